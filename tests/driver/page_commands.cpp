@@ -112,11 +112,15 @@ class HeadlessPage {
 
  private:
   bool WaitForEndOfLoad() {
-    // An address such as "mailto:" starts no load, so there is nothing to wait for.
-    const auto deadline = std::chrono::steady_clock::now() + kLoadTimeout * int{ZupoWindowIsLoading(window_)};
+    const auto deadline = std::chrono::steady_clock::now() + kLoadTimeout;
     do {
+      const bool loading = ZupoWindowIsLoading(window_);
       std::unique_lock lock(lock_);
-      if (!changed_.wait_until(lock, deadline, [this] { return std::exchange(finished_, false); })) return false;
+      // The tab tells of the start and the end of a load after it has begun or stopped loading, so a load that has
+      // stopped may not have been reported yet. An address such as "mailto:" starts none: there is nothing to wait for.
+      if (!loading && !started_ && !finished_) return true;
+      if (!changed_.wait_until(lock, deadline, [this] { return finished_; })) return false;
+      started_ = finished_ = false;
       lock.unlock();
       // A paint may start further loads, of background images for one.
       Settle();
@@ -156,6 +160,11 @@ class HeadlessPage {
   bool OnEvent(const ZupoEvent& event) {
     switch (event.code) {
       case ZUPO_EVENT_VIEW_NEEDS_PAINT: needs_paint_ = true; return true;
+      case ZUPO_EVENT_LOADING_STARTED: {
+        const std::lock_guard lock(lock_);
+        started_ = true;
+        return true;
+      }
       case ZUPO_EVENT_LOADING_FINISHED:
         if (const uint32_t id = event.Get<ZupoLoading>().failure_message_id; id != 0)
           Finish(ToUtf8(GetLanguageString(StringId{id})));
@@ -186,6 +195,7 @@ class HeadlessPage {
   std::atomic<bool> needs_paint_ = false;
   std::mutex lock_;
   std::condition_variable changed_;
+  bool started_ = false;
   bool finished_ = false;
   std::optional<NarrowString> failure_;
 };
