@@ -7,10 +7,11 @@ using namespace torvi;
 
 namespace {
 
-// `answer()` takes the filter's next answer from the choice byte, which it turns as it goes.
+// What a run made is kept until the next, so that the collection after it goes through it. `answer()` takes the
+// filter's next answer from the choice byte, which it turns as it goes.
 constexpr std::string_view kPage =
     "<title>-</title><body><div id=c></div><script>"
-    "var impl = document.implementation, out, choice, text, turn, runs = 0;"
+    "var impl = document.implementation, out, choice, text, turn, runs = 0, kept;"
     "function answer() { turn = (turn * 7 + 3) % 251; return turn % 5; }"
     "function input() { var i = impl.createLSInput(); i.stringData = text; return i; }"
     "var filter = { startElement: function(e) { if (answer() == 4) throw 'no'; return answer(); },"
@@ -25,13 +26,13 @@ constexpr std::string_view kPage =
     "  turn = choice; filter.whatToShow = choice & 1 ? 0xFFFFFFFF : 0x85;"
     "  document.getElementById('c').innerHTML = '<p>x<b>y</b></p>';"
     "  var at = '/input?' + ++runs + 'skip';"
-    "  once(impl.createLSParser(1, null), at);"
+    "  var plain = impl.createLSParser(1, null); once(plain, at);"
     "  var filtered = impl.createLSParser(1, null); filtered.filter = filter; once(filtered, at);"
     "  var later = impl.createLSParser(2, null); later.filter = filter;"
     "  later.domConfig.setParameter('error-handler', function() { document.title = done; });"
     "  later.addEventListener('load', function(e) { write(e.newDocument); document.title = done; }, false);"
     "  try { later.parseURI(at); } catch (e) { document.title = done; }"
-    "  var d = new DOMParser().parseFromString(text, 'text/xml');"
+    "  var d = new DOMParser().parseFromString(text, 'text/xml'); kept = [plain, filtered, later, d];"
     "  out.push(new XMLSerializer().serializeToString(d), new XMLSerializer().serializeToString(document.body)); }"
     "</script>";
 

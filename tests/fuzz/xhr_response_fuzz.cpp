@@ -6,9 +6,10 @@ using namespace torvi;
 
 namespace {
 
-// Each request has an address of its own, so that no answer is taken from the cache.
+// Each request has an address of its own, so that no answer is taken from the cache. The requests are kept until the
+// next run, so that the collection after it goes through them.
 constexpr std::string_view kPage =
-    "<title>-</title><script>var out, runs = 0;"
+    "<title>-</title><script>var out, runs = 0, kept;"
     "function read(x) { try { out.push(x.status, x.statusText, x.getAllResponseHeaders(),"
     "  x.getResponseHeader('Content-Type'), x.getResponseHeader(''), x.responseText.length);"
     "  out.push(new XMLSerializer().serializeToString(x.responseXML)); } catch (e) { out.push(e.code); } }"
@@ -17,7 +18,7 @@ constexpr std::string_view kPage =
     "  try { x.send(null); } catch (e) { out.push(e); } read(x);"
     "  var y = new XMLHttpRequest(); y.onreadystatechange = function() { read(y);"
     "    if (y.readyState == 4) document.title = done; };"
-    "  y.open('GET', at + 'a', true); y.send(null); }</script>";
+    "  y.open('GET', at + 'a', true); y.send(null); kept = [x, y]; }</script>";
 
 // The whole answer, status line and headers included, is the input.
 void Answer(const LoopbackServer::Exchange& exchange, const std::string& input) {
