@@ -37,14 +37,12 @@ HOST_HEADER = re.compile(
     r"(dirent|dlfcn|fcntl|iconv|langinfo|netdb|poll|pthread|pwd|sched|semaphore|spawn|unistd)\.h")
 
 # The one-document tier reaches up into browsing/ for its document only from these folders and files. The rest of
-# layout/, display/, style/ and widgets/ reads the document through document/document_view.h and
-# document/document_rendering.h, which FramesDocument implements.
+# layout/, style/ and widgets/, and all of display/, read the document through document/document_view.h and
+# document/document_rendering.h, which FramesDocument implements; a paint device reaches the document manager that
+# owns it through display/paint_device_owner.h.
 DOCUMENT_TIER_BROWSING_USERS = [
     "document",
     "forms",
-    "display/paint_device/paint_pass.cpp",
-    "display/paint_device/views.cpp",
-    "display/view_scroller.cpp",
     "layout/boxes/box_rects.cpp",
     "layout/boxes/layout_box.cpp",
     "layout/interaction/scroll_into_view.cpp",
@@ -59,7 +57,6 @@ DOCUMENT_TIER_BROWSING_USERS = [
     "layout/replaced/inline_frame_content.cpp",
     "layout/replaced/replaced_content_factory.cpp",
     "layout/traversal/traversal_object.cpp",
-    "style/cascade/style_settings.cpp",
     "widgets/text/suggestion_sources.cpp",
     "widgets/widget_input.cpp",
 ]
@@ -70,8 +67,7 @@ EXCEPTIONS = [
     (DOCUMENT_TIER_BROWSING_USERS, ["browsing/*"],
      "FramesDocument, the document's hub, and the tab, frame and store records it hands out still live in browsing/; "
      "the document and forms folders and the listed files reach them directly for what the document's small "
-     "interfaces do not cover yet: its events, frames and pages, the tab, the view's owner, the stores and the "
-     "memory accounting"),
+     "interfaces do not cover yet: its events, frames, the tab, the stores and the memory accounting"),
     (["document", "layout", "style"], ["svg/*"], "SVG elements are styled, laid out and painted through the SVG engine"),
     (["document", "layout", "forms"], ["dom/*"], "the tree, forms and layout raise DOM events through the script "
      "environment, with no listener of their own yet"),

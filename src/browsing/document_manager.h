@@ -7,6 +7,7 @@
 
 #include "browsing/navigation/history_element.h"
 #include "browsing/navigation/navigation_options.h"
+#include "display/paint_device_owner.h"
 #include "dom/threads/es_thread_info.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/status.h"
@@ -47,14 +48,15 @@ struct StopOptions {
   bool refuse_inlines = false;   ///< The document starts no further inline loads.
 };
 
-/// Drives one frame: its history, the address being loaded into it, and what becomes of the arriving content.
-class DocumentManager final : public MessageObject {
+/// Drives one frame: its history, the address being loaded into it, and what becomes of the arriving content. It owns
+/// the frame's paint device in the sense that the device asks it for the document to show.
+class DocumentManager final : public MessageObject, public PaintDeviceOwner {
  public:
   /// `frame` and `parent_document` are null for the top frame.
   DocumentManager(Tab& window, FrameElement* frame, FramesDocument* parent_document);
   ~DocumentManager() override;
 
-  Tab* GetTab() const { return &window_; }
+  Tab* GetTab() const override { return &window_; }
   MessageHandler* GetMessageHandler() const { return message_handler_.get(); }
   FrameElement* GetFrameElement() const { return frame_; }
   FramesDocument* GetParentDocument() const { return parent_document_; }
@@ -62,7 +64,8 @@ class DocumentManager final : public MessageObject {
   int GetFrameId() const;
   PaintDevice* GetVisualDevice() const { return paint_device_; }
   void SetVisualDevice(PaintDevice* device) { paint_device_ = device; }
-  FramesDocument* GetCurrentDocument() const { return current_ ? current_->document : nullptr; }
+  FramesDocument* GetCurrentDocument() const override { return current_ ? current_->document : nullptr; }
+  DocumentRendering* GetRendering() const override;
   DocumentManager* FindManagerById(int frame_id) const;
   /// Switches the manager's message registrations on or off.
   void SetCallBacks(bool on);
@@ -105,6 +108,7 @@ class DocumentManager final : public MessageObject {
   // The load in progress.
 
   LoadState GetLoadState() const { return load_state_; }
+  bool IsDocumentLoading() const override { return load_state_ == LoadState::DocumentLoading; }
   void SetLoadState(LoadState state);
   bool IsCurrentDocumentLoaded() const;
   bool IsErrorPageShown() const { return error_page_shown_; }
@@ -158,8 +162,16 @@ class DocumentManager final : public MessageObject {
 
   // The view and the window.
 
-  void SetCurrentDocumentViewSize(int width, int height, bool reflow);
+  void SetCurrentDocumentViewSize(int width, int height, bool reflow) override;
   void UpdateViewSize();
+  PaintDevice* GetParentDevice() const override;
+  FrameViewKind GetFrameViewKind() const override;
+  std::optional<Point> GetFramePosition() const override;
+  void UpdateFrameGeometry() override;
+  bool LaysOutAtScreenScale() const override;
+  void RecordStatusCondition(Status status) override;
+  void OnDocumentSizeChanged(Size size) override;
+  void OnViewUpdated() override;
   void SetDisplaySettings();
   void ReflowCurrentDocument();
   void SetScale(int percent);

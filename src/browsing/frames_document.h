@@ -253,8 +253,8 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   // Painting.
 
   /// Paints `rect`, in document coordinates. False when only the background could be drawn.
-  bool Display(const Rect& rect, PaintDevice& device);
-  Status PreparePaint();
+  bool Display(const Rect& rect, PaintDevice& device) override;
+  Status PreparePaint() override;
   void ResetView(bool mark_awaiting_data);
   /// Layout shows the element's image or background at `rect`.
   void DisplayInlineContent(HtmlElement& element, const Rect& rect, bool background, InlineImageRef* ref = nullptr,

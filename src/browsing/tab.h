@@ -225,7 +225,7 @@ class Tab final : public ListElement<Tab>, public MessageObject, public WeakTarg
   void NotifyHoverRects(const Rect& box, const Rect& paragraph) override {
     GetListener().OnHoverRects(commander_, box, paragraph);
   }
-  Size QueryScreenSize() { return GetListener().GetScreenSize(commander_); }
+  Size QueryScreenSize() override { return GetListener().GetScreenSize(commander_); }
   Point QueryOuterGeometry() { return GetListener().GetOuterPosition(commander_); }
   void SetOuterPosition(Point position) { GetListener().OnMoveWindow(commander_, position); }
   Size GetOuterSize() { return GetListener().GetOuterSize(commander_); }

@@ -23,12 +23,12 @@ class Bitmap;
 class ContentView;
 class ContentViewWindow;
 class DisplayWindow;
-class DocumentManager;
 class DocumentRendering;
 class FramesDocument;
 class HtmlElement;
 class OutlineList;
 class PaintDevice;
+class PaintDeviceOwner;
 class PlatformView;
 class Painter;
 class PluginViewRegistry;
@@ -67,10 +67,10 @@ class PaintDevice final : public WeakTarget {
   /// It invalidates `view`, which it borrows, if there is one.
   explicit PaintDevice(ContentView* view = nullptr);
   /// A tab's device, which fills `window` and is shown.
-  static std::unique_ptr<PaintDevice> CreateForWindow(DisplayWindow& window, DocumentManager* manager,
+  static std::unique_ptr<PaintDevice> CreateForWindow(DisplayWindow& window, PaintDeviceOwner* owner,
                                                       ScrollingMode mode);
   /// A frame's device, hidden until Show. It lies in `parent_view`, by default the view of the parent document.
-  static std::unique_ptr<PaintDevice> Create(DocumentManager& manager, ScrollingMode mode,
+  static std::unique_ptr<PaintDevice> Create(PaintDeviceOwner& owner, ScrollingMode mode,
                                              ContentView* parent_view = nullptr);
   ~PaintDevice();
 
@@ -80,7 +80,8 @@ class PaintDevice final : public WeakTarget {
   void Show(ContentView* parent_view = nullptr);
   void Hide(bool destroy_views = false);
   bool IsShown() const { return shown_; }
-  DocumentManager* GetDocManager() const { return manager_; }
+  /// The document manager that the device shows documents for; null for a device that shows none.
+  PaintDeviceOwner* GetOwner() const { return owner_; }
   FramesDocument* GetDocument() const;
   /// The same document, as far as layout and painting read it.
   DocumentRendering* GetRendering() const;
@@ -125,7 +126,6 @@ class PaintDevice final : public WeakTarget {
   int GetScale() const { return zoom_.Percent(); }
   /// The zoom that the user sees.
   void SetLayoutScale(int percent, bool reflow);
-  void ZoomAroundPoint(const Rect& screen_rect, int percent);
   int GetTextScale() const { return text_scale_; }
   void SetTextScale(int percent) { text_scale_ = percent; }
   /// Switches to pixels of the view, without zoom, translation or scroll.
@@ -334,7 +334,6 @@ class PaintDevice final : public WeakTarget {
   void CreateFrameViews(ContentView* parent_view);
   void ConnectToDocument();
   void DestroyViews();
-  PaintDevice* GetParentDevice() const;
   bool LaysOutAtScreenScale() const;
   void UpdateViewGeometry(bool reflow);
   bool MustRepaintToScroll() const;
@@ -353,7 +352,7 @@ class PaintDevice final : public WeakTarget {
   void ForEachSmallCapsRun(WideView text, RunVisitor visit);
 
   ViewInputContext input_{*this};  ///< First, so that it outlives the views whose contexts hang from it.
-  DocumentManager* manager_ = nullptr;
+  PaintDeviceOwner* owner_ = nullptr;
   DisplayWindow* display_window_ = nullptr;  ///< For a tab's device.
   std::unique_ptr<ContentView> outer_view_;
   std::unique_ptr<ContentView> owned_view_;

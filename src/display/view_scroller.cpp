@@ -2,14 +2,16 @@
 
 #include "display/view_scroller.h"
 
-#include "browsing/frames_document.h"
 #include "display/display_host.h"
 #include "display/paint_device.h"
 #include "display/paint_device/view_scrollbars.h"
 #include "display/paint_device/viewport_styles.h"
 #include "display/views/display_window.h"
+#include "document/document_rendering.h"
 #include "layout/interaction/view_listeners.h"
+#include "layout/layout_mode.h"
 #include "layout/paged/page_list.h"
+#include "layout/paged/pagination.h"
 #include "prefs/collections/display_prefs.h"
 #include "style/layout_properties.h"
 
@@ -103,7 +105,7 @@ void ViewScroller::CancelPendingScroll() {
 }
 
 void ViewScroller::RememberTopLine() {
-  FramesDocument* const document = device_.GetDocument();
+  DocumentRendering* const document = device_.GetRendering();
   if (HasPendingScroll() || !document || !document->GetMode().IsPagedMedia() || document->GetPages().Count() <= 1)
     return;
   if (const LayoutPage* page = document->GetPages().GetPage(scroll_.y + kPageTopOffset, false))
@@ -111,7 +113,7 @@ void ViewScroller::RememberTopLine() {
 }
 
 void ViewScroller::ApplyPendingScroll() {
-  if (FramesDocument* document = device_.GetDocument(); document && pending_page_) {
+  if (DocumentRendering* document = device_.GetRendering(); document && pending_page_) {
     const LayoutPage* const page =
         document->GetPages().GetByNumber(std::min(*pending_page_, document->GetPages().Count()));
     if (!page) return;
@@ -130,7 +132,7 @@ void ViewScroller::FlushPendingScroll() {
 }
 
 ScrollingMode ViewScroller::EffectiveScrollingMode() const {
-  const FramesDocument* const document = device_.GetDocument();
+  const DocumentRendering* const document = device_.GetRendering();
   if (scrolling_mode_ == ScrollingMode::Never || IsPlainFrameset(document)) return ScrollingMode::Never;
   for (const LayoutProperties* style : ViewportStyles(document)) {
     if (style->overflow_y == Overflow::Hidden) return ScrollingMode::Never;
@@ -165,7 +167,7 @@ ViewScroller::ScrollbarVisibility ViewScroller::ChooseScrollbars() {
 void ViewScroller::UpdateScrollbars() {
   if (!device_.GetContainerView() || !device_.IsShown()) return;
   const ScrollbarVisibility before = std::exchange(bars_, ChooseScrollbars());
-  const FramesDocument* const document = device_.GetDocument();
+  const DocumentRendering* const document = device_.GetRendering();
   if (scrollbars_ && document &&
       DisplayPrefs::Get().Boolean(DisplayPref::EnableScrollbarColors, document->GetHostName())) {
     if (const auto styles = ViewportStyles(document); !styles.empty())

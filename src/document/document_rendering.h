@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
 #include "images/inline_kind.h"
 #include "platform/geometry.h"
@@ -16,14 +17,15 @@ class HtmlElement;
 class InlineImageRef;
 class LayoutWorkplace;
 class LogicalDocument;
+class PaintDevice;
 class Pagination;
 class Url;
 struct DocumentMode;
 enum class RenderingSetting;
 
 /// What layout, style and painting read of the document that they lay out and paint: its parts, the layout mode it
-/// has settled on, its site's rendering settings and the view it is shown in. Each part is null until the document has
-/// come that far.
+/// has settled on, its site's rendering settings and the view it is shown in, and the two calls through which the view
+/// paints it. Each part is null until the document has come that far.
 class DocumentRendering {
  public:
   virtual LogicalDocument* GetLogicalDocument() const = 0;
@@ -62,6 +64,12 @@ class DocumentRendering {
                                     InlineImageRef* ref = nullptr, bool extend = false) = 0;
   /// Whether the element has the focus, or is highlighted and is no control that a form submits by default.
   virtual bool IsFocusedOrHighlighted(const HtmlElement& element) const = 0;
+  /// Brings the layout of the document and its frames up to date before the view paints them. A layout that cannot
+  /// finish yet answers STATUS_LAYOUT_INCOMPLETE, and the view puts its update off.
+  virtual Status PreparePaint() = 0;
+  /// Paints the part `rect` of the document, in document units, through the device of the pass that runs. False when
+  /// only the canvas could be painted, because the document or its inline loads are not there yet.
+  virtual bool Display(const Rect& rect, PaintDevice& device) = 0;
   /// Painting met text that blinks, or the document stopped having any, so that it is shown again and again or no more.
   virtual void SetHasBlinkingText(bool blinking) = 0;
 

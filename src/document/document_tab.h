@@ -10,7 +10,7 @@ namespace torvi {
 enum class CursorShape : uint8_t;
 
 /// The tab that shows a document, as the page's focus, pointer and controls report to it: the status line, the
-/// pointer's shape, the zoom and the text search, and what the embedder hears of the pointer.
+/// pointer's shape, the zoom and the text search, what the embedder hears of the pointer, and the screen it is on.
 class DocumentTab {
  public:
   /// Shows a hovered or focused link; without arguments, takes that away.
@@ -21,6 +21,8 @@ class DocumentTab {
   virtual void ResetTextSearch() = 0;
   /// The box under the pointer and its line or block, in the top document, for the embedder to zoom to.
   virtual void NotifyHoverRects(const Rect& box, const Rect& paragraph) = 0;
+  /// The size of the screen that the tab is shown on, in pixels, as media queries see it.
+  virtual Size QueryScreenSize() = 0;
 
  protected:
   ~DocumentTab() = default;

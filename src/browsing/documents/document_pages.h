@@ -16,14 +16,12 @@ class DocumentPages final : public Pagination {
   /// Starts again with one open page as wide as the view.
   void Reset();
   void Clear() { list_.Clear(); }
-  /// None while the document has no body.
-  int Count() const;
+  int Count() const override;
   /// This document's own list, whatever the pages around an inline frame.
   PageList& GetList() { return list_; }
   const LayoutPage* GetLast() const { return list_.GetLast(); }
-  LayoutPage* GetByNumber(int number) { return list_.GetByNumber(number); }
-  /// The page that holds `y`, in the document's own coordinates; with `create`, a new last page when none does.
-  LayoutPage* GetPage(int y, bool create);
+  LayoutPage* GetByNumber(int number) override { return list_.GetByNumber(number); }
+  LayoutPage* GetPage(int y, bool create) override;
   LayoutPage* BreakPage(int y) override;
   int GetCurrentPageTop() const override;
   bool NeedsPageBreak(int y, int height, bool force) const;

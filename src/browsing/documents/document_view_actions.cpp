@@ -32,7 +32,7 @@ DocumentViewActions& DocumentViewActions::Get() {
 }
 
 bool DocumentViewActions::OnInputAction(PaintDevice& device, InputAction& action) {
-  if (!device.GetDocManager()) return false;
+  if (!device.GetTab()) return false;
   DisplayHost* const host = DisplayHost::TryGet();
   if (host && action.source != InputSource::Keyboard && host->OnInputAction(action, device)) return true;
   FramesDocument* const document = device.GetDocument();
@@ -56,7 +56,7 @@ bool DocumentViewActions::HandleViewAction(PaintDevice& device, InputAction& act
     case Action::ZoomOut:
       window.SetScale(device.GetScale() + (action.id == Action::ZoomIn ? action.data : -action.data));
       return true;
-    case Action::ZoomPoint: device.ZoomAroundPoint(action.position, device.GetScale() + action.data); return true;
+    case Action::ZoomPoint: ZoomAroundPoint(device, action.position, device.GetScale() + action.data); return true;
     case Action::DownloadUrl:
       if (action.text.empty()) action.text = TabManager::Get().GetContextMenuTarget().link.UniName();
       return false;
@@ -101,6 +101,15 @@ bool DocumentViewActions::OpenLink(PaintDevice& device, const InputAction& actio
   return true;
 }
 
+/// The centre of `screen_rect` stays in the middle of the view.
+void DocumentViewActions::ZoomAroundPoint(PaintDevice& device, const Rect& screen_rect, int percent) {
+  ViewScroller& scroller = device.GetScroller();
+  const Point center = scroller.GetScrollPosition() + device.ScalePointToDoc(screen_rect.Center());
+  device.GetTab()->SetScale(percent);
+  const Size visible = scroller.GetVisibleSize();
+  scroller.ScrollToChecked(center - device.ScalePointToDoc({visible.width / 2, visible.height / 2}));
+}
+
 bool DocumentViewActions::AnswerStateQuery(PaintDevice& device, InputAction& queried) {
   FramesDocument* const document = device.GetDocument();
   if (queried.id == Action::Vasp) {
@@ -114,7 +123,7 @@ bool DocumentViewActions::AnswerStateQuery(PaintDevice& device, InputAction& que
 }
 
 bool DocumentViewActions::IsInputContextAvailable(PaintDevice& device, FocusReason reason) {
-  if (!device.GetDocManager()) return true;
+  if (!device.GetTab()) return true;
   Tab& window = *device.GetTab();
   const bool by_user = reason == FocusReason::Mouse || reason == FocusReason::Keyboard;
   return window.TestFlags(WindowCapability::Focus) && (device.GetDocument() || window.IsLoading() || !by_user);
@@ -131,7 +140,7 @@ void DocumentViewActions::OnFocusGained(PaintDevice& device, InputContext* new_c
   }
   device.CheckHover();
   FramesDocument* const top = device.GetTab()->GetCurrentDocument();
-  if (FrameElement* frame = device.GetDocManager()->GetFrameElement(); frame && top) top->SetActiveFrame(frame, false);
+  if (FrameElement* frame = document->GetFrameElement(); frame && top) top->SetActiveFrame(frame, false);
   InputManager::Get().MarkInputStateChanged();
 }
 

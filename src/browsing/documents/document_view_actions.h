@@ -18,6 +18,7 @@ class DocumentViewActions final : public ViewActionHandler {
  private:
   bool HandleViewAction(PaintDevice& device, InputAction& action);
   bool OpenLink(PaintDevice& device, const InputAction& action);
+  void ZoomAroundPoint(PaintDevice& device, const Rect& screen_rect, int percent);
   bool AnswerStateQuery(PaintDevice& device, InputAction& queried);
 };
 

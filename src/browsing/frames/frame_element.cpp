@@ -7,6 +7,7 @@
 #include "browsing/document_manager.h"
 #include "browsing/documents/document_view_actions.h"
 #include "browsing/frames_document.h"
+#include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "document/frame_tree.h"
 #include "document/html_element.h"
@@ -38,6 +39,8 @@ FrameElement::FrameElement(FramesDocument& owner, Role role, HtmlElement* elemen
 void FrameElement::MakeDevice() {
   if (device_ || is_frameset_ || !owner_.GetVisualDevice()) return;
   device_ = PaintDevice::Create(*manager_, GetScrollingMode());
+  device_->SetScale(manager_->GetTab()->GetScale());
+  device_->SetTextScale(manager_->GetTab()->GetTextScale());
   device_->GetInputContext().SetActionHandler(&DocumentViewActions::Get());
   manager_->SetVisualDevice(device_.get());
 }

@@ -199,6 +199,40 @@ void DocumentManager::UpdateViewSize() {
   if (paint_device_) paint_device_->SetCurrentDocumentViewSize(true);
 }
 
+DocumentRendering* DocumentManager::GetRendering() const { return GetCurrentDocument(); }
+
+/// Framesets within framesets have documents without a view.
+PaintDevice* DocumentManager::GetParentDevice() const {
+  const FramesDocument* document = parent_document_;
+  while (document && !document->GetVisualDevice()) document = document->GetParentDocument();
+  return document ? document->GetVisualDevice() : nullptr;
+}
+
+FrameViewKind DocumentManager::GetFrameViewKind() const {
+  if (!parent_document_ || !parent_document_->GetFrameTree().IsFrameset()) return FrameViewKind::InlineFrame;
+  return parent_document_->GetParentDocument() ? FrameViewKind::NestedFramesetFrame : FrameViewKind::TopFramesetFrame;
+}
+
+std::optional<Point> DocumentManager::GetFramePosition() const {
+  if (!frame_) return std::nullopt;
+  return Point{frame_->GetAbsX(), frame_->GetAbsY()};
+}
+
+void DocumentManager::UpdateFrameGeometry() {
+  if (FramesDocument* document = GetCurrentDocument(); document && document->GetMode().AreFramesSmart())
+    document->UpdateFrameGeometry();
+}
+
+bool DocumentManager::LaysOutAtScreenScale() const { return window_.GetScreenScaleLayout(); }
+
+void DocumentManager::RecordStatusCondition(Status status) { window_.RecordStatusCondition(status); }
+
+void DocumentManager::OnDocumentSizeChanged(Size size) {
+  window_.GetListener().OnDocumentSizeChanged(window_.GetCommander(), size);
+}
+
+void DocumentManager::OnViewUpdated() { window_.GetListener().OnViewUpdated(window_.GetCommander(), *this); }
+
 void DocumentManager::SetDisplaySettings() {
   if (FramesDocument* document = GetCurrentDocument()) document->SetDisplaySettings();
 }

@@ -2,14 +2,13 @@
 
 #include <climits>
 
-#include "browsing/document_manager.h"
-#include "browsing/frames_document.h"
-#include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "display/paint_device/background_delay_stack.h"
 #include "display/paint_device/outline_list.h"
 #include "display/paint_device/paint_layer.h"
+#include "display/paint_device_owner.h"
 #include "display/views/content_view.h"
+#include "document/document_rendering.h"
 #include "layout/interaction/html_document.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/collections/font_color_prefs.h"
@@ -42,7 +41,7 @@ void PaintDevice::Invalidate(const Rect& rect, bool from_content) {
   if (area.IsEmpty() || (painter_ && from_content && paint_rect_.Contains(area))) return;
   pending_invalidation_ = pending_invalidation_.Union(area);
   if (update_locks_ > 0) return;
-  if (!from_content || !manager_ || manager_->GetLoadState() != LoadState::DocumentLoading) return FlushInvalidation();
+  if (!from_content || !owner_ || !owner_->IsDocumentLoading()) return FlushInvalidation();
   if (!repaint_timer_.IsRunning())
     repaint_timer_.Start(std::max(DisplayPrefs::Get().Integer(DisplayPref::UpdateDelay), 0));
 }
@@ -94,7 +93,7 @@ void PaintDevice::ReleaseUpdateLock() {
     return;
   }
   LockUpdate(false);
-  if (update_locks_ == 0 && manager_) GetTab()->GetListener().OnViewUpdated(GetTab()->GetCommander(), *manager_);
+  if (update_locks_ == 0 && owner_) owner_->OnViewUpdated();
 }
 
 Rect PaintDevice::BeginPaint(const Rect& rect, Painter& painter, Point origin) {
@@ -126,7 +125,7 @@ void PaintDevice::EndPaint() {
 
 void PaintDevice::Paint(const Rect& rect, Painter& painter, Point origin) {
   if (painter_) return;
-  FramesDocument* const document = GetDocument();
+  DocumentRendering* const document = GetRendering();
   const Status status = TrapFrame::Run([&] {
     if (!document) return;
     if (document->GetHtmlDocument() && rect.Contains(Rect::At({}, scroller_.GetVisibleSize()))) {

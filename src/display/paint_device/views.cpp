@@ -1,18 +1,15 @@
 // A paint device's life, its views and their geometry, and its zoom.
 
-#include "browsing/document_manager.h"
-#include "browsing/frames/frame_element.h"
-#include "browsing/frames_document.h"
-#include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "display/paint_device/background_delay_stack.h"
 #include "display/paint_device/outline_list.h"
 #include "display/paint_device/paint_layer.h"
+#include "display/paint_device/view_paint_listener.h"
 #include "display/paint_device/viewport_styles.h"
+#include "display/paint_device_owner.h"
 #include "display/views/display_window.h"
 #include "display/views/plugin_view.h"
 #include "document/document_rendering.h"
-#include "document/frame_tree.h"
 #include "foundation/core/status_condition.h"
 #include "layout/interaction/html_document.h"
 #include "layout/interaction/view_listeners.h"
@@ -30,10 +27,10 @@ PaintDevice::PaintDevice(ContentView* view)
       backgrounds_(std::make_unique<BackgroundDelayStack>()),
       outlines_(std::make_unique<OutlineList>()) {}
 
-std::unique_ptr<PaintDevice> PaintDevice::CreateForWindow(DisplayWindow& window, DocumentManager* manager,
+std::unique_ptr<PaintDevice> PaintDevice::CreateForWindow(DisplayWindow& window, PaintDeviceOwner* owner,
                                                           ScrollingMode mode) {
   auto device = std::make_unique<PaintDevice>();
-  device->manager_ = manager;
+  device->owner_ = owner;
   device->display_window_ = &window;
   device->scroller_.SetScrollingMode(mode);
   device->view_rect_ = Rect::At({}, window.GetSize());
@@ -41,21 +38,18 @@ std::unique_ptr<PaintDevice> PaintDevice::CreateForWindow(DisplayWindow& window,
   return device;
 }
 
-std::unique_ptr<PaintDevice> PaintDevice::Create(DocumentManager& manager, ScrollingMode mode,
+std::unique_ptr<PaintDevice> PaintDevice::Create(PaintDeviceOwner& owner, ScrollingMode mode,
                                                  ContentView* parent_view) {
   auto device = std::make_unique<PaintDevice>();
-  device->manager_ = &manager;
+  device->owner_ = &owner;
   device->scroller_.SetScrollingMode(mode);
-  if (!manager.GetFrameElement()) device->display_window_ = manager.GetTab()->GetPlatformView();
-  device->zoom_ = Zoom(manager.GetTab()->GetScale());
-  device->text_scale_ = manager.GetTab()->GetTextScale();
   device->CreateViews(parent_view);
   return device;
 }
 
 PaintDevice::~PaintDevice() {
   // Moving the focus out of the views must not reach a document that may be gone.
-  manager_ = nullptr;
+  owner_ = nullptr;
   input_.SetActionHandler(nullptr);
   DestroyViews();
 }
@@ -72,20 +66,19 @@ void PaintDevice::CreateViews(ContentView* parent_view) {
   view_->SetParentInputContext(&input_);
   view_->SetVisible(true);
   for (int i = 0; i < update_locks_; ++i) view_->LockUpdates(true);
-  if (manager_) ConnectToDocument();
+  if (owner_) ConnectToDocument();
 }
 
 void PaintDevice::CreateFrameViews(ContentView* parent_view) {
-  PaintDevice* const parent = GetParentDevice();
+  PaintDevice* const parent = owner_->GetParentDevice();
   if (!parent_view && parent) parent_view = parent->GetView();
   if (!parent_view || !parent_view->GetWindow()) return;
   input_.SetParentInputContext(parent ? &parent->input_ : nullptr);
 
-  const FramesDocument* const parent_document = manager_->GetParentDocument();
-  const bool in_frameset = parent_document && parent_document->GetFrameTree().IsFrameset();
+  const FrameViewKind kind = owner_->GetFrameViewKind();
   outer_view_ = std::make_unique<ContentView>(parent_view);
-  outer_view_->SetPaintedByContainer(in_frameset);
-  if (in_frameset && !parent_document->GetParentDocument()) {
+  outer_view_->SetPaintedByContainer(kind != FrameViewKind::InlineFrame);
+  if (kind == FrameViewKind::TopFramesetFrame) {
     owned_view_ = std::make_unique<ContentViewContainer>(*outer_view_);
   } else {
     owned_view_ = std::make_unique<ContentView>(outer_view_.get());
@@ -128,35 +121,28 @@ void PaintDevice::Hide(bool destroy_views) {
   DestroyViews();
 }
 
-FramesDocument* PaintDevice::GetDocument() const { return manager_ ? manager_->GetCurrentDocument() : nullptr; }
+FramesDocument* PaintDevice::GetDocument() const { return owner_ ? owner_->GetCurrentDocument() : nullptr; }
 
-DocumentRendering* PaintDevice::GetRendering() const { return GetDocument(); }
+DocumentRendering* PaintDevice::GetRendering() const { return owner_ ? owner_->GetRendering() : nullptr; }
 
-Tab* PaintDevice::GetTab() const { return manager_ ? manager_->GetTab() : nullptr; }
+Tab* PaintDevice::GetTab() const { return owner_ ? owner_->GetTab() : nullptr; }
 
 ContentViewWindow* PaintDevice::GetViewWindow() const { return view_ ? view_->GetWindow() : nullptr; }
 
-/// Framesets within framesets have documents without a view.
-PaintDevice* PaintDevice::GetParentDevice() const {
-  const FramesDocument* document = manager_ ? manager_->GetParentDocument() : nullptr;
-  while (document && !document->GetVisualDevice()) document = document->GetParentDocument();
-  return document ? document->GetVisualDevice() : nullptr;
-}
-
-bool PaintDevice::LaysOutAtScreenScale() const { return manager_ && GetTab()->GetScreenScaleLayout(); }
+bool PaintDevice::LaysOutAtScreenScale() const { return owner_ && owner_->LaysOutAtScreenScale(); }
 
 PlatformView* PaintDevice::GetPlatformView() const {
   return display_window_ ? display_window_->GetPlatformView() : nullptr;
 }
 
 bool PaintDevice::IsRightToLeft() const {
-  const auto styles = ViewportStyles(GetDocument());
+  const auto styles = ViewportStyles(GetRendering());
   return !styles.empty() && styles.back()->IsRtl();
 }
 
 void PaintDevice::RecordCondition(Status status) const {
   if (!IsConditionStatus(status)) return;
-  manager_ ? GetTab()->RecordStatusCondition(status) : RecordStatusCondition(status);
+  owner_ ? owner_->RecordStatusCondition(status) : torvi::RecordStatusCondition(status);
 }
 
 void PaintDevice::BeginRootViewUpdate() {
@@ -217,7 +203,7 @@ void PaintDevice::OnScrollbarsChosen(bool vertical_changed) {
 }
 
 void PaintDevice::OnDocumentSizeChanged(Size size) {
-  if (manager_ && IsMainDevice()) GetTab()->GetListener().OnDocumentSizeChanged(GetTab()->GetCommander(), size);
+  if (owner_ && IsMainDevice()) owner_->OnDocumentSizeChanged(size);
 }
 
 Rect PaintDevice::GetPlatformViewRect() const {
@@ -236,7 +222,7 @@ void PaintDevice::UpdateRenderingViewport() {
 }
 
 void PaintDevice::SetCurrentDocumentViewSize(bool reflow) {
-  if (manager_) manager_->SetCurrentDocumentViewSize(rendering_viewport_.width, rendering_viewport_.height, reflow);
+  if (owner_) owner_->SetCurrentDocumentViewSize(rendering_viewport_.width, rendering_viewport_.height, reflow);
 }
 
 void PaintDevice::SetContainerViewFixed() {
@@ -257,20 +243,12 @@ void PaintDevice::SetLayoutScale(int percent, bool reflow) {
   }
   UpdateViewSize();
   SetCurrentDocumentViewSize(false);
-  if (const FrameElement* frame = manager_->GetFrameElement()) {
-    const PaintDevice* const parent = GetParentDevice();
-    SetViewPosition(ScalePointToScreen({frame->GetAbsX(), frame->GetAbsY()}),
+  if (const std::optional<Point> frame = owner_->GetFramePosition()) {
+    const PaintDevice* const parent = owner_->GetParentDevice();
+    SetViewPosition(ScalePointToScreen(*frame),
                     ScalePointToScreen(parent ? parent->scroller_.GetScrollPosition() : Point{}));
   }
-  if (FramesDocument* document = GetDocument(); document && document->GetMode().AreFramesSmart())
-    document->UpdateFrameGeometry();
-}
-
-void PaintDevice::ZoomAroundPoint(const Rect& screen_rect, int percent) {
-  const Point center = scroller_.GetScrollPosition() + ScalePointToDoc(screen_rect.Center());
-  if (Tab* window = GetTab()) window->SetScale(percent);
-  const Size visible = scroller_.GetVisibleSize();
-  scroller_.ScrollToChecked(center - ScalePointToDoc({visible.width / 2, visible.height / 2}));
+  owner_->UpdateFrameGeometry();
 }
 
 PaintDevice::UnscaledState PaintDevice::PushUnscaledState(const Rect& rect) {
@@ -297,12 +275,12 @@ Rect PaintDevice::ScaleRectToDoc(const Rect& rect) const {
 }
 
 bool PaintDevice::MustRepaintToScroll() const {
-  const FramesDocument* const document = GetDocument();
+  const DocumentRendering* const document = GetRendering();
   return document && document->GetHtmlDocument() && document->GetHtmlDocument()->HasFixedContent();
 }
 
 void PaintDevice::MoveViewContent(Point delta) {
-  if (!view_ || IsPlainFrameset(GetDocument())) return;
+  if (!view_ || IsPlainFrameset(GetRendering())) return;
   if (MustRepaintToScroll()) {
     view_->MoveChildren(delta);
     view_->Invalidate(view_->Bounds());

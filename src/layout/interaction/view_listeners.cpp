@@ -6,17 +6,6 @@
 
 namespace torvi {
 
-bool ViewPaintListener::PreparePaint() {
-  FramesDocument* const document = device_.GetDocument();
-  const bool ready = !document || document->PreparePaint() != STATUS_LAYOUT_INCOMPLETE;
-  device_.FlushInvalidation();
-  return ready;
-}
-
-void ViewPaintListener::Paint(const Rect& rect, Painter& painter, ContentView&, Point origin) {
-  device_.Paint(rect, painter, origin);
-}
-
 void ViewScrollListener::OnScrollPositionChanged() {
   if (FramesDocument* document = device_.GetDocument())
     document->OnViewScrolled(device_.GetScroller().GetScrollPosition());

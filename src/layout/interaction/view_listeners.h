@@ -1,4 +1,4 @@
-// The three objects through which a paint device's view reaches the document that it shows.
+// The objects through which a paint device's view passes pointer input and scrolls on to the document that it shows.
 #pragma once
 
 #include "display/views/content_view.h"
@@ -8,18 +8,6 @@ namespace torvi {
 class FramesDocument;
 class PaintDevice;
 struct PointerEvent;
-
-/// Lays the document out before its view is painted, and paints it.
-class ViewPaintListener final : public ContentPaintHandler {
- public:
-  explicit ViewPaintListener(PaintDevice& device) : device_(device) {}
-
-  bool PreparePaint() override;
-  void Paint(const Rect& rect, Painter& painter, ContentView& view, Point origin) override;
-
- private:
-  PaintDevice& device_;
-};
 
 /// Turns the pointer input of a view into pointer actions of its document.
 class ViewInputListener final : public ContentInputHandler {

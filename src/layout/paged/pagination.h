@@ -8,6 +8,12 @@ struct LayoutPage;
 /// provides it; an inline frame's document answers from the pages of the document around it.
 class Pagination {
  public:
+  /// None while the document has no body.
+  virtual int Count() const = 0;
+  /// Pages are numbered from 1.
+  virtual LayoutPage* GetByNumber(int number) = 0;
+  /// The page that holds `y`, in the document's own coordinates; with `create`, a new last page when none does.
+  virtual LayoutPage* GetPage(int y, bool create) = 0;
   /// The top of the page that layout is filling.
   virtual int GetCurrentPageTop() const = 0;
   /// Closes the current page at `y` and returns the next.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-#include "browsing/frames_document.h"
-#include "browsing/tab.h"
 #include "document/document_profile.h"
+#include "document/document_rendering.h"
+#include "document/document_tab.h"
+#include "document/document_view.h"
+#include "layout/layout_mode.h"
 #include "layout/layout_workplace.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/collections/font_color_prefs.h"
@@ -29,14 +31,15 @@ NarrowScreenSettings ReadNarrowScreenSettings(const DocumentMode& mode, WideView
 }  // namespace
 
 MediaEnvironment MediaEnvironment::Of(const DocumentProfile& profile) {
-  const FramesDocument* document = profile.frames_document();
+  const DocumentRendering* document = profile.rendering();
   if (!document) return {};
+  const DocumentView& view = document->GetView();
   const LayoutWorkplace* workplace = profile.GetLayoutRoot();
   const int width = workplace && workplace->CanUseView() ? workplace->GetRootViewHeightBasis()
                     : workplace                          ? workplace->GetViewportWidth()
-                                                         : document->GetViewWidth();
-  const Size screen = document->GetTab()->QueryScreenSize();
-  return {document->GetMode().GetMediaType(), width, document->GetViewHeight(), screen.width, screen.height};
+                                                         : view.GetViewWidth();
+  const Size screen = view.GetTab()->QueryScreenSize();
+  return {document->GetMode().GetMediaType(), width, view.GetViewHeight(), screen.width, screen.height};
 }
 
 StyleSettings StyleSettings::Of(const DocumentProfile& profile) {
@@ -61,7 +64,7 @@ StyleSettings StyleSettings::Of(const DocumentProfile& profile) {
                          .text_color = CssColor::FromRgb(FontColorPrefs::Get().GetColor(ColorPref::Normal, host)),
                          .minimum_font_size = display.Integer(DisplayPref::MinimumFontSize, host),
                          .maximum_font_size = display.Integer(DisplayPref::MaximumFontSize, host)};
-  if (const FramesDocument* document = profile.frames_document()) {
+  if (const DocumentRendering* document = profile.rendering()) {
     settings.layout_mode = document->GetMode().layout;
     if (settings.layout_mode != LayoutMode::Normal)
       settings.narrow = ReadNarrowScreenSettings(document->GetMode(), host);
