@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "foundation/memory/allocator.h"
 #include "foundation/strings/ascii.h"
@@ -121,10 +123,10 @@ LoopbackServer::~LoopbackServer() {
   shutdown(listener_, SHUT_RDWR);
   acceptor_.join();
   close(listener_);
-  for (auto& [socket, thread] : connections_) {
-    shutdown(socket, SHUT_RDWR);
-    thread.join();
-    close(socket);
+  for (Connection& connection : connections_) {
+    shutdown(connection.socket, SHUT_RDWR);
+    connection.thread.join();
+    close(connection.socket);
   }
 }
 
@@ -139,12 +141,35 @@ std::vector<LoopbackServer::Exchange> LoopbackServer::Requests() const {
 // not taken for memory that the browser kept.
 void LoopbackServer::Accept() {
   const UnlimitedAllocationScope server_memory;
-  for (int socket; (socket = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+  for (;;) {
+    const int socket = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (socket < 0) {
+      // Only a listener that has been shut down ends the server.
+      if (errno != EINTR && errno != ECONNABORTED && errno != EMFILE && errno != ENFILE) return;
+      CloseEndedConnections();
+      if (errno == EMFILE || errno == ENFILE) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
+    CloseEndedConnections();
     const int on = 1;
     setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     ++connection_count_;
-    connections_.emplace_back(socket, [this, socket] { Serve(socket); });
+    auto ended = std::make_unique<std::atomic<bool>>(false);
+    std::atomic<bool>& flag = *ended;
+    connections_.push_back({socket, std::move(ended), std::thread([this, socket, &flag] {
+                              Serve(socket);
+                              flag = true;
+                            })});
   }
+}
+
+void LoopbackServer::CloseEndedConnections() {
+  std::erase_if(connections_, [](Connection& connection) {
+    if (!*connection.ended) return false;
+    connection.thread.join();
+    close(connection.socket);
+    return true;
+  });
 }
 
 void LoopbackServer::Serve(int socket) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -50,7 +51,16 @@ class LoopbackServer {
   std::atomic<int> connection_count_ = 0;
   mutable std::mutex mutex_;
   std::vector<Exchange> requests_;
-  std::vector<std::pair<int, std::thread>> connections_;
+  /// A connection whose client has gone is closed when the next one comes, so that a long run of them does not use
+  /// up the process's files.
+  struct Connection {
+    int socket;
+    std::unique_ptr<std::atomic<bool>> ended;
+    std::thread thread;
+  };
+  void CloseEndedConnections();
+
+  std::vector<Connection> connections_;
   std::thread acceptor_;
 };
 
