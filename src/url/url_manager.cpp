@@ -97,9 +97,16 @@ uint32_t UrlManager::NewContextId(bool remote) {
 Url UrlManager::GenerateUniqueUrl() { return LocateUrl({}, "torvi:" + std::to_string(++last_unique_number_), true); }
 
 void UrlManager::RemoveFromTable(UrlRep& rep) {
+  // The cache's entry of the name holds this representation's data, not those of the next one.
+  rep.TakeBackLentStorage();
   const auto found = table_.find({rep.ContextId(), rep.Name().Text()});
   if (found != table_.end() && found->second == &rep) table_.erase(found);
   rep.SetMark(UrlMark::Unique, true);
+}
+
+UrlRep* UrlManager::FindInContext(std::string_view name, uint32_t context_id) const {
+  const auto found = table_.find({context_id, name});
+  return found != table_.end() ? found->second : nullptr;
 }
 
 ServerName* UrlManager::GetServerName(std::string_view name, bool create) {

@@ -45,6 +45,8 @@ class UrlManager : public Singleton<UrlManager> {
   Url GenerateUniqueUrl();
   /// From now on the name gives another representation.
   void RemoveFromTable(UrlRep& rep);
+  /// The URL of that name within one context; null when there is none.
+  UrlRep* FindInContext(std::string_view name, uint32_t context_id) const;
 
   /// `name` is canonical.
   ServerName* GetServerName(std::string_view name, bool create);

@@ -60,10 +60,18 @@ class UrlRep final : public CacheEntry {
   /// Whether anything was said about the request.
   bool HasRequestData() const { return request_ != nullptr; }
 
-  UrlDataStorage* Storage() const { return storage_.get(); }
+  /// Null while nothing is stored. Data that the cache keeps for a held URL in its compact form come back first.
+  UrlDataStorage* Storage() const;
   UrlDataStorage& EnsureDataStorage();
   /// Deletes the storage. The caller holds a handle.
   void DetachStorage();
+  /// The cache has taken the storage's settled data into an entry of its own, which gives them back when they are
+  /// asked for. The caller holds a handle.
+  void LendStorageToCache();
+  /// Takes back the storage that the cache keeps for this URL, if it keeps one.
+  void TakeBackLentStorage();
+  /// The cache has dropped the entry that kept this URL's storage.
+  void ForgetLentStorage() { storage_lent_ = false; }
 
  private:
   ~UrlRep();
@@ -79,6 +87,7 @@ class UrlRep final : public CacheEntry {
   NarrowString charset_hint_;
   std::unique_ptr<UrlRequestData> request_;
   std::unique_ptr<UrlDataStorage> storage_;
+  bool storage_lent_ = false;
 };
 
 }  // namespace torvi

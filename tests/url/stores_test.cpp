@@ -292,6 +292,66 @@ TEST_F(StoresTest, AnUnusedCacheEntryKeepsLittleInMemoryAndGivesItsUrlBackWhole)
   EXPECT_EQ(server.Requests().size(), requests);
 }
 
+TEST_F(StoresTest, AHeldUrlLendsItsSettledDataToTheCacheAndGetsThemBackWhole) {
+  FakeClock clock;
+  LoopbackServer server([](const Exchange& e) {
+    e.Respond("body of " + e.Path(), "Cache-Control: max-age=1000\r\nETag: \"7\"\r\nX-Page: " + e.Path() + "\r\n");
+  });
+  UrlCache& cache = UrlManager::Get().Cache();
+  Fetch(server.Address("/warm"));
+  RunDueMessages();
+  cache.FreeMemory();
+  std::vector<std::string> paths;
+  for (int page = 0; page < 100; ++page) paths.push_back("/page/" + std::to_string(page));
+  std::vector<Url> held;
+  for (const std::string& path : paths) held.push_back(Load(server.Address(path)));
+  RunDueMessages();
+  // Asking a URL about itself takes its data back.
+  cache.CheckSize();
+  std::vector<std::string> described;
+  for (const Url& url : held) described.push_back(Describe(url));
+  EXPECT_EQ(cache.IdleCount(), 1u);
+  ASSERT_EQ(cache.WriteIndexIfChanged(), STATUS_OK);
+  const std::vector<std::string> index_while_stored = IndexEntries();
+
+  const size_t live_stored = AllocatorGetLiveBytes();
+  // Data used in the last half minute stay with a URL that is held.
+  cache.FreeMemory();
+  EXPECT_EQ(cache.IdleCount(), 1u);
+  clock.Skip(30'000);
+  cache.FreeMemory();
+  EXPECT_EQ(cache.IdleCount(), 101u);
+  // The storage, the response with its headers and the file's object go; the entry of about 300 B stays.
+  EXPECT_GE((live_stored - std::min(live_stored, AllocatorGetLiveBytes())) / paths.size(), 600u);
+  Fetch(server.Address("/later"));
+  clock.Skip(30'000);
+  cache.CheckSize();
+  ASSERT_EQ(cache.WriteIndexIfChanged(), STATUS_OK);
+  std::vector<std::string> index_while_lent = IndexEntries();
+  ASSERT_FALSE(index_while_lent.empty());
+  index_while_lent.pop_back();
+  EXPECT_EQ(index_while_lent, index_while_stored);
+
+  // A mark given while the data are away stays when they come back.
+  held[1].SetMark(UrlMark::ThirdParty);
+  described[1] = Describe(held[1]);
+  EXPECT_TRUE(held[1].HasMark(UrlMark::ThirdParty));
+  const size_t requests = server.Requests().size();
+  for (size_t i = 0; i < paths.size(); ++i) {
+    EXPECT_EQ(Describe(held[i]), described[i]);
+    EXPECT_EQ(Fetch(server.Address(paths[i])), "body of " + paths[i]);
+  }
+  EXPECT_EQ(server.Requests().size(), requests);
+
+  // Once the cache has let the entries go, the held URLs have nothing stored, and load again.
+  clock.Skip(30'000);
+  cache.FreeMemory();
+  UrlApi::ClearPrivateData({.cache = true});
+  EXPECT_FALSE(held[0].IsLoaded());
+  EXPECT_EQ(Fetch(server.Address(paths[0])), "body of " + paths[0]);
+  EXPECT_EQ(server.Requests().size(), requests + 1);
+}
+
 TEST_F(StoresTest, OfflineModeAndTheFilterStopRequests) {
   LoopbackServer server([](const Exchange& e) { e.Respond("x"); });
   RestartEngine([&] { device_.WriteFile(u"urlfilter.ini", "[exclude]\nhttp://*/ads/*\n", Folder::UserPrefs); });

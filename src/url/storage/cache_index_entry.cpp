@@ -129,7 +129,7 @@ bool FitsIndex(const UrlRep& rep) {
 
 std::unique_ptr<IdleCacheEntry> IdleCacheEntry::From(const UrlRep& rep) {
   const UrlDataStorage* storage = rep.Storage();
-  if (!storage || rep.IsReferenced() || rep.IsInUse() || rep.ContextId() != 0 || rep.HasRequestData() ||
+  if (!storage || rep.HasMark(UrlMark::Unique) || rep.IsInUse() || rep.ContextId() != 0 || rep.HasRequestData() ||
       !storage->IsSettled() || !MayKeepOnDisk(rep) || !FitsIndex(rep))
     return nullptr;
   const WideString& path = storage->Data()->FilePath();
@@ -182,10 +182,16 @@ void IdleCacheEntry::RestoreInto(UrlRep& rep) const {
   const auto fields = ReadFields();
   rep.SetMarks(fields->GetIntField(kMarks));
   rep.SetCharsetHint(fields->GetStringField(kCharsetHint));
+  RestoreStorage(*fields, rep);
+}
+
+void IdleCacheEntry::RestoreStorageInto(UrlRep& rep) const { RestoreStorage(*ReadFields(), rep); }
+
+void IdleCacheEntry::RestoreStorage(const DataFileRecord& fields, UrlRep& rep) const {
   UrlDataStorage& storage = rep.EnsureDataStorage();
-  storage.Restore(ResponseOf(*fields), std::make_shared<CacheStorage>(
-                                           ResolvePath(FromUtf8(fields->GetStringField(kFileName)), Folder::Cache),
-                                           size_, CacheStorage::FileOwner::Cache));
+  storage.Restore(ResponseOf(fields),
+                  std::make_shared<CacheStorage>(ResolvePath(FromUtf8(fields.GetStringField(kFileName)), Folder::Cache),
+                                                 size_, CacheStorage::FileOwner::Cache));
   storage.SetLastUsedMs(last_used_ms_);
 }
 

@@ -24,12 +24,13 @@ void RestoreIndexEntry(const DataFileRecord& entry);
 /// Whether the URL's description is short enough for the index.
 bool FitsIndex(const UrlRep& rep);
 
-/// What the cache keeps of a URL that nobody holds and whose data are settled in a cache file: its entry of the index
+/// What the cache keeps of a URL that nothing uses and whose data are settled in a cache file: its entry of the index
 /// as the file has it, and what else the URL knew of itself in this session. Looking the name up makes the URL again,
-/// as reading the index at start-up does, and with all that it had.
+/// as reading the index at start-up does, and with all that it had. A URL that is still held, as the history holds
+/// the addresses of its freed pages, stays, and asking it for its data takes them back from the entry.
 class IdleCacheEntry final : public CacheEntry {
  public:
-  /// Null while the URL is held or loads, or has more than the entry can keep.
+  /// Null while the URL is in use or loads, or has more than the entry can keep.
   static std::unique_ptr<IdleCacheEntry> From(const UrlRep& rep);
 
   std::string_view Name() const { return AsText(Fields().subspan(kNameStart, name_length_)); }
@@ -44,6 +45,8 @@ class IdleCacheEntry final : public CacheEntry {
   void WriteIndexFields(DataFileRecord& entry) const;
   /// Gives the URL of this name what it had before it went idle.
   void RestoreInto(UrlRep& rep) const;
+  /// Gives a URL that stayed, with its marks, the stored data and their description.
+  void RestoreStorageInto(UrlRep& rep) const;
 
  private:
   /// Where WriteIndexEntry, which writes the name first, puts its text.
@@ -52,6 +55,7 @@ class IdleCacheEntry final : public CacheEntry {
   IdleCacheEntry(ByteView fields, size_t index_length, const UrlRep& rep);
   ByteView Fields() const { return {fields_.get(), fields_length_}; }
   std::unique_ptr<DataFileRecord> ReadFields() const;
+  void RestoreStorage(const DataFileRecord& fields, UrlRep& rep) const;
 
   /// The fields of the index entry, then those that only this session needs.
   const std::unique_ptr<uint8_t[]> fields_;

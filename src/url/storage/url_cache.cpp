@@ -14,6 +14,7 @@
 #include "url/storage/state_file.h"
 #include "url/storage/url_data_storage.h"
 #include "url/url_api.h"
+#include "url/url_manager.h"
 
 namespace torvi {
 namespace {
@@ -73,7 +74,8 @@ bool BelongsInIndex(const UrlRep& rep) {
          IndexTakes(rep.Name().Type(), rep.Storage()->Data()->Size()) && FitsIndex(rep);
 }
 
-/// The rest of what made the entry's URL belong in the index cannot change while nobody holds it.
+/// The rest of what made the entry's URL belong in the index cannot change while its data wait in the entry: whatever
+/// would change it takes them back first.
 bool BelongsInIndex(const IdleCacheEntry& entry) {
   return SettingsKeepOnDisk(entry.Scheme(), FromLatin1(entry.Host()), entry.GetContentType()) &&
          IndexTakes(entry.Scheme(), entry.Size());
@@ -156,17 +158,23 @@ std::vector<std::unique_ptr<IdleCacheEntry>>::iterator UrlCache::FindIdle(std::s
   return std::ranges::lower_bound(idle_, name, {}, [](const auto& entry) { return entry->Name(); });
 }
 
-void UrlCache::RestoreIdleEntry(UrlRep& rep) {
+void UrlCache::RestoreIdleEntry(UrlRep& rep) { TakeIdleEntry(rep, /*with_marks=*/true); }
+
+void UrlCache::GiveBackLentStorage(UrlRep& rep) { TakeIdleEntry(rep, /*with_marks=*/false); }
+
+void UrlCache::TakeIdleEntry(UrlRep& rep, bool with_marks) {
   const auto found = FindIdle(rep.Name().Text());
   if (found == idle_.end() || (*found)->Name() != rep.Name().Text()) return;
   IdleCacheEntry& entry = **found;
-  entry.RestoreInto(rep);
+  with_marks ? entry.RestoreInto(rep) : entry.RestoreStorageInto(rep);
   // Being looked up is no use: the URL keeps the entry's place.
   entries_.InsertBefore(rep, &entry);
   idle_.erase(found);
 }
 
 void UrlCache::Forget(IdleCacheEntry& entry, bool keep_file) {
+  // A URL that lent its storage to the entry has none from now on.
+  if (UrlRep* lender = UrlManager::Get().FindInContext(entry.Name(), 0)) lender->ForgetLentStorage();
   if (!keep_file) IgnoreStatus(FileObject(entry.FilePath()).Delete());
   idle_.erase(FindIdle(entry.Name()));
 }
@@ -175,13 +183,17 @@ void UrlCache::LetIdleUrlsGo() {
   for (CacheEntry* entry = entries_.First(); entry;) {
     CacheEntry* const next = entry->Next();
     UrlRep* const rep = entry->Rep();
-    if (std::unique_ptr<IdleCacheEntry> idle = rep ? IdleCacheEntry::From(*rep) : nullptr) {
+    // A held URL that the limits would not drop yet keeps its storage, so that an idle entry is never dropped first.
+    const bool kept_whole = rep && rep->IsReferenced() && MustStay(*rep);
+    if (std::unique_ptr<IdleCacheEntry> idle = rep && !kept_whole ? IdleCacheEntry::From(*rep) : nullptr) {
       const auto place = FindIdle(idle->Name());
       if (place == idle_.end() || (*place)->Name() != idle->Name()) {
         entries_.InsertBefore(**idle_.insert(place, std::move(idle)), rep);
+        // A URL that history still names keeps its handles and marks; only the storage waits in the entry.
+        const bool held = rep->IsReferenced();
         const Url last(rep);
         rep->Storage()->Data()->KeepFile();
-        rep->DetachStorage();
+        held ? rep->LendStorageToCache() : rep->DetachStorage();
       }
     }
     entry = next;
@@ -212,7 +224,8 @@ WideString UrlCache::NextFilePath() {
 std::vector<Url> UrlCache::Urls() {
   std::vector<Url> urls;
   for (CacheEntry* entry = entries_.First(); entry;) {
-    // Looking an idle entry's name up puts the URL in its place and deletes the entry.
+    // Looking an idle entry's name up gives its URL, which takes the entry's place, at once or when it is first asked
+    // for its data.
     CacheEntry* const next = entry->Next();
     UrlRep* const rep = entry->Rep();
     urls.push_back(rep ? Url(rep) : UrlApi::GetUrlNarrow(AsIdle(*entry).Name()));

@@ -28,6 +28,8 @@ class UrlCache {
   /// A URL of this name has just been made: it takes the place of the idle entry of its name, if there is one, with
   /// all that the entry kept.
   void RestoreIdleEntry(UrlRep& rep);
+  /// A held URL whose settled data the cache took wants them back; they are gone if the entry has been dropped.
+  void GiveBackLentStorage(UrlRep& rep);
   /// A load has ended; the limits will be checked soon.
   void NoteChange();
   /// The stored answer to a GET of this address is out of date (RFC 2616 §13.10).
@@ -54,6 +56,7 @@ class UrlCache {
   Status WriteIndexIfChanged(const std::function<bool(CacheEntry&)>& leaving);
   void Trim(uint64_t memory_limit, uint64_t disk_limit);
   void LetIdleUrlsGo();
+  void TakeIdleEntry(UrlRep& rep, bool with_marks);
   /// The place of the idle entry of that name, or where it would go.
   std::vector<std::unique_ptr<IdleCacheEntry>>::iterator FindIdle(std::string_view name);
   void Forget(IdleCacheEntry& entry, bool keep_file);
