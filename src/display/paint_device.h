@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "display/paint_device/border_line.h"
+#include "display/paint_device/drawing_state.h"
 #include "display/paint_device/paint_color.h"
 #include "display/paint_device/tiled_image.h"
+#include "display/paint_device/view_zoom.h"
 #include "display/paint_device/zoom.h"
 #include "display/text_format.h"
 #include "display/view_input_context.h"
@@ -39,22 +41,15 @@ class ViewPaintListener;
 class Tab;
 struct PaintLayer;
 
-/// The drawing device of one document view. It owns the view, keeps the zoom, and carries the state through which
-/// layout, widgets and SVG draw. Its scroller keeps the scroll position and the scrollbars; its input context takes
-/// the view's actions and focus.
+/// The drawing device of one document view. It owns the view and runs its paint passes, and draws through the pen of
+/// its DrawingState at the zoom of its ViewZoom, the two parts that code which only sets up drawing or converts
+/// coordinates takes. Its scroller keeps the scroll position and the scrollbars; its input context takes the view's
+/// actions and focus; the document manager that owns it is reached through a PaintDeviceOwner.
 ///
 /// Coordinates are document units unless they are said to be pixels. Drawing adds the translation and does nothing
 /// outside a paint pass; measuring text works at any time.
-class PaintDevice final : public WeakTarget {
+class PaintDevice final : public WeakTarget, public ViewZoom, public DrawingState {
  public:
-  /// What nested drawing may change and must put back.
-  struct DrawState {
-    Point translation;
-    CssColor color = kCssBlack;
-    int extra_spacing = 0;
-    FontAttributes font;
-  };
-
   /// What PushUnscaledState replaced.
   struct UnscaledState {
     Rect screen_rect;  ///< The rectangle that was given, in the coordinates that now apply.
@@ -121,28 +116,14 @@ class PaintDevice final : public WeakTarget {
 
   // Zoom.
 
-  /// A cheap change around a piece of drawing or measuring; returns the previous percentage.
-  int SetScale(int percent);
-  int GetScale() const { return zoom_.Percent(); }
   /// The zoom that the user sees.
   void SetLayoutScale(int percent, bool reflow);
-  int GetTextScale() const { return text_scale_; }
-  void SetTextScale(int percent) { text_scale_ = percent; }
   /// Switches to pixels of the view, without zoom, translation or scroll.
   UnscaledState PushUnscaledState(const Rect& rect);
   void PopUnscaledState(const UnscaledState& state);
 
-  int ScaleToScreen(int length) const { return zoom_.ToScreen(length); }
-  int ScaleLineWidthToScreen(int width) const { return std::max(zoom_.ToScreen(width), 1); }
-  Point ScalePointToScreen(Point point) const { return zoom_.ToScreen(point); }
-  Rect ScaleRectToScreen(const Rect& rect) const { return zoom_.ToScreen(rect); }
-  /// Scales the size apart from the position, for shapes that must look the same everywhere.
-  Rect ScaleSizeRectToScreen(const Rect& rect) const;
-  int ScaleToDoc(int pixels) const { return zoom_.ToDocument(pixels); }
-  Point ScalePointToDoc(Point point) const { return {ScaleToDoc(point.x), ScaleToDoc(point.y)}; }
-  Rect ScaleRectToDoc(const Rect& rect) const;
   /// Applies translation, zoom, scroll and the view's place in the painter.
-  Rect ToPainter(const Rect& rect) const { return Mapping().ToPainter(rect.Offset(translation_)); }
+  Rect ToPainter(const Rect& rect) const { return Mapping().ToPainter(rect.Offset(GetTranslation())); }
   Point ToPainter(Point point) const { return ToPainter(Rect::At(point, {})).Origin(); }
 
   // Scrolling.
@@ -183,22 +164,7 @@ class PaintDevice final : public WeakTarget {
   /// Paints this frame, with its scrollbars, in the running pass of the device that embeds it.
   void PaintWidgetsIntoDevice(PaintDevice& target);
 
-  // Drawing state.
-
-  Point GetTranslation() const { return translation_; }
-  void SetTranslation(Point translation) { translation_ = translation; }
-  void Translate(Point by) { translation_ = Rect::At(translation_, {}).Offset(by).Origin(); }
-  void ClearTranslation() { translation_ = {}; }
-  DrawState GetDrawState() const { return {translation_, color_, extra_spacing_, font_attributes_}; }
-  void SetDrawState(const DrawState& state);
-
-  void SetColor(CssColor color) { color_ = color; }
-  void SetColorRgb(uint8_t red, uint8_t green, uint8_t blue) { color_ = {red, green, blue, 255}; }
-  CssColor GetColor() const { return color_; }
-  /// The colour of ClearRect; after a reset, the page colour of the preferences.
-  void SetBackgroundColor(CssColor color) { background_color_ = color; }
-  void ResetBackgroundColor() { background_color_.reset(); }
-  CssColor GetBackgroundColor() const;
+  // Clipping.
 
   /// Negative sizes extend to the left and upwards.
   void BeginClipping(const Rect& rect);
@@ -210,15 +176,6 @@ class PaintDevice final : public WeakTarget {
 
   /// Selects the font of normal text, black, no extra spacing and no translation.
   void ResetFont();
-  void SetFont(int font_number) { font_attributes_.font_number = font_number; }
-  void SetFontSize(int size) { font_attributes_.size = size; }
-  void SetFontWeight(int weight) { font_attributes_.weight = weight; }
-  void SetFontItalic(bool italic) { font_attributes_.italic = italic; }
-  void SetSmallCaps(bool small_caps) { font_attributes_.small_caps = small_caps; }
-  void SetFontAttributes(const FontAttributes& attributes) { font_attributes_ = attributes; }
-  const FontAttributes& GetFontAttributes() const { return font_attributes_; }
-  /// Added after every character.
-  void SetExtraSpacing(int spacing) { extra_spacing_ = spacing; }
   /// The font that text is measured with; null when its size is 0 or it cannot be opened.
   Font* GetFont();
   int GetFontAscent();
@@ -240,7 +197,7 @@ class PaintDevice final : public WeakTarget {
   // Shapes, in the current colour.
 
   void ClearRect(const Rect& rect) { FillRectWithColor(rect, GetBackgroundColor()); }
-  void FillRect(const Rect& rect) { FillRectWithColor(rect, color_); }
+  void FillRect(const Rect& rect) { FillRectWithColor(rect, GetColor()); }
   void FillRectWithColor(const Rect& rect, PaintColor color);
   void DrawRect(const Rect& rect);
   void DrawRectBorder(const Rect& rect, BorderStyle style, PaintColor color = PaintColor::Current());
@@ -339,7 +296,9 @@ class PaintDevice final : public WeakTarget {
   bool MustRepaintToScroll() const;
 
   void InvalidateNow(const Rect& rect);
-  PainterMapping Mapping() const { return {zoom_, view_offset_ - zoom_.ToScreen(scroller_.GetScrollPosition())}; }
+  PainterMapping Mapping() const {
+    return {GetZoom(), view_offset_ - GetZoom().ToScreen(scroller_.GetScrollPosition())};
+  }
   /// Flushes the backgrounds under `rect` and returns the painter in the current colour; null outside a pass.
   Painter* PrepareToDraw(const Rect& rect);
   void InvalidateActiveElementEdges();
@@ -367,8 +326,6 @@ class PaintDevice final : public WeakTarget {
   Rect view_rect_;
   Point parent_scroll_;
   Size rendering_viewport_;
-  Zoom zoom_;
-  int text_scale_ = 100;
 
   Rect pending_invalidation_;
   bool invalidate_all_ = false;
@@ -386,11 +343,6 @@ class PaintDevice final : public WeakTarget {
   std::unique_ptr<OutlineList> outlines_;
   std::vector<std::unique_ptr<PaintLayer>> layers_;
 
-  Point translation_;
-  CssColor color_ = kCssBlack;
-  std::optional<CssColor> background_color_;
-  int extra_spacing_ = 0;
-  FontAttributes font_attributes_;
   OpenFont measuring_font_;
   OpenFont drawing_font_;
   WideString text_buffer_;

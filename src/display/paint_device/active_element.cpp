@@ -48,7 +48,7 @@ void PaintDevice::DrawActiveElement(const Rect& rect, bool is_image) {
   const HighlightSkin skin = FindHighlightSkin(is_image);
   if (!skin.inside) return InvertBorder(framed, kInvertedWidth);
 
-  const Rect visible = scroller_.GetVisibleDocumentRect().Offset(-translation_);
+  const Rect visible = scroller_.GetVisibleDocumentRect().Offset(-GetTranslation());
   const Rect frame = WithMargins(framed, skin.inside, 1);
   const Rect interior = WithMargins(visible, visible.Contains(framed) ? nullptr : skin.outside, -1);
   const auto draw = [&](SkinElement& element, const Rect& area, const Rect& clip) {

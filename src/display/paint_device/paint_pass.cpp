@@ -19,8 +19,6 @@ namespace {
 
 constexpr int kMaxBlurRadius = 100;
 
-CssColor PageColor() { return CssColor::FromRgb(FontColorPrefs::Get().GetColor(ColorPref::Background)); }
-
 /// The part of a box that its borders leave uncovered; all of it unless they are all solid and opaque.
 Rect InsideOpaqueBorders(const Rect& box, const BoxBorders& borders) {
   for (const BorderEdge* edge : {&borders.left, &borders.top, &borders.right, &borders.bottom}) {
@@ -36,7 +34,7 @@ Rect InsideOpaqueBorders(const Rect& box, const BoxBorders& borders) {
 void PaintDevice::Invalidate(const Rect& rect, bool from_content) {
   if (!shown_) return;
   const Rect visible =
-      zoom_.CoveringDocumentRect(Rect::At(scroller_.GetScreenScrollPosition(), scroller_.GetVisibleSize()));
+      GetZoom().CoveringDocumentRect(Rect::At(scroller_.GetScreenScrollPosition(), scroller_.GetVisibleSize()));
   const Rect area = outlines_->GrowByOutlines(rect).Intersection(visible);
   if (area.IsEmpty() || (painter_ && from_content && paint_rect_.Contains(area))) return;
   pending_invalidation_ = pending_invalidation_.Union(area);
@@ -62,8 +60,8 @@ void PaintDevice::FlushInvalidation() {
 void PaintDevice::InvalidateNow(const Rect& rect) {
   if (!view_ || rect.IsEmpty()) return;
   // Zoomed, a thin line is rounded up to a pixel that may lie just outside.
-  const int margin = zoom_.IsIdentity() ? 0 : 1;
-  const Rect pixels = zoom_.ToScreen(rect).Offset(-scroller_.GetScreenScrollPosition());
+  const int margin = GetZoom().IsIdentity() ? 0 : 1;
+  const Rect pixels = GetZoom().ToScreen(rect).Offset(-scroller_.GetScreenScrollPosition());
   view_->Invalidate(pixels.Intersection(view_->Bounds().Inset(-margin)).Inset(-margin));
 }
 
@@ -102,7 +100,7 @@ Rect PaintDevice::BeginPaint(const Rect& rect, Painter& painter, Point origin) {
   pass_painter_->SetClipRect(rect.Offset(origin));
   painter_ = pass_painter_.get();
   view_offset_ = origin;
-  translation_ = {};
+  ClearTranslation();
   has_painted_ = true;
   const Rect area = Mapping().CoveringDocumentRect(painter_->GetClipRect());
   paint_rect_ = outlines_->BeginPass(area, area.Union(scroller_.GetVisibleDocumentRect()));
@@ -148,20 +146,11 @@ void PaintDevice::PaintWidgetsIntoDevice(PaintDevice& target) {
   outer_view_->PaintTree(target.painter_->GetClipRect().Offset(-origin), *target.painter_, origin, true);
 }
 
-void PaintDevice::SetDrawState(const DrawState& state) {
-  translation_ = state.translation;
-  color_ = state.color;
-  extra_spacing_ = state.extra_spacing;
-  font_attributes_ = state.font;
-}
-
-CssColor PaintDevice::GetBackgroundColor() const { return background_color_ ? *background_color_ : PageColor(); }
-
 void PaintDevice::BeginClipping(const Rect& rect) {
   if (!painter_) return;
   const Rect upright = Rect::FromEdges(std::min(rect.x, rect.Right()), std::min(rect.y, rect.Bottom()),
                                        std::max(rect.x, rect.Right()), std::max(rect.y, rect.Bottom()));
-  const Rect area = upright.Offset(translation_);
+  const Rect area = upright.Offset(GetTranslation());
   clips_.push_back(clips_.empty() ? area : area.Intersection(clips_.back()));
   painter_->SetClipRect(Mapping().ToPainter(area));
 }
@@ -173,14 +162,14 @@ void PaintDevice::EndClipping() {
 }
 
 Rect PaintDevice::GetClipRect() const {
-  return painter_ ? Mapping().CoveringDocumentRect(painter_->GetClipRect()).Offset(-translation_) : Rect{};
+  return painter_ ? Mapping().CoveringDocumentRect(painter_->GetClipRect()).Offset(-GetTranslation()) : Rect{};
 }
 
 void PaintDevice::DrawBackgroundColor(const HtmlElement* owner, const Rect& box, CssColor color,
                                       const BoxBorders* borders) {
   if (!painter_ || color.IsTransparent()) return;
   if (!color.IsOpaque()) return FillRectWithColor(box, color);
-  const Rect area = borders && zoom_.IsIdentity() ? InsideOpaqueBorders(box, *borders) : box;
+  const Rect area = borders && GetZoom().IsIdentity() ? InsideOpaqueBorders(box, *borders) : box;
   backgrounds_->Add({.owner = owner, .surface = painter_->Surface(), .color = ToPixel(color)},
                     ToPainter(area).Intersection(painter_->GetClipRect()));
 }
@@ -189,7 +178,7 @@ void PaintDevice::DrawBackgroundImageDelayed(const HtmlElement* owner, const Til
   if (!painter_) return;
   if (tiles.image.MayBeTransparent() || !tiles.image.ImageDecoded()) return DrawBackgroundTiled(tiles);
   TiledImage translated = tiles;
-  translated.area = tiles.area.Offset(translation_);
+  translated.area = tiles.area.Offset(GetTranslation());
   backgrounds_->Add({.owner = owner, .surface = painter_->Surface(), .tiles = translated, .mapping = Mapping()},
                     ToPainter(tiles.area).Intersection(painter_->GetClipRect()));
 }
@@ -201,11 +190,11 @@ void PaintDevice::FlushBackgrounds(const Rect& rect) {
 void PaintDevice::FlushBackgroundsForElement(const HtmlElement& element) { backgrounds_->FlushForElement(element); }
 
 void PaintDevice::BeginOutline(int width, PaintColor color, BorderStyle style, const HtmlElement* owner, int offset) {
-  outlines_->Begin({owner, width, offset, color.Inverts() ? color : color.Resolve(color_), style});
+  outlines_->Begin({owner, width, offset, color.Inverts() ? color : color.Resolve(GetColor()), style});
 }
 
 void PaintDevice::AddOutlineRect(const Rect& rect) {
-  const Rect area = rect.Offset(translation_);
+  const Rect area = rect.Offset(GetTranslation());
   outlines_->AddRect(clips_.empty() ? area : area.Intersection(clips_.back()));
 }
 
@@ -214,7 +203,7 @@ void PaintDevice::EndOutline() { outlines_->End(); }
 bool PaintDevice::HasOpenOutline() const { return outlines_->HasOpenOutline(); }
 
 void PaintDevice::DrawOutlines() {
-  translation_ = {};
+  ClearTranslation();
   for (const OutlineRecord& outline : outlines_->Recorded()) {
     if (!outline.box.Intersects(GetClipRect())) continue;
     for (const BorderLine& edge : outline.Edges()) DrawBorderLine(edge);

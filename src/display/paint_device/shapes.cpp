@@ -17,13 +17,13 @@ void FillOrInvert(Painter& painter, const Rect& pixels, bool invert, CssColor co
 Painter* PaintDevice::PrepareToDraw(const Rect& rect) {
   if (!painter_) return nullptr;
   FlushBackgrounds(rect);
-  painter_->SetColor(ToPixel(color_));
+  painter_->SetColor(ToPixel(GetColor()));
   return painter_;
 }
 
 void PaintDevice::FillRectWithColor(const Rect& rect, PaintColor color) {
   if (Painter* painter = PrepareToDraw(rect))
-    FillOrInvert(*painter, ToPainter(rect), color.Inverts(), color.Resolve(color_));
+    FillOrInvert(*painter, ToPainter(rect), color.Inverts(), color.Resolve(GetColor()));
 }
 
 void PaintDevice::DrawRect(const Rect& rect) {
@@ -52,7 +52,8 @@ void PaintDevice::DrawEllipse(const Rect& rect) {
 
 void PaintDevice::DrawLine(Point from, int length, bool horizontal, int width) {
   if (Painter* painter = PrepareToDraw(GetClipRect())) {
-    painter->DrawLineBand(ToPainter(from), zoom_.ThicknessToScreen(length), horizontal, ScaleLineWidthToScreen(width));
+    painter->DrawLineBand(ToPainter(from), GetZoom().ThicknessToScreen(length), horizontal,
+                          ScaleLineWidthToScreen(width));
   }
 }
 
@@ -66,12 +67,13 @@ void PaintDevice::DrawDecorationLine(Point from, int length, int thickness, Pain
   const Rect rect = Rect::At(from, {length, thickness});
   Rect pixels = ToPainter(rect);
   pixels.height = ScaleLineWidthToScreen(thickness);
-  if (Painter* painter = PrepareToDraw(rect)) FillOrInvert(*painter, pixels, color.Inverts(), color.Resolve(color_));
+  if (Painter* painter = PrepareToDraw(rect))
+    FillOrInvert(*painter, pixels, color.Inverts(), color.Resolve(GetColor()));
 }
 
 void PaintDevice::DrawBorderLine(const BorderLine& line) {
   if (!painter_) return;
-  WalkBorderLine(line, line.color.Resolve(color_), GetClipRect(), [&](const Rect& piece, CssColor color) {
+  WalkBorderLine(line, line.color.Resolve(GetColor()), GetClipRect(), [&](const Rect& piece, CssColor color) {
     FillRectWithColor(piece, line.color.Inverts() ? line.color : color);
   });
 }
@@ -117,7 +119,7 @@ void PaintDevice::DrawBackgroundTiled(const TiledImage& tiles) { DrawImageRepeat
 void PaintDevice::DrawImageRepeated(const TiledImage& tiles, ImageEffect effect) {
   if (!PrepareToDraw(tiles.area)) return;
   TiledImage translated = tiles;
-  translated.area = tiles.area.Offset(translation_);
+  translated.area = tiles.area.Offset(GetTranslation());
   PaintTiles(translated, Mapping(), *painter_, effect);
 }
 

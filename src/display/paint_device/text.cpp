@@ -15,14 +15,14 @@ namespace torvi {
 void PaintDevice::ResetFont() { SetDrawState({.font = FontManager::Get().DefaultFont()}); }
 
 Font* PaintDevice::OpenFontAt(OpenFont& slot, int percent) {
-  if (slot.percent == percent && slot.attributes == font_attributes_) return slot.font.get();
-  FontAttributes request = font_attributes_;
+  if (slot.percent == percent && slot.attributes == GetFontAttributes()) return slot.font.get();
+  FontAttributes request = GetFontAttributes();
   request.size = SaturateCast<int>(std::abs(int64_t{request.size}));
   if (!FontManager::Get().IsValidFontNumber(request.font_number)) {
     request.font_number = FontManager::Get().DefaultFont().font_number;
   }
   slot.font = request.size > 0 ? FontCache::Get().GetFont(request, percent) : nullptr;
-  slot.attributes = font_attributes_;
+  slot.attributes = GetFontAttributes();
   slot.percent = percent;
   return slot.font.get();
 }
@@ -43,7 +43,7 @@ int PaintDevice::GetTextWidth(WideView text) {
   Font* const font = text.empty() ? nullptr : GetFont();
   if (!font) return 0;
   return FontPixelsToDoc(
-      font->StringWidth(text, LaysOutAtScreenScale() ? extra_spacing_ : ScaleToScreen(extra_spacing_)));
+      font->StringWidth(text, LaysOutAtScreenScale() ? GetExtraSpacing() : ScaleToScreen(GetExtraSpacing())));
 }
 
 void PaintDevice::DrawText(Point position, WideView text) {
@@ -56,10 +56,10 @@ void PaintDevice::DrawText(Point position, WideView text) {
   const Rect band = Rect{clip.x, origin.y, clip.width, 2 * height}.Offset(0, -height / 2).Intersection(clip);
   if (band.IsEmpty()) return;
   backgrounds_->FlushIntersecting(band);
-  painter_->SetColor(ToPixel(color_));
+  painter_->SetColor(ToPixel(GetColor()));
   painter_->SetFont(font);
   Font* const measuring = LaysOutAtScreenScale() && GetScale() != 100 ? GetFont() : nullptr;
-  if (!measuring) return painter_->DrawString(origin, text, ScaleToScreen(extra_spacing_));
+  if (!measuring) return painter_->DrawString(origin, text, ScaleToScreen(GetExtraSpacing()));
   DrawGlyphsWhereMeasured(*measuring, position, text);
 }
 
@@ -72,7 +72,7 @@ void PaintDevice::DrawGlyphsWhereMeasured(Font& measuring, Point position, WideV
     const size_t length = IsHighSurrogate(text[index]) && index + 1 < text.size() ? 2 : 1;
     const WideView glyph = text.substr(index, length);
     painter_->DrawString(ToPainter(Point{SaturatingAdd(position.x, advance), position.y}), glyph);
-    advance = SaturatingAdd(advance, measuring.StringWidth(glyph, extra_spacing_));
+    advance = SaturatingAdd(advance, measuring.StringWidth(glyph, GetExtraSpacing()));
     index += length;
   }
 }
@@ -80,7 +80,7 @@ void PaintDevice::DrawGlyphsWhereMeasured(Font& measuring, Point position, WideV
 /// Calls `visit` with each run, and how far it lies below the others, with the device's font set for it.
 template <class RunVisitor>
 void PaintDevice::ForEachSmallCapsRun(WideView text, RunVisitor visit) {
-  const int full_size = font_attributes_.size;
+  const int full_size = GetFontAttributes().size;
   const int full_ascent = GetFontAscent();
   while (!text.empty()) {
     WideString run(text.substr(0, CaseRunLength(text)));
@@ -110,7 +110,7 @@ void PaintDevice::DrawTextTransformed(Point position, WideView text, Flags<TextF
 }
 
 void PaintDevice::DrawTextWithFontFallback(Point position, WideView text) {
-  const int wanted = font_attributes_.font_number;
+  const int wanted = GetFontAttributes().font_number;
   while (!text.empty()) {
     int font_number = wanted;
     const WideView run = text.substr(0, std::max<size_t>(FindFontFallbackForRun(text, GetRendering(), font_number), 1));

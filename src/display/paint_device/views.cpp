@@ -229,8 +229,6 @@ void PaintDevice::SetContainerViewFixed() {
   if (outer_view_) outer_view_->SetFixed(true);
 }
 
-int PaintDevice::SetScale(int percent) { return std::exchange(zoom_, Zoom(percent)).Percent(); }
-
 void PaintDevice::SetLayoutScale(int percent, bool reflow) {
   scroller_.RememberTopLine();
   if (SetScale(percent) != GetScale()) plugins_->HideAll();
@@ -252,26 +250,18 @@ void PaintDevice::SetLayoutScale(int percent, bool reflow) {
 }
 
 PaintDevice::UnscaledState PaintDevice::PushUnscaledState(const Rect& rect) {
-  const UnscaledState state{ToPainter(rect).Offset(-view_offset_), zoom_, scroller_.GetScrollPosition(), translation_};
-  zoom_ = {};
+  const UnscaledState state{ToPainter(rect).Offset(-view_offset_), GetZoom(), scroller_.GetScrollPosition(),
+                            GetTranslation()};
+  SetZoom({});
   scroller_.SetScrollPosition({});
-  translation_ = {};
+  ClearTranslation();
   return state;
 }
 
 void PaintDevice::PopUnscaledState(const UnscaledState& state) {
-  zoom_ = state.zoom;
+  SetZoom(state.zoom);
   scroller_.SetScrollPosition(state.scroll);
-  translation_ = state.translation;
-}
-
-Rect PaintDevice::ScaleSizeRectToScreen(const Rect& rect) const {
-  return Rect::At(zoom_.ToScreen(rect.Origin()),
-                  {zoom_.ThicknessToScreen(rect.width), zoom_.ThicknessToScreen(rect.height)});
-}
-
-Rect PaintDevice::ScaleRectToDoc(const Rect& rect) const {
-  return Rect::At(ScalePointToDoc(rect.Origin()), {ScaleToDoc(rect.width), ScaleToDoc(rect.height)});
+  SetTranslation(state.translation);
 }
 
 bool PaintDevice::MustRepaintToScroll() const {
@@ -295,7 +285,7 @@ void PaintDevice::MoveViewContent(Point delta) {
 
 void PaintDevice::ScrollRect(const Rect& rect, Point delta) {
   if (!view_) return;
-  if (!zoom_.IsIdentity() || !pending_invalidation_.IsEmpty() || outlines_->GrowByOutlines(rect) != rect) {
+  if (!GetZoom().IsIdentity() || !pending_invalidation_.IsEmpty() || outlines_->GrowByOutlines(rect) != rect) {
     return Invalidate(rect);
   }
   view_->Scroll(rect.Offset(-scroller_.GetScrollPosition()), delta);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "display/paint_device.h"
 #include "layout/cascade/style_cache.h"
 #include "layout/layout_context.h"
 #include "layout/layout_workplace.h"

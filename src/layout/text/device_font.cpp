@@ -1,11 +1,12 @@
 #include "layout/text/device_font.h"
 
 #include "display/paint_device.h"
+#include "display/paint_device/drawing_state.h"
 #include "style/layout_properties.h"
 
 namespace torvi {
 
-void ApplyFontToDevice(const LayoutProperties& style, PaintDevice& device) {
+void ApplyFontToDevice(const LayoutProperties& style, DrawingState& device) {
   device.SetFontAttributes({.font_number = style.font_number,
                             .size = style.font_size,
                             .weight = style.font_weight,
