@@ -174,7 +174,7 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner {
   void OnViewUpdated() override;
   void SetDisplaySettings();
   void ReflowCurrentDocument();
-  void SetScale(int percent);
+  void SetScale(int percent) override;
   void UpdateTitle();
   void UpdateSecurityState(bool while_loading);
   void UrlVisited(const Url& url);
