@@ -51,12 +51,6 @@ struct ReflowOptions {
   bool reflow_parents = false;  ///< An inline frame's size depends on the page around it.
 };
 
-/// The choices of FramesDocument::PostReflowMessage.
-struct ReflowPosting {
-  bool immediate = false;   ///< At the next turn of the message loop rather than after the loading delay.
-  bool check_mode = false;  ///< The layout mode may have to change with the reflow.
-};
-
 /// The choices of FramesDocument::MaybeCreateScriptEnvironment.
 struct ScriptEnvironmentOptions {
   bool clear_load_state = false;  ///< The document is loading anew: its load event and form restore lie ahead.
@@ -202,9 +196,8 @@ class FramesDocument final : public Document, public DocumentRendering, public M
 
   // Reflow and layout mode.
 
-  void PostReflowMessage(ReflowPosting posting = {});
-  /// A FRAMESET or FRAME has changed. False when the document has no frameset to rebuild.
-  bool PostForcedReflow();
+  void PostReflowMessage(ReflowPosting posting = {}) override;
+  bool PostForcedReflow() override;
   /// What the DocumentManager does with MSG_REFLOW.
   Status HandleReflowMessage();
   Status Reflow(ReflowOptions options = {});
@@ -217,7 +210,6 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   int GetRenderingSetting(RenderingSetting setting) const override;
   /// Layout found the narrowest width that the page fits.
   void SetMinimumWidth(int width) { mode_.minimum_width = width; }
-  bool IsNarrowerThanMinimum() const { return mode_.IsNarrowerThanMinimum(GetViewWidth()); }
   IframePolicy GetIframePolicy() const;
   /// The width to which paragraphs are limited, or -1.
   int GetTextColumnWidth() const override;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "document/document_view.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
 #include "images/inline_kind.h"
+#include "layout/layout_mode.h"
 #include "platform/geometry.h"
 
 namespace torvi {
@@ -10,7 +12,6 @@ namespace torvi {
 class DocumentEvents;
 class DocumentFrame;
 class DocumentProfile;
-class DocumentView;
 class FrameTree;
 class HtmlDocument;
 class HtmlElement;
@@ -20,12 +21,18 @@ class LogicalDocument;
 class PaintDevice;
 class Pagination;
 class Url;
-struct DocumentMode;
 enum class RenderingSetting;
 
+/// The choices of DocumentRendering::PostReflowMessage.
+struct ReflowPosting {
+  bool immediate = false;   ///< At the next turn of the message loop rather than after the loading delay.
+  bool check_mode = false;  ///< The layout mode may have to change with the reflow.
+};
+
 /// What layout, style and painting read of the document that they lay out and paint: its parts, the layout mode it
-/// has settled on, its site's rendering settings and the view it is shown in, and the two calls through which the view
-/// paints it. Each part is null until the document has come that far.
+/// has settled on, its site's rendering settings, the view it is shown in and the frame that shows it; what they ask
+/// of it: loads, and reflows when the tree changes; and the two calls through which the view paints it. Each part is
+/// null until the document has come that far.
 class DocumentRendering {
  public:
   virtual LogicalDocument* GetLogicalDocument() const = 0;
@@ -47,6 +54,8 @@ class DocumentRendering {
   virtual const DocumentMode& GetMode() const = 0;
   /// A setting of the document's rendering mode, as the site's own preferences may override it.
   virtual int GetRenderingSetting(RenderingSetting setting) const = 0;
+  /// The view is narrower than the least width that the mode lays the document out at.
+  bool IsNarrowerThanMinimum() const { return GetMode().IsNarrowerThanMinimum(GetView().GetViewWidth()); }
   /// The width to which paragraphs are limited, or -1.
   virtual int GetTextColumnWidth() const = 0;
   /// For per-host preferences; empty when the address has no host.
@@ -70,6 +79,10 @@ class DocumentRendering {
   /// Paints the part `rect` of the document, in document units, through the device of the pass that runs. False when
   /// only the canvas could be painted, because the document or its inline loads are not there yet.
   virtual bool Display(const Rect& rect, PaintDevice& device) = 0;
+  /// Asks for a reflow of the document, which the message loop runs.
+  virtual void PostReflowMessage(ReflowPosting posting = {}) = 0;
+  /// A FRAMESET or FRAME has changed. False when the document has no frameset to rebuild.
+  virtual bool PostForcedReflow() = 0;
   /// Painting met text that blinks, or the document stopped having any, so that it is shown again and again or no more.
   virtual void SetHasBlinkingText(bool blinking) = 0;
 

@@ -23,6 +23,7 @@ namespace torvi {
 
 class CascadedStyle;
 class CssDeclarationList;
+class DocumentRendering;
 class DomNode;
 class FormObject;
 class FormValue;
@@ -430,10 +431,11 @@ class HtmlElement {
   void SetMediaQueryList(const MediaQueryList& list);
   /// The sheet that a STYLE, LINK or xml-stylesheet instruction owns.
   StyleSheet* GetStyleSheet() const;
-  void MarkDirty(FramesDocument* document, Flags<DirtyOption> options = DirtyOption::Boxes);
-  void MarkPropsDirty(FramesDocument* document, int following_siblings = 0);
+  /// These ask `document` for a reflow; they do nothing more than mark the tree while it is null.
+  void MarkDirty(DocumentRendering* document, Flags<DirtyOption> options = DirtyOption::Boxes);
+  void MarkPropsDirty(DocumentRendering* document, int following_siblings = 0);
   /// Asks for a new cascade of the element and of some following siblings, with their subtrees.
-  void MarkSiblingsForRestyle(FramesDocument* document, int following_siblings = 0, bool include_self = true);
+  void MarkSiblingsForRestyle(DocumentRendering* document, int following_siblings = 0, bool include_self = true);
   /// Restyles the links of the subtree that lead to `url`, which has just been visited.
   void MarkLinksToUrl(FramesDocument* document, const Url& url);
 

@@ -96,7 +96,7 @@ Status LayoutWorkplace::Reflow(bool& completed, bool full, bool repeat) {
 bool LayoutWorkplace::RunPass(bool full) {
   HtmlElement& root = *Root();
   if (full) {
-    root.MarkSiblingsForRestyle(frames_doc_);
+    root.MarkSiblingsForRestyle(rendering_);
     root.SetFlag(kDirtyFlags);
   }
   LayoutContext context(*this);
@@ -114,7 +114,7 @@ bool LayoutWorkplace::ReflowRoot(LayoutContext& context) {
   HtmlElement& root = *Root();
   if (!root.HasFlag(ElementFlag::StyleValid)) LoadSkippedStyleSheets();
   // Media queries may now match otherwise.
-  if (root.layout_box() && laid_out_viewport_ != GetFrameSize()) root.MarkSiblingsForRestyle(frames_doc_);
+  if (root.layout_box() && laid_out_viewport_ != GetFrameSize()) root.MarkSiblingsForRestyle(rendering_);
   RestylePending();
   if (!NeedsReflow()) return false;
 
@@ -229,7 +229,7 @@ void LayoutWorkplace::OnBoxRemoved(const LayoutBox& box) {
   HtmlElement& element = *box.GetElement();
   dirty_elements_.erase(&element);
   boxes_removed_ = true;
-  if (!frames_doc_->IsBeingDeleted() && !frames_doc_->IsBeingFreed()) element.MarkDirty(frames_doc_);
+  if (!frames_doc_->IsBeingDeleted() && !frames_doc_->IsBeingFreed()) element.MarkDirty(rendering_);
 }
 
 void LayoutWorkplace::SetReflowingTree(bool reflowing) {
@@ -280,14 +280,14 @@ int LayoutWorkplace::GetRootViewHeightBasis() const {
 }
 
 void LayoutWorkplace::SetHandheldDocument() {
-  if (!std::exchange(handheld_, true) && Root()) Root()->MarkPropsDirty(frames_doc_);
+  if (!std::exchange(handheld_, true) && Root()) Root()->MarkPropsDirty(rendering_);
 }
 
 void LayoutWorkplace::SetViewportMeta(WideView content) {
   ViewportMetaParseText(viewport_, content);
   ViewportMetaComplete(viewport_, GetScreenSize());
   if (!Root()) return;
-  Root()->MarkDirty(frames_doc_);
+  Root()->MarkDirty(rendering_);
   Tab* window = frames_doc_->GetTab();
   if (!window || !frames_doc_->IsTopDocument()) return;
   const auto percent = [](double scale) { return static_cast<int>(scale * 100); };
@@ -298,8 +298,8 @@ void LayoutWorkplace::SetViewportMeta(WideView content) {
 
 void LayoutWorkplace::HandleLayoutModeChange() {
   if (!Root()) return;
-  Root()->MarkSiblingsForRestyle(frames_doc_);
-  Root()->MarkPropsDirty(frames_doc_);
+  Root()->MarkSiblingsForRestyle(rendering_);
+  Root()->MarkPropsDirty(rendering_);
 }
 
 }  // namespace torvi

@@ -87,7 +87,7 @@ SvgImage* SvgEngine::GetSvgImage(HtmlElement& root) {
   return document->image();
 }
 
-SvgImage* SvgEngine::GetEmbeddedSvgImage(const FramesDocument& document, const HtmlElement& content) {
+SvgImage* SvgEngine::GetEmbeddedSvgImage(const DocumentRendering& document, const HtmlElement& content) {
   const FrameElement* frame = document.GetFrameTree().FindByElement(content);
   const FramesDocument* shown = frame && frame->IsInReplacedContent() ? frame->GetCurrentDocument() : nullptr;
   HtmlElement* root = shown && shown->GetLogicalDocument() ? shown->GetLogicalDocument()->document_element() : nullptr;
@@ -274,7 +274,7 @@ void SvgEngine::OnElementParsed(HtmlElement& element) {
   if (IsOutermostSvg(element)) IgnoreStatus(SvgApplyAnimationsAt(element, SvgGetForcedAnimationTime().value_or(0)));
 }
 
-void SvgEngine::OnContentChanged(FramesDocument*, HtmlElement& element) {
+void SvgEngine::OnContentChanged(HtmlElement& element) {
   SvgDocumentContext* document = SvgDocumentContext::Find(element);
   if (!document) return;
   // Copied text holds its own characters.
@@ -285,14 +285,14 @@ void SvgEngine::OnContentChanged(FramesDocument*, HtmlElement& element) {
     document->InvalidateElement(element);
 }
 
-void SvgEngine::OnResourceChanged(FramesDocument* frames, HtmlElement& element) {
+void SvgEngine::OnResourceChanged(HtmlElement& element) {
   // A load may let a whole group that waited for it be drawn.
   if (SvgDocumentContext* document = SvgDocumentContext::Find(element);
       document && document->HasResourceRequirements()) {
     document->InvalidateAll();
     return;
   }
-  OnContentChanged(frames, element);
+  OnContentChanged(element);
 }
 
 void SvgEngine::NavigateToFragment(HtmlElement& svg, WideView fragment) {

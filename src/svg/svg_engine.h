@@ -28,6 +28,7 @@ class Bitmap;
 class PaintDevice;
 struct InputAction;
 struct DomEventData;
+class DocumentRendering;
 class FramesDocument;
 class HtmlElement;
 class LogicalDocument;
@@ -83,7 +84,7 @@ class SvgEngine : public Singleton<SvgEngine> {
   static SvgImage* GetSvgImage(HtmlElement& root);
   /// The drawing that content showing a frame (object, embed, iframe) shows, when the frame's document is SVG; null
   /// otherwise.
-  static SvgImage* GetEmbeddedSvgImage(const FramesDocument& document, const HtmlElement& content);
+  static SvgImage* GetEmbeddedSvgImage(const DocumentRendering& document, const HtmlElement& content);
   /// Whether SVG text of the document is selected.
   static bool HasSelection(const LogicalDocument& document);
   /// The selected SVG text of the document, as it is shown; empty when there is none.
@@ -106,8 +107,8 @@ class SvgEngine : public Singleton<SvgEngine> {
   /// The document's cascade gave the element another style without any attribute of its own changing, as when a
   /// class of an ancestor or a pointer state changed: it is drawn again as if its position had changed.
   static void OnElementRestyled(FramesDocument* document, HtmlElement& element);
-  static void OnContentChanged(FramesDocument* document, HtmlElement& element);
-  static void OnResourceChanged(FramesDocument* document, HtmlElement& element);
+  static void OnContentChanged(HtmlElement& element);
+  static void OnResourceChanged(HtmlElement& element);
   static void OnElementParsed(HtmlElement& element);
   static void OnEventDispatched(DomEventType type, HtmlElement& element);
   /// An access key was pressed with the element as its target: the animations of its drawing that wait for the key

@@ -106,7 +106,7 @@ void RemoveChildForDom(HtmlElement& element, const DocumentContext& context) {
 }
 
 void RemoveAllChildrenForDom(HtmlElement& parent, const DocumentContext& context) {
-  parent.MarkPropsDirty(context.frames_document);
+  parent.MarkPropsDirty(context.rendering);
   while (HtmlElement* child = parent.FirstChildActual()) {
     RemoveChildForDom(*child, context);
     if (!FindElement(Subtree(*child), [](const HtmlElement& node) { return node.dom_node(); })) child->Free();

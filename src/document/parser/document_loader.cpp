@@ -185,7 +185,7 @@ void DocumentLoader::ShowXmlError() {
 
   HtmlElement& root = *document_.root();
   while (HtmlElement* child = root.first_child()) child->RemoveAndFree(&document_);
-  root.MarkPropsDirty(document_.frames_document());
+  root.MarkPropsDirty(DocumentContext(&document_).rendering);
   profile_.SetBaseUrl({});
   profile_.set_is_frameset(false);
   profile_.set_parse_position(&root);

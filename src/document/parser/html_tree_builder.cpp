@@ -205,8 +205,8 @@ void HtmlTreeBuilder::InsertText(WideView text, Flags<TextOption> options, bool 
     parent->InsertBefore(*previous);
     previous->Unlink();
     previous->AppendTo(*parent);
-    if (!IsFragment()) parent->MarkPropsDirty(profile_.frames_document());
-    if (!IsFragment()) parent->MarkSiblingsForRestyle(profile_.frames_document());
+    if (!IsFragment()) parent->MarkPropsDirty(profile_.rendering());
+    if (!IsFragment()) parent->MarkSiblingsForRestyle(profile_.rendering());
   } else if (previous && previous->IsMatchingType(TextGroup)) {
     parent = previous;
   }
@@ -256,7 +256,7 @@ HtmlTreeBuilder::Step HtmlTreeBuilder::ImplyBody(HtmlElement& html) {
   outermost->DetachLayoutBox(profile_.frames_document());
   outermost->Unlink();
   outermost->AppendTo(body);
-  if (!IsFragment()) body.MarkSiblingsForRestyle(profile_.frames_document());
+  if (!IsFragment()) body.MarkSiblingsForRestyle(profile_.rendering());
   ++depth_;
   return Step::Again;
 }

@@ -22,7 +22,7 @@ bool IsInsideSvg(const HtmlElement& element) {
          });
 }
 
-void AskForReflow(const HtmlElement& top, FramesDocument& document) {
+void AskForReflow(const HtmlElement& top, DocumentRendering& document) {
   if (&top == document.GetDocRoot()) document.PostReflowMessage();
 }
 
@@ -72,13 +72,13 @@ bool HoldsLayoutOf(const HtmlElement& ancestor, const HtmlElement& element, Layo
 
 }  // namespace
 
-void HtmlElement::MarkDirty(FramesDocument* document, Flags<DirtyOption> options) {
+void HtmlElement::MarkDirty(DocumentRendering* document, Flags<DirtyOption> options) {
   if (!document || IsInsideSvg(*this)) return;
   if (options.Has(DirtyOption::Content)) SetFlag(ContentDirty);
   const bool boxes = options.Has(DirtyOption::Boxes);
   const ElementFlags marks = boxes ? ElementFlags{NeedsLayout, BoxDirty} : NeedsLayout;
   for (HtmlElement& element : SelfAndAncestors(*this)) {
-    if (element.IsMatchingType(SvgElementType::ForeignObject)) return SvgEngine::OnResourceChanged(document, element);
+    if (element.IsMatchingType(SvgElementType::ForeignObject)) return SvgEngine::OnResourceChanged(element);
     if (element.flags_.HasAll(marks)) return;
     element.SetFlag(marks);
     if (boxes && element.layout_box_) element.layout_box_->SetNeedsLayout();
@@ -86,7 +86,7 @@ void HtmlElement::MarkDirty(FramesDocument* document, Flags<DirtyOption> options
   }
 }
 
-void HtmlElement::MarkPropsDirty(FramesDocument* document, int following_siblings) {
+void HtmlElement::MarkPropsDirty(DocumentRendering* document, int following_siblings) {
   if (!document || IsInsideSvg(*this)) return;
   if (IsAnyOf(ElementType::Frameset, ElementType::Frame) && document->PostForcedReflow()) return;
 
@@ -106,7 +106,7 @@ void HtmlElement::MarkPropsDirty(FramesDocument* document, int following_sibling
     sibling->MarkPropsDirty(document);
 }
 
-void HtmlElement::MarkSiblingsForRestyle(FramesDocument* document, int following_siblings, bool include_self) {
+void HtmlElement::MarkSiblingsForRestyle(DocumentRendering* document, int following_siblings, bool include_self) {
   ClearFlag(StyleValid);
   if (include_self) InvalidateStyle(*this);
   for (HtmlElement* sibling = this; following_siblings-- > 0 && (sibling = NextElementSibling(*sibling));)

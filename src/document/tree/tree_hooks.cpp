@@ -152,7 +152,7 @@ void ContentChanged(const DocumentContext& context, HtmlElement& node, bool inse
       SelfAndAncestors(node), [](const HtmlElement& element) { return element.IsElement() && element.IsActual(); });
   if (!owner || !context.profile) return;
   FramesDocument* document = context.frames_document;
-  if (owner->IsSvg()) SvgEngine::OnContentChanged(document, *owner);
+  if (owner->IsSvg()) SvgEngine::OnContentChanged(*owner);
   // Whether text is empty decides :empty.
   if (owner->HasFlag(ElementFlag::ChildrenDecideStyle)) owner->MarkSiblingsForRestyle(document);
 

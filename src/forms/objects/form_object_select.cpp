@@ -90,7 +90,7 @@ HtmlElement& FormObjectSelect::GetElementAtPoint(Point position) {
   return index >= 0 && static_cast<size_t>(index) < options.size() ? *options[index] : GetElement();
 }
 
-void FormObjectSelect::UpdateSize() { GetElement().MarkDirty(&GetDocument()); }
+void FormObjectSelect::UpdateSize() { GetElement().MarkDirty(DocumentContext(&GetDocument()).rendering); }
 
 void FormObjectSelect::ComputeOptionColors(const LayoutProperties& style) {
   option_colors_.clear();

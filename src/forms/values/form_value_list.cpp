@@ -145,7 +145,7 @@ void FormValueList::ApplySelection(HtmlElement& select, bool from_default) {
   if (!last_selected && drop_down && first_enabled) SetOptionSelectedness(*first_enabled, true);
   if (from_default) emptied_ = false;
   if (auto* object = dynamic_cast<FormObjectSelect*>(bound_object()); object && SyncWidget(select, *object, false))
-    select.MarkDirty(&object->GetDocument());
+    select.MarkDirty(DocumentContext(&object->GetDocument()).rendering);
 }
 
 std::vector<WideString> FormValueList::CollectValues(const HtmlElement& select, bool all) const {
@@ -187,7 +187,7 @@ bool FormValueList::SyncWidget(HtmlElement& select, FormObjectSelect& object, bo
     if (select.IsClosed() && !OptionSelectedness(*options[selected.front()]))
       SetOptionSelectedness(*options[selected.front()], true);
   }
-  if (rebuilt && !first_binding) select.MarkSiblingsForRestyle(&object.GetDocument());
+  if (rebuilt && !first_binding) select.MarkSiblingsForRestyle(DocumentContext(&object.GetDocument()).rendering);
   return rebuilt;
 }
 

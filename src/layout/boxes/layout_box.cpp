@@ -1,8 +1,8 @@
 #include "layout/boxes/layout_box.h"
 
-#include "browsing/frames_document.h"
 #include "display/paint_device.h"
 #include "document/document_memory_account.h"
+#include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "layout/boxes/inline_content_box.h"
 #include "layout/cascade/style_cache.h"
@@ -92,24 +92,24 @@ FormObject* LayoutBox::GetFormObject() const { return GetContent() ? GetContent(
 bool LayoutBox::IsReplacedContent() const { return GetContent() && GetContent()->IsReplaced(); }
 bool LayoutBox::IsImageContent() const { return GetContent() && GetContent()->IsImage(); }
 
-void LayoutBox::MarkContentDirty(FramesDocument& frames_doc) {
-  element_->MarkDirty(&frames_doc);
-  if (LayoutContent* content = GetContent()) content->MarkContentDirty(frames_doc);
+void LayoutBox::MarkContentDirty(DocumentRendering& document) {
+  element_->MarkDirty(&document);
+  if (LayoutContent* content = GetContent()) content->MarkContentDirty(document);
 }
 
-bool LayoutBox::RecheckLayout(FramesDocument& frames_doc) {
-  return GetContent() && GetContent()->RecheckLayout(frames_doc);
+bool LayoutBox::RecheckLayout(DocumentRendering& document) {
+  return GetContent() && GetContent()->RecheckLayout(document);
 }
 
-void LayoutBox::OnInlineLoaded(FramesDocument& frames_doc) {
-  if (IsVerticalBox() && AsVerticalBox()->GetListItemMarker()) element_->MarkDirty(&frames_doc);
-  if (LayoutContent* content = GetContent()) content->OnInlineLoaded(frames_doc);
+void LayoutBox::OnInlineLoaded(DocumentRendering& document) {
+  if (IsVerticalBox() && AsVerticalBox()->GetListItemMarker()) element_->MarkDirty(&document);
+  if (LayoutContent* content = GetContent()) content->OnInlineLoaded(document);
 }
 
-void LayoutBox::Remove(FramesDocument* frames_doc) {
-  if (!frames_doc) return;
-  if (LayoutContent* content = GetContent()) content->Hide(*frames_doc, *element_);
-  if (LayoutWorkplace* workplace = frames_doc->GetLayoutWorkplace()) workplace->OnBoxRemoved(*this);
+void LayoutBox::Remove(DocumentRendering* document) {
+  if (!document) return;
+  if (LayoutContent* content = GetContent()) content->Hide(*document, *element_);
+  if (LayoutWorkplace* workplace = document->GetLayoutWorkplace()) workplace->OnBoxRemoved(*this);
 }
 
 void LayoutBox::Invalidate(const DocumentRendering& document) const {

@@ -118,15 +118,15 @@ class LayoutBox {
   bool GetRectList(FramesDocument& frames_doc, RectKind kind, std::vector<Rect>& rects);
 
   /// The element's text or something that the content shows has changed: lay the box out again.
-  virtual void MarkContentDirty(FramesDocument& frames_doc);
+  virtual void MarkContentDirty(DocumentRendering& document);
   /// Forgets what was measured. True asks the caller to mark the element dirty.
-  virtual bool RecheckLayout(FramesDocument& frames_doc);
+  virtual bool RecheckLayout(DocumentRendering& document);
   /// Called after the pass for elements given to LayoutWorkplace::AddDirtyElement.
-  virtual void OnInlineLoaded(FramesDocument& frames_doc);
+  virtual void OnInlineLoaded(DocumentRendering& document);
   /// The width of the text column changed. True asks the caller to mark the element dirty.
   bool OnAvailableWidthChanged() const { return GetContainer() != nullptr; }
   /// Must be called before the box of a document that lives on is deleted.
-  void Remove(FramesDocument* frames_doc);
+  void Remove(DocumentRendering* document);
   /// Repaints the area of the box.
   void Invalidate(const DocumentRendering& document) const;
 

@@ -171,11 +171,11 @@ LayoutBox* BoxBuilder::ReplaceBox(HtmlElement& element, const StyleRef& style, b
   std::unique_ptr<LayoutContent> previous;
   if (old && old->IsReplacedContent()) previous = old->AsVerticalBox()->TakeContent();
   if (old) {
-    old->Remove(context_.frames_doc);
+    old->Remove(context_.rendering);
     context_.profile->access_keys().RemoveOfElement(element, true);
   }
   element.SetLayoutBox(CreateLayoutBox(context_, element, style, previous, runs_in));
-  if (previous) previous->Hide(*context_.frames_doc, element);
+  if (previous) previous->Hide(*context_.rendering, element);
   return element.layout_box();
 }
 

@@ -108,9 +108,9 @@ StyleChanges LayoutWorkplace::ApplyStyle(HtmlElement& element) {
 
 void LayoutWorkplace::ApplyStyleChange(HtmlElement& element, StyleChanges changes) {
   if (changes.Has(StyleChange::NewProperties)) {
-    element.MarkPropsDirty(frames_doc_);
+    element.MarkPropsDirty(rendering_);
   } else if (!changes.IsEmpty()) {
-    element.MarkDirty(frames_doc_);
+    element.MarkDirty(rendering_);
   }
 }
 
@@ -122,16 +122,16 @@ void LayoutWorkplace::UpdatePseudoClasses(HtmlElement& element, PseudoClassChang
   const int siblings = with_range ? Profile()->style_sheets().MaxEnabledOrder() : 0;
   const PseudoClassChanges states = changed & PseudoClassChanges{Hover, Active, Focus};
   if (changed.IsEmpty() || (changed != states && element.HasFlag(ElementFlag::HasDynamicRules))) {
-    element.MarkSiblingsForRestyle(frames_doc_, siblings);
+    element.MarkSiblingsForRestyle(rendering_, siblings);
   }
-  if (changed.Has({Link, Visited})) element.MarkSiblingsForRestyle(frames_doc_, siblings);
+  if (changed.Has({Link, Visited})) element.MarkSiblingsForRestyle(rendering_, siblings);
 
   for (HtmlElement* ancestor = &element; !states.IsEmpty() && ancestor->parent(); ancestor = ancestor->parent()) {
     if (!UpdateStates(*rendering_, *ancestor, states)) continue;
-    if (ancestor->HasFlag(ElementFlag::HasDynamicRules)) ancestor->MarkSiblingsForRestyle(frames_doc_, siblings);
+    if (ancestor->HasFlag(ElementFlag::HasDynamicRules)) ancestor->MarkSiblingsForRestyle(rendering_, siblings);
     // These two look pressed without any rule.
     if (states.Has(Active) && ancestor->IsAnyOf(ElementType::A, ElementType::Button)) {
-      ancestor->MarkDirty(frames_doc_);
+      ancestor->MarkDirty(rendering_);
     }
   }
 }

@@ -59,11 +59,11 @@ class LayoutContent {
   /// The box or something inside it changed.
   virtual void OnNeedsLayout() {}
   /// See the LayoutBox operations of the same names.
-  virtual void MarkContentDirty(FramesDocument& /*frames_doc*/) {}
-  virtual bool RecheckLayout(FramesDocument& /*frames_doc*/) { return false; }
-  virtual void OnInlineLoaded(FramesDocument& /*frames_doc*/) {}
+  virtual void MarkContentDirty(DocumentRendering& /*document*/) {}
+  virtual bool RecheckLayout(DocumentRendering& /*document*/) { return false; }
+  virtual void OnInlineLoaded(DocumentRendering& /*document*/) {}
   /// The content is no longer shown and is about to be deleted. Its box may be gone already.
-  virtual void Hide(FramesDocument& /*frames_doc*/, HtmlElement& /*element*/) {}
+  virtual void Hide(DocumentRendering& /*document*/, HtmlElement& /*element*/) {}
 
  protected:
   LayoutContent() = default;

@@ -141,7 +141,7 @@ void HtmlDocument::OnLoadStopped() {
 }
 
 void HtmlDocument::StyleChanged() {
-  if (HtmlElement* root = rendering_.GetDocRoot()) root->MarkPropsDirty(&frames_document_);
+  if (HtmlElement* root = rendering_.GetDocRoot()) root->MarkPropsDirty(&rendering_);
   if (matches_) rendering_.GetView().GetTab()->ResetTextSearch();
 }
 

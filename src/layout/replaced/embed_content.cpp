@@ -70,8 +70,8 @@ void EmbedContent::OnSized(LayoutContext& context, Size) {
 }
 
 /// The type that has become known may ask for a frame instead.
-void EmbedContent::MarkContentDirty(FramesDocument& frames_doc) {
-  if (state_ == State::Undecided) element().MarkPropsDirty(&frames_doc);
+void EmbedContent::MarkContentDirty(DocumentRendering& document) {
+  if (state_ == State::Undecided) element().MarkPropsDirty(&document);
 }
 
 EmbedContent::State EmbedContent::SetupPlugin(FramesDocument& frames_doc) {
@@ -159,10 +159,10 @@ bool EmbedContent::HandlePointer(DomEventType type, const PointerEvent& event) {
   return instance_->HandleInput(static_cast<int>(action), event.position, event.button, event.wheel_delta);
 }
 
-void EmbedContent::Hide(FramesDocument& frames_doc, HtmlElement&) {
+void EmbedContent::Hide(DocumentRendering& document, HtmlElement&) {
   DestroyInstance();
   PluginWindow* window = std::exchange(window_, nullptr);
-  if (PaintDevice* device = frames_doc.GetVisualDevice(); device && window) device->RemovePluginWindow(*window);
+  if (PaintDevice* device = document.GetView().GetVisualDevice(); device && window) device->RemovePluginWindow(*window);
 }
 
 }  // namespace torvi

@@ -21,8 +21,8 @@ class EmbedContent final : public ReplacedContent {
   ~EmbedContent() override;
 
   void Paint(DocumentRendering& document, PaintDevice& device, const Rect& area) override;
-  void MarkContentDirty(FramesDocument& frames_doc) override;
-  void Hide(FramesDocument& frames_doc, HtmlElement& element) override;
+  void MarkContentDirty(DocumentRendering& document) override;
+  void Hide(DocumentRendering& document, HtmlElement& element) override;
   /// Gives the running plug-in the pointer's action; true when it took it. `event.position` is in the document.
   bool HandlePointer(DomEventType type, const PointerEvent& event);
   /// The plug-in refused to start, so an OBJECT shows what it holds instead.

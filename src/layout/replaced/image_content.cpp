@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "browsing/frames_document.h"
 #include "display/paint_device.h"
 #include "document/document_rendering.h"
 #include "document/html_element.h"
@@ -45,9 +44,9 @@ bool DrawDecodedRows(PaintDevice& device, const Image& image, const Rect& rect, 
 
 }  // namespace
 
-bool ImageContent::ShowsMapAsLinks(const FramesDocument& frames_doc, const HtmlElement& element) {
+bool ImageContent::ShowsMapAsLinks(const DocumentRendering& document, const HtmlElement& element) {
   if (!element.HasAttr(HtmlAttr::Usemap)) return false;
-  return !frames_doc.ShowsImages() || IsBroken(element);
+  return !document.ShowsImages() || IsBroken(element);
 }
 
 Image ImageContent::GetImage(const DocumentRendering& document) const {
@@ -58,15 +57,15 @@ Image ImageContent::GetImage(const DocumentRendering& document) const {
 }
 
 IntrinsicSize ImageContent::GetIntrinsicSize(LayoutContext& context) {
-  const FramesDocument& document = *context.frames_doc;
-  const Image image = GetImage(*context.rendering);
+  const DocumentRendering& document = *context.rendering;
+  const Image image = GetImage(document);
   image.PeekSize();
   const Size natural = image.GetSize();
   if (natural.IsEmpty()) return IntrinsicSize::Independent(MeasureAltText(*context.device));
   if (context.layout_mode == LayoutMode::Normal || !document.IsNarrowerThanMinimum())
     return IntrinsicSize::Proportional(natural);
   const auto scale = [&](int side) {
-    return MultiplyDivide(side, document.GetViewWidth(), document.GetMode().minimum_width);
+    return MultiplyDivide(side, document.GetView().GetViewWidth(), document.GetMode().minimum_width);
   };
   return {scale(natural.width), scale(natural.height), natural};
 }
@@ -107,11 +106,11 @@ void ImageContent::Paint(DocumentRendering& document, PaintDevice& device, const
   if (const auto text = GetPlaceholderText(document, image)) PaintPlaceholder(device, *text);
 }
 
-void ImageContent::MarkContentDirty(FramesDocument& frames_doc) {
-  if (ShowsMapAsLinks(frames_doc, element())) element().MarkPropsDirty(&frames_doc);
+void ImageContent::MarkContentDirty(DocumentRendering& document) {
+  if (ShowsMapAsLinks(document, element())) element().MarkPropsDirty(&document);
 }
 
-void ImageContent::Hide(FramesDocument&, HtmlElement& element) {
+void ImageContent::Hide(DocumentRendering&, HtmlElement& element) {
   if (InlineImageRef* record = element.GetLoadRecord()) record->Hide();
 }
 

@@ -10,12 +10,12 @@ class Image;
 class ImageContent final : public ReplacedContent {
  public:
   /// Whether the element has an image map and no picture to show it on, so that the map's links are listed instead.
-  static bool ShowsMapAsLinks(const FramesDocument& frames_doc, const HtmlElement& element);
+  static bool ShowsMapAsLinks(const DocumentRendering& document, const HtmlElement& element);
 
   bool IsImage() const override { return true; }
   void Paint(DocumentRendering& document, PaintDevice& device, const Rect& area) override;
-  void MarkContentDirty(FramesDocument& frames_doc) override;
-  void Hide(FramesDocument& frames_doc, HtmlElement& element) override;
+  void MarkContentDirty(DocumentRendering& document) override;
+  void Hide(DocumentRendering& document, HtmlElement& element) override;
 
  private:
   IntrinsicSize GetIntrinsicSize(LayoutContext& context) override;

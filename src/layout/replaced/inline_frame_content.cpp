@@ -14,8 +14,8 @@
 
 namespace torvi {
 
-std::optional<IntrinsicSize> InlineFrameContent::FindDrawingSize(const FramesDocument& frames_doc) const {
-  SvgImage* image = SvgEngine::GetEmbeddedSvgImage(frames_doc, element());
+std::optional<IntrinsicSize> InlineFrameContent::FindDrawingSize(const DocumentRendering& document) const {
+  SvgImage* image = SvgEngine::GetEmbeddedSvgImage(document, element());
   if (!image) return std::nullopt;
   const SvgImage::Dimensions dimensions = image->GetDimensions();
   return IntrinsicSize{dimensions.width, dimensions.height, dimensions.ratio};
@@ -24,7 +24,7 @@ std::optional<IntrinsicSize> InlineFrameContent::FindDrawingSize(const FramesDoc
 bool InlineFrameContent::IsPicture() const { return element().IsMatchingType(ElementType::Img); }
 
 IntrinsicSize InlineFrameContent::GetIntrinsicSize(LayoutContext& context) {
-  drawing_ = FindDrawingSize(*context.frames_doc);
+  drawing_ = FindDrawingSize(*context.rendering);
   if (drawing_) {
     intrinsic_ = *drawing_;
   } else {
@@ -33,8 +33,8 @@ IntrinsicSize InlineFrameContent::GetIntrinsicSize(LayoutContext& context) {
   return intrinsic_;
 }
 
-void InlineFrameContent::OnInlineLoaded(FramesDocument& frames_doc) {
-  if (FindDrawingSize(frames_doc) != drawing_) element().MarkDirty(&frames_doc);
+void InlineFrameContent::OnInlineLoaded(DocumentRendering& document) {
+  if (FindDrawingSize(document) != drawing_) element().MarkDirty(&document);
 }
 
 void InlineFrameContent::OnSized(LayoutContext& context, Size) {
@@ -72,8 +72,8 @@ void InlineFrameContent::Paint(DocumentRendering& document, PaintDevice& device,
   inner->PaintWidgetsIntoDevice(device);
 }
 
-void InlineFrameContent::Hide(FramesDocument& frames_doc, HtmlElement& element) {
-  if (FrameElement* frame = frames_doc.GetFrameTree().FindByElement(element)) frame->UpdateVisualDevices(false);
+void InlineFrameContent::Hide(DocumentRendering& document, HtmlElement& element) {
+  if (FrameElement* frame = document.GetFrameTree().FindByElement(element)) frame->UpdateVisualDevices(false);
 }
 
 }  // namespace torvi

@@ -11,8 +11,8 @@ namespace torvi {
 class InlineFrameContent final : public ReplacedContent {
  public:
   void Paint(DocumentRendering& document, PaintDevice& device, const Rect& area) override;
-  void OnInlineLoaded(FramesDocument& frames_doc) override;
-  void Hide(FramesDocument& frames_doc, HtmlElement& element) override;
+  void OnInlineLoaded(DocumentRendering& document) override;
+  void Hide(DocumentRendering& document, HtmlElement& element) override;
 
  private:
   IntrinsicSize GetIntrinsicSize(LayoutContext& context) override;
@@ -22,7 +22,7 @@ class InlineFrameContent final : public ReplacedContent {
 
   /// The size of the drawing that the frame shows, if it shows one that can be drawn. Other documents take the
   /// frame's size.
-  std::optional<IntrinsicSize> FindDrawingSize(const FramesDocument& frames_doc) const;
+  std::optional<IntrinsicSize> FindDrawingSize(const DocumentRendering& document) const;
   /// An IMG stands in for a picture: until there is a drawing to show, it shows its alt text as a picture would.
   bool IsPicture() const;
 

@@ -41,12 +41,12 @@ void TextBox::SetStyle(StyleRef new_style) {
   LayoutBox::SetStyle(std::move(new_style));
 }
 
-void TextBox::MarkContentDirty(FramesDocument& frames_doc) {
+void TextBox::MarkContentDirty(DocumentRendering& document) {
   ForgetWords();
-  LayoutBox::MarkContentDirty(frames_doc);
+  LayoutBox::MarkContentDirty(document);
 }
 
-bool TextBox::RecheckLayout(FramesDocument&) {
+bool TextBox::RecheckLayout(DocumentRendering&) {
   ForgetWords();
   return true;
 }

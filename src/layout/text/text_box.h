@@ -46,8 +46,8 @@ class TextBox final : public LayoutBox {
   Flags<TextFormat> GetTextFormatFlags(const LayoutProperties& style, const TextWord& word, size_t start) const;
 
   void SetStyle(StyleRef style) override;
-  void MarkContentDirty(FramesDocument& frames_doc) override;
-  bool RecheckLayout(FramesDocument& frames_doc) override;
+  void MarkContentDirty(DocumentRendering& document) override;
+  bool RecheckLayout(DocumentRendering& document) override;
 
  private:
   char16_t CharacterBefore() const;

@@ -266,7 +266,7 @@ bool ActiveXContent::HandlePointer(DomEventType type, const PointerEvent& event)
   return embed_->SendPointer(message, event.position - shown_at_);
 }
 
-void ActiveXContent::Hide(FramesDocument&, HtmlElement&) {
+void ActiveXContent::Hide(DocumentRendering&, HtmlElement&) {
   // The box goes, and the control with it.
   if (embed_) embed_->Destroy();
 }

@@ -61,7 +61,7 @@ class ActiveXContent final : public ReplacedContent {
   ~ActiveXContent() override;
 
   void Paint(DocumentRendering& document, PaintDevice& device, const Rect& area) override;
-  void Hide(FramesDocument& frames_doc, HtmlElement& element) override;
+  void Hide(DocumentRendering& document, HtmlElement& element) override;
   /// Gives a running control the pointer's action; true when it took it. `event.position` is in the document.
   bool HandlePointer(DomEventType type, const PointerEvent& event);
   ActiveXEmbed* GetEmbed() { return embed_ ? &*embed_ : nullptr; }

@@ -202,7 +202,7 @@ void CounterList::Update(LogicalDocument& document) {
     const auto current = uses_.find(shown.first);
     if (current == uses_.end()) return true;
     if (current->second == shown.second) return false;
-    current->first.first->MarkPropsDirty(document.frames_document());
+    current->first.first->MarkPropsDirty(DocumentContext(&document).rendering);
     return true;
   });
 }

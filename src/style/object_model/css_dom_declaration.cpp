@@ -92,8 +92,7 @@ CssDomResult CssDomDeclaration::Change(auto edit) {
     const Ref<CssDeclarationList> list = FindList() ? FindList() : MakeRef<CssDeclarationList>();
     edit(*list);
     element_->SetStyleDeclarations(*list);
-    if (DocumentProfile* profile = GetProfileOf(*element_))
-      element_->MarkSiblingsForRestyle(profile->frames_document());
+    if (DocumentProfile* profile = GetProfileOf(*element_)) element_->MarkSiblingsForRestyle(profile->rendering());
   } else if (CssDeclarationList* list = FindList()) {
     edit(*list);
     ApplySheetChange(rule_->sheet());
