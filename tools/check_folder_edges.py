@@ -46,8 +46,6 @@ DOCUMENT_TIER_BROWSING_USERS = [
     "layout/boxes/box_rects.cpp",
     "layout/interaction/scroll_into_view.cpp",
     "layout/interaction/view_geometry.cpp",
-    "layout/interaction/view_input_listener.cpp",
-    "layout/interaction/view_listeners.cpp",
     "layout/layout_workplace.cpp",
     "layout/navigation/candidate_search.cpp",
     "layout/navigation/navigation_move.cpp",
@@ -55,7 +53,6 @@ DOCUMENT_TIER_BROWSING_USERS = [
     "layout/replaced/inline_frame_content.cpp",
     "layout/replaced/replaced_content_factory.cpp",
     "layout/traversal/traversal_object.cpp",
-    "widgets/text/suggestion_sources.cpp",
     "widgets/widget_input.cpp",
 ]
 

@@ -232,7 +232,7 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   void SetScrollY(int y);
   void ScrollTo(int x, int y);
   /// The view has scrolled by itself.
-  void OnViewScrolled(Point position);
+  void OnViewScrolled(Point position) override;
   /// Carries out a scrolling action `amount` times; true when the view moved.
   bool ScrollByUnit(Action action, int amount);
   void ScrollIntoView(int x, int y);
@@ -326,6 +326,7 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   void StartTextSelection(Point position);
   void StartSelectionAtPoint(Point position) override;
   void ExtendSelectionToPoint(Point position) override;
+  void RequestContextMenu(Point position, Point view_point) override;
 
   // Links.
 

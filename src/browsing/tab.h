@@ -170,6 +170,7 @@ class Tab final : public ListElement<Tab>, public MessageObject, public WeakTarg
 
   int GetScale() const { return scale_; }
   void SetScale(int percent) override;
+  void PostZoomStep(int step) override;
   int GetTextScale() const { return text_scale_; }
   void SetTextScale(int percent);
   bool GetScreenScaleLayout() const { return screen_scale_layout_; }

@@ -34,6 +34,17 @@ class DocumentEvents {
   /// its active frame.
   virtual void ActivateFrame() = 0;
 
+  /// Pointer actions of the view. `event.position` is relative to the view here, in document units.
+  virtual PointerResult OnMouseDown(PointerEvent event) = 0;
+  virtual PointerResult OnMouseMove(PointerEvent event, bool button_down) = 0;
+  virtual PointerResult OnMouseUp(PointerEvent event) = 0;
+  virtual PointerResult OnMouseWheel(PointerEvent event, bool horizontal) = 0;
+  /// The view has scrolled by itself, to `position`.
+  virtual void OnViewScrolled(Point position) = 0;
+  /// Asks the embedder for the context menu of what lies at `position`, in the document; `view_point` is where the
+  /// press was, in pixels of the view.
+  virtual void RequestContextMenu(Point position, Point view_point) = 0;
+
   /// While the focus moves between elements, the document itself gets no focus event.
   bool IsFocusChanging() const { return focus_changing_; }
   void SetFocusChanging(bool changing) { focus_changing_ = changing; }

@@ -17,6 +17,8 @@ class DocumentTab {
   virtual void UpdateStatusText(WideView text = {}, WideView fragment = {}, WideView title = {}) = 0;
   virtual void SetCursor(CursorShape shape, bool from_document) = 0;
   virtual void SetScale(int percent) = 0;
+  /// Zooms in or out by `step` percent, from the message loop.
+  virtual void PostZoomStep(int step) = 0;
   /// The page has changed under the text search, which starts again.
   virtual void ResetTextSearch() = 0;
   /// The box under the pointer and its line or block, in the top document, for the embedder to zoom to.

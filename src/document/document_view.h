@@ -21,6 +21,8 @@ class DocumentView : public WeakTarget {
   virtual Point GetScrollPosition() const = 0;
   /// True while the document is shown, not merely kept in history.
   virtual bool IsCurrent() const = 0;
+  /// True for the document of a tab's top frame, which no frame of another document shows.
+  virtual bool IsTopDocument() const = 0;
   /// The tab whose view this is; null for a document that no tab shows.
   virtual DocumentTab* GetTab() const = 0;
 

@@ -8,6 +8,7 @@
 #include "layout/interaction/link_records.h"
 #include "layout/traversal/visible_rect.h"
 #include "prefs/input/input_action.h"
+#include "prefs/input/input_manager.h"
 #include "support/engine/page_test.h"
 
 namespace torvi {
@@ -112,6 +113,24 @@ TEST_F(PointerTest, TheContextMenuKnowsTheLinkAndForgetsItOverPlainText) {
     ReleasePointer(CenterOf(id), PointerButton::Right);
     EXPECT_EQ(TabManager::Get().GetContextMenuTarget().link.IsEmpty(), id == "p");
   }
+}
+
+TEST_F(PointerTest, TheWheelWithCtrlZoomsInStepsAndCtrlWithTheMiddleButtonGoesBackToFullSize) {
+  Load("<p>text");
+  const Point point{50, 50};
+  InputManager::Get().OnKeyDown(Key::Control, KeyModifier::Ctrl);
+  const auto turn = [&](int delta) {
+    Tab().Screen().RouteWheel(point, delta, true);
+    Settle();
+    return GetTab().GetScale();
+  };
+  EXPECT_EQ(turn(-1), 110);
+  EXPECT_EQ(turn(-1), 120);
+  EXPECT_EQ(turn(1), 110);
+  PressPointer(point, 1, PointerButton::Middle);
+  ReleasePointer(point, PointerButton::Middle);
+  EXPECT_EQ(GetTab().GetScale(), 100);
+  InputManager::Get().OnKeyUp(Key::Control, {});
 }
 
 TEST_F(PointerTest, RemovedElementsLeaveNoReferences) {

@@ -32,7 +32,7 @@ class Document : public DocumentView, public DocumentEvents {
   MessageHandler* GetMessageHandler() const;
   /// The document that holds this one's frame; null at the top.
   FramesDocument* GetParentDocument() const;
-  bool IsTopDocument() const;
+  bool IsTopDocument() const override;
   int GetFrameId() const { return frame_id_; }
   bool IsCurrent() const override { return is_current_; }
 
@@ -47,10 +47,10 @@ class Document : public DocumentView, public DocumentEvents {
   Point GetScrollPosition() const override;
 
   /// Pointer actions of the view. `event.position` is relative to the view here, in document units.
-  PointerResult OnMouseDown(PointerEvent event);
-  PointerResult OnMouseMove(PointerEvent event, bool button_down);
-  PointerResult OnMouseUp(PointerEvent event);
-  PointerResult OnMouseWheel(PointerEvent event, bool horizontal);
+  PointerResult OnMouseDown(PointerEvent event) override;
+  PointerResult OnMouseMove(PointerEvent event, bool button_down) override;
+  PointerResult OnMouseUp(PointerEvent event) override;
+  PointerResult OnMouseWheel(PointerEvent event, bool horizontal) override;
   /// The last release ended a selecting drag, so it is no click.
   bool IsClickAfterDrag() const { return click_after_drag_; }
   /// The document in which a selection is being dragged, in any window.

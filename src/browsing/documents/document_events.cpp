@@ -17,7 +17,9 @@
 #include "forms/form_value.h"
 #include "forms/vasp/vasp_manager.h"
 #include "foundation/services/clipboard.h"
+#include "layout/boxes/layout_box.h"
 #include "layout/interaction/html_document.h"
+#include "layout/traversal/hit_test.h"
 #include "prefs/collections/doc_prefs.h"
 #include "prefs/input/input_action.h"
 #include "svg/svg_engine.h"
@@ -83,6 +85,20 @@ bool OfferKey(FramesDocument& document, const InputAction& input) {
              document.HandleKeyCommand(key, input.modifiers, DomEventType::KeyPress);
     default: return false;
   }
+}
+
+/// The boxes of the link at `position` in the screen's pixels, or nothing when no link is there.
+std::vector<Rect> FindLinkArea(FramesDocument& document, HtmlElement* element) {
+  HtmlElement* link = element ? element->FindLinkAncestor(&document) : nullptr;
+  LayoutBox* box = link ? link->layout_box() : nullptr;
+  std::vector<Rect> boxes;
+  if (!box || !box->GetRectList(document, RectKind::Border, boxes)) return {};
+  PaintDevice& device = *document.GetVisualDevice();
+  for (Rect& rect : boxes) {
+    rect = device.ScaleRectToScreen(rect).Offset(-device.GetScroller().GetScreenScrollPosition());
+    rect = Rect::At(device.GetView()->ToScreen(rect.Origin()), rect.GetSize());
+  }
+  return boxes;
 }
 
 void RequestLinkMenu(FramesDocument& document) {
@@ -206,6 +222,39 @@ void FramesDocument::OnFocus() {
 void FramesDocument::OnBlur() {
   HandleDocumentEvent(DomEventType::Blur);
   ResetMouseState();
+}
+
+/// The menu for a press of the right button: the link, the selected text and the picture under it.
+void FramesDocument::RequestContextMenu(Point position, Point view_point) {
+  ContextRequest request{.position = GetVisualDevice()->GetView()->ToScreen(view_point)};
+  ContextMenuTarget target{.link = html_document_->GetLinkAtPoint(position).url, .document = this};
+  if (!target.link.IsEmpty()) {
+    request.kinds |= ContextRequest::kLink;
+    if (target.link.GetScheme() == SchemeType::Mailto) request.kinds |= ContextRequest::kMailLink;
+    request.link = target.link.UniNameWithRelative();
+  }
+  if (html_document_->HasSelection()) request.selected_text = html_document_->GetSelectedText();
+
+  const HitTestResult hit = HitTestDocument(*this, position);
+  if (hit.line && !request.selected_text.empty()) {
+    request.kinds |= ContextRequest::kSelectedText;
+  } else {
+    request.selected_text.clear();
+  }
+  target.element = hit.GetElement();
+  if (request.kinds & ContextRequest::kLink) request.link_area = FindLinkArea(*this, target.element);
+  for (HtmlElement& element : ElementRange<&HtmlElement::parent>(target.element)) {
+    const bool is_image = element.IsMatchingType(ElementType::Img) ||
+                          (element.IsMatchingType(ElementType::Object) && element.layout_box()->IsImageContent());
+    if (!is_image && !element.IsMatchingType(SvgElementType::Svg)) continue;
+    request.kinds |= is_image ? ContextRequest::kImage : ContextRequest::kSvg;
+    if (is_image) request.image = element.GetImageUrl().UniName();
+    target.image_element = &element;
+    break;
+  }
+  TabManager::Get().GetContextMenuTarget() = target;
+  Tab& window = *GetTab();
+  window.GetListener().OnContextRequest(window.GetCommander(), request);
 }
 
 bool FramesDocument::HandleInputAction(const InputAction& action) {

@@ -15,6 +15,7 @@
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
 #include "prefs/prefs_listener.h"
+#include "widgets/text/suggestion_sources.h"
 
 namespace torvi {
 
@@ -30,8 +31,10 @@ struct VisitedPage {
 
 /// The addresses that the user has visited, in any window, newest first and at most a preference's count of them.
 /// Every remembered address is filed by prefix row and key for completion.
-class GlobalHistory : public Singleton<GlobalHistory> {
+class GlobalHistory : public Singleton<GlobalHistory>, public VisitedPages {
  public:
+  using Singleton<GlobalHistory>::TryGet;
+
   static constexpr size_t kPrefixRows = 21;
   /// The longest address or title that is remembered.
   static constexpr size_t kLongestText = 4096;
@@ -60,6 +63,7 @@ class GlobalHistory : public Singleton<GlobalHistory> {
   /// The entries that match a typed text, by prefix row and then address; the ranked ones with the likeliest first.
   std::vector<VisitedPage> CollectCandidates(WideView text) const;
   std::vector<VisitedPage> CollectRankedCandidates(WideView text) const;
+  std::vector<Suggestion> SuggestPages(WideView typed) const override;
   std::vector<const HistoryPageEntry*> CollectCandidatesRaw(WideView text) const;
 
   /// Writes the file now.

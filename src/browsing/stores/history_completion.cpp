@@ -75,6 +75,13 @@ std::vector<VisitedPage> GlobalHistory::CollectCandidates(WideView text) const {
 }
 
 /// Addresses visited often come first, the most often first; then those visited once, the latest first.
+std::vector<Suggestion> GlobalHistory::SuggestPages(WideView typed) const {
+  std::vector<Suggestion> suggestions;
+  for (VisitedPage& page : CollectRankedCandidates(typed))
+    suggestions.push_back({std::move(page.address), std::move(page.title)});
+  return suggestions;
+}
+
 std::vector<VisitedPage> GlobalHistory::CollectRankedCandidates(WideView text) const {
   std::vector<const HistoryPageEntry*> entries = CollectCandidatesRaw(text);
   size_t end = entries.size();

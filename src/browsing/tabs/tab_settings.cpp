@@ -40,6 +40,8 @@ bool ScrollTowardsPointer(FramesDocument& document) {
 
 }  // namespace
 
+void Tab::PostZoomStep(int step) { PostDelayedMessage(GetMessageHandler(), MSG_ZOOM_STEP, 0, step); }
+
 void Tab::SetScale(int percent) {
   percent = std::clamp(percent, kMinimumScale, kMaximumScale);
   const bool changed = std::exchange(scale_, percent) != percent;

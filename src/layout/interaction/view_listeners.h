@@ -5,6 +5,7 @@
 
 namespace torvi {
 
+class DocumentRendering;
 class FramesDocument;
 class PaintDevice;
 struct PointerEvent;
@@ -24,8 +25,8 @@ class ViewInputListener final : public ContentInputHandler {
 
  private:
   PointerEvent MakeEvent(PointerButton button) const;
-  void PressRightButton(FramesDocument& document);
-  void ReleaseRightButton(FramesDocument& document);
+  void PressRightButton(DocumentRendering& document);
+  void ReleaseRightButton(DocumentRendering& document);
 
   PaintDevice& device_;
   /// In pixels of the view.

@@ -4,8 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "browsing/frames_document.h"
-#include "browsing/stores/global_history.h"
+#include "document/document_context.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "foundation/services/locale.h"
@@ -27,6 +26,8 @@ constexpr std::array kPersonalInfo = {
 
 constexpr int kLastInputAction = static_cast<int>(Action::UnfocusPlugin);
 
+const VisitedPages* visited_pages = nullptr;
+
 bool StartsWith(WideView text, WideView typed) {
   return text.size() >= typed.size() && Locale::CompareStrings(text.substr(0, typed.size()), typed, true) == 0;
 }
@@ -45,7 +46,7 @@ WideString OptionValue(const HtmlElement& option) {
 std::vector<Suggestion> GetDatalistSuggestions(FramesDocument& document, const HtmlElement& input,
                                                const std::function<bool(WideView)>& is_valid) {
   const std::optional<WideView> id = input.FindTextAttr(HtmlAttr::List);
-  LogicalDocument* const logical = document.GetLogicalDocument();
+  LogicalDocument* const logical = DocumentContext(&document).logical_document;
   if (!id || id->empty() || !logical) return {};
   const HtmlElement* const list = logical->GetElementById(*id);
   if (!list || !list->IsAnyOf(ElementType::Datalist, ElementType::Select)) return {};
@@ -62,17 +63,22 @@ std::vector<Suggestion> GetDatalistSuggestions(FramesDocument& document, const H
 
 }  // namespace
 
+VisitedPages::VisitedPages() { visited_pages = this; }
+
+VisitedPages::~VisitedPages() {
+  if (visited_pages == this) visited_pages = nullptr;
+}
+
+const VisitedPages* VisitedPages::TryGet() { return visited_pages; }
+
 std::vector<Suggestion> GetSuggestions(FramesDocument& document, HtmlElement& input, WideView typed,
                                        const std::function<bool(WideView)>& is_valid) {
   if (input.IsAutocompleteOff()) return {};
   if (input.HasAttr(HtmlAttr::List)) return GetDatalistSuggestions(document, input, is_valid);
-  const GlobalHistory* const history = GlobalHistory::TryGet();
+  const VisitedPages* const history = VisitedPages::TryGet();
   if (input.GetInputType() != InputType::Url || !history) return GetPersonalInfoSuggestions(typed);
-  std::vector<Suggestion> suggestions;
-  if (typed.empty()) return suggestions;
-  for (VisitedPage& page : history->CollectRankedCandidates(typed))
-    suggestions.push_back({std::move(page.address), std::move(page.title)});
-  return suggestions;
+  if (typed.empty()) return {};
+  return history->SuggestPages(typed);
 }
 
 std::vector<Suggestion> GetPersonalInfoSuggestions(WideView typed) {

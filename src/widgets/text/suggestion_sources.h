@@ -10,6 +10,22 @@ namespace torvi {
 class FramesDocument;
 class HtmlElement;
 
+/// The pages that the user has visited, as an address field offers them. The browsing history is such a list, and is
+/// the one that fields ask for as long as it lives.
+class VisitedPages {
+ public:
+  VisitedPages(const VisitedPages&) = delete;
+  VisitedPages& operator=(const VisitedPages&) = delete;
+
+  static const VisitedPages* TryGet();
+  /// The visited pages whose address matches what was typed, the likeliest first.
+  virtual std::vector<Suggestion> SuggestPages(WideView typed) const = 0;
+
+ protected:
+  VisitedPages();
+  ~VisitedPages();
+};
+
 /// For an INPUT: the options of its datalist, else for an address the history, else the user's personal information.
 /// Nothing when it has turned autocompletion off. `is_valid` says whether the input would accept a value.
 std::vector<Suggestion> GetSuggestions(FramesDocument& document, HtmlElement& input, WideView typed,
