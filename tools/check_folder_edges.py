@@ -43,16 +43,11 @@ HOST_HEADER = re.compile(
 DOCUMENT_TIER_BROWSING_USERS = [
     "document",
     "forms",
-    "layout/boxes/box_rects.cpp",
-    "layout/interaction/scroll_into_view.cpp",
-    "layout/interaction/view_geometry.cpp",
     "layout/layout_workplace.cpp",
     "layout/navigation/candidate_search.cpp",
     "layout/navigation/navigation_move.cpp",
     "layout/replaced/embed_content.cpp",
     "layout/replaced/inline_frame_content.cpp",
-    "layout/replaced/replaced_content_factory.cpp",
-    "layout/traversal/traversal_object.cpp",
     "widgets/widget_input.cpp",
 ]
 

@@ -44,13 +44,6 @@ struct LayoutPage;
 enum class Action;
 enum class RenderingSetting;
 
-/// The choices of FramesDocument::Reflow.
-struct ReflowOptions {
-  bool until_done = false;      ///< Repeat until nothing is dirty, for callers that need geometry now.
-  bool rebuild_frames = false;  ///< A frameset's markup has changed.
-  bool reflow_parents = false;  ///< An inline frame's size depends on the page around it.
-};
-
 /// The choices of FramesDocument::MaybeCreateScriptEnvironment.
 struct ScriptEnvironmentOptions {
   bool clear_load_state = false;  ///< The document is loading anew: its load event and form restore lie ahead.
@@ -96,7 +89,7 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   // Address and identity.
 
   /// The address that the data really came from.
-  Url GetUrl() const;
+  Url GetUrl() const override;
   void SetUrl(const Url& url);
   /// For per-host preferences; empty when the address has no host.
   WideView GetHostName() const override;
@@ -150,7 +143,7 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   bool AreFramesLoaded() const;
   /// Runs the end-of-load work, once, when parse, layout and inline loads are all complete.
   void CheckLoadComplete();
-  bool IsFinishDone() const { return finish_done_; }
+  bool IsFinishDone() const override { return finish_done_; }
   /// An inline load has begun after the end-of-load work, which is to run again once it ends. True when that work had
   /// been done, so that the window shows loading again.
   bool ReopenLoading() { return std::exchange(finish_done_, false); }
@@ -172,8 +165,7 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   uint32_t GetConsoleWindowId() const override;
   void RemoveInlineRef(const Url& url, HtmlElement& element, InlineKind kind);
   bool MayLoadInline(const Url& url, InlineKind kind, bool user_action = false) const;
-  /// True while style sheets hold layout back.
-  bool HasPendingInlineLoads() const;
+  bool HasPendingInlineLoads() const override;
   /// True when a load was started.
   bool ReloadImages(bool only_unstarted);
   void StopImageLoads();
@@ -200,7 +192,7 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   bool PostForcedReflow() override;
   /// What the DocumentManager does with MSG_REFLOW.
   Status HandleReflowMessage();
-  Status Reflow(ReflowOptions options = {});
+  Status Reflow(ReflowOptions options = {}) override;
   bool IsReflowing() const override { return reflowing_; }
   bool IsLayoutPending() const;
   void CheckLayoutMode(bool force);
@@ -223,14 +215,13 @@ class FramesDocument final : public Document, public DocumentRendering, public M
 
   void SetViewSize(int width, int height, bool reflow);
   void RecalculateLayoutViewSize(bool keep_position);
-  int GetDocWidth() const;
-  int GetDocHeight() const;
-  /// How far right-to-left content reaches left of the origin.
-  int GetNegativeOverflow() const;
+  int GetDocWidth() const override;
+  int GetDocHeight() const override;
+  int GetNegativeOverflow() const override;
   /// Moves the document and its view.
   void SetScrollX(int x);
   void SetScrollY(int y);
-  void ScrollTo(int x, int y);
+  void ScrollTo(int x, int y) override;
   /// The view has scrolled by itself.
   void OnViewScrolled(Point position) override;
   /// Carries out a scrolling action `amount` times; true when the view moved.
@@ -261,6 +252,7 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   bool IsInlineFrame() const override;
   /// The frame that shows this document; null at the top.
   FrameElement* GetFrameElement() const override;
+  FramesDocument* GetParentDocument() const override;
   FramesDocument* GetTopFrameDocument();
   /// The nearest document, from this one up, that has a view of its own: an inline frame's or the tab's.
   FramesDocument* GetFramesetTop();
@@ -270,7 +262,7 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   void BuildFramesOrBody();
   /// The element's frame, made if it has none. Null when there can be none.
   FrameElement* CreateInlineFrame(int width, int height, HtmlElement& element, bool load_now, bool show = false);
-  bool CheckSiteCompatibility(const Url* url) const;
+  bool CheckSiteCompatibility(const Url* url) const override;
   void ApplyIframePolicy();
   void SetFrameToReveal(FrameElement* frame) { frame_to_reveal_ = frame; }
   void SetFramesetRootGeometry();

@@ -23,6 +23,13 @@ class Pagination;
 class Url;
 enum class RenderingSetting;
 
+/// The choices of DocumentRendering::Reflow.
+struct ReflowOptions {
+  bool until_done = false;      ///< Repeat until nothing is dirty, for callers that need geometry now.
+  bool rebuild_frames = false;  ///< A frameset's markup has changed.
+  bool reflow_parents = false;  ///< An inline frame's size depends on the page around it.
+};
+
 /// The choices of DocumentRendering::PostReflowMessage.
 struct ReflowPosting {
   bool immediate = false;   ///< At the next turn of the message loop rather than after the loading delay.
@@ -45,6 +52,8 @@ class DocumentRendering {
   virtual DocumentEvents& GetEvents() = 0;
   /// The frame that shows the document; null at the top of a window.
   virtual DocumentFrame* GetFrameElement() const = 0;
+  /// The document that holds that frame; null at the top.
+  virtual DocumentRendering* GetParentDocument() const = 0;
   /// The frames inside the document: its frameset or its inline frames.
   virtual FrameTree& GetFrameTree() const = 0;
   /// The pages of a paged medium, which forced page breaks close.
@@ -58,6 +67,10 @@ class DocumentRendering {
   bool IsNarrowerThanMinimum() const { return GetMode().IsNarrowerThanMinimum(GetView().GetViewWidth()); }
   /// The width to which paragraphs are limited, or -1.
   virtual int GetTextColumnWidth() const = 0;
+  /// The address that the data really came from.
+  virtual Url GetUrl() const = 0;
+  /// Whether the site's policy for inline frames lets the document show the page at `url` in one.
+  virtual bool CheckSiteCompatibility(const Url* url) const = 0;
   /// For per-host preferences; empty when the address has no host.
   virtual WideView GetHostName() const = 0;
   virtual bool ShowsImages() const = 0;
@@ -65,6 +78,10 @@ class DocumentRendering {
   /// The document is being destroyed, or its tree is being taken down.
   virtual bool IsBeingDeleted() const = 0;
   virtual bool IsReflowing() const = 0;
+  /// True while style sheets hold layout back.
+  virtual bool HasPendingInlineLoads() const = 0;
+  /// Lays the document out now, as far as it can be.
+  virtual Status Reflow(ReflowOptions options = {}) = 0;
   /// Starts loading an image, a background or another inline resource of the element.
   virtual InlineLoadResult LoadInline(const Url& url, InlineKind kind, HtmlElement& element,
                                       InlineLoadOptions options = {}) = 0;
@@ -79,6 +96,15 @@ class DocumentRendering {
   /// Paints the part `rect` of the document, in document units, through the device of the pass that runs. False when
   /// only the canvas could be painted, because the document or its inline loads are not there yet.
   virtual bool Display(const Rect& rect, PaintDevice& device) = 0;
+  /// How far the laid out document reaches: what its view scrolls over.
+  virtual int GetDocWidth() const = 0;
+  virtual int GetDocHeight() const = 0;
+  /// The end-of-load work has run: parse, layout and inline loads are all complete.
+  virtual bool IsFinishDone() const = 0;
+  /// How far right-to-left content reaches left of the origin.
+  virtual int GetNegativeOverflow() const = 0;
+  /// Moves the view, within the document, while the document is shown.
+  virtual void ScrollTo(int x, int y) = 0;
   /// Asks for a reflow of the document, which the message loop runs.
   virtual void PostReflowMessage(ReflowPosting posting = {}) = 0;
   /// A FRAMESET or FRAME has changed. False when the document has no frameset to rebuild.

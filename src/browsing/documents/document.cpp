@@ -26,7 +26,6 @@ Document::~Document() { ResetMouseState(); }
 Tab* Document::GetTab() const { return manager_.GetTab(); }
 PaintDevice* Document::GetVisualDevice() const { return manager_.GetVisualDevice(); }
 MessageHandler* Document::GetMessageHandler() const { return manager_.GetMessageHandler(); }
-FramesDocument* Document::GetParentDocument() const { return manager_.GetParentDocument(); }
 bool Document::IsTopDocument() const { return !manager_.GetFrameElement(); }
 Document* Document::GetDragDocument() { return drag_document; }
 

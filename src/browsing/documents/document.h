@@ -30,8 +30,6 @@ class Document : public DocumentView, public DocumentEvents {
   Tab* GetTab() const override;
   PaintDevice* GetVisualDevice() const override;
   MessageHandler* GetMessageHandler() const;
-  /// The document that holds this one's frame; null at the top.
-  FramesDocument* GetParentDocument() const;
   bool IsTopDocument() const override;
   int GetFrameId() const { return frame_id_; }
   bool IsCurrent() const override { return is_current_; }

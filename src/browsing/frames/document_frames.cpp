@@ -28,6 +28,7 @@ std::vector<DocumentManager*> FrameManagers(const FramesDocument& document) {
 }  // namespace
 
 FrameElement* FramesDocument::GetFrameElement() const { return GetDocManager()->GetFrameElement(); }
+FramesDocument* FramesDocument::GetParentDocument() const { return GetDocManager()->GetParentDocument(); }
 bool FramesDocument::IsInlineFrame() const { return !IsTopDocument() && GetFrameElement()->IsInlineFrame(); }
 bool FramesDocument::IsHidden() const { return !IsTopDocument() && GetFrameElement()->IsHidden(); }
 

@@ -47,7 +47,7 @@ class FrameElement final : public DocumentFrame {
   // The node.
 
   int GetFrameId() const { return frame_id_; }
-  FramesDocument& GetOwner() const { return owner_; }
+  FramesDocument& GetOwner() const override { return owner_; }
   FramesDocument* GetOwnerFramesetTop() const;
   DocumentManager* GetDocManager() const { return manager_.get(); }
   FramesDocument* GetCurrentDocument() const;

@@ -1,8 +1,9 @@
 // Where a box is in its document, in the senses that scripts and scrolling ask for.
 
-#include "browsing/frames_document.h"
 #include "display/view_scroller.h"
 #include "document/document_profile.h"
+#include "document/document_rendering.h"
+#include "document/html_element.h"
 #include "document/tree/element_range.h"
 #include "layout/content/scrollable_container.h"
 #include "layout/selection/text_range.h"
@@ -18,18 +19,18 @@ Rect Enclose(const Rect& a, const Rect& b) {
 }
 
 /// The element whose client and scroll areas are those of the view.
-bool StandsForView(const FramesDocument& frames_doc, const HtmlElement& element) {
-  return element.IsMatchingType(frames_doc.GetProfile()->IsQuirksMode() ? ElementType::Body : ElementType::Html);
+bool StandsForView(const DocumentRendering& document, const HtmlElement& element) {
+  return element.IsMatchingType(document.GetProfile()->IsQuirksMode() ? ElementType::Body : ElementType::Html);
 }
 
-Size GetViewSize(const FramesDocument& frames_doc) {
-  const PaintDevice* device = frames_doc.GetVisualDevice();
-  return device ? ScrollerOf(*device).GetVisibleDocumentRect().GetSize() : frames_doc.GetViewRect().GetSize();
+Size GetViewSize(const DocumentView& view) {
+  const PaintDevice* device = view.GetVisualDevice();
+  return device ? ScrollerOf(*device).GetVisibleDocumentRect().GetSize() : view.GetViewRect().GetSize();
 }
 
-Rect GetScrollArea(const FramesDocument& frames_doc, const VerticalBox& box) {
-  if (StandsForView(frames_doc, *box.GetElement())) {
-    return Rect::At(frames_doc.GetScrollPosition(), {frames_doc.GetDocWidth(), frames_doc.GetDocHeight()});
+Rect GetScrollArea(const DocumentRendering& document, const VerticalBox& box) {
+  if (StandsForView(document, *box.GetElement())) {
+    return Rect::At(document.GetView().GetScrollPosition(), {document.GetDocWidth(), document.GetDocHeight()});
   }
   const ScrollableContainer* scrollable = box.GetScrollableContainer();
   return scrollable ? Rect::At(scrollable->GetScrollOffset(), scrollable->GetScrollableRect().GetSize())
@@ -37,16 +38,16 @@ Rect GetScrollArea(const FramesDocument& frames_doc, const VerticalBox& box) {
 }
 
 /// In the box's own coordinates.
-Rect GetLocalRect(const FramesDocument& frames_doc, const VerticalBox& box, RectKind kind) {
+Rect GetLocalRect(const DocumentRendering& document, const VerticalBox& box, RectKind kind) {
   const HtmlElement& element = *box.GetElement();
-  const bool is_view = StandsForView(frames_doc, element);
+  const bool is_view = StandsForView(document, element);
   switch (kind) {
     case RectKind::Bounding:
     case RectKind::Enclosing: return box.GetBoundingRect();
     case RectKind::Content: return box.GetContentRect();
-    case RectKind::Client: return is_view ? Rect::At({}, GetViewSize(frames_doc)) : box.GetOverflowClipRect();
+    case RectKind::Client: return is_view ? Rect::At({}, GetViewSize(document.GetView())) : box.GetOverflowClipRect();
     case RectKind::Offset:
-      if (is_view && element.IsMatchingType(ElementType::Body)) return Rect::At({}, GetViewSize(frames_doc));
+      if (is_view && element.IsMatchingType(ElementType::Body)) return Rect::At({}, GetViewSize(document.GetView()));
       [[fallthrough]];
     default: return Rect::At({}, box.rect().GetSize());
   }
@@ -93,8 +94,9 @@ bool LayoutBox::GetRect(FramesDocument& frames_doc, RectKind kind, Rect& rect, i
   rect = {};
   if (kind < RectKind::Bounding || kind > RectKind::Border) return false;
   if (const VerticalBox* box = AsVerticalBox()) {
-    rect = kind == RectKind::Scroll ? GetScrollArea(frames_doc, *box)
-                                    : GetLocalRect(frames_doc, *box, kind).Offset(box->GetDocumentPosition());
+    const DocumentRendering& document = *DocumentContext(&frames_doc).rendering;
+    rect = kind == RectKind::Scroll ? GetScrollArea(document, *box)
+                                    : GetLocalRect(document, *box, kind).Offset(box->GetDocumentPosition());
     return true;
   }
   if (IsTextBox() && (text_start > 0 || text_end >= 0)) {

@@ -71,8 +71,7 @@ std::vector<Stop> CollectStops(const LogicalDocument& tree, FocusCycle cycle) {
   return stops;
 }
 
-bool IsInView(FramesDocument& document, const HtmlElement& element) {
-  const Rect view = GetOwnVisibleRect(document);
+bool IsInView(FramesDocument& document, const Rect& view, const HtmlElement& element) {
   Rect rect;
   return element.layout_box() && element.layout_box()->GetRect(document, RectKind::Bounding, rect) &&
          rect.y < view.Bottom() && rect.Bottom() > view.y;
@@ -132,9 +131,11 @@ bool HtmlDocument::NextFocusableElement(FocusCycle cycle, bool forward) {
 
   // A highlight that was scrolled away is forgotten, and the walk starts with what is in view.
   const HtmlElement* from = highlighted_element_ ? highlighted_element_ : current_element_;
+  const Rect view = GetOwnVisibleRect(rendering_);
   auto next = stops.end();
-  if (!from || !IsInView(frames_document_, *from)) {
-    next = std::ranges::find_if(stops, [this](const Stop& stop) { return IsInView(frames_document_, *stop.shown_by); });
+  if (!from || !IsInView(frames_document_, view, *from)) {
+    next =
+        std::ranges::find_if(stops, [&](const Stop& stop) { return IsInView(frames_document_, view, *stop.shown_by); });
   } else if (next = std::ranges::find(stops, highlighted_area_ ? highlighted_area_ : from, &Stop::element);
              next != stops.end()) {
     ++next;

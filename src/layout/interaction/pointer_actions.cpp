@@ -91,7 +91,7 @@ bool RouteToPlugin(const HitTestResult& hit, Event type, const PointerEvent& eve
 }
 
 /// The user interface zooms to what these rectangles frame.
-void ReportHoverRects(FramesDocument& document, DocumentTab& tab, const HitTestResult& hit) {
+void ReportHoverRects(const DocumentRendering& document, DocumentTab& tab, const HitTestResult& hit) {
   if (!hit.box) return;
   const Point offset = GetOffsetInTopDocument(document);
   tab.NotifyHoverRects(hit.line.value_or(hit.block).Offset(offset), hit.block.Offset(offset));
@@ -133,7 +133,7 @@ PointerResult HtmlDocument::RunMouseAction(DomEventType type, PointerEvent event
   if (!rendering_.GetDocRoot() || RouteToWidgets(rendering_, type, event)) return PointerResult::Done;
 
   const HitTestResult hit = event.outside ? HitTestResult() : HitTestDocument(frames_document_, event.position);
-  ReportHoverRects(frames_document_, *rendering_.GetView().GetTab(), hit);
+  ReportHoverRects(rendering_, *rendering_.GetView().GetTab(), hit);
   if (RouteToScrollbars(hit, type, event.position)) return PointerResult::Done;
   if (RouteToPlugin(hit, type, event)) return PointerResult::Done;
   event.offset = hit.offset;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "browsing/frames/frame_element.h"
-#include "browsing/frames_document.h"
 #include "display/view_scroller.h"
+#include "document/document_frame.h"
+#include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "layout/content/scrollable_container.h"
@@ -50,8 +50,9 @@ Rect ScrollEnclosingBoxes(Rect rect, ScrollAlign align, const HtmlElement* eleme
   return rect;
 }
 
-bool ScrollDocuments(FramesDocument& document, Rect rect, ScrollAlign align, const HtmlElement* element) {
-  PaintDevice* device = document.IsCurrent() ? document.GetVisualDevice() : nullptr;
+bool ScrollDocuments(DocumentRendering& document, Rect rect, ScrollAlign align, const HtmlElement* element) {
+  const DocumentView& own_view = document.GetView();
+  PaintDevice* device = own_view.IsCurrent() ? own_view.GetVisualDevice() : nullptr;
   if (!device) return false;
   rect = ScrollEnclosingBoxes(rect, align, element);
   const Rect view = GetOwnVisibleRect(document);
@@ -63,11 +64,10 @@ bool ScrollDocuments(FramesDocument& document, Rect rect, ScrollAlign align, con
     scroller.ApplyPendingScroll();
     if (document.IsFinishDone()) scroller.FlushPendingScroll();
   }
-  if (const FrameElement* frame = document.GetFrameElement()) {
-    const bool parent_scrolls =
-        frame->IsInlineFrame() || frame->GetOwner().GetMode().frame_policy != FramePolicy::Normal;
-    if (parent_scrolls)
-      ScrollDocuments(frame->GetOwner(), rect.Offset(GetOffsetInParent(document)), align, frame->GetElement());
+  const DocumentFrame* frame = document.GetFrameElement();
+  if (DocumentRendering* parent = frame ? document.GetParentDocument() : nullptr) {
+    const bool parent_scrolls = frame->IsInlineFrame() || parent->GetMode().frame_policy != FramePolicy::Normal;
+    if (parent_scrolls) ScrollDocuments(*parent, rect.Offset(GetOffsetInParent(document)), align, frame->GetElement());
   }
   return GetOwnVisibleRect(document) != view;
 }
@@ -90,7 +90,7 @@ HtmlElement* FindNearestWithRect(FramesDocument& document, HtmlElement& target) 
 }  // namespace
 
 void HtmlDocument::ScrollToElement(HtmlElement& element, ScrollAlign align) {
-  LogicalDocument* tree = frames_document_.GetLogicalDocument();
+  LogicalDocument* tree = rendering_.GetLogicalDocument();
   if (!tree) return;
   std::optional<Rect> rect = tree->GetElementRect(element);
   if (!rect && element.IsSvg()) rect = SvgEngine::GetElementRect(element);
@@ -98,11 +98,11 @@ void HtmlDocument::ScrollToElement(HtmlElement& element, ScrollAlign align) {
 }
 
 bool HtmlDocument::ScrollToRect(const Rect& rect, ScrollAlign align, HtmlElement* element) {
-  return ScrollDocuments(frames_document_, rect, align, element);
+  return ScrollDocuments(rendering_, rect, align, element);
 }
 
 void HtmlDocument::SetTargetElement(WideView fragment) {
-  LogicalDocument* tree = frames_document_.GetLogicalDocument();
+  LogicalDocument* tree = rendering_.GetLogicalDocument();
   if (!tree || !tree->document_element()) return;
   if (tree->document_element()->IsMatchingType(SvgElementType::Svg)) {
     return SvgEngine::NavigateToFragment(*tree->document_element(), fragment);
@@ -113,7 +113,7 @@ void HtmlDocument::SetTargetElement(WideView fragment) {
     Restyle(std::exchange(target_element_, Remember(target)), {});
     Restyle(target, {});
   }
-  if (fragment.empty()) frames_document_.ScrollTo(0, 0);
+  if (fragment.empty()) rendering_.ScrollTo(0, 0);
   tree->UpdateLayout();
   if (!target_element_ || !target_element_->layout_box()) return;
   if (HtmlElement* shown = FindNearestWithRect(frames_document_, *target_element_))

@@ -1,41 +1,42 @@
 #include "layout/interaction/view_geometry.h"
 
-#include "browsing/frames/frame_element.h"
-#include "browsing/frames_document.h"
 #include "display/paint_device.h"
+#include "document/document_frame.h"
+#include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "layout/boxes/layout_box.h"
 
 namespace torvi {
 
-Rect GetOwnVisibleRect(const FramesDocument& document) {
-  const PaintDevice* device = document.GetVisualDevice();
-  if (!device) return document.GetViewRect();
-  return device->ScaleRectToDoc(device->GetPlatformViewRect()).Offset(document.GetScrollPosition());
+Rect GetOwnVisibleRect(const DocumentRendering& document) {
+  const DocumentView& view = document.GetView();
+  const PaintDevice* device = view.GetVisualDevice();
+  if (!device) return view.GetViewRect();
+  return device->ScaleRectToDoc(device->GetPlatformViewRect()).Offset(view.GetScrollPosition());
 }
 
-Rect GetUnclippedVisibleRect(const FramesDocument& document) {
-  const FramesDocument* parent = document.GetParentDocument();
+Rect GetUnclippedVisibleRect(const DocumentRendering& document) {
+  const DocumentRendering* parent = document.GetParentDocument();
   const Rect own = GetOwnVisibleRect(document);
   return parent ? own.Intersection(GetUnclippedVisibleRect(*parent).Offset(-GetOffsetInParent(document))) : own;
 }
 
-Point GetOffsetInParent(const FramesDocument& document) {
-  const FrameElement* frame = document.GetFrameElement();
+Point GetOffsetInParent(const DocumentRendering& document) {
+  const DocumentFrame* frame = document.GetFrameElement();
   if (!frame) return {};
   Rect place;
   if (frame->IsInlineFrame()) {
     LayoutBox* box = frame->GetElement() ? frame->GetElement()->layout_box() : nullptr;
     if (box) box->GetRect(frame->GetOwner(), RectKind::Content, place);
-  } else if (const PaintDevice* device = document.GetVisualDevice()) {
+  } else if (const PaintDevice* device = document.GetView().GetVisualDevice()) {
     place = device->ScaleRectToDoc({frame->GetAbsX(), frame->GetAbsY(), 0, 0});
   }
-  return place.Origin() - document.GetScrollPosition();
+  return place.Origin() - document.GetView().GetScrollPosition();
 }
 
-Point GetOffsetInTopDocument(const FramesDocument& document) {
+Point GetOffsetInTopDocument(const DocumentRendering& document) {
   Point offset;
-  for (const FramesDocument* each = &document; each; each = each->GetParentDocument())
+  for (const DocumentRendering* each = &document; each; each = each->GetParentDocument())
     offset += GetOffsetInParent(*each);
   return offset;
 }

@@ -1,7 +1,7 @@
 #include "layout/replaced/replaced_content_factory.h"
 
-#include "browsing/frames_document.h"
 #include "document/document_profile.h"
+#include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "document/tree/element_range.h"
 #include "document/tree/embedded_objects.h"
@@ -27,6 +27,7 @@ class ContentChooser {
   ContentChooser(LayoutContext& context, HtmlElement& element, const LayoutProperties& style,
                  std::unique_ptr<LayoutContent>& previous)
       : document_(*context.frames_doc),
+        rendering_(*context.rendering),
         profile_(*context.profile),
         element_(element),
         style_(style),
@@ -66,7 +67,7 @@ class ContentChooser {
     switch (element_.GetInputType()) {
       case InputType::Hidden: return NoBox();
       case InputType::Image:
-        document_.LoadInline(element_.GetImageUrl(), InlineKind::Image, element_);
+        rendering_.LoadInline(element_.GetImageUrl(), InlineKind::Image, element_);
         return ChoosePicture();
       default: return ChooseFormControl();
     }
@@ -86,13 +87,13 @@ class ContentChooser {
     if (element_.HasAttr(InternalAttr::SkinImageName)) return Make<ImageContent>();
     const Url url = element_.GetImageUrl();
     if (url.IsEmpty()) return NoBox();
-    document_.LoadInline(url, InlineKind::Image, element_);
-    const bool is_drawing = document_.ShowsImages() && ReplacedContentType(element_, url) == ElementType::Iframe;
+    rendering_.LoadInline(url, InlineKind::Image, element_);
+    const bool is_drawing = rendering_.ShowsImages() && ReplacedContentType(element_, url) == ElementType::Iframe;
     return is_drawing ? Make<InlineFrameContent>() : ChoosePicture();
   }
 
   ContentChoice ChoosePicture() {
-    const bool as_links = ImageContent::ShowsMapAsLinks(document_, element_);
+    const bool as_links = ImageContent::ShowsMapAsLinks(rendering_, element_);
     const HtmlElement* map = as_links ? FindImageMap(element_) : nullptr;
     if (!map) return Make<ImageContent>();
     CreateImageMapLinks(*map);
@@ -116,8 +117,9 @@ class ContentChooser {
   ContentChoice ChooseFrame(const Url& url) {
     const bool is_drawing =
         !element_.IsMatchingType(ElementType::Iframe) && url.Final().GetContentType() == ContentType::Svg;
-    const bool is_own_page = document_.GetUrl().HasMark(UrlMark::Generated);
-    const bool is_allowed = profile_.IsEnabled(DocumentFeature::InlineFrames) && document_.CheckSiteCompatibility(&url);
+    const bool is_own_page = rendering_.GetUrl().HasMark(UrlMark::Generated);
+    const bool is_allowed =
+        profile_.IsEnabled(DocumentFeature::InlineFrames) && rendering_.CheckSiteCompatibility(&url);
     return is_drawing || is_own_page || is_allowed ? Make<InlineFrameContent>() : Fallback();
   }
 
@@ -131,24 +133,24 @@ class ContentChooser {
       return control && control->HasFailed() ? Fallback() : Make<ActiveXContent>();
     }
     const Url url = GetEmbeddedUrl(element_);
-    const InlineLoadResult load = document_.LoadInline(url, InlineKind::Generic, element_);
+    const InlineLoadResult load = rendering_.LoadInline(url, InlineKind::Generic, element_);
     const std::optional<ElementType> type =
         ResolveObjectContentType(element_, url, !profile_.IsTreeComplete(), &document_);
     if (!type) return url.IsEmpty() || HasStarted(load) ? NoBox() : Fallback();
     if (*type == ElementType::Iframe) return ChooseFrame(url);
-    if (!document_.ShowsImages()) return Fallback();
+    if (!rendering_.ShowsImages()) return Fallback();
     if (*type == ElementType::Img) {
-      return HasStarted(document_.LoadInline(url, InlineKind::Image, element_)) ? Make<ImageContent>() : Fallback();
+      return HasStarted(rendering_.LoadInline(url, InlineKind::Image, element_)) ? Make<ImageContent>() : Fallback();
     }
     if (*type != ElementType::Embed || !profile_.IsEnabled(DocumentFeature::Plugins)) return Fallback();
-    const bool has_data = url.IsEmpty() || HasStarted(document_.LoadInline(url, InlineKind::Embed, element_));
+    const bool has_data = url.IsEmpty() || HasStarted(rendering_.LoadInline(url, InlineKind::Embed, element_));
     return has_data ? Make<EmbedContent>() : Fallback();
   }
 
   ContentChoice ChooseForEmbed() {
     if (ActiveXContent::ServesElement(element_, document_)) return Make<ActiveXContent>();
     const Url url = GetEmbeddedUrl(element_);
-    document_.LoadInline(url, InlineKind::Embed, element_);
+    rendering_.LoadInline(url, InlineKind::Embed, element_);
     const NarrowString type = GetEmbeddedType(element_, url.Final());
     const Viewer* viewer = url.IsEmpty() ? nullptr : ViewerManager::Get().FindViewerForContentType(type);
     const bool is_shown = viewer && viewer->action == ViewerAction::Show && viewer->content_type != ContentType::Wav &&
@@ -157,6 +159,7 @@ class ContentChooser {
   }
 
   FramesDocument& document_;
+  DocumentRendering& rendering_;
   DocumentProfile& profile_;
   HtmlElement& element_;
   const LayoutProperties& style_;

@@ -1,7 +1,7 @@
 #include "layout/traversal/traversal_object.h"
 
-#include "browsing/frames_document.h"
 #include "display/paint_device.h"
+#include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "layout/boxes/vertical_box.h"
 #include "layout/layout_workplace.h"
@@ -10,7 +10,7 @@ namespace torvi {
 
 TraversalObject::TraversalObject(FramesDocument& frames_doc, TraversalPass first_pass)
     : frames_doc_(frames_doc),
-      rendering_(frames_doc),
+      rendering_(*DocumentContext(&frames_doc).rendering),
       area_(Rect::FromEdges(-4 * kMaxLayoutHeight, -4 * kMaxLayoutHeight, 4 * kMaxLayoutHeight, 4 * kMaxLayoutHeight)),
       pass_(first_pass) {}
 
@@ -31,21 +31,21 @@ void VisualTraversalObject::Translate(Point by) {
 }
 
 Status DocumentTraverse(TraversalObject& traversal, HtmlElement& root, bool reflow_first) {
-  FramesDocument& frames_doc = traversal.frames_doc();
-  LayoutWorkplace* workplace = frames_doc.GetLayoutWorkplace();
-  if (!workplace || frames_doc.HasPendingInlineLoads()) return STATUS_OK;
+  DocumentRendering& document = traversal.rendering();
+  LayoutWorkplace* workplace = document.GetLayoutWorkplace();
+  if (!workplace || document.HasPendingInlineLoads()) return STATUS_OK;
   if (workplace->IsReflowInProgress()) return STATUS_LAYOUT_INCOMPLETE;
 
   // The lines of a dirty tree may name words and boxes that are gone, so it is never walked as it is.
   if (workplace->NeedsReflow() || (reflow_first && workplace->HasDirtyFrames())) {
-    if (!frames_doc.IsReflowing()) RETURN_IF_ERROR(frames_doc.Reflow({.until_done = true}));
+    if (!document.IsReflowing()) RETURN_IF_ERROR(document.Reflow({.until_done = true}));
     const VerticalBox* root_box = workplace->GetRootBox();
     if (workplace->AreBoxesStale() || (root_box && root_box->NeedsLayout())) return STATUS_LAYOUT_INCOMPLETE;
   }
   VerticalBox* box = root.layout_box() ? root.layout_box()->AsVerticalBox() : nullptr;
   if (!box) return STATUS_OK;
 
-  if (const PaintDevice* device = frames_doc.GetVisualDevice())
+  if (const PaintDevice* device = document.GetView().GetVisualDevice())
     traversal.view_origin_ = device->GetScroller().GetScrollPosition();
   return TrapFrame::Run([&] {
     traversal.Begin();

@@ -16,7 +16,7 @@ class VisibleRectTraversal final : public TraversalObject {
  public:
   VisibleRectTraversal(FramesDocument& frames_doc, const HtmlElement& element)
       : TraversalObject(frames_doc, TraversalPass::Background), element_(element) {
-    SetArea(GetOwnVisibleRect(frames_doc));
+    SetArea(GetOwnVisibleRect(rendering()));
   }
 
   std::optional<Rect> GetResult() const { return IsStopped() || rect_.IsEmpty() ? std::nullopt : std::optional(rect_); }
