@@ -57,7 +57,8 @@ EXCEPTIONS = [
     (DOCUMENT_TIER_BROWSING_USERS, ["browsing/*"],
      "FramesDocument, the document's hub, and the tab, frame and store records it hands out still live in browsing/; "
      "the document and forms folders and the listed files reach them directly for what the document's small "
-     "interfaces do not cover yet: its events, frames, the tab, the stores and the memory accounting"),
+     "interfaces do not cover yet: link events and text selection, scripts and the console, the tab, inline frames "
+     "and frame sets, a plug-in's embedding and the stores"),
     (["document", "layout", "style"], ["svg/*"], "SVG elements are styled, laid out and painted through the SVG engine"),
     (["document", "layout", "forms"], ["dom/*"], "the tree, forms and layout raise DOM events through the script "
      "environment, with no listener of their own yet"),
