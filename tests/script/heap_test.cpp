@@ -1,3 +1,6 @@
+#include <new>
+
+#include "foundation/memory/allocator.h"
 #include "script/script_test.h"
 
 namespace torvi {
@@ -22,6 +25,38 @@ TEST_F(HeapTest, CollectionsKeepWhatIsReachedAndGiveBackTheRest) {
           u"var sum = 0; for (var i = 0; i < kept.length; i++) sum += +kept[i].slice(5); [sum, kept[1999]].join()",
           {.budget = 1000, .collect_between_runs = true}),
       "19990000,text 19990");
+}
+
+/// Fills the heap's cell array to its last place while it is made: from then on, large requests are refused, and
+/// it makes texts until the array cannot grow.
+class CellThatFillsTheHeap : public EsCell {
+ public:
+  static inline int alive = 0;
+  static inline bool refuse_large = false;
+
+  CellThatFillsTheHeap() : EsCell(EsCellKind::AccessorPair) {
+    ++alive;
+    refuse_large = true;
+    try {
+      while (true) static_cast<void>(EsString::FromText(u"made while constructing"));
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  ~CellThatFillsTheHeap() override { --alive; }
+
+ protected:
+  void Trace(EsHeap&) override {}
+};
+
+TEST_F(HeapTest, ACellWhoseConstructorFilledTheHeapIsFreedWhenItCannotBeKept) {
+  // No cell or text here is as large as the cell array.
+  const AllocationGate previous =
+      AllocatorSetGate([](size_t size) { return !CellThatFillsTheHeap::refuse_large || size < 4096; });
+  EXPECT_THROW(EsHeap::New<CellThatFillsTheHeap>(), std::bad_alloc);
+  AllocatorSetGate(previous);
+  CellThatFillsTheHeap::refuse_large = false;
+  EsEngine::Get().RunCollection();
+  EXPECT_EQ(CellThatFillsTheHeap::alive, 0);
 }
 
 }  // namespace

@@ -90,6 +90,14 @@ TEST_F(HostObjectTest, TextsReadAgainFollowTheHostAcrossCollections) {
             "first,second,6,other,true");
   host.text = u"";
   EXPECT_EQ(Run(u"'[' + host.text + ']' + kept", kStepByStep), "[]first");
+  // Read and dropped (a run in between leaves no register holding it), the text is held by the host alone when the
+  // collector runs; handed out again, it must still be whole after texts of its size have been made.
+  host.text = u"third";
+  EXPECT_EQ(Run(u"host.text.length", kStepByStep), "5");
+  EXPECT_EQ(Run(u"var sum = 0; for (var i = 0; i < 10; i++) sum += i; sum", kStepByStep), "45");
+  EXPECT_EQ(Run(u"var again = host.text, made = []; for (var i = 0; i < 100; i++) made.push(String(10000 + i)); again",
+                kStepByStep),
+            "third");
 }
 
 TEST_F(HostObjectTest, GlobalsOfAHostsWindowAreItsOwnUntilTheHostAnswers) {

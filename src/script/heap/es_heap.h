@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -79,13 +80,14 @@ class EsHeap : public Singleton<EsHeap> {
   /// With `tail_size` bytes of the cell's own behind it.
   template <class T, class... Arguments>
   static T* NewWithTail(size_t tail_size, Arguments&&... arguments) {
+    std::unique_ptr<void, void (*)(void*)> block(::operator new(sizeof(T) + tail_size), EsCell::operator delete);
+    std::unique_ptr<T> cell(::new (block.get()) T(std::forward<Arguments>(arguments)...));
+    static_cast<void>(block.release());
+    // Only now: a constructor that makes cells of its own may take the room there was.
     EsHeap& heap = Get();
     heap.MakeRoomForCell();
-    std::unique_ptr<void, void (*)(void*)> block(::operator new(sizeof(T) + tail_size), EsCell::operator delete);
-    T* cell = ::new (block.get()) T(std::forward<Arguments>(arguments)...);
-    static_cast<void>(block.release());
     heap.Adopt(*cell, sizeof(T) + tail_size);
-    return cell;
+    return cell.release();
   }
 
   /// Counts memory that a cell holds outside itself: when it takes more, and again whenever it is traced.
