@@ -91,8 +91,7 @@ void DocumentScripts::RunParsedScript(HtmlElement& script, size_t text_offset) {
 
 void DocumentScripts::ReportNotLoaded(const Url& url) {
   // What was parsed ahead of a script that writes is parsed again, and its scripts asked for again.
-  if (std::ranges::find(unloaded_urls_, url) != unloaded_urls_.end()) return;
-  unloaded_urls_.push_back(url);
+  if (!unloaded_urls_.insert(url).second) return;
   PostConsoleMessage({.source = ConsoleSource::JavaScript,
                       .url = url.UniName(),
                       .message = GetLanguageString(kStringScriptNotLoaded)});

@@ -2,6 +2,7 @@
 
 #include <list>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "document/document_profile.h"
@@ -87,7 +88,7 @@ class DocumentScripts {
   std::unique_ptr<ScriptElementList> elements_;
   std::list<PendingScript> pending_;
   std::vector<Url> script_urls_;
-  std::vector<Url> unloaded_urls_;
+  std::unordered_set<Url> unloaded_urls_;
   bool delay_ended_ = false;
   bool running_pending_ = false;
   bool script_skipped_ = false;
