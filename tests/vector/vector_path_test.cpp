@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "vector/vector_transform.h"
@@ -117,6 +118,53 @@ TEST(VectorPathTest, ArcsAreEllipses) {
   ASSERT_EQ(PathArcTo(path, 110, 50, 5, 5, 0, false, false, 0.1f), STATUS_OK);
   ASSERT_EQ(PathArcTo(path, 120, 60, 0, 5, 0, false, false, 0.1f), STATUS_OK);
   EXPECT_EQ(path.SegmentCount(), count + 1);
+}
+
+// The two flags choose among the four arcs of two ellipses through both points; each begins and ends on them.
+TEST(VectorPathTest, ArcFlagsChooseTheEllipseAndTheWayRound) {
+  constexpr double kDegree = std::numbers::pi / 180;
+  struct Case {
+    double rx, ry, rotation_degrees;
+    bool large_arc, sweep;
+    double cx, cy, sweep_degrees;
+  };
+  const double h = std::sqrt(75.0);
+  const Case cases[] = {
+      {10, 10, 0, false, true, 5, h, 60},      {10, 10, 0, true, true, 5, -h, 300},
+      {10, 10, 0, false, false, 5, -h, -60},   {10, 10, 0, true, false, 5, h, -300},
+      {1, 2, 0, false, true, 5, 0, 180},        // too small: grows to a half ellipse
+      {-10, -10, 0, false, true, 5, h, 60},     // the signs of the radii do not count
+      {12, 7, 30, true, false, NAN, NAN, NAN},  // only the end points are checked
+  };
+  const VectorPoint from{0, 0}, to{10, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rx << " " << c.ry << " " << c.large_arc << c.sweep);
+    const std::optional<ArcEllipse> arc =
+        ArcEllipseBetween(from, to, c.rx, c.ry, c.rotation_degrees * kDegree, c.large_arc, c.sweep);
+    ASSERT_TRUE(arc);
+    if (!std::isnan(c.cx)) {
+      EXPECT_NEAR(arc->cx, c.cx, 1e-9);
+      EXPECT_NEAR(arc->cy, c.cy, 1e-9);
+      EXPECT_NEAR(arc->sweep / kDegree, c.sweep_degrees, 1e-9);
+    }
+    EXPECT_EQ(std::fabs(arc->sweep) > std::numbers::pi, c.large_arc);
+    EXPECT_EQ(arc->sweep > 0, c.sweep);
+    const auto at = [&](double angle) {
+      const double phi = c.rotation_degrees * kDegree;
+      const double x = arc->rx * std::cos(angle), y = arc->ry * std::sin(angle);
+      return std::pair(std::cos(phi) * x - std::sin(phi) * y + arc->cx,
+                       std::sin(phi) * x + std::cos(phi) * y + arc->cy);
+    };
+    EXPECT_NEAR(at(arc->start).first, from.x, 1e-9);
+    EXPECT_NEAR(at(arc->start).second, from.y, 1e-9);
+    EXPECT_NEAR(at(arc->start + arc->sweep).first, to.x, 1e-9);
+    EXPECT_NEAR(at(arc->start + arc->sweep).second, to.y, 1e-9);
+  }
+  // No ellipse: no radius, no distance, or no number.
+  EXPECT_FALSE(ArcEllipseBetween(from, to, 0, 5, 0, false, true));
+  EXPECT_FALSE(ArcEllipseBetween(from, from, 5, 5, 0, false, true));
+  EXPECT_FALSE(ArcEllipseBetween(from, to, 5, 5, NAN, false, true));
+  EXPECT_FALSE(ArcEllipseBetween(from, to, INFINITY, 5, 0, false, true));
 }
 
 // Coordinates of maps and large drawings lie far from the origin; the box follows them wherever they are.

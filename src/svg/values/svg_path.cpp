@@ -6,6 +6,7 @@
 
 #include "foundation/strings/format.h"
 #include "svg/values/svg_tokenizer.h"
+#include "vector/paths/vector_path.h"
 
 namespace torvi {
 namespace {
@@ -44,45 +45,20 @@ SvgPathSegment SvgQuadToCubic(SvgPoint current, SvgPoint control, SvgPoint end) 
   return cubic;
 }
 
-// SVG 1.1 §F.6.5, from end points to centre: the radii grow when they cannot reach the end point.
 SvgArcGeometry SvgArcCentre(SvgPoint from, const SvgPathSegment& arc) {
+  constexpr double kRadiansPerDegree = std::numbers::pi / 180;
   SvgArcGeometry g;
-  g.rx = std::fabs(arc.x1), g.ry = std::fabs(arc.y1), g.rotation = arc.x2;
-  if (g.rx == 0 || g.ry == 0 || !std::isfinite(g.rx) || !std::isfinite(g.ry)) {
+  g.rotation = arc.x2;
+  const std::optional<ArcEllipse> ellipse = ArcEllipseBetween({from.x, from.y}, {arc.x, arc.y}, arc.x1, arc.y1,
+                                                              g.rotation * kRadiansPerDegree, arc.large_arc, arc.sweep);
+  if (!ellipse) {
     g.is_line = true;
     return g;
   }
-  const double phi = g.rotation * std::numbers::pi / 180;
-  const double cos_phi = std::cos(phi), sin_phi = std::sin(phi);
-  const double dx = (from.x - arc.x) / 2.0, dy = (from.y - arc.y) / 2.0;
-  const double x1p = cos_phi * dx + sin_phi * dy;
-  const double y1p = -sin_phi * dx + cos_phi * dy;
-  double rx = g.rx, ry = g.ry;
-  const double lambda = (x1p * x1p) / (rx * rx) + (y1p * y1p) / (ry * ry);
-  if (lambda > 1) {
-    rx *= std::sqrt(lambda);
-    ry *= std::sqrt(lambda);
-  }
-  const double numerator = rx * rx * ry * ry - rx * rx * y1p * y1p - ry * ry * x1p * x1p;
-  const double denominator = rx * rx * y1p * y1p + ry * ry * x1p * x1p;
-  double factor = denominator > 0 ? std::sqrt(std::max(0.0, numerator / denominator)) : 0;
-  if (arc.large_arc == arc.sweep) factor = -factor;
-  const double cxp = factor * rx * y1p / ry;
-  const double cyp = -factor * ry * x1p / rx;
-  g.cx = static_cast<float>(cos_phi * cxp - sin_phi * cyp + (from.x + arc.x) / 2.0);
-  g.cy = static_cast<float>(sin_phi * cxp + cos_phi * cyp + (from.y + arc.y) / 2.0);
-  g.rx = static_cast<float>(rx), g.ry = static_cast<float>(ry);
-  const auto angle = [](double ux, double uy, double vx, double vy) {
-    return std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
-  };
-  const double ux = (x1p - cxp) / rx, uy = (y1p - cyp) / ry;
-  const double vx = (-x1p - cxp) / rx, vy = (-y1p - cyp) / ry;
-  double start = angle(1, 0, ux, uy);
-  double sweep = angle(ux, uy, vx, vy);
-  if (!arc.sweep && sweep > 0) sweep -= 2 * std::numbers::pi;
-  if (arc.sweep && sweep < 0) sweep += 2 * std::numbers::pi;
-  g.start_angle = static_cast<float>(start * 180 / std::numbers::pi);
-  g.sweep_angle = static_cast<float>(sweep * 180 / std::numbers::pi);
+  g.cx = static_cast<float>(ellipse->cx), g.cy = static_cast<float>(ellipse->cy);
+  g.rx = static_cast<float>(ellipse->rx), g.ry = static_cast<float>(ellipse->ry);
+  g.start_angle = static_cast<float>(ellipse->start / kRadiansPerDegree);
+  g.sweep_angle = static_cast<float>(ellipse->sweep / kRadiansPerDegree);
   return g;
 }
 

@@ -138,10 +138,11 @@ Status SvgPathInterpolate(SvgPathValue& result, const SvgPathValue& from, const 
 SvgPathSegment SvgQuadToCubic(SvgPoint current, SvgPoint control, SvgPoint end);
 
 /// An arc's ellipse centre and angles (degrees), after the radii have been scaled up to reach the end point.
+/// `is_line` where no ellipse joins the end points.
 struct SvgArcGeometry {
   float cx = 0, cy = 0, rx = 0, ry = 0, rotation = 0;
   float start_angle = 0, sweep_angle = 0;
-  bool is_line = false;  ///< A radius of 0: the arc is drawn as a straight line.
+  bool is_line = false;
 };
 SvgArcGeometry SvgArcCentre(SvgPoint from, const SvgPathSegment& arc);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "vector/paths/vector_path.h"
 #include "vector/vector_transform.h"
@@ -20,12 +21,8 @@ struct Ellipse {
   }
 };
 
-float AngleDegrees(float ux, float uy, float vx, float vy) {
-  const float lengths = std::sqrt(ux * ux + uy * uy) * std::sqrt(vx * vx + vy * vy);
-  const float cosine = lengths > 0 ? std::clamp((ux * vx + uy * vy) / lengths, -1.0f, 1.0f) : 1.0f;
-  const float angle = std::acos(cosine) * kRadiansToDegrees;
-  return ux * vy - uy * vx < 0 ? -angle : angle;
-}
+/// The angle from u to v, signed as a turn from the x axis towards the y axis.
+double Angle(double ux, double uy, double vx, double vy) { return std::atan2(ux * vy - uy * vx, ux * vx + uy * vy); }
 
 /// One cubic piece on the unit circle from `start` through `sweep` degrees, mapped onto the ellipse.
 Status AddPiece(VectorPath& path, const Ellipse& ellipse, float start, float sweep, VectorPoint end, float tolerance) {
@@ -39,47 +36,59 @@ Status AddPiece(VectorPath& path, const Ellipse& ellipse, float start, float swe
 
 }  // namespace
 
+std::optional<ArcEllipse> ArcEllipseBetween(VectorPoint from, VectorPoint to, double rx, double ry, double rotation,
+                                            bool large_arc, bool sweep) {
+  rx = std::fabs(rx), ry = std::fabs(ry);
+  if (!(rx > 0 && ry > 0) || !std::isfinite(rx) || !std::isfinite(ry) || !std::isfinite(rotation)) return std::nullopt;
+  const double cos_phi = std::cos(rotation), sin_phi = std::sin(rotation);
+  const double dx = (static_cast<double>(from.x) - to.x) / 2, dy = (static_cast<double>(from.y) - to.y) / 2;
+  const double x1 = cos_phi * dx + sin_phi * dy;
+  const double y1 = cos_phi * dy - sin_phi * dx;
+  // Radii too small for the end points grow until the arc is a half ellipse through both.
+  const double lambda = x1 * x1 / (rx * rx) + y1 * y1 / (ry * ry);
+  if (lambda > 1) {
+    rx *= std::sqrt(lambda);
+    ry *= std::sqrt(lambda);
+  }
+  const double denominator = rx * rx * y1 * y1 + ry * ry * x1 * x1;
+  if (!(denominator > 0) || !std::isfinite(denominator)) return std::nullopt;
+  double factor = std::sqrt(std::max(0.0, (rx * rx * ry * ry - denominator) / denominator));
+  if (large_arc == sweep) factor = -factor;
+  const double cxp = factor * rx * y1 / ry, cyp = -factor * ry * x1 / rx;
+
+  ArcEllipse arc;
+  arc.cx = cos_phi * cxp - sin_phi * cyp + (static_cast<double>(from.x) + to.x) / 2;
+  arc.cy = sin_phi * cxp + cos_phi * cyp + (static_cast<double>(from.y) + to.y) / 2;
+  arc.rx = rx, arc.ry = ry;
+  const double ux = (x1 - cxp) / rx, uy = (y1 - cyp) / ry;
+  const double vx = (-x1 - cxp) / rx, vy = (-y1 - cyp) / ry;
+  arc.start = Angle(1, 0, ux, uy);
+  arc.sweep = Angle(ux, uy, vx, vy);
+  if (!sweep && arc.sweep > 0) arc.sweep -= 2 * std::numbers::pi;
+  if (sweep && arc.sweep < 0) arc.sweep += 2 * std::numbers::pi;
+  return arc;
+}
+
 Status PathArcTo(VectorPath& path, float x, float y, float rx, float ry, float rotation, bool large_arc, bool sweep,
                  float tolerance) {
   if (!path.HasCurrentPoint()) return STATUS_ERROR;
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(rx) || !std::isfinite(ry) || !std::isfinite(rotation))
     return STATUS_BAD_ARGUMENT;
-  if (rx * rx == 0 || ry * ry == 0) return path.LineTo(x, y);
-  rx = std::fabs(rx);
-  ry = std::fabs(ry);
   const VectorPoint from = path.CurrentPoint();
-  if (from == VectorPoint{x, y}) return STATUS_OK;
-
+  // An arc back to its own start draws nothing, unless it is a line for want of a radius.
+  if (from == VectorPoint{x, y} && rx != 0 && ry != 0) return STATUS_OK;
   const float phi = rotation * kDegreesToRadians;
-  const float cos_phi = std::cos(phi), sin_phi = std::sin(phi);
-  const float dx = (from.x - x) / 2, dy = (from.y - y) / 2;
-  const float x1 = cos_phi * dx + sin_phi * dy;
-  const float y1 = cos_phi * dy - sin_phi * dx;
-  // Radii too small for the end points grow until the arc is a half ellipse through both.
-  const float lambda = x1 * x1 / (rx * rx) + y1 * y1 / (ry * ry);
-  if (lambda > 1) {
-    rx *= std::sqrt(lambda);
-    ry *= std::sqrt(lambda);
-  }
-  const float denominator = rx * rx * y1 * y1 + ry * ry * x1 * x1;
-  if (denominator == 0 || !std::isfinite(denominator)) return path.LineTo(x, y);
-  float s = std::sqrt(std::fabs((rx * rx * ry * ry - denominator) / denominator));
-  if (large_arc == sweep) s = -s;
-  const float cxp = s * rx * y1 / ry, cyp = -s * ry * x1 / rx;
-  const Ellipse ellipse{cos_phi * cxp - sin_phi * cyp + (from.x + x) / 2,
-                        sin_phi * cxp + cos_phi * cyp + (from.y + y) / 2,
-                        rx,
-                        ry,
-                        cos_phi,
-                        sin_phi};
+  const std::optional<ArcEllipse> arc = ArcEllipseBetween(from, {x, y}, rx, ry, phi, large_arc, sweep);
+  if (!arc) return path.LineTo(x, y);
+  const Ellipse ellipse{static_cast<float>(arc->cx),
+                        static_cast<float>(arc->cy),
+                        static_cast<float>(arc->rx),
+                        static_cast<float>(arc->ry),
+                        std::cos(phi),
+                        std::sin(phi)};
 
-  const float ux = (x1 - cxp) / rx, uy = (y1 - cyp) / ry;
-  const float vx = (-x1 - cxp) / rx, vy = (-y1 - cyp) / ry;
-  float angle = AngleDegrees(1, 0, ux, uy);
-  float remaining = AngleDegrees(ux, uy, vx, vy);
-  if (!sweep && remaining > 0) remaining -= 360;
-  if (sweep && remaining < 0) remaining += 360;
-
+  float angle = static_cast<float>(arc->start) * kRadiansToDegrees;
+  float remaining = static_cast<float>(arc->sweep) * kRadiansToDegrees;
   while (std::fabs(remaining) > 1) {
     const float piece = std::fabs(remaining) > 90 ? std::copysign(90.0f, remaining) : remaining;
     remaining -= piece;

@@ -117,6 +117,19 @@ class VectorPath {
   bool several_subpaths_ = false;
 };
 
+/// An elliptical arc between two points, as a part of its ellipse. Angles are in radians, in the frame of the
+/// ellipse's own axes; the sweep is negative against the direction of positive angles.
+struct ArcEllipse {
+  double cx = 0, cy = 0, rx = 0, ry = 0;
+  double start = 0, sweep = 0;
+};
+
+/// The ellipse of an SVG arc, rotated by `rotation` radians; radii too small to reach from one point to the other
+/// grow until they just do. Empty where no ellipse joins them: a radius of 0, the same point twice, or values out of
+/// range. The arc is then drawn as a straight line, or not at all.
+std::optional<ArcEllipse> ArcEllipseBetween(VectorPoint from, VectorPoint to, double rx, double ry, double rotation,
+                                            bool large_arc, bool sweep);
+
 /// Appends an SVG elliptical arc from the current point to (x, y); the rotation is in degrees.
 [[nodiscard]] Status PathArcTo(VectorPath& path, float x, float y, float rx, float ry, float rotation, bool large_arc,
                                bool sweep, float tolerance);
