@@ -31,7 +31,7 @@ struct VisitedPage {
 
 /// The addresses that the user has visited, in any window, newest first and at most a preference's count of them.
 /// Every remembered address is filed by prefix row and key for completion.
-class GlobalHistory : public Singleton<GlobalHistory>, public VisitedPages {
+class GlobalHistory final : public Singleton<GlobalHistory>, public VisitedPages {
  public:
   using Singleton<GlobalHistory>::TryGet;
 
