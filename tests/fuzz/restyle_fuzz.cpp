@@ -1,6 +1,7 @@
 // Restyling after tree changes: a page whose style sheet hangs on siblings, emptiness and the state of controls, and a
 // script that makes its tree again from markup and changes it at random, each choice taken from the input, laying the
-// page out between its steps.
+// page out between its steps. Each run also writes the sheet again with rules of its own, whose selectors the input
+// puts together, so that the sheet is parsed anew and what it matches changes with the input.
 #include "served_page.h"
 
 using namespace torvi;
@@ -8,9 +9,11 @@ using namespace torvi;
 namespace {
 
 // `choice(n)` reads the next input character; the run ends when they are used up. Reading offsetHeight lays the page
-// out, so the restyle of what a step changed runs before the next step.
+// out, so the restyle of what a step changed runs before the next step. The run's own rules, which follow the fixed
+// ones, take their choices from the input read backwards, with `back(n)`, so that they leave the choices of the steps
+// alone; a selector with a pseudo-element before its end is dropped, as a page's would be.
 constexpr std::string_view kPage =
-    "<!DOCTYPE html><title>-</title><style>"
+    "<!DOCTYPE html><title>-</title><style id=s>"
     "p:last-child { color: red } p:first-child { margin-left: 3px } :empty { border: 1px solid }"
     "b:only-child { display: block } input:checked + span { font-weight: bold } input:checked ~ p { float: left }"
     "a + b { display: inline-block } p:nth-child(2n+1) { padding: 2px } b:nth-last-of-type(2) { position: relative }"
@@ -20,9 +23,27 @@ constexpr std::string_view kPage =
     "p::first-line { color: green } ul > li:nth-last-child(odd) { float: right } #k ~ * { display: table-cell }"
     "div > :first-child + * { position: absolute } :checked { outline: 1px solid } b:empty ~ i { display: none }"
     "</style><script>"
+    "var sheet = document.getElementById('s'), fixed = sheet.textContent;"
+    "var tags = ['p', 'b', 'i', 'a', 'li', 'ul', 'div', 'span', 'input', 'option', 'select', '*'];"
+    "var tests = ['', '', ':empty', ':checked', ':disabled', ':enabled', ':first-child', ':last-child', ':only-child',"
+    "  ':first-of-type', ':last-of-type', ':only-of-type', ':nth-child(2n+1)', ':nth-child(-n+2)', ':nth-of-type(odd)',"
+    "  ':nth-last-child(3)', ':nth-last-of-type(even)', ':not(:empty)', ':not(.c)', ':root', '[x]', '[x=\"\"]',"
+    "  '[type~=radio]', '[name|=g]', '.c', '#k', '::first-line', '::first-letter', '::before', '::after'];"
+    "var joins = [' ', ' > ', ' + ', ' ~ ', ', '];"
+    "var sets = ['color: red', 'display: none', 'display: block', 'display: inline', 'display: table-row',"
+    "  'display: list-item', 'display: inline-block', 'float: left', 'clear: both', 'position: absolute',"
+    "  'position: relative', 'content: \"x\" counter(n)', 'counter-increment: n', 'padding: 2px',"
+    "  'font-size: 2em', 'border: 1px solid', 'height: 3px', 'width: 50%', 'visibility: hidden', 'white-space: pre'];"
+    "function back(n) { if (end <= 0) throw 'done'; return input.charCodeAt(--end) % n; }"
+    "function pick(list) { return list[back(list.length)]; }"
+    "function selector() { var s = pick(tags) + pick(tests);"
+    "  for (var n = back(4); n > 0; n--) s += pick(joins) + pick(tags) + pick(tests); return s; }"
+    "function rules() { var text = fixed; end = input.length;"
+    "  try { for (var n = back(5); n > 0; n--) text += selector() + ' { ' + pick(sets) + ' }'; } catch (e) {}"
+    "  sheet.textContent = text; }"
     "var start = '<div id=r><p>a</p><input type=checkbox><span>s</span><select><option>1<option>2</select>'"
     "  + '<ul><li>l</ul></div>';"
-    "var input, at, r, pool;"
+    "var input, at, end, r, pool;"
     "function choice(n) { if (at >= input.length) throw 'done'; return input.charCodeAt(at++) % n; }"
     "function any() { return pool[choice(pool.length)]; }"
     "var snippets = ['', '<p></p><p>q</p>', '<b></b><i>i</i>', '<input type=radio name=g checked><span></span>',"
@@ -50,7 +71,7 @@ constexpr std::string_view kPage =
     "  case 14: var c = n.firstChild; if (c) n.removeChild(c); break;"
     "  default: n.parentNode && n.parentNode.insertBefore(make(), n.nextSibling); break; }"
     "  if (choice(4)) r.offsetHeight; }"
-    "function run(text, done) { input = text; at = 0; document.body.innerHTML = start;"
+    "function run(text, done) { input = text; at = 0; rules(); document.body.innerHTML = start;"
     "  r = document.getElementById('r'); pool = [r];"
     "  for (var e = r.getElementsByTagName('*'), i = 0; i < e.length; i++) pool.push(e[i]);"
     "  while (true) { try { step(); } catch (e) { if (e == 'done') break; }"
