@@ -312,6 +312,22 @@ TEST_F(ApiTest, AFragmentThatArrivesLateIsScrolledTo) {
   EXPECT_TRUE(RunUntil([&] { return ZupoViewGetViewRect(window).y == 5000; })) << ZupoViewGetViewRect(window).y;
 }
 
+TEST_F(ApiTest, APageShownAtAReferenceWidthMeasuresItsViewportByThatWidth) {
+  // Without a doctype the body stands for the view, so its client box is the viewport the page was laid out for,
+  // not the screen buffer that the shell pans over.
+  const LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
+    exchange.Respond(
+        "<title></title><body><script>var b = document.body;"
+        "document.title = [b.clientWidth, b.offsetWidth, innerWidth, b.clientHeight == innerHeight].join(' ');"
+        "</script>",
+        kHtml);
+  });
+  ASSERT_TRUE(ZupoScreenAttach(screen_.screen, {480, 700}, 800));
+  const ZupoWindow window = Open(server.Address("/"));
+  EXPECT_EQ(WaitFor(ZUPO_EVENT_LOADING_FINISHED).Get<ZupoLoading>().result, ZupoLoadResult::Loaded);
+  EXPECT_EQ(ZupoWindowGetTitle(window), u"800 800 800 true");
+}
+
 TEST_F(ApiTest, AnOfferedDownloadIsTakenOverAndOneThatCannotStartFails) {
   const LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
     exchange.Respond(std::string(5000, '\1'), "Content-Type: application/x-unheard-of\r\n");

@@ -1,6 +1,5 @@
 // Where a box is in its document, in the senses that scripts and scrolling ask for.
 
-#include "display/view_scroller.h"
 #include "document/document_profile.h"
 #include "document/document_rendering.h"
 #include "document/html_element.h"
@@ -23,10 +22,9 @@ bool StandsForView(const DocumentRendering& document, const HtmlElement& element
   return element.IsMatchingType(document.GetProfile()->IsQuirksMode() ? ElementType::Body : ElementType::Html);
 }
 
-Size GetViewSize(const DocumentView& view) {
-  const PaintDevice* device = view.GetVisualDevice();
-  return device ? ScrollerOf(*device).GetVisibleDocumentRect().GetSize() : view.GetViewRect().GetSize();
-}
+/// The size the document was laid out for. On a screen that shows a page at a reference width, the device's visible
+/// rectangle covers the whole screen buffer, which is wider than the page's viewport.
+Size GetViewSize(const DocumentView& view) { return view.GetViewRect().GetSize(); }
 
 Rect GetScrollArea(const DocumentRendering& document, const VerticalBox& box) {
   if (StandsForView(document, *box.GetElement())) {
