@@ -153,8 +153,11 @@ DibDisplayScreen::DibDisplayScreen(Size size, PixelFormat format) : DisplayScree
 bool DibDisplayScreen::ResizeBuffer(Size size) {
   if (IsPainting() || size.width < 0 || size.height < 0) return false;
   const size_t stride = (static_cast<size_t>(size.width) * BytesPerPixel(GetPixelFormat()) + 3) / 4 * 4;
-  buffer_ = std::vector<uint8_t>(stride * size.height);
-  return Resize(size, static_cast<int>(stride), buffer_.data());
+  platform::CommittedBuffer buffer(stride * size.height);
+  if (buffer.size() != stride * size.height) return false;
+  if (!Resize(size, static_cast<int>(stride), buffer.data())) return false;
+  buffer_ = std::move(buffer);
+  return true;
 }
 
 }  // namespace torvi

@@ -8,6 +8,7 @@
 
 #include "display/views/display_sprite.h"
 #include "display/views/display_view.h"
+#include "platform/kernel/virtual_memory.h"
 
 namespace torvi {
 
@@ -100,11 +101,12 @@ class DibDisplayScreen final : public DisplayScreen {
  public:
   DibDisplayScreen(Size size, PixelFormat format);
 
-  /// Replaces the buffer; Surface() then gives the new pixels and stride. Refused while painting.
+  /// Replaces the buffer with one of zeros; Surface() then gives the new pixels and stride. Refused while painting,
+  /// and when there is no memory for it.
   bool ResizeBuffer(Size size);
 
  private:
-  std::vector<uint8_t> buffer_;
+  platform::CommittedBuffer buffer_;
 };
 
 }  // namespace torvi

@@ -1,5 +1,7 @@
 #include "embedding/screens/screen_entry.h"
 
+#include <algorithm>
+
 #include "embedding/core/zupo_instance.h"
 
 namespace torvi {
@@ -38,11 +40,12 @@ ScreenEntry::~ScreenEntry() = default;
 bool ScreenEntry::Resize(ZupoPixels pixels) {
   if (pixels.size.IsEmpty() || pixels.size.width > kMaxSide || pixels.size.height > kMaxSide) return false;
   pixels.format = pixels_.format;
-  std::vector<uint8_t> own;
+  platform::CommittedBuffer own;
   if (!pixels.data) {
     const int row_bytes = pixels.size.width * BytesPerPixel(display_.GetPixelFormat());
     pixels.stride = (row_bytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
-    own.assign(static_cast<size_t>(pixels.stride) * pixels.size.height, kWhiteByte);
+    own = platform::CommittedBuffer(static_cast<size_t>(pixels.stride) * pixels.size.height);
+    std::fill_n(own.data(), own.size(), kWhiteByte);
     pixels.data = own.data();
   }
   if (!AreUsable(pixels) || !display_.ResizeBuffer(pixels.size)) return false;

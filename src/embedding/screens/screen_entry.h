@@ -7,6 +7,7 @@
 
 #include "display/views/display_screen.h"
 #include "embedding/api/types.h"
+#include "platform/kernel/virtual_memory.h"
 
 namespace torvi {
 
@@ -45,7 +46,7 @@ class ScreenEntry {
 
   const ZupoScreen handle_;
   ZupoPixels pixels_;
-  std::vector<uint8_t> own_pixels_;
+  platform::CommittedBuffer own_pixels_;
   std::vector<Pixel> pointer_pixels_;
   std::vector<Rect> changed_;
   Owner owner_;

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "platform/geometry.h"
+#include "platform/kernel/virtual_memory.h"
 
 namespace torvi::platform {
 
@@ -18,20 +18,27 @@ struct SurfaceView {
   uint16_t* Row(int y) const { return pixels + ptrdiff_t{y} * stride; }
 };
 
-/// A block of RGB565 pixels, black at first.
+/// A block of RGB565 pixels, black at first. A surface is a picture of the screen that is drawn whole, so its pages
+/// are committed when it is made.
 class Surface {
  public:
   Surface() = default;
-  explicit Surface(Size size) : size_(size), pixels_(static_cast<size_t>(size.width) * size.height) {}
+  explicit Surface(Size size);
+  Surface(const Surface& other);
+  Surface& operator=(const Surface& other) { return *this = Surface(other); }
+  Surface(Surface&&) = default;
+  Surface& operator=(Surface&&) = default;
 
   Size GetSize() const { return size_; }
-  SurfaceView View() { return {pixels_.data(), size_, size_.width}; }
-  uint16_t PixelAt(Point point) const { return pixels_[static_cast<size_t>(point.y) * size_.width + point.x]; }
-  bool operator==(const Surface&) const = default;
+  SurfaceView View() { return {Pixels(), size_, size_.width}; }
+  uint16_t PixelAt(Point point) const { return Pixels()[static_cast<size_t>(point.y) * size_.width + point.x]; }
+  bool operator==(const Surface& other) const;
 
  private:
+  uint16_t* Pixels() const { return reinterpret_cast<uint16_t*>(pixels_.data()); }
+
   Size size_;
-  std::vector<uint16_t> pixels_;
+  CommittedBuffer pixels_;
 };
 
 }  // namespace torvi::platform

@@ -3,8 +3,17 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 namespace torvi::platform {
 namespace {
+
+// The sanitizers have to see each buffer, so with them it comes from malloc.
+#ifdef TORVI_SANITIZE
+constexpr bool kFromMalloc = true;
+#else
+constexpr bool kFromMalloc = false;
+#endif
 
 void* Map(void* address, size_t size, int protection, int flags) {
   void* pages = mmap(address, size, protection, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
@@ -28,6 +37,23 @@ void ReleasePages(void* address, size_t size) { munmap(address, size); }
 void* RemapPages(void* address, size_t old_size, size_t new_size) {
   void* pages = mremap(address, old_size, new_size, MREMAP_MAYMOVE);
   return pages == MAP_FAILED ? nullptr : pages;
+}
+
+CommittedBuffer::CommittedBuffer(size_t size) {
+  if (size == 0) return;
+  void* pages = kFromMalloc ? std::calloc(size, 1) : Map(nullptr, size, PROT_READ | PROT_WRITE, MAP_POPULATE);
+  if (!pages) return;
+  data_ = static_cast<uint8_t*>(pages);
+  size_ = size;
+}
+
+CommittedBuffer::~CommittedBuffer() {
+  if (!data_) return;
+  if (kFromMalloc) {
+    std::free(data_);
+  } else {
+    munmap(data_, size_);
+  }
 }
 
 }  // namespace torvi::platform
