@@ -51,6 +51,28 @@ TEST(PixelRowsTest, EveryFormatKeepsColoursAndBlends) {
   }
 }
 
+TEST(PixelRowsTest, AFillCoversItsSpanOfAnyLengthAndNothingBeside) {
+  using enum PixelFormat;
+  constexpr Pixel kBeside = 0xFF102030;
+  for (const PixelFormat format : {Argb8888, Rgb888, Rgba4444, Rgb565, Abgr1555, Bgra8888, Abgr8888}) {
+    for (const int length : {1, 2, 3, 5, 8, 13, 64, 333}) {
+      const auto bitmap = RowOf(Pixels(length + 2, kBeside), format);
+      const Pixel beside = Snapshot(bitmap->Surface())[0];
+      bitmap->Surface().FillRect({1, 0, length, 1}, 0xFFC08040);
+      const Pixels row = Snapshot(bitmap->Surface());
+      const Pixel filled = row[1];
+      EXPECT_NE(filled, beside);
+      EXPECT_EQ(row,
+                [&] {
+                  Pixels expected(length + 2, filled);
+                  expected.front() = expected.back() = beside;
+                  return expected;
+                }())
+          << static_cast<int>(format) << " " << length;
+    }
+  }
+}
+
 TEST(PixelRowsTest, ALayerAccumulatesAlpha) {
   const auto layer = RowOf({0, 0x80FF0000});
   layer->Surface().BlendRect(layer->Bounds(), 0x80FF0000);

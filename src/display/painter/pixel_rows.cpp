@@ -104,9 +104,14 @@ Pixel Blend(Pixel target, Pixel source, bool keeps_alpha) {
   return WithAlpha(Mix(target, source, weight), below + ((256 - below) * alpha >> 8));
 }
 
+/// Stores the first pixel, then copies what is filled onto the rest, doubling it each time: a screen's rows are long.
 template <class Format>
 void FillRow(uint8_t* row, int count, Pixel color) {
-  for (int i = 0; i < count; ++i) Store<Format>(row, i, color);
+  if (count <= 0) return;
+  Store<Format>(row, 0, color);
+  const size_t bytes = static_cast<size_t>(count) * sizeof(typename Format::Word);
+  for (size_t filled = sizeof(typename Format::Word); filled < bytes; filled *= 2)
+    std::memcpy(row + filled, row, std::min(filled, bytes - filled));
 }
 
 template <class Format>
