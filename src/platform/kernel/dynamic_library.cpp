@@ -16,6 +16,12 @@ Status DynamicLibrary::Load(std::string_view path) {
   return handle_ ? STATUS_OK : STATUS_ERROR;
 }
 
+Status DynamicLibrary::LoadFromHost(const char* file_name) {
+  Unload();
+  handle_ = dlopen(file_name, RTLD_NOW | RTLD_LOCAL);
+  return handle_ ? STATUS_OK : STATUS_ERROR;
+}
+
 void DynamicLibrary::Unload() {
   if (handle_) dlclose(std::exchange(handle_, nullptr));
 }

@@ -16,6 +16,8 @@ class DynamicLibrary {
 
   /// `path` is a device path; a bare name is looked for in "\Windows" only.
   Status Load(std::string_view path);
+  /// A library of the host's own, by its file name, looked for where the host's loader looks.
+  Status LoadFromHost(const char* file_name);
   bool IsLoaded() const { return handle_ != nullptr; }
   void Unload();
   /// Null when it is missing or nothing is loaded.
