@@ -514,111 +514,160 @@ Status TickNestedDocuments(const std::vector<std::unique_ptr<Timed>>& timed, Svg
 
 namespace {
 
+using TimedList = std::vector<std::unique_ptr<Timed>>;
+
+/// Brings every animation element to `t`; with `events`, records the begins, ends and repeats after `heard_until`.
+void SeekAll(TimedList& timed, SvgTime t, std::vector<TimingEvent>* events, SvgTime heard_until) {
+  std::vector<TimingEventRecorder> recorders;
+  if (events) {
+    recorders.reserve(timed.size());
+    for (const auto& item : timed) recorders.emplace_back(*item->element, heard_until, *events);
+  }
+  Seek(timed, t, {events ? &recorders : nullptr, heard_until});
+  if (events) std::ranges::stable_sort(*events, {}, &TimingEvent::time);
+}
+
+/// Whether any animation, or any drawing that one shows, has a frame still to come after `t`.
+bool HasFramesAfter(const TimedList& timed, SvgTime t) {
+  return std::ranges::any_of(timed, [t](const auto& item) {
+    return (item->valid || item->element->IsMatchingType(Animation)) &&
+           SvgTimeIsResolved(SvgTimingNextFrame(item->state, t));
+  });
+}
+
+/// The valid animations by target and attribute, each group in document order.
+std::vector<Group> GroupByTarget(const TimedList& timed) {
+  std::vector<Group> groups;
+  for (const auto& item : timed) {
+    if (!item->valid) continue;
+    const auto same = [&](const Group& group) {
+      return group.target == item->animation.target && group.key == item->animation.attribute;
+    };
+    auto group = std::ranges::find_if(groups, same);
+    if (group == groups.end())
+      group = groups.insert(groups.end(), Group{item->animation.target, item->animation.attribute, {}});
+    group->animations.push_back(item.get());
+  }
+  return groups;
+}
+
+bool IsPresentationAttribute(AttrKey key) {
+  return key.vocabulary == NamespaceType::Svg && SvgAttrIsPresentation(static_cast<SvgAttr>(key.code));
+}
+
+/// Shows the animated value of one attribute or property that is not a transform. A property is shown in the
+/// override layer, which style reads, so its element goes into `restyled`.
+void ApplyValueGroup(Group& group, SvgTime t, const SvgAnimationRefs& refs, std::vector<HtmlElement*>& restyled) {
+  SvgAttribute* holder = SvgFindAttribute(*group.target, group.key);
+  SvgValue* base = holder ? holder->GetValue(SvgValueRequest::Base, SvgLayerMode::All) : nullptr;
+  if (base && base->HasFlag(SvgValueFlag::AnimationBase)) base = nullptr;
+  bool applied = false;
+  SvgValueRef value = ComputeGroup(group, base, t, refs, applied);
+  const bool as_property = IsPresentationAttribute(group.key);
+  if (!applied || !value) {
+    // A property that animation showed until now is styled again from its base value.
+    if (as_property && holder && holder->IsLayerActive(SvgLayer::Override)) restyled.push_back(group.target);
+    SvgStopAttributeAnimation(*group.target, group.key);
+    return;
+  }
+  const SvgLayer layer = as_property ? SvgLayer::Override : SvgLayer::Animated;
+  if (as_property) value->SetFlag(SvgValueFlag::AnimationTarget);
+  if (!holder) holder = &SvgCreateAttributeHolder(*group.target, group.key, nullptr);
+  holder->SetLayerValue(layer, value);
+  holder->StartLayer(layer);
+  if (as_property) restyled.push_back(group.target);
+}
+
+bool IsTransformGroup(const Group& group) {
+  const SvgAnimationElement kind = group.animations[0]->animation.element;
+  return kind == SvgAnimationElement::AnimateTransform || kind == SvgAnimationElement::AnimateMotion;
+}
+
+using TransformKey = std::pair<HtmlElement*, AttrCode>;
+
+/// The motion of each element: its animateMotion results, each applied outside those before it.
+std::map<HtmlElement*, std::optional<SvgMatrix>> ComputeMotions(const TimedList& timed, SvgTime t,
+                                                                const SvgAnimationRefs& refs) {
+  std::map<HtmlElement*, std::optional<SvgMatrix>> motions;
+  for (const auto& item : timed) {
+    const SvgAnimationInfo& info = item->animation;
+    if (!item->valid || info.element != SvgAnimationElement::AnimateMotion) continue;
+    Group motion{info.target, SvgAttrMotion, {item.get()}};
+    bool applied = false;
+    Ref<SvgMatrixValue> still = new SvgMatrixValue();
+    SvgValueRef value = ComputeGroup(motion, still.get(), t, refs, applied);
+    std::optional<SvgMatrix>& slot = motions[info.target];
+    if (applied && value) {
+      SvgMatrix combined = slot.value_or(SvgMatrix());
+      combined.MultiplyLeft(MatrixOf(value.get()));
+      slot = combined;
+    }
+  }
+  return motions;
+}
+
+/// Each transform attribute's animateTransform results, every one of an attribute in the order they began; empty
+/// where none applies now.
+std::map<TransformKey, std::optional<SvgMatrix>> ComputeTransforms(const TimedList& timed, SvgTime t,
+                                                                   const SvgAnimationRefs& refs) {
+  std::map<TransformKey, std::vector<Timed*>> by_attribute;
+  for (const auto& item : timed) {
+    const SvgAnimationInfo& info = item->animation;
+    if (item->valid && info.element == SvgAnimationElement::AnimateTransform)
+      by_attribute[{info.target, info.named_attribute.code}].push_back(item.get());
+  }
+  std::map<TransformKey, std::optional<SvgMatrix>> transforms;
+  for (auto& [key, animations] : by_attribute) {
+    Group group{key.first, AttrKey(key.second, NamespaceType::Svg), animations};
+    Ref<SvgTransformValue> base = new SvgTransformValue();
+    base->SetMatrix(SvgGetTransformMatrix(*key.first, group.key, SvgValueRequest::Base));
+    bool applied = false;
+    SvgValueRef value = ComputeGroup(group, base.get(), t, refs, applied);
+    transforms[key] = applied && value ? std::optional(MatrixOf(value.get())) : std::nullopt;
+  }
+  return transforms;
+}
+
+/// Shows the animated transforms, with each element's motion outside its transform attribute.
+void ApplyTransforms(const TimedList& timed, SvgTime t, const SvgAnimationRefs& refs) {
+  constexpr auto kTransform = static_cast<AttrCode>(SvgAttr::Transform);
+  std::map<HtmlElement*, std::optional<SvgMatrix>> motions = ComputeMotions(timed, t, refs);
+  std::map<TransformKey, std::optional<SvgMatrix>> transforms = ComputeTransforms(timed, t, refs);
+  for (auto& [target, motion] : motions) transforms.try_emplace({target, kTransform});
+  for (const auto& [key, matrix] : transforms) {
+    const auto motion = key.second == kTransform && motions.contains(key.first) ? motions[key.first] : std::nullopt;
+    StoreTransform(*key.first, AttrKey(key.second, NamespaceType::Svg), matrix, motion);
+  }
+}
+
+/// Style reads presentation attributes, so the elements whose animated properties changed are styled again.
+void RestyleAnimatedProperties(HtmlElement& root, const std::vector<HtmlElement*>& restyled) {
+  LogicalDocument* document = root.GetRootDocument();
+  if (FramesDocument* frames = document ? document->frames_document() : nullptr)
+    for (HtmlElement* target : restyled) target->MarkPropsDirty(frames);
+  if (SvgDocumentContext* context = SvgDocumentContext::Find(root))
+    for (HtmlElement* target : restyled) context->InvalidateElement(*target);
+}
+
 /// As SvgApplyAnimationsAt; with `events`, also the begins, ends and repeats after `heard_until`, in time order.
 Status ApplyAnimationsAt(HtmlElement& root, SvgTime t, bool* changing, std::vector<TimingEvent>* events,
                          SvgTime heard_until) {
   if (changing) *changing = false;
   return TrapFrame::Run([&]() -> Status {
-    std::vector<std::unique_ptr<Timed>> timed;
+    TimedList timed;
     CollectTimed(root, timed);
     if (timed.empty()) return STATUS_OK;
     BindReferences(timed);
-    std::vector<TimingEventRecorder> recorders;
-    if (events) {
-      recorders.reserve(timed.size());
-      for (const auto& item : timed) recorders.emplace_back(*item->element, heard_until, *events);
-    }
-    Seek(timed, t, {events ? &recorders : nullptr, heard_until});
-    if (events) std::ranges::stable_sort(*events, {}, &TimingEvent::time);
-    if (changing)
-      for (const auto& item : timed)
-        if ((item->valid || item->element->IsMatchingType(Animation)) &&
-            SvgTimeIsResolved(SvgTimingNextFrame(item->state, t)))
-          *changing = true;
+    SeekAll(timed, t, events, heard_until);
+    if (changing && HasFramesAfter(timed, t)) *changing = true;
     RETURN_IF_ERROR(TickNestedDocuments(timed, t, changing));
     const SvgAnimationRefs refs = RefsFor(root);
-
-    std::vector<Group> groups;
     std::vector<HtmlElement*> restyled;
-    const auto group_of = [&](HtmlElement* target, AttrKey key) -> Group& {
-      for (Group& group : groups)
-        if (group.target == target && group.key == key) return group;
-      return groups.emplace_back(Group{target, key, {}});
-    };
-    for (const auto& item : timed)
-      if (item->valid) group_of(item->animation.target, item->animation.attribute).animations.push_back(item.get());
-
-    // Transforms gather per element and attribute: animateTransform results first, then the motion.
-    std::map<std::pair<HtmlElement*, AttrCode>, std::optional<SvgMatrix>> transforms;
-    std::map<HtmlElement*, std::optional<SvgMatrix>> motions;
-    for (Group& group : groups) {
-      const Timed& first = *group.animations[0];
-      const bool is_transform = first.animation.element == SvgAnimationElement::AnimateTransform;
-      const bool is_motion = first.animation.element == SvgAnimationElement::AnimateMotion;
-      if (is_transform || is_motion) continue;
-      SvgAttribute* holder = SvgFindAttribute(*group.target, group.key);
-      SvgValue* base = holder ? holder->GetValue(SvgValueRequest::Base, SvgLayerMode::All) : nullptr;
-      if (base && base->HasFlag(SvgValueFlag::AnimationBase)) base = nullptr;
-      bool applied = false;
-      SvgValueRef value = ComputeGroup(group, base, t, refs, applied);
-      const bool as_property =
-          group.key.vocabulary == NamespaceType::Svg && SvgAttrIsPresentation(static_cast<SvgAttr>(group.key.code));
-      if (!applied || !value) {
-        // A property that animation showed until now is styled again from its base value.
-        if (as_property && holder && holder->IsLayerActive(SvgLayer::Override)) restyled.push_back(group.target);
-        SvgStopAttributeAnimation(*group.target, group.key);
-        continue;
-      }
-      const SvgLayer layer = as_property ? SvgLayer::Override : SvgLayer::Animated;
-      if (as_property) value->SetFlag(SvgValueFlag::AnimationTarget);
-      if (!holder) holder = &SvgCreateAttributeHolder(*group.target, group.key, nullptr);
-      holder->SetLayerValue(layer, value);
-      holder->StartLayer(layer);
-      if (as_property) restyled.push_back(group.target);
-    }
-    // Transform attributes: every animateTransform of one attribute, in the order they began.
-    std::map<std::pair<HtmlElement*, AttrCode>, std::vector<Timed*>> by_attribute;
-    for (const auto& item : timed) {
-      if (!item->valid) continue;
-      const SvgAnimationInfo& info = item->animation;
-      if (info.element == SvgAnimationElement::AnimateTransform) {
-        by_attribute[{info.target, info.named_attribute.code}].push_back(item.get());
-      } else if (info.element == SvgAnimationElement::AnimateMotion) {
-        Group motion{info.target, SvgAttrMotion, {item.get()}};
-        bool applied = false;
-        Ref<SvgMatrixValue> still = new SvgMatrixValue();
-        SvgValueRef value = ComputeGroup(motion, still.get(), t, refs, applied);
-        std::optional<SvgMatrix>& slot = motions[info.target];
-        if (applied && value) {
-          SvgMatrix combined = slot.value_or(SvgMatrix());
-          combined.MultiplyLeft(MatrixOf(value.get()));
-          slot = combined;
-        }
-      }
-    }
-    for (auto& [key, animations] : by_attribute) {
-      Group group{key.first, AttrKey(key.second, NamespaceType::Svg), animations};
-      Ref<SvgTransformValue> base = new SvgTransformValue();
-      base->SetMatrix(SvgGetTransformMatrix(*key.first, group.key, SvgValueRequest::Base));
-      bool applied = false;
-      SvgValueRef value = ComputeGroup(group, base.get(), t, refs, applied);
-      transforms[key] = applied && value ? std::optional(MatrixOf(value.get())) : std::nullopt;
-    }
-    for (auto& [target, motion] : motions) transforms.try_emplace({target, static_cast<AttrCode>(SvgAttr::Transform)});
-    for (const auto& [key, matrix] : transforms) {
-      const auto motion = key.second == static_cast<AttrCode>(SvgAttr::Transform) && motions.contains(key.first)
-                              ? motions[key.first]
-                              : std::nullopt;
-      StoreTransform(*key.first, AttrKey(key.second, NamespaceType::Svg), matrix, motion);
-    }
-
+    for (Group& group : GroupByTarget(timed))
+      if (!IsTransformGroup(group)) ApplyValueGroup(group, t, refs, restyled);
+    ApplyTransforms(timed, t, refs);
     for (const auto& item : timed) SvgUnbindTimingReferences(item->state, item->timing.begin, item->timing.end);
-    // Style reads presentation attributes, so their elements are styled again.
-    LogicalDocument* document = root.GetRootDocument();
-    if (FramesDocument* frames = document ? document->frames_document() : nullptr)
-      for (HtmlElement* target : restyled) target->MarkPropsDirty(frames);
-    if (SvgDocumentContext* context = SvgDocumentContext::Find(root))
-      for (HtmlElement* target : restyled) context->InvalidateElement(*target);
+    RestyleAnimatedProperties(root, restyled);
     return STATUS_OK;
   });
 }
