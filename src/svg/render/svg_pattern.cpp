@@ -198,13 +198,8 @@ Status FoldOntoPeriod(const VectorBufferTarget& drawn, Size period, std::unique_
   return STATUS_OK;
 }
 
-}  // namespace
-
-Status SvgMakePatternTile(SvgVisitInfo& visit, HtmlElement& pattern, const SvgRect& box,
-                          std::shared_ptr<const SvgPatternTile>& out) {
-  out.reset();
-  if (nesting >= kMaxNesting) return STATUS_OK;
-  // The pattern and those it inherits from, each once.
+/// The pattern and those it inherits from through xlink:href, each once.
+std::vector<HtmlElement*> PatternChain(const SvgVisitInfo& visit, HtmlElement& pattern) {
   std::vector<HtmlElement*> chain;
   std::unordered_set<const HtmlElement*> seen;
   for (HtmlElement* link = &pattern; link && link->IsMatchingType(SvgElementType::Pattern) && !seen.contains(link);
@@ -212,13 +207,18 @@ Status SvgMakePatternTile(SvgVisitInfo& visit, HtmlElement& pattern, const SvgRe
     seen.insert(link);
     chain.push_back(link);
   }
-  const auto keyword = [&](SvgAttr attr, int32_t fallback) {
-    HtmlElement* holder = FindInChain(chain, attr);
-    return holder ? SvgGetUnits(*holder, attr, fallback) : fallback;
-  };
-  const bool bbox_units = keyword(SvgAttr::PatternUnits, kSvgUnitsObjectBoundingBox) == kSvgUnitsObjectBoundingBox;
-  const bool bbox_content =
-      keyword(SvgAttr::PatternContentUnits, kSvgUnitsUserSpaceOnUse) == kSvgUnitsObjectBoundingBox;
+  return chain;
+}
+
+/// A units keyword of the chain: patternUnits or patternContentUnits.
+bool UsesBoundingBox(std::span<HtmlElement* const> chain, SvgAttr attr, int32_t fallback) {
+  HtmlElement* holder = FindInChain(chain, attr);
+  return (holder ? SvgGetUnits(*holder, attr, fallback) : fallback) == kSvgUnitsObjectBoundingBox;
+}
+
+/// The tile in user space; empty where it has no area, which draws nothing.
+std::optional<SvgRect> TileRect(std::span<HtmlElement* const> chain, const SvgVisitInfo& visit, const SvgRect& box) {
+  const bool bbox_units = UsesBoundingBox(chain, SvgAttr::PatternUnits, kSvgUnitsObjectBoundingBox);
   const SvgLengthContext lengths = SvgVisitLengthContext(visit);
   const SvgUnitsMode units = bbox_units ? SvgUnitsMode::ObjectBoundingBox : SvgUnitsMode::UserSpaceOnUse;
   const auto length = [&](SvgAttr attr, SvgDirection direction) {
@@ -228,47 +228,51 @@ Status SvgMakePatternTile(SvgVisitInfo& visit, HtmlElement& pattern, const SvgRe
   SvgRect tile{length(SvgAttr::X, SvgDirection::Horizontal), length(SvgAttr::Y, SvgDirection::Vertical),
                length(SvgAttr::Width, SvgDirection::Horizontal), length(SvgAttr::Height, SvgDirection::Vertical)};
   if (bbox_units) {
-    if (box.width <= 0 || box.height <= 0) return STATUS_OK;
+    if (box.width <= 0 || box.height <= 0) return std::nullopt;
     tile = {box.x + tile.x * box.width, box.y + tile.y * box.height, tile.width * box.width, tile.height * box.height};
   }
   if (!(tile.width > 0) || !(tile.height > 0) || !std::isfinite(tile.width) || !std::isfinite(tile.height))
-    return STATUS_OK;
-  HtmlElement* content = nullptr;
-  for (HtmlElement* link : chain)
-    if (HasElementChildren(*link)) {
-      content = link;
-      break;
-    }
-  if (!content) return STATUS_OK;
+    return std::nullopt;
+  return tile;
+}
 
-  // Pattern space: the pattern's own transform, then the tile's place.
-  HtmlElement* transform_holder = FindInChain(chain, SvgAttr::PatternTransform);
-  const SvgMatrix pattern_transform =
-      transform_holder ? SvgGetTransformMatrix(*transform_holder, SvgAttr::PatternTransform) : SvgMatrix{};
-  SvgMatrix tile_matrix = SvgMultiply(pattern_transform, SvgMatrix::Translation(tile.x, tile.y));
-  // Content units within the tile.
-  SvgMatrix content_matrix;
-  SvgViewportSize viewport{tile.width, tile.height};
+/// The first pattern of the chain that has content of its own.
+HtmlElement* PatternContent(std::span<HtmlElement* const> chain) {
+  const auto found = std::ranges::find_if(chain, [](const HtmlElement* link) { return HasElementChildren(*link); });
+  return found == chain.end() ? nullptr : *found;
+}
+
+/// Where the content lies within the tile, and the viewport that its lengths refer to.
+struct ContentSpace {
+  SvgMatrix matrix;
+  SvgViewportSize viewport;
+};
+
+/// The content's space from the viewBox, or from patternContentUnits; empty for a viewBox without area.
+Status FindContentSpace(std::span<HtmlElement* const> chain, const SvgRect& tile, const SvgRect& box,
+                        std::optional<ContentSpace>& out) {
+  out.reset();
+  ContentSpace space{{}, {tile.width, tile.height}};
   if (HtmlElement* holder = FindInChain(chain, SvgAttr::ViewBox)) {
     const std::optional<SvgRect> view_box = SvgGetViewBox(*holder);
     if (!view_box || view_box->width <= 0 || view_box->height <= 0) return STATUS_OK;
     SvgRect clip;
     HtmlElement* aspect_holder = FindInChain(chain, SvgAttr::PreserveAspectRatio);
     RETURN_IF_ERROR(SvgViewBoxTransform({0, 0, tile.width, tile.height}, &*view_box,
-                                        aspect_holder ? SvgGetAspectRatio(*aspect_holder) : nullptr, content_matrix,
+                                        aspect_holder ? SvgGetAspectRatio(*aspect_holder) : nullptr, space.matrix,
                                         clip));
-    viewport = {view_box->width, view_box->height};
-  } else if (bbox_content) {
-    content_matrix = SvgMatrix::Scaling(box.width, box.height);
+    space.viewport = {view_box->width, view_box->height};
+  } else if (UsesBoundingBox(chain, SvgAttr::PatternContentUnits, kSvgUnitsUserSpaceOnUse)) {
+    space.matrix = SvgMatrix::Scaling(box.width, box.height);
   }
+  out = space;
+  return STATUS_OK;
+}
 
-  // The tile's pixels, at the resolution at which they will be shown.
-  const SvgMatrix to_view = SvgMultiply(visit.paint_state->values.transform, tile_matrix);
-  const float scale = std::max(SvgExpansion(to_view), 0.01f);
-  if (!std::isfinite(scale)) return STATUS_OK;
-  TileDrawing drawing{visit, *content, viewport, content_matrix, tile};
-  std::unique_ptr<SvgCanvas> canvas;
-  SvgMatrix drawn_to_user;
+/// Draws the tile at the resolution at which it will be shown; `drawn_to_user` maps the canvas's pixels back.
+Status DrawTile(const TileDrawing& drawing, const SvgMatrix& tile_matrix, const SvgMatrix& to_view, float scale,
+                std::unique_ptr<SvgCanvas>& canvas, SvgMatrix& drawn_to_user) {
+  const SvgRect& tile = drawing.tile;
   // Tiles that fall on whole view pixels, alone or a few together, are drawn at the view's own pixel phase and folded
   // back onto their period, so that their edges are smoothed once, by the drawing, and not a second time when the
   // pattern is laid at a fraction of a pixel or stretched to a fractional size.
@@ -284,23 +288,57 @@ Status SvgMakePatternTile(SvgVisitInfo& visit, HtmlElement& pattern, const SvgRe
         SvgMultiply(SvgMultiply(tile_matrix, SvgMatrix::Scaling(span.x / static_cast<float>(period->pixels.width),
                                                                 span.y / static_cast<float>(period->pixels.height))),
                     SvgMatrix::Translation(-phase.x, -phase.y));
-  } else {
-    const float side_x = std::clamp(std::ceil(tile.width * scale), 1.0f, kMaxTileSide);
-    const float side_y = std::clamp(std::ceil(tile.height * scale), 1.0f, kMaxTileSide);
-    RETURN_IF_ERROR(drawing.MakeCanvas({static_cast<int>(side_x), static_cast<int>(side_y)}, canvas));
-    RETURN_IF_ERROR(drawing.Draw(*canvas, {side_x / tile.width, side_y / tile.height}, {}));
-    drawn_to_user = SvgMultiply(tile_matrix, SvgMatrix::Scaling(tile.width / side_x, tile.height / side_y));
+    return STATUS_OK;
   }
-  const Size pixels{canvas->target()->GetWidth(), canvas->target()->GetHeight()};
+  const float side_x = std::clamp(std::ceil(tile.width * scale), 1.0f, kMaxTileSide);
+  const float side_y = std::clamp(std::ceil(tile.height * scale), 1.0f, kMaxTileSide);
+  RETURN_IF_ERROR(drawing.MakeCanvas({static_cast<int>(side_x), static_cast<int>(side_y)}, canvas));
+  RETURN_IF_ERROR(drawing.Draw(*canvas, {side_x / tile.width, side_y / tile.height}, {}));
+  drawn_to_user = SvgMultiply(tile_matrix, SvgMatrix::Scaling(tile.width / side_x, tile.height / side_y));
+  return STATUS_OK;
+}
 
+Status KeepTile(const VectorBufferTarget& drawn, const SvgMatrix& drawn_to_user,
+                std::shared_ptr<const SvgPatternTile>& out) {
+  const Size pixels{drawn.GetWidth(), drawn.GetHeight()};
   auto made = std::shared_ptr<SvgPatternTile>(new (std::nothrow) SvgPatternTile);
   if (!made) return STATUS_NO_MEMORY;
   RETURN_IF_ERROR(made->pixels.Allocate(pixels.width, pixels.height, TargetFormat::Argb));
-  for (int y = 0; y < pixels.height; ++y)
-    std::memcpy(made->pixels.Row(y), canvas->target()->Row(y), sizeof(Pixel) * pixels.width);
+  for (int y = 0; y < pixels.height; ++y) std::memcpy(made->pixels.Row(y), drawn.Row(y), sizeof(Pixel) * pixels.width);
   made->tile_to_user = drawn_to_user;
   out = std::move(made);
   return STATUS_OK;
+}
+
+}  // namespace
+
+Status SvgMakePatternTile(SvgVisitInfo& visit, HtmlElement& pattern, const SvgRect& box,
+                          std::shared_ptr<const SvgPatternTile>& out) {
+  out.reset();
+  if (nesting >= kMaxNesting) return STATUS_OK;
+  const std::vector<HtmlElement*> chain = PatternChain(visit, pattern);
+  const std::optional<SvgRect> tile = TileRect(chain, visit, box);
+  if (!tile) return STATUS_OK;
+  HtmlElement* content = PatternContent(chain);
+  if (!content) return STATUS_OK;
+
+  // Pattern space: the pattern's own transform, then the tile's place.
+  HtmlElement* transform_holder = FindInChain(chain, SvgAttr::PatternTransform);
+  const SvgMatrix pattern_transform =
+      transform_holder ? SvgGetTransformMatrix(*transform_holder, SvgAttr::PatternTransform) : SvgMatrix{};
+  const SvgMatrix tile_matrix = SvgMultiply(pattern_transform, SvgMatrix::Translation(tile->x, tile->y));
+  std::optional<ContentSpace> space;
+  RETURN_IF_ERROR(FindContentSpace(chain, *tile, box, space));
+  if (!space) return STATUS_OK;
+
+  const SvgMatrix to_view = SvgMultiply(visit.paint_state->values.transform, tile_matrix);
+  const float scale = std::max(SvgExpansion(to_view), 0.01f);
+  if (!std::isfinite(scale)) return STATUS_OK;
+  const TileDrawing drawing{visit, *content, space->viewport, space->matrix, *tile};
+  std::unique_ptr<SvgCanvas> canvas;
+  SvgMatrix drawn_to_user;
+  RETURN_IF_ERROR(DrawTile(drawing, tile_matrix, to_view, scale, canvas, drawn_to_user));
+  return KeepTile(*canvas->target(), drawn_to_user, out);
 }
 
 }  // namespace torvi
