@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "document/html_element.h"
 #include "document/logical_document.h"
@@ -58,6 +60,94 @@ Status ReadStops(HtmlElement& element, std::vector<SvgGradientStop>& stops) {
   return STATUS_OK;
 }
 
+/// What the gradient takes from its template: its settings, its geometry where it is of the same kind, and its stops
+/// unless it has stops of its own.
+void Inherit(const HtmlElement& element, SvgGradient& base, SvgGradient& gradient) {
+  gradient.spread = base.spread;
+  gradient.units = base.units;
+  gradient.transform = base.transform;
+  gradient.box = base.box;
+  if (base.radial == gradient.radial) {
+    gradient.x1 = base.x1, gradient.y1 = base.y1, gradient.x2 = base.x2, gradient.y2 = base.y2;
+    gradient.cx = base.cx, gradient.cy = base.cy, gradient.fx = base.fx, gradient.fy = base.fy;
+    gradient.r = base.r;
+  }
+  if (!HasStopChild(element)) gradient.stops = std::move(base.stops);
+}
+
+/// gradientTransform, gradientUnits and spreadMethod, where the element gives them.
+void ReadSettings(const HtmlElement& element, SvgGradient& gradient) {
+  if (element.HasAttr(SvgAttr::GradientTransform))
+    gradient.transform = SvgGetTransformMatrix(element, SvgAttr::GradientTransform);
+  switch (SvgGetUnits(element, SvgAttr::GradientUnits, 0)) {
+    case kSvgUnitsUserSpaceOnUse: gradient.units = SvgGradientUnits::UserSpaceOnUse; break;
+    case kSvgUnitsObjectBoundingBox: gradient.units = SvgGradientUnits::ObjectBoundingBox; break;
+    default: break;
+  }
+  static constexpr std::pair<std::u16string_view, SvgGradientSpread> kSpreads[] = {
+      {u"pad", SvgGradientSpread::Pad},
+      {u"reflect", SvgGradientSpread::Reflect},
+      {u"repeat", SvgGradientSpread::Repeat}};
+  if (const std::optional<WideString> spread = element.GetAttrAsText(SvgAttr::SpreadMethod))
+    for (const auto& [keyword, value] : kSpreads)
+      if (*spread == keyword) gradient.spread = value;
+}
+
+/// Reads one length attribute of the gradient into `value`, which keeps what it had where the attribute is missing.
+struct GradientLengths {
+  const HtmlElement& element;
+  SvgUnitsMode units;
+  const SvgLengthContext& lengths;
+
+  void Read(SvgAttr attr, SvgDirection direction, float& value) const {
+    if (const auto given = SvgGetLengthAttribute(element, attr, direction, units, lengths)) value = *given;
+  }
+};
+
+/// The circle and focal point; a template of the same kind gives the defaults.
+Status ReadRadialGeometry(const GradientLengths& read, const SvgGradient* base, SvgGradient& gradient) {
+  const bool inherits = base && base->radial;
+  if (!inherits) {
+    gradient.cx = gradient.cy = gradient.r = 0.5f;
+    if (read.units == SvgUnitsMode::UserSpaceOnUse) {
+      // 50 % of the viewport, the radius as a percentage of its normalized diagonal.
+      const SvgLengthContext& viewport = read.lengths;
+      gradient.cx = viewport.viewport_width * 0.5f;
+      gradient.cy = viewport.viewport_height * 0.5f;
+      gradient.r = std::hypot(viewport.viewport_width, viewport.viewport_height) / std::sqrt(2.0f) * 0.5f;
+    }
+  }
+  const bool fx_given = read.element.HasAttr(SvgAttr::Fx), fy_given = read.element.HasAttr(SvgAttr::Fy);
+  read.Read(SvgAttr::Cx, SvgDirection::Horizontal, gradient.cx);
+  read.Read(SvgAttr::Cy, SvgDirection::Vertical, gradient.cy);
+  read.Read(SvgAttr::R, SvgDirection::Other, gradient.r);
+  if (!fx_given && !inherits) gradient.fx = gradient.cx;
+  if (!fy_given && !inherits) gradient.fy = gradient.cy;
+  read.Read(SvgAttr::Fx, SvgDirection::Horizontal, gradient.fx);
+  read.Read(SvgAttr::Fy, SvgDirection::Vertical, gradient.fy);
+  if (gradient.r < 0) return SVG_STATUS_NEGATIVE_VALUE;
+  // A focal point outside the circle moves onto it.
+  const float dx = gradient.fx - gradient.cx, dy = gradient.fy - gradient.cy;
+  const float distance = std::sqrt(dx * dx + dy * dy);
+  if (distance > gradient.r && distance > 0) {
+    gradient.fx = gradient.cx + gradient.r / distance * dx;
+    gradient.fy = gradient.cy + gradient.r / distance * dy;
+  }
+  return STATUS_OK;
+}
+
+/// The gradient vector; a template of the same kind gives the defaults, otherwise it runs across the box or viewport.
+void ReadLinearGeometry(const GradientLengths& read, const SvgGradient* base, SvgGradient& gradient) {
+  if (!base || base->radial) {
+    gradient.x1 = gradient.y1 = gradient.y2 = 0;
+    gradient.x2 = read.units == SvgUnitsMode::UserSpaceOnUse ? read.lengths.viewport_width : 1.0f;
+  }
+  read.Read(SvgAttr::X1, SvgDirection::Horizontal, gradient.x1);
+  read.Read(SvgAttr::Y1, SvgDirection::Vertical, gradient.y1);
+  read.Read(SvgAttr::X2, SvgDirection::Horizontal, gradient.x2);
+  read.Read(SvgAttr::Y2, SvgDirection::Vertical, gradient.y2);
+}
+
 Status Build(HtmlElement& element, SvgDocumentContext* document, const SvgLengthContext& lengths, Visited& visited,
              std::unique_ptr<SvgGradient>& out) {
   out.reset();
@@ -74,75 +164,19 @@ Status Build(HtmlElement& element, SvgDocumentContext* document, const SvgLength
     if (status == STATUS_NO_MEMORY) return status;
   }
   if (!IsGradient(element)) return SVG_STATUS_BAD_ARGUMENT;
-  const bool radial = element.IsMatchingType(SvgElementType::RadialGradient);
   auto gradient = std::unique_ptr<SvgGradient>(new (std::nothrow) SvgGradient);
   if (!gradient) return STATUS_NO_MEMORY;
-  gradient->radial = radial;
-  if (base) {
-    gradient->spread = base->spread;
-    gradient->units = base->units;
-    gradient->transform = base->transform;
-    gradient->box = base->box;
-    if (base->radial == radial) {
-      gradient->x1 = base->x1, gradient->y1 = base->y1, gradient->x2 = base->x2, gradient->y2 = base->y2;
-      gradient->cx = base->cx, gradient->cy = base->cy, gradient->fx = base->fx, gradient->fy = base->fy;
-      gradient->r = base->r;
-    }
-    if (!HasStopChild(element)) gradient->stops = std::move(base->stops);
-  }
-  if (element.HasAttr(SvgAttr::GradientTransform))
-    gradient->transform = SvgGetTransformMatrix(element, SvgAttr::GradientTransform);
-  switch (SvgGetUnits(element, SvgAttr::GradientUnits, 0)) {
-    case kSvgUnitsUserSpaceOnUse: gradient->units = SvgGradientUnits::UserSpaceOnUse; break;
-    case kSvgUnitsObjectBoundingBox: gradient->units = SvgGradientUnits::ObjectBoundingBox; break;
-    default: break;
-  }
-  if (const std::optional<WideString> spread = element.GetAttrAsText(SvgAttr::SpreadMethod)) {
-    if (*spread == u"pad") gradient->spread = SvgGradientSpread::Pad;
-    if (*spread == u"reflect") gradient->spread = SvgGradientSpread::Reflect;
-    if (*spread == u"repeat") gradient->spread = SvgGradientSpread::Repeat;
-  }
+  gradient->radial = element.IsMatchingType(SvgElementType::RadialGradient);
+  if (base) Inherit(element, *base, *gradient);
+  ReadSettings(element, *gradient);
 
   const SvgUnitsMode units = gradient->units == SvgGradientUnits::UserSpaceOnUse ? SvgUnitsMode::UserSpaceOnUse
                                                                                  : SvgUnitsMode::ObjectBoundingBox;
-  const auto length = [&](SvgAttr attr, SvgDirection direction, float& value) {
-    if (const auto given = SvgGetLengthAttribute(element, attr, direction, units, lengths)) value = *given;
-  };
-  if (radial) {
-    if (!base || !base->radial) {
-      gradient->cx = gradient->cy = gradient->r = 0.5f;
-      if (units == SvgUnitsMode::UserSpaceOnUse) {
-        // Percentages of the viewport: 50 %.
-        gradient->cx = lengths.viewport_width * 0.5f;
-        gradient->cy = lengths.viewport_height * 0.5f;
-        gradient->r = std::hypot(lengths.viewport_width, lengths.viewport_height) / std::sqrt(2.0f) * 0.5f;
-      }
-    }
-    const bool fx_given = element.HasAttr(SvgAttr::Fx), fy_given = element.HasAttr(SvgAttr::Fy);
-    length(SvgAttr::Cx, SvgDirection::Horizontal, gradient->cx);
-    length(SvgAttr::Cy, SvgDirection::Vertical, gradient->cy);
-    length(SvgAttr::R, SvgDirection::Other, gradient->r);
-    if (!fx_given && !(base && base->radial)) gradient->fx = gradient->cx;
-    if (!fy_given && !(base && base->radial)) gradient->fy = gradient->cy;
-    length(SvgAttr::Fx, SvgDirection::Horizontal, gradient->fx);
-    length(SvgAttr::Fy, SvgDirection::Vertical, gradient->fy);
-    if (gradient->r < 0) return SVG_STATUS_NEGATIVE_VALUE;
-    // A focal point outside the circle moves onto it.
-    const float dx = gradient->fx - gradient->cx, dy = gradient->fy - gradient->cy;
-    const float distance = std::sqrt(dx * dx + dy * dy);
-    if (distance > gradient->r && distance > 0) {
-      gradient->fx = gradient->cx + gradient->r / distance * dx;
-      gradient->fy = gradient->cy + gradient->r / distance * dy;
-    }
+  const GradientLengths read{element, units, lengths};
+  if (gradient->radial) {
+    RETURN_IF_ERROR(ReadRadialGeometry(read, base.get(), *gradient));
   } else {
-    if (!base || base->radial) {
-      gradient->x1 = gradient->y1 = gradient->y2 = 0;
-      gradient->x2 = units == SvgUnitsMode::UserSpaceOnUse ? lengths.viewport_width : 1.0f;
-    }
-    length(SvgAttr::X1, SvgDirection::Horizontal, gradient->x1);
-    length(SvgAttr::Y1, SvgDirection::Vertical, gradient->y1);
-    length(SvgAttr::X2, SvgDirection::Horizontal, gradient->x2);
-    length(SvgAttr::Y2, SvgDirection::Vertical, gradient->y2);
+    ReadLinearGeometry(read, base.get(), *gradient);
   }
   if (HasStopChild(element) || !base) {
     gradient->stops.clear();
