@@ -383,6 +383,35 @@ class TextLayout {
 
   void AddElement(HtmlElement& element, const LayoutProperties* inherited_style, const LayoutProperties* parent) {
     TextRun run;
+    if (!StartRun(element, inherited_style, parent, run)) return;
+    const LayoutProperties& style = *run.style;
+    const size_t index = runs_.size();
+    runs_.push_back(std::move(run));
+    const size_t outer_run = std::exchange(parent_run_, index);
+
+    const size_t list_index = positions_.size();
+    if (!area_) positions_.push_back(ReadPositionLists(element));
+    // A textPath starts a chunk of its own at the start of its path.
+    if (element.IsMatchingType(T::TextPath)) path_starts_.push_back(chars_.size());
+    const size_t first_char = chars_.size();
+    const float shift = BaselineShift(style);
+    baseline_ += shift;
+    AddChildren(element, index);
+    baseline_ -= shift;
+    if (!area_) {
+      ElementPositions lists;
+      static_cast<PositionLists&>(lists) = positions_[list_index];
+      lists.end = chars_.size();
+      element_positions_.push_back(lists);
+    }
+    elements_.push_back({&element, first_char, chars_.size(), index});
+    parent_run_ = outer_run;
+  }
+
+  /// The run of an element's own style and font, which follows the run of the element it lies in; false for one that
+  /// is not shown, or has no font to draw with.
+  bool StartRun(HtmlElement& element, const LayoutProperties* inherited_style, const LayoutProperties* parent,
+                TextRun& run) {
     run.element = &element;
     if (parent) {
       run.own_style = std::make_unique<LayoutProperties>();
@@ -394,17 +423,24 @@ class TextLayout {
     } else {
       run.style = inherited_style;
     }
-    if (run.style->display == Display::None) return;
+    if (run.style->display == Display::None) return false;
     FontAttributes request;
     request.font_number = run.style->font_number;
     request.weight = run.style->font_weight;
     request.italic = run.style->font_style != FontSlant::Normal;
     run.font = fonts_.Choose(request);
     run.document_font = FindDocumentFont(visit_.document, *run.style);
-    if (!run.document_font && (!run.font || run.font->line_height() == 0)) return;
+    if (!run.document_font && (!run.font || run.font->line_height() == 0)) return false;
     run.size = run.style->specified_font_size;
-    // Outlines and kerning serve any size; whole-pixel metrics are taken at a large size, so that they keep the
-    // face's proportions for the small font sizes that scaled drawings use.
+    MeasureFont(request, run);
+    FollowEnclosingRun(element, parent != nullptr, run);
+    return true;
+  }
+
+  /// The run's ascent, descent, x-height and decoration lines at its size. Outlines and kerning serve any size;
+  /// whole-pixel metrics are taken at a large size, so that they keep the face's proportions for the small font
+  /// sizes that scaled drawings use.
+  static void MeasureFont(FontAttributes request, TextRun& run) {
     request.size = kMetricsSize;
     if (run.document_font) {
       run.ascent = run.document_font->metric(SvgFontMetric::Ascent) * run.size;
@@ -421,37 +457,36 @@ class TextLayout {
       run.descent = run.font->descent() / static_cast<float>(run.font->line_height()) * run.size;
       run.x_height = run.size / 2;
     }
-    // A tspan keeps the baseline of the element it lies in unless it chooses one itself.
+  }
+
+  /// Baseline, decorations and text path: a tspan keeps those of the element it lies in unless it asks for its own.
+  void FollowEnclosingRun(HtmlElement& element, bool nested, TextRun& run) const {
+    const TextRun* enclosing = nested && !runs_.empty() ? &runs_[parent_run_] : nullptr;
     const SvgDominantBaseline baseline = run.style->svg_own.dominant_baseline;
     run.baseline_offset = baseline != SvgDominantBaseline::Auto ? BaselineOffset(baseline, run)
-                          : parent && !runs_.empty()            ? runs_[parent_run_].baseline_offset
+                          : enclosing                           ? enclosing->baseline_offset
                                                                 : 0;
     run.hidden = !run.style->IsVisible();
-    if (parent && !runs_.empty()) run.decoration = runs_[parent_run_].decoration;
+    if (enclosing) run.decoration = enclosing->decoration;
     const TextDecoration& asked = run.style->text_decoration;
     if (asked.underline) run.decoration.underline = runs_.size();
     if (asked.overline) run.decoration.overline = runs_.size();
     if (asked.line_through) run.decoration.line_through = runs_.size();
-    run.text_path = element.IsMatchingType(T::TextPath) ? &element
-                    : parent && !runs_.empty()          ? runs_[parent_run_].text_path
-                                                        : nullptr;
-    const LayoutProperties& style = *run.style;
-    const size_t index = runs_.size();
-    runs_.push_back(std::move(run));
-    const size_t outer_run = std::exchange(parent_run_, index);
+    run.text_path = element.IsMatchingType(T::TextPath) ? &element : enclosing ? enclosing->text_path : nullptr;
+  }
 
-    const size_t list_index = positions_.size();
-    if (!area_) {
-      positions_.push_back(
-          {chars_.size(), SvgGetValue<SvgValueList>(element, SvgAttr::X),
-           SvgGetValue<SvgValueList>(element, SvgAttr::Y), SvgGetValue<SvgValueList>(element, SvgAttr::Dx),
-           SvgGetValue<SvgValueList>(element, SvgAttr::Dy), SvgGetValue<SvgValueList>(element, SvgAttr::Rotate)});
-    }
-    // A textPath starts a chunk of its own at the start of its path.
-    if (element.IsMatchingType(T::TextPath)) path_starts_.push_back(chars_.size());
-    const size_t first_char = chars_.size();
-    const float shift = BaselineShift(style);
-    baseline_ += shift;
+  /// The element's x, y, dx, dy and rotate lists, which begin at the next character.
+  PositionLists ReadPositionLists(const HtmlElement& element) const {
+    return {chars_.size(),
+            SvgGetValue<SvgValueList>(element, SvgAttr::X),
+            SvgGetValue<SvgValueList>(element, SvgAttr::Y),
+            SvgGetValue<SvgValueList>(element, SvgAttr::Dx),
+            SvgGetValue<SvgValueList>(element, SvgAttr::Dy),
+            SvgGetValue<SvgValueList>(element, SvgAttr::Rotate)};
+  }
+
+  /// The text, referenced text, breaks and nested elements of an element whose run is `index`.
+  void AddChildren(HtmlElement& element, size_t index) {
     const bool preserve = PreservesSpace(element);
     for (HtmlElement* child = element.first_child(); child; child = child->next()) {
       if (!IsLaidOutChild(*child)) continue;
@@ -469,15 +504,6 @@ class TextLayout {
         AddElement(*child, nullptr, runs_[index].style);
       }
     }
-    baseline_ -= shift;
-    if (!area_) {
-      ElementPositions lists;
-      static_cast<PositionLists&>(lists) = positions_[list_index];
-      lists.end = chars_.size();
-      element_positions_.push_back(lists);
-    }
-    elements_.push_back({&element, first_char, chars_.size(), index});
-    parent_run_ = outer_run;
   }
 
   /// How far below the text position the alphabetic baseline lies for the baseline asked for.
