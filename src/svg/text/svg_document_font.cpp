@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <numbers>
+#include <optional>
 
 #include "text/unicode/shaping.h"
+#include "vector/paths/vector_path.h"
 
 namespace torvi {
 namespace {
@@ -57,43 +60,29 @@ bool PairApplies(const SvgKernPair& pair, const SvgGlyphEntry& first, const SvgG
          (MatchesNames(pair.g2, second) || MatchesCharacters(pair.u2, second));
 }
 
-/// Appends the cubic curves of an SVG arc (SVG 1.1 appendix F.6) from `from`; a degenerate arc is a line.
+/// Appends the cubic curves of an SVG arc from `from`, a quarter turn at the most to a curve; a degenerate arc is a
+/// line.
 void AppendArc(SvgPathValue& out, SvgPoint from, const SvgPathSegment& arc, float scale) {
+  constexpr double kQuarterTurn = std::numbers::pi / 2;
+  constexpr int kMostPieces = 4;
   const float x2 = arc.x * scale, y2 = arc.y * scale;
-  double rx = std::fabs(arc.x1 * scale), ry = std::fabs(arc.y1 * scale);
-  if (rx == 0 || ry == 0 || (from.x == x2 && from.y == y2)) {
+  const double phi = arc.x2 * std::numbers::pi / 180;
+  const std::optional<ArcEllipse> ellipse =
+      ArcEllipseBetween({from.x, from.y}, {x2, y2}, arc.x1 * scale, arc.y1 * scale, phi, arc.large_arc, arc.sweep);
+  if (!ellipse) {
     out.LineTo(x2, y2, false);
     return;
   }
-  const double phi = arc.x2 * 3.14159265358979 / 180, cosine = std::cos(phi), sine = std::sin(phi);
-  const double dx = (from.x - x2) / 2.0, dy = (from.y - y2) / 2.0;
-  const double x1p = cosine * dx + sine * dy, y1p = -sine * dx + cosine * dy;
-  const double lambda = (x1p * x1p) / (rx * rx) + (y1p * y1p) / (ry * ry);
-  if (lambda > 1) {
-    rx *= std::sqrt(lambda);
-    ry *= std::sqrt(lambda);
-  }
-  const double numerator = rx * rx * ry * ry - rx * rx * y1p * y1p - ry * ry * x1p * x1p;
-  const double denominator = rx * rx * y1p * y1p + ry * ry * x1p * x1p;
-  double factor = denominator > 0 ? std::sqrt(std::max(0.0, numerator / denominator)) : 0;
-  if (arc.large_arc == arc.sweep) factor = -factor;
-  const double cxp = factor * rx * y1p / ry, cyp = -factor * ry * x1p / rx;
-  const double cx = cosine * cxp - sine * cyp + (from.x + x2) / 2.0;
-  const double cy = sine * cxp + cosine * cyp + (from.y + y2) / 2.0;
-  const auto angle = [](double ux, double uy, double vx, double vy) {
-    return std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
-  };
-  const double start = angle(1, 0, (x1p - cxp) / rx, (y1p - cyp) / ry);
-  double sweep = angle((x1p - cxp) / rx, (y1p - cyp) / ry, (-x1p - cxp) / rx, (-y1p - cyp) / ry);
-  if (!arc.sweep && sweep > 0) sweep -= 2 * 3.14159265358979;
-  if (arc.sweep && sweep < 0) sweep += 2 * 3.14159265358979;
-  const int pieces = std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) / (3.14159265358979 / 2))), 1, 4);
-  const double step = sweep / pieces, handle = 4.0 / 3.0 * std::tan(step / 4);
+  const double cosine = std::cos(phi), sine = std::sin(phi);
+  const int pieces = std::clamp(static_cast<int>(std::ceil(std::fabs(ellipse->sweep) / kQuarterTurn)), 1, kMostPieces);
+  const double step = ellipse->sweep / pieces, handle = 4.0 / 3.0 * std::tan(step / 4);
   const auto point = [&](double ex, double ey) {
-    return SvgPoint{static_cast<float>(cx + cosine * ex - sine * ey), static_cast<float>(cy + sine * ex + cosine * ey)};
+    return SvgPoint{static_cast<float>(ellipse->cx + cosine * ex - sine * ey),
+                    static_cast<float>(ellipse->cy + sine * ex + cosine * ey)};
   };
+  const double rx = ellipse->rx, ry = ellipse->ry;
   for (int i = 0; i < pieces; ++i) {
-    const double a0 = start + step * i, a1 = a0 + step;
+    const double a0 = ellipse->start + step * i, a1 = a0 + step;
     const double c0 = std::cos(a0), s0 = std::sin(a0), c1 = std::cos(a1), s1 = std::sin(a1);
     const SvgPoint p1 = point(rx * (c0 - handle * s0), ry * (s0 + handle * c0));
     const SvgPoint p2 = point(rx * (c1 + handle * s1), ry * (s1 - handle * c1));

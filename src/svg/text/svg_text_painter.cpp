@@ -860,7 +860,7 @@ class TextLayout {
         path.PointAt(distance, &angle);
       }
       const float turn = vertical_ ? angle - 90 : angle;
-      const float radians = turn * 3.14159265f / 180;
+      const float radians = turn * std::numbers::pi_v<float> / 180;
       const float cosine = std::cos(radians), sine = std::sin(radians);
       const float u = glyph.x - middle.x, v = glyph.y - middle.y;
       glyph.x = point.x + u * cosine - v * sine;
@@ -874,44 +874,67 @@ class TextLayout {
   /// lines that do not fit into a given height are not drawn.
   Status Wrap(HtmlElement& area, const LayoutProperties& style) {
     const SvgLengthContext lengths = LengthContext(style.specified_font_size);
-    const float left =
-        SvgGetLengthAttribute(area, SvgAttr::X, SvgDirection::Horizontal, SvgUnitsMode::UserSpaceOnUse, lengths)
-            .value_or(0);
-    const float top =
-        SvgGetLengthAttribute(area, SvgAttr::Y, SvgDirection::Vertical, SvgUnitsMode::UserSpaceOnUse, lengths)
-            .value_or(0);
-    const std::optional<float> width = AreaLength(area, SvgAttr::Width, SvgDirection::Horizontal, lengths);
+    const auto place = [&](SvgAttr attr, SvgDirection direction) {
+      return SvgGetLengthAttribute(area, attr, direction, SvgUnitsMode::UserSpaceOnUse, lengths).value_or(0);
+    };
+    const SvgPoint corner{place(SvgAttr::X, SvgDirection::Horizontal), place(SvgAttr::Y, SvgDirection::Vertical)};
+    std::optional<float> width = AreaLength(area, SvgAttr::Width, SvgDirection::Horizontal, lengths);
+    if (width && !(*width > 0)) width.reset();
     const std::optional<float> height = AreaLength(area, SvgAttr::Height, SvgDirection::Vertical, lengths);
-    const float limit = width && *width > 0 ? *width : std::numeric_limits<float>::infinity();
+    SetAdvances();
+    std::vector<AreaLine> lines = BreakLines(width.value_or(std::numeric_limits<float>::infinity()));
+    float line_top = corner.y;
+    for (size_t l = 0; l < lines.size(); ++l) {
+      AreaLine& line = lines[l];
+      Measure(line, style);
+      float x = corner.x;
+      if (width && style.text_align == TextAlign::Center) x += (*width - line.width) / 2;
+      if (width && style.text_align == TextAlign::Right) x += *width - line.width;
+      const bool fits = !height || line_top + line.height <= corner.y + *height + kAreaHeightSlack;
+      Place(line, l, {x, line_top + line.ascent}, fits);
+      line_top += line.height;
+    }
+    return STATUS_OK;
+  }
+
+  /// A line of a textArea, as a range of glyphs.
+  struct AreaLine {
+    size_t first = 0, end = 0;
+    float width = 0, ascent = 0, height = 0;
+  };
+  /// A line just filling the area's height is kept, whatever rounding took from it.
+  static constexpr float kAreaHeightSlack = 0.01f;
+
+  bool IsAt(size_t glyph, char16_t c) const { return chars_[glyphs_[glyph].first].c == c; }
+
+  /// Each glyph's advance with the letter and word spacing of its run.
+  void SetAdvances() {
     for (PlacedGlyph& glyph : glyphs_) {
       const TextRun& run = runs_[glyph.run];
       float spacing = run.style->svg.letter_spacing;
       if (chars_[glyph.first].c == u' ') spacing += run.style->svg.word_spacing;
       glyph.advance = (glyph.outline ? glyph.outline->advance * run.size * glyph.size_factor : 0) + spacing;
     }
-    // Lines as ranges of glyphs; a space at a line's end takes no room there.
-    struct Line {
-      size_t first = 0, end = 0;
-      float width = 0, ascent = 0, height = 0;
-    };
-    std::vector<Line> lines(1);
+  }
+
+  /// Lines of whole words no wider than `limit` where they can be; a line break ends a line and belongs to it.
+  std::vector<AreaLine> BreakLines(float limit) const {
+    std::vector<AreaLine> lines(1);
     float pen = 0;
     for (size_t g = 0; g < glyphs_.size();) {
-      if (chars_[glyphs_[g].first].c == u'\n') {
+      if (IsAt(g, u'\n')) {
         lines.back().end = g + 1;
         lines.push_back({g + 1, g + 1});
         pen = 0;
         ++g;
         continue;
       }
+      const bool is_space = IsAt(g, u' ');
       size_t word_end = g + 1;
-      if (chars_[glyphs_[g].first].c != u' ')
-        while (word_end < glyphs_.size() && chars_[glyphs_[word_end].first].c != u' ' &&
-               chars_[glyphs_[word_end].first].c != u'\n')
-          ++word_end;
+      if (!is_space)
+        while (word_end < glyphs_.size() && !IsAt(word_end, u' ') && !IsAt(word_end, u'\n')) ++word_end;
       float word = 0;
       for (size_t k = g; k < word_end; ++k) word += glyphs_[k].advance;
-      const bool is_space = chars_[glyphs_[g].first].c == u' ';
       if (!is_space && pen > 0 && pen + word > limit) {
         lines.back().end = g;
         lines.push_back({g, g});
@@ -921,42 +944,43 @@ class TextLayout {
       lines.back().end = word_end;
       g = word_end;
     }
-    float line_top = top;
-    for (size_t l = 0; l < lines.size(); ++l) {
-      Line& line = lines[l];
-      for (size_t g = line.first; g < line.end; ++g) {
-        const TextRun& run = runs_[glyphs_[g].run];
-        line.ascent = std::max(line.ascent, run.ascent);
-        const float increment = run.style->svg.line_increment.value_or(run.size * 1.2f);
-        line.height = std::max(line.height, increment);
-      }
-      if (line.height == 0) {
-        line.ascent = runs_.empty() ? 0 : runs_[0].ascent;
-        line.height = style.svg.line_increment.value_or(style.specified_font_size * 1.2f);
-      }
-      size_t visible_end = line.end;
-      while (visible_end > line.first &&
-             (chars_[glyphs_[visible_end - 1].first].c == u' ' || chars_[glyphs_[visible_end - 1].first].c == u'\n'))
-        --visible_end;
-      for (size_t g = line.first; g < visible_end; ++g) line.width += glyphs_[g].advance;
-      float x = left;
-      if (width && *width > 0) {
-        if (style.text_align == TextAlign::Center) x += (*width - line.width) / 2;
-        if (style.text_align == TextAlign::Right) x += *width - line.width;
-      }
-      const float baseline = line_top + line.ascent;
-      const bool fits = !height || line_top + line.height <= top + *height + 0.01f;
-      for (size_t g = line.first; g < line.end; ++g) {
-        PlacedGlyph& glyph = glyphs_[g];
-        glyph.x = x;
-        glyph.y = baseline - baselines_[glyph.first] + runs_[glyph.run].baseline_offset;
-        glyph.line = l;
-        glyph.hidden = !fits || chars_[glyph.first].c == u'\n';
-        x += glyph.advance;
-      }
-      line_top += line.height;
+    return lines;
+  }
+
+  /// The line's ascent and height from its runs, or from the area's own style where it is empty, and its width
+  /// without the spaces and break at its end.
+  void Measure(AreaLine& line, const LayoutProperties& area_style) const {
+    for (size_t g = line.first; g < line.end; ++g) {
+      const TextRun& run = runs_[glyphs_[g].run];
+      line.ascent = std::max(line.ascent, run.ascent);
+      line.height = std::max(line.height, LineIncrement(*run.style, run.size));
     }
-    return STATUS_OK;
+    if (line.height == 0) {
+      line.ascent = runs_.empty() ? 0 : runs_[0].ascent;
+      line.height = LineIncrement(area_style, area_style.specified_font_size);
+    }
+    size_t visible_end = line.end;
+    while (visible_end > line.first && (IsAt(visible_end - 1, u' ') || IsAt(visible_end - 1, u'\n'))) --visible_end;
+    for (size_t g = line.first; g < visible_end; ++g) line.width += glyphs_[g].advance;
+  }
+
+  /// line-increment, where "auto" is a little more than the font size.
+  static float LineIncrement(const LayoutProperties& style, float font_size) {
+    constexpr float kAutoLineIncrement = 1.2f;
+    return style.svg.line_increment.value_or(font_size * kAutoLineIncrement);
+  }
+
+  /// Lays the line's glyphs from `origin` on its baseline; glyphs of a line that does not fit, and breaks, are hidden.
+  void Place(const AreaLine& line, size_t number, SvgPoint origin, bool fits) {
+    float x = origin.x;
+    for (size_t g = line.first; g < line.end; ++g) {
+      PlacedGlyph& glyph = glyphs_[g];
+      glyph.x = x;
+      glyph.y = origin.y - baselines_[glyph.first] + runs_[glyph.run].baseline_offset;
+      glyph.line = number;
+      glyph.hidden = !fits || chars_[glyph.first].c == u'\n';
+      x += glyph.advance;
+    }
   }
 
   /// The lengths of this text's user space at a font size.
@@ -997,7 +1021,7 @@ class TextLayout {
 
 /// The glyph's outline in user units, y pointing down, stretched, turned about its origin and placed.
 Status AppendGlyph(const PlacedGlyph& placed, float size, float tolerance, VectorPath& path) {
-  const float radians = placed.rotate * 3.14159265f / 180;
+  const float radians = placed.rotate * std::numbers::pi_v<float> / 180;
   const float cosine = std::cos(radians), sine = std::sin(radians);
   const std::vector<float>& points = placed.outline->points;
   size_t next = 0;
