@@ -368,37 +368,115 @@ bool SvgEditableText::OfferKeyToDocument(const InputAction& key) {
   return frames && frames->HandleKeyCommand(key.GetKey(), key.modifiers, type, &root_);
 }
 
+bool SvgEditableText::TypeKey(const InputAction& action) {
+  const Key key = action.GetKey();
+  if (action.modifiers.Has({KeyModifier::Ctrl, KeyModifier::Alt, KeyModifier::Meta})) return false;
+  if (IsNamedKey(key) && key != Key::Space && key != Key::Enter) return false;
+  if (HasSelection()) DeleteBeside(true, false);
+  if (key == Key::Enter && root_.IsMatchingType(T::TextArea)) {
+    RecordStatusCondition(InsertLineBreak());
+    return true;
+  }
+  const char16_t c = key == Key::Space || key == Key::Enter ? u' ' : static_cast<char16_t>(key);
+  RecordStatusCondition(InsertText(WideView(&c, 1)));
+  return true;
+}
+
+namespace {
+
+enum class CaretStep { None, Character, Word, Line, LineEdge, TextEdge };
+
+/// Each caret move: how far, which way, and whether it extends the selection.
+struct CaretMove {
+  Action id;
+  CaretStep step;
+  bool forward;
+  bool extends;
+};
+
+constexpr CaretMove kCaretMoves[] = {
+    {Action::NextCharacter, CaretStep::Character, true, false},
+    {Action::PreviousCharacter, CaretStep::Character, false, false},
+    {Action::NextWord, CaretStep::Word, true, false},
+    {Action::PreviousWord, CaretStep::Word, false, false},
+    {Action::GoToStart, CaretStep::TextEdge, false, false},
+    {Action::GoToEnd, CaretStep::TextEdge, true, false},
+    {Action::GoToLineStart, CaretStep::LineEdge, false, false},
+    {Action::GoToLineEnd, CaretStep::LineEdge, true, false},
+    {Action::NextLine, CaretStep::Line, true, false},
+    {Action::NextLineSpatial, CaretStep::Line, true, false},
+    {Action::PreviousLine, CaretStep::Line, false, false},
+    {Action::PreviousLineSpatial, CaretStep::Line, false, false},
+    {Action::RangeNextLine, CaretStep::Line, true, true},
+    {Action::RangePreviousLine, CaretStep::Line, false, true},
+    {Action::RangeNextCharacter, CaretStep::Character, true, true},
+    {Action::RangePreviousCharacter, CaretStep::Character, false, true},
+    {Action::RangeNextWord, CaretStep::Word, true, true},
+    {Action::RangePreviousWord, CaretStep::Word, false, true},
+    {Action::RangeGoToStart, CaretStep::TextEdge, false, true},
+    {Action::RangeGoToEnd, CaretStep::TextEdge, true, true},
+    {Action::RangeGoToLineStart, CaretStep::LineEdge, false, true},
+    {Action::RangeGoToLineEnd, CaretStep::LineEdge, true, true},
+    // A page of a text is the whole of it: the caret stays, and the selection goes.
+    {Action::PageUp, CaretStep::None, false, false},
+    {Action::PageDown, CaretStep::None, true, false},
+};
+
+}  // namespace
+
+bool SvgEditableText::MoveCaretFor(const InputAction& action) {
+  const auto* move = std::ranges::find(kCaretMoves, action.id, &CaretMove::id);
+  if (move == std::ranges::end(kCaretMoves)) return false;
+  const SvgTextPoint before = caret_.position();
+  switch (move->step) {
+    case CaretStep::None: break;
+    case CaretStep::Character: MoveChar(move->forward); break;
+    case CaretStep::Word: MoveWord(move->forward); break;
+    case CaretStep::Line: MoveLine(move->forward); break;
+    case CaretStep::LineEdge: MoveToLineEdge(move->forward); break;
+    case CaretStep::TextEdge:
+      if (move->forward) {
+        MoveToEnd();
+      } else {
+        MoveToStart();
+        caret_.Show();
+      }
+      break;
+  }
+  SvgTextSelection* selection = document_.text_selection();
+  if (!selection) return true;
+  if (move->extends) {
+    SvgTextPoint anchor = before;
+    if (selection->root() == &root_ && !selection->IsEmpty()) anchor = selection->start();
+    IgnoreStatus(selection->Select(anchor, caret_.position()));
+  } else if (!selection->IsEmpty()) {
+    selection->Clear();
+  }
+  return true;
+}
+
+bool SvgEditableText::AnswerState(InputAction* asked) const {
+  if (!asked) return false;
+  switch (asked->id) {
+    case Action::SelectAll:
+    case Action::Clear:
+    case Action::Insert:
+    case Action::Delete: asked->SetEnabledState(true); return true;
+    case Action::Copy:
+    case Action::CopyToNote:
+    case Action::Cut: asked->SetEnabledState(HasSelection()); return true;
+    case Action::Paste: asked->SetEnabledState(Clipboard::Get().HasText()); return true;
+    default: return false;
+  }
+}
+
 bool SvgEditableText::OnInputAction(InputAction& action) {
   using enum Action;
-  SvgTextSelection* selection = document_.text_selection();
-  const SvgTextPoint before = caret_.position();
-  const auto after_move = [&](bool extends) {
-    if (!selection) return true;
-    if (extends) {
-      SvgTextPoint anchor = before;
-      if (selection->root() == &root_ && !selection->IsEmpty()) anchor = selection->start();
-      IgnoreStatus(selection->Select(anchor, caret_.position()));
-    } else if (!selection->IsEmpty()) {
-      selection->Clear();
-    }
-    return true;
-  };
+  if (MoveCaretFor(action)) return true;
   switch (action.id) {
-    case KeyPress: {
-      const Key key = action.GetKey();
-      if (action.modifiers.Has({KeyModifier::Ctrl, KeyModifier::Alt, KeyModifier::Meta})) return false;
-      if (IsNamedKey(key) && key != Key::Space && key != Key::Enter) return false;
-      if (HasSelection()) DeleteBeside(true, false);
-      if (key == Key::Enter && root_.IsMatchingType(T::TextArea)) {
-        RecordStatusCondition(InsertLineBreak());
-        return true;
-      }
-      const char16_t c = key == Key::Space || key == Key::Enter ? u' ' : static_cast<char16_t>(key);
-      RecordStatusCondition(InsertText(WideView(&c, 1)));
-      return true;
-    }
+    case KeyPress: return TypeKey(action);
     case SelectAll:
-      if (selection) IgnoreStatus(selection->SelectAll(root_));
+      if (SvgTextSelection* selection = document_.text_selection()) IgnoreStatus(selection->SelectAll(root_));
       return true;
     // The clipboard actions go on to the document and the window after the text is done with them.
     case Copy:
@@ -434,53 +512,9 @@ bool SvgEditableText::OnInputAction(InputAction& action) {
       DeleteRange(from, caret_.position());
       return true;
     }
-    case NextCharacter: MoveChar(true); return after_move(false);
-    case PreviousCharacter: MoveChar(false); return after_move(false);
-    case NextWord: MoveWord(true); return after_move(false);
-    case PreviousWord: MoveWord(false); return after_move(false);
-    case GoToStart:
-      MoveToStart();
-      caret_.Show();
-      return after_move(false);
-    case GoToEnd: MoveToEnd(); return after_move(false);
-    case GoToLineStart: MoveToLineEdge(false); return after_move(false);
-    case GoToLineEnd: MoveToLineEdge(true); return after_move(false);
-    case NextLine:
-    case NextLineSpatial: MoveLine(true); return after_move(false);
-    case PreviousLine:
-    case PreviousLineSpatial: MoveLine(false); return after_move(false);
-    case RangeNextLine: MoveLine(true); return after_move(true);
-    case RangePreviousLine: MoveLine(false); return after_move(true);
-    case RangeNextCharacter: MoveChar(true); return after_move(true);
-    case RangePreviousCharacter: MoveChar(false); return after_move(true);
-    case RangeNextWord: MoveWord(true); return after_move(true);
-    case RangePreviousWord: MoveWord(false); return after_move(true);
-    case RangeGoToStart:
-      MoveToStart();
-      caret_.Show();
-      return after_move(true);
-    case RangeGoToEnd: MoveToEnd(); return after_move(true);
-    case RangeGoToLineStart: MoveToLineEdge(false); return after_move(true);
-    case RangeGoToLineEnd: MoveToLineEdge(true); return after_move(true);
-    case PageUp:
-    case PageDown: return after_move(false);
     case RangePageUp:
     case RangePageDown: return true;
-    case GetState: {
-      InputAction* asked = action.referred;
-      if (!asked) return false;
-      switch (asked->id) {
-        case SelectAll:
-        case Clear:
-        case Insert:
-        case Delete: asked->SetEnabledState(true); return true;
-        case Copy:
-        case CopyToNote:
-        case Cut: asked->SetEnabledState(HasSelection()); return true;
-        case Paste: asked->SetEnabledState(Clipboard::Get().HasText()); return true;
-        default: return false;
-      }
-    }
+    case GetState: return AnswerState(action.referred);
     default: return false;
   }
 }

@@ -103,6 +103,13 @@ class SvgEditableText final : public InputContext {
   bool HasSelection() const;
   /// A key going down, going up or typed, as the page's key event at the root; true when a script took it.
   bool OfferKeyToDocument(const InputAction& key);
+  /// A typed character, space or line break; false for other keys and for shortcuts.
+  bool TypeKey(const InputAction& key);
+  /// A caret move, after which the selection follows the caret from where it began, or is cleared. False for an
+  /// action that is not a caret move.
+  bool MoveCaretFor(const InputAction& action);
+  /// Whether the editing and clipboard actions can be taken now; false for the others, which it does not answer.
+  bool AnswerState(InputAction* asked) const;
 
   SvgDocumentContext& document_;
   HtmlElement& root_;
