@@ -107,23 +107,14 @@ void SvgPathSegmentList::Append(const SvgPathSegment& given) {
 
 void SvgPathSegmentList::Add(const SvgPathSegment& given) {
   const bool has_previous = !segments_.empty() && has_last_given_;
-  const SvgPathSegment previous = last_given_;
+  const Kind previous_kind = has_previous ? last_given_.kind : Kind::None;
   last_given_ = given;
   has_last_given_ = true;
   const SvgPoint current = CurrentPoint();
-  const Kind previous_kind = has_previous ? previous.kind : Kind::None;
 
   switch (given.kind) {
     case Kind::MoveTo:
-    case Kind::MoveToRel: {
-      SvgPathSegment move = given;
-      if (given.kind == Kind::MoveToRel && !segments_.empty()) move.x += current.x, move.y += current.y;
-      move.kind = Kind::MoveTo;
-      if (!given.explicit_move && IsOneOf(previous_kind, {Kind::MoveTo, Kind::MoveToRel}))
-        return Append(Line(move.x, move.y));
-      move.explicit_move = true;
-      return Append(move);
-    }
+    case Kind::MoveToRel: return AddMove(given, current, previous_kind);
     case Kind::LineTo: return Append(Line(given.x, given.y));
     case Kind::LineToRel:
     case Kind::HorizontalToRel:
@@ -148,62 +139,83 @@ void SvgPathSegmentList::Add(const SvgPathSegment& given) {
                                    {given.x + offset.x, given.y + offset.y}));
     }
     case Kind::SmoothCubicTo:
-    case Kind::SmoothCubicToRel: {
-      const SvgPoint offset = given.kind == Kind::SmoothCubicToRel ? current : SvgPoint{};
-      SvgPathSegment cubic;
-      cubic.kind = Kind::CubicTo;
-      cubic.x1 = current.x, cubic.y1 = current.y;
-      if (IsOneOf(previous_kind, {Kind::CubicTo, Kind::CubicToRel, Kind::SmoothCubicTo, Kind::SmoothCubicToRel})) {
-        const SvgPathSegment& last = segments_.back();
-        cubic.x1 = 2 * current.x - last.x2;
-        cubic.y1 = 2 * current.y - last.y2;
-      }
-      cubic.x2 = given.x2 + offset.x, cubic.y2 = given.y2 + offset.y;
-      cubic.x = given.x + offset.x, cubic.y = given.y + offset.y;
-      return Append(cubic);
-    }
+    case Kind::SmoothCubicToRel: return AddSmoothCubic(given, current, previous_kind);
     case Kind::SmoothQuadTo:
-    case Kind::SmoothQuadToRel: {
-      SvgPoint control = current;
-      if (IsOneOf(previous_kind, {Kind::QuadTo, Kind::QuadToRel, Kind::SmoothQuadTo, Kind::SmoothQuadToRel})) {
-        const SvgPathSegment& last = segments_.back();
-        const SvgPoint p0 = segments_.size() >= 2
-                                ? SvgPoint{segments_[segments_.size() - 2].x, segments_[segments_.size() - 2].y}
-                                : SvgPoint{};
-        const SvgPoint previous_control{p0.x + (last.x1 - p0.x) * 3 * 0.5f, p0.y + (last.y1 - p0.y) * 3 * 0.5f};
-        control = {2 * current.x - previous_control.x, 2 * current.y - previous_control.y};
-      }
-      const SvgPoint offset = given.kind == Kind::SmoothQuadToRel ? current : SvgPoint{};
-      return Append(SvgQuadToCubic(current, control, {given.x + offset.x, given.y + offset.y}));
-    }
+    case Kind::SmoothQuadToRel: return AddSmoothQuad(given, current, previous_kind);
     case Kind::ArcTo:
-    case Kind::ArcToRel: {
-      SvgPathSegment arc = given;
-      arc.kind = Kind::ArcTo;
-      if (given.kind == Kind::ArcToRel) arc.x += current.x, arc.y += current.y;
-      // An arc to its own start is no segment, and one without a radius is a straight line.
-      if (SamePoint(current, {arc.x, arc.y})) return;
-      if (arc.x1 == 0 || arc.y1 == 0) return Append(Line(arc.x, arc.y));
-      arc.x1 = std::fabs(arc.x1), arc.y1 = std::fabs(arc.y1);
-      arc.y2 = 0;
-      return Append(arc);
-    }
-    case Kind::Close: {
-      SvgPoint end = current;
-      if (last_move_index_ >= 0 && previous_kind != Kind::Close) {
-        const SvgPathSegment start = segments_[static_cast<size_t>(last_move_index_)];
-        if (!SamePoint(current, {start.x, start.y})) {
-          Append(Line(start.x, start.y));
-          end = {start.x, start.y};
-        }
-      }
-      SvgPathSegment close;
-      close.kind = Kind::Close;
-      close.x = end.x, close.y = end.y;
-      return Append(close);
-    }
+    case Kind::ArcToRel: return AddArc(given, current);
+    case Kind::Close: return AddClose(current, previous_kind);
     default: return;
   }
+}
+
+/// A move-to that follows another without being given as one is a line-to: the pairs after a path's first.
+void SvgPathSegmentList::AddMove(const SvgPathSegment& given, SvgPoint current, Kind previous) {
+  SvgPathSegment move = given;
+  if (given.kind == Kind::MoveToRel && !segments_.empty()) move.x += current.x, move.y += current.y;
+  move.kind = Kind::MoveTo;
+  if (!given.explicit_move && IsOneOf(previous, {Kind::MoveTo, Kind::MoveToRel})) return Append(Line(move.x, move.y));
+  move.explicit_move = true;
+  Append(move);
+}
+
+/// The first control point mirrors the last one of a cubic before it, and is the current point otherwise.
+void SvgPathSegmentList::AddSmoothCubic(const SvgPathSegment& given, SvgPoint current, Kind previous) {
+  const SvgPoint offset = given.kind == Kind::SmoothCubicToRel ? current : SvgPoint{};
+  SvgPathSegment cubic;
+  cubic.kind = Kind::CubicTo;
+  cubic.x1 = current.x, cubic.y1 = current.y;
+  if (IsOneOf(previous, {Kind::CubicTo, Kind::CubicToRel, Kind::SmoothCubicTo, Kind::SmoothCubicToRel})) {
+    const SvgPathSegment& last = segments_.back();
+    cubic.x1 = 2 * current.x - last.x2;
+    cubic.y1 = 2 * current.y - last.y2;
+  }
+  cubic.x2 = given.x2 + offset.x, cubic.y2 = given.y2 + offset.y;
+  cubic.x = given.x + offset.x, cubic.y = given.y + offset.y;
+  Append(cubic);
+}
+
+/// The control point mirrors that of a quadratic before it, which is found again from the cubic it was stored as.
+void SvgPathSegmentList::AddSmoothQuad(const SvgPathSegment& given, SvgPoint current, Kind previous) {
+  SvgPoint control = current;
+  if (IsOneOf(previous, {Kind::QuadTo, Kind::QuadToRel, Kind::SmoothQuadTo, Kind::SmoothQuadToRel})) {
+    const SvgPathSegment& last = segments_.back();
+    const SvgPoint p0 = segments_.size() >= 2
+                            ? SvgPoint{segments_[segments_.size() - 2].x, segments_[segments_.size() - 2].y}
+                            : SvgPoint{};
+    const SvgPoint previous_control{p0.x + (last.x1 - p0.x) * 3 * 0.5f, p0.y + (last.y1 - p0.y) * 3 * 0.5f};
+    control = {2 * current.x - previous_control.x, 2 * current.y - previous_control.y};
+  }
+  const SvgPoint offset = given.kind == Kind::SmoothQuadToRel ? current : SvgPoint{};
+  Append(SvgQuadToCubic(current, control, {given.x + offset.x, given.y + offset.y}));
+}
+
+/// An arc to its own start is no segment, and one without a radius is a straight line.
+void SvgPathSegmentList::AddArc(const SvgPathSegment& given, SvgPoint current) {
+  SvgPathSegment arc = given;
+  arc.kind = Kind::ArcTo;
+  if (given.kind == Kind::ArcToRel) arc.x += current.x, arc.y += current.y;
+  if (SamePoint(current, {arc.x, arc.y})) return;
+  if (arc.x1 == 0 || arc.y1 == 0) return Append(Line(arc.x, arc.y));
+  arc.x1 = std::fabs(arc.x1), arc.y1 = std::fabs(arc.y1);
+  arc.y2 = 0;
+  Append(arc);
+}
+
+/// A close path draws the line back to the subpath's start where it is not there already.
+void SvgPathSegmentList::AddClose(SvgPoint current, Kind previous) {
+  SvgPoint end = current;
+  if (last_move_index_ >= 0 && previous != Kind::Close) {
+    const SvgPathSegment start = segments_[static_cast<size_t>(last_move_index_)];
+    if (!SamePoint(current, {start.x, start.y})) {
+      Append(Line(start.x, start.y));
+      end = {start.x, start.y};
+    }
+  }
+  SvgPathSegment close;
+  close.kind = Kind::Close;
+  close.x = end.x, close.y = end.y;
+  Append(close);
 }
 
 void SvgPathSegmentList::CopyFrom(const SvgPathSegmentList& other) {

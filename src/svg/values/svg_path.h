@@ -75,6 +75,11 @@ class SvgPathSegmentList {
  private:
   void Append(const SvgPathSegment& segment);
   void Widen(const SvgPathSegment& segment, SvgPoint start);
+  void AddMove(const SvgPathSegment& given, SvgPoint current, SvgPathSegmentKind previous);
+  void AddSmoothCubic(const SvgPathSegment& given, SvgPoint current, SvgPathSegmentKind previous);
+  void AddSmoothQuad(const SvgPathSegment& given, SvgPoint current, SvgPathSegmentKind previous);
+  void AddArc(const SvgPathSegment& given, SvgPoint current);
+  void AddClose(SvgPoint current, SvgPathSegmentKind previous);
 
   std::vector<SvgPathSegment> segments_;
   SvgBounds bounds_;
