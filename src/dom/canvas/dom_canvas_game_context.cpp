@@ -2,6 +2,7 @@
 
 #include "browsing/frames_document.h"
 #include "dom/canvas/dom_canvas_context_2d.h"
+#include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/nodes/node_values.h"
 #include "script/heap/es_heap.h"
@@ -21,16 +22,11 @@ std::optional<EsCallResult> Check(const DomCall& call, std::string_view required
   return std::nullopt;
 }
 
-EsCallResult Undefined(EsExportedValue& result) {
-  result = std::monostate{};
-  return EsCallResult::Value;
-}
-
 EsCallResult getPixel(const DomCall& call, EsExportedValue& result) {
   if (auto refused = Check(call, "nn", result)) return *refused;
   CanvasContext2D& context = GameOf(call).context();
   const CanvasBackend* backend = context.GetCanvas();
-  if (!backend) return Undefined(result);
+  if (!backend) return DomReturnUndefined(result);
   if (!backend->IsOriginClean()) return EsCallResult::Error;
   result = CanvasColorToText(context.GetPixel(call.IntegerArgument<int>(0), call.IntegerArgument<int>(1)));
   return EsCallResult::Value;
@@ -41,21 +37,21 @@ EsCallResult setPixel(const DomCall& call, EsExportedValue& result) {
   CanvasContext2D& context = GameOf(call).context();
   if (const std::optional<uint32_t> colour = CanvasParseColor(*AsString(call.Argument(2))))
     context.SetPixel(call.IntegerArgument<int>(0), call.IntegerArgument<int>(1), *colour);
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult lockCanvasUpdates(const DomCall& call, EsExportedValue& result) {
   if (auto refused = Check(call, "b", result)) return *refused;
   if (CanvasBackend* backend = GameOf(call).context().GetCanvas())
     backend->SetUpdatesLocked(std::get<bool>(call.Argument(0)));
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult updateCanvas(const DomCall& call, EsExportedValue& result) {
   if (auto refused = Check(call, {}, result)) return *refused;
   Game& game = GameOf(call);
   CanvasBackend* backend = game.context().GetCanvas();
-  if (!backend) return Undefined(result);
+  if (!backend) return DomReturnUndefined(result);
   // Shown now, whatever the lock; the lock stays as it was.
   const bool locked = backend->GetUpdatesLocked();
   backend->SetUpdatesLocked(false);
@@ -63,7 +59,7 @@ EsCallResult updateCanvas(const DomCall& call, EsExportedValue& result) {
   backend->Invalidate(document ? document->GetLogicalDocument() : nullptr,
                       document ? document->GetVisualDevice() : nullptr);
   backend->SetUpdatesLocked(locked);
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult checkCollision(const DomCall& call, EsExportedValue& result) {

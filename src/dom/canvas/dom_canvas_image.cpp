@@ -9,6 +9,7 @@
 #include "dom/canvas/dom_canvas_context_2d.h"
 #include "dom/canvas/dom_canvas_paints.h"
 #include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/nodes/dom_node.h"
 #include "dom/nodes/node_values.h"
@@ -257,11 +258,6 @@ Resolved Resolve(const DomCall& call, DomObject& element, const SavedArguments& 
 /// The first argument's DOM object; null when it is none.
 DomObject* ImageArgument(const DomCall& call) { return DomObject::FromEngineObject(AsObject(call.Argument(0))); }
 
-EsCallResult Undefined(EsExportedValue& result) {
-  result = std::monostate{};
-  return EsCallResult::Value;
-}
-
 EsCallResult Throw(const DomCall& call, DomExceptionCode code, EsExportedValue& result) {
   return call.This()->CallThrowDomException(static_cast<int>(code), result);
 }
@@ -271,7 +267,7 @@ EsCallResult NotReady(Resolved resolved, const Source& source, EsExportedValue& 
   switch (resolved) {
     case Resolved::Waiting: return source.waiting;
     case Resolved::Thrown: return EsCallResult::Exception;
-    default: return Undefined(result);
+    default: return DomReturnUndefined(result);
   }
 }
 
@@ -322,7 +318,7 @@ EsCallResult DomCanvasDrawImage(const DomCall& call, EsExportedValue& result) {
             arguments.dh < 0)
           return Throw(call, DomExceptionCode::IndexSize, result);
         break;
-      default: return Undefined(result);
+      default: return DomReturnUndefined(result);
     }
     element = ImageArgument(call);
     if (!element) return Throw(call, DomExceptionCode::TypeMismatch, result);
@@ -343,7 +339,7 @@ EsCallResult DomCanvasDrawImage(const DomCall& call, EsExportedValue& result) {
                                          arguments.dx, arguments.dy, arguments.dw, arguments.dh);
   if (drawn == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
   if (IsOk(drawn)) object.ScheduleUpdate();
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult DomCanvasCreatePattern(const DomCall& call, EsExportedValue& result) {
@@ -371,7 +367,7 @@ EsCallResult DomCanvasCreatePattern(const DomCall& call, EsExportedValue& result
       runtime ? DomCanvasPattern::Make(*runtime, source.origin, source.not_origin_clean) : nullptr;
   if (!pattern) return EsCallResult::NoMemory;
   if (IsError(pattern->fill().SetImage(*source.bitmap, arguments.repeat_x, arguments.repeat_y)))
-    return Undefined(result);
+    return DomReturnUndefined(result);
   result = pattern->GetEngineObject();
   return EsCallResult::Value;
 }

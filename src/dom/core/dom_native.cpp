@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "dom/core/dom_exception.h"
+#include "dom/nodes/dom_node.h"
+#include "dom/nodes/node_values.h"
 #include "script/es_runtime.h"
 #include "script/objects/es_hosted_object.h"
 
@@ -304,6 +306,24 @@ Status DomPutInternalValue(DomObject& object, WideView name, const EsExportedVal
     }));
   }
   return values->PutName(name, value);
+}
+
+EsCallResult DomReturnUndefined(EsExportedValue& result) {
+  result = std::monostate();
+  return EsCallResult::Value;
+}
+
+EsCallResult DomThrow(const DomObject& thrower, DomExceptionCode code, EsExportedValue& result) {
+  return thrower.CallThrowDomException(static_cast<int>(code), result);
+}
+
+EsCallResult DomThrowInternal(const DomObject& thrower, InternalExceptionIndex index, EsExportedValue& result) {
+  return thrower.CallThrowInternalException(static_cast<int>(index), result);
+}
+
+DomNode* DomNodeArgument(const DomCall& call, size_t index) {
+  DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(index)));
+  return object && object->Is(DomKind::Node) ? static_cast<DomNode*>(object) : nullptr;
 }
 
 // Checks.

@@ -4,11 +4,14 @@
 #include <span>
 #include <string_view>
 
+#include "dom/core/dom_exception.h"
 #include "dom/core/dom_object.h"
 #include "dom/core/dom_runtime.h"
 #include "script/objects/es_property_table.h"
 
 namespace torvi {
+
+class DomNode;
 
 /// A method. It answers Value with the result filled in, or Restart through `DomCall::Suspend`.
 using DomNativeRoutine = EsCallResult (*)(const DomCall& call, EsExportedValue& result);
@@ -97,6 +100,15 @@ void DomAddFunctionObject(DomObject& object, std::string_view name, std::unique_
 std::optional<EsExportedValue> DomGetInternalValue(const DomObject& object, WideView name,
                                                    EsAtom* engine_name = nullptr);
 Status DomPutInternalValue(DomObject& object, WideView name, const EsExportedValue& value);
+
+// What natives answer with.
+/// Undefined, as the call's value.
+EsCallResult DomReturnUndefined(EsExportedValue& result);
+/// Throws a DOMException, or an internal exception, made by the runtime of `thrower`.
+EsCallResult DomThrow(const DomObject& thrower, DomExceptionCode code, EsExportedValue& result);
+EsCallResult DomThrowInternal(const DomObject& thrower, InternalExceptionIndex index, EsExportedValue& result);
+/// The argument at `index` when it is a node, and null otherwise.
+DomNode* DomNodeArgument(const DomCall& call, size_t index);
 
 // The checks that natives make before they do anything; each gives nullopt to go on, else the answer to return.
 /// WRONG_THIS_ERR unless `this` is of the kind.

@@ -5,6 +5,7 @@
 #include "document/dom_access/dom_nodes.h"
 #include "document/html_element.h"
 #include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
 #include "dom/dom_environment.h"
 #include "dom/html/dom_css_style_declaration.h"
 #include "dom/nodes/collection_filters.h"
@@ -36,11 +37,6 @@ EsPutResult ReadOnly(const DomObject& object, EsExportedValue& value) {
 
 EsCallResult Throw(const DomCall& call, DomExceptionCode code, EsExportedValue& result) {
   return call.This()->CallThrowDomException(static_cast<int>(code), result);
-}
-
-EsCallResult Undefined(EsExportedValue& result) {
-  result = std::monostate();
-  return EsCallResult::Value;
 }
 
 /// The exception that a failed change of a sheet, a rule or a media list throws; nullopt for success.
@@ -214,7 +210,7 @@ EsCallResult DomCSSStyleSheet::DeleteRule(const DomCall& call, EsExportedValue& 
   const CssDomResult outcome =
       owner ? CssDomStyleSheet(*owner).DeleteRule(static_cast<size_t>(index)) : CssDomResult::IndexOutOfRange;
   if (const auto code = ExceptionFor(outcome)) return Throw(call, *code, result);
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 // Rules.
@@ -435,7 +431,7 @@ EsCallResult DomCSSMediaRule::DeleteRule(const DomCall& call, EsExportedValue& r
   if (index < 0) return Throw(call, DomExceptionCode::IndexSize, result);
   if (const auto code = ExceptionFor(CssDomMediaRule(rule.handle()).DeleteRule(static_cast<size_t>(index))))
     return Throw(call, *code, result);
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 // Rule lists.
@@ -558,7 +554,7 @@ EsCallResult DomMediaList::AppendMedium(const DomCall& call, EsExportedValue& re
   auto& list = static_cast<DomMediaList&>(*call.This());
   if (list.media_.Append(std::get<WideString>(call.Argument(0))) == CssDomResult::InvalidMedium)
     return Throw(call, DomExceptionCode::InvalidCharacter, result);
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult DomMediaList::DeleteMedium(const DomCall& call, EsExportedValue& result) {
@@ -569,7 +565,7 @@ EsCallResult DomMediaList::DeleteMedium(const DomCall& call, EsExportedValue& re
   const CssDomResult outcome = list.media_.Delete(std::get<WideString>(call.Argument(0)));
   if (outcome == CssDomResult::NotFound || outcome == CssDomResult::NotModifiable)
     return Throw(call, DomExceptionCode::NotFound, result);
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult DomMediaList::Item(const DomCall& call, EsExportedValue& result) {

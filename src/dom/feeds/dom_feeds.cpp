@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
 #include "dom/nodes/node_values.h"
@@ -25,11 +26,6 @@ EsGetResult FoundDomObject(EsExportedValue* value, DomObject* object) {
 
 EsPutResult ReadOnly(const DomObject& object, EsExportedValue& value) {
   return object.PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
-}
-
-EsCallResult Undefined(EsExportedValue& result) {
-  result = std::monostate();
-  return EsCallResult::Value;
 }
 
 /// A written number as the store keeps it: below 0 counts as 0.
@@ -216,11 +212,11 @@ EsCallResult DomWebFeeds::LoadFeed(const DomCall& call, EsExportedValue& result)
   auto& feeds = static_cast<DomWebFeeds&>(*call.This());
   const Url url = UrlApi::GetUrl(std::get<WideString>(call.Argument(0)));
   FeedManager* store = Store();
-  if (url.IsEmpty() || !store) return Undefined(result);
+  if (url.IsEmpty() || !store) return DomReturnUndefined(result);
   feeds.listeners_.push_back(
       std::make_unique<DomFeedListener>(feeds, *std::get<EsObject*>(call.Argument(1)), /*for_one_feed=*/true));
   if (store->LoadFeed(url, feeds.listeners_.back().get(), true) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult DomWebFeeds::UpdateFeeds(const DomCall& call, EsExportedValue& result) {
@@ -228,11 +224,11 @@ EsCallResult DomWebFeeds::UpdateFeeds(const DomCall& call, EsExportedValue& resu
   if (auto refused = DomCheckArguments(call, "o", result)) return *refused;
   auto& feeds = static_cast<DomWebFeeds&>(*call.This());
   FeedManager* store = Store();
-  if (!store) return Undefined(result);
+  if (!store) return DomReturnUndefined(result);
   feeds.listeners_.push_back(
       std::make_unique<DomFeedListener>(feeds, *std::get<EsObject*>(call.Argument(0)), /*for_one_feed=*/false));
   if (store->UpdateFeeds(feeds.listeners_.back().get(), false, true) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult DomWebFeeds::GetFeedById(const DomCall& call, EsExportedValue& result) {
@@ -241,7 +237,7 @@ EsCallResult DomWebFeeds::GetFeedById(const DomCall& call, EsExportedValue& resu
   FeedManager* store = Store();
   const double id = std::get<double>(call.Argument(0));
   Feed* feed = store && id >= 0 && id <= 4294967295.0 ? store->GetFeedById(static_cast<uint32_t>(id)) : nullptr;
-  if (!feed) return Undefined(result);
+  if (!feed) return DomReturnUndefined(result);
   DomFeed* object = DomFeed::For(*call.This()->GetDomRuntime(), *feed);
   if (!object) return EsCallResult::NoMemory;
   result = object->GetEngineObject();
@@ -375,7 +371,7 @@ EsCallResult DomFeed::Subscribe(const DomCall& call, EsExportedValue& result, in
   if (auto refused = DomCheckThis(call, DomKind::Feed, result)) return *refused;
   Feed& feed = static_cast<DomFeed&>(*call.This()).feed();
   selector == 0 ? feed.Subscribe() : feed.Unsubscribe();
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult DomFeed::GetProperty(const DomCall& call, EsExportedValue& result) {

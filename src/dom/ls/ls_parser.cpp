@@ -6,6 +6,7 @@
 #include "document/html_element.h"
 #include "document/tree/xml_logical_tree_walker.h"
 #include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
 #include "dom/dom_environment.h"
 #include "dom/events/dom_event_target.h"
 #include "dom/events/event_natives.h"
@@ -27,10 +28,6 @@ namespace torvi {
 namespace {
 
 enum class ParseKind { Parse = 0, ParseUri = 1, ParseWithContext = 2 };
-
-EsCallResult Throw(const DomObject& object, DomExceptionCode code, EsExportedValue& result) {
-  return object.CallThrowDomException(static_cast<int>(code), result);
-}
 
 EsThread* CurrentThread(const DomCall& call) { return call.Caller() ? call.Caller()->GetCurrentThread() : nullptr; }
 
@@ -171,7 +168,7 @@ EsCallResult DomLSParser::Parse(const DomCall& call, EsExportedValue& result, in
 
 EsCallResult DomLSParser::StartParse(const DomCall& call, EsExportedValue& result, int selector) {
   if (finished_) Cleanup();
-  if (busy_) return Throw(*this, DomExceptionCode::InvalidState, result);
+  if (busy_) return DomThrow(*this, DomExceptionCode::InvalidState, result);
   const auto kind = static_cast<ParseKind>(selector);
   static constexpr std::array<std::string_view, 3> kChecks{"o", "s", "oon"};
   if (auto done = DomCheckArguments(call, kChecks[selector], result)) return *done;
@@ -203,7 +200,7 @@ EsCallResult DomLSParser::StartParse(const DomCall& call, EsExportedValue& resul
     const int action = call.IntegerArgument<int>(2, 0);
     if (action >= 1 && action <= 5) action_ = static_cast<LSParserAction>(action);
     if (auto code = AimAtContext(static_cast<DomNode&>(*context)))
-      return Throw(*this, static_cast<DomExceptionCode>(*code), result);
+      return DomThrow(*this, static_cast<DomExceptionCode>(*code), result);
   } else {
     if (IsError(environment_.EnsureDocument())) return EsCallResult::Error;
     DomDocument* shown = environment_.GetDocument();
@@ -256,7 +253,7 @@ std::optional<DomLSParser::Source> DomLSParser::SourceOfInput(const DomCall& cal
   if (EsObject* stream = DomLSInput::GetByteStream(input)) {
     DomObject* object = DomObject::FromEngineObject(stream);
     if (!object || !object->IsA(DomHTTPInputStream::kKind)) {
-      answer = Throw(*this, DomExceptionCode::NotSupported, result);
+      answer = DomThrow(*this, DomExceptionCode::NotSupported, result);
       return std::nullopt;
     }
     const Url& base = environment_.GetOriginUrl();
@@ -277,7 +274,7 @@ std::optional<DomLSParser::Source> DomLSParser::SourceOfInput(const DomCall& cal
     system_id_ = std::move(*id);
     return source;
   }
-  answer = Throw(*this, DomExceptionCode::NotSupported, result);
+  answer = DomThrow(*this, DomExceptionCode::NotSupported, result);
   return std::nullopt;
 }
 

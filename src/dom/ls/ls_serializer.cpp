@@ -4,6 +4,7 @@
 #include "document/html_element.h"
 #include "document/tree/xml_logical_tree_walker.h"
 #include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
 #include "dom/dom_environment.h"
 #include "dom/ls/dom_configuration.h"
 #include "dom/ls/http_request.h"
@@ -27,10 +28,6 @@ enum class WriteKind { Write = 0, WriteToUri = 1, WriteToString = 2 };
 
 constexpr std::string_view kDefaultEncoding = "utf-8";
 constexpr size_t kMaxEncodingName = 64;
-
-EsCallResult Throw(const DomObject& object, DomExceptionCode code, EsExportedValue& result) {
-  return object.CallThrowDomException(static_cast<int>(code), result);
-}
 
 bool ParameterIs(const DomDOMConfiguration& config, std::string_view name, bool expected) {
   const std::optional<EsExportedValue> value = config.GetValue(name);
@@ -209,11 +206,11 @@ EsCallResult DomLSSerializer::Write(const DomCall& call, EsExportedValue& result
     if (EsObject* byte_stream = DomLSOutput::GetByteStream(destination)) {
       DomObject* object = DomObject::FromEngineObject(byte_stream);
       if (!object || !object->IsA(DomHTTPOutputStream::kKind))
-        return Throw(self, DomExceptionCode::NotSupported, result);
+        return DomThrow(self, DomExceptionCode::NotSupported, result);
       stream = static_cast<DomHTTPOutputStream*>(object);
     } else {
       uri = DomLSOutput::GetSystemId(destination);
-      if (!uri) return Throw(self, DomExceptionCode::NotSupported, result);
+      if (!uri) return DomThrow(self, DomExceptionCode::NotSupported, result);
     }
     const std::optional<WideString> named = DomLSOutput::GetEncoding(destination);
     encoding = named ? ToUtf8(WideView(*named).substr(0, kMaxEncodingName)) : std::string(kDefaultEncoding);
@@ -221,14 +218,14 @@ EsCallResult DomLSSerializer::Write(const DomCall& call, EsExportedValue& result
     uri = std::get<WideString>(call.Argument(1));
     encoding = std::string(kDefaultEncoding);
   }
-  if (encoding && !CreateCharsetEncoder(*encoding)) return Throw(self, DomExceptionCode::NotSupported, result);
+  if (encoding && !CreateCharsetEncoder(*encoding)) return DomThrow(self, DomExceptionCode::NotSupported, result);
 
   DomObject* argument = DomObject::FromEngineObject(AsObject(call.Argument(0)));
   if (!argument || !argument->Is(DomKind::Node))
     return self.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
   if (!DomObject::CheckRuntimeAccess(*argument, call.Caller())) return EsCallResult::Error;
   if (uri && !StartsWithIgnoreCase(*uri, std::u16string_view(u"http:")))
-    return Throw(self, DomExceptionCode::NotSupported, result);
+    return DomThrow(self, DomExceptionCode::NotSupported, result);
 
   WideString text;
   const Status written = self.Serialize(static_cast<DomNode&>(*argument), encoding, text);

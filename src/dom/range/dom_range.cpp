@@ -7,6 +7,7 @@
 #include "document/html_element.h"
 #include "document/tree/xml_logical_tree_walker.h"
 #include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
 #include "dom/ls/ls_tree_builder.h"
@@ -32,24 +33,6 @@ constexpr std::pair<std::string_view, int> kRangeExceptionConstants[] = {
     {"INVALID_NODE_TYPE_ERR", 2},
 };
 
-EsCallResult Throw(const DomObject& object, DomExceptionCode code, EsExportedValue& result) {
-  return object.CallThrowDomException(static_cast<int>(code), result);
-}
-
-EsCallResult ThrowInternal(const DomObject& object, InternalExceptionIndex index, EsExportedValue& result) {
-  return object.CallThrowInternalException(static_cast<int>(index), result);
-}
-
-EsCallResult Undefined(EsExportedValue& result) {
-  result = std::monostate();
-  return EsCallResult::Value;
-}
-
-DomNode* NodeArgument(const DomCall& call, size_t index) {
-  DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(index)));
-  return object && object->Is(DomKind::Node) ? static_cast<DomNode*>(object) : nullptr;
-}
-
 DomDocument* DocumentOf(DomNode& node) {
   return node.GetNodeType() == DomNodeType::Document ? static_cast<DomDocument*>(&node) : node.GetOwnerDocument();
 }
@@ -65,9 +48,9 @@ bool IsUnplaceable(DomNodeType type) {
 /// The node argument of a method that has passed the preamble: a Node of the range's document.
 std::optional<EsCallResult> CheckNodeArgument(const DomCall& call, DomRange& range, DomNode*& node,
                                               EsExportedValue& result) {
-  node = NodeArgument(call, 0);
-  if (!node) return ThrowInternal(range, InternalExceptionIndex::WrongArguments, result);
-  if (DocumentOf(*node) != range.document()) return Throw(range, DomExceptionCode::WrongDocument, result);
+  node = DomNodeArgument(call, 0);
+  if (!node) return DomThrowInternal(range, InternalExceptionIndex::WrongArguments, result);
+  if (DocumentOf(*node) != range.document()) return DomThrow(range, DomExceptionCode::WrongDocument, result);
   return std::nullopt;
 }
 
@@ -140,8 +123,8 @@ void DomRange::Reset() {
 }
 
 std::optional<EsCallResult> DomRange::Preamble(const DomCall& call, EsExportedValue& result) {
-  if (busy_) return ThrowInternal(*this, InternalExceptionIndex::ResourceBusy, result);
-  if (detached_) return Throw(*this, DomExceptionCode::InvalidState, result);
+  if (busy_) return DomThrowInternal(*this, InternalExceptionIndex::ResourceBusy, result);
+  if (detached_) return DomThrow(*this, DomExceptionCode::InvalidState, result);
   if (!CheckRuntimeAccess(*this, call.Caller())) return EsCallResult::Error;
   ClearBusy();
   return std::nullopt;
@@ -267,7 +250,7 @@ EsCallResult DomRange::setBoundary(const DomCall& call, EsExportedValue& result,
   DomNode* root = RangeRootOf(*node);
   if (!root) return range.ThrowRangeException(static_cast<int>(RangeExceptionCode::BadBoundaryPoints), result);
   const double offset = std::trunc(std::get<double>(call.Argument(1)));
-  if (offset < 0 || offset > RangeNodeLength(*node)) return Throw(range, DomExceptionCode::IndexSize, result);
+  if (offset < 0 || offset > RangeNodeLength(*node)) return DomThrow(range, DomExceptionCode::IndexSize, result);
   const RangeBoundary point{node, static_cast<uint32_t>(offset)};
   const bool start = selector == 0;
   if (root != range.root_) {
@@ -279,7 +262,7 @@ EsCallResult DomRange::setBoundary(const DomCall& call, EsExportedValue& result,
     range.end_ = point;
   }
   range.Order(start);
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult DomRange::setRelative(const DomCall& call, EsExportedValue& result, int selector) {
@@ -307,7 +290,7 @@ EsCallResult DomRange::setRelative(const DomCall& call, EsExportedValue& result,
   }
   (start ? range.start_ : range.end_) = point;
   range.Order(start);
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult DomRange::collapse(const DomCall& call, EsExportedValue& result) {
@@ -321,7 +304,7 @@ EsCallResult DomRange::collapse(const DomCall& call, EsExportedValue& result) {
     range.start_ = range.end_;
   }
   range.common_ = range.start_.container;
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult DomRange::selectNode(const DomCall& call, EsExportedValue& result, int contents) {
@@ -347,7 +330,7 @@ EsCallResult DomRange::selectNode(const DomCall& call, EsExportedValue& result, 
     range.end_ = {parent, index + 1};
   }
   range.Order(true);
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult DomRange::compareBoundaryPoints(const DomCall& call, EsExportedValue& result) {
@@ -356,11 +339,11 @@ EsCallResult DomRange::compareBoundaryPoints(const DomCall& call, EsExportedValu
   DomRange& range = *RangeOf(call);
   if (auto done = range.Preamble(call, result)) return *done;
   DomObject* other = DomObject::FromEngineObject(AsObject(call.Argument(1)));
-  if (!other || !other->IsA(kKind)) return ThrowInternal(range, InternalExceptionIndex::WrongArguments, result);
+  if (!other || !other->IsA(kKind)) return DomThrowInternal(range, InternalExceptionIndex::WrongArguments, result);
   auto& source = static_cast<DomRange&>(*other);
-  if (source.detached_) return Throw(range, DomExceptionCode::InvalidState, result);
+  if (source.detached_) return DomThrow(range, DomExceptionCode::InvalidState, result);
   const double how = std::trunc(std::get<double>(call.Argument(0)));
-  if (how < 0 || how > 3) return Throw(range, DomExceptionCode::NotSupported, result);
+  if (how < 0 || how > 3) return DomThrow(range, DomExceptionCode::NotSupported, result);
   const int which = static_cast<int>(how);
   const RangeBoundary& mine = which == 0 || which == 3 ? range.start_ : range.end_;
   const RangeBoundary& theirs = which == 0 || which == 1 ? source.start_ : source.end_;
@@ -370,9 +353,9 @@ EsCallResult DomRange::compareBoundaryPoints(const DomCall& call, EsExportedValu
 
 EsCallResult DomRange::cloneRange(const DomCall& call, EsExportedValue& result) {
   if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
-  if (!call.Arguments().empty()) return Undefined(result);
+  if (!call.Arguments().empty()) return DomReturnUndefined(result);
   DomRange& range = *RangeOf(call);
-  if (range.detached_) return Throw(range, DomExceptionCode::InvalidState, result);
+  if (range.detached_) return DomThrow(range, DomExceptionCode::InvalidState, result);
   DomRange* copy = Make(*range.document_);
   if (!copy) return EsCallResult::NoMemory;
   copy->start_ = range.start_;
@@ -422,7 +405,7 @@ Status DomRange::GetText(WideString& text) const {
 EsCallResult DomRange::toString(const DomCall& call, EsExportedValue& result) {
   if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
   DomRange& range = *RangeOf(call);
-  if (range.detached_) return Throw(range, DomExceptionCode::InvalidState, result);
+  if (range.detached_) return DomThrow(range, DomExceptionCode::InvalidState, result);
   WideString text;
   if (range.GetText(text) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
   result = std::move(text);
@@ -434,16 +417,16 @@ EsCallResult DomRange::detach(const DomCall& call, EsExportedValue& result) {
   DomRange& range = *RangeOf(call);
   if (auto done = range.Preamble(call, result)) return *done;
   range.Reset();
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult DomRange::intersectsNode(const DomCall& call, EsExportedValue& result) {
   if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
   if (auto done = DomCheckArguments(call, "o", result)) return *done;
   DomRange& range = *RangeOf(call);
-  if (range.detached_) return Throw(range, DomExceptionCode::InvalidState, result);
-  DomNode* node = NodeArgument(call, 0);
-  if (!node) return ThrowInternal(range, InternalExceptionIndex::WrongArguments, result);
+  if (range.detached_) return DomThrow(range, DomExceptionCode::InvalidState, result);
+  DomNode* node = DomNodeArgument(call, 0);
+  if (!node) return DomThrowInternal(range, InternalExceptionIndex::WrongArguments, result);
   if (DocumentOf(*node) != range.document_) {
     result = false;
     return EsCallResult::Value;
@@ -468,9 +451,9 @@ EsCallResult DomRange::comparePoint(const DomCall& call, EsExportedValue& result
   if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
   if (auto done = DomCheckArguments(call, "on", result)) return *done;
   DomRange& range = *RangeOf(call);
-  if (range.detached_) return Throw(range, DomExceptionCode::InvalidState, result);
-  DomNode* node = NodeArgument(call, 0);
-  if (!node) return ThrowInternal(range, InternalExceptionIndex::WrongArguments, result);
+  if (range.detached_) return DomThrow(range, DomExceptionCode::InvalidState, result);
+  DomNode* node = DomNodeArgument(call, 0);
+  if (!node) return DomThrowInternal(range, InternalExceptionIndex::WrongArguments, result);
   const double offset = std::trunc(std::get<double>(call.Argument(1)));
   const RangeBoundary point{node, offset < 0 ? 0u : static_cast<uint32_t>(std::min(offset, 4294967295.0))};
   DomNode* common = nullptr;
@@ -489,7 +472,7 @@ EsCallResult DomRange::createContextualFragment(const DomCall& call, EsExportedV
   if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
   if (auto done = DomCheckArguments(call, "s", result)) return *done;
   DomRange& range = *RangeOf(call);
-  if (range.detached_ || !range.document_) return Throw(range, DomExceptionCode::InvalidState, result);
+  if (range.detached_ || !range.document_) return DomThrow(range, DomExceptionCode::InvalidState, result);
   const WideString& markup = *AsString(call.Argument(0));
   // The markup is read as if it stood in the nearest element at the start.
   DomNode* context = range.start_.container;

@@ -4,6 +4,7 @@
 #include "document/dom_access/dom_nodes.h"
 #include "document/html_element.h"
 #include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
 #include "dom/nodes/dom_document.h"
@@ -16,16 +17,6 @@
 
 namespace torvi {
 namespace {
-
-EsCallResult Undefined(EsExportedValue& result) {
-  result = std::monostate();
-  return EsCallResult::Value;
-}
-
-DomNode* NodeArgument(const DomCall& call, size_t index) {
-  DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(index)));
-  return object && object->Is(DomKind::Node) ? static_cast<DomNode*>(object) : nullptr;
-}
 
 DomSelection* SelectionOf(const DomCall& call) { return static_cast<DomSelection*>(call.This()); }
 
@@ -203,7 +194,7 @@ namespace {
 
 /// A boundary point that setStart would accept for the selection's document.
 std::optional<RangeBoundary> ValidPoint(DomSelection& selection, const DomCall& call, DomDocument& document) {
-  DomNode* node = NodeArgument(call, 0);
+  DomNode* node = DomNodeArgument(call, 0);
   if (!node || !RangeRootOf(*node)) return std::nullopt;
   DomDocument* owner =
       node->GetNodeType() == DomNodeType::Document ? static_cast<DomDocument*>(node) : node->GetOwnerDocument();
@@ -222,14 +213,14 @@ EsCallResult DomSelection::collapse(const DomCall& call, EsExportedValue& result
   DomSelection& selection = *SelectionOf(call);
   // A point that setStart refuses leaves the selection as it is, silently.
   const std::optional<RangeBoundary> point = ValidPoint(selection, call, selection.document_);
-  if (!point) return Undefined(result);
+  if (!point) return DomReturnUndefined(result);
   DomRange* range = DomRange::Make(selection.document_);
   if (!range) return EsCallResult::NoMemory;
   range->SetStart(*point);
   range->SetEnd(*point);
   range->Order(true);
   selection.SetFromRange(*range);
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult DomSelection::extend(const DomCall& call, EsExportedValue& result) {
@@ -241,7 +232,7 @@ EsCallResult DomSelection::extend(const DomCall& call, EsExportedValue& result) 
   DomRange* range = selection.GetRange(status, &backward);
   if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
   const std::optional<RangeBoundary> point = ValidPoint(selection, call, selection.document_);
-  if (!range || !point) return Undefined(result);
+  if (!range || !point) return DomReturnUndefined(result);
   // The focus moves; a focus that passes the anchor collapses the selection onto itself.
   if (backward) {
     range->SetStart(*point);
@@ -251,7 +242,7 @@ EsCallResult DomSelection::extend(const DomCall& call, EsExportedValue& result) 
     range->Order(false);
   }
   selection.SetFromRange(*range, backward);
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult DomSelection::collapseTo(const DomCall& call, EsExportedValue& result, int to_end) {
@@ -261,13 +252,13 @@ EsCallResult DomSelection::collapseTo(const DomCall& call, EsExportedValue& resu
   bool backward = false;
   DomRange* range = selection.GetRange(status, &backward);
   if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (!range) return Undefined(result);
+  if (!range) return DomReturnUndefined(result);
   const RangeBoundary point = to_end ? range->end() : range->start();
   range->SetStart(point);
   range->SetEnd(point);
   range->Order(true);
   selection.SetFromRange(*range, backward);
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult DomSelection::containsNode(const DomCall& call, EsExportedValue& result) {
@@ -286,14 +277,14 @@ EsCallResult DomSelection::addRange(const DomCall& call, EsExportedValue& result
   const auto points = selection.Points();
   if (!points || (points->first.container == points->second.container && points->first.offset == points->second.offset))
     selection.SetFromRange(static_cast<DomRange&>(*object));
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult DomSelection::removeAllRanges(const DomCall& call, EsExportedValue& result) {
   if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
   if (HtmlDocument* interaction = SelectionOf(call)->Interaction(); interaction && interaction->GetTextSelection())
     interaction->ClearSelection();
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult DomSelection::toString(const DomCall& call, EsExportedValue& result) {
@@ -311,7 +302,7 @@ EsCallResult DomWindowGetSelection(const DomCall& call, EsExportedValue& result)
   DomObject* window = call.This();
   DomEnvironment* environment = window ? window->GetEnvironment() : nullptr;
   DomDocument* document = environment ? environment->GetDocument() : nullptr;
-  if (!document) return Undefined(result);
+  if (!document) return DomReturnUndefined(result);
   if (!DomObject::CheckRuntimeAccess(*document, call.Caller())) return EsCallResult::Error;
   DomSelection* selection = DomSelection::Make(*document);
   if (!selection) return EsCallResult::NoMemory;
@@ -324,7 +315,7 @@ namespace {
 /// What changes nothing here answers undefined, as the selection holds one range at most.
 EsCallResult Nothing(const DomCall& call, EsExportedValue& result) {
   if (auto done = DomCheckThis(call, static_cast<DomKind>(DomSelection::kKind), result)) return *done;
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 constexpr DomMethod kSelectionMethods[] = {

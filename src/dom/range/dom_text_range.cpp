@@ -8,6 +8,7 @@
 #include "document/html_element.h"
 #include "document/tree/element_range.h"
 #include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_node.h"
@@ -27,19 +28,9 @@ namespace {
 
 using T = ElementType;
 
-EsCallResult Undefined(EsExportedValue& result) {
-  result = std::monostate();
-  return EsCallResult::Value;
-}
-
 EsCallResult Object(EsExportedValue& result, DomObject* object) {
   result = object ? EsExportedValue(object->GetEngineObject()) : EsExportedValue(nullptr);
   return EsCallResult::Value;
-}
-
-DomNode* NodeArgument(const DomCall& call, size_t index) {
-  DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(index)));
-  return object && object->Is(DomKind::Node) ? static_cast<DomNode*>(object) : nullptr;
 }
 
 DomTextRange* RangeOf(const DomCall& call) { return static_cast<DomTextRange*>(call.This()); }
@@ -189,7 +180,7 @@ EsCallResult DomTextRange::duplicate(const DomCall& call, EsExportedValue& resul
   if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
   DomTextRange& range = *RangeOf(call);
   DomRuntime* runtime = range.document_.GetDomRuntime();
-  if (!runtime) return Undefined(result);
+  if (!runtime) return DomReturnUndefined(result);
   auto* copy = Bind(std::unique_ptr<DomTextRange>(new DomTextRange(range.document_, *range.element_)), *runtime,
                     runtime->GetPrototype(DomPrototype::TextRange), "TextRange");
   if (!copy) return EsCallResult::NoMemory;
@@ -214,12 +205,12 @@ EsCallResult DomTextRange::select(const DomCall& call, EsExportedValue& result) 
   HtmlElement* control = range.Control();
   if (!control) {
     HtmlDocument* interaction = InteractionOf(range.document_);
-    if (!range.range_ || !interaction) return Undefined(result);
+    if (!range.range_ || !interaction) return DomReturnUndefined(result);
     DomSelection* selection = DomSelection::Make(range.document_);
     if (!selection) return EsCallResult::NoMemory;
     interaction->ClearSelection();
     selection->SetFromRange(*range.range_);
-    return Undefined(result);
+    return DomReturnUndefined(result);
   }
   // Focusing a field places its caret, and placing the caret takes a selection away: so in this order.
   FramesDocument* frames = range.element_->GetFramesDocument();
@@ -230,7 +221,7 @@ EsCallResult DomTextRange::select(const DomCall& call, EsExportedValue& result) 
   }
   if (FormValue* value = control->GetFormValue()) value->SetCaretPosition(*control, range.end_);
   SetSelectionOf(*control, range.start_, range.end_);
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult DomTextRange::parentElement(const DomCall& call, EsExportedValue& result) {
@@ -241,13 +232,13 @@ EsCallResult DomTextRange::parentElement(const DomCall& call, EsExportedValue& r
 EsCallResult DomTextRange::collapse(const DomCall& call, EsExportedValue& result) {
   if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
   DomTextRange& range = *RangeOf(call);
-  if (!range.Control()) return Undefined(result);
+  if (!range.Control()) return DomReturnUndefined(result);
   const bool* to_start = std::get_if<bool>(&call.Argument(0));
   if (!to_start || *to_start)
     range.end_ = range.start_;
   else
     range.start_ = range.end_;
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult DomTextRange::Move(const DomCall& call, EsExportedValue& result, int selector) {
@@ -255,7 +246,7 @@ EsCallResult DomTextRange::Move(const DomCall& call, EsExportedValue& result, in
   if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
   if (auto done = DomCheckArguments(call, "s", result)) return *done;
   DomTextRange& range = *RangeOf(call);
-  if (!range.Control()) return Undefined(result);
+  if (!range.Control()) return DomReturnUndefined(result);
   const WideString& unit = *AsString(call.Argument(0));
   const int length = Length(range.text_);
   int step = 0;
@@ -288,7 +279,7 @@ EsCallResult DomTextRange::moveToElementText(const DomCall& call, EsExportedValu
   if (range.Control())
     return range.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
   if (auto done = DomCheckArguments(call, "o", result)) return *done;
-  DomNode* node = NodeArgument(call, 0);
+  DomNode* node = DomNodeArgument(call, 0);
   if (!node) return range.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
   DomDocument* owner =
       node->GetNodeType() == DomNodeType::Document ? static_cast<DomDocument*>(node) : node->GetOwnerDocument();
@@ -297,7 +288,7 @@ EsCallResult DomTextRange::moveToElementText(const DomCall& call, EsExportedValu
   HtmlElement* element = node->GetTreeElement();
   HtmlElement* body = element;
   while (body && !body->IsMatchingType(T::Body)) body = body->ParentActual();
-  if (!body) return Undefined(result);
+  if (!body) return DomReturnUndefined(result);
   DomNode* body_node = nullptr;
   if (range.document_.NodeForElement(*body, body_node) == STATUS_NO_MEMORY || !body_node) return EsCallResult::NoMemory;
   if (!range.range_ && !(range.range_ = DomRange::Make(range.document_))) return EsCallResult::NoMemory;
@@ -306,7 +297,7 @@ EsCallResult DomTextRange::moveToElementText(const DomCall& call, EsExportedValu
   range.range_->SetStart({node, 0});
   range.range_->SetEnd({node, RangeNodeLength(*node)});
   range.range_->Order(true);
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 // document.selection.
@@ -346,7 +337,7 @@ EsCallResult DomDocumentSelection::createRange(const DomCall& call, EsExportedVa
     HtmlElement* current = interaction->GetCurrentElement();
     if (current && IsFormControl(*current) && !IsButton(*current)) element = current;
   }
-  if (!element) return Undefined(result);
+  if (!element) return DomReturnUndefined(result);
   DomNode* node = nullptr;
   if (document.NodeForElement(*element, node) == STATUS_NO_MEMORY || !node) return EsCallResult::NoMemory;
   DomTextRange* range = DomTextRange::Make(document, *node, true);
@@ -374,7 +365,7 @@ EsCallResult DomControlCreateTextRange(const DomCall& call, EsExportedValue& res
   if (auto done = ThisTextControl(call, result, control)) return *done;
   auto& node = static_cast<DomNode&>(*call.This());
   DomDocument* document = node.GetOwnerDocument();
-  if (!document) return Undefined(result);
+  if (!document) return DomReturnUndefined(result);
   DomTextRange* range = DomTextRange::Make(*document, node, false);
   if (!range) return EsCallResult::NoMemory;
   return Object(result, range);
@@ -403,7 +394,7 @@ EsCallResult DomControlSetSelectionRange(const DomCall& call, EsExportedValue& r
   const int a = call.IntegerArgument<int>(0);
   const int b = call.IntegerArgument<int>(1);
   SetSelectionOf(*control, std::min(a, b), std::max(a, b));
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 std::optional<EsGetResult> DomControlGetSelection(HtmlElement& control, DomAtom atom, EsExportedValue* value) {

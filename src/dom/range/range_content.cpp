@@ -6,6 +6,7 @@
 
 #include "document/dom_access/dom_nodes.h"
 #include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
 #include "dom/nodes/dom_character_data.h"
@@ -41,10 +42,6 @@ struct Step {
   StepKind kind;
   DomNode* node = nullptr;
 };
-
-EsCallResult ThrowInternal(const DomObject& object, InternalExceptionIndex index, EsExportedValue& result) {
-  return object.CallThrowInternalException(static_cast<int>(index), result);
-}
 
 EsThread* CallingThread(const DomCall& call) { return call.Caller() ? call.Caller()->GetCurrentThread() : nullptr; }
 
@@ -362,7 +359,7 @@ EsCallResult RangeContentOperation::RunNodeStep(const Step& step, const DomCall&
     }
     case StepKind::Take: {
       DomNode* parent = RangeParentOf(*step.node);
-      if (!parent) return ThrowInternal(range_, InternalExceptionIndex::UnexpectedMutation, result);
+      if (!parent) return DomThrowInternal(range_, InternalExceptionIndex::UnexpectedMutation, result);
       const EsCallResult removed = parent->RemoveChild(*step.node, call, result, nested);
       if (removed == EsCallResult::Value) current_node_ = step.node;
       return removed;
@@ -465,7 +462,7 @@ EsCallResult RunOperation(const DomCall& call, EsExportedValue& result, ContentM
     if (!operation) return EsCallResult::Error;
     const bool unexpected = range.unexpected_mutation();
     range.ClearBusy();
-    if (unexpected) return ThrowInternal(range, InternalExceptionIndex::UnexpectedMutation, result);
+    if (unexpected) return DomThrowInternal(range, InternalExceptionIndex::UnexpectedMutation, result);
     if (range.detached()) return range.CallThrowDomException(static_cast<int>(DomExceptionCode::InvalidState), result);
     return operation->Run(call, result, true);
   }
@@ -503,7 +500,7 @@ EsCallResult DomRange::insertNode(const DomCall& call, EsExportedValue& result) 
   if (auto done = range.Preamble(call, result)) return *done;
   DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
   if (!object || !object->Is(DomKind::Node))
-    return ThrowInternal(range, InternalExceptionIndex::WrongArguments, result);
+    return DomThrowInternal(range, InternalExceptionIndex::WrongArguments, result);
   auto& node = static_cast<DomNode&>(*object);
   DomDocument* document =
       node.GetNodeType() == DomNodeType::Document ? static_cast<DomDocument*>(&node) : node.GetOwnerDocument();
@@ -556,7 +553,7 @@ EsCallResult DomRange::surroundContents(const DomCall& call, EsExportedValue& re
     if (auto done = range->Preamble(call, result)) return *done;
     DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
     if (!object || !object->Is(DomKind::Node))
-      return ThrowInternal(*range, InternalExceptionIndex::WrongArguments, result);
+      return DomThrowInternal(*range, InternalExceptionIndex::WrongArguments, result);
     auto& new_parent = static_cast<DomNode&>(*object);
     const RangeBoundary& start = range->start();
     const RangeBoundary& end = range->end();
@@ -585,7 +582,7 @@ EsCallResult DomRange::surroundContents(const DomCall& call, EsExportedValue& re
   if (restarted) {
     const bool unexpected = range->unexpected_mutation();
     range->ClearBusy();
-    if (unexpected) return ThrowInternal(*range, InternalExceptionIndex::UnexpectedMutation, result);
+    if (unexpected) return DomThrowInternal(*range, InternalExceptionIndex::UnexpectedMutation, result);
   }
   while (state->step < 3) {
     EsCallResult ran = EsCallResult::Value;

@@ -222,11 +222,6 @@ const PrototypeTable& TableOf(size_t prototype) {
   return tables[prototype];
 }
 
-EsCallResult Undefined(EsExportedValue& result) {
-  result = std::monostate{};
-  return EsCallResult::Value;
-}
-
 DomSVGElement* ThisElement(const DomCall& call) { return dynamic_cast<DomSVGElement*>(call.This()); }
 
 constexpr WideView kXlinkNamespace = u"http://www.w3.org/1999/xlink";
@@ -269,11 +264,11 @@ std::optional<WideString> StyleText(DomSVGElement& object, HtmlElement& element,
 EsCallResult WrapValue(const DomCall& call, DomObject& self, SvgValueRef value, DomSvgValueBinding binding,
                        EsExportedValue& result) {
   DomRuntime* runtime = call.Caller() ? call.Caller() : self.GetDomRuntime();
-  if (!runtime) return Undefined(result);
+  if (!runtime) return DomReturnUndefined(result);
   DomSvgValue* made = nullptr;
   const Status status = DomSvgValue::Make(*runtime, std::move(value), binding, made);
   if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (IsError(status)) return Undefined(result);
+  if (IsError(status)) return DomReturnUndefined(result);
   result = made->GetEngineObject();
   return EsCallResult::Value;
 }
@@ -418,7 +413,7 @@ EsCallResult DomSVGElement::GetBBox(const DomCall& call, EsExportedValue& result
   DomSVGElement* self = ThisElement(call);
   HtmlElement* element = self ? self->GetTreeElement() : nullptr;
   SvgRect box;
-  if (!element || IsError(SvgDom::GetBBox(*element, selector == 1, box))) return Undefined(result);
+  if (!element || IsError(SvgDom::GetBBox(*element, selector == 1, box))) return DomReturnUndefined(result);
   Ref<SvgRectValue> value = new (std::nothrow) SvgRectValue(box);
   if (!value) return EsCallResult::NoMemory;
   return WrapValue(call, *self, value, {}, result);
@@ -429,7 +424,7 @@ EsCallResult DomSVGElement::getScreenCTM(const DomCall& call, EsExportedValue& r
   DomSVGElement* self = ThisElement(call);
   HtmlElement* element = self ? self->GetTreeElement() : nullptr;
   SvgMatrix matrix;
-  if (!element || IsError(SvgDom::GetScreenCTM(*element, matrix))) return Undefined(result);
+  if (!element || IsError(SvgDom::GetScreenCTM(*element, matrix))) return DomReturnUndefined(result);
   Ref<SvgMatrixValue> value = new (std::nothrow) SvgMatrixValue(matrix);
   if (!value) return EsCallResult::NoMemory;
   return WrapValue(call, *self, value, {}, result);
@@ -445,7 +440,7 @@ EsCallResult TimeElement(const DomCall& call, EsExportedValue& result, int selec
   HtmlElement* element = self ? self->GetTreeElement() : nullptr;
   const double offset = selector == 1 ? std::get<double>(call.Argument(0)) : 0.0;
   if (element) IgnoreStatus(begin ? SvgDom::BeginElementAt(*element, offset) : SvgDom::EndElementAt(*element, offset));
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 }  // namespace
@@ -461,14 +456,14 @@ EsCallResult DomSVGElement::EndElement(const DomCall& call, EsExportedValue& res
 EsCallResult DomSVGElement::pauseElement(const DomCall& call, EsExportedValue& result) {
   if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
   if (HtmlElement* element = ThisElement(call)->GetTreeElement()) IgnoreStatus(SvgDom::PauseAnimations(*element, true));
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult DomSVGElement::resumeElement(const DomCall& call, EsExportedValue& result) {
   if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
   if (HtmlElement* element = ThisElement(call)->GetTreeElement())
     IgnoreStatus(SvgDom::PauseAnimations(*element, false));
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult DomSVGElement::CreateValue(const DomCall& call, EsExportedValue& result, int selector) {
@@ -480,7 +475,7 @@ EsCallResult DomSVGElement::CreateValue(const DomCall& call, EsExportedValue& re
   SvgValueRef value;
   const Status status = SvgDom::CreateValue(kind, value);
   if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (IsError(status)) return Undefined(result);
+  if (IsError(status)) return DomReturnUndefined(result);
   const auto number = [&](size_t index) { return static_cast<float>(std::get<double>(call.Argument(index))); };
   if (auto* matrix = SvgValueAs<SvgMatrixValue>(value.get()))
     matrix->matrix.Set(number(0), number(1), number(2), number(3), number(4), number(5));
@@ -492,7 +487,7 @@ EsCallResult DomSVGElement::CreateValue(const DomCall& call, EsExportedValue& re
       paint->paint.SetRgb(component(0), component(1), component(2));
   }
   DomRuntime* runtime = call.Caller();
-  if (!runtime) return Undefined(result);
+  if (!runtime) return DomReturnUndefined(result);
   DomSvgValue* made = nullptr;
   if (IsError(DomSvgValue::Make(*runtime, value, {}, made))) return EsCallResult::NoMemory;
   result = made->GetEngineObject();
@@ -503,7 +498,7 @@ EsCallResult DomSVGElement::getCurrentTime(const DomCall& call, EsExportedValue&
   if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
   HtmlElement* element = ThisElement(call)->GetTreeElement();
   double seconds = 0;
-  if (!element || IsError(SvgDom::GetCurrentTime(*element, seconds))) return Undefined(result);
+  if (!element || IsError(SvgDom::GetCurrentTime(*element, seconds))) return DomReturnUndefined(result);
   result = seconds;
   return EsCallResult::Value;
 }
@@ -513,7 +508,7 @@ EsCallResult DomSVGElement::setCurrentTime(const DomCall& call, EsExportedValue&
   if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
   if (HtmlElement* element = ThisElement(call)->GetTreeElement())
     IgnoreStatus(SvgDom::SetCurrentTime(*element, std::get<double>(call.Argument(0))));
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult DomSVGElement::moveFocus(const DomCall& call, EsExportedValue& result) {
@@ -522,7 +517,7 @@ EsCallResult DomSVGElement::moveFocus(const DomCall& call, EsExportedValue& resu
   DomSVGElement* self = ThisElement(call);
   FramesDocument* document = self->GetFramesDocument();
   Tab* tab = document ? document->GetTab() : nullptr;
-  if (!tab) return Undefined(result);
+  if (!tab) return DomReturnUndefined(result);
   const int requested = call.IntegerArgument<int>(0);
   const NavigationConstant* constant = nullptr;
   for (const NavigationConstant& row : kNavigation)
@@ -532,14 +527,14 @@ EsCallResult DomSVGElement::moveFocus(const DomCall& call, EsExportedValue& resu
   SpatialNavigationHandler* handler = tab->GetSpatialNavigationHandler();
   if (!handler || !handler->Navigate({.direction = *constant->direction}))
     return self->CallThrowDomException(static_cast<int>(DomExceptionCode::InvalidState), result);
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 /// Runs a method of the element's owner document, as the document's own.
 EsCallResult OnOwnerDocument(const DomCall& call, EsExportedValue& result,
                              EsCallResult (*native)(const DomCall&, EsExportedValue&)) {
   DomDocument* owner = ThisElement(call)->GetOwnerDocument();
-  if (!owner || !owner->GetEngineObject()) return Undefined(result);
+  if (!owner || !owner->GetEngineObject()) return DomReturnUndefined(result);
   const EsHostCall& host = call.host_call();
   const EsHostCall forwarded{host.caller, *owner->GetEngineObject(), host.arguments, host.restart};
   return native(DomCall(owner, forwarded), result);
@@ -557,12 +552,12 @@ EsCallResult DomSVGElement::getCurrentFocusedObject(const DomCall& call, EsExpor
 
 EsCallResult DomSVGElement::GetTrait(const DomCall& call, EsExportedValue& result, int selector) {
   if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
-  if (selector < 0 || selector > 13) return Undefined(result);
+  if (selector < 0 || selector > 13) return DomReturnUndefined(result);
   const bool namespaced = selector == 1 || selector == 8;
   if (auto refused = DomCheckArguments(call, namespaced ? "Ss" : "s", result)) return *refused;
   DomSVGElement* self = ThisElement(call);
   HtmlElement* element = self->GetTreeElement();
-  if (!element) return Undefined(result);
+  if (!element) return DomReturnUndefined(result);
   const WideString& name = std::get<WideString>(call.Argument(namespaced ? 1 : 0));
   const bool text_form = selector == 0 || selector == 1 || selector == 7 || selector == 8;
   if (text_form && name == u"#text") {
@@ -593,18 +588,18 @@ EsCallResult DomSVGElement::GetTrait(const DomCall& call, EsExportedValue& resul
     if (IsOk(status)) return WrapValue(call, *self, value, {}, result);
   }
   if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (IsError(status)) return Undefined(result);
+  if (IsError(status)) return DomReturnUndefined(result);
   return EsCallResult::Value;
 }
 
 EsCallResult DomSVGElement::SetTrait(const DomCall& call, EsExportedValue& result, int selector) {
   if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
   constexpr std::string_view kChecks[] = {"ss", "Sss", "sN", "so", "so", "so", "so"};
-  if (selector < 0 || selector > 6) return Undefined(result);
+  if (selector < 0 || selector > 6) return DomReturnUndefined(result);
   if (auto refused = DomCheckArguments(call, kChecks[selector], result)) return *refused;
   DomSVGElement* self = ThisElement(call);
   HtmlElement* element = self->GetTreeElement();
-  if (!element) return Undefined(result);
+  if (!element) return DomReturnUndefined(result);
   const bool namespaced = selector == 1;
   const WideString& name = std::get<WideString>(call.Argument(namespaced ? 1 : 0));
   const EsExportedValue& given = call.Argument(namespaced ? 2 : 1);
@@ -617,7 +612,7 @@ EsCallResult DomSVGElement::SetTrait(const DomCall& call, EsExportedValue& resul
       result = text;
       return EsCallResult::Exception;
     }
-    return Undefined(result);
+    return DomReturnUndefined(result);
   }
   const TraitName trait = ResolveTrait(*element, name, namespaced ? &call.Argument(0) : nullptr);
   WideString text;
@@ -640,13 +635,13 @@ EsCallResult DomSVGElement::SetTrait(const DomCall& call, EsExportedValue& resul
     if (!holder)
       return self->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
     // A value of another kind changes nothing.
-    if (holder->kind() != kKinds[selector - 3] || !holder->value()) return Undefined(result);
+    if (holder->kind() != kKinds[selector - 3] || !holder->value()) return DomReturnUndefined(result);
     status = SvgDom::TraitTextOfValue(*element, trait.key, *holder->value(), text);
   }
   if (IsError(status)) return TraitWriteFailed(*self, status, result);
   status = self->SetOrRemoveAttribute(trait.name, trait.ns, text, call.Caller());
   if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 }  // namespace torvi

@@ -142,11 +142,6 @@ DomSvgValue* ThisValue(const DomCall& call, SvgScriptValueKind kind) {
   return self && self->kind() == kind && self->value() ? self : nullptr;
 }
 
-EsCallResult Undefined(EsExportedValue& result) {
-  result = std::monostate{};
-  return EsCallResult::Value;
-}
-
 }  // namespace
 
 DomPrototypeMethods DomGetSvgValuePrototypeMethods(size_t index) {
@@ -247,7 +242,7 @@ EsPutResult DomSvgValue::PutName(WideView name, EsExportedValue& value, const Es
 EsCallResult DomSvgValue::inverse(const DomCall& call, EsExportedValue& result) {
   if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
   DomSvgValue* self = ThisValue(call, SvgScriptValueKind::Matrix);
-  if (!self || !call.Caller()) return Undefined(result);
+  if (!self || !call.Caller()) return DomReturnUndefined(result);
   SvgMatrix matrix = static_cast<SvgMatrixValue*>(self->value())->matrix;
   if (!matrix.Invert())
     return self->CallThrowSvgException(static_cast<int>(SvgExceptionCode::MatrixNotInvertable), result);
@@ -263,7 +258,7 @@ EsCallResult DomSvgValue::getComponent(const DomCall& call, EsExportedValue& res
   if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
   if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
   DomSvgValue* self = ThisValue(call, SvgScriptValueKind::Matrix);
-  if (!self) return Undefined(result);
+  if (!self) return DomReturnUndefined(result);
   const double index = std::get<double>(call.Argument(0));
   if (index < 0 || index > 5) return self->CallThrowDomException(static_cast<int>(DomExceptionCode::IndexSize), result);
   result = static_cast<double>(static_cast<SvgMatrixValue*>(self->value())->matrix.ElementAt(static_cast<int>(index)));
@@ -273,7 +268,7 @@ EsCallResult DomSvgValue::getComponent(const DomCall& call, EsExportedValue& res
 EsCallResult DomSvgValue::Transform(const DomCall& call, EsExportedValue& result, int selector) {
   if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
   DomSvgValue* self = ThisValue(call, SvgScriptValueKind::Matrix);
-  if (!self) return Undefined(result);
+  if (!self) return DomReturnUndefined(result);
   SvgMatrix& matrix = static_cast<SvgMatrixValue*>(self->value())->matrix;
   switch (selector) {
     case 0: {
@@ -283,7 +278,7 @@ EsCallResult DomSvgValue::Transform(const DomCall& call, EsExportedValue& result
       if (!other)
         return self->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
       const auto* held = SvgValueAs<SvgMatrixValue>(other->value());
-      if (!held) return Undefined(result);
+      if (!held) return DomReturnUndefined(result);
       matrix.MultiplyRight(held->matrix);
       break;
     }
@@ -301,7 +296,7 @@ EsCallResult DomSvgValue::Transform(const DomCall& call, EsExportedValue& result
       if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
       matrix.MultiplyRight(SvgMatrix::Rotation(ToFloat(call.Argument(0))));
       break;
-    default: return Undefined(result);
+    default: return DomReturnUndefined(result);
   }
   result = self->GetEngineObject();
   return EsCallResult::Value;
@@ -310,10 +305,10 @@ EsCallResult DomSvgValue::Transform(const DomCall& call, EsExportedValue& result
 EsCallResult DomSvgValue::EditPath(const DomCall& call, EsExportedValue& result, int selector) {
   if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
   DomSvgValue* self = ThisValue(call, SvgScriptValueKind::Path);
-  if (!self) return Undefined(result);
+  if (!self) return DomReturnUndefined(result);
   auto& path = static_cast<SvgPathValue&>(*self->value());
   constexpr std::string_view kChecks[] = {"nn", "nn", "nnnn", "nnnnnn", "", "n", "nn"};
-  if (selector < 0 || selector > 6) return Undefined(result);
+  if (selector < 0 || selector > 6) return DomReturnUndefined(result);
   if (auto refused = DomCheckArguments(call, kChecks[selector], result)) return *refused;
   const auto f = [&](size_t index) { return ToFloat(call.Argument(index)); };
   const Status edited = TrapFrame::Run([&] {
@@ -327,7 +322,7 @@ EsCallResult DomSvgValue::EditPath(const DomCall& call, EsExportedValue& result,
     }
   });
   if (edited == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (selector <= 4) return Undefined(result);
+  if (selector <= 4) return DomReturnUndefined(result);
   const uint32_t index = call.IntegerArgument<uint32_t>(0);
   const SvgPathSegmentList& list = path.list();
   std::optional<double> answer;

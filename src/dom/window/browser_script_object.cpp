@@ -38,11 +38,6 @@ constexpr HistoryModeName kHistoryModeNames[] = {{u"automatic", HistoryNavigatio
 
 const WideString& Text(const DomCall& call, size_t index) { return std::get<WideString>(call.Argument(index)); }
 
-EsCallResult Undefined(EsExportedValue& result) {
-  result = std::monostate();
-  return EsCallResult::Value;
-}
-
 bool IsOnConfigurationPage(const DomObject& object) {
   const FramesDocument* document = object.GetFramesDocument();
   return document && document->GetUrl().UniName(NameForm::WithoutPassword) == kConfigurationPage;
@@ -57,7 +52,7 @@ EsCallResult PostError(const DomCall& call, EsExportedValue& result) {
                                                 : WideString(u"Unknown context"),
                          .message = Text(call, 0)};
   MessageConsole::Get().PostMessage(std::move(message));
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult AccessPreference(const DomCall& call, EsExportedValue& result, int selector) {
@@ -65,7 +60,7 @@ EsCallResult AccessPreference(const DomCall& call, EsExportedValue& result, int 
   const auto access = static_cast<PreferenceAccess>(selector);
   if (auto refused = DomCheckArguments(call, access == PreferenceAccess::Set ? "sss" : "ss", result)) return *refused;
   // Anywhere but on the configuration page the preferences are not there, and nothing says why.
-  if (!IsOnConfigurationPage(*call.This())) return Undefined(result);
+  if (!IsOnConfigurationPage(*call.This())) return DomReturnUndefined(result);
   const NarrowString section = NarrowPreferenceName(Text(call, 0));
   const NarrowString key = NarrowPreferenceName(Text(call, 1));
   PrefsManager& preferences = PrefsManager::Get();
@@ -107,7 +102,7 @@ EsCallResult AccessHistoryModeOverride(const DomCall& call, EsExportedValue& res
   if (!document)
     return call.This()->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::ResourceUnavailable),
                                                    result);
-  if (!IsCalledByUserScript(call)) return Undefined(result);
+  if (!IsCalledByUserScript(call)) return DomReturnUndefined(result);
   if (access == HistoryModeAccess::Get) {
     const HistoryNavigationMode mode = document->GetHistoryModeOverride();
     result = WideString(mode == HistoryNavigationMode::Automatic    ? u"automatic"
@@ -132,25 +127,25 @@ EsObject* ObjectArgument(const DomCall& call, size_t index) {
 EsCallResult DefineMagicFunction(const DomCall& call, EsExportedValue& result) {
   if (auto refused = DomCheckThis(call, DomKind::BrowserObject, result)) return *refused;
   if (auto refused = DomCheckArguments(call, "so", result)) return *refused;
-  if (!IsCalledByUserScript(call)) return Undefined(result);
+  if (!IsCalledByUserScript(call)) return DomReturnUndefined(result);
   DomEnvironment* environment = call.This()->GetEnvironment();
   DomMagicFunction* function =
       DomMagicFunction::Make(environment->GetRuntime(), Text(call, 0), *ObjectArgument(call, 1));
   if (!function) return EsCallResult::NoMemory;
   static_cast<DomWindow&>(environment->GetWindow()).magic_names().AddFunction(*function);
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult DefineMagicVariable(const DomCall& call, EsExportedValue& result) {
   if (auto refused = DomCheckThis(call, DomKind::BrowserObject, result)) return *refused;
   if (auto refused = DomCheckArguments(call, "sOO", result)) return *refused;
-  if (!IsCalledByUserScript(call)) return Undefined(result);
+  if (!IsCalledByUserScript(call)) return DomReturnUndefined(result);
   DomEnvironment* environment = call.This()->GetEnvironment();
   DomMagicVariable* variable = DomMagicVariable::Make(environment->GetRuntime(), Text(call, 0), ObjectArgument(call, 1),
                                                       ObjectArgument(call, 2));
   if (!variable) return EsCallResult::NoMemory;
   static_cast<DomWindow&>(environment->GetWindow()).magic_names().AddVariable(*variable);
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 /// -1 while the document has no reflow driver.

@@ -21,42 +21,37 @@ namespace {
 
 const WideString& Text(const DomCall& call, size_t index) { return std::get<WideString>(call.Argument(index)); }
 
-EsCallResult Undefined(EsExportedValue& result) {
-  result = std::monostate();
-  return EsCallResult::Value;
-}
-
 EsCallResult GetPreference(const DomCall& call, EsExportedValue& result) {
   if (auto refused = DomCheckArguments(call, "ss", result)) return *refused;
   std::optional<WideString> value =
       PrefsManager::Get().GetPreferenceByName(NarrowPreferenceName(Text(call, 0)), NarrowPreferenceName(Text(call, 1)));
-  if (!value) return Undefined(result);
+  if (!value) return DomReturnUndefined(result);
   result = std::move(*value);
   return EsCallResult::Value;
 }
 
 EsCallResult SetPreference(const DomCall& call, EsExportedValue& result) {
-  if (call.Count() == 0) return Undefined(result);
+  if (call.Count() == 0) return DomReturnUndefined(result);
   if (auto refused = DomCheckArguments(call, "sss", result)) return *refused;
   // A name that no collection knows, or a value it refuses, changes nothing.
   (void)PrefsManager::Get().WritePreferenceByName(NarrowPreferenceName(Text(call, 0)),
                                                   NarrowPreferenceName(Text(call, 1)), Text(call, 2));
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult ClearCookies(const DomCall&, EsExportedValue& result) {
   UrlApi::ClearPrivateData({.all_cookies = true});
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult ClearCache(const DomCall&, EsExportedValue& result) {
   UrlApi::ClearPrivateData({.cache = true});
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult ClearHistory(const DomCall&, EsExportedValue& result) {
   if (GlobalHistory* history = GlobalHistory::TryGet()) history->Clear();
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 /// The commander of the tab that shows the web-UI object's page, if it still shows one.
@@ -78,7 +73,7 @@ EsCallResult SetUiString(const DomCall& call, EsExportedValue& result) {
   if (auto refused = DomCheckArguments(call, "ss", result)) return *refused;
   if (WindowCommander* commander = CommanderOf(call))
     commander->GetWebUiListener().SetUiString(*commander, Text(call, 0), Text(call, 1));
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 /// The number that "length" reads, which the pages of the device's interface test for.

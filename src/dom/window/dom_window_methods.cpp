@@ -39,11 +39,6 @@ namespace {
 
 DomWindow* WindowOf(const DomCall& call) { return dynamic_cast<DomWindow*>(call.This()); }
 
-EsCallResult Undefined(EsExportedValue& result) {
-  result = std::monostate();
-  return EsCallResult::Value;
-}
-
 /// The window of the call, when the caller may reach it or the page that opened it.
 DomWindow* ReachableWindow(const DomCall& call, EsExportedValue& result, std::optional<EsCallResult>& refusal) {
   refusal = DomCheckThis(call, DomKind::Window, result);
@@ -64,16 +59,16 @@ EsCallResult Close(const DomCall& call, EsExportedValue& result) {
   DomWindow* window = ReachableWindow(call, result, refusal);
   if (!window) return *refusal;
   FramesDocument* document = window->GetDomEnvironment().GetFramesDocument();
-  if (!document || document->GetDocManager()->GetParentDocument()) return Undefined(result);
+  if (!document || document->GetDocManager()->GetParentDocument()) return DomReturnUndefined(result);
   Tab& tab = *document->GetTab();
   // Only a window that a page opened may be closed by one.
-  if (!tab.GetOpenerWindow()) return Undefined(result);
+  if (!tab.GetOpenerWindow()) return DomReturnUndefined(result);
   // The window goes once the scripts queued before the call, and its unload handlers, have run.
   const Status status = window->GetDomEnvironment().GetScheduler().AddTerminatingAction(
       std::make_unique<EsCloseWindowAction>(tab.GetMessageHandler(), tab.GetId()),
       call.Caller() ? call.Caller()->GetCurrentThread() : nullptr);
   if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult Stop(const DomCall& call, EsExportedValue& result) {
@@ -83,7 +78,7 @@ EsCallResult Stop(const DomCall& call, EsExportedValue& result) {
     return window.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongThis), result);
   if (FramesDocument* document = window.GetDomEnvironment().GetFramesDocument())
     document->GetDocManager()->StopLoading();
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 EsCallResult Home(const DomCall& call, EsExportedValue& result) {
@@ -93,7 +88,7 @@ EsCallResult Home(const DomCall& call, EsExportedValue& result) {
   FramesDocument* document = window->GetDomEnvironment().GetFramesDocument();
   const WideString home = CorePrefs::Get().String(CoreStringPref::HomeUrl);
   if (document && !home.empty()) (void)document->GetTab()->OpenURL(home, NavigationOptions{});
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 /// focus (0) raises the tab and gives its view the focus; blur (1) lowers it.
@@ -110,7 +105,7 @@ EsCallResult FocusOrBlur(const DomCall& call, EsExportedValue& result, int selec
       tab.LowerWindow();
     }
   }
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 /// moveTo, moveBy, resizeTo, resizeBy, scrollTo and scrollBy; the script yields after each, so that the move shows.
@@ -159,7 +154,8 @@ EsCallResult GetComputedStyle(const DomCall& call, EsExportedValue& result) {
     return EsCallResult::Error;
   DomEnvironment* environment = call.This()->GetEnvironment();
   auto* element = dynamic_cast<DomHTMLElement*>(object);
-  if (!element || !environment || element->GetOwnerDocument() != environment->GetDocument()) return Undefined(result);
+  if (!element || !environment || element->GetOwnerDocument() != environment->GetDocument())
+    return DomReturnUndefined(result);
   const WideString* pseudo = std::get_if<WideString>(&call.Argument(1));
   DomCSSStyleDeclaration* style = DomCSSStyleDeclaration::Make(*element, DomCSSStyleDeclaration::Type::Computed,
                                                                pseudo ? WideView(*pseudo) : WideView());

@@ -1,4 +1,5 @@
 #include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
 #include "dom/threads/es_thread.h"
@@ -11,11 +12,6 @@
 
 namespace torvi {
 namespace {
-
-EsCallResult Undefined(EsExportedValue& result) {
-  result = std::monostate();
-  return EsCallResult::Value;
-}
 
 /// The delay of a timer: what the page gives when it is a number of at least 0, else the shortest delay.
 uint32_t TimerDelay(const DomCall& call) {
@@ -62,14 +58,14 @@ EsCallResult DomWindowSetTimer(const DomCall& call, EsExportedValue& result, int
   if (!DomObject::CheckRuntimeAccess(window, call.Caller()))
     return window.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongThis), result);
   DomEnvironment& environment = window.GetDomEnvironment();
-  if (!environment.IsEnabled() || call.Count() < 1) return Undefined(result);
+  if (!environment.IsEnabled() || call.Count() < 1) return DomReturnUndefined(result);
 
   const bool repeat = selector == 1;
   EsThread* caller = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
   const TimerSchedule schedule = ScheduleTimer(TimerDelay(call), NestingOfCaller(caller));
   DomRuntime& runtime = environment.GetRuntime();
   std::unique_ptr<EsContext> context = runtime.CreateContext(window.GetEngineObject());
-  if (!context) return Undefined(result);
+  if (!context) return DomReturnUndefined(result);
   auto thread = std::make_unique<EsTimeoutThread>(std::move(context), schedule.delay_ms, repeat);
 
   const EsExportedValue& code = call.Argument(0);
@@ -79,14 +75,14 @@ EsCallResult DomWindowSetTimer(const DomCall& call, EsExportedValue& result, int
     const Status status = runtime.CompileProgram(
         {.source_pieces = pieces, .description = repeat ? "in call to setInterval" : "in call to setTimeout"}, program);
     if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-    if (status != STATUS_OK || !program) return Undefined(result);
+    if (status != STATUS_OK || !program) return DomReturnUndefined(result);
     thread->SetProgram(std::move(program));
   } else if (EsObject* const* function = std::get_if<EsObject*>(&code); function && *function) {
     const std::span<const EsExportedValue> arguments = call.Arguments();
     const auto extra = arguments.size() >= 3 ? arguments.subspan(2) : std::span<const EsExportedValue>();
     if (thread->SetCall(**function, extra) != STATUS_OK) return EsCallResult::NoMemory;
   } else {
-    return Undefined(result);
+    return DomReturnUndefined(result);
   }
   thread->CaptureOrigin(caller);
   thread->SetNesting(schedule.nesting);
@@ -109,7 +105,7 @@ EsCallResult DomWindowClearTimer(const DomCall& call, EsExportedValue& result, i
     const Status status = window.GetDomEnvironment().GetScheduler().CancelTimeout(SaturateCast<uint32_t>(*id));
     if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
   }
-  return Undefined(result);
+  return DomReturnUndefined(result);
 }
 
 }  // namespace torvi

@@ -7,6 +7,7 @@
 #include "document/logical_document.h"
 #include "document/tree/attribute_access.h"
 #include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
 #include "dom/dom_environment.h"
 #include "dom/nodes/dom_attr.h"
 #include "dom/nodes/dom_document.h"
@@ -62,19 +63,6 @@ int ResultTypeOf(XPathResultTypes flags) {
   if (flags.Has(XPathResultType::Iterator)) return ordered ? 5 : 4;
   if (flags.Has(XPathResultType::Snapshot)) return ordered ? 7 : 6;
   return ordered ? 9 : 8;
-}
-
-EsCallResult Throw(const DomObject& object, DomExceptionCode code, EsExportedValue& result) {
-  return object.CallThrowDomException(static_cast<int>(code), result);
-}
-
-EsCallResult ThrowInternal(const DomObject& object, InternalExceptionIndex index, EsExportedValue& result) {
-  return object.CallThrowInternalException(static_cast<int>(index), result);
-}
-
-DomNode* NodeArgument(const DomCall& call, size_t index) {
-  DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(index)));
-  return object && object->Is(DomKind::Node) ? static_cast<DomNode*>(object) : nullptr;
 }
 
 /// The document that a node belongs to: the node itself for a document.
@@ -249,12 +237,12 @@ EsCallResult EvaluateFor(const DomCall& call, DomObject& self, XPathEvaluation& 
   DomEnvironment* environment = self.GetEnvironment();
   FramesDocument* frames = environment ? environment->GetFramesDocument() : nullptr;
   LogicalDocument* logical = frames ? frames->GetLogicalDocument() : nullptr;
-  if (!logical) return ThrowInternal(self, InternalExceptionIndex::ResourceUnavailable, result);
+  if (!logical) return DomThrowInternal(self, InternalExceptionIndex::ResourceUnavailable, result);
   std::unique_ptr<LogicalTreeAccessor> tree;
   Ref<XPathNode> node;
   const Status made = ContextNodeFor(context, *logical, tree, node);
   if (made == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (IsError(made)) return Throw(self, DomExceptionCode::NotSupported, result);
+  if (IsError(made)) return DomThrow(self, DomExceptionCode::NotSupported, result);
 
   const std::unique_ptr<XPathRunner> runner = evaluation.AcquireRunner();
   if (!runner) return EsCallResult::NoMemory;
@@ -276,106 +264,153 @@ EsCallResult EvaluateFor(const DomCall& call, DomObject& self, XPathEvaluation& 
   return EsCallResult::Value;
 }
 
-/// What createExpression and evaluate share: the checks, the compilation and the prefixes.
-EsCallResult CompileAndRun(const DomCall& call, EsExportedValue& result, bool evaluate) {
-  DomObject* self = call.This();
-  DomEnvironment* environment = self ? self->GetEnvironment() : nullptr;
-  DomRuntime& runtime = *self->GetDomRuntime();
-  XPathResolverCall* asking = call.IsRestart() ? call.RestartState<XPathResolverCall>() : nullptr;
-  if (call.IsRestart() && !asking) return EsCallResult::Error;
+/// WRONG_THIS_ERR unless `this` is a document or an XPathEvaluator.
+std::optional<EsCallResult> CheckEvaluatorThis(const DomCall& call, EsExportedValue& result) {
+  const DomObject* self = call.This();
+  if (self && (self->Is(DomKind::Document) || self->IsA(DomXPathEvaluator::kKind))) return std::nullopt;
+  return DomCheckThis(call, DomKind::Document, result);
+}
 
-  if (!asking) {
-    if (!self || (!self->Is(DomKind::Document) && !self->IsA(DomXPathEvaluator::kKind)))
-      return ThrowInternal(*self, InternalExceptionIndex::WrongThis, result);
-    if (auto done = DomCheckArguments(call, evaluate ? "soOnO" : "sO", result)) return *done;
-    if (!environment || !environment->GetFramesDocument())
-      return ThrowInternal(*self, InternalExceptionIndex::ResourceUnavailable, result);
-  }
-  // The arguments of the first call, kept across a restart by the resolver call.
-  std::vector<EsExportedValue> arguments;
-  if (asking) {
-    arguments = asking->arguments();
-  } else {
-    arguments.assign(call.Arguments().begin(), call.Arguments().end());
-    arguments.resize(5);
-  }
-  const WideString text = asking ? asking->text() : *AsString(arguments[0]);
-  EsObject* resolver_object = AsObject(evaluate ? arguments[2] : arguments[1]);
+/// What createExpression and evaluate share: the checks, the prefixes and the compilation. A prefix that a resolver
+/// of script answers suspends the call, which is made again with the state kept in `asking`.
+class CompileAndRunCall {
+ public:
+  CompileAndRunCall(const DomCall& call, DomObject& self, bool evaluate, XPathResolverCall* asking)
+      : call_(call), self_(self), evaluate_(evaluate), asking_(asking) {}
 
-  DomNode* context = nullptr;
-  int type = 0;
-  if (evaluate) {
-    context = DomObject::FromEngineObject(AsObject(arguments[1])) &&
-                      DomObject::FromEngineObject(AsObject(arguments[1]))->Is(DomKind::Node)
-                  ? static_cast<DomNode*>(DomObject::FromEngineObject(AsObject(arguments[1])))
-                  : nullptr;
-    DomObject* reused = DomObject::FromEngineObject(AsObject(arguments[4]));
-    if (!context || (!IsNullOrUndefined(arguments[4]) && (!reused || !reused->IsA(DomXPathResult::kKind))))
-      return ThrowInternal(*self, InternalExceptionIndex::WrongArguments, result);
-    if (!asking) {
-      if (!DomObject::CheckRuntimeAccess(*context, call.Caller()) ||
-          (self->Is(DomKind::Document) && !DomObject::CheckRuntimeAccess(*self, call.Caller())))
-        return EsCallResult::Error;
-      if (self->Is(DomKind::Document) && OwnerDocumentOf(*context) != self)
-        return Throw(*self, DomExceptionCode::WrongDocument, result);
-      const std::optional<int> wanted = ResultTypeArgument(arguments[3]);
-      if (!wanted) return Throw(*self, DomExceptionCode::NotSupported, result);
+  EsCallResult Run(EsExportedValue& result) {
+    if (!asking_) {
+      arguments_.assign(call_.Arguments().begin(), call_.Arguments().end());
+      arguments_.resize(kArgumentCount);
     }
-    type = *ResultTypeArgument(arguments[3]);
+    text_ = asking_ ? asking_->text() : *AsString(arguments_[0]);
+    if (evaluate_)
+      if (auto done = ReadEvaluateArguments(result)) return *done;
+    XPathExpression local_expression(text_);
+    XPathExpression& expression = asking_ ? asking_->expression() : local_expression;
+    if (asking_)
+      if (auto done = TakeResolverAnswer(result)) return *done;
+    if (auto done = BindPrefixes(expression, result)) return *done;
+    return Compile(expression, result);
   }
 
-  // The prefixes: a native resolver answers at once, one of script in a thread of its own.
-  XPathExpression local_expression(text);
-  XPathExpression& expression = asking ? asking->expression() : local_expression;
-  if (asking) {
-    if (asking->status() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-    if (asking->has_exception()) {
-      result = asking->exception();
+ private:
+  /// evaluate's: the expression, the context node, the resolver, the result type and a result to reuse.
+  static constexpr size_t kArgumentCount = 5;
+
+  /// The arguments of the first call, kept across a restart by the resolver call.
+  const std::vector<EsExportedValue>& Arguments() const { return asking_ ? asking_->arguments() : arguments_; }
+  EsObject* ResolverObject() const { return AsObject(Arguments()[evaluate_ ? 2 : 1]); }
+
+  /// The context node and the result type, checked on the first call.
+  std::optional<EsCallResult> ReadEvaluateArguments(EsExportedValue& result) {
+    const std::vector<EsExportedValue>& arguments = Arguments();
+    DomObject* node = DomObject::FromEngineObject(AsObject(arguments[1]));
+    context_ = node && node->Is(DomKind::Node) ? static_cast<DomNode*>(node) : nullptr;
+    DomObject* reused = DomObject::FromEngineObject(AsObject(arguments[4]));
+    if (!context_ || (!IsNullOrUndefined(arguments[4]) && (!reused || !reused->IsA(DomXPathResult::kKind))))
+      return DomThrowInternal(self_, InternalExceptionIndex::WrongArguments, result);
+    if (!asking_) {
+      if (!DomObject::CheckRuntimeAccess(*context_, call_.Caller()) ||
+          (self_.Is(DomKind::Document) && !DomObject::CheckRuntimeAccess(self_, call_.Caller())))
+        return EsCallResult::Error;
+      if (self_.Is(DomKind::Document) && OwnerDocumentOf(*context_) != &self_)
+        return DomThrow(self_, DomExceptionCode::WrongDocument, result);
+    }
+    const std::optional<int> wanted = ResultTypeArgument(arguments[3]);
+    if (!wanted) return DomThrow(self_, DomExceptionCode::NotSupported, result);
+    type_ = *wanted;
+    return std::nullopt;
+  }
+
+  /// What the resolver of script gave for the prefix it was asked.
+  std::optional<EsCallResult> TakeResolverAnswer(EsExportedValue& result) {
+    if (asking_->status() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (asking_->has_exception()) {
+      result = asking_->exception();
       return EsCallResult::Exception;
     }
-    if (IsError(asking->status())) return Throw(*self, DomExceptionCode::Namespace, result);
+    if (IsError(asking_->status())) return DomThrow(self_, DomExceptionCode::Namespace, result);
+    return std::nullopt;
   }
-  if (NextUnbound(expression) && !resolver_object) return Throw(*self, DomExceptionCode::Namespace, result);
-  DomObject* native = DomObject::FromEngineObject(resolver_object);
-  while (const std::optional<int> index = NextUnbound(expression)) {
-    if (native && native->IsA(DomXPathNSResolver::kKind)) {
-      const std::optional<WideString> uri =
-          static_cast<DomXPathNSResolver&>(*native).Lookup(expression.GetPrefix(*index));
-      if (!uri) return Throw(*self, DomExceptionCode::Namespace, result);
-      expression.SetNamespaceAt(*index, *uri);
-      continue;
+
+  /// The namespaces of the expression's prefixes: a native resolver answers at once, one of script in a thread of its
+  /// own, for which the call suspends.
+  std::optional<EsCallResult> BindPrefixes(XPathExpression& expression, EsExportedValue& result) {
+    EsObject* resolver_object = ResolverObject();
+    if (NextUnbound(expression) && !resolver_object) return DomThrow(self_, DomExceptionCode::Namespace, result);
+    DomObject* native = DomObject::FromEngineObject(resolver_object);
+    while (const std::optional<int> index = NextUnbound(expression)) {
+      if (native && native->IsA(DomXPathNSResolver::kKind)) {
+        const std::optional<WideString> uri =
+            static_cast<DomXPathNSResolver&>(*native).Lookup(expression.GetPrefix(*index));
+        if (!uri) return DomThrow(self_, DomExceptionCode::Namespace, result);
+        expression.SetNamespaceAt(*index, *uri);
+        continue;
+      }
+      return AskResolver(*resolver_object, *index, result);
     }
-    if (!asking) {
-      asking = XPathResolverCall::Make(runtime, *resolver_object, text);
-      if (!asking) return EsCallResult::NoMemory;
-      asking->arguments() = arguments;
-      for (const EsExportedValue& argument : arguments)
-        if (EsObject* object = AsObject(argument)) asking->kept().push_back(object);
+    return std::nullopt;
+  }
+
+  EsCallResult AskResolver(EsObject& resolver_object, int index, EsExportedValue& result) {
+    DomEnvironment* environment = self_.GetEnvironment();
+    if (!environment) return DomThrowInternal(self_, InternalExceptionIndex::ResourceUnavailable, result);
+    if (!asking_) {
+      asking_ = XPathResolverCall::Make(*self_.GetDomRuntime(), resolver_object, text_);
+      if (!asking_) return EsCallResult::NoMemory;
+      asking_->arguments() = arguments_;
+      for (const EsExportedValue& argument : arguments_)
+        if (EsObject* object = AsObject(argument)) asking_->kept().push_back(object);
     }
-    EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
-    const Status asked = asking->Ask(*environment, *index, thread);
+    EsThread* thread = call_.Caller() ? call_.Caller()->GetCurrentThread() : nullptr;
+    const Status asked = asking_->Ask(*environment, index, thread);
     if (asked == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
     if (IsError(asked)) {
       result = std::monostate();
       return EsCallResult::Value;
     }
-    return DomCall::Suspend(result, *asking->GetEngineObject());
+    return DomCall::Suspend(result, *asking_->GetEngineObject());
   }
 
-  Ref<XPathEvaluation> evaluation;
-  WideString error;
-  const Status compiled = XPathEvaluation::Create(evaluation, {text, &expression, nullptr, &error});
-  if (compiled == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (IsError(compiled))
-    return self->CallThrowXPathException(static_cast<int>(XPathExceptionCode::InvalidExpression), result, error);
-  if (!evaluate) {
-    DomXPathExpression* made =
-        DomXPathExpression::Make(runtime, std::move(evaluation), self->Is(DomKind::Document) ? self : nullptr);
+  /// createExpression's expression object, or evaluate's result.
+  EsCallResult Compile(XPathExpression& expression, EsExportedValue& result) {
+    Ref<XPathEvaluation> evaluation;
+    WideString error;
+    const Status compiled = XPathEvaluation::Create(evaluation, {text_, &expression, nullptr, &error});
+    if (compiled == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (IsError(compiled))
+      return self_.CallThrowXPathException(static_cast<int>(XPathExceptionCode::InvalidExpression), result, error);
+    if (evaluate_) return EvaluateFor(call_, self_, *evaluation, *context_, type_, Arguments()[4], result);
+    DomXPathExpression* made = DomXPathExpression::Make(*self_.GetDomRuntime(), std::move(evaluation),
+                                                        self_.Is(DomKind::Document) ? &self_ : nullptr);
     if (!made) return EsCallResult::NoMemory;
     result = made->GetEngineObject();
     return EsCallResult::Value;
   }
-  return EvaluateFor(call, *self, *evaluation, *context, type, arguments[4], result);
+
+  const DomCall& call_;
+  DomObject& self_;
+  const bool evaluate_;
+  XPathResolverCall* asking_;
+  std::vector<EsExportedValue> arguments_;
+  WideString text_;
+  DomNode* context_ = nullptr;
+  int type_ = 0;
+};
+
+EsCallResult CompileAndRun(const DomCall& call, EsExportedValue& result, bool evaluate) {
+  XPathResolverCall* asking = call.IsRestart() ? call.RestartState<XPathResolverCall>() : nullptr;
+  if (call.IsRestart() && !asking) return EsCallResult::Error;
+  if (!asking) {
+    if (auto done = CheckEvaluatorThis(call, result)) return *done;
+    if (auto done = DomCheckArguments(call, evaluate ? "soOnO" : "sO", result)) return *done;
+    DomEnvironment* environment = call.This()->GetEnvironment();
+    if (!environment || !environment->GetFramesDocument())
+      return DomThrowInternal(*call.This(), InternalExceptionIndex::ResourceUnavailable, result);
+  }
+  if (!call.This()) return EsCallResult::Error;
+  return CompileAndRunCall(call, *call.This(), evaluate, asking).Run(result);
 }
 
 constexpr DomMethod kEvaluatorMethods[] = {
@@ -446,12 +481,11 @@ EsCallResult DomXPathEvaluator::evaluate(const DomCall& call, EsExportedValue& r
 }
 
 EsCallResult DomXPathEvaluator::createNSResolver(const DomCall& call, EsExportedValue& result) {
+  if (auto done = CheckEvaluatorThis(call, result)) return *done;
   DomObject* self = call.This();
-  if (!self || (!self->Is(DomKind::Document) && !self->IsA(kKind)))
-    return ThrowInternal(*self, InternalExceptionIndex::WrongThis, result);
   if (auto done = DomCheckArguments(call, "o", result)) return *done;
-  DomNode* node = NodeArgument(call, 0);
-  if (!node) return ThrowInternal(*self, InternalExceptionIndex::WrongArguments, result);
+  DomNode* node = DomNodeArgument(call, 0);
+  if (!node) return DomThrowInternal(*self, InternalExceptionIndex::WrongArguments, result);
   DomXPathNSResolver* resolver = DomXPathNSResolver::Make(*self->GetDomRuntime(), *node);
   if (!resolver) return EsCallResult::NoMemory;
   result = resolver->GetEngineObject();
@@ -483,20 +517,20 @@ EsCallResult DomXPathExpression::evaluate(const DomCall& call, EsExportedValue& 
   if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
   auto& self = static_cast<DomXPathExpression&>(*call.This());
   if (auto done = DomCheckArguments(call, "onO", result)) return *done;
-  DomNode* context = NodeArgument(call, 0);
+  DomNode* context = DomNodeArgument(call, 0);
   DomObject* reused = DomObject::FromEngineObject(AsObject(call.Argument(2)));
   if (!context || (!IsNullOrUndefined(call.Argument(2)) && (!reused || !reused->IsA(DomXPathResult::kKind))))
-    return ThrowInternal(self, InternalExceptionIndex::WrongArguments, result);
+    return DomThrowInternal(self, InternalExceptionIndex::WrongArguments, result);
   DomEnvironment* environment = self.GetEnvironment();
   if (!environment || !environment->GetFramesDocument())
-    return ThrowInternal(self, InternalExceptionIndex::ResourceUnavailable, result);
+    return DomThrowInternal(self, InternalExceptionIndex::ResourceUnavailable, result);
   if (!DomObject::CheckRuntimeAccess(*context, call.Caller()) ||
       (self.document_ && !DomObject::CheckRuntimeAccess(*self.document_, call.Caller())))
     return EsCallResult::Error;
   if (self.document_ && OwnerDocumentOf(*context) != self.document_)
-    return Throw(self, DomExceptionCode::WrongDocument, result);
+    return DomThrow(self, DomExceptionCode::WrongDocument, result);
   const std::optional<int> type = ResultTypeArgument(call.Argument(1));
-  if (!type) return Throw(self, DomExceptionCode::NotSupported, result);
+  if (!type) return DomThrow(self, DomExceptionCode::NotSupported, result);
   return EvaluateFor(call, self, *self.evaluation_, *context, *type, call.Argument(2), result);
 }
 
@@ -648,7 +682,7 @@ EsCallResult DomXPathResult::iterateNext(const DomCall& call, EsExportedValue& r
   auto& self = static_cast<DomXPathResult&>(*call.This());
   if (!self.Has(XPathResultType::Iterator))
     return self.CallThrowXPathException(static_cast<int>(XPathExceptionCode::Type), result);
-  if (self.invalid_) return Throw(self, DomExceptionCode::InvalidState, result);
+  if (self.invalid_) return DomThrow(self, DomExceptionCode::InvalidState, result);
   result = self.next_ < self.nodes_.size() ? EsExportedValue(self.nodes_[self.next_++]) : EsExportedValue(nullptr);
   return EsCallResult::Value;
 }

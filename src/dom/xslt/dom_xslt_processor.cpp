@@ -6,6 +6,7 @@
 #include "document/logical_document.h"
 #include "document/tree/xml_logical_tree_walker.h"
 #include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
 #include "dom/dom_environment.h"
 #include "dom/html/dom_html_document.h"
 #include "dom/ls/ls_parser.h"
@@ -26,19 +27,6 @@ namespace torvi {
 namespace {
 
 EsThread* CurrentThread(const DomCall& call) { return call.Caller() ? call.Caller()->GetCurrentThread() : nullptr; }
-
-EsCallResult ThrowInternal(const DomObject& object, InternalExceptionIndex index, EsExportedValue& result) {
-  return object.CallThrowInternalException(static_cast<int>(index), result);
-}
-
-EsCallResult Throw(const DomObject& object, DomExceptionCode code, EsExportedValue& result) {
-  return object.CallThrowDomException(static_cast<int>(code), result);
-}
-
-DomNode* NodeArgument(const DomCall& call, size_t index) {
-  DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(index)));
-  return object && object->Is(DomKind::Node) ? static_cast<DomNode*>(object) : nullptr;
-}
 
 /// The element that a node stands for: a document its document element, an element itself; else none.
 HtmlElement* ElementOf(DomNode& node) {
@@ -223,7 +211,7 @@ void DomXSLTProcessor::Unblock() {
 
 EsCallResult DomXSLTProcessor::Wait(const DomCall& call, EsObject& state, EsExportedValue& result) {
   EsThread* thread = CurrentThread(call);
-  if (!thread) return ThrowInternal(*this, InternalExceptionIndex::ResourceUnavailable, result);
+  if (!thread) return DomThrowInternal(*this, InternalExceptionIndex::ResourceUnavailable, result);
   blocked_ = thread;
   thread->Block(EsThread::BlockType::ExternalOperation);
   return DomCall::Suspend(result, state);
@@ -242,11 +230,11 @@ EsCallResult DomXSLTProcessor::importStylesheet(const DomCall& call, EsExportedV
   if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
   auto& self = static_cast<DomXSLTProcessor&>(*call.This());
   if (auto done = DomCheckArguments(call, "o", result)) return *done;
-  DomNode* node = NodeArgument(call, 0);
-  if (!node) return ThrowInternal(self, InternalExceptionIndex::WrongArguments, result);
-  if (self.parser_) return ThrowInternal(self, InternalExceptionIndex::ResourceBusy, result);
+  DomNode* node = DomNodeArgument(call, 0);
+  if (!node) return DomThrowInternal(self, InternalExceptionIndex::WrongArguments, result);
+  if (self.parser_) return DomThrowInternal(self, InternalExceptionIndex::ResourceBusy, result);
   HtmlElement* element = ElementOf(*node);
-  if (!element) return Throw(self, DomExceptionCode::NotSupported, result);
+  if (!element) return DomThrow(self, DomExceptionCode::NotSupported, result);
   result = std::monostate();
   FramesDocument* frames = self.environment_.GetFramesDocument();
   if (self.stylesheet_ || !frames || !frames->GetLogicalDocument()) return EsCallResult::Value;
@@ -257,10 +245,10 @@ EsCallResult DomXSLTProcessor::importStylesheet(const DomCall& call, EsExportedV
   const Url base = document ? document->GetUrl() : self.environment_.GetOriginUrl();
   XmlContentHandler& handler = self.parser_->GetContentHandler();
   MessageHandler* messages = MainMessageHandler();
-  if (!messages) return ThrowInternal(self, InternalExceptionIndex::ResourceUnavailable, result);
+  if (!messages) return DomThrowInternal(self, InternalExceptionIndex::ResourceUnavailable, result);
   // The element alone is fed, so the document's start and end are told around it.
   if (IsError(handler.StartEntity(base, {}, false)))
-    return ThrowInternal(self, InternalExceptionIndex::XsltParsingFailed, result);
+    return DomThrowInternal(self, InternalExceptionIndex::XsltParsingFailed, result);
   self.feeder_ = std::make_unique<XmlTreeFeeder>(handler, *messages);
   Weak<DomXSLTProcessor> processor(&self);
   const Status fed =
@@ -285,7 +273,7 @@ EsCallResult DomXSLTProcessor::FinishImport(EsExportedValue& result) {
   feeder_.reset();
   parser_.reset();
   loads_.clear();
-  if (!stylesheet_) return ThrowInternal(*this, InternalExceptionIndex::XsltParsingFailed, result);
+  if (!stylesheet_) return DomThrowInternal(*this, InternalExceptionIndex::XsltParsingFailed, result);
   result = std::monostate();
   return EsCallResult::Value;
 }
@@ -298,7 +286,7 @@ std::optional<EsCallResult> DomXSLTProcessor::ParameterName(const DomCall& call,
   if (given_uri && !given_uri->empty()) uri = *given_uri;
   const WideString* given_name = AsString(call.Argument(1));
   if (!given_name || !XmlIsNCName(XmlVersion::Xml10, *given_name))
-    return Throw(*this, DomExceptionCode::InvalidCharacter, result);
+    return DomThrow(*this, DomExceptionCode::InvalidCharacter, result);
   name = *given_name;
   return std::nullopt;
 }
@@ -380,7 +368,7 @@ EsCallResult MakeResult(DomObject& self, DomEnvironment& environment, DomNode& s
     if (fragment) {
       std::unique_ptr<HtmlElement> div = DomCreateElement(context.GetDocumentContext(), u"div", NamespaceIndex::Html);
       if (IsError(ParseFragment(*container, context.GetDocumentContext(), WithoutDeclaration(output), div.get())))
-        return ThrowInternal(self, InternalExceptionIndex::XsltProcessingFailed, result);
+        return DomThrowInternal(self, InternalExceptionIndex::XsltProcessingFailed, result);
       DomDocumentFragment* made = nullptr;
       if (IsError(DomDocumentFragment::Make(*owner, std::move(container), made))) return EsCallResult::NoMemory;
       result = made->GetEngineObject();
@@ -393,13 +381,13 @@ EsCallResult MakeResult(DomObject& self, DomEnvironment& environment, DomNode& s
       return EsCallResult::NoMemory;
     // Parsed apart, then moved in node by node, so that the new document knows each of its nodes.
     if (IsError(ParseFragment(*container, context.GetDocumentContext(), WithoutDeclaration(output))))
-      return ThrowInternal(self, InternalExceptionIndex::XsltProcessingFailed, result);
+      return DomThrowInternal(self, InternalExceptionIndex::XsltProcessingFailed, result);
     DomDocumentFragment* parsed = nullptr;
     if (IsError(DomDocumentFragment::Make(*document, std::move(container), parsed))) return EsCallResult::NoMemory;
     for (DomNode* child = nullptr; IsOk(parsed->GetFirstChild(child)) && child;) {
       if (IsError(parsed->RemoveFromTree(*child, nullptr)) ||
           IsError(document->InsertIntoTree(*child, nullptr, nullptr)))
-        return ThrowInternal(self, InternalExceptionIndex::XsltProcessingFailed, result);
+        return DomThrowInternal(self, InternalExceptionIndex::XsltProcessingFailed, result);
     }
     result = document->GetEngineObject();
     return EsCallResult::Value;
@@ -414,7 +402,7 @@ EsCallResult MakeResult(DomObject& self, DomEnvironment& environment, DomNode& s
   DomXMLDocument* document = nullptr;
   const Status parsed = LSParseDocument(environment, markup, environment.GetOriginUrl(), document);
   if (parsed == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (IsError(parsed) || !document) return ThrowInternal(self, InternalExceptionIndex::XsltProcessingFailed, result);
+  if (IsError(parsed) || !document) return DomThrowInternal(self, InternalExceptionIndex::XsltProcessingFailed, result);
   if (!fragment) {
     result = document->GetEngineObject();
     return EsCallResult::Value;
@@ -428,7 +416,7 @@ EsCallResult MakeResult(DomObject& self, DomEnvironment& environment, DomNode& s
   for (DomNode* child = nullptr; wrapper_node && IsOk(wrapper_node->GetFirstChild(child)) && child;) {
     if (IsError(wrapper_node->RemoveFromTree(*child, nullptr)) ||
         IsError(made->InsertIntoTree(*child, nullptr, nullptr)))
-      return ThrowInternal(self, InternalExceptionIndex::XsltProcessingFailed, result);
+      return DomThrowInternal(self, InternalExceptionIndex::XsltProcessingFailed, result);
   }
   result = made->GetEngineObject();
   return EsCallResult::Value;
@@ -441,23 +429,23 @@ EsCallResult DomXSLTProcessor::Transform(const DomCall& call, EsExportedValue& r
   if (call.IsRestart() && !run) return EsCallResult::Error;
   DomXSLTProcessor* self = run ? run->processor_.get() : nullptr;
   if (run && (!self || !self->stylesheet_ || !run->transformation))
-    return self ? ThrowInternal(*self, InternalExceptionIndex::ResourceUnavailable, result) : EsCallResult::Error;
+    return self ? DomThrowInternal(*self, InternalExceptionIndex::ResourceUnavailable, result) : EsCallResult::Error;
   if (!run) {
     if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
     self = static_cast<DomXSLTProcessor*>(call.This());
     const bool fragment = selector == 1;
     if (auto done = DomCheckArguments(call, fragment ? "oo" : "o", result)) return *done;
-    if (!self->stylesheet_) return ThrowInternal(*self, InternalExceptionIndex::ResourceUnavailable, result);
-    DomNode* owner_node = fragment ? NodeArgument(call, 1) : nullptr;
+    if (!self->stylesheet_) return DomThrowInternal(*self, InternalExceptionIndex::ResourceUnavailable, result);
+    DomNode* owner_node = fragment ? DomNodeArgument(call, 1) : nullptr;
     if (fragment && (!owner_node || owner_node->GetNodeType() != DomNodeType::Document))
-      return ThrowInternal(*self, InternalExceptionIndex::WrongArguments, result);
-    DomNode* source = NodeArgument(call, 0);
-    if (!source) return ThrowInternal(*self, InternalExceptionIndex::WrongArguments, result);
+      return DomThrowInternal(*self, InternalExceptionIndex::WrongArguments, result);
+    DomNode* source = DomNodeArgument(call, 0);
+    if (!source) return DomThrowInternal(*self, InternalExceptionIndex::WrongArguments, result);
     HtmlElement* element = ElementOf(*source);
-    if (!element) return Throw(*self, DomExceptionCode::NotSupported, result);
+    if (!element) return DomThrow(*self, DomExceptionCode::NotSupported, result);
     FramesDocument* frames = self->environment_.GetFramesDocument();
     LogicalDocument* logical = frames ? frames->GetLogicalDocument() : nullptr;
-    if (!logical) return ThrowInternal(*self, InternalExceptionIndex::ResourceUnavailable, result);
+    if (!logical) return DomThrowInternal(*self, InternalExceptionIndex::ResourceUnavailable, result);
 
     run = BindPlain(std::make_unique<Run>(*self, *source, static_cast<DomDocument*>(owner_node), fragment),
                     *self->GetDomRuntime());
@@ -485,7 +473,7 @@ EsCallResult DomXSLTProcessor::Transform(const DomCall& call, EsExportedValue& r
   if (step == Waiting) return self->Wait(call, *run->GetEngineObject(), result);
   const XsltOutputMethod method = run->transformation->GetDecidedMethod();
   run->transformation.reset();
-  if (step != Finished) return ThrowInternal(*self, InternalExceptionIndex::XsltProcessingFailed, result);
+  if (step != Finished) return DomThrowInternal(*self, InternalExceptionIndex::XsltProcessingFailed, result);
   return MakeResult(*self, self->environment_, run->source_, run->owner_, run->fragment_, method, run->output_, result);
 }
 

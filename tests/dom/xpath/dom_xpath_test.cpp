@@ -64,6 +64,10 @@ TEST_F(DomXPathTest, RefusesWhatItCannotServe) {
       {u"document.evaluate('//x:p', document, null, 0, null)", "NAMESPACE_ERR 14"},
       {u"document.evaluate('//p', document, null, 0, null).resultType = 1", "NO_MODIFICATION_ALLOWED_ERR 7"},
       {u"var r = document.evaluate('//p', document, null, 7, null); r.iterateNext()", "TYPE_ERR 52"},
+      // Borrowed by an object that is no node at all.
+      {u"document.evaluate.call({}, '1', document, null, 0, null)", "WRONG_THIS_ERR 7"},
+      {u"document.createExpression.call(5, '1', null)", "WRONG_THIS_ERR 7"},
+      {u"document.createNSResolver.call({}, document)", "WRONG_THIS_ERR 7"},
   };
   for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
 }
