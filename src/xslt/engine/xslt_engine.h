@@ -417,6 +417,15 @@ class XsltEngine {
   void Step();
   /// After a step: on to the next instruction, or the step has itself jumped, pushed or popped a frame.
   enum class Flow { Next, Moved };
+  /// The instructions that may jump, call another program or end the frame.
+  Flow RunControl(Frame& frame, XsltInstruction& instruction);
+  /// The instructions that evaluate expressions, match patterns, index keys and gather text into the frame's
+  /// registers.
+  void RunEvaluation(Frame& frame, const XsltInstruction& instruction);
+  /// The instructions that write to the output.
+  void RunOutput(Frame& frame, const XsltInstruction& instruction);
+  /// The instructions that bind variables and parameters, and those that stop or tell the user.
+  void RunBinding(Frame& frame, const XsltInstruction& instruction);
   /// Moves the frame's counter on to the next node of its list, which must have one, and gives that node's context.
   static Context NextNodeContext(Frame& frame);
   /// Splits the current string into the name register; jumps by `jump` when it is no QName.

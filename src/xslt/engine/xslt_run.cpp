@@ -214,12 +214,100 @@ const XsltProgram& XsltEngine::DispatcherFor(const XsltProgram& general, const X
 /// Runs the instruction of the frame on top. One that calls another program pushes its frame and runs again when
 /// that frame has ended, to take its next node or to go on.
 void XsltEngine::Step() {
+  using enum XsltOpcode;
   // A deque keeps the frame where it is while others are pushed above it.
   Frame& frame = frames_.back();
+  // A built-in rule keeps the dispatcher it finds in its instruction.
+  XsltInstruction& instruction = const_cast<XsltInstruction&>(frame.program->instructions[frame.index]);
+  switch (instruction.opcode) {
+    case EvalString:
+    case EvalBoolean:
+    case EvalNumber:
+    case EvalNodeList:
+    case EvalNodeIterator:
+    case EvalValue:
+    case EvalKeyUse:
+    case AppendText:
+    case SetText:
+    case MatchPatterns:
+    case IndexKey: RunEvaluation(frame, instruction); break;
+    case SetNameNamespace:
+    case ResolveNamePrefix:
+    case StartElement:
+    case OutputNamespaces:
+    case Attribute:
+    case Text:
+    case Comment:
+    case ProcessingInstruction:
+    case EndElement:
+    case CopyOf:
+    case BeginCapture:
+    case BeginFragment:
+    case EndCapture:
+    case EndFragment:
+    case NumberValue:
+    case NumberCount: RunOutput(frame, instruction); break;
+    case ParamCheck:
+    case BindVariableValue:
+    case BindVariableText:
+    case BindVariableFragment:
+    case BindParamFragment:
+    case BindParamValue:
+    case BindParamText:
+    case DropParams:
+    case Message:
+    case Fail:
+    case SortSetting: RunBinding(frame, instruction); break;
+    default:
+      if (RunControl(frame, instruction) == Flow::Moved) return;
+      break;
+  }
+  ++frame.index;
+}
+
+XsltEngine::Flow XsltEngine::RunControl(Frame& frame, XsltInstruction& instruction) {
   const XsltProgram& program = *frame.program;
-  XsltInstruction& instruction = const_cast<XsltInstruction&>(program.instructions[frame.index]);
   const uintptr_t operand = instruction.operand;
-  const auto element = [&]() -> const NodeInfo& { return *reinterpret_cast<const NodeInfo*>(operand); };
+  switch (instruction.opcode) {
+    case XsltOpcode::CheckName: return TakeName(frame, operand);
+    case XsltOpcode::CopyNode: return CopyContextNode(frame, operand);
+    case XsltOpcode::CallProgram:
+    case XsltOpcode::CallProgramShared: return CallProgram(frame, instruction);
+    case XsltOpcode::ForEachNode:
+    case XsltOpcode::ForEachNodeShared: {
+      if (frame.counter >= frame.nodes.size()) {
+        frame.nodes.clear();
+        frame.counter = 0;
+        return Flow::Next;
+      }
+      const Context context = NextNodeContext(frame);
+      PushFrame(*program.programs[operand], context, nullptr, instruction.opcode == XsltOpcode::ForEachNodeShared);
+      return Flow::Moved;
+    }
+    case XsltOpcode::ApplyTemplates: return ApplyTemplates(frame, *reinterpret_cast<const NodeInfo*>(operand));
+    case XsltOpcode::BuiltInRule: return ApplyBuiltInRule(frame, instruction);
+    case XsltOpcode::Jump: frame.index += operand; return Flow::Moved;
+    case XsltOpcode::JumpIfTrue:
+    case XsltOpcode::JumpIfFalse:
+      if (frame.boolean != (instruction.opcode == XsltOpcode::JumpIfTrue)) return Flow::Next;
+      frame.index += operand;
+      return Flow::Moved;
+    case XsltOpcode::Sort: {
+      const NodeInfo& element = *reinterpret_cast<const NodeInfo*>(operand);
+      XmlTreeAccessor& tree = *element.sheet->tree;
+      tree.ResetFilter();
+      const Instr parent{element.sheet, tree.GetParent(element.node)};
+      return SortNodes(frame, parent) ? Flow::Next : Flow::Moved;
+    }
+    case XsltOpcode::SelectMatching: return SelectMatching(frame, operand) ? Flow::Next : Flow::Moved;
+    case XsltOpcode::End: PopFrame(); return Flow::Moved;
+    default: return Flow::Next;
+  }
+}
+
+void XsltEngine::RunEvaluation(Frame& frame, const XsltInstruction& instruction) {
+  const XsltProgram& program = *frame.program;
+  const uintptr_t operand = instruction.operand;
   switch (instruction.opcode) {
     case XsltOpcode::EvalString: {
       const WideString text = EvaluateAt(frame, operand).ToString();
@@ -251,9 +339,23 @@ void XsltEngine::Step() {
       frame.text += program.strings[operand];
       break;
     case XsltOpcode::SetText: frame.constant = &program.strings[operand]; break;
-    case XsltOpcode::CheckName:
-      if (TakeName(frame, operand) == Flow::Moved) return;
+    case XsltOpcode::MatchPatterns: {
+      const size_t start = XsltPatternRunStart(operand);
+      const size_t end = start + XsltPatternRunCount(operand);
+      frame.boolean = false;
+      for (size_t i = start; i < end && !frame.boolean; ++i)
+        frame.boolean = Matches(*program.patterns[i], frame.context.node);
       break;
+    }
+    case XsltOpcode::IndexKey: IndexKey(frame, *reinterpret_cast<const NodeInfo*>(operand)); break;
+    default: break;
+  }
+}
+
+void XsltEngine::RunOutput(Frame& frame, const XsltInstruction& instruction) {
+  const XsltProgram& program = *frame.program;
+  const uintptr_t operand = instruction.operand;
+  switch (instruction.opcode) {
     case XsltOpcode::SetNameNamespace:
       frame.name.uri = WideString(CurrentString(frame));
       Clear(frame);
@@ -268,7 +370,7 @@ void XsltEngine::Step() {
       }
       break;
     case XsltOpcode::OutputNamespaces: {
-      const Instr at = InstrOf(element());
+      const Instr at = InstrOf(*reinterpret_cast<const NodeInfo*>(operand));
       OutNamespaces(*at.sheet->tree, at.node, &at);
       break;
     }
@@ -307,60 +409,20 @@ void XsltEngine::Step() {
       for (const XPathTreeNode& node : value.nodes()) CopyNode(node, true);
       break;
     }
-    case XsltOpcode::CopyNode:
-      if (CopyContextNode(frame, operand) == Flow::Moved) return;
-      break;
-    case XsltOpcode::MatchPatterns: {
-      const size_t start = XsltPatternRunStart(operand);
-      const size_t end = start + XsltPatternRunCount(operand);
-      frame.boolean = false;
-      for (size_t i = start; i < end && !frame.boolean; ++i)
-        frame.boolean = Matches(*program.patterns[i], frame.context.node);
-      break;
-    }
-    case XsltOpcode::CallProgram:
-    case XsltOpcode::CallProgramShared:
-      if (CallProgram(frame, instruction) == Flow::Moved) return;
-      break;
-    case XsltOpcode::ForEachNode:
-    case XsltOpcode::ForEachNodeShared: {
-      if (frame.counter >= frame.nodes.size()) {
-        frame.nodes.clear();
-        frame.counter = 0;
-        break;
-      }
-      const Context context = NextNodeContext(frame);
-      PushFrame(*program.programs[operand], context, nullptr, instruction.opcode == XsltOpcode::ForEachNodeShared);
-      return;
-    }
-    case XsltOpcode::ApplyTemplates:
-      if (ApplyTemplates(frame, element()) == Flow::Moved) return;
-      break;
-    case XsltOpcode::BuiltInRule:
-      if (ApplyBuiltInRule(frame, instruction) == Flow::Moved) return;
-      break;
-    case XsltOpcode::Jump: frame.index += operand; return;
-    case XsltOpcode::JumpIfTrue:
-      if (!frame.boolean) break;
-      frame.index += operand;
-      return;
-    case XsltOpcode::JumpIfFalse:
-      if (frame.boolean) break;
-      frame.index += operand;
-      return;
     case XsltOpcode::BeginCapture:
     case XsltOpcode::BeginFragment: BeginCapture(frame, instruction.opcode == XsltOpcode::BeginFragment); break;
     case XsltOpcode::EndCapture:
     case XsltOpcode::EndFragment: EndCapture(frame); break;
-    case XsltOpcode::Sort: {
-      XmlTreeAccessor& tree = *element().sheet->tree;
-      tree.ResetFilter();
-      const Instr parent{element().sheet, tree.GetParent(element().node)};
-      if (!SortNodes(frame, parent)) return;
-      break;
-    }
     case XsltOpcode::NumberValue:
-    case XsltOpcode::NumberCount: Number(InstrOf(element()), frame.context); break;
+    case XsltOpcode::NumberCount: Number(InstrOf(*reinterpret_cast<const NodeInfo*>(operand)), frame.context); break;
+    default: break;
+  }
+}
+
+void XsltEngine::RunBinding(Frame& frame, const XsltInstruction& instruction) {
+  const uintptr_t operand = instruction.operand;
+  const auto element = [&]() -> const NodeInfo& { return *reinterpret_cast<const NodeInfo*>(operand); };
+  switch (instruction.opcode) {
     case XsltOpcode::ParamCheck: frame.boolean = BindReceivedParam(frame, element()); break;
     case XsltOpcode::BindVariableValue: Bind(frame, element(), std::exchange(frame.value, {})); break;
     case XsltOpcode::BindVariableText:
@@ -387,18 +449,13 @@ void XsltEngine::Step() {
       break;
     }
     case XsltOpcode::Fail: {
-      WideString message = program.strings[operand];
+      WideString message = frame.program->strings[operand];
       if (!bad_name_.empty()) message += u": \"" + std::exchange(bad_name_, {}) + u"\"";
       Fail(std::move(message));
     }
-    case XsltOpcode::End: PopFrame(); return;
-    case XsltOpcode::SelectMatching:
-      if (!SelectMatching(frame, operand)) return;
-      break;
-    case XsltOpcode::IndexKey: IndexKey(frame, element()); break;
     case XsltOpcode::SortSetting: Fail(u"the stylesheet is in error");
+    default: break;
   }
-  ++frame.index;
 }
 
 XsltEngine::Context XsltEngine::NextNodeContext(Frame& frame) {
