@@ -427,100 +427,31 @@ void XsltEngine::CompileInstruction(const Instr& at, XsltProgramBuilder& builder
   NodeInfo& info = Info(at);
   const auto element = reinterpret_cast<uintptr_t>(&info);
   switch (info.instruction) {
-    case XslName::ApplyTemplates: {
-      if (const WideString* mode = FindAttribute(at, u"mode")) ExpandName(at, *mode, false);
-      const bool params = CompileWithParams(at, builder);
-      const WideString* select = FindAttribute(at, u"select");
-      builder.Emit(XsltOpcode::EvalNodeList, builder.AddExpression(select ? WideView(*select) : u"node()", &info));
-      CompileSort(at, builder);
-      builder.Emit(XsltOpcode::ApplyTemplates, element);
-      if (params) builder.Emit(XsltOpcode::DropParams);
-      return;
-    }
-    case XslName::CallTemplate: {
-      const XmlExpandedName name = ExpandName(at, RequiredAttribute(at, u"name"), false);
-      const Template* called = FindNamedTemplate(name);
-      if (!called) Fail(u"no template is named " + name.local_part);
-      const bool params = CompileWithParams(at, builder);
-      builder.Emit(XsltOpcode::CallProgram, builder.AddProgram(called->body.get()));
-      if (params) builder.Emit(XsltOpcode::DropParams);
-      return;
-    }
-    case XslName::ApplyImports: {
-      const Template* rule = EnclosingTemplate(at);
-      if (!rule) Fail(u"xsl:apply-imports outside a template rule");
-      const XsltProgram& imports = GetDispatcher(&rule->mode, rule->at.sheet->unit, nullptr, false);
-      builder.Emit(XsltOpcode::CallProgram, builder.AddProgram(&imports));
-      return;
-    }
-    case XslName::ForEach: {
-      builder.Emit(XsltOpcode::EvalNodeList, builder.AddExpression(RequiredAttribute(at, u"select"), &info));
-      CompileSort(at, builder);
-      builder.Emit(XsltOpcode::ForEachNode, builder.AddProgram(&CompileOwnBody(at, XsltProgramKind::ForEachBody)));
-      return;
-    }
-    case XslName::ValueOf: {
+    case XslName::ApplyTemplates: return CompileApplyTemplates(at, builder);
+    case XslName::CallTemplate: return CompileCallTemplate(at, builder);
+    case XslName::ApplyImports: return CompileApplyImports(at, builder);
+    case XslName::ForEach: return CompileForEach(at, builder);
+    case XslName::ValueOf:
       builder.Emit(XsltOpcode::EvalString, builder.AddExpression(RequiredAttribute(at, u"select"), &info));
       builder.Emit(XsltOpcode::Text, DisablesEscaping(at));
       return;
-    }
-    case XslName::Text: {
-      const WideString text = LiteralText(at);
-      if (text.empty()) return;
-      builder.Emit(XsltOpcode::SetText, builder.AddString(text));
-      builder.Emit(XsltOpcode::Text, DisablesEscaping(at));
-      return;
-    }
-    case XslName::If: {
-      builder.Emit(XsltOpcode::EvalBoolean, builder.AddExpression(RequiredAttribute(at, u"test"), &info));
-      const size_t skip = builder.EmitJump(XsltOpcode::JumpIfFalse);
-      CompileBody(at, builder, false);
-      builder.PatchJump(skip);
-      return;
-    }
-    case XslName::Choose: CompileChoose(at, builder); return;
-    case XslName::Variable: CompileBinding(at, builder); return;
+    case XslName::Text: return CompileText(at, builder);
+    case XslName::If: return CompileIf(at, builder);
+    case XslName::Choose: return CompileChoose(at, builder);
+    case XslName::Variable: return CompileBinding(at, builder);
     case XslName::CopyOf:
       builder.Emit(XsltOpcode::EvalValue, builder.AddExpression(RequiredAttribute(at, u"select"), &info));
       builder.Emit(XsltOpcode::CopyOf, element);
       return;
-    case XslName::Copy: CompileCopy(at, builder); return;
-    case XslName::Element: {
-      const size_t check = CompileComputedName(at, true, builder);
-      builder.Emit(XsltOpcode::StartElement, kXsltComputedName);
-      ExpandUsedAttributeSets(at, builder);
-      CompileBody(at, builder, false);
-      builder.Emit(XsltOpcode::EndElement, kXsltComputedName);
-      EmitBadName(builder, check, u"xsl:element makes an element of no name");
-      return;
-    }
-    case XslName::Attribute: {
-      const size_t check = CompileComputedName(at, false, builder);
-      CompileCapturedBody(at, builder);
-      builder.Emit(XsltOpcode::Attribute, kXsltComputedName);
-      EmitBadName(builder, check, u"xsl:attribute makes an attribute of no name");
-      return;
-    }
+    case XslName::Copy: return CompileCopy(at, builder);
+    case XslName::Element: return CompileElement(at, builder);
+    case XslName::Attribute: return CompileAttribute(at, builder);
     case XslName::Comment:
       CompileCapturedBody(at, builder);
       builder.Emit(XsltOpcode::Comment);
       return;
-    case XslName::ProcessingInstruction: {
-      const WideString* name = FindAttribute(at, u"name");
-      if (!name) Fail(u"xsl:processing-instruction needs name");
-      CompileValueTemplate(at, *name, builder);
-      const size_t check = builder.EmitJump(XsltOpcode::CheckName);
-      CompileCapturedBody(at, builder);
-      builder.Emit(XsltOpcode::ProcessingInstruction);
-      EmitBadName(builder, check, u"bad processing-instruction name");
-      return;
-    }
-    case XslName::Message: {
-      CompileCapturedBody(at, builder);
-      const WideString* terminate = FindAttribute(at, u"terminate");
-      builder.Emit(XsltOpcode::Message, terminate && *terminate == u"yes" ? 1 : 0);
-      return;
-    }
+    case XslName::ProcessingInstruction: return CompileProcessingInstruction(at, builder);
+    case XslName::Message: return CompileMessage(at, builder);
     case XslName::Number:
       builder.Emit(FindAttribute(at, u"value") ? XsltOpcode::NumberValue : XsltOpcode::NumberCount, element);
       return;
@@ -530,8 +461,87 @@ void XsltEngine::CompileInstruction(const Instr& at, XsltProgramBuilder& builder
     case XslName::Param:
     case XslName::When:
     case XslName::Otherwise: return;  // Their parents read them.
-    case XslName::Other: CompileFallbacks(at, builder); return;
+    case XslName::Other: return CompileFallbacks(at, builder);
   }
+}
+
+void XsltEngine::CompileApplyTemplates(const Instr& at, XsltProgramBuilder& builder) {
+  NodeInfo& info = Info(at);
+  if (const WideString* mode = FindAttribute(at, u"mode")) ExpandName(at, *mode, false);
+  const bool params = CompileWithParams(at, builder);
+  const WideString* select = FindAttribute(at, u"select");
+  builder.Emit(XsltOpcode::EvalNodeList, builder.AddExpression(select ? WideView(*select) : u"node()", &info));
+  CompileSort(at, builder);
+  builder.Emit(XsltOpcode::ApplyTemplates, reinterpret_cast<uintptr_t>(&info));
+  if (params) builder.Emit(XsltOpcode::DropParams);
+}
+
+void XsltEngine::CompileCallTemplate(const Instr& at, XsltProgramBuilder& builder) {
+  const XmlExpandedName name = ExpandName(at, RequiredAttribute(at, u"name"), false);
+  const Template* called = FindNamedTemplate(name);
+  if (!called) Fail(u"no template is named " + name.local_part);
+  const bool params = CompileWithParams(at, builder);
+  builder.Emit(XsltOpcode::CallProgram, builder.AddProgram(called->body.get()));
+  if (params) builder.Emit(XsltOpcode::DropParams);
+}
+
+void XsltEngine::CompileApplyImports(const Instr& at, XsltProgramBuilder& builder) {
+  const Template* rule = EnclosingTemplate(at);
+  if (!rule) Fail(u"xsl:apply-imports outside a template rule");
+  const XsltProgram& imports = GetDispatcher(&rule->mode, rule->at.sheet->unit, nullptr, false);
+  builder.Emit(XsltOpcode::CallProgram, builder.AddProgram(&imports));
+}
+
+void XsltEngine::CompileForEach(const Instr& at, XsltProgramBuilder& builder) {
+  builder.Emit(XsltOpcode::EvalNodeList, builder.AddExpression(RequiredAttribute(at, u"select"), &Info(at)));
+  CompileSort(at, builder);
+  builder.Emit(XsltOpcode::ForEachNode, builder.AddProgram(&CompileOwnBody(at, XsltProgramKind::ForEachBody)));
+}
+
+void XsltEngine::CompileText(const Instr& at, XsltProgramBuilder& builder) {
+  const WideString text = LiteralText(at);
+  if (text.empty()) return;
+  builder.Emit(XsltOpcode::SetText, builder.AddString(text));
+  builder.Emit(XsltOpcode::Text, DisablesEscaping(at));
+}
+
+void XsltEngine::CompileIf(const Instr& at, XsltProgramBuilder& builder) {
+  builder.Emit(XsltOpcode::EvalBoolean, builder.AddExpression(RequiredAttribute(at, u"test"), &Info(at)));
+  const size_t skip = builder.EmitJump(XsltOpcode::JumpIfFalse);
+  CompileBody(at, builder, false);
+  builder.PatchJump(skip);
+}
+
+void XsltEngine::CompileElement(const Instr& at, XsltProgramBuilder& builder) {
+  const size_t check = CompileComputedName(at, true, builder);
+  builder.Emit(XsltOpcode::StartElement, kXsltComputedName);
+  ExpandUsedAttributeSets(at, builder);
+  CompileBody(at, builder, false);
+  builder.Emit(XsltOpcode::EndElement, kXsltComputedName);
+  EmitBadName(builder, check, u"xsl:element makes an element of no name");
+}
+
+void XsltEngine::CompileAttribute(const Instr& at, XsltProgramBuilder& builder) {
+  const size_t check = CompileComputedName(at, false, builder);
+  CompileCapturedBody(at, builder);
+  builder.Emit(XsltOpcode::Attribute, kXsltComputedName);
+  EmitBadName(builder, check, u"xsl:attribute makes an attribute of no name");
+}
+
+void XsltEngine::CompileProcessingInstruction(const Instr& at, XsltProgramBuilder& builder) {
+  const WideString* name = FindAttribute(at, u"name");
+  if (!name) Fail(u"xsl:processing-instruction needs name");
+  CompileValueTemplate(at, *name, builder);
+  const size_t check = builder.EmitJump(XsltOpcode::CheckName);
+  CompileCapturedBody(at, builder);
+  builder.Emit(XsltOpcode::ProcessingInstruction);
+  EmitBadName(builder, check, u"bad processing-instruction name");
+}
+
+void XsltEngine::CompileMessage(const Instr& at, XsltProgramBuilder& builder) {
+  CompileCapturedBody(at, builder);
+  const WideString* terminate = FindAttribute(at, u"terminate");
+  builder.Emit(XsltOpcode::Message, terminate && *terminate == u"yes" ? 1 : 0);
 }
 
 const XsltProgram& XsltEngine::CompileOwnBody(const Instr& at, XsltProgramKind kind) {

@@ -323,6 +323,16 @@ class XsltEngine {
   void CompileBody(const Instr& at, XsltProgramBuilder& builder, bool template_body);
   void CompileNode(const Instr& at, XsltProgramBuilder& builder);
   void CompileInstruction(const Instr& at, XsltProgramBuilder& builder);
+  void CompileApplyTemplates(const Instr& at, XsltProgramBuilder& builder);
+  void CompileCallTemplate(const Instr& at, XsltProgramBuilder& builder);
+  void CompileApplyImports(const Instr& at, XsltProgramBuilder& builder);
+  void CompileForEach(const Instr& at, XsltProgramBuilder& builder);
+  void CompileText(const Instr& at, XsltProgramBuilder& builder);
+  void CompileIf(const Instr& at, XsltProgramBuilder& builder);
+  void CompileElement(const Instr& at, XsltProgramBuilder& builder);
+  void CompileAttribute(const Instr& at, XsltProgramBuilder& builder);
+  void CompileProcessingInstruction(const Instr& at, XsltProgramBuilder& builder);
+  void CompileMessage(const Instr& at, XsltProgramBuilder& builder);
   void CompileLiteralElement(const Instr& at, XsltProgramBuilder& builder);
   void CompileChoose(const Instr& at, XsltProgramBuilder& builder);
   void CompileCopy(const Instr& at, XsltProgramBuilder& builder);
