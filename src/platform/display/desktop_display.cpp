@@ -1,4 +1,6 @@
 #include <SDL.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +27,21 @@ void Convert(const SurfaceView& frame, const Rect& area, SDL_Surface& target) {
       static_cast<uint8_t*>(target.pixels) + clipped.y * target.pitch + clipped.x * target.format->BytesPerPixel;
   SDL_ConvertPixels(clipped.width, clipped.height, SDL_PIXELFORMAT_RGB565, frame.Row(clipped.y) + clipped.x,
                     frame.stride * static_cast<int>(sizeof(uint16_t)), target.format->format, corner, target.pitch);
+}
+
+/// The window's pixels. They are all written at once by the next frame, so their pages are committed now in one go
+/// rather than at the first touch of each.
+SDL_Surface* TakeWindowSurface(SDL_Window* window) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  static void* committed = nullptr;
+  if (!surface || surface->pixels == std::exchange(committed, surface->pixels)) return surface;
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<uintptr_t>(surface->pixels);
+  const uintptr_t first = (start + page - 1) / page * page;
+  const uintptr_t end = (start + static_cast<uintptr_t>(surface->pitch) * surface->h) / page * page;
+  // An older host kernel does not know the advice, and the pages then come one touch at a time as before.
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+  return surface;
 }
 
 /// The device's screen in a window of the host. The host's library is called on one thread of our own, which sleeps
@@ -131,7 +148,7 @@ bool DesktopDisplay::CreateWindow(Size size) {
   window_ = SDL_CreateWindow("Torvi9", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.width, size.height, 0);
   if (!window_) return false;
   const std::lock_guard lock(mutex_);
-  surface_ = SDL_GetWindowSurface(window_);
+  surface_ = TakeWindowSurface(window_);
   shown_size_ = size;
   return true;
 }
@@ -177,7 +194,7 @@ void DesktopDisplay::Send(DisplayEvent event) {
 void DesktopDisplay::RenewSurface() {
   {
     const std::lock_guard lock(mutex_);
-    surface_ = SDL_GetWindowSurface(window_);
+    surface_ = TakeWindowSurface(window_);
     changed_ = {};
   }
   Send(DisplayEvent{DisplayEvent::Type::Exposed});
@@ -231,7 +248,7 @@ void DesktopDisplay::ShowHomeScreen() {
   constexpr Color kTile = Color::From565(0x3D7F);
   constexpr Color kLabel = Color::From565(0xFFFF);
   const std::lock_guard lock(mutex_);
-  SDL_Surface* target = surface_ = SDL_GetWindowSurface(window_);
+  SDL_Surface* target = surface_ = TakeWindowSurface(window_);
   if (!target) return;
   Surface home({target->w, target->h});
   const DeviceContext context(home.View());
@@ -280,7 +297,7 @@ void DesktopDisplay::ShowFrame(bool whole) {
   if (!resized_frame_.GetSize().IsEmpty()) {
     if (resized_frame_.GetSize() != std::exchange(shown_size_, resized_frame_.GetSize()))
       SDL_SetWindowSize(window_, shown_size_.width, shown_size_.height);
-    surface_ = SDL_GetWindowSurface(window_);
+    surface_ = TakeWindowSurface(window_);
     if (!surface_) return;
     Convert(resized_frame_.View(), resized_frame_.View().Bounds(), *surface_);
     resized_frame_ = Surface();
