@@ -304,6 +304,9 @@ class HtmlElement {
   }
   /// By local name. NamespaceIndex::None asks for the element's own namespace, nullopt for any.
   const HtmlAttrEntry* FindAttr(WideView name, std::optional<NamespaceIndex> ns, NameCase name_case) const;
+  /// The same as FindAttr by the key's name in any namespace. An attribute stored under that key has that name, so
+  /// it is taken without comparing texts; only the ones before it are compared.
+  const HtmlAttrEntry* FindAttrNamedAs(AttrKey key, NameCase name_case) const;
   bool HasAttr(AttrKey key) const { return FindAttr(key) != nullptr; }
 
   /// Empty when the attribute is absent or is not stored as text; FindTextAttr tells that from an empty text.

@@ -83,6 +83,8 @@ class EsHostObject {
 
   /// A null value only asks whether the property exists.
   virtual EsGetResult GetName(WideView, EsExportedValue*, const EsHostAccess&) { return EsGetResult::NotFound; }
+  /// False when GetName would not find the name, so that a read may pass the object by without asking it.
+  virtual bool MayFindName(EsAtom&) { return true; }
   virtual EsGetResult GetIndex(uint32_t, EsExportedValue*, const EsHostAccess&) { return EsGetResult::NotFound; }
   virtual EsPutResult PutName(WideView, EsExportedValue&, const EsHostAccess&) { return EsPutResult::NotHandled; }
   virtual EsPutResult PutIndex(uint32_t, EsExportedValue&, const EsHostAccess&) { return EsPutResult::NotHandled; }

@@ -1,6 +1,7 @@
 #include "document/dom_access/dom_nodes.h"
 #include "document/parsed_document_test.h"
 #include "document/tree/attribute_access.h"
+#include "document/tree/element_range.h"
 #include "document/tree/image_maps.h"
 
 namespace torvi {
@@ -43,6 +44,25 @@ TEST_F(ElementTest, ConvertsAttributes) {
   EXPECT_TRUE(cell.GetBoolAttr(HtmlAttr::Nowrap));
   EXPECT_EQ(DomGetAttribute(cell, u"width", std::nullopt), u"50%");
   EXPECT_EQ(DomGetAttribute(cell, u"DATA-X", std::nullopt), u"<");
+}
+
+TEST_F(ElementTest, AnAttributeFoundByItsKeyIsTheOneItsNameFinds) {
+  Load(
+      "<div id=a ID=b title=t></div><p data-id=1 lang=x id=c></p><span xml:id=x id=d></span>"
+      "<svg><g id=e xml:id=f title=s/></svg><b xlink:title=l title=m></b><em xml:lang=q></em>");
+  const HtmlElement* root = document_->root();
+  int compared = 0;
+  for (const HtmlElement& element : ActualSubtree(*root)) {
+    if (!element.IsElement()) continue;
+    for (const HtmlAttr attr : {HtmlAttr::Id, HtmlAttr::Title, HtmlAttr::Lang, HtmlAttr::Class}) {
+      const WideView name = AttrNameFromCode(static_cast<AttrCode>(attr), NamespaceType::Html);
+      EXPECT_EQ(element.FindAttrNamedAs(attr, element.name_case()),
+                element.FindAttr(name, std::nullopt, element.name_case()))
+          << ToUtf8(ElementNameFromType(element.type(), element.ns_type())) << " " << ToUtf8(name);
+      compared += element.FindAttrNamedAs(attr, element.name_case()) != nullptr;
+    }
+  }
+  EXPECT_GE(compared, 8);
 }
 
 TEST_F(ElementTest, AnAreaWithTooFewCoordinatesIsNeverHit) {

@@ -165,5 +165,15 @@ TEST_F(DomNativeTest, ConstantsAndInternalValuesAreStoredOnTheObject) {
   EXPECT_EQ(Run(runtime_, u"String(proto.hasOwnProperty('onclick'))"), "false");
 }
 
+TEST_F(DomNativeTest, APrototypeIsAskedForInternalValuesGivenAfterItWasPassedBy) {
+  auto* bare = DomObject::Bind(std::make_unique<DomPrototypeObject>(DomPrototypeMethods{}), runtime_,
+                               runtime_.GetEngineRuntime().GetPrototype(EsStandardClass::Object), "Object");
+  Holder* holder = DomObject::Bind(std::make_unique<Holder>(), runtime_, bare->GetEngineObject(), "Holder");
+  RaiseIfError(runtime_.GetEngineRuntime().PutName(u"bare", holder->GetEngineObject()));
+  EXPECT_EQ(Run(runtime_, u"Object.prototype.shared = 1; typeof bare.later + bare.shared"), "undefined1");
+  ASSERT_EQ(DomPutInternalValue(*bare, u"later", u"given"), STATUS_OK);
+  EXPECT_EQ(Run(runtime_, u"bare.later + bare.shared + typeof bare.other"), "given1undefined");
+}
+
 }  // namespace
 }  // namespace torvi

@@ -60,6 +60,17 @@ const HtmlAttrEntry* HtmlElement::FindAttr(WideView name, std::optional<Namespac
   return nullptr;
 }
 
+const HtmlAttrEntry* HtmlElement::FindAttrNamedAs(AttrKey key, NameCase name_case) const {
+  const WideView name = AttrNameFromCode(key.code, key.vocabulary);
+  if (key.IsNamed() || name.find(u':') != WideView::npos) return FindAttr(name, std::nullopt, name_case);
+  for (const HtmlAttrEntry& entry : attributes_) {
+    if (entry.key == key) return &entry;
+    if (entry.key.IsInternal()) continue;
+    if (name_case == NameCase::Exact ? entry.Name() == name : UniStrEqualNoCase(entry.Name(), name)) return &entry;
+  }
+  return nullptr;
+}
+
 std::optional<WideView> HtmlElement::FindTextAttr(AttrKey key) const {
   const HtmlAttrEntry* entry = FindAttr(key);
   return entry && entry->value.HasText() ? std::optional(entry->value.text()) : std::nullopt;

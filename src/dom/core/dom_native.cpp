@@ -193,6 +193,11 @@ void DomPrototypeObject::Initialize(EsHostRuntime&) {
     DomAddIntegerConstant(*this, constant.name, constant.value);
 }
 
+bool DomPrototypeObject::MayFindName(EsAtom& name) {
+  EsObject* values = GetPrivateObject(static_cast<int>(DomPrivateSlot::InternalValues));
+  return values && values->FindOwn(&name);
+}
+
 void DomAddPrototypeConstants(DomPrototype prototype, DomObject& object) {
   if (prototype == DomPrototype::DomException) {
     DomAddDomExceptionConstants(object);

@@ -67,6 +67,8 @@ class DomPrototypeObject final : public DomObject {
   explicit DomPrototypeObject(DomPrototypeMethods methods) : methods_(methods) {}
 
   void Initialize(EsHostRuntime& runtime) override;
+  /// Its methods are its own properties; as a host it has only its internal values.
+  bool MayFindName(EsAtom& name) override;
 
  private:
   DomPrototypeMethods methods_;

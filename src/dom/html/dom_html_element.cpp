@@ -231,7 +231,7 @@ EsGetResult DomHTMLElement::ReflectGetString(HtmlAttr attr, EsExportedValue* val
   const UrlForm form = ReflectsUrl(element->type(), attr) ? UrlForm::Resolved : UrlForm::AsWritten;
   if (form == UrlForm::AsWritten) {
     // Most values are the text as written, which needs nothing of the environment.
-    const HtmlAttrEntry* entry = element->FindAttr(AttrName(attr), std::nullopt, element->name_case());
+    const HtmlAttrEntry* entry = element->FindAttrNamedAs(attr, element->name_case());
     if (!entry || entry->value.HasText()) {
       *value = WideString(entry ? entry->value.text() : WideView());
       return EsGetResult::Found;

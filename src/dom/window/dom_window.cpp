@@ -327,6 +327,15 @@ EsGetResult DomWindow::GetEventObject(EsExportedValue* value, DomRuntime* caller
 EsGetResult DomWindow::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
   FramesDocument* document = environment_.GetFramesDocument();
   if (!document) return EsGetResult::NotFound;
+  // The document and the location are read most often; neither is a related window or a measure.
+  if (atom == DomAtom::Document || atom == DomAtom::Location) {
+    if (!value) return EsGetResult::Found;
+    EsObject* object = nullptr;
+    const Status status = atom == DomAtom::Document ? GetDocumentReference(environment_, object)
+                                                    : GetLocationReference(environment_, object);
+    if (status == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+    return Found(value, object ? EsExportedValue(object) : nullptr);
+  }
   if (std::optional<EsGetResult> found = GetRelatedWindow(atom, value, *document, access)) return *found;
   if (std::optional<EsGetResult> found = GetGeometry(atom, value, *document)) return *found;
   Tab& tab = *document->GetTab();
@@ -334,15 +343,6 @@ EsGetResult DomWindow::GetByAtom(DomAtom atom, EsExportedValue* value, const EsH
     case DomAtom::Closed: return Found(value, false);
     case DomAtom::DefaultStatus: return Found(value, WideString(tab.GetDefaultStatus().value_or(u"")));
     case DomAtom::Status: return Found(value, WideString(tab.GetScriptStatus().value_or(u"")));
-    case DomAtom::Document:
-    case DomAtom::Location: {
-      if (!value) return EsGetResult::Found;
-      EsObject* object = nullptr;
-      const Status status = atom == DomAtom::Document ? GetDocumentReference(environment_, object)
-                                                      : GetLocationReference(environment_, object);
-      if (status == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
-      return Found(value, object ? EsExportedValue(object) : nullptr);
-    }
     case DomAtom::Name: {
       if (const FrameElement* frame = document->GetDocManager()->GetFrameElement())
         return Found(value, WideString(frame->GetName().empty() ? frame->GetIdText() : frame->GetName()));

@@ -34,8 +34,11 @@ std::optional<EsValue> EsPropertyAccess::GetIfAny(EsObject& object, EsKey key) {
       RequireAccess(*holder);
       return *slot.value;
     }
-    if (!HostOf(*holder)) continue;
-    if (const auto value = AskHost(*holder, object, key); !value || !value->IsAbsent()) return value;
+    EsHostObject* host = HostOf(*holder);
+    if (!host) continue;
+    const bool passes_by = key.name && holder != suspended_host_ && !host->MayFindName(*key.name);
+    if (!passes_by)
+      if (const auto value = AskHost(*holder, object, key); !value || !value->IsAbsent()) return value;
     // A host prototype makes its own decision.
     if (!holder->Prototype() || !holder->Prototype()->HasHost()) RequireAccess(*holder);
   }
