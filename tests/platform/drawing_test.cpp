@@ -43,6 +43,21 @@ TEST(Drawing, AlphaAndCurvesBlend) {
   EXPECT_FALSE(Picture({2, 2}, std::array{0u}));
 }
 
+TEST(Drawing, ARoundedFillBlendsEachPixelOnceAndRoundsOnlyItsCorners) {
+  Surface surface({40, 12});
+  const DeviceContext context(surface.View());
+  context.FillRounded({0, 0, 40, 12}, 4, Color::Rgba(0xFFFFFF80));
+  const uint16_t body = surface.PixelAt({20, 6});
+  EXPECT_THAT(body, testing::AllOf(testing::Gt(0), testing::Lt(0xFFFF)));
+  for (const int y : {0, 3, 8, 11}) {
+    for (int x = 4; x < 36; ++x) ASSERT_EQ(surface.PixelAt({x, y}), body) << x << ',' << y;
+  }
+  EXPECT_EQ(surface.PixelAt({0, 0}), 0);
+  EXPECT_THAT(surface.PixelAt({1, 1}), testing::AllOf(testing::Gt(0), testing::Lt(body)));
+  for (const Point corner : {Point{38, 1}, Point{1, 10}, Point{38, 10}})
+    EXPECT_EQ(surface.PixelAt(corner), surface.PixelAt({1, 1}));
+}
+
 TEST(Drawing, BlitScalesAndSkipsWhatTheSourceLacks) {
   std::array<uint16_t, 2> source = {1, 2};
   std::array<uint16_t, 8> target{9, 9, 9, 9, 9, 9, 9, 9};

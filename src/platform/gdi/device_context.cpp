@@ -108,9 +108,13 @@ void DeviceContext::FillShape(const Rect& area, Color color, Coverage coverage) 
 void DeviceContext::FillRounded(const Rect& area, int radius, Color color) const {
   radius = std::max(FitRadius(area, radius), 0);
   const auto coverage = [&](Point pixel) { return RoundedCoverage(area, radius, pixel); };
-  FillShape({area.x, area.y, area.width, radius}, color, coverage);
+  // Only the corners are covered in part; between them the top and bottom bands are filled whole.
+  for (const int y : {area.y, area.Bottom() - radius}) {
+    FillShape({area.x, y, radius, radius}, color, coverage);
+    Fill({area.x + radius, y, area.width - 2 * radius, radius}, color);
+    FillShape({area.Right() - radius, y, radius, radius}, color, coverage);
+  }
   Fill(area.Inset(0, radius), color);
-  FillShape({area.x, area.Bottom() - radius, area.width, radius}, color, coverage);
 }
 
 void DeviceContext::FrameRounded(const Rect& area, int radius, int thickness, Color color) const {
