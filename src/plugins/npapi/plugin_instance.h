@@ -56,6 +56,11 @@ class PluginStream {
 
  private:
   Status Post(PluginCallKind kind, uint32_t delay_ms = 0);
+  // The calls into the plug-in, each with what follows from its answer.
+  Status CallNewStream(bool& retry_later);
+  Status CallWrite();
+  Status CallStreamAsFile();
+  Status CallDestroyStream();
   void BuildHeaders();
   void ShowLoadingStatus(bool set);
   void SetFinished(NPReason reason_if_unset);

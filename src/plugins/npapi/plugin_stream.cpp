@@ -125,65 +125,15 @@ Status PluginStream::RunCall(PluginCallKind kind, bool& retry_later) {
   NPP npp = instance_.Npp();
   const NPPluginFuncs& functions = instance_.Functions();
   switch (kind) {
-    case PluginCallKind::NewStream: {
-      if (!instance_.IsWindowReady() || !CanStart()) {
-        retry_later = true;
-        return STATUS_OK;
-      }
-      const NPError error =
-          functions.newstream ? functions.newstream(npp, mime_type_.data(), &record_, 0, &type_) : NPERR_GENERIC_ERROR;
-      last_completed_ = kind;
-      if (instance_.IsDestroyPending()) return STATUS_OK;
-      if (error != NPERR_NO_ERROR) return error == NPERR_OUT_OF_MEMORY_ERROR ? STATUS_NO_MEMORY : STATUS_OK;
-      return Deliver();
-    }
+    case PluginCallKind::NewStream: return CallNewStream(retry_later);
     case PluginCallKind::WriteReady:
       write_ready_ = functions.writeready ? functions.writeready(npp, &record_) : 0;
       last_completed_ = kind;
       if (instance_.IsDestroyPending()) return STATUS_OK;
       return OnWriteReady();
-    case PluginCallKind::Write: {
-      const int32_t answer = functions.write
-                                 ? functions.write(npp, &record_, static_cast<int32_t>(offset_),
-                                                   static_cast<int32_t>(offered_), const_cast<uint8_t*>(piece_))
-                                 : -1;
-      last_completed_ = kind;
-      if (instance_.IsDestroyPending()) return STATUS_OK;
-      const int64_t written = std::min<int64_t>(offered_, answer);
-      if (written < 1 || piece_is_inline_) {
-        SetFinished(answer < 0 ? NPRES_USER_BREAK : NPRES_DONE);
-        return Finish();
-      }
-      descriptor_->ConsumeData(static_cast<size_t>(written));
-      offset_ += static_cast<uint32_t>(written);
-      if (!more_data_ && written >= available_) {
-        SetFinished(NPRES_DONE);
-        return Finish();
-      }
-      return Deliver();
-    }
-    case PluginCallKind::StreamAsFile: {
-      const Url data = DataUrl();
-      IgnoreStatus(data.EnsureCacheLoaded());
-      // The library opens it with the host's own calls.
-      const NarrowString path = platform::ToHostPath(ToUtf8(data.LocalFilePath()));
-      if (functions.asfile) functions.asfile(npp, &record_, path.c_str());
-      last_completed_ = kind;
-      if (instance_.IsDestroyPending()) return STATUS_OK;
-      return PostDestroyIfStarted();
-    }
-    case PluginCallKind::DestroyStream: {
-      const bool started = last_completed_ != PluginCallKind::None;
-      last_completed_ = kind;
-      if (started && functions.destroystream) {
-        const NPError error = functions.destroystream(npp, &record_, reason_);
-        if (instance_.IsDestroyPending()) return STATUS_OK;
-        if (error != NPERR_NO_ERROR) return FromPluginError(error);
-      }
-      if (notify_) return PostNotify();
-      instance_.DeleteStream(*this);
-      return STATUS_OK;
-    }
+    case PluginCallKind::Write: return CallWrite();
+    case PluginCallKind::StreamAsFile: return CallStreamAsFile();
+    case PluginCallKind::DestroyStream: return CallDestroyStream();
     case PluginCallKind::UrlNotify:
       if (functions.urlnotify) functions.urlnotify(npp, record_.url, reason_, record_.notifyData);
       last_completed_ = kind;
@@ -192,6 +142,71 @@ Status PluginStream::RunCall(PluginCallKind kind, bool& retry_later) {
       return STATUS_OK;
     default: return STATUS_ERROR;
   }
+}
+
+/// Waits for the plug-in's window and for the streams asked for before this one.
+Status PluginStream::CallNewStream(bool& retry_later) {
+  if (!instance_.IsWindowReady() || !CanStart()) {
+    retry_later = true;
+    return STATUS_OK;
+  }
+  const NPPluginFuncs& functions = instance_.Functions();
+  const NPError error = functions.newstream
+                            ? functions.newstream(instance_.Npp(), mime_type_.data(), &record_, 0, &type_)
+                            : NPERR_GENERIC_ERROR;
+  last_completed_ = PluginCallKind::NewStream;
+  if (instance_.IsDestroyPending()) return STATUS_OK;
+  if (error != NPERR_NO_ERROR) return error == NPERR_OUT_OF_MEMORY_ERROR ? STATUS_NO_MEMORY : STATUS_OK;
+  return Deliver();
+}
+
+/// Offers the piece at hand; the plug-in answers with how much it took, and a negative answer stops the stream.
+Status PluginStream::CallWrite() {
+  const NPPluginFuncs& functions = instance_.Functions();
+  const int32_t answer = functions.write ? functions.write(instance_.Npp(), &record_, static_cast<int32_t>(offset_),
+                                                           static_cast<int32_t>(offered_), const_cast<uint8_t*>(piece_))
+                                         : -1;
+  last_completed_ = PluginCallKind::Write;
+  if (instance_.IsDestroyPending()) return STATUS_OK;
+  const int64_t written = std::min<int64_t>(offered_, answer);
+  if (written < 1 || piece_is_inline_) {
+    SetFinished(answer < 0 ? NPRES_USER_BREAK : NPRES_DONE);
+    return Finish();
+  }
+  descriptor_->ConsumeData(static_cast<size_t>(written));
+  offset_ += static_cast<uint32_t>(written);
+  if (!more_data_ && written >= available_) {
+    SetFinished(NPRES_DONE);
+    return Finish();
+  }
+  return Deliver();
+}
+
+Status PluginStream::CallStreamAsFile() {
+  const Url data = DataUrl();
+  IgnoreStatus(data.EnsureCacheLoaded());
+  // The library opens it with the host's own calls.
+  const NarrowString path = platform::ToHostPath(ToUtf8(data.LocalFilePath()));
+  const NPPluginFuncs& functions = instance_.Functions();
+  if (functions.asfile) functions.asfile(instance_.Npp(), &record_, path.c_str());
+  last_completed_ = PluginCallKind::StreamAsFile;
+  if (instance_.IsDestroyPending()) return STATUS_OK;
+  return PostDestroyIfStarted();
+}
+
+/// Tells the plug-in only of a stream that it was told began; then its notification, or the stream goes.
+Status PluginStream::CallDestroyStream() {
+  const bool started = last_completed_ != PluginCallKind::None;
+  last_completed_ = PluginCallKind::DestroyStream;
+  const NPPluginFuncs& functions = instance_.Functions();
+  if (started && functions.destroystream) {
+    const NPError error = functions.destroystream(instance_.Npp(), &record_, reason_);
+    if (instance_.IsDestroyPending()) return STATUS_OK;
+    if (error != NPERR_NO_ERROR) return FromPluginError(error);
+  }
+  if (notify_) return PostNotify();
+  instance_.DeleteStream(*this);
+  return STATUS_OK;
 }
 
 Status PluginStream::Deliver() {
