@@ -346,6 +346,55 @@ EsCallResult DomXMLHttpRequest::open(const DomCall& call, EsExportedValue& resul
   return EsCallResult::Value;
 }
 
+EsExportedValue DomXMLHttpRequest::ResponseDocumentValue() const {
+  return response_document_ ? EsExportedValue(response_document_) : EsExportedValue(nullptr);
+}
+
+std::optional<EsCallResult> DomXMLHttpRequest::PrepareBody(const DomCall& call, EsExportedValue& result) {
+  DomHTTPRequest& request = *request_;
+  if (user_name_ && password_) {
+    const NarrowString credentials = MakeBasicCredentials(ToUtf8(*user_name_), ToUtf8(*password_));
+    if (!credentials.empty()) request.SetHeader(u"Authorization", WidenBytes(credentials));
+  }
+  if (DomHTTPOutputStream* output = request.output_stream()) {
+    const WideString* body = AsString(call.Argument(0));
+    if (AsObject(call.Argument(0)))
+      return CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+    if (IsError(output->SetText(body ? WideView(*body) : WideView()))) return EsCallResult::NoMemory;
+  }
+  return std::nullopt;
+}
+
+EsCallResult DomXMLHttpRequest::StartLoad(const Url& url, const Url& origin, bool blocks, EsThread* thread,
+                                          EsExportedValue& result) {
+  loader_ = std::make_unique<LSLoader>(static_cast<LSLoaderClient&>(*this), environment_);
+  load_ended_ = false;
+  if (blocks) blocked_thread_ = thread;
+  const Status started = loader_->Start(url, origin);
+  if (SetReadyState(kSent, thread) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (IsError(started)) {
+    blocked_thread_ = nullptr;
+    loader_.reset();
+    load_ended_ = true;
+    IgnoreStatus(MakeResponseDocument(url, false));
+    IgnoreStatus(SetReadyState(kDone, thread));
+    if (blocks) result = ResponseDocumentValue();
+    return EsCallResult::Value;
+  }
+  UpdateKeepAlive();
+  if (!blocks) {
+    result = nullptr;
+    return EsCallResult::Value;
+  }
+  if (!blocked_thread_) {
+    // The load ended while it started, as a local one may.
+    result = ResponseDocumentValue();
+    return EsCallResult::Value;
+  }
+  thread->Block(EsThread::BlockType::ExternalOperation);
+  return DomCall::Suspend(result, *GetEngineObject());
+}
+
 EsCallResult DomXMLHttpRequest::send(const DomCall& call, EsExportedValue& result) {
   if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
   auto& self = static_cast<DomXMLHttpRequest&>(*call.This());
@@ -354,27 +403,16 @@ EsCallResult DomXMLHttpRequest::send(const DomCall& call, EsExportedValue& resul
   if (call.IsRestart()) {
     if (self.blocked_thread_) return DomCall::Suspend(result, *self.GetEngineObject());
     if (self.EffectiveState() < kSent) IgnoreStatus(self.SetReadyState(kSent, thread));
-    result = self.response_document_ ? EsExportedValue(self.response_document_) : EsExportedValue(nullptr);
+    result = self.ResponseDocumentValue();
     return EsCallResult::Value;
   }
 
   result = std::monostate();
   if (self.EffectiveState() != kOpened || !self.request_) return EsCallResult::Value;
-  DomHTTPRequest& request = *self.request_;
-  if (self.user_name_ && self.password_) {
-    const NarrowString credentials = MakeBasicCredentials(ToUtf8(*self.user_name_), ToUtf8(*self.password_));
-    if (!credentials.empty()) request.SetHeader(u"Authorization", WidenBytes(credentials));
-  }
-  if (DomHTTPOutputStream* output = request.output_stream()) {
-    const WideString* body = AsString(call.Argument(0));
-    if (AsObject(call.Argument(0)))
-      return self.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
-    if (IsError(output->SetText(body ? WideView(*body) : WideView()))) return EsCallResult::NoMemory;
-  }
-
+  if (auto done = self.PrepareBody(call, result)) return *done;
   const Url& origin = self.environment_.GetOriginUrl();
   Url url;
-  const Status prepared = request.PrepareUrl(url, origin);
+  const Status prepared = self.request_->PrepareUrl(url, origin);
   if (prepared == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
   if (IsError(prepared)) return EsCallResult::Value;
 
@@ -389,33 +427,7 @@ EsCallResult DomXMLHttpRequest::send(const DomCall& call, EsExportedValue& resul
     IgnoreStatus(self.SetReadyState(kSent, thread));
     return self.CallThrowException("Error", WideView(), 0, result);
   }
-
-  self.loader_ = std::make_unique<LSLoader>(static_cast<LSLoaderClient&>(self), self.environment_);
-  self.load_ended_ = false;
-  if (blocks) self.blocked_thread_ = thread;
-  const Status started = self.loader_->Start(url, origin);
-  if (self.SetReadyState(kSent, thread) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (IsError(started)) {
-    self.blocked_thread_ = nullptr;
-    self.loader_.reset();
-    self.load_ended_ = true;
-    IgnoreStatus(self.MakeResponseDocument(url, false));
-    IgnoreStatus(self.SetReadyState(kDone, thread));
-    if (blocks) result = self.response_document_ ? EsExportedValue(self.response_document_) : EsExportedValue(nullptr);
-    return EsCallResult::Value;
-  }
-  self.UpdateKeepAlive();
-  if (!blocks) {
-    result = nullptr;
-    return EsCallResult::Value;
-  }
-  if (!self.blocked_thread_) {
-    // The load ended while it started, as a local one may.
-    result = self.response_document_ ? EsExportedValue(self.response_document_) : EsExportedValue(nullptr);
-    return EsCallResult::Value;
-  }
-  thread->Block(EsThread::BlockType::ExternalOperation);
-  return DomCall::Suspend(result, *self.GetEngineObject());
+  return self.StartLoad(url, origin, blocks, thread, result);
 }
 
 EsCallResult DomXMLHttpRequest::abort(const DomCall& call, EsExportedValue& result) {

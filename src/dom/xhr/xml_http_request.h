@@ -62,6 +62,12 @@ class DomXMLHttpRequest final : public DomObject, private LSLoaderClient, privat
   void UnblockSender();
   /// The response text parsed as XML when `parse`; an empty document otherwise.
   Status MakeResponseDocument(const Url& url, bool parse);
+  /// What a synchronous send gives: the response document, or null.
+  EsExportedValue ResponseDocumentValue() const;
+  /// The credentials and the body of the request to send; an answer for the call when they cannot be had.
+  std::optional<EsCallResult> PrepareBody(const DomCall& call, EsExportedValue& result);
+  /// Starts the load. A synchronous send from a script's thread, `blocks`, suspends the script until it ends.
+  EsCallResult StartLoad(const Url& url, const Url& origin, bool blocks, EsThread* thread, EsExportedValue& result);
 
   // The load.
   void OnResponseHeaders(const Url& url) override;
