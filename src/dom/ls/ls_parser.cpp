@@ -190,41 +190,12 @@ EsCallResult DomLSParser::StartParse(const DomCall& call, EsExportedValue& resul
     if (source.url.IsEmpty()) return EsCallResult::Error;
   }
 
-  DomRuntime& runtime = environment_.GetRuntime();
-  if (kind == ParseKind::ParseWithContext) {
-    DomObject* context = DomObject::FromEngineObject(AsObject(call.Argument(1)));
-    if (!context || !context->Is(DomKind::Node))
-      return CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
-    // The context's tree must be the caller's to change, before anything in it changes.
-    if (!DomObject::CheckRuntimeAccess(*context, call.Caller())) return EsCallResult::Error;
-    const int action = call.IntegerArgument<int>(2, 0);
-    if (action >= 1 && action <= 5) action_ = static_cast<LSParserAction>(action);
-    if (auto code = AimAtContext(static_cast<DomNode&>(*context)))
-      return DomThrow(*this, static_cast<DomExceptionCode>(*code), result);
-  } else {
-    if (IsError(environment_.EnsureDocument())) return EsCallResult::Error;
-    DomDocument* shown = environment_.GetDocument();
-    DomXMLDocument* document = nullptr;
-    const Status made = DomXMLDocument::Make(runtime, shown ? shown->GetImplementation() : nullptr, true, document);
-    if (IsError(made)) return made == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Error;
-    result_document_ = document;
-    target_ = document;
-    reference_ = nullptr;
-    context_ = nullptr;
-  }
-
+  if (auto done = kind == ParseKind::ParseWithContext ? TakeContextArguments(call, result) : MakeResultDocument())
+    return *done;
   // The address must be allowed before the context's tree loses anything.
-  if (!source.text && !source.url.IsEmpty()) {
-    const bool allowed = CheckSecurity(SecurityCheck::Load, {.url = base, .environment = &environment_},
-                                       SecurityCheckContext::FromUrl(source.url));
-    if (!allowed) {
-      // Local pages may ask for local files they may not read: the parse then fails as for a malformed text.
-      if (source.url.GetScheme() != SchemeType::File || base.GetScheme() != SchemeType::File) {
-        Cleanup();
-        return EsCallResult::Error;
-      }
-      source = Source{.url = source.url, .text = WideString()};
-    }
+  if (!AllowSource(source, base)) {
+    Cleanup();
+    return EsCallResult::Error;
   }
   if (kind == ParseKind::ParseWithContext && IsError(RemoveReplacedNodes(call))) {
     Cleanup();
@@ -243,6 +214,46 @@ EsCallResult DomLSParser::StartParse(const DomCall& call, EsExportedValue& resul
     }
   }
   return Answer(call, result);
+}
+
+std::optional<EsCallResult> DomLSParser::TakeContextArguments(const DomCall& call, EsExportedValue& result) {
+  DomObject* context = DomObject::FromEngineObject(AsObject(call.Argument(1)));
+  if (!context || !context->Is(DomKind::Node))
+    return CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+  // The context's tree must be the caller's to change, before anything in it changes.
+  if (!DomObject::CheckRuntimeAccess(*context, call.Caller())) return EsCallResult::Error;
+  // Another number leaves the action as it was.
+  const int action = call.IntegerArgument<int>(2, 0);
+  if (action >= static_cast<int>(LSParserAction::AppendAsChildren) &&
+      action <= static_cast<int>(LSParserAction::Replace))
+    action_ = static_cast<LSParserAction>(action);
+  if (auto code = AimAtContext(static_cast<DomNode&>(*context)))
+    return DomThrow(*this, static_cast<DomExceptionCode>(*code), result);
+  return std::nullopt;
+}
+
+std::optional<EsCallResult> DomLSParser::MakeResultDocument() {
+  if (IsError(environment_.EnsureDocument())) return EsCallResult::Error;
+  DomDocument* shown = environment_.GetDocument();
+  DomXMLDocument* document = nullptr;
+  const Status made =
+      DomXMLDocument::Make(environment_.GetRuntime(), shown ? shown->GetImplementation() : nullptr, true, document);
+  if (IsError(made)) return made == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Error;
+  result_document_ = document;
+  target_ = document;
+  reference_ = nullptr;
+  context_ = nullptr;
+  return std::nullopt;
+}
+
+bool DomLSParser::AllowSource(Source& source, const Url& base) const {
+  if (source.text || source.url.IsEmpty()) return true;
+  if (CheckSecurity(SecurityCheck::Load, {.url = base, .environment = &environment_},
+                    SecurityCheckContext::FromUrl(source.url)))
+    return true;
+  if (source.url.GetScheme() != SchemeType::File || base.GetScheme() != SchemeType::File) return false;
+  source = Source{.url = source.url, .text = WideString()};
+  return true;
 }
 
 std::optional<DomLSParser::Source> DomLSParser::SourceOfInput(const DomCall& call, EsObject& input,

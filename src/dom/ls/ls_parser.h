@@ -73,6 +73,13 @@ class DomLSParser final : public DomObject, private LSLoaderClient, private LSTr
                                       EsCallResult& answer);
   /// Sets target and reference for parseWithContext; an exception code when the context does not allow it.
   std::optional<int> AimAtContext(DomNode& context);
+  /// parseWithContext's context and action; an answer for the call when they are refused.
+  std::optional<EsCallResult> TakeContextArguments(const DomCall& call, EsExportedValue& result);
+  /// The new document that parse and parseURI fill; an answer for the call when none can be made.
+  std::optional<EsCallResult> MakeResultDocument();
+  /// Whether the page may read the source's address. A local page's refused local file reads as an empty text,
+  /// which then fails as a malformed one does.
+  bool AllowSource(Source& source, const Url& base) const;
   Status RemoveReplacedNodes(const DomCall& call);
   Status StartLoad(Source source);
   void ParseText(WideView text, const Url& url);
