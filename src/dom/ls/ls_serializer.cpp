@@ -183,52 +183,74 @@ Status DomLSSerializer::Serialize(DomNode& node, std::optional<std::string_view>
   return serializer.Serialize(walker, text);
 }
 
-EsCallResult DomLSSerializer::Write(const DomCall& call, EsExportedValue& result, int selector) {
-  if (call.IsRestart()) {
-    DomObject* restarted = DomObject::FromEngineObject(call.RestartObject());
-    auto* upload = dynamic_cast<Upload*>(restarted);
-    if (!upload) return EsCallResult::Error;
-    if (!upload->done()) return DomCall::Suspend(result, *upload->GetEngineObject());
-    result = upload->succeeded();
-    return EsCallResult::Value;
-  }
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
-  auto& self = static_cast<DomLSSerializer&>(*call.This());
-  const auto kind = static_cast<WriteKind>(selector);
-  static constexpr std::string_view kChecks[] = {"oo", "os", "o"};
-  if (auto done = DomCheckArguments(call, kChecks[selector], result)) return *done;
+EsCallResult DomLSSerializer::ResumeUpload(const DomCall& call, EsExportedValue& result) {
+  DomObject* restarted = DomObject::FromEngineObject(call.RestartObject());
+  auto* upload = dynamic_cast<Upload*>(restarted);
+  if (!upload) return EsCallResult::Error;
+  if (!upload->done()) return DomCall::Suspend(result, *upload->GetEngineObject());
+  result = upload->succeeded();
+  return EsCallResult::Value;
+}
 
-  DomHTTPOutputStream* stream = nullptr;
-  std::optional<WideString> uri;
-  std::optional<std::string> encoding;
+std::optional<EsCallResult> DomLSSerializer::ReadDestination(const DomCall& call, int selector, Destination& out,
+                                                             EsExportedValue& result) {
+  const auto kind = static_cast<WriteKind>(selector);
   if (kind == WriteKind::Write) {
     EsObject& destination = *AsObject(call.Argument(1));
     if (EsObject* byte_stream = DomLSOutput::GetByteStream(destination)) {
       DomObject* object = DomObject::FromEngineObject(byte_stream);
       if (!object || !object->IsA(DomHTTPOutputStream::kKind))
-        return DomThrow(self, DomExceptionCode::NotSupported, result);
-      stream = static_cast<DomHTTPOutputStream*>(object);
+        return DomThrow(*this, DomExceptionCode::NotSupported, result);
+      out.stream = static_cast<DomHTTPOutputStream*>(object);
     } else {
-      uri = DomLSOutput::GetSystemId(destination);
-      if (!uri) return DomThrow(self, DomExceptionCode::NotSupported, result);
+      out.uri = DomLSOutput::GetSystemId(destination);
+      if (!out.uri) return DomThrow(*this, DomExceptionCode::NotSupported, result);
     }
     const std::optional<WideString> named = DomLSOutput::GetEncoding(destination);
-    encoding = named ? ToUtf8(WideView(*named).substr(0, kMaxEncodingName)) : std::string(kDefaultEncoding);
+    out.encoding = named ? ToUtf8(WideView(*named).substr(0, kMaxEncodingName)) : std::string(kDefaultEncoding);
   } else if (kind == WriteKind::WriteToUri) {
-    uri = std::get<WideString>(call.Argument(1));
-    encoding = std::string(kDefaultEncoding);
+    out.uri = std::get<WideString>(call.Argument(1));
+    out.encoding = std::string(kDefaultEncoding);
   }
-  if (encoding && !CreateCharsetEncoder(*encoding)) return DomThrow(self, DomExceptionCode::NotSupported, result);
+  if (out.encoding && !CreateCharsetEncoder(*out.encoding))
+    return DomThrow(*this, DomExceptionCode::NotSupported, result);
+  return std::nullopt;
+}
+
+EsCallResult DomLSSerializer::SendToUri(const Destination& destination, const WideString& text, EsThread* thread,
+                                        EsExportedValue& result) {
+  Upload* upload = Upload::Make(environment_.GetRuntime());
+  if (!upload) return EsCallResult::NoMemory;
+  if (!upload->Start(environment_, *destination.uri, text, *destination.encoding, thread)) {
+    result = false;
+    return EsCallResult::Value;
+  }
+  if (upload->done() || !thread) {
+    result = upload->succeeded();
+    return EsCallResult::Value;
+  }
+  return DomCall::Suspend(result, *upload->GetEngineObject());
+}
+
+EsCallResult DomLSSerializer::Write(const DomCall& call, EsExportedValue& result, int selector) {
+  if (call.IsRestart()) return ResumeUpload(call, result);
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  auto& self = static_cast<DomLSSerializer&>(*call.This());
+  const auto kind = static_cast<WriteKind>(selector);
+  static constexpr std::string_view kChecks[] = {"oo", "os", "o"};
+  if (auto done = DomCheckArguments(call, kChecks[selector], result)) return *done;
+  Destination destination;
+  if (auto done = self.ReadDestination(call, selector, destination, result)) return *done;
 
   DomObject* argument = DomObject::FromEngineObject(AsObject(call.Argument(0)));
   if (!argument || !argument->Is(DomKind::Node))
     return self.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
   if (!DomObject::CheckRuntimeAccess(*argument, call.Caller())) return EsCallResult::Error;
-  if (uri && !StartsWithIgnoreCase(*uri, std::u16string_view(u"http:")))
+  if (destination.uri && !StartsWithIgnoreCase(*destination.uri, std::u16string_view(u"http:")))
     return DomThrow(self, DomExceptionCode::NotSupported, result);
 
   WideString text;
-  const Status written = self.Serialize(static_cast<DomNode&>(*argument), encoding, text);
+  const Status written = self.Serialize(static_cast<DomNode&>(*argument), destination.encoding, text);
   if (written == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
   if (IsError(written)) {
     if (kind == WriteKind::WriteToString) return DomLSException::Throw(self, LsExceptionCode::Serialize, result);
@@ -239,24 +261,12 @@ EsCallResult DomLSSerializer::Write(const DomCall& call, EsExportedValue& result
     result = std::move(text);
     return EsCallResult::Value;
   }
-  if (stream) {
-    if (IsError(stream->SetText(text))) return EsCallResult::NoMemory;
+  if (destination.stream) {
+    if (IsError(destination.stream->SetText(text))) return EsCallResult::NoMemory;
     result = true;
     return EsCallResult::Value;
   }
-
-  Upload* upload = Upload::Make(self.environment_.GetRuntime());
-  if (!upload) return EsCallResult::NoMemory;
-  EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
-  if (!upload->Start(self.environment_, *uri, text, *encoding, thread)) {
-    result = false;
-    return EsCallResult::Value;
-  }
-  if (upload->done() || !thread) {
-    result = upload->succeeded();
-    return EsCallResult::Value;
-  }
-  return DomCall::Suspend(result, *upload->GetEngineObject());
+  return self.SendToUri(destination, text, call.Caller() ? call.Caller()->GetCurrentThread() : nullptr, result);
 }
 
 DomPrototypeMethods DomLSSerializerPrototypeMethods() { return {.selector_methods = kSelectorMethods}; }

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_object.h"
@@ -14,6 +15,7 @@ namespace torvi {
 
 class DomDOMConfiguration;
 class DomEnvironment;
+class DomHTTPOutputStream;
 class DomNode;
 class EsThread;
 
@@ -38,8 +40,23 @@ class DomLSSerializer final : public DomObject {
 
  private:
   class Upload;
+  /// Where write and writeToURI send the text, and in which encoding.
+  struct Destination {
+    DomHTTPOutputStream* stream = nullptr;
+    std::optional<WideString> uri;
+    std::optional<std::string> encoding;
+  };
 
   explicit DomLSSerializer(DomEnvironment& environment) : environment_(environment) {}
+
+  /// An answer for the call when the LSOutput names no destination that can be written, or no known encoding.
+  std::optional<EsCallResult> ReadDestination(const DomCall& call, int selector, Destination& out,
+                                              EsExportedValue& result);
+  /// Uploads the text to the destination's address; a call from a script waits for the answer.
+  EsCallResult SendToUri(const Destination& destination, const WideString& text, EsThread* thread,
+                         EsExportedValue& result);
+  /// The restart of a call that waited for its upload.
+  static EsCallResult ResumeUpload(const DomCall& call, EsExportedValue& result);
 
   DomEnvironment& environment_;
   DomDOMConfiguration* config_ = nullptr;
