@@ -178,66 +178,66 @@ namespace {
 /// The markers being drawn, outermost first: a marker whose content would draw it again draws nothing there.
 std::vector<const HtmlElement*> markers_in_progress;
 
-Status DrawMarker(SvgVisitInfo& visit, HtmlElement& marker, const SvgMarkerVertex& vertex, bool at_start) {
-  if (std::ranges::find(markers_in_progress, &marker) != markers_in_progress.end()) return STATUS_OK;
-  const SvgLengthContext lengths = SvgVisitLengthContext(visit);
-  const auto length = [&](SvgAttr attr, SvgDirection direction, float fallback) {
-    return SvgGetLengthAttribute(marker, attr, direction, SvgUnitsMode::UserSpaceOnUse, lengths).value_or(fallback);
-  };
-  const float width = length(SvgAttr::MarkerWidth, SvgDirection::Horizontal, 3);
-  const float height = length(SvgAttr::MarkerHeight, SvgDirection::Vertical, 3);
-  if (width <= 0 || height <= 0) return STATUS_OK;
-  SvgMatrix content;
-  if (const std::optional<SvgRect> view_box = SvgGetViewBox(marker)) {
-    if (view_box->width <= 0 || view_box->height <= 0) return STATUS_OK;
-    SvgRect clip;
-    RETURN_IF_ERROR(SvgViewBoxTransform({0, 0, width, height}, &*view_box, SvgGetAspectRatio(marker), content, clip));
-  }
-  const SvgPoint reference = SvgApply(content, length(SvgAttr::RefX, SvgDirection::Horizontal, 0),
-                                      length(SvgAttr::RefY, SvgDirection::Vertical, 0));
-  float angle = 0;
+/// The marker's rotation in degrees: along the path at the vertex for "auto", or the angle that orient gives.
+float MarkerAngle(const HtmlElement& marker, const SvgMarkerVertex& vertex, bool at_start) {
   const std::optional<WideString> orient = marker.GetAttrAsText(SvgAttr::Orient);
-  if (orient == u"auto") {
-    angle = vertex.angle;
-  } else if (orient == u"auto-start-reverse") {
-    angle = at_start ? vertex.angle + 180 : vertex.angle;
-  } else if (orient) {
-    if (const auto* value = SvgGetValue<SvgOrientValue>(marker, SvgAttr::Orient); value && value->angle)
-      angle = value->angle->Degrees();
-  }
+  if (orient == u"auto") return vertex.angle;
+  if (orient == u"auto-start-reverse") return at_start ? vertex.angle + 180 : vertex.angle;
+  if (!orient) return 0;
+  const auto* value = SvgGetValue<SvgOrientValue>(marker, SvgAttr::Orient);
+  return value && value->angle ? value->angle->Degrees() : 0;
+}
+
+/// From the marker's viewport to the shape's user space: at the vertex, turned, scaled by the stroke width unless
+/// markerUnits is userSpaceOnUse, with the reference point at the vertex.
+SvgMatrix MarkerPlacement(const SvgVisitInfo& visit, const HtmlElement& marker, const SvgMarkerVertex& vertex,
+                          bool at_start, SvgPoint reference) {
   SvgMatrix placement = SvgMatrix::Translation(vertex.point.x, vertex.point.y);
-  placement = SvgMultiply(placement, SvgMatrix::Rotation(angle));
-  const std::optional<WideString> units = marker.GetAttrAsText(SvgAttr::MarkerUnits);
-  if (units != u"userSpaceOnUse") {
+  placement = SvgMultiply(placement, SvgMatrix::Rotation(MarkerAngle(marker, vertex, at_start)));
+  if (marker.GetAttrAsText(SvgAttr::MarkerUnits) != u"userSpaceOnUse") {
     const float stroke = visit.paint_state->values.stroke_width;
     placement = SvgMultiply(placement, SvgMatrix::Scaling(stroke, stroke));
   }
-  placement = SvgMultiply(placement, SvgMatrix::Translation(-reference.x, -reference.y));
-  // Unless its overflow is visible, a marker shows only what lies in its viewport. The clip is a rectangle of the
-  // canvas, so only a marker that stays upright on the screen is cut.
-  std::optional<Rect> kept_clip;
-  SvgCanvas* canvas = visit.canvas;
-  const std::optional<WideString> overflow = marker.GetAttrAsText(SvgAttr::Overflow);
-  const SvgMatrix viewport_to_view = SvgMultiply(visit.paint_state->values.transform, placement);
-  const bool clips = canvas && overflow != u"visible" && overflow != u"auto" && viewport_to_view.b == 0 &&
-                     viewport_to_view.c == 0 && !canvas->IsHitTesting();
-  if (clips) {
-    kept_clip = canvas->clip_rect();
-    const SvgBounds area = SvgTransformBounds(viewport_to_view, 0, 0, width, height);
-    const Rect viewport = Rect::FromEdges(SvgToPixel(std::floor(area.min_x)), SvgToPixel(std::floor(area.min_y)),
-                                          SvgToPixel(std::ceil(area.max_x)), SvgToPixel(std::ceil(area.max_y)));
-    canvas->SetClipRect(kept_clip ? kept_clip->Intersection(viewport) : viewport);
-  }
-  placement = SvgMultiply(placement, content);
+  return SvgMultiply(placement, SvgMatrix::Translation(-reference.x, -reference.y));
+}
 
+/// Unless its overflow is visible, a marker shows only what lies in its viewport, for as long as this lives. The clip
+/// is a rectangle of the canvas, so only a marker that stays upright on the screen is cut.
+class MarkerClip {
+ public:
+  MarkerClip(const SvgVisitInfo& visit, const HtmlElement& marker, const SvgMatrix& viewport_to_view, SvgRect viewport)
+      : canvas_(visit.canvas) {
+    const std::optional<WideString> overflow = marker.GetAttrAsText(SvgAttr::Overflow);
+    clips_ = canvas_ && overflow != u"visible" && overflow != u"auto" && viewport_to_view.b == 0 &&
+             viewport_to_view.c == 0 && !canvas_->IsHitTesting();
+    if (!clips_) return;
+    kept_ = canvas_->clip_rect();
+    const SvgBounds area =
+        SvgTransformBounds(viewport_to_view, viewport.x, viewport.y, viewport.width, viewport.height);
+    const Rect pixels = Rect::FromEdges(SvgToPixel(std::floor(area.min_x)), SvgToPixel(std::floor(area.min_y)),
+                                        SvgToPixel(std::ceil(area.max_x)), SvgToPixel(std::ceil(area.max_y)));
+    canvas_->SetClipRect(kept_ ? kept_->Intersection(pixels) : pixels);
+  }
+  MarkerClip(const MarkerClip&) = delete;
+  MarkerClip& operator=(const MarkerClip&) = delete;
+  ~MarkerClip() {
+    if (clips_) canvas_->RestoreClipRect(kept_);
+  }
+
+ private:
+  SvgCanvas* canvas_;
+  bool clips_ = false;
+  std::optional<Rect> kept_;
+};
+
+/// Draws the marker's children with `placement` added to the shape's transform.
+Status DrawMarkerContent(SvgVisitInfo& visit, HtmlElement& marker, const SvgMatrix& placement,
+                         const SvgViewportSize& viewport) {
   SvgPaintState& state = *visit.paint_state;
   RETURN_IF_ERROR(state.Push());
   state.values.transform = SvgMultiply(state.values.transform, placement);
   SvgTraversal walk;
   SvgVisitInfo root = visit;
-  const std::optional<SvgRect> view_box = SvgGetViewBox(marker);
-  const SvgViewportSize viewport =
-      view_box ? SvgViewportSize{view_box->width, view_box->height} : SvgViewportSize{width, height};
   root.viewport = &viewport;
   root.style = nullptr;  // Marker content inherits from the marker's ancestors, not from the shape.
   root.node = root.element = &marker;
@@ -250,8 +250,34 @@ Status DrawMarker(SvgVisitInfo& visit, HtmlElement& marker, const SvgMarkerVerte
   const Status status = walk.Run(false);
   markers_in_progress.pop_back();
   IgnoreStatus(state.Pop());
-  if (clips) canvas->RestoreClipRect(kept_clip);
   return status == SVG_STATUS_NOT_RENDERED ? STATUS_OK : status;
+}
+
+Status DrawMarker(SvgVisitInfo& visit, HtmlElement& marker, const SvgMarkerVertex& vertex, bool at_start) {
+  constexpr float kDefaultMarkerSide = 3;
+  if (std::ranges::find(markers_in_progress, &marker) != markers_in_progress.end()) return STATUS_OK;
+  const SvgLengthContext lengths = SvgVisitLengthContext(visit);
+  const auto length = [&](SvgAttr attr, SvgDirection direction, float fallback) {
+    return SvgGetLengthAttribute(marker, attr, direction, SvgUnitsMode::UserSpaceOnUse, lengths).value_or(fallback);
+  };
+  const float width = length(SvgAttr::MarkerWidth, SvgDirection::Horizontal, kDefaultMarkerSide);
+  const float height = length(SvgAttr::MarkerHeight, SvgDirection::Vertical, kDefaultMarkerSide);
+  if (width <= 0 || height <= 0) return STATUS_OK;
+  SvgMatrix content;
+  const std::optional<SvgRect> view_box = SvgGetViewBox(marker);
+  if (view_box) {
+    if (view_box->width <= 0 || view_box->height <= 0) return STATUS_OK;
+    SvgRect clip;
+    RETURN_IF_ERROR(SvgViewBoxTransform({0, 0, width, height}, &*view_box, SvgGetAspectRatio(marker), content, clip));
+  }
+  const SvgPoint reference = SvgApply(content, length(SvgAttr::RefX, SvgDirection::Horizontal, 0),
+                                      length(SvgAttr::RefY, SvgDirection::Vertical, 0));
+  const SvgMatrix placement = MarkerPlacement(visit, marker, vertex, at_start, reference);
+  const MarkerClip clip(visit, marker, SvgMultiply(visit.paint_state->values.transform, placement),
+                        {0, 0, width, height});
+  const SvgViewportSize viewport =
+      view_box ? SvgViewportSize{view_box->width, view_box->height} : SvgViewportSize{width, height};
+  return DrawMarkerContent(visit, marker, SvgMultiply(placement, content), viewport);
 }
 
 }  // namespace
