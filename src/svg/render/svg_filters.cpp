@@ -23,6 +23,7 @@
 #include "svg/render/svg_references.h"
 #include "svg/values/svg_attribute.h"
 #include "svg/values/svg_keywords.h"
+#include "svg/values/svg_paint.h"
 #include "svg/values/svg_parse.h"
 #include "svg/values/svg_status.h"
 #include "svg/values/svg_value_list.h"
@@ -295,7 +296,7 @@ class FilterGraph {
     LayoutCascadeChain chain;
     const LayoutProperties& style = StyleOf(primitive, chain, style_);
     CssColor color = style.svg_own.flood_color;
-    const uint32_t alpha = (uint32_t{color.alpha} * style.svg_own.flood_opacity + 127) / 255;
+    const uint32_t alpha = SvgScaleAlpha(color.alpha, style.svg_own.flood_opacity);
     float channels[3] = {color.red / 255.0f, color.green / 255.0f, color.blue / 255.0f};
     if (run_.linear)
       for (float& c : channels) c = ToLinear(c);

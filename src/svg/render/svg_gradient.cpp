@@ -14,6 +14,7 @@
 #include "svg/render/svg_references.h"
 #include "svg/values/svg_attribute.h"
 #include "svg/values/svg_keywords.h"
+#include "svg/values/svg_paint.h"
 #include "svg/values/svg_status.h"
 #include "svg/values/svg_viewport.h"
 
@@ -33,11 +34,6 @@ bool HasStopChild(const HtmlElement& element) {
   return false;
 }
 
-uint32_t ToSvgColor(CssColor color, uint8_t opacity) {
-  const uint32_t alpha = (uint32_t{color.alpha} * opacity + 127) / 255;
-  return color.Rgb() | alpha << 24;
-}
-
 /// The stops of the element's stop children, from their computed style.
 Status ReadStops(HtmlElement& element, std::vector<SvgGradientStop>& stops) {
   LogicalDocument* document = element.GetRootDocument();
@@ -50,7 +46,7 @@ Status ReadStops(HtmlElement& element, std::vector<SvgGradientStop>& stops) {
     SvgGradientStop stop;
     stop.offset = std::clamp(SvgGetNumber(*child, SvgAttr::Offset, 0.0f), 0.0f, 1.0f);
     if (!stops.empty()) stop.offset = std::max(stop.offset, stops.back().offset);
-    stop.color = ToSvgColor(style.svg_own.stop_color, style.svg_own.stop_opacity);
+    stop.color = SvgPaintColor(style.svg_own.stop_color, style.svg_own.stop_opacity);
     try {
       stops.push_back(stop);
     } catch (const std::bad_alloc&) {

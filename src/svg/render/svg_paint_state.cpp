@@ -10,6 +10,7 @@
 #include "svg/render/svg_paint_visitor.h"
 #include "svg/render/svg_references.h"
 #include "svg/render/svg_visitor.h"
+#include "svg/values/svg_paint.h"
 #include "svg/values/svg_viewport.h"
 
 namespace torvi {
@@ -75,11 +76,6 @@ bool SvgPaintState::IsVisibleOrHittable(bool visible_only) const {
 
 namespace {
 
-uint32_t WithOpacity(CssColor color, uint8_t opacity) {
-  const uint32_t alpha = (uint32_t{color.alpha} * opacity + 127) / 255;
-  return color.Rgb() | alpha << 24;
-}
-
 /// A computed length in user units: pixels, or a percentage of the viewport's normalized diagonal.
 float ToUserUnits(const CssValue& value, const SvgVisitInfo& visit) {
   if (!value.IsNumber()) return 0;
@@ -110,7 +106,7 @@ Status SvgPaintState::ResolvePaint(const StylePaint& paint, bool is_fill, SvgVis
     } else {
       const CssColor resolved = given.Is(CssKeyword::CurrentColor) ? visit.style->color : given.color();
       kind = SvgPaintKind::Color;
-      color = WithOpacity(resolved, opacity);
+      color = SvgPaintColor(resolved, opacity);
     }
     server.reset();
   };
@@ -140,8 +136,10 @@ Status SvgPaintState::ResolvePaint(const StylePaint& paint, bool is_fill, SvgVis
       server.reset();
     } else if (gradient->stops.size() == 1) {
       const uint32_t stop = gradient->stops.front().color;
+      CssColor stop_color = CssColor::FromRgb(stop);
+      stop_color.alpha = static_cast<uint8_t>(stop >> 24);
       kind = SvgPaintKind::Color;
-      color = (stop & 0xffffff) | ((stop >> 24) * opacity + 127) / 255 << 24;
+      color = SvgPaintColor(stop_color, opacity);
       server.reset();
     } else {
       kind = SvgPaintKind::Server;
@@ -161,7 +159,7 @@ Status SvgPaintState::ResolvePaint(const StylePaint& paint, bool is_fill, SvgVis
     LayoutCascadeChain chain;
     const LayoutProperties& style = LayoutCascadeInit(*target, chain, document->profile()).props();
     kind = SvgPaintKind::Color;
-    color = WithOpacity(style.svg_own.solid_color, static_cast<uint8_t>(style.svg_own.solid_opacity * opacity / 255));
+    color = SvgPaintColor(style.svg_own.solid_color, static_cast<uint8_t>(style.svg_own.solid_opacity * opacity / 255));
     server.reset();
   }
   return STATUS_OK;

@@ -4,9 +4,20 @@
 #include <cstdint>
 
 #include "document/names/color_names.h"
+#include "style/css_color.h"
 #include "svg/values/svg_value.h"
 
 namespace torvi {
+
+/// An alpha scaled by an opacity, both from 0 to 255, rounded.
+constexpr uint8_t SvgScaleAlpha(uint8_t alpha, uint8_t opacity) {
+  return static_cast<uint8_t>((uint32_t{alpha} * opacity + 127) / 255);
+}
+/// The colour word that painting takes, the colour's alpha scaled by `opacity` in its top byte.
+constexpr uint32_t SvgPaintColor(CssColor color, uint8_t opacity) {
+  color.alpha = SvgScaleAlpha(color.alpha, opacity);
+  return color.Rgba();
+}
 
 enum class SvgColorType : int32_t { Unknown = 0, Rgb = 1, RgbIcc = 2, CurrentColor = 3, None = 4 };
 
