@@ -86,14 +86,66 @@ float ToUserUnits(const CssValue& value, const SvgVisitInfo& visit) {
 
 }  // namespace
 
+namespace {
+
+/// The fill's or the stroke's fields of the paint state.
+struct PaintSlot {
+  SvgPaintKind& kind;
+  uint32_t& color;
+  std::shared_ptr<const SvgGradient>& server;
+  HtmlElement*& pattern;
+
+  void SetColor(uint32_t word) {
+    kind = SvgPaintKind::Color;
+    color = word;
+    server.reset();
+  }
+  void SetNone() {
+    kind = SvgPaintKind::None;
+    server.reset();
+  }
+};
+
+/// A gradient with two stops or more is a paint server; one stop is its colour, none paints nothing.
+Status ResolveGradient(HtmlElement& target, SvgVisitInfo& visit, uint8_t opacity, PaintSlot slot) {
+  std::unique_ptr<SvgGradient> gradient;
+  const Status status = SvgBuildGradient(target, visit.document, SvgVisitLengthContext(visit), gradient);
+  if (status == STATUS_NO_MEMORY) return status;
+  if (IsError(status) || !gradient) return STATUS_OK;
+  if (gradient->stops.empty()) {
+    slot.SetNone();
+  } else if (gradient->stops.size() == 1) {
+    const uint32_t stop = gradient->stops.front().color;
+    CssColor stop_color = CssColor::FromRgb(stop);
+    stop_color.alpha = static_cast<uint8_t>(stop >> 24);
+    slot.SetColor(SvgPaintColor(stop_color, opacity));
+  } else {
+    slot.kind = SvgPaintKind::Server;
+    slot.server = std::shared_ptr<const SvgGradient>(std::move(gradient));
+  }
+  return STATUS_OK;
+}
+
+/// A solidColor element's colour, from its own style.
+Status ResolveSolidColor(HtmlElement& target, uint8_t opacity, PaintSlot slot) {
+  LogicalDocument* document = target.GetRootDocument();
+  if (!document) return STATUS_ERROR;
+  LayoutCascadeChain chain;
+  const LayoutProperties& style = LayoutCascadeInit(target, chain, document->profile()).props();
+  slot.SetColor(
+      SvgPaintColor(style.svg_own.solid_color, static_cast<uint8_t>(style.svg_own.solid_opacity * opacity / 255)));
+  return STATUS_OK;
+}
+
+}  // namespace
+
 Status SvgPaintState::ResolvePaint(const StylePaint& paint, bool is_fill, SvgVisitInfo& visit) {
-  SvgPaintKind& kind = is_fill ? values.fill_kind : values.stroke_kind;
-  uint32_t& color = is_fill ? values.fill_color : values.stroke_color;
-  std::shared_ptr<const SvgGradient>& server = is_fill ? values.fill_server : values.stroke_server;
-  HtmlElement*& pattern = is_fill ? values.fill_pattern : values.stroke_pattern;
+  PaintSlot slot{is_fill ? values.fill_kind : values.stroke_kind, is_fill ? values.fill_color : values.stroke_color,
+                 is_fill ? values.fill_server : values.stroke_server,
+                 is_fill ? values.fill_pattern : values.stroke_pattern};
   (is_fill ? values.fill_tile : values.stroke_tile).reset();
-  pattern = nullptr;
-  const uint8_t opacity = static_cast<uint8_t>(color >> 24);
+  slot.pattern = nullptr;
+  const uint8_t opacity = static_cast<uint8_t>(slot.color >> 24);
   const CssValue* value = &paint.value;
   const CssValue* fallback = nullptr;
   if (value->type() == CssValue::Type::List && value->items().size() == 2) {
@@ -101,14 +153,9 @@ Status SvgPaintState::ResolvePaint(const StylePaint& paint, bool is_fill, SvgVis
     value = &value->items()[0];
   }
   const auto set_color = [&](const CssValue& given) {
-    if (given.Is(CssKeyword::None)) {
-      kind = SvgPaintKind::None;
-    } else {
-      const CssColor resolved = given.Is(CssKeyword::CurrentColor) ? visit.style->color : given.color();
-      kind = SvgPaintKind::Color;
-      color = SvgPaintColor(resolved, opacity);
-    }
-    server.reset();
+    if (given.Is(CssKeyword::None)) return slot.SetNone();
+    const CssColor resolved = given.Is(CssKeyword::CurrentColor) ? visit.style->color : given.color();
+    slot.SetColor(SvgPaintColor(resolved, opacity));
   };
   if (value->type() != CssValue::Type::Url) {
     set_color(*value);
@@ -120,48 +167,21 @@ Status SvgPaintState::ResolvePaint(const StylePaint& paint, bool is_fill, SvgVis
     if (fallback) {
       set_color(*fallback);
     } else {
-      kind = is_fill ? SvgPaintKind::Color : SvgPaintKind::None;
-      color = opacity << 24;
-      server.reset();
+      slot.kind = is_fill ? SvgPaintKind::Color : SvgPaintKind::None;
+      slot.color = opacity << 24;
+      slot.server.reset();
     }
     return STATUS_OK;
   }
-  if (target->IsAnyOf(SvgElementType::LinearGradient, SvgElementType::RadialGradient)) {
-    std::unique_ptr<SvgGradient> gradient;
-    const Status status = SvgBuildGradient(*target, visit.document, SvgVisitLengthContext(visit), gradient);
-    if (status == STATUS_NO_MEMORY) return status;
-    if (IsError(status) || !gradient) return STATUS_OK;
-    if (gradient->stops.empty()) {
-      kind = SvgPaintKind::None;
-      server.reset();
-    } else if (gradient->stops.size() == 1) {
-      const uint32_t stop = gradient->stops.front().color;
-      CssColor stop_color = CssColor::FromRgb(stop);
-      stop_color.alpha = static_cast<uint8_t>(stop >> 24);
-      kind = SvgPaintKind::Color;
-      color = SvgPaintColor(stop_color, opacity);
-      server.reset();
-    } else {
-      kind = SvgPaintKind::Server;
-      server = std::shared_ptr<const SvgGradient>(std::move(gradient));
-    }
-    return STATUS_OK;
-  }
+  if (target->IsAnyOf(SvgElementType::LinearGradient, SvgElementType::RadialGradient))
+    return ResolveGradient(*target, visit, opacity, slot);
   if (target->IsMatchingType(SvgElementType::Pattern)) {
-    kind = SvgPaintKind::Server;
-    server.reset();
-    pattern = target;
+    slot.kind = SvgPaintKind::Server;
+    slot.server.reset();
+    slot.pattern = target;
     return STATUS_OK;
   }
-  if (target->IsMatchingType(SvgElementType::SolidColor)) {
-    LogicalDocument* document = target->GetRootDocument();
-    if (!document) return STATUS_ERROR;
-    LayoutCascadeChain chain;
-    const LayoutProperties& style = LayoutCascadeInit(*target, chain, document->profile()).props();
-    kind = SvgPaintKind::Color;
-    color = SvgPaintColor(style.svg_own.solid_color, static_cast<uint8_t>(style.svg_own.solid_opacity * opacity / 255));
-    server.reset();
-  }
+  if (target->IsMatchingType(SvgElementType::SolidColor)) return ResolveSolidColor(*target, opacity, slot);
   return STATUS_OK;
 }
 
