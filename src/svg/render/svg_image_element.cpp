@@ -17,6 +17,7 @@
 #include "svg/render/svg_paint_visitor.h"
 #include "svg/render/svg_traversal.h"
 #include "svg/values/svg_attribute.h"
+#include "svg/values/svg_paint.h"
 #include "svg/values/svg_status.h"
 #include "svg/values/svg_viewport.h"
 #include "url/content_type.h"
@@ -117,7 +118,9 @@ Status SvgDrawPlaceholder(SvgCanvas& canvas, const SvgRect& area) {
   if (IsOk(status)) {
     values.fill_kind = SvgPaintKind::None;
     values.stroke_kind = SvgPaintKind::Color;
-    values.stroke_color = (values.stroke_color & 0xff000000) | 0x0000ff;
+    // The placeholder's frame is red.
+    constexpr CssColor kFrame{255, 0, 0, kSvgOpaque};
+    values.stroke_color = SvgWithAlpha(kFrame.Rgb(), static_cast<uint8_t>(values.stroke_color >> kSvgColorAlphaShift));
     values.stroke_width = 1 / std::max(scale, 0.001f);
     values.dashes.reset();
     const float right = area.x + area.width, bottom = area.y + area.height;

@@ -117,7 +117,7 @@ Status ResolveGradient(HtmlElement& target, SvgVisitInfo& visit, uint8_t opacity
   } else if (gradient->stops.size() == 1) {
     const uint32_t stop = gradient->stops.front().color;
     CssColor stop_color = CssColor::FromRgb(stop);
-    stop_color.alpha = static_cast<uint8_t>(stop >> 24);
+    stop_color.alpha = static_cast<uint8_t>(stop >> kSvgColorAlphaShift);
     slot.SetColor(SvgPaintColor(stop_color, opacity));
   } else {
     slot.kind = SvgPaintKind::Server;
@@ -145,7 +145,7 @@ Status SvgPaintState::ResolvePaint(const StylePaint& paint, bool is_fill, SvgVis
                  is_fill ? values.fill_pattern : values.stroke_pattern};
   (is_fill ? values.fill_tile : values.stroke_tile).reset();
   slot.pattern = nullptr;
-  const uint8_t opacity = static_cast<uint8_t>(slot.color >> 24);
+  const uint8_t opacity = static_cast<uint8_t>(slot.color >> kSvgColorAlphaShift);
   const CssValue* value = &paint.value;
   const CssValue* fallback = nullptr;
   if (value->type() == CssValue::Type::List && value->items().size() == 2) {
@@ -168,7 +168,7 @@ Status SvgPaintState::ResolvePaint(const StylePaint& paint, bool is_fill, SvgVis
       set_color(*fallback);
     } else {
       slot.kind = is_fill ? SvgPaintKind::Color : SvgPaintKind::None;
-      slot.color = opacity << 24;
+      slot.color = SvgWithAlpha(0, opacity);
       slot.server.reset();
     }
     return STATUS_OK;
@@ -196,8 +196,8 @@ Status SvgPaintState::ComputeFromStyle(SvgVisitInfo& visit) {
   values.line_cap = svg.stroke_linecap;
   values.line_join = svg.stroke_linejoin;
   values.miter_limit = svg.stroke_miterlimit;
-  values.fill_color = (values.fill_color & 0xffffff) | uint32_t{svg.fill_opacity} << 24;
-  values.stroke_color = (values.stroke_color & 0xffffff) | uint32_t{svg.stroke_opacity} << 24;
+  values.fill_color = SvgWithAlpha(values.fill_color, svg.fill_opacity);
+  values.stroke_color = SvgWithAlpha(values.stroke_color, svg.stroke_opacity);
   if (svg.stroke_dasharray.serial.value != values.dash_serial) {
     values.dash_serial = svg.stroke_dasharray.serial.value;
     std::vector<float> dashes;

@@ -27,6 +27,7 @@
 #include "svg/text/svg_font_file.h"
 #include "svg/text/svg_text_selection.h"
 #include "svg/values/svg_attribute.h"
+#include "svg/values/svg_paint.h"
 #include "svg/values/svg_value_list.h"
 #include "svg/values/svg_viewport.h"
 #include "text/bidi/bidi_calculation.h"
@@ -1104,7 +1105,7 @@ Status DrawRun(SvgVisitInfo& visit, SvgCanvas& canvas, const TextRun& run, std::
   Status status = run.element == visit.element ? STATUS_OK : state.ComputeFromStyle(own);
   if (IsOk(status) && colour) {
     state.values.fill_kind = SvgPaintKind::Color;
-    state.values.fill_color = *colour | 0xff000000;
+    state.values.fill_color = SvgWithAlpha(*colour, kSvgOpaque);
     state.values.stroke_kind = SvgPaintKind::None;
   }
   if (IsOk(status)) status = DrawOutlines(canvas, run, glyphs);
@@ -1167,7 +1168,10 @@ Status DrawHighlight(SvgVisitInfo& visit, SvgCanvas& canvas, const std::vector<S
   RETURN_IF_ERROR(state.Push());
   const UiInfo* ui = UiInfo::TryGet();
   state.values.fill_kind = SvgPaintKind::Color;
-  state.values.fill_color = (ui ? ui->GetSystemColor(SystemColor::SelectedBackground) : 0x00CC6633) | 0xff000000;
+  // Without the user interface's colours, a blue.
+  constexpr uint32_t kSelectionFallback = 0x00CC6633;
+  state.values.fill_color =
+      SvgWithAlpha(ui ? ui->GetSystemColor(SystemColor::SelectedBackground) : kSelectionFallback, kSvgOpaque);
   state.values.stroke_kind = SvgPaintKind::None;
   Status status = STATUS_OK;
   for (const SvgRect& cell : cells)

@@ -9,6 +9,15 @@
 
 namespace torvi {
 
+/// Colour words hold 0x00BBGGRR, as CssColor::Rgb gives it, with the alpha in the top byte.
+inline constexpr uint32_t kSvgColorRgbMask = 0x00ffffff;
+inline constexpr int kSvgColorAlphaShift = 24;
+inline constexpr uint8_t kSvgOpaque = 255;
+
+/// The colour word with its alpha replaced.
+constexpr uint32_t SvgWithAlpha(uint32_t word, uint8_t alpha) {
+  return (word & kSvgColorRgbMask) | uint32_t{alpha} << kSvgColorAlphaShift;
+}
 /// An alpha scaled by an opacity, both from 0 to 255, rounded.
 constexpr uint8_t SvgScaleAlpha(uint8_t alpha, uint8_t opacity) {
   return static_cast<uint8_t>((uint32_t{alpha} * opacity + 127) / 255);
