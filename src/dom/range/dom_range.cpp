@@ -20,8 +20,6 @@
 namespace torvi {
 namespace {
 
-enum class RangeExceptionCode { BadBoundaryPoints = 1, InvalidNodeType = 2 };
-
 constexpr std::pair<std::string_view, int> kRangeConstants[] = {
     {"START_TO_START", 0},
     {"START_TO_END", 1},
@@ -132,12 +130,13 @@ std::optional<EsCallResult> DomRange::Preamble(const DomCall& call, EsExportedVa
 
 /// The exception answers BAD_BOUNDARYPOINTS_ERR and INVALID_NODE_TYPE_ERR through its prototype, so that a script
 /// can compare its code with them.
-EsCallResult DomRange::ThrowRangeException(int code, EsExportedValue& result) const {
+EsCallResult DomRange::ThrowRangeException(RangeExceptionCode code, EsExportedValue& result) const {
   DomRuntime* runtime = GetDomRuntime();
   if (!runtime) return EsCallResult::NoMemory;
-  const std::string_view name = kRangeExceptionConstants[code - 1].first;
+  const int number = static_cast<int>(code);
+  const std::string_view name = kRangeExceptionConstants[number - 1].first;
   const WideString message(name.begin(), name.end());
-  const Status status = DomMakeException(*runtime, "RangeException", message, code,
+  const Status status = DomMakeException(*runtime, "RangeException", message, number,
                                          runtime->GetPrototype(DomPrototype::RangeException), result);
   return status == STATUS_OK ? EsCallResult::Exception : EsCallResult::NoMemory;
 }
@@ -248,7 +247,7 @@ EsCallResult DomRange::setBoundary(const DomCall& call, EsExportedValue& result,
   DomNode* node = nullptr;
   if (auto done = CheckNodeArgument(call, range, node, result)) return *done;
   DomNode* root = RangeRootOf(*node);
-  if (!root) return range.ThrowRangeException(static_cast<int>(RangeExceptionCode::BadBoundaryPoints), result);
+  if (!root) return range.ThrowRangeException(RangeExceptionCode::BadBoundaryPoints, result);
   const double offset = std::trunc(std::get<double>(call.Argument(1)));
   if (offset < 0 || offset > RangeNodeLength(*node)) return DomThrow(range, DomExceptionCode::IndexSize, result);
   const RangeBoundary point{node, static_cast<uint32_t>(offset)};
@@ -275,11 +274,10 @@ EsCallResult DomRange::setRelative(const DomCall& call, EsExportedValue& result,
   const DomNodeType top = RangeAncestry(*node).back()->GetNodeType();
   if (IsUnplaceable(node->GetNodeType()) ||
       (top != DomNodeType::Attribute && top != DomNodeType::Document && top != DomNodeType::DocumentFragment))
-    return range.ThrowRangeException(static_cast<int>(RangeExceptionCode::InvalidNodeType), result);
+    return range.ThrowRangeException(RangeExceptionCode::InvalidNodeType, result);
   DomNode* parent = RangeParentOf(*node);
   DomNode* root = RangeRootOf(*node);
-  if (!parent || !root)
-    return range.ThrowRangeException(static_cast<int>(RangeExceptionCode::BadBoundaryPoints), result);
+  if (!parent || !root) return range.ThrowRangeException(RangeExceptionCode::BadBoundaryPoints, result);
   const uint32_t index = RangeIndexOf(*node);
   // Selectors: 0 setStartBefore, 1 setStartAfter, 2 setEndBefore, 3 setEndAfter.
   const bool start = selector < 2;
@@ -315,11 +313,10 @@ EsCallResult DomRange::selectNode(const DomCall& call, EsExportedValue& result, 
   DomNode* node = nullptr;
   if (auto done = CheckNodeArgument(call, range, node, result)) return *done;
   if (!contents && IsUnplaceable(node->GetNodeType()))
-    return range.ThrowRangeException(static_cast<int>(RangeExceptionCode::InvalidNodeType), result);
+    return range.ThrowRangeException(RangeExceptionCode::InvalidNodeType, result);
   DomNode* root = RangeRootOf(*node);
   DomNode* parent = contents ? node : RangeParentOf(*node);
-  if (!root || !parent)
-    return range.ThrowRangeException(static_cast<int>(RangeExceptionCode::BadBoundaryPoints), result);
+  if (!root || !parent) return range.ThrowRangeException(RangeExceptionCode::BadBoundaryPoints, result);
   range.root_ = root;
   if (contents) {
     range.start_ = {node, 0};
@@ -431,11 +428,9 @@ EsCallResult DomRange::intersectsNode(const DomCall& call, EsExportedValue& resu
     result = false;
     return EsCallResult::Value;
   }
-  if (IsUnplaceable(node->GetNodeType()))
-    return range.ThrowRangeException(static_cast<int>(RangeExceptionCode::InvalidNodeType), result);
+  if (IsUnplaceable(node->GetNodeType())) return range.ThrowRangeException(RangeExceptionCode::InvalidNodeType, result);
   DomNode* parent = RangeParentOf(*node);
-  if (!parent || !RangeRootOf(*node))
-    return range.ThrowRangeException(static_cast<int>(RangeExceptionCode::BadBoundaryPoints), result);
+  if (!parent || !RangeRootOf(*node)) return range.ThrowRangeException(RangeExceptionCode::BadBoundaryPoints, result);
   const uint32_t index = RangeIndexOf(*node);
   const RangeBoundary node_start{parent, index};
   const RangeBoundary node_end{parent, index + 1};

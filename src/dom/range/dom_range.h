@@ -20,6 +20,8 @@ struct RangeBoundary {
   uint32_t offset = 0;
 };
 
+enum class RangeExceptionCode { BadBoundaryPoints = 1, InvalidNodeType = 2 };
+
 class DomRange final : public DomObject, private DomMutationObserver {
  public:
   static constexpr int kKind = 1072;
@@ -58,7 +60,7 @@ class DomRange final : public DomObject, private DomMutationObserver {
 
   /// The checks that most methods share; nullopt to go on.
   std::optional<EsCallResult> Preamble(const DomCall& call, EsExportedValue& result);
-  EsCallResult ThrowRangeException(int code, EsExportedValue& result) const;
+  EsCallResult ThrowRangeException(RangeExceptionCode code, EsExportedValue& result) const;
 
   static EsCallResult setBoundary(const DomCall& call, EsExportedValue& result, int selector);
   static EsCallResult setRelative(const DomCall& call, EsExportedValue& result, int selector);

@@ -511,7 +511,7 @@ EsCallResult DomRange::insertNode(const DomCall& call, EsExportedValue& result) 
     case DomNodeType::Entity:
     case DomNodeType::Document:
     case DomNodeType::DocumentType:
-    case DomNodeType::Notation: return range.ThrowRangeException(2, result);
+    case DomNodeType::Notation: return range.ThrowRangeException(RangeExceptionCode::InvalidNodeType, result);
     default: break;
   }
   return RunOperation(call, result, ContentMode::Insert, &node);
@@ -539,87 +539,105 @@ class RangeSurroundState final : public DomObject {
   DomNode& new_parent_;
 };
 
-EsCallResult DomRange::surroundContents(const DomCall& call, EsExportedValue& result) {
-  DomRange* range = static_cast<DomRange*>(call.This());
-  RangeSurroundState* state = call.IsRestart() ? call.RestartState<RangeSurroundState>() : nullptr;
-  if (call.IsRestart()) {
-    if (!state) return EsCallResult::Error;
-    if (range->detached())
-      return range->CallThrowDomException(static_cast<int>(DomExceptionCode::InvalidState), result);
-  } else {
-    if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
-    if (auto done = DomCheckArguments(call, "o", result)) return *done;
-    range = static_cast<DomRange*>(call.This());
-    if (auto done = range->Preamble(call, result)) return *done;
-    DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
-    if (!object || !object->Is(DomKind::Node))
-      return DomThrowInternal(*range, InternalExceptionIndex::WrongArguments, result);
-    auto& new_parent = static_cast<DomNode&>(*object);
-    const RangeBoundary& start = range->start();
-    const RangeBoundary& end = range->end();
-    DomNode* common = range->common_ancestor();
-    const bool one_container = start.container == end.container && start.container == common;
-    const auto hangs_from_common = [&](DomNode* container) {
-      return RangeIsCharacterData(*container) && RangeParentOf(*container) == common;
-    };
-    if (!one_container && !(hangs_from_common(start.container) && hangs_from_common(end.container)))
-      return range->ThrowRangeException(1, result);
-    switch (new_parent.GetNodeType()) {
-      case DomNodeType::Attribute:
-      case DomNodeType::Entity:
-      case DomNodeType::Document:
-      case DomNodeType::DocumentType:
-      case DomNodeType::DocumentFragment:
-      case DomNodeType::Notation: return range->ThrowRangeException(2, result);
-      default: break;
-    }
-    DomRuntime* runtime = range->GetDomRuntime();
-    state = runtime ? RangeSurroundState::Make(*runtime, new_parent) : nullptr;
-    if (!state) return EsCallResult::NoMemory;
+namespace {
+
+/// The checks of a first call, and its state; nullptr with `answer` set when the call ends here.
+RangeSurroundState* StartSurround(const DomCall& call, EsExportedValue& result, EsCallResult& answer) {
+  const auto refuse = [&](EsCallResult given) {
+    answer = given;
+    return nullptr;
+  };
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(DomRange::kKind), result)) return refuse(*done);
+  if (auto done = DomCheckArguments(call, "o", result)) return refuse(*done);
+  auto& range = static_cast<DomRange&>(*call.This());
+  if (auto done = range.Preamble(call, result)) return refuse(*done);
+  DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
+  if (!object || !object->Is(DomKind::Node))
+    return refuse(DomThrowInternal(range, InternalExceptionIndex::WrongArguments, result));
+  auto& new_parent = static_cast<DomNode&>(*object);
+  // The range may not cut through a node other than text that it partly holds.
+  const RangeBoundary& start = range.start();
+  const RangeBoundary& end = range.end();
+  DomNode* common = range.common_ancestor();
+  const bool one_container = start.container == end.container && start.container == common;
+  const auto hangs_from_common = [&](DomNode* container) {
+    return RangeIsCharacterData(*container) && RangeParentOf(*container) == common;
+  };
+  if (!one_container && !(hangs_from_common(start.container) && hangs_from_common(end.container)))
+    return refuse(range.ThrowRangeException(RangeExceptionCode::BadBoundaryPoints, result));
+  switch (new_parent.GetNodeType()) {
+    case DomNodeType::Attribute:
+    case DomNodeType::Entity:
+    case DomNodeType::Document:
+    case DomNodeType::DocumentType:
+    case DomNodeType::DocumentFragment:
+    case DomNodeType::Notation: return refuse(range.ThrowRangeException(RangeExceptionCode::InvalidNodeType, result));
+    default: break;
   }
-  // Each step may wait for listeners; it is resumed with the state that it left in `nested`.
+  DomRuntime* runtime = range.GetDomRuntime();
+  RangeSurroundState* state = runtime ? RangeSurroundState::Make(*runtime, new_parent) : nullptr;
+  return state ? state : refuse(EsCallResult::NoMemory);
+}
+
+/// Extracts the range's content, or inserts `inserted` at its start; a restarted step resumes its operation.
+EsCallResult RunContentStep(const DomCall& call, DomRange& range, ContentMode mode, DomNode* inserted,
+                            EsObject* resumed, bool restarted, EsExportedValue& value) {
+  if (restarted) {
+    auto* operation = dynamic_cast<RangeContentOperation*>(DomObject::FromEngineObject(resumed));
+    if (!operation) return EsCallResult::Error;
+    return operation->Run(call, value, true);
+  }
+  DomRuntime* runtime = range.GetDomRuntime();
+  RangeContentOperation* operation = runtime ? RangeContentOperation::Make(*runtime, range, mode) : nullptr;
+  if (!operation || IsError(operation->Prepare(inserted))) return EsCallResult::NoMemory;
+  return operation->Run(call, value, false);
+}
+
+/// One of surroundContents's steps: extract the content, append it to the new parent, insert that.
+EsCallResult RunSurroundStep(const DomCall& call, DomRange& range, RangeSurroundState& state, bool restarted,
+                             EsExportedValue& value) {
+  enum Step { Extract, Append, Insert };
+  switch (state.step) {
+    case Extract: return RunContentStep(call, range, ContentMode::Extract, nullptr, state.nested, restarted, value);
+    case Append: {
+      auto* fragment = dynamic_cast<DomNode*>(DomObject::FromEngineObject(AsObject(state.value)));
+      if (!fragment) return EsCallResult::Error;
+      return state.new_parent().InsertBefore(
+          *fragment, nullptr, call, value, restarted ? AsRestartState(std::exchange(state.nested, nullptr)) : nullptr);
+    }
+    default:
+      return RunContentStep(call, range, ContentMode::Insert, &state.new_parent(), state.nested, restarted, value);
+  }
+}
+
+}  // namespace
+
+EsCallResult DomRange::surroundContents(const DomCall& call, EsExportedValue& result) {
+  constexpr int kSteps = 3;
+  RangeSurroundState* state = nullptr;
   bool restarted = call.IsRestart();
   if (restarted) {
-    const bool unexpected = range->unexpected_mutation();
-    range->ClearBusy();
-    if (unexpected) return DomThrowInternal(*range, InternalExceptionIndex::UnexpectedMutation, result);
+    state = call.RestartState<RangeSurroundState>();
+    if (!state) return EsCallResult::Error;
+  } else {
+    EsCallResult answer = EsCallResult::Value;
+    state = StartSurround(call, result, answer);
+    if (!state) return answer;
   }
-  while (state->step < 3) {
-    EsCallResult ran = EsCallResult::Value;
+  auto& range = static_cast<DomRange&>(*call.This());
+  if (restarted) {
+    if (range.detached()) return range.CallThrowDomException(static_cast<int>(DomExceptionCode::InvalidState), result);
+    const bool unexpected = range.unexpected_mutation();
+    range.ClearBusy();
+    if (unexpected) return DomThrowInternal(range, InternalExceptionIndex::UnexpectedMutation, result);
+  }
+  // Each step may wait for listeners; it is resumed with the state that it left in `nested`.
+  while (state->step < kSteps) {
     EsExportedValue value;
-    if (state->step == 0) {
-      RangeContentOperation* operation =
-          restarted ? dynamic_cast<RangeContentOperation*>(DomObject::FromEngineObject(state->nested)) : nullptr;
-      if (restarted) {
-        if (!operation) return EsCallResult::Error;
-        ran = operation->Run(call, value, true);
-      } else {
-        DomRuntime* runtime = range->GetDomRuntime();
-        operation = runtime ? RangeContentOperation::Make(*runtime, *range, ContentMode::Extract) : nullptr;
-        if (!operation || IsError(operation->Prepare(nullptr))) return EsCallResult::NoMemory;
-        ran = operation->Run(call, value, false);
-      }
-    } else if (state->step == 1) {
-      auto* fragment = dynamic_cast<DomNode*>(DomObject::FromEngineObject(AsObject(state->value)));
-      if (!fragment) return EsCallResult::Error;
-      ran = state->new_parent().InsertBefore(
-          *fragment, nullptr, call, value, restarted ? AsRestartState(std::exchange(state->nested, nullptr)) : nullptr);
-    } else {
-      RangeContentOperation* operation =
-          restarted ? dynamic_cast<RangeContentOperation*>(DomObject::FromEngineObject(state->nested)) : nullptr;
-      if (restarted) {
-        if (!operation) return EsCallResult::Error;
-        ran = operation->Run(call, value, true);
-      } else {
-        DomRuntime* runtime = range->GetDomRuntime();
-        operation = runtime ? RangeContentOperation::Make(*runtime, *range, ContentMode::Insert) : nullptr;
-        if (!operation || IsError(operation->Prepare(&state->new_parent()))) return EsCallResult::NoMemory;
-        ran = operation->Run(call, value, false);
-      }
-    }
+    const EsCallResult ran = RunSurroundStep(call, range, *state, restarted, value);
     if (ran == EsCallResult::Restart) {
       state->nested = AsObject(value);
-      range->set_busy(true);
+      range.set_busy(true);
       return DomCall::Suspend(result, *state->GetEngineObject());
     }
     if (ran != EsCallResult::Value) {
