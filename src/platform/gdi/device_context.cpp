@@ -39,6 +39,14 @@ float RoundedCoverage(const Rect& area, int radius, Point pixel) {
   return dx <= 0 || dy <= 0 ? 1 : std::clamp(radius + 0.5f - std::hypot(dx, dy), 0.0f, 1.0f);
 }
 
+/// Stores the first pixel, then copies what is filled onto the rest, doubling it each time.
+void FillRow(std::span<uint16_t> row, uint16_t pixel) {
+  if (row.empty()) return;
+  row[0] = pixel;
+  for (size_t filled = 1; filled < row.size(); filled *= 2)
+    std::copy_n(row.begin(), std::min(filled, row.size() - filled), row.begin() + filled);
+}
+
 int FitRadius(const Rect& area, int radius) { return std::min({radius, area.width / 2, area.height / 2}); }
 
 float DistanceToSegment(Point pixel, Point from, Point to) {
@@ -79,7 +87,7 @@ void DeviceContext::Fill(const Rect& area, Color color) const {
   for (int y = visible.y; y < visible.Bottom(); ++y) {
     const std::span row(surface_.Row(y) + visible.x, visible.width);
     if (alpha == 255) {
-      std::ranges::fill(row, color.To565());
+      FillRow(row, color.To565());
     } else {
       for (uint16_t& pixel : row) Blend(pixel, color, alpha);
     }
