@@ -287,11 +287,20 @@ EsCallResult DomHTMLElement::EditOptions(const DomCall& call, bool insert, bool 
   return ContinueOptionsEdit(call, *state, result);
 }
 
-EsCallResult DomHTMLElement::ContinueOptionsEdit(const DomCall& call, DomOptionsEditState& state,
-                                                 EsExportedValue& result) {
-  using Operation = DomOptionsEditState::Operation;
-  // The waiting node operation finishes first.
-  const auto run = [&](Operation operation, DomNode& parent, DomNode& child, DomNode* other, NodeRestartState* nested) {
+namespace {
+
+using Operation = DomOptionsEditState::Operation;
+
+/// The steps of one option-list edit of `element`, a SELECT whose tree element is `select`. Each node operation is
+/// kept in the state while it waits for listeners, and finishes first when the edit resumes.
+struct OptionsEdit {
+  DomHTMLElement& element;
+  HtmlElement& select;
+  const DomCall& call;
+  DomOptionsEditState& state;
+  EsExportedValue& result;
+
+  EsCallResult Run(Operation operation, DomNode& parent, DomNode& child, DomNode* other, NodeRestartState* nested) {
     state.pending = operation;
     state.parent = &parent;
     state.child = &child;
@@ -308,77 +317,102 @@ EsCallResult DomHTMLElement::ContinueOptionsEdit(const DomCall& call, DomOptions
     }
     state.pending = Operation::None;
     return done;
-  };
-  const auto new_option = [&](DomNode*& made) -> std::optional<EsCallResult> {
-    const Status status = CreateElement(u"option", made);
+  }
+
+  std::optional<EsCallResult> NewOption(DomNode*& made) {
+    const Status status = element.CreateElement(u"option", made);
     if (IsError(status)) return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
     return std::nullopt;
-  };
-  HtmlElement* select = GetTreeElement();
-  if (!select) return EsCallResult::Value;
-  const DocumentContext context = GetDocumentContext();
+  }
 
-  if (state.pending != Operation::None) {
+  /// Finishes the node operation that waited.
+  EsCallResult Resume() {
     EsObject* nested_object = std::exchange(state.nested, nullptr);
     auto* nested =
         nested_object ? dynamic_cast<NodeRestartState*>(DomObject::FromEngineObject(nested_object)) : nullptr;
+    return Run(state.pending, *state.parent, *state.child, state.other, nested);
+  }
+
+  /// An insertion or a longer list first pads the list with empty options.
+  EsCallResult PadToTarget() {
+    while (static_cast<int>(OptionsOf(select).size()) < state.target) {
+      DomNode* padding = nullptr;
+      if (auto failed = NewOption(padding)) return *failed;
+      if (const EsCallResult done = Run(Operation::Insert, element, *padding, nullptr, nullptr);
+          done != EsCallResult::Value)
+        return done;
+    }
+    return EsCallResult::Value;
+  }
+
+  /// A shorter list loses the options from the target on.
+  EsCallResult CutToTarget() {
+    while (static_cast<int>(OptionsOf(select).size()) > state.target) {
+      DomNode* doomed = nullptr;
+      DomNode* parent = nullptr;
+      if (IsError(element.NodeForElement(*OptionsOf(select)[state.target], doomed)) || !doomed)
+        return EsCallResult::NoMemory;
+      if (IsError(doomed->GetParentNode(parent)) || !parent) return EsCallResult::Value;
+      if (const EsCallResult done = Run(Operation::Remove, *parent, *doomed, nullptr, nullptr);
+          done != EsCallResult::Value)
+        return done;
+    }
+    return EsCallResult::Value;
+  }
+
+  /// Inserts the option at the target, or puts it in the place of the option there, or removes that one.
+  EsCallResult EditAtTarget() {
+    const std::vector<HtmlElement*> options = OptionsOf(select);
+    DomNode* at = nullptr;
+    DomNode* parent = &element;
+    if (state.target >= 0 && state.target < static_cast<int>(options.size())) {
+      if (IsError(element.NodeForElement(*options[state.target], at)) || !at) return EsCallResult::NoMemory;
+      if (IsError(at->GetParentNode(parent)) || !parent) return EsCallResult::Value;
+    }
+    state.main = true;
+    if (!state.insert)
+      return state.replace_or_remove && at ? Run(Operation::Remove, *parent, *at, nullptr, nullptr)
+                                           : EsCallResult::Value;
+    DomNode* option = state.option;
+    if (!option)
+      if (auto failed = NewOption(option)) return *failed;
+    state.option = option;
+    if (state.replace_or_remove && at) {
+      state.kept_selected_index = DomGetSelectedIndex(select);
+      const EsCallResult done = Run(Operation::Replace, *parent, *option, at, nullptr);
+      if (done == EsCallResult::Value)
+        DomSetSelectedIndex(select, element.GetDocumentContext(), state.kept_selected_index);
+      return done;
+    }
+    return Run(Operation::Insert, state.replace_or_remove ? element : *parent, *option,
+               state.replace_or_remove ? nullptr : at, nullptr);
+  }
+};
+
+}  // namespace
+
+EsCallResult DomHTMLElement::ContinueOptionsEdit(const DomCall& call, DomOptionsEditState& state,
+                                                 EsExportedValue& result) {
+  HtmlElement* select = GetTreeElement();
+  if (!select) return EsCallResult::Value;
+  OptionsEdit edit{*this, *select, call, state, result};
+  if (state.pending != Operation::None) {
     const Operation resumed = state.pending;
-    const EsCallResult done = run(resumed, *state.parent, *state.child, state.other, nested);
-    if (done != EsCallResult::Value) return done;
+    if (const EsCallResult done = edit.Resume(); done != EsCallResult::Value) return done;
     if (state.main) {
-      if (resumed == Operation::Replace) DomSetSelectedIndex(*select, context, state.kept_selected_index);
+      if (resumed == Operation::Replace) DomSetSelectedIndex(*select, GetDocumentContext(), state.kept_selected_index);
       SelectionChanged();
       return EsCallResult::Value;
     }
   }
-  // An insertion or a longer list first pads the list with empty options.
-  if (state.insert || state.set_length) {
-    while (static_cast<int>(OptionsOf(*select).size()) < state.target) {
-      DomNode* padding = nullptr;
-      if (auto failed = new_option(padding)) return *failed;
-      if (const EsCallResult done = run(Operation::Insert, *this, *padding, nullptr, nullptr);
-          done != EsCallResult::Value)
-        return done;
-    }
-  }
+  if (state.insert || state.set_length)
+    if (const EsCallResult done = edit.PadToTarget(); done != EsCallResult::Value) return done;
   if (state.set_length) {
-    while (static_cast<int>(OptionsOf(*select).size()) > state.target) {
-      DomNode* doomed = nullptr;
-      DomNode* parent = nullptr;
-      if (IsError(NodeForElement(*OptionsOf(*select)[state.target], doomed)) || !doomed) return EsCallResult::NoMemory;
-      if (IsError(doomed->GetParentNode(parent)) || !parent) return EsCallResult::Value;
-      if (const EsCallResult done = run(Operation::Remove, *parent, *doomed, nullptr, nullptr);
-          done != EsCallResult::Value)
-        return done;
-    }
+    if (const EsCallResult done = edit.CutToTarget(); done != EsCallResult::Value) return done;
     SelectionChanged();
     return EsCallResult::Value;
   }
-  const std::vector<HtmlElement*> options = OptionsOf(*select);
-  DomNode* at = nullptr;
-  DomNode* parent = this;
-  if (state.target >= 0 && state.target < static_cast<int>(options.size())) {
-    if (IsError(NodeForElement(*options[state.target], at)) || !at) return EsCallResult::NoMemory;
-    if (IsError(at->GetParentNode(parent)) || !parent) return EsCallResult::Value;
-  }
-  EsCallResult done = EsCallResult::Value;
-  state.main = true;
-  if (state.insert) {
-    DomNode* option = state.option;
-    if (!option)
-      if (auto failed = new_option(option)) return *failed;
-    state.option = option;
-    if (state.replace_or_remove && at) {
-      state.kept_selected_index = DomGetSelectedIndex(*select);
-      done = run(Operation::Replace, *parent, *option, at, nullptr);
-      if (done == EsCallResult::Value) DomSetSelectedIndex(*select, context, state.kept_selected_index);
-    } else {
-      done = run(Operation::Insert, state.replace_or_remove ? *this : *parent, *option,
-                 state.replace_or_remove ? nullptr : at, nullptr);
-    }
-  } else if (state.replace_or_remove && at) {
-    done = run(Operation::Remove, *parent, *at, nullptr, nullptr);
-  }
+  const EsCallResult done = edit.EditAtTarget();
   if (done == EsCallResult::Value) SelectionChanged();
   return done;
 }
