@@ -275,26 +275,60 @@ bool AllowsZoomAndPan(const SvgDocumentContext& document) {
          kZoomAndPanMagnify;
 }
 
+/// Whether the drawing's actions can be taken now; false for the actions that are not its own.
+bool AnswerActionState(FramesDocument& frames, InputAction& asked) {
+  using enum Action;
+  SvgDocumentContext* document = ActionTarget(frames);
+  if (!document) return false;
+  switch (asked.id) {
+    case SvgZoomIn:
+    case SvgZoomOut:
+    case SvgZoom:
+    case SvgResetPan: asked.SetEnabledState(AllowsZoomAndPan(*document)); return true;
+    case SvgStartAnimation: asked.SetEnabledState(document->animations_paused()); return true;
+    case SvgStopAnimation:
+    case SvgPauseAnimation: asked.SetEnabledState(!document->animations_paused()); return true;
+    case SvgSetQuality: asked.SetSelectedState(asked.data == document->tolerance()); return true;
+    default: return false;
+  }
+}
+
+/// Zooms by a percentage step in or out, or to a percentage.
+bool Zoom(FramesDocument& frames, SvgDocumentContext& document, const InputAction& action) {
+  if (!AllowsZoomAndPan(document)) return false;
+  constexpr float kPerPercent = 0.01f;
+  const float fraction = static_cast<float>(action.data) * kPerPercent;
+  const float factor = 1 + fraction;
+  const float scale = action.id == Action::SvgZoom     ? fraction
+                      : action.id == Action::SvgZoomIn ? document.scale() * factor
+                                                       : (factor != 0 ? document.scale() / factor : document.scale());
+  if (action.next && action.next->id == Action::SvgResetPan) document.SetPan({});
+  document.SetScale(std::max(0.0f, scale));
+  AskForFrame(document.root());
+  frames.HandleEvent(DomEventType::SvgZoom, document.root());
+  return true;
+}
+
+/// The rendering quality, kept as the user's setting too.
+bool SetQuality(SvgDocumentContext& document, const InputAction& action) {
+  // A chain such as "SVG set quality | ..." may carry the value on the action that follows.
+  const int quality = action.next && action.data == 0 ? action.next->data : action.data;
+  if (quality < 0) return false;
+  if (DisplayPrefs* prefs = DisplayPrefs::TryGet();
+      prefs && prefs->Integer(DisplayPref::SvgRenderingQuality) != quality)
+    IgnoreStatus(prefs->Write(DisplayPref::SvgRenderingQuality, quality));
+  if (document.tolerance() != quality) {
+    document.SetTolerance(quality);
+    document.InvalidateAll();
+  }
+  return true;
+}
+
 }  // namespace
 
 bool SvgEngine::HandleAction(FramesDocument& frames, const InputAction& action) {
   using enum Action;
-  if (action.id == GetState) {
-    const InputAction* asked = action.referred;
-    SvgDocumentContext* document = asked ? ActionTarget(frames) : nullptr;
-    if (!document) return false;
-    switch (asked->id) {
-      case SvgZoomIn:
-      case SvgZoomOut:
-      case SvgZoom:
-      case SvgResetPan: action.referred->SetEnabledState(AllowsZoomAndPan(*document)); return true;
-      case SvgStartAnimation: action.referred->SetEnabledState(document->animations_paused()); return true;
-      case SvgStopAnimation:
-      case SvgPauseAnimation: action.referred->SetEnabledState(!document->animations_paused()); return true;
-      case SvgSetQuality: action.referred->SetSelectedState(asked->data == document->tolerance()); return true;
-      default: return false;
-    }
-  }
+  if (action.id == GetState) return action.referred && AnswerActionState(frames, *action.referred);
   if (action.id < SvgZoomIn || action.id > SvgResetPan) return false;
   SvgDocumentContext* document = ActionTarget(frames);
   if (!document) return false;
@@ -303,19 +337,7 @@ bool SvgEngine::HandleAction(FramesDocument& frames, const InputAction& action) 
   switch (action.id) {
     case SvgZoomIn:
     case SvgZoomOut:
-    case SvgZoom: {
-      if (!AllowsZoomAndPan(*document)) return false;
-      const float percent = static_cast<float>(action.data);
-      const float factor = 1 + percent * 0.01f;
-      float scale = action.id == SvgZoom     ? percent * 0.01f
-                    : action.id == SvgZoomIn ? document->scale() * factor
-                                             : (factor != 0 ? document->scale() / factor : document->scale());
-      if (action.next && action.next->id == SvgResetPan) document->SetPan({});
-      document->SetScale(std::max(0.0f, scale));
-      AskForFrame(root);
-      frames.HandleEvent(DomEventType::SvgZoom, root);
-      return true;
-    }
+    case SvgZoom: return Zoom(frames, *document, action);
     case SvgStartAnimation:
       if (document->start_time() < 0) document->SetStartTime(now);
       document->PauseAnimations(false, now);
@@ -329,27 +351,14 @@ bool SvgEngine::HandleAction(FramesDocument& frames, const InputAction& action) 
       document->InvalidateAll();
       return true;
     case SvgPauseAnimation: document->PauseAnimations(true, now); return true;
-    case SvgSetQuality: {
-      // A chain such as "SVG set quality | ..." may carry the value on the action that follows.
-      const int quality = action.next && action.data == 0 ? action.next->data : action.data;
-      if (quality < 0) return false;
-      if (DisplayPrefs* prefs = DisplayPrefs::TryGet();
-          prefs && prefs->Integer(DisplayPref::SvgRenderingQuality) != quality)
-        IgnoreStatus(prefs->Write(DisplayPref::SvgRenderingQuality, quality));
-      if (document->tolerance() != quality) {
-        document->SetTolerance(quality);
-        document->InvalidateAll();
-      }
-      return true;
-    }
-    case SvgResetPan: {
+    case SvgSetQuality: return SetQuality(*document, action);
+    case SvgResetPan:
       if (!AllowsZoomAndPan(*document)) return false;
       if (document->pan() == SvgPoint{}) return true;
       document->SetPan({});
       AskForFrame(root);
       frames.HandleEvent(DomEventType::SvgScroll, root);
       return true;
-    }
     default: return false;
   }
 }
