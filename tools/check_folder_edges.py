@@ -39,9 +39,10 @@ HOST_HEADER = re.compile(
 # The one-document tier reaches up into browsing/ for its document only from these folders and files. The rest of
 # layout/, style/ and widgets/, and all of display/, read the document through document/document_view.h and
 # document/document_rendering.h, which FramesDocument implements; a paint device reaches the document manager that
-# owns it through display/paint_device_owner.h.
+# owns it through display/paint_device_owner.h. The element tree and the parser report to the document and reach its
+# scripts and its tab through document/document_load_state.h, document/document_script_host.h and
+# document/document_tab.h, and a WML context reaches its frame through document/wml/wml_context_owner.h; the few files of document/ that still reach browsing/ are listed below by what they need.
 DOCUMENT_TIER_BROWSING_USERS = [
-    "document",
     "forms",
     "layout/layout_workplace.cpp",
     "layout/navigation/candidate_search.cpp",
@@ -56,9 +57,22 @@ DOCUMENT_TIER_BROWSING_USERS = [
 EXCEPTIONS = [
     (DOCUMENT_TIER_BROWSING_USERS, ["browsing/*"],
      "FramesDocument, the document's hub, and the tab, frame and store records it hands out still live in browsing/; "
-     "the document and forms folders and the listed files reach them directly for what the document's small "
-     "interfaces do not cover yet: link events and text selection, scripts and the console, the tab, inline frames "
-     "and frame sets, a plug-in's embedding and the stores"),
+     "the forms folder and the listed files reach them directly for what the document's small interfaces do not "
+     "cover yet: scripts and the console, the tab, inline frames and frame sets, a plug-in's embedding and the "
+     "stores"),
+    (["document/document_context.cpp"], ["browsing/frames_document.h"],
+     "the one place of the document tier that sees FramesDocument whole: it hands out the document's parts and the "
+     "interfaces that the tree, layout and scripts hold of it"),
+    (["document/frame_tree.cpp", "document/document_selection.cpp", "document/dom_access/dom_geometry.cpp",
+      "document/tree/attribute_hooks.cpp", "document/scripts/document_scripts.cpp"],
+     ["browsing/frames/frame_element.h", "browsing/frames_document.h", "browsing/document_manager.h"],
+     "a document's frame tree owns the FrameElements of browsing/, and these files walk the frames' documents, "
+     "rename a frame or load an address into it"),
+    (["document/parser/document_loader.*"], ["browsing/xml/*"],
+     "an XML document is read through the XML source, which runs the XSLT engine of the tier above"),
+    (["document/default_actions.cpp"], ["browsing/frames_document.h", "browsing/tab.h"],
+     "a click's default action follows the link through FramesDocument, starts its text selection and waits for "
+     "the script scheduler; the tab's cursor is reset there"),
     (["document", "layout", "style"], ["svg/*"], "SVG elements are styled, laid out and painted through the SVG engine"),
     (["document", "layout", "forms"], ["dom/*"], "the tree, forms and layout raise DOM events through the script "
      "environment, with no listener of their own yet"),

@@ -56,11 +56,13 @@ class FolderEdges(unittest.TestCase):
         self.assertEqual(check({"forms/box.cpp": including("embedding/host.h")}).returncode, 1)
         self.assertEqual(check({"script/engine.cpp": including("browsing/frames_document.h")}).returncode, 1)
 
-    def test_layout_files_off_the_list_take_the_documents_interfaces(self):
-        result = check({"layout/box.cpp": including("browsing/frames_document.h")})
-        self.assertEqual(result.returncode, 1)
-        self.assertIn("src/layout/box.cpp: browsing/frames_document.h", result.stderr)
-        self.assertEqual(check({"layout/box.cpp": including("document/document_rendering.h")}).returncode, 0)
+    def test_files_off_the_list_take_the_documents_interfaces(self):
+        for path in ("layout/box.cpp", "document/tree/tree_hooks.cpp"):
+            with self.subTest(path):
+                result = check({path: including("browsing/frames_document.h")})
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(f"src/{path}: browsing/frames_document.h", result.stderr)
+                self.assertEqual(check({path: including("document/document_rendering.h")}).returncode, 0)
 
     def test_host_headers_belong_to_the_platform(self):
         self.assertEqual(check({"platform/files.cpp": "#include <unistd.h>\n"}).returncode, 0)

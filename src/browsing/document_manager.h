@@ -8,6 +8,7 @@
 #include "browsing/navigation/history_element.h"
 #include "browsing/navigation/navigation_options.h"
 #include "display/paint_device_owner.h"
+#include "document/wml/wml_context_owner.h"
 #include "dom/threads/es_thread_info.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/status.h"
@@ -50,7 +51,7 @@ struct StopOptions {
 
 /// Drives one frame: its history, the address being loaded into it, and what becomes of the arriving content. It owns
 /// the frame's paint device in the sense that the device asks it for the document to show.
-class DocumentManager final : public MessageObject, public PaintDeviceOwner {
+class DocumentManager final : public MessageObject, public PaintDeviceOwner, public WmlContextOwner {
  public:
   /// `frame` and `parent_document` are null for the top frame.
   DocumentManager(Tab& window, FrameElement* frame, FramesDocument* parent_document);
@@ -77,16 +78,17 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner {
   /// The address of the current step.
   Url GetShownUrl() const { return current_ ? current_->url : Url(); }
   /// The address being loaded, else the one shown.
-  const Url& GetLoadingUrl() const { return loading_url_; }
+  const Url& GetLoadingUrl() const override { return loading_url_; }
   void SetLoadingUrl(const Url& url);
   /// The referrer of the current step, else of the load in progress: the origin of a javascript: document.
-  const Url& GetCurrentUrl() const { return current_ ? current_->referrer : referrer_; }
+  const Url& GetCurrentUrl() const override { return current_ ? current_->referrer : referrer_; }
 
   // Navigation.
 
   void OpenURL(const Url& url, const Url& referrer, NavigationOptions options);
   void Reload(ReloadOptions options);
   void SetDeferredUrl(const Url& url, const Url& referrer, bool reload, bool entered_by_user);
+  void OpenUrlLater(const Url& url, const Url& referrer, bool reload) override;
   void OpenDeferredUrl(UrlId url_id, bool report_errors);
   void OpenRefreshUrl(UrlId target);
   /// A `target` of 0 cancels the timer.
@@ -155,7 +157,7 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner {
 
   // WML.
 
-  WmlContext* GetWmlContext() const;
+  WmlContext* GetWmlContext() const override;
   void CreateWmlContext();
   void CopyWmlContext(WmlContext& source);
   void RemoveWmlHistory(bool all);

@@ -10,7 +10,9 @@
 #include "browsing/frames/frame_element.h"
 #include "browsing/navigation/navigation_options.h"
 #include "browsing/tabs/window_listeners.h"
+#include "document/document_load_state.h"
 #include "document/document_rendering.h"
+#include "document/document_script_host.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/status.h"
 #include "images/inline_kind.h"
@@ -63,7 +65,12 @@ enum class HistoryNavigationMode { Automatic = 1, Compatible = 2, Fast = 3 };
 /// its script environment, and drives loading, reflow, painting and events for them.
 ///
 /// It shows either a body, through its HtmlDocument, or a frameset. Running out of memory is raised.
-class FramesDocument final : public Document, public DocumentRendering, public MessageObject, public XmlParserContext {
+class FramesDocument final : public Document,
+                             public DocumentRendering,
+                             public DocumentLoadState,
+                             public DocumentScriptHost,
+                             public MessageObject,
+                             public XmlParserContext {
  public:
   FramesDocument(DocumentManager& manager, const Url& url, Size view_size, int frame_id, bool plugin_wrapper = false);
   ~FramesDocument() override;
@@ -77,12 +84,12 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   HtmlDocument* GetHtmlDocument() const override { return html_document_.get(); }
   const DocumentView& GetView() const override { return *this; }
   DocumentEvents& GetEvents() override { return *this; }
-  DomEnvironment* GetDomEnvironment() const { return dom_environment_.get(); }
-  ScriptScheduler* GetScriptScheduler() const;
+  DomEnvironment* GetDomEnvironment() const override { return dom_environment_.get(); }
+  ScriptScheduler* GetScriptScheduler() const override;
   DocumentForms& GetForms() const { return *forms_; }
   InlineLoader& GetInlineLoader() const { return *inline_loader_; }
   /// Focus, hover and selection, across the frames.
-  DocumentSelection& GetSelection() const { return *selection_; }
+  DocumentSelection& GetSelection() const override { return *selection_; }
   /// The frames inside the document: its frameset or its inline frames.
   FrameTree& GetFrameTree() const override { return *frames_; }
 
@@ -99,7 +106,7 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   /// The address behind a refresh timer's target; empty when it is not this document's.
   Url GetUrlForRepresentation(UrlId id) const;
   /// True for the generated page around an image or plug-in content, where an empty src means the document itself.
-  bool IsWrapper() const { return is_wrapper_; }
+  bool IsWrapper() const override { return is_wrapper_; }
   bool IsPluginWrapper() const { return plugin_wrapper_; }
   bool IsImageDocument() const;
 
@@ -111,7 +118,7 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   void CreateLogicalDocument();
   void DeleteFrames();
   /// A FRAMESET replaces the body that the parser had begun.
-  void DeleteHtmlDocument();
+  void DeleteHtmlDocument() override;
   void ResetForReload(const Url& url, bool drop_scripts);
   /// Whether the stored data cannot serve to show the document again.
   bool NeedsReload(ExpirySetting expiry) const;
@@ -133,7 +140,7 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   void HandleDataMessage(MessageId message, UrlId url_id, MessageParam par2);
   /// Parses the text of a failed XML document as HTML; unless `now`, from the message loop.
   void ReparseAsHtml(bool now);
-  bool IsForcedHtml() const { return force_html_; }
+  bool IsForcedHtml() const override { return force_html_; }
   /// `force_end` is the manager's own: the document heeds `finish_document` and `refuse_inlines`.
   void StopLoading(const StopOptions& options);
   bool IsLoadingStopped() const { return loading_stopped_; }
@@ -144,13 +151,16 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   /// Runs the end-of-load work, once, when parse, layout and inline loads are all complete.
   void CheckLoadComplete();
   bool IsFinishDone() const override { return finish_done_; }
+  void SetRecreateDocument() override;
+  WmlContext* GetWmlContext() const override;
+  void CreateWmlContext() override;
   /// An inline load has begun after the end-of-load work, which is to run again once it ends. True when that work had
   /// been done, so that the window shows loading again.
   bool ReopenLoading() { return std::exchange(finish_done_, false); }
   void FinishLoading();
   /// True when the icon has started to load.
-  bool LoadFavicon(const Url& url, HtmlElement& element);
-  void CheckRefresh();
+  bool LoadFavicon(const Url& url, HtmlElement& element) override;
+  void CheckRefresh() override;
   void StartRefresh();
 
   // Inline loads.
@@ -176,14 +186,14 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   void AddProgressTotals(InlineCounts& totals);
   /// The window's image mode; an image document always shows its image.
   ImageMode GetImageMode() const { return image_mode_; }
-  bool LoadsImages() const { return image_mode_ == ImageMode::All; }
+  bool LoadsImages() const override { return image_mode_ == ImageMode::All; }
   bool ShowsImages() const override { return image_mode_ != ImageMode::None; }
 
   // Notices from the element tree.
 
   /// Drops the element's inline frame, its inline loads and every mark that names it.
-  void OnElementRemoved(HtmlElement& element);
-  void OnElementLayoutRemoved(HtmlElement& element);
+  void OnElementRemoved(HtmlElement& element) override;
+  void OnElementLayoutRemoved(HtmlElement& element) override;
   void UpdateVisitedLinks(const Url& url);
 
   // Reflow and layout mode.
@@ -195,7 +205,7 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   Status Reflow(ReflowOptions options = {}) override;
   bool IsReflowing() const override { return reflowing_; }
   bool IsLayoutPending() const;
-  void CheckLayoutMode(bool force);
+  void CheckLayoutMode(bool force) override;
   /// The layout mode and its rules, as the last check settled them.
   const DocumentMode& GetMode() const override { return mode_; }
   /// A setting of the document's rendering mode, as the site's own preferences may override it.
@@ -261,8 +271,10 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   /// The parser knows now whether the document has a body or a frameset.
   void BuildFramesOrBody();
   /// The element's frame, made if it has none. Null when there can be none.
-  FrameElement* CreateInlineFrame(int width, int height, HtmlElement& element, bool load_now, bool show = false);
+  FrameElement* CreateInlineFrame(int width, int height, HtmlElement& element, bool load_now,
+                                  bool show = false) override;
   bool CheckSiteCompatibility(const Url* url) const override;
+  bool IsExternalEmbedBlocked(const Url& url) const override;
   void ApplyIframePolicy();
   void SetFrameToReveal(FrameElement* frame) { frame_to_reveal_ = frame; }
   void SetFramesetRootGeometry();
@@ -337,12 +349,11 @@ class FramesDocument final : public Document, public DocumentRendering, public M
 
   // Scripts.
 
-  static bool ScriptingAllowed(const Tab& window);
   /// Fails when the window runs no scripts.
-  Status ConstructScriptEnvironment();
+  Status ConstructScriptEnvironment() override;
   void MaybeCreateScriptEnvironment(ScriptEnvironmentOptions options);
   void ReleaseScriptEnvironment(bool destroy);
-  bool AreScriptsEnabled() const;
+  bool AreScriptsEnabled() const override;
   bool IsBusy() const;
   /// Whether scripts of the document or of its frames run or wait to run; with `counting_timeouts`, also timeouts that
   /// are not due yet.
@@ -363,7 +374,7 @@ class FramesDocument final : public Document, public DocumentRendering, public M
 
   /// Lowers the window's security level to that of everything this document shows.
   void UpdateSecurityState();
-  void PostConsoleMessage(WideView text, WideView more = {}) const;
+  void PostConsoleMessage(WideView text, WideView more = {}) const override;
   /// Writes the page that tells about this document into `target`.
   bool WriteInfoPage(const Url& target);
   void NotifyPlugins();

@@ -78,7 +78,7 @@ class Tab final : public ListElement<Tab>, public MessageObject, public WeakTarg
   FramesDocument* GetActiveFrameDocument() const;
   Url GetCurrentUrl() const;
   void HandleCallback(MessageId message, MessageParam par1, MessageParam par2) override;
-  void RecordStatusCondition(Status status);
+  void RecordStatusCondition(Status status) override;
   void Close();
 
   // Navigation.
@@ -138,13 +138,13 @@ class Tab final : public ListElement<Tab>, public MessageObject, public WeakTarg
   /// The URL context of the shown content: 0, or that of a MIME document.
   uint32_t GetContentContext() const { return content_context_; }
   void SetContentContext(uint32_t context) { content_context_ = context; }
-  bool HasContextContent() const { return content_context_ != 0; }
+  bool HasContextContent() const override { return content_context_ != 0; }
 
   // What the user interface shows.
 
   const WideString& GetTitle() const { return title_; }
   void SetWindowTitle(WideView text, bool force = false);
-  void UpdateTitle(bool deferred);
+  void UpdateTitle(bool deferred) override;
   /// An empty address removes the icon.
   void SetFavicon(const Url& url);
   bool HasFavicon() const;
@@ -171,6 +171,7 @@ class Tab final : public ListElement<Tab>, public MessageObject, public WeakTarg
   int GetScale() const { return scale_; }
   void SetScale(int percent) override;
   void PostZoomStep(int step) override;
+  void PostHistoryBack() override;
   int GetTextScale() const { return text_scale_; }
   void SetTextScale(int percent);
   bool GetScreenScaleLayout() const { return screen_scale_layout_; }
@@ -179,9 +180,9 @@ class Tab final : public ListElement<Tab>, public MessageObject, public WeakTarg
   bool ShowsImages() const { return image_mode_ != ImageMode::None; }
   bool LoadsImages() const { return image_mode_ == ImageMode::All; }
   void SetShowImages(ImageMode mode);
-  DocumentViewMode GetDocumentMode() const { return document_mode_; }
+  DocumentViewMode GetDocumentMode() const override { return document_mode_; }
   void SetDocumentMode(DocumentViewMode mode, bool reformat);
-  const NarrowString& GetForcedEncoding() const { return forced_encoding_; }
+  const NarrowString& GetForcedEncoding() const override { return forced_encoding_; }
   void SetForcedEncoding(std::string_view name, bool keep_document);
   /// The mode in force: the document's own when the mode is automatic.
   LayoutMode GetLayoutMode() const;
@@ -227,6 +228,13 @@ class Tab final : public ListElement<Tab>, public MessageObject, public WeakTarg
     GetListener().OnHoverRects(commander_, box, paragraph);
   }
   Size QueryScreenSize() override { return GetListener().GetScreenSize(commander_); }
+  void NotifyAccessKeyAdded(HtmlElement& element, char16_t key) override {
+    GetListener().OnAccessKeyAdded(commander_, element, key);
+  }
+  void NotifyAccessKeyRemoved(char16_t key) override { GetListener().OnAccessKeyRemoved(commander_, key); }
+  void NotifyHandheldDocument() override { GetListener().OnHandheldDocument(commander_); }
+  /// Also forgets the element as the target of an open context menu.
+  void NotifyElementLeft(HtmlElement& element) override;
   Point QueryOuterGeometry() { return GetListener().GetOuterPosition(commander_); }
   void SetOuterPosition(Point position) { GetListener().OnMoveWindow(commander_, position); }
   Size GetOuterSize() { return GetListener().GetOuterSize(commander_); }

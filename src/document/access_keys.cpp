@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "browsing/frames_document.h"
-#include "browsing/tab.h"
+#include "document/document_rendering.h"
+#include "document/document_tab.h"
 #include "document/tree/element_range.h"
 #include "foundation/unicode/character_class.h"
+#include "url/url.h"
 
 namespace torvi {
 namespace {
@@ -61,8 +62,7 @@ bool AccessKeys::AddForBox(WideView key_text, HtmlElement& element) {
 void AccessKeys::RemoveIf(const auto& unwanted) {
   std::erase_if(entries_, [&](const AccessKeyEntry& entry) {
     if (!unwanted(entry)) return false;
-    if (Tab* window = document_ ? document_->GetTab() : nullptr)
-      window->GetListener().OnAccessKeyRemoved(window->GetCommander(), entry.key);
+    if (DocumentTab* tab = GetTab()) tab->NotifyAccessKeyRemoved(entry.key);
     return true;
   });
 }
@@ -82,8 +82,9 @@ const AccessKeyEntry* AccessKeys::Find(char16_t key) const {
 }
 
 void AccessKeys::ReportAdded(char16_t key, HtmlElement& element) const {
-  if (Tab* window = document_ ? document_->GetTab() : nullptr)
-    window->GetListener().OnAccessKeyAdded(window->GetCommander(), element, key);
+  if (DocumentTab* tab = GetTab()) tab->NotifyAccessKeyAdded(element, key);
 }
+
+DocumentTab* AccessKeys::GetTab() const { return document_ ? document_->GetView().GetTab() : nullptr; }
 
 }  // namespace torvi

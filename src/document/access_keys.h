@@ -7,7 +7,8 @@
 
 namespace torvi {
 
-class FramesDocument;
+class DocumentRendering;
+class DocumentTab;
 class HtmlElement;
 
 /// One key that activates an element, described so that the user interface can list it.
@@ -26,7 +27,8 @@ char16_t AccessKeyCode(WideView key_text);
 /// The access keys of one document. The first element to claim a key keeps it. The window is told of each change.
 class AccessKeys {
  public:
-  explicit AccessKeys(FramesDocument* document) : document_(document) {}
+  /// `document` is null for a tree that no tab shows.
+  explicit AccessKeys(const DocumentRendering* document) : document_(document) {}
 
   void Add(WideView key_text, HtmlElement& element);
   /// False when the key was taken.
@@ -38,9 +40,10 @@ class AccessKeys {
 
  private:
   void ReportAdded(char16_t key, HtmlElement& element) const;
+  DocumentTab* GetTab() const;
   void RemoveIf(const auto& unwanted);
 
-  FramesDocument* document_;
+  const DocumentRendering* document_;
   std::vector<AccessKeyEntry> entries_;
 };
 

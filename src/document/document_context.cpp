@@ -1,6 +1,7 @@
 #include "document/document_context.h"
 
 #include "browsing/frames_document.h"
+#include "document/document_rendering.h"
 #include "document/logical_document.h"
 #include "dom/dom_environment.h"
 #include "forms/document_forms.h"
@@ -13,6 +14,9 @@ DocumentContext::DocumentContext(FramesDocument* document)
   environment = document ? document->GetDomEnvironment() : nullptr;
   forms = document ? &document->GetForms() : nullptr;
   rendering = document;
+  scripts = document;
+  loading = document;
+  parser_context = document;
 }
 
 DocumentContext::DocumentContext(LogicalDocument* document)
@@ -21,7 +25,10 @@ DocumentContext::DocumentContext(LogicalDocument* document)
       profile(document ? &document->profile() : nullptr),
       environment(frames_document ? frames_document->GetDomEnvironment() : nullptr),
       forms(frames_document ? &frames_document->GetForms() : nullptr),
-      rendering(frames_document) {}
+      rendering(frames_document),
+      scripts(frames_document),
+      loading(frames_document),
+      parser_context(frames_document) {}
 
 DocumentContext::DocumentContext(DocumentProfile* document)
     : DocumentContext(document ? &document->logical_document() : nullptr) {}
@@ -34,6 +41,8 @@ DocumentContext::DocumentContext(DomEnvironment* document)
 bool DocumentContext::Contains(const HtmlElement& element) const {
   return logical_document && logical_document->Contains(element);
 }
+
+DocumentTab* DocumentContext::tab() const { return rendering ? rendering->GetView().GetTab() : nullptr; }
 
 LayoutWorkplace* DocumentContext::workplace() const {
   return logical_document ? logical_document->layout_workplace() : nullptr;

@@ -3,13 +3,17 @@
 namespace torvi {
 
 class DocumentForms;
+class DocumentLoadState;
 class DocumentProfile;
 class DocumentRendering;
+class DocumentScriptHost;
+class DocumentTab;
 class DomEnvironment;
 class FramesDocument;
 class HtmlElement;
 class LayoutWorkplace;
 class LogicalDocument;
+class XmlParserContext;
 
 /// The objects of one document, for the element and form operations that read them or must tell them of a change.
 /// Any may be null. Each of the four converts to it, so that code that holds only a FramesDocument reaches its parts
@@ -24,6 +28,8 @@ struct DocumentContext {
   /// Whether the element hangs from the document's root.
   bool Contains(const HtmlElement& element) const;
   LayoutWorkplace* workplace() const;
+  /// The tab that shows the document; null when none does.
+  DocumentTab* tab() const;
 
   FramesDocument* frames_document = nullptr;
   LogicalDocument* logical_document = nullptr;
@@ -32,6 +38,12 @@ struct DocumentContext {
   DocumentForms* forms = nullptr;
   /// The document itself, as layout and painting read it.
   DocumentRendering* rendering = nullptr;
+  /// The document itself, as the tree reaches its scripts.
+  DocumentScriptHost* scripts = nullptr;
+  /// The document itself, as the parser and the tree report to it.
+  DocumentLoadState* loading = nullptr;
+  /// The document itself, as the XML parser asks it for loads.
+  XmlParserContext* parser_context = nullptr;
 };
 
 }  // namespace torvi

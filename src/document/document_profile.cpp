@@ -1,7 +1,9 @@
 #include "document/document_profile.h"
 
-#include "browsing/document_manager.h"
-#include "browsing/frames_document.h"
+#include "document/document_context.h"
+#include "document/document_load_state.h"
+#include "document/document_rendering.h"
+#include "document/document_script_host.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/scripts/document_scripts.h"
@@ -19,12 +21,12 @@ DocumentProfile::DocumentProfile(LogicalDocument& document)
     : document_(document),
       style_sheets_(std::make_unique<DocumentStyleSheets>()),
       scripts_(std::make_unique<DocumentScripts>(*this)),
-      access_keys_(document.frames_document()) {}
+      access_keys_(rendering()) {}
 
 DocumentProfile::~DocumentProfile() = default;
 
 FramesDocument* DocumentProfile::frames_document() const { return document_.frames_document(); }
-DocumentRendering* DocumentProfile::rendering() const { return document_.frames_document(); }
+DocumentRendering* DocumentProfile::rendering() const { return document_.rendering(); }
 LayoutWorkplace* DocumentProfile::GetLayoutRoot() const { return document_.layout_workplace(); }
 const Url& DocumentProfile::GetUrl() const { return document_.url(); }
 WideView DocumentProfile::GetHostName() const { return GetUrl().UniHostName(); }
@@ -43,26 +45,28 @@ void DocumentProfile::SetBodyElement(HtmlElement* body) { body_element_ = body; 
 bool DocumentProfile::IsXml() const { return document_.IsXml(); }
 bool DocumentProfile::IsWml() const { return document_.IsWml(); }
 bool DocumentProfile::HasWmlContext() const {
-  return frames_document() && frames_document()->GetDocManager()->GetWmlContext();
+  const DocumentLoadState* frame = DocumentContext(frames_document()).loading;
+  return frame && frame->GetWmlContext();
 }
 
 WmlContext* DocumentProfile::GetWmlContext() const {
-  if (!frames_document()) return nullptr;
-  DocumentManager& manager = *frames_document()->GetDocManager();
-  if (!manager.GetWmlContext()) manager.CreateWmlContext();
-  return manager.GetWmlContext();
+  DocumentLoadState* frame = DocumentContext(frames_document()).loading;
+  if (!frame) return nullptr;
+  if (!frame->GetWmlContext()) frame->CreateWmlContext();
+  return frame->GetWmlContext();
 }
 
 bool DocumentProfile::IsScriptingEnabled() const {
-  return !is_frameset_ && frames_document() && frames_document()->AreScriptsEnabled();
+  const DocumentScriptHost* scripts = DocumentContext(frames_document()).scripts;
+  return !is_frameset_ && scripts && scripts->AreScriptsEnabled();
 }
 
 bool DocumentProfile::ScriptsMayRun() const {
   if (IsScriptingEnabled()) return true;
   // The script environment is made at the first script, which may come after elements that scripts will use.
   FramesDocument* document = frames_document();
-  return !is_frameset_ && document && document->GetTab() && FramesDocument::ScriptingAllowed(*document->GetTab()) &&
-         IsScriptingAllowed(*document);
+  const DocumentTab* tab = DocumentContext(document).tab();
+  return !is_frameset_ && tab && DocumentScriptHost::ScriptingAllowed(*tab) && IsScriptingAllowed(*document);
 }
 
 bool DocumentProfile::IsEnabled(DocumentFeature feature) const {
@@ -112,7 +116,7 @@ bool DocumentProfile::IsVisitedLink(const Url& url) const { return url.IsVisited
 
 void DocumentProfile::SetHoverElement(HtmlElement* element) {
   for (HtmlElement* changed : {std::exchange(hover_element_, element), element})
-    if (changed) changed->MarkSiblingsForRestyle(frames_document(), style_sheets_->MaxEnabledOrder());
+    if (changed) changed->MarkSiblingsForRestyle(rendering(), style_sheets_->MaxEnabledOrder());
 }
 
 }  // namespace torvi

@@ -12,6 +12,7 @@ namespace torvi {
 class DocumentEvents;
 class DocumentFrame;
 class DocumentProfile;
+class DocumentSelection;
 class FrameTree;
 class HtmlDocument;
 class HtmlElement;
@@ -56,6 +57,8 @@ class DocumentRendering {
   virtual DocumentRendering* GetParentDocument() const = 0;
   /// The frames inside the document: its frameset or its inline frames.
   virtual FrameTree& GetFrameTree() const = 0;
+  /// Focus, hover and selection, across the frames.
+  virtual DocumentSelection& GetSelection() const = 0;
   /// The pages of a paged medium, which forced page breaks close.
   virtual Pagination& GetPages() const = 0;
 
@@ -71,6 +74,8 @@ class DocumentRendering {
   virtual Url GetUrl() const = 0;
   /// Whether the site's policy for inline frames lets the document show the page at `url` in one.
   virtual bool CheckSiteCompatibility(const Url* url) const = 0;
+  /// Whether "Suppress External Embeds" keeps the document, a mail message, from loading `url`.
+  virtual bool IsExternalEmbedBlocked(const Url& url) const = 0;
   /// For per-host preferences; empty when the address has no host.
   virtual WideView GetHostName() const = 0;
   virtual bool ShowsImages() const = 0;

@@ -2,29 +2,54 @@
 
 #include <cstdint>
 
+#include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
 #include "platform/geometry.h"
 
 namespace torvi {
 
+class HtmlElement;
 enum class CursorShape : uint8_t;
+enum class DocumentViewMode : uint8_t;
 
-/// The tab that shows a document, as the page's focus, pointer and controls report to it: the status line, the
-/// pointer's shape, the zoom and the text search, what the embedder hears of the pointer, and the screen it is on.
+/// The tab that shows a document, as the page's tree, focus, pointer and controls report to it: the title and the
+/// status line, the pointer's shape, the zoom and the text search, what the embedder hears of the page, and the screen
+/// it is on; and the user's choices that a page is parsed with.
 class DocumentTab {
  public:
+  /// The page's title may have changed; when `deferred`, the tab reads it from the message loop.
+  virtual void UpdateTitle(bool deferred) = 0;
   /// Shows a hovered or focused link; without arguments, takes that away.
   virtual void UpdateStatusText(WideView text = {}, WideView fragment = {}, WideView title = {}) = 0;
   virtual void SetCursor(CursorShape shape, bool from_document) = 0;
   virtual void SetScale(int percent) = 0;
   /// Zooms in or out by `step` percent, from the message loop.
   virtual void PostZoomStep(int step) = 0;
+  /// Goes one step back in the history, from the message loop.
+  virtual void PostHistoryBack() = 0;
   /// The page has changed under the text search, which starts again.
   virtual void ResetTextSearch() = 0;
   /// The box under the pointer and its line or block, in the top document, for the embedder to zoom to.
   virtual void NotifyHoverRects(const Rect& box, const Rect& paragraph) = 0;
   /// The size of the screen that the tab is shown on, in pixels, as media queries see it.
   virtual Size QueryScreenSize() = 0;
+  /// A condition, such as running out of memory, that the tab reports once its load ends.
+  virtual void RecordStatusCondition(Status status) = 0;
+
+  /// The page has given an element an access key, or taken one away.
+  virtual void NotifyAccessKeyAdded(HtmlElement& element, char16_t key) = 0;
+  virtual void NotifyAccessKeyRemoved(char16_t key) = 0;
+  /// The top document declared itself made for handhelds.
+  virtual void NotifyHandheldDocument() = 0;
+  /// An element has left the page, so that the embedder lets go of it.
+  virtual void NotifyElementLeft(HtmlElement& element) = 0;
+
+  /// The charset that the user has chosen for pages; empty when the pages' own are used.
+  virtual const NarrowString& GetForcedEncoding() const = 0;
+  /// Whose style sheets the user reads pages with.
+  virtual DocumentViewMode GetDocumentMode() const = 0;
+  /// The tab shows a part of a MIME document, such as a mail message.
+  virtual bool HasContextContent() const = 0;
 
  protected:
   ~DocumentTab() = default;

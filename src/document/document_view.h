@@ -6,7 +6,9 @@
 namespace torvi {
 
 class DocumentTab;
+class MessageHandler;
 class PaintDevice;
+class Url;
 
 /// The view that shows a document, as layout, style and painting see it: the paint device, the size that the document
 /// is laid out for and where the view has scrolled to. Sizes and positions are in document units. A Weak pointer to it
@@ -25,6 +27,10 @@ class DocumentView : public WeakTarget {
   virtual bool IsTopDocument() const = 0;
   /// The tab whose view this is; null for a document that no tab shows.
   virtual DocumentTab* GetTab() const = 0;
+  /// The address that the view was asked to show; DocumentRendering::GetUrl follows redirections.
+  virtual const Url& GetDocumentUrl() const = 0;
+  /// The message queue of the frame that shows the document, where its loads and timers report.
+  virtual MessageHandler* GetMessageHandler() const = 0;
 
   int GetScrollX() const { return GetScrollPosition().x; }
   int GetScrollY() const { return GetScrollPosition().y; }

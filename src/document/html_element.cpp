@@ -2,9 +2,9 @@
 
 #include "document/html_element.h"
 
-#include "browsing/frames_document.h"
 #include "document/attributes/attr_conversion.h"
 #include "document/attributes/attr_objects.h"
+#include "document/document_context.h"
 #include "document/document_memory_account.h"
 #include "document/logical_document.h"
 #include "document/parser/character_references.h"
@@ -91,7 +91,7 @@ void AttachToDocument(HtmlElement& element, DocumentProfile& profile) {
       return;
     case Object:
       if (FramesDocument* document = profile.frames_document(); document && IsJsPluginObject(element, *document))
-        document->GetDomEnvironment()->CreatePluginObject(element, element.GetTextAttr(HtmlAttr::Type));
+        DocumentContext(document).environment->CreatePluginObject(element, element.GetTextAttr(HtmlAttr::Type));
       return;
     default:
       if (element.IsMatchingType(SvgElementType::Svg))

@@ -2,14 +2,16 @@
 
 #include <algorithm>
 
-#include "browsing/document_manager.h"
-#include "browsing/frames_document.h"
-#include "browsing/tab.h"
+#include "document/document_context.h"
+#include "document/document_load_state.h"
+#include "document/document_rendering.h"
+#include "document/document_tab.h"
 #include "document/named_elements.h"
 #include "document/parser/document_loader.h"
 #include "document/scripts/document_scripts.h"
 #include "document/tree/element_range.h"
 #include "document/wml/wml_context.h"
+#include "foundation/messages/message_handler.h"
 #include "layout/boxes/layout_box.h"
 #include "layout/layout_workplace.h"
 #include "svg/svg_document_manager.h"
@@ -42,14 +44,16 @@ std::optional<size_t> HandlerCountIndex(DomEventType type) {
 
 LogicalDocument::LogicalDocument(FramesDocument* frames_document)
     : frames_document_(frames_document),
-      url_(frames_document ? frames_document->GetDocumentUrl() : Url()),
+      rendering_(DocumentContext(frames_document).rendering),
+      parser_context_(DocumentContext(frames_document).parser_context),
+      url_(rendering_ ? rendering_->GetView().GetDocumentUrl() : Url()),
       profile_(*this),
       named_elements_(std::make_unique<NamedElements>()) {
-  if (frames_document) profile_.SetViewMode(frames_document->GetTab()->GetDocumentMode());
+  if (rendering_) profile_.SetViewMode(rendering_->GetView().GetTab()->GetDocumentMode());
   root_ = HtmlElement::Construct(&profile_, NamespaceIndex::Html, ElementType::Root);
 }
 
-XmlParserContext* LogicalDocument::parser_context() const { return frames_document_; }
+XmlParserContext* LogicalDocument::parser_context() const { return parser_context_; }
 
 LogicalDocument::~LogicalDocument() {
   loader_.reset();
@@ -99,7 +103,8 @@ void LogicalDocument::LoadData(const Url& url, WideView text, bool more) {
   RunParser([&] {
     if (!loader_) {
       url_ = url.Final();
-      const bool is_html = frames_document_ && (frames_document_->IsWrapper() || frames_document_->IsForcedHtml());
+      const DocumentLoadState* loading = DocumentContext(frames_document_).loading;
+      const bool is_html = loading && (loading->IsWrapper() || loading->IsForcedHtml());
       if (!syntax_) syntax_ = is_html ? DocumentSyntax::Html : SyntaxOfContent(url_.GetContentType());
       loader_ = std::make_unique<DocumentLoader>(*this);
     }
@@ -130,8 +135,8 @@ void LogicalDocument::RunParser(const std::function<void()>& step) {
 void LogicalDocument::RewindParser(size_t offset) { loader_->Rewind(offset); }
 
 void LogicalDocument::ContinueLoading() {
-  if (frames_document_)
-    PostDelayedMessage(frames_document_->GetMessageHandler(), MSG_URL_DATA_LOADED, frames_document_->GetUrl().Id());
+  if (rendering_)
+    PostDelayedMessage(rendering_->GetView().GetMessageHandler(), MSG_URL_DATA_LOADED, rendering_->GetUrl().Id());
 }
 
 Status LogicalDocument::CreateTreeAccessor(HtmlElement* element, const Url* base_url, const XmlDocumentInfo* info,
@@ -162,7 +167,7 @@ Status LogicalDocument::CreateTreeAccessor(HtmlElement* element, const Url* base
 void LogicalDocument::RequestRedecoding() {
   needs_redecoding_ = true;
   if (!frames_document_) return;
-  frames_document_->GetDocManager()->SetRecreateDocument();
+  DocumentContext(frames_document_).loading->SetRecreateDocument();
   ContinueLoading();
 }
 
@@ -224,16 +229,16 @@ void LogicalDocument::SetLayoutComplete(bool force) {
 
 void LogicalDocument::ReflowAll() {
   root_->ForgetSubtree(this, true);
-  root_->MarkPropsDirty(frames_document_);
-  root_->MarkSiblingsForRestyle(frames_document_);
+  root_->MarkPropsDirty(rendering_);
+  root_->MarkSiblingsForRestyle(rendering_);
 }
 
 void LogicalDocument::UpdateLayout() {
-  if (!frames_document_) return;
+  if (!rendering_) return;
   // A frame takes its size, and so what its media queries answer, from the layout of the document around it.
-  if (FramesDocument* parent = frames_document_->GetParentDocument())
+  if (const DocumentRendering* parent = rendering_->GetParentDocument())
     if (LogicalDocument* around = parent->GetLogicalDocument()) around->UpdateLayout();
-  if (!frames_document_->IsReflowing()) IgnoreStatus(frames_document_->Reflow({.until_done = true}));
+  if (!rendering_->IsReflowing()) IgnoreStatus(rendering_->Reflow({.until_done = true}));
 }
 
 std::optional<Rect> LogicalDocument::GetElementRect(const HtmlElement& element) {

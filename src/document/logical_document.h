@@ -15,6 +15,7 @@
 namespace torvi {
 
 class DocumentLoader;
+class DocumentRendering;
 class FramesDocument;
 class XmlParserContext;
 class HtmlElement;
@@ -41,6 +42,8 @@ class LogicalDocument {
   void CreateLayoutWorkplace();
 
   FramesDocument* frames_document() const { return frames_document_; }
+  /// The same document, as layout and style read it.
+  DocumentRendering* rendering() const { return rendering_; }
   /// What the XML parser asks of the document that shows the tree; null for a tree that is not shown.
   XmlParserContext* parser_context() const;
   DocumentProfile& profile() { return profile_; }
@@ -138,6 +141,8 @@ class LogicalDocument {
   void RunParser(const std::function<void()>& step);
 
   FramesDocument* frames_document_;
+  DocumentRendering* rendering_;
+  XmlParserContext* parser_context_;
   Url url_;
   std::optional<DocumentSyntax> syntax_;
   FeedState feed_state_ = FeedState::NotFeed;

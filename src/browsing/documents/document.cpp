@@ -6,8 +6,6 @@
 #include "browsing/document_manager.h"
 #include "browsing/tab.h"
 #include "display/paint_device.h"
-#include "prefs/collections/doc_prefs.h"
-#include "url/url_api.h"
 
 namespace torvi {
 namespace {
@@ -55,13 +53,6 @@ void Document::SetCurrent(bool current) {
 
 void Document::FocusView() {
   if (PaintDevice* device = GetVisualDevice()) device->GetInputContext().SetFocus(FocusReason::Other);
-}
-
-bool Document::IsExternalEmbedBlocked(const Url& url) const {
-  if (!GetTab()->HasContextContent()) return false;
-  if (!DocPrefs::Get().Boolean(DocPref::SuppressExternalEmbeds, url_.UniHostName())) return false;
-  const bool is_part = url.ContextId() == url_.ContentContextId() && url.IsLoaded();
-  return !is_part && url.GetScheme() != SchemeType::Data && !UrlApi::IsLocalSchemeType(url.GetScheme());
 }
 
 PointerResult Document::OnMouseDown(PointerEvent event) {

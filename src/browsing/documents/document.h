@@ -29,13 +29,12 @@ class Document : public DocumentView, public DocumentEvents {
   DocumentManager* GetDocManager() const { return &manager_; }
   Tab* GetTab() const override;
   PaintDevice* GetVisualDevice() const override;
-  MessageHandler* GetMessageHandler() const;
+  MessageHandler* GetMessageHandler() const override;
   bool IsTopDocument() const override;
   int GetFrameId() const { return frame_id_; }
   bool IsCurrent() const override { return is_current_; }
 
-  /// The address as it was asked for; FramesDocument::GetUrl follows redirections.
-  const Url& GetDocumentUrl() const { return url_; }
+  const Url& GetDocumentUrl() const override { return url_; }
 
   /// The size that the document is laid out for, in document units.
   int GetViewWidth() const override { return view_size_.width; }
@@ -55,8 +54,6 @@ class Document : public DocumentView, public DocumentEvents {
   static Document* GetDragDocument();
 
   void FocusView() override;
-  /// Whether "Suppress External Embeds" keeps this document, a mail message, from loading `url`.
-  bool IsExternalEmbedBlocked(const Url& url) const;
 
   virtual PointerResult HandleMouseAction(DomEventType type, const PointerEvent& event) = 0;
   virtual void StartSelectionAtPoint(Point position) = 0;

@@ -243,6 +243,10 @@ void FramesDocument::FireLoadEvents() {
   }
 }
 
+void FramesDocument::SetRecreateDocument() { GetDocManager()->SetRecreateDocument(); }
+WmlContext* FramesDocument::GetWmlContext() const { return GetDocManager()->GetWmlContext(); }
+void FramesDocument::CreateWmlContext() { GetDocManager()->CreateWmlContext(); }
+
 void FramesDocument::CheckRefresh() {
   if (!logical_document_ || !GetProfile()->refresh()) return;
   const auto& [named_url, seconds] = *GetProfile()->refresh();

@@ -39,11 +39,6 @@ Writer CheckThreadMayOpen(const FramesDocument& document, const FramesDocument& 
 
 }  // namespace
 
-bool FramesDocument::ScriptingAllowed(const Tab& window) {
-  // Messages and archives come from anybody: what they hold is shown, never run.
-  return !window.HasContextContent();
-}
-
 ScriptScheduler* FramesDocument::GetScriptScheduler() const {
   return dom_environment_ ? &dom_environment_->GetScheduler() : nullptr;
 }

@@ -13,6 +13,7 @@
 #include "images/image_loader.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/collections/doc_prefs.h"
+#include "url/url_api.h"
 
 namespace torvi {
 
@@ -37,6 +38,14 @@ void FramesDocument::RemoveInlineRef(const Url& url, HtmlElement& element, Inlin
 }
 
 bool FramesDocument::HasPendingInlineLoads() const { return inline_loader_->AreStylesBlocking(); }
+
+bool FramesDocument::IsExternalEmbedBlocked(const Url& url) const {
+  if (!GetTab()->HasContextContent()) return false;
+  const Url& own = GetDocumentUrl();
+  if (!DocPrefs::Get().Boolean(DocPref::SuppressExternalEmbeds, own.UniHostName())) return false;
+  const bool is_part = url.ContextId() == own.ContentContextId() && url.IsLoaded();
+  return !is_part && url.GetScheme() != SchemeType::Data && !UrlApi::IsLocalSchemeType(url.GetScheme());
+}
 
 bool FramesDocument::MayLoadInline(const Url& url, InlineKind kind, bool user_action) const {
   if (kind == InlineKind::Embed && !DisplayPrefs::Get().Boolean(DisplayPref::Plugins, GetHostName())) return false;

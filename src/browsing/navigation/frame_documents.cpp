@@ -5,11 +5,13 @@
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
 #include "display/paint_device.h"
+#include "document/document_string_ids.h"
 #include "document/wml/wml_context.h"
 #include "dom/threads/es_thread.h"
 #include "forms/document_forms.h"
 #include "images/image_loader.h"
 #include "prefs/collections/display_prefs.h"
+#include "prefs/language/language_manager.h"
 
 namespace torvi {
 
@@ -182,6 +184,7 @@ void DocumentManager::ApplyWmlCardFlags() {
   if (context->HasFlag(WmlCardFlag::AccessDenied)) {
     StopLoading({.finish_document = true});
     context->ShowError();
+    window_.GetListener().OnWmlError(window_.GetCommander(), GetLanguageString(kStringWmlAccessDenied));
     HistoryElement& refused = *current_;
     if (!refused.Previous() || refused.Previous()->number == refused.number) return;
     window_.SetCurrentHistoryNumber(refused.number - 1, true);

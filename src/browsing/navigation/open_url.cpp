@@ -265,6 +265,11 @@ void DocumentManager::SetDeferredUrl(const Url& url, const Url& referrer, bool r
   deferred_reload_ = reload;
 }
 
+void DocumentManager::OpenUrlLater(const Url& url, const Url& referrer, bool reload) {
+  SetDeferredUrl(url, referrer, reload, false);
+  PostDelayedMessage(GetMessageHandler(), MSG_OPEN_DEFERRED_URL, url.Id(), true);
+}
+
 void DocumentManager::OpenDeferredUrl(UrlId url_id, bool report_errors) {
   if (deferred_url_.IsEmpty() || url_id != deferred_url_.Id()) return;
   const Url url = std::exchange(deferred_url_, {});

@@ -41,6 +41,7 @@ bool ScrollTowardsPointer(FramesDocument& document) {
 }  // namespace
 
 void Tab::PostZoomStep(int step) { PostDelayedMessage(GetMessageHandler(), MSG_ZOOM_STEP, 0, step); }
+void Tab::PostHistoryBack() { PostDelayedMessage(GetMessageHandler(), MSG_HISTORY_BACK); }
 
 void Tab::SetScale(int percent) {
   percent = std::clamp(percent, kMinimumScale, kMaximumScale);

@@ -152,6 +152,12 @@ void Tab::SetWindowTitle(WideView text, bool force) {
       commander_, fits ? title_ : Concat(trimmed.substr(0, kLongestReportedTitle - kEllipsis.size()), kEllipsis));
 }
 
+void Tab::NotifyElementLeft(HtmlElement& element) {
+  GetListener().OnElementLeft(commander_, element);
+  ContextMenuTarget& menu = TabManager::Get().GetContextMenuTarget();
+  if (menu.element == &element || menu.image_element == &element) menu = {};
+}
+
 void Tab::UpdateTitle(bool deferred) {
   if (!deferred) return doc_manager_->UpdateTitle();
   if (!title_update_posted_) title_update_posted_ = PostDelayedMessage(message_handler_.get(), MSG_UPDATE_TITLE);

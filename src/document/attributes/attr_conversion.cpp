@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "browsing/frames_document.h"
 #include "document/attributes/attr_numbers.h"
 #include "document/attributes/style_attr_values.h"
+#include "document/document_context.h"
+#include "document/document_script_host.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_type_set.h"
@@ -435,9 +436,9 @@ AttrValue Conversion::Svg() {
 }
 
 AttrValue Conversion::XmlEvents() const {
-  FramesDocument* document = Document();
-  if (!document || IsError(document->ConstructScriptEnvironment()) || !document->GetDomEnvironment()) return {};
-  document->GetDomEnvironment()->SetListenerAttribute(element_, CodeAs<XmlEventsAttr>(), text_);
+  DocumentScriptHost* scripts = DocumentContext(Document()).scripts;
+  if (!scripts || IsError(scripts->ConstructScriptEnvironment()) || !scripts->GetDomEnvironment()) return {};
+  scripts->GetDomEnvironment()->SetListenerAttribute(element_, CodeAs<XmlEventsAttr>(), text_);
   return AsText();
 }
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "browsing/frames_document.h"
-#include "browsing/tab.h"
 #include "document/attributes/attr_conversion.h"
+#include "document/document_rendering.h"
+#include "document/document_tab.h"
 #include "document/logical_document.h"
 #include "document/parser/character_references.h"
 #include "document/parser/html_tree_builder.h"
@@ -116,9 +116,9 @@ HtmlTreeBuilder::Step HtmlTreeBuilder::PlaceStartTag(const HtmlToken& token) {
 
 HtmlTreeBuilder::Step HtmlTreeBuilder::Preprocess(const HtmlToken& token) {
   constexpr ElementTypeSet kLoadsSource{Img, Input, Frame, Embed, Object, Applet, Script, Bgsound};
-  const FramesDocument* document = profile_.frames_document();
+  const DocumentRendering* document = profile_.rendering();
   // Only a mail message is kept from loading what it names.
-  if (document && kLoadsSource.Has(token.type) && document->GetTab()->HasContextContent()) {
+  if (document && kLoadsSource.Has(token.type) && document->GetView().GetTab()->HasContextContent()) {
     const HtmlTokenAttr* source = FindAttribute(token, HtmlAttr::Src);
     if (source && !source->value.empty() &&
         document->IsExternalEmbedBlocked(ResolveUrlText(source->value, profile_.base_url(), &profile_)))
@@ -235,7 +235,7 @@ HtmlTreeBuilder::Step HtmlTreeBuilder::PlaceEndTag(const HtmlToken& token) {
       // Whatever follows still belongs to the body.
       if (HtmlElement* section = FindSection(token.type)) {
         section->SetFlag(ElementFlag::Closed);
-        RecheckStructure(profile_.frames_document(), *section);
+        RecheckStructure(profile_.rendering(), *section);
       }
       return Step::Done;
     case Br: Handle({Kind::StartTag, Br}); return Step::Done;
@@ -290,7 +290,7 @@ void HtmlTreeBuilder::MarkMisnested(HtmlElement& match, bool with_blocks_between
   for (HtmlElement* element = Outer(*current_); element != &match; element = Outer(*element))
     if (with_blocks_between && !element->aux_link() && !IsInline(element->html_type())) EndAt(*element, *last);
   EndAt(match, *last);
-  if (!IsFragment()) match.MarkDirty(profile_.frames_document());
+  if (!IsFragment()) match.MarkDirty(profile_.rendering());
 }
 
 /// A FORM's end tag ends the numbering of its controls even where the FORM is no longer open, as around table rows.

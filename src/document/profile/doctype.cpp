@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "browsing/frames_document.h"
-#include "browsing/tab.h"
 #include "document/document_profile.h"
+#include "document/document_rendering.h"
+#include "document/document_tab.h"
 #include "foundation/numbers/integer_text.h"
 #include "foundation/strings/ascii.h"
 #include "layout/layout_workplace.h"
@@ -120,7 +120,7 @@ void DocumentProfile::CheckMobileDoctype(WideView name, WideView public_id) {
   if (!handheld) return;
   AddStyleFlags(MediaType::Handheld);
   LayoutWorkplace* workplace = GetLayoutRoot();
-  FramesDocument* document = frames_document();
+  const DocumentRendering* document = rendering();
   if (!workplace || !document) return;
   workplace->SetHandheldDocument();
   if (document->GetParentDocument()) return;
@@ -128,8 +128,7 @@ void DocumentProfile::CheckMobileDoctype(WideView name, WideView public_id) {
   const ViewportProperties& viewport = workplace->viewport();
   if (viewport.declared_width == 0 && viewport.initial_scale == 0)
     workplace->SetViewportMeta(u"initial-scale=1.0,maximum-scale=1.0,minimum-scale=1.0");
-  Tab& window = *document->GetTab();
-  window.GetListener().OnHandheldDocument(window.GetCommander());
+  document->GetView().GetTab()->NotifyHandheldDocument();
 }
 
 }  // namespace torvi

@@ -1,7 +1,7 @@
 #include "document/profile/meta_elements.h"
 
-#include "browsing/frames_document.h"
-#include "browsing/tab.h"
+#include "document/document_rendering.h"
+#include "document/document_tab.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/url_text.h"
@@ -21,7 +21,8 @@ namespace {
 bool IsWideCharset(std::string_view charset) { return charset.starts_with("utf-16") || charset.starts_with("utf-32"); }
 
 bool IsEncodingForced(const DocumentProfile& profile) {
-  NarrowString forced = profile.frames_document() ? profile.frames_document()->GetTab()->GetForcedEncoding() : "";
+  const DocumentRendering* document = profile.rendering();
+  NarrowString forced = document ? document->GetView().GetTab()->GetForcedEncoding() : "";
   if (forced.empty()) forced = DisplayPrefs::Get().Latin1(DisplayStringPref::ForceEncoding, profile.GetHostName());
   return !forced.empty() && !StartsWithIgnoreCase(forced, "AUTODETECT-");
 }

@@ -1,8 +1,10 @@
 // What happens when a parser puts a node into a document, and when it ends an element.
 
-#include "browsing/frames_document.h"
-#include "browsing/tab.h"
+#include "document/document_context.h"
+#include "document/document_load_state.h"
+#include "document/document_rendering.h"
 #include "document/document_string_ids.h"
+#include "document/document_tab.h"
 #include "document/logical_document.h"
 #include "document/named_elements.h"
 #include "document/profile/meta_elements.h"
@@ -73,8 +75,8 @@ void LoadImageWithHandler(HtmlElement& image, FramesDocument& document) {
   if (!image.HasAttr(HtmlAttr::Onload) && !image.HasAttr(HtmlAttr::Onerror)) return;
   const Url url = image.GetImageUrl();
   if (url.IsEmpty()) return;
-  if (document.LoadsImages())
-    document.LoadInline(url, InlineKind::Image, image);
+  if (const DocumentContext context(&document); context.loading->LoadsImages())
+    context.rendering->LoadInline(url, InlineKind::Image, image);
   else
     image.FireLoadOrError(DomEventType::Error, document);
 }
@@ -88,11 +90,10 @@ DocumentProfile::InsertResult DocumentProfile::InsertElement(HtmlElement& parent
   if (scripts_->IsParsingAhead() && node.insertion_kind() == InsertionKind::Markup)
     node.set_insertion_kind(InsertionKind::Provisional);
 
-  FramesDocument* document = frames_document();
-  if (document) {
+  if (DocumentRendering* document = rendering()) {
     node.MarkSiblingsForRestyle(document);
     node.MarkPropsDirty(document);
-    if (DomEnvironment* environment = document->GetDomEnvironment()) environment->ElementInserted(node);
+    if (DomEnvironment* environment = DocumentContext(this).environment) environment->ElementInserted(node);
   }
   if (node.IsTextOrGroup()) {
     content_seen_ = content_seen_ || IsShownText(node);
@@ -165,8 +166,8 @@ void DocumentProfile::NoteFrameset(HtmlElement& frameset) {
       !IsEnabled(DocumentFeature::Frames))
     return;
   is_frameset_ = true;
-  if (FramesDocument* document = frames_document(); document && document->GetHtmlDocument())
-    document->DeleteHtmlDocument();
+  if (const DocumentRendering* document = rendering(); document && document->GetHtmlDocument())
+    DocumentContext(this).loading->DeleteHtmlDocument();
 }
 
 void DocumentProfile::SetBgsoundElement(HtmlElement& element) {
@@ -176,8 +177,8 @@ void DocumentProfile::SetBgsoundElement(HtmlElement& element) {
   const bool plays = view_mode_ == DocumentViewMode::Author &&
                      prefs.Boolean(DocPref::PlayBackgroundSound, GetHostName()) &&
                      prefs.Boolean(DocPref::SoundsEnabled, GetHostName());
-  if (plays && frames_document())
-    frames_document()->LoadInline(element.GetUrlAttr(HtmlAttr::Src), InlineKind::BackgroundSound, element);
+  if (plays && rendering())
+    rendering()->LoadInline(element.GetUrlAttr(HtmlAttr::Src), InlineKind::BackgroundSound, element);
 }
 
 void DocumentProfile::StartForm(HtmlElement& form) {
@@ -199,7 +200,7 @@ void DocumentProfile::SetFormNumber(HtmlElement& control) const {
 }
 
 void DocumentProfile::EndElement(HtmlElement& element) {
-  RecheckStructure(frames_document(), element);
+  RecheckStructure(rendering(), element);
   if (element.IsHtml()) EndHtmlElement(element);
   if (element.IsSvg()) SvgEngine::OnElementParsed(element);
   if (element.IsWml() && HasWmlContext()) GetWmlContext()->ElementEnded(element, *frames_document());
@@ -212,14 +213,14 @@ void DocumentProfile::EndHtmlElement(HtmlElement& element) {
       if (element.IsClosed()) form_numbering_.form_closed = true;
       break;
     case Title:
-      if (document) document->GetTab()->UpdateTitle(true);
+      if (document) rendering()->GetView().GetTab()->UpdateTitle(true);
       break;
     case Object:
-    case Applet: element.MarkPropsDirty(document); break;
+    case Applet: element.MarkPropsDirty(rendering()); break;
     case Select:
       if (HasWmlContext()) GetWmlContext()->ApplySelectVariables(element);
       static_cast<FormValueList*>(element.GetFormValue())->ApplySelection(element, false);
-      element.MarkPropsDirty(document);
+      element.MarkPropsDirty(rendering());
       [[fallthrough]];
     case Datalist:
       if (document && element.HasAttr(HtmlAttr::Data)) FormSeedStart(*document, element);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
-#include "browsing/frames_document.h"
+#include "document/document_context.h"
+#include "document/document_load_state.h"
 #include "document/document_profile.h"
+#include "document/document_rendering.h"
 #include "document/tree/element_range.h"
 #include "document/tree/tree_hooks.h"
 #include "foundation/strings/ascii.h"
@@ -45,14 +47,13 @@ void DocumentProfile::AddStyleFlags(MediaTypeBits media) {
   // These two are the media that a layout mode may prefer to the screen.
   const bool changes_medium = !style_flags_.HasAll(media & MediaTypeBits{MediaType::Handheld, MediaType::Projection});
   style_flags_ |= media;
-  if (!changes_medium || !frames_document()) return;
-  frames_document()->CheckLayoutMode(true);
+  if (!changes_medium || !rendering()) return;
+  DocumentContext(this).loading->CheckLayoutMode(true);
   RequestRootReflow();
 }
 
 bool DocumentProfile::WantsHandheldStyle() const {
-  return frames_document() && IsSmallScreenMode(frames_document()->GetMode().layout) &&
-         view_mode_ == DocumentViewMode::Author;
+  return rendering() && IsSmallScreenMode(rendering()->GetMode().layout) && view_mode_ == DocumentViewMode::Author;
 }
 
 bool DocumentProfile::WantsAuthorStyle() const {
@@ -60,7 +61,7 @@ bool DocumentProfile::WantsAuthorStyle() const {
   // A picture keeps its own style in every layout mode: only the flow of a page is laid out for the screen.
   const HtmlElement* top = GetDocumentElement();
   const bool picture = top && top->IsMatchingType(SvgElementType::Svg);
-  if (!picture && frames_document() && frames_document()->GetMode().layout == LayoutMode::SmallScreen) return false;
+  if (!picture && rendering() && rendering()->GetMode().layout == LayoutMode::SmallScreen) return false;
   return DisplayPrefs::Get().Boolean(
       view_mode_ == DocumentViewMode::Author ? DisplayPref::AuthorModeAuthorCss : DisplayPref::UserModeAuthorCss,
       GetHostName());
@@ -89,8 +90,8 @@ void DocumentProfile::LoadStyleLinks() {
 
 void DocumentProfile::LoadStyleSheet(HtmlElement& link) {
   const Url url = link.GetUrlAttr(HtmlAttr::Href);
-  if (url.IsEmpty() || !frames_document() || style_sheets_->FindForElement(&link)) return;
-  const InlineLoadResult result = frames_document()->LoadInline(url, InlineKind::StyleSheet, link);
+  if (url.IsEmpty() || !rendering() || style_sheets_->FindForElement(&link)) return;
+  const InlineLoadResult result = rendering()->LoadInline(url, InlineKind::StyleSheet, link);
   if (result == InlineLoadResult::Loaded && !style_sheets_->FindForElement(&link)) LoadImportedStyleSheet(link);
 }
 
@@ -98,7 +99,8 @@ void DocumentProfile::HandleStyleLink(HtmlElement& element) {
   const std::optional<LinkRelation> link = LinkRelation::MakeForElement(element);
   if (!link) return;
   link_records_.push_back(*link);
-  if (link->kind() == LinkKind::Icon && frames_document()) frames_document()->LoadFavicon(link->GetHrefUrl(), element);
+  if (link->kind() == LinkKind::Icon && rendering())
+    DocumentContext(this).loading->LoadFavicon(link->GetHrefUrl(), element);
   if (link->IsStyleSheet() && HasCssType(element) && AdmitStyleSheet(link->GetMediaTypes())) LoadStyleSheet(element);
 }
 
@@ -153,7 +155,7 @@ void DocumentProfile::RemoveLinksOfElement(const HtmlElement& element) {
 }
 
 void DocumentProfile::RequestRootReflow(const StyleSheet* sheet) {
-  FramesDocument* document = frames_document();
+  DocumentRendering* document = rendering();
   HtmlElement* root = GetRootElement();
   if (!document || !root) return;
   if (!root->HasFlag(ElementFlag::StyleValid)) return document->PostReflowMessage();

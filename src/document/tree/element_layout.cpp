@@ -1,6 +1,8 @@
 // An element's side of layout: the marks that ask for a reflow, and its box.
 
-#include "browsing/frames_document.h"
+#include "document/document_context.h"
+#include "document/document_load_state.h"
+#include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
@@ -43,7 +45,8 @@ HtmlElement* FirstWithBox(HtmlElement* sibling) {
   return sibling;
 }
 
-void DeleteBox(HtmlElement& element, FramesDocument* document) {
+void DeleteBox(HtmlElement& element, const DocumentContext& context) {
+  DocumentRendering* const document = context.rendering;
   LayoutBox& box = *element.layout_box();
   if (FormObject* object = box.GetFormObject(); object && element.GetFormValue())
     element.GetFormValue()->Unexternalize(*object);
@@ -51,7 +54,7 @@ void DeleteBox(HtmlElement& element, FramesDocument* document) {
     if (InlineImageRef* image = element.GetLoadRecord()) image->Hide();
     if (InlineImageRef* background = element.GetLoadRecord(InternalAttr::SecondaryLoad)) background->Hide();
     element.RemoveAttr(InternalAttr::ImageFitRange);
-    document->OnElementLayoutRemoved(element);
+    context.loading->OnElementLayoutRemoved(element);
     if (DocumentProfile* profile = document->GetProfile()) profile->access_keys().RemoveOfElement(element, true);
   }
   box.Remove(document);
@@ -124,9 +127,10 @@ void HtmlElement::DetachLayoutBox(FramesDocument* document, bool leaves_document
   if (!layout_box_) return;
   if (leaves_document) ElementRemoved(document);
   // Children go before their parents.
+  const DocumentContext context(document);
   for (HtmlElement* element = this; layout_box_;) {
     while (HtmlElement* child = FirstWithBox(element->first_child_)) element = child;
-    DeleteBox(*element, document);
+    DeleteBox(*element, context);
     if (element == this) break;
     HtmlElement* sibling = FirstWithBox(element->next_);
     element = sibling ? sibling : element->parent_;

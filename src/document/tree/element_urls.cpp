@@ -2,8 +2,9 @@
 
 #include <vector>
 
-#include "browsing/frames_document.h"
 #include "document/attributes/attr_objects.h"
+#include "document/document_context.h"
+#include "document/document_load_state.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
@@ -22,7 +23,7 @@ using enum ElementType;
 bool IsControlDownloadLocation(WideView codebase) { return FindIgnoreCase(codebase, ".cab") != WideView::npos; }
 
 const WmlContext* FindWmlContext(FramesDocument* document) {
-  const DocumentProfile* profile = document ? document->GetProfile() : nullptr;
+  const DocumentProfile* profile = DocumentContext(document).profile;
   return profile && profile->HasWmlContext() ? profile->GetWmlContext() : nullptr;
 }
 
@@ -57,7 +58,8 @@ Url HtmlElement::ResolveUrlAttr(WideView text, AttrKey key, LogicalDocument* doc
   text = TrimAsciiSpace(text);
   const bool is_link = key == HtmlAttr::Href || key == WmlAttr::Href || key == HtmlAttr::Action;
   if (text.empty()) {
-    const bool in_wrapper = document->frames_document() && document->frames_document()->IsWrapper();
+    const DocumentLoadState* loading = DocumentContext(document).loading;
+    const bool in_wrapper = loading && loading->IsWrapper();
     if (in_wrapper) return document->url();
     if (!is_link) return {};
   }
@@ -93,7 +95,7 @@ Url HtmlElement::GetLinkUrl(FramesDocument* document) const {
   if (const WmlContext* wml = IsWml() ? FindWmlContext(document) : nullptr)
     if (Url url = wml->ResolveElementUrl(*this); !url.IsEmpty()) return url;
   if (const auto* link = GetObjectAttr<UrlAttrValue>(InternalAttr::LinkUrl)) return link->url;
-  if (IsAnyOf(A, Area, Link)) return GetUrlAttr(HtmlAttr::Href, document ? document->GetLogicalDocument() : nullptr);
+  if (IsAnyOf(A, Area, Link)) return GetUrlAttr(HtmlAttr::Href, DocumentContext(document).logical_document);
   return IsMatchingType(SvgElementType::A) ? SvgEngine::GetHrefUrl(*this) : Url();
 }
 
@@ -138,10 +140,11 @@ Url HtmlElement::GetEmbedUrl(LogicalDocument* document) const {
 }
 
 void HtmlElement::MarkLinksToUrl(FramesDocument* document, const Url& url) {
+  DocumentRendering* const rendering = DocumentContext(document).rendering;
   for (HtmlElement& element : Subtree(*this)) {
     if (!element.layout_box_ || !element.IsElement()) continue;
     const Url target = element.GetLinkUrl(document);
-    if (!target.IsEmpty() && target.Final() == url.Final()) element.MarkSiblingsForRestyle(document);
+    if (!target.IsEmpty() && target.Final() == url.Final()) element.MarkSiblingsForRestyle(rendering);
   }
 }
 

@@ -1,6 +1,8 @@
 #include "document/tree/embedded_objects.h"
 
-#include "browsing/frames_document.h"
+#include "document/document_context.h"
+#include "document/document_rendering.h"
+#include "document/document_script_host.h"
 #include "document/tree/element_range.h"
 #include "document/tree/inline_image_ref.h"
 #include "dom/dom_environment.h"
@@ -45,7 +47,7 @@ bool IsForPlugin(const Url& url, std::string_view mime_type) {
   return ViewerManager::Get().GetActionForContentType(url, mime_type).action == ViewerAction::Plugin;
 }
 
-ElementType TypeForContent(ContentType content, const FramesDocument* document) {
+ElementType TypeForContent(ContentType content, const DocumentRendering* document) {
   switch (content) {
     case ContentType::Html:
     case ContentType::Xml:
@@ -104,7 +106,7 @@ NarrowString GetEmbeddedType(const HtmlElement& element, const Url& url) {
 }
 
 std::optional<ElementType> ResolveObjectContentType(const HtmlElement& object, const Url& url, bool parsing,
-                                                    const FramesDocument* document) {
+                                                    const DocumentRendering* document) {
   const bool incomplete = parsing && !object.IsClosed();
   const auto when_complete = [incomplete](ElementType type) { return incomplete ? std::nullopt : std::optional(type); };
   if (object.GetTextAttr(HtmlAttr::Classid) == kInlineFrameClassId) return when_complete(Iframe);
@@ -131,8 +133,9 @@ ElementType ReplacedContentType(const HtmlElement& element, const Url& url) {
 
 bool IsJsPluginObject(const HtmlElement& element, FramesDocument& document) {
   const WideView type = element.IsMatchingType(Object) ? element.GetTextAttr(HtmlAttr::Type) : WideView();
-  if (type.empty() || IsError(document.ConstructScriptEnvironment())) return false;
-  const DomEnvironment* environment = document.GetDomEnvironment();
+  DocumentScriptHost& scripts = *DocumentContext(&document).scripts;
+  if (type.empty() || IsError(scripts.ConstructScriptEnvironment())) return false;
+  const DomEnvironment* environment = scripts.GetDomEnvironment();
   return environment && environment->IsEnabled() && environment->ClaimsPluginType(type);
 }
 
@@ -141,13 +144,14 @@ bool ImageLoadPending(const HtmlElement& element) {
   return !record || !record->GetImage().ImageDecoded();
 }
 
-void EmbeddedContentSettingChanged(HtmlElement& top, FramesDocument& document) {
+void EmbeddedContentSettingChanged(HtmlElement& top, FramesDocument& frames_document) {
+  DocumentRendering* const document = DocumentContext(&frames_document).rendering;
   for (HtmlElement& element : Subtree(top)) {
     if (!element.layout_box()) continue;
     if (element.IsAnyOf(Object, Embed) || element.HasAttr(HtmlAttr::Usemap))
-      element.MarkPropsDirty(&document);
+      element.MarkPropsDirty(document);
     else if (element.layout_box()->IsReplacedContent())
-      element.MarkDirty(&document, {DirtyOption::Boxes, DirtyOption::Content});
+      element.MarkDirty(document, {DirtyOption::Boxes, DirtyOption::Content});
   }
 }
 

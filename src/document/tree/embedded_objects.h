@@ -25,7 +25,7 @@ NarrowString GetEmbeddedType(const HtmlElement& element, const Url& url);
 /// The element that an OBJECT with the data at `url` behaves as: Img, Embed, Iframe, or Object for its own fallback
 /// content. Nothing while more markup or the response is needed to tell.
 std::optional<ElementType> ResolveObjectContentType(const HtmlElement& object, const Url& url, bool parsing,
-                                                    const FramesDocument* document);
+                                                    const DocumentRendering* document);
 /// Iframe for an image whose data are SVG, which is shown as a document; else the element's own type.
 ElementType ReplacedContentType(const HtmlElement& element, const Url& url);
 /// Whether a JavaScript plug-in library takes care of the OBJECT.

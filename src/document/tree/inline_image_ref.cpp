@@ -2,11 +2,13 @@
 
 #include <climits>
 
-#include "browsing/frames_document.h"
-#include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "display/platform_overlay_hook.h"
+#include "document/document_context.h"
+#include "document/document_rendering.h"
+#include "document/document_tab.h"
 #include "document/html_element.h"
+#include "foundation/messages/message_handler.h"
 #include "images/image_animation_timer.h"
 #include "images/image_manager.h"
 #include "prefs/collections/doc_prefs.h"
@@ -40,6 +42,7 @@ InlineImageRef::InlineImageRef(HtmlElement& element, InlineKind kind, FramesDocu
     : element_(element),
       kind_(kind),
       document_(document),
+      rendering_(DocumentContext(document).rendering),
       event_sent_(element.GetBoolAttr(InternalAttr::LoadEventFired)) {
   if (const auto attr = LoadRecordAttr(kind)) element_.SetAttr(*attr, AttrValue::Pointer(this));
 }
@@ -52,7 +55,7 @@ InlineImageRef::~InlineImageRef() {
 }
 
 bool InlineImageRef::ShowsAnimation() const {
-  return document_ && DocPrefs::Get().Boolean(DocPref::ShowAnimation, document_->GetHostName());
+  return document_ && DocPrefs::Get().Boolean(DocPref::ShowAnimation, rendering_->GetHostName());
 }
 
 bool InlineImageRef::IsOverlay() const { return IsImageKind(kind_) && url_.GetScheme() == SchemeType::Tv; }
@@ -99,7 +102,7 @@ bool InlineImageRef::ChangeUrl(const Url& url) {
 
 void InlineImageRef::SetDisplayed(const Rect& rect, bool extend) {
   if (IsOverlay()) {
-    if (const PaintDevice* device = document_ ? document_->GetVisualDevice() : nullptr) {
+    if (const PaintDevice* device = rendering_ ? rendering_->GetView().GetVisualDevice() : nullptr) {
       PlatformOverlayHook::Get().ReportPosition(rect.Offset(-device->GetScroller().GetScrollPosition()));
       PlatformOverlayHook::Get().ReportVisibility(true);
     }
@@ -143,7 +146,7 @@ void InlineImageRef::SendLoadEventIfDecoded() {
 }
 
 void InlineImageRef::OnError(Status status) {
-  if (document_ && status == STATUS_NO_MEMORY) document_->GetTab()->RecordStatusCondition(status);
+  if (document_ && status == STATUS_NO_MEMORY) rendering_->GetView().GetTab()->RecordStatusCondition(status);
   SendEvent(false);
 }
 
@@ -183,18 +186,19 @@ void InlineImageRef::AnimatedImageRepaint() {
 }
 
 void InlineImageRef::Invalidate(const Rect& rect, bool from_content) const {
-  PaintDevice* const device = document_ && document_->IsCurrent() ? document_->GetVisualDevice() : nullptr;
+  PaintDevice* const device =
+      rendering_ && rendering_->GetView().IsCurrent() ? rendering_->GetView().GetVisualDevice() : nullptr;
   if (device) device->Invalidate(rect, from_content);
 }
 
 void InlineImageRef::Relayout() const {
-  if (!document_) return;
-  element_.MarkDirty(document_);
-  if (PaintDevice* device = document_->GetVisualDevice()) device->Invalidate(DisplayedRect(), true);
+  if (!rendering_) return;
+  element_.MarkDirty(rendering_);
+  if (PaintDevice* device = rendering_->GetView().GetVisualDevice()) device->Invalidate(DisplayedRect(), true);
 }
 
 void InlineImageRef::ForwardToDocument(MessageId message, MessageParam par1, MessageParam par2) const {
-  if (document_) PostDelayedMessage(document_->GetMessageHandler(), message, par1, par2);
+  if (rendering_) PostDelayedMessage(rendering_->GetView().GetMessageHandler(), message, par1, par2);
 }
 
 }  // namespace torvi

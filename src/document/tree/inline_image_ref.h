@@ -12,6 +12,7 @@
 
 namespace torvi {
 
+class DocumentRendering;
 class FramesDocument;
 class HtmlElement;
 class ImageAnimationTimer;
@@ -75,6 +76,8 @@ class InlineImageRef final : public ListElement<InlineImageRef>, public ImageRef
   HtmlElement& element_;
   const InlineKind kind_;
   FramesDocument* const document_;
+  /// The same document, as painting and the tab see it.
+  DocumentRendering* const rendering_;
   Url url_;
   Ref<ImageLoader> loader_;
   Ref<ImageAnimationTimer> timer_;

@@ -1,9 +1,9 @@
 #include "document/tree/tree_hooks.h"
 
-#include "browsing/frames_document.h"
-#include "browsing/tab.h"
-#include "browsing/tabs/tab_manager.h"
+#include "document/document_load_state.h"
+#include "document/document_rendering.h"
 #include "document/document_selection.h"
+#include "document/document_tab.h"
 #include "document/logical_document.h"
 #include "document/named_elements.h"
 #include "document/scripts/document_scripts.h"
@@ -29,7 +29,7 @@ constexpr Size kDefaultFrameSize{300, 150};
 
 /// Asks for the layout and the style that depend on the children of `parent`, from `child` on.
 void MarkChildrenChanged(const DocumentContext& context, HtmlElement& parent, HtmlElement& child) {
-  FramesDocument* document = context.frames_document;
+  DocumentRendering* document = context.rendering;
   const int reach = context.profile ? context.profile->style_sheets().MaxEnabledOrder() : 0;
   child.MarkSiblingsForRestyle(document, std::max(reach, 1));
   if (parent.HasFlag(ElementFlag::ChildrenDecideStyle))
@@ -107,11 +107,8 @@ void RemoveFromDocument(const DocumentContext& context, HtmlElement& node, bool 
   if (document) {
     if (ElementIsInput(node, {InputType::Radio})) RadioGroupRegistry::RemoveRadio(*document, node);
     if (node.IsMatchingType(Form)) RadioGroupRegistry::RemoveForm(*document, node);
-    document->OnElementRemoved(node);
-    Tab& window = *document->GetTab();
-    window.GetListener().OnElementLeft(window.GetCommander(), node);
-    ContextMenuTarget& menu = TabManager::Get().GetContextMenuTarget();
-    if (menu.element == &node || menu.image_element == &node) menu = {};
+    context.loading->OnElementRemoved(node);
+    context.tab()->NotifyElementLeft(node);
   }
   node.SetStoredFormObject(nullptr);
 }
@@ -130,7 +127,7 @@ void InsertedHook(const DocumentContext& context, HtmlElement& element, bool mar
   }
   if (mark_dirty) {
     MarkChildrenChanged(context, parent, element);
-    element.MarkPropsDirty(context.frames_document);
+    element.MarkPropsDirty(context.rendering);
   }
   for (HtmlElement& node : ActualSubtree(element)) document.named_elements().Add(node);
   for (HtmlElement& node : ActualSubtree(element)) ReactToInsertedElement(context, node);
@@ -151,7 +148,7 @@ void ContentChanged(const DocumentContext& context, HtmlElement& node, bool inse
   HtmlElement* owner = FindElement(
       SelfAndAncestors(node), [](const HtmlElement& element) { return element.IsElement() && element.IsActual(); });
   if (!owner || !context.profile) return;
-  FramesDocument* document = context.frames_document;
+  DocumentRendering* document = context.rendering;
   if (owner->IsSvg()) SvgEngine::OnContentChanged(*owner);
   // Whether text is empty decides :empty.
   if (owner->HasFlag(ElementFlag::ChildrenDecideStyle)) owner->MarkSiblingsForRestyle(document);
@@ -162,7 +159,7 @@ void ContentChanged(const DocumentContext& context, HtmlElement& node, bool inse
   } else if (owner->IsScriptElement()) {
     if (inserted) context.profile->scripts().RunInsertedScript(*owner);
   } else if (owner->IsMatchingType(Title)) {
-    if (document) document->GetTab()->UpdateTitle(true);
+    if (document) document->GetView().GetTab()->UpdateTitle(true);
   } else if (HtmlElement* list = owner->IsMatchingType(Option) ? owner->EnclosingSelect() : nullptr) {
     list->MarkPropsDirty(document);
   } else if (FormValue* value = owner->IsMatchingType(Textarea) ? owner->GetFormValue() : nullptr) {
@@ -191,7 +188,7 @@ void RemoveStyleImports(const DocumentContext& context, HtmlElement& owner) {
 }
 
 void CreateFrameOfIframe(DocumentProfile& profile, HtmlElement& iframe) {
-  FramesDocument* document = profile.frames_document();
+  const DocumentRendering* document = profile.rendering();
   if (!document || profile.is_frameset() || !profile.IsEnabled(DocumentFeature::InlineFrames)) return;
   const Url source = iframe.GetUrlAttr(HtmlAttr::Src);
   if (!document->CheckSiteCompatibility(source.IsEmpty() ? nullptr : &source)) return;
@@ -200,9 +197,9 @@ void CreateFrameOfIframe(DocumentProfile& profile, HtmlElement& iframe) {
   };
   // A frame parsed ahead of a pending script loads once that script has run, so that the scripts of the frame's
   // document never run before those that come earlier in this one.
-  document->CreateInlineFrame(pixels(HtmlAttr::Width, kDefaultFrameSize.width),
-                              pixels(HtmlAttr::Height, kDefaultFrameSize.height), iframe,
-                              iframe.insertion_kind() != InsertionKind::Provisional);
+  DocumentContext(&profile).loading->CreateInlineFrame(pixels(HtmlAttr::Width, kDefaultFrameSize.width),
+                                                       pixels(HtmlAttr::Height, kDefaultFrameSize.height), iframe,
+                                                       iframe.insertion_kind() != InsertionKind::Provisional);
   profile.set_content_seen(true);
 }
 
@@ -215,7 +212,7 @@ void RegisterWithForms(FramesDocument& document, HtmlElement& element) {
   if (FormValue* value = element.GetFormValue()) value->RefreshPseudoClassFlags(&document, element);
 }
 
-void RecheckStructure(FramesDocument* document, HtmlElement& element) {
+void RecheckStructure(DocumentRendering* document, HtmlElement& element) {
   if (element.HasFlag(ElementFlag::RecheckOnClose)) element.MarkSiblingsForRestyle(document);
 }
 
@@ -238,7 +235,7 @@ void HtmlElement::UnlinkAndNotify(const DocumentContext& context) {
   HandOnAuxLinks(*this);
   if (context.Contains(*this)) {
     if (IsAncestorOf(context.profile->parse_position())) context.profile->set_parse_position(ParentStyled());
-    if (FramesDocument* document = context.frames_document) document->GetSelection().OnElementUnlinked(*this);
+    if (DocumentRendering* document = context.rendering) document->GetSelection().OnElementUnlinked(*this);
     // Boxes find each other through the tree, so they go while it is whole.
     DetachLayoutBox(context.frames_document);
     for (HtmlElement& node : Subtree(*this)) context.logical_document->named_elements().Remove(node);
@@ -253,7 +250,8 @@ void HtmlElement::OptionRemoved(const DocumentContext& context) {
   UnlinkAndNotify(context);
 }
 
-void HtmlElement::ElementRemoved(FramesDocument* document) {
+void HtmlElement::ElementRemoved(FramesDocument* frames_document) {
+  const DocumentRendering* document = DocumentContext(frames_document).rendering;
   if (HtmlDocument* interaction = document ? document->GetHtmlDocument() : nullptr;
       interaction && HasFlag(ElementFlag::InInteractionState))
     interaction->ElementRemoved(*this);
@@ -294,7 +292,7 @@ void HtmlElement::SetTextAndNotify(const DocumentContext& context, WideView text
   FramesDocument* document = context.frames_document;
   if (IsText() && text.size() <= kMaxTextLength) {
     ReplaceText(text);
-    if (layout_box_ && document) layout_box_->MarkContentDirty(*document);
+    if (layout_box_ && document) layout_box_->MarkContentDirty(*context.rendering);
   } else {
     const WideString own_copy(text);
     DetachLayoutBox(document);
@@ -304,7 +302,7 @@ void HtmlElement::SetTextAndNotify(const DocumentContext& context, WideView text
     AppendTextPieces(own_copy);
   }
   if (!context.Contains(*this)) return;
-  MarkPropsDirty(document);
+  MarkPropsDirty(context.rendering);
   ContentChanged(context, *this, true);
 }
 

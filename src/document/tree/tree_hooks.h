@@ -25,6 +25,6 @@ void CreateFrameOfIframe(DocumentProfile& profile, HtmlElement& iframe);
 /// Tells the forms of a FORM or a control that has entered the document.
 void RegisterWithForms(FramesDocument& document, HtmlElement& element);
 /// Restyles an element whose children have changed, or are complete, if a structural selector waits for that.
-void RecheckStructure(FramesDocument* document, HtmlElement& element);
+void RecheckStructure(DocumentRendering* document, HtmlElement& element);
 
 }  // namespace torvi

@@ -4,18 +4,16 @@
 
 #include <algorithm>
 
-#include "browsing/browsing_messages.h"
-#include "browsing/document_manager.h"
-#include "browsing/frames_document.h"
-#include "browsing/tab.h"
-#include "document/document_string_ids.h"
+#include "document/document_context.h"
+#include "document/document_rendering.h"
+#include "document/document_tab.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
+#include "document/wml/wml_context_owner.h"
 #include "forms/form_elements.h"
 #include "foundation/messages/timer.h"
 #include "foundation/numbers/integer_text.h"
 #include "foundation/strings/ascii.h"
-#include "prefs/language/language_manager.h"
 #include "url/server_name.h"
 
 namespace torvi {
@@ -63,13 +61,13 @@ bool IsBelowPath(std::string_view path, std::string_view prefix) {
 
 }  // namespace
 
-WmlContext::WmlContext(DocumentManager* manager) : manager_(manager), flags_(WmlCardFlag::SendReferrer) {}
+WmlContext::WmlContext(WmlContextOwner* owner) : owner_(owner), flags_(WmlCardFlag::SendReferrer) {}
 
 WmlContext::~WmlContext() = default;
 
 void WmlContext::CopyFrom(const WmlContext& source) { variables_ = source.variables_; }
 
-FramesDocument* WmlContext::CurrentDocument() const { return manager_ ? manager_->GetCurrentDocument() : nullptr; }
+FramesDocument* WmlContext::CurrentDocument() const { return owner_ ? owner_->GetCurrentDocument() : nullptr; }
 
 bool WmlContext::IsInCurrentCard(const HtmlElement& element) const {
   return current_card_ && current_card_->IsAncestorOf(&element);
@@ -87,14 +85,13 @@ void WmlContext::BeginCard() {
 
 void WmlContext::EndCard() {
   FramesDocument* document = CurrentDocument();
-  if (!HasFlag(WmlCardFlag::Entering) || !document || !document->GetLogicalDocument() ||
-      !document->GetLogicalDocument()->IsParsed())
-    return;
+  const DocumentContext context(document);
+  if (!HasFlag(WmlCardFlag::Entering) || !context.logical_document || !context.logical_document->IsParsed()) return;
   if (!current_card_) RegisterDeck(*document);
   flags_.Clear(WmlCardFlag::Entering);
   if (HasFlag(WmlCardFlag::AccessDenied)) {
     current_card_ = nullptr;
-    document->GetProfile()->RequestRootReflow();
+    context.profile->RequestRootReflow();
     return;
   }
   previous_variables_.reset();
@@ -111,28 +108,25 @@ void WmlContext::ResetToPreviousCard() {
 void WmlContext::ShowError() {
   if (previous_variables_) variables_ = *std::exchange(previous_variables_, std::nullopt);
   flags_.Clear(WmlCardFlag::Entering);
-  if (!manager_) return;
-  Tab& window = *manager_->GetTab();
-  window.GetListener().OnWmlError(window.GetCommander(), GetLanguageString(kStringWmlAccessDenied));
 }
 
 void WmlContext::Register(HtmlElement& element, FramesDocument& document) {
   if (element.IsMatchingType(Wml::Access)) CheckAccess(element, document);
   if (!element.IsMatchingType(Wml::Card) || current_card_ || !HasFlag(WmlCardFlag::Entering)) return;
-  const WideView wanted = manager_ ? manager_->GetLoadingUrl().RelativeName() : WideView();
+  const WideView wanted = owner_ ? owner_->GetLoadingUrl().RelativeName() : WideView();
   if (wanted.empty() || element.GetId() == wanted) EnterCard(element);
 }
 
 void WmlContext::ElementEnded(HtmlElement& element, FramesDocument& document) {
   if (element.IsMatchingType(Wml::Do) && IsInactiveDo(element, nullptr)) {
     element.SetAttr(InternalAttr::WmlNoopDo, AttrValue::Bool(true));
-    element.MarkSiblingsForRestyle(&document);
+    element.MarkSiblingsForRestyle(DocumentContext(&document).rendering);
   }
-  if (&element == current_card_) document.GetTab()->UpdateTitle(true);
+  if (&element == current_card_) DocumentContext(&document).tab()->UpdateTitle(true);
 }
 
 void WmlContext::RegisterDeck(FramesDocument& document) {
-  const HtmlElement* deck = document.GetLogicalDocument()->document_element();
+  const HtmlElement* deck = DocumentContext(&document).logical_document->document_element();
   if (!deck) return;
   for (HtmlElement& element : ActualSubtree(*deck)) Register(element, document);
   // A fragment that names no card leads to the first.
@@ -156,8 +150,11 @@ void WmlContext::EnterCard(HtmlElement& card) {
 
 /// The access element says which other decks may lead to this one.
 void WmlContext::CheckAccess(const HtmlElement& access, FramesDocument& document) {
-  const Url& referrer = document.GetDocManager()->GetCurrentUrl();
-  if (referrer.IsEmpty() || referrer == document.GetUrl() || HasFlag(WmlCardFlag::MovedBackwards)) return;
+  if (!owner_) return;
+  const Url& referrer = owner_->GetCurrentUrl();
+  if (referrer.IsEmpty() || referrer == DocumentContext(&document).rendering->GetUrl() ||
+      HasFlag(WmlCardFlag::MovedBackwards))
+    return;
   const NarrowString domain = ToLowerAscii(ToLatin1(access.GetTextAttr(WmlAttr::Domain)));
   const WideView path = access.GetTextAttr(WmlAttr::Path);
   const bool domain_fits = domain.empty() || (referrer.GetServerName() && referrer.GetServerName()->IsInDomain(domain));
@@ -183,7 +180,7 @@ void WmlContext::RefreshCard(FramesDocument& document) {
         group.FirstChildActual()->SetTextAndNotify(context, SubstituteVariables(*source));
   }
   context.profile->RequestRootReflow();
-  document.GetTab()->UpdateTitle(true);
+  context.tab()->UpdateTitle(true);
 }
 
 HtmlElement* WmlContext::GetTaskOfElement(const HtmlElement& element) {
@@ -212,7 +209,7 @@ void WmlContext::RunTask(HtmlElement& element, FramesDocument& document) {
     RefreshCard(document);
     StartTimer();
   } else if (task->IsMatchingType(Wml::Prev)) {
-    PostDelayedMessage(document.GetTab()->GetMessageHandler(), MSG_HISTORY_BACK);
+    DocumentContext(&document).tab()->PostHistoryBack();
   } else {
     flags_.Set(WmlCardFlag::SendReferrer, task->GetBoolAttr(WmlAttr::Sendreferer));
     if (FindChild(task, Wml::Postfield) || task->GetFormMethod() == FormMethod::Post)
@@ -224,9 +221,8 @@ void WmlContext::RunTask(HtmlElement& element, FramesDocument& document) {
 
 /// From the message loop, as a task may run while its own deck is being loaded.
 void WmlContext::Go(const Url& url, FramesDocument& document, bool reload) {
-  if (url.IsEmpty()) return;
-  document.GetDocManager()->SetDeferredUrl(url, document.GetUrl(), reload, false);
-  PostDelayedMessage(document.GetMessageHandler(), MSG_OPEN_DEFERRED_URL, url.Id(), true);
+  if (url.IsEmpty() || !owner_) return;
+  owner_->OpenUrlLater(url, DocumentContext(&document).rendering->GetUrl(), reload);
 }
 
 /// Nothing when `owner` binds no task to the event; else whether the task leaves the card or starts its timer.
@@ -269,7 +265,7 @@ void WmlContext::OnTimer() {
   const Ref<WmlContext> keep_alive(this);
   StopTimer();
   // The frame may have gone on to another kind of document, leaving this context in its history.
-  if (manager_ && manager_->GetWmlContext() == this) RunCardEvent(WmlAttr::Ontimer);
+  if (owner_ && owner_->GetWmlContext() == this) RunCardEvent(WmlAttr::Ontimer);
 }
 
 void WmlContext::StopTimer() {

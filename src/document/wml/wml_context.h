@@ -14,9 +14,9 @@
 
 namespace torvi {
 
-class DocumentManager;
 class FramesDocument;
 class HtmlElement;
+class WmlContextOwner;
 struct WmlTimer;
 
 enum class WmlCardFlag : uint16_t {
@@ -33,10 +33,11 @@ enum class WmlCardFlag : uint16_t {
 enum class WmlEscaping : bool { None, Url };
 
 /// The WML state of one frame: its variables, and the current card with its events and timer.
-/// The frame's DocumentManager and its history steps share it.
+/// The frame that owns it and the frame's history steps share it.
 class WmlContext : public RefCounted<WmlContext> {
  public:
-  explicit WmlContext(DocumentManager* manager);
+  /// `owner` is null for a context that no frame keeps.
+  explicit WmlContext(WmlContextOwner* owner);
   ~WmlContext();
   /// Takes over the variables of another frame's context.
   void CopyFrom(const WmlContext& source);
@@ -49,7 +50,7 @@ class WmlContext : public RefCounted<WmlContext> {
   void EndCard();
   /// Undoes the move and begins it again.
   void ResetToPreviousCard();
-  /// Undoes the move and tells the user that the deck is closed to the referrer.
+  /// Undoes the move, as the deck is closed to the referrer.
   void ShowError();
   bool HasFlag(Flags<WmlCardFlag> flags) const { return flags_.Has(flags); }
   void SetFlag(Flags<WmlCardFlag> flags, bool on = true) { flags_.Set(flags, on); }
@@ -107,9 +108,9 @@ class WmlContext : public RefCounted<WmlContext> {
   void StartTimer();
   void StopTimer();
   void OnTimer();
-  static void Go(const Url& url, FramesDocument& document, bool reload);
+  void Go(const Url& url, FramesDocument& document, bool reload);
 
-  DocumentManager* manager_;
+  WmlContextOwner* owner_;
   Variables variables_;
   std::optional<Variables> previous_variables_;
   Flags<WmlCardFlag> flags_;

@@ -1,5 +1,6 @@
 #include "dom/nodes/collection_filters.h"
 
+#include "document/document_context.h"
 #include "document/html_element.h"
 #include "document/link_relation.h"
 #include "document/logical_document.h"
@@ -44,7 +45,7 @@ bool IsListedControl(const HtmlElement& element) {
 }
 
 std::optional<ElementType> ObjectContent(const HtmlElement& object, LogicalDocument* document) {
-  return ResolveObjectContentType(object, GetEmbeddedUrl(object), false, FramesOf(document));
+  return ResolveObjectContentType(object, GetEmbeddedUrl(object), false, DocumentContext(document).rendering);
 }
 
 bool HasNameOrId(const HtmlElement& element) { return !element.GetNameAttr().empty() || !element.GetId().empty(); }

@@ -135,7 +135,7 @@ class ContentChooser {
     const Url url = GetEmbeddedUrl(element_);
     const InlineLoadResult load = rendering_.LoadInline(url, InlineKind::Generic, element_);
     const std::optional<ElementType> type =
-        ResolveObjectContentType(element_, url, !profile_.IsTreeComplete(), &document_);
+        ResolveObjectContentType(element_, url, !profile_.IsTreeComplete(), &rendering_);
     if (!type) return url.IsEmpty() || HasStarted(load) ? NoBox() : Fallback();
     if (*type == ElementType::Iframe) return ChooseFrame(url);
     if (!rendering_.ShowsImages()) return Fallback();

@@ -1,0 +1,47 @@
+#pragma once
+
+namespace torvi {
+
+class DocumentFrame;
+class HtmlElement;
+class Url;
+class WmlContext;
+
+/// The document as its parser and element tree tell it of what they found and ask it for what only it can do: how it
+/// was loaded, the loads that follow from the markup, the inline frames it makes for elements, and the notices that
+/// elements or their boxes have gone.
+class DocumentLoadState {
+ public:
+  /// The generated page around an image or plug-in content, where an empty src means the document itself.
+  virtual bool IsWrapper() const = 0;
+  /// The data are parsed as HTML whatever their type says, after XML failed.
+  virtual bool IsForcedHtml() const = 0;
+  /// The tab loads every image, rather than only those it has already.
+  virtual bool LoadsImages() const = 0;
+  /// The parse must start again from the data, after the charset changed under it.
+  virtual void SetRecreateDocument() = 0;
+  /// A FRAMESET replaces the body that the parser had begun.
+  virtual void DeleteHtmlDocument() = 0;
+  /// The page's own layout mode may have changed, through its style sheets' media or its viewport.
+  virtual void CheckLayoutMode(bool force) = 0;
+  /// True when the icon has started to load.
+  virtual bool LoadFavicon(const Url& url, HtmlElement& element) = 0;
+  /// Starts the refresh that the page's META asks for, when the user allows it.
+  virtual void CheckRefresh() = 0;
+  /// The element's frame, made if it has none. Null when there can be none.
+  virtual DocumentFrame* CreateInlineFrame(int width, int height, HtmlElement& element, bool load_now,
+                                           bool show = false) = 0;
+
+  /// The WML context of the frame that shows the document, which outlives the frame's documents; null until made.
+  virtual WmlContext* GetWmlContext() const = 0;
+  virtual void CreateWmlContext() = 0;
+
+  /// Drops the element's inline frame, its inline loads and every mark that names it.
+  virtual void OnElementRemoved(HtmlElement& element) = 0;
+  virtual void OnElementLayoutRemoved(HtmlElement& element) = 0;
+
+ protected:
+  ~DocumentLoadState() = default;
+};
+
+}  // namespace torvi

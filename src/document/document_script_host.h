@@ -1,0 +1,33 @@
+#pragma once
+
+#include "document/document_tab.h"
+#include "foundation/status.h"
+#include "foundation/strings/wide_string.h"
+
+namespace torvi {
+
+class DomEnvironment;
+class ScriptScheduler;
+
+/// The document as its tree, attributes and scripts reach the script environment: made when the first script or
+/// handler needs it, unless the tab runs no scripts, and the message console that their failures are written to.
+class DocumentScriptHost {
+ public:
+  /// Messages and archives come from anybody: what they hold is shown, never run.
+  static bool ScriptingAllowed(const DocumentTab& window) { return !window.HasContextContent(); }
+
+  /// Null until the environment has been made.
+  virtual DomEnvironment* GetDomEnvironment() const = 0;
+  /// Fails when the tab runs no scripts.
+  virtual Status ConstructScriptEnvironment() = 0;
+  virtual bool AreScriptsEnabled() const = 0;
+  /// Null while there is no environment.
+  virtual ScriptScheduler* GetScriptScheduler() const = 0;
+  /// Writes to the message console, under the document's address.
+  virtual void PostConsoleMessage(WideView text, WideView more = {}) const = 0;
+
+ protected:
+  ~DocumentScriptHost() = default;
+};
+
+}  // namespace torvi

@@ -1,0 +1,28 @@
+#pragma once
+
+namespace torvi {
+
+class FramesDocument;
+class Url;
+class WmlContext;
+
+/// The frame that keeps a WML context from card to card and deck to deck, as the context reads it and as its tasks
+/// load another deck in it.
+class WmlContextOwner {
+ public:
+  /// Null before the frame's first document.
+  virtual FramesDocument* GetCurrentDocument() const = 0;
+  /// The frame's context now; it may have gone on without this one, which history keeps.
+  virtual WmlContext* GetWmlContext() const = 0;
+  /// The address being loaded, whose fragment names the card to enter.
+  virtual const Url& GetLoadingUrl() const = 0;
+  /// The address of what the frame showed before, which a deck's access element may shut out.
+  virtual const Url& GetCurrentUrl() const = 0;
+  /// Loads `url` in the frame from the message loop, reporting failures to the user.
+  virtual void OpenUrlLater(const Url& url, const Url& referrer, bool reload) = 0;
+
+ protected:
+  ~WmlContextOwner() = default;
+};
+
+}  // namespace torvi
