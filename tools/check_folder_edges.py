@@ -63,16 +63,13 @@ EXCEPTIONS = [
     (["document/document_context.cpp"], ["browsing/frames_document.h"],
      "the one place of the document tier that sees FramesDocument whole: it hands out the document's parts and the "
      "interfaces that the tree, layout and scripts hold of it"),
-    (["document/frame_tree.cpp", "document/document_selection.cpp", "document/dom_access/dom_geometry.cpp",
-      "document/tree/attribute_hooks.cpp", "document/scripts/document_scripts.cpp"],
+    (["document/frame_tree.cpp", "document/dom_access/dom_geometry.cpp", "document/tree/attribute_hooks.cpp",
+      "document/scripts/document_scripts.cpp"],
      ["browsing/frames/frame_element.h", "browsing/frames_document.h", "browsing/document_manager.h"],
-     "a document's frame tree owns the FrameElements of browsing/, and these files walk the frames' documents, "
+     "a document's frame tree owns the FrameElements of browsing/, and these files reach a frame's own document, "
      "rename a frame or load an address into it"),
     (["document/parser/document_loader.*"], ["browsing/xml/*"],
      "an XML document is read through the XML source, which runs the XSLT engine of the tier above"),
-    (["document/default_actions.cpp"], ["browsing/frames_document.h", "browsing/tab.h"],
-     "a click's default action follows the link through FramesDocument, starts its text selection and waits for "
-     "the script scheduler; the tab's cursor is reset there"),
     (["document", "layout", "style"], ["svg/*"], "SVG elements are styled, laid out and painted through the SVG engine"),
     (["document", "layout", "forms"], ["dom/*"], "the tree, forms and layout raise DOM events through the script "
      "environment, with no listener of their own yet"),

@@ -263,7 +263,7 @@ class FramesDocument final : public Document,
   /// The frame that shows this document; null at the top.
   FrameElement* GetFrameElement() const override;
   FramesDocument* GetParentDocument() const override;
-  FramesDocument* GetTopFrameDocument();
+  FramesDocument* GetTopFrameDocument() override;
   /// The nearest document, from this one up, that has a view of its own: an inline frame's or the tab's.
   FramesDocument* GetFramesetTop();
   /// False once the window holds as many frames as it may.
@@ -288,8 +288,7 @@ class FramesDocument final : public Document,
 
   /// The document of the active frame; null without one, and when frames are stacked.
   FramesDocument* GetParentFramesetDocument() const;
-  /// The innermost document along the chain of active frames; this one when it has none.
-  FramesDocument* GetActiveDocument();
+  FramesDocument* GetActiveDocument() override;
   void SetActiveFrame(FrameElement* frame, bool focus);
   void ActivateFrame() override;
   void MoveActiveFrame(bool backwards);
@@ -327,7 +326,7 @@ class FramesDocument final : public Document,
   /// Whether the element has the focus, or is highlighted and is no control that a form submits by default.
   bool IsFocusedOrHighlighted(const HtmlElement& element) const override;
   /// The default action of a press.
-  void StartTextSelection(Point position);
+  void StartTextSelection(Point position) override;
   void StartSelectionAtPoint(Point position) override;
   void ExtendSelectionToPoint(Point position) override;
   void RequestContextMenu(Point position, Point view_point) override;
@@ -341,7 +340,7 @@ class FramesDocument final : public Document,
   int ResolveFrameTarget(WideString& target);
   /// A click or submit follows the link; a mouseover shows it in the status line.
   void HandleLinkEvent(const Url& url, WideView target, DomEventType type, LinkDisposition disposition = {},
-                       EsThread* thread = nullptr, HtmlElement* element = nullptr);
+                       EsThread* thread = nullptr, HtmlElement* element = nullptr) override;
   void FollowUrl(const Url& url, const Url& referrer, NavigationOptions options, EsThread* thread = nullptr,
                  LinkDisposition disposition = {});
   bool NeedsLoad(const Url& url, bool reload) const;

@@ -163,7 +163,7 @@ class Tab final : public ListElement<Tab>, public MessageObject, public WeakTarg
   void ClearStatusText();
   void SetCursor(CursorShape shape, bool from_document) override;
   CursorShape GetDefaultCursor() const;
-  void ResetDocumentCursor();
+  void ResetDocumentCursor() override;
   void RefreshCursor();
 
   // Display settings.

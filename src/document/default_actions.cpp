@@ -2,11 +2,14 @@
 
 #include <cstdlib>
 
-#include "browsing/frames_document.h"
-#include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "document/attributes/attr_objects.h"
+#include "document/document_context.h"
+#include "document/document_events.h"
+#include "document/document_rendering.h"
+#include "document/document_script_host.h"
 #include "document/document_selection.h"
+#include "document/document_tab.h"
 #include "document/element_event.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
@@ -72,8 +75,12 @@ HtmlElement* FindControlWithWidget(const HtmlElement& target) {
 /// The default action of one event: it climbs from an element through its ancestors until one of them acts.
 class DefaultAction {
  public:
-  DefaultAction(FramesDocument& document, HtmlDocument& interaction, const ElementEvent& event, HtmlElement& target)
+  DefaultAction(FramesDocument& document, const DocumentContext& context, HtmlDocument& interaction,
+                const ElementEvent& event, HtmlElement& target)
       : document_(document),
+        rendering_(*context.rendering),
+        events_(context.rendering->GetEvents()),
+        scripts_(*context.scripts),
         interaction_(interaction),
         event_(event),
         target_(target),
@@ -87,7 +94,7 @@ class DefaultAction {
     return {event_.position, event_.offset, event_.button, event_.click_count, event_.wheel_delta, modifiers_};
   }
   WmlContext* Wml() const {
-    return document_.GetProfile()->HasWmlContext() ? document_.GetProfile()->GetWmlContext() : nullptr;
+    return rendering_.GetProfile()->HasWmlContext() ? rendering_.GetProfile()->GetWmlContext() : nullptr;
   }
 
   void HandleKey() const;
@@ -111,7 +118,12 @@ class DefaultAction {
   void CompleteClick() const;
   void ShowTitle() const;
 
+  /// The same document, as the forms and the tree take it, as layout reads it, as it raises events and as it runs
+  /// scripts.
   FramesDocument& document_;
+  DocumentRendering& rendering_;
+  DocumentEvents& events_;
+  DocumentScriptHost& scripts_;
   HtmlDocument& interaction_;
   const ElementEvent& event_;
   HtmlElement& target_;
@@ -169,7 +181,7 @@ void DefaultAction::HandleWheel() const {
     ScrollableContainer* scrollable = element.layout_box() ? element.layout_box()->GetScrollableContainer() : nullptr;
     if (scrollable && scrollable->OnInputAction(action)) return;
   }
-  if (PaintDevice* view = document_.GetVisualDevice())
+  if (PaintDevice* view = rendering_.GetView().GetVisualDevice())
     InputManager::Get().InvokeAction(action, {.target = &view->GetInputContext()});
 }
 
@@ -197,9 +209,9 @@ void DefaultAction::Press() const {
   HtmlElement* focusable = target_.FindFocusable(&document_);
   if (focusable != interaction_.GetCurrentElement()) {
     interaction_.SetCurrentElement(focusable, false);
-    if (focusable) document_.HandleEvent(Event::Focus, *focusable);
+    if (focusable) events_.HandleEvent(Event::Focus, *focusable);
   }
-  document_.FocusView();
+  events_.FocusView();
 }
 
 void DefaultAction::Release() const {
@@ -210,7 +222,7 @@ void DefaultAction::Release() const {
 }
 
 void DefaultAction::ShowCursor() const {
-  Tab& window = *document_.GetTab();
+  DocumentTab& window = *rendering_.GetView().GetTab();
   if (const std::optional<CursorShape> shape = CursorOf(target_); shape || over_link_)
     window.SetCursor(shape.value_or(CursorShape::Link), true);
   else if (!interaction_.GetCapturedFormElement())
@@ -263,12 +275,12 @@ bool DefaultAction::ActOnLink(HtmlElement& element, const Url& url, WideView tar
   if (url.IsEmpty() ||
       !(follows || Is(Event::MouseOver) || (Is(Event::MouseMove) && element.IsMatchingType(Type::Img))))
     return false;
-  const ScriptScheduler* scheduler = document_.GetScriptScheduler();
+  const ScriptScheduler* scheduler = scripts_.GetScriptScheduler();
   if (follows && scheduler && !scheduler->CanAddTerminatingAction()) return true;
   over_link_ = true;
   const bool new_window = modifiers_.Has(KeyModifier::Shift);
-  document_.HandleLinkEvent(url, target, follows ? Event::Click : Event::MouseOver,
-                            {new_window, new_window && modifiers_.Has(KeyModifier::Ctrl)}, event_.thread, &element);
+  events_.HandleLinkEvent(url, target, follows ? Event::Click : Event::MouseOver,
+                          {new_window, new_window && modifiers_.Has(KeyModifier::Ctrl)}, event_.thread, &element);
   return true;
 }
 
@@ -284,9 +296,9 @@ bool DefaultAction::ActOnServerMap(HtmlElement& image) {
 bool DefaultAction::ActOnLabel(HtmlElement& label) const {
   if (target_.IsFormControl() || target_.IsMatchingType(Type::Option)) return false;
   const std::optional<WideView> id = label.FindTextAttr(HtmlAttr::For);
-  HtmlElement* control = id ? document_.GetLogicalDocument()->GetElementById(*id) : label.FirstFormControl();
+  HtmlElement* control = id ? rendering_.GetLogicalDocument()->GetElementById(*id) : label.FirstFormControl();
 
-  document_.HandleEvent(Event::Focus, label);
+  events_.HandleEvent(Event::Focus, label);
   if (control && control->IsFormControl() && !control->IsDisabled(&document_)) {
     interaction_.ScrollToElement(*control);
     FormObject* object = control->GetFormObject();
@@ -300,7 +312,7 @@ bool DefaultAction::ActOnLabel(HtmlElement& label) const {
                        {.fire_change_event = true, .by_user = !event_.synthetic, .thread = event_.thread});
     }
   }
-  document_.HandleEvent(Event::Blur, label);
+  events_.HandleEvent(Event::Blur, label);
   return true;
 }
 
@@ -333,7 +345,7 @@ bool DefaultAction::ActOnButton(HtmlElement& button) {
   if (submits)
     FormSubmitWithCapture(document_, *form, button, event_.offset, modifiers_, event_.thread);
   else
-    document_.HandleEvent(Event::Reset, *form, &button, modifiers_, event_.thread);
+    events_.HandleEvent(Event::Reset, *form, &button, modifiers_, event_.thread);
   return true;
 }
 
@@ -341,15 +353,15 @@ void DefaultAction::ActOnDocument() const {
   if (Is(Event::MouseDown)) {
     const bool selects = event_.button == ElementEvent::kPrimaryButton && event_.click_count <= 1 &&
                          !interaction_.GetCapturedFormElement() && !target_.IsMatchingType(Type::Option);
-    if (selects && !DocPrefs::Get().Boolean(DocPref::DisableTextSelect, document_.GetHostName()))
-      document_.StartTextSelection(event_.position);
+    if (selects && !DocPrefs::Get().Boolean(DocPref::DisableTextSelect, rendering_.GetHostName()))
+      events_.StartTextSelection(event_.position);
     interaction_.SetActiveElement(&target_);
   } else if (Is(Event::MouseUp)) {
     CompleteClick();
   } else if (Is(Event::MouseOver)) {
     ShowTitle();
   } else if (Is(Event::DblClick) && !FindControlWithWidget(target_)) {
-    document_.GetSelection().ExpandSelection(kWordSelection);
+    rendering_.GetSelection().ExpandSelection(kWordSelection);
   }
 }
 
@@ -358,37 +370,40 @@ void DefaultAction::CompleteClick() const {
   const bool was_pressed = interaction_.GetActiveElement() == &target_;
   interaction_.SetActiveElement(nullptr);
   if (!was_pressed || event_.button != ElementEvent::kPrimaryButton || target_.IsDisabled(&document_)) return;
-  const bool selected = (document_.IsClickAfterDrag() && interaction_.HasSelection()) ||
-                        (target_.IsSvg() && SvgEngine::HasSelection(*document_.GetLogicalDocument()));
+  const bool selected = (events_.IsClickAfterDrag() && interaction_.HasSelection()) ||
+                        (target_.IsSvg() && SvgEngine::HasSelection(*rendering_.GetLogicalDocument()));
   if (selected && modifiers_.IsEmpty()) return;
 
   // Following a link may take the document away, and a button may take itself out of the tree.
-  const Weak<Document> alive(&document_);
+  const Weak<const DocumentView> alive(&rendering_.GetView());
   const bool twice = event_.click_count == 2 && !target_.FindAncestor(Type::Button) && !target_.IsFormControl();
-  document_.HandleMouseEvent(Event::Click, target_, Pointer(), nullptr, event_.map_image);
-  if (twice && alive && document_.IsCurrent())
-    document_.HandleMouseEvent(Event::DblClick, target_, Pointer(), nullptr, event_.map_image);
+  events_.HandleMouseEvent(Event::Click, target_, Pointer(), nullptr, event_.map_image);
+  if (twice && alive && alive->IsCurrent())
+    events_.HandleMouseEvent(Event::DblClick, target_, Pointer(), nullptr, event_.map_image);
 }
 
 void DefaultAction::ShowTitle() const {
-  if (!DocPrefs::Get().Boolean(DocPref::DisplayLinkTitle, document_.GetHostName())) return;
+  if (!DocPrefs::Get().Boolean(DocPref::DisplayLinkTitle, rendering_.GetHostName())) return;
   for (const HtmlElement& element : SelfAndAncestors(target_)) {
     const WideString title = element.IsSvg() ? SvgEngine::GetTitle(element) : WideString(element.GetTitle());
-    if (!title.empty()) return document_.GetTab()->UpdateStatusText({}, {}, title);
+    if (!title.empty()) return rendering_.GetView().GetTab()->UpdateStatusText({}, {}, title);
   }
 }
 
 }  // namespace
 
 void HtmlElement::HandleEvent(FramesDocument& document, const ElementEvent& event) {
-  if (!document.GetLogicalDocument() || !document.GetHtmlDocument()) return;
-  const Weak<Document> alive(&document);
-  DefaultAction(document, *document.GetHtmlDocument(), event, event.target ? *event.target : *this).Run(*this);
+  const DocumentContext context(&document);
+  DocumentRendering* const rendering = context.rendering;
+  if (!rendering->GetLogicalDocument() || !rendering->GetHtmlDocument()) return;
+  const Weak<const DocumentView> alive(&rendering->GetView());
+  DefaultAction(document, context, *rendering->GetHtmlDocument(), event, event.target ? *event.target : *this)
+      .Run(*this);
 
   const bool from_pointer =
       event.type >= Event::MouseDown && event.type <= Event::MouseWheelVertical && event.type != Event::MouseWheel;
-  if (from_pointer && !event.synthetic && alive && document.GetHtmlDocument())
-    document.GetHtmlDocument()->MouseEventDone();
+  if (from_pointer && !event.synthetic && alive && rendering->GetHtmlDocument())
+    rendering->GetHtmlDocument()->MouseEventDone();
 }
 
 }  // namespace torvi

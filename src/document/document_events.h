@@ -2,12 +2,15 @@
 
 #include <cstdint>
 
+#include "document/link_target.h"
+#include "foundation/strings/wide_string.h"
 #include "prefs/input/pointer_event.h"
 
 namespace torvi {
 
 class EsThread;
 class HtmlElement;
+class Url;
 enum class DomEventType : uint8_t;
 
 /// How the engine raises DOM events in one document, and moves the focus to it. Scripts see each event first; unless
@@ -33,6 +36,14 @@ class DocumentEvents {
   /// The frame that shows the document becomes the active frame of the top document; the top document itself drops
   /// its active frame.
   virtual void ActivateFrame() = 0;
+
+  /// A click or submit follows the link; a mouseover shows it in the status line.
+  virtual void HandleLinkEvent(const Url& url, WideView target, DomEventType type, LinkDisposition disposition = {},
+                               EsThread* thread = nullptr, HtmlElement* element = nullptr) = 0;
+  /// The default action of a press: a selection of text may begin at `position`, in document units.
+  virtual void StartTextSelection(Point position) = 0;
+  /// The last release ended a selecting drag, so it is no click.
+  virtual bool IsClickAfterDrag() const = 0;
 
   /// Pointer actions of the view. `event.position` is relative to the view here, in document units.
   virtual PointerResult OnMouseDown(PointerEvent event) = 0;

@@ -55,6 +55,10 @@ class DocumentRendering {
   virtual DocumentFrame* GetFrameElement() const = 0;
   /// The document that holds that frame; null at the top.
   virtual DocumentRendering* GetParentDocument() const = 0;
+  /// The document of the tab's top frame, which may be this one.
+  virtual DocumentRendering* GetTopFrameDocument() = 0;
+  /// The innermost document along the chain of active frames; this one when it has none.
+  virtual DocumentRendering* GetActiveDocument() = 0;
   /// The frames inside the document: its frameset or its inline frames.
   virtual FrameTree& GetFrameTree() const = 0;
   /// Focus, hover and selection, across the frames.

@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "browsing/frames_document.h"
+#include "document/document_context.h"
+#include "document/document_rendering.h"
 #include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
@@ -74,7 +75,8 @@ std::optional<Rect> DocumentSelection::GetSelectionBounds() const {
 
 void DocumentSelection::ClearSelection(SelectionClearing clearing) {
   if (HtmlDocument* page = document_.GetHtmlDocument()) page->ClearSelection(clearing);
-  for (FramesDocument* frame : document_.GetFrameTree().GetDocuments()) frame->GetSelection().ClearSelection(clearing);
+  for (FramesDocument* frame : document_.GetFrameTree().GetDocuments())
+    DocumentContext(frame).rendering->GetSelection().ClearSelection(clearing);
 }
 
 bool DocumentSelection::SelectAllOrElement(bool select) {
@@ -84,10 +86,11 @@ bool DocumentSelection::SelectAllOrElement(bool select) {
 
 bool DocumentSelection::SelectAllInWindow(bool select) {
   bool changed = false;
-  std::vector<FramesDocument*> documents{document_.GetTopFrameDocument()};
+  std::vector<DocumentRendering*> documents{document_.GetTopFrameDocument()};
   for (size_t i = 0; i < documents.size(); ++i) {
     if (HtmlDocument* page = documents[i]->GetHtmlDocument()) changed |= page->SelectAllOrElement(select);
-    for (FramesDocument* frame : documents[i]->GetFrameTree().GetDocuments()) documents.push_back(frame);
+    for (FramesDocument* frame : documents[i]->GetFrameTree().GetDocuments())
+      documents.push_back(DocumentContext(frame).rendering);
   }
   return changed;
 }
@@ -97,7 +100,7 @@ bool DocumentSelection::FindNextMatch(TextSearchRecord& search) {
   HtmlDocument* page = document_.GetHtmlDocument();
   bool found = page && page->FindNextMatch(search);
   for (FramesDocument* frame : document_.GetFrameTree().GetDocuments())
-    found |= frame->GetSelection().FindNextMatch(search);
+    found |= DocumentContext(frame).rendering->GetSelection().FindNextMatch(search);
   return found;
 }
 

@@ -7,7 +7,7 @@
 
 namespace torvi {
 
-class FramesDocument;
+class DocumentRendering;
 class HtmlDocument;
 class HtmlElement;
 class TextSearchRecord;
@@ -17,7 +17,7 @@ struct SelectionClearing;
 /// queries that a frameset cannot answer ask the document of the active frame.
 class DocumentSelection {
  public:
-  explicit DocumentSelection(FramesDocument& document) : document_(document) {}
+  explicit DocumentSelection(DocumentRendering& document) : document_(document) {}
   DocumentSelection(const DocumentSelection&) = delete;
   DocumentSelection& operator=(const DocumentSelection&) = delete;
 
@@ -46,7 +46,7 @@ class DocumentSelection {
   /// The view of the innermost document along the chain of active frames.
   HtmlDocument* GetActiveHtmlDocument() const;
 
-  FramesDocument& document_;
+  DocumentRendering& document_;
 };
 
 }  // namespace torvi

@@ -22,6 +22,8 @@ class DocumentTab {
   /// Shows a hovered or focused link; without arguments, takes that away.
   virtual void UpdateStatusText(WideView text = {}, WideView fragment = {}, WideView title = {}) = 0;
   virtual void SetCursor(CursorShape shape, bool from_document) = 0;
+  /// Gives the pointer back the shape that the page's state calls for.
+  virtual void ResetDocumentCursor() = 0;
   virtual void SetScale(int percent) = 0;
   /// Zooms in or out by `step` percent, from the message loop.
   virtual void PostZoomStep(int step) = 0;

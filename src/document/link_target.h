@@ -17,4 +17,10 @@ struct LinkTarget {
   int frame_id = kTopFrameId;
 };
 
+/// Where the user wants a link opened.
+struct LinkDisposition {
+  bool new_window = false;
+  bool in_background = false;
+};
+
 }  // namespace torvi

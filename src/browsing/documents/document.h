@@ -48,8 +48,7 @@ class Document : public DocumentView, public DocumentEvents {
   PointerResult OnMouseMove(PointerEvent event, bool button_down) override;
   PointerResult OnMouseUp(PointerEvent event) override;
   PointerResult OnMouseWheel(PointerEvent event, bool horizontal) override;
-  /// The last release ended a selecting drag, so it is no click.
-  bool IsClickAfterDrag() const { return click_after_drag_; }
+  bool IsClickAfterDrag() const override { return click_after_drag_; }
   /// The document in which a selection is being dragged, in any window.
   static Document* GetDragDocument();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/link_target.h"
+
 namespace torvi {
 
 /// How an address is to be opened in a frame.
@@ -12,12 +14,6 @@ struct NavigationOptions {
   bool from_history = false;
   bool from_document = false;   ///< The document has dealt with fragments and javascript: already.
   bool trusted_source = false;  ///< A page of our own; skips the scheme check.
-};
-
-/// Where the user wants a link opened.
-struct LinkDisposition {
-  bool new_window = false;
-  bool in_background = false;
 };
 
 /// How a frame is being reloaded. Frames and inline loads inherit it.
