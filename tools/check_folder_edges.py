@@ -41,7 +41,9 @@ HOST_HEADER = re.compile(
 # document/document_rendering.h, which FramesDocument implements; a paint device reaches the document manager that
 # owns it through display/paint_device_owner.h. The element tree and the parser report to the document and reach its
 # scripts and its tab through document/document_load_state.h, document/document_script_host.h and
-# document/document_tab.h, and a WML context reaches its frame through document/wml/wml_context_owner.h; the few files of document/ that still reach browsing/ are listed below by what they need.
+# document/document_tab.h, a click's default action raises links and selections through document/document_events.h,
+# and a WML context reaches its frame through document/wml/wml_context_owner.h. The few files of document/ that still
+# reach browsing/ are listed in EXCEPTIONS by what they need.
 DOCUMENT_TIER_BROWSING_USERS = [
     "forms",
     "layout/layout_workplace.cpp",
@@ -63,11 +65,10 @@ EXCEPTIONS = [
     (["document/document_context.cpp"], ["browsing/frames_document.h"],
      "the one place of the document tier that sees FramesDocument whole: it hands out the document's parts and the "
      "interfaces that the tree, layout and scripts hold of it"),
-    (["document/frame_tree.cpp", "document/dom_access/dom_geometry.cpp", "document/tree/attribute_hooks.cpp",
-      "document/scripts/document_scripts.cpp"],
+    (["document/frame_tree.cpp"],
      ["browsing/frames/frame_element.h", "browsing/frames_document.h", "browsing/document_manager.h"],
-     "a document's frame tree owns the FrameElements of browsing/, and these files reach a frame's own document, "
-     "rename a frame or load an address into it"),
+     "a document's frame tree owns the FrameElements of browsing/, and does for the element tree what it asks of the "
+     "frame that an element shows: its document, its name and margins, and the loads into it"),
     (["document/parser/document_loader.*"], ["browsing/xml/*"],
      "an XML document is read through the XML source, which runs the XSLT engine of the tier above"),
     (["document", "layout", "style"], ["svg/*"], "SVG elements are styled, laid out and painted through the SVG engine"),

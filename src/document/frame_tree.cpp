@@ -1,6 +1,8 @@
 #include "document/frame_tree.h"
 
+#include "browsing/document_manager.h"
 #include "browsing/frames/frame_element.h"
+#include "browsing/frames_document.h"
 #include "document/html_element.h"
 
 namespace torvi {
@@ -33,6 +35,32 @@ FrameElement* FrameTree::FindByElement(const HtmlElement& element) const {
   const std::optional<int> id = element.FindNumberAttr(InternalAttr::FrameId);
   FrameElement* frame = id ? FindById(*id) : nullptr;
   return frame && frame->GetElement() == &element ? frame : nullptr;
+}
+
+FramesDocument* FrameTree::FindDocumentOf(const HtmlElement& element) const {
+  const FrameElement* frame = FindByElement(element);
+  return frame ? frame->GetCurrentDocument() : nullptr;
+}
+
+void FrameTree::UpdateFrameOf(const HtmlElement& element) const {
+  if (FrameElement* frame = FindByElement(element)) {
+    frame->SetName(element.GetNameAttr());
+    frame->UpdateMargins(element);
+  }
+}
+
+bool FrameTree::LoadInFrameOf(const HtmlElement& element, const Url& url, const Url& referrer) const {
+  FrameElement* frame = FindByElement(element);
+  if (!frame) return false;
+  if (FramesDocument* shown = frame->GetCurrentDocument())
+    shown->FollowUrl(url, referrer, {});
+  else
+    frame->GetDocManager()->OpenURL(url, referrer, {});
+  return true;
+}
+
+void FrameTree::LoadNewFramesOf(const HtmlElement& element) const {
+  if (FrameElement* frame = FindByElement(element)) frame->LoadNewFrames();
 }
 
 std::optional<int> FrameTree::FindIdByName(WideView name) const {

@@ -12,6 +12,7 @@ namespace torvi {
 class FrameElement;
 class FramesDocument;
 class HtmlElement;
+class Url;
 
 /// The frames inside one document: the nodes of its frameset, or the inline frames that its elements show, and the
 /// frames that have left the page and wait to be deleted. A document has one or the other root, never both.
@@ -40,6 +41,17 @@ class FrameTree {
   /// The frame that the element shows; null when its frame id names none, or a frame of another element.
   FrameElement* FindByElement(const HtmlElement& element) const;
   std::optional<int> FindIdByName(WideView name) const;
+  /// The current document of the element's frame; null when the element has no frame or the frame no document.
+  FramesDocument* FindDocumentOf(const HtmlElement& element) const;
+
+  // What the element tree asks of the frame that an element shows.
+
+  /// The frame takes the element's name and margins again.
+  void UpdateFrameOf(const HtmlElement& element) const;
+  /// Loads `url` in the element's frame. False when the element has no frame yet, which loads its address itself.
+  bool LoadInFrameOf(const HtmlElement& element, const Url& url, const Url& referrer) const;
+  /// A frame parsed ahead of a pending script loads once that script has run.
+  void LoadNewFramesOf(const HtmlElement& element) const;
   /// The current documents of the frames, in tree order, without entering them.
   std::vector<FramesDocument*> GetDocuments() const;
   /// The frames that the user sees, in focus order, looking through framesets inside frames.

@@ -1,7 +1,8 @@
 #include "document/dom_access/dom_geometry.h"
 
-#include "browsing/frames/frame_element.h"
-#include "browsing/frames_document.h"
+#include "document/document_context.h"
+#include "document/document_rendering.h"
+#include "document/document_script_host.h"
 #include "document/frame_tree.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
@@ -23,9 +24,9 @@ LayoutBox* FreshBox(const HtmlElement& element, const DocumentContext& context) 
   return element.layout_box();
 }
 
-Point ViewOrigin(const FramesDocument& document) { return {document.GetScrollX(), document.GetScrollY()}; }
+Point ViewOrigin(const DocumentRendering& document) { return document.GetView().GetScrollPosition(); }
 
-Point ScrollPosition(const HtmlElement& element, const FramesDocument& document) {
+Point ScrollPosition(const HtmlElement& element, const DocumentRendering& document) {
   if (element.IsAnyOf(Html, Body)) return ViewOrigin(document);
   if (const FormObject* object = element.GetFormObject()) return object->GetScrollPosition();
   const ScrollableContainer* scrollable = element.layout_box()->GetScrollableContainer();
@@ -59,7 +60,7 @@ std::vector<Rect> DomGetClientRects(const HtmlElement& element, const DocumentCo
   } else if (const std::optional<Rect> drawn = DrawnSvgRect(element, context)) {
     rects.push_back(*drawn);
   }
-  for (Rect& rect : rects) rect = rect.Offset(-ViewOrigin(*context.frames_document));
+  for (Rect& rect : rects) rect = rect.Offset(-ViewOrigin(*context.rendering));
   return rects;
 }
 
@@ -67,14 +68,14 @@ Rect DomGetGeometry(HtmlElement& element, const DocumentContext& context, RectKi
   LayoutBox* box = FreshBox(element, context);
   if (kind == RectKind::Bounding && !box) {
     const std::optional<Rect> drawn = DrawnSvgRect(element, context);
-    return drawn ? drawn->Offset(-ViewOrigin(*context.frames_document)) : Rect();
+    return drawn ? drawn->Offset(-ViewOrigin(*context.rendering)) : Rect();
   }
   Rect rect;
   if (!box || !box->GetRect(*context.frames_document, kind == RectKind::Bounding ? RectKind::Border : kind, rect))
     return {};
-  if (kind == RectKind::Bounding) return rect.Offset(-ViewOrigin(*context.frames_document));
+  if (kind == RectKind::Bounding) return rect.Offset(-ViewOrigin(*context.rendering));
   if (kind == RectKind::Scroll) {
-    const Point position = ScrollPosition(element, *context.frames_document);
+    const Point position = ScrollPosition(element, *context.rendering);
     return {position.x, position.y, rect.width, rect.height};
   }
   const HtmlElement* origin = kind == RectKind::Offset ? DomGetOffsetParent(element, context) : &element;
@@ -97,10 +98,10 @@ HtmlElement* DomGetOffsetParent(HtmlElement& element, const DocumentContext& con
 void DomSetScroll(HtmlElement& element, const DocumentContext& context, std::optional<int> x, std::optional<int> y) {
   const LayoutBox* box = FreshBox(element, context);
   if (!box) return;
-  const Point old = ScrollPosition(element, *context.frames_document);
+  const Point old = ScrollPosition(element, *context.rendering);
   const Point position{x.value_or(old.x), y.value_or(old.y)};
   if (element.IsAnyOf(Html, Body))
-    context.frames_document->ScrollTo(position.x, position.y);
+    context.rendering->ScrollTo(position.x, position.y);
   else if (FormObject* object = element.GetFormObject())
     object->SetScrollPosition(position);
   else if (ScrollableContainer* scrollable = box->GetScrollableContainer())
@@ -108,9 +109,8 @@ void DomSetScroll(HtmlElement& element, const DocumentContext& context, std::opt
 }
 
 void DomScrollIntoView(HtmlElement& element, const DocumentContext& context, bool align_top) {
-  if (FreshBox(element, context) && context.frames_document->GetHtmlDocument())
-    context.frames_document->GetHtmlDocument()->ScrollToElement(element,
-                                                                align_top ? ScrollAlign::Top : ScrollAlign::Bottom);
+  if (FreshBox(element, context) && context.rendering->GetHtmlDocument())
+    context.rendering->GetHtmlDocument()->ScrollToElement(element, align_top ? ScrollAlign::Top : ScrollAlign::Bottom);
 }
 
 int DomGetNumericAttribute(HtmlElement& element, const DocumentContext& context, HtmlAttr attr) {
@@ -129,10 +129,9 @@ int DomGetNumericAttribute(HtmlElement& element, const DocumentContext& context,
 }
 
 DomEnvironment* DomGetContentEnvironment(const HtmlElement& frame_element, const DocumentContext& context) {
-  const FrameElement* frame =
-      context.frames_document ? context.frames_document->GetFrameTree().FindByElement(frame_element) : nullptr;
-  FramesDocument* shown = frame ? frame->GetCurrentDocument() : nullptr;
-  return shown && IsOk(shown->ConstructScriptEnvironment()) ? shown->GetDomEnvironment() : nullptr;
+  FramesDocument* shown = context.rendering ? context.rendering->GetFrameTree().FindDocumentOf(frame_element) : nullptr;
+  DocumentScriptHost* scripts = DocumentContext(shown).scripts;
+  return scripts && IsOk(scripts->ConstructScriptEnvironment()) ? scripts->GetDomEnvironment() : nullptr;
 }
 
 }  // namespace torvi

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-#include "browsing/frames/frame_element.h"
-#include "browsing/frames_document.h"
 #include "document/attributes/attr_objects.h"
+#include "document/document_context.h"
+#include "document/document_events.h"
+#include "document/document_rendering.h"
+#include "document/document_script_host.h"
 #include "document/document_string_ids.h"
 #include "document/frame_tree.h"
 #include "document/logical_document.h"
@@ -49,9 +51,9 @@ DocumentScripts::~DocumentScripts() { IgnoreStatus(elements_->CancelAll()); }
 bool DocumentScripts::IsBlockingParser() const { return elements_->GetBlockingScript() != nullptr; }
 
 DomEnvironment* DocumentScripts::EnabledEnvironment() const {
-  FramesDocument* document = profile_.frames_document();
-  if (!document || IsError(document->ConstructScriptEnvironment())) return nullptr;
-  DomEnvironment* environment = document->GetDomEnvironment();
+  DocumentScriptHost* scripts = DocumentContext(&profile_).scripts;
+  if (!scripts || IsError(scripts->ConstructScriptEnvironment())) return nullptr;
+  DomEnvironment* environment = scripts->GetDomEnvironment();
   return environment && environment->IsEnabled() ? environment : nullptr;
 }
 
@@ -69,7 +71,7 @@ RunResult DocumentScripts::RunScript(HtmlElement& script, EsThread* thread) {
 }
 
 RunResult DocumentScripts::RunInsertedScript(HtmlElement& script) {
-  DomEnvironment* environment = profile_.frames_document() ? profile_.frames_document()->GetDomEnvironment() : nullptr;
+  DomEnvironment* environment = DocumentContext(&profile_).environment;
   EsThread* inserter = environment && environment->GetScriptInsertionFlag() ? environment->GetCurrentThread() : nullptr;
   // A script of another document, or one that inserts an external script, does not wait for it.
   if (inserter && (inserter->GetScheduler() != &environment->GetScheduler() || !GetScriptUrl(script).IsEmpty()))
@@ -145,12 +147,13 @@ ScriptStart DocumentScripts::RunPrecompiledSource(HtmlElement& script) {
 
 RunResult DocumentScripts::LoadExternalScript(HtmlElement& script) {
   FramesDocument& document = *profile_.frames_document();
-  if (!document.GetDomEnvironment()->MayLoadScript(script)) return RunResult::Running;
+  DocumentRendering& rendering = *profile_.rendering();
+  if (!DocumentContext(&document).environment->MayLoadScript(script)) return RunResult::Running;
   const Url url = GetScriptUrl(script);
   if (std::ranges::find(script_urls_, url) == script_urls_.end()) script_urls_.push_back(url);
 
-  const InlineLoadResult result = document.LoadInline(url, InlineKind::Script, script);
-  document.HandleEvent(DomEventType::ReadyStateChange, script);
+  const InlineLoadResult result = rendering.LoadInline(url, InlineKind::Script, script);
+  rendering.GetEvents().HandleEvent(DomEventType::ReadyStateChange, script);
   if (result == InlineLoadResult::Refused || result == InlineLoadResult::NotLoaded) {
     ReportNotLoaded(url);
     script.FireLoadOrError(DomEventType::Error, document);
@@ -246,7 +249,7 @@ void DocumentScripts::FinishProvisionalElements(HtmlElement& first, const HtmlEl
                                           std::pair(InternalAttr::DeferredError, DomEventType::Error)}) {
       if (!node.GetBoolAttr(deferred)) continue;
       node.RemoveAttr(deferred);
-      profile_.frames_document()->HandleEvent(event, node);
+      profile_.rendering()->GetEvents().HandleEvent(event, node);
     }
   }
   for (HtmlElement* select : lists_with_new_options) ResettleSelect(*select);
@@ -256,12 +259,11 @@ void DocumentScripts::FinishProvisionalElements(HtmlElement& first, const HtmlEl
 void DocumentScripts::ResettleSelect(HtmlElement& select) {
   if (!select.IsClosed()) return;
   if (auto* list = dynamic_cast<FormValueList*>(select.GetFormValue())) list->ApplySelection(select, false);
-  select.MarkPropsDirty(profile_.frames_document());
+  select.MarkPropsDirty(profile_.rendering());
 }
 
 void DocumentScripts::LoadDeferredFrame(const HtmlElement& iframe) {
-  FramesDocument* document = profile_.frames_document();
-  if (FrameElement* frame = document ? document->GetFrameTree().FindByElement(iframe) : nullptr) frame->LoadNewFrames();
+  if (const DocumentRendering* document = profile_.rendering()) document->GetFrameTree().LoadNewFramesOf(iframe);
 }
 
 void DocumentScripts::ResumeAfterScript() {
@@ -283,7 +285,7 @@ void DocumentScripts::RemoveProvisionalElements(const HtmlElement& script) {
       node = node->Next();
       continue;
     }
-    node->parent()->MarkPropsDirty(profile_.frames_document());
+    node->parent()->MarkPropsDirty(profile_.rendering());
     std::exchange(node, node->NextSibling())->RemoveAndFree(&profile_);
   }
 }

@@ -1,9 +1,8 @@
 #include "document/tree/attribute_hooks.h"
 
-#include "browsing/document_manager.h"
-#include "browsing/frames/frame_element.h"
-#include "browsing/frames_document.h"
 #include "document/attributes/attr_conversion.h"
+#include "document/document_load_state.h"
+#include "document/document_rendering.h"
 #include "document/frame_tree.h"
 #include "document/logical_document.h"
 #include "document/named_elements.h"
@@ -111,7 +110,7 @@ void AttributeChange::UpdateInput() const {
 
 void AttributeChange::UpdateDocument() const {
   DocumentProfile& profile = *context_.profile;
-  FramesDocument* document = context_.frames_document;
+  DocumentRendering* document = context_.rendering;
   if (LayoutWorkplace* workplace = context_.workplace()) workplace->AttributeChanged(element_, key_);
 
   switch (element_.html_type()) {
@@ -127,7 +126,7 @@ void AttributeChange::UpdateDocument() const {
       if (attr_ == HtmlAttr::Href || attr_ == HtmlAttr::Rel || attr_ == HtmlAttr::Charset) {
         RemoveStyleImports(context_, element_);
         profile.ElementRemoved(element_);
-        if (document) document->OnElementRemoved(element_);
+        if (document) context_.loading->OnElementRemoved(element_);
         profile.HandleStyleLink(element_);
       }
       [[fallthrough]];
@@ -138,16 +137,13 @@ void AttributeChange::UpdateDocument() const {
       break;
     case Meta:
       HandleMeta(element_, profile, MetaOrigin::Script);
-      if (document && profile.refresh()) document->CheckRefresh();
+      if (document && profile.refresh()) context_.loading->CheckRefresh();
       break;
     case Param: element_.parent()->MarkPropsDirty(document); break;
     case Frame:
     case Iframe:
     case Object:
-      if (FrameElement* frame = document ? document->GetFrameTree().FindByElement(element_) : nullptr) {
-        frame->SetName(element_.GetNameAttr());
-        frame->UpdateMargins(element_);
-      }
+      if (document) document->GetFrameTree().UpdateFrameOf(element_);
       if (attr_ == HtmlAttr::Noresize) element_.MarkPropsDirty(document);
       break;
     default:
@@ -157,6 +153,7 @@ void AttributeChange::UpdateDocument() const {
 
 void AttributeChange::UpdateControl() const {
   FramesDocument* document = context_.frames_document;
+  DocumentRendering* rendering = context_.rendering;
   // A FIELDSET disables the controls inside it.
   for (HtmlElement& control : Subtree(element_)) {
     if (!control.IsFormControl()) continue;
@@ -175,35 +172,31 @@ void AttributeChange::UpdateControl() const {
   if (!shapes_widget) return;
   element_.DetachLayoutBox(document);
   element_.SetStoredFormObject(nullptr);
-  element_.MarkPropsDirty(document);
+  element_.MarkPropsDirty(rendering);
 }
 
 void AttributeChange::StartLoad() const {
   FramesDocument* document = context_.frames_document;
+  DocumentRendering* rendering = context_.rendering;
   if (!document) return;
   if (attr_ == HtmlAttr::Src && (element_.IsMatchingType(Img) ||
                                  (element_.IsMatchingType(Input) && element_.GetInputType() == InputType::Image))) {
     element_.RemoveAttr(InternalAttr::LoadEventFired);
     const Url url = element_.GetImageUrl(true, context_.logical_document);
-    const InlineLoadResult result =
-        document->ShowsImages() ? document->LoadInline(url, InlineKind::Image, element_) : InlineLoadResult::NotLoaded;
+    const InlineLoadResult result = rendering->ShowsImages() ? rendering->LoadInline(url, InlineKind::Image, element_)
+                                                             : InlineLoadResult::NotLoaded;
     if (result != InlineLoadResult::Loading && !element_.GetBoolAttr(InternalAttr::LoadEventFired))
       element_.FireLoadOrError(DomEventType::Load, *document);
   } else if (in_document_ && (attr_ == HtmlAttr::Src ? element_.IsAnyOf(Frame, Iframe)
                                                      : attr_ == HtmlAttr::Data && element_.IsMatchingType(Object))) {
-    LoadFrame(*document);
+    LoadFrame(*rendering);
   }
 }
 
-void AttributeChange::LoadFrame(FramesDocument& document) const {
-  FrameElement* frame = document.GetFrameTree().FindByElement(element_);
+void AttributeChange::LoadFrame(DocumentRendering& document) const {
   // A frame that is still to be made loads the new address by itself.
-  if (!frame) return element_.MarkPropsDirty(&document);
-  const Url url = element_.GetUrlAttr(key_);
-  if (FramesDocument* shown = frame->GetCurrentDocument())
-    shown->FollowUrl(url, document.GetUrl(), {});
-  else
-    frame->GetDocManager()->OpenURL(url, document.GetUrl(), {});
+  if (!document.GetFrameTree().LoadInFrameOf(element_, element_.GetUrlAttr(key_), document.GetUrl()))
+    element_.MarkPropsDirty(&document);
 }
 
 void AttributeChange::ResizeCanvas() const {

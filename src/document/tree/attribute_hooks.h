@@ -19,7 +19,7 @@ class AttributeChange {
   void UpdateDocument() const;
   void UpdateControl() const;
   void StartLoad() const;
-  void LoadFrame(FramesDocument& document) const;
+  void LoadFrame(DocumentRendering& document) const;
   void ResizeCanvas() const;
 
   HtmlElement& element_;
