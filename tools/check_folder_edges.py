@@ -69,7 +69,7 @@ EXCEPTIONS = [
      ["browsing/frames/frame_element.h", "browsing/frames_document.h", "browsing/document_manager.h"],
      "a document's frame tree owns the FrameElements of browsing/, and does for the element tree what it asks of the "
      "frame that an element shows: its document, its name and margins, and the loads into it"),
-    (["document/parser/document_loader.*"], ["browsing/xml/*"],
+    (["document/parser/document_loader.h"], ["browsing/xml/xml_document_source.h"],
      "an XML document is read through the XML source, which runs the XSLT engine of the tier above"),
     (["document", "layout", "style"], ["svg/*"], "SVG elements are styled, laid out and painted through the SVG engine"),
     (["document", "layout", "forms"], ["dom/*"], "the tree, forms and layout raise DOM events through the script "

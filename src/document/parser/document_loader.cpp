@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "browsing/xml/xml_error_page.h"
+#include "document/parser/xml_error_page.h"
 #include "document/scripts/document_scripts.h"
 #include "document/wml/wbxml.h"
 #include "document/wml/wml_context.h"

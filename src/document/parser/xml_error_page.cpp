@@ -1,6 +1,6 @@
-#include "browsing/xml/xml_error_page.h"
+#include "document/parser/xml_error_page.h"
 
-#include "browsing/xml/xml_string_ids.h"
+#include "document/parser/xml_string_ids.h"
 #include "foundation/strings/format.h"
 #include "prefs/language/language_manager.h"
 #include "url/pages/internal_page_writer.h"

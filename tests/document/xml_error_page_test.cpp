@@ -1,4 +1,4 @@
-#include "browsing/xml/xml_error_page.h"
+#include "document/parser/xml_error_page.h"
 
 #include <gtest/gtest.h>
 
