@@ -10,7 +10,7 @@ EsValue EsValueImport(const EsExportedValue& value) {
     EsValue operator()(std::nullptr_t) const { return EsValue::Null(); }
     EsValue operator()(bool boolean) const { return EsValue::Boolean(boolean); }
     EsValue operator()(double number) const { return EsValue::Number(number); }
-    EsValue operator()(const WideString& text) const { return EsValue(EsString::FromText(text)); }
+    EsValue operator()(const WideString& text) const { return EsValue(EsString::FromHostText(text)); }
     EsValue operator()(EsObject* object) const { return object ? EsValue(object) : EsValue::Null(); }
   };
   return std::visit(Importer(), value);

@@ -27,6 +27,22 @@ TEST_F(HeapTest, CollectionsKeepWhatIsReachedAndGiveBackTheRest) {
       "19990000,text 19990");
 }
 
+TEST_F(HeapTest, AShortTextAHostHandsOutAgainSharesItsStringUntilTheNextCollection) {
+  EsString* joined = EsString::Concat(*EsString::FromText(u"e"), u"123");
+  EXPECT_EQ(EsString::FromHostText(u"e123"), joined);
+  EXPECT_EQ(EsString::FromHostText(u"e124"), EsString::FromHostText(u"e124"));
+  EXPECT_NE(EsString::FromText(u"e124"), EsString::FromHostText(u"e124"));
+  const WideString long_text(40, u'x');
+  EXPECT_NE(EsString::FromHostText(long_text), EsString::FromHostText(long_text));
+  // Nothing keeps them, so the collection frees them and forgets where they were; a sweep that left them in their
+  // places would hand out a freed cell here.
+  EsEngine::Get().RunCollection();
+  EXPECT_EQ(EsString::FromHostText(u"e123")->Text(), u"e123");
+  // Literals are told apart by their cells: each regular expression literal keeps its own object.
+  EXPECT_EQ(Run(u"var r = /ab/g, s = eval('/ab/g'); r.exec('abab'); [r.lastIndex, s.lastIndex, r === s].join()"),
+            "2,0,false");
+}
+
 /// Fills the heap's cell array to its last place while it is made: from then on, large requests are refused, and
 /// it makes texts until the array cannot grow.
 class CellThatFillsTheHeap : public EsCell {

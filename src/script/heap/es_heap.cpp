@@ -81,6 +81,7 @@ void EsHeap::Collect() {
 
 void EsHeap::Sweep() {
   sweeping_ = true;
+  recent_strings_.fill(nullptr);
   // The youngest cells go first, and the gaps are closed afterwards.
   for (size_t position = cells_.size(); position-- > 0;) {
     EsCell*& cell = cells_[position];

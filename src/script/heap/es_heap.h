@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -111,6 +112,10 @@ class EsHeap : public Singleton<EsHeap> {
   /// action waits until the last of them is gone; otherwise it runs at once.
   void RunWhenSwept(std::function<void()> action);
 
+  /// Where a short string made lately is kept under a hash of its text, so that the same text made again can share
+  /// it. The places are emptied before every sweep, so they keep nothing alive.
+  EsCell*& RecentString(size_t hash) { return recent_strings_[hash % kRecentStrings]; }
+
   bool IsOverThreshold() const { return bytes_in_use_ > threshold_; }
   size_t BytesInUse() const { return bytes_in_use_; }
   size_t BytesSinceCollection() const { return bytes_in_use_ - live_bytes_; }
@@ -147,6 +152,8 @@ class EsHeap : public Singleton<EsHeap> {
   List<EsRootHolder> holders_;
   List<EsEphemeronTable> ephemeron_tables_;
   std::unordered_map<EsCell*, int> protected_;
+  static constexpr size_t kRecentStrings = 256;
+  std::array<EsCell*, kRecentStrings> recent_strings_{};
   std::vector<EsCell*> mark_stack_;
   bool mark_stack_overflowed_ = false;
   bool sweeping_ = false;

@@ -14,6 +14,15 @@ constexpr size_t kMaxLength = (1 << 30) - 1;
 constexpr size_t kMinLengthToGrow = 24;
 /// A shorter substring is copied, so that it does not keep a long text alive.
 constexpr size_t kMinLengthToShare = 12;
+/// Short texts are often made again, as a host's attribute values or names are read from element after element, or
+/// an id is put together and then read back from its element; up to this length such a text made lately is shared.
+constexpr size_t kMaxRecentLength = 16;
+
+size_t HashOfRecent(WideView text) {
+  uint32_t hash = 2166136261;
+  for (const char16_t unit : text) hash = (hash ^ unit) * 16777619;
+  return hash ^ (hash >> 15);
+}
 
 size_t BytesOf(size_t units) {
   if (units > kMaxLength) EsThrowError(EsErrorKind::MemoryError, u"The string would be too long");
@@ -38,6 +47,15 @@ EsString::EsString(EsString& owner, WideView text)
 EsString* EsString::FromText(WideView text) {
   if (text.size() == 1) return FromUnit(text.front());
   return EsHeap::NewWithTail<EsString>(BytesOf(text.size()), text, text.size());
+}
+
+EsString* EsString::FromHostText(WideView text) {
+  if (text.size() <= 1 || text.size() > kMaxRecentLength) return FromText(text);
+  EsCell*& recent = EsHeap::Get().RecentString(HashOfRecent(text));
+  if (recent && static_cast<EsString*>(recent)->Text() == text) return static_cast<EsString*>(recent);
+  EsString* made = FromText(text);
+  recent = made;
+  return made;
 }
 
 EsString* EsString::FromUnit(char16_t unit) {
@@ -72,6 +90,7 @@ EsString* EsString::Concat(EsString& left, WideView right) {
   owner->used_ += units;
   owner->spare_ -= units;
   result->length_ += units;
+  if (length <= kMaxRecentLength) EsHeap::Get().RecentString(HashOfRecent(result->Text())) = result;
   return result;
 }
 

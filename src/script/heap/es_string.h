@@ -15,6 +15,9 @@ class EsAtom;
 class EsString : public EsCell {
  public:
   static EsString* FromText(WideView text);
+  /// For a text that a host hands out: a short string made lately by a concatenation or by a host, with the same
+  /// text, is shared. The compiler's constants never are, since some are told apart by their cells.
+  static EsString* FromHostText(WideView text);
   static EsString* FromAscii(std::string_view text) { return FromText(FromLatin1(text)); }
   static EsString* FromUnit(char16_t unit);
   static EsString* Concat(EsString& left, EsString& right);

@@ -22,7 +22,7 @@ EsHostObject& EsHostedObject::InitializedHost() {
 
 EsString* EsHostedObject::StringFromHost(EsAtom* name, WideView text) {
   if (name == last_string_name_ && last_string_->Text() == text) return last_string_;
-  EsString* string = EsString::FromText(text);
+  EsString* string = EsString::FromHostText(text);
   last_string_name_ = name;
   last_string_ = string;
   return string;
