@@ -53,57 +53,83 @@ EsGetResult DomGetFrameContent(DomHTMLElement& frame, FrameContent kind, EsExpor
   return FoundObject(value, object);
 }
 
+namespace {
+
+bool IsAddressPart(DomAtom atom) {
+  switch (atom) {
+    case DomAtom::Hash:
+    case DomAtom::Host:
+    case DomAtom::Hostname:
+    case DomAtom::Pathname:
+    case DomAtom::Port:
+    case DomAtom::Protocol:
+    case DomAtom::Search: return true;
+    default: return false;
+  }
+}
+
+/// One part of a link's address, as location gives the parts of its own.
+EsGetResult GetAddressPart(const Url& url, DomAtom atom, EsExportedValue* value) {
+  constexpr int kHttpPort = 80;
+  switch (atom) {
+    case DomAtom::Hash:
+      return FoundText(
+          value, url.HasRelativeName() ? u"#" + WideString(BeforeQuestionMark(url.RelativeName())) : WideString());
+    case DomAtom::Host: {
+      if (url.UniHostName().empty()) return EsGetResult::NotFound;
+      WideString host(url.UniHostName());
+      if (url.ExplicitPort() && url.ExplicitPort() != kHttpPort) host += u":" + IntToUniStr(url.ExplicitPort());
+      return FoundText(value, host);
+    }
+    case DomAtom::Hostname: return FoundText(value, url.UniHostName());
+    case DomAtom::Pathname: {
+      std::string_view path = url.Path().substr(0, url.Path().find('?'));
+      if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+      return FoundText(value, FromUtf8(path));
+    }
+    case DomAtom::Port: return FoundText(value, url.Port() ? IntToUniStr(url.Port()) : WideString());
+    case DomAtom::Protocol:
+      return FoundText(value, url.SchemeName().empty() ? WideString() : FromUtf8(url.SchemeName()) + u":");
+    default: {
+      const WideString name = url.UniName();
+      size_t question = name.find(u'?');
+      if (question != WideString::npos) return FoundText(value, WideView(name).substr(question));
+      const WideView fragment = url.RelativeName();
+      question = fragment.find(u'?');
+      return FoundText(value, question == WideView::npos ? WideView() : fragment.substr(question));
+    }
+  }
+}
+
+/// An A's or AREA's text and the parts of its address.
+EsGetResult GetLinkOwnProperty(const DomHTMLElement& link, HtmlElement& element, DomAtom atom, EsExportedValue* value) {
+  if (atom == DomAtom::Text)
+    return element.IsMatchingType(T::A) ? FoundText(value, link.GetTextContent()) : EsGetResult::NotFound;
+  if (!IsAddressPart(atom)) return EsGetResult::NotFound;
+  const std::optional<WideString> href =
+      DomGetAttribute(element, u"href", std::nullopt, UrlForm::Resolved, link.GetLogicalDocument());
+  if (!href) return EsGetResult::NotFound;
+  if (!value) return EsGetResult::Found;
+  return GetAddressPart(UrlApi::GetUrl(*href), atom, value);
+}
+
+/// A SCRIPT's readyState, and its text for those who may read where it came from.
+EsGetResult GetScriptOwnProperty(const DomHTMLElement& script, HtmlElement& element, DomAtom atom,
+                                 EsExportedValue* value, DomRuntime* caller) {
+  if (atom == DomAtom::ReadyState) return FoundText(value, LoadFinished(element) ? u"loaded" : u"interactive");
+  if (atom != DomAtom::Text) return EsGetResult::NotFound;
+  const std::optional<WideString> src =
+      DomGetAttribute(element, u"src", std::nullopt, UrlForm::Resolved, script.GetLogicalDocument());
+  const bool readable = !src || (caller && DomObject::CheckRuntimeAndUrl(UrlApi::GetUrl(*src), caller));
+  return FoundText(value, readable ? GetDomTextContent(element) : WideString());
+}
+
+}  // namespace
+
 EsGetResult DomHTMLElement::GetLinkProperty(DomAtom atom, EsExportedValue* value, DomRuntime* caller) {
   HtmlElement* element = GetTreeElement();
   if (!element) return EsGetResult::NotFound;
-  if (IsLink(*element)) {
-    switch (atom) {
-      case DomAtom::Hash:
-      case DomAtom::Host:
-      case DomAtom::Hostname:
-      case DomAtom::Pathname:
-      case DomAtom::Port:
-      case DomAtom::Protocol:
-      case DomAtom::Search: break;
-      case DomAtom::Text:
-        if (element->IsMatchingType(T::A)) return FoundText(value, GetTextContent());
-        return EsGetResult::NotFound;
-      default: return EsGetResult::NotFound;
-    }
-    const std::optional<WideString> href =
-        DomGetAttribute(*element, u"href", std::nullopt, UrlForm::Resolved, GetLogicalDocument());
-    if (!href) return EsGetResult::NotFound;
-    if (!value) return EsGetResult::Found;
-    const Url url = UrlApi::GetUrl(*href);
-    switch (atom) {
-      case DomAtom::Hash:
-        return FoundText(
-            value, url.HasRelativeName() ? u"#" + WideString(BeforeQuestionMark(url.RelativeName())) : WideString());
-      case DomAtom::Host: {
-        if (url.UniHostName().empty()) return EsGetResult::NotFound;
-        WideString host(url.UniHostName());
-        if (url.ExplicitPort() && url.ExplicitPort() != 80) host += u":" + IntToUniStr(url.ExplicitPort());
-        return FoundText(value, host);
-      }
-      case DomAtom::Hostname: return FoundText(value, url.UniHostName());
-      case DomAtom::Pathname: {
-        std::string_view path = url.Path().substr(0, url.Path().find('?'));
-        if (!path.empty() && path.front() == '/') path.remove_prefix(1);
-        return FoundText(value, FromUtf8(path));
-      }
-      case DomAtom::Port: return FoundText(value, url.Port() ? IntToUniStr(url.Port()) : WideString());
-      case DomAtom::Protocol:
-        return FoundText(value, url.SchemeName().empty() ? WideString() : FromUtf8(url.SchemeName()) + u":");
-      default: {
-        const WideString name = url.UniName();
-        size_t question = name.find(u'?');
-        if (question != WideString::npos) return FoundText(value, WideView(name).substr(question));
-        const WideView fragment = url.RelativeName();
-        question = fragment.find(u'?');
-        return FoundText(value, question == WideView::npos ? WideView() : fragment.substr(question));
-      }
-    }
-  }
+  if (IsLink(*element)) return GetLinkOwnProperty(*this, *element, atom, value);
   if (element->IsMatchingType(T::Img)) {
     if (atom == DomAtom::Complete) return FoundBool(value, !element->HasAttr(HtmlAttr::Src) || LoadFinished(*element));
     if (atom == DomAtom::Lowsrc)
@@ -130,17 +156,7 @@ EsGetResult DomHTMLElement::GetLinkProperty(DomAtom atom, EsExportedValue* value
   // What an OBJECT shows as a page of its own; it cannot be replaced.
   if (element->IsMatchingType(T::Object) && atom == DomAtom::ContentDocument)
     return DomGetFrameContent(*this, FrameContent::Document, value);
-  if (element->IsMatchingType(T::Script)) {
-    if (atom == DomAtom::ReadyState) return FoundText(value, LoadFinished(*element) ? u"loaded" : u"interactive");
-    if (atom == DomAtom::Text) {
-      // The source of a script from elsewhere is for those who may read what comes from there.
-      const std::optional<WideString> src =
-          DomGetAttribute(*element, u"src", std::nullopt, UrlForm::Resolved, GetLogicalDocument());
-      const bool readable = !src || (caller && CheckRuntimeAndUrl(UrlApi::GetUrl(*src), caller));
-      return FoundText(value, readable ? GetDomTextContent(*element) : WideString());
-    }
-    return EsGetResult::NotFound;
-  }
+  if (element->IsMatchingType(T::Script)) return GetScriptOwnProperty(*this, *element, atom, value, caller);
   if ((element->IsMatchingType(T::Link) || element->IsMatchingType(T::Style)) && atom == DomAtom::Disabled)
     return FoundBool(value, DomIsStyleSheetDisabled(*element, GetDocumentContext()));
   return EsGetResult::NotFound;
