@@ -192,8 +192,8 @@ void LogicalDocument::ElementRemoved(HtmlElement& element) {
 
 HtmlElement* LogicalDocument::GetElementById(WideView id) const {
   HtmlElement* first = nullptr;
-  for (HtmlElement* element : named_elements_->Find(id, *root_))
-    if (element->GetId() == id && (!first || element->Precedes(first))) first = element;
+  for (HtmlElement* element : named_elements_->FindIds(id, *root_))
+    if (!first || element->Precedes(first)) first = element;
   return first;
 }
 

@@ -23,7 +23,18 @@ bool NamedElements::Carries(const HtmlElement& element, WideView text) {
   return element.GetId() == text || element.GetNameAttr() == text;
 }
 
+bool NamedElements::HasId(const HtmlElement& element, WideView text) { return element.GetId() == text; }
+
 std::span<HtmlElement* const> NamedElements::Find(WideView text, const HtmlElement& root) {
+  return Search<Carries>(text, root);
+}
+
+std::span<HtmlElement* const> NamedElements::FindIds(WideView text, const HtmlElement& root) {
+  return Search<HasId>(text, root);
+}
+
+template <bool (*Matches)(const HtmlElement&, WideView)>
+std::span<HtmlElement* const> NamedElements::Search(WideView text, const HtmlElement& root) {
   if (!built_) {
     NamedElements all;
     all.built_ = true;
@@ -35,7 +46,7 @@ std::span<HtmlElement* const> NamedElements::Find(WideView text, const HtmlEleme
   const size_t hash = HashOf(text);
   for (size_t index = hash & Mask(); slots_[index].element; index = (index + 1) & Mask()) {
     const Slot& slot = slots_[index];
-    if (slot.hash == hash && Carries(*slot.element, text)) found_.push_back(slot.element);
+    if (slot.hash == hash && Matches(*slot.element, text)) found_.push_back(slot.element);
   }
   return found_;
 }

@@ -20,6 +20,8 @@ class NamedElements {
  public:
   /// The elements under `root` whose id or name is `text`, in no order; valid until the next search.
   std::span<HtmlElement* const> Find(WideView text, const HtmlElement& root);
+  /// As Find, but only the elements whose id is `text`.
+  std::span<HtmlElement* const> FindIds(WideView text, const HtmlElement& root);
   void Add(HtmlElement& element);
   void Remove(const HtmlElement& element);
 
@@ -31,6 +33,9 @@ class NamedElements {
 
   static size_t HashOf(WideView text);
   static bool Carries(const HtmlElement& element, WideView text);
+  static bool HasId(const HtmlElement& element, WideView text);
+  template <bool (*Matches)(const HtmlElement&, WideView)>
+  std::span<HtmlElement* const> Search(WideView text, const HtmlElement& root);
   void Insert(size_t hash, HtmlElement& element);
   void Erase(size_t hash, const HtmlElement& element);
   void Grow();
