@@ -1,7 +1,8 @@
 #include "dom/core/dom_atom.h"
 
 #include <array>
-#include <type_traits>
+
+#include "foundation/strings/text_hash.h"
 
 namespace torvi {
 namespace {
@@ -26,19 +27,11 @@ static_assert(!kAtoms.back().name.empty(), "fewer rows than kDomAtomCount");
 constexpr size_t kSlotCount = 2048;  // a power of two, under half full
 static_assert(kSlotCount > 2 * kDomAtomCount);
 
-/// FNV-1a over the code units, which for table names are their 8-bit characters.
-template <typename Text>
-constexpr uint32_t HashName(const Text& name) {
-  uint32_t hash = 2166136261u;
-  for (const auto unit : name) hash = (hash ^ static_cast<std::make_unsigned_t<decltype(unit)>>(unit)) * 16777619u;
-  return hash;
-}
-
 constexpr std::array<int16_t, kSlotCount> kSlots = [] {
   std::array<int16_t, kSlotCount> slots{};
   for (int16_t& slot : slots) slot = -1;
   for (size_t atom = 0; atom < kAtoms.size(); ++atom) {
-    size_t slot = HashName(kAtoms[atom].name) & (kSlotCount - 1);
+    size_t slot = HashCodeUnits(kAtoms[atom].name) & (kSlotCount - 1);
     while (slots[slot] >= 0) slot = (slot + 1) & (kSlotCount - 1);
     slots[slot] = static_cast<int16_t>(atom);
   }
@@ -58,7 +51,7 @@ const AtomRow& RowOf(DomAtom atom) { return kAtoms[static_cast<size_t>(atom)]; }
 }  // namespace
 
 DomAtom DomAtomFromName(WideView name) {
-  for (size_t slot = HashName(name) & (kSlotCount - 1); kSlots[slot] >= 0; slot = (slot + 1) & (kSlotCount - 1))
+  for (size_t slot = HashCodeUnits(name) & (kSlotCount - 1); kSlots[slot] >= 0; slot = (slot + 1) & (kSlotCount - 1))
     if (SameName(kAtoms[static_cast<size_t>(kSlots[slot])].name, name)) return static_cast<DomAtom>(kSlots[slot]);
   return DomAtom::None;
 }

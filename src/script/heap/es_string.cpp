@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/strings/ascii.h"
+#include "foundation/strings/text_hash.h"
 #include "script/es_engine.h"
 #include "script/es_error.h"
 
@@ -19,8 +20,7 @@ constexpr size_t kMinLengthToShare = 12;
 constexpr size_t kMaxRecentLength = 16;
 
 size_t HashOfRecent(WideView text) {
-  uint32_t hash = 2166136261;
-  for (const char16_t unit : text) hash = (hash ^ unit) * 16777619;
+  const uint32_t hash = HashCodeUnits(text);
   return hash ^ (hash >> 15);
 }
 

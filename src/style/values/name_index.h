@@ -7,12 +7,10 @@
 #include <string_view>
 
 #include "foundation/strings/ascii.h"
+#include "foundation/strings/text_hash.h"
 #include "foundation/strings/wide_string.h"
 
 namespace torvi {
-
-inline constexpr uint32_t kFnvOffsetBasis = 2166136261;
-inline constexpr uint32_t kFnvPrime = 16777619;
 
 /// FNV-1a of a name, without regard to ASCII case. Never 0.
 constexpr uint32_t HashIgnoringCase(const AnyText auto& name, uint32_t seed = kFnvOffsetBasis) {
