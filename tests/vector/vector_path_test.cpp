@@ -118,6 +118,8 @@ TEST(VectorPathTest, ArcsAreEllipses) {
   ASSERT_EQ(PathArcTo(path, 110, 50, 5, 5, 0, false, false, 0.1f), STATUS_OK);
   ASSERT_EQ(PathArcTo(path, 120, 60, 0, 5, 0, false, false, 0.1f), STATUS_OK);
   EXPECT_EQ(path.SegmentCount(), count + 1);
+  ASSERT_EQ(PathArcTo(path, 130, 50, 1e-30f, 5, 0, false, false, 0.1f), STATUS_OK);
+  EXPECT_EQ(path.SegmentCount(), count + 2);
 }
 
 // The two flags choose among the four arcs of two ellipses through both points; each begins and ends on them.
@@ -160,8 +162,9 @@ TEST(VectorPathTest, ArcFlagsChooseTheEllipseAndTheWayRound) {
     EXPECT_NEAR(at(arc->start + arc->sweep).first, to.x, 1e-9);
     EXPECT_NEAR(at(arc->start + arc->sweep).second, to.y, 1e-9);
   }
-  // No ellipse: no radius, no distance, or no number.
+  // No ellipse: no radius (also one whose square is 0 in single precision), no distance, or no number.
   EXPECT_FALSE(ArcEllipseBetween(from, to, 0, 5, 0, false, true));
+  EXPECT_FALSE(ArcEllipseBetween(from, to, 5, 1e-30, 0, false, true));
   EXPECT_FALSE(ArcEllipseBetween(from, from, 5, 5, 0, false, true));
   EXPECT_FALSE(ArcEllipseBetween(from, to, 5, 5, NAN, false, true));
   EXPECT_FALSE(ArcEllipseBetween(from, to, INFINITY, 5, 0, false, true));

@@ -39,7 +39,13 @@ Status AddPiece(VectorPath& path, const Ellipse& ellipse, float start, float swe
 std::optional<ArcEllipse> ArcEllipseBetween(VectorPoint from, VectorPoint to, double rx, double ry, double rotation,
                                             bool large_arc, bool sweep) {
   rx = std::fabs(rx), ry = std::fabs(ry);
-  if (!(rx > 0 && ry > 0) || !std::isfinite(rx) || !std::isfinite(ry) || !std::isfinite(rotation)) return std::nullopt;
+  // The renderer's geometry is single precision: a radius whose square is 0 there makes the arc a line.
+  const auto vanishes = [](double radius) {
+    const auto small = static_cast<float>(std::min(radius, 1.0));
+    return small * small == 0;
+  };
+  if (vanishes(rx) || vanishes(ry) || !std::isfinite(rx) || !std::isfinite(ry) || !std::isfinite(rotation))
+    return std::nullopt;
   const double cos_phi = std::cos(rotation), sin_phi = std::sin(rotation);
   const double dx = (static_cast<double>(from.x) - to.x) / 2, dy = (static_cast<double>(from.y) - to.y) / 2;
   const double x1 = cos_phi * dx + sin_phi * dy;
@@ -52,7 +58,8 @@ std::optional<ArcEllipse> ArcEllipseBetween(VectorPoint from, VectorPoint to, do
   }
   const double denominator = rx * rx * y1 * y1 + ry * ry * x1 * x1;
   if (!(denominator > 0) || !std::isfinite(denominator)) return std::nullopt;
-  double factor = std::sqrt(std::max(0.0, (rx * rx * ry * ry - denominator) / denominator));
+  // Where the radii have just grown to reach, rounding may leave the quotient a little below 0: its size is taken.
+  double factor = std::sqrt(std::fabs((rx * rx * ry * ry - denominator) / denominator));
   if (large_arc == sweep) factor = -factor;
   const double cxp = factor * rx * y1 / ry, cyp = -factor * ry * x1 / rx;
 
