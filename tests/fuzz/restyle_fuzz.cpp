@@ -1,7 +1,7 @@
 // Restyling after tree changes: a page whose style sheet hangs on siblings, emptiness and the state of controls, and a
 // script that makes its tree again from markup and changes it at random, each choice taken from the input, laying the
-// page out between its steps. Each run also writes the sheet again with rules of its own, whose selectors the input
-// puts together, so that the sheet is parsed anew and what it matches changes with the input.
+// page out between its steps. Each run also fills a second sheet with rules of its own, whose selectors the input
+// puts together, so that rules are parsed anew and what the sheets match changes with the input.
 #include "served_page.h"
 
 using namespace torvi;
@@ -9,11 +9,12 @@ using namespace torvi;
 namespace {
 
 // `choice(n)` reads the next input character; the run ends when they are used up. Reading offsetHeight lays the page
-// out, so the restyle of what a step changed runs before the next step. The run's own rules, which follow the fixed
-// ones, take their choices from the input read backwards, with `back(n)`, so that they leave the choices of the steps
-// alone; a selector with a pseudo-element before its end is dropped, as a page's would be.
+// out, so the restyle of what a step changed runs before the next step. The run's own rules go into the second sheet
+// through insertRule, as rewriting a sheet's text would make each run half as long again. They take their choices
+// from the input read backwards, with `back(n)`, so that they leave the choices of the steps alone; a rule whose
+// selector has a pseudo-element before its end is refused, as a page's would be.
 constexpr std::string_view kPage =
-    "<!DOCTYPE html><title>-</title><style id=s>"
+    "<!DOCTYPE html><title>-</title><style>"
     "p:last-child { color: red } p:first-child { margin-left: 3px } :empty { border: 1px solid }"
     "b:only-child { display: block } input:checked + span { font-weight: bold } input:checked ~ p { float: left }"
     "a + b { display: inline-block } p:nth-child(2n+1) { padding: 2px } b:nth-last-of-type(2) { position: relative }"
@@ -22,8 +23,8 @@ constexpr std::string_view kPage =
     "span:not(:empty)::after { content: 'x' } li:only-of-type::before { content: counter(n) }"
     "p::first-line { color: green } ul > li:nth-last-child(odd) { float: right } #k ~ * { display: table-cell }"
     "div > :first-child + * { position: absolute } :checked { outline: 1px solid } b:empty ~ i { display: none }"
-    "</style><script>"
-    "var sheet = document.getElementById('s'), fixed = sheet.textContent;"
+    "</style><style id=t></style><script>"
+    "var own = document.getElementById('t').sheet;"
     "var tags = ['p', 'b', 'i', 'a', 'li', 'ul', 'div', 'span', 'input', 'option', 'select', '*'];"
     "var tests = ['', '', ':empty', ':checked', ':disabled', ':enabled', ':first-child', ':last-child', ':only-child',"
     "  ':first-of-type', ':last-of-type', ':only-of-type', ':nth-child(2n+1)', ':nth-child(-n+2)', ':nth-of-type(odd)',"
@@ -38,9 +39,10 @@ constexpr std::string_view kPage =
     "function pick(list) { return list[back(list.length)]; }"
     "function selector() { var s = pick(tags) + pick(tests);"
     "  for (var n = back(4); n > 0; n--) s += pick(joins) + pick(tags) + pick(tests); return s; }"
-    "function rules() { var text = fixed; end = input.length;"
-    "  try { for (var n = back(5); n > 0; n--) text += selector() + ' { ' + pick(sets) + ' }'; } catch (e) {}"
-    "  sheet.textContent = text; }"
+    "function rules() { end = input.length; while (own.cssRules.length) own.deleteRule(0);"
+    "  try { for (var n = back(5); n > 0; n--) {"
+    "    var rule = selector() + ' { ' + pick(sets) + ' }'; try { own.insertRule(rule, 0); } catch (e) {} } }"
+    "  catch (e) {} }"
     "var start = '<div id=r><p>a</p><input type=checkbox><span>s</span><select><option>1<option>2</select>'"
     "  + '<ul><li>l</ul></div>';"
     "var input, at, end, r, pool;"
