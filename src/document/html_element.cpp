@@ -2,6 +2,8 @@
 
 #include "document/html_element.h"
 
+#include <cstring>
+
 #include "document/attributes/attr_conversion.h"
 #include "document/attributes/attr_objects.h"
 #include "document/document_context.h"
@@ -106,9 +108,29 @@ bool IsCopied(AttrKey key) {
 
 }  // namespace
 
-HtmlElement::HtmlElement(NamespaceIndex ns, ElementType type, InsertionKind kind)
-    : type_(type), ns_index_(ns), ns_type_(XmlNamespaceTable::Get().GetType(ns)), insertion_kind_(kind) {
+HtmlElement::HtmlElement(NamespaceIndex ns, ElementType type, InsertionKind kind, uint16_t text_room)
+    : type_(type),
+      ns_index_(ns),
+      ns_type_(XmlNamespaceTable::Get().GetType(ns)),
+      insertion_kind_(kind),
+      text_room_(text_room) {
   DocumentMemoryAccount::AddSize(kElementCharge);
+}
+
+void* HtmlElement::operator new(size_t size, TextRoom room) {
+  return ::operator new(size + (room.length + 1) * sizeof(char16_t));
+}
+
+std::unique_ptr<HtmlElement> HtmlElement::MakeTextHolder(NamespaceIndex ns, ElementType type, InsertionKind kind,
+                                                         WideView text) {
+  text = text.substr(0, kMaxTextLength);
+  std::unique_ptr<HtmlElement> node;
+  if (text.empty())
+    node.reset(new HtmlElement(ns, type, kind));
+  else
+    node.reset(new (TextRoom{text.size()}) HtmlElement(ns, type, kind, static_cast<uint16_t>(text.size())));
+  node->ReplaceText(text);
+  return node;
 }
 
 HtmlElement::~HtmlElement() {
@@ -163,11 +185,9 @@ std::unique_ptr<HtmlElement> HtmlElement::ConstructText(WideView text, Flags<Tex
   }
 
   const bool fits = text.size() <= kMaxTextLength;
-  std::unique_ptr<HtmlElement> node(new HtmlElement(NamespaceIndex::None, fits ? Text : TextGroup, kind));
-  if (fits)
-    node->ReplaceText(text);
-  else
-    node->AppendTextPieces(text);
+  if (fits) return MakeTextHolder(NamespaceIndex::None, Text, kind, text);
+  std::unique_ptr<HtmlElement> node(new HtmlElement(NamespaceIndex::None, TextGroup, kind));
+  node->AppendTextPieces(text);
   return node;
 }
 
@@ -180,9 +200,19 @@ void HtmlElement::AppendTextPieces(WideView text) {
 }
 
 void HtmlElement::ReplaceText(WideView text) {
-  PackedText replacement(text.substr(0, kMaxTextLength));
+  text = text.substr(0, kMaxTextLength);
   if (!GetText().empty()) DocumentMemoryAccount::SubtractSize(TextCharge(GetText()));
-  text_ = std::move(replacement);
+  if (text.empty() || text.size() <= text_room_) {
+    if (!text.empty()) {
+      // The text may be a piece of the one it replaces.
+      std::memmove(InlineText(), text.data(), text.size() * sizeof(char16_t));
+      InlineText()[text.size()] = 0;
+    }
+    if (rare_) rare_->text = {};
+  } else {
+    Rare().text = PackedText(text);
+  }
+  text_length_ = static_cast<uint16_t>(text.size());
   DocumentMemoryAccount::AddSize(TextCharge(GetText()));
 }
 
@@ -202,8 +232,8 @@ void HtmlElement::RemoveAttr(const HtmlAttrEntry& entry) {
 }
 
 std::unique_ptr<HtmlElement> HtmlElement::ConstructCopy(DocumentProfile* profile, const HtmlElement& source) {
-  std::unique_ptr<HtmlElement> copy(new HtmlElement(source.ns_index_, source.type_, source.insertion_kind_));
-  copy->ReplaceText(source.GetText());
+  std::unique_ptr<HtmlElement> copy =
+      MakeTextHolder(source.ns_index_, source.type_, source.insertion_kind_, source.GetText());
   copy->SetFlag(source.flags_ & ElementFlags{ElementFlag::Cdata, ElementFlag::Closed});
   for (const HtmlAttrEntry& entry : source.attributes_) {
     AttrValue value = IsCopied(entry.key) ? entry.value.Clone() : AttrValue();

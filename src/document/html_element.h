@@ -128,6 +128,8 @@ class HtmlElement {
   HtmlElement& operator=(const HtmlElement&) = delete;
   /// Frees the subtree. One that was in a document must have gone through ForgetSubtree.
   ~HtmlElement();
+  /// A text node's block is longer than the record.
+  static void operator delete(void* node) { ::operator delete(node); }
   /// Makes the document forget the subtree. True when no script object refers to it, so that it may be freed.
   bool ForgetSubtree(const DocumentContext& context, bool keep_resources = false);
   /// Unlinks and deletes the subtree.
@@ -191,9 +193,9 @@ class HtmlElement {
 
   HtmlElement* parent() const { return parent_; }
   HtmlElement* next() const { return next_; }
-  HtmlElement* previous() const { return previous_; }
+  HtmlElement* previous() const { return parent_ && parent_->first_child_ != this ? previous_ : nullptr; }
   HtmlElement* first_child() const { return first_child_; }
-  HtmlElement* last_child() const { return last_child_; }
+  HtmlElement* last_child() const { return first_child_ ? first_child_->previous_ : nullptr; }
 
   /// Links the element as the last child of `parent`, or before or after `sibling`. The parent then owns it.
   void AppendTo(HtmlElement& parent);
@@ -278,7 +280,10 @@ class HtmlElement {
   // Text.
 
   /// The terminated text of a text node; empty for any other.
-  WideView GetText() const { return text_.view(); }
+  WideView GetText() const {
+    if (text_length_ > text_room_) return rare_->text.view();
+    return text_length_ ? WideView(InlineText(), text_length_) : WideView(u"");
+  }
   WideView GetTextOrNewline() const { return IsMatchingType(ElementType::Br) ? u"\n" : GetText(); }
   /// Cuts the text at kMaxTextLength and tells nobody.
   void ReplaceText(WideView text);
@@ -474,9 +479,25 @@ class HtmlElement {
   struct RareParts {
     std::unique_ptr<ElementAttachment> svg_context;
     HtmlElement* aux_link = nullptr;
+    /// A text that was replaced by one longer than the room its node was made with.
+    PackedText text;
+  };
+  /// The characters that a text node keeps right behind its record, the terminator not included.
+  struct TextRoom {
+    size_t length;
   };
 
-  HtmlElement(NamespaceIndex ns, ElementType type, InsertionKind kind);
+  static void* operator new(size_t size) { return ::operator new(size); }
+  static void* operator new(size_t size, TextRoom room);
+  /// For a constructor that raised.
+  static void operator delete(void* node, TextRoom) { ::operator delete(node); }
+
+  HtmlElement(NamespaceIndex ns, ElementType type, InsertionKind kind, uint16_t text_room = 0);
+  /// A node with room for `text`, which it then holds.
+  static std::unique_ptr<HtmlElement> MakeTextHolder(NamespaceIndex ns, ElementType type, InsertionKind kind,
+                                                     WideView text);
+  char16_t* InlineText() { return reinterpret_cast<char16_t*>(this + 1); }
+  const char16_t* InlineText() const { return reinterpret_cast<const char16_t*>(this + 1); }
   RareParts& Rare();
   void LinkBetween(HtmlElement& parent, HtmlElement* previous, HtmlElement* next);
   void AppendAttr(HtmlAttrEntry entry);
@@ -486,9 +507,9 @@ class HtmlElement {
 
   HtmlElement* parent_ = nullptr;
   HtmlElement* next_ = nullptr;
+  /// The previous sibling; of the first child, the last one, so that a parent needs no link to its last child.
   HtmlElement* previous_ = nullptr;
   HtmlElement* first_child_ = nullptr;
-  HtmlElement* last_child_ = nullptr;
   /// Beside the links, as the script engine's collector reads it for every element of a tree it walks.
   DomNode* dom_node_ = nullptr;
   ElementType type_;
@@ -496,8 +517,11 @@ class HtmlElement {
   NamespaceType ns_type_;
   InsertionKind insertion_kind_;
   GeneratedRole generated_role_ = GeneratedRole::None;
+  /// A text node's text lies behind the record while it fits the room that the node was made with, and in the rare
+  /// parts once a longer one replaced it.
+  uint16_t text_length_ = 0;
+  uint16_t text_room_ = 0;
   ElementFlags flags_;
-  PackedText text_;
   CompactVector<HtmlAttrEntry> attributes_;
   Ref<CascadedStyle> cascade_cache_;
   std::unique_ptr<LayoutBox> layout_box_;

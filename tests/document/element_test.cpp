@@ -141,6 +141,89 @@ TEST_F(ElementTest, DeepTreesNeedNoDeepStack) {
   EXPECT_EQ(GetDomTextContent(*document_->root()), u"x");
 }
 
+/// The children by name, read forwards and, reversed, backwards, with each end's outer link checked.
+std::string ChildrenBothWays(const HtmlElement& parent) {
+  std::string forwards;
+  for (const HtmlElement* child = parent.first_child(); child; child = child->next()) {
+    EXPECT_EQ(child->parent(), &parent);
+    forwards += ToUtf8(child->GetText());
+  }
+  std::string backwards;
+  for (const HtmlElement* child = parent.last_child(); child; child = child->previous())
+    backwards.insert(0, ToUtf8(child->GetText()));
+  EXPECT_EQ(forwards, backwards);
+  if (parent.first_child()) {
+    EXPECT_EQ(parent.first_child()->previous(), nullptr);
+    EXPECT_EQ(parent.last_child()->next(), nullptr);
+  }
+  return forwards;
+}
+
+TEST_F(ElementTest, SiblingLinksHoldThroughEveryInsertionAndRemoval) {
+  const std::unique_ptr<HtmlElement> parent = HtmlElement::Construct(nullptr, NamespaceIndex::Html, ElementType::Div);
+  std::array<HtmlElement*, 5> nodes{};
+  for (size_t i = 0; i < nodes.size(); ++i)
+    nodes[i] = HtmlElement::ConstructText(WideString(1, static_cast<char16_t>(u'a' + i))).release();
+  const auto node = [&](char name) { return nodes[name - 'a']; };
+
+  node('c')->AppendTo(*parent);
+  node('a')->InsertBefore(*node('c'));
+  node('e')->InsertAfter(*node('c'));
+  node('b')->InsertAfter(*node('a'));
+  node('d')->InsertBefore(*node('e'));
+  EXPECT_EQ(ChildrenBothWays(*parent), "abcde");
+  EXPECT_EQ(parent->first_child()->Prev(), parent.get());
+  EXPECT_EQ(node('e')->PrevSiblingOrParentSibling(), node('d'));
+
+  struct Removal {
+    char name;
+    std::string left;
+  };
+  for (const auto& [name, left] :
+       {Removal{'c', "abde"}, Removal{'a', "bde"}, Removal{'e', "bd"}, Removal{'d', "b"}, Removal{'b', ""}}) {
+    node(name)->Unlink();
+    EXPECT_EQ(node(name)->previous(), nullptr);
+    EXPECT_EQ(ChildrenBothWays(*parent), left) << "after removing " << name;
+  }
+  // Unlinked nodes go in again at either end.
+  node('b')->AppendTo(*parent);
+  node('a')->InsertBefore(*node('b'));
+  parent->AppendChild(std::unique_ptr<HtmlElement>(node('c')));
+  EXPECT_EQ(ChildrenBothWays(*parent), "abc");
+  EXPECT_EQ(parent->LastDescendant(), node('c'));
+  for (char name : {'d', 'e'}) delete node(name);
+}
+
+TEST_F(ElementTest, ATextKeepsItsCharactersWhateverReplacesThem) {
+  const std::unique_ptr<HtmlElement> text = HtmlElement::ConstructText(u"short");
+  const auto expect_text = [&](WideView expected) {
+    EXPECT_EQ(text->GetText(), expected);
+    EXPECT_EQ(text->GetText().data()[expected.size()], u'\0') << "the text is terminated";
+  };
+  const WideString longer = u"a text that is longer than the one the node was made with";
+  struct Step {
+    WideString text;
+    const char* why;
+  };
+  for (const Step& step : {Step{u"tiny", "shorter"}, Step{longer, "longer"}, Step{longer.substr(0, 30), "a piece"},
+                           Step{u"", "none"}, Step{u"short", "as long as the first"}}) {
+    text->ReplaceText(step.text);
+    expect_text(step.text);
+  }
+  // A piece of the node's own text, whether it lies in the node or beside it.
+  text->ReplaceText(text->GetText().substr(1, 3));
+  expect_text(u"hor");
+  text->ReplaceText(longer);
+  text->ReplaceText(text->GetText().substr(2, 10));
+  expect_text(longer.substr(2, 10));
+
+  const std::unique_ptr<HtmlElement> copy = HtmlElement::ConstructCopy(nullptr, *text);
+  EXPECT_EQ(copy->GetText(), text->GetText());
+  EXPECT_TRUE(HtmlElement::ConstructCopy(nullptr, *HtmlElement::ConstructText(u""))->GetText().empty());
+  EXPECT_EQ(HtmlElement::ConstructText(WideString(HtmlElement::kMaxTextLength, u'x'))->GetText().size(),
+            HtmlElement::kMaxTextLength);
+}
+
 TEST_F(ElementTest, IdsFollowTheTree) {
   Load("<p id=a><b id=b></b></p><p id=b>");
   HtmlElement& first = ById(u"a");

@@ -75,29 +75,46 @@ bool SiblingPrecedes(const HtmlElement* a, const HtmlElement* b) {
 
 void HtmlElement::LinkBetween(HtmlElement& parent, HtmlElement* previous, HtmlElement* next) {
   parent_ = &parent;
-  previous_ = previous;
   next_ = next;
-  (previous ? previous->next_ : parent.first_child_) = this;
-  (next ? next->previous_ : parent.last_child_) = this;
+  if (previous) {
+    previous_ = previous;
+    previous->next_ = this;
+  } else {
+    HtmlElement* const first = parent.first_child_;
+    previous_ = first ? first->previous_ : this;
+    parent.first_child_ = this;
+  }
+  (next ? next->previous_ : parent.first_child_->previous_) = this;
 }
 
-void HtmlElement::AppendTo(HtmlElement& parent) { LinkBetween(parent, parent.last_child_, nullptr); }
-void HtmlElement::InsertBefore(HtmlElement& sibling) { LinkBetween(*sibling.parent_, sibling.previous_, &sibling); }
+void HtmlElement::AppendTo(HtmlElement& parent) { LinkBetween(parent, parent.last_child(), nullptr); }
+void HtmlElement::InsertBefore(HtmlElement& sibling) { LinkBetween(*sibling.parent_, sibling.previous(), &sibling); }
 void HtmlElement::InsertAfter(HtmlElement& sibling) { LinkBetween(*sibling.parent_, &sibling, sibling.next_); }
 
 HtmlElement& HtmlElement::AppendChild(std::unique_ptr<HtmlElement> child) {
   child.release()->AppendTo(*this);
-  return *last_child_;
+  return *last_child();
 }
 
 void HtmlElement::Unlink() {
   if (!parent_) return;
-  (previous_ ? previous_->next_ : parent_->first_child_) = next_;
-  (next_ ? next_->previous_ : parent_->last_child_) = previous_;
+  HtmlElement& first = *parent_->first_child_;
+  if (&first == this)
+    parent_->first_child_ = next_;
+  else
+    previous_->next_ = next_;
+  // The one that follows takes over the link back; without one, the first child learns of the new last.
+  if (next_)
+    next_->previous_ = previous_;
+  else if (&first != this)
+    first.previous_ = previous_;
   parent_ = previous_ = next_ = nullptr;
 }
 
-HtmlElement* HtmlElement::Prev() const { return previous_ ? previous_->LastDescendant() : parent_; }
+HtmlElement* HtmlElement::Prev() const {
+  const HtmlElement* sibling = previous();
+  return sibling ? sibling->LastDescendant() : parent_;
+}
 
 HtmlElement* HtmlElement::NextSibling() const {
   for (const HtmlElement* node = this; node; node = node->parent_)
@@ -107,7 +124,7 @@ HtmlElement* HtmlElement::NextSibling() const {
 
 HtmlElement* HtmlElement::PrevSiblingOrParentSibling() const {
   for (const HtmlElement* node = this; node; node = node->parent_)
-    if (node->previous_) return node->previous_;
+    if (HtmlElement* previous = node->previous()) return previous;
   return nullptr;
 }
 
@@ -119,7 +136,7 @@ HtmlElement* HtmlElement::FirstLeaf() const {
 
 HtmlElement* HtmlElement::LastDescendant() const {
   HtmlElement* node = Self();
-  while (node->last_child_) node = node->last_child_;
+  while (HtmlElement* last = node->last_child()) node = last;
   return node;
 }
 

@@ -280,7 +280,7 @@ void HtmlElement::RemoveGeneratedChildren(FramesDocument* document) {
       continue;
     }
     child->DetachLayoutBox(document);
-    while (HtmlElement* wrapped = child->last_child_) {
+    while (HtmlElement* wrapped = child->last_child()) {
       wrapped->Unlink();
       wrapped->InsertAfter(*child);
     }
