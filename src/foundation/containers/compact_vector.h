@@ -51,6 +51,9 @@ class CompactVector {
     block_ = grown;
   }
 
+  /// Frees the elements and their room.
+  void clear() { Release(); }
+
   T& push_back(T value) {
     if (size() == capacity()) {
       if (size() == kMaxSize) throw std::length_error("CompactVector");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <span>
@@ -63,26 +64,38 @@ class LargeVector {
     if (wanted > capacity_) Resize(wanted);
   }
   void shrink_to_fit() {
-    if (size_ < capacity_) Resize(size_);
+    if (size_ == capacity_) return;
+    if (size_ == 0 || size_ * sizeof(T) >= kMovedWhenShrinking) return Resize(size_);
+    // Realloc keeps a block that loses less than half, so a short list moves to one of its own size. Without room
+    // for it, the list keeps its spare room.
+    void* fitted = AllocatorMalloc(size_ * sizeof(T));
+    if (!fitted) return;
+    std::memcpy(fitted, data_, size_ * sizeof(T));
+    AllocatorFree(std::exchange(data_, static_cast<T*>(fitted)));
+    capacity_ = size_;
   }
 
  private:
+  /// Below this a list that shrinks is copied; above it, realloc may shrink the block in place.
+  static constexpr size_t kMovedWhenShrinking = 64 * 1024;
+  static constexpr size_t kMaxSize = std::min<size_t>(UINT32_MAX, PTRDIFF_MAX / sizeof(T));
+
   void Resize(size_t capacity) {
     if (capacity == 0) {
       AllocatorFree(std::exchange(data_, nullptr));
       capacity_ = 0;
       return;
     }
-    if (capacity > PTRDIFF_MAX / sizeof(T)) throw std::bad_alloc();
+    if (capacity > kMaxSize) throw std::bad_alloc();
     void* grown = AllocatorRealloc(data_, capacity * sizeof(T));
     if (!grown) throw std::bad_alloc();
     data_ = static_cast<T*>(grown);
-    capacity_ = capacity;
+    capacity_ = static_cast<uint32_t>(capacity);
   }
 
   T* data_ = nullptr;
-  size_t size_ = 0;
-  size_t capacity_ = 0;
+  uint32_t size_ = 0;
+  uint32_t capacity_ = 0;
 };
 
 }  // namespace torvi

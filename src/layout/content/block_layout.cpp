@@ -227,7 +227,7 @@ Size BlockLayout::LayoutFloat(VerticalBox& box) {
 }
 
 void BlockLayout::PlaceFloat(VerticalBox& box, int y, Point inline_offset) {
-  list().elements.push_back({&box});
+  list().elements.push_back(FlowElement::Of(box));
   const BlockFlow::WaitingFloat waiting{&box, left_, ContentLeft(), ContentRight(), inline_offset};
   if (top_) {
     flow_.PlaceFloat(waiting, std::max(y, *top_ + frame_.top), *top_);
@@ -237,7 +237,7 @@ void BlockLayout::PlaceFloat(VerticalBox& box, int y, Point inline_offset) {
 }
 
 void BlockLayout::AddAbsolute(AbsolutePositionedBox& box, Point static_position) {
-  list().elements.push_back({&box});
+  list().elements.push_back(FlowElement::Of(box));
   box.SetStaticPosition(static_position);
 }
 
@@ -253,7 +253,7 @@ void BlockLayout::LayoutBlock(VerticalBox& child, Point inline_offset) {
   const Point position =
       child.IsFormattingRoot() ? LayoutBesideFloats(child, margins) : LayoutNestedBlock(child, margins);
   child.SetPosition(context_, position + inline_offset);
-  list().elements.push_back({&child});
+  list().elements.push_back(FlowElement::Of(child));
   flow_.AddMargins(StrutOf(margins.bottom));
   ends_with_quirky_margin_ = style.quirky_margin_bottom;
   BreakPage(style.page_break_after);
@@ -266,7 +266,7 @@ void BlockLayout::LayoutLegend(VerticalBox& legend) {
   const int x = AlignBlock(legend, legend.GetWidth(), ContentLeft() + margins.left, ContentRight() - margins.right);
   const int border = box_.GetBorderWidths().top;
   legend.SetPosition(context_, {x - left_, margins.top + std::max(border - size.height, 0) / 2});
-  list().elements.push_back({&legend});
+  list().elements.push_back(FlowElement::Of(legend));
   flow_.AdvanceTo(*top_ + frame_.top + std::max(size.height - border, 0));
 }
 

@@ -47,16 +47,16 @@ void Container::SetFirstLineStyle(StyleRef style) {
 
 bool Container::IsEmpty() const {
   return std::ranges::all_of(flow_.elements, [this](const FlowElement& element) {
-    return element.box ? element.box->IsAbsolutePositionedBox() : flow_.lines[element.line].is_phantom;
+    return element.box() ? element.box()->IsAbsolutePositionedBox() : flow_.lines[element.line()].is_phantom;
   });
 }
 
 std::optional<int> Container::BaselineOf(const FlowElement& element, bool last) const {
-  if (!element.box) {
-    const LineElement& line = flow_.lines[element.line];
+  if (!element.box()) {
+    const LineElement& line = flow_.lines[element.line()];
     return line.is_phantom ? std::nullopt : std::optional(line.baseline);
   }
-  const VerticalBox& child = *element.box;
+  const VerticalBox& child = *element.box();
   if (child.kind() != BoxKind::Block || child.IsReplacedContent()) return std::nullopt;
   std::optional<int> baseline = last ? child.content()->GetLastBaseline() : child.content()->GetFirstBaseline();
   if (last && child.ClipsOverflow()) baseline = child.GetHeight() + child.GetMargins().bottom;
@@ -83,7 +83,7 @@ std::optional<int> Container::GetBaseline() const { return box().ClipsOverflow()
 int Container::GetSqueezePercent() const {
   int percent = 100;
   for (const FlowElement& element : flow_.elements) {
-    if (element.box) percent = std::min(percent, element.box->content()->GetSqueezePercent());
+    if (element.box()) percent = std::min(percent, element.box()->content()->GetSqueezePercent());
   }
   return percent;
 }
@@ -92,11 +92,11 @@ void Container::SetContentOffset(int offset) {
   const int dy = offset - std::exchange(content_offset_, offset);
   if (dy == 0) return;
   for (const FlowElement& element : flow_.elements) {
-    if (!element.box) continue;
-    if (element.box->IsAbsolutePositionedBox()) {
-      static_cast<AbsolutePositionedBox*>(element.box)->MoveStaticPosition({0, dy});
+    if (!element.box()) continue;
+    if (element.box()->IsAbsolutePositionedBox()) {
+      static_cast<AbsolutePositionedBox*>(element.box())->MoveStaticPosition({0, dy});
     } else {
-      element.box->MoveBy({0, dy});
+      element.box()->MoveBy({0, dy});
     }
   }
   for (LineElement& line : flow_.lines) {
@@ -112,9 +112,9 @@ void Container::SetContentOffset(int offset) {
 }
 
 Rect Container::BoundsOf(const FlowElement& element) const {
-  if (!element.box) return flow_.lines[element.line].bounds;
-  if (element.box->IsAbsolutePositionedBox()) return {};
-  return element.box->GetBoundingRect().Offset(element.box->rect().Origin());
+  if (!element.box()) return flow_.lines[element.line()].bounds;
+  if (element.box()->IsAbsolutePositionedBox()) return {};
+  return element.box()->GetBoundingRect().Offset(element.box()->rect().Origin());
 }
 
 Rect Container::ComputeContentBounds() const {
@@ -131,7 +131,7 @@ void Container::UpdateBounds() {
   index_.Reserve(flow_.elements.size());
   int top = 0;
   for (const FlowElement& element : flow_.elements) {
-    const bool in_flow = !element.box || !element.box->IsAbsolutePositionedBox();
+    const bool in_flow = !element.box() || !element.box()->IsAbsolutePositionedBox();
     const Rect bounds = in_flow ? BoundsOf(element) : Rect{0, top, 0, 0};
     top = bounds.y;
     index_.Add(top, bounds.Bottom());

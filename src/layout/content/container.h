@@ -13,7 +13,7 @@ namespace torvi {
 class FirstLineStyles;
 
 /// What a container mostly holds, which the narrow-screen modes use to tell tables of data from tables of layout.
-enum class ContentKind { Empty, Numeric, Text, HoldsTable };
+enum class ContentKind : uint8_t { Empty, Numeric, Text, HoldsTable };
 
 /// The content of a block container: lines and block-level boxes, one below the other.
 class Container : public LayoutContent {

@@ -63,10 +63,23 @@ struct LineElement {
 };
 
 /// A line, or a block-level box whether in the flow or not.
-struct FlowElement {
+class FlowElement {
+ public:
+  static FlowElement Of(VerticalBox& box) { return FlowElement(reinterpret_cast<uintptr_t>(&box)); }
+  static FlowElement Line(uint32_t line) { return FlowElement(uintptr_t{line} << 1 | kLineMark); }
+
   /// Null for a line.
-  VerticalBox* box = nullptr;
-  uint32_t line = 0;
+  VerticalBox* box() const { return value_ & kLineMark ? nullptr : reinterpret_cast<VerticalBox*>(value_); }
+  /// The index of the line in the container's lines.
+  uint32_t line() const { return static_cast<uint32_t>(value_ >> 1); }
+
+ private:
+  /// Boxes are aligned, so a box's address never has this bit.
+  static constexpr uintptr_t kLineMark = 1;
+
+  explicit FlowElement(uintptr_t value) : value_(value) {}
+
+  uintptr_t value_;
 };
 
 /// What a container's last layout produced. A long text has a great many lines, whose lists must not stand in

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/containers/compact_vector.h"
+
 namespace torvi {
 
 /// Finds which of a sequence of things, such as lines or rows, reach into a vertical range, without looking at the
@@ -30,7 +32,7 @@ class ReachIndex {
     int previous_deeper;
   };
 
-  std::vector<Entry> entries_;
+  CompactVector<Entry> entries_;
 };
 
 }  // namespace torvi

@@ -356,7 +356,7 @@ void LinePlacer::Commit(Point origin) {
   }
   line.item_count = kept_before.back();
   if (line.item_count == 0 && line.is_phantom) return;
-  list.elements.push_back({nullptr, static_cast<uint32_t>(list.lines.size())});
+  list.elements.push_back(FlowElement::Line(static_cast<uint32_t>(list.lines.size())));
   list.lines.push_back(line);
 }
 

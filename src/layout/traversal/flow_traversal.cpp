@@ -171,12 +171,12 @@ void Container::TraverseFlow(TraversalObject& traversal, const InlineContentBox*
   const bool sees_all = is_logical && box().tree_flags().has_z_descendants;
   const auto visit = [&](const FlowElement& element) {
     if (traversal.IsStopped()) return;
-    if (element.box) {
-      if (is_logical || element.box->GetInlineLayer() == layer) element.box->Traverse(traversal);
+    if (element.box()) {
+      if (is_logical || element.box()->GetInlineLayer() == layer) element.box()->Traverse(traversal);
       return;
     }
     if (!traversal.VisitsForeground()) return;
-    const LineElement& line = flow_.lines[element.line];
+    const LineElement& line = flow_.lines[element.line()];
     const Rect area = traversal.GetLocalArea();
     if (sees_all || (line.bounds.y <= area.Bottom() && line.bounds.Bottom() >= area.y)) {
       LineWalker(traversal, *this, line, layer).Run();
