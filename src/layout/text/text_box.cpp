@@ -27,9 +27,9 @@ bool NeedsBidiResolution(BidiCategory category) {
 WideView TextBox::GetText() const { return GetElement()->GetText(); }
 
 void TextBox::ForgetWords() {
-  DocumentMemoryAccount::SubtractSize(word_count_ * sizeof(TextWord));
+  if (!words_) return;
+  DocumentMemoryAccount::SubtractSize(words_->count * sizeof(TextWord));
   words_.reset();
-  word_count_ = 0;
 }
 
 void TextBox::SetSkippedLength(size_t length) {
@@ -64,16 +64,15 @@ void TextBox::EnsureWords(LayoutContext& context) {
   words.reserve(GetText().size() / 4 + 1);
   while (const std::optional<TextWord> word = scanner.Next()) words.push_back(*word);
 
-  words_ = std::make_unique<TextWord[]>(words.size());
-  word_count_ = static_cast<uint16_t>(words.size());
-  DocumentMemoryAccount::AddSize(word_count_ * sizeof(TextWord));
-  std::ranges::copy(words, words_.get());
-  space_width_ = MeasureSpace(*context.device, style());
-  has_bidi_text_ = false;
-  for (size_t index = 0; index < word_count_; ++index) {
-    TextWord& word = words_[index];
+  const uint16_t count = static_cast<uint16_t>(words.size());
+  words_.reset(new (WordList::Room{count}) WordList{count, false});
+  DocumentMemoryAccount::AddSize(count * sizeof(TextWord));
+  std::ranges::uninitialized_copy(words.begin(), words.begin() + count, words_->words(), words_->words() + count);
+  space_width_ = static_cast<int16_t>(MeasureSpace(*context.device, style()));
+  for (size_t index = 0; index < count; ++index) {
+    TextWord& word = words_->words()[index];
     word.width = MeasureCharacters(*context.device, style(), index, word.start, word.length);
-    has_bidi_text_ |= NeedsBidiResolution(word.bidi_category);
+    words_->has_bidi_text |= NeedsBidiResolution(word.bidi_category);
   }
 }
 
@@ -112,7 +111,7 @@ Flags<TextFormat> TextBox::GetTextFormatFlags(const LayoutProperties& style, con
 
 int TextBox::MeasureCharacters(PaintDevice& device, const LayoutProperties& style, size_t index, size_t start,
                                size_t length) const {
-  const TextWord& word = words_[index];
+  const TextWord& word = words_->words()[index];
   if (length == 0 || word.is_tab || word.is_soft_hyphen) return 0;
   if (word.is_blank) return SaturateWidth(int64_t{MeasureSpace(device, style)} * static_cast<int>(length));
   SelectFont(device, style, word);

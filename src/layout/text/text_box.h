@@ -20,11 +20,13 @@ class TextBox final : public LayoutBox {
 
   WideView GetText() const;
   /// Empty until the box has been laid out.
-  std::span<const TextWord> words() const { return {words_.get(), word_count_}; }
-  bool HasNoWords() const { return word_count_ == 0; }
+  std::span<const TextWord> words() const {
+    return words_ ? std::span<const TextWord>(words_->words(), words_->count) : std::span<const TextWord>();
+  }
+  bool HasNoWords() const { return !words_ || words_->count == 0; }
   int space_width() const { return space_width_; }
   /// Whether any word runs from right to left or changes the embedding level.
-  bool HasBidiText() const { return has_bidi_text_; }
+  bool HasBidiText() const { return words_ && words_->has_bidi_text; }
 
   /// Cuts and measures the words unless that has been done.
   void EnsureWords(LayoutContext& context);
@@ -52,11 +54,27 @@ class TextBox final : public LayoutBox {
  private:
   char16_t CharacterBefore() const;
 
-  uint16_t word_count_ = 0;
+  /// The words behind their count, in one block.
+  struct WordList {
+    struct Room {
+      size_t count;
+    };
+    static void* operator new(size_t size, Room room) { return ::operator new(size + room.count * sizeof(TextWord)); }
+    static void operator delete(void* list) { ::operator delete(list); }
+    static void operator delete(void* list, Room) { ::operator delete(list); }
+
+    TextWord* words() { return reinterpret_cast<TextWord*>(this + 1); }
+    const TextWord* words() const { return reinterpret_cast<const TextWord*>(this + 1); }
+
+    uint16_t count;
+    bool has_bidi_text;
+  };
+  static_assert(sizeof(WordList) % alignof(TextWord) == 0);
+
   uint16_t skipped_length_ = 0;
-  std::unique_ptr<TextWord[]> words_;
-  int space_width_ = 0;
-  bool has_bidi_text_ = false;
+  /// Measured widths are within kMaxLayoutWidth.
+  int16_t space_width_ = 0;
+  std::unique_ptr<WordList> words_;
 };
 
 }  // namespace torvi
