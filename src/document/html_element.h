@@ -78,6 +78,8 @@ enum class ElementFlag : uint32_t {
   /// A rule matched against a child looked at the child's place among its siblings, or one matched against the
   /// element looked at whether it is empty: a child that comes or goes restyles the element and its children.
   ChildrenDecideStyle = 1u << 22,
+  /// Everything below it is cascaded again at the next restyle, whatever its own marks say.
+  SubtreeNeedsStyle = 1u << 23,
 };
 using ElementFlags = Flags<ElementFlag>;
 

@@ -66,10 +66,16 @@ TEST_F(PointerTest, AHoverRestylesOnlyTheElementsItAffects) {
         "<li id=l" + number + "><b id=b" + number + ">&nbsp;&nbsp;</b> <i id=i" + number + ">&nbsp;&nbsp;</i> <u>u</u>";
   }
   Load(page + "</ul><p><span>more</span> text</p>");
+  // An element is cascaded again when it lost its style, or when it lies below one whose whole subtree did.
+  const auto is_stale = [](const HtmlElement& element) {
+    for (const HtmlElement* node = &element; node; node = node->parent())
+      if (node->HasFlag(ElementFlag::SubtreeNeedsStyle)) return true;
+    return !element.HasFlag(ElementFlag::StyleValid);
+  };
   const auto count_restyled = [&] {
     int count = 0;
     for (HtmlElement* node = Doc().GetLogicalDocument()->root(); node; node = node->Next())
-      count += node->IsElement() && !node->HasFlag(ElementFlag::StyleValid);
+      count += node->IsElement() && is_stale(*node);
     return count;
   };
   ASSERT_EQ(count_restyled(), 0);

@@ -33,11 +33,11 @@ HtmlElement* NextElementSibling(const HtmlElement& element) {
                      [](const HtmlElement& node) { return node.IsElement(); });
 }
 
+/// The restyle that follows reaches every node below `top`, so a script that moves nodes about many times between two
+/// reflows does not walk the same subtrees again each time.
 void InvalidateStyle(HtmlElement& top) {
-  for (HtmlElement& node : Subtree(top)) {
-    node.SetFlag(DescendantsNeedStyle);
-    node.ClearFlag(StyleValid);
-  }
+  top.SetFlag({DescendantsNeedStyle, SubtreeNeedsStyle});
+  top.ClearFlag(StyleValid);
 }
 
 HtmlElement* FirstWithBox(HtmlElement* sibling) {

@@ -97,7 +97,8 @@ void RemoveFromDocument(const DocumentContext& context, HtmlElement& node, bool 
   FramesDocument* document = context.frames_document;
   node.DetachLayoutBox(document);
   node.SetCascadeCache(nullptr);
-  node.ClearFlag({ElementFlag::StyleValid, ElementFlag::DescendantsNeedStyle, ElementFlag::ContentDirty});
+  node.ClearFlag({ElementFlag::StyleValid, ElementFlag::DescendantsNeedStyle, ElementFlag::SubtreeNeedsStyle,
+                  ElementFlag::ContentDirty});
   node.ClearFlag(kDirtyFlags);
   if (keep_resources) return;
 

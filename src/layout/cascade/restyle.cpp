@@ -83,8 +83,17 @@ void LayoutWorkplace::RestylePending() {
   HtmlElement* root = Root();
   if (!root) return;
   const bool is_forced = !root->HasFlag(ElementFlag::StyleValid);
+  // Below an element marked SubtreeNeedsStyle everything is stale, up to the node that follows its subtree.
+  bool in_stale_subtree = false;
+  const HtmlElement* stale_subtree_end = nullptr;
   for (HtmlElement* element = root; element;) {
-    const bool is_stale = is_forced || !element->HasFlag(ElementFlag::StyleValid);
+    if (in_stale_subtree && element == stale_subtree_end) in_stale_subtree = false;
+    if (!in_stale_subtree && element->HasFlag(ElementFlag::SubtreeNeedsStyle)) {
+      in_stale_subtree = true;
+      stale_subtree_end = element->NextSibling();
+    }
+    element->ClearFlag(ElementFlag::SubtreeNeedsStyle);
+    const bool is_stale = is_forced || in_stale_subtree || !element->HasFlag(ElementFlag::StyleValid);
     const bool descends = is_stale || element->HasFlag(ElementFlag::DescendantsNeedStyle) || !element->IsStyled();
     if (is_stale) {
       const StyleChanges changes = ApplyStyle(*element);

@@ -34,6 +34,26 @@ TEST_F(DynamicStyleTest, ASiblingThatComesOrGoesRestylesTheOthers) {
             "4 0 4 3 0");
 }
 
+// Elements deep inside the siblings that follow a change are cascaded again, also when many changes come before the
+// next restyle, when marked subtrees lie inside each other and when a node leaves a marked subtree before it.
+TEST_F(DynamicStyleTest, ChangesBeforeOneRestyleReachTheDescendantsOfLaterSiblings) {
+  EXPECT_EQ(Run("#box > p + div b { z-index: 1 } #box > p ~ div i b { z-index: 2 } #box > div:first-child b { z-index: "
+                "3 } i:empty { z-index: 4 }",
+                "var d = add('div'), e = add('div'), b = d.appendChild(document.createElement('i'))"
+                ".appendChild(document.createElement('b')), c = e.appendChild(document.createElement('b'));"
+                "out.push(z(b), z(c));"
+                "for (var i = 0; i < 3; i++) box.removeChild(box.insertBefore(document.createElement('p'), d));"
+                "var p = box.insertBefore(document.createElement('p'), d); out.push(z(b), z(c));"
+                "box.insertBefore(document.createElement('p'), e); d.appendChild(document.createElement('p'));"
+                "e.insertBefore(b.parentNode, c); out.push(z(b), z(c));"
+                "box.removeChild(p); box.appendChild(document.createElement('p'));"
+                "var moved = e.removeChild(c), f = e.appendChild(document.createElement('b')); d.appendChild(moved);"
+                "out.push(z(b), z(moved), z(f));"
+                "box.removeChild(e.previousSibling); b.parentNode.appendChild(document.createElement('u'));"
+                "out.push(z(b), z(f))"),
+            "3 0 2 0 2 1 2 3 1 0 0");
+}
+
 TEST_F(DynamicStyleTest, ChildrenAndTextDecideWhetherAnElementIsEmpty) {
   EXPECT_EQ(Run("#box:empty { z-index: 5 }",
                 "out.push(z(box)); var s = add('span'); out.push(z(box));"
