@@ -181,6 +181,13 @@ Decimal DoubleToDecimal(double value, DecimalMode mode, int count) {
 }
 
 NarrowString DoubleToExponentText(double value) {
+  // Every whole number below 2^53 is exact, so its shortest text is its own digits.
+  constexpr double kLargestExactInteger = 0x1p53;
+  if (value != 0 && std::fabs(value) < kLargestExactInteger && std::trunc(value) == value) {
+    char digits[24];
+    char* const end = std::to_chars(std::begin(digits), std::end(digits), static_cast<int64_t>(value)).ptr;
+    return NarrowString(std::begin(digits), end);
+  }
   return Signed(DoubleToDecimal(value), [](const Decimal& decimal) {
     const bool plain = decimal.point >= kSmallestPlainPoint && decimal.point <= kLargestPlainPoint;
     return plain ? PlainForm(decimal, 0) : ExponentForm(decimal, 0);
