@@ -62,6 +62,9 @@ void EsHeap::DropEntriesOfDeadKeys() {
 }
 
 void EsHeap::Collect() {
+  // The script will likely take as much again before the next collection; a heap that stopped growing keeps nothing.
+  pool_bound_ = std::min(kMostPooledBytes, bytes_in_use_ > live_bytes_ ? bytes_in_use_ - live_bytes_ : 0);
+  ReleasePooledBlocks(pool_bound_);
   bytes_in_use_ = 0;
   for (const auto& [cell, count] : protected_) Mark(cell);
   for (EsRootHolder& holder : holders_) holder.Trace(*this);
@@ -84,12 +87,15 @@ void EsHeap::Sweep() {
   recent_strings_.fill(nullptr);
   // The youngest cells go first, and the gaps are closed afterwards.
   for (size_t position = cells_.size(); position-- > 0;) {
-    EsCell*& cell = cells_[position];
+    EsCell* const cell = cells_[position];
     if (std::exchange(cell->marked_, false)) {
       bytes_in_use_ += cell->size_;
-    } else {
-      delete std::exchange(cell, nullptr);
+      continue;
     }
+    cells_[position] = nullptr;
+    const size_t size = cell->size_;
+    cell->~EsCell();
+    GiveBackBlock(cell, size);
   }
   std::erase(cells_, nullptr);
   ReleaseSpareCellRoom();
@@ -112,13 +118,34 @@ void EsHeap::ReleaseSpareCellRoom() {
   cells_.swap(fitted);
 }
 
+void EsHeap::GiveBackBlock(void* block, size_t size) {
+  if (size > kLargestPooledCell || pooled_bytes_ + RoundedToSizeClass(size) > pool_bound_) {
+    ::operator delete(block);
+    return;
+  }
+  pooled_bytes_ += RoundedToSizeClass(size);
+  FreeBlock*& head = free_blocks_[SizeClassOf(size)];
+  head = ::new (block) FreeBlock{head};
+}
+
+void EsHeap::ReleasePooledBlocks(size_t kept_bytes) {
+  for (size_t size_class = free_blocks_.size(); pooled_bytes_ > kept_bytes && size_class-- > 0;) {
+    for (FreeBlock*& head = free_blocks_[size_class]; head && pooled_bytes_ > kept_bytes;) {
+      ::operator delete(std::exchange(head, head->next));
+      pooled_bytes_ -= size_class * kSizeClassStep;
+    }
+  }
+}
+
 void EsHeap::RunWhenSwept(std::function<void()> action) {
   if (sweeping_ && IsOk(TrapFrame::Run([&] { after_sweep_.push_back(action); }))) return;
   action();
 }
 
 void EsHeap::Shutdown() {
+  pool_bound_ = 0;
   Sweep();
+  ReleasePooledBlocks(0);
   protected_.clear();
 }
 

@@ -81,11 +81,11 @@ class EsHeap : public Singleton<EsHeap> {
   /// With `tail_size` bytes of the cell's own behind it.
   template <class T, class... Arguments>
   static T* NewWithTail(size_t tail_size, Arguments&&... arguments) {
-    std::unique_ptr<void, void (*)(void*)> block(::operator new(sizeof(T) + tail_size), EsCell::operator delete);
+    EsHeap& heap = Get();
+    std::unique_ptr<void, void (*)(void*)> block(heap.TakeBlock(sizeof(T) + tail_size), EsCell::operator delete);
     std::unique_ptr<T> cell(::new (block.get()) T(std::forward<Arguments>(arguments)...));
     static_cast<void>(block.release());
     // Only now: a constructor that makes cells of its own may take the room there was.
-    EsHeap& heap = Get();
     heap.MakeRoomForCell();
     heap.Adopt(*cell, sizeof(T) + tail_size);
     return cell.release();
@@ -127,6 +127,22 @@ class EsHeap : public Singleton<EsHeap> {
   /// A mark stack up to this many cells stays between collections; a deeper one is given back.
   static constexpr size_t kKeptMarkStackCells = 4096;
 
+  /// Room for a cell of `size` bytes: a freed one of its size class, or new memory.
+  void* TakeBlock(size_t size) {
+    if (size > kLargestPooledCell) return ::operator new(size);
+    FreeBlock*& head = free_blocks_[SizeClassOf(size)];
+    if (!head) return ::operator new(RoundedToSizeClass(size));
+    pooled_bytes_ -= RoundedToSizeClass(size);
+    return std::exchange(head, head->next);
+  }
+  /// Keeps the room of a destroyed cell for the next cell of its size class, while the pool has room.
+  void GiveBackBlock(void* block, size_t size);
+  /// Frees pooled room, the largest cells first, until at most `kept_bytes` are left.
+  void ReleasePooledBlocks(size_t kept_bytes);
+
+  static size_t SizeClassOf(size_t size) { return (size + kSizeClassStep - 1) / kSizeClassStep; }
+  static size_t RoundedToSizeClass(size_t size) { return SizeClassOf(size) * kSizeClassStep; }
+
   /// Raises a lack of memory before the cell exists, so that adopting it cannot fail.
   void MakeRoomForCell() {
     if (cells_.size() == cells_.capacity()) cells_.reserve(std::max(kFirstCellCapacity, 2 * cells_.capacity()));
@@ -146,6 +162,22 @@ class EsHeap : public Singleton<EsHeap> {
   void ReleaseSpareCellRoom();
 
   static constexpr size_t kFirstCellCapacity = 1024;
+  /// Most cells are small and short-lived, so the room of a dead one waits in a list of its size class for the next
+  /// cell of that class instead of going back to the program's allocator. The lists hold a bounded amount; under the
+  /// sanitizers nothing, so that a cell used after its death is still caught.
+  static constexpr size_t kSizeClassStep = 16;
+  static constexpr size_t kLargestPooledCell = 256;
+#ifdef TORVI_SANITIZE
+  static constexpr size_t kMostPooledBytes = 0;
+#else
+  static constexpr size_t kMostPooledBytes = 0x40000;
+#endif
+  struct FreeBlock {
+    FreeBlock* next;
+  };
+  std::array<FreeBlock*, kLargestPooledCell / kSizeClassStep + 1> free_blocks_{};
+  size_t pooled_bytes_ = 0;
+  size_t pool_bound_ = 0;
   /// Every cell, oldest first. The sweep reads them in a row rather than from cell to cell, so the memory can
   /// fetch many at once.
   std::vector<EsCell*> cells_;
