@@ -56,9 +56,14 @@ bool TryGetProperty(EsValue& base, const EsAtom* name, const EsRuntime& runtime)
     base = EsValue::Integer(array ? array->Length() : base.AsString()->Length());
     return true;
   }
-  if (!base.IsObject() && !base.IsString()) return false;
-  for (EsObject* holder = base.IsObject() ? base.AsObject() : runtime.GetPrototype(EsStandardClass::String); holder;
-       holder = holder->Prototype()) {
+  // Beside a string's length and characters, a primitive's properties are those of its prototype.
+  EsObject* first = base.IsObject()    ? base.AsObject()
+                    : base.IsString()  ? runtime.GetPrototype(EsStandardClass::String)
+                    : base.IsNumber()  ? runtime.GetPrototype(EsStandardClass::Number)
+                    : base.IsBoolean() ? runtime.GetPrototype(EsStandardClass::Boolean)
+                                       : nullptr;
+  if (!first) return false;
+  for (EsObject* holder = first; holder; holder = holder->Prototype()) {
     if (holder->HasHost()) return false;
     if (const EsProperty* property = holder->Properties().Find(name))
       return !property->value.IsInternal() && (base = property->value, true);

@@ -131,7 +131,15 @@ cases([
   "[null].toString()", "",
   "[[]].toString()", "",
   "[{}].toString()", "[object Object]",
-  "var a = [1]; a.x = a; a.join()", "1"
+  "var a = [1]; a.x = a; a.join()", "1",
+  // A number's or boolean's properties are its prototype's; a method of its own sees it as an object.
+  "Number.prototype.kind = Boolean.prototype.kind = function () { return typeof this + (this instanceof Object); };"
+    + "(5).kind() + true.kind() + (2.5).kind()", "objecttrueobjecttrueobjecttrue",
+  "Object.prototype.shared = 7; var total = (1).shared + false.shared; delete Object.prototype.shared; total", 14,
+  "[(1).missing, typeof false.kind, delete Number.prototype.kind && delete Boolean.prototype.kind, (3).kind, true.kind]",
+    [undefined, "function", true, undefined, undefined],
+  "[(255).toString(16), (0.5).toFixed(2), true.toString(), (7).constructor === Number, (1).length]",
+    ["ff", "0.50", "true", true, undefined]
 ]);
 // A list that holds itself joins as "" where it meets itself, and the next join is whole again.
 var ring = [1, [2]];
