@@ -14,6 +14,7 @@
 
 #include "foundation/core/engine_globals.h"
 #include "foundation/memory/allocator.h"
+#include "platform/kernel/virtual_memory.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 
@@ -21,6 +22,10 @@ namespace torvi {
 namespace {
 
 namespace fs = std::filesystem;
+
+/// What the engine holds alive: the limited allocator's blocks and the screen's pixel buffers, which are mapped
+/// apart from it.
+size_t LiveBytes() { return AllocatorGetLiveBytes() + platform::CommittedBufferBytes(); }
 
 const fs::path kBashManual = "/usr/share/doc/bash-doc/bashref.html";
 const fs::path kDocumentation = "/usr/share/doc";
@@ -110,7 +115,7 @@ class LongSession : public PageTest {
     EXPECT_EQ(Tab().last_result, LoadResult::Success) << page;
     EXPECT_FALSE(Title().empty()) << page;
     RunMessagesUntil([] { return false; }, 100);
-    return AllocatorGetLiveBytes();
+    return LiveBytes();
   }
 
   Nginx server_{device_.Root(), ""};
@@ -123,7 +128,7 @@ size_t LiveBytesKept() {
   RunMessagesUntil([] { return false; }, kReadingMs);
   EngineGlobals::Get().FreeCachedData(/*top_level=*/true);
   RunDueMessages();
-  return AllocatorGetLiveBytes();
+  return LiveBytes();
 }
 
 constexpr size_t kSessionNavigations = 200;
@@ -145,7 +150,7 @@ void ExpectTheSessionGivesMemoryBack(const std::function<size_t(size_t)>& visit,
       settled = LiveBytesKept();
     }
   }
-  const size_t last_with_caches = AllocatorGetLiveBytes();
+  const size_t last_with_caches = LiveBytes();
   const size_t last = LiveBytesKept();
   const auto growth = [](size_t from, size_t to) { return 100.0 * (double(to) - double(from)) / double(from); };
   std::printf("live memory with the first %s alone %zu KB, highest %zu KB\n", pages_are, alone / 1024, peak / 1024);
@@ -283,7 +288,7 @@ class LongScriptedSession : public PageTest {
     const std::string done = "Page " + std::to_string(page) + " 5 60";
     EXPECT_TRUE(RunMessagesUntil([&] { return Title() == done; })) << page << ": " << Title();
     RunMessagesUntil([] { return false; }, 100);
-    return AllocatorGetLiveBytes();
+    return LiveBytes();
   }
 
   LoopbackServer server_{ServeScriptedSession};

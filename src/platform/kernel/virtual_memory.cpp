@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 
 namespace torvi::platform {
@@ -39,16 +40,24 @@ void* RemapPages(void* address, size_t old_size, size_t new_size) {
   return pages == MAP_FAILED ? nullptr : pages;
 }
 
+namespace {
+std::atomic<size_t> committed_buffer_bytes;
+}  // namespace
+
+size_t CommittedBufferBytes() { return committed_buffer_bytes.load(std::memory_order_relaxed); }
+
 CommittedBuffer::CommittedBuffer(size_t size) {
   if (size == 0) return;
   void* pages = kFromMalloc ? std::calloc(size, 1) : Map(nullptr, size, PROT_READ | PROT_WRITE, MAP_POPULATE);
   if (!pages) return;
   data_ = static_cast<uint8_t*>(pages);
   size_ = size;
+  committed_buffer_bytes.fetch_add(size, std::memory_order_relaxed);
 }
 
 CommittedBuffer::~CommittedBuffer() {
   if (!data_) return;
+  committed_buffer_bytes.fetch_sub(size_, std::memory_order_relaxed);
   if (kFromMalloc) {
     std::free(data_);
   } else {

@@ -21,6 +21,9 @@ void ReleasePages(void* address, size_t size);
 /// on failure, when the old pages stay as they were.
 void* RemapPages(void* address, size_t old_size, size_t new_size);
 
+/// The bytes that CommittedBuffers hold in the whole process.
+size_t CommittedBufferBytes();
+
 /// Zeroed memory for a buffer that is written whole soon after it is made, such as a screen's pixels: the pages are
 /// all committed at once, which costs a fraction of committing them one touch at a time. Empty when there was no
 /// memory, or when the size is 0.
