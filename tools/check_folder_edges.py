@@ -49,9 +49,7 @@ DOCUMENT_TIER_BROWSING_USERS = [
     "layout/layout_workplace.cpp",
     "layout/navigation/candidate_search.cpp",
     "layout/navigation/navigation_move.cpp",
-    "layout/replaced/embed_content.cpp",
     "layout/replaced/inline_frame_content.cpp",
-    "widgets/widget_input.cpp",
 ]
 
 # (folders or files that include, headers they may include, reason), as shell-style patterns relative to src/. Each is a
@@ -60,8 +58,7 @@ EXCEPTIONS = [
     (DOCUMENT_TIER_BROWSING_USERS, ["browsing/*"],
      "FramesDocument, the document's hub, and the tab, frame and store records it hands out still live in browsing/; "
      "the forms folder and the listed files reach them directly for what the document's small interfaces do not "
-     "cover yet: scripts and the console, the tab, inline frames and frame sets, a plug-in's embedding and the "
-     "stores"),
+     "cover yet: scripts and the console, the tab, inline frames and frame sets, and the stores"),
     (["document/document_context.cpp"], ["browsing/frames_document.h"],
      "the one place of the document tier that sees FramesDocument whole: it hands out the document's parts and the "
      "interfaces that the tree, layout and scripts hold of it"),

@@ -5,8 +5,10 @@
 #include <optional>
 #include <vector>
 
+#include "browsing/documents/document_view_actions.h"
 #include "browsing/navigation/history_element.h"
 #include "browsing/navigation/navigation_options.h"
+#include "browsing/tab.h"
 #include "display/paint_device_owner.h"
 #include "document/wml/wml_context_owner.h"
 #include "dom/threads/es_thread_info.h"
@@ -22,7 +24,6 @@ class PaintDevice;
 class ScriptNavigationConsumer;
 class ScriptWindowProxy;
 class SitePrefsLoader;
-class Tab;
 class WmlContext;
 struct ViewerDecision;
 enum class UrlError : uint32_t;
@@ -64,8 +65,9 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner, pub
   /// Negative for the top frame.
   int GetFrameId() const;
   PaintDevice* GetVisualDevice() const { return paint_device_; }
-  void SetVisualDevice(PaintDevice* device) { paint_device_ = device; }
-  FramesDocument* GetCurrentDocument() const override { return current_ ? current_->document : nullptr; }
+  /// The device's input actions then go to the manager's documents.
+  void SetVisualDevice(PaintDevice* device);
+  FramesDocument* GetCurrentDocument() const { return current_ ? current_->document : nullptr; }
   DocumentRendering* GetRendering() const override;
   DocumentManager* FindManagerById(int frame_id) const;
   /// Switches the manager's message registrations on or off.
@@ -263,6 +265,7 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner, pub
   FrameElement* const frame_;
   FramesDocument* const parent_document_;
   PaintDevice* paint_device_ = nullptr;
+  DocumentViewActions view_actions_{*this};
   std::unique_ptr<MessageHandler> message_handler_;
   OwningList<HistoryElement> history_;
   HistoryElement* current_ = nullptr;

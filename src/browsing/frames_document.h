@@ -13,6 +13,7 @@
 #include "document/document_load_state.h"
 #include "document/document_rendering.h"
 #include "document/document_script_host.h"
+#include "document/link_target.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/status.h"
 #include "images/inline_kind.h"
@@ -107,7 +108,7 @@ class FramesDocument final : public Document,
   Url GetUrlForRepresentation(UrlId id) const;
   /// True for the generated page around an image or plug-in content, where an empty src means the document itself.
   bool IsWrapper() const override { return is_wrapper_; }
-  bool IsPluginWrapper() const { return plugin_wrapper_; }
+  bool IsPluginWrapper() const override { return plugin_wrapper_; }
   bool IsImageDocument() const;
 
   // Being shown, cached and freed.
@@ -173,7 +174,7 @@ class FramesDocument final : public Document,
   bool StartParserLoad(const Url& url, InlineLoadListener& listener) override;
   MessageHandler* GetParserMessageHandler() const override { return GetMessageHandler(); }
   uint32_t GetConsoleWindowId() const override;
-  void RemoveInlineRef(const Url& url, HtmlElement& element, InlineKind kind);
+  void RemoveInlineRef(const Url& url, HtmlElement& element, InlineKind kind) override;
   bool MayLoadInline(const Url& url, InlineKind kind, bool user_action = false) const;
   bool HasPendingInlineLoads() const override;
   /// True when a load was started.

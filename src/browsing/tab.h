@@ -10,6 +10,7 @@
 #include "browsing/tabs/window_listeners.h"
 #include "display/cursor_shape.h"
 #include "document/document_tab.h"
+#include "document/link_target.h"
 #include "foundation/containers/list.h"
 #include "foundation/containers/ref.h"
 #include "foundation/containers/weak.h"

@@ -26,7 +26,7 @@ class ContentView;
 class ContentViewWindow;
 class DisplayWindow;
 class DocumentRendering;
-class FramesDocument;
+class DocumentTab;
 class HtmlElement;
 class OutlineList;
 class PaintDevice;
@@ -38,7 +38,6 @@ class PluginWindow;
 class SoundPlayer;
 class ViewInputListener;
 class ViewPaintListener;
-class Tab;
 struct PaintLayer;
 
 /// The drawing device of one document view. It owns the view and runs its paint passes, and draws through the pen of
@@ -77,10 +76,9 @@ class PaintDevice final : public WeakTarget, public ViewZoom, public DrawingStat
   bool IsShown() const { return shown_; }
   /// The document manager that the device shows documents for; null for a device that shows none.
   PaintDeviceOwner* GetOwner() const { return owner_; }
-  FramesDocument* GetDocument() const;
-  /// The same document, as far as layout and painting read it.
+  /// The document that the view shows now, as layout and painting read it; null between documents.
   DocumentRendering* GetRendering() const;
-  Tab* GetTab() const;
+  DocumentTab* GetTab() const;
   /// Where the document is drawn, and the view that holds that and the scrollbars.
   ContentView* GetView() const { return view_; }
   ContentView* GetContainerView() const { return outer_view_.get(); }

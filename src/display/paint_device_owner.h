@@ -8,9 +8,8 @@
 namespace torvi {
 
 class DocumentRendering;
-class FramesDocument;
+class DocumentTab;
 class PaintDevice;
-class Tab;
 
 /// How a frame's view lies in the view of the document around it.
 enum class FrameViewKind {
@@ -23,11 +22,10 @@ enum class FrameViewKind {
 /// frame's view, the tab's zoom and where the device's reports go. The device reaches its owner only through this.
 class PaintDeviceOwner {
  public:
-  /// The document that the view shows now; null between documents. Only callers that know the document's class use
-  /// it; painting reads the same document through GetRendering.
-  virtual FramesDocument* GetCurrentDocument() const = 0;
+  /// The document that the view shows now; null between documents.
   virtual DocumentRendering* GetRendering() const = 0;
-  virtual Tab* GetTab() const = 0;
+  /// The tab that the view is part of.
+  virtual DocumentTab* GetTab() const = 0;
 
   /// The device of the nearest document around a frame that has a view of its own; null for a tab's view.
   virtual PaintDevice* GetParentDevice() const = 0;

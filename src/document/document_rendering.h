@@ -94,6 +94,10 @@ class DocumentRendering {
   /// Starts loading an image, a background or another inline resource of the element.
   virtual InlineLoadResult LoadInline(const Url& url, InlineKind kind, HtmlElement& element,
                                       InlineLoadOptions options = {}) = 0;
+  /// The element no longer wants the resource at `url`, which it had asked to load as `kind`.
+  virtual void RemoveInlineRef(const Url& url, HtmlElement& element, InlineKind kind) = 0;
+  /// The document is the page generated around plug-in content that was opened on its own.
+  virtual bool IsPluginWrapper() const = 0;
   /// Painting shows the element's image or background at `rect`, in document coordinates.
   virtual void DisplayInlineContent(HtmlElement& element, const Rect& rect, bool background,
                                     InlineImageRef* ref = nullptr, bool extend = false) = 0;

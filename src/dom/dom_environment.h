@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "browsing/navigation/navigation_options.h"
+#include "document/link_target.h"
 #include "document/names/auxiliary_names.h"
 #include "dom/dom_event_type.h"
 #include "foundation/status.h"

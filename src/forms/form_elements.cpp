@@ -6,6 +6,7 @@
 #include "document/document_events.h"
 #include "document/document_rendering.h"
 #include "document/html_element.h"
+#include "document/link_target.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
 #include "forms/form_controls.h"

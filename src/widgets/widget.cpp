@@ -92,8 +92,6 @@ PaintDevice* Widget::GetVisualDevice() const { return Root().GetDevice(); }
 
 Rect Widget::GetDocumentRect() const { return Rect::At(GetDocumentPosition(), rect_.GetSize()); }
 
-FramesDocument* Widget::GetDocument() const { return device_ ? device_->GetDocument() : nullptr; }
-
 DocumentRendering* Widget::GetRendering() const { return device_ ? device_->GetRendering() : nullptr; }
 
 HtmlElement* Widget::GetFormElement() const { return GetFormOwner() ? GetFormOwner()->GetFormElement() : nullptr; }

@@ -24,7 +24,6 @@
 namespace torvi {
 
 class DocumentRendering;
-class FramesDocument;
 class HtmlElement;
 class LayoutProperties;
 class PaintDevice;
@@ -75,8 +74,7 @@ class Widget : public InputContext, public ListElement<Widget>, public WeakTarge
   void GenerateOnAdded(PaintDevice* device, WidgetContainer* container = nullptr);
   PaintDevice* GetDevice() const;
   WidgetContainer* GetContainer() const { return container_; }
-  FramesDocument* GetDocument() const;
-  /// The same document, as far as the widget reads it.
+  /// The document that the widget is shown in, as far as the widget reads it.
   DocumentRendering* GetRendering() const;
   /// For the root, which also needs the form object as its parent input context.
   void SetFormOwner(FormWidgetOwner* owner) { form_owner_ = owner; }

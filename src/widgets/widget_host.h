@@ -9,7 +9,7 @@
 
 namespace torvi {
 
-class Tab;
+class DocumentTab;
 
 /// The context menu of a text field. Its commands go to WidgetManager::RunEditCommand.
 struct EditMenuRequest {
@@ -43,8 +43,8 @@ class WidgetHost : public Singleton<WidgetHost> {
   virtual ~WidgetHost() = default;
 
   /// `window` is null for a widget outside documents.
-  virtual void ShowEditMenu(Tab* window, const EditMenuRequest& request) = 0;
-  virtual void OpenFileDialog(Tab* window, FileDialogRequest request) = 0;
+  virtual void ShowEditMenu(DocumentTab* window, const EditMenuRequest& request) = 0;
+  virtual void OpenFileDialog(DocumentTab* window, FileDialogRequest request) = 0;
   virtual void OnDropdownOpened(const Rect& screen_rect) = 0;
   /// The list has gone, chosen from or put away, or its field has lost the focus.
   virtual void OnDropdownClosed() = 0;

@@ -4,11 +4,11 @@
 #include <functional>
 #include <vector>
 
-#include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "display/views/content_view.h"
 #include "display/views/content_view_window.h"
 #include "display/views/display_window.h"
+#include "document/document_tab.h"
 #include "prefs/input/input_manager.h"
 #include "widgets/widget.h"
 #include "widgets/widget_manager.h"
@@ -113,7 +113,7 @@ void Widget::GenerateOnSetCursor(Point point) {
 
 void Widget::SetCursor(CursorShape shape) {
   if (!device_) return;
-  if (Tab* window = device_->GetTab()) return window->SetCursor(shape, false);
+  if (DocumentTab* window = device_->GetTab()) return window->SetCursor(shape, false);
   if (ContentViewWindow* view_window = device_->GetView() ? device_->GetView()->GetWindow() : nullptr)
     view_window->GetDisplayWindow().SetPointerShape(shape);
 }

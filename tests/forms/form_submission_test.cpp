@@ -137,8 +137,8 @@ std::string EveryControl(const std::string& method, const std::string& enctype) 
 
 /// Answers every file dialog with one file.
 struct FileDialogAnswer final : WidgetHost {
-  void ShowEditMenu(Tab*, const EditMenuRequest&) override {}
-  void OpenFileDialog(Tab*, FileDialogRequest request) override { request.done(u"\\My Documents\\note.txt"); }
+  void ShowEditMenu(DocumentTab*, const EditMenuRequest&) override {}
+  void OpenFileDialog(DocumentTab*, FileDialogRequest request) override { request.done(u"\\My Documents\\note.txt"); }
   void OnDropdownOpened(const Rect&) override {}
   void OnDropdownClosed() override {}
 };
@@ -243,8 +243,8 @@ TEST_F(FormSubmissionTest, SeveralFilesOfOneControlAreSentTogether) {
 
 TEST_F(FormSubmissionTest, TheFileDialogOffersWhatTheInputOrItsFormAccepts) {
   struct : WidgetHost {
-    void ShowEditMenu(torvi::Tab*, const EditMenuRequest&) override {}
-    void OpenFileDialog(torvi::Tab*, FileDialogRequest request) override {
+    void ShowEditMenu(torvi::DocumentTab*, const EditMenuRequest&) override {}
+    void OpenFileDialog(torvi::DocumentTab*, FileDialogRequest request) override {
       patterns = request.filters.empty() ? u"" : request.filters[0].patterns;
       request.done({});
     }

@@ -11,8 +11,8 @@ namespace {
 
 /// Keeps the dialogs that widgets ask for, for the test to answer.
 struct DialogHost final : WidgetHost {
-  void ShowEditMenu(Tab*, const EditMenuRequest&) override {}
-  void OpenFileDialog(Tab*, FileDialogRequest request) override { requests.push_back(std::move(request)); }
+  void ShowEditMenu(DocumentTab*, const EditMenuRequest&) override {}
+  void OpenFileDialog(DocumentTab*, FileDialogRequest request) override { requests.push_back(std::move(request)); }
   void OnDropdownOpened(const Rect&) override {}
   void OnDropdownClosed() override {}
   void Answer(WideView names) {

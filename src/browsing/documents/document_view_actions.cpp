@@ -26,21 +26,15 @@ bool ChangeLayoutMode(Tab& window, bool handheld) {
 
 }  // namespace
 
-DocumentViewActions& DocumentViewActions::Get() {
-  static DocumentViewActions actions;
-  return actions;
-}
-
 bool DocumentViewActions::OnInputAction(PaintDevice& device, InputAction& action) {
-  if (!device.GetTab()) return false;
   DisplayHost* const host = DisplayHost::TryGet();
   if (host && action.source != InputSource::Keyboard && host->OnInputAction(action, device)) return true;
-  FramesDocument* const document = device.GetDocument();
+  FramesDocument* const document = manager_.GetCurrentDocument();
   return (document && document->HandleInputAction(action)) || HandleViewAction(device, action);
 }
 
 bool DocumentViewActions::HandleViewAction(PaintDevice& device, InputAction& action) {
-  Tab& window = *device.GetTab();
+  Tab& window = *manager_.GetTab();
   switch (action.id) {
     case Action::ReloadStylesheets:
       StyleManager::Get().ReloadStyleSheets();
@@ -72,14 +66,14 @@ bool DocumentViewActions::HandleViewAction(PaintDevice& device, InputAction& act
       return window.FindSpatialNavigationHandler() && window.FindSpatialNavigationHandler()->LeaveFormControl();
     case Action::GetState: return action.referred && AnswerStateQuery(device, *action.referred);
     default:
-      return device.GetDocument() &&
-             device.GetDocument()->ScrollByUnit(action.id,
-                                                action.id == Action::Scroll ? action.data : std::max(action.data, 1));
+      return manager_.GetCurrentDocument() &&
+             manager_.GetCurrentDocument()->ScrollByUnit(
+                 action.id, action.id == Action::Scroll ? action.data : std::max(action.data, 1));
   }
 }
 
-bool DocumentViewActions::OpenLink(PaintDevice& device, const InputAction& action) {
-  FramesDocument* const document = device.GetDocument();
+bool DocumentViewActions::OpenLink(PaintDevice&, const InputAction& action) {
+  FramesDocument* const document = manager_.GetCurrentDocument();
   if (!document || (!action.text.empty() && !StartsWithIgnoreCase(WideView(action.text), u"urlinfo"))) return false;
   const LinkDisposition disposition{.new_window = action.id != Action::OpenLink,
                                     .in_background = action.id == Action::OpenLinkInBackgroundPage ||
@@ -90,14 +84,14 @@ bool DocumentViewActions::OpenLink(PaintDevice& device, const InputAction& actio
   if (!link.IsEmpty()) {
     const int frame_id = disposition.new_window ? kNewWindowFrameId : kTopFrameId;
     TabManager::Get().OpenUrlInWindow(
-        link, device.GetTab(), document,
+        link, manager_.GetTab(), document,
         {.frame_id = frame_id, .report_errors = true, .disposition = disposition, .user_gesture = true});
     return true;
   }
   HtmlElement* const focused = document->GetHtmlDocument() ? document->GetHtmlDocument()->GetCurrentElement() : nullptr;
   if (by_key && focused && SubmitFocusedFormControl(*document, *focused, disposition)) return true;
   if (document->GetCurrentLink().url.IsEmpty()) return false;
-  device.GetTab()->OpenLinkUnderHighlight(false, disposition);
+  manager_.GetTab()->OpenLinkUnderHighlight(false, disposition);
   return true;
 }
 
@@ -105,32 +99,31 @@ bool DocumentViewActions::OpenLink(PaintDevice& device, const InputAction& actio
 void DocumentViewActions::ZoomAroundPoint(PaintDevice& device, const Rect& screen_rect, int percent) {
   ViewScroller& scroller = device.GetScroller();
   const Point center = scroller.GetScrollPosition() + device.ScalePointToDoc(screen_rect.Center());
-  device.GetTab()->SetScale(percent);
+  manager_.GetTab()->SetScale(percent);
   const Size visible = scroller.GetVisibleSize();
   scroller.ScrollToChecked(center - device.ScalePointToDoc({visible.width / 2, visible.height / 2}));
 }
 
-bool DocumentViewActions::AnswerStateQuery(PaintDevice& device, InputAction& queried) {
-  FramesDocument* const document = device.GetDocument();
+bool DocumentViewActions::AnswerStateQuery(PaintDevice&, InputAction& queried) {
+  FramesDocument* const document = manager_.GetCurrentDocument();
   if (queried.id == Action::Vasp) {
     queried.SetEnabledState(document && VaspManager::TryGet() && VaspManager::Get().HasData(*document));
   } else if (queried.id == Action::ZoomTo) {
-    queried.SetSelectedState(device.GetTab()->GetScale() == queried.data);
+    queried.SetSelectedState(manager_.GetTab()->GetScale() == queried.data);
   } else {
     return false;
   }
   return true;
 }
 
-bool DocumentViewActions::IsInputContextAvailable(PaintDevice& device, FocusReason reason) {
-  if (!device.GetTab()) return true;
-  Tab& window = *device.GetTab();
+bool DocumentViewActions::IsInputContextAvailable(PaintDevice&, FocusReason reason) {
+  const Tab& window = *manager_.GetTab();
   const bool by_user = reason == FocusReason::Mouse || reason == FocusReason::Keyboard;
-  return window.TestFlags(WindowCapability::Focus) && (device.GetDocument() || window.IsLoading() || !by_user);
+  return window.TestFlags(WindowCapability::Focus) && (manager_.GetCurrentDocument() || window.IsLoading() || !by_user);
 }
 
 void DocumentViewActions::OnFocusGained(PaintDevice& device, InputContext* new_context, InputContext* old_context) {
-  FramesDocument* const document = device.GetDocument();
+  FramesDocument* const document = manager_.GetCurrentDocument();
   if (!document) return;
   const InputContext* const view = &device.GetInputContext();
   if (old_context != view && !view->IsParentOf(old_context)) document->OnFocus();
@@ -139,13 +132,13 @@ void DocumentViewActions::OnFocusGained(PaintDevice& device, InputContext* new_c
     if (inner->GetType() == InputContextType::PaintDevice) return;
   }
   device.CheckHover();
-  FramesDocument* const top = device.GetTab()->GetCurrentDocument();
+  FramesDocument* const top = manager_.GetTab()->GetCurrentDocument();
   if (FrameElement* frame = document->GetFrameElement(); frame && top) top->SetActiveFrame(frame, false);
   InputManager::Get().MarkInputStateChanged();
 }
 
 void DocumentViewActions::OnFocusLost(PaintDevice& device, InputContext* new_context) {
-  FramesDocument* const document = device.GetDocument();
+  FramesDocument* const document = manager_.GetCurrentDocument();
   const InputContext* const view = &device.GetInputContext();
   if (document && new_context != view && !view->IsParentOf(new_context)) document->OnBlur();
 }

@@ -4,11 +4,14 @@
 
 namespace torvi {
 
-/// The input actions of a document's view: the document sees each first, then the view zooms, scrolls, opens links
-/// and moves between form controls and elements. It keeps no state, so every device of a tab or frame shares it.
+class DocumentManager;
+
+/// The input actions of the view of a tab or frame: its current document sees each first, then the view zooms,
+/// scrolls, opens links and moves between form controls and elements. The document manager of that tab or frame owns
+/// it and puts it on the device that shows the manager's documents.
 class DocumentViewActions final : public ViewActionHandler {
  public:
-  static DocumentViewActions& Get();
+  explicit DocumentViewActions(DocumentManager& manager) : manager_(manager) {}
 
   bool OnInputAction(PaintDevice& device, InputAction& action) override;
   bool IsInputContextAvailable(PaintDevice& device, FocusReason reason) override;
@@ -20,6 +23,8 @@ class DocumentViewActions final : public ViewActionHandler {
   bool OpenLink(PaintDevice& device, const InputAction& action);
   void ZoomAroundPoint(PaintDevice& device, const Rect& screen_rect, int percent);
   bool AnswerStateQuery(PaintDevice& device, InputAction& queried);
+
+  DocumentManager& manager_;
 };
 
 }  // namespace torvi

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "browsing/document_manager.h"
-#include "browsing/documents/document_view_actions.h"
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
 #include "display/paint_device.h"
@@ -41,7 +40,6 @@ void FrameElement::MakeDevice() {
   device_ = PaintDevice::Create(*manager_, GetScrollingMode());
   device_->SetScale(manager_->GetTab()->GetScale());
   device_->SetTextScale(manager_->GetTab()->GetTextScale());
-  device_->GetInputContext().SetActionHandler(&DocumentViewActions::Get());
   manager_->SetVisualDevice(device_.get());
 }
 

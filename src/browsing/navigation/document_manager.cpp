@@ -42,6 +42,11 @@ DocumentManager::DocumentManager(Tab& window, FrameElement* frame, FramesDocumen
 
 DocumentManager::~DocumentManager() { Clear(); }
 
+void DocumentManager::SetVisualDevice(PaintDevice* device) {
+  paint_device_ = device;
+  if (device) device->GetInputContext().SetActionHandler(&view_actions_);
+}
+
 int DocumentManager::GetFrameId() const { return frame_ ? frame_->GetFrameId() : kTopFrameId; }
 
 DocumentManager* DocumentManager::FindManagerById(int frame_id) const {

@@ -3,7 +3,6 @@
 
 #include "browsing/browsing_messages.h"
 #include "browsing/document_manager.h"
-#include "browsing/documents/document_view_actions.h"
 #include "browsing/frames_document.h"
 #include "browsing/navigation/document_tree_iterator.h"
 #include "browsing/tabs/spatial_navigation_handler.h"
@@ -54,7 +53,6 @@ Tab::Tab(int id, DisplayWindow& platform_view, WindowCommander& commander)
   doc_manager_ = std::make_unique<DocumentManager>(*this, nullptr, nullptr);
   paint_device_ = PaintDevice::CreateForWindow(platform_view, doc_manager_.get(),
                                                show_scrollbars_ ? ScrollingMode::Automatic : ScrollingMode::Never);
-  paint_device_->GetInputContext().SetActionHandler(&DocumentViewActions::Get());
   view_listener_ = std::make_unique<ViewListener>(platform_view, *paint_device_);
   doc_manager_->SetVisualDevice(paint_device_.get());
 }

@@ -6,6 +6,7 @@
 #include "browsing/tab.h"
 #include "browsing/tabs/tab_load_progress.h"
 #include "browsing/tabs/window_commander_manager.h"
+#include "document/link_target.h"
 #include "foundation/core/engine_module.h"
 #include "foundation/messages/timer.h"
 #include "foundation/singleton.h"

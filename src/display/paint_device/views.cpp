@@ -121,11 +121,9 @@ void PaintDevice::Hide(bool destroy_views) {
   DestroyViews();
 }
 
-FramesDocument* PaintDevice::GetDocument() const { return owner_ ? owner_->GetCurrentDocument() : nullptr; }
-
 DocumentRendering* PaintDevice::GetRendering() const { return owner_ ? owner_->GetRendering() : nullptr; }
 
-Tab* PaintDevice::GetTab() const { return owner_ ? owner_->GetTab() : nullptr; }
+DocumentTab* PaintDevice::GetTab() const { return owner_ ? owner_->GetTab() : nullptr; }
 
 ContentViewWindow* PaintDevice::GetViewWindow() const { return view_ ? view_->GetWindow() : nullptr; }
 

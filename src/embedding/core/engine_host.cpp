@@ -74,10 +74,11 @@ void EngineHost::Register(EngineHost* host) {
 bool EngineHost::OnInputAction(InputAction&, PaintDevice&) { return false; }
 
 void EngineHost::OnScrolled(PaintDevice& device) {
-  const Tab* const window = device.GetTab();
-  if (window && window->GetVisualDevice() == &device)
-    instance_.Raise(ZUPO_EVENT_SCROLL_POSITION_CHANGED, instance_.HandleOf(window),
-                    device.GetScroller().GetScrollPosition());
+  // Only the tab's own view reports; a frame's view scrolls inside it.
+  const ZupoWindow window = instance_.HandleOf(device.GetTab());
+  const ZupoWindowEntry* const entry = instance_.Windows().Find(window);
+  if (entry && entry->Commander().GetTab()->GetVisualDevice() == &device)
+    instance_.Raise(ZUPO_EVENT_SCROLL_POSITION_CHANGED, window, device.GetScroller().GetScrollPosition());
 }
 
 // The device has no controls that a page could host.
@@ -101,7 +102,7 @@ void EngineHost::CloseInputWindow(DisplayWindow& window, bool) {
   instance_.Raise(ZUPO_EVENT_TEXT_INPUT_END, instance_.HandleOf(window));
 }
 
-void EngineHost::ShowEditMenu(Tab* window, const EditMenuRequest& request) {
+void EngineHost::ShowEditMenu(DocumentTab* window, const EditMenuRequest& request) {
   instance_.Raise(ZUPO_EVENT_CONTEXT_MENU, instance_.HandleOf(window),
                   ZupoContextMenu{.position = request.position,
                                   .is_edit_field = true,
@@ -110,7 +111,7 @@ void EngineHost::ShowEditMenu(Tab* window, const EditMenuRequest& request) {
                                   .has_selection = request.has_selection});
 }
 
-void EngineHost::OpenFileDialog(Tab* window, FileDialogRequest request) {
+void EngineHost::OpenFileDialog(DocumentTab* window, FileDialogRequest request) {
   constexpr StringId kStringOpen{0xFFC20191};
   std::vector<ZupoFileFilter> filters;
   for (FileTypeFilter& filter : request.filters)

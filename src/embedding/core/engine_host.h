@@ -47,8 +47,8 @@ class EngineHost final : public DisplayHost,
   void MoveInputWindow(DisplayWindow& window, const Rect& field) override;
   void CloseInputWindow(DisplayWindow& window, bool commit) override;
 
-  void ShowEditMenu(Tab* window, const EditMenuRequest& request) override;
-  void OpenFileDialog(Tab* window, FileDialogRequest request) override;
+  void ShowEditMenu(DocumentTab* window, const EditMenuRequest& request) override;
+  void OpenFileDialog(DocumentTab* window, FileDialogRequest request) override;
   void OnDropdownOpened(const Rect& screen_rect) override;
   void OnDropdownClosed() override;
 

@@ -65,8 +65,10 @@ ZupoWindow ZupoInstance::HandleOf(const WindowCommander* commander) const {
   return entry ? entry->Handle() : ZupoWindow::None;
 }
 
-ZupoWindow ZupoInstance::HandleOf(const Tab* window) const {
-  return window ? HandleOf(&window->GetCommander()) : ZupoWindow::None;
+ZupoWindow ZupoInstance::HandleOf(const DocumentTab* window) const {
+  const auto* const found =
+      window ? windows_.FindIf([&](ZupoWindowEntry& entry) { return entry.Commander().GetTab() == window; }) : nullptr;
+  return found ? found->Handle() : ZupoWindow::None;
 }
 
 ZupoWindow ZupoInstance::HandleOf(const DisplayWindow& window) const {

@@ -11,6 +11,7 @@
 namespace torvi {
 
 class DisplayWindow;
+class DocumentTab;
 class EngineHost;
 class ScreenEntry;
 class Tab;
@@ -47,7 +48,7 @@ class ZupoInstance : public Singleton<ZupoInstance> {
   ZupoWindowEntry* FindWindowEntry(const WindowCommander* commander) const;
   // None for null, and for a window that is no tab's.
   ZupoWindow HandleOf(const WindowCommander* commander) const;
-  ZupoWindow HandleOf(const Tab* window) const;
+  ZupoWindow HandleOf(const DocumentTab* window) const;
   ZupoWindow HandleOf(const DisplayWindow& window) const;
   void ReformatAllWindows();
   InstanceServices& Services() const { return *services_; }

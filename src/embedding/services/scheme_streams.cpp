@@ -1,5 +1,6 @@
 #include "embedding/services/scheme_streams.h"
 
+#include "browsing/tab.h"
 #include "embedding/core/zupo_instance.h"
 #include "embedding/services/instance_services.h"
 #include "url/url_manager.h"

@@ -2,9 +2,10 @@
 
 #include "forms/form_object.h"
 
-#include "browsing/frames_document.h"
 #include "display/paint_device.h"
+#include "document/document_context.h"
 #include "document/document_memory_account.h"
+#include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "forms/document_forms.h"
 #include "forms/form_value.h"
@@ -48,17 +49,17 @@ void RedrawCoveredBorder(PaintDevice& device, const LayoutProperties& style, con
 
 FormObject::FormObject(FramesDocument& document, HtmlElement& element)
     : document_(document),
-      rendering_(document),
+      rendering_(*DocumentContext(&document).rendering),
       element_(element),
       listener_(std::make_unique<FormWidgetListener>(*this)) {
-  PaintDevice* const device = document.GetVisualDevice();
+  PaintDevice* const device = rendering_.GetView().GetVisualDevice();
   SetParentInputContext(device ? &device->GetInputContext() : nullptr);
 }
 
 FormObject::~FormObject() {
   bubble_.reset();
   if (FormValue* value = element_.GetFormValue()) value->Unexternalize(*this);
-  DocumentFormMarks& marks = document_.GetForms().GetMarks();
+  DocumentFormMarks& marks = DocumentContext(&document_).forms->GetMarks();
   if (marks.focused_form_object == this) marks.focused_form_object = nullptr;
   if (marks.default_button == &element_) marks.default_button = nullptr;
   if (widget_) {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "browsing/navigation/navigation_options.h"
 #include "document/document_context.h"
 #include "document/document_events.h"
 #include "document/document_rendering.h"
 #include "document/html_element.h"
+#include "document/link_target.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
 #include "forms/document_forms.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browsing/navigation/navigation_options.h"
+#include "document/link_target.h"
 #include "foundation/status.h"
 #include "platform/geometry.h"
 

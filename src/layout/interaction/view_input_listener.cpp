@@ -36,8 +36,10 @@ PointerEvent InDocument(const DocumentRendering& document, PointerEvent event) {
   return event;
 }
 
-FormObject* FindControlAt(FramesDocument& document, Point position) {
-  const LayoutBox* box = HitTestDocument(document, position).box;
+/// A document without a page of its own, such as a frameset, holds no controls.
+FormObject* FindControlAt(const DocumentRendering& document, Point position) {
+  const HtmlDocument* page = document.GetHtmlDocument();
+  const LayoutBox* box = page ? HitTestDocument(page->GetFramesDocument(), position).box : nullptr;
   return box ? box->GetFormObject() : nullptr;
 }
 
@@ -79,7 +81,7 @@ void ViewInputListener::PressRightButton(DocumentRendering& document) {
   if (!document.GetView().IsTopDocument()) document.GetEvents().ActivateFrame();
   if (ScriptsGetRightClicks(document)) {
     document.GetEvents().OnMouseDown(event);
-  } else if (FormObject* control = FindControlAt(*device_.GetDocument(), InDocument(document, event).position)) {
+  } else if (FormObject* control = FindControlAt(document, InDocument(document, event).position)) {
     control->OnMouseDown(InDocument(document, event));
   }
 }
@@ -102,7 +104,7 @@ void ViewInputListener::ReleaseRightButton(DocumentRendering& document) {
   if (ScriptsGetRightClicks(document)) document.GetEvents().OnMouseUp(event);
   if (!page || !document.GetView().IsCurrent()) return;
   const PointerEvent release = InDocument(document, event);
-  if (FormObject* control = FindControlAt(*device_.GetDocument(), release.position)) {
+  if (FormObject* control = FindControlAt(document, release.position)) {
     if (!ScriptsGetRightClicks(document)) control->OnMouseUp(release);
   } else if (wants_menu) {
     document.GetEvents().RequestContextMenu(release.position, view_point);
@@ -133,10 +135,12 @@ bool ViewInputListener::OnWheel(int delta, bool vertical, ContentView&) {
 
 ContentView* ViewInputListener::HitTest(Point point, ContentView& view) {
   ContentView* child = view.ChildAt(point);
-  FramesDocument* document = device_.GetDocument();
-  if (!child || !document || !device_.GetRendering()->GetHtmlDocument()) return child;
-  const LayoutBox* box =
-      HitTestDocument(*document, device_.ScalePointToDoc(point) + device_.GetScroller().GetScrollPosition()).box;
+  const DocumentRendering* document = device_.GetRendering();
+  const HtmlDocument* page = document ? document->GetHtmlDocument() : nullptr;
+  if (!child || !page) return child;
+  const LayoutBox* box = HitTestDocument(page->GetFramesDocument(),
+                                         device_.ScalePointToDoc(point) + device_.GetScroller().GetScrollPosition())
+                             .box;
   // The reflow before the hit test may have taken the child away.
   return box && box->IsReplacedContent() && !box->IsImageContent() && !box->GetFormObject() ? view.ChildAt(point)
                                                                                             : nullptr;

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "browsing/frames_document.h"
 #include "display/paint_device.h"
 #include "document/document_profile.h"
+#include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "document/tree/embedded_objects.h"
 #include "dom/dom_event_type.h"
@@ -64,7 +64,7 @@ IntrinsicSize EmbedContent::GetIntrinsicSize(LayoutContext& context) {
 }
 
 void EmbedContent::OnSized(LayoutContext& context, Size) {
-  if (state_ == State::Undecided) state_ = SetupPlugin(*context.frames_doc);
+  if (state_ == State::Undecided) state_ = SetupPlugin(context);
   // Painting shows it again, where it now belongs.
   if (window_) context.device->ShowPluginWindow(*window_, false);
 }
@@ -74,8 +74,9 @@ void EmbedContent::MarkContentDirty(DocumentRendering& document) {
   if (state_ == State::Undecided) element().MarkPropsDirty(&document);
 }
 
-EmbedContent::State EmbedContent::SetupPlugin(FramesDocument& frames_doc) {
-  if (!frames_doc.GetProfile()->IsEnabled(DocumentFeature::Plugins)) return State::Undecided;
+EmbedContent::State EmbedContent::SetupPlugin(LayoutContext& context) {
+  DocumentRendering& document = *context.rendering;
+  if (!document.GetProfile()->IsEnabled(DocumentFeature::Plugins)) return State::Undecided;
   const Url source = GetEmbeddedUrl(element());
   const Url url = source.Final();
   const NarrowString type = GetEmbeddedType(element(), url);
@@ -84,24 +85,23 @@ EmbedContent::State EmbedContent::SetupPlugin(FramesDocument& frames_doc) {
   const ViewerDecision decision = ViewerManager::Get().GetActionForContentType(url, type);
   State state = State::Placeholder;
   if (decision.action == ViewerAction::Plugin) {
-    const bool may_script = ScriptPrefs::Get().Boolean(ScriptPref::Scripting, frames_doc.GetHostName());
-    if (may_script || !IsScriptableMedia(type)) state = StartPlugin(frames_doc, url, decision);
+    const bool may_script = ScriptPrefs::Get().Boolean(ScriptPref::Scripting, document.GetHostName());
+    if (may_script || !IsScriptableMedia(type)) state = StartPlugin(context, url, decision);
   } else if (decision.action == ViewerAction::Show || IsHiddenByAttribute()) {
-    state = url.IsLoading() ? State::Undecided : PlaySound(frames_doc, url);
+    state = url.IsLoading() ? State::Undecided : PlaySound(document, url);
   }
-  if (state == State::Placeholder && url.IsLoading()) frames_doc.RemoveInlineRef(source, element(), InlineKind::Embed);
+  if (state == State::Placeholder && url.IsLoading()) document.RemoveInlineRef(source, element(), InlineKind::Embed);
   return state;
 }
 
-EmbedContent::State EmbedContent::StartPlugin(FramesDocument& frames_doc, const Url& url,
-                                              const ViewerDecision& decision) {
+EmbedContent::State EmbedContent::StartPlugin(LayoutContext& context, const Url& url, const ViewerDecision& decision) {
   PluginManager* plugins = PluginManager::TryGet();
   if (!plugins) return State::Placeholder;
   const Size size = box().GetContentRect().GetSize();
   const PluginRequest request{decision.application, decision.mime_type, ReadParameters(element(), size),
-                              frames_doc.IsPluginWrapper(),
+                              context.rendering->IsPluginWrapper(),
                               element().IsMatchingType(ElementType::Embed) && element().GetEmbedUrl().IsEmpty()};
-  instance_ = plugins->CreateInstance(frames_doc, element(), url, request);
+  instance_ = plugins->CreateInstance(*context.frames_doc, element(), url, request);
   if (!instance_) return State::Placeholder;
 
   // The source's data goes to the plug-in as its first stream.
@@ -112,16 +112,16 @@ EmbedContent::State EmbedContent::StartPlugin(FramesDocument& frames_doc, const 
   return State::Running;
 }
 
-EmbedContent::State EmbedContent::PlaySound(FramesDocument& frames_doc, const Url& url) const {
+EmbedContent::State EmbedContent::PlaySound(const DocumentRendering& document, const Url& url) const {
   const ContentType type = url.GetContentType();
   if (!url.IsLoaded() || (type != ContentType::Wav && type != ContentType::Midi)) return State::Placeholder;
   if (IsError(url.EnsureCacheLoaded())) return State::Placeholder;
   const WideString path = url.LocalFilePath();
   if (path.empty()) return State::Placeholder;
 
-  const auto allows = [&](DocPref pref) { return DocPrefs::Get().Boolean(pref, frames_doc.GetHostName()); };
+  const auto allows = [&](DocPref pref) { return DocPrefs::Get().Boolean(pref, document.GetHostName()); };
   if (allows(DocPref::PlayBackgroundSound) && allows(DocPref::SoundsEnabled)) {
-    PaintDevice& device = *frames_doc.GetVisualDevice();
+    PaintDevice& device = *document.GetView().GetVisualDevice();
     type == ContentType::Wav ? device.PlayWaveSound(path) : device.PlayMidiSound(path);
   }
   return State::SoundPlayed;

@@ -35,9 +35,9 @@ class EmbedContent final : public ReplacedContent {
   void OnSized(LayoutContext& context, Size unfitted) override;
 
   bool IsHiddenByAttribute() const;
-  State SetupPlugin(FramesDocument& frames_doc);
-  State StartPlugin(FramesDocument& frames_doc, const Url& url, const ViewerDecision& decision);
-  State PlaySound(FramesDocument& frames_doc, const Url& url) const;
+  State SetupPlugin(LayoutContext& context);
+  State StartPlugin(LayoutContext& context, const Url& url, const ViewerDecision& decision);
+  State PlaySound(const DocumentRendering& document, const Url& url) const;
 
   void DestroyInstance();
 
