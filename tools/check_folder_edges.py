@@ -36,20 +36,17 @@ HOST_HEADER = re.compile(
     r"SDL|ft2build|freetype/|fontconfig/|sys/|linux/|arpa/|net/|netinet/|"
     r"(dirent|dlfcn|fcntl|iconv|langinfo|netdb|poll|pthread|pwd|sched|semaphore|spawn|unistd)\.h")
 
-# The one-document tier reaches up into browsing/ for its document only from these folders and files. The rest of
-# layout/, style/ and widgets/, and all of display/, read the document through document/document_view.h and
-# document/document_rendering.h, which FramesDocument implements; a paint device reaches the document manager that
-# owns it through display/paint_device_owner.h. The element tree and the parser report to the document and reach its
-# scripts and its tab through document/document_load_state.h, document/document_script_host.h and
-# document/document_tab.h, a click's default action raises links and selections through document/document_events.h,
-# and a WML context reaches its frame through document/wml/wml_context_owner.h. The few files of document/ that still
-# reach browsing/ are listed in EXCEPTIONS by what they need.
+# The one-document tier reaches up into browsing/ for its document only from these folders and files. Layout, style,
+# widgets and display read the document through document/document_view.h and document/document_rendering.h, which
+# FramesDocument implements, the frame that shows it through document/document_frame.h and the tab through
+# document/document_tab.h; a paint device reaches the document manager that owns it through
+# display/paint_device_owner.h. The element tree and the parser report to the document and reach its scripts and its
+# tab through document/document_load_state.h, document/document_script_host.h and document/document_tab.h, a click's
+# default action raises links and selections through document/document_events.h, and a WML context reaches its frame
+# through document/wml/wml_context_owner.h. The few files of document/ that still reach browsing/ are listed in
+# EXCEPTIONS by what they need.
 DOCUMENT_TIER_BROWSING_USERS = [
     "forms",
-    "layout/layout_workplace.cpp",
-    "layout/navigation/candidate_search.cpp",
-    "layout/navigation/navigation_move.cpp",
-    "layout/replaced/inline_frame_content.cpp",
 ]
 
 # (folders or files that include, headers they may include, reason), as shell-style patterns relative to src/. Each is a
@@ -57,8 +54,8 @@ DOCUMENT_TIER_BROWSING_USERS = [
 EXCEPTIONS = [
     (DOCUMENT_TIER_BROWSING_USERS, ["browsing/*"],
      "FramesDocument, the document's hub, and the tab, frame and store records it hands out still live in browsing/; "
-     "the forms folder and the listed files reach them directly for what the document's small interfaces do not "
-     "cover yet: scripts and the console, the tab, inline frames and frame sets, and the stores"),
+     "the forms folder reaches them directly for what the document's small interfaces do not cover yet: scripts and "
+     "the console, the tab, inline frames and frame sets, and the stores"),
     (["document/document_context.cpp"], ["browsing/frames_document.h"],
      "the one place of the document tier that sees FramesDocument whole: it hands out the document's parts and the "
      "interfaces that the tree, layout and scripts hold of it"),

@@ -93,6 +93,7 @@ class FramesDocument final : public Document,
   DocumentSelection& GetSelection() const override { return *selection_; }
   /// The frames inside the document: its frameset or its inline frames.
   FrameTree& GetFrameTree() const override { return *frames_; }
+  FrameElement* FindFrameByElement(const HtmlElement& element) const override;
 
   // Address and identity.
 
@@ -125,7 +126,7 @@ class FramesDocument final : public Document,
   bool NeedsReload(ExpirySetting expiry) const;
   bool IsBeingDeleted() const override { return teardown_ == Teardown::Deleting; }
   /// Free is giving memory back, and has not come to taking the tree down.
-  bool IsBeingFreed() const { return teardown_ == Teardown::Freeing; }
+  bool IsBeingFreed() const override { return teardown_ == Teardown::Freeing; }
   HistoryNavigationMode GetHistoryNavigationMode() const;
   void SetHistoryModeOverride(HistoryNavigationMode mode) { history_mode_override_ = mode; }
   HistoryNavigationMode GetHistoryModeOverride() const { return history_mode_override_; }
@@ -212,7 +213,7 @@ class FramesDocument final : public Document,
   /// A setting of the document's rendering mode, as the site's own preferences may override it.
   int GetRenderingSetting(RenderingSetting setting) const override;
   /// Layout found the narrowest width that the page fits.
-  void SetMinimumWidth(int width) { mode_.minimum_width = width; }
+  void SetMinimumWidth(int width) override { mode_.minimum_width = width; }
   IframePolicy GetIframePolicy() const;
   /// The width to which paragraphs are limited, or -1.
   int GetTextColumnWidth() const override;
@@ -225,7 +226,7 @@ class FramesDocument final : public Document,
   // Size and position.
 
   void SetViewSize(int width, int height, bool reflow);
-  void RecalculateLayoutViewSize(bool keep_position);
+  void RecalculateLayoutViewSize(bool keep_position) override;
   int GetDocWidth() const override;
   int GetDocHeight() const override;
   int GetNegativeOverflow() const override;

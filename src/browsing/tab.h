@@ -196,7 +196,7 @@ class Tab final : public ListElement<Tab>, public MessageObject, public WeakTarg
   bool LimitsParagraphWidth() const { return limit_paragraph_width_; }
   void SetLimitParagraphWidth(bool limit);
   /// "FlexRoot Max Width": the virtual width of a desktop layout, or 0.
-  int GetFlexRootMaxWidth() const { return flex_root_max_width_; }
+  int GetFlexRootMaxWidth() const override { return flex_root_max_width_; }
   /// The width that the embedder wants for a column of text, if it has a wish.
   std::optional<int> GetPlatformTextColumnWidth() const;
   /// A switch of the embedder's, kept for layout to read.
@@ -227,6 +227,9 @@ class Tab final : public ListElement<Tab>, public MessageObject, public WeakTarg
   void NotifyPositionHint(Point position) { GetListener().OnPositionHint(commander_, position); }
   void NotifyHoverRects(const Rect& box, const Rect& paragraph) override {
     GetListener().OnHoverRects(commander_, box, paragraph);
+  }
+  void NotifyViewportChanged(const ViewportReport& report) override {
+    GetListener().OnViewportChanged(commander_, report);
   }
   Size QueryScreenSize() override { return GetListener().GetScreenSize(commander_); }
   void NotifyAccessKeyAdded(HtmlElement& element, char16_t key) override {

@@ -63,6 +63,8 @@ class DocumentRendering {
   virtual FrameTree& GetFrameTree() const = 0;
   /// Focus, hover and selection, across the frames.
   virtual DocumentSelection& GetSelection() const = 0;
+  /// The frame that the element shows; null when it shows none.
+  virtual DocumentFrame* FindFrameByElement(const HtmlElement& element) const = 0;
   /// The pages of a paged medium, which forced page breaks close.
   virtual Pagination& GetPages() const = 0;
 
@@ -72,6 +74,8 @@ class DocumentRendering {
   virtual int GetRenderingSetting(RenderingSetting setting) const = 0;
   /// The view is narrower than the least width that the mode lays the document out at.
   bool IsNarrowerThanMinimum() const { return GetMode().IsNarrowerThanMinimum(GetView().GetViewWidth()); }
+  /// Layout found the narrowest width that the page fits.
+  virtual void SetMinimumWidth(int width) = 0;
   /// The width to which paragraphs are limited, or -1.
   virtual int GetTextColumnWidth() const = 0;
   /// The address that the data really came from.
@@ -86,6 +90,8 @@ class DocumentRendering {
   virtual bool IsInlineFrame() const = 0;
   /// The document is being destroyed, or its tree is being taken down.
   virtual bool IsBeingDeleted() const = 0;
+  /// The document is giving memory back, and has not come to taking the tree down.
+  virtual bool IsBeingFreed() const = 0;
   virtual bool IsReflowing() const = 0;
   /// True while style sheets hold layout back.
   virtual bool HasPendingInlineLoads() const = 0;
@@ -116,6 +122,8 @@ class DocumentRendering {
   virtual bool IsFinishDone() const = 0;
   /// How far right-to-left content reaches left of the origin.
   virtual int GetNegativeOverflow() const = 0;
+  /// Works out the size that the document is laid out for again, as a scroll bar came or went.
+  virtual void RecalculateLayoutViewSize(bool keep_position) = 0;
   /// Moves the view, within the document, while the document is shown.
   virtual void ScrollTo(int x, int y) = 0;
   /// Asks for a reflow of the document, which the message loop runs.

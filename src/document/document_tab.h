@@ -12,9 +12,18 @@ class HtmlElement;
 enum class CursorShape : uint8_t;
 enum class DocumentViewMode : uint8_t;
 
-/// The tab that shows a document, as the page's tree, focus, pointer and controls report to it: the title and the
-/// status line, the pointer's shape, the zoom and the text search, what the embedder hears of the page, and the screen
-/// it is on; and the user's choices that a page is parsed with.
+/// The zoom limits that a page asks for, in percent; 0 where it names none.
+struct ViewportReport {
+  int initial_scale = 0;
+  int minimum_scale = 0;
+  int maximum_scale = 0;
+  bool user_scalable = true;
+  bool declared = false;
+};
+
+/// The tab that shows a document, as the page's tree, focus, pointer, controls and layout report to it: the title and
+/// the status line, the pointer's shape, the zoom and the text search, what the embedder hears of the page and its
+/// viewport, and the screen it is on; and the user's choices that a page is parsed and laid out with.
 class DocumentTab {
  public:
   /// The page's title may have changed; when `deferred`, the tab reads it from the message loop.
@@ -33,6 +42,8 @@ class DocumentTab {
   virtual void ResetTextSearch() = 0;
   /// The box under the pointer and its line or block, in the top document, for the embedder to zoom to.
   virtual void NotifyHoverRects(const Rect& box, const Rect& paragraph) = 0;
+  /// The page has declared its viewport, or the tab shows a page that has none.
+  virtual void NotifyViewportChanged(const ViewportReport& report) = 0;
   /// The size of the screen that the tab is shown on, in pixels, as media queries see it.
   virtual Size QueryScreenSize() = 0;
   /// A condition, such as running out of memory, that the tab reports once its load ends.
@@ -52,6 +63,8 @@ class DocumentTab {
   virtual DocumentViewMode GetDocumentMode() const = 0;
   /// The tab shows a part of a MIME document, such as a mail message.
   virtual bool HasContextContent() const = 0;
+  /// "FlexRoot Max Width": the virtual width of a desktop layout, or 0.
+  virtual int GetFlexRootMaxWidth() const = 0;
 
  protected:
   ~DocumentTab() = default;

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "browsing/frames/frame_element.h"
-#include "browsing/frames_document.h"
-#include "browsing/tab.h"
 #include "display/paint_device.h"
+#include "document/document_context.h"
+#include "document/document_frame.h"
+#include "document/document_rendering.h"
+#include "document/document_tab.h"
 #include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
@@ -17,6 +18,7 @@
 #include "layout/cascade/box_builder.h"
 #include "layout/cascade/style_cache.h"
 #include "layout/layout_context.h"
+#include "layout/paged/pagination.h"
 #include "prefs/collections/display_prefs.h"
 #include "style/counter_list.h"
 #include "style/layout_properties.h"
@@ -33,14 +35,14 @@ Size GetScreenSize() { return ScreenInfo::Get().GetRect().GetSize(); }
 
 LayoutWorkplace::LayoutWorkplace(FramesDocument* frames_doc)
     : frames_doc_(frames_doc),
-      rendering_(frames_doc),
+      rendering_(DocumentContext(frames_doc).rendering),
       styles_(std::make_unique<StyleCache>()),
       counters_(std::make_unique<CounterList>()) {}
 
 LayoutWorkplace::~LayoutWorkplace() = default;
 
-HtmlElement* LayoutWorkplace::Root() const { return frames_doc_ ? frames_doc_->GetDocRoot() : nullptr; }
-DocumentProfile* LayoutWorkplace::Profile() const { return frames_doc_ ? frames_doc_->GetProfile() : nullptr; }
+HtmlElement* LayoutWorkplace::Root() const { return rendering_ ? rendering_->GetDocRoot() : nullptr; }
+DocumentProfile* LayoutWorkplace::Profile() const { return rendering_ ? rendering_->GetProfile() : nullptr; }
 
 VerticalBox* LayoutWorkplace::GetRootBox() const {
   LayoutBox* box = Root() ? Root()->layout_box() : nullptr;
@@ -55,17 +57,18 @@ bool LayoutWorkplace::NeedsReflow() const {
 }
 
 bool LayoutWorkplace::HasDirtyFrames() const {
-  if (!frames_doc_) return false;
-  return std::ranges::any_of(frames_doc_->GetFrameTree().GetDocuments(), [](const FramesDocument* document) {
-    const FrameElement* frame = document->GetFrameElement();
-    const LayoutWorkplace* workplace = document->GetLayoutWorkplace();
+  if (!rendering_) return false;
+  return std::ranges::any_of(rendering_->GetFrameTree().GetDocuments(), [](FramesDocument* document) {
+    const DocumentRendering& inner = *DocumentContext(document).rendering;
+    const DocumentFrame* frame = inner.GetFrameElement();
+    const LayoutWorkplace* workplace = inner.GetLayoutWorkplace();
     return frame && frame->IsInReplacedContent() && workplace && workplace->NeedsReflow();
   });
 }
 
 Status LayoutWorkplace::Reflow(bool& completed, bool full, bool repeat) {
   completed = false;
-  if (!Root() || !frames_doc_->GetVisualDevice()) return STATUS_OK;
+  if (!Root() || !rendering_->GetView().GetVisualDevice()) return STATUS_OK;
   if (reflow_in_progress_) return STATUS_LAYOUT_INCOMPLETE;
   const double start = GetRuntimeMS();
   boxes_laid_out_ = 0;
@@ -83,7 +86,7 @@ Status LayoutWorkplace::Reflow(bool& completed, bool full, bool repeat) {
   total_reflow_ms_ += GetRuntimeMS() - start;
   if (NeedsReflow()) return STATUS_OK;
 
-  frames_doc_->GetLogicalDocument()->SetLayoutComplete();
+  rendering_->GetLogicalDocument()->SetLayoutComplete();
   if (changed) {
     completed = true;
     ++reflow_count_;
@@ -104,9 +107,9 @@ bool LayoutWorkplace::RunPass(bool full) {
   boxes_laid_out_ += context.boxes_laid_out;
   ProcessDirtyElements();
   if (!changed) return false;
-  if (LogicalDocument* logical_document = frames_doc_->GetLogicalDocument()) counters_->Update(*logical_document);
+  if (LogicalDocument* logical_document = rendering_->GetLogicalDocument()) counters_->Update(*logical_document);
   // A scrollbar that comes or goes changes the view, which the next pass takes into account.
-  frames_doc_->RecalculateLayoutViewSize(true);
+  rendering_->RecalculateLayoutViewSize(true);
   return true;
 }
 
@@ -144,7 +147,7 @@ void LayoutWorkplace::LayoutRootBox(LayoutContext& context, VerticalBox& root) {
     viewport.width = std::max({wanted, widths.normal_minimum, GetRootViewWidth()});
   }
   if (context.paginate) {
-    frames_doc_->GetPages().Reset();
+    rendering_->GetPages().Reset();
     root.SetNeedsLayout();
     if (LayoutBox* child = root.FirstChildBox()) child->SetNeedsLayout();
   }
@@ -154,8 +157,8 @@ void LayoutWorkplace::LayoutRootBox(LayoutContext& context, VerticalBox& root) {
   positioned.Run(root);
   Rect extent = positioned.extent();
   // Pages that are built of absolutely positioned boxes are narrowed as a whole.
-  if (frames_doc_->GetMode().UsesMinimumWidth()) frames_doc_->SetMinimumWidth(positioned.minimum_width());
-  if (frames_doc_->IsNarrowerThanMinimum()) {
+  if (rendering_->GetMode().UsesMinimumWidth()) rendering_->SetMinimumWidth(positioned.minimum_width());
+  if (rendering_->IsNarrowerThanMinimum()) {
     PositionedLayout squeezed(context, viewport, viewport.width * 100 / std::max(positioned.minimum_width(), 1));
     squeezed.Run(root);
     extent = squeezed.extent();
@@ -179,7 +182,7 @@ void LayoutWorkplace::RepaintChanges(const LayoutContext& context, const BoxBuil
 
 void LayoutWorkplace::LoadSkippedStyleSheets() {
   DocumentProfile& profile = *Profile();
-  if (const Tab* window = frames_doc_->GetTab()) profile.SetViewMode(window->GetDocumentMode());
+  if (const DocumentTab* window = rendering_->GetView().GetTab()) profile.SetViewMode(window->GetDocumentMode());
   if (profile.style_blocked() && profile.WantsAuthorStyle()) profile.LoadStyleLinks();
 }
 
@@ -197,25 +200,28 @@ void LayoutWorkplace::AbandonLayout() {
 }
 
 Status LayoutWorkplace::ReflowInlineFrames() {
-  for (FramesDocument* document : frames_doc_->GetFrameTree().GetDocuments()) {
-    const FrameElement* frame = document->GetFrameElement();
-    const LayoutWorkplace* workplace = document->GetLayoutWorkplace();
+  for (FramesDocument* document : rendering_->GetFrameTree().GetDocuments()) {
+    DocumentRendering& inner = *DocumentContext(document).rendering;
+    const DocumentFrame* frame = inner.GetFrameElement();
+    const LayoutWorkplace* workplace = inner.GetLayoutWorkplace();
     if (!frame || !frame->IsInReplacedContent() || !workplace || !workplace->NeedsReflow()) continue;
-    if (!document->IsReflowing()) RETURN_IF_ERROR(document->Reflow({.until_done = true}));
+    if (!inner.IsReflowing()) RETURN_IF_ERROR(inner.Reflow({.until_done = true}));
   }
   return STATUS_OK;
 }
 
 void LayoutWorkplace::NotifyFrameElement() {
-  const FrameElement* frame = frames_doc_ ? frames_doc_->GetFrameElement() : nullptr;
-  if (!frame || !frame->IsInReplacedContent() || !frame->GetElement()) return;
-  if (LayoutBox* box = frame->GetElement()->layout_box()) box->OnInlineLoaded(frame->GetOwner());
+  const DocumentFrame* frame = rendering_ ? rendering_->GetFrameElement() : nullptr;
+  // The frame's element lies in the document that holds the frame.
+  DocumentRendering* owner = rendering_ ? rendering_->GetParentDocument() : nullptr;
+  if (!frame || !owner || !frame->IsInReplacedContent() || !frame->GetElement()) return;
+  if (LayoutBox* box = frame->GetElement()->layout_box()) box->OnInlineLoaded(*owner);
 }
 
 void LayoutWorkplace::ProcessDirtyElements() {
   for (size_t left = dirty_elements_.size(); left > 0 && !dirty_elements_.empty(); --left) {
     HtmlElement* element = dirty_elements_.extract(dirty_elements_.begin()).value();
-    if (LayoutBox* box = element->layout_box()) box->OnInlineLoaded(*frames_doc_);
+    if (LayoutBox* box = element->layout_box()) box->OnInlineLoaded(*rendering_);
   }
 }
 
@@ -229,19 +235,19 @@ void LayoutWorkplace::OnBoxRemoved(const LayoutBox& box) {
   HtmlElement& element = *box.GetElement();
   dirty_elements_.erase(&element);
   boxes_removed_ = true;
-  if (!frames_doc_->IsBeingDeleted() && !frames_doc_->IsBeingFreed()) element.MarkDirty(rendering_);
+  if (!rendering_->IsBeingDeleted() && !rendering_->IsBeingFreed()) element.MarkDirty(rendering_);
 }
 
 void LayoutWorkplace::SetReflowingTree(bool reflowing) {
   reflowing_ = reflowing;
-  if (!frames_doc_) return;
-  for (const FramesDocument* document : frames_doc_->GetFrameTree().GetDocuments()) {
-    if (LayoutWorkplace* workplace = document->GetLayoutWorkplace()) workplace->SetReflowingTree(reflowing);
+  if (!rendering_) return;
+  for (FramesDocument* document : rendering_->GetFrameTree().GetDocuments()) {
+    if (LayoutWorkplace* workplace = DocumentContext(document).workplace()) workplace->SetReflowingTree(reflowing);
   }
 }
 
 void LayoutWorkplace::MarkDirtyForFrame(bool reflowing) {
-  const FramesDocument* document = frames_doc_;
+  const DocumentRendering* document = rendering_;
   while (document && document->IsInlineFrame()) document = document->GetParentDocument();
   LayoutWorkplace* top = document ? document->GetLayoutWorkplace() : nullptr;
   (top ? top : this)->SetReflowingTree(reflowing);
@@ -249,34 +255,35 @@ void LayoutWorkplace::MarkDirtyForFrame(bool reflowing) {
 
 /// The size that the document is offered. A frame that grows to fit its document offers its size from before.
 Size LayoutWorkplace::GetFrameSize() const {
-  if (viewport_.width != 0 && frames_doc_->IsTopDocument()) return {viewport_.width, viewport_.height};
-  const Size view{frames_doc_->GetViewWidth(), frames_doc_->GetViewHeight()};
-  const FrameElement* frame = frames_doc_->GetFrameElement();
+  const DocumentView& shown = rendering_->GetView();
+  if (viewport_.width != 0 && shown.IsTopDocument()) return {viewport_.width, viewport_.height};
+  const Size view{shown.GetViewWidth(), shown.GetViewHeight()};
+  const DocumentFrame* frame = rendering_->GetFrameElement();
   if (!frame || frame->IsInlineFrame()) return view;
-  if (frames_doc_->GetMode().AreFramesStacked()) return {view.width, 0};
-  return frames_doc_->GetMode().AreFramesSmart() && !frame->GetNaturalSize().IsEmpty() ? frame->GetNaturalSize() : view;
+  if (rendering_->GetMode().AreFramesStacked()) return {view.width, 0};
+  return rendering_->GetMode().AreFramesSmart() && !frame->GetNaturalSize().IsEmpty() ? frame->GetNaturalSize() : view;
 }
 
 bool LayoutWorkplace::CanUseView() const {
-  const Tab* window = frames_doc_ ? frames_doc_->GetTab() : nullptr;
-  return window && window->GetFlexRootMaxWidth() != 0 && frames_doc_->GetMode().layout == LayoutMode::Normal &&
-         !handheld_ && viewport_.width == 0 && frames_doc_->IsTopDocument();
+  const DocumentTab* window = rendering_ ? rendering_->GetView().GetTab() : nullptr;
+  return window && window->GetFlexRootMaxWidth() != 0 && rendering_->GetMode().layout == LayoutMode::Normal &&
+         !handheld_ && viewport_.width == 0 && rendering_->GetView().IsTopDocument();
 }
 
 int LayoutWorkplace::GetViewportWidth() const {
   if (CanUseView() && GetRootBox()) return GetRootBox()->GetWidth();
-  return frames_doc_ ? GetFrameSize().width : 0;
+  return rendering_ ? GetFrameSize().width : 0;
 }
 
-int LayoutWorkplace::GetViewportHeight() const { return frames_doc_ ? GetFrameSize().height : 0; }
+int LayoutWorkplace::GetViewportHeight() const { return rendering_ ? GetFrameSize().height : 0; }
 
 int LayoutWorkplace::GetRootViewWidth() const {
   const int least = CanUseView() ? DisplayPrefs::Get().Integer(DisplayPref::FlexRootMinWidth) : 0;
-  return std::max(least, frames_doc_ ? GetFrameSize().width : 0);
+  return std::max(least, rendering_ ? GetFrameSize().width : 0);
 }
 
 int LayoutWorkplace::GetRootViewHeightBasis() const {
-  return CanUseView() ? frames_doc_->GetTab()->GetFlexRootMaxWidth() : GetViewportWidth();
+  return CanUseView() ? rendering_->GetView().GetTab()->GetFlexRootMaxWidth() : GetViewportWidth();
 }
 
 void LayoutWorkplace::SetHandheldDocument() {
@@ -288,12 +295,11 @@ void LayoutWorkplace::SetViewportMeta(WideView content) {
   ViewportMetaComplete(viewport_, GetScreenSize());
   if (!Root()) return;
   Root()->MarkDirty(rendering_);
-  Tab* window = frames_doc_->GetTab();
-  if (!window || !frames_doc_->IsTopDocument()) return;
+  DocumentTab* window = rendering_->GetView().GetTab();
+  if (!window || !rendering_->GetView().IsTopDocument()) return;
   const auto percent = [](double scale) { return static_cast<int>(scale * 100); };
-  window->GetListener().OnViewportChanged(window->GetCommander(),
-                                          {percent(viewport_.initial_scale), percent(viewport_.minimum_scale),
-                                           percent(viewport_.maximum_scale), viewport_.user_scalable, true});
+  window->NotifyViewportChanged({percent(viewport_.initial_scale), percent(viewport_.minimum_scale),
+                                 percent(viewport_.maximum_scale), viewport_.user_scalable, true});
 }
 
 void LayoutWorkplace::HandleLayoutModeChange() {

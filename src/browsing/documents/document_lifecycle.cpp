@@ -112,7 +112,7 @@ void FramesDocument::ReportViewport() {
     report = {percent(viewport.initial_scale), percent(viewport.minimum_scale), percent(viewport.maximum_scale),
               viewport.user_scalable, true};
   }
-  GetTab()->GetListener().OnViewportChanged(GetTab()->GetCommander(), report);
+  GetTab()->NotifyViewportChanged(report);
 }
 
 void FramesDocument::SetAsCurrentDocument(bool current) {

@@ -13,8 +13,7 @@ class DocumentPages final : public Pagination {
  public:
   explicit DocumentPages(FramesDocument& document) : document_(document) {}
 
-  /// Starts again with one open page as wide as the view.
-  void Reset();
+  void Reset() override;
   void Clear() { list_.Clear(); }
   int Count() const override;
   /// This document's own list, whatever the pages around an inline frame.

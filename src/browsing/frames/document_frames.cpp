@@ -149,6 +149,10 @@ void FramesDocument::SetFramePolicy(FramePolicy policy) {
 
 // Inline frames.
 
+FrameElement* FramesDocument::FindFrameByElement(const HtmlElement& element) const {
+  return frames_->FindByElement(element);
+}
+
 FrameElement* FramesDocument::CreateInlineFrame(int width, int height, HtmlElement& element, bool load_now, bool show) {
   if (frames_->IsFrameset() || IsBeingDeleted()) return nullptr;
   FrameElement* root = frames_->GetInlineFramesRoot();

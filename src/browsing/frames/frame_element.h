@@ -50,8 +50,8 @@ class FrameElement final : public DocumentFrame {
   FramesDocument& GetOwner() const override { return owner_; }
   FramesDocument* GetOwnerFramesetTop() const;
   DocumentManager* GetDocManager() const { return manager_.get(); }
-  FramesDocument* GetCurrentDocument() const;
-  PaintDevice* GetVisualDevice() const { return device_.get(); }
+  FramesDocument* GetCurrentDocument() const override;
+  PaintDevice* GetVisualDevice() const override { return device_.get(); }
   HtmlElement* GetElement() const override { return element_; }
   /// The element, or the one that it was generated for.
   HtmlElement* GetElementActual() const;
@@ -68,7 +68,7 @@ class FrameElement final : public DocumentFrame {
   void SetHidden() { hidden_ = true; }
   bool IsBeingDestroyed() const { return being_destroyed_; }
   bool IsInReplacedContent() const override { return in_replaced_content_; }
-  void SetInReplacedContent(bool inside) { in_replaced_content_ = inside; }
+  void SetInReplacedContent(bool inside) override { in_replaced_content_ = inside; }
   FrameScrolling GetScrolling() const { return scrolling_; }
   bool HasFrameBorder() const { return frame_border_; }
   int GetMarginWidth() const { return margins_.width; }
@@ -79,7 +79,7 @@ class FrameElement final : public DocumentFrame {
   bool HasRenderModeHint() const { return mode_hint_.has_value(); }
   LayoutMode GetLayoutMode() const;
   /// The address that the element names.
-  Url GetSourceUrl() const;
+  Url GetSourceUrl() const override;
 
   // The tree.
 
@@ -108,24 +108,24 @@ class FrameElement final : public DocumentFrame {
 
   // Geometry and views.
 
-  const Rect& GetRect() const { return rect_; }
+  const Rect& GetRect() const override { return rect_; }
   int GetWidth() const { return rect_.width; }
   int GetHeight() const { return rect_.height; }
   int GetAbsX() const override;
   int GetAbsY() const override;
   /// The size in document units.
   Size GetDocumentSize() const { return document_size_; }
-  void SetDocumentSize(Size size) { document_size_ = size; }
+  void SetDocumentSize(Size size) override { document_size_ = size; }
   /// The size that frameset layout gave, before the frame grew to fit its document.
-  Size GetNaturalSize() const { return natural_size_; }
+  Size GetNaturalSize() const override { return natural_size_; }
   void SetNaturalSize(Size size) { natural_size_ = size; }
-  void SetPosition(Point position);
+  void SetPosition(Point position) override;
   void SetGeometry(const Rect& rect);
-  void SetSize(int width, int height, bool reflow);
+  void SetSize(int width, int height, bool reflow) override;
   void UpdateDocumentViewSize(bool reflow);
   /// Puts the views of the subtree where the nodes are, and tells their documents.
   void UpdateViewRects();
-  void UpdateVisualDevices(bool show);
+  void UpdateVisualDevices(bool show) override;
   void SetLayoutScale(int percent);
   void VisitIntersecting(const Rect& rect);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layout/navigation/navigation_move.h"
+#include "browsing/tabs/navigation_move.h"
 
 namespace torvi {
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "document/document_tab.h"
 #include "foundation/strings/wide_string.h"
 #include "platform/geometry.h"
 #include "security/certificates/certificate_listener.h"
@@ -33,15 +34,6 @@ struct LoadingInformation {
   int64_t total_bytes = 0;
   WideString status_text;
   bool uploading = false;
-};
-
-/// The zoom limits that a page asks for, in percent; 0 where it names none.
-struct ViewportReport {
-  int initial_scale = 0;
-  int minimum_scale = 0;
-  int maximum_scale = 0;
-  bool user_scalable = true;
-  bool declared = false;
 };
 
 /// What lies under a request for the context menu.

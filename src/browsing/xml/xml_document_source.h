@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "browsing/xml/xml_source_token_handler.h"
+#include "document/parser/xml_source_token_handler.h"
 #include "xml/xml_parser.h"
 #include "xslt/xslt_stylesheet.h"
 

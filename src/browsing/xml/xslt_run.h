@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "browsing/xml/xml_source_token_handler.h"
+#include "document/parser/xml_source_token_handler.h"
 #include "foundation/messages/message_handler.h"
 #include "xml/content/xml_content_handler.h"
 #include "xml/xml_parser.h"

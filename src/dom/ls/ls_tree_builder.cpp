@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "browsing/xml/xml_source_token_handler.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/parser/xml_source_token_handler.h"
 #include "dom/dom_environment.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_node.h"

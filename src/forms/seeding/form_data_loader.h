@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "browsing/xml/xml_source_token_handler.h"
+#include "document/parser/xml_source_token_handler.h"
 #include "foundation/status.h"
 #include "xml/xml_parser.h"
 

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "browsing/frames/frame_element.h"
-#include "browsing/frames_document.h"
-#include "document/frame_tree.h"
+#include "document/document_frame.h"
+#include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "document/tree/image_maps.h"
 #include "foundation/core/status_condition.h"
@@ -45,7 +44,7 @@ class SpatialNavigationTraversal final : public TraversalObject {
       Consider({Kind::ScrollingBox, &element, rect});
       return false;
     }
-    const FrameElement* frame = box.IsReplacedContent() ? frames_doc().GetFrameTree().FindByElement(element) : nullptr;
+    const DocumentFrame* frame = box.IsReplacedContent() ? rendering().FindFrameByElement(element) : nullptr;
     if (element.IsMatchingType(SvgElementType::Svg)) {
       ConsiderSvgElements(element);
     } else if (frame && frame->GetCurrentDocument()) {
@@ -122,9 +121,10 @@ bool ShowsScrollbars(const HtmlElement& element) {
 }
 
 std::optional<NavigationCandidate> FindNavigationCandidate(FramesDocument& document, const CandidateSearch& search) {
-  if (!document.GetDocRoot() || search.area.IsEmpty()) return std::nullopt;
   SpatialNavigationTraversal traversal(document, search);
-  RecordStatusCondition(DocumentTraverse(traversal, *document.GetDocRoot(), true));
+  HtmlElement* root = traversal.rendering().GetDocRoot();
+  if (!root || search.area.IsEmpty()) return std::nullopt;
+  RecordStatusCondition(DocumentTraverse(traversal, *root, true));
   return traversal.best();
 }
 

@@ -8,6 +8,8 @@ struct LayoutPage;
 /// provides it; an inline frame's document answers from the pages of the document around it.
 class Pagination {
  public:
+  /// Starts again with one open page as wide as the view, before the document is laid out anew.
+  virtual void Reset() = 0;
   /// None while the document has no body.
   virtual int Count() const = 0;
   /// Pages are numbered from 1.

@@ -1,16 +1,17 @@
 #include "layout/replaced/inline_frame_content.h"
 
-#include "browsing/frames/frame_element.h"
-#include "browsing/frames_document.h"
 #include "display/paint_device.h"
+#include "document/document_context.h"
+#include "document/document_frame.h"
+#include "document/document_load_state.h"
 #include "document/document_rendering.h"
-#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "layout/layout_context.h"
 #include "style/layout_properties.h"
 #include "svg/svg_engine.h"
 #include "svg/svg_image.h"
+#include "url/url.h"
 
 namespace torvi {
 
@@ -40,10 +41,11 @@ void InlineFrameContent::OnInlineLoaded(DocumentRendering& document) {
 void InlineFrameContent::OnSized(LayoutContext& context, Size) {
   const Size size = box().GetContentRect().GetSize();
   const Size pixels{context.device->ScaleToScreen(size.width), context.device->ScaleToScreen(size.height)};
-  FrameElement* frame = context.frames_doc->GetFrameTree().FindByElement(element());
+  DocumentFrame* frame = context.rendering->FindFrameByElement(element());
   if (!frame) {
-    frame = context.frames_doc->CreateInlineFrame(pixels.width, pixels.height, element(),
-                                                  element().insertion_kind() != InsertionKind::Provisional);
+    frame = DocumentContext(context.frames_doc)
+                .loading->CreateInlineFrame(pixels.width, pixels.height, element(),
+                                            element().insertion_kind() != InsertionKind::Provisional);
     if (!frame) return;
   } else if (frame->GetRect().GetSize() != pixels) {
     frame->SetSize(pixels.width, pixels.height, true);
@@ -55,7 +57,7 @@ void InlineFrameContent::OnSized(LayoutContext& context, Size) {
 }
 
 void InlineFrameContent::Paint(DocumentRendering& document, PaintDevice& device, const Rect&) {
-  FrameElement* frame = document.GetFrameTree().FindByElement(element());
+  DocumentFrame* frame = document.FindFrameByElement(element());
   PaintDevice* inner = frame ? frame->GetVisualDevice() : nullptr;
   const Rect rect = box().GetContentRect();
   if (!drawing_ && IsPicture()) {
@@ -73,7 +75,7 @@ void InlineFrameContent::Paint(DocumentRendering& document, PaintDevice& device,
 }
 
 void InlineFrameContent::Hide(DocumentRendering& document, HtmlElement& element) {
-  if (FrameElement* frame = document.GetFrameTree().FindByElement(element)) frame->UpdateVisualDevices(false);
+  if (DocumentFrame* frame = document.FindFrameByElement(element)) frame->UpdateVisualDevices(false);
 }
 
 }  // namespace torvi

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "browsing/xml/xml_source_token_handler.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/parser/xml_source_token_handler.h"
 #include "support/engine/engine_test.h"
 #include "xml/xml_parser.h"
 

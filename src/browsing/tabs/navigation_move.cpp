@@ -1,4 +1,4 @@
-#include "layout/navigation/navigation_move.h"
+#include "browsing/tabs/navigation_move.h"
 
 #include <algorithm>
 #include <tuple>

@@ -1,4 +1,4 @@
-#include "browsing/xml/xml_source_token_handler.h"
+#include "document/parser/xml_source_token_handler.h"
 
 #include <algorithm>
 #include <utility>
