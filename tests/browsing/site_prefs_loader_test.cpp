@@ -11,7 +11,7 @@ namespace torvi {
 namespace {
 
 struct User : MessageDialogPresenter {
-  bool Present(Tab*, const Request& request) override {
+  bool Present(DocumentTab*, const Request& request) override {
     question = request.message;
     return agrees;
   }

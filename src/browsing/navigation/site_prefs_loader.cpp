@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "browsing/tab.h"
 #include "foundation/core/status_condition.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/strings/string_utilities.h"

@@ -133,7 +133,7 @@ void EngineHost::OnDropdownOpened(const Rect& screen_rect) {
 
 void EngineHost::OnDropdownClosed() { instance_.Raise(ZUPO_EVENT_POPUP_CLOSED); }
 
-bool EngineHost::Present(Tab* window, const Request& request) {
+bool EngineHost::Present(DocumentTab* window, const Request& request) {
   const bool is_question = (request.button_style & kTwoButtons) == kTwoButtons;
   if (is_question && !CoreThread::Get().CanWaitForUser()) return false;
   const auto agreed = std::make_shared<std::optional<bool>>();

@@ -52,7 +52,7 @@ class EngineHost final : public DisplayHost,
   void OnDropdownOpened(const Rect& screen_rect) override;
   void OnDropdownClosed() override;
 
-  bool Present(Tab* window, const Request& request) override;
+  bool Present(DocumentTab* window, const Request& request) override;
   int RunUiRequest(Tab* window, const UiRequest& request) override;
   MessageHandler* GetReplyHandler(Tab& window) override;
 

@@ -1,7 +1,8 @@
 #include "forms/values/input_format.h"
 
-#include "browsing/frames_document.h"
+#include "document/document_context.h"
 #include "document/document_profile.h"
+#include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
@@ -98,7 +99,7 @@ WideString ReadCheckedText(const HtmlElement& input) {
 }
 
 WmlContext* WmlOf(FramesDocument& document) {
-  DocumentProfile* profile = document.GetProfile();
+  DocumentProfile* profile = DocumentContext(&document).profile;
   return profile && profile->HasWmlContext() ? profile->GetWmlContext() : nullptr;
 }
 
@@ -129,7 +130,7 @@ bool InputFormatMatches(const HtmlElement& input, WideView text) {
 }
 
 bool WmlCheckAndStoreInput(FramesDocument& document, HtmlElement& input) {
-  const LogicalDocument* tree = document.GetLogicalDocument();
+  const LogicalDocument* tree = DocumentContext(&document).logical_document;
   const bool is_wml = tree && tree->IsWml();
   if (!is_wml && !FormatOf(input) && !EmptyOkOf(input)) return true;
   const WideString text = ReadCheckedText(input);
@@ -152,15 +153,16 @@ std::optional<WideString> WmlDefaultInputValue(FramesDocument& document, const H
 }
 
 bool WmlCheckAllInputs(FramesDocument& document) {
-  LogicalDocument* tree = document.GetLogicalDocument();
+  const DocumentContext context(&document);
+  LogicalDocument* tree = context.logical_document;
   if (!tree) return true;
   for (HtmlElement& input : Subtree(*tree->root())) {
     if (!input.IsMatchingType(ElementType::Input) || WmlCheckAndStoreInput(document, input)) continue;
-    if (HtmlDocument* interaction = document.GetHtmlDocument()) {
+    if (HtmlDocument* interaction = context.rendering->GetHtmlDocument()) {
       interaction->ClearHighlight({.send_blur = false, .clear_selection = false});
       interaction->FocusElement(&input);
     }
-    ShowMessageDialog(document.GetTab(), {.message_id = kStringWmlInputFormat});
+    ShowMessageDialog(context.rendering->GetView().GetTab(), {.message_id = kStringWmlInputFormat});
     return false;
   }
   return true;

@@ -29,7 +29,7 @@ NarrowString OrProductName(WideView text) { return text.empty() ? "Torvi" : ToUt
 
 }  // namespace
 
-DialogAnswer ShowMessageDialog(Tab* window, const MessageDialogRequest& dialog) {
+DialogAnswer ShowMessageDialog(DocumentTab* window, const MessageDialogRequest& dialog) {
   const Buttons buttons = ButtonsOf(dialog.kind);
   MessageDialogPresenter* presenter = MessageDialogPresenter::TryGet();
   if (!presenter) return buttons.negative;

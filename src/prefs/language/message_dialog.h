@@ -6,7 +6,7 @@
 
 namespace torvi {
 
-class Tab;
+class DocumentTab;
 
 enum class DialogKind { Ok, OkCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
 enum class DialogAnswer { Ok = 1, Cancel = 2, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
@@ -37,10 +37,10 @@ class MessageDialogPresenter : public Singleton<MessageDialogPresenter> {
 
   virtual ~MessageDialogPresenter() = default;
   /// Returns whether the user chose the positive button.
-  virtual bool Present(Tab* window, const Request& request) = 0;
+  virtual bool Present(DocumentTab* window, const Request& request) = 0;
 };
 
 /// Asks and waits. With nobody to ask, the answer is the negative one.
-DialogAnswer ShowMessageDialog(Tab* window, const MessageDialogRequest& dialog);
+DialogAnswer ShowMessageDialog(DocumentTab* window, const MessageDialogRequest& dialog);
 
 }  // namespace torvi
