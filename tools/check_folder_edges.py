@@ -36,26 +36,25 @@ HOST_HEADER = re.compile(
     r"SDL|ft2build|freetype/|fontconfig/|sys/|linux/|arpa/|net/|netinet/|"
     r"(dirent|dlfcn|fcntl|iconv|langinfo|netdb|poll|pthread|pwd|sched|semaphore|spawn|unistd)\.h")
 
-# The one-document tier reaches up into browsing/ for its document only from these folders and files. Layout, style,
-# widgets and display read the document through document/document_view.h and document/document_rendering.h, which
-# FramesDocument implements, the frame that shows it through document/document_frame.h and the tab through
-# document/document_tab.h; a paint device reaches the document manager that owns it through
-# display/paint_device_owner.h. The element tree and the parser report to the document and reach its scripts and its
-# tab through document/document_load_state.h, document/document_script_host.h and document/document_tab.h, a click's
-# default action raises links and selections through document/document_events.h, and a WML context reaches its frame
-# through document/wml/wml_context_owner.h. The few files of document/ that still reach browsing/ are listed in
-# EXCEPTIONS by what they need.
-DOCUMENT_TIER_BROWSING_USERS = [
-    "forms",
-]
+# Layout, style, widgets and display read the document through document/document_view.h and
+# document/document_rendering.h, which FramesDocument implements, the frame that shows it through
+# document/document_frame.h and the tab through document/document_tab.h; a paint device reaches the document manager
+# that owns it through display/paint_device_owner.h. The element tree, the parser and the forms report to the document
+# and reach its scripts and its tab through document/document_load_state.h, document/document_script_host.h and
+# document/document_tab.h, a click's default action raises links and selections through document/document_events.h,
+# and a WML context reaches its frame through document/wml/wml_context_owner.h. The few files of document/ and forms/
+# that still reach browsing/ are listed in EXCEPTIONS by what they need.
 
 # (folders or files that include, headers they may include, reason), as shell-style patterns relative to src/. Each is a
 # debt that has an owner: mending it means removing its line here.
 EXCEPTIONS = [
-    (DOCUMENT_TIER_BROWSING_USERS, ["browsing/*"],
-     "FramesDocument, the document's hub, and the tab, frame and store records it hands out still live in browsing/; "
-     "the forms folder reaches them directly for what the document's small interfaces do not cover yet: scripts and "
-     "the console, the tab, inline frames and frame sets, and the stores"),
+    (["forms/document_forms.cpp", "forms/history/saved_document_state.cpp"], ["browsing/frames/frame_element.h"],
+     "a document's forms keep its inline frames, FrameElements of browsing/, in the state that history saves, until "
+     "the page is shown again"),
+    (["forms/vasp/vasp_page_entry.cpp"],
+     ["browsing/frames/frame_element.h", "browsing/frames_document.h", "browsing/tab.h"],
+     "the password manager works for a whole tab: it keeps the Tab that it asks, reads the tab's address and walks "
+     "the documents of a frameset"),
     (["document/document_context.cpp"], ["browsing/frames_document.h"],
      "the one place of the document tier that sees FramesDocument whole: it hands out the document's parts and the "
      "interfaces that the tree, layout and scripts hold of it"),

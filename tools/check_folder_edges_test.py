@@ -52,12 +52,14 @@ class FolderEdges(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
 
     def test_a_listed_exception_passes_and_its_neighbours_do_not(self):
-        self.assertEqual(check({"forms/box.cpp": including("browsing/frames_document.h")}).returncode, 0)
+        forms = "forms/document_forms.cpp"
+        self.assertEqual(check({forms: including("browsing/frames/frame_element.h")}).returncode, 0)
+        self.assertEqual(check({forms: including("browsing/tab.h")}).returncode, 1)
         self.assertEqual(check({"forms/box.cpp": including("embedding/host.h")}).returncode, 1)
         self.assertEqual(check({"script/engine.cpp": including("browsing/frames_document.h")}).returncode, 1)
 
     def test_files_off_the_list_take_the_documents_interfaces(self):
-        for path in ("layout/box.cpp", "document/tree/tree_hooks.cpp"):
+        for path in ("layout/box.cpp", "document/tree/tree_hooks.cpp", "forms/box.cpp"):
             with self.subTest(path):
                 result = check({path: including("browsing/frames_document.h")})
                 self.assertEqual(result.returncode, 1)

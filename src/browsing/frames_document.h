@@ -146,9 +146,9 @@ class FramesDocument final : public Document,
   /// `force_end` is the manager's own: the document heeds `finish_document` and `refuse_inlines`.
   void StopLoading(const StopOptions& options);
   bool IsLoadingStopped() const { return loading_stopped_; }
-  bool IsParseComplete() const;
+  bool IsParseComplete() const override;
   /// Parsed, with every inline load and every frame.
-  bool IsLoaded() const;
+  bool IsLoaded() const override;
   bool AreFramesLoaded() const;
   /// Runs the end-of-load work, once, when parse, layout and inline loads are all complete.
   void CheckLoadComplete();
@@ -379,7 +379,7 @@ class FramesDocument final : public Document,
   /// Writes the page that tells about this document into `target`.
   bool WriteInfoPage(const Url& target);
   void NotifyPlugins();
-  void PostHousekeeping();
+  void PostHousekeeping() override;
 
  private:
   /// How the pending MSG_REFLOW was posted.

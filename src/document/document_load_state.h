@@ -12,6 +12,12 @@ class WmlContext;
 /// elements or their boxes have gone.
 class DocumentLoadState {
  public:
+  /// The parser has run to the end of the data.
+  virtual bool IsParseComplete() const = 0;
+  /// Parsed, with every inline load and every frame.
+  virtual bool IsLoaded() const = 0;
+  /// Asks the message loop for the document's housekeeping pass, which also runs the forms' queued setup.
+  virtual void PostHousekeeping() = 0;
   /// The generated page around an image or plug-in content, where an empty src means the document itself.
   virtual bool IsWrapper() const = 0;
   /// The data are parsed as HTML whatever their type says, after XML failed.

@@ -6,7 +6,11 @@
 #include <algorithm>
 
 #include "browsing/frames/frame_element.h"
-#include "browsing/frames_document.h"
+#include "document/document_context.h"
+#include "document/document_events.h"
+#include "document/document_load_state.h"
+#include "document/document_rendering.h"
+#include "document/document_script_host.h"
 #include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/tree/element_range.h"
@@ -40,19 +44,21 @@ DocumentForms::~DocumentForms() = default;
 
 void DocumentForms::SaveFormState() {
   SaveOwnFormState(false);
-  for (FramesDocument* frame : document_.GetFrameTree().GetDocuments()) frame->GetForms().SaveFormState();
+  for (FramesDocument* frame : DocumentContext(&document_).rendering->GetFrameTree().GetDocuments())
+    DocumentContext(frame).forms->SaveFormState();
 }
 
 void DocumentForms::SaveOwnFormState(bool for_inline_frames) {
-  const HtmlDocument* page = document_.GetHtmlDocument();
-  if (saved_state_ || !page || !document_.IsParseComplete() || document_.IsBeingDeleted()) return;
+  const DocumentContext context(&document_);
+  const HtmlDocument* page = context.rendering->GetHtmlDocument();
+  if (saved_state_ || !page || !context.loading->IsParseComplete() || context.rendering->IsBeingDeleted()) return;
   const bool touched = !marks_.untouched || page->GetCurrentElement() || page->GetTextSelection();
-  if (!touched && !(for_inline_frames && document_.GetFrameTree().GetInlineFramesRoot())) return;
+  if (!touched && !(for_inline_frames && context.rendering->GetFrameTree().GetInlineFramesRoot())) return;
   saved_state_ = SavedDocumentState::Save(document_);
 }
 
 void DocumentForms::SaveInlineFrames() {
-  FrameElement* root = document_.GetFrameTree().GetInlineFramesRoot();
+  FrameElement* root = DocumentContext(&document_).rendering->GetFrameTree().GetInlineFramesRoot();
   if (!saved_state_ || !root) return;
   for (FrameElement* frame : root->GetSubtree()) {
     HtmlElement* element = frame->GetElement();
@@ -70,9 +76,10 @@ std::unique_ptr<FrameElement> DocumentForms::TakeSavedInlineFrame(const HtmlElem
 void DocumentForms::DropSavedState() { saved_state_.reset(); }
 
 void DocumentForms::RestoreFormState() {
-  if (!saved_state_ || !document_.GetHtmlDocument()) return;
+  const DocumentContext context(&document_);
+  if (!saved_state_ || !context.rendering->GetHtmlDocument()) return;
   saved_state_->RestoreFocusAndSelection(document_);
-  if (document_.AreScriptsEnabled()) {
+  if (context.scripts->AreScriptsEnabled()) {
     CreateChangeThread();
   } else {
     RestoreFormValues();
@@ -94,29 +101,32 @@ bool DocumentForms::RestoreFormValues() {
 }
 
 void DocumentForms::CreateChangeThread() {
-  if (change_thread_ || IsError(document_.ConstructScriptEnvironment()) || !document_.AreScriptsEnabled()) return;
+  DocumentScriptHost& scripts = *DocumentContext(&document_).scripts;
+  if (change_thread_ || IsError(scripts.ConstructScriptEnvironment()) || !scripts.AreScriptsEnabled()) return;
   auto thread = std::make_unique<FormChangeThread>([this] { return RestoreFormValues(); });
   change_thread_ = thread.get();
-  IgnoreStatus(document_.GetScriptScheduler()->AddRunnable(std::move(thread)));
+  IgnoreStatus(scripts.GetScriptScheduler()->AddRunnable(std::move(thread)));
 }
 
 bool DocumentForms::FireRestoredChange(HtmlElement& element) {
-  if (!document_.HasEventHandler(&element, nullptr, DomEventType::Change)) return false;
+  DocumentEvents& events = DocumentContext(&document_).rendering->GetEvents();
+  if (!events.HasEventHandler(&element, nullptr, DomEventType::Change)) return false;
   CreateChangeThread();
-  return document_.HandleEvent(DomEventType::Change, element, nullptr, {}, change_thread_.get());
+  return events.HandleEvent(DomEventType::Change, element, nullptr, {}, change_thread_.get());
 }
 
 bool DocumentForms::IsChangeThread(const EsThread* thread) const {
   if (!thread) return false;
   if (change_thread_ && thread->IsOrInterrupts(change_thread_.get())) return true;
-  return std::ranges::any_of(document_.GetFrameTree().GetDocuments(), [thread](const FramesDocument* frame) {
-    return frame->GetForms().IsChangeThread(thread);
-  });
+  return std::ranges::any_of(
+      DocumentContext(&document_).rendering->GetFrameTree().GetDocuments(),
+      [thread](FramesDocument* frame) { return DocumentContext(frame).forms->IsChangeThread(thread); });
 }
 
 void DocumentForms::ResetFormByNumber(int number) {
-  if (!document_.GetLogicalDocument()) return;
-  HtmlElement* form = FindElement(ActualSubtree(*document_.GetDocRoot()), [&](const HtmlElement& element) {
+  const DocumentContext context(&document_);
+  if (!context.logical_document) return;
+  HtmlElement* form = FindElement(ActualSubtree(*context.rendering->GetDocRoot()), [&](const HtmlElement& element) {
     return element.IsAnyOf(ElementType::Form, ElementType::Isindex) && element.GetFormOwnerNumber(&document_) == number;
   });
   if (form) FormReset(document_, *form);
@@ -124,7 +134,7 @@ void DocumentForms::ResetFormByNumber(int number) {
 
 void DocumentForms::QueueFormSetup(std::function<void()> task) {
   setup_tasks_.push_back(std::move(task));
-  document_.PostHousekeeping();
+  DocumentContext(&document_).loading->PostHousekeeping();
 }
 
 void DocumentForms::RunSetupTasks() {
@@ -133,7 +143,7 @@ void DocumentForms::RunSetupTasks() {
 
 void DocumentForms::FocusPendingElement() {
   HtmlElement* element = marks_.autofocus_element;
-  HtmlDocument* page = document_.GetHtmlDocument();
+  HtmlDocument* page = DocumentContext(&document_).rendering->GetHtmlDocument();
   if (!element || !element->GetFormObject() || !page) return;
   marks_.autofocus_element = nullptr;
   page->FocusElement(element);

@@ -4,9 +4,10 @@
 
 #include <algorithm>
 
-#include "browsing/document_manager.h"
 #include "browsing/frames/frame_element.h"
-#include "browsing/frames_document.h"
+#include "document/document_context.h"
+#include "document/document_load_state.h"
+#include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "document/tree/element_range.h"
 #include "forms/document_forms.h"
@@ -43,7 +44,7 @@ std::optional<WideString> StateOf(const HtmlElement& control) {
 
 /// The page keeps no password once it is left, also while history holds the page itself.
 void ForgetPasswords(FramesDocument& document) {
-  HtmlElement* root = document.GetDocRoot();
+  HtmlElement* root = DocumentContext(&document).rendering->GetDocRoot();
   if (!root) return;
   for (HtmlElement& element : ActualSubtree(*root)) {
     FormValue* value = element.IsMatchingType(ElementType::Input) && element.GetInputType() == InputType::Password
@@ -59,7 +60,8 @@ SavedDocumentState::~SavedDocumentState() = default;
 
 std::unique_ptr<SavedDocumentState> SavedDocumentState::Save(FramesDocument& document) {
   std::unique_ptr<SavedDocumentState> state(new SavedDocumentState());
-  if (const HtmlDocument* page = document.GetHtmlDocument()) {
+  const DocumentContext context(&document);
+  if (const HtmlDocument* page = context.rendering->GetHtmlDocument()) {
     if (const HtmlElement* current = page->GetCurrentElement()) {
       state->current_element_ = ElementLocator(*current);
       if (const HtmlElement* highlighted = page->GetHighlightedElement())
@@ -71,8 +73,8 @@ std::unique_ptr<SavedDocumentState> SavedDocumentState::Save(FramesDocument& doc
     }
   }
   // A WML deck keeps its inputs in the browser's variables instead.
-  const bool is_wml = document.GetDocManager()->GetWmlContext() != nullptr;
-  if (HtmlElement* root = document.GetDocRoot(); root && !is_wml)
+  const bool is_wml = context.loading->GetWmlContext() != nullptr;
+  if (HtmlElement* root = context.rendering->GetDocRoot(); root && !is_wml)
     for (HtmlElement& element : ActualSubtree(*root))
       if (element.IsFormControl()) state->SaveControl(document, element);
   ForgetPasswords(document);
@@ -133,7 +135,8 @@ bool SavedDocumentState::RestoreControl(HtmlElement& control, SavedFormValue& sa
 }
 
 bool SavedDocumentState::RestoreFormValues(FramesDocument& document) {
-  HtmlElement* root = document.GetDocRoot();
+  const DocumentContext context(&document);
+  HtmlElement* root = context.rendering->GetDocRoot();
   while (!values_.empty()) {
     SavedFormValue saved = std::move(values_.front());
     values_.erase(values_.begin());
@@ -144,20 +147,20 @@ bool SavedDocumentState::RestoreFormValues(FramesDocument& document) {
       continue;
     const bool fires_change = saved.fires_change;
     // A handler that now runs restores the rest when it ends.
-    if (RestoreControl(*control, saved) && fires_change && document.GetForms().FireRestoredChange(*control))
-      return false;
+    if (RestoreControl(*control, saved) && fires_change && context.forms->FireRestoredChange(*control)) return false;
   }
   return true;
 }
 
 void SavedDocumentState::RestoreFocusAndSelection(FramesDocument& document) {
-  HtmlDocument* page = document.GetHtmlDocument();
-  HtmlElement* root = document.GetDocRoot();
+  const DocumentContext context(&document);
+  HtmlDocument* page = context.rendering->GetHtmlDocument();
+  HtmlElement* root = context.rendering->GetDocRoot();
   if (!page || !root) return;
   if (const auto current = current_element_.Resolve(*root)) {
     // A control is focused once layout has given it its widget.
     if (!page->FocusElement(current->element) && current->element->IsFormControl())
-      document.GetForms().GetMarks().autofocus_element = current->element;
+      context.forms->GetMarks().autofocus_element = current->element;
   } else if (selection_) {
     const auto start = selection_->first.Resolve(*root);
     const auto end = selection_->second.Resolve(*root);

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 
-#include "browsing/frames_document.h"
 #include "document/attributes/attr_value.h"
+#include "document/document_context.h"
+#include "document/document_load_state.h"
+#include "document/document_rendering.h"
+#include "document/document_script_host.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
@@ -51,7 +54,7 @@ FormSeedQueue& MakeQueue(HtmlElement& element) {
   return *QueueOf(element);
 }
 
-bool IsOwnServer(const FramesDocument& document, const Url& url) {
+bool IsOwnServer(const DocumentRendering& document, const Url& url) {
   if (url.GetScheme() == SchemeType::Data) return true;
   const ServerName* server = url.GetServerName();
   return server && server == document.GetUrl().GetServerName();
@@ -59,7 +62,7 @@ bool IsOwnServer(const FramesDocument& document, const Url& url) {
 
 /// Whether every address from `url` to the end of its redirections is the document's server or a data: URL; the
 /// first that is not is given back.
-std::optional<Url> LeavesOwnServer(const FramesDocument& document, const Url& url) {
+std::optional<Url> LeavesOwnServer(const DocumentRendering& document, const Url& url) {
   Url each = url;
   for (int hops = 0; !each.IsEmpty() && hops <= kMaxRedirections; ++hops, each = each.GetRedirectTarget())
     if (!IsOwnServer(document, each)) return each;
@@ -76,8 +79,9 @@ Status FormSeedApply(FramesDocument& document, HtmlElement& element, const Url& 
   if (is_form && element.GetBoolAttr(InternalAttr::FormSeeded)) return STATUS_OK;
   if (is_form) element.SetAttr(InternalAttr::FormSeeded, AttrValue::Bool(true));
   if (url.IsEmpty()) return STATUS_OK;
-  if (const std::optional<Url> away = LeavesOwnServer(document, url)) {
-    document.PostConsoleMessage(Concat(kForeignValues, url.UniName()));
+  const DocumentContext context(&document);
+  if (const std::optional<Url> away = LeavesOwnServer(*context.rendering, url)) {
+    context.scripts->PostConsoleMessage(Concat(kForeignValues, url.UniName()));
     return STATUS_OK;
   }
   const Url final = url.Final();
@@ -135,7 +139,8 @@ void FormSeedFromDataAttribute(FramesDocument& document, HtmlElement& element) {
 void FormSeedStart(FramesDocument& document, HtmlElement& element) {
   FormSeedQueue* queue = QueueOf(element);
   if (!queue) return;
-  document.GetForms().GetMarks().seeding = true;
+  const DocumentContext context(&document);
+  context.forms->GetMarks().seeding = true;
   std::vector<Url> urls;
   for (FormSeedQueue::Entry& entry : queue->entries) {
     if (entry.started) continue;
@@ -145,19 +150,19 @@ void FormSeedStart(FramesDocument& document, HtmlElement& element) {
   bool some_loaded = false;
   for (const Url& url : urls) {
     if (url.IsEmpty()) break;
-    if (IsOwnServer(document, url)) {
+    if (IsOwnServer(*context.rendering, url)) {
       element.RemoveAttr(InternalAttr::FormSeeded);
       if (url.IsLoaded()) {
         some_loaded = true;
         continue;
       }
-      const InlineLoadResult result = document.LoadInline(url, InlineKind::FormSeed, element);
+      const InlineLoadResult result = context.rendering->LoadInline(url, InlineKind::FormSeed, element);
       if (result == InlineLoadResult::Loaded) some_loaded = true;
       if (result != InlineLoadResult::Refused) continue;
     }
-    document.PostConsoleMessage(Concat(kForeignSeed, url.UniName()));
+    context.scripts->PostConsoleMessage(Concat(kForeignSeed, url.UniName()));
   }
-  if (some_loaded && document.IsLoaded()) FormSeedApplyAll(document);
+  if (some_loaded && context.loading->IsLoaded()) FormSeedApplyAll(document);
 }
 
 void FormStartDataLoad(FramesDocument& document, HtmlElement& element) {
@@ -167,15 +172,17 @@ void FormStartDataLoad(FramesDocument& document, HtmlElement& element) {
 }
 
 void FormSeedOnLoaded(FramesDocument& document, HtmlElement& element, const Url& url) {
-  if (!document.GetLogicalDocument()) return;
-  if (document.GetForms().GetMarks().seeding) return FormSeedApplyAll(document);
+  const DocumentContext context(&document);
+  if (!context.logical_document) return;
+  if (context.forms->GetMarks().seeding) return FormSeedApplyAll(document);
   if (url.Final().GetLoadStatus() != LoadStatus::Failed) IgnoreStatus(FormSeedApply(document, element, url));
 }
 
 void FormSeedApplyAll(FramesDocument& document) {
-  HtmlElement* root = document.GetDocRoot();
+  const DocumentContext context(&document);
+  HtmlElement* root = context.rendering->GetDocRoot();
   // Values wait for the controls that they fill; the end of the load comes back here.
-  if (!root || !document.IsParseComplete()) return;
+  if (!root || !context.loading->IsParseComplete()) return;
   std::vector<HtmlElement*> lists;
   std::vector<HtmlElement*> forms;
   for (HtmlElement& element : ActualSubtree(*root)) {
@@ -188,8 +195,8 @@ void FormSeedApplyAll(FramesDocument& document) {
     if (!FormSeedApplyPending(document, *list)) return;
   for (HtmlElement* form : forms) {
     const Url url = form->GetUrlAttr(HtmlAttr::Data);
-    if (const std::optional<Url> away = url.IsEmpty() ? std::nullopt : LeavesOwnServer(document, url)) {
-      document.PostConsoleMessage(Concat(kRedirectedAway, away->UniName()));
+    if (const std::optional<Url> away = url.IsEmpty() ? std::nullopt : LeavesOwnServer(*context.rendering, url)) {
+      context.scripts->PostConsoleMessage(Concat(kRedirectedAway, away->UniName()));
     } else if (!url.IsEmpty() && !HasEnded(url)) {
       return;
     } else if (url.Final().IsLoaded()) {
@@ -197,12 +204,13 @@ void FormSeedApplyAll(FramesDocument& document) {
     }
     form->SetAttr(InternalAttr::FormSeedDone, AttrValue::Bool(true));
   }
-  document.GetForms().GetMarks().seeding = false;
+  context.forms->GetMarks().seeding = false;
 }
 
 Status FormLoadReplacementValues(FramesDocument& document, HtmlElement& form, const Url& request) {
   form.RemoveAttr(InternalAttr::FormSeeded);
-  if (document.LoadInline(request, InlineKind::FormSeed, form, {.load_now = true}) == InlineLoadResult::Loaded)
+  if (DocumentContext(&document).rendering->LoadInline(request, InlineKind::FormSeed, form, {.load_now = true}) ==
+      InlineLoadResult::Loaded)
     FormSeedOnLoaded(document, form, request);
   return STATUS_OK;
 }

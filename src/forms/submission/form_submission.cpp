@@ -4,10 +4,11 @@
 
 #include <algorithm>
 
-#include "browsing/document_manager.h"
-#include "browsing/frames_document.h"
-#include "browsing/tab.h"
+#include "document/document_context.h"
+#include "document/document_load_state.h"
 #include "document/document_profile.h"
+#include "document/document_rendering.h"
+#include "document/document_tab.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
@@ -196,7 +197,8 @@ Url FormSubmission::BuildRequest(FramesDocument& document) {
   ChooseEncoding(is_post, kind, enctype);
   if (sends_nothing) encoding_ = FormEncoding::None;
   if (encoding_ != FormEncoding::TextPlain)
-    encoder_->SetEntityMode(DocPrefs::Get().Boolean(DocPref::EntitiesInForms, document.GetHostName()));
+    encoder_->SetEntityMode(
+        DocPrefs::Get().Boolean(DocPref::EntitiesInForms, DocumentContext(&document).rendering->GetHostName()));
   StartMultipart(is_post, enctype);
 
   if (is_wml) {
@@ -218,13 +220,14 @@ void FormSubmission::ChooseCharset() {
 
   NarrowString document_charset;
   NarrowString forced;
-  if (const DocumentProfile* profile = document_->GetProfile()) document_charset = profile->charset();
-  if (const Tab* window = document_->GetTab()) forced = window->GetForcedEncoding();
+  const DocumentContext context(document_);
+  if (const DocumentProfile* profile = context.profile) document_charset = profile->charset();
+  if (const DocumentTab* window = context.tab()) forced = window->GetForcedEncoding();
   if (StartsWithIgnoreCase(forced, "AUTODETECT")) forced.clear();
   if (!forced.empty()) document_charset = forced;
   if (document_charset.empty()) document_charset = kDefaultCharset;
   if (forced.empty() && (document_charset == kWindowsLatin1 || document_charset == kDefaultCharset)) {
-    const std::string_view recorded = CanonicalCharsetName(document_->GetUrl().Charset());
+    const std::string_view recorded = CanonicalCharsetName(context.rendering->GetUrl().Charset());
     if (!recorded.empty() && recorded != document_charset) document_charset = recorded;
   }
 
@@ -263,7 +266,7 @@ std::optional<NarrowString> FormSubmission::ChooseAcceptCharset() const {
 
 Url FormSubmission::GetActionUrl(bool is_wml) const {
   if (is_wml) {
-    const WmlContext* wml = document_->GetDocManager()->GetWmlContext();
+    const WmlContext* wml = DocumentContext(document_).loading->GetWmlContext();
     WideString href(form_.GetTextAttr(WmlAttr::Href));
     if (wml) href = wml->SubstituteVariables(href, WmlEscaping::Url);
     if (href.size() > kMaxWmlText) href.resize(kMaxWmlText);
@@ -301,7 +304,7 @@ void FormSubmission::StartMultipart(bool is_post, std::string_view enctype) {
 }
 
 void FormSubmission::AddWmlPostfields() {
-  const WmlContext* wml = document_->GetDocManager()->GetWmlContext();
+  const WmlContext* wml = DocumentContext(document_).loading->GetWmlContext();
   const auto substitute = [wml](WideView text) {
     WideString result = wml ? wml->SubstituteVariables(text) : WideString(text);
     if (result.size() > kMaxWmlText) result.resize(kMaxWmlText);

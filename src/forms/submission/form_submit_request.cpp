@@ -2,7 +2,10 @@
 
 #include "forms/submission/form_submit_request.h"
 
-#include "browsing/frames_document.h"
+#include "document/document_context.h"
+#include "document/document_events.h"
+#include "document/document_rendering.h"
+#include "document/document_script_host.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "dom/threads/es_thread.h"
@@ -48,8 +51,9 @@ FormSubmitRequest::FormSubmitRequest(FramesDocument& document, HtmlElement& form
       options_(options) {}
 
 Status FormSubmitRequest::Run() {
-  const ScriptScheduler* scheduler = document_.GetScriptScheduler();
-  if ((scheduler && !scheduler->CanAddTerminatingAction()) || document_.GetForms().IsChangeThread(thread_))
+  const DocumentContext context(&document_);
+  const ScriptScheduler* scheduler = context.scripts->GetScriptScheduler();
+  if ((scheduler && !scheduler->CanAddTerminatingAction()) || context.forms->IsChangeThread(thread_))
     return STATUS_ERROR;
 
   if (!options_.script_submit && !form_.IsMatchingType(ElementType::Isindex)) {
@@ -57,11 +61,11 @@ Status FormSubmitRequest::Run() {
       case Verdict::Stop: return STATUS_OK;
       case Verdict::WaitForScripts: {
         // The elements may leave the document while the handlers run; the marks forget them when they do.
-        DocumentFormMarks& marks = document_.GetForms().GetMarks();
+        DocumentFormMarks& marks = context.forms->GetMarks();
         marks.submitting_element = &form_;
         marks.validating_element = submitter_;
         auto resume = std::make_unique<ResumeSubmitThread>([copy = *this]() mutable { copy.OnThreadFinished(); });
-        if (ScriptScheduler* runner = document_.GetScriptScheduler())
+        if (ScriptScheduler* runner = context.scripts->GetScriptScheduler())
           IgnoreStatus(runner->AddRunnable(std::move(resume)));
         return STATUS_OK;
       }
@@ -78,12 +82,12 @@ FormSubmitRequest::Verdict FormSubmitRequest::Validate(bool fire_events) {
   if (flags.IsEmpty()) return Verdict::Submit;
   if (context.scripts_run_handlers) return Verdict::WaitForScripts;
   if (!IsOnlyTooLong(flags)) return Verdict::Stop;
-  document_.PostConsoleMessage(kMaxlengthWarning);
+  DocumentContext(&document_).scripts->PostConsoleMessage(kMaxlengthWarning);
   return Verdict::Submit;
 }
 
 void FormSubmitRequest::OnThreadFinished() {
-  DocumentFormMarks& marks = document_.GetForms().GetMarks();
+  DocumentFormMarks& marks = DocumentContext(&document_).forms->GetMarks();
   const bool form_is_there = marks.submitting_element == &form_;
   const bool submitter_is_there = !submitter_ || marks.validating_element == submitter_;
   marks.submitting_element = marks.validating_element = nullptr;
@@ -92,8 +96,9 @@ void FormSubmitRequest::OnThreadFinished() {
 }
 
 Status FormSubmitRequest::Process() {
-  document_.GetForms().GetMarks().submitted = true;
-  FormSubmission submission(document_.GetUrl(), form_, submitter_, position_);
+  const DocumentContext context(&document_);
+  context.forms->GetMarks().submitted = true;
+  FormSubmission submission(context.rendering->GetUrl(), form_, submitter_, position_);
   Url request;
   RETURN_IF_ERROR(submission.BuildRequestStatus(document_, request));
   if (request.IsEmpty()) return STATUS_OK;
@@ -106,16 +111,18 @@ Status FormSubmitRequest::Process() {
     target = form_.GetTextAttr(HtmlAttr::Target);
   else
     target = form_.GetBaseTarget();
-  document_.HandleLinkEvent(request, target, DomEventType::Submit, options_.disposition,
-                            options_.script_submit ? thread_ : nullptr, &form_);
+  context.rendering->GetEvents().HandleLinkEvent(request, target, DomEventType::Submit, options_.disposition,
+                                                 options_.script_submit ? thread_ : nullptr, &form_);
   return STATUS_OK;
 }
 
 Status FormSubmitRequest::ReplaceValues(const Url& request) {
-  const bool same_server = request.GetScheme() == SchemeType::Data ||
-                           (request.GetServerName() && request.GetServerName() == document_.GetUrl().GetServerName());
+  const DocumentContext context(&document_);
+  const bool same_server =
+      request.GetScheme() == SchemeType::Data ||
+      (request.GetServerName() && request.GetServerName() == context.rendering->GetUrl().GetServerName());
   if (!same_server) {
-    document_.PostConsoleMessage(Concat(kForeignValuesRefused, request.UniName()));
+    context.scripts->PostConsoleMessage(Concat(kForeignValuesRefused, request.UniName()));
     return STATUS_OK;
   }
   return FormLoadReplacementValues(document_, form_, request);
@@ -124,20 +131,22 @@ Status FormSubmitRequest::ReplaceValues(const Url& request) {
 void FormValueChanged(FramesDocument& document, HtmlElement& element, FormChange change) {
   const bool by_user = change.by_user;
   EsThread* const thread = change.thread;
-  if (by_user) document.GetForms().GetMarks().untouched = false;
+  const DocumentContext context(&document);
+  if (by_user) context.forms->GetMarks().untouched = false;
   if (FormValue* value = element.GetFormValue()) value->MarkChanged(by_user);
 
-  LogicalDocument* tree = document.GetLogicalDocument();
+  LogicalDocument* tree = context.logical_document;
   if (tree && element.GetRootDocument() == tree) FormValueRestyle(&document, element);
 
-  if (by_user) document.HandleEvent(DomEventType::Input, element, nullptr, {}, thread);
+  DocumentEvents& events = context.rendering->GetEvents();
+  if (by_user) events.HandleEvent(DomEventType::Input, element, nullptr, {}, thread);
   HtmlElement* target = &element;
   if (element.IsMatchingType(ElementType::Option)) {
     HtmlElement* list = element.EnclosingSelect();
     target = list && list->IsMatchingType(ElementType::Select) ? list : nullptr;
   }
-  if (target) document.HandleEvent(DomEventType::DomControlValueChanged, *target, nullptr, {}, thread);
-  if (change.fire_change_event) document.HandleEvent(DomEventType::Change, element, nullptr, {}, thread);
+  if (target) events.HandleEvent(DomEventType::DomControlValueChanged, *target, nullptr, {}, thread);
+  if (change.fire_change_event) events.HandleEvent(DomEventType::Change, element, nullptr, {}, thread);
 }
 
 }  // namespace torvi

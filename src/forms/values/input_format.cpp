@@ -162,7 +162,7 @@ bool WmlCheckAllInputs(FramesDocument& document) {
       interaction->ClearHighlight({.send_blur = false, .clear_selection = false});
       interaction->FocusElement(&input);
     }
-    ShowMessageDialog(context.rendering->GetView().GetTab(), {.message_id = kStringWmlInputFormat});
+    ShowMessageDialog(context.tab(), {.message_id = kStringWmlInputFormat});
     return false;
   }
   return true;
