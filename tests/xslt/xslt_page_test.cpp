@@ -198,6 +198,8 @@ TEST_F(XsltPageTest, ALargeSortedDocumentIsTransformedSliceBySlice) {
   // A fraction of a second here; under the sanitizers the sort alone takes several seconds.
   ASSERT_TRUE(Commander().OpenURL(FromUtf8(server_.Address("/big.xml"))));
   ASSERT_TRUE(Tab().WaitUntilLoaded(60'000));
+  // On a loaded machine the result's own parse and layout may take more than the rounds that settling runs.
+  RunMessagesUntil([&] { return !Text().empty(); }, 30'000);
   Settle();
   EXPECT_EQ(Tab().loads_finished, 1);
   EXPECT_EQ(Text(), "[24999][49999]");
