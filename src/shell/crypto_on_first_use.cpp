@@ -53,7 +53,8 @@ extern "C" {
 }
 
 // The binder keeps every register that may carry an argument (with %al, the count of vector registers that a
-// variadic call uses) and jumps on into the function with them as they came.
+// variadic call uses) and jumps on into the function with them as they came. Its frame and the jumps are described
+// for the unwinder, so that a debugger or a crash report walks from inside the library's loading out to the caller.
 __asm__(R"(
   .pushsection .data.torvi_crypto_functions, "aw", @progbits
   .balign 8
@@ -65,14 +66,23 @@ torvi_crypto_functions:
   .pushsection .text.torvi_crypto_bind, "ax", @progbits
   .type torvi_crypto_bind, @function
 torvi_crypto_bind:
+  .cfi_startproc
   pushq %rdi
+  .cfi_adjust_cfa_offset 8
   pushq %rsi
+  .cfi_adjust_cfa_offset 8
   pushq %rdx
+  .cfi_adjust_cfa_offset 8
   pushq %rcx
+  .cfi_adjust_cfa_offset 8
   pushq %r8
+  .cfi_adjust_cfa_offset 8
   pushq %r9
+  .cfi_adjust_cfa_offset 8
   pushq %rax
+  .cfi_adjust_cfa_offset 8
   subq $128, %rsp
+  .cfi_adjust_cfa_offset 128
   movdqu %xmm0, 0(%rsp)
   movdqu %xmm1, 16(%rsp)
   movdqu %xmm2, 32(%rsp)
@@ -93,14 +103,23 @@ torvi_crypto_bind:
   movdqu 96(%rsp), %xmm6
   movdqu 112(%rsp), %xmm7
   addq $128, %rsp
+  .cfi_adjust_cfa_offset -128
   popq %rax
+  .cfi_adjust_cfa_offset -8
   popq %r9
+  .cfi_adjust_cfa_offset -8
   popq %r8
+  .cfi_adjust_cfa_offset -8
   popq %rcx
+  .cfi_adjust_cfa_offset -8
   popq %rdx
+  .cfi_adjust_cfa_offset -8
   popq %rsi
+  .cfi_adjust_cfa_offset -8
   popq %rdi
+  .cfi_adjust_cfa_offset -8
   jmp *%r11
+  .cfi_endproc
   .size torvi_crypto_bind, .-torvi_crypto_bind
   .popsection
 
@@ -119,10 +138,12 @@ torvi_crypto_bind:
   .hidden \name
   .type \name, @function
 \name:
+  .cfi_startproc
   jmp *.Lentry_\name+8(%rip)
 .Lbind_\name:
   leaq .Lentry_\name(%rip), %r11
   jmp torvi_crypto_bind
+  .cfi_endproc
   .size \name, .-\name
   .popsection
   .endm
