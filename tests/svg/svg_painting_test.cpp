@@ -357,6 +357,16 @@ TEST_F(SvgPaintingTest, AGroupIsFadedAsAWholeAndNestedOpacitiesMultiply) {
   EXPECT_EQ(At(5, 5), 0u);
 }
 
+TEST_F(SvgPaintingTest, ASolidColorsOpacityScalesThePaintsOpacityAsEveryOtherOpacityDoes) {
+  // Half of 0.6 is 76.8 of 255: the solid colour's paint rounds it as the fill's own opacity does, to 77.
+  Render(
+      "<solidColor id='c' solid-color='red' solid-opacity='0.5'/>"
+      "<rect width='50' height='50' fill='url(#c)' fill-opacity='0.6'/>"
+      "<rect x='50' width='50' height='50' fill='red' fill-opacity='0.302'/>");
+  EXPECT_NE(At(25, 25), 0u);
+  EXPECT_EQ(At(25, 25), At(75, 25));
+}
+
 TEST_F(SvgPaintingTest, ADisplacementMapMovesPixelsByItsStraightColours) {
   // Red at full strength, whatever the map's alpha, takes every pixel from ten to its right; blue 128 moves none.
   Render(

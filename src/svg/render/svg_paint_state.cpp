@@ -132,8 +132,7 @@ Status ResolveSolidColor(HtmlElement& target, uint8_t opacity, PaintSlot slot) {
   if (!document) return STATUS_ERROR;
   LayoutCascadeChain chain;
   const LayoutProperties& style = LayoutCascadeInit(target, chain, document->profile()).props();
-  slot.SetColor(
-      SvgPaintColor(style.svg_own.solid_color, static_cast<uint8_t>(style.svg_own.solid_opacity * opacity / 255)));
+  slot.SetColor(SvgPaintColor(style.svg_own.solid_color, SvgScaleAlpha(style.svg_own.solid_opacity, opacity)));
   return STATUS_OK;
 }
 
