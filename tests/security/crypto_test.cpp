@@ -5,6 +5,8 @@
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 
+#include <algorithm>
+
 #include "security/crypto/cipher.h"
 #include "security/crypto/cipher_suites.h"
 #include "security/crypto/crypto_library.h"
@@ -143,6 +145,17 @@ TEST_F(CryptoTest, SuitesAreFoundByEitherForm) {
   EXPECT_EQ(FindSuiteByKind(0x0700C0)->id, 0xFFFF);
   EXPECT_EQ(FindSuiteById(0x0001)->cipher, CipherId::None);
   EXPECT_EQ(FindSuiteById(0xFFFF), nullptr);
+}
+
+TEST_F(CryptoTest, OnlyAnonymousSuitesAreUnauthenticatedAndGradeFollowsTheTable) {
+  EXPECT_EQ(std::ranges::count_if(AllCipherSuites(), [](const auto& s) { return !s.IsAuthenticated(); }), 5);
+  EXPECT_FALSE(FindSuiteById(0x001B)->IsAuthenticated());
+  EXPECT_TRUE(FindSuiteById(0x0014)->IsAuthenticated());
+  // Low grade follows the level except for the strong SSL 2.0 kinds, which are low level but not low grade.
+  EXPECT_TRUE(FindSuiteById(0x0012)->IsLowGrade());
+  EXPECT_FALSE(FindSuiteById(0x000A)->IsLowGrade());
+  EXPECT_TRUE(FindSuiteByKind(0x060040)->IsLowGrade());
+  EXPECT_FALSE(FindSuiteByKind(0x030080)->IsLowGrade());
 }
 
 TEST_F(CryptoTest, ADiffieHellmanSecretIsAsLongAsTheNumberItIs) {

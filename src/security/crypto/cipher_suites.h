@@ -21,6 +21,8 @@ enum class SignatureKind : uint8_t { None = 0, Rsa = 1, Dss = 2 };
 /// Stored as these numbers in the options file.
 enum class ExportClass : uint16_t { None = 0, Export40 = 0x200, Export56 = 0x400 };
 enum class SuiteLevel : uint8_t { Low = 1, High = 3 };
+/// Low-grade suites are reported as such with the connection's security level.
+enum class SuiteGrade : uint8_t { Full = 0, Low = 1 };
 
 /// The id of every SSL 2.0 kind, which has no SSL 3.0 id of its own.
 constexpr uint16_t kSsl2SuiteId = 0xFFFF;
@@ -39,14 +41,16 @@ struct SslCipherSuite {
   ExportClass export_class;
   uint16_t export_key_bytes;
   SuiteLevel level;
-  bool authenticated;
-  bool low_grade;
+  SuiteGrade grade;
   std::string_view description;
   std::string_view key_exchange_name;
   std::string_view cipher_name;
   std::string_view mac_name;
 
   bool IsSsl2() const { return id == kSsl2SuiteId; }
+  /// Only anonymous Diffie-Hellman leaves the server unproven.
+  bool IsAuthenticated() const { return key_exchange != KeyExchangeKind::AnonymousDiffieHellman; }
+  bool IsLowGrade() const { return grade == SuiteGrade::Low; }
   bool IsExport() const { return export_class != ExportClass::None; }
   /// The bytes of key that the export rules let through, else the whole key.
   uint16_t EffectiveKeyBytes() const {
