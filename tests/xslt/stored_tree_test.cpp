@@ -12,11 +12,11 @@ class StoredTreeTest : public testing::Test {
  protected:
   StoredTreeTest() {
     tree_.StartElement({{}, u"r", {}});
-    tree_.AddAttribute({kXmlnsNamespaceUri, u"p", u"xmlns"}, u"urn:p", false, true);
+    tree_.AddAttribute({kXmlnsNamespaceUri, u"p", u"xmlns"}, u"urn:p", {});
     tree_.StartElement({{}, u"a", {}});
-    tree_.AddAttribute({{}, u"id", {}}, u"1", true, true);
+    tree_.AddAttribute({{}, u"id", {}}, u"1", {.is_id = true});
     EXPECT_TRUE(tree_.Text(u"x", false));
-    tree_.AddAttribute({{}, u"late", {}}, u"dropped", false, true);
+    tree_.AddAttribute({{}, u"late", {}}, u"dropped", {});
     tree_.StartElement({{}, u"b", {}});
     tree_.EndElement({{}, u"b", {}});
     EXPECT_TRUE(tree_.Text(u"y", false));
@@ -56,9 +56,11 @@ TEST_F(StoredTreeTest, KeepsTheShapeThatWasWritten) {
   const XmlTreeNode r = tree_.GetDocumentElement();
   EXPECT_EQ(Walk(tree_.GetRoot()), "r a 2 b 2 4 a 2 5 ");
   const XmlTreeNode a = tree_.GetFirstChild(r);
-  EXPECT_EQ(tree_.GetAttributes(a, false, true).Count(), 1) << "an attribute after a child is dropped";
-  EXPECT_EQ(tree_.GetAttributes(r, false, true).Count(), 0) << "namespace declarations are skipped";
-  EXPECT_EQ(tree_.GetAttributes(r, false, false).Count(), 1);
+  EXPECT_EQ(tree_.GetAttributes(a, {.skip_namespace_declarations = true}).Count(), 1)
+      << "an attribute after a child is dropped";
+  EXPECT_EQ(tree_.GetAttributes(r, {.skip_namespace_declarations = true}).Count(), 0)
+      << "namespace declarations are skipped";
+  EXPECT_EQ(tree_.GetAttributes(r, {}).Count(), 1);
   EXPECT_EQ(StringValue(tree_.GetRoot()), "xyzz");
   EXPECT_EQ(StringValue(tree_.GetLastChild(tree_.GetLastChild(r))), "") << "a processing instruction has no text";
   XmlTreeNode found;

@@ -69,7 +69,8 @@ std::vector<XPathTreeNode> AllNodes(XmlTreeAccessor& tree) {
     const XPathTreeNode node = XPathTreeNode::OfRunStart(tree, handle);
     if (!nodes.empty() && nodes.back().Equals(node)) continue;
     nodes.push_back(node);
-    XmlTreeAttributeIterator& attributes = tree.GetAttributes(handle, true, true);
+    XmlTreeAttributeIterator& attributes =
+        tree.GetAttributes(handle, {.specified_only = true, .skip_namespace_declarations = true});
     for (int i = 0; i < attributes.Count(); ++i) {
       XmlTreeAttribute attribute;
       WideString buffer;

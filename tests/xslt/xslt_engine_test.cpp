@@ -290,9 +290,9 @@ TEST_F(XsltEngineTest, NestingBeyondTheStackFailsCleanly) {
   const XmlNameRef rule{kXsltNamespaceUri, u"template", u"xsl"};
   const XmlNameRef copy{kXsltNamespaceUri, u"copy-of", u"xsl"};
   sheet.AddElement(stylesheet);
-  sheet.AddAttribute({{}, u"version", {}}, u"1.0", false);
+  sheet.AddAttribute({{}, u"version", {}}, u"1.0", {});
   sheet.AddElement(rule);
-  sheet.AddAttribute({{}, u"match", {}}, u"/", false);
+  sheet.AddAttribute({{}, u"match", {}}, u"/", {});
   constexpr int kDepth = 200'000;
   for (int i = 0; i < kDepth; ++i) sheet.AddElement({{}, u"a", {}});
   for (int i = 0; i < kDepth + 2; ++i) sheet.EndCurrentElement();
@@ -308,11 +308,11 @@ TEST_F(XsltEngineTest, NestingBeyondTheStackFailsCleanly) {
 
   StoredTree copying;
   copying.AddElement(stylesheet);
-  copying.AddAttribute({{}, u"version", {}}, u"1.0", false);
+  copying.AddAttribute({{}, u"version", {}}, u"1.0", {});
   copying.AddElement(rule);
-  copying.AddAttribute({{}, u"match", {}}, u"/", false);
+  copying.AddAttribute({{}, u"match", {}}, u"/", {});
   copying.AddElement(copy);
-  copying.AddAttribute({{}, u"select", {}}, u".", false);
+  copying.AddAttribute({{}, u"select", {}}, u".", {});
   XsltEngine copier(*this);
   ASSERT_EQ(copier.Compile(copying, base), STATUS_OK);
   XsltSerializer copied(copier.output());
@@ -536,7 +536,7 @@ TEST_F(XsltEngineTest, ReadsTheValuesOfAttributesThatTheDocumentKeepsParsed) {
 TEST(XsltSerializerTest, KeepsDataFromEndingMarkupEarly) {
   XsltSerializer xml({});
   xml.StartElement({{}, u"r", {}});
-  xml.AddAttribute({{}, u"a", {}}, u"<\"&\n\U0001F600", false, true);
+  xml.AddAttribute({{}, u"a", {}}, u"<\"&\n\U0001F600", {});
   EXPECT_TRUE(xml.Text(u"a<b&c \U0001F600", false));
   xml.Comment(u"x--y-");
   xml.ProcessingInstruction(u"t", u"a?>b");
@@ -557,8 +557,8 @@ TEST(XsltSerializerTest, WritesHtmlWhenTheFirstElementIsHtml) {
   html.StartElement({{}, u"br", {}});
   html.EndElement({{}, u"br", {}});
   html.StartElement({{}, u"input", {}});
-  html.AddAttribute({{}, u"checked", {}}, u"checked", false, true);
-  html.AddAttribute({{}, u"value", {}}, u"\U0001F600&", false, true);
+  html.AddAttribute({{}, u"checked", {}}, u"checked", {});
+  html.AddAttribute({{}, u"value", {}}, u"\U0001F600&", {});
   html.EndElement({{}, u"input", {}});
   html.ProcessingInstruction(u"p", u"a>b");
   EXPECT_TRUE(html.Text(u"\U0001F600", false));

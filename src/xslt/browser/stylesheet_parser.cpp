@@ -64,7 +64,7 @@ Status StylesheetParser::StartElement(const XmlNameRef& name, bool fragment_root
 
 Status StylesheetParser::Attribute(const XmlTokenAttribute& attribute) {
   return TrapFrame::Run([&] {
-    if (IsInside()) documents_->main().AddAttribute(attribute.name, attribute.value, attribute.is_id);
+    if (IsInside()) documents_->main().AddAttribute(attribute.name, attribute.value, {.is_id = attribute.is_id});
   });
 }
 

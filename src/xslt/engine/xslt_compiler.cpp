@@ -258,7 +258,7 @@ void XsltEngine::CompileLiteralElement(const Instr& at, XsltProgramBuilder& buil
     }
   }
   std::vector<std::pair<XmlCompleteName, WideString>> attributes;
-  XmlTreeAttributeIterator& iterator = tree.GetAttributes(at.node, false, true);
+  XmlTreeAttributeIterator& iterator = tree.GetAttributes(at.node, {.skip_namespace_declarations = true});
   for (int i = 0; i < iterator.Count(); ++i) {
     XmlTreeAttribute attribute;
     WideString buffer;

@@ -214,7 +214,7 @@ class EngineResolver final : public XPathResolver {
 std::vector<XPathTreeNode> AttributesOf(const XPathTreeNode& node) {
   std::vector<XPathTreeNode> attributes;
   if (node.kind != XPathNodeKind::Element) return attributes;
-  XmlTreeAttributeIterator& iterator = node.tree->GetAttributes(node.handle, false, true);
+  XmlTreeAttributeIterator& iterator = node.tree->GetAttributes(node.handle, {.skip_namespace_declarations = true});
   const int count = iterator.Count();
   std::vector<XmlCompleteName> names;
   for (int i = 0; i < count; ++i) {
@@ -386,7 +386,7 @@ XmlTreeAccessor* XsltEngine::CopyTree(XmlTreeAccessor& from, bool stylesheet) {
 /// Copies the element's attributes; gives whether its white space is preserved, which xml:space may change from what
 /// its parent's was.
 bool XsltEngine::CopyAttributes(XmlTreeAccessor& from, XmlTreeNode element, StoredTree& copy, bool preserve) {
-  XmlTreeAttributeIterator& attributes = from.GetAttributes(element, false, false);
+  XmlTreeAttributeIterator& attributes = from.GetAttributes(element, {});
   const int count = attributes.Count();
   for (int i = 0; i < count; ++i) {
     XmlTreeAttribute attribute;
@@ -394,7 +394,7 @@ bool XsltEngine::CopyAttributes(XmlTreeAccessor& from, XmlTreeNode element, Stor
     if (IsError(attributes.Get(i, attribute, buffer))) break;
     if (attribute.name.uri == kXmlNamespaceUri && attribute.name.local_part == u"space")
       preserve = attribute.value == u"preserve" ? true : attribute.value == u"default" ? false : preserve;
-    copy.AddAttribute(attribute.name, attribute.value, attribute.is_id);
+    copy.AddAttribute(attribute.name, attribute.value, {.is_id = attribute.is_id});
   }
   return preserve;
 }
@@ -663,7 +663,7 @@ XsltEngine::NodeInfo& XsltEngine::Info(const Instr& at) {
       const auto* found = std::ranges::find(kXslNames, name.local_part);
       if (found != std::end(kXslNames)) info.instruction = static_cast<XslName>(found - std::begin(kXslNames));
     }
-    XmlTreeAttributeIterator& attributes = tree.GetAttributes(at.node, false, true);
+    XmlTreeAttributeIterator& attributes = tree.GetAttributes(at.node, {.skip_namespace_declarations = true});
     for (int i = 0; i < attributes.Count(); ++i) {
       XmlTreeAttribute attribute;
       WideString buffer;
@@ -1045,7 +1045,7 @@ std::vector<std::pair<WideString, WideString>> XsltEngine::NamespacesOf(XmlTreeA
   if (IsError(tree.OpenNamespaces(namespaces, element)) || !namespaces) return {};
   // The element's own declarations come first, in the order that it makes them, then those that it inherits.
   std::vector<std::pair<WideString, WideString>> candidates;
-  XmlTreeAttributeIterator& attributes = tree.GetAttributes(element, false, false);
+  XmlTreeAttributeIterator& attributes = tree.GetAttributes(element, {});
   for (int i = 0; i < attributes.Count(); ++i) {
     XmlTreeAttribute attribute;
     WideString buffer;
@@ -1140,7 +1140,7 @@ void XsltEngine::OutStart(const XmlNameRef& name) {
 
 void XsltEngine::OutAttribute(const XmlNameRef& name, WideView value) {
   if (!can_add_attribute_) return;  // XSLT 1.0 lets an attribute after children be ignored.
-  out_->AddAttribute(name, value, false, true);
+  out_->AddAttribute(name, value, {});
 }
 
 void XsltEngine::OutText(WideView text, bool disable_escaping) {

@@ -8,7 +8,7 @@ namespace torvi {
 class TextCaptureHandler final : public XsltOutputHandler {
  public:
   void StartElement(const XmlNameRef&) override { ++inside_element_; }
-  void AddAttribute(const XmlNameRef&, WideView, bool, bool) override {}
+  void AddAttribute(const XmlNameRef&, WideView, AttributeFlags) override {}
   bool Text(WideView text, bool) override {
     if (!inside_element_) text_ += text;
     return true;

@@ -11,6 +11,12 @@ namespace torvi {
 class XmlNamespaceChain;
 class XsltElement;
 
+/// What a result attribute is besides its name and value.
+struct AttributeFlags {
+  bool is_id = false;
+  bool specified = true;
+};
+
 /// Receives the events of a result tree in document order. Lack of memory is raised; the names and texts are
 /// borrowed for the call.
 class XsltOutputHandler {
@@ -25,8 +31,8 @@ class XsltOutputHandler {
     static_cast<void>(element);
     static_cast<void>(declarations);
   }
-  /// An attribute of the element just started. The engine passes is_id false and specified true.
-  virtual void AddAttribute(const XmlNameRef& name, WideView value, bool is_id, bool specified) = 0;
+  /// An attribute of the element just started. The engine passes the default flags.
+  virtual void AddAttribute(const XmlNameRef& name, WideView value, AttributeFlags flags) = 0;
   /// Character data. False when the handler refuses it, which the engine reports as an error.
   [[nodiscard]] virtual bool Text(WideView text, bool disable_escaping) = 0;
   virtual void Comment(WideView text) = 0;

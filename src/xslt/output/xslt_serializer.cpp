@@ -136,7 +136,7 @@ void XsltSerializer::StartElement(const XmlNameRef& name) {
   last_was_text_ = false;
 }
 
-void XsltSerializer::AddAttribute(const XmlNameRef& name, WideView value, bool, bool) {
+void XsltSerializer::AddAttribute(const XmlNameRef& name, WideView value, AttributeFlags) {
   if (!tag_open_) return;
   // A declaration that an ancestor already made is left out.
   if (name.IsNamespaceDeclaration()) {

@@ -32,7 +32,7 @@ class XsltSerializer final : public XsltOutputHandler {
   explicit XsltSerializer(XsltOutputSettings settings);
 
   void StartElement(const XmlNameRef& name) override;
-  void AddAttribute(const XmlNameRef& name, WideView value, bool is_id, bool specified) override;
+  void AddAttribute(const XmlNameRef& name, WideView value, AttributeFlags flags) override;
   bool Text(WideView text, bool disable_escaping) override;
   void Comment(WideView text) override;
   void ProcessingInstruction(WideView target, WideView data) override;

@@ -357,18 +357,16 @@ XmlNameRef LogicalTreeAccessor::FillName(XmlTreeNode node) {
 
 WideView LogicalTreeAccessor::GetPITarget(XmlTreeNode node) { return Element(node)->GetPiTarget(); }
 
-void LogicalTreeAccessor::Attributes::Open(const HtmlElement* element, bool specified_only,
-                                           bool skip_namespace_declarations) {
+void LogicalTreeAccessor::Attributes::Open(const HtmlElement* element, AttributeSelection selection) {
   element_ = element && element->IsElement() ? element : nullptr;
-  specified_only_ = specified_only;
-  skip_namespace_declarations_ = skip_namespace_declarations;
+  selection_ = selection;
 }
 
 bool LogicalTreeAccessor::Attributes::IsVisible(size_t slot) const {
   const HtmlAttrEntry& entry = element_->attributes()[slot];
   if (entry.key.IsInternal()) return false;
-  if (specified_only_ && !entry.specified) return false;
-  return !skip_namespace_declarations_ || !IsNamespaceDeclaration(entry);
+  if (selection_.specified_only && !entry.specified) return false;
+  return !selection_.skip_namespace_declarations || !IsNamespaceDeclaration(entry);
 }
 
 int LogicalTreeAccessor::Attributes::Count() {
@@ -398,9 +396,8 @@ Status LogicalTreeAccessor::Attributes::Get(int index, XmlTreeAttribute& out, Wi
   return STATUS_OK;
 }
 
-XmlTreeAttributeIterator& LogicalTreeAccessor::OpenAttributes(XmlTreeNode node, bool specified_only,
-                                                              bool skip_namespace_declarations) {
-  attributes_.Open(Element(node), specified_only, skip_namespace_declarations);
+XmlTreeAttributeIterator& LogicalTreeAccessor::OpenAttributes(XmlTreeNode node, AttributeSelection selection) {
+  attributes_.Open(Element(node), selection);
   return attributes_;
 }
 
@@ -419,7 +416,7 @@ Status LogicalTreeAccessor::FindAttribute(XmlTreeAttributeIterator& attributes, 
 
 Status LogicalTreeAccessor::GetAttribute(XmlTreeNode node, const XmlNameRef& name, XmlTreeAttribute& out,
                                          WideString& buffer) {
-  return FindAttribute(OpenAttributes(node, false, true), name, out, buffer);
+  return FindAttribute(OpenAttributes(node, {.skip_namespace_declarations = true}), name, out, buffer);
 }
 
 int LogicalTreeAccessor::FindAttributeIndex(XmlTreeAttributeIterator& attributes, const XmlNameRef& name) {
@@ -432,7 +429,7 @@ int LogicalTreeAccessor::FindAttributeIndex(XmlTreeAttributeIterator& attributes
 }
 
 int LogicalTreeAccessor::GetAttributeIndex(XmlTreeNode node, const XmlNameRef& name) {
-  return FindAttributeIndex(OpenAttributes(node, false, true), name);
+  return FindAttributeIndex(OpenAttributes(node, {.skip_namespace_declarations = true}), name);
 }
 
 bool LogicalTreeAccessor::HasAttributeIn(XmlTreeAttributeIterator& attributes, const XmlNameRef& name,
@@ -444,7 +441,7 @@ bool LogicalTreeAccessor::HasAttributeIn(XmlTreeAttributeIterator& attributes, c
 }
 
 bool LogicalTreeAccessor::HasAttribute(XmlTreeNode node, const XmlNameRef& name, std::optional<WideView> value) {
-  return HasAttributeIn(OpenAttributes(node, false, true), name, value);
+  return HasAttributeIn(OpenAttributes(node, {.skip_namespace_declarations = true}), name, value);
 }
 
 Status LogicalTreeAccessor::OpenNamespaces(XmlTreeNamespaceIterator*& out, XmlTreeNode node) {

@@ -56,8 +56,7 @@ class LogicalTreeAccessor final : public XmlTreeAccessor {
 
   XmlNameRef FillName(XmlTreeNode node) override;
   WideView GetPITarget(XmlTreeNode node) override;
-  XmlTreeAttributeIterator& OpenAttributes(XmlTreeNode node, bool specified_only,
-                                           bool skip_namespace_declarations) override;
+  XmlTreeAttributeIterator& OpenAttributes(XmlTreeNode node, AttributeSelection selection) override;
   Status FindAttribute(XmlTreeAttributeIterator& attributes, const XmlNameRef& name, XmlTreeAttribute& out,
                        WideString& buffer) override;
   Status GetAttribute(XmlTreeNode node, const XmlNameRef& name, XmlTreeAttribute& out, WideString& buffer) override;
@@ -88,7 +87,7 @@ class LogicalTreeAccessor final : public XmlTreeAccessor {
 
   class Attributes final : public XmlTreeAttributeIterator {
    public:
-    void Open(const HtmlElement* element, bool specified_only, bool skip_namespace_declarations);
+    void Open(const HtmlElement* element, AttributeSelection selection);
     int Count() override;
     Status Get(int index, XmlTreeAttribute& out, WideString& buffer) override;
 
@@ -96,8 +95,7 @@ class LogicalTreeAccessor final : public XmlTreeAccessor {
     bool IsVisible(size_t slot) const;
 
     const HtmlElement* element_ = nullptr;
-    bool specified_only_ = false;
-    bool skip_namespace_declarations_ = false;
+    AttributeSelection selection_;
   };
 
   static HtmlElement* Element(XmlTreeNode node) { return TreeAccessorElementFromNode(node); }

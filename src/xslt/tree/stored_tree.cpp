@@ -24,11 +24,11 @@ void StoredTree::AddElement(const XmlNameRef& name) {
   current_ = &element;
 }
 
-void StoredTree::AddAttribute(const XmlNameRef& name, WideView value, bool is_id) {
+void StoredTree::AddAttribute(const XmlNameRef& name, WideView value, AttributeFlags flags) {
   if (current_->type != XmlTreeNodeType::Element || current_->first_child) return;
   const Attribute& attribute =
-      current_->attributes.emplace_back(Attribute{XmlCompleteName(name), WideString(value), is_id});
-  if (is_id) ids_.try_emplace(attribute.value, current_);
+      current_->attributes.emplace_back(Attribute{XmlCompleteName(name), WideString(value), flags.is_id});
+  if (flags.is_id) ids_.try_emplace(attribute.value, current_);
 }
 
 void StoredTree::AddText(WideView text) {
@@ -68,7 +68,7 @@ XmlTokenResult StoredTree::HandleToken(const XmlToken& token) {
       case XmlToken::Type::EmptyElementTag:
         AddElement(token.name);
         for (const XmlTokenAttribute& attribute : token.attributes)
-          AddAttribute(attribute.name, attribute.value, attribute.is_id);
+          AddAttribute(attribute.name, attribute.value, {.is_id = attribute.is_id});
         if (token.type == XmlToken::Type::EmptyElementTag) EndCurrentElement();
         break;
       case XmlToken::Type::EndTag: EndCurrentElement(); break;
@@ -145,10 +145,11 @@ Status StoredTree::Attributes::Get(int index, XmlTreeAttribute& out, WideString&
   return STATUS_OK;
 }
 
-XmlTreeAttributeIterator& StoredTree::OpenAttributes(XmlTreeNode node, bool, bool skip_namespace_declarations) {
+// Every attribute a stored tree keeps was written out by a transformation, so each is specified.
+XmlTreeAttributeIterator& StoredTree::OpenAttributes(XmlTreeNode node, AttributeSelection selection) {
   const Node* record = NodeOf(node);
   if (record->type == XmlTreeNodeType::Element)
-    attribute_iterator_.Open(record, skip_namespace_declarations);
+    attribute_iterator_.Open(record, selection.skip_namespace_declarations);
   else
     attribute_iterator_.Open(nullptr, false);
   return attribute_iterator_;

@@ -23,7 +23,7 @@ class StoredTree final : public XmlTreeAccessor, public XsltOutputHandler, publi
 
   void AddElement(const XmlNameRef& name);
   /// Dropped unless the current node is an element without children.
-  void AddAttribute(const XmlNameRef& name, WideView value, bool is_id);
+  void AddAttribute(const XmlNameRef& name, WideView value, AttributeFlags flags) override;
   void AddText(WideView text);
   void AddComment(WideView text);
   void AddProcessingInstruction(WideView target, WideView data);
@@ -34,9 +34,6 @@ class StoredTree final : public XmlTreeAccessor, public XsltOutputHandler, publi
 
   // A transformation's output.
   void StartElement(const XmlNameRef& name) override { AddElement(name); }
-  void AddAttribute(const XmlNameRef& name, WideView value, bool is_id, bool) override {
-    AddAttribute(name, value, is_id);
-  }
   /// Refuses text whose escaping is disabled: a fragment has no place for it.
   bool Text(WideView text, bool disable_escaping) override;
   void Comment(WideView text) override { AddComment(text); }
@@ -57,8 +54,7 @@ class StoredTree final : public XmlTreeAccessor, public XsltOutputHandler, publi
   bool IsWhitespaceText(XmlTreeNode node) const override;
   XmlNameRef FillName(XmlTreeNode node) override;
   WideView GetPITarget(XmlTreeNode node) override;
-  XmlTreeAttributeIterator& OpenAttributes(XmlTreeNode node, bool specified_only,
-                                           bool skip_namespace_declarations) override;
+  XmlTreeAttributeIterator& OpenAttributes(XmlTreeNode node, AttributeSelection selection) override;
   Status GetNodeValue(WideView& out, XmlTreeNode node, WideString& buffer) override;
   Status GetElementById(XmlTreeNode& out, WideView id) override;
   Url GetBaseUrl() const override { return base_url_; }

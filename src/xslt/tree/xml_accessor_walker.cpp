@@ -38,7 +38,7 @@ bool XmlAccessorWalker::Passes(XmlTreeNode node) {
     return false;
   if (!filter_.attribute && !filter_.value) return true;
   if (type != XmlTreeNodeType::Element) return false;
-  XmlTreeAttributeIterator& attributes = tree_.OpenAttributes(node, false, true);
+  XmlTreeAttributeIterator& attributes = tree_.OpenAttributes(node, {.skip_namespace_declarations = true});
   WideString buffer;
   for (int index = 0, count = attributes.Count(); index < count; ++index) {
     XmlTreeAttribute attribute;
@@ -181,7 +181,7 @@ Status XmlAccessorWalker::FindAttribute(XmlTreeAttributeIterator& attributes, co
 
 Status XmlAccessorWalker::GetAttribute(XmlTreeNode node, const XmlNameRef& name, XmlTreeAttribute& out,
                                        WideString& buffer) {
-  return FindAttribute(tree_.OpenAttributes(node, false, true), name, out, buffer);
+  return FindAttribute(tree_.OpenAttributes(node, {.skip_namespace_declarations = true}), name, out, buffer);
 }
 
 int XmlAccessorWalker::FindAttributeIndex(XmlTreeAttributeIterator& attributes, const XmlNameRef& name) {
@@ -194,7 +194,7 @@ int XmlAccessorWalker::FindAttributeIndex(XmlTreeAttributeIterator& attributes, 
 }
 
 int XmlAccessorWalker::GetAttributeIndex(XmlTreeNode node, const XmlNameRef& name) {
-  return FindAttributeIndex(tree_.OpenAttributes(node, false, true), name);
+  return FindAttributeIndex(tree_.OpenAttributes(node, {.skip_namespace_declarations = true}), name);
 }
 
 bool XmlAccessorWalker::HasAttributeIn(XmlTreeAttributeIterator& attributes, const XmlNameRef& name,
@@ -206,7 +206,7 @@ bool XmlAccessorWalker::HasAttributeIn(XmlTreeAttributeIterator& attributes, con
 }
 
 bool XmlAccessorWalker::HasAttribute(XmlTreeNode node, const XmlNameRef& name, std::optional<WideView> value) {
-  return HasAttributeIn(tree_.OpenAttributes(node, false, true), name, value);
+  return HasAttributeIn(tree_.OpenAttributes(node, {.skip_namespace_declarations = true}), name, value);
 }
 
 Status XmlAccessorWalker::OpenNamespaces(XmlTreeNamespaceIterator*& out, XmlTreeNode node) {
@@ -220,7 +220,7 @@ Status XmlAccessorWalker::OpenNamespaces(XmlTreeNamespaceIterator*& out, XmlTree
   WideString buffer;
   for (int level = 0; !path.empty(); ++level, path.pop_back()) {
     if (tree_.GetNodeType(path.back()) != XmlTreeNodeType::Element) continue;
-    XmlTreeAttributeIterator& attributes = tree_.OpenAttributes(path.back(), true, false);
+    XmlTreeAttributeIterator& attributes = tree_.OpenAttributes(path.back(), {.specified_only = true});
     for (int index = 0, count = attributes.Count(); index < count; ++index) {
       XmlTreeAttribute attribute;
       RETURN_IF_ERROR(attributes.Get(index, attribute, buffer));
@@ -267,7 +267,7 @@ Status XmlAccessorWalker::GetElementById(XmlTreeNode& out, WideView id) {
     WideString buffer;
     for (XmlTreeNode each = tree_.GetRoot(); each != XmlTreeNode::None; each = Successor(each)) {
       if (tree_.GetNodeType(each) != XmlTreeNodeType::Element) continue;
-      XmlTreeAttributeIterator& attributes = tree_.OpenAttributes(each, false, true);
+      XmlTreeAttributeIterator& attributes = tree_.OpenAttributes(each, {.skip_namespace_declarations = true});
       for (int index = 0, count = attributes.Count(); index < count; ++index) {
         XmlTreeAttribute attribute;
         if (IsError(attributes.Get(index, attribute, buffer)) || !attribute.is_id) continue;

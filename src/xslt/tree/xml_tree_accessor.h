@@ -47,6 +47,12 @@ struct XmlTreeAttribute {
   bool specified = true;
 };
 
+/// Which of an element's attributes an iterator visits; the default visits all of them.
+struct AttributeSelection {
+  bool specified_only = false;  ///< Leave out attributes that only a DTD default gives.
+  bool skip_namespace_declarations = false;
+};
+
 /// The attributes of one node. Each tree owns one; opening it again replaces its state.
 class XmlTreeAttributeIterator {
  public:
@@ -155,12 +161,11 @@ class XmlTreeAccessor {
   XmlNameRef GetName(XmlTreeNode node) { return FillName(node); }
   virtual XmlNameRef FillName(XmlTreeNode node) = 0;
   virtual WideView GetPITarget(XmlTreeNode node) = 0;
-  XmlTreeAttributeIterator& GetAttributes(XmlTreeNode node, bool specified_only, bool skip_namespace_declarations) {
-    return OpenAttributes(node, specified_only, skip_namespace_declarations);
+  XmlTreeAttributeIterator& GetAttributes(XmlTreeNode node, AttributeSelection selection) {
+    return OpenAttributes(node, selection);
   }
   /// The tree's own iterator, pointed at the node; a node that is no element has no attributes.
-  virtual XmlTreeAttributeIterator& OpenAttributes(XmlTreeNode node, bool specified_only,
-                                                   bool skip_namespace_declarations) = 0;
+  virtual XmlTreeAttributeIterator& OpenAttributes(XmlTreeNode node, AttributeSelection selection) = 0;
   /// Derived. The first attribute of that expanded name; STATUS_ERROR when there is none.
   virtual Status FindAttribute(XmlTreeAttributeIterator& attributes, const XmlNameRef& name, XmlTreeAttribute& out,
                                WideString& buffer);

@@ -119,7 +119,7 @@ void AxisWalk::WalkTree(XmlTreeNode from) {
 }
 
 void AxisWalk::CollectAttributes() {
-  XmlTreeAttributeIterator& attributes = tree_.GetAttributes(origin_.handle, false, true);
+  XmlTreeAttributeIterator& attributes = tree_.GetAttributes(origin_.handle, {.skip_namespace_declarations = true});
   WideString buffer;
   std::vector<XmlCompleteName> names;
   for (int index = 0, count = attributes.Count(); index < count; ++index) {

@@ -90,7 +90,7 @@ size_t XPathTreeNode::Hash() const {
 }
 
 int XPathTreeNode::AttributeIndex() const {
-  return tree->FindAttributeIndex(tree->GetAttributes(handle, false, true), name.AsRef());
+  return tree->FindAttributeIndex(tree->GetAttributes(handle, {.skip_namespace_declarations = true}), name.AsRef());
 }
 
 bool XPathTreeNode::PrecedesOrEquals(const XPathTreeNode& other) const {
@@ -151,7 +151,8 @@ void XPathTreeNode::AppendStringValue(WideString& buffer) const {
       return;
     case XPathNodeKind::Attribute: {
       XmlTreeAttribute attribute;
-      if (IsOk(tree->FindAttribute(tree->GetAttributes(handle, false, true), name.AsRef(), attribute, scratch)))
+      if (IsOk(tree->FindAttribute(tree->GetAttributes(handle, {.skip_namespace_declarations = true}), name.AsRef(),
+                                   attribute, scratch)))
         buffer.append(attribute.value);
       return;
     }
