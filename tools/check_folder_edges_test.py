@@ -34,6 +34,7 @@ class FolderEdges(unittest.TestCase):
             "the shell past the embedding API": ("shell/main.cpp", "embedding/core/host.h"),
             "an engine including the shell": ("embedding/host.cpp", "shell/main_window.h"),
             "an engine including the installer's library": ("url/url.cpp", "setup/package.h"),
+            "the pictures including the display": ("images/bitmap.h", "display/painter/painter.h"),
         }
         for name, (path, header) in cases.items():
             with self.subTest(name):

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "display/painter/software_bitmap_data.h"
+#include "images/pixels/software_bitmap_data.h"
 
 namespace torvi {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "display/platform_overlay_hook.h"
 #include "foundation/core/engine_module.h"
 #include "images/image_manager.h"
+#include "images/platform_overlay_hook.h"
 
 namespace torvi {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "display/painter/software_bitmap_data.h"
+#include "images/pixels/software_bitmap_data.h"
 
 namespace torvi {
 

@@ -5,7 +5,7 @@
 
 #include "display/paint_device/tiled_image.h"
 #include "display/painter/rect_list.h"
-#include "display/painter/software_bitmap_data.h"
+#include "images/pixels/software_bitmap_data.h"
 
 namespace torvi {
 

@@ -2,8 +2,8 @@
 
 #include "display/paint_device.h"
 #include "display/painter/painter.h"
-#include "display/platform_overlay_hook.h"
 #include "images/bitmap.h"
+#include "images/platform_overlay_hook.h"
 
 namespace torvi {
 namespace {

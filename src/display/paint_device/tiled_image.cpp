@@ -1,8 +1,8 @@
 #include "display/paint_device/tiled_image.h"
 
 #include "display/painter/painter.h"
-#include "display/platform_overlay_hook.h"
 #include "images/bitmap.h"
+#include "images/platform_overlay_hook.h"
 
 namespace torvi {
 namespace {

@@ -4,8 +4,8 @@
 #include <span>
 #include <vector>
 
-#include "display/painter/software_bitmap_data.h"
 #include "foundation/strings/wide_string.h"
+#include "images/pixels/software_bitmap_data.h"
 
 namespace torvi {
 

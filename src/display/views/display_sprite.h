@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "display/painter/software_bitmap_data.h"
 #include "foundation/containers/list.h"
+#include "images/pixels/software_bitmap_data.h"
 
 namespace torvi {
 

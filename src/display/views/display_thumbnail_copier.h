@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "display/painter/software_bitmap_data.h"
+#include "images/pixels/software_bitmap_data.h"
 
 namespace torvi {
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "display/painter/rect_list.h"
-#include "display/painter/software_bitmap_data.h"
 #include "display/views/invalid_area.h"
 #include "foundation/containers/list.h"
 #include "foundation/containers/weak.h"
+#include "images/pixels/software_bitmap_data.h"
 
 namespace torvi {
 

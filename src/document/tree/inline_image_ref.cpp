@@ -3,7 +3,6 @@
 #include <climits>
 
 #include "display/paint_device.h"
-#include "display/platform_overlay_hook.h"
 #include "document/document_context.h"
 #include "document/document_rendering.h"
 #include "document/document_tab.h"
@@ -11,6 +10,7 @@
 #include "foundation/messages/message_handler.h"
 #include "images/image_animation_timer.h"
 #include "images/image_manager.h"
+#include "images/platform_overlay_hook.h"
 #include "prefs/collections/doc_prefs.h"
 
 namespace torvi {

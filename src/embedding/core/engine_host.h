@@ -2,11 +2,11 @@
 
 #include "browsing/tabs/window_commander_manager.h"
 #include "display/display_host.h"
-#include "display/platform_overlay_hook.h"
 #include "display/views/input_method_bridge.h"
 #include "embedding/api/events.h"
 #include "foundation/core/engine_globals.h"
 #include "foundation/services/clipboard.h"
+#include "images/platform_overlay_hook.h"
 #include "prefs/language/message_dialog.h"
 #include "widgets/widget_host.h"
 

@@ -1,12 +1,12 @@
 #include <map>
 #include <mutex>
 
-#include "display/platform_overlay_hook.h"
 #include "embedding/api/appearance.h"
 #include "embedding/core/platform_state.h"
 #include "embedding/overlays/image_copy.h"
 #include "foundation/services/ui_info.h"
 #include "foundation/strings/ascii.h"
+#include "images/platform_overlay_hook.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/language/language_manager.h"
 #include "widgets/skin/skin_manager.h"

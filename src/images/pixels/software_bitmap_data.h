@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "display/painter/pixel_rows.h"
+#include "images/pixels/pixel_rows.h"
 #include "platform/geometry.h"
 
 namespace torvi {

@@ -1,4 +1,4 @@
-#include "display/painter/pixel_rows.h"
+#include "images/pixels/pixel_rows.h"
 
 #include <algorithm>
 #include <cstring>

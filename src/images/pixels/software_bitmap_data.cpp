@@ -1,4 +1,4 @@
-#include "display/painter/software_bitmap_data.h"
+#include "images/pixels/software_bitmap_data.h"
 
 #include <cstring>
 
