@@ -69,7 +69,6 @@ EXCEPTIONS = [
      "environment, with no listener of their own yet"),
     (["layout", "display"], ["plugins/*"], "plug-in windows and sounds are placed by layout and shown by the display"),
     (["document"], ["xslt/tree/logical_tree_accessor.h"], "XSLT reads the tree through an accessor the document makes"),
-    (["vector/canvas_backend.*"], ["display/*", "document/*"], "the canvas backend draws through the paint device and reads its element"),
 ]
 
 

@@ -35,6 +35,7 @@ class FolderEdges(unittest.TestCase):
             "an engine including the shell": ("embedding/host.cpp", "shell/main_window.h"),
             "an engine including the installer's library": ("url/url.cpp", "setup/package.h"),
             "the pictures including the display": ("images/bitmap.h", "display/painter/painter.h"),
+            "the vector engine including an element": ("vector/canvas/canvas_context_2d.cpp", "document/html_element.h"),
         }
         for name, (path, header) in cases.items():
             with self.subTest(name):

@@ -19,9 +19,9 @@
 #include "forms/form_object.h"
 #include "forms/form_value.h"
 #include "layout/boxes/layout_box.h"
+#include "layout/replaced/canvas_backend.h"
 #include "style/cascaded_style.h"
 #include "svg/svg_engine.h"
-#include "vector/canvas_backend.h"
 
 namespace torvi {
 namespace {

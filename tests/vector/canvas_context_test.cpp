@@ -4,10 +4,10 @@
 
 #include "document/html_element.h"
 #include "images/bitmap.h"
+#include "layout/replaced/canvas_backend.h"
 #include "support/engine/page_test.h"
 #include "vector/canvas/canvas_context_2d.h"
 #include "vector/canvas/canvas_paint_data.h"
-#include "vector/canvas_backend.h"
 
 namespace torvi {
 namespace {

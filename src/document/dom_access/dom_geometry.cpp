@@ -10,8 +10,8 @@
 #include "forms/form_object.h"
 #include "layout/content/scrollable_container.h"
 #include "layout/interaction/html_document.h"
+#include "layout/replaced/canvas_backend.h"
 #include "svg/svg_dom.h"
-#include "vector/canvas_backend.h"
 
 namespace torvi {
 namespace {

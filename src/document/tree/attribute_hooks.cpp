@@ -15,9 +15,9 @@
 #include "forms/form_object.h"
 #include "forms/values/form_value_radio_check.h"
 #include "layout/layout_workplace.h"
+#include "layout/replaced/canvas_backend.h"
 #include "style/document_style_sheets.h"
 #include "svg/svg_engine.h"
-#include "vector/canvas_backend.h"
 
 namespace torvi {
 namespace {

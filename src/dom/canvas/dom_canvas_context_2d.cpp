@@ -13,11 +13,11 @@
 #include "dom/nodes/dom_node.h"
 #include "dom/nodes/node_values.h"
 #include "dom/threads/es_thread.h"
+#include "layout/replaced/canvas_backend.h"
 #include "script/heap/es_heap.h"
 #include "style/css_parser.h"
 #include "vector/canvas/canvas_context_2d.h"
 #include "vector/canvas/canvas_paint_data.h"
-#include "vector/canvas_backend.h"
 
 namespace torvi {
 namespace {

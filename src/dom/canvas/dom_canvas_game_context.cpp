@@ -5,9 +5,9 @@
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/nodes/node_values.h"
+#include "layout/replaced/canvas_backend.h"
 #include "script/heap/es_heap.h"
 #include "vector/canvas/canvas_context_2d.h"
-#include "vector/canvas_backend.h"
 
 namespace torvi {
 namespace {

@@ -17,12 +17,12 @@
 #include "images/bitmap.h"
 #include "images/image.h"
 #include "images/image_loader.h"
+#include "layout/replaced/canvas_backend.h"
 #include "script/heap/es_heap.h"
 #include "svg/svg_css_picture.h"
 #include "svg/svg_engine.h"
 #include "svg/svg_image.h"
 #include "vector/canvas/canvas_context_2d.h"
-#include "vector/canvas_backend.h"
 
 namespace torvi {
 namespace {

@@ -11,9 +11,9 @@
 #include "dom/dom_environment.h"
 #include "dom/nodes/node_values.h"
 #include "dom/threads/es_async_interface.h"
+#include "layout/replaced/canvas_backend.h"
 #include "script/heap/es_heap.h"
 #include "vector/canvas/canvas_context_2d.h"
-#include "vector/canvas_backend.h"
 
 namespace torvi {
 namespace {

@@ -3,7 +3,7 @@
 #include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "layout/layout_context.h"
-#include "vector/canvas_backend.h"
+#include "layout/replaced/canvas_backend.h"
 
 namespace torvi {
 namespace {

@@ -1,4 +1,4 @@
-#include "vector/canvas_backend.h"
+#include "layout/replaced/canvas_backend.h"
 
 #include <cstdio>
 #include <fstream>
@@ -6,11 +6,11 @@
 #include <random>
 
 #include "document/html_element.h"
-#include "png_reading.h"
 #include "support/allocation_failure.h"
 #include "support/engine/page_test.h"
 #include "text/encodings/base64.h"
 #include "vector/canvas/canvas_context_2d.h"
+#include "vector/png_reading.h"
 
 namespace torvi {
 namespace {

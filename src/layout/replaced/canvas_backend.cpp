@@ -1,4 +1,4 @@
-#include "vector/canvas_backend.h"
+#include "layout/replaced/canvas_backend.h"
 
 #include "display/paint_device.h"
 #include "document/html_element.h"
