@@ -67,7 +67,8 @@ EXCEPTIONS = [
     (["document", "layout", "style"], ["svg/*"], "SVG elements are styled, laid out and painted through the SVG engine"),
     (["document", "layout", "forms"], ["dom/*"], "the tree, forms and layout raise DOM events through the script "
      "environment, with no listener of their own yet"),
-    (["layout", "display"], ["plugins/*"], "plug-in windows and sounds are placed by layout and shown by the display"),
+    (["layout"], ["plugins/*"], "layout makes the content of OBJECT and EMBED elements that plug-ins and controls "
+     "serve, and routes the pointer to them"),
     (["document"], ["xslt/tree/logical_tree_accessor.h"], "XSLT reads the tree through an accessor the document makes"),
 ]
 

@@ -36,6 +36,7 @@ class FolderEdges(unittest.TestCase):
             "an engine including the installer's library": ("url/url.cpp", "setup/package.h"),
             "the pictures including the display": ("images/bitmap.h", "display/painter/painter.h"),
             "the vector engine including an element": ("vector/canvas/canvas_context_2d.cpp", "document/html_element.h"),
+            "the display including the plug-ins": ("display/paint_device/views.cpp", "plugins/plugin_manager.h"),
         }
         for name, (path, header) in cases.items():
             with self.subTest(name):

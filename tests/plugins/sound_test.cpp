@@ -7,8 +7,8 @@
 #include <sstream>
 #include <thread>
 
+#include "display/sound/wav_file.h"
 #include "platform/services/sound_output.h"
-#include "plugins/sound/wav_file.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 

@@ -2,9 +2,9 @@
 
 #include "display/display_host.h"
 #include "display/paint_device.h"
+#include "display/sound/sound_player.h"
 #include "display/views/display_window.h"
 #include "display/views/plugin_view.h"
-#include "plugins/sound_player.h"
 
 namespace torvi {
 

@@ -7,13 +7,13 @@
 #include "display/paint_device/view_paint_listener.h"
 #include "display/paint_device/viewport_styles.h"
 #include "display/paint_device_owner.h"
+#include "display/sound/sound_player.h"
 #include "display/views/display_window.h"
 #include "display/views/plugin_view.h"
 #include "document/document_rendering.h"
 #include "foundation/core/status_condition.h"
 #include "layout/interaction/html_document.h"
 #include "layout/interaction/view_listeners.h"
-#include "plugins/sound_player.h"
 #include "style/layout_properties.h"
 
 namespace torvi {

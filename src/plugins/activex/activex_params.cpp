@@ -1,10 +1,10 @@
 #include "plugins/activex/activex_params.h"
 
+#include "display/sound/sound_player.h"
 #include "foundation/files/file_object.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/strings/ascii.h"
 #include "plugins/activex/url_moniker.h"
-#include "plugins/sound_player.h"
 #include "url/url_api.h"
 #include "url/url_messages.h"
 

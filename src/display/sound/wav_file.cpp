@@ -1,4 +1,4 @@
-#include "plugins/sound/wav_file.h"
+#include "display/sound/wav_file.h"
 
 #include <algorithm>
 #include <string_view>

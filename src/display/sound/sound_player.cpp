@@ -1,14 +1,14 @@
 // Sounds of pages: WAV through the device's audio, MIDI through the program that the device maps to it.
-#include "plugins/sound_player.h"
+#include "display/sound/sound_player.h"
 
 #include <algorithm>
 #include <vector>
 
+#include "display/sound/wav_file.h"
 #include "foundation/files/file_object.h"
 #include "foundation/strings/ascii.h"
 #include "platform/services/programs.h"
 #include "platform/services/sound_output.h"
-#include "plugins/sound/wav_file.h"
 
 namespace torvi {
 namespace {
