@@ -42,8 +42,9 @@ HOST_HEADER = re.compile(
 # that owns it through display/paint_device_owner.h. The element tree, the parser and the forms report to the document
 # and reach its scripts and its tab through document/document_load_state.h, document/document_script_host.h and
 # document/document_tab.h, a click's default action raises links and selections through document/document_events.h,
-# and a WML context reaches its frame through document/wml/wml_context_owner.h. The few files of document/ and forms/
-# that still reach browsing/ are listed in EXCEPTIONS by what they need.
+# and a WML context reaches its frame through document/wml/wml_context_owner.h. The tree, style and layout reach SVG
+# through document/svg_support.h, which the SVG engine implements, and its drawings through document/svg_image.h.
+# The few files of document/ and forms/ that still reach browsing/ are listed in EXCEPTIONS by what they need.
 
 # (folders or files that include, headers they may include, reason), as shell-style patterns relative to src/. Each is a
 # debt that has an owner: mending it means removing its line here.
@@ -64,7 +65,6 @@ EXCEPTIONS = [
      "frame that an element shows: its document, its name and margins, and the loads into it"),
     (["document/parser/document_loader.h"], ["browsing/xml/xml_document_source.h"],
      "an XML document is read through the XML source, which runs the XSLT engine of the tier above"),
-    (["document", "layout", "style"], ["svg/*"], "SVG elements are styled, laid out and painted through the SVG engine"),
     (["document", "layout", "forms"], ["dom/*"], "the tree, forms and layout raise DOM events through the script "
      "environment, with no listener of their own yet"),
     (["layout"], ["plugins/*"], "layout makes the content of OBJECT and EMBED elements that plug-ins and controls "

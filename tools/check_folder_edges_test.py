@@ -37,6 +37,8 @@ class FolderEdges(unittest.TestCase):
             "the pictures including the display": ("images/bitmap.h", "display/painter/painter.h"),
             "the vector engine including an element": ("vector/canvas/canvas_context_2d.cpp", "document/html_element.h"),
             "the display including the plug-ins": ("display/paint_device/views.cpp", "plugins/plugin_manager.h"),
+            "the tree including the SVG engine": ("document/tree/tree_hooks.cpp", "svg/svg_engine.h"),
+            "layout including an SVG drawing": ("layout/replaced/svg_content.cpp", "svg/render/svg_document_image.h"),
         }
         for name, (path, header) in cases.items():
             with self.subTest(name):

@@ -12,6 +12,7 @@
 #include "document/document_tab.h"
 #include "document/element_event.h"
 #include "document/logical_document.h"
+#include "document/svg_support.h"
 #include "document/tree/element_range.h"
 #include "document/wml/wml_context.h"
 #include "dom/threads/script_scheduler.h"
@@ -25,7 +26,6 @@
 #include "prefs/input/input_action.h"
 #include "prefs/input/input_manager.h"
 #include "style/layout_properties.h"
-#include "svg/svg_engine.h"
 
 namespace torvi {
 namespace {
@@ -54,7 +54,7 @@ constexpr std::pair<CssKeyword, CursorShape> kCursors[] = {{CssKeyword::Crosshai
                                                            {CssKeyword::Progress, CursorShape::ArrowBusy}};
 
 std::optional<CursorShape> CursorOf(const HtmlElement& element) {
-  if (element.IsSvg()) return SvgEngine::GetCursor(element);
+  if (element.IsSvg()) return SvgSupport::TryGet() ? SvgSupport::Get().GetCursor(element) : std::nullopt;
   for (const auto& [keyword, shape] : kCursors)
     if (element.layout_box() && element.layout_box()->style().cursor == keyword) return shape;
   return std::nullopt;
@@ -132,7 +132,7 @@ class DefaultAction {
 };
 
 void DefaultAction::Run(HtmlElement& start) {
-  if (target_.IsSvg()) SvgEngine::OnEventDispatched(event_.type, target_);
+  if (SvgSupport* svg = SvgSupport::TryGet(); svg && target_.IsSvg()) svg->OnEventDispatched(event_.type, target_);
   if (Is(Event::Click)) SettleCheckedState();
   // A widget that was pressed must hear of the release, whatever the page says.
   if (Is(Event::MouseUp)) Release();
@@ -235,10 +235,11 @@ bool DefaultAction::ActOn(HtmlElement& element) {
   if (element.generated_role() != GeneratedRole::None) return false;
   if (element.IsHtml()) return ActOnHtml(element);
   // A copy that an SVG use draws is a link where the element it copies is one.
-  if (HtmlElement& link = element.IsSvg() ? SvgEngine::ResolveInstance(element) : element;
-      link.IsMatchingType(SvgElementType::A)) {
-    if (Is(Event::Click) && SvgEngine::FollowLinkInDocument(link)) return true;
-    return ActOnLink(link, SvgEngine::GetHrefUrl(link), SvgEngine::GetLinkTarget(link));
+  SvgSupport* svg = element.IsSvg() ? SvgSupport::TryGet() : nullptr;
+  if (HtmlElement& link = svg ? svg->ResolveInstance(element) : element;
+      svg && link.IsMatchingType(SvgElementType::A)) {
+    if (Is(Event::Click) && svg->FollowLinkInDocument(link)) return true;
+    return ActOnLink(link, svg->GetHrefUrl(link), svg->GetLinkTarget(link));
   }
   if (!element.IsAnyOf(WmlElementType::Do, WmlElementType::Anchor) || !Wml()) return false;
   if (!Is(Event::Click)) return ActOnLink(element, Wml()->ResolveElementUrl(element), {});
@@ -370,8 +371,9 @@ void DefaultAction::CompleteClick() const {
   const bool was_pressed = interaction_.GetActiveElement() == &target_;
   interaction_.SetActiveElement(nullptr);
   if (!was_pressed || event_.button != ElementEvent::kPrimaryButton || target_.IsDisabled(&document_)) return;
-  const bool selected = (events_.IsClickAfterDrag() && interaction_.HasSelection()) ||
-                        (target_.IsSvg() && SvgEngine::HasSelection(*rendering_.GetLogicalDocument()));
+  const bool selected =
+      (events_.IsClickAfterDrag() && interaction_.HasSelection()) ||
+      (target_.IsSvg() && SvgSupport::TryGet() && SvgSupport::Get().HasSelection(*rendering_.GetLogicalDocument()));
   if (selected && modifiers_.IsEmpty()) return;
 
   // Following a link may take the document away, and a button may take itself out of the tree.
@@ -385,7 +387,9 @@ void DefaultAction::CompleteClick() const {
 void DefaultAction::ShowTitle() const {
   if (!DocPrefs::Get().Boolean(DocPref::DisplayLinkTitle, rendering_.GetHostName())) return;
   for (const HtmlElement& element : SelfAndAncestors(target_)) {
-    const WideString title = element.IsSvg() ? SvgEngine::GetTitle(element) : WideString(element.GetTitle());
+    SvgSupport* svg = element.IsSvg() ? SvgSupport::TryGet() : nullptr;
+    const WideString title =
+        element.IsSvg() ? (svg ? svg->GetTitle(element) : WideString()) : WideString(element.GetTitle());
     if (!title.empty()) return rendering_.GetView().GetTab()->UpdateStatusText({}, {}, title);
   }
 }

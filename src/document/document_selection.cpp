@@ -9,8 +9,8 @@
 #include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/svg_support.h"
 #include "layout/interaction/html_document.h"
-#include "svg/svg_engine.h"
 
 namespace torvi {
 
@@ -56,7 +56,8 @@ void DocumentSelection::ExpandSelection(int unit) {
 bool DocumentSelection::HasSelection() const {
   const HtmlDocument* page = GetActiveHtmlDocument();
   const LogicalDocument* tree = document_.GetLogicalDocument();
-  return (page && page->HasSelection()) || (tree && SvgEngine::HasSelection(*tree));
+  SvgSupport* svg = SvgSupport::TryGet();
+  return (page && page->HasSelection()) || (tree && svg && svg->HasSelection(*tree));
 }
 
 WideString DocumentSelection::GetSelectedText() const {
@@ -64,7 +65,8 @@ WideString DocumentSelection::GetSelectedText() const {
   if (page && page->HasSelection()) return page->GetSelectedText();
   // Text selected in SVG, which the page's own selection does not cover.
   const LogicalDocument* tree = document_.GetLogicalDocument();
-  if (tree && SvgEngine::HasSelection(*tree)) return SvgEngine::GetSelectedText(*tree);
+  if (SvgSupport* svg = SvgSupport::TryGet(); tree && svg && svg->HasSelection(*tree))
+    return svg->GetSelectedText(*tree);
   return page ? page->GetSelectedText() : WideString();
 }
 

@@ -10,6 +10,7 @@
 #include "document/document_memory_account.h"
 #include "document/logical_document.h"
 #include "document/parser/character_references.h"
+#include "document/svg_support.h"
 #include "document/tree/element_range.h"
 #include "document/tree/element_type_set.h"
 #include "document/tree/embedded_objects.h"
@@ -21,7 +22,6 @@
 #include "layout/boxes/layout_box.h"
 #include "layout/replaced/canvas_backend.h"
 #include "style/cascaded_style.h"
-#include "svg/svg_engine.h"
 
 namespace torvi {
 namespace {
@@ -96,8 +96,8 @@ void AttachToDocument(HtmlElement& element, DocumentProfile& profile) {
         DocumentContext(document).environment->CreatePluginObject(element, element.GetTextAttr(HtmlAttr::Type));
       return;
     default:
-      if (element.IsMatchingType(SvgElementType::Svg))
-        SvgEngine::CreateDocumentContext(element, &profile.logical_document());
+      if (SvgSupport* svg = SvgSupport::TryGet(); svg && element.IsMatchingType(SvgElementType::Svg))
+        svg->CreateDocumentContext(element, &profile.logical_document());
   }
 }
 
@@ -243,8 +243,8 @@ std::unique_ptr<HtmlElement> HtmlElement::ConstructCopy(DocumentProfile* profile
   if (const FormValue* value = source.GetFormValue()) copy->SetFormValue(value->CloneValue());
   // A canvas store copied with its element reads the copy's attributes from now on.
   if (auto* canvas = copy->GetObjectAttr<CanvasBackend>(InternalAttr::CanvasBackend)) canvas->BindTo(*copy);
-  if (copy->IsMatchingType(SvgElementType::Svg))
-    SvgEngine::CreateDocumentContext(*copy, profile ? &profile->logical_document() : nullptr);
+  if (SvgSupport* svg = SvgSupport::TryGet(); svg && copy->IsMatchingType(SvgElementType::Svg))
+    svg->CreateDocumentContext(*copy, profile ? &profile->logical_document() : nullptr);
   return copy;
 }
 

@@ -14,7 +14,6 @@
 #include "foundation/messages/message_handler.h"
 #include "layout/boxes/layout_box.h"
 #include "layout/layout_workplace.h"
-#include "svg/svg_document_manager.h"
 #include "url/url_messages.h"
 #include "xml/xml_document_info.h"
 #include "xslt/tree/logical_tree_accessor.h"
@@ -66,7 +65,7 @@ LogicalDocument::~LogicalDocument() {
 
 void LogicalDocument::CreateLayoutWorkplace() {
   layout_workplace_ = std::make_unique<LayoutWorkplace>(frames_document_);
-  svg_manager_ = std::make_unique<SvgDocumentManager>(frames_document_);
+  if (SvgSupport* svg = SvgSupport::TryGet()) svg_manager_ = svg->CreateDocumentManager(frames_document_);
 }
 
 HtmlElement* LogicalDocument::GetBodyElement() const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/document_profile.h"
+#include "document/svg_support.h"
 #include "dom/dom_event_type.h"
 #include "foundation/containers/flags.h"
 #include "platform/geometry.h"
@@ -22,7 +23,6 @@ class HtmlElement;
 class LayoutWorkplace;
 class LogicalTreeAccessor;
 class NamedElements;
-class SvgDocumentManager;
 struct XmlDocumentInfo;
 enum class XmlTreeNode : uintptr_t;
 
@@ -153,7 +153,7 @@ class LogicalDocument {
   int handler_counts_[3] = {};
   DocumentProfile profile_;
   std::unique_ptr<LayoutWorkplace> layout_workplace_;
-  std::unique_ptr<SvgDocumentManager> svg_manager_;
+  SvgDocumentManagerPtr svg_manager_{nullptr, nullptr};
   std::unique_ptr<NamedElements> named_elements_;
   std::unique_ptr<HtmlElement> root_;
   HtmlElement* document_element_ = nullptr;

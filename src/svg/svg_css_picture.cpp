@@ -2,10 +2,10 @@
 
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/svg_image.h"
 #include "images/bitmap.h"
 #include "images/image_manager.h"
 #include "svg/svg_engine.h"
-#include "svg/svg_image.h"
 #include "url/url_data_descriptor.h"
 
 namespace torvi {
@@ -38,7 +38,7 @@ bool SvgCssPicture::Serve(ImageLoader& loader) {
   document.ForceSyntax(DocumentSyntax::Svg);
   document.LoadData(url, ReadText(url), false);
   HtmlElement* root = document.document_element();
-  SvgImage* image = root && root->IsMatchingType(SvgElementType::Svg) ? SvgEngine::GetSvgImage(*root) : nullptr;
+  SvgImage* image = root && root->IsMatchingType(SvgElementType::Svg) ? SvgEngine::Get().GetSvgImage(*root) : nullptr;
   std::unique_ptr<Bitmap> bitmap = image ? image->RenderToBitmap({-1, -1}) : nullptr;
   // Kept even when nothing could be drawn, so that the file is read only once.
   loader.SetSvgPicture(std::move(picture));

@@ -6,12 +6,12 @@
 #include "document/document_context.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/svg_image.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/time/clock.h"
 #include "svg/animation/svg_document_timeline.h"
 #include "svg/render/svg_element_context.h"
 #include "svg/svg_dependency_table.h"
-#include "svg/svg_image.h"
 #include "svg/svg_messages.h"
 
 namespace torvi {

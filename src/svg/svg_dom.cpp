@@ -465,7 +465,7 @@ Status SvgDom::GetBBox(HtmlElement& element, bool screen, SvgRect& out) {
 }
 
 Status SvgDom::GetClientRect(const HtmlElement& element, Rect& out) {
-  const std::optional<Rect> rect = SvgEngine::GetElementRect(element);
+  const std::optional<Rect> rect = SvgEngine::Get().GetElementRect(element);
   out = rect.value_or(Rect());
   return rect ? STATUS_OK : STATUS_ERROR;
 }

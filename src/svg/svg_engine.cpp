@@ -8,18 +8,20 @@
 #include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/svg_image.h"
 #include "document/tree/element_range.h"
 #include "document/tree/markup_text.h"
 #include "svg/animation/svg_document_timeline.h"
 #include "svg/render/svg_canvas.h"
 #include "svg/render/svg_document_context.h"
+#include "svg/render/svg_document_image.h"
 #include "svg/render/svg_element_context.h"
 #include "svg/render/svg_image_element.h"
 #include "svg/render/svg_references.h"
 #include "svg/render/svg_render_job.h"
 #include "svg/render/svg_use_instance.h"
 #include "svg/svg_dependency_table.h"
-#include "svg/svg_image.h"
+#include "svg/svg_document_manager.h"
 #include "svg/text/svg_text_selection.h"
 #include "svg/values/svg_attribute.h"
 
@@ -74,6 +76,10 @@ void SvgEngine::CreateDocumentContext(HtmlElement& svg, LogicalDocument* documen
   IgnoreStatus(SvgDocumentContext::Create(svg, document) ? STATUS_OK : STATUS_NO_MEMORY);
 }
 
+SvgDocumentManagerPtr SvgEngine::CreateDocumentManager(FramesDocument* document) {
+  return {new SvgDocumentManager(document), [](SvgDocumentManager* manager) { delete manager; }};
+}
+
 SvgImage* SvgEngine::GetSvgImage(HtmlElement& root) {
   if (!IsOutermostSvg(root)) return nullptr;
   SvgElementContext* context = SvgElementContext::Get(root);
@@ -83,7 +89,7 @@ SvgImage* SvgEngine::GetSvgImage(HtmlElement& root) {
     document = SvgDocumentContext::Create(root, root.GetRootDocument());
     if (!document) return nullptr;
   }
-  if (!document->image()) document->SetImage(SvgImage::Create(*document));
+  if (!document->image()) document->SetImage(std::make_unique<SvgDocumentImage>(*document));
   return document->image();
 }
 
@@ -140,19 +146,21 @@ WideString ShownText(const HtmlElement& element) {
   return text;
 }
 
-}  // namespace
-
-WideString SvgEngine::GetTitle(const HtmlElement& copy) {
+WideString TitleOf(const HtmlElement& copy) {
   const HtmlElement& element = SvgGetSourceElement(copy);
   if (element.IsMatchingType(SvgElementType::Svg)) return {};
   return ChildText(element, SvgElementType::Title);
 }
 
+}  // namespace
+
+WideString SvgEngine::GetTitle(const HtmlElement& copy) { return TitleOf(copy); }
+
 WideString SvgEngine::DescribeAccessKeyTarget(HtmlElement& element) {
-  if (WideString title = GetTitle(element); !title.empty()) return title;
+  if (WideString title = TitleOf(element); !title.empty()) return title;
   SvgAnimationInfo animation;
   const HtmlElement& target = IsOk(SvgReadAnimationInfo(element, animation)) ? *animation.target : element;
-  if (WideString title = GetTitle(target); !title.empty()) return title;
+  if (WideString title = TitleOf(target); !title.empty()) return title;
   if (WideString desc = ChildText(target, SvgElementType::Desc); !desc.empty()) return desc;
   return ShownText(target);
 }

@@ -10,9 +10,9 @@
 #include "display/cursor_shape.h"
 #include "document/attributes/attr_key.h"
 #include "document/attributes/attr_value.h"
+#include "document/svg_support.h"
 #include "dom/dom_event_type.h"
 #include "foundation/core/engine_module.h"
-#include "foundation/singleton.h"
 #include "platform/geometry.h"
 #include "prefs/input/keys.h"
 #include "svg/render/svg_image_cache.h"
@@ -37,14 +37,47 @@ class SvgImage;
 class SvgRenderJob;
 
 /// The only entry into SVG for the rest of the engine, and the state that SVG keeps for the whole process: the
-/// render jobs of the documents shown. Its module owns it.
-class SvgEngine : public Singleton<SvgEngine> {
+/// render jobs of the documents shown. Its module owns it. The element tree, style and layout reach it as their
+/// SvgSupport; the folders of the tier above also call the services below.
+class SvgEngine final : public SvgSupport {
  public:
   SvgEngine();
   ~SvgEngine();
 
-  /// The stored form of an SVG attribute or of xlink:href; of kind None when there is nothing to store.
-  static AttrValue ParseAttribute(HtmlElement& element, FramesDocument* document, AttrKey key, WideView text);
+  static SvgEngine& Get() { return static_cast<SvgEngine&>(SvgSupport::Get()); }
+  /// Null before the SVG module has started and after it has stopped.
+  static SvgEngine* TryGet() { return static_cast<SvgEngine*>(SvgSupport::TryGet()); }
+
+  void CreateDocumentContext(HtmlElement& svg, LogicalDocument* document) override;
+  void OnSubtreeChanged(HtmlElement& parent, HtmlElement& child, bool inserted) override;
+  void OnAttributeChanged(FramesDocument* document, HtmlElement& element, AttrKey key) override;
+  void OnElementRestyled(FramesDocument* document, HtmlElement& element) override;
+  void OnContentChanged(HtmlElement& element) override;
+  void OnResourceChanged(HtmlElement& element) override;
+  void OnElementParsed(HtmlElement& element) override;
+  void OnEventDispatched(DomEventType type, HtmlElement& element) override;
+  SvgDocumentManagerPtr CreateDocumentManager(FramesDocument* document) override;
+
+  AttrValue ParseAttribute(HtmlElement& element, FramesDocument* document, AttrKey key, WideView text) override;
+  std::optional<WideString> GetAnimatedPresentationText(const HtmlAttrEntry& attribute) override;
+  WideView GetClassName(const HtmlElement& element) override;
+  Url GetHrefUrl(const HtmlElement& element) override;
+  WideString GetLinkTarget(const HtmlElement& link) override;
+  bool FollowLinkInDocument(const HtmlElement& link) override;
+  WideString GetTitle(const HtmlElement& element) override;
+  std::optional<CursorShape> GetCursor(const HtmlElement& element) override;
+  HtmlElement& ResolveInstance(HtmlElement& element) override;
+  bool IsFocusable(FramesDocument* document, const HtmlElement& element) override;
+  std::vector<std::pair<HtmlElement*, Rect>> GetFocusableElements(FramesDocument* document, HtmlElement& svg) override;
+  bool PaintFocusHighlight(PaintDevice& device, const HtmlElement& element, bool paint) override;
+  std::optional<Rect> GetElementRect(const HtmlElement& element) override;
+  HtmlElement& FindElementAtPoint(FramesDocument& document, HtmlElement& svg, Point point) override;
+  void NavigateToFragment(HtmlElement& svg, WideView fragment) override;
+  SvgImage* GetSvgImage(HtmlElement& root) override;
+  SvgImage* GetEmbeddedSvgImage(const DocumentRendering& document, const HtmlElement& content) override;
+  bool HasSelection(const LogicalDocument& document) override;
+  WideString GetSelectedText(const LogicalDocument& document) override;
+
   /// The value of an attribute's text by its namespace; SVG_STATUS_WRONG_KIND outside SVG and XLink.
   static Status ParseAttributeByNamespace(HtmlElement& element, FramesDocument* document, SvgValueKind kind,
                                           AttrKey key, WideView text, SvgValueRef& out);
@@ -55,62 +88,16 @@ class SvgEngine : public Singleton<SvgEngine> {
   /// Only xlink:href has a value; other XLink attributes answer SVG_STATUS_WRONG_KIND.
   static Status ParseXlinkAttribute(HtmlElement& element, FramesDocument* document, AttrKey key, WideView text,
                                     SvgValueRef& out);
-  static WideView GetClassName(const HtmlElement& element);
-  static Url GetHrefUrl(const HtmlElement& element);
-  /// The window a link opens in: "_blank" for xlink:show="new", else its target, "_self" when none is named.
-  static WideString GetLinkTarget(const HtmlElement& link);
-  /// A link to an animation element of its own document begins the animation; true when it did.
-  static bool FollowLinkInDocument(const HtmlElement& link);
-  /// The text of the element's title child.
-  static WideString GetTitle(const HtmlElement& element);
   /// What the access key that an element of a drawing waits for acts on, for a list of the keys: the element's title,
   /// else the title, the desc or the text of the element that it animates. Empty when the drawing says nothing.
   static WideString DescribeAccessKeyTarget(HtmlElement& element);
-  static bool IsFocusable(FramesDocument* document, const HtmlElement& element);
-  /// Frames the area where an SVG element that has the focus is drawn, in the device's document units, or with
-  /// `paint` false has that area drawn again. False for an element not drawn, for text, which its caret and
-  /// selection show, and in a document whose root's focusHighlight is "none".
-  static bool PaintFocusHighlight(PaintDevice& device, const HtmlElement& element, bool paint);
-  /// The elements of the SVG document whose outermost svg is `svg` that can take the focus, in document order, with
-  /// where each is drawn in document coordinates; those not drawn are left out.
-  static std::vector<std::pair<HtmlElement*, Rect>> GetFocusableElements(FramesDocument* document, HtmlElement& svg);
-  /// The element that an element of a use's instance stands for; any other element is itself.
-  static HtmlElement& ResolveInstance(HtmlElement& element);
   /// The element that the element's navigation attributes (nav-right, nav-up and the others) send the focus to in
   /// a direction in degrees, 0 right and 90 up, among `directions` directions; null where they name none.
   static HtmlElement* FindNextFocusable(const HtmlElement& element, int angle, int directions);
-  static std::optional<CursorShape> GetCursor(const HtmlElement& element);
-  /// The drawing that an outermost svg element holds; null when there is none.
-  static SvgImage* GetSvgImage(HtmlElement& root);
-  /// The drawing that content showing a frame (object, embed, iframe) shows, when the frame's document is SVG; null
-  /// otherwise.
-  static SvgImage* GetEmbeddedSvgImage(const DocumentRendering& document, const HtmlElement& content);
-  /// Whether SVG text of the document is selected.
-  static bool HasSelection(const LogicalDocument& document);
-  /// The selected SVG text of the document, as it is shown; empty when there is none.
-  static WideString GetSelectedText(const LogicalDocument& document);
-  /// The element of an inline SVG at a point of its box; the root itself where nothing is drawn.
-  static HtmlElement& FindElementAtPoint(FramesDocument& document, HtmlElement& svg, Point point);
-  /// In document coordinates; nothing for an element that is not drawn.
-  static std::optional<Rect> GetElementRect(const HtmlElement& element);
-  /// Shows the view that a fragment of a stand-alone SVG document names.
-  static void NavigateToFragment(HtmlElement& svg, WideView fragment);
   /// False for a document that a picture shows, or that lies inside one: SVG shown as an image runs no script.
   static bool AllowsScripting(const FramesDocument& document);
   /// A rendered picture as a PNG of 8-bit RGBA in one data chunk.
   [[nodiscard]] static Status EncodeBitmapAsPng(const Bitmap& bitmap, std::vector<uint8_t>& png);
-
-  // Notices from the element tree.
-  static void CreateDocumentContext(HtmlElement& svg, LogicalDocument* document);
-  static void OnSubtreeChanged(HtmlElement& parent, HtmlElement& child, bool inserted);
-  static void OnAttributeChanged(FramesDocument* document, HtmlElement& element, AttrKey key);
-  /// The document's cascade gave the element another style without any attribute of its own changing, as when a
-  /// class of an ancestor or a pointer state changed: it is drawn again as if its position had changed.
-  static void OnElementRestyled(FramesDocument* document, HtmlElement& element);
-  static void OnContentChanged(HtmlElement& element);
-  static void OnResourceChanged(HtmlElement& element);
-  static void OnElementParsed(HtmlElement& element);
-  static void OnEventDispatched(DomEventType type, HtmlElement& element);
   /// An access key was pressed with the element as its target: the animations of its drawing that wait for the key
   /// begin or end. STATUS_ERROR when the element lies in no SVG drawing.
   static Status NotifyTimedElements(FramesDocument& document, HtmlElement& element, char16_t key);

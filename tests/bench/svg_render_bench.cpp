@@ -20,10 +20,10 @@
 
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/svg_image.h"
 #include "images/bitmap.h"
 #include "support/engine/engine_test.h"
 #include "svg/svg_engine.h"
-#include "svg/svg_image.h"
 #include "url/url_api.h"
 
 namespace torvi {
@@ -48,7 +48,7 @@ double TimeOurs(const std::filesystem::path& file) {
   document.LoadData(UrlApi::GetFileUrl(FromUtf8(file.string())), FromUtf8(bytes.str()), false);
   HtmlElement* root = document.document_element();
   if (!root || !root->IsMatchingType(SvgElementType::Svg)) return -1;
-  SvgImage* image = SvgEngine::GetSvgImage(*root);
+  SvgImage* image = SvgEngine::Get().GetSvgImage(*root);
   if (!image || !image->RenderToBitmap(kSize)) return -1;
   return CpuSeconds() - start;
 }

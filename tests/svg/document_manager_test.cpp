@@ -4,13 +4,13 @@
 
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/svg_image.h"
 #include "images/bitmap.h"
 #include "support/engine/engine_test.h"
 #include "support/fake_clock.h"
 #include "svg/render/svg_element_context.h"
 #include "svg/svg_dependency_table.h"
 #include "svg/svg_document_manager.h"
-#include "svg/svg_image.h"
 #include "url/url_api.h"
 
 namespace torvi {

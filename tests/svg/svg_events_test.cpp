@@ -47,11 +47,11 @@ TEST_F(SvgEventsTest, LinksOpenWhereTheirAttributesSay) {
       "<a id='new' xlink:href='x.html' xlink:show='new' target='side'/><a id='replace' xlink:href='x.html' "
       "target='_replace'/><a id='empty' xlink:href='x.html' target=''/><a id='none' xlink:href='x.html'/>"
       "<a id='named' xlink:href='x.html' target='side'/>");
-  EXPECT_EQ(ToUtf8(SvgEngine::GetLinkTarget(ById("new"))), "_blank");
-  EXPECT_EQ(ToUtf8(SvgEngine::GetLinkTarget(ById("replace"))), "_self");
-  EXPECT_EQ(ToUtf8(SvgEngine::GetLinkTarget(ById("empty"))), "_self");
-  EXPECT_EQ(ToUtf8(SvgEngine::GetLinkTarget(ById("none"))), "_self");
-  EXPECT_EQ(ToUtf8(SvgEngine::GetLinkTarget(ById("named"))), "side");
+  EXPECT_EQ(ToUtf8(SvgEngine::Get().GetLinkTarget(ById("new"))), "_blank");
+  EXPECT_EQ(ToUtf8(SvgEngine::Get().GetLinkTarget(ById("replace"))), "_self");
+  EXPECT_EQ(ToUtf8(SvgEngine::Get().GetLinkTarget(ById("empty"))), "_self");
+  EXPECT_EQ(ToUtf8(SvgEngine::Get().GetLinkTarget(ById("none"))), "_self");
+  EXPECT_EQ(ToUtf8(SvgEngine::Get().GetLinkTarget(ById("named"))), "side");
 }
 
 TEST_F(SvgEventsTest, ATapOnALinkToAnAnimationBeginsIt) {
@@ -160,10 +160,10 @@ TEST_F(SvgEventsTest, TheCursorPropertyChoosesThePointer) {
       "<g cursor='move'><rect id='inner' width='5' height='5'/><rect id='own' cursor='text' width='5' "
       "height='5'/></g><rect id='plain' width='5' height='5'/><rect id='auto' cursor='auto' width='5' "
       "height='5'/>");
-  EXPECT_EQ(SvgEngine::GetCursor(ById("inner")), CursorShape::Move);
-  EXPECT_EQ(SvgEngine::GetCursor(ById("own")), CursorShape::Text);
-  EXPECT_EQ(SvgEngine::GetCursor(ById("plain")), std::nullopt);
-  EXPECT_EQ(SvgEngine::GetCursor(ById("auto")), std::nullopt);
+  EXPECT_EQ(SvgEngine::Get().GetCursor(ById("inner")), CursorShape::Move);
+  EXPECT_EQ(SvgEngine::Get().GetCursor(ById("own")), CursorShape::Text);
+  EXPECT_EQ(SvgEngine::Get().GetCursor(ById("plain")), std::nullopt);
+  EXPECT_EQ(SvgEngine::Get().GetCursor(ById("auto")), std::nullopt);
 }
 
 TEST_F(SvgEventsTest, AnimationsStandStillWhileTheirDocumentIsNotShown) {
@@ -299,7 +299,7 @@ TEST_F(SvgEventsTest, WhatCanTakeTheFocus) {
       {"link", true},   {"refused", false}, {"asked", true}, {"plain", false}, {"listens", true},
       {"edited", true}, {"still", false},   {"anim", false}, {"defs", false},
   };
-  for (const auto& [id, focusable] : cases) EXPECT_EQ(SvgEngine::IsFocusable(&Doc(), ById(id)), focusable) << id;
+  for (const auto& [id, focusable] : cases) EXPECT_EQ(SvgEngine::Get().IsFocusable(&Doc(), ById(id)), focusable) << id;
 }
 
 TEST_F(SvgEventsTest, FramesStopOnceTheAnimationsEnd) {

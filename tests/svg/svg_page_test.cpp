@@ -59,13 +59,13 @@ TEST_F(SvgPageTest, AnElementsRectangleIsWhereItWasDrawnInTheDocument) {
       "height='100' style='display: block; margin-left: 30px'><rect id='r' x='100' y='50' width='20' height='10'/>"
       "<rect id='hidden' width='5' height='5' display='none'/></svg></body></html>",
       "xhtml");
-  const std::optional<Rect> rect = SvgEngine::GetElementRect(ById("r"));
+  const std::optional<Rect> rect = SvgEngine::Get().GetElementRect(ById("r"));
   ASSERT_TRUE(rect);
   EXPECT_NEAR(rect->x, 130, 1);
   EXPECT_NEAR(rect->y, 90, 1);
   EXPECT_NEAR(rect->width, 20, 2);
   EXPECT_NEAR(rect->height, 10, 2);
-  EXPECT_FALSE(SvgEngine::GetElementRect(ById("hidden")));
+  EXPECT_FALSE(SvgEngine::Get().GetElementRect(ById("hidden")));
 }
 
 TEST_F(SvgPageTest, ScriptsFindTheClientRectanglesOfShapesInsideADrawing) {

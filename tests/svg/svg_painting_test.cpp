@@ -40,7 +40,7 @@ class SvgPaintingTest : public EngineTest {
                                  root_attributes + ">" + inside + "</svg>"),
                         false);
     HtmlElement& root = *document_->root()->FindById(u"root");
-    SvgEngine::CreateDocumentContext(root, document_.get());
+    SvgEngine::Get().CreateDocumentContext(root, document_.get());
     context_ = SvgDocumentContext::Find(root);
     ASSERT_TRUE(context_);
     const int size = static_cast<int>(100 * scale);
@@ -228,8 +228,8 @@ TEST_F(SvgPaintingTest, StopOffsetsClampAndNeverDecrease) {
 TEST_F(SvgPaintingTest, ChangingAnElementRepaintsOnlyItsArea) {
   Render("<rect id='a' width='10' height='10' fill='red'/><rect id='b' x='50' width='10' height='10' fill='red'/>");
   EXPECT_TRUE(job_->invalid_area().invalid().empty());
-  ById(u"a").SetAttr(SvgAttr::Fill, SvgEngine::ParseAttribute(ById(u"a"), nullptr, SvgAttr::Fill, u"blue"));
-  SvgEngine::OnAttributeChanged(nullptr, ById(u"a"), SvgAttr::Fill);
+  ById(u"a").SetAttr(SvgAttr::Fill, SvgEngine::Get().ParseAttribute(ById(u"a"), nullptr, SvgAttr::Fill, u"blue"));
+  SvgEngine::Get().OnAttributeChanged(nullptr, ById(u"a"), SvgAttr::Fill);
   ASSERT_FALSE(job_->invalid_area().invalid().empty());
   EXPECT_EQ(job_->invalid_area().invalid().Bounds(), (Rect{0, 0, 10, 10}));
   ASSERT_EQ(job_->SetRenderRect({0, 0, 100, 100}), STATUS_OK);
@@ -240,8 +240,8 @@ TEST_F(SvgPaintingTest, ChangingAnElementRepaintsOnlyItsArea) {
 
 TEST_F(SvgPaintingTest, RepaintingAChangedElementRedrawsWhatLiesUnderIt) {
   Render("<rect width='100' height='100' fill='blue'/><circle id='c' cx='50' cy='50' r='20' fill='red'/>");
-  ById(u"c").SetAttr(SvgAttr::Fill, SvgEngine::ParseAttribute(ById(u"c"), nullptr, SvgAttr::Fill, u"lime"));
-  SvgEngine::OnAttributeChanged(nullptr, ById(u"c"), SvgAttr::Fill);
+  ById(u"c").SetAttr(SvgAttr::Fill, SvgEngine::Get().ParseAttribute(ById(u"c"), nullptr, SvgAttr::Fill, u"lime"));
+  SvgEngine::Get().OnAttributeChanged(nullptr, ById(u"c"), SvgAttr::Fill);
   ASSERT_EQ(job_->SetRenderRect({0, 0, 100, 100}), STATUS_OK);
   ASSERT_EQ(job_->Render(), STATUS_OK);
   EXPECT_EQ(At(50, 50), kLime);
@@ -477,7 +477,7 @@ class SvgIncrementalTest : public SvgPaintingTest {
     document.LoadData(UrlApi::GetUrl(u"http://example.test/fresh.svg"), FromUtf8(markup), false);
     for (const Change& change : changes) Apply(document, change);
     HtmlElement& root = *document.root()->FindById(u"root");
-    SvgEngine::CreateDocumentContext(root, &document);
+    SvgEngine::Get().CreateDocumentContext(root, &document);
     SvgRenderJob* job = SvgEngine::Get().GetRenderJob(*SvgDocumentContext::Find(root), 100, 100, 1);
     EXPECT_EQ(job->SetRenderRect({0, 0, 100, 100}), STATUS_OK);
     EXPECT_EQ(job->Render(), STATUS_OK);

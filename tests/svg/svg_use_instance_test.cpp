@@ -34,7 +34,7 @@ class SvgUseInstanceTest : public EngineTest {
                                  inside + "</svg>"),
                         false);
     HtmlElement& root = ById(u"root");
-    SvgEngine::CreateDocumentContext(root, document_.get());
+    SvgEngine::Get().CreateDocumentContext(root, document_.get());
     context_ = SvgDocumentContext::Find(root);
     ASSERT_TRUE(context_);
     job_ = SvgEngine::Get().GetRenderJob(*context_, 100, 100, 1);
@@ -76,7 +76,7 @@ TEST_F(SvgUseInstanceTest, TheInstanceCopiesTheTargetAndReadsItsAttributes) {
   EXPECT_EQ(&SvgGetSourceElement(*root), &ById(u"t"));
   ASSERT_TRUE(root->first_child() && root->first_child()->next());
   EXPECT_TRUE(root->first_child()->IsMatchingType(SvgInstanceCopy));
-  EXPECT_EQ(&SvgEngine::ResolveInstance(*root->first_child()), &ById(u"r"));
+  EXPECT_EQ(&SvgEngine::Get().ResolveInstance(*root->first_child()), &ById(u"r"));
   EXPECT_EQ(&SvgGetSourceElement(*root->first_child()->next()), &ById(u"c"));
   EXPECT_EQ(SvgGetCorrespondingUseElement(*root->first_child()), &use);
   EXPECT_EQ(SvgGetCorrespondingUseElement(use), nullptr);

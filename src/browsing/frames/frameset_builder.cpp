@@ -106,7 +106,7 @@ void FrameElement::LoadFrames() {
 
 Url FrameElement::GetSourceUrl() const {
   if (!element_) return manager_->GetShownUrl();
-  if (!element_->IsHtml()) return element_->IsSvg() ? SvgEngine::GetHrefUrl(*element_) : Url();
+  if (!element_->IsHtml()) return element_->IsSvg() ? SvgEngine::Get().GetHrefUrl(*element_) : Url();
   const HtmlAttr attribute = element_->IsMatchingType(ElementType::Object) ? HtmlAttr::Data : HtmlAttr::Src;
   return element_->GetTextAttr(attribute).empty() ? Url() : element_->GetUrlAttr(attribute);
 }

@@ -61,7 +61,7 @@ std::optional<Rect> NavigationMove::GetTargetRect(FramesDocument& document, cons
     return AreaGeometry(element, *framed, rects.front());
   }
   // An element inside an SVG picture has no box: the picture knows where it drew it.
-  if (element.IsSvg() && !element.layout_box()) return SvgEngine::GetElementRect(element);
+  if (element.IsSvg() && !element.layout_box()) return SvgEngine::Get().GetElementRect(element);
   LayoutBox* box = (element.IsAncestorOf(framed) ? *framed : element).layout_box();
   if (!box || !box->GetRectList(document, RectKind::Border, rects)) return std::nullopt;
   return rects.front();

@@ -8,6 +8,7 @@
 #include "document/document_script_host.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/svg_support.h"
 #include "document/tree/element_type_set.h"
 #include "document/tree/markup_text.h"
 #include "document/tree/url_text.h"
@@ -16,7 +17,6 @@
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/string_utilities.h"
 #include "foundation/unicode/character_class.h"
-#include "svg/svg_engine.h"
 #include "text/fonts/font_manager.h"
 
 namespace torvi {
@@ -173,8 +173,9 @@ AttrValue Conversion::Convert() {
       if (key == XmlAttr::Space) return AsBool(EqualsIgnoreCase(text_, "preserve"));
       return key == XmlAttr::Id ? AsId() : AttrValue::Text(StripUrlText(text_));
     case NamespaceType::Xlink:
-      return key == XLinkAttr::Href && profile_ ? SvgEngine::ParseAttribute(element_, Document(), key, text_)
-                                                : AsText();
+      if (SvgSupport* svg = SvgSupport::TryGet(); svg && key == XLinkAttr::Href && profile_)
+        return svg->ParseAttribute(element_, Document(), key, text_);
+      return AsText();
     default: return AsNamed();
   }
 }
@@ -431,8 +432,10 @@ AttrValue Conversion::Svg() {
   if (attribute_.key == SvgAttr::Id) return AsId();
   if (attribute_.key == SvgAttr::Style) return AsStyle();
   const DomEventType event = EventTypeFromAttrCode(attribute_.key);
-  return event != DomEventType::None ? AsEventHandler(event)
-                                     : SvgEngine::ParseAttribute(element_, Document(), attribute_.key, text_);
+  if (event != DomEventType::None) return AsEventHandler(event);
+  // Without the SVG engine nothing reads the value but as text.
+  SvgSupport* svg = SvgSupport::TryGet();
+  return svg ? svg->ParseAttribute(element_, Document(), attribute_.key, text_) : AsText();
 }
 
 AttrValue Conversion::XmlEvents() const {

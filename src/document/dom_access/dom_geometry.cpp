@@ -5,13 +5,13 @@
 #include "document/document_script_host.h"
 #include "document/frame_tree.h"
 #include "document/logical_document.h"
+#include "document/svg_support.h"
 #include "document/tree/element_range.h"
 #include "document/tree/inline_image_ref.h"
 #include "forms/form_object.h"
 #include "layout/content/scrollable_container.h"
 #include "layout/interaction/html_document.h"
 #include "layout/replaced/canvas_backend.h"
-#include "svg/svg_dom.h"
 
 namespace torvi {
 namespace {
@@ -44,11 +44,10 @@ Size MeasuredSize(HtmlElement& element, const DocumentContext& context) {
 
 /// A shape inside an SVG drawing has no box of its own: the drawing knows where it drew it.
 std::optional<Rect> DrawnSvgRect(const HtmlElement& element, const DocumentContext& context) {
-  Rect rect;
-  if (!element.IsSvg() || element.layout_box() || !context.frames_document || !context.Contains(element) ||
-      IsError(SvgDom::GetClientRect(element, rect)))
+  SvgSupport* svg = SvgSupport::TryGet();
+  if (!svg || !element.IsSvg() || element.layout_box() || !context.frames_document || !context.Contains(element))
     return std::nullopt;
-  return rect;
+  return svg->GetElementRect(element);
 }
 
 }  // namespace

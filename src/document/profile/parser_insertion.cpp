@@ -9,6 +9,7 @@
 #include "document/named_elements.h"
 #include "document/profile/meta_elements.h"
 #include "document/scripts/document_scripts.h"
+#include "document/svg_support.h"
 #include "document/tree/element_range.h"
 #include "document/tree/tree_hooks.h"
 #include "document/wml/wml_context.h"
@@ -18,7 +19,6 @@
 #include "foundation/unicode/character_class.h"
 #include "prefs/collections/doc_prefs.h"
 #include "prefs/language/language_manager.h"
-#include "svg/svg_engine.h"
 
 namespace torvi {
 namespace {
@@ -108,7 +108,8 @@ DocumentProfile::InsertResult DocumentProfile::ReactToInsertion(HtmlElement& ele
   const InsertResult result = ReactToHtmlInsertion(element);
   if (const auto key = element.GetWmlOrHtmlAttr(HtmlAttr::Accesskey, WmlAttr::Accesskey))
     access_keys_.Add(*key, element);
-  if (element.IsSvg()) SvgEngine::OnSubtreeChanged(*element.parent(), element, true);
+  if (SvgSupport* svg = SvgSupport::TryGet(); svg && element.IsSvg())
+    svg->OnSubtreeChanged(*element.parent(), element, true);
 
   if (FramesDocument* document = frames_document()) {
     RegisterWithForms(*document, element);
@@ -202,7 +203,7 @@ void DocumentProfile::SetFormNumber(HtmlElement& control) const {
 void DocumentProfile::EndElement(HtmlElement& element) {
   RecheckStructure(rendering(), element);
   if (element.IsHtml()) EndHtmlElement(element);
-  if (element.IsSvg()) SvgEngine::OnElementParsed(element);
+  if (SvgSupport* svg = SvgSupport::TryGet(); svg && element.IsSvg()) svg->OnElementParsed(element);
   if (element.IsWml() && HasWmlContext()) GetWmlContext()->ElementEnded(element, *frames_document());
 }
 

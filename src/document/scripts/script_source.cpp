@@ -4,13 +4,14 @@
 
 #include "document/attributes/attr_objects.h"
 #include "document/html_element.h"
+#include "document/svg_support.h"
 #include "foundation/strings/ascii.h"
-#include "svg/svg_engine.h"
 
 namespace torvi {
 
 Url GetScriptUrl(const HtmlElement& script) {
-  return script.IsSvg() ? SvgEngine::GetHrefUrl(script) : script.GetUrlAttr(HtmlAttr::Src);
+  if (script.IsSvg()) return SvgSupport::TryGet() ? SvgSupport::Get().GetHrefUrl(script) : Url();
+  return script.GetUrlAttr(HtmlAttr::Src);
 }
 
 ScriptLanguage RecognizeScriptType(const HtmlElement& script, bool* precompiled) {

@@ -8,6 +8,7 @@
 #include "document/named_elements.h"
 #include "document/profile/meta_elements.h"
 #include "document/scripts/document_scripts.h"
+#include "document/svg_support.h"
 #include "document/tree/element_range.h"
 #include "document/tree/tree_hooks.h"
 #include "dom/dom_environment.h"
@@ -17,7 +18,6 @@
 #include "layout/layout_workplace.h"
 #include "layout/replaced/canvas_backend.h"
 #include "style/document_style_sheets.h"
-#include "svg/svg_engine.h"
 
 namespace torvi {
 namespace {
@@ -84,7 +84,8 @@ void AttributeChange::UpdateOwnState() const {
   if (attr_ == HtmlAttr::Face) UpdateFontNumber(element_);
   if (element_.IsMatchingType(Input)) UpdateInput();
   if (element_.IsMatchingType(Canvas) && (attr_ == HtmlAttr::Width || attr_ == HtmlAttr::Height)) ResizeCanvas();
-  if (element_.IsSvg()) SvgEngine::OnAttributeChanged(context_.frames_document, element_, key_);
+  if (SvgSupport* svg = SvgSupport::TryGet(); svg && element_.IsSvg())
+    svg->OnAttributeChanged(context_.frames_document, element_, key_);
 }
 
 void AttributeChange::UpdateInput() const {

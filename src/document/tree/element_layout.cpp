@@ -5,12 +5,12 @@
 #include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/svg_support.h"
 #include "document/tree/element_range.h"
 #include "document/tree/inline_image_ref.h"
 #include "forms/form_value.h"
 #include "layout/boxes/layout_box.h"
 #include "layout/layout_workplace.h"
-#include "svg/svg_engine.h"
 
 namespace torvi {
 namespace {
@@ -81,7 +81,8 @@ void HtmlElement::MarkDirty(DocumentRendering* document, Flags<DirtyOption> opti
   const bool boxes = options.Has(DirtyOption::Boxes);
   const ElementFlags marks = boxes ? ElementFlags{NeedsLayout, BoxDirty} : NeedsLayout;
   for (HtmlElement& element : SelfAndAncestors(*this)) {
-    if (element.IsMatchingType(SvgElementType::ForeignObject)) return SvgEngine::OnResourceChanged(element);
+    if (SvgSupport* svg = SvgSupport::TryGet(); svg && element.IsMatchingType(SvgElementType::ForeignObject))
+      return svg->OnResourceChanged(element);
     if (element.flags_.HasAll(marks)) return;
     element.SetFlag(marks);
     if (boxes && element.layout_box_) element.layout_box_->SetNeedsLayout();

@@ -8,13 +8,13 @@
 #include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/svg_support.h"
 #include "document/tree/element_range.h"
 #include "dom/dom_environment.h"
 #include "foundation/numbers/integer_text.h"
 #include "foundation/strings/ascii.h"
 #include "style/css_keyword.h"
 #include "style/document_style_sheets.h"
-#include "svg/svg_engine.h"
 
 namespace torvi {
 namespace {
@@ -45,7 +45,7 @@ WideView HtmlElement::GetId() const {
 }
 
 WideView HtmlElement::GetClassAttr() const {
-  if (IsSvg()) return SvgEngine::GetClassName(*this);
+  if (IsSvg()) return SvgSupport::TryGet() ? SvgSupport::Get().GetClassName(*this) : WideView();
   return GetWmlOrHtmlAttr(HtmlAttr::Class, WmlAttr::Class).value_or(u"");
 }
 
@@ -117,7 +117,8 @@ int HtmlElement::GetTabIndex() const {
 
 bool HtmlElement::IsFocusable(FramesDocument* document) const {
   // An element that is not focusable by itself has a tab index only from its attribute, which makes it so.
-  return IsSvg() ? SvgEngine::IsFocusable(document, *this) : GetTabIndex() >= 0;
+  if (IsSvg()) return SvgSupport::TryGet() && SvgSupport::Get().IsFocusable(document, *this);
+  return GetTabIndex() >= 0;
 }
 
 StyleSheet* HtmlElement::GetStyleSheet() const {

@@ -7,11 +7,11 @@
 #include "document/document_load_state.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/svg_support.h"
 #include "document/tree/element_range.h"
 #include "document/tree/url_text.h"
 #include "document/wml/wml_context.h"
 #include "foundation/strings/ascii.h"
-#include "svg/svg_engine.h"
 #include "url/url_api.h"
 
 namespace torvi {
@@ -96,7 +96,8 @@ Url HtmlElement::GetLinkUrl(FramesDocument* document) const {
     if (Url url = wml->ResolveElementUrl(*this); !url.IsEmpty()) return url;
   if (const auto* link = GetObjectAttr<UrlAttrValue>(InternalAttr::LinkUrl)) return link->url;
   if (IsAnyOf(A, Area, Link)) return GetUrlAttr(HtmlAttr::Href, DocumentContext(document).logical_document);
-  return IsMatchingType(SvgElementType::A) ? SvgEngine::GetHrefUrl(*this) : Url();
+  SvgSupport* svg = SvgSupport::TryGet();
+  return svg && IsMatchingType(SvgElementType::A) ? svg->GetHrefUrl(*this) : Url();
 }
 
 std::optional<WideString> HtmlElement::GetLinkHref(FramesDocument* document) const {

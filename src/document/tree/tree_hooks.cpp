@@ -7,6 +7,7 @@
 #include "document/logical_document.h"
 #include "document/named_elements.h"
 #include "document/scripts/document_scripts.h"
+#include "document/svg_support.h"
 #include "document/tree/element_range.h"
 #include "document/tree/url_text.h"
 #include "dom/dom_environment.h"
@@ -18,7 +19,6 @@
 #include "layout/interaction/html_document.h"
 #include "layout/layout_workplace.h"
 #include "style/document_style_sheets.h"
-#include "svg/svg_engine.h"
 
 namespace torvi {
 namespace {
@@ -132,7 +132,8 @@ void InsertedHook(const DocumentContext& context, HtmlElement& element, bool mar
   }
   for (HtmlElement& node : ActualSubtree(element)) document.named_elements().Add(node);
   for (HtmlElement& node : ActualSubtree(element)) ReactToInsertedElement(context, node);
-  if (element.IsSvg() || parent.IsSvg()) SvgEngine::OnSubtreeChanged(parent, element, true);
+  if (SvgSupport* svg = SvgSupport::TryGet(); svg && (element.IsSvg() || parent.IsSvg()))
+    svg->OnSubtreeChanged(parent, element, true);
   if (IsCharacterData(element)) ContentChanged(context, parent, true);
 }
 
@@ -141,7 +142,8 @@ void RemovedHook(const DocumentContext& context, HtmlElement& element, HtmlEleme
   if (!context.profile->body_element()) context.profile->SetBodyElement(document.FindFirstOfType(Body));
   if (element.FindFirst(Base)) UpdateBaseUrl(document);
   if (HtmlElement* title = element.FindFirst(Title)) ContentChanged(context, *title, false);
-  if (element.IsSvg() || old_parent.IsSvg()) SvgEngine::OnSubtreeChanged(old_parent, element, false);
+  if (SvgSupport* svg = SvgSupport::TryGet(); svg && (element.IsSvg() || old_parent.IsSvg()))
+    svg->OnSubtreeChanged(old_parent, element, false);
   if (IsCharacterData(element)) ContentChanged(context, old_parent, false);
 }
 
@@ -150,7 +152,7 @@ void ContentChanged(const DocumentContext& context, HtmlElement& node, bool inse
       SelfAndAncestors(node), [](const HtmlElement& element) { return element.IsElement() && element.IsActual(); });
   if (!owner || !context.profile) return;
   DocumentRendering* document = context.rendering;
-  if (owner->IsSvg()) SvgEngine::OnContentChanged(*owner);
+  if (SvgSupport* svg = SvgSupport::TryGet(); svg && owner->IsSvg()) svg->OnContentChanged(*owner);
   // Whether text is empty decides :empty.
   if (owner->HasFlag(ElementFlag::ChildrenDecideStyle)) owner->MarkSiblingsForRestyle(document);
 

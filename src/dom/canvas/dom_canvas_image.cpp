@@ -6,6 +6,7 @@
 #include "browsing/frames_document.h"
 #include "browsing/inline_load.h"
 #include "document/html_element.h"
+#include "document/svg_image.h"
 #include "dom/canvas/dom_canvas_context_2d.h"
 #include "dom/canvas/dom_canvas_paints.h"
 #include "dom/core/dom_exception.h"
@@ -21,7 +22,6 @@
 #include "script/heap/es_heap.h"
 #include "svg/svg_css_picture.h"
 #include "svg/svg_engine.h"
-#include "svg/svg_image.h"
 #include "vector/canvas/canvas_context_2d.h"
 
 namespace torvi {
@@ -191,7 +191,7 @@ EsCallResult Wait(const DomCall& call, DomObject& element, const Url& url, const
 /// An outermost svg element gives its drawing, rendered at the size it is drawn at (no larger than 4000 by 2000), or
 /// at its own size for a pattern.
 Resolved RenderDrawing(HtmlElement& svg, DomObject& element, const SavedArguments& arguments, Source& source) {
-  SvgImage* image = SvgEngine::GetSvgImage(svg);
+  SvgImage* image = SvgEngine::Get().GetSvgImage(svg);
   if (!image) return Resolved::NoPixels;
   const auto side = [](double given, int most) {
     return given < 0 ? -1 : static_cast<int>(std::min<double>(given, most));

@@ -56,7 +56,7 @@ DomNode* DomSVGElementInstance::GetCorrespondingNode() {
   if (corresponding_) return corresponding_;
   HtmlElement* element = GetTreeElement();
   if (!element) return nullptr;
-  HtmlElement& source = SvgEngine::ResolveInstance(*element);
+  HtmlElement& source = SvgEngine::Get().ResolveInstance(*element);
   if (&source == element || IsError(NodeForElement(source, corresponding_))) corresponding_ = nullptr;
   return corresponding_;
 }

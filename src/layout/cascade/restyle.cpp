@@ -3,6 +3,7 @@
 #include "document/document_profile.h"
 #include "document/document_rendering.h"
 #include "document/html_element.h"
+#include "document/svg_support.h"
 #include "forms/form_value.h"
 #include "layout/boxes/layout_box.h"
 #include "layout/interaction/html_document.h"
@@ -10,7 +11,6 @@
 #include "layout/layout_workplace.h"
 #include "style/cascade.h"
 #include "style/document_style_sheets.h"
-#include "svg/svg_engine.h"
 
 namespace torvi {
 namespace {
@@ -98,7 +98,8 @@ void LayoutWorkplace::RestylePending() {
     if (is_stale) {
       const StyleChanges changes = ApplyStyle(*element);
       // Boxes do not reach inside an SVG drawing, which draws its own elements in their new style.
-      if (element->IsSvg() && !changes.IsEmpty()) SvgEngine::OnElementRestyled(frames_doc_, *element);
+      if (SvgSupport* svg = SvgSupport::TryGet(); svg && element->IsSvg() && !changes.IsEmpty())
+        svg->OnElementRestyled(frames_doc_, *element);
     }
     element->ClearFlag(ElementFlag::DescendantsNeedStyle);
     element = descends ? element->Next() : element->NextSibling();

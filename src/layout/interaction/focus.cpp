@@ -7,6 +7,7 @@
 #include "document/document_tab.h"
 #include "document/document_view.h"
 #include "document/logical_document.h"
+#include "document/svg_support.h"
 #include "document/tree/element_range.h"
 #include "document/tree/image_maps.h"
 #include "forms/document_forms.h"
@@ -17,7 +18,6 @@
 #include "layout/boxes/layout_box.h"
 #include "layout/interaction/html_document.h"
 #include "layout/layout_workplace.h"
-#include "svg/svg_engine.h"
 
 namespace torvi {
 namespace {
@@ -213,9 +213,8 @@ bool HtmlDocument::FocusElement(HtmlElement* element, FocusOptions options) {
   DocumentTab& window = *rendering_.GetView().GetTab();
   if (element->IsMatchingType(Type::Area)) {
     window.UpdateStatusText(element->GetTextAttr(HtmlAttr::Alt), {}, element->GetTitle());
-  } else if (element->IsMatchingType(SvgElementType::A)) {
-    window.UpdateStatusText(SvgEngine::GetHrefUrl(*element).UniName(NameForm::Display), {},
-                            SvgEngine::GetTitle(*element));
+  } else if (SvgSupport* svg = SvgSupport::TryGet(); svg && element->IsMatchingType(SvgElementType::A)) {
+    window.UpdateStatusText(svg->GetHrefUrl(*element).UniName(NameForm::Display), {}, svg->GetTitle(*element));
   }
   return true;
 }
@@ -269,7 +268,7 @@ void HtmlDocument::RepaintHighlight(bool paint) {
   PaintDevice* device = shown_ ? rendering_.GetView().GetVisualDevice() : nullptr;
   // An SVG element has no box of its own: its picture knows where it is drawn.
   if (device && highlight_box_element_ && highlight_box_element_->IsSvg() && !rendering_.IsBeingDeleted()) {
-    SvgEngine::PaintFocusHighlight(*device, *highlight_box_element_, paint);
+    if (SvgSupport* svg = SvgSupport::TryGet()) svg->PaintFocusHighlight(*device, *highlight_box_element_, paint);
     return;
   }
   LayoutBox* box = highlight_box_element_ ? highlight_box_element_->layout_box() : nullptr;

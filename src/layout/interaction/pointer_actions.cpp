@@ -7,6 +7,7 @@
 #include "document/document_tab.h"
 #include "document/document_view.h"
 #include "document/logical_document.h"
+#include "document/svg_support.h"
 #include "document/tree/element_range.h"
 #include "document/tree/image_maps.h"
 #include "forms/form_elements.h"
@@ -19,7 +20,6 @@
 #include "layout/replaced/embed_content.h"
 #include "layout/traversal/hit_test.h"
 #include "plugins/activex/activex_content.h"
-#include "svg/svg_engine.h"
 #include "widgets/widget.h"
 #include "widgets/widget_manager.h"
 
@@ -160,8 +160,8 @@ HtmlElement* HtmlDocument::FindPointerTarget(const HitTestResult& hit, const Poi
     const LogicalDocument& tree = *rendering_.GetLogicalDocument();
     return event.outside ? nullptr : tree.GetBodyElement() ? tree.GetBodyElement() : tree.document_element();
   }
-  if (target->IsMatchingType(SvgElementType::Svg))
-    return &SvgEngine::FindElementAtPoint(frames_document_, *target, hit.offset);
+  if (SvgSupport* svg = SvgSupport::TryGet(); svg && target->IsMatchingType(SvgElementType::Svg))
+    return &svg->FindElementAtPoint(frames_document_, *target, hit.offset);
   FormObject* list = target->IsMatchingType(ElementType::Select) ? target->GetFormObject() : nullptr;
   return list ? &list->GetElementAtPoint(event.position) : target;
 }

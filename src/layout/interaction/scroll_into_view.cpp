@@ -7,10 +7,10 @@
 #include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/svg_support.h"
 #include "layout/content/scrollable_container.h"
 #include "layout/interaction/html_document.h"
 #include "layout/interaction/view_geometry.h"
-#include "svg/svg_engine.h"
 
 namespace torvi {
 namespace {
@@ -93,7 +93,7 @@ void HtmlDocument::ScrollToElement(HtmlElement& element, ScrollAlign align) {
   LogicalDocument* tree = rendering_.GetLogicalDocument();
   if (!tree) return;
   std::optional<Rect> rect = tree->GetElementRect(element);
-  if (!rect && element.IsSvg()) rect = SvgEngine::GetElementRect(element);
+  if (SvgSupport* svg = SvgSupport::TryGet(); !rect && svg && element.IsSvg()) rect = svg->GetElementRect(element);
   if (rect) ScrollToRect(*rect, align, &element);
 }
 
@@ -105,7 +105,8 @@ void HtmlDocument::SetTargetElement(WideView fragment) {
   LogicalDocument* tree = rendering_.GetLogicalDocument();
   if (!tree || !tree->document_element()) return;
   if (tree->document_element()->IsMatchingType(SvgElementType::Svg)) {
-    return SvgEngine::NavigateToFragment(*tree->document_element(), fragment);
+    if (SvgSupport* svg = SvgSupport::TryGet()) svg->NavigateToFragment(*tree->document_element(), fragment);
+    return;
   }
   HtmlElement* target = fragment.empty() ? nullptr : tree->GetElementById(fragment);
   if (!target && !fragment.empty()) target = tree->root()->FindByName(fragment);

@@ -6,13 +6,13 @@
 #include "document/document_frame.h"
 #include "document/document_rendering.h"
 #include "document/html_element.h"
+#include "document/svg_support.h"
 #include "document/tree/image_maps.h"
 #include "foundation/core/status_condition.h"
 #include "layout/boxes/inline_content_box.h"
 #include "layout/content/scrollable_container.h"
 #include "layout/traversal/traversal_object.h"
 #include "style/layout_properties.h"
-#include "svg/svg_engine.h"
 
 namespace torvi {
 namespace {
@@ -83,7 +83,9 @@ class SpatialNavigationTraversal final : public TraversalObject {
 
   /// An SVG picture has no boxes inside: its links and focusable elements are where the picture draws them.
   void ConsiderSvgElements(HtmlElement& svg) {
-    for (const auto& [element, rect] : SvgEngine::GetFocusableElements(&frames_doc(), svg))
+    SvgSupport* support = SvgSupport::TryGet();
+    if (!support) return;
+    for (const auto& [element, rect] : support->GetFocusableElements(&frames_doc(), svg))
       if (FilterAccepts(search_.filter, frames_doc(), *element)) Consider({Kind::Element, element, rect});
   }
 

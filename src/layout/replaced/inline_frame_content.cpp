@@ -7,16 +7,17 @@
 #include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/svg_image.h"
+#include "document/svg_support.h"
 #include "layout/layout_context.h"
 #include "style/layout_properties.h"
-#include "svg/svg_engine.h"
-#include "svg/svg_image.h"
 #include "url/url.h"
 
 namespace torvi {
 
 std::optional<IntrinsicSize> InlineFrameContent::FindDrawingSize(const DocumentRendering& document) const {
-  SvgImage* image = SvgEngine::GetEmbeddedSvgImage(document, element());
+  SvgSupport* svg = SvgSupport::TryGet();
+  SvgImage* image = svg ? svg->GetEmbeddedSvgImage(document, element()) : nullptr;
   if (!image) return std::nullopt;
   const SvgImage::Dimensions dimensions = image->GetDimensions();
   return IntrinsicSize{dimensions.width, dimensions.height, dimensions.ratio};

@@ -6,10 +6,10 @@
 #include "document/document_frame.h"
 #include "document/document_rendering.h"
 #include "document/logical_document.h"
+#include "document/svg_image.h"
+#include "document/svg_support.h"
 #include "layout/layout_context.h"
 #include "layout/layout_workplace.h"
-#include "svg/svg_engine.h"
-#include "svg/svg_image.h"
 
 namespace torvi {
 
@@ -20,12 +20,17 @@ bool SvgContent::FillsFrame(const DocumentRendering& document, const HtmlElement
   return frame && frame->IsInReplacedContent() && tree && tree->document_element() == &element;
 }
 
+SvgImage* SvgContent::FindImage() {
+  SvgSupport* svg = SvgSupport::TryGet();
+  return svg ? svg->GetSvgImage(element()) : nullptr;
+}
+
 IntrinsicSize SvgContent::GetIntrinsicSize(LayoutContext& context) {
   const DocumentRendering& document = *context.rendering;
   if (!document.ShowsImages()) return IntrinsicSize::Independent({});
   if (const LayoutWorkplace* workplace = document.GetLayoutWorkplace(); workplace && FillsFrame(document, element()))
     return IntrinsicSize::Independent({workplace->GetViewportWidth(), workplace->GetViewportHeight()});
-  SvgImage* image = SvgEngine::GetSvgImage(element());
+  SvgImage* image = FindImage();
   if (!image) return {};
   const SvgImage::Dimensions dimensions = image->GetDimensions();
   return {dimensions.width, dimensions.height, dimensions.ratio};
@@ -33,12 +38,12 @@ IntrinsicSize SvgContent::GetIntrinsicSize(LayoutContext& context) {
 
 void SvgContent::OnSized(LayoutContext&, Size) {
   const Size viewport = box().GetContentRect().GetSize();
-  SvgImage* image = SvgEngine::GetSvgImage(element());
+  SvgImage* image = FindImage();
   if (std::exchange(viewport_, viewport) != viewport && image) image->OnViewportChanged();
 }
 
 void SvgContent::Paint(DocumentRendering& document, PaintDevice& device, const Rect& area) {
-  SvgImage* image = document.ShowsImages() ? SvgEngine::GetSvgImage(element()) : nullptr;
+  SvgImage* image = document.ShowsImages() ? FindImage() : nullptr;
   if (!image) return;
   if (std::exchange(painted_zoom_, device.GetScale()) != device.GetScale()) image->OnZoomChanged();
   const Rect viewport = box().GetContentRect();

@@ -4,6 +4,8 @@
 
 namespace torvi {
 
+class SvgImage;
+
 /// The outermost svg element of a drawing, which the SVG engine paints.
 class SvgContent final : public ReplacedContent {
  public:
@@ -16,6 +18,8 @@ class SvgContent final : public ReplacedContent {
  private:
   IntrinsicSize GetIntrinsicSize(LayoutContext& context) override;
   void OnSized(LayoutContext& context, Size unfitted) override;
+  /// Null without the SVG engine, or when the element holds no drawing.
+  SvgImage* FindImage();
 
   Size viewport_;
   int painted_zoom_ = 100;

@@ -6,12 +6,12 @@
 #include "document/document_profile.h"
 #include "document/document_rendering.h"
 #include "document/html_element.h"
+#include "document/svg_support.h"
 #include "document/wml/wml_context.h"
 #include "forms/form_elements.h"
 #include "layout/replaced/svg_content.h"
 #include "style/css_parser.h"
 #include "style/selectors/selector_matcher.h"
-#include "svg/animation/svg_document_timeline.h"
 
 namespace torvi {
 namespace {
@@ -83,7 +83,8 @@ class HintCollector {
       const auto property = CssPropertyLookup(attribute.Name());
       const bool is_size = property == Property::Width || property == Property::Height;
       if (!property || (is_size && !takes_size)) continue;
-      const std::optional<WideString> animated = SvgAnimatedPresentationText(attribute);
+      SvgSupport* svg = SvgSupport::TryGet();
+      const std::optional<WideString> animated = svg ? svg->GetAnimatedPresentationText(attribute) : std::nullopt;
       std::ranges::move(
           CssParseDomPropertyValue(*property, animated ? *animated : element_.AttrValueText(attribute), options),
           std::back_inserter(hints_));

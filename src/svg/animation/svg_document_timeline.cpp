@@ -805,7 +805,7 @@ void SvgEngine::OnEventDispatched(DomEventType type, HtmlElement& element) {
   SvgAnimationsOnEvent(SvgGetSourceElement(element), type);
 }
 
-std::optional<WideString> SvgAnimatedPresentationText(const HtmlAttrEntry& entry) {
+std::optional<WideString> SvgEngine::GetAnimatedPresentationText(const HtmlAttrEntry& entry) {
   const auto* holder = dynamic_cast<const SvgAttribute*>(entry.value.object());
   if (!holder || !holder->IsLayerActive(SvgLayer::Override)) return std::nullopt;
   const SvgValue* value = holder->GetValue(SvgValueRequest::Effective, SvgLayerMode::All);

@@ -40,7 +40,4 @@ bool SvgTickAnimations(HtmlElement& root);
 /// time at the document's present time plus their offset, and the picture is asked for a frame.
 void SvgAnimationsOnEvent(HtmlElement& target, DomEventType type);
 
-/// The text that style reads for a presentation attribute that animation has changed; nothing when it has not.
-std::optional<WideString> SvgAnimatedPresentationText(const HtmlAttrEntry& entry);
-
 }  // namespace torvi

@@ -8,6 +8,7 @@
 #include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/svg_image.h"
 #include "prefs/collections/display_prefs.h"
 #include "svg/render/svg_canvas.h"
 #include "svg/render/svg_references.h"
@@ -16,7 +17,6 @@
 #include "svg/svg_dependency_table.h"
 #include "svg/svg_document_manager.h"
 #include "svg/svg_engine.h"
-#include "svg/svg_image.h"
 #include "svg/text/svg_document_font_registry.h"
 #include "svg/text/svg_editable_text.h"
 #include "svg/text/svg_text_selection.h"
@@ -262,21 +262,21 @@ HtmlElement* SvgDocumentContext::GetExternalHolder(const Url& url, HtmlElement& 
   if (!frames || url.IsEmpty() || url.GetScheme() == SchemeType::Javascript) return nullptr;
   if (referencing.IsAnyOf(SvgElementType::Image, SvgElementType::ForeignObject, SvgElementType::FeImage,
                           SvgElementType::Animation) &&
-      SvgEngine::GetHrefUrl(referencing) == url && referencing.GetRootDocument() == tree) {
+      SvgEngine::Get().GetHrefUrl(referencing) == url && referencing.GetRootDocument() == tree) {
     if (!frames->GetFrameTree().FindByElement(referencing) &&
         !frames->CreateInlineFrame(0, 0, referencing, true, false))
       return nullptr;
     return &referencing;
   }
   for (HtmlElement* child = root_.first_child(); child; child = child->next())
-    if (IsExternalHolder(*child) && SvgEngine::GetHrefUrl(*child) == url) return child;
+    if (IsExternalHolder(*child) && SvgEngine::Get().GetHrefUrl(*child) == url) return child;
   HtmlElement* holder = nullptr;
   try {
     std::unique_ptr<HtmlElement> made =
         HtmlElement::Construct(&tree->profile(), NamespaceIndex::Svg,
                                static_cast<ElementType>(SvgElementType::ForeignObject), {}, InsertionKind::Generated);
     const WideString address = url.UniName();
-    AttrValue href = SvgEngine::ParseAttribute(*made, frames, XLinkAttr::Href, address);
+    AttrValue href = SvgEngine::Get().ParseAttribute(*made, frames, XLinkAttr::Href, address);
     if (href.kind() == AttrValueKind::None) return nullptr;
     made->SetAttr(XLinkAttr::Href, std::move(href));
     holder = &root_.AppendChild(std::move(made));

@@ -47,10 +47,6 @@ bool SvgEngine::AllowsScripting(const FramesDocument& document) {
   return true;
 }
 
-std::unique_ptr<SvgImage> SvgImage::Create(SvgDocumentContext& document) {
-  return std::make_unique<SvgDocumentImage>(document);
-}
-
 SvgDocumentImage::SvgDocumentImage(SvgDocumentContext& document) : document_(document), manager_(FindManager()) {
   if (manager_) manager_->AddImage(*this);
 }

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "document/svg_image.h"
 #include "svg/render/svg_render_job.h"
-#include "svg/svg_image.h"
 
 namespace torvi {
 

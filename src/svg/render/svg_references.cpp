@@ -45,7 +45,7 @@ bool RequiresResources(const HtmlElement& element) {
 
 /// Whether the resource that the element names has arrived; a reference into its own document waits for nothing.
 bool HrefLoaded(const HtmlElement& element) {
-  const Url url = SvgEngine::GetHrefUrl(element);
+  const Url url = SvgEngine::Get().GetHrefUrl(element);
   const LogicalDocument* document = element.GetRootDocument();
   if (url.IsEmpty() || (document && url == document->url())) return true;
   // A load that ended in an error, or in an error page, brought nothing.
@@ -81,7 +81,7 @@ void SvgLoadElementResources(HtmlElement& element) {
   LogicalDocument* tree = element.GetRootDocument();
   SvgDocumentContext* document = SvgDocumentContext::Find(element);
   if (!tree || !document || tree->url().GetScheme() == SchemeType::Data) return;
-  const Url url = SvgEngine::GetHrefUrl(element);
+  const Url url = SvgEngine::Get().GetHrefUrl(element);
   if (url.IsEmpty() || url == tree->url()) return;
   static_cast<void>(document->ResolveReference(element, url, url.RelativeName()));
 }

@@ -47,7 +47,7 @@ SvgFocusIterator::Verdict SvgFocusIterator::Test(HtmlElement& node) const {
   for (const HtmlElement* above = node.parent(); above && above != &document_->root(); above = above->parent())
     if (SkipsSubtree(*above)) return Verdict::Descend;
   if (node.IsTextOrGroup() || !SvgElementContext::Get(node)) return Verdict::Descend;
-  return SvgEngine::IsFocusable(frames_, node) ? Verdict::Focusable : Verdict::Descend;
+  return SvgEngine::Get().IsFocusable(frames_, node) ? Verdict::Focusable : Verdict::Descend;
 }
 
 HtmlElement* SvgFocusIterator::After(HtmlElement& node, bool skip_subtree) const {

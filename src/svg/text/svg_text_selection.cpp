@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "document/html_element.h"
+#include "document/svg_image.h"
 #include "svg/render/svg_document_context.h"
 #include "svg/render/svg_element_context.h"
 #include "svg/render/svg_render_job.h"
-#include "svg/svg_image.h"
 #include "svg/text/svg_editable_text.h"
 #include "svg/text/svg_text_painter.h"
 

@@ -33,7 +33,7 @@ TEST_F(SvgAnimationPageTest, AClickOnTheScreenBeginsAnAnimation) {
   }
   const HtmlAttrEntry* fill = ById("r").FindAttr(SvgAttr::Fill);
   ASSERT_TRUE(fill);
-  EXPECT_EQ(ToUtf8(SvgAnimatedPresentationText(*fill).value_or(u"(base)")), "#0000ff");
+  EXPECT_EQ(ToUtf8(SvgEngine::Get().GetAnimatedPresentationText(*fill).value_or(u"(base)")), "#0000ff");
   EXPECT_EQ(PixelAt({50, 50}), 0x0000FFu);
   // The access key of a begin list is the document's too.
   const AccessKeyEntry* key = Doc().GetLogicalDocument()->profile().access_keys().Find(u'Q');

@@ -2,6 +2,7 @@
 
 #include "document/parsed_document_test.h"
 #include "support/fake_clock.h"
+#include "svg/svg_engine.h"
 #include "svg/values/svg_attribute.h"
 #include "svg/values/svg_value_list.h"
 
@@ -22,7 +23,7 @@ class SvgDocumentTimelineTest : public ParsedDocumentTest {
   }
   std::string Presented(const HtmlElement& element, AttrKey key) const {
     const HtmlAttrEntry* entry = element.FindAttr(key);
-    const auto text = entry ? SvgAnimatedPresentationText(*entry) : std::nullopt;
+    const auto text = entry ? SvgEngine::Get().GetAnimatedPresentationText(*entry) : std::nullopt;
     return text ? ToUtf8(*text) : "(base)";
   }
 };

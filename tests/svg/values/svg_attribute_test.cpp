@@ -46,7 +46,7 @@ TEST_F(SvgAttributeTest, AttributesReadBackAsWritten) {
   EXPECT_EQ(Text(element, SvgAttr::Transform), "translate(1,2)");
   EXPECT_EQ(Text(element, SvgAttr::Fill), " url(#g)  none");
   EXPECT_EQ(*element.GetAttrByName(u"unknownattr"), u"x");
-  EXPECT_EQ(SvgEngine::GetClassName(element), u"a b");
+  EXPECT_EQ(SvgEngine::Get().GetClassName(element), u"a b");
 }
 
 TEST_F(SvgAttributeTest, ParseErrorsKeepTheValueMarked) {
@@ -106,7 +106,7 @@ TEST_F(SvgAttributeTest, XlinkHrefIsAUrlAndOtherXlinkAttributesStayText) {
   const auto* href = SvgGetValue<SvgUrlValue>(element, XLinkAttr::Href);
   ASSERT_TRUE(href);
   EXPECT_EQ(href->text, u"#target");
-  EXPECT_EQ(SvgEngine::GetHrefUrl(element).UniNameWithRelative(), u"http://example.com/folder/page.html#target");
+  EXPECT_EQ(SvgEngine::Get().GetHrefUrl(element).UniNameWithRelative(), u"http://example.com/folder/page.html#target");
   EXPECT_EQ(element.GetTextAttr(XLinkAttr::Title), u"t");
   SvgValueRef value;
   EXPECT_EQ(SvgEngine::ParseXlinkAttribute(element, nullptr, XLinkAttr::Title, u"t", value), SVG_STATUS_WRONG_KIND);

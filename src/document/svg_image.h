@@ -10,13 +10,10 @@ namespace torvi {
 class Bitmap;
 class HtmlElement;
 class PaintDevice;
-class SvgDocumentContext;
 
 /// An SVG document as layout sees it. The document's context owns it.
 class SvgImage {
  public:
-  /// The image of a document; null while SVG documents are not shown.
-  static std::unique_ptr<SvgImage> Create(SvgDocumentContext& document);
   virtual ~SvgImage() = default;
 
   /// A side is absent when the root gives it as a percentage, and the ratio empty without a view box or both sides.
