@@ -25,16 +25,16 @@ bool NamedElements::Carries(const HtmlElement& element, WideView text) {
 
 bool NamedElements::HasId(const HtmlElement& element, WideView text) { return element.GetId() == text; }
 
-std::span<HtmlElement* const> NamedElements::Find(WideView text, const HtmlElement& root) {
-  return Search<Carries>(text, root);
+std::span<HtmlElement* const> NamedElements::Find(WideView text, size_t hash, const HtmlElement& root) {
+  return Search<Carries>(text, hash, root);
 }
 
 std::span<HtmlElement* const> NamedElements::FindIds(WideView text, const HtmlElement& root) {
-  return Search<HasId>(text, root);
+  return Search<HasId>(text, HashOf(text), root);
 }
 
 template <bool (*Matches)(const HtmlElement&, WideView)>
-std::span<HtmlElement* const> NamedElements::Search(WideView text, const HtmlElement& root) {
+std::span<HtmlElement* const> NamedElements::Search(WideView text, const size_t hash, const HtmlElement& root) {
   if (!built_) {
     NamedElements all;
     all.built_ = true;
@@ -43,7 +43,6 @@ std::span<HtmlElement* const> NamedElements::Search(WideView text, const HtmlEle
   }
   found_.clear();
   if (slots_.empty() || text.empty()) return {};
-  const size_t hash = HashOf(text);
   for (size_t index = hash & Mask(); slots_[index].element; index = (index + 1) & Mask()) {
     const Slot& slot = slots_[index];
     if (slot.hash == hash && Matches(*slot.element, text)) found_.push_back(slot.element);

@@ -19,11 +19,15 @@ class HtmlElement;
 class NamedElements {
  public:
   /// The elements under `root` whose id or name is `text`, in no order; valid until the next search.
-  std::span<HtmlElement* const> Find(WideView text, const HtmlElement& root);
+  std::span<HtmlElement* const> Find(WideView text, const HtmlElement& root) { return Find(text, HashOf(text), root); }
+  /// As Find, with the text's HashOf worked out before.
+  std::span<HtmlElement* const> Find(WideView text, size_t hash, const HtmlElement& root);
   /// As Find, but only the elements whose id is `text`.
   std::span<HtmlElement* const> FindIds(WideView text, const HtmlElement& root);
   void Add(HtmlElement& element);
   void Remove(const HtmlElement& element);
+  /// What a text is filed under; the same in every table.
+  static size_t HashOf(WideView text);
 
  private:
   struct Slot {
@@ -31,11 +35,10 @@ class NamedElements {
     HtmlElement* element = nullptr;
   };
 
-  static size_t HashOf(WideView text);
   static bool Carries(const HtmlElement& element, WideView text);
   static bool HasId(const HtmlElement& element, WideView text);
   template <bool (*Matches)(const HtmlElement&, WideView)>
-  std::span<HtmlElement* const> Search(WideView text, const HtmlElement& root);
+  std::span<HtmlElement* const> Search(WideView text, size_t hash, const HtmlElement& root);
   void Insert(size_t hash, HtmlElement& element);
   void Erase(size_t hash, const HtmlElement& element);
   void Grow();

@@ -103,6 +103,8 @@ class EsHostObject {
 
   /// The object that really stands for this one; a proxy gives another's. May raise.
   virtual EsObject& GetTarget();
+  /// Whether GetTarget may give another object than this host's own, so that it has to be asked at all.
+  bool Forwards() const { return forwards_; }
   /// Marks the engine objects that the host holds in its fields.
   virtual void GCTrace(EsHeap&) {}
   virtual bool CanAccess(EsHostRuntime& caller) { return &caller == runtime_; }
@@ -121,6 +123,8 @@ class EsHostObject {
 
  protected:
   EsHostObject() = default;
+  /// Called by a proxy, whose GetTarget is its own, when it is made.
+  void SetForwards() { forwards_ = true; }
 
  private:
   friend class EsHostedObject;
@@ -128,6 +132,7 @@ class EsHostObject {
   EsHostedObject* object_ = nullptr;
   EsHostRuntime* runtime_ = nullptr;
   bool initialized_ = false;
+  bool forwards_ = false;
   std::vector<std::pair<int, EsValue>> private_slots_;
 };
 

@@ -39,6 +39,11 @@ std::optional<uint32_t> CanonicalIndex(WideView name) {
 }  // namespace
 
 DomRuntime* DomCallerOf(EsHostRuntime* runtime) { return DomRuntime::From(runtime); }
+
+EsAtom* DomEngineNameOf(WideView name, const EsHostAccess& access) {
+  EsAtom* atom = access.name_atom;
+  return atom && atom->Text().data() == name.data() && atom->Text().size() == name.size() ? atom : nullptr;
+}
 DomRuntime* DomCallerOf(const EsHostAccess& access) { return DomRuntime::From(&access.caller); }
 
 // DomCall.
@@ -84,6 +89,7 @@ EsPutResult DomCallToPutResult(EsCallResult result) {
 DomObject* DomObject::FromEngineObject(EsObject* object) {
   EsHostObject* host = object ? object->GetHostObject() : nullptr;
   if (!host || !host->IsA(static_cast<int>(DomKind::Object))) return nullptr;
+  if (!host->Forwards()) return static_cast<DomObject*>(host);
   for (int step = 0; step < kMaxForwardingSteps; ++step) {
     EsObject* target = nullptr;
     if (IsError(TrapFrame::Run([&] { target = &host->GetTarget(); }))) return nullptr;
@@ -97,12 +103,6 @@ DomObject* DomObject::FromEngineObject(EsObject* object) {
 
 namespace {
 
-/// The engine's atom of the name, when the engine asks for exactly that text.
-EsAtom* EngineNameOf(WideView name, const EsHostAccess& access) {
-  EsAtom* atom = access.name_atom;
-  return atom && atom->Text().data() == name.data() && atom->Text().size() == name.size() ? atom : nullptr;
-}
-
 /// Every read and write looks its name up, so the engine's atom of the name keeps what the table gave.
 DomAtom AtomOf(WideView name, EsAtom* engine_name) {
   if (!engine_name) return DomAtomFromName(name);
@@ -114,7 +114,7 @@ DomAtom AtomOf(WideView name, EsAtom* engine_name) {
 }  // namespace
 
 EsGetResult DomObject::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {
-  EsAtom* engine_name = EngineNameOf(name, access);
+  EsAtom* engine_name = DomEngineNameOf(name, access);
   // Methods kept apart from the ordinary properties (location.replace, window.scrollTo) are found first.
   if (std::optional<EsExportedValue> internal = DomGetInternalValue(*this, name, engine_name)) {
     if (value) *value = std::move(*internal);
@@ -123,9 +123,10 @@ EsGetResult DomObject::GetName(WideView name, EsExportedValue* value, const EsHo
   const DomAtom atom = AtomOf(name, engine_name);
   if (atom == DomAtom::None) return EsGetResult::NotFound;
   const EsGetResult result = access.restart ? GetByAtomRestart(atom, value, access) : GetByAtom(atom, value, access);
-  // A suspended read is refused as well: it would let a foreign script start the work and see its outcome.
+  // A suspended read is refused as well: it would let a foreign script start the work and see its outcome. Every
+  // object lets the scripts of its own runtime read what it has, so they are not asked.
   const bool answers = result == EsGetResult::Found || result == EsGetResult::Suspend;
-  if (answers && !CheckPropertyAccess(atom, nullptr, DomCallerOf(access))) {
+  if (answers && GetRuntime() != &access.caller && !CheckPropertyAccess(atom, nullptr, DomCallerOf(access))) {
     if (value) *value = std::monostate();
     return EsGetResult::SecurityError;
   }
@@ -133,7 +134,7 @@ EsGetResult DomObject::GetName(WideView name, EsExportedValue* value, const EsHo
 }
 
 EsPutResult DomObject::PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) {
-  const DomAtom atom = AtomOf(name, EngineNameOf(name, access));
+  const DomAtom atom = AtomOf(name, DomEngineNameOf(name, access));
   if (atom == DomAtom::None) return EsPutResult::NotHandled;
   if (access.restart) return PutByAtomRestart(atom, value, access);
   const bool own = GetRuntime() == &access.caller;
@@ -354,7 +355,9 @@ EsCallResult DomObject::CallThrowException(std::string_view class_name, std::opt
 // DomProxyObject.
 
 DomProxyObject::DomProxyObject(DomObject* target, std::unique_ptr<DomProxyResolver> resolver)
-    : target_(target), resolver_(std::move(resolver)) {}
+    : target_(target), resolver_(std::move(resolver)) {
+  SetForwards();
+}
 
 Status DomProxyObject::ResolveTarget(DomObject*& target) {
   if (resolver_) {
@@ -374,9 +377,10 @@ EsObject& DomProxyObject::GetTarget() {
 }
 
 void DomProxyObject::GCTrace(EsHeap& heap) {
-  if (resolver_)
+  if (resolver_) {
     target_ = nullptr;
-  else if (target_)
+    resolver_->Forget();
+  } else if (target_)
     heap.Mark(target_->GetEngineObject());
 }
 

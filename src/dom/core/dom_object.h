@@ -95,6 +95,8 @@ enum class DomPrivateSlot : int {
 /// The calling runtime of an access: null when the script that makes it has no DOM runtime.
 DomRuntime* DomCallerOf(const EsHostAccess& access);
 DomRuntime* DomCallerOf(EsHostRuntime* runtime);
+/// The engine's atom of the name, when the engine asks for exactly that text.
+EsAtom* DomEngineNameOf(WideView name, const EsHostAccess& access);
 
 /// One call of a native method. A method that must wait for a load, a dialog or another thread leaves an object
 /// that records how far it got with `Suspend` and returns what that gives; when the script is resumed the method
@@ -171,7 +173,8 @@ class DomObject : public EsHostObject {
   std::vector<WideString> GetPropertyNames(EsHostRuntime& caller) override;
   bool CanAccess(EsHostRuntime& caller) override;
 
-  /// Whether `caller` may read (no value) or write `value` to the property; by default the origin check.
+  /// Whether `caller` may read (no value) or write `value` to the property; by default the origin check. A caller of
+  /// the object's own runtime may always, and reads do not ask for it.
   virtual bool CheckPropertyAccess(DomAtom atom, const EsExportedValue* value, DomRuntime* caller);
   /// Where DOM classes implement their properties. A null value only asks whether the property exists.
   virtual EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access);
@@ -283,6 +286,16 @@ class DomProxyResolver {
   /// Sets the target; the one it is given may be null. STATUS_NO_MEMORY is passed on; any other failure leaves the
   /// proxy without a target.
   virtual Status Resolve(DomObject*& target) = 0;
+  /// Drops what the resolver remembers of its last answer.
+  virtual void Forget() {}
+
+  /// A resolver may keep its answer while the count stays as it was. It moves whenever a script environment ends or
+  /// its document object changes, which is all that a resolver's answer rests on beside what it checks itself.
+  static uint64_t Generation() { return generation_; }
+  static void TargetsChanged() { ++generation_; }
+
+ private:
+  static inline uint64_t generation_ = 0;
 };
 
 /// Forwards every access to its target; it checks nothing itself, since the target does. A proxy with a resolver

@@ -23,6 +23,7 @@
 #include "dom/range/dom_text_range.h"
 #include "dom/window/dom_window_natives.h"
 #include "layout/traversal/hit_test.h"
+#include "script/heap/es_string.h"
 #include "url/url.h"
 
 namespace torvi {
@@ -126,11 +127,23 @@ HtmlElement* DomHTMLDocument::FindBody() const {
   return nullptr;
 }
 
+namespace {
+
+/// The hash that the tables of ids and names file the name under; the engine's atom of a name keeps it.
+size_t NamedHashOf(WideView name, const EsHostAccess& access) {
+  EsAtom* atom = DomEngineNameOf(name, access);
+  if (!atom) return NamedElements::HashOf(name);
+  if (!atom->host_hash) atom->host_hash = NamedElements::HashOf(name);
+  return atom->host_hash;
+}
+
+}  // namespace
+
 EsGetResult DomHTMLDocument::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {
   // Forms, images and the like answer to their names before the document's own properties do. Most names read are
   // the document's own, which no element carries; the shown document's table of ids and names tells so at once.
   if (LogicalDocument* shown = GetEnvironmentLogicalDocument();
-      shown && shown->root() && shown->named_elements().Find(name, *shown->root()).empty())
+      shown && shown->root() && shown->named_elements().Find(name, NamedHashOf(name, access), *shown->root()).empty())
     return DomDocument::GetName(name, value, access);
   DomHTMLCollection* named = nullptr;
   const Status status = DomHTMLCollection::Make(*this, static_cast<int>(DocumentSlot::NamedElements), this,

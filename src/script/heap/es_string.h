@@ -67,6 +67,8 @@ class EsAtom final : public EsString {
   /// A number that the embedder keeps for this name, so that it works it out once.
   static constexpr int16_t kNoHostNumber = INT16_MIN;
   int16_t host_number = kNoHostNumber;
+  /// A hash of the text that the embedder works out once for this name; zero until it has.
+  uint64_t host_hash = 0;
 
  private:
   friend class EsHeap;

@@ -26,7 +26,9 @@ EsHostObject* EsObject::GetHostObject() const {
 EsObject& EsObject::FollowHosts() {
   EsObject* object = this;
   while (object->has_host_) {
-    EsObject& target = static_cast<EsHostedObject*>(object)->InitializedHost().GetTarget();
+    EsHostObject& host = static_cast<EsHostedObject*>(object)->InitializedHost();
+    if (!host.Forwards()) break;
+    EsObject& target = host.GetTarget();
     if (std::exchange(object, &target) == &target) break;
   }
   return *object;
