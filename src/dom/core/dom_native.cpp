@@ -101,6 +101,10 @@ class DomConstructor final : public DomObject {
   std::span<const DomIntegerConstant> constants_;
 };
 
+/// Marks a name that some object keeps an internal value of. Most names never are one, and a read of such a name on
+/// any object need not look among the object's internal values.
+constexpr uint8_t kNamesInternalValue = 1;
+
 /// Holds an object's internal methods and the handler values that scripts assigned; anyone may read it.
 class DomInternalValues final : public DomObject {
  public:
@@ -194,6 +198,7 @@ void DomPrototypeObject::Initialize(EsHostRuntime&) {
 }
 
 bool DomPrototypeObject::MayFindName(EsAtom& name) {
+  if (!(name.host_marks & kNamesInternalValue)) return false;
   EsObject* values = GetPrivateObject(static_cast<int>(DomPrivateSlot::InternalValues));
   return values && values->FindOwn(&name);
 }
@@ -285,6 +290,7 @@ std::optional<EsExportedValue> DomGetInternalValue(const DomObject& object, Wide
   EsObject* values = object.GetPrivateObject(static_cast<int>(DomPrivateSlot::InternalValues));
   if (!values) return std::nullopt;
   if (engine_name) {
+    if (!(engine_name->host_marks & kNamesInternalValue)) return std::nullopt;
     const EsSlot found = values->FindOwn(engine_name);
     return found ? std::optional(EsValueExport(*found.value)) : std::nullopt;
   }
@@ -310,6 +316,7 @@ Status DomPutInternalValue(DomObject& object, WideView name, const EsExportedVal
       object.PutPrivate(kSlot, values);
     }));
   }
+  RETURN_IF_ERROR(TrapFrame::Run([&] { EsAtom::FromText(name)->host_marks |= kNamesInternalValue; }));
   return values->PutName(name, value);
 }
 

@@ -69,6 +69,8 @@ class EsAtom final : public EsString {
   int16_t host_number = kNoHostNumber;
   /// A hash of the text that the embedder works out once for this name; zero until it has.
   uint64_t host_hash = 0;
+  /// What the embedder has noted of this name.
+  uint8_t host_marks = 0;
 
  private:
   friend class EsHeap;
