@@ -55,8 +55,14 @@ class DesktopDisplay : public ScreenDisplay {
 
   /// The reason for a failure; empty on success.
   std::string Open(Size size) {
+    // The library is set up on the caller's thread, which at start is still the program's only one. The X input
+    // method reads its compose table a character at a time through stdio, which takes a lock for each character as
+    // soon as a second thread exists. X ties neither the connection nor a window to the thread that opened it.
+    if (!StartLibrary()) return std::string("no window can be opened: ") + SDL_GetError();
     auto outcome = opened_.get_future();
-    return IsOk(thread_.Start([this, size] { Run(size); })) ? outcome.get() : "no thread could be started";
+    if (IsOk(thread_.Start([this, size] { Run(size); }))) return outcome.get();
+    SDL_Quit();
+    return "no thread could be started";
   }
 
   void SetEventSink(EventSink sink) override {
@@ -90,6 +96,7 @@ class DesktopDisplay : public ScreenDisplay {
   }
 
  private:
+  static bool StartLibrary();
   void Run(Size size);
   bool CreateWindow(Size size);
   void Handle(const SDL_Event& event);
@@ -133,7 +140,7 @@ class DesktopDisplay : public ScreenDisplay {
   Thread thread_;
 };
 
-bool DesktopDisplay::CreateWindow(Size size) {
+bool DesktopDisplay::StartLibrary() {
   // A graphics driver would allocate through our limited allocator, so everything is drawn in software. Only X11
   // allows that; naming it also keeps the library from settling for a display that shows nothing.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
@@ -144,7 +151,10 @@ bool DesktopDisplay::CreateWindow(Size size) {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // The host's input method keeps what is being composed in its own window and hands over only what is committed.
   SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  return SDL_Init(SDL_INIT_VIDEO) == 0;
+}
+
+bool DesktopDisplay::CreateWindow(Size size) {
   window_ = SDL_CreateWindow("Torvi9", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.width, size.height, 0);
   if (!window_) return false;
   const std::lock_guard lock(mutex_);
