@@ -12,6 +12,7 @@
 #include "platform/display/desktop_events.h"
 #include "platform/display/screen_display.h"
 #include "platform/gdi/device_context.h"
+#include "platform/gdi/pixel_expansion.h"
 #include "platform/gdi/text_layout.h"
 #include "platform/kernel/thread.h"
 
@@ -25,6 +26,13 @@ void Convert(const SurfaceView& frame, const Rect& area, SDL_Surface& target) {
   if (clipped.IsEmpty()) return;
   auto* corner =
       static_cast<uint8_t*>(target.pixels) + clipped.y * target.pitch + clipped.x * target.format->BytesPerPixel;
+  // A true-colour window, the usual kind, is written by our own widening: it widens each channel as the device's own
+  // colours do, so that white stays white, in a fraction of the time of the library's general conversion.
+  const Uint32 format = target.format->format;
+  if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+    ExpandToXrgb8888(frame, clipped, corner, target.pitch);
+    return;
+  }
   SDL_ConvertPixels(clipped.width, clipped.height, SDL_PIXELFORMAT_RGB565, frame.Row(clipped.y) + clipped.x,
                     frame.stride * static_cast<int>(sizeof(uint16_t)), target.format->format, corner, target.pitch);
 }
@@ -268,9 +276,7 @@ void DesktopDisplay::ShowHomeScreen() {
   context.FillRounded(home_tile_, side / 6, kTile);
   context.DrawText(u"Torvi9", home_tile_,
                    {.font = {.pixel_size = side / 6, .bold = true}, .color = kLabel, .align = TextAlign::Center});
-  SDL_ConvertPixels(target->w, target->h, SDL_PIXELFORMAT_RGB565, home.View().Row(0),
-                    home.View().stride * static_cast<int>(sizeof(uint16_t)), target->format->format, target->pixels,
-                    target->pitch);
+  Convert(home.View(), home.View().Bounds(), *target);
   SDL_UpdateWindowSurface(window_);
 }
 
