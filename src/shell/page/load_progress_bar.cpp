@@ -12,10 +12,8 @@ namespace theme = platform::theme;
 
 constexpr int kStepMs = 40;
 constexpr float kFirstTarget = 0.1f;
-constexpr float kLastTargetWhileLoading = 0.97f;
-/// The part of what is left to its target that the bar covers in one step, and the least that it covers.
-constexpr float kEasing = 0.3f;
-constexpr float kLeastStep = 0.005f;
+/// While loading, the bar shows what it has reached no more often than this.
+constexpr int kShowEveryMs = 200;
 // A load that has run this long, and has been silent for this long, no longer shows.
 constexpr int kWatchdogMs = 45'000;
 constexpr int kSilenceMs = 5000;
@@ -25,29 +23,47 @@ constexpr int kSilenceMs = 5000;
 LoadProgressBar::LoadProgressBar() { SetVisible(false); }
 
 void LoadProgressBar::Start() {
-  target_ = shown_ = kFirstTarget;
-  start_ms_ = last_report_ms_ = platform::GetClock().TickMs();
+  const int64_t now = platform::GetClock().TickMs();
+  loading_ = true;
+  target_ = reached_ = kFirstTarget;
+  start_ms_ = last_report_ms_ = now;
   timer_.StartRepeating(kStepMs);
   SetVisible(true);
-  Invalidate();
+  Show(now);
 }
 
 void LoadProgressBar::SetPercent(int percent) {
+  if (target_ == 0 || target_ >= 1) return;
   last_report_ms_ = platform::GetClock().TickMs();
-  target_ = std::max(target_, std::min(static_cast<float>(percent) / 100, kLastTargetWhileLoading));
+  target_ = static_cast<float>(std::clamp(percent, 0, 100)) / 100;
+}
+
+void LoadProgressBar::Finish() {
+  loading_ = false;
+  if (target_ != 0 || reached_ != 0) target_ = 1;
 }
 
 void LoadProgressBar::Cancel() {
+  loading_ = false;
+  target_ = reached_ = shown_ = 0;
   timer_.Stop();
   SetVisible(false);
 }
 
 void LoadProgressBar::Step() {
   const int64_t now = platform::GetClock().TickMs();
-  if (now - start_ms_ > kWatchdogMs && now - last_report_ms_ > kSilenceMs) Finish();
-  if (shown_ >= 1) return Cancel();
-  if (shown_ >= target_) return;
-  shown_ = std::min(target_, shown_ + std::max((target_ - shown_) * kEasing, kLeastStep));
+  if (loading_ && now - start_ms_ > kWatchdogMs && now - last_report_ms_ > kSilenceMs) target_ = 1;
+  const float before = reached_;
+  // A pixel a step while the load goes on; the whole width, and then nothing, once it is over.
+  if (reached_ < target_ || target_ == 0)
+    reached_ = target_ < 1 ? reached_ + 1.0f / static_cast<float>(std::max(Width(), 1)) : 1;
+  if (reached_ >= 1) return Cancel();
+  if (reached_ != before && loading_ && now - last_shown_ms_ > kShowEveryMs) Show(now);
+}
+
+void LoadProgressBar::Show(int64_t now_ms) {
+  last_shown_ms_ = now_ms;
+  shown_ = reached_;
   Invalidate();
 }
 

@@ -7,15 +7,17 @@
 
 namespace torvi {
 
-/// The line along the edge of the page that grows while it loads.
+/// The line along the edge of the page that grows while it loads. It starts at a tenth of the width and creeps a
+/// pixel a step towards how far the load has come; while loading, what it has reached is shown at most five times a
+/// second. When the load ends it goes at the next step.
 class LoadProgressBar : public platform::Window {
  public:
   LoadProgressBar();
 
   void Start();
   void SetPercent(int percent);
-  /// Runs to the end and then goes.
-  void Finish() { target_ = 1; }
+  /// The load has ended.
+  void Finish();
   void Cancel();
 
   int PreferredHeight(int width) const override;
@@ -26,12 +28,17 @@ class LoadProgressBar : public platform::Window {
 
  private:
   void Step();
+  void Show(int64_t now_ms);
 
-  // As parts of the width.
+  // As parts of the width; both are 0 when there is no progress to show.
   float target_ = 0;
+  float reached_ = 0;
+  /// What the bar last showed of `reached_`.
   float shown_ = 0;
+  bool loading_ = false;
   int64_t start_ms_ = 0;
   int64_t last_report_ms_ = 0;
+  int64_t last_shown_ms_ = 0;
   platform::WindowTimer timer_{[this] { Step(); }};
 };
 

@@ -1,0 +1,81 @@
+#include "shell/page/load_progress_bar.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/display/memory_display.h"
+#include "platform/windows/theme.h"
+#include "platform/windows/window_manager.h"
+#include "support/fake_clock.h"
+
+namespace torvi {
+namespace {
+
+constexpr int kBarWidth = 200;
+
+class LoadProgress : public testing::Test {
+ protected:
+  LoadProgress() {
+    page_.SetFullScreen(true);
+    page_.Show();
+    bar_.SetBounds({0, 0, kBarWidth, 4});
+    manager_.RunUntilIdle();
+  }
+
+  /// Lets the bar take steps of 40 ms, as the display is then shown them.
+  void Steps(int count) {
+    for (int i = 0; i < count; ++i) {
+      clock_.Skip(40);
+      manager_.RunUntilIdle();
+    }
+  }
+  /// The pixels of the bar that the display shows as reached; -1 when the bar is hidden.
+  int Shown() const {
+    if (!bar_.IsVisible()) return -1;
+    const platform::Surface frame = display_.Frame();
+    int reached = 0;
+    for (int x = 0; x < kBarWidth; ++x) reached += frame.PixelAt({x, 1}) == platform::theme::kAccent.To565();
+    return reached;
+  }
+
+  FakeClock clock_;
+  platform::MemoryDisplay display_;
+  platform::WindowManager manager_{display_, {240, 320}};
+  platform::TopLevelWindow page_;
+  LoadProgressBar& bar_ = page_.MakeChild<LoadProgressBar>();
+};
+
+TEST_F(LoadProgress, WhileLoadingTheBarCreepsAPixelAStepAndShowsItFiveTimesASecond) {
+  bar_.Start();
+  manager_.RunUntilIdle();
+  EXPECT_EQ(Shown(), kBarWidth / 10);
+  bar_.SetPercent(60);
+  Steps(5);
+  EXPECT_EQ(Shown(), kBarWidth / 10) << "shown again within 200 ms";
+  Steps(1);
+  EXPECT_NEAR(Shown(), kBarWidth / 10 + 6, 1);
+  Steps(6);
+  EXPECT_NEAR(Shown(), kBarWidth / 10 + 12, 1);
+  // It stops where the load has come to.
+  bar_.SetPercent(11);
+  Steps(40);
+  EXPECT_NEAR(Shown(), kBarWidth / 10 + 12, 1);
+}
+
+TEST_F(LoadProgress, AFinishedOrSilentLoadTakesTheBarAwayAtTheNextStepAndStopsItsTimer) {
+  for (const bool silent : {false, true}) {
+    bar_.Start();
+    manager_.RunUntilIdle();
+    if (silent) {
+      clock_.Skip(46'000);
+    } else {
+      Steps(3);
+      bar_.Finish();
+    }
+    Steps(1);
+    EXPECT_EQ(Shown(), -1) << silent;
+    EXPECT_FALSE(platform::WindowTimer::TimeUntilNext()) << silent;
+  }
+}
+
+}  // namespace
+}  // namespace torvi
