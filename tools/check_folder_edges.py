@@ -44,6 +44,8 @@ HOST_HEADER = re.compile(
 # document/document_tab.h, a click's default action raises links and selections through document/document_events.h,
 # and a WML context reaches its frame through document/wml/wml_context_owner.h. The tree, style and layout reach SVG
 # through document/svg_support.h, which the SVG engine implements, and its drawings through document/svg_image.h.
+# Layout makes the content of OBJECT and EMBED elements through layout/replaced/object_contents.h, which the plug-in
+# manager and the ActiveX module implement.
 # The few files of document/ and forms/ that still reach browsing/ are listed in EXCEPTIONS by what they need.
 
 # (folders or files that include, headers they may include, reason), as shell-style patterns relative to src/. Each is a
@@ -67,8 +69,6 @@ EXCEPTIONS = [
      "an XML document is read through the XML source, which runs the XSLT engine of the tier above"),
     (["document", "layout", "forms"], ["dom/*"], "the tree, forms and layout raise DOM events through the script "
      "environment, with no listener of their own yet"),
-    (["layout"], ["plugins/*"], "layout makes the content of OBJECT and EMBED elements that plug-ins and controls "
-     "serve, and routes the pointer to them"),
     (["document"], ["xslt/tree/logical_tree_accessor.h"], "XSLT reads the tree through an accessor the document makes"),
 ]
 

@@ -39,6 +39,8 @@ class FolderEdges(unittest.TestCase):
             "the display including the plug-ins": ("display/paint_device/views.cpp", "plugins/plugin_manager.h"),
             "the tree including the SVG engine": ("document/tree/tree_hooks.cpp", "svg/svg_engine.h"),
             "layout including an SVG drawing": ("layout/replaced/svg_content.cpp", "svg/render/svg_document_image.h"),
+            "layout including a control": ("layout/replaced/replaced_content_factory.cpp",
+                                           "plugins/activex/activex_content.h"),
         }
         for name, (path, header) in cases.items():
             with self.subTest(name):

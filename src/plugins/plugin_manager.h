@@ -24,6 +24,7 @@ namespace torvi {
 class FramesDocument;
 class HtmlElement;
 class PaintDevice;
+class PluginEmbeds;
 class PluginInstance;
 class PluginWindow;
 class Url;
@@ -110,6 +111,8 @@ class PluginManager final : public EngineModule, public Singleton<PluginManager>
   std::vector<std::unique_ptr<CallRecord>> pending_calls_;
   void (*shutdown_callback_)(void*) = nullptr;
   void* shutdown_data_ = nullptr;
+  /// Layout finds the plug-ins through it.
+  std::unique_ptr<PluginEmbeds> embeds_;
 };
 
 }  // namespace torvi

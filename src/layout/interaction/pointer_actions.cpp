@@ -17,9 +17,8 @@
 #include "layout/interaction/html_document.h"
 #include "layout/interaction/view_geometry.h"
 #include "layout/layout_workplace.h"
-#include "layout/replaced/embed_content.h"
+#include "layout/replaced/replaced_content.h"
 #include "layout/traversal/hit_test.h"
-#include "plugins/activex/activex_content.h"
 #include "widgets/widget.h"
 #include "widgets/widget_manager.h"
 
@@ -82,12 +81,10 @@ bool RouteToScrollbars(const HitTestResult& hit, Event type, Point position) {
   return scrollable && scrollable->HandleMouse(type, position - hit.block.Origin()) && type == Event::MouseDown;
 }
 
-/// True when a plug-in that was hit took the action as its own.
+/// True when a plug-in or control that was hit took the action as its own.
 bool RouteToPlugin(const HitTestResult& hit, Event type, const PointerEvent& event) {
-  LayoutContent* content = hit.box ? hit.box->GetContent() : nullptr;
-  if (auto* embed = dynamic_cast<EmbedContent*>(content)) return embed->HandlePointer(type, event);
-  auto* control = dynamic_cast<ActiveXContent*>(content);
-  return control && control->HandlePointer(type, event);
+  auto* content = dynamic_cast<ReplacedContent*>(hit.box ? hit.box->GetContent() : nullptr);
+  return content && content->HandlePointer(type, event);
 }
 
 /// The user interface zooms to what these rectangles frame.

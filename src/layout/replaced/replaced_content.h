@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "foundation/strings/wide_string.h"
@@ -7,6 +8,9 @@
 #include "layout/replaced/replaced_size.h"
 
 namespace torvi {
+
+struct PointerEvent;
+enum class DomEventType : uint8_t;
 
 /// Something that layout sizes but does not look into: a picture, a frame, a plug-in or a form control.
 class ReplacedContent : public LayoutContent {
@@ -18,6 +22,12 @@ class ReplacedContent : public LayoutContent {
   void Layout(LayoutContext& context) final;
   void Traverse(TraversalObject& traversal) final;
   bool IsReplaced() const final { return true; }
+
+  /// A plug-in or control that runs in the content may take the pointer's action; true when it took it.
+  /// `event.position` is in the document.
+  virtual bool HandlePointer(DomEventType /*type*/, const PointerEvent& /*event*/) { return false; }
+  /// The plug-in or control could not start, so an OBJECT shows what it holds instead.
+  virtual bool HasFailedStart() const { return false; }
 
  protected:
   /// How far a narrow-screen mode may shrink the content: to `percent` of its width, but not below `least` pixels.

@@ -10,12 +10,11 @@
 #include "layout/cascade/table_wrappers.h"
 #include "layout/layout_context.h"
 #include "layout/replaced/canvas_content.h"
-#include "layout/replaced/embed_content.h"
+#include "layout/replaced/object_contents.h"
 #include "layout/replaced/form_control_content.h"
 #include "layout/replaced/image_content.h"
 #include "layout/replaced/inline_frame_content.h"
 #include "layout/replaced/svg_content.h"
-#include "plugins/activex/activex_content.h"
 #include "url/viewers/viewer_manager.h"
 
 namespace torvi {
@@ -57,6 +56,29 @@ class ContentChooser {
   ContentChoice Make() {
     if (dynamic_cast<Content*>(previous_.get())) return {std::move(previous_)};
     return {std::make_unique<Content>()};
+  }
+
+  /// The controls, when one of them serves the element.
+  const EmbeddedControls* ServingControls() const {
+    const EmbeddedControls* controls = EmbeddedControls::TryGet();
+    return controls && controls->ServesElement(element_, document_) ? controls : nullptr;
+  }
+
+  ContentChoice MakeControl(const EmbeddedControls& controls) {
+    if (previous_ && controls.IsControlContent(*previous_)) return {std::move(previous_)};
+    return {controls.CreateContent()};
+  }
+
+  ContentChoice MakePlugin() {
+    const EmbeddedPlugins* plugins = EmbeddedPlugins::TryGet();
+    if (!plugins) return Fallback();
+    if (previous_ && plugins->IsPluginContent(*previous_)) return {std::move(previous_)};
+    return {plugins->CreateContent()};
+  }
+
+  /// For the content of a former box that a plug-in or a control served.
+  static bool HasFailedStart(const LayoutContent& content) {
+    return static_cast<const ReplacedContent&>(content).HasFailedStart();
   }
 
   static bool HasStarted(InlineLoadResult result) {
@@ -126,11 +148,12 @@ class ContentChooser {
   ContentChoice ChooseForObject() {
     if (IsJsPluginObject(element_, document_)) return Fallback();
     // A plug-in that refused to start leaves the element to the content it holds for browsers without it.
-    if (const auto* embed = dynamic_cast<const EmbedContent*>(previous_.get()); embed && embed->HasFailedStart())
+    if (const EmbeddedPlugins* plugins = EmbeddedPlugins::TryGet();
+        plugins && previous_ && plugins->IsPluginContent(*previous_) && HasFailedStart(*previous_))
       return Fallback();
-    if (ActiveXContent::ServesElement(element_, document_)) {
-      const auto* control = dynamic_cast<const ActiveXContent*>(previous_.get());
-      return control && control->HasFailed() ? Fallback() : Make<ActiveXContent>();
+    if (const EmbeddedControls* controls = ServingControls()) {
+      const bool kept = previous_ && controls->IsControlContent(*previous_);
+      return kept && HasFailedStart(*previous_) ? Fallback() : MakeControl(*controls);
     }
     const Url url = GetEmbeddedUrl(element_);
     const InlineLoadResult load = rendering_.LoadInline(url, InlineKind::Generic, element_);
@@ -144,18 +167,18 @@ class ContentChooser {
     }
     if (*type != ElementType::Embed || !profile_.IsEnabled(DocumentFeature::Plugins)) return Fallback();
     const bool has_data = url.IsEmpty() || HasStarted(rendering_.LoadInline(url, InlineKind::Embed, element_));
-    return has_data ? Make<EmbedContent>() : Fallback();
+    return has_data ? MakePlugin() : Fallback();
   }
 
   ContentChoice ChooseForEmbed() {
-    if (ActiveXContent::ServesElement(element_, document_)) return Make<ActiveXContent>();
+    if (const EmbeddedControls* controls = ServingControls()) return MakeControl(*controls);
     const Url url = GetEmbeddedUrl(element_);
     rendering_.LoadInline(url, InlineKind::Embed, element_);
     const NarrowString type = GetEmbeddedType(element_, url.Final());
     const Viewer* viewer = url.IsEmpty() ? nullptr : ViewerManager::Get().FindViewerForContentType(type);
     const bool is_shown = viewer && viewer->action == ViewerAction::Show && viewer->content_type != ContentType::Wav &&
                           viewer->content_type != ContentType::Midi;
-    return is_shown ? ChooseFrame(url) : Make<EmbedContent>();
+    return is_shown ? ChooseFrame(url) : MakePlugin();
   }
 
   FramesDocument& document_;

@@ -166,13 +166,19 @@ std::optional<WideString> ActiveXContent::ChooseClassId(const HtmlElement& eleme
   return *entry->identifiers.front();
 }
 
-bool ActiveXContent::ServesElement(const HtmlElement& element, const FramesDocument& document) {
-  const std::optional<WideString> chosen = ChooseClassId(element);
+bool ActiveXControls::ServesElement(const HtmlElement& element, const FramesDocument& document) const {
+  const std::optional<WideString> chosen = ActiveXContent::ChooseClassId(element);
   const AllowedObjectList* list = AllowedObjects();
   if (!chosen || !list || !DisplayPrefs::Get().Boolean(DisplayPref::Plugins, document.GetHostName())) return false;
   const std::optional<WideString> braced = BracedClassId(*chosen);
   const AllowFlags usage = Bits(element.IsMatchingType(ElementType::Embed) ? AllowFlag::Embed : AllowFlag::Object);
   return list->IsAllowed(braced.value_or(*chosen), usage);
+}
+
+std::unique_ptr<ReplacedContent> ActiveXControls::CreateContent() const { return std::make_unique<ActiveXContent>(); }
+
+bool ActiveXControls::IsControlContent(const LayoutContent& content) const {
+  return dynamic_cast<const ActiveXContent*>(&content) != nullptr;
 }
 
 ActiveXContent::~ActiveXContent() = default;

@@ -1,8 +1,10 @@
 // OBJECT and EMBED elements that an ActiveX control serves.
 #pragma once
 
+#include <memory>
 #include <optional>
 
+#include "layout/replaced/object_contents.h"
 #include "layout/replaced/replaced_content.h"
 #include "plugins/activex/activex_params.h"
 #include "plugins/activex/allowed_objects.h"
@@ -54,19 +56,15 @@ class ActiveXContent final : public ReplacedContent {
   /// The class id of the control that serves the element: its "CLSID:" class id, or that of the allowed control
   /// bound to its type. Nullopt when no control does.
   static std::optional<WideString> ChooseClassId(const HtmlElement& element);
-  /// Whether a control that the allowed-objects list lets the element use serves it; an element that no allowed
-  /// control serves keeps showing what it holds for browsers without the control.
-  static bool ServesElement(const HtmlElement& element, const FramesDocument& document);
 
   ~ActiveXContent() override;
 
   void Paint(DocumentRendering& document, PaintDevice& device, const Rect& area) override;
   void Hide(DocumentRendering& document, HtmlElement& element) override;
-  /// Gives a running control the pointer's action; true when it took it. `event.position` is in the document.
-  bool HandlePointer(DomEventType type, const PointerEvent& event);
+  bool HandlePointer(DomEventType type, const PointerEvent& event) override;
   ActiveXEmbed* GetEmbed() { return embed_ ? &*embed_ : nullptr; }
-  /// The control could not be made, so an OBJECT shows what it holds instead.
-  bool HasFailed() const { return tried_ && !embed_; }
+  /// The control could not be made.
+  bool HasFailedStart() const override { return tried_ && !embed_; }
 
  private:
   IntrinsicSize GetIntrinsicSize(LayoutContext& context) override;
@@ -80,6 +78,14 @@ class ActiveXContent final : public ReplacedContent {
   bool tried_ = false;
   /// Where the control was last drawn in the document.
   Point shown_at_;
+};
+
+/// The controls as layout asks for them; the ActiveX module keeps one while it runs.
+class ActiveXControls final : public EmbeddedControls {
+ public:
+  bool ServesElement(const HtmlElement& element, const FramesDocument& document) const override;
+  std::unique_ptr<ReplacedContent> CreateContent() const override;
+  bool IsControlContent(const LayoutContent& content) const override;
 };
 
 /// The script object of the control that serves an OBJECT or EMBED element; null when there is none.

@@ -1,6 +1,7 @@
 #include "plugins/activex/activex_module.h"
 
 #include "foundation/strings/ascii.h"
+#include "plugins/activex/activex_content.h"
 #include "platform/com/com_runtime.h"
 #include "url/pages/internal_page_dispatcher.h"
 #include "url/pages/internal_page_writer.h"
@@ -21,7 +22,7 @@ HRESULT CreateByClsidText(WideView text, const Guid& iid, void** object) {
 
 }  // namespace
 
-ActiveXModule::ActiveXModule() {
+ActiveXModule::ActiveXModule() : controls_(std::make_unique<ActiveXControls>()) {
   CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   allowed_objects_.Load(kAllowedObjectsFile);
   InternalPageDispatcher::Get().Register("activex", [this](const Url& target, std::string_view) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "foundation/core/engine_module.h"
@@ -12,6 +13,7 @@
 
 namespace torvi {
 
+class ActiveXControls;
 class ComPluginObject;
 class DomRuntime;
 
@@ -44,6 +46,8 @@ class ActiveXModule final : public EngineModule, public Singleton<ActiveXModule>
  private:
   AllowedObjectList allowed_objects_;
   ComObjectRegistry wrappers_;
+  /// Layout finds the controls through it.
+  std::unique_ptr<ActiveXControls> controls_;
 };
 
 /// The OLE result as an engine status: E_NOTIMPL and E_NOINTERFACE STATUS_NOT_SUPPORTED, E_POINTER

@@ -11,6 +11,7 @@
 #include "foundation/strings/ascii.h"
 #include "platform/kernel/dynamic_library.h"
 #include "plugins/npapi/browser_functions.h"
+#include "plugins/npapi/embed_content.h"
 #include "plugins/npapi/np_runtime.h"
 #include "plugins/npapi/plugin_instance.h"
 #include "plugins/npapi/plugin_memory.h"
@@ -45,7 +46,7 @@ bool SameLibraryName(WideView a, WideView b) { return EqualsIgnoreCase(a, b); }
 
 }  // namespace
 
-PluginManager::PluginManager() {
+PluginManager::PluginManager() : embeds_(std::make_unique<PluginEmbeds>()) {
   MainMessageHandler()->SetCallBackList(this, 0, {MSG_PLUGIN_CALL});
   NpRuntime::Create();
 }

@@ -1,4 +1,4 @@
-#include "layout/replaced/embed_content.h"
+#include "plugins/npapi/embed_content.h"
 
 #include <string>
 
@@ -44,6 +44,12 @@ std::vector<std::pair<WideString, WideString>> ReadParameters(const HtmlElement&
 }
 
 }  // namespace
+
+std::unique_ptr<ReplacedContent> PluginEmbeds::CreateContent() const { return std::make_unique<EmbedContent>(); }
+
+bool PluginEmbeds::IsPluginContent(const LayoutContent& content) const {
+  return dynamic_cast<const EmbedContent*>(&content) != nullptr;
+}
 
 EmbedContent::EmbedContent() = default;
 EmbedContent::~EmbedContent() { DestroyInstance(); }

@@ -3,13 +3,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "layout/replaced/object_contents.h"
 #include "layout/replaced/replaced_content.h"
 
 namespace torvi {
 
 class PluginInstance;
-struct PointerEvent;
-enum class DomEventType : uint8_t;
 class PluginWindow;
 class Url;
 struct ViewerDecision;
@@ -23,10 +22,8 @@ class EmbedContent final : public ReplacedContent {
   void Paint(DocumentRendering& document, PaintDevice& device, const Rect& area) override;
   void MarkContentDirty(DocumentRendering& document) override;
   void Hide(DocumentRendering& document, HtmlElement& element) override;
-  /// Gives the running plug-in the pointer's action; true when it took it. `event.position` is in the document.
-  bool HandlePointer(DomEventType type, const PointerEvent& event);
-  /// The plug-in refused to start, so an OBJECT shows what it holds instead.
-  bool HasFailedStart() const;
+  bool HandlePointer(DomEventType type, const PointerEvent& event) override;
+  bool HasFailedStart() const override;
 
  private:
   enum class State { Undecided, Running, SoundPlayed, Placeholder };
@@ -46,6 +43,13 @@ class EmbedContent final : public ReplacedContent {
   /// The document's paint device owns it.
   PluginWindow* window_ = nullptr;
   State state_ = State::Undecided;
+};
+
+/// The plug-ins as layout asks for them; the plug-in manager keeps one while it runs.
+class PluginEmbeds final : public EmbeddedPlugins {
+ public:
+  std::unique_ptr<ReplacedContent> CreateContent() const override;
+  bool IsPluginContent(const LayoutContent& content) const override;
 };
 
 }  // namespace torvi
