@@ -10,10 +10,10 @@
 #include "layout/cascade/table_wrappers.h"
 #include "layout/layout_context.h"
 #include "layout/replaced/canvas_content.h"
-#include "layout/replaced/object_contents.h"
 #include "layout/replaced/form_control_content.h"
 #include "layout/replaced/image_content.h"
 #include "layout/replaced/inline_frame_content.h"
+#include "layout/replaced/object_contents.h"
 #include "layout/replaced/svg_content.h"
 #include "url/viewers/viewer_manager.h"
 

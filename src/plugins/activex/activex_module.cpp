@@ -1,8 +1,8 @@
 #include "plugins/activex/activex_module.h"
 
 #include "foundation/strings/ascii.h"
-#include "plugins/activex/activex_content.h"
 #include "platform/com/com_runtime.h"
+#include "plugins/activex/activex_content.h"
 #include "url/pages/internal_page_dispatcher.h"
 #include "url/pages/internal_page_writer.h"
 
