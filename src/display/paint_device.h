@@ -6,15 +6,17 @@
 #include <vector>
 
 #include "display/paint_device/border_line.h"
+#include "display/paint_device/device_geometry.h"
+#include "display/paint_device/device_views.h"
 #include "display/paint_device/drawing_state.h"
 #include "display/paint_device/paint_color.h"
+#include "display/paint_device/plugin_windows.h"
+#include "display/paint_device/repaint_requests.h"
 #include "display/paint_device/tiled_image.h"
 #include "display/paint_device/view_zoom.h"
 #include "display/paint_device/zoom.h"
 #include "display/text_format.h"
-#include "display/view_input_context.h"
 #include "display/view_scroller.h"
-#include "foundation/messages/timer.h"
 #include "text/fonts/font.h"
 #include "text/fonts/font_attributes.h"
 
@@ -40,10 +42,12 @@ class ViewInputListener;
 class ViewPaintListener;
 struct PaintLayer;
 
-/// The drawing device of one document view. It owns the view and runs its paint passes, and draws through the pen of
-/// its DrawingState at the zoom of its ViewZoom, the two parts that code which only sets up drawing or converts
-/// coordinates takes. Its scroller keeps the scroll position and the scrollbars; its input context takes the view's
-/// actions and focus; the document manager that owns it is reached through a PaintDeviceOwner.
+/// The drawing device of one document view. It runs the view's paint passes, and draws through the pen of its
+/// DrawingState at the zoom of its ViewZoom, the two parts that code which only sets up drawing or converts
+/// coordinates takes. It owns the parts that the rest of the view's work is done by, and hands them out: its views
+/// with the input context that takes the view's actions and focus, their geometry, the scroller with the scroll
+/// position and the scrollbars, the plug-in windows, and the repaints that wait. The document manager that owns it is
+/// reached through a PaintDeviceOwner.
 ///
 /// Coordinates are document units unless they are said to be pixels. Drawing adds the translation and does nothing
 /// outside a paint pass; measuring text works at any time.
@@ -68,49 +72,26 @@ class PaintDevice final : public WeakTarget, public ViewZoom, public DrawingStat
                                              ContentView* parent_view = nullptr);
   ~PaintDevice();
 
-  // The view.
-
-  /// Makes the views again if they were destroyed.
-  void Show(ContentView* parent_view = nullptr);
-  void Hide(bool destroy_views = false);
-  bool IsShown() const { return shown_; }
   /// The document manager that the device shows documents for; null for a device that shows none.
   PaintDeviceOwner* GetOwner() const { return owner_; }
   /// The document that the view shows now, as layout and painting read it; null between documents.
   DocumentRendering* GetRendering() const;
   DocumentTab* GetTab() const;
-  /// Where the document is drawn, and the view that holds that and the scrollbars.
-  ContentView* GetView() const { return view_; }
-  ContentView* GetContainerView() const { return outer_view_.get(); }
-  ContentViewWindow* GetViewWindow() const;
   bool IsRightToLeft() const;
-  /// A tab's device fills its window; a frame's lies in its parent's view.
-  bool IsMainDevice() const { return display_window_ != nullptr; }
-  /// The embedder's view of a tab's device; null for a frame, or when the embedder keeps none.
-  PlatformView* GetPlatformView() const;
-  /// In between, the view is not painted on the spot. Layout brackets a reflow with these.
-  void BeginRootViewUpdate();
-  void EndRootViewUpdate();
+  /// The tab lays its documents out for the size of the screen rather than for the zoomed view.
+  bool LaysOutAtScreenScale() const;
+  /// Keeps a condition that a step raised for the tab, or for the process without one.
+  void RecordCondition(Status status) const;
 
-  /// In pixels of the parent's document; `parent_scroll` is how far that is scrolled, in pixels. With `reflow`, the
-  /// document hears of a changed size.
-  void SetViewRect(const Rect& rect, Point parent_scroll = {}, bool reflow = true);
-  void SetViewPosition(Point position, Point parent_scroll = {});
-  void SetViewSize(Size size);
-  const Rect& GetViewRect() const { return view_rect_; }
-  /// In pixels; the visible size is without the scrollbars.
-  int GetViewWidth() const { return view_rect_.width; }
-  int GetViewHeight() const { return view_rect_.height; }
-  /// What the embedder shows of a tab's view, in pixels; for a frame or without a platform view, the visible size.
-  Rect GetPlatformViewRect() const;
-  /// The size that the document is laid out for.
-  int GetRenderingViewportWidth() const { return rendering_viewport_.width; }
-  int GetRenderingViewportHeight() const { return rendering_viewport_.height; }
-  void SetRenderingViewport(Size size) { rendering_viewport_ = size; }
-  void UpdateRenderingViewport();
-  /// Sizes the view after the rendering viewport.
-  void UpdateViewSize();
-  void SetCurrentDocumentViewSize(bool reflow);
+  /// The views, where they lie, and how far what they show is scrolled.
+  DeviceViews& GetViews() { return views_; }
+  const DeviceViews& GetViews() const { return views_; }
+  DeviceGeometry& GetGeometry() { return geometry_; }
+  const DeviceGeometry& GetGeometry() const { return geometry_; }
+  ViewScroller& GetScroller() { return scroller_; }
+  const ViewScroller& GetScroller() const { return scroller_; }
+  PluginWindows& GetPluginWindows() { return plugin_windows_; }
+  RepaintRequests& GetRepaints() { return repaints_; }
 
   // Zoom.
 
@@ -124,34 +105,13 @@ class PaintDevice final : public WeakTarget, public ViewZoom, public DrawingStat
   Rect ToPainter(const Rect& rect) const { return Mapping().ToPainter(rect.Offset(GetTranslation())); }
   Point ToPainter(Point point) const { return ToPainter(Rect::At(point, {})).Origin(); }
 
-  // Scrolling.
-
-  ViewScroller& GetScroller() { return scroller_; }
-  const ViewScroller& GetScroller() const { return scroller_; }
-  /// Moves what the view shows by `delta` pixels, as a scroll of the whole document does.
-  void MoveViewContent(Point delta);
   /// Moves the content of a rectangle, for boxes and widgets that scroll by themselves.
   void ScrollRect(const Rect& rect, Point delta);
-  /// Lays the views out for the scrollbars that were just chosen.
-  void OnScrollbarsChosen(bool vertical_changed);
-  /// Tells the embedder of a tab's view how large its document now is.
-  void OnDocumentSizeChanged(Size size);
-  /// Keeps a frame where it is when its parent scrolls.
-  void SetContainerViewFixed();
 
-  // Repainting.
+  // Repainting. Nothing is asked for while the view is hidden; what the running pass paints anyway is dropped.
 
-  /// While the document loads, requests `from_content` are gathered for a while.
   void Invalidate(const Rect& rect, bool from_content = false);
   void InvalidateAll();
-  void FlushInvalidation();
-  /// Locks nest; invalidations wait for the last to end.
-  void LockUpdate(bool lock);
-  /// Keeps the old page on the screen for the "First Update Delay", or until ReleaseUpdateLock.
-  void HoldFirstUpdate();
-  void ReleaseUpdateLock();
-  /// Has an area that the running pass cannot paint come back in the next one.
-  void AddDeferredArea(const Rect& rect);
 
   /// Paints the document. `rect` is in pixels of the view, whose corner lies at `origin` in the painter.
   void Paint(const Rect& rect, Painter& painter, Point origin);
@@ -256,26 +216,15 @@ class PaintDevice final : public WeakTarget, public ViewZoom, public DrawingStat
   bool BeginShadowLayer(const Rect& rect, int blur_radius);
   void EndShadowLayer();
 
-  // Plug-in windows, which the device owns, and sounds.
+  // Sounds.
 
-  /// `rect` is in pixels of the view. Null when there is no view, or the platform cannot host the window.
-  PluginWindow* AddPluginWindow(const Rect& rect, bool windowless);
-  void ShowPluginWindow(PluginWindow& window, bool show);
-  void MovePluginWindow(PluginWindow& window, const Rect& rect);
-  void SetPluginWindowFixed(PluginWindow& window);
-  void RemovePluginWindow(PluginWindow& window);
   /// Whether the platform plays the file.
   bool PlayWaveSound(WideView path);
   bool PlayMidiSound(WideView path);
   void StopSound();
 
-  /// What the widgets, plug-ins and frames inside the view hang their own input contexts from.
-  ViewInputContext& GetInputContext() { return input_; }
-  const ViewInputContext& GetInputContext() const { return input_; }
-  /// Finds the element under the pointer again, as after a scroll.
-  void CheckHover();
-  /// Keeps a condition that a step raised for the tab, or for the process without one.
-  void RecordCondition(Status status) const;
+  /// Repaints the strips along the view's edges where the highlight of the active element may lie.
+  void InvalidateActiveElementEdges();
 
  private:
   /// A font with what it was opened for.
@@ -285,21 +234,11 @@ class PaintDevice final : public WeakTarget, public ViewZoom, public DrawingStat
     Ref<Font> font;
   };
 
-  void CreateViews(ContentView* parent_view);
-  void CreateFrameViews(ContentView* parent_view);
-  void ConnectToDocument();
-  void DestroyViews();
-  bool LaysOutAtScreenScale() const;
-  void UpdateViewGeometry(bool reflow);
-  bool MustRepaintToScroll() const;
-
-  void InvalidateNow(const Rect& rect);
   PainterMapping Mapping() const {
     return {GetZoom(), view_offset_ - GetZoom().ToScreen(scroller_.GetScrollPosition())};
   }
   /// Flushes the backgrounds under `rect` and returns the painter in the current colour; null outside a pass.
   Painter* PrepareToDraw(const Rect& rect);
-  void InvalidateActiveElementEdges();
   void DrawOutlines();
 
   Font* OpenFontAt(OpenFont& slot, int percent);
@@ -308,30 +247,14 @@ class PaintDevice final : public WeakTarget, public ViewZoom, public DrawingStat
   template <class RunVisitor>
   void ForEachSmallCapsRun(WideView text, RunVisitor visit);
 
-  ViewInputContext input_{*this};  ///< First, so that it outlives the views whose contexts hang from it.
   PaintDeviceOwner* owner_ = nullptr;
-  DisplayWindow* display_window_ = nullptr;  ///< For a tab's device.
-  std::unique_ptr<ContentView> outer_view_;
-  std::unique_ptr<ContentView> owned_view_;
-  ContentView* view_ = nullptr;
-  std::unique_ptr<ViewPaintListener> paint_listener_;
-  std::unique_ptr<ViewInputListener> input_listener_;
+  DeviceViews views_;  ///< First, so that the input context outlives the contexts that hang from it.
+  DeviceGeometry geometry_{*this};
   ViewScroller scroller_{*this};  ///< After the views, so that its scrollbars go before them.
-  std::unique_ptr<PluginViewRegistry> plugins_;
+  PluginWindows plugin_windows_{*this};
   std::unique_ptr<SoundPlayer> sound_player_;
-  bool shown_ = false;
+  RepaintRequests repaints_{*this};
 
-  Rect view_rect_;
-  Point parent_scroll_;
-  Size rendering_viewport_;
-
-  Rect pending_invalidation_;
-  bool invalidate_all_ = false;
-  int update_locks_ = 0;
-  bool holds_first_update_ = false;
-  Timer repaint_timer_;
-
-  bool has_painted_ = false;
   std::unique_ptr<Painter> pass_painter_;
   Painter* painter_ = nullptr;  ///< That of the pass, or of the innermost layer.
   Point view_offset_;           ///< Where the view's corner lies in the painter.

@@ -4,6 +4,7 @@
 
 #include "display/paint_device.h"
 #include "display/view_action_handler.h"
+#include "display/views/content_view_container.h"
 
 namespace torvi {
 
@@ -12,8 +13,14 @@ bool ViewInputContext::OnInputAction(InputAction& action) {
 }
 
 bool ViewInputContext::IsInputContextAvailable(FocusReason reason) {
-  if (!device_.GetView()) return false;
+  if (!device_.GetViews().GetView()) return false;
   return !actions_ || actions_->IsInputContextAvailable(device_, reason);
+}
+
+void ViewInputContext::CheckHover() {
+  ContentView* const view = device_.GetViews().GetView();
+  ContentViewContainer* const container = view ? view->GetContainer() : nullptr;
+  if (container && !container->CapturedView() && view->Encloses(container->HoveredView())) container->RefreshHover();
 }
 
 void ViewInputContext::OnFocusGained(InputContext* new_context, InputContext* old_context, FocusReason) {

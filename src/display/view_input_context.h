@@ -16,6 +16,8 @@ class ViewInputContext final : public InputContext {
   PaintDevice& GetDevice() const { return device_; }
   /// A view without a handler takes no action and lets the focus pass by without a word to anyone.
   void SetActionHandler(ViewActionHandler* handler) { actions_ = handler; }
+  /// Finds the element under the pointer again, as after a scroll.
+  void CheckHover();
 
   InputContextType GetType() const override { return InputContextType::PaintDevice; }
   WideView GetInputContextName() const override { return u"Browser Widget"; }

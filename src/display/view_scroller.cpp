@@ -24,7 +24,8 @@ constexpr int kPageTopOffset = 1;
 
 }  // namespace
 
-ViewScroller::ViewScroller(PaintDevice& device) : device_(device), hover_timer_([this] { device_.CheckHover(); }) {}
+ViewScroller::ViewScroller(PaintDevice& device)
+    : device_(device), hover_timer_([this] { device_.GetViews().GetInputContext().CheckHover(); }) {}
 
 ViewScroller::~ViewScroller() = default;
 
@@ -40,12 +41,12 @@ void ViewScroller::SetViewScrollListener(std::unique_ptr<ViewScrollListener> lis
 
 void ViewScroller::ScrollToChecked(Point position, ScrollOptions options) {
   if (scrolling_) return;
-  PlatformView* const platform_view = device_.GetPlatformView();
+  PlatformView* const platform_view = device_.GetViews().GetPlatformView();
   if (!platform_view || !platform_view->OfferScroll(position)) ScrollTo(position, options);
 }
 
 Point ViewScroller::ClampScrollPosition(Point position) const {
-  const Rect shown = device_.ScaleRectToDoc(device_.GetPlatformViewRect());
+  const Rect shown = device_.ScaleRectToDoc(device_.GetGeometry().GetPlatformViewRect());
   return {std::max(std::min(position.x, document_size_.width - shown.width), -negative_overflow_),
           std::max(std::min(position.y, document_size_.height - shown.height), 0)};
 }
@@ -56,20 +57,20 @@ void ViewScroller::ScrollTo(Point position, ScrollOptions options) {
   const Point delta = device_.ScalePointToScreen(old_position) - GetScreenScrollPosition();
   scrolling_ = true;
   device_.RecordCondition(TrapFrame::Run([&] {
-    if (delta != Point{}) device_.MoveViewContent(delta);
+    if (delta != Point{}) device_.GetViews().MoveViewContent(delta);
     SyncScrollbars();
     if (view_listener_ && (options.notify || scroll_ != old_position)) view_listener_->OnScrollPositionChanged();
   }));
   scrolling_ = false;
 
   if (delta == Point{}) {
-    if (PlatformView* platform_view = device_.GetPlatformView()) platform_view->OnPositionChanged();
+    if (PlatformView* platform_view = device_.GetViews().GetPlatformView()) platform_view->OnPositionChanged();
     return;
   }
-  ContentView* const outer_view = device_.GetContainerView();
+  ContentView* const outer_view = device_.GetViews().GetContainerView();
   if (options.update && outer_view && !device_.GetPainter()) {
     outer_view->Update();
-    device_.GetView()->Update();
+    device_.GetViews().GetView()->Update();
     hover_timer_.Start(kHoverCheckDelayMs);
   }
   for (DeviceScrollListener& listener : scroll_listeners_) listener.OnScrolled(device_, delta);
@@ -80,13 +81,13 @@ void ViewScroller::SetDocumentSize(Size size, int negative_overflow) {
   const bool changed = std::exchange(document_size_, size) != size;
   negative_overflow_ = negative_overflow;
   SyncScrollbars();
-  if (changed) device_.OnDocumentSizeChanged(size);
+  if (changed) device_.GetGeometry().OnDocumentSizeChanged(size);
 }
 
 void ViewScroller::SetDocumentSizeAndScroll(Size size, int negative_overflow, std::optional<Point> scroll_to) {
   SetDocumentSize(size, negative_overflow);
   // Staying put must not pull a platform view back to the corner of what is painted.
-  PlatformView* const platform_view = device_.GetPlatformView();
+  PlatformView* const platform_view = device_.GetViews().GetPlatformView();
   if (platform_view && scroll_to == scroll_)
     platform_view->OnDocumentLaidOut();
   else if (scroll_to)
@@ -145,18 +146,20 @@ ScrollingMode ViewScroller::EffectiveScrollingMode() const {
 ViewScroller::ScrollbarVisibility ViewScroller::ChooseScrollbars() {
   const ScrollingMode mode = EffectiveScrollingMode();
   if (mode == ScrollingMode::Never) return {};
-  const Rect& view_rect = device_.GetViewRect();
+  const Rect& view_rect = device_.GetGeometry().GetViewRect();
   ScrollbarVisibility bars = sticky_bars_;
   bars.vertical |= mode == ScrollingMode::Always || device_.ScaleToDoc(view_rect.height) < document_size_.height;
   // The whole width counts: a page that fitted is about to be laid out again for what the vertical bar leaves.
   bars.horizontal |=
       mode == ScrollingMode::Always || device_.ScaleToDoc(view_rect.width) - negative_overflow_ < document_size_.width;
   if (!scrollbars_ && bars != ScrollbarVisibility{}) {
-    scrollbars_ = std::make_unique<ViewScrollbars>(
-        *device_.GetContainerView(), device_.GetInputContext(), [this](bool horizontal, int value, bool by_user) {
-          if (view_listener_) return view_listener_->OnScrollbarMoved(horizontal, value, by_user);
-          ScrollTo(horizontal ? Point{value, scroll_.y} : Point{scroll_.x, value});
-        });
+    scrollbars_ =
+        std::make_unique<ViewScrollbars>(*device_.GetViews().GetContainerView(), device_.GetViews().GetInputContext(),
+                                         [this](bool horizontal, int value, bool by_user) {
+                                           if (view_listener_)
+                                             return view_listener_->OnScrollbarMoved(horizontal, value, by_user);
+                                           ScrollTo(horizontal ? Point{value, scroll_.y} : Point{scroll_.x, value});
+                                         });
   }
   if (bars.horizontal)
     bars.vertical |= device_.ScaleToDoc(view_rect.height - scrollbars_->Thickness()) < document_size_.height;
@@ -165,7 +168,7 @@ ViewScroller::ScrollbarVisibility ViewScroller::ChooseScrollbars() {
 }
 
 void ViewScroller::UpdateScrollbars() {
-  if (!device_.GetContainerView() || !device_.IsShown()) return;
+  if (!device_.GetViews().GetContainerView() || !device_.GetViews().IsShown()) return;
   const ScrollbarVisibility before = std::exchange(bars_, ChooseScrollbars());
   const DocumentRendering* const document = device_.GetRendering();
   if (scrollbars_ && document &&
@@ -173,7 +176,7 @@ void ViewScroller::UpdateScrollbars() {
     if (const auto styles = ViewportStyles(document); !styles.empty())
       scrollbars_->SetColors(styles.back()->scrollbar_colors);
   }
-  device_.OnScrollbarsChosen(bars_.vertical != before.vertical);
+  device_.GetGeometry().OnScrollbarsChosen(bars_.vertical != before.vertical);
 }
 
 void ViewScroller::SyncScrollbars() {
@@ -184,7 +187,7 @@ void ViewScroller::SyncScrollbars() {
        .position = scroll_,
        .vertical = bars_.vertical,
        .horizontal = bars_.horizontal,
-       .on_left = device_.GetView()->GetPosition().x > 0});
+       .on_left = device_.GetViews().GetView()->GetPosition().x > 0});
 }
 
 void ViewScroller::InvalidateScrollbars() {
@@ -206,9 +209,9 @@ void ViewScroller::DestroyScrollbars() {
 }
 
 Size ViewScroller::GetVisibleSize() const {
-  const ContentView* const view = device_.GetView();
-  if (view && !device_.GetContainerView()) return view->GetSize();
-  const Rect& view_rect = device_.GetViewRect();
+  const ContentView* const view = device_.GetViews().GetView();
+  if (view && !device_.GetViews().GetContainerView()) return view->GetSize();
+  const Rect& view_rect = device_.GetGeometry().GetViewRect();
   const int thickness = scrollbars_ ? scrollbars_->Thickness() : 0;
   return {std::max(view_rect.width - (bars_.vertical ? thickness : 0), 0),
           std::max(view_rect.height - (bars_.horizontal ? thickness : 0), 0)};

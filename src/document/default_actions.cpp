@@ -182,7 +182,7 @@ void DefaultAction::HandleWheel() const {
     if (scrollable && scrollable->OnInputAction(action)) return;
   }
   if (PaintDevice* view = rendering_.GetView().GetVisualDevice())
-    InputManager::Get().InvokeAction(action, {.target = &view->GetInputContext()});
+    InputManager::Get().InvokeAction(action, {.target = &view->GetViews().GetInputContext()});
 }
 
 /// The widget has toggled the state before the listeners saw the click.

@@ -15,7 +15,9 @@ namespace {
 constexpr int kMinimumHeight = 40;
 constexpr CssColor kFrameColor = CssColor::FromRgb(0x9F958C);
 
-DisplayWindow& WindowOf(const Widget& widget) { return widget.GetDevice()->GetView()->GetWindow()->GetDisplayWindow(); }
+DisplayWindow& WindowOf(const Widget& widget) {
+  return widget.GetDevice()->GetViews().GetView()->GetWindow()->GetDisplayWindow();
+}
 
 /// A page seen from afar still gets a popup that can be read and hit with a finger.
 int PopupScale(const Widget& anchor) { return std::max(anchor.GetDevice()->GetScale(), 100); }
@@ -51,7 +53,8 @@ PopupWidgetWindow::~PopupWidgetWindow() { window_.SetListener(nullptr); }
 
 bool PopupWidgetWindow::CanOpenAt(const Widget& anchor) {
   const PaintDevice* const device = anchor.GetDevice();
-  return device && device->GetView() && device->GetView()->GetWindow() && WindowOf(anchor).Screen();
+  return device && device->GetViews().GetView() && device->GetViews().GetView()->GetWindow() &&
+         WindowOf(anchor).Screen();
 }
 
 void PopupWidgetWindow::SetFrame(CssColor color, int width) {

@@ -117,15 +117,16 @@ void Widget::GenerateOnMove() {
 }
 
 Rect Widget::ToScreen(const Rect& rect) const {
-  if (!device_ || !device_->GetView()) return {};
+  if (!device_ || !device_->GetViews().GetView()) return {};
   const Rect in_view = device_->ScaleRectToScreen(rect.Offset(GetDocumentPosition()))
                            .Offset(-device_->GetScroller().GetScreenScrollPosition());
-  return in_view.Offset(device_->GetView()->ToScreen({}));
+  return in_view.Offset(device_->GetViews().GetView()->ToScreen({}));
 }
 
 Point Widget::GetMousePosition() const {
-  if (!device_ || !device_->GetView()) return {};
-  const Point pixels = device_->GetView()->GetPointerPosition() + device_->GetScroller().GetScreenScrollPosition();
+  if (!device_ || !device_->GetViews().GetView()) return {};
+  const Point pixels =
+      device_->GetViews().GetView()->GetPointerPosition() + device_->GetScroller().GetScreenScrollPosition();
   return device_->ScalePointToDoc(pixels) - GetDocumentPosition();
 }
 
@@ -273,7 +274,7 @@ void Widget::PaintAt(PaintDevice& device, const Rect& rect) {
   attach(nullptr);
   SetRect(rect);
   // A device without a view, such as a thumbnail's, is only visited.
-  const bool visiting = home && home != &device && !device.GetView();
+  const bool visiting = home && home != &device && !device.GetViews().GetView();
   attach(&device);
   if (!visiting) SetDocumentPosition(rect.Origin() + device.GetTranslation());
   {

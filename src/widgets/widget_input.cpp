@@ -114,7 +114,8 @@ void Widget::GenerateOnSetCursor(Point point) {
 void Widget::SetCursor(CursorShape shape) {
   if (!device_) return;
   if (DocumentTab* window = device_->GetTab()) return window->SetCursor(shape, false);
-  if (ContentViewWindow* view_window = device_->GetView() ? device_->GetView()->GetWindow() : nullptr)
+  if (ContentViewWindow* view_window =
+          device_->GetViews().GetView() ? device_->GetViews().GetView()->GetWindow() : nullptr)
     view_window->GetDisplayWindow().SetPointerShape(shape);
 }
 

@@ -119,7 +119,7 @@ class RepaintTest : public FoundationTest, public testing::WithParamInterface<in
 
 TEST_P(RepaintTest, TheBufferAlwaysEqualsAFreshPaint) {
   Page page(*device_, random_);
-  device_->GetView()->SetPaintHandler(&page);
+  device_->GetViews().GetView()->SetPaintHandler(&page);
   DisplayWindow popup(DisplayWindowType::Popup, window_);
   DisplayWindow overlay(DisplayWindowType::Transparent, screen_);
   Stripes stripes;
@@ -145,7 +145,7 @@ TEST_P(RepaintTest, TheBufferAlwaysEqualsAFreshPaint) {
       [&] { page.ChangeABox(); },
       [&] { shake(popup); },
       [&] { shake(overlay); },
-      [&] { device_->LockUpdate(true); },
+      [&] { device_->GetRepaints().LockUpdate(true); },
       [&] {
         screen_.RoutePointerMove({Between(0, 160), Between(0, 120)});
       },
@@ -154,7 +154,7 @@ TEST_P(RepaintTest, TheBufferAlwaysEqualsAFreshPaint) {
   for (int step = 0; step < 150; ++step) {
     constexpr int kActionsPerStep = 5;
     for (int i = 0; i < kActionsPerStep; ++i) actions[random_() % std::size(actions)]();
-    for (int i = 0; i < kActionsPerStep; ++i) device_->LockUpdate(false);
+    for (int i = 0; i < kActionsPerStep; ++i) device_->GetRepaints().LockUpdate(false);
     ASSERT_NO_FATAL_FAILURE(ExpectFresh(step));
   }
 }
@@ -165,7 +165,7 @@ TEST_P(RepaintTest, ScrollingPaintsOnlyWhatItUncoversAndStaysInTheDocument) {
     Rect painted;
   } page;
   ASSERT_TRUE(Settle(screen_));
-  device_->GetView()->SetPaintHandler(&page);
+  device_->GetViews().GetView()->SetPaintHandler(&page);
   device_->GetScroller().ScrollTo({-5, 30}, {.update = true});
   const int moved = device_->ScaleToScreen(30);
   EXPECT_EQ(page.painted, (Rect{0, kScreenSize.height - moved, kScreenSize.width, moved}));
@@ -188,7 +188,7 @@ TEST_P(RepaintTest, AnOutlineIsCompletedBeyondWhatWasInvalidatedAndGoesWithItsEl
     const Rect box{30, 30, 20, 20};
     bool outlined = false;
   } page(*device_);
-  device_->GetView()->SetPaintHandler(&page);
+  device_->GetViews().GetView()->SetPaintHandler(&page);
   for (int step = 0; step < 3; ++step, page.outlined = !page.outlined) {
     device_->Invalidate(page.box);
     ExpectFresh(step);

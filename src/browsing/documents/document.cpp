@@ -52,7 +52,7 @@ void Document::SetCurrent(bool current) {
 }
 
 void Document::FocusView() {
-  if (PaintDevice* device = GetVisualDevice()) device->GetInputContext().SetFocus(FocusReason::Other);
+  if (PaintDevice* device = GetVisualDevice()) device->GetViews().GetInputContext().SetFocus(FocusReason::Other);
 }
 
 PointerResult Document::OnMouseDown(PointerEvent event) {

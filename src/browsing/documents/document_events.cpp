@@ -96,7 +96,7 @@ std::vector<Rect> FindLinkArea(FramesDocument& document, HtmlElement* element) {
   PaintDevice& device = *document.GetVisualDevice();
   for (Rect& rect : boxes) {
     rect = device.ScaleRectToScreen(rect).Offset(-device.GetScroller().GetScreenScrollPosition());
-    rect = Rect::At(device.GetView()->ToScreen(rect.Origin()), rect.GetSize());
+    rect = Rect::At(device.GetViews().GetView()->ToScreen(rect.Origin()), rect.GetSize());
   }
   return boxes;
 }
@@ -154,15 +154,16 @@ void FramesDocument::HandleMouseEvent(DomEventType type, HtmlElement& target, co
                                       HtmlElement* related, HtmlElement* map_image, EsThread* thread) {
   const Point client = event.position - GetScrollPosition();
   const PaintDevice* device = GetVisualDevice();
-  const DomEventData data{.type = type,
-                          .target = &target,
-                          .related_target = related,
-                          .modifiers = event.modifiers,
-                          .detail = DetailOf(type, event),
-                          .screen = device && device->GetView() ? device->GetView()->ToScreen(client) : client,
-                          .client = client,
-                          .offset = event.offset,
-                          .button = event.button};
+  const DomEventData data{
+      .type = type,
+      .target = &target,
+      .related_target = related,
+      .modifiers = event.modifiers,
+      .detail = DetailOf(type, event),
+      .screen = device && device->GetViews().GetView() ? device->GetViews().GetView()->ToScreen(client) : client,
+      .client = client,
+      .offset = event.offset,
+      .button = event.button};
   if (OfferEvent(*this, data, thread)) return;
   if (type == DomEventType::MouseMove && html_document_) html_document_->SetLastPointerPosition(event.position);
   target.HandleEvent(*this, {.type = type,
@@ -226,7 +227,7 @@ void FramesDocument::OnBlur() {
 
 /// The menu for a press of the right button: the link, the selected text and the picture under it.
 void FramesDocument::RequestContextMenu(Point position, Point view_point) {
-  ContextRequest request{.position = GetVisualDevice()->GetView()->ToScreen(view_point)};
+  ContextRequest request{.position = GetVisualDevice()->GetViews().GetView()->ToScreen(view_point)};
   ContextMenuTarget target{.link = html_document_->GetLinkAtPoint(position).url, .document = this};
   if (!target.link.IsEmpty()) {
     request.kinds |= ContextRequest::kLink;

@@ -200,7 +200,7 @@ void FramesDocument::ReleaseFocusWithin() {
   PaintDevice* const device = GetVisualDevice();
   const InputManager* const manager = InputManager::TryGet();
   if (!device || !manager) return;
-  InputContext* const view = &device->GetInputContext();
+  InputContext* const view = &device->GetViews().GetInputContext();
   InputContext* focused = manager->GetKeyboardInputContext();
   if (!IsTopDocument()) {
     if (focused == view || view->IsParentOf(focused)) view->ReleaseFocus();

@@ -121,7 +121,7 @@ Status FramesDocument::Reflow(ReflowOptions options) {
   const bool check_mode = std::exchange(reflow_checks_mode_, false) || medium_changed;
 
   PaintDevice* device = IsCurrent() ? GetVisualDevice() : nullptr;
-  if (device) device->BeginRootViewUpdate();
+  if (device) device->GetViews().BeginRootViewUpdate();
   reflowing_ = true;
   const Status status = TrapFrame::Run([&] {
     if (!frames_->IsFrameset()) return ReflowBody(options, check_mode);
@@ -129,7 +129,7 @@ Status FramesDocument::Reflow(ReflowOptions options) {
     return STATUS_OK;
   });
   reflowing_ = false;
-  if (device) device->EndRootViewUpdate();
+  if (device) device->GetViews().EndRootViewUpdate();
 
   RecordStatusCondition(status);
   if (IsOk(status)) forms_->FocusPendingElement();
@@ -174,7 +174,8 @@ bool FramesDocument::IsLayoutPending() const {
 void FramesDocument::CheckLayoutMode(bool force) {
   const Tab& window = *GetTab();
   const PaintDevice* window_device = window.GetVisualDevice();
-  const int width = window_device ? MultiplyDivide(window_device->GetViewWidth(), 100, zoom_percent_) : GetViewWidth();
+  const int width =
+      window_device ? MultiplyDivide(window_device->GetGeometry().GetViewWidth(), 100, zoom_percent_) : GetViewWidth();
   if (std::exchange(last_layout_width_, width) == width && !force) return;
 
   const LayoutMode old_mode = mode_.layout;

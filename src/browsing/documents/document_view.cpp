@@ -58,7 +58,8 @@ void FramesDocument::RecalculateLayoutViewSize(bool keep_position) {
   device->GetScroller().SetDocumentSizeAndScroll({GetDocWidth(), GetDocHeight()}, GetNegativeOverflow(),
                                                  GetScrollPosition());
   device->GetScroller().ApplyPendingScroll();
-  SetViewSize(device->GetRenderingViewportWidth(), device->GetRenderingViewportHeight(), true);
+  SetViewSize(device->GetGeometry().GetRenderingViewportWidth(), device->GetGeometry().GetRenderingViewportHeight(),
+              true);
   if (!keep_position && html_document_ && logical_document_) GetDocRoot()->MarkDirty(this);
 }
 

@@ -125,13 +125,13 @@ bool DocumentViewActions::IsInputContextAvailable(PaintDevice&, FocusReason reas
 void DocumentViewActions::OnFocusGained(PaintDevice& device, InputContext* new_context, InputContext* old_context) {
   FramesDocument* const document = manager_.GetCurrentDocument();
   if (!document) return;
-  const InputContext* const view = &device.GetInputContext();
+  const InputContext* const view = &device.GetViews().GetInputContext();
   if (old_context != view && !view->IsParentOf(old_context)) document->OnFocus();
   // Only the innermost view on the path of the focus becomes the active frame.
   for (const InputContext* inner = new_context; inner && inner != view; inner = inner->GetParentInputContext()) {
     if (inner->GetType() == InputContextType::PaintDevice) return;
   }
-  device.CheckHover();
+  device.GetViews().GetInputContext().CheckHover();
   FramesDocument* const top = manager_.GetTab()->GetCurrentDocument();
   if (FrameElement* frame = document->GetFrameElement(); frame && top) top->SetActiveFrame(frame, false);
   InputManager::Get().MarkInputStateChanged();
@@ -139,7 +139,7 @@ void DocumentViewActions::OnFocusGained(PaintDevice& device, InputContext* new_c
 
 void DocumentViewActions::OnFocusLost(PaintDevice& device, InputContext* new_context) {
   FramesDocument* const document = manager_.GetCurrentDocument();
-  const InputContext* const view = &device.GetInputContext();
+  const InputContext* const view = &device.GetViews().GetInputContext();
   if (document && new_context != view && !view->IsParentOf(new_context)) document->OnBlur();
 }
 

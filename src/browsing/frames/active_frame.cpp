@@ -54,7 +54,7 @@ void FramesDocument::MoveActiveFrame(bool backwards) {
   std::vector<FrameElement*> frames;
   if (FrameElement* root = frames_->GetRoot()) root->CollectFrames(frames, true);
   std::erase_if(frames, [](const FrameElement* frame) {
-    return !frame->GetVisualDevice() || !frame->GetVisualDevice()->IsShown();
+    return !frame->GetVisualDevice() || !frame->GetVisualDevice()->GetViews().IsShown();
   });
   if (frames.empty()) return;
   if (backwards) std::ranges::reverse(frames);

@@ -250,7 +250,7 @@ void FrameElement::SetCurrent(bool current) {
 void FrameElement::SetActive(bool active) {
   if (!device_) return;
   if (DisplayPrefs::Get().Boolean(DisplayPref::FramesShowActive, owner_.GetHostName())) device_->InvalidateAll();
-  InputContext& view = device_->GetInputContext();
+  InputContext& view = device_->GetViews().GetInputContext();
   if (active && !view.IsFocused() && !view.HasFocusedDescendant()) view.SetFocus(FocusReason::Activate);
 }
 

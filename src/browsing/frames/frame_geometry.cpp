@@ -39,14 +39,14 @@ int FrameElement::GetAbsY() const { return parent_ ? SaturatingAdd(rect_.y, pare
 
 void FrameElement::SetPosition(Point position) {
   rect_ = Rect::At(position, rect_.GetSize());
-  if (device_) device_->SetViewPosition({GetAbsX(), GetAbsY()}, ScrollOf(owner_));
+  if (device_) device_->GetGeometry().SetViewPosition({GetAbsX(), GetAbsY()}, ScrollOf(owner_));
 }
 
 void FrameElement::SetGeometry(const Rect& rect) {
   rect_ = rect;
   const PaintDevice* owner_device = owner_.GetVisualDevice();
   document_size_ = owner_device ? owner_device->ScaleRectToDoc(rect).GetSize() : rect.GetSize();
-  if (device_) device_->SetViewRect({GetAbsX(), GetAbsY(), rect.width, rect.height}, ScrollOf(owner_));
+  if (device_) device_->GetGeometry().SetViewRect({GetAbsX(), GetAbsY(), rect.width, rect.height}, ScrollOf(owner_));
 }
 
 void FrameElement::SetSize(int width, int height, bool reflow) {
@@ -57,8 +57,9 @@ void FrameElement::SetSize(int width, int height, bool reflow) {
 void FrameElement::UpdateDocumentViewSize(bool reflow) {
   FramesDocument* document = GetCurrentDocument();
   if (!document || !device_) return;
-  device_->UpdateRenderingViewport();
-  document->SetViewSize(device_->GetRenderingViewportWidth(), device_->GetRenderingViewportHeight(), reflow);
+  device_->GetGeometry().UpdateRenderingViewport();
+  document->SetViewSize(device_->GetGeometry().GetRenderingViewportWidth(),
+                        device_->GetGeometry().GetRenderingViewportHeight(), reflow);
 }
 
 void FrameElement::UpdateViewRects() {
@@ -75,9 +76,9 @@ void FrameElement::UpdateVisualDevices(bool show) {
 
 void FrameElement::UpdateViewVisibility(bool owner_shown) {
   const bool show = owner_shown && view_wanted_;
-  if (!device_ || device_->IsShown() == show) return;
-  if (!show) return device_->Hide();
-  device_->Show();
+  if (!device_ || device_->GetViews().IsShown() == show) return;
+  if (!show) return device_->GetViews().Hide();
+  device_->GetViews().Show();
   device_->GetScroller().UpdateScrollbars();
 }
 

@@ -44,7 +44,7 @@ DocumentManager::~DocumentManager() { Clear(); }
 
 void DocumentManager::SetVisualDevice(PaintDevice* device) {
   paint_device_ = device;
-  if (device) device->GetInputContext().SetActionHandler(&view_actions_);
+  if (device) device->GetViews().GetInputContext().SetActionHandler(&view_actions_);
 }
 
 int DocumentManager::GetFrameId() const { return frame_ ? frame_->GetFrameId() : kTopFrameId; }
@@ -91,7 +91,8 @@ void DocumentManager::SetLoadState(LoadState state) {
   if (was_idle == (state == LoadState::Idle)) return;
   loading_url_in_use_.Set(was_idle ? loading_url_ : Url());
   if (clearing_) return;
-  if (paint_device_) was_idle ? paint_device_->HoldFirstUpdate() : paint_device_->ReleaseUpdateLock();
+  if (paint_device_)
+    was_idle ? paint_device_->GetRepaints().HoldFirstUpdate() : paint_device_->GetRepaints().ReleaseUpdateLock();
   if (!frame_) window_.SetFavicon(was_idle || !GetCurrentDocument() ? Url() : GetCurrentDocument()->GetFaviconUrl());
 }
 
@@ -201,7 +202,7 @@ void DocumentManager::SetCurrentDocumentViewSize(int width, int height, bool ref
 }
 
 void DocumentManager::UpdateViewSize() {
-  if (paint_device_) paint_device_->SetCurrentDocumentViewSize(true);
+  if (paint_device_) paint_device_->GetGeometry().SetCurrentDocumentViewSize(true);
 }
 
 DocumentRendering* DocumentManager::GetRendering() const { return GetCurrentDocument(); }

@@ -17,7 +17,9 @@ namespace torvi {
 
 std::unique_ptr<FramesDocument> DocumentManager::MakeDocument(const Url& url, bool plugin_wrapper) {
   Size size;
-  if (paint_device_) size = {paint_device_->GetRenderingViewportWidth(), paint_device_->GetRenderingViewportHeight()};
+  if (paint_device_)
+    size = {paint_device_->GetGeometry().GetRenderingViewportWidth(),
+            paint_device_->GetGeometry().GetRenderingViewportHeight()};
   return std::make_unique<FramesDocument>(*this, url, size, GetFrameId(), plugin_wrapper);
 }
 

@@ -32,7 +32,7 @@ class Tab::ViewListener final : public DisplayWindowListener {
   ~ViewListener() override { view_.SetListener(nullptr); }
 
   void OnResized(Size size) override {
-    device_.SetViewSize(size);
+    device_.GetGeometry().SetViewSize(size);
     device_.GetScroller().UpdateScrollbars();
   }
 

@@ -27,9 +27,9 @@ constexpr uint32_t kAutoScrollIntervalMs = 75;
 /// Scrolls one step towards every edge that the pointer is at or beyond; true when the view moved.
 bool ScrollTowardsPointer(FramesDocument& document) {
   const PaintDevice* device = document.GetVisualDevice();
-  if (!device || !device->GetView()) return false;
-  const Rect calm = device->GetPlatformViewRect().Inset(kAutoScrollMargin);
-  const Point pointer = device->GetView()->GetPointerPosition();
+  if (!device || !device->GetViews().GetView()) return false;
+  const Rect calm = device->GetGeometry().GetPlatformViewRect().Inset(kAutoScrollMargin);
+  const Point pointer = device->GetViews().GetView()->GetPointerPosition();
   bool moved = false;
   if (pointer.x < calm.x) moved |= document.ScrollByUnit(Action::ScrollLeft, 1);
   if (pointer.x > calm.Right()) moved |= document.ScrollByUnit(Action::ScrollRight, 1);

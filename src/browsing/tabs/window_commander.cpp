@@ -240,7 +240,9 @@ void WindowCommander::SetEncoding(int index) {
   window_->SetForcedEncoding(kEncodings[index >= 0 && index < kEncodingCount ? index : 0], false);
 }
 
-void WindowCommander::FocusView() { window_->GetVisualDevice()->GetInputContext().SetFocus(FocusReason::Other); }
+void WindowCommander::FocusView() {
+  window_->GetVisualDevice()->GetViews().GetInputContext().SetFocus(FocusReason::Other);
+}
 bool WindowCommander::IsScriptingDisabled() const { return window_->IsScriptingDisabled(); }
 void WindowCommander::SetScriptingDisabled(bool disabled) { window_->SetScriptingDisabled(disabled); }
 bool WindowCommander::AreScriptsSuspended() const { return window_->AreScriptsSuspended(); }

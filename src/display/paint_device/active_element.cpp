@@ -80,16 +80,17 @@ void PaintDevice::InvalidateActiveElement(const Rect& rect) {
 void PaintDevice::InvalidateActiveElementEdges() {
   const DocumentRendering* const document = GetRendering();
   if (!document) return;
-  int width = !IsMainDevice() && DisplayPrefs::Get().Boolean(DisplayPref::FramesShowActive) ? 1 : 0;
+  int width = !views_.IsMainDevice() && DisplayPrefs::Get().Boolean(DisplayPref::FramesShowActive) ? 1 : 0;
   const HtmlDocument* const page = document->GetHtmlDocument();
   if (const SkinElement* outside =
           page && page->GetHighlightBoxElement() ? FindHighlightSkin(false).outside : nullptr) {
     const WidgetEdges margin = outside->GetMargin();
     width = ScaleToScreen(std::max({margin.left, margin.top, margin.right, margin.bottom})) + 2;
   }
-  const Rect bounds = view_->Bounds();
-  if (bounds.Inset(width).IsEmpty()) return view_->Invalidate(bounds);
-  for (const Rect& strip : BandsAround(bounds, bounds.Inset(width))) view_->Invalidate(strip);
+  ContentView& view = *views_.GetView();
+  const Rect bounds = view.Bounds();
+  if (bounds.Inset(width).IsEmpty()) return view.Invalidate(bounds);
+  for (const Rect& strip : BandsAround(bounds, bounds.Inset(width))) view.Invalidate(strip);
 }
 
 }  // namespace torvi

@@ -1,6 +1,4 @@
-// How a paint device's repaints are asked for, held back and run; its clips, backgrounds, outlines and layers.
-
-#include <climits>
+// What a paint device's repaints ask for, and how they run; its clips, backgrounds, outlines and layers.
 
 #include "display/paint_device.h"
 #include "display/paint_device/background_delay_stack.h"
@@ -10,7 +8,6 @@
 #include "display/views/content_view.h"
 #include "document/document_rendering.h"
 #include "layout/interaction/html_document.h"
-#include "prefs/collections/display_prefs.h"
 #include "prefs/collections/font_color_prefs.h"
 #include "vector/gaussian_blur.h"
 
@@ -32,66 +29,16 @@ Rect InsideOpaqueBorders(const Rect& box, const BoxBorders& borders) {
 }  // namespace
 
 void PaintDevice::Invalidate(const Rect& rect, bool from_content) {
-  if (!shown_) return;
+  if (!views_.IsShown()) return;
   const Rect visible =
       GetZoom().CoveringDocumentRect(Rect::At(scroller_.GetScreenScrollPosition(), scroller_.GetVisibleSize()));
   const Rect area = outlines_->GrowByOutlines(rect).Intersection(visible);
   if (area.IsEmpty() || (painter_ && from_content && paint_rect_.Contains(area))) return;
-  pending_invalidation_ = pending_invalidation_.Union(area);
-  if (update_locks_ > 0) return;
-  if (!from_content || !owner_ || !owner_->IsDocumentLoading()) return FlushInvalidation();
-  if (!repaint_timer_.IsRunning())
-    repaint_timer_.Start(std::max(DisplayPrefs::Get().Integer(DisplayPref::UpdateDelay), 0));
+  repaints_.Request(area, from_content);
 }
 
 void PaintDevice::InvalidateAll() {
-  if (!shown_) return;
-  invalidate_all_ = true;
-  if (update_locks_ == 0) FlushInvalidation();
-}
-
-void PaintDevice::FlushInvalidation() {
-  const Rect area = std::exchange(pending_invalidation_, {});
-  if (!view_) return;
-  if (std::exchange(invalidate_all_, false)) return view_->Invalidate(view_->Bounds());
-  InvalidateNow(area);
-}
-
-void PaintDevice::InvalidateNow(const Rect& rect) {
-  if (!view_ || rect.IsEmpty()) return;
-  // Zoomed, a thin line is rounded up to a pixel that may lie just outside.
-  const int margin = GetZoom().IsIdentity() ? 0 : 1;
-  const Rect pixels = GetZoom().ToScreen(rect).Offset(-scroller_.GetScreenScrollPosition());
-  view_->Invalidate(pixels.Intersection(view_->Bounds().Inset(-margin)).Inset(-margin));
-}
-
-void PaintDevice::AddDeferredArea(const Rect& rect) { InvalidateNow(rect); }
-
-void PaintDevice::LockUpdate(bool lock) {
-  if (!lock && update_locks_ == 0) return;
-  update_locks_ += lock ? 1 : -1;
-  if (view_) view_->LockUpdates(lock);
-  if (update_locks_ == 0) FlushInvalidation();
-}
-
-void PaintDevice::HoldFirstUpdate() {
-  const int delay = DisplayPrefs::Get().Integer(DisplayPref::FirstUpdateDelay);
-  // A view that was never painted has nothing worth keeping on the screen.
-  if (delay <= 0 || update_locks_ > 0 || !has_painted_) return;
-  holds_first_update_ = true;
-  LockUpdate(true);
-  repaint_timer_.Stop();
-  if (delay != INT_MAX) repaint_timer_.Start(delay);
-}
-
-void PaintDevice::ReleaseUpdateLock() {
-  repaint_timer_.Stop();
-  if (!std::exchange(holds_first_update_, false)) {
-    if (update_locks_ == 0) FlushInvalidation();
-    return;
-  }
-  LockUpdate(false);
-  if (update_locks_ == 0 && owner_) owner_->OnViewUpdated();
+  if (views_.IsShown()) repaints_.RequestAll();
 }
 
 Rect PaintDevice::BeginPaint(const Rect& rect, Painter& painter, Point origin) {
@@ -101,7 +48,7 @@ Rect PaintDevice::BeginPaint(const Rect& rect, Painter& painter, Point origin) {
   painter_ = pass_painter_.get();
   view_offset_ = origin;
   ClearTranslation();
-  has_painted_ = true;
+  repaints_.OnPainted();
   const Rect area = Mapping().CoveringDocumentRect(painter_->GetClipRect());
   paint_rect_ = outlines_->BeginPass(area, area.Union(scroller_.GetVisibleDocumentRect()));
   return paint_rect_;
@@ -140,10 +87,12 @@ void PaintDevice::Paint(const Rect& rect, Painter& painter, Point origin) {
 }
 
 void PaintDevice::PaintWidgetsIntoDevice(PaintDevice& target) {
-  if (!outer_view_ || !target.painter_ || !target.view_) return;
-  const Point origin = target.view_offset_ - target.view_->OffsetInContainer() + outer_view_->OffsetInContainer();
-  target.backgrounds_->FlushIntersecting(outer_view_->Bounds().Offset(origin));
-  outer_view_->PaintTree(target.painter_->GetClipRect().Offset(-origin), *target.painter_, origin, true);
+  ContentView* const outer_view = views_.GetContainerView();
+  const ContentView* const target_view = target.views_.GetView();
+  if (!outer_view || !target.painter_ || !target_view) return;
+  const Point origin = target.view_offset_ - target_view->OffsetInContainer() + outer_view->OffsetInContainer();
+  target.backgrounds_->FlushIntersecting(outer_view->Bounds().Offset(origin));
+  outer_view->PaintTree(target.painter_->GetClipRect().Offset(-origin), *target.painter_, origin, true);
 }
 
 void PaintDevice::BeginClipping(const Rect& rect) {
@@ -208,7 +157,7 @@ void PaintDevice::DrawOutlines() {
     if (!outline.box.Intersects(GetClipRect())) continue;
     for (const BorderLine& edge : outline.Edges()) DrawBorderLine(edge);
   }
-  for (const Rect& box : outlines_->EndPass()) InvalidateNow(box);
+  for (const Rect& box : outlines_->EndPass()) repaints_.InvalidateNow(box);
 }
 
 Bitmap* PaintDevice::BeginLayer(const Rect& rect, uint8_t opacity, bool clip_to_painter, bool use_background) {

@@ -1,5 +1,7 @@
 // A paint device's plug-in windows and sounds.
 
+#include "display/paint_device/plugin_windows.h"
+
 #include "display/display_host.h"
 #include "display/paint_device.h"
 #include "display/sound/sound_player.h"
@@ -8,34 +10,47 @@
 
 namespace torvi {
 
-PluginWindow* PaintDevice::AddPluginWindow(const Rect& rect, bool windowless) {
+PluginWindows::PluginWindows(PaintDevice& device)
+    : device_(device), registry_(std::make_unique<PluginViewRegistry>()) {}
+
+PluginWindows::~PluginWindows() = default;
+
+PluginWindow* PluginWindows::AddPluginWindow(const Rect& rect, bool windowless) {
   DisplayHost* const host = DisplayHost::TryGet();
-  if (!host || !GetViewWindow()) return nullptr;
-  auto view = windowless ? nullptr : std::make_unique<PluginView>(*view_, rect);
-  if (view) view->SetParentInputContext(&input_);
-  ContentViewWindow& parent = view ? view->Window() : *GetViewWindow();
-  auto window = host->CreatePluginWindow(rect, windowless, GetScale(), parent);
+  DeviceViews& views = device_.GetViews();
+  if (!host || !views.GetViewWindow()) return nullptr;
+  auto view = windowless ? nullptr : std::make_unique<PluginView>(*views.GetView(), rect);
+  if (view) view->SetParentInputContext(&views.GetInputContext());
+  ContentViewWindow& parent = view ? view->Window() : *views.GetViewWindow();
+  auto window = host->CreatePluginWindow(rect, windowless, device_.GetScale(), parent);
   if (!window) return nullptr;
   parent.GetDisplayWindow().AddPluginWindow(*window);
-  return &plugins_->Add(std::move(window), std::move(view));
+  return &registry_->Add(std::move(window), std::move(view));
 }
 
-void PaintDevice::ShowPluginWindow(PluginWindow& window, bool show) {
-  if (PluginView* view = plugins_->FindByPlugin(window)) view->SetVisible(show);
+void PluginWindows::ShowPluginWindow(PluginWindow& window, bool show) {
+  if (PluginView* view = registry_->FindByPlugin(window)) view->SetVisible(show);
   window.Show(show);
 }
 
-void PaintDevice::MovePluginWindow(PluginWindow& window, const Rect& rect) {
-  if (PluginView* view = plugins_->FindByPlugin(window)) return view->SetPluginRect(rect);
-  window.SetPosition(rect.Origin() + (view_ ? view_->OffsetInContainer() : Point{}));
+void PluginWindows::MovePluginWindow(PluginWindow& window, const Rect& rect) {
+  if (PluginView* view = registry_->FindByPlugin(window)) return view->SetPluginRect(rect);
+  const ContentView* const content_view = device_.GetViews().GetView();
+  window.SetPosition(rect.Origin() + (content_view ? content_view->OffsetInContainer() : Point{}));
   window.SetSize(rect.GetSize());
 }
 
-void PaintDevice::SetPluginWindowFixed(PluginWindow& window) {
-  if (PluginView* view = plugins_->FindByPlugin(window)) view->SetFixed(true);
+void PluginWindows::SetPluginWindowFixed(PluginWindow& window) {
+  if (PluginView* view = registry_->FindByPlugin(window)) view->SetFixed(true);
 }
 
-void PaintDevice::RemovePluginWindow(PluginWindow& window) { plugins_->Remove(window); }
+void PluginWindows::RemovePluginWindow(PluginWindow& window) { registry_->Remove(window); }
+
+void PluginWindows::ShiftAll(Point delta) { registry_->ShiftAll(delta); }
+
+void PluginWindows::HideAll() { registry_->HideAll(); }
+
+void PluginWindows::DestroyViews() { registry_->DestroyViews(); }
 
 bool PaintDevice::PlayWaveSound(WideView path) {
   if (!sound_player_) sound_player_ = SoundPlayer::Create();

@@ -83,7 +83,7 @@ void PaintDevice::InvertBorder(const Rect& rect, int width) {
 }
 
 void PaintDevice::InvertFrameBorder() {
-  if (IsMainDevice()) return;
+  if (views_.IsMainDevice()) return;
   if (Painter* painter = PrepareToDraw(GetClipRect()))
     painter->InvertBorder(Rect::At(view_offset_, scroller_.GetVisibleSize()), 1);
 }

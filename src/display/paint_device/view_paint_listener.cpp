@@ -9,7 +9,7 @@ namespace torvi {
 bool ViewPaintListener::PreparePaint() {
   DocumentRendering* const document = device_.GetRendering();
   const bool ready = !document || document->PreparePaint() != STATUS_LAYOUT_INCOMPLETE;
-  device_.FlushInvalidation();
+  device_.GetRepaints().FlushInvalidation();
   return ready;
 }
 

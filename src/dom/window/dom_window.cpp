@@ -429,7 +429,7 @@ constexpr GeometryPair kGeometry[] = {
      [](FramesDocument& document) { return document.GetTab()->QueryOuterGeometry(); }},
     {DomAtom::ScreenLeft, DomAtom::ScreenTop,
      [](FramesDocument& document) {
-       ContentView* view = document.GetVisualDevice() ? document.GetVisualDevice()->GetView() : nullptr;
+       ContentView* view = document.GetVisualDevice() ? document.GetVisualDevice()->GetViews().GetView() : nullptr;
        return view ? view->ToScreen({}) : Point{};
      }},
 };

@@ -57,7 +57,7 @@ void ZupoWindowEntry::Attach() {
   commander_.SetScriptObjectListener(&listener_);
   commander_.SetWebUiListener(&listener_);
   commander_.SetCertificateListener(&WindowCommanderManager::Get().GetCertificateListener());
-  Device().GetInputContext().SetParentInputContext(&input_context_);
+  Device().GetViews().GetInputContext().SetParentInputContext(&input_context_);
   if (owns_commander_) commander_.FocusView();
 }
 
@@ -144,9 +144,9 @@ std::optional<int> ZupoWindowEntry::TextColumnWidth() const {
 
 void ZupoWindowEntry::FollowViewWidth() {
   const std::optional<Size> size = LayoutSize();
-  if (!size || size->width == Device().GetRenderingViewportWidth()) return;
-  Device().UpdateRenderingViewport();
-  Device().SetCurrentDocumentViewSize(/*reflow=*/true);
+  if (!size || size->width == Device().GetGeometry().GetRenderingViewportWidth()) return;
+  Device().GetGeometry().UpdateRenderingViewport();
+  Device().GetGeometry().SetCurrentDocumentViewSize(/*reflow=*/true);
 }
 
 void ZupoWindowEntry::OnPositionChanged() {

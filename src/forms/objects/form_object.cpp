@@ -53,7 +53,7 @@ FormObject::FormObject(FramesDocument& document, HtmlElement& element)
       element_(element),
       listener_(std::make_unique<FormWidgetListener>(*this)) {
   PaintDevice* const device = rendering_.GetView().GetVisualDevice();
-  SetParentInputContext(device ? &device->GetInputContext() : nullptr);
+  SetParentInputContext(device ? &device->GetViews().GetInputContext() : nullptr);
 }
 
 FormObject::~FormObject() {

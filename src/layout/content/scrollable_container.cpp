@@ -83,7 +83,7 @@ void ScrollableContainer::FindParentInputContext(PaintDevice& device) {
   VerticalBox* ancestor = box().LayoutParent();
   while (ancestor && !ancestor->GetScrollableContainer()) ancestor = ancestor->LayoutParent();
   InputContext* parent =
-      ancestor ? static_cast<InputContext*>(ancestor->GetScrollableContainer()) : &device.GetInputContext();
+      ancestor ? static_cast<InputContext*>(ancestor->GetScrollableContainer()) : &device.GetViews().GetInputContext();
   if (GetParentInputContext() != parent) SetParentInputContext(parent);
 }
 
@@ -118,7 +118,7 @@ bool ScrollableContainer::ScrollTo(Point offset, bool notify) {
   offset_ = offset;
   element().SaveScrollPositions(offset);
   box().Invalidate(*document_);
-  if (PaintDevice* device = document_->GetView().GetVisualDevice()) device->FlushInvalidation();
+  if (PaintDevice* device = document_->GetView().GetVisualDevice()) device->GetRepaints().FlushInvalidation();
   if (notify) document_->GetEvents().HandleEvent(DomEventType::Scroll, element());
   return true;
 }

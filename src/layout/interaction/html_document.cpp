@@ -137,7 +137,8 @@ void HtmlDocument::OnLoadFinished() {
 void HtmlDocument::OnLoaded() { PlayBackgroundSound(); }
 
 void HtmlDocument::OnLoadStopped() {
-  if (PaintDevice* device = shown_ ? rendering_.GetView().GetVisualDevice() : nullptr) device->ReleaseUpdateLock();
+  if (PaintDevice* device = shown_ ? rendering_.GetView().GetVisualDevice() : nullptr)
+    device->GetRepaints().ReleaseUpdateLock();
 }
 
 void HtmlDocument::StyleChanged() {

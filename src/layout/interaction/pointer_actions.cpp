@@ -206,7 +206,7 @@ void HtmlDocument::MouseEventDone() {
 
 void HtmlDocument::RecheckHover() {
   const PaintDevice* device = shown_ ? rendering_.GetView().GetVisualDevice() : nullptr;
-  ContentView* view = device ? device->GetView() : nullptr;
+  ContentView* view = device ? device->GetViews().GetView() : nullptr;
   if (!view || !view->GetWindow() || rendering_.IsReflowing() || rendering_.IsBeingDeleted()) return;
   const Point pointer = view->GetPointerPosition();
   const Point position = device->ScalePointToDoc(pointer) + device->GetScroller().GetScrollPosition();

@@ -12,7 +12,7 @@ Rect GetOwnVisibleRect(const DocumentRendering& document) {
   const DocumentView& view = document.GetView();
   const PaintDevice* device = view.GetVisualDevice();
   if (!device) return view.GetViewRect();
-  return device->ScaleRectToDoc(device->GetPlatformViewRect()).Offset(view.GetScrollPosition());
+  return device->ScaleRectToDoc(device->GetGeometry().GetPlatformViewRect()).Offset(view.GetScrollPosition());
 }
 
 Rect GetUnclippedVisibleRect(const DocumentRendering& document) {

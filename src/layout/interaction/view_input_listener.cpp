@@ -53,7 +53,7 @@ PointerEvent ViewInputListener::MakeEvent(PointerButton button) const {
 }
 
 void ViewInputListener::OnPointerMove(Point point, ContentView&) {
-  InputManager::Get().SetMouseInputContext(&device_.GetInputContext());
+  InputManager::Get().SetMouseInputContext(&device_.GetViews().GetInputContext());
   position_ = point;
   PointerEvent event = MakeEvent(PointerButton::Left);
   event.click_count = 0;
@@ -61,14 +61,14 @@ void ViewInputListener::OnPointerMove(Point point, ContentView&) {
 }
 
 void ViewInputListener::OnPointerDown(Point point, PointerButton button, int clicks, ContentView&) {
-  InputManager::Get().SetMouseInputContext(&device_.GetInputContext());
+  InputManager::Get().SetMouseInputContext(&device_.GetViews().GetInputContext());
   position_ = point;
   click_counts_[static_cast<int>(button)] = (std::max(clicks, 1) - 1) % kMaxClickCount + 1;
   left_down_ |= button == PointerButton::Left;
   left_during_right_ = left_down_;
 
   DocumentRendering* document = device_.GetRendering();
-  if (!document) return device_.GetInputContext().SetFocus(FocusReason::Other);
+  if (!document) return device_.GetViews().GetInputContext().SetFocus(FocusReason::Other);
   if (button == PointerButton::Right) return PressRightButton(*document);
   const PointerEvent event = MakeEvent(button);
   if (button == PointerButton::Middle && event.modifiers.Has(KeyModifier::Ctrl))

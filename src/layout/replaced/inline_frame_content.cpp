@@ -70,7 +70,7 @@ void InlineFrameContent::Paint(DocumentRendering& document, PaintDevice& device,
   if (frame->GetRect().GetSize() != pixels.GetSize()) frame->SetSize(pixels.width, pixels.height, true);
   frame->SetPosition(pixels.Origin());
   frame->UpdateVisualDevices(true);
-  if (box().IsInFixedBox()) inner->SetContainerViewFixed();
+  if (box().IsInFixedBox()) inner->GetViews().SetContainerViewFixed();
   const ScopedClip clip(device, rect);
   inner->PaintWidgetsIntoDevice(device);
 }

@@ -72,7 +72,7 @@ IntrinsicSize EmbedContent::GetIntrinsicSize(LayoutContext& context) {
 void EmbedContent::OnSized(LayoutContext& context, Size) {
   if (state_ == State::Undecided) state_ = SetupPlugin(context);
   // Painting shows it again, where it now belongs.
-  if (window_) context.device->ShowPluginWindow(*window_, false);
+  if (window_) context.device->GetPluginWindows().ShowPluginWindow(*window_, false);
 }
 
 /// The type that has become known may ask for a frame instead.
@@ -146,9 +146,9 @@ void EmbedContent::Paint(DocumentRendering&, PaintDevice& device, const Rect&) {
   if (!window_) return;
   const Rect in_view = content.Offset(device.GetTranslation() - device.GetScroller().GetScrollPosition());
   const Rect pixels = device.ScaleRectToScreen(in_view);
-  device.MovePluginWindow(*window_, pixels);
-  device.ShowPluginWindow(*window_, true);
-  if (box().IsInFixedBox()) device.SetPluginWindowFixed(*window_);
+  device.GetPluginWindows().MovePluginWindow(*window_, pixels);
+  device.GetPluginWindows().ShowPluginWindow(*window_, true);
+  if (box().IsInFixedBox()) device.GetPluginWindows().SetPluginWindowFixed(*window_);
 }
 
 bool EmbedContent::HandlePointer(DomEventType type, const PointerEvent& event) {
@@ -168,7 +168,8 @@ bool EmbedContent::HandlePointer(DomEventType type, const PointerEvent& event) {
 void EmbedContent::Hide(DocumentRendering& document, HtmlElement&) {
   DestroyInstance();
   PluginWindow* window = std::exchange(window_, nullptr);
-  if (PaintDevice* device = document.GetView().GetVisualDevice(); device && window) device->RemovePluginWindow(*window);
+  if (PaintDevice* device = document.GetView().GetVisualDevice(); device && window)
+    device->GetPluginWindows().RemovePluginWindow(*window);
 }
 
 }  // namespace torvi

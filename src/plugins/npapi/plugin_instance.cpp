@@ -72,7 +72,7 @@ Status PluginInstance::Start(FramesDocument& document, HtmlElement& element, con
   windowless_ = true;
   window_object_ = std::make_unique<PluginWindowObject>(*this);
   if (PaintDevice* device = document.GetVisualDevice())
-    window_object_->SetParentInputContext(&device->GetInputContext());
+    window_object_->SetParentInputContext(&device->GetViews().GetInputContext());
   platform_window_.window_object = window_object_.get();
   np_window_.window = &platform_window_;
   if (new_posted_) return STATUS_OK;

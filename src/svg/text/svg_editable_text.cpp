@@ -75,7 +75,8 @@ void SvgEditableText::Focus() {
   FramesDocument* frames = tree ? tree->frames_document() : nullptr;
   PaintDevice* view = frames ? frames->GetVisualDevice() : nullptr;
   if (!view) return;
-  if (GetParentInputContext() != &view->GetInputContext()) SetParentInputContext(&view->GetInputContext());
+  if (GetParentInputContext() != &view->GetViews().GetInputContext())
+    SetParentInputContext(&view->GetViews().GetInputContext());
   SetFocus(FocusReason::Mouse);
   caret_.Show();
 }

@@ -725,7 +725,7 @@ void TextFieldWidget::StopInputMethod(bool cancelled) {
 }
 
 ContentViewWindow* TextFieldWidget::InputWindow() const {
-  ContentView* const view = GetDevice() ? GetDevice()->GetView() : nullptr;
+  ContentView* const view = GetDevice() ? GetDevice()->GetViews().GetView() : nullptr;
   return view ? view->GetWindow() : nullptr;
 }
 

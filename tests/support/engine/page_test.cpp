@@ -140,8 +140,8 @@ int PageTest::CountPixels(const Rect& rect, uint32_t color) {
 
 Point PageTest::CenterOf(std::string_view id) {
   const PaintDevice& device = *DocOf(id).GetVisualDevice();
-  return device.GetView()->ToScreen(device.ScalePointToScreen(RectOf(id).Center()) -
-                                    device.GetScroller().GetScreenScrollPosition());
+  return device.GetViews().GetView()->ToScreen(device.ScalePointToScreen(RectOf(id).Center()) -
+                                               device.GetScroller().GetScreenScrollPosition());
 }
 
 void PageTest::MovePointer(Point point) {

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/geometry.h"
+
+namespace torvi {
+
+class PaintDevice;
+class PluginViewRegistry;
+class PluginWindow;
+
+/// The platform windows that windowed and windowless plug-ins draw into inside a paint device's view. The device owns
+/// them; a windowed one lies in a view of its own, which moves with the content as the document scrolls.
+class PluginWindows final {
+ public:
+  explicit PluginWindows(PaintDevice& device);
+  PluginWindows(const PluginWindows&) = delete;
+  PluginWindows& operator=(const PluginWindows&) = delete;
+  ~PluginWindows();
+
+  /// `rect` is in pixels of the view. Null when there is no view, or the platform cannot host the window.
+  PluginWindow* AddPluginWindow(const Rect& rect, bool windowless);
+  void ShowPluginWindow(PluginWindow& window, bool show);
+  void MovePluginWindow(PluginWindow& window, const Rect& rect);
+  void SetPluginWindowFixed(PluginWindow& window);
+  void RemovePluginWindow(PluginWindow& window);
+
+  /// The content has scrolled by `delta` pixels.
+  void ShiftAll(Point delta);
+  /// The zoom changed, so that every window waits for its plug-in to place it again.
+  void HideAll();
+  /// The device's views are going; the windows stay until their plug-ins remove them.
+  void DestroyViews();
+
+ private:
+  PaintDevice& device_;
+  std::unique_ptr<PluginViewRegistry> registry_;
+};
+
+}  // namespace torvi
