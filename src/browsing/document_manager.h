@@ -89,7 +89,8 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner, pub
 
   void OpenURL(const Url& url, const Url& referrer, NavigationOptions options);
   void Reload(ReloadOptions options);
-  void SetDeferredUrl(const Url& url, const Url& referrer, bool reload, bool entered_by_user);
+  /// Keeps the options' reload and entered_by_user; the rest are chosen when the address is opened.
+  void SetDeferredUrl(const Url& url, const Url& referrer, NavigationOptions options);
   void OpenUrlLater(const Url& url, const Url& referrer, bool reload) override;
   void OpenDeferredUrl(UrlId url_id, bool report_errors);
   void OpenRefreshUrl(UrlId target);

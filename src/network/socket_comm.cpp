@@ -37,7 +37,7 @@ void SocketComm::Start() {
   }
   state_ = State::LookingUp;
   resolver_ = std::make_unique<platform::HostResolver>(server_->Name());
-  Watch(resolver_->Handle(), true, false);
+  Watch(resolver_->Handle(), {.read = true});
   timer_.Start(kLookupTimeoutMs);
   SetProgressInformation(ProgressKind::LookingUpHost, 0, server_->DisplayName());
 }
@@ -57,7 +57,7 @@ void SocketComm::ConnectToNextAddress() {
     untried_addresses_.erase(untried_addresses_.begin());
     const SocketResult result = socket_.Connect(peer_);
     if (result == SocketResult::Done || result == SocketResult::WouldBlock) {
-      Watch(socket_.Handle(), false, true);
+      Watch(socket_.Handle(), {.write = true});
       timer_.Start(kConnectTimeoutMs);
       return SetProgressInformation(ProgressKind::Connecting, 0, server_->DisplayName());
     }
@@ -75,7 +75,7 @@ void SocketComm::FinishConnecting() {
   state_ = State::Connected;
   outcome_.reset();
   timer_.Stop();
-  Watch(socket_.Handle(), true, !unsent_.empty());
+  Watch(socket_.Handle(), {.read = true, .write = !unsent_.empty()});
   ConnectionEstablished();
 }
 
@@ -88,7 +88,7 @@ void SocketComm::HandleEvent(const platform::NetEvent& event) {
   if (!event.writable) return;
   Flush();
   if (!unsent_.empty()) return;
-  Watch(socket_.Handle(), true, false);
+  Watch(socket_.Handle(), {.read = true});
   RequestMoreData();
 }
 
@@ -102,7 +102,7 @@ void SocketComm::SendData(ByteView data) {
   unsent_.insert(unsent_.end(), data.begin(), data.end());
   if (state_ != State::Connected) return;
   Flush();
-  Watch(socket_.Handle(), true, true);
+  Watch(socket_.Handle(), {.read = true, .write = true});
 }
 
 void SocketComm::Flush() {
@@ -131,10 +131,10 @@ void SocketComm::SetIdle(bool idle) {
   if (idle) NetworkManager::Get().ScheduleWaiting();
 }
 
-void SocketComm::Watch(platform::NetHandle handle, bool read, bool write) {
+void SocketComm::Watch(platform::NetHandle handle, platform::NetInterest interest) {
   NetworkManager& manager = NetworkManager::Get();
   if (token_ == 0) token_ = ++manager.last_token_;
-  if (!manager.events_.Watch(handle, token_, read, write)) RaiseError(STATUS_ERROR);
+  if (!manager.events_.Watch(handle, token_, interest)) RaiseError(STATUS_ERROR);
 }
 
 void SocketComm::CloseHandles() {

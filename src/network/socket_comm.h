@@ -45,7 +45,7 @@ class SocketComm final : public ProtocolComm {
   void ConnectToNextAddress();
   void FinishConnecting();
   void Flush();
-  void Watch(platform::NetHandle handle, bool read, bool write);
+  void Watch(platform::NetHandle handle, platform::NetInterest interest);
   void CloseHandles();
   void Close(UrlError error);
 

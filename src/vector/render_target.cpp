@@ -76,7 +76,7 @@ Status VectorRenderTarget::GetImageFiller(VectorImageFiller** filler) {
   if (!image_filler_) {
     std::unique_ptr<VectorImageFiller> made(new (std::nothrow) VectorImageFiller);
     if (!made) return STATUS_NO_MEMORY;
-    RETURN_IF_ERROR(made->SetPixels(GetPixels(), GetWidth(), GetHeight(), GetStride(), false, false));
+    RETURN_IF_ERROR(made->SetPixels(GetPixels(), GetWidth(), GetHeight(), GetStride(), {}));
     image_filler_ = std::move(made);
   }
   *filler = image_filler_.get();

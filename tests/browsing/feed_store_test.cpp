@@ -211,7 +211,7 @@ TEST_F(FeedStoreTest, AServerThatSaysNothingTimesOut) {
 
 TEST_F(FeedStoreTest, UpdatesSkipFeedsThatAreNotDue) {
   Hearer idle;
-  ASSERT_EQ(Feeds().UpdateFeeds(&idle, false, false), STATUS_OK);
+  ASSERT_EQ(Feeds().UpdateFeeds(&idle, {}), STATUS_OK);
   EXPECT_EQ(idle.updates_finished, 1);
   EXPECT_TRUE(idle.loaded.empty());
 
@@ -224,12 +224,12 @@ TEST_F(FeedStoreTest, UpdatesSkipFeedsThatAreNotDue) {
 
   // Both were loaded just now: not due, and the one that asked for 30 minutes is left alone even when forced.
   Hearer hearer;
-  ASSERT_EQ(Feeds().UpdateFeeds(&hearer, true, false), STATUS_OK);
+  ASSERT_EQ(Feeds().UpdateFeeds(&hearer, {.report_feed = true}), STATUS_OK);
   ASSERT_EQ(hearer.loaded.size(), 2u);
   EXPECT_EQ(hearer.loaded[0].second, FeedStatus::RefreshPostponed);
   EXPECT_EQ(hearer.updates_finished, 1);
   Hearer forced;
-  ASSERT_EQ(Feeds().UpdateFeeds(&forced, true, true), STATUS_OK);
+  ASSERT_EQ(Feeds().UpdateFeeds(&forced, {.report_feed = true, .force = true}), STATUS_OK);
   ASSERT_TRUE(RunMessagesUntil([&] { return forced.updates_finished == 1; }));
   ASSERT_EQ(forced.loaded.size(), 2u);
   EXPECT_EQ(forced.loaded[0], std::pair(ttl, FeedStatus::RefreshPostponed));
@@ -240,7 +240,7 @@ TEST_F(FeedStoreTest, UpdatesSkipFeedsThatAreNotDue) {
   ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::OfflineMode, 1), STATUS_OK);
   Hearer offline;
   ASSERT_EQ(Feeds().AddListener(&idle), STATUS_OK);
-  ASSERT_EQ(Feeds().UpdateFeeds(&offline, true, true), STATUS_OK);
+  ASSERT_EQ(Feeds().UpdateFeeds(&offline, {.report_feed = true, .force = true}), STATUS_OK);
   EXPECT_EQ(offline.updates_finished, 1);
   EXPECT_EQ(idle.updates_finished, 2);
   EXPECT_TRUE(offline.loaded.empty());

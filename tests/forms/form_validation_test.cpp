@@ -74,26 +74,26 @@ TEST(FormPatternTest, AbsoluteAddresses) {
 /// Controls in a page, checked by their attributes.
 class FormStepTest : public PageTest {
  protected:
-  bool OnStep(const std::string& attributes, double value, double base, bool whole, bool positive, double step) {
+  bool OnStep(const std::string& attributes, double value, double base, StepRules rules) {
     LoadHtml("<input id=i " + attributes + ">");
-    return FormCheckStep(ById("i"), value, base, whole, positive, step);
+    return FormCheckStep(ById("i"), value, base, rules);
   }
 };
 
 TEST_F(FormStepTest, StepsLieOnAGridFromTheBase) {
-  EXPECT_TRUE(OnStep("step=0.5", 2.5, 1, false, false, 1));
-  EXPECT_FALSE(OnStep("step=0.5", 2.25, 1, false, false, 1));
-  EXPECT_TRUE(OnStep("step=any", 2.25, 1, false, false, 1));
+  EXPECT_TRUE(OnStep("step=0.5", 2.5, 1, {.default_step = 1}));
+  EXPECT_FALSE(OnStep("step=0.5", 2.25, 1, {.default_step = 1}));
+  EXPECT_TRUE(OnStep("step=any", 2.25, 1, {.default_step = 1}));
   // Whole steps only: 1.5 falls back to the default step.
-  EXPECT_TRUE(OnStep("step=1.5", 2, 0, true, true, 1));
+  EXPECT_TRUE(OnStep("step=1.5", 2, 0, {.default_step = 1, .whole_steps = true, .positive_step = true}));
   // Times without a step go by minutes.
-  EXPECT_FALSE(OnStep("", 36'030, 0, false, true, 60));
-  EXPECT_TRUE(OnStep("", 36'060, 0, false, true, 60));
+  EXPECT_FALSE(OnStep("", 36'030, 0, {.default_step = 60, .positive_step = true}));
+  EXPECT_TRUE(OnStep("", 36'060, 0, {.default_step = 60, .positive_step = true}));
   // A negative step where steps must be positive is the default.
-  EXPECT_TRUE(OnStep("step=-5", 3, 0, false, true, 1));
+  EXPECT_TRUE(OnStep("step=-5", 3, 0, {.default_step = 1, .positive_step = true}));
   // Date and time values count milliseconds, but their step attribute seconds.
-  EXPECT_TRUE(OnStep("step=30", 90'000, 0, false, true, 60'000));
-  EXPECT_FALSE(OnStep("step=30", 15'000, 0, false, true, 60'000));
+  EXPECT_TRUE(OnStep("step=30", 90'000, 0, {.default_step = 60'000, .positive_step = true}));
+  EXPECT_FALSE(OnStep("step=30", 15'000, 0, {.default_step = 60'000, .positive_step = true}));
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ TEST(ImageFillerTest, SamplesTexelsAndTiles) {
   // Four texels: red, green / blue, white.
   const Pixel texels[] = {PackPixel(255, 0, 0), PackPixel(0, 255, 0), PackPixel(0, 0, 255), kWhite};
   VectorImageFiller image;
-  ASSERT_EQ(image.SetPixels(reinterpret_cast<const uint8_t*>(texels), 2, 2, 8, false, false), STATUS_OK);
+  ASSERT_EQ(image.SetPixels(reinterpret_cast<const uint8_t*>(texels), 2, 2, 8, {}), STATUS_OK);
   image.spread_x = SpreadMethod::Repeat;
   EXPECT_EQ(FillRow(image, 5), (std::vector<Pixel>{texels[0], texels[1], texels[0], texels[1], texels[0]}));
   EXPECT_EQ(FillRow(image, 2, 5)[0], texels[2]);  // padded below
@@ -131,7 +131,7 @@ TEST(ImageFillerTest, SamplesOnlyThePreparedRegion) {
   for (int y = 2; y < 6; ++y)
     for (int x = 2; x < 6; ++x) pixels[y * 8 + x] = PackPixel(0, 255, 0);
   VectorImageFiller image;
-  ASSERT_EQ(image.SetPixels(reinterpret_cast<const uint8_t*>(pixels.data()), 8, 8, 32, false, false), STATUS_OK);
+  ASSERT_EQ(image.SetPixels(reinterpret_cast<const uint8_t*>(pixels.data()), 8, 8, 32, {}), STATUS_OK);
   {
     // Leave blue behind in the memory that the copy is likely to be given.
     std::vector<Pixel> stale(64, PackPixel(0, 0, 255));

@@ -99,7 +99,7 @@ TEST(VectorPathTest, FlattensCurvesWithinTheTolerance) {
 TEST(VectorPathTest, ArcsAreEllipses) {
   VectorPath path;
   ASSERT_EQ(path.MoveTo(10, 50), STATUS_OK);
-  ASSERT_EQ(PathArcTo(path, 90, 50, 40, 40, 0, false, true, 0.1f), STATUS_OK);
+  ASSERT_EQ(PathArcTo(path, 90, 50, 40, 40, 0, {.sweep = true}, 0.1f), STATUS_OK);
   // Sweep set: clockwise on screen, through the top of the circle around (50, 50).
   float top = 50;
   for (int i = 0; i < path.SegmentCount(); ++i) {
@@ -110,15 +110,15 @@ TEST(VectorPathTest, ArcsAreEllipses) {
   EXPECT_NEAR(top, 10, 0.2);
   EXPECT_EQ(path.CurrentPoint(), (VectorPoint{90, 50}));
   // Radii too small grow to a half ellipse through both points; radius 0 is a line; the same point adds nothing.
-  ASSERT_EQ(PathArcTo(path, 110, 50, 1, 1, 0, false, false, 0.1f), STATUS_OK);
+  ASSERT_EQ(PathArcTo(path, 110, 50, 1, 1, 0, {}, 0.1f), STATUS_OK);
   float low = 0;
   for (int i = 0; i < path.SegmentCount(); ++i) low = std::max(low, path.GetSegment(i).to.y);
   EXPECT_NEAR(low, 60, 0.2);
   const int count = path.SegmentCount();
-  ASSERT_EQ(PathArcTo(path, 110, 50, 5, 5, 0, false, false, 0.1f), STATUS_OK);
-  ASSERT_EQ(PathArcTo(path, 120, 60, 0, 5, 0, false, false, 0.1f), STATUS_OK);
+  ASSERT_EQ(PathArcTo(path, 110, 50, 5, 5, 0, {}, 0.1f), STATUS_OK);
+  ASSERT_EQ(PathArcTo(path, 120, 60, 0, 5, 0, {}, 0.1f), STATUS_OK);
   EXPECT_EQ(path.SegmentCount(), count + 1);
-  ASSERT_EQ(PathArcTo(path, 130, 50, 1e-30f, 5, 0, false, false, 0.1f), STATUS_OK);
+  ASSERT_EQ(PathArcTo(path, 130, 50, 1e-30f, 5, 0, {}, 0.1f), STATUS_OK);
   EXPECT_EQ(path.SegmentCount(), count + 2);
 }
 
@@ -141,8 +141,8 @@ TEST(VectorPathTest, ArcFlagsChooseTheEllipseAndTheWayRound) {
   const VectorPoint from{0, 0}, to{10, 0};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rx << " " << c.ry << " " << c.large_arc << c.sweep);
-    const std::optional<ArcEllipse> arc =
-        ArcEllipseBetween(from, to, c.rx, c.ry, c.rotation_degrees * kDegree, c.large_arc, c.sweep);
+    const std::optional<ArcEllipse> arc = ArcEllipseBetween(from, to, c.rx, c.ry, c.rotation_degrees * kDegree,
+                                                            {.large_arc = c.large_arc, .sweep = c.sweep});
     ASSERT_TRUE(arc);
     if (!std::isnan(c.cx)) {
       EXPECT_NEAR(arc->cx, c.cx, 1e-9);
@@ -163,11 +163,11 @@ TEST(VectorPathTest, ArcFlagsChooseTheEllipseAndTheWayRound) {
     EXPECT_NEAR(at(arc->start + arc->sweep).second, to.y, 1e-9);
   }
   // No ellipse: no radius (also one whose square is 0 in single precision), no distance, or no number.
-  EXPECT_FALSE(ArcEllipseBetween(from, to, 0, 5, 0, false, true));
-  EXPECT_FALSE(ArcEllipseBetween(from, to, 5, 1e-30, 0, false, true));
-  EXPECT_FALSE(ArcEllipseBetween(from, from, 5, 5, 0, false, true));
-  EXPECT_FALSE(ArcEllipseBetween(from, to, 5, 5, NAN, false, true));
-  EXPECT_FALSE(ArcEllipseBetween(from, to, INFINITY, 5, 0, false, true));
+  EXPECT_FALSE(ArcEllipseBetween(from, to, 0, 5, 0, {.sweep = true}));
+  EXPECT_FALSE(ArcEllipseBetween(from, to, 5, 1e-30, 0, {.sweep = true}));
+  EXPECT_FALSE(ArcEllipseBetween(from, from, 5, 5, 0, {.sweep = true}));
+  EXPECT_FALSE(ArcEllipseBetween(from, to, 5, 5, NAN, {.sweep = true}));
+  EXPECT_FALSE(ArcEllipseBetween(from, to, INFINITY, 5, 0, {.sweep = true}));
 }
 
 // Coordinates of maps and large drawings lie far from the origin; the box follows them wherever they are.

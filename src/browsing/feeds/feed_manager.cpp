@@ -25,7 +25,7 @@ FeedManager::~FeedManager() {
 }
 
 void FeedManager::HandleCallback(MessageId message, MessageParam, MessageParam) {
-  if (message == MSG_UPDATE_FEEDS) RecordStatusCondition(UpdateFeeds(nullptr, false, false));
+  if (message == MSG_UPDATE_FEEDS) RecordStatusCondition(UpdateFeeds(nullptr, {}));
 }
 
 Feed* FeedManager::GetFeedById(uint32_t id) {
@@ -74,7 +74,7 @@ void FeedManager::AddUpdateListener(FeedListener* listener) {
   if (listener && !std::ranges::count(update_listeners_, listener)) update_listeners_.push_back(listener);
 }
 
-Status FeedManager::UpdateFeeds(FeedListener* listener, bool report_feed, bool force) {
+Status FeedManager::UpdateFeeds(FeedListener* listener, FeedUpdateOptions options) {
   RemoveDelayedMessage(MainMessageHandler(), MSG_UPDATE_FEEDS);
   next_due_time_ = 0;
   if (NetworkPrefs::Get().Boolean(NetworkPref::OfflineMode)) {
@@ -92,30 +92,30 @@ Status FeedManager::UpdateFeeds(FeedListener* listener, bool report_feed, bool f
   // Loads may end at once, and the store may change under them.
   std::vector<Ref<Feed>> feeds;
   for (const auto& [id, feed] : feeds_) feeds.push_back(feed);
-  for (const Ref<Feed>& feed : feeds) IgnoreStatus(UpdateFeedIfDue(*feed, listener, report_feed, force));
+  for (const Ref<Feed>& feed : feeds) IgnoreStatus(UpdateFeedIfDue(*feed, listener, options));
   PostUpdateWhenDue();
   AddUpdateListener(listener);
   if (running_updates_ == 0) UpdatesFinished();
   return STATUS_OK;
 }
 
-Status FeedManager::UpdateFeedIfDue(Feed& feed, FeedListener* listener, bool report_feed, bool force) {
+Status FeedManager::UpdateFeedIfDue(Feed& feed, FeedListener* listener, FeedUpdateOptions options) {
   FeedRecord& record = feed.GetRecord();
   const double now = CurrentTimeMs();
   const double interval = record.GetUpdateInterval() * kMsPerMinute;
   const double due = record.last_update + interval;
-  const bool not_due = !force && now + interval * 0.5 < due;
+  const bool not_due = !options.force && now + interval * 0.5 < due;
   const bool too_soon = now - record.last_update < record.minimum_interval * kMsPerMinute;
   // A feed that asked to be left alone is due only once its own interval is over, or updates would come at once.
   double candidate = std::max(due, record.last_update + record.minimum_interval * kMsPerMinute);
   Status status = STATUS_OK;
   if (not_due || too_soon) {
-    if (listener) listener->OnFeedLoaded(report_feed ? &feed : nullptr, FeedStatus::RefreshPostponed);
+    if (listener) listener->OnFeedLoaded(options.report_feed ? &feed : nullptr, FeedStatus::RefreshPostponed);
   } else {
     record.updating = true;
     ++running_updates_;
-    status =
-        queue_->Queue(nullptr, record.address, record.id, listener, report_feed, record.last_modified, record.etag);
+    status = queue_->Queue(nullptr, record.address, record.id, listener, options.report_feed, record.last_modified,
+                           record.etag);
     if (status == STATUS_NO_MEMORY) UpdateDone(record.id);
     candidate = now + interval;
   }

@@ -20,6 +20,12 @@ class FeedLoadQueue;
 class Url;
 
 /// Hears how loads of feeds go. Every load that it asked for ends in one OnFeedLoaded.
+/// How a round of feed updates runs.
+struct FeedUpdateOptions {
+  bool report_feed = false;  ///< Listeners hear which feed a load was for.
+  bool force = false;        ///< Load feeds that are not due yet.
+};
+
 class FeedListener {
  public:
   virtual ~FeedListener() = default;
@@ -61,8 +67,8 @@ class FeedManager : public Singleton<FeedManager>, private MessageObject {
   Status LoadFeed(const Url& url, FeedListener* listener, bool reuse = false, time_t last_modified = 0,
                   NarrowString etag = {});
   Status LoadFeed(const Url& url, FeedListener& listener) { return LoadFeed(url, &listener); }
-  /// Updates every feed that is due, or all with `force`, unless they asked to be left alone for longer.
-  Status UpdateFeeds(FeedListener* listener, bool report_feed, bool force);
+  /// Updates every feed that is due, or all when forced, unless they asked to be left alone for longer.
+  Status UpdateFeeds(FeedListener* listener, FeedUpdateOptions options);
   void CancelLoad(const Url& url);
   void CancelAllLoads(bool only_updates);
   /// Permanent listeners hear of every load, before the one that asked.
@@ -108,7 +114,7 @@ class FeedManager : public Singleton<FeedManager>, private MessageObject {
 
  private:
   void HandleCallback(MessageId message, MessageParam par1, MessageParam par2) override;
-  Status UpdateFeedIfDue(Feed& feed, FeedListener* listener, bool report_feed, bool force);
+  Status UpdateFeedIfDue(Feed& feed, FeedListener* listener, FeedUpdateOptions options);
   void UpdatesFinished();
   void PostUpdateWhenDue();
   void AddUpdateListener(FeedListener* listener);

@@ -21,9 +21,9 @@ int Along(Point point, bool rows) { return rows ? point.y : point.x; }
 
 }  // namespace
 
-bool FrameElement::HasNeighbour(bool rows, bool before) const {
+bool FrameElement::HasNeighbour(Edge edge) const {
   if (!parent_) return false;
-  return (parent_->rows_ == rows && (before ? PrevSibling() : NextSibling())) || parent_->HasNeighbour(rows, before);
+  return (parent_->rows_ == edge.rows && (edge.leading ? PrevSibling() : NextSibling())) || parent_->HasNeighbour(edge);
 }
 
 void FrameElement::PaintBorders(PaintDevice& device) const {
@@ -34,16 +34,18 @@ void FrameElement::PaintBorders(PaintDevice& device) const {
 
   const auto [x, y, width, height] = Rect::At(origin, rect_.GetSize());
   const auto line = [&](const Rect& rect, CssColor color) { device.FillRectWithColor(rect, color); };
-  if (HasNeighbour(true, true)) {
+  if (HasNeighbour({.rows = true, .leading = true})) {
     line({x - 2, y - 2, width + 4, 1}, ColorOf(Shade::Dark));
     line({x - 1, y - 1, width + 2, 1}, kCssBlack);
   }
-  if (HasNeighbour(true, false)) line({x - 1, y + height + 1, width + 2, 1}, ColorOf(Shade::Light));
-  if (HasNeighbour(false, true)) {
+  if (HasNeighbour({.rows = true, .leading = false}))
+    line({x - 1, y + height + 1, width + 2, 1}, ColorOf(Shade::Light));
+  if (HasNeighbour({.rows = false, .leading = true})) {
     line({x - 2, y - 2, 1, height + 4}, ColorOf(Shade::Dark));
     line({x - 1, y - 1, 1, height + 2}, kCssBlack);
   }
-  if (HasNeighbour(false, false)) line({x + width + 1, y - 2, 1, height + 4}, ColorOf(Shade::Light));
+  if (HasNeighbour({.rows = false, .leading = false}))
+    line({x + width + 1, y - 2, 1, height + 4}, ColorOf(Shade::Light));
 }
 
 bool FrameElement::CanResize() const {
@@ -77,30 +79,32 @@ void FrameElement::MoveDrag(Point point) {
   const bool rows = parent_->rows_;
   // Either side can shrink until the frame next to the border is gone.
   const int wanted = Along(point, rows) + drag_offset_ - StartAlong(rect_, rows);
-  const int shift = std::clamp(wanted, -previous->RoomAtEdge(rows, false), RoomAtEdge(rows, true));
+  const Edge trailing{.rows = rows, .leading = false};
+  const Edge leading{.rows = rows, .leading = true};
+  const int shift = std::clamp(wanted, -previous->RoomAtEdge(trailing), RoomAtEdge(leading));
   if (shift == 0) return;
-  previous->MoveEdge(rows, false, shift);
-  MoveEdge(rows, true, shift);
+  previous->MoveEdge(trailing, shift);
+  MoveEdge(leading, shift);
   parent_->UpdateViewRects();
 }
 
-int FrameElement::RoomAtEdge(bool rows, bool leading) const {
-  int room = std::max(rows ? rect_.height : rect_.width, 0);
+int FrameElement::RoomAtEdge(Edge edge) const {
+  int room = std::max(edge.rows ? rect_.height : rect_.width, 0);
   for (const auto& child : children_) {
-    const bool at_edge = rows_ != rows || child == (leading ? children_.front() : children_.back());
-    if (at_edge) room = std::min(room, child->RoomAtEdge(rows, leading));
+    const bool at_edge = rows_ != edge.rows || child == (edge.leading ? children_.front() : children_.back());
+    if (at_edge) room = std::min(room, child->RoomAtEdge(edge));
   }
   return room;
 }
 
-void FrameElement::MoveEdge(bool rows, bool leading, int shift) {
-  if (leading) StartAlong(rect_, rows) += shift;
-  ExtentAlong(rect_, rows) += leading ? -shift : shift;
+void FrameElement::MoveEdge(Edge edge, int shift) {
+  if (edge.leading) StartAlong(rect_, edge.rows) += shift;
+  ExtentAlong(rect_, edge.rows) += edge.leading ? -shift : shift;
   for (const auto& child : children_) {
-    const bool at_edge = rows_ != rows || child == (leading ? children_.front() : children_.back());
-    if (at_edge) child->MoveEdge(rows, leading, shift);
+    const bool at_edge = rows_ != edge.rows || child == (edge.leading ? children_.front() : children_.back());
+    if (at_edge) child->MoveEdge(edge, shift);
     // Positions are relative to this node, whose corner has moved.
-    if (leading) StartAlong(child->rect_, rows) -= shift;
+    if (edge.leading) StartAlong(child->rect_, edge.rows) -= shift;
   }
 }
 

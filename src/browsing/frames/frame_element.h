@@ -177,9 +177,14 @@ class FrameElement final : public DocumentFrame {
   void NormalizePercentages();
   void Load();
   void UpdateViewVisibility(bool owner_shown);
-  bool HasNeighbour(bool rows, bool before) const;
-  int RoomAtEdge(bool rows, bool leading) const;
-  void MoveEdge(bool rows, bool leading, int shift);
+  /// One edge of a frame: between rows (top or bottom) or between columns (left or right).
+  struct Edge {
+    bool rows;
+    bool leading;  ///< Top or left.
+  };
+  bool HasNeighbour(Edge edge) const;
+  int RoomAtEdge(Edge edge) const;
+  void MoveEdge(Edge edge, int shift);
   void StackChildren();
   void ArrangeSmartChildren();
   void Grow(bool downwards, int growth);

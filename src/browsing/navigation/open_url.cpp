@@ -256,17 +256,17 @@ void DocumentManager::Reload(ReloadOptions options) {
            .trusted_source = true});
 }
 
-void DocumentManager::SetDeferredUrl(const Url& url, const Url& referrer, bool reload, bool entered_by_user) {
-  entered_by_user_ = entered_by_user;
+void DocumentManager::SetDeferredUrl(const Url& url, const Url& referrer, NavigationOptions options) {
+  entered_by_user_ = options.entered_by_user;
   const bool only_a_jump = url == loading_url_ && url.HasRelativeName();
   if ((only_a_jump && !deferred_url_.IsEmpty()) || IsUnrequestedHandOff(url)) return;
   deferred_url_ = url;
   deferred_referrer_ = referrer;
-  deferred_reload_ = reload;
+  deferred_reload_ = options.reload;
 }
 
 void DocumentManager::OpenUrlLater(const Url& url, const Url& referrer, bool reload) {
-  SetDeferredUrl(url, referrer, reload, false);
+  SetDeferredUrl(url, referrer, {.reload = reload});
   PostDelayedMessage(GetMessageHandler(), MSG_OPEN_DEFERRED_URL, url.Id(), true);
 }
 

@@ -38,7 +38,7 @@ void OpenInFrame(DocumentManager& manager, const Url& url, const Url& referrer, 
     manager.GetCurrentDocument()->FollowUrl(url, referrer, {.report_errors = settings.report_errors},
                                             settings.script_context, settings.disposition);
   } else if (settings.asynchronous) {
-    manager.SetDeferredUrl(url, referrer, false, false);
+    manager.SetDeferredUrl(url, referrer, {});
     PostDelayedMessage(manager.GetMessageHandler(), MSG_OPEN_DEFERRED_URL, url.Id(), settings.report_errors);
   } else {
     manager.OpenURL(url, referrer, {.user_initiated = true, .report_errors = settings.report_errors});

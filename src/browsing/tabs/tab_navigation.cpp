@@ -103,7 +103,7 @@ void Tab::OpenLinkUnderHighlight(bool activate_without_link, LinkDisposition dis
 }
 
 void Tab::Stop() {
-  doc_manager_->SetDeferredUrl({}, {}, false, false);
+  doc_manager_->SetDeferredUrl({}, {}, {});
   doc_manager_->SetRefreshTimer(0, 0);
   doc_manager_->StopLoading({.finish_document = true, .force_end = true, .refuse_inlines = true});
   paint_device_->StopSound();

@@ -106,10 +106,10 @@ NavigationEdgeListener& WindowCommander::GetNavigationEdgeListener() const {
 
 // Navigation.
 
-bool WindowCommander::OpenURL(WideView text, bool entered_by_user, bool replace_current) {
+bool WindowCommander::OpenURL(WideView text, TypedUrlOptions options) {
   DocumentManager& manager = *window_->GetDocManager();
-  manager.SetReplaceCurrent(replace_current);
-  const Status status = window_->OpenURL(text, {.user_initiated = true, .entered_by_user = entered_by_user});
+  manager.SetReplaceCurrent(options.replace_current);
+  const Status status = window_->OpenURL(text, {.user_initiated = true, .entered_by_user = options.entered_by_user});
   // An address that loads nothing must not leave the wish to the next link.
   if (manager.GetLoadState() == LoadState::Idle) manager.SetReplaceCurrent(false);
   return Succeeded(status);
@@ -227,7 +227,9 @@ void WindowCommander::SetUserMode(bool on) {
   window_->SetDocumentMode(on ? DocumentViewMode::User : DocumentViewMode::Author, true);
 }
 
-void WindowCommander::SetShowScrollbars(bool show, bool reformat) { window_->SetShowScrollbars(show, reformat); }
+void WindowCommander::SetShowScrollbars(bool show, ViewReformat reformat) {
+  window_->SetShowScrollbars(show, reformat == ViewReformat::Now);
+}
 
 int WindowCommander::GetEncoding() const {
   for (int index = 0; index < kEncodingCount; ++index) {

@@ -62,6 +62,15 @@ struct FaviconBitmap {
   std::vector<uint32_t> pixels;
 };
 
+/// How the embedder opens an address it was given.
+struct TypedUrlOptions {
+  bool entered_by_user = true;   ///< Typed or chosen by the user; skips the scheme check.
+  bool replace_current = false;  ///< The new page takes the current step of the history.
+};
+
+/// Whether a change to the view's chrome lays the page out again for the new size at once.
+enum class ViewReformat { Now, Later };
+
 /// The embedder's handle on one tab. Apart from the listener calls, every operation needs the Tab, which exists
 /// between OnUiWindowCreated and OnUiWindowDestroyed.
 class WindowCommander {
@@ -100,7 +109,7 @@ class WindowCommander {
 
   // Navigation. The open calls answer false when memory ran out.
   /// Opens a typed address or search.
-  bool OpenURL(WideView text, bool entered_by_user = true, bool replace_current = false);
+  bool OpenURL(WideView text, TypedUrlOptions options = {});
   bool OpenURLWithReferrer(WideView address, WideView referrer, bool entered_by_user);
   void Reload();
   void Stop();
@@ -153,7 +162,7 @@ class WindowCommander {
   void SetImageMode(ImageMode mode);
   bool GetUserMode() const;
   void SetUserMode(bool on);
-  void SetShowScrollbars(bool show, bool reformat = true);
+  void SetShowScrollbars(bool show, ViewReformat reformat = ViewReformat::Now);
   /// Index 0 stands for no forced encoding, as does one outside the table.
   int GetEncoding() const;
   void SetEncoding(int index);

@@ -227,7 +227,8 @@ EsCallResult DomWebFeeds::UpdateFeeds(const DomCall& call, EsExportedValue& resu
   if (!store) return DomReturnUndefined(result);
   feeds.listeners_.push_back(
       std::make_unique<DomFeedListener>(feeds, *std::get<EsObject*>(call.Argument(0)), /*for_one_feed=*/false));
-  if (store->UpdateFeeds(feeds.listeners_.back().get(), false, true) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (store->UpdateFeeds(feeds.listeners_.back().get(), {.force = true}) == STATUS_NO_MEMORY)
+    return EsCallResult::NoMemory;
   return DomReturnUndefined(result);
 }
 

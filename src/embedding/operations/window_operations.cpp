@@ -150,7 +150,7 @@ void ZupoWindowOpenUrl(ZupoWindow window, WideView address) {
 
 void ZupoWindowOpenUrlAlt(ZupoWindow window, WideView address) {
   PostToWindow(Posted::WindowOpenUrlAlt, window, [address = WideString(address)](ZupoWindowEntry& tab) {
-    tab.Commander().OpenURL(address, /*entered_by_user=*/true, /*replace_current=*/true);
+    tab.Commander().OpenURL(address, {.replace_current = true});
   });
 }
 

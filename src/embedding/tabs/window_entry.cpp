@@ -104,7 +104,7 @@ bool ZupoWindowEntry::EnsureView() {
   }
   platform_window_.SetPlatformView(this);
   // The user interface draws its own scroll bars, and zooming must not change the layout.
-  commander_.SetShowScrollbars(false, false);
+  commander_.SetShowScrollbars(false, ViewReformat::Later);
   commander_.SetScreenScaleLayout(true);
   FollowViewWidth();
   return true;

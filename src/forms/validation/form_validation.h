@@ -55,9 +55,15 @@ ValidityFlags FormValidateControls(FormValidationContext& context, const HtmlEle
 /// long, accepts.
 bool FormPatternMatchesWhole(WideView pattern, WideView value);
 
-/// Whether `value` lies on the grid from `base` in steps of the element's step attribute, or of `default_step`.
-bool FormCheckStep(const HtmlElement& element, double value, double base, bool whole_steps, bool positive_step,
-                   double default_step);
+/// The step grid of one type of control.
+struct StepRules {
+  double default_step = 1;
+  bool whole_steps = false;    ///< A fractional step attribute falls back to the default.
+  bool positive_step = false;  ///< So does a negative one.
+};
+
+/// Whether `value` lies on the grid from `base` in steps of the element's step attribute, or of the default step.
+bool FormCheckStep(const HtmlElement& element, double value, double base, StepRules rules);
 
 /// The message of a custom validity error; nullopt without one.
 std::optional<WideView> FormGetCustomValidityMessage(const HtmlElement& element);

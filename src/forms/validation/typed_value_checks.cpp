@@ -21,12 +21,8 @@ using enum Validity;
 constexpr double kTinyStep = 0.0009;
 constexpr double kWholeStepTolerance = 0.00001;
 constexpr double kGridTolerance = 0.00000001;
-
-struct StepRules {
-  double default_step;
-  bool whole_steps;
-  bool positive_step;
-};
+/// Dates, weeks and months step by whole days, weeks and months, one at a time by default.
+constexpr StepRules kWholeSteps{.default_step = 1, .whole_steps = true, .positive_step = true};
 
 std::optional<double> NumberAttributeOf(const HtmlElement& element, HtmlAttr attr) {
   const std::optional<WideView> text = element.FindTextAttr(attr);
@@ -65,8 +61,7 @@ ValidityFlags CheckOrdered(const HtmlElement& element, WideView text, const Orde
   if (max && number > *max) flags.Set(RangeOverflow);
   if (min && number < *min) flags.Set(RangeUnderflow);
   const double base = min ? *min : max.value_or(0);
-  if (!FormCheckStep(element, number, base, type.rules.whole_steps, type.rules.positive_step, type.rules.default_step))
-    flags.Set(StepMismatch);
+  if (!FormCheckStep(element, number, base, type.rules)) flags.Set(StepMismatch);
   return flags;
 }
 
@@ -82,7 +77,7 @@ ValidityFlags FormCheckNumber(const HtmlElement& element, WideView text, bool is
   ValidityFlags flags;
   if (*value > max) flags.Set(RangeOverflow);
   if (*value < min) flags.Set(RangeUnderflow);
-  if (!FormCheckStep(element, *value, base, false, false, 1)) flags.Set(StepMismatch);
+  if (!FormCheckStep(element, *value, base, {.default_step = 1})) flags.Set(StepMismatch);
   return flags;
 }
 
@@ -95,32 +90,34 @@ std::optional<double> NumberAttribute(const HtmlElement& element, HtmlAttr attr)
 ValidityFlags FormCheckTypedValue(const HtmlElement& element, InputType type, WideView value) {
   using enum InputType;
   switch (type) {
-    case Date: return CheckOrdered<DateValue>(element, value, {ParseDateValue, DateNumber, {1, true, true}});
-    case Week: return CheckOrdered<WeekValue>(element, value, {ParseWeekValue, WeekNumber, {1, true, true}});
-    case Month: return CheckOrdered<MonthValue>(element, value, {ParseMonthValue, MonthNumber, {1, true, true}});
-    case Time: return CheckOrdered<TimeValue>(element, value, {ParseTimeValue, TimeNumber, {60, false, true}});
+    case Date: return CheckOrdered<DateValue>(element, value, {ParseDateValue, DateNumber, kWholeSteps});
+    case Week: return CheckOrdered<WeekValue>(element, value, {ParseWeekValue, WeekNumber, kWholeSteps});
+    case Month: return CheckOrdered<MonthValue>(element, value, {ParseMonthValue, MonthNumber, kWholeSteps});
+    case Time:
+      return CheckOrdered<TimeValue>(element, value,
+                                     {ParseTimeValue, TimeNumber, {.default_step = 60, .positive_step = true}});
     case DateTime:
-      return CheckOrdered<DateTimeValue>(element, value,
-                                         {ParseUtcDateTime, DateTimeNumber, {kMsPerMinute, false, true}});
+      return CheckOrdered<DateTimeValue>(
+          element, value, {ParseUtcDateTime, DateTimeNumber, {.default_step = kMsPerMinute, .positive_step = true}});
     case DateTimeLocal:
-      return CheckOrdered<DateTimeValue>(element, value,
-                                         {ParseLocalDateTime, DateTimeNumber, {kMsPerMinute, false, true}});
+      return CheckOrdered<DateTimeValue>(
+          element, value, {ParseLocalDateTime, DateTimeNumber, {.default_step = kMsPerMinute, .positive_step = true}});
     case Number: return FormCheckNumber(element, value, false);
     case Range: return FormCheckNumber(element, value, true);
     default: return {};
   }
 }
 
-bool FormCheckStep(const HtmlElement& element, double value, double base, bool whole_steps, bool positive_step,
-                   double default_step) {
+bool FormCheckStep(const HtmlElement& element, double value, double base, StepRules rules) {
+  const double default_step = rules.default_step;
   const std::optional<WideView> written = element.FindTextAttr(HtmlAttr::Step);
   if (written && EqualsIgnoreCase(*written, "any")) return true;
   std::optional<double> step = written ? ParseNumberText(*written) : std::nullopt;
   // Date and time values with a step in milliseconds count their steps in seconds.
   if (step && default_step == kMsPerMinute) *step *= kMsPerSecond;
-  if (!step || *step == 0 || (*step < 0 && positive_step)) step = default_step;
+  if (!step || *step == 0 || (*step < 0 && rules.positive_step)) step = default_step;
   if (*step == 0 || std::abs(*step) < kTinyStep) return true;
-  if (whole_steps && std::abs(*step - std::floor(*step + 0.5)) > kWholeStepTolerance) step = default_step;
+  if (rules.whole_steps && std::abs(*step - std::floor(*step + 0.5)) > kWholeStepTolerance) step = default_step;
   if (*step == 0) return true;
   const double steps = (value - base) / *step;
   return std::abs(steps - std::floor(steps + 0.5)) <= kGridTolerance;

@@ -8,6 +8,12 @@
 namespace torvi {
 namespace {
 
+/// How an axis settles offsets and margins that ask for more than the containing block has.
+struct OverConstrained {
+  bool end_wins = false;            ///< The end offset holds and the start gives way (right to left, across).
+  bool may_center_outside = false;  ///< Auto margins centre the box even when it overflows (downwards).
+};
+
 /// The offsets and margins along one axis of a containing block; absent ones are auto.
 struct Axis {
   int size;
@@ -23,13 +29,13 @@ struct Axis {
   }
 
   /// Where a border box of `length` starts (CSS 2.1 §10.3.7, §10.6.4).
-  int Solve(int length, bool end_wins, bool may_center_outside) const {
+  int Solve(int length, OverConstrained rule) const {
     const int from_start = start.value_or(0) + margin_start.value_or(0);
     const int free = Available() - length;
     if (!IsStretched()) return start ? from_start : from_start + free;
-    if (!margin_start && !margin_end && (free >= 0 || may_center_outside)) return from_start + free / 2;
+    if (!margin_start && !margin_end && (free >= 0 || rule.may_center_outside)) return from_start + free / 2;
     if (margin_start.has_value() != margin_end.has_value()) return margin_start ? from_start : from_start + free;
-    return end_wins ? from_start + free : from_start;
+    return rule.end_wins ? from_start + free : from_start;
   }
 };
 
@@ -68,8 +74,8 @@ void AbsolutePositionedBox::LayoutIn(LayoutContext& context, const Rect& block, 
   if (down.IsStretched() && stretches && style().height.IsAuto()) height = ClampHeight(down.Available(), containing);
 
   Layout(context, {containing, width, height});
-  SetPosition(context, {block.x + across.Solve(GetWidth(), block_is_rtl, false),
-                        block.y + down.Solve(GetHeight(), false, true)});
+  SetPosition(context, {block.x + across.Solve(GetWidth(), {.end_wins = block_is_rtl}),
+                        block.y + down.Solve(GetHeight(), {.may_center_outside = true})});
 }
 
 }  // namespace torvi

@@ -24,8 +24,9 @@ NetworkEventThread::~NetworkEventThread() {
   close(stop_event_);
 }
 
-bool NetworkEventThread::Watch(NetHandle handle, uint64_t token, bool read, bool write) {
-  epoll_event event{.events = (read ? EPOLLIN : 0u) | (write ? EPOLLOUT : 0u), .data = {.u64 = token}};
+bool NetworkEventThread::Watch(NetHandle handle, uint64_t token, NetInterest interest) {
+  epoll_event event{.events = (interest.read ? EPOLLIN : 0u) | (interest.write ? EPOLLOUT : 0u),
+                    .data = {.u64 = token}};
   return epoll_ctl(watched_, EPOLL_CTL_MOD, handle, &event) == 0 ||
          epoll_ctl(watched_, EPOLL_CTL_ADD, handle, &event) == 0;
 }

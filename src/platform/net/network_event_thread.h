@@ -17,6 +17,12 @@ struct NetEvent {
   bool writable;
 };
 
+/// What a watched handle is to be reported ready for.
+struct NetInterest {
+  bool read = false;
+  bool write = false;
+};
+
 /// Sleeps until a watched handle is ready and then tells its owner, who collects the events on its own thread.
 /// The thread itself allocates nothing and touches no socket.
 class NetworkEventThread {
@@ -26,7 +32,7 @@ class NetworkEventThread {
   ~NetworkEventThread();
 
   /// A handle is reported for as long as it stays ready. False when it cannot be watched.
-  bool Watch(NetHandle handle, uint64_t token, bool read, bool write);
+  bool Watch(NetHandle handle, uint64_t token, NetInterest interest);
   void Forget(NetHandle handle);
 
   /// The events of this moment, as many as fit.

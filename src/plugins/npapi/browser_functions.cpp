@@ -139,7 +139,8 @@ NPError RunScriptUrl(PluginInstance& instance, const Url& url, std::string_view 
   if (!CheckSecurity(SecurityCheck::PluginScriptUrl, SecurityCheckContext::FromUrl(source ? *source : Url()), target))
     return NPERR_GENERIC_ERROR;
   if (!has_target) {
-    if (IsError(instance.NewUrlStream(url, notify, notify_data, false))) return NPERR_OUT_OF_MEMORY_ERROR;
+    if (IsError(instance.NewUrlStream(url, {.notify = notify, .notify_data = notify_data})))
+      return NPERR_OUT_OF_MEMORY_ERROR;
     if (instance.Functions().version >= kScriptResultVersion) {
       const WideString program = url.UniName().substr(std::string_view("javascript:").size());
       EsExportedValue result;
@@ -180,9 +181,11 @@ NPError NpnRequestUrl(int flags, NPP npp, const char* url_text, const char* targ
   if (target) {
     const NPError opened = OpenInTarget(*instance, url, target);
     if (opened != NPERR_NO_ERROR || !(flags & kNotify)) return opened;
-    return IsOk(instance->NewUrlStream(url, true, notify_data, true)) ? NPERR_NO_ERROR : NPERR_OUT_OF_MEMORY_ERROR;
+    return IsOk(instance->NewUrlStream(url, {.notify = true, .notify_data = notify_data, .target_only = true}))
+               ? NPERR_NO_ERROR
+               : NPERR_OUT_OF_MEMORY_ERROR;
   }
-  if (IsError(instance->NewUrlStream(url, (flags & kNotify) != 0, notify_data, false)))
+  if (IsError(instance->NewUrlStream(url, {.notify = (flags & kNotify) != 0, .notify_data = notify_data})))
     return NPERR_OUT_OF_MEMORY_ERROR;
   // Stored data that can serve go to the plug-in at once; anything else the document loads for the element.
   if (url.IsLoaded() && url.PrepareForViewing() && !(flags & kPost))

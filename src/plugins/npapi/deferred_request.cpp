@@ -78,7 +78,7 @@ void PluginInstance::DropDeferredRequest(PluginDeferredRequest& request) {
 }
 
 Status PluginInstance::RefuseUrl(const Url& url, void* notify_data) {
-  RETURN_IF_ERROR(NewUrlStream(url, true, notify_data, false));
+  RETURN_IF_ERROR(NewUrlStream(url, {.notify = true, .notify_data = notify_data}));
   return streams_.back()->PostDestroy(NPRES_USER_BREAK);
 }
 

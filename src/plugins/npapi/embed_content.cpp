@@ -111,7 +111,7 @@ EmbedContent::State EmbedContent::StartPlugin(LayoutContext& context, const Url&
   if (!instance_) return State::Placeholder;
 
   // The source's data goes to the plug-in as its first stream.
-  if (url.IsEmpty() || IsError(instance_->NewUrlStream(url, false, nullptr, false))) return State::Running;
+  if (url.IsEmpty() || IsError(instance_->NewUrlStream(url, {}))) return State::Running;
   const bool trusts_server = !url.MimeType().empty() && !EqualsIgnoreCase(url.MimeType(), kUnspecificType);
   if (!url.IsLoading() || url.HttpResponseCode() > 0)
     IgnoreStatus(instance_->OnUrlHeaders(url.Id(), trusts_server ? url.MimeType() : decision.mime_type));

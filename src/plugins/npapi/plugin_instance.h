@@ -24,10 +24,17 @@ class PluginWindow;
 class PluginWindowObject;
 class UrlDataDescriptor;
 
+/// What a new stream of a URL does besides delivering its data.
+struct UrlStreamOptions {
+  bool notify = false;  ///< The plug-in hears how the load ended, with `notify_data`.
+  void* notify_data = nullptr;
+  bool target_only = false;  ///< The URL opens in a frame; only the notice reaches the plug-in.
+};
+
 /// The data of one URL on its way to one instance, through the plug-in's stream functions.
 class PluginStream {
  public:
-  PluginStream(PluginInstance& instance, const Url& url, uint32_t id, bool notify, void* notify_data, bool target_only);
+  PluginStream(PluginInstance& instance, const Url& url, uint32_t id, UrlStreamOptions options);
   ~PluginStream();
 
   uint32_t Id() const { return id_; }
@@ -107,7 +114,7 @@ class PluginInstance {
   Status Stop();
 
   // What layout, input and scripts ask of the instance.
-  Status NewUrlStream(const Url& url, bool notify, void* notify_data, bool target_only);
+  Status NewUrlStream(const Url& url, UrlStreamOptions options);
   Status OnUrlHeaders(UrlId url_id, std::optional<std::string_view> mime_type);
   /// `rect` is in document units.
   Status SetWindow(const Rect& rect, bool visible);

@@ -31,12 +31,11 @@ bool IsLoadingStatus(LoadStatus status) { return status == LoadStatus::Loading |
 
 }  // namespace
 
-PluginStream::PluginStream(PluginInstance& instance, const Url& url, uint32_t id, bool notify, void* notify_data,
-                           bool target_only)
-    : instance_(instance), url_(url), id_(id), notify_(notify), target_only_(target_only) {
+PluginStream::PluginStream(PluginInstance& instance, const Url& url, uint32_t id, UrlStreamOptions options)
+    : instance_(instance), url_(url), id_(id), notify_(options.notify), target_only_(options.target_only) {
   url_text_ = url.IsEmpty() ? NarrowString() : url.Name();
   record_.url = url_text_.c_str();
-  record_.notifyData = notify_data;
+  record_.notifyData = options.notify_data;
 }
 
 PluginStream::~PluginStream() = default;
@@ -328,9 +327,9 @@ void PluginStream::Abort() {
 
 // The instance's streams.
 
-Status PluginInstance::NewUrlStream(const Url& url, bool notify, void* notify_data, bool target_only) {
-  streams_.push_back(std::make_unique<PluginStream>(*this, url, next_stream_id_++, notify, notify_data, target_only));
-  if (!target_only && std::find(held_urls_.begin(), held_urls_.end(), url) == held_urls_.end())
+Status PluginInstance::NewUrlStream(const Url& url, UrlStreamOptions options) {
+  streams_.push_back(std::make_unique<PluginStream>(*this, url, next_stream_id_++, options));
+  if (!options.target_only && std::find(held_urls_.begin(), held_urls_.end(), url) == held_urls_.end())
     held_urls_.push_back(url);
   return STATUS_OK;
 }

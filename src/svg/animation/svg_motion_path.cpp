@@ -27,7 +27,8 @@ bool Flatten(VectorPath& path, const SvgPathSegment& s) {
     case SvgPathSegmentKind::LineTo: return IsOk(path.LineTo(s.x, s.y));
     case SvgPathSegmentKind::CubicTo: return IsOk(path.CubicTo(s.x, s.y, s.x1, s.y1, s.x2, s.y2, kMotionFlatness));
     case SvgPathSegmentKind::ArcTo:
-      return IsOk(PathArcTo(path, s.x, s.y, s.x1, s.y1, s.x2, s.large_arc, s.sweep, kMotionFlatness));
+      return IsOk(
+          PathArcTo(path, s.x, s.y, s.x1, s.y1, s.x2, {.large_arc = s.large_arc, .sweep = s.sweep}, kMotionFlatness));
     case SvgPathSegmentKind::Close: return IsOk(path.ClosePath(true));
     default: return true;
   }

@@ -243,8 +243,7 @@ Status SvgCanvas::MakeTileFiller(const SvgPatternTile& tile, uint32_t color, std
   out.reset(new (std::nothrow) VectorImageFiller);
   if (!out) return STATUS_NO_MEMORY;
   const VectorBufferTarget& pixels = tile.pixels;
-  RETURN_IF_ERROR(
-      out->SetPixels(pixels.GetPixels(), pixels.GetWidth(), pixels.GetHeight(), pixels.GetStride(), false, false));
+  RETURN_IF_ERROR(out->SetPixels(pixels.GetPixels(), pixels.GetWidth(), pixels.GetHeight(), pixels.GetStride(), {}));
   VectorTransform matrix;
   matrix.SetTranslate(static_cast<float>(-target_rect_.x), static_cast<float>(-target_rect_.y));
   matrix.Multiply(DeviceTransform());

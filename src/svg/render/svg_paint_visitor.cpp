@@ -105,8 +105,8 @@ Status BuildPathData(const HtmlElement& element, float tolerance, VectorPath& pa
         RETURN_IF_ERROR(path.QuadTo(segment.x, segment.y, segment.x1, segment.y1, tolerance));
         break;
       case SvgPathSegmentKind::ArcTo:
-        RETURN_IF_ERROR(PathArcTo(path, segment.x, segment.y, segment.x1, segment.y1, segment.x2, segment.large_arc,
-                                  segment.sweep, tolerance));
+        RETURN_IF_ERROR(PathArcTo(path, segment.x, segment.y, segment.x1, segment.y1, segment.x2,
+                                  {.large_arc = segment.large_arc, .sweep = segment.sweep}, tolerance));
         break;
       case SvgPathSegmentKind::Close:
         if (path.HasCurrentPoint()) RETURN_IF_ERROR(path.ClosePath(true));

@@ -68,7 +68,8 @@ void AppendArc(SvgPathValue& out, SvgPoint from, const SvgPathSegment& arc, floa
   const float x2 = arc.x * scale, y2 = arc.y * scale;
   const double phi = arc.x2 * std::numbers::pi / 180;
   const std::optional<ArcEllipse> ellipse =
-      ArcEllipseBetween({from.x, from.y}, {x2, y2}, arc.x1 * scale, arc.y1 * scale, phi, arc.large_arc, arc.sweep);
+      ArcEllipseBetween({from.x, from.y}, {x2, y2}, arc.x1 * scale, arc.y1 * scale, phi,
+                        {.large_arc = arc.large_arc, .sweep = arc.sweep});
   if (!ellipse) {
     out.LineTo(x2, y2, false);
     return;

@@ -49,8 +49,9 @@ SvgArcGeometry SvgArcCentre(SvgPoint from, const SvgPathSegment& arc) {
   constexpr double kRadiansPerDegree = std::numbers::pi / 180;
   SvgArcGeometry g;
   g.rotation = arc.x2;
-  const std::optional<ArcEllipse> ellipse = ArcEllipseBetween({from.x, from.y}, {arc.x, arc.y}, arc.x1, arc.y1,
-                                                              g.rotation * kRadiansPerDegree, arc.large_arc, arc.sweep);
+  const std::optional<ArcEllipse> ellipse =
+      ArcEllipseBetween({from.x, from.y}, {arc.x, arc.y}, arc.x1, arc.y1, g.rotation * kRadiansPerDegree,
+                        {.large_arc = arc.large_arc, .sweep = arc.sweep});
   if (!ellipse) {
     g.is_line = true;
     return g;

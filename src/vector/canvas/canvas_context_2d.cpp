@@ -277,7 +277,7 @@ void CanvasContext2D::ArcTo(double x1, double y1, double x2, double y2, double r
   if (!std::isfinite(t1x) || !std::isfinite(t1y) || !std::isfinite(t2x) || !std::isfinite(t2y)) return;
   IgnoreStatus(path_.LineTo(t1x, t1y));
   // Turning clockwise on screen, from p0 towards p1 and then towards p2, the arc turns clockwise too.
-  IgnoreStatus(PathArcTo(path_, t2x, t2y, *r, *r, 0, false, cross < 0, kTolerance));
+  IgnoreStatus(PathArcTo(path_, t2x, t2y, *r, *r, 0, {.sweep = cross < 0}, kTolerance));
 }
 
 void CanvasContext2D::Rect(double x, double y, double w, double h) {
@@ -327,7 +327,7 @@ void CanvasContext2D::ArcDegrees(float x, float y, float radius, float start, fl
   }
   if (!has_current_point_) return;
   IgnoreStatus(PathArcTo(path_, x + radius * std::cos(e), y + radius * std::sin(e), radius, radius, 0,
-                         sweep > 180 || sweep<-180, sweep> 0, kTolerance));
+                         {.large_arc = sweep > 180 || sweep<-180, .sweep = sweep> 0}, kTolerance));
 }
 
 void CanvasContext2D::SetFillPaint() { SelectPaint(state_.fill_gradient, state_.fill_pattern, state_.fill_colour); }

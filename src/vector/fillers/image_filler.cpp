@@ -107,13 +107,12 @@ Status VectorImageFiller::SetBitmap(Bitmap& bitmap, bool premultiplied) {
   return STATUS_OK;
 }
 
-Status VectorImageFiller::SetPixels(const uint8_t* pixels, int width, int height, int stride, bool premultiplied,
-                                    bool copy) {
+Status VectorImageFiller::SetPixels(const uint8_t* pixels, int width, int height, int stride, PixelOptions options) {
   opacity = 255;
   DropPixels();
-  premultiplied_ = premultiplied;
+  premultiplied_ = options.premultiplied;
   if (!pixels || width <= 0 || height <= 0) return STATUS_BAD_ARGUMENT;
-  if (copy) {
+  if (options.copy) {
     owned_ = AllocatePixelBytes(int64_t{width} * height, 4);
     if (!owned_) return STATUS_NO_MEMORY;
     for (int y = 0; y < height; ++y)

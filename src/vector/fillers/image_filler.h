@@ -10,15 +10,19 @@ namespace torvi {
 
 class Bitmap;
 
+/// How a filler takes pixels that it is given.
+struct PixelOptions {
+  bool premultiplied = false;  ///< The colour channels are already multiplied by alpha.
+  bool copy = false;           ///< Keep a copy; else the pixels are used in place and must outlive the filler.
+};
+
 /// Paints with the pixels of an image, mapped through the inverse transform: bilinear unless the mapping keeps the
 /// pixel grid, and repeated, mirrored, padded or cut at the edges per axis.
 class VectorImageFiller final : public VectorSpanFiller {
  public:
   /// Uses a 32-bit bitmap's memory in place and copies any other.
   [[nodiscard]] Status SetBitmap(Bitmap& bitmap, bool premultiplied);
-  /// Without `copy` the pixels are used in place and must outlive the filler.
-  [[nodiscard]] Status SetPixels(const uint8_t* pixels, int width, int height, int stride, bool premultiplied,
-                                 bool copy);
+  [[nodiscard]] Status SetPixels(const uint8_t* pixels, int width, int height, int stride, PixelOptions options);
   /// Premultiplies the inclusive rectangle grown by a pixel on every side, and from then on samples only inside
   /// it, so that a fresh copy's pixels outside it are never read.
   [[nodiscard]] Status PremultiplyRegion(int x0, int y0, int x1, int y1);

@@ -37,7 +37,7 @@ Status AddPiece(VectorPath& path, const Ellipse& ellipse, float start, float swe
 }  // namespace
 
 std::optional<ArcEllipse> ArcEllipseBetween(VectorPoint from, VectorPoint to, double rx, double ry, double rotation,
-                                            bool large_arc, bool sweep) {
+                                            ArcFlags flags) {
   rx = std::fabs(rx), ry = std::fabs(ry);
   // The renderer's geometry is single precision: a radius whose square is 0 there makes the arc a line.
   const auto vanishes = [](double radius) {
@@ -60,7 +60,7 @@ std::optional<ArcEllipse> ArcEllipseBetween(VectorPoint from, VectorPoint to, do
   if (!(denominator > 0) || !std::isfinite(denominator)) return std::nullopt;
   // Where the radii have just grown to reach, rounding may leave the quotient a little below 0: its size is taken.
   double factor = std::sqrt(std::fabs((rx * rx * ry * ry - denominator) / denominator));
-  if (large_arc == sweep) factor = -factor;
+  if (flags.large_arc == flags.sweep) factor = -factor;
   const double cxp = factor * rx * y1 / ry, cyp = -factor * ry * x1 / rx;
 
   ArcEllipse arc;
@@ -71,12 +71,12 @@ std::optional<ArcEllipse> ArcEllipseBetween(VectorPoint from, VectorPoint to, do
   const double vx = (-x1 - cxp) / rx, vy = (-y1 - cyp) / ry;
   arc.start = Angle(1, 0, ux, uy);
   arc.sweep = Angle(ux, uy, vx, vy);
-  if (!sweep && arc.sweep > 0) arc.sweep -= 2 * std::numbers::pi;
-  if (sweep && arc.sweep < 0) arc.sweep += 2 * std::numbers::pi;
+  if (!flags.sweep && arc.sweep > 0) arc.sweep -= 2 * std::numbers::pi;
+  if (flags.sweep && arc.sweep < 0) arc.sweep += 2 * std::numbers::pi;
   return arc;
 }
 
-Status PathArcTo(VectorPath& path, float x, float y, float rx, float ry, float rotation, bool large_arc, bool sweep,
+Status PathArcTo(VectorPath& path, float x, float y, float rx, float ry, float rotation, ArcFlags flags,
                  float tolerance) {
   if (!path.HasCurrentPoint()) return STATUS_ERROR;
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(rx) || !std::isfinite(ry) || !std::isfinite(rotation))
@@ -85,7 +85,7 @@ Status PathArcTo(VectorPath& path, float x, float y, float rx, float ry, float r
   // An arc back to its own start draws nothing, unless it is a line for want of a radius.
   if (from == VectorPoint{x, y} && rx != 0 && ry != 0) return STATUS_OK;
   const float phi = rotation * kDegreesToRadians;
-  const std::optional<ArcEllipse> arc = ArcEllipseBetween(from, {x, y}, rx, ry, phi, large_arc, sweep);
+  const std::optional<ArcEllipse> arc = ArcEllipseBetween(from, {x, y}, rx, ry, phi, flags);
   if (!arc) return path.LineTo(x, y);
   const Ellipse ellipse{static_cast<float>(arc->cx),
                         static_cast<float>(arc->cy),

@@ -87,7 +87,7 @@ class Outliner {
   }
   void Move(VectorPoint p) { Note(out_.MoveTo(p.x, p.y)); }
   void Line(VectorPoint p) { Note(out_.LineTo(p.x, p.y)); }
-  void Arc(VectorPoint p) { Note(PathArcTo(out_, p.x, p.y, half_, half_, 0, false, true, tolerance_)); }
+  void Arc(VectorPoint p) { Note(PathArcTo(out_, p.x, p.y, half_, half_, 0, {.sweep = true}, tolerance_)); }
 
   void Cap(const Piece& piece) {
     const VectorPoint q = piece.to, n = piece.normal, t = piece.tangent;

@@ -124,14 +124,20 @@ struct ArcEllipse {
   double start = 0, sweep = 0;
 };
 
+/// Which of the four arcs between two points on an ellipse is meant (SVG 1.1 §8.3.8).
+struct ArcFlags {
+  bool large_arc = false;  ///< The arc of more than 180 degrees.
+  bool sweep = false;      ///< The arc that turns in the positive angle direction.
+};
+
 /// The ellipse of an SVG arc, rotated by `rotation` radians; radii too small to reach from one point to the other
 /// grow until they just do. Empty where no ellipse joins them: a radius of 0, the same point twice, or values out of
 /// range. The arc is then drawn as a straight line, or not at all.
 std::optional<ArcEllipse> ArcEllipseBetween(VectorPoint from, VectorPoint to, double rx, double ry, double rotation,
-                                            bool large_arc, bool sweep);
+                                            ArcFlags flags);
 
 /// Appends an SVG elliptical arc from the current point to (x, y); the rotation is in degrees.
-[[nodiscard]] Status PathArcTo(VectorPath& path, float x, float y, float rx, float ry, float rotation, bool large_arc,
-                               bool sweep, float tolerance);
+[[nodiscard]] Status PathArcTo(VectorPath& path, float x, float y, float rx, float ry, float rotation, ArcFlags flags,
+                               float tolerance);
 
 }  // namespace torvi

@@ -88,7 +88,7 @@ class SceneRenderer {
         renderer_.SetFiller(gradient_.get());
       } else if (word == "pattern") {
         const float scale = Next(in), degrees = Next(in);
-        EXPECT_EQ(image_.SetPixels(reinterpret_cast<const uint8_t*>(checker_), 4, 4, 16, false, false), STATUS_OK);
+        EXPECT_EQ(image_.SetPixels(reinterpret_cast<const uint8_t*>(checker_), 4, 4, 16, {}), STATUS_OK);
         VectorTransform transform, scaling;
         transform.SetRotate(degrees);
         scaling.SetScale(scale, scale);
@@ -136,7 +136,7 @@ class SceneRenderer {
     const int pieces = static_cast<int>(std::ceil((a1 - a0) / std::numbers::pi_v<float>));
     for (int i = 1; i <= pieces; ++i) {
       const float a = a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(pieces);
-      EXPECT_EQ(PathArcTo(path_, cx + r * std::cos(a), cy + r * std::sin(a), r, r, 0, false, true, kSceneTolerance),
+      EXPECT_EQ(PathArcTo(path_, cx + r * std::cos(a), cy + r * std::sin(a), r, r, 0, {.sweep = true}, kSceneTolerance),
                 STATUS_OK);
     }
   }
