@@ -1,9 +1,11 @@
 #include <SDL.h>
 #include <sys/mman.h>
+#include <sys/single_threaded.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <mutex>
 #include <utility>
@@ -159,7 +161,16 @@ bool DesktopDisplay::StartLibrary() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // The host's input method keeps what is being composed in its own window and hands over only what is committed.
   SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "1");
-  return SDL_Init(SDL_INIT_VIDEO) == 0;
+  // The library asks for the desktop's message bus as it starts. Where no bus is named, the bus library would fork
+  // the process to have a bus launched for the X display, as a side effect of showing a window; nothing of ours uses
+  // the bus. While the library starts it is given an address of no known kind, which it takes as there being no bus,
+  // and it asks no more. The environment may change only while no other thread can read it.
+  constexpr const char* kBusVariable = "DBUS_SESSION_BUS_ADDRESS";
+  const bool without_bus = __libc_single_threaded && !getenv(kBusVariable);
+  if (without_bus) setenv(kBusVariable, "none:", 0);
+  const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+  if (without_bus) unsetenv(kBusVariable);
+  return started;
 }
 
 bool DesktopDisplay::CreateWindow(Size size) {
