@@ -286,11 +286,15 @@ void DomAddFunctionObject(DomObject& object, std::string_view name, std::unique_
 
 // InternalValues.
 
+bool DomMayNameInternalValue(const EsAtom* engine_name) {
+  return !engine_name || engine_name->host_marks & kNamesInternalValue;
+}
+
 std::optional<EsExportedValue> DomGetInternalValue(const DomObject& object, WideView name, EsAtom* engine_name) {
+  if (!DomMayNameInternalValue(engine_name)) return std::nullopt;
   EsObject* values = object.GetPrivateObject(static_cast<int>(DomPrivateSlot::InternalValues));
   if (!values) return std::nullopt;
   if (engine_name) {
-    if (!(engine_name->host_marks & kNamesInternalValue)) return std::nullopt;
     const EsSlot found = values->FindOwn(engine_name);
     return found ? std::optional(EsValueExport(*found.value)) : std::nullopt;
   }

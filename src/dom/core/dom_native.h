@@ -101,6 +101,8 @@ void DomAddFunctionObject(DomObject& object, std::string_view name, std::unique_
 /// `engine_name`, when given, is the engine's atom of `name`.
 std::optional<EsExportedValue> DomGetInternalValue(const DomObject& object, WideView name,
                                                    EsAtom* engine_name = nullptr);
+/// False when no object has an internal value of the name, whose engine atom this is; true without an atom.
+bool DomMayNameInternalValue(const EsAtom* engine_name);
 Status DomPutInternalValue(DomObject& object, WideView name, const EsExportedValue& value);
 
 // What natives answer with.

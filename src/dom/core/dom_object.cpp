@@ -116,10 +116,11 @@ DomAtom AtomOf(WideView name, EsAtom* engine_name) {
 EsGetResult DomObject::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {
   EsAtom* engine_name = DomEngineNameOf(name, access);
   // Methods kept apart from the ordinary properties (location.replace, window.scrollTo) are found first.
-  if (std::optional<EsExportedValue> internal = DomGetInternalValue(*this, name, engine_name)) {
-    if (value) *value = std::move(*internal);
-    return EsGetResult::Found;
-  }
+  if (DomMayNameInternalValue(engine_name))
+    if (std::optional<EsExportedValue> internal = DomGetInternalValue(*this, name, engine_name)) {
+      if (value) *value = std::move(*internal);
+      return EsGetResult::Found;
+    }
   const DomAtom atom = AtomOf(name, engine_name);
   if (atom == DomAtom::None) return EsGetResult::NotFound;
   const EsGetResult result = access.restart ? GetByAtomRestart(atom, value, access) : GetByAtom(atom, value, access);
@@ -372,7 +373,7 @@ Status DomProxyObject::ResolveTarget(DomObject*& target) {
 EsObject& DomProxyObject::GetTarget() {
   DomObject* target = nullptr;
   if (ResolveTarget(target) == STATUS_NO_MEMORY) RaiseOutOfMemory();
-  if (target && target->GetEngineObject()) return target->GetTarget();
+  if (target && target->GetEngineObject()) return target->Forwards() ? target->GetTarget() : *target->GetEngineObject();
   return *GetEngineObject();
 }
 

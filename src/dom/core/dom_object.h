@@ -286,11 +286,11 @@ class DomProxyResolver {
   /// Sets the target; the one it is given may be null. STATUS_NO_MEMORY is passed on; any other failure leaves the
   /// proxy without a target.
   virtual Status Resolve(DomObject*& target) = 0;
-  /// Drops what the resolver remembers of its last answer.
+  /// Drops what the resolver kept of its last answer; a collection has the proxies forget theirs.
   virtual void Forget() {}
 
-  /// A resolver may keep its answer while the count stays as it was. It moves whenever a script environment ends or
-  /// its document object changes, which is all that a resolver's answer rests on beside what it checks itself.
+  /// A resolver may keep its answer while this count stays as it was, beside what it checks itself. The count moves
+  /// whenever a script environment ends or its document object changes.
   static uint64_t Generation() { return generation_; }
   static void TargetsChanged() { ++generation_; }
 

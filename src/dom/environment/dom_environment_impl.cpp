@@ -78,13 +78,16 @@ std::unique_ptr<DomEnvironment> DomEnvironment::Create(FramesDocument& document)
 }
 
 void DomEnvironment::Destroy(DomEnvironment* environment) {
-  if (environment) static_cast<DomEnvironmentImpl*>(environment)->Close();
+  if (!environment) return;
+  DomProxyResolver::TargetsChanged();
+  static_cast<DomEnvironmentImpl*>(environment)->Close();
 }
 
 DomEnvironmentImpl::DomEnvironmentImpl(FramesDocument& document)
     : frames_document_(&document), load_pending_(!document.IsLoaded()) {}
 
 DomEnvironmentImpl::~DomEnvironmentImpl() {
+  DomProxyResolver::TargetsChanged();
   BeforeUnload();
   for (DomXSLTProcessor* processor : xslt_processors_) processor->LeaveEnvironment();
   if (!ready_ && runtime_) {
@@ -262,12 +265,14 @@ Status DomEnvironmentImpl::EnsureDocument() {
   RETURN_IF_ERROR(DomDocument::MakeForLogicalDocument(*runtime_, *logical, made));
   RETURN_IF_ERROR(runtime_->KeepAlive(*made));
   document_ = made;
+  DomProxyResolver::TargetsChanged();
   return STATUS_OK;
 }
 
 Status DomEnvironmentImpl::SetDocumentObject(DomDocument& document) {
   RETURN_IF_ERROR(runtime_->KeepAlive(document));
   document_ = &document;
+  DomProxyResolver::TargetsChanged();
   return STATUS_OK;
 }
 
@@ -306,6 +311,7 @@ void DomEnvironmentImpl::ReleaseNodes() {
     DomNode::DetachNodes(*logical->root());
   }
   document_ = nullptr;
+  DomProxyResolver::TargetsChanged();
 }
 
 DomEnvironmentEvents& DomEnvironmentImpl::GetEvents() { return *events_; }

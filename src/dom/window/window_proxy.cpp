@@ -14,23 +14,40 @@
 namespace torvi {
 namespace {
 
-/// The window of the frame's current document, whose environment is made when it has none yet.
+/// The window of the frame's current document, whose environment is made when it has none yet. Every global read of
+/// the frame's scripts comes here, so the window found is kept while the frame shows the same document and no
+/// environment has ended: a document ends its environment before it goes away.
 class FrameWindowResolver final : public DomProxyResolver {
  public:
   explicit FrameWindowResolver(DocumentManager& manager) : manager_(manager) {}
 
   Status Resolve(DomObject*& target) override {
-    target = nullptr;
     FramesDocument* document = manager_.GetCurrentDocument();
+    if (window_ && document == document_ && generation_ == Generation()) {
+      target = window_;
+      return STATUS_OK;
+    }
+    Forget();
+    target = nullptr;
     if (!document) return STATUS_OK;
     const Status status = document->ConstructScriptEnvironment();
     if (status == STATUS_NO_MEMORY) return status;
-    if (DomEnvironment* environment = document->GetDomEnvironment()) target = &environment->GetWindow();
+    DomEnvironment* environment = document->GetDomEnvironment();
+    if (!environment) return STATUS_OK;
+    target = &environment->GetWindow();
+    document_ = document;
+    window_ = target;
+    generation_ = Generation();
     return STATUS_OK;
   }
 
+  void Forget() override { window_ = nullptr; }
+
  private:
   DocumentManager& manager_;
+  FramesDocument* document_ = nullptr;
+  DomObject* window_ = nullptr;
+  uint64_t generation_ = 0;
 };
 
 /// The document or the location of whatever window the frame's window proxy reaches.
@@ -43,21 +60,35 @@ class WindowPartResolver final : public DomProxyResolver {
     DomObject* window = nullptr;
     const Status status = window_.ResolveTarget(window);
     if (status != STATUS_OK) return status;
+    if (part_ && window == window_of_part_ && generation_ == Generation()) {
+      target = part_;
+      return STATUS_OK;
+    }
+    Forget();
     if (!window || !window->Is(DomKind::Window)) return STATUS_OK;
     auto* dom_window = static_cast<DomWindow*>(window);
     DomEnvironment& environment = dom_window->GetDomEnvironment();
     if (location_) {
       target = DomLocationOf(*dom_window);
-      return STATUS_OK;
+    } else {
+      if (const Status made = environment.EnsureDocument(); made != STATUS_OK) return made;
+      target = environment.GetDocument();
     }
-    if (const Status made = environment.EnsureDocument(); made != STATUS_OK) return made;
-    target = environment.GetDocument();
+    // A window keeps its location for good, and its environment tells of each change of its document.
+    part_ = target;
+    window_of_part_ = window;
+    generation_ = Generation();
     return STATUS_OK;
   }
+
+  void Forget() override { part_ = nullptr; }
 
  private:
   DomProxyObject& window_;
   bool location_;
+  DomObject* part_ = nullptr;
+  DomObject* window_of_part_ = nullptr;
+  uint64_t generation_ = 0;
 };
 
 /// A closed window's proxy still answers close(), which does nothing.

@@ -329,6 +329,29 @@ TEST_F(WindowTest, AFrameReferenceFollowsTheFrameToItsNextPage) {
   EXPECT_EQ(ScriptStatus(), "second,true");
 }
 
+// A frame's window and document, once read, are those the frame shows after it moves on to another page, reloads
+// its page or has its document written anew.
+TEST_F(WindowTest, AHeldDocumentFollowsTheFrameThroughItsChanges) {
+  AddFile("second.html", "<title>second</title><p id=mark>two</p>");
+  LoadHtml(
+      "<iframe src='about:blank'></iframe><script>var w = frames[0], d = w.document, old;"
+      "var log = [String(d.getElementById('mark'))];</script>");
+  RunScript("w.location = 'second.html'");
+  WaitUntilLoaded();
+  RunScript(
+      "log.push(d.getElementById('mark').firstChild.data, d.title, w.document === d),"
+      " w.marker = 1, old = d.getElementById('mark'), w.location.reload()");
+  WaitUntilLoaded();
+  RunScript(
+      "log.push(typeof w.marker, d.getElementById('mark') === old, d.getElementById('mark').firstChild.data),"
+      " d.open(), d.write('<p id=fresh>new</p>'), d.close()");
+  RunScript("log.push(d.getElementById('fresh').firstChild.data, String(d.getElementById('mark')))");
+  RunScript("w.location = 'about:blank'");
+  WaitUntilLoaded();
+  RunScript("log.push(String(d.getElementById('fresh')), d.title), status = log.join()");
+  EXPECT_EQ(ScriptStatus(), "null,two,second,true,undefined,false,two,new,null,null,");
+}
+
 TEST_F(WindowTest, AJavascriptAddressRunsInTheFrameThatItIsSentTo) {
   AddFile("inner.html", "<script>var where = 'inner';</script>");
   LoadHtml(
