@@ -14,6 +14,13 @@ inline constexpr char16_t kLineSeparator = 0x2028;
 
 constexpr bool XmlIsSpace(char32_t c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
 
+/// A view into `text` without the XML white space at its ends.
+constexpr WideView XmlTrimSpace(WideView text) {
+  while (!text.empty() && XmlIsSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && XmlIsSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 constexpr bool XmlIsValidCodePoint(char32_t c) {
   return !IsSurrogate(c) && c != 0xFFFE && c != 0xFFFF && c <= kMaxCodePoint;
 }

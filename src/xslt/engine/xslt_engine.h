@@ -400,6 +400,8 @@ class XsltEngine {
   const std::vector<Instr>& Children(const Instr& at);
 
   // Expressions.
+  /// Binds the functions of XSLT, and each variable to its declaration in scope at the node.
+  std::unique_ptr<XPathResolver> MakeResolver(const Instr& at);
   Ref<XPathEvaluation> CompileExpression(const Instr& at, WideView text);
   /// Binds the prefixes of the text as they are in scope at the node.
   void BindPrefixes(const Instr& at, XPathExpression& expression, WideView text);
@@ -415,6 +417,8 @@ class XsltEngine {
   static bool IsQName(WideView text);
   /// The children of a root or element as XPath sees them: adjacent texts and CDATA sections as one, no DOCTYPE.
   static std::vector<XPathTreeNode> ChildrenOf(const XPathTreeNode& node);
+  /// The attributes of an element, without its namespace declarations; none for any other node.
+  static std::vector<XPathTreeNode> AttributesOf(const XPathTreeNode& node);
   /// The words of a white-space separated list.
   static std::vector<WideView> SplitSpace(WideView text);
   /// The key under which the maps of named things keep a name.

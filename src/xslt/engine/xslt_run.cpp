@@ -12,8 +12,34 @@ namespace {
 
 /// What the frames of one transformation may take, a few hundred bytes each.
 constexpr size_t kMaxFrames = 65536;
+/// Templates take no native stack, only memory: deep enough for real recursive stylesheets, shallow enough that
+/// endless recursion fails while its frames are still small.
+constexpr int kMaxTemplateDepth = 10000;
+/// The native stack that nested templates may take, measured from where the transformation started.
+constexpr uintptr_t kMaxStackBytes = 2 << 20;
 
 }  // namespace
+
+void XsltEngine::CheckDepth() {
+  if (++depth_ > kMaxTemplateDepth || StackUsed() > kMaxStackBytes) Fail(u"templates call each other too deeply");
+}
+
+uintptr_t XsltEngine::StackUsed() const {
+  const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  return stack_start_ > here ? stack_start_ - here : here - stack_start_;
+}
+
+void XsltEngine::CheckNesting() {
+  if (StackUsed() > kMaxStackBytes) Fail(u"the stylesheet or what it copies nests too deeply");
+}
+
+Status XsltEngine::Transform(XmlTreeAccessor& source, const Url& base, std::span<const XsltParameter> parameters,
+                             XsltOutputHandler& out) {
+  RETURN_IF_ERROR(Begin(source, base, parameters, out));
+  bool finished = false;
+  while (!finished) RETURN_IF_ERROR(Continue(INT32_MAX, finished));
+  return STATUS_OK;
+}
 
 Status XsltEngine::Begin(XmlTreeAccessor& source, const Url& base, std::span<const XsltParameter> parameters,
                          XsltOutputHandler& out) {

@@ -1,0 +1,330 @@
+// Loading a stylesheet: its tree copied, its imports and includes read, its top-level elements registered.
+#include <algorithm>
+#include <cmath>
+
+#include "url/url_api.h"
+#include "xml/names/xml_characters.h"
+#include "xslt/engine/xslt_engine.h"
+#include "xslt/engine/xslt_program.h"
+
+namespace torvi {
+
+namespace {
+
+constexpr int kMaxImportDepth = 32;
+
+}  // namespace
+
+bool XsltEngine::StripsSpace(const XmlCompleteName& element) const {
+  const SpaceRule* best = nullptr;
+  double best_priority = 0;
+  for (const SpaceRule& rule : space_rules_) {
+    double priority = 0;
+    if (rule.name.local_part.empty()) {
+      if (!rule.any_namespace && rule.name.uri != element.uri) continue;
+      priority = rule.any_namespace ? -0.5 : -0.25;
+    } else if (rule.name.local_part != element.local_part || rule.name.uri != element.uri) {
+      continue;
+    }
+    if (!best || rule.precedence > best->precedence ||
+        (rule.precedence == best->precedence && priority >= best_priority)) {
+      best = &rule;
+      best_priority = priority;
+    }
+  }
+  return best && best->strip;
+}
+
+/// A copy of the tree in which the engine may rely on merged texts. A stylesheet loses all its white-space texts
+/// but those of xsl:text; a source those that the stylesheet strips. xml:space="preserve" keeps them in both.
+XmlTreeAccessor* XsltEngine::CopyTree(XmlTreeAccessor& from, bool stylesheet) {
+  auto copy = std::make_unique<StoredTree>();
+  from.ResetFilter();
+  struct Level {
+    XmlTreeNode node;
+    bool preserve;
+    bool strip;
+  };
+  std::vector<Level> open{{from.GetRoot(), false, false}};
+  XmlTreeNode node = from.GetFirstChild(from.GetRoot());
+  while (!open.empty()) {
+    if (node == XmlTreeNode::None) {
+      const XmlTreeNode done = open.back().node;
+      open.pop_back();
+      if (open.empty()) break;
+      copy->EndCurrentElement();
+      node = from.GetNextSibling(done);
+      continue;
+    }
+    const Level& parent = open.back();
+    switch (from.GetNodeType(node)) {
+      case XmlTreeNodeType::Element: {
+        const XmlCompleteName name(from.GetName(node));
+        copy->AddElement(name.AsRef());
+        const bool preserve = CopyAttributes(from, node, *copy, parent.preserve);
+        const bool strip =
+            stylesheet ? !(name.uri == kXsltNamespaceUri && name.local_part == u"text") : StripsSpace(name);
+        open.push_back({node, preserve, strip});
+        node = from.GetFirstChild(node);
+        continue;
+      }
+      case XmlTreeNodeType::Text:
+      case XmlTreeNodeType::Cdata: {
+        WideString buffer;
+        const WideView value = ReadNodeValue(from, node, buffer);
+        const bool white = std::ranges::all_of(value, XmlIsSpace);
+        if (!white || parent.preserve || !(parent.strip || open.size() == 1)) copy->AddText(value);
+        break;
+      }
+      case XmlTreeNodeType::Comment: {
+        WideString buffer;
+        const WideView value = ReadNodeValue(from, node, buffer);
+        if (!stylesheet) copy->AddComment(value);
+        break;
+      }
+      case XmlTreeNodeType::ProcessingInstruction: {
+        WideString buffer;
+        const WideView value = ReadNodeValue(from, node, buffer);
+        if (!stylesheet) copy->AddProcessingInstruction(from.GetPITarget(node), value);
+        break;
+      }
+      default: break;
+    }
+    node = from.GetNextSibling(node);
+  }
+  trees_.push_back(std::move(copy));
+  return trees_.back().get();
+}
+
+/// Copies the element's attributes; gives whether its white space is preserved, which xml:space may change from what
+/// its parent's was.
+bool XsltEngine::CopyAttributes(XmlTreeAccessor& from, XmlTreeNode element, StoredTree& copy, bool preserve) {
+  XmlTreeAttributeIterator& attributes = from.GetAttributes(element, {});
+  const int count = attributes.Count();
+  for (int i = 0; i < count; ++i) {
+    XmlTreeAttribute attribute;
+    WideString buffer;
+    if (IsError(attributes.Get(i, attribute, buffer))) break;
+    if (attribute.name.uri == kXmlNamespaceUri && attribute.name.local_part == u"space")
+      preserve = attribute.value == u"preserve" ? true : attribute.value == u"default" ? false : preserve;
+    copy.AddAttribute(attribute.name, attribute.value, {.is_id = attribute.is_id});
+  }
+  return preserve;
+}
+
+WideView XsltEngine::ReadNodeValue(XmlTreeAccessor& from, XmlTreeNode node, WideString& buffer) {
+  WideView value;
+  if (IsError(from.GetNodeValue(value, node, buffer))) Fail(u"the tree cannot be read");
+  return value;
+}
+
+XsltEngine::Sheet& XsltEngine::AddSheet(XmlTreeAccessor& tree, const Url& base) {
+  auto sheet = std::make_unique<Sheet>();
+  sheet->tree = CopyTree(tree, true);
+  sheet->original = &tree;
+  sheet->base = base;
+  sheets_.push_back(std::move(sheet));
+  return *sheets_.back();
+}
+
+Status XsltEngine::Compile(XmlTreeAccessor& stylesheet, const Url& base) {
+  stack_start_ = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  return TrapFrame::Run([&] {
+    LoadSheet(AddSheet(stylesheet, base), 0);
+    for (const std::unique_ptr<Sheet>& sheet : sheets_) CompileExpressions(*sheet);
+    Finish();
+  });
+}
+
+/// An expression that does not compile is an error of the stylesheet, also where no template ever runs it.
+void XsltEngine::CompileExpressions(Sheet& sheet) {
+  static constexpr WideView kExpressionAttributes[] = {u"select", u"test", u"use", u"value"};
+  XmlTreeAccessor& tree = *sheet.tree;
+  tree.ResetFilter();
+  const XmlTreeNode root = tree.GetRoot();
+  for (XmlTreeNode node = tree.GetNextDescendant(root, root); node != XmlTreeNode::None;
+       node = tree.GetNextDescendant(node, root)) {
+    if (tree.GetNodeType(node) != XmlTreeNodeType::Element) continue;
+    const Instr at{&sheet, node};
+    if (tree.GetName(node).uri != kXsltNamespaceUri) continue;
+    for (WideView name : kExpressionAttributes)
+      if (const auto text = Attribute(at, name)) CompileExpression(at, *text);
+  }
+}
+
+void XsltEngine::CollectTopLevel(Sheet& sheet, std::vector<Instr>& top, std::vector<Instr>& imports, int depth) {
+  if (depth > kMaxImportDepth) Fail(u"stylesheets include each other too deeply");
+  const XmlTreeNode element = sheet.tree->GetDocumentElement();
+  if (element == XmlTreeNode::None) Fail(u"the stylesheet is empty");
+  const Instr root{&sheet, element};
+  if (!IsXsl(root, u"stylesheet") && !IsXsl(root, u"transform")) {
+    // A literal result element as the stylesheet: one template for the root.
+    Template rule;
+    rule.at = {&sheet, sheet.tree->GetRoot()};
+    rule.patterns = CompilePattern(rule.at, u"/");
+    rule.order = static_cast<int>(templates_.size());
+    templates_.push_back(std::move(rule));
+    return;
+  }
+  if (const auto excluded = Attribute(root, u"exclude-result-prefixes")) {
+    for (WideView prefix : SplitSpace(*excluded)) {
+      const auto uri = LookupPrefix(root, prefix == u"#default" ? WideView() : prefix);
+      if (uri) excluded_uris_.push_back(*uri);
+    }
+  }
+  for (const Instr& child : Children(root)) {
+    if (sheet.tree->GetNodeType(child.node) != XmlTreeNodeType::Element) continue;
+    if (IsXsl(child, u"import") || IsXsl(child, u"include")) {
+      const Url url = UrlApi::GetRelativeUrl(sheet.base, RequiredAttribute(child, u"href"));
+      XmlTreeAccessor* tree =
+          loader_.LoadTree(IsXsl(child, u"import") ? XsltResource::Import : XsltResource::Include, url);
+      if (!tree) Fail(u"cannot load stylesheet " + url.UniName());
+      Sheet& loaded = AddSheet(*tree, url);
+      if (IsXsl(child, u"import")) {
+        loaded.imported_by = sheet.unit;
+        imports.push_back({&loaded, XmlTreeNode::None});
+      } else {
+        loaded.unit = sheet.unit;
+        CollectTopLevel(loaded, top, imports, depth + 1);
+      }
+      continue;
+    }
+    top.push_back(child);
+  }
+}
+
+void XsltEngine::LoadSheet(Sheet& sheet, int depth) {
+  std::vector<Instr> top;
+  std::vector<Instr> imports;
+  CollectTopLevel(sheet, top, imports, depth);
+  for (const Instr& import : imports) {
+    if (depth > kMaxImportDepth) Fail(u"stylesheets import each other too deeply");
+    LoadSheet(*import.sheet, depth + 1);
+  }
+  const int precedence = ++precedence_counter_;
+  for (auto& rule : templates_)
+    if (rule.at.sheet == &sheet && rule.precedence == 0) rule.precedence = precedence;
+  for (const Instr& at : top) RegisterTopLevel(at, precedence);
+}
+
+void XsltEngine::RegisterTopLevel(const Instr& at, int precedence) {
+  const XmlNameRef name = at.sheet->tree->GetName(at.node);
+  if (name.uri != kXsltNamespaceUri) return;  // Top-level elements of other namespaces are ignored.
+  const WideView local = name.local_part;
+  if (local == u"template") {
+    RegisterTemplate(at, precedence);
+  } else if (local == u"variable" || local == u"param") {
+    Global global;
+    global.at = at;
+    global.name = ExpandName(at, RequiredAttribute(at, u"name"), false);
+    global.is_param = local == u"param";
+    global.precedence = precedence;
+    globals_.push_back(std::move(global));
+  } else if (local == u"key") {
+    Key key;
+    key.at = at;
+    key.name = ExpandName(at, RequiredAttribute(at, u"name"), false);
+    key.match = CompilePattern(at, RequiredAttribute(at, u"match"));
+    key.use = CompileExpression(at, RequiredAttribute(at, u"use"));
+    keys_.push_back(std::move(key));
+  } else if (local == u"output") {
+    ReadOutput(at);
+  } else if (local == u"strip-space" || local == u"preserve-space") {
+    RegisterSpaceRules(at, precedence, local == u"strip-space");
+  } else if (local == u"decimal-format") {
+    ReadDecimalFormat(at);
+  } else if (local == u"attribute-set") {
+    attribute_sets_[NameKey(ExpandName(at, RequiredAttribute(at, u"name"), false))].push_back(at);
+  } else if (local == u"namespace-alias") {
+    RegisterNamespaceAlias(at);
+  }
+}
+
+void XsltEngine::RegisterTemplate(const Instr& at, int precedence) {
+  Template rule;
+  rule.at = at;
+  rule.precedence = precedence;
+  rule.order = static_cast<int>(templates_.size());
+  if (const auto match = Attribute(at, u"match")) rule.patterns = CompilePattern(at, *match);
+  if (const auto named = Attribute(at, u"name")) rule.name = ExpandName(at, *named, false);
+  if (const auto mode = Attribute(at, u"mode")) rule.mode = ExpandName(at, *mode, false);
+  if (const auto priority = Attribute(at, u"priority")) {
+    const double value = XPathStringToNumber(*priority);
+    if (!std::isnan(value)) rule.priority = value;
+  }
+  if (rule.patterns.empty() && rule.name.local_part.empty()) Fail(u"xsl:template needs a match or a name");
+  templates_.push_back(std::move(rule));
+}
+
+void XsltEngine::RegisterSpaceRules(const Instr& at, int precedence, bool strip) {
+  const WideString elements = RequiredAttribute(at, u"elements");
+  for (WideView test : SplitSpace(elements)) {
+    SpaceRule rule;
+    rule.strip = strip;
+    rule.precedence = precedence;
+    if (test == u"*") {
+      rule.any_namespace = true;
+    } else if (test.ends_with(u":*")) {
+      const auto uri = LookupPrefix(at, test.substr(0, test.size() - 2));
+      if (!uri) Fail(u"undeclared prefix in " + WideString(test));
+      rule.name.uri = *uri;
+    } else {
+      rule.name = ExpandName(at, test, false);
+    }
+    space_rules_.push_back(std::move(rule));
+  }
+}
+
+void XsltEngine::ReadDecimalFormat(const Instr& at) {
+  const auto name = Attribute(at, u"name");
+  DecimalFormat& format = decimal_formats_[NameKey(name ? ExpandName(at, *name, false) : XmlExpandedName{})];
+  const auto character = [&](WideView attribute, char16_t& out) {
+    if (const auto value = Attribute(at, attribute); value && value->size() == 1) out = (*value)[0];
+  };
+  character(u"decimal-separator", format.decimal_separator);
+  character(u"grouping-separator", format.grouping_separator);
+  character(u"minus-sign", format.minus_sign);
+  character(u"percent", format.percent);
+  character(u"per-mille", format.per_mille);
+  character(u"zero-digit", format.zero_digit);
+  character(u"digit", format.digit);
+  character(u"pattern-separator", format.pattern_separator);
+  if (const auto value = Attribute(at, u"infinity")) format.infinity = *value;
+  if (const auto value = Attribute(at, u"NaN")) format.nan = *value;
+}
+
+void XsltEngine::RegisterNamespaceAlias(const Instr& at) {
+  const auto prefix_of = [&](WideView attribute) {
+    const WideString prefix = RequiredAttribute(at, attribute);
+    return prefix == u"#default" ? WideString() : prefix;
+  };
+  const WideString from = prefix_of(u"stylesheet-prefix");
+  const WideString to = prefix_of(u"result-prefix");
+  const auto from_uri = LookupPrefix(at, from);
+  const auto to_uri = LookupPrefix(at, to);
+  if (!from_uri || !to_uri) Fail(u"xsl:namespace-alias names an undeclared prefix");
+  namespace_aliases_[*from_uri] = {to, *to_uri};
+}
+
+void XsltEngine::ReadOutput(const Instr& at) {
+  if (const auto method = Attribute(at, u"method")) {
+    const WideView value = XmlTrimSpace(*method);
+    if (value == u"xml") output_.method = XsltOutputMethod::Xml;
+    if (value == u"html") output_.method = XsltOutputMethod::Html;
+    if (value == u"text") output_.method = XsltOutputMethod::Text;
+  }
+  if (const auto value = Attribute(at, u"indent")) output_.indent = XmlTrimSpace(*value) == u"yes";
+  if (const auto value = Attribute(at, u"omit-xml-declaration"))
+    output_.omit_xml_declaration = XmlTrimSpace(*value) == u"yes";
+  if (const auto value = Attribute(at, u"standalone")) output_.standalone = XmlTrimSpace(*value) == u"yes";
+  if (const auto value = Attribute(at, u"version")) output_.version = *value;
+  if (const auto value = Attribute(at, u"encoding")) output_.encoding = *value;
+  if (const auto value = Attribute(at, u"media-type")) output_.media_type = *value;
+  if (const auto value = Attribute(at, u"doctype-public")) output_.doctype_public = *value;
+  if (const auto value = Attribute(at, u"doctype-system")) output_.doctype_system = *value;
+  if (const auto value = Attribute(at, u"cdata-section-elements")) {
+    for (WideView name : SplitSpace(*value)) output_.cdata_section_elements.push_back(ExpandName(at, name, true));
+  }
+}
+
+}  // namespace torvi
