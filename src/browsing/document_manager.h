@@ -67,7 +67,7 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner, pub
   PaintDevice* GetVisualDevice() const { return paint_device_; }
   /// The device's input actions then go to the manager's documents.
   void SetVisualDevice(PaintDevice* device);
-  FramesDocument* GetCurrentDocument() const { return current_ ? current_->document : nullptr; }
+  FramesDocument* GetCurrentDocument() const override { return current_ ? current_->document : nullptr; }
   DocumentRendering* GetRendering() const override;
   DocumentManager* FindManagerById(int frame_id) const;
   /// Switches the manager's message registrations on or off.
