@@ -91,7 +91,11 @@ class ScriptElementList {
   /// The end of the thread of one entry.
   Status ScriptFinished(ScriptElementEntry& entry, EsThread& thread);
   ScriptElementEntry* FindEntry(const HtmlElement& script) const;
-  ScriptElementEntry* FindOrMakeEntry(EsThread& thread, bool make, bool any = false);
+  struct EntryLookup {
+    bool make = false;  ///< Make an entry for the thread when it has none.
+    bool any = false;   ///< An entry of a thread that this one interrupts does too.
+  };
+  ScriptElementEntry* FindOrMakeEntry(EsThread& thread, EntryLookup lookup);
   void Insert(ScriptElementEntry& entry);
   void Unlink(ScriptElementEntry& entry);
   void Delete(ScriptElementEntry& entry);

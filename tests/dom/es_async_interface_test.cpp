@@ -118,7 +118,7 @@ TEST_F(EsAsyncInterfaceTest, BridgesPropertiesOfScriptObjects) {
 }
 
 TEST_F(EsAsyncInterfaceTest, ARefusedRequestStartsNothing) {
-  scheduler_.RemoveThreads(true, false);
+  scheduler_.RemoveThreads(ThreadRemoval::Runnable);
   EXPECT_EQ(async_.Evaluate(u"1", &recorder_, nullptr), STATUS_ERROR);
   EXPECT_EQ(async_.GetLastStartedThread(), nullptr);
   RunDueMessages();

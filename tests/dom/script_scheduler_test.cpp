@@ -141,7 +141,7 @@ TEST_F(ScriptSchedulerTest, AnEndlessScriptLeavesOtherDocumentsTheirTurn) {
     EXPECT_TRUE(RunMessagesUntil([&] { return !other.HasRunnable(); }, 10'000)) << ToUtf8(endless);
     EXPECT_EQ(log_, Log{"done"});
     EXPECT_TRUE(busy.HasRunnable()) << ToUtf8(endless);
-    busy.RemoveThreads(true, true);
+    busy.RemoveThreads(ThreadRemoval::RunnableAndWaiting);
   }
 }
 
@@ -212,7 +212,7 @@ TEST_F(ScriptSchedulerTest, CancellingAThreadCancelsThoseThatInterruptIt) {
 
 TEST_F(ScriptSchedulerTest, RemovingThreadsDuringASliceWaitsForItsEndAndClosesTheScheduler) {
   shell_.AddFunction(u"remove", "", [this](const EsHostCall&, EsExportedValue&) {
-    scheduler_.RemoveThreads(true, false);
+    scheduler_.RemoveThreads(ThreadRemoval::Runnable);
     return EsCallResult::Value;
   });
   ASSERT_EQ(scheduler_.AddRunnable(Script(u"log('before'); remove(); log('after')")), STATUS_SCRIPT_QUEUED);

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DomDOMImplementation* implementation = nullptr;
   DomDocument* document = nullptr;
   if (IsError(DomDOMImplementation::Make(runtime, implementation)) ||
-      IsError(DomDocument::Make(runtime, implementation, true, false, document)) ||
+      IsError(DomDocument::Make(runtime, implementation, {.make_root = true}, document)) ||
       IsError(runtime.GetEngineRuntime().PutName(u"document", document->GetEngineObject())))
     return 0;
   // Each input byte is one character of the script's input text.

@@ -166,11 +166,11 @@ void FramesDocument::StopBeingCurrent() {
   if (dom_environment_) {
     dom_environment_->BeforeUnload();
     // The script that has written a new document in this one's place goes on, and writes into that.
-    if (!replaced_by_) dom_environment_->GetScheduler().RemoveThreads(/*runnable=*/true, /*waiting=*/false);
+    if (!replaced_by_) dom_environment_->GetScheduler().RemoveThreads(ThreadRemoval::Runnable);
   }
   // Once the written document goes, nothing of the page that it replaced runs on either.
   if (replaces_ && replaces_->dom_environment_)
-    replaces_->dom_environment_->GetScheduler().RemoveThreads(/*runnable=*/true, /*waiting=*/false);
+    replaces_->dom_environment_->GetScheduler().RemoveThreads(ThreadRemoval::Runnable);
   GetDocManager()->SetRefreshTimer(0, 0);
   inline_loader_->StopAll();
   CancelPostedReflow();

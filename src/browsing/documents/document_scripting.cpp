@@ -78,7 +78,7 @@ void FramesDocument::ReleaseScriptEnvironment(bool destroy) {
   if (destroy) {
     DomEnvironment::Destroy(dom_environment_.release());
   } else if (ScriptScheduler* scheduler = GetScriptScheduler()) {
-    scheduler->RemoveThreads(/*runnable=*/true, /*waiting=*/false);
+    scheduler->RemoveThreads(ThreadRemoval::Runnable);
   }
 }
 

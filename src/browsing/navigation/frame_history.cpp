@@ -229,8 +229,7 @@ void DocumentManager::ShowHistoryElement(HistoryElement& step) {
   // From here on the frame does not count as loaded, whatever the documents report as they come and go.
   SetLoadState(LoadState::Loading);
   if (FramesDocument* shown = GetCurrentDocument(); shown && shown != step.document) {
-    if (ScriptScheduler* scheduler = shown->GetScriptScheduler())
-      scheduler->RemoveThreads(/*runnable=*/true, /*waiting=*/false);
+    if (ScriptScheduler* scheduler = shown->GetScriptScheduler()) scheduler->RemoveThreads(ThreadRemoval::Runnable);
     LeaveDocument(*shown);
   }
   current_ = &step;

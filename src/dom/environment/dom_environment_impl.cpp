@@ -96,7 +96,7 @@ DomEnvironmentImpl::~DomEnvironmentImpl() {
   }
   events_.reset();
   async_interface_.reset();
-  if (scheduler_) scheduler_->RemoveThreads(/*runnable=*/true, /*waiting=*/true);
+  if (scheduler_) scheduler_->RemoveThreads(ThreadRemoval::RunnableAndWaiting);
   scheduler_.reset();
 }
 
@@ -139,7 +139,7 @@ void DomEnvironmentImpl::Close() {
   BeforeUnload();
   // The libraries hear that the document's objects have gone.
   js_plugins_.reset();
-  if (scheduler_) scheduler_->RemoveThreads(/*runnable=*/true, /*waiting=*/true);
+  if (scheduler_) scheduler_->RemoveThreads(ThreadRemoval::RunnableAndWaiting);
   user_js_manager_.reset();
   runtime_->SetFramesDocument(nullptr);
   frames_document_ = nullptr;

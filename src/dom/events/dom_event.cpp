@@ -52,12 +52,12 @@ void DomEvent::InitType(DomEventType type, DomObject* target, DomObject* real_ta
   real_target_ = real_target;
 }
 
-void DomEvent::InitByName(WideView name, bool bubbles, bool cancelable) {
+void DomEvent::InitByName(WideView name, EventInitFlags flags) {
   const DomEventType type = EventTypeFromName(name);
   type_ = type == DomEventType::None ? DomEventType::Custom : type;
   custom_name_ = type_ == DomEventType::Custom ? WideString(name) : WideString();
-  Set(DomEventFlag::Bubbles, bubbles);
-  Set(DomEventFlag::Cancelable, cancelable);
+  Set(DomEventFlag::Bubbles, flags.bubbles);
+  Set(DomEventFlag::Cancelable, flags.cancelable);
 }
 
 WideString DomEvent::GetTypeName() const {

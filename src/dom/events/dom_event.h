@@ -28,6 +28,12 @@ enum class DomEventFlag : uint16_t {
 };
 using DomEventFlags = Flags<DomEventFlag>;
 
+/// The flags that a script's initEvent and its relatives give an event.
+struct EventInitFlags {
+  bool bubbles = false;
+  bool cancelable = false;
+};
+
 /// An event as scripts see it, made by a script or by the engine, and carried along its path by an EventThread.
 class DomEvent : public DomObject {
  public:
@@ -48,7 +54,7 @@ class DomEvent : public DomObject {
   /// For events that the engine makes: the table gives bubbling and cancelability.
   void InitType(DomEventType type, DomObject* target, DomObject* real_target = nullptr);
   /// As a script's initEvent: the name decides the type, and the flags are the script's.
-  void InitByName(WideView name, bool bubbles, bool cancelable);
+  void InitByName(WideView name, EventInitFlags flags);
   void SetCustomName(WideView name) { custom_name_ = name; }
 
   DomEventType GetType() const { return type_; }

@@ -312,17 +312,18 @@ void DomEnvironmentEvents::RegisterCollection(DomLiveCollection& collection, Htm
     collection.Unlink();
 }
 
-void DomEnvironmentEvents::NotifyBucket(HtmlElement& top, HtmlElement& element, bool inserted, bool removed) {
+void DomEnvironmentEvents::NotifyBucket(HtmlElement& top, HtmlElement& element, TreeChange change) {
   // The next collection is taken before each call, so a collection may move to another bucket.
   for (DomLiveCollection& collection : BucketOf(&top))
-    if (collection.registered_top_ == &top) collection.TreeChanged(top, element, inserted, removed);
+    if (collection.registered_top_ == &top) collection.TreeChanged(top, element, change);
 }
 
-void DomEnvironmentEvents::NotifyCollections(HtmlElement& element, bool with_own_root, bool removed) {
+void DomEnvironmentEvents::NotifyCollections(HtmlElement& element, TreeChange change) {
   HtmlElement* top = &element;
   while (top->parent()) top = top->parent();
-  NotifyBucket(*top, element, with_own_root, removed);
-  if (with_own_root && top != &element) NotifyBucket(element, element, with_own_root, removed);
+  NotifyBucket(*top, element, change);
+  // Collections rooted in an inserted subtree were registered under its old top, the element itself.
+  if (change == TreeChange::Inserted && top != &element) NotifyBucket(element, element, change);
 }
 
 Status DomEnvironmentEvents::ElementInserted(HtmlElement& element) {
@@ -330,7 +331,7 @@ Status DomEnvironmentEvents::ElementInserted(HtmlElement& element) {
   if (observers_enabled_)
     for (DomMutationObserver& observer : observers_)
       if (observer.ElementInserted(element) == STATUS_NO_MEMORY) status = STATUS_NO_MEMORY;
-  NotifyCollections(element, true, false);
+  NotifyCollections(element, TreeChange::Inserted);
   for (XmlEventsListener& listener : xml_events_listeners_) listener.OnInserted(element);
   return status;
 }
@@ -340,14 +341,14 @@ Status DomEnvironmentEvents::ElementRemoved(HtmlElement& element) {
   if (observers_enabled_)
     for (DomMutationObserver& observer : observers_)
       if (observer.ElementRemoved(element) == STATUS_NO_MEMORY) status = STATUS_NO_MEMORY;
-  NotifyCollections(element, false, true);
+  NotifyCollections(element, TreeChange::Removed);
   for (XmlEventsListener& listener : xml_events_listeners_) listener.OnRemoved(element);
   return status;
 }
 
 Status DomEnvironmentEvents::ElementRemovalStarting(HtmlElement& element) {
   for (DomLiveCollection& collection : BucketOf(&element))
-    if (collection.registered_top_ == &element) collection.TreeChanged(element, element, false, true);
+    if (collection.registered_top_ == &element) collection.TreeChanged(element, element, TreeChange::Removed);
   Status status = STATUS_OK;
   for (DomMutationObserver& observer : observers_) status = observer.ElementRemovalStarting(element);
   return status;
@@ -376,12 +377,12 @@ Status DomEnvironmentEvents::ElementTextChanged(HtmlElement& element) {
 Status DomEnvironmentEvents::AttributeChanged(HtmlElement& element) {
   if (observers_enabled_)
     for (DomMutationObserver& observer : observers_) observer.ElementAttributeChanged(element);
-  NotifyCollections(element, false, false);
+  NotifyCollections(element, TreeChange::AttributeChanged);
   return STATUS_OK;
 }
 
 Status DomEnvironmentEvents::ElementCollectionsChanged(HtmlElement& element) {
-  NotifyCollections(element, false, false);
+  NotifyCollections(element, TreeChange::AttributeChanged);
   for (XmlEventsListener& listener : xml_events_listeners_) listener.OnIdChanged(element);
   return STATUS_OK;
 }

@@ -42,12 +42,15 @@ class DomMutationObserver : public ListElement<DomMutationObserver> {
   virtual void TreeFreed(HtmlElement& /*top*/) {}
 };
 
+/// What happened to an element in a tree that live collections watch.
+enum class TreeChange { Inserted, Removed, AttributeChanged };
+
 /// A live collection that keeps caches of the tree under `top`, the outermost ancestor of its root.
 class DomLiveCollection : public ListElement<DomLiveCollection> {
  public:
   virtual ~DomLiveCollection() = default;
   /// `changed` was inserted, removed or had an attribute changed in the tree of `top`.
-  virtual void TreeChanged(HtmlElement& top, HtmlElement& changed, bool inserted, bool removed) = 0;
+  virtual void TreeChanged(HtmlElement& top, HtmlElement& changed, TreeChange change) = 0;
   HtmlElement* registered_top() const { return registered_top_; }
 
  private:
@@ -120,8 +123,8 @@ class DomEnvironmentEvents {
   Status StartEventThread(DomEvent& event, EsThread* interrupted);
   bool HasListenerAt(const HtmlElement& element, DomEventType type, int phase_mask) const;
   List<DomLiveCollection>& BucketOf(const HtmlElement* top);
-  void NotifyCollections(HtmlElement& element, bool with_own_root, bool removed);
-  void NotifyBucket(HtmlElement& top, HtmlElement& element, bool inserted, bool removed);
+  void NotifyCollections(HtmlElement& element, TreeChange change);
+  void NotifyBucket(HtmlElement& top, HtmlElement& element, TreeChange change);
 
   DomEnvironment& environment_;
   EventHandlerCounts handler_counts_;

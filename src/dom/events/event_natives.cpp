@@ -82,7 +82,8 @@ EsCallResult StopPropagation(const DomCall& call, EsExportedValue& result) {
 EsCallResult InitEvent(const DomCall& call, EsExportedValue& result) {
   if (auto answer = Check(call, DomKind::Event, "sbb", result)) return *answer;
   static_cast<DomEvent*>(call.This())
-      ->InitByName(TextOf(call.Argument(0)), BooleanOf(call.Argument(1)), BooleanOf(call.Argument(2)));
+      ->InitByName(TextOf(call.Argument(0)),
+                   {.bubbles = BooleanOf(call.Argument(1)), .cancelable = BooleanOf(call.Argument(2))});
   return EsCallResult::Value;
 }
 
@@ -91,7 +92,8 @@ EsCallResult InitUiEvent(const DomCall& call, EsExportedValue& result) {
   auto& event = *static_cast<DomUIEvent*>(call.This());
   DomObject* view = DomObjectOf(call.Argument(3));
   event.InitFields(view && view->Is(DomKind::Window) ? view : event.view(), IntegerOf(call.Argument(4)));
-  event.InitByName(TextOf(call.Argument(0)), BooleanOf(call.Argument(1)), BooleanOf(call.Argument(2)));
+  event.InitByName(TextOf(call.Argument(0)),
+                   {.bubbles = BooleanOf(call.Argument(1)), .cancelable = BooleanOf(call.Argument(2))});
   return EsCallResult::Value;
 }
 

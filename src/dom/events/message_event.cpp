@@ -30,13 +30,13 @@ DomCrossDocumentMessageEvent* DomCrossDocumentMessageEvent::Make(DomEnvironment&
                                                       "CrossDocumentMessageEvent");
 }
 
-void DomCrossDocumentMessageEvent::Init(WideView type, bool bubbles, bool cancelable, WideView data, WideView domain,
+void DomCrossDocumentMessageEvent::Init(WideView type, EventInitFlags flags, WideView data, WideView domain,
                                         WideView uri, DomObject* source) {
   data_ = data;
   domain_ = domain;
   uri_ = uri;
   source_ = source;
-  InitByName(type, bubbles, cancelable);
+  InitByName(type, flags);
 }
 
 EsGetResult DomCrossDocumentMessageEvent::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
@@ -65,7 +65,8 @@ EsCallResult DomCrossDocumentMessageEvent::InitCrossDocumentMessageEvent(const D
   if (!source || !source->Is(DomKind::Document))
     return call.This()->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
   static_cast<DomCrossDocumentMessageEvent*>(call.This())
-      ->Init(TextOf(call.Argument(0)), BooleanOf(call.Argument(1)), BooleanOf(call.Argument(2)),
+      ->Init(TextOf(call.Argument(0)),
+             {.bubbles = BooleanOf(call.Argument(1)), .cancelable = BooleanOf(call.Argument(2))},
              TextOf(call.Argument(3)), TextOf(call.Argument(4)), TextOf(call.Argument(5)), source);
   return EsCallResult::Value;
 }
@@ -86,8 +87,8 @@ EsCallResult DomCrossDocumentMessageEvent::PostMessage(const DomCall& call, EsEx
 
   DomCrossDocumentMessageEvent* event = Make(environment);
   if (!event) return EsCallResult::NoMemory;
-  event->Init(u"message", true, true, TextOf(call.Argument(0)), caller ? caller->GetDomain() : WideView(), address,
-              source);
+  event->Init(u"message", {.bubbles = true, .cancelable = true}, TextOf(call.Argument(0)),
+              caller ? caller->GetDomain() : WideView(), address, source);
   event->Set(DomEventFlag::Synthetic);
   event->SetTargetObject(&document);
   if (SendEvent(environment, *event, nullptr) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;

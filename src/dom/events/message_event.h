@@ -18,8 +18,7 @@ class DomCrossDocumentMessageEvent final : public DomEvent {
   /// A message has no default action.
   Status DefaultAction(bool) override { return STATUS_OK; }
 
-  void Init(WideView type, bool bubbles, bool cancelable, WideView data, WideView domain, WideView uri,
-            DomObject* source);
+  void Init(WideView type, EventInitFlags flags, WideView data, WideView domain, WideView uri, DomObject* source);
 
   /// initCrossDocumentMessageEvent: type, data, domain and uri as strings, the flags as booleans, and a document.
   static EsCallResult InitCrossDocumentMessageEvent(const DomCall& call, EsExportedValue& result);

@@ -170,7 +170,8 @@ EsCallResult DomMutationEvent::InitMutationEvent(const DomCall& call, EsExported
   if (auto answer = DomCheckThis(call, kKind, result)) return *answer;
   if (auto answer = DomCheckArguments(call, "sbbOsssn", result)) return *answer;
   auto& event = *static_cast<DomMutationEvent*>(call.This());
-  event.InitByName(TextOf(call.Argument(0)), BooleanOf(call.Argument(1)), BooleanOf(call.Argument(2)));
+  event.InitByName(TextOf(call.Argument(0)),
+                   {.bubbles = BooleanOf(call.Argument(1)), .cancelable = BooleanOf(call.Argument(2))});
   if (!IsMutationType(event.GetType())) return EsCallResult::Value;
 
   // The node is checked before anything is stored, so that a refused one is not kept.
@@ -215,8 +216,8 @@ EsCallResult DomRepetitionEvent::InitRepetitionEvent(const DomCall& call, EsExpo
   if (auto answer = DomCheckArguments(call, with_namespace ? "ssbbO" : "sbbO", result)) return *answer;
   auto& event = *static_cast<DomRepetitionEvent*>(call.This());
   const size_t first = with_namespace ? 1 : 0;
-  event.InitByName(TextOf(call.Argument(first)), BooleanOf(call.Argument(first + 1)),
-                   BooleanOf(call.Argument(first + 2)));
+  event.InitByName(TextOf(call.Argument(first)),
+                   {.bubbles = BooleanOf(call.Argument(first + 1)), .cancelable = BooleanOf(call.Argument(first + 2))});
   if (!IsRepetitionType(event.GetType())) return EsCallResult::Value;
   bool wrong = false;
   const std::optional<DomObject*> element = NodeArgument(call.Argument(first + 3), wrong);
@@ -249,7 +250,8 @@ EsCallResult DomTimeEvent::InitTimeEvent(const DomCall& call, EsExportedValue& r
   // The method has no say in bubbling and cancelling, so the event travels as the table says its type does.
   const WideView name = TextOf(call.Argument(0));
   const EventTypeFlags flags = EventTypeFlagsOf(EventTypeFromName(name));
-  event.InitByName(name, flags.Has(EventTypeFlag::Bubbles), flags.Has(EventTypeFlag::Cancelable));
+  event.InitByName(name,
+                   {.bubbles = flags.Has(EventTypeFlag::Bubbles), .cancelable = flags.Has(EventTypeFlag::Cancelable)});
   return EsCallResult::Value;
 }
 

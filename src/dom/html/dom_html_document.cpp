@@ -95,11 +95,11 @@ FramesDocument* CallerFramesDocument(const DomCall& call) {
 
 }  // namespace
 
-Status DomHTMLDocument::Make(DomRuntime& runtime, DomDOMImplementation* implementation, bool make_root, bool xml,
+Status DomHTMLDocument::Make(DomRuntime& runtime, DomDOMImplementation* implementation, DomDocumentOptions options,
                              DomHTMLDocument*& document) {
   DomDocument* made = nullptr;
-  RETURN_IF_ERROR(Finish(std::unique_ptr<DomDocument>(new DomHTMLDocument(implementation, xml)), runtime,
-                         DomPrototype::HtmlDocument, "HTMLDocument", make_root, made));
+  RETURN_IF_ERROR(Finish(std::unique_ptr<DomDocument>(new DomHTMLDocument(implementation, options.xml)), runtime,
+                         DomPrototype::HtmlDocument, "HTMLDocument", options.make_root, made));
   document = static_cast<DomHTMLDocument*>(made);
   return STATUS_OK;
 }
@@ -388,7 +388,8 @@ EsCallResult DomHTMLDocument::getElementsByName(const DomCall& call, EsExportedV
   if (HtmlElement* element = document.GetDocumentElement())
     if (document.NodeForElement(*element, root) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
   DomHTMLCollection* list = nullptr;
-  auto filter = std::make_unique<DomNameFilter>(nullptr, *AsString(call.Argument(0)), true, true);
+  auto filter =
+      std::make_unique<DomNameFilter>(nullptr, *AsString(call.Argument(0)), NameMatch{.name = true, .id = true});
   if (IsError(DomHTMLCollection::MakeNodeList(*runtime, root, true, std::move(filter), list)))
     return EsCallResult::NoMemory;
   result = list->GetEngineObject();

@@ -10,7 +10,7 @@ enum class ElementType : uint16_t;
 
 class DomHTMLDocument final : public DomDocument {
  public:
-  static Status Make(DomRuntime& runtime, DomDOMImplementation* implementation, bool make_root, bool xml,
+  static Status Make(DomRuntime& runtime, DomDOMImplementation* implementation, DomDocumentOptions options,
                      DomHTMLDocument*& document);
 
   bool IsA(int kind) const override;

@@ -185,7 +185,7 @@ EsPutResult DomHTMLElement::PutByAtomRestart(DomAtom atom, EsExportedValue& valu
     case DomAtom::OuterHTML: return SetMarkup(MarkupPosition::Outer, false, value, access, access.restart);
     case DomAtom::OuterText: return SetMarkup(MarkupPosition::Outer, true, value, access, access.restart);
     case DomAtom::Text: return SetTextContent(value, access, access.restart);
-    case DomAtom::Length: return EditFromPut(false, false, true, nullptr, 0, value, access);
+    case DomAtom::Length: return EditFromPut(std::nullopt, nullptr, 0, value, access);
     case DomAtom::Caption: return SetChildPart(ElementType::Caption, value, access, access.restart);
     case DomAtom::THead: return SetChildPart(ElementType::Thead, value, access, access.restart);
     case DomAtom::TFoot: return SetChildPart(ElementType::Tfoot, value, access, access.restart);

@@ -1,6 +1,9 @@
 // The script object of an element of the HTML namespace.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "dom/html/html_element_classes.h"
 #include "dom/nodes/dom_element.h"
 
@@ -13,6 +16,10 @@ class NodeRestartState;
 
 /// Where insertAdjacentHTML and insertAdjacentText put what they insert, and the properties that replace markup.
 enum class MarkupPosition { BeforeBegin, AfterBegin, BeforeEnd, AfterEnd, Inner, Outer };
+
+/// One edit of a SELECT's option list at a target index: insert an option, put one in the place of the option there,
+/// remove that option, or cut and pad the list to the target's length.
+enum class OptionListEdit : uint8_t { Insert, Replace, Remove, SetLength };
 
 /// What a FRAME or IFRAME shows, as scripts reach it.
 enum class FrameContent { Document, Window, Location };
@@ -166,12 +173,12 @@ class DomHTMLElement : public DomElement {
   EsGetResult GetSelectCollection(bool selected, EsExportedValue* value);
   /// Lets the collections that hold selected options see the new selection.
   void SelectionChanged();
-  /// An option-list edit: insert (or replace, with `replace_or_remove`), remove, or cut and pad to a length.
-  EsCallResult EditOptions(const DomCall& call, bool insert, bool replace_or_remove, bool set_length, DomNode* option,
-                           DomNode* reference, int target, EsExportedValue& result);
+  EsCallResult EditOptions(const DomCall& call, OptionListEdit edit, DomNode* option, DomNode* reference, int target,
+                           EsExportedValue& result);
   EsCallResult ContinueOptionsEdit(const DomCall& call, DomOptionsEditState& state, EsExportedValue& result);
-  EsPutResult EditFromPut(bool insert, bool replace_or_remove, bool set_length, DomNode* option, int target,
-                          EsExportedValue& value, const EsHostAccess& access);
+  /// Without an edit, only an edit that a put left suspended goes on.
+  EsPutResult EditFromPut(std::optional<OptionListEdit> edit, DomNode* option, int target, EsExportedValue& value,
+                          const EsHostAccess& access);
   EsGetResult GetTableProperty(DomAtom atom, EsExportedValue* value);
   std::optional<EsPutResult> PutTableProperty(DomAtom atom, EsExportedValue& value, const EsHostAccess& access);
   EsGetResult GetTableCollection(int slot, CollectionKind kind, EsExportedValue* value);

@@ -466,7 +466,8 @@ EsCallResult DomHTMLElement::checkValidity(const DomCall& call, EsExportedValue&
                                 .thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr};
   ValidityFlags flags;
   if (element->IsMatchingType(T::Form)) {
-    flags = FormValidateControls(context, *element, document != nullptr, document != nullptr);
+    flags = FormValidateControls(context, *element,
+                                 {.fire_events = document != nullptr, .arm_message = document != nullptr});
   } else {
     flags = FormGetValidity(document, *element);
     // The invalid event's default action shows why the value was refused.
@@ -493,7 +494,7 @@ EsCallResult DomHTMLElement::SubmitOrReset(const DomCall& call, EsExportedValue&
   }
   // A form that does not validate is not sent; a value that is only too long is sent all the same.
   FormValidationContext context{.document = document, .thread = thread};
-  const ValidityFlags flags = FormValidateControls(context, *element, false, false);
+  const ValidityFlags flags = FormValidateControls(context, *element, {});
   if (!flags.IsEmpty() && flags != ValidityFlags(Validity::TooLong)) {
     return form.CallThrowDomException(static_cast<int>(DomExceptionCode::Syntax), result);
   }

@@ -63,9 +63,7 @@ class DomOptionsEditState final : public DomObject {
 
   Operation pending = Operation::None;
   DomNode* select = nullptr;
-  bool insert = false;
-  bool replace_or_remove = false;
-  bool set_length = false;
+  OptionListEdit edit = OptionListEdit::Insert;
   DomNode* option = nullptr;
   DomNode* reference = nullptr;
   int target = -1;
@@ -174,7 +172,7 @@ std::optional<EsPutResult> DomHTMLElement::PutSelectProperty(DomAtom atom, EsExp
       case DomAtom::Length: {
         const double* number = std::get_if<double>(&value);
         if (!number) return EsPutResult::NeedNumber;
-        return EditFromPut(false, false, true, nullptr, std::max(0, SaturateCast<int>(*number)), value, access);
+        return EditFromPut(OptionListEdit::SetLength, nullptr, std::max(0, SaturateCast<int>(*number)), value, access);
       }
       case DomAtom::SelectedIndex: {
         const double* number = std::get_if<double>(&value);
@@ -222,8 +220,8 @@ std::optional<EsPutResult> DomHTMLElement::PutSelectProperty(DomAtom atom, EsExp
   }
 }
 
-EsPutResult DomHTMLElement::EditFromPut(bool insert, bool replace_or_remove, bool set_length, DomNode* option,
-                                        int target, EsExportedValue& value, const EsHostAccess& access) {
+EsPutResult DomHTMLElement::EditFromPut(std::optional<OptionListEdit> edit, DomNode* option, int target,
+                                        EsExportedValue& value, const EsHostAccess& access) {
   if (!CheckRuntimeAccess(*this, DomCallerOf(access))) return EsPutResult::SecurityError;
   const EsHostCall host_call{&access.caller, access.receiver, {}, access.restart};
   const DomCall call(this, host_call);
@@ -231,8 +229,10 @@ EsPutResult DomHTMLElement::EditFromPut(bool insert, bool replace_or_remove, boo
   EsCallResult outcome;
   if (auto* state = call.RestartState<DomOptionsEditState>())
     outcome = ContinueOptionsEdit(call, *state, result);
+  else if (edit)
+    outcome = EditOptions(call, *edit, option, nullptr, target, result);
   else
-    outcome = EditOptions(call, insert, replace_or_remove, set_length, option, nullptr, target, result);
+    return EsPutResult::Done;
   switch (outcome) {
     case EsCallResult::Value: return EsPutResult::Done;
     case EsCallResult::Restart: value = result; return EsPutResult::Suspend;
@@ -245,14 +245,14 @@ EsPutResult DomHTMLElement::EditFromPut(bool insert, bool replace_or_remove, boo
 EsPutResult DomHTMLElement::PutIndex(uint32_t index, EsExportedValue& value, const EsHostAccess& access) {
   const HtmlElement* element = GetTreeElement();
   if (!element || !element->IsMatchingType(T::Select)) return DomElement::PutIndex(index, value, access);
-  if (access.restart) return EditFromPut(false, false, false, nullptr, 0, value, access);
+  if (access.restart) return EditFromPut(std::nullopt, nullptr, 0, value, access);
   const int target = SaturateCast<int>(static_cast<double>(index));
-  if (IsNullOrUndefined(value)) return EditFromPut(false, true, false, nullptr, target, value, access);
+  if (IsNullOrUndefined(value)) return EditFromPut(OptionListEdit::Remove, nullptr, target, value, access);
   DomObject* object = DomObject::FromEngineObject(AsObject(value));
   if (!object) return EsPutResult::Done;
   auto* option = object->Is(DomKind::HtmlOptionElement) ? static_cast<DomNode*>(object) : nullptr;
   if (!option) return EsPutResult::Done;
-  return EditFromPut(true, true, false, option, target, value, access);
+  return EditFromPut(OptionListEdit::Replace, option, target, value, access);
 }
 
 std::vector<uint32_t> DomHTMLElement::GetIndexes(EsHostRuntime& caller) {
@@ -263,8 +263,8 @@ std::vector<uint32_t> DomHTMLElement::GetIndexes(EsHostRuntime& caller) {
   return indexes;
 }
 
-EsCallResult DomHTMLElement::EditOptions(const DomCall& call, bool insert, bool replace_or_remove, bool set_length,
-                                         DomNode* option, DomNode* reference, int target, EsExportedValue& result) {
+EsCallResult DomHTMLElement::EditOptions(const DomCall& call, OptionListEdit edit, DomNode* option, DomNode* reference,
+                                         int target, EsExportedValue& result) {
   HtmlElement* select = GetTreeElement();
   if (!select) return EsCallResult::Value;
   DomRuntime* runtime = call.Caller() ? call.Caller() : GetDomRuntime();
@@ -272,9 +272,7 @@ EsCallResult DomHTMLElement::EditOptions(const DomCall& call, bool insert, bool 
   auto* state = DomObject::BindPlain(std::make_unique<DomOptionsEditState>(), *runtime);
   if (!state) return EsCallResult::NoMemory;
   state->select = this;
-  state->insert = insert;
-  state->replace_or_remove = replace_or_remove;
-  state->set_length = set_length;
+  state->edit = edit;
   state->option = option;
   state->reference = reference;
   if (reference) {
@@ -370,22 +368,22 @@ struct OptionsEdit {
       if (IsError(at->GetParentNode(parent)) || !parent) return EsCallResult::Value;
     }
     state.main = true;
-    if (!state.insert)
-      return state.replace_or_remove && at ? Run(Operation::Remove, *parent, *at, nullptr, nullptr)
-                                           : EsCallResult::Value;
+    if (state.edit == OptionListEdit::Remove)
+      return at ? Run(Operation::Remove, *parent, *at, nullptr, nullptr) : EsCallResult::Value;
     DomNode* option = state.option;
     if (!option)
       if (auto failed = NewOption(option)) return *failed;
     state.option = option;
-    if (state.replace_or_remove && at) {
+    const bool replace = state.edit == OptionListEdit::Replace;
+    if (replace && at) {
       state.kept_selected_index = DomGetSelectedIndex(select);
       const EsCallResult done = Run(Operation::Replace, *parent, *option, at, nullptr);
       if (done == EsCallResult::Value)
         DomSetSelectedIndex(select, element.GetDocumentContext(), state.kept_selected_index);
       return done;
     }
-    return Run(Operation::Insert, state.replace_or_remove ? element : *parent, *option,
-               state.replace_or_remove ? nullptr : at, nullptr);
+    // Replacing past the last option appends to the SELECT itself.
+    return Run(Operation::Insert, replace ? element : *parent, *option, replace ? nullptr : at, nullptr);
   }
 };
 
@@ -405,9 +403,9 @@ EsCallResult DomHTMLElement::ContinueOptionsEdit(const DomCall& call, DomOptions
       return EsCallResult::Value;
     }
   }
-  if (state.insert || state.set_length)
+  if (state.edit != OptionListEdit::Remove)
     if (const EsCallResult done = edit.PadToTarget(); done != EsCallResult::Value) return done;
-  if (state.set_length) {
+  if (state.edit == OptionListEdit::SetLength) {
     if (const EsCallResult done = edit.CutToTarget(); done != EsCallResult::Value) return done;
     SelectionChanged();
     return EsCallResult::Value;
@@ -447,7 +445,7 @@ EsCallResult DomHTMLElement::add(const DomCall& call, EsExportedValue& result) {
   }
   if (!CheckRuntimeAccess(select, call.Caller())) return EsCallResult::Error;
   const EsCallResult done =
-      select.EditOptions(call, true, false, false, static_cast<DomNode*>(object), reference, target, result);
+      select.EditOptions(call, OptionListEdit::Insert, static_cast<DomNode*>(object), reference, target, result);
   if (done == EsCallResult::Value) result = std::monostate();
   return done;
 }
@@ -474,7 +472,7 @@ EsCallResult DomHTMLElement::remove(const DomCall& call, EsExportedValue& result
     return EsCallResult::Value;
   }
   if (!CheckRuntimeAccess(select, call.Caller())) return EsCallResult::Error;
-  const EsCallResult done = select.EditOptions(call, false, true, false, nullptr, reference, target, result);
+  const EsCallResult done = select.EditOptions(call, OptionListEdit::Remove, nullptr, reference, target, result);
   if (done == EsCallResult::Value) result = std::monostate();
   return done;
 }

@@ -139,8 +139,8 @@ bool DomTypeFilter::MayStopDescent() const {
   }
 }
 
-DomNameFilter::DomNameFilter(const DomCollectionFilter* base, WideView name, bool match_name, bool match_id)
-    : base_(base ? base->Clone() : nullptr), name_(name), match_name_(match_name), match_id_(match_id) {}
+DomNameFilter::DomNameFilter(const DomCollectionFilter* base, WideView name, NameMatch match)
+    : base_(base ? base->Clone() : nullptr), name_(name), match_(match) {}
 
 FilterVerdict DomNameFilter::Visit(const HtmlElement& element, LogicalDocument* document) const {
   FilterVerdict verdict;
@@ -148,12 +148,12 @@ FilterVerdict DomNameFilter::Visit(const HtmlElement& element, LogicalDocument* 
     verdict = base_->Visit(element, document);
     if (!verdict.include) return verdict;
   }
-  verdict.include = (match_name_ && element.GetNameAttr() == name_) || (match_id_ && element.GetId() == name_);
+  verdict.include = (match_.name && element.GetNameAttr() == name_) || (match_.id && element.GetId() == name_);
   return verdict;
 }
 
 std::unique_ptr<DomCollectionFilter> DomNameFilter::Clone() const {
-  return std::make_unique<DomNameFilter>(base_.get(), name_, match_name_, match_id_);
+  return std::make_unique<DomNameFilter>(base_.get(), name_, match_);
 }
 
 bool DomNameFilter::Contradicts(const DomCollectionFilter* other) const {

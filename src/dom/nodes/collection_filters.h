@@ -78,10 +78,16 @@ class DomTypeFilter final : public DomCollectionFilter {
   CollectionKind kind_;
 };
 
+/// Which attributes of an element a name is compared with.
+struct NameMatch {
+  bool name = false;
+  bool id = false;
+};
+
 /// Members of the base whose name attribute or id equals a text exactly.
 class DomNameFilter final : public DomCollectionFilter {
  public:
-  DomNameFilter(const DomCollectionFilter* base, WideView name, bool match_name, bool match_id);
+  DomNameFilter(const DomCollectionFilter* base, WideView name, NameMatch match);
   FilterVerdict Visit(const HtmlElement& element, LogicalDocument* document) const override;
   std::unique_ptr<DomCollectionFilter> Clone() const override;
   FilterClass GetClass() const override { return FilterClass::Name; }
@@ -92,8 +98,7 @@ class DomNameFilter final : public DomCollectionFilter {
  private:
   std::unique_ptr<DomCollectionFilter> base_;
   WideString name_;
-  bool match_name_;
-  bool match_id_;
+  NameMatch match_;
 };
 
 /// What a tag name is held against: the name with its prefix (getElementsByTagName) or without (the NS form).

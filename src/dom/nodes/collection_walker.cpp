@@ -132,7 +132,7 @@ HtmlElement* CollectionWalker::NamedItem(const CollectionScope& scope, WideView 
     candidates = scope.document->SearchNamedElements(name, kinds, scope.form ? nullptr : scope.start);
     if (candidates.empty()) return nullptr;
   }
-  const DomNameFilter by_name(filter_.get(), name, match_name, match_id);
+  const DomNameFilter by_name(filter_.get(), name, {.name = match_name, .id = match_id});
   HtmlElement* first = nullptr;
   const auto take = [&](HtmlElement& member) {
     if (!first) {

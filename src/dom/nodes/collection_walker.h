@@ -26,8 +26,6 @@ struct CollectionScope {
   FramesDocument* frames_document = nullptr;
 };
 
-enum class NameMatch : uint8_t { Name = 4, Id = 8 };
-
 class CollectionWalker {
  public:
   explicit CollectionWalker(std::unique_ptr<DomCollectionFilter> filter) : filter_(std::move(filter)) {}

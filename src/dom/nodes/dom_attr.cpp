@@ -250,7 +250,7 @@ EsCallResult ElementAttributesBackend::Item(size_t index, EsExportedValue& resul
   const HtmlAttrEntry& entry = *entries[index];
   const AttrNamespace ns = entry.ns == NamespaceIndex::None ? AttrNamespace() : AttrNamespace(entry.ns);
   DomAttr* attr = nullptr;
-  if (element_.GetAttrNode(WideString(entry.Name()), ns, true, false, attr) == STATUS_NO_MEMORY)
+  if (element_.GetAttrNode(WideString(entry.Name()), ns, {.attach_if_present = true}, attr) == STATUS_NO_MEMORY)
     return EsCallResult::NoMemory;
   if (attr) result = attr->GetEngineObject();
   return EsCallResult::Value;
@@ -273,7 +273,8 @@ EsCallResult ElementAttributesBackend::GetNamedItem(std::optional<WideView> ns, 
   const AttrNamespace index = MapNamespace(ns);
   if (!element || !DomHasAttribute(*element, name, index)) return EsCallResult::Value;
   DomAttr* attr = nullptr;
-  if (element_.GetAttrNode(name, index, true, false, attr) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (element_.GetAttrNode(name, index, {.attach_if_present = true}, attr) == STATUS_NO_MEMORY)
+    return EsCallResult::NoMemory;
   if (attr) result = attr->GetEngineObject();
   return EsCallResult::Value;
 }

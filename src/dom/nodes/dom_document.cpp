@@ -72,10 +72,10 @@ DomDocument::DomDocument(DomDOMImplementation* implementation, bool xml)
 
 DomDocument::~DomDocument() { ClearRootElement(); }
 
-Status DomDocument::Make(DomRuntime& runtime, DomDOMImplementation* implementation, bool make_root, bool xml,
+Status DomDocument::Make(DomRuntime& runtime, DomDOMImplementation* implementation, DomDocumentOptions options,
                          DomDocument*& document) {
-  return Finish(std::unique_ptr<DomDocument>(new DomDocument(implementation, xml)), runtime, DomPrototype::Document,
-                "Document", make_root, document);
+  return Finish(std::unique_ptr<DomDocument>(new DomDocument(implementation, options.xml)), runtime,
+                DomPrototype::Document, "Document", options.make_root, document);
 }
 
 Status DomDocument::MakeForLogicalDocument(DomRuntime& runtime, LogicalDocument& logical, DomDocument*& document) {
@@ -87,7 +87,7 @@ Status DomDocument::MakeForLogicalDocument(DomRuntime& runtime, LogicalDocument&
   if (!xml || xhtml) {
     RETURN_IF_ERROR(DomDOMImplementation::MakeHtml(runtime, implementation));
     DomHTMLDocument* made = nullptr;
-    RETURN_IF_ERROR(DomHTMLDocument::Make(runtime, implementation, false, xml, made));
+    RETURN_IF_ERROR(DomHTMLDocument::Make(runtime, implementation, {.xml = xml}, made));
     document = made;
   } else if (svg) {
     RETURN_IF_ERROR(DomDOMImplementation::Make(runtime, implementation));

@@ -11,6 +11,12 @@
 
 namespace torvi {
 
+/// How a new, empty document object is made.
+struct DomDocumentOptions {
+  bool make_root = false;  ///< It gets an empty root element of its own.
+  bool xml = false;        ///< Of XML content, such as XHTML.
+};
+
 class DomDOMImplementation;
 class DomElement;
 class LogicalDocument;
@@ -20,8 +26,8 @@ class DomDocument : public DomNode {
  public:
   ~DomDocument() override;
 
-  /// A "Document"; with `make_root` it gets an empty root element of its own.
-  static Status Make(DomRuntime& runtime, DomDOMImplementation* implementation, bool make_root, bool xml,
+  /// A "Document".
+  static Status Make(DomRuntime& runtime, DomDOMImplementation* implementation, DomDocumentOptions options,
                      DomDocument*& document);
   /// The object of a document that is shown, over its tree: an XML or SVG document when the parse made one, else
   /// a Document of HTML (or XHTML) content, each with an implementation of its own.

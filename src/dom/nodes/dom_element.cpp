@@ -79,14 +79,16 @@ bool DomElement::DeleteName(WideView name, EsHostRuntime& caller) {
   return IsOk(SetOrRemoveAttribute(name, std::nullopt, std::nullopt, DomCallerOf(&caller)));
 }
 
-EsGetResult DomElement::GetElementSibling(bool forward, bool from_end_of_children, EsExportedValue* value) {
+EsGetResult DomElement::GetElementSibling(ElementStep step, EsExportedValue* value) {
   HtmlElement* element = GetTreeElement();
   if (!element) return FoundNull(value);
-  HtmlElement* node = nullptr;
-  if (from_end_of_children)
-    node = forward ? element->FirstChildActual() : element->LastChildActual();
-  else
-    node = forward ? element->NextSiblingActual() : element->PrevSiblingActual();
+  using enum ElementStep;
+  HtmlElement* node = step == FirstChild    ? element->FirstChildActual()
+                      : step == LastChild   ? element->LastChildActual()
+                      : step == NextSibling ? element->NextSiblingActual()
+                                            : element->PrevSiblingActual();
+  // Past text and comments in the same direction.
+  const bool forward = step == FirstChild || step == NextSibling;
   while (node && !node->IsElement()) node = forward ? node->NextSiblingActual() : node->PrevSiblingActual();
   return GetNodeResult(node, value);
 }
@@ -130,10 +132,10 @@ EsGetResult DomElement::GetByAtom(DomAtom atom, EsExportedValue* value, const Es
     case DomAtom::Children:
       return GetKeptCollection(static_cast<int>(ElementSlot::Children), CollectionKind::Children, value);
     case DomAtom::All: return GetKeptCollection(static_cast<int>(ElementSlot::All), CollectionKind::All, value);
-    case DomAtom::FirstElementChild: return GetElementSibling(true, true, value);
-    case DomAtom::LastElementChild: return GetElementSibling(false, true, value);
-    case DomAtom::NextElementSibling: return GetElementSibling(true, false, value);
-    case DomAtom::PreviousElementSibling: return GetElementSibling(false, false, value);
+    case DomAtom::FirstElementChild: return GetElementSibling(ElementStep::FirstChild, value);
+    case DomAtom::LastElementChild: return GetElementSibling(ElementStep::LastChild, value);
+    case DomAtom::NextElementSibling: return GetElementSibling(ElementStep::NextSibling, value);
+    case DomAtom::PreviousElementSibling: return GetElementSibling(ElementStep::PreviousSibling, value);
     case DomAtom::Text: return value ? FoundText(value, GetTextContent()) : EsGetResult::Found;
     default: {
       const EsGetResult geometry = GetGeometry(atom, value, access);
@@ -198,8 +200,7 @@ void DomElement::DetachAttr(DomAttr& attr) { std::erase(attrs_, &attr); }
 
 // Attributes.
 
-Status DomElement::GetAttrNode(WideView name, AttrNamespace ns, bool attach_if_present, bool always_make,
-                               DomAttr*& attr) {
+Status DomElement::GetAttrNode(WideView name, AttrNamespace ns, AttrNodeLookup lookup, DomAttr*& attr) {
   attr = nullptr;
   HtmlElement* element = GetTreeElement();
   if (!element) return STATUS_ERROR;
@@ -226,7 +227,7 @@ Status DomElement::GetAttrNode(WideView name, AttrNamespace ns, bool attach_if_p
       return STATUS_OK;
     }
   }
-  if (!((attach_if_present && present) || always_make)) return STATUS_OK;
+  if (!((lookup.attach_if_present && present) || lookup.always_make)) return STATUS_OK;
   RETURN_IF_ERROR(DomAttr::Make(*this, local_name, uri, prefix, false, attr));
   if (present) AttachAttr(*attr);
   return STATUS_OK;
@@ -252,7 +253,7 @@ Status DomElement::FireAttrModified(EsThread* thread, DomAttr& attr, std::option
 Status DomElement::FireAttrModifiedByName(EsThread* thread, WideView name, AttrNamespace ns,
                                           std::optional<WideView> previous, std::optional<WideView> next) {
   DomAttr* attr = nullptr;
-  RETURN_IF_ERROR(GetAttrNode(name, ns, true, true, attr));
+  RETURN_IF_ERROR(GetAttrNode(name, ns, {.attach_if_present = true, .always_make = true}, attr));
   return FireAttrModified(thread, *attr, previous, next);
 }
 
@@ -266,7 +267,7 @@ Status DomElement::SetOrRemoveAttribute(WideView name, AttrNamespace ns, std::op
   if (listeners) previous = DomGetAttribute(*element, name, ns);
 
   DomAttr* attr = nullptr;
-  RETURN_IF_ERROR(GetAttrNode(name, ns, true, false, attr));
+  RETURN_IF_ERROR(GetAttrNode(name, ns, {.attach_if_present = true}, attr));
   const DocumentContext context = GetDocumentContext();
   {
     DomEnvironmentScope scope(*environment, caller);
@@ -282,8 +283,8 @@ Status DomElement::SetOrRemoveAttribute(WideView name, AttrNamespace ns, std::op
   }
   if (!listeners) return STATUS_OK;
   std::optional<WideString> next = DomGetAttribute(*element, name, ns);
-  if (next) RETURN_IF_ERROR(GetAttrNode(name, ns, true, false, attr));
-  if (!attr) RETURN_IF_ERROR(GetAttrNode(name, ns, false, true, attr));
+  if (next) RETURN_IF_ERROR(GetAttrNode(name, ns, {.attach_if_present = true}, attr));
+  if (!attr) RETURN_IF_ERROR(GetAttrNode(name, ns, {.always_make = true}, attr));
   EsThread* thread = caller ? caller->GetCurrentThread() : nullptr;
   return FireAttrModified(thread, *attr, previous, next);
 }
@@ -367,7 +368,8 @@ EsCallResult DomElement::getAttributeNode(const DomCall& call, EsExportedValue& 
     ns = uri ? DomNamespaceIndex(*uri) : NamespaceIndex::None;
   }
   DomAttr* attr = nullptr;
-  if (element.GetAttrNode(name, ns, true, false, attr) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (element.GetAttrNode(name, ns, {.attach_if_present = true}, attr) == STATUS_NO_MEMORY)
+    return EsCallResult::NoMemory;
   HtmlElement* tree_element = element.GetTreeElement();
   const bool present = tree_element && DomHasAttribute(*tree_element, name, ns);
   result = attr && present ? EsExportedValue(attr->GetEngineObject()) : EsExportedValue(nullptr);
@@ -409,7 +411,8 @@ EsCallResult DomElement::SetAttrNode(DomAttr& attr, bool namespace_form, EsExpor
 
   const AttrNamespace lookup = !namespace_form || !attr.GetUri() ? AttrNamespace() : attr.GetNamespace();
   DomAttr* old = nullptr;
-  if (GetAttrNode(attr.GetLocalName(), lookup, true, false, old) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (GetAttrNode(attr.GetLocalName(), lookup, {.attach_if_present = true}, old) == STATUS_NO_MEMORY)
+    return EsCallResult::NoMemory;
   result = nullptr;
   if (old) {
     if (SetOrRemoveAttribute(old->GetLocalName(), old->GetNamespace(), std::nullopt, caller) == STATUS_NO_MEMORY)

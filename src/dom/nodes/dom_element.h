@@ -42,9 +42,13 @@ class DomElement : public DomNode {
 
   /// Sets, or with no value removes, one attribute, with its Attr node and DOMAttrModified.
   Status SetOrRemoveAttribute(WideView name, AttrNamespace ns, std::optional<WideView> value, DomRuntime* caller);
-  /// The Attr node of an attribute: attached when the element has it and `attach_if_present`, made detached when
-  /// absent and `always_make`; null otherwise.
-  Status GetAttrNode(WideView name, AttrNamespace ns, bool attach_if_present, bool always_make, DomAttr*& attr);
+  /// Which Attr node GetAttrNode gives: the attached one when the element has the attribute and
+  /// `attach_if_present`, a detached one when it is absent and `always_make`; null otherwise.
+  struct AttrNodeLookup {
+    bool attach_if_present = false;
+    bool always_make = false;
+  };
+  Status GetAttrNode(WideView name, AttrNamespace ns, AttrNodeLookup lookup, DomAttr*& attr);
   /// Whether DOMAttrModified or DOMSubtreeModified would reach a listener from this element.
   bool HasAttributeChangeListeners() const;
   bool HasAttrModifiedListeners() const;
@@ -82,7 +86,8 @@ class DomElement : public DomNode {
   DomElement(DomDocument* owner) : DomNode(DomNodeType::Element, owner) {}
 
  private:
-  EsGetResult GetElementSibling(bool forward, bool from_end_of_children, EsExportedValue* value);
+  enum class ElementStep { FirstChild, LastChild, NextSibling, PreviousSibling };
+  EsGetResult GetElementSibling(ElementStep step, EsExportedValue* value);
   EsGetResult GetKeptCollection(int slot, CollectionKind kind, EsExportedValue* value);
   EsGetResult GetAttributesMap(EsExportedValue* value);
 

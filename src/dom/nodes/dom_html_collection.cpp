@@ -137,10 +137,11 @@ void DomHTMLCollection::RegisterTree() {
   environment->GetEvents().RegisterCollection(*this, start);
 }
 
-void DomHTMLCollection::TreeChanged(HtmlElement&, HtmlElement& changed, bool inserted, bool removed) {
-  if (inserted || removed) RegisterTree();
+void DomHTMLCollection::TreeChanged(HtmlElement&, HtmlElement& changed, TreeChange change) {
+  const bool moved = change != TreeChange::AttributeChanged;
+  if (moved) RegisterTree();
   const HtmlElement* start = root_ ? root_->GetChildContainer() : nullptr;
-  if (&changed == start && !HasFlag(CollectionFlag::IncludeRoot) && !inserted && !removed) return;
+  if (&changed == start && !HasFlag(CollectionFlag::IncludeRoot) && !moved) return;
   walker_.ResetCaches();
 }
 
@@ -200,8 +201,10 @@ EsGetResult DomHTMLCollection::ReadNamed(WideView name, EsExportedValue* value, 
       return FoundObject(value, kept->second->GetEngineObject());
     DomRuntime* runtime = GetDomRuntime();
     DomHTMLCollection* named = nullptr;
-    if (!runtime || IsError(Create(*runtime, class_name_,
-                                   std::make_unique<DomNameFilter>(&walker_.filter(), name, true, true), named)))
+    if (!runtime ||
+        IsError(Create(*runtime, class_name_,
+                       std::make_unique<DomNameFilter>(&walker_.filter(), name, NameMatch{.name = true, .id = true}),
+                       named)))
       return EsGetResult::NoMemory;
     named->SetRoot(root_, HasFlag(CollectionFlag::IncludeRoot));
     for (const CollectionFlag flag : {CollectionFlag::SubCollections, CollectionFlag::MatchName,

@@ -61,7 +61,7 @@ class DomHTMLCollection : public DomObject, public DomLiveCollection {
   HtmlElement* Item(size_t index);
   HtmlElement* NamedItem(WideView name, bool* several = nullptr);
 
-  void TreeChanged(HtmlElement& top, HtmlElement& changed, bool inserted, bool removed) override;
+  void TreeChanged(HtmlElement& top, HtmlElement& changed, TreeChange change) override;
 
   // The natives of the collection prototypes.
   static EsCallResult item(const DomCall& call, EsExportedValue& result);

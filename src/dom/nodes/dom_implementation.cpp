@@ -224,7 +224,7 @@ EsCallResult DomDOMImplementation::createHTMLDocument(const DomCall& call, EsExp
   auto& implementation = static_cast<DomDOMImplementation&>(*call.This());
   DomRuntime* runtime = implementation.GetDomRuntime();
   DomHTMLDocument* document = nullptr;
-  if (!runtime || IsError(DomHTMLDocument::Make(*runtime, &implementation, true, false, document)))
+  if (!runtime || IsError(DomHTMLDocument::Make(*runtime, &implementation, {.make_root = true}, document)))
     return EsCallResult::NoMemory;
   if (const Status status = BuildHtmlDocument(*document, *AsString(call.Argument(0)), call.Caller()); IsError(status))
     return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;

@@ -92,13 +92,13 @@ ScriptElementEntry* ScriptElementList::FindEntry(const HtmlElement& script) cons
   return nullptr;
 }
 
-ScriptElementEntry* ScriptElementList::FindOrMakeEntry(EsThread& thread, bool make, bool any) {
+ScriptElementEntry* ScriptElementList::FindOrMakeEntry(EsThread& thread, EntryLookup lookup) {
   for (ScriptElementEntry& entry : entries_) {
     if (!entry.thread || !thread.IsOrInterrupts(entry.thread)) continue;
-    if (entry.thread == &thread || any) return &entry;
+    if (entry.thread == &thread || lookup.any) return &entry;
     break;
   }
-  if (!make) return nullptr;
+  if (!lookup.make) return nullptr;
   auto entry = std::make_unique<ScriptElementEntry>();
   entry->thread = &thread;
   entry->state = State::Running;
@@ -177,7 +177,7 @@ Status ScriptElementList::AddScriptElement(HtmlElement& script, bool external, E
     writer = first->thread;
   ScriptElementEntry* writer_entry = nullptr;
   if (writer) {
-    writer_entry = FindOrMakeEntry(*writer, true);
+    writer_entry = FindOrMakeEntry(*writer, {.make = true});
     if (!writer_entry) return STATUS_NO_MEMORY;
     if (writer_entry->state == State::Running) {
       writer_entry->state = State::WaitingForWrittenScripts;
@@ -370,7 +370,7 @@ Status ScriptElementList::RemoveScriptElement(HtmlElement& script) {
 Status ScriptElementList::Write(EsThread* thread, WideView text, bool newline) {
   ScriptElementEntry* entry = nullptr;
   if (thread) {
-    entry = FindOrMakeEntry(*thread, true);
+    entry = FindOrMakeEntry(*thread, {.make = true});
   } else {
     entry = new ScriptElementEntry;
   }
@@ -444,7 +444,7 @@ Status ScriptElementList::TextConsumed(size_t count, bool& finished) {
 }
 
 void ScriptElementList::Stop(EsThread* thread) {
-  if (thread && FindOrMakeEntry(*thread, false, true)) {
+  if (thread && FindOrMakeEntry(*thread, {.any = true})) {
     stopped_ = true;
     return;
   }
@@ -518,7 +518,7 @@ void ScriptElementList::Close(EsThread* thread) {
   closed_ = true;
   // The closing thread writes no more, and what it wrote needs nobody to wait for it: the parse ends before close
   // returns unless a script in that text still has to run.
-  ScriptElementEntry* writer = thread ? FindOrMakeEntry(*thread, false) : nullptr;
+  ScriptElementEntry* writer = thread ? FindOrMakeEntry(*thread, {}) : nullptr;
   if (writer && !writer->element && writer->state == State::Running && writer->text.empty() && writer->child_count == 0)
     Delete(*writer);
   if (FramesDocument* document = profile_.frames_document(); document && !MustWait()) document->LoadData(false);

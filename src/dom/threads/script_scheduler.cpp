@@ -267,20 +267,18 @@ Status ScriptScheduler::OnTerminatingThreadAdded(EsTerminatingActionThread& thre
 
 void ScriptScheduler::TerminatingThreadDone() { terminating_pending_ = false; }
 
-void ScriptScheduler::RemoveThreads(bool runnable, bool waiting) {
+void ScriptScheduler::RemoveThreads(ThreadRemoval removal) {
   removing_ = true;
-  if (runnable) {
-    closed_ = true;
-    if (in_slice_) {
-      removal_requested_ = true;
-      if (current_) current_->SuspendContext();
-    } else {
-      CancelAndDelete(runnable_);
-      current_ = nullptr;
-      slice_message_pending_ = false;
-    }
+  closed_ = true;
+  if (in_slice_) {
+    removal_requested_ = true;
+    if (current_) current_->SuspendContext();
+  } else {
+    CancelAndDelete(runnable_);
+    current_ = nullptr;
+    slice_message_pending_ = false;
   }
-  if (waiting) {
+  if (removal == ThreadRemoval::RunnableAndWaiting) {
     timeouts_refused_ = true;
     CancelAndDelete(waiting_);
   }
@@ -475,12 +473,12 @@ void ScriptScheduler::DeleteFinishedThread(EsThread& thread) {
 Status ScriptScheduler::RunSlice() {
   if (in_slice_) return STATUS_ERROR;
   if (!MayRun()) {
-    RemoveThreads(true, false);
+    RemoveThreads(ThreadRemoval::Runnable);
     return Reopen();
   }
   if (IsWindowSuspended()) return STATUS_OK;
   if (document_ && !document_->IsCurrent() && !document_->GetReplacedBy()) {
-    RemoveThreads(true, false);
+    RemoveThreads(ThreadRemoval::Runnable);
     return STATUS_OK;
   }
   slice_start_ = GetRuntimeMS();
@@ -490,7 +488,7 @@ Status ScriptScheduler::RunSlice() {
   const Status status = RunThreads(steps);
   in_slice_ = false;
   RetuneBudget(steps);
-  if (std::exchange(removal_requested_, false)) RemoveThreads(true, false);
+  if (std::exchange(removal_requested_, false)) RemoveThreads(ThreadRemoval::Runnable);
   Status result = status;
   if (IsError(status)) {
     RemoveAll();

@@ -22,6 +22,10 @@ class Tab;
 inline constexpr Status STATUS_SCRIPT_NOT_STARTED = static_cast<Status>(2);
 inline constexpr Status STATUS_SCRIPT_QUEUED = static_cast<Status>(3);
 
+/// What RemoveThreads cancels: the runnable threads, closing the scheduler until Reopen, or those and the waiting
+/// timeouts too, which are then refused for good.
+enum class ThreadRemoval : uint8_t { Runnable, RunnableAndWaiting };
+
 /// Runs the script threads of one document, a slice at a time, between the engine's other messages.
 ///
 /// The first thread of the runnable queue is the one that runs; a thread that interrupts another is queued in front of
@@ -43,8 +47,7 @@ class ScriptScheduler final : public MessageObject {
   /// False when a queued action that ends the document would discard another one. With `final_only`, also when the
   /// queued action could be superseded.
   bool CanAddTerminatingAction(bool final_only = false) const;
-  /// Cancels the runnable threads and closes the scheduler until Reopen; `waiting` also the timeouts, for good.
-  void RemoveThreads(bool runnable, bool waiting);
+  void RemoveThreads(ThreadRemoval removal);
   /// Takes a thread out of its queue without deleting it: the caller owns it.
   void ThreadFinished(EsThread& thread);
   /// Cancels the thread and those that interrupt it.

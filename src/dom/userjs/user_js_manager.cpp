@@ -24,8 +24,7 @@ bool IsSecure(const Url& url) {
 /// The secure-page question's state lives as long as the engine.
 struct HttpsQuestionState {
   const EsEngine* engine = nullptr;
-  bool must_ask = true;
-  bool allowed = false;
+  UserJsHttpsQuestion::Decision decision = UserJsHttpsQuestion::Decision::Unasked;
   std::unique_ptr<UserJsHttpsQuestion> open;
 };
 
@@ -33,8 +32,7 @@ HttpsQuestionState& QuestionState() {
   static HttpsQuestionState state;
   if (state.engine != EsEngine::TryGet()) {
     state.engine = EsEngine::TryGet();
-    state.must_ask = true;
-    state.allowed = false;
+    state.decision = UserJsHttpsQuestion::Decision::Unasked;
   }
   return state;
 }
@@ -42,18 +40,14 @@ HttpsQuestionState& QuestionState() {
 }  // namespace
 
 UserJsHttpsQuestion* UserJsHttpsQuestion::GetOpen() { return QuestionState().open.get(); }
-bool UserJsHttpsQuestion::MustAsk() { return QuestionState().must_ask; }
-bool UserJsHttpsQuestion::IsAllowed() { return QuestionState().allowed; }
+bool UserJsHttpsQuestion::MustAsk() { return QuestionState().decision == Decision::Unasked; }
+bool UserJsHttpsQuestion::IsAllowed() { return QuestionState().decision == Decision::Allowed; }
 
-void UserJsHttpsQuestion::SetState(bool must_ask, bool allowed) {
-  QuestionState().must_ask = must_ask;
-  QuestionState().allowed = allowed;
-}
+void UserJsHttpsQuestion::SetState(Decision decision) { QuestionState().decision = decision; }
 
 void UserJsHttpsQuestion::Forget() {
   HttpsQuestionState& state = QuestionState();
-  state.must_ask = true;
-  state.allowed = false;
+  state.decision = Decision::Unasked;
   state.open.reset();
 }
 
@@ -88,7 +82,7 @@ void UserJsHttpsQuestion::Leave(UserJsManager& manager) {
 void UserJsHttpsQuestion::Answer(bool yes) {
   // The question closes before the scripts run, so that a manager that asks again opens a new one.
   std::unique_ptr<UserJsHttpsQuestion> self = std::move(QuestionState().open);
-  SetState(false, yes);
+  SetState(yes ? Decision::Allowed : Decision::Refused);
   for (const Weak<UserJsManager>& waiting : waiting_) {
     if (!waiting || !yes) continue;
     for (const std::shared_ptr<UserJsScript>& script : waiting->GetScripts()) script->AllowOnSecurePages();
@@ -206,7 +200,7 @@ Status UserJsManager::MayRunOnSecurePage(bool second_pass, bool& may_run) {
       may_run = true;
       return STATUS_OK;
     }
-    UserJsHttpsQuestion::SetState(true, false);
+    UserJsHttpsQuestion::SetState(UserJsHttpsQuestion::Decision::Unasked);
   }
   if (!AnyApplies(second_pass, /*only_unmarked=*/false)) return STATUS_OK;
   RETURN_IF_ERROR(QueueWaitingThread());

@@ -40,6 +40,9 @@ class UserJsThread final : public EsThread {
 /// wait for it, and the answer holds for every document until the engine is started again.
 class UserJsHttpsQuestion {
  public:
+  /// Where the question stands: not asked (or to be asked again), or answered.
+  enum class Decision { Unasked, Allowed, Refused };
+
   /// The open question, made for the first manager that waits; null when none is open.
   static UserJsHttpsQuestion* GetOpen();
   /// Adds the manager, and asks its window unless that window was asked already. The answer may come at once.
@@ -47,7 +50,7 @@ class UserJsHttpsQuestion {
   /// Must the user be asked, and did they allow the scripts last time.
   static bool MustAsk();
   static bool IsAllowed();
-  static void SetState(bool must_ask, bool allowed);
+  static void SetState(Decision decision);
   /// As when the engine starts: the next secure page asks again. The managers still waiting get no answer.
   static void Forget();
 

@@ -185,7 +185,7 @@ Status DomLocation::DecideNavigation(const Url& url, const Url& base, EsThread* 
   const bool same_resource = url.UniName() == own.UniName();
   if (!reload && !hash_write && same_resource && url.RelativeName() == own.RelativeName() &&
       url.HasRelativeName() == own.HasRelativeName())
-    return Navigate(url, base, !url.HasRelativeName(), replace, thread);
+    return Navigate(url, base, {.reload = !url.HasRelativeName(), .replace = replace}, thread);
   if (hash_write) {
     // A jump made while the page loads takes the place of the entry it loads in.
     bool in_load = false;
@@ -194,16 +194,16 @@ Status DomLocation::DecideNavigation(const Url& url, const Url& base, EsThread* 
     if (document->GetDocManager()->JumpToFragment(url, in_load)) return STATUS_OK;
   }
   if (same_resource && url.HasRelativeName()) reload = false;
-  return Navigate(url, base, reload, replace, thread);
+  return Navigate(url, base, {.reload = reload, .replace = replace}, thread);
 }
 
-Status DomLocation::Navigate(const Url& url, const Url& referrer, bool reload, bool replace, EsThread* thread) {
+Status DomLocation::Navigate(const Url& url, const Url& referrer, LocationChange change, EsThread* thread) {
   FramesDocument* document = GetDocument();
   if (!document) return STATUS_OK;
   if (url.GetScheme() == SchemeType::Mailto && IsUnrequestedScriptActivity()) return STATUS_OK;
-  document->GetDocManager()->SetReplaceCurrent(replace);
+  document->GetDocManager()->SetReplaceCurrent(change.replace);
   NavigationOptions options;
-  options.reload = reload && !(replace && url.GetScheme() == SchemeType::Javascript);
+  options.reload = change.reload && !(change.replace && url.GetScheme() == SchemeType::Javascript);
   document->FollowUrl(url, referrer, options, thread);
   return STATUS_OK;
 }
@@ -239,7 +239,7 @@ EsCallResult DomLocation::reload(const DomCall& call, EsExportedValue& result) {
   FramesDocument* document = location.GetDocument();
   if (!document) return EsCallResult::Value;
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
-  return location.Navigate(document->GetUrl(), document->GetDocManager()->GetCurrentUrl(), true, false, thread) ==
+  return location.Navigate(document->GetUrl(), document->GetDocManager()->GetCurrentUrl(), {.reload = true}, thread) ==
                  STATUS_NO_MEMORY
              ? EsCallResult::NoMemory
              : EsCallResult::Value;

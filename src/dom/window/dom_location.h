@@ -45,7 +45,11 @@ class DomLocation final : public DomObject {
   /// Whether the caller may send the window to `url`.
   bool MayNavigate(DomRuntime* caller, const Url& url) const;
   Status DecideNavigation(const Url& url, const Url& base, EsThread* thread, bool hash_write);
-  Status Navigate(const Url& url, const Url& referrer, bool reload, bool replace, EsThread* thread);
+  struct LocationChange {
+    bool reload = false;
+    bool replace = false;  ///< The new page takes the current step of the history.
+  };
+  Status Navigate(const Url& url, const Url& referrer, LocationChange change, EsThread* thread);
 
   DomWindow& window_;
   /// Set by assign and replace for the href write they make; every write's decision clears them.

@@ -214,7 +214,8 @@ Status DomNodeFor(const XPathNode& node, DomNode& context, DomRuntime& runtime, 
       const XmlNameRef name = node.GetName();
       const AttrNamespace ns = name.uri.empty() ? AttrNamespace(NamespaceIndex::None) : DomNamespaceIndex(name.uri);
       DomAttr* attr = nullptr;
-      RETURN_IF_ERROR(static_cast<DomElement&>(*dom_node).GetAttrNode(name.local_part, ns, true, false, attr));
+      RETURN_IF_ERROR(
+          static_cast<DomElement&>(*dom_node).GetAttrNode(name.local_part, ns, {.attach_if_present = true}, attr));
       out = attr ? attr->GetEngineObject() : nullptr;
       return STATUS_OK;
     }

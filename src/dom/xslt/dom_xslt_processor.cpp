@@ -376,8 +376,8 @@ EsCallResult MakeResult(DomObject& self, DomEnvironment& environment, DomNode& s
     }
     DomDocument* source_document = DocumentOf(source);
     DomHTMLDocument* document = nullptr;
-    if (IsError(DomHTMLDocument::Make(runtime, source_document ? source_document->GetImplementation() : nullptr, true,
-                                      false, document)))
+    if (IsError(DomHTMLDocument::Make(runtime, source_document ? source_document->GetImplementation() : nullptr,
+                                      {.make_root = true}, document)))
       return EsCallResult::NoMemory;
     // Parsed apart, then moved in node by node, so that the new document knows each of its nodes.
     if (IsError(ParseFragment(*container, context.GetDocumentContext(), WithoutDeclaration(output))))

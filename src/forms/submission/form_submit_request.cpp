@@ -78,7 +78,8 @@ Status FormSubmitRequest::Run() {
 
 FormSubmitRequest::Verdict FormSubmitRequest::Validate(bool fire_events) {
   FormValidationContext context{.document = &document_, .thread = thread_};
-  const ValidityFlags flags = FormValidateControls(context, form_, fire_events, fire_events);
+  const ValidityFlags flags =
+      FormValidateControls(context, form_, {.fire_events = fire_events, .arm_message = fire_events});
   if (flags.IsEmpty()) return Verdict::Submit;
   if (context.scripts_run_handlers) return Verdict::WaitForScripts;
   if (!IsOnlyTooLong(flags)) return Verdict::Stop;

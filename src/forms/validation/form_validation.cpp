@@ -218,10 +218,9 @@ void FormFireInvalidEvent(FormValidationContext& context, HtmlElement& element) 
 
 }  // namespace
 
-ValidityFlags FormValidateControls(FormValidationContext& context, const HtmlElement& form, bool fire_events,
-                                   bool arm_message) {
+ValidityFlags FormValidateControls(FormValidationContext& context, const HtmlElement& form, ValidationReport report) {
   if (!context.document) return {};
-  if (arm_message) DocumentContext(context.document).forms->GetMarks().validation_message_armed = true;
+  if (report.arm_message) DocumentContext(context.document).forms->GetMarks().validation_message_armed = true;
   RadioGroupRecomputeForForm(*context.document, form);
   ValidityFlags result;
   FormControlIterator iterator(context.document, form);
@@ -230,7 +229,7 @@ ValidityFlags FormValidateControls(FormValidationContext& context, const HtmlEle
     if (!FormValidationApplies(*control) && !IsCheckable(*control)) continue;
     const ValidityFlags flags = FormComputeValidity(*control);
     result.Set(flags);
-    if (!flags.IsEmpty() && fire_events) FormFireInvalidEvent(context, *control);
+    if (!flags.IsEmpty() && report.fire_events) FormFireInvalidEvent(context, *control);
   }
   return result;
 }

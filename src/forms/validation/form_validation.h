@@ -46,10 +46,14 @@ struct FormValidationContext {
   bool scripts_run_handlers = false;  ///< An invalid handler runs now in a script thread.
 };
 
-/// The OR of the flags of the form's controls. `fire_events` sends invalid to each failing control; `arm_message`
-/// lets the first of them show its message.
-ValidityFlags FormValidateControls(FormValidationContext& context, const HtmlElement& form, bool fire_events,
-                                   bool arm_message);
+/// What validating a form's controls tells the page and the user.
+struct ValidationReport {
+  bool fire_events = false;  ///< Each failing control gets an invalid event.
+  bool arm_message = false;  ///< The first of them may show its message.
+};
+
+/// The OR of the flags of the form's controls.
+ValidityFlags FormValidateControls(FormValidationContext& context, const HtmlElement& form, ValidationReport report);
 
 /// Whether the pattern matches the whole of `value`. A pattern that does not compile, or a match that would take too
 /// long, accepts.

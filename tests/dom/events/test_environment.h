@@ -76,7 +76,7 @@ class TestEnvironment final : public DomEnvironment {
   }
   ~TestEnvironment() override {
     async_.reset();
-    scheduler_->RemoveThreads(true, true);
+    scheduler_->RemoveThreads(ThreadRemoval::RunnableAndWaiting);
     scheduler_.reset();
     runtime_->Close();
   }
@@ -95,7 +95,7 @@ class TestEnvironment final : public DomEnvironment {
     auto thread = std::make_unique<EsInlineScriptThread>(runtime_->CreateContext(nullptr), std::move(program));
     if (scheduler_->AddRunnable(std::move(thread)) != STATUS_SCRIPT_QUEUED) return false;
     if (RunMessagesUntil([this] { return !scheduler_->HasRunnable(); }, timeout_ms)) return true;
-    scheduler_->RemoveThreads(true, false);
+    scheduler_->RemoveThreads(ThreadRemoval::Runnable);
     IgnoreStatus(scheduler_->Reopen());
     return false;
   }

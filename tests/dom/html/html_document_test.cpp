@@ -11,7 +11,7 @@ class HtmlDocumentTest : public NodeTest {
     DomDOMImplementation* implementation = nullptr;
     RaiseIfError(DomDOMImplementation::MakeHtml(*runtime_, implementation));
     DomHTMLDocument* document = nullptr;
-    RaiseIfError(DomHTMLDocument::Make(*runtime_, implementation, true, false, document));
+    RaiseIfError(DomHTMLDocument::Make(*runtime_, implementation, {.make_root = true}, document));
     RaiseIfError(runtime_->KeepAlive(*document));
     environment_->SetDocument(*document);
     RaiseIfError(runtime_->GetEngineRuntime().PutName(u"document", document->GetEngineObject()));

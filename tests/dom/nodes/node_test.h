@@ -142,7 +142,7 @@ class NodeTest : public EngineTest {
       RaiseIfError(DomXMLDocument::Make(*runtime_, implementation, true, made));
       document = made;
     } else {
-      RaiseIfError(DomDocument::Make(*runtime_, implementation, true, false, document));
+      RaiseIfError(DomDocument::Make(*runtime_, implementation, {.make_root = true}, document));
     }
     RaiseIfError(runtime_->KeepAlive(*document));
     environment_->SetDocument(*document);
