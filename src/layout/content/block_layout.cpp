@@ -199,10 +199,7 @@ void BlockLayout::FinishHeight(bool is_root) {
 }
 
 void BlockLayout::Finish(int height) {
-  FlowList& flow = list();
-  flow.elements.shrink_to_fit();
-  flow.lines.shrink_to_fit();
-  flow.items.shrink_to_fit();
+  container_.flow_.Assign(std::move(built_));
   box_.EndLayout(context_, height);
   PlaceOutsideMarker();
   container_.UpdateBounds();

@@ -73,7 +73,8 @@ class BlockLayout {
   LayoutContext& context() const { return context_; }
   Container& container() const { return container_; }
   BlockFlow& flow() const { return flow_; }
-  FlowList& list() const { return container_.flow_; }
+  /// What this layout builds, which the container takes when it is done.
+  FlowLists& list() { return built_; }
   /// What the percentages of the children refer to.
   const ContainingBlock& inner() const { return inner_; }
   /// The edges of the content box, in the coordinates of the formatting context.
@@ -125,6 +126,7 @@ class BlockLayout {
   std::optional<int> top_;
   /// The margins of descendants that collapsed with the box's top margin.
   MarginStrut top_margins_;
+  FlowLists built_;
   bool top_met_floats_ = false;
   bool ends_with_quirky_margin_ = false;
 };

@@ -33,9 +33,7 @@ void Container::Layout(LayoutContext& context) { BlockLayout::LayoutFormattingRo
 
 void Container::OnNeedsLayout() {
   // The flow may point at boxes that are about to go.
-  flow_.elements.clear();
-  flow_.lines.clear();
-  flow_.items.clear();
+  flow_.Clear();
   index_.Clear();
   reusable_.reset();
   content_offset_ = 0;
@@ -46,14 +44,14 @@ void Container::SetFirstLineStyle(StyleRef style) {
 }
 
 bool Container::IsEmpty() const {
-  return std::ranges::all_of(flow_.elements, [this](const FlowElement& element) {
-    return element.box() ? element.box()->IsAbsolutePositionedBox() : flow_.lines[element.line()].is_phantom;
+  return std::ranges::all_of(flow_.elements(), [this](const FlowElement& element) {
+    return element.box() ? element.box()->IsAbsolutePositionedBox() : flow_.lines()[element.line()].is_phantom;
   });
 }
 
 std::optional<int> Container::BaselineOf(const FlowElement& element, bool last) const {
   if (!element.box()) {
-    const LineElement& line = flow_.lines[element.line()];
+    const LineElement& line = flow_.lines()[element.line()];
     return line.is_phantom ? std::nullopt : std::optional(line.baseline);
   }
   const VerticalBox& child = *element.box();
@@ -65,15 +63,16 @@ std::optional<int> Container::BaselineOf(const FlowElement& element, bool last) 
 }
 
 std::optional<int> Container::GetFirstBaseline() const {
-  for (const FlowElement& element : flow_.elements) {
+  for (const FlowElement& element : flow_.elements()) {
     if (const auto baseline = BaselineOf(element, false)) return baseline;
   }
   return std::nullopt;
 }
 
 std::optional<int> Container::GetLastBaseline() const {
-  for (size_t index = flow_.elements.size(); index-- > 0;) {
-    if (const auto baseline = BaselineOf(flow_.elements[index], true)) return baseline;
+  const std::span<const FlowElement> elements = flow_.elements();
+  for (size_t index = elements.size(); index-- > 0;) {
+    if (const auto baseline = BaselineOf(elements[index], true)) return baseline;
   }
   return std::nullopt;
 }
@@ -82,7 +81,7 @@ std::optional<int> Container::GetBaseline() const { return box().ClipsOverflow()
 
 int Container::GetSqueezePercent() const {
   int percent = 100;
-  for (const FlowElement& element : flow_.elements) {
+  for (const FlowElement& element : flow_.elements()) {
     if (element.box()) percent = std::min(percent, element.box()->content()->GetSqueezePercent());
   }
   return percent;
@@ -91,7 +90,7 @@ int Container::GetSqueezePercent() const {
 void Container::SetContentOffset(int offset) {
   const int dy = offset - std::exchange(content_offset_, offset);
   if (dy == 0) return;
-  for (const FlowElement& element : flow_.elements) {
+  for (const FlowElement& element : flow_.elements()) {
     if (!element.box()) continue;
     if (element.box()->IsAbsolutePositionedBox()) {
       static_cast<AbsolutePositionedBox*>(element.box())->MoveStaticPosition({0, dy});
@@ -99,12 +98,12 @@ void Container::SetContentOffset(int offset) {
       element.box()->MoveBy({0, dy});
     }
   }
-  for (LineElement& line : flow_.lines) {
+  for (LineElement& line : flow_.lines()) {
     line.rect.y += dy;
     line.bounds.y += dy;
     line.baseline += dy;
   }
-  for (LineItem& item : flow_.items) {
+  for (LineItem& item : flow_.items()) {
     item.baseline += dy;
     if (item.kind == LineItem::Kind::Atomic) item.box->AsVerticalBox()->MoveBy({0, dy});
   }
@@ -112,14 +111,14 @@ void Container::SetContentOffset(int offset) {
 }
 
 Rect Container::BoundsOf(const FlowElement& element) const {
-  if (!element.box()) return flow_.lines[element.line()].bounds;
+  if (!element.box()) return flow_.lines()[element.line()].bounds;
   if (element.box()->IsAbsolutePositionedBox()) return {};
   return element.box()->GetBoundingRect().Offset(element.box()->rect().Origin());
 }
 
 Rect Container::ComputeContentBounds() const {
   Rect bounds;
-  for (const FlowElement& element : flow_.elements) bounds = bounds.Union(BoundsOf(element));
+  for (const FlowElement& element : flow_.elements()) bounds = bounds.Union(BoundsOf(element));
   if (const ListItemMarker* marker = box().GetListItemMarker()) bounds = bounds.Union(marker->rect());
   return bounds;
 }
@@ -127,10 +126,11 @@ Rect Container::ComputeContentBounds() const {
 void Container::UpdateBounds() {
   box().SetContentBounds(ComputeContentBounds());
   index_.Clear();
-  if (flow_.elements.size() < kMinIndexedElements) return;
-  index_.Reserve(flow_.elements.size());
+  const std::span<const FlowElement> elements = flow_.elements();
+  if (elements.size() < kMinIndexedElements) return;
+  index_.Reserve(elements.size());
   int top = 0;
-  for (const FlowElement& element : flow_.elements) {
+  for (const FlowElement& element : elements) {
     const bool in_flow = !element.box() || !element.box()->IsAbsolutePositionedBox();
     const Rect bounds = in_flow ? BoundsOf(element) : Rect{0, top, 0, 0};
     top = bounds.y;
@@ -143,9 +143,11 @@ void Container::UpdateBounds() {
 std::vector<Rect> Container::GetFragmentRects(const LayoutBox& box) const {
   const bool is_text_group = box.GetElement() && box.GetElement()->type() == ElementType::TextGroup;
   std::vector<Rect> rects;
-  for (const LineElement& line : flow_.lines) {
+  const std::span<const LineElement> lines = flow_.lines();
+  for (size_t index = 0; index < lines.size(); ++index) {
+    const LineElement& line = lines[index];
     std::optional<Rect> group;
-    for (const LineItem& item : flow_.ItemsOf(line)) {
+    for (const LineItem& item : flow_.ItemsOf(index)) {
       if (item.box == &box) rects.push_back(GetItemRect(*this, line, item));
       if (!is_text_group || item.box->ParentBox() != &box || item.kind == LineItem::Kind::LineBreak) continue;
       const Rect rect = GetItemRect(*this, line, item);

@@ -46,21 +46,24 @@ struct LineItem {
   bool ends_with_break : 1 = false;
 };
 
-/// One line of a container.
+/// One line of a container. Its items run up to the first item of the next line.
 struct LineElement {
+  /// Lines do not hold more items than this; the bits above are the line's marks.
+  static constexpr uint32_t kMaxItems = (1u << 28) - 1;
+
   /// As wide as the content, and as high as the line box.
   Rect rect;
   /// Around everything on the line.
   Rect bounds;
   int baseline = 0;
-  uint32_t first_item = 0;
-  uint32_t item_count = 0;
+  uint32_t first_item : 28 = 0;
   bool is_first : 1 = false;
   bool ends_paragraph : 1 = false;
   bool is_reordered : 1 = false;
   /// Holds only empty inline elements, and counts as no line at all (CSS 2.1 §9.4.2).
   bool is_phantom : 1 = false;
 };
+static_assert(sizeof(LineElement) == 40);
 
 /// A line, or a block-level box whether in the flow or not.
 class FlowElement {
@@ -82,16 +85,54 @@ class FlowElement {
   uintptr_t value_;
 };
 
-/// What a container's last layout produced. A long text has a great many lines, whose lists must not stand in
-/// memory twice as they grow.
-struct FlowList {
+/// What one layout of a container builds, list by list. A long text has a great many lines, whose lists must not
+/// stand in memory twice as they grow.
+struct FlowLists {
   LargeVector<FlowElement> elements;
   LargeVector<LineElement> lines;
   LargeVector<LineItem> items;
+};
 
-  std::span<const LineItem> ItemsOf(const LineElement& line) const {
-    return std::span<const LineItem>(items).subspan(line.first_item, line.item_count);
-  }
+/// What a container's last layout produced. Most containers hold a few lines, so the three lists share one block
+/// behind their counts instead of paying for three; lists too long to copy keep the blocks they grew in.
+class FlowList {
+ public:
+  FlowList() = default;
+  FlowList(const FlowList&) = delete;
+  FlowList& operator=(const FlowList&) = delete;
+  ~FlowList() { Clear(); }
+
+  std::span<const FlowElement> elements() const;
+  std::span<const LineElement> lines() const { return const_cast<FlowList*>(this)->lines(); }
+  std::span<LineElement> lines();
+  std::span<const LineItem> items() const { return const_cast<FlowList*>(this)->items(); }
+  std::span<LineItem> items();
+  /// The items of the line at `line` in lines().
+  std::span<const LineItem> ItemsOf(size_t line) const;
+
+  void Clear();
+  /// Takes what a layout built, which is left empty. Throws std::bad_alloc when there is no room even for the counts.
+  void Assign(FlowLists&& built);
+
+ private:
+  /// Below this the lists are copied into one block.
+  static constexpr size_t kLongestCopied = 64 * 1024;
+
+  struct alignas(8) Header {
+    uint32_t element_count = 0;
+    uint32_t line_count = 0;
+    uint32_t item_count = 0;
+    /// The lists stay in the blocks they grew in, held by the FlowLists that follows the header.
+    bool apart = false;
+  };
+  // In one block the items come first, then the elements, then the lines, each aligned as its records are.
+  static_assert(sizeof(Header) % alignof(LineItem) == 0 && sizeof(LineItem) % alignof(FlowElement) == 0 &&
+                sizeof(FlowElement) % alignof(LineElement) == 0);
+
+  char* Data() const { return reinterpret_cast<char*>(block_ + 1); }
+  FlowLists& Apart() const { return *reinterpret_cast<FlowLists*>(Data()); }
+
+  Header* block_ = nullptr;
 };
 
 }  // namespace torvi

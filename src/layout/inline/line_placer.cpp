@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numeric>
 
 #include "document/html_element.h"
@@ -320,7 +321,8 @@ int LinePlacer::SettleGroups() {
 
 void LinePlacer::Commit(Point origin) {
   const Point top_left = block_.ToLocal(origin);
-  FlowList& list = block_.list();
+  FlowLists& list = block_.list();
+  if (list.items.size() + items_.size() > LineElement::kMaxItems) throw std::bad_alloc();
   LineElement line{.rect = {top_left.x + start_x_, top_left.y, x_ - start_x_, height_},
                    .baseline = top_left.y + groups_.front().baseline,
                    .first_item = static_cast<uint32_t>(list.items.size()),
@@ -354,8 +356,7 @@ void LinePlacer::Commit(Point origin) {
                                            : GetItemRect(block_.container(), line, item));
     list.items.push_back(item);
   }
-  line.item_count = kept_before.back();
-  if (line.item_count == 0 && line.is_phantom) return;
+  if (kept_before.back() == 0 && line.is_phantom) return;
   list.elements.push_back(FlowElement::Line(static_cast<uint32_t>(list.lines.size())));
   list.lines.push_back(line);
 }

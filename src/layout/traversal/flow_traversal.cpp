@@ -18,14 +18,17 @@ namespace {
 /// Walks the items of one line that belong to one inline layer.
 class LineWalker {
  public:
-  LineWalker(TraversalObject& traversal, const Container& container, const LineElement& line,
-             const InlineContentBox* layer)
-      : traversal_(traversal), container_(container), line_(line), layer_(layer) {}
+  LineWalker(TraversalObject& traversal, const Container& container, size_t line, const InlineContentBox* layer)
+      : traversal_(traversal),
+        container_(container),
+        index_(line),
+        line_(container.flow().lines()[line]),
+        layer_(layer) {}
 
   void Run() {
     const LineInfo info{container_, line_.rect, line_.is_first && !layer_, line_.ends_paragraph};
     if (!traversal_.EnterLine(info)) return;
-    const std::span<const LineItem> items = container_.flow().ItemsOf(line_);
+    const std::span<const LineItem> items = container_.flow().ItemsOf(index_);
     if (line_.is_reordered && traversal_.TraverseInLogicalOrder()) {
       VisitInLogicalOrder(items);
     } else {
@@ -147,6 +150,7 @@ class LineWalker {
 
   TraversalObject& traversal_;
   const Container& container_;
+  size_t index_;
   const LineElement& line_;
   const InlineContentBox* layer_;
 };
@@ -176,19 +180,20 @@ void Container::TraverseFlow(TraversalObject& traversal, const InlineContentBox*
       return;
     }
     if (!traversal.VisitsForeground()) return;
-    const LineElement& line = flow_.lines[element.line()];
+    const LineElement& line = flow_.lines()[element.line()];
     const Rect area = traversal.GetLocalArea();
     if (sees_all || (line.bounds.y <= area.Bottom() && line.bounds.Bottom() >= area.y)) {
-      LineWalker(traversal, *this, line, layer).Run();
+      LineWalker(traversal, *this, element.line(), layer).Run();
     }
   };
 
   if (index_.IsEmpty() || sees_all) {
-    std::ranges::for_each(flow_.elements, visit);
+    std::ranges::for_each(flow_.elements(), visit);
     return;
   }
   const Rect area = traversal.GetLocalArea();
-  for (const uint32_t index : index_.Find(area.y, area.Bottom())) visit(flow_.elements[index]);
+  const std::span<const FlowElement> elements = flow_.elements();
+  for (const uint32_t index : index_.Find(area.y, area.Bottom())) visit(elements[index]);
 }
 
 }  // namespace torvi
