@@ -180,13 +180,13 @@ int VerticalBox::ClampHeight(int height, const ContainingBlock& containing) cons
 
 void VerticalBox::SetNeedsLayout() {
   LayoutBox::SetNeedsLayout();
-  content_widths_.reset();
+  content_widths_.minimum = kAbsent;
   if (content_) content_->OnNeedsLayout();
 }
 
 const MinMaxWidths& VerticalBox::GetContentMinMaxWidths(LayoutContext& context) {
-  if (!content_widths_) content_widths_ = content_->ComputeMinMaxWidths(context);
-  return *content_widths_;
+  if (content_widths_.minimum == kAbsent) content_widths_ = content_->ComputeMinMaxWidths(context);
+  return content_widths_;
 }
 
 MinMaxWidths VerticalBox::GetMinMaxWidths(LayoutContext& context) {
@@ -206,11 +206,14 @@ void VerticalBox::Layout(LayoutContext& context, const LayoutSpace& space) {
 
 void VerticalBox::BeginLayout(const LayoutSpace& space) {
   LayoutBox::SetNeedsLayout();
-  space_ = space;
+  width_ = space.width;
+  containing_width_ = space.containing.width;
+  containing_height_ = space.containing.height.value_or(kAbsent);
+  height_ = space.height.value_or(kAbsent);
 }
 
 void VerticalBox::EndLayout(LayoutContext& context, int height) {
-  const Size size{space_.width, SaturateHeight(height)};
+  const Size size{width_, SaturateHeight(height)};
   context.geometry_changed |= size != rect_.GetSize();
   context.boxes_laid_out += NeedsLayout();
   if (NeedsLayout()) content_bounds_ = {};
@@ -219,7 +222,7 @@ void VerticalBox::EndLayout(LayoutContext& context, int height) {
 }
 
 void VerticalBox::SetPosition(LayoutContext& context, Point position) {
-  position += GetRelativeOffset(*this, space_.containing);
+  position += GetRelativeOffset(*this, space().containing);
   position = {SaturatePosition(position.x), SaturatePosition(position.y)};
   context.geometry_changed |= position != rect_.Origin();
   rect_ = Rect::At(position, rect_.GetSize());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -51,11 +52,11 @@ class VerticalBox : public LayoutBox {
   /// Percentages refer to the containing block of the last layout unless a width is given. Auto margins count as 0.
   virtual BoxEdges GetBorderWidths() const;
   virtual BoxEdges GetPadding(int containing_width) const;
-  BoxEdges GetPadding() const { return GetPadding(space_.containing.width); }
+  BoxEdges GetPadding() const { return GetPadding(containing_width_); }
   BoxEdges GetMargins(int containing_width) const;
-  BoxEdges GetMargins() const { return GetMargins(space_.containing.width); }
+  BoxEdges GetMargins() const { return GetMargins(containing_width_); }
   BoxEdges GetBorderAndPadding(int containing_width) const { return GetBorderWidths() + GetPadding(containing_width); }
-  BoxEdges GetBorderAndPadding() const { return GetBorderAndPadding(space_.containing.width); }
+  BoxEdges GetBorderAndPadding() const { return GetBorderAndPadding(containing_width_); }
   /// In the box's own coordinates.
   Rect GetPaddingRect() const { return GetBorderWidths().Inside({0, 0, rect_.width, rect_.height}); }
   Rect GetContentRect() const { return GetBorderAndPadding().Inside({0, 0, rect_.width, rect_.height}); }
@@ -91,8 +92,11 @@ class VerticalBox : public LayoutBox {
   /// For a layout that does not go through Layout: the first says what percentages refer to, the second ends it.
   void BeginLayout(const LayoutSpace& space);
   void EndLayout(LayoutContext& context, int height);
-  bool IsLaidOutFor(const LayoutSpace& space) const { return !NeedsLayout() && space_ == space; }
-  const LayoutSpace& space() const { return space_; }
+  bool IsLaidOutFor(const LayoutSpace& space) const { return !NeedsLayout() && this->space() == space; }
+  LayoutSpace space() const {
+    return {
+        .containing = {containing_width_, HeightOf(containing_height_)}, .width = width_, .height = HeightOf(height_)};
+  }
   /// Sets what is painted inside the box, in its own coordinates; after EndLayout.
   void SetContentBounds(const Rect& bounds);
 
@@ -123,12 +127,22 @@ class VerticalBox : public LayoutBox {
   bool IsOutsideArea(const TraversalObject& traversal, Point origin) const;
   void TraversePasses(TraversalObject& traversal);
 
+  /// Stands for a height that the space leaves open, and for widths not computed yet: no layout size reaches it.
+  static constexpr int kAbsent = std::numeric_limits<int>::min();
+  static std::optional<int> HeightOf(int stored) { return stored == kAbsent ? std::nullopt : std::optional(stored); }
+
+  // The space of the last layout is kept field by field, without the flags of its optionals, and its first field
+  // fills the room at the end of the base: a box is as many as the elements, and that brings it within a smaller
+  // chunk.
+  int width_ = 0;
   std::unique_ptr<LayoutContent> content_;
   std::unique_ptr<RareParts> rare_;
   Rect rect_;
   Rect content_bounds_;
-  LayoutSpace space_;
-  std::optional<MinMaxWidths> content_widths_;
+  int containing_width_ = 0;
+  int containing_height_ = kAbsent;
+  int height_ = kAbsent;
+  MinMaxWidths content_widths_{.minimum = kAbsent};
 };
 
 /// The offset that position: relative gives a box (CSS 2.1 §9.4.3).

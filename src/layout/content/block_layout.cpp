@@ -88,7 +88,7 @@ BlockLayout::BlockLayout(LayoutContext& context, Container& container, BlockFlow
       flow_(flow),
       frame_(box_.GetBorderAndPadding() + container.GetScrollbarWidths()),
       left_(left) {
-  const LayoutSpace& space = box_.space();
+  const LayoutSpace space = box_.space();
   specified_height_ = space.height;
   if (!specified_height_ && !box_.IsTableCellBox()) {
     if (const auto height = box_.ResolveHeight(space.containing)) {

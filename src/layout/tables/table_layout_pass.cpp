@@ -70,7 +70,7 @@ int TableLayoutPass::LayoutGrid(int top) {
     heights_.push_back(geometry_.is_wrapped ? MeasureWrappedRow(row) : MeasureRow(row));
   }
 
-  const ContainingBlock& containing = table_.space().containing;
+  const ContainingBlock containing = table_.space().containing;
   const std::optional<int> specified = table_.ResolveHeight(containing);
   has_specified_height_ = specified.has_value();
   const int least_height = table_.ClampHeight(specified.value_or(0), containing);
