@@ -61,7 +61,8 @@ void DocumentLoader::Finish() {
   if (builder_) builder_->Finish();
   profile_.set_parse_position(nullptr);
   document_.parsed_ = true;
-  if (!profile_.scripts().HasPendingScripts()) text_ = {};
+  // Assigning an empty text would keep the room of the last piece that arrived.
+  if (!profile_.scripts().HasPendingScripts()) WideString().swap(text_);
   if (document_.IsWml() && profile_.HasWmlContext()) profile_.GetWmlContext()->EndCard();
 }
 
