@@ -90,7 +90,9 @@ class WidthMeasurer {
     const int width = WidthOf(atom);
     const LayoutProperties& style = atom.box->style();
     const bool wraps = WrapsLines(style.white_space);
-    if (IsNumeric(atom.box->AsTextBox()->words()[atom.word])) numeric_ = SaturatePosition(numeric_ + width);
+    const TextBox& text = *atom.box->AsTextBox();
+    if (IsNumeric(BidiCategoryOf(text.words()[atom.word], text.GetText())))
+      numeric_ = SaturatePosition(numeric_ + width);
     if (atom.kind == Kind::Blank && wraps) return Add({0, 0, width});
     if (!context_.break_long_words || !wraps) return Add(MinMaxWidths::Exactly(width));
     Add({0, width, width});

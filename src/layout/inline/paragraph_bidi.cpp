@@ -3,6 +3,7 @@
 #include "layout/content/container.h"
 #include "layout/inline/paragraph.h"
 #include "layout/text/text_box.h"
+#include "layout/text/word_scanner.h"
 #include "style/layout_properties.h"
 #include "text/bidi/bidi_calculation.h"
 
@@ -23,7 +24,10 @@ void PushEmbedding(BidiCalculation& bidi, const LayoutProperties& style) {
 /// None for the atoms that take their level from their neighbours.
 BidiCategory CategoryOf(const InlineAtom& atom) {
   if (atom.kind == Kind::Space) return BidiCategory::WS;
-  if (atom.IsText()) return atom.box->AsTextBox()->words()[atom.word].bidi_category;
+  if (atom.IsText()) {
+    const TextBox& text = *atom.box->AsTextBox();
+    return BidiCategoryOf(text.words()[atom.word], text.GetText());
+  }
   return atom.kind == Kind::Atomic ? BidiCategory::ON : BidiCategory::None;
 }
 

@@ -72,7 +72,7 @@ void TextBox::EnsureWords(LayoutContext& context) {
   for (size_t index = 0; index < count; ++index) {
     TextWord& word = words_->words()[index];
     word.width = MeasureCharacters(*context.device, style(), index, word.start, word.length);
-    words_->has_bidi_text |= NeedsBidiResolution(word.bidi_category);
+    words_->has_bidi_text |= NeedsBidiResolution(BidiCategoryOf(word, GetText()));
   }
 }
 

@@ -46,7 +46,7 @@ bool WordScanner::EndsWord(char16_t c) const { return IsWhiteSpace(c) || c == kS
 /// Spaces between two letters of left-to-right text resolve as the letters do, so a word of such letters may take
 /// them in without changing its bidirectional category.
 bool WordScanner::JoinsWord(const TextWord& word, char16_t c) const {
-  if (!options_.join_spaces || c != u' ' || word.bidi_category != BidiCategory::L) return false;
+  if (!options_.join_spaces || c != u' ' || category_ != BidiCategory::L) return false;
   size_t next = position_;
   while (next < text_.size() && text_[next] == u' ') ++next;
   return next < text_.size() && next - word.start < kMaxWordLength &&
@@ -64,12 +64,13 @@ bool WordScanner::CanBreakBefore(char16_t c) const {
 
 std::optional<TextWord> WordScanner::Next() {
   if (position_ >= text_.size()) return std::nullopt;
-  TextWord word{.start = static_cast<uint16_t>(position_), .bidi_category = BidiCategory::WS};
+  TextWord word{.start = static_cast<uint16_t>(position_)};
+  category_ = BidiCategory::WS;
   word.follows_space = std::exchange(after_space_, false);
   const char16_t first = text_[position_];
   if (first == kSoftHyphen) {
     word.is_soft_hyphen = true;
-    word.bidi_category = BidiCategory::BN;
+    category_ = BidiCategory::BN;
     previous_ = 0;
     ++position_;
   } else if (!EndsWord(first)) {
@@ -95,8 +96,10 @@ void WordScanner::ScanCharacters(TextWord& word) {
     font_end_ = position_ + std::max<size_t>(run.length, 1);
     font_number_ = run.font_number;
   }
-  if (font_number_ != options_.font_number) word.fallback_font = static_cast<uint16_t>(font_number_);
-  word.bidi_category = UnicodeBidiCategory(text_[position_]);
+  // A font numbered beyond what a word records shows the word in the style's font.
+  if (font_number_ != options_.font_number && font_number_ < TextWord::kOwnFont)
+    word.fallback_font = static_cast<uint16_t>(font_number_);
+  category_ = UnicodeBidiCategory(text_[position_]);
   word.can_break_before = CanBreakBefore(text_[position_]);
 
   for (previous_ = text_[position_++]; position_ < text_.size(); previous_ = text_[position_++]) {
@@ -110,7 +113,7 @@ void WordScanner::ScanCharacters(TextWord& word) {
     const BidiCategory category = UnicodeBidiCategory(c);
     // Joiners must stay with the letters that they shape.
     const bool continues = category == BidiCategory::NSM || category == BidiCategory::BN ||
-                           (category == word.bidi_category && !StandsAlone(category));
+                           (category == category_ && !StandsAlone(category));
     if (!has_room || !continues || CanBreakBefore(c)) return;
   }
 }
@@ -125,6 +128,12 @@ void WordScanner::ScanWhatFollows(TextWord& word) {
     previous_ = 0;
     after_space_ = true;
   }
+}
+
+BidiCategory BidiCategoryOf(const TextWord& word, WideView text) {
+  if (word.is_soft_hyphen) return BidiCategory::BN;
+  if (word.length == 0 || word.is_tab || word.is_blank) return BidiCategory::WS;
+  return UnicodeBidiCategory(text[word.start]);
 }
 
 }  // namespace torvi

@@ -6,12 +6,13 @@
 #include "foundation/strings/wide_string.h"
 #include "layout/text/text_word.h"
 #include "style/keyword_values.h"
+#include "text/bidi/bidi_category.h"
 
 namespace torvi {
 
 enum class FontScript;
 
-/// Cuts a text of at most 65535 characters into words.
+/// Cuts a text of at most 32767 characters into words.
 class WordScanner {
  public:
   struct Options {
@@ -50,8 +51,14 @@ class WordScanner {
   int font_number_ = 0;
   /// The last character taken; 0 after white space.
   char16_t previous_ = 0;
+  /// That of the word being cut.
+  BidiCategory category_ = BidiCategory::WS;
   bool after_space_ = false;
 };
+
+/// The bidirectional category of a word of `text`: that of its first character, or of the soft hyphen or the white
+/// space that it is.
+BidiCategory BidiCategoryOf(const TextWord& word, WideView text);
 
 /// Whether a line may end between two characters that have no white space between them.
 bool CanBreakBetween(char16_t before, char16_t after);
@@ -60,8 +67,6 @@ bool CanBreakBetween(char16_t before, char16_t after);
 bool IsCollapsibleSpaceOnly(WideView text);
 
 /// Digits and the signs that go with them.
-inline bool IsNumeric(const TextWord& word) {
-  return word.bidi_category >= BidiCategory::EN && word.bidi_category <= BidiCategory::CS;
-}
+inline bool IsNumeric(BidiCategory category) { return category >= BidiCategory::EN && category <= BidiCategory::CS; }
 
 }  // namespace torvi

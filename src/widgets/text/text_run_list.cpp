@@ -20,7 +20,7 @@ namespace torvi {
 namespace {
 
 constexpr int kMaxRunLength = 63;
-constexpr size_t kScanLimit = 0xFFFE;
+constexpr size_t kScanLimit = 0x7FFE;
 constexpr int kCharactersPerTab = 8;
 constexpr CssColor kCompositionColor{255, 0, 0, 255};
 

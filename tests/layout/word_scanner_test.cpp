@@ -1,0 +1,71 @@
+#include "layout/text/word_scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/engine/engine_test.h"
+
+namespace torvi {
+namespace {
+
+/// The scanner asks the fonts which face shows each run.
+using WordScannerTest = EngineTest;
+
+std::vector<TextWord> Scan(WideView text, WhiteSpace white_space = WhiteSpace::Normal) {
+  WordScanner scanner(text, 0, {.white_space = white_space});
+  std::vector<TextWord> words;
+  while (const std::optional<TextWord> word = scanner.Next()) words.push_back(*word);
+  return words;
+}
+
+// A word keeps no category of its own: it is read again from the text, as the scanner cut it.
+TEST_F(WordScannerTest, AWordHasTheCategoryOfWhatItStartsWith) {
+  struct Case {
+    std::u16string_view text;
+    WhiteSpace white_space;
+    std::vector<BidiCategory> categories;
+  };
+  const Case cases[] = {
+      {u"abc \u05D0\u05D1 12", WhiteSpace::Normal, {BidiCategory::L, BidiCategory::R, BidiCategory::EN}},
+      {u"\u0627\u0644 x\u00ADy",
+       WhiteSpace::Normal,
+       {BidiCategory::AL, BidiCategory::L, BidiCategory::BN, BidiCategory::L}},
+      {u"a\tb  c",
+       WhiteSpace::Pre,
+       {BidiCategory::L, BidiCategory::WS, BidiCategory::L, BidiCategory::WS, BidiCategory::L}},
+      {u"  lead", WhiteSpace::Normal, {BidiCategory::WS, BidiCategory::L}},
+  };
+  for (const Case& test : cases) {
+    const std::vector<TextWord> words = Scan(test.text, test.white_space);
+    std::vector<BidiCategory> categories;
+    for (const TextWord& word : words) categories.push_back(BidiCategoryOf(word, test.text));
+    EXPECT_EQ(categories, test.categories) << std::string(test.text.begin(), test.text.end());
+  }
+}
+
+// Offsets, lengths and widths share their bits with the word's marks: the longest text a node holds keeps them apart.
+TEST_F(WordScannerTest, WordsOfTheLongestTextKeepTheirPlacesAndMarks) {
+  std::u16string text;
+  while (text.size() + 3 <= 32766) text += u"ab ";
+  text += u"\u00ADz";
+  const std::vector<TextWord> words = Scan(text);
+  ASSERT_GE(words.size(), 3u);
+  const TextWord& before = words[words.size() - 3];
+  EXPECT_EQ(before.start, text.size() - 5);
+  EXPECT_EQ(before.length, 2);
+  EXPECT_TRUE(before.has_trailing_space);
+  EXPECT_TRUE(before.follows_space);
+  EXPECT_TRUE(words[words.size() - 2].is_soft_hyphen);
+  EXPECT_EQ(words.back().start, text.size() - 1);
+  EXPECT_FALSE(words.back().is_blank || words.back().is_tab || words.back().ends_line);
+
+  TextWord wide;
+  wide.width = 32767;
+  EXPECT_EQ(wide.width, 32767);
+  EXPECT_FALSE(wide.has_trailing_space);
+  EXPECT_EQ(wide.fallback_font, TextWord::kOwnFont);
+}
+
+}  // namespace
+}  // namespace torvi
