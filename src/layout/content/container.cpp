@@ -70,7 +70,7 @@ std::optional<int> Container::GetFirstBaseline() const {
 }
 
 std::optional<int> Container::GetLastBaseline() const {
-  const std::span<const FlowElement> elements = flow_.elements();
+  const FlowElements elements = flow_.elements();
   for (size_t index = elements.size(); index-- > 0;) {
     if (const auto baseline = BaselineOf(elements[index], true)) return baseline;
   }
@@ -126,7 +126,7 @@ Rect Container::ComputeContentBounds() const {
 void Container::UpdateBounds() {
   box().SetContentBounds(ComputeContentBounds());
   index_.Clear();
-  const std::span<const FlowElement> elements = flow_.elements();
+  const FlowElements elements = flow_.elements();
   if (elements.size() < kMinIndexedElements) return;
   index_.Reserve(elements.size());
   int top = 0;

@@ -18,18 +18,28 @@ char* CopyInto(char* to, const LargeVector<T>& list) {
   return to + BytesOf(list);
 }
 
+bool IsLinesInOrder(const FlowLists& built) {
+  if (built.elements.size() != built.lines.size()) return false;
+  for (size_t index = 0; index < built.elements.size(); ++index) {
+    if (built.elements[index].box() || built.elements[index].line() != index) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-std::span<const FlowElement> FlowList::elements() const {
+FlowElements FlowList::elements() const {
   if (!block_) return {};
-  if (block_->apart) return Apart().elements;
+  if (block_->apart) return {Apart().elements.data(), Apart().elements.size()};
+  if (block_->lines_only) return {nullptr, block_->element_count};
   return {reinterpret_cast<const FlowElement*>(Data() + block_->item_count * sizeof(LineItem)), block_->element_count};
 }
 
 std::span<LineElement> FlowList::lines() {
   if (!block_) return {};
   if (block_->apart) return Apart().lines;
-  const size_t offset = block_->item_count * sizeof(LineItem) + block_->element_count * sizeof(FlowElement);
+  const size_t stored_elements = block_->lines_only ? 0 : block_->element_count;
+  const size_t offset = block_->item_count * sizeof(LineItem) + stored_elements * sizeof(FlowElement);
   return {reinterpret_cast<LineElement*>(Data() + offset), block_->line_count};
 }
 
@@ -57,7 +67,8 @@ void FlowList::Assign(FlowLists&& built) {
   const size_t line_count = built.lines.size();
   const size_t item_count = built.items.size();
   if (element_count + line_count + item_count == 0) return;
-  const size_t bytes = BytesOf(built.items) + BytesOf(built.elements) + BytesOf(built.lines);
+  const bool lines_only = IsLinesInOrder(built);
+  const size_t bytes = BytesOf(built.items) + (lines_only ? 0 : BytesOf(built.elements)) + BytesOf(built.lines);
   void* block = bytes <= kLongestCopied ? AllocatorMalloc(sizeof(Header) + bytes) : nullptr;
   const bool apart = !block;
   if (apart) block = AllocatorMalloc(sizeof(Header) + sizeof(FlowLists));
@@ -66,7 +77,8 @@ void FlowList::Assign(FlowLists&& built) {
   block_ = new (block) Header{.element_count = static_cast<uint32_t>(element_count),
                               .line_count = static_cast<uint32_t>(line_count),
                               .item_count = static_cast<uint32_t>(item_count),
-                              .apart = apart};
+                              .apart = apart,
+                              .lines_only = lines_only && !apart};
   if (apart) {
     FlowLists& kept = *new (Data()) FlowLists{std::move(built)};
     kept.elements.shrink_to_fit();
@@ -74,7 +86,9 @@ void FlowList::Assign(FlowLists&& built) {
     kept.items.shrink_to_fit();
     return;
   }
-  CopyInto(CopyInto(CopyInto(Data(), built.items), built.elements), built.lines);
+  char* end = CopyInto(Data(), built.items);
+  if (!lines_only) end = CopyInto(end, built.elements);
+  CopyInto(end, built.lines);
   built = {};
 }
 

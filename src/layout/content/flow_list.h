@@ -85,6 +85,47 @@ class FlowElement {
   uintptr_t value_;
 };
 
+/// The flow of a container. While it is nothing but the lines in their order, which is what most containers hold,
+/// it is not stored.
+class FlowElements {
+ public:
+  class Iterator {
+   public:
+    using value_type = FlowElement;
+    using difference_type = std::ptrdiff_t;
+
+    Iterator() = default;
+    Iterator(const FlowElements& flow, size_t index) : flow_(&flow), index_(index) {}
+    FlowElement operator*() const { return (*flow_)[index_]; }
+    Iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    Iterator operator++(int) { return Iterator(*flow_, index_++); }
+    bool operator==(const Iterator& other) const { return index_ == other.index_; }
+
+   private:
+    const FlowElements* flow_ = nullptr;
+    size_t index_ = 0;
+  };
+
+  FlowElements() = default;
+  /// Null `stored` stands for the lines 0 to `size`.
+  FlowElements(const FlowElement* stored, size_t size) : stored_(stored), size_(size) {}
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  FlowElement operator[](size_t index) const {
+    return stored_ ? stored_[index] : FlowElement::Line(static_cast<uint32_t>(index));
+  }
+  Iterator begin() const { return Iterator(*this, 0); }
+  Iterator end() const { return Iterator(*this, size_); }
+
+ private:
+  const FlowElement* stored_ = nullptr;
+  size_t size_ = 0;
+};
+
 /// What one layout of a container builds, list by list. A long text has a great many lines, whose lists must not
 /// stand in memory twice as they grow.
 struct FlowLists {
@@ -102,7 +143,7 @@ class FlowList {
   FlowList& operator=(const FlowList&) = delete;
   ~FlowList() { Clear(); }
 
-  std::span<const FlowElement> elements() const;
+  FlowElements elements() const;
   std::span<const LineElement> lines() const { return const_cast<FlowList*>(this)->lines(); }
   std::span<LineElement> lines();
   std::span<const LineItem> items() const { return const_cast<FlowList*>(this)->items(); }
@@ -124,8 +165,10 @@ class FlowList {
     uint32_t item_count = 0;
     /// The lists stay in the blocks they grew in, held by the FlowLists that follows the header.
     bool apart = false;
+    /// The elements are the lines in order, and are not stored.
+    bool lines_only = false;
   };
-  // In one block the items come first, then the elements, then the lines, each aligned as its records are.
+  // In one block the items come first, then any elements, then the lines, each aligned as its records are.
   static_assert(sizeof(Header) % alignof(LineItem) == 0 && sizeof(LineItem) % alignof(FlowElement) == 0 &&
                 sizeof(FlowElement) % alignof(LineElement) == 0);
 

@@ -192,7 +192,7 @@ void Container::TraverseFlow(TraversalObject& traversal, const InlineContentBox*
     return;
   }
   const Rect area = traversal.GetLocalArea();
-  const std::span<const FlowElement> elements = flow_.elements();
+  const FlowElements elements = flow_.elements();
   for (const uint32_t index : index_.Find(area.y, area.Bottom())) visit(elements[index]);
 }
 
