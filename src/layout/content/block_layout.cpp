@@ -135,7 +135,7 @@ std::optional<int> BlockLayout::Run(bool is_root) {
   // Even a float that ends inside the block counts: a negative margin can pull what follows up beside it.
   const bool added_floats = flow_.floats().float_count() != floats_before;
   if (!is_root && !top_met_floats_ && !added_floats && !flow_.HasFloatsBelow(flow_.y_) && !flow_.paginate_) {
-    container_.reusable_ = {top_margins_, flow_.margins_, at_quirk_edge};
+    container_.set_reusable({top_margins_, flow_.margins_, at_quirk_edge});
   }
   return top_;
 }
@@ -296,7 +296,7 @@ Point BlockLayout::LayoutNestedBlock(VerticalBox& child, const BoxEdges& margins
 
 /// A block that has not changed keeps its layout if it has no float and none reached into it, then or now.
 std::optional<int> BlockLayout::TryReuse(VerticalBox& child, const LayoutSpace& space) {
-  const std::optional<Container::OuterMargins>& kept = child.GetContainer()->reusable_;
+  const std::optional<Container::OuterMargins> kept = child.GetContainer()->reusable();
   if (!kept || !child.IsLaidOutFor(space) || kept->at_quirk_edge != flow_.at_quirk_edge_) return std::nullopt;
   MarginStrut collapsed = flow_.margins_;
   collapsed.Add(kept->top);

@@ -35,7 +35,7 @@ void Container::OnNeedsLayout() {
   // The flow may point at boxes that are about to go.
   flow_.Clear();
   index_.Clear();
-  reusable_.reset();
+  has_reusable_ = false;
   content_offset_ = 0;
 }
 

@@ -80,6 +80,17 @@ class Container : public LayoutContent {
     bool at_quirk_edge = false;
   };
 
+  std::optional<OuterMargins> reusable() const {
+    if (!has_reusable_) return std::nullopt;
+    return OuterMargins{reusable_top_, reusable_bottom_, reusable_at_quirk_edge_};
+  }
+  void set_reusable(const OuterMargins& margins) {
+    reusable_top_ = margins.top;
+    reusable_bottom_ = margins.bottom;
+    reusable_at_quirk_edge_ = margins.at_quirk_edge;
+    has_reusable_ = true;
+  }
+
   /// Brings the box's bounds and the index up to date with the flow.
   void UpdateBounds();
   Rect BoundsOf(const FlowElement& element) const;
@@ -88,10 +99,14 @@ class Container : public LayoutContent {
   FlowList flow_;
   ReachIndex index_;
   std::unique_ptr<FirstLineStyles> first_line_styles_;
-  std::optional<OuterMargins> reusable_;
+  // The margins to reuse are kept field by field, so that their flags share a word with the content's kind.
+  MarginStrut reusable_top_;
+  MarginStrut reusable_bottom_;
   int content_height_ = 0;
   int content_offset_ = 0;
   ContentKind content_kind_ = ContentKind::Empty;
+  bool reusable_at_quirk_edge_ = false;
+  bool has_reusable_ = false;
 };
 
 }  // namespace torvi
