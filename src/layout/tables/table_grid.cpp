@@ -44,6 +44,9 @@ TableGrid::TableGrid(const VerticalBox& table, bool keeps_empty_columns) {
   for (const Cell& cell : cells) count = std::max(count, keeps_empty_columns ? cell.EndColumn() : cell.column + 1);
   columns.resize(count);
   for (Cell& cell : cells) cell.column_span = std::min(cell.column_span, count - cell.column);
+  // The grid stays as long as the table's layout: room that growing left over is given back.
+  cells.shrink_to_fit();
+  rows.shrink_to_fit();
 }
 
 void TableGrid::AddColumns(const LayoutBox& box, const LayoutBox* group) {
