@@ -5,7 +5,9 @@
 #include <span>
 #include <vector>
 
+#include "display/paint_device/active_element.h"
 #include "display/paint_device/border_line.h"
+#include "display/paint_device/device_fonts.h"
 #include "display/paint_device/device_geometry.h"
 #include "display/paint_device/device_views.h"
 #include "display/paint_device/drawing_state.h"
@@ -42,11 +44,18 @@ class ViewInputListener;
 class ViewPaintListener;
 struct PaintLayer;
 
+/// How PaintDevice::BeginLayer makes a layer.
+struct LayerOptions {
+  bool clip_to_painter = false;  ///< Only as far as the painter's clip reaches.
+  bool use_background = false;   ///< The bitmap starts as what is there already, else transparent.
+};
+
 /// The drawing device of one document view. It runs the view's paint passes, and draws through the pen of its
 /// DrawingState at the zoom of its ViewZoom, the two parts that code which only sets up drawing or converts
 /// coordinates takes. It owns the parts that the rest of the view's work is done by, and hands them out: its views
 /// with the input context that takes the view's actions and focus, their geometry, the scroller with the scroll
-/// position and the scrollbars, the plug-in windows, and the repaints that wait. The document manager that owns it is
+/// position and the scrollbars, the plug-in windows, the repaints that wait, its text and the highlight of the active
+/// element. The document manager that owns it is
 /// reached through a PaintDeviceOwner.
 ///
 /// Coordinates are document units unless they are said to be pixels. Drawing adds the translation and does nothing
@@ -92,6 +101,10 @@ class PaintDevice final : public WeakTarget, public ViewZoom, public DrawingStat
   const ViewScroller& GetScroller() const { return scroller_; }
   PluginWindows& GetPluginWindows() { return plugin_windows_; }
   RepaintRequests& GetRepaints() { return repaints_; }
+  /// Fonts, measuring and drawing text, in the pen's font.
+  DeviceFonts& GetFonts() { return fonts_; }
+  /// The highlight around the element that the keys have reached.
+  ActiveElementHighlight& GetHighlight() { return highlight_; }
 
   // Zoom.
 
@@ -130,28 +143,6 @@ class PaintDevice final : public WeakTarget, public ViewZoom, public DrawingStat
   /// What can be drawn into now, in the coordinates that drawing takes.
   Rect GetClipRect() const;
 
-  // Text.
-
-  /// Selects the font of normal text, black, no extra spacing and no translation.
-  void ResetFont();
-  /// The font that text is measured with; null when its size is 0 or it cannot be opened.
-  Font* GetFont();
-  int GetFontAscent();
-  int GetFontDescent();
-  int GetFontInternalLeading();
-  int GetFontHeight();
-  int GetFontAveCharWidth();
-  int GetFontXHeight();
-
-  int GetTextWidth(WideView text);
-  int GetTextWidthTransformed(WideView text, Flags<TextFormat> format);
-  /// `position` is the top left of the text's cell.
-  void DrawText(Point position, WideView text);
-  void DrawTextTransformed(Point position, WideView text, Flags<TextFormat> format);
-  void DrawTextWithFontFallback(Point position, WideView text);
-  /// The placeholder of an image or plug-in: its text in a thin frame.
-  void DrawAltTextBox(const Rect& rect, WideView text);
-
   // Shapes, in the current colour.
 
   void ClearRect(const Rect& rect) { FillRectWithColor(rect, GetBackgroundColor()); }
@@ -189,6 +180,8 @@ class PaintDevice final : public WeakTarget, public ViewZoom, public DrawingStat
   void DrawBackgroundImageDelayed(const HtmlElement* owner, const TiledImage& tiles);
   /// For callers that go to the painter directly.
   void FlushBackgrounds(const Rect& rect);
+  /// The same for an area in pixels of the painter.
+  void FlushBackgroundsInPixels(const Rect& pixels);
   void FlushBackgroundsForElement(const HtmlElement& element);
 
   // Outlines go around all the rectangles of an element, and are drawn at the end of the pass. They nest.
@@ -199,19 +192,14 @@ class PaintDevice final : public WeakTarget, public ViewZoom, public DrawingStat
   void EndOutline();
   bool HasOpenOutline() const;
 
-  // The highlight around the element that the keys have reached.
-
-  void DrawActiveElement(const Rect& rect, bool is_image = false);
-  /// False, and nothing drawn, when two of the rectangles lie too close to each other.
-  bool DrawActiveElementRects(std::span<const Rect> rects);
-  void InvalidateActiveElement(const Rect& rect);
-
   // Layers take the drawing until they end. When one cannot begin, draw without it and do not end it.
 
-  /// Returns the layer's bitmap: what is there already with `use_background`, else transparent.
-  Bitmap* BeginLayer(const Rect& rect, uint8_t opacity, bool clip_to_painter, bool use_background);
+  /// Returns the layer's bitmap.
+  Bitmap* BeginLayer(const Rect& rect, uint8_t opacity, LayerOptions options = {});
   void EndLayer(bool composite = true);
-  bool BeginOpacityLayer(const Rect& rect, uint8_t opacity) { return BeginLayer(rect, opacity, true, true); }
+  bool BeginOpacityLayer(const Rect& rect, uint8_t opacity) {
+    return BeginLayer(rect, opacity, {.clip_to_painter = true, .use_background = true});
+  }
   void EndOpacityLayer() { EndLayer(); }
   bool BeginShadowLayer(const Rect& rect, int blur_radius);
   void EndShadowLayer();
@@ -223,29 +211,13 @@ class PaintDevice final : public WeakTarget, public ViewZoom, public DrawingStat
   bool PlayMidiSound(WideView path);
   void StopSound();
 
-  /// Repaints the strips along the view's edges where the highlight of the active element may lie.
-  void InvalidateActiveElementEdges();
-
  private:
-  /// A font with what it was opened for.
-  struct OpenFont {
-    FontAttributes attributes;
-    int percent = 0;
-    Ref<Font> font;
-  };
-
   PainterMapping Mapping() const {
     return {GetZoom(), view_offset_ - GetZoom().ToScreen(scroller_.GetScrollPosition())};
   }
   /// Flushes the backgrounds under `rect` and returns the painter in the current colour; null outside a pass.
   Painter* PrepareToDraw(const Rect& rect);
   void DrawOutlines();
-
-  Font* OpenFontAt(OpenFont& slot, int percent);
-  void DrawGlyphsWhereMeasured(Font& measuring, Point position, WideView text);
-  int FontPixelsToDoc(int pixels) const;
-  template <class RunVisitor>
-  void ForEachSmallCapsRun(WideView text, RunVisitor visit);
 
   PaintDeviceOwner* owner_ = nullptr;
   DeviceViews views_;  ///< First, so that the input context outlives the contexts that hang from it.
@@ -254,6 +226,8 @@ class PaintDevice final : public WeakTarget, public ViewZoom, public DrawingStat
   PluginWindows plugin_windows_{*this};
   std::unique_ptr<SoundPlayer> sound_player_;
   RepaintRequests repaints_{*this};
+  DeviceFonts fonts_{*this};
+  ActiveElementHighlight highlight_{*this};
 
   std::unique_ptr<Painter> pass_painter_;
   Painter* painter_ = nullptr;  ///< That of the pass, or of the innermost layer.
@@ -263,10 +237,6 @@ class PaintDevice final : public WeakTarget, public ViewZoom, public DrawingStat
   std::unique_ptr<BackgroundDelayStack> backgrounds_;
   std::unique_ptr<OutlineList> outlines_;
   std::vector<std::unique_ptr<PaintLayer>> layers_;
-
-  OpenFont measuring_font_;
-  OpenFont drawing_font_;
-  WideString text_buffer_;
 };
 
 /// Clips a device for a scope.

@@ -168,7 +168,8 @@ ViewScroller::ScrollbarVisibility ViewScroller::ChooseScrollbars() {
 }
 
 void ViewScroller::UpdateScrollbars() {
-  if (!device_.GetViews().GetContainerView() || !device_.GetViews().IsShown()) return;
+  const DeviceViews& views = device_.GetViews();
+  if (!views.GetContainerView() || !views.IsShown()) return;
   const ScrollbarVisibility before = std::exchange(bars_, ChooseScrollbars());
   const DocumentRendering* const document = device_.GetRendering();
   if (scrollbars_ && document &&

@@ -83,9 +83,9 @@ bool SvgEngine::PaintFocusHighlight(PaintDevice& device, const HtmlElement& elem
   const std::optional<Rect> rect = GetElementRect(element);
   if (!rect) return false;
   if (paint)
-    device.DrawActiveElement(*rect);
+    device.GetHighlight().DrawActiveElement(*rect);
   else
-    device.InvalidateActiveElement(*rect);
+    device.GetHighlight().InvalidateActiveElement(*rect);
   return true;
 }
 

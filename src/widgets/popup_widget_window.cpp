@@ -53,8 +53,7 @@ PopupWidgetWindow::~PopupWidgetWindow() { window_.SetListener(nullptr); }
 
 bool PopupWidgetWindow::CanOpenAt(const Widget& anchor) {
   const PaintDevice* const device = anchor.GetDevice();
-  return device && device->GetViews().GetView() && device->GetViews().GetView()->GetWindow() &&
-         WindowOf(anchor).Screen();
+  return device && device->GetViews().GetViewWindow() && WindowOf(anchor).Screen();
 }
 
 void PopupWidgetWindow::SetFrame(CssColor color, int width) {

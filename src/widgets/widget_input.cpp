@@ -114,8 +114,7 @@ void Widget::GenerateOnSetCursor(Point point) {
 void Widget::SetCursor(CursorShape shape) {
   if (!device_) return;
   if (DocumentTab* window = device_->GetTab()) return window->SetCursor(shape, false);
-  if (ContentViewWindow* view_window =
-          device_->GetViews().GetView() ? device_->GetViews().GetView()->GetWindow() : nullptr)
+  if (ContentViewWindow* view_window = device_->GetViews().GetViewWindow())
     view_window->GetDisplayWindow().SetPointerShape(shape);
 }
 

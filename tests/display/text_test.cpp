@@ -9,7 +9,7 @@ namespace {
 class DeviceTextTest : public EngineTest {
  protected:
   DeviceTextTest() {
-    paint_device_.ResetFont();
+    paint_device_.GetFonts().ResetFont();
     paint_device_.SetFontSize(20);
   }
 
@@ -18,7 +18,7 @@ class DeviceTextTest : public EngineTest {
     const auto bitmap = Bitmap::Create({300, 100});
     Painter painter(bitmap->Surface());
     paint_device_.DrawBackgroundColor(nullptr, paint_device_.BeginPaint(bitmap->Bounds(), painter, {}), kCssWhite);
-    paint_device_.DrawTextTransformed({10, 10}, text, format);
+    paint_device_.GetFonts().DrawTextTransformed({10, 10}, text, format);
     paint_device_.EndPaint();
     Rect ink;
     for (int y = 0; y < bitmap->Height(); ++y) {
@@ -36,8 +36,8 @@ TEST_F(DeviceTextTest, TextStandsOnItsBaselineAndIsAsWideAsMeasured) {
   for (const int percent : {100, 200}) {
     paint_device_.SetScale(percent);
     const Rect ink = paint_device_.ScaleRectToDoc(InkOf(u"HHH"));
-    EXPECT_NEAR(ink.Bottom(), 10 + paint_device_.GetFontAscent(), 1);
-    EXPECT_NEAR(ink.Right(), 10 + paint_device_.GetTextWidth(u"HHH"), 3);
+    EXPECT_NEAR(ink.Bottom(), 10 + paint_device_.GetFonts().GetFontAscent(), 1);
+    EXPECT_NEAR(ink.Right(), 10 + paint_device_.GetFonts().GetTextWidth(u"HHH"), 3);
   }
 }
 
@@ -46,13 +46,14 @@ TEST_F(DeviceTextTest, SmallCapitalsAreLowerAndShareTheBaseline) {
   const Rect small = InkOf(u"hh", TextFormat::SmallCaps);
   EXPECT_EQ(small.Bottom(), capitals.Bottom());
   EXPECT_LT(small.height, capitals.height);
-  EXPECT_LT(paint_device_.GetTextWidthTransformed(u"Hh", TextFormat::SmallCaps), paint_device_.GetTextWidth(u"HH"));
+  EXPECT_LT(paint_device_.GetFonts().GetTextWidthTransformed(u"Hh", TextFormat::SmallCaps),
+            paint_device_.GetFonts().GetTextWidth(u"HH"));
   EXPECT_EQ(paint_device_.GetFontAttributes().size, 20);
 }
 
 TEST_F(DeviceTextTest, AFontOfNoSizeDrawsNothing) {
   paint_device_.SetFontSize(0);
-  EXPECT_EQ(paint_device_.GetTextWidth(u"H"), 0);
+  EXPECT_EQ(paint_device_.GetFonts().GetTextWidth(u"H"), 0);
   EXPECT_TRUE(InkOf(u"H").IsEmpty());
 }
 
@@ -61,10 +62,11 @@ TEST_F(DeviceTextTest, ABlurredShadowIsSoftAndReachesPastTheInk) {
   const auto bitmap = Bitmap::Create({300, 100});
   Painter painter(bitmap->Surface());
   paint_device_.DrawBackgroundColor(nullptr, paint_device_.BeginPaint(bitmap->Bounds(), painter, {}), kCssWhite);
-  const Rect text{10, 10, paint_device_.GetTextWidthTransformed(u"HHH", {}), paint_device_.GetFontHeight()};
+  const Rect text{10, 10, paint_device_.GetFonts().GetTextWidthTransformed(u"HHH", {}),
+                  paint_device_.GetFonts().GetFontHeight()};
   ASSERT_TRUE(paint_device_.BeginShadowLayer(text, 6));
   paint_device_.SetColorRgb(0, 0, 0);
-  paint_device_.DrawTextTransformed({10, 10}, u"HHH", {});
+  paint_device_.GetFonts().DrawTextTransformed({10, 10}, u"HHH", {});
   paint_device_.EndShadowLayer();
   paint_device_.EndPaint();
 

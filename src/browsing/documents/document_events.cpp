@@ -154,16 +154,16 @@ void FramesDocument::HandleMouseEvent(DomEventType type, HtmlElement& target, co
                                       HtmlElement* related, HtmlElement* map_image, EsThread* thread) {
   const Point client = event.position - GetScrollPosition();
   const PaintDevice* device = GetVisualDevice();
-  const DomEventData data{
-      .type = type,
-      .target = &target,
-      .related_target = related,
-      .modifiers = event.modifiers,
-      .detail = DetailOf(type, event),
-      .screen = device && device->GetViews().GetView() ? device->GetViews().GetView()->ToScreen(client) : client,
-      .client = client,
-      .offset = event.offset,
-      .button = event.button};
+  ContentView* const view = device ? device->GetViews().GetView() : nullptr;
+  const DomEventData data{.type = type,
+                          .target = &target,
+                          .related_target = related,
+                          .modifiers = event.modifiers,
+                          .detail = DetailOf(type, event),
+                          .screen = view ? view->ToScreen(client) : client,
+                          .client = client,
+                          .offset = event.offset,
+                          .button = event.button};
   if (OfferEvent(*this, data, thread)) return;
   if (type == DomEventType::MouseMove && html_document_) html_document_->SetLastPointerPosition(event.position);
   target.HandleEvent(*this, {.type = type,

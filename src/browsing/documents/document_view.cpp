@@ -58,8 +58,8 @@ void FramesDocument::RecalculateLayoutViewSize(bool keep_position) {
   device->GetScroller().SetDocumentSizeAndScroll({GetDocWidth(), GetDocHeight()}, GetNegativeOverflow(),
                                                  GetScrollPosition());
   device->GetScroller().ApplyPendingScroll();
-  SetViewSize(device->GetGeometry().GetRenderingViewportWidth(), device->GetGeometry().GetRenderingViewportHeight(),
-              true);
+  const DeviceGeometry& geometry = device->GetGeometry();
+  SetViewSize(geometry.GetRenderingViewportWidth(), geometry.GetRenderingViewportHeight(), true);
   if (!keep_position && html_document_ && logical_document_) GetDocRoot()->MarkDirty(this);
 }
 

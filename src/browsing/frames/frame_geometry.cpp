@@ -57,9 +57,9 @@ void FrameElement::SetSize(int width, int height, bool reflow) {
 void FrameElement::UpdateDocumentViewSize(bool reflow) {
   FramesDocument* document = GetCurrentDocument();
   if (!document || !device_) return;
-  device_->GetGeometry().UpdateRenderingViewport();
-  document->SetViewSize(device_->GetGeometry().GetRenderingViewportWidth(),
-                        device_->GetGeometry().GetRenderingViewportHeight(), reflow);
+  DeviceGeometry& geometry = device_->GetGeometry();
+  geometry.UpdateRenderingViewport();
+  document->SetViewSize(geometry.GetRenderingViewportWidth(), geometry.GetRenderingViewportHeight(), reflow);
 }
 
 void FrameElement::UpdateViewRects() {

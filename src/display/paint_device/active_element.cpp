@@ -1,5 +1,7 @@
 // The highlight that a paint device draws around the element that the keys have reached.
 
+#include "display/paint_device/active_element.h"
+
 #include "display/paint_device.h"
 #include "display/painter/rect_list.h"
 #include "display/views/content_view.h"
@@ -42,26 +44,26 @@ Rect WithMargins(const Rect& rect, const SkinElement* element, int sign) {
 
 }  // namespace
 
-void PaintDevice::DrawActiveElement(const Rect& rect, bool is_image) {
-  if (!painter_) return;
-  const Rect framed = rect.Inset(-std::max(ScaleToDoc(kGapPixels), 1));
+void ActiveElementHighlight::DrawActiveElement(const Rect& rect, bool is_image) {
+  if (!device_.GetPainter()) return;
+  const Rect framed = rect.Inset(-std::max(device_.ScaleToDoc(kGapPixels), 1));
   const HighlightSkin skin = FindHighlightSkin(is_image);
-  if (!skin.inside) return InvertBorder(framed, kInvertedWidth);
+  if (!skin.inside) return device_.InvertBorder(framed, kInvertedWidth);
 
-  const Rect visible = scroller_.GetVisibleDocumentRect().Offset(-GetTranslation());
+  const Rect visible = device_.GetScroller().GetVisibleDocumentRect().Offset(-device_.GetTranslation());
   const Rect frame = WithMargins(framed, skin.inside, 1);
   const Rect interior = WithMargins(visible, visible.Contains(framed) ? nullptr : skin.outside, -1);
   const auto draw = [&](SkinElement& element, const Rect& area, const Rect& clip) {
     if (!area.Intersects(clip)) return;
-    const ScopedClip scope(*this, clip);
-    element.Draw(*this, area);
+    const ScopedClip scope(device_, clip);
+    element.Draw(device_, area);
   };
   draw(*skin.inside, frame, interior);
   if (interior == visible || interior.IsEmpty()) return;
   for (const Rect& strip : BandsAround(visible, interior)) draw(*skin.outside, frame.Intersection(visible), strip);
 }
 
-bool PaintDevice::DrawActiveElementRects(std::span<const Rect> rects) {
+bool ActiveElementHighlight::DrawActiveElementRects(std::span<const Rect> rects) {
   for (size_t i = 0; i < rects.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {
       if (rects[i].Inset(-kMinDistance).Intersects(rects[j].Inset(-kMinDistance))) return false;
@@ -71,23 +73,23 @@ bool PaintDevice::DrawActiveElementRects(std::span<const Rect> rects) {
   return !rects.empty();
 }
 
-void PaintDevice::InvalidateActiveElement(const Rect& rect) {
-  const Rect framed = rect.Inset(-std::max(ScaleToDoc(kGapPixels), 1));
-  Invalidate(WithMargins(framed, FindHighlightSkin(false).inside, 1)
-                 .Union(WithMargins(framed, FindHighlightSkin(true).inside, 1)));
+void ActiveElementHighlight::InvalidateActiveElement(const Rect& rect) {
+  const Rect framed = rect.Inset(-std::max(device_.ScaleToDoc(kGapPixels), 1));
+  device_.Invalidate(WithMargins(framed, FindHighlightSkin(false).inside, 1)
+                         .Union(WithMargins(framed, FindHighlightSkin(true).inside, 1)));
 }
 
-void PaintDevice::InvalidateActiveElementEdges() {
-  const DocumentRendering* const document = GetRendering();
+void ActiveElementHighlight::InvalidateActiveElementEdges() {
+  const DocumentRendering* const document = device_.GetRendering();
   if (!document) return;
-  int width = !views_.IsMainDevice() && DisplayPrefs::Get().Boolean(DisplayPref::FramesShowActive) ? 1 : 0;
+  int width = !device_.GetViews().IsMainDevice() && DisplayPrefs::Get().Boolean(DisplayPref::FramesShowActive) ? 1 : 0;
   const HtmlDocument* const page = document->GetHtmlDocument();
   if (const SkinElement* outside =
           page && page->GetHighlightBoxElement() ? FindHighlightSkin(false).outside : nullptr) {
     const WidgetEdges margin = outside->GetMargin();
-    width = ScaleToScreen(std::max({margin.left, margin.top, margin.right, margin.bottom})) + 2;
+    width = device_.ScaleToScreen(std::max({margin.left, margin.top, margin.right, margin.bottom})) + 2;
   }
-  ContentView& view = *views_.GetView();
+  ContentView& view = *device_.GetViews().GetView();
   const Rect bounds = view.Bounds();
   if (bounds.Inset(width).IsEmpty()) return view.Invalidate(bounds);
   for (const Rect& strip : BandsAround(bounds, bounds.Inset(width))) view.Invalidate(strip);

@@ -116,9 +116,9 @@ void DeviceViews::MoveViewContent(Point delta) {
     view_->Invalidate(view_->Bounds());
   } else {
     // What is drawn along the view's edges is invalid both where it is carried to and where it belongs.
-    device_.InvalidateActiveElementEdges();
+    device_.GetHighlight().InvalidateActiveElementEdges();
     view_->ScrollAll(delta);
-    device_.InvalidateActiveElementEdges();
+    device_.GetHighlight().InvalidateActiveElementEdges();
   }
   device_.GetPluginWindows().ShiftAll(delta);
 }

@@ -77,7 +77,7 @@ void PaintDevice::Paint(const Rect& rect, Painter& painter, Point origin) {
       document->GetHtmlDocument()->ClearFixedContent();
     }
     const Rect area = BeginPaint(rect, painter, origin);
-    ResetFont();
+    fonts_.ResetFont();
     document->Display(area, *this);
   });
   EndPaint();
@@ -136,6 +136,10 @@ void PaintDevice::FlushBackgrounds(const Rect& rect) {
   if (painter_) backgrounds_->FlushIntersecting(ToPainter(rect).Intersection(painter_->GetClipRect()));
 }
 
+void PaintDevice::FlushBackgroundsInPixels(const Rect& pixels) {
+  if (painter_) backgrounds_->FlushIntersecting(pixels);
+}
+
 void PaintDevice::FlushBackgroundsForElement(const HtmlElement& element) { backgrounds_->FlushForElement(element); }
 
 void PaintDevice::BeginOutline(int width, PaintColor color, BorderStyle style, const HtmlElement* owner, int offset) {
@@ -160,12 +164,13 @@ void PaintDevice::DrawOutlines() {
   for (const Rect& box : outlines_->EndPass()) repaints_.InvalidateNow(box);
 }
 
-Bitmap* PaintDevice::BeginLayer(const Rect& rect, uint8_t opacity, bool clip_to_painter, bool use_background) {
+Bitmap* PaintDevice::BeginLayer(const Rect& rect, uint8_t opacity, LayerOptions options) {
   if (!painter_) return nullptr;
-  const Rect pixels = clip_to_painter ? ToPainter(rect).Intersection(painter_->GetClipRect()) : ToPainter(rect);
+  const Rect pixels = options.clip_to_painter ? ToPainter(rect).Intersection(painter_->GetClipRect()) : ToPainter(rect);
   if (pixels.IsEmpty()) return nullptr;
   backgrounds_->PaintAll();
-  auto bitmap = use_background ? painter_->CreateBitmapFromBackground(pixels) : Bitmap::Create(pixels.GetSize());
+  auto bitmap =
+      options.use_background ? painter_->CreateBitmapFromBackground(pixels) : Bitmap::Create(pixels.GetSize());
   if (!bitmap) return nullptr;
 
   PaintLayer& layer = *layers_.emplace_back(std::make_unique<PaintLayer>());
@@ -192,7 +197,7 @@ bool PaintDevice::BeginShadowLayer(const Rect& rect, int blur_radius) {
   const int radius = std::clamp(blur_radius, 1, kMaxBlurRadius);
   // Only ink within the radius of the clip can be blurred into it.
   const Rect ink = rect.Intersection(GetClipRect().Inset(-radius));
-  if (ink.IsEmpty() || !BeginLayer(ink.Inset(-radius), 255, false, false)) return false;
+  if (ink.IsEmpty() || !BeginLayer(ink.Inset(-radius), 255)) return false;
   layers_.back()->blur_radius = radius;
   return true;
 }

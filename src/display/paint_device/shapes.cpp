@@ -31,13 +31,18 @@ void PaintDevice::DrawRect(const Rect& rect) {
 }
 
 void PaintDevice::DrawRectBorder(const Rect& rect, BorderStyle style, PaintColor color) {
-  const auto edge = [&](Point start, int length, bool horizontal, bool top_or_left) {
-    DrawBorderLine({start, length, 1, style, color, horizontal, top_or_left, 1, 1});
-  };
-  edge(rect.Origin(), rect.width, true, true);
-  edge(rect.Origin(), rect.height, false, true);
-  edge({rect.x, rect.Bottom() - 1}, rect.width, true, false);
-  edge({rect.Right() - 1, rect.y}, rect.height, false, false);
+  const BorderLine top{
+      .start = rect.Origin(), .length = rect.width, .style = style, .color = color, .start_corner = 1, .end_corner = 1};
+  BorderLine left = top;
+  left.length = rect.height;
+  left.horizontal = false;
+  BorderLine bottom = top;
+  bottom.start = {rect.x, rect.Bottom() - 1};
+  bottom.top_or_left = false;
+  BorderLine right = left;
+  right.start = {rect.Right() - 1, rect.y};
+  right.top_or_left = false;
+  for (const BorderLine& edge : {top, left, bottom, right}) DrawBorderLine(edge);
 }
 
 void PaintDevice::FillEllipse(const Rect& rect) {

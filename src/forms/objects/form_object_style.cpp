@@ -96,17 +96,17 @@ Size FormObject::ComputePreferredSize(const LayoutProperties& style) {
 /// The width of `size` characters: wide ones for a short field, average ones with a margin for a longer.
 int FieldWidthForCharacters(const Widget& widget, int size) {
   const ScopedWidgetFont font(widget);
-  const int wide = font->GetTextWidth(u"W");
+  const int wide = font->GetFonts().GetTextWidth(u"W");
   if (size <= 0) return 100;
   if (size <= 2) return size * wide;
-  return (size - 2) * font->GetFontAveCharWidth() + 2 * wide;
+  return (size - 2) * font->GetFonts().GetFontAveCharWidth() + 2 * wide;
 }
 
-int LineHeightOf(const Widget& widget) { return ScopedWidgetFont(widget)->GetFontHeight(); }
+int LineHeightOf(const Widget& widget) { return ScopedWidgetFont(widget)->GetFonts().GetFontHeight(); }
 
-int TextWidthOf(const Widget& widget, WideView text) { return ScopedWidgetFont(widget)->GetTextWidth(text); }
+int TextWidthOf(const Widget& widget, WideView text) { return ScopedWidgetFont(widget)->GetFonts().GetTextWidth(text); }
 
-int AverageCharWidthOf(const Widget& widget) { return ScopedWidgetFont(widget)->GetFontAveCharWidth(); }
+int AverageCharWidthOf(const Widget& widget) { return ScopedWidgetFont(widget)->GetFonts().GetFontAveCharWidth(); }
 
 // Input actions.
 

@@ -65,7 +65,7 @@ void ListItemMarker::Measure(LayoutContext& context, const VerticalBox& item) {
   } else if (style.list_style_type != ListStyleType::None) {
     shape_ = Shape::Text;
     gap_ = TextBox::MeasureSpace(*context.device, style);
-    size = {context.device->GetTextWidth(GetText(item)), style.ascent + style.descent};
+    size = {context.device->GetFonts().GetTextWidth(GetText(item)), style.ascent + style.descent};
     ascent_ = style.ascent;
   } else {
     shape_ = Shape::None;
@@ -85,7 +85,7 @@ void ListItemMarker::Paint(DocumentRendering& document, PaintDevice& device, con
     PaintBullet(device, style.list_style_type, rect);
   } else if (shape_ == Shape::Text) {
     ApplyFontToDevice(style, device);
-    device.DrawTextWithFontFallback(rect.Origin(), GetText(item));
+    device.GetFonts().DrawTextWithFontFallback(rect.Origin(), GetText(item));
   } else if (shape_ == Shape::Image) {
     const FoundImage found = FindStyleImage(document, *item.GetElement(), style.list_style_image, InlineKind::Image);
     found.NoteDisplayed(document, rect.Offset(device.GetTranslation()));

@@ -275,21 +275,22 @@ void HtmlDocument::RepaintHighlight(bool paint) {
   if (!device || !box || rendering_.IsBeingDeleted()) return;
   Rect rect;
   if (!box->GetRect(frames_document_, highlighted_area_ ? RectKind::Content : RectKind::Bounding, rect)) return;
-  if (!paint) return device->InvalidateActiveElement(rect);
+  if (!paint) return device->GetHighlight().InvalidateActiveElement(rect);
 
   if (highlighted_area_) {
     if (const std::optional<Rect> area = AreaGeometry(*highlighted_area_, *highlight_box_element_, rect)) {
       device->SetColor(kCssBlack);
       DrawAreaOutline(*highlighted_area_, *highlight_box_element_, rect, *device);
-      device->DrawActiveElement(area->Intersection(rect), true);
+      device->GetHighlight().DrawActiveElement(area->Intersection(rect), true);
     }
     return;
   }
   // A link that wraps once or twice is framed line by line.
   std::vector<Rect> fragments;
   box->GetRectList(frames_document_, RectKind::Border, fragments);
-  if (fragments.size() < 2 || fragments.size() > kMaxFramedLines || !device->DrawActiveElementRects(fragments)) {
-    device->DrawActiveElement(rect, box->IsImageContent());
+  if (fragments.size() < 2 || fragments.size() > kMaxFramedLines ||
+      !device->GetHighlight().DrawActiveElementRects(fragments)) {
+    device->GetHighlight().DrawActiveElement(rect, box->IsImageContent());
   }
 }
 

@@ -75,7 +75,7 @@ void TextPainter::EnterLine(const LineInfo& line) {
   const int right = box.GetContentRect().Right() + line.container.GetScrollOffset().x;
   if (line.rect.Right() <= right) return;
   ApplyFontToDevice(style, device_);
-  ellipsis = {&style, right - device_.GetTextWidth(kEllipsis), std::nullopt};
+  ellipsis = {&style, right - device_.GetFonts().GetTextWidth(kEllipsis), std::nullopt};
 }
 
 void TextPainter::LeaveLine() { lines_.pop_back(); }
@@ -99,11 +99,13 @@ void TextPainter::PaintWord(const TraversalTextRun& run, const WordInfo& word) {
 void TextPainter::DrawWord(const TraversalTextRun& run, const WordInfo& word, CssColor color) {
   if (word.text.empty() || word.word.is_blank) return;
   TextBox::SelectFont(device_, run.style, word.word);
-  const int ascent = word.word.fallback_font == TextWord::kOwnFont ? run.style.ascent : device_.GetFontAscent();
+  const int ascent =
+      word.word.fallback_font == TextWord::kOwnFont ? run.style.ascent : device_.GetFonts().GetFontAscent();
   Flags<TextFormat> format = run.box.GetTextFormatFlags(run.style, word.word, word.offset);
   format.Set(TextFormat::RightToLeft, run.right_to_left);
   device_.SetColor(color);
-  device_.DrawTextTransformed({word.x, run.baseline - ascent}, word.word.is_soft_hyphen ? u"-" : word.text, format);
+  device_.GetFonts().DrawTextTransformed({word.x, run.baseline - ascent}, word.word.is_soft_hyphen ? u"-" : word.text,
+                                         format);
 }
 
 void TextPainter::DrawShadows(const TraversalTextRun& run, const WordInfo& word) {
@@ -164,7 +166,7 @@ void TextPainter::DrawWithEllipsis(const TraversalTextRun& run, WordInfo word) {
   ellipsis.drawn_at = std::min(word.x + word.width, ellipsis.limit);
   ApplyFontToDevice(*ellipsis.style, device_);
   device_.SetColor(GetTextColor(*ellipsis.style));
-  device_.DrawText({*ellipsis.drawn_at, run.baseline - ellipsis.style->ascent}, kEllipsis);
+  device_.GetFonts().DrawText({*ellipsis.drawn_at, run.baseline - ellipsis.style->ascent}, kEllipsis);
 }
 
 void TextPainter::EndRun(const TraversalTextRun& run) {

@@ -107,7 +107,7 @@ void ReplacedContent::PaintPlaceholder(PaintDevice& device, WideView text) const
   ApplyFontToDevice(style(), device);
   device.SetColor(style().color);
   device.SetBackgroundColor(kPlaceholderFrameColor);
-  device.DrawAltTextBox(box().GetContentRect(), text);
+  device.GetFonts().DrawAltTextBox(box().GetContentRect(), text);
   device.ResetBackgroundColor();
 }
 
@@ -122,7 +122,8 @@ Size ReplacedContent::MeasureAltText(PaintDevice& device) const {
   if (text.empty()) return {};
   if (is_cramped(style().width) || is_cramped(style().height)) return kTextlessPlaceholderSize;
   ApplyFontToDevice(style(), device);
-  return {SaturateWidth(int64_t{device.GetTextWidth(text)} + kPlaceholderFrameWidth), device.GetFontHeight()};
+  return {SaturateWidth(int64_t{device.GetFonts().GetTextWidth(text)} + kPlaceholderFrameWidth),
+          device.GetFonts().GetFontHeight()};
 }
 
 }  // namespace torvi

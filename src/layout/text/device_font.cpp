@@ -16,10 +16,10 @@ void ApplyFontToDevice(const LayoutProperties& style, DrawingState& device) {
 }
 
 void SetFontMetrics(LayoutProperties& style, PaintDevice& device) {
-  style.ascent = device.GetFontAscent();
-  style.descent = device.GetFontDescent();
-  style.internal_leading = device.GetFontInternalLeading();
-  style.average_char_width = device.GetFontAveCharWidth();
+  style.ascent = device.GetFonts().GetFontAscent();
+  style.descent = device.GetFonts().GetFontDescent();
+  style.internal_leading = device.GetFonts().GetFontInternalLeading();
+  style.average_char_width = device.GetFonts().GetFontAveCharWidth();
 }
 
 }  // namespace torvi

@@ -116,7 +116,7 @@ int TextBox::MeasureCharacters(PaintDevice& device, const LayoutProperties& styl
   if (word.is_blank) return SaturateWidth(int64_t{MeasureSpace(device, style)} * static_cast<int>(length));
   SelectFont(device, style, word);
   const WideView characters = GetText().substr(start, length);
-  int64_t width = device.GetTextWidthTransformed(characters, GetTextFormatFlags(style, word, start));
+  int64_t width = device.GetFonts().GetTextWidthTransformed(characters, GetTextFormatFlags(style, word, start));
   if (style.word_spacing != 0) width += style.word_spacing * std::ranges::count(characters, u'\u00A0');
   return SaturateWidth(width);
 }
@@ -136,12 +136,12 @@ int TextBox::FitCharacters(PaintDevice& device, const LayoutProperties& style, s
 
 int TextBox::MeasureSpace(PaintDevice& device, const LayoutProperties& style) {
   ApplyFontToDevice(style, device);
-  return std::clamp(device.GetTextWidth(u" ") + style.word_spacing, -kMaxLayoutWidth, kMaxLayoutWidth);
+  return std::clamp(device.GetFonts().GetTextWidth(u" ") + style.word_spacing, -kMaxLayoutWidth, kMaxLayoutWidth);
 }
 
 int TextBox::MeasureHyphen(PaintDevice& device, const LayoutProperties& style) {
   ApplyFontToDevice(style, device);
-  return SaturateWidth(device.GetTextWidth(u"-"));
+  return SaturateWidth(device.GetFonts().GetTextWidth(u"-"));
 }
 
 }  // namespace torvi

@@ -75,7 +75,7 @@ void ButtonWidget::SetValue(int value) {
 Size ButtonWidget::GetPreferredSize(int, int) {
   const Size text = text_.GetSize(*this);
   if (type_ == ButtonType::Push)
-    return {text.width + 3 * ScopedWidgetFont(*this)->GetFontAveCharWidth(), text.height + text.height / 3};
+    return {text.width + 3 * ScopedWidgetFont(*this)->GetFonts().GetFontAveCharWidth(), text.height + text.height / 3};
   const int mark = !UseBuiltInPainter(*this) ? kMarkSize : kBuiltInMarkSize + 2 * GetFrameWidth();
   if (text.width > 0) return {kMarkSize + kMarkGap + text.width, std::max(kMarkSize, text.height)};
   return {mark + GetPadding().Horizontal(), mark + GetPadding().Vertical()};

@@ -193,7 +193,7 @@ Size ListItemList::GetRowSize(const Widget& widget) const {
     size.height = std::max(size.height, height);
     if (item.kind == ListItem::Kind::GroupLabel) ++depth;
   }
-  if (size.height == 0) size.height = ScopedWidgetFont(widget)->GetFontHeight() + margin.Vertical();
+  if (size.height == 0) size.height = ScopedWidgetFont(widget)->GetFonts().GetFontHeight() + margin.Vertical();
   if (IsPopupList(widget)) size.height = std::max(size.height, kPopupRowPixels * 100 / std::max(style.scale, 1));
   row_size_ = size;
   measured_for_ = style;

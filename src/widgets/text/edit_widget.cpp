@@ -75,12 +75,12 @@ Status EditWidget::SetText(WideView text) {
 
 Size EditWidget::GetPreferredSize(int columns, int) {
   const ScopedWidgetFont device(*this);
-  const int width = (columns > 0 ? columns : kDefaultColumns) * device->GetFontAveCharWidth();
+  const int width = (columns > 0 ? columns : kDefaultColumns) * device->GetFonts().GetFontAveCharWidth();
   const int frame = 2 * GetFrameWidth();
   const int icon =
-      icon_ == FieldIcon::None ? 0 : device->GetFontHeight() * kIconSize.width / kIconSize.height + kIconGap;
+      icon_ == FieldIcon::None ? 0 : device->GetFonts().GetFontHeight() * kIconSize.width / kIconSize.height + kIconGap;
   return {width + icon + GetPadding().Horizontal() + frame,
-          device->GetFontHeight() + GetPadding().Vertical() + frame + kExtraHeight};
+          device->GetFonts().GetFontHeight() + GetPadding().Vertical() + frame + kExtraHeight};
 }
 
 // Layout.

@@ -65,9 +65,9 @@ void MultilineEditWidget::SetScrollPosition(Point position) {
 
 Size MultilineEditWidget::GetPreferredSize(int columns, int rows) {
   const ScopedWidgetFont device(*this);
-  const int line = std::max(line_height_, device->GetFontHeight());
+  const int line = std::max(line_height_, device->GetFonts().GetFontHeight());
   const int frame = 2 * GetFrameWidth();
-  return {(columns > 0 ? columns : kDefaultColumns) * device->GetFontAveCharWidth() +
+  return {(columns > 0 ? columns : kDefaultColumns) * device->GetFonts().GetFontAveCharWidth() +
               WidgetInfo::GetVerticalScrollbarWidth() + GetPadding().Horizontal() + frame,
           (rows > 0 ? rows : kDefaultRows) * line + GetPadding().Vertical() + frame};
 }

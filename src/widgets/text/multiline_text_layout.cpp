@@ -68,7 +68,7 @@ void MultilineTextLayout::Update(int width, bool wrap, int line_height) {
   // Without a line height of the style's, lines are six fifths of the font size; a font of no size must not leave
   // lines of no height.
   const int normal_line_height = device->GetFontAttributes().size * 6 / 5;
-  line_height_ = std::max({line_height > 0 ? line_height : normal_line_height, device->GetFontHeight(), 1});
+  line_height_ = std::max({line_height > 0 ? line_height : normal_line_height, device->GetFonts().GetFontHeight(), 1});
   int start = 0;
   int line = 0;
   int widest = 0;
@@ -199,8 +199,9 @@ void MultilineTextLayout::Paint(const Rect& area, Point origin, const TextPaint&
     const bool last_line = index + 1 == std::ssize(paragraph.runs.Lines());
     if (last_line && paint.selection.start <= paragraph.start + length &&
         paint.selection.end > paragraph.start + length)
-      device->FillRectWithColor({corner.x + each.width, corner.y, device->GetFontAveCharWidth(), line_height_},
-                                paint.selection_background);
+      device->FillRectWithColor(
+          {corner.x + each.width, corner.y, device->GetFonts().GetFontAveCharWidth(), line_height_},
+          paint.selection_background);
   }
 }
 

@@ -90,12 +90,12 @@ void TextRunList::ResolveLevels(bool right_to_left) {
 int TextRunList::Measure(const TextRun& run, int length, PaintDevice& device) const {
   if (run.is_tab || run.is_soft_hyphen) return length > 0 ? run.width : 0;
   device.SetFont(run.font_number);
-  return device.GetTextWidthTransformed(WideView(text_).substr(run.start, length), FormatOf(run));
+  return device.GetFonts().GetTextWidthTransformed(WideView(text_).substr(run.start, length), FormatOf(run));
 }
 
 int TextRunList::Advance(const TextRun& run, int x, PaintDevice& device) const {
   if (!run.is_tab) return run.is_soft_hyphen ? 0 : run.width;
-  const int tab = std::max(kCharactersPerTab * device.GetFontAveCharWidth(), 1);
+  const int tab = std::max(kCharactersPerTab * device.GetFonts().GetFontAveCharWidth(), 1);
   return tab - x % tab;
 }
 
@@ -125,7 +125,7 @@ void TextRunList::AddLine(int first, int end, PaintDevice& device) {
   for (int index = first; index < end; ++index) {
     TextRun& run = runs_[index];
     const bool shows_hyphen = run.is_soft_hyphen && index == end - 1 && end < std::ssize(runs_);
-    run.width = shows_hyphen ? device.GetTextWidth(u"-") : Advance(run, line.width, device);
+    run.width = shows_hyphen ? device.GetFonts().GetTextWidth(u"-") : Advance(run, line.width, device);
     line.width = SaturatingAdd(line.width, run.width);
   }
   ReorderByLevels(std::span(visual_order_).subspan(line.first_run, line.run_count),
@@ -202,7 +202,8 @@ std::optional<TextCaret> TextRunList::MoveVisually(const Line& line, TextCaret c
 
 void TextRunList::Draw(const Line& line, Point origin, int height, const TextPaint& paint, PaintDevice& device) const {
   const int font_number = device.GetFontAttributes().font_number;
-  const int baseline = origin.y + (height - device.GetFontHeight()) / 2 + device.GetFontAscent();
+  DeviceFonts& fonts = device.GetFonts();
+  const int baseline = origin.y + (height - fonts.GetFontHeight()) / 2 + fonts.GetFontAscent();
   const Rect clip = device.GetClipRect();
   for (int i = 0, x = origin.x; i < line.run_count && x < clip.Right(); ++i) {
     const TextRun& run = GetRunInVisualOrder(line.first_run + i);
@@ -219,9 +220,9 @@ void TextRunList::DrawRun(const TextRun& run, const Rect& cell, int baseline, co
     if (run.is_tab || run.is_blank) return;
     device.SetFont(run.font_number);
     device.SetColor(color);
-    device.DrawTextTransformed({cell.x, baseline - device.GetFontAscent()},
-                               run.is_soft_hyphen ? u"-" : WideView(text_).substr(run.start, run.length),
-                               FormatOf(run));
+    DeviceFonts& fonts = device.GetFonts();
+    fonts.DrawTextTransformed({cell.x, baseline - fonts.GetFontAscent()},
+                              run.is_soft_hyphen ? u"-" : WideView(text_).substr(run.start, run.length), FormatOf(run));
   };
   const auto extent = [&](CharacterRange range) {
     if (range.IsEmpty() || range.end <= run.start || range.start >= run.End()) return Rect();

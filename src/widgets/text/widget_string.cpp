@@ -29,7 +29,7 @@ const TextRunList& WidgetString::GetRuns(const Widget& widget) const {
   measured_for_.reset();
   const ScopedWidgetFont device(widget);
   runs_.Build(TextForDisplay(text_, style.transform), style.right_to_left, *device);
-  height_ = device->GetFontHeight();
+  height_ = device->GetFonts().GetFontHeight();
   measured_for_ = style;
   return runs_;
 }

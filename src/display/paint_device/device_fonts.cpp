@@ -1,0 +1,143 @@
+// A paint device's fonts and text.
+
+#include "display/paint_device/device_fonts.h"
+
+#include <cstdlib>
+
+#include "display/paint_device.h"
+#include "display/painter/painter.h"
+#include "foundation/unicode/character_class.h"
+#include "layout/text/font_fallback.h"
+#include "text/fonts/font_cache.h"
+#include "text/fonts/font_manager.h"
+
+namespace torvi {
+
+void DeviceFonts::ResetFont() { device_.SetDrawState({.font = FontManager::Get().DefaultFont()}); }
+
+Font* DeviceFonts::OpenFontAt(OpenFont& slot, int percent) {
+  if (slot.percent == percent && slot.attributes == device_.GetFontAttributes()) return slot.font.get();
+  FontAttributes request = device_.GetFontAttributes();
+  request.size = SaturateCast<int>(std::abs(int64_t{request.size}));
+  if (!FontManager::Get().IsValidFontNumber(request.font_number)) {
+    request.font_number = FontManager::Get().DefaultFont().font_number;
+  }
+  slot.font = request.size > 0 ? FontCache::Get().GetFont(request, percent) : nullptr;
+  slot.attributes = device_.GetFontAttributes();
+  slot.percent = percent;
+  return slot.font.get();
+}
+
+/// A window that lays out at screen scale measures at 100 %, so that zooming moves no line break.
+Font* DeviceFonts::GetFont() {
+  return OpenFontAt(measuring_font_, device_.LaysOutAtScreenScale() ? 100 : device_.GetScale());
+}
+
+int DeviceFonts::FontPixelsToDoc(int pixels) const {
+  return device_.LaysOutAtScreenScale() ? pixels : device_.ScaleToDoc(pixels);
+}
+
+int DeviceFonts::GetFontAscent() { return GetFont() ? FontPixelsToDoc(GetFont()->Ascent()) : 0; }
+int DeviceFonts::GetFontDescent() { return GetFont() ? FontPixelsToDoc(GetFont()->Descent()) : 0; }
+int DeviceFonts::GetFontInternalLeading() { return GetFont() ? FontPixelsToDoc(GetFont()->InternalLeading()) : 0; }
+int DeviceFonts::GetFontHeight() { return GetFont() ? FontPixelsToDoc(GetFont()->Height()) : 0; }
+int DeviceFonts::GetFontAveCharWidth() { return GetFont() ? FontPixelsToDoc(GetFont()->XWidth()) : 0; }
+int DeviceFonts::GetFontXHeight() { return GetFont() ? FontPixelsToDoc(GetFont()->XHeight()) : 0; }
+
+int DeviceFonts::GetTextWidth(WideView text) {
+  Font* const font = text.empty() ? nullptr : GetFont();
+  if (!font) return 0;
+  const int spacing = device_.GetExtraSpacing();
+  return FontPixelsToDoc(
+      font->StringWidth(text, device_.LaysOutAtScreenScale() ? spacing : device_.ScaleToScreen(spacing)));
+}
+
+void DeviceFonts::DrawText(Point position, WideView text) {
+  Painter* const painter = device_.GetPainter();
+  Font* const font = painter && !text.empty() ? OpenFontAt(drawing_font_, device_.GetScale()) : nullptr;
+  if (!font) return;
+  const Point origin = device_.ToPainter(position);
+  // Measuring the text would cost more than flushing a little too much; ink may also leave its cell.
+  const Rect& clip = painter->GetClipRect();
+  const int height = font->Height();
+  const Rect band = Rect{clip.x, origin.y, clip.width, 2 * height}.Offset(0, -height / 2).Intersection(clip);
+  if (band.IsEmpty()) return;
+  device_.FlushBackgroundsInPixels(band);
+  painter->SetColor(ToPixel(device_.GetColor()));
+  painter->SetFont(font);
+  Font* const measuring = device_.LaysOutAtScreenScale() && device_.GetScale() != 100 ? GetFont() : nullptr;
+  if (!measuring) return painter->DrawString(origin, text, device_.ScaleToScreen(device_.GetExtraSpacing()));
+  DrawGlyphsWhereMeasured(*measuring, position, text);
+}
+
+/// The text was measured at another size than it is drawn, and the words around it were placed by that measure.
+/// Each glyph goes where the measure put it, so that letters and the gaps between words keep their proportions rather
+/// than running short by the rounding of every advance at the smaller size.
+void DeviceFonts::DrawGlyphsWhereMeasured(Font& measuring, Point position, WideView text) {
+  Painter& painter = *device_.GetPainter();
+  int advance = 0;
+  for (size_t index = 0; index < text.size();) {
+    const size_t length = IsHighSurrogate(text[index]) && index + 1 < text.size() ? 2 : 1;
+    const WideView glyph = text.substr(index, length);
+    painter.DrawString(device_.ToPainter(Point{SaturatingAdd(position.x, advance), position.y}), glyph);
+    advance = SaturatingAdd(advance, measuring.StringWidth(glyph, device_.GetExtraSpacing()));
+    index += length;
+  }
+}
+
+/// Calls `visit` with each run, and how far it lies below the others, with the device's font set for it.
+template <class RunVisitor>
+void DeviceFonts::ForEachSmallCapsRun(WideView text, RunVisitor visit) {
+  const int full_size = device_.GetFontAttributes().size;
+  const int full_ascent = GetFontAscent();
+  while (!text.empty()) {
+    WideString run(text.substr(0, CaseRunLength(text)));
+    text.remove_prefix(run.size());
+    if (!UniIsUpper(run.front())) device_.SetFontSize(MultiplyDivide(full_size, 4, 5));
+    for (char16_t& c : run) c = UnicodeToUpper(c);
+    visit(WideView(run), full_ascent - GetFontAscent());
+    device_.SetFontSize(full_size);
+  }
+}
+
+int DeviceFonts::GetTextWidthTransformed(WideView text, Flags<TextFormat> format) {
+  text = PrepareTextForDisplay(text, format, text_buffer_);
+  if (!format.Has(TextFormat::SmallCaps)) return GetTextWidth(text);
+  int width = 0;
+  ForEachSmallCapsRun(text, [&](WideView run, int) { width = SaturatingAdd(width, GetTextWidth(run)); });
+  return width;
+}
+
+void DeviceFonts::DrawTextTransformed(Point position, WideView text, Flags<TextFormat> format) {
+  text = PrepareTextForDisplay(text, format, text_buffer_);
+  if (!format.Has(TextFormat::SmallCaps)) return DrawText(position, text);
+  ForEachSmallCapsRun(text, [&](WideView run, int drop) {
+    DrawText({position.x, SaturatingAdd(position.y, drop)}, run);
+    position.x = SaturatingAdd(position.x, GetTextWidth(run));
+  });
+}
+
+void DeviceFonts::DrawTextWithFontFallback(Point position, WideView text) {
+  const int wanted = device_.GetFontAttributes().font_number;
+  while (!text.empty()) {
+    int font_number = wanted;
+    const WideView run =
+        text.substr(0, std::max<size_t>(FindFontFallbackForRun(text, device_.GetRendering(), font_number), 1));
+    device_.SetFont(font_number);
+    DrawText(position, run);
+    position.x = SaturatingAdd(position.x, GetTextWidth(run));
+    text.remove_prefix(run.size());
+  }
+  device_.SetFont(wanted);
+}
+
+void DeviceFonts::DrawAltTextBox(const Rect& rect, WideView text) {
+  if (rect.width <= 1 || rect.height <= 1) return;
+  {
+    const ScopedClip clip(device_, rect);
+    DrawTextWithFontFallback(rect.Offset(1, 0).Origin(), text);
+  }
+  device_.DrawRectBorder(rect, BorderStyle::Inset, device_.GetBackgroundColor());
+}
+
+}  // namespace torvi
