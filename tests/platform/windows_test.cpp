@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include "platform/controls/dialog.h"
 #include "platform/controls/edit.h"
@@ -186,6 +190,49 @@ TEST(ScreenUpdates, ADisplayThatLostItsPictureIsGivenTheWholeFrameAgain) {
   EXPECT_EQ(display.presented, whole);
   EXPECT_EQ(content.paints, paints);
   EXPECT_EQ(display.Frame().PixelAt({100, 100}), Color::Rgb(0x00FF00).To565());
+}
+
+// The main loop paints no more often than a screen shows frames: changes that come within a frame's time of the last
+// picture wait for it to pass, and are then painted together.
+TEST(ScreenUpdates, TheMainLoopPaintsChangesThatComeCloseTogetherInOneFrame) {
+  class CountingDisplay : public MemoryDisplay {
+   public:
+    std::atomic<int> presents = 0;
+    void Present(const SurfaceView& frame, const Rect& changed) override {
+      MemoryDisplay::Present(frame, changed);
+      ++presents;
+    }
+  };
+  FakeClock clock;
+  CountingDisplay display;
+  WindowManager manager(display, {240, 320});
+  TopLevelWindow page;
+  page.SetFullScreen(true);
+  auto& content = page.MakeChild<Recorder>();
+  content.SetBounds({0, 0, 240, 320});
+  page.Show();
+  const auto painted = [&](int presents) {
+    for (int tries = 0; tries < 500 && display.presents < presents; ++tries) usleep(10'000);
+    return display.presents == presents;
+  };
+  std::thread driver([&] {
+    EXPECT_TRUE(painted(1));
+    for (const uint32_t rgb : {0xFF0000u, 0x0000FFu}) {
+      manager.Post([&, rgb] {
+        content.color = Color::Rgb(rgb);
+        content.Invalidate();
+      });
+    }
+    usleep(100'000);
+    EXPECT_EQ(display.presents, 1) << "painted before a frame's time had passed";
+    clock.Skip(16);
+    manager.Post([] {});
+    EXPECT_TRUE(painted(2));
+    EXPECT_EQ(display.Frame().PixelAt({100, 100}), Color::Rgb(0x0000FF).To565());
+    manager.Post([&] { manager.Quit(0); });
+  });
+  EXPECT_EQ(manager.Run(), 0);
+  driver.join();
 }
 
 TEST(CopyData, ReachesOnlyARunningReceiver) {

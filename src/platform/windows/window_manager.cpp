@@ -17,7 +17,7 @@ namespace {
 
 using Kind = TopLevelWindow::Kind;
 
-/// A flood of tasks may hold up timers and painting for no longer than this.
+/// A flood of tasks may hold up timers and painting for no longer than this, and the main loop paints no more often.
 constexpr int kFrameMs = 16;
 
 std::atomic<WindowManager*> instance = nullptr;
@@ -57,14 +57,20 @@ WindowManager::~WindowManager() {
 WindowManager* WindowManager::TryGet() { return instance; }
 
 int WindowManager::Run() {
-  RunUntil([] { return false; });
+  Loop([] { return false; }, /*paced=*/true);
   return *std::exchange(exit_code_, std::nullopt);
 }
 
-bool WindowManager::RunUntil(const std::function<bool()>& is_done) {
+bool WindowManager::RunUntil(const std::function<bool()>& is_done) { return Loop(is_done, /*paced=*/false); }
+
+bool WindowManager::Loop(const std::function<bool()>& is_done, bool paced) {
   while (!is_done()) {
     if (exit_code_) return false;
-    if (!RunOneStep()) WaitForEventOrMessage(&wake_, WindowTimer::TimeUntilNext().value_or(kWaitForever));
+    if (RunOneStep(paced)) continue;
+    std::optional<int> wait = WindowTimer::TimeUntilNext();
+    if (const std::optional<int> paint = paced ? TimeUntilPaint() : std::nullopt)
+      wait = std::min(wait.value_or(*paint), *paint);
+    WaitForEventOrMessage(&wake_, wait.value_or(kWaitForever));
   }
   return true;
 }
@@ -74,11 +80,11 @@ void WindowManager::RunUntilIdle() {
   }
 }
 
-bool WindowManager::RunOneStep() {
+bool WindowManager::RunOneStep(bool paced) {
   const int64_t now = GetClock().TickMs();
   if (now - last_frame_ms_ < kFrameMs && (RunNextTask() || DispatchWindowMessage())) return true;
   if (!timer_fired_last_ && WindowTimer::FireNext()) return timer_fired_last_ = true;
-  Update();
+  Update(paced);
   last_frame_ms_ = GetClock().TickMs();
   return std::exchange(timer_fired_last_, false) || RunNextTask() || DispatchWindowMessage();
 }
@@ -139,11 +145,14 @@ void WindowManager::LayOut() {
   }
 }
 
-void WindowManager::Update() {
+void WindowManager::Update() { Update(/*paced=*/false); }
+
+void WindowManager::Update(bool paced) {
   AnnounceFocus();
   LayOut();
+  if (dirty_.IsEmpty() || (paced && TimeUntilPaint() != 0)) return;
+  last_painted_ms_ = GetClock().TickMs();
   const Rect area = std::exchange(dirty_, {});
-  if (area.IsEmpty()) return;
   const DeviceContext context = DeviceContext(frame_buffer_.View()).ClippedTo(area);
   TopLevelWindow* page = FrontPage();
   if (!page || !page->Bounds().Contains(area)) context.Fill(area, theme::kChrome);
@@ -151,6 +160,11 @@ void WindowManager::Update() {
     stack_[i]->PaintTree(context);
   display_.Present(frame_buffer_.View(), area);
   if (!dirty_.IsEmpty()) wake_.Set();
+}
+
+std::optional<int> WindowManager::TimeUntilPaint() const {
+  if (dirty_.IsEmpty()) return std::nullopt;
+  return static_cast<int>(std::clamp<int64_t>(last_painted_ms_ + kFrameMs - GetClock().TickMs(), 0, kFrameMs));
 }
 
 void WindowManager::PresentAgain() { display_.Present(frame_buffer_.View(), Rect::At({}, ScreenSize())); }

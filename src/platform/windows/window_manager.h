@@ -37,7 +37,8 @@ class WindowManager {
   static WindowManager& Get() { return *TryGet(); }
   static WindowManager* TryGet();
 
-  /// Handles input, tasks, timers, painting and the thread's message windows until `Quit`, and sleeps in between.
+  /// Handles input, tasks, timers, painting and the thread's message windows until `Quit`, and sleeps in between. It
+  /// paints no more often than a screen shows frames, so that changes which come close together are painted together.
   int Run();
   /// The same until `is_done`; false when the program was told to quit first.
   bool RunUntil(const std::function<bool()>& is_done);
@@ -103,7 +104,12 @@ class WindowManager {
   friend class TopLevelWindow;
   friend class Window;
 
-  bool RunOneStep();
+  bool Loop(const std::function<bool()>& is_done, bool paced);
+  bool RunOneStep(bool paced = false);
+  /// `Update`; when `paced`, what waits to be painted waits until a frame's time has passed since the last was.
+  void Update(bool paced);
+  /// How long a paced loop waits before it paints: none while nothing waits to be painted.
+  std::optional<int> TimeUntilPaint() const;
   bool RunNextTask();
   void RouteInput(const DisplayEvent& event);
   void LayOut();
@@ -125,6 +131,7 @@ class WindowManager {
   bool rotated_ = false;
   std::optional<int> exit_code_;
   int64_t last_frame_ms_ = 0;
+  int64_t last_painted_ms_ = 0;
   bool timer_fired_last_ = false;
 
   std::mutex tasks_mutex_;
