@@ -79,6 +79,9 @@ class EsHostObject {
 
   /// Runs before the first use after each binding. May raise.
   virtual void Initialize(EsHostRuntime&) {}
+  /// Runs Initialize now, unless a use has run it already: for what native code reads of an object that no script
+  /// may have used yet. May raise.
+  void EnsureInitialized();
   virtual bool IsA(int /*kind*/) const { return false; }
 
   /// A null value only asks whether the property exists.

@@ -254,6 +254,9 @@ EsCallResult DomLocation::toString(const DomCall& call, EsExportedValue& result)
 }
 
 DomLocation* DomLocationOf(DomWindow& window) {
+  // A window makes its location when it is first used; a frame's proxies may reach a new window before any script
+  // has used it.
+  window.EnsureInitialized();
   const std::optional<EsExportedValue> slot = window.GetPrivate(static_cast<int>(DomWindowSlot::Location));
   EsObject* const* object = slot ? std::get_if<EsObject*>(&*slot) : nullptr;
   return object ? dynamic_cast<DomLocation*>(DomObject::FromEngineObject(*object)) : nullptr;

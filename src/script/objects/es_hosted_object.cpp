@@ -20,6 +20,10 @@ EsHostObject& EsHostedObject::InitializedHost() {
   return *host_;
 }
 
+void EsHostObject::EnsureInitialized() {
+  if (object_) object_->InitializedHost();
+}
+
 EsString* EsHostedObject::StringFromHost(EsAtom* name, WideView text) {
   if (name == last_string_name_ && last_string_->Text() == text) return last_string_;
   EsString* string = EsString::FromHostText(text);

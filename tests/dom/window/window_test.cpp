@@ -329,6 +329,18 @@ TEST_F(WindowTest, AFrameReferenceFollowsTheFrameToItsNextPage) {
   EXPECT_EQ(ScriptStatus(), "second,true");
 }
 
+// A held location reads the frame's next page even when nothing else has touched that page's window yet.
+TEST_F(WindowTest, AHeldLocationFollowsTheFrameToItsNextPage) {
+  AddFile("second.html", "<title>second</title>");
+  LoadHtml(
+      "<iframe src='about:blank'></iframe><script>var w = frames[0], d = w.document, l = w.location;"
+      "var before = typeof l.href;</script>");
+  RunScript("w.location = 'second.html'");
+  WaitUntilLoaded();
+  RunScript("status = [before, d.title, /second/.test(l.href), l.pathname.slice(-11)].join()");
+  EXPECT_EQ(ScriptStatus(), "string,second,true,second.html");
+}
+
 // A frame's window and document, once read, are those the frame shows after it moves on to another page, reloads
 // its page or has its document written anew.
 TEST_F(WindowTest, AHeldDocumentFollowsTheFrameThroughItsChanges) {
