@@ -113,7 +113,7 @@ bool HandlePointer(FramesDocument& frames, SvgDocumentContext& document, const D
       // The point pressed comes to the middle of the box, then the scale changes.
       const SvgPoint middle{static_cast<float>(box->x) + static_cast<float>(box->width) / 2,
                             static_cast<float>(box->y) + static_cast<float>(box->height) / 2};
-      document.PanTo(middle, true, true);
+      document.PanTo(middle, {.x = true, .y = true});
       const float step = intent == PointerIntent::ZoomIn ? kPointerZoomStep : -kPointerZoomStep;
       document.SetScale(std::max(0.0f, document.scale() + step));
       AskForFrame(root);
@@ -129,8 +129,8 @@ bool HandlePointer(FramesDocument& frames, SvgDocumentContext& document, const D
       const SvgPoint candidate{pointer.x + document.pan().x - anchor.x, pointer.y + document.pan().y - anchor.y};
       const auto width = static_cast<float>(box->width), height = static_cast<float>(box->height);
       const SvgPoint before = document.pan();
-      document.PanTo(pointer, PanKeepsCover(width, candidate.x, document.scale(), width),
-                     PanKeepsCover(height, candidate.y, document.scale(), height));
+      document.PanTo(pointer, {.x = PanKeepsCover(width, candidate.x, document.scale(), width),
+                               .y = PanKeepsCover(height, candidate.y, document.scale(), height)});
       AskForFrame(root);
       if (!(document.pan() == before)) frames.HandleEvent(DomEventType::SvgScroll, root);
       if (tab) tab->SetCursor(CursorShape::Move, true);

@@ -315,8 +315,8 @@ EsCallResult DomSvgValue::EditPath(const DomCall& call, EsExportedValue& result,
     switch (selector) {
       case 0: path.MoveTo(f(0), f(1), false); break;
       case 1: path.LineTo(f(0), f(1), false); break;
-      case 2: path.QuadTo(f(0), f(1), f(2), f(3), false, false); break;
-      case 3: path.CurveTo(f(0), f(1), f(2), f(3), f(4), f(5), false, false); break;
+      case 2: path.QuadTo(f(0), f(1), f(2), f(3), {}); break;
+      case 3: path.CurveTo(f(0), f(1), f(2), f(3), f(4), f(5), {}); break;
       case 4: path.Close(); break;
       default: break;
     }

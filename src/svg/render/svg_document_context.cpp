@@ -84,11 +84,11 @@ void SvgDocumentContext::SetPan(SvgPoint pan) {
   InvalidateAll();
 }
 
-void SvgDocumentContext::PanTo(SvgPoint point, bool move_x, bool move_y) {
-  if (!move_x && !move_y) return;
+void SvgDocumentContext::PanTo(SvgPoint point, PanAxes axes) {
+  if (!axes.x && !axes.y) return;
   SvgPoint pan = pan_;
-  if (move_x) pan.x += point.x - pan_anchor_.x, pan_anchor_.x = point.x;
-  if (move_y) pan.y += point.y - pan_anchor_.y, pan_anchor_.y = point.y;
+  if (axes.x) pan.x += point.x - pan_anchor_.x, pan_anchor_.x = point.x;
+  if (axes.y) pan.y += point.y - pan_anchor_.y, pan_anchor_.y = point.y;
   SetPan(pan);
 }
 

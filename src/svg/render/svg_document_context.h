@@ -80,7 +80,12 @@ class SvgDocumentContext final : public SvgElementContext {
   SvgPoint pan_anchor() const { return pan_anchor_; }
   void SetPanAnchor(SvgPoint point) { pan_anchor_ = point; }
   /// Moves the pan by the pointer's way from the anchor on the axes asked for, and takes the point as the anchor.
-  void PanTo(SvgPoint point, bool move_x, bool move_y);
+  /// The axes along which a pan follows the pointer.
+  struct PanAxes {
+    bool x = false;
+    bool y = false;
+  };
+  void PanTo(SvgPoint point, PanAxes axes);
   /// The user's zoom, rotation and pan as one matrix.
   SvgMatrix GetUserTransform() const;
   /// Where the root's user space lands in the pixels of a render job at `scale`: the user transform, then the scale.

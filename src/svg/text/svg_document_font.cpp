@@ -88,7 +88,7 @@ void AppendArc(SvgPathValue& out, SvgPoint from, const SvgPathSegment& arc, floa
     const SvgPoint p1 = point(rx * (c0 - handle * s0), ry * (s0 + handle * c0));
     const SvgPoint p2 = point(rx * (c1 + handle * s1), ry * (s1 - handle * c1));
     const SvgPoint end = i + 1 == pieces ? SvgPoint{x2, y2} : point(rx * c1, ry * s1);
-    out.CurveTo(p1.x, p1.y, p2.x, p2.y, end.x, end.y, false, false);
+    out.CurveTo(p1.x, p1.y, p2.x, p2.y, end.x, end.y, {});
   }
 }
 
@@ -104,7 +104,7 @@ Status SvgScaledGlyphPath(const SvgPathValue& source, float scale, Ref<SvgPathVa
       case SvgPathSegmentKind::LineTo: path->LineTo(segment.x * scale, segment.y * scale, false); break;
       case SvgPathSegmentKind::CubicTo:
         path->CurveTo(segment.x1 * scale, segment.y1 * scale, segment.x2 * scale, segment.y2 * scale, segment.x * scale,
-                      segment.y * scale, false, false);
+                      segment.y * scale, {});
         break;
       case SvgPathSegmentKind::ArcTo: AppendArc(*path, current, segment, scale); break;
       case SvgPathSegmentKind::Close: path->Close(); break;

@@ -291,7 +291,7 @@ Status SvgEditableText::Paste() {
   if (!Clipboard::Get().HasText()) return STATUS_OK;
   const std::optional<WideString> text = Clipboard::Get().GetText();
   if (!text || text->empty()) return STATUS_OK;
-  if (HasSelection()) DeleteBeside(true, false);
+  if (HasSelection()) DeleteBeside(DeleteStep::NextCharacter);
   return InsertText(*text);
 }
 
@@ -339,7 +339,7 @@ bool SvgEditableText::MoveWord(bool forward) {
   return true;
 }
 
-void SvgEditableText::DeleteBeside(bool forward, bool word) {
+void SvgEditableText::DeleteBeside(DeleteStep step) {
   SvgTextSelection* selection = document_.text_selection();
   if (HasSelection()) {
     SvgTextPoint first, last;
@@ -349,6 +349,8 @@ void SvgEditableText::DeleteBeside(bool forward, bool word) {
     return;
   }
   const SvgTextPoint before = caret_.position();
+  const bool forward = step == DeleteStep::NextCharacter || step == DeleteStep::NextWord;
+  const bool word = step == DeleteStep::NextWord || step == DeleteStep::PreviousWord;
   const bool moved = word ? MoveWord(forward) : MoveChar(forward);
   if (!moved) return;
   const SvgTextPoint after = caret_.position();
@@ -373,7 +375,7 @@ bool SvgEditableText::TypeKey(const InputAction& action) {
   const Key key = action.GetKey();
   if (action.modifiers.Has({KeyModifier::Ctrl, KeyModifier::Alt, KeyModifier::Meta})) return false;
   if (IsNamedKey(key) && key != Key::Space && key != Key::Enter) return false;
-  if (HasSelection()) DeleteBeside(true, false);
+  if (HasSelection()) DeleteBeside(DeleteStep::NextCharacter);
   if (key == Key::Enter && root_.IsMatchingType(T::TextArea)) {
     RecordStatusCondition(InsertLineBreak());
     return true;
@@ -484,7 +486,7 @@ bool SvgEditableText::OnInputAction(InputAction& action) {
     case CopyToNote: CopySelection(); return false;
     case Cut:
       CopySelection();
-      DeleteBeside(true, false);
+      DeleteBeside(DeleteStep::NextCharacter);
       return false;
     case Paste: RecordStatusCondition(this->Paste()); return false;
     case PasteMouseSelection:
@@ -498,13 +500,13 @@ bool SvgEditableText::OnInputAction(InputAction& action) {
     case Clear: this->Clear(); return true;
     case Insert: RecordStatusCondition(InsertText(action.text)); return true;
     case ToggleOverstrike: caret_.ToggleOverwrite(); return true;
-    case Delete: DeleteBeside(true, false); return true;
-    case DeleteWord: DeleteBeside(true, true); return true;
-    case Backspace: DeleteBeside(false, false); return true;
-    case BackspaceWord: DeleteBeside(false, true); return true;
+    case Delete: DeleteBeside(DeleteStep::NextCharacter); return true;
+    case DeleteWord: DeleteBeside(DeleteStep::NextWord); return true;
+    case Backspace: DeleteBeside(DeleteStep::PreviousCharacter); return true;
+    case BackspaceWord: DeleteBeside(DeleteStep::PreviousWord); return true;
     case DeleteToEndOfLine: {
       if (HasSelection()) {
-        DeleteBeside(true, false);
+        DeleteBeside(DeleteStep::NextCharacter);
         return true;
       }
       // The rest of the caret's line, which outside a textArea is the rest of the text.

@@ -111,8 +111,8 @@ std::unique_ptr<SvgGlyph> SvgGlyphIndex::ReadGlyph(FileObject& file, const Entry
     switch (command) {
       case kMoveTo: path.MoveTo(a, b, false); break;
       case kLineTo: path.LineTo(a, b, false); break;
-      case kQuadraticTo: path.QuadTo(a, b, c, d, false, false); break;
-      case kCubicTo: path.CurveTo(a, b, c, d, e, f, false, false); break;
+      case kQuadraticTo: path.QuadTo(a, b, c, d, {}); break;
+      case kCubicTo: path.CurveTo(a, b, c, d, e, f, {}); break;
       default: break;  // Commands that this reader does not know carry no coordinates.
     }
   }

@@ -314,13 +314,13 @@ void SvgPathValue::MoveTo(float x, float y, bool relative, bool explicit_move) {
 void SvgPathValue::LineTo(float x, float y, bool relative) { list_.Add(Segment(Kind::LineTo, relative, x, y)); }
 void SvgPathValue::HorizontalLineTo(float x, bool relative) { list_.Add(Segment(Kind::HorizontalTo, relative, x)); }
 void SvgPathValue::VerticalLineTo(float y, bool relative) { list_.Add(Segment(Kind::VerticalTo, relative, 0, y)); }
-void SvgPathValue::CurveTo(float x1, float y1, float x2, float y2, float x, float y, bool smooth, bool relative) {
-  SvgPathSegment curve = Segment(smooth ? Kind::SmoothCubicTo : Kind::CubicTo, relative, x, y);
+void SvgPathValue::CurveTo(float x1, float y1, float x2, float y2, float x, float y, CurveForm form) {
+  SvgPathSegment curve = Segment(form.smooth ? Kind::SmoothCubicTo : Kind::CubicTo, form.relative, x, y);
   curve.x1 = x1, curve.y1 = y1, curve.x2 = x2, curve.y2 = y2;
   list_.Add(curve);
 }
-void SvgPathValue::QuadTo(float x1, float y1, float x, float y, bool smooth, bool relative) {
-  SvgPathSegment quad = Segment(smooth ? Kind::SmoothQuadTo : Kind::QuadTo, relative, x, y);
+void SvgPathValue::QuadTo(float x1, float y1, float x, float y, CurveForm form) {
+  SvgPathSegment quad = Segment(form.smooth ? Kind::SmoothQuadTo : Kind::QuadTo, form.relative, x, y);
   quad.x1 = x1, quad.y1 = y1;
   list_.Add(quad);
 }

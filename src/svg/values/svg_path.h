@@ -107,8 +107,14 @@ class SvgPathValue final : public SvgValue {
   void LineTo(float x, float y, bool relative);
   void HorizontalLineTo(float x, bool relative);
   void VerticalLineTo(float y, bool relative);
-  void CurveTo(float x1, float y1, float x2, float y2, float x, float y, bool smooth, bool relative);
-  void QuadTo(float x1, float y1, float x, float y, bool smooth, bool relative);
+  /// How a curve segment is written: its first control point reflected from the last segment's (S, T), and its
+  /// coordinates relative to the current point (lower-case commands).
+  struct CurveForm {
+    bool smooth = false;
+    bool relative = false;
+  };
+  void CurveTo(float x1, float y1, float x2, float y2, float x, float y, CurveForm form);
+  void QuadTo(float x1, float y1, float x, float y, CurveForm form);
   void ArcTo(float rx, float ry, float rotation, bool large_arc, bool sweep, float x, float y, bool relative);
   void Close();
 

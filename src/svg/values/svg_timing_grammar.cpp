@@ -96,18 +96,19 @@ class TimingParser {
     return result;
   }
 
-  SvgTime ParseOffset(bool optional, bool sign_optional) {
+  enum class OffsetPresence { Required, Optional };
+
+  /// A clock value with an optional sign; an optional offset that is not there leaves the input as it was.
+  SvgTime ParseOffset(OffsetPresence presence) {
     const SvgTokenizer::Cursor saved = t_.Save();
     t_.SkipSpace();
     int sign = 1;
-    if (t_.Accept('-')) {
+    if (t_.Accept('-'))
       sign = -1;
-    } else if (!t_.Accept('+') && !optional && !sign_optional) {
-      Fail();
-      return 0;
-    }
+    else
+      t_.Accept('+');
     t_.SkipSpace();
-    if (optional && !IsDigit(t_.current())) {
+    if (presence == OffsetPresence::Optional && !IsDigit(t_.current())) {
       t_.Restore(saved);
       return 0;
     }
@@ -189,7 +190,7 @@ class TimingParser {
     const char32_t c = t_.current();
     if (IsDigit(c) || c == '+' || c == '-' || c == '.') {
       entry.type = SvgTimingType::Offset;
-      entry.offset = ParseOffset(false, true);
+      entry.offset = ParseOffset(OffsetPresence::Required);
       return true;
     }
     if (t_.AcceptWord("indefinite")) {
@@ -208,7 +209,7 @@ class TimingParser {
         t_.Advance();
       }
       if (!t_.Accept(')')) return false;
-      entry.offset = ParseOffset(true, true);
+      entry.offset = ParseOffset(OffsetPresence::Optional);
       return true;
     }
     const std::optional<IdPrefix> id = ScanIdPrefix();
@@ -220,7 +221,7 @@ class TimingParser {
       const int64_t iteration = ParseInteger();
       entry.repeat_iteration = static_cast<int32_t>(std::min<int64_t>(iteration, INT32_MAX));
       if (!t_.Accept(')')) return false;
-      entry.offset = ParseOffset(true, true);
+      entry.offset = ParseOffset(OffsetPresence::Optional);
       take_id();
       return true;
     }
@@ -234,7 +235,7 @@ class TimingParser {
         }
         entry.type = SvgTimingType::Syncbase;
         entry.side = side;
-        entry.offset = ParseOffset(true, true);
+        entry.offset = ParseOffset(OffsetPresence::Optional);
         take_id();
         return true;
       }
@@ -255,7 +256,7 @@ class TimingParser {
     entry.event_name = name;
     entry.event_prefix = prefix;
     if (entry.EventCode() == DomEventType::None) return false;
-    entry.offset = ParseOffset(true, true);
+    entry.offset = ParseOffset(OffsetPresence::Optional);
     take_id();
     return true;
   }
