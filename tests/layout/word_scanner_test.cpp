@@ -56,9 +56,9 @@ TEST_F(WordScannerTest, WordsOfTheLongestTextKeepTheirPlacesAndMarks) {
   EXPECT_EQ(before.length, 2);
   EXPECT_TRUE(before.has_trailing_space);
   EXPECT_TRUE(before.follows_space);
-  EXPECT_TRUE(words[words.size() - 2].is_soft_hyphen);
+  EXPECT_TRUE(words[words.size() - 2].IsSoftHyphen());
   EXPECT_EQ(words.back().start, text.size() - 1);
-  EXPECT_FALSE(words.back().is_blank || words.back().is_tab || words.back().ends_line);
+  EXPECT_FALSE(words.back().IsBlank() || words.back().IsTab() || words.back().ends_line);
 
   TextWord wide;
   wide.width = 32767;

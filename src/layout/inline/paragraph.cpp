@@ -195,9 +195,9 @@ void Paragraph::AddText(TextBox& text, uint16_t first) {
   uint16_t index = first;
   for (const TextWord& word : words.subspan(std::min<size_t>(first, words.size()))) {
     if (word.length > 0) {
-      const Kind kind = word.is_tab           ? Kind::Tab
-                        : word.is_blank       ? Kind::Blank
-                        : word.is_soft_hyphen ? Kind::SoftHyphen
+      const Kind kind = word.IsTab()          ? Kind::Tab
+                        : word.IsBlank()      ? Kind::Blank
+                        : word.IsSoftHyphen() ? Kind::SoftHyphen
                                               : Kind::Word;
       bool can_break = word.can_break_before;
       if (std::exchange(at_boundary, false)) {

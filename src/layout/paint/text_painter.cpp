@@ -97,14 +97,14 @@ void TextPainter::PaintWord(const TraversalTextRun& run, const WordInfo& word) {
 }
 
 void TextPainter::DrawWord(const TraversalTextRun& run, const WordInfo& word, CssColor color) {
-  if (word.text.empty() || word.word.is_blank) return;
+  if (word.text.empty() || word.word.IsBlank()) return;
   TextBox::SelectFont(device_, run.style, word.word);
   const int ascent =
       word.word.fallback_font == TextWord::kOwnFont ? run.style.ascent : device_.GetFonts().GetFontAscent();
   Flags<TextFormat> format = run.box.GetTextFormatFlags(run.style, word.word, word.offset);
   format.Set(TextFormat::RightToLeft, run.right_to_left);
   device_.SetColor(color);
-  device_.GetFonts().DrawTextTransformed({word.x, run.baseline - ascent}, word.word.is_soft_hyphen ? u"-" : word.text,
+  device_.GetFonts().DrawTextTransformed({word.x, run.baseline - ascent}, word.word.IsSoftHyphen() ? u"-" : word.text,
                                          format);
 }
 
@@ -125,7 +125,7 @@ void TextPainter::DrawShadows(const TraversalTextRun& run, const WordInfo& word)
 
 /// How far the first `characters` of a word reach; one more than it has takes in the space after it.
 int TextPainter::OffsetInWord(const TraversalTextRun& run, const WordInfo& word, int characters) {
-  const int length = word.word.is_tab ? 1 : static_cast<int>(word.text.size());
+  const int length = word.word.IsTab() ? 1 : static_cast<int>(word.text.size());
   if (characters >= length) return characters > length ? word.width + word.space : word.width;
   if (characters <= 0) return 0;
   return run.box.MeasureCharacters(device_, run.style, &word.word - run.box.words().data(), word.offset, characters);

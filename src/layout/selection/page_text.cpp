@@ -74,7 +74,7 @@ class PageText::Reader final : public TraversalObject {
 
   void HandleWord(const TraversalTextRun& run, const WordInfo& word) override {
     HtmlElement* element = run.box.GetElement();
-    const WideView text = word.word.is_tab ? u"\t" : word.word.is_soft_hyphen ? u"" : word.text;
+    const WideView text = word.word.IsTab() ? u"\t" : word.word.IsSoftHyphen() ? u"" : word.text;
     const int end = word.offset + static_cast<int>(text.size());
     if (!text.empty()) {
       if (line_wrapped_ && !space_) space_ = FindSwallowedSpace(*element, word);

@@ -17,7 +17,7 @@ namespace torvi {
 namespace {
 
 int LengthOf(const HtmlElement& text) { return static_cast<int>(text.GetText().size()); }
-int LengthOf(const WordInfo& word) { return word.word.is_tab ? 1 : static_cast<int>(word.text.size()); }
+int LengthOf(const WordInfo& word) { return word.word.IsTab() ? 1 : static_cast<int>(word.text.size()); }
 
 /// The x of the boundary after the first `count` characters of a word; one more than it has takes in its space.
 int GetBoundaryX(const DocumentRendering& document, const TraversalTextRun& run, const WordInfo& word, int count) {

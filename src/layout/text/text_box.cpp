@@ -112,8 +112,8 @@ Flags<TextFormat> TextBox::GetTextFormatFlags(const LayoutProperties& style, con
 int TextBox::MeasureCharacters(PaintDevice& device, const LayoutProperties& style, size_t index, size_t start,
                                size_t length) const {
   const TextWord& word = words_->words()[index];
-  if (length == 0 || word.is_tab || word.is_soft_hyphen) return 0;
-  if (word.is_blank) return SaturateWidth(int64_t{MeasureSpace(device, style)} * static_cast<int>(length));
+  if (length == 0 || word.IsTab() || word.IsSoftHyphen()) return 0;
+  if (word.IsBlank()) return SaturateWidth(int64_t{MeasureSpace(device, style)} * static_cast<int>(length));
   SelectFont(device, style, word);
   const WideView characters = GetText().substr(start, length);
   int64_t width = device.GetFonts().GetTextWidthTransformed(characters, GetTextFormatFlags(style, word, start));

@@ -69,18 +69,17 @@ std::optional<TextWord> WordScanner::Next() {
   word.follows_space = std::exchange(after_space_, false);
   const char16_t first = text_[position_];
   if (first == kSoftHyphen) {
-    word.is_soft_hyphen = true;
+    word.kind = TextWordKind::SoftHyphen;
     category_ = BidiCategory::BN;
     previous_ = 0;
     ++position_;
   } else if (!EndsWord(first)) {
     ScanCharacters(word);
   } else if (!IsCollapsible(first) && !IsNewline(first)) {
-    word.is_tab = first == u'\t';
-    word.is_blank = !word.is_tab;
+    word.kind = first == u'\t' ? TextWordKind::Tab : TextWordKind::Blank;
     do {
       ++position_;
-    } while (word.is_blank && position_ < text_.size() && text_[position_] == u' ' &&
+    } while (word.IsBlank() && position_ < text_.size() && text_[position_] == u' ' &&
              position_ - word.start < kMaxWordLength);
     previous_ = 0;
     after_space_ = true;
@@ -131,8 +130,8 @@ void WordScanner::ScanWhatFollows(TextWord& word) {
 }
 
 BidiCategory BidiCategoryOf(const TextWord& word, WideView text) {
-  if (word.is_soft_hyphen) return BidiCategory::BN;
-  if (word.length == 0 || word.is_tab || word.is_blank) return BidiCategory::WS;
+  if (word.IsSoftHyphen()) return BidiCategory::BN;
+  if (word.length == 0 || word.IsTab() || word.IsBlank()) return BidiCategory::WS;
   return UnicodeBidiCategory(text[word.start]);
 }
 

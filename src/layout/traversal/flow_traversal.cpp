@@ -100,7 +100,7 @@ class LineWalker {
     if (run.box.HasNoWords() || !traversal_.EnterTextBox(run)) return;
     if (item.kind == LineItem::Kind::Piece) {
       const TextWord& word = run.box.words()[item.first_word];
-      const WideView text = word.is_tab ? WideView() : run.box.GetText().substr(item.piece_start, item.count);
+      const WideView text = word.IsTab() ? WideView() : run.box.GetText().substr(item.piece_start, item.count);
       traversal_.HandleWord(run, {word, text, item.piece_start, item.x, item.width, 0});
     } else {
       VisitWords(item, run);
@@ -136,7 +136,7 @@ class LineWalker {
       const TextWord& word = words[index];
       WordInfo info{word, run.box.GetText().substr(word.start, word.length), word.start, 0, width_of(index), 0};
       if (index == 0 && item.starts_with_space) info.offset += word.length;
-      if (info.offset != word.start || (word.is_soft_hyphen && info.width == 0)) info.text = {};
+      if (info.offset != word.start || (word.IsSoftHyphen() && info.width == 0)) info.text = {};
       if (has_space(index)) {
         const int64_t share = extra / spaces--;
         extra -= share;

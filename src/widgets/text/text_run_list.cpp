@@ -56,9 +56,9 @@ void TextRunList::ScanRuns(PaintDevice& device) {
       TextRun run{.start = static_cast<int>(base + word->start),
                   .font_number = word->fallback_font == TextWord::kOwnFont ? options.font_number : word->fallback_font,
                   .can_break_before = word->can_break_before || word->follows_space,
-                  .is_tab = word->is_tab,
-                  .is_soft_hyphen = word->is_soft_hyphen,
-                  .is_blank = word->is_blank};
+                  .is_tab = word->IsTab(),
+                  .is_soft_hyphen = word->IsSoftHyphen(),
+                  .is_blank = word->IsBlank()};
       if (!runs_.empty() && (runs_.back().is_blank || runs_.back().is_tab || runs_.back().is_soft_hyphen))
         run.can_break_before = true;
       // Short runs bound the cost of finding a place inside one.
