@@ -67,8 +67,8 @@ EXCEPTIONS = [
      "frame that an element shows: its document, its name and margins, and the loads into it"),
     (["document/parser/document_loader.h"], ["browsing/xml/xml_document_source.h"],
      "an XML document is read through the XML source, which runs the XSLT engine of the tier above"),
-    (["document", "layout", "forms"], ["dom/*"], "the tree, forms and layout raise DOM events through the script "
-     "environment, with no listener of their own yet"),
+    (["document", "forms"], ["dom/*"], "the tree and forms raise DOM events through the script environment, with no "
+     "listener of their own yet"),
     (["document"], ["xslt/tree/logical_tree_accessor.h"], "XSLT reads the tree through an accessor the document makes"),
 ]
 

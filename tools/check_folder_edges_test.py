@@ -73,6 +73,13 @@ class FolderEdges(unittest.TestCase):
                 self.assertIn(f"src/{path}: browsing/frames_document.h", result.stderr)
                 self.assertEqual(check({path: including("document/document_rendering.h")}).returncode, 0)
 
+    def test_event_types_are_the_documents_and_the_event_table_the_doms(self):
+        path = "layout/interaction/view_listeners.cpp"
+        self.assertEqual(check({path: including("document/dom_event_type.h")}).returncode, 0)
+        result = check({path: including("dom/events/event_type_table.h")})
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(f"src/{path}: dom/events/event_type_table.h", result.stderr)
+
     def test_host_headers_belong_to_the_platform(self):
         self.assertEqual(check({"platform/files.cpp": "#include <unistd.h>\n"}).returncode, 0)
         self.assertEqual(check({"network/socket.cpp": "#include <sys/socket.h>\n"}).returncode, 1)

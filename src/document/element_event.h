@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "dom/dom_event_type.h"
+#include "document/dom_event_type.h"
 #include "platform/geometry.h"
 
 namespace torvi {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "document/document_profile.h"
+#include "document/dom_event_type.h"
 #include "document/svg_support.h"
-#include "dom/dom_event_type.h"
 #include "foundation/containers/flags.h"
 #include "platform/geometry.h"
 #include "url/url.h"

@@ -4,7 +4,7 @@
 
 #include "document/link_target.h"
 #include "document/names/auxiliary_names.h"
-#include "dom/dom_event_type.h"
+#include "dom/events/event_type_table.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
 #include "prefs/input/pointer_event.h"

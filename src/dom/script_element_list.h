@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dom/scripts/script_types.h"
+#include "document/scripts/script_types.h"
 #include "foundation/containers/list.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"

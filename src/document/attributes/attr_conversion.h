@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/attributes/html_attr_entry.h"
-#include "dom/dom_event_type.h"
+#include "document/dom_event_type.h"
 
 namespace torvi {
 

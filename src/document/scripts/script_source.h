@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "dom/scripts/script_types.h"
+#include "document/scripts/script_types.h"
 #include "foundation/strings/wide_string.h"
 
 namespace torvi {

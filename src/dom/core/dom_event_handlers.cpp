@@ -2,6 +2,7 @@
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_object.h"
 #include "dom/events/dom_event_target.h"
+#include "dom/events/event_type_table.h"
 
 namespace torvi {
 namespace {

@@ -10,6 +10,7 @@
 #include "dom/dom_environment.h"
 #include "dom/events/environment_events.h"
 #include "dom/events/event_thread.h"
+#include "dom/events/event_type_table.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_node.h"
 #include "script/heap/es_heap.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dom/dom_event_type.h"
+#include "document/dom_event_type.h"
 #include "foundation/containers/ref.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"

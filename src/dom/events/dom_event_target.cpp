@@ -7,6 +7,7 @@
 #include "document/html_element.h"
 #include "dom/dom_environment.h"
 #include "dom/events/dom_event.h"
+#include "dom/events/event_type_table.h"
 #include "dom/nodes/dom_node.h"
 
 namespace torvi {

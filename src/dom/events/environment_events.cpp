@@ -15,6 +15,7 @@
 #include "dom/events/dom_event_target.h"
 #include "dom/events/event_path.h"
 #include "dom/events/event_thread.h"
+#include "dom/events/event_type_table.h"
 #include "dom/events/ui_events.h"
 #include "dom/events/xml_events.h"
 #include "dom/nodes/dom_document.h"

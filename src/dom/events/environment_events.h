@@ -1,7 +1,7 @@
 #pragma once
 
+#include "document/dom_event_type.h"
 #include "document/names/auxiliary_names.h"
-#include "dom/dom_event_type.h"
 #include "dom/events/event_handler_counts.h"
 #include "foundation/containers/list.h"
 #include "foundation/status.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "dom/dom_event_type.h"
+#include "document/dom_event_type.h"
 
 namespace torvi {
 

@@ -8,6 +8,7 @@
 #include "dom/events/dom_event.h"
 #include "dom/events/dom_event_target.h"
 #include "dom/events/event_thread.h"
+#include "dom/events/event_type_table.h"
 #include "dom/events/message_event.h"
 #include "dom/events/mutation_events.h"
 #include "dom/events/ui_events.h"

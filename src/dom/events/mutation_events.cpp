@@ -7,6 +7,7 @@
 #include "dom/dom_environment.h"
 #include "dom/events/environment_events.h"
 #include "dom/events/event_thread.h"
+#include "dom/events/event_type_table.h"
 #include "dom/nodes/dom_node.h"
 #include "foundation/arithmetic.h"
 #include "script/heap/es_heap.h"

@@ -19,6 +19,7 @@
 #include "dom/events/dom_event_target.h"
 #include "dom/events/environment_events.h"
 #include "dom/events/event_thread.h"
+#include "dom/events/event_type_table.h"
 #include "dom/ls/ls_loader.h"
 #include "dom/nodes/dom_node.h"
 #include "dom/threads/es_thread.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dom/dom_event_type.h"
+#include "document/dom_event_type.h"
 
 namespace torvi {
 

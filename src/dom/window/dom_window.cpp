@@ -17,6 +17,7 @@
 #include "dom/events/dom_event.h"
 #include "dom/events/dom_event_target.h"
 #include "dom/events/event_thread.h"
+#include "dom/events/event_type_table.h"
 #include "dom/jsplugins/js_plugin_registry.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/node_values.h"

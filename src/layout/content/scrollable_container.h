@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "dom/dom_event_type.h"
+#include "document/dom_event_type.h"
 #include "layout/content/container.h"
 #include "prefs/input/input_context.h"
 #include "widgets/widget_listener.h"

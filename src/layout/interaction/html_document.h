@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "dom/dom_event_type.h"
+#include "document/dom_event_type.h"
 #include "foundation/containers/flags.h"
 #include "foundation/containers/weak.h"
 #include "foundation/strings/wide_string.h"

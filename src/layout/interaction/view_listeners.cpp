@@ -3,7 +3,7 @@
 #include "display/paint_device.h"
 #include "document/document_events.h"
 #include "document/document_rendering.h"
-#include "dom/dom_event_type.h"
+#include "document/dom_event_type.h"
 #include "layout/layout_workplace.h"
 
 namespace torvi {

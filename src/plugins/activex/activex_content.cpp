@@ -2,8 +2,8 @@
 
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
+#include "document/dom_event_type.h"
 #include "document/html_element.h"
-#include "dom/dom_event_type.h"
 #include "foundation/strings/ascii.h"
 #include "images/bitmap.h"
 #include "layout/boxes/layout_box.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dom/events/event_type_table.h"
 #include "foundation/strings/format.h"
 
 namespace torvi {

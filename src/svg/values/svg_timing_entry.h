@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "dom/dom_event_type.h"
+#include "document/dom_event_type.h"
 #include "svg/values/svg_value.h"
 #include "svg/values/svg_value_classes.h"
 

@@ -1,4 +1,4 @@
-#include "dom/scripts/script_types.h"
+#include "document/scripts/script_types.h"
 
 #include <climits>
 

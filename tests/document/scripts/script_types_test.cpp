@@ -1,4 +1,4 @@
-#include "dom/scripts/script_types.h"
+#include "document/scripts/script_types.h"
 
 #include <gtest/gtest.h>
 
