@@ -10,13 +10,13 @@
 #include "document/parser/document_loader.h"
 #include "document/scripts/document_scripts.h"
 #include "document/tree/element_range.h"
+#include "document/tree/logical_tree_accessor.h"
 #include "document/wml/wml_context.h"
 #include "foundation/messages/message_handler.h"
 #include "layout/boxes/layout_box.h"
 #include "layout/layout_workplace.h"
 #include "url/url_messages.h"
 #include "xml/xml_document_info.h"
-#include "xslt/tree/logical_tree_accessor.h"
 
 namespace torvi {
 namespace {

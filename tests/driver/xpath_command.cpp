@@ -4,12 +4,12 @@
 #include <sstream>
 
 #include "document/logical_document.h"
+#include "document/tree/logical_tree_accessor.h"
 #include "driver/command.h"
 #include "driver/running_engine.h"
 #include "driver/xml_file.h"
 #include "foundation/core/message_loop.h"
 #include "url/url_api.h"
-#include "xslt/tree/logical_tree_accessor.h"
 #include "xslt/xpath/xpath.h"
 
 namespace torvi::driver {

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "document/logical_document.h"
+#include "document/tree/logical_tree_accessor.h"
 #include "driver/command.h"
 #include "driver/running_engine.h"
 #include "driver/xml_file.h"
@@ -11,7 +12,6 @@
 #include "text/encodings/char_converter.h"
 #include "url/url_api.h"
 #include "xslt/engine/xslt_engine.h"
-#include "xslt/tree/logical_tree_accessor.h"
 
 namespace torvi::driver {
 namespace {

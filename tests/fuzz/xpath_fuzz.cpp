@@ -1,8 +1,8 @@
 // An XPath expression, compiled and evaluated over a small fixed document as every kind of result.
 #include "document/logical_document.h"
+#include "document/tree/logical_tree_accessor.h"
 #include "fuzz_support.h"
 #include "url/url_api.h"
-#include "xslt/tree/logical_tree_accessor.h"
 #include "xslt/xpath/xpath.h"
 
 using namespace torvi;

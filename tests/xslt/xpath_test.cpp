@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document/parsed_document_test.h"
-#include "xslt/tree/logical_tree_accessor.h"
+#include "document/tree/logical_tree_accessor.h"
 #include "xslt/tree/stored_tree.h"
 
 namespace torvi {

@@ -6,8 +6,8 @@
 #include <map>
 
 #include "document/parsed_document_test.h"
+#include "document/tree/logical_tree_accessor.h"
 #include "url/url_api.h"
-#include "xslt/tree/logical_tree_accessor.h"
 
 namespace torvi {
 namespace {

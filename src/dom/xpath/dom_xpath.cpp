@@ -6,6 +6,7 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/attribute_access.h"
+#include "document/tree/logical_tree_accessor.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/dom_environment.h"
@@ -15,7 +16,6 @@
 #include "dom/nodes/node_values.h"
 #include "dom/threads/es_async_interface.h"
 #include "script/heap/es_heap.h"
-#include "xslt/tree/logical_tree_accessor.h"
 
 namespace torvi {
 namespace {

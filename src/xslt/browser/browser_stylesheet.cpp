@@ -1,9 +1,9 @@
 #include "xslt/browser/browser_stylesheet.h"
 
 #include "document/logical_document.h"
+#include "document/tree/logical_tree_accessor.h"
 #include "foundation/console/message_console.h"
 #include "xml/xml_parser.h"
-#include "xslt/tree/logical_tree_accessor.h"
 
 namespace torvi {
 

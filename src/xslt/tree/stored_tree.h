@@ -4,10 +4,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "xml/tree/xml_tree_accessor.h"
 #include "xml/xml_document_info.h"
 #include "xml/xml_token.h"
 #include "xslt/output/xslt_output_handler.h"
-#include "xslt/tree/xml_tree_accessor.h"
 
 namespace torvi {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "foundation/containers/flags.h"
-#include "xslt/tree/xml_tree_accessor.h"
+#include "xml/tree/xml_tree_accessor.h"
 
 namespace torvi {
 

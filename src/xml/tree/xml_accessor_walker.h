@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "xslt/tree/xml_tree_accessor.h"
+#include "xml/tree/xml_tree_accessor.h"
 
 namespace torvi {
 

@@ -1,4 +1,4 @@
-#include "xslt/tree/xml_accessor_walker.h"
+#include "xml/tree/xml_accessor_walker.h"
 
 #include "xml/names/xml_namespace_declaration.h"
 

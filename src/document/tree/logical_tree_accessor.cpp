@@ -1,4 +1,4 @@
-#include "xslt/tree/logical_tree_accessor.h"
+#include "document/tree/logical_tree_accessor.h"
 
 #include "document/html_element.h"
 #include "document/logical_document.h"

@@ -1,6 +1,6 @@
-#include "xslt/tree/xml_tree_accessor.h"
+#include "xml/tree/xml_tree_accessor.h"
 
-#include "xslt/tree/xml_accessor_walker.h"
+#include "xml/tree/xml_accessor_walker.h"
 
 namespace torvi {
 

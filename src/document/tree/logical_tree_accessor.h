@@ -3,8 +3,8 @@
 #include <memory>
 #include <optional>
 
+#include "xml/tree/xml_tree_accessor.h"
 #include "xml/xml_document_info.h"
-#include "xslt/tree/xml_tree_accessor.h"
 
 namespace torvi {
 
