@@ -45,8 +45,10 @@ HOST_HEADER = re.compile(
 # and a WML context reaches its frame through document/wml/wml_context_owner.h. The tree, style and layout reach SVG
 # through document/svg_support.h, which the SVG engine implements, and its drawings through document/svg_image.h.
 # Layout makes the content of OBJECT and EMBED elements through layout/replaced/object_contents.h, which the plug-in
-# manager and the ActiveX module implement.
-# The few files of document/ and forms/ that still reach browsing/ are listed in EXCEPTIONS by what they need.
+# manager and the ActiveX module implement. The tree tells the DOM of its changes and hands it handlers through
+# document/element_script_environment.h, which the DOM's environment implements, and numbers events by
+# document/dom_event_type.h. The few files of document/ and forms/ that still reach browsing/ or dom/ are listed in
+# EXCEPTIONS by what they need.
 
 # (folders or files that include, headers they may include, reason), as shell-style patterns relative to src/. Each is a
 # debt that has an owner: mending it means removing its line here.
@@ -58,18 +60,26 @@ EXCEPTIONS = [
      ["browsing/frames/frame_element.h", "browsing/frames_document.h", "browsing/tab.h"],
      "the password manager works for a whole tab: it keeps the Tab that it asks, reads the tab's address and walks "
      "the documents of a frameset"),
-    (["document/document_context.cpp"], ["browsing/frames_document.h"],
-     "the one place of the document tier that sees FramesDocument whole: it hands out the document's parts and the "
-     "interfaces that the tree, layout and scripts hold of it"),
+    (["document/document_context.cpp"], ["browsing/frames_document.h", "dom/dom_environment.h"],
+     "the one place of the document tier that sees FramesDocument and its DomEnvironment whole: it hands out the "
+     "document's parts and the interfaces that the tree, layout and scripts hold of them"),
     (["document/frame_tree.cpp"],
      ["browsing/frames/frame_element.h", "browsing/frames_document.h", "browsing/document_manager.h"],
      "a document's frame tree owns the FrameElements of browsing/, and does for the element tree what it asks of the "
      "frame that an element shows: its document, its name and margins, and the loads into it"),
     (["document/parser/document_loader.h"], ["browsing/xml/xml_document_source.h"],
      "an XML document is read through the XML source, which runs the XSLT engine of the tier above"),
-    (["document", "forms"], ["dom/*"], "the tree and forms raise DOM events through the script environment, with no "
-     "listener of their own yet"),
-    (["document"], ["xslt/tree/logical_tree_accessor.h"], "XSLT reads the tree through an accessor the document makes"),
+    (["document/scripts/document_scripts.cpp", "document/parser/document_loader.cpp"],
+     ["dom/script_element_list.h", "dom/threads/es_thread.h"],
+     "a document's SCRIPT elements are queued, run and handed what scripts write through the DOM's script element "
+     "list, which drives their script threads"),
+    (["document/html_element.cpp"], ["dom/origin/security_manager.h"],
+     "the charset that a link or a script names passes to its resource only where the engine's one authority on "
+     "origins allows it"),
+    (["forms/document_forms.cpp", "forms/submission/form_submit_request.cpp"],
+     ["dom/threads/es_thread.h", "dom/threads/script_scheduler.h"],
+     "restoring a page's form values and going on with a submit run as script threads, queued behind the handlers "
+     "that they set off"),
 ]
 
 

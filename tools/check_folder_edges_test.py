@@ -80,6 +80,16 @@ class FolderEdges(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertIn(f"src/{path}: dom/events/event_type_table.h", result.stderr)
 
+    def test_the_tree_reaches_the_script_environment_through_its_interface(self):
+        for path in ("document/tree/tree_hooks.cpp", "document/attributes/attr_conversion.cpp"):
+            with self.subTest(path):
+                result = check({path: including("dom/dom_environment.h")})
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(f"src/{path}: dom/dom_environment.h", result.stderr)
+                self.assertEqual(check({path: including("document/element_script_environment.h")}).returncode, 0)
+        self.assertEqual(check({"document/document_context.cpp": including("dom/dom_environment.h")}).returncode, 0)
+        self.assertEqual(check({"document/document_context.cpp": including("dom/window/dom_window.h")}).returncode, 1)
+
     def test_host_headers_belong_to_the_platform(self):
         self.assertEqual(check({"platform/files.cpp": "#include <unistd.h>\n"}).returncode, 0)
         self.assertEqual(check({"network/socket.cpp": "#include <sys/socket.h>\n"}).returncode, 1)

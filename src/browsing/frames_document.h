@@ -355,6 +355,8 @@ class FramesDocument final : public Document,
   void MaybeCreateScriptEnvironment(ScriptEnvironmentOptions options);
   void ReleaseScriptEnvironment(bool destroy);
   bool AreScriptsEnabled() const override;
+  bool IsScriptingAllowed() const override;
+  bool AllowsDefaultAction() const override;
   bool IsBusy() const;
   /// Whether scripts of the document or of its frames run or wait to run; with `counting_timeouts`, also timeouts that
   /// are not due yet.

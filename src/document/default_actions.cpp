@@ -15,7 +15,6 @@
 #include "document/svg_support.h"
 #include "document/tree/element_range.h"
 #include "document/wml/wml_context.h"
-#include "dom/threads/script_scheduler.h"
 #include "forms/form_elements.h"
 #include "forms/form_object.h"
 #include "forms/values/form_value_radio_check.h"
@@ -276,8 +275,7 @@ bool DefaultAction::ActOnLink(HtmlElement& element, const Url& url, WideView tar
   if (url.IsEmpty() ||
       !(follows || Is(Event::MouseOver) || (Is(Event::MouseMove) && element.IsMatchingType(Type::Img))))
     return false;
-  const ScriptScheduler* scheduler = scripts_.GetScriptScheduler();
-  if (follows && scheduler && !scheduler->CanAddTerminatingAction()) return true;
+  if (follows && !scripts_.AllowsDefaultAction()) return true;
   over_link_ = true;
   const bool new_window = modifiers_.Has(KeyModifier::Shift);
   events_.HandleLinkEvent(url, target, follows ? Event::Click : Event::MouseOver,

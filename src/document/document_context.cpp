@@ -33,7 +33,7 @@ DocumentContext::DocumentContext(LogicalDocument* document)
 DocumentContext::DocumentContext(DocumentProfile* document)
     : DocumentContext(document ? &document->logical_document() : nullptr) {}
 
-DocumentContext::DocumentContext(DomEnvironment* document)
+DocumentContext::DocumentContext(ElementScriptEnvironment* document)
     : DocumentContext(document ? document->GetFramesDocument() : nullptr) {
   environment = document;
 }

@@ -8,7 +8,7 @@ class DocumentProfile;
 class DocumentRendering;
 class DocumentScriptHost;
 class DocumentTab;
-class DomEnvironment;
+class ElementScriptEnvironment;
 class FramesDocument;
 class HtmlElement;
 class LayoutWorkplace;
@@ -23,7 +23,7 @@ struct DocumentContext {
   DocumentContext(FramesDocument* document);
   DocumentContext(LogicalDocument* document);
   DocumentContext(DocumentProfile* document);
-  DocumentContext(DomEnvironment* document);
+  DocumentContext(ElementScriptEnvironment* document);
 
   /// Whether the element hangs from the document's root.
   bool Contains(const HtmlElement& element) const;
@@ -34,7 +34,8 @@ struct DocumentContext {
   FramesDocument* frames_document = nullptr;
   LogicalDocument* logical_document = nullptr;
   DocumentProfile* profile = nullptr;
-  DomEnvironment* environment = nullptr;
+  /// The document's script environment, once it is made.
+  ElementScriptEnvironment* environment = nullptr;
   DocumentForms* forms = nullptr;
   /// The document itself, as layout and painting read it.
   DocumentRendering* rendering = nullptr;

@@ -8,7 +8,6 @@
 #include "document/logical_document.h"
 #include "document/scripts/document_scripts.h"
 #include "document/tree/element_range.h"
-#include "dom/dom_environment.h"
 #include "foundation/core/status_condition.h"
 #include "layout/layout_workplace.h"
 #include "prefs/collections/display_prefs.h"
@@ -64,9 +63,9 @@ bool DocumentProfile::IsScriptingEnabled() const {
 bool DocumentProfile::ScriptsMayRun() const {
   if (IsScriptingEnabled()) return true;
   // The script environment is made at the first script, which may come after elements that scripts will use.
-  FramesDocument* document = frames_document();
-  const DocumentTab* tab = DocumentContext(document).tab();
-  return !is_frameset_ && tab && DocumentScriptHost::ScriptingAllowed(*tab) && IsScriptingAllowed(*document);
+  const DocumentContext context(frames_document());
+  const DocumentTab* tab = context.tab();
+  return !is_frameset_ && tab && DocumentScriptHost::ScriptingAllowed(*tab) && context.scripts->IsScriptingAllowed();
 }
 
 bool DocumentProfile::IsEnabled(DocumentFeature feature) const {

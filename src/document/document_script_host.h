@@ -21,8 +21,13 @@ class DocumentScriptHost {
   /// Fails when the tab runs no scripts.
   virtual Status ConstructScriptEnvironment() = 0;
   virtual bool AreScriptsEnabled() const = 0;
+  /// Whether scripts may run in the document at all: its address, its tab and its host's preferences allow them.
+  virtual bool IsScriptingAllowed() const = 0;
   /// Null while there is no environment.
   virtual ScriptScheduler* GetScriptScheduler() const = 0;
+  /// Whether a link may be followed or a form submitted now: not while the scripts have queued an action that would
+  /// end the document.
+  virtual bool AllowsDefaultAction() const = 0;
   /// Writes to the message console, under the document's address.
   virtual void PostConsoleMessage(WideView text, WideView more = {}) const = 0;
 

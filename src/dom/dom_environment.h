@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "document/element_script_environment.h"
 #include "document/link_target.h"
 #include "document/names/auxiliary_names.h"
 #include "dom/events/event_type_table.h"
@@ -53,9 +54,10 @@ struct JavascriptUrlOptions {
 };
 
 /// The script binding of one document: it owns what the document's scripts need, decides whether they may run,
-/// and is the one interface through which the rest of the engine talks to the DOM. Once made, it belongs to its
-/// runtime, which deletes it when the collector frees the runtime.
-class DomEnvironment {
+/// and is the one interface through which the rest of the engine talks to the DOM; the element tree sees it as its
+/// ElementScriptEnvironment. Once made, it belongs to its runtime, which deletes it when the collector frees the
+/// runtime.
+class DomEnvironment : public ElementScriptEnvironment {
  public:
   /// Null when scripts may not run in the document, or memory ran out.
   static std::unique_ptr<DomEnvironment> Create(FramesDocument& document);
@@ -71,8 +73,6 @@ class DomEnvironment {
   virtual void RemoveLsLoader(LSLoader& loader) = 0;
   virtual void AddXsltProcessor(DomXSLTProcessor& processor) = 0;
   virtual void RemoveXsltProcessor(DomXSLTProcessor& processor) = 0;
-  /// A frames document, a runtime that is set up, and scripting allowed for the document.
-  virtual bool IsEnabled() const = 0;
   virtual DomRuntime& GetRuntime() const = 0;
   virtual ScriptScheduler& GetScheduler() = 0;
   virtual EsAsyncInterface& GetAsyncInterface() = 0;
@@ -83,7 +83,6 @@ class DomEnvironment {
   virtual Status EnsureDocument() = 0;
   /// Replaces the document object, as when a script writes a new document.
   virtual Status SetDocumentObject(DomDocument& document) = 0;
-  virtual FramesDocument* GetFramesDocument() const = 0;
   /// Whether the document's address and `url` pass the DOM origin check.
   virtual bool IsSameOriginAsDocument(const Url& url) const = 0;
   /// Lets the runtime take the document's address as its origin.
@@ -92,12 +91,8 @@ class DomEnvironment {
   virtual const Url& GetOriginUrl() const = 0;
   virtual WideView GetDomain() const = 0;
 
-  // The script on whose behalf the current operation runs, as a DomEnvironmentScope has set it.
-  /// The thread running in the calling runtime's scheduler, if any.
-  virtual EsThread* GetCurrentThread() const = 0;
-  /// Of the calling runtime's document; null outside a script.
+  /// The address of the calling runtime's document; null outside a script.
   virtual const Url* GetCallerUrl() const = 0;
-  virtual bool GetScriptInsertionFlag() const = 0;
 
   /// The element's node object, made on first request with the scope's owner document.
   virtual Status GetNodeObject(HtmlElement& element, DomNode*& node) = 0;
@@ -119,11 +114,6 @@ class DomEnvironment {
   /// True when a script took the event; the default action then runs when the script is done.
   virtual bool HandleEvent(const DomEventData& event, EsThread* interrupted = nullptr) = 0;
   virtual void SendPlatformEvent(WideView name, WideView data) = 0;
-  /// An empty text removes the handler.
-  virtual void SetEventHandler(HtmlElement& element, DomEventType type, WideView text) = 0;
-  virtual bool HasEventHandler(const HtmlElement& element, DomEventType type, bool with_path) const = 0;
-  /// Sets a part of the XML Events listener that the element declares.
-  virtual void SetListenerAttribute(HtmlElement& element, XmlEventsAttr attribute, WideView value) = 0;
 
   // javascript: addresses.
   virtual bool MayRunJavascriptUrl(const Url& source) const = 0;
@@ -134,37 +124,19 @@ class DomEnvironment {
   virtual Status Evaluate(WideView text) = 0;
 
   // Script elements, which user scripts see first.
-  /// False when a user script has held the element back.
-  virtual bool MayRunScript(HtmlElement& script) = 0;
-  virtual bool MayLoadScript(HtmlElement& script) = 0;
   virtual Status BeforeScript(HtmlElement& script, EsThread* thread) = 0;
   virtual Status AfterScript(HtmlElement& script, EsThread* thread) = 0;
   virtual Status BeforeExternalScript(HtmlElement& script, EsThread* thread) = 0;
   virtual bool IsHandlingBeforeScriptEvent(const HtmlElement& script) const = 0;
 
-  // Notices from the element tree.
-  virtual void NewRootElement(HtmlElement& element) = 0;
-  virtual void ElementInserted(HtmlElement& element) = 0;
-  virtual void ElementRemoved(HtmlElement& element) = 0;
-  virtual void ElementTextChanged(HtmlElement& element) = 0;
-  /// Also drops the cached collections that depend on the attribute.
-  virtual void OnAttributeChanged(HtmlElement& element, WideView name) = 0;
-  /// The element's id or name changed.
-  virtual void ElementCollectionsChanged(HtmlElement& element) = 0;
-
   // Plug-ins.
-  /// Whether a JavaScript plug-in library claims the type of an OBJECT; it then makes the element's object.
-  virtual bool ClaimsPluginType(WideView mime_type) const = 0;
-  virtual void CreatePluginObject(HtmlElement& element, WideView mime_type) = 0;
   virtual void PluginInitialized(HtmlElement& element) = 0;
   /// The libraries that the document sees; null when it sees none.
   virtual JsPluginRegistry* GetJsPluginRegistry() const { return nullptr; }
 };
 
-/// Whether scripts may run in the document at all.
-bool IsScriptingAllowed(FramesDocument& document);
 /// The host whose preferences apply to the document's scripts: a blank page takes its parent's or opener's.
-ServerName* GetDocumentHost(FramesDocument& document);
+ServerName* GetDocumentHost(const FramesDocument& document);
 
 /// Says, for as long as it lives, on whose behalf the code below acts: which runtime calls, which document owns the
 /// nodes it makes, and whether a script inserts nodes or sets an attribute. Strictly nested.

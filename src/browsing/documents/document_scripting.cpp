@@ -18,6 +18,8 @@
 #include "forms/document_forms.h"
 #include "foundation/core/status_condition.h"
 #include "prefs/collections/script_prefs.h"
+#include "svg/svg_engine.h"
+#include "url/server_name.h"
 #include "url/url_api.h"
 
 namespace torvi {
@@ -43,7 +45,24 @@ ScriptScheduler* FramesDocument::GetScriptScheduler() const {
   return dom_environment_ ? &dom_environment_->GetScheduler() : nullptr;
 }
 
+bool FramesDocument::AllowsDefaultAction() const {
+  const ScriptScheduler* scheduler = GetScriptScheduler();
+  return !scheduler || scheduler->CanAddTerminatingAction();
+}
+
 bool FramesDocument::AreScriptsEnabled() const { return dom_environment_ && dom_environment_->IsEnabled(); }
+
+bool FramesDocument::IsScriptingAllowed() const {
+  const Url url = GetUrl();
+  if (url.HasMark(UrlMark::NoScripts) || !SvgEngine::AllowsScripting(*this)) return false;
+  const Tab* tab = GetTab();
+  if (tab && tab->GetType() == WindowType::Embedded) return true;
+  // The browser's own settings page is made of script.
+  if (url.IsInternalPage("config")) return true;
+  if (tab && tab->IsScriptingDisabled()) return false;
+  const ServerName* host = GetDocumentHost(*this);
+  return ScriptPrefs::Get().Boolean(ScriptPref::Scripting, host ? WideView(host->UniName()) : WideView());
+}
 
 Status FramesDocument::ConstructScriptEnvironment() {
   if (dom_environment_) return STATUS_OK;

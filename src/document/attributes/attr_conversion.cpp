@@ -6,13 +6,13 @@
 #include "document/attributes/style_attr_values.h"
 #include "document/document_context.h"
 #include "document/document_script_host.h"
+#include "document/element_script_environment.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/svg_support.h"
 #include "document/tree/element_type_set.h"
 #include "document/tree/markup_text.h"
 #include "document/tree/url_text.h"
-#include "dom/dom_environment.h"
 #include "foundation/numbers/integer_text.h"
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/string_utilities.h"
@@ -208,7 +208,7 @@ AttrValue Conversion::AsId() {
 AttrValue Conversion::AsEventHandler(DomEventType event) {
   entry_.is_event_handler = true;
   if (profile_) profile_->logical_document().AddHandlerCount(event);
-  if (DomEnvironment* environment = element_.dom_node() ? DocumentContext(profile_).environment : nullptr)
+  if (ElementScriptEnvironment* environment = element_.dom_node() ? DocumentContext(profile_).environment : nullptr)
     environment->SetEventHandler(element_, event, text_);
   return AsText();
 }
@@ -440,8 +440,10 @@ AttrValue Conversion::Svg() {
 
 AttrValue Conversion::XmlEvents() const {
   DocumentScriptHost* scripts = DocumentContext(Document()).scripts;
-  if (!scripts || IsError(scripts->ConstructScriptEnvironment()) || !scripts->GetDomEnvironment()) return {};
-  scripts->GetDomEnvironment()->SetListenerAttribute(element_, CodeAs<XmlEventsAttr>(), text_);
+  if (!scripts || IsError(scripts->ConstructScriptEnvironment())) return {};
+  ElementScriptEnvironment* environment = DocumentContext(Document()).environment;
+  if (!environment) return {};
+  environment->SetListenerAttribute(element_, CodeAs<XmlEventsAttr>(), text_);
   return AsText();
 }
 

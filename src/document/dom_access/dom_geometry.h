@@ -8,6 +8,8 @@
 
 namespace torvi {
 
+class DomEnvironment;
+
 /// One rectangle for each line that the element is on, relative to the view.
 std::vector<Rect> DomGetClientRects(const HtmlElement& element, const DocumentContext& context);
 /// A rectangle of the element's box; empty without a box. RectKind::Bounding is relative to the view, Offset to the

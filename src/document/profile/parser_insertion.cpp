@@ -5,6 +5,7 @@
 #include "document/document_rendering.h"
 #include "document/document_string_ids.h"
 #include "document/document_tab.h"
+#include "document/element_script_environment.h"
 #include "document/logical_document.h"
 #include "document/named_elements.h"
 #include "document/profile/meta_elements.h"
@@ -13,7 +14,6 @@
 #include "document/tree/element_range.h"
 #include "document/tree/tree_hooks.h"
 #include "document/wml/wml_context.h"
-#include "dom/dom_environment.h"
 #include "forms/form_elements.h"
 #include "forms/values/form_value_list.h"
 #include "foundation/unicode/character_class.h"
@@ -93,7 +93,7 @@ DocumentProfile::InsertResult DocumentProfile::InsertElement(HtmlElement& parent
   if (DocumentRendering* document = rendering()) {
     node.MarkSiblingsForRestyle(document);
     node.MarkPropsDirty(document);
-    if (DomEnvironment* environment = DocumentContext(this).environment) environment->ElementInserted(node);
+    if (ElementScriptEnvironment* environment = DocumentContext(this).environment) environment->ElementInserted(node);
   }
   if (node.IsTextOrGroup()) {
     content_seen_ = content_seen_ || IsShownText(node);
@@ -122,7 +122,7 @@ void DocumentProfile::NoteInsertedUnderRoot(HtmlElement& element) {
   if (document_.document_element()) return;
   document_.SetDocumentElement(&element);
   if (element.IsMatchingType(SvgElementType::Svg)) almost_standards_ = true;
-  if (DomEnvironment* environment = DocumentContext(this).environment) environment->NewRootElement(element);
+  if (ElementScriptEnvironment* environment = DocumentContext(this).environment) environment->NewRootElement(element);
 }
 
 DocumentProfile::InsertResult DocumentProfile::ReactToHtmlInsertion(HtmlElement& element) {

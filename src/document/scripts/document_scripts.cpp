@@ -8,15 +8,14 @@
 #include "document/document_rendering.h"
 #include "document/document_script_host.h"
 #include "document/document_string_ids.h"
+#include "document/element_script_environment.h"
 #include "document/frame_tree.h"
 #include "document/logical_document.h"
 #include "document/named_elements.h"
 #include "document/scripts/script_source.h"
 #include "document/tree/element_range.h"
-#include "dom/dom_environment.h"
 #include "dom/script_element_list.h"
 #include "dom/threads/es_thread.h"
-#include "dom/threads/script_scheduler.h"
 #include "forms/values/form_value_list.h"
 #include "foundation/console/message_console.h"
 #include "foundation/core/status_condition.h"
@@ -50,10 +49,10 @@ DocumentScripts::~DocumentScripts() { IgnoreStatus(elements_->CancelAll()); }
 
 bool DocumentScripts::IsBlockingParser() const { return elements_->GetBlockingScript() != nullptr; }
 
-DomEnvironment* DocumentScripts::EnabledEnvironment() const {
+ElementScriptEnvironment* DocumentScripts::EnabledEnvironment() const {
   DocumentScriptHost* scripts = DocumentContext(&profile_).scripts;
   if (!scripts || IsError(scripts->ConstructScriptEnvironment())) return nullptr;
-  DomEnvironment* environment = scripts->GetDomEnvironment();
+  ElementScriptEnvironment* environment = DocumentContext(&profile_).environment;
   return environment && environment->IsEnabled() ? environment : nullptr;
 }
 
@@ -71,10 +70,12 @@ RunResult DocumentScripts::RunScript(HtmlElement& script, EsThread* thread) {
 }
 
 RunResult DocumentScripts::RunInsertedScript(HtmlElement& script) {
-  DomEnvironment* environment = DocumentContext(&profile_).environment;
+  const DocumentContext context(&profile_);
+  ElementScriptEnvironment* environment = context.environment;
   EsThread* inserter = environment && environment->GetScriptInsertionFlag() ? environment->GetCurrentThread() : nullptr;
   // A script of another document, or one that inserts an external script, does not wait for it.
-  if (inserter && (inserter->GetScheduler() != &environment->GetScheduler() || !GetScriptUrl(script).IsEmpty()))
+  if (inserter &&
+      (inserter->GetScheduler() != context.scripts->GetScriptScheduler() || !GetScriptUrl(script).IsEmpty()))
     inserter = nullptr;
   return RunScript(script, inserter);
 }
@@ -105,7 +106,7 @@ RunResult DocumentScripts::Decline(HtmlElement& script) {
 }
 
 RunResult DocumentScripts::RunSource(HtmlElement& script) {
-  DomEnvironment* environment = EnabledEnvironment();
+  ElementScriptEnvironment* environment = EnabledEnvironment();
   if (!environment || script.HasAttr(HtmlAttr::Declare)) return Decline(script);
   if (!environment->MayRunScript(script)) return RunResult::Running;
   bool precompiled = false;

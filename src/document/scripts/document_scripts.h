@@ -9,7 +9,7 @@
 
 namespace torvi {
 
-class DomEnvironment;
+class ElementScriptEnvironment;
 class EsThread;
 class ScriptElementList;
 enum class ScriptStart;
@@ -68,7 +68,7 @@ class DocumentScripts {
   };
 
   bool ScriptsAreDelayed() const;
-  DomEnvironment* EnabledEnvironment() const;
+  ElementScriptEnvironment* EnabledEnvironment() const;
   RunResult Decline(HtmlElement& script);
   /// Once for each address in a document.
   void ReportNotLoaded(const Url& url);

@@ -3,10 +3,10 @@
 #include "document/attributes/attr_conversion.h"
 #include "document/attributes/attr_numbers.h"
 #include "document/attributes/attr_objects.h"
+#include "document/element_script_environment.h"
 #include "document/logical_document.h"
 #include "document/tree/attribute_hooks.h"
 #include "document/tree/element_range.h"
-#include "dom/dom_environment.h"
 #include "xml/xml_document_info.h"
 
 namespace torvi {
@@ -183,7 +183,7 @@ std::optional<WideView> LookupNamespacePrefix(const HtmlElement& element, WideVi
   return std::nullopt;
 }
 
-void RegisterEventHandlers(HtmlElement& element, DomEnvironment& environment) {
+void RegisterEventHandlers(HtmlElement& element, ElementScriptEnvironment& environment) {
   for (const HtmlAttrEntry& entry : element.attributes())
     if (entry.is_event_handler)
       environment.SetEventHandler(element, EventTypeFromAttrCode(entry.key), entry.value.text());

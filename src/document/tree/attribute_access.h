@@ -39,7 +39,7 @@ std::optional<WideView> LookupNamespaceUri(const HtmlElement& element, WideView 
 std::optional<WideView> LookupNamespacePrefix(const HtmlElement& element, WideView uri);
 
 /// Gives the script environment the element's handler attributes, once it has a script object.
-void RegisterEventHandlers(HtmlElement& element, DomEnvironment& environment);
+void RegisterEventHandlers(HtmlElement& element, ElementScriptEnvironment& environment);
 /// Drops the values that cannot follow the element into another document.
 void ReleaseDocumentBound(HtmlElement& element, FramesDocument* new_document, FramesDocument* old_document);
 

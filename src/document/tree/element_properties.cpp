@@ -6,11 +6,11 @@
 #include "document/attributes/attr_objects.h"
 #include "document/document_events.h"
 #include "document/document_rendering.h"
+#include "document/element_script_environment.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/svg_support.h"
 #include "document/tree/element_range.h"
-#include "dom/dom_environment.h"
 #include "foundation/numbers/integer_text.h"
 #include "foundation/strings/ascii.h"
 #include "style/css_keyword.h"
@@ -152,7 +152,7 @@ bool HtmlElement::HasEventHandlerOnPath(FramesDocument* document, DomEventType t
 }
 
 HtmlElement* HtmlElement::FindEventHandler(FramesDocument* document, DomEventType type) const {
-  const DomEnvironment* environment = DocumentContext(document).environment;
+  const ElementScriptEnvironment* environment = DocumentContext(document).environment;
   return FindElement(SelfAndAncestors(*this), [&](const HtmlElement& element) {
     return environment && element.dom_node() ? environment->HasEventHandler(element, type, false)
                                              : element.HasEventHandler(type);

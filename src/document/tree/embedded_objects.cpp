@@ -3,9 +3,9 @@
 #include "document/document_context.h"
 #include "document/document_rendering.h"
 #include "document/document_script_host.h"
+#include "document/element_script_environment.h"
 #include "document/tree/element_range.h"
 #include "document/tree/inline_image_ref.h"
-#include "dom/dom_environment.h"
 #include "foundation/strings/ascii.h"
 #include "layout/boxes/layout_box.h"
 #include "url/viewers/viewer_manager.h"
@@ -135,7 +135,7 @@ bool IsJsPluginObject(const HtmlElement& element, FramesDocument& document) {
   const WideView type = element.IsMatchingType(Object) ? element.GetTextAttr(HtmlAttr::Type) : WideView();
   DocumentScriptHost& scripts = *DocumentContext(&document).scripts;
   if (type.empty() || IsError(scripts.ConstructScriptEnvironment())) return false;
-  const DomEnvironment* environment = scripts.GetDomEnvironment();
+  const ElementScriptEnvironment* environment = DocumentContext(&document).environment;
   return environment && environment->IsEnabled() && environment->ClaimsPluginType(type);
 }
 

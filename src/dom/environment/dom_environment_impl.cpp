@@ -40,19 +40,7 @@ bool g_not_user_requested = false;
 
 }  // namespace
 
-bool IsScriptingAllowed(FramesDocument& document) {
-  const Url url = document.GetUrl();
-  if (url.HasMark(UrlMark::NoScripts) || !SvgEngine::AllowsScripting(document)) return false;
-  const Tab* tab = document.GetTab();
-  if (tab && tab->GetType() == WindowType::Embedded) return true;
-  // The browser's own settings page is made of script.
-  if (url.IsInternalPage("config")) return true;
-  if (tab && tab->IsScriptingDisabled()) return false;
-  const ServerName* host = GetDocumentHost(document);
-  return ScriptPrefs::Get().Boolean(ScriptPref::Scripting, host ? WideView(host->UniName()) : WideView());
-}
-
-ServerName* GetDocumentHost(FramesDocument& document) {
+ServerName* GetDocumentHost(const FramesDocument& document) {
   Url url = document.GetUrl();
   if (url.GetScheme() == SchemeType::Javascript) url = document.GetDocManager()->GetCurrentUrl();
   if (url.GetScheme() != SchemeType::Internal) return url.GetServerName();
@@ -67,7 +55,7 @@ ServerName* GetDocumentHost(FramesDocument& document) {
 bool IsUnrequestedScriptActivity() { return g_not_user_requested; }
 
 std::unique_ptr<DomEnvironment> DomEnvironment::Create(FramesDocument& document) {
-  if (!IsScriptingAllowed(document)) return nullptr;
+  if (!document.IsScriptingAllowed()) return nullptr;
   auto environment = std::make_unique<DomEnvironmentImpl>(document);
   if (const Status status = environment->Init(); IsError(status)) {
     RecordStatusCondition(status);  // the document then goes without scripts
@@ -166,7 +154,7 @@ void DomEnvironmentImpl::AddXsltProcessor(DomXSLTProcessor& processor) { xslt_pr
 void DomEnvironmentImpl::RemoveXsltProcessor(DomXSLTProcessor& processor) { std::erase(xslt_processors_, &processor); }
 
 bool DomEnvironmentImpl::IsEnabled() const {
-  return frames_document_ && runtime_ && runtime_->IsReady() && IsScriptingAllowed(*frames_document_);
+  return frames_document_ && runtime_ && runtime_->IsReady() && frames_document_->IsScriptingAllowed();
 }
 
 DomObject& DomEnvironmentImpl::GetWindow() const { return *window_; }

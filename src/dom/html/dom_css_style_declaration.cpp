@@ -3,6 +3,7 @@
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
+#include "dom/dom_environment.h"
 #include "dom/html/dom_html_element.h"
 #include "dom/nodes/node_values.h"
 #include "script/heap/es_heap.h"

@@ -52,9 +52,7 @@ FormSubmitRequest::FormSubmitRequest(FramesDocument& document, HtmlElement& form
 
 Status FormSubmitRequest::Run() {
   const DocumentContext context(&document_);
-  const ScriptScheduler* scheduler = context.scripts->GetScriptScheduler();
-  if ((scheduler && !scheduler->CanAddTerminatingAction()) || context.forms->IsChangeThread(thread_))
-    return STATUS_ERROR;
+  if (!context.scripts->AllowsDefaultAction() || context.forms->IsChangeThread(thread_)) return STATUS_ERROR;
 
   if (!options_.script_submit && !form_.IsMatchingType(ElementType::Isindex)) {
     switch (Validate(true)) {

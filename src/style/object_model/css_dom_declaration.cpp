@@ -33,7 +33,7 @@ int GetPercentageBase(const HtmlElement& element, CssProperty property) {
 
 }  // namespace
 
-CssDomDeclaration CssDomDeclaration::MakeInline(HtmlElement& element, DomEnvironment* environment) {
+CssDomDeclaration CssDomDeclaration::MakeInline(HtmlElement& element, ElementScriptEnvironment* environment) {
   CssDomDeclaration declaration;
   declaration.element_ = &element;
   declaration.environment_ = environment;
@@ -46,7 +46,8 @@ CssDomDeclaration CssDomDeclaration::MakeForRule(Ref<CssRuleHandle> rule) {
   return declaration;
 }
 
-CssDomDeclaration CssDomDeclaration::MakeComputed(HtmlElement& element, DomEnvironment* environment, WideView pseudo) {
+CssDomDeclaration CssDomDeclaration::MakeComputed(HtmlElement& element, ElementScriptEnvironment* environment,
+                                                  WideView pseudo) {
   CssDomDeclaration declaration = MakeInline(element, environment);
   declaration.reading_ = StyleReading::Computed;
   pseudo.remove_prefix(std::min(pseudo.find_first_not_of(u':'), pseudo.size()));
@@ -54,7 +55,7 @@ CssDomDeclaration CssDomDeclaration::MakeComputed(HtmlElement& element, DomEnvir
   return declaration;
 }
 
-CssDomDeclaration CssDomDeclaration::MakeCurrent(HtmlElement& element, DomEnvironment* environment) {
+CssDomDeclaration CssDomDeclaration::MakeCurrent(HtmlElement& element, ElementScriptEnvironment* environment) {
   CssDomDeclaration declaration = MakeInline(element, environment);
   declaration.reading_ = StyleReading::Specified;
   return declaration;

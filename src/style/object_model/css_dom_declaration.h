@@ -8,17 +8,18 @@
 
 namespace torvi {
 
-class DomEnvironment;
+class ElementScriptEnvironment;
 
 /// A list of declarations as scripts read and write it. It keeps no copy: every call looks at the present state.
 class CssDomDeclaration {
  public:
   /// The environment, which may be null, gives the document of an element that is in none.
-  static CssDomDeclaration MakeInline(HtmlElement& element, DomEnvironment* environment);
+  static CssDomDeclaration MakeInline(HtmlElement& element, ElementScriptEnvironment* environment);
   static CssDomDeclaration MakeForRule(Ref<CssRuleHandle> rule);
   /// These two are read-only. `pseudo` names a pseudo-element, with or without colons; any other text is ignored.
-  static CssDomDeclaration MakeComputed(HtmlElement& element, DomEnvironment* environment, WideView pseudo = {});
-  static CssDomDeclaration MakeCurrent(HtmlElement& element, DomEnvironment* environment);
+  static CssDomDeclaration MakeComputed(HtmlElement& element, ElementScriptEnvironment* environment,
+                                        WideView pseudo = {});
+  static CssDomDeclaration MakeCurrent(HtmlElement& element, ElementScriptEnvironment* environment);
 
   size_t Length() const;
   /// The name of a declared property; empty out of range.
@@ -54,7 +55,7 @@ class CssDomDeclaration {
   CssDomResult Change(auto edit);
 
   HtmlElement* element_ = nullptr;
-  DomEnvironment* environment_ = nullptr;
+  ElementScriptEnvironment* environment_ = nullptr;
   Ref<CssRuleHandle> rule_;
   /// Set for the read-only forms.
   std::optional<StyleReading> reading_;

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "document/dom_event_type.h"
+#include "document/names/auxiliary_names.h"
+#include "foundation/strings/wide_string.h"
+
+namespace torvi {
+
+class EsThread;
+class FramesDocument;
+class HtmlElement;
+
+/// The script environment of a document as its element tree reaches it: the changes that scripts watch, the handlers
+/// and listeners that attributes declare, the checks before a SCRIPT runs or loads, and the script objects of
+/// plug-ins. The DOM's environment is one; the tree finds it through DocumentContext.
+class ElementScriptEnvironment {
+ public:
+  /// A frames document, a runtime that is set up, and scripting allowed for the document.
+  virtual bool IsEnabled() const = 0;
+  virtual FramesDocument* GetFramesDocument() const = 0;
+
+  // The script on whose behalf the current operation runs, as a DomEnvironmentScope has set it.
+  /// The thread running in the calling runtime's scheduler, if any.
+  virtual EsThread* GetCurrentThread() const = 0;
+  virtual bool GetScriptInsertionFlag() const = 0;
+
+  // Handlers.
+  /// An empty text removes the handler.
+  virtual void SetEventHandler(HtmlElement& element, DomEventType type, WideView text) = 0;
+  virtual bool HasEventHandler(const HtmlElement& element, DomEventType type, bool with_path) const = 0;
+  /// Sets a part of the XML Events listener that the element declares.
+  virtual void SetListenerAttribute(HtmlElement& element, XmlEventsAttr attribute, WideView value) = 0;
+
+  // Script elements, which user scripts see first.
+  /// False when a user script has held the element back.
+  virtual bool MayRunScript(HtmlElement& script) = 0;
+  virtual bool MayLoadScript(HtmlElement& script) = 0;
+
+  // Notices from the element tree.
+  virtual void NewRootElement(HtmlElement& element) = 0;
+  virtual void ElementInserted(HtmlElement& element) = 0;
+  virtual void ElementRemoved(HtmlElement& element) = 0;
+  virtual void ElementTextChanged(HtmlElement& element) = 0;
+  /// Also drops the cached collections that depend on the attribute.
+  virtual void OnAttributeChanged(HtmlElement& element, WideView name) = 0;
+  /// The element's id or name changed.
+  virtual void ElementCollectionsChanged(HtmlElement& element) = 0;
+
+  // Plug-ins.
+  /// Whether a JavaScript plug-in library claims the type of an OBJECT; it then makes the element's object.
+  virtual bool ClaimsPluginType(WideView mime_type) const = 0;
+  virtual void CreatePluginObject(HtmlElement& element, WideView mime_type) = 0;
+
+ protected:
+  ~ElementScriptEnvironment() = default;
+};
+
+}  // namespace torvi
