@@ -7,12 +7,12 @@
 
 #include "browsing/documents/document.h"
 #include "browsing/documents/document_pages.h"
+#include "browsing/documents/document_scripting.h"
 #include "browsing/frames/frame_element.h"
 #include "browsing/navigation/navigation_options.h"
 #include "browsing/tabs/window_listeners.h"
 #include "document/document_load_state.h"
 #include "document/document_rendering.h"
-#include "document/document_script_host.h"
 #include "document/link_target.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/status.h"
@@ -47,18 +47,6 @@ struct LayoutPage;
 enum class Action;
 enum class RenderingSetting;
 
-/// The choices of FramesDocument::MaybeCreateScriptEnvironment.
-struct ScriptEnvironmentOptions {
-  bool clear_load_state = false;  ///< The document is loading anew: its load event and form restore lie ahead.
-  bool force = false;             ///< Even before the parser has made the root element.
-};
-
-/// How FramesDocument::ExecuteJavascriptUrl reads and runs the address.
-struct JavascriptUrlRun {
-  bool user_action = false;
-  bool force_utf8 = false;  ///< Decode the script as UTF-8 whatever the document's charset.
-};
-
 /// What becomes of a document that history leaves ("History Navigation Mode").
 enum class HistoryNavigationMode { Automatic = 1, Compatible = 2, Fast = 3 };
 
@@ -69,7 +57,6 @@ enum class HistoryNavigationMode { Automatic = 1, Compatible = 2, Fast = 3 };
 class FramesDocument final : public Document,
                              public DocumentRendering,
                              public DocumentLoadState,
-                             public DocumentScriptHost,
                              public MessageObject,
                              public XmlParserContext {
  public:
@@ -85,8 +72,9 @@ class FramesDocument final : public Document,
   HtmlDocument* GetHtmlDocument() const override { return html_document_.get(); }
   const DocumentView& GetView() const override { return *this; }
   DocumentEvents& GetEvents() override { return *this; }
-  DomEnvironment* GetDomEnvironment() const override { return dom_environment_.get(); }
-  ScriptScheduler* GetScriptScheduler() const override;
+  /// The script environment, made when the first script or handler needs it.
+  DocumentScripting& GetScripts() { return scripts_; }
+  const DocumentScripting& GetScripts() const { return scripts_; }
   DocumentForms& GetForms() const { return *forms_; }
   InlineLoader& GetInlineLoader() const { return *inline_loader_; }
   /// Focus, hover and selection, across the frames.
@@ -164,6 +152,10 @@ class FramesDocument final : public Document,
   bool LoadFavicon(const Url& url, HtmlElement& element) override;
   void CheckRefresh() override;
   void StartRefresh();
+  /// The document asked, on leaving its frame, to be freed at the next housekeeping.
+  bool IsUnloadDeferred() const { return deferred_unload_; }
+  /// The frame that shows the document is hidden, so that the document takes no part in loading and layout.
+  bool IsHidden() const;
 
   // Inline loads.
 
@@ -204,6 +196,8 @@ class FramesDocument final : public Document,
   bool PostForcedReflow() override;
   /// What the DocumentManager does with MSG_REFLOW.
   Status HandleReflowMessage();
+  /// A reflow that was put off while scripts ran is posted again at once.
+  void RepostDelayedReflow();
   Status Reflow(ReflowOptions options = {}) override;
   bool IsReflowing() const override { return reflowing_; }
   bool IsLayoutPending() const;
@@ -348,36 +342,10 @@ class FramesDocument final : public Document,
   bool NeedsLoad(const Url& url, bool reload) const;
   void ReportAddress(const Url& url);
 
-  // Scripts.
-
-  /// Fails when the window runs no scripts.
-  Status ConstructScriptEnvironment() override;
-  void MaybeCreateScriptEnvironment(ScriptEnvironmentOptions options);
-  void ReleaseScriptEnvironment(bool destroy);
-  bool AreScriptsEnabled() const override;
-  bool IsScriptingAllowed() const override;
-  bool AllowsDefaultAction() const override;
-  bool IsBusy() const;
-  /// Whether scripts of the document or of its frames run or wait to run; with `counting_timeouts`, also timeouts that
-  /// are not due yet.
-  bool HasScriptWork(bool counting_timeouts) const;
-  void OnScriptsIdle();
-  Status RunScriptText(WideView text);
-  Status ExecuteJavascriptUrl(const Url& url, JavascriptUrlRun run, EsThread* thread = nullptr,
-                              LinkDisposition disposition = {});
-  /// document.open, write and close.
-  Status OpenScriptDocument(FramesDocument& caller, EsThread* thread, bool replace, std::string_view content_type);
-  bool WriteScriptDocument(FramesDocument& caller, EsThread* thread, WideView text, bool close);
-  void CloseScriptDocument(EsThread* thread);
-  FramesDocument* GetReplacedBy() const { return replaced_by_; }
-  void SetReplacedBy(FramesDocument* document);
-  void SetReplaces(FramesDocument* document) { replaces_ = document; }
-
   // Services.
 
   /// Lowers the window's security level to that of everything this document shows.
   void UpdateSecurityState();
-  void PostConsoleMessage(WideView text, WideView more = {}) const override;
   /// Writes the page that tells about this document into `target`.
   bool WriteInfoPage(const Url& target);
   void NotifyPlugins();
@@ -406,7 +374,8 @@ class FramesDocument final : public Document,
   void OnParseEnded();
   void OnAllInlinesLoaded();
   void FireLoadEvents();
-  bool IsHidden() const;
+  /// The document loads anew: its load event and the restore of its forms lie ahead.
+  void ClearLoadEvent();
   void BuildFrameset(HtmlElement& frameset);
   void RebuildFrameset();
   void ShowFrameset();
@@ -429,16 +398,14 @@ class FramesDocument final : public Document,
   std::unique_ptr<DocumentPages> pages_;
   std::unique_ptr<LogicalDocument> logical_document_;
   std::unique_ptr<HtmlDocument> html_document_;
-  std::unique_ptr<DomEnvironment> dom_environment_;
   std::unique_ptr<FrameTree> frames_;
   std::unique_ptr<DocumentSelection> selection_;
   std::unique_ptr<FormSubmitConfirmation> submit_confirmation_;
+  DocumentScripting scripts_;
 
   FrameElement* active_frame_ = nullptr;
   FrameElement* resizing_frame_ = nullptr;
   FrameElement* frame_to_reveal_ = nullptr;
-  FramesDocument* replaced_by_ = nullptr;  ///< The document that a script is writing in place of this one.
-  FramesDocument* replaces_ = nullptr;
   Url favicon_url_;
 
   int busy_count_ = 0;
@@ -466,8 +433,6 @@ class FramesDocument final : public Document,
   bool reflow_checks_mode_ = false;
   bool housekeeping_posted_ = false;
   bool deferred_unload_ = false;
-  bool checking_busy_ = false;
-  bool creating_environment_ = false;
   bool reflowing_ = false;
 };
 

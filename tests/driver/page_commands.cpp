@@ -134,7 +134,7 @@ class HeadlessPage {
     ZupoRunOnCoreThreadSync([&busy] {
       for (const torvi::Tab& tab : TabManager::Get().GetWindows()) {
         const FramesDocument* document = tab.GetCurrentDocument();
-        busy |= document && document->IsBusy();
+        busy |= document && document->GetScripts().IsBusy();
       }
     });
     return busy;

@@ -140,7 +140,7 @@ class NpapiPageTest : public PageTest {
       std::string text;
       bool done = false;
     } answer;
-    EsAsyncInterface& scripts = Doc().GetDomEnvironment()->GetAsyncInterface();
+    EsAsyncInterface& scripts = Doc().GetScripts().GetDomEnvironment()->GetAsyncInterface();
     scripts.SetWantStringResult();
     if (IsError(scripts.Evaluate(FromUtf8(script), &answer, nullptr))) return "refused";
     RunMessagesUntil([&] { return answer.done; });

@@ -31,8 +31,8 @@ namespace {
 /// Scripts and SVG see an event first. True when a script took it.
 bool OfferEvent(FramesDocument& document, const DomEventData& event, EsThread* thread) {
   const bool taken = document.HasEventHandler(event.target, event.related_target, event.type) &&
-                     IsOk(document.ConstructScriptEnvironment()) &&
-                     document.GetDomEnvironment()->HandleEvent(event, thread);
+                     IsOk(document.GetScripts().ConstructScriptEnvironment()) &&
+                     document.GetScripts().GetDomEnvironment()->HandleEvent(event, thread);
   // SVG sees where the pointer was and the keys held, for its own zoom and pan.
   if (event.target->IsSvg()) SvgEngine::HandleEvent(document, event);
   return taken;
@@ -126,7 +126,7 @@ void RequestLinkMenu(FramesDocument& document) {
 }  // namespace
 
 bool FramesDocument::HasEventHandler(HtmlElement* target, HtmlElement* related, DomEventType type) {
-  if (dom_environment_) return dom_environment_->IsEnabled();
+  if (scripts_.GetDomEnvironment()) return scripts_.AreScriptsEnabled();
   if (!logical_document_) return false;
   const auto handles = [this](const HtmlElement* element, DomEventType handled) {
     return element && logical_document_->GetHandlerCount(handled) != 0 &&

@@ -48,6 +48,7 @@ FramesDocument::FramesDocument(DocumentManager& manager, const Url& url, Size vi
       pages_(std::make_unique<DocumentPages>(*this)),
       frames_(std::make_unique<FrameTree>()),
       selection_(std::make_unique<DocumentSelection>(*this)),
+      scripts_(*this),
       zoom_percent_(GetTab()->GetScale()),
       plugin_wrapper_(plugin_wrapper) {
   CheckLayoutMode(true);
@@ -58,13 +59,11 @@ FramesDocument::~FramesDocument() {
   RecordStatusCondition(TrapFrame::Run([this] { SetAsCurrentDocument(false); }));
   DropWeakPointers();
   if (DocumentMemoryManager* memory = DocumentMemoryManager::TryGet()) memory->Remove(*this);
-  if (replaced_by_) replaced_by_->replaces_ = nullptr;
-  if (replaces_) replaces_->replaced_by_ = nullptr;
   submit_confirmation_.reset();
   forms_->DropSavedState();
   frames_->DeleteAllKept();
   DeleteLogicalDocument();
-  DomEnvironment::Destroy(dom_environment_.release());
+  scripts_.ReleaseScriptEnvironment(true);
   DeleteFrames();
   GetDocumentUrl().ReleaseUnusedStorage();
 }
@@ -92,7 +91,7 @@ void FramesDocument::SetUrl(const Url& url) {
   const LoadState state = manager.GetLoadState();
   if (IsCurrent() && (state == LoadState::Idle || state == LoadState::DocumentLoading)) manager.SetLoadingUrl(url);
   ReportAddress(url);
-  if (dom_environment_) dom_environment_->OnUrlChanged();
+  scripts_.OnUrlChanged();
 }
 
 void FramesDocument::ReportAddress(const Url& url) {
@@ -137,8 +136,7 @@ void FramesDocument::BecomeCurrent() {
   deferred_unload_ = false;
   loading_stopped_ = false;
   image_mode_ = ImageModeIn(window);
-  if (replaced_by_) std::exchange(replaced_by_, nullptr)->replaces_ = nullptr;
-  if (ScriptScheduler* scheduler = GetScriptScheduler()) IgnoreStatus(scheduler->Reopen());
+  scripts_.OnShown();
   // The controls still hold what the user left in them.
   if (IsParseComplete()) forms_->DropSavedState();
 
@@ -163,14 +161,7 @@ void FramesDocument::EndAccessKeyMode() {
 
 void FramesDocument::StopBeingCurrent() {
   EndAccessKeyMode();
-  if (dom_environment_) {
-    dom_environment_->BeforeUnload();
-    // The script that has written a new document in this one's place goes on, and writes into that.
-    if (!replaced_by_) dom_environment_->GetScheduler().RemoveThreads(ThreadRemoval::Runnable);
-  }
-  // Once the written document goes, nothing of the page that it replaced runs on either.
-  if (replaces_ && replaces_->dom_environment_)
-    replaces_->dom_environment_->GetScheduler().RemoveThreads(ThreadRemoval::Runnable);
+  scripts_.OnHidden();
   GetDocManager()->SetRefreshTimer(0, 0);
   inline_loader_->StopAll();
   CancelPostedReflow();
@@ -224,7 +215,7 @@ HistoryNavigationMode FramesDocument::GetHistoryNavigationMode() const {
 bool FramesDocument::Free(bool layout_only) {
   // A document that is not shown keeps its timeouts for when it is shown again, but they do not keep it from being
   // freed: a page with a timer that repeats would stay in memory for good.
-  if (busy_count_ > 0 || HasScriptWork(/*counting_timeouts=*/IsCurrent())) return false;
+  if (busy_count_ > 0 || scripts_.HasScriptWork(/*counting_timeouts=*/IsCurrent())) return false;
   const ScopedValue freeing(teardown_, Teardown::Freeing);
   if (GetHistoryNavigationMode() == HistoryNavigationMode::Compatible) layout_only = false;
 
@@ -244,14 +235,14 @@ bool FramesDocument::Free(bool layout_only) {
   // What the user did in the view is in the saved state; the view itself is made anew with the tree.
   DeleteHtmlDocument();
   frames_->DeleteInlineFrames();
-  ReleaseScriptEnvironment(true);
+  scripts_.ReleaseScriptEnvironment(true);
   return true;
 }
 
 void FramesDocument::DeleteLogicalDocument() {
   const ScopedValue tearing_down(teardown_, Teardown::Deleting);
   feeder_.reset();
-  if (dom_environment_) dom_environment_->ReleaseNodes();
+  scripts_.OnTreeDeleted();
   if (html_document_) html_document_->Free();
   inline_loader_->Clear();
   pages_->Clear();
@@ -296,8 +287,9 @@ void FramesDocument::ResetForReload(const Url& url, bool drop_scripts) {
     manager.GetCurrentElement()->url = address;
   }
   if (IsCurrent()) RestoreView();
-  ReleaseScriptEnvironment(drop_scripts);
-  MaybeCreateScriptEnvironment({.clear_load_state = true});
+  scripts_.ReleaseScriptEnvironment(drop_scripts);
+  ClearLoadEvent();
+  scripts_.MaybeCreateScriptEnvironment({});
 }
 
 void FramesDocument::HandleCallback(MessageId message, MessageParam par1, MessageParam) {
@@ -312,7 +304,7 @@ void FramesDocument::HandleCallback(MessageId message, MessageParam par1, Messag
     if (html_document_) html_document_->MouseEventDone();
   } else if (message == MSG_URL_MOVED && par1 == GetDocumentUrl().Id() && !IsParseComplete()) {
     ReportAddress(GetUrl());
-    if (dom_environment_) dom_environment_->OnUrlChanged();
+    scripts_.OnUrlChanged();
   } else {
     inline_loader_->HandleMessage(message, par1);
   }
@@ -329,7 +321,7 @@ void FramesDocument::RunHousekeeping() {
   housekeeping_posted_ = false;
   frames_->DeleteKept([](const FrameElement& frame) {
     const FramesDocument* document = frame.GetCurrentDocument();
-    return !document || !document->IsBusy();
+    return !document || !document->GetScripts().IsBusy();
   });
   forms_->RunSetupTasks();
   // A frame that has gone may have been the last one loading.
@@ -355,13 +347,6 @@ void FramesDocument::UpdateVisitedLinks(const Url& url) {
 
 void FramesDocument::NotifyPlugins() {
   if (PluginManager* plugins = PluginManager::TryGet()) plugins->OnDocumentNavigated(*this);
-}
-
-void FramesDocument::PostConsoleMessage(WideView text, WideView more) const {
-  torvi::PostConsoleMessage({.source = ConsoleSource::Html,
-                             .window_id = static_cast<uint32_t>(GetTab()->GetId()),
-                             .url = GetUrl().UniName(),
-                             .message = Concat(text, more)});
 }
 
 }  // namespace torvi

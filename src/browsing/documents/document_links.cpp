@@ -117,33 +117,37 @@ void FramesDocument::FollowUrl(const Url& url, const Url& referrer, NavigationOp
                                               .script_context = thread});
   }
 
-  const bool direct = options.entered_by_user && !(dom_environment_ && GetScriptScheduler()->HasRunnable());
+  const ScriptScheduler* running = scripts_.GetScriptScheduler();
+  const bool direct = options.entered_by_user && !(running && running->HasRunnable());
   const HtmlElement* body = logical_document_ ? logical_document_->GetBodyElement() : nullptr;
-  if (!direct && body && body->HasEventHandler(DomEventType::Unload)) IgnoreStatus(ConstructScriptEnvironment());
+  if (!direct && body && body->HasEventHandler(DomEventType::Unload))
+    IgnoreStatus(scripts_.ConstructScriptEnvironment());
+  ScriptScheduler* const scheduler = scripts_.GetScriptScheduler();
 
   manager.SetOrigin(thread);
   options.from_document = true;
   options.document_at_once = false;
-  if (direct || !dom_environment_ || !NeedsLoad(url, options.reload)) return manager.OpenURL(url, referrer, options);
+  if (direct || !scheduler || !NeedsLoad(url, options.reload)) return manager.OpenURL(url, referrer, options);
 
   // The running script, and then the unload handlers, end before the document is left.
   std::optional<ReloadParameters> reload;
   if (options.reload && !thread) reload = manager.GetReloadParameters();
-  const bool interrupts =
-      thread && thread->GetScheduler() != GetScriptScheduler() && url.GetScheme() == SchemeType::Internal;
+  const bool interrupts = thread && thread->GetScheduler() != scheduler && url.GetScheme() == SchemeType::Internal;
   auto open = [&manager, url, referrer, options, reload] {
     if (reload) manager.SetReloadParameters(*reload);
     manager.OpenURL(url, referrer, options);
   };
-  IgnoreStatus(GetScriptScheduler()->AddTerminatingAction(
-      std::make_unique<EsOpenUrlAction>(std::move(open), thread != nullptr), interrupts ? thread : nullptr));
+  IgnoreStatus(scheduler->AddTerminatingAction(std::make_unique<EsOpenUrlAction>(std::move(open), thread != nullptr),
+                                               interrupts ? thread : nullptr));
 }
 
 void FramesDocument::FollowJavascriptUrl(const Url& url, const Url& referrer, NavigationOptions options,
                                          EsThread* thread, LinkDisposition disposition) {
-  if (IsError(ConstructScriptEnvironment()) || !AreScriptsEnabled()) return;
-  if (!options.entered_by_user && (options.reload || !dom_environment_->MayRunJavascriptUrl(referrer))) return;
-  IgnoreStatus(ExecuteJavascriptUrl(
+  if (IsError(scripts_.ConstructScriptEnvironment()) || !scripts_.AreScriptsEnabled()) return;
+  if (!options.entered_by_user && (options.reload || !scripts_.GetDomEnvironment()->MayRunJavascriptUrl(referrer))) {
+    return;
+  }
+  IgnoreStatus(scripts_.ExecuteJavascriptUrl(
       url, {.user_action = options.reload || options.from_history, .force_utf8 = options.entered_by_user}, thread,
       disposition));
 }

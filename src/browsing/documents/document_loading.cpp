@@ -55,7 +55,8 @@ bool FramesDocument::StartParsing() {
     return false;
   }
   CreateLogicalDocument();
-  MaybeCreateScriptEnvironment({.clear_load_state = true});
+  ClearLoadEvent();
+  scripts_.MaybeCreateScriptEnvironment({});
   CheckLayoutMode(true);
   LoadData(false);
   return true;
@@ -100,7 +101,7 @@ void FramesDocument::LoadData(bool final) {
 }
 
 void FramesDocument::OnParseEnded() {
-  MaybeCreateScriptEnvironment({.force = true});
+  scripts_.MaybeCreateScriptEnvironment({.force = true});
   DocumentProfile& profile = logical_document_->profile();
   // Scripts that waited for the end of the text run now. One that writes takes the parse back to its own element, so
   // the feeder stays and the parse has ended only when no queued script is left.
@@ -110,8 +111,8 @@ void FramesDocument::OnParseEnded() {
   if (logical_document_->feed_state() == FeedState::Feed) {
     GetTab()->GetListener().OnFeedDetected(GetTab()->GetCommander(), GetUrl().UniName());
   }
-  if (AreScriptsEnabled()) HandleEvent(DomEventType::DomContentLoaded, *GetDocRoot());
-  if (FramesDocument* parent = GetParentDocument(); parent && parent->AreScriptsEnabled()) {
+  if (scripts_.AreScriptsEnabled()) HandleEvent(DomEventType::DomContentLoaded, *GetDocRoot());
+  if (FramesDocument* parent = GetParentDocument(); parent && parent->GetScripts().AreScriptsEnabled()) {
     if (HtmlElement* frame = GetFrameElement()->GetElementActual()) {
       parent->HandleEvent(DomEventType::DomFrameContentLoaded, *frame);
     }
@@ -124,7 +125,8 @@ void FramesDocument::OnParseEnded() {
 void FramesDocument::HandleDataMessage(MessageId message, UrlId url_id, MessageParam) {
   if (IsHidden()) return;
   if (url_id != GetDocumentUrl().Id() && url_id != GetDocumentUrl().FinalId()) {
-    if (!IsCurrent() && replaces_) replaces_->HandleDataMessage(message, url_id, 0);
+    if (FramesDocument* replaced = scripts_.GetReplaces(); !IsCurrent() && replaced)
+      replaced->HandleDataMessage(message, url_id, 0);
     return;
   }
   if (message == MSG_URL_NEXT_PART) {
@@ -207,7 +209,7 @@ void FramesDocument::OnAllInlinesLoaded() {
     if (icon_loading) return inline_loader_->WatchLoneIcon();
   }
 
-  if (!dom_environment_) forms_->RestoreFormState();
+  if (!scripts_.GetDomEnvironment()) forms_->RestoreFormState();
   finish_done_ = true;
   if (IsInlineFrame()) GetLayoutWorkplace()->NotifyFrameElement();
   if (IsTopDocument() && !GetProfile()->body_element()) ReportViewport();
@@ -241,6 +243,11 @@ void FramesDocument::FireLoadEvents() {
   if (HtmlElement* frame = IsTopDocument() ? nullptr : GetFrameElement()->GetElementActual()) {
     frame_load_handled_ = GetParentDocument()->HandleEvent(DomEventType::Load, *frame);
   }
+}
+
+void FramesDocument::ClearLoadEvent() {
+  load_event_fired_ = false;
+  forms_->CancelDeferredRestore();
 }
 
 void FramesDocument::SetRecreateDocument() { GetDocManager()->SetRecreateDocument(); }

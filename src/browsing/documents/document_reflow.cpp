@@ -76,7 +76,7 @@ void FramesDocument::PostReflowMessage(ReflowPosting posting) {
                           !(IsParseComplete() && inline_loader_->AreAllLoaded());
     if (arriving) {
       delay = kReflowDelayWhileLoadingMs;
-    } else if (posting.check_mode || GetTopFrameDocument()->IsBusy()) {
+    } else if (posting.check_mode || GetTopFrameDocument()->GetScripts().IsBusy()) {
       delay = kReflowDelayWhileBusyMs;
     }
   }
@@ -89,6 +89,12 @@ bool FramesDocument::PostForcedReflow() {
   frameset_changed_ = true;
   PostReflowMessage({.immediate = true});
   return true;
+}
+
+void FramesDocument::RepostDelayedReflow() {
+  if (posted_reflow_ != PostedReflow::Delayed) return;
+  CancelPostedReflow();
+  PostReflowMessage();
 }
 
 void FramesDocument::CancelPostedReflow() {

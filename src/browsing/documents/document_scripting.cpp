@@ -1,6 +1,6 @@
 // A document's script environment, made only when something needs it, and the documents that scripts write.
 
-#include <algorithm>
+#include "browsing/documents/document_scripting.h"
 
 #include "browsing/document_manager.h"
 #include "browsing/documents/javascript_url.h"
@@ -16,6 +16,7 @@
 #include "dom/threads/es_thread.h"
 #include "dom/threads/script_scheduler.h"
 #include "forms/document_forms.h"
+#include "foundation/console/message_console.h"
 #include "foundation/core/status_condition.h"
 #include "prefs/collections/script_prefs.h"
 #include "svg/svg_engine.h"
@@ -41,125 +42,144 @@ Writer CheckThreadMayOpen(const FramesDocument& document, const FramesDocument& 
 
 }  // namespace
 
-ScriptScheduler* FramesDocument::GetScriptScheduler() const {
-  return dom_environment_ ? &dom_environment_->GetScheduler() : nullptr;
+DocumentScripting::DocumentScripting(FramesDocument& document) : document_(document) {}
+
+DocumentScripting::~DocumentScripting() {
+  if (replaced_by_) replaced_by_->GetScripts().replaces_ = nullptr;
+  if (replaces_) replaces_->GetScripts().replaced_by_ = nullptr;
+  DomEnvironment::Destroy(environment_.release());
 }
 
-bool FramesDocument::AllowsDefaultAction() const {
+bool DocumentScripting::AllowsDefaultAction() const {
   const ScriptScheduler* scheduler = GetScriptScheduler();
   return !scheduler || scheduler->CanAddTerminatingAction();
 }
 
-bool FramesDocument::AreScriptsEnabled() const { return dom_environment_ && dom_environment_->IsEnabled(); }
-
-bool FramesDocument::IsScriptingAllowed() const {
-  const Url url = GetUrl();
-  if (url.HasMark(UrlMark::NoScripts) || !SvgEngine::AllowsScripting(*this)) return false;
-  const Tab* tab = GetTab();
+bool DocumentScripting::IsScriptingAllowed() const {
+  const Url url = document_.GetUrl();
+  if (url.HasMark(UrlMark::NoScripts) || !SvgEngine::AllowsScripting(document_)) return false;
+  const Tab* tab = document_.GetTab();
   if (tab && tab->GetType() == WindowType::Embedded) return true;
   // The browser's own settings page is made of script.
   if (url.IsInternalPage("config")) return true;
   if (tab && tab->IsScriptingDisabled()) return false;
-  const ServerName* host = GetDocumentHost(*this);
+  const ServerName* host = GetDocumentHost(document_);
   return ScriptPrefs::Get().Boolean(ScriptPref::Scripting, host ? WideView(host->UniName()) : WideView());
 }
 
-Status FramesDocument::ConstructScriptEnvironment() {
-  if (dom_environment_) return STATUS_OK;
-  if (creating_environment_ || IsBeingDeleted() || !ScriptingAllowed(*GetTab())) return STATUS_ERROR;
+ScriptScheduler* DocumentScripting::GetScriptScheduler() const {
+  return environment_ ? &environment_->GetScheduler() : nullptr;
+}
+
+bool DocumentScripting::AreScriptsEnabled() const { return environment_ && environment_->IsEnabled(); }
+
+Status DocumentScripting::ConstructScriptEnvironment() {
+  if (environment_) return STATUS_OK;
+  if (creating_environment_ || document_.IsBeingDeleted() || !ScriptingAllowed(*document_.GetTab())) {
+    return STATUS_ERROR;
+  }
   if (EsEngineManager* engine = EsEngineManager::TryGet()) engine->CheckEngineMemory();
   creating_environment_ = true;
-  const Status status = TrapFrame::Run([this] { dom_environment_ = DomEnvironment::Create(*this); });
+  const Status status = TrapFrame::Run([this] { environment_ = DomEnvironment::Create(document_); });
   creating_environment_ = false;
   // The page then runs without its scripts, which the user must hear of when memory was the cause.
   RecordStatusCondition(status);
   RETURN_IF_ERROR(status);
-  if (!dom_environment_) return STATUS_ERROR;
-  GetDocManager()->ResetWindowProxy();
+  if (!environment_) return STATUS_ERROR;
+  document_.GetDocManager()->ResetWindowProxy();
   return STATUS_OK;
 }
 
-void FramesDocument::MaybeCreateScriptEnvironment(ScriptEnvironmentOptions options) {
-  if (options.clear_load_state) {
-    load_event_fired_ = false;
-    forms_->CancelDeferredRestore();
-  }
+void DocumentScripting::MaybeCreateScriptEnvironment(ScriptEnvironmentOptions options) {
   const ScriptPrefs& prefs = ScriptPrefs::Get();
-  const bool wanted_everywhere = prefs.Boolean(ScriptPref::UserJavaScript, GetHostName()) &&
-                                 prefs.Boolean(ScriptPref::AlwaysLoadUserJavaScript, GetHostName());
-  if (wanted_everywhere && (options.force || (logical_document_ && logical_document_->document_element()))) {
+  const WideView host = document_.GetHostName();
+  const bool wanted_everywhere =
+      prefs.Boolean(ScriptPref::UserJavaScript, host) && prefs.Boolean(ScriptPref::AlwaysLoadUserJavaScript, host);
+  const LogicalDocument* logical = document_.GetLogicalDocument();
+  if (wanted_everywhere && (options.force || (logical && logical->document_element()))) {
     IgnoreStatus(ConstructScriptEnvironment());
   }
 }
 
-void FramesDocument::ReleaseScriptEnvironment(bool destroy) {
-  if (dom_environment_) dom_environment_->BeforeUnload();
+void DocumentScripting::ReleaseScriptEnvironment(bool destroy) {
+  if (environment_) environment_->BeforeUnload();
   if (destroy) {
-    DomEnvironment::Destroy(dom_environment_.release());
+    DomEnvironment::Destroy(environment_.release());
   } else if (ScriptScheduler* scheduler = GetScriptScheduler()) {
     scheduler->RemoveThreads(ThreadRemoval::Runnable);
   }
 }
 
-bool FramesDocument::IsBusy() const {
+void DocumentScripting::PostConsoleMessage(WideView text, WideView more) const {
+  torvi::PostConsoleMessage({.source = ConsoleSource::Html,
+                             .window_id = static_cast<uint32_t>(document_.GetTab()->GetId()),
+                             .url = document_.GetUrl().UniName(),
+                             .message = Concat(text, more)});
+}
+
+bool DocumentScripting::IsBusy() const {
   const ScriptScheduler* scheduler = checking_busy_ ? nullptr : GetScriptScheduler();
   if (scheduler && (scheduler->HasRunnable() || scheduler->HasWaiting())) return true;
-  return replaced_by_ || std::ranges::any_of(frames_->GetDocuments(), &FramesDocument::IsBusy);
+  if (replaced_by_) return true;
+  for (const FramesDocument* frame : document_.GetFrameTree().GetDocuments()) {
+    if (frame->GetScripts().IsBusy()) return true;
+  }
+  return false;
 }
 
-bool FramesDocument::HasScriptWork(bool counting_timeouts) const {
+bool DocumentScripting::HasScriptWork(bool counting_timeouts) const {
   const ScriptScheduler* scheduler = GetScriptScheduler();
   if (scheduler && (scheduler->HasRunnable() || (counting_timeouts && scheduler->HasWaiting()))) return true;
-  return replaced_by_ || std::ranges::any_of(frames_->GetDocuments(), [counting_timeouts](const auto& frame) {
-           return frame->HasScriptWork(counting_timeouts);
-         });
+  if (replaced_by_) return true;
+  for (const FramesDocument* frame : document_.GetFrameTree().GetDocuments()) {
+    if (frame->GetScripts().HasScriptWork(counting_timeouts)) return true;
+  }
+  return false;
 }
 
-void FramesDocument::OnScriptsIdle() {
-  if (deferred_unload_) return PostHousekeeping();
-  if (IsHidden()) return GetParentDocument()->PostHousekeeping();
-  if (!IsCurrent()) return;
+void DocumentScripting::OnScriptsIdle() {
+  if (document_.IsUnloadDeferred()) return document_.PostHousekeeping();
+  if (document_.IsHidden()) return document_.GetParentDocument()->PostHousekeeping();
+  if (!document_.IsCurrent()) return;
 
   // The reflows that waited for the scripts need wait no longer.
   checking_busy_ = true;
-  if (!GetTopFrameDocument()->IsBusy()) {
-    for (DocumentTreeIterator each = DocumentTreeIterator(*GetTab()).IncludeStart(); each.Next();) {
-      FramesDocument& document = *each.GetDocument();
-      if (document.posted_reflow_ != PostedReflow::Delayed) continue;
-      document.CancelPostedReflow();
-      document.PostReflowMessage();
+  if (!document_.GetTopFrameDocument()->GetScripts().IsBusy()) {
+    for (DocumentTreeIterator each = DocumentTreeIterator(*document_.GetTab()).IncludeStart(); each.Next();) {
+      each.GetDocument()->RepostDelayedReflow();
     }
   }
   checking_busy_ = false;
 }
 
-Status FramesDocument::RunScriptText(WideView text) {
+Status DocumentScripting::RunScriptText(WideView text) {
   RETURN_IF_ERROR(ConstructScriptEnvironment());
-  return dom_environment_->Evaluate(text);
+  return environment_->Evaluate(text);
 }
 
-Status FramesDocument::ExecuteJavascriptUrl(const Url& url, JavascriptUrlRun run, EsThread* thread,
-                                            LinkDisposition disposition) {
+Status DocumentScripting::ExecuteJavascriptUrl(const Url& url, JavascriptUrlRun run, EsThread* thread,
+                                               LinkDisposition disposition) {
   RETURN_IF_ERROR(ConstructScriptEnvironment());
   if (!AreScriptsEnabled()) return STATUS_ERROR;
-  const bool utf8 = run.force_utf8 || !logical_document_ || GetProfile()->charset().empty();
-  const WideString script = DecodeJavascriptUrlText(url.PathAndQuery(), utf8 ? "utf-8" : GetProfile()->charset());
+  const DocumentProfile* profile = document_.GetProfile();
+  const bool utf8 = run.force_utf8 || !profile || profile->charset().empty();
+  const WideString script = DecodeJavascriptUrlText(url.PathAndQuery(), utf8 ? "utf-8" : profile->charset());
   if (script.empty()) return STATUS_OK;
-  return dom_environment_->RunJavascriptUrl(script, url, {.user_action = run.user_action, .disposition = disposition},
-                                            thread);
+  return environment_->RunJavascriptUrl(script, url, {.user_action = run.user_action, .disposition = disposition},
+                                        thread);
 }
 
-Status FramesDocument::OpenScriptDocument(FramesDocument& caller, EsThread* thread, bool replace,
-                                          std::string_view content_type) {
-  if (!IsCurrent()) return STATUS_OK;
-  const Writer writer = CheckThreadMayOpen(*this, caller, thread);
+Status DocumentScripting::OpenScriptDocument(FramesDocument& caller, EsThread* thread, bool replace,
+                                             std::string_view content_type) {
+  if (!document_.IsCurrent()) return STATUS_OK;
+  const Writer writer = CheckThreadMayOpen(document_, caller, thread);
   if (writer != Writer::Outside) return writer == Writer::Refused ? STATUS_NOT_SUPPORTED : STATUS_OK;
 
   // The written document has the origin and the base of its writer, but data of its own.
   const Url url = UrlApi::GetUrl(caller.GetUrl().UniName(), true);
   url.SetMimeType(content_type.empty() ? "text/html" : content_type);
   const Url base = caller.GetProfile() ? caller.GetProfile()->base_url() : caller.GetUrl();
-  DocumentManager& manager = *GetDocManager();
+  DocumentManager& manager = *document_.GetDocManager();
   manager.StopLoading();
   manager.SetLoadingUrl(url);
   manager.CreateScriptDocument(thread, replace);
@@ -171,18 +191,19 @@ Status FramesDocument::OpenScriptDocument(FramesDocument& caller, EsThread* thre
   return STATUS_OK;
 }
 
-bool FramesDocument::WriteScriptDocument(FramesDocument& caller, EsThread* thread, WideView text, bool close) {
-  if (!IsCurrent() && !replaced_by_) return true;
-  const bool open = replaced_by_ || (logical_document_ && GetProfile()->scripts().elements().IsOpen());
+bool DocumentScripting::WriteScriptDocument(FramesDocument& caller, EsThread* thread, WideView text, bool close) {
+  if (!document_.IsCurrent() && !replaced_by_) return true;
+  const LogicalDocument* logical = document_.GetLogicalDocument();
+  const bool open = replaced_by_ || (logical && document_.GetProfile()->scripts().elements().IsOpen());
   if (!open) {
     const Status opened = OpenScriptDocument(caller, thread, false, {});
     // A script that the text of another wrote may not pull the page away either, but writes into the parse where its
     // own element stands, as its writer does.
-    const bool nested_in_parse = opened == STATUS_NOT_SUPPORTED && &caller == this && logical_document_ &&
-                                 !logical_document_->IsParsed() && !GetProfile()->IsXml();
+    const bool nested_in_parse = opened == STATUS_NOT_SUPPORTED && &caller == &document_ && logical &&
+                                 !logical->IsParsed() && !document_.GetProfile()->IsXml();
     if (IsError(opened) && !nested_in_parse) return false;
   }
-  const DocumentProfile* profile = (replaced_by_ ? replaced_by_ : this)->GetProfile();
+  const DocumentProfile* profile = (replaced_by_ ? replaced_by_ : &document_)->GetProfile();
   if (!profile) return false;
   ScriptElementList& elements = profile->scripts().elements();
   if (IsError(elements.Write(thread, text, false))) return false;
@@ -190,15 +211,40 @@ bool FramesDocument::WriteScriptDocument(FramesDocument& caller, EsThread* threa
   return true;
 }
 
-void FramesDocument::CloseScriptDocument(EsThread* thread) {
-  if (!IsCurrent() && !replaced_by_) return;
-  const DocumentProfile* profile = (replaced_by_ ? replaced_by_ : this)->GetProfile();
+void DocumentScripting::CloseScriptDocument(EsThread* thread) {
+  if (!document_.IsCurrent() && !replaced_by_) return;
+  const DocumentProfile* profile = (replaced_by_ ? replaced_by_ : &document_)->GetProfile();
   if (profile && profile->scripts().elements().IsOpen()) profile->scripts().elements().Close(thread);
 }
 
-void FramesDocument::SetReplacedBy(FramesDocument* document) {
+void DocumentScripting::SetReplacedBy(FramesDocument* document) {
   replaced_by_ = document;
-  if (deferred_unload_) PostHousekeeping();
+  if (document_.IsUnloadDeferred()) document_.PostHousekeeping();
+}
+
+void DocumentScripting::OnShown() {
+  if (replaced_by_) std::exchange(replaced_by_, nullptr)->GetScripts().replaces_ = nullptr;
+  if (ScriptScheduler* scheduler = GetScriptScheduler()) IgnoreStatus(scheduler->Reopen());
+}
+
+void DocumentScripting::OnHidden() {
+  if (environment_) {
+    environment_->BeforeUnload();
+    // The script that has written a new document in this one's place goes on, and writes into that.
+    if (!replaced_by_) environment_->GetScheduler().RemoveThreads(ThreadRemoval::Runnable);
+  }
+  // Once the written document goes, nothing of the page that it replaced runs on either.
+  if (ScriptScheduler* replaced = replaces_ ? replaces_->GetScripts().GetScriptScheduler() : nullptr) {
+    replaced->RemoveThreads(ThreadRemoval::Runnable);
+  }
+}
+
+void DocumentScripting::OnUrlChanged() {
+  if (environment_) environment_->OnUrlChanged();
+}
+
+void DocumentScripting::OnTreeDeleted() {
+  if (environment_) environment_->ReleaseNodes();
 }
 
 }  // namespace torvi

@@ -94,7 +94,7 @@ void FramesDocument::OnViewScrolled(Point) {
   if (FrameElement* frameset = frames_->GetFramesetRoot()) frameset->UpdateViewRects();
   if (const PaintDevice* device = GetVisualDevice())
     VisitDisplayedContent(device->GetScroller().GetVisibleDocumentRect());
-  if (AreScriptsEnabled()) HandleDocumentEvent(DomEventType::Scroll);
+  if (scripts_.AreScriptsEnabled()) HandleDocumentEvent(DomEventType::Scroll);
 }
 
 void FramesDocument::ScrollIntoView(int x, int y) {

@@ -131,7 +131,7 @@ void InlineLoader::Request(InlineLoad& load, bool load_now) {
   const Url& url = load.GetUrl();
   load.SetRequested(true);
   if (url.GetScheme() == SchemeType::Javascript) {
-    IgnoreStatus(document_.ExecuteJavascriptUrl(url, {}));
+    IgnoreStatus(document_.GetScripts().ExecuteJavascriptUrl(url, {}));
     return;
   }
 

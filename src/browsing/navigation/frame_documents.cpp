@@ -120,15 +120,15 @@ void DocumentManager::CreateScriptDocument(EsThread* thread, bool replace) {
   SetOrigin(thread);
   std::unique_ptr<FramesDocument> made = MakeDocument(loading_url_, false);
   FramesDocument& written = *made;
-  written.MaybeCreateScriptEnvironment({.clear_load_state = true});
+  written.GetScripts().MaybeCreateScriptEnvironment({});
   written.CreateLogicalDocument();
   referrer_ = shown->GetUrl().GetScheme() == SchemeType::Javascript ? current_->referrer : shown->GetUrl();
   send_referrer_ = true;
   HistoryElement& step = AddStep(std::move(made), replace);
   step.script_document = true;
 
-  shown->SetReplacedBy(&written);
-  written.SetReplaces(shown);
+  shown->GetScripts().SetReplacedBy(&written);
+  written.GetScripts().SetReplaces(shown);
   LeaveDocument(*shown);
   current_ = &step;
   SetLoadState(LoadState::DocumentLoading);

@@ -132,9 +132,9 @@ void DocumentManager::MergeReplacedElements() {
   merge_pending_ = false;
   for (HistoryElement& step : history_) {
     if (&step == current_ || !step.Next() || step.Next()->number != step.number) continue;
-    if (!step.document->IsBusy()) {
+    if (!step.document->GetScripts().IsBusy()) {
       RemoveHistoryElement(step);
-    } else if (!step.document->GetReplacedBy() && !merge_pending_) {
+    } else if (!step.document->GetScripts().GetReplacedBy() && !merge_pending_) {
       merge_pending_ = PostDelayedMessage(message_handler_.get(), MSG_MERGE_HISTORY, 0, 0, kRetryMs);
     }
   }
@@ -229,7 +229,8 @@ void DocumentManager::ShowHistoryElement(HistoryElement& step) {
   // From here on the frame does not count as loaded, whatever the documents report as they come and go.
   SetLoadState(LoadState::Loading);
   if (FramesDocument* shown = GetCurrentDocument(); shown && shown != step.document) {
-    if (ScriptScheduler* scheduler = shown->GetScriptScheduler()) scheduler->RemoveThreads(ThreadRemoval::Runnable);
+    if (ScriptScheduler* scheduler = shown->GetScripts().GetScriptScheduler())
+      scheduler->RemoveThreads(ThreadRemoval::Runnable);
     LeaveDocument(*shown);
   }
   current_ = &step;

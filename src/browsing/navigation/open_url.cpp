@@ -188,8 +188,8 @@ void DocumentManager::OpenJavascriptUrlInEmptyFrame(const Url& url, const Url& r
   SetLoadState(LoadState::DocumentLoading);
   CreateDocument(DocumentRole::ScriptRuntime);
   if (FramesDocument* document = GetCurrentDocument()) {
-    RecordStatusCondition(
-        document->ExecuteJavascriptUrl(url, {.user_action = options.reload, .force_utf8 = options.entered_by_user}));
+    RecordStatusCondition(document->GetScripts().ExecuteJavascriptUrl(
+        url, {.user_action = options.reload, .force_utf8 = options.entered_by_user}));
   }
 }
 

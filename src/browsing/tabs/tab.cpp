@@ -126,7 +126,7 @@ void Tab::SetScriptsSuspended(bool suspended) {
   scripts_suspended_ = suspended;
   if (suspended) return;
   for (DocumentTreeIterator each = DocumentTreeIterator(*this).IncludeStart(); each.Next();) {
-    if (ScriptScheduler* scheduler = each.GetDocument()->GetScriptScheduler())
+    if (ScriptScheduler* scheduler = each.GetDocument()->GetScripts().GetScriptScheduler())
       IgnoreStatus(scheduler->PostRunMessage());
   }
 }

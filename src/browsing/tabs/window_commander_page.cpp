@@ -129,7 +129,7 @@ std::optional<HighlightedLink> WindowCommander::GetHighlightedLink() const {
 }
 
 Status WindowCommander::ExecuteScript(WideView text) {
-  return window_->GetCurrentDocument() ? window_->GetCurrentDocument()->RunScriptText(text) : STATUS_ERROR;
+  return window_->GetCurrentDocument() ? window_->GetCurrentDocument()->GetScripts().RunScriptText(text) : STATUS_ERROR;
 }
 
 bool WindowCommander::Search(WideView text, const TextSearchOptions& options, bool advance) {

@@ -55,7 +55,7 @@ ServerName* GetDocumentHost(const FramesDocument& document) {
 bool IsUnrequestedScriptActivity() { return g_not_user_requested; }
 
 std::unique_ptr<DomEnvironment> DomEnvironment::Create(FramesDocument& document) {
-  if (!document.IsScriptingAllowed()) return nullptr;
+  if (!document.GetScripts().IsScriptingAllowed()) return nullptr;
   auto environment = std::make_unique<DomEnvironmentImpl>(document);
   if (const Status status = environment->Init(); IsError(status)) {
     RecordStatusCondition(status);  // the document then goes without scripts
@@ -154,7 +154,7 @@ void DomEnvironmentImpl::AddXsltProcessor(DomXSLTProcessor& processor) { xslt_pr
 void DomEnvironmentImpl::RemoveXsltProcessor(DomXSLTProcessor& processor) { std::erase(xslt_processors_, &processor); }
 
 bool DomEnvironmentImpl::IsEnabled() const {
-  return frames_document_ && runtime_ && runtime_->IsReady() && frames_document_->IsScriptingAllowed();
+  return frames_document_ && runtime_ && runtime_->IsReady() && frames_document_->GetScripts().IsScriptingAllowed();
 }
 
 DomObject& DomEnvironmentImpl::GetWindow() const { return *window_; }

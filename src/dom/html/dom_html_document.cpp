@@ -318,7 +318,8 @@ EsCallResult DomHTMLDocument::Write(const DomCall& call, EsExportedValue& result
     if (const WideString* piece = AsString(argument)) text += *piece;
   if (writeln) text += u'\n';
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
-  if (!target->WriteScriptDocument(*CallerFramesDocument(call), thread, text, false)) return EsCallResult::Value;
+  if (!target->GetScripts().WriteScriptDocument(*CallerFramesDocument(call), thread, text, false))
+    return EsCallResult::Value;
   return EsCallResult::Value;
 }
 
@@ -340,13 +341,13 @@ EsCallResult DomHTMLDocument::open(const DomCall& call, EsExportedValue& result)
   if (logical && !logical->IsParsed()) return EsCallResult::Value;
   const WideString* type = AsString(call.Argument(0));
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
-  const Status status =
-      target->OpenScriptDocument(*CallerFramesDocument(call), thread, false, type ? ToUtf8(*type) : std::string());
+  const Status status = target->GetScripts().OpenScriptDocument(*CallerFramesDocument(call), thread, false,
+                                                                type ? ToUtf8(*type) : std::string());
   if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  FramesDocument* written = target->GetReplacedBy();
+  FramesDocument* written = target->GetScripts().GetReplacedBy();
   if (IsError(status) || !written) return EsCallResult::Value;
-  if (written->ConstructScriptEnvironment() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  DomEnvironment* environment = written->GetDomEnvironment();
+  if (written->GetScripts().ConstructScriptEnvironment() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  DomEnvironment* environment = written->GetScripts().GetDomEnvironment();
   if (!environment) {
     result = nullptr;
     return EsCallResult::Value;
@@ -364,7 +365,7 @@ EsCallResult DomHTMLDocument::close(const DomCall& call, EsExportedValue& result
   DomHTMLDocument* document = nullptr;
   FramesDocument* target = nullptr;
   if (auto done = CheckWriter(call, document, target, result)) return *done;
-  target->CloseScriptDocument(call.Caller() ? call.Caller()->GetCurrentThread() : nullptr);
+  target->GetScripts().CloseScriptDocument(call.Caller() ? call.Caller()->GetCurrentThread() : nullptr);
   return EsCallResult::Value;
 }
 

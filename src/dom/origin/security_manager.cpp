@@ -58,7 +58,7 @@ Url EffectiveUrl(const FramesDocument& document) {
 }
 
 Origin OriginOf(const FramesDocument& document) {
-  const DomEnvironment* environment = document.GetDomEnvironment();
+  const DomEnvironment* environment = document.GetScripts().GetDomEnvironment();
   return environment ? OriginOf(*environment) : OriginOf(EffectiveUrl(document).Final());
 }
 
@@ -153,7 +153,7 @@ bool CheckCharsetInheritance(const SecurityCheckContext& source, const SecurityC
 }  // namespace
 
 SecurityCheckContext SecurityCheckContext::FromFramesDocument(const FramesDocument& document) {
-  return {.url = document.GetUrl(), .environment = document.GetDomEnvironment()};
+  return {.url = document.GetUrl(), .environment = document.GetScripts().GetDomEnvironment()};
 }
 
 bool AreRelatedDocuments(const FramesDocument* a, const FramesDocument* b) {

@@ -103,7 +103,7 @@ ScriptElementEntry* ScriptElementList::FindOrMakeEntry(EsThread& thread, EntryLo
   entry->thread = &thread;
   entry->state = State::Running;
   const FramesDocument* document = profile_.frames_document();
-  entry->foreign_writer = !document || thread.GetScheduler() != document->GetScriptScheduler();
+  entry->foreign_writer = !document || thread.GetScheduler() != document->GetScripts().GetScriptScheduler();
   auto listener = std::make_unique<ThreadListener>(*this, *entry);
   thread.AddListener(*listener);
   entry->listener = listener.release();
@@ -173,7 +173,7 @@ Status ScriptElementList::AddScriptElement(HtmlElement& script, bool external, E
   ScriptElementEntry* first = entries_.First();
   const FramesDocument* document = profile_.frames_document();
   if (!writer && first && first->state == State::Writing && first->thread && document &&
-      first->thread->GetScheduler() == document->GetScriptScheduler())
+      first->thread->GetScheduler() == document->GetScripts().GetScriptScheduler())
     writer = first->thread;
   ScriptElementEntry* writer_entry = nullptr;
   if (writer) {
@@ -201,7 +201,7 @@ EsThread* ScriptElementList::FindInterruptTarget(HtmlElement& script) const {
 ScriptStart ScriptElementList::CompileAndRun(HtmlElement& script, std::span<const WideView> pieces,
                                              bool want_exceptions) {
   FramesDocument* document = profile_.frames_document();
-  DomEnvironment* environment = document ? document->GetDomEnvironment() : nullptr;
+  DomEnvironment* environment = document ? document->GetScripts().GetDomEnvironment() : nullptr;
   if (!environment || stopped_) {
     IgnoreStatus(RemoveScriptElement(script));
     return ScriptStart::NotStarted;
@@ -234,7 +234,7 @@ ScriptStart ScriptElementList::CompileAndRun(HtmlElement& script, std::span<cons
 
 ScriptStart ScriptElementList::RunPrecompiled(HtmlElement& script, std::string_view file) {
   FramesDocument* document = profile_.frames_document();
-  DomEnvironment* environment = document ? document->GetDomEnvironment() : nullptr;
+  DomEnvironment* environment = document ? document->GetScripts().GetDomEnvironment() : nullptr;
   if (!environment || !environment->GetRuntime().IsReady() || stopped_) {
     IgnoreStatus(RemoveScriptElement(script));
     return ScriptStart::NotStarted;
@@ -256,7 +256,7 @@ ScriptStart ScriptElementList::StartScript(HtmlElement& script, std::unique_ptr<
                                            bool want_exceptions) {
   ScriptElementEntry* entry = FindEntry(script);
   FramesDocument* document = profile_.frames_document();
-  DomEnvironment* environment = document ? document->GetDomEnvironment() : nullptr;
+  DomEnvironment* environment = document ? document->GetScripts().GetDomEnvironment() : nullptr;
   if (!entry || !environment) return ScriptStart::NotStarted;
   EsThread* interrupted = entry->parent ? entry->parent->thread : nullptr;
   first_script_ = false;
@@ -304,7 +304,7 @@ Status ScriptElementList::ScriptFinished(ScriptElementEntry& finished, EsThread&
   Status status = STATUS_OK;
   HtmlElement* element = entry->element;
   FramesDocument* document = profile_.frames_document();
-  DomEnvironment* environment = document ? document->GetDomEnvironment() : nullptr;
+  DomEnvironment* environment = document ? document->GetScripts().GetDomEnvironment() : nullptr;
   if (element && environment && element->ParentActual()) status = environment->AfterScript(*element, &thread);
   if (element && thread.IsFailed() && entry->want_exceptions) profile_.scripts().set_script_skipped(true);
 

@@ -92,9 +92,10 @@ void EsJavascriptUrlThread::WriteResult(std::optional<WideString> replacement) {
   const WideString* text = std::get_if<WideString>(&value);
   ScriptScheduler* scheduler = GetScheduler();
   FramesDocument* document = scheduler->GetFramesDocument();
-  if (!text || !document || scheduler->HasTerminatingThread() || document->GetReplacedBy()) return;
+  if (!text || !document || scheduler->HasTerminatingThread() || document->GetScripts().GetReplacedBy()) return;
   // The result replaces the document, as a document that the address's script has written and closed.
-  IgnoreStatus(TrapFrame::Run([&] { document->WriteScriptDocument(*document, this, *text, /*close=*/true); }));
+  IgnoreStatus(
+      TrapFrame::Run([&] { document->GetScripts().WriteScriptDocument(*document, this, *text, /*close=*/true); }));
 }
 
 WideString EsJavascriptUrlThread::GetInfoString() const {

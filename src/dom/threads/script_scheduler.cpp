@@ -121,7 +121,7 @@ bool ScriptScheduler::IsDocumentCurrent() const { return !document_ || document_
 
 bool ScriptScheduler::MayRun() const {
   if (!document_) return ScriptPrefs::Get().Boolean(ScriptPref::Scripting);
-  const DomEnvironment* environment = document_->GetDomEnvironment();
+  const DomEnvironment* environment = document_->GetScripts().GetDomEnvironment();
   return !environment || environment->IsEnabled();
 }
 
@@ -250,7 +250,7 @@ Status ScriptScheduler::OnTerminatingThreadAdded(EsTerminatingActionThread& thre
   if (document_ && IsOk(status)) {
     // Every document inside this one unloads first, and holds the thread until it has.
     for (FramesDocument* frame : document_->GetFrameTree().GetDocuments()) {
-      ScriptScheduler* scheduler = frame->GetScriptScheduler();
+      ScriptScheduler* scheduler = frame->GetScripts().GetScriptScheduler();
       if (!scheduler) continue;
       const Status queued =
           TrapFrame::Run([&] { return scheduler->AddTerminatingAction(std::make_unique<EsWaitAction>(thread)); });
@@ -310,7 +310,7 @@ void ScriptScheduler::ThreadFinished(EsThread& thread) {
 }
 
 void ScriptScheduler::NotifyIdle() {
-  if (document_) document_->OnScriptsIdle();
+  if (document_) document_->GetScripts().OnScriptsIdle();
 }
 
 Status ScriptScheduler::CancelThread(EsThread& thread) {
@@ -477,7 +477,7 @@ Status ScriptScheduler::RunSlice() {
     return Reopen();
   }
   if (IsWindowSuspended()) return STATUS_OK;
-  if (document_ && !document_->IsCurrent() && !document_->GetReplacedBy()) {
+  if (document_ && !document_->IsCurrent() && !document_->GetScripts().GetReplacedBy()) {
     RemoveThreads(ThreadRemoval::Runnable);
     return STATUS_OK;
   }

@@ -146,7 +146,7 @@ Status EsTerminatingActionThread::Release() {
 
 bool EsTerminatingActionThread::HasUnloadHandler() const {
   FramesDocument* document = GetScheduler() ? GetScheduler()->GetFramesDocument() : nullptr;
-  DomEnvironment* environment = document ? document->GetDomEnvironment() : nullptr;
+  DomEnvironment* environment = document ? document->GetScripts().GetDomEnvironment() : nullptr;
   const LogicalDocument* logical = document ? document->GetLogicalDocument() : nullptr;
   const HtmlElement* body = logical ? logical->GetBodyElement() : nullptr;
   return environment && body && environment->HasEventHandler(*body, DomEventType::Unload, false);

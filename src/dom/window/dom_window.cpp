@@ -90,7 +90,7 @@ bool DomWindow::CanAccessAsOpener(DomRuntime* caller) const {
   const FramesDocument* document = environment_.GetFramesDocument();
   const Tab* tab = document ? document->GetTab() : nullptr;
   const FramesDocument* opener = tab ? tab->GetTopDocumentOfOpener(true) : nullptr;
-  const DomEnvironment* opener_environment = opener ? opener->GetDomEnvironment() : nullptr;
+  const DomEnvironment* opener_environment = opener ? opener->GetScripts().GetDomEnvironment() : nullptr;
   return opener_environment && CheckRuntimes(&opener_environment->GetRuntime(), caller);
 }
 
@@ -394,8 +394,8 @@ EsGetResult DomWindow::GetFrameElement(DocumentManager& manager, EsExportedValue
   FrameElement* frame = manager.GetFrameElement();
   if (!parent || !frame || !frame->GetElement()) return Found(value, nullptr);
   if (!value) return EsGetResult::Found;
-  if (parent->ConstructScriptEnvironment() != STATUS_OK) return Found(value, nullptr);
-  DomEnvironment& parent_environment = *parent->GetDomEnvironment();
+  if (parent->GetScripts().ConstructScriptEnvironment() != STATUS_OK) return Found(value, nullptr);
+  DomEnvironment& parent_environment = *parent->GetScripts().GetDomEnvironment();
   if (!CheckRuntimes(&parent_environment.GetRuntime(), caller)) return EsGetResult::SecurityError;
   DomNode* node = nullptr;
   if (parent_environment.GetNodeObject(*frame->GetElement(), node) == STATUS_NO_MEMORY) return EsGetResult::NoMemory;

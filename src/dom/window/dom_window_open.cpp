@@ -67,8 +67,8 @@ EsCallResult OpenInTarget(DomWindow& window, DocumentManager& target, const Open
   const FramesDocument& caller = *window.GetDomEnvironment().GetFramesDocument();
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
   if (FramesDocument* shown = target.GetCurrentDocument()) {
-    if (shown->ConstructScriptEnvironment() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-    if (DomEnvironment* environment = shown->GetDomEnvironment()) {
+    if (shown->GetScripts().ConstructScriptEnvironment() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (DomEnvironment* environment = shown->GetScripts().GetDomEnvironment()) {
       const auto standing = static_cast<DomWindow&>(environment->GetWindow()).GetStanding(call.Caller());
       const bool script = arguments.url.GetScheme() == SchemeType::Javascript;
       if (standing == DomCallerStanding::Refused || (standing == DomCallerStanding::Undetermined && script))
@@ -123,8 +123,8 @@ Tab* DomWindow::OpenNewWindow(DomWindow* opener, const Url& url, const Url& refe
   tab->OpenResolvedUrl(url, referrer, kTopFrameId, {.document_at_once = url.IsEmpty()});
   FramesDocument* shown = tab->GetCurrentDocument();
   if (shown && opener && opener->GetDomRuntime()->IsDomainSetByScript() &&
-      shown->ConstructScriptEnvironment() == STATUS_OK && shown->GetDomEnvironment()) {
-    (void)shown->GetDomEnvironment()->GetRuntime().SetDomain(opener->GetDomRuntime()->GetDomain());
+      shown->GetScripts().ConstructScriptEnvironment() == STATUS_OK && shown->GetScripts().GetDomEnvironment()) {
+    (void)shown->GetScripts().GetDomEnvironment()->GetRuntime().SetDomain(opener->GetDomRuntime()->GetDomain());
   }
   return tab;
 }
@@ -172,7 +172,7 @@ Status DomWindow::WriteIntoWindow(Tab& tab, WideView text) {
     for (int shift = 12; shift >= 0; shift -= 4) script.push_back(kHex[(c >> shift) & 0xF]);
   }
   script.append(u"\");close();}");
-  return document->RunScriptText(script);
+  return document->GetScripts().RunScriptText(script);
 }
 
 EsCallResult DomWindowOpen(const DomCall& call, EsExportedValue& result) {

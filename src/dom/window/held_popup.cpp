@@ -198,8 +198,10 @@ void PendingWindowProxy::PointAt(Tab& tab) {
 void DeferredPopup::Perform() {
   if (std::exchange(state_->performed, true)) return;
   FramesDocument* opener = state_->opener.get();
-  if (!opener || opener->ConstructScriptEnvironment() != STATUS_OK || !opener->GetDomEnvironment()) return;
-  auto& window = static_cast<DomWindow&>(opener->GetDomEnvironment()->GetWindow());
+  if (!opener || opener->GetScripts().ConstructScriptEnvironment() != STATUS_OK ||
+      !opener->GetScripts().GetDomEnvironment())
+    return;
+  auto& window = static_cast<DomWindow&>(opener->GetScripts().GetDomEnvironment()->GetWindow());
   const WindowUiRequest::NewWindow& wanted = state_->wanted;
   // A page that wrote the whole document gets a blank window to hold it, whatever address it asked for.
   const bool write = state_->document_closed;

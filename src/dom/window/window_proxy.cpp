@@ -30,9 +30,9 @@ class FrameWindowResolver final : public DomProxyResolver {
     Forget();
     target = nullptr;
     if (!document) return STATUS_OK;
-    const Status status = document->ConstructScriptEnvironment();
+    const Status status = document->GetScripts().ConstructScriptEnvironment();
     if (status == STATUS_NO_MEMORY) return status;
-    DomEnvironment* environment = document->GetDomEnvironment();
+    DomEnvironment* environment = document->GetScripts().GetDomEnvironment();
     if (!environment) return STATUS_OK;
     target = &environment->GetWindow();
     document_ = document;

@@ -63,8 +63,8 @@ void ZupoPageScriptCall(WideView event_name, WideView data) {
   PostToEngine(Posted::PageScriptCall, [name = WideString(event_name), data = WideString(data)] {
     const ZupoWindowEntry* const tab = ZupoInstance::Get().CurrentWindow();
     FramesDocument* const document = tab ? tab->GetTab().GetActiveFrameDocument() : nullptr;
-    if (!document || IsError(document->ConstructScriptEnvironment())) return;
-    if (DomEnvironment* scripts = document->GetDomEnvironment()) scripts->SendPlatformEvent(name, data);
+    if (!document || IsError(document->GetScripts().ConstructScriptEnvironment())) return;
+    if (DomEnvironment* scripts = document->GetScripts().GetDomEnvironment()) scripts->SendPlatformEvent(name, data);
   });
 }
 

@@ -389,9 +389,10 @@ HRESULT ActiveXSite::OpenUrl(const char16_t* url_text, const char16_t* target, c
 
   if (url.GetScheme() == SchemeType::Javascript) {
     // The script runs once, in the control's own document, whatever the target.
-    if (const Status made = document->ConstructScriptEnvironment(); IsError(made)) return StatusToResult(made);
-    if (!document->AreScriptsEnabled()) return E_FAIL;
-    return StatusToResult(document->ExecuteJavascriptUrl(url, {}));
+    if (const Status made = document->GetScripts().ConstructScriptEnvironment(); IsError(made))
+      return StatusToResult(made);
+    if (!document->GetScripts().AreScriptsEnabled()) return E_FAIL;
+    return StatusToResult(document->GetScripts().ExecuteJavascriptUrl(url, {}));
   }
   TabManager* tabs = TabManager::TryGet();
   if (!tabs) return E_FAIL;

@@ -129,8 +129,9 @@ NPError OpenInTarget(PluginInstance& instance, const Url& url, std::string_view 
 NPError RunScriptUrl(PluginInstance& instance, const Url& url, std::string_view text, bool has_target, bool notify,
                      void* notify_data) {
   FramesDocument& document = *instance.Document();
-  if (IsError(document.ConstructScriptEnvironment()) || !document.GetDomEnvironment()) return NPERR_GENERIC_ERROR;
-  if (!document.AreScriptsEnabled()) return NPERR_GENERIC_ERROR;
+  if (IsError(document.GetScripts().ConstructScriptEnvironment()) || !document.GetScripts().GetDomEnvironment())
+    return NPERR_GENERIC_ERROR;
+  if (!document.GetScripts().AreScriptsEnabled()) return NPERR_GENERIC_ERROR;
   // A plug-in runs script in the page only for the origin that its own data came from.
   const Url* source = instance.FirstHeldUrl();
   SecurityCheckContext target = SecurityCheckContext::FromFramesDocument(document);
@@ -144,7 +145,7 @@ NPError RunScriptUrl(PluginInstance& instance, const Url& url, std::string_view 
     if (instance.Functions().version >= kScriptResultVersion) {
       const WideString program = url.UniName().substr(std::string_view("javascript:").size());
       EsExportedValue result;
-      ScriptBridge bridge(*document.GetDomEnvironment());
+      ScriptBridge bridge(*document.GetScripts().GetDomEnvironment());
       if (IsError(bridge.Eval(program, nullptr, true, result))) return NPERR_GENERIC_ERROR;
       if (const WideString* answer = std::get_if<WideString>(&result)) {
         IgnoreStatus(instance.DeliverData(url.Id(), ToUtf8(*answer)));
@@ -153,7 +154,7 @@ NPError RunScriptUrl(PluginInstance& instance, const Url& url, std::string_view 
     }
     IgnoreStatus(instance.OnUrlHeaders(url.Id(), std::nullopt));
   }
-  const Status run = document.ExecuteJavascriptUrl(url, {.user_action = IsUserInitiated(instance)});
+  const Status run = document.GetScripts().ExecuteJavascriptUrl(url, {.user_action = IsUserInitiated(instance)});
   return run == STATUS_NO_MEMORY ? NPERR_OUT_OF_MEMORY_ERROR : NPERR_NO_ERROR;
 }
 
@@ -275,8 +276,8 @@ NPError NPN_PostURLNotify(NPP npp, const char* url, const char* target, uint32_t
 /// A script object of the instance's document, wrapped for the plug-in.
 NPObject* WrapForPlugin(PluginInstance& instance, EsObject* object) {
   FramesDocument* document = instance.Document();
-  if (!object || !document || !document->GetDomEnvironment()) return nullptr;
-  return NpRuntime::TryGet()->WrapScriptObject(*object, document->GetDomEnvironment()->GetRuntime());
+  if (!object || !document || !document->GetScripts().GetDomEnvironment()) return nullptr;
+  return NpRuntime::TryGet()->WrapScriptObject(*object, document->GetScripts().GetDomEnvironment()->GetRuntime());
 }
 
 NPError NPN_GetValue(NPP npp, int32_t variable, void* value) {
@@ -292,17 +293,19 @@ NPError NPN_GetValue(NPP npp, int32_t variable, void* value) {
       return NPERR_NO_ERROR;
     case NPNVWindowNPObject: {
       NPObject* window = nullptr;
-      if (document && IsOk(document->ConstructScriptEnvironment()) && document->GetDomEnvironment())
-        window = WrapForPlugin(*instance, document->GetDomEnvironment()->GetWindow().GetEngineObject());
+      if (document && IsOk(document->GetScripts().ConstructScriptEnvironment()) &&
+          document->GetScripts().GetDomEnvironment())
+        window = WrapForPlugin(*instance, document->GetScripts().GetDomEnvironment()->GetWindow().GetEngineObject());
       *static_cast<NPObject**>(value) = window;
       return NPERR_NO_ERROR;
     }
     case NPNVPluginElementNPObject: {
       NPObject* element = nullptr;
       HtmlElement* html = instance->Element();
-      if (html && document && IsOk(document->ConstructScriptEnvironment()) && document->GetDomEnvironment()) {
+      if (html && document && IsOk(document->GetScripts().ConstructScriptEnvironment()) &&
+          document->GetScripts().GetDomEnvironment()) {
         DomNode* node = nullptr;
-        if (IsOk(document->GetDomEnvironment()->GetNodeObject(*html, node)) && node) {
+        if (IsOk(document->GetScripts().GetDomEnvironment()->GetNodeObject(*html, node)) && node) {
           element = WrapForPlugin(*instance, node->GetEngineObject());
           instance->SetElementObject(element);
         }
@@ -393,7 +396,7 @@ int32_t NPN_IntFromIdentifier(NPIdentifier identifier) {
 NPObject* NPN_CreateObject(NPP npp, NPClass* object_class) {
   PluginManager* manager = PluginManager::TryGet();
   FramesDocument* document = manager ? manager->FindDocument(npp) : nullptr;
-  if (!document || !object_class || IsError(document->ConstructScriptEnvironment())) return nullptr;
+  if (!document || !object_class || IsError(document->GetScripts().ConstructScriptEnvironment())) return nullptr;
   return NpRuntime::TryGet()->CreateObject(npp, *object_class);
 }
 
@@ -415,9 +418,10 @@ struct ScriptTarget {
 std::optional<ScriptTarget> ResolveTarget(NPP npp, NPObject* object) {
   PluginManager* manager = PluginManager::TryGet();
   FramesDocument* document = manager ? manager->FindDocument(npp) : nullptr;
-  if (!document || IsError(document->ConstructScriptEnvironment()) || !document->GetDomEnvironment())
+  if (!document || IsError(document->GetScripts().ConstructScriptEnvironment()) ||
+      !document->GetScripts().GetDomEnvironment())
     return std::nullopt;
-  DomEnvironment& environment = *document->GetDomEnvironment();
+  DomEnvironment& environment = *document->GetScripts().GetDomEnvironment();
   if (!object) return ScriptTarget{&environment, environment.GetWindow().GetEngineObject()};
   NpRuntime& runtime = *NpRuntime::TryGet();
   if (EsObject* script_object = runtime.ScriptObjectOf(object)) return ScriptTarget{&environment, script_object};

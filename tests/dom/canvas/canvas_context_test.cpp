@@ -279,7 +279,7 @@ class CanvasUpdateTest : public PageTest {
     Settle();
   }
   uint32_t After(std::u16string_view script) {
-    EXPECT_TRUE(IsOk(Doc().RunScriptText(script)));
+    EXPECT_TRUE(IsOk(Doc().GetScripts().RunScriptText(script)));
     Settle();
     return PixelAt({5, 5});
   }

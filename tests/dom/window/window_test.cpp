@@ -290,7 +290,8 @@ TEST_F(WindowTest, TextWrittenIntoANewWindowWithoutAScriptIsLaidOutThere) {
   ASSERT_FALSE(tab_maker.tabs.empty());
   FramesDocument* target = tab_maker.tabs.back()->Commander().GetTab()->GetDocManager()->GetCurrentDocument();
   ASSERT_TRUE(target);
-  ASSERT_TRUE(target->WriteScriptDocument(Doc(), nullptr, u"<style>p { color: green }</style><p id=x>text</p>", true));
+  ASSERT_TRUE(target->GetScripts().WriteScriptDocument(Doc(), nullptr,
+                                                       u"<style>p { color: green }</style><p id=x>text</p>", true));
   Run();
   RunScript("status = w.document.getElementById('x').firstChild.data");
   EXPECT_EQ(ScriptStatus(), "text");
