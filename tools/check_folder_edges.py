@@ -53,9 +53,6 @@ HOST_HEADER = re.compile(
 # (folders or files that include, headers they may include, reason), as shell-style patterns relative to src/. Each is a
 # debt that has an owner: mending it means removing its line here.
 EXCEPTIONS = [
-    (["forms/document_forms.cpp", "forms/history/saved_document_state.cpp"], ["browsing/frames/frame_element.h"],
-     "a document's forms keep its inline frames, FrameElements of browsing/, in the state that history saves, until "
-     "the page is shown again"),
     (["forms/vasp/vasp_page_entry.cpp"],
      ["browsing/frames/frame_element.h", "browsing/frames_document.h", "browsing/tab.h"],
      "the password manager works for a whole tab: it keeps the Tab that it asks, reads the tab's address and walks "
@@ -66,7 +63,8 @@ EXCEPTIONS = [
     (["document/frame_tree.cpp"],
      ["browsing/frames/frame_element.h", "browsing/frames_document.h", "browsing/document_manager.h"],
      "a document's frame tree owns the FrameElements of browsing/, and does for the element tree what it asks of the "
-     "frame that an element shows: its document, its name and margins, and the loads into it"),
+     "frame that an element shows: its document, its name and margins, and the loads into it; it keeps the inline "
+     "frames aside while history keeps the page"),
     (["document/parser/document_loader.h"], ["browsing/xml/xml_document_source.h"],
      "an XML document is read through the XML source, which runs the XSLT engine of the tier above"),
     (["document/scripts/document_scripts.cpp", "document/parser/document_loader.cpp"],

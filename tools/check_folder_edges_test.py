@@ -59,9 +59,12 @@ class FolderEdges(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
 
     def test_a_listed_exception_passes_and_its_neighbours_do_not(self):
-        forms = "forms/document_forms.cpp"
-        self.assertEqual(check({forms: including("browsing/frames/frame_element.h")}).returncode, 0)
-        self.assertEqual(check({forms: including("browsing/tab.h")}).returncode, 1)
+        passwords = "forms/vasp/vasp_page_entry.cpp"
+        self.assertEqual(check({passwords: including("browsing/tab.h")}).returncode, 0)
+        self.assertEqual(check({passwords: including("browsing/document_manager.h")}).returncode, 1)
+        # The forms keep no frames of browsing/ with the state that history saves.
+        for forms in ("forms/document_forms.cpp", "forms/history/saved_document_state.cpp"):
+            self.assertEqual(check({forms: including("browsing/frames/frame_element.h")}).returncode, 1)
         self.assertEqual(check({"forms/box.cpp": including("embedding/host.h")}).returncode, 1)
         self.assertEqual(check({"script/engine.cpp": including("browsing/frames_document.h")}).returncode, 1)
 

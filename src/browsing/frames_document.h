@@ -50,6 +50,14 @@ enum class RenderingSetting;
 /// What becomes of a document that history leaves ("History Navigation Mode").
 enum class HistoryNavigationMode { Automatic = 1, Compatible = 2, Fast = 3 };
 
+/// The history navigation modes that scripts have asked a document for; Automatic where none asked.
+struct HistoryModeRequests {
+  /// The user's own script, through the browser object; it outranks the preference.
+  HistoryNavigationMode user_script = HistoryNavigationMode::Automatic;
+  /// The page, through history.navigationMode; the preference outranks it.
+  HistoryNavigationMode page = HistoryNavigationMode::Automatic;
+};
+
 /// The document of one frame, or of a whole tab. It owns the element tree, the frames inside it, its inline loads and
 /// its script environment, and drives loading, reflow, painting and events for them.
 ///
@@ -115,10 +123,10 @@ class FramesDocument final : public Document,
   bool IsBeingDeleted() const override { return teardown_ == Teardown::Deleting; }
   /// Free is giving memory back, and has not come to taking the tree down.
   bool IsBeingFreed() const override { return teardown_ == Teardown::Freeing; }
+  /// What becomes of the document when history leaves it: what scripts asked, else the preference, else Compatible
+  /// when a handler took the load event of its frame.
   HistoryNavigationMode GetHistoryNavigationMode() const;
-  void SetHistoryModeOverride(HistoryNavigationMode mode) { history_mode_override_ = mode; }
-  HistoryNavigationMode GetHistoryModeOverride() const { return history_mode_override_; }
-  void SetAutomaticHistoryMode(HistoryNavigationMode mode) { history_mode_automatic_ = mode; }
+  HistoryModeRequests& GetHistoryModeRequests() { return history_mode_requests_; }
 
   // Loading and parsing.
 
@@ -161,23 +169,13 @@ class FramesDocument final : public Document,
 
   InlineLoadResult LoadInline(const Url& url, InlineKind kind, HtmlElement& element,
                               InlineLoadOptions options = {}) override;
-  /// The listener hears of data that is there already before this returns.
-  InlineLoadResult AddInlineLoadListener(const Url& url, InlineLoadListener& listener);
   /// The XML parser's loads are inline loads that it listens to.
   bool StartParserLoad(const Url& url, InlineLoadListener& listener) override;
   MessageHandler* GetParserMessageHandler() const override { return GetMessageHandler(); }
   uint32_t GetConsoleWindowId() const override;
   void RemoveInlineRef(const Url& url, HtmlElement& element, InlineKind kind) override;
-  bool MayLoadInline(const Url& url, InlineKind kind, bool user_action = false) const;
   bool HasPendingInlineLoads() const override;
-  /// True when a load was started.
-  bool ReloadImages(bool only_unstarted);
-  void StopImageLoads();
   void ResumeOfflineLoads();
-  void SetInlineState(bool in_use);
-  /// Adds this document and its frames; AddProgressTotals counts the documents' own bytes too.
-  void SumInlineCounts(InlineCounts& counts);
-  void AddProgressTotals(InlineCounts& totals);
   /// The window's image mode; an image document always shows its image.
   ImageMode GetImageMode() const { return image_mode_; }
   bool LoadsImages() const override { return image_mode_ == ImageMode::All; }
@@ -289,14 +287,6 @@ class FramesDocument final : public Document,
   void ActivateFrame() override;
   void MoveActiveFrame(bool backwards);
   void ForgetFrame(const FrameElement& frame);
-
-  // The history of the frames inside.
-
-  void RemoveHistoryFrom(int number);
-  void RemoveHistoryUpTo(int number);
-  void GoToHistoryNumber(int number, bool check_freshness);
-  int GetHistoryValue() const;
-  void SetHistoryValue(int value);
 
   // Events. Scripts see an event first; unless they take it, the target's default action runs.
 
@@ -415,8 +405,7 @@ class FramesDocument final : public Document,
   Teardown teardown_ = Teardown::None;
   DocumentMode mode_;
   PostedReflow posted_reflow_ = PostedReflow::None;
-  HistoryNavigationMode history_mode_automatic_ = HistoryNavigationMode::Automatic;
-  HistoryNavigationMode history_mode_override_ = HistoryNavigationMode::Automatic;
+  HistoryModeRequests history_mode_requests_;
 
   const bool plugin_wrapper_;
   bool is_wrapper_ = false;

@@ -1,5 +1,7 @@
 #include "document/frame_tree.h"
 
+#include <algorithm>
+
 #include "browsing/document_manager.h"
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
@@ -25,6 +27,29 @@ FrameElement& FrameTree::SetInlineFramesRoot(std::unique_ptr<FrameElement> root)
   inline_frames_root_ = std::move(root);
   return *inline_frames_root_;
 }
+
+void FrameTree::SaveInlineFrames() {
+  FrameElement* const root = inline_frames_root_.get();
+  if (!root) return;
+  for (FrameElement* frame : root->GetSubtree()) {
+    HtmlElement* element = frame->GetElement();
+    if (!element || !element->IsActual()) continue;
+    frame->SetElement(nullptr);
+    frame->DropViews();
+    saved_inline_frames_.emplace_back(ElementLocator(*element), root->RemoveChild(*frame));
+  }
+}
+
+std::unique_ptr<FrameElement> FrameTree::TakeSavedInlineFrame(const HtmlElement& element) {
+  const auto found =
+      std::ranges::find_if(saved_inline_frames_, [&](const auto& saved) { return saved.first.Matches(element); });
+  if (found == saved_inline_frames_.end()) return nullptr;
+  std::unique_ptr<FrameElement> frame = std::move(found->second);
+  saved_inline_frames_.erase(found);
+  return frame;
+}
+
+void FrameTree::DropSavedInlineFrames() { saved_inline_frames_.clear(); }
 
 void FrameTree::DeleteFrameset() { frameset_root_.reset(); }
 void FrameTree::DeleteInlineFrames() { inline_frames_root_.reset(); }

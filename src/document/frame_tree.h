@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "forms/history/element_locator.h"
 #include "foundation/strings/wide_string.h"
 
 namespace torvi {
@@ -69,10 +70,19 @@ class FrameTree {
   void DeleteKept(const std::function<bool(const FrameElement&)>& idle);
   void DeleteAllKept();
 
+  /// Keeps the inline frames that the tree's elements show aside, with the state that history saves of the page, so
+  /// that the tree parsed anew takes them back with their documents.
+  void SaveInlineFrames();
+  /// The inline frame that was saved for the element in its place, if any.
+  std::unique_ptr<FrameElement> TakeSavedInlineFrame(const HtmlElement& element);
+  /// The saved state has served, or has gone, and the frames with it.
+  void DropSavedInlineFrames();
+
  private:
   std::unique_ptr<FrameElement> frameset_root_;
   std::unique_ptr<FrameElement> inline_frames_root_;
   std::vector<std::unique_ptr<FrameElement>> kept_for_deletion_;
+  std::vector<std::pair<ElementLocator, std::unique_ptr<FrameElement>>> saved_inline_frames_;
   int next_id_ = 1;
 };
 

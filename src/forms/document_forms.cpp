@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "browsing/frames/frame_element.h"
 #include "document/document_context.h"
 #include "document/document_events.h"
 #include "document/document_load_state.h"
@@ -57,23 +56,12 @@ void DocumentForms::SaveOwnFormState(bool for_inline_frames) {
   saved_state_ = SavedDocumentState::Save(document_);
 }
 
-void DocumentForms::SaveInlineFrames() {
-  FrameElement* root = DocumentContext(&document_).rendering->GetFrameTree().GetInlineFramesRoot();
-  if (!saved_state_ || !root) return;
-  for (FrameElement* frame : root->GetSubtree()) {
-    HtmlElement* element = frame->GetElement();
-    if (!element || !element->IsActual()) continue;
-    frame->SetElement(nullptr);
-    frame->DropViews();
-    saved_state_->SaveInlineFrame(*element, root->RemoveChild(*frame));
-  }
-}
+void DocumentForms::DropSavedState() { ForgetSavedState(); }
 
-std::unique_ptr<FrameElement> DocumentForms::TakeSavedInlineFrame(const HtmlElement& element) {
-  return saved_state_ ? saved_state_->TakeInlineFrame(element) : nullptr;
+void DocumentForms::ForgetSavedState() {
+  saved_state_.reset();
+  DocumentContext(&document_).rendering->GetFrameTree().DropSavedInlineFrames();
 }
-
-void DocumentForms::DropSavedState() { saved_state_.reset(); }
 
 void DocumentForms::RestoreFormState() {
   const DocumentContext context(&document_);
@@ -96,7 +84,7 @@ void DocumentForms::RestoreDeferredFormState() {
 }
 
 bool DocumentForms::RestoreFormValues() {
-  if (saved_state_ && saved_state_->RestoreFormValues(document_)) saved_state_.reset();
+  if (saved_state_ && saved_state_->RestoreFormValues(document_)) ForgetSavedState();
   return !saved_state_;
 }
 

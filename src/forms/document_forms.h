@@ -33,10 +33,8 @@ class DocumentForms {
   /// Saves this document's controls, unless they are saved already or untouched. `for_inline_frames` saves them
   /// anyway when the document has inline frames, whose documents are kept with the state.
   void SaveOwnFormState(bool for_inline_frames);
-  /// Keeps the inline frames with the saved state, so that the new tree takes them back.
-  void SaveInlineFrames();
-  /// The inline frame that was saved for the element in its place, if any.
-  std::unique_ptr<FrameElement> TakeSavedInlineFrame(const HtmlElement& element);
+  /// Whether history keeps a state of the page, with which its inline frames are kept too.
+  bool HasSavedState() const { return saved_state_ != nullptr; }
   /// The controls hold what the user left in them, so the saved state has served.
   void DropSavedState();
 
@@ -61,6 +59,8 @@ class DocumentForms {
 
  private:
   bool RestoreFormValues();
+  /// The saved state goes, and the inline frames kept with it.
+  void ForgetSavedState();
   void CreateChangeThread();
 
   FramesDocument& document_;

@@ -10,12 +10,11 @@
 namespace torvi {
 
 class FormValue;
-class FrameElement;
 class FramesDocument;
 class HtmlElement;
 
-/// What the user had done to a document that history has left: control values, focus, selection, and the documents of
-/// its inline frames. It finds its elements again in a newly parsed tree.
+/// What the user had done to a document that history has left: control values, focus and selection. It finds its
+/// elements again in a newly parsed tree.
 class SavedDocumentState {
  public:
   /// Passwords are never kept. Raises when memory runs out.
@@ -25,10 +24,6 @@ class SavedDocumentState {
   void RestoreFocusAndSelection(FramesDocument& document);
   /// False when a "change" handler must run before the rest can be restored.
   bool RestoreFormValues(FramesDocument& document);
-
-  void SaveInlineFrame(const HtmlElement& element, std::unique_ptr<FrameElement> frame);
-  /// The frame that was saved for the element in this place, if any.
-  std::unique_ptr<FrameElement> TakeInlineFrame(const HtmlElement& element);
 
  private:
   /// An OPTION that was selected.
@@ -45,10 +40,6 @@ class SavedDocumentState {
     bool fires_change = false;
     std::vector<SavedOption> options;
   };
-  struct SavedInlineFrame {
-    ElementLocator locator;
-    std::unique_ptr<FrameElement> frame;
-  };
 
   SavedDocumentState() = default;
   void SaveControl(FramesDocument& document, HtmlElement& control);
@@ -59,7 +50,6 @@ class SavedDocumentState {
   ElementLocator highlighted_element_;
   std::optional<std::pair<ElementLocator, ElementLocator>> selection_;
   std::vector<SavedFormValue> values_;  ///< By the order of their changes.
-  std::vector<SavedInlineFrame> inline_frames_;
 };
 
 }  // namespace torvi

@@ -45,7 +45,7 @@ bool FramesDocument::WriteInfoPage(const Url& target) {
   if (!logical_document_) return false;
   const Url url = GetUrl();
   InlineCounts inlines;
-  SumInlineCounts(inlines);
+  inline_loader_->SumInlineCounts(inlines);
 
   InternalPageWriter page(target);
   page.WriteHeadWithTitle(kStringPageInfoTitle, PageStyle::Info);

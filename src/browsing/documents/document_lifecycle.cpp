@@ -206,7 +206,8 @@ HistoryNavigationMode FramesDocument::GetHistoryNavigationMode() const {
   using enum HistoryNavigationMode;
   const auto preferred =
       static_cast<HistoryNavigationMode>(DocPrefs::Get().Integer(DocPref::HistoryNavigationMode, GetHostName()));
-  for (const HistoryNavigationMode mode : {history_mode_override_, preferred, history_mode_automatic_}) {
+  for (const HistoryNavigationMode mode :
+       {history_mode_requests_.user_script, preferred, history_mode_requests_.page}) {
     if (mode != Automatic) return mode;
   }
   return frame_load_handled_ ? Compatible : Fast;
@@ -230,7 +231,7 @@ bool FramesDocument::Free(bool layout_only) {
     if (logical_document_) logical_document_->ReflowAll();
     return true;
   }
-  RecordStatusCondition(TrapFrame::Run([this] { forms_->SaveInlineFrames(); }));
+  if (forms_->HasSavedState()) RecordStatusCondition(TrapFrame::Run([this] { frames_->SaveInlineFrames(); }));
   DeleteLogicalDocument();
   // What the user did in the view is in the saved state; the view itself is made anew with the tree.
   DeleteHtmlDocument();

@@ -16,17 +16,6 @@
 #include "prefs/collections/display_prefs.h"
 
 namespace torvi {
-namespace {
-
-/// The managers of a document's own frames that show something.
-std::vector<DocumentManager*> FrameManagers(const FramesDocument& document) {
-  std::vector<DocumentManager*> managers;
-  for (const FramesDocument* frame : document.GetFrameTree().GetDocuments()) managers.push_back(frame->GetDocManager());
-  return managers;
-}
-
-}  // namespace
-
 FrameElement* FramesDocument::GetFrameElement() const { return GetDocManager()->GetFrameElement(); }
 FramesDocument* FramesDocument::GetParentDocument() const { return GetDocManager()->GetParentDocument(); }
 bool FramesDocument::IsInlineFrame() const { return !IsTopDocument() && GetFrameElement()->IsInlineFrame(); }
@@ -164,7 +153,7 @@ FrameElement* FramesDocument::CreateInlineFrame(int width, int height, HtmlEleme
   FrameElement* frame = frames_->FindByElement(element);
   if (frame) {
     frame->ReadRenderModeHint();
-  } else if (auto saved = forms_->TakeSavedInlineFrame(element)) {
+  } else if (auto saved = frames_->TakeSavedInlineFrame(element)) {
     frame = &root->AppendChild(std::move(saved));
     frame->SetElement(&element);
     frame->MakeViews();
@@ -238,31 +227,6 @@ FramesDocument* FramesDocument::GetSubDocumentById(int frame_id) {
 
 bool FramesDocument::ContainsDocument(const FramesDocument& document) const {
   return &document == this || (!document.IsTopDocument() && ContainsDocument(*document.GetParentDocument()));
-}
-
-// The history of the frames.
-
-void FramesDocument::RemoveHistoryFrom(int number) {
-  for (DocumentManager* manager : FrameManagers(*this)) manager->RemoveHistoryFrom(number);
-}
-
-void FramesDocument::RemoveHistoryUpTo(int number) {
-  for (DocumentManager* manager : FrameManagers(*this)) manager->RemoveHistoryUpTo(number);
-}
-
-void FramesDocument::GoToHistoryNumber(int number, bool check_freshness) {
-  for (DocumentManager* manager : FrameManagers(*this)) manager->GoToHistoryNumber(number, check_freshness);
-}
-
-int FramesDocument::GetHistoryValue() const {
-  for (const DocumentManager* manager : FrameManagers(*this)) {
-    if (const int frame_id = manager->GetActiveFrameId(); frame_id != kTopFrameId) return frame_id;
-  }
-  return kTopFrameId;
-}
-
-void FramesDocument::SetHistoryValue(int value) {
-  for (DocumentManager* manager : FrameManagers(*this)) manager->SetActiveFrameId(value);
 }
 
 }  // namespace torvi

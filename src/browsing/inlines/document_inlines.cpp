@@ -22,12 +22,8 @@ InlineLoadResult FramesDocument::LoadInline(const Url& url, InlineKind kind, Htm
   return inline_loader_->Load(url, kind, element, options);
 }
 
-InlineLoadResult FramesDocument::AddInlineLoadListener(const Url& url, InlineLoadListener& listener) {
-  return inline_loader_->AddListener(url, listener);
-}
-
 bool FramesDocument::StartParserLoad(const Url& url, InlineLoadListener& listener) {
-  const InlineLoadResult result = AddInlineLoadListener(url, listener);
+  const InlineLoadResult result = inline_loader_->AddListener(url, listener);
   return result == InlineLoadResult::Loading || result == InlineLoadResult::Loaded;
 }
 
@@ -47,23 +43,6 @@ bool FramesDocument::IsExternalEmbedBlocked(const Url& url) const {
   return !is_part && url.GetScheme() != SchemeType::Data && !UrlApi::IsLocalSchemeType(url.GetScheme());
 }
 
-bool FramesDocument::MayLoadInline(const Url& url, InlineKind kind, bool user_action) const {
-  if (kind == InlineKind::Embed && !DisplayPrefs::Get().Boolean(DisplayPref::Plugins, GetHostName())) return false;
-  const Url& own = GetDocumentUrl();
-  if (url == own) return true;
-
-  // The browser's own pages use style sheets and pictures that are installed with it.
-  const bool own_page = is_wrapper_ || own.HasMark(UrlMark::Generated) || own.IsMessagePage() ||
-                        (logical_document_ && logical_document_->CanReparseAsHtml());
-  if (!own_page && IsExternalEmbedBlocked(url)) return false;
-  switch (url.GetScheme()) {
-    case SchemeType::Internal: return own.GetScheme() == SchemeType::Internal || url.IsInternalPage("blank");
-    case SchemeType::File:
-      return own_page || user_action || own.GetScheme() == SchemeType::File || own.GetScheme() == SchemeType::Email;
-    default: return true;
-  }
-}
-
 bool FramesDocument::LoadFavicon(const Url& url, HtmlElement& element) {
   if (!IsTopDocument() || url.IsEmpty()) return false;
   if (DocPrefs::Get().Integer(DocPref::AlwaysLoadFavicon, GetHostName()) == 0) return false;
@@ -74,17 +53,6 @@ bool FramesDocument::LoadFavicon(const Url& url, HtmlElement& element) {
   return LoadInline(url, InlineKind::Icon, element, {.no_progress_start = true}) == InlineLoadResult::Loading;
 }
 
-bool FramesDocument::ReloadImages(bool only_unstarted) {
-  bool started = html_document_ && GetTab()->ShowsImages() && inline_loader_->LoadImages(only_unstarted);
-  for (FramesDocument* frame : frames_->GetDocuments()) started |= frame->ReloadImages(only_unstarted);
-  return started;
-}
-
-void FramesDocument::StopImageLoads() {
-  if (!IsImageDocument()) inline_loader_->StopImages();
-  for (FramesDocument* frame : frames_->GetDocuments()) frame->StopImageLoads();
-}
-
 void FramesDocument::ResumeOfflineLoads() {
   const bool online = GetTab()->IsOffline() == OfflineState::Online;
   if (online) inline_loader_->ResumeUnfinished();
@@ -93,25 +61,6 @@ void FramesDocument::ResumeOfflineLoads() {
   }
   CheckLoadComplete();
   HandleDocumentEvent(online ? DomEventType::Online : DomEventType::Offline);
-}
-
-void FramesDocument::SetInlineState(bool in_use) {
-  for (InlineLoad& load : inline_loader_->GetLoads()) load.SetInUse(in_use);
-  for (FramesDocument* frame : frames_->GetDocuments()) frame->SetInlineState(in_use);
-}
-
-void FramesDocument::SumInlineCounts(InlineCounts& counts) {
-  inline_loader_->AddProgressTo(counts);
-  for (FramesDocument* frame : frames_->GetDocuments()) frame->SumInlineCounts(counts);
-}
-
-void FramesDocument::AddProgressTotals(InlineCounts& totals) {
-  if (const Url url = GetUrl(); !IsImageDocument()) {
-    totals.loaded_bytes += SaturateCast<int32_t>(url.GetContentSize());
-    totals.expected_bytes += SaturateCast<int32_t>(std::max(url.GetContentSize(), url.ContentLength().value_or(0)));
-  }
-  inline_loader_->AddProgressTo(totals);
-  for (FramesDocument* frame : frames_->GetDocuments()) frame->AddProgressTotals(totals);
 }
 
 void FramesDocument::UpdateSecurityState() {
@@ -131,6 +80,60 @@ void FramesDocument::UpdateSecurityState() {
     if (level != SecurityLevel::Unknown) window.SetSecurityState(level, true, url.SecurityText());
   }
   for (FramesDocument* frame : frames_->GetDocuments()) frame->UpdateSecurityState();
+}
+
+// The loads of the document and of the documents in its frames.
+
+bool InlineLoader::MayLoad(const Url& url, InlineKind kind, bool user_action) const {
+  if (kind == InlineKind::Embed && !DisplayPrefs::Get().Boolean(DisplayPref::Plugins, document_.GetHostName()))
+    return false;
+  const Url& own = document_.GetDocumentUrl();
+  if (url == own) return true;
+
+  // The browser's own pages use style sheets and pictures that are installed with it.
+  const bool own_page = document_.IsWrapper() || own.HasMark(UrlMark::Generated) || own.IsMessagePage() ||
+                        (document_.GetLogicalDocument() && document_.GetLogicalDocument()->CanReparseAsHtml());
+  if (!own_page && document_.IsExternalEmbedBlocked(url)) return false;
+  switch (url.GetScheme()) {
+    case SchemeType::Internal: return own.GetScheme() == SchemeType::Internal || url.IsInternalPage("blank");
+    case SchemeType::File:
+      return own_page || user_action || own.GetScheme() == SchemeType::File || own.GetScheme() == SchemeType::Email;
+    default: return true;
+  }
+}
+
+bool InlineLoader::ReloadImages(bool only_unstarted) {
+  bool started = document_.GetHtmlDocument() && document_.GetTab()->ShowsImages() && LoadImages(only_unstarted);
+  for (FramesDocument* frame : document_.GetFrameTree().GetDocuments()) {
+    started |= frame->GetInlineLoader().ReloadImages(only_unstarted);
+  }
+  return started;
+}
+
+void InlineLoader::StopImageLoads() {
+  if (!document_.IsImageDocument()) StopImages();
+  for (FramesDocument* frame : document_.GetFrameTree().GetDocuments()) frame->GetInlineLoader().StopImageLoads();
+}
+
+void InlineLoader::SetInlineState(bool in_use) {
+  for (InlineLoad& load : loads_) load.SetInUse(in_use);
+  for (FramesDocument* frame : document_.GetFrameTree().GetDocuments()) frame->GetInlineLoader().SetInlineState(in_use);
+}
+
+void InlineLoader::SumInlineCounts(InlineCounts& counts) {
+  AddProgressTo(counts);
+  for (FramesDocument* frame : document_.GetFrameTree().GetDocuments())
+    frame->GetInlineLoader().SumInlineCounts(counts);
+}
+
+void InlineLoader::AddProgressTotals(InlineCounts& totals) {
+  if (const Url url = document_.GetUrl(); !document_.IsImageDocument()) {
+    totals.loaded_bytes += SaturateCast<int32_t>(url.GetContentSize());
+    totals.expected_bytes += SaturateCast<int32_t>(std::max(url.GetContentSize(), url.ContentLength().value_or(0)));
+  }
+  AddProgressTo(totals);
+  for (FramesDocument* frame : document_.GetFrameTree().GetDocuments())
+    frame->GetInlineLoader().AddProgressTotals(totals);
 }
 
 }  // namespace torvi

@@ -79,7 +79,7 @@ void InlineLoader::Abandon(UrlId id) {
 
 void InlineLoader::OnLoadEnded() {
   InlineCounts counts;
-  document_.GetTopFrameDocument()->SumInlineCounts(counts);
+  document_.GetTopFrameDocument()->GetInlineLoader().SumInlineCounts(counts);
   document_.GetTab()->SetProgressCounts(counts.finished, counts.started);
   if (!document_.IsParseComplete()) return;
   if (AreAllLoaded()) document_.PostReflowMessage({.immediate = true});

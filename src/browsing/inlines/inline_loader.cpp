@@ -63,7 +63,7 @@ InlineLoader::~InlineLoader() = default;
 
 InlineLoadResult InlineLoader::Load(const Url& url, InlineKind kind, HtmlElement& element, InlineLoadOptions options) {
   if (url.IsEmpty() || (document_.IsLoadingStopped() && !url.Final().IsLoaded())) return InlineLoadResult::NotLoaded;
-  if (!document_.MayLoadInline(url, kind)) return InlineLoadResult::Refused;
+  if (!MayLoad(url, kind)) return InlineLoadResult::Refused;
   if (kind == InlineKind::Embed) {
     url.SetMark(UrlMark::PluginData);
     if (!HasViewer(url, element)) return InlineLoadResult::NotLoaded;
@@ -92,7 +92,7 @@ InlineLoadResult InlineLoader::AddListener(const Url& url, InlineLoadListener& l
   const Url target = url.Final();
   if (target != url && !listener.OnRedirected(url, target)) return InlineLoadResult::NotLoaded;
   if (url.IsEmpty() || (document_.IsLoadingStopped() && !target.IsLoaded())) return InlineLoadResult::NotLoaded;
-  if (!document_.MayLoadInline(target, InlineKind::Generic)) return InlineLoadResult::Refused;
+  if (!MayLoad(target, InlineKind::Generic)) return InlineLoadResult::Refused;
 
   InlineLoad& load = FindOrAdd(target, InlineKind::Generic);
   const InlineLoadResult result = load.GetCount() == Count::Loading ? InlineLoadResult::Loading : Start(load, {});

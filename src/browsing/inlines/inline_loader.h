@@ -37,6 +37,19 @@ class InlineLoader {
   const OwningList<InlineLoad>& GetLoads() const { return loads_; }
   bool AreAllLoaded() const { return loading_count_ == 0; }
   void AddProgressTo(InlineCounts& counts) const;
+  /// Whether the document may load `url` as `kind` at all: plug-in data when plug-ins are on, the browser's own and
+  /// local addresses only from pages that may use them.
+  bool MayLoad(const Url& url, InlineKind kind, bool user_action = false) const;
+
+  // The loads of the document and of the documents in its frames.
+
+  /// True when a load was started.
+  bool ReloadImages(bool only_unstarted);
+  void StopImageLoads();
+  void SetInlineState(bool in_use);
+  void SumInlineCounts(InlineCounts& counts);
+  /// As SumInlineCounts, with the documents' own bytes too.
+  void AddProgressTotals(InlineCounts& totals);
 
   void HandleMessage(MessageId message, UrlId id);
   /// Gives up one load, as if it had failed.

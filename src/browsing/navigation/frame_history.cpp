@@ -14,6 +14,13 @@
 namespace torvi {
 namespace {
 
+/// The managers of a document's own frames that show something: each keeps the history of its frame.
+std::vector<DocumentManager*> FrameManagers(const FramesDocument& document) {
+  std::vector<DocumentManager*> managers;
+  for (const FramesDocument* frame : document.GetFrameTree().GetDocuments()) managers.push_back(frame->GetDocManager());
+  return managers;
+}
+
 bool IsPlaceholder(const HistoryElement& step) {
   return !step.script_document &&
          (step.url.IsEmpty() || step.url.GetScheme() == SchemeType::Javascript || step.url.Name() == "about:blank");
@@ -102,7 +109,9 @@ void DocumentManager::RemoveHistoryFrom(int number) {
   while (history_.Last() != history_.First() && history_.Last() != current_ && history_.Last()->number >= number) {
     RemoveHistoryElement(*history_.Last());
   }
-  if (const HistoryElement* newest = history_.Last()) newest->document->RemoveHistoryFrom(number);
+  if (const HistoryElement* newest = history_.Last()) {
+    for (DocumentManager* frame : FrameManagers(*newest->document)) frame->RemoveHistoryFrom(number);
+  }
 }
 
 void DocumentManager::RemoveHistoryUpTo(int number) {
@@ -111,7 +120,9 @@ void DocumentManager::RemoveHistoryUpTo(int number) {
     RemoveHistoryElement(*history_.First());
   }
   for (HistoryElement& step : history_) step.number = std::max(step.number, number);
-  if (const HistoryElement* oldest = history_.First()) oldest->document->RemoveHistoryUpTo(number);
+  if (const HistoryElement* oldest = history_.First()) {
+    for (DocumentManager* frame : FrameManagers(*oldest->document)) frame->RemoveHistoryUpTo(number);
+  }
 }
 
 void DocumentManager::CollectHistory(std::vector<HistoryElement*>& steps) const {
@@ -157,12 +168,19 @@ void DocumentManager::PruneSecureHistory(const Url& previous) {
 int DocumentManager::GetActiveFrameId() const {
   if (!current_) return kTopFrameId;
   if (current_->number == window_.GetCurrentHistoryNumber()) return current_->active_frame_id;
-  return current_->document->GetHistoryValue();
+  // A step of another number is the frameset's: its frames remember which of them was active.
+  for (const DocumentManager* frame : FrameManagers(*current_->document)) {
+    if (const int frame_id = frame->GetActiveFrameId(); frame_id != kTopFrameId) return frame_id;
+  }
+  return kTopFrameId;
 }
 
 void DocumentManager::SetActiveFrameId(int frame_id) {
   if (!current_) return;
-  if (current_->number != window_.GetCurrentHistoryNumber()) return current_->document->SetHistoryValue(frame_id);
+  if (current_->number != window_.GetCurrentHistoryNumber()) {
+    for (DocumentManager* frame : FrameManagers(*current_->document)) frame->SetActiveFrameId(frame_id);
+    return;
+  }
   current_->active_frame_id = frame_id;
 }
 
@@ -202,7 +220,9 @@ void DocumentManager::GoToHistoryNumber(int number, bool check_freshness) {
     history_direction_ = backwards ? HistoryDirection::Back : HistoryDirection::Forward;
     ShowHistoryElement(*target);
   }
-  if (FramesDocument* document = GetCurrentDocument()) document->GoToHistoryNumber(number, check_freshness || !stays);
+  if (FramesDocument* document = GetCurrentDocument()) {
+    for (DocumentManager* frame : FrameManagers(*document)) frame->GoToHistoryNumber(number, check_freshness || !stays);
+  }
   if (!frame_) RestoreActiveFrame();
   EndProgress(false);
 }

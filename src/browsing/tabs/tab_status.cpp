@@ -3,6 +3,7 @@
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
 #include "browsing/inline_load.h"
+#include "browsing/inlines/inline_loader.h"
 #include "browsing/navigation/navigation_string_ids.h"
 #include "browsing/tab.h"
 #include "browsing/tabs/tab_manager.h"
@@ -119,7 +120,7 @@ void Tab::ReportProgress() {
   FramesDocument* document = GetCurrentDocument();
   if (document && !progress_.uploading && (state == LoadState::Idle || state == LoadState::DocumentLoading)) {
     InlineCounts totals;
-    document->AddProgressTotals(totals);
+    document->GetInlineLoader().AddProgressTotals(totals);
     progress_.loaded_inlines = totals.finished;
     progress_.total_inlines = totals.started;
     progress_.loaded_bytes = totals.loaded_bytes;

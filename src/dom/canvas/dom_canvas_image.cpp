@@ -5,6 +5,7 @@
 
 #include "browsing/frames_document.h"
 #include "browsing/inline_load.h"
+#include "browsing/inlines/inline_loader.h"
 #include "document/html_element.h"
 #include "document/svg_image.h"
 #include "dom/canvas/dom_canvas_context_2d.h"
@@ -183,7 +184,7 @@ EsCallResult Wait(const DomCall& call, DomObject& element, const Url& url, const
   if (!wait || !wait->Listen(*thread)) return EsCallResult::NoMemory;
   // Blocked first: a load that is complete already unblocks it again at once.
   thread->Block(EsThread::BlockType::ExternalOperation);
-  const InlineLoadResult attached = document->AddInlineLoadListener(url, *wait);
+  const InlineLoadResult attached = document->GetInlineLoader().AddListener(url, *wait);
   if (attached == InlineLoadResult::NotLoaded || attached == InlineLoadResult::Refused) wait->Unblock();
   return DomCall::Suspend(result, *wait->GetEngineObject());
 }

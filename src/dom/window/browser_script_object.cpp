@@ -1,5 +1,7 @@
 #include "dom/window/browser_script_object.h"
 
+#include <utility>
+
 #include "browsing/frames_document.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
@@ -104,7 +106,7 @@ EsCallResult AccessHistoryModeOverride(const DomCall& call, EsExportedValue& res
                                                    result);
   if (!IsCalledByUserScript(call)) return DomReturnUndefined(result);
   if (access == HistoryModeAccess::Get) {
-    const HistoryNavigationMode mode = document->GetHistoryModeOverride();
+    const HistoryNavigationMode mode = document->GetHistoryModeRequests().user_script;
     result = WideString(mode == HistoryNavigationMode::Automatic    ? u"automatic"
                         : mode == HistoryNavigationMode::Compatible ? u"compatible"
                                                                     : u"fast");
@@ -112,8 +114,7 @@ EsCallResult AccessHistoryModeOverride(const DomCall& call, EsExportedValue& res
   }
   for (const auto& [name, mode] : kHistoryModeNames) {
     if (!EqualsIgnoreCase(Text(call, 0), name)) continue;
-    result = document->GetHistoryModeOverride() != mode;
-    document->SetHistoryModeOverride(mode);
+    result = std::exchange(document->GetHistoryModeRequests().user_script, mode) != mode;
     return EsCallResult::Value;
   }
   return call.This()->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);

@@ -77,7 +77,7 @@ EsPutResult DomHistory::PutByAtom(DomAtom atom, EsExportedValue& value, const Es
       const WideString* text = AsString(value);
       if (!text) return EsPutResult::NeedString;
       for (const auto& [name, mode] : kModes)
-        if (EqualsIgnoringAsciiCase(*text, name)) document->SetAutomaticHistoryMode(mode);
+        if (EqualsIgnoringAsciiCase(*text, name)) document->GetHistoryModeRequests().page = mode;
       return EsPutResult::Done;
     }
     default: return DomObject::PutByAtom(atom, value, access);

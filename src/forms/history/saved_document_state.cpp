@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "browsing/frames/frame_element.h"
 #include "document/document_context.h"
 #include "document/document_load_state.h"
 #include "document/document_rendering.h"
@@ -170,19 +169,6 @@ void SavedDocumentState::RestoreFocusAndSelection(FramesDocument& document) {
   // The focused element carries the highlight already; highlighting it again would take the focus away.
   const auto highlighted = highlighted_element_.Resolve(*root);
   if (highlighted && highlighted->element != page->GetCurrentElement()) page->HighlightElement(highlighted->element);
-}
-
-void SavedDocumentState::SaveInlineFrame(const HtmlElement& element, std::unique_ptr<FrameElement> frame) {
-  inline_frames_.push_back({ElementLocator(element), std::move(frame)});
-}
-
-std::unique_ptr<FrameElement> SavedDocumentState::TakeInlineFrame(const HtmlElement& element) {
-  const auto found =
-      std::ranges::find_if(inline_frames_, [&](const SavedInlineFrame& each) { return each.locator.Matches(element); });
-  if (found == inline_frames_.end()) return nullptr;
-  std::unique_ptr<FrameElement> frame = std::move(found->frame);
-  inline_frames_.erase(found);
-  return frame;
 }
 
 }  // namespace torvi
