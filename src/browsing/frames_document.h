@@ -8,6 +8,7 @@
 #include "browsing/documents/document.h"
 #include "browsing/documents/document_pages.h"
 #include "browsing/documents/document_scripting.h"
+#include "browsing/documents/reflow_scheduler.h"
 #include "browsing/frames/frame_element.h"
 #include "browsing/navigation/navigation_options.h"
 #include "browsing/tabs/window_listeners.h"
@@ -190,12 +191,9 @@ class FramesDocument final : public Document,
 
   // Reflow and layout mode.
 
-  void PostReflowMessage(ReflowPosting posting = {}) override;
-  bool PostForcedReflow() override;
+  ReflowScheduler& GetReflowRequests() override { return reflow_scheduler_; }
   /// What the DocumentManager does with MSG_REFLOW.
   Status HandleReflowMessage();
-  /// A reflow that was put off while scripts ran is posted again at once.
-  void RepostDelayedReflow();
   Status Reflow(ReflowOptions options = {}) override;
   bool IsReflowing() const override { return reflowing_; }
   bool IsLayoutPending() const;
@@ -342,8 +340,6 @@ class FramesDocument final : public Document,
   void PostHousekeeping() override;
 
  private:
-  /// How the pending MSG_REFLOW was posted.
-  enum class PostedReflow { None, Immediate, Delayed };
   /// How far the document is being taken apart. Deleting, once reached, outranks Freeing.
   enum class Teardown { None, Freeing, Deleting };
 
@@ -376,7 +372,6 @@ class FramesDocument final : public Document,
   void SetFramePolicy(FramePolicy policy);
   void ReadModeSettings();
   ImageMode ImageModeIn(const Tab& window) const;
-  void CancelPostedReflow();
   void ReflowFrameset(bool rebuild, bool check_mode);
   Status ReflowBody(ReflowOptions options, bool check_mode);
   void FollowJavascriptUrl(const Url& url, const Url& referrer, NavigationOptions options, EsThread* thread,
@@ -392,6 +387,7 @@ class FramesDocument final : public Document,
   std::unique_ptr<DocumentSelection> selection_;
   std::unique_ptr<FormSubmitConfirmation> submit_confirmation_;
   DocumentScripting scripts_;
+  ReflowScheduler reflow_scheduler_;
 
   FrameElement* active_frame_ = nullptr;
   FrameElement* resizing_frame_ = nullptr;
@@ -404,7 +400,6 @@ class FramesDocument final : public Document,
   ImageMode image_mode_ = ImageMode::None;
   Teardown teardown_ = Teardown::None;
   DocumentMode mode_;
-  PostedReflow posted_reflow_ = PostedReflow::None;
   HistoryModeRequests history_mode_requests_;
 
   const bool plugin_wrapper_;
@@ -418,8 +413,6 @@ class FramesDocument final : public Document,
   bool load_event_fired_ = false;
   bool frame_load_handled_ = false;
   bool has_blinking_text_ = false;
-  bool frameset_changed_ = false;
-  bool reflow_checks_mode_ = false;
   bool housekeeping_posted_ = false;
   bool deferred_unload_ = false;
   bool reflowing_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/document_reflow_requests.h"
 #include "document/document_view.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
@@ -29,12 +30,6 @@ struct ReflowOptions {
   bool until_done = false;      ///< Repeat until nothing is dirty, for callers that need geometry now.
   bool rebuild_frames = false;  ///< A frameset's markup has changed.
   bool reflow_parents = false;  ///< An inline frame's size depends on the page around it.
-};
-
-/// The choices of DocumentRendering::PostReflowMessage.
-struct ReflowPosting {
-  bool immediate = false;   ///< At the next turn of the message loop rather than after the loading delay.
-  bool check_mode = false;  ///< The layout mode may have to change with the reflow.
 };
 
 /// What layout, style and painting read of the document that they lay out and paint: its parts, the layout mode it
@@ -126,10 +121,8 @@ class DocumentRendering {
   virtual void RecalculateLayoutViewSize(bool keep_position) = 0;
   /// Moves the view, within the document, while the document is shown.
   virtual void ScrollTo(int x, int y) = 0;
-  /// Asks for a reflow of the document, which the message loop runs.
-  virtual void PostReflowMessage(ReflowPosting posting = {}) = 0;
-  /// A FRAMESET or FRAME has changed. False when the document has no frameset to rebuild.
-  virtual bool PostForcedReflow() = 0;
+  /// Where the tree and style ask for the document to be laid out again.
+  virtual DocumentReflowRequests& GetReflowRequests() = 0;
   /// Painting met text that blinks, or the document stopped having any, so that it is shown again and again or no more.
   virtual void SetHasBlinkingText(bool blinking) = 0;
 

@@ -49,6 +49,7 @@ FramesDocument::FramesDocument(DocumentManager& manager, const Url& url, Size vi
       frames_(std::make_unique<FrameTree>()),
       selection_(std::make_unique<DocumentSelection>(*this)),
       scripts_(*this),
+      reflow_scheduler_(*this),
       zoom_percent_(GetTab()->GetScale()),
       plugin_wrapper_(plugin_wrapper) {
   CheckLayoutMode(true);
@@ -151,7 +152,7 @@ void FramesDocument::BecomeCurrent() {
   if (!logical_document_) return;
   if (FrameElement* frameset = frames_->GetFramesetRoot()) frameset->LoadNewFrames();
   inline_loader_->ResumeUnfinished();
-  PostReflowMessage({.immediate = true});
+  reflow_scheduler_.PostReflowMessage({.immediate = true});
 }
 
 void FramesDocument::EndAccessKeyMode() {
@@ -164,7 +165,7 @@ void FramesDocument::StopBeingCurrent() {
   scripts_.OnHidden();
   GetDocManager()->SetRefreshTimer(0, 0);
   inline_loader_->StopAll();
-  CancelPostedReflow();
+  reflow_scheduler_.Cancel();
   for (const MessageId message : kDocumentMessages) GetMessageHandler()->UnsetCallBack(this, message, 0);
   if (has_blinking_text_) CountBlinkingText(false);
   was_undisplayed_ = true;

@@ -96,7 +96,7 @@ void FramesDocument::LoadData(bool final) {
   if (IsParseComplete()) {
     OnParseEnded();
   } else {
-    PostReflowMessage();
+    reflow_scheduler_.PostReflowMessage();
   }
 }
 
@@ -119,7 +119,7 @@ void FramesDocument::OnParseEnded() {
   }
   EndWmlCard(profile);
   // Layout finds the images, so the document cannot be complete before it has run.
-  PostReflowMessage({.immediate = true});
+  reflow_scheduler_.PostReflowMessage({.immediate = true});
 }
 
 void FramesDocument::HandleDataMessage(MessageId message, UrlId url_id, MessageParam) {
@@ -168,7 +168,7 @@ void FramesDocument::StopLoading(const StopOptions& options) {
     if (html_document_) html_document_->OnLoadStopped();
     if (options.finish_document && interrupted) {
       BuildFramesOrBody();
-      PostReflowMessage({.immediate = true});
+      reflow_scheduler_.PostReflowMessage({.immediate = true});
     }
     finish_done_ = true;
     if (options.finish_document) FinishLoading();
@@ -195,7 +195,7 @@ void FramesDocument::CheckLoadComplete() {
   if (finish_done_ || reflowing_ || !IsCurrent() || !IsParseComplete()) return;
   if (!inline_loader_->AreAllLoaded()) return inline_loader_->WatchLoneIcon();
   // A pending reflow may find more to load; its end comes back here.
-  if (posted_reflow_ != PostedReflow::None) return PostReflowMessage({.immediate = true});
+  if (reflow_scheduler_.IsPosted()) return reflow_scheduler_.PostReflowMessage({.immediate = true});
   OnAllInlinesLoaded();
 }
 

@@ -63,48 +63,52 @@ std::optional<MediaType> MediumOfSetting(int mrm) {
 
 }  // namespace
 
-void FramesDocument::PostReflowMessage(ReflowPosting posting) {
-  if (!IsCurrent() || IsBeingDeleted()) return;
+void ReflowScheduler::PostReflowMessage(ReflowPosting posting) {
+  if (!document_.IsCurrent() || document_.IsBeingDeleted()) return;
   const bool immediate = posting.immediate;
-  reflow_checks_mode_ = reflow_checks_mode_ || posting.check_mode;
-  if (posted_reflow_ == PostedReflow::Immediate || (posted_reflow_ == PostedReflow::Delayed && !immediate)) return;
-  if (posted_reflow_ == PostedReflow::Delayed) RemoveDelayedMessage(GetMessageHandler(), MSG_REFLOW, GetFrameId());
+  check_mode_ = check_mode_ || posting.check_mode;
+  if (posted_ == Posted::Immediate || (posted_ == Posted::Delayed && !immediate)) return;
+  MessageHandler* const handler = document_.GetMessageHandler();
+  if (posted_ == Posted::Delayed) RemoveDelayedMessage(handler, MSG_REFLOW, document_.GetFrameId());
 
   uint32_t delay = 0;
   if (!immediate) {
-    const bool arriving = GetDocManager()->GetLoadState() == LoadState::DocumentLoading &&
-                          !(IsParseComplete() && inline_loader_->AreAllLoaded());
+    const bool arriving = document_.GetDocManager()->GetLoadState() == LoadState::DocumentLoading &&
+                          !(document_.IsParseComplete() && document_.GetInlineLoader().AreAllLoaded());
     if (arriving) {
       delay = kReflowDelayWhileLoadingMs;
-    } else if (posting.check_mode || GetTopFrameDocument()->GetScripts().IsBusy()) {
+    } else if (posting.check_mode || document_.GetTopFrameDocument()->GetScripts().IsBusy()) {
       delay = kReflowDelayWhileBusyMs;
     }
   }
-  const bool posted = PostDelayedMessage(GetMessageHandler(), MSG_REFLOW, GetFrameId(), 0, delay);
-  posted_reflow_ = !posted ? PostedReflow::None : delay > 0 ? PostedReflow::Delayed : PostedReflow::Immediate;
+  const bool posted = PostDelayedMessage(handler, MSG_REFLOW, document_.GetFrameId(), 0, delay);
+  posted_ = !posted ? Posted::None : delay > 0 ? Posted::Delayed : Posted::Immediate;
 }
 
-bool FramesDocument::PostForcedReflow() {
-  if (!frames_->IsFrameset()) return false;
+bool ReflowScheduler::PostForcedReflow() {
+  if (!document_.GetFrameTree().IsFrameset()) return false;
   frameset_changed_ = true;
   PostReflowMessage({.immediate = true});
   return true;
 }
 
-void FramesDocument::RepostDelayedReflow() {
-  if (posted_reflow_ != PostedReflow::Delayed) return;
-  CancelPostedReflow();
+void ReflowScheduler::RepostDelayed() {
+  if (posted_ != Posted::Delayed) return;
+  Cancel();
   PostReflowMessage();
 }
 
-void FramesDocument::CancelPostedReflow() {
-  if (std::exchange(posted_reflow_, PostedReflow::None) != PostedReflow::None) {
-    RemoveDelayedMessage(GetMessageHandler(), MSG_REFLOW, GetFrameId());
+void ReflowScheduler::Cancel() {
+  if (std::exchange(posted_, Posted::None) != Posted::None) {
+    RemoveDelayedMessage(document_.GetMessageHandler(), MSG_REFLOW, document_.GetFrameId());
   }
 }
 
+bool ReflowScheduler::TakeCheckMode() { return std::exchange(check_mode_, false); }
+bool ReflowScheduler::TakeFramesetChange() { return std::exchange(frameset_changed_, false); }
+
 Status FramesDocument::HandleReflowMessage() {
-  posted_reflow_ = PostedReflow::None;
+  reflow_scheduler_.OnMessageArrived();
   const Status status = Reflow({.reflow_parents = true});
   // Even after a failed reflow, or the window would be loading for ever.
   CheckLoadComplete();
@@ -119,19 +123,19 @@ Status FramesDocument::Reflow(ReflowOptions options) {
   }
 
   // While the document loads the message stays in the queue, as the end of loading hangs on it.
-  if (finish_done_) CancelPostedReflow();
+  if (finish_done_) reflow_scheduler_.Cancel();
   if (!logical_document_ || HasPendingInlineLoads()) return STATUS_OK;
 
   const bool has_medium = mode_.preferred_medium && GetProfile()->style_flags().Has(*mode_.preferred_medium);
   const bool medium_changed = std::exchange(mode_.alternate_medium_active, has_medium) != has_medium;
-  const bool check_mode = std::exchange(reflow_checks_mode_, false) || medium_changed;
+  const bool check_mode = reflow_scheduler_.TakeCheckMode() || medium_changed;
 
   PaintDevice* device = IsCurrent() ? GetVisualDevice() : nullptr;
   if (device) device->GetViews().BeginRootViewUpdate();
   reflowing_ = true;
   const Status status = TrapFrame::Run([&] {
     if (!frames_->IsFrameset()) return ReflowBody(options, check_mode);
-    ReflowFrameset(std::exchange(frameset_changed_, false) || options.rebuild_frames, check_mode);
+    ReflowFrameset(reflow_scheduler_.TakeFramesetChange() || options.rebuild_frames, check_mode);
     return STATUS_OK;
   });
   reflowing_ = false;
@@ -158,7 +162,7 @@ Status FramesDocument::ReflowBody(ReflowOptions options, bool check_mode) {
     inline_loader_->ReleaseLayoutRefs();
     CheckLayoutMode(true);
     for (FramesDocument* frame : frames_->GetDocuments())
-      frame->PostReflowMessage({.immediate = true, .check_mode = true});
+      frame->GetReflowRequests().PostReflowMessage({.immediate = true, .check_mode = true});
   }
 
   const Size old_size{GetDocWidth(), GetDocHeight()};

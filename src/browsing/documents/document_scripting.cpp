@@ -146,7 +146,7 @@ void DocumentScripting::OnScriptsIdle() {
   checking_busy_ = true;
   if (!document_.GetTopFrameDocument()->GetScripts().IsBusy()) {
     for (DocumentTreeIterator each = DocumentTreeIterator(*document_.GetTab()).IncludeStart(); each.Next();) {
-      each.GetDocument()->RepostDelayedReflow();
+      each.GetDocument()->GetReflowRequests().RepostDelayed();
     }
   }
   checking_busy_ = false;

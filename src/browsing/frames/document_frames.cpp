@@ -50,7 +50,7 @@ void FramesDocument::BuildFramesOrBody() {
   if (html_document_) return;
   html_document_ = std::make_unique<HtmlDocument>(*this, *this);
   if (IsCurrent()) html_document_->SetShown(true);
-  PostReflowMessage();
+  reflow_scheduler_.PostReflowMessage();
 }
 
 void FramesDocument::BuildFrameset(HtmlElement& frameset) {
@@ -202,7 +202,7 @@ void FramesDocument::RemoveFrameOf(HtmlElement& element) {
   if (frame->IsInlineFrame()) {
     KeepFrameForDeletion(frames_->GetInlineFramesRoot()->RemoveChild(*frame));
   } else {
-    PostForcedReflow();
+    reflow_scheduler_.PostForcedReflow();
   }
 }
 

@@ -82,7 +82,7 @@ void InlineLoader::OnLoadEnded() {
   document_.GetTopFrameDocument()->GetInlineLoader().SumInlineCounts(counts);
   document_.GetTab()->SetProgressCounts(counts.finished, counts.started);
   if (!document_.IsParseComplete()) return;
-  if (AreAllLoaded()) document_.PostReflowMessage({.immediate = true});
+  if (AreAllLoaded()) document_.GetReflowRequests().PostReflowMessage({.immediate = true});
   WatchLoneIcon();
 }
 
@@ -224,7 +224,7 @@ void InlineLoader::StopBlockingStyles() {
 void InlineLoader::OnStylesArrived() {
   if (document_.IsCurrent()) {
     RemoveDelayedMessage(document_.GetMessageHandler(), MSG_STYLE_WAIT_TIMEOUT, document_.GetFrameId());
-    document_.PostReflowMessage({.immediate = true});
+    document_.GetReflowRequests().PostReflowMessage({.immediate = true});
     if (PaintDevice* device = document_.GetVisualDevice()) device->InvalidateAll();
   }
   while (StyleWaiter* waiter = style_waiters_.First()) {

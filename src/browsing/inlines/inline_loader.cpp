@@ -266,7 +266,7 @@ void InlineLoader::DeleteIfIdle(InlineLoad& load) {
   if (!load.IsIdle() || load.IsBeingHandled()) return;
   const bool was_loading = load.GetCount() == Count::Loading;
   Delete(load);
-  if (was_loading && AreAllLoaded()) document_.PostReflowMessage({.immediate = true});
+  if (was_loading && AreAllLoaded()) document_.GetReflowRequests().PostReflowMessage({.immediate = true});
 }
 
 void InlineLoader::TrimIdleLoads() {

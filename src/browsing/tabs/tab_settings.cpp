@@ -115,7 +115,7 @@ void Tab::ReformatCurrentDocument() {
   doc_manager_->SetDisplaySettings();
   for (DocumentTreeIterator each = DocumentTreeIterator(*this).IncludeStart(); each.Next();) {
     each.GetDocument()->CheckLayoutMode(true);
-    each.GetDocument()->PostReflowMessage({.immediate = true, .check_mode = true});
+    each.GetDocument()->GetReflowRequests().PostReflowMessage({.immediate = true, .check_mode = true});
   }
   doc_manager_->ReflowCurrentDocument();
 }

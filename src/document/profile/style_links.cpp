@@ -158,7 +158,7 @@ void DocumentProfile::RequestRootReflow(const StyleSheet* sheet) {
   DocumentRendering* document = rendering();
   HtmlElement* root = GetRootElement();
   if (!document || !root) return;
-  if (!root->HasFlag(ElementFlag::StyleValid)) return document->PostReflowMessage();
+  if (!root->HasFlag(ElementFlag::StyleValid)) return document->GetReflowRequests().PostReflowMessage();
   if (!sheet) return root->MarkSiblingsForRestyle(document);
   for (HtmlElement& element : Subtree(*root))
     if (element.IsElement() && element.IsStyled() && element.HasFlag(ElementFlag::StyleValid) &&

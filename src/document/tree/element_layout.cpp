@@ -25,7 +25,7 @@ bool IsInsideSvg(const HtmlElement& element) {
 }
 
 void AskForReflow(const HtmlElement& top, DocumentRendering& document) {
-  if (&top == document.GetDocRoot()) document.PostReflowMessage();
+  if (&top == document.GetDocRoot()) document.GetReflowRequests().PostReflowMessage();
 }
 
 HtmlElement* NextElementSibling(const HtmlElement& element) {
@@ -92,7 +92,7 @@ void HtmlElement::MarkDirty(DocumentRendering* document, Flags<DirtyOption> opti
 
 void HtmlElement::MarkPropsDirty(DocumentRendering* document, int following_siblings) {
   if (!document || IsInsideSvg(*this)) return;
-  if (IsAnyOf(ElementType::Frameset, ElementType::Frame) && document->PostForcedReflow()) return;
+  if (IsAnyOf(ElementType::Frameset, ElementType::Frame) && document->GetReflowRequests().PostForcedReflow()) return;
 
   // Generated elements are made anew with the element that they were made for.
   for (HtmlElement* element = this; !element->IsPropsDirty(); element = element->parent_) {

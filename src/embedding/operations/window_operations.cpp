@@ -189,7 +189,8 @@ void ZupoWindowReload(ZupoWindow window) {
 void ZupoWindowReformat(ZupoWindow window, bool reflow_only) {
   PostToWindow(Posted::WindowReformat, window, [=](ZupoWindowEntry& tab) {
     if (!reflow_only) return tab.GetTab().ReformatCurrentDocument();
-    if (FramesDocument* document = tab.GetTab().GetCurrentDocument()) document->PostReflowMessage({.check_mode = true});
+    if (FramesDocument* document = tab.GetTab().GetCurrentDocument())
+      document->GetReflowRequests().PostReflowMessage({.check_mode = true});
   });
 }
 
