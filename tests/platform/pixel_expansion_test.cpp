@@ -1,10 +1,11 @@
-#include "platform/gdi/color.h"
 #include "platform/gdi/pixel_expansion.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
+
+#include "platform/gdi/color.h"
 
 namespace torvi::platform {
 namespace {
