@@ -263,8 +263,7 @@ class FramesDocument final : public Document,
   /// The parser knows now whether the document has a body or a frameset.
   void BuildFramesOrBody();
   /// The element's frame, made if it has none. Null when there can be none.
-  FrameElement* CreateInlineFrame(int width, int height, HtmlElement& element, bool load_now,
-                                  bool show = false) override;
+  FrameElement* CreateInlineFrame(int width, int height, HtmlElement& element, InlineFrameStart start) override;
   bool CheckSiteCompatibility(const Url* url) const override;
   bool IsExternalEmbedBlocked(const Url& url) const override;
   void ApplyIframePolicy();

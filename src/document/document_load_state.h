@@ -34,9 +34,15 @@ class DocumentLoadState {
   virtual bool LoadFavicon(const Url& url, HtmlElement& element) = 0;
   /// Starts the refresh that the page's META asks for, when the user allows it.
   virtual void CheckRefresh() = 0;
+  /// How a new inline frame starts.
+  struct InlineFrameStart {
+    /// Loads its page at once; otherwise when the frames are next loaded.
+    bool load_now = true;
+    /// Made visible on its devices at once.
+    bool show = false;
+  };
   /// The element's frame, made if it has none. Null when there can be none.
-  virtual DocumentFrame* CreateInlineFrame(int width, int height, HtmlElement& element, bool load_now,
-                                           bool show = false) = 0;
+  virtual DocumentFrame* CreateInlineFrame(int width, int height, HtmlElement& element, InlineFrameStart start) = 0;
 
   /// The WML context of the frame that shows the document, which outlives the frame's documents; null until made.
   virtual WmlContext* GetWmlContext() const = 0;

@@ -142,7 +142,7 @@ FrameElement* FramesDocument::FindFrameByElement(const HtmlElement& element) con
   return frames_->FindByElement(element);
 }
 
-FrameElement* FramesDocument::CreateInlineFrame(int width, int height, HtmlElement& element, bool load_now, bool show) {
+FrameElement* FramesDocument::CreateInlineFrame(int width, int height, HtmlElement& element, InlineFrameStart start) {
   if (frames_->IsFrameset() || IsBeingDeleted()) return nullptr;
   FrameElement* root = frames_->GetInlineFramesRoot();
   if (!root) {
@@ -168,8 +168,8 @@ FrameElement* FramesDocument::CreateInlineFrame(int width, int height, HtmlEleme
   }
 
   frame->SetSize(width, height, true);
-  if (show) frame->UpdateVisualDevices(true);
-  if (load_now) frame->LoadNewFrames();
+  if (start.show) frame->UpdateVisualDevices(true);
+  if (start.load_now) frame->LoadNewFrames();
   return frame;
 }
 

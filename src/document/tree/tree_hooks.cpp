@@ -200,9 +200,9 @@ void CreateFrameOfIframe(DocumentProfile& profile, HtmlElement& iframe) {
   };
   // A frame parsed ahead of a pending script loads once that script has run, so that the scripts of the frame's
   // document never run before those that come earlier in this one.
-  DocumentContext(&profile).loading->CreateInlineFrame(pixels(HtmlAttr::Width, kDefaultFrameSize.width),
-                                                       pixels(HtmlAttr::Height, kDefaultFrameSize.height), iframe,
-                                                       iframe.insertion_kind() != InsertionKind::Provisional);
+  DocumentContext(&profile).loading->CreateInlineFrame(
+      pixels(HtmlAttr::Width, kDefaultFrameSize.width), pixels(HtmlAttr::Height, kDefaultFrameSize.height), iframe,
+      {.load_now = iframe.insertion_kind() != InsertionKind::Provisional});
   profile.set_content_seen(true);
 }
 

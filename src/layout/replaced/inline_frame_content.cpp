@@ -46,7 +46,7 @@ void InlineFrameContent::OnSized(LayoutContext& context, Size) {
   if (!frame) {
     frame = DocumentContext(context.frames_doc)
                 .loading->CreateInlineFrame(pixels.width, pixels.height, element(),
-                                            element().insertion_kind() != InsertionKind::Provisional);
+                                            {.load_now = element().insertion_kind() != InsertionKind::Provisional});
     if (!frame) return;
   } else if (frame->GetRect().GetSize() != pixels) {
     frame->SetSize(pixels.width, pixels.height, true);

@@ -264,7 +264,7 @@ HtmlElement* SvgDocumentContext::GetExternalHolder(const Url& url, HtmlElement& 
                           SvgElementType::Animation) &&
       SvgEngine::Get().GetHrefUrl(referencing) == url && referencing.GetRootDocument() == tree) {
     if (!frames->GetFrameTree().FindByElement(referencing) &&
-        !frames->CreateInlineFrame(0, 0, referencing, true, false))
+        !frames->CreateInlineFrame(0, 0, referencing, {.load_now = true}))
       return nullptr;
     return &referencing;
   }
@@ -284,7 +284,7 @@ HtmlElement* SvgDocumentContext::GetExternalHolder(const Url& url, HtmlElement& 
     return nullptr;
   }
   // The frame is never shown: it only holds the document.
-  if (!frames->CreateInlineFrame(0, 0, *holder, true, false)) return nullptr;
+  if (!frames->CreateInlineFrame(0, 0, *holder, {.load_now = true})) return nullptr;
   return holder;
 }
 
