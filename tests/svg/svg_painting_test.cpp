@@ -151,6 +151,31 @@ TEST_F(SvgPaintingTest, HiddenAndConditionalContentIsNotDrawn) {
   EXPECT_EQ(At(65, 5), 0u);
 }
 
+// A switch draws the first child whose formats the browser shows itself and whose fonts it knows; an empty list
+// fails, as does a type that would only be offered for download.
+TEST_F(SvgPaintingTest, ASwitchChoosesByRequiredFormatsAndFonts) {
+  const struct {
+    const char* conditions;
+    bool drawn;
+  } kCases[] = {
+      {"requiredFormats='image/png'", true},
+      {"requiredFormats='image/png image/gif'", true},
+      {"requiredFormats='image/png application/x-no-such-type'", false},
+      {"requiredFormats='application/zip'", false},
+      {"requiredFormats=''", false},
+      {"requiredFonts='serif'", true},
+      {"requiredFonts='sans-serif, monospace'", true},
+      {"requiredFonts='serif, No Such Face At All'", false},
+      {"requiredFonts=''", false},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.conditions);
+    Render(std::string("<switch><rect width='10' height='10' fill='lime' ") + test.conditions +
+           "/><rect width='10' height='10' fill='red'/></switch>");
+    EXPECT_EQ(At(5, 5), test.drawn ? kLime : kRed);
+  }
+}
+
 TEST_F(SvgPaintingTest, LinearGradientsInheritThroughReferences) {
   Render(
       "<defs><linearGradient id='base'><stop offset='0' stop-color='red'/><stop offset='1' stop-color='blue'/>"

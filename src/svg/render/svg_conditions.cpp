@@ -6,6 +6,8 @@
 #include "prefs/collections/network_prefs.h"
 #include "svg/values/svg_attribute.h"
 #include "svg/values/svg_keywords.h"
+#include "text/fonts/font_manager.h"
+#include "url/viewers/viewer_manager.h"
 
 namespace torvi {
 
@@ -40,6 +42,20 @@ void ForEachItem(WideView text, bool commas, Each each) {
   }
 }
 
+/// True when the element lacks the list attribute, or when the list has items and every one passes. An empty list
+/// fails.
+template <class Test>
+bool EveryItemPasses(const HtmlElement& element, SvgAttr attr, bool commas, Test test) {
+  const auto list = AttributeText(element, attr);
+  if (!list) return true;
+  bool all = true, any = false;
+  ForEachItem(*list, commas, [&](WideView item) {
+    any = true;
+    all = all && test(item);
+  });
+  return any && all;
+}
+
 /// The SVG 1.1 features that this engine does not draw.
 constexpr std::array<WideView, 11> kUnsupportedFeatures = {u"ContainerAttribute",
                                                            u"ViewportAttribute",
@@ -72,6 +88,17 @@ bool SvgIsFeatureSupported(WideView feature) {
   return true;
 }
 
+bool SvgIsFormatSupported(WideView content_type) {
+  const ViewerManager* viewers = ViewerManager::TryGet();
+  const Viewer* viewer = viewers ? viewers->FindViewerForContentType(ToLatin1(content_type)) : nullptr;
+  return viewer && viewer->action == ViewerAction::Show;
+}
+
+bool SvgIsFontKnown(WideView family) {
+  const FontManager* fonts = FontManager::TryGet();
+  return fonts && fonts->GetFontNumber(family) != FontManager::kNoFont;
+}
+
 bool SvgSystemLanguagePasses(WideView system_language, WideView accepted) {
   if (Trim(accepted).empty()) accepted = u"en";
   bool passes = false;
@@ -86,21 +113,15 @@ bool SvgSystemLanguagePasses(WideView system_language, WideView accepted) {
 }
 
 bool SvgPassesConditions(const HtmlElement& element) {
-  if (const auto features = AttributeText(element, SvgAttr::RequiredFeatures)) {
-    bool all = true, any = false;
-    ForEachItem(*features, false, [&](WideView feature) {
-      any = true;
-      all = all && SvgIsFeatureSupported(feature);
-    });
-    if (!any || !all) return false;
-  }
+  if (!EveryItemPasses(element, SvgAttr::RequiredFeatures, false, SvgIsFeatureSupported)) return false;
   if (element.HasAttr(SvgAttr::RequiredExtensions)) return false;
   if (const auto languages = AttributeText(element, SvgAttr::SystemLanguage)) {
     const NetworkPrefs* prefs = NetworkPrefs::TryGet();
     const WideString accepted = prefs ? prefs->String(NetworkStringPref::HttpAcceptLanguage) : WideString();
     if (!SvgSystemLanguagePasses(*languages, accepted)) return false;
   }
-  return true;
+  return EveryItemPasses(element, SvgAttr::RequiredFormats, false, SvgIsFormatSupported) &&
+         EveryItemPasses(element, SvgAttr::RequiredFonts, true, SvgIsFontKnown);
 }
 
 }  // namespace torvi
