@@ -2,6 +2,7 @@
 #include "dom/core/dom_runtime.h"
 #include "dom/threads/script_scheduler.h"
 #include "dom/threads/script_threads.h"
+#include "dom/window/new_window_request.h"
 #include "script/es_context.h"
 
 namespace torvi {
@@ -93,6 +94,8 @@ void EsJavascriptUrlThread::WriteResult(std::optional<WideString> replacement) {
   ScriptScheduler* scheduler = GetScheduler();
   FramesDocument* document = scheduler->GetFramesDocument();
   if (!text || !document || scheduler->HasTerminatingThread() || document->GetScripts().GetReplacedBy()) return;
+  // A user who asked for the address in a new window gets its text there, and the page stays.
+  if (origin_.wants_new_window) return IgnoreStatus(NewWindowRequest::OpenGeneratedDocument(*text, *document, this));
   // The result replaces the document, as a document that the address's script has written and closed.
   IgnoreStatus(
       TrapFrame::Run([&] { document->GetScripts().WriteScriptDocument(*document, this, *text, /*close=*/true); }));

@@ -10,6 +10,7 @@
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 #include "support/fake_clock.h"
+#include "url/url_api.h"
 
 namespace torvi {
 namespace {
@@ -221,6 +222,20 @@ TEST_F(WindowTest, AnUnrequestedPopupWaitsForTheEmbedder) {
   Run();
   EXPECT_EQ(ScriptStatus(), "falseallowed");
   EXPECT_EQ(TabCount(), tabs + 1);
+}
+
+TEST_F(WindowTest, AJavascriptAddressThatTheUserOpensInANewWindowWritesItsTextThere) {
+  TabMaker tab_maker;
+  LoadHtml("<title>page</title><p>the page");
+  const size_t tabs = TabCount();
+  const Url url = UrlApi::GetUrl(u"javascript:'<title>made</title><p>written text'");
+  ASSERT_EQ(Doc().GetScripts().ExecuteJavascriptUrl(url, {.user_action = true}, nullptr, {.new_window = true}),
+            STATUS_OK);
+  Run();
+  ASSERT_EQ(TabCount(), tabs + 1);
+  EXPECT_EQ(ToUtf8(tab_maker.tabs.back()->Commander().GetTitle()), "made");
+  EXPECT_EQ(Title(), "page");
+  EXPECT_NE(Text().find("the page"), std::string::npos);
 }
 
 TEST_F(WindowTest, AWindowThatATapOpensIsHandedToTheScript) {
