@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "browsing/documents/display_mode_settings.h"
 #include "browsing/documents/document.h"
 #include "browsing/documents/document_pages.h"
 #include "browsing/documents/document_scripting.h"
@@ -88,6 +89,8 @@ class FramesDocument final : public Document,
   InlineLoader& GetInlineLoader() const { return *inline_loader_; }
   /// Focus, hover and selection, across the frames.
   DocumentSelection& GetSelection() const override { return *selection_; }
+  /// The layout mode, zoom and image mode that the document is shown in.
+  DisplayModeSettings& GetDisplayMode() const override { return *display_mode_; }
   /// The frames inside the document: its frameset or its inline frames.
   FrameTree& GetFrameTree() const override { return *frames_; }
   FrameElement* FindFrameByElement(const HtmlElement& element) const override;
@@ -177,10 +180,6 @@ class FramesDocument final : public Document,
   void RemoveInlineRef(const Url& url, HtmlElement& element, InlineKind kind) override;
   bool HasPendingInlineLoads() const override;
   void ResumeOfflineLoads();
-  /// The window's image mode; an image document always shows its image.
-  ImageMode GetImageMode() const { return image_mode_; }
-  bool LoadsImages() const override { return image_mode_ == ImageMode::All; }
-  bool ShowsImages() const override { return image_mode_ != ImageMode::None; }
 
   // Notices from the element tree.
 
@@ -197,19 +196,8 @@ class FramesDocument final : public Document,
   Status Reflow(ReflowOptions options = {}) override;
   bool IsReflowing() const override { return reflowing_; }
   bool IsLayoutPending() const;
-  void CheckLayoutMode(bool force) override;
-  /// The layout mode and its rules, as the last check settled them.
-  const DocumentMode& GetMode() const override { return mode_; }
-  /// A setting of the document's rendering mode, as the site's own preferences may override it.
-  int GetRenderingSetting(RenderingSetting setting) const override;
-  /// Layout found the narrowest width that the page fits.
-  void SetMinimumWidth(int width) override { mode_.minimum_width = width; }
-  IframePolicy GetIframePolicy() const;
-  /// The width to which paragraphs are limited, or -1.
-  int GetTextColumnWidth() const override;
   void OnAvailableWidthChanged();
   void SetTextScale(int percent);
-  void SetZoomPercent(int percent) { zoom_percent_ = percent; }
   /// Takes over the window's image mode, document mode and zoom.
   void SetDisplaySettings();
 
@@ -267,6 +255,8 @@ class FramesDocument final : public Document,
   bool CheckSiteCompatibility(const Url* url) const override;
   bool IsExternalEmbedBlocked(const Url& url) const override;
   void ApplyIframePolicy();
+  /// The layout mode changed how frames are shown.
+  void ApplyFramePolicy();
   void SetFrameToReveal(FrameElement* frame) { frame_to_reveal_ = frame; }
   void SetFramesetRootGeometry();
   /// Fits stacked or smart frames to their documents.
@@ -368,9 +358,6 @@ class FramesDocument final : public Document,
   void SetUpInlineFrame(int frame_id);
   void RemoveFrameOf(HtmlElement& element);
   void KeepFrameForDeletion(std::unique_ptr<FrameElement> frame);
-  void SetFramePolicy(FramePolicy policy);
-  void ReadModeSettings();
-  ImageMode ImageModeIn(const Tab& window) const;
   void ReflowFrameset(bool rebuild, bool check_mode);
   Status ReflowBody(ReflowOptions options, bool check_mode);
   void FollowJavascriptUrl(const Url& url, const Url& referrer, NavigationOptions options, EsThread* thread,
@@ -385,6 +372,7 @@ class FramesDocument final : public Document,
   std::unique_ptr<FrameTree> frames_;
   std::unique_ptr<DocumentSelection> selection_;
   std::unique_ptr<FormSubmitConfirmation> submit_confirmation_;
+  std::unique_ptr<DisplayModeSettings> display_mode_;
   DocumentScripting scripts_;
   ReflowScheduler reflow_scheduler_;
 
@@ -394,11 +382,7 @@ class FramesDocument final : public Document,
   Url favicon_url_;
 
   int busy_count_ = 0;
-  int zoom_percent_ = 100;
-  std::optional<int> last_layout_width_;
-  ImageMode image_mode_ = ImageMode::None;
   Teardown teardown_ = Teardown::None;
-  DocumentMode mode_;
   HistoryModeRequests history_mode_requests_;
 
   const bool plugin_wrapper_;

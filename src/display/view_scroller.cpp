@@ -107,7 +107,8 @@ void ViewScroller::CancelPendingScroll() {
 
 void ViewScroller::RememberTopLine() {
   DocumentRendering* const document = device_.GetRendering();
-  if (HasPendingScroll() || !document || !document->GetMode().IsPagedMedia() || document->GetPages().Count() <= 1)
+  if (HasPendingScroll() || !document || !document->GetDisplayMode().GetMode().IsPagedMedia() ||
+      document->GetPages().Count() <= 1)
     return;
   if (const LayoutPage* page = document->GetPages().GetPage(scroll_.y + kPageTopOffset, false))
     pending_page_ = page->number;

@@ -22,14 +22,10 @@ class DocumentLoadState {
   virtual bool IsWrapper() const = 0;
   /// The data are parsed as HTML whatever their type says, after XML failed.
   virtual bool IsForcedHtml() const = 0;
-  /// The tab loads every image, rather than only those it has already.
-  virtual bool LoadsImages() const = 0;
   /// The parse must start again from the data, after the charset changed under it.
   virtual void SetRecreateDocument() = 0;
   /// A FRAMESET replaces the body that the parser had begun.
   virtual void DeleteHtmlDocument() = 0;
-  /// The page's own layout mode may have changed, through its style sheets' media or its viewport.
-  virtual void CheckLayoutMode(bool force) = 0;
   /// True when the icon has started to load.
   virtual bool LoadFavicon(const Url& url, HtmlElement& element) = 0;
   /// Starts the refresh that the page's META asks for, when the user allows it.

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "document/document_display_mode.h"
 #include "document/document_reflow_requests.h"
 #include "document/document_view.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
 #include "images/inline_kind.h"
-#include "layout/layout_mode.h"
 #include "platform/geometry.h"
 
 namespace torvi {
@@ -23,7 +23,6 @@ class LogicalDocument;
 class PaintDevice;
 class Pagination;
 class Url;
-enum class RenderingSetting;
 
 /// The choices of DocumentRendering::Reflow.
 struct ReflowOptions {
@@ -63,16 +62,12 @@ class DocumentRendering {
   /// The pages of a paged medium, which forced page breaks close.
   virtual Pagination& GetPages() const = 0;
 
-  /// The layout mode and its rules, as the last check settled them.
-  virtual const DocumentMode& GetMode() const = 0;
-  /// A setting of the document's rendering mode, as the site's own preferences may override it.
-  virtual int GetRenderingSetting(RenderingSetting setting) const = 0;
+  /// The layout mode and its rules, the site's rendering settings and the image mode.
+  virtual DocumentDisplayMode& GetDisplayMode() const = 0;
   /// The view is narrower than the least width that the mode lays the document out at.
-  bool IsNarrowerThanMinimum() const { return GetMode().IsNarrowerThanMinimum(GetView().GetViewWidth()); }
-  /// Layout found the narrowest width that the page fits.
-  virtual void SetMinimumWidth(int width) = 0;
-  /// The width to which paragraphs are limited, or -1.
-  virtual int GetTextColumnWidth() const = 0;
+  bool IsNarrowerThanMinimum() const {
+    return GetDisplayMode().GetMode().IsNarrowerThanMinimum(GetView().GetViewWidth());
+  }
   /// The address that the data really came from.
   virtual Url GetUrl() const = 0;
   /// Whether the site's policy for inline frames lets the document show the page at `url` in one.
@@ -81,7 +76,6 @@ class DocumentRendering {
   virtual bool IsExternalEmbedBlocked(const Url& url) const = 0;
   /// For per-host preferences; empty when the address has no host.
   virtual WideView GetHostName() const = 0;
-  virtual bool ShowsImages() const = 0;
   virtual bool IsInlineFrame() const = 0;
   /// The document is being destroyed, or its tree is being taken down.
   virtual bool IsBeingDeleted() const = 0;

@@ -18,20 +18,22 @@ LayoutContext::LayoutContext(LayoutWorkplace& owner)
   profile = rendering->GetProfile();
   standards_mode = profile && !profile->IsQuirksMode();
   line_height_quirk = !standards_mode || profile->almost_standards();
-  paginate = rendering->GetMode().IsPagedMedia();
+  paginate = rendering->GetDisplayMode().GetMode().IsPagedMedia();
   font_script = GetFontScript(rendering);
-  max_paragraph_width = rendering->GetTextColumnWidth();
-  layout_mode = rendering->GetMode().layout;
+  max_paragraph_width = rendering->GetDisplayMode().GetTextColumnWidth();
+  layout_mode = rendering->GetDisplayMode().GetMode().layout;
   if (layout_mode == LayoutMode::Normal) return;
 
-  const auto read = [this](RenderingSetting setting) { return rendering->GetRenderingSetting(setting); };
+  const auto read = [this](RenderingSetting setting) {
+    return rendering->GetDisplayMode().GetRenderingSetting(setting);
+  };
   table_column_mode = read(RenderingSetting::Tcs);
   table_mode = static_cast<TableTransformation>(read(RenderingSetting::Ttt));
   table_fit_columns = read(RenderingSetting::Tfc) == 1;
   image_fit = static_cast<ImageFit>(read(RenderingSetting::Ifs));
   break_at_nbsp = read(RenderingSetting::Tcn) == 1;
   break_long_words = read(RenderingSetting::Tsh) >= 1;
-  break_at_punctuation = rendering->GetMode().word_break_rule == WordBreakRule::Punctuation;
+  break_at_punctuation = rendering->GetDisplayMode().GetMode().word_break_rule == WordBreakRule::Punctuation;
 }
 
 }  // namespace torvi

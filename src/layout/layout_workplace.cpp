@@ -157,7 +157,8 @@ void LayoutWorkplace::LayoutRootBox(LayoutContext& context, VerticalBox& root) {
   positioned.Run(root);
   Rect extent = positioned.extent();
   // Pages that are built of absolutely positioned boxes are narrowed as a whole.
-  if (rendering_->GetMode().UsesMinimumWidth()) rendering_->SetMinimumWidth(positioned.minimum_width());
+  if (rendering_->GetDisplayMode().GetMode().UsesMinimumWidth())
+    rendering_->GetDisplayMode().SetMinimumWidth(positioned.minimum_width());
   if (rendering_->IsNarrowerThanMinimum()) {
     PositionedLayout squeezed(context, viewport, viewport.width * 100 / std::max(positioned.minimum_width(), 1));
     squeezed.Run(root);
@@ -260,14 +261,17 @@ Size LayoutWorkplace::GetFrameSize() const {
   const Size view{shown.GetViewWidth(), shown.GetViewHeight()};
   const DocumentFrame* frame = rendering_->GetFrameElement();
   if (!frame || frame->IsInlineFrame()) return view;
-  if (rendering_->GetMode().AreFramesStacked()) return {view.width, 0};
-  return rendering_->GetMode().AreFramesSmart() && !frame->GetNaturalSize().IsEmpty() ? frame->GetNaturalSize() : view;
+  if (rendering_->GetDisplayMode().GetMode().AreFramesStacked()) return {view.width, 0};
+  return rendering_->GetDisplayMode().GetMode().AreFramesSmart() && !frame->GetNaturalSize().IsEmpty()
+             ? frame->GetNaturalSize()
+             : view;
 }
 
 bool LayoutWorkplace::CanUseView() const {
   const DocumentTab* window = rendering_ ? rendering_->GetView().GetTab() : nullptr;
-  return window && window->GetFlexRootMaxWidth() != 0 && rendering_->GetMode().layout == LayoutMode::Normal &&
-         !handheld_ && viewport_.width == 0 && rendering_->GetView().IsTopDocument();
+  return window && window->GetFlexRootMaxWidth() != 0 &&
+         rendering_->GetDisplayMode().GetMode().layout == LayoutMode::Normal && !handheld_ && viewport_.width == 0 &&
+         rendering_->GetView().IsTopDocument();
 }
 
 int LayoutWorkplace::GetViewportWidth() const {

@@ -122,7 +122,7 @@ TEST_F(SiteSettingsTest, ReachLayoutAndPaintingAlike) {
     WaitUntilLoaded();
   };
   load();
-  ASSERT_EQ(Doc().GetMode().layout, LayoutMode::SmallScreen);
+  ASSERT_EQ(Doc().GetDisplayMode().GetMode().layout, LayoutMode::SmallScreen);
   EXPECT_EQ(RectOf("strip").GetSize(), (Size{240, 1}));
   EXPECT_EQ(ContrastRule::ForDocument(Doc()).threshold, 70);
 

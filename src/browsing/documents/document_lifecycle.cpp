@@ -48,11 +48,11 @@ FramesDocument::FramesDocument(DocumentManager& manager, const Url& url, Size vi
       pages_(std::make_unique<DocumentPages>(*this)),
       frames_(std::make_unique<FrameTree>()),
       selection_(std::make_unique<DocumentSelection>(*this)),
+      display_mode_(std::make_unique<DisplayModeSettings>(*this, GetTab()->GetScale())),
       scripts_(*this),
       reflow_scheduler_(*this),
-      zoom_percent_(GetTab()->GetScale()),
       plugin_wrapper_(plugin_wrapper) {
-  CheckLayoutMode(true);
+  display_mode_->CheckLayoutMode(ModeCheck::Always);
 }
 
 FramesDocument::~FramesDocument() {
@@ -136,7 +136,7 @@ void FramesDocument::BecomeCurrent() {
   awaiting_data_ = false;
   deferred_unload_ = false;
   loading_stopped_ = false;
-  image_mode_ = ImageModeIn(window);
+  display_mode_->ReadImageMode();
   scripts_.OnShown();
   // The controls still hold what the user left in them.
   if (IsParseComplete()) forms_->DropSavedState();
@@ -283,7 +283,7 @@ void FramesDocument::ResetForReload(const Url& url, bool drop_scripts) {
   force_html_ = false;
   awaiting_data_ = false;
   frame_load_handled_ = false;
-  mode_.minimum_width = 0;
+  display_mode_->SetMinimumWidth(0);
   ReplaceUrl(address);
   if (DocumentManager& manager = *GetDocManager(); manager.GetCurrentDocument() == this) {
     manager.GetCurrentElement()->url = address;

@@ -57,7 +57,7 @@ bool FramesDocument::StartParsing() {
   CreateLogicalDocument();
   ClearLoadEvent();
   scripts_.MaybeCreateScriptEnvironment({});
-  CheckLayoutMode(true);
+  display_mode_->CheckLayoutMode(ModeCheck::Always);
   LoadData(false);
   return true;
 }

@@ -41,8 +41,9 @@ void FramesDocument::SetViewSize(int width, int height, bool reflow) {
 
   if (width != old_size.width) {
     if (width > old_size.width && GetScrollX() > 0) SetScrollX(std::clamp(GetDocWidth() - width, 0, GetScrollX()));
-    if (mode_.automatic || mode_.layout != LayoutMode::Normal) CheckLayoutMode(false);
-    if (IsTopDocument() && GetTextColumnWidth() >= 0) OnAvailableWidthChanged();
+    const DocumentMode& mode = display_mode_->GetMode();
+    if (mode.automatic || mode.layout != LayoutMode::Normal) display_mode_->CheckLayoutMode(ModeCheck::IfWidthChanged);
+    if (IsTopDocument() && display_mode_->GetTextColumnWidth() >= 0) OnAvailableWidthChanged();
   }
   if (!reflow) return;
   if (frames_->IsFrameset()) {
@@ -65,7 +66,9 @@ void FramesDocument::RecalculateLayoutViewSize(bool keep_position) {
 
 int FramesDocument::GetDocWidth() const {
   if (const FrameElement* frameset = frames_->GetFramesetRoot()) return frameset->GetDocumentSize().width;
-  if (mode_.layout != LayoutMode::Normal && mode_.automatic && GetRenderingSetting(RenderingSetting::Mas) == 0) {
+  const DocumentMode& mode = display_mode_->GetMode();
+  if (mode.layout != LayoutMode::Normal && mode.automatic &&
+      display_mode_->GetRenderingSetting(RenderingSetting::Mas) == 0) {
     return GetViewWidth();
   }
   return html_document_ ? html_document_->GetDocumentWidth() : 0;
@@ -74,7 +77,7 @@ int FramesDocument::GetDocWidth() const {
 int FramesDocument::GetDocHeight() const {
   if (const FrameElement* frameset = frames_->GetFramesetRoot()) return frameset->GetDocumentSize().height;
   const int height = html_document_ ? html_document_->GetDocumentHeight() : 0;
-  const LayoutPage* last = mode_.IsPagedMedia() ? pages_->GetLast() : nullptr;
+  const LayoutPage* last = display_mode_->GetMode().IsPagedMedia() ? pages_->GetLast() : nullptr;
   return last ? std::max(height, SaturatingAdd(last->top, GetViewHeight())) : height;
 }
 

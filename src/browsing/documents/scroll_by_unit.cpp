@@ -53,7 +53,7 @@ bool FramesDocument::ScrollByUnit(Action action, int amount) {
   PaintDevice* device = GetVisualDevice();
   if (!device) return false;
   const Rect view = GetOwnVisibleRect(*this);
-  const bool is_paged = mode_.IsPagedMedia() && pages_->Count() > 1;
+  const bool is_paged = display_mode_->GetMode().IsPagedMedia() && pages_->Count() > 1;
   const int last_y = std::max(GetDocHeight() - view.height, 0);
   const std::optional<Point> step = GetStep(action, std::clamp(amount, -kMaxAmount, kMaxAmount), view.GetSize());
 

@@ -20,14 +20,15 @@ Point ToFramePoint(const FramesDocument& document, Point view_point) {
 }
 
 FrameElement* FrameBorderAt(const FramesDocument& document, Point view_point) {
-  if (!document.GetFrameTree().IsFrameset() || document.GetMode().frame_policy != FramePolicy::Normal) return nullptr;
+  if (!document.GetFrameTree().IsFrameset() || document.GetDisplayMode().GetMode().frame_policy != FramePolicy::Normal)
+    return nullptr;
   return document.GetFrameTree().GetFramesetRoot()->BorderAt(ToFramePoint(document, view_point));
 }
 
 }  // namespace
 
 FramesDocument* FramesDocument::GetParentFramesetDocument() const {
-  return active_frame_ && !mode_.AreFramesStacked() ? active_frame_->GetCurrentDocument() : nullptr;
+  return active_frame_ && !display_mode_->GetMode().AreFramesStacked() ? active_frame_->GetCurrentDocument() : nullptr;
 }
 
 FramesDocument* FramesDocument::GetActiveDocument() {
@@ -37,11 +38,11 @@ FramesDocument* FramesDocument::GetActiveDocument() {
 
 void FramesDocument::SetActiveFrame(FrameElement* frame, bool focus) {
   if (frame == active_frame_ || (frame && (frame->IsBeingDestroyed() || frame->IsHidden()))) return;
-  if (mode_.AreFramesStacked()) {
+  if (display_mode_->GetMode().AreFramesStacked()) {
     active_frame_ = frame;
     return;
   }
-  if (frame && !focus && IsSmallScreenMode(mode_.layout)) return;
+  if (frame && !focus && IsSmallScreenMode(display_mode_->GetMode().layout)) return;
   if (FrameElement* previous = std::exchange(active_frame_, frame)) previous->SetActive(false);
   if (!frame) return;
   frame->SetActive(true);

@@ -83,7 +83,7 @@ void FramesDocument::ShowFrameset() {
 }
 
 void FramesDocument::UpdateFramesetLayout() {
-  CheckLayoutMode(true);
+  display_mode_->CheckLayoutMode(ModeCheck::Always);
   if (logical_document_) GetProfile()->SetViewMode(GetTab()->GetDocumentMode());
   LayOutFrameset();
 }
@@ -93,7 +93,7 @@ void FramesDocument::LayOutFrameset() {
   if (!frames_->IsFrameset() || !device) return;
   SetFramesetRootGeometry();
   frames_->GetFramesetRoot()->FormatFrames();
-  if (mode_.frame_policy != FramePolicy::Normal) return UpdateFrameGeometry();
+  if (display_mode_->GetMode().frame_policy != FramePolicy::Normal) return UpdateFrameGeometry();
   frames_->GetFramesetRoot()->UpdateViewRects();
   if (IsCurrent()) device->InvalidateAll();
 }
@@ -101,7 +101,7 @@ void FramesDocument::LayOutFrameset() {
 void FramesDocument::SetFramesetRootGeometry() {
   const PaintDevice* device = GetVisualDevice();
   if (!frames_->IsFrameset() || !device) return;
-  const bool grows_with_frame = mode_.AreFramesSmart() && GetFramesetTop() != this;
+  const bool grows_with_frame = display_mode_->GetMode().AreFramesSmart() && GetFramesetTop() != this;
   const Size size = grows_with_frame ? GetFrameElement()->GetNaturalSize() : device->GetScroller().GetVisibleSize();
   frames_->GetFramesetRoot()->SetNaturalSize(size);
   frames_->GetFramesetRoot()->SetGeometry(Rect::At({}, size));
@@ -109,15 +109,15 @@ void FramesDocument::SetFramesetRootGeometry() {
 
 void FramesDocument::UpdateFrameGeometry() {
   PaintDevice* device = GetVisualDevice();
-  if (!frames_->IsFrameset() || !device || mode_.frame_policy == FramePolicy::Normal) return;
+  if (!frames_->IsFrameset() || !device || display_mode_->GetMode().frame_policy == FramePolicy::Normal) return;
   const bool scrolls = GetFramesetTop() == this;
-  frames_->GetFramesetRoot()->ArrangeForMode(mode_.frame_policy);
-  if (scrolls && mode_.AreFramesStacked())
+  frames_->GetFramesetRoot()->ArrangeForMode(display_mode_->GetMode().frame_policy);
+  if (scrolls && display_mode_->GetMode().AreFramesStacked())
     frames_->GetFramesetRoot()->FillHeight(device->GetScroller().GetVisibleHeight());
   frames_->GetFramesetRoot()->UpdateViewRects();
   if (!scrolls || !IsCurrent()) return;
 
-  FrameElement* reveal = mode_.AreFramesStacked() ? frame_to_reveal_ : nullptr;
+  FrameElement* reveal = display_mode_->GetMode().AreFramesStacked() ? frame_to_reveal_ : nullptr;
   RecalculateLayoutViewSize(true);
   device->InvalidateAll();
   if (!reveal) return;
@@ -130,8 +130,8 @@ void FramesDocument::UpdateFrameGeometry() {
   frame_to_reveal_ = reveal->AllLoaded() ? nullptr : reveal;
 }
 
-void FramesDocument::SetFramePolicy(FramePolicy policy) {
-  if (std::exchange(mode_.frame_policy, policy) == policy || !frames_->GetRoot()) return;
+void FramesDocument::ApplyFramePolicy() {
+  if (!frames_->GetRoot()) return;
   frames_->GetRoot()->ApplyFramePolicy();
   LayOutFrameset();
 }
@@ -181,7 +181,7 @@ void FramesDocument::SetUpInlineFrame(int frame_id) {
 }
 
 bool FramesDocument::CheckSiteCompatibility(const Url* url) const {
-  const IframePolicy policy = GetIframePolicy();
+  const IframePolicy policy = display_mode_->GetIframePolicy();
   if (policy == IframePolicy::Always || policy == IframePolicy::Never) return policy == IframePolicy::Always;
   return url && url->GetServerName() == GetUrl().GetServerName();
 }

@@ -97,7 +97,8 @@ void FrameElement::UpdateMargins(const HtmlElement& element) {
 
 ScrollingMode FrameElement::GetScrollingMode() const {
   // Merged frames scroll as one page.
-  if (owner_.GetMode().AreFramesStacked() || (owner_.GetMode().AreFramesSmart() && !IsInlineFrame()))
+  if (owner_.GetDisplayMode().GetMode().AreFramesStacked() ||
+      (owner_.GetDisplayMode().GetMode().AreFramesSmart() && !IsInlineFrame()))
     return ScrollingMode::Never;
   if (scrolling_ == FrameScrolling::Auto) return ScrollingMode::Automatic;
   return scrolling_ == FrameScrolling::Yes ? ScrollingMode::Always : ScrollingMode::Never;
@@ -117,7 +118,7 @@ void FrameElement::ReadRenderModeHint() {
   }
 }
 
-LayoutMode FrameElement::GetLayoutMode() const { return mode_hint_.value_or(owner_.GetMode().layout); }
+LayoutMode FrameElement::GetLayoutMode() const { return mode_hint_.value_or(owner_.GetDisplayMode().GetMode().layout); }
 FramesDocument* FrameElement::GetOwnerFramesetTop() const { return owner_.GetFramesetTop(); }
 FramesDocument* FrameElement::GetCurrentDocument() const { return manager_ ? manager_->GetCurrentDocument() : nullptr; }
 

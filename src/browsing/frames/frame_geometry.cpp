@@ -24,7 +24,7 @@ Point ScrollOf(const FramesDocument& document) {
 MultiLength ToScreen(MultiLength length, const FramesDocument& owner, bool rows) {
   const PaintDevice* device = owner.GetVisualDevice();
   if (!device || length.unit != MultiLength::Unit::Pixels) return length;
-  if (owner.GetMode().AreFramesSmart()) {
+  if (owner.GetDisplayMode().GetMode().AreFramesSmart()) {
     length.value = rows ? MultiplyDivide(length.value, owner.GetViewHeight(), kDesktopScreen.height)
                         : MultiplyDivide(length.value, owner.GetViewWidth(), kDesktopScreen.width);
   }
@@ -85,7 +85,7 @@ void FrameElement::UpdateViewVisibility(bool owner_shown) {
 void FrameElement::SetLayoutScale(int percent) {
   if (device_) device_->SetLayoutScale(percent, true);
   if (FramesDocument* document = GetCurrentDocument()) {
-    document->SetZoomPercent(percent);
+    document->GetDisplayMode().SetZoomPercent(percent);
     if (FrameElement* inner = document->GetFrameTree().GetRoot()) inner->SetLayoutScale(percent);
   }
   for (const auto& child : children_) child->SetLayoutScale(percent);
@@ -100,8 +100,8 @@ void FrameElement::VisitIntersecting(const Rect& rect) {
 }
 
 void FrameElement::FormatFrames() {
-  const bool stacked = owner_.GetMode().AreFramesStacked();
-  const int gap = owner_.GetMode().frame_policy == FramePolicy::Normal ? border_ : 0;
+  const bool stacked = owner_.GetDisplayMode().GetMode().AreFramesStacked();
+  const int gap = owner_.GetDisplayMode().GetMode().frame_policy == FramePolicy::Normal ? border_ : 0;
   std::vector<MultiLength> lengths;
   for (const auto& child : children_) lengths.push_back(ToScreen(child->length_, owner_, rows_));
   const int gaps = MultiplyDivide(gap, std::max(static_cast<int>(children_.size()) - 1, 0), 1);

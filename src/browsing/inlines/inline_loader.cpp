@@ -107,12 +107,12 @@ bool InlineLoader::IsHeldBack(const Url& url, InlineKind kind, const HtmlElement
   if (!IsImageKind(kind) && !(kind == InlineKind::Generic && HoldsImage(url, element))) return false;
   const Tab& window = *document_.GetTab();
   if (!window.LoadsImages()) return url.GetScheme() != SchemeType::File || !window.ShowsImages();
-  return document_.GetMode().layout != LayoutMode::Normal && image_load_count_ >= kSparseImageLimit &&
-         document_.GetRenderingSetting(RenderingSetting::Isi) == 1;
+  return document_.GetDisplayMode().GetMode().layout != LayoutMode::Normal && image_load_count_ >= kSparseImageLimit &&
+         document_.GetDisplayMode().GetRenderingSetting(RenderingSetting::Isi) == 1;
 }
 
 bool InlineLoader::IsForeignImage(const Url& url) const {
-  return IsSmallScreenMode(document_.GetMode().layout) &&
+  return IsSmallScreenMode(document_.GetDisplayMode().GetMode().layout) &&
          !DocPrefs::Get().Boolean(DocPref::ExternalImage, document_.GetHostName()) &&
          url.GetServerName() != document_.GetProfile()->base_url().GetServerName();
 }

@@ -225,7 +225,8 @@ std::optional<Point> DocumentManager::GetFramePosition() const {
 }
 
 void DocumentManager::UpdateFrameGeometry() {
-  if (FramesDocument* document = GetCurrentDocument(); document && document->GetMode().AreFramesSmart())
+  if (FramesDocument* document = GetCurrentDocument();
+      document && document->GetDisplayMode().GetMode().AreFramesSmart())
     document->UpdateFrameGeometry();
 }
 

@@ -61,7 +61,7 @@ void DocumentManager::CreateDocument(DocumentRole role) {
   window_.ApplyHistoryLimit();
   DocumentMemoryManager::Get().ApplyLimit();
   step.document->SetAsCurrentDocument(true);
-  if (is_later_step && frame_ && parent_document_->GetMode().AreFramesStacked()) {
+  if (is_later_step && frame_ && parent_document_->GetDisplayMode().GetMode().AreFramesStacked()) {
     frame_->GetOwnerFramesetTop()->SetFrameToReveal(frame_);
   }
   // A document that is made ahead of its data starts when they come.

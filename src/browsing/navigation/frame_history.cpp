@@ -265,7 +265,7 @@ void DocumentManager::ShowHistoryElement(HistoryElement& step) {
   document.SetAsCurrentDocument(true);
   DocumentMemoryManager::Get().ApplyLimit();
   document.SetDisplaySettings();
-  document.CheckLayoutMode(true);
+  document.GetDisplayMode().CheckLayoutMode(ModeCheck::Always);
   UpdateViewSize();
   UpdateTitle();
 

@@ -84,7 +84,8 @@ void Tab::SetForcedEncoding(std::string_view name, bool keep_document) {
 }
 
 LayoutMode Tab::GetLayoutMode() const {
-  return automatic_layout_mode_ && GetCurrentDocument() ? GetCurrentDocument()->GetMode().layout : layout_mode_;
+  return automatic_layout_mode_ && GetCurrentDocument() ? GetCurrentDocument()->GetDisplayMode().GetMode().layout
+                                                        : layout_mode_;
 }
 
 void Tab::SetLayoutMode(LayoutMode mode) {
@@ -114,7 +115,7 @@ std::optional<int> Tab::GetPlatformTextColumnWidth() const {
 void Tab::ReformatCurrentDocument() {
   doc_manager_->SetDisplaySettings();
   for (DocumentTreeIterator each = DocumentTreeIterator(*this).IncludeStart(); each.Next();) {
-    each.GetDocument()->CheckLayoutMode(true);
+    each.GetDocument()->GetDisplayMode().CheckLayoutMode(ModeCheck::Always);
     each.GetDocument()->GetReflowRequests().PostReflowMessage({.immediate = true, .check_mode = true});
   }
   doc_manager_->ReflowCurrentDocument();

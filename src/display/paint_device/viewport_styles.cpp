@@ -21,7 +21,8 @@ std::vector<const LayoutProperties*> ViewportStyles(const DocumentRendering* doc
 }
 
 bool IsPlainFrameset(const DocumentRendering* document) {
-  return document && document->GetFrameTree().IsFrameset() && document->GetMode().frame_policy == FramePolicy::Normal;
+  return document && document->GetFrameTree().IsFrameset() &&
+         document->GetDisplayMode().GetMode().frame_policy == FramePolicy::Normal;
 }
 
 }  // namespace torvi

@@ -75,7 +75,7 @@ void LoadImageWithHandler(HtmlElement& image, FramesDocument& document) {
   if (!image.HasAttr(HtmlAttr::Onload) && !image.HasAttr(HtmlAttr::Onerror)) return;
   const Url url = image.GetImageUrl();
   if (url.IsEmpty()) return;
-  if (const DocumentContext context(&document); context.loading->LoadsImages())
+  if (const DocumentContext context(&document); context.rendering->GetDisplayMode().LoadsImages())
     context.rendering->LoadInline(url, InlineKind::Image, image);
   else
     image.FireLoadOrError(DomEventType::Error, document);

@@ -48,12 +48,13 @@ void DocumentProfile::AddStyleFlags(MediaTypeBits media) {
   const bool changes_medium = !style_flags_.HasAll(media & MediaTypeBits{MediaType::Handheld, MediaType::Projection});
   style_flags_ |= media;
   if (!changes_medium || !rendering()) return;
-  DocumentContext(this).loading->CheckLayoutMode(true);
+  DocumentContext(this).rendering->GetDisplayMode().CheckLayoutMode(ModeCheck::Always);
   RequestRootReflow();
 }
 
 bool DocumentProfile::WantsHandheldStyle() const {
-  return rendering() && IsSmallScreenMode(rendering()->GetMode().layout) && view_mode_ == DocumentViewMode::Author;
+  return rendering() && IsSmallScreenMode(rendering()->GetDisplayMode().GetMode().layout) &&
+         view_mode_ == DocumentViewMode::Author;
 }
 
 bool DocumentProfile::WantsAuthorStyle() const {
@@ -61,7 +62,8 @@ bool DocumentProfile::WantsAuthorStyle() const {
   // A picture keeps its own style in every layout mode: only the flow of a page is laid out for the screen.
   const HtmlElement* top = GetDocumentElement();
   const bool picture = top && top->IsMatchingType(SvgElementType::Svg);
-  if (!picture && rendering() && rendering()->GetMode().layout == LayoutMode::SmallScreen) return false;
+  if (!picture && rendering() && rendering()->GetDisplayMode().GetMode().layout == LayoutMode::SmallScreen)
+    return false;
   return DisplayPrefs::Get().Boolean(
       view_mode_ == DocumentViewMode::Author ? DisplayPref::AuthorModeAuthorCss : DisplayPref::UserModeAuthorCss,
       GetHostName());

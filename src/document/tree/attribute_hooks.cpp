@@ -184,8 +184,9 @@ void AttributeChange::StartLoad() const {
                                  (element_.IsMatchingType(Input) && element_.GetInputType() == InputType::Image))) {
     element_.RemoveAttr(InternalAttr::LoadEventFired);
     const Url url = element_.GetImageUrl(true, context_.logical_document);
-    const InlineLoadResult result = rendering->ShowsImages() ? rendering->LoadInline(url, InlineKind::Image, element_)
-                                                             : InlineLoadResult::NotLoaded;
+    const InlineLoadResult result = rendering->GetDisplayMode().ShowsImages()
+                                        ? rendering->LoadInline(url, InlineKind::Image, element_)
+                                        : InlineLoadResult::NotLoaded;
     if (result != InlineLoadResult::Loading && !element_.GetBoolAttr(InternalAttr::LoadEventFired))
       element_.FireLoadOrError(DomEventType::Load, *document);
   } else if (in_document_ && (attr_ == HtmlAttr::Src ? element_.IsAnyOf(Frame, Iframe)

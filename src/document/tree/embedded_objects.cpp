@@ -53,7 +53,7 @@ ElementType TypeForContent(ContentType content, const DocumentRendering* documen
     case ContentType::Xml:
     case ContentType::Wml:
     case ContentType::Text: return Iframe;
-    case ContentType::Svg: return !document || document->ShowsImages() ? Iframe : Object;
+    case ContentType::Svg: return !document || document->GetDisplayMode().ShowsImages() ? Iframe : Object;
     case ContentType::Wav:
     case ContentType::Midi: return Embed;
     default: return IsImageContentType(content) ? Img : Object;

@@ -109,7 +109,7 @@ void LayoutWorkplace::RestylePending() {
 StyleChanges LayoutWorkplace::ApplyStyle(HtmlElement& element) {
   StyleChanges changes;
   if (Profile() && element.IsElement() && !element.IsGenerated()) {
-    changes = CascadeElement(element, *Profile(), rendering_->GetMode().GetMediaType());
+    changes = CascadeElement(element, *Profile(), rendering_->GetDisplayMode().GetMode().GetMediaType());
     ApplyStyleChange(element, changes);
   }
   element.SetFlag(ElementFlag::StyleValid);

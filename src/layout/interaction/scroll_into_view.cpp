@@ -66,7 +66,8 @@ bool ScrollDocuments(DocumentRendering& document, Rect rect, ScrollAlign align, 
   }
   const DocumentFrame* frame = document.GetFrameElement();
   if (DocumentRendering* parent = frame ? document.GetParentDocument() : nullptr) {
-    const bool parent_scrolls = frame->IsInlineFrame() || parent->GetMode().frame_policy != FramePolicy::Normal;
+    const bool parent_scrolls =
+        frame->IsInlineFrame() || parent->GetDisplayMode().GetMode().frame_policy != FramePolicy::Normal;
     if (parent_scrolls) ScrollDocuments(*parent, rect.Offset(GetOffsetInParent(document)), align, frame->GetElement());
   }
   return GetOwnVisibleRect(document) != view;

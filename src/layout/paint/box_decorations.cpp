@@ -21,9 +21,9 @@ namespace {
 /// A narrow-screen mode may shrink background images as much as it has squeezed the tables in front of them.
 int GetImageScale(const DocumentRendering& document, const HtmlElement& owner) {
   const LayoutContent* content = owner.layout_box() ? owner.layout_box()->GetContent() : nullptr;
-  if (!content || document.GetMode().layout == LayoutMode::Normal) return 100;
+  if (!content || document.GetDisplayMode().GetMode().layout == LayoutMode::Normal) return 100;
   constexpr int kScalesBackgroundImages = 1;
-  const int setting = document.GetRenderingSetting(RenderingSetting::Ibs);
+  const int setting = document.GetDisplayMode().GetRenderingSetting(RenderingSetting::Ibs);
   return setting == kScalesBackgroundImages ? std::max(content->GetSqueezePercent(), 1) : 100;
 }
 

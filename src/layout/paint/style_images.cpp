@@ -18,7 +18,7 @@ InlineImageRef* GetReference(const HtmlElement& element, InlineKind kind) {
 }
 
 void Load(DocumentRendering& document, HtmlElement& element, const StyleImage& image, InlineKind kind) {
-  if (!image || image.IsSkin() || document.GetMode().GetMediaType() == MediaType::Print) return;
+  if (!image || image.IsSkin() || document.GetDisplayMode().GetMode().GetMediaType() == MediaType::Print) return;
   const Url url = UrlApi::GetRelativeUrl(document.GetProfile()->base_url(), image.Address());
   const InlineImageRef* reference = GetReference(element, kind);
   if (!url.IsEmpty() && (!reference || reference->GetUrl() != url)) document.LoadInline(url, kind, element);
@@ -43,7 +43,7 @@ void LoadStyleImages(DocumentRendering& document, HtmlElement& element, const La
 
 FoundImage FindStyleImage(DocumentRendering& document, const HtmlElement& element, const StyleImage& image,
                           InlineKind kind) {
-  if (!image || !document.ShowsImages()) return {};
+  if (!image || !document.GetDisplayMode().ShowsImages()) return {};
   if (image.IsSkin()) {
     SkinManager* skins = SkinManager::TryGet();
     SkinElement* skin = skins ? skins->GetSkinElement(ToUtf8(image.Address())) : nullptr;

@@ -41,10 +41,10 @@ CssColor GetColorPref(const DocumentRendering& document, ColorPref pref) {
 }  // namespace
 
 ContrastRule ContrastRule::ForDocument(const DocumentRendering& document) {
-  if (document.GetMode().layout == LayoutMode::Normal) return {};
-  return {document.GetRenderingSetting(RenderingSetting::Tcc),
-          CssColor::FromRgb(document.GetRenderingSetting(RenderingSetting::Tcl)),
-          CssColor::FromRgb(document.GetRenderingSetting(RenderingSetting::Tcd))};
+  if (document.GetDisplayMode().GetMode().layout == LayoutMode::Normal) return {};
+  return {document.GetDisplayMode().GetRenderingSetting(RenderingSetting::Tcc),
+          CssColor::FromRgb(document.GetDisplayMode().GetRenderingSetting(RenderingSetting::Tcl)),
+          CssColor::FromRgb(document.GetDisplayMode().GetRenderingSetting(RenderingSetting::Tcd))};
 }
 
 CssColor ContrastRule::Apply(CssColor text, CssColor background) const {
@@ -58,7 +58,8 @@ TextPainter::TextPainter(DocumentRendering& document, PaintDevice& device, const
       highlights_(highlights),
       contrast_(ContrastRule::ForDocument(document)),
       page_color_(GetColorPref(document, ColorPref::Background)) {
-  if (document.GetMode().layout != LayoutMode::Normal && document.GetRenderingSetting(RenderingSetting::Aif) != 0) {
+  if (document.GetDisplayMode().GetMode().layout != LayoutMode::Normal &&
+      document.GetDisplayMode().GetRenderingSetting(RenderingSetting::Aif) != 0) {
     least_decoration_thickness_ = 2;
   }
 }

@@ -15,13 +15,13 @@ CanvasBackend* GetBackend(const HtmlElement& canvas) {
 }  // namespace
 
 IntrinsicSize CanvasContent::GetIntrinsicSize(LayoutContext& context) {
-  if (!context.rendering->ShowsImages()) return IntrinsicSize::Independent({});
+  if (!context.rendering->GetDisplayMode().ShowsImages()) return IntrinsicSize::Independent({});
   const CanvasBackend* backend = GetBackend(element());
   return backend ? IntrinsicSize::Proportional(backend->GetSize()) : IntrinsicSize::Independent(kDefaultCanvasSize);
 }
 
 void CanvasContent::Paint(DocumentRendering& document, PaintDevice& device, const Rect&) {
-  CanvasBackend* backend = document.ShowsImages() ? GetBackend(element()) : nullptr;
+  CanvasBackend* backend = document.GetDisplayMode().ShowsImages() ? GetBackend(element()) : nullptr;
   if (backend) backend->Paint(device, box().GetContentRect());
 }
 

@@ -46,14 +46,14 @@ bool DrawDecodedRows(PaintDevice& device, const Image& image, const Rect& rect, 
 
 bool ImageContent::ShowsMapAsLinks(const DocumentRendering& document, const HtmlElement& element) {
   if (!element.HasAttr(HtmlAttr::Usemap)) return false;
-  return !document.ShowsImages() || IsBroken(element);
+  return !document.GetDisplayMode().ShowsImages() || IsBroken(element);
 }
 
 Image ImageContent::GetImage(const DocumentRendering& document) const {
   if (const auto name = element().FindTextAttr(InternalAttr::SkinImageName)) return GetSkinImage(*name);
   const InlineImageRef* record = element().GetLoadRecord();
   Image image = record ? record->GetImage() : Image();
-  return document.ShowsImages() || image.IsPlatformOverlay() ? image : Image();
+  return document.GetDisplayMode().ShowsImages() || image.IsPlatformOverlay() ? image : Image();
 }
 
 IntrinsicSize ImageContent::GetIntrinsicSize(LayoutContext& context) {
@@ -65,7 +65,7 @@ IntrinsicSize ImageContent::GetIntrinsicSize(LayoutContext& context) {
   if (context.layout_mode == LayoutMode::Normal || !document.IsNarrowerThanMinimum())
     return IntrinsicSize::Proportional(natural);
   const auto scale = [&](int side) {
-    return MultiplyDivide(side, document.GetView().GetViewWidth(), document.GetMode().minimum_width);
+    return MultiplyDivide(side, document.GetView().GetViewWidth(), document.GetDisplayMode().GetMode().minimum_width);
   };
   return {scale(natural.width), scale(natural.height), natural};
 }
@@ -87,7 +87,7 @@ std::optional<WideString> ImageContent::GetPlaceholderText(const DocumentRenderi
   if (room.width <= kTooSmallForText || room.height <= kTooSmallForText) return std::nullopt;
   const std::optional<WideView> standby = element().FindTextAttr(HtmlAttr::Standby);
   const bool has_failed = image.IsFailed() || IsBroken(element());
-  if (standby && document.ShowsImages() && !has_failed) return WideString(*standby);
+  if (standby && document.GetDisplayMode().ShowsImages() && !has_failed) return WideString(*standby);
 
   const bool is_sized_for_text = image.GetSize().IsEmpty() && (style().width.IsAuto() || style().height.IsAuto());
   if (!is_sized_for_text && !has_failed && !element().HasAttr(HtmlAttr::Alt)) return std::nullopt;

@@ -51,8 +51,9 @@ Size ReplacedContent::ComputeUsedSize(LayoutContext& context, const std::optiona
 }
 
 ReplacedContent::ShrinkLimit ReplacedContent::GetShrinkLimit(const LayoutContext& context) const {
-  return {context.image_fit == ImageFit::WithinLimit ? context.rendering->GetRenderingSetting(RenderingSetting::Imw)
-                                                     : 0};
+  return {context.image_fit == ImageFit::WithinLimit
+              ? context.rendering->GetDisplayMode().GetRenderingSetting(RenderingSetting::Imw)
+              : 0};
 }
 
 int ReplacedContent::GetLeastWidth(const LayoutContext& context, int width) const {
@@ -91,7 +92,7 @@ void ReplacedContent::Layout(LayoutContext& context) {
   int height = unfitted.height;
   if (width < unfitted.width && height > 0 && context.layout_mode != LayoutMode::Normal && ShrinksProportionally()) {
     // An interlaced screen makes a line of one pixel flicker.
-    const int thinnest = context.rendering->GetRenderingSetting(RenderingSetting::Aif) != 0 ? 2 : 1;
+    const int thinnest = context.rendering->GetDisplayMode().GetRenderingSetting(RenderingSetting::Aif) != 0 ? 2 : 1;
     height = std::max(height * width / unfitted.width, thinnest);
   }
   box().EndLayout(context, height + frame.Vertical());

@@ -110,7 +110,8 @@ class ContentChooser {
     const Url url = element_.GetImageUrl();
     if (url.IsEmpty()) return NoBox();
     rendering_.LoadInline(url, InlineKind::Image, element_);
-    const bool is_drawing = rendering_.ShowsImages() && ReplacedContentType(element_, url) == ElementType::Iframe;
+    const bool is_drawing =
+        rendering_.GetDisplayMode().ShowsImages() && ReplacedContentType(element_, url) == ElementType::Iframe;
     return is_drawing ? Make<InlineFrameContent>() : ChoosePicture();
   }
 
@@ -161,7 +162,7 @@ class ContentChooser {
         ResolveObjectContentType(element_, url, !profile_.IsTreeComplete(), &rendering_);
     if (!type) return url.IsEmpty() || HasStarted(load) ? NoBox() : Fallback();
     if (*type == ElementType::Iframe) return ChooseFrame(url);
-    if (!rendering_.ShowsImages()) return Fallback();
+    if (!rendering_.GetDisplayMode().ShowsImages()) return Fallback();
     if (*type == ElementType::Img) {
       return HasStarted(rendering_.LoadInline(url, InlineKind::Image, element_)) ? Make<ImageContent>() : Fallback();
     }

@@ -27,7 +27,7 @@ SvgImage* SvgContent::FindImage() {
 
 IntrinsicSize SvgContent::GetIntrinsicSize(LayoutContext& context) {
   const DocumentRendering& document = *context.rendering;
-  if (!document.ShowsImages()) return IntrinsicSize::Independent({});
+  if (!document.GetDisplayMode().ShowsImages()) return IntrinsicSize::Independent({});
   if (const LayoutWorkplace* workplace = document.GetLayoutWorkplace(); workplace && FillsFrame(document, element()))
     return IntrinsicSize::Independent({workplace->GetViewportWidth(), workplace->GetViewportHeight()});
   SvgImage* image = FindImage();
@@ -43,7 +43,7 @@ void SvgContent::OnSized(LayoutContext&, Size) {
 }
 
 void SvgContent::Paint(DocumentRendering& document, PaintDevice& device, const Rect& area) {
-  SvgImage* image = document.ShowsImages() ? FindImage() : nullptr;
+  SvgImage* image = document.GetDisplayMode().ShowsImages() ? FindImage() : nullptr;
   if (!image) return;
   if (std::exchange(painted_zoom_, device.GetScale()) != device.GetScale()) image->OnZoomChanged();
   const Rect viewport = box().GetContentRect();

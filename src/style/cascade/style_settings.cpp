@@ -39,7 +39,8 @@ MediaEnvironment MediaEnvironment::Of(const DocumentProfile& profile) {
                     : workplace                          ? workplace->GetViewportWidth()
                                                          : view.GetViewWidth();
   const Size screen = view.GetTab()->QueryScreenSize();
-  return {document->GetMode().GetMediaType(), width, view.GetViewHeight(), screen.width, screen.height};
+  return {document->GetDisplayMode().GetMode().GetMediaType(), width, view.GetViewHeight(), screen.width,
+          screen.height};
 }
 
 StyleSettings StyleSettings::Of(const DocumentProfile& profile) {
@@ -65,9 +66,9 @@ StyleSettings StyleSettings::Of(const DocumentProfile& profile) {
                          .minimum_font_size = display.Integer(DisplayPref::MinimumFontSize, host),
                          .maximum_font_size = display.Integer(DisplayPref::MaximumFontSize, host)};
   if (const DocumentRendering* document = profile.rendering()) {
-    settings.layout_mode = document->GetMode().layout;
+    settings.layout_mode = document->GetDisplayMode().GetMode().layout;
     if (settings.layout_mode != LayoutMode::Normal)
-      settings.narrow = ReadNarrowScreenSettings(document->GetMode(), host);
+      settings.narrow = ReadNarrowScreenSettings(document->GetDisplayMode().GetMode(), host);
   }
   return settings;
 }

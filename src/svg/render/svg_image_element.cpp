@@ -177,7 +177,7 @@ void SvgLoadImageElement(HtmlElement& element) {
   LogicalDocument* document = element.GetRootDocument();
   FramesDocument* frames = document ? document->profile().frames_document() : nullptr;
   const Url url = ImageUrl(element);
-  if (!frames || url.IsEmpty() || !frames->LoadsImages()) return;
+  if (!frames || url.IsEmpty() || !frames->GetDisplayMode().LoadsImages()) return;
   // A picture of the document itself would draw itself without end.
   if (url == document->url()) return;
   IgnoreStatus(frames->LoadInline(url, InlineKind::Image, element) == InlineLoadResult::Refused ? STATUS_ERROR
