@@ -86,7 +86,6 @@ class PluginManager final : public EngineModule, public Singleton<PluginManager>
   /// Null for an instance that failed to start, is stopping or waits to be deleted.
   FramesDocument* FindDocument(const NPP_t* npp) const;
   const std::vector<std::unique_ptr<PluginInstance>>& Instances() const { return instances_; }
-  uint32_t LastInstanceId() const { return instance_counter_; }
 
   // The libraries: an entry is made when an instance first names a library, and goes with its last user.
   const NPPluginFuncs* AcquireLibrary(WideView name);

@@ -35,7 +35,6 @@ class DebugConnection final : public ProtocolComm {
 
   /// The service stays the caller's; it must outlive its registration.
   void AddService(DebugService& service) { services_.push_back(&service); }
-  void RemoveService(DebugService& service) { std::erase(services_, &service); }
 
   /// Drops any connection first. Only a dotted address is taken: no name is looked up.
   Status Connect(WideView host, uint16_t port);
@@ -72,7 +71,6 @@ class DebugStarter final : public MessageObject {
   ~DebugStarter() override;
 
   void HandleCallback(MessageId message, MessageParam par1, MessageParam par2) override;
-  DebugConnection& GetConnection() { return *connection_; }
 
  private:
   std::unique_ptr<DebugConnection> connection_;
@@ -81,8 +79,6 @@ class DebugStarter final : public MessageObject {
 /// The debugging connection's place in the module table.
 class DebuggerModule final : public EngineModule {
  public:
-  DebugStarter& GetStarter() { return starter_; }
-
  private:
   DebugStarter starter_;
 };

@@ -21,7 +21,6 @@ class EsEngineManager final : public MessageObject, public Singleton<EsEngineMan
 
   /// Before every new document runtime.
   [[nodiscard]] Status EnsureEngineStarted();
-  bool IsEngineStarted() const { return engine_started_; }
   size_t GetEngineBytesInUse() const;
 
   /// A runtime has gone: collects if the heap has grown past its threshold, unless a collection is on its way.

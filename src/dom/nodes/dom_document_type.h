@@ -28,7 +28,6 @@ class DomDocumentType final : public DomNode {
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
 
   XmlDtd* GetDtd() const;
-  WideView GetDoctypeName() const { return name_; }
 
  private:
   explicit DomDocumentType(DomDocument* owner) : DomNode(DomNodeType::DocumentType, owner) {}

@@ -68,9 +68,7 @@ class DomNode : public DomObject {
 
   /// A node that keeps state the tree cannot give back (a detached subtree, cached objects, script properties)
   /// must survive collections on its own.
-  bool IsKeepAlive() const { return keep_alive_; }
   void SetKeepAlive() { keep_alive_ = true; }
-  bool IsDetached() const { return detached_; }
   void SetDetached(bool detached) { detached_ = detached; }
 
   // Navigation through the normally inserted tree; the node objects are made on demand with the same owner.

@@ -116,9 +116,7 @@ class EsThread : public ListElement<EsThread>, public WeakTarget {
   bool IsSignalled() const { return signalled_; }
   /// Whether the scheduler ends the slice after this thread; clears the request.
   bool TakeYield() { return std::exchange(yield_, false); }
-  bool WantsStringResult() const { return want_string_result_; }
   void SetWantStringResult(bool want) { want_string_result_ = want; }
-  bool WantsExceptions() const { return want_exceptions_; }
   void SetWantExceptions(bool want) { want_exceptions_ = want; }
   bool HasResultValue() const { return has_result_; }
   /// Undefined unless the run left a completion value.
@@ -127,11 +125,8 @@ class EsThread : public ListElement<EsThread>, public WeakTarget {
   void AddListener(EsThreadListener& listener);
   void RemoveListener(EsThreadListener& listener);
 
-  bool IsUserRequested() const { return user_requested_; }
   void SetUserRequested() { user_requested_ = true; }
-  bool OpensInNewWindow() const { return open_in_new_window_; }
   void SetOpenInNewWindow() { open_in_new_window_ = true; }
-  bool OpensInBackground() const { return open_in_background_; }
   void SetOpenInBackground() { open_in_background_ = true; }
   bool HasOpenedWindow() const { return has_opened_window_; }
   /// Marks this thread and each one it interrupts, up to the origin, as having opened a window.

@@ -43,7 +43,6 @@ class EsTimeoutThread final : public EsThread {
   uint32_t GetNesting() const { return nesting_; }
   void SetNesting(uint32_t nesting) { nesting_ = nesting; }
   void SetDueTime(double now_ms) { due_ms_ = now_ms + delay_ms_; }
-  double GetDueTime() const { return due_ms_; }
   /// 0 once due.
   uint32_t GetRemaining(double now_ms) const;
   bool IsDueBefore(const EsTimeoutThread& other) const { return due_ms_ < other.due_ms_; }

@@ -118,7 +118,6 @@ class EsTerminatingActionThread final : public EsThread {
   void AddAction(std::unique_ptr<EsTerminatingAction> action);
   /// Whether a runnable thread may still be queued in front of the actions.
   bool CanAdd(bool final_only) const;
-  EsTerminatingAction* GetLastAction() const { return actions_.Last(); }
 
   void Hold();
   [[nodiscard]] Status Release();

@@ -83,8 +83,6 @@ class UserJsManager final : public WeakTarget {
   /// The answer to the secure-page question that this manager waited for; the waiting pass runs now.
   void OnQuestionAnswered(bool yes);
 
-  /// The ordinary user-script threads that have been made and have not ended.
-  int GetRunningCount() const { return running_; }
   void OnThreadStarted() {
     ++running_;
     ++started_;

@@ -46,8 +46,6 @@ class UserJsScript {
   const std::optional<WideString>& GetDescription() const { return description_; }
   /// Compiled once in the user scripts' own runtime; each document runs it in its own. Null until compiled.
   const EsProgram* GetProgram() const { return program_.get(); }
-  /// When the file was last changed as it was read.
-  std::optional<int64_t> GetFileTime() const { return file_time_; }
   /// Whether the file is gone, or changed since it was read.
   bool HasFileChanged() const;
   /// Set once the user let user scripts run on secure pages while this one applied there.

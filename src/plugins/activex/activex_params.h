@@ -42,7 +42,6 @@ class ActiveXParams final : public platform::IPropertyBag, private MessageObject
   void Apply(platform::IUnknown* control, bool force = false);
   /// The embed goes: its local copy and its sound with it.
   void Cleanup();
-  bool IsLoadingSound() const { return sound_; }
 
   // The property bag, which the embed owns: reference counting never frees it.
   platform::HRESULT QueryInterface(const platform::Guid& iid, void** object) override;

@@ -126,8 +126,6 @@ class PluginInstance {
   /// The plug-in's own script object, or null.
   NPObject* GetScriptableObject();
   Status GetFormValue(WideString& text);
-  void SetUserGesture(bool value) { user_gesture_ = value; }
-  void UpdatePosition(Point position);
   /// Paints what the plug-in drew, where layout placed it.
   void Paint(PaintDevice& device, const Rect& rect);
 
@@ -150,7 +148,6 @@ class PluginInstance {
   Status RefuseUrl(const Url& url, void* notify_data);
 
   // The instance's state.
-  PluginManager& Manager() const { return manager_; }
   uint32_t Id() const { return id_; }
   NPP_t* Npp() { return &npp_; }
   const NPP_t* Npp() const { return &npp_; }
@@ -161,7 +158,6 @@ class PluginInstance {
   /// The document's base element address, or the document's own.
   Url GetBaseUrl() const;
   const Url* FirstHeldUrl() const { return held_urls_.empty() ? nullptr : &held_urls_.front(); }
-  PluginWindowObject* WindowObject() const { return window_object_.get(); }
   NPWindow& Window() { return np_window_; }
   bool IsStopping() const { return stopping_; }
   bool IsDestroyPending() const { return destroy_pending_; }
@@ -185,12 +181,8 @@ class PluginInstance {
   bool PopupsEnabled() const { return !popups_enabled_.empty() && popups_enabled_.back(); }
   /// Reads and clears the mark that a press of the pointer left.
   bool TakeUserGesture() { return std::exchange(user_gesture_, false); }
-  const std::vector<std::string>& ArgumentNames() const { return names_; }
-  const std::vector<std::string>& ArgumentValues() const { return values_; }
   void SetElementObject(NPObject* object) { element_object_ = object; }
   NPObject* ElementObject() const { return element_object_; }
-  void SetWindowProvider(PluginWindow* provider) { window_provider_ = provider; }
-  PluginWindow* WindowProvider() const { return window_provider_; }
 
   /// Makes the queued call `kind` of the instance itself (not of a stream).
   Status RunCall(PluginCallKind kind);
@@ -216,7 +208,6 @@ class PluginInstance {
   FramesDocument* document_ = nullptr;
   HtmlElement* element_ = nullptr;
   Url base_url_;
-  PluginWindow* window_provider_ = nullptr;
   /// The platform window record: its first word is the window object.
   struct {
     NpWindowInterface* window_object = nullptr;

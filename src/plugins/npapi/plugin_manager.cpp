@@ -132,10 +132,7 @@ void PluginManager::DeleteInstance(PluginInstance& instance) {
 void PluginManager::DestroyInstance(PluginInstance* instance) {
   if (!instance) return;
   IgnoreStatus(instance->Stop());
-  if (instance->IsInCall()) {
-    instance->SetWindowProvider(nullptr);
-    return;
-  }
+  if (instance->IsInCall()) return;
   DeleteInstance(*instance);
 }
 

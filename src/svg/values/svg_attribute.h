@@ -60,7 +60,6 @@ class SvgAttribute final : public AttrObject {
   bool IsLayerActive(SvgLayer layer) const;
 
   SvgValue* GetValue(SvgValueRequest request = SvgValueRequest::Effective, SvgLayerMode mode = SvgLayerMode::All) const;
-  bool HasValue(SvgValueRequest request, SvgLayerMode mode) const { return GetValue(request, mode) != nullptr; }
   /// Animated asks for the override value before the animated one; Effective for the override value only.
   SvgValue* GetLayerValue(SvgValueRequest request) const;
   void ClearDefaultFlag();

@@ -88,7 +88,6 @@ class SvgPaint {
   ColorValue GetRgb() const;
   /// With `prefix`, a text that does not start with '#' gets one; an empty text leaves none.
   void SetUriText(WideView text, bool prefix);
-  bool HasUri() const { return !uri.empty(); }
   bool IsReference() const { return type >= SvgPaintType::UriNone && type <= SvgPaintType::Uri; }
 
   /// Same type; colours compare by colour word, references by text (unequal when either lacks one), none and
@@ -100,7 +99,6 @@ class SvgPaint {
   // Setters for scripts: 3 when set, 2 when the colour text does not parse.
   int SetUri(SvgPaintType paint_type, WideView text);
   int SetColor(SvgPaintType paint_type, WideView text, WideView color_text);
-  int SetColorText(SvgPaintType paint_type, WideView color_text) { return SetColor(paint_type, {}, color_text); }
   int SetPaint(SvgPaintType paint_type, WideView reference, WideView color_text);
 
   SvgPaintType type = SvgPaintType::Unknown;

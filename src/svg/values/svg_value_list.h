@@ -22,8 +22,6 @@ class SvgValueList final : public SvgValue {
 
   SvgValueKind item_kind() const { return item_kind_; }
   SvgListSeparator separator() const { return separator_; }
-  /// Stands for "none", holding no items.
-  bool IsNone() const { return none_; }
   void SetNone(bool none);
   /// Holds a ref(svg) transform.
   bool IsConstrained() const { return constrained_; }
