@@ -26,7 +26,13 @@
 namespace torvi::driver {
 namespace {
 
+/// How long a load may take. The sanitizers make the engine's work 10 to 20 times slower, and a long page that loads
+/// in 2 s would otherwise be reported as a load that never ended.
+#ifdef TORVI_SANITIZE
+constexpr std::chrono::seconds kLoadTimeout(100);
+#else
 constexpr std::chrono::seconds kLoadTimeout(20);
+#endif
 constexpr int kMaxPaints = 20;
 /// How long one round of messages may take before the view is painted, when a script keeps the engine busy.
 constexpr int kSettleLimitMs = 250;
