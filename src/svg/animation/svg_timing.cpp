@@ -77,11 +77,6 @@ const SvgInterval* SvgIntervalAt(const SvgTimingState& state, SvgTime t) {
   return state.current ? &*state.current : nullptr;
 }
 
-bool SvgIsActiveAt(const SvgTimingState& state, SvgTime t) {
-  const SvgInterval* interval = SvgIntervalAt(state, t);
-  return interval && interval->begin <= t;
-}
-
 SvgTime SvgComputeActiveDuration(const SvgTimedElementInfo& info) {
   const SvgTime dur = info.simple_duration;
   const SvgTime repeat_duration = info.repeat_duration;
@@ -344,25 +339,6 @@ SvgTime SvgTimingNextFrame(const SvgTimingState& state, SvgTime t) {
     if (current->begin > t) next = std::min(next, current->begin);
   }
   return std::min(next, state.resolved_begins.FirstAfter(t));
-}
-
-void SvgTimingReset(SvgTimingState& state) {
-  state.current.reset();
-  state.previous.reset();
-  state.resolved_begins.Clear();
-  state.resolved_ends.Clear();
-  state.has_begun = false;
-  state.needs_rebuild = true;
-}
-
-void SvgTimingBeginAt(SvgTimingState& state, SvgTime now, SvgTime offset) {
-  state.begin_instances.Insert(Sum(now, offset));
-  state.needs_rebuild = true;
-}
-
-void SvgTimingEndAt(SvgTimingState& state, SvgTime now, SvgTime offset) {
-  state.end_instances.Insert(Sum(now, offset));
-  state.needs_rebuild = true;
 }
 
 void SvgBindTimingValue(SvgTimingEntry& entry, SvgTimingState& owner, SvgTimingState& base) {

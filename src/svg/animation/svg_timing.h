@@ -89,7 +89,6 @@ class SvgTimingState {
 
 /// The interval in effect at t: the previous one while the current has not begun.
 const SvgInterval* SvgIntervalAt(const SvgTimingState& state, SvgTime t);
-bool SvgIsActiveAt(const SvgTimingState& state, SvgTime t);
 
 /// The active end of an interval that begins at `begin`; SvgTimeUnresolved when no interval may begin there.
 SvgTime SvgComputeIntervalEnd(const SvgTimingState& state, const SvgTimedElementInfo& info, SvgTime begin);
@@ -109,12 +108,6 @@ Status SvgTimingUpdate(SvgTimingState& state, const SvgTimedElementInfo& info, S
 SvgTime SvgTimingNextChange(SvgTimingState& state, const SvgTimedElementInfo& info, SvgTime t);
 /// The next time after or at t at which the animated value must be computed again.
 SvgTime SvgTimingNextFrame(const SvgTimingState& state, SvgTime t);
-/// Forgets every interval and instance time, as a seek back to 0 does.
-void SvgTimingReset(SvgTimingState& state);
-
-/// beginElementAt and endElementAt: an instance time at now + offset.
-void SvgTimingBeginAt(SvgTimingState& state, SvgTime now, SvgTime offset);
-void SvgTimingEndAt(SvgTimingState& state, SvgTime now, SvgTime offset);
 
 /// Registers a syncbase or repeat value of `owner` with the state of its base element.
 void SvgBindTimingValue(SvgTimingEntry& entry, SvgTimingState& owner, SvgTimingState& base);

@@ -144,12 +144,6 @@ void SvgDocumentContext::PauseAnimationsForView(bool hidden, double now) {
   }
 }
 
-void SvgDocumentContext::AddLatency(float milliseconds) {
-  latencies_[latency_next_] = milliseconds;
-  latency_next_ = (latency_next_ + 1) % kLatencySamples;
-  latency_count_ = std::min(latency_count_ + 1, kLatencySamples);
-}
-
 int SvgDocumentContext::GetFrameDelay() const {
   if (latency_count_ == 0) return kFramePeriodMs;
   float sorted[kLatencySamples];

@@ -113,8 +113,6 @@ class SvgDocumentContext final : public SvgElementContext {
   double rendering_started() const { return rendering_started_; }
   void SetRenderingStarted(double milliseconds) { rendering_started_ = milliseconds; }
 
-  /// A time from an invalidation to the paint that showed it; the last samples pace animation frames.
-  void AddLatency(float milliseconds);
   /// The period less the median latency: 1 for slow documents, at most 35.
   int GetFrameDelay() const;
 

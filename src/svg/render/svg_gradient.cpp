@@ -197,20 +197,4 @@ Status SvgBuildGradient(HtmlElement& element, SvgDocumentContext* document, cons
   return Build(element, document, lengths, visited, out);
 }
 
-void SvgGradientAdjustStart(const SvgGradient& gradient, SvgPoint& start, const SvgPoint& end) {
-  const float w = gradient.box.width, h = gradient.box.height;
-  const float dx = end.x - start.x, dy = end.y - start.y;
-  float nx = dy * w, ny = -dx * h;
-  const float length = std::sqrt(nx * nx + ny * ny);
-  if (length > 0) {
-    nx /= length;
-    ny /= length;
-  } else {
-    nx = ny = 0;
-  }
-  const float t = dx * w * nx + dy * h * ny;
-  start.x += w != 0 ? nx * t / w : nx * t;
-  start.y += h != 0 ? ny * t / h : ny * t;
-}
-
 }  // namespace torvi

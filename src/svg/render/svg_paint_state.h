@@ -83,8 +83,6 @@ class SvgPaintState {
 
   /// Whether pointer-events lets a hit test see the fill, the stroke or either.
   bool AllowsHit(SvgHitParts parts) const;
-  /// Visible, or (unless `visible_only`) hittable at all.
-  bool IsVisibleOrHittable(bool visible_only) const;
 
   /// The element being drawn; a new one resets the hit counters.
   void SetElement(HtmlElement* element);

@@ -128,20 +128,10 @@ int32_t SvgGetKeyword(const HtmlElement& element, AttrKey key, SvgKeywords table
   return SvgGetKeyword(element, key, table).value_or(fallback);
 }
 
-SvgTime SvgGetTime(const HtmlElement& element, AttrKey key, SvgTime fallback) {
-  const auto* time = SvgGetValue<SvgTimeValue>(element, key);
-  return time ? time->time : fallback;
-}
-
 std::optional<SvgRect> SvgGetViewBox(const HtmlElement& element) {
   Status status = STATUS_OK;
   const auto* box = SvgGetValue<SvgRectValue>(element, SvgAttr::ViewBox, &status);
   return box && IsOk(status) ? std::optional(box->rect) : std::nullopt;
-}
-
-SvgFontSize SvgGetFontSize(const HtmlElement& element) {
-  const auto* size = SvgGetValue<SvgFontSizeValue>(element, SvgAttr::FontSize);
-  return size ? size->size : SvgFontSize::Default();
 }
 
 SvgAspectRatioValue* SvgGetAspectRatio(const HtmlElement& element) {
@@ -166,10 +156,6 @@ std::optional<SvgKeywordReading> KeywordReading(const HtmlElement& element, Attr
 
 }  // namespace
 
-std::optional<SvgKeywordReading> SvgGetVisibility(const HtmlElement& element) {
-  return KeywordReading(element, SvgAttr::Visibility, SvgKeywords::Visibility);
-}
-
 std::optional<SvgKeywordReading> SvgGetDisplay(const HtmlElement& element) {
   return KeywordReading(element, SvgAttr::Display, SvgKeywords::Display);
 }
@@ -180,12 +166,6 @@ std::optional<SvgKeywordReading> SvgGetCursorKeyword(const HtmlElement& element)
   const auto* first = list->ItemAs<SvgKeywordValue>(0);
   if (!first) return std::nullopt;
   return SvgKeywordReading{first->code, list->HasFlag(SvgValueFlag::AnimationTarget), false};
-}
-
-Url SvgGetHref(const HtmlElement& element, const Url& document_url, bool as_stored) {
-  auto* href = SvgGetValue<SvgUrlValue>(element, XLinkAttr::Href);
-  if (!href) return {};
-  return as_stored ? href->GetUrl() : href->GetResolvedUrl(document_url, &element);
 }
 
 namespace {
@@ -233,14 +213,6 @@ SvgAttribute& SvgCreateAttributeHolder(HtmlElement& element, AttrKey key, SvgVal
   SvgAttribute& result = *holder;
   element.SetAttr(key, AttrValue::Object(std::move(holder)));
   return result;
-}
-
-void SvgSetBaseValue(HtmlElement& element, AttrKey key, SvgValueRef value) {
-  if (SvgAttribute* holder = SvgFindAttribute(element, key)) {
-    holder->SetBase(std::move(value));
-    return;
-  }
-  SvgCreateAttributeHolder(element, key, std::move(value));
 }
 
 uint32_t SvgGetAttributeSerial(const HtmlElement& element, AttrKey key) {
@@ -325,10 +297,6 @@ Status SvgGetBaseAndAnimated(HtmlElement& element, AttrKey key, SvgValue*& base,
   }
   if (base && !animated) animated = base;
   return STATUS_OK;
-}
-
-void SvgClearAttributeDefaultFlag(const HtmlElement& element, AttrKey key) {
-  if (SvgAttribute* holder = SvgFindAttribute(element, key)) holder->ClearDefaultFlag();
 }
 
 }  // namespace torvi

@@ -107,10 +107,7 @@ float SvgGetNumber(const HtmlElement& element, AttrKey key, float fallback);
 /// The code when the attribute holds a keyword of `table`.
 std::optional<int32_t> SvgGetKeyword(const HtmlElement& element, AttrKey key, SvgKeywords table);
 int32_t SvgGetKeyword(const HtmlElement& element, AttrKey key, SvgKeywords table, int32_t fallback);
-SvgTime SvgGetTime(const HtmlElement& element, AttrKey key, SvgTime fallback);
 std::optional<SvgRect> SvgGetViewBox(const HtmlElement& element);
-/// The font-size record; "medium" when absent.
-SvgFontSize SvgGetFontSize(const HtmlElement& element);
 SvgAspectRatioValue* SvgGetAspectRatio(const HtmlElement& element);
 /// The repeat count; neither a number nor indefinite when absent.
 struct SvgRepeatCount {
@@ -125,13 +122,9 @@ struct SvgKeywordReading {
   bool animated = false;
   bool inherit = false;
 };
-std::optional<SvgKeywordReading> SvgGetVisibility(const HtmlElement& element);
 std::optional<SvgKeywordReading> SvgGetDisplay(const HtmlElement& element);
 /// The first keyword of the cursor list.
 std::optional<SvgKeywordReading> SvgGetCursorKeyword(const HtmlElement& element);
-
-/// xlink:href resolved against `document_url`, or as stored when `as_stored`; empty when absent.
-Url SvgGetHref(const HtmlElement& element, const Url& document_url, bool as_stored = false);
 
 /// The matrix of a transform attribute (list, single item or matrix); the identity when absent. patternTransform and
 /// an animated gradientTransform combine with the animateTransform result.
@@ -140,8 +133,6 @@ SvgMatrix SvgGetTransformMatrix(const HtmlElement& element, AttrKey key,
 /// The folded matrix of a transform list that holds ref(svg).
 std::optional<SvgMatrix> SvgGetConstrainedTransform(const HtmlElement& element, AttrKey key);
 
-/// Replaces the holder's base value, making the holder where there is none.
-void SvgSetBaseValue(HtmlElement& element, AttrKey key, SvgValueRef value);
 SvgAttribute& SvgCreateAttributeHolder(HtmlElement& element, AttrKey key, SvgValueRef value);
 uint32_t SvgGetAttributeSerial(const HtmlElement& element, AttrKey key);
 /// False when the element has no holder for the attribute.
@@ -152,7 +143,6 @@ bool SvgStartAttributeAnimation(const HtmlElement& element, AttrKey key, SvgValu
 Status SvgGetAnimatedValueSlot(HtmlElement& element, AttrKey key, SvgValueRequest request, SvgValue*& out);
 /// The base value and the animated one (the base value when nothing animates it); makes a holder when needed.
 Status SvgGetBaseAndAnimated(HtmlElement& element, AttrKey key, SvgValue*& base, SvgValue*& animated);
-void SvgClearAttributeDefaultFlag(const HtmlElement& element, AttrKey key);
 /// A new empty value of the attribute's kind; STATUS_ERROR for an attribute without a value class.
 Status SvgCreateAttributeValue(const HtmlElement& element, AttrKey key, SvgValueRef& out);
 

@@ -68,7 +68,6 @@ class SvgPathSegmentList {
   void Reserve(size_t count) { segments_.reserve(count); }
   /// The box of the end points and control points (an arc counts its whole ellipse), not the tight curve box.
   const SvgBounds& bounds() const { return bounds_; }
-  void RecomputeBounds();
   /// The end point of the last stored segment, (0, 0) for an empty list.
   SvgPoint CurrentPoint() const;
 
@@ -105,8 +104,6 @@ class SvgPathValue final : public SvgValue {
   // Building; each forwards one segment to Add.
   void MoveTo(float x, float y, bool relative, bool explicit_move = true);
   void LineTo(float x, float y, bool relative);
-  void HorizontalLineTo(float x, bool relative);
-  void VerticalLineTo(float y, bool relative);
   /// How a curve segment is written: its first control point reflected from the last segment's (S, T), and its
   /// coordinates relative to the current point (lower-case commands).
   struct CurveForm {
@@ -125,7 +122,6 @@ class SvgPathValue final : public SvgValue {
   /// Keeps the attribute text in its compact form; empty stores nothing.
   void SetSourceText(WideView text);
   bool HasSourceText() const { return !source_.empty(); }
-  WideString GetSourceText() const;
 
   SvgPathSegmentList& list() { return list_; }
   const SvgPathSegmentList& list() const { return list_; }

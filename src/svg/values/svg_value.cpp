@@ -59,17 +59,6 @@ Status SvgValueCreateDefault(SvgValueKind kind, SvgValueRef& out) {
   return STATUS_OK;
 }
 
-SvgValueKind SvgValueKindOfView(SvgAnimationViewCode code) {
-  static constexpr SvgValueKind kKinds[] = {SvgValueKind::Number,        SvgValueKind::Length,    SvgValueKind::String,
-                                            SvgValueKind::BaselineShift, SvgValueKind::Color,     SvgValueKind::Paint,
-                                            SvgValueKind::FontSize,      SvgValueKind::Point,     SvgValueKind::Rect,
-                                            SvgValueKind::List,          SvgValueKind::Path,      SvgValueKind::Matrix,
-                                            SvgValueKind::Transform,     SvgValueKind::Keyword,   SvgValueKind::Url,
-                                            SvgValueKind::AspectRatio,   SvgValueKind::NavTarget, SvgValueKind::Orient};
-  const auto index = static_cast<size_t>(code);
-  return index < std::size(kKinds) ? kKinds[index] : SvgValueKind::Any;
-}
-
 bool SvgPointsEqual(float a, float b) {
   constexpr float kTolerance = 100.0f / (1 << 23);
   return std::fabs(a - b) < kTolerance;

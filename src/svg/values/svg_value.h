@@ -71,8 +71,6 @@ enum class SvgAnimationViewCode : int32_t {
   Orient = 17,        ///< SvgOrientValue
   None = 18,          ///< Nothing to interpolate.
 };
-/// The value kind that a view code stands for; Any for None.
-SvgValueKind SvgValueKindOfView(SvgAnimationViewCode code);
 
 struct SvgAnimationView {
   void* target = nullptr;
