@@ -187,6 +187,14 @@ void FormObject::FocusFirstWidget(bool forward) {
 }
 
 void FormObject::SetFocus(FocusReason reason) {
+  // A control that has not been painted since it got its box, such as one a script has just shown, meets the
+  // document's device here, so that it takes the keys at once and not only after the user taps it.
+  if (!widget_->GetDevice() && element_.layout_box()) {
+    if (PaintDevice* device = rendering_.GetView().GetVisualDevice()) {
+      widget_->GenerateOnAdded(device);
+      UpdateWidgetPosition();
+    }
+  }
   if (!widget_->IsFocused() && !widget_->HasFocusedDescendant()) widget_->SetFocus(reason);
 }
 
