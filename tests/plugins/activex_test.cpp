@@ -156,6 +156,8 @@ class ActiveXTest : public PageTest {
           "<object id=c classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A53' width=50% height=40></object>"
           "<object id=z classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A53' width=0 height=40></object>",
           "Content-Type: text/html\r\n");
+    if (exchange.Path() == "/clip.tvc")
+      return exchange.Respond("clip data", "Content-Type: application/x-torvi-control\r\n");
     if (exchange.Path() == "/embed")
       return exchange.Respond("<embed id=e type=application/x-torvi-control greeting='from an attribute' src=clip>",
                               "Content-Type: text/html\r\n");
@@ -291,6 +293,23 @@ TEST_F(ActiveXTest, AnEMBEDOfATypeBoundToAControlGetsItWithItsAttributesAndSourc
   LoadUrl(server_.Address("/embed"));
   Settle();
   EXPECT_EQ(Run("String(document.getElementById('e').greeting)"), "undefined");
+}
+
+TEST_F(ActiveXTest, ContentOfAControlsTypeOpenedAsAPageIsGivenToTheControl) {
+  Install("EMBED|SCRIPTS");
+  LoadUrl(server_.Address("/clip.tvc"));
+  Settle();
+  EXPECT_TRUE(Tab().downloads.empty());
+  const std::string embed = "document.getElementsByTagName('embed')[0]";
+  EXPECT_EQ(Run(embed + ".greeting"), "hello");
+  EXPECT_EQ(Run(embed + ".url"), server_.Address("/clip.tvc"));
+  // Reloading the plug-ins reads the list again and keeps the control as the type's handler.
+  Run("navigator.plugins.refresh()");
+  LoadHtml("<p>another page");
+  LoadUrl(server_.Address("/clip.tvc"));
+  Settle();
+  EXPECT_TRUE(Tab().downloads.empty());
+  EXPECT_EQ(Run(embed + ".greeting"), "hello");
 }
 
 TEST_F(ActiveXTest, AControlWhoseSourceIsAWavSoundGetsItsParametersOnceALocalCopyIsThere) {

@@ -8,7 +8,6 @@
 #include "dom/core/dom_runtime.h"
 #include "dom/nodes/node_values.h"
 #include "prefs/collections/display_prefs.h"
-#include "url/viewers/plugin_scan.h"
 #include "url/viewers/viewer_manager.h"
 
 namespace torvi {
@@ -77,9 +76,7 @@ std::vector<uint32_t> DomPluginArray::GetIndexes(EsHostRuntime&) {
 
 EsCallResult DomPluginArray::refresh(const DomCall& call, EsExportedValue& result) {
   if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
-  ViewerManager& viewers = ViewerManager::Get();
-  viewers.ClearPluginViewers();
-  PluginDllScan(viewers);
+  ViewerManager::Get().ReloadPluginViewers();
   result = std::monostate{};
   return EsCallResult::Value;
 }

@@ -4,6 +4,7 @@
 #include "display/paint_device.h"
 #include "document/dom_event_type.h"
 #include "document/html_element.h"
+#include "document/tree/embedded_objects.h"
 #include "foundation/strings/ascii.h"
 #include "images/bitmap.h"
 #include "layout/boxes/layout_box.h"
@@ -17,6 +18,7 @@
 #include "prefs/input/pointer_event.h"
 #include "prefs/language/language_manager.h"
 #include "style/layout_properties.h"
+#include "url/viewers/viewer_manager.h"
 
 namespace torvi {
 
@@ -157,13 +159,28 @@ EsObject* ActiveXEmbed::GetScriptObject(DomRuntime& runtime) {
 // The content.
 
 std::optional<WideString> ActiveXContent::ChooseClassId(const HtmlElement& element) {
+  const bool is_embed = element.IsMatchingType(ElementType::Embed);
   const WideView class_id = element.GetTextAttr(HtmlAttr::Classid);
-  if (StartsWithIgnoreCase(class_id, kClassIdPrefix)) return WideString(class_id.substr(kClassIdPrefix.size()));
+  std::optional<WideString> named;
+  if (StartsWithIgnoreCase(class_id, kClassIdPrefix)) {
+    named = WideString(class_id.substr(kClassIdPrefix.size()));
+    if (!is_embed) return named;
+  }
   const WideView type = element.GetTextAttr(HtmlAttr::Type);
   const AllowedObjectList* list = AllowedObjects();
-  const AllowedObjectEntry* entry = list && !type.empty() ? list->FindByMimeType(type) : nullptr;
-  if (!entry || entry->identifiers.empty() || !entry->identifiers.front()) return std::nullopt;
-  return *entry->identifiers.front();
+  if (!list) return named;
+  // The control that the viewers hand the data to, as they do for such content opened as a page.
+  if (const ViewerManager* viewers = ViewerManager::TryGet()) {
+    const Url data = is_embed ? element.GetEmbedUrl() : element.GetImageUrl();
+    const ViewerDecision decision = viewers->GetActionForContentType(data, GetEmbeddedType(element, data.Final()));
+    if (decision.action == ViewerAction::Plugin && !decision.application.empty()) {
+      if (const AllowedObjectEntry* entry = list->FindById(decision.application))
+        return entry->identifiers.front().value_or(decision.application);
+    }
+  }
+  const AllowedObjectEntry* entry = type.empty() ? nullptr : list->FindByMimeType(type);
+  if (entry && !entry->identifiers.empty() && entry->identifiers.front()) return *entry->identifiers.front();
+  return named;
 }
 
 bool ActiveXControls::ServesElement(const HtmlElement& element, const FramesDocument& document) const {

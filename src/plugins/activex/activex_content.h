@@ -53,8 +53,9 @@ class ActiveXEmbed {
 /// The content of an element that a control serves: the control while it runs, a placeholder otherwise.
 class ActiveXContent final : public ReplacedContent {
  public:
-  /// The class id of the control that serves the element: its "CLSID:" class id, or that of the allowed control
-  /// bound to its type. Nullopt when no control does.
+  /// The class id of the control that serves the element: an OBJECT's "CLSID:" class id; else that of the allowed
+  /// control that the viewers give the element's data to, or that is bound to its type; else an EMBED's "CLSID:"
+  /// class id. Nullopt when no control does.
   static std::optional<WideString> ChooseClassId(const HtmlElement& element);
 
   ~ActiveXContent() override;

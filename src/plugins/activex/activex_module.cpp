@@ -25,6 +25,10 @@ HRESULT CreateByClsidText(WideView text, const Guid& iid, void** object) {
 ActiveXModule::ActiveXModule() : controls_(std::make_unique<ActiveXControls>()) {
   CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   allowed_objects_.Load(kAllowedObjectsFile);
+  if (ViewerManager* viewers = ViewerManager::TryGet()) {
+    allowed_objects_.AddViewers(*viewers);
+    viewers->SetPluginViewerSource(this);
+  }
   InternalPageDispatcher::Get().Register("activex", [this](const Url& target, std::string_view) {
     InternalPageWriter page(target);
     page.WriteHeadWithTitle(u"ActiveX", PageStyle::None);
@@ -36,8 +40,14 @@ ActiveXModule::ActiveXModule() : controls_(std::make_unique<ActiveXControls>()) 
 }
 
 ActiveXModule::~ActiveXModule() {
+  if (ViewerManager* viewers = ViewerManager::TryGet()) viewers->SetPluginViewerSource(nullptr);
   if (InternalPageDispatcher* pages = InternalPageDispatcher::TryGet()) pages->Unregister("activex");
   CoUninitialize();
+}
+
+void ActiveXModule::ReloadPluginViewers(ViewerManager& viewers) {
+  IgnoreStatus(allowed_objects_.Read());
+  allowed_objects_.AddViewers(viewers);
 }
 
 ComPluginObject* ComObjectRegistry::Find(const DomRuntime& runtime, IDispatch* dispatch) const {

@@ -10,6 +10,7 @@
 #include "foundation/status.h"
 #include "platform/com/com_interfaces.h"
 #include "plugins/activex/allowed_objects.h"
+#include "url/viewers/viewer_manager.h"
 
 namespace torvi {
 
@@ -33,13 +34,15 @@ class ComObjectRegistry {
 
 inline constexpr WideView kAllowedObjectsFile = u"axobjects.ini";
 
-class ActiveXModule final : public EngineModule, public Singleton<ActiveXModule> {
+class ActiveXModule final : public EngineModule, public Singleton<ActiveXModule>, public PluginViewerSource {
  public:
   ActiveXModule();
   ~ActiveXModule() override;
 
   AllowedObjectList& AllowedObjects() { return allowed_objects_; }
   const AllowedObjectList& AllowedObjects() const { return allowed_objects_; }
+
+  void ReloadPluginViewers(ViewerManager& viewers) override;
 
   ComObjectRegistry& Wrappers() { return wrappers_; }
 

@@ -6,6 +6,7 @@
 #include "foundation/strings/ascii.h"
 #include "platform/registry/registry.h"
 #include "url/pages/internal_page_writer.h"
+#include "url/viewers/viewer_manager.h"
 
 namespace torvi {
 namespace {
@@ -205,6 +206,16 @@ void WriteAccessList(InternalPageWriter& page, AllowFlags flags, bool installed)
 bool AllowedObjectList::IsInstalled(const AllowedObjectEntry& entry) {
   return std::any_of(entry.identifiers.begin(), entry.identifiers.end(),
                      [](const std::optional<WideString>& identifier) { return identifier && ServerPath(*identifier); });
+}
+
+void AllowedObjectList::AddViewers(ViewerManager& viewers) const {
+  for (const AllowedObjectEntry& entry : entries_) {
+    if (entry.identifiers.empty() || !entry.identifiers.front() || entry.mime_types.empty()) continue;
+    std::vector<PluginType> types;
+    for (const auto& [mime_type, extension] : entry.mime_types)
+      types.push_back({ToLatin1(mime_type), ToLatin1(extension.value_or(u"")), entry.description.value_or(u"")});
+    viewers.AddPluginViewer({*entry.identifiers.front(), entry.name, entry.description.value_or(u"")}, types, false);
+  }
 }
 
 void AllowedObjectList::WriteInfoPage(InternalPageWriter& page) const {

@@ -13,6 +13,7 @@
 namespace torvi {
 
 class InternalPageWriter;
+class ViewerManager;
 
 /// The usages a control may be granted, as the bits that the file's ALLOW tokens set.
 enum class AllowFlag : uint32_t {
@@ -55,6 +56,9 @@ class AllowedObjectList {
   AllowFlags DefaultFlags() const { return default_flags_; }
   /// Whether any of the entry's identifiers names a class with a server on the device.
   static bool IsInstalled(const AllowedObjectEntry& entry);
+  /// Makes each entry's control the plug-in of the entry's MIME types; a type without a viewer gets one that gives
+  /// its content to the control.
+  void AddViewers(ViewerManager& viewers) const;
   /// The body of the internal page "activex": what the file grants, entry by entry.
   void WriteInfoPage(InternalPageWriter& page) const;
   const std::vector<AllowedObjectEntry>& Entries() const { return entries_; }

@@ -25,7 +25,6 @@
 #include "prefs/collections/script_prefs.h"
 #include "prefs/user_agent.h"
 #include "url/url_api.h"
-#include "url/viewers/plugin_scan.h"
 #include "url/viewers/viewer_manager.h"
 
 namespace torvi {
@@ -248,11 +247,7 @@ void* NPN_MemAlloc(uint32_t size) { return PluginMemAlloc(size); }
 void NPN_MemFree(void* block) { PluginMemFree(block); }
 uint32_t NPN_MemFlush(uint32_t) { return 0; }
 
-void NPN_ReloadPlugins(NPBool) {
-  ViewerManager& viewers = ViewerManager::Get();
-  viewers.ClearPluginViewers();
-  PluginDllScan(viewers);
-}
+void NPN_ReloadPlugins(NPBool) { ViewerManager::Get().ReloadPluginViewers(); }
 
 void* NPN_GetJavaEnv() { return nullptr; }
 void* NPN_GetJavaPeer(NPP) { return nullptr; }

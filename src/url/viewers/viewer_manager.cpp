@@ -144,4 +144,10 @@ void ViewerManager::ClearPluginViewers() {
   plugins_.clear();
 }
 
+void ViewerManager::ReloadPluginViewers() {
+  ClearPluginViewers();
+  PluginDllScan(*this);
+  if (source_) source_->ReloadPluginViewers(*this);
+}
+
 }  // namespace torvi

@@ -68,6 +68,16 @@ struct ViewerDecision {
   NarrowString mime_type = {};
 };
 
+class ViewerManager;
+
+/// Offers plug-in viewers besides the plug-in folder's: the controls that may show content of their types.
+class PluginViewerSource {
+ public:
+  virtual ~PluginViewerSource() = default;
+  /// Reads its list again and adds its viewers.
+  virtual void ReloadPluginViewers(ViewerManager& viewers) = 0;
+};
+
 /// The table of MIME types: built-in entries, changed by the "File Types" preferences and joined by plug-ins.
 class ViewerManager : public Singleton<ViewerManager> {
  public:
@@ -98,6 +108,10 @@ class ViewerManager : public Singleton<ViewerManager> {
   void AddPluginViewer(PluginViewer plugin, const std::vector<PluginType>& types, bool use_plugin);
   /// Before the plug-ins are scanned again.
   void ClearPluginViewers();
+  /// Drops every plug-in viewer, scans the plug-in folder again and has the source add its viewers anew.
+  void ReloadPluginViewers();
+  /// Null to forget it.
+  void SetPluginViewerSource(PluginViewerSource* source) { source_ = source; }
 
  private:
   Viewer& FindOrAdd(std::string_view mime_type);
@@ -105,6 +119,7 @@ class ViewerManager : public Singleton<ViewerManager> {
 
   std::vector<std::unique_ptr<Viewer>> viewers_;
   std::vector<std::unique_ptr<PluginViewer>> plugins_;
+  PluginViewerSource* source_ = nullptr;
 };
 
 }  // namespace torvi
