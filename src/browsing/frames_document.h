@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "browsing/documents/active_frames.h"
 #include "browsing/documents/display_mode_settings.h"
 #include "browsing/documents/document.h"
 #include "browsing/documents/document_pages.h"
@@ -257,7 +258,6 @@ class FramesDocument final : public Document,
   void ApplyIframePolicy();
   /// The layout mode changed how frames are shown.
   void ApplyFramePolicy();
-  void SetFrameToReveal(FrameElement* frame) { frame_to_reveal_ = frame; }
   void SetFramesetRootGeometry();
   /// Fits stacked or smart frames to their documents.
   void UpdateFrameGeometry();
@@ -267,13 +267,10 @@ class FramesDocument final : public Document,
   FramesDocument* GetSubDocumentById(int frame_id);
   bool ContainsDocument(const FramesDocument& document) const;
 
-  /// The document of the active frame; null without one, and when frames are stacked.
-  FramesDocument* GetParentFramesetDocument() const;
+  /// The active frame, the frame whose border is dragged and the frame to reveal.
+  ActiveFrames& GetActiveFrames() const override { return *active_frames_; }
   FramesDocument* GetActiveDocument() override;
-  void SetActiveFrame(FrameElement* frame, bool focus);
   void ActivateFrame() override;
-  void MoveActiveFrame(bool backwards);
-  void ForgetFrame(const FrameElement& frame);
 
   // Events. Scripts see an event first; unless they take it, the target's default action runs.
 
@@ -332,10 +329,6 @@ class FramesDocument final : public Document,
   /// How far the document is being taken apart. Deleting, once reached, outranks Freeing.
   enum class Teardown { None, Freeing, Deleting };
 
-  void StartFrameResize(Point point) override;
-  void ContinueFrameResize(Point point) override;
-  void EndFrameResize(Point point) override;
-
   void BecomeCurrent();
   void StopBeingCurrent();
   /// The page whose access keys the user was choosing from changes, so its keys no longer count.
@@ -373,12 +366,10 @@ class FramesDocument final : public Document,
   std::unique_ptr<DocumentSelection> selection_;
   std::unique_ptr<FormSubmitConfirmation> submit_confirmation_;
   std::unique_ptr<DisplayModeSettings> display_mode_;
+  std::unique_ptr<ActiveFrames> active_frames_;
   DocumentScripting scripts_;
   ReflowScheduler reflow_scheduler_;
 
-  FrameElement* active_frame_ = nullptr;
-  FrameElement* resizing_frame_ = nullptr;
-  FrameElement* frame_to_reveal_ = nullptr;
   Url favicon_url_;
 
   int busy_count_ = 0;

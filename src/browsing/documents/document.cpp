@@ -4,6 +4,7 @@
 
 #include "browsing/browsing_messages.h"
 #include "browsing/document_manager.h"
+#include "browsing/documents/active_frames.h"
 #include "browsing/tab.h"
 #include "display/paint_device.h"
 
@@ -61,7 +62,7 @@ PointerResult Document::OnMouseDown(PointerEvent event) {
   click_after_drag_ = false;
   const PointerResult result = HandleMouseAction(DomEventType::MouseDown, event);
   if (result == PointerResult::OnFrameBorder) {
-    StartFrameResize(view_point);
+    GetActiveFrames().StartFrameResize(view_point);
     drag_ = Drag::FrameBorder;
   }
   return result;
@@ -81,7 +82,7 @@ PointerResult Document::OnMouseMove(PointerEvent event, bool button_down) {
     ExtendSelectionToPoint(event.position);
     if (!std::exchange(drag_document, this)) PostDelayedMessage(GetTab()->GetMessageHandler(), MSG_AUTO_SCROLL);
   } else if (drag_ == Drag::FrameBorder) {
-    ContinueFrameResize(view_point);
+    GetActiveFrames().ContinueFrameResize(view_point);
   }
   return result;
 }
@@ -92,7 +93,7 @@ PointerResult Document::OnMouseUp(PointerEvent event) {
   click_after_drag_ = drag == Drag::Selecting && drag_moved_;
   ResetMouseState();
   if (drag == Drag::FrameBorder) {
-    EndFrameResize(view_point);
+    GetActiveFrames().EndFrameResize(view_point);
     return PointerResult::Done;
   }
   if (click_after_drag_) ExtendSelectionToPoint(event.position);

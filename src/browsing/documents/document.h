@@ -13,6 +13,7 @@
 
 namespace torvi {
 
+class ActiveFrames;
 class DocumentManager;
 class FramesDocument;
 class MessageHandler;
@@ -54,17 +55,14 @@ class Document : public DocumentView, public DocumentEvents {
 
   void FocusView() override;
 
+  /// The frames that the user is at, among them the one whose border the pointer drags.
+  virtual ActiveFrames& GetActiveFrames() const = 0;
   virtual PointerResult HandleMouseAction(DomEventType type, const PointerEvent& event) = 0;
   virtual void StartSelectionAtPoint(Point position) = 0;
   virtual void ExtendSelectionToPoint(Point position) = 0;
 
  protected:
   Document(DocumentManager& manager, const Url& url, Size view_size, int frame_id);
-
-  /// Points are in view coordinates.
-  virtual void StartFrameResize(Point point) = 0;
-  virtual void ContinueFrameResize(Point point) = 0;
-  virtual void EndFrameResize(Point point) = 0;
 
   void SetCurrent(bool current);
   void ReplaceUrl(const Url& url);

@@ -274,7 +274,9 @@ bool FramesDocument::HandleInputAction(const InputAction& action) {
     case HighlightNextElement:
     case HighlightPreviousElement: window.CycleElements(action.id == HighlightNextElement); return true;
     case FocusNextFrame:
-    case FocusPreviousFrame: GetTopFrameDocument()->MoveActiveFrame(action.id == FocusPreviousFrame); return true;
+    case FocusPreviousFrame:
+      GetTopFrameDocument()->GetActiveFrames().MoveActiveFrame(action.id == FocusPreviousFrame);
+      return true;
     case ShowLinkPopupMenu: RequestLinkMenu(*this); return true;
     case SelectAll: return selection_->SelectAllOrElement(true);
     case DeselectAll: return selection_->SelectAllInWindow(false);
@@ -310,12 +312,31 @@ void FramesDocument::StartTextSelection(Point position) {
 
 void FramesDocument::StartSelectionAtPoint(Point position) {
   if (!html_document_) return;
-  SetActiveFrame(nullptr, false);
+  active_frames_->SetActiveFrame(nullptr, FrameFocus::Mark);
   html_document_->StartSelectionAtPoint(position);
 }
 
 void FramesDocument::ExtendSelectionToPoint(Point position) {
   if (html_document_) html_document_->ExtendSelectionToPoint(position);
+}
+
+FramesDocument* FramesDocument::GetActiveDocument() {
+  FrameElement* frame = active_frames_->GetActiveFrame();
+  FramesDocument* inner = frame ? frame->GetCurrentDocument() : nullptr;
+  return inner ? inner->GetActiveDocument() : this;
+}
+
+void FramesDocument::ActivateFrame() {
+  GetTopFrameDocument()->GetActiveFrames().SetActiveFrame(GetFrameElement(), FrameFocus::Take);
+}
+
+PointerResult FramesDocument::HandleMouseAction(DomEventType type, const PointerEvent& event) {
+  if (html_document_) return html_document_->MouseAction(type, event);
+  const FrameElement* frame = active_frames_->GetResizingFrame();
+  if (!frame) frame = active_frames_->FrameBorderAt(event.position);
+  if (!frame) return PointerResult::Done;
+  GetTab()->SetCursor(frame->GetParent()->StacksRows() ? CursorShape::RowSplitter : CursorShape::ColumnSplitter, true);
+  return PointerResult::OnFrameBorder;
 }
 
 }  // namespace torvi

@@ -49,6 +49,7 @@ FramesDocument::FramesDocument(DocumentManager& manager, const Url& url, Size vi
       frames_(std::make_unique<FrameTree>()),
       selection_(std::make_unique<DocumentSelection>(*this)),
       display_mode_(std::make_unique<DisplayModeSettings>(*this, GetTab()->GetScale())),
+      active_frames_(std::make_unique<ActiveFrames>(*this)),
       scripts_(*this),
       reflow_scheduler_(*this),
       plugin_wrapper_(plugin_wrapper) {

@@ -28,7 +28,8 @@ namespace {
 constexpr int kScrollIntoViewMargin = 50;
 
 bool IsMarkedActive(FramesDocument& document) {
-  return !document.IsTopDocument() && document.GetTopFrameDocument()->GetParentFramesetDocument() == &document &&
+  return !document.IsTopDocument() &&
+         document.GetTopFrameDocument()->GetActiveFrames().GetParentFramesetDocument() == &document &&
          DisplayPrefs::Get().Boolean(DisplayPref::FramesShowActive, document.GetHostName());
 }
 
@@ -93,7 +94,7 @@ void FramesDocument::ScrollTo(int x, int y) {
 }
 
 void FramesDocument::OnViewScrolled(Point) {
-  frame_to_reveal_ = nullptr;
+  active_frames_->SetFrameToReveal(nullptr);
   if (FrameElement* frameset = frames_->GetFramesetRoot()) frameset->UpdateViewRects();
   if (const PaintDevice* device = GetVisualDevice())
     VisitDisplayedContent(device->GetScroller().GetVisibleDocumentRect());

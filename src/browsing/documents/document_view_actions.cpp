@@ -133,7 +133,8 @@ void DocumentViewActions::OnFocusGained(PaintDevice& device, InputContext* new_c
   }
   device.GetViews().GetInputContext().CheckHover();
   FramesDocument* const top = manager_.GetTab()->GetCurrentDocument();
-  if (FrameElement* frame = document->GetFrameElement(); frame && top) top->SetActiveFrame(frame, false);
+  if (FrameElement* frame = document->GetFrameElement(); frame && top)
+    top->GetActiveFrames().SetActiveFrame(frame, FrameFocus::Mark);
   InputManager::Get().MarkInputStateChanged();
 }
 

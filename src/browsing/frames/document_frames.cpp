@@ -117,7 +117,7 @@ void FramesDocument::UpdateFrameGeometry() {
   frames_->GetFramesetRoot()->UpdateViewRects();
   if (!scrolls || !IsCurrent()) return;
 
-  FrameElement* reveal = display_mode_->GetMode().AreFramesStacked() ? frame_to_reveal_ : nullptr;
+  FrameElement* reveal = display_mode_->GetMode().AreFramesStacked() ? active_frames_->GetFrameToReveal() : nullptr;
   RecalculateLayoutViewSize(true);
   device->InvalidateAll();
   if (!reveal) return;
@@ -127,7 +127,7 @@ void FramesDocument::UpdateFrameGeometry() {
     y += frame->GetRect().y;
   }
   SetScrollY(device->ScaleToDoc(y));
-  frame_to_reveal_ = reveal->AllLoaded() ? nullptr : reveal;
+  active_frames_->SetFrameToReveal(reveal->AllLoaded() ? nullptr : reveal);
 }
 
 void FramesDocument::ApplyFramePolicy() {

@@ -45,7 +45,7 @@ void FrameElement::MakeDevice() {
 
 FrameElement::~FrameElement() {
   being_destroyed_ = true;
-  owner_.ForgetFrame(*this);
+  owner_.GetActiveFrames().ForgetFrame(*this);
   children_.clear();
   // The documents need the view to the last, and the view needs the manager.
   manager_->Clear();
@@ -235,7 +235,7 @@ void FrameElement::CheckLoaded() {
 
 void FrameElement::SetCurrent(bool current) {
   if (!current) {
-    owner_.ForgetFrame(*this);
+    owner_.GetActiveFrames().ForgetFrame(*this);
     // Nobody would hear how its load went on.
     interrupted_ = manager_->GetLoadState() != LoadState::Idle;
   }

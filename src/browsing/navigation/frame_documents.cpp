@@ -62,7 +62,7 @@ void DocumentManager::CreateDocument(DocumentRole role) {
   DocumentMemoryManager::Get().ApplyLimit();
   step.document->SetAsCurrentDocument(true);
   if (is_later_step && frame_ && parent_document_->GetDisplayMode().GetMode().AreFramesStacked()) {
-    frame_->GetOwnerFramesetTop()->SetFrameToReveal(frame_);
+    frame_->GetOwnerFramesetTop()->GetActiveFrames().SetFrameToReveal(frame_);
   }
   // A document that is made ahead of its data starts when they come.
   if (!AwaitsContent()) StartDocument(*step.document);

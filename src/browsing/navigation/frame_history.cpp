@@ -188,7 +188,8 @@ void DocumentManager::RestoreActiveFrame() {
   FramesDocument* document = GetCurrentDocument();
   if (!document || !document->GetFrameTree().IsFrameset()) return;
   FrameElement* frame = document->GetFrameTree().FindById(GetActiveFrameId());
-  document->SetActiveFrame(frame ? frame : document->GetFrameTree().GetNthVisibleFrame(1), false);
+  document->GetActiveFrames().SetActiveFrame(frame ? frame : document->GetFrameTree().GetNthVisibleFrame(1),
+                                             FrameFocus::Mark);
   if (paint_device_) paint_device_->InvalidateAll();
 }
 

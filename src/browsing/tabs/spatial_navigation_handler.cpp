@@ -134,7 +134,7 @@ bool SpatialNavigationHandler::Navigate(const NavigationRequest& request) {
   if (!result->element || &reached != &document) ClearHighlight();
   HtmlDocument* page = reached.GetHtmlDocument();
   if (!page) return true;
-  top->SetActiveFrame(reached.GetFrameElement(), true);
+  top->GetActiveFrames().SetActiveFrame(reached.GetFrameElement(), FrameFocus::Take);
   page->SetNavigationContainer(result->scope.container);
   if (!result->element) return true;
   HighlightCandidate(*page, *result->element);

@@ -243,7 +243,7 @@ void ZupoWindowSelectFrame(ZupoWindow window, WideView name) {
   PostToWindow(Posted::WindowSelectFrame, window, [name = WideString(name)](ZupoWindowEntry& tab) {
     FramesDocument* const document = tab.GetTab().GetCurrentDocument();
     if (const auto id = document ? document->GetFrameTree().FindIdByName(name) : std::nullopt)
-      document->SetActiveFrame(document->GetFrameTree().FindById(*id), /*focus=*/true);
+      document->GetActiveFrames().SetActiveFrame(document->GetFrameTree().FindById(*id), FrameFocus::Take);
   });
 }
 
