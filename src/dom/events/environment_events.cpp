@@ -168,7 +168,6 @@ Status DomEnvironmentEvents::SetAttributeHandler(HtmlElement& element, DomEventT
 
 Status DomEnvironmentEvents::HandleEvent(const DomEventData& data, EsThread* interrupted) {
   if (!data.target) return STATUS_SCRIPT_NOT_STARTED;
-  bool force = std::exchange(force_next_event_, false);
   const DomEventType type = EventTypeForListeners(data.type);
   bool handled = data.type == DomEventType::Custom || HasEventHandler(*data.target, type);
   if (!handled && type == DomEventType::MouseOver && data.related_target)
@@ -178,7 +177,8 @@ Status DomEnvironmentEvents::HandleEvent(const DomEventData& data, EsThread* int
     handled =
         HasEventHandler(*data.target, DomEventType::KeyDown) || HasEventHandler(*data.target, DomEventType::KeyUp);
   // An event that only the user's scripts watch is sent all the same.
-  if (UserJsManager* user_scripts = environment_.GetUserJsManager(); user_scripts && !force) {
+  bool force = false;
+  if (UserJsManager* user_scripts = environment_.GetUserJsManager()) {
     const std::string_view name = EventTypeName(data.type);
     force = user_scripts->HasEventHooks(WideString(name.begin(), name.end()));
   }

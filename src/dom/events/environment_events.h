@@ -86,8 +86,6 @@ class DomEnvironmentEvents {
   /// Builds the event that the record describes and queues its thread: STATUS_SCRIPT_QUEUED when a script takes
   /// it, STATUS_SCRIPT_NOT_STARTED when nobody listens.
   Status HandleEvent(const DomEventData& data, EsThread* interrupted);
-  /// Makes the next event go to scripts whether or not anybody listens.
-  void ForceNextEvent() { force_next_event_ = true; }
   /// The default action of a window-level load: the last one ends the document's load events.
   void ReleaseLoadEvent();
 
@@ -128,7 +126,6 @@ class DomEnvironmentEvents {
 
   DomEnvironment& environment_;
   EventHandlerCounts handler_counts_;
-  bool force_next_event_ = false;
   int load_event_nesting_ = 0;
   /// Off only while a removal takes its subtree apart, which the removal has already announced.
   bool observers_enabled_ = true;

@@ -58,7 +58,6 @@ class DomDocument : public DomNode {
   /// The namespace of elements that createElement makes.
   NamespaceIndex DefaultNamespaceIndex() const;
   DomDOMImplementation* GetImplementation() const { return implementation_; }
-  void SetImplementation(DomDOMImplementation* implementation) { implementation_ = implementation; }
   const XmlDocumentInfo* GetXmlDocumentInfo() const { return xml_info_.get(); }
   /// Records the DOCTYPE of the tree, else what the shown document's parse gave.
   Status EnsureXmlDocumentInfo();

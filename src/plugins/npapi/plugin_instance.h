@@ -192,7 +192,6 @@ class PluginInstance {
   void EnterCall() { ++in_call_; }
   /// True when the instance is to be deleted now.
   bool LeaveCall() { return --in_call_ == 0 && destroy_pending_; }
-  void SetDestroyPending() { destroy_pending_ = true; }
 
  private:
   Status BuildArguments(const PluginRequest& request, const Url& object_url);

@@ -58,9 +58,7 @@ Status SvgCanvas::Create(Size size, std::unique_ptr<SvgCanvas>& out) {
 
 SvgCanvas::~SvgCanvas() = default;
 
-bool SvgCanvas::IsHitTesting() const {
-  return hit_mode_ == SvgHitMode::Point || hit_mode_ == SvgHitMode::Intersects || hit_mode_ == SvgHitMode::Encloses;
-}
+bool SvgCanvas::IsHitTesting() const { return hit_mode_ == SvgHitMode::Point; }
 
 Status SvgCanvas::PrepareTarget(const Rect& wanted) {
   const Rect area = wanted.IsEmpty() ? Rect{0, 0, size_.width, size_.height} : wanted;
@@ -289,15 +287,6 @@ void SvgCanvas::NoteHit(const VectorPath& path, bool even_odd) {
   switch (hit_mode_) {
     case SvgHitMode::Point:
       if (path.Contains(hit_point_.x, hit_point_.y, even_odd)) SetHitElement(element());
-      break;
-    case SvgHitMode::Intersects:
-      if (path.IntersectsRect(hit_rect_.x, hit_rect_.y, hit_rect_.x + hit_rect_.width, hit_rect_.y + hit_rect_.height,
-                              even_odd))
-        hit_list().push_back(element());
-      break;
-    case SvgHitMode::Encloses:
-      if (path.InsideRect(hit_rect_.x, hit_rect_.y, hit_rect_.x + hit_rect_.width, hit_rect_.y + hit_rect_.height))
-        hit_list().push_back(element());
       break;
     case SvgHitMode::Paint:
     case SvgHitMode::BoundsOnly: break;

@@ -89,14 +89,12 @@ class SvgPaintState {
   HtmlElement* element() const { return element_; }
   HtmlElement* hit_element() const { return hit_element_; }
   void SetHitElement(HtmlElement* element) { hit_element_ = element; }
-  std::vector<HtmlElement*>& hit_list() { return hit_list_; }
 
   SvgPaintValues values;
 
  private:
   HtmlElement* element_ = nullptr;
   HtmlElement* hit_element_ = nullptr;
-  std::vector<HtmlElement*> hit_list_;
   std::vector<SvgPaintValues> saved_;
 };
 
