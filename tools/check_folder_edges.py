@@ -41,11 +41,12 @@ HOST_HEADER = re.compile(
 # document/document_frame.h and the tab through document/document_tab.h; a paint device reaches the document manager
 # that owns it through display/paint_device_owner.h. The element tree, the parser and the forms report to the document
 # and reach its scripts and its tab through document/document_load_state.h, document/document_script_host.h and
-# document/document_tab.h, a click's default action raises links and selections through document/document_events.h,
-# and a WML context reaches its frame through document/wml/wml_context_owner.h. The tree, style and layout reach SVG
-# through document/svg_support.h, which the SVG engine implements, and its drawings through document/svg_image.h.
-# Layout makes the content of OBJECT and EMBED elements through layout/replaced/object_contents.h, which the plug-in
-# manager and the ActiveX module implement. The tree tells the DOM of its changes and hands it handlers through
+# document/document_tab.h, a click's default action raises links and selections through document/document_events.h, and
+# a WML context reaches its frame through document/wml/wml_context_owner.h. An XML document's source has the document
+# start the XSLT run that its prolog names, through document/document_load_state.h. The tree, style and layout reach SVG
+# through document/svg_support.h, which the SVG engine implements, and its drawings through document/svg_image.h. Layout
+# makes the content of OBJECT and EMBED elements through layout/replaced/object_contents.h, which the plug-in manager
+# and the ActiveX module implement. The tree tells the DOM of its changes and hands it handlers through
 # document/element_script_environment.h, which the DOM's environment implements, and numbers events by
 # document/dom_event_type.h. The few files of document/ and forms/ that still reach browsing/ or dom/ are listed in
 # EXCEPTIONS by what they need.
@@ -65,8 +66,6 @@ EXCEPTIONS = [
      "a document's frame tree owns the FrameElements of browsing/, and does for the element tree what it asks of the "
      "frame that an element shows: its document, its name and margins, and the loads into it; it keeps the inline "
      "frames aside while history keeps the page"),
-    (["document/parser/document_loader.h"], ["browsing/xml/xml_document_source.h"],
-     "an XML document is read through the XML source, which runs the XSLT engine of the tier above"),
     (["document/scripts/document_scripts.cpp", "document/parser/document_loader.cpp"],
      ["dom/script_element_list.h", "dom/threads/es_thread.h"],
      "a document's SCRIPT elements are queued, run and handed what scripts write through the DOM's script element "

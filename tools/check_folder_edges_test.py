@@ -93,6 +93,17 @@ class FolderEdges(unittest.TestCase):
         self.assertEqual(check({"document/document_context.cpp": including("dom/dom_environment.h")}).returncode, 0)
         self.assertEqual(check({"document/document_context.cpp": including("dom/window/dom_window.h")}).returncode, 1)
 
+    def test_the_document_tier_reaches_browsing_only_through_its_interfaces(self):
+        cases = {
+            "the XML source starting the XSLT run": ("document/parser/xml_document_source.cpp", "browsing/xml/xslt_run.h"),
+            "the document loader": ("document/parser/document_loader.h", "browsing/frames_document.h"),
+        }
+        for name, (path, header) in cases.items():
+            with self.subTest(name):
+                result = check({path: including(header)})
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(f"src/{path}: {header}", result.stderr)
+
     def test_host_headers_belong_to_the_platform(self):
         self.assertEqual(check({"platform/files.cpp": "#include <unistd.h>\n"}).returncode, 0)
         self.assertEqual(check({"network/socket.cpp": "#include <sys/socket.h>\n"}).returncode, 1)

@@ -143,6 +143,9 @@ class FramesDocument final : public Document,
   void HandleDataMessage(MessageId message, UrlId url_id, MessageParam par2);
   /// Parses the text of a failed XML document as HTML; unless `now`, from the message loop.
   void ReparseAsHtml(bool now);
+  std::unique_ptr<DocumentTransformation> StartTransformation(LogicalDocument& document, const Url& stylesheet,
+                                                              XmlTokenHandler& xml_output,
+                                                              XmlDocumentSourceListener& listener) override;
   bool IsForcedHtml() const override { return force_html_; }
   /// `force_end` is the manager's own: the document heeds `finish_document` and `refuse_inlines`.
   void StopLoading(const StopOptions& options);

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <memory>
+
 namespace torvi {
 
 class DocumentFrame;
+class DocumentTransformation;
 class HtmlElement;
+class LogicalDocument;
 class Url;
 class WmlContext;
+class XmlDocumentSourceListener;
+class XmlTokenHandler;
 
 /// The document as its parser and element tree tell it of what they found and ask it for what only it can do: how it
 /// was loaded, the loads that follow from the markup, the inline frames it makes for elements, and the notices that
@@ -39,6 +45,13 @@ class DocumentLoadState {
   };
   /// The element's frame, made if it has none. Null when there can be none.
   virtual DocumentFrame* CreateInlineFrame(int width, int height, HtmlElement& element, InlineFrameStart start) = 0;
+
+  /// Loads the XSLT stylesheet at `stylesheet`, which the XML document's prolog names, and starts its transformation
+  /// of `document`: a result of XML goes to `xml_output`, and `listener` hears of the rest. Null when the stylesheet
+  /// cannot be loaded.
+  virtual std::unique_ptr<DocumentTransformation> StartTransformation(LogicalDocument& document, const Url& stylesheet,
+                                                                      XmlTokenHandler& xml_output,
+                                                                      XmlDocumentSourceListener& listener) = 0;
 
   /// The WML context of the frame that shows the document, which outlives the frame's documents; null until made.
   virtual WmlContext* GetWmlContext() const = 0;

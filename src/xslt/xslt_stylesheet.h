@@ -3,6 +3,7 @@
 #include <memory>
 #include <variant>
 
+#include "document/parser/xslt_output.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
 #include "xml/names/xml_names.h"
@@ -17,15 +18,6 @@ class XmlTokenHandler;
 
 /// Why the XSLT machinery wants a resource.
 enum class XsltResource { Stylesheet = 0, Import = 1, Include = 2, Document = 3 };
-
-enum class XsltOutputMethod { Xml, Html, Text, Undecided };
-
-/// Receives the result of a transformation to HTML or plain text.
-class XsltTextReceiver {
- public:
-  virtual ~XsltTextReceiver() = default;
-  virtual void ReceiveText(WideView text, bool last) = 0;
-};
 
 /// What a stylesheet's parser and its transformation need from their user.
 class XsltHost {

@@ -9,6 +9,7 @@
 #include "browsing/frames_document.h"
 #include "browsing/inlines/inline_loader.h"
 #include "browsing/tab.h"
+#include "browsing/xml/xslt_run.h"
 #include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
@@ -253,6 +254,13 @@ void FramesDocument::ClearLoadEvent() {
 void FramesDocument::SetRecreateDocument() { GetDocManager()->SetRecreateDocument(); }
 WmlContext* FramesDocument::GetWmlContext() const { return GetDocManager()->GetWmlContext(); }
 void FramesDocument::CreateWmlContext() { GetDocManager()->CreateWmlContext(); }
+
+std::unique_ptr<DocumentTransformation> FramesDocument::StartTransformation(LogicalDocument& document,
+                                                                            const Url& stylesheet,
+                                                                            XmlTokenHandler& xml_output,
+                                                                            XmlDocumentSourceListener& listener) {
+  return XsltRun::Start(document, stylesheet, xml_output, listener);
+}
 
 void FramesDocument::CheckRefresh() {
   if (!logical_document_ || !GetProfile()->refresh()) return;

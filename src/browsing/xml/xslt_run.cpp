@@ -1,7 +1,6 @@
 #include "browsing/xml/xslt_run.h"
 
 #include "browsing/frames_document.h"
-#include "browsing/xml/xml_document_source.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/xml_logical_tree_walker.h"

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/parser/xml_document_source.h"
 #include "document/parser/xml_source_token_handler.h"
 #include "foundation/messages/message_handler.h"
 #include "xml/content/xml_content_handler.h"
@@ -11,10 +12,12 @@
 
 namespace torvi {
 
-class XmlDocumentSourceListener;
-
 /// Loads a document's XSLT stylesheet, collects its source tree, and runs the transformation in slices.
-class XsltRun final : private XsltHost, private XmlFragmentListener, private XmlParserListener, private MessageObject {
+class XsltRun final : public DocumentTransformation,
+                      private XsltHost,
+                      private XmlFragmentListener,
+                      private XmlParserListener,
+                      private MessageObject {
  public:
   /// Null when the stylesheet cannot be loaded. A result of XML goes to `xml_output`.
   static std::unique_ptr<XsltRun> Start(LogicalDocument& document, const Url& stylesheet, XmlTokenHandler& xml_output,
@@ -22,8 +25,8 @@ class XsltRun final : private XsltHost, private XmlFragmentListener, private Xml
   XsltRun(LogicalDocument& document, XmlTokenHandler& xml_output, XmlDocumentSourceListener& listener);
   ~XsltRun() override;
 
-  XmlTokenHandler& GetSourceHandler() { return source_builder_; }
-  bool HasEnded() const { return ended_; }
+  XmlTokenHandler& GetSourceHandler() override { return source_builder_; }
+  bool HasEnded() const override { return ended_; }
 
  private:
   /// A resource on its way to a token handler.

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "browsing/xml/xml_document_source.h"
 #include "document/logical_document.h"
 #include "document/parser/html_tree_builder.h"
+#include "document/parser/xml_document_source.h"
 
 namespace torvi {
 

@@ -1,8 +1,10 @@
-#include "browsing/xml/xml_document_source.h"
+#include "document/parser/xml_document_source.h"
 
-#include "browsing/frames_document.h"
-#include "browsing/xml/xslt_run.h"
+#include "document/document_context.h"
+#include "document/document_load_state.h"
+#include "document/document_rendering.h"
 #include "document/logical_document.h"
+#include "foundation/messages/message_handler.h"
 #include "url/url_api.h"
 #include "url/url_data_descriptor.h"
 #include "url/url_messages.h"
@@ -45,7 +47,10 @@ XmlTokenResult XmlDocumentSource::HandleToken(const XmlToken& token) {
 void XmlDocumentSource::WatchProlog(const XmlToken& token) {
   if (const std::optional<WideView> address = XsltAddress(token)) {
     // A stylesheet that cannot be had leaves the document as it is.
-    xslt_ = XsltRun::Start(document_, UrlApi::GetRelativeUrl(document_.url(), *address), builder_, listener_);
+    DocumentLoadState* loading = DocumentContext(&document_).loading;
+    xslt_ = loading ? loading->StartTransformation(document_, UrlApi::GetRelativeUrl(document_.url(), *address),
+                                                   builder_, listener_)
+                    : nullptr;
     next_ = xslt_ ? &xslt_->GetSourceHandler() : &builder_;
   } else if (token.StartsElement() || token.type == XmlToken::Type::EndOfDocument) {
     next_ = &builder_;
@@ -81,8 +86,9 @@ std::optional<WideString> XmlDocumentSource::RereadText() {
 }
 
 void XmlDocumentSource::ContinueLoading() {
-  if (const FramesDocument* frames = document_.frames_document()) {
-    PostDelayedMessage(frames->GetMessageHandler(), MSG_URL_DATA_LOADED, frames->GetDocumentUrl().Id());
+  if (const DocumentRendering* rendering = document_.rendering()) {
+    const DocumentView& view = rendering->GetView();
+    PostDelayedMessage(view.GetMessageHandler(), MSG_URL_DATA_LOADED, view.GetDocumentUrl().Id());
   }
 }
 

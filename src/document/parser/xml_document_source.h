@@ -5,12 +5,10 @@
 #include <vector>
 
 #include "document/parser/xml_source_token_handler.h"
+#include "document/parser/xslt_output.h"
 #include "xml/xml_parser.h"
-#include "xslt/xslt_stylesheet.h"
 
 namespace torvi {
-
-class XsltRun;
 
 /// The document's side of an XSLT transformation.
 class XmlDocumentSourceListener {
@@ -22,6 +20,17 @@ class XmlDocumentSourceListener {
 
  protected:
   ~XmlDocumentSourceListener() = default;
+};
+
+/// A running XSLT transformation of the document, as its XML source sees it: the stylesheet's load, the source tree
+/// that the document's tokens build, and the slices that run until the listener hears of the end.
+class DocumentTransformation {
+ public:
+  virtual ~DocumentTransformation() = default;
+  /// Where the document's tokens go, to build the source tree.
+  virtual XmlTokenHandler& GetSourceHandler() = 0;
+  /// Finished or failed, and the listener told so.
+  virtual bool HasEnded() const = 0;
 };
 
 /// All that the XmlParser of a document talks to. It watches the prolog for an xml-stylesheet instruction that names
@@ -59,7 +68,7 @@ class XmlDocumentSource final : public XmlTokenHandler, public XmlParserListener
   LogicalDocument& document_;
   XmlDocumentSourceListener& listener_;
   XmlSourceTokenHandler builder_;
-  std::unique_ptr<XsltRun> xslt_;
+  std::unique_ptr<DocumentTransformation> xslt_;
   XmlTokenHandler* next_ = nullptr;  ///< Null while the prolog is being watched.
   std::vector<BufferedToken> prolog_;
 };
