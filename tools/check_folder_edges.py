@@ -54,18 +54,9 @@ HOST_HEADER = re.compile(
 # (folders or files that include, headers they may include, reason), as shell-style patterns relative to src/. Each is a
 # debt that has an owner: mending it means removing its line here.
 EXCEPTIONS = [
-    (["forms/vasp/vasp_page_entry.cpp"],
-     ["browsing/frames/frame_element.h", "browsing/frames_document.h", "browsing/tab.h"],
-     "the password manager works for a whole tab: it keeps the Tab that it asks, reads the tab's address and walks "
-     "the documents of a frameset"),
     (["document/document_context.cpp"], ["browsing/frames_document.h", "dom/dom_environment.h"],
      "the one place of the document tier that sees FramesDocument and its DomEnvironment whole: it hands out the "
      "document's parts and the interfaces that the tree, layout and scripts hold of them"),
-    (["document/frame_tree.cpp"],
-     ["browsing/frames/frame_element.h", "browsing/frames_document.h", "browsing/document_manager.h"],
-     "a document's frame tree owns the FrameElements of browsing/, and does for the element tree what it asks of the "
-     "frame that an element shows: its document, its name and margins, and the loads into it; it keeps the inline "
-     "frames aside while history keeps the page"),
     (["document/scripts/document_scripts.cpp", "document/parser/document_loader.cpp"],
      ["dom/script_element_list.h", "dom/threads/es_thread.h"],
      "a document's SCRIPT elements are queued, run and handed what scripts write through the DOM's script element "

@@ -59,9 +59,9 @@ class FolderEdges(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
 
     def test_a_listed_exception_passes_and_its_neighbours_do_not(self):
-        passwords = "forms/vasp/vasp_page_entry.cpp"
-        self.assertEqual(check({passwords: including("browsing/tab.h")}).returncode, 0)
-        self.assertEqual(check({passwords: including("browsing/document_manager.h")}).returncode, 1)
+        parts = "document/document_context.cpp"
+        self.assertEqual(check({parts: including("browsing/frames_document.h")}).returncode, 0)
+        self.assertEqual(check({parts: including("browsing/document_manager.h")}).returncode, 1)
         # The forms keep no frames of browsing/ with the state that history saves.
         for forms in ("forms/document_forms.cpp", "forms/history/saved_document_state.cpp"):
             self.assertEqual(check({forms: including("browsing/frames/frame_element.h")}).returncode, 1)
@@ -97,6 +97,10 @@ class FolderEdges(unittest.TestCase):
         cases = {
             "the XML source starting the XSLT run": ("document/parser/xml_document_source.cpp", "browsing/xml/xslt_run.h"),
             "the document loader": ("document/parser/document_loader.h", "browsing/frames_document.h"),
+            "the frame tree's users": ("document/tree/attribute_hooks.cpp", "browsing/frames/frame_tree.h"),
+            "the frames that an element shows": ("forms/document_forms.cpp", "browsing/frames/frame_element.h"),
+            "the password manager and its tab": ("forms/vasp/vasp_page_entry.cpp", "browsing/tab.h"),
+            "the password manager and the frameset": ("forms/vasp/vasp_page_entry.cpp", "browsing/frames_document.h"),
         }
         for name, (path, header) in cases.items():
             with self.subTest(name):

@@ -12,6 +12,7 @@
 #include "browsing/documents/document_scripting.h"
 #include "browsing/documents/reflow_scheduler.h"
 #include "browsing/frames/frame_element.h"
+#include "browsing/frames/frame_tree.h"
 #include "browsing/navigation/navigation_options.h"
 #include "browsing/tabs/window_listeners.h"
 #include "document/document_load_state.h"
@@ -34,7 +35,6 @@ class DomEnvironment;
 class EsThread;
 class FormSubmitConfirmation;
 class FrameElement;
-class FrameTree;
 class HtmlDocument;
 class HtmlElement;
 class InlineImageRef;

@@ -51,7 +51,7 @@ struct LoadingStart {
 
 /// One tab inside the engine: its top frame, its view, its display settings, and all that the user interface shows
 /// about it. Every report leaves through the listeners of its WindowCommander.
-class Tab final : public ListElement<Tab>, public MessageObject, public WeakTarget, public DocumentTab {
+class Tab final : public ListElement<Tab>, public MessageObject, public DocumentTab {
  public:
   Tab(int id, DisplayWindow& platform_view, WindowCommander& commander);
   ~Tab() override;
@@ -77,7 +77,7 @@ class Tab final : public ListElement<Tab>, public MessageObject, public WeakTarg
   FramesDocument* GetCurrentDocument() const;
   /// The document of the active frame, else the top one.
   FramesDocument* GetActiveFrameDocument() const;
-  Url GetCurrentUrl() const;
+  Url GetCurrentUrl() const override;
   void HandleCallback(MessageId message, MessageParam par1, MessageParam par2) override;
   void RecordStatusCondition(Status status) override;
   void Close();

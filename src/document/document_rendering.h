@@ -12,9 +12,9 @@ namespace torvi {
 
 class DocumentEvents;
 class DocumentFrame;
+class DocumentFrameTree;
 class DocumentProfile;
 class DocumentSelection;
-class FrameTree;
 class HtmlDocument;
 class HtmlElement;
 class InlineImageRef;
@@ -54,7 +54,7 @@ class DocumentRendering {
   /// The innermost document along the chain of active frames; this one when it has none.
   virtual DocumentRendering* GetActiveDocument() = 0;
   /// The frames inside the document: its frameset or its inline frames.
-  virtual FrameTree& GetFrameTree() const = 0;
+  virtual DocumentFrameTree& GetFrameTree() const = 0;
   /// Focus, hover and selection, across the frames.
   virtual DocumentSelection& GetSelection() const = 0;
   /// The frame that the element shows; null when it shows none.

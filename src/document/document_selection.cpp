@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "document/document_context.h"
+#include "document/document_frame_tree.h"
 #include "document/document_rendering.h"
-#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/svg_support.h"

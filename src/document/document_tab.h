@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "foundation/containers/weak.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
 #include "platform/geometry.h"
@@ -9,6 +10,7 @@
 namespace torvi {
 
 class HtmlElement;
+class Url;
 enum class CursorShape : uint8_t;
 enum class DocumentViewMode : uint8_t;
 
@@ -23,9 +25,12 @@ struct ViewportReport {
 
 /// The tab that shows a document, as the page's tree, focus, pointer, controls and layout report to it: the title and
 /// the status line, the pointer's shape, the zoom and the text search, what the embedder hears of the page and its
-/// viewport, and the screen it is on; and the user's choices that a page is parsed and laid out with.
-class DocumentTab {
+/// viewport, and the screen it is on; and the user's choices that a page is parsed and laid out with. A Weak pointer to
+/// it lets go when the tab goes.
+class DocumentTab : public WeakTarget {
  public:
+  /// The address of the page that the tab shows, or of the one that it loads while it shows none yet.
+  virtual Url GetCurrentUrl() const = 0;
   /// The page's title may have changed; when `deferred`, the tab reads it from the message loop.
   virtual void UpdateTitle(bool deferred) = 0;
   /// Shows a hovered or focused link; without arguments, takes that away.

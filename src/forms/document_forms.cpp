@@ -7,10 +7,10 @@
 
 #include "document/document_context.h"
 #include "document/document_events.h"
+#include "document/document_frame_tree.h"
 #include "document/document_load_state.h"
 #include "document/document_rendering.h"
 #include "document/document_script_host.h"
-#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/tree/element_range.h"
 #include "dom/threads/es_thread.h"
@@ -52,7 +52,7 @@ void DocumentForms::SaveOwnFormState(bool for_inline_frames) {
   const HtmlDocument* page = context.rendering->GetHtmlDocument();
   if (saved_state_ || !page || !context.loading->IsParseComplete() || context.rendering->IsBeingDeleted()) return;
   const bool touched = !marks_.untouched || page->GetCurrentElement() || page->GetTextSelection();
-  if (!touched && !(for_inline_frames && context.rendering->GetFrameTree().GetInlineFramesRoot())) return;
+  if (!touched && !(for_inline_frames && context.rendering->GetFrameTree().HasInlineFrames())) return;
   saved_state_ = SavedDocumentState::Save(document_);
 }
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "browsing/frames/frame_element.h"
+#include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
-#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/svg_image.h"
@@ -94,7 +94,7 @@ SvgImage* SvgEngine::GetSvgImage(HtmlElement& root) {
 }
 
 SvgImage* SvgEngine::GetEmbeddedSvgImage(const DocumentRendering& document, const HtmlElement& content) {
-  const FrameElement* frame = document.GetFrameTree().FindByElement(content);
+  const DocumentFrame* frame = document.FindFrameByElement(content);
   const FramesDocument* shown = frame && frame->IsInReplacedContent() ? frame->GetCurrentDocument() : nullptr;
   HtmlElement* root = shown && shown->GetLogicalDocument() ? shown->GetLogicalDocument()->document_element() : nullptr;
   return root && root->IsMatchingType(SvgElementType::Svg) ? GetSvgImage(*root) : nullptr;

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "browsing/document_manager.h"
+#include "browsing/frames/frame_tree.h"
 #include "browsing/tabs/tab_manager.h"
-#include "document/frame_tree.h"
 #include "forms/form_value.h"
 #include "foundation/core/engine_globals.h"
 #include "foundation/memory/allocator.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "browsing/frames/frame_element.h"
+#include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
-#include "document/frame_tree.h"
 #include "foundation/core/message_loop.h"
 #include "support/engine/page_test.h"
 

@@ -6,10 +6,10 @@
 
 #include "browsing/document_manager.h"
 #include "browsing/frames/frame_element.h"
+#include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
 #include "display/paint_device.h"
-#include "document/frame_tree.h"
 
 namespace torvi {
 

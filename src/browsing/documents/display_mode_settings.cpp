@@ -6,11 +6,11 @@
 #include <array>
 
 #include "browsing/frames/frame_element.h"
+#include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "document/document_profile.h"
-#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "foundation/arithmetic.h"
 #include "layout/layout_workplace.h"

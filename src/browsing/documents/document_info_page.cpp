@@ -1,10 +1,10 @@
 // The page that tells about a document.
 
 #include "browsing/documents/documents_string_ids.h"
+#include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
 #include "browsing/inlines/inline_loader.h"
 #include "document/document_profile.h"
-#include "document/frame_tree.h"
 #include "foundation/arithmetic.h"
 #include "prefs/language/language_manager.h"
 #include "url/pages/internal_page_writer.h"

@@ -4,10 +4,10 @@
 
 #include "browsing/document_manager.h"
 #include "browsing/documents/javascript_url.h"
+#include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
 #include "browsing/navigation/document_tree_iterator.h"
 #include "browsing/tab.h"
-#include "document/frame_tree.h"
 #include "document/logical_document.h"
 #include "document/scripts/document_scripts.h"
 #include "dom/dom_environment.h"

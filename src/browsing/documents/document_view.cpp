@@ -5,11 +5,11 @@
 
 #include "browsing/document_manager.h"
 #include "browsing/frames/frame_element.h"
+#include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
 #include "browsing/inlines/inline_loader.h"
 #include "browsing/tabs/tab_manager.h"
 #include "display/paint_device.h"
-#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/inline_image_ref.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "browsing/document_manager.h"
+#include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
 #include "display/paint_device.h"
-#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/tree/element_range.h"
 #include "foundation/strings/ascii.h"

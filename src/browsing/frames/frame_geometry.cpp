@@ -4,9 +4,9 @@
 
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames/frame_sizing.h"
+#include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
-#include "document/frame_tree.h"
 #include "foundation/arithmetic.h"
 
 namespace torvi {

@@ -4,10 +4,10 @@
 
 #include "browsing/document_manager.h"
 #include "browsing/frames/frame_element.h"
+#include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
 #include "browsing/inlines/inline_loader.h"
 #include "browsing/tab.h"
-#include "document/frame_tree.h"
 #include "document/logical_document.h"
 #include "foundation/arithmetic.h"
 #include "images/image_loader.h"

@@ -2,9 +2,9 @@
 
 #include "browsing/document_manager.h"
 #include "browsing/frames/frame_element.h"
+#include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
-#include "document/frame_tree.h"
 
 namespace torvi {
 

@@ -1,7 +1,7 @@
 #include "browsing/saving/text_saver.h"
 
+#include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
-#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "foundation/files/safe_write_file.h"
 #include "foundation/strings/ascii.h"

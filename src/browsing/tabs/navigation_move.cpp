@@ -4,9 +4,9 @@
 #include <tuple>
 
 #include "browsing/frames/frame_element.h"
+#include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
-#include "document/frame_tree.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
 #include "document/tree/image_maps.h"

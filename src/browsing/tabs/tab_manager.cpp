@@ -2,11 +2,11 @@
 
 #include "browsing/browsing_messages.h"
 #include "browsing/document_manager.h"
+#include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
 #include "browsing/navigation/document_tree_iterator.h"
 #include "browsing/tab.h"
 #include "browsing/tabs/window_commander.h"
-#include "document/frame_tree.h"
 #include "dom/origin/security_manager.h"
 #include "dom/threads/es_thread.h"
 #include "foundation/core/status_condition.h"

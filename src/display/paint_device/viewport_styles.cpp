@@ -1,7 +1,7 @@
 #include "display/paint_device/viewport_styles.h"
 
+#include "document/document_frame_tree.h"
 #include "document/document_rendering.h"
-#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "layout/boxes/layout_box.h"

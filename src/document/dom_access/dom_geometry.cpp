@@ -1,9 +1,9 @@
 #include "document/dom_access/dom_geometry.h"
 
 #include "document/document_context.h"
+#include "document/document_frame_tree.h"
 #include "document/document_rendering.h"
 #include "document/document_script_host.h"
-#include "document/frame_tree.h"
 #include "document/logical_document.h"
 #include "document/svg_support.h"
 #include "document/tree/element_range.h"

@@ -1,10 +1,10 @@
 #include "document/tree/attribute_hooks.h"
 
 #include "document/attributes/attr_conversion.h"
+#include "document/document_frame_tree.h"
 #include "document/document_load_state.h"
 #include "document/document_rendering.h"
 #include "document/element_script_environment.h"
-#include "document/frame_tree.h"
 #include "document/logical_document.h"
 #include "document/named_elements.h"
 #include "document/profile/meta_elements.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
-#include "document/frame_tree.h"
 #include "dom/dom_environment.h"
 #include "dom/dom_messages.h"
 #include "dom/threads/script_threads.h"

@@ -4,11 +4,11 @@
 
 #include "browsing/document_manager.h"
 #include "browsing/frames/frame_element.h"
+#include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "display/views/content_view.h"
-#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/attribute_access.h"

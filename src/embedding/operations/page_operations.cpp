@@ -1,5 +1,6 @@
 // What is in a tab's page: finding, selecting, saving, and moving through it with keys.
 #include "browsing/document_manager.h"
+#include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
 #include "browsing/tabs/spatial_navigation_handler.h"
 #include "browsing/tabs/tab_manager.h"
@@ -7,7 +8,6 @@
 #include "document/access_keys.h"
 #include "document/document_profile.h"
 #include "document/document_selection.h"
-#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "embedding/api/windows.h"
 #include "embedding/tabs/window_entry.h"

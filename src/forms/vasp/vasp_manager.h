@@ -14,10 +14,12 @@
 
 namespace torvi {
 
+class DocumentRendering;
+class DocumentTab;
+class DocumentView;
 class FileObject;
 class FramesDocument;
 class HtmlElement;
-class Tab;
 
 /// What an entry of a page shows in place of a user name.
 enum class VaspDisplayKind { UserName, NeverOnServer, NeverOnPage, NoUserName };
@@ -57,7 +59,7 @@ struct VaspPageEntry {
   /// The same login of the same form: the same top server, form and user name.
   bool Equals(const VaspPageEntry& other) const;
   /// Whether it belongs to the document's address.
-  bool MatchesDocument(const FramesDocument& document) const;
+  bool MatchesDocument(const DocumentRendering& document) const;
   /// The field that fills this control, if any; under another top server than its own, none.
   const VaspField* FindFieldForElement(FramesDocument& document, const HtmlElement& element) const;
   /// The field of that control's name, for an entry of a personal profile, which belongs to no page. Never a
@@ -186,11 +188,13 @@ class VaspManager : public Singleton<VaspManager> {
   void SetAsideUnreadable(FileObject& file);
 
   struct StoreQuery {
-    Weak<Tab> window;
+    Weak<DocumentTab> window;
     VaspPageEntry entry;
   };
   struct ChoiceRequest {
-    Weak<FramesDocument> document;
+    FramesDocument* document;
+    /// The document's own view, which lets go when the document goes.
+    Weak<const DocumentView> view;
     std::vector<size_t> entries;  ///< In the log profile.
   };
 

@@ -1,10 +1,11 @@
 // The logins of pages: what is captured from a form that is submitted, and how it is filled in again.
 #include <algorithm>
 
-#include "browsing/frames/frame_element.h"
-#include "browsing/frames_document.h"
-#include "browsing/tab.h"
-#include "document/frame_tree.h"
+#include "document/document_context.h"
+#include "document/document_events.h"
+#include "document/document_frame_tree.h"
+#include "document/document_rendering.h"
+#include "document/document_tab.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "forms/form_elements.h"
@@ -40,12 +41,15 @@ WideView CutQuery(WideView url) { return url.substr(0, url.rfind(u'?')); }
 
 WideString ServerOf(const Url& url) { return VaspCutUrlToServer(CutQuery(url.UniName())); }
 
-WideString PageUrlOf(const FramesDocument& document) {
+/// The document as the password manager reads it.
+DocumentRendering& RenderingOf(FramesDocument& document) { return *DocumentContext(&document).rendering; }
+
+WideString PageUrlOf(const DocumentRendering& document) {
   return WideString(CutQuery(document.GetUrl().UniNameWithRelative()));
 }
 
-WideString CurrentTopServer(const FramesDocument& document) {
-  const Tab* window = document.GetTab();
+WideString CurrentTopServer(const DocumentRendering& document) {
+  const DocumentTab* window = document.GetView().GetTab();
   return window ? ServerOf(window->GetCurrentUrl()) : WideString();
 }
 
@@ -62,7 +66,7 @@ bool AutocompleteOffApplies(const HtmlElement& element) {
 
 /// The controls of the document in document order that the password manager may read or fill.
 template <class Visit>
-void ForEachCapturable(FramesDocument& document, Visit visit) {
+void ForEachCapturable(const DocumentRendering& document, Visit visit) {
   const LogicalDocument* logical = document.GetLogicalDocument();
   for (HtmlElement* element = logical ? logical->root() : nullptr; element; element = element->Next()) {
     if (IsCapturable(*element) && !element->GetNameAttr().empty() && element->GetFormValue()) visit(*element);
@@ -149,7 +153,7 @@ bool VaspPageEntry::Equals(const VaspPageEntry& other) const {
          KindOf(*this, &mine) == KindOf(other, &theirs) && mine == theirs;
 }
 
-bool VaspPageEntry::MatchesDocument(const FramesDocument& document) const {
+bool VaspPageEntry::MatchesDocument(const DocumentRendering& document) const {
   const WideString url = PageUrlOf(document);
   if (IsForEntireServer()) return EqualsIgnoreCase(VaspCutUrlToServer(url), VaspCutUrlToServer(page_url));
   return EqualsIgnoreCase(url, page_url);
@@ -160,13 +164,14 @@ const VaspField* VaspPageEntry::FindFieldForElement(FramesDocument& document, co
   if (name.empty() || !IsCapturable(element)) return nullptr;
   HtmlElement* form = FindFormOfElement(&document, element);
   if (form_number != 0 && (!form || form->GetNumberAttr(InternalAttr::SerialNumber, -1) != form_number)) return nullptr;
+  const DocumentRendering& rendering = RenderingOf(document);
   if (action_server.find(u"://") != WideString::npos) {
-    if (!form || ServerOf(form->GetUrlAttr(HtmlAttr::Action, document.GetLogicalDocument())) != action_server)
+    if (!form || ServerOf(form->GetUrlAttr(HtmlAttr::Action, rendering.GetLogicalDocument())) != action_server)
       return nullptr;
   }
   // A page shown in the frame of another site gets nothing that it was not given there.
-  WideString current_top = CurrentTopServer(document);
-  if (current_top == VaspCutUrlToServer(PageUrlOf(document))) current_top.clear();
+  WideString current_top = CurrentTopServer(rendering);
+  if (current_top == VaspCutUrlToServer(PageUrlOf(rendering))) current_top.clear();
   if (!EqualsIgnoreCase(current_top, top_server)) return nullptr;
 
   const auto field =
@@ -196,15 +201,16 @@ VaspPageEntry VaspManager::Capture(FramesDocument& document, HtmlElement& form, 
                       .form_number = form.GetNumberAttr(InternalAttr::SerialNumber, 0),
                       .submit_x = offset.x,
                       .submit_y = offset.y};
-  entry.page_url = PageUrlOf(document);
-  entry.action_server = ServerOf(form.GetUrlAttr(HtmlAttr::Action, document.GetLogicalDocument()));
-  entry.top_server = CurrentTopServer(document);
+  const DocumentRendering& rendering = RenderingOf(document);
+  entry.page_url = PageUrlOf(rendering);
+  entry.action_server = ServerOf(form.GetUrlAttr(HtmlAttr::Action, rendering.GetLogicalDocument()));
+  entry.top_server = CurrentTopServer(rendering);
   if (EqualsIgnoreCase(entry.top_server, VaspCutUrlToServer(entry.page_url))) entry.top_server.clear();
   if (AutocompleteOffApplies(form)) return entry;
 
   int typed_texts = 0;
   int passwords = 0;
-  ForEachCapturable(document, [&](HtmlElement& element) {
+  ForEachCapturable(rendering, [&](HtmlElement& element) {
     if (AutocompleteOffApplies(element) || FindFormOfElement(&document, element) != &form) return;
     const FormValue& value = *element.GetFormValue();
     const bool is_select = element.IsMatchingType(ElementType::Select);
@@ -241,14 +247,15 @@ VaspPageEntry VaspManager::Capture(FramesDocument& document, HtmlElement& form, 
 int VaspManager::FillControls(FramesDocument& document, const VaspPageEntry& entry) {
   if (entry.IsNever()) return 0;
   int filled = 0;
-  ForEachCapturable(document, [&](HtmlElement& element) {
+  DocumentRendering& rendering = RenderingOf(document);
+  ForEachCapturable(rendering, [&](HtmlElement& element) {
     const VaspField* field = entry.FindFieldForElement(document, element);
     if (!field) return;
     std::optional<WideString> text = field->is_password ? field->password.Decrypt(keys_) : field->value;
     if (!text) return;
     if (SetControlValue(document, element, *text)) {
       element.GetFormValue()->SetHasStoredLogin(true);
-      document.HandleEvent(DomEventType::DomControlValueChanged, element);
+      rendering.GetEvents().HandleEvent(DomEventType::DomControlValueChanged, element);
       ++filled;
     }
     Wipe(*text);
@@ -266,7 +273,8 @@ void VaspManager::Fill(FramesDocument& document, const VaspPageEntry& entry, Vas
   }
   HtmlElement* form = nullptr;
   HtmlElement* button = nullptr;
-  const LogicalDocument* logical = document.GetLogicalDocument();
+  DocumentRendering& rendering = RenderingOf(document);
+  const LogicalDocument* logical = rendering.GetLogicalDocument();
   for (HtmlElement* element = logical ? logical->root() : nullptr; element && !button; element = element->Next()) {
     if (element->IsMatchingType(ElementType::Form) && !form &&
         element->GetNumberAttr(InternalAttr::SerialNumber, 0) == entry.form_number)
@@ -278,20 +286,22 @@ void VaspManager::Fill(FramesDocument& document, const VaspPageEntry& entry, Vas
   const bool submits = autosubmit == VaspAutosubmit::Always || (autosubmit == VaspAutosubmit::AsPreferred &&
                                                                 CorePrefs::Get().Boolean(CorePref::VaspAutosubmit));
   if (form && filled > 0 && submits && entry.flags.Has(VaspEntryFlag::AutosubmitAllowed) && !entry.IsNever()) {
-    document.HandleMouseEvent(DomEventType::Submit, *form, {.offset = {entry.submit_x, entry.submit_y}}, button);
-  } else if (button && document.GetHtmlDocument()) {
-    document.GetHtmlDocument()->HighlightElement(button);
+    rendering.GetEvents().HandleMouseEvent(DomEventType::Submit, *form, {.offset = {entry.submit_x, entry.submit_y}},
+                                           button);
+  } else if (button && rendering.GetHtmlDocument()) {
+    rendering.GetHtmlDocument()->HighlightElement(button);
   }
 }
 
 void VaspManager::OnFormSubmit(FramesDocument& document, HtmlElement& form, HtmlElement* submitter, Point offset) {
   if (!enabled_) return;
-  Tab* window = document.GetTab();
+  const DocumentRendering& rendering = RenderingOf(document);
+  DocumentTab* window = rendering.GetView().GetTab();
   const bool asking =
       std::ranges::any_of(store_queries_, [&](const StoreQuery& query) { return query.window == window; });
   const auto& log = log_profile_.entries;
   if (asking || std::ranges::any_of(log, [&](const VaspPageEntry& entry) {
-        return entry.IsNever() && entry.MatchesDocument(document);
+        return entry.IsNever() && entry.MatchesDocument(rendering);
       }))
     return;
   VaspPageEntry entry = Capture(document, form, submitter, offset);
@@ -301,7 +311,7 @@ void VaspManager::OnFormSubmit(FramesDocument& document, HtmlElement& form, Html
   if (!SyncMasterPasswordMode()) return RefuseStore();
   // The same login of this page is brought up to date; another user's is asked about.
   for (VaspPageEntry& stored : log_profile_.entries) {
-    if (!stored.MatchesDocument(document) || !stored.Equals(entry)) continue;
+    if (!stored.MatchesDocument(rendering) || !stored.Equals(entry)) continue;
     const VaspUnlockScope unlocked(keys_, uses_master_password_);
     if (!unlocked) return RefuseStore();
     for (VaspField& field : entry.fields) {
@@ -334,12 +344,13 @@ void VaspManager::AnswerStoreQuery(VaspAnswer answer) {
 
 std::vector<size_t> VaspManager::FindCandidates(FramesDocument& document) {
   std::vector<size_t> candidates;
+  const DocumentRendering& rendering = RenderingOf(document);
   const auto& log = log_profile_.entries;
   for (size_t i = 0; i < log.size(); ++i) {
-    if (!log[i].MatchesDocument(document)) continue;
+    if (!log[i].MatchesDocument(rendering)) continue;
     if (log[i].IsForEntireServer() && !log[i].IsNever()) {
       int fillable = 0;
-      ForEachCapturable(document, [&](HtmlElement& element) {
+      ForEachCapturable(rendering, [&](HtmlElement& element) {
         fillable += log[i].FindFieldForElement(document, element) != nullptr;
       });
       if (fillable == 0) continue;
@@ -354,11 +365,11 @@ namespace {
 /// The document of a frame tree that `wanted` takes: the document itself, or the first frame that it takes.
 template <class Wanted>
 FramesDocument* FindFormsDocument(FramesDocument& document, const Wanted& wanted, int depth) {
-  if (!document.GetFrameTree().IsFrameset()) return wanted(document) ? &document : nullptr;
+  const DocumentFrameTree& frames = RenderingOf(document).GetFrameTree();
+  if (!frames.IsFrameset()) return wanted(document) ? &document : nullptr;
   if (depth >= kMaxFrameDepth) return nullptr;
-  for (FrameElement* frame = document.GetFrameTree().GetFramesetRoot()->FirstLeaf(); frame; frame = frame->NextLeaf()) {
-    FramesDocument* inner = frame->GetCurrentDocument();
-    if (FramesDocument* found = inner ? FindFormsDocument(*inner, wanted, depth + 1) : nullptr) return found;
+  for (FramesDocument* inner : frames.GetFramesetDocuments()) {
+    if (FramesDocument* found = FindFormsDocument(*inner, wanted, depth + 1)) return found;
   }
   return nullptr;
 }
@@ -368,7 +379,8 @@ FramesDocument* FindFormsDocument(FramesDocument& document, const std::vector<Va
   return FindFormsDocument(
       document,
       [&](FramesDocument& each) {
-        return std::ranges::any_of(log, [&](const VaspPageEntry& entry) { return entry.MatchesDocument(each); });
+        const DocumentRendering& rendering = RenderingOf(each);
+        return std::ranges::any_of(log, [&](const VaspPageEntry& entry) { return entry.MatchesDocument(rendering); });
       },
       0);
 }
@@ -387,7 +399,8 @@ void VaspManager::UseOnDocument(FramesDocument& top, VaspAutosubmit autosubmit) 
     if (const VaspPageEntry* personal = PersonalEntry()) FillFromPersonalProfile(top, *personal);
   }
   if (!document) return;
-  if (std::ranges::any_of(choice_requests_, [&](const ChoiceRequest& request) { return request.document == document; }))
+  if (std::ranges::any_of(choice_requests_,
+                          [&](const ChoiceRequest& request) { return request.view && request.document == document; }))
     return;
   const std::vector<size_t> candidates = FindCandidates(*document);
   if (candidates.empty()) return;
@@ -399,7 +412,7 @@ void VaspManager::UseOnDocument(FramesDocument& top, VaspAutosubmit autosubmit) 
     WideString text;
     names.push_back(KindOf(log[index], &text) == DisplayKind::UserName ? text : GetLanguageString(kStringNoUserName));
   }
-  choice_requests_.push_back({document, candidates});
+  choice_requests_.push_back({document, &RenderingOf(*document).GetView(), candidates});
   bool asked = false;
   for (VaspListener* listener : std::vector(listeners_)) asked |= listener->OnChooseLogin(names);
   if (!asked) ChooseLogin(0);
@@ -414,21 +427,23 @@ const VaspPageEntry* VaspManager::PersonalEntry() const {
 void VaspManager::FillFromPersonalProfile(FramesDocument& top, const VaspPageEntry& entry) {
   const auto fillable = [&](FramesDocument& document) {
     bool any = false;
-    ForEachCapturable(document, [&](HtmlElement& element) { any |= entry.FindPersonalField(element) != nullptr; });
+    ForEachCapturable(RenderingOf(document),
+                      [&](HtmlElement& element) { any |= entry.FindPersonalField(element) != nullptr; });
     return any;
   };
   FramesDocument* const document = FindFormsDocument(top, fillable, 0);
   if (!document) return;
-  ForEachCapturable(*document, [&](HtmlElement& element) {
+  DocumentRendering& rendering = RenderingOf(*document);
+  ForEachCapturable(rendering, [&](HtmlElement& element) {
     const VaspField* const field = entry.FindPersonalField(element);
     if (field && SetControlValue(*document, element, field->value))
-      document->HandleEvent(DomEventType::DomControlValueChanged, element);
+      rendering.GetEvents().HandleEvent(DomEventType::DomControlValueChanged, element);
   });
 }
 
 void VaspManager::PrefillDocument(FramesDocument& document) {
   if (NetworkPrefs::Get().Boolean(NetworkPref::UseParanoidMailpassword)) return;
-  if (!DocPrefs::Get().Boolean(DocPref::PrefillFormFields, document.GetHostName())) return;
+  if (!DocPrefs::Get().Boolean(DocPref::PrefillFormFields, RenderingOf(document).GetHostName())) return;
   if (HasData(document)) UseOnDocument(document, VaspAutosubmit::Never);
 }
 
@@ -436,7 +451,7 @@ void VaspManager::ChooseLogin(size_t index) {
   if (choice_requests_.empty()) return;
   const ChoiceRequest request = choice_requests_.front();
   choice_requests_.erase(choice_requests_.begin());
-  if (!request.document || index >= request.entries.size()) return;
+  if (!request.view || index >= request.entries.size()) return;
   const size_t entry = request.entries[index];
   if (entry < log_profile_.entries.size())
     Fill(*request.document, log_profile_.entries[entry], VaspAutosubmit::AsPreferred);

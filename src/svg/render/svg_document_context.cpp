@@ -4,8 +4,8 @@
 #include <new>
 
 #include "browsing/frames/frame_element.h"
+#include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
-#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/svg_image.h"

@@ -1,8 +1,8 @@
 #include "svg/render/svg_references.h"
 
 #include "browsing/frames/frame_element.h"
+#include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
-#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "svg/render/svg_document_context.h"

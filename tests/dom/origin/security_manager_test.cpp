@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "document/frame_tree.h"
+#include "browsing/frames/frame_tree.h"
 #include "dom/origin/document_domain.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/page_test.h"

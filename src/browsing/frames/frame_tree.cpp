@@ -1,4 +1,4 @@
-#include "document/frame_tree.h"
+#include "browsing/frames/frame_tree.h"
 
 #include <algorithm>
 
@@ -97,6 +97,15 @@ std::vector<FramesDocument*> FrameTree::GetDocuments() const {
   std::vector<FramesDocument*> documents;
   if (!GetRoot()) return documents;
   for (const FrameElement* frame : GetRoot()->GetSubtree()) {
+    if (FramesDocument* document = frame->GetCurrentDocument()) documents.push_back(document);
+  }
+  return documents;
+}
+
+std::vector<FramesDocument*> FrameTree::GetFramesetDocuments() const {
+  std::vector<FramesDocument*> documents;
+  if (!frameset_root_) return documents;
+  for (FrameElement* frame = frameset_root_->FirstLeaf(); frame; frame = frame->NextLeaf()) {
     if (FramesDocument* document = frame->GetCurrentDocument()) documents.push_back(document);
   }
   return documents;

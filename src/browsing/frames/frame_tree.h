@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "document/document_frame_tree.h"
 #include "forms/history/element_locator.h"
 #include "foundation/strings/wide_string.h"
 
@@ -19,14 +20,15 @@ class Url;
 /// frames that have left the page and wait to be deleted. A document has one or the other root, never both.
 ///
 /// The lookups by id and by name reach into the frames' own documents, so the top document's tree sees the window.
-class FrameTree {
+class FrameTree final : public DocumentFrameTree {
  public:
   FrameTree();
   FrameTree(const FrameTree&) = delete;
   FrameTree& operator=(const FrameTree&) = delete;
   ~FrameTree();
 
-  bool IsFrameset() const { return frameset_root_ != nullptr; }
+  bool IsFrameset() const override { return frameset_root_ != nullptr; }
+  bool HasInlineFrames() const override { return inline_frames_root_ != nullptr; }
   FrameElement* GetFramesetRoot() const { return frameset_root_.get(); }
   FrameElement* GetInlineFramesRoot() const { return inline_frames_root_.get(); }
   /// The root of the frameset, else of the inline frames; null when the document has no frames.
@@ -43,18 +45,13 @@ class FrameTree {
   FrameElement* FindByElement(const HtmlElement& element) const;
   std::optional<int> FindIdByName(WideView name) const;
   /// The current document of the element's frame; null when the element has no frame or the frame no document.
-  FramesDocument* FindDocumentOf(const HtmlElement& element) const;
+  FramesDocument* FindDocumentOf(const HtmlElement& element) const override;
 
-  // What the element tree asks of the frame that an element shows.
-
-  /// The frame takes the element's name and margins again.
-  void UpdateFrameOf(const HtmlElement& element) const;
-  /// Loads `url` in the element's frame. False when the element has no frame yet, which loads its address itself.
-  bool LoadInFrameOf(const HtmlElement& element, const Url& url, const Url& referrer) const;
-  /// A frame parsed ahead of a pending script loads once that script has run.
-  void LoadNewFramesOf(const HtmlElement& element) const;
-  /// The current documents of the frames, in tree order, without entering them.
-  std::vector<FramesDocument*> GetDocuments() const;
+  void UpdateFrameOf(const HtmlElement& element) const override;
+  bool LoadInFrameOf(const HtmlElement& element, const Url& url, const Url& referrer) const override;
+  void LoadNewFramesOf(const HtmlElement& element) const override;
+  std::vector<FramesDocument*> GetDocuments() const override;
+  std::vector<FramesDocument*> GetFramesetDocuments() const override;
   /// The frames that the user sees, in focus order, looking through framesets inside frames.
   std::vector<FrameElement*> GetVisibleFrames() const;
   /// Counted from 1; null outside the visible frames.
@@ -75,8 +72,7 @@ class FrameTree {
   void SaveInlineFrames();
   /// The inline frame that was saved for the element in its place, if any.
   std::unique_ptr<FrameElement> TakeSavedInlineFrame(const HtmlElement& element);
-  /// The saved state has served, or has gone, and the frames with it.
-  void DropSavedInlineFrames();
+  void DropSavedInlineFrames() override;
 
  private:
   std::unique_ptr<FrameElement> frameset_root_;
