@@ -137,7 +137,11 @@ void SvgDocumentManager::RemovePending(HtmlElement& element) {
     for (HtmlElement* node = &element; node && element.IsAncestorOf(node); node = node->Next())
       dependencies_->RemoveNode(*node);
   }
-  element.RemoveAndFree(DocumentContext(frames_document_));
+  // A drawing shown without a frames document still has its own document to tell, or its ids would name freed
+  // elements.
+  const DocumentContext context =
+      frames_document_ ? DocumentContext(frames_document_) : DocumentContext(element.GetRootDocument());
+  element.RemoveAndFree(context);
 }
 
 void SvgDocumentManager::HandleCallback(MessageId message, MessageParam par1, MessageParam) {

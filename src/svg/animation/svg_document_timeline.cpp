@@ -36,9 +36,9 @@ bool IsAnimationElement(const HtmlElement& element) {
   return element.IsAnyOf(Set, Animate, AnimateColor, AnimateMotion, AnimateTransform);
 }
 
-/// What has an interval of its own: the animations, and the animation element that shows another drawing.
+/// What has an interval of its own: the animations, the animation element that shows another drawing, and discard.
 bool IsTimedElement(const HtmlElement& element) {
-  return IsAnimationElement(element) || element.IsMatchingType(Animation);
+  return IsAnimationElement(element) || element.IsAnyOf(Animation, Discard);
 }
 
 std::optional<SvgAnimationElement> AnimationElementOf(const HtmlElement& element) {
@@ -83,6 +83,27 @@ bool IsColorAttribute(AttrKey key) {
 void SvgSetForcedAnimationTime(std::optional<SvgTime> time) { g_forced_time = time; }
 std::optional<SvgTime> SvgGetForcedAnimationTime() { return g_forced_time; }
 
+namespace {
+
+/// A discard acts once, when it begins: it has no end, no duration of its own and no repeats, and it begins at 0
+/// unless its begin is one value that can say when.
+void SetDiscardTiming(SvgTimedElementInfo& info) {
+  info.end = nullptr;
+  info.simple_duration = info.max = SvgTimeIndefinite;
+  info.min = 0;
+  info.repeat_duration = SvgTimeUnresolved;
+  info.repeat_count = {};
+  info.restart = SvgRestart::Never;
+  const auto* only =
+      info.begin && info.begin->Count() == 1 ? SvgValueAs<SvgTimingEntry>(info.begin->items()[0].get()) : nullptr;
+  if (!only || only->type == SvgTimingType::Repeat) {
+    info.begin = nullptr;
+    info.begin_at_zero = true;
+  }
+}
+
+}  // namespace
+
 Status SvgReadTimedElementInfo(const HtmlElement& element, SvgTimedElementInfo& out) {
   if (!IsTimedElement(element)) return STATUS_ERROR;
   out = {};
@@ -104,6 +125,7 @@ Status SvgReadTimedElementInfo(const HtmlElement& element, SvgTimedElementInfo& 
       out.script_begins = &times->begins;
       out.script_ends = &times->ends;
     }
+  if (element.IsMatchingType(Discard)) SetDiscardTiming(out);
   return STATUS_OK;
 }
 
@@ -509,6 +531,24 @@ Status DriveShownDocument(const Timed& item, SvgTime t, bool* changing) {
   return STATUS_OK;
 }
 
+/// A discard that has begun has its target (the element it names, else its parent) taken out of the document, and
+/// itself too unless the target holds it. The removal waits for the message loop; until then neither is drawn.
+void RemoveDiscarded(const std::vector<std::unique_ptr<Timed>>& timed, SvgTime t) {
+  for (const auto& item : timed) {
+    HtmlElement& discard = *item->element;
+    if (!discard.IsMatchingType(Discard)) continue;
+    const SvgInterval* interval = SvgIntervalAt(item->state, t);
+    if (!interval || !SvgTimeIsResolved(interval->begin) || interval->begin > t) continue;
+    LogicalDocument* document = discard.GetRootDocument();
+    SvgDocumentManager* manager = document ? document->svg_manager() : nullptr;
+    HtmlElement* target = ReferencedElement(discard);
+    if (!target) target = discard.parent();
+    if (!manager || !target || target->IsRoot()) continue;
+    IgnoreStatus(manager->AddPendingRemoval(*target));
+    if (!target->IsAncestorOf(&discard)) IgnoreStatus(manager->AddPendingRemoval(discard));
+  }
+}
+
 /// Every drawing that an animation element of the document shows follows the document's time.
 Status TickNestedDocuments(const std::vector<std::unique_ptr<Timed>>& timed, SvgTime t, bool* changing) {
   for (const auto& item : timed)
@@ -533,10 +573,10 @@ void SeekAll(TimedList& timed, SvgTime t, std::vector<TimingEvent>* events, SvgT
   if (events) std::ranges::stable_sort(*events, {}, &TimingEvent::time);
 }
 
-/// Whether any animation, or any drawing that one shows, has a frame still to come after `t`.
+/// Whether any animation, any drawing that one shows, or a discard still to begin has a frame to come after `t`.
 bool HasFramesAfter(const TimedList& timed, SvgTime t) {
   return std::ranges::any_of(timed, [t](const auto& item) {
-    return (item->valid || item->element->IsMatchingType(Animation)) &&
+    return (item->valid || item->element->IsAnyOf(Animation, Discard)) &&
            SvgTimeIsResolved(SvgTimingNextFrame(item->state, t));
   });
 }
@@ -667,6 +707,7 @@ Status ApplyAnimationsAt(HtmlElement& root, SvgTime t, bool* changing, std::vect
     SeekAll(timed, t, events, heard_until);
     if (changing && HasFramesAfter(timed, t)) *changing = true;
     RETURN_IF_ERROR(TickNestedDocuments(timed, t, changing));
+    RemoveDiscarded(timed, t);
     const SvgAnimationRefs refs = RefsFor(root);
     std::vector<HtmlElement*> restyled;
     for (Group& group : GroupByTarget(timed))

@@ -42,6 +42,23 @@ TEST_F(SvgAnimationPageTest, AClickOnTheScreenBeginsAnAnimation) {
   EXPECT_TRUE(key->element->IsMatchingType(SvgElementType::Animate));
 }
 
+TEST_F(SvgAnimationPageTest, WhatADiscardNamesIsGoneFromThePictureOnceItBegins) {
+  LoadUrl(AddFile("discarded.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='100'"
+                  " height='100'><rect width='100' height='100' fill='#00ff00'/>"
+                  "<rect id='r' width='100' height='100' fill='#ff0000'/>"
+                  "<discard xlink:href='#r' begin='0.5s'/></svg>"));
+  WaitUntilLoaded();
+  Settle();
+  EXPECT_EQ(PixelAt({50, 50}), 0xFF0000u);
+  for (int frame = 0; frame < 8; ++frame) {
+    clock_.Advance(100);
+    Settle();
+  }
+  EXPECT_FALSE(HasElement("r"));
+  EXPECT_EQ(PixelAt({50, 50}), 0x00FF00u);
+}
+
 TEST_F(SvgAnimationPageTest, AnAccessKeyBeginsAndEndsTheAnimationsThatWaitForIt) {
   LoadUrl(AddFile("keyed.svg",
                   "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"

@@ -47,6 +47,33 @@ TEST_F(SvgDocumentTimelineTest, SeekingShowsTheValueAtThatTime) {
   EXPECT_EQ(ToUtf8(*rect.GetAttrAsText(SvgAttr::Width)), "10");
 }
 
+TEST_F(SvgDocumentTimelineTest, ADiscardTakesItsTargetOutOfTheDocumentWhenItBegins) {
+  LoadSvg(
+      "<g id='e'><rect id='named'/><rect id='kept'/><circle id='parent'><discard begin='3s'/></circle>"
+      "<discard id='d' xlink:href='#named' begin='2s'/><discard id='at-zero' xlink:href='#kept' begin='1s; 5s'/></g>");
+  const auto present = [&] {
+    std::string ids;
+    for (const char16_t* id : {u"named", u"kept", u"parent", u"d", u"at-zero"})
+      if (document_->GetElementById(id)) ids += ToUtf8(id) + " ";
+    return ids;
+  };
+  // The removal waits for the document's SVG manager, which a document gets with its layout.
+  document_->CreateLayoutWorkplace();
+  ASSERT_TRUE(document_->svg_manager());
+  // Two begin values are not a discard's: it begins at 0.
+  ASSERT_EQ(SvgApplyAnimationsAt(Root(), 1000), STATUS_OK);
+  RunDueMessages();
+  EXPECT_EQ(present(), "named parent d ");
+  ASSERT_EQ(SvgApplyAnimationsAt(Root(), 2500), STATUS_OK);
+  RunDueMessages();
+  EXPECT_EQ(present(), "parent ");
+  // A discard inside its target goes with it.
+  ASSERT_EQ(SvgApplyAnimationsAt(Root(), 3000), STATUS_OK);
+  RunDueMessages();
+  EXPECT_EQ(present(), "");
+  EXPECT_TRUE(document_->GetElementById(u"e"));
+}
+
 TEST_F(SvgDocumentTimelineTest, SyncbasesChainAnimations) {
   HtmlElement& rect = LoadSvg(
       "<rect id='e' width='0'>"
