@@ -344,4 +344,17 @@ EsGetResult DomHTMLElement::GetMarkup(DomAtom atom, EsExportedValue* value) {
   return FoundText(value, WriteMarkup(*element, form, outer ? MarkupExtent::Element : MarkupExtent::Content));
 }
 
+std::optional<EsCallResult> DomConstructHtmlElement(DomEnvironment& environment, WideView tag, DomNode*& node) {
+  if (environment.EnsureDocument() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  DomDocument* document = environment.GetDocument();
+  HtmlElement* root = document ? document->GetDocumentElement() : nullptr;
+  DomNode* root_node = nullptr;
+  if (!root || IsError(document->NodeForElement(*root, root_node)) || !root_node ||
+      !root_node->Is(DomKind::HtmlElement))
+    return EsCallResult::Value;
+  if (const Status status = static_cast<DomHTMLElement&>(*root_node).CreateElement(tag, node); IsError(status))
+    return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+  return std::nullopt;
+}
+
 }  // namespace torvi

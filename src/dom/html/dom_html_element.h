@@ -193,4 +193,9 @@ class DomHTMLElement : public DomElement {
   const HtmlElementClass* class_;
 };
 
+/// A new HTML element `tag` of the environment's document, made as the window's element constructors (new Image,
+/// new Option) make one. Nullopt once `node` is made; else the constructor's answer: out of memory, or undefined
+/// when the document has no HTML root element.
+std::optional<EsCallResult> DomConstructHtmlElement(DomEnvironment& environment, WideView tag, DomNode*& node);
+
 }  // namespace torvi

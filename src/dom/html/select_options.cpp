@@ -509,17 +509,8 @@ class DomOptionConstructor final : public DomObject {
 
   EsCallResult Call(const EsHostCall& call, EsExportedValue& result) override { return Construct(call, result); }
   EsCallResult Construct(const EsHostCall& call, EsExportedValue& result) override {
-    if (environment_.EnsureDocument() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-    DomDocument* document = environment_.GetDocument();
-    HtmlElement* root = document ? document->GetDocumentElement() : nullptr;
-    DomNode* root_node = nullptr;
-    if (!root || IsError(document->NodeForElement(*root, root_node)) || !root_node ||
-        !root_node->Is(DomKind::HtmlElement))
-      return EsCallResult::Value;
     DomNode* option = nullptr;
-    if (const Status status = static_cast<DomHTMLElement&>(*root_node).CreateElement(u"option", option);
-        IsError(status))
-      return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+    if (const auto refused = DomConstructHtmlElement(environment_, u"option", option)) return *refused;
     const std::span<const EsExportedValue> arguments = call.arguments;
     const auto argument = [&](size_t i) -> const EsExportedValue* {
       return i < arguments.size() ? &arguments[i] : nullptr;

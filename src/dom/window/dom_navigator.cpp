@@ -42,16 +42,8 @@ class DomImageConstructor final : public DomObject {
 
   EsCallResult Call(const EsHostCall& call, EsExportedValue& result) override { return Construct(call, result); }
   EsCallResult Construct(const EsHostCall& call, EsExportedValue& result) override {
-    if (environment_.EnsureDocument() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-    DomDocument* document = environment_.GetDocument();
-    HtmlElement* root = document ? document->GetDocumentElement() : nullptr;
-    DomNode* root_node = nullptr;
-    if (!root || IsError(document->NodeForElement(*root, root_node)) || !root_node ||
-        !root_node->Is(DomKind::HtmlElement))
-      return EsCallResult::Value;
     DomNode* image = nullptr;
-    if (const Status status = static_cast<DomHTMLElement&>(*root_node).CreateElement(u"img", image); IsError(status))
-      return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+    if (const auto refused = DomConstructHtmlElement(environment_, u"img", image)) return *refused;
     auto& element = static_cast<DomHTMLElement&>(*image);
     constexpr DomAtom kSizes[] = {DomAtom::Width, DomAtom::Height};
     for (size_t i = 0; i < std::size(kSizes) && i < call.arguments.size(); ++i) {
