@@ -7,8 +7,8 @@
 #include "layout/boxes/vertical_box.h"
 #include "layout/layout_context.h"
 #include "layout/paint/style_images.h"
-#include "layout/text/device_font.h"
 #include "layout/text/list_marker_text.h"
+#include "layout/text/style_font.h"
 #include "layout/text/text_box.h"
 #include "style/layout_properties.h"
 

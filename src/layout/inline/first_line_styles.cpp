@@ -6,7 +6,7 @@
 #include "layout/cascade/style_cache.h"
 #include "layout/layout_context.h"
 #include "layout/layout_workplace.h"
-#include "layout/text/device_font.h"
+#include "layout/text/style_font.h"
 #include "style/layout_properties.h"
 
 namespace torvi {

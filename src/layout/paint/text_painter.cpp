@@ -8,7 +8,7 @@
 #include "foundation/time/clock.h"
 #include "layout/content/container.h"
 #include "layout/layout_mode.h"
-#include "layout/text/device_font.h"
+#include "layout/text/style_font.h"
 #include "layout/text/text_box.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/collections/font_color_prefs.h"

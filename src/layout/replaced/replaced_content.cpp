@@ -8,7 +8,7 @@
 #include "foundation/arithmetic.h"
 #include "layout/layout_context.h"
 #include "layout/layout_string_ids.h"
-#include "layout/text/device_font.h"
+#include "layout/text/style_font.h"
 #include "layout/traversal/traversal_object.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/language/language_manager.h"

@@ -9,7 +9,7 @@
 #include "foundation/unicode/character_class.h"
 #include "layout/layout_context.h"
 #include "layout/layout_units.h"
-#include "layout/text/device_font.h"
+#include "layout/text/style_font.h"
 #include "layout/text/word_scanner.h"
 #include "style/layout_properties.h"
 #include "text/unicode/text_boundaries.h"

@@ -1,4 +1,4 @@
-#include "layout/text/device_font.h"
+#include "layout/text/style_font.h"
 
 #include "display/paint_device.h"
 #include "display/paint_device/drawing_state.h"
