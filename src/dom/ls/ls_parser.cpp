@@ -12,7 +12,7 @@
 #include "dom/events/event_natives.h"
 #include "dom/events/event_thread.h"
 #include "dom/ls/dom_configuration.h"
-#include "dom/ls/http_request.h"
+#include "dom/ls/dom_http_request.h"
 #include "dom/ls/ls_input.h"
 #include "dom/ls/ls_objects.h"
 #include "dom/nodes/dom_implementation.h"

@@ -7,7 +7,7 @@
 #include "dom/core/dom_native.h"
 #include "dom/dom_environment.h"
 #include "dom/ls/dom_configuration.h"
-#include "dom/ls/http_request.h"
+#include "dom/ls/dom_http_request.h"
 #include "dom/ls/ls_input.h"
 #include "dom/ls/ls_objects.h"
 #include "dom/nodes/dom_document.h"

@@ -8,7 +8,7 @@
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
 #include "dom/html/dom_html_document.h"
-#include "dom/ls/http_request.h"
+#include "dom/ls/dom_http_request.h"
 #include "dom/ls/ls_input.h"
 #include "dom/ls/ls_parser.h"
 #include "dom/ls/ls_serializer.h"

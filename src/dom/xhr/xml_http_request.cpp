@@ -5,7 +5,7 @@
 #include "browsing/frames_document.h"
 #include "dom/core/dom_exception.h"
 #include "dom/dom_environment.h"
-#include "dom/ls/http_request.h"
+#include "dom/ls/dom_http_request.h"
 #include "dom/ls/ls_parser.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_implementation.h"

@@ -1,4 +1,4 @@
-#include "dom/ls/http_request.h"
+#include "dom/ls/dom_http_request.h"
 
 #include <gtest/gtest.h>
 
