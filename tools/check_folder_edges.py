@@ -4,6 +4,7 @@
 A folder may include its own tier and the tiers below it. On top of that, platform/ and the base include nothing
 above them, only platform/ includes the host's headers, shell/ reaches the engine only through embedding/api/, and
 nothing includes shell/. The few includes that still run upward are listed in EXCEPTIONS, each with its reason.
+No two source files share a file name, so that a name says which file it is without its folder.
 
 --report prints the include graph's figures instead: the folders caught in include cycles, the pairs of folders that
 include each other, and the upward include lines.
@@ -122,12 +123,26 @@ def includes(sources):
             yield relative, bracket, header
 
 
+def twin_names(sources):
+    """Yields the groups of two or more source files that share a file name, each sorted, by name."""
+    paths_of = collections.defaultdict(list)
+    for path in sources.rglob("*"):
+        if path.suffix in (".h", ".cpp", ".inc"):
+            paths_of[path.name].append(path.relative_to(sources).as_posix())
+    for name in sorted(paths_of):
+        if len(paths_of[name]) > 1:
+            yield sorted(paths_of[name])
+
+
 def problems(sources):
     found = []
     for path, bracket, header in includes(sources):
         judge = objection_to_project_header if bracket == '"' else objection_to_system_header
         if objection := judge(path, header):
             found.append(f"src/{path}: {header}: {objection}")
+    for twins in twin_names(sources):
+        found.append(" and ".join(f"src/{path}" for path in twins) + ": source files that share one name; name each "
+                     "for what it holds")
     return found
 
 

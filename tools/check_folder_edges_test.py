@@ -112,6 +112,17 @@ class FolderEdges(unittest.TestCase):
         self.assertEqual(check({"platform/files.cpp": "#include <unistd.h>\n"}).returncode, 0)
         self.assertEqual(check({"network/socket.cpp": "#include <sys/socket.h>\n"}).returncode, 1)
 
+    def test_source_files_that_share_a_name_fail_with_the_pair_named(self):
+        result = check({"layout/text/device_font.cpp": "", "platform/gdi/device_font.cpp": "",
+                        "dom/ls/http_request.h": "", "network/http/http_request.h": ""})
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("src/layout/text/device_font.cpp and src/platform/gdi/device_font.cpp:", result.stderr)
+        self.assertIn("src/dom/ls/http_request.h and src/network/http/http_request.h:", result.stderr)
+        # A header and its source share a stem, and a public header may stand above its folder's sources.
+        result = check({"style/cascade.h": "", "style/cascade/cascade.cpp": "", "url/url.h": "", "url/url.cpp": "",
+                        "url/CMakeLists.txt": "", "xml/CMakeLists.txt": ""})
+        self.assertEqual(result.returncode, 0, result.stderr)
+
     def test_the_report_counts_cycles_and_upward_lines(self):
         result = check({"url/a.cpp": including("xml/b.h"), "xml/b.cpp": including("document/c.h"),
                         "document/c.cpp": including("url/a.h")}, "--report")
