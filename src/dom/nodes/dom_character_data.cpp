@@ -320,83 +320,112 @@ EsCallResult DomText::splitText(const DomCall& call, EsExportedValue& result) {
   return EsCallResult::Value;
 }
 
-EsCallResult DomText::replaceWholeText(const DomCall& call, EsExportedValue& result) {
-  NodeRestartState* state = call.RestartState<NodeRestartState>();
+namespace {
+
+/// Where a replaceWholeText stands: the text node, its parent, the node of the run being removed and the one after
+/// it, and the new text. A suspended call keeps it in its restart state.
+struct WholeTextReplacement {
   DomText* node = nullptr;
   DomNode* parent = nullptr;
   DomNode* current = nullptr;
   DomNode* next = nullptr;
   WideString content;
   ReplacePhase phase = ReplacePhase::Removing;
+
+  void Save(NodeRestartState& state) const {
+    state.step = static_cast<int>(phase);
+    state.nodes = {node, parent, current, next};
+    state.text = content;
+  }
+  void Load(NodeRestartState& state) {
+    node = static_cast<DomText*>(state.nodes[0]);
+    parent = state.nodes[1];
+    current = state.nodes[2];
+    next = state.nodes[3];
+    content = state.text;
+    phase = static_cast<ReplacePhase>(state.step);
+  }
+};
+
+/// A fresh call: the node, its text, and the first text node of the run that the node belongs to.
+std::optional<EsCallResult> BeginWholeTextReplacement(const DomCall& call, EsExportedValue& result,
+                                                      WholeTextReplacement& at) {
+  if (auto refused = DomCheckThis(call, static_cast<DomKind>(DomText::kKind), result)) return *refused;
+  if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
+  at.node = static_cast<DomText*>(call.This());
+  at.content = *AsString(call.Argument(0));
+  if (at.node->GetParentNode(at.parent) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  HtmlElement* first = at.node->GetTreeElement();
+  while (first && first->PrevSiblingActual() && first->PrevSiblingActual()->IsTextOrGroup())
+    first = first->PrevSiblingActual();
+  if (first && at.node->NodeForElement(*first, at.current) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  return std::nullopt;
+}
+
+/// Removes the run's nodes from `at.current` on, all but the node itself unless the new text is empty. A removal
+/// whose listeners suspend the call answers Restart with `at` where the call resumes; nullopt once the run is gone.
+std::optional<EsCallResult> RemoveWholeTextRun(const DomCall& call, EsExportedValue& result, WholeTextReplacement& at,
+                                               NodeRestartState* nested) {
+  if (nested) {
+    // What we were removing, and what comes next, must still be where they were.
+    DomNode* still = nullptr;
+    if ((at.next && (at.next->GetParentNode(still) != STATUS_OK || still != at.parent)) ||
+        (at.current->GetParentNode(still) != STATUS_OK || still != at.parent))
+      return at.node->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::UnexpectedMutation), result);
+    const EsCallResult removed = at.parent->RemoveChild(*at.current, call, result, nested);
+    if (removed != EsCallResult::Value) return removed;
+    at.current = at.next;
+  }
+  while (at.current) {
+    at.next = nullptr;
+    HtmlElement* following = at.current->GetTreeElement() ? at.current->GetTreeElement()->NextSiblingActual() : nullptr;
+    if (following && following->IsTextOrGroup() && at.node->NodeForElement(*following, at.next) == STATUS_NO_MEMORY)
+      return EsCallResult::NoMemory;
+    // A node without a parent is a run of its own, and there is nothing to remove it from.
+    if (at.parent && (at.current != at.node || at.content.empty())) {
+      const EsCallResult removed = at.parent->RemoveChild(*at.current, call, result, nullptr);
+      if (removed != EsCallResult::Value) return removed;
+    }
+    at.current = at.next;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+EsCallResult DomText::replaceWholeText(const DomCall& call, EsExportedValue& result) {
+  NodeRestartState* state = call.RestartState<NodeRestartState>();
+  WholeTextReplacement at;
   NodeRestartState* nested = nullptr;
   if (state) {
-    node = static_cast<DomText*>(state->nodes[0]);
-    parent = state->nodes[1];
-    current = state->nodes[2];
-    next = state->nodes[3];
-    content = state->text;
-    phase = static_cast<ReplacePhase>(state->step);
+    at.Load(*state);
     nested = TakeNested(*state);
-  } else {
-    if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
-    if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
-    node = static_cast<DomText*>(call.This());
-    content = *AsString(call.Argument(0));
-    if (node->GetParentNode(parent) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-    HtmlElement* first = node->GetTreeElement();
-    while (first && first->PrevSiblingActual() && first->PrevSiblingActual()->IsTextOrGroup())
-      first = first->PrevSiblingActual();
-    if (first && node->NodeForElement(*first, current) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  } else if (const auto done = BeginWholeTextReplacement(call, result, at)) {
+    return *done;
   }
-  const auto suspend = [&](ReplacePhase at) {
+  const auto suspend = [&](bool keep_result) {
     if (!state && !(state = NewState(call))) return EsCallResult::NoMemory;
-    state->step = static_cast<int>(at);
-    state->nodes = {node, parent, current, next};
-    state->text = content;
-    state->nested = AsObject(result);
+    at.Save(*state);
+    if (keep_result) state->nested = AsObject(result);
     return DomCall::Suspend(result, *state->GetEngineObject());
   };
 
-  if (phase == ReplacePhase::Removing) {
-    if (nested) {
-      // What we were removing, and what comes next, must still be where they were.
-      DomNode* still = nullptr;
-      if ((next && (next->GetParentNode(still) != STATUS_OK || still != parent)) ||
-          (current->GetParentNode(still) != STATUS_OK || still != parent))
-        return node->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::UnexpectedMutation), result);
-      const EsCallResult removed = parent->RemoveChild(*current, call, result, nested);
-      if (removed == EsCallResult::Restart) return suspend(ReplacePhase::Removing);
-      if (removed != EsCallResult::Value) return removed;
-      current = next;
-    }
-    while (current) {
-      next = nullptr;
-      HtmlElement* following = current->GetTreeElement() ? current->GetTreeElement()->NextSiblingActual() : nullptr;
-      if (following && following->IsTextOrGroup() && node->NodeForElement(*following, next) == STATUS_NO_MEMORY)
-        return EsCallResult::NoMemory;
-      // A node without a parent is a run of its own, and there is nothing to remove it from.
-      if (parent && (current != node || content.empty())) {
-        const EsCallResult removed = parent->RemoveChild(*current, call, result, nullptr);
-        if (removed == EsCallResult::Restart) return suspend(ReplacePhase::Removing);
-        if (removed != EsCallResult::Value) return removed;
-      }
-      current = next;
-    }
+  if (at.phase == ReplacePhase::Removing) {
+    if (const auto removed = RemoveWholeTextRun(call, result, at, nested))
+      return *removed == EsCallResult::Restart ? suspend(true) : *removed;
   }
-  if (content.empty()) {
+  if (at.content.empty()) {
     result = nullptr;
     return EsCallResult::Value;
   }
-  if (SetData(*node, content, call.Caller()) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (SetData(*at.node, at.content, call.Caller()) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
   if (IsCallerBlocked(call)) {
-    current = nullptr;
-    if (!state && !(state = NewState(call))) return EsCallResult::NoMemory;
-    state->step = static_cast<int>(ReplacePhase::Replacing);
-    state->nodes = {node, parent, nullptr, nullptr};
-    state->text.clear();
-    return DomCall::Suspend(result, *state->GetEngineObject());
+    at.phase = ReplacePhase::Replacing;
+    at.current = at.next = nullptr;
+    at.content.clear();
+    return suspend(false);
   }
-  result = node->GetEngineObject();
+  result = at.node->GetEngineObject();
   return EsCallResult::Value;
 }
 
