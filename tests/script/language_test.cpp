@@ -117,6 +117,44 @@ TEST_F(ScriptTest, SortsManyEqualElementsInLinearTime) {
             "499500,1000,999");
 }
 
+/// The most memory that was in use at any request, while a gate watches.
+class PeakMemory {
+ public:
+  PeakMemory() : replaced_(AllocatorSetGate(Note)) { peak_ = AllocatorGetLiveBytes(); }
+  PeakMemory(const PeakMemory&) = delete;
+  PeakMemory& operator=(const PeakMemory&) = delete;
+  ~PeakMemory() { AllocatorSetGate(replaced_); }
+  static size_t Bytes() { return peak_; }
+
+ private:
+  static bool Note(size_t size) {
+    peak_ = std::max(peak_, AllocatorGetLiveBytes() + size);
+    return true;
+  }
+
+  static inline size_t peak_ = 0;
+  AllocationGate replaced_;
+};
+
+// Pages carry tables of tens of thousands of rows as literals. Such a table is compiled in little more room than its
+// code takes, rather than held as a syntax tree of many times that size until the code has been generated.
+TEST_F(ScriptTest, ALargeTableOfDataCompilesInLittleMoreRoomThanItsCode) {
+  constexpr int kRows = 20'000;
+  WideString source = u"var table = [";
+  for (int row = 0; row < kRows; ++row)
+    source += u"[" + FromUtf8(std::to_string(row)) + u", -1.5, 'v7', [true, null], {a: 1}],";
+  source += u"{}]; [table.length, table[19999][0], table[5][1], table[6][3][0], table[7][4].a, table[8] !== table[9]]";
+  EsEngine::Get().RunCollection();
+  const size_t before = AllocatorGetLiveBytes();
+  {
+    const PeakMemory peak;
+    Load(source);
+    // Each row takes 37 instructions of 4 bytes; its syntax tree took about 1,400 bytes.
+    EXPECT_LT(PeakMemory::Bytes() - before, size_t{kRows} * 800);
+  }
+  EXPECT_EQ(Finish({}), "20001,19999,-1.5,true,1,true");
+}
+
 TEST_F(ScriptTest, CollectsGarbageAsItRuns) {
   EXPECT_EQ(Run(u"for (var i = 0; i < 20000; i++) var kept = {a: [i], b: 'k' + i}; kept.b"), "k19999");
   EXPECT_LT(EsHeap::Get().BytesInUse(), 512u << 10);

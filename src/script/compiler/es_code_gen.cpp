@@ -48,6 +48,7 @@ void EsCodeGen::EmitExpression(const EsNode& node) {
     case Kind::Assignment: return EmitAssignment(node);
     case Kind::PreIncrement:
     case Kind::PostIncrement: return EmitIncrement(node);
+    case Kind::Code: return out_.EmitCode(*node.code);
   }
 }
 

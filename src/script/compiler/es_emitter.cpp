@@ -1,5 +1,7 @@
 #include "script/compiler/es_emitter.h"
 
+#include <algorithm>
+
 #include "foundation/status.h"
 
 namespace torvi {
@@ -46,6 +48,12 @@ void EsEmitter::EmitNumber(double value) {
   if (number.IsInt32() && value >= -EsInstruction::kMaxImmediate - 1 && value <= EsInstruction::kMaxImmediate)
     return Emit(PushInt, static_cast<uint32_t>(number.AsInt32()));
   for (const EsInstruction word : EsEncodeDouble(std::bit_cast<uint64_t>(value))) code.push_back(word);
+}
+
+void EsEmitter::EmitCode(std::span<const EsInstruction> words) {
+  // A large literal would otherwise be followed by an instruction that doubles the room once more.
+  if (code.capacity() - code.size() < words.size()) code.reserve(code.size() + words.size() + code.size() / 2 + 64);
+  code.insert(code.end(), words.begin(), words.end());
 }
 
 void EsEmitter::EmitVariable(EsOpcode opcode, EsAtom* name, uint32_t count) {
@@ -101,6 +109,9 @@ std::vector<size_t> EsEmitter::FindLabels() const {
 void EsEmitter::Assemble(EsFunctionCode& function) {
   std::vector<size_t> targets(label_count_);
   std::vector<EsInstruction>& words = function.words;
+  words.reserve(code.size() - static_cast<size_t>(std::ranges::count_if(code, [](EsInstruction instruction) {
+                  return instruction.Opcode() == kLabelMark || instruction.Opcode() == Nop;
+                })));
   for (const EsInstruction instruction : code) {
     if (instruction.Opcode() == kLabelMark)
       targets[instruction.Operand()] = words.size();
@@ -115,8 +126,11 @@ void EsEmitter::Assemble(EsFunctionCode& function) {
     branch = EsInstruction::Make(ShortForm(branch.Opcode(), backward),
                                  CheckedOperand(backward ? next - target : target - next));
   }
-  words.shrink_to_fit();
   function.constants = std::move(constants);
+  function.constants.shrink_to_fit();
+  // The compiler lives until the whole script has been compiled, and these are not needed after this point.
+  std::vector<EsInstruction>().swap(code);
+  std::unordered_map<EsCell*, uint32_t>().swap(constant_indexes_);
 }
 
 }  // namespace torvi

@@ -27,6 +27,8 @@ class EsEmitter {
   void Emit(EsOpcode opcode, Choice operand) { Emit(opcode, static_cast<uint32_t>(operand)); }
 
   void EmitNumber(double value);
+  /// Code generated aside, as for a literal.
+  void EmitCode(std::span<const EsInstruction> words);
   void EmitWithConstant(EsOpcode opcode, EsCell* constant) { Emit(opcode, AddConstant(constant)); }
   /// For the instructions that find a name on the scope chain, whose short form has only 16 bits for it.
   void EmitVariable(EsOpcode opcode, EsAtom* name, uint32_t count = 0);

@@ -29,6 +29,7 @@ struct EsNode {
     Assignment,    ///< `opcode` is the operator of a compound one, or Nop.
     PreIncrement,  ///< Both: by `number`.
     PostIncrement,
+    Code,  ///< A literal made only of data, whose instructions were generated as soon as it was parsed: `code`.
   };
 
   EsAtom* Name() const { return static_cast<EsAtom*>(constant); }
@@ -36,12 +37,13 @@ struct EsNode {
 
   Kind kind;
   EsOpcode opcode = EsOpcode::Nop;
+  uint32_t operand = 0;
   const EsNode* first = nullptr;
   const EsNode* second = nullptr;
   EsCell* constant = nullptr;
-  uint32_t operand = 0;
   double number = 0;
   std::vector<const EsNode*> items;
+  const std::vector<EsInstruction>* code = nullptr;
 };
 
 /// Counts how deep the parser or the code generator has gone into nested source, and stops it in good time.

@@ -96,7 +96,20 @@ class EsParser {
   EsKey ParsePropertyKey();
   std::vector<const EsNode*> ParseArguments();
 
+  /// Where the nodes and the generated literals of what is being parsed begin; the statement or literal that began
+  /// there is the only one to refer to those made since.
+  struct TreeMark {
+    size_t nodes;
+    size_t literals;
+  };
+  TreeMark Mark() const { return {nodes_.size(), generated_literals_.size()}; }
+  void DropSince(TreeMark mark);
+  bool AtAssignmentOperator() const;
+
   const EsNode* NewNode(EsNode node) { return &nodes_.emplace_back(std::move(node)); }
+  /// A literal of data alone has its code generated at once, in place of the tree of its items, which large data
+  /// tables would otherwise keep many times over.
+  const EsNode* NewLiteral(EsNode literal, TreeMark start);
   const EsNode* NewIdentifier(EsAtom* name);
   const EsNode* NewClosure(EsFunctionScope& function);
   EsFunctionScope& Scope() const { return function_->scope; }
@@ -112,6 +125,7 @@ class EsParser {
   EsFunctionScope top_scope_;
   FunctionState* function_ = nullptr;
   std::deque<EsNode> nodes_;
+  std::deque<std::vector<EsInstruction>> generated_literals_;
   int depth_ = 0;
 };
 

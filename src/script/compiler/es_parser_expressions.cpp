@@ -64,6 +64,24 @@ constexpr UnaryOperator kUnaryOperators[] = {
     {.token = Decrement, .kind = Kind::PreIncrement, .step = -1},
 };
 
+/// Of a property node's key.
+EsKey KeyOf(const EsNode& key) {
+  return key.kind == Kind::Number ? EsKey(static_cast<uint32_t>(key.number)) : EsKey(key.Name());
+}
+
+/// Runs an action when the scope is left, however it is left.
+template <class Action>
+class AtScopeExit {
+ public:
+  explicit AtScopeExit(Action action) : action_(std::move(action)) {}
+  AtScopeExit(const AtScopeExit&) = delete;
+  AtScopeExit& operator=(const AtScopeExit&) = delete;
+  ~AtScopeExit() { action_(); }
+
+ private:
+  Action action_;
+};
+
 }  // namespace
 
 const EsNode* EsParser::ParseParenthesized() {
@@ -82,11 +100,14 @@ const EsNode* EsParser::ParseExpression(AllowIn allow_in) {
 const EsNode* EsParser::ParseAssignment(AllowIn allow_in) {
   const EsNestingGuard guard(depth_);
   const EsNode* target = ParseConditional(allow_in);
+  if (!AtAssignmentOperator()) return target;
   const auto compound = std::ranges::find(kBinaryOperators, std::optional(token_.kind), &BinaryOperator::assignment);
   const bool is_compound = compound != std::end(kBinaryOperators);
-  if (!is_compound && !At(Assign)) return target;
   NextToken();
-  return NewNode({Kind::Assignment, is_compound ? compound->opcode : EsOpcode::Nop, target, ParseAssignment(allow_in)});
+  return NewNode({.kind = Kind::Assignment,
+                  .opcode = is_compound ? compound->opcode : EsOpcode::Nop,
+                  .first = target,
+                  .second = ParseAssignment(allow_in)});
 }
 
 const EsNode* EsParser::ParseConditional(AllowIn allow_in) {
@@ -105,7 +126,8 @@ const EsNode* EsParser::ParseBinary(int min_precedence, AllowIn allow_in) {
     if (found == std::end(kBinaryOperators) || found->precedence < min_precedence) break;
     const Kind kind = At(Or) || At(And) ? Kind::Logical : Kind::Infix;
     NextToken();
-    left = NewNode({kind, found->opcode, left, ParseBinary(found->precedence + 1, allow_in)});
+    left = NewNode(
+        {.kind = kind, .opcode = found->opcode, .first = left, .second = ParseBinary(found->precedence + 1, allow_in)});
   }
   return left;
 }
@@ -169,25 +191,35 @@ const EsNode* EsParser::ParsePrimary() {
 }
 
 const EsNode* EsParser::ParseArrayLiteral() {
+  const TreeMark start = Mark();
   EsNode array{Kind::Array};
   while (!At(CloseBracket)) {
     array.items.push_back(At(Comma) ? nullptr : ParseAssignment());
     if (!Take(Comma)) break;
   }
   Expect(CloseBracket);
-  return NewNode(std::move(array));
+  return NewLiteral(std::move(array), start);
 }
 
 const EsNode* EsParser::ParseObjectLiteral() {
+  const TreeMark start = Mark();
   EsNode object{Kind::Object};
+  // A name may have a getter and a setter, or a value, but not both; so keys are only noted from the first accessor.
   std::map<std::pair<const EsAtom*, uint32_t>, bool> is_accessor_by_key;
+  bool has_accessors = false;
+  const auto note_key = [&](EsKey key, bool is_accessor) {
+    if (is_accessor_by_key.try_emplace({key.name, key.index}, is_accessor).first->second != is_accessor)
+      EsCompilerError(EsSyntaxErrorCode::AccessorAndValue);
+  };
   while (!At(CloseBrace)) {
     const WideView word = At(Identifier) ? token_.text->Text() : WideView();
     const bool is_accessor = (word == u"get" || word == u"set") && !NextIs(Colon);
     if (is_accessor) NextToken();
     const EsKey key = ParsePropertyKey();
-    if (is_accessor_by_key.try_emplace({key.name, key.index}, is_accessor).first->second != is_accessor)
-      EsCompilerError(EsSyntaxErrorCode::AccessorAndValue);
+    if (is_accessor && !std::exchange(has_accessors, true)) {
+      for (const EsNode* earlier : object.items) note_key(KeyOf(*earlier->first), false);
+    }
+    if (has_accessors) note_key(key, is_accessor);
 
     if (!is_accessor) Expect(Colon);
     object.items.push_back(NewNode({
@@ -202,7 +234,68 @@ const EsNode* EsParser::ParseObjectLiteral() {
     if (!Take(Comma)) break;
   }
   Expect(CloseBrace);
-  return NewNode(std::move(object));
+  return NewLiteral(std::move(object), start);
+}
+
+namespace {
+
+bool IsData(const EsNode* node) {
+  switch (node->kind) {
+    case Kind::Number:
+    case Kind::Code: return true;
+    case Kind::Constant: return node->opcode == EsOpcode::PushString;
+    case Kind::Simple: return node->opcode != EsOpcode::GetTemporary;
+    case Kind::Prefix: return IsData(node->first);
+    default: return false;
+  }
+}
+
+bool IsDataLiteral(const EsNode& literal) {
+  if (literal.kind == Kind::Array)
+    return std::ranges::all_of(literal.items, [](auto* item) { return !item || IsData(item); });
+  return std::ranges::all_of(literal.items, [](const EsNode* property) {
+    return property->opcode == EsOpcode::PutProperty && IsData(property->second);
+  });
+}
+
+/// Enough for the literal's code unless its numbers need more than one word each.
+size_t LikelyCodeLength(const EsNode& literal) {
+  size_t length = 4;
+  for (const EsNode* item : literal.items) {
+    const EsNode* value = literal.kind == Kind::Array ? item : item->second;
+    length += 2 + (value && value->kind == Kind::Code ? value->code->size() : 1);
+  }
+  return length;
+}
+
+}  // namespace
+
+const EsNode* EsParser::NewLiteral(EsNode literal, TreeMark start) {
+  // A literal on the left of an assignment is a pattern, whose items are assigned to.
+  if (literal.items.empty() || AtAssignmentOperator() || !IsDataLiteral(literal)) return NewNode(std::move(literal));
+  std::vector<EsInstruction> code;
+  code.reserve(LikelyCodeLength(literal));
+  {
+    // The literal's code goes aside, to be copied in where the literal is used.
+    EsEmitter& out = Out();
+    std::swap(out.code, code);
+    const AtScopeExit restore([&] { std::swap(out.code, code); });
+    EsCodeGen(out).EmitExpression(literal);
+  }
+  if (code.capacity() - code.size() > code.size() / 8) code.shrink_to_fit();
+  DropSince(start);
+  return NewNode({.kind = Kind::Code, .code = &generated_literals_.emplace_back(std::move(code))});
+}
+
+void EsParser::DropSince(TreeMark mark) {
+  nodes_.erase(nodes_.begin() + static_cast<ptrdiff_t>(mark.nodes), nodes_.end());
+  generated_literals_.erase(generated_literals_.begin() + static_cast<ptrdiff_t>(mark.literals),
+                            generated_literals_.end());
+}
+
+bool EsParser::AtAssignmentOperator() const {
+  return At(Assign) || std::ranges::find(kBinaryOperators, std::optional(token_.kind), &BinaryOperator::assignment) !=
+                           std::end(kBinaryOperators);
 }
 
 EsKey EsParser::ParsePropertyKey() {

@@ -12,9 +12,9 @@ using Token = EsTokenKind;
 
 void EsParser::ParseStatementList() {
   while (!At(Token::CloseBrace) && !At(Token::Case) && !At(Token::Default) && !At(Token::End)) {
-    const size_t node_count = nodes_.size();
+    const TreeMark mark = Mark();
     ParseStatement();
-    nodes_.erase(nodes_.begin() + node_count, nodes_.end());
+    DropSince(mark);
   }
 }
 

@@ -66,7 +66,7 @@ std::optional<EsOpcode> OppositeOf(EsOpcode opcode) {
 /// Rewrites the end of the code as it grows. A label mark matches no pattern, so nothing is moved across one.
 class Peephole {
  public:
-  explicit Peephole(std::span<EsCell* const> constants) : constants_(constants) {}
+  Peephole(std::span<EsCell* const> constants, size_t length) : constants_(constants) { code_.reserve(length); }
 
   void Add(EsInstruction instruction) {
     code_.push_back(instruction);
@@ -147,9 +147,10 @@ class Peephole {
 }  // namespace
 
 void EsEmitter::Optimise() {
-  Peephole peephole(constants);
+  Peephole peephole(constants, code.size());
   for (const EsInstruction instruction : code) peephole.Add(instruction);
   code = peephole.Finish();
+  code.shrink_to_fit();
   ThreadJumps();
 }
 

@@ -21,6 +21,11 @@ is([keys(o), o["007"], o[7], o["3"]], [["3", "b", "007", "1.5", "a"], 2, undefin
 is([o.b++, ++o["b"], o.b *= 2, delete o.b, "b" in o, delete 5, delete null.x], [1, 3, 6, true, false, true, true]);
 var x, y;
 [x, , [y]] = [1, 2, [3]];
+// Literals of data alone: every evaluation makes new objects, also where a direct eval evaluates its argument twice.
+function table() { return [[1, , ], {a: [true, null, "s", -2.5, +"3"], 1: -0, "b c": {}}, [[]], this === self]; }
+var self = this, made = table();
+is([made, made[0].length, made[1].a, 1 / made[1][1], keys(made[1]), made[2][0].length], [[[1, , ], made[1], [[]], true], 2, [true, null, "s", -2.5, 3], -Infinity, ["1", "a", "b c"], 0]);
+is([table() !== table(), table()[1].a !== made[1].a, eval([4, {d: [5]}])[1].d[0], eval({e: 6}).e], [true, true, 5, 6]);
 is([x, y, [1, , ].length, [, ]], [1, 3, 2, new Array(1)]);
 
 for (var many = {}, i = 0; i < 40; i++) many["p" + i] = i;

@@ -50,5 +50,5 @@ is(seen, "ac");
 is([eval("1; if (0) 2"), eval("try { 3 } finally { 4 }"), eval("var v = 1 var w = 2\nv\n++w"), eval(5), eval("5; debugger")], [1, 3, 3, 5, 5]);
 is([delete v, delete steps], [true, false]);
 var malformed = ["return", "a: a: ;", "break", "a: { continue a; }", "goto b", "goto a; with (x) a: ;", "for (var a, b in c);",
-                 "[a] += 1", "({get a() {}, a: 1})", "const c", "a.if", "1e", "'a\nb'", "/*", "/(/", "a b"];
+                 "[a] += 1", "[1] += 1", "({get a() {}, a: 1})", "({a: 1, b: [2], get a() {}})", "const c", "a.if", "1e", "'a\nb'", "/*", "/(/", "a b"];
 for (i = 0; i < malformed.length; i++) throws(SyntaxError, malformed[i]);
