@@ -189,15 +189,19 @@ EsCallResult Wait(const DomCall& call, DomObject& element, const Url& url, const
   return DomCall::Suspend(result, *wait->GetEngineObject());
 }
 
-/// An outermost svg element gives its drawing, rendered at the size it is drawn at (no larger than 4000 by 2000), or
-/// at its own size for a pattern.
+/// The largest picture that a drawing is rendered to for drawImage.
+constexpr Size kLargestRenderedDrawing{4000, 2000};
+
+/// An outermost svg element gives its drawing, rendered at the size it is drawn at (no larger than
+/// kLargestRenderedDrawing), or at its own size for a pattern.
 Resolved RenderDrawing(HtmlElement& svg, DomObject& element, const SavedArguments& arguments, Source& source) {
   SvgImage* image = SvgEngine::Get().GetSvgImage(svg);
   if (!image) return Resolved::NoPixels;
   const auto side = [](double given, int most) {
     return given < 0 ? -1 : static_cast<int>(std::min<double>(given, most));
   };
-  source.rendered = image->RenderToBitmap({side(arguments.dw, 4000), side(arguments.dh, 2000)});
+  source.rendered = image->RenderToBitmap(
+      {side(arguments.dw, kLargestRenderedDrawing.width), side(arguments.dh, kLargestRenderedDrawing.height)});
   if (!source.rendered) return Resolved::NoPixels;
   source.bitmap = source.rendered.get();
   source.natural = source.bitmap->GetSize();

@@ -177,7 +177,7 @@ void DomEntity::ForgetElement(HtmlElement& element) {
   if (&element == root_element_) root_element_ = nullptr;
 }
 
-bool DomEntity::IsA(int kind) const { return kind == 1047 || DomNode::IsA(kind); }
+bool DomEntity::IsA(int kind) const { return kind == kKind || DomNode::IsA(kind); }
 
 void DomEntity::Trace(EsHeap& heap, bool from_tree) {
   DomNode::Trace(heap, from_tree);
@@ -226,7 +226,7 @@ Status DomNotation::Make(DomDocumentType& doctype, const XmlNotationDecl& decl, 
   return STATUS_OK;
 }
 
-bool DomNotation::IsA(int kind) const { return kind == 1048 || DomNode::IsA(kind); }
+bool DomNotation::IsA(int kind) const { return kind == kKind || DomNode::IsA(kind); }
 
 void DomNotation::Trace(EsHeap& heap, bool from_tree) {
   DomNode::Trace(heap, from_tree);

@@ -41,6 +41,7 @@ class DomDocumentType final : public DomNode {
 
 class DomEntity final : public DomNode {
  public:
+  static constexpr int kKind = 1047;
   static Status Make(DomDocumentType& doctype, const XmlEntityDecl& decl, DomEntity*& entity);
   ~DomEntity() override;
 
@@ -69,6 +70,7 @@ class DomEntity final : public DomNode {
 
 class DomNotation final : public DomNode {
  public:
+  static constexpr int kKind = 1048;
   static Status Make(DomDocumentType& doctype, const XmlNotationDecl& decl, DomNotation*& notation);
 
   bool IsA(int kind) const override;

@@ -306,6 +306,6 @@ Status DomSVGDocument::Make(DomRuntime& runtime, DomDOMImplementation* implement
   return STATUS_OK;
 }
 
-bool DomSVGDocument::IsA(int kind) const { return kind == 1120 || DomDocument::IsA(kind); }
+bool DomSVGDocument::IsA(int kind) const { return kind == kKind || DomDocument::IsA(kind); }
 
 }  // namespace torvi

@@ -56,6 +56,7 @@ class DomXMLDocument final : public DomDocument {
 
 class DomSVGDocument final : public DomDocument {
  public:
+  static constexpr int kKind = 1120;
   static Status Make(DomRuntime& runtime, DomDOMImplementation* implementation, DomSVGDocument*& document);
   bool IsA(int kind) const override;
 
