@@ -184,6 +184,9 @@ void InlineLoader::ServeImage(InlineImageRef& ref, const Url& url, bool ended, b
   if (!first_end) return;
   const bool is_broken = ref.GetImage().IsFailed() && url.GetContentType() != ContentType::Svg;
   if (url.IsLoaded() && !is_broken) {
+    // A picture that a script preloads, or one that is hidden, is decoded for an element that waits to hear that it
+    // loaded, as a shown one is for being painted.
+    if (element.HasEventHandlerOnPath(&document_, DomEventType::Load, true)) ref.DecodeUnshown();
     ref.SendLoadEventIfDecoded();
   } else {
     ref.OnError(STATUS_ERROR);

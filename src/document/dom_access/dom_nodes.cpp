@@ -1,6 +1,7 @@
 #include "document/dom_access/dom_nodes.h"
 
 #include "document/attributes/attr_objects.h"
+#include "document/document_load_state.h"
 #include "document/logical_document.h"
 #include "document/parser/html_tree_builder.h"
 #include "document/tree/attribute_access.h"
@@ -112,6 +113,21 @@ void RemoveAllChildrenForDom(HtmlElement& parent, const DocumentContext& context
     if (!FindElement(Subtree(*child), [](const HtmlElement& node) { return node.dom_node(); })) child->Free();
   }
   while (HtmlElement* hidden = parent.first_child()) hidden->RemoveAndFree(context);
+}
+
+void DropLoadsOfDetachedTree(HtmlElement& top) {
+  constexpr InternalAttr kLoadRecords[] = {InternalAttr::ImageLoad, InternalAttr::SecondaryLoad,
+                                           InternalAttr::ScriptLoad, InternalAttr::LinkLoad, InternalAttr::FrameLoad};
+  for (HtmlElement& node : Subtree(top)) {
+    for (const InternalAttr record : kLoadRecords) {
+      const InlineImageRef* load = node.GetLoadRecord(record);
+      if (FramesDocument* document = load ? load->GetDocument() : nullptr) {
+        // A document lets go of all that it loads for the element at once.
+        if (DocumentLoadState* loading = DocumentContext(document).loading) loading->OnElementRemoved(node);
+        break;
+      }
+    }
+  }
 }
 
 void DomSetText(HtmlElement& node, const DocumentContext& context, WideView text) {

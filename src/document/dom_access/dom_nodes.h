@@ -29,6 +29,9 @@ void InsertParsedSubtree(HtmlElement& parent, const DocumentContext& context, Ht
 void RemoveChildForDom(HtmlElement& element, const DocumentContext& context);
 /// Frees the children that no script object holds.
 void RemoveAllChildrenForDom(HtmlElement& parent, const DocumentContext& context);
+/// Makes the documents that still load something for elements of a tree that is in none, such as a picture that a
+/// script made and dropped, forget those elements before the tree is freed.
+void DropLoadsOfDetachedTree(HtmlElement& top);
 
 /// Replaces the data of a text, comment or processing instruction, or the source of an external script.
 void DomSetText(HtmlElement& node, const DocumentContext& context, WideView text);

@@ -145,6 +145,15 @@ void InlineImageRef::SendLoadEventIfDecoded() {
   if (loader_ && loader_->GetImage().ImageDecoded()) SendEvent(true);
 }
 
+void InlineImageRef::DecodeUnshown() {
+  if (displayed_ || !loader_) return;
+  // Held as a handle, for the load event that decoding sends may point this reference elsewhere.
+  const Image image = loader_->GetImage();
+  image.IncVisible(*this);
+  image.OnLoadAll();
+  image.DecVisible(*this);
+}
+
 void InlineImageRef::OnError(Status status) {
   if (document_ && status == STATUS_NO_MEMORY) rendering_->GetView().GetTab()->RecordStatusCondition(status);
   SendEvent(false);

@@ -58,6 +58,8 @@ class InlineImageRef final : public ListElement<InlineImageRef>, public ImageRef
   void LoadAll();
   /// Each element gets one "load" or one "error" for each URL.
   void SendLoadEventIfDecoded();
+  /// Decodes the whole picture of a reference that is not shown, which only its shown users do otherwise.
+  void DecodeUnshown();
   void OnPortionDecoded() override;
   void OnError(Status status) override;
 

@@ -182,6 +182,7 @@ void DomNode::ReleaseTree(HtmlElement* element) {
 // could still refer into the tree (a collection, a range) would have kept its node objects alive.
 void DomNode::FreeDetachedTree(HtmlElement& element) {
   DetachNodes(element);
+  DropLoadsOfDetachedTree(element);
   element.Free();
 }
 

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include "browsing/frames_document.h"
+#include "browsing/inline_load.h"
+#include "browsing/inlines/inline_loader.h"
+#include "document/tree/inline_image_ref.h"
+#include "script/es_engine.h"
+#include "support/engine/loopback_server.h"
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+// A red picture three pixels wide and two high.
+constexpr std::string_view kRedPng(
+    "\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52\x00\x00\x00\x03\x00\x00\x00\x02\x08\x02\x00\x00"
+    "\x00\x12\x16\xF1\x4D\x00\x00\x00\x10\x49\x44\x41\x54\x78\x9C\x63\x38\xA1\xA1\x01\x41\x0C\x70\x16\x00\x45\x74\x06"
+    "\x91\xF1\x31\xFD\x24\x00\x00\x00\x00\x49\x45\x4E\x44\xAE\x42\x60\x82",
+    73);
+
+/// Pictures that a page's scripts load without showing them, served as a web server sends them: in pieces, after
+/// the script that asked.
+class ImageLoadPageTest : public PageTest {
+ protected:
+  std::map<std::string, std::pair<std::string, std::string>> files_;
+  LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
+    const auto found = files_.find(exchange.Path());
+    if (found == files_.end()) return exchange.Respond("", "", "404 Not Found");
+    exchange.Respond(found->second.second, "Content-Type: " + found->second.first + "\r\n", "200 OK");
+  }};
+};
+
+// Galleries and lightboxes preload a picture and wait for its load to size the box it goes in.
+TEST_F(ImageLoadPageTest, APictureThatIsNotShownReportsItsLoad) {
+  files_["/a.png"] = {"image/png", std::string(kRedPng)};
+  files_["/b.png"] = {"image/png", std::string(kRedPng)};
+  files_["/"] = {
+      "text/html",
+      "<title>-</title><body><script>var log = [];"
+      "function watch(image, name) { image.onload = function () { log.push(name + ' ' + this.width);"
+      "  document.title = log.sort().join(); }; }"
+      "var preloaded = new Image(); watch(preloaded, 'made'); preloaded.src = 'a.png';"
+      "var hidden = document.createElement('img'); hidden.style.display = 'none'; document.body.appendChild(hidden);"
+      "watch(hidden, 'hidden'); hidden.src = 'b.png';</script>"};
+  LoadUrl(server_.Address("/"));
+  WaitUntilLoaded();
+  Settle();
+  EXPECT_EQ(Title(), "hidden 3,made 3");
+}
+
+// A picture that nothing refers to any more is freed by the collector; the document must not keep serving it.
+TEST_F(ImageLoadPageTest, ADroppedPictureLeavesTheDocumentsLoads) {
+  AddFile("dropped.png", kRedPng);
+  LoadHtml("<title>-</title><script>new Image().src = 'dropped.png';</script>");
+  WaitUntilLoaded();
+  EsEngine::Get().RunCollection();
+  Settle();
+  size_t references = 0;
+  for (const InlineLoad& load : Doc().GetInlineLoader().GetLoads())
+    if (ToUtf8(load.GetUrl().UniName(NameForm::Display)).ends_with("dropped.png")) references += load.GetRefs().Count();
+  EXPECT_EQ(references, 0u);
+}
+
+}  // namespace
+}  // namespace torvi
