@@ -124,6 +124,8 @@ class DomHTMLElement : public DomElement {
   static EsCallResult FormItem(const DomCall& call, EsExportedValue& result, int selector);
   /// dispatchChange (0), dispatchFormChange (1) and dispatchFormInput (2).
   static EsCallResult DispatchFormEvent(const DomCall& call, EsExportedValue& result, int selector);
+  /// stepUp (selector 0) and stepDown (1) of an INPUT.
+  static EsCallResult StepValue(const DomCall& call, EsExportedValue& result, int selector);
 
  protected:
   DomHTMLElement(DomDocument* owner, const HtmlElementClass* element_class)

@@ -535,4 +535,23 @@ EsCallResult DomHTMLElement::DispatchFormEvent(const DomCall& call, EsExportedVa
   return EsCallResult::Value;
 }
 
+EsCallResult DomHTMLElement::StepValue(const DomCall& call, EsExportedValue& result, int selector) {
+  if (auto refused = DomCheckThis(call, DomKind::HtmlInputElement, result)) return *refused;
+  result = std::monostate();
+  auto& input = static_cast<DomHTMLElement&>(*call.This());
+  HtmlElement* element = input.GetTreeElement();
+  if (!element || call.Arguments().empty() || !std::holds_alternative<double>(call.Argument(0)))
+    return EsCallResult::Value;
+  const int steps = call.IntegerArgument<int>(0) * (selector == 0 ? 1 : -1);
+  if (steps == 0) return input.CallThrowDomException(static_cast<int>(DomExceptionCode::IndexSize), result);
+  switch (DomStepValue(*element, input.GetDocumentContext(), steps)) {
+    case STATUS_NOT_SUPPORTED:
+      return input.CallThrowDomException(static_cast<int>(DomExceptionCode::InvalidState), result);
+    case STATUS_BAD_ARGUMENT:
+      return input.CallThrowDomException(static_cast<int>(DomExceptionCode::InvalidModification), result);
+    case STATUS_NO_MEMORY: return EsCallResult::NoMemory;
+    default: return EsCallResult::Value;
+  }
+}
+
 }  // namespace torvi

@@ -114,6 +114,12 @@ constexpr DomSelectorMethod kControlSelectorMethods[] = {
     {DomHTMLElement::DispatchFormEvent, 0, "dispatchChange", {}},
     {DomHTMLElement::DispatchFormEvent, 1, "dispatchFormChange", {}},
 };
+constexpr DomSelectorMethod kInputSelectorMethods[] = {
+    {DomHTMLElement::StepValue, 0, "stepUp", "n-"},
+    {DomHTMLElement::StepValue, 1, "stepDown", "n-"},
+    {DomHTMLElement::DispatchFormEvent, 0, "dispatchChange", {}},
+    {DomHTMLElement::DispatchFormEvent, 1, "dispatchFormChange", {}},
+};
 
 constexpr DomMethod kSelectMethods[] = {
     {DomHTMLElement::setCustomValidity, "setCustomValidity", "S-"},
@@ -161,7 +167,7 @@ DomPrototypeMethods DomGetHtmlElementPrototypeMethods(size_t index) {
   switch (index) {
     case kForm: return {kFormMethods, kFormSelectorMethods};
     case kSelect: return {kSelectMethods, kSelectSelectorMethods};
-    case kInput: return {kInputMethods, kControlSelectorMethods};
+    case kInput: return {kInputMethods, kInputSelectorMethods};
     case kButton: return {kClickableControlMethods, kControlSelectorMethods};
     case kTextArea: return {kTextAreaMethods, kControlSelectorMethods};
     case kAnchor: return {kAnchorMethods, {}};

@@ -40,6 +40,20 @@ TEST_F(FormControlsTest, ControlsShowTheirValuesAndStates) {
   EXPECT_EQ(Code(u"text.form = null"), "7");
 }
 
+TEST_F(FormControlsTest, NumberInputsStepUpAndDown) {
+  ASSERT_EQ(Run(u"var n = add(f, 'input', {type: 'number', value: '5', max: '8'}); n.value"), "5");
+  const ScriptCase cases[] = {
+      {u"n.stepUp(2); n.value", "7"},
+      {u"n.stepDown(); n.value", "7"},
+      {u"n.stepDown(3.9); n.value", "4"},
+      {u"n.stepDown(-1); n.value", "5"},
+  };
+  for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
+  EXPECT_EQ(Run(u"try { n.stepUp(0) } catch (e) { e.code }"), "1");
+  EXPECT_EQ(Run(u"try { n.stepUp(9) } catch (e) { e.code + ' ' + n.value }"), "13 5");
+  EXPECT_EQ(Run(u"try { text.stepUp(1) } catch (e) { e.code + ' ' + text.value }"), "11 start");
+}
+
 TEST_F(FormControlsTest, FormsFindTheirControls) {
   const ScriptCase cases[] = {
       {u"text.form == f && area.form == f", "true"},
