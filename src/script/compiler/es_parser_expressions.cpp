@@ -258,12 +258,25 @@ bool IsDataLiteral(const EsNode& literal) {
   });
 }
 
-/// Enough for the literal's code unless its numbers need more than one word each.
-size_t LikelyCodeLength(const EsNode& literal) {
+/// No shorter than the code of a data value.
+size_t LongestCodeOf(const EsNode* value) {
+  if (!value) return 0;
+  switch (value->kind) {
+    case Kind::Code: return value->code->size();
+    case Kind::Number: return EsEncodeDouble(0).size();
+    case Kind::Prefix: return LongestCodeOf(value->first) + 2;
+    default: return 1;
+  }
+}
+
+/// Room for the literal's code, so that it is written without moving.
+size_t LongestCodeOf(const EsNode& literal) {
+  // The object or array, and the length after a final hole.
   size_t length = 4;
   for (const EsNode* item : literal.items) {
-    const EsNode* value = literal.kind == Kind::Array ? item : item->second;
-    length += 2 + (value && value->kind == Kind::Code ? value->code->size() : 1);
+    // A copy of the object and the put; an object's key that is an index is pushed first.
+    length += literal.kind == Kind::Array ? 2 + LongestCodeOf(item)
+                                          : 3 + LongestCodeOf(item->first) + LongestCodeOf(item->second);
   }
   return length;
 }
@@ -274,7 +287,7 @@ const EsNode* EsParser::NewLiteral(EsNode literal, TreeMark start) {
   // A literal on the left of an assignment is a pattern, whose items are assigned to.
   if (literal.items.empty() || AtAssignmentOperator() || !IsDataLiteral(literal)) return NewNode(std::move(literal));
   std::vector<EsInstruction> code;
-  code.reserve(LikelyCodeLength(literal));
+  code.reserve(LongestCodeOf(literal));
   {
     // The literal's code goes aside, to be copied in where the literal is used.
     EsEmitter& out = Out();
