@@ -6,12 +6,15 @@
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
+#include "browsing/inline_load.h"
+#include "browsing/inlines/inline_loader.h"
 #include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "display/views/content_view.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/attribute_access.h"
+#include "document/tree/inline_image_ref.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
 #include "dom/events/dom_event.h"
@@ -20,6 +23,7 @@
 #include "dom/events/event_type_table.h"
 #include "dom/jsplugins/js_plugin_registry.h"
 #include "dom/nodes/dom_document.h"
+#include "dom/nodes/dom_node.h"
 #include "dom/nodes/node_values.h"
 #include "dom/origin/security_manager.h"
 #include "dom/threads/es_thread.h"
@@ -69,6 +73,13 @@ std::span<const WideView> DomWindow::GetWatchedGlobalNames() const { return kWat
 void DomWindow::GCTrace(EsHeap& heap) {
   if (event_target_) event_target_->GCTrace(heap);
   magic_names_.GCTrace(heap);
+  // A picture that a script made and holds no longer, as a preloader does, lives until its load has been served.
+  if (const FramesDocument* document = environment_.GetFramesDocument()) {
+    for (const InlineLoad& load : document->GetInlineLoader().GetLoads())
+      for (const InlineImageRef& picture : load.GetRefs())
+        if (IsImageKind(picture.Kind()) && !picture.IsApplied())
+          if (DomNode* node = picture.Element().dom_node()) heap.Mark(node->GetEngineObject());
+  }
 }
 
 Status DomWindow::CreateEventTarget() {

@@ -26,6 +26,8 @@ constexpr std::string_view kRedPng(
 /// the script that asked.
 class ImageLoadPageTest : public PageTest {
  protected:
+  void TearDown() override { EsEngine::collect_every_step = false; }
+
   std::map<std::string, std::pair<std::string, std::string>> files_;
   LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
     const auto found = files_.find(exchange.Path());
@@ -50,6 +52,21 @@ TEST_F(ImageLoadPageTest, APictureThatIsNotShownReportsItsLoad) {
   WaitUntilLoaded();
   Settle();
   EXPECT_EQ(Title(), "hidden 3,made 3");
+}
+
+// A preloader often keeps its picture in a local variable only: the picture lives on until it has loaded.
+TEST_F(ImageLoadPageTest, APictureBeingLoadedOutlivesTheScriptThatMadeIt) {
+  files_["/late.png"] = {"image/png", std::string(kRedPng)};
+  files_["/"] = {"text/html",
+                 "<title>-</title><script>function preload() { var picture = new Image();"
+                 "  picture.onload = function () { document.title = 'loaded ' + this.width; };"
+                 "  picture.src = 'late.png'; }"
+                 "preload(); for (var i = 0; i < 20; i++) [i];</script>"};
+  // Collecting at every step of the script frees what nothing holds before the picture can arrive.
+  EsEngine::collect_every_step = true;
+  LoadUrl(server_.Address("/"));
+  EsEngine::collect_every_step = false;
+  EXPECT_EQ(Title(), "loaded 3");
 }
 
 // A picture that nothing refers to any more is freed by the collector; the document must not keep serving it.
