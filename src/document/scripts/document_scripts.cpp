@@ -130,10 +130,15 @@ RunResult DocumentScripts::RunSource(HtmlElement& script) {
 }
 
 ScriptStart DocumentScripts::CompileSource(HtmlElement& script, bool vbscript) {
-  WideString source = GetScriptSource(script);
+  // A large external script is compiled from the text that the element keeps, rather than from a copy of it.
+  WideString copy;
+  WideView source = GetScriptSource(script, copy);
   if (source.empty()) return ScriptStart::NotStarted;
   // VBScript goes to the engine's bridge, which hands back what it cannot run.
-  if (vbscript) source = WrapVbScript(std::span<const WideView>({WideView(source)}));
+  if (vbscript) {
+    copy = WrapVbScript(std::span<const WideView>({source}));
+    source = copy;
+  }
   const WideView pieces[] = {source};
   return elements_->CompileAndRun(script, pieces, vbscript);
 }

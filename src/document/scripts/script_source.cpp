@@ -24,21 +24,24 @@ ScriptLanguage RecognizeScriptType(const HtmlElement& script, bool* precompiled)
   return ScriptTypeRecognize(script.FindTextAttr(HtmlAttr::Type), script.FindTextAttr(HtmlAttr::Language), precompiled);
 }
 
-WideString GetScriptSource(const HtmlElement& script) {
+WideView GetScriptSource(const HtmlElement& script, WideString& copy) {
   const auto* loaded = script.GetObjectAttr<SourceTextValue>(InternalAttr::SourceText);
-  WideString source = loaded ? loaded->text : script.GetTextContent();
+  if (!loaded) copy = script.GetTextContent();
+  const WideView text = loaded ? WideView(loaded->text) : WideView(copy);
+  if (!TrimAsciiSpace(text).starts_with(u"<!--") && !TrimAsciiSpace(text).ends_with(u"-->")) return text;
+  if (loaded) copy = loaded->text;
 
   // The first line is blanked rather than cut, so that positions in error messages stay true.
-  if (TrimAsciiSpace(source).starts_with(u"<!--")) {
-    const size_t start = source.find(u'<');
-    const size_t end = std::min(source.find_first_of(u"\r\n", start), source.size());
-    source.replace(start, end - start, end - start, u' ');
+  if (TrimAsciiSpace(copy).starts_with(u"<!--")) {
+    const size_t start = copy.find(u'<');
+    const size_t end = std::min(copy.find_first_of(u"\r\n", start), copy.size());
+    copy.replace(start, end - start, end - start, u' ');
   }
-  if (TrimAsciiSpace(source).ends_with(u"-->")) {
-    const size_t line = source.find_last_of(u"\r\n", source.rfind(u"-->"));
-    if (line != source.npos && source.find(u"//", line) == source.npos) source.resize(line);
+  if (TrimAsciiSpace(copy).ends_with(u"-->")) {
+    const size_t line = copy.find_last_of(u"\r\n", copy.rfind(u"-->"));
+    if (line != copy.npos && copy.find(u"//", line) == copy.npos) copy.resize(line);
   }
-  return source;
+  return copy;
 }
 
 std::optional<NarrowString> GetPrecompiledScriptData(const HtmlElement& script) {
