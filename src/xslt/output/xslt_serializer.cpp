@@ -220,23 +220,22 @@ bool XsltSerializer::Text(WideView text, bool disable_escaping) {
   return true;
 }
 
-void XsltSerializer::Comment(WideView text) {
+bool XsltSerializer::BeginMarkupNode() {
   if (settings_.method == XsltOutputMethod::Undecided) Decide(XsltOutputMethod::Xml);
-  if (settings_.method == XsltOutputMethod::Text) return;
+  if (settings_.method == XsltOutputMethod::Text) return false;
   CloseStartTag();
   Prologue({});
   if (settings_.indent) Indent();
   element_has_content_ = true;
-  out_ += u"<!--" + SafeCommentText(text) + u"-->";
+  return true;
+}
+
+void XsltSerializer::Comment(WideView text) {
+  if (BeginMarkupNode()) out_ += u"<!--" + SafeCommentText(text) + u"-->";
 }
 
 void XsltSerializer::ProcessingInstruction(WideView target, WideView data) {
-  if (settings_.method == XsltOutputMethod::Undecided) Decide(XsltOutputMethod::Xml);
-  if (settings_.method == XsltOutputMethod::Text) return;
-  CloseStartTag();
-  Prologue({});
-  if (settings_.indent) Indent();
-  element_has_content_ = true;
+  if (!BeginMarkupNode()) return;
   const bool html = settings_.method == XsltOutputMethod::Html;
   out_ += u"<?";
   out_ += target;

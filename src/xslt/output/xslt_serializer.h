@@ -46,6 +46,9 @@ class XsltSerializer final : public XsltOutputHandler {
   void Decide(XsltOutputMethod method);
   void Prologue(const XmlNameRef& root);
   void CloseStartTag();
+  /// Where a comment or processing instruction goes: the method is XML unless decided, a pending start tag is
+  /// closed and the line indented. False for text output, which leaves them out.
+  bool BeginMarkupNode();
   void WriteEscaped(WideView text, bool attribute);
   void WriteHtmlAttribute(WideView value);
   bool InRawTextElement() const;
