@@ -55,9 +55,10 @@ HOST_HEADER = re.compile(
 # (folders or files that include, headers they may include, reason), as shell-style patterns relative to src/. Each is a
 # debt that has an owner: mending it means removing its line here.
 EXCEPTIONS = [
-    (["document/document_context.cpp"], ["browsing/frames_document.h", "dom/dom_environment.h"],
-     "the one place of the document tier that sees FramesDocument and its DomEnvironment whole: it hands out the "
-     "document's parts and the interfaces that the tree, layout and scripts hold of them"),
+    (["document/document_context.cpp"], ["browsing/frames_document.h"],
+     "the document tier names a document by its FramesDocument in some 440 lines of 123 files, as it is handed down "
+     "and passed on; turning that name into the document's parts and the interfaces that the tree, layout and "
+     "scripts hold of them takes the class, and this one file does it for the whole tier"),
     (["document/scripts/document_scripts.cpp", "document/parser/document_loader.cpp"],
      ["dom/script_element_list.h", "dom/threads/es_thread.h"],
      "a document's SCRIPT elements are queued, run and handed what scripts write through the DOM's script element "

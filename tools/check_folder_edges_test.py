@@ -90,8 +90,8 @@ class FolderEdges(unittest.TestCase):
                 self.assertEqual(result.returncode, 1)
                 self.assertIn(f"src/{path}: dom/dom_environment.h", result.stderr)
                 self.assertEqual(check({path: including("document/element_script_environment.h")}).returncode, 0)
-        self.assertEqual(check({"document/document_context.cpp": including("dom/dom_environment.h")}).returncode, 0)
-        self.assertEqual(check({"document/document_context.cpp": including("dom/window/dom_window.h")}).returncode, 1)
+        for header in ("dom/dom_environment.h", "dom/window/dom_window.h"):
+            self.assertEqual(check({"document/document_context.cpp": including(header)}).returncode, 1)
 
     def test_the_document_tier_reaches_browsing_only_through_its_interfaces(self):
         cases = {

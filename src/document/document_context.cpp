@@ -2,8 +2,8 @@
 
 #include "browsing/frames_document.h"
 #include "document/document_rendering.h"
+#include "document/element_script_environment.h"
 #include "document/logical_document.h"
-#include "dom/dom_environment.h"
 #include "forms/document_forms.h"
 
 namespace torvi {
@@ -11,10 +11,10 @@ namespace torvi {
 DocumentContext::DocumentContext(FramesDocument* document)
     : DocumentContext(document ? document->GetLogicalDocument() : nullptr) {
   frames_document = document;
-  environment = document ? document->GetScripts().GetDomEnvironment() : nullptr;
   forms = document ? &document->GetForms() : nullptr;
   rendering = document;
   scripts = document ? &document->GetScripts() : nullptr;
+  environment = scripts ? scripts->GetDomEnvironment() : nullptr;
   loading = document;
   parser_context = document;
 }
@@ -23,10 +23,10 @@ DocumentContext::DocumentContext(LogicalDocument* document)
     : frames_document(document ? document->frames_document() : nullptr),
       logical_document(document),
       profile(document ? &document->profile() : nullptr),
-      environment(frames_document ? frames_document->GetScripts().GetDomEnvironment() : nullptr),
       forms(frames_document ? &frames_document->GetForms() : nullptr),
       rendering(frames_document),
       scripts(frames_document ? &frames_document->GetScripts() : nullptr),
+      environment(scripts ? scripts->GetDomEnvironment() : nullptr),
       loading(frames_document),
       parser_context(frames_document) {}
 

@@ -34,13 +34,13 @@ struct DocumentContext {
   FramesDocument* frames_document = nullptr;
   LogicalDocument* logical_document = nullptr;
   DocumentProfile* profile = nullptr;
-  /// The document's script environment, once it is made.
-  ElementScriptEnvironment* environment = nullptr;
   DocumentForms* forms = nullptr;
   /// The document itself, as layout and painting read it.
   DocumentRendering* rendering = nullptr;
   /// The document itself, as the tree reaches its scripts.
   DocumentScriptHost* scripts = nullptr;
+  /// The document's script environment, once it is made.
+  ElementScriptEnvironment* environment = nullptr;
   /// The document itself, as the parser and the tree report to it.
   DocumentLoadState* loading = nullptr;
   /// The document itself, as the XML parser asks it for loads.

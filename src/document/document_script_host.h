@@ -6,7 +6,7 @@
 
 namespace torvi {
 
-class DomEnvironment;
+class ElementScriptEnvironment;
 class ScriptScheduler;
 
 /// The document as its tree, attributes and scripts reach the script environment: made when the first script or
@@ -17,7 +17,7 @@ class DocumentScriptHost {
   static bool ScriptingAllowed(const DocumentTab& window) { return !window.HasContextContent(); }
 
   /// Null until the environment has been made.
-  virtual DomEnvironment* GetDomEnvironment() const = 0;
+  virtual ElementScriptEnvironment* GetDomEnvironment() const = 0;
   /// Fails when the tab runs no scripts.
   virtual Status ConstructScriptEnvironment() = 0;
   virtual bool AreScriptsEnabled() const = 0;

@@ -5,12 +5,12 @@
 
 #include "document/document_script_host.h"
 #include "document/link_target.h"
+#include "dom/dom_environment.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
 
 namespace torvi {
 
-class DomEnvironment;
 class EsThread;
 class FramesDocument;
 class ScriptScheduler;

@@ -127,7 +127,7 @@ int DomGetNumericAttribute(HtmlElement& element, const DocumentContext& context,
   return counts_from_one ? 1 : 0;
 }
 
-DomEnvironment* DomGetContentEnvironment(const HtmlElement& frame_element, const DocumentContext& context) {
+ElementScriptEnvironment* DomGetContentEnvironment(const HtmlElement& frame_element, const DocumentContext& context) {
   FramesDocument* shown = context.rendering ? context.rendering->GetFrameTree().FindDocumentOf(frame_element) : nullptr;
   DocumentScriptHost* scripts = DocumentContext(shown).scripts;
   return scripts && IsOk(scripts->ConstructScriptEnvironment()) ? scripts->GetDomEnvironment() : nullptr;

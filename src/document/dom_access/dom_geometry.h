@@ -8,7 +8,7 @@
 
 namespace torvi {
 
-class DomEnvironment;
+class ElementScriptEnvironment;
 
 /// One rectangle for each line that the element is on, relative to the view.
 std::vector<Rect> DomGetClientRects(const HtmlElement& element, const DocumentContext& context);
@@ -24,6 +24,6 @@ void DomScrollIntoView(HtmlElement& element, const DocumentContext& context, boo
 int DomGetNumericAttribute(HtmlElement& element, const DocumentContext& context, HtmlAttr attr);
 
 /// The script environment of the document in a FRAME or IFRAME, made if need be.
-DomEnvironment* DomGetContentEnvironment(const HtmlElement& frame_element, const DocumentContext& context);
+ElementScriptEnvironment* DomGetContentEnvironment(const HtmlElement& frame_element, const DocumentContext& context);
 
 }  // namespace torvi

@@ -38,7 +38,8 @@ WideView BeforeQuestionMark(WideView text) { return text.substr(0, text.find(u'?
 EsGetResult DomGetFrameContent(DomHTMLElement& frame, FrameContent kind, EsExportedValue* value) {
   if (!value) return EsGetResult::Found;
   HtmlElement* element = frame.GetTreeElement();
-  DomEnvironment* content = element ? DomGetContentEnvironment(*element, frame.GetDocumentContext()) : nullptr;
+  ElementScriptEnvironment* content =
+      element ? DomGetContentEnvironment(*element, frame.GetDocumentContext()) : nullptr;
   FramesDocument* document = content ? content->GetFramesDocument() : nullptr;
   if (!document) return FoundNull(value);
   EsObject* object = nullptr;
