@@ -107,29 +107,29 @@ std::vector<size_t> EsEmitter::FindLabels() const {
 }
 
 void EsEmitter::Assemble(EsFunctionCode& function) {
+  // Label marks and Nops are taken out in place, so that a large function's code is never held twice.
   std::vector<size_t> targets(label_count_);
-  std::vector<EsInstruction>& words = function.words;
-  words.reserve(code.size() - static_cast<size_t>(std::ranges::count_if(code, [](EsInstruction instruction) {
-                  return instruction.Opcode() == kLabelMark || instruction.Opcode() == Nop;
-                })));
+  size_t kept = 0;
   for (const EsInstruction instruction : code) {
     if (instruction.Opcode() == kLabelMark)
-      targets[instruction.Operand()] = words.size();
+      targets[instruction.Operand()] = kept;
     else if (instruction.Opcode() != Nop)
-      words.push_back(instruction);
+      code[kept++] = instruction;
   }
-  for (size_t next = 1; next <= words.size(); ++next) {
-    EsInstruction& branch = words[next - 1];
+  code.resize(kept);
+  for (size_t next = 1; next <= code.size(); ++next) {
+    EsInstruction& branch = code[next - 1];
     if (EsInfoOf(branch.Opcode()).operand != EsOperandKind::Label) continue;
     const size_t target = targets[branch.Operand()];
     const bool backward = target < next;
     branch = EsInstruction::Make(ShortForm(branch.Opcode(), backward),
                                  CheckedOperand(backward ? next - target : target - next));
   }
+  if (code.capacity() - code.size() > code.size() / 8) code.shrink_to_fit();
+  function.words = std::move(code);
   function.constants = std::move(constants);
   function.constants.shrink_to_fit();
-  // The compiler lives until the whole script has been compiled, and these are not needed after this point.
-  std::vector<EsInstruction>().swap(code);
+  // The compiler lives until the whole script has been compiled, and this is not needed after this point.
   std::unordered_map<EsCell*, uint32_t>().swap(constant_indexes_);
 }
 

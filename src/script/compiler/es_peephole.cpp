@@ -63,18 +63,23 @@ std::optional<EsOpcode> OppositeOf(EsOpcode opcode) {
   return std::nullopt;
 }
 
-/// Rewrites the end of the code as it grows. A label mark matches no pattern, so nothing is moved across one.
+/// Rewrites the end of the code as it grows. A label mark matches no pattern, so nothing is moved across one. Every
+/// rewrite makes the code shorter, so it is rewritten in place: what is written never passes what has been read.
 class Peephole {
  public:
-  Peephole(std::span<EsCell* const> constants, size_t length) : constants_(constants) { code_.reserve(length); }
+  Peephole(std::vector<EsInstruction>& code, std::span<EsCell* const> constants) : code_(code), constants_(constants) {}
 
-  void Add(EsInstruction instruction) {
-    code_.push_back(instruction);
-    while (code_.size() >= 2 && (DropConversion() || DropUnusedValue() || FoldOperators() || FuseTypeTest())) continue;
+  void Run() {
+    for (size_t position = 0; position < code_.size(); ++position) Add(code_[position]);
+    code_.resize(size_);
   }
-  std::vector<EsInstruction> Finish() { return std::move(code_); }
 
  private:
+  void Add(EsInstruction instruction) {
+    code_[size_++] = instruction;
+    while (size_ >= 2 && (DropConversion() || DropUnusedValue() || FoldOperators() || FuseTypeTest())) continue;
+  }
+
   bool DropConversion() {
     if (ChangesNothing(Back(0), YieldOf(Back(1)))) return Replace(2, {Back(1)});
     // GetProperty makes the same check, and reads from a primitive without wrapping it.
@@ -121,36 +126,35 @@ class Peephole {
     for (const auto& [name, test] : kTests) {
       if (static_cast<EsString*>(constants_[Back(1).Operand()])->Text() != name) continue;
       Replace(3, {EsInstruction::Make(TestType, static_cast<uint32_t>(test))});
-      if (comparison == StrictNotEqual || comparison == NotEqual) code_.push_back(EsInstruction::Make(Not));
+      if (comparison == StrictNotEqual || comparison == NotEqual) code_[size_++] = EsInstruction::Make(Not);
       return true;
     }
     return false;
   }
 
-  EsInstruction Back(size_t distance) const { return code_[code_.size() - 1 - distance]; }
+  EsInstruction Back(size_t distance) const { return code_[size_ - 1 - distance]; }
 
   bool EndsWith(std::initializer_list<EsOpcode> opcodes) const {
-    return code_.size() >= opcodes.size() &&
-           std::ranges::equal(std::span(code_).last(opcodes.size()), opcodes, {}, &EsInstruction::Opcode);
+    return size_ >= opcodes.size() &&
+           std::ranges::equal(std::span(code_.data(), size_).last(opcodes.size()), opcodes, {}, &EsInstruction::Opcode);
   }
 
+  /// Never longer than the words it replaces.
   bool Replace(size_t count, std::initializer_list<EsInstruction> replacement) {
-    code_.resize(code_.size() - count);
-    code_.insert(code_.end(), replacement);
+    size_ -= count;
+    for (const EsInstruction instruction : replacement) code_[size_++] = instruction;
     return true;
   }
 
+  std::vector<EsInstruction>& code_;
   std::span<EsCell* const> constants_;
-  std::vector<EsInstruction> code_;
+  size_t size_ = 0;  ///< Of the code rewritten so far.
 };
 
 }  // namespace
 
 void EsEmitter::Optimise() {
-  Peephole peephole(constants, code.size());
-  for (const EsInstruction instruction : code) peephole.Add(instruction);
-  code = peephole.Finish();
-  code.shrink_to_fit();
+  Peephole(code, constants).Run();
   ThreadJumps();
 }
 
