@@ -43,10 +43,13 @@ void EsEmitter::Emit(std::initializer_list<EsOpcode> opcodes) {
   for (const EsOpcode opcode : opcodes) Emit(opcode);
 }
 
+bool EsEmitter::IsImmediate(double value) {
+  return EsValue::Number(value).IsInt32() && value >= -EsInstruction::kMaxImmediate - 1 &&
+         value <= EsInstruction::kMaxImmediate;
+}
+
 void EsEmitter::EmitNumber(double value) {
-  const EsValue number = EsValue::Number(value);
-  if (number.IsInt32() && value >= -EsInstruction::kMaxImmediate - 1 && value <= EsInstruction::kMaxImmediate)
-    return Emit(PushInt, static_cast<uint32_t>(number.AsInt32()));
+  if (IsImmediate(value)) return Emit(PushInt, static_cast<uint32_t>(EsValue::Number(value).AsInt32()));
   for (const EsInstruction word : EsEncodeDouble(std::bit_cast<uint64_t>(value))) code.push_back(word);
 }
 

@@ -27,6 +27,8 @@ class EsEmitter {
   void Emit(EsOpcode opcode, Choice operand) { Emit(opcode, static_cast<uint32_t>(operand)); }
 
   void EmitNumber(double value);
+  /// How many words EmitNumber writes.
+  static size_t LengthOfNumber(double value) { return IsImmediate(value) ? 1 : EsEncodeDouble(0).size(); }
   /// Code generated aside, as for a literal.
   void EmitCode(std::span<const EsInstruction> words);
   void EmitWithConstant(EsOpcode opcode, EsCell* constant) { Emit(opcode, AddConstant(constant)); }
@@ -49,6 +51,7 @@ class EsEmitter {
   bool uses_indirect_names = false;
 
  private:
+  static bool IsImmediate(double value);
   void ThreadJumps();
   /// typeof and delete of a name have no indirect form: past the short index, the name's scope object is found first.
   void EmitThroughScopeObject(EsOpcode opcode, uint32_t index);

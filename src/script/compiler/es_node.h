@@ -30,6 +30,7 @@ struct EsNode {
     PreIncrement,  ///< Both: by `number`.
     PostIncrement,
     Code,  ///< A literal made only of data, whose instructions were generated as soon as it was parsed: `code`.
+           ///< `operand` is how many levels of such literals it is made of.
   };
 
   EsAtom* Name() const { return static_cast<EsAtom*>(constant); }

@@ -239,10 +239,14 @@ const EsNode* EsParser::ParseObjectLiteral() {
 
 namespace {
 
+/// Each generated literal is copied into the code of the one around it, so only so many levels are generated; those
+/// around them keep their trees, and deep nesting costs no more than this many copies of the code.
+constexpr uint32_t kMostGeneratedLevels = 16;
+
 bool IsData(const EsNode* node) {
   switch (node->kind) {
-    case Kind::Number:
-    case Kind::Code: return true;
+    case Kind::Number: return true;
+    case Kind::Code: return node->operand < kMostGeneratedLevels;
     case Kind::Constant: return node->opcode == EsOpcode::PushString;
     case Kind::Simple: return node->opcode != EsOpcode::GetTemporary;
     case Kind::Prefix: return IsData(node->first);
@@ -258,25 +262,38 @@ bool IsDataLiteral(const EsNode& literal) {
   });
 }
 
+/// Of a literal of data: how many levels of generated literals it makes, itself included.
+uint32_t LevelsOf(const EsNode& literal) {
+  uint32_t inner = 0;
+  for (const EsNode* item : literal.items) {
+    const EsNode* value = literal.kind == Kind::Array ? item : item->second;
+    if (value && value->kind == Kind::Code) inner = std::max(inner, value->operand);
+  }
+  return inner + 1;
+}
+
 /// No shorter than the code of a data value.
 size_t LongestCodeOf(const EsNode* value) {
   if (!value) return 0;
   switch (value->kind) {
     case Kind::Code: return value->code->size();
-    case Kind::Number: return EsEncodeDouble(0).size();
+    case Kind::Number: return EsEmitter::LengthOfNumber(value->number);
     case Kind::Prefix: return LongestCodeOf(value->first) + 2;
     default: return 1;
   }
 }
 
-/// Room for the literal's code, so that it is written without moving.
+/// Room for the literal's code, so that it is written without moving and needs little trimming.
 size_t LongestCodeOf(const EsNode& literal) {
   // The object or array, and the length after a final hole.
-  size_t length = 4;
+  size_t length = 2 + 2 + EsEncodeDouble(0).size();
   for (const EsNode* item : literal.items) {
-    // A copy of the object and the put; an object's key that is an index is pushed first.
-    length += literal.kind == Kind::Array ? 2 + LongestCodeOf(item)
-                                          : 3 + LongestCodeOf(item->first) + LongestCodeOf(item->second);
+    // A copy of the object and the put; a key that is an index is pushed first.
+    if (literal.kind == Kind::Array)
+      length += item ? 2 + LongestCodeOf(item) : 0;
+    else
+      length +=
+          2 + LongestCodeOf(item->second) + (item->first->kind == Kind::Constant ? 0 : 1 + LongestCodeOf(item->first));
   }
   return length;
 }
@@ -296,8 +313,9 @@ const EsNode* EsParser::NewLiteral(EsNode literal, TreeMark start) {
     EsCodeGen(out).EmitExpression(literal);
   }
   if (code.capacity() - code.size() > code.size() / 8) code.shrink_to_fit();
+  const uint32_t levels = LevelsOf(literal);
   DropSince(start);
-  return NewNode({.kind = Kind::Code, .code = &generated_literals_.emplace_back(std::move(code))});
+  return NewNode({.kind = Kind::Code, .operand = levels, .code = &generated_literals_.emplace_back(std::move(code))});
 }
 
 void EsParser::DropSince(TreeMark mark) {

@@ -26,6 +26,8 @@ function table() { return [[1, , ], {a: [true, null, "s", -2.5, +"3"], 1: -0, "b
 var self = this, made = table();
 is([made, made[0].length, made[1].a, 1 / made[1][1], keys(made[1]), made[2][0].length], [[[1, , ], made[1], [[]], true], 2, [true, null, "s", -2.5, 3], -Infinity, ["1", "a", "b c"], 0]);
 is([table() !== table(), table()[1].a !== made[1].a, eval([4, {d: [5]}])[1].d[0], eval({e: 6}).e], [true, true, 5, 6]);
+for (var deep = eval(new Array(41).join("[{a: 1, b: ") + "7" + new Array(41).join("}]")), d = 0; d < 39; d++) deep = deep[0].b;
+is([deep.length, deep[0].a, deep[0].b], [1, 1, 7]);
 is([x, y, [1, , ].length, [, ]], [1, 3, 2, new Array(1)]);
 
 for (var many = {}, i = 0; i < 40; i++) many["p" + i] = i;
