@@ -41,10 +41,13 @@ struct EsNode {
   uint32_t operand = 0;
   const EsNode* first = nullptr;
   const EsNode* second = nullptr;
-  EsCell* constant = nullptr;
-  double number = 0;
+  // No kind has more than one of these, and large literals have many nodes.
+  union {
+    EsCell* constant = nullptr;
+    double number;
+    const std::vector<EsInstruction>* code;
+  };
   std::vector<const EsNode*> items;
-  const std::vector<EsInstruction>* code = nullptr;
 };
 
 /// Counts how deep the parser or the code generator has gone into nested source, and stops it in good time.
