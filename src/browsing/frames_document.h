@@ -8,6 +8,7 @@
 #include "browsing/documents/active_frames.h"
 #include "browsing/documents/display_mode_settings.h"
 #include "browsing/documents/document.h"
+#include "browsing/documents/document_loading.h"
 #include "browsing/documents/document_pages.h"
 #include "browsing/documents/document_scripting.h"
 #include "browsing/documents/reflow_scheduler.h"
@@ -27,7 +28,6 @@
 
 namespace torvi {
 
-class DocumentFeeder;
 class DocumentForms;
 class DocumentSelection;
 class DocumentProfile;
@@ -105,7 +105,6 @@ class FramesDocument final : public Document,
   WideView GetHostName() const override;
   WideString GetTitle() const;
   WideString GetDescription() const;
-  const Url& GetFaviconUrl() const { return favicon_url_; }
   /// The address behind a refresh timer's target; empty when it is not this document's.
   Url GetUrlForRepresentation(UrlId id) const;
   /// True for the generated page around an image or plug-in content, where an empty src means the document itself.
@@ -137,35 +136,20 @@ class FramesDocument final : public Document,
 
   /// False when the document had been parsed already.
   bool StartParsing();
-  /// Feeds the parser what has arrived. `final` makes it finish with that.
-  void LoadData(bool final);
-  /// A loading message for the address of this document or of one in its frames.
-  void HandleDataMessage(MessageId message, UrlId url_id, MessageParam par2);
+  /// From the first data to the load event: feeding the parser, stopping, the end-of-load work and the icon.
+  DocumentLoading& GetLoadProgress() const override { return *loading_; }
+  /// A META has named the charset, which the address now carries: the parse starts again from the data.
+  void Redecode();
   /// Parses the text of a failed XML document as HTML; unless `now`, from the message loop.
   void ReparseAsHtml(bool now);
   std::unique_ptr<DocumentTransformation> StartTransformation(LogicalDocument& document, const Url& stylesheet,
                                                               XmlTokenHandler& xml_output,
                                                               XmlDocumentSourceListener& listener) override;
   bool IsForcedHtml() const override { return force_html_; }
-  /// `force_end` is the manager's own: the document heeds `finish_document` and `refuse_inlines`.
-  void StopLoading(const StopOptions& options);
-  bool IsLoadingStopped() const { return loading_stopped_; }
   bool IsParseComplete() const override;
-  /// Parsed, with every inline load and every frame.
-  bool IsLoaded() const override;
-  bool AreFramesLoaded() const;
-  /// Runs the end-of-load work, once, when parse, layout and inline loads are all complete.
-  void CheckLoadComplete();
-  bool IsFinishDone() const override { return finish_done_; }
   void SetRecreateDocument() override;
   WmlContext* GetWmlContext() const override;
   void CreateWmlContext() override;
-  /// An inline load has begun after the end-of-load work, which is to run again once it ends. True when that work had
-  /// been done, so that the window shows loading again.
-  bool ReopenLoading() { return std::exchange(finish_done_, false); }
-  void FinishLoading();
-  /// True when the icon has started to load.
-  bool LoadFavicon(const Url& url, HtmlElement& element) override;
   void CheckRefresh() override;
   void StartRefresh();
   /// The document asked, on leaving its frame, to be freed at the next housekeeping.
@@ -323,6 +307,8 @@ class FramesDocument final : public Document,
 
   /// Lowers the window's security level to that of everything this document shows.
   void UpdateSecurityState();
+  /// Tells the tab of the page's viewport settings.
+  void ReportViewport();
   /// Writes the page that tells about this document into `target`.
   bool WriteInfoPage(const Url& target);
   void NotifyPlugins();
@@ -338,15 +324,9 @@ class FramesDocument final : public Document,
   void EndAccessKeyMode();
   void ReleaseFocusWithin();
   void RestoreView();
-  void ReportViewport();
   void CountBlinkingText(bool shown);
   void RunHousekeeping();
   void DeleteLogicalDocument();
-  void OnParseEnded();
-  void OnAllInlinesLoaded();
-  void FireLoadEvents();
-  /// The document loads anew: its load event and the restore of its forms lie ahead.
-  void ClearLoadEvent();
   void BuildFrameset(HtmlElement& frameset);
   void RebuildFrameset();
   void ShowFrameset();
@@ -360,7 +340,7 @@ class FramesDocument final : public Document,
                            LinkDisposition disposition);
 
   std::unique_ptr<DocumentForms> forms_;
-  std::unique_ptr<DocumentFeeder> feeder_;  ///< Null once the parse has ended.
+  std::unique_ptr<DocumentLoading> loading_;
   std::unique_ptr<InlineLoader> inline_loader_;
   std::unique_ptr<DocumentPages> pages_;
   std::unique_ptr<LogicalDocument> logical_document_;
@@ -373,8 +353,6 @@ class FramesDocument final : public Document,
   DocumentScripting scripts_;
   ReflowScheduler reflow_scheduler_;
 
-  Url favicon_url_;
-
   int busy_count_ = 0;
   Teardown teardown_ = Teardown::None;
   HistoryModeRequests history_mode_requests_;
@@ -384,11 +362,6 @@ class FramesDocument final : public Document,
   bool force_html_ = false;
   bool was_undisplayed_ = false;
   bool awaiting_data_ = false;
-  bool loading_stopped_ = false;
-  bool finish_done_ = false;
-  bool redecoded_ = false;
-  bool load_event_fired_ = false;
-  bool frame_load_handled_ = false;
   bool has_blinking_text_ = false;
   bool housekeeping_posted_ = false;
   bool deferred_unload_ = false;

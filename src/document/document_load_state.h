@@ -5,6 +5,7 @@
 namespace torvi {
 
 class DocumentFrame;
+class DocumentLoadProgress;
 class DocumentTransformation;
 class HtmlElement;
 class LogicalDocument;
@@ -20,8 +21,8 @@ class DocumentLoadState {
  public:
   /// The parser has run to the end of the data.
   virtual bool IsParseComplete() const = 0;
-  /// Parsed, with every inline load and every frame.
-  virtual bool IsLoaded() const = 0;
+  /// How far the document has come towards its load event.
+  virtual DocumentLoadProgress& GetLoadProgress() const = 0;
   /// Asks the message loop for the document's housekeeping pass, which also runs the forms' queued setup.
   virtual void PostHousekeeping() = 0;
   /// The generated page around an image or plug-in content, where an empty src means the document itself.
@@ -32,8 +33,6 @@ class DocumentLoadState {
   virtual void SetRecreateDocument() = 0;
   /// A FRAMESET replaces the body that the parser had begun.
   virtual void DeleteHtmlDocument() = 0;
-  /// True when the icon has started to load.
-  virtual bool LoadFavicon(const Url& url, HtmlElement& element) = 0;
   /// Starts the refresh that the page's META asks for, when the user allows it.
   virtual void CheckRefresh() = 0;
   /// How a new inline frame starts.

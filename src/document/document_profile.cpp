@@ -8,6 +8,7 @@
 #include "document/logical_document.h"
 #include "document/scripts/document_scripts.h"
 #include "document/tree/element_range.h"
+#include "document/wml/wml_context.h"
 #include "foundation/core/status_condition.h"
 #include "layout/layout_workplace.h"
 #include "prefs/collections/display_prefs.h"
@@ -53,6 +54,10 @@ WmlContext* DocumentProfile::GetWmlContext() const {
   if (!frame) return nullptr;
   if (!frame->GetWmlContext()) frame->CreateWmlContext();
   return frame->GetWmlContext();
+}
+
+void DocumentProfile::EndWmlCard() const {
+  if (IsWml() && HasWmlContext()) GetWmlContext()->EndCard();
 }
 
 bool DocumentProfile::IsScriptingEnabled() const {

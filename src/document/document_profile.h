@@ -80,6 +80,8 @@ class DocumentProfile {
   bool HasWmlContext() const;
   /// Made when the frame has none; null without a frame.
   WmlContext* GetWmlContext() const;
+  /// A WML deck's parse has come to the end of a card: the card's tasks may run.
+  void EndWmlCard() const;
   bool IsScriptingEnabled() const;
   /// Scripts run here, or will once the first of them makes the script environment.
   bool ScriptsMayRun() const;

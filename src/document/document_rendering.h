@@ -13,6 +13,7 @@ namespace torvi {
 class DocumentEvents;
 class DocumentFrame;
 class DocumentFrameTree;
+class DocumentLoadProgress;
 class DocumentProfile;
 class DocumentSelection;
 class HtmlDocument;
@@ -107,8 +108,8 @@ class DocumentRendering {
   /// How far the laid out document reaches: what its view scrolls over.
   virtual int GetDocWidth() const = 0;
   virtual int GetDocHeight() const = 0;
-  /// The end-of-load work has run: parse, layout and inline loads are all complete.
-  virtual bool IsFinishDone() const = 0;
+  /// How far the document has come towards its load event.
+  virtual DocumentLoadProgress& GetLoadProgress() const = 0;
   /// How far right-to-left content reaches left of the origin.
   virtual int GetNegativeOverflow() const = 0;
   /// Works out the size that the document is laid out for again, as a scroll bar came or went.

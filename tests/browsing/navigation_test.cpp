@@ -390,7 +390,7 @@ TEST_F(NavigationTest, RemovingTheLastLoadingFrameEndsTheLoad) {
   Serve("/", "<iframe id=frame src=hangs></iframe>");
   answers_["/hangs"] = [](const Exchange&) {};
   Commander().OpenURL(FromUtf8(server_.Address()));
-  ASSERT_TRUE(RunMessagesUntil([&] { return Hits("/hangs") == 1 && Doc().IsFinishDone(); }));
+  ASSERT_TRUE(RunMessagesUntil([&] { return Hits("/hangs") == 1 && Doc().GetLoadProgress().IsFinishDone(); }));
   EXPECT_TRUE(Commander().IsLoading());
   ById("frame").RemoveAndFree(DocumentContext(&Doc()));
   WaitUntilLoaded();

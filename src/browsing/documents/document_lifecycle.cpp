@@ -44,6 +44,7 @@ FramesDocument::FramesDocument(DocumentManager& manager, const Url& url, Size vi
                                bool plugin_wrapper)
     : Document(manager, url, view_size, frame_id),
       forms_(std::make_unique<DocumentForms>(*this)),
+      loading_(std::make_unique<DocumentLoading>(*this)),
       inline_loader_(std::make_unique<InlineLoader>(*this)),
       pages_(std::make_unique<DocumentPages>(*this)),
       frames_(std::make_unique<FrameTree>()),
@@ -136,7 +137,7 @@ void FramesDocument::BecomeCurrent() {
   if (DocumentMemoryManager* memory = DocumentMemoryManager::TryGet()) memory->Remove(*this);
   awaiting_data_ = false;
   deferred_unload_ = false;
-  loading_stopped_ = false;
+  loading_->OnShown();
   display_mode_->ReadImageMode();
   scripts_.OnShown();
   // The controls still hold what the user left in them.
@@ -180,7 +181,7 @@ void FramesDocument::StopBeingCurrent() {
 
   if (DocumentMemoryManager* memory = DocumentMemoryManager::TryGet()) memory->Add(*this);
   // Half a page is no use to history: it is parsed anew when it is wanted again.
-  if (feeder_ || GetHistoryNavigationMode() == HistoryNavigationMode::Compatible) {
+  if (loading_->IsFeeding() || GetHistoryNavigationMode() == HistoryNavigationMode::Compatible) {
     deferred_unload_ = true;
     PostHousekeeping();
   }
@@ -212,7 +213,7 @@ HistoryNavigationMode FramesDocument::GetHistoryNavigationMode() const {
        {history_mode_requests_.user_script, preferred, history_mode_requests_.page}) {
     if (mode != Automatic) return mode;
   }
-  return frame_load_handled_ ? Compatible : Fast;
+  return loading_->WasFrameLoadHandled() ? Compatible : Fast;
 }
 
 bool FramesDocument::Free(bool layout_only) {
@@ -225,7 +226,7 @@ bool FramesDocument::Free(bool layout_only) {
   // Freeing is how memory is won back, so it goes on even when there is none to save the state in.
   RecordStatusCondition(TrapFrame::Run([&] { forms_->SaveOwnFormState(!layout_only); }));
   if (FrameElement* root = frames_->GetRoot()) root->FreeCachedData(layout_only);
-  finish_done_ = false;
+  loading_->ForgetFinish();
 
   if (layout_only) {
     if (html_document_) html_document_->Free();
@@ -244,7 +245,6 @@ bool FramesDocument::Free(bool layout_only) {
 
 void FramesDocument::DeleteLogicalDocument() {
   const ScopedValue tearing_down(teardown_, Teardown::Deleting);
-  feeder_.reset();
   scripts_.OnTreeDeleted();
   if (html_document_) html_document_->Free();
   inline_loader_->Clear();
@@ -258,8 +258,7 @@ void FramesDocument::DeleteLogicalDocument() {
   logical_document_.reset();
   forms_->ForgetTree();
   SetHasBlinkingText(false);
-  favicon_url_ = {};
-  finish_done_ = false;
+  loading_->OnTreeDeleted();
 }
 
 void FramesDocument::DeleteFrames() {
@@ -283,7 +282,7 @@ void FramesDocument::ResetForReload(const Url& url, bool drop_scripts) {
   was_undisplayed_ = false;
   force_html_ = false;
   awaiting_data_ = false;
-  frame_load_handled_ = false;
+  loading_->OnReset();
   display_mode_->SetMinimumWidth(0);
   ReplaceUrl(address);
   if (DocumentManager& manager = *GetDocManager(); manager.GetCurrentDocument() == this) {
@@ -291,7 +290,7 @@ void FramesDocument::ResetForReload(const Url& url, bool drop_scripts) {
   }
   if (IsCurrent()) RestoreView();
   scripts_.ReleaseScriptEnvironment(drop_scripts);
-  ClearLoadEvent();
+  loading_->ClearLoadEvent();
   scripts_.MaybeCreateScriptEnvironment({});
 }
 
@@ -328,7 +327,7 @@ void FramesDocument::RunHousekeeping() {
   });
   forms_->RunSetupTasks();
   // A frame that has gone may have been the last one loading.
-  FinishLoading();
+  loading_->FinishLoading();
   if (deferred_unload_ && !IsCurrent() && Free(false)) deferred_unload_ = false;
 }
 

@@ -78,7 +78,7 @@ Status FramesDocument::HandleReflowMessage() {
   reflow_scheduler_.OnMessageArrived();
   const Status status = Reflow({.reflow_parents = true});
   // Even after a failed reflow, or the window would be loading for ever.
-  CheckLoadComplete();
+  loading_->CheckLoadComplete();
   return status;
 }
 
@@ -90,7 +90,7 @@ Status FramesDocument::Reflow(ReflowOptions options) {
   }
 
   // While the document loads the message stays in the queue, as the end of loading hangs on it.
-  if (finish_done_) reflow_scheduler_.Cancel();
+  if (loading_->IsFinishDone()) reflow_scheduler_.Cancel();
   if (!logical_document_ || HasPendingInlineLoads()) return STATUS_OK;
 
   const bool medium_changed = display_mode_->CheckAlternateMedium();

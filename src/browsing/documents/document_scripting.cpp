@@ -187,7 +187,7 @@ Status DocumentScripting::OpenScriptDocument(FramesDocument& caller, EsThread* t
   replaced_by_->GetProfile()->SetBaseUrl(base);
   replaced_by_->GetProfile()->scripts().elements().Open();
   // The parser starts now, so that what the script writes next is parsed before the write returns.
-  replaced_by_->LoadData(false);
+  replaced_by_->GetLoadProgress().LoadData(DataEnd::More);
   return STATUS_OK;
 }
 

@@ -229,7 +229,7 @@ void FrameElement::CheckLoaded() {
   if (parent_) {
     parent_->CheckLoaded();
   } else {
-    owner_.FinishLoading();
+    owner_.GetLoadProgress().FinishLoading();
   }
 }
 

@@ -43,23 +43,13 @@ bool FramesDocument::IsExternalEmbedBlocked(const Url& url) const {
   return !is_part && url.GetScheme() != SchemeType::Data && !UrlApi::IsLocalSchemeType(url.GetScheme());
 }
 
-bool FramesDocument::LoadFavicon(const Url& url, HtmlElement& element) {
-  if (!IsTopDocument() || url.IsEmpty()) return false;
-  if (DocPrefs::Get().Integer(DocPref::AlwaysLoadFavicon, GetHostName()) == 0) return false;
-  if (url.GetScheme() != SchemeType::Data && url.GetScheme() != GetDocumentUrl().GetScheme()) return false;
-  if (url == favicon_url_ && url.GetLoadStatus() != LoadStatus::Unloaded) return false;
-  favicon_url_ = url;
-  url.SetMark(UrlMark::PageIcon);
-  return LoadInline(url, InlineKind::Icon, element, {.no_progress_start = true}) == InlineLoadResult::Loading;
-}
-
 void FramesDocument::ResumeOfflineLoads() {
   const bool online = GetTab()->IsOffline() == OfflineState::Online;
   if (online) inline_loader_->ResumeUnfinished();
   if (FrameElement* root = frames_->GetRoot()) {
     for (FrameElement* frame : root->GetSubtree()) frame->GetDocManager()->RetryAfterOnline();
   }
-  CheckLoadComplete();
+  loading_->CheckLoadComplete();
   HandleDocumentEvent(online ? DomEventType::Online : DomEventType::Offline);
 }
 

@@ -87,7 +87,7 @@ void InlineLoader::OnLoadEnded() {
 }
 
 void InlineLoader::WatchLoneIcon() {
-  const InlineLoad* icon = Find(document_.GetFaviconUrl().Id());
+  const InlineLoad* icon = Find(document_.GetLoadProgress().GetFaviconUrl().Id());
   if (loading_count_ != 1 || !icon || icon->GetCount() != Count::Loading || !icon->HasRefOfKind(InlineKind::Icon))
     return;
   PostDelayedMessage(document_.GetMessageHandler(), MSG_INLINE_LOAD_TIMEOUT, icon->GetUrl().Id(), 0, kIconWaitMs);

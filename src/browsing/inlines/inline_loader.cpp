@@ -62,7 +62,8 @@ ReloadPolicy ChoosePolicy(const FramesDocument& document, const Url& url, bool l
 InlineLoader::~InlineLoader() = default;
 
 InlineLoadResult InlineLoader::Load(const Url& url, InlineKind kind, HtmlElement& element, InlineLoadOptions options) {
-  if (url.IsEmpty() || (document_.IsLoadingStopped() && !url.Final().IsLoaded())) return InlineLoadResult::NotLoaded;
+  if (url.IsEmpty() || (document_.GetLoadProgress().IsLoadingStopped() && !url.Final().IsLoaded()))
+    return InlineLoadResult::NotLoaded;
   if (!MayLoad(url, kind)) return InlineLoadResult::Refused;
   if (kind == InlineKind::Embed) {
     url.SetMark(UrlMark::PluginData);
@@ -91,7 +92,8 @@ InlineLoadResult InlineLoader::Load(const Url& url, InlineKind kind, HtmlElement
 InlineLoadResult InlineLoader::AddListener(const Url& url, InlineLoadListener& listener) {
   const Url target = url.Final();
   if (target != url && !listener.OnRedirected(url, target)) return InlineLoadResult::NotLoaded;
-  if (url.IsEmpty() || (document_.IsLoadingStopped() && !target.IsLoaded())) return InlineLoadResult::NotLoaded;
+  if (url.IsEmpty() || (document_.GetLoadProgress().IsLoadingStopped() && !target.IsLoaded()))
+    return InlineLoadResult::NotLoaded;
   if (!MayLoad(target, InlineKind::Generic)) return InlineLoadResult::Refused;
 
   InlineLoad& load = FindOrAdd(target, InlineKind::Generic);
@@ -120,7 +122,7 @@ bool InlineLoader::IsForeignImage(const Url& url) const {
 InlineLoadResult InlineLoader::Start(InlineLoad& load, InlineLoadOptions options) {
   const bool was_idle = AreAllLoaded();
   Request(load, options.load_now);
-  if (was_idle && !AreAllLoaded() && document_.ReopenLoading() && !options.no_progress_start) {
+  if (was_idle && !AreAllLoaded() && document_.GetLoadProgress().ReopenLoading() && !options.no_progress_start) {
     document_.GetTab()->OnLoadingStarted();
     document_.GetTab()->SetLoadingState(WindowLoadingState::BusyWithDocument);
   }

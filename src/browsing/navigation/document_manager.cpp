@@ -93,11 +93,13 @@ void DocumentManager::SetLoadState(LoadState state) {
   if (clearing_) return;
   if (paint_device_)
     was_idle ? paint_device_->GetRepaints().HoldFirstUpdate() : paint_device_->GetRepaints().ReleaseUpdateLock();
-  if (!frame_) window_.SetFavicon(was_idle || !GetCurrentDocument() ? Url() : GetCurrentDocument()->GetFaviconUrl());
+  if (!frame_)
+    window_.SetFavicon(was_idle || !GetCurrentDocument() ? Url()
+                                                         : GetCurrentDocument()->GetLoadProgress().GetFaviconUrl());
 }
 
 bool DocumentManager::IsCurrentDocumentLoaded() const {
-  return !AwaitsContent() && (!GetCurrentDocument() || GetCurrentDocument()->IsLoaded());
+  return !AwaitsContent() && (!GetCurrentDocument() || GetCurrentDocument()->GetLoadProgress().IsLoaded());
 }
 
 void DocumentManager::SetReloadState(bool on) {
@@ -124,7 +126,7 @@ void DocumentManager::StopLoading(StopOptions options) {
     FramesDocument* document = GetCurrentDocument();
     loading_url_ = document && !cut_short ? GetShownUrl() : Url();
     if (!document) return;
-    document->StopLoading(options);
+    document->GetLoadProgress().StopLoading(options);
     if (frame_ || clearing_) return;
     window_.SetSecurityState(SecurityLevel::Unknown, false);
     document->UpdateSecurityState();
@@ -145,10 +147,10 @@ void DocumentManager::EndLoadWithoutDocument() {
   loading_url_ = GetShownUrl();
   if (FramesDocument* document = GetCurrentDocument()) {
     // The data of a document that was still arriving were stopped in favour of this load.
-    if (!document->IsParseComplete()) document->StopLoading({.finish_document = true});
+    if (!document->IsParseComplete()) document->GetLoadProgress().StopLoading({.finish_document = true});
     if (!frame_) window_.SetSecurityState(SecurityLevel::Unknown, false);
     document->UpdateSecurityState();
-    document->FinishLoading();
+    document->GetLoadProgress().FinishLoading();
   }
   ReportLoadEnded(!frame_);
 }
@@ -180,7 +182,7 @@ void DocumentManager::EndLoad() {
     }));
   }
   EndProgress(false);
-  if (document) document->FinishLoading();
+  if (document) document->GetLoadProgress().FinishLoading();
 }
 
 void DocumentManager::EndProgress(bool force) {
@@ -261,7 +263,7 @@ void DocumentManager::UpdateTitle() {
   if (frame_ || !document) return;
   if (document->GetLogicalDocument()) current_->title = document->GetTitle();
   window_.SetWindowTitle(current_->title.empty() ? current_->url.UniName(NameForm::Display) : current_->title);
-  if (!AwaitsContent()) window_.SetFavicon(document->GetFaviconUrl());
+  if (!AwaitsContent()) window_.SetFavicon(document->GetLoadProgress().GetFaviconUrl());
 }
 
 void DocumentManager::UpdateSecurityState(bool while_loading) {

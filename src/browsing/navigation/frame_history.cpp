@@ -289,7 +289,7 @@ void DocumentManager::ResumeDocument(FramesDocument& document) {
   document.StartRefresh();
   PostDelayedMessage(window_.GetMessageHandler(), MSG_MARK_URL_ACCESSED);
   // Otherwise the reflow that the document has asked for ends the load.
-  if (document.IsFinishDone()) EndLoad();
+  if (document.GetLoadProgress().IsFinishDone()) EndLoad();
 }
 
 }  // namespace torvi

@@ -81,7 +81,7 @@ void DocumentManager::HandleLoadingMessage(MessageId message, UrlId url_id, Mess
 
 void DocumentManager::DispatchLoadingMessage(MessageId message, UrlId url_id, MessageParam par2) {
   if (load_state_ == LoadState::Idle || !IsLoadingUrl(url_id)) {
-    if (FramesDocument* document = GetCurrentDocument()) document->HandleDataMessage(message, url_id, par2);
+    if (FramesDocument* document = GetCurrentDocument()) document->GetLoadProgress().HandleDataMessage(message, url_id);
     return;
   }
   switch (message) {
@@ -128,7 +128,7 @@ void DocumentManager::HandleDataLoaded() {
     if (loading_url_.IsLoading()) return;
     // The part that is shown was the last.
     SetLoadState(LoadState::DocumentLoading);
-    if (!GetCurrentDocument() || GetCurrentDocument()->IsFinishDone()) EndLoad();
+    if (!GetCurrentDocument() || GetCurrentDocument()->GetLoadProgress().IsFinishDone()) EndLoad();
     return;
   }
   if (AwaitsContent()) HandleHeaderLoaded(false);
@@ -137,7 +137,7 @@ void DocumentManager::HandleDataLoaded() {
   }
 
   if (load_state_ == LoadState::DocumentLoading && GetCurrentDocument()) {
-    GetCurrentDocument()->HandleDataMessage(MSG_URL_DATA_LOADED, loading_url_.FinalId(), 0);
+    GetCurrentDocument()->GetLoadProgress().HandleDataMessage(MSG_URL_DATA_LOADED, loading_url_.FinalId());
     ApplyWmlCardFlags();
   } else if (load_state_ == LoadState::HandledOutside && !loading_url_.IsLoading()) {
     ActOnLoadedContent();
@@ -152,18 +152,18 @@ void DocumentManager::HandleNextPart(bool flag) {
   SetLoadState(LoadState::BetweenParts);
   viewer_action_.reset();
   if (!flag) reuse_document_ = true;
-  document->HandleDataMessage(MSG_URL_NEXT_PART, loading_url_.FinalId(), 0);
+  document->GetLoadProgress().HandleDataMessage(MSG_URL_NEXT_PART, loading_url_.FinalId());
   UpdateTitle();
 }
 
 void DocumentManager::HandleDataReused() {
   FramesDocument* document = GetCurrentDocument();
   const bool frameset_stands = AwaitsContent() && reload_state_set_ && document &&
-                               document->GetFrameTree().IsFrameset() && document->IsFinishDone() &&
+                               document->GetFrameTree().IsFrameset() && document->GetLoadProgress().IsFinishDone() &&
                                document->GetUrl() == loading_url_;
   if (!frameset_stands) return HandleHeaderLoaded(true);
   // Each frame is reloaded where it is, rather than sent back to its first address.
-  document->HandleDataMessage(MSG_URL_DATA_REUSED, loading_url_.Id(), 0);
+  document->GetLoadProgress().HandleDataMessage(MSG_URL_DATA_REUSED, loading_url_.Id());
   SetLoadState(LoadState::DocumentLoading);
   document->UpdateSecurityState();
   EndLoad();

@@ -154,7 +154,7 @@ void DocumentManager::RequestLoadingUrl(const LoadOptions& options) {
   }
   if (FramesDocument* document = GetCurrentDocument();
       document && document->GetUrl() == loading_url_.Final() && document->GetLogicalDocument()) {
-    document->StopLoading({});
+    document->GetLoadProgress().StopLoading({});
   }
   if (loading_url_.Load(message_handler_.get(), send_referrer_ ? referrer_ : Url(), options)) {
     window_.AddToRequestedSet(loading_url_);

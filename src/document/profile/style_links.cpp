@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/document_context.h"
+#include "document/document_load_progress.h"
 #include "document/document_load_state.h"
 #include "document/document_profile.h"
 #include "document/document_rendering.h"
@@ -102,7 +103,7 @@ void DocumentProfile::HandleStyleLink(HtmlElement& element) {
   if (!link) return;
   link_records_.push_back(*link);
   if (link->kind() == LinkKind::Icon && rendering())
-    DocumentContext(this).loading->LoadFavicon(link->GetHrefUrl(), element);
+    DocumentContext(this).loading->GetLoadProgress().LoadFavicon(link->GetHrefUrl(), element);
   if (link->IsStyleSheet() && HasCssType(element) && AdmitStyleSheet(link->GetMediaTypes())) LoadStyleSheet(element);
 }
 

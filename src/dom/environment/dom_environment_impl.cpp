@@ -72,7 +72,7 @@ void DomEnvironment::Destroy(DomEnvironment* environment) {
 }
 
 DomEnvironmentImpl::DomEnvironmentImpl(FramesDocument& document)
-    : frames_document_(&document), load_pending_(!document.IsLoaded()) {}
+    : frames_document_(&document), load_pending_(!document.GetLoadProgress().IsLoaded()) {}
 
 DomEnvironmentImpl::~DomEnvironmentImpl() {
   DomProxyResolver::TargetsChanged();

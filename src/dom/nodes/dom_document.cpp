@@ -306,7 +306,8 @@ EsGetResult DomDocument::GetByAtom(DomAtom atom, EsExportedValue* value, const E
     case DomAtom::ReadyState: {
       DomEnvironment* environment = GetEnvironment();
       FramesDocument* frames_document = environment ? environment->GetFramesDocument() : nullptr;
-      return FoundText(value, frames_document && !frames_document->IsLoaded() ? u"interactive" : u"complete");
+      return FoundText(
+          value, frames_document && !frames_document->GetLoadProgress().IsLoaded() ? u"interactive" : u"complete");
     }
     default: return DomNode::GetByAtom(atom, value, access);
   }

@@ -521,7 +521,8 @@ void ScriptElementList::Close(EsThread* thread) {
   ScriptElementEntry* writer = thread ? FindOrMakeEntry(*thread, {}) : nullptr;
   if (writer && !writer->element && writer->state == State::Running && writer->text.empty() && writer->child_count == 0)
     Delete(*writer);
-  if (FramesDocument* document = profile_.frames_document(); document && !MustWait()) document->LoadData(false);
+  if (FramesDocument* document = profile_.frames_document(); document && !MustWait())
+    document->GetLoadProgress().LoadData(DataEnd::More);
   profile_.logical_document().ContinueLoading();
 }
 

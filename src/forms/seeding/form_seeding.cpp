@@ -6,6 +6,7 @@
 
 #include "document/attributes/attr_value.h"
 #include "document/document_context.h"
+#include "document/document_load_progress.h"
 #include "document/document_load_state.h"
 #include "document/document_rendering.h"
 #include "document/document_script_host.h"
@@ -162,7 +163,7 @@ void FormSeedStart(FramesDocument& document, HtmlElement& element) {
     }
     context.scripts->PostConsoleMessage(Concat(kForeignSeed, url.UniName()));
   }
-  if (some_loaded && context.loading->IsLoaded()) FormSeedApplyAll(document);
+  if (some_loaded && context.loading->GetLoadProgress().IsLoaded()) FormSeedApplyAll(document);
 }
 
 void FormStartDataLoad(FramesDocument& document, HtmlElement& element) {

@@ -4,6 +4,7 @@
 
 #include "display/view_scroller.h"
 #include "document/document_frame.h"
+#include "document/document_load_progress.h"
 #include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
@@ -62,7 +63,7 @@ bool ScrollDocuments(DocumentRendering& document, Rect rect, ScrollAlign align, 
     ViewScroller& scroller = ScrollerOf(*device);
     scroller.SetPendingScroll({std::max(wanted.x, -document.GetNegativeOverflow()), std::max(wanted.y, 0)});
     scroller.ApplyPendingScroll();
-    if (document.IsFinishDone()) scroller.FlushPendingScroll();
+    if (document.GetLoadProgress().IsFinishDone()) scroller.FlushPendingScroll();
   }
   const DocumentFrame* frame = document.GetFrameElement();
   if (DocumentRendering* parent = frame ? document.GetParentDocument() : nullptr) {
