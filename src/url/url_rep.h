@@ -30,7 +30,7 @@ class UrlRep final : public CacheEntry {
  public:
   UrlRep(UrlName name, ServerName* server, uint32_t context_id);
 
-  UrlRep* Rep() override { return this; }
+  UrlRep* AsUrlRep() override { return this; }
 
   void AddRef() { ++references_; }
   void Release();

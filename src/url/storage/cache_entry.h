@@ -11,7 +11,7 @@ class UrlRep;
 class CacheEntry : public ListElement<CacheEntry> {
  public:
   /// Null for an idle entry.
-  virtual UrlRep* Rep() { return nullptr; }
+  virtual UrlRep* AsUrlRep() { return nullptr; }
 
  protected:
   CacheEntry() = default;

@@ -82,12 +82,12 @@ bool BelongsInIndex(const IdleCacheEntry& entry) {
 }
 
 bool BelongsInIndex(CacheEntry& entry) {
-  const UrlRep* rep = entry.Rep();
+  const UrlRep* rep = entry.AsUrlRep();
   return rep ? BelongsInIndex(*rep) : BelongsInIndex(AsIdle(entry));
 }
 
 WideString FileNameOf(CacheEntry& entry) {
-  const UrlRep* rep = entry.Rep();
+  const UrlRep* rep = entry.AsUrlRep();
   if (!rep) return WideString(FileObject(AsIdle(entry).FilePath()).GetFileName());
   const auto data = rep->Storage()->Data();
   return data ? WideString(FileObject(data->FilePath()).GetFileName()) : WideString();
@@ -123,7 +123,7 @@ Status UrlCache::WriteIndexIfChanged(const std::function<bool(CacheEntry&)>& lea
     for (CacheEntry& entry : entries_) {
       if (leaving(entry) || !BelongsInIndex(entry)) continue;
       write(kEntryRecord, [&entry](DataFileRecord& record) {
-        const UrlRep* rep = entry.Rep();
+        const UrlRep* rep = entry.AsUrlRep();
         rep ? WriteIndexEntry(*rep, record) : AsIdle(entry).WriteIndexFields(record);
       });
     }
@@ -140,14 +140,14 @@ void UrlCache::Shutdown() {
     RaiseIfError(WriteIndexIfChanged());
     for (CacheEntry& entry : entries_) {
       if (!BelongsInIndex(entry)) continue;
-      if (UrlRep* rep = entry.Rep())
+      if (UrlRep* rep = entry.AsUrlRep())
         rep->Storage()->Data()->KeepFile();
       else
         kept_idle.insert(&entry);
     }
   }));
   while (CacheEntry* entry = entries_.First()) {
-    if (UrlRep* rep = entry->Rep())
+    if (UrlRep* rep = entry->AsUrlRep())
       Url(rep).Unload();
     else
       Forget(AsIdle(*entry), kept_idle.contains(entry));
@@ -182,7 +182,7 @@ void UrlCache::Forget(IdleCacheEntry& entry, bool keep_file) {
 void UrlCache::LetIdleUrlsGo() {
   for (CacheEntry* entry = entries_.First(); entry;) {
     CacheEntry* const next = entry->Next();
-    UrlRep* const rep = entry->Rep();
+    UrlRep* const rep = entry->AsUrlRep();
     // A held URL that the limits would not drop yet keeps its storage, so that an idle entry is never dropped first.
     const bool kept_whole = rep && rep->IsReferenced() && MustStay(*rep);
     if (std::unique_ptr<IdleCacheEntry> idle = rep && !kept_whole ? IdleCacheEntry::From(*rep) : nullptr) {
@@ -227,7 +227,7 @@ std::vector<Url> UrlCache::Urls() {
     // Looking an idle entry's name up gives its URL, which takes the entry's place, at once or when it is first asked
     // for its data.
     CacheEntry* const next = entry->Next();
-    UrlRep* const rep = entry->Rep();
+    UrlRep* const rep = entry->AsUrlRep();
     urls.push_back(rep ? Url(rep) : UrlApi::GetUrlNarrow(AsIdle(*entry).Name()));
     entry = next;
   }
@@ -237,7 +237,7 @@ std::vector<Url> UrlCache::Urls() {
 std::vector<Url> UrlCache::ActiveUrls() const {
   std::vector<Url> urls;
   for (CacheEntry& entry : entries_)
-    if (UrlRep* rep = entry.Rep()) urls.emplace_back(rep);
+    if (UrlRep* rep = entry.AsUrlRep()) urls.emplace_back(rep);
   return urls;
 }
 
@@ -251,7 +251,7 @@ void UrlCache::Trim(uint64_t memory_limit, uint64_t disk_limit) {
   std::vector<Url> dropped;
   std::vector<IdleCacheEntry*> dropped_idle;
   for (CacheEntry* entry = entries_.Last(); entry; entry = entry->Previous()) {
-    UrlRep* const rep = entry->Rep();
+    UrlRep* const rep = entry->AsUrlRep();
     if (!rep) {
       IdleCacheEntry& idle = AsIdle(*entry);
       const uint64_t size = idle.Size() + kEntryOverhead;
@@ -301,7 +301,8 @@ void UrlCache::Clear() {
   }
   changed_ = true;
   // Nothing loads or uses an idle entry, so all of them go.
-  IgnoreStatus(WriteIndexIfChanged([&](CacheEntry& entry) { return !entry.Rep() || leaving_reps.contains(&entry); }));
+  IgnoreStatus(
+      WriteIndexIfChanged([&](CacheEntry& entry) { return !entry.AsUrlRep() || leaving_reps.contains(&entry); }));
   IndexFile().DeleteBackup();
   while (!idle_.empty()) Forget(*idle_.back(), false);
   idle_.shrink_to_fit();
