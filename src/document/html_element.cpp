@@ -210,7 +210,7 @@ void HtmlElement::ReplaceText(WideView text) {
     }
     if (rare_) rare_->text = {};
   } else {
-    Rare().text = PackedText(text);
+    EnsureRareParts().text = PackedText(text);
   }
   text_length_ = static_cast<uint16_t>(text.size());
   DocumentMemoryAccount::AddSize(TextCharge(GetText()));
@@ -278,7 +278,7 @@ bool HtmlElement::IsFormControl() const { return IsAnyOf(Input, Select, Keygen, 
 
 bool HtmlElement::HasNoContent() const { return IsElement() ? kEmptyElements.Has(html_type()) : !IsRoot(); }
 
-HtmlElement::RareParts& HtmlElement::Rare() {
+HtmlElement::RareParts& HtmlElement::EnsureRareParts() {
   if (!rare_) rare_ = std::make_unique<RareParts>();
   return *rare_;
 }
@@ -286,11 +286,11 @@ HtmlElement::RareParts& HtmlElement::Rare() {
 void HtmlElement::SetCascadeCache(CascadedStyle* cache) { cascade_cache_ = cache; }
 
 void HtmlElement::SetAuxLink(HtmlElement* link) {
-  if (link || rare_) Rare().aux_link = link;
+  if (link || rare_) EnsureRareParts().aux_link = link;
 }
 
 void HtmlElement::SetSvgContext(std::unique_ptr<ElementAttachment> context) {
-  if (context || rare_) Rare().svg_context = std::move(context);
+  if (context || rare_) EnsureRareParts().svg_context = std::move(context);
 }
 
 std::unique_ptr<LayoutBox> HtmlElement::SetLayoutBox(std::unique_ptr<LayoutBox> box) {

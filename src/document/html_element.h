@@ -500,12 +500,12 @@ class HtmlElement {
                                                      WideView text);
   char16_t* InlineText() { return reinterpret_cast<char16_t*>(this + 1); }
   const char16_t* InlineText() const { return reinterpret_cast<const char16_t*>(this + 1); }
-  RareParts& Rare();
+  RareParts& EnsureRareParts();
   void LinkBetween(HtmlElement& parent, HtmlElement* previous, HtmlElement* next);
   void AppendAttr(HtmlAttrEntry entry);
   void AppendTextPieces(WideView text);
   void ForgetResolvedUrl(AttrKey key);
-  HtmlElement* Self() const { return const_cast<HtmlElement*>(this); }
+  HtmlElement* MutableSelf() const { return const_cast<HtmlElement*>(this); }
 
   HtmlElement* parent_ = nullptr;
   HtmlElement* next_ = nullptr;

@@ -129,13 +129,13 @@ HtmlElement* HtmlElement::PrevSiblingOrParentSibling() const {
 }
 
 HtmlElement* HtmlElement::FirstLeaf() const {
-  HtmlElement* node = Self();
+  HtmlElement* node = MutableSelf();
   while (node->first_child_) node = node->first_child_;
   return node;
 }
 
 HtmlElement* HtmlElement::LastDescendant() const {
-  HtmlElement* node = Self();
+  HtmlElement* node = MutableSelf();
   while (HtmlElement* last = node->last_child()) node = last;
   return node;
 }
@@ -151,7 +151,7 @@ HtmlElement* HtmlElement::PreviousLeaf() const {
 }
 
 HtmlElement* HtmlElement::GetTop() const {
-  HtmlElement* node = Self();
+  HtmlElement* node = MutableSelf();
   while (node->parent_) node = node->parent_;
   return node;
 }

@@ -85,7 +85,7 @@ Url HtmlElement::GetUrlAttr(AttrKey key, LogicalDocument* document) const {
   if (!cache) {
     auto created = std::make_unique<UrlCacheValue>();
     cache = created.get();
-    Self()->AppendAttr({.key = InternalAttr::UrlCache, .value = AttrValue::Object(std::move(created))});
+    MutableSelf()->AppendAttr({.key = InternalAttr::UrlCache, .value = AttrValue::Object(std::move(created))});
   }
   cache->Add(key, url);
   return url;
