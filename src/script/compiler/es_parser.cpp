@@ -113,7 +113,7 @@ const EsNode* EsParser::NewClosure(EsFunctionScope& function) {
 
 void EsParser::EmitEffect(const EsNode* node) {
   EmitValue(node);
-  Out().Emit(EsOpcode::Pop);
+  Emitter().Emit(EsOpcode::Pop);
 }
 
 }  // namespace torvi

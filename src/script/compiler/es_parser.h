@@ -113,11 +113,11 @@ class EsParser {
   const EsNode* NewIdentifier(EsAtom* name);
   const EsNode* NewClosure(EsFunctionScope& function);
   EsFunctionScope& Scope() const { return function_->scope; }
-  EsEmitter& Out() const { return Scope().emitter; }
-  void EmitValue(const EsNode* node) { EsCodeGen(Out()).EmitExpression(*node); }
+  EsEmitter& Emitter() const { return Scope().emitter; }
+  void EmitValue(const EsNode* node) { EsCodeGen(Emitter()).EmitExpression(*node); }
   void EmitEffect(const EsNode* node);
   void EmitCondition(const EsNode* node, bool jump_when, EsLabel target) {
-    EsCodeGen(Out()).EmitCondition(*node, jump_when, target);
+    EsCodeGen(Emitter()).EmitCondition(*node, jump_when, target);
   }
 
   EsLexer lexer_;

@@ -307,7 +307,7 @@ const EsNode* EsParser::NewLiteral(EsNode literal, TreeMark start) {
   code.reserve(LongestCodeOf(literal));
   {
     // The literal's code goes aside, to be copied in where the literal is used.
-    EsEmitter& out = Out();
+    EsEmitter& out = Emitter();
     std::swap(out.code, code);
     const AtScopeExit restore([&] { std::swap(out.code, code); });
     EsCodeGen(out).EmitExpression(literal);

@@ -44,7 +44,7 @@ void EsParser::ParseStatement() {
     case Token::Throw:
       NextToken();
       EmitValue(ParseExpression());
-      Out().Emit(Throw);
+      Emitter().Emit(Throw);
       break;
     default:
       if (At(Token::Function) && !NextIs(Token::OpenParen) && Take(Token::Function)) return ParseFunctionDeclaration();
@@ -68,9 +68,9 @@ void EsParser::ParseInContext(StatementContext context, void (EsParser::*parse)(
 void EsParser::ParseExpressionStatement() {
   const EsNode* node = ParseExpression();
   if (node->kind == EsNode::Kind::Identifier && node->Name() == EsPredefined().debugger)
-    return Out().Emit(SourcePosition, kEsDebuggerPosition);
+    return Emitter().Emit(SourcePosition, kEsDebuggerPosition);
   EmitValue(node);
-  Scope().completion ? Out().Emit(PutTemporary, *Scope().completion) : Out().Emit(Pop);
+  Scope().completion ? Emitter().Emit(PutTemporary, *Scope().completion) : Emitter().Emit(Pop);
 }
 
 std::vector<EsAtom*> EsParser::ParseVarList(AllowIn allow_in) {
@@ -81,7 +81,7 @@ std::vector<EsAtom*> EsParser::ParseVarList(AllowIn allow_in) {
     Scope().DeclareVariable(names.emplace_back(ExpectIdentifier()));
     if (Take(Token::Assign)) {
       EmitValue(ParseAssignment(allow_in));
-      Out().EmitVariable(PutName, names.back());
+      Emitter().EmitVariable(PutName, names.back());
     } else if (needs_values) {
       EsCompilerError(EsSyntaxErrorCode::ConstWithoutValue);
     }
@@ -90,30 +90,30 @@ std::vector<EsAtom*> EsParser::ParseVarList(AllowIn allow_in) {
 }
 
 void EsParser::ParseIf() {
-  const EsLabel end = Out().NewLabel();
+  const EsLabel end = Emitter().NewLabel();
   bool has_else = true;
   while (has_else && Take(Token::If)) {
-    const EsLabel otherwise = Out().NewLabel();
+    const EsLabel otherwise = Emitter().NewLabel();
     EmitCondition(ParseParenthesized(), false, otherwise);
     ParseStatement();
     has_else = Take(Token::Else);
-    if (has_else) Out().Emit(JumpLong, end);
-    Out().PlaceLabel(otherwise);
+    if (has_else) Emitter().Emit(JumpLong, end);
+    Emitter().PlaceLabel(otherwise);
   }
   if (has_else) ParseStatement();
-  Out().PlaceLabel(end);
+  Emitter().PlaceLabel(end);
 }
 
 void EsParser::ParseDo() {
-  const EsLabel body = Out().NewLabel();
-  const EsLabel test = Out().NewLabel();
-  const EsLabel end = Out().NewLabel();
-  Out().PlaceLabel(body);
+  const EsLabel body = Emitter().NewLabel();
+  const EsLabel test = Emitter().NewLabel();
+  const EsLabel end = Emitter().NewLabel();
+  Emitter().PlaceLabel(body);
   ParseLoopBody(test, end);
-  Out().PlaceLabel(test);
+  Emitter().PlaceLabel(test);
   Expect(Token::While);
   EmitCondition(ParseParenthesized(), true, body);
-  Out().PlaceLabel(end);
+  Emitter().PlaceLabel(end);
   Take(Token::Semicolon);
 }
 
@@ -139,23 +139,23 @@ void EsParser::ParseFor() {
 }
 
 void EsParser::ParseLoop(const EsNode* condition, const EsNode* update) {
-  const EsLabel body = Out().NewLabel();
-  const EsLabel next = Out().NewLabel();
-  const EsLabel test = Out().NewLabel();
-  const EsLabel end = Out().NewLabel();
-  if (condition) Out().Emit(JumpLong, test);
-  Out().PlaceLabel(body);
+  const EsLabel body = Emitter().NewLabel();
+  const EsLabel next = Emitter().NewLabel();
+  const EsLabel test = Emitter().NewLabel();
+  const EsLabel end = Emitter().NewLabel();
+  if (condition) Emitter().Emit(JumpLong, test);
+  Emitter().PlaceLabel(body);
   ParseLoopBody(next, end);
-  Out().PlaceLabel(next);
+  Emitter().PlaceLabel(next);
   if (update) EmitEffect(update);
-  Out().PlaceLabel(test);
-  condition ? EmitCondition(condition, true, body) : Out().Emit(JumpLong, body);
-  Out().PlaceLabel(end);
+  Emitter().PlaceLabel(test);
+  condition ? EmitCondition(condition, true, body) : Emitter().Emit(JumpLong, body);
+  Emitter().PlaceLabel(end);
 }
 
 void EsParser::ParseForIn(const EsNode& target) {
   if (!target.IsReference()) EsCompilerError(EsSyntaxErrorCode::BadForInTarget);
-  EsEmitter& out = Out();
+  EsEmitter& out = Emitter();
   const uint32_t object = out.NewTemporary(), list = out.NewTemporary(), position = out.NewTemporary();
   const EsLabel skip = out.NewLabel(), next = out.NewLabel(), exhausted = out.NewLabel(), end = out.NewLabel();
 
@@ -208,13 +208,13 @@ void EsParser::ParseLoopBody(EsLabel continue_label, EsLabel break_label) {
 void EsParser::ParseSwitch() {
   NextToken();
   const EsNode* discriminant = ParseParenthesized();
-  const EsLabel dispatch = Out().NewLabel();
-  const EsLabel end = Out().NewLabel();
+  const EsLabel dispatch = Emitter().NewLabel();
+  const EsLabel end = Emitter().NewLabel();
   EsLabel default_clause = end;
   std::vector<std::pair<const EsNode*, EsLabel>> cases;
-  Out().Emit(JumpLong, dispatch);
+  Emitter().Emit(JumpLong, dispatch);
   for (Expect(Token::OpenBrace); !Take(Token::CloseBrace);) {
-    const EsLabel clause = Out().NewLabel();
+    const EsLabel clause = Emitter().NewLabel();
     if (Take(Token::Default)) {
       default_clause = clause;
     } else {
@@ -222,85 +222,85 @@ void EsParser::ParseSwitch() {
       cases.emplace_back(ParseExpression(), clause);
     }
     Expect(Token::Colon);
-    Out().PlaceLabel(clause);
+    Emitter().PlaceLabel(clause);
     ParseInContext({.kind = StatementContext::Kind::Break, .target = end}, &EsParser::ParseStatementList);
   }
-  Out().Emit(JumpLong, end);
+  Emitter().Emit(JumpLong, end);
 
-  Out().PlaceLabel(dispatch);
+  Emitter().PlaceLabel(dispatch);
   EmitValue(discriminant);
   for (const auto& [value, clause] : cases) {
-    const EsLabel other = Out().NewLabel();
-    Out().Emit(Dup);
+    const EsLabel other = Emitter().NewLabel();
+    Emitter().Emit(Dup);
     EmitValue(value);
-    Out().Emit(StrictEqual);
-    Out().Emit(JumpIfFalseLong, other);
-    Out().Emit(Pop);
-    Out().Emit(JumpLong, clause);
-    Out().PlaceLabel(other);
+    Emitter().Emit(StrictEqual);
+    Emitter().Emit(JumpIfFalseLong, other);
+    Emitter().Emit(Pop);
+    Emitter().Emit(JumpLong, clause);
+    Emitter().PlaceLabel(other);
   }
-  Out().Emit(Pop);
-  Out().Emit(JumpLong, default_clause);
-  Out().PlaceLabel(end);
+  Emitter().Emit(Pop);
+  Emitter().Emit(JumpLong, default_clause);
+  Emitter().PlaceLabel(end);
 }
 
 void EsParser::ParseWith() {
   NextToken();
   Scope().NoteScopeChange();
   EmitValue(ParseParenthesized());
-  Out().Emit({ToObject, PushScope});
+  Emitter().Emit({ToObject, PushScope});
   ParseInContext({StatementContext::Kind::Scope}, &EsParser::ParseStatement);
-  Out().Emit(PopScope);
+  Emitter().Emit(PopScope);
 }
 
 /// The finally part is a subroutine, which every way out of the other two parts calls.
 void EsParser::ParseTry() {
   NextToken();
   Scope().NoteScopeChange();
-  const EsLabel handler = Out().NewLabel(), finally = Out().NewLabel(), end = Out().NewLabel();
-  Out().Emit(TryEnterLong, handler);
+  const EsLabel handler = Emitter().NewLabel(), finally = Emitter().NewLabel(), end = Emitter().NewLabel();
+  Emitter().Emit(TryEnterLong, handler);
   ParseInContext({.kind = StatementContext::Kind::Protected, .target = finally}, &EsParser::ParseBlock);
-  Out().Emit(TryLeave);
-  Out().Emit(CallFinallyLong, finally);
-  Out().Emit(JumpLong, end);
+  Emitter().Emit(TryLeave);
+  Emitter().Emit(CallFinallyLong, finally);
+  Emitter().Emit(JumpLong, end);
 
-  Out().PlaceLabel(handler);
+  Emitter().PlaceLabel(handler);
   if (Take(Token::Catch)) ParseCatch(finally, end);
-  const uint32_t exception = Out().NewTemporary();
-  Out().Emit(PutTemporary, exception);
-  Out().Emit(CallFinallyLong, finally);
-  Out().Emit(GetTemporary, exception);
-  Out().Emit(Throw);
+  const uint32_t exception = Emitter().NewTemporary();
+  Emitter().Emit(PutTemporary, exception);
+  Emitter().Emit(CallFinallyLong, finally);
+  Emitter().Emit(GetTemporary, exception);
+  Emitter().Emit(Throw);
 
-  Out().PlaceLabel(finally);
+  Emitter().PlaceLabel(finally);
   if (Take(Token::Finally)) {
     // Its own value is not the statement's.
     const std::optional<uint32_t> completion = std::exchange(Scope().completion, std::nullopt);
     ParseInContext({StatementContext::Kind::Finally}, &EsParser::ParseBlock);
     Scope().completion = completion;
   }
-  Out().Emit(ReturnFromFinally);
-  Out().PlaceLabel(end);
+  Emitter().Emit(ReturnFromFinally);
+  Emitter().PlaceLabel(end);
 }
 
 /// Begins with the exception on the stack, and falls through with one that the catch part itself threw.
 void EsParser::ParseCatch(EsLabel finally, EsLabel end) {
   Expect(Token::OpenParen);
-  Out().Emit(NewObjectOfClass, EsTypeTest::PlainObject);
-  Out().Emit({Dup, RotateDown3, Swap});
-  Out().EmitWithConstant(PutProperty, ExpectIdentifier());
+  Emitter().Emit(NewObjectOfClass, EsTypeTest::PlainObject);
+  Emitter().Emit({Dup, RotateDown3, Swap});
+  Emitter().EmitWithConstant(PutProperty, ExpectIdentifier());
   Expect(Token::CloseParen);
 
-  const EsLabel handler = Out().NewLabel();
-  Out().Emit(PushScope);
-  Out().Emit(TryEnterLong, handler);
+  const EsLabel handler = Emitter().NewLabel();
+  Emitter().Emit(PushScope);
+  Emitter().Emit(TryEnterLong, handler);
   ParseInContext({.kind = StatementContext::Kind::Protected, .target = finally, .has_catch_scope = true},
                  &EsParser::ParseBlock);
-  Out().Emit({TryLeave, PopScope});
-  Out().Emit(CallFinallyLong, finally);
-  Out().Emit(JumpLong, end);
-  Out().PlaceLabel(handler);
-  Out().Emit(PopScope);
+  Emitter().Emit({TryLeave, PopScope});
+  Emitter().Emit(CallFinallyLong, finally);
+  Emitter().Emit(JumpLong, end);
+  Emitter().PlaceLabel(handler);
+  Emitter().Emit(PopScope);
 }
 
 void EsParser::ParseLabelled() {
@@ -312,13 +312,13 @@ void EsParser::ParseLabelled() {
   GotoLabel& goto_label = FindGotoLabel(name);
   goto_label.is_inside_block |=
       std::ranges::any_of(contexts, [](auto& each) { return each.kind >= StatementContext::Kind::Scope; });
-  if (++goto_label.definitions == 1) Out().PlaceLabel(goto_label.label);
+  if (++goto_label.definitions == 1) Emitter().PlaceLabel(goto_label.label);
 
-  const EsLabel end = Out().NewLabel();
+  const EsLabel end = Emitter().NewLabel();
   contexts.push_back({StatementContext::Kind::Break, name, end});
   ParseInContext({StatementContext::Kind::PendingLabel, name}, &EsParser::ParseStatement);
   contexts.pop_back();
-  Out().PlaceLabel(end);
+  Emitter().PlaceLabel(end);
 }
 
 /// The labels directly before a statement can be continued only if it is a loop.
@@ -340,21 +340,21 @@ void EsParser::ParseBreakContinue(StatementContext::Kind kind) {
                                    [&](auto& each) { return each.kind == kind && each.name == name; });
   if (target == contexts.rend()) EsCompilerError(EsSyntaxErrorCode::MissingJumpTarget);
   LeaveContexts(contexts.rend() - target);
-  Out().Emit(JumpLong, target->target);
+  Emitter().Emit(JumpLong, target->target);
 }
 
 void EsParser::ParseReturn() {
   if (Scope().IsProgram()) EsCompilerError(EsSyntaxErrorCode::ReturnOutsideFunction);
   NextToken();
-  AtEndOfStatement() ? Out().Emit(PushUndefined) : EmitValue(ParseExpression());
+  AtEndOfStatement() ? Emitter().Emit(PushUndefined) : EmitValue(ParseExpression());
   if (std::ranges::any_of(function_->contexts,
                           [](auto& each) { return each.kind >= StatementContext::Kind::Protected; })) {
-    const uint32_t value = Out().NewTemporary();
-    Out().Emit(PutTemporary, value);
+    const uint32_t value = Emitter().NewTemporary();
+    Emitter().Emit(PutTemporary, value);
     LeaveContexts(0);
-    Out().Emit(GetTemporary, value);
+    Emitter().Emit(GetTemporary, value);
   }
-  Out().Emit(Return);
+  Emitter().Emit(Return);
 }
 
 void EsParser::ParseGoto() {
@@ -362,11 +362,11 @@ void EsParser::ParseGoto() {
   GotoLabel& target = FindGotoLabel(ExpectIdentifier());
   target.is_target = true;
   LeaveContexts(0);
-  Out().Emit(JumpLong, target.label);
+  Emitter().Emit(JumpLong, target.label);
 }
 
 EsParser::GotoLabel& EsParser::FindGotoLabel(EsAtom* name) {
-  return function_->goto_labels.try_emplace(name, GotoLabel{Out().NewLabel()}).first->second;
+  return function_->goto_labels.try_emplace(name, GotoLabel{Emitter().NewLabel()}).first->second;
 }
 
 void EsParser::CheckGotoLabels() const {
@@ -381,12 +381,12 @@ void EsParser::CheckGotoLabels() const {
 void EsParser::LeaveContexts(size_t kept) {
   for (size_t index = function_->contexts.size(); index-- > kept;) {
     const StatementContext& context = function_->contexts[index];
-    if (context.kind == StatementContext::Kind::Scope) Out().Emit(PopScope);
-    if (context.kind == StatementContext::Kind::Finally) Out().Emit(PopFinallyFrame);
+    if (context.kind == StatementContext::Kind::Scope) Emitter().Emit(PopScope);
+    if (context.kind == StatementContext::Kind::Finally) Emitter().Emit(PopFinallyFrame);
     if (context.kind != StatementContext::Kind::Protected) continue;
-    Out().Emit(TryLeave);
-    if (context.has_catch_scope) Out().Emit(PopScope);
-    Out().Emit(CallFinallyLong, context.target);
+    Emitter().Emit(TryLeave);
+    if (context.has_catch_scope) Emitter().Emit(PopScope);
+    Emitter().Emit(CallFinallyLong, context.target);
   }
 }
 
