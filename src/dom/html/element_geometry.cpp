@@ -39,7 +39,7 @@ std::optional<std::pair<RectKind, int>> GeometryOf(DomAtom atom) {
   }
 }
 
-int Pick(const Rect& rect, int which) {
+int RectComponent(const Rect& rect, int which) {
   switch (which) {
     case 0: return rect.x;
     case 1: return rect.y;
@@ -169,7 +169,8 @@ EsGetResult DomElement::GetGeometry(DomAtom atom, EsExportedValue* value, const 
   if (atom == DomAtom::OffsetParent)
     return GetNodeResult(element ? DomGetOffsetParent(*element, GetDocumentContext()) : nullptr, value);
   if (!element) return FoundNumber(value, 0);
-  return FoundNumber(value, Pick(DomGetGeometry(*element, GetDocumentContext(), geometry->first), geometry->second));
+  return FoundNumber(value,
+                     RectComponent(DomGetGeometry(*element, GetDocumentContext(), geometry->first), geometry->second));
 }
 
 std::optional<EsPutResult> DomElement::PutGeometry(DomAtom atom, EsExportedValue& value) {

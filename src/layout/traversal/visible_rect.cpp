@@ -23,23 +23,24 @@ class VisibleRectTraversal final : public TraversalObject {
 
   bool EnterVerticalBox(VerticalBox& box) override {
     if (pass() != TraversalPass::Background || box.IsReplacedContent()) return true;
-    Meet(box, Rect::At({}, box.rect().GetSize()));
+    UniteOrStop(box, Rect::At({}, box.rect().GetSize()));
     return true;
   }
   void HandleReplacedContent(LayoutContent& content) override {
-    Meet(content.box(), Rect::At({}, content.box().rect().GetSize()));
+    UniteOrStop(content.box(), Rect::At({}, content.box().rect().GetSize()));
   }
   bool EnterInlineBox(const InlineFragment& fragment) override {
-    Meet(fragment.box, fragment.rect);
+    UniteOrStop(fragment.box, fragment.rect);
     return true;
   }
   bool EnterTextBox(const TraversalTextRun& run) override {
-    Meet(run.box, run.rect);
+    UniteOrStop(run.box, run.rect);
     return false;
   }
 
  private:
-  void Meet(const LayoutBox& box, const Rect& local) {
+  /// The element's own boxes widen its rectangle; a box of another element painted over it ends the search.
+  void UniteOrStop(const LayoutBox& box, const Rect& local) {
     const Rect rect = local.Offset(GetTranslation()).Intersection(area());
     if (box.GetElement() == &element_) {
       rect_ = rect_.Union(rect);

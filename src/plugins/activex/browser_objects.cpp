@@ -59,7 +59,7 @@ class BrowserObject : public Interface {
 
 /// Hands a newly made object's interface `iid` to the caller and lets go of the maker's reference.
 template <typename Object>
-HRESULT Hand(Object* made, const Guid& iid, void** object) {
+HRESULT HandOutInterface(Object* made, const Guid& iid, void** object) {
   if (!object) {
     if (made) made->Release();
     return E_POINTER;
@@ -172,15 +172,15 @@ HRESULT ReturnBstr(WideView text, Bstr* out) {
 }
 
 HRESULT CreateComWindowObject(ActiveXSite* site, const Guid& iid, void** object) {
-  return Hand(new (std::nothrow) ComWindowObject(site), iid, object);
+  return HandOutInterface(new (std::nothrow) ComWindowObject(site), iid, object);
 }
 
 HRESULT CreateComLocationObject(ActiveXSite* site, const Guid& iid, void** object) {
-  return Hand(new (std::nothrow) ComLocationObject(site), iid, object);
+  return HandOutInterface(new (std::nothrow) ComLocationObject(site), iid, object);
 }
 
 HRESULT CreateComDocumentObject(const Guid& iid, void** object) {
-  return Hand(new (std::nothrow) ComDocumentObject, iid, object);
+  return HandOutInterface(new (std::nothrow) ComDocumentObject, iid, object);
 }
 
 }  // namespace torvi

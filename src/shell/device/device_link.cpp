@@ -50,7 +50,7 @@ bool TakePrefix(WideView& text, WideView prefix) {
 }
 
 /// What stands before and after the first `separator`.
-std::pair<WideView, WideView> Cut(WideView text, WideView separator) {
+std::pair<WideView, WideView> SplitAt(WideView text, WideView separator) {
   const size_t at = text.find(separator);
   if (at == text.npos) return {text, {}};
   return {text.substr(0, at), text.substr(at + separator.size())};
@@ -59,7 +59,7 @@ std::pair<WideView, WideView> Cut(WideView text, WideView separator) {
 /// The parameters after a semicolon (RFC 3966) are dropped.
 std::optional<DeviceLink> NumberLink(Action action, WideView text) {
   TakePrefix(text, u"//");
-  const WideView number = TrimAsciiSpace(Cut(text, u";").first);
+  const WideView number = TrimAsciiSpace(SplitAt(text, u";").first);
   const bool is_valid = std::ranges::any_of(number, IsAsciiDigit) && !number.starts_with(u'-') &&
                         number.find_first_not_of(u"0123456789+*#-.(), pwPW") == number.npos;
   if (!is_valid) return std::nullopt;
@@ -67,16 +67,16 @@ std::optional<DeviceLink> NumberLink(Action action, WideView text) {
 }
 
 DeviceLink SmsLink(WideView text) {
-  const auto [to, query] = Cut(text, u"?");
+  const auto [to, query] = SplitAt(text, u"?");
   return {.action = Action::Compose,
-          .message = {.to = WideString(to), .body = WideString(Cut(query, u"body=").second)}};
+          .message = {.to = WideString(to), .body = WideString(SplitAt(query, u"body=").second)}};
 }
 
 DeviceLink MmsLink(WideView text) {
-  const auto [to, query] = Cut(text, u"?");
+  const auto [to, query] = SplitAt(text, u"?");
   MessageComposer message{.kind = MessageComposer::Kind::Mms, .to = WideString(to)};
   for (const WideView pair : Split(query, u'&')) {
-    const auto [key, value] = Cut(pair, u"=");
+    const auto [key, value] = SplitAt(pair, u"=");
     if (value.empty()) continue;
     if (WideString* list = key == u"to"    ? &message.to
                            : key == u"cc"  ? &message.cc
@@ -97,7 +97,7 @@ std::optional<DeviceLink> WtaiLink(WideView link, WideView function) {
   if (TakePrefix(function, u"//wp/mc;") && !function.empty()) return NumberLink(Action::Call, function);
   if (TakePrefix(function, u"//wp/ap;") && !function.empty()) {
     std::optional<DeviceLink> contact = NumberLink(Action::AddContact, function);
-    if (contact) contact->contact_name = Cut(function, u";").second;
+    if (contact) contact->contact_name = SplitAt(function, u";").second;
     return contact;
   }
   return DeviceLink{Action::UnknownFunction, WideString(link)};
@@ -131,7 +131,7 @@ void OfferVideoCall(const WideString& number) {
 std::optional<DeviceLink> ParseDeviceLink(WideView address) {
   if (address.starts_with(u"rtsp:")) return DeviceLink{Action::Stream, WideString(address)};
   const WideString link = PercentDecode(address);
-  const auto [scheme, rest] = Cut(link, u":");
+  const auto [scheme, rest] = SplitAt(link, u":");
   if (scheme == u"tel" || scheme == u"cti" || scheme == u"callto") return NumberLink(Action::Call, rest);
   if (scheme == u"tel-av") return NumberLink(Action::VideoCall, rest);
   if (scheme == u"sms" || scheme == u"smsto") return SmsLink(rest);
@@ -161,7 +161,7 @@ void HandleDeviceLink(const DeviceLink& link) {
 }
 
 void OpenWithShell(WideView address) {
-  const WideView scheme = Cut(address, u":").first;
+  const WideView scheme = SplitAt(address, u":").first;
   // Starting with a scheme, the address cannot be taken for an option.
   if (scheme.empty() || scheme.size() == address.size() || !std::ranges::all_of(scheme, IsAsciiAlpha)) return;
   Launch(ToUtf8(scheme) + ':', {ToUtf8(address)});

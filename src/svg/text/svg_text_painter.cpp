@@ -321,7 +321,7 @@ class TextLayout {
  public:
   TextLayout(SvgVisitInfo& visit, SvgFontSet& fonts) : visit_(visit), fonts_(fonts) {}
 
-  Status Lay(HtmlElement& text, const LayoutProperties& style) {
+  Status LayOut(HtmlElement& text, const LayoutProperties& style) {
     area_ = text.IsMatchingType(T::TextArea);
     vertical_ = style.svg.writing_mode == SvgWritingMode::TbRl || style.svg.writing_mode == SvgWritingMode::Tb;
     AddElement(text, &style, nullptr);
@@ -1427,7 +1427,7 @@ Status SvgDrawText(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box) {
   SvgFontSet& fonts = engine->built_in_fonts();
   IgnoreStatus(fonts.Load());
   TextLayout layout(visit, fonts);
-  RETURN_IF_ERROR(layout.Lay(*visit.element, *visit.style));
+  RETURN_IF_ERROR(layout.LayOut(*visit.element, *visit.style));
   IncludeGlyphCells(layout, box);
   if (visit.element->IsMatchingType(T::TextArea)) IncludeAreaBox(visit, canvas, box);
   if (!canvas) return STATUS_OK;

@@ -28,7 +28,7 @@ Status ParseNumberValue(WideView text, bool percent_allowed, SvgValueRef& out) {
 }
 
 template <class T>
-Status Keep(Status status, const Ref<T>& parsed, SvgValueRef& out) {
+Status StoreParsed(Status status, const Ref<T>& parsed, SvgValueRef& out) {
   out = parsed;
   return status;
 }
@@ -103,7 +103,7 @@ Status ParseByKind(HtmlElement* element, FramesDocument* document, SvgValueKind 
       return ParseNumberValue(text, attr == SvgAttr::Offset && type == SvgElementType::Stop, out);
     case SvgValueKind::Length: {
       Ref<SvgLengthValue> length;
-      return Keep(SvgParseLength(text, length), length, out);
+      return StoreParsed(SvgParseLength(text, length), length, out);
     }
     case SvgValueKind::Keyword: {
       int32_t code = 0;
@@ -114,7 +114,7 @@ Status ParseByKind(HtmlElement* element, FramesDocument* document, SvgValueKind 
     }
     case SvgValueKind::Color: {
       Ref<SvgColorValue> color;
-      return Keep(SvgParseColor(text, attr == SvgAttr::ViewportFill, color), color, out);
+      return StoreParsed(SvgParseColor(text, attr == SvgAttr::ViewportFill, color), color, out);
     }
     case SvgValueKind::Path: {
       Ref<SvgPathValue> path;
@@ -127,47 +127,47 @@ Status ParseByKind(HtmlElement* element, FramesDocument* document, SvgValueKind 
     case SvgValueKind::Rect: {
       Ref<SvgRectValue> rect;
       const Status status = attr == SvgAttr::Clip ? SvgParseClip(text, rect) : SvgParseViewBox(text, rect);
-      return Keep(status, rect, out);
+      return StoreParsed(status, rect, out);
     }
     case SvgValueKind::Paint: {
       Ref<SvgPaintValue> paint;
-      return Keep(SvgParsePaint(text, paint), paint, out);
+      return StoreParsed(SvgParsePaint(text, paint), paint, out);
     }
     case SvgValueKind::String: out = new SvgStringValue(text); return STATUS_OK;
     case SvgValueKind::FontSize: {
       Ref<SvgFontSizeValue> size;
-      return Keep(SvgParseFontSize(text, size), size, out);
+      return StoreParsed(SvgParseFontSize(text, size), size, out);
     }
     case SvgValueKind::Rotate: {
       Ref<SvgRotateValue> rotate;
-      return Keep(SvgParseRotate(text, rotate), rotate, out);
+      return StoreParsed(SvgParseRotate(text, rotate), rotate, out);
     }
     case SvgValueKind::Time: {
       const SvgTimeMode mode = attr == SvgAttr::SyncTolerance          ? SvgTimeMode::SyncTolerance
                                : attr == SvgAttr::SyncToleranceDefault ? SvgTimeMode::SyncToleranceDefault
                                                                        : SvgTimeMode::Plain;
       Ref<SvgTimeValue> time;
-      return Keep(SvgParseTime(text, mode, time), time, out);
+      return StoreParsed(SvgParseTime(text, mode, time), time, out);
     }
     case SvgValueKind::AspectRatio: {
       Ref<SvgAspectRatioValue> aspect;
-      return Keep(SvgParseAspectRatio(text, aspect), aspect, out);
+      return StoreParsed(SvgParseAspectRatio(text, aspect), aspect, out);
     }
     case SvgValueKind::BaselineShift: {
       Ref<SvgBaselineShiftValue> shift;
-      return Keep(SvgParseBaselineShift(text, shift), shift, out);
+      return StoreParsed(SvgParseBaselineShift(text, shift), shift, out);
     }
     case SvgValueKind::Orient: {
       Ref<SvgOrientValue> orient;
-      return Keep(SvgParseOrient(text, orient), orient, out);
+      return StoreParsed(SvgParseOrient(text, orient), orient, out);
     }
     case SvgValueKind::NavTarget: {
       Ref<SvgNavTargetValue> target;
-      return Keep(SvgParseNavTarget(text, target), target, out);
+      return StoreParsed(SvgParseNavTarget(text, target), target, out);
     }
     case SvgValueKind::Count: {
       Ref<SvgCountValue> count;
-      return Keep(SvgParseRepeatCount(text, count), count, out);
+      return StoreParsed(SvgParseRepeatCount(text, count), count, out);
     }
     case SvgValueKind::Alternative: return ParseAlternative(element, document, attr, text, out);
     default: return STATUS_ERROR;

@@ -58,11 +58,11 @@ class Outliner {
     if (out_.line_cap == LineCap::Round)
       Arc(p + n);
     else
-      Note(out_.ClosePath(true));
+      NoteOutOfMemory(out_.ClosePath(true));
   }
 
   /// One side of a subpath: its stroked pieces in order, each ending in a join with the next or in a cap.
-  void Side(const std::vector<Piece>& pieces) {
+  void StrokeSide(const std::vector<Piece>& pieces) {
     const size_t count = pieces.size();
     bool started = false;
     for (size_t k = 0; k < count; ++k) {
@@ -82,12 +82,12 @@ class Outliner {
   Status status() const { return status_; }
 
  private:
-  void Note(Status status) {
+  void NoteOutOfMemory(Status status) {
     if (IsOk(status_) && status == STATUS_NO_MEMORY) status_ = status;
   }
-  void Move(VectorPoint p) { Note(out_.MoveTo(p.x, p.y)); }
-  void Line(VectorPoint p) { Note(out_.LineTo(p.x, p.y)); }
-  void Arc(VectorPoint p) { Note(PathArcTo(out_, p.x, p.y, half_, half_, 0, {.sweep = true}, tolerance_)); }
+  void Move(VectorPoint p) { NoteOutOfMemory(out_.MoveTo(p.x, p.y)); }
+  void Line(VectorPoint p) { NoteOutOfMemory(out_.LineTo(p.x, p.y)); }
+  void Arc(VectorPoint p) { NoteOutOfMemory(PathArcTo(out_, p.x, p.y, half_, half_, 0, {.sweep = true}, tolerance_)); }
 
   void Cap(const Piece& piece) {
     const VectorPoint q = piece.to, n = piece.normal, t = piece.tangent;
@@ -185,11 +185,11 @@ Status VectorPath::Stroke(VectorPath& destination, float tolerance, int first_se
     if (pieces.size() == 1) {
       outliner.SingleSegment(pieces[0]);
     } else {
-      outliner.Side(pieces);
+      outliner.StrokeSide(pieces);
       std::vector<Piece> reversed;
       if (IsError(TrapFrame::Run([&] { reversed.reserve(pieces.size()); }))) return STATUS_NO_MEMORY;
       for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) reversed.push_back(it->Reversed());
-      outliner.Side(reversed);
+      outliner.StrokeSide(reversed);
     }
     // Each contour of the outline is a closed polygon, also for hit tests on it.
     RETURN_IF_ERROR(destination.ClosePath(false));

@@ -19,7 +19,7 @@ constexpr int kMaxCurveDepth = 16;
 bool IsFinite(float v) { return std::isfinite(v); }
 bool IsFinite(VectorPoint p) { return IsFinite(p.x) && IsFinite(p.y); }
 
-VectorPoint Mid(VectorPoint a, VectorPoint b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+VectorPoint Midpoint(VectorPoint a, VectorPoint b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
 
 }  // namespace
 
@@ -173,10 +173,10 @@ Status VectorPath::FlattenCubic(VectorPoint p0, VectorPoint c1, VectorPoint c2, 
   const float limit = 16 * tolerance * tolerance;
   const float deviation = std::max(ux * ux, vx * vx) + std::max(uy * uy, vy * vy);
   if (deviation <= limit || limit < kVectorEpsilon || depth >= kMaxCurveDepth) return LineTo(p3.x, p3.y);
-  const VectorPoint m01 = Mid(p0, c1), m12 = Mid(c1, c2), m23 = Mid(c2, p3);
-  const VectorPoint a = Mid(m01, m12), b = Mid(m12, m23), mid = Mid(a, b);
+  const VectorPoint m01 = Midpoint(p0, c1), m12 = Midpoint(c1, c2), m23 = Midpoint(c2, p3);
+  const VectorPoint a = Midpoint(m01, m12), b = Midpoint(m12, m23), mid = Midpoint(a, b);
   if (depth >= 3) {
-    const VectorPoint chord = Mid(p0, p3);
+    const VectorPoint chord = Midpoint(p0, p3);
     const float dx = mid.x - chord.x, dy = mid.y - chord.y;
     if (dx * dx + dy * dy < tolerance * tolerance) return LineTo(p3.x, p3.y);
   }
