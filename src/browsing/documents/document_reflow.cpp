@@ -118,7 +118,6 @@ void FramesDocument::ReflowFrameset(bool rebuild, bool check_mode) {
   } else if (check_mode) {
     UpdateFramesetLayout();
   }
-  logical_document_->SetLayoutComplete(true);
 }
 
 Status FramesDocument::ReflowBody(ReflowOptions options, bool check_mode) {
@@ -134,7 +133,6 @@ Status FramesDocument::ReflowBody(ReflowOptions options, bool check_mode) {
   const Size old_size{GetDocWidth(), GetDocHeight()};
   bool completed = false;
   RETURN_IF_ERROR(GetLayoutWorkplace()->Reflow(completed, check_mode, options.until_done));
-  logical_document_->SetLayoutComplete();
   if (!IsCurrent() || old_size == Size{GetDocWidth(), GetDocHeight()}) return STATUS_OK;
 
   RecalculateLayoutViewSize(true);

@@ -139,11 +139,6 @@ bool IsJsPluginObject(const HtmlElement& element, FramesDocument& document) {
   return environment && environment->IsEnabled() && environment->ClaimsPluginType(type);
 }
 
-bool ImageLoadPending(const HtmlElement& element) {
-  const InlineImageRef* record = element.GetLoadRecord();
-  return !record || !record->GetImage().ImageDecoded();
-}
-
 void EmbeddedContentSettingChanged(HtmlElement& top, FramesDocument& frames_document) {
   DocumentRendering* const document = DocumentContext(&frames_document).rendering;
   for (HtmlElement& element : Subtree(top)) {
