@@ -49,8 +49,9 @@ HOST_HEADER = re.compile(
 # makes the content of OBJECT and EMBED elements through layout/replaced/object_contents.h, which the plug-in manager
 # and the ActiveX module implement. The tree tells the DOM of its changes and hands it handlers through
 # document/element_script_environment.h, which the DOM's environment implements, and numbers events by
-# document/dom_event_type.h. The few files of document/ and forms/ that still reach browsing/ or dom/ are listed in
-# EXCEPTIONS by what they need.
+# document/dom_event_type.h. A document's SCRIPT elements run, and hand the parser what scripts write, through
+# document/scripts/script_element_list.h, which the DOM implements and the document's script host makes. The few files
+# of document/ and forms/ that still reach browsing/ or dom/ are listed in EXCEPTIONS by what they need.
 
 # (folders or files that include, headers they may include, reason), as shell-style patterns relative to src/. Each is a
 # debt that has an owner: mending it means removing its line here.
@@ -59,10 +60,6 @@ EXCEPTIONS = [
      "the document tier names a document by its FramesDocument in some 440 lines of 123 files, as it is handed down "
      "and passed on; turning that name into the document's parts and the interfaces that the tree, layout and "
      "scripts hold of them takes the class, and this one file does it for the whole tier"),
-    (["document/scripts/document_scripts.cpp", "document/parser/document_loader.cpp"],
-     ["dom/script_element_list.h", "dom/threads/es_thread.h"],
-     "a document's SCRIPT elements are queued, run and handed what scripts write through the DOM's script element "
-     "list, which drives their script threads"),
     (["document/html_element.cpp"], ["dom/origin/security_manager.h"],
      "the charset that a link or a script names passes to its resource only where the engine's one authority on "
      "origins allows it"),

@@ -108,6 +108,15 @@ class FolderEdges(unittest.TestCase):
                 self.assertEqual(result.returncode, 1)
                 self.assertIn(f"src/{path}: {header}", result.stderr)
 
+    def test_the_parser_and_the_documents_scripts_hold_the_script_element_list_through_its_interface(self):
+        for path in ("document/scripts/document_scripts.cpp", "document/parser/document_loader.cpp"):
+            with self.subTest(path):
+                for header in ("dom/scripts/script_element_list_impl.h", "dom/threads/es_thread.h"):
+                    result = check({path: including(header)})
+                    self.assertEqual(result.returncode, 1)
+                    self.assertIn(f"src/{path}: {header}", result.stderr)
+                self.assertEqual(check({path: including("document/scripts/script_element_list.h")}).returncode, 0)
+
     def test_host_headers_belong_to_the_platform(self):
         self.assertEqual(check({"platform/files.cpp": "#include <unistd.h>\n"}).returncode, 0)
         self.assertEqual(check({"network/socket.cpp": "#include <sys/socket.h>\n"}).returncode, 1)

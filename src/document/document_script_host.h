@@ -1,12 +1,16 @@
 #pragma once
 
+#include <memory>
+
 #include "document/document_tab.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
 
 namespace torvi {
 
+class DocumentProfile;
 class ElementScriptEnvironment;
+class ScriptElementList;
 class ScriptScheduler;
 
 /// The document as its tree, attributes and scripts reach the script environment: made when the first script or
@@ -28,6 +32,8 @@ class DocumentScriptHost {
   /// Whether a link may be followed or a form submitted now: not while the scripts have queued an action that would
   /// end the document.
   virtual bool AllowsDefaultAction() const = 0;
+  /// The list that queues and runs the SCRIPT elements of a document of this frame and takes what its scripts write.
+  virtual std::unique_ptr<ScriptElementList> MakeScriptElementList(DocumentProfile& document) const = 0;
   /// Writes to the message console, under the document's address.
   virtual void PostConsoleMessage(WideView text, WideView more = {}) const = 0;
 

@@ -19,10 +19,9 @@ class ElementScriptEnvironment {
   virtual bool IsEnabled() const = 0;
   virtual FramesDocument* GetFramesDocument() const = 0;
 
-  // The script on whose behalf the current operation runs, as a DomEnvironmentScope has set it.
-  /// The thread running in the calling runtime's scheduler, if any.
-  virtual EsThread* GetCurrentThread() const = 0;
-  virtual bool GetScriptInsertionFlag() const = 0;
+  /// The script of this document that is inserting elements through the DOM now, if any; not one of another
+  /// document that inserts into this one.
+  virtual EsThread* GetInsertingScript() const = 0;
 
   // Handlers.
   /// An empty text removes the handler.

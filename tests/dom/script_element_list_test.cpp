@@ -1,11 +1,10 @@
-#include "dom/script_element_list.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "browsing/frames_document.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
+#include "dom/scripts/script_element_list_impl.h"
 #include "dom/threads/es_async_interface.h"
 #include "dom/threads/script_scheduler.h"
 #include "foundation/console/message_console.h"

@@ -5,7 +5,7 @@
 #include "browsing/tab.h"
 #include "document/logical_document.h"
 #include "document/scripts/document_scripts.h"
-#include "dom/script_element_list.h"
+#include "document/scripts/script_element_list.h"
 #include "foundation/strings/format.h"
 #include "prefs/collections/file_prefs.h"
 #include "url/pages/internal_page_writer.h"
@@ -41,7 +41,7 @@ void DocumentFeeder::Feed(LogicalDocument& logical, bool final) {
   }
 
   const DocumentScripts& scripts = logical.profile().scripts();
-  if (scripts.elements().IsOpen() || (scripts.IsBlockingParser() && !logical.IsXml() && !final)) {
+  if (scripts.elements()->IsOpen() || (scripts.IsBlockingParser() && !logical.IsXml() && !final)) {
     return logical.LoadData(BaseUrl(document_), {}, !final);
   }
   if (!reader_) OpenReader();

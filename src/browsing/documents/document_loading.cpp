@@ -12,7 +12,7 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/scripts/document_scripts.h"
-#include "dom/script_element_list.h"
+#include "document/scripts/script_element_list.h"
 #include "forms/document_forms.h"
 #include "forms/form_elements.h"
 #include "foundation/core/status_condition.h"
@@ -127,7 +127,7 @@ void DocumentLoading::StopLoading(const StopOptions& options) {
     if (FrameElement* root = document_.GetFrameTree().GetRoot()) root->StopLoading(options.finish_document);
     LogicalDocument* logical = document_.GetLogicalDocument();
     if (!logical) return;
-    IgnoreStatus(logical->profile().scripts().elements().CancelAll());
+    IgnoreStatus(logical->profile().scripts().elements()->CancelAll());
     if (!logical->IsParsed()) logical->StopParsing();
     if (HtmlDocument* page = document_.GetHtmlDocument()) page->OnLoadStopped();
     if (options.finish_document && interrupted) {

@@ -12,7 +12,7 @@
 #include "document/scripts/document_scripts.h"
 #include "dom/dom_environment.h"
 #include "dom/environment/script_engine_module.h"
-#include "dom/script_element_list.h"
+#include "dom/scripts/script_element_list_impl.h"
 #include "dom/threads/es_thread.h"
 #include "dom/threads/script_scheduler.h"
 #include "forms/document_forms.h"
@@ -69,6 +69,10 @@ bool DocumentScripting::IsScriptingAllowed() const {
 
 ScriptScheduler* DocumentScripting::GetScriptScheduler() const {
   return environment_ ? &environment_->GetScheduler() : nullptr;
+}
+
+std::unique_ptr<ScriptElementList> DocumentScripting::MakeScriptElementList(DocumentProfile& document) const {
+  return std::make_unique<ScriptElementListImpl>(document);
 }
 
 bool DocumentScripting::AreScriptsEnabled() const { return environment_ && environment_->IsEnabled(); }
@@ -185,7 +189,7 @@ Status DocumentScripting::OpenScriptDocument(FramesDocument& caller, EsThread* t
   manager.CreateScriptDocument(thread, replace);
   if (!replaced_by_) return STATUS_ERROR;
   replaced_by_->GetProfile()->SetBaseUrl(base);
-  replaced_by_->GetProfile()->scripts().elements().Open();
+  replaced_by_->GetProfile()->scripts().elements()->Open();
   // The parser starts now, so that what the script writes next is parsed before the write returns.
   replaced_by_->GetLoadProgress().LoadData(DataEnd::More);
   return STATUS_OK;
@@ -194,7 +198,7 @@ Status DocumentScripting::OpenScriptDocument(FramesDocument& caller, EsThread* t
 bool DocumentScripting::WriteScriptDocument(FramesDocument& caller, EsThread* thread, WideView text, bool close) {
   if (!document_.IsCurrent() && !replaced_by_) return true;
   const LogicalDocument* logical = document_.GetLogicalDocument();
-  const bool open = replaced_by_ || (logical && document_.GetProfile()->scripts().elements().IsOpen());
+  const bool open = replaced_by_ || (logical && document_.GetProfile()->scripts().elements()->IsOpen());
   if (!open) {
     const Status opened = OpenScriptDocument(caller, thread, false, {});
     // A script that the text of another wrote may not pull the page away either, but writes into the parse where its
@@ -205,7 +209,7 @@ bool DocumentScripting::WriteScriptDocument(FramesDocument& caller, EsThread* th
   }
   const DocumentProfile* profile = (replaced_by_ ? replaced_by_ : &document_)->GetProfile();
   if (!profile) return false;
-  ScriptElementList& elements = profile->scripts().elements();
+  ScriptElementList& elements = *profile->scripts().elements();
   if (IsError(elements.Write(thread, text, false))) return false;
   if (close) elements.Close(thread);
   return true;
@@ -214,7 +218,8 @@ bool DocumentScripting::WriteScriptDocument(FramesDocument& caller, EsThread* th
 void DocumentScripting::CloseScriptDocument(EsThread* thread) {
   if (!document_.IsCurrent() && !replaced_by_) return;
   const DocumentProfile* profile = (replaced_by_ ? replaced_by_ : &document_)->GetProfile();
-  if (profile && profile->scripts().elements().IsOpen()) profile->scripts().elements().Close(thread);
+  if (ScriptElementList* elements = profile ? profile->scripts().elements() : nullptr; elements && elements->IsOpen())
+    elements->Close(thread);
 }
 
 void DocumentScripting::SetReplacedBy(FramesDocument* document) {

@@ -47,6 +47,7 @@ class DocumentScripting final : public DocumentScriptHost {
   bool IsScriptingAllowed() const override;
   bool AllowsDefaultAction() const override;
   ScriptScheduler* GetScriptScheduler() const override;
+  std::unique_ptr<ScriptElementList> MakeScriptElementList(DocumentProfile& document) const override;
   void PostConsoleMessage(WideView text, WideView more = {}) const override;
 
   /// Scripts of the document or of its frames run or wait to run, or a document is being written in its place.

@@ -4,9 +4,9 @@
 
 #include "document/parser/xml_error_page.h"
 #include "document/scripts/document_scripts.h"
+#include "document/scripts/script_element_list.h"
 #include "document/wml/wbxml.h"
 #include "document/wml/wml_context.h"
-#include "dom/script_element_list.h"
 #include "url/url_api.h"
 #include "url/url_data_descriptor.h"
 
@@ -78,10 +78,10 @@ void DocumentLoader::ReceiveText(WideView text, bool last) {
 }
 
 bool DocumentLoader::ParseWrittenText() {
-  ScriptElementList& elements = profile_.scripts().elements();
-  const WideString written = builder_ ? elements.TakeWrittenText() : WideString();
+  ScriptElementList* elements = profile_.scripts().elements();
+  const WideString written = builder_ && elements ? elements->TakeWrittenText() : WideString();
   if (written.empty()) return false;
-  const size_t offset = std::min(elements.GetWrittenTextOffset(), written_);
+  const size_t offset = std::min(elements->GetWrittenTextOffset(), written_);
   if (profile_.scripts().running_pending()) profile_.scripts().ResumeAfterScript();
   if (document_.parsed_) return false;
   text_.insert(position_ + offset, written);
@@ -101,6 +101,9 @@ bool DocumentLoader::IsWorthParsing() const {
 
 void DocumentLoader::ParseHtml() {
   DocumentScripts& scripts = profile_.scripts();
+  // Only a document that runs scripts has a list of them; a script that blocks the parser, or text that one wrote,
+  // means that there is one.
+  ScriptElementList* elements = scripts.elements();
   for (WideView mark : kByteOrderMarks)
     if (dropped_ + position_ == 0 && text_.starts_with(mark)) position_ = mark.size();
 
@@ -109,8 +112,8 @@ void DocumentLoader::ParseHtml() {
     // While a script runs, only what it has written is parsed; a script element before the writer, such as one that
     // is still loading, holds the writer's text too.
     const bool blocked = scripts.IsBlockingParser();
-    if (blocked && (written_ == 0 || scripts.elements().IsRunningOrPending())) return DropParsedText();
-    const bool open = more_ || scripts.elements().IsOpen();
+    if (blocked && (written_ == 0 || elements->IsRunningOrPending())) return DropParsedText();
+    const bool open = more_ || (elements && elements->IsOpen());
     const HtmlTreeBuilder::Progress progress = builder_->Load(
         WideView(text_).substr(position_, blocked ? written_ : WideView::npos), blocked ? Ending::Written
                                                                                 : open  ? Ending::MoreExpected
@@ -123,12 +126,12 @@ void DocumentLoader::ParseHtml() {
     if (progress.script && !progress.stopped) scripts.RunParsedScript(*progress.script, dropped_ + position_);
     if (written_consumed > 0) {
       bool all_read = false;
-      RaiseIfError(scripts.elements().TextConsumed(written_consumed, all_read));
+      RaiseIfError(elements->TextConsumed(written_consumed, all_read));
     }
     if (progress.stopped) return document_.RequestRedecoding();
     if (progress.script) {
       // A SCRIPT in a script's written text runs before the rest of that text is read.
-      if (blocked && scripts.elements().IsRunningOrPending()) return DropParsedText();
+      if (blocked && elements->IsRunningOrPending()) return DropParsedText();
       continue;
     }
     if (!blocked && !open) return Finish();

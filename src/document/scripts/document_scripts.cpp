@@ -12,10 +12,9 @@
 #include "document/element_script_environment.h"
 #include "document/logical_document.h"
 #include "document/named_elements.h"
+#include "document/scripts/script_element_list.h"
 #include "document/scripts/script_source.h"
 #include "document/tree/element_range.h"
-#include "dom/script_element_list.h"
-#include "dom/threads/es_thread.h"
 #include "forms/values/form_value_list.h"
 #include "foundation/console/message_console.h"
 #include "foundation/core/status_condition.h"
@@ -42,12 +41,16 @@ bool IsProvisionalSubtree(const HtmlElement& top) {
 
 }  // namespace
 
-DocumentScripts::DocumentScripts(DocumentProfile& profile)
-    : profile_(profile), elements_(std::make_unique<ScriptElementList>(profile)) {}
+DocumentScripts::DocumentScripts(DocumentProfile& profile) : profile_(profile) {
+  if (DocumentScriptHost* scripts = DocumentContext(&profile_).scripts)
+    elements_ = scripts->MakeScriptElementList(profile);
+}
 
-DocumentScripts::~DocumentScripts() { IgnoreStatus(elements_->CancelAll()); }
+DocumentScripts::~DocumentScripts() {
+  if (elements_) IgnoreStatus(elements_->CancelAll());
+}
 
-bool DocumentScripts::IsBlockingParser() const { return elements_->GetBlockingScript() != nullptr; }
+bool DocumentScripts::IsBlockingParser() const { return elements_ && elements_->GetBlockingScript() != nullptr; }
 
 ElementScriptEnvironment* DocumentScripts::EnabledEnvironment() const {
   DocumentScriptHost* scripts = DocumentContext(&profile_).scripts;
@@ -58,25 +61,21 @@ ElementScriptEnvironment* DocumentScripts::EnabledEnvironment() const {
 
 bool DocumentScripts::ScriptsAreDelayed() const {
   // What a script writes into a document it opened is read as the script expects, its scripts run as they come.
-  return !delay_ended_ && !IsBlockingParser() && !elements_->WasOpened() &&
+  return !delay_ended_ && !IsBlockingParser() && !(elements_ && elements_->WasOpened()) &&
          ScriptPrefs::Get().Boolean(ScriptPref::DelayedScriptExecution, profile_.GetHostName());
 }
 
 RunResult DocumentScripts::RunScript(HtmlElement& script, EsThread* thread) {
-  if (script.GetBoolAttr(InternalAttr::ScriptStarted) || !EnabledEnvironment()) return RunResult::NotRun;
+  if (script.GetBoolAttr(InternalAttr::ScriptStarted) || !elements_ || !EnabledEnvironment()) return RunResult::NotRun;
   const bool external = !GetScriptUrl(script).IsEmpty();
   if (IsError(elements_->AddScriptElement(script, external, thread))) return RunResult::NotRun;
   return external && !HasSource(script) ? LoadExternalScript(script) : RunSource(script);
 }
 
 RunResult DocumentScripts::RunInsertedScript(HtmlElement& script) {
-  const DocumentContext context(&profile_);
-  ElementScriptEnvironment* environment = context.environment;
-  EsThread* inserter = environment && environment->GetScriptInsertionFlag() ? environment->GetCurrentThread() : nullptr;
+  const ElementScriptEnvironment* environment = DocumentContext(&profile_).environment;
   // A script of another document, or one that inserts an external script, does not wait for it.
-  if (inserter &&
-      (inserter->GetScheduler() != context.scripts->GetScriptScheduler() || !GetScriptUrl(script).IsEmpty()))
-    inserter = nullptr;
+  EsThread* inserter = environment && GetScriptUrl(script).IsEmpty() ? environment->GetInsertingScript() : nullptr;
   return RunScript(script, inserter);
 }
 
@@ -101,7 +100,7 @@ void DocumentScripts::ReportNotLoaded(const Url& url) {
 }
 
 RunResult DocumentScripts::Decline(HtmlElement& script) {
-  IgnoreStatus(elements_->RemoveScriptElement(script));
+  if (elements_) IgnoreStatus(elements_->RemoveScriptElement(script));
   return RunResult::NotRun;
 }
 
@@ -297,7 +296,7 @@ void DocumentScripts::RemoveProvisionalElements(const HtmlElement& script) {
 }
 
 void DocumentScripts::ElementRemoved(HtmlElement& script) {
-  IgnoreStatus(elements_->RemoveScriptElement(script));
+  if (elements_) IgnoreStatus(elements_->RemoveScriptElement(script));
   if (std::ranges::find(pending_, &script, &PendingScript::element) == pending_.end()) return;
   // The script's place in the tree is gone, so all that waits is settled as it was parsed.
   if (pending_.front().element == &script) running_pending_ = false;

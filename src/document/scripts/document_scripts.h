@@ -25,7 +25,8 @@ class DocumentScripts {
   explicit DocumentScripts(DocumentProfile& profile);
   ~DocumentScripts();
 
-  ScriptElementList& elements() const { return *elements_; }
+  /// Null for a document that no frame shows, which runs no scripts.
+  ScriptElementList* elements() const { return elements_.get(); }
   /// Whether the parser must wait for a script.
   bool IsBlockingParser() const;
   bool HasPendingScripts() const { return !pending_.empty(); }

@@ -10,6 +10,7 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/scripts/document_scripts.h"
+#include "document/scripts/script_element_list.h"
 #include "document/tree/attribute_access.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/events/environment_events.h"
@@ -18,7 +19,6 @@
 #include "dom/nodes/dom_node.h"
 #include "dom/nodes/node_factory.h"
 #include "dom/origin/security_manager.h"
-#include "dom/script_element_list.h"
 #include "dom/threads/es_async_interface.h"
 #include "dom/threads/script_scheduler.h"
 #include "dom/threads/script_threads.h"
@@ -183,6 +183,11 @@ EsThread* DomEnvironmentImpl::GetCurrentThread() const {
   return calling_runtime_ ? calling_runtime_->GetCurrentThread() : nullptr;
 }
 
+EsThread* DomEnvironmentImpl::GetInsertingScript() const {
+  EsThread* thread = script_insertion_ ? GetCurrentThread() : nullptr;
+  return thread && thread->GetScheduler() == scheduler_.get() ? thread : nullptr;
+}
+
 const Url* DomEnvironmentImpl::GetCallerUrl() const {
   const FramesDocument* caller = calling_runtime_ ? calling_runtime_->GetFramesDocument() : nullptr;
   return caller ? &caller->GetDocumentUrl() : nullptr;
@@ -208,7 +213,7 @@ Status DomEnvironmentImpl::AfterJavascriptUrl(EsThread& thread) {
 
 EsThread* DomEnvironmentImpl::ScriptInterruptTarget(HtmlElement& script) const {
   const DocumentProfile* profile = frames_document_ ? frames_document_->GetProfile() : nullptr;
-  return profile ? profile->scripts().elements().FindInterruptTarget(script) : nullptr;
+  return profile ? profile->scripts().elements()->FindInterruptTarget(script) : nullptr;
 }
 
 bool DomEnvironmentImpl::MayRunScript(HtmlElement& script) {

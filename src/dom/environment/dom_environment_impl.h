@@ -45,6 +45,7 @@ class DomEnvironmentImpl final : public DomEnvironment {
   EsThread* GetCurrentThread() const override;
   const Url* GetCallerUrl() const override;
   bool GetScriptInsertionFlag() const override { return script_insertion_; }
+  EsThread* GetInsertingScript() const override;
 
   Status GetNodeObject(HtmlElement& element, DomNode*& node) override;
   Status GetNodeObjectWithOwner(HtmlElement& element, DomDocument* owner, DomNode*& node) override;

@@ -9,6 +9,7 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/scripts/document_scripts.h"
+#include "document/scripts/script_element_list.h"
 #include "document/tree/element_range.h"
 #include "dom/dom_environment.h"
 #include "dom/events/dom_event.h"
@@ -20,7 +21,6 @@
 #include "dom/events/xml_events.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_node.h"
-#include "dom/script_element_list.h"
 #include "dom/threads/script_scheduler.h"
 #include "dom/userjs/user_js_manager.h"
 #include "forms/document_forms.h"
@@ -184,7 +184,7 @@ Status DomEnvironmentEvents::HandleEvent(const DomEventData& data, EsThread* int
   }
   if (data.is_document_event && type == DomEventType::Load) {
     const DocumentContext context(&environment_);
-    if (context.profile && !context.profile->scripts().elements().IsIdle()) force = true;
+    if (context.profile && !context.profile->scripts().elements()->IsIdle()) force = true;
     // The user's scripts that wait for the page to load run before its own load handlers.
     if (UserJsManager* user_scripts = environment_.GetUserJsManager()) RETURN_IF_ERROR(user_scripts->RunScripts(true));
   }

@@ -138,6 +138,7 @@ class TestEnvironment final : public DomEnvironment {
   EsThread* GetCurrentThread() const override { return scheduler_->GetCurrentThread(); }
   const Url* GetCallerUrl() const override { return nullptr; }
   bool GetScriptInsertionFlag() const override { return false; }
+  EsThread* GetInsertingScript() const override { return nullptr; }
   /// Made by the node factory, with the handlers of the element's attributes.
   Status GetNodeObject(HtmlElement& element, DomNode*& node) override {
     node = element.dom_node();

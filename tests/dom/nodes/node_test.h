@@ -54,6 +54,7 @@ class NodeTestEnvironment final : public DomEnvironment {
   EsThread* GetCurrentThread() const override { return nullptr; }
   const Url* GetCallerUrl() const override { return nullptr; }
   bool GetScriptInsertionFlag() const override { return false; }
+  EsThread* GetInsertingScript() const override { return nullptr; }
   Status GetNodeObject(HtmlElement& element, DomNode*& node) override {
     return GetNodeObjectWithOwner(element, nullptr, node);
   }

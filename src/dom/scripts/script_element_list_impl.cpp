@@ -1,4 +1,4 @@
-#include "dom/script_element_list.h"
+#include "dom/scripts/script_element_list_impl.h"
 
 #include <algorithm>
 
@@ -60,9 +60,9 @@ class ScriptElementEntry final : public ListElement<ScriptElementEntry> {
 using State = ScriptElementEntry::State;
 
 /// Tells the list when a script's thread has ended.
-class ScriptElementList::ThreadListener final : public EsThreadListener {
+class ScriptElementListImpl::ThreadListener final : public EsThreadListener {
  public:
-  ThreadListener(ScriptElementList& list, ScriptElementEntry& entry) : list_(list), entry_(&entry) {}
+  ThreadListener(ScriptElementListImpl& list, ScriptElementEntry& entry) : list_(list), entry_(&entry) {}
   /// The listener goes with the thread's end or with the thread, so the entry no longer knows the thread.
   ~ThreadListener() override {
     if (!entry_) return;
@@ -77,22 +77,22 @@ class ScriptElementList::ThreadListener final : public EsThreadListener {
   }
 
  private:
-  ScriptElementList& list_;
+  ScriptElementListImpl& list_;
   ScriptElementEntry* entry_;
 };
 
-ScriptElementList::ScriptElementList(DocumentProfile& profile) : profile_(profile) {}
+ScriptElementListImpl::ScriptElementListImpl(DocumentProfile& profile) : profile_(profile) {}
 
-ScriptElementList::~ScriptElementList() { ClearAll(); }
+ScriptElementListImpl::~ScriptElementListImpl() { ClearAll(); }
 
-ScriptElementEntry* ScriptElementList::FindEntry(const HtmlElement& script) const {
+ScriptElementEntry* ScriptElementListImpl::FindEntry(const HtmlElement& script) const {
   for (ScriptElementEntry& entry : entries_) {
     if (entry.element == &script) return &entry;
   }
   return nullptr;
 }
 
-ScriptElementEntry* ScriptElementList::FindOrMakeEntry(EsThread& thread, EntryLookup lookup) {
+ScriptElementEntry* ScriptElementListImpl::FindOrMakeEntry(EsThread& thread, EntryLookup lookup) {
   for (ScriptElementEntry& entry : entries_) {
     if (!entry.thread || !thread.IsOrInterrupts(entry.thread)) continue;
     if (entry.thread == &thread || lookup.any) return &entry;
@@ -110,7 +110,7 @@ ScriptElementEntry* ScriptElementList::FindOrMakeEntry(EsThread& thread, EntryLo
   return entry.release();
 }
 
-void ScriptElementList::Insert(ScriptElementEntry& entry) {
+void ScriptElementListImpl::Insert(ScriptElementEntry& entry) {
   if (entry.parent) ++entry.parent->child_count;
   if (!entry.thread) {
     // An element that a script wrote runs before the script goes on.
@@ -131,7 +131,7 @@ void ScriptElementList::Insert(ScriptElementEntry& entry) {
   entries_.InsertBefore(entry, position);
 }
 
-void ScriptElementList::Unlink(ScriptElementEntry& entry) {
+void ScriptElementListImpl::Unlink(ScriptElementEntry& entry) {
   for (ScriptElementEntry* later = entry.Next(); later && entry.child_count > 0; later = later->Next()) {
     if (later->parent != &entry) continue;
     later->parent = nullptr;
@@ -142,7 +142,7 @@ void ScriptElementList::Unlink(ScriptElementEntry& entry) {
   entry.parent = nullptr;
 }
 
-void ScriptElementList::Delete(ScriptElementEntry& entry) {
+void ScriptElementListImpl::Delete(ScriptElementEntry& entry) {
   Unlink(entry);
   // What the parser still holds of the entry's text is counted off as it is read, for nobody.
   for (HandedText& handed : handed_) {
@@ -157,13 +157,15 @@ void ScriptElementList::Delete(ScriptElementEntry& entry) {
   delete &entry;
 }
 
-bool ScriptElementList::HasEarlierBlocker(const ScriptElementEntry& entry) const { return entry.Previous() != nullptr; }
+bool ScriptElementListImpl::HasEarlierBlocker(const ScriptElementEntry& entry) const {
+  return entry.Previous() != nullptr;
+}
 
-bool ScriptElementList::HasHandedText(const ScriptElementEntry& entry) const {
+bool ScriptElementListImpl::HasHandedText(const ScriptElementEntry& entry) const {
   return std::ranges::any_of(handed_, [&entry](const HandedText& handed) { return handed.entry == &entry; });
 }
 
-Status ScriptElementList::AddScriptElement(HtmlElement& script, bool external, EsThread* writer) {
+Status ScriptElementListImpl::AddScriptElement(HtmlElement& script, bool external, EsThread* writer) {
   if (FindEntry(script)) return STATUS_OK;
   auto entry = std::make_unique<ScriptElementEntry>();
   entry->element = &script;
@@ -190,7 +192,7 @@ Status ScriptElementList::AddScriptElement(HtmlElement& script, bool external, E
   return STATUS_OK;
 }
 
-EsThread* ScriptElementList::FindInterruptTarget(HtmlElement& script) const {
+EsThread* ScriptElementListImpl::FindInterruptTarget(HtmlElement& script) const {
   const ScriptElementEntry* entry = FindEntry(script);
   if (!entry) return nullptr;
   if (entry->thread && entry->thread->GetBlockType() == EsThread::BlockType::WrittenExternalScript)
@@ -198,8 +200,8 @@ EsThread* ScriptElementList::FindInterruptTarget(HtmlElement& script) const {
   return entry->parent ? entry->parent->thread : nullptr;
 }
 
-ScriptStart ScriptElementList::CompileAndRun(HtmlElement& script, std::span<const WideView> pieces,
-                                             bool want_exceptions) {
+ScriptStart ScriptElementListImpl::CompileAndRun(HtmlElement& script, std::span<const WideView> pieces,
+                                                 bool want_exceptions) {
   FramesDocument* document = profile_.frames_document();
   DomEnvironment* environment = document ? document->GetScripts().GetDomEnvironment() : nullptr;
   if (!environment || stopped_) {
@@ -232,7 +234,7 @@ ScriptStart ScriptElementList::CompileAndRun(HtmlElement& script, std::span<cons
   return StartScript(script, std::move(program), want_exceptions);
 }
 
-ScriptStart ScriptElementList::RunPrecompiled(HtmlElement& script, std::string_view file) {
+ScriptStart ScriptElementListImpl::RunPrecompiled(HtmlElement& script, std::string_view file) {
   FramesDocument* document = profile_.frames_document();
   DomEnvironment* environment = document ? document->GetScripts().GetDomEnvironment() : nullptr;
   if (!environment || !environment->GetRuntime().IsReady() || stopped_) {
@@ -252,8 +254,8 @@ ScriptStart ScriptElementList::RunPrecompiled(HtmlElement& script, std::string_v
   return StartScript(script, std::move(program), false);
 }
 
-ScriptStart ScriptElementList::StartScript(HtmlElement& script, std::unique_ptr<EsProgram> program,
-                                           bool want_exceptions) {
+ScriptStart ScriptElementListImpl::StartScript(HtmlElement& script, std::unique_ptr<EsProgram> program,
+                                               bool want_exceptions) {
   ScriptElementEntry* entry = FindEntry(script);
   FramesDocument* document = profile_.frames_document();
   DomEnvironment* environment = document ? document->GetScripts().GetDomEnvironment() : nullptr;
@@ -291,13 +293,13 @@ ScriptStart ScriptElementList::StartScript(HtmlElement& script, std::unique_ptr<
   return status == STATUS_NO_MEMORY ? ScriptStart::NoMemory : ScriptStart::NotStarted;
 }
 
-void ScriptElementList::ContinueParsing(HtmlElement* finished) {
+void ScriptElementListImpl::ContinueParsing(HtmlElement* finished) {
   DocumentScripts& scripts = profile_.scripts();
   if (scripts.running_pending() && finished) return scripts.ScriptDone(*finished);
   profile_.logical_document().ContinueLoading();
 }
 
-Status ScriptElementList::ScriptFinished(ScriptElementEntry& finished, EsThread& thread) {
+Status ScriptElementListImpl::ScriptFinished(ScriptElementEntry& finished, EsThread& thread) {
   ScriptElementEntry* entry = &finished;
   // The thread deletes its listener after this call, when the entry is gone.
   if (entry->listener) static_cast<ThreadListener*>(std::exchange(entry->listener, nullptr))->Forget();
@@ -347,7 +349,7 @@ Status ScriptElementList::ScriptFinished(ScriptElementEntry& finished, EsThread&
   return IsError(status) ? status : STATUS_OK;
 }
 
-Status ScriptElementList::RemoveScriptElement(HtmlElement& script) {
+Status ScriptElementListImpl::RemoveScriptElement(HtmlElement& script) {
   ScriptElementEntry* entry = FindEntry(script);
   if (!entry) return STATUS_OK;
   ScriptElementEntry* next = entry->Next();
@@ -367,7 +369,7 @@ Status ScriptElementList::RemoveScriptElement(HtmlElement& script) {
   return STATUS_OK;
 }
 
-Status ScriptElementList::Write(EsThread* thread, WideView text, bool newline) {
+Status ScriptElementListImpl::Write(EsThread* thread, WideView text, bool newline) {
   ScriptElementEntry* entry = nullptr;
   if (thread) {
     entry = FindOrMakeEntry(*thread, {.make = true});
@@ -400,7 +402,7 @@ Status ScriptElementList::Write(EsThread* thread, WideView text, bool newline) {
   return STATUS_OK;
 }
 
-WideString ScriptElementList::TakeWrittenText() {
+WideString ScriptElementListImpl::TakeWrittenText() {
   for (ScriptElementEntry& entry : entries_) {
     if (entry.text.empty()) continue;
     if (HasEarlierBlocker(entry) && entry.Previous()->state != State::Writing) return {};
@@ -419,7 +421,7 @@ WideString ScriptElementList::TakeWrittenText() {
   return {};
 }
 
-Status ScriptElementList::TextConsumed(size_t count, bool& finished) {
+Status ScriptElementListImpl::TextConsumed(size_t count, bool& finished) {
   finished = false;
   while (count > 0 && !handed_.empty()) {
     HandedText& front = handed_.front();
@@ -443,7 +445,7 @@ Status ScriptElementList::TextConsumed(size_t count, bool& finished) {
   return STATUS_OK;
 }
 
-void ScriptElementList::Stop(EsThread* thread) {
+void ScriptElementListImpl::Stop(EsThread* thread) {
   if (thread && FindOrMakeEntry(*thread, {.any = true})) {
     stopped_ = true;
     return;
@@ -453,7 +455,7 @@ void ScriptElementList::Stop(EsThread* thread) {
     document->GetDocManager()->StopLoading({.finish_document = true});
 }
 
-Status ScriptElementList::CancelAll() {
+Status ScriptElementListImpl::CancelAll() {
   cancelling_ = true;
   bool out_of_memory = false;
   while (ScriptElementEntry* entry = entries_.First()) {
@@ -474,27 +476,27 @@ Status ScriptElementList::CancelAll() {
   return out_of_memory ? STATUS_NO_MEMORY : STATUS_OK;
 }
 
-void ScriptElementList::ClearAll() {
+void ScriptElementListImpl::ClearAll() {
   while (ScriptElementEntry* entry = entries_.First()) Delete(*entry);
   handed_.clear();
 }
 
-bool ScriptElementList::IsIdle() const { return entries_.IsEmpty(); }
+bool ScriptElementListImpl::IsIdle() const { return entries_.IsEmpty(); }
 
-bool ScriptElementList::IsRunningOrPending() const {
+bool ScriptElementListImpl::IsRunningOrPending() const {
   const ScriptElementEntry* first = entries_.First();
   return first &&
          (first->state == State::Registered || first->state == State::Loading || first->state == State::Running);
 }
 
-bool ScriptElementList::ParserBlockedByFirst() const {
+bool ScriptElementListImpl::ParserBlockedByFirst() const {
   const ScriptElementEntry* first = entries_.First();
   return first && (first->thread || first->state == State::Loading);
 }
 
-bool ScriptElementList::MustWait() const { return ParserBlockedByFirst(); }
+bool ScriptElementListImpl::MustWait() const { return ParserBlockedByFirst(); }
 
-HtmlElement* ScriptElementList::GetBlockingScript() const {
+HtmlElement* ScriptElementListImpl::GetBlockingScript() const {
   for (const ScriptElementEntry& entry : entries_) {
     if (entry.element && (entry.thread || entry.state == State::Loading)) return entry.element;
     if (!entry.element && entry.thread && !entry.foreign_writer) continue;
@@ -503,16 +505,16 @@ HtmlElement* ScriptElementList::GetBlockingScript() const {
   return nullptr;
 }
 
-void ScriptElementList::Open() {
+void ScriptElementListImpl::Open() {
   open_ = true;
   closed_ = false;
 }
 
-bool ScriptElementList::IsOpen() const { return open_; }
+bool ScriptElementListImpl::IsOpen() const { return open_; }
 
-bool ScriptElementList::IsFinished() const { return closed_ && entries_.IsEmpty(); }
+bool ScriptElementListImpl::IsFinished() const { return closed_ && entries_.IsEmpty(); }
 
-void ScriptElementList::Close(EsThread* thread) {
+void ScriptElementListImpl::Close(EsThread* thread) {
   if (!open_) return;
   open_ = false;
   closed_ = true;
