@@ -50,8 +50,9 @@ HOST_HEADER = re.compile(
 # and the ActiveX module implement. The tree tells the DOM of its changes and hands it handlers through
 # document/element_script_environment.h, which the DOM's environment implements, and numbers events by
 # document/dom_event_type.h. A document's SCRIPT elements run, and hand the parser what scripts write, through
-# document/scripts/script_element_list.h, which the DOM implements and the document's script host makes. The few files
-# of document/ and forms/ that still reach browsing/ or dom/ are listed in EXCEPTIONS by what they need.
+# document/scripts/script_element_list.h, which the DOM implements and the document's script host makes; the forms
+# restore values and go on with a submit as script steps (document/scripts/script_step.h) that the host queues. The
+# few files of document/ and forms/ that still reach browsing/ or dom/ are listed in EXCEPTIONS by what they need.
 
 # (folders or files that include, headers they may include, reason), as shell-style patterns relative to src/. Each is a
 # debt that has an owner: mending it means removing its line here.
@@ -63,10 +64,6 @@ EXCEPTIONS = [
     (["document/html_element.cpp"], ["dom/origin/security_manager.h"],
      "the charset that a link or a script names passes to its resource only where the engine's one authority on "
      "origins allows it"),
-    (["forms/document_forms.cpp", "forms/submission/form_submit_request.cpp"],
-     ["dom/threads/es_thread.h", "dom/threads/script_scheduler.h"],
-     "restoring a page's form values and going on with a submit run as script threads, queued behind the handlers "
-     "that they set off"),
 ]
 
 

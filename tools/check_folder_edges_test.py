@@ -117,6 +117,13 @@ class FolderEdges(unittest.TestCase):
                     self.assertIn(f"src/{path}: {header}", result.stderr)
                 self.assertEqual(check({path: including("document/scripts/script_element_list.h")}).returncode, 0)
 
+    def test_the_forms_queue_script_steps_and_hold_no_thread_of_the_dom(self):
+        for path in ("forms/document_forms.cpp", "forms/submission/form_submit_request.cpp"):
+            with self.subTest(path):
+                for header in ("dom/threads/es_thread.h", "dom/threads/script_scheduler.h"):
+                    self.assertEqual(check({path: including(header)}).returncode, 1)
+                self.assertEqual(check({path: including("document/scripts/script_step.h")}).returncode, 0)
+
     def test_host_headers_belong_to_the_platform(self):
         self.assertEqual(check({"platform/files.cpp": "#include <unistd.h>\n"}).returncode, 0)
         self.assertEqual(check({"network/socket.cpp": "#include <sys/socket.h>\n"}).returncode, 1)

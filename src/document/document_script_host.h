@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "document/document_tab.h"
+#include "foundation/containers/weak.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
 
@@ -10,8 +12,9 @@ namespace torvi {
 
 class DocumentProfile;
 class ElementScriptEnvironment;
+class EsThread;
 class ScriptElementList;
-class ScriptScheduler;
+class ScriptStep;
 
 /// The document as its tree, attributes and scripts reach the script environment: made when the first script or
 /// handler needs it, unless the tab runs no scripts, and the message console that their failures are written to.
@@ -27,8 +30,11 @@ class DocumentScriptHost {
   virtual bool AreScriptsEnabled() const = 0;
   /// Whether scripts may run in the document at all: its address, its tab and its host's preferences allow them.
   virtual bool IsScriptingAllowed() const = 0;
-  /// Null while there is no environment.
-  virtual ScriptScheduler* GetScriptScheduler() const = 0;
+  /// Queues `run` as a script step of the document, behind the threads queued already. Empty when the document has
+  /// no scheduler, or once the step has ended.
+  virtual Weak<ScriptStep> QueueScriptStep(std::function<bool()> run) = 0;
+  /// Whether `thread` is `other`, or runs in front of it, directly or in front of a thread that does.
+  virtual bool IsOrInterrupts(const EsThread& thread, const EsThread& other) const = 0;
   /// Whether a link may be followed or a form submitted now: not while the scripts have queued an action that would
   /// end the document.
   virtual bool AllowsDefaultAction() const = 0;

@@ -12,30 +12,13 @@
 #include "document/document_rendering.h"
 #include "document/document_script_host.h"
 #include "document/html_element.h"
+#include "document/scripts/script_step.h"
 #include "document/tree/element_range.h"
-#include "dom/threads/es_thread.h"
-#include "dom/threads/script_scheduler.h"
 #include "forms/form_elements.h"
 #include "forms/saved_document_state.h"
 #include "layout/interaction/html_document.h"
 
 namespace torvi {
-namespace {
-
-/// Restores the values between the "change" handlers that they set off.
-class FormChangeThread final : public EsThread {
- public:
-  explicit FormChangeThread(std::function<bool()> restore) : restore_(std::move(restore)) {}
-  Status Execute(int&) override {
-    if (restore_()) SetFinished();
-    return STATUS_OK;
-  }
-
- private:
-  std::function<bool()> restore_;
-};
-
-}  // namespace
 
 DocumentForms::DocumentForms(FramesDocument& document) : document_(document) {}
 
@@ -90,22 +73,23 @@ bool DocumentForms::RestoreFormValues() {
 
 void DocumentForms::CreateChangeThread() {
   DocumentScriptHost& scripts = *DocumentContext(&document_).scripts;
-  if (change_thread_ || IsError(scripts.ConstructScriptEnvironment()) || !scripts.AreScriptsEnabled()) return;
-  auto thread = std::make_unique<FormChangeThread>([this] { return RestoreFormValues(); });
-  change_thread_ = thread.get();
-  IgnoreStatus(scripts.GetScriptScheduler()->AddRunnable(std::move(thread)));
+  if (change_step_ || IsError(scripts.ConstructScriptEnvironment()) || !scripts.AreScriptsEnabled()) return;
+  // The values are restored between the "change" handlers that they set off.
+  change_step_ = scripts.QueueScriptStep([this] { return RestoreFormValues(); });
 }
 
 bool DocumentForms::FireRestoredChange(HtmlElement& element) {
   DocumentEvents& events = DocumentContext(&document_).rendering->GetEvents();
   if (!events.HasEventHandler(&element, nullptr, DomEventType::Change)) return false;
   CreateChangeThread();
-  return events.HandleEvent(DomEventType::Change, element, nullptr, {}, change_thread_.get());
+  return events.HandleEvent(DomEventType::Change, element, nullptr, {},
+                            change_step_ ? change_step_->thread() : nullptr);
 }
 
 bool DocumentForms::IsChangeThread(const EsThread* thread) const {
   if (!thread) return false;
-  if (change_thread_ && thread->IsOrInterrupts(change_thread_.get())) return true;
+  if (change_step_ && DocumentContext(&document_).scripts->IsOrInterrupts(*thread, *change_step_->thread()))
+    return true;
   return std::ranges::any_of(
       DocumentContext(&document_).rendering->GetFrameTree().GetDocuments(),
       [thread](FramesDocument* frame) { return DocumentContext(frame).forms->IsChangeThread(thread); });

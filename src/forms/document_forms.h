@@ -14,6 +14,7 @@ class FrameElement;
 class FramesDocument;
 class HtmlElement;
 class SavedDocumentState;
+class ScriptStep;
 
 /// The forms of one document: the marks that the controls leave on it, the values that history saved when the
 /// document was left and gives back when it is shown again, the setup that waits for the message loop, and the thread
@@ -67,7 +68,7 @@ class DocumentForms {
   DocumentFormMarks marks_;
   std::unique_ptr<SavedDocumentState> saved_state_;
   std::vector<std::function<void()>> setup_tasks_;
-  Weak<EsThread> change_thread_;
+  Weak<ScriptStep> change_step_;
   bool restore_deferred_ = false;
 };
 

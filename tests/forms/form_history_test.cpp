@@ -55,6 +55,22 @@ TEST_F(FormHistoryTest, GoingBackRestoresValuesButNeverPasswords) {
   }
 }
 
+// A restored value tells the page's "change" handler, which may not take the user away from the page by submitting.
+TEST_F(FormHistoryTest, TheChangeHandlerOfARestoredValueRunsButCannotSubmit) {
+  AddFile("sent.html", "<p>sent");
+  LoadHtml(
+      "<form action=sent.html><input id=text name=text "
+      "onchange=\"status = 'restored ' + this.value; this.form.submit()\"></form>");
+  const std::string page = Address();
+  Click("text");
+  Type("kept");
+  LeaveAndComeBack(true);
+  ASSERT_TRUE(RunMessagesUntil([&] { return ScriptStatus() == "restored kept"; })) << ScriptStatus();
+  Settle();
+  EXPECT_EQ(Address(), page);
+  EXPECT_EQ(ValueOf("text"), u"kept");
+}
+
 TEST_F(FormHistoryTest, TheFocusedElementIsFocusedAgainInThePageParsedAnew) {
   const std::string page = "<p>text<a href=#one>one</a> <a id=two href=#two>two</a>";
   LoadHtml(page);

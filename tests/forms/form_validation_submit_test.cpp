@@ -54,6 +54,15 @@ TEST_F(FormValidationSubmitTest, AnInvalidControlStopsTheSubmitAndGetsTheFocus) 
   ASSERT_TRUE(RunMessagesUntil([&] { return Submitted() == 1; }));
 }
 
+// The submit waits for the handlers of the invalid events that it sent, and is decided again once they have run.
+TEST_F(FormValidationSubmitTest, AnInvalidHandlerThatMendsTheValueLetsTheSubmitGoOn) {
+  Serve(
+      "<form action='/submit'><input id=need name=need required oninvalid=\"this.value = 'mended'\">"
+      "<input type=submit id=go></form>");
+  Click("go");
+  ASSERT_TRUE(RunMessagesUntil([&] { return Submitted() == 1; }));
+}
+
 TEST_F(FormValidationSubmitTest, AFieldThatIsOnlyTooLongIsSentAnyway) {
   Serve("<form action='/submit'><input id=t name=t maxlength=3 value=four><input type=submit id=go></form>");
   EXPECT_EQ(ValidityOf("t"), ValidityFlags(TooLong));

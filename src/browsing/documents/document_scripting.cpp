@@ -15,6 +15,7 @@
 #include "dom/scripts/script_element_list_impl.h"
 #include "dom/threads/es_thread.h"
 #include "dom/threads/script_scheduler.h"
+#include "dom/threads/script_threads.h"
 #include "forms/document_forms.h"
 #include "foundation/console/message_console.h"
 #include "foundation/core/status_condition.h"
@@ -73,6 +74,19 @@ ScriptScheduler* DocumentScripting::GetScriptScheduler() const {
 
 std::unique_ptr<ScriptElementList> DocumentScripting::MakeScriptElementList(DocumentProfile& document) const {
   return std::make_unique<ScriptElementListImpl>(document);
+}
+
+Weak<ScriptStep> DocumentScripting::QueueScriptStep(std::function<bool()> run) {
+  ScriptScheduler* scheduler = GetScriptScheduler();
+  if (!scheduler) return {};
+  auto thread = std::make_unique<EsStepThread>(std::move(run));
+  Weak<ScriptStep> step = &thread->step();
+  IgnoreStatus(scheduler->AddRunnable(std::move(thread)));
+  return step;
+}
+
+bool DocumentScripting::IsOrInterrupts(const EsThread& thread, const EsThread& other) const {
+  return thread.IsOrInterrupts(&other);
 }
 
 bool DocumentScripting::AreScriptsEnabled() const { return environment_ && environment_->IsEnabled(); }

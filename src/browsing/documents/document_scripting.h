@@ -46,7 +46,10 @@ class DocumentScripting final : public DocumentScriptHost {
   bool AreScriptsEnabled() const override;
   bool IsScriptingAllowed() const override;
   bool AllowsDefaultAction() const override;
-  ScriptScheduler* GetScriptScheduler() const override;
+  /// Null while there is no environment.
+  ScriptScheduler* GetScriptScheduler() const;
+  Weak<ScriptStep> QueueScriptStep(std::function<bool()> run) override;
+  bool IsOrInterrupts(const EsThread& thread, const EsThread& other) const override;
   std::unique_ptr<ScriptElementList> MakeScriptElementList(DocumentProfile& document) const override;
   void PostConsoleMessage(WideView text, WideView more = {}) const override;
 

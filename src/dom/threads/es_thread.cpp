@@ -207,6 +207,11 @@ Status EsOriginThread::Execute(int&) {
   return STATUS_OK;
 }
 
+Status EsStepThread::Execute(int&) {
+  if (step_.Run()) SetFinished();
+  return STATUS_OK;
+}
+
 EsInlineScriptThread::EsInlineScriptThread(std::unique_ptr<EsContext> context, std::unique_ptr<EsProgram> program)
     : EsThread(std::move(context)) {
   SetProgram(std::move(program));

@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "document/scripts/script_step.h"
 #include "dom/dom_environment.h"
 #include "dom/threads/es_thread.h"
 #include "url/url.h"
@@ -14,6 +15,18 @@ class EsOriginThread final : public EsThread {
  public:
   Status Execute(int& budget) override;
   Kind GetType() const override { return Kind::Origin; }
+};
+
+/// Runs a step of the document's own work, such as restoring form values or going on with a submit, between the
+/// handlers that it waits for or sets off.
+class EsStepThread final : public EsThread {
+ public:
+  explicit EsStepThread(std::function<bool()> run) : step_(std::move(run)) { step_.set_thread(this); }
+  Status Execute(int& budget) override;
+  ScriptStep& step() { return step_; }
+
+ private:
+  ScriptStep step_;
 };
 
 /// The program of one SCRIPT element.

@@ -8,8 +8,7 @@
 #include "document/document_script_host.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
-#include "dom/threads/es_thread.h"
-#include "dom/threads/script_scheduler.h"
+#include "document/scripts/script_step.h"
 #include "forms/document_forms.h"
 #include "forms/form_elements.h"
 #include "forms/form_value.h"
@@ -22,20 +21,6 @@ namespace {
 
 constexpr char16_t kForeignValuesRefused[] =
     u"Will not replace form values with data from another domain.\n\nDocument wanted to get form values from ";
-
-/// Goes on with a submit once the invalid handlers that it set off have run.
-class ResumeSubmitThread final : public EsThread {
- public:
-  explicit ResumeSubmitThread(std::function<void()> resume) : resume_(std::move(resume)) {}
-  Status Execute(int&) override {
-    resume_();
-    SetFinished();
-    return STATUS_OK;
-  }
-
- private:
-  std::function<void()> resume_;
-};
 
 bool IsOnlyTooLong(ValidityFlags flags) { return flags == ValidityFlags(Validity::TooLong); }
 
@@ -62,9 +47,11 @@ Status FormSubmitRequest::Run() {
         DocumentFormMarks& marks = context.forms->GetMarks();
         marks.submitting_element = &form_;
         marks.validating_element = submitter_;
-        auto resume = std::make_unique<ResumeSubmitThread>([copy = *this]() mutable { copy.OnThreadFinished(); });
-        if (ScriptScheduler* runner = context.scripts->GetScriptScheduler())
-          IgnoreStatus(runner->AddRunnable(std::move(resume)));
+        // The submit goes on once the invalid handlers that it set off have run.
+        context.scripts->QueueScriptStep([copy = *this]() mutable {
+          copy.OnThreadFinished();
+          return true;
+        });
         return STATUS_OK;
       }
       case Verdict::Submit: break;
