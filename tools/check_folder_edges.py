@@ -61,9 +61,6 @@ EXCEPTIONS = [
      "the document tier names a document by its FramesDocument in some 440 lines of 123 files, as it is handed down "
      "and passed on; turning that name into the document's parts and the interfaces that the tree, layout and "
      "scripts hold of them takes the class, and this one file does it for the whole tier"),
-    (["document/html_element.cpp"], ["dom/origin/security_manager.h"],
-     "the charset that a link or a script names passes to its resource only where the engine's one authority on "
-     "origins allows it"),
 ]
 
 

@@ -124,6 +124,11 @@ class FolderEdges(unittest.TestCase):
                     self.assertEqual(check({path: including(header)}).returncode, 1)
                 self.assertEqual(check({path: including("document/scripts/script_step.h")}).returncode, 0)
 
+    def test_the_tree_asks_the_origin_of_addresses_below_the_dom(self):
+        path = "document/html_element.cpp"
+        self.assertEqual(check({path: including("dom/origin/security_manager.h")}).returncode, 1)
+        self.assertEqual(check({path: including("url/url_origin.h")}).returncode, 0)
+
     def test_host_headers_belong_to_the_platform(self):
         self.assertEqual(check({"platform/files.cpp": "#include <unistd.h>\n"}).returncode, 0)
         self.assertEqual(check({"network/socket.cpp": "#include <sys/socket.h>\n"}).returncode, 1)

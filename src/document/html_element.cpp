@@ -16,12 +16,12 @@
 #include "document/tree/element_type_set.h"
 #include "document/tree/embedded_objects.h"
 #include "document/tree/markup_text.h"
-#include "dom/origin/security_manager.h"
 #include "forms/form_object.h"
 #include "forms/form_value.h"
 #include "layout/boxes/layout_box.h"
 #include "layout/replaced/canvas_backend.h"
 #include "style/cascaded_style.h"
+#include "url/url_origin.h"
 
 namespace torvi {
 namespace {
@@ -69,10 +69,7 @@ void SuggestCharset(const HtmlElement& element, DocumentProfile& profile) {
   if (charset.empty()) return;
   const Url url =
       element.GetUrlAttr(element.IsMatchingType(Script) ? HtmlAttr::Src : HtmlAttr::Href, &profile.logical_document());
-  if (!url.IsEmpty() && CheckSecurity(SecurityCheck::CharsetInheritance,
-                                      SecurityCheckContext::FromUrlAndCharset(profile.GetUrl(), profile.charset()),
-                                      SecurityCheckContext::FromUrlAndCharset(url, charset)))
-    url.SetCharsetHint(charset);
+  if (!url.IsEmpty() && MayNameCharset(profile.GetUrl(), profile.charset(), url, charset)) url.SetCharsetHint(charset);
 }
 
 /// What a new element means for the document that it is made for.

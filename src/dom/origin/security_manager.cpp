@@ -7,48 +7,14 @@
 #include "browsing/tab.h"
 #include "dom/dom_environment.h"
 #include "script/es_native_regexp.h"
-#include "text/encodings/charset_names.h"
+#include "url/url_origin.h"
 
 namespace torvi {
 namespace {
 
-/// What two sides must share. A page of the browser's own is an origin by itself, named by its address; a document
-/// with no host of its own (blank, data:, a bare script address) shares an origin with nothing, and is reached only
-/// through the document it inherits from. Local files are one origin.
-struct Origin {
-  SchemeType scheme = SchemeType::Unknown;
-  uint16_t port = 0;
-  WideString host;
-  NarrowString page;
-  bool opaque = true;
-
-  friend bool operator==(const Origin& a, const Origin& b) {
-    return !a.opaque && !b.opaque && a.scheme == b.scheme && a.port == b.port && a.host == b.host && a.page == b.page;
-  }
-};
-
-bool IsAboutBlank(const Url& url) { return url.Name() == "about:blank"; }
-
-Origin MakeOrigin(const Url& url, WideView host) {
-  Origin origin{.scheme = url.GetScheme(), .port = url.ExplicitPort()};
-  if (url.IsEmpty() || IsAboutBlank(url)) return origin;
-  if (origin.scheme == SchemeType::Internal) {
-    origin.page = url.Name();
-  } else if (url.UniHostName().empty() && origin.scheme != SchemeType::File) {
-    return origin;
-  } else {
-    origin.host = host == u"localhost" ? WideView() : host;
-  }
-  origin.opaque = false;
-  return origin;
+UrlOrigin OriginOf(const DomEnvironment& environment) {
+  return UrlOrigin::Of(environment.GetOriginUrl(), environment.GetDomain());
 }
-
-Origin OriginOf(const Url& url) { return MakeOrigin(url, url.UniHostName()); }
-Origin OriginOf(const DomEnvironment& environment) {
-  return MakeOrigin(environment.GetOriginUrl(), environment.GetDomain());
-}
-
-bool SameUrlOrigin(const Url& a, const Url& b) { return !a.IsEmpty() && !b.IsEmpty() && OriginOf(a) == OriginOf(b); }
 
 /// A javascript: document stands for the page that ran it.
 Url EffectiveUrl(const FramesDocument& document) {
@@ -57,9 +23,9 @@ Url EffectiveUrl(const FramesDocument& document) {
   return url.GetScheme() == SchemeType::Javascript && !referrer.IsEmpty() ? referrer : url;
 }
 
-Origin OriginOf(const FramesDocument& document) {
+UrlOrigin OriginOf(const FramesDocument& document) {
   const DomEnvironment* environment = document.GetScripts().GetDomEnvironment();
-  return environment ? OriginOf(*environment) : OriginOf(EffectiveUrl(document).Final());
+  return environment ? OriginOf(*environment) : UrlOrigin::Of(EffectiveUrl(document).Final());
 }
 
 /// The document from which a blank one takes its origin, if any.
@@ -87,21 +53,14 @@ const FramesDocument& OriginDocument(const FramesDocument& document) {
 bool HaveOneOrigin(const SecurityCheckContext& source, const SecurityCheckContext& target) {
   if (!source.environment) return SameUrlOrigin(source.url, target.url);
   if (!target.environment)
-    return !target.url.IsEmpty() && OriginOf(*source.environment) == OriginOf(target.url.Final());
+    return !target.url.IsEmpty() && OriginOf(*source.environment) == UrlOrigin::Of(target.url.Final());
   return OriginOf(*source.environment) == OriginOf(*target.environment) ||
          AreRelatedDocuments(target.environment->GetFramesDocument(), source.environment->GetFramesDocument());
 }
 
 bool CheckDomOrigin(const SecurityCheckContext& source, const SecurityCheckContext& target) {
   if (source.environment && source.environment == target.environment) return true;
-  if (!HaveOneOrigin(source, target)) return false;
-
-  // A local page must not read the listing of a folder.
-  const auto is_listing = [](const Url& url) { return url.Final().HasMark(UrlMark::DirectoryListing); };
-  if (source.url.GetScheme() == SchemeType::File && target.url.GetScheme() == SchemeType::File &&
-      is_listing(source.url) != is_listing(target.url)) {
-    return false;
-  }
+  if (!HaveOneOrigin(source, target) || !AgreeOnFolderListing(source.url, target.url)) return false;
 
   FramesDocument* reached = target.environment ? target.environment->GetFramesDocument() : nullptr;
   if (reached && !source.url.IsEmpty() && IsAboutBlank(target.url)) reached->SetUrl(source.url);
@@ -143,13 +102,6 @@ bool CheckPluginScriptUrl(const SecurityCheckContext& source, const SecurityChec
   return reaches || IsLocationQuery(target.script_text);
 }
 
-bool CheckCharsetInheritance(const SecurityCheckContext& source, const SecurityCheckContext& target) {
-  if (source.charset.empty()) return false;
-  // UTF-7 can turn harmless text into markup.
-  const std::string_view charset = CanonicalCharsetName(target.charset);
-  return !charset.empty() && charset != "utf-7" && CheckDomOrigin(source, target);
-}
-
 }  // namespace
 
 SecurityCheckContext SecurityCheckContext::FromFramesDocument(const FramesDocument& document) {
@@ -168,7 +120,9 @@ bool CheckSecurity(SecurityCheck check, const SecurityCheckContext& source, cons
     case SecurityCheck::DomOrigin: return CheckDomOrigin(source, target);
     case SecurityCheck::PluginScriptUrl: return CheckPluginScriptUrl(source, target);
     case SecurityCheck::Load: return CheckLoad(source, target);
-    case SecurityCheck::CharsetInheritance: return CheckCharsetInheritance(source, target);
+    // Both sides are addresses and the charsets that they name.
+    case SecurityCheck::CharsetInheritance:
+      return MayNameCharset(source.url, source.charset, target.url, target.charset);
     case SecurityCheck::StylesheetLoad:
     case SecurityCheck::DocumentLoad:
       return (!source.url.IsEmpty() && target.url.GetScheme() == SchemeType::Data) ||

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "foundation/strings/wide_string.h"
+#include "url/url.h"
+
+namespace torvi {
+
+/// What two sides of an origin check must share. A page of the browser's own is an origin by itself, named by its
+/// address; an address with no host of its own (blank, data:, a bare script address) shares an origin with nothing,
+/// and is reached only through the document it inherits from. Local files are one origin.
+struct UrlOrigin {
+  /// The origin of `url` with `host` in place of its host name, as document.domain may have left it.
+  static UrlOrigin Of(const Url& url, WideView host);
+  static UrlOrigin Of(const Url& url) { return Of(url, url.UniHostName()); }
+
+  SchemeType scheme = SchemeType::Unknown;
+  uint16_t port = 0;
+  WideString host;
+  NarrowString page;
+  bool opaque = true;
+
+  friend bool operator==(const UrlOrigin& a, const UrlOrigin& b) {
+    return !a.opaque && !b.opaque && a.scheme == b.scheme && a.port == b.port && a.host == b.host && a.page == b.page;
+  }
+};
+
+bool IsAboutBlank(const Url& url);
+/// Whether two addresses, as they stand, have one origin.
+bool SameUrlOrigin(const Url& a, const Url& b);
+/// A local page must not read the listing of a folder, nor a listing a page.
+bool AgreeOnFolderListing(const Url& a, const Url& b);
+/// Whether a document at `source`, read in `source_charset`, may name the charset `label` for the resource at
+/// `target`: only within its origin, and never UTF-7, which can turn harmless text into markup.
+bool MayNameCharset(const Url& source, std::string_view source_charset, const Url& target, std::string_view label);
+
+}  // namespace torvi
