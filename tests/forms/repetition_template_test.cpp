@@ -3,6 +3,7 @@
 #include "document/html_element.h"
 #include "document/tree/element_range.h"
 #include "forms/form_elements.h"
+#include "forms/form_value.h"
 #include "forms/repetition/repetition_templates.h"
 #include "support/engine/page_test.h"
 
@@ -39,6 +40,16 @@ TEST_F(RepetitionTemplateTest, ATemplateStartsWithItsBlocksAndWritesTheirIndexes
   ASSERT_NE(input, nullptr);
   EXPECT_EQ(input->GetTextAttr(HtmlAttr::Name), u"row1.name");
   EXPECT_EQ(input->GetTextAttr(HtmlAttr::Value), u"1");
+}
+
+TEST_F(RepetitionTemplateTest, ACopiedControlShowsItsIndexAndAMarkedValueEndsWithIt) {
+  LoadHtml(
+      "<div id=list><p id=row repeat=template repeat-start=2>"
+      "<input value='item [row]'><input title='\xEF\xBB\xBFline-'></p></div>");
+  HtmlElement& input = *NthChild("list", 1).FirstChildActual();
+  // The control took the rewritten attribute as its value, as if a script had set it.
+  EXPECT_EQ(input.GetFormValue()->GetValueText(input), u"item 1");
+  EXPECT_EQ(input.NextSiblingActual()->GetTextAttr(HtmlAttr::Title), u"line-1");
 }
 
 TEST_F(RepetitionTemplateTest, LimitsAndMinimums) {

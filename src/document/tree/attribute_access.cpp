@@ -12,7 +12,8 @@
 namespace torvi {
 namespace {
 
-constexpr char16_t kNoReplacementMark = 0xFEFF;
+/// A value that starts with it takes the replacement at its end, wherever the searched text is.
+constexpr char16_t kAppendReplacementMark = 0xFEFF;
 
 WideString QualifiedName(NamespaceIndex ns, WideView local_part) {
   return XmlNamespaceTable::Get().MakeName(ns, local_part).QName();
@@ -145,15 +146,20 @@ void ReplaceInAttributes(HtmlElement& element, const DocumentContext& context, W
   };
   std::vector<Edit> edits;
   for (const HtmlAttrEntry* entry : DomAttributes(element)) {
+    const AttrValueKind kind = entry->value.kind();
+    if (kind != AttrValueKind::Text && kind != AttrValueKind::NumberText && kind != AttrValueKind::Object) continue;
     const WideString old_value = element.AttrValueText(*entry);
     WideString value = old_value;
-    if (value.starts_with(kNoReplacementMark))
+    if (value.starts_with(kAppendReplacementMark)) {
       value.erase(0, 1);
-    else if (!searched.empty())
+      value += replacement;
+    } else if (!searched.empty()) {
       for (size_t at = 0; (at = value.find(searched, at)) != value.npos; at += replacement.size())
         value.replace(at, searched.size(), replacement);
+    }
     if (value != old_value) edits.push_back({WideString(entry->Name()), entry->ns, std::move(value)});
   }
+  // Each value is parsed again and announced as if a script had set it.
   for (const Edit& edit : edits) DomSetAttribute(element, context, edit.name, edit.ns, edit.value);
 }
 

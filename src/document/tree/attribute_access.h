@@ -30,7 +30,8 @@ void DomRemoveAttribute(HtmlElement& element, const DocumentContext& context, Wi
                         std::optional<NamespaceIndex> ns);
 /// Gives a new element the attributes for which the document's DTD has defaults.
 void ApplyDtdDefaults(HtmlElement& element, const DocumentContext& context);
-/// Replaces `searched` in every attribute value. A value that starts with U+FEFF only loses that mark.
+/// Replaces `searched` in every text attribute value. A value that starts with U+FEFF loses that mark and has
+/// `replacement` appended instead.
 void ReplaceInAttributes(HtmlElement& element, const DocumentContext& context, WideView searched, WideView replacement);
 
 /// By the declarations in scope at the element. An empty prefix asks for the default namespace. "xml" is bound

@@ -10,6 +10,7 @@
 #include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/tree/attribute_access.h"
 #include "document/tree/element_range.h"
 #include "forms/document_forms.h"
 #include "forms/form_elements.h"
@@ -80,26 +81,15 @@ int CountBlocksOfTemplate(FramesDocument& document, HtmlElement& repetition_temp
 }
 
 /// Writes the index in place of "[id]" and its other bracketings in every text attribute of the subtree.
-void WriteIndexIntoAttributes(HtmlElement& block, WideView id, int index) {
+void WriteIndexIntoAttributes(HtmlElement& block, const DocumentContext& context, WideView id, int index) {
   static constexpr std::array<char16_t, 2> kOpeners = {u'[', u'\u02D1'};
   static constexpr std::array<char16_t, 2> kClosers = {u']', u'\u00B7'};
   const WideString number = Format(u"%d", index);
   for (HtmlElement& element : Subtree(block)) {
     if (!element.IsElement()) continue;
-    std::vector<HtmlAttrEntry> rewritten;
-    for (const HtmlAttrEntry& entry : element.attributes()) {
-      if (entry.key.IsInternal() || entry.value.kind() != AttrValueKind::Text) continue;
-      WideString text(entry.value.text());
-      for (char16_t opener : kOpeners) {
-        for (char16_t closer : kClosers) {
-          const WideString pattern = Concat(WideView(&opener, 1), id, WideView(&closer, 1));
-          for (size_t at; (at = text.find(pattern)) != WideString::npos;) text.replace(at, pattern.size(), number);
-        }
-      }
-      if (text != entry.value.text())
-        rewritten.push_back({.key = entry.key, .ns = entry.ns, .is_id = entry.is_id, .value = AttrValue::Text(text)});
-    }
-    for (HtmlAttrEntry& entry : rewritten) element.SetAttr(std::move(entry));
+    for (char16_t opener : kOpeners)
+      for (char16_t closer : kClosers)
+        ReplaceInAttributes(element, context, Concat(WideView(&opener, 1), id, WideView(&closer, 1)), number);
   }
 }
 
@@ -210,12 +200,12 @@ Status AddRepetitionBlock(FramesDocument& document, HtmlElement& repetition_temp
   for (HtmlAttr removed : {HtmlAttr::RepeatStart, HtmlAttr::RepeatMin, HtmlAttr::RepeatMax}) block->RemoveAttr(removed);
   block->RemoveAttr(InternalAttr::RepetitionTemplateNextIndex);
   const WideString id(repetition_template.GetId());
-  if (IdAllowsRewriting(id)) WriteIndexIntoAttributes(*block, id, index);
+  const DocumentContext context(&document);
+  if (IdAllowsRewriting(id)) WriteIndexIntoAttributes(*block, context, id, index);
   if (!id.empty()) block->SetAttr(HtmlAttr::RepeatTemplate, AttrValue::Text(id));
   block->RemoveAttr(HtmlAttr::Id);
 
   HtmlElement& inserted = *block.release();
-  const DocumentContext context(&document);
   if (after)
     inserted.InsertAfterAndNotify(context, *after);
   else
