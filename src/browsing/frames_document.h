@@ -12,6 +12,7 @@
 #include "browsing/documents/document_pages.h"
 #include "browsing/documents/document_scripting.h"
 #include "browsing/documents/reflow_scheduler.h"
+#include "browsing/documents/view_position.h"
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames/frame_tree.h"
 #include "browsing/navigation/navigation_options.h"
@@ -49,6 +50,13 @@ struct InputAction;
 struct LayoutPage;
 enum class Action;
 enum class RenderingSetting;
+
+/// How much of itself a document that is not shown gives back: its layout, which it makes again when it is shown, or
+/// everything, after which it must be loaded again.
+enum class FreeExtent { Layout, Everything };
+
+/// Whether a document that failed as XML is parsed again as HTML at once or from the message loop.
+enum class Reparse { Now, FromMessageLoop };
 
 /// What becomes of a document that history leaves ("History Navigation Mode").
 enum class HistoryNavigationMode { Automatic = 1, Compatible = 2, Fast = 3 };
@@ -115,13 +123,14 @@ class FramesDocument final : public Document,
   // Being shown, cached and freed.
 
   void SetAsCurrentDocument(bool current);
-  /// Gives memory back. False when the document is busy. After a full free it must be loaded again.
-  bool Free(bool layout_only);
+  /// Gives memory back. False when the document is busy.
+  bool Free(FreeExtent extent);
   void CreateLogicalDocument();
   void DeleteFrames();
   /// A FRAMESET replaces the body that the parser had begun.
   void DeleteHtmlDocument() override;
-  void ResetForReload(const Url& url, bool drop_scripts);
+  /// The document is to be loaded again from `url`: its tree, its frames and its scripts go.
+  void ResetForReload(const Url& url);
   /// Whether the stored data cannot serve to show the document again.
   bool NeedsReload(ExpirySetting expiry) const;
   bool IsBeingDeleted() const override { return teardown_ == Teardown::Deleting; }
@@ -140,8 +149,8 @@ class FramesDocument final : public Document,
   DocumentLoading& GetLoadProgress() const override { return *loading_; }
   /// A META has named the charset, which the address now carries: the parse starts again from the data.
   void Redecode();
-  /// Parses the text of a failed XML document as HTML; unless `now`, from the message loop.
-  void ReparseAsHtml(bool now);
+  /// Parses the text of a failed XML document as HTML.
+  void ReparseAsHtml(Reparse when);
   std::unique_ptr<DocumentTransformation> StartTransformation(LogicalDocument& document, const Url& stylesheet,
                                                               XmlTokenHandler& xml_output,
                                                               XmlDocumentSourceListener& listener) override;
@@ -191,22 +200,11 @@ class FramesDocument final : public Document,
 
   // Size and position.
 
-  void SetViewSize(int width, int height, bool reflow);
-  void RecalculateLayoutViewSize(bool keep_position) override;
-  int GetDocWidth() const override;
-  int GetDocHeight() const override;
-  int GetNegativeOverflow() const override;
-  /// Moves the document and its view.
-  void SetScrollX(int x);
-  void SetScrollY(int y);
-  void ScrollTo(int x, int y) override;
+  /// How far the document reaches, the size that it is laid out for and where its view is.
+  ViewPosition& GetViewPosition() const override { return *view_position_; }
   /// The view has scrolled by itself.
   void OnViewScrolled(Point position) override;
-  /// Carries out a scrolling action `amount` times; true when the view moved.
-  bool ScrollByUnit(Action action, int amount);
-  void ScrollIntoView(int x, int y);
   Status ScrollToFragment(WideView name);
-  void SaveViewState();
 
   /// The pages of a paged medium.
   DocumentPages& GetPages() const override { return *pages_; }
@@ -323,7 +321,6 @@ class FramesDocument final : public Document,
   /// The page whose access keys the user was choosing from changes, so its keys no longer count.
   void EndAccessKeyMode();
   void ReleaseFocusWithin();
-  void RestoreView();
   void CountBlinkingText(bool shown);
   void RunHousekeeping();
   void DeleteLogicalDocument();
@@ -350,6 +347,7 @@ class FramesDocument final : public Document,
   std::unique_ptr<FormSubmitConfirmation> submit_confirmation_;
   std::unique_ptr<DisplayModeSettings> display_mode_;
   std::unique_ptr<ActiveFrames> active_frames_;
+  std::unique_ptr<ViewPosition> view_position_;
   DocumentScripting scripts_;
   ReflowScheduler reflow_scheduler_;
 

@@ -2,6 +2,7 @@
 
 #include "document/document_display_mode.h"
 #include "document/document_reflow_requests.h"
+#include "document/document_scrolling.h"
 #include "document/document_view.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
@@ -105,17 +106,10 @@ class DocumentRendering {
   /// Paints the part `rect` of the document, in document units, through the device of the pass that runs. False when
   /// only the canvas could be painted, because the document or its inline loads are not there yet.
   virtual bool Display(const Rect& rect, PaintDevice& device) = 0;
-  /// How far the laid out document reaches: what its view scrolls over.
-  virtual int GetDocWidth() const = 0;
-  virtual int GetDocHeight() const = 0;
+  /// How far the laid out document reaches, and the moves of its view.
+  virtual DocumentScrolling& GetViewPosition() const = 0;
   /// How far the document has come towards its load event.
   virtual DocumentLoadProgress& GetLoadProgress() const = 0;
-  /// How far right-to-left content reaches left of the origin.
-  virtual int GetNegativeOverflow() const = 0;
-  /// Works out the size that the document is laid out for again, as a scroll bar came or went.
-  virtual void RecalculateLayoutViewSize(bool keep_position) = 0;
-  /// Moves the view, within the document, while the document is shown.
-  virtual void ScrollTo(int x, int y) = 0;
   /// Where the tree and style ask for the document to be laid out again.
   virtual DocumentReflowRequests& GetReflowRequests() = 0;
   /// Painting met text that blinks, or the document stopped having any, so that it is shown again and again or no more.

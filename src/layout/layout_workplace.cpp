@@ -108,7 +108,7 @@ bool LayoutWorkplace::RunPass(bool full) {
   if (!changed) return false;
   if (LogicalDocument* logical_document = rendering_->GetLogicalDocument()) counters_->Update(*logical_document);
   // A scrollbar that comes or goes changes the view, which the next pass takes into account.
-  rendering_->RecalculateLayoutViewSize(true);
+  rendering_->GetViewPosition().RecalculateLayoutViewSize(ViewSizeChange::KeepPosition);
   return true;
 }
 

@@ -209,7 +209,7 @@ TEST_F(NavigationTest, HistoryRestoresPagesAndPositions) {
   LoadUrl("about:blank");
   Visit("/long");
   EXPECT_FALSE(Commander().HasPrevious());
-  Doc().ScrollTo(0, 300);
+  Doc().GetViewPosition().ScrollTo(0, 300);
   Follow("#x");
   EXPECT_EQ(Doc().GetScrollY(), 2000);
   Follow("/other");
@@ -326,7 +326,7 @@ TEST_F(NavigationTest, FramesGetBackTheirFormValuesAndPlaces) {
         "style='height: 1000px'>");
   Serve("/one", "<p id=one>");
   Visit("/");
-  DocOf("field").ScrollTo(0, 950);
+  DocOf("field").GetViewPosition().ScrollTo(0, 950);
   Settle();
   Click("field");
   Type("kept");
@@ -347,7 +347,7 @@ TEST_F(NavigationTest, InlineFramesGetBackTheirFormValuesPlacesAndViews) {
         "<body style='margin: 0; background: lime'><div style='height: 1000px'></div><input id=field><p id=end "
         "style='height: 1000px'>");
   Visit("/");
-  DocOf("field").ScrollTo(0, 950);
+  DocOf("field").GetViewPosition().ScrollTo(0, 950);
   Settle();
   Click("field");
   Type("kept");

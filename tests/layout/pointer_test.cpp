@@ -173,11 +173,11 @@ TEST_F(PointerTest, ScrollsByUnitsWithinTheDocument) {
   const std::tuple<Action, int, int> steps[] = {
       {Action::ScrollDown, 3, 120}, {Action::PageDown, 1, 700}, {Action::PageUp, 1, 120}, {Action::GoToEnd, 1, 700}};
   for (const auto& [action, amount, y] : steps) {
-    EXPECT_TRUE(Doc().ScrollByUnit(action, amount));
+    EXPECT_TRUE(Doc().GetViewPosition().ScrollByUnit(action, amount));
     EXPECT_EQ(Doc().GetScrollY(), y);
   }
-  EXPECT_FALSE(Doc().ScrollByUnit(Action::PageDown, 1));
-  EXPECT_FALSE(Doc().ScrollByUnit(Action::ScrollRight, 1));
+  EXPECT_FALSE(Doc().GetViewPosition().ScrollByUnit(Action::PageDown, 1));
+  EXPECT_FALSE(Doc().GetViewPosition().ScrollByUnit(Action::ScrollRight, 1));
 }
 
 // A bar fixed to the top of the view, holding an absolutely placed box with a text field, stays there as the page
@@ -186,7 +186,7 @@ TEST_F(PointerTest, AFixedBarKeepsItsPlaceAndItsControls) {
   Load(R"(<style>#bar { position: fixed; top: 0; left: 0; width: 100%; height: 40px; background: #0f0 }
       #inner { position: absolute; top: 0; left: 0; padding-left: 45px; height: 40px }</style>
       <div style='height: 3000px'></div><div id=bar><div id=inner><form><input id=q name=q></form></div></div>)");
-  ASSERT_TRUE(Doc().ScrollByUnit(Action::PageDown, 2));
+  ASSERT_TRUE(Doc().GetViewPosition().ScrollByUnit(Action::PageDown, 2));
   Settle();
   ASSERT_GT(Doc().GetScrollY(), 500);
   EXPECT_EQ(PixelAt({300, 5}), 0x00FF00u);

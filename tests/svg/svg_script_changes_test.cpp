@@ -83,7 +83,7 @@ class SvgScriptChangesTest : public PageTest {
   /// The svg as it stands now, loaded afresh and scrolled as the changed page is.
   std::vector<Pixel> Fresh(const std::string& svg, int scroll) {
     LoadHtml(Page(svg), "xhtml");
-    Doc().ScrollTo(0, scroll);
+    Doc().GetViewPosition().ScrollTo(0, scroll);
     clock_.Advance(50);
     Settle();
     return Visible(Job(), scroll);
@@ -101,7 +101,7 @@ TEST_F(SvgScriptChangesTest, RepaintingOnlyWhatScriptsChangedGivesTheFreshPictur
     LoadHtml(Page(kSvg), "xhtml");
     for (const std::string& script : scripts) LoadUrl("javascript:void(" + script + ")");
     const int scroll = static_cast<int>(random() % 150);
-    Doc().ScrollTo(0, scroll);
+    Doc().GetViewPosition().ScrollTo(0, scroll);
     // Repaints come at the next frame.
     clock_.Advance(50);
     Settle();

@@ -51,6 +51,7 @@ FramesDocument::FramesDocument(DocumentManager& manager, const Url& url, Size vi
       selection_(std::make_unique<DocumentSelection>(*this)),
       display_mode_(std::make_unique<DisplayModeSettings>(*this, GetTab()->GetScale())),
       active_frames_(std::make_unique<ActiveFrames>(*this)),
+      view_position_(std::make_unique<ViewPosition>(*this)),
       scripts_(*this),
       reflow_scheduler_(*this),
       plugin_wrapper_(plugin_wrapper) {
@@ -119,7 +120,7 @@ void FramesDocument::ReportViewport() {
 
 void FramesDocument::SetAsCurrentDocument(bool current) {
   if (current == IsCurrent()) return;
-  if (current && deferred_unload_) Free(false);
+  if (current && deferred_unload_) Free(FreeExtent::Everything);
   const ScopedValue busy(busy_count_, busy_count_ + 1);
   submit_confirmation_.reset();
   if (current) {
@@ -148,7 +149,7 @@ void FramesDocument::BecomeCurrent() {
   if (IsTopDocument()) ReportViewport();
   if (has_blinking_text_) CountBlinkingText(true);
   if (html_document_) html_document_->SetShown(true);
-  RestoreView();
+  view_position_->RestoreView();
   if (FrameElement* root = frames_->GetRoot()) root->SetCurrent(true);
 
   if (!logical_document_) return;
@@ -216,16 +217,17 @@ HistoryNavigationMode FramesDocument::GetHistoryNavigationMode() const {
   return loading_->WasFrameLoadHandled() ? Compatible : Fast;
 }
 
-bool FramesDocument::Free(bool layout_only) {
+bool FramesDocument::Free(FreeExtent extent) {
   // A document that is not shown keeps its timeouts for when it is shown again, but they do not keep it from being
   // freed: a page with a timer that repeats would stay in memory for good.
   if (busy_count_ > 0 || scripts_.HasScriptWork(/*counting_timeouts=*/IsCurrent())) return false;
   const ScopedValue freeing(teardown_, Teardown::Freeing);
-  if (GetHistoryNavigationMode() == HistoryNavigationMode::Compatible) layout_only = false;
+  if (GetHistoryNavigationMode() == HistoryNavigationMode::Compatible) extent = FreeExtent::Everything;
+  const bool layout_only = extent == FreeExtent::Layout;
 
   // Freeing is how memory is won back, so it goes on even when there is none to save the state in.
   RecordStatusCondition(TrapFrame::Run([&] { forms_->SaveOwnFormState(!layout_only); }));
-  if (FrameElement* root = frames_->GetRoot()) root->FreeCachedData(layout_only);
+  if (FrameElement* root = frames_->GetRoot()) root->FreeCachedData(extent);
   loading_->ForgetFinish();
 
   if (layout_only) {
@@ -273,7 +275,7 @@ void FramesDocument::DeleteHtmlDocument() {
   html_document_.reset();
 }
 
-void FramesDocument::ResetForReload(const Url& url, bool drop_scripts) {
+void FramesDocument::ResetForReload(const Url& url) {
   const Url address = url;
   EndAccessKeyMode();
   forms_->SaveOwnFormState(false);
@@ -288,8 +290,8 @@ void FramesDocument::ResetForReload(const Url& url, bool drop_scripts) {
   if (DocumentManager& manager = *GetDocManager(); manager.GetCurrentDocument() == this) {
     manager.GetCurrentElement()->url = address;
   }
-  if (IsCurrent()) RestoreView();
-  scripts_.ReleaseScriptEnvironment(drop_scripts);
+  if (IsCurrent()) view_position_->RestoreView();
+  scripts_.ReleaseScriptEnvironment(true);
   loading_->ClearLoadEvent();
   scripts_.MaybeCreateScriptEnvironment({});
 }
@@ -301,7 +303,7 @@ void FramesDocument::HandleCallback(MessageId message, MessageParam par1, Messag
   if (message == MSG_SET_UP_INLINE_FRAME) {
     SetUpInlineFrame(static_cast<int>(par1));
   } else if (message == MSG_REPARSE_AS_HTML) {
-    ReparseAsHtml(true);
+    ReparseAsHtml(Reparse::Now);
   } else if (message == MSG_RUN_DELAYED_EVENTS) {
     if (html_document_) html_document_->MouseEventDone();
   } else if (message == MSG_URL_MOVED && par1 == GetDocumentUrl().Id() && !IsParseComplete()) {
@@ -328,7 +330,7 @@ void FramesDocument::RunHousekeeping() {
   forms_->RunSetupTasks();
   // A frame that has gone may have been the last one loading.
   loading_->FinishLoading();
-  if (deferred_unload_ && !IsCurrent() && Free(false)) deferred_unload_ = false;
+  if (deferred_unload_ && !IsCurrent() && Free(FreeExtent::Everything)) deferred_unload_ = false;
 }
 
 void FramesDocument::OnElementRemoved(HtmlElement& element) {

@@ -69,7 +69,7 @@ void FramesDocument::HandleLinkEvent(const Url& url, WideView target, DomEventTy
     return;
   }
   if (type == DomEventType::Click) {
-    if (url.IsInternalPage("forcehtml")) return ReparseAsHtml(false);
+    if (url.IsInternalPage("forcehtml")) return ReparseAsHtml(Reparse::FromMessageLoop);
     PlayInterfaceSound(*GetTab(), DocStringPref::SoundClicked, GetHostName());
     if (html_document_ && element) html_document_->HighlightElement(element, {.scroll_into_view = false});
   } else if (type != DomEventType::Submit) {

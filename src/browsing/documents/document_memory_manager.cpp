@@ -52,10 +52,10 @@ bool DocumentMemoryManager::Trim(size_t size) {
   const Status status = TrapFrame::Run([&] {
     while (GetTotal() > target && !cached_.empty()) {
       FramesDocument& document = *cached_.front();
-      document.Free(true);
+      document.Free(FreeExtent::Layout);
       if (GetTotal() <= target) return;
       holding_.splice(holding_.end(), cached_, std::ranges::find(cached_, &document));
-      if (!document.Free(false)) continue;
+      if (!document.Free(FreeExtent::Everything)) continue;
       holding_.remove(&document);
       freed = true;
     }

@@ -4,9 +4,9 @@
 
 #include "browsing/browsing_messages.h"
 #include "browsing/document_manager.h"
+#include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
 #include "browsing/xml/xslt_run.h"
-#include "browsing/frames/frame_tree.h"
 #include "document/logical_document.h"
 #include "layout/interaction/html_document.h"
 #include "prefs/collections/network_prefs.h"
@@ -42,20 +42,20 @@ void FramesDocument::CreateLogicalDocument() {
   loading_->StartFeeding();
 }
 
-void FramesDocument::ReparseAsHtml(bool now) {
+void FramesDocument::ReparseAsHtml(Reparse when) {
   if (!IsParseComplete() || !logical_document_->CanReparseAsHtml()) return;
-  if (!now) {
+  if (when == Reparse::FromMessageLoop) {
     PostDelayedMessage(GetMessageHandler(), MSG_REPARSE_AS_HTML);
     return;
   }
-  ResetForReload(GetDocumentUrl(), true);
+  ResetForReload(GetDocumentUrl());
   force_html_ = true;
   StartParsing();
 }
 
 void FramesDocument::Redecode() {
   const bool force_html = force_html_;
-  ResetForReload(GetDocumentUrl(), true);
+  ResetForReload(GetDocumentUrl());
   force_html_ = force_html;
   StartParsing();
 }

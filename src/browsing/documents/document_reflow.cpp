@@ -130,12 +130,12 @@ Status FramesDocument::ReflowBody(ReflowOptions options, bool check_mode) {
       frame->GetReflowRequests().PostReflowMessage({.immediate = true, .check_mode = true});
   }
 
-  const Size old_size{GetDocWidth(), GetDocHeight()};
+  const Size old_size{view_position_->GetDocWidth(), view_position_->GetDocHeight()};
   bool completed = false;
   RETURN_IF_ERROR(GetLayoutWorkplace()->Reflow(completed, check_mode, options.until_done));
-  if (!IsCurrent() || old_size == Size{GetDocWidth(), GetDocHeight()}) return STATUS_OK;
+  if (!IsCurrent() || old_size == Size{view_position_->GetDocWidth(), view_position_->GetDocHeight()}) return STATUS_OK;
 
-  RecalculateLayoutViewSize(true);
+  view_position_->RecalculateLayoutViewSize(ViewSizeChange::KeepPosition);
   if (!IsTopDocument() && !IsInlineFrame()) GetFramesetTop()->UpdateFrameGeometry();
   return STATUS_OK;
 }

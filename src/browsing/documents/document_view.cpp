@@ -24,9 +24,6 @@
 namespace torvi {
 namespace {
 
-/// A point this near to the right edge counts as out of view.
-constexpr int kScrollIntoViewMargin = 50;
-
 bool IsMarkedActive(FramesDocument& document) {
   return !document.IsTopDocument() &&
          document.GetTopFrameDocument()->GetActiveFrames().GetParentFramesetDocument() == &document &&
@@ -35,78 +32,12 @@ bool IsMarkedActive(FramesDocument& document) {
 
 }  // namespace
 
-void FramesDocument::SetViewSize(int width, int height, bool reflow) {
-  const Size old_size{GetViewWidth(), GetViewHeight()};
-  if (old_size == Size{width, height}) return;
-  StoreViewSize({width, height});
-
-  if (width != old_size.width) {
-    if (width > old_size.width && GetScrollX() > 0) SetScrollX(std::clamp(GetDocWidth() - width, 0, GetScrollX()));
-    const DocumentMode& mode = display_mode_->GetMode();
-    if (mode.automatic || mode.layout != LayoutMode::Normal) display_mode_->CheckLayoutMode(ModeCheck::IfWidthChanged);
-    if (IsTopDocument() && display_mode_->GetTextColumnWidth() >= 0) OnAvailableWidthChanged();
-  }
-  if (!reflow) return;
-  if (frames_->IsFrameset()) {
-    UpdateFramesetLayout();
-  } else if (HtmlElement* root = GetDocRoot()) {
-    root->MarkDirty(this);
-  }
-}
-
-void FramesDocument::RecalculateLayoutViewSize(bool keep_position) {
-  PaintDevice* device = GetVisualDevice();
-  if (!device || !IsCurrent()) return;
-  device->GetScroller().SetDocumentSizeAndScroll({GetDocWidth(), GetDocHeight()}, GetNegativeOverflow(),
-                                                 GetScrollPosition());
-  device->GetScroller().ApplyPendingScroll();
-  const DeviceGeometry& geometry = device->GetGeometry();
-  SetViewSize(geometry.GetRenderingViewportWidth(), geometry.GetRenderingViewportHeight(), true);
-  if (!keep_position && html_document_ && logical_document_) GetDocRoot()->MarkDirty(this);
-}
-
-int FramesDocument::GetDocWidth() const {
-  if (const FrameElement* frameset = frames_->GetFramesetRoot()) return frameset->GetDocumentSize().width;
-  const DocumentMode& mode = display_mode_->GetMode();
-  if (mode.layout != LayoutMode::Normal && mode.automatic &&
-      display_mode_->GetRenderingSetting(RenderingSetting::Mas) == 0) {
-    return GetViewWidth();
-  }
-  return html_document_ ? html_document_->GetDocumentWidth() : 0;
-}
-
-int FramesDocument::GetDocHeight() const {
-  if (const FrameElement* frameset = frames_->GetFramesetRoot()) return frameset->GetDocumentSize().height;
-  const int height = html_document_ ? html_document_->GetDocumentHeight() : 0;
-  const LayoutPage* last = display_mode_->GetMode().IsPagedMedia() ? pages_->GetLast() : nullptr;
-  return last ? std::max(height, SaturatingAdd(last->top, GetViewHeight())) : height;
-}
-
-int FramesDocument::GetNegativeOverflow() const { return html_document_ ? html_document_->GetNegativeOverflow() : 0; }
-
-void FramesDocument::SetScrollX(int x) { ScrollTo(x, GetScrollY()); }
-void FramesDocument::SetScrollY(int y) { ScrollTo(GetScrollX(), y); }
-
-void FramesDocument::ScrollTo(int x, int y) {
-  if (PaintDevice* device = GetVisualDevice(); device && IsCurrent()) {
-    device->GetScroller().ScrollToChecked({std::max(x, -GetNegativeOverflow()), std::max(y, 0)});
-  }
-}
-
 void FramesDocument::OnViewScrolled(Point) {
   active_frames_->SetFrameToReveal(nullptr);
   if (FrameElement* frameset = frames_->GetFramesetRoot()) frameset->UpdateViewRects();
   if (const PaintDevice* device = GetVisualDevice())
     VisitDisplayedContent(device->GetScroller().GetVisibleDocumentRect());
   if (scripts_.AreScriptsEnabled()) HandleDocumentEvent(DomEventType::Scroll);
-}
-
-void FramesDocument::ScrollIntoView(int x, int y) {
-  const Rect view = GetViewRect();
-  const bool shows_x = x >= view.x && x < view.Right() - kScrollIntoViewMargin;
-  const bool shows_y = y >= view.y && y < view.Bottom();
-  ScrollTo(shows_x ? view.x : std::min(x, GetDocWidth() - view.width),
-           shows_y ? view.y : std::min(y, GetDocHeight() - view.height));
 }
 
 Status FramesDocument::ScrollToFragment(WideView name) {
@@ -126,33 +57,9 @@ Status FramesDocument::ScrollToFragment(WideView name) {
   return STATUS_OK;
 }
 
-void FramesDocument::SaveViewState() {
-  if (DocumentManager& manager = *GetDocManager(); manager.GetCurrentDocument() == this) {
-    HistoryElement& step = *manager.GetCurrentElement();
-    // What the user sees may be only a part of what the engine has scrolled to.
-    step.view_position = GetOwnVisibleRect(*this).Origin();
-    if (const LayoutPage* page = pages_->GetList().GetPage(GetScrollY(), false)) step.page_number = page->number;
-  }
-  for (FramesDocument* frame : frames_->GetDocuments()) frame->SaveViewState();
-}
-
-void FramesDocument::RestoreView() {
-  PaintDevice* device = GetVisualDevice();
-  if (!device) return;
-  device->GetScroller().CancelPendingScroll();
-  device->GetScroller().SetScrollPosition({});
-  device->ResetBackgroundColor();
-  const DocumentManager& manager = *GetDocManager();
-  if (manager.GetCurrentDocument() == this && manager.GetCurrentElement()->view_position.y >= 0) {
-    device->GetScroller().SetPendingScroll(manager.GetCurrentElement()->view_position);
-  }
-  RecalculateLayoutViewSize(true);
-  device->InvalidateAll();
-}
-
 void FramesDocument::ResetView(bool mark_awaiting_data) {
   awaiting_data_ = awaiting_data_ || mark_awaiting_data;
-  RecalculateLayoutViewSize(true);
+  view_position_->RecalculateLayoutViewSize(ViewSizeChange::KeepPosition);
   if (PaintDevice* device = GetVisualDevice()) device->InvalidateAll();
 }
 

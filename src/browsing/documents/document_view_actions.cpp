@@ -67,7 +67,7 @@ bool DocumentViewActions::HandleViewAction(PaintDevice& device, InputAction& act
     case Action::GetState: return action.referred && AnswerStateQuery(device, *action.referred);
     default:
       return manager_.GetCurrentDocument() &&
-             manager_.GetCurrentDocument()->ScrollByUnit(
+             manager_.GetCurrentDocument()->GetViewPosition().ScrollByUnit(
                  action.id, action.id == Action::Scroll ? action.data : std::max(action.data, 1));
   }
 }

@@ -76,7 +76,7 @@ void FramesDocument::RebuildFrameset() {
 
 void FramesDocument::ShowFrameset() {
   // The scrollbars of the body that was shown before must go first.
-  RecalculateLayoutViewSize(true);
+  view_position_->RecalculateLayoutViewSize(ViewSizeChange::KeepPosition);
   LayOutFrameset();
   frames_->GetFramesetRoot()->UpdateVisualDevices(true);
   frames_->GetFramesetRoot()->LoadNewFrames();
@@ -118,7 +118,7 @@ void FramesDocument::UpdateFrameGeometry() {
   if (!scrolls || !IsCurrent()) return;
 
   FrameElement* reveal = display_mode_->GetMode().AreFramesStacked() ? active_frames_->GetFrameToReveal() : nullptr;
-  RecalculateLayoutViewSize(true);
+  view_position_->RecalculateLayoutViewSize(ViewSizeChange::KeepPosition);
   device->InvalidateAll();
   if (!reveal) return;
   int y = 0;
@@ -126,7 +126,7 @@ void FramesDocument::UpdateFrameGeometry() {
        frame = frame->GetParentAcrossDocuments()) {
     y += frame->GetRect().y;
   }
-  SetScrollY(device->ScaleToDoc(y));
+  view_position_->SetScrollY(device->ScaleToDoc(y));
   active_frames_->SetFrameToReveal(reveal->AllLoaded() ? nullptr : reveal);
 }
 

@@ -261,9 +261,9 @@ void FrameElement::StopLoading(bool finish) {
   }
 }
 
-void FrameElement::FreeCachedData(bool layout_only) {
-  if (FramesDocument* document = GetCurrentDocument()) document->Free(layout_only);
-  for (const auto& child : children_) child->FreeCachedData(layout_only);
+void FrameElement::FreeCachedData(FreeExtent extent) {
+  if (FramesDocument* document = GetCurrentDocument()) document->Free(extent);
+  for (const auto& child : children_) child->FreeCachedData(extent);
 }
 
 void FrameElement::DropViews() {

@@ -19,6 +19,7 @@ class FramesDocument;
 class HtmlElement;
 class PaintDevice;
 class Url;
+enum class FreeExtent;
 enum class ScrollingMode;
 
 /// A node of a document's frame tree: a FRAMESET, one row of a grid, or a FRAME or inline frame with its own
@@ -144,7 +145,7 @@ class FrameElement final : public DocumentFrame {
   void SetCurrent(bool current);
   void SetActive(bool active);
   void StopLoading(bool finish);
-  void FreeCachedData(bool layout_only);
+  void FreeCachedData(FreeExtent extent);
   /// The subtree's devices, with their views and scrollbars, go while the frame is kept aside for a page in history;
   /// `MakeViews` makes them anew when the page shows the frame again.
   void DropViews();

@@ -59,7 +59,8 @@ void FrameElement::UpdateDocumentViewSize(bool reflow) {
   if (!document || !device_) return;
   DeviceGeometry& geometry = device_->GetGeometry();
   geometry.UpdateRenderingViewport();
-  document->SetViewSize(geometry.GetRenderingViewportWidth(), geometry.GetRenderingViewportHeight(), reflow);
+  document->GetViewPosition().SetViewSize(geometry.GetRenderingViewportWidth(), geometry.GetRenderingViewportHeight(),
+                                          reflow);
 }
 
 void FrameElement::UpdateViewRects() {
@@ -129,11 +130,11 @@ void FrameElement::ArrangeForMode(FramePolicy policy) {
   FramesDocument* document = GetCurrentDocument();
   if (!document || !device_) return;
   document->UpdateFrameGeometry();
-  const int height = device_->ScaleToScreen(document->GetDocHeight());
+  const int height = device_->ScaleToScreen(document->GetViewPosition().GetDocHeight());
   if (policy == FramePolicy::Stacked) {
     rect_.height = IsZeroPixel() ? 0 : height;
   } else {
-    rect_.width = std::max(rect_.width, device_->ScaleToScreen(document->GetDocWidth()));
+    rect_.width = std::max(rect_.width, device_->ScaleToScreen(document->GetViewPosition().GetDocWidth()));
     rect_.height = std::max(rect_.height, height);
   }
 }

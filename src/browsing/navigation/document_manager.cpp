@@ -200,7 +200,7 @@ void DocumentManager::PostNetworkMessage(const Url& url, WideView text, bool is_
 // The view and the window.
 
 void DocumentManager::SetCurrentDocumentViewSize(int width, int height, bool reflow) {
-  if (FramesDocument* document = GetCurrentDocument()) document->SetViewSize(width, height, reflow);
+  if (FramesDocument* document = GetCurrentDocument()) document->GetViewPosition().SetViewSize(width, height, reflow);
 }
 
 void DocumentManager::UpdateViewSize() {
@@ -255,7 +255,7 @@ void DocumentManager::SetScale(int percent) {
   FramesDocument* document = GetCurrentDocument();
   if (document && document->GetFrameTree().GetRoot()) document->GetFrameTree().GetRoot()->SetLayoutScale(percent);
   if (paint_device_) paint_device_->SetLayoutScale(percent, true);
-  if (document) document->RecalculateLayoutViewSize(true);
+  if (document) document->GetViewPosition().RecalculateLayoutViewSize(ViewSizeChange::KeepPosition);
 }
 
 void DocumentManager::UpdateTitle() {

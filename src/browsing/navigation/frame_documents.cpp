@@ -24,7 +24,8 @@ std::unique_ptr<FramesDocument> DocumentManager::MakeDocument(const Url& url, bo
 }
 
 HistoryElement& DocumentManager::AddStep(std::unique_ptr<FramesDocument> document, bool replace) {
-  if (FramesDocument* shown = GetCurrentDocument(); shown && shown->GetLogicalDocument()) shown->SaveViewState();
+  if (FramesDocument* shown = GetCurrentDocument(); shown && shown->GetLogicalDocument())
+    shown->GetViewPosition().SaveViewState();
   auto step = std::make_unique<HistoryElement>(loading_url_, std::move(document), 0);
   step->referrer = referrer_;
   step->send_referrer = send_referrer_;
@@ -73,7 +74,8 @@ void DocumentManager::ReshowDocument(bool plugin_wrapper) {
   if (!document || loading_url_.GetLoadStatus() == LoadStatus::Unloaded) return;
   if (loading_url_.GetLoadStatus() == LoadStatus::NotLoaded) return EndLoadWithoutDocument();
   if (loading_url_.IsImage()) ImageLoader::ResetForUrl(loading_url_.FinalId());
-  if (history_direction_ == HistoryDirection::None && document->GetLogicalDocument()) document->SaveViewState();
+  if (history_direction_ == HistoryDirection::None && document->GetLogicalDocument())
+    document->GetViewPosition().SaveViewState();
   SetLoadState(LoadState::DocumentLoading);
 
   if (plugin_wrapper != document->IsPluginWrapper()) {
@@ -83,7 +85,7 @@ void DocumentManager::ReshowDocument(bool plugin_wrapper) {
     document = current_->document;
     document->SetAsCurrentDocument(true);
   } else if (document->GetLogicalDocument()) {
-    document->ResetForReload(loading_url_, true);
+    document->ResetForReload(loading_url_);
   } else {
     // A freed document has kept its frames, with their history.
     document->SetUrl(Url(loading_url_));

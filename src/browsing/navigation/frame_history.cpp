@@ -52,7 +52,7 @@ bool MayDropOldest(const HistoryElement& oldest) {
   for (const HistoryElement* step = oldest.Next(); step; step = step->Next()) {
     if (step->document == oldest.document) return true;
   }
-  return oldest.document->Free(/*layout_only=*/false);
+  return oldest.document->Free(FreeExtent::Everything);
 }
 
 }  // namespace
@@ -203,7 +203,7 @@ void DocumentManager::GoToHistoryNumber(int number, bool check_freshness) {
   // A view that has yet to get back to its place has nothing better to remember.
   const bool view_is_settled =
       shown && shown->GetLogicalDocument() && !(paint_device_ && paint_device_->GetScroller().HasPendingScroll());
-  if (view_is_settled) shown->SaveViewState();
+  if (view_is_settled) shown->GetViewPosition().SaveViewState();
   if (paint_device_ && paint_device_->GetScale() != window_.GetScale()) SetScale(window_.GetScale());
 
   const bool stays = shown == target->document && shown->IsCurrent() && (target == previous || !target->wml_context) &&
@@ -234,7 +234,8 @@ void DocumentManager::MoveWithinDocument() {
   document.SetUrl(Url(current_->url));
   window_.OnLoadingStarted();
   IgnoreStatus(document.ScrollToFragment(current_->url.RelativeName()));
-  if (current_->view_position.y >= 0) document.ScrollTo(current_->view_position.x, current_->view_position.y);
+  if (current_->view_position.y >= 0)
+    document.GetViewPosition().ScrollTo(current_->view_position.x, current_->view_position.y);
 }
 
 void DocumentManager::ShowHistoryElement(HistoryElement& step) {

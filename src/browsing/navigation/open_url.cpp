@@ -213,7 +213,7 @@ bool DocumentManager::JumpToFragment(const Url& address, bool keep_entry) {
 
   const bool same_place = current_->url.HasRelativeName() && current_->url.RelativeName() == url.RelativeName();
   if (load_state_ == LoadState::Idle && !keep_entry && !same_place) {
-    document->SaveViewState();
+    document->GetViewPosition().SaveViewState();
     auto step = std::make_unique<HistoryElement>(url, *document, window_.NewHistoryNumber());
     step->referrer = current_->referrer;
     step->send_referrer = current_->send_referrer;

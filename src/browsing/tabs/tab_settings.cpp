@@ -31,10 +31,10 @@ bool ScrollTowardsPointer(FramesDocument& document) {
   const Rect calm = device->GetGeometry().GetPlatformViewRect().Inset(kAutoScrollMargin);
   const Point pointer = device->GetViews().GetView()->GetPointerPosition();
   bool moved = false;
-  if (pointer.x < calm.x) moved |= document.ScrollByUnit(Action::ScrollLeft, 1);
-  if (pointer.x > calm.Right()) moved |= document.ScrollByUnit(Action::ScrollRight, 1);
-  if (pointer.y < calm.y) moved |= document.ScrollByUnit(Action::ScrollUp, 1);
-  if (pointer.y > calm.Bottom()) moved |= document.ScrollByUnit(Action::ScrollDown, 1);
+  if (pointer.x < calm.x) moved |= document.GetViewPosition().ScrollByUnit(Action::ScrollLeft, 1);
+  if (pointer.x > calm.Right()) moved |= document.GetViewPosition().ScrollByUnit(Action::ScrollRight, 1);
+  if (pointer.y < calm.y) moved |= document.GetViewPosition().ScrollByUnit(Action::ScrollUp, 1);
+  if (pointer.y > calm.Bottom()) moved |= document.GetViewPosition().ScrollByUnit(Action::ScrollDown, 1);
   return moved;
 }
 

@@ -100,7 +100,7 @@ void DomSetScroll(HtmlElement& element, const DocumentContext& context, std::opt
   const Point old = ScrollPosition(element, *context.rendering);
   const Point position{x.value_or(old.x), y.value_or(old.y)};
   if (element.IsAnyOf(Html, Body))
-    context.rendering->ScrollTo(position.x, position.y);
+    context.rendering->GetViewPosition().ScrollTo(position.x, position.y);
   else if (FormObject* object = element.GetFormObject())
     object->SetScrollPosition(position);
   else if (ScrollableContainer* scrollable = box->GetScrollableContainer())

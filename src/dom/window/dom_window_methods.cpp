@@ -137,7 +137,7 @@ EsCallResult MoveResizeScroll(const DomCall& call, EsExportedValue& result, int 
     tab.SetOuterSize({current.x, current.y});
   } else {
     if (document->Reflow() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-    document->ScrollTo(current.x, current.y);
+    document->GetViewPosition().ScrollTo(current.x, current.y);
   }
   return EsCallResult::ValueThenYield;
 }

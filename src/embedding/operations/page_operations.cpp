@@ -138,7 +138,8 @@ WideString ZupoWindowGetTitle(ZupoWindow window) {
 Size ZupoWindowGetDocumentSize(ZupoWindow window) {
   return CallWindow(Awaited::WindowGetDocumentSize, window, [](ZupoWindowEntry& tab) {
     const FramesDocument* const document = tab.GetTab().GetCurrentDocument();
-    return document ? Size{document->GetDocWidth(), document->GetDocHeight()} : Size{};
+    return document ? Size{document->GetViewPosition().GetDocWidth(), document->GetViewPosition().GetDocHeight()}
+                    : Size{};
   });
 }
 

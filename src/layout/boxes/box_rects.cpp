@@ -28,7 +28,8 @@ Size GetViewSize(const DocumentView& view) { return view.GetViewRect().GetSize()
 
 Rect GetScrollArea(const DocumentRendering& document, const VerticalBox& box) {
   if (StandsForView(document, *box.GetElement())) {
-    return Rect::At(document.GetView().GetScrollPosition(), {document.GetDocWidth(), document.GetDocHeight()});
+    return Rect::At(document.GetView().GetScrollPosition(),
+                    {document.GetViewPosition().GetDocWidth(), document.GetViewPosition().GetDocHeight()});
   }
   const ScrollableContainer* scrollable = box.GetScrollableContainer();
   return scrollable ? Rect::At(scrollable->GetScrollOffset(), scrollable->GetScrollableRect().GetSize())

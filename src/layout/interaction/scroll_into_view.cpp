@@ -61,7 +61,8 @@ bool ScrollDocuments(DocumentRendering& document, Rect rect, ScrollAlign align, 
   if (wanted != view.Origin()) {
     // While the page loads, the position may only become reachable later.
     ViewScroller& scroller = ScrollerOf(*device);
-    scroller.SetPendingScroll({std::max(wanted.x, -document.GetNegativeOverflow()), std::max(wanted.y, 0)});
+    scroller.SetPendingScroll(
+        {std::max(wanted.x, -document.GetViewPosition().GetNegativeOverflow()), std::max(wanted.y, 0)});
     scroller.ApplyPendingScroll();
     if (document.GetLoadProgress().IsFinishDone()) scroller.FlushPendingScroll();
   }
@@ -116,7 +117,7 @@ void HtmlDocument::SetTargetElement(WideView fragment) {
     Restyle(std::exchange(target_element_, Remember(target)), {});
     Restyle(target, {});
   }
-  if (fragment.empty()) rendering_.ScrollTo(0, 0);
+  if (fragment.empty()) rendering_.GetViewPosition().ScrollTo(0, 0);
   tree->UpdateLayout();
   if (!target_element_ || !target_element_->layout_box()) return;
   if (HtmlElement* shown = FindNearestWithRect(frames_document_, *target_element_))
