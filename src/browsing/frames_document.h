@@ -11,6 +11,7 @@
 #include "browsing/documents/document_loading.h"
 #include "browsing/documents/document_pages.h"
 #include "browsing/documents/document_scripting.h"
+#include "browsing/documents/frameset_layout.h"
 #include "browsing/documents/reflow_scheduler.h"
 #include "browsing/documents/view_position.h"
 #include "browsing/frames/frame_element.h"
@@ -241,12 +242,10 @@ class FramesDocument final : public Document,
   bool CheckSiteCompatibility(const Url* url) const override;
   bool IsExternalEmbedBlocked(const Url& url) const override;
   void ApplyIframePolicy();
-  /// The layout mode changed how frames are shown.
-  void ApplyFramePolicy();
-  void SetFramesetRootGeometry();
-  /// Fits stacked or smart frames to their documents.
-  void UpdateFrameGeometry();
-  void UpdateFramesetLayout();
+  /// The frameset, as it is built and fitted to the view and the layout mode.
+  FramesetLayout& GetFramesetLayout() const { return *frameset_layout_; }
+  /// A frame that left the document is deleted at the next housekeeping, once nothing runs in it.
+  void KeepFrameForDeletion(std::unique_ptr<FrameElement> frame);
 
   DocumentManager* FindManagerById(int frame_id) const;
   FramesDocument* GetSubDocumentById(int frame_id);
@@ -324,13 +323,8 @@ class FramesDocument final : public Document,
   void CountBlinkingText(bool shown);
   void RunHousekeeping();
   void DeleteLogicalDocument();
-  void BuildFrameset(HtmlElement& frameset);
-  void RebuildFrameset();
-  void ShowFrameset();
-  void LayOutFrameset();
   void SetUpInlineFrame(int frame_id);
   void RemoveFrameOf(HtmlElement& element);
-  void KeepFrameForDeletion(std::unique_ptr<FrameElement> frame);
   void ReflowFrameset(bool rebuild, bool check_mode);
   Status ReflowBody(ReflowOptions options, bool check_mode);
   void FollowJavascriptUrl(const Url& url, const Url& referrer, NavigationOptions options, EsThread* thread,
@@ -348,6 +342,7 @@ class FramesDocument final : public Document,
   std::unique_ptr<DisplayModeSettings> display_mode_;
   std::unique_ptr<ActiveFrames> active_frames_;
   std::unique_ptr<ViewPosition> view_position_;
+  std::unique_ptr<FramesetLayout> frameset_layout_;
   DocumentScripting scripts_;
   ReflowScheduler reflow_scheduler_;
 

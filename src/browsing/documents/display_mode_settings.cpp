@@ -111,7 +111,7 @@ void DisplayModeSettings::ReadModeSettings() {
   mode_.word_break_rule = punctuation ? WordBreakRule::Punctuation : WordBreakRule::Spaces;
   const FramePolicy policy =
       normal ? FramePolicy::Normal : static_cast<FramePolicy>(GetRenderingSetting(RenderingSetting::Mfp));
-  if (std::exchange(mode_.frame_policy, policy) != policy) document_.ApplyFramePolicy();
+  if (std::exchange(mode_.frame_policy, policy) != policy) document_.GetFramesetLayout().ApplyFramePolicy();
 }
 
 bool DisplayModeSettings::CheckAlternateMedium() {

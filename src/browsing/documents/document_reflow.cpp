@@ -114,9 +114,9 @@ Status FramesDocument::Reflow(ReflowOptions options) {
 
 void FramesDocument::ReflowFrameset(bool rebuild, bool check_mode) {
   if (rebuild && frames_->GetFramesetRoot()->GetElement()) {
-    RebuildFrameset();
+    frameset_layout_->RebuildFrameset();
   } else if (check_mode) {
-    UpdateFramesetLayout();
+    frameset_layout_->UpdateFramesetLayout();
   }
 }
 
@@ -136,7 +136,7 @@ Status FramesDocument::ReflowBody(ReflowOptions options, bool check_mode) {
   if (!IsCurrent() || old_size == Size{view_position_->GetDocWidth(), view_position_->GetDocHeight()}) return STATUS_OK;
 
   view_position_->RecalculateLayoutViewSize(ViewSizeChange::KeepPosition);
-  if (!IsTopDocument() && !IsInlineFrame()) GetFramesetTop()->UpdateFrameGeometry();
+  if (!IsTopDocument() && !IsInlineFrame()) GetFramesetTop()->GetFramesetLayout().UpdateFrameGeometry();
   return STATUS_OK;
 }
 

@@ -77,7 +77,7 @@ void ViewPosition::SetViewSize(int width, int height, bool reflow) {
   }
   if (!reflow) return;
   if (document_.GetFrameTree().IsFrameset()) {
-    document_.UpdateFramesetLayout();
+    document_.GetFramesetLayout().UpdateFramesetLayout();
   } else if (HtmlElement* root = document_.GetDocRoot()) {
     root->MarkDirty(&document_);
   }

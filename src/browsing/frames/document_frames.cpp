@@ -42,7 +42,8 @@ void FramesDocument::BuildFramesOrBody() {
   if (kind == DocumentKind::Frameset) {
     if (frames_->IsFrameset()) return;
     HtmlElement* frameset = logical_document_->FindFirstOfType(ElementType::Frameset);
-    if (frameset && (IsParseComplete() || GetProfile()->IsElementComplete(*frameset))) BuildFrameset(*frameset);
+    if (frameset && (IsParseComplete() || GetProfile()->IsElementComplete(*frameset)))
+      frameset_layout_->BuildFrameset(*frameset);
     return;
   }
   // The frames of a freed frameset are kept for their history, but the page may have changed since.
@@ -51,89 +52,6 @@ void FramesDocument::BuildFramesOrBody() {
   html_document_ = std::make_unique<HtmlDocument>(*this, *this);
   if (IsCurrent()) html_document_->SetShown(true);
   reflow_scheduler_.PostReflowMessage();
-}
-
-void FramesDocument::BuildFrameset(HtmlElement& frameset) {
-  DeleteHtmlDocument();
-  frames_
-      ->SetFramesetRoot(
-          std::make_unique<FrameElement>(*this, FrameElement::Role::Frame, &frameset, MultiLength{}, nullptr))
-      .BuildFrameset(nullptr);
-  ShowFrameset();
-  CheckRefresh();
-}
-
-void FramesDocument::RebuildFrameset() {
-  FrameElement::FrameList old_frames;
-  frames_->GetFramesetRoot()->MoveChildrenToList(old_frames);
-  frames_->GetFramesetRoot()->Reset({}, nullptr);
-  frames_->GetFramesetRoot()->BuildFrameset(&old_frames);
-  for (std::unique_ptr<FrameElement>& unused : old_frames) {
-    if (unused) KeepFrameForDeletion(std::move(unused));
-  }
-  ShowFrameset();
-}
-
-void FramesDocument::ShowFrameset() {
-  // The scrollbars of the body that was shown before must go first.
-  view_position_->RecalculateLayoutViewSize(ViewSizeChange::KeepPosition);
-  LayOutFrameset();
-  frames_->GetFramesetRoot()->UpdateVisualDevices(true);
-  frames_->GetFramesetRoot()->LoadNewFrames();
-}
-
-void FramesDocument::UpdateFramesetLayout() {
-  display_mode_->CheckLayoutMode(ModeCheck::Always);
-  if (logical_document_) GetProfile()->SetViewMode(GetTab()->GetDocumentMode());
-  LayOutFrameset();
-}
-
-void FramesDocument::LayOutFrameset() {
-  PaintDevice* device = GetVisualDevice();
-  if (!frames_->IsFrameset() || !device) return;
-  SetFramesetRootGeometry();
-  frames_->GetFramesetRoot()->FormatFrames();
-  if (display_mode_->GetMode().frame_policy != FramePolicy::Normal) return UpdateFrameGeometry();
-  frames_->GetFramesetRoot()->UpdateViewRects();
-  if (IsCurrent()) device->InvalidateAll();
-}
-
-void FramesDocument::SetFramesetRootGeometry() {
-  const PaintDevice* device = GetVisualDevice();
-  if (!frames_->IsFrameset() || !device) return;
-  const bool grows_with_frame = display_mode_->GetMode().AreFramesSmart() && GetFramesetTop() != this;
-  const Size size = grows_with_frame ? GetFrameElement()->GetNaturalSize() : device->GetScroller().GetVisibleSize();
-  frames_->GetFramesetRoot()->SetNaturalSize(size);
-  frames_->GetFramesetRoot()->SetGeometry(Rect::At({}, size));
-}
-
-void FramesDocument::UpdateFrameGeometry() {
-  PaintDevice* device = GetVisualDevice();
-  if (!frames_->IsFrameset() || !device || display_mode_->GetMode().frame_policy == FramePolicy::Normal) return;
-  const bool scrolls = GetFramesetTop() == this;
-  frames_->GetFramesetRoot()->ArrangeForMode(display_mode_->GetMode().frame_policy);
-  if (scrolls && display_mode_->GetMode().AreFramesStacked())
-    frames_->GetFramesetRoot()->FillHeight(device->GetScroller().GetVisibleHeight());
-  frames_->GetFramesetRoot()->UpdateViewRects();
-  if (!scrolls || !IsCurrent()) return;
-
-  FrameElement* reveal = display_mode_->GetMode().AreFramesStacked() ? active_frames_->GetFrameToReveal() : nullptr;
-  view_position_->RecalculateLayoutViewSize(ViewSizeChange::KeepPosition);
-  device->InvalidateAll();
-  if (!reveal) return;
-  int y = 0;
-  for (const FrameElement* frame = reveal; frame && frame != GetFrameElement();
-       frame = frame->GetParentAcrossDocuments()) {
-    y += frame->GetRect().y;
-  }
-  view_position_->SetScrollY(device->ScaleToDoc(y));
-  active_frames_->SetFrameToReveal(reveal->AllLoaded() ? nullptr : reveal);
-}
-
-void FramesDocument::ApplyFramePolicy() {
-  if (!frames_->GetRoot()) return;
-  frames_->GetRoot()->ApplyFramePolicy();
-  LayOutFrameset();
 }
 
 // Inline frames.

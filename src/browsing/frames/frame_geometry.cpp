@@ -129,7 +129,7 @@ void FrameElement::ArrangeForMode(FramePolicy policy) {
   if (is_frameset_) return policy == FramePolicy::Stacked ? StackChildren() : ArrangeSmartChildren();
   FramesDocument* document = GetCurrentDocument();
   if (!document || !device_) return;
-  document->UpdateFrameGeometry();
+  document->GetFramesetLayout().UpdateFrameGeometry();
   const int height = device_->ScaleToScreen(document->GetViewPosition().GetDocHeight());
   if (policy == FramePolicy::Stacked) {
     rect_.height = IsZeroPixel() ? 0 : height;

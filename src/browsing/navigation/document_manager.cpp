@@ -229,7 +229,7 @@ std::optional<Point> DocumentManager::GetFramePosition() const {
 void DocumentManager::UpdateFrameGeometry() {
   if (FramesDocument* document = GetCurrentDocument();
       document && document->GetDisplayMode().GetMode().AreFramesSmart())
-    document->UpdateFrameGeometry();
+    document->GetFramesetLayout().UpdateFrameGeometry();
 }
 
 bool DocumentManager::LaysOutAtScreenScale() const { return window_.GetScreenScaleLayout(); }
