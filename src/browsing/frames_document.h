@@ -8,6 +8,7 @@
 #include "browsing/documents/active_frames.h"
 #include "browsing/documents/display_mode_settings.h"
 #include "browsing/documents/document.h"
+#include "browsing/documents/document_links.h"
 #include "browsing/documents/document_loading.h"
 #include "browsing/documents/document_pages.h"
 #include "browsing/documents/document_scripting.h"
@@ -287,17 +288,11 @@ class FramesDocument final : public Document,
 
   // Links.
 
-  /// `point` is in view coordinates.
-  LinkTarget GetLinkAtPoint(Point point);
-  LinkTarget GetCurrentLink();
-  /// The frame that a target name means. The name is cleared unless it is left to mean a window.
-  int ResolveFrameTarget(WideString& target);
+  /// Where the document's links lead, and following an address from the document.
+  DocumentLinks& GetLinks() const { return *links_; }
   /// A click or submit follows the link; a mouseover shows it in the status line.
   void HandleLinkEvent(const Url& url, WideView target, DomEventType type, LinkDisposition disposition = {},
                        EsThread* thread = nullptr, HtmlElement* element = nullptr) override;
-  void FollowUrl(const Url& url, const Url& referrer, NavigationOptions options, EsThread* thread = nullptr,
-                 LinkDisposition disposition = {});
-  bool NeedsLoad(const Url& url, bool reload) const;
   void ReportAddress(const Url& url);
 
   // Services.
@@ -327,8 +322,6 @@ class FramesDocument final : public Document,
   void RemoveFrameOf(HtmlElement& element);
   void ReflowFrameset(bool rebuild, bool check_mode);
   Status ReflowBody(ReflowOptions options, bool check_mode);
-  void FollowJavascriptUrl(const Url& url, const Url& referrer, NavigationOptions options, EsThread* thread,
-                           LinkDisposition disposition);
 
   std::unique_ptr<DocumentForms> forms_;
   std::unique_ptr<DocumentLoading> loading_;
@@ -343,6 +336,7 @@ class FramesDocument final : public Document,
   std::unique_ptr<ActiveFrames> active_frames_;
   std::unique_ptr<ViewPosition> view_position_;
   std::unique_ptr<FramesetLayout> frameset_layout_;
+  std::unique_ptr<DocumentLinks> links_;
   DocumentScripting scripts_;
   ReflowScheduler reflow_scheduler_;
 

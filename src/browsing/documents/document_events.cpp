@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "browsing/documents/form_submit_confirmation.h"
+#include "browsing/documents/interface_sound.h"
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
 #include "browsing/tabs/tab_manager.h"
@@ -104,7 +106,7 @@ std::vector<Rect> FindLinkArea(FramesDocument& document, HtmlElement* element) {
 void RequestLinkMenu(FramesDocument& document) {
   FramesDocument& active = *document.GetActiveDocument();
   HtmlElement* element = active.GetSelection().GetHighlightedElement();
-  Url link = active.GetCurrentLink().url;
+  Url link = active.GetLinks().GetCurrentLink().url;
   if (link.IsEmpty() && element) link = element->GetLinkUrl(&active);
 
   ContextMenuTarget& target = TabManager::Get().GetContextMenuTarget();
@@ -337,6 +339,48 @@ PointerResult FramesDocument::HandleMouseAction(DomEventType type, const Pointer
   if (!frame) return PointerResult::Done;
   GetTab()->SetCursor(frame->GetParent()->StacksRows() ? CursorShape::RowSplitter : CursorShape::ColumnSplitter, true);
   return PointerResult::OnFrameBorder;
+}
+
+namespace {
+
+WideView InheritedTitle(const HtmlElement* element) {
+  const auto has_title = [](const HtmlElement& each) { return each.IsElement() && !each.GetTitle().empty(); };
+  const HtmlElement* titled = element ? FindElement(SelfAndAncestors(*element), has_title) : nullptr;
+  return titled ? titled->GetTitle() : WideView();
+}
+
+}  // namespace
+
+void FramesDocument::HandleLinkEvent(const Url& url, WideView target, DomEventType type, LinkDisposition disposition,
+                                     EsThread* thread, HtmlElement* element) {
+  if (type == DomEventType::MouseOver) {
+    const bool show_title = DocPrefs::Get().Boolean(DocPref::DisplayLinkTitle, GetHostName());
+    GetTab()->UpdateStatusText(url.UniName(NameForm::Display), url.RelativeName(),
+                               show_title ? InheritedTitle(element) : WideView());
+    return;
+  }
+  if (type == DomEventType::Click) {
+    if (url.IsInternalPage("forcehtml")) return ReparseAsHtml(Reparse::FromMessageLoop);
+    PlayInterfaceSound(*GetTab(), DocStringPref::SoundClicked, GetHostName());
+    if (html_document_ && element) html_document_->HighlightElement(element, {.scroll_into_view = false});
+  } else if (type != DomEventType::Submit) {
+    return;
+  }
+
+  GetTab()->GetListener().OnLinkActivated(GetTab()->GetCommander());
+  const bool stays_in_frame = !IsTopDocument() && GetFrameElement()->HasRenderModeHint();
+  auto open = [this, url, disposition, name = WideString(stays_in_frame ? WideView() : target)](EsThread* script) {
+    TabManager::Get().OpenUrlInWindow(url, GetTab(), this,
+                                      {.frame_id = GetFrameId(),
+                                       .target_name = name,
+                                       .report_errors = true,
+                                       .disposition = disposition,
+                                       .asynchronous = true,
+                                       .script_context = script});
+  };
+  if (!url.HasMark(UrlMark::FormSubmission)) return open(thread);
+  submit_confirmation_ = std::make_unique<FormSubmitConfirmation>(thread, std::move(open));
+  submit_confirmation_->Ask(*this, url);
 }
 
 }  // namespace torvi

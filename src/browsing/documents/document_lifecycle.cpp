@@ -53,6 +53,7 @@ FramesDocument::FramesDocument(DocumentManager& manager, const Url& url, Size vi
       active_frames_(std::make_unique<ActiveFrames>(*this)),
       view_position_(std::make_unique<ViewPosition>(*this)),
       frameset_layout_(std::make_unique<FramesetLayout>(*this)),
+      links_(std::make_unique<DocumentLinks>(*this)),
       scripts_(*this),
       reflow_scheduler_(*this),
       plugin_wrapper_(plugin_wrapper) {

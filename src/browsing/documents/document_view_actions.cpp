@@ -90,7 +90,7 @@ bool DocumentViewActions::OpenLink(PaintDevice&, const InputAction& action) {
   }
   HtmlElement* const focused = document->GetHtmlDocument() ? document->GetHtmlDocument()->GetCurrentElement() : nullptr;
   if (by_key && focused && SubmitFocusedFormControl(*document, *focused, disposition)) return true;
-  if (document->GetCurrentLink().url.IsEmpty()) return false;
+  if (document->GetLinks().GetCurrentLink().url.IsEmpty()) return false;
   manager_.GetTab()->OpenLinkUnderHighlight(false, disposition);
   return true;
 }

@@ -78,7 +78,7 @@ bool FrameTree::LoadInFrameOf(const HtmlElement& element, const Url& url, const 
   FrameElement* frame = FindByElement(element);
   if (!frame) return false;
   if (FramesDocument* shown = frame->GetCurrentDocument())
-    shown->FollowUrl(url, referrer, {});
+    shown->GetLinks().FollowUrl(url, referrer, {});
   else
     frame->GetDocManager()->OpenURL(url, referrer, {});
   return true;

@@ -72,8 +72,8 @@ void DocumentManager::OpenURL(const Url& address, const Url& referring_address, 
 
   if (FramesDocument* document = GetCurrentDocument()) {
     if (url.HasRelativeName() && !options.reload && JumpToFragment(url, false)) return;
-    if (!options.from_document && document->NeedsLoad(url, options.reload)) {
-      return document->FollowUrl(url, referrer, options);
+    if (!options.from_document && document->GetLinks().NeedsLoad(url, options.reload)) {
+      return document->GetLinks().FollowUrl(url, referrer, options);
     }
     if (url.IsEmpty() && !options.document_at_once) return EndLoad();
   }

@@ -35,8 +35,8 @@ bool MayNavigate(const FramesDocument& source, const DocumentManager& target) {
 void OpenInFrame(DocumentManager& manager, const Url& url, const Url& referrer, const OpenUrlSettings& settings) {
   manager.SetOrigin(settings.script_context);
   if (url.GetScheme() == SchemeType::Javascript && manager.GetCurrentDocument()) {
-    manager.GetCurrentDocument()->FollowUrl(url, referrer, {.report_errors = settings.report_errors},
-                                            settings.script_context, settings.disposition);
+    manager.GetCurrentDocument()->GetLinks().FollowUrl(url, referrer, {.report_errors = settings.report_errors},
+                                                       settings.script_context, settings.disposition);
   } else if (settings.asynchronous) {
     manager.SetDeferredUrl(url, referrer, {});
     PostDelayedMessage(manager.GetMessageHandler(), MSG_OPEN_DEFERRED_URL, url.Id(), settings.report_errors);
@@ -137,7 +137,7 @@ void TabManager::OpenUrlInWindow(const Url& url, Tab* source_window, FramesDocum
     window = nullptr;
     name.clear();
   } else if (!name.empty()) {
-    if (source) frame_id = source->ResolveFrameTarget(name);
+    if (source) frame_id = source->GetLinks().ResolveFrameTarget(name);
     if (!name.empty()) window = OpenUrlInNamedWindow(source_window, name, frame_id, false);
   }
   DocumentManager* target =

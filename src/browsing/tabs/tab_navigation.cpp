@@ -89,7 +89,7 @@ void Tab::OpenUrlInFrameOrNewWindow(const Url& url, const Url& referrer, int fra
 void Tab::OpenLinkUnderHighlight(bool activate_without_link, LinkDisposition disposition) {
   FramesDocument* document = GetActiveFrameDocument();
   if (!document) return;
-  const LinkTarget link = document->GetCurrentLink();
+  const LinkTarget link = document->GetLinks().GetCurrentLink();
   if (link.url.IsEmpty()) {
     if (activate_without_link && document->GetHtmlDocument()) document->GetHtmlDocument()->ActivateElement(nullptr);
     return;

@@ -125,7 +125,7 @@ std::optional<HighlightedLink> WindowCommander::GetHighlightedLink() const {
   FramesDocument* document = window_->GetActiveFrameDocument();
   const HtmlElement* element = document ? document->GetSelection().GetHighlightedElement() : nullptr;
   if (!element) return std::nullopt;
-  return HighlightedLink{document->GetCurrentLink().url.UniNameWithRelative(), TextOfLink(*element)};
+  return HighlightedLink{document->GetLinks().GetCurrentLink().url.UniNameWithRelative(), TextOfLink(*element)};
 }
 
 Status WindowCommander::ExecuteScript(WideView text) {

@@ -204,7 +204,7 @@ Status DomLocation::Navigate(const Url& url, const Url& referrer, LocationChange
   document->GetDocManager()->SetReplaceCurrent(change.replace);
   NavigationOptions options;
   options.reload = change.reload && !(change.replace && url.GetScheme() == SchemeType::Javascript);
-  document->FollowUrl(url, referrer, options, thread);
+  document->GetLinks().FollowUrl(url, referrer, options, thread);
   return STATUS_OK;
 }
 

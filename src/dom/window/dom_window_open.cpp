@@ -76,7 +76,7 @@ EsCallResult OpenInTarget(DomWindow& window, DocumentManager& target, const Open
     }
     if (!arguments.url.IsEmpty()) {
       target.SetReplaceCurrent(arguments.replace);
-      shown->FollowUrl(arguments.url, caller.GetUrl(), NavigationOptions{}, thread);
+      shown->GetLinks().FollowUrl(arguments.url, caller.GetUrl(), NavigationOptions{}, thread);
     }
   } else if (!arguments.url.IsEmpty()) {
     target.OpenURL(arguments.url, caller.GetUrl(), NavigationOptions{});
@@ -199,7 +199,7 @@ EsCallResult DomWindowOpen(const DomCall& call, EsExportedValue& result) {
 
   if (!arguments.name.empty()) {
     WideString target_name = arguments.name;
-    const int frame_id = document->ResolveFrameTarget(target_name);
+    const int frame_id = document->GetLinks().ResolveFrameTarget(target_name);
     DocumentManager* target = target_name.empty() ? document->GetTopFrameDocument()->FindManagerById(frame_id)
                                                   : FindNamedTab(arguments.name, *document, arguments.url);
     if (target) return OpenInTarget(window, *target, arguments, call, result);
