@@ -25,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -169,18 +170,24 @@ void ServePage(const LoopbackServer::Exchange& exchange) {
 // The child: the browser and its user.
 
 /// Changes whenever a save puts a new file in the old one's place, even one that takes the old one's inode again;
-/// the inode is 0 while there is none.
+/// the inode is 0 while there is none. Moving the old file aside does not change it: a rename sets the moved file's
+/// change time while its old name may still lead to it for a moment, so the change time would tell of a new file that
+/// is not there yet. The times of birth and of the last write stay with the file when it is renamed.
 struct FileIdentity {
   explicit FileIdentity(const std::string& host_path) {
-    struct stat info {};
-    if (stat(host_path.c_str(), &info) != 0) return;
-    inode = info.st_ino;
-    changed_ns = info.st_ctim.tv_sec * 1'000'000'000LL + info.st_ctim.tv_nsec;
+    struct statx info {};
+    if (statx(AT_FDCWD, host_path.c_str(), 0, STATX_INO | STATX_MTIME | STATX_BTIME, &info) != 0) return;
+    inode = info.stx_ino;
+    const auto nanoseconds = [](const statx_timestamp& time) { return time.tv_sec * 1'000'000'000LL + time.tv_nsec; };
+    written_ns = nanoseconds(info.stx_mtime);
+    if (info.stx_mask & STATX_BTIME) born_ns = nanoseconds(info.stx_btime);
   }
   bool operator==(const FileIdentity&) const = default;
 
-  ino_t inode = 0;
-  int64_t changed_ns = 0;
+  uint64_t inode = 0;
+  int64_t written_ns = 0;
+  /// 0 where the file system keeps no time of birth.
+  int64_t born_ns = 0;
 };
 
 std::string CertificatePath(const std::string& name) {
@@ -761,6 +768,39 @@ TEST(BrowserUnderKills, DISABLED_ChangesEveryStoreUntilKilled) {
   }
 }
 
+// A save moves the old file aside before the new one takes its name; the old file, asked for by its name in the
+// meantime, is not yet the new one.
+TEST(FileIdentityTest, TheOldFileMovedAsideIsNotTakenForItsReplacement) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("torvi-identity-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / "store.dat").string();
+  int taken_early = 0;
+  int replacements_missed = 0;
+  for (int round = 0; round < 200; ++round) {
+    std::ofstream(file) << "old " << round;
+    const FileIdentity before(file);
+    // A rename within the same tick of the file system's clock as the write would leave every time as it was.
+    std::this_thread::sleep_for(1ms);
+    std::atomic<bool> asking = false;
+    std::atomic<bool> moved = false;
+    std::thread asker([&] {
+      for (; !moved; asking = true)
+        if (const FileIdentity now(file); now.inode != 0 && now != before) ++taken_early;
+    });
+    while (!asking) std::this_thread::yield();
+    std::filesystem::rename(file, folder / "store.old");
+    moved = true;
+    asker.join();
+    std::ofstream(folder / "store.new") << "new " << round;
+    std::filesystem::rename(folder / "store.new", file);
+    if (FileIdentity(file) == before) ++replacements_missed;
+  }
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(taken_early, 0);
+  EXPECT_EQ(replacements_missed, 0);
+}
+
 // The parent: kills and checks.
 
 enum class KillPlan { DuringStartUp, AtRandom, InsideSave, AfterFullDisk };
@@ -846,9 +886,12 @@ class BrowserKills : public testing::Test {
   /// Follows one line of the child's reports.
   void Take(const std::string& line) {
     const auto now = Clock::now();
-    if (tracing_)
-      std::cerr << round_ << " +" << std::chrono::duration_cast<std::chrono::milliseconds>(now - started_).count()
-                << " ms " << line << "\n";
+    const std::string timed =
+        std::to_string(round_) + " +" +
+        std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now - started_).count()) + " us " + line;
+    if (tracing_) std::cerr << timed << "\n";
+    recent_reports_.push_back(timed.substr(0, 160));
+    if (recent_reports_.size() > kRecentReports) recent_reports_.pop_front();
     std::istringstream words(line);
     std::string verb;
     std::string store;
@@ -856,6 +899,7 @@ class BrowserKills : public testing::Test {
     const std::string state =
         line.size() > verb.size() + store.size() + 2 ? line.substr(verb.size() + store.size() + 2) : std::string();
     if (verb == "ready") {
+      if (ready_times_.empty()) first_ready_ = std::filesystem::file_time_type::clock::now();
       ready_ = true;
       ready_times_.push_back(now - started_);
     } else if (verb == "loaded") {
@@ -892,7 +936,10 @@ class BrowserKills : public testing::Test {
           << "round " << round_ << ": " << store << " after a kill " << Describe(last_moment_)
           << "\n  saved:   " << Encode(committed_[store])
           << "\n  pending: " << (pending_.contains(store) ? Encode(pending_[store]) : "")
-          << "\n  loaded:  " << Encode(loaded);
+          << "\n  loaded:  " << Encode(loaded) << "\nthe last reports:\n"
+          << RecentReports() << "the files written since the first start:\n"
+          << ChangedFiles() << "the killed browser's output:\n"
+          << killed_child_log_;
     }
     committed_[store] = loaded;
     pending_.erase(store);
@@ -928,6 +975,36 @@ class BrowserKills : public testing::Test {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(device_.Root()))
       if (entry.path().string().find(".unread") != std::string::npos) names.push_back(entry.path().string());
     return names;
+  }
+
+  std::string RecentReports() const {
+    std::string text;
+    for (const std::string& line : recent_reports_) text += "  " + line + "\n";
+    return text;
+  }
+
+  /// The files that changed after the first start, with their inodes, sizes and times, for telling which rewrite a
+  /// store's file came from.
+  std::string ChangedFiles() const {
+    const auto time = [](const timespec& at) {
+      const std::string nanoseconds = std::to_string(at.tv_nsec);
+      return std::to_string(at.tv_sec) + "." + std::string(9 - nanoseconds.size(), '0') + nanoseconds;
+    };
+    std::string text;
+    // The browser that has just started may be changing them.
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator entry(device_.Root(), error), end; !error && entry != end;
+         entry.increment(error)) {
+      struct stat info {};
+      std::error_code gone;
+      if (stat(entry->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+          entry->last_write_time(gone) < first_ready_)
+        continue;
+      text += "  " + entry->path().string().substr(device_.Root().size()) + ": inode " + std::to_string(info.st_ino) +
+              ", " + std::to_string(info.st_size) + " bytes, written " + time(info.st_mtim) + ", changed " +
+              time(info.st_ctim) + "\n";
+    }
+    return text;
   }
 
   std::string ChildLog() const {
@@ -974,7 +1051,8 @@ class BrowserKills : public testing::Test {
     while (ReadReports(child, 0ms)) {
     }
     close(child.reports);
-    if (tracing_) std::cerr << ChildLog();
+    killed_child_log_ = ChildLog();
+    if (tracing_) std::cerr << killed_child_log_;
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "round " << round_ << ": the browser ended by itself\n"
         << ChildLog();
@@ -1009,6 +1087,10 @@ class BrowserKills : public testing::Test {
   std::map<std::string, std::vector<Clock::duration>> save_times_;
   std::map<KillMoment, int> moments_;
   std::set<std::string> temporary_;
+  static constexpr size_t kRecentReports = 80;
+  std::deque<std::string> recent_reports_;
+  std::string killed_child_log_;
+  std::filesystem::file_time_type first_ready_;
   std::set<std::string> visited_addresses_;
   int cut_writes_ = 0;
   int refusals_ = 0;
