@@ -56,6 +56,10 @@ void SvgDependencyTable::Clear() {
   references_.clear();
 }
 
+void SvgDependencyClosure::AddWithAncestors(HtmlElement& element) {
+  for (HtmlElement* node = &element; node; node = node->parent()) work_.push_back(node);
+}
+
 void SvgDependencyClosure::Run() {
   std::vector<HtmlElement*> next;
   while (!work_.empty()) {

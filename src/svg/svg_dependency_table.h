@@ -48,6 +48,8 @@ class SvgDependencyClosure {
       : table_(table), visit_(std::move(visit)), with_ancestors_(with_ancestors) {}
 
   void Add(HtmlElement& element) { work_.push_back(&element); }
+  /// The element and all its ancestors.
+  void AddWithAncestors(HtmlElement& element);
   void Run();
 
  private:

@@ -464,6 +464,12 @@ Status SvgDom::GetBBox(HtmlElement& element, bool screen, SvgRect& out) {
   return STATUS_OK;
 }
 
+Status SvgDom::GetClientRect(const HtmlElement& element, Rect& out) {
+  const std::optional<Rect> rect = SvgEngine::Get().GetElementRect(element);
+  out = rect.value_or(Rect());
+  return rect ? STATUS_OK : STATUS_ERROR;
+}
+
 Status SvgDom::GetScreenCTM(HtmlElement& element, SvgMatrix& out) {
   out = {};
   SvgDocumentContext* document = DocumentOf(element);

@@ -55,6 +55,8 @@ class SvgDom {
   // Geometry, in the element's user space or on the screen of its document (CSS pixels of the document's view).
   /// STATUS_ERROR when the element lies in no SVG document, or the screen box cannot be had.
   [[nodiscard]] static Status GetBBox(HtmlElement& element, bool screen, SvgRect& out);
+  /// Where the element was last drawn, in document coordinates; STATUS_ERROR when it is not drawn.
+  [[nodiscard]] static Status GetClientRect(const HtmlElement& element, Rect& out);
   /// The transform from the element's user space to the screen.
   [[nodiscard]] static Status GetScreenCTM(HtmlElement& element, SvgMatrix& out);
 

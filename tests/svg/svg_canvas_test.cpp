@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "svg/render/svg_gradient.h"
 #include "svg/render/svg_image_element.h"
 #include "svg/values/svg_status.h"
 #include "vector/paths/vector_path.h"
@@ -119,6 +120,48 @@ TEST_F(SvgCanvasTest, APlaceholderFarTallerThanWideStaysCheap) {
   // Squares of a ten-thousandth of a pixel would make a hundred million rows.
   ASSERT_EQ(SvgDrawPlaceholder(*canvas_, {0, 0, 0.0001f, 10000}), STATUS_OK);
   ASSERT_EQ(SvgDrawPlaceholder(*canvas_, {0, 0, 4, 1e9f}), STATUS_OK);
+}
+
+TEST_F(SvgCanvasTest, RectangleHitTestingListsWhatMeetsOrLiesInside) {
+  int first = 0, second = 0;
+  const auto element = [](int& stand_in) { return reinterpret_cast<HtmlElement*>(&stand_in); };
+  canvas_->BeginHitIntersect({12, 12, 10, 10});
+  EXPECT_TRUE(canvas_->IsHitTesting());
+  canvas_->SetElement(element(first));
+  ASSERT_EQ(canvas_->DrawRect(0, 0, 15, 15, 0, 0), STATUS_OK);  // Overlaps a corner.
+  canvas_->SetElement(element(second));
+  ASSERT_EQ(canvas_->DrawRect(30, 30, 5, 5, 0, 0), STATUS_OK);  // Apart.
+  EXPECT_EQ(canvas_->hit_list(), std::vector<HtmlElement*>{element(first)});
+
+  canvas_->hit_list().clear();
+  canvas_->BeginHitEnclose({10, 10, 20, 20});
+  canvas_->SetElement(element(first));
+  ASSERT_EQ(canvas_->DrawRect(12, 12, 5, 5, 0, 0), STATUS_OK);
+  canvas_->SetElement(element(second));
+  ASSERT_EQ(canvas_->DrawRect(5, 12, 10, 5, 0, 0), STATUS_OK);  // Sticks out on the left.
+  EXPECT_EQ(canvas_->hit_list(), std::vector<HtmlElement*>{element(first)});
+  EXPECT_EQ(At(14, 14), 0u);  // Nothing drawn.
+
+  canvas_->EndHitTest();
+  EXPECT_FALSE(canvas_->IsHitTesting());
+}
+
+TEST(SvgGradientTest, TheStartMovesSoThatColourLinesStayAcrossTheStretchedVector) {
+  SvgGradient gradient;
+  gradient.box = {0, 0, 100, 50};
+  SvgPoint start{0, 0};
+  const SvgPoint end{1, 1};
+  SvgGradientAdjustStart(gradient, start, end);
+  EXPECT_NEAR(start.x, 0.6f, 1e-4);
+  EXPECT_NEAR(start.y, -0.6f, 1e-4);
+  // In pixels the vector now stands across the colour lines, which run along (1, -1) of the box.
+  const float vx = (end.x - start.x) * 100, vy = (end.y - start.y) * 50;
+  EXPECT_NEAR(vx * 100 + vy * -50, 0, 1e-2);
+
+  SvgPoint same{3, 4};
+  gradient.box = {0, 0, 0, 0};  // A zero box leaves the start where it is.
+  SvgGradientAdjustStart(gradient, same, {5, 6});
+  EXPECT_EQ(same, (SvgPoint{3, 4}));
 }
 
 }  // namespace

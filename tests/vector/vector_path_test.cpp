@@ -206,6 +206,11 @@ TEST(VectorPathTest, AnswersHitTests) {
   const VectorBounds bounds = path.GetBounds().value();
   EXPECT_EQ(bounds.x, 0);
   EXPECT_EQ(bounds.width, 40);
+  EXPECT_TRUE(path.IntersectsRect(35, -5, 45, 5, false));   // a corner pokes in
+  EXPECT_TRUE(path.IntersectsRect(18, 18, 22, 22, false));  // inside, no edge crossed
+  EXPECT_FALSE(path.IntersectsRect(50, 50, 60, 60, false));
+  EXPECT_TRUE(path.InsideRect(0, 0, 40, 40));
+  EXPECT_FALSE(path.InsideRect(1, 0, 40, 40));
 }
 
 TEST(VectorPathTest, StrokesWithCapsAndJoins) {

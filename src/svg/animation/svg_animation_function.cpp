@@ -351,4 +351,14 @@ Status SvgAnimationEvaluate(SvgAnimationInfo& info, const SvgTimingState& state,
   return IsError(status) ? status : SVG_ANIMATION_APPLIED;
 }
 
+void SvgVectorNormalize(float& x, float& y) {
+  if (x == 0 && y == 0) return;
+  const float length = std::sqrt(x * x + y * y);
+  if (!(length > 0)) return;
+  x /= length;
+  y /= length;
+}
+
+float SvgVectorDot(SvgPoint a, SvgPoint b) { return a.x * b.x + a.y * b.y; }
+
 }  // namespace torvi

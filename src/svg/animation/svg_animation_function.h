@@ -69,4 +69,7 @@ SvgValuePair SvgAnimationLinearPair(const SvgValueList* key_times, size_t n, flo
 /// The same by the distances between neighbouring values; `distances` has n - 1 items.
 SvgValuePair SvgAnimationPacedPair(std::span<const float> distances, float f);
 
+void SvgVectorNormalize(float& x, float& y);
+float SvgVectorDot(SvgPoint a, SvgPoint b);
+
 }  // namespace torvi

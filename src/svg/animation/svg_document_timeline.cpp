@@ -120,11 +120,6 @@ Status SvgReadTimedElementInfo(const HtmlElement& element, SvgTimedElementInfo& 
   out.repeat_count = SvgGetRepeatCount(element);
   if (out.repeat_count.kind == SvgRepeatCount::Kind::Number && !(out.repeat_count.number >= 0)) out.repeat_count = {};
   out.restart = static_cast<SvgRestart>(SvgGetKeyword(element, SvgAttr::Restart, SvgKeywords::Restart, 0));
-  if (const SvgElementContext* context = SvgElementContext::Get(element))
-    if (const SvgElementContext::ScriptTimes* times = context->script_times()) {
-      out.script_begins = &times->begins;
-      out.script_ends = &times->ends;
-    }
   if (element.IsMatchingType(Discard)) SetDiscardTiming(out);
   return STATUS_OK;
 }
@@ -297,12 +292,22 @@ void ForEachEntry(const SvgValueList* list, Each each) {
     if (auto* entry = SvgValueAs<SvgTimingEntry>(item.get())) each(*entry);
 }
 
+/// The times that beginElement and endElement gave, kept with the element since its state is made afresh.
+void GiveScriptTimes(const HtmlElement& element, SvgTimingState& state) {
+  const SvgElementContext* context = SvgElementContext::Get(element);
+  const SvgElementContext::ScriptTimes* times = context ? context->script_times() : nullptr;
+  if (!times) return;
+  for (size_t i = 0; i < times->begins.Count(); ++i) SvgTimingBeginAt(state, times->begins[i], 0);
+  for (size_t i = 0; i < times->ends.Count(); ++i) SvgTimingEndAt(state, times->ends[i], 0);
+}
+
 void CollectTimed(HtmlElement& root, std::vector<std::unique_ptr<Timed>>& out) {
   for (HtmlElement& node : Subtree(root)) {
     if (!node.IsSvg() || !IsTimedElement(node)) continue;
     auto timed = std::make_unique<Timed>();
     timed->element = &node;
     if (IsError(SvgReadTimedElementInfo(node, timed->timing))) continue;
+    GiveScriptTimes(node, timed->state);
     timed->valid = IsOk(SvgReadAnimationInfo(node, timed->animation));
     out.push_back(std::move(timed));
   }

@@ -77,6 +77,11 @@ const SvgInterval* SvgIntervalAt(const SvgTimingState& state, SvgTime t) {
   return state.current ? &*state.current : nullptr;
 }
 
+bool SvgIsActiveAt(const SvgTimingState& state, SvgTime t) {
+  const SvgInterval* interval = SvgIntervalAt(state, t);
+  return interval && interval->begin <= t && (!SvgTimeIsResolved(interval->end) || t < interval->end);
+}
+
 SvgTime SvgComputeActiveDuration(const SvgTimedElementInfo& info) {
   const SvgTime dur = info.simple_duration;
   const SvgTime repeat_duration = info.repeat_duration;
@@ -152,10 +157,6 @@ void SvgTimingRebuild(SvgTimingState& state, const SvgTimedElementInfo& info) {
   for (size_t i = 0; i < state.begin_instances.Count(); ++i) AddBegin(state, info, state.begin_instances[i]);
   for (size_t i = 0; i < state.end_instances.Count(); ++i) state.resolved_ends.Insert(state.end_instances[i]);
   if (state.pending != SvgTimeIndefinite) AddBegin(state, info, state.pending);
-  if (info.script_begins)
-    for (size_t i = 0; i < info.script_begins->Count(); ++i) AddBegin(state, info, (*info.script_begins)[i]);
-  if (info.script_ends)
-    for (size_t i = 0; i < info.script_ends->Count(); ++i) state.resolved_ends.Insert((*info.script_ends)[i]);
   if (info.begin_at_zero) {
     AddBegin(state, info, 0);
   } else {
@@ -339,6 +340,16 @@ SvgTime SvgTimingNextFrame(const SvgTimingState& state, SvgTime t) {
     if (current->begin > t) next = std::min(next, current->begin);
   }
   return std::min(next, state.resolved_begins.FirstAfter(t));
+}
+
+void SvgTimingBeginAt(SvgTimingState& state, SvgTime now, SvgTime offset) {
+  state.begin_instances.Insert(Sum(now, offset));
+  state.needs_rebuild = true;
+}
+
+void SvgTimingEndAt(SvgTimingState& state, SvgTime now, SvgTime offset) {
+  state.end_instances.Insert(Sum(now, offset));
+  state.needs_rebuild = true;
 }
 
 void SvgBindTimingValue(SvgTimingEntry& entry, SvgTimingState& owner, SvgTimingState& base) {

@@ -44,9 +44,6 @@ struct SvgTimedElementInfo {
   SvgTime repeat_duration = SvgTimeUnresolved;  ///< Unresolved when absent.
   SvgRepeatCount repeat_count;
   SvgRestart restart = SvgRestart::Always;
-  /// Begin and end times that scripts gave with beginElement and endElement; null when there are none.
-  const SvgTimeList* script_begins = nullptr;
-  const SvgTimeList* script_ends = nullptr;
 };
 
 /// Told of what a timing update brings about.
@@ -89,6 +86,8 @@ class SvgTimingState {
 
 /// The interval in effect at t: the previous one while the current has not begun.
 const SvgInterval* SvgIntervalAt(const SvgTimingState& state, SvgTime t);
+/// Whether t lies in the active duration of the interval in effect at t.
+bool SvgIsActiveAt(const SvgTimingState& state, SvgTime t);
 
 /// The active end of an interval that begins at `begin`; SvgTimeUnresolved when no interval may begin there.
 SvgTime SvgComputeIntervalEnd(const SvgTimingState& state, const SvgTimedElementInfo& info, SvgTime begin);
@@ -108,6 +107,10 @@ Status SvgTimingUpdate(SvgTimingState& state, const SvgTimedElementInfo& info, S
 SvgTime SvgTimingNextChange(SvgTimingState& state, const SvgTimedElementInfo& info, SvgTime t);
 /// The next time after or at t at which the animated value must be computed again.
 SvgTime SvgTimingNextFrame(const SvgTimingState& state, SvgTime t);
+
+/// beginElementAt and endElementAt: an instance time at now + offset; the state is rebuilt at its next update.
+void SvgTimingBeginAt(SvgTimingState& state, SvgTime now, SvgTime offset);
+void SvgTimingEndAt(SvgTimingState& state, SvgTime now, SvgTime offset);
 
 /// Registers a syncbase or repeat value of `owner` with the state of its base element.
 void SvgBindTimingValue(SvgTimingEntry& entry, SvgTimingState& owner, SvgTimingState& base);

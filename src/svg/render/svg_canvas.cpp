@@ -58,7 +58,9 @@ Status SvgCanvas::Create(Size size, std::unique_ptr<SvgCanvas>& out) {
 
 SvgCanvas::~SvgCanvas() = default;
 
-bool SvgCanvas::IsHitTesting() const { return hit_mode_ == SvgHitMode::Point; }
+bool SvgCanvas::IsHitTesting() const {
+  return hit_mode_ == SvgHitMode::Point || hit_mode_ == SvgHitMode::Intersects || hit_mode_ == SvgHitMode::Encloses;
+}
 
 Status SvgCanvas::PrepareTarget(const Rect& wanted) {
   const Rect area = wanted.IsEmpty() ? Rect{0, 0, size_.width, size_.height} : wanted;
@@ -180,7 +182,7 @@ Status SvgCanvas::CompositeOver(const VectorBufferTarget& layer, const Rect& are
 VectorTransform SvgCanvas::DeviceTransform() const { return ToVectorTransform(values.transform); }
 
 float SvgCanvas::UserTolerance() const {
-  const float scale = SvgExpansion(values.transform);
+  const float scale = values.transform.ExpansionFactor();
   return scale > 0 ? values.tolerance / scale : 0.25f;
 }
 
@@ -288,6 +290,15 @@ void SvgCanvas::NoteHit(const VectorPath& path, bool even_odd) {
     case SvgHitMode::Point:
       if (path.Contains(hit_point_.x, hit_point_.y, even_odd)) SetHitElement(element());
       break;
+    case SvgHitMode::Intersects:
+      if (path.IntersectsRect(hit_rect_.x, hit_rect_.y, hit_rect_.x + hit_rect_.width, hit_rect_.y + hit_rect_.height,
+                              even_odd))
+        hit_list().push_back(element());
+      break;
+    case SvgHitMode::Encloses:
+      if (path.InsideRect(hit_rect_.x, hit_rect_.y, hit_rect_.x + hit_rect_.width, hit_rect_.y + hit_rect_.height))
+        hit_list().push_back(element());
+      break;
     case SvgHitMode::Paint:
     case SvgHitMode::BoundsOnly: break;
   }
@@ -351,7 +362,7 @@ Status SvgCanvas::StrokeOutline(VectorPath& path, float path_length, VectorPath&
     }
     // An odd count repeats to an even one.
     if (pattern.size() % 2) pattern.insert(pattern.end(), pattern.begin(), pattern.end());
-    if (sum * SvgExpansion(values.transform) > values.tolerance) {
+    if (sum * values.transform.ExpansionFactor() > values.tolerance) {
       RETURN_IF_ERROR(path.Dash(dashed, values.dash_offset, static_cast<int>(pattern.size()), pattern.data(),
                                 path_length > 0 ? path_length : -1));
       dashed.line_width = path.line_width;

@@ -21,11 +21,13 @@ class VectorPath;
 enum class SvgHitMode : int32_t {
   Paint = 0,
   Point = 1,       ///< The element under a point.
+  Intersects = 2,  ///< Every element that meets a rectangle.
+  Encloses = 3,    ///< Every element that a rectangle encloses.
   BoundsOnly = 4,  ///< Nothing drawn nor tested; the dirty rectangle collects what would be drawn.
 };
 
 /// The drawing surface of SVG paint walks: the paint state with a vector renderer and a target bitmap placed in view
-/// space. The same canvas draws, hit-tests shapes against a point, or only collects their bounds.
+/// space. The same canvas draws, hit-tests shapes against a point or a rectangle, or only collects their bounds.
 class SvgCanvas : public SvgPaintState {
  public:
   /// STATUS_ERROR for an empty size.
@@ -83,6 +85,14 @@ class SvgCanvas : public SvgPaintState {
     hit_mode_ = SvgHitMode::Point;
     hit_point_ = point;
   }
+  void BeginHitIntersect(const SvgRect& rect) {
+    hit_mode_ = SvgHitMode::Intersects;
+    hit_rect_ = rect;
+  }
+  void BeginHitEnclose(const SvgRect& rect) {
+    hit_mode_ = SvgHitMode::Encloses;
+    hit_rect_ = rect;
+  }
   void BeginBoundsOnly() { hit_mode_ = SvgHitMode::BoundsOnly; }
   void EndHitTest() { hit_mode_ = SvgHitMode::Paint; }
   bool IsHitTesting() const;
@@ -134,6 +144,7 @@ class SvgCanvas : public SvgPaintState {
   Rect dirty_;
   SvgHitMode hit_mode_ = SvgHitMode::Paint;
   SvgPoint hit_point_;
+  SvgRect hit_rect_;
   struct Offscreen {
     std::unique_ptr<VectorBufferTarget> target;
     Rect rect;

@@ -11,6 +11,7 @@
 #include "document/logical_document.h"
 #include "layout/layout_cascade_entry.h"
 #include "style/layout_properties.h"
+#include "svg/animation/svg_animation_function.h"
 #include "svg/render/svg_references.h"
 #include "svg/values/svg_attribute.h"
 #include "svg/values/svg_keywords.h"
@@ -195,6 +196,16 @@ Status SvgBuildGradient(HtmlElement& element, SvgDocumentContext* document, cons
                         std::unique_ptr<SvgGradient>& out) {
   Visited visited;
   return Build(element, document, lengths, visited, out);
+}
+
+void SvgGradientAdjustStart(const SvgGradient& gradient, SvgPoint& start, const SvgPoint& end) {
+  const float w = gradient.box.width, h = gradient.box.height;
+  const float dx = end.x - start.x, dy = end.y - start.y;
+  float nx = dy * w, ny = -dx * h;
+  SvgVectorNormalize(nx, ny);
+  const float t = SvgVectorDot({dx * w, dy * h}, {nx, ny});
+  start.x += w != 0 ? nx * t / w : nx * t;
+  start.y += h != 0 ? ny * t / h : ny * t;
 }
 
 }  // namespace torvi

@@ -47,4 +47,8 @@ struct SvgGradient {
 /// or `fallback` when the attribute is absent or names neither.
 int32_t SvgGetUnits(const HtmlElement& element, SvgAttr attr, int32_t fallback);
 
+/// Moves the start of a linear gradient in bounding box units so that, once the box's non-uniform scale is
+/// applied, the colour lines stay perpendicular to the gradient vector.
+void SvgGradientAdjustStart(const SvgGradient& gradient, SvgPoint& start, const SvgPoint& end);
+
 }  // namespace torvi

@@ -89,7 +89,7 @@ Status SvgDrawPlaceholder(SvgCanvas& canvas, const SvgRect& area) {
   values.fill_server.reset();
   values.fill_tile.reset();
   values.stroke_kind = SvgPaintKind::None;
-  const float scale = SvgExpansion(values.transform);
+  const float scale = values.transform.ExpansionFactor();
   int per_row = kSquaresPerRow;
   float side = area.width / static_cast<float>(per_row);
   if (side * scale < 1) {

@@ -19,9 +19,6 @@ inline SvgMatrix SvgMultiply(const SvgMatrix& m, const SvgMatrix& n) {
   return ToSvgMatrix(result);
 }
 
-/// How much the matrix scales lengths: the square root of the absolute determinant.
-inline float SvgExpansion(const SvgMatrix& m) { return std::sqrt(std::fabs(m.a * m.d - m.b * m.c)); }
-
 /// A coordinate as a whole pixel, saturated to what an int holds; NaN gives 0. Outside input can make any float.
 inline int SvgToPixel(float value) {
   if (!(value == value)) return 0;

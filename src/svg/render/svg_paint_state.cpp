@@ -70,6 +70,10 @@ bool SvgPaintState::AllowsHit(SvgHitParts parts) const {
   }
 }
 
+bool SvgPaintState::IsVisibleOrHittable(bool visible_only) const {
+  return values.visibility == Visibility::Visible || (!visible_only && AllowsHit(SvgHitParts::Both));
+}
+
 namespace {
 
 /// A computed length in user units: pixels, or a percentage of the viewport's normalized diagonal.

@@ -83,18 +83,22 @@ class SvgPaintState {
 
   /// Whether pointer-events lets a hit test see the fill, the stroke or either.
   bool AllowsHit(SvgHitParts parts) const;
+  /// Visible, or (unless `visible_only`) hittable at all.
+  bool IsVisibleOrHittable(bool visible_only) const;
 
   /// The element being drawn; a new one resets the hit counters.
   void SetElement(HtmlElement* element);
   HtmlElement* element() const { return element_; }
   HtmlElement* hit_element() const { return hit_element_; }
   void SetHitElement(HtmlElement* element) { hit_element_ = element; }
+  std::vector<HtmlElement*>& hit_list() { return hit_list_; }
 
   SvgPaintValues values;
 
  private:
   HtmlElement* element_ = nullptr;
   HtmlElement* hit_element_ = nullptr;
+  std::vector<HtmlElement*> hit_list_;
   std::vector<SvgPaintValues> saved_;
 };
 

@@ -642,8 +642,8 @@ Status SvgPaintVisitor::Draw(SvgVisitInfo& visit) {
   HtmlElement& node = *visit.node;
   if (node.IsText()) return STATUS_OK;
   SvgCanvas* canvas = visit.canvas;
-  if (canvas && canvas->hit_mode() == SvgHitMode::Point && !visit.paint_state->AllowsHit(SvgHitParts::Both))
-    return STATUS_OK;
+  const bool hit_testing = canvas && canvas->IsHitTesting();
+  if (hit_testing && !visit.paint_state->AllowsHit(SvgHitParts::Both)) return STATUS_OK;
   SvgElementContext* context = SvgElementContext::GetOrCreate(node);
   if (!context) return STATUS_NO_MEMORY;
   if (HasChangedAncestor(node)) {
@@ -661,8 +661,8 @@ Status SvgPaintVisitor::Draw(SvgVisitInfo& visit) {
     RETURN_IF_ERROR(canvas->BeginElement());
     if (!marker_content) canvas->ClearDirtyRect();
   }
-  const bool hidden =
-      visit.paint_state->values.visibility != Visibility::Visible && !(canvas && canvas->IsHitTesting());
+  // A hidden element is still tested when pointer-events lets a hit test see it.
+  const bool hidden = !visit.paint_state->IsVisibleOrHittable(!hit_testing);
   SvgBounds box;
   Status status = SvgDrawElementGeometry(visit, painting && !hidden ? canvas : nullptr, box);
   if (painting && IsOk(status)) status = SvgDrawMarkers(visit);

@@ -332,7 +332,7 @@ Status SvgMakePatternTile(SvgVisitInfo& visit, HtmlElement& pattern, const SvgRe
   if (!space) return STATUS_OK;
 
   const SvgMatrix to_view = SvgMultiply(visit.paint_state->values.transform, tile_matrix);
-  const float scale = std::max(SvgExpansion(to_view), 0.01f);
+  const float scale = std::max(to_view.ExpansionFactor(), 0.01f);
   if (!std::isfinite(scale)) return STATUS_OK;
   const TileDrawing drawing{visit, *content, space->viewport, space->matrix, *tile};
   std::unique_ptr<SvgCanvas> canvas;

@@ -168,6 +168,12 @@ std::optional<SvgKeywordReading> SvgGetCursorKeyword(const HtmlElement& element)
   return SvgKeywordReading{first->code, list->HasFlag(SvgValueFlag::AnimationTarget), false};
 }
 
+Url SvgGetHref(const HtmlElement& element, const Url& document_url, bool as_stored) {
+  auto* href = SvgGetValue<SvgUrlValue>(element, XLinkAttr::Href);
+  if (!href) return {};
+  return as_stored ? href->GetUrl() : href->GetResolvedUrl(document_url, &element);
+}
+
 namespace {
 
 constexpr int kMaxTransformDepth = 4;
@@ -213,6 +219,14 @@ SvgAttribute& SvgCreateAttributeHolder(HtmlElement& element, AttrKey key, SvgVal
   SvgAttribute& result = *holder;
   element.SetAttr(key, AttrValue::Object(std::move(holder)));
   return result;
+}
+
+void SvgSetBaseValue(HtmlElement& element, AttrKey key, SvgValueRef value) {
+  if (SvgAttribute* holder = SvgFindAttribute(element, key)) {
+    holder->SetBase(std::move(value));
+    return;
+  }
+  SvgCreateAttributeHolder(element, key, std::move(value));
 }
 
 uint32_t SvgGetAttributeSerial(const HtmlElement& element, AttrKey key) {
@@ -297,6 +311,10 @@ Status SvgGetBaseAndAnimated(HtmlElement& element, AttrKey key, SvgValue*& base,
   }
   if (base && !animated) animated = base;
   return STATUS_OK;
+}
+
+void SvgClearAttributeDefaultFlag(const HtmlElement& element, AttrKey key) {
+  if (SvgAttribute* holder = SvgFindAttribute(element, key)) holder->ClearDefaultFlag();
 }
 
 }  // namespace torvi

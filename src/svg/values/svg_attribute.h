@@ -60,6 +60,7 @@ class SvgAttribute final : public AttrObject {
   bool IsLayerActive(SvgLayer layer) const;
 
   SvgValue* GetValue(SvgValueRequest request = SvgValueRequest::Effective, SvgLayerMode mode = SvgLayerMode::All) const;
+  bool HasValue(SvgValueRequest request, SvgLayerMode mode) const { return GetValue(request, mode) != nullptr; }
   /// Animated asks for the override value before the animated one; Effective for the override value only.
   SvgValue* GetLayerValue(SvgValueRequest request) const;
   void ClearDefaultFlag();
@@ -126,6 +127,9 @@ std::optional<SvgKeywordReading> SvgGetDisplay(const HtmlElement& element);
 /// The first keyword of the cursor list.
 std::optional<SvgKeywordReading> SvgGetCursorKeyword(const HtmlElement& element);
 
+/// xlink:href resolved against `document_url`, or as stored when `as_stored`; empty when absent.
+Url SvgGetHref(const HtmlElement& element, const Url& document_url, bool as_stored = false);
+
 /// The matrix of a transform attribute (list, single item or matrix); the identity when absent. patternTransform and
 /// an animated gradientTransform combine with the animateTransform result.
 SvgMatrix SvgGetTransformMatrix(const HtmlElement& element, AttrKey key,
@@ -133,6 +137,8 @@ SvgMatrix SvgGetTransformMatrix(const HtmlElement& element, AttrKey key,
 /// The folded matrix of a transform list that holds ref(svg).
 std::optional<SvgMatrix> SvgGetConstrainedTransform(const HtmlElement& element, AttrKey key);
 
+/// Replaces the holder's base value, making the holder where there is none.
+void SvgSetBaseValue(HtmlElement& element, AttrKey key, SvgValueRef value);
 SvgAttribute& SvgCreateAttributeHolder(HtmlElement& element, AttrKey key, SvgValueRef value);
 uint32_t SvgGetAttributeSerial(const HtmlElement& element, AttrKey key);
 /// False when the element has no holder for the attribute.
@@ -143,6 +149,7 @@ bool SvgStartAttributeAnimation(const HtmlElement& element, AttrKey key, SvgValu
 Status SvgGetAnimatedValueSlot(HtmlElement& element, AttrKey key, SvgValueRequest request, SvgValue*& out);
 /// The base value and the animated one (the base value when nothing animates it); makes a holder when needed.
 Status SvgGetBaseAndAnimated(HtmlElement& element, AttrKey key, SvgValue*& base, SvgValue*& animated);
+void SvgClearAttributeDefaultFlag(const HtmlElement& element, AttrKey key);
 /// A new empty value of the attribute's kind; STATUS_ERROR for an attribute without a value class.
 Status SvgCreateAttributeValue(const HtmlElement& element, AttrKey key, SvgValueRef& out);
 

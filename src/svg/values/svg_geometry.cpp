@@ -101,6 +101,8 @@ bool SvgMatrix::Invert() {
   return true;
 }
 
+float SvgMatrix::ExpansionFactor() const { return std::sqrt(std::fabs(a * d - c * b)); }
+
 float SvgMatrix::ElementAt(int i) const {
   switch (i) {
     case 1: return b;
@@ -129,6 +131,12 @@ void SvgBounds::Unite(const SvgBounds& other) {
   Include(other.max_x, other.max_y);
 }
 
+void SvgBounds::UniteRect(const SvgRect& rect) {
+  if (rect.IsEmpty()) return;
+  Include(rect.x, rect.y);
+  Include(rect.x + rect.width, rect.y + rect.height);
+}
+
 SvgRect SvgBounds::ToRect() const {
   if (IsEmpty()) return {};
   return {min_x, min_y, max_x - min_x, max_y - min_y};
@@ -141,6 +149,22 @@ SvgBounds SvgTransformBounds(const SvgMatrix& m, float x0, float y0, float x1, f
     box.Include(p.x, p.y);
   }
   return box;
+}
+
+namespace {
+
+// Pixel coordinates stay far from the ends of int, so that sizes can be formed from them.
+int ToPixel(double value) {
+  constexpr double kLimit = 1 << 30;
+  return std::isnan(value) ? 0 : static_cast<int>(std::clamp(value, -kLimit, kLimit));
+}
+
+}  // namespace
+
+SvgPixelRect SvgRectToPixels(const SvgRect& r) {
+  const int x = ToPixel(std::trunc(r.x));
+  const int y = ToPixel(std::trunc(r.y));
+  return {x, y, ToPixel(std::ceil(r.x + r.width)) - x, ToPixel(std::ceil(r.y + r.height)) - y};
 }
 
 SvgRect SvgRectInterpolate(const SvgRect& from, const SvgRect& to, float t) {

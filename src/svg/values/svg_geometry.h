@@ -48,6 +48,8 @@ struct SvgMatrix {
   SvgPoint TransformPoint(SvgPoint p) const { return TransformPoint(p.x, p.y); }
   /// False, leaving the matrix, when it is singular.
   bool Invert();
+  /// How much the matrix scales lengths: the square root of the absolute determinant.
+  float ExpansionFactor() const;
   /// The matrix element i of a-f; a for an index beyond f.
   float ElementAt(int i) const;
 
@@ -72,6 +74,8 @@ struct SvgBounds {
   void Include(float x, float y);
   /// An empty other box changes nothing.
   void Unite(const SvgBounds& other);
+  /// An empty rectangle changes nothing.
+  void UniteRect(const SvgRect& rect);
   SvgRect ToRect() const;
   bool operator==(const SvgBounds&) const = default;
 };
@@ -79,6 +83,12 @@ struct SvgBounds {
 /// The box of the four mapped corners of (x0, y0)-(x1, y1).
 SvgBounds SvgTransformBounds(const SvgMatrix& m, float x0, float y0, float x1, float y1);
 
+/// Whole pixels that cover the rectangle: x and y truncated, the far sides rounded up.
+struct SvgPixelRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const SvgPixelRect&) const = default;
+};
+SvgPixelRect SvgRectToPixels(const SvgRect& r);
 SvgRect SvgRectInterpolate(const SvgRect& from, const SvgRect& to, float t);
 
 }  // namespace torvi

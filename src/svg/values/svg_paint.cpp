@@ -129,6 +129,21 @@ int SvgPaint::SetColor(SvgPaintType paint_type, WideView text, WideView color_te
   return 3;
 }
 
+int SvgPaint::SetPaint(SvgPaintType paint_type, WideView reference, WideView color_text) {
+  switch (paint_type) {
+    case SvgPaintType::Rgb:
+    case SvgPaintType::RgbIcc: return SetColor(paint_type, {}, color_text);
+    case SvgPaintType::None:
+    case SvgPaintType::CurrentColor: type = paint_type; return 3;
+    case SvgPaintType::UriNone:
+    case SvgPaintType::UriCurrentColor:
+    case SvgPaintType::Uri: return SetUri(paint_type, reference);
+    case SvgPaintType::UriColor:
+    case SvgPaintType::UriRgbIcc: return SetColor(paint_type, reference, color_text);
+    default: return 3;
+  }
+}
+
 bool SvgColorValue::Equals(const SvgValue& other) const {
   const auto* color = SvgValueAs<SvgColorValue>(&other);
   return color && color->spec == spec;

@@ -99,6 +99,8 @@ class SvgPaint {
   // Setters for scripts: 3 when set, 2 when the colour text does not parse.
   int SetUri(SvgPaintType paint_type, WideView text);
   int SetColor(SvgPaintType paint_type, WideView text, WideView color_text);
+  int SetColorText(SvgPaintType paint_type, WideView color_text) { return SetColor(paint_type, {}, color_text); }
+  int SetPaint(SvgPaintType paint_type, WideView reference, WideView color_text);
 
   SvgPaintType type = SvgPaintType::Unknown;
   WideString uri;  ///< Without "url(" and ")"; empty for none.

@@ -234,6 +234,15 @@ void SvgPathSegmentList::Clear() {
   last_move_index_ = -1;
 }
 
+void SvgPathSegmentList::RecomputeBounds() {
+  bounds_ = {};
+  SvgPoint start;
+  for (const SvgPathSegment& segment : segments_) {
+    Widen(segment, start);
+    start = {segment.x, segment.y};
+  }
+}
+
 // The path value.
 
 bool SvgPathValue::Equals(const SvgValue& other) const {
@@ -303,6 +312,8 @@ void SvgPathValue::MoveTo(float x, float y, bool relative, bool explicit_move) {
   list_.Add(move);
 }
 void SvgPathValue::LineTo(float x, float y, bool relative) { list_.Add(Segment(Kind::LineTo, relative, x, y)); }
+void SvgPathValue::HorizontalLineTo(float x, bool relative) { list_.Add(Segment(Kind::HorizontalTo, relative, x)); }
+void SvgPathValue::VerticalLineTo(float y, bool relative) { list_.Add(Segment(Kind::VerticalTo, relative, 0, y)); }
 void SvgPathValue::CurveTo(float x1, float y1, float x2, float y2, float x, float y, CurveForm form) {
   SvgPathSegment curve = Segment(form.smooth ? Kind::SmoothCubicTo : Kind::CubicTo, form.relative, x, y);
   curve.x1 = x1, curve.y1 = y1, curve.x2 = x2, curve.y2 = y2;

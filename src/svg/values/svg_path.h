@@ -68,6 +68,7 @@ class SvgPathSegmentList {
   void Reserve(size_t count) { segments_.reserve(count); }
   /// The box of the end points and control points (an arc counts its whole ellipse), not the tight curve box.
   const SvgBounds& bounds() const { return bounds_; }
+  void RecomputeBounds();
   /// The end point of the last stored segment, (0, 0) for an empty list.
   SvgPoint CurrentPoint() const;
 
@@ -104,6 +105,8 @@ class SvgPathValue final : public SvgValue {
   // Building; each forwards one segment to Add.
   void MoveTo(float x, float y, bool relative, bool explicit_move = true);
   void LineTo(float x, float y, bool relative);
+  void HorizontalLineTo(float x, bool relative);
+  void VerticalLineTo(float y, bool relative);
   /// How a curve segment is written: its first control point reflected from the last segment's (S, T), and its
   /// coordinates relative to the current point (lower-case commands).
   struct CurveForm {

@@ -464,6 +464,13 @@ void SvgOrientValue::SetAngleDegrees(float degrees) {
   angle->Set(degrees, SvgAngleUnit::Deg);
   keyword->code = static_cast<int32_t>(SvgOrientCode::Angle);
 }
+void SvgOrientValue::SetAngleFrom(const SvgAngleValue& other) {
+  if (angle) {
+    angle->Assign(other);
+  } else {
+    angle = static_cast<SvgAngleValue*>(other.Clone().get());
+  }
+}
 void SvgOrientValue::Assign(const SvgOrientValue& other) {
   SetFlags(other.flags());
   if (other.angle) {

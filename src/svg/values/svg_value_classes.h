@@ -371,6 +371,7 @@ class SvgOrientValue final : public SvgValue {
 
   SvgOrientCode code() const { return static_cast<SvgOrientCode>(keyword->code); }
   void SetAngleDegrees(float degrees);
+  void SetAngleFrom(const SvgAngleValue& other);
   void Assign(const SvgOrientValue& other);
   /// The angle rounded to a quarter turn, for glyph orientation: 0, 90, 180 or 270.
   float SnapToQuadrant() const;

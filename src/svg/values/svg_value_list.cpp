@@ -31,6 +31,13 @@ Status SvgValueList::Replace(size_t index, SvgValueRef item) {
   return STATUS_OK;
 }
 
+void SvgValueList::RemoveRange(size_t start, size_t count) {
+  if (start >= items_.size()) return;
+  count = std::min(count, items_.size() - start);
+  const auto first = items_.begin() + static_cast<ptrdiff_t>(start);
+  items_.erase(first, first + static_cast<ptrdiff_t>(count));
+}
+
 Status SvgValueList::Remove(const SvgValue* item) {
   for (auto it = items_.begin(); it != items_.end(); ++it) {
     if (it->get() == item) {
@@ -62,6 +69,14 @@ void SvgValueList::ToTransform(SvgTransformValue& out) const {
     return;
   }
   out.SetMatrix(FoldTransforms());
+}
+
+void SvgValueList::Consolidate() {
+  if (item_kind_ != SvgValueKind::Transform || items_.empty()) return;
+  Ref<SvgTransformValue> folded = new SvgTransformValue();
+  folded->SetMatrix(FoldTransforms());
+  items_.resize(1);
+  items_[0] = folded;
 }
 
 bool SvgValueList::Equals(const SvgValue& other) const {

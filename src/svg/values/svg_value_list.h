@@ -40,6 +40,7 @@ class SvgValueList final : public SvgValue {
   Status Add(SvgValueRef item);
   Status Insert(size_t index, SvgValueRef item);
   Status Replace(size_t index, SvgValueRef item);
+  void RemoveRange(size_t start, size_t count);
   /// By identity; STATUS_ERROR when absent.
   Status Remove(const SvgValue* item);
   void Clear() { items_.clear(); }
@@ -49,6 +50,8 @@ class SvgValueList final : public SvgValue {
   SvgMatrix FoldTransforms() const;
   /// One transform stands for itself; any other list becomes a matrix item.
   void ToTransform(SvgTransformValue& out) const;
+  /// Replaces a transform list by one matrix item.
+  void Consolidate();
 
   /// Transform lists compare their folded matrices; other lists item by item, whatever their separators.
   bool Equals(const SvgValue& other) const override;

@@ -34,6 +34,17 @@ float SvgLengthToUserUnits(const SvgLength& length, SvgDirection direction, cons
   }
 }
 
+float SvgLengthToUserUnitsExplicit(float value, SvgLengthUnit unit, float resolution, float font_size, float x_height,
+                                   SvgDirection direction, float viewport_width, float viewport_height) {
+  if (unit == SvgLengthUnit::Percent && direction == SvgDirection::Other) {
+    const double w = 0.01 * viewport_width, h = 0.01 * viewport_height;
+    return static_cast<float>(std::sqrt(w * w + h * h)) * value / std::sqrt(2.0f);
+  }
+  if (unit == SvgLengthUnit::Ex) return x_height * value;
+  const SvgLengthContext context{viewport_width, viewport_height, font_size, resolution, resolution};
+  return SvgLengthToUserUnits({value, unit}, direction, context);
+}
+
 float SvgUserUnitsToLength(float user_value, SvgLengthUnit unit, SvgDirection direction,
                            const SvgLengthContext& context) {
   const float resolution = context.Dpi(direction);
@@ -62,6 +73,30 @@ float SvgUserUnitsToLength(float user_value, SvgLengthUnit unit, SvgDirection di
   }
 }
 
+SvgDirection SvgLengthDirection(AttrKey key) {
+  if (key.vocabulary != NamespaceType::Svg) return SvgDirection::Other;
+  switch (static_cast<SvgAttr>(key.code)) {
+    case SvgAttr::X:
+    case SvgAttr::Cx:
+    case SvgAttr::X1:
+    case SvgAttr::X2:
+    case SvgAttr::Rx:
+    case SvgAttr::Dx:
+    case SvgAttr::Fx:
+    case SvgAttr::Width: return SvgDirection::Horizontal;
+    case SvgAttr::Y:
+    case SvgAttr::Cy:
+    case SvgAttr::Y1:
+    case SvgAttr::Y2:
+    case SvgAttr::Ry:
+    case SvgAttr::Dy:
+    case SvgAttr::Fy:
+    case SvgAttr::Height:
+    case SvgAttr::XHeight: return SvgDirection::Vertical;
+    default: return SvgDirection::Other;
+  }
+}
+
 float SvgGetScreenDpi(SvgDirection) { return static_cast<float>(ScreenInfo::GetDpi()); }
 
 std::optional<float> SvgGetLengthAttribute(const HtmlElement& element, AttrKey key, SvgDirection direction,
@@ -70,6 +105,42 @@ std::optional<float> SvgGetLengthAttribute(const HtmlElement& element, AttrKey k
   if (!length) return std::nullopt;
   if (length->unit == SvgLengthUnit::Percent && units == SvgUnitsMode::ObjectBoundingBox) return length->value * 0.01f;
   return SvgLengthToUserUnits(*length, direction, context);
+}
+
+Status SvgGetViewportRect(const HtmlElement& element, const SvgLengthContext& context, SvgRect& out) {
+  const auto read = [&](AttrKey key, SvgDirection direction, float& field) {
+    if (const auto length = SvgGetLength(element, key)) field = SvgLengthToUserUnits(*length, direction, context);
+  };
+  float width = out.width, height = out.height;
+  read(SvgAttr::Width, SvgDirection::Horizontal, width);
+  read(SvgAttr::Height, SvgDirection::Vertical, height);
+  if (width < 0 || height < 0) return SVG_STATUS_NEGATIVE_VALUE;
+  read(SvgAttr::X, SvgDirection::Horizontal, out.x);
+  read(SvgAttr::Y, SvgDirection::Vertical, out.y);
+  out.width = width, out.height = height;
+  return STATUS_OK;
+}
+
+SvgRectAttributes SvgGetRectAttributes(const HtmlElement& element) {
+  SvgRectAttributes out{SvgGetLength(element, SvgAttr::X),     SvgGetLength(element, SvgAttr::Y),
+                        SvgGetLength(element, SvgAttr::Width), SvgGetLength(element, SvgAttr::Height),
+                        SvgGetLength(element, SvgAttr::Rx),    SvgGetLength(element, SvgAttr::Ry)};
+  if (out.rx && out.rx->value < 0) out.rx.reset();
+  if (out.ry && out.ry->value < 0) out.ry.reset();
+  return out;
+}
+
+SvgLineAttributes SvgGetLineAttributes(const HtmlElement& element) {
+  return {SvgGetLength(element, SvgAttr::X1), SvgGetLength(element, SvgAttr::Y1), SvgGetLength(element, SvgAttr::X2),
+          SvgGetLength(element, SvgAttr::Y2)};
+}
+
+Status SvgGetCircleAttributes(const HtmlElement& element, SvgCircleAttributes& out) {
+  out.r = SvgGetLength(element, SvgAttr::R);
+  if (out.r && out.r->value < 0) return SVG_STATUS_NEGATIVE_VALUE;
+  out.cx = SvgGetLength(element, SvgAttr::Cx);
+  out.cy = SvgGetLength(element, SvgAttr::Cy);
+  return STATUS_OK;
 }
 
 void SvgClampCornerRadii(float width, float height, float& rx, float& ry) {
@@ -119,6 +190,18 @@ Status SvgViewBoxTransform(const SvgRect& viewport, const SvgRect* view_box, con
     clip = {vx - tx / sx, vy - ty / sy, std::min(vw, w / sx), std::min(vh, h / sy)};
   }
   return STATUS_OK;
+}
+
+SvgRect SvgInsetRect(SvgRect rect, const SvgInsets& insets) {
+  const auto set16 = [](int16_t inset) { return inset != -32767 && inset != -32768; };
+  const auto set32 = [](int32_t inset) { return inset != INT32_MIN + 1 && inset != INT32_MIN; };
+  if (set16(insets.left)) rect.x += insets.left, rect.width -= insets.left;
+  if (set16(insets.right)) rect.width -= insets.right;
+  if (set32(insets.top)) rect.y += static_cast<float>(insets.top), rect.height -= static_cast<float>(insets.top);
+  if (set32(insets.bottom)) rect.height -= static_cast<float>(insets.bottom);
+  rect.width = std::max(rect.width, 0.0f);
+  rect.height = std::max(rect.height, 0.0f);
+  return rect;
 }
 
 void SvgFitSize(int& width, int& height, int max_width, int max_height) {

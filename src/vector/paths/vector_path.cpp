@@ -259,4 +259,40 @@ bool VectorPath::Contains(float x, float y, bool even_odd) const {
   return even_odd ? ((up + down) & 1) : up != down;
 }
 
+bool VectorPath::IntersectsRect(float x0, float y0, float x1, float y1, bool even_odd) const {
+  const auto outcode = [&](VectorPoint p) {
+    return (p.x < x0 ? 1 : 0) | (p.x > x1 ? 2 : 0) | (p.y < y0 ? 4 : 0) | (p.y > y1 ? 8 : 0);
+  };
+  for (int i = 0; i < segment_count_; ++i) {
+    if (IsMove(i)) continue;
+    const VectorPoint p = PointAt(i), q = PointAt(i + 1);
+    const int cp = outcode(p), cq = outcode(q);
+    if (!cp || !cq) return true;
+    if (cp & cq) continue;
+    const int either = cp | cq;
+    if (either & 3) {
+      const float edge = either & 1 ? x0 : x1;
+      const float t = (edge - p.x) / (q.x - p.x);
+      const float cy = p.y + t * (q.y - p.y);
+      if (t > 0 && t < 1 && cy >= y0 && cy <= y1) return true;
+    }
+    if (either & 12) {
+      const float edge = either & 4 ? y0 : y1;
+      const float t = (edge - p.y) / (q.y - p.y);
+      const float cx = p.x + t * (q.x - p.x);
+      if (t > 0 && t < 1 && cx >= x0 && cx <= x1) return true;
+    }
+  }
+  return Contains(x0, y0, even_odd);
+}
+
+bool VectorPath::InsideRect(float x0, float y0, float x1, float y1) const {
+  for (int i = 0; i < segment_count_; ++i) {
+    if (IsMove(i)) continue;
+    for (const VectorPoint p : {PointAt(i), PointAt(i + 1)})
+      if (p.x < x0 || p.x > x1 || p.y < y0 || p.y > y1) return false;
+  }
+  return true;
+}
+
 }  // namespace torvi

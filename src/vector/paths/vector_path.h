@@ -71,6 +71,8 @@ class VectorPath {
   std::optional<VectorBounds> GetBounds() const;
   /// Casts a ray towards +x.
   bool Contains(float x, float y, bool even_odd) const;
+  bool IntersectsRect(float x0, float y0, float x1, float y1, bool even_odd) const;
+  bool InsideRect(float x0, float y0, float x1, float y1) const;
 
   /// Builds the outline of this centre line for its stroke settings; the outline fills with the nonzero rule.
   [[nodiscard]] Status Stroke(VectorPath& destination, float tolerance, int first_segment);

@@ -166,5 +166,28 @@ TEST(SvgTimingTest, SamplesOfAnInterval) {
   EXPECT_FLOAT_EQ(frozen.fraction, 999.0f / 3000);
 }
 
+TEST(SvgTimingTest, TimesGivenByScriptsOpenAndCloseAnInterval) {
+  Timed timed(u"indefinite");
+  SvgTime previous = 0;
+  const auto step_to = [&](SvgTime now) {
+    IgnoreStatus(SvgTimingUpdate(timed.state, timed.info, previous, now, {.initial = previous == 0}, &timed.events));
+    previous = now;
+  };
+  step_to(1000);
+  EXPECT_FALSE(SvgIsActiveAt(timed.state, 1000));
+  SvgTimingBeginAt(timed.state, 1000, 500);
+  EXPECT_TRUE(timed.state.needs_rebuild);
+  step_to(1400);
+  EXPECT_FALSE(SvgIsActiveAt(timed.state, 1400));
+  step_to(1600);
+  EXPECT_TRUE(SvgIsActiveAt(timed.state, 1600));
+  SvgTimingEndAt(timed.state, 1600, 400);
+  step_to(1900);
+  EXPECT_TRUE(SvgIsActiveAt(timed.state, 1900));
+  step_to(2100);
+  EXPECT_FALSE(SvgIsActiveAt(timed.state, 2100));
+  EXPECT_EQ(timed.events.log, "begin@1500 end@2000 ");
+}
+
 }  // namespace
 }  // namespace torvi

@@ -7,6 +7,7 @@
 #include "svg/values/svg_parse.h"
 #include "svg/values/svg_path.h"
 #include "svg/values/svg_value_list.h"
+#include "svg/values/svg_viewport.h"
 
 namespace torvi {
 namespace {
@@ -180,6 +181,54 @@ TEST_F(SvgAttributeTest, QualifiedNamesOfAnimatedAttributes) {
   EXPECT_FALSE(SvgAttrCodeFromQualifiedName(element, u"nosuch:fill"));
   EXPECT_FALSE(SvgAttrCodeFromQualifiedName(element, u"p:fill"));
   EXPECT_FALSE(SvgAttrCodeFromQualifiedName(element, u"xlink:"));
+}
+
+TEST_F(SvgAttributeTest, ShapeAndViewportReadersTakeLengthsAsWritten) {
+  HtmlElement& rect = LoadSvg(
+      "<rect id='e' x='1in' width='10%' height='4' rx='-2' ry='3'/><circle id='c' r='-1'/>"
+      "<line id='l' x1='1' y2='2em'/><svg id='v' x='5' width='-1'/><svg id='w' y='2' height='50%'/>");
+  const SvgRectAttributes shape = SvgGetRectAttributes(rect);
+  EXPECT_EQ(shape.x, (SvgLength{1, SvgLengthUnit::In}));
+  EXPECT_EQ(shape.width, (SvgLength{10, SvgLengthUnit::Percent}));
+  EXPECT_FALSE(shape.y);
+  EXPECT_FALSE(shape.rx);  // A negative radius counts as absent.
+  EXPECT_EQ(shape.ry->value, 3);
+
+  SvgCircleAttributes circle;
+  EXPECT_EQ(SvgGetCircleAttributes(ById(u"c"), circle), SVG_STATUS_NEGATIVE_VALUE);
+  const SvgLineAttributes line = SvgGetLineAttributes(ById(u"l"));
+  EXPECT_EQ(line.x1->value, 1);
+  EXPECT_EQ(line.y2, (SvgLength{2, SvgLengthUnit::Em}));
+  EXPECT_FALSE(line.x2);
+
+  const SvgLengthContext context{200, 100, 10, 96, 96};
+  SvgRect viewport{7, 7, 7, 7};
+  EXPECT_EQ(SvgGetViewportRect(ById(u"v"), context, viewport), SVG_STATUS_NEGATIVE_VALUE);
+  EXPECT_EQ(viewport, (SvgRect{7, 7, 7, 7}));
+  ASSERT_EQ(SvgGetViewportRect(ById(u"w"), context, viewport), STATUS_OK);
+  EXPECT_EQ(viewport, (SvgRect{7, 2, 7, 50}));  // What is absent stays as it was.
+}
+
+TEST_F(SvgAttributeTest, BaseValuesSetByCodeAndTheirAnimationMark) {
+  HtmlElement& element = LoadSvg("<rect id='e' width='10'/>");
+  SvgSetBaseValue(element, SvgAttr::Width, new SvgLengthValue(SvgLength{20, SvgLengthUnit::Px}));
+  EXPECT_EQ(SvgGetLength(element, SvgAttr::Width)->value, 20);
+  SvgSetBaseValue(element, SvgAttr::Height, new SvgLengthValue(SvgLength{5, SvgLengthUnit::Px}));  // A new holder.
+  EXPECT_EQ(SvgGetLength(element, SvgAttr::Height)->value, 5);
+
+  const SvgAttribute* holder = SvgFindAttribute(element, SvgAttr::Width);
+  EXPECT_TRUE(holder->HasValue(SvgValueRequest::Base, SvgLayerMode::All));
+  EXPECT_FALSE(
+      SvgCreateAttributeHolder(element, SvgAttr::Y, nullptr).HasValue(SvgValueRequest::Base, SvgLayerMode::All));
+
+  // A value that animation made where no text was becomes an ordinary one once its mark is cleared.
+  SvgValue* base = nullptr;
+  SvgValue* animated = nullptr;
+  ASSERT_EQ(SvgGetBaseAndAnimated(element, SvgAttr::X, base, animated), STATUS_OK);
+  EXPECT_FALSE(SvgGetLength(element, SvgAttr::X));
+  SvgClearAttributeDefaultFlag(element, SvgAttr::X);
+  EXPECT_FALSE(base->HasFlag(SvgValueFlag::AnimationBase));
+  EXPECT_TRUE(SvgGetLength(element, SvgAttr::X));
 }
 
 TEST(SvgAttributeTables, KindsItemsAndInheritanceByElement) {

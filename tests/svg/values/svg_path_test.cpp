@@ -159,5 +159,25 @@ TEST(SvgPathTest, ArcCentreOfAHalfCircle) {
   EXPECT_NEAR(g.sweep_angle, 180, 1e-3);
 }
 
+TEST(SvgPathTest, HorizontalAndVerticalLinesAndBoundsAfterChangesInPlace) {
+  SvgPathValue path;
+  path.MoveTo(10, 10, false);
+  path.HorizontalLineTo(30, false);
+  path.VerticalLineTo(5, true);
+  ASSERT_EQ(path.list().Count(), 3u);
+  EXPECT_EQ(path.list().Segment(1).kind, Kind::LineTo);
+  EXPECT_EQ(path.list().Segment(2).x, 30);
+  EXPECT_EQ(path.list().Segment(2).y, 15);
+  EXPECT_EQ(path.list().bounds(), (SvgBounds{10, 10, 30, 15}));
+
+  // Scaled in place, as glyph outlines are: the bounds follow only when recomputed.
+  for (size_t i = 0; i < path.list().Count(); ++i) {
+    path.list().Segment(i).x *= 2;
+    path.list().Segment(i).y *= 2;
+  }
+  path.list().RecomputeBounds();
+  EXPECT_EQ(path.list().bounds(), (SvgBounds{20, 20, 60, 30}));
+}
+
 }  // namespace
 }  // namespace torvi

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+
+#include "svg/values/svg_geometry.h"
 #include "svg/values/svg_paint.h"
 #include "svg/values/svg_transform.h"
 #include "svg/values/svg_value_classes.h"
@@ -221,6 +225,129 @@ TEST(SvgViewportTest, ViewBoxPlacement) {
   SvgFitSize(width, height, 800, 600);
   EXPECT_EQ(width, 800);
   EXPECT_EQ(height, 400);
+}
+
+TEST(SvgValueTest, ScriptSettersOfAPaintDispatchByType) {
+  const struct {
+    SvgPaintType type;
+    SvgPaintType stored;
+    const char16_t* uri;
+    int result;
+  } cases[] = {
+      {SvgPaintType::Rgb, SvgPaintType::Rgb, u"", 3},
+      {SvgPaintType::None, SvgPaintType::None, u"", 3},
+      {SvgPaintType::Uri, SvgPaintType::Uri, u"#g", 3},
+      {SvgPaintType::UriColor, SvgPaintType::UriColor, u"#g", 3},
+      {SvgPaintType::Inherit, SvgPaintType::CurrentColor, u"", 3},  // Changes nothing.
+  };
+  for (const auto& c : cases) {
+    SvgPaint paint(SvgPaintType::CurrentColor);
+    EXPECT_EQ(paint.SetPaint(c.type, u"#g", u"lime"), c.result) << static_cast<int>(c.type);
+    EXPECT_EQ(paint.type, c.stored) << static_cast<int>(c.type);
+    EXPECT_EQ(paint.uri, c.uri) << static_cast<int>(c.type);
+  }
+  SvgPaint paint(SvgPaintType::None);
+  EXPECT_EQ(paint.SetColorText(SvgPaintType::Rgb, u"not a colour"), 2);
+  EXPECT_EQ(paint.type, SvgPaintType::None);
+  EXPECT_EQ(paint.SetColorText(SvgPaintType::Rgb, u"#00ff00"), 3);
+  EXPECT_EQ(paint.type, SvgPaintType::Rgb);
+  EXPECT_TRUE(paint.uri.empty());
+}
+
+TEST(SvgValueTest, ListRangesGoAndATransformListFoldsIntoOneMatrix) {
+  SvgValueList numbers(SvgValueKind::Number);
+  for (float n : {1, 2, 3, 4}) ASSERT_EQ(numbers.Add(new SvgNumberValue(n)), STATUS_OK);
+  numbers.RemoveRange(1, 2);
+  EXPECT_EQ(Print(numbers), "1 4");
+  numbers.RemoveRange(1, 100);  // A count past the end stops there.
+  numbers.RemoveRange(5, 1);    // A start past the end removes nothing.
+  EXPECT_EQ(Print(numbers), "1");
+
+  SvgValueList transforms(SvgValueKind::Transform);
+  SvgTransformValue* translate = new SvgTransformValue();
+  translate->SetMatrix(SvgMatrix{1, 0, 0, 1, 10, 0});
+  SvgTransformValue* scale = new SvgTransformValue();
+  scale->SetMatrix(SvgMatrix::Scaling(2, 2));
+  ASSERT_EQ(transforms.Add(translate), STATUS_OK);
+  ASSERT_EQ(transforms.Add(scale), STATUS_OK);
+  const SvgMatrix folded = transforms.FoldTransforms();
+  transforms.Consolidate();
+  ASSERT_EQ(transforms.Count(), 1u);
+  EXPECT_EQ(transforms.ItemAs<SvgTransformValue>(0)->ToMatrix(), folded);
+  EXPECT_EQ(folded.TransformPoint(1, 1), (SvgPoint{12, 2}));
+
+  numbers.Consolidate();  // Only transform lists fold.
+  EXPECT_EQ(Print(numbers), "1");
+}
+
+TEST(SvgValueTest, AnOrientTakesItsAngleFromAnother) {
+  const SvgAngleValue other(2, SvgAngleUnit::Rad);
+  Ref<SvgOrientValue> without = SvgOrientValue::Create(SvgOrientCode::Auto);
+  without->SetAngleFrom(other);
+  ASSERT_TRUE(without->angle);
+  EXPECT_NE(without->angle.get(), &other);
+  EXPECT_TRUE(without->angle->Equals(other));
+
+  Ref<SvgOrientValue> with = SvgOrientValue::Create(SvgOrientCode::Angle);
+  with->SetAngleDegrees(30);
+  const SvgAngleValue* kept = with->angle.get();
+  with->SetAngleFrom(other);
+  EXPECT_EQ(with->angle.get(), kept);  // Copied into the angle it holds.
+  EXPECT_EQ(with->angle->value, 2);
+  EXPECT_EQ(with->angle->unit, SvgAngleUnit::Rad);
+}
+
+TEST(SvgValueTest, BoxesScalesAndWholePixels) {
+  EXPECT_FLOAT_EQ((SvgMatrix{2, 0, 0, 8, 5, 5}).ExpansionFactor(), 4);
+  EXPECT_FLOAT_EQ((SvgMatrix{0, 1, -1, 0, 0, 0}).ExpansionFactor(), 1);
+  EXPECT_FLOAT_EQ((SvgMatrix{1, 2, 2, 4, 0, 0}).ExpansionFactor(), 0);
+
+  SvgBounds box;
+  box.UniteRect({});
+  EXPECT_TRUE(box.IsEmpty());
+  box.UniteRect({1, 2, 3, 4});
+  box.UniteRect({-1, 0, 1, 1});
+  EXPECT_EQ(box, (SvgBounds{-1, 0, 4, 6}));
+
+  const struct {
+    SvgRect rect;
+    SvgPixelRect pixels;
+  } cases[] = {
+      {{1.5f, 2.5f, 1, 1}, {1, 2, 2, 2}},
+      {{-1.5f, 0, 1, 0.2f}, {-1, 0, 1, 1}},
+      {{0, 0, 1e20f, std::nanf("")}, {0, 0, 1 << 30, 0}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SvgRectToPixels(c.rect), c.pixels) << c.rect.x;
+}
+
+TEST(SvgViewportTest, DirectionsOfLengthAttributes) {
+  const struct {
+    AttrKey key;
+    SvgDirection direction;
+  } cases[] = {
+      {SvgAttr::Cx, SvgDirection::Horizontal},
+      {SvgAttr::Width, SvgDirection::Horizontal},
+      {SvgAttr::Fy, SvgDirection::Vertical},
+      {SvgAttr::XHeight, SvgDirection::Vertical},
+      {SvgAttr::R, SvgDirection::Other},
+      {AttrKey{static_cast<AttrCode>(SvgAttr::X), NamespaceType::Xlink}, SvgDirection::Other},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SvgLengthDirection(c.key), c.direction) << c.key.code;
+}
+
+TEST(SvgViewportTest, ExplicitLengthsAndInsets) {
+  // A percentage of no direction is of the diagonal over the square root of 2: here 10 % of 50.
+  EXPECT_NEAR(SvgLengthToUserUnitsExplicit(10, SvgLengthUnit::Percent, 96, 10, 4, SvgDirection::Other, 30, 40), 3.5355f,
+              1e-3);
+  EXPECT_FLOAT_EQ(SvgLengthToUserUnitsExplicit(3, SvgLengthUnit::Ex, 96, 10, 4, SvgDirection::Other, 30, 40), 12);
+  EXPECT_FLOAT_EQ(SvgLengthToUserUnitsExplicit(1, SvgLengthUnit::In, 72, 10, 4, SvgDirection::Vertical, 30, 40), 72);
+  EXPECT_FLOAT_EQ(SvgLengthToUserUnitsExplicit(50, SvgLengthUnit::Percent, 96, 10, 4, SvgDirection::Vertical, 30, 40),
+                  20);
+
+  EXPECT_EQ(SvgInsetRect({0, 0, 100, 50}, {10, 5, 3, 7}), (SvgRect{10, 3, 85, 40}));
+  // "Not set" insets are skipped; what is left cannot go below nothing.
+  EXPECT_EQ(SvgInsetRect({0, 0, 100, 50}, {-32768, -32767, INT32_MIN, INT32_MIN + 1}), (SvgRect{0, 0, 100, 50}));
+  EXPECT_EQ(SvgInsetRect({0, 0, 10, 10}, {8, 8, 20, 0}), (SvgRect{8, 20, 0, 0}));
 }
 
 }  // namespace
