@@ -211,6 +211,21 @@ TEST_F(NpapiPageTest, TheSourceStreamsInItsCallsOrderAndThePluginDrawsIntoItsWin
   EXPECT_NE(PixelAt({61, 20}), 0x3366CCu);
 }
 
+TEST_F(NpapiPageTest, AMovedInstanceTakesItsNewPlaceAndAGestureMarkIsReadOnce) {
+  Show("/embed");
+  PluginInstance& instance = *PluginManager::Get().Instances().front();
+  const uint32_t width = instance.Window().width, height = instance.Window().height;
+  instance.UpdatePosition({5, 7});
+  EXPECT_EQ(instance.Window().x, 5);
+  EXPECT_EQ(instance.Window().y, 7);
+  EXPECT_EQ(instance.Window().width, width);  // The size stays.
+  EXPECT_EQ(instance.Window().height, height);
+
+  instance.SetUserGesture(true);
+  EXPECT_TRUE(instance.TakeUserGesture());
+  EXPECT_FALSE(instance.TakeUserGesture());
+}
+
 TEST_F(NpapiPageTest, ThePointerOverThePluginGoesToItInItsWindowsCoordinates) {
   Show("/embed");
   Click({30, 20});

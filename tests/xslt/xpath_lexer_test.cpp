@@ -54,5 +54,20 @@ TEST(XPathLexerTest, RaisesSilentlyWithoutErrorText) {
   EXPECT_EQ(TrapFrame::Run([&] { lexer.Peek(); }), STATUS_ERROR);
 }
 
+TEST(XPathLexerTest, OnlyALiteralEqualsItsText) {
+  XPathLexer lexer(u"'a b' = ab");
+  const Status status = TrapFrame::Run([&] {
+    const XPathToken& literal = lexer.Peek();
+    EXPECT_TRUE(literal.LiteralEquals(u"a b"));
+    EXPECT_FALSE(literal.LiteralEquals(u"a"));
+    EXPECT_FALSE(literal.Equals("a b"));
+    lexer.Advance();
+    const XPathToken& name = lexer.Advance();
+    EXPECT_TRUE(name.Equals("ab"));
+    EXPECT_FALSE(name.LiteralEquals(u"ab"));
+  });
+  EXPECT_EQ(status, STATUS_OK);
+}
+
 }  // namespace
 }  // namespace torvi

@@ -383,5 +383,18 @@ TEST_F(XPathTest, TellsWhichNodesAPathCanGive) {
   EXPECT_FALSE(XPathIsCoreFunctionName({u"urn:p", u"count"}));
 }
 
+TEST(XPathExpressionTest, APrefixCanBeTakenAwayAgain) {
+  XPathExpression expression;
+  ASSERT_EQ(expression.SetNamespace(u"p", u"urn:p"), STATUS_OK);
+  ASSERT_EQ(expression.SetNamespace(u"q", u"urn:q"), STATUS_OK);
+  EXPECT_EQ(expression.RemoveNamespace(u"p"), STATUS_OK);
+  EXPECT_EQ(expression.RemoveNamespace(u"p"), STATUS_ERROR);
+  EXPECT_EQ(expression.GetPrefixCount(), 1);
+  EXPECT_FALSE(expression.LookupNamespace(u"p"));
+  EXPECT_EQ(expression.LookupNamespace(u"q"), u"urn:q");
+  EXPECT_EQ(expression.RemoveNamespace(u"xml"), STATUS_ERROR);
+  EXPECT_TRUE(expression.LookupNamespace(u"xml"));
+}
+
 }  // namespace
 }  // namespace torvi

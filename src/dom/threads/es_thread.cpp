@@ -85,7 +85,7 @@ Status EsThread::Execute(int& budget) {
     started_ = true;
   }
   yield_ = false;
-  const EsExecuteOptions options{.want_string_result = want_string_result_, .want_exceptions = want_exceptions_};
+  const EsExecuteOptions options{.want_string_result = WantsStringResult(), .want_exceptions = WantsExceptions()};
   switch (context_->Execute(budget, options)) {
     case EsRunResult::BudgetUsed:
       // Budget left over means that the context was asked to stop early.

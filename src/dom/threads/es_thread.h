@@ -116,7 +116,9 @@ class EsThread : public ListElement<EsThread>, public WeakTarget {
   bool IsSignalled() const { return signalled_; }
   /// Whether the scheduler ends the slice after this thread; clears the request.
   bool TakeYield() { return std::exchange(yield_, false); }
+  bool WantsStringResult() const { return want_string_result_; }
   void SetWantStringResult(bool want) { want_string_result_ = want; }
+  bool WantsExceptions() const { return want_exceptions_; }
   void SetWantExceptions(bool want) { want_exceptions_ = want; }
   bool HasResultValue() const { return has_result_; }
   /// Undefined unless the run left a completion value.

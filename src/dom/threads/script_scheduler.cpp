@@ -528,6 +528,7 @@ Status ScriptScheduler::RunThreads(int& steps) {
       if (IsError(requeued)) error = requeued;
     } else if (thread.IsFinished() || IsError(error)) {
       if (!thread.IsSignalled()) {
+        last_error_ = IsError(error) ? error : STATUS_OK;
         const bool failed = thread.IsFailed() || IsError(error);
         const Status signalled = TrapFrame::Run(
             [&] { return thread.Signal(failed ? EsThread::Signal::Failed : EsThread::Signal::Finished); });

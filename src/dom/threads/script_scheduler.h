@@ -70,6 +70,7 @@ class ScriptScheduler final : public MessageObject {
   /// The thread being run, or else the first runnable one.
   EsThread* GetCurrentThread();
   WideString GetThreadContextDescription() const;
+  Status GetLastError() const { return last_error_; }
   int GetStepBudget() const { return step_budget_; }
 
   /// Runs the action now, or at the end of the slice that is running, as the last thing the slice does: the action
@@ -124,6 +125,7 @@ class ScriptScheduler final : public MessageObject {
   FramesDocument* document_;
   MessageHandler* handler_;
   Tab* tab_;
+  Status last_error_ = STATUS_OK;
   std::function<void()> after_slice_;
 
   static constexpr int kFirstStepBudget = 100;

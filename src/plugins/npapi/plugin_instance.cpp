@@ -222,6 +222,18 @@ Status PluginInstance::SetWindow(const Rect& rect, bool visible) {
   return STATUS_OK;
 }
 
+void PluginInstance::UpdatePosition(Point position) {
+  if (!window_ready_) return;
+  const Rect clip =
+      ComputeClip(Rect::At(position, {static_cast<int>(np_window_.width), static_cast<int>(np_window_.height)}));
+  np_window_.clipRect = {static_cast<uint16_t>(clip.y), static_cast<uint16_t>(clip.x),
+                         static_cast<uint16_t>(clip.y + clip.height), static_cast<uint16_t>(clip.x + clip.width)};
+  np_window_.x = position.x;
+  np_window_.y = position.y;
+  document_position_ = position;
+  IgnoreStatus(Post(PluginCallKind::SetWindow));
+}
+
 void PluginInstance::Paint(PaintDevice& device, const Rect& rect) {
   if (window_object_ && last_completed_new_ && window_ready_ && !stopping_) window_object_->Paint(device, rect);
 }

@@ -126,6 +126,8 @@ class PluginInstance {
   /// The plug-in's own script object, or null.
   NPObject* GetScriptableObject();
   Status GetFormValue(WideString& text);
+  void SetUserGesture(bool value) { user_gesture_ = value; }
+  void UpdatePosition(Point position);
   /// Paints what the plug-in drew, where layout placed it.
   void Paint(PaintDevice& device, const Rect& rect);
 

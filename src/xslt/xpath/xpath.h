@@ -69,6 +69,8 @@ class XPathExpression {
   explicit XPathExpression(WideView text = {});
 
   Status SetNamespace(WideView prefix, WideView uri);
+  /// STATUS_ERROR when the prefix is not there.
+  Status RemoveNamespace(WideView prefix) { return resolver_->Remove(prefix) ? STATUS_OK : STATUS_ERROR; }
   int GetPrefixCount() const { return resolver_->Count(); }
   WideView GetPrefix(int index) const { return resolver_->PrefixAt(index); }
   std::optional<WideView> LookupNamespace(WideView prefix) const { return resolver_->Lookup(prefix); }
@@ -158,6 +160,9 @@ class XPathRunner {
   void SetWantedTypes(XPathResultTypes number, XPathResultTypes boolean, XPathResultTypes string,
                       XPathResultTypes node_set);
   void SetWantedType(XPathResultTypes type) { SetWantedTypes(type, type, type, type); }
+  /// An evaluation is not charged against the caller's steps: the budget is taken no notice of, and none is used.
+  void SetStepBudget(int steps) { static_cast<void>(steps); }
+  int GetStepsUsed() const { return 0; }
 
   Status GetResultType(XPathResultTypes& type);
   Status GetNumber(double& number);

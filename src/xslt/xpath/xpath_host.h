@@ -67,6 +67,7 @@ class XPathFunctionArgument {
   /// The codes that GetType gives for each kind: by default 1, 2, 4 and 32. The node-set code's bit 0x100 asks
   /// for nodes in document order, which they always are here.
   void SetConversions(int number, int boolean, int string, int node_set);
+  void SetAllConversions(int code) { SetConversions(code, code, code, code); }
 
   Status GetType(int& code);
   Status GetNumber(double& number);

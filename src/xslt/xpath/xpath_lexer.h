@@ -46,6 +46,7 @@ struct XPathToken {
   bool IsKind(XPathTokenKind wanted) const { return kind == wanted; }
   /// Not a literal, and its text is exactly `wanted`.
   bool Equals(std::string_view wanted) const;
+  bool LiteralEquals(WideView wanted) const { return kind == XPathTokenKind::Literal && text == wanted; }
 
   XPathTokenKind kind = XPathTokenKind::None;
   /// A literal's without its quotes, a variable reference's without "$".
