@@ -1,3 +1,4 @@
+#include "layout/boxes/layout_box.h"
 #include "layout/replaced/replaced_size.h"
 #include "support/engine/page_test.h"
 
@@ -75,6 +76,30 @@ TEST_F(ReplacedTest, ASmallScreenShrinksPicturesInProportion) {
   GetTab().SetLayoutMode(LayoutMode::SmallScreen);
   Load("<img id=t src=black.wbmp width=960 height=480>");
   EXPECT_EQ(RectOf("t").GetSize(), (Size{240, 120}));
+}
+
+// Images switched off in a shown page leave OBJECTs to what they hold; switched on, the OBJECTs show their data again.
+TEST_F(ReplacedTest, ObjectsFollowTheImageSettingWhileShown) {
+  AddFile("logo.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'><rect width='16' height='16'/></svg>");
+  Load(
+      "<object id=picture data=black.wbmp><b id=picture_text>picture</b></object>"
+      "<object id=drawing data=logo.svg width=16 height=16><b id=drawing_text>drawing</b></object>");
+  const auto shows_data = [&](std::string_view id) {
+    const LayoutBox* box = ById(id).layout_box();
+    return box && box->IsReplacedContent();
+  };
+  const auto state = [&] {
+    return std::vector<bool>{shows_data("picture"), shows_data("drawing"), !ById("picture_text").layout_box(),
+                             !ById("drawing_text").layout_box()};
+  };
+  EXPECT_EQ(state(), (std::vector<bool>{true, true, true, true}));
+  GetTab().SetShowImages(ImageMode::None);
+  Settle();
+  EXPECT_EQ(state(), (std::vector<bool>{false, false, false, false}));
+  GetTab().SetShowImages(ImageMode::All);
+  Settle();
+  EXPECT_EQ(state(), (std::vector<bool>{true, true, true, true}));
 }
 
 }  // namespace

@@ -191,6 +191,9 @@ class NpapiPageTest : public PageTest {
       return page("<embed id=p src=http://localhost:" + std::to_string(server_.Port()) + "/data width=60 height=40>");
     if (path == "/failing")
       return page("<embed id=p type=application/x-torvi-plugin fail width=60 height=40 alt=fallback>");
+    if (path == "/object")
+      return page(
+          "<object id=p type=application/x-torvi-plugin width=60 height=40><span id=inner>held</span></object>");
     if (path == "/failing-object")
       return page(
           "<object id=p type=application/x-torvi-plugin width=60 height=40><param name=fail value=1>"
@@ -470,6 +473,27 @@ TEST_F(NpapiPageTest, APluginThatFailsToStartLeavesTheElementToItsFallback) {
   Settle();
   EXPECT_EQ(Run("String(document.getElementById('inner').offsetWidth > 0)"), "true");
   EXPECT_EQ(Run("String(document.getElementById('p').greeting)"), "undefined");
+}
+
+TEST_F(NpapiPageTest, SwitchingPluginsOffInAShownPageLeavesAnObjectToItsFallbackUntilTheyAreBack) {
+  LoadUrl(server_.Address("/object"));
+  Settle();
+  ASSERT_EQ(PluginManager::Get().Instances().size(), 1u);
+  const auto fallback_width = [&] { return Run("String(document.getElementById('inner').offsetWidth > 0)"); };
+  EXPECT_EQ(fallback_width(), "false");
+
+  ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::Plugins, 0), STATUS_OK);
+  GetTab().ReformatCurrentDocument();
+  Settle();
+  RunMessagesUntil([] { return PluginManager::Get().Instances().empty(); });
+  Settle();
+  EXPECT_EQ(fallback_width(), "true");
+
+  ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::Plugins, 1), STATUS_OK);
+  GetTab().ReformatCurrentDocument();
+  Settle();
+  EXPECT_EQ(PluginManager::Get().Instances().size(), 1u);
+  EXPECT_EQ(fallback_width(), "false");
 }
 
 TEST_F(NpapiPageTest, NoInstanceStartsWhenThePluginIsNotListedOrPluginsAreOff) {

@@ -142,6 +142,11 @@ void DisplayModeSettings::ReadImageMode() {
   image_mode_ = document_.IsImageDocument() ? std::max(window_mode, ImageMode::Cached) : window_mode;
 }
 
+bool DisplayModeSettings::ReadPluginsSetting(WideView host) {
+  const bool enabled = DisplayPrefs::Get().Boolean(DisplayPref::Plugins, host);
+  return std::exchange(plugins_enabled_, enabled).value_or(enabled) != enabled;
+}
+
 bool DisplayModeSettings::SetZoomPercent(int percent) { return std::exchange(zoom_percent_, percent) != percent; }
 
 }  // namespace torvi

@@ -31,6 +31,8 @@ class DisplayModeSettings final : public DocumentDisplayMode {
   bool ShowsImages() const override { return image_mode_ != ImageMode::None; }
   /// Takes the image mode of the document's window.
   void ReadImageMode();
+  /// Takes the host's plug-in preference; true when it changed since the last time, not on the first.
+  bool ReadPluginsSetting(WideView host);
   /// True when the zoom changed.
   bool SetZoomPercent(int percent);
 
@@ -42,6 +44,7 @@ class DisplayModeSettings final : public DocumentDisplayMode {
   int zoom_percent_;
   std::optional<int> last_layout_width_;
   ImageMode image_mode_ = ImageMode::None;
+  std::optional<bool> plugins_enabled_;
 };
 
 }  // namespace torvi

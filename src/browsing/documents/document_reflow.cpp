@@ -14,6 +14,7 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
+#include "document/tree/embedded_objects.h"
 #include "forms/document_forms.h"
 #include "foundation/arithmetic.h"
 #include "foundation/core/status_condition.h"
@@ -168,13 +169,20 @@ void FramesDocument::SetDisplaySettings() {
   display.ReadImageMode();
   const bool loading_changed = display.LoadsImages() != loaded;
   const bool showing_changed = display.ShowsImages() != shown;
+  const bool plugins_changed = display.ReadPluginsSetting(GetHostName());
   const bool zoom_changed = display.SetZoomPercent(window.GetScale());
 
   if (html_document_ && logical_document_) {
     if (loading_changed && display.LoadsImages()) inline_loader_->LoadImages(false);
     if (loading_changed && !display.LoadsImages() && !IsImageDocument()) inline_loader_->StopImages();
-    if (GetProfile()->view_mode() != window.GetDocumentMode()) GetProfile()->SetViewMode(window.GetDocumentMode());
-    if (showing_changed || zoom_changed) GetDocRoot()->MarkPropsDirty(this);
+    if (GetProfile()->view_mode() != window.GetDocumentMode()) {
+      // The new mode styles the whole document anew.
+      GetProfile()->SetViewMode(window.GetDocumentMode());
+    } else if (showing_changed || plugins_changed) {
+      EmbeddedContentSettingChanged(*GetDocRoot(), *this);
+      if (PaintDevice* device = GetVisualDevice()) device->InvalidateAll();
+    }
+    if (zoom_changed) GetDocRoot()->MarkPropsDirty(this);
   }
   for (FramesDocument* frame : frames_->GetDocuments()) frame->SetDisplaySettings();
 }

@@ -1,6 +1,8 @@
 #include "document/tree/embedded_objects.h"
 
 #include "document/document_context.h"
+#include "document/document_frame.h"
+#include "document/document_profile.h"
 #include "document/document_rendering.h"
 #include "document/document_script_host.h"
 #include "document/element_script_environment.h"
@@ -72,6 +74,32 @@ std::optional<bool> HasUsableData(const Url& url, bool type_declared) {
   return waiting ? std::nullopt : std::optional(true);
 }
 
+/// The OBJECT of the parent document whose frame shows the drawing, which must fall back to what it holds when the
+/// drawing may not be shown. The copy that layout makes of an OBJECT inside an EMBED is left to the EMBED.
+void RestyleObjectShowingDrawing(const HtmlElement& svg, DocumentRendering& document) {
+  DocumentRendering* const parent = document.GetParentDocument();
+  const DocumentFrame* const frame = document.GetFrameElement();
+  HtmlElement* const object = frame ? frame->GetElement() : nullptr;
+  if (!parent || !object || !object->IsMatchingType(Object) || svg.parent() != document.GetDocRoot()) return;
+  const bool is_copy =
+      object->generated_role() != GeneratedRole::None && object->parent() && object->parent()->IsMatchingType(Embed);
+  if (!is_copy) object->MarkPropsDirty(parent);
+}
+
+/// Whether an OBJECT that shows what it holds would now show its data.
+bool ShowsContentWhenResolvedAgain(const HtmlElement& object, bool parsing, const DocumentRendering& document) {
+  const Url url = GetEmbeddedUrl(object);
+  const std::optional<ElementType> type = ResolveObjectContentType(object, url, parsing, &document);
+  if (!type || *type == Img || *type == Embed) return true;
+  return *type == Iframe && url.Final().GetContentType() == ContentType::Svg;
+}
+
+/// An IMG or EMBED with SVG data is shown as a document only while images are, so its box is made anew.
+bool ShowsDrawingAsDocument(const HtmlElement& element, bool shown) {
+  if (element.IsMatchingType(Img)) return ReplacedContentType(element, element.GetImageUrl()) == Iframe;
+  return shown && element.IsMatchingType(Embed) && ReplacedContentType(element, GetEmbeddedUrl(element)) == Iframe;
+}
+
 }  // namespace
 
 std::vector<PluginArgument> GetPluginArguments(const HtmlElement& element) {
@@ -140,13 +168,49 @@ bool IsJsPluginObject(const HtmlElement& element, FramesDocument& document) {
 }
 
 void EmbeddedContentSettingChanged(HtmlElement& top, FramesDocument& frames_document) {
-  DocumentRendering* const document = DocumentContext(&frames_document).rendering;
-  for (HtmlElement& element : Subtree(top)) {
-    if (!element.layout_box()) continue;
-    if (element.IsAnyOf(Object, Embed) || element.HasAttr(HtmlAttr::Usemap))
-      element.MarkPropsDirty(document);
-    else if (element.layout_box()->IsReplacedContent())
-      element.MarkDirty(document, {DirtyOption::Boxes, DirtyOption::Content});
+  DocumentRendering& document = *DocumentContext(&frames_document).rendering;
+  const bool shown = document.GetDisplayMode().ShowsImages();
+  const bool plugins = document.GetProfile()->IsEnabled(DocumentFeature::Plugins);
+  const bool parsing = !document.GetProfile()->IsTreeComplete();
+  const HtmlElement* const stop = top.NextSibling();
+  for (HtmlElement* element = &top; element != stop;) {
+    const auto go_on = [&](bool into_children) { element = into_children ? element->Next() : element->NextSibling(); };
+    LayoutBox* const box = element->layout_box();
+    if (!box) {
+      go_on(true);
+      continue;
+    }
+    if (element->IsMatchingType(SvgElementType::Svg) && !shown) RestyleObjectShowingDrawing(*element, document);
+    const bool replaced = box->IsReplacedContent();
+    if (element->IsMatchingType(Object) && replaced) {
+      // A plug-in that may no longer run goes as well, so that the OBJECT shows what it holds instead.
+      if (!shown || !plugins)
+        element->MarkPropsDirty(&document);
+      else
+        element->MarkDirty(&document);
+      go_on(false);
+      continue;
+    }
+    if (element->IsMatchingType(Object) && shown && ShowsContentWhenResolvedAgain(*element, parsing, document)) {
+      element->MarkPropsDirty(&document);
+      go_on(false);
+      continue;
+    }
+    if (element->HasAttr(HtmlAttr::Usemap)) {
+      element->MarkPropsDirty(&document);
+      go_on(false);
+      continue;
+    }
+    if (!replaced) {
+      if (box->RecheckLayout(document)) element->MarkDirty(&document);
+      go_on(true);
+      continue;
+    }
+    if (ShowsDrawingAsDocument(*element, shown))
+      element->MarkPropsDirty(&document);
+    else
+      element->MarkDirty(&document);
+    go_on(false);
   }
 }
 

@@ -31,7 +31,8 @@ ElementType ReplacedContentType(const HtmlElement& element, const Url& url);
 /// Whether a JavaScript plug-in library takes care of the OBJECT.
 bool IsJsPluginObject(const HtmlElement& element, FramesDocument& document);
 
-/// Marks what must be made or laid out anew after images were switched on or off.
+/// Marks what must be made or laid out anew after the document started or stopped showing images, plug-ins and the
+/// other content of OBJECT and EMBED elements.
 void EmbeddedContentSettingChanged(HtmlElement& top, FramesDocument& document);
 
 }  // namespace torvi
