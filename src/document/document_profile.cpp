@@ -33,6 +33,13 @@ WideView DocumentProfile::GetHostName() const { return GetUrl().UniHostName(); }
 HtmlElement* DocumentProfile::GetRootElement() const { return document_.root(); }
 HtmlElement* DocumentProfile::GetDocumentElement() const { return document_.document_element(); }
 
+HtmlElement* DocumentProfile::GetHeadElement() const {
+  const HtmlElement* html = GetDocumentElement();
+  return html ? FindElement(Children(*html),
+                            [](const HtmlElement& child) { return child.IsMatchingType(ElementType::Head); })
+              : nullptr;
+}
+
 void DocumentProfile::SetBodyElement(HtmlElement* body) { body_element_ = body; }
 
 bool DocumentProfile::IsXml() const { return document_.IsXml(); }

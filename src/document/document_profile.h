@@ -70,6 +70,7 @@ class DocumentProfile {
   WideView GetHostName() const;
   HtmlElement* GetRootElement() const;
   HtmlElement* GetDocumentElement() const;
+  HtmlElement* GetHeadElement() const;
   HtmlElement* body_element() const { return body_element_; }
   void SetBodyElement(HtmlElement* body);
   HtmlElement* bgsound_element() const { return bgsound_element_; }

@@ -94,6 +94,8 @@ bool LinkRelation::IsStyleSheet() const {
 
 Url LinkRelation::GetHrefUrl() const { return element_->GetUrlAttr(HtmlAttr::Href); }
 WideView LinkRelation::GetRel() const { return element_->GetTextAttr(HtmlAttr::Rel); }
+WideView LinkRelation::GetCharset() const { return element_->GetTextAttr(HtmlAttr::Charset); }
+WideView LinkRelation::GetLang() const { return element_->GetTextAttr(HtmlAttr::Lang); }
 WideView LinkRelation::GetType() const { return element_->GetTextAttr(HtmlAttr::Type); }
 WideView LinkRelation::GetTitle() const { return element_->GetTextAttr(HtmlAttr::Title); }
 WideView LinkRelation::GetTarget() const { return element_->GetTextAttr(HtmlAttr::Target); }

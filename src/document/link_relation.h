@@ -55,6 +55,8 @@ class LinkRelation {
 
   Url GetHrefUrl() const;
   WideView GetRel() const;
+  WideView GetCharset() const;
+  WideView GetLang() const;
   WideView GetType() const;
   WideView GetTitle() const;
   WideView GetTarget() const;

@@ -222,6 +222,10 @@ std::optional<int> LogicalDocument::GetHandlerCount(DomEventType type) const {
   return index ? std::optional(handler_counts_[*index]) : std::nullopt;
 }
 
+void LogicalDocument::SetLayoutComplete(bool force) {
+  if (parsed_ && !profile_.scripts().HasPendingScripts() && (force || !root_->IsDirty())) layout_complete_ = true;
+}
+
 void LogicalDocument::ReflowAll() {
   root_->ForgetSubtree(this, true);
   root_->MarkPropsDirty(rendering_);

@@ -124,6 +124,10 @@ class LogicalDocument {
 
   // Layout.
 
+  /// Whether the parse is over and the tree has been laid out since.
+  bool IsLayoutComplete() const { return layout_complete_; }
+  /// Does nothing while the parse goes on or, unless forced, while the root is dirty.
+  void SetLayoutComplete(bool force = false);
   /// Drops every box and marks the whole tree for style and layout.
   void ReflowAll();
   /// Runs a pending reflow.
@@ -145,6 +149,7 @@ class LogicalDocument {
   bool parsed_ = false;
   bool needs_redecoding_ = false;
   bool xml_failed_ = false;
+  bool layout_complete_ = false;
   int handler_counts_[3] = {};
   DocumentProfile profile_;
   std::unique_ptr<LayoutWorkplace> layout_workplace_;

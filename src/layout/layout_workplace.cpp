@@ -86,6 +86,7 @@ Status LayoutWorkplace::Reflow(bool& completed, bool full, bool repeat) {
   total_reflow_ms_ += GetRuntimeMS() - start;
   if (NeedsReflow()) return STATUS_OK;
 
+  rendering_->GetLogicalDocument()->SetLayoutComplete();
   if (changed) {
     completed = true;
     ++reflow_count_;

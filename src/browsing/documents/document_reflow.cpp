@@ -119,6 +119,7 @@ void FramesDocument::ReflowFrameset(bool rebuild, bool check_mode) {
   } else if (check_mode) {
     frameset_layout_->UpdateFramesetLayout();
   }
+  logical_document_->SetLayoutComplete(true);
 }
 
 Status FramesDocument::ReflowBody(ReflowOptions options, bool check_mode) {
@@ -134,6 +135,7 @@ Status FramesDocument::ReflowBody(ReflowOptions options, bool check_mode) {
   const Size old_size{view_position_->GetDocWidth(), view_position_->GetDocHeight()};
   bool completed = false;
   RETURN_IF_ERROR(GetLayoutWorkplace()->Reflow(completed, check_mode, options.until_done));
+  logical_document_->SetLayoutComplete();
   if (!IsCurrent() || old_size == Size{view_position_->GetDocWidth(), view_position_->GetDocHeight()}) return STATUS_OK;
 
   view_position_->RecalculateLayoutViewSize(ViewSizeChange::KeepPosition);

@@ -75,4 +75,15 @@ void DomSetOptionSelected(HtmlElement& select, const DocumentContext& context, i
   ReportChange(select, context);
 }
 
+HtmlElement* DomGetOption(const HtmlElement& select, int index) {
+  return FindElement(ActualSubtree(select), [&index](const HtmlElement& node) {
+    return node.IsMatchingType(ElementType::Option) && index-- == 0;
+  });
+}
+
+void SelectControlText(HtmlElement& control, const DocumentContext& context) {
+  if (context.logical_document) context.logical_document->UpdateLayout();
+  if (FormObject* object = control.GetFormObject()) object->SelectAll();
+}
+
 }  // namespace torvi

@@ -19,5 +19,9 @@ void DomSetChecked(HtmlElement& control, const DocumentContext& context, bool ch
 int DomGetSelectedIndex(const HtmlElement& select);
 void DomSetSelectedIndex(HtmlElement& select, const DocumentContext& context, int index);
 void DomSetOptionSelected(HtmlElement& select, const DocumentContext& context, int index, bool selected);
+HtmlElement* DomGetOption(const HtmlElement& select, int index);
+
+/// Selects all the text in the control's widget, which a reflow makes if need be.
+void SelectControlText(HtmlElement& control, const DocumentContext& context);
 
 }  // namespace torvi

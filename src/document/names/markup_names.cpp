@@ -97,6 +97,8 @@ ElementType HtmlElementTypeFromName(WideView name, NameCase name_case) {
   return type == ElementType::Image ? ElementType::Img : type;
 }
 
+ElementType HtmlElementTypeFromNarrowName(std::string_view name) { return HtmlElementTypeFromName(FromLatin1(name)); }
+
 ElementType ElementTypeFromName(WideView name, NamespaceType vocabulary, NameCase name_case) {
   if (vocabulary == NamespaceType::Html) return HtmlElementTypeFromName(name, name_case);
   const NameTable* table = ElementTable(vocabulary);

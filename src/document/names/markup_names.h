@@ -13,6 +13,7 @@ namespace torvi {
 enum class NameCase : bool { Ignore, Exact };
 
 ElementType HtmlElementTypeFromName(WideView name, NameCase name_case = NameCase::Ignore);
+ElementType HtmlElementTypeFromNarrowName(std::string_view name);
 ElementType ElementTypeFromName(WideView name, NamespaceType vocabulary, NameCase name_case = NameCase::Exact);
 /// Empty for a type without a name.
 WideView ElementNameFromType(ElementType type, NamespaceType vocabulary);

@@ -149,7 +149,7 @@ void DocumentLoader::DropParsedText() {
 void DocumentLoader::Rewind(size_t offset) {
   position_ = offset - dropped_;
   written_ = last_refused_ = 0;
-  document_.parsed_ = false;
+  document_.parsed_ = document_.layout_complete_ = false;
 }
 
 void DocumentLoader::StartXml() {

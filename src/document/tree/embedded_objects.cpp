@@ -167,6 +167,11 @@ bool IsJsPluginObject(const HtmlElement& element, FramesDocument& document) {
   return environment && environment->IsEnabled() && environment->ClaimsPluginType(type);
 }
 
+bool ImageLoadPending(const HtmlElement& element) {
+  const InlineImageRef* record = element.GetLoadRecord();
+  return !record || !record->GetImage().ImageDecoded();
+}
+
 void EmbeddedContentSettingChanged(HtmlElement& top, FramesDocument& frames_document) {
   DocumentRendering& document = *DocumentContext(&frames_document).rendering;
   const bool shown = document.GetDisplayMode().ShowsImages();

@@ -94,6 +94,12 @@ void InlineImageRef::SetUrl(const Url& url) {
   SendLoadEventIfDecoded();
 }
 
+bool InlineImageRef::ChangeUrl(const Url& url) {
+  if (loader_ && url_.FinalId() == url.FinalId()) return false;
+  SetUrl(url);
+  return !IsOverlay();
+}
+
 void InlineImageRef::SetDisplayed(const Rect& rect, bool extend) {
   if (IsOverlay()) {
     if (const PaintDevice* device = rendering_ ? rendering_->GetView().GetVisualDevice() : nullptr) {

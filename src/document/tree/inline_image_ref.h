@@ -35,6 +35,8 @@ class InlineImageRef final : public ListElement<InlineImageRef>, public ImageRef
   Image GetImage() const override;
 
   void SetUrl(const Url& url);
+  /// Like SetUrl, unless the reference shows that resource already; true when the picture has changed.
+  bool ChangeUrl(const Url& url);
 
   /// Layout has placed the picture, in document coordinates; with `extend`, in addition to where it was.
   /// The first display starts the decoding.
