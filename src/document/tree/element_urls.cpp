@@ -80,8 +80,9 @@ Url HtmlElement::GetUrlAttr(AttrKey key, LogicalDocument* document) const {
 
   if (!document) document = GetRootDocument();
   Url url = ResolveUrlAttr(*text, key, document);
-  // WML variables may change, and the xml:base of ancestors counts only once there are any.
-  if (!document || !parent_ || document->IsWml()) return url;
+  // WML variables may change, and the xml:base of ancestors counts only once there are any. An HTML element resolves
+  // as it will in the tree already; keeping the address also keeps the charset that the element suggested for it.
+  if (!document || (!parent_ && document->IsXml()) || document->IsWml()) return url;
   if (!cache) {
     auto created = std::make_unique<UrlCacheValue>();
     cache = created.get();
