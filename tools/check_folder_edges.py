@@ -59,8 +59,9 @@ HOST_HEADER = re.compile(
 EXCEPTIONS = [
     (["document/document_context.cpp"], ["browsing/frames_document.h"],
      "the document tier names a document by its FramesDocument in some 440 lines of 123 files, as it is handed down "
-     "and passed on; turning that name into the document's parts and the interfaces that the tree, layout and "
-     "scripts hold of them takes the class, and this one file does it for the whole tier"),
+     "and passed on, and the logical document, the frame, the frame tree and the script environment hand it out by "
+     "that name; turning it into the DocumentParts that gives out the document's parts takes the class, and this one "
+     "file does it for the whole tier"),
 ]
 
 

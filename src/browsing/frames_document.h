@@ -19,15 +19,13 @@
 #include "browsing/frames/frame_tree.h"
 #include "browsing/navigation/navigation_options.h"
 #include "browsing/tabs/window_listeners.h"
-#include "document/document_load_state.h"
-#include "document/document_rendering.h"
+#include "document/document_parts.h"
 #include "document/link_target.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/status.h"
 #include "images/inline_kind.h"
 #include "layout/layout_mode.h"
 #include "style/media_type.h"
-#include "xml/xml_parser_context.h"
 
 namespace torvi {
 
@@ -75,11 +73,7 @@ struct HistoryModeRequests {
 /// its script environment, and drives loading, reflow, painting and events for them.
 ///
 /// It shows either a body, through its HtmlDocument, or a frameset. Running out of memory is raised.
-class FramesDocument final : public Document,
-                             public DocumentRendering,
-                             public DocumentLoadState,
-                             public MessageObject,
-                             public XmlParserContext {
+class FramesDocument final : public Document, public DocumentParts, public MessageObject {
  public:
   FramesDocument(DocumentManager& manager, const Url& url, Size view_size, int frame_id, bool plugin_wrapper = false);
   ~FramesDocument() override;
@@ -94,9 +88,9 @@ class FramesDocument final : public Document,
   const DocumentView& GetView() const override { return *this; }
   DocumentEvents& GetEvents() override { return *this; }
   /// The script environment, made when the first script or handler needs it.
-  DocumentScripting& GetScripts() { return scripts_; }
+  DocumentScripting& GetScripts() override { return scripts_; }
   const DocumentScripting& GetScripts() const { return scripts_; }
-  DocumentForms& GetForms() const { return *forms_; }
+  DocumentForms& GetForms() const override { return *forms_; }
   InlineLoader& GetInlineLoader() const { return *inline_loader_; }
   /// Focus, hover and selection, across the frames.
   DocumentSelection& GetSelection() const override { return *selection_; }

@@ -1,7 +1,8 @@
 #include "document/document_context.h"
 
 #include "browsing/frames_document.h"
-#include "document/document_rendering.h"
+#include "document/document_parts.h"
+#include "document/document_script_host.h"
 #include "document/element_script_environment.h"
 #include "document/logical_document.h"
 #include "forms/document_forms.h"
@@ -11,24 +12,15 @@ namespace torvi {
 DocumentContext::DocumentContext(FramesDocument* document)
     : DocumentContext(document ? document->GetLogicalDocument() : nullptr) {
   frames_document = document;
-  forms = document ? &document->GetForms() : nullptr;
-  rendering = document;
-  scripts = document ? &document->GetScripts() : nullptr;
-  environment = scripts ? scripts->GetDomEnvironment() : nullptr;
-  loading = document;
-  parser_context = document;
+  TakeParts(document);
 }
 
 DocumentContext::DocumentContext(LogicalDocument* document)
     : frames_document(document ? document->frames_document() : nullptr),
       logical_document(document),
-      profile(document ? &document->profile() : nullptr),
-      forms(frames_document ? &frames_document->GetForms() : nullptr),
-      rendering(frames_document),
-      scripts(frames_document ? &frames_document->GetScripts() : nullptr),
-      environment(scripts ? scripts->GetDomEnvironment() : nullptr),
-      loading(frames_document),
-      parser_context(frames_document) {}
+      profile(document ? &document->profile() : nullptr) {
+  TakeParts(frames_document);
+}
 
 DocumentContext::DocumentContext(DocumentProfile* document)
     : DocumentContext(document ? &document->logical_document() : nullptr) {}
@@ -36,6 +28,15 @@ DocumentContext::DocumentContext(DocumentProfile* document)
 DocumentContext::DocumentContext(ElementScriptEnvironment* document)
     : DocumentContext(document ? document->GetFramesDocument() : nullptr) {
   environment = document;
+}
+
+void DocumentContext::TakeParts(DocumentParts* document) {
+  forms = document ? &document->GetForms() : nullptr;
+  rendering = document;
+  scripts = document ? &document->GetScripts() : nullptr;
+  environment = scripts ? scripts->GetDomEnvironment() : nullptr;
+  loading = document;
+  parser_context = document;
 }
 
 bool DocumentContext::Contains(const HtmlElement& element) const {

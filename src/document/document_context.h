@@ -4,6 +4,7 @@ namespace torvi {
 
 class DocumentForms;
 class DocumentLoadState;
+class DocumentParts;
 class DocumentProfile;
 class DocumentRendering;
 class DocumentScriptHost;
@@ -45,6 +46,10 @@ struct DocumentContext {
   DocumentLoadState* loading = nullptr;
   /// The document itself, as the XML parser asks it for loads.
   XmlParserContext* parser_context = nullptr;
+
+ private:
+  /// Fills in what the document hands out: everything but its logical document and profile.
+  void TakeParts(DocumentParts* document);
 };
 
 }  // namespace torvi

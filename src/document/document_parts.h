@@ -1,0 +1,25 @@
+#pragma once
+
+#include "document/document_load_state.h"
+#include "document/document_rendering.h"
+#include "xml/xml_parser_context.h"
+
+namespace torvi {
+
+class DocumentForms;
+class DocumentScriptHost;
+
+/// A document as the element tree, layout, the parser and the forms hold it: the interfaces they report to, and the
+/// parts that it hands out besides them. Its logical document, profile and layout workplace are its rendering's.
+class DocumentParts : public DocumentRendering, public DocumentLoadState, public XmlParserContext {
+ public:
+  /// The document's forms, made with the document.
+  virtual DocumentForms& GetForms() const = 0;
+  /// The document as its tree reaches its scripts.
+  virtual DocumentScriptHost& GetScripts() = 0;
+
+ protected:
+  ~DocumentParts() = default;
+};
+
+}  // namespace torvi
