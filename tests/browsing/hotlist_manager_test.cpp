@@ -1,8 +1,9 @@
+#include "browsing/stores/hotlist_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "browsing/stores/hotlist_manager.h"
 #include "support/engine/engine_test.h"
 
 namespace torvi {
