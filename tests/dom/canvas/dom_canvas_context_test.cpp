@@ -1,12 +1,8 @@
 #include "support/engine/page_test.h"
+#include "support/engine/script_case.h"
 
 namespace torvi {
 namespace {
-
-struct ScriptCase {
-  std::u16string_view script;
-  std::string expected;
-};
 
 /// Each case runs on a fresh page with a canvas `cv` and its context `x`; the answer is the script's value, or the
 /// code of what it threw.

@@ -14,6 +14,7 @@
 #include "script/es_context.h"
 #include "script/es_engine.h"
 #include "support/engine/engine_test.h"
+#include "support/engine/script_case.h"
 #include "url/url.h"
 
 namespace torvi {
@@ -111,12 +112,6 @@ class NodeTestEnvironment final : public DomEnvironment {
   DomDocument* document_ = nullptr;
   std::unique_ptr<ScriptScheduler> scheduler_;
   Url url_;
-};
-
-/// A script and what it gives.
-struct ScriptCase {
-  const char16_t* script;
-  const char* expected;
 };
 
 /// A runtime with an empty document of its own as the global "document", and scripts run to their end.

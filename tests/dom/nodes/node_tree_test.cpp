@@ -17,8 +17,8 @@ class NodeScriptTest : public NodeTest {
               "ok");
   }
   /// The code of the DOMException that `script` throws, or what it gives.
-  std::string Code(std::u16string script) {
-    return Run(u"try { " + script + u"; 'no exception' } catch (e) { e.code }");
+  std::string Code(std::u16string_view script) {
+    return Run(u"try { " + std::u16string(script) + u"; 'no exception' } catch (e) { e.code }");
   }
 };
 

@@ -1,12 +1,8 @@
 #include "support/engine/page_test.h"
+#include "support/engine/script_case.h"
 
 namespace torvi {
 namespace {
-
-struct ScriptCase {
-  std::u16string_view script;
-  std::string expected;
-};
 
 /// Each case runs on a fresh page; the answer is the script's value, or the message and code of what it threw.
 class DomXPathTest : public PageTest {

@@ -1,12 +1,8 @@
 #include "support/engine/page_test.h"
+#include "support/engine/script_case.h"
 
 namespace torvi {
 namespace {
-
-struct ScriptCase {
-  std::u16string_view script;
-  std::string expected;
-};
 
 constexpr std::u16string_view kSetup =
     u"function parse(t) { return new DOMParser().parseFromString(t, 'text/xml') }"
