@@ -2,8 +2,10 @@
 """The DOM work of one page, timed in the browser's engine and in jsdom under node, step by step.
 
 The page (dom/dom_work.html) times each step itself and writes one line a step, "NAME: N ms". The browser runs it
-through the test driver's text command; jsdom runs the same file with its scripts on. Each engine runs the page
---runs times and the median of each step is shown, with the ratio of jsdom's time to ours.
+through the test driver's text command; jsdom runs the same file with its scripts on. The two take turns, --runs
+times each, the order turned every round, so that a slow minute of a shared machine falls on both. Each row shows the
+median of each engine's times and the ratio ours / jsdom of the two runs of a round, its minimum and median; the
+exit status is 1 when the median ratio of some step is not below 1.
 
 jsdom is taken from --jsdom (a folder holding node_modules/jsdom); without it, it is installed with npm into a
 scratch folder that is removed afterwards.
@@ -18,6 +20,8 @@ import statistics
 import subprocess
 import sys
 import tempfile
+
+from process_tree import load, ratios
 
 HERE = pathlib.Path(__file__).resolve().parent
 PAGE = HERE / "dom" / "dom_work.html"
@@ -67,10 +71,6 @@ def install_jsdom(folder):
                    stdout=subprocess.DEVNULL)
 
 
-def medians(runs):
-    return {name: statistics.median(run[name] for run in runs) for name in runs[0]}
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--driver", default="build/release/torvi-drive")
@@ -86,16 +86,21 @@ def main():
             install_jsdom(jsdom_dir)
         device = str(pathlib.Path(scratch) / "device")
         run_torvi(args.driver, device)  # fills the new device
-        ours = medians([run_torvi(args.driver, device) for _ in range(args.runs)])
-        theirs = medians([run_jsdom(args.node, jsdom_dir) for _ in range(args.runs)])
+        sides = {"torvi": lambda: run_torvi(args.driver, device), "jsdom": lambda: run_jsdom(args.node, jsdom_dir)}
+        runs = {name: [] for name in sides}
+        for round_number in range(args.runs):
+            for name in (list(sides) if round_number % 2 == 0 else list(sides)[::-1]):
+                runs[name].append(sides[name]())
 
-    print(f"{'step':<22}{'torvi ms':>10}{'jsdom ms':>10}{'jsdom/torvi':>13}")
+    print(f"median of {args.runs} rounds, ms as the page times them; {load()}")
+    print(f"{'step':<22}{'torvi ms':>10}{'jsdom ms':>10}{'ratio min':>11}{'median':>8}")
     slower = []
-    for name, time in ours.items():
-        other = theirs.get(name)
-        ratio = other / time if time else float("inf")
-        print(f"{name:<22}{time:>10.0f}{other:>10.0f}{ratio:>13.1f}")
-        if other is not None and time >= other:
+    for name in runs["torvi"][0]:
+        ours = [run[name] for run in runs["torvi"]]
+        theirs = [run.get(name, 0) for run in runs["jsdom"]]
+        low, middle = ratios(ours, theirs)
+        print(f"{name:<22}{statistics.median(ours):>10.0f}{statistics.median(theirs):>10.0f}{low:>11.2f}{middle:>8.2f}")
+        if not middle < 1:
             slower.append(name)
     if slower:
         print("not faster on: " + ", ".join(slower))
