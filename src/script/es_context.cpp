@@ -8,6 +8,7 @@ namespace torvi {
 namespace {
 
 constexpr int kStepsPerSlice = 100;
+constexpr WideView kOutOfMemoryReport = u"The script ran out of memory and was stopped.";
 
 EsRunResult Terminate(WideView report) {
   PostConsoleMessage({.source = ConsoleSource::JavaScript, .message = WideString(report)});
@@ -63,7 +64,10 @@ EsRunResult EsContext::Execute(int& budget, EsExecuteOptions options) {
   if (status == STATUS_OK) return result;
   interpreter_->Reset();
   EsEngine::Get().RunCollection();
-  return status == STATUS_NO_MEMORY ? EsRunResult::OutOfMemory : EsRunResult::Terminated;
+  if (status != STATUS_NO_MEMORY) return EsRunResult::Terminated;
+  // Its memory is free again, so the console can take the note.
+  PostConsoleMessage({.source = ConsoleSource::JavaScript, .message = WideString(kOutOfMemoryReport)});
+  return EsRunResult::OutOfMemory;
 }
 
 EsRunResult EsContext::RunSlice(int& steps, EsExecuteOptions options) {

@@ -97,6 +97,14 @@ class HeadlessPage {
 
   ZupoWindow Tab() const { return window_; }
 
+  /// What went wrong since the load, such as memory that ran out in a timer or while the text was copied. The
+  /// engine tells of it when it next runs its messages.
+  std::optional<NarrowString> LaterFailure() {
+    Settle();
+    const std::lock_guard lock(lock_);
+    return failure_;
+  }
+
   /// The page's title and text, as select-all and copy give them.
   WideString GetText() const {
     ZupoWindowSelectAll(window_);
@@ -299,11 +307,12 @@ ExitCode Text(Arguments arguments) {
   const auto options = arguments.empty() ? std::nullopt : ParseOptions(arguments.subspan(1));
   if (!options) return ExitCode::BadUsage;
   HeadlessPage page(*options);
-  const auto failure = page.Load(arguments[0]);
+  auto failure = page.Load(arguments[0]);
   if (!failure)
     page.RunScripts(options->until ? std::optional(FromUtf8(*options->until)) : std::nullopt,
                     std::chrono::seconds(options->seconds));
   const NarrowString text = ToUtf8(page.GetText());
+  if (!failure) failure = page.LaterFailure();
   std::fwrite(text.data(), 1, text.size(), stdout);
   return Leave(failure ? Refuse(*failure) : ExitCode::Success);
 }

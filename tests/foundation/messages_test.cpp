@@ -199,6 +199,26 @@ TEST_F(MessagesTest, ConsoleAnnouncesWhatIsLeftOfABatch) {
   EXPECT_THAT(listener.ids, ElementsAre(3, 4, 5, 6));
 }
 
+TEST_F(MessagesTest, ClearingTheConsoleFirstTellsTheListenersWhatTheyHaveNotHeard) {
+  struct Listener : MessageConsoleListener {
+    Status NewMessage(uint32_t id, const ConsoleMessage& message) override {
+      return texts.push_back(message.message), ids.push_back(id), STATUS_OK;
+    }
+    std::vector<uint32_t> ids;
+    std::vector<WideString> texts;
+  } listener;
+  MessageConsole console(4);
+  console.AddListener(&listener);
+  PostConsoleMessage({.message = u"heard"});
+  RunDueMessages();
+  PostConsoleMessage({.message = u"why memory ran out"});
+  console.Clear();
+  EXPECT_EQ(console.GetMessage(2), nullptr);
+  RunDueMessages();
+  EXPECT_THAT(listener.ids, ElementsAre(1, 2));
+  EXPECT_THAT(listener.texts, ElementsAre(u"heard", u"why memory ran out"));
+}
+
 TEST(ConsoleFilter, PutsAHostsLevelBeforeTheSources) {
   ConsoleFilter filter(ConsoleSeverity::DoNotLog);
   filter.Parse(u"javascript, css=4,svg=9,@h.org=1,other", ConsoleSeverity::Information);

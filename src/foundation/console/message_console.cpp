@@ -1,6 +1,7 @@
 #include "foundation/console/message_console.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "foundation/core/status_condition.h"
 #include "foundation/messages/foundation_messages.h"
@@ -41,11 +42,21 @@ void MessageConsole::AddListener(MessageConsoleListener* listener) { listeners_.
 
 void MessageConsole::RemoveListener(MessageConsoleListener* listener) { std::erase(listeners_, listener); }
 
-void MessageConsole::HandleCallback(MessageId, MessageParam, MessageParam par2) {
+void MessageConsole::Clear() {
+  AnnounceNew();
+  messages_.clear();
+}
+
+void MessageConsole::HandleCallback(MessageId, MessageParam, MessageParam) {
   notification_pending_ = false;
+  AnnounceNew();
+}
+
+/// Messages posted meanwhile wait for the next notification.
+void MessageConsole::AnnounceNew() {
+  const uint32_t first_id = std::exchange(first_unannounced_id_, last_id_ + 1);
   const uint32_t last_id = last_id_;
-  for (MessageConsoleListener* listener : std::vector(listeners_))
-    Announce(listener, static_cast<uint32_t>(par2), last_id);
+  for (MessageConsoleListener* listener : std::vector(listeners_)) Announce(listener, first_id, last_id);
 }
 
 // A listener may post, clear the console, or remove any listener.

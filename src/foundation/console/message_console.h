@@ -48,18 +48,22 @@ class MessageConsole : public Singleton<MessageConsole>, private MessageObject {
   const ConsoleMessage* GetMessage(uint32_t id) const;
   uint32_t FirstId() const { return last_id_ + 1 - static_cast<uint32_t>(messages_.size()); }
   uint32_t LastId() const { return last_id_; }
-  void Clear() { messages_.clear(); }
+  /// Empties the ring. What the listeners have not been told of yet goes to them first, so a clean-up that clears
+  /// the console when memory runs out cannot swallow the message that says why.
+  void Clear();
 
   void AddListener(MessageConsoleListener* listener);
   void RemoveListener(MessageConsoleListener* listener);
 
  private:
   void HandleCallback(MessageId message, MessageParam par1, MessageParam par2) override;
+  void AnnounceNew();
   void Announce(MessageConsoleListener* listener, uint32_t first_id, uint32_t last_id);
 
   size_t capacity_;
   std::deque<ConsoleMessage> messages_;
   uint32_t last_id_ = 0;
+  uint32_t first_unannounced_id_ = 1;
   std::vector<MessageConsoleListener*> listeners_;
   bool notification_pending_ = false;
 };
