@@ -33,6 +33,30 @@ DllGetClassObjectFunction LoadServer(const std::string& path) {
   return reinterpret_cast<DllGetClassObjectFunction>(found->second->GetSymbol(kDllGetClassObject));
 }
 
+/// The factories that the process serves classes from, by cookie; the newest registration of a class counts.
+struct ClassTable {
+  std::mutex mutex;
+  uint32_t last_cookie = 0;
+  std::map<uint32_t, std::pair<Guid, IClassFactory*>> factories;
+};
+
+ClassTable& Classes() {
+  static auto* const table = new ClassTable;
+  return *table;
+}
+
+/// The registered factory of `class_id` with a reference, or null.
+IClassFactory* RegisteredFactory(const Guid& class_id) {
+  ClassTable& table = Classes();
+  const std::lock_guard lock(table.mutex);
+  for (auto entry = table.factories.rbegin(); entry != table.factories.rend(); ++entry) {
+    if (entry->second.first != class_id) continue;
+    entry->second.second->AddRef();
+    return entry->second.second;
+  }
+  return nullptr;
+}
+
 std::string Narrow(const char16_t* text) {
   std::string narrow;
   for (; text && *text; ++text) {
@@ -191,6 +215,11 @@ HRESULT CoCreateInstance(const Guid& class_id, IUnknown* outer, uint32_t context
   if (outer) return CLASS_E_NOAGGREGATION;
   if (!(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
   if (g_com_uses == 0) return CO_E_NOTINITIALIZED;
+  if (IClassFactory* registered = RegisteredFactory(class_id)) {
+    const HRESULT made = registered->CreateInstance(nullptr, iid, object);
+    registered->Release();
+    return made;
+  }
   const RegistryKey server(RegistryHive::ClassesRoot, "CLSID\\" + FormatGuid(class_id) + "\\InprocServer32");
   const std::optional<std::string> path = server.ReadString("");
   if (!path || path->empty()) return REGDB_E_CLASSNOTREG;
@@ -222,6 +251,33 @@ HRESULT CLSIDFromProgID(const char16_t* program_id, Guid* class_id) {
   const std::optional<Guid> guid = text ? ParseGuid(*text) : std::nullopt;
   if (!guid) return CO_E_CLASSSTRING;
   *class_id = *guid;
+  return S_OK;
+}
+
+HRESULT CoRegisterClassObject(const Guid& class_id, IClassFactory* factory, uint32_t context, uint32_t,
+                              uint32_t* cookie) {
+  if (!factory || !cookie) return E_INVALIDARG;
+  *cookie = 0;
+  if (!(context & CLSCTX_INPROC_SERVER)) return E_INVALIDARG;
+  ClassTable& table = Classes();
+  const std::lock_guard lock(table.mutex);
+  factory->AddRef();
+  *cookie = ++table.last_cookie;
+  table.factories.emplace(*cookie, std::pair(class_id, factory));
+  return S_OK;
+}
+
+HRESULT CoRevokeClassObject(uint32_t cookie) {
+  IClassFactory* factory = nullptr;
+  {
+    ClassTable& table = Classes();
+    const std::lock_guard lock(table.mutex);
+    const auto found = table.factories.find(cookie);
+    if (found == table.factories.end()) return E_INVALIDARG;
+    factory = found->second.second;
+    table.factories.erase(found);
+  }
+  factory->Release();
   return S_OK;
 }
 

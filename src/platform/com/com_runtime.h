@@ -15,12 +15,20 @@ inline constexpr uint32_t COINIT_MULTITHREADED = 0;
 HRESULT CoInitializeEx(void* reserved, uint32_t model);
 void CoUninitialize();
 
-/// A class is registered under HKEY_CLASSES_ROOT "CLSID\{id}\InprocServer32", whose default value names its
-/// library; the library exports "DllGetClassObject", and stays loaded once it has served a class.
+/// A class is served by the factory that a program of the process registered for it, or else by the library that
+/// HKEY_CLASSES_ROOT "CLSID\{id}\InprocServer32" names in its default value; the library exports
+/// "DllGetClassObject", and stays loaded once it has served a class.
 HRESULT CoCreateInstance(const Guid& class_id, IUnknown* outer, uint32_t context, const Guid& iid, void** object);
 /// A braced class id, or a program id registered with a "CLSID" key.
 HRESULT CLSIDFromString(const char16_t* text, Guid* class_id);
 HRESULT CLSIDFromProgID(const char16_t* program_id, Guid* class_id);
+
+/// Serves `class_id` from `factory`, which gets a reference, until CoRevokeClassObject with `cookie`. A class
+/// registered twice is served by the later factory.
+HRESULT CoRegisterClassObject(const Guid& class_id, IClassFactory* factory, uint32_t context, uint32_t flags,
+                              uint32_t* cookie);
+HRESULT CoRevokeClassObject(uint32_t cookie);
+inline constexpr uint32_t REGCLS_MULTIPLEUSE = 1;
 
 void* CoTaskMemAlloc(size_t size);
 void CoTaskMemFree(void* block);

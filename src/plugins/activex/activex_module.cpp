@@ -3,6 +3,7 @@
 #include "foundation/strings/ascii.h"
 #include "platform/com/com_runtime.h"
 #include "plugins/activex/activex_content.h"
+#include "plugins/activex/xml_http_control.h"
 #include "url/pages/internal_page_dispatcher.h"
 #include "url/pages/internal_page_writer.h"
 
@@ -24,6 +25,7 @@ HRESULT CreateByClsidText(WideView text, const Guid& iid, void** object) {
 
 ActiveXModule::ActiveXModule() : controls_(std::make_unique<ActiveXControls>()) {
   CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  xml_http_ = std::make_unique<XmlHttpControlRegistration>();
   allowed_objects_.Load(kAllowedObjectsFile);
   if (ViewerManager* viewers = ViewerManager::TryGet()) {
     allowed_objects_.AddViewers(*viewers);
@@ -42,6 +44,7 @@ ActiveXModule::ActiveXModule() : controls_(std::make_unique<ActiveXControls>()) 
 ActiveXModule::~ActiveXModule() {
   if (ViewerManager* viewers = ViewerManager::TryGet()) viewers->SetPluginViewerSource(nullptr);
   if (InternalPageDispatcher* pages = InternalPageDispatcher::TryGet()) pages->Unregister("activex");
+  xml_http_.reset();
   CoUninitialize();
 }
 

@@ -15,6 +15,7 @@
 namespace torvi {
 
 class ActiveXControls;
+class XmlHttpControlRegistration;
 class ComPluginObject;
 class DomRuntime;
 
@@ -51,6 +52,7 @@ class ActiveXModule final : public EngineModule, public Singleton<ActiveXModule>
   ComObjectRegistry wrappers_;
   /// Layout finds the controls through it.
   std::unique_ptr<ActiveXControls> controls_;
+  std::unique_ptr<XmlHttpControlRegistration> xml_http_;
 };
 
 /// The OLE result as an engine status: E_NOTIMPL and E_NOINTERFACE STATUS_NOT_SUPPORTED, E_POINTER

@@ -11,6 +11,7 @@
 #include "platform/com/com_runtime.h"
 #include "plugins/activex/activex_module.h"
 #include "plugins/activex/member_kind.h"
+#include "plugins/activex/xml_http_control.h"
 #include "plugins/scripting/deferred_access.h"
 #include "prefs/collections/display_prefs.h"
 #include "script/heap/es_heap.h"
@@ -382,6 +383,30 @@ class ActiveXObjectConstructor final : public DomObject {
 
 }  // namespace
 
+namespace {
+
+/// A control that makes its own object in the page gives that; any other is shown through its dispatch interface.
+EsCallResult ScriptObjectOfControl(DomEnvironment& environment, IUnknown& control, EsExportedValue& result) {
+  IPageScriptObject* own = nullptr;
+  if (Succeeded(control.QueryInterface(kPageScriptObjectIid, reinterpret_cast<void**>(&own))) && own) {
+    DomObject* object = own->MakeScriptObject(environment);
+    own->Release();
+    if (!object) return EsCallResult::NoMemory;
+    result = object->GetEngineObject();
+    return EsCallResult::Value;
+  }
+  IDispatch* dispatch = nullptr;
+  if (Failed(control.QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))) || !dispatch)
+    return EsCallResult::Value;
+  ComPluginObject* wrapper = ComWrapperCreate(environment.GetRuntime(), *dispatch);
+  dispatch->Release();
+  if (!wrapper) return EsCallResult::NoMemory;
+  result = wrapper->GetEngineObject();
+  return EsCallResult::Value;
+}
+
+}  // namespace
+
 EsCallResult ActiveXObjectConstruct(DomEnvironment& environment, const WideString* text, const WideString* server,
                                     EsExportedValue& result) {
   result = std::monostate();
@@ -392,15 +417,13 @@ EsCallResult ActiveXObjectConstruct(DomEnvironment& environment, const WideStrin
   FramesDocument* document = environment.GetFramesDocument();
   if (!text || !document || !DisplayPrefs::Get().Boolean(DisplayPref::Plugins, document->GetHostName()))
     return EsCallResult::Value;
-  IDispatch* dispatch = nullptr;
+  IUnknown* control = nullptr;
   const AllowFlags usage = Bits(AllowFlag::ScriptCreate) | Bits(AllowFlag::Scripting);
-  if (Failed(CreateComObjectByClassId(*text, IID_IDispatch, reinterpret_cast<void**>(&dispatch), usage)) || !dispatch)
+  if (Failed(CreateComObjectByClassId(*text, IID_IUnknown, reinterpret_cast<void**>(&control), usage)) || !control)
     return EsCallResult::Value;
-  ComPluginObject* wrapper = ComWrapperCreate(environment.GetRuntime(), *dispatch);
-  dispatch->Release();
-  if (!wrapper) return EsCallResult::NoMemory;
-  result = wrapper->GetEngineObject();
-  return EsCallResult::Value;
+  const EsCallResult made = ScriptObjectOfControl(environment, *control, result);
+  control->Release();
+  return made;
 }
 
 void ActiveXObjectInstall(DomObject& window, DomEnvironment& environment) {

@@ -1,0 +1,79 @@
+#include "plugins/activex/xml_http_control.h"
+
+#include <atomic>
+#include <new>
+
+#include "dom/xhr/xml_http_request.h"
+#include "platform/com/com_runtime.h"
+#include "platform/com/xml_http_class.h"
+
+namespace torvi {
+namespace {
+
+using namespace platform;
+
+template <class Base>
+class Counted : public Base {
+ public:
+  uint32_t AddRef() override { return ++references_; }
+  uint32_t Release() override {
+    const uint32_t left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ protected:
+  virtual ~Counted() = default;
+
+ private:
+  std::atomic<uint32_t> references_ = 1;
+};
+
+class XmlHttpControl final : public Counted<IPageScriptObject> {
+ public:
+  HRESULT QueryInterface(const Guid& iid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = iid == IID_IUnknown || iid == kPageScriptObjectIid ? this : nullptr;
+    if (!*object) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  DomObject* MakeScriptObject(DomEnvironment& environment) override { return DomXMLHttpRequest::Make(environment); }
+};
+
+class XmlHttpControlFactory final : public Counted<IClassFactory> {
+ public:
+  HRESULT QueryInterface(const Guid& iid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = iid == IID_IUnknown || iid == IID_IClassFactory ? this : nullptr;
+    if (!*object) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  HRESULT CreateInstance(IUnknown* outer, const Guid& iid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    auto* control = new (std::nothrow) XmlHttpControl;
+    if (!control) return E_OUTOFMEMORY;
+    const HRESULT answered = control->QueryInterface(iid, object);
+    control->Release();
+    return answered;
+  }
+  HRESULT LockServer(bool) override { return S_OK; }
+};
+
+}  // namespace
+
+XmlHttpControlRegistration::XmlHttpControlRegistration() {
+  auto* factory = new XmlHttpControlFactory;
+  // A device whose registry cannot be written lacks the control, as one without it would.
+  if (Failed(RegisterXmlHttpClass(*factory, &cookie_))) cookie_ = 0;
+  factory->Release();
+}
+
+XmlHttpControlRegistration::~XmlHttpControlRegistration() {
+  if (cookie_) CoRevokeClassObject(cookie_);
+}
+
+}  // namespace torvi
