@@ -21,6 +21,12 @@ setTimeout(function () {
 </script>
 HTML
 
+# Asks for a canvas whose pixels cannot be had.
+cat >"$work/canvas.html" <<'HTML'
+<title>Canvas</title><canvas id=c></canvas>
+<script>var c = document.getElementById('c'); c.width = 100; c.height = 1000000000;</script>
+HTML
+
 failures=0
 set_limit() {
   printf '[HKLM\\Software\\Torvi\\MemoryLimits]\nHeapLimit=%s\nAllocLimit=%s\n\n' "$1" "$1" >"$TORVI_DEVICE/registry.txt"
@@ -45,5 +51,6 @@ expect_refusal . render "file://$work/big.html" "$work/out.ppm" --size 480x800
 set_limit 30000000
 # The console says which script stopped.
 expect_refusal "^javascript: .*memory" text "file://$work/late.html"
+expect_refusal . text "file://$work/canvas.html"
 [[ $failures == 0 ]] || { echo "0 passed, 1 failed"; exit 1; }
 echo "1 passed, 0 failed"

@@ -32,15 +32,15 @@ TEST_F(CanvasStoreTest, TakesItsSizeFromItsAttributesUntilResized) {
   LoadHtml("<canvas id=plain></canvas><canvas id=wide width=40 height=0></canvas>");
   EXPECT_EQ(Store("plain").GetSize(), kDefaultCanvasSize);
   EXPECT_EQ(Store("wide").GetSize(), (Size{40, 150}));
-  Store("plain").Resize({64, 32});
+  ASSERT_EQ(Store("plain").Resize({64, 32}), STATUS_OK);
   EXPECT_EQ(Store("plain").GetSize(), (Size{64, 32}));
-  Store("plain").Resize({64, 32});
+  ASSERT_EQ(Store("plain").Resize({64, 32}), STATUS_OK);
   EXPECT_EQ(Store("plain").GetSize(), (Size{64, 32}));
 }
 
 TEST_F(CanvasStoreTest, ACloneHasTheSizeButNoneOfTheDrawing) {
   LoadHtml("<canvas id=resized></canvas><canvas id=fresh width=70></canvas>");
-  Store("resized").Resize({12, 9});
+  ASSERT_EQ(Store("resized").Resize({12, 9}), STATUS_OK);
   const auto resized = Store("resized").Clone();
   ASSERT_NE(resized, nullptr);
   EXPECT_EQ(dynamic_cast<const CanvasBackend&>(*resized).GetSize(), (Size{12, 9}));
@@ -52,11 +52,12 @@ TEST_F(CanvasStoreTest, ACloneHasTheSizeButNoneOfTheDrawing) {
 TEST_F(CanvasStoreTest, AResizeThatRunsOutOfMemoryKeepsTheOldStore) {
   LoadHtml("<canvas id=c></canvas>");
   CanvasBackend& store = Store("c");
-  store.Resize({20, 10});
+  ASSERT_EQ(store.Resize({20, 10}), STATUS_OK);
   for (size_t nth = 1;; ++nth) {
     AllocationFailure failure(nth);
-    store.Resize({30 + static_cast<int>(nth), 30});
+    const Status status = store.Resize({30 + static_cast<int>(nth), 30});
     if (!failure.HasFailed()) break;
+    EXPECT_EQ(status, STATUS_NO_MEMORY) << nth;
     EXPECT_EQ(store.GetSize(), (Size{20, 10})) << nth;
   }
   EXPECT_NE(store.GetSize(), (Size{20, 10}));

@@ -22,7 +22,7 @@ class CanvasContextTest : public PageTest {
   CanvasContext2D& Context(int width = 40, int height = 40) {
     LoadHtml("<canvas id=c></canvas><canvas id=d width=7></canvas>");
     store_ = CanvasBackend::Create(ById("c"));
-    store_->Resize({width, height});
+    EXPECT_EQ(store_->Resize({width, height}), STATUS_OK);
     CanvasContext2D* context = store_->GetContext2D();
     EXPECT_NE(context, nullptr);
     return *context;
@@ -308,7 +308,7 @@ TEST_F(CanvasContextTest, GradientsAndPatternsPaint) {
 TEST_F(CanvasContextTest, AContextOutlivesItsStore) {
   CanvasContext2D& context = Context();
   context.AddRef();
-  store_->Resize({40, 40});  // the same size: cleared, and the state reset
+  ASSERT_EQ(store_->Resize({40, 40}), STATUS_OK);  // the same size: cleared, and the state reset
   store_.reset();
   EXPECT_EQ(context.GetCanvas(), nullptr);
   EXPECT_EQ(context.FillRect(0, 0, 10, 10), STATUS_OK);
@@ -354,7 +354,7 @@ TEST_F(CanvasContextTest, HostileCallsStayBounded) {
   EXPECT_GT(CountPainted(), 0);
   // At and past the size limit the store keeps what it had.
   for (const Size size : {Size{1 << 14, 1 << 14}, Size{1 << 16, 1 << 16}, Size{INT32_MAX, 2}}) {
-    store_->Resize(size);
+    EXPECT_EQ(store_->Resize(size), STATUS_NO_MEMORY);
     EXPECT_EQ(store_->GetSize(), (Size{64, 64}));
   }
 }

@@ -114,8 +114,11 @@ void DomScrollIntoView(HtmlElement& element, const DocumentContext& context, boo
 
 int DomGetNumericAttribute(HtmlElement& element, const DocumentContext& context, HtmlAttr attr) {
   const std::optional<int32_t> written = element.FindNumberAttr(attr);
-  if ((attr == HtmlAttr::Width || attr == HtmlAttr::Height) && element.IsAnyOf(Img, Canvas) &&
-      written.value_or(0) <= 0) {
+  // A canvas is as large as its store, which keeps its old pixels when a new size cannot be had.
+  const bool has_store =
+      element.IsMatchingType(Canvas) && element.GetObjectAttr<CanvasBackend>(InternalAttr::CanvasBackend);
+  if ((attr == HtmlAttr::Width || attr == HtmlAttr::Height) &&
+      (has_store || (element.IsAnyOf(Img, Canvas) && written.value_or(0) <= 0))) {
     const Size size = MeasuredSize(element, context);
     return attr == HtmlAttr::Width ? size.width : size.height;
   }

@@ -15,6 +15,7 @@
 #include "forms/form_elements.h"
 #include "forms/form_object.h"
 #include "forms/values/form_value_radio_check.h"
+#include "foundation/core/status_condition.h"
 #include "layout/layout_workplace.h"
 #include "layout/replaced/canvas_backend.h"
 #include "style/document_style_sheets.h"
@@ -211,7 +212,8 @@ void AttributeChange::ResizeCanvas() const {
     side = attr_ == HtmlAttr::Width ? kDefaultCanvasSize.width : kDefaultCanvasSize.height;
     element_.SetAttr(key_, AttrValue::Number(side));
   }
-  canvas->Resize(size);
+  // A size whose pixels cannot be had is refused: the canvas keeps the size it has, and the user hears why.
+  RecordStatusCondition(canvas->Resize(size));
 }
 
 }  // namespace torvi

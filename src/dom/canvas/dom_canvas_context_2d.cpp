@@ -262,7 +262,8 @@ Status DomCanvasRenderingContext2D::Make(DomRuntime& runtime, DomObject& canvas_
   CanvasBackend* backend = DomCanvasBackendOf(canvas_element);
   if (!backend) return STATUS_ERROR;
   // The store has no pixels until something asks for them; it gets them at the element's size.
-  if (!backend->GetBitmap()) backend->Resize(backend->GetSize());
+  // Without them there is no context, which the script sees.
+  if (!backend->GetBitmap()) IgnoreStatus(backend->Resize(backend->GetSize()));
   CanvasContext2D* context = backend->GetBitmap() ? backend->GetContext2D() : nullptr;
   if (!context) return STATUS_ERROR;
   std::unique_ptr<Context> object(new (std::nothrow) Context(canvas_element, *context));

@@ -89,7 +89,8 @@ Status DomCanvasRenderingContext2DGame::Make(DomRuntime& runtime, DomObject& can
   made = nullptr;
   CanvasBackend* backend = DomCanvasBackendOf(canvas_element);
   if (!backend) return STATUS_ERROR;
-  if (!backend->GetBitmap()) backend->Resize(backend->GetSize());
+  // A store that cannot get its pixels gives no context, which the script sees.
+  if (!backend->GetBitmap()) IgnoreStatus(backend->Resize(backend->GetSize()));
   CanvasContext2D* context = backend->GetBitmap() ? backend->GetContext2D() : nullptr;
   if (!context) return STATUS_ERROR;
   std::unique_ptr<Game> object(new (std::nothrow) Game(canvas_element, *context));

@@ -49,8 +49,6 @@ int32_t NumberDefault(ElementType type, HtmlAttr attr) {
     case HtmlAttr::Span: return type == T::Colgroup ? 1 : 0;
     case HtmlAttr::Colspan:
     case HtmlAttr::Rowspan: return type == T::Td || type == T::Th ? 1 : 0;
-    case HtmlAttr::Width: return type == T::Canvas ? 300 : 0;
-    case HtmlAttr::Height: return type == T::Canvas ? 150 : 0;
     default: return 0;
   }
 }
@@ -254,10 +252,10 @@ EsGetResult DomHTMLElement::ReflectGetNumber(HtmlAttr attr, EsExportedValue* val
   if (!value) return EsGetResult::Found;
   HtmlElement* element = GetTreeElement();
   if (!element) return FoundNumber(value, 0);
-  // An image or canvas without a size of its own has the size that it is shown at.
+  // An image without a size of its own has the size that it is shown at, a canvas the size of its store.
   if ((attr == HtmlAttr::Width || attr == HtmlAttr::Height) &&
-      (element->IsMatchingType(ElementType::Img) || element->IsMatchingType(ElementType::Canvas)) &&
-      element->FindNumberAttr(attr).value_or(0) <= 0)
+      (element->IsMatchingType(ElementType::Canvas) ||
+       (element->IsMatchingType(ElementType::Img) && element->FindNumberAttr(attr).value_or(0) <= 0)))
     return FoundNumber(value, DomGetNumericAttribute(*element, GetDocumentContext(), attr));
   const int32_t fallback = NumberDefault(element->type(), attr);
   std::optional<int32_t> number = element->FindNumberAttr(attr);
@@ -265,8 +263,6 @@ EsGetResult DomHTMLElement::ReflectGetNumber(HtmlAttr attr, EsExportedValue* val
     const std::optional<WideString> text = DomGetAttribute(*element, AttrName(attr), std::nullopt);
     if (text) number = ParseLeadingInteger(*text);
   }
-  // A canvas is never smaller than nothing; a size it cannot take reads as the default size.
-  if (element->type() == ElementType::Canvas && number && *number <= 0) number.reset();
   return FoundNumber(value, number.value_or(fallback));
 }
 

@@ -37,7 +37,7 @@ class CanvasStore final : public CanvasBackend {
     return {side(HtmlAttr::Width, kDefaultCanvasSize.width), side(HtmlAttr::Height, kDefaultCanvasSize.height)};
   }
 
-  void Resize(Size size) override { IgnoreStatus(ResizeTo(size)); }
+  Status Resize(Size size) override { return ResizeTo(size); }
 
   CanvasContext2D* GetContext2D() override {
     if (context_) return context_;

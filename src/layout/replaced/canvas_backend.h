@@ -24,8 +24,8 @@ class CanvasBackend : public AttrObject {
   static std::unique_ptr<CanvasBackend> Create(HtmlElement& canvas);
 
   virtual Size GetSize() const = 0;
-  /// Clears the pixels, and the context's state and path; out of memory keeps the old store.
-  virtual void Resize(Size size) = 0;
+  /// Clears the pixels, and the context's state and path; out of memory keeps the old store, and its size.
+  [[nodiscard]] virtual Status Resize(Size size) = 0;
   /// Draws the whole store scaled into `rect`.
   virtual void Paint(PaintDevice& device, const Rect& rect) = 0;
   /// Null before the first resize. Holds the drawing as of the last `Invalidate` or paint.

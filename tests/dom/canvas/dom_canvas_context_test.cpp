@@ -251,9 +251,14 @@ TEST_F(CanvasContextTest, HostileCallsEndCleanly) {
       {u"x.beginPath(); x.moveTo(0, 0); for (var i = 0; i < 1000000; i++) x.lineTo(i % 40, i * 7 % 20);"
        u"x.fill(); x.stroke(); x.isPointInPath(5, 5); after()",
        "0,255,0,255"},
-      // The store keeps its size when a new one cannot be had.
-      {u"cv.width = 1e9; x.getImageData(0, 0, 1, 1).data.length + ':' + after()", "4:0,255,0,255"},
-      {u"cv.width = 65536; cv.height = 65536; (cv.getContext('2d') === x) + ':' + after()", "true:0,255,0,255"},
+      // The store keeps its size when a new one cannot be had, and the canvas says so: what it reads back is what
+      // can be drawn on, to its far corner.
+      {u"cv.width = 1e9; cv.width + 'x' + cv.height + ':' + x.getImageData(0, 0, 1, 1).data.length + ':' + after()",
+       "40x20:4:0,255,0,255"},
+      {u"cv.width = 65536; cv.height = 65536; var w = cv.width, h = cv.height; x.fillStyle = 'blue';"
+       u"x.fillRect(0, 0, w, h); w + 'x' + h + ':' + (cv.getContext('2d') === x) + ':' + px(w - 1, h - 1) + ':' +"
+       u"after()",
+       "65536x20:true:0,0,255,255:0,255,0,255"},
   };
   for (const ScriptCase& c : cases)
     EXPECT_EQ(Run(WithPixels(std::u16string(after) + std::u16string(c.script))), c.expected) << ToUtf8(c.script);
