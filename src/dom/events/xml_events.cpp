@@ -163,10 +163,10 @@ class ExternalHandlerLoader final : private LSLoaderClient {
 
   void OnResponseHeaders(const Url&) override {}
   void OnResponseText(const Url&, WideView text) override { source_ += text; }
-  void OnLoadEnded(const Url&, bool failed) override {
+  void OnLoadEnded(const Url&, LoadEnd end) override {
     std::unique_ptr<XmlTextNode> root;
     std::optional<ForeignHandler> found;
-    if (!failed && IsOk(XmlTextTree::Parse(source_, root)) && root)
+    if (end == LoadEnd::Completed && IsOk(XmlTextTree::Parse(source_, root)) && root)
       found = ForeignHandlerSearch(url_.RelativeName()).Find(*root);
     WideString().swap(source_);
     state_ = found && !found->text.empty() ? State::Arrived : State::Failed;

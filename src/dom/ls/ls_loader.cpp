@@ -10,6 +10,8 @@ namespace torvi {
 
 namespace {
 
+LoadEnd EndOf(Status failure) { return failure == STATUS_NO_MEMORY ? LoadEnd::OutOfMemory : LoadEnd::Failed; }
+
 Tab* TabOf(const DomEnvironment& environment) {
   const FramesDocument* document = environment.GetFramesDocument();
   return document ? document->GetTab() : nullptr;
@@ -55,7 +57,7 @@ void LSLoader::ListenTo(UrlId id) {
 void LSLoader::HandleCallback(MessageId message, MessageParam, MessageParam par2) {
   if (!running_) return;
   if (message == MSG_URL_MOVED) return ListenTo(static_cast<UrlId>(par2));
-  if (message == MSG_URL_LOADING_FAILED) return End(true);
+  if (message == MSG_URL_LOADING_FAILED) return End(LoadEnd::Failed);
   Feed();
 }
 
@@ -65,28 +67,30 @@ void LSLoader::Feed() {
     headers_told_ = true;
     client_.OnResponseHeaders(final_url);
     if (!running_) return;
-    if (client_.EndsAtHeaders()) return End(false);
+    if (client_.EndsAtHeaders()) return End(LoadEnd::Completed);
   }
   if (!descriptor_) descriptor_ = url_.GetDescriptor({});
   bool more = final_url.IsLoading();
   while (descriptor_) {
     const Status status = TrapFrame::Run([&] { descriptor_->RetrieveData(more); });
-    if (IsError(status)) return End(true);
+    if (IsError(status)) return End(EndOf(status));
     const WideView text = descriptor_->Text();
     if (text.empty()) break;
-    client_.OnResponseText(final_url, text);
+    // A response larger than the memory that the page has left fails, and the page goes on without it.
+    const Status delivered = TrapFrame::Run([&] { client_.OnResponseText(final_url, text); });
     if (!running_) return;
+    if (IsError(delivered)) return End(EndOf(delivered));
     descriptor_->ConsumeText(text.size());
     if (!descriptor_->HasStoredData()) break;
   }
   if (final_url.IsLoading() || more) return;
-  End(final_url.GetLoadStatus() == LoadStatus::Failed);
+  End(final_url.GetLoadStatus() == LoadStatus::Failed ? LoadEnd::Failed : LoadEnd::Completed);
 }
 
-void LSLoader::End(bool failed) {
+void LSLoader::End(LoadEnd end) {
   const Url final_url = url_.Final();
   Stop();
-  client_.OnLoadEnded(final_url, failed);
+  client_.OnLoadEnded(final_url, end);
 }
 
 }  // namespace torvi

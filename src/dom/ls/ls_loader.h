@@ -13,16 +13,21 @@ class DomEnvironment;
 class MessageHandler;
 class UrlDataDescriptor;
 
+/// How a load ended: completed, failed, or failed because memory ran out while its text was read or delivered.
+enum class LoadEnd { Completed, Failed, OutOfMemory };
+
 /// Hears what a load brings, in this order: the response headers once, each piece of text, and then the end.
 class LSLoaderClient {
  public:
   virtual ~LSLoaderClient() = default;
   /// The first response of the final URL has arrived.
   virtual void OnResponseHeaders(const Url& url) = 0;
-  /// Text decoded so far that was not delivered before; `url` is the final URL.
+  /// Text decoded so far that was not delivered before; `url` is the final URL. A delivery that runs out of memory
+  /// ends the load.
   virtual void OnResponseText(const Url& url, WideView text) = 0;
-  /// The load has ended: completed, failed, or cut at a redirect to another origin. The loader may be deleted here.
-  virtual void OnLoadEnded(const Url& url, bool failed) = 0;
+  /// The load has ended: completed, failed, or cut at a redirect to another origin (which counts as completed). The
+  /// loader may be deleted here.
+  virtual void OnLoadEnded(const Url& url, LoadEnd end) = 0;
   /// A HEAD request ends at its first response.
   virtual bool EndsAtHeaders() const { return false; }
 };
@@ -47,7 +52,7 @@ class LSLoader final : public MessageObject {
  private:
   void ListenTo(UrlId id);
   void Feed();
-  void End(bool failed);
+  void End(LoadEnd end);
 
   LSLoaderClient& client_;
   DomEnvironment& environment_;

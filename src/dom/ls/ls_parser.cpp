@@ -352,9 +352,10 @@ Status DomLSParser::StartLoad(Source source) {
 
 void DomLSParser::OnResponseText(const Url&, WideView text) { loaded_text_.append(text); }
 
-void DomLSParser::OnLoadEnded(const Url& url, bool failed) {
+void DomLSParser::OnLoadEnded(const Url& url, LoadEnd end) {
   const int code = url.HttpResponseCode();
-  if (failed || (code >= 400)) {
+  if (end != LoadEnd::Completed || (code >= 400)) {
+    WideString().swap(loaded_text_);
     ReportError(0, 0);
     return;
   }

@@ -83,10 +83,10 @@ class DomLSSerializer::Upload final : public DomObject, private LSLoaderClient {
 
   void OnResponseHeaders(const Url&) override {}
   void OnResponseText(const Url&, WideView) override {}
-  void OnLoadEnded(const Url& url, bool failed) override {
+  void OnLoadEnded(const Url& url, LoadEnd end) override {
     // Only a server that took the text counts; a redirect elsewhere is never followed.
     const int code = url.HttpResponseCode();
-    succeeded_ = !failed && code >= 200 && code < 300;
+    succeeded_ = end == LoadEnd::Completed && code >= 200 && code < 300;
     done_ = true;
     EsThread* thread = waiting_.get();
     waiting_ = nullptr;

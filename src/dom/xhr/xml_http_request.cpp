@@ -284,10 +284,16 @@ bool DomXMLHttpRequest::EndsAtHeaders() const {
   return request_ && EqualsIgnoreCase(request_->method(), std::u16string_view(u"HEAD"));
 }
 
-void DomXMLHttpRequest::OnLoadEnded(const Url& url, bool failed) {
-  if (!failed) SetStatusFromResponse(url);
+void DomXMLHttpRequest::OnLoadEnded(const Url& url, LoadEnd end) {
+  if (end == LoadEnd::Completed) SetStatusFromResponse(url);
+  if (end == LoadEnd::OutOfMemory) {
+    // A response that did not fit is lost whole, as one the network lost, and its memory goes back to the page.
+    status_ = 0;
+    WideString().swap(status_text_);
+    WideString().swap(response_text_);
+  }
   load_ended_ = true;
-  IgnoreStatus(MakeResponseDocument(url, !failed));
+  IgnoreStatus(MakeResponseDocument(url, end == LoadEnd::Completed));
   EsThread* waiting = blocked_thread_.get();
   std::unique_ptr<LSLoader> ended = std::move(loader_);
   IgnoreStatus(SetReadyState(kDone, waiting));

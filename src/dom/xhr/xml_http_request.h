@@ -72,7 +72,7 @@ class DomXMLHttpRequest final : public DomObject, private LSLoaderClient, privat
   // The load.
   void OnResponseHeaders(const Url& url) override;
   void OnResponseText(const Url& url, WideView text) override;
-  void OnLoadEnded(const Url& url, bool failed) override;
+  void OnLoadEnded(const Url& url, LoadEnd end) override;
   bool EndsAtHeaders() const override;
 
   /// An onreadystatechange handler has ended.
