@@ -2,6 +2,7 @@
 #include <array>
 
 #include "fuzz_support.h"
+#include "prefs/collections/display_prefs.h"
 #include "text/encodings/char_converter.h"
 #include "text/encodings/charset_detector.h"
 #include "text/encodings/charset_sniffers.h"
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   decoder->Reset();
   (void)decoder->Decode(input.Text());
 
-  CharsetDetector detector;
+  CharsetDetector detector({}, DisplayPrefs::Get().Latin1(DisplayStringPref::ForceEncoding));
   input.Each([&](std::string_view piece, bool) { detector.PeekAtBuffer(piece); });
   (void)detector.GetDetectedCharset();
 

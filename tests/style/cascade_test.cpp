@@ -1,5 +1,4 @@
 #include "foundation/files/file_object.h"
-#include "foundation/files/text_file.h"
 #include "prefs/collections/file_prefs.h"
 #include "style/cascade/narrow_screen.h"
 #include "style/cascaded_style.h"
@@ -8,6 +7,7 @@
 #include "style/document_style_sheets.h"
 #include "style/style_manager.h"
 #include "style/styled_document_test.h"
+#include "text/files/text_file.h"
 
 namespace torvi {
 namespace {

@@ -405,7 +405,7 @@ TEST_F(Converters, LabelsAndIds) {
 TEST_F(Converters, UnlabelledTextIsDetected) {
   struct Case {
     const char* host;
-    std::optional<std::string_view> setting;  // The tab's forced encoding.
+    std::string_view setting;  // The tab's forced encoding.
     const char* language;
     std::string text;
     const char* encoding;

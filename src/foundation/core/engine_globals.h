@@ -9,9 +9,9 @@
 #include "foundation/files/folder_manager.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/messages/message_queue.h"
+#include "foundation/services/generic_family.h"
 #include "foundation/singleton.h"
 #include "foundation/status.h"
-#include "text/fonts/generic_family.h"
 
 namespace torvi {
 

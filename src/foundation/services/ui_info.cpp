@@ -4,8 +4,6 @@
 #include <iterator>
 
 #include "foundation/strings/format.h"
-#include "prefs/collections/display_prefs.h"
-#include "prefs/collections/font_color_prefs.h"
 
 namespace torvi {
 namespace {
@@ -40,14 +38,18 @@ enum Keyword {
   kWindowText,
 };
 
-uint32_t PreferredOr(DisplayPref pref, uint32_t color) {
-  const DisplayPrefs* prefs = DisplayPrefs::TryGet();
-  return prefs && prefs->Integer(pref) != 0 ? prefs->Integer(pref) : color;
+const UiColorPreferences* color_preferences = nullptr;
+
+uint32_t PreferredOr(uint32_t (UiColorPreferences::*preferred)() const, uint32_t color) {
+  const uint32_t chosen = color_preferences ? (color_preferences->*preferred)() : 0;
+  return chosen != 0 ? chosen : color;
 }
 
 }  // namespace
 
 WideString ColorToHexText(uint32_t color) { return Format(u"#%06x", SwapRedAndBlue(color)); }
+
+void UiInfo::SetColorPreferences(const UiColorPreferences* preferences) { color_preferences = preferences; }
 
 uint32_t UiInfo::GetSystemColor(SystemColor id) const { return SwapRedAndBlue(SystemRgb(id)); }
 
@@ -72,14 +74,15 @@ uint32_t UiInfo::SystemRgb(SystemColor id) const {
     case ButtonText: return colors_.button_text;
     case Background: return colors_.background;
     case SelectedBackground:
-    case HighlightedBackground: return PreferredOr(DisplayPref::TextHighlightBg, colors_.selected_background);
+    case HighlightedBackground:
+      return PreferredOr(&UiColorPreferences::TextHighlightBackground, colors_.selected_background);
     case SelectedBackgroundUnfocused:
     case HighlightedBackgroundUnfocused: return colors_.unfocused_background;
     case DisabledBackground: return colors_.disabled_background;
     case Text:
     case InputText: return colors_.text;
     case SelectedText:
-    case HighlightedText: return PreferredOr(DisplayPref::TextHighlightFg, colors_.selected_text);
+    case HighlightedText: return PreferredOr(&UiColorPreferences::TextHighlightForeground, colors_.selected_text);
     case SelectedTextUnfocused:
     case HighlightedTextUnfocused: return colors_.unfocused_text;
     case DisabledText: return colors_.disabled_text;
@@ -142,7 +145,7 @@ UiInfo::SystemFont UiInfo::GetSystemFont(FontPref font) {
       {13, 4, GenericFamily::SansSerif},
       {13, 4, GenericFamily::SansSerif},  // input fields and buttons
   };
-  static_assert(std::size(kFonts) == static_cast<size_t>(FontPref::FormButton) + 1);
+  static_assert(std::size(kFonts) == kSystemFontCount);
   const auto index = static_cast<size_t>(font);
   return index < std::size(kFonts) ? kFonts[index] : SystemFont();
 }

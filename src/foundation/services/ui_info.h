@@ -1,10 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "foundation/services/generic_family.h"
 #include "foundation/singleton.h"
 #include "foundation/strings/wide_string.h"
-#include "text/fonts/generic_family.h"
 
 namespace torvi {
 
@@ -67,9 +68,23 @@ enum class SystemColor {
   Skin = 38,
 };
 
+/// The highlight colours that the user's preferences put in place of the device's, as 0x00RRGGBB; 0 keeps the
+/// device's. The display preferences implement it and hand it to UiInfo while they live.
+class UiColorPreferences {
+ public:
+  virtual uint32_t TextHighlightBackground() const = 0;
+  virtual uint32_t TextHighlightForeground() const = 0;
+
+ protected:
+  ~UiColorPreferences() = default;
+};
+
 /// The device's look: its colours and the sizes of its fonts.
 class UiInfo : public Singleton<UiInfo> {
  public:
+  /// The number of fonts that GetSystemFont knows, the last of them FontPref::FormButton.
+  static constexpr size_t kSystemFontCount = 11;
+
   struct SystemFont {
     int size = 12;   // pixels
     int weight = 4;  // 1 to 9
@@ -81,6 +96,8 @@ class UiInfo : public Singleton<UiInfo> {
   /// For the number of a CSS system-colour keyword.
   uint32_t GetUiColor(int keyword) const;
   static SystemFont GetSystemFont(FontPref font);
+  /// Null takes the preferences back.
+  static void SetColorPreferences(const UiColorPreferences* preferences);
 
   UiColorRecord& Colors() { return colors_; }
   int GetScrollbarSize() const { return scrollbar_size_; }

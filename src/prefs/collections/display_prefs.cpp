@@ -48,6 +48,10 @@ DisplayPref DisplayModePrefIndex(DisplayMode mode, DisplayModeSetting setting) {
   return PrefAfter(DisplayPref::UserModeAuthorCss, mode == DisplayMode::User ? static_cast<int>(setting) : 0);
 }
 
+DisplayPrefs::DisplayPrefs(const PrefsContext& context) : TablePrefs(context) { UiInfo::SetColorPreferences(this); }
+
+DisplayPrefs::~DisplayPrefs() { UiInfo::SetColorPreferences(nullptr); }
+
 void DisplayPrefs::ReadAllPrefs(const PrefsInitInfo& info) {
   // The checks fall back on these defaults, so they come first.
   const FontManager& fonts = FontManager::Get();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/services/ui_info.h"
 #include "prefs/collections/table_prefs.h"
 
 namespace torvi {
@@ -43,9 +44,11 @@ DisplayPref RenderingModePrefIndex(int mode_index, RenderingSetting setting);
 DisplayPref DisplayModePrefIndex(DisplayMode mode, DisplayModeSetting setting);
 
 /// How documents are shown: display and rendering modes, zoom, generic font families and default encodings.
-class DisplayPrefs final : public TablePrefs<DisplayPrefs, DisplayPref, DisplayStringPref> {
+/// While they live, their highlight colours replace the device's.
+class DisplayPrefs final : public TablePrefs<DisplayPrefs, DisplayPref, DisplayStringPref>, private UiColorPreferences {
  public:
-  using TablePrefs::TablePrefs;
+  explicit DisplayPrefs(const PrefsContext& context);
+  ~DisplayPrefs() override;
 
   void ReadAllPrefs(const PrefsInitInfo& info) override;
 
@@ -55,6 +58,8 @@ class DisplayPrefs final : public TablePrefs<DisplayPrefs, DisplayPref, DisplayS
 
  private:
   WideString CheckStringPref(int index, WideView text) const override;
+  uint32_t TextHighlightBackground() const override { return Integer(DisplayPref::TextHighlightBg); }
+  uint32_t TextHighlightForeground() const override { return Integer(DisplayPref::TextHighlightFg); }
 };
 
 }  // namespace torvi

@@ -4,6 +4,7 @@
 
 #include "foundation/numbers/integer_text.h"
 #include "foundation/services/ui_info.h"
+#include "prefs/collections/display_prefs.h"
 #include "prefs/files/prefs_file.h"
 #include "prefs/files/value_tokenizer.h"
 #include "text/fonts/font_manager.h"
@@ -70,6 +71,22 @@ uint32_t SystemColorFor(ColorPref color) {
   return UiInfo::Get().GetSystemColor(id);
 }
 
+constexpr GenericFamily kGenericFamilies[] = {GenericFamily::Serif, GenericFamily::SansSerif, GenericFamily::Fantasy,
+                                              GenericFamily::Cursive, GenericFamily::Monospace};
+
+DisplayStringPref GenericFamilyPref(GenericFamily family) {
+  switch (family) {
+    case GenericFamily::Serif: return DisplayStringPref::GenericSerif;
+    case GenericFamily::SansSerif: return DisplayStringPref::GenericSansSerif;
+    case GenericFamily::Fantasy: return DisplayStringPref::GenericFantasy;
+    case GenericFamily::Cursive: return DisplayStringPref::GenericCursive;
+    case GenericFamily::Monospace: return DisplayStringPref::GenericMonospace;
+  }
+  return DisplayStringPref::GenericSerif;
+}
+
+static_assert(UiInfo::kSystemFontCount == static_cast<size_t>(FontPref::FormButton) + 1);
+
 FontAttributes SystemFontFor(FontPref font) {
   const UiInfo::SystemFont system = UiInfo::GetSystemFont(font);
   const int font_number = FontManager::Get().GetGenericFont(system.face);
@@ -86,8 +103,15 @@ std::optional<FontAttributes> FontFromText(FontPref font, WideView text) {
 FontColorPrefs::FontColorPrefs(const PrefsContext& context)
     : PrefsCollection(PrefsCollectionId::FontsAndColors, context) {}
 
+FontColorPrefs::~FontColorPrefs() {
+  if (FontManager* fonts = FontManager::TryGet()) fonts->ReadGenericFamilyPrefs(nullptr);
+  if (DisplayPrefs* display = DisplayPrefs::TryGet()) display->UnregisterListener(this);
+}
+
 void FontColorPrefs::ReadAllPrefs(const PrefsInitInfo& /*info*/) {
-  FontManager::Get().ReadGenericFamilyPrefs();  // The default fonts take their faces from the generic families.
+  // The default fonts take their faces from the generic families.
+  DisplayPrefs::Get().RegisterListener(this);
+  FontManager::Get().ReadGenericFamilyPrefs(this);
   for (const ColorRow& row : kColorRows) ReadColor(row.pref);
   for (const FontRow& row : kFontRows) ReadFont(row.pref);
   ReadPreferredFonts(u"Preferred fonts", false);
@@ -107,6 +131,20 @@ void FontColorPrefs::ReadPreferredFonts(WideView section, bool monospace) {
   for (const auto& [block, face] : faces.Entries()) {
     if (!block.empty() && face && !face->empty())
       FontManager::Get().SetPreferredFont(UniAtoi(block) & 0xFF, monospace, *face);
+  }
+}
+
+WideView FontColorPrefs::GenericFamilyFace(GenericFamily family) const {
+  return DisplayPrefs::Get().String(GenericFamilyPref(family));
+}
+
+int FontColorPrefs::MinimumFontSize() const { return DisplayPrefs::Get().Integer(DisplayPref::MinimumFontSize); }
+
+int FontColorPrefs::MaximumFontSize() const { return DisplayPrefs::Get().Integer(DisplayPref::MaximumFontSize); }
+
+void FontColorPrefs::StringPrefChanged(PrefId pref, WideView text) {
+  for (const GenericFamily family : kGenericFamilies) {
+    if (pref == GenericFamilyPref(family)) FontManager::Get().SetGenericFamilyFont(family, text);
   }
 }
 

@@ -5,7 +5,9 @@
 
 #include "foundation/singleton.h"
 #include "prefs/collections/prefs_collection.h"
+#include "prefs/prefs_listener.h"
 #include "text/fonts/font_attributes.h"
+#include "text/fonts/font_preferences.h"
 
 namespace torvi {
 
@@ -43,9 +45,14 @@ constexpr PrefsCollectionId CollectionOf(ColorPref) { return PrefsCollectionId::
 
 /// Default fonts and colours. Colours are 0x00BBGGRR.
 /// Listeners hear of fonts through StringPrefChanged and of colours through IntegerPrefChanged.
-class FontColorPrefs final : public PrefsCollection, public Singleton<FontColorPrefs> {
+/// Once read, they keep the font manager to the display preferences' generic families and font sizes.
+class FontColorPrefs final : public PrefsCollection,
+                             public Singleton<FontColorPrefs>,
+                             private FontPreferences,
+                             private PrefsListener {
  public:
   explicit FontColorPrefs(const PrefsContext& context);
+  ~FontColorPrefs() override;
 
   uint32_t GetColor(ColorPref color, WideView host = {}) const;
   bool IsColorOverridden(ColorPref color, WideView host) const;
@@ -70,6 +77,12 @@ class FontColorPrefs final : public PrefsCollection, public Singleton<FontColorP
   void ReadColor(ColorPref color);
   void ReadFont(FontPref font);
   void ReadPreferredFonts(WideView section, bool monospace);
+
+  WideView GenericFamilyFace(GenericFamily family) const override;
+  FontAttributes NormalFont() const override { return GetFont(FontPref::Normal); }
+  int MinimumFontSize() const override;
+  int MaximumFontSize() const override;
+  void StringPrefChanged(PrefId pref, WideView text) override;
 
   std::map<ColorPref, uint32_t> colors_;
   std::map<FontPref, FontAttributes> fonts_;

@@ -1,11 +1,11 @@
 #include "style/style_manager.h"
 
 #include "foundation/files/file_object.h"
-#include "foundation/files/text_file.h"
 #include "prefs/collections/file_prefs.h"
 #include "style/cascade/style_settings.h"
 #include "style/sheets/default_styles.h"
 #include "style/style_sheet.h"
+#include "text/files/text_file.h"
 #include "url/url_api.h"
 
 namespace torvi {

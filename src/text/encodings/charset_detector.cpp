@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "foundation/strings/ascii.h"
-#include "prefs/collections/display_prefs.h"
 #include "text/encodings/cjk_tables.h"
 
 namespace torvi {
@@ -408,13 +407,11 @@ struct CharsetDetector::Evidence {
   CyrillicStatistics cyrillic;
 };
 
-CharsetDetector::CharsetDetector(std::string_view host, std::optional<std::string_view> forced_setting,
-                                 std::string_view language, int utf8_threshold)
+CharsetDetector::CharsetDetector(std::string_view host, std::string_view forced_setting, std::string_view language,
+                                 int utf8_threshold)
     : evidence_(std::make_unique<Evidence>()) {
-  const NarrowString setting =
-      forced_setting ? NarrowString(*forced_setting) : DisplayPrefs::Get().Latin1(DisplayStringPref::ForceEncoding);
   evidence_->utf8_threshold = utf8_threshold;
-  evidence_->kind = ChooseKind(host, setting, language);
+  evidence_->kind = ChooseKind(host, forced_setting, language);
 
   // Knowing the variant only tilts the scales between the Chinese charsets.
   if (evidence_->kind == AutodetectKind::SimplifiedChinese) {

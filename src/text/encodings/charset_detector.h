@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string_view>
 
 #include "text/encodings/writing_system.h"
@@ -11,9 +10,9 @@ namespace torvi {
 /// Guesses the charset of unlabelled bytes as they arrive, from marks, escapes and byte statistics.
 class CharsetDetector {
  public:
-  /// The writing system comes from `forced_setting` (the tab's forced encoding; by default the preference),
+  /// The writing system comes from `forced_setting` (the tab's forced encoding, or else the preference's),
   /// else from the language tag, else from the country of the host.
-  explicit CharsetDetector(std::string_view host = {}, std::optional<std::string_view> forced_setting = std::nullopt,
+  explicit CharsetDetector(std::string_view host = {}, std::string_view forced_setting = {},
                            std::string_view language = {}, int utf8_threshold = 10);
   ~CharsetDetector();
 

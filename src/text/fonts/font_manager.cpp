@@ -8,8 +8,6 @@
 #include "foundation/arithmetic.h"
 #include "foundation/strings/ascii.h"
 #include "platform/gdi/system_font_list.h"
-#include "prefs/collections/display_prefs.h"
-#include "prefs/collections/font_color_prefs.h"
 #include "text/encodings/charset_names.h"
 #include "text/encodings/encoding_table_manager.h"
 #include "text/fonts/font_cache.h"
@@ -20,16 +18,15 @@ namespace {
 struct GenericFamilyRow {
   GenericFamily family;
   WideView name;
-  DisplayStringPref pref;
   platform::StockFace stock_face;
 };
 
 constexpr GenericFamilyRow kGenericFamilies[] = {
-    {GenericFamily::Serif, u"serif", DisplayStringPref::GenericSerif, platform::StockFace::Serif},
-    {GenericFamily::SansSerif, u"sans-serif", DisplayStringPref::GenericSansSerif, platform::StockFace::SansSerif},
-    {GenericFamily::Fantasy, u"fantasy", DisplayStringPref::GenericFantasy, platform::StockFace::Fantasy},
-    {GenericFamily::Cursive, u"cursive", DisplayStringPref::GenericCursive, platform::StockFace::Cursive},
-    {GenericFamily::Monospace, u"monospace", DisplayStringPref::GenericMonospace, platform::StockFace::Monospace},
+    {GenericFamily::Serif, u"serif", platform::StockFace::Serif},
+    {GenericFamily::SansSerif, u"sans-serif", platform::StockFace::SansSerif},
+    {GenericFamily::Fantasy, u"fantasy", platform::StockFace::Fantasy},
+    {GenericFamily::Cursive, u"cursive", platform::StockFace::Cursive},
+    {GenericFamily::Monospace, u"monospace", platform::StockFace::Monospace},
 };
 
 /// The pixel sizes of the HTML sizes when normal text has kStandardSize.
@@ -140,19 +137,14 @@ WideView FontManager::GetDefaultFace(GenericFamily family) const {
   return GetFontFaceName(default_fonts_[static_cast<size_t>(family)]);
 }
 
-void FontManager::ReadGenericFamilyPrefs() {
-  DisplayPrefs& prefs = DisplayPrefs::Get();
-  prefs.RegisterListener(this);
-  for (const GenericFamilyRow& row : kGenericFamilies) SetGenericFamilyFont(row.family, prefs.String(row.pref));
+void FontManager::ReadGenericFamilyPrefs(const FontPreferences* preferences) {
+  preferences_ = preferences;
+  if (!preferences) return;
+  for (const GenericFamilyRow& row : kGenericFamilies)
+    SetGenericFamilyFont(row.family, preferences->GenericFamilyFace(row.family));
 }
 
-void FontManager::StringPrefChanged(PrefId pref, WideView text) {
-  for (const GenericFamilyRow& row : kGenericFamilies) {
-    if (pref == row.pref) SetGenericFamilyFont(row.family, text);
-  }
-}
-
-FontAttributes FontManager::DefaultFont() const { return FontColorPrefs::Get().GetFont(FontPref::Normal); }
+FontAttributes FontManager::DefaultFont() const { return preferences_ ? preferences_->NormalFont() : FontAttributes(); }
 
 UnicodeBlock FontManager::GetUnicodeBlock(char16_t character) const {
   const auto next = std::ranges::upper_bound(blocks_, character, {}, &UnicodeBlock::first);
@@ -248,11 +240,10 @@ const FontInfo* FontManager::FindPreferredFont(int block, bool monospace, FontSc
 }
 
 int FontManager::FontSizeForHtmlSize(int html_size, std::optional<int> base_size) const {
-  const DisplayPrefs& prefs = DisplayPrefs::Get();
   const int base = std::abs(base_size ? *base_size : DefaultFont().size);
   const int size = ScaledHtmlSize(std::clamp(html_size, 0, kLargestHtmlSize), base);
-  return std::min(std::max(size, prefs.Integer(DisplayPref::MinimumFontSize)),
-                  prefs.Integer(DisplayPref::MaximumFontSize));
+  if (!preferences_) return size;
+  return std::min(std::max(size, preferences_->MinimumFontSize()), preferences_->MaximumFontSize());
 }
 
 int FontManager::StepFontSize(int size, bool smaller) const {

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/services/generic_family.h"
 #include "foundation/singleton.h"
-#include "prefs/prefs_listener.h"
 #include "text/encodings/writing_system.h"
-#include "text/fonts/generic_family.h"
+#include "text/fonts/font_preferences.h"
 #include "text/fonts/platform_font_manager.h"
 
 namespace torvi {
@@ -21,7 +21,7 @@ struct FontRun {
 };
 
 /// The database of fonts: it numbers the faces, knows what they cover and finds a fallback for what a face lacks.
-class FontManager final : public Singleton<FontManager>, public PrefsListener {
+class FontManager final : public Singleton<FontManager> {
  public:
   static constexpr int kNoFont = -1;
 
@@ -45,8 +45,9 @@ class FontManager final : public Singleton<FontManager>, public PrefsListener {
   void SetGenericFamilyFont(GenericFamily family, WideView face);
   /// The face that a generic family has unless the user chooses another.
   WideView GetDefaultFace(GenericFamily family) const;
-  /// Follows the preferences from now on.
-  void ReadGenericFamilyPrefs();
+  /// Follows `preferences` from now on: the generic families take their faces, normal text its font and the sizes of
+  /// HTML their limits. Null stops following them and leaves the faces as they are.
+  void ReadGenericFamilyPrefs(const FontPreferences* preferences);
   /// The font of normal text.
   FontAttributes DefaultFont() const;
 
@@ -76,8 +77,6 @@ class FontManager final : public Singleton<FontManager>, public PrefsListener {
   /// Null for an unknown font number.
   FontProvider* ProviderOf(int font_number);
 
-  void StringPrefChanged(PrefId pref, WideView text) override;
-
  private:
   struct PreferredKey {
     int block;
@@ -91,6 +90,7 @@ class FontManager final : public Singleton<FontManager>, public PrefsListener {
   std::vector<UnicodeBlock> blocks_;  // By first character.
   PlatformFontManager platform_fonts_;
   FontProvider* web_fonts_ = nullptr;
+  const FontPreferences* preferences_ = nullptr;
   std::array<int, kGenericFamilyCount> default_fonts_{};
   std::array<int, kGenericFamilyCount> generic_fonts_{};
   std::map<PreferredKey, const FontInfo*> preferred_fonts_;

@@ -1,7 +1,7 @@
 #include "xml/loading/xml_parser_entity_resolver.h"
 
-#include "foundation/files/text_file.h"
 #include "prefs/collections/doc_prefs.h"
+#include "text/files/text_file.h"
 #include "url/url_api.h"
 #include "xml/loading/xml_entity_file_list.h"
 #include "xml/xml_continuation.h"

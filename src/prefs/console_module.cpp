@@ -1,4 +1,4 @@
-#include "foundation/console/console_module.h"
+#include "prefs/console_module.h"
 
 #include "foundation/core/status_condition.h"
 #include "foundation/messages/foundation_messages.h"

@@ -1,4 +1,4 @@
-#include "foundation/files/text_file.h"
+#include "text/files/text_file.h"
 
 #include "foundation/memory/allocator.h"
 #include "foundation/services/system_info.h"

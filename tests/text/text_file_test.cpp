@@ -1,4 +1,4 @@
-#include "foundation/files/text_file.h"
+#include "text/files/text_file.h"
 
 #include "support/foundation_test.h"
 
