@@ -1,19 +1,18 @@
 #!/usr/bin/env python3
 """What a program costs with every process it starts, counted the same way for each program a benchmark compares.
 
-A program runs under a keeper: this file run as a script. The keeper makes itself the subreaper of the program's
-tree (prctl PR_SET_CHILD_SUBREAPER), so a process that outlives its parent is reaped by the keeper and not lost to
-init, and a process reaped by its own parent is counted in that parent's children's usage. Once the whole tree has
-ended the keeper's children's usage is the tree's CPU time; its own start-up is not in it. Peak memory is that of
-the largest single process. A process still alive LINGER seconds after the program itself has ended is killed.
+The process that waits for the program makes itself the subreaper of the program's tree (prctl
+PR_SET_CHILD_SUBREAPER), so a process that outlives its parent is reaped by it and not lost to init, and a process
+reaped by its own parent is counted in that parent's children's usage. Once the whole tree has ended, the growth of
+the waiting process's children's usage is the tree's CPU time. A process still alive LINGER seconds after the program
+itself has ended is killed. Peak memory is that of the largest single process. The program is started through GNU
+time, which reports its own peak: a process's peak includes that of the process it was forked from, and the waiting
+process, an interpreter, is larger than some programs it measures.
 
-The keeper starts the program through GNU time, which reports the program's own peak: a process's peak includes that
-of the process it was forked from, and the keeper, an interpreter, is larger than some programs it measures.
+`run` waits in the benchmark's own process, for a program that ends by itself. `Started` runs the program under a
+keeper, this file run as a script, which is stopped from outside, while the benchmark watches the tree in /proc.
 
-Benchmarks import this file: `run` for a program that ends by itself, `Started` for one that is stopped from outside
-and watched while it runs.
-
-  python3 tests/bench/process_tree.py REPORT_FD LINGER COMMAND...    (the keeper; benchmarks start it)
+  python3 tests/bench/process_tree.py REPORT_FD LINGER COMMAND...    (the keeper; Started starts it)
 """
 import ctypes
 import dataclasses
@@ -95,9 +94,7 @@ def _kill_tree(root):
 def _keep(report_fd, linger, command):
     """The keeper's side: starts the program, reaps its whole tree, and writes what the tree cost to report_fd."""
     os.set_inheritable(report_fd, False)
-    libc = ctypes.CDLL(None, use_errno=True)
-    if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
-        sys.exit(f"prctl: {os.strerror(ctypes.get_errno())}")
+    _become_subreaper()
     stopping = []
     signal.signal(signal.SIGTERM, lambda *_: (stopping.append(True), _kill_tree(os.getpid())))
     if not shutil.which(command[0]):
@@ -151,23 +148,39 @@ def _cost_of(report, stdout=b"", stderr=b""):
                 stderr)
 
 
-def run(command, env=None, linger=5.0, timeout=None, stdin=subprocess.DEVNULL):
-    """Runs the program to its end and gives what its whole tree cost, with what it printed."""
-    read_end, write_end = os.pipe()
-    try:
-        keeper = subprocess.Popen(_keeper_command(write_end, linger, command), env=env, stdin=stdin,
-                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, pass_fds=(write_end,))
-    finally:
-        os.close(write_end)
-    try:
-        stdout, stderr = keeper.communicate(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        keeper.terminate()
-        keeper.communicate()
-        os.close(read_end)
-        raise RuntimeError(f"{command[0]} took longer than {timeout} s")
-    with os.fdopen(read_end, "rb") as report:
-        return _cost_of(report.read(), stdout, stderr)
+def run(command, env=None, linger=5.0):
+    """Runs the program to its end and gives what its whole tree cost, with what it printed. The calling process
+    becomes the subreaper and reaps every child it has, so it must have no other child."""
+    global _subreaper
+    if not _subreaper:
+        _become_subreaper()
+        _subreaper = True
+    if not shutil.which(str(command[0])):
+        raise RuntimeError(f"{command[0]} is missing")
+    with tempfile.NamedTemporaryFile("r", prefix="process-tree-") as program_peak, tempfile.TemporaryFile() as stdout, \
+            tempfile.TemporaryFile() as stderr:
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        start = time.monotonic()
+        program = subprocess.Popen([GNU_TIME, "-f", "%M", "-o", program_peak.name, *[str(word) for word in command]],
+                                   env=env, stdin=subprocess.DEVNULL, stdout=stdout, stderr=stderr)
+        exit_code, peak, wall = _reap(program.pid, linger)
+        program.returncode = exit_code
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        lines = program_peak.read().split()
+        peak = max(peak, int(lines[-1]) if lines and lines[-1].isdigit() else 0)
+        stdout.seek(0)
+        stderr.seek(0)
+        return Cost(after.ru_utime - before.ru_utime, after.ru_stime - before.ru_stime, peak,
+                    time.monotonic() - start, exit_code, stdout.read(), stderr.read())
+
+
+_subreaper = False
+
+
+def _become_subreaper():
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+        raise RuntimeError(f"prctl: {os.strerror(ctypes.get_errno())}")
 
 
 class Started:

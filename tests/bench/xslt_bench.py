@@ -35,7 +35,8 @@ def first_difference(ours, other):
     for index, (a, b) in enumerate(zip(ours_lines, other_lines)):
         if a != b:
             at = next(i for i, (x, y) in enumerate(zip(a + "\0", b + "\0")) if x != y)
-            return f"{kind}: line {index + 1}: ours {a[max(at - 20, 0):at + 40]!r}, theirs {b[max(at - 20, 0):at + 40]!r}"
+            shown = slice(max(at - 20, 0), at + 40)
+            return f"{kind}: line {index + 1}: ours {a[shown]!r}, theirs {b[shown]!r}"
     return f"{kind}: ours has {len(ours_lines)} lines, theirs {len(other_lines)}"
 
 
@@ -84,8 +85,8 @@ def main():
               f"{low:>11.2f}{middle:>8.2f}")
     sums = {name: [sum(cpu[name][sheet][run] for sheet in timed) for run in range(options.runs)] for name in sides}
     low, middle = process_tree.ratios(sums["ours"], sums["xsltproc"])
-    print(f"{'total':<16}{statistics.median(sums['ours']) * 1e3:>9.1f}{statistics.median(sums['xsltproc']) * 1e3:>10.1f}"
-          f"{low:>11.2f}{middle:>8.2f}")
+    print(f"{'total':<16}{statistics.median(sums['ours']) * 1e3:>9.1f}"
+          f"{statistics.median(sums['xsltproc']) * 1e3:>10.1f}{low:>11.2f}{middle:>8.2f}")
     ours, theirs = cpu["ours"][empty], cpu["xsltproc"][empty]
     low, middle = process_tree.ratios(ours, theirs)
     print(f"{empty.stem:<16}{statistics.median(ours) * 1e3:>9.1f}{statistics.median(theirs) * 1e3:>10.1f}"
