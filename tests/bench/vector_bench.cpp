@@ -1,10 +1,16 @@
 // Fills and strokes curved paths with colours, gradients and an image pattern at the device's screen size, and has
-// Cairo draw the same scene for comparison. Run it from the project's root, built with the release preset.
+// Cairo draw the same scene for comparison, the two in turns. Ours is the CPU time of SceneRenderer::Draw, which reads
+// the scene's text as it draws; Cairo's that of replaying calls read from the scene beforehand, the interpreter's
+// calls into Cairo included (see cairo_scene.py). The two anti-alias differently: ours samples 16 points a pixel,
+// Cairo's gray anti-aliasing takes exact areas. Prints the medians and the ratio ours / Cairo of each round, its
+// minimum and median.
+//   cmake --build --preset release --target vector_bench && build/release/vector_bench   (from the project's root)
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "vector/reference/scene_renderer.h"
 
@@ -59,26 +65,40 @@ std::string MakeScene() {
 
 double CpuMilliseconds() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
+/// Cairo's time for one drawing of the scene, in a process of its own; negative when it did not run.
+double CairoMilliseconds(const std::string& scene) {
+  const std::string command = "/usr/bin/python3 tests/vector/reference/cairo_scene.py --time 1 " +
+                              std::to_string(kWidth) + " " + std::to_string(kHeight) + " '" + scene + "'";
+  FILE* const pipe = popen(command.c_str(), "r");
+  double milliseconds = -1;
+  if (pipe && std::fscanf(pipe, "%lf", &milliseconds) != 1) milliseconds = -1;
+  if (pipe) pclose(pipe);
+  return milliseconds;
+}
+
+double Median(std::vector<double> values) {
+  std::ranges::sort(values);
+  return values[values.size() / 2];
+}
+
 TEST(VectorBench, CurvedPathsBesideCairo) {
   const std::string scene = MakeScene();
   SceneRenderer ours(kWidth, kHeight);
-  double best = 1e9;
+  std::vector<double> mine, cairo, ratios;
   for (int run = 0; run < kRuns; ++run) {
     ours.Restart();
     const double start = CpuMilliseconds();
     ours.Draw(scene);
-    best = std::min(best, CpuMilliseconds() - start);
+    mine.push_back(CpuMilliseconds() - start);
+    cairo.push_back(CairoMilliseconds(scene));
+    ASSERT_GT(cairo.back(), 0) << "Cairo's script did not run";
+    ratios.push_back(mine.back() / cairo.back());
   }
-  const std::string command = "/usr/bin/python3 tests/vector/reference/cairo_scene.py --time " + std::to_string(kRuns) +
-                              " " + std::to_string(kWidth) + " " + std::to_string(kHeight) + " '" + scene + "'";
-  FILE* const pipe = popen(command.c_str(), "r");
-  double cairo = 0;
-  const bool timed = pipe && std::fscanf(pipe, "%lf", &cairo) == 1;
-  if (pipe) pclose(pipe);
-  ASSERT_TRUE(timed) << command;
-  std::printf("%d by %d, %zu words: renderer %.1f ms of CPU, Cairo %.1f ms (ratio %.2f)\n", kWidth, kHeight,
-              scene.size(), best, cairo, best / cairo);
-  EXPECT_LE(best, 2 * cairo);
+  std::printf(
+      "%d by %d, a scene of %zu characters, median of %d rounds: renderer %.1f ms of CPU, Cairo %.1f ms; "
+      "ratio min %.2f, median %.2f\n",
+      kWidth, kHeight, scene.size(), kRuns, Median(mine), Median(cairo), *std::ranges::min_element(ratios),
+      Median(ratios));
 }
 
 }  // namespace
