@@ -1,6 +1,8 @@
-// What a user waits for and what the device spends: the time and memory from starting the browser to a painted page,
-// and whether memory comes back after a long session of browsing, over documentation and over scripted pages. Run it
-// from the release preset.
+// What the engine spends from a start to a painted page, and whether memory comes back after a long session of
+// browsing, over documentation and over scripted pages. StartToPainted times the test driver's render command, the
+// engine without the window program's chrome and screen; the window program's own start-up, to idle on a screen, is
+// what tests/bench/window_startup_bench.py measures.
+//   cmake --build --preset release --target page_load_bench torvi-drive && build/release/page_load_bench
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -68,8 +70,8 @@ std::pair<Cost, Cost> MeasureStartToPainted(const std::string& address) {
   std::ranges::sort(runs, {}, &Cost::peak_kilobytes);
   const Cost best = {best_time.cpu_seconds, runs.front().peak_kilobytes};
   const Cost median = {median_time.cpu_seconds, runs[runs.size() / 2].peak_kilobytes};
-  std::printf("%s: CPU best %.3f s, median %.3f s; peak resident best %ld KB, median %ld KB\n", address.c_str(),
-              best.cpu_seconds, median.cpu_seconds, best.peak_kilobytes, median.peak_kilobytes);
+  std::printf("%s, the test driver: CPU best %.3f s, median %.3f s; peak resident best %ld KB, median %ld KB\n",
+              address.c_str(), best.cpu_seconds, median.cpu_seconds, best.peak_kilobytes, median.peak_kilobytes);
   return {best, median};
 }
 

@@ -1,29 +1,34 @@
 #!/usr/bin/env python3
 """Start-up, memory and rest of the window program beside another small browser, on the same pages.
 
-Each program is started under a private Xvfb screen of 480x800 on each page. The page counts as painted when the
-screen has left its empty picture and then stays the same for --settle seconds; the CPU time and peak memory are those
-the program had when that last picture first appeared, summed over its process group (a helper process that serves
-files counts with the browser that started it; peak memory is the sum of each process's own peak). It is then left
-alone: after --rest-after seconds, in which what a program does once after a load (Torvi9 hides its bars 3 s after
-a page has loaded) comes to an end, every context switch of its threads in the next --rest seconds counts as a
-wake-up.
+Each program is started under a private Xvfb screen of 480x800 on each page, the two in turns, the order turned for
+each start. A program has loaded when it is idle: its picture has left the empty screen and has stayed the same for
+--quiet seconds, in which the CPU time of its process tree grew by less than --quiet-cpu seconds. A picture that stays
+the same is not enough, as a browser may keep one picture for a second while it still lays out or fetches. The
+figures are those of the moment that quiet time began: the seconds since the start, the CPU time of the whole process
+tree (a helper that its parent leaves behind included; see process_tree.py), the sum of each process's own peak
+memory, and the X server's CPU time meanwhile, which includes its share of drawing and the screen captures that
+watch the picture. The ratios are ours / the peer's of each pair of starts, their minimum and median. The program is
+then left alone: after --rest-after seconds, in which what a program does once after a load (Torvi9 hides its bars
+3 s after a page has loaded) comes to an end, every context switch of its threads in the next --rest seconds counts
+as a wake-up.
 
 A first start of each program on a fresh home folder is not counted: it sets up the profile or the device's folders.
 
-  tests/bench/window_startup_bench.py [--torvi build/release/Torvi9] [--peer dillo] [PAGE ...]
+  tests/bench/window_startup_bench.py [--torvi build/release/Torvi9] [--peer dillo|netsurf-gtk] [PAGE ...]
 """
 import argparse
 import hashlib
 import os
 import pathlib
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
+
+import process_tree
 
 HERE = pathlib.Path(__file__).resolve().parent
 DEFAULT_PAGES = [HERE / "pages" / "small.html", pathlib.Path("/usr/share/doc/bash/bashref.html")]
@@ -38,43 +43,9 @@ def read(path):
         return ""
 
 
-def cpu_seconds(pid):
-    """The larger of the tick count, which keeps threads that ended, and the nanosecond run times of live threads."""
+def own_cpu(pid):
     fields = read(f"/proc/{pid}/stat").rsplit(")", 1)[-1].split()
-    ticks = (int(fields[11]) + int(fields[12])) / TICKS if len(fields) > 12 else 0.0
-    nanoseconds = 0
-    for task in pathlib.Path(f"/proc/{pid}/task").glob("*"):
-        run = read(task / "schedstat").split()
-        nanoseconds += int(run[0]) if run else 0
-    return max(ticks, nanoseconds / 1e9)
-
-
-def status_field(pid, name):
-    for line in read(f"/proc/{pid}/status").splitlines():
-        if line.startswith(name + ":"):
-            return int(line.split()[1])
-    return 0
-
-
-def group(leader):
-    """The program and the helper processes it started, which stay in its process group."""
-    members = []
-    for entry in pathlib.Path("/proc").iterdir():
-        if entry.name.isdigit():
-            fields = read(entry / "stat").rsplit(")", 1)[-1].split()
-            if len(fields) > 2 and int(fields[2]) == leader:
-                members.append(int(entry.name))
-    return members or [leader]
-
-
-def switches(leader):
-    """Context switches of each live thread of the group, by thread id: (name, count)."""
-    counts = {}
-    for task in (t for pid in group(leader) for t in pathlib.Path(f"/proc/{pid}/task").glob("*")):
-        status = read(task / "status")
-        total = sum(int(line.split()[1]) for line in status.splitlines() if "ctxt_switches:" in line)
-        counts[task.name] = (read(task / "comm").strip(), total)
-    return counts
+    return (int(fields[11]) + int(fields[12])) / TICKS if len(fields) > 12 else 0.0
 
 
 def screen_hash(display):
@@ -105,57 +76,69 @@ class Screen:
         self.server.wait()
 
 
-def measure(screen, command, environment, settle, rest, timeout, rest_after=0.0):
-    """One start: CPU seconds and peak kB at painted, seconds to painted, and wake-ups at rest."""
-    started = time.monotonic()
-    program = subprocess.Popen(command, env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                               start_new_session=True)
-    pid = program.pid
-    last, since, at_picture = None, None, None
+def measure(screen, command, environment, options, rest=0.0):
+    """One start, until idle: seconds, CPU seconds, peak kB and X server CPU seconds, then wake-ups at rest."""
+    program = process_tree.Started(command, env=environment)
+    server_before = own_cpu(screen.server.pid)
+    samples = []  # (seconds, tree CPU, peak kB, X server CPU, picture)
     try:
         while True:
-            now = time.monotonic()
-            if program.poll() is not None:
-                raise RuntimeError(f"{command[0]} ended with status {program.returncode}")
-            if now - started > timeout:
-                raise RuntimeError(f"{command[0]} never held one picture for {settle} s")
+            now = time.monotonic() - program.started
+            if not program.running():
+                raise RuntimeError(f"{command[0]} ended by itself")
+            if now > options.timeout:
+                raise RuntimeError(f"{command[0]} was not idle within {options.timeout} s")
             picture = screen_hash(screen.display)
-            members = group(pid)
-            sample = (now - started, sum(cpu_seconds(p) for p in members),
-                      sum(status_field(p, "VmHWM") for p in members))
-            if picture != last:
-                last, since, at_picture = picture, now, sample
-            elif picture != screen.empty and now - since >= settle:
+            samples.append((now, program.cpu(), program.peak_kb(), own_cpu(screen.server.pid) - server_before,
+                            picture))
+            idle_from = quiet_since(samples, options.quiet, options.quiet_cpu)
+            if picture != screen.empty and idle_from is not None:
                 break
             time.sleep(0.02)
         if rest:
-            time.sleep(rest_after)
-        before = switches(pid)
+            time.sleep(options.rest_after)
+        before = program.threads()
         time.sleep(rest)
-        after = switches(pid)
+        after = program.threads()
         threads = {}
         for tid, (name, count) in after.items():
             woke = count - before.get(tid, (name, 0))[1]
             if woke:
                 threads[name] = threads.get(name, 0) + woke
-        return {"seconds": at_picture[0], "cpu": at_picture[1], "peak_kb": at_picture[2],
+        seconds, cpu, peak, server, _ = samples[idle_from]
+        return {"seconds": seconds, "cpu": cpu, "peak_kb": peak, "server_cpu": server,
                 "threads_at_rest": len(after), "wakeups": sum(threads.values()), "by_thread": threads}
     finally:
-        try:
-            os.killpg(pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-        program.wait()
+        program.stop()
 
 
-def commands(torvi, peer, page, home):
-    environment = dict(os.environ, HOME=str(home), XDG_DATA_HOME=str(home / "data"),
-                       XDG_CONFIG_HOME=str(home / "config"), TORVI_DEVICE=str(home / "device"),
-                       TORVI_SCREEN=f"{WIDTH}x{HEIGHT}")
-    return {
-        "Torvi9": ([str(torvi), str(page)], environment),
-        pathlib.Path(peer).name: ([peer, "-g", f"{WIDTH}x{HEIGHT}+0+0", page.resolve().as_uri()], environment),
-    }
+def quiet_since(samples, quiet, quiet_cpu):
+    """The index of the first sample of the quiet time that has lasted to the last sample, when it has lasted at least
+    `quiet` seconds: one picture throughout, and less than `quiet_cpu` seconds of CPU since."""
+    now, cpu, _, _, picture = samples[-1]
+    first = None
+    for index in range(len(samples) - 1, -1, -1):
+        seconds, then_cpu, _, _, then_picture = samples[index]
+        if then_picture != picture or cpu - then_cpu >= quiet_cpu:
+            break
+        first = index
+    if first is None or now - samples[first][0] < quiet:
+        return None
+    return first
+
+
+def peer_arguments(peer, page):
+    """The peer's window at the screen's size, showing the page."""
+    if pathlib.Path(peer).name.startswith("netsurf"):
+        return [f"--window_width={WIDTH}", f"--window_height={HEIGHT}", "--window_x=0", "--window_y=0",
+                page.resolve().as_uri()]
+    return ["-g", f"{WIDTH}x{HEIGHT}+0+0", page.resolve().as_uri()]
+
+
+def environment_in(home, display):
+    return dict(os.environ, HOME=str(home), XDG_DATA_HOME=str(home / "data"), XDG_CONFIG_HOME=str(home / "config"),
+                XDG_CACHE_HOME=str(home / "cache"), TORVI_DEVICE=str(home / "device"), TORVI_SCREEN=f"{WIDTH}x{HEIGHT}",
+                DISPLAY=display)
 
 
 def main():
@@ -165,10 +148,11 @@ def main():
     parser.add_argument("--peer", default="dillo")
     parser.add_argument("--display", type=int, default=23)
     parser.add_argument("--runs", type=int, default=3, help="counted starts of each program on each page")
-    parser.add_argument("--settle", type=float, default=1.0, help="seconds one picture must stay to count as painted")
+    parser.add_argument("--quiet", type=float, default=1.0, help="seconds of quiet that count as idle")
+    parser.add_argument("--quiet-cpu", type=float, default=0.02, help="CPU seconds that quiet time may hold")
     parser.add_argument("--rest", type=float, default=10.0, help="seconds at rest over which wake-ups are counted")
     parser.add_argument("--rest-after", type=float, default=5.0,
-                        help="seconds after the page is painted before the rest begins")
+                        help="seconds after the program is idle before the rest begins")
     parser.add_argument("--timeout", type=float, default=60.0)
     options = parser.parse_args()
     for tool in ("Xvfb", "xwd", options.peer):
@@ -177,40 +161,47 @@ def main():
     if not options.torvi.exists():
         raise SystemExit(f"{options.torvi} is missing; build the Torvi9 target of the release preset")
 
+    peer = pathlib.Path(options.peer).name
     screen = Screen(options.display)
-    rows = []
+    runs = {}
     try:
         for page in options.pages:
-            for name in ("Torvi9", pathlib.Path(options.peer).name):
-                with tempfile.TemporaryDirectory(prefix="startup-bench-") as folder:
-                    home = pathlib.Path(folder)
-                    command, env = commands(options.torvi.resolve(), options.peer, page, home)[name]
-                    env = dict(env, DISPLAY=screen.display)
-                    # The first start sets up the profile; only the settle matters for it.
-                    measure(screen, command, env, options.settle, 0, options.timeout)
-                    runs = [measure(screen, command, env, options.settle, 0 if i + 1 < options.runs else options.rest,
-                                    options.timeout, options.rest_after) for i in range(options.runs)]
-                rest = runs[-1]
-                rows.append((page.name, name, statistics.median(r["cpu"] for r in runs),
-                             max(statistics.median(r["peak_kb"] for r in runs), 0) / 1024,
-                             statistics.median(r["seconds"] for r in runs), rest["wakeups"] / options.rest,
-                             rest["by_thread"]))
+            with tempfile.TemporaryDirectory(prefix="startup-bench-") as folder:
+                homes = {name: pathlib.Path(folder) / name for name in ("Torvi9", peer)}
+                sides = {"Torvi9": [str(options.torvi.resolve()), str(page)],
+                         peer: [options.peer, *peer_arguments(options.peer, page)]}
+                for name, command in sides.items():  # sets up the profile
+                    measure(screen, command, environment_in(homes[name], screen.display), options)
+                for start in range(options.runs):
+                    for name in (list(sides) if start % 2 == 0 else list(sides)[::-1]):
+                        last = start + 1 == options.runs
+                        runs.setdefault((page.name, name), []).append(
+                            measure(screen, sides[name], environment_in(homes[name], screen.display), options,
+                                    options.rest if last else 0))
     finally:
         screen.close()
 
-    print(f"{WIDTH}x{HEIGHT}, median of {options.runs} starts after a first one; "
-          f"painted = picture unchanged for {options.settle} s; rest = {options.rest} s from "
-          f"{options.rest_after} s after painted")
-    print(f"{'page':<16}{'program':<10}{'CPU s':>8}{'peak MB':>9}{'wall s':>8}{'wakeups/s':>11}  by thread")
-    for page, name, cpu, peak, seconds, rate, threads in rows:
-        busy = ", ".join(f"{thread} {count}" for thread, count in sorted(threads.items(), key=lambda t: -t[1]))
-        print(f"{page:<16}{name:<10}{cpu:>8.3f}{peak:>9.1f}{seconds:>8.2f}{rate:>11.1f}  {busy or '-'}")
-    pages = sorted({row[0] for row in rows}, key=[row[0] for row in rows].index)
-    for page in pages:
-        ours = next(row for row in rows if row[0] == page and row[1] == "Torvi9")
-        theirs = next((row for row in rows if row[0] == page and row[1] != "Torvi9"), None)
-        if theirs and theirs[2] > 0 and theirs[3] > 0:
-            print(f"{page}: Torvi9/{theirs[1]} CPU {ours[2] / theirs[2]:.2f}x, peak memory {ours[3] / theirs[3]:.2f}x")
+    print(f"{WIDTH}x{HEIGHT}, median of {options.runs} starts after a first one; idle = one picture and under "
+          f"{options.quiet_cpu} s of CPU for {options.quiet} s; rest = {options.rest} s from {options.rest_after} s "
+          f"after idle; {process_tree.load()}")
+    print(f"{'page':<16}{'program':<12}{'CPU s':>8}{'peak MB':>9}{'wall s':>8}{'X CPU s':>9}{'wakeups/s':>11}"
+          "  by thread")
+    for (page, name), starts in runs.items():
+        rest = starts[-1]
+        by_count = sorted(rest["by_thread"].items(), key=lambda item: -item[1])
+        busy = ", ".join(f"{thread} {count}" for thread, count in by_count)
+        print(f"{page:<16}{name:<12}{statistics.median(r['cpu'] for r in starts):>8.3f}"
+              f"{statistics.median(r['peak_kb'] for r in starts) / 1024:>9.1f}"
+              f"{statistics.median(r['seconds'] for r in starts):>8.2f}"
+              f"{statistics.median(r['server_cpu'] for r in starts):>9.3f}"
+              f"{rest['wakeups'] / options.rest:>11.1f}  {busy or '-'}")
+    for page in dict.fromkeys(page for page, _ in runs):
+        ours, theirs = runs[(page, "Torvi9")], runs[(page, peer)]
+        figures = []
+        for key, label in (("cpu", "CPU"), ("peak_kb", "peak memory"), ("seconds", "wall")):
+            low, middle = process_tree.ratios([r[key] for r in ours], [r[key] for r in theirs])
+            figures.append(f"{label} min {low:.2f} median {middle:.2f}")
+        print(f"{page}: Torvi9 / {peer}: " + "; ".join(figures))
 
 
 if __name__ == "__main__":
