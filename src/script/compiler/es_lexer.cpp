@@ -85,6 +85,8 @@ EsTokenKind EsLexer::ScanWord(EsToken& token) {
       if (c == '\\') {
         has_escape = true;
         c = ToLowerAscii(Peek()) == 'u' ? (++position_, ScanHexDigits(4)) : std::nullopt;
+        // An escape spells a character of the name, never punctuation, space or a leading digit.
+        if (c && (!IsIdentifierPart(*c) || (spelled.empty() && IsAsciiDigit(*c)))) c = std::nullopt;
       }
       if (!c) return EsTokenKind::Error;
       spelled += *c;

@@ -52,3 +52,7 @@ is([delete v, delete steps], [true, false]);
 var malformed = ["return", "a: a: ;", "break", "a: { continue a; }", "goto b", "goto a; with (x) a: ;", "for (var a, b in c);",
                  "[a] += 1", "[1] += 1", "({get a() {}, a: 1})", "({a: 1, b: [2], get a() {}})", "const c", "a.if", "1e", "'a\nb'", "/*", "/(/", "a b"];
 for (i = 0; i < malformed.length; i++) throws(SyntaxError, malformed[i]);
+// An escape in a name spells a letter of it: never punctuation or space, nor a digit at its start.
+var spelled = ["a\\u002bb", "var a\\u0020b", "\\u0031a = 1", "a\\u00a0", "\\u002e", "a\\x41", "a\\u41"];
+for (i = 0; i < spelled.length; i++) throws(SyntaxError, spelled[i]);
+is(eval("var \\u0069f\\u0031 = 3, $\\u005f = 4; if1 + $_"), 7);
