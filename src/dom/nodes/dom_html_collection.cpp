@@ -220,7 +220,22 @@ EsGetResult DomHTMLCollection::ReadNamed(WideView name, EsExportedValue* value, 
   return ObjectOf(root_, *first, *value) == STATUS_NO_MEMORY ? EsGetResult::NoMemory : EsGetResult::Found;
 }
 
+bool DomHTMLCollection::InheritsName(const EsHostAccess& access) const {
+  if (!access.name_atom) return false;
+  for (EsObject* holder = GetEngineObject()->Prototype(); holder; holder = holder->Prototype()) {
+    if (holder->HasHost()) holder->GetHostObject()->EnsureInitialized();
+    if (holder->FindOwn(access.name_atom)) return true;
+  }
+  return false;
+}
+
+// The collection's own properties and its prototypes' come before a member of the same name, so that an element
+// named "length" or "item" leaves every loop over the collection working.
 EsGetResult DomHTMLCollection::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {
+  const DomAtom atom = DomAtomFromName(name);
+  if (atom != DomAtom::None && GetByAtom(atom, nullptr, access) != EsGetResult::NotFound)
+    return DomObject::GetName(name, value, access);
+  if (InheritsName(access)) return EsGetResult::NotFound;
   const EsGetResult named = ReadNamed(name, value, DomCallerOf(access));
   if (named != EsGetResult::NotFound) return named;
   if (DomAtomFromName(name) == DomAtom::None) return EsGetResult::NotFound;

@@ -83,6 +83,8 @@ class DomHTMLCollection : public DomObject, public DomLiveCollection {
   EsCallResult ReadNamedOrIndexed(WideView text, EsExportedValue& result, DomRuntime* caller);
   EsGetResult ReadNamed(WideView name, EsExportedValue* value, DomRuntime* caller);
   bool CallerMayRead(DomRuntime* caller) const;
+  /// Whether a prototype of the collection has the name that the engine asks for.
+  bool InheritsName(const EsHostAccess& access) const;
 
   CollectionWalker walker_;
   std::string_view class_name_;

@@ -21,5 +21,21 @@ TEST_F(CollectionsOnAPageTest, TreesOutsideThePageFindTheirMembersByName) {
   EXPECT_EQ(Title(), "a,b,true,true,1,undefined,true,undefined,true");
 }
 
+// Members named like the collection's own properties or its methods leave those in place; a lookup by name
+// still finds them.
+TEST_F(CollectionsOnAPageTest, MembersNamedAfterTheCollectionsPropertiesDoNotHideThem) {
+  LoadHtml(
+      "<title>-</title><form id=f><input name=length><input id=item><input name=namedItem><input name=x></form>"
+      "<select id=s><option id=length>a</option><option id=value value=v selected>b</option></select><script>"
+      "var all = document.getElementsByTagName('*'), inputs = document.getElementById('f').elements;"
+      "var options = document.getElementById('s').options, count = 0;"
+      "for (var i = 0; i < all.length; i++) count++;"
+      "var found = [count == all.length, typeof all.length, inputs.length, typeof inputs.item, typeof inputs.namedItem,"
+      " inputs.namedItem('length').name, inputs.item(1).id, inputs.x.name, typeof inputs.toString,"
+      " document.forms.f.elements.length, options.length, options.value, typeof document.all.length];"
+      "document.title = found.join();</script>");
+  EXPECT_EQ(Title(), "true,number,4,function,function,length,item,x,function,4,2,v,number");
+}
+
 }  // namespace
 }  // namespace torvi
