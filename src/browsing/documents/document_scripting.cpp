@@ -139,6 +139,9 @@ bool DocumentScripting::IsBusy() const {
   const ScriptScheduler* scheduler = checking_busy_ ? nullptr : GetScriptScheduler();
   if (scheduler && (scheduler->HasRunnable() || scheduler->HasWaiting())) return true;
   if (replaced_by_) return true;
+  // The writer of this document may still have work in the document that it replaced.
+  const ScriptScheduler* writer = replaces_ ? replaces_->GetScripts().GetScriptScheduler() : nullptr;
+  if (writer && (writer->HasRunnable() || writer->HasWaiting())) return true;
   for (const FramesDocument* frame : document_.GetFrameTree().GetDocuments()) {
     if (frame->GetScripts().IsBusy()) return true;
   }

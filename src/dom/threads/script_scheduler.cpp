@@ -117,7 +117,13 @@ void ScriptScheduler::CancelAndDelete(List<EsThread>& queue) {
   }
 }
 
-bool ScriptScheduler::IsDocumentCurrent() const { return !document_ || document_->IsCurrent(); }
+// The script that wrote a new document in place of this one goes on, and so does what it schedules, for as long as
+// the written document is shown.
+bool ScriptScheduler::IsDocumentLive() const {
+  if (!document_ || document_->IsCurrent()) return true;
+  const FramesDocument* written = document_->GetScripts().GetReplacedBy();
+  return written && written->IsCurrent();
+}
 
 bool ScriptScheduler::MayRun() const {
   if (!document_) return ScriptPrefs::Get().Boolean(ScriptPref::Scripting);
@@ -133,7 +139,7 @@ bool ScriptScheduler::IsFirstBlocked() const {
 
 Status ScriptScheduler::AddRunnable(std::unique_ptr<EsThread> thread, EsThread* interrupted) {
   if (closed_ || !MayRun()) return STATUS_SCRIPT_NOT_STARTED;
-  if (!interrupted && !IsDocumentCurrent()) return STATUS_SCRIPT_NOT_STARTED;
+  if (!interrupted && !IsDocumentLive()) return STATUS_SCRIPT_NOT_STARTED;
   if (terminating_pending_ && !interrupted) {
     // Only an event thread can still run, in front of a terminating thread that waits for a navigation to be decided.
     EsThread* last = runnable_.Last();
@@ -443,7 +449,7 @@ void ScriptScheduler::HandleCallback(MessageId message, MessageParam, MessagePar
 
 Status ScriptScheduler::HandleDueTimeouts() {
   if (waiting_.IsEmpty()) return STATUS_ERROR;
-  if (!IsDocumentCurrent()) return STATUS_OK;
+  if (!IsDocumentLive()) return STATUS_OK;
   const double now = GetRuntimeMS();
   if (static_cast<EsTimeoutThread*>(waiting_.First())->GetRemaining(now) > 0) return PostTimeoutMessage();
   if (terminating_pending_) return STATUS_OK;

@@ -85,7 +85,7 @@ class ScriptScheduler final : public MessageObject {
  private:
   bool MayRun() const;
   bool IsWindowSuspended() const;
-  bool IsDocumentCurrent() const;
+  bool IsDocumentLive() const;
   /// The thread of this scheduler that `thread` stands in front of, through threads of other documents.
   EsThread* FindInterruptedThread(EsThread& thread) const;
   [[nodiscard]] Status AddCrossDocument(std::unique_ptr<EsThread> thread, EsThread& interrupted);

@@ -126,6 +126,26 @@ TEST_F(WindowTest, ZeroDelayTimersThatSetEachOtherSlowDownAfterFifty) {
   EXPECT_EQ(ScriptStatus(), "done");
 }
 
+// A script that replaces its own page by what it writes goes on in the written page: the timers it sets then, and
+// those it set before, run there.
+TEST_F(WindowTest, TimersOfAScriptThatWroteANewDocumentRunInIt) {
+  FakeClock clock;
+  LoadHtml(
+      "<script>var log = [];"
+      "setTimeout(function () { log.push('before'); }, 30);"
+      "onload = function () { setTimeout(function () {"
+      "  document.open(); document.write('<title>-</title><p id=w>written'); document.close();"
+      "  var n = 0, every = setInterval(function () { if (++n == 2) clearInterval(every); }, 10);"
+      "  setTimeout(function () { log.push('after', n); document.title = log.join(); }, 100);"
+      "}, 0); };</script>");
+  Run();
+  EXPECT_EQ(Title(), "-");
+  clock.Advance(150);
+  Run();
+  EXPECT_EQ(Title(), "before,after,2");
+  EXPECT_TRUE(HasElement("w"));
+}
+
 // Each exception that DOM code throws is an object of its class: scripts test it with instanceof against the
 // window's constructor, read its name, code and message, and compare the code with the constructor's constants.
 TEST_F(WindowTest, ThrownExceptionsAreOfTheClassesThatTheWindowShows) {
