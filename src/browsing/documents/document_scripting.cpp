@@ -241,12 +241,16 @@ void DocumentScripting::CloseScriptDocument(EsThread* thread) {
 
 void DocumentScripting::SetReplacedBy(FramesDocument* document) {
   replaced_by_ = document;
+  if (ScriptScheduler* scheduler = document ? GetScriptScheduler() : nullptr) scheduler->HoldTimeouts();
   if (document_.IsUnloadDeferred()) document_.PostHousekeeping();
 }
 
 void DocumentScripting::OnShown() {
   if (replaced_by_) std::exchange(replaced_by_, nullptr)->GetScripts().replaces_ = nullptr;
-  if (ScriptScheduler* scheduler = GetScriptScheduler()) IgnoreStatus(scheduler->Reopen());
+  if (ScriptScheduler* scheduler = GetScriptScheduler()) {
+    scheduler->ReleaseHeldTimeouts();
+    IgnoreStatus(scheduler->Reopen());
+  }
 }
 
 void DocumentScripting::OnHidden() {

@@ -104,6 +104,7 @@ ScriptScheduler::ScriptScheduler(DomRuntime* runtime, FramesDocument* document)
 
 ScriptScheduler::~ScriptScheduler() {
   removing_ = true;
+  CancelAndDelete(held_);
   CancelAndDelete(waiting_);
   CancelAndDelete(runnable_);
   UnregisterMessages();
@@ -214,16 +215,29 @@ Status ScriptScheduler::AddTimeout(std::unique_ptr<EsTimeoutThread> thread) {
     return STATUS_ERROR;
   }
   thread->SetDueTime(GetRuntimeMS());
-  EsThread* later = std::ranges::find_if(waiting_,
-                                         [&](const EsThread& each) {
-                                           return thread->IsDueBefore(static_cast<const EsTimeoutThread&>(each));
-                                         })
-                        .
-                        operator->();
   EsTimeoutThread& added = *thread.release();
-  waiting_.InsertBefore(added, later);
+  InsertWaiting(added);
   if (waiting_.First() == &added) RETURN_IF_ERROR(PostTimeoutMessage());
   return STATUS_SCRIPT_QUEUED;
+}
+
+void ScriptScheduler::InsertWaiting(EsTimeoutThread& thread) {
+  EsThread* later =
+      std::ranges::find_if(
+          waiting_, [&](const EsThread& each) { return thread.IsDueBefore(static_cast<const EsTimeoutThread&>(each)); })
+          .
+          operator->();
+  waiting_.InsertBefore(thread, later);
+}
+
+void ScriptScheduler::HoldTimeouts() {
+  held_.AppendAll(waiting_);
+  // Nothing waits now, so this only takes back a timeout message that is on its way.
+  IgnoreStatus(PostTimeoutMessage());
+}
+
+void ScriptScheduler::ReleaseHeldTimeouts() {
+  while (EsThread* first = held_.First()) InsertWaiting(static_cast<EsTimeoutThread&>(*first));
 }
 
 Status ScriptScheduler::AddTerminatingAction(std::unique_ptr<EsTerminatingAction> action, EsThread* interrupted) {
@@ -286,6 +300,7 @@ void ScriptScheduler::RemoveThreads(ThreadRemoval removal) {
   }
   if (removal == ThreadRemoval::RunnableAndWaiting) {
     timeouts_refused_ = true;
+    CancelAndDelete(held_);
     CancelAndDelete(waiting_);
   }
   UnregisterMessages();
@@ -296,6 +311,7 @@ void ScriptScheduler::RemoveAll() {
   if (in_slice_) return;
   removing_ = true;
   CancelAndDelete(runnable_);
+  CancelAndDelete(held_);
   CancelAndDelete(waiting_);
   UnregisterMessages();
   current_ = nullptr;
@@ -365,6 +381,9 @@ Status ScriptScheduler::CancelTimeout(uint32_t id) {
   } else if (auto waiting = std::ranges::find_if(waiting_, matches); waiting != waiting_.end()) {
     IgnoreStatus(waiting->Signal(EsThread::Signal::Cancelled));
     delete &*waiting;
+  } else if (auto held = std::ranges::find_if(held_, matches); held != held_.end()) {
+    IgnoreStatus(held->Signal(EsThread::Signal::Cancelled));
+    delete &*held;
   }
   if (waiting_.First() != first_waiting) return PostTimeoutMessage();
   return STATUS_OK;

@@ -54,6 +54,11 @@ class ScriptScheduler final : public MessageObject {
   [[nodiscard]] Status CancelThread(EsThread& thread);
   [[nodiscard]] Status CancelTimeout(uint32_t id);
   [[nodiscard]] Status Reopen();
+  /// The document has been replaced by one that its script wrote: the timeouts waiting now are the replaced page's
+  /// and wait until it is shown again, while those that the writing script adds from now on run.
+  void HoldTimeouts();
+  /// The replaced page is shown again: its timeouts wait among the others, for Reopen to start those that are due.
+  void ReleaseHeldTimeouts();
   void TerminatingThreadDone();
 
   void Block(EsThread& thread, EsThread::BlockType type);
@@ -86,6 +91,8 @@ class ScriptScheduler final : public MessageObject {
   bool MayRun() const;
   bool IsWindowSuspended() const;
   bool IsDocumentLive() const;
+  /// Into the waiting list, after the threads that are due no later.
+  void InsertWaiting(EsTimeoutThread& thread);
   /// The thread of this scheduler that `thread` stands in front of, through threads of other documents.
   EsThread* FindInterruptedThread(EsThread& thread) const;
   [[nodiscard]] Status AddCrossDocument(std::unique_ptr<EsThread> thread, EsThread& interrupted);
@@ -106,6 +113,7 @@ class ScriptScheduler final : public MessageObject {
 
   List<EsThread> runnable_;
   List<EsThread> waiting_;  ///< Timeout threads, earliest first.
+  List<EsThread> held_;     ///< Timeout threads of a page replaced by a written document, earliest first.
   EsThread* current_ = nullptr;
   bool in_slice_ = false;
   bool terminating_pending_ = false;

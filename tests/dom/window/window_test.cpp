@@ -126,13 +126,13 @@ TEST_F(WindowTest, ZeroDelayTimersThatSetEachOtherSlowDownAfterFifty) {
   EXPECT_EQ(ScriptStatus(), "done");
 }
 
-// A script that replaces its own page by what it writes goes on in the written page: the timers it sets then, and
-// those it set before, run there.
+// A script that replaces its own page by what it writes goes on in the written page, and so do the timers that it
+// sets then; those of the replaced page wait for that page.
 TEST_F(WindowTest, TimersOfAScriptThatWroteANewDocumentRunInIt) {
   FakeClock clock;
   LoadHtml(
       "<script>var log = [];"
-      "setTimeout(function () { log.push('before'); }, 30);"
+      "setTimeout(function () { log.push('before'); status = log.join(); }, 30);"
       "onload = function () { setTimeout(function () {"
       "  document.open(); document.write('<title>-</title><p id=w>written'); document.close();"
       "  var n = 0, every = setInterval(function () { if (++n == 2) clearInterval(every); }, 10);"
@@ -142,8 +142,12 @@ TEST_F(WindowTest, TimersOfAScriptThatWroteANewDocumentRunInIt) {
   EXPECT_EQ(Title(), "-");
   clock.Advance(150);
   Run();
-  EXPECT_EQ(Title(), "before,after,2");
+  EXPECT_EQ(Title(), "after,2");
   EXPECT_TRUE(HasElement("w"));
+  EXPECT_TRUE(Commander().Previous());
+  WaitUntilLoaded();
+  Run();
+  EXPECT_EQ(ScriptStatus(), "after,2,before");
 }
 
 // Each exception that DOM code throws is an object of its class: scripts test it with instanceof against the
