@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Fails when a source file includes across an edge between folders that the folder table of DESIGN.md forbids.
 
-A folder may include its own tier and the tiers below it. On top of that, platform/ and the base include nothing
-above them, only platform/ includes the host's headers, shell/ reaches the engine only through embedding/api/, and
-nothing includes shell/. The few includes that still run upward are listed in EXCEPTIONS, each with its reason.
+A folder includes only itself and the folders below it: the tiers below its own, and the folders before it in its own
+tier. On top of that, platform/ and the base include nothing above them, only platform/ includes the host's headers,
+shell/ reaches the engine only through embedding/api/, and nothing includes shell/. The few includes that still run
+upward across tiers are listed in EXCEPTIONS, and those that run against the order inside a tier in REVERSED, each
+with its reason. A line of REVERSED that the sources no longer have fails too, so that the list only shrinks.
 No two source files share a file name, so that a name says which file it is without its folder.
 
 --report prints the include graph's figures instead: the folders caught in include cycles, the pairs of folders that
-include each other, and the upward include lines.
+include each other, the upward include lines and those against the order of a tier.
 """
 import argparse
 import collections
@@ -18,19 +20,21 @@ import sys
 
 SOURCES = pathlib.Path(__file__).resolve().parent.parent / "src"
 
-# The tiers of DESIGN.md's folder table, lowest first.
+# The tiers of DESIGN.md's folder table, lowest first, and the folders of each tier, lowest first.
 TIERS = [
     ["platform"],
-    ["foundation", "prefs", "text"],
-    ["url", "network", "security", "xml", "images", "script", "vector"],
-    ["document", "style", "layout", "display", "widgets", "forms"],
-    ["dom", "xslt", "svg", "plugins", "browsing"],
+    ["foundation", "text", "prefs"],
+    ["network", "url", "security", "xml", "images", "script", "vector"],
+    ["document", "style", "display", "widgets", "forms", "layout"],
+    ["xslt", "browsing", "svg", "dom", "plugins"],
     ["embedding"],
     ["shell"],
 ]
 TIER_OF = {folder: level for level, folders in enumerate(TIERS) for folder in folders}
+PLACE_OF = {folder: place for folders in TIERS for place, folder in enumerate(folders)}
 # The installer's library stands beside the engine: it builds on the base, and only the shell uses it.
 TIER_OF["setup"] = TIER_OF["foundation"]
+PLACE_OF["setup"] = len(TIERS[TIER_OF["setup"]])
 BASE = {"platform", "foundation", "prefs", "text"}
 
 HOST_HEADER = re.compile(
@@ -65,6 +69,267 @@ EXCEPTIONS = [
 ]
 
 
+# (lower folder, higher folder of the same tier, reason, the include lines "path: header" of the lower folder that reach
+# the higher one). Most hold the document folders together in one cycle; each is mended by moving a helper down to the
+# lowest folder that needs it, or by an interface that the lower folder declares and the higher one implements.
+REVERSED = [
+    ("style", "forms",
+     "the cascade reads a form control's state for :checked, :disabled and the like from its FormValue, and the kinds "
+     "of form elements",
+     [
+         "style/cascade/presentational_hints.cpp: forms/form_elements.h",
+         "style/selectors/selector_matcher.cpp: forms/form_value.h",
+     ]),
+    ("svg", "dom",
+     "SVG's events and timing entries name the DOM's event types and dispatch through the DOM environment",
+     [
+         "svg/svg_events.cpp: dom/dom_environment.h",
+         "svg/values/svg_timing_entry.cpp: dom/events/event_type_table.h",
+     ]),
+    ("widgets", "layout",
+     "a text field shapes its runs with layout's font fallback and word scanner, and a widget finds its document's "
+     "HtmlDocument",
+     [
+         "widgets/text/text_run_list.cpp: layout/text/font_fallback.h",
+         "widgets/text/text_run_list.cpp: layout/text/word_scanner.h",
+         "widgets/widget.cpp: layout/interaction/html_document.h",
+     ]),
+    ("browsing", "plugins",
+     "a document starts and stops its plug-ins, and hands content that no viewer shows to one",
+     [
+         "browsing/documents/document_lifecycle.cpp: plugins/plugin_manager.h",
+         "browsing/navigation/loading_messages.cpp: plugins/plugin_manager.h",
+         "browsing/navigation/viewer_actions.cpp: plugins/content_handoff.h",
+         "browsing/saving/tab_saving.cpp: plugins/content_handoff.h",
+     ]),
+    ("document", "display",
+     "the tree's image maps and default actions draw focus and shapes through the paint device, and SVG support names "
+     "cursor shapes",
+     [
+         "document/default_actions.cpp: display/paint_device.h",
+         "document/svg_support.h: display/cursor_shape.h",
+         "document/tree/image_maps.cpp: display/image_map_shapes.h",
+         "document/tree/image_maps.cpp: display/paint_device.h",
+         "document/tree/inline_image_ref.cpp: display/paint_device.h",
+     ]),
+    ("dom", "plugins",
+     "the DOM's window, plug-in objects and form controls script the plug-ins and the ActiveX controls",
+     [
+         "dom/environment/dom_environment_impl.cpp: plugins/jsplugins/js_plugin_manager.h",
+         "dom/html/form_controls.cpp: plugins/activex/activex_content.h",
+         "dom/html/form_controls.cpp: plugins/npapi/np_runtime.h",
+         "dom/jsplugins/js_plugin_object.h: plugins/jsplugins/jsplugin_interface.h",
+         "dom/window/dom_window_methods.cpp: plugins/activex/com_script_bridge.h",
+     ]),
+    ("display", "widgets",
+     "a view's scroll bars and its container of widgets are widgets, and the active element is drawn with the skin",
+     [
+         "display/paint_device/active_element.cpp: widgets/skin/skin_manager.h",
+         "display/paint_device/view_scrollbars.cpp: widgets/forms/scrollbar_widget.h",
+         "display/paint_device/view_scrollbars.h: widgets/widget_listener.h",
+         "display/views/widget_container.cpp: widgets/widget.h",
+         "display/views/widget_container.cpp: widgets/widget_listener.h",
+         "display/views/widget_container.h: widgets/widget_ptr.h",
+     ]),
+    ("browsing", "svg",
+     "a document hands the SVG engine its events, scripting and navigation, and inline loads deliver CSS pictures of "
+     "SVG",
+     [
+         "browsing/documents/document_events.cpp: svg/svg_engine.h",
+         "browsing/documents/document_lifecycle.cpp: svg/svg_engine.h",
+         "browsing/documents/document_scripting.cpp: svg/svg_engine.h",
+         "browsing/frames/frameset_builder.cpp: svg/svg_engine.h",
+         "browsing/inlines/inline_delivery.cpp: svg/svg_css_picture.h",
+         "browsing/tabs/navigation_move.cpp: svg/svg_engine.h",
+         "browsing/tabs/spatial_navigation_handler.cpp: svg/svg_engine.h",
+     ]),
+    ("style", "layout",
+     "the cascade reads the layout mode and workplace, an element's box and the text of list markers",
+     [
+         "style/cascade/presentational_hints.cpp: layout/replaced/svg_content.h",
+         "style/cascade/style_settings.cpp: layout/layout_mode.h",
+         "style/cascade/style_settings.cpp: layout/layout_workplace.h",
+         "style/cascade/style_settings.h: layout/layout_mode.h",
+         "style/compute/computed_style.cpp: layout/boxes/layout_box.h",
+         "style/compute/computed_style.cpp: layout/layout_cascade_entry.h",
+         "style/compute/counter_list.cpp: layout/text/list_marker_text.h",
+         "style/object_model/css_dom_declaration.cpp: layout/boxes/layout_box.h",
+         "style/object_model/css_dom_declaration.cpp: layout/layout_cascade_entry.h",
+     ]),
+    ("forms", "layout",
+     "form controls reach their document's HtmlDocument, their boxes and the text selection",
+     [
+         "forms/document_forms.cpp: layout/interaction/html_document.h",
+         "forms/form_value.cpp: layout/layout_workplace.h",
+         "forms/history/saved_document_state.cpp: layout/interaction/html_document.h",
+         "forms/history/saved_document_state.cpp: layout/selection/text_selection.h",
+         "forms/objects/form_object.cpp: layout/boxes/layout_box.h",
+         "forms/objects/form_object_style.cpp: layout/interaction/html_document.h",
+         "forms/objects/form_widget_listener.cpp: layout/interaction/html_document.h",
+         "forms/validation/form_validation.cpp: layout/interaction/html_document.h",
+         "forms/values/input_format.cpp: layout/interaction/html_document.h",
+         "forms/vasp/vasp_page_entry.cpp: layout/interaction/html_document.h",
+     ]),
+    ("display", "layout",
+     "the paint device and the view scroller drive the document's view through HtmlDocument, the layout mode and "
+     "pagination",
+     [
+         "display/paint_device/active_element.cpp: layout/interaction/html_document.h",
+         "display/paint_device/device_fonts.cpp: layout/text/font_fallback.h",
+         "display/paint_device/device_views.cpp: layout/interaction/html_document.h",
+         "display/paint_device/device_views.cpp: layout/interaction/view_listeners.h",
+         "display/paint_device/paint_pass.cpp: layout/interaction/html_document.h",
+         "display/paint_device/view_paint_listener.cpp: layout/layout_workplace.h",
+         "display/paint_device/viewport_styles.cpp: layout/boxes/layout_box.h",
+         "display/paint_device/viewport_styles.cpp: layout/layout_mode.h",
+         "display/view_scroller.cpp: layout/interaction/view_listeners.h",
+         "display/view_scroller.cpp: layout/layout_mode.h",
+         "display/view_scroller.cpp: layout/paged/page_list.h",
+         "display/view_scroller.cpp: layout/paged/pagination.h",
+     ]),
+    ("document", "style",
+     "the tree keeps its style sheets, its style attributes and media queries in style's types",
+     [
+         "document/attributes/attr_numbers.cpp: style/css_keyword.h",
+         "document/attributes/style_attr_values.h: style/css_declaration.h",
+         "document/attributes/style_attr_values.h: style/media_query_list.h",
+         "document/default_actions.cpp: style/layout_properties.h",
+         "document/document_profile.cpp: style/document_style_sheets.h",
+         "document/dom_access/dom_nodes.cpp: style/document_style_sheets.h",
+         "document/dom_access/dom_nodes.cpp: style/style_sheet.h",
+         "document/html_element.cpp: style/cascaded_style.h",
+         "document/link_relation.cpp: style/media_query_list.h",
+         "document/link_relation.h: style/media_type.h",
+         "document/profile/style_links.cpp: style/document_style_sheets.h",
+         "document/profile/style_links.cpp: style/style_sheet.h",
+         "document/tree/attribute_hooks.cpp: style/document_style_sheets.h",
+         "document/tree/element_properties.cpp: style/css_keyword.h",
+         "document/tree/element_properties.cpp: style/document_style_sheets.h",
+         "document/tree/tree_hooks.cpp: style/document_style_sheets.h",
+     ]),
+    ("network", "url",
+     "the protocols load Url objects, report UrlError, keep their hosts as ServerName, and escape names and read files "
+     "with the URL layer's helpers",
+     [
+         "network/auth/auth_credentials.h: url/url_types.h",
+         "network/connection_manager.cpp: url/url_manager.h",
+         "network/ftp/ftp_protocol.cpp: url/names/url_escape.h",
+         "network/ftp/ftp_protocol.cpp: url/url_api.h",
+         "network/ftp/ftp_request.h: url/server_name.h",
+         "network/headers/header_value_list.cpp: url/names/url_escape.h",
+         "network/headers/parameter_list.cpp: url/names/url_escape.h",
+         "network/http/http_request.cpp: url/names/scheme_table.h",
+         "network/http/http_response_reader.h: url/url_types.h",
+         "network/protocol_comm.h: url/url.h",
+         "network/protocol_comm.h: url/url_errors.h",
+         "network/proxy_settings.cpp: url/names/url_name.h",
+         "network/proxy_settings.cpp: url/url.h",
+         "network/proxy_settings.cpp: url/url_api.h",
+         "network/proxy_settings.h: url/server_name.h",
+         "network/socket_comm.h: url/server_name.h",
+         "network/upload/upload_element.cpp: url/loaders/local_loaders.h",
+         "network/upload/upload_element.cpp: url/url_api.h",
+         "network/upload/upload_element.cpp: url/viewers/viewer_manager.h",
+     ]),
+    ("document", "layout",
+     "the tree holds its elements' layout boxes and the layout workplace",
+     [
+         "document/default_actions.cpp: layout/content/scrollable_container.h",
+         "document/default_actions.cpp: layout/interaction/html_document.h",
+         "document/document_display_mode.h: layout/layout_mode.h",
+         "document/document_profile.cpp: layout/layout_workplace.h",
+         "document/document_selection.cpp: layout/interaction/html_document.h",
+         "document/dom_access/dom_geometry.cpp: layout/content/scrollable_container.h",
+         "document/dom_access/dom_geometry.cpp: layout/interaction/html_document.h",
+         "document/dom_access/dom_geometry.cpp: layout/replaced/canvas_backend.h",
+         "document/dom_access/dom_geometry.h: layout/boxes/layout_box.h",
+         "document/html_element.cpp: layout/boxes/layout_box.h",
+         "document/html_element.cpp: layout/replaced/canvas_backend.h",
+         "document/logical_document.cpp: layout/boxes/layout_box.h",
+         "document/logical_document.cpp: layout/layout_workplace.h",
+         "document/profile/doctype.cpp: layout/layout_workplace.h",
+         "document/profile/meta_elements.cpp: layout/layout_workplace.h",
+         "document/tree/attribute_hooks.cpp: layout/layout_workplace.h",
+         "document/tree/attribute_hooks.cpp: layout/replaced/canvas_backend.h",
+         "document/tree/element_form_controls.cpp: layout/boxes/layout_box.h",
+         "document/tree/element_layout.cpp: layout/boxes/layout_box.h",
+         "document/tree/element_layout.cpp: layout/layout_workplace.h",
+         "document/tree/embedded_objects.cpp: layout/boxes/layout_box.h",
+         "document/tree/tree_hooks.cpp: layout/boxes/layout_box.h",
+         "document/tree/tree_hooks.cpp: layout/interaction/html_document.h",
+         "document/tree/tree_hooks.cpp: layout/layout_workplace.h",
+     ]),
+    ("browsing", "dom",
+     "a document starts, runs and stops its scripts through the DOM environment, its threads and scheduler",
+     [
+         "browsing/document_manager.h: dom/threads/es_thread_info.h",
+         "browsing/documents/document_events.cpp: dom/dom_environment.h",
+         "browsing/documents/document_lifecycle.cpp: dom/dom_environment.h",
+         "browsing/documents/document_lifecycle.cpp: dom/threads/script_scheduler.h",
+         "browsing/documents/document_links.cpp: dom/dom_environment.h",
+         "browsing/documents/document_links.cpp: dom/threads/es_thread.h",
+         "browsing/documents/document_links.cpp: dom/threads/script_scheduler.h",
+         "browsing/documents/document_links.cpp: dom/threads/terminating_actions.h",
+         "browsing/documents/document_scripting.cpp: dom/dom_environment.h",
+         "browsing/documents/document_scripting.cpp: dom/environment/script_engine_module.h",
+         "browsing/documents/document_scripting.cpp: dom/scripts/script_element_list_impl.h",
+         "browsing/documents/document_scripting.cpp: dom/threads/es_thread.h",
+         "browsing/documents/document_scripting.cpp: dom/threads/script_scheduler.h",
+         "browsing/documents/document_scripting.cpp: dom/threads/script_threads.h",
+         "browsing/documents/document_scripting.h: dom/dom_environment.h",
+         "browsing/documents/form_submit_confirmation.cpp: dom/threads/es_thread.h",
+         "browsing/frames/frameset_builder.cpp: dom/origin/security_manager.h",
+         "browsing/navigation/document_manager.cpp: dom/threads/es_thread.h",
+         "browsing/navigation/document_manager.cpp: dom/window_proxy.h",
+         "browsing/navigation/frame_documents.cpp: dom/threads/es_thread.h",
+         "browsing/navigation/frame_history.cpp: dom/threads/script_scheduler.h",
+         "browsing/navigation/open_url.cpp: dom/threads/es_thread.h",
+         "browsing/navigation/viewer_actions.cpp: dom/window_proxy.h",
+         "browsing/tabs/tab.cpp: dom/threads/script_scheduler.h",
+         "browsing/tabs/tab_manager.cpp: dom/origin/security_manager.h",
+         "browsing/tabs/tab_manager.cpp: dom/threads/es_thread.h",
+         "browsing/tabs/window_commander_manager.cpp: dom/environment/script_engine_module.h",
+         "browsing/xml/xslt_run.cpp: dom/origin/security_manager.h",
+     ]),
+    ("document", "forms",
+     "the tree makes and keeps its elements' form values and form objects",
+     [
+         "document/default_actions.cpp: forms/form_elements.h",
+         "document/default_actions.cpp: forms/form_object.h",
+         "document/default_actions.cpp: forms/values/form_value_radio_check.h",
+         "document/document_context.cpp: forms/document_forms.h",
+         "document/dom_access/dom_form_controls.cpp: forms/form_elements.h",
+         "document/dom_access/dom_form_controls.cpp: forms/form_object.h",
+         "document/dom_access/dom_form_controls.cpp: forms/values/form_value_list.h",
+         "document/dom_access/dom_form_controls.cpp: forms/values/form_value_output.h",
+         "document/dom_access/dom_form_controls.cpp: forms/values/form_value_radio_check.h",
+         "document/dom_access/dom_geometry.cpp: forms/form_object.h",
+         "document/html_element.cpp: forms/form_object.h",
+         "document/html_element.cpp: forms/form_value.h",
+         "document/parser/html_tree_builder.cpp: forms/values/form_value_list.h",
+         "document/profile/parser_insertion.cpp: forms/form_elements.h",
+         "document/profile/parser_insertion.cpp: forms/values/form_value_list.h",
+         "document/scripts/document_scripts.cpp: forms/values/form_value_list.h",
+         "document/tree/attribute_hooks.cpp: forms/form_elements.h",
+         "document/tree/attribute_hooks.cpp: forms/form_object.h",
+         "document/tree/attribute_hooks.cpp: forms/values/form_value_radio_check.h",
+         "document/tree/element_form_controls.cpp: forms/document_forms.h",
+         "document/tree/element_form_controls.cpp: forms/form_elements.h",
+         "document/tree/element_form_controls.cpp: forms/form_object.h",
+         "document/tree/element_form_controls.cpp: forms/form_value.h",
+         "document/tree/element_layout.cpp: forms/form_value.h",
+         "document/tree/tree_hooks.cpp: forms/form_elements.h",
+         "document/tree/tree_hooks.cpp: forms/form_object.h",
+         "document/tree/tree_hooks.cpp: forms/form_value.h",
+         "document/tree/tree_hooks.cpp: forms/values/form_value_list.h",
+         "document/wml/wml_context.cpp: forms/form_elements.h",
+         "document/wml/wml_variables.cpp: forms/values/form_value_list.h",
+         "document/wml/wml_variables.cpp: forms/values/input_format.h",
+     ]),
+]
+REVERSED_LINES = {line for *_, lines in REVERSED for line in lines}
+
+
 def folder_of(header):
     return header.split("/")[0]
 
@@ -97,6 +362,9 @@ def objection_to_project_header(path, header):
         return "only the shell uses the installer's library"
     if TIER_OF[target] > TIER_OF[folder] and not excepted(path, header):
         return f"{folder}/ lies below {target}/ and may not include it"
+    if TIER_OF[target] == TIER_OF[folder] and PLACE_OF[target] > PLACE_OF[folder]:
+        if f"{path}: {header}" not in REVERSED_LINES:
+            return f"{folder}/ stands below {target}/ in their tier and may not include it"
     return None
 
 
@@ -127,12 +395,16 @@ def twin_names(sources):
             yield sorted(paths_of[name])
 
 
-def problems(sources):
-    found = []
+def problems(sources, stale_lines):
+    found, seen = [], set()
     for path, bracket, header in includes(sources):
+        seen.add(f"{path}: {header}")
         judge = objection_to_project_header if bracket == '"' else objection_to_system_header
         if objection := judge(path, header):
             found.append(f"src/{path}: {header}: {objection}")
+    if stale_lines:
+        for line in sorted(REVERSED_LINES - seen):
+            found.append(f"src/{line}: no longer included; remove its line from REVERSED")
     for twins in twin_names(sources):
         found.append(" and ".join(f"src/{path}" for path in twins) + ": source files that share one name; name each "
                      "for what it holds")
@@ -168,7 +440,7 @@ def folder_cycles(edges):
 
 
 def report(sources):
-    edges, upward = collections.defaultdict(set), []
+    edges, upward, reversed_lines = collections.defaultdict(set), [], []
     for path, bracket, header in includes(sources):
         folder, target = folder_of(path), folder_of(header)
         if bracket != '"' or target not in TIER_OF or target == folder:
@@ -177,6 +449,8 @@ def report(sources):
         edges[target]
         if TIER_OF[target] > TIER_OF[folder]:
             upward.append((path, header))
+        elif TIER_OF[target] == TIER_OF[folder] and PLACE_OF[target] > PLACE_OF[folder]:
+            reversed_lines.append(f"{path}: {header}")
     cycles = folder_cycles(edges)
     mutual = {tuple(sorted((a, b))) for a in edges for b in edges[a] if a in edges[b]}
     print(f"include cycles between folders: {len(cycles)}, holding {sum(map(len, cycles))} folders")
@@ -187,17 +461,25 @@ def report(sources):
     for exception in EXCEPTIONS:
         count = sum(1 for path, header in upward if matches(path, header, exception))
         print(f"  {count:4} excepted: {' '.join(exception[0])} -> {' '.join(exception[1])}")
+    listed = [line for line in reversed_lines if line in REVERSED_LINES]
+    print(f"include lines against the order of a tier: {len(reversed_lines)} in "
+          f"{len({line.split(': ')[0] for line in reversed_lines})} files, {len(listed)} of them listed")
+    for lower, higher, _, lines in REVERSED:
+        count = sum(1 for line in listed if line in lines)
+        print(f"  {count:4} listed: {lower} -> {higher}")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--sources", type=pathlib.Path, default=SOURCES, help="the src/ folder to check")
     parser.add_argument("--report", action="store_true", help="print the include graph's figures")
+    parser.add_argument("--stale-lines", action="store_true",
+                        help="fail for lines of REVERSED that the sources do not have (always for the project's own)")
     arguments = parser.parse_args()
     if arguments.report:
         report(arguments.sources)
         return 0
-    found = problems(arguments.sources)
+    found = problems(arguments.sources, arguments.stale_lines or arguments.sources == SOURCES)
     print("\n".join(found), file=sys.stderr, end="\n" if found else "")
     return 1 if found else 0
 

@@ -50,13 +50,46 @@ class FolderEdges(unittest.TestCase):
 
     def test_edges_down_or_within_a_tier_pass(self):
         result = check({
-            "network/http.cpp": including("url/url.h") + including("foundation/status.h"),
+            "url/loaders/http_loader.cpp": including("network/http.h") + including("foundation/status.h"),
             "layout/box.cpp": including("style/values.h") + including("images/bitmap.h"),
-            "browsing/tab.cpp": including("dom/node.h") + including("document/tree.h"),
+            "dom/node.cpp": including("browsing/tab.h") + including("document/tree.h"),
+            "prefs/font_prefs.cpp": including("text/fonts/font_manager.h"),
             "shell/main.cpp": including("embedding/api/zupo.h") + including("setup/package.h"),
             "setup/package.cpp": including("foundation/strings.h") + '#include <vector>\n',
         })
         self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_inside_a_tier_a_folder_includes_only_those_before_it(self):
+        cases = {
+            "the base including the text": ("foundation/files/file_object.cpp", "text/encodings/char_converter.h"),
+            "the text including the preferences": ("text/fonts/font_manager.cpp", "prefs/collections/display_prefs.h"),
+            "the protocols including the URL layer": ("network/http/http_protocol.cpp", "url/url_rep.h"),
+            "the tree including layout": ("document/tree/new_hooks.cpp", "layout/boxes/layout_box.h"),
+            "the display including the forms": ("display/views/view.cpp", "forms/form_value.h"),
+            "XSLT including the documents in tabs": ("xslt/xslt_engine.cpp", "browsing/frames_document.h"),
+            "the DOM including the plug-ins": ("dom/html/new_element.cpp", "plugins/plugin_manager.h"),
+        }
+        for name, (path, header) in cases.items():
+            with self.subTest(name):
+                result = check({path: including(header)})
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(f"src/{path}: {header}: ", result.stderr)
+                self.assertIn("in their tier", result.stderr)
+                # The other way round is the order.
+                upper = f"{header.split('/')[0]}/user.cpp"
+                self.assertEqual(check({upper: including(path.replace(".cpp", ".h"))}).returncode, 0)
+
+    def test_a_listed_reversal_passes_from_its_own_line_alone(self):
+        matcher = "style/selectors/selector_matcher.cpp"
+        self.assertEqual(check({matcher: including("forms/form_value.h")}).returncode, 0)
+        self.assertEqual(check({matcher: including("forms/form_object.h")}).returncode, 1)
+        self.assertEqual(check({"style/cascade/cascade.cpp": including("forms/form_value.h")}).returncode, 1)
+
+    def test_a_listed_reversal_that_is_gone_fails_until_its_line_is_removed(self):
+        result = check({"style/selectors/selector_matcher.cpp": including("style/selector.h")}, "--stale-lines")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("src/style/selectors/selector_matcher.cpp: forms/form_value.h: no longer included",
+                      result.stderr)
 
     def test_a_listed_exception_passes_and_its_neighbours_do_not(self):
         parts = "document/document_context.cpp"

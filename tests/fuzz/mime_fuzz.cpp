@@ -1,7 +1,7 @@
 // A mail or news message, or a web archive, read in pieces as a file of the device, and shown as its page.
 #include "fuzz_support.h"
-#include "network/mime/mime_display_storage.h"
 #include "stored_data.h"
+#include "url/mime/mime_display_storage.h"
 #include "url/storage/url_data_storage.h"
 #include "url/url_api.h"
 #include "url/url_rep.h"

@@ -2,8 +2,8 @@
 // first line, after the piece size, is the response's Content-Type value.
 #include "fuzz_support.h"
 #include "network/headers/parameter_list.h"
-#include "network/mime/multipart_response_storage.h"
 #include "stored_data.h"
+#include "url/mime/multipart_response_storage.h"
 #include "url/storage/url_data_storage.h"
 #include "url/url_api.h"
 #include "url/url_rep.h"

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "network/mime/display_markup.h"
+#include "url/mime/display_markup.h"
 
 namespace torvi {
 namespace {

@@ -1,11 +1,11 @@
-#include "network/mime/transfer_decoding.h"
+#include "url/mime/transfer_decoding.h"
 
 #include <array>
 #include <utility>
 
 #include "foundation/strings/ascii.h"
-#include "network/mime/text_lines.h"
 #include "text/encodings/base64.h"
+#include "url/mime/text_lines.h"
 
 namespace torvi {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "foundation/strings/wide_string.h"
 #include "network/headers/parameter_list.h"
-#include "network/mime/transfer_decoding.h"
+#include "url/mime/transfer_decoding.h"
 #include "url/url.h"
 
 namespace torvi {

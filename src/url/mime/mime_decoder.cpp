@@ -1,10 +1,10 @@
-#include "network/mime/mime_decoder.h"
+#include "url/mime/mime_decoder.h"
 
 #include <array>
 
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/format.h"
-#include "network/mime/mime_parts.h"
+#include "url/mime/mime_parts.h"
 #include "url/names/url_escape.h"
 #include "url/names/url_name.h"
 #include "url/url_manager.h"

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "network/mime/mime_display_storage.h"
-#include "network/mime/mime_parts.h"
 #include "support/engine/load_test.h"
+#include "url/mime/mime_display_storage.h"
+#include "url/mime/mime_parts.h"
 #include "url/storage/url_data_storage.h"
 #include "url/url_rep.h"
 

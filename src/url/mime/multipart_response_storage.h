@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "network/mime/transfer_decoding.h"
+#include "url/mime/transfer_decoding.h"
 #include "url/server_name.h"
 #include "url/storage/cache_storage.h"
 #include "url/url.h"

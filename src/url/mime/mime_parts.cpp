@@ -1,11 +1,11 @@
 // The leaf decoders, which keep a part's data in a URL of the message, and the markup that shows them.
-#include "network/mime/mime_parts.h"
+#include "url/mime/mime_parts.h"
 
 #include "foundation/files/folder_manager.h"
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/format.h"
-#include "network/mime/display_markup.h"
 #include "prefs/collections/file_prefs.h"
+#include "url/mime/display_markup.h"
 #include "url/names/typed_address.h"
 #include "url/names/url_name.h"
 #include "url/url_data_descriptor.h"

@@ -1,7 +1,7 @@
 // The decoders whose body holds further parts.
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/format.h"
-#include "network/mime/mime_parts.h"
+#include "url/mime/mime_parts.h"
 
 namespace torvi {
 namespace {

@@ -1,10 +1,10 @@
-#include "network/mime/multipart_response_storage.h"
+#include "url/mime/multipart_response_storage.h"
 
 #include "foundation/strings/ascii.h"
 #include "network/headers/parameter_list.h"
 #include "network/http/http_response_reader.h"
-#include "network/mime/text_lines.h"
 #include "url/cookies/cookie_manager.h"
+#include "url/mime/text_lines.h"
 #include "url/names/scheme_table.h"
 #include "url/storage/url_data_storage.h"
 #include "url/url_api.h"

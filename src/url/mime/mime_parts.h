@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "network/mime/mime_decoder.h"
+#include "url/mime/mime_decoder.h"
 
 namespace torvi {
 

@@ -1,12 +1,12 @@
-#include "network/mime/mime_display_storage.h"
+#include "url/mime/mime_display_storage.h"
 
 #include <array>
 
 #include "foundation/core/status_condition.h"
 #include "foundation/strings/ascii.h"
-#include "network/mime/mime_parts.h"
-#include "network/mime/multipart_response_storage.h"
 #include "prefs/collections/file_prefs.h"
+#include "url/mime/mime_parts.h"
+#include "url/mime/multipart_response_storage.h"
 #include "url/names/scheme_table.h"
 #include "url/names/typed_address.h"
 #include "url/storage/url_data_storage.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "network/mime/mime_decoder.h"
+#include "url/mime/mime_decoder.h"
 #include "url/storage/cache_storage.h"
 
 namespace torvi {
