@@ -37,13 +37,14 @@ TEST_F(CollectionWalkerTest, RowsOfNestedTablesComeInTheSameOrderBothWays) {
   EXPECT_EQ(walker.Item(scope, 3), nullptr);
 }
 
-TEST_F(CollectionWalkerTest, ClassNamesAreWholeTokensBetweenAnyWhiteSpace) {
+TEST_F(CollectionWalkerTest, ClassNamesAreWholeTokensBetweenAsciiWhiteSpace) {
   Load(
       "<div id=root><p id=a class='x\ty'></p><p id=b class='y\fx z'></p><p id=c class='xy'></p>"
       "<p id=d class='x\xE2\x80\xA8y'></p></div>");
   CollectionWalker walker(std::make_unique<DomClassNameFilter>(SplitClassNames(u" y\nx ")));
   const CollectionScope scope{.start = &ById(u"root")};
-  EXPECT_EQ(Ids(walker, scope, false), (std::vector<WideString>{u"a", u"b", u"d"}));
+  // A line separator is no white space of a class attribute.
+  EXPECT_EQ(Ids(walker, scope, false), (std::vector<WideString>{u"a", u"b"}));
   EXPECT_TRUE(SplitClassNames(u" \t\f").empty());
 }
 

@@ -8,7 +8,6 @@
 #include "forms/form_elements.h"
 #include "forms/values/form_value_list.h"
 #include "foundation/strings/ascii.h"
-#include "foundation/unicode/character_class.h"
 #include "xml/names/xml_namespace_table.h"
 
 namespace torvi {
@@ -217,12 +216,7 @@ FilterVerdict DomClassNameFilter::Visit(const HtmlElement& element, LogicalDocum
   return {true, true};
 }
 
-bool IsClassNameSeparator(char16_t c) {
-  if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r') return true;
-  const CharClass found = UnicodeCharClass(c);
-  return found == CharClass::SpaceSeparator || found == CharClass::LineSeparator ||
-         found == CharClass::ParagraphSeparator;
-}
+bool IsClassNameSeparator(char16_t c) { return IsAsciiSpace(c); }
 
 bool ClassTextHasName(WideView text, WideView name) {
   if (name.empty()) return false;
