@@ -333,6 +333,10 @@ EsCallResult DomThrow(const DomObject& thrower, DomExceptionCode code, EsExporte
   return thrower.CallThrowDomException(static_cast<int>(code), result);
 }
 
+EsCallResult DomThrowFromCall(const DomCall& call, DomExceptionCode code, EsExportedValue& result) {
+  return ThrowDom(call, code, result);
+}
+
 EsCallResult DomThrowInternal(const DomObject& thrower, InternalExceptionIndex index, EsExportedValue& result) {
   return thrower.CallThrowInternalException(static_cast<int>(index), result);
 }

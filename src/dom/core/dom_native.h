@@ -111,6 +111,9 @@ EsCallResult DomReturnUndefined(EsExportedValue& result);
 /// Throws a DOMException, or an internal exception, made by the runtime of `thrower`.
 EsCallResult DomThrow(const DomObject& thrower, DomExceptionCode code, EsExportedValue& result);
 EsCallResult DomThrowInternal(const DomObject& thrower, InternalExceptionIndex index, EsExportedValue& result);
+/// Throws a DOMException made by the caller's runtime, else by that of `this`: for a native that may throw before it
+/// has looked at `this`.
+EsCallResult DomThrowFromCall(const DomCall& call, DomExceptionCode code, EsExportedValue& result);
 /// The argument at `index` when it is a node, and null otherwise.
 DomNode* DomNodeArgument(const DomCall& call, size_t index);
 

@@ -1,11 +1,16 @@
 #include "dom/html/dom_css_style_declaration.h"
 
+#include <cmath>
+#include <cstdint>
+
+#include "document/tree/attribute_access.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
 #include "dom/html/dom_html_element.h"
 #include "dom/nodes/node_values.h"
+#include "foundation/numbers/double_conversion.h"
 #include "script/heap/es_heap.h"
 
 namespace torvi {
@@ -17,10 +22,35 @@ EsCallResult Throw(const DomCall& call, DomExceptionCode code, EsExportedValue& 
 
 constexpr DomMethod kStyleMethods[] = {
     {DomCSSStyleDeclaration::GetPropertyValue, "getPropertyValue", "s-"},
+    {DomCSSStyleDeclaration::GetPropertyCSSValue, "getPropertyCSSValue", "s-"},
     {DomCSSStyleDeclaration::GetPropertyPriority, "getPropertyPriority", "s-"},
     {DomCSSStyleDeclaration::SetProperty, "setProperty", "sss-"},
     {DomCSSStyleDeclaration::RemoveProperty, "removeProperty", "s-"},
+    {DomCSSStyleDeclaration::Item, "item", "n-"},
 };
+
+/// The names that read a length of the declarations as a number: in whole pixels, or in the length's own unit.
+enum class NumberForm { None, Pixels, Position };
+
+NumberForm NumberFormOf(DomAtom atom) {
+  switch (atom) {
+    case DomAtom::PixelTop:
+    case DomAtom::PixelLeft:
+    case DomAtom::PixelRight:
+    case DomAtom::PixelBottom:
+    case DomAtom::PixelWidth:
+    case DomAtom::PixelHeight: return NumberForm::Pixels;
+    case DomAtom::PosTop:
+    case DomAtom::PosLeft:
+    case DomAtom::PosRight:
+    case DomAtom::PosBottom:
+    case DomAtom::PosWidth:
+    case DomAtom::PosHeight: return NumberForm::Position;
+    default: return NumberForm::None;
+  }
+}
+
+constexpr WideView kStyleAttribute = u"style";
 
 }  // namespace
 
@@ -58,9 +88,37 @@ EsGetResult DomCSSStyleDeclaration::GetByAtom(DomAtom atom, EsExportedValue* val
   }
   if (const std::optional<CssProperty> property = DomAtomGetCssProperty(atom)) {
     if (!value) return EsGetResult::Found;
-    return FoundText(value, declaration_.GetPropertyValue(*property));
+    switch (NumberFormOf(atom)) {
+      case NumberForm::Pixels: return FoundNumber(value, declaration_.GetPixelValue(*property));
+      case NumberForm::Position: return FoundNumber(value, declaration_.GetPosValue(*property));
+      case NumberForm::None: return FoundText(value, declaration_.GetPropertyValue(*property));
+    }
   }
   return DomObject::GetByAtom(atom, value, access);
+}
+
+EsPutResult DomCSSStyleDeclaration::PutPixelOrPos(DomAtom atom, CssProperty property, EsExportedValue& value) {
+  const double* number = std::get_if<double>(&value);
+  if (!number) return EsPutResult::NeedNumber;
+  if (IsReadOnly()) return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+  const bool pixels = NumberFormOf(atom) == NumberForm::Pixels;
+  const WideString text = FromLatin1(DoubleToExponentText(pixels ? std::floor(*number) : *number));
+  (void)(pixels ? declaration_.SetPixelValue(property, text) : declaration_.SetPosValue(property, text));
+  return EsPutResult::Done;
+}
+
+template <typename Edit>
+Status DomCSSStyleDeclaration::ChangeDeclarations(DomRuntime* caller, Edit edit) {
+  HtmlElement* element = type_ == Type::Inline && owner_ ? owner_->GetTreeElement() : nullptr;
+  const bool listeners = element && owner_->HasAttrModifiedListeners();
+  std::optional<WideString> previous;
+  if (listeners) previous = DomGetAttribute(*element, kStyleAttribute, std::nullopt);
+  (void)edit();
+  if (!listeners) return STATUS_OK;
+  const std::optional<WideString> next = DomGetAttribute(*element, kStyleAttribute, std::nullopt);
+  if (previous == next) return STATUS_OK;
+  EsThread* thread = caller ? caller->GetCurrentThread() : nullptr;
+  return owner_->FireAttrModifiedByName(thread, kStyleAttribute, std::nullopt, previous, next);
 }
 
 EsPutResult DomCSSStyleDeclaration::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
@@ -68,6 +126,7 @@ EsPutResult DomCSSStyleDeclaration::PutByAtom(DomAtom atom, EsExportedValue& val
     return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
   const std::optional<CssProperty> property = DomAtomGetCssProperty(atom);
   if (atom != DomAtom::CssText && !property) return DomObject::PutByAtom(atom, value, access);
+  if (property && NumberFormOf(atom) != NumberForm::None) return PutPixelOrPos(atom, *property, value);
   const WideString* text = AsString(value);
   if (!text) return EsPutResult::NeedString;
   if (atom == DomAtom::CssText) {
@@ -82,12 +141,13 @@ EsPutResult DomCSSStyleDeclaration::PutByAtom(DomAtom atom, EsExportedValue& val
   }
   if (IsReadOnly()) return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
   // A value that does not parse changes nothing, and is no error to the script.
-  (void)declaration_.SetPropertyValue(*property, *text);
-  return EsPutResult::Done;
+  const Status status =
+      ChangeDeclarations(DomCallerOf(access), [&] { return declaration_.SetPropertyValue(*property, *text); });
+  return status == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
 }
 
 EsGetResult DomCSSStyleDeclaration::GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess&) {
-  return FoundText(value, IsReadOnly() ? WideString() : declaration_.Item(index));
+  return FoundText(value, ItemText(index));
 }
 
 void DomCSSStyleDeclaration::GCTrace(EsHeap& heap) {
@@ -117,8 +177,12 @@ EsCallResult DomCSSStyleDeclaration::SetProperty(const DomCall& call, EsExported
   auto& style = static_cast<DomCSSStyleDeclaration&>(*call.This());
   if (style.IsReadOnly()) return Throw(call, DomExceptionCode::NoModificationAllowed, result);
   // An unknown name or a value that does not parse changes nothing, and is no error to the script.
-  (void)style.declaration_.SetProperty(std::get<WideString>(call.Argument(0)), std::get<WideString>(call.Argument(1)),
-                                       std::get<WideString>(call.Argument(2)));
+  const Status status = style.ChangeDeclarations(call.Caller(), [&] {
+    return style.declaration_.SetProperty(std::get<WideString>(call.Argument(0)),
+                                          std::get<WideString>(call.Argument(1)),
+                                          std::get<WideString>(call.Argument(2)));
+  });
+  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
   result = std::monostate();
   return EsCallResult::Value;
 }
@@ -129,8 +193,26 @@ EsCallResult DomCSSStyleDeclaration::RemoveProperty(const DomCall& call, EsExpor
   auto& style = static_cast<DomCSSStyleDeclaration&>(*call.This());
   if (style.IsReadOnly()) return Throw(call, DomExceptionCode::NoModificationAllowed, result);
   WideString removed;
-  (void)style.declaration_.RemoveProperty(std::get<WideString>(call.Argument(0)), removed);
+  const Status status = style.ChangeDeclarations(call.Caller(), [&] {
+    return style.declaration_.RemoveProperty(std::get<WideString>(call.Argument(0)), removed);
+  });
+  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
   result = std::move(removed);
+  return EsCallResult::Value;
+}
+
+EsCallResult DomCSSStyleDeclaration::GetPropertyCSSValue(const DomCall& call, EsExportedValue& result) {
+  // Values as objects are not offered; the refusal comes before any look at the call.
+  return DomThrowFromCall(call, DomExceptionCode::NotSupported, result);
+}
+
+EsCallResult DomCSSStyleDeclaration::Item(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckArguments(call, "n", result)) return *done;
+  const auto& style = static_cast<DomCSSStyleDeclaration&>(*call.This());
+  const double index = std::get<double>(call.Argument(0));
+  const bool whole = index >= 0 && index <= UINT32_MAX && std::floor(index) == index;
+  result = whole ? style.ItemText(static_cast<uint32_t>(index)) : WideString();
   return EsCallResult::Value;
 }
 

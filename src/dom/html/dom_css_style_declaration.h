@@ -28,9 +28,11 @@ class DomCSSStyleDeclaration final : public DomObject {
   void GCTrace(EsHeap& heap) override;
 
   static EsCallResult GetPropertyValue(const DomCall& call, EsExportedValue& result);
+  static EsCallResult GetPropertyCSSValue(const DomCall& call, EsExportedValue& result);
   static EsCallResult GetPropertyPriority(const DomCall& call, EsExportedValue& result);
   static EsCallResult SetProperty(const DomCall& call, EsExportedValue& result);
   static EsCallResult RemoveProperty(const DomCall& call, EsExportedValue& result);
+  static EsCallResult Item(const DomCall& call, EsExportedValue& result);
 
  private:
   DomCSSStyleDeclaration(DomHTMLElement* owner, DomObject* keeper, Type type, CssDomDeclaration declaration)
@@ -39,6 +41,11 @@ class DomCSSStyleDeclaration final : public DomObject {
       : owner_(nullptr), keeper_(&rule), type_(Type::Rule), declaration_(std::move(declaration)) {}
 
   bool IsReadOnly() const { return type_ == Type::Computed || type_ == Type::Current; }
+  WideString ItemText(uint32_t index) const { return IsReadOnly() ? WideString() : declaration_.Item(index); }
+  EsPutResult PutPixelOrPos(DomAtom atom, CssProperty property, EsExportedValue& value);
+  /// Runs `edit` on the declarations. An inline style whose element has DOMAttrModified listeners then tells them
+  /// how its style attribute changed.
+  [[nodiscard]] Status ChangeDeclarations(DomRuntime* caller, auto edit);
 
   /// The element of an inline style; null for the others.
   DomHTMLElement* owner_;
