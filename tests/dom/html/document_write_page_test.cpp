@@ -180,6 +180,27 @@ TEST_P(ParsedAheadFramePageTest, AFrameAfterPendingScriptsRunsItsScriptsAfterThe
   EXPECT_EQ(Text(), "after");
 }
 
+/// A site's page with two inline frames of no origin of their own: a blank page and the browser's own blank page.
+class ForeignFrameWritePageTest : public PageTest {
+ protected:
+  LoopbackServer site_{[](const LoopbackServer::Exchange& exchange) {
+    exchange.Respond(
+        "<iframe src=about:blank></iframe><iframe src=torvi:blank></iframe><script>"
+        "onload = function () { var seen = [];"
+        "  for (var i = 0; i < frames.length; i++) {"
+        "    try { var d = frames[i].document; d.open(); d.write('<p>written'); d.close(); seen.push('written') }"
+        "    catch (e) { seen.push('refused') } }"
+        "  status = seen.join() }</script>",
+        "Content-Type: text/html\r\n");
+  }};
+};
+
+TEST_F(ForeignFrameWritePageTest, AnotherOriginWritesIntoABlankPageButNotIntoTheBrowsersOwn) {
+  LoadUrl(site_.Address("/"));
+  ASSERT_TRUE(RunMessagesUntil([&] { return ScriptStatus() != "-"; }));
+  EXPECT_EQ(ScriptStatus(), "written,refused");
+}
+
 INSTANTIATE_TEST_SUITE_P(DelayedAndNot, MissingScriptPageTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Delayed" : "AtOnce"; });
 INSTANTIATE_TEST_SUITE_P(DelayedAndNot, ParsedAheadFramePageTest, testing::Bool(),
