@@ -16,6 +16,9 @@ inline constexpr MessageId MSG_OPEN_DEFERRED_URL{129};     ///< par1: URL id; pa
 inline constexpr MessageId MSG_STYLE_WAIT_TIMEOUT{137};    ///< par1: frame id.
 inline constexpr MessageId MSG_REDISPLAY_DOCUMENT{139};    ///< par1: URL id.
 inline constexpr MessageId MSG_CLOSE_WINDOW_REQUEST{151};  ///< From a plug-in.
+// The bits of MSG_SHOW_CONTENT's par2.
+inline constexpr MessageParam kHeaderFlagBit = 1;
+inline constexpr MessageParam kPluginContentBit = 2;
 
 // To a FramesDocument.
 inline constexpr MessageId MSG_DOCUMENT_HOUSEKEEPING{25};  ///< Removed frames, form set-up, deferred unload.

@@ -105,6 +105,8 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner, pub
   static bool IsUnrequestedHandOff(const Url& url);
   void PrepareForNewPage();
   void SetOrigin(const EsThread* thread);
+  /// What kind of script thread asked for the next page, kept for it when the thread itself may be gone.
+  void SetOriginInfo(const EsThreadInfo& origin) { origin_ = origin; }
   void SetReplaceCurrent(bool replace) { replace_current_ = replace; }
   void SetForcedHistoryNumber(std::optional<int> number) { forced_number_ = number; }
   /// The document is built anew when its next data arrives.
@@ -190,6 +192,7 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner, pub
   ScriptWindowProxy& GetWindowProxy();
   bool HasWindowProxy() const { return window_proxy_ != nullptr; }
   void ResetWindowProxy();
+  /// The navigation that waits to see what arrives, or none; it is released when the load ends.
   void SetPendingNavigation(ScriptNavigationConsumer* navigation) { pending_navigation_ = navigation; }
 
  private:

@@ -57,5 +57,34 @@ TEST_F(EnvironmentUnloadTest, LiveCollectionsFollowTheAttributesTheyChooseBy) {
   EXPECT_EQ(ScriptStatus(), "0,0,0,1,1,1,0,0");
 }
 
+/// A page with an unload handler, and links to another page and to a file that is only downloaded.
+class UnloadHandlerPageTest : public PageTest {
+ protected:
+  LoopbackServer server_{[](const LoopbackServer::Exchange& exchange) {
+    if (exchange.Path() == "/file.bin") return exchange.Respond("data", "Content-Type: application/octet-stream\r\n");
+    if (exchange.Path() == "/next") return exchange.Respond("<p>next", "Content-Type: text/html\r\n");
+    exchange.Respond(
+        "<body onunload=\"status = 'unloaded'\" style='margin: 0'>"
+        "<a id=file href=file.bin>file</a> <a id=next href=next>next</a> <a id=scripted href=# "
+        "onclick=\"location.href = this.getAttribute('data-to'); return false\" data-to=file.bin>scripted</a>",
+        "Content-Type: text/html\r\n");
+  }};
+};
+
+TEST_F(UnloadHandlerPageTest, APageIsUnloadedOnlyWhenWhatArrivesReplacesIt) {
+  LoadUrl(server_.Address("/"));
+  for (const char* link : {"file", "scripted"}) {
+    const size_t downloads = Tab().downloads.size();
+    Click(link);
+    ASSERT_TRUE(RunMessagesUntil([&] { return Tab().downloads.size() > downloads; })) << link;
+    Settle();
+    EXPECT_EQ(ScriptStatus(), "-") << link;
+    EXPECT_EQ(Text(), "file next scripted") << link;
+  }
+  Click("next");
+  ASSERT_TRUE(RunMessagesUntil([&] { return Text() == "next"; }));
+  EXPECT_EQ(ScriptStatus(), "unloaded");
+}
+
 }  // namespace
 }  // namespace torvi

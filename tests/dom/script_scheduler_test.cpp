@@ -247,6 +247,20 @@ TEST_F(ScriptSchedulerTest, ThreadsTellTheirEndToListenersOnce) {
   EXPECT_EQ(signals, (std::vector{int(EsThread::Signal::Notice), int(EsThread::Signal::Failed)}));
 }
 
+/// Stands in for a change of location: replaceable, and not final.
+class LocationChange final : public EsTerminatingAction {
+ public:
+  explicit LocationChange(std::function<void()> run)
+      : EsTerminatingAction({.final = false, .replaceable = true, .unloads = true}), run_(std::move(run)) {}
+  Status Run(EsTerminatingActionThread&) override {
+    run_();
+    return STATUS_OK;
+  }
+
+ private:
+  std::function<void()> run_;
+};
+
 TEST_F(ScriptSchedulerTest, LaterTerminatingActionsSupersedeOrGiveWay) {
   struct Case {
     const char* name;
@@ -266,7 +280,7 @@ TEST_F(ScriptSchedulerTest, LaterTerminatingActionsSupersedeOrGiveWay) {
     for (const std::string& name : test.actions) {
       const auto record = [&ran, name] { ran.push_back(name); };
       std::unique_ptr<EsTerminatingAction> action;
-      if (name.starts_with("open")) action = std::make_unique<EsOpenUrlAction>(record, false);
+      if (name.starts_with("open")) action = std::make_unique<LocationChange>(record);
       if (name == "history") action = std::make_unique<EsHistoryStepAction>(record);
       // A close posts a message; a switch of documents, also final and not to be superseded, stands in for it.
       if (name == "close") action = std::make_unique<EsSwitchDocumentAction>(record, nullptr);
@@ -282,9 +296,8 @@ TEST_F(ScriptSchedulerTest, LaterTerminatingActionsSupersedeOrGiveWay) {
 TEST_F(ScriptSchedulerTest, TerminatingActionsRunAfterTheThreadsBeforeThemAndRefuseLaterOnes) {
   Log ran;
   ASSERT_EQ(scheduler_.AddRunnable(Step("script")), STATUS_SCRIPT_QUEUED);
-  ASSERT_EQ(
-      scheduler_.AddTerminatingAction(std::make_unique<EsOpenUrlAction>([&] { log_.push_back("navigate"); }, false)),
-      STATUS_OK);
+  ASSERT_EQ(scheduler_.AddTerminatingAction(std::make_unique<LocationChange>([&] { log_.push_back("navigate"); })),
+            STATUS_OK);
   EXPECT_EQ(scheduler_.AddRunnable(Step("late")), STATUS_SCRIPT_NOT_STARTED);
   EXPECT_TRUE(scheduler_.CanAddTerminatingAction());
   RunDueMessages();

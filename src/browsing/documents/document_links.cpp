@@ -89,14 +89,10 @@ void DocumentLinks::FollowUrl(const Url& url, const Url& referrer, NavigationOpt
   if (direct || !scheduler || !NeedsLoad(url, options.reload)) return manager.OpenURL(url, referrer, options);
 
   // The running script, and then the unload handlers, end before the document is left.
-  std::optional<ReloadParameters> reload;
-  if (options.reload && !thread) reload = manager.GetReloadParameters();
+  EsOpenUrlAction::Request request{.url = url, .referrer = referrer, .options = options};
+  if (options.reload && !thread) request.reload = manager.GetReloadParameters();
   const bool interrupts = thread && thread->GetScheduler() != scheduler && url.GetScheme() == SchemeType::Internal;
-  auto open = [&manager, url, referrer, options, reload] {
-    if (reload) manager.SetReloadParameters(*reload);
-    manager.OpenURL(url, referrer, options);
-  };
-  IgnoreStatus(scheduler->AddTerminatingAction(std::make_unique<EsOpenUrlAction>(std::move(open), thread != nullptr),
+  IgnoreStatus(scheduler->AddTerminatingAction(std::make_unique<EsOpenUrlAction>(manager, std::move(request), thread),
                                                interrupts ? thread : nullptr));
 }
 

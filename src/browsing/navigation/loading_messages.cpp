@@ -21,11 +21,6 @@
 #include "url/viewers/viewer_manager.h"
 
 namespace torvi {
-namespace {
-
-constexpr MessageParam kPluginContentBit = 2;
-
-}  // namespace
 
 void DocumentManager::HandleCallback(MessageId message, MessageParam par1, MessageParam par2) {
   FramesDocument* document = GetCurrentDocument();

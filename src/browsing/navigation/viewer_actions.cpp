@@ -80,6 +80,8 @@ void DocumentManager::ApplyViewerDecision(const ViewerDecision& decision, bool h
     OfferDownload();
   }
   TabManager::Get().BroadcastUrlVisited(url, shown ? &window_ : nullptr);
+  // What arrived replaces no document: a script's navigation that waited for it has nothing to show.
+  if (pending_navigation_) std::exchange(pending_navigation_, nullptr)->Release();
 }
 
 /// True when a document takes the content.

@@ -1,6 +1,7 @@
 #include "dom/threads/terminating_actions.h"
 
 #include "browsing/browsing_messages.h"
+#include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
 #include "document/logical_document.h"
 #include "dom/dom_environment.h"
@@ -9,8 +10,86 @@
 
 namespace torvi {
 
-Status EsOpenUrlAction::Run(EsTerminatingActionThread&) {
-  if (open_) std::exchange(open_, nullptr)();
+EsOpenUrlAction::EsOpenUrlAction(DocumentManager& manager, Request request, const EsThread* origin)
+    : EsTerminatingAction({.final = false, .replaceable = true, .unloads = origin == nullptr}),
+      manager_(manager),
+      request_(std::move(request)) {
+  if (origin) origin_ = origin->GetInfo();
+}
+
+EsOpenUrlAction::~EsOpenUrlAction() {
+  if (registered_) manager_.SetPendingNavigation(nullptr);
+  if (waiting_) IgnoreStatus(UnblockWaiter());
+}
+
+Status EsOpenUrlAction::UnblockWaiter() {
+  EsTerminatingActionThread* blocked = std::exchange(blocked_, nullptr);
+  if (!blocked || blocked->GetBlockType() != EsThread::BlockType::Navigation) return STATUS_OK;
+  return blocked->Unblock(EsThread::BlockType::Navigation);
+}
+
+Status EsOpenUrlAction::Prepare(EsTerminatingActionThread& thread, bool has_unload_handler, bool& no_wait) {
+  if (!thread.IsLastAction(*this)) return STATUS_OK;
+  return Open(&thread, has_unload_handler, no_wait);
+}
+
+Status EsOpenUrlAction::Open(EsTerminatingActionThread* thread, bool has_unload_handler, bool& no_wait) {
+  // A script that moves to a place in its own page while the page is still arriving ends that load first.
+  FramesDocument* shown = manager_.GetCurrentDocument();
+  if (origin_ && shown && request_.url.HasRelativeName() && request_.url == shown->GetDocumentUrl() &&
+      shown->GetDocumentUrl().GetLoadStatus() != LoadStatus::Aborted) {
+    manager_.StopLoading();
+  }
+  manager_.SetOriginInfo(origin_.value_or(EsThreadInfo()));
+  if (request_.reload) manager_.SetReloadParameters(*request_.reload);
+  manager_.OpenURL(request_.url, request_.referrer, request_.options);
+
+  const LoadState state = manager_.GetLoadState();
+  if (state != LoadState::Loading && state != LoadState::WaitingForContent) {
+    no_wait = true;
+  } else if (thread && has_unload_handler) {
+    thread->Block(EsThread::BlockType::Navigation);
+    blocked_ = thread;
+    waiting_ = true;
+    registered_ = true;
+    manager_.SetPendingNavigation(this);
+  }
+  prepared_ = true;
+  return STATUS_OK;
+}
+
+void EsOpenUrlAction::OnContentArrived(bool header_flag, bool plugin_content) {
+  registered_ = false;
+  IgnoreStatus(SetDecision(header_flag, plugin_content));
+}
+
+Status EsOpenUrlAction::SetDecision(bool header_flag, bool plugin_content) {
+  header_flag_ = header_flag;
+  plugin_content_ = plugin_content;
+  return UnblockWaiter();
+}
+
+void EsOpenUrlAction::Cancel() {
+  registered_ = false;
+  cancelled_ = true;
+  EsTerminatingActionThread* thread = blocked_;
+  if (thread && thread->IsLastAction(*this)) thread->ClearUnloadPending();
+  IgnoreStatus(UnblockWaiter());
+}
+
+Status EsOpenUrlAction::Run(EsTerminatingActionThread& thread) {
+  if (cancelled_) return STATUS_OK;
+  if (!prepared_) {
+    bool no_wait = false;
+    return Open(nullptr, false, no_wait);
+  }
+  if (!waiting_ || !thread.IsLastAction(*this)) return STATUS_OK;
+  prepared_ = waiting_ = false;
+  const MessageParam decision = (header_flag_ ? kHeaderFlagBit : 0) | (plugin_content_ ? kPluginContentBit : 0);
+  if (!PostDelayedMessage(manager_.GetMessageHandler(), MSG_SHOW_CONTENT,
+                          static_cast<MessageParam>(manager_.GetFrameId()), decision)) {
+    return STATUS_NO_MEMORY;
+  }
   return STATUS_OK;
 }
 
@@ -149,7 +228,8 @@ bool EsTerminatingActionThread::HasUnloadHandler() const {
   DomEnvironment* environment = document ? document->GetScripts().GetDomEnvironment() : nullptr;
   const LogicalDocument* logical = document ? document->GetLogicalDocument() : nullptr;
   const HtmlElement* body = logical ? logical->GetBodyElement() : nullptr;
-  return environment && body && environment->HasEventHandler(*body, DomEventType::Unload, false);
+  // The body's unload handlers are the window's, so the test looks beyond the element itself.
+  return environment && body && environment->HasEventHandler(*body, DomEventType::Unload, true);
 }
 
 Status EsTerminatingActionThread::SendUnload() {

@@ -2,12 +2,18 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "browsing/navigation/navigation_options.h"
 #include "dom/threads/es_thread.h"
+#include "dom/threads/es_thread_info.h"
+#include "dom/window_proxy.h"
 #include "foundation/messages/message_id.h"
+#include "url/url.h"
 
 namespace torvi {
 
+class DocumentManager;
 class EsTerminatingActionThread;
 class MessageHandler;
 
@@ -42,15 +48,49 @@ class EsTerminatingAction : public ListElement<EsTerminatingAction> {
 
 /// Follows a link or a location that a script assigned. Made for a script's own thread it sends no unload event,
 /// since the script has one coming of its own.
-class EsOpenUrlAction final : public EsTerminatingAction {
+///
+/// The load starts before the unload event. When the document has unload handlers the action then waits for what
+/// arrives: content that replaces the document is shown only after the handlers have run, and a load that ends in a
+/// download, a hand-off or a failure cancels the action, so that the document stays and is never unloaded.
+class EsOpenUrlAction final : public EsTerminatingAction, public ScriptNavigationConsumer {
  public:
-  EsOpenUrlAction(std::function<void()> open, bool has_origin_thread)
-      : EsTerminatingAction({.final = false, .replaceable = true, .unloads = !has_origin_thread}),
-        open_(std::move(open)) {}
-  Status Run(EsTerminatingActionThread&) override;
+  struct Request {
+    Url url;
+    Url referrer;
+    NavigationOptions options;
+    /// The frame's reload settings, for a reload that no script asked for.
+    std::optional<ReloadParameters> reload;
+  };
+
+  /// `origin` is the script thread that asked, if any; the manager remembers what kind of thread it was.
+  EsOpenUrlAction(DocumentManager& manager, Request request, const EsThread* origin);
+  ~EsOpenUrlAction() override;
+
+  Status Prepare(EsTerminatingActionThread& thread, bool has_unload_handler, bool& no_wait) override;
+  Status Run(EsTerminatingActionThread& thread) override;
+
+  /// What the manager decided to do with the content: show it, as a document and as a plug-in's.
+  Status SetDecision(bool header_flag, bool plugin_content);
+  /// The load stopped or failed.
+  void Cancel();
 
  private:
-  std::function<void()> open_;
+  void OnContentArrived(bool header_flag, bool plugin_content) override;
+  void Release() override { Cancel(); }
+  [[nodiscard]] Status UnblockWaiter();
+  /// With `thread`, a load that starts makes the thread wait for the manager's decision.
+  Status Open(EsTerminatingActionThread* thread, bool has_unload_handler, bool& no_wait);
+
+  DocumentManager& manager_;
+  Request request_;
+  std::optional<EsThreadInfo> origin_;
+  bool prepared_ = false;
+  bool waiting_ = false;
+  bool cancelled_ = false;
+  bool registered_ = false;  ///< The manager holds the action as its pending navigation.
+  EsTerminatingActionThread* blocked_ = nullptr;
+  bool header_flag_ = false;
+  bool plugin_content_ = false;
 };
 
 /// Closes the window, by a message to its handler.
@@ -125,6 +165,10 @@ class EsTerminatingActionThread final : public EsThread {
   Status Execute(int& budget) override;
   Kind GetType() const override { return Kind::TerminatingAction; }
   Status Signal(enum Signal signal) override;
+  /// Whether `action` is the last one queued, which alone decides what happens to the document.
+  bool IsLastAction(const EsTerminatingAction& action) const { return actions_.Last() == &action; }
+  /// A cancelled load has nothing to unload the document for.
+  void ClearUnloadPending() { unload_pending_ = false; }
 
  private:
   bool HasUnloadHandler() const;
