@@ -261,9 +261,9 @@ HRESULT CoRegisterClassObject(const Guid& class_id, IClassFactory* factory, uint
   if (!(context & CLSCTX_INPROC_SERVER)) return E_INVALIDARG;
   ClassTable& table = Classes();
   const std::lock_guard lock(table.mutex);
-  factory->AddRef();
+  table.factories.emplace(table.last_cookie + 1, std::pair(class_id, factory));
   *cookie = ++table.last_cookie;
-  table.factories.emplace(*cookie, std::pair(class_id, factory));
+  factory->AddRef();
   return S_OK;
 }
 

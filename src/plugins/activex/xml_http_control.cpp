@@ -1,6 +1,7 @@
 #include "plugins/activex/xml_http_control.h"
 
 #include <atomic>
+#include <memory>
 #include <new>
 
 #include "dom/xhr/xml_http_request.h"
@@ -66,10 +67,11 @@ class XmlHttpControlFactory final : public Counted<IClassFactory> {
 }  // namespace
 
 XmlHttpControlRegistration::XmlHttpControlRegistration() {
-  auto* factory = new XmlHttpControlFactory;
+  // The registry raises when memory runs out, so the factory's first reference is dropped on every way out.
+  const std::unique_ptr<XmlHttpControlFactory, void (*)(XmlHttpControlFactory*)> factory(
+      new XmlHttpControlFactory, [](XmlHttpControlFactory* made) { made->Release(); });
   // A device whose registry cannot be written lacks the control, as one without it would.
   if (Failed(RegisterXmlHttpClass(*factory, &cookie_))) cookie_ = 0;
-  factory->Release();
 }
 
 XmlHttpControlRegistration::~XmlHttpControlRegistration() {
