@@ -67,6 +67,27 @@ TEST_F(PlatformViewTest, ATurnWhoseOverviewIsTheChosenZoomKeepsItForTheTurnBack)
   EXPECT_EQ(view_.GetState(), ZupoViewState::Maximum);
 }
 
+// A zoom key of the page sets the engine's scale; the view zooms with it, where the user was reading.
+TEST_F(PlatformViewTest, AScaleThatTheEngineWasGivenBecomesTheZoomWithinTheLimits) {
+  view_.ScrollTo({0, 3000});
+  Paint();
+  engine_.scale = 100;
+  view_.FollowScale(100);
+  Paint();
+  EXPECT_EQ(view_.GetZoomPercent(), 100);
+  EXPECT_EQ(view_.GetViewRect(), (Rect{0, 3000, 480, 700}));
+  EXPECT_EQ(view_.GetBufferRect().GetSize(), (Size{480, 700}));
+  EXPECT_TRUE(Rect::At({}, metrics_.buffer).Contains(view_.GetBufferRect()));
+
+  // Below the overview, the engine is put back.
+  engine_.scale = 20;
+  view_.FollowScale(20);
+  Paint();
+  EXPECT_EQ(engine_.scale, 50);
+  EXPECT_EQ(view_.GetZoomPercent(), 50);
+  EXPECT_EQ(view_.GetViewRect().y, 3000);
+}
+
 TEST_F(PlatformViewTest, ADoubleTapZoomsToTheParagraphAndAnotherBack) {
   view_.SetFocusRects({320, 600, 40, 20}, {300, 560, 456, 200});
   ASSERT_TRUE(view_.DoubleTap({340, 610}, true));

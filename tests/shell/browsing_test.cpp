@@ -473,9 +473,6 @@ TEST_F(Browsing, ASingleColumnIsLaidOutAnewAtEachZoomSoItsLinesStartAtTheLeftOfT
   const auto act = [this](ZupoZoom kind) {
     Robot().Do([kind] { ZupoViewZoom(MainWindow::Get().CurrentApiWindow(), kind, {}, /*animate=*/false); });
   };
-  const auto to_far_right = [this] {
-    Robot().Do([] { ZupoViewScrollTo(MainWindow::Get().CurrentApiWindow(), {100000, 0}); });
-  };
   // The wide page, zoomed in and looked at from its right-hand side.
   act(ZupoZoom::StepIn);
   ASSERT_TRUE(WaitUntil([&] {
@@ -495,9 +492,11 @@ TEST_F(Browsing, ASingleColumnIsLaidOutAnewAtEachZoomSoItsLinesStartAtTheLeftOfT
   act(ZupoZoom::StepIn);
   ASSERT_TRUE(WaitUntil([&] { return zoom() > column_zoom; }));
   EXPECT_TRUE(WaitUntil([&] { return view().x == 0; })) << left_now();
-  // Nothing is left to the right to pan to.
-  to_far_right();
-  EXPECT_EQ(left_now(), 0);
+  // Once the column has been laid out anew, nothing is left to the right to pan to.
+  EXPECT_TRUE(WaitUntil([&] {
+    ZupoViewScrollTo(MainWindow::Get().CurrentApiWindow(), {100000, 0});
+    return view().x == 0;
+  })) << left_now();
   Look("browsing-single-column-zoomed");
 }
 

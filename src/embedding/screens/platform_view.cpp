@@ -114,6 +114,14 @@ Rect ZupoPlatformView::Rezoomed(const Rect& rect, ZoomFactor zoom, bool keep_top
   return WithinDocument(result);
 }
 
+/// A step keeps the left edge of what the view shows, where the lines that the user reads begin: a page is often
+/// wider than its columns of text, and a step about the middle would take their starts off the screen.
+Rect ZupoPlatformView::Stepped(const Rect& rect, ZoomFactor zoom) const {
+  Rect result = Rezoomed(rect, zoom, false);
+  result.x = rect.x;
+  return WithinDocument(result);
+}
+
 ZoomFactor ZupoPlatformView::ZoomForWidth(int width, bool limited) const {
   if (width <= 0) return zoom_;
   const ZoomFactor zoom = ZoomShowing(width);
@@ -309,7 +317,7 @@ bool ZupoPlatformView::ZoomAt(Point point, bool step_in, bool animate) {
   rescale_first_ = !step_in;
   const int duration = animate ? kAnimationMs : 0;
   if (step_in) {
-    AnimateTo(Rezoomed(view_, Scale(ComingZoom(), kStepInPercent, 100), false), duration);
+    AnimateTo(Stepped(view_, Scale(ComingZoom(), kStepInPercent, 100)), duration);
     return true;
   }
   Rect focus = focus_;
@@ -325,8 +333,12 @@ bool ZupoPlatformView::ZoomAt(Point point, bool step_in, bool animate) {
 bool ZupoPlatformView::ZoomStep(bool step_out, bool animate) {
   if (!zoomable_) return false;
   rescale_first_ = !step_out;
-  const ZoomFactor zoom = step_out ? Scale(ComingZoom(), kStepOutPercent, 100) : metrics_.overview_zoom;
-  AnimateTo(Rezoomed(view_, std::max(zoom, LowestZoom()), false), animate ? kAnimationMs : 0);
+  const int duration = animate ? kAnimationMs : 0;
+  if (!step_out) {
+    AnimateTo(Rezoomed(view_, std::max(metrics_.overview_zoom, LowestZoom()), false), duration);
+    return true;
+  }
+  AnimateTo(Stepped(view_, std::max(Scale(ComingZoom(), kStepOutPercent, 100), LowestZoom())), duration);
   return true;
 }
 
@@ -341,6 +353,13 @@ bool ZupoPlatformView::DoubleTap(Point point, bool animate) {
 void ZupoPlatformView::SetZoom(int percent) {
   const ZoomFactor zoom = std::max({ZoomFromPercent(percent), metrics_.overview_zoom, min_zoom_});
   AnimateTo(WithinDocument(Rect::At((animation_ ? target_ : view_).Origin(), SizeAt(zoom))), 0);
+}
+
+void ZupoPlatformView::FollowScale(int percent) {
+  if (percent == requested_scale_) return;
+  requested_scale_ = percent;
+  // Where the limits hold the zoom back, the engine is asked for the scale that the view keeps.
+  SetZoom(percent);
 }
 
 ZupoZoomAbility ZupoPlatformView::CanZoom() const {

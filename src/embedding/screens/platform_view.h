@@ -94,6 +94,9 @@ class ZupoPlatformView {
   bool DoubleTap(Point point, bool animate);
   /// At once, and no further out than the limits allow.
   void SetZoom(int percent);
+  /// The engine has been given a scale that the view did not ask for, by a key of the page or a setting. The view
+  /// takes it as its zoom at once, keeping the corner of what it shows, so that the page is painted afresh for it.
+  void FollowScale(int percent);
   bool Tick();
   void SetFocusRects(const Rect& element, const Rect& enclosing);
   ZupoFocusRects GetFocusRects() const;
@@ -129,6 +132,7 @@ class ZupoPlatformView {
   ZoomFactor ZoomForWidth(int width, bool limited) const;
   Size SizeAt(ZoomFactor zoom) const;
   Rect Rezoomed(const Rect& rect, ZoomFactor zoom, bool keep_top) const;
+  Rect Stepped(const Rect& rect, ZoomFactor zoom) const;
   Rect WithinDocument(Rect rect) const;
   Rect PaintedRect(int scale) const;
   Rect ToScreen(const Rect& rect) const;

@@ -111,6 +111,12 @@ void TabListener::OnViewportChanged(WindowCommander&, const ViewportReport& repo
   });
 }
 
+void TabListener::OnScaleChanged(WindowCommander&, int percent) {
+  // A zoom key of the page sets the scale in the engine; the view must zoom with it, or it shows the new paint
+  // stretched to the old zoom.
+  WithView(entry_.Handle(), [percent](ZupoPlatformView& view) { view.FollowScale(percent); });
+}
+
 void TabListener::OnDocumentSizeChanged(WindowCommander&, Size) {
   RaiseEvent(ZUPO_EVENT_DOCUMENT_SIZE_CHANGED);
   // The view learns the size from a paint, even when no pixel has changed.

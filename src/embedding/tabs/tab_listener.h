@@ -33,6 +33,7 @@ class TabListener final : public LoadingListener,
   void OnTitleChanged(WindowCommander&, WideView title) override;
   void OnPageIconChanged(WindowCommander& commander) override;
   void OnViewportChanged(WindowCommander&, const ViewportReport& report) override;
+  void OnScaleChanged(WindowCommander&, int percent) override;
   void OnDocumentSizeChanged(WindowCommander&, Size) override;
   void OnFeedDetected(WindowCommander&, WideView address) override;
   void OnWmlError(WindowCommander&, WideView) override;

@@ -39,6 +39,9 @@ constexpr std::pair<SDL_Keycode, VirtualKey> kKeys[] = {
     {SDLK_KP_PLUS, VirtualKey::Add},
     {SDLK_KP_MINUS, VirtualKey::Subtract},
     {SDLK_KP_DIVIDE, VirtualKey::Divide},
+    {SDLK_EQUALS, VirtualKey::Plus},
+    {SDLK_PLUS, VirtualKey::Plus},
+    {SDLK_MINUS, VirtualKey::Minus},
 };
 
 VirtualKey ToVirtualKey(SDL_Keycode code) {

@@ -48,6 +48,8 @@ enum class VirtualKey : uint8_t {
   F22 = 133,
   F23 = 134,  ///< The action key.
   F24 = 135,
+  Plus = 187,   ///< The key of '=' and, with Shift, '+'.
+  Minus = 189,  ///< The key of '-'.
 };
 
 struct KeyModifiers {

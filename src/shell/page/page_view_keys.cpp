@@ -16,11 +16,24 @@ using platform::WindowManager;
 
 constexpr int kDoublePressMs = 350;
 
-/// A letter or digit is a key only in a shortcut; otherwise it arrives as a character.
-ZupoKey EngineKey(const platform::KeyEvent& event) {
+struct EngineStroke {
+  ZupoKey key;
+  Flags<ZupoModifier> modifiers;
+};
+
+/// A letter, digit or sign is a key only in a shortcut; otherwise it arrives as a character.
+EngineStroke EngineKey(const platform::KeyEvent& event) {
   const ZupoKey key = VirtualKeyToKeyCode(event.key);
-  if (key != ZupoKey::None || !(event.modifiers.control || event.modifiers.alt)) return key;
-  return static_cast<ZupoKey>(event.key);
+  const bool is_shortcut = event.modifiers.control || event.modifiers.alt;
+  if (key != ZupoKey::None || !is_shortcut) return {key, ToEngineModifiers(event.modifiers)};
+  switch (event.key) {
+    // A sign is bound as the character that it types, and Shift has chosen that character already.
+    case VirtualKey::Plus:
+      return {static_cast<ZupoKey>(event.modifiers.shift ? u'+' : u'='),
+              ToEngineModifiers({.control = event.modifiers.control, .alt = event.modifiers.alt})};
+    case VirtualKey::Minus: return {static_cast<ZupoKey>(u'-'), ToEngineModifiers(event.modifiers)};
+    default: return {static_cast<ZupoKey>(event.key), ToEngineModifiers(event.modifiers)};
+  }
 }
 
 /// The keys that also arrive as characters, which is how a text field gets them.
@@ -59,9 +72,9 @@ bool PageView::OnKeyDown(const platform::KeyEvent& event) {
       return true;
     default: break;
   }
-  const ZupoKey key = EngineKey(event);
-  if (!(editing_ && TypesCharacter(key)))
-    ZupoHandleKeyInput(ZupoKeyDirection::Down, key, ToEngineModifiers(event.modifiers));
+  const EngineStroke stroke = EngineKey(event);
+  if (!(editing_ && TypesCharacter(stroke.key)))
+    ZupoHandleKeyInput(ZupoKeyDirection::Down, stroke.key, stroke.modifiers);
   return true;
 }
 
@@ -79,9 +92,11 @@ bool PageView::OnKeyUp(const platform::KeyEvent& event) {
       if (!function_key_down_) ZoomOut();
       return true;
     case VirtualKey::F23: OnActionKeyUp(); return true;
-    default:
-      ZupoHandleKeyInput(ZupoKeyDirection::Up, EngineKey(event), ToEngineModifiers(event.modifiers));
+    default: {
+      const EngineStroke stroke = EngineKey(event);
+      ZupoHandleKeyInput(ZupoKeyDirection::Up, stroke.key, stroke.modifiers);
       return false;  // The soft keys are the main window's too.
+    }                // The soft keys are the main window's too.
   }
 }
 

@@ -1,0 +1,127 @@
+// The zoom keys, as someone reading a long page presses them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "embedding/api/views.h"
+#include "embedding/api/windows.h"
+#include "running_browser.h"
+#include "shell/main_window/main_window.h"
+#include "shell/page/page_view.h"
+#include "support/engine/loopback_server.h"
+
+namespace torvi {
+namespace {
+
+using platform::VirtualKey;
+
+/// What the page view shows of the current tab once it rests.
+struct Shown {
+  Rect view;    ///< In document units.
+  Rect buffer;  ///< The buffer's pixels that fill the viewport.
+  Size viewport;
+  bool in_buffer;  ///< Else part of it is the checkerboard of what was never painted.
+  int zoom;
+  int engine_scale;
+  bool moving;
+};
+
+class PageZoom : public RunningBrowser {
+ protected:
+  void Open(Size screen) {
+    Start(server_.Address("/"), screen);
+    ASSERT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetTitle() == u"Reading"; }));
+    ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
+    for (int page = 1; page <= 3; ++page) {
+      Robot().Press(VirtualKey::PageDown);
+      ASSERT_TRUE(WaitUntil([page] {
+        const Shown shown = Now();
+        return !shown.moving && shown.view.y > (page - 1) * shown.view.height + shown.view.height / 2;
+      }));
+    }
+  }
+  /// On the program's thread.
+  static Shown Now() {
+    const ZupoWindow tab = MainWindow::Get().CurrentApiWindow();
+    PageView& page = MainWindow::Get().GetPageView();
+    return {ZupoViewGetViewRect(tab),
+            ZupoViewGetBufferRect(tab),
+            page.ClientRect().GetSize(),
+            page.BufferBounds().Contains(ZupoViewGetBufferRect(tab)),
+            ZupoViewGetZoomPercent(tab),
+            ZupoWindowGetScale(tab),
+            page.IsMoving()};
+  }
+  Shown Look() {
+    Shown shown;
+    Robot().Do([&] { shown = Now(); });
+    return shown;
+  }
+  /// Until the engine has laid the page out and painted it at the view's zoom, which its pixels show one to one.
+  Shown Settled(int zoom) {
+    Shown shown;
+    WaitUntil([&] {
+      shown = Now();
+      return !shown.moving && shown.zoom == zoom && shown.engine_scale == zoom && shown.in_buffer &&
+             shown.buffer.GetSize() == shown.viewport;
+    });
+    return shown;
+  }
+
+  LoopbackServer server_{[](const LoopbackServer::Exchange& exchange) {
+    std::string page = "<title>Reading</title>";
+    for (int paragraph = 0; paragraph < 60; ++paragraph)
+      page += "<p>The quick brown fox jumps over the lazy dog, and the dog sleeps on in the sun. " +
+              std::to_string(paragraph) + " The cat watches them both from the garden wall.";
+    exchange.Respond(page, "Content-Type: text/html\r\n");
+  }};
+};
+
+TEST_F(PageZoom, EachZoomKeyEndsInAFreshPaintAtTheNewZoomWhereTheUserWasReading) {
+  struct Case {
+    const char* name;
+    VirtualKey key;
+    platform::KeyModifiers modifiers;
+    int change;  ///< Percent, or 0 for back to 100.
+  };
+  const Case cases[] = {
+      {"keypad plus", VirtualKey::Add, {}, 10},
+      {"ctrl and plus", VirtualKey::Plus, {.control = true, .shift = true}, 10},
+      {"ctrl and equals", VirtualKey::Plus, {.control = true}, 10},
+      {"ctrl and minus", VirtualKey::Minus, {.control = true}, -10},
+      {"ctrl and 0", VirtualKey('0'), {.control = true}, 0},
+  };
+  Open({240, 320});
+  for (const Case& step : cases) {
+    const Shown before = Look();
+    const int zoom = step.change == 0 ? 100 : before.zoom + step.change;
+    Robot().Press(step.key, step.modifiers);
+    const Shown after = Settled(zoom);
+    EXPECT_EQ(after.zoom, zoom) << step.name;
+    EXPECT_EQ(after.engine_scale, zoom) << step.name;
+    EXPECT_TRUE(after.in_buffer) << step.name;
+    EXPECT_EQ(after.buffer.GetSize(), after.viewport) << step.name;
+    // The line at the top of the screen stays there.
+    EXPECT_EQ(after.view.Origin(), before.view.Origin()) << step.name;
+  }
+}
+
+// A page is laid out wider than its columns of text, which begin at its left edge: zooming in must not take the
+// start of every line off the screen.
+TEST_F(PageZoom, TheFunctionKeysZoomInAndOutKeepingTheStartsOfTheLines) {
+  Open({480, 800});
+  const Shown overview = Look();
+  ASSERT_EQ(overview.view.x, 0);
+  Robot().Press(VirtualKey::F6);
+  const Shown in = Settled(overview.zoom * 125 / 100);
+  EXPECT_EQ(in.view.x, 0);
+  EXPECT_TRUE(in.view.Contains(overview.view.Center()));
+  // Three quarters of that is less than the overview, which is as far out as the page goes.
+  Robot().Press(VirtualKey::F7);
+  const Shown out = Settled(overview.zoom);
+  EXPECT_EQ(out.view.x, 0);
+  EXPECT_TRUE(out.view.Contains(in.view.Center()));
+}
+
+}  // namespace
+}  // namespace torvi
