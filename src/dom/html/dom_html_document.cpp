@@ -213,7 +213,7 @@ EsGetResult DomHTMLDocument::GetByAtom(DomAtom atom, EsExportedValue* value, con
   switch (atom) {
     case DomAtom::URL: {
       FramesDocument* frames_document = IsEnvironmentDocument() ? GetFramesDocument() : nullptr;
-      return FoundText(value, frames_document ? frames_document->GetUrl().UniName() : WideString());
+      return FoundText(value, frames_document ? frames_document->GetUrl().UniNameWithRelative() : WideString());
     }
     case DomAtom::Body: return GetNodeResult(FindBody(), value);
     case DomAtom::ActiveElement: {
@@ -273,6 +273,20 @@ EsPutResult DomHTMLDocument::PutByAtom(DomAtom atom, EsExportedValue& value, con
 
 Status DomHTMLDocument::EnumerateAtoms(std::vector<WideString>& names, EsHostRuntime& caller) {
   RETURN_IF_ERROR(DomDocument::EnumerateAtoms(names, caller));
+  // The forms, images and the like that answer to their names are listed by them.
+  constexpr int kSlot = static_cast<int>(DocumentSlot::NamedElements);
+  const bool made_here = !GetPrivateObject(kSlot);
+  DomHTMLCollection* named = nullptr;
+  RETURN_IF_ERROR(DomHTMLCollection::Make(*this, kSlot, this, CollectionKind::DocumentNamed, named));
+  if (named) {
+    if (made_here) named->SetFlag(CollectionFlag::MatchName);
+    const size_t length = named->Length();
+    for (size_t i = 0; i < length; ++i) {
+      const HtmlElement* element = named->Item(i);
+      if (!element) break;
+      if (!element->GetNameAttr().empty()) names.emplace_back(element->GetNameAttr());
+    }
+  }
   DomEventHandlerNamesForDocument(names);
   return STATUS_OK;
 }

@@ -1,5 +1,6 @@
 #include "dom/nodes/dom_document.h"
 
+#include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
 #include "document/dom_access/dom_nodes.h"
 #include "document/html_element.h"
@@ -20,7 +21,9 @@
 #include "dom/nodes/dom_implementation.h"
 #include "dom/nodes/node_values.h"
 #include "dom/nodes/restart_state.h"
+#include "dom/origin/security_manager.h"
 #include "foundation/time/date_text.h"
+#include "prefs/collections/network_prefs.h"
 #include "script/heap/es_heap.h"
 #include "url/url_api.h"
 #include "xml/names/xml_characters.h"
@@ -290,6 +293,7 @@ EsGetResult DomDocument::GetByAtom(DomAtom atom, EsExportedValue* value, const E
       if (modified <= 0) return FoundText(value, u"January 1, 1970 GMT");
       return FoundText(value, FormatDateTime(GmTime(modified), u"§w, §D §n §Y §h:§m:§s GMT"));
     }
+    case DomAtom::Referrer: return FoundText(value, GetReferrer());
     case DomAtom::Location: {
       DomEnvironment* environment = GetEnvironment();
       if (!environment) return FoundNull(value);
@@ -311,6 +315,21 @@ EsGetResult DomDocument::GetByAtom(DomAtom atom, EsExportedValue* value, const E
     }
     default: return DomNode::GetByAtom(atom, value, access);
   }
+}
+
+/// The page that led to the shown one, when the user lets pages see it and it is a web page of the same origin.
+WideString DomDocument::GetReferrer() const {
+  FramesDocument* document = IsEnvironmentDocument() ? GetFramesDocument() : nullptr;
+  if (!document) return {};
+  const Url url = document->GetUrl();
+  if (!NetworkPrefs::Get().Boolean(NetworkPref::EnableReferrer, url.UniHostName())) return {};
+  const Url& referrer = document->GetDocManager()->GetCurrentUrl();
+  const SchemeType scheme = referrer.GetScheme();
+  if (scheme != SchemeType::Http && scheme != SchemeType::Https) return {};
+  if (!CheckSecurity(SecurityCheck::DomOrigin, SecurityCheckContext::FromUrl(referrer),
+                     SecurityCheckContext::FromUrl(url)))
+    return {};
+  return referrer.UniNameWithRelative();
 }
 
 EsPutResult DomDocument::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {

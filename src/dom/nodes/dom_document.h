@@ -53,6 +53,7 @@ class DomDocument : public DomNode {
   /// The logical document behind the environment's own document; null for any other.
   LogicalDocument* GetEnvironmentLogicalDocument() const;
   Url GetUrl() const;
+  WideString GetReferrer() const;
   void SetUrl(const Url& url) { url_ = url; }
   bool IsXml() const { return xml_; }
   /// The namespace of elements that createElement makes.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 
 namespace torvi {
@@ -19,6 +20,35 @@ TEST_F(DocumentMethodsOnAPageTest, GivesTheElementOnTopAtAPointOfTheDocument) {
       "document.title = found.join();</script>");
   // Text answers for its element; past the content nothing is hit, and coordinates far out are no failure.
   EXPECT_EQ(Title(), "a,s,BODY,over,,,NOT_SUPPORTED_ERR");
+}
+
+TEST_F(DocumentMethodsOnAPageTest, TheAddressKeepsItsFragmentAndNamedElementsAreEnumerated) {
+  const std::string address =
+      AddFile("named.html",
+              "<title>-</title><p id=p name=no>p</p><img name=pic><form name=f></form><iframe name=fr></iframe><script>"
+              "var seen = []; for (var name in document) if (/^(pic|f|fr|no|p)$/.test(name)) seen.push(name);"
+              "document.title = document.URL.replace(/.*\\//, '') + ' ' + seen.sort().join();</script>");
+  LoadUrl(address + "#there");
+  EXPECT_EQ(Title(), "named.html#there f,fr,pic");
+}
+
+/// A site whose first page links to a page that shows the page it came from.
+class ReferrerPageTest : public PageTest {
+ protected:
+  LoopbackServer site_{[](const LoopbackServer::Exchange& exchange) {
+    if (exchange.Path() == "/") return exchange.Respond("<a id=next href=next>next</a>", "Content-Type: text/html\r\n");
+    exchange.Respond("<title>-</title><script>document.title = '[' + document.referrer + ']'</script>",
+                     "Content-Type: text/html\r\n");
+  }};
+};
+
+TEST_F(ReferrerPageTest, IsThePageThatLedHereOrEmpty) {
+  LoadUrl(site_.Address("/next"));
+  EXPECT_EQ(Title(), "[]");
+  LoadUrl(site_.Address("/"));
+  Click("next");
+  ASSERT_TRUE(RunMessagesUntil([&] { return Title().starts_with("[h"); }));
+  EXPECT_EQ(Title(), "[" + site_.Address("/") + "]");
 }
 
 TEST_F(DocumentMethodsOnAPageTest, MovingTheFocusStepsThroughTheLinksAsTheKeysWould) {
