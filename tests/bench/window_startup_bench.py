@@ -31,7 +31,8 @@ import time
 import process_tree
 
 HERE = pathlib.Path(__file__).resolve().parent
-DEFAULT_PAGES = [HERE / "pages" / "small.html", pathlib.Path("/usr/share/doc/bash/bashref.html")]
+BASH_MANUAL = pathlib.Path("/usr/share/doc/bash/bashref.html")
+DEFAULT_PAGES = [HERE / "pages" / "small.html", BASH_MANUAL]
 WIDTH, HEIGHT = 480, 800
 TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -143,7 +144,10 @@ def environment_in(home, display):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("pages", nargs="*", type=pathlib.Path, default=DEFAULT_PAGES)
+    parser.add_argument("pages", nargs="*", type=pathlib.Path,
+                        help="the pages to load; by default a small page, the bash manual, and that manual --large "
+                             "times over in one file")
+    parser.add_argument("--large", type=int, default=10)
     parser.add_argument("--torvi", type=pathlib.Path, default=pathlib.Path("build/release/Torvi9"))
     parser.add_argument("--peer", default="dillo")
     parser.add_argument("--display", type=int, default=23)
@@ -162,10 +166,18 @@ def main():
         raise SystemExit(f"{options.torvi} is missing; build the Torvi9 target of the release preset")
 
     peer = pathlib.Path(options.peer).name
+    scratch = tempfile.TemporaryDirectory(prefix="startup-bench-pages-")
+    pages = options.pages
+    if not pages:
+        pages = list(DEFAULT_PAGES)
+        if options.large > 1:
+            large = pathlib.Path(scratch.name) / f"bashref-x{options.large}.html"
+            large.write_bytes(BASH_MANUAL.read_bytes() * options.large)
+            pages.append(large)
     screen = Screen(options.display)
     runs = {}
     try:
-        for page in options.pages:
+        for page in pages:
             with tempfile.TemporaryDirectory(prefix="startup-bench-") as folder:
                 homes = {name: pathlib.Path(folder) / name for name in ("Torvi9", peer)}
                 sides = {"Torvi9": [str(options.torvi.resolve()), str(page)],
@@ -180,17 +192,18 @@ def main():
                                     options.rest if last else 0))
     finally:
         screen.close()
+        scratch.cleanup()
 
     print(f"{WIDTH}x{HEIGHT}, median of {options.runs} starts after a first one; idle = one picture and under "
           f"{options.quiet_cpu} s of CPU for {options.quiet} s; rest = {options.rest} s from {options.rest_after} s "
           f"after idle; {process_tree.load()}")
-    print(f"{'page':<16}{'program':<12}{'CPU s':>8}{'peak MB':>9}{'wall s':>8}{'X CPU s':>9}{'wakeups/s':>11}"
+    print(f"{'page':<18}{'program':<12}{'CPU s':>8}{'peak MB':>9}{'wall s':>8}{'X CPU s':>9}{'wakeups/s':>11}"
           "  by thread")
     for (page, name), starts in runs.items():
         rest = starts[-1]
         by_count = sorted(rest["by_thread"].items(), key=lambda item: -item[1])
         busy = ", ".join(f"{thread} {count}" for thread, count in by_count)
-        print(f"{page:<16}{name:<12}{statistics.median(r['cpu'] for r in starts):>8.3f}"
+        print(f"{page:<18}{name:<12}{statistics.median(r['cpu'] for r in starts):>8.3f}"
               f"{statistics.median(r['peak_kb'] for r in starts) / 1024:>9.1f}"
               f"{statistics.median(r['seconds'] for r in starts):>8.2f}"
               f"{statistics.median(r['server_cpu'] for r in starts):>9.3f}"
