@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A response that does not fit in the page's memory fails the request that asked for it, asynchronous or not, and
-# the page goes on.
+# the page goes on; the user is told that memory ran out.
 set -uo pipefail
 drive=$1
 here=$(dirname "$0")
@@ -39,7 +39,7 @@ mkdir -p "$TORVI_DEVICE"
 printf '[HKLM\\Software\\Torvi\\MemoryLimits]\nHeapLimit=33554432\nAllocLimit=33554432\n\n' >"$TORVI_DEVICE/registry.txt"
 said=$("$drive" text "http://127.0.0.1:$port/page.html" --until "went on" --seconds 60 2>&1)
 code=$?
-if [[ $code != 0 || $said != *"start async:4/0/0 sync:4/0/0 went on"* ]]; then
+if [[ $code != 1 || $said != *"start async:4/0/0 sync:4/0/0 went on"* || $said != *"ran out of memory"* ]]; then
   echo "FAIL: exit $code, and the page said: $said"
   exit 1
 fi

@@ -2,6 +2,7 @@
 
 #include "browsing/frames_document.h"
 #include "dom/dom_environment.h"
+#include "foundation/core/status_condition.h"
 #include "foundation/messages/message_handler.h"
 #include "url/url_data_descriptor.h"
 #include "url/url_messages.h"
@@ -10,7 +11,11 @@ namespace torvi {
 
 namespace {
 
-LoadEnd EndOf(Status failure) { return failure == STATUS_NO_MEMORY ? LoadEnd::OutOfMemory : LoadEnd::Failed; }
+/// The user hears of memory that ran out; the page only of the failed load.
+LoadEnd EndOf(Status failure) {
+  RecordStatusCondition(failure);
+  return failure == STATUS_NO_MEMORY ? LoadEnd::OutOfMemory : LoadEnd::Failed;
+}
 
 Tab* TabOf(const DomEnvironment& environment) {
   const FramesDocument* document = environment.GetFramesDocument();
