@@ -77,6 +77,14 @@ TEST_F(Input, BindingsAreSearchedFromTheFocusOutwards) {
   EXPECT_EQ(manager_.GetShortcutText(ParseInputActions(u"Page left")), u"Ctrl+Page Up");
 }
 
+// The window goes back on Backspace whether Shift is held or not, and the shipped bindings say the same.
+TEST_F(Input, TheShippedBackspaceGoesBackWithOrWithoutShift) {
+  page_.SetFocus(FocusReason::Mouse);
+  EXPECT_TRUE(Press(Key::Backspace, KeyModifier::Shift));
+  EXPECT_TRUE(Press(Key::Backspace));
+  EXPECT_THAT(page_.handled, ElementsAre(Action::Back, Action::Back));
+}
+
 TEST_F(Input, SequencesWaitForTheirNextKeyAndDelaysForTheirTime) {
   device_.WriteFile(u"input.ini", "[Browser Widget]\nPlatform X, ctrl + k, Ctrl+PLUS=Back & Delay, 500 & Reload\n",
                     Folder::UserPrefs);
