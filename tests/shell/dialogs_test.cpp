@@ -161,6 +161,37 @@ TEST_P(Dialogs, AScriptPromptReportsTheStopBoxEvenWhenCancelled) {
   EXPECT_EQ(result.text, WideString(255, u'x'));
 }
 
+// Each of a page's questions names the server that asks it, and F1 and F2 answer it as its first and last buttons.
+TEST_P(Dialogs, ScriptQuestionsNameTheirServerAndTheSoftKeysAnswerThem) {
+  struct Case {
+    ZupoDialogKind kind;
+    VirtualKey key;
+    bool accepted;
+  };
+  for (const Case& test :
+       {Case{ZupoDialogKind::Confirm, VirtualKey::F1, true}, Case{ZupoDialogKind::Confirm, VirtualKey::F2, false},
+        Case{ZupoDialogKind::Prompt, VirtualKey::F1, true}, Case{ZupoDialogKind::Prompt, VirtualKey::F2, false}}) {
+    SCOPED_TRACE(static_cast<int>(test.kind) * 10 + static_cast<int>(test.key));
+    const ZupoDialog question{
+        .kind = test.kind, .title = u"JavaScript", .message = u"Go on?", .origin = u"http://shop.example"};
+    ScriptDialogResult result{.accepted = !test.accepted};
+    Show([&] { result = ScriptDialog::Run(question, false); });
+    ASSERT_TRUE(robot_.WaitForText(u"http://shop.example"));
+    robot_.Press(test.key);
+    ASSERT_TRUE(WaitUntilDone());
+    EXPECT_EQ(result.accepted, test.accepted);
+  }
+
+  // An alert has one button, which is the right-hand key's.
+  const ZupoDialog alert{.kind = ZupoDialogKind::Alert, .message = u"Done.", .origin = u"http://shop.example"};
+  Show([&] { ScriptDialog::Run(alert, false); });
+  ASSERT_TRUE(robot_.WaitForText(u"Done."));
+  robot_.Press(VirtualKey::F1);
+  EXPECT_FALSE(done_);
+  robot_.Press(VirtualKey::F2);
+  EXPECT_TRUE(WaitUntilDone());
+}
+
 TEST_P(Dialogs, TheUserNameChoiceForgetsItsSelectionAfterADeletion) {
   std::optional<int> chosen;
   Show([&] { chosen = VaspUserChoiceDialog::Run({u"anna", u"ben", u""}); });

@@ -135,6 +135,28 @@ TEST_F(SettingsPage, CancelLeavesEverySettingAsItWas) {
   EXPECT_EQ(wrap, u"0");
 }
 
+// F1 and F2 are the soft keys OK and Cancel of the page.
+TEST_F(SettingsPage, TheLeftSoftKeyKeepsTheChangesAndTheRightOneCancels) {
+  Start();
+  Robot().Do([] { ZupoSetPreferenceByName("User Prefs", "Limit Paragraph Width", u"0"); });
+  Robot().Do([] { ZupoSetPreferenceByName("User Prefs", "Auto Fullscreen", u"1"); });
+  const auto wrap = [this] {
+    std::optional<WideString> value;
+    Robot().Do([&] { value = ZupoGetPreferenceByName("User Prefs", "Limit Paragraph Width"); });
+    return value;
+  };
+  OpenFromMenu();
+  TapWrapText();
+  Robot().Press(platform::VirtualKey::F2);
+  ASSERT_TRUE(PageClosed());
+  EXPECT_EQ(wrap(), u"0");
+  OpenFromMenu();
+  TapWrapText();
+  Robot().Press(platform::VirtualKey::F1);
+  ASSERT_TRUE(PageClosed());
+  EXPECT_EQ(wrap(), u"1");
+}
+
 TEST_F(SettingsPage, AWebPageCannotReachTheBrowsersOwnObject) {
   LoopbackServer server{[](const LoopbackServer::Exchange& exchange) {
     exchange.Respond(

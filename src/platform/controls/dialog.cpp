@@ -1,6 +1,7 @@
 #include "platform/controls/dialog.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/controls/panel_painting.h"
 #include "platform/windows/theme.h"
@@ -181,8 +182,22 @@ bool Dialog::OnKeyDown(const KeyEvent& event) {
     case VirtualKey::Left:
     case VirtualKey::Down:
     case VirtualKey::Right: MoveFocus(event.key == VirtualKey::Down || event.key == VirtualKey::Right); return true;
-    default: return soft_keys_.PressHardwareKey(event.key);
+    default: return PressSoftKey(event.key);
   }
+}
+
+/// F1 and F2 are a dialog's two soft keys. Without a bar of them, its buttons stand in: F1 presses the first of two
+/// or more, and F2 the last.
+bool Dialog::PressSoftKey(VirtualKey key) {
+  if (!soft_keys_.IsEmpty()) return soft_keys_.PressHardwareKey(key);
+  std::vector<std::pair<int, Button*>> shown;
+  std::ranges::copy_if(buttons_, std::back_inserter(shown),
+                       [](const auto& entry) { return entry.second->IsVisible(); });
+  const bool is_left = key == VirtualKey::F1 && shown.size() > 1;
+  if (!is_left && (key != VirtualKey::F2 || shown.empty())) return false;
+  const auto& [command, button] = is_left ? shown.front() : shown.back();
+  if (button->IsEnabled()) SendCommand(command);
+  return true;
 }
 
 bool ShowMessageBox(std::u16string_view caption, std::u16string_view text, MessageBoxButtons buttons) {

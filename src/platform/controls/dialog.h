@@ -105,6 +105,7 @@ class Dialog : public TopLevelWindow {
   }
   bool Prepare();
   void MoveFocus(bool forward);
+  bool PressSoftKey(VirtualKey key);
   std::vector<Window*> VisibleButtons() const;
   int ButtonsHeight(int width) const;
   void PlaceButtons(const Rect& area);

@@ -47,6 +47,19 @@ void BottomChrome::SetFace(Face face) {
   cancel_.SetVisible(face == Face::Settings);
 }
 
+bool BottomChrome::PressSoftKey(platform::VirtualKey key) {
+  // OK and Cancel, or OK alone, which is then the right-hand key.
+  const bool has_two = face_ == Face::Settings;
+  if (!has_two && face_ != Face::PageInfo) return false;
+  if (key == platform::VirtualKey::F1 && has_two) {
+    main_window_.CloseSpecialTab(true);
+    return true;
+  }
+  if (key != platform::VirtualKey::F2) return false;
+  main_window_.CloseSpecialTab(!has_two);
+  return true;
+}
+
 void BottomChrome::SetTabCount(size_t count) {
   const WideString caption = FromLatin1(std::to_string(count));
   if (caption != tabs_.GetCaption()) tabs_.SetCaption(caption);

@@ -20,6 +20,8 @@ class BottomChrome : public ChromeBar {
   explicit BottomChrome(MainWindow& main_window);
 
   void SetFace(Face face);
+  /// F1 and F2 are the left and right soft keys of the faces that show them. False when the face has no such key.
+  bool PressSoftKey(platform::VirtualKey key);
   void SetBackEnabled(bool enabled) { back_.SetEnabled(enabled); }
   void SetTabCount(size_t count);
 

@@ -17,7 +17,8 @@ class ScriptDialogWindow : public DialogBase {
  public:
   ScriptDialogWindow(const ZupoDialog& request, bool offer_stop)
       : DialogBase(Style::Card, request.title.empty() ? GetLocalizedString(kTextProductName) : request.title) {
-    if (request.kind == ZupoDialogKind::Alert && !request.origin.empty())
+    // Every question of a page names the server that asks it, so that a page cannot speak for another.
+    if (!request.origin.empty())
       AddField<platform::Label>(GetLocalizedString(kTextServerField), request.origin, platform::Label::Style::Caption);
     Add<platform::Label>(request.message);
     if (request.kind == ZupoDialogKind::Prompt) {

@@ -164,7 +164,9 @@ void MainWindow::OnForegroundChanged(bool in_front) {
 }
 
 bool MainWindow::OnKeyUp(const platform::KeyEvent& event) {
-  if (!IsFullScreen() || (event.key != platform::VirtualKey::F1 && event.key != platform::VirtualKey::F2)) return false;
+  if (event.key != platform::VirtualKey::F1 && event.key != platform::VirtualKey::F2) return false;
+  if (bottom_chrome_->PressSoftKey(event.key)) return true;
+  if (!IsFullScreen()) return false;
   SetFullScreenMode(false);
   return true;
 }
