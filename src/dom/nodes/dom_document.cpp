@@ -334,8 +334,6 @@ WideString DomDocument::GetReferrer() const {
 
 EsPutResult DomDocument::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
   switch (atom) {
-    case DomAtom::StyleSheets:
-      return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
     case DomAtom::DefaultView:
     case DomAtom::ParentWindow:
     case DomAtom::Doctype:

@@ -80,12 +80,14 @@ TEST_F(NodeScriptTest, TextContentComesInPiecesAndNormalizeJoinsThem) {
 
 TEST_F(NodeScriptTest, DocumentsOfNoPageAnswerForThemselves) {
   EXPECT_EQ(Run(u"[document.lastModified, document.dir, document.cookie, document.readyState, document.defaultView,"
-                u" document.documentURI, document.ownerDocument, document.nodeType].join()"),
-            "January 1, 1970 GMT,,,complete,[object Window],,,9");
+                u" document.documentURI, document.ownerDocument, document.nodeType, typeof document.referrer].join()"),
+            "January 1, 1970 GMT,,,complete,[object Window],,,9,string");
   EXPECT_EQ(Run(u"var made = document.implementation.createDocument(null, 'r', null); made.cookie = 'a=1';"
                 u"[made.defaultView, made.cookie, made.lastModified].join()"),
             ",,January 1, 1970 GMT");
   EXPECT_EQ(Code(u"document.documentElement = null"), "7");
+  // The list of style sheets is no read-only property: a write is an ordinary one, as for charset.
+  EXPECT_EQ(Code(u"document.styleSheets = null"), "no exception");
 }
 
 TEST_F(NodeScriptTest, ReadOnlyPropertiesRefuseWrites) {
