@@ -113,5 +113,30 @@ TEST_F(SvgExternalReferenceTest, PicturesAndStyleSheetsOfOtherFilesAreDrawnAlsoI
   EXPECT_EQ(PixelAt({185, 145}), 0xFF0000u);
 }
 
+TEST_F(SvgExternalReferenceTest, APictureDecodedWhileAUseDrawsItKeepsTheCopyUntilTheDrawingEnds) {
+  // A 2 x 2 GIF, blue all over.
+  AddFile("blue.gif", std::string_view("\x47\x49\x46\x38\x39\x61\x02\x00\x02\x00\xf0\x00\x00\x00\x00\xff\x00\x00\x00"
+                                       "\x21\xf9\x04\x00\x00\x00\x00\x00\x2c\x00\x00\x00\x00\x02\x00\x02\x00\x00\x02"
+                                       "\x02\x84\x51\x00\x3b",
+                                       43));
+  AddFile("fonts.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg'><font id='f' horiz-adv-x='1000'>"
+          "<font-face font-family='Boxes' units-per-em='1000' ascent='800' descent='200'/>"
+          "<glyph unicode='A' d='M 0 0 L 1000 0 L 1000 800 L 0 800 Z'/></font></svg>");
+  // The font's file gives the picture a hidden frame, so the picture's load, which comes while the copy of the image
+  // is drawn, has every copy made again.
+  LoadUrl(AddFile(
+      "page.svg",
+      "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='200' height='200'>"
+      "<font-face font-family='Boxes'><font-face-src><font-face-uri xlink:href='fonts.svg#f'/></font-face-src>"
+      "</font-face><text x='100' y='150' font-family='Boxes' font-size='40'>A</text>"
+      "<use xlink:href='#picture' x='100'/>"
+      "<image id='picture' width='40' height='40' xlink:href='blue.gif'/></svg>"));
+  LetLoadsArrive();
+  EXPECT_EQ(PixelAt({20, 20}), 0x0000FFu);
+  EXPECT_EQ(PixelAt({120, 20}), 0x0000FFu);
+  EXPECT_EQ(PixelAt({120, 140}), 0x000000u);
+}
+
 }  // namespace
 }  // namespace torvi

@@ -135,6 +135,23 @@ class SvgDocumentContext final : public SvgElementContext {
   /// Drops every instance of the document, for a change (such as an id) after which any reference may resolve anew.
   void DropAllUseInstances();
 
+  /// A walk over the tree holds its nodes on its stack: while one runs, instances that are to be dropped stay, and
+  /// all of them are dropped when the last walk ends. A picture decoded while it is drawn reports its load then.
+  class WalkScope {
+   public:
+    explicit WalkScope(SvgDocumentContext* document) : document_(document) {
+      if (document_) ++document_->walks_;
+    }
+    ~WalkScope() {
+      if (document_) document_->EndWalk();
+    }
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
+
+   private:
+    SvgDocumentContext* document_;
+  };
+
   /// The element with the id `fragment` in the document at `url`: this one, one that shows this one, or another
   /// loaded into a hidden frame for it. Null while that document has not arrived; `referencing` is then recorded as
   /// depending on the frame's element, and is drawn again when the document is there.
@@ -167,6 +184,7 @@ class SvgDocumentContext final : public SvgElementContext {
   SvgDocumentContext(HtmlElement& root, LogicalDocument* document);
   /// Has the document's manager show the picture again after the frame delay.
   void RequestRepaint();
+  void EndWalk();
 
   HtmlElement& root_;
   LogicalDocument* document_;
@@ -186,6 +204,8 @@ class SvgDocumentContext final : public SvgElementContext {
   float latencies_[kLatencySamples] = {};
   int latency_count_ = 0;
   int instance_elements_ = 0;
+  int walks_ = 0;
+  bool drop_instances_after_walks_ = false;
   std::optional<bool> has_resource_requirements_;
   int latency_next_ = 0;
   std::unique_ptr<SvgDocumentFontRegistry> font_registry_;

@@ -11,6 +11,7 @@
 #include "layout/layout_workplace.h"
 #include "style/cascade.h"
 #include "style/layout_properties.h"
+#include "svg/render/svg_document_context.h"
 #include "svg/render/svg_element_context.h"
 #include "svg/render/svg_use_instance.h"
 #include "svg/values/svg_status.h"
@@ -141,6 +142,7 @@ Status SvgTraversal::Run(bool time_sliced, const LayoutProperties* root_style) {
     root_visit_.style = root_style_.get();
   }
   if (!root_ && !kept_) return STATUS_OK;
+  const SvgDocumentContext::WalkScope walking(root_visit_.document);
   return Walk(time_sliced);
 }
 

@@ -1,6 +1,7 @@
 #include "svg/render/svg_use_instance.h"
 
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "browsing/frames_document.h"
@@ -172,6 +173,10 @@ Status SvgInstantiateUse(HtmlElement& parent, HtmlElement& use, SvgDocumentConte
 }
 
 void SvgDocumentContext::DropUseInstance(HtmlElement& parent) {
+  if (walks_ > 0) {
+    drop_instances_after_walks_ = true;
+    return;
+  }
   SvgDocumentContext& document = *this;
   const bool had = SvgGetUseFlag(parent, SvgUseFlag::Built);
   SvgSetUseFlag(parent, false, SvgUseFlag::Built);
@@ -209,6 +214,10 @@ void SvgDocumentContext::RebuildUsesOf(HtmlElement& element) {
 }
 
 void SvgDocumentContext::DropAllUseInstances() {
+  if (walks_ > 0) {
+    drop_instances_after_walks_ = true;
+    return;
+  }
   HtmlElement& root = root_;
   std::vector<HtmlElement*> uses;
   for (HtmlElement* node = &root; node && root.IsAncestorOf(node); node = node->Next()) {
@@ -219,6 +228,12 @@ void SvgDocumentContext::DropAllUseInstances() {
     if (node->IsMatchingType(SvgElementType::Use)) uses.push_back(node);
   }
   for (HtmlElement* use : uses) DropUseInstance(*use);
+}
+
+void SvgDocumentContext::EndWalk() {
+  if (--walks_ > 0 || !std::exchange(drop_instances_after_walks_, false)) return;
+  // Which receivers were asked for is not kept: their copies are made again anyway when next drawn.
+  DropAllUseInstances();
 }
 
 HtmlElement& SvgEngine::ResolveInstance(HtmlElement& element) { return SvgGetSourceElement(element); }
