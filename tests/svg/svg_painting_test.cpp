@@ -355,6 +355,41 @@ TEST_F(SvgPaintingTest, FiltersWorkOnALayerOfTheElement) {
   EXPECT_EQ(At(70, 60), 0u);  // A filter that is not there leaves the element out.
 }
 
+TEST_F(SvgPaintingTest, AFilterRegionBeyondTheViewIsCutToWhatCanBeSeen) {
+  // Each region holds the square; all but the first reach past the view, some far past it.
+  for (const char* region :
+       {"x='0' y='0' width='1' height='1'", "filterUnits='userSpaceOnUse' x='0' y='0' width='150' height='150'",
+        "filterUnits='userSpaceOnUse' x='-950' y='-950' width='2000' height='2000'", "filterUnits='userSpaceOnUse'",
+        "x='-5' y='-5' width='11' height='11'"}) {
+    Render(std::string("<filter id='f' color-interpolation-filters='sRGB' ") + region +
+           "><feOffset dx='0' dy='0'/></filter><rect x='20' y='20' width='60' height='60' fill='blue' "
+           "filter='url(#f)'/>");
+    EXPECT_EQ(At(50, 50), kBlue) << region;
+    EXPECT_EQ(At(79, 79), kBlue) << region;
+    EXPECT_EQ(At(10, 10), 0u) << region;
+  }
+}
+
+TEST_F(SvgPaintingTest, AFilterOnATurnedOrSlantedElementWorksInTheElementsOwnAxes) {
+  // Turned a quarter about (50, 50), the element's x runs down the view: its offset moves it down, not sideways.
+  Render(
+      "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='100' height='100'"
+      " color-interpolation-filters='sRGB'><feOffset dx='20'/></filter>"
+      "<rect x='20' y='20' width='40' height='10' fill='blue' filter='url(#f)' transform='rotate(90 50 50)'/>");
+  EXPECT_EQ(At(75, 70), kBlue);
+  EXPECT_EQ(At(75, 30), 0u);
+  EXPECT_EQ(At(95, 30), 0u);
+  // Slanted down by 30 degrees, the element's x runs down the slope: at x = 45 the moved square spans rows 46 to 76,
+  // where one moved straight across would span 40 to 70.
+  Render(
+      "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='100' height='100'"
+      " color-interpolation-filters='sRGB'><feOffset dx='10'/></filter>"
+      "<rect x='20' y='20' width='30' height='30' fill='blue' filter='url(#f)' transform='skewY(30)'/>");
+  EXPECT_EQ(At(45, 48), kBlue);
+  EXPECT_EQ(At(45, 74), kBlue);
+  EXPECT_EQ(At(45, 43), 0u);
+}
+
 TEST_F(SvgPaintingTest, AMorphologyRadiusThatIsNotPositiveLeavesTheInputAsItIs) {
   const struct {
     const char* radius;

@@ -117,24 +117,40 @@ void SvgCanvas::FillRect(Pixel colour, const Rect* area) {
 
 void SvgCanvas::SetClipRect(const Rect& clip) { clip_ = clip; }
 
+Rect SvgCanvas::ReachableArea() const {
+  if (target_to_view_) return target_rect_;
+  const Rect& view = offscreen_.empty() ? target_rect_ : offscreen_.front().rect;
+  return view.Inset(-(view.width / 2), -(view.height / 2));
+}
+
 Status SvgCanvas::PushOffscreen(const Rect& wanted) {
   if (!target_) return STATUS_ERROR;
-  // Filters move and spread pixels, so a layer reaches past the view by half its size on every side: what lies just
-  // outside can be moved in. Beyond that the layer is cut, which bounds its memory.
-  const Rect& view = offscreen_.empty() ? target_rect_ : offscreen_.front().rect;
-  const Rect area = wanted.Intersection(view.Inset(-(view.width / 2), -(view.height / 2)));
+  return PushLayer(wanted.Intersection(ReachableArea()), target_to_view_);
+}
+
+Status SvgCanvas::PushTransformedLayer(const Rect& area, const SvgMatrix& layer_to_target) {
+  if (!target_) return STATUS_ERROR;
+  return PushLayer(area, target_to_view_ ? SvgMultiply(*target_to_view_, layer_to_target) : layer_to_target);
+}
+
+Status SvgCanvas::PushLayer(const Rect& area, const std::optional<SvgMatrix>& target_to_view) {
   if (area.IsEmpty()) return STATUS_ERROR;
+  // A layer may be larger than the canvas: the renderer grows to cover it.
+  if (area.width > renderer_.GetWidth() || area.height > renderer_.GetHeight())
+    RETURN_IF_ERROR(renderer_.Init(std::max(area.width, renderer_.GetWidth()),
+                                   std::max(area.height, renderer_.GetHeight()), renderer_.GetQuality()));
   auto layer = std::make_unique<VectorBufferTarget>();
   RETURN_IF_ERROR(layer->Allocate(area.width, area.height, TargetFormat::Argb));
   for (int row = 0; row < area.height; ++row) std::memset(layer->Row(row), 0, sizeof(Pixel) * area.width);
   try {
-    offscreen_.push_back({std::move(target_), target_rect_, clip_});
+    offscreen_.push_back({std::move(target_), target_rect_, clip_, target_to_view_});
   } catch (const std::bad_alloc&) {
     return STATUS_NO_MEMORY;
   }
   target_ = std::move(layer);
   target_rect_ = area;
   clip_ = area;
+  target_to_view_ = target_to_view;
   return STATUS_OK;
 }
 
@@ -146,8 +162,21 @@ std::unique_ptr<VectorBufferTarget> SvgCanvas::PopOffscreen(Rect& area) {
   target_ = std::move(saved.target);
   target_rect_ = saved.rect;
   clip_ = saved.clip;
+  target_to_view_ = saved.to_view;
   offscreen_.pop_back();
   return layer;
+}
+
+void SvgCanvas::AddDirtyRect(const Rect& rect) {
+  if (rect.IsEmpty()) return;
+  if (!target_to_view_) {
+    dirty_ = dirty_.Union(rect);
+    return;
+  }
+  const SvgBounds view = SvgTransformBounds(*target_to_view_, static_cast<float>(rect.x), static_cast<float>(rect.y),
+                                            static_cast<float>(rect.Right()), static_cast<float>(rect.Bottom()));
+  dirty_ = dirty_.Union(Rect::FromEdges(SvgToPixel(std::floor(view.min_x)), SvgToPixel(std::floor(view.min_y)),
+                                        SvgToPixel(std::ceil(view.max_x)), SvgToPixel(std::ceil(view.max_y))));
 }
 
 Status SvgCanvas::CompositeOver(const VectorBufferTarget& layer, const Rect& area, uint8_t opacity) {
@@ -177,6 +206,44 @@ Status SvgCanvas::CompositeOver(const VectorBufferTarget& layer, const Rect& are
   }
   AddDirtyRect(common);
   return STATUS_OK;
+}
+
+Status SvgCanvas::CompositeTransformed(const VectorBufferTarget& layer, const Rect& area,
+                                       const SvgMatrix& layer_to_target) {
+  if (!target_ || area.IsEmpty()) return STATUS_OK;
+  Rect clip = target_rect_;
+  if (clip_) clip = clip.Intersection(*clip_);
+  if (clip.IsEmpty()) return STATUS_OK;
+  // The layer's pixels to the target's: from the layer's corner into its space, then onto the target.
+  VectorTransform matrix;
+  matrix.SetTranslate(static_cast<float>(-target_rect_.x), static_cast<float>(-target_rect_.y));
+  matrix.Multiply(ToVectorTransform(layer_to_target));
+  VectorTransform corner;
+  corner.SetTranslate(static_cast<float>(area.x), static_cast<float>(area.y));
+  matrix.Multiply(corner);
+  VectorPath path;
+  RETURN_IF_ERROR(path.MoveTo(0, 0));
+  RETURN_IF_ERROR(path.LineTo(static_cast<float>(area.width), 0));
+  RETURN_IF_ERROR(path.LineTo(static_cast<float>(area.width), static_cast<float>(area.height)));
+  RETURN_IF_ERROR(path.LineTo(0, static_cast<float>(area.height)));
+  RETURN_IF_ERROR(path.ClosePath(true));
+  path.Transform(matrix);
+  VectorImageFiller filler;
+  RETURN_IF_ERROR(filler.SetPixels(layer.GetPixels(), layer.GetWidth(), layer.GetHeight(), layer.GetStride(), {}));
+  filler.SetTransform(matrix, matrix.InverseOrIdentity());
+  filler.spread_x = filler.spread_y = SpreadMethod::Pad;
+  renderer_.SetRenderTarget(target_.get());
+  renderer_.SetClipRect(static_cast<float>(clip.x - target_rect_.x), static_cast<float>(clip.y - target_rect_.y),
+                        static_cast<float>(clip.width), static_cast<float>(clip.height));
+  renderer_.even_odd = false;
+  renderer_.SetFiller(&filler);
+  const Status status = renderer_.FillPath(path, nullptr);
+  renderer_.SetColor(0);
+  VectorTransform to_view;
+  to_view.SetTranslate(static_cast<float>(target_rect_.x), static_cast<float>(target_rect_.y));
+  path.Transform(to_view);
+  AddPathBounds(path);
+  return status;
 }
 
 VectorTransform SvgCanvas::DeviceTransform() const { return ToVectorTransform(values.transform); }

@@ -51,13 +51,22 @@ class SvgCanvas : public SvgPaintState {
   /// is `bitmap_origin` in view space.
   void CopyToBitmap(const Rect& area, Bitmap& bitmap, Point bitmap_origin = {}) const;
   /// Draws from now on into a new transparent target over `area`, clipped to it, until PopOffscreen gives it back and
-  /// returns to the target and clip before. The area is cut to the view's target grown by half its size on every side.
-  /// STATUS_ERROR when nothing of it is left.
+  /// returns to the target and clip before. The area is cut to ReachableArea. STATUS_ERROR when nothing of it is left.
   [[nodiscard]] Status PushOffscreen(const Rect& area);
-  /// The offscreen target with the view-space rectangle it covers; null when none is open.
+  /// The same for a layer in a space of its own, which `layer_to_target` maps onto the space of the current target;
+  /// the caller has cut `area` to what can be seen. The dirty rectangle stays in view space.
+  [[nodiscard]] Status PushTransformedLayer(const Rect& area, const SvgMatrix& layer_to_target);
+  /// The offscreen target with the rectangle it covers, in the space it was pushed in; null when none is open.
   std::unique_ptr<VectorBufferTarget> PopOffscreen(Rect& area);
   /// Lays `layer`, which covers `area` of view space, over the current target within the clip.
   [[nodiscard]] Status CompositeOver(const VectorBufferTarget& layer, const Rect& area, uint8_t opacity = 255);
+  /// Lays `layer`, which covers `area` of its own space, over the current target through `layer_to_target`.
+  [[nodiscard]] Status CompositeTransformed(const VectorBufferTarget& layer, const Rect& area,
+                                            const SvgMatrix& layer_to_target);
+  /// How far a layer may reach, in the current target's space. Filters move and spread pixels, so a layer reaches
+  /// past the view by half its size on every side: what lies just outside can be moved in. Beyond that it is cut,
+  /// which bounds its memory. Inside a layer of a space of its own, that layer.
+  Rect ReachableArea() const;
   /// The part of the target that drawing can reach: the target cut to the clip rectangle.
   Rect VisibleArea() const { return clip_ ? clip_->Intersection(target_rect_) : target_rect_; }
   int offscreen_depth() const { return static_cast<int>(offscreen_.size()); }
@@ -75,7 +84,8 @@ class SvgCanvas : public SvgPaintState {
   /// False without a clip.
   bool ContainedInClip(const Rect& rect) const { return clip_ && clip_->Contains(rect); }
   const Rect& dirty_rect() const { return dirty_; }
-  void AddDirtyRect(const Rect& rect) { dirty_ = dirty_.Union(rect); }
+  /// `rect` is in the current target's space.
+  void AddDirtyRect(const Rect& rect);
   void ClearDirtyRect() { dirty_ = {}; }
 
   // Hit testing.
@@ -122,6 +132,7 @@ class SvgCanvas : public SvgPaintState {
  private:
   SvgCanvas() = default;
   [[nodiscard]] Status ReplaceTarget(const Rect& area);
+  [[nodiscard]] Status PushLayer(const Rect& area, const std::optional<SvgMatrix>& target_to_view);
 
   enum class Paint { Fill, Stroke };
   [[nodiscard]] Status DrawPoints(std::span<const SvgPoint> points, bool closed);
@@ -141,6 +152,8 @@ class SvgCanvas : public SvgPaintState {
   std::unique_ptr<VectorBufferTarget> target_;
   Rect target_rect_;
   std::optional<Rect> clip_;
+  /// Set while the target is a layer of a space of its own: that space to view space.
+  std::optional<SvgMatrix> target_to_view_;
   Rect dirty_;
   SvgHitMode hit_mode_ = SvgHitMode::Paint;
   SvgPoint hit_point_;
@@ -149,6 +162,7 @@ class SvgCanvas : public SvgPaintState {
     std::unique_ptr<VectorBufferTarget> target;
     Rect rect;
     std::optional<Rect> clip;
+    std::optional<SvgMatrix> to_view;
   };
   std::vector<Offscreen> offscreen_;
   std::unique_ptr<VectorGradientFiller> fill_filler_;

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "document/html_element.h"
@@ -49,6 +50,9 @@ struct FilterRun {
   SvgMatrix user_to_view;       ///< The element's user units to view space.
   bool primitive_bbox = false;  ///< primitiveUnits="objectBoundingBox".
   bool linear = true;           ///< Colours are worked on in linear RGB.
+  /// For an element turned or slanted on the canvas: its layer lies in the element's own axes, and this maps it onto
+  /// the canvas. `user_to_view` then maps user units into the layer.
+  std::optional<SvgMatrix> layer_to_target;
 };
 
 /// What runs are open, innermost last; a run ends with the element that began it.
@@ -673,6 +677,48 @@ class FilterGraph {
   std::map<const VectorBufferTarget*, Rect> regions_;
 };
 
+/// The layer of a filter whose element is turned or slanted on the canvas lies in the element's own axes, so that
+/// offsets, blurs and lights follow the element: the filter region in user units, scaled as the element is, cut to
+/// what the canvas can show. The element and its content are then drawn into it through that scale alone.
+Status PushTurnedLayer(SvgVisitInfo& visit, const SvgRect& region, FilterRun& run) {
+  SvgCanvas& canvas = *visit.canvas;
+  const SvgMatrix& m = run.user_to_view;
+  const Rect reach = canvas.ReachableArea();
+  const SvgMatrix to_user = ToSvgMatrix(ToVectorTransform(m).InverseOrIdentity());
+  const SvgBounds seen = SvgTransformBounds(to_user, static_cast<float>(reach.x), static_cast<float>(reach.y),
+                                            static_cast<float>(reach.Right()), static_cast<float>(reach.Bottom()));
+  const double x0 = std::max<double>(region.x, seen.min_x), y0 = std::max<double>(region.y, seen.min_y);
+  const double x1 = std::min<double>(double{region.x} + region.width, seen.max_x);
+  const double y1 = std::min<double>(double{region.y} + region.height, seen.max_y);
+  double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+  if (!(x1 > x0 && y1 > y0) || !(sx > 0 && sy > 0) || !std::isfinite(sx) || !std::isfinite(sy)) return STATUS_ERROR;
+  // A layer slanted far would need more pixels than the view has: it is drawn coarser instead, no longer on a side
+  // than twice the view's longer one and with no more pixels than the view.
+  const double longest = 2.0 * std::max(reach.width, reach.height);
+  sx = std::min(sx, longest / (x1 - x0));
+  sy = std::min(sy, longest / (y1 - y0));
+  const double most = static_cast<double>(reach.width) * reach.height;
+  if (const double pixels = (x1 - x0) * sx * (y1 - y0) * sy; pixels > most) {
+    const double fit = std::sqrt(most / pixels);
+    sx *= fit;
+    sy *= fit;
+  }
+  const Rect area = Rect::FromEdges(
+      SvgToPixel(static_cast<float>(std::floor(x0 * sx))), SvgToPixel(static_cast<float>(std::floor(y0 * sy))),
+      SvgToPixel(static_cast<float>(std::ceil(x1 * sx))), SvgToPixel(static_cast<float>(std::ceil(y1 * sy))));
+  const SvgMatrix to_layer = SvgMatrix::Scaling(static_cast<float>(sx), static_cast<float>(sy));
+  const SvgMatrix layer_to_target =
+      SvgMultiply(m, SvgMatrix::Scaling(static_cast<float>(1 / sx), static_cast<float>(1 / sy)));
+  RETURN_IF_ERROR(canvas.PushTransformedLayer(area, layer_to_target));
+  // A use's content lies in its user space moved by its x and y.
+  canvas.values.transform = visit.element->IsMatchingType(T::Use)
+                                ? SvgMultiply(to_layer, SvgMatrix::Translation(visit.use_offset.x, visit.use_offset.y))
+                                : to_layer;
+  run.user_to_view = to_layer;
+  run.layer_to_target = layer_to_target;
+  return STATUS_OK;
+}
+
 }  // namespace
 
 Status SvgBeginFilter(SvgVisitInfo& visit) {
@@ -713,11 +759,16 @@ Status SvgBeginFilter(SvgVisitInfo& visit) {
               region.height * run.box.height};
   }
   if (region.width <= 0 || region.height <= 0) return SVG_STATUS_NOT_RENDERED;
-  const SvgBounds view =
-      SvgTransformBounds(run.user_to_view, region.x, region.y, region.x + region.width, region.y + region.height);
-  const Rect area = Rect::FromEdges(SvgToPixel(std::floor(view.min_x)), SvgToPixel(std::floor(view.min_y)),
-                                    SvgToPixel(std::ceil(view.max_x)), SvgToPixel(std::ceil(view.max_y)));
-  const Status pushed = canvas->PushOffscreen(area);
+  Status pushed = STATUS_OK;
+  if (run.user_to_view.b != 0 || run.user_to_view.c != 0) {
+    pushed = PushTurnedLayer(visit, region, run);
+  } else {
+    const SvgBounds view =
+        SvgTransformBounds(run.user_to_view, region.x, region.y, region.x + region.width, region.y + region.height);
+    const Rect area = Rect::FromEdges(SvgToPixel(std::floor(view.min_x)), SvgToPixel(std::floor(view.min_y)),
+                                      SvgToPixel(std::ceil(view.max_x)), SvgToPixel(std::ceil(view.max_y)));
+    pushed = canvas->PushOffscreen(area);
+  }
   if (pushed == STATUS_ERROR) return SVG_STATUS_NOT_RENDERED;  // Nothing of the region is on the canvas.
   RETURN_IF_ERROR(pushed);
   try {
@@ -745,6 +796,7 @@ Status SvgEndFilter(SvgVisitInfo& visit) {
   FilterGraph graph(run, renderer, area, *visit.style);
   Buffer result;
   RETURN_IF_ERROR(graph.Run(Buffer(std::move(layer)), result));
+  if (run.layer_to_target) return canvas.CompositeTransformed(*result, area, *run.layer_to_target);
   return canvas.CompositeOver(*result, area);
 }
 
