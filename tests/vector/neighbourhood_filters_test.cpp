@@ -133,6 +133,55 @@ TEST(MorphologyFilterTest, HugeRadiiStayBounded) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
+/// Morphology as its definition reads: each pixel the extreme of each channel over columns x - rx ... x + rx - 1,
+/// wrapped or cut to the row, then the same down the columns.
+std::vector<Pixel> MorphByDefinition(bool dilate, int radius, bool wrap, const std::vector<Pixel>& pixels, int width) {
+  const int height = static_cast<int>(pixels.size()) / width;
+  const auto pass = [&](const std::vector<Pixel>& in, bool along_rows) {
+    std::vector<Pixel> out(in.size());
+    const int length = along_rows ? width : height;
+    for (int line = 0; line < (along_rows ? height : width); ++line)
+      for (int i = 0; i < length; ++i) {
+        uint32_t best[4] = {};
+        std::fill_n(best, 4, dilate ? 0u : 255u);
+        for (int at = i - radius; at < i + radius; ++at) {
+          int position = at;
+          if (wrap) position = ((at % length) + length) % length;
+          if (position < 0 || position >= length) continue;
+          const Pixel pixel = along_rows ? in[line * width + position] : in[position * width + line];
+          for (int c = 0; c < 4; ++c) {
+            const uint32_t channel = pixel >> (8 * c) & 0xFF;
+            best[c] = dilate ? std::max(best[c], channel) : std::min(best[c], channel);
+          }
+        }
+        (along_rows ? out[line * width + i] : out[i * width + line]) =
+            best[0] | best[1] << 8 | best[2] << 16 | best[3] << 24;
+      }
+    return out;
+  };
+  return pass(pass(pixels, true), false);
+}
+
+TEST(MorphologyFilterTest, AgreesWithItsDefinitionForEveryRadiusAndEdge) {
+  const auto noise = Noise(13 * 7);
+  for (const bool dilate : {false, true})
+    for (const bool wrap : {false, true})
+      for (const int radius : {1, 2, 3, 4, 6, 7, 12, 13, 20}) {
+        const MorphologyOperator op = dilate ? MorphologyOperator::Dilate : MorphologyOperator::Erode;
+        EXPECT_EQ(Morph(op, radius, wrap, noise, 13), MorphByDefinition(dilate, radius, wrap, noise, 13))
+            << dilate << wrap << radius;
+      }
+}
+
+TEST(MorphologyFilterTest, TheWorkDoesNotGrowWithTheRadius) {
+  const auto noise = Noise(800 * 600);
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<Pixel> eroded = Morph(MorphologyOperator::Erode, 1000, false, noise, 800);
+  EXPECT_EQ(eroded, std::vector<Pixel>(eroded.size(), eroded[0]));
+  EXPECT_EQ(Morph(MorphologyOperator::Dilate, 250, true, noise, 800).size(), noise.size());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
 TEST(MorphologyFilterTest, WorkingMemoryThatCannotBeHadFailsTheFilter) {
   Image image(16, std::vector<Pixel>(256, 0xFF000000));
   std::unique_ptr<VectorFilter> filter;

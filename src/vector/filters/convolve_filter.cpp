@@ -107,45 +107,82 @@ Status VectorMorphologyFilter::Apply(uint8_t* pixels, int width, int height, int
   const std::unique_ptr<Pixel[]> rows = AllocateFilterPixels(placed->width, placed->height);
   if (!source || !rows) return STATUS_NO_MEMORY;
   const int pw = placed->width, ph = placed->height;
-  Pass(source.get(), rows.get(), pw, ph, 1, pw, 1, pw, radius_x_);
+  RETURN_IF_ERROR(Pass(source.get(), rows.get(), pw, ph, 1, pw, 1, pw, radius_x_));
   stride = stride / 4 * 4;
   Pixel* out = reinterpret_cast<Pixel*>(pixels + static_cast<ptrdiff_t>(placed->target_y) * stride) + placed->target_x;
-  Pass(rows.get(), out, ph, pw, pw, 1, stride / 4, 1, radius_y_);
-  return STATUS_OK;
+  return Pass(rows.get(), out, ph, pw, pw, 1, stride / 4, 1, radius_y_);
 }
 
-void VectorMorphologyFilter::Pass(const Pixel* in, Pixel* out, int length, int count, ptrdiff_t step,
-                                  ptrdiff_t line_step, ptrdiff_t out_step, ptrdiff_t out_line_step, int radius) const {
+namespace {
+
+/// The smaller, or with `dilate` the larger, of each channel of two pixels.
+Pixel Extreme(Pixel a, Pixel b, bool dilate) {
+  Pixel result = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const uint32_t first = a >> shift & 0xFF, second = b >> shift & 0xFF;
+    result |= (dilate ? std::max(first, second) : std::min(first, second)) << shift;
+  }
+  return result;
+}
+
+}  // namespace
+
+// The window of pixel i covers i - r ... i + r - 1. Each line is laid out padded (with the empty value, or with the
+// line itself when it wraps) and cut into blocks as long as the window; a window then spans at most two blocks, and
+// its extreme is that of the rest of the first block and of the start of the second, kept for every position in one
+// sweep each way. So the work does not grow with the radius.
+Status VectorMorphologyFilter::Pass(const Pixel* in, Pixel* out, int length, int count, ptrdiff_t step,
+                                    ptrdiff_t line_step, ptrdiff_t out_step, ptrdiff_t out_line_step,
+                                    int radius) const {
   const bool dilate = operator_ == MorphologyOperator::Dilate;
-  const uint32_t empty = dilate ? 0 : 255;
+  const Pixel empty = dilate ? 0 : 0xFFFFFFFF;
+  // An alpha-only source keeps colour 0.
+  const Pixel kept = alpha_only() ? 0xFF000000 : 0xFFFFFFFF;
+  const auto write_line = [&](int line, const auto& value_at) {
+    Pixel* line_out = out + line * out_line_step;
+    for (int i = 0; i < length; ++i) line_out[i * out_step] = value_at(i) & kept;
+  };
   // A radius with bit 30 set, or none at all, takes no samples.
-  const int64_t samples = (radius & (1 << 30)) || radius <= 0 ? 0 : 2 * int64_t{radius};
+  if ((radius & (1 << 30)) || radius <= 0) {
+    for (int line = 0; line < count; ++line) write_line(line, [&](int) { return empty; });
+    return STATUS_OK;
+  }
+  // A window as long as the line covers all of it, however often it would wrap; one that reaches past both ends of
+  // the line from every pixel does so too.
+  if ((wrap_ && int64_t{2} * radius >= length) || (!wrap_ && radius >= length)) {
+    for (int line = 0; line < count; ++line) {
+      const Pixel* line_in = in + line * line_step;
+      Pixel whole = empty;
+      for (int i = 0; i < length; ++i) whole = Extreme(whole, line_in[i * step], dilate);
+      write_line(line, [&](int) { return whole; });
+    }
+    return STATUS_OK;
+  }
+  const int window = 2 * radius;
+  const int padded = length + window - 1;
+  const std::unique_ptr<Pixel[]> buffers = AllocateFilterPixels(padded, 3);
+  if (!buffers) return STATUS_NO_MEMORY;
+  Pixel* const line_pixels = buffers.get();
+  Pixel* const block_start = line_pixels + padded;  // From the start of its block to each position.
+  Pixel* const block_end = block_start + padded;    // From each position to the end of its block.
   for (int line = 0; line < count; ++line) {
     const Pixel* line_in = in + line * line_step;
-    Pixel* line_out = out + line * out_line_step;
-    for (int i = 0; i < length; ++i) {
-      int64_t first = i - int64_t{radius}, last = first + samples - 1;
-      if (!wrap_) {
-        first = std::max<int64_t>(first, 0);
-        last = std::min<int64_t>(last, length - 1);
-      } else if (last - first + 1 >= length) {
-        // A window as long as the line covers all of it, however often it would wrap.
-        first = 0;
-        last = length - 1;
-      }
-      uint32_t best[4] = {empty, empty, empty, empty};
-      for (int64_t at = first; samples > 0 && at <= last; ++at) {
-        int64_t position = at % length;
+    for (int j = 0; j < padded; ++j) {
+      int position = j - radius;
+      if (wrap_) {
+        position %= length;
         if (position < 0) position += length;
-        const Pixel pixel = line_in[position * step];
-        const uint32_t channels[] = {AlphaOf(pixel), RedOf(pixel), GreenOf(pixel), BlueOf(pixel)};
-        for (int c = 0; c < 4; ++c) best[c] = dilate ? std::max(best[c], channels[c]) : std::min(best[c], channels[c]);
       }
-      // An alpha-only source keeps colour 0.
-      if (alpha_only()) best[1] = best[2] = best[3] = 0;
-      line_out[i * out_step] = PackPixel(best[1], best[2], best[3], best[0]);
+      line_pixels[j] = position >= 0 && position < length ? line_in[position * step] : empty;
     }
+    for (int j = 0; j < padded; ++j)
+      block_start[j] = j % window == 0 ? line_pixels[j] : Extreme(block_start[j - 1], line_pixels[j], dilate);
+    for (int j = padded - 1; j >= 0; --j)
+      block_end[j] =
+          j == padded - 1 || (j + 1) % window == 0 ? line_pixels[j] : Extreme(block_end[j + 1], line_pixels[j], dilate);
+    write_line(line, [&](int i) { return Extreme(block_end[i], block_start[i + window - 1], dilate); });
   }
+  return STATUS_OK;
 }
 
 }  // namespace torvi

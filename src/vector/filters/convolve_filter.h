@@ -52,9 +52,10 @@ class VectorMorphologyFilter final : public VectorFilter {
   [[nodiscard]] Status Apply(uint8_t* pixels, int width, int height, int stride, int x, int y, int w, int h) override;
 
  private:
-  /// One pass over `count` lines of `length` pixels, a line's pixels `step` apart and the lines `line_step` apart.
-  void Pass(const Pixel* in, Pixel* out, int length, int count, ptrdiff_t step, ptrdiff_t line_step, ptrdiff_t out_step,
-            ptrdiff_t out_line_step, int radius) const;
+  /// One pass over `count` lines of `length` pixels, a line's pixels `step` apart and the lines `line_step` apart;
+  /// its work grows with the pixels alone, whatever the radius.
+  [[nodiscard]] Status Pass(const Pixel* in, Pixel* out, int length, int count, ptrdiff_t step, ptrdiff_t line_step,
+                            ptrdiff_t out_step, ptrdiff_t out_line_step, int radius) const;
 
   MorphologyOperator operator_;
   int radius_x_, radius_y_;
