@@ -58,6 +58,18 @@ class ConsolePrinter final : public MessageConsoleListener {
   }
 };
 
+void PrintUtf8(WideView text) {
+  constexpr size_t kPiece = 1 << 16;
+  while (!text.empty()) {
+    size_t size = std::min(text.size(), kPiece);
+    // A pair of surrogates stays in one piece.
+    if (size < text.size() && IsHighSurrogate(text[size - 1])) --size;
+    const NarrowString piece = ToUtf8(text.substr(0, size));
+    std::fwrite(piece.data(), 1, piece.size(), stdout);
+    text.remove_prefix(size);
+  }
+}
+
 /// The engine with one tab, and a user who says no to everything.
 class HeadlessPage {
  public:
@@ -109,6 +121,17 @@ class HeadlessPage {
   WideString GetText() const {
     ZupoWindowSelectAll(window_);
     return Concat(ZupoWindowGetTitle(window_), u'\n', ZupoWindowGetSelectedText(window_), u'\n');
+  }
+
+  /// Writes what GetText gives in UTF-8, a piece at a time: a long page's text is the largest block there is, and
+  /// must not be copied whole once more.
+  void PrintText() const {
+    ZupoWindowSelectAll(window_);
+    const WideString text = ZupoWindowGetSelectedText(window_);
+    PrintUtf8(ZupoWindowGetTitle(window_));
+    std::fputc('\n', stdout);
+    PrintUtf8(text);
+    std::fputc('\n', stdout);
   }
 
   /// Lets the page's scripts, timers and loads run until `until` is in its text, none of them is left, or the time is
@@ -311,9 +334,8 @@ ExitCode Text(Arguments arguments) {
   if (!failure)
     page.RunScripts(options->until ? std::optional(FromUtf8(*options->until)) : std::nullopt,
                     std::chrono::seconds(options->seconds));
-  const NarrowString text = ToUtf8(page.GetText());
+  page.PrintText();
   if (!failure) failure = page.LaterFailure();
-  std::fwrite(text.data(), 1, text.size(), stdout);
   return Leave(failure ? Refuse(*failure) : ExitCode::Success);
 }
 

@@ -69,7 +69,7 @@ void BlockFlow::PlaceWaitingFloats(int y) {
     for (VerticalBox* block = waiting.box->LayoutParent(); !block->NeedsLayout(); block = block->LayoutParent()) {
       block->SetContentBounds(block->GetBoundingRect().Union(
           waiting.box->GetBoundingRect().Offset(waiting.box->GetOffsetFromAncestor(block))));
-      block->GetContainer()->index_.Clear();
+      block->GetContainer()->ForgetIndex();
     }
   }
   waiting_floats_.clear();

@@ -1,6 +1,7 @@
 #include "layout/content/container.h"
 
 #include <algorithm>
+#include <functional>
 #include <ranges>
 
 #include "document/html_element.h"
@@ -34,7 +35,7 @@ void Container::Layout(LayoutContext& context) { BlockLayout::LayoutFormattingRo
 void Container::OnNeedsLayout() {
   // The flow may point at boxes that are about to go.
   flow_.Clear();
-  index_.Clear();
+  ForgetIndex();
   has_reusable_ = false;
   content_offset_ = 0;
 }
@@ -100,7 +101,6 @@ void Container::SetContentOffset(int offset) {
   }
   for (LineElement& line : flow_.lines()) {
     line.rect.y += dy;
-    line.bounds.y += dy;
     line.baseline += dy;
   }
   for (LineItem& item : flow_.items()) {
@@ -111,7 +111,7 @@ void Container::SetContentOffset(int offset) {
 }
 
 Rect Container::BoundsOf(const FlowElement& element) const {
-  if (!element.box()) return flow_.lines()[element.line()].bounds;
+  if (!element.box()) return GetLineBounds(*this, element.line());
   if (element.box()->IsAbsolutePositionedBox()) return {};
   return element.box()->GetBoundingRect().Offset(element.box()->rect().Origin());
 }
@@ -125,9 +125,11 @@ Rect Container::ComputeContentBounds() const {
 
 void Container::UpdateBounds() {
   box().SetContentBounds(ComputeContentBounds());
-  index_.Clear();
+  ForgetIndex();
   const FlowElements elements = flow_.elements();
   if (elements.size() < kMinIndexedElements) return;
+  flow_in_order_ = IsFlowInOrder();
+  if (flow_in_order_) return;
   index_.Reserve(elements.size());
   int top = 0;
   for (const FlowElement& element : elements) {
@@ -137,6 +139,27 @@ void Container::UpdateBounds() {
     index_.Add(top, bounds.Bottom());
   }
   index_.Finish();
+}
+
+bool Container::IsFlowInOrder() const {
+  Rect before;
+  for (const FlowElement& element : flow_.elements()) {
+    if (element.box() && element.box()->IsAbsolutePositionedBox()) return false;
+    const Rect bounds = BoundsOf(element);
+    if (bounds.y < before.y || bounds.Bottom() < before.Bottom()) return false;
+    before = bounds;
+  }
+  return true;
+}
+
+std::pair<size_t, size_t> Container::FindInOrder(int top, int bottom) const {
+  const FlowElements elements = flow_.elements();
+  const auto reaches_down_to = [&](size_t index) { return BoundsOf(elements[index]).Bottom() >= top; };
+  const auto starts_above = [&](size_t index) { return BoundsOf(elements[index]).y <= bottom; };
+  const auto indexes = std::views::iota(size_t{0}, elements.size());
+  const size_t first = *std::ranges::partition_point(indexes, std::not_fn(reaches_down_to));
+  const size_t end = *std::ranges::partition_point(indexes, starts_above);
+  return {first, std::max(first, end)};
 }
 
 /// The group of a long text's pieces has no fragments of its own: on each line it covers its pieces there.

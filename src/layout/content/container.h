@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "layout/content/flow_list.h"
@@ -93,7 +95,15 @@ class Container : public LayoutContent {
 
   /// Brings the box's bounds and the index up to date with the flow.
   void UpdateBounds();
+  /// Until the next UpdateBounds, a traversal visits the whole flow.
+  void ForgetIndex() {
+    index_.Clear();
+    flow_in_order_ = false;
+  }
   Rect BoundsOf(const FlowElement& element) const;
+  bool IsFlowInOrder() const;
+  /// For a flow in order: the indexes from the first element that reaches into the range to the one after the last.
+  std::pair<size_t, size_t> FindInOrder(int top, int bottom) const;
   std::optional<int> BaselineOf(const FlowElement& element, bool last) const;
 
   FlowList flow_;
@@ -107,6 +117,9 @@ class Container : public LayoutContent {
   ContentKind content_kind_ = ContentKind::Empty;
   bool reusable_at_quirk_edge_ = false;
   bool has_reusable_ = false;
+  /// The flow's elements reach down in their order, as the lines of a long text do: the elements that reach into an
+  /// area are then found from their own bounds, and the index is not kept.
+  bool flow_in_order_ = false;
 };
 
 }  // namespace torvi

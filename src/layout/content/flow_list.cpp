@@ -30,8 +30,8 @@ bool IsLinesInOrder(const FlowLists& built) {
 
 FlowElements FlowList::elements() const {
   if (!block_) return {};
-  if (block_->apart) return {Apart().elements.data(), Apart().elements.size()};
   if (block_->lines_only) return {nullptr, block_->element_count};
+  if (block_->apart) return {Apart().elements.data(), Apart().elements.size()};
   return {reinterpret_cast<const FlowElement*>(Data() + block_->item_count * sizeof(LineItem)), block_->element_count};
 }
 
@@ -78,9 +78,10 @@ void FlowList::Assign(FlowLists&& built) {
                               .line_count = static_cast<uint32_t>(line_count),
                               .item_count = static_cast<uint32_t>(item_count),
                               .apart = apart,
-                              .lines_only = lines_only && !apart};
+                              .lines_only = lines_only};
   if (apart) {
     FlowLists& kept = *new (Data()) FlowLists{std::move(built)};
+    if (lines_only) kept.elements = {};
     kept.elements.shrink_to_fit();
     kept.lines.shrink_to_fit();
     kept.items.shrink_to_fit();

@@ -51,10 +51,9 @@ struct LineElement {
   /// Lines do not hold more items than this; the bits above are the line's marks.
   static constexpr uint32_t kMaxItems = (1u << 28) - 1;
 
-  /// As wide as the content, and as high as the line box.
+  /// As wide as the content, and as high as the line box. What reaches out of it, its items know
+  /// (`GetLineBounds`): a long text has a great many lines, which must not pay for a second rectangle each.
   Rect rect;
-  /// Around everything on the line.
-  Rect bounds;
   int baseline = 0;
   uint32_t first_item : 28 = 0;
   bool is_first : 1 = false;
@@ -63,7 +62,7 @@ struct LineElement {
   /// Holds only empty inline elements, and counts as no line at all (CSS 2.1 §9.4.2).
   bool is_phantom : 1 = false;
 };
-static_assert(sizeof(LineElement) == 40);
+static_assert(sizeof(LineElement) == 24);
 
 /// A line, or a block-level box whether in the flow or not.
 class FlowElement {

@@ -1,5 +1,6 @@
 #include "layout/inline/line_items.h"
 
+#include "layout/boxes/vertical_box.h"
 #include "layout/content/container.h"
 #include "layout/inline/first_line_styles.h"
 #include "style/layout_properties.h"
@@ -28,6 +29,17 @@ Rect GetItemRect(const Container& container, const LineElement& line, const Line
     extent.below += style.border.bottom.width + style.padding.bottom.Resolve(containing_width);
   }
   return {item.x, item.baseline - extent.above, item.width, extent.Height()};
+}
+
+Rect GetLineBounds(const Container& container, size_t line) {
+  const LineElement& element = container.flow().lines()[line];
+  Rect bounds = element.rect;
+  for (const LineItem& item : container.flow().ItemsOf(line)) {
+    const VerticalBox* atomic = item.kind == LineItem::Kind::Atomic ? item.box->AsVerticalBox() : nullptr;
+    bounds = bounds.Union(atomic ? atomic->GetBoundingRect().Offset(atomic->rect().Origin())
+                                 : GetItemRect(container, element, item));
+  }
+  return bounds;
 }
 
 }  // namespace torvi

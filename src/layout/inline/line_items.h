@@ -24,4 +24,7 @@ const LayoutProperties& GetStyleOnLine(const Container& container, const LineEle
 /// The border box of an item; for text, from the font's ascent to its descent.
 Rect GetItemRect(const Container& container, const LineElement& line, const LineItem& item);
 
+/// Around everything on the line at `line` in the container's lines.
+Rect GetLineBounds(const Container& container, size_t line);
+
 }  // namespace torvi

@@ -330,7 +330,6 @@ void LinePlacer::Commit(Point origin) {
                    .ends_paragraph = setting_.ends_paragraph,
                    .is_reordered = is_reordered_,
                    .is_phantom = setting_.is_phantom};
-  line.bounds = line.rect;
 
   // Markers and positioned boxes are not kept, so the fragments around them count their items anew.
   std::vector<uint32_t> kept_before(items_.size() + 1);
@@ -351,9 +350,6 @@ void LinePlacer::Commit(Point origin) {
     if (item.kind == LineItem::Kind::InlineFragment) {
       item.count = kept_before[index + 1 + item.count] - kept_before[index + 1];
     }
-    const VerticalBox* atomic = item.kind == LineItem::Kind::Atomic ? item.box->AsVerticalBox() : nullptr;
-    line.bounds = line.bounds.Union(atomic ? atomic->GetBoundingRect().Offset(atomic->rect().Origin())
-                                           : GetItemRect(block_.container(), line, item));
     list.items.push_back(item);
   }
   if (kept_before.back() == 0 && line.is_phantom) return;

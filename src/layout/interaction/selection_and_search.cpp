@@ -48,8 +48,7 @@ bool HtmlDocument::HasSelection() const { return selection_ && !selection_->IsEm
 
 WideString HtmlDocument::GetSelectedText() const {
   if (!HasSelection()) return {};
-  const PageText page(frames_document_);
-  return page.Copy(selection_->range());
+  return PageText::Copy(frames_document_, selection_->range());
 }
 
 std::optional<Rect> HtmlDocument::GetSelectionBounds() const {

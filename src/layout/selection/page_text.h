@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
 #include "layout/selection/text_range.h"
 
@@ -30,11 +31,20 @@ class PageText {
   /// The nodes' characters from `start` up to `end`.
   std::vector<TextSpan> GetSpans(size_t start, size_t end) const;
   TextRange GetRange(size_t start, size_t end) const;
-  /// As plain text, with CR LF between lines and blocks and a tab between the cells of a row.
-  WideString Copy(const TextRange& range) const;
+  /// The part of the page's text in `range` as plain text, with CR LF between lines and blocks and a tab between the
+  /// cells of a row. The page's text is read twice, to measure the copy and to fill it, and is never held whole: a
+  /// long page's copy is the one large block made. Reflows the document if need be.
+  static WideString Copy(FramesDocument& frames_doc, const TextRange& range);
 
  private:
+  class Output;
+  class Builder;
   class Reader;
+  class Copier;
+
+  /// Gives `output` the text of the page, or of `scope`, in reading order.
+  [[nodiscard]] static Status Read(FramesDocument& frames_doc, Output& output, Controls controls,
+                                   const HtmlElement* scope);
 
   /// Characters that follow each other both in a node and, from `index`, in the text.
   struct Piece {

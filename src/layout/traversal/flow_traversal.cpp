@@ -180,19 +180,24 @@ void Container::TraverseFlow(TraversalObject& traversal, const InlineContentBox*
       return;
     }
     if (!traversal.VisitsForeground()) return;
-    const LineElement& line = flow_.lines()[element.line()];
     const Rect area = traversal.GetLocalArea();
-    if (sees_all || (line.bounds.y <= area.Bottom() && line.bounds.Bottom() >= area.y)) {
+    const Rect bounds = sees_all ? Rect() : GetLineBounds(*this, element.line());
+    if (sees_all || (bounds.y <= area.Bottom() && bounds.Bottom() >= area.y)) {
       LineWalker(traversal, *this, element.line(), layer).Run();
     }
   };
 
-  if (index_.IsEmpty() || sees_all) {
+  if ((index_.IsEmpty() && !flow_in_order_) || sees_all) {
     std::ranges::for_each(flow_.elements(), visit);
     return;
   }
   const Rect area = traversal.GetLocalArea();
   const FlowElements elements = flow_.elements();
+  if (flow_in_order_) {
+    const auto [first, end] = FindInOrder(area.y, area.Bottom());
+    for (size_t index = first; index < end; ++index) visit(elements[index]);
+    return;
+  }
   for (const uint32_t index : index_.Find(area.y, area.Bottom())) visit(elements[index]);
 }
 
