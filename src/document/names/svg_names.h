@@ -1,6 +1,7 @@
 // The SVG vocabulary (SVG 1.1 and SVG Tiny 1.2).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "document/names/vocabulary.h"
@@ -141,5 +142,32 @@ enum class SvgElementType : uint16_t { TORVI_SVG_ELEMENTS(TORVI_NAME_ENUMERATOR)
 
 /// The attributes of the SVG vocabulary.
 enum class SvgAttr : uint16_t { TORVI_SVG_ATTRIBUTES(TORVI_NAME_ENUMERATOR) };
+
+/// The codes between requiredExtensions and underline-position that no name takes: the SVG engine keeps what animation
+/// computes under them, beside the markup's names.
+inline constexpr SvgAttr SvgAttrMarker = static_cast<SvgAttr>(290);              ///< The "marker" shorthand.
+inline constexpr SvgAttr SvgAttrMotion = static_cast<SvgAttr>(291);              ///< The animateMotion matrix.
+inline constexpr SvgAttr SvgAttrTransformAnimation = static_cast<SvgAttr>(292);  ///< The animateTransform result.
+/// Number: whether the animateTransform result is added to the base transform (1, the default) or replaces it.
+inline constexpr SvgAttr SvgAttrAdditive = static_cast<SvgAttr>(293);
+
+inline constexpr AttrCode kSvgAttrCodes[] = {TORVI_SVG_ATTRIBUTES(TORVI_NAME_CODE)};
+
+constexpr bool IsSvgMarkupCode(SvgAttr attr) {
+  for (const AttrCode code : kSvgAttrCodes)
+    if (code == static_cast<AttrCode>(attr)) return true;
+  return false;
+}
+static_assert(!IsSvgMarkupCode(SvgAttrMarker) && !IsSvgMarkupCode(SvgAttrMotion) &&
+                  !IsSvgMarkupCode(SvgAttrTransformAnimation) && !IsSvgMarkupCode(SvgAttrAdditive),
+              "a name of the SVG vocabulary has taken a code that the engine keeps for what animation computes");
+
+/// One past the highest code, the markup's or the engine's.
+constexpr size_t SvgAttrCodeEnd() {
+  size_t end = static_cast<size_t>(SvgAttrAdditive) + 1;
+  for (const AttrCode code : kSvgAttrCodes)
+    if (code >= end) end = code + size_t{1};
+  return end;
+}
 
 }  // namespace torvi

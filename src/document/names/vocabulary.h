@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #define TORVI_NAME_ENUMERATOR(enumerator, code, name) enumerator = (code),
+#define TORVI_NAME_CODE(enumerator, code, name) (code),
 
 namespace torvi {
 

@@ -153,12 +153,8 @@ void SvgClearAttributeDefaultFlag(const HtmlElement& element, AttrKey key);
 /// A new empty value of the attribute's kind; STATUS_ERROR for an attribute without a value class.
 Status SvgCreateAttributeValue(const HtmlElement& element, AttrKey key, SvgValueRef& out);
 
-/// The pseudo attributes that hold what animation computes, beside the markup's names.
-inline constexpr SvgAttr SvgAttrMarker = static_cast<SvgAttr>(290);              ///< The "marker" shorthand.
-inline constexpr SvgAttr SvgAttrMotion = static_cast<SvgAttr>(291);              ///< The animateMotion matrix.
-inline constexpr SvgAttr SvgAttrTransformAnimation = static_cast<SvgAttr>(292);  ///< The animateTransform result.
-/// Number: whether the animateTransform result is added to the base transform (1, the default) or replaces it.
-inline constexpr SvgAttr SvgAttrAdditive = static_cast<SvgAttr>(293);
+// The pseudo attributes that hold what animation computes, SvgAttrMarker to SvgAttrAdditive, are named beside the
+// markup's names in document/names/svg_names.h.
 /// On an element of a use's instance, the element it copies; and the flags of an element that receives an instance.
 /// They are the engine's own, which markup never shows.
 inline constexpr InternalAttr SvgAttrUseSource = InternalAttr::SvgUseSource;

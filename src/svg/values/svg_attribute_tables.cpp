@@ -15,6 +15,8 @@ namespace {
 using enum SvgElementType;
 
 constexpr size_t kAttrCount = 320;
+// Every code of the vocabulary has its row, so the tables never drop a name that the vocabulary knows.
+static_assert(SvgAttrCodeEnd() <= kAttrCount, "the tables have no row for the highest codes of the SVG vocabulary");
 
 // clang-format off
 constexpr std::string_view kNumbers[] = {"k", "stemv", "stemh", "slope", "offset", "ascent", "opacity", "descent",
@@ -128,8 +130,7 @@ struct Tables {
     item_kinds.fill(SvgValueKind::Any);
     const auto fill = [](auto& table, std::span<const std::string_view> names, auto value) {
       for (std::string_view name : names)
-        if (const auto code = static_cast<size_t>(Attr(name)); code > kNamedAttr && code < kAttrCount)
-          table[code] = value;
+        if (const auto code = static_cast<size_t>(Attr(name)); code > kNamedAttr) table[code] = value;
     };
     fill(kinds, kNumbers, SvgValueKind::Number);
     fill(kinds, kLengths, SvgValueKind::Length);
