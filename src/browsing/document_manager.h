@@ -82,6 +82,9 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner, pub
   /// The address being loaded, else the one shown.
   const Url& GetLoadingUrl() const override { return loading_url_; }
   void SetLoadingUrl(const Url& url);
+  /// Whether a load that has just failed brought data of its own, which is then shown as far as it came. Without any,
+  /// the failure is shown on a page of its own.
+  bool FailedLoadBroughtData() const;
   /// The referrer of the current step, else of the load in progress: the origin of a javascript: document.
   const Url& GetCurrentUrl() const override { return current_ ? current_->referrer : referrer_; }
 

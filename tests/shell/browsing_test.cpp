@@ -172,6 +172,18 @@ TEST_F(Browsing, APageWhoseTransferIsCutShortIsShownWithANotice) {
   Look("browsing-cut-short");
 }
 
+// A load refused outright gets a page that says why, and no notice over the address field besides, where it would
+// take the tap meant for the field.
+TEST_F(Browsing, ARefusedLoadShowsItsPageWithoutANoticeOverTheAddressField) {
+  Start("http://127.0.0.1:25/");
+  EXPECT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetTitle() == u"The page cannot be shown"; }));
+  EXPECT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
+  EXPECT_FALSE(Robot().Find(u"Access to this port is blocked for your safety."));
+  TypeAddress(u"http://127.0.0.1:25/", Address("/alpha"));
+  Robot().Press(platform::VirtualKey::Return);
+  EXPECT_TRUE(WaitForTitle(u"Alpha page"));
+}
+
 TEST_F(Browsing, BarButtonsShowTheSkinsPictureOfTheirState) {
   // The inks of the standard skin's button pictures: normal, pressed and disabled.
   constexpr platform::Color kNormal{255, 255, 255};

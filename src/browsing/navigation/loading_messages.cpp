@@ -187,16 +187,20 @@ void DocumentManager::HandleLoadingFailed(UrlError error) {
     if (loading_url_.Final() == url && !url.IsLoading()) EndLoadWithoutDocument();
     return;
   }
-  // A load that was refused outright leaves the data of an earlier one in place; those did not arrive now.
-  const bool data_arrived = url.GetContentSize() > 0 &&
-                            (load_state_ == LoadState::DocumentLoading || url.GetLoadStatus() == LoadStatus::Failed);
-  if (!data_arrived || error == UrlError::AuthorizationFailed) {
+  if (!FailedLoadBroughtData() || error == UrlError::AuthorizationFailed) {
     if (!AwaitsContent() || FollowRedirection()) ShowErrorPage(error);
     return;
   }
   PostNetworkMessage(url, ErrorText(error), true);
   if (load_state_ == LoadState::HandledOutside) return EndLoadWithoutDocument();
   HandleDataLoaded();
+}
+
+bool DocumentManager::FailedLoadBroughtData() const {
+  // A load that was refused outright leaves the data of an earlier one in place; those did not arrive now.
+  const Url url = loading_url_.Final();
+  return url.GetContentSize() > 0 &&
+         (load_state_ == LoadState::DocumentLoading || url.GetLoadStatus() == LoadStatus::Failed);
 }
 
 std::optional<UrlError> DocumentManager::EmptyRefusal() const {

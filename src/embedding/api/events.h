@@ -109,8 +109,10 @@ struct ZupoLoading {
   int64_t total_bytes = 0;
   int64_t loaded_bytes = 0;
   WideString text{};  ///< What the load is doing, or the address that failed.
-  /// Not 0 only in the report of a failure, after which the engine goes on to show its own error page.
+  /// Not 0 only in the report of a failure.
   uint32_t failure_message_id = 0;
+  /// The engine goes on to show a page of its own that says what failed; else what had come of the page stays.
+  bool shows_error_page = false;
   bool uploading = false;
   int http_status = 0;
 };

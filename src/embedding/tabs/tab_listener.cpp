@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "browsing/document_manager.h"
 #include "embedding/core/engine_host.h"
 #include "embedding/screens/screen_entry.h"
 #include "embedding/screens/screen_record.h"
@@ -72,10 +73,12 @@ void TabListener::OnLoadingFinished(WindowCommander&, LoadResult result) {
 
 bool TabListener::OnLoadingFailed(WindowCommander&, uint32_t message_id, WideView address) {
   const bool handed_on = address.starts_with(u"rtsp:") && entry_.Raise(ZUPO_EVENT_PHONE_LINK, WideString(address));
+  const DocumentManager* const top = entry_.GetTab().GetDocManager();
   entry_.Raise(ZUPO_EVENT_LOADING_FINISHED,
                ZupoLoading{.result = handed_on ? ZupoLoadResult::HandedOn : ZupoLoadResult::Failed,
                            .text = WideString(address),
-                           .failure_message_id = handed_on ? 0 : message_id});
+                           .failure_message_id = handed_on ? 0 : message_id,
+                           .shows_error_page = !handed_on && !(top && top->FailedLoadBroughtData())});
   return handed_on;
 }
 

@@ -113,8 +113,9 @@ void MainWindow::OnAddressChanged(TabRecord& tab) {
 
 void MainWindow::OnLoadingFinished(const ZupoLoading& report) {
   // A load can fail after part of the page has come (a transfer cut short, a damaged body): what is shown is then not
-  // the whole page, and the user must be told so.
-  if (report.failure_message_id != 0)
+  // the whole page, and the user must be told so. A page about the failure says it itself, and a notice over the
+  // address field would only hide the field and take the tap meant for it.
+  if (report.failure_message_id != 0 && !report.shows_error_page)
     platform::WindowManager::Get().ShowNotification({.title = GetLocalizedString(kTextProductName),
                                                      .text = GetLocalizedString(report.failure_message_id),
                                                      .duration_ms = kLoadFailureShownMs});
