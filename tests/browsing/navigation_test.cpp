@@ -16,6 +16,7 @@
 #include "prefs/collections/network_prefs.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
+#include "support/real_time_wait.h"
 #include "url/search_engine_manager.h"
 #include "url/url_api.h"
 
@@ -151,8 +152,7 @@ TEST_F(NavigationTest, ASlowPageBehindARedirectIsOneLoad) {
     exchange.Write(
         "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nTransfer-Encoding: chunked\r\n\r\n" +
         chunk("<link rel=stylesheet href=s.css><body><div id=a></div><img src=i.gif>" + std::string(2000, ' ')));
-    for (int waited = 0; !first_part_seen && waited < 1000; ++waited)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitInRealTime([&] { return first_part_seen.load(); }, std::chrono::seconds(10));
     exchange.Write(chunk("<img src=i.gif>the end") + chunk(""));
   };
   Commander().OpenURL(FromUtf8(server_.Address()));

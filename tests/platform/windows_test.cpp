@@ -11,6 +11,7 @@
 #include "platform/windows/theme.h"
 #include "platform/windows/window_manager.h"
 #include "support/fake_clock.h"
+#include "support/real_time_wait.h"
 #include "support/temporary_device.h"
 
 namespace torvi::platform {
@@ -212,7 +213,7 @@ TEST(ScreenUpdates, TheMainLoopPaintsChangesThatComeCloseTogetherInOneFrame) {
   content.SetBounds({0, 0, 240, 320});
   page.Show();
   const auto painted = [&](int presents) {
-    for (int tries = 0; tries < 500 && display.presents < presents; ++tries) usleep(10'000);
+    WaitInRealTime([&] { return display.presents >= presents; });
     return display.presents == presents;
   };
   std::thread driver([&] {

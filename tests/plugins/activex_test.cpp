@@ -22,6 +22,7 @@
 #include "script/es_engine.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
+#include "support/real_time_wait.h"
 
 namespace torvi {
 namespace {
@@ -334,10 +335,10 @@ TEST_F(ActiveXTest, AControlWhoseSourceIsAMidiSoundLeavesItToThePlayer) {
             STATUS_OK);
   LoadUrl(server_.Address("/sound/tune.mid"));
   Settle();
-  for (int tries = 0; tries < 500 && !std::filesystem::exists(script + ".args"); ++tries) {
+  WaitInRealTime([&] {
     Settle();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    return std::filesystem::exists(script + ".args");
+  });
   std::ifstream played(script + ".args");
   std::string path;
   std::getline(played, path);

@@ -21,6 +21,7 @@
 #include "plugins/handoff/drm_types.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
+#include "support/real_time_wait.h"
 #include "url/url_api.h"
 #include "url/viewers/viewer_manager.h"
 
@@ -101,8 +102,7 @@ class ContentHandoffTest : public PageTest {
   }
   /// The lines that the recorder wrote; empty when it did not run within a few seconds.
   static std::vector<std::string> WaitForArguments(const std::string& file) {
-    for (int tries = 0; tries < 500 && !std::filesystem::exists(file); ++tries)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitInRealTime([&] { return std::filesystem::exists(file); });
     std::ifstream input(file);
     std::vector<std::string> lines;
     for (std::string line; std::getline(input, line);) lines.push_back(line);
@@ -186,8 +186,7 @@ TEST_F(ContentHandoffTest, ARunningJavaInstallerTakesTheAddressItself) {
   platform::CopyDataReceiver installer("Jbed_NativeUI", [&](std::u16string text) { received = std::move(text); });
   ASSERT_TRUE(installer.IsListening());
   EXPECT_EQ(ContentHandoffJad(u"http://example.com/app.jad"), STATUS_OK);
-  for (int tries = 0; tries < 500 && received.empty(); ++tries)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  WaitInRealTime([&] { return !received.empty(); });
   EXPECT_EQ(received, u"http://example.com/app.jad");
   EXPECT_FALSE(std::filesystem::exists(recorded));
 }
@@ -244,8 +243,7 @@ TEST_F(ContentHandoffTest, TheMimeDatabaseHandlerOfATypeLoadsItsAddress) {
   LoadUrl(server_.Address("/held.crt"));
   Settle();
   EXPECT_EQ(HandlerRecord(), "application/x-x509-ca-cert " + server_.Address("/held.crt"));
-  for (int tries = 0; tries < 200 && !left_held_response_; ++tries)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  WaitInRealTime([&] { return left_held_response_.load(); }, std::chrono::seconds(2));
   EXPECT_TRUE(left_held_response_);
   EXPECT_TRUE(dialogs_.shown.empty());
 

@@ -11,6 +11,7 @@
 #include "platform/services/sound_output.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
+#include "support/real_time_wait.h"
 
 namespace torvi {
 namespace {
@@ -97,9 +98,7 @@ class PageSoundTest : public PageTest {
   }
   /// Waits until the device has taken `bytes` bytes; false after a few seconds.
   static bool WaitForSamples(size_t bytes) {
-    for (int tries = 0; tries < 500 && Played().size() < bytes; ++tries)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return Played().size() >= bytes;
+    return WaitInRealTime([&] { return Played().size() >= bytes; });
   }
 
   /// Four seconds of 8 kHz, 8 bits: a ramp that no silence resembles.

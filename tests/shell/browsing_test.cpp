@@ -13,6 +13,7 @@
 #include "shell/page/load_progress_bar.h"
 #include "shell/page/page_view.h"
 #include "support/engine/loopback_server.h"
+#include "support/real_time_wait.h"
 
 namespace torvi {
 namespace {
@@ -50,7 +51,7 @@ class Browsing : public RunningBrowser {
   LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
     if (exchange.Path() == "/slow") {
       exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<title>Slow page</title><p>Coming");
-      for (int waited = 0; !released_ && waited < 1000; ++waited) std::this_thread::sleep_for(10ms);
+      WaitInRealTime([this] { return released_.load(); }, std::chrono::seconds(10));
       return exchange.Close();
     }
     if (exchange.Path() == "/cut") {

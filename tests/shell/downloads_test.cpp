@@ -16,6 +16,7 @@
 #include "shell/panels/transfer_list.h"
 #include "shell/panels/transfers_window.h"
 #include "support/engine/loopback_server.h"
+#include "support/real_time_wait.h"
 
 namespace torvi {
 namespace {
@@ -76,8 +77,7 @@ class Downloads : public RunningBrowser {
     constexpr auto kLongestHold = 30s;
     exchange.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kFileSize) + "\r\n" + kFileHeaders + "\r\n" +
                    bytes_.substr(0, kFirstPart));
-    const auto give_up = std::chrono::steady_clock::now() + kLongestHold;
-    while (!released_ && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(10ms);
+    WaitInRealTime([this] { return released_.load(); }, kLongestHold);
     if (sends_rest_) exchange.Write(bytes_.substr(kFirstPart));
     exchange.Close();
   }
@@ -90,8 +90,7 @@ class Downloads : public RunningBrowser {
     constexpr size_t kPieces = 8;
     exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: application/vnd.oma.drm.content\r\nContent-Length: " +
                    std::to_string(body.size()) + "\r\n\r\n" + body.substr(0, kFirst));
-    const auto give_up = std::chrono::steady_clock::now() + 30s;
-    while (!released_ && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(10ms);
+    WaitInRealTime([this] { return released_.load(); }, 30s);
     const size_t piece = (body.size() - kFirst) / kPieces;
     for (size_t at = kFirst; at < body.size(); at += piece) {
       std::this_thread::sleep_for(40ms);

@@ -15,6 +15,7 @@
 #include "shell/main_window/main_window.h"
 #include "shell/page/page_view.h"
 #include "support/engine/loopback_server.h"
+#include "support/real_time_wait.h"
 
 namespace torvi {
 namespace {
@@ -77,8 +78,7 @@ class PagePen : public RunningBrowser {
           std::string(3000, 'x') + "</p><div style='height: 4000px'></div>");
       std::string piece;
       for (int row = 0; row < 3000; ++row) piece += "<table><tr><td><b>cell</b><td><i>cell</i></table>";
-      for (int waited = 0; !panning_ && waited < 1000; ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      WaitInRealTime([this] { return panning_.load(); }, std::chrono::seconds(10));
       for (int round = 0; round < kRounds && !stop_sending_ && exchange.Write(piece); ++round)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       return exchange.Close();

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "support/engine/load_test.h"
+#include "support/real_time_wait.h"
 #include "url/url_data_stream.h"
 #include "url/url_messages.h"
 #include "url/viewers/viewer_manager.h"
@@ -135,7 +136,7 @@ TEST_F(LocalLoadingTest, ShowsAShortFirstPieceWhenTheServerPausesBeforeTheCharse
   std::atomic<bool> done = false;
   LoopbackServer server([&](const Exchange& exchange) {
     exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 5000\r\n\r\n<p>first");
-    while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitInRealTime([&] { return done.load(); }, std::chrono::minutes(1));
   });
   Consumer consumer(UrlApi::GetUrlNarrow(server.Address("/slow")));
   EXPECT_TRUE(RunMessagesUntil([&] { return consumer.text == u"<p>first"; }, 5'000)) << ToUtf8(consumer.text);

@@ -9,6 +9,7 @@
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 #include "support/fake_clock.h"
+#include "support/real_time_wait.h"
 #include "url/url_data_descriptor.h"
 #include "url/url_messages.h"
 
@@ -62,8 +63,7 @@ TEST_F(MultipartResponseTest, EachPartReplacesTheOneBefore) {
     for (size_t index = 0; index < parts.size(); ++index) {
       exchange.Write(parts[index]);
       // The next part comes once the client has read this one, as a camera that pushes pictures would pace them.
-      for (int wait = 0; wait < 500 && parts_read <= static_cast<int>(index); ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      WaitInRealTime([&] { return parts_read > static_cast<int>(index); });
     }
     exchange.Close();
   });
@@ -154,7 +154,7 @@ TEST_F(MultipartResponseTest, LoadsFromTheServerWaitForTheMixedResponseThatMayBr
     exchange.Write(
         "HTTP/1.1 200 OK\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
         "--b\r\nContent-Type: text/html\r\n\r\n<link rel=stylesheet href=style.css>\r\n");
-    for (int wait = 0; wait < 500 && !loads_started; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitInRealTime([&] { return loads_started.load(); });
     // A load that did not wait would be here by now.
     for (int wait = 0; wait < 30 && !other_asked; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     exchange.Write("--b\r\nContent-Location: style.css\r\nContent-Type: text/css\r\n\r\np {}\r\n--b--\r\n");
@@ -183,7 +183,7 @@ TEST_F(MultipartResponseTest, AMixedResponseThatGoesOnHoldsOnlyWhatItsPageUsesAn
   LoopbackServer server([&](const Exchange& exchange) {
     if (exchange.Path() != "/stream") return exchange.Respond("x");
     exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n\r\npart\r\n");
-    for (int wait = 0; wait < 1000 && !stopped; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitInRealTime([&] { return stopped.load(); }, std::chrono::seconds(10));
   });
   MessageHandler handler;
   const Url stream = UrlApi::GetUrlNarrow(server.Address("/stream"));
@@ -237,7 +237,7 @@ TEST_F(MultipartPageTest, TheTabShowsEachPushedPageInTurn) {
   LoopbackServer server([&](const Exchange& exchange) {
     exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=page\r\n\r\n");
     exchange.Write("--page\r\nContent-Type: text/html\r\n\r\n<title>first</title><p id=first>1</p>\r\n");
-    for (int wait = 0; wait < 500 && !first_shown; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitInRealTime([&] { return first_shown.load(); });
     exchange.Write("--page\r\nContent-Type: text/html\r\n\r\n<title>second</title><p id=second>2</p>\r\n--page--\r\n");
     exchange.Close();
   });

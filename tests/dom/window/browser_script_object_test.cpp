@@ -8,6 +8,7 @@
 #include "prefs/prefs_manager.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
+#include "support/real_time_wait.h"
 
 namespace torvi {
 namespace {
@@ -65,10 +66,7 @@ TEST_F(BrowserScriptObjectTest, ALocalPageReadsAndChangesTheFeedStore) {
       "  feed.subscribe(); seen.push(feeds.subscribedFeeds.length, feeds.subscribedFeeds[0] === feed);"
       "  out.textContent = seen.join('|');"
       "});</script>");
-  for (int step = 0; step < 50 && Text().find('|') == std::string::npos; ++step) {
-    RunDueMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  RunMessagesUntil([&] { return Text().find('|') != std::string::npos; }, 1000);
   EXPECT_EQ(ToUtf8(ById("out").GetTextAttr(HtmlAttr::Title)), "object|0|1|0");
   EXPECT_EQ(Text(), "object|0|1|0|0|News|2|2|First|true|Second||true|0||1|7|1|true");
 }

@@ -21,6 +21,7 @@
 
 #include "foundation/memory/allocator.h"
 #include "foundation/strings/ascii.h"
+#include "support/real_time_wait.h"
 
 namespace torvi {
 namespace {
@@ -75,10 +76,7 @@ Listener ListenerOf(uint16_t port, pid_t pid) {
 }
 
 /// Other processes keep real time, whatever the engine's clock does.
-bool WaitFor(const std::function<bool()>& condition) {
-  for (int tries = 0; tries < 2000 && !condition(); ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  return condition();
-}
+bool WaitFor(const std::function<bool()>& condition) { return WaitInRealTime(condition, std::chrono::seconds(10)); }
 
 std::string AddressOf(uint16_t port, const std::string& path) {
   return "http://127.0.0.1:" + std::to_string(port) + path;
