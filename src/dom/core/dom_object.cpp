@@ -212,15 +212,6 @@ bool DomObject::CheckRuntimeAccess(const DomObject& object, DomRuntime* caller) 
   return CheckRuntimes(object.GetDomRuntime(), caller);
 }
 
-DomAccess DomObject::CheckRuntimeAccessOrAboutUrl(const DomObject& object, DomRuntime* object_runtime,
-                                                  DomRuntime* caller) {
-  if (CheckRuntimes(object_runtime, caller)) return DomAccess::Allowed;
-  const FramesDocument* document = object.GetFramesDocument();
-  if (!document) return DomAccess::Refused;
-  const Url url = document->GetUrl();
-  return url.IsEmpty() || url.GetScheme() == SchemeType::Internal ? DomAccess::AboutPage : DomAccess::Refused;
-}
-
 bool DomObject::CheckRuntimeAndUrl(const Url& target, DomRuntime* caller) {
   if (!caller) return false;
   return CheckSecurity(SecurityCheck::DomOrigin, ContextOf(*caller), SecurityCheckContext::FromUrl(target));

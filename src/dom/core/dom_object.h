@@ -149,9 +149,6 @@ class DomCall {
 // DOM code computes in one result space and converts where an operation answers in another.
 EsPutResult DomCallToPutResult(EsCallResult result);
 
-/// What an origin check found: allowed, refused, or refused for a blank or internal page that may still be read.
-enum class DomAccess { Refused, Allowed, AboutPage };
-
 /// The base of every DOM host object. Its classes answer their properties by atom; names outside the table are
 /// never host properties, so reads fall through to the engine's own properties and writes are stored there.
 class DomObject : public EsHostObject {
@@ -194,9 +191,6 @@ class DomObject : public EsHostObject {
   // Origin checks between runtimes and addresses.
   static bool CheckRuntimes(DomRuntime* object_runtime, DomRuntime* caller);
   static bool CheckRuntimeAccess(const DomObject& object, DomRuntime* caller);
-  /// AboutPage when the check refuses but the object's document is a blank or internal page.
-  static DomAccess CheckRuntimeAccessOrAboutUrl(const DomObject& object, DomRuntime* object_runtime,
-                                                DomRuntime* caller);
   static bool CheckRuntimeAndUrl(const Url& target, DomRuntime* caller);
 
   /// A canonical array index ("0", "1", ... up to 4294967294) goes to GetIndex, anything else to GetName. A missing

@@ -164,9 +164,13 @@ EsGetResult DomHTMLDocument::GetName(WideView name, EsExportedValue* value, cons
 }
 
 bool DomHTMLDocument::CheckPropertyAccess(DomAtom atom, const EsExportedValue* value, DomRuntime* caller) {
-  const DomAccess access = CheckRuntimeAccessOrAboutUrl(*this, GetDomRuntime(), caller);
-  if (access == DomAccess::Allowed) return true;
-  if (access == DomAccess::Refused || value) return false;
+  if (CheckRuntimes(GetDomRuntime(), caller)) return true;
+  if (value) return false;
+  // Of a page that came over no secure connection, another origin may see where it is and how far it has loaded.
+  const FramesDocument* document = GetFramesDocument();
+  if (!document) return false;
+  const SecurityLevel level = document->GetUrl().GetSecurityLevel();
+  if (level != SecurityLevel::None && level != SecurityLevel::Unknown) return false;
   return atom == DomAtom::Location || atom == DomAtom::Document || atom == DomAtom::ReadyState;
 }
 

@@ -201,6 +201,30 @@ TEST_F(ForeignFrameWritePageTest, AnotherOriginWritesIntoABlankPageButNotIntoThe
   EXPECT_EQ(ScriptStatus(), "written,refused");
 }
 
+/// A page with a frame of another site.
+class ForeignFrameReadPageTest : public PageTest {
+ protected:
+  LoopbackServer other_{[](const LoopbackServer::Exchange& exchange) {
+    exchange.Respond("<title>other</title><p>other", "Content-Type: text/html\r\n");
+  }};
+  LoopbackServer site_{[this](const LoopbackServer::Exchange& exchange) {
+    exchange.Respond("<iframe src=" + other_.Address("/") +
+                         "></iframe><script>"
+                         "onload = function () { var d = frames[0].document, seen = [];"
+                         "  function read(name) { try { seen.push(name + ':' + typeof d[name]) } catch (e) {"
+                         "    seen.push(name + ':refused') } }"
+                         "  read('readyState'); read('location'); read('title'); read('body'); status = seen.join() }"
+                         "</script>",
+                     "Content-Type: text/html\r\n");
+  }};
+};
+
+TEST_F(ForeignFrameReadPageTest, AnotherOriginSeesWhereAnInsecurePageIsAndNothingElse) {
+  LoadUrl(site_.Address("/"));
+  ASSERT_TRUE(RunMessagesUntil([&] { return ScriptStatus() != "-"; }));
+  EXPECT_EQ(ScriptStatus(), "readyState:string,location:object,title:refused,body:refused");
+}
+
 INSTANTIATE_TEST_SUITE_P(DelayedAndNot, MissingScriptPageTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Delayed" : "AtOnce"; });
 INSTANTIATE_TEST_SUITE_P(DelayedAndNot, ParsedAheadFramePageTest, testing::Bool(),
