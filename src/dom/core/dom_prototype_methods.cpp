@@ -20,6 +20,8 @@
 #include "dom/range/dom_text_range.h"
 #include "dom/svg/dom_svg_element_instance.h"
 #include "dom/traversal/dom_traversal.h"
+#include "dom/window/dom_history.h"
+#include "dom/window/dom_location.h"
 #include "dom/window/dom_plugin_lists.h"
 #include "dom/xhr/xml_http_request.h"
 #include "dom/xpath/dom_xpath.h"
@@ -79,6 +81,8 @@ DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype) {
     case DomPrototype::FeedEntryList:
     case DomPrototype::FeedEntry: return DomFeedsPrototypeMethods(prototype);
     case DomPrototype::PluginArray: return DomPluginArrayPrototypeMethods();
+    case DomPrototype::Location: return DomLocationPrototypeMethods();
+    case DomPrototype::History: return DomHistoryPrototypeMethods();
     case DomPrototype::CanvasRenderingContext2d: return DomCanvasRenderingContext2D::PrototypeMethods();
     case DomPrototype::CanvasGradient: return DomCanvasGradient::PrototypeMethods();
     case DomPrototype::CanvasRenderingContext2dGame: return DomCanvasRenderingContext2DGame::PrototypeMethods();

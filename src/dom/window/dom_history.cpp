@@ -32,11 +32,14 @@ bool EqualsIgnoringAsciiCase(WideView a, WideView b) {
 
 }  // namespace
 
-void DomHistory::Initialize(EsHostRuntime&) {
-  DomAddFunctionWithData(*this, Step, -1, "back");
-  DomAddFunctionWithData(*this, Step, 1, "forward");
-  DomAddFunctionWithData(*this, Step, 0, "go");
-}
+namespace {
+
+constexpr DomSelectorMethod kHistoryMethods[] = {
+    {DomHistory::Step, -1, "back", {}}, {DomHistory::Step, 1, "forward", {}}, {DomHistory::Step, 0, "go", {}}};
+
+}  // namespace
+
+DomPrototypeMethods DomHistoryPrototypeMethods() { return {.selector_methods = kHistoryMethods}; }
 
 void DomHistory::GCTrace(EsHeap& heap) {
   if (EsObject* window = window_.GetEngineObject()) heap.Mark(window);
@@ -59,7 +62,8 @@ EsGetResult DomHistory::GetByAtom(DomAtom atom, EsExportedValue* value, const Es
       return FoundNumber(value, tab ? tab->GetCurrentHistoryNumber() - tab->GetFirstHistoryNumber() : 0);
     }
     default: {
-      const HistoryNavigationMode mode = document->GetHistoryNavigationMode();
+      // The page's own choice, not what the preference or the user's script made of it.
+      const HistoryNavigationMode mode = document->GetHistoryModeRequests().page;
       return FoundText(value, mode == HistoryNavigationMode::Automatic    ? u"automatic"
                               : mode == HistoryNavigationMode::Compatible ? u"compatible"
                                                                           : u"fast");

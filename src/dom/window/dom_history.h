@@ -6,13 +6,13 @@
 namespace torvi {
 
 class DomWindow;
+struct DomPrototypeMethods;
 
 class DomHistory final : public DomObject {
  public:
   explicit DomHistory(DomWindow& window) : window_(window) {}
 
   bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
-  void Initialize(EsHostRuntime& runtime) override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
@@ -25,5 +25,8 @@ class DomHistory final : public DomObject {
  private:
   DomWindow& window_;
 };
+
+/// The natives of the History prototype.
+DomPrototypeMethods DomHistoryPrototypeMethods();
 
 }  // namespace torvi

@@ -37,15 +37,16 @@ DomLocation* LocationOfThis(const DomCall& call, int selector) {
   return object->Is(static_cast<DomKind>(DomLocation::kKind)) ? static_cast<DomLocation*>(object) : nullptr;
 }
 
+// The methods live on the prototype, so that a write of toString or valueOf on a location reaches PutName.
+constexpr DomMethod kLocationMethods[] = {{DomLocation::reload, "reload", "b-"},
+                                          {DomLocation::toString, "toString", {}},
+                                          {DomLocation::toString, "valueOf", {}}};
+constexpr DomSelectorMethod kLocationSelectorMethods[] = {{DomLocation::SetHref, 0, "!assign", "s-"},
+                                                          {DomLocation::SetHref, 1, "!replace", "s-"}};
+
 }  // namespace
 
-void DomLocation::Initialize(EsHostRuntime&) {
-  DomAddFunctionWithData(*this, SetHref, 0, "!assign", "s-");
-  DomAddFunctionWithData(*this, SetHref, 1, "!replace", "s-");
-  DomAddFunction(*this, reload, "reload", "b-");
-  DomAddFunction(*this, toString, "toString");
-  DomAddFunction(*this, toString, "valueOf");
-}
+DomPrototypeMethods DomLocationPrototypeMethods() { return {kLocationMethods, kLocationSelectorMethods}; }
 
 void DomLocation::GCTrace(EsHeap& heap) {
   if (EsObject* window = window_.GetEngineObject()) heap.Mark(window);

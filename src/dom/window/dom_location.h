@@ -6,6 +6,8 @@
 
 namespace torvi {
 
+struct DomPrototypeMethods;
+
 class DomWindow;
 class EsThread;
 class FramesDocument;
@@ -15,7 +17,6 @@ class DomLocation final : public DomObject {
   explicit DomLocation(DomWindow& window) : window_(window) {}
 
   bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
-  void Initialize(EsHostRuntime& runtime) override;
   EsPutResult PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
@@ -56,6 +57,9 @@ class DomLocation final : public DomObject {
   bool method_call_ = false;
   bool replace_ = false;
 };
+
+/// The natives of the Location prototype.
+DomPrototypeMethods DomLocationPrototypeMethods();
 
 /// The window's location object; null when it could not be made.
 DomLocation* DomLocationOf(DomWindow& window);

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+class LocationTest : public PageTest {
+ protected:
+  /// Loads a page at `suffix` after its own address, runs `script` there and gives what it put in `status`.
+  std::string Run(const std::string& suffix, const std::string& script) {
+    const std::string address = AddFile("where.html", "<script>" + script + "</script>");
+    LoadUrl(address + suffix);
+    return ScriptStatus();
+  }
+};
+
+TEST_F(LocationTest, TheAddressReadsInPartsAndOnlyItsNavigatingPartsCanBeWritten) {
+  // The fragment ends at its first "?"; a file address has no port, so host is the host name.
+  EXPECT_EQ(Run("?x=1#fr?ag",
+                "var l = location; l.protocol = 'http:'; l.host = 'x.y'; l.port = '99'; l.hostname = 'z';"
+                "status = [/where\\.html\\?x=1#fr\\?ag$/.test(l.href), l.protocol, l.host == l.hostname,"
+                " '[' + l.port + ']', /\\/where\\.html$/.test(l.pathname), l.search, l.hash].join('|')"),
+            "true|file:|true|[]|true|?x=1|#fr");
+}
+
+TEST_F(LocationTest, ScriptsCannotReplaceHowALocationBecomesText) {
+  EXPECT_EQ(Run("",
+                "location.toString = function () { return 'no'; }; location.valueOf = 5;"
+                "status = [location.toString() == location.href, String(location) == location.href,"
+                " typeof location.valueOf, location.hasOwnProperty('toString'),"
+                " typeof location.assign, history.hasOwnProperty('back'), typeof history.go].join('|')"),
+            "true|true|function|false|function|false|function");
+}
+
+TEST_F(LocationTest, HistoryShowsThePagesOwnNavigationMode) {
+  EXPECT_EQ(Run("",
+                "var h = history, seen = [h.navigationMode]; h.navigationMode = 'FAST'; seen.push(h.navigationMode);"
+                "h.navigationMode = 'bogus'; seen.push(h.navigationMode); h.navigationMode = 'Compatible';"
+                "seen.push(h.navigationMode, h.length);"
+                "for (var name in {length: 1, current: 1}) try { h[name] = 3; } catch (e) { seen.push(e.code); }"
+                "seen.push(String(h.go('x'))); status = seen.join('|')"),
+            "automatic|fast|fast|compatible|0|13|13|undefined");
+}
+
+}  // namespace
+}  // namespace torvi
