@@ -77,7 +77,6 @@ REVERSED = [
      "the cascade reads a form control's state for :checked, :disabled and the like from its FormValue, and the kinds "
      "of form elements",
      [
-         "style/cascade/presentational_hints.cpp: forms/form_elements.h",
          "style/selectors/selector_matcher.cpp: forms/form_value.h",
      ]),
     ("svg", "dom",
@@ -253,11 +252,9 @@ REVERSED = [
          "document/tree/attribute_hooks.cpp: layout/replaced/canvas_backend.h",
          "document/tree/element_form_controls.cpp: layout/boxes/layout_box.h",
          "document/tree/element_layout.cpp: layout/boxes/layout_box.h",
-         "document/tree/element_layout.cpp: layout/layout_workplace.h",
          "document/tree/embedded_objects.cpp: layout/boxes/layout_box.h",
          "document/tree/tree_hooks.cpp: layout/boxes/layout_box.h",
          "document/tree/tree_hooks.cpp: layout/interaction/html_document.h",
-         "document/tree/tree_hooks.cpp: layout/layout_workplace.h",
      ]),
     ("browsing", "dom",
      "a document starts, runs and stops its scripts through the DOM environment, its threads and scheduler",
@@ -298,7 +295,6 @@ REVERSED = [
          "document/default_actions.cpp: forms/form_object.h",
          "document/default_actions.cpp: forms/values/form_value_radio_check.h",
          "document/document_context.cpp: forms/document_forms.h",
-         "document/dom_access/dom_form_controls.cpp: forms/form_elements.h",
          "document/dom_access/dom_form_controls.cpp: forms/form_object.h",
          "document/dom_access/dom_form_controls.cpp: forms/values/form_value_list.h",
          "document/dom_access/dom_form_controls.cpp: forms/values/form_value_output.h",

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/attributes/attr_keywords.h"
+#include "document/tree/form_control_kinds.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
 #include "platform/geometry.h"
@@ -18,13 +19,6 @@ class HtmlElement;
 class Url;
 struct LinkDisposition;
 
-/// A BUTTON, or an INPUT that is drawn as one.
-bool ElementIsFormButton(const HtmlElement& element);
-bool InputTypeIsButton(InputType type);
-/// Whether the element is an INPUT of one of the types.
-bool ElementIsInput(const HtmlElement& element, std::initializer_list<InputType> types);
-/// A TEXTAREA, or an INPUT that is a plain edit field.
-bool ElementIsTextFormControl(const HtmlElement& element);
 bool ElementIsInDatalist(const HtmlElement& element);
 
 /// The FORM, or the ISINDEX, that a control belongs to.

@@ -2,7 +2,7 @@
 
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
-#include "forms/form_elements.h"
+#include "document/tree/form_control_kinds.h"
 #include "forms/form_object.h"
 #include "forms/values/form_value_list.h"
 #include "forms/values/form_value_output.h"

@@ -10,7 +10,6 @@
 #include "document/tree/inline_image_ref.h"
 #include "forms/form_value.h"
 #include "layout/boxes/layout_box.h"
-#include "layout/layout_workplace.h"
 
 namespace torvi {
 namespace {

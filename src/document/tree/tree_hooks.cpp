@@ -17,7 +17,6 @@
 #include "forms/values/form_value_list.h"
 #include "layout/boxes/layout_box.h"
 #include "layout/interaction/html_document.h"
-#include "layout/layout_workplace.h"
 #include "style/document_style_sheets.h"
 
 namespace torvi {
