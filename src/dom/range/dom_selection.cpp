@@ -301,7 +301,10 @@ EsCallResult DomSelection::toString(const DomCall& call, EsExportedValue& result
 EsCallResult DomWindowGetSelection(const DomCall& call, EsExportedValue& result) {
   DomObject* window = call.This();
   DomEnvironment* environment = window ? window->GetEnvironment() : nullptr;
-  DomDocument* document = environment ? environment->GetDocument() : nullptr;
+  if (!environment) return DomReturnUndefined(result);
+  // The document's object is made on first use, and a page may ask for its selection before it names the document.
+  if (environment->EnsureDocument() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  DomDocument* document = environment->GetDocument();
   if (!document) return DomReturnUndefined(result);
   if (!DomObject::CheckRuntimeAccess(*document, call.Caller())) return EsCallResult::Error;
   DomSelection* selection = DomSelection::Make(*document);

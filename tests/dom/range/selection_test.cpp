@@ -125,5 +125,10 @@ TEST_F(SelectionTest, ARangeEndsWithTheTreeItStandsIn) {
   EXPECT_EQ(range->start().container, nullptr);
 }
 
+TEST_F(SelectionTest, APageThatHasNotNamedItsDocumentYetHasASelection) {
+  LoadHtml("<p>x</p><script>var s = getSelection(); status = [typeof s, s.rangeCount, s.isCollapsed].join()</script>");
+  EXPECT_EQ(ScriptStatus(), "object,0,true");
+}
+
 }  // namespace
 }  // namespace torvi
