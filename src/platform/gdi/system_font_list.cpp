@@ -9,9 +9,11 @@
 #include <map>
 #include <mutex>
 #include <span>
+#include <utility>
 
 #include "platform/files/device.h"
 #include "platform/gdi/font_face.h"
+#include "platform/gdi/font_list_snapshot.h"
 #include "platform/registry/registry.h"
 
 namespace torvi::platform {
@@ -79,6 +81,30 @@ void AddColumns(const FcCharSet* characters, FontFamily& family) {
         family.columns.set(page / FontFamily::kColumnSize + column);
     }
   }
+}
+
+/// Where the list of families is kept between processes.
+constexpr std::string_view kSnapshotPath = "\\Windows\\fontlist.dat";
+
+/// The user's own configuration, which the stamps of the configuration read cannot name while it does not exist.
+std::vector<std::string> UserConfigurationPaths() {
+  const char* home = std::getenv("HOME");
+  const char* config_home = std::getenv("XDG_CONFIG_HOME");
+  std::vector<std::string> paths;
+  if (config_home && *config_home) paths.push_back(std::string(config_home) + "/fontconfig");
+  if (home && *home) {
+    if (!config_home || !*config_home) paths.push_back(std::string(home) + "/.config/fontconfig");
+    paths.push_back(std::string(home) + "/.fonts.conf");
+    paths.push_back(std::string(home) + "/.fonts.conf.d");
+  }
+  return paths;
+}
+
+void AddStamps(FcStrList* list, std::vector<FontListSnapshot::Stamp>& stamps) {
+  if (!list) return;
+  while (const FcChar8* path = FcStrListNext(list))
+    stamps.push_back(FontListSnapshot::Stamp::Of(reinterpret_cast<const char*>(path)));
+  FcStrListDone(list);
 }
 
 bool WantsSmoothText() {
@@ -150,10 +176,32 @@ struct SystemFontList::Catalogue {
       family.info.name = name;
       family.Add(pattern, characters);
     }
-    const bool is_first_listing = families.empty();
+    // A family that the snapshot listed gains its files; one already known with files keeps them.
     for (auto& [key, family] : found) {
-      if (is_first_listing || !Find(family.info.name)) families.push_back(std::move(family));
+      const std::optional<size_t> known = Find(family.info.name);
+      if (!known)
+        families.push_back(std::move(family));
+      else if (families[*known].members.empty())
+        families[*known].members = std::move(family.members);
     }
+  }
+
+  /// Reads the font configuration, once: only it knows the files of the families.
+  void Configure() {
+    if (std::exchange(configured, true)) return;
+    config.reset(FcInitLoadConfigAndFonts());
+    AddFamilies(Patterns(FcSetSystem));
+  }
+
+  /// The families as the configuration gives them, and what it was read from.
+  FontListSnapshot Snapshot() const {
+    FontListSnapshot snapshot;
+    AddStamps(FcConfigGetConfigFiles(config.get()), snapshot.stamps);
+    AddStamps(FcConfigGetConfigDirs(config.get()), snapshot.stamps);
+    AddStamps(FcConfigGetFontDirs(config.get()), snapshot.stamps);
+    for (std::string& path : UserConfigurationPaths()) snapshot.stamps.push_back(FontListSnapshot::Stamp::Of(path));
+    for (const Family& family : families) snapshot.families.push_back(family.info);
+    return snapshot;
   }
 
   std::optional<size_t> Find(std::u16string_view name) const {
@@ -178,7 +226,8 @@ struct SystemFontList::Catalogue {
   }
 
   std::mutex mutex;
-  std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> config{FcInitLoadConfigAndFonts(), FcConfigDestroy};
+  bool configured = false;
+  std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> config{nullptr, FcConfigDestroy};
   bool antialiased = WantsSmoothText();
   std::deque<Family> families;  // Adding a family moves none of the others.
 };
@@ -195,8 +244,15 @@ SystemFontList& SystemFontList::Get() {
   return list;
 }
 
+/// A start takes the families from the snapshot while it holds, and reads the configuration only to open a face.
 SystemFontList::SystemFontList() : catalogue_(std::make_unique<Catalogue>()) {
-  catalogue_->AddFamilies(catalogue_->Patterns(FcSetSystem));
+  const std::string snapshot_path = ToHostPath(kSnapshotPath);
+  if (std::optional<FontListSnapshot> snapshot = FontListSnapshot::ReadCurrent(snapshot_path)) {
+    for (FontFamily& info : snapshot->families) catalogue_->families.push_back(Family{.info = std::move(info)});
+    return;
+  }
+  catalogue_->Configure();
+  if (catalogue_->config) catalogue_->Snapshot().Write(snapshot_path);
 }
 
 SystemFontList::~SystemFontList() = default;
@@ -230,6 +286,7 @@ size_t SystemFontList::StockFamily(StockFace face) const {
 bool SystemFontList::AddFontFile(std::string_view path) {
   const std::string host_path = ToHostPath(path);
   const std::lock_guard lock(catalogue_->mutex);
+  catalogue_->Configure();
   if (!catalogue_->config) return false;
   const size_t known = catalogue_->Patterns(FcSetApplication).size();
   if (!FcConfigAppFontAddFile(catalogue_->config.get(), reinterpret_cast<const FcChar8*>(host_path.c_str())))
@@ -240,11 +297,13 @@ bool SystemFontList::AddFontFile(std::string_view path) {
 
 FontFace* SystemFontList::OpenFace(size_t family, FontStyle style) {
   const std::lock_guard lock(catalogue_->mutex);
+  catalogue_->Configure();
   return family < catalogue_->families.size() ? catalogue_->Open(catalogue_->families[family].Nearest(style)) : nullptr;
 }
 
 FontFace* SystemFontList::OpenFaceWith(char32_t character, FontStyle style) {
   const std::lock_guard lock(catalogue_->mutex);
+  catalogue_->Configure();
   for (Family& family : catalogue_->families) {
     if (FontFace* face = catalogue_->Open(family.Nearest(style, character))) return face;
   }

@@ -1,0 +1,90 @@
+#include "platform/gdi/font_list_snapshot.h"
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "support/temporary_device.h"
+
+namespace torvi::platform {
+namespace {
+
+class FontListSnapshotTest : public testing::Test {
+ protected:
+  FontListSnapshotTest() {
+    WriteHostFile(configuration_, "<fontconfig/>");
+    FontFamily sans{.name = u"Sans\tWith\u00e9 %20", .family_class = FamilyClass::SansSerif, .has_regular = true};
+    sans.columns.set(0).set(2).set(3).set(sans.columns.size() - 1);
+    FontFamily mono{
+        .name = u"Mono", .family_class = FamilyClass::Other, .fixed_pitch = true, .has_bold = true, .has_italic = true};
+    snapshot_.families = {sans, mono};
+    snapshot_.stamps = {FontListSnapshot::Stamp::Of(configuration_), FontListSnapshot::Stamp::Of(missing_)};
+  }
+
+  static void WriteHostFile(const std::string& path, std::string_view text) { std::ofstream(path) << text; }
+  static std::string ReadHostFile(const std::string& path) {
+    std::ifstream file(path);
+    return {std::istreambuf_iterator<char>(file), {}};
+  }
+
+  TemporaryDevice device_;
+  const std::string configuration_ = device_.Root() + "/fonts.conf";
+  const std::string missing_ = device_.Root() + "/user fonts\nfolder";
+  const std::string path_ = device_.Root() + "/fontlist.dat";
+  FontListSnapshot snapshot_;
+};
+
+TEST_F(FontListSnapshotTest, KeepsTheFamiliesWhileTheConfigurationStands) {
+  snapshot_.Write(path_);
+  const std::optional<FontListSnapshot> read = FontListSnapshot::ReadCurrent(path_);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->families.size(), 2u);
+  for (size_t index = 0; index < 2; ++index) {
+    const FontFamily& expected = snapshot_.families[index];
+    const FontFamily& family = read->families[index];
+    EXPECT_EQ(family.name, expected.name);
+    EXPECT_EQ(family.family_class, expected.family_class);
+    EXPECT_EQ(std::tuple(family.fixed_pitch, family.has_regular, family.has_bold, family.has_italic),
+              std::tuple(expected.fixed_pitch, expected.has_regular, expected.has_bold, expected.has_italic));
+    EXPECT_EQ(family.columns, expected.columns);
+  }
+  EXPECT_EQ(read->stamps, snapshot_.stamps);
+}
+
+TEST_F(FontListSnapshotTest, LapsesWhenWhatTheConfigurationReadChanges) {
+  snapshot_.Write(path_);
+  WriteHostFile(configuration_, "<fontconfig><dir>/elsewhere</dir></fontconfig>");
+  EXPECT_FALSE(FontListSnapshot::ReadCurrent(path_));
+
+  snapshot_.stamps = {FontListSnapshot::Stamp::Of(configuration_), FontListSnapshot::Stamp::Of(missing_)};
+  snapshot_.Write(path_);
+  ASSERT_TRUE(FontListSnapshot::ReadCurrent(path_));
+  WriteHostFile(missing_, "");
+  EXPECT_FALSE(FontListSnapshot::ReadCurrent(path_));
+}
+
+TEST_F(FontListSnapshotTest, RefusesAFileOfAnotherEnvironmentOrDamaged) {
+  snapshot_.Write(path_);
+  const std::string whole = ReadHostFile(path_);
+  const size_t environment = whole.find("environment\t");
+  const size_t family = whole.find("family\t");
+  const std::string damaged[] = {
+      "",
+      whole.substr(0, whole.size() - 1),
+      whole.substr(0, environment) + whole.substr(whole.find('\n', environment) + 1),
+      std::string(whole).insert(whole.find('\n', environment), ";HOME=/elsewhere"),
+      std::string(whole).replace(family + 7, 1, "7"),
+      std::string(whole).replace(whole.rfind('\t') + 1, 1, "x"),
+      "torvi9 font list 2" + whole.substr(whole.find('\n')),
+      whole + "extra\n",
+  };
+  for (const std::string& text : damaged) {
+    WriteHostFile(path_, text);
+    EXPECT_FALSE(FontListSnapshot::ReadCurrent(path_)) << text;
+  }
+  EXPECT_FALSE(FontListSnapshot::ReadCurrent(device_.Root() + "/none.dat"));
+}
+
+}  // namespace
+}  // namespace torvi::platform
