@@ -156,6 +156,8 @@ class DomHTMLElement : public DomElement {
   /// BUTTON's type, LABEL's control, FIELDSET's elements and OUTPUT's value.
   EsGetResult GetOtherControlProperty(const HtmlElement& element, DomAtom atom, EsExportedValue* value);
   std::optional<EsPutResult> PutFormProperty(DomAtom atom, EsExportedValue& value, const EsHostAccess& access);
+  /// Records a control under its present name on its form's object, before the name changes.
+  Status KeepOldNameInForm(HtmlElement& control);
   /// The controls of a FORM, wherever they stand; null when memory runs out.
   DomHTMLCollection* FormElements();
   EsGetResult GetFormElements(EsExportedValue* value);

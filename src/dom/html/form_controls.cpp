@@ -1,5 +1,7 @@
 // FORM and the form controls: their values, states, owners and validity as scripts see them, and the form methods.
 
+#include <cmath>
+
 #include "browsing/frames_document.h"
 #include "document/dom_access/dom_form_controls.h"
 #include "document/html_element.h"
@@ -20,6 +22,7 @@
 #include "plugins/activex/activex_content.h"
 #include "plugins/npapi/np_runtime.h"
 #include "script/heap/es_heap.h"
+#include "widgets/values/date_values.h"
 
 namespace torvi {
 namespace {
@@ -102,6 +105,44 @@ double ParseNumberValue(WideView text) {
   char* end = nullptr;
   const double number = std::strtod(narrow.c_str(), &end);
   return end == narrow.c_str() + narrow.size() ? number : std::numeric_limits<double>::quiet_NaN();
+}
+
+bool IsDatedInput(InputType type) {
+  return type == InputType::Date || type == InputType::Week || type == InputType::Time || type == InputType::Month ||
+         type == InputType::DateTime || type == InputType::DateTimeLocal;
+}
+
+/// The milliseconds since 1970 that the value of a date or time input stands for, with no time-zone shift: a week
+/// counts from its Monday, a month from its first day, a time from 1970-01-01. None when the text does not parse.
+std::optional<double> DatedMilliseconds(InputType type, WideView text) {
+  constexpr double kDayMs = 86'400'000;
+  const auto day_ms = [](DateValue date) { return DaysSince1970(date) * kDayMs; };
+  const auto time_ms = [](const TimeValue& time) {
+    return static_cast<double>(time.hour) * kHourMs + static_cast<double>(time.minute) * kMinuteMs +
+           static_cast<double>(time.second.value_or(0)) * kSecondMs +
+           time.fraction * std::pow(10.0, 3 - time.fraction_digits);
+  };
+  switch (type) {
+    case InputType::Date:
+      if (const auto date = ParseDateValue(text)) return day_ms(*date);
+      break;
+    case InputType::Week:
+      if (const auto week = ParseWeekValue(text)) return day_ms(WeekFirstDay(*week));
+      break;
+    case InputType::Month:
+      if (const auto month = ParseMonthValue(text)) return day_ms(FirstDayOfMonth(*month));
+      break;
+    case InputType::Time:
+      if (const auto time = ParseTimeValue(text)) return time_ms(*time);
+      break;
+    case InputType::DateTime:
+    case InputType::DateTimeLocal:
+      if (const auto both = ParseDateTimeValue(text, type == InputType::DateTime))
+        return day_ms(both->date) + time_ms(both->time);
+      break;
+    default: break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -220,8 +261,10 @@ EsGetResult DomHTMLElement::GetInputProperty(const HtmlElement& input, DomAtom a
       if (!ElementIsInput(input, {InputType::Checkbox, InputType::Radio})) return FoundBool(value, false);
       return FoundBool(value, DomIsChecked(input));
     case DomAtom::Type: {
+      // The type as written: the element treats a button as a push button, but scripts read "button".
       const HtmlAttrEntry* type = input.FindAttr(HtmlAttr::Type);
-      return FoundText(value, InputTypeName(type ? input.GetInputType() : InputType::Text));
+      return FoundText(value,
+                       InputTypeName(type ? input.GetEnumAttr(HtmlAttr::Type, InputType::Text) : InputType::Text));
     }
     case DomAtom::Value: {
       if (HasTextValue(input)) return FoundText(value, DomGetValue(input, GetDocumentContext()));
@@ -229,13 +272,23 @@ EsGetResult DomHTMLElement::GetInputProperty(const HtmlElement& input, DomAtom a
         return FoundText(value, u"on");
       return ReflectGetString(HtmlAttr::Value, value);
     }
-    case DomAtom::ValueAsNumber: {
+    case DomAtom::ValueAsNumber:
+    case DomAtom::ValueAsDate: {
       if (!value) return EsGetResult::Found;
-      // Dates and times read as numbers only through their own parsers, which scripts do not reach here.
-      const bool dated = ElementIsInput(input, {InputType::Date, InputType::Week, InputType::Time, InputType::Month,
-                                                InputType::DateTime, InputType::DateTimeLocal});
+      const bool as_date = atom == DomAtom::ValueAsDate;
+      const InputType type = input.GetInputType();
       const WideString text = HasTextValue(input) ? DomGetValue(input, GetDocumentContext()) : WideString();
-      return FoundNumber(value, dated ? std::numeric_limits<double>::quiet_NaN() : ParseNumberValue(text));
+      if (!IsDatedInput(type)) return as_date ? FoundNull(value) : FoundNumber(value, ParseNumberValue(text));
+      const std::optional<double> ms = DatedMilliseconds(type, text);
+      if (!as_date) return FoundNumber(value, ms.value_or(std::numeric_limits<double>::quiet_NaN()));
+      // A local date and time names no moment, so it has no Date.
+      if (!ms || type == InputType::DateTimeLocal) return FoundNull(value);
+      DomRuntime* runtime = GetDomRuntime();
+      EsObject* date =
+          runtime ? runtime->GetEngineRuntime().CreateWrapperObject(EsStandardClass::Date, EsValue::Number(*ms))
+                  : nullptr;
+      if (!date) return EsGetResult::NoMemory;
+      return FoundObject(value, date);
     }
     default: return EsGetResult::NotFound;
   }
@@ -269,6 +322,15 @@ EsGetResult DomHTMLElement::GetOtherControlProperty(const HtmlElement& element, 
   if (element.IsMatchingType(T::Output) && atom == DomAtom::Value)
     return FoundText(value, DomGetValue(element, GetDocumentContext()));
   return EsGetResult::NotFound;
+}
+
+Status DomHTMLElement::KeepOldNameInForm(HtmlElement& control) {
+  const WideView old_name = control.GetTextAttr(HtmlAttr::Name);
+  HtmlElement* form = old_name.empty() ? nullptr : FindFormOfElement(GetFramesDocument(), control);
+  DomNode* form_node = nullptr;
+  if (!form || !GetEngineObject()) return STATUS_OK;
+  RETURN_IF_ERROR(NodeForElement(*form, form_node));
+  return DomPutInternalValue(*form_node, old_name, GetEngineObject());
 }
 
 std::optional<EsPutResult> DomHTMLElement::PutFormProperty(DomAtom atom, EsExportedValue& value,
@@ -321,6 +383,11 @@ std::optional<EsPutResult> DomHTMLElement::PutFormProperty(DomAtom atom, EsExpor
       case DomAtom::InnerText:
         if (HasTextValue(*element)) return set_value();
         return ReflectPutString(HtmlAttr::Value, value, caller);
+      case DomAtom::Name: {
+        // Pages that rename a field still reach it through the form under the name it had.
+        if (AsString(value) && KeepOldNameInForm(*element) == STATUS_NO_MEMORY) return EsPutResult::NoMemory;
+        return std::nullopt;
+      }
       default: return std::nullopt;
     }
   }

@@ -29,6 +29,14 @@ TEST_F(FormControlsTest, ControlsShowTheirValuesAndStates) {
       {u"var n = add(f, 'input', {value: '12 '}); n.valueAsNumber", "12"},
       {u"n.value = '12a'; String(n.valueAsNumber)", "NaN"},
       {u"var b = add(f, 'button', {type: 'RESET'}); b.type", "reset"},
+      {u"add(f, 'input', {type: 'BUTTON'}).type", "button"},
+      // Dates and times count milliseconds from 1970 in no time zone; a week from its Monday.
+      {u"var d = add(f, 'input', {type: 'date', value: '1970-01-02'}); d.valueAsNumber + ',' + d.valueAsDate.getTime()",
+       "86400000,86400000"},
+      {u"var w = add(f, 'input', {type: 'week', value: '1970-W02'}), t = add(f, 'input', {type: 'time', value: "
+       u"'00:00:01.5'}), dl = add(f, 'input', {type: 'datetime-local', value: '1970-01-02T00:00'});"
+       u"[w.valueAsNumber, t.valueAsNumber, dl.valueAsNumber, dl.valueAsDate, text.valueAsDate].join()",
+       "345600000,1500,86400000,,"},
       {u"var l = add(f, 'label', {}); var inner = add(l, 'select', {}); l.control == inner", "true"},
   };
   for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
@@ -60,6 +68,7 @@ TEST_F(FormControlsTest, FormsFindTheirControls) {
       {u"f.elements.length + ',' + f.length + ',' + (f[1] == box) + ',' + (f.elements.note == area)", "3,3,true,true"},
       {u"(f.who == text) + ',' + (f.picture.tagName) + ',' + typeof f.nothing", "true,IMG,undefined"},
       {u"(f.item(0) == text) + ',' + (f.namedItem('box') == box)", "true,true"},
+      {u"text.name = 'renamed'; (f.who == text) + ',' + (f.renamed == text)", "true,true"},
       {u"String(document.createElement('input').form)", "null"},
       {u"var ii = add(f, 'isindex', {}); [ii.form == f, add(document.createElement('div'), 'isindex', {}).form].join()",
        "true,"},
