@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "platform/files/device.h"
 #include "platform/files/file_system.h"
@@ -163,9 +164,12 @@ std::vector<std::string> RegistryKey::ValueNames() const {
 
 std::optional<RegistryValue> RegistryKey::Read(std::string_view name) const {
   Keys keys = Load();
-  const Values& values = keys[path_];
+  Values& values = keys[path_];
   const auto found = values.find(std::string(name));
-  return found == values.end() ? std::nullopt : std::optional(found->second);
+  if (found == values.end()) return std::nullopt;
+  // The keys are this call's own copy, so the value moves out: copying it could run out of memory halfway through
+  // building the variant, which leaves it with no alternative to destroy.
+  return std::optional(std::move(found->second));
 }
 
 std::optional<uint32_t> RegistryKey::ReadDword(std::string_view name) const { return ValueAs<uint32_t>(Read(name)); }
