@@ -151,6 +151,7 @@ class DomHTMLElement : public DomElement {
   std::optional<EsGetResult> GetControlProperty(const HtmlElement& element, DomAtom atom, EsExportedValue* value);
   EsGetResult GetValidity(EsExportedValue* value);
   EsGetResult GetLabels(EsExportedValue* value);
+  EsGetResult GetFormsList(EsExportedValue* value);
   EsGetResult GetInputProperty(const HtmlElement& input, DomAtom atom, EsExportedValue* value);
   EsGetResult GetTextareaProperty(const HtmlElement& textarea, DomAtom atom, EsExportedValue* value);
   /// BUTTON's type, LABEL's control, FIELDSET's elements and OUTPUT's value.

@@ -28,7 +28,7 @@ namespace torvi {
 namespace {
 
 /// The private slots of the form objects.
-enum class FormSlot : int { Elements = 21, Images = 32, Labels = 36, Validity = 80 };
+enum class FormSlot : int { Elements = 21, FormsList = 29, Images = 32, Labels = 36, Validity = 80 };
 
 using T = ElementType;
 
@@ -147,6 +147,71 @@ std::optional<double> DatedMilliseconds(InputType type, WideView text) {
 
 }  // namespace
 
+/// The forms of a control: those that its "form" attribute names by id, or the FORM around it. Computed at every read.
+class DomFormsList final : public DomObject {
+ public:
+  static constexpr int kKind = 1153;
+
+  explicit DomFormsList(DomHTMLElement& control) : control_(control) {}
+
+  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  void Initialize(EsHostRuntime&) override { DomAddFunction(*this, item, "item", "n-"); }
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override {
+    if (atom != DomAtom::Length) return DomObject::GetByAtom(atom, value, access);
+    const HtmlElement* control = control_.GetTreeElement();
+    if (!control || !control->FindTextAttr(HtmlAttr::Form)) return FoundNumber(value, 1);
+    return FoundNumber(value, static_cast<double>(Named(*control).size()));
+  }
+  EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess&) override {
+    HtmlElement* form = At(index);
+    if (!form) return EsGetResult::NotFound;
+    if (!value) return EsGetResult::Found;
+    DomNode* node = nullptr;
+    if (control_.NodeForElement(*form, node) == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+    return node ? FoundObject(value, node->GetEngineObject()) : EsGetResult::NotFound;
+  }
+  void GCTrace(EsHeap& heap) override {
+    if (EsObject* owner = control_.GetEngineObject()) heap.Mark(owner);
+  }
+
+  static EsCallResult item(const DomCall& call, EsExportedValue& result) {
+    if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+    if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
+    const double index = std::get<double>(call.Argument(0));
+    result = std::monostate();
+    if (index < 0 || index > 4294967295.0) return EsCallResult::Value;
+    const EsGetResult found =
+        call.This()->GetIndex(static_cast<uint32_t>(index), &result, {*call.EngineCaller(), call.ThisEngineObject()});
+    return found == EsGetResult::NoMemory ? EsCallResult::NoMemory : EsCallResult::Value;
+  }
+
+ private:
+  /// The elements that the tokens of the "form" attribute find, in the attribute's order.
+  std::vector<HtmlElement*> Named(const HtmlElement& control) const {
+    std::vector<HtmlElement*> found;
+    DomDocument* document = control_.GetOwnerDocument();
+    WideView ids = control.FindTextAttr(HtmlAttr::Form).value_or(u"");
+    while (document && !ids.empty()) {
+      const size_t start = ids.find_first_not_of(u" \t\n\f\r");
+      if (start == WideView::npos) break;
+      ids.remove_prefix(start);
+      const WideView id = ids.substr(0, ids.find_first_of(u" \t\n\f\r"));
+      ids.remove_prefix(id.size());
+      if (HtmlElement* element = document->FindElementById(id)) found.push_back(element);
+    }
+    return found;
+  }
+  HtmlElement* At(uint32_t index) const {
+    HtmlElement* control = control_.GetTreeElement();
+    if (!control) return nullptr;
+    if (!control->FindTextAttr(HtmlAttr::Form)) return index == 0 ? control->FindAncestor(T::Form) : nullptr;
+    const std::vector<HtmlElement*> named = Named(*control);
+    return index < named.size() ? named[index] : nullptr;
+  }
+
+  DomHTMLElement& control_;
+};
+
 /// The validity of one control, computed again at every read.
 class DomValidityState final : public DomObject {
  public:
@@ -221,6 +286,7 @@ std::optional<EsGetResult> DomHTMLElement::GetControlProperty(const HtmlElement&
     }
     case DomAtom::Validity: return GetValidity(value);
     case DomAtom::Labels: return GetLabels(value);
+    case DomAtom::Forms: return GetFormsList(value);
     case DomAtom::ValidationMessage:
       return FoundText(value, FormGetCustomValidityMessage(element).value_or(WideView()));
     case DomAtom::WillValidate: return FoundBool(value, FormWillValidate(GetFramesDocument(), element, false));
@@ -241,6 +307,18 @@ EsGetResult DomHTMLElement::GetValidity(EsExportedValue* value) {
                                    runtime->GetEngineRuntime().GetPrototype(EsStandardClass::Object), "ValidityState");
   if (!validity || IsError(StorePrivate(kSlot, *validity->GetEngineObject()))) return EsGetResult::NoMemory;
   return FoundObject(value, validity->GetEngineObject());
+}
+
+EsGetResult DomHTMLElement::GetFormsList(EsExportedValue* value) {
+  if (!value) return EsGetResult::Found;
+  constexpr int kSlot = static_cast<int>(FormSlot::FormsList);
+  if (std::optional<EsExportedValue> kept = GetPrivate(kSlot)) return FoundValue(value, *kept);
+  DomRuntime* runtime = GetDomRuntime();
+  if (!runtime) return EsGetResult::NoMemory;
+  auto* forms = DomObject::Bind(std::make_unique<DomFormsList>(*this), *runtime,
+                                runtime->GetPrototype(DomPrototype::NodeList), "NodeList");
+  if (!forms || IsError(StorePrivate(kSlot, *forms->GetEngineObject()))) return EsGetResult::NoMemory;
+  return FoundObject(value, forms->GetEngineObject());
 }
 
 EsGetResult DomHTMLElement::GetLabels(EsExportedValue* value) {
@@ -355,6 +433,7 @@ std::optional<EsPutResult> DomHTMLElement::PutFormProperty(DomAtom atom, EsExpor
   if (!IsFormControl(*element)) return std::nullopt;
   switch (atom) {
     case DomAtom::Form:
+    case DomAtom::Forms:
     case DomAtom::Labels:
     case DomAtom::Validity:
     case DomAtom::ValidationMessage:

@@ -482,20 +482,17 @@ EsCallResult DomDocument::createEvent(const DomCall& call, EsExportedValue& resu
 EsCallResult DomDocument::getElementById(const DomCall& call, EsExportedValue& result) {
   if (auto refused = CheckMaker(call, "s", result)) return *refused;
   auto& document = static_cast<DomDocument&>(*call.This());
-  const WideString& id = *AsString(call.Argument(0));
-  HtmlElement* found = nullptr;
-  if (LogicalDocument* logical = document.GetEnvironmentLogicalDocument()) {
-    found = logical->GetElementById(id);
-  } else if (document.root_element_ && !id.empty()) {
-    for (HtmlElement& element : ActualSubtree(*document.root_element_)) {
-      if (element.IsElement() && element.GetId() == id) {
-        found = &element;
-        break;
-      }
-    }
-  }
+  HtmlElement* found = document.FindElementById(*AsString(call.Argument(0)));
   result = nullptr;
   return FromStatus(document.ObjectForElement(found, result));
+}
+
+HtmlElement* DomDocument::FindElementById(WideView id) {
+  if (LogicalDocument* logical = GetEnvironmentLogicalDocument()) return logical->GetElementById(id);
+  if (!root_element_ || id.empty()) return nullptr;
+  for (HtmlElement& element : ActualSubtree(*root_element_))
+    if (element.IsElement() && element.GetId() == id) return &element;
+  return nullptr;
 }
 
 EsCallResult DomDocument::importNode(const DomCall& call, EsExportedValue& result) {

@@ -73,6 +73,8 @@ class DomDocument : public DomNode {
   static EsCallResult createDocumentFragment(const DomCall& call, EsExportedValue& result);
   static EsCallResult createEvent(const DomCall& call, EsExportedValue& result);
   static EsCallResult getElementById(const DomCall& call, EsExportedValue& result);
+  /// The element that getElementById finds.
+  HtmlElement* FindElementById(WideView id);
   static EsCallResult getElementsByClassName(const DomCall& call, EsExportedValue& result);
   static EsCallResult importNode(const DomCall& call, EsExportedValue& result);
   static EsCallResult adoptNode(const DomCall& call, EsExportedValue& result);

@@ -75,6 +75,22 @@ TEST_F(FormControlsTest, FormsFindTheirControls) {
   };
   for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
   EXPECT_EQ(Code(u"f.elements = 1"), "7");
+  EXPECT_EQ(Code(u"text.forms = 1"), "7");
+}
+
+// A control's forms are those that its "form" attribute names by id, or else the one around it.
+TEST_F(FormControlsTest, ControlsListTheirForms) {
+  const ScriptCase cases[] = {
+      {u"var l = text.forms; [l.length, l[0] == f, l.item(0) == f, l[1], l == text.forms].join()", "1,true,true,,true"},
+      {u"var loose = add(document.createElement('div'), 'input', {}).forms; [loose.length, "
+       u"loose[0]].join()",
+       "1,"},
+      {u"f.id = 'one'; var g = add(document.documentElement, 'form', {id: 'two'});"
+       u"var named = add(g, 'input', {form: 'one nothing  two'}).forms;"
+       u"[named.length, named[0] == f, named[1] == g, named[2], named.item(5)].join()",
+       "2,true,true,,"},
+  };
+  for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
 }
 
 TEST_F(FormControlsTest, ControlsHideTheFormsPropertiesOfTheirName) {
