@@ -1,6 +1,7 @@
 // The security options, the certificate stores and the master password, across restarts and damaged files.
 #include <gmock/gmock.h>
 #include <openssl/pem.h>
+#include <sys/stat.h>
 
 #include <deque>
 #include <filesystem>
@@ -155,6 +156,23 @@ TEST_F(SecurityStoresTest, ANewProfileGetsTheDefaultsAndChangesSurviveARestart) 
   EXPECT_FALSE(SslServerRecord::Of(again, 444).strong_suites_only);
   // A server still being probed is probed again.
   EXPECT_EQ(SslServerRecord::Of(again, 445).Fallback(now), FallbackState::Unknown);
+}
+
+TEST_F(SecurityStoresTest, ARestartThatChangedNothingLeavesTheOptionsFileAsItWas) {
+  // A rewrite puts a new file in the old one's place.
+  const auto inode = [&] {
+    struct stat info {};
+    EXPECT_EQ(stat(device_.HostPath(u"vyssl6.dat", Folder::Home).c_str(), &info), 0);
+    return info.st_ino;
+  };
+  Restart();
+  const auto saved = inode();
+  Restart();
+  EXPECT_EQ(inode(), saved);
+  Options().SetPasswordMode(PasswordMode::ForgetAfterLifetime);
+  Restart();
+  EXPECT_NE(inode(), saved);
+  EXPECT_EQ(Options().GetPasswordMode(), PasswordMode::ForgetAfterLifetime);
 }
 
 TEST_F(SecurityStoresTest, OlderOptionsFilesAreBroughtUpToDate) {

@@ -208,6 +208,7 @@ Status GlobalHistory::Save() {
     }
   });
   RETURN_IF_ERROR(made);
+  if (FileHolds(FileObject(file_path_), AsBytes(text))) return STATUS_OK;
   SafeWriteFile file(file_path_);
   RETURN_IF_ERROR(file.Open(FILE_WRITE));
   RETURN_IF_ERROR(file.WriteText(text));

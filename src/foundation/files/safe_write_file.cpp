@@ -1,5 +1,7 @@
 #include "foundation/files/safe_write_file.h"
 
+#include <algorithm>
+
 #include "foundation/files/folder_lister.h"
 #include "foundation/memory/allocator.h"
 #include "foundation/time/clock.h"
@@ -41,6 +43,13 @@ Status SafeWriteFile::Close() {
   IgnoreStatus(Delete());
   FileObject::operator=(FileObject());
   return STATUS_OK;
+}
+
+bool FileHolds(const FileObject& target, ByteView bytes) {
+  FileObject file(target);
+  NarrowString content;
+  if (!file.Exists() || IsError(TrapFrame::Run([&] { return file.ReadAll(content); }))) return false;
+  return std::ranges::equal(AsBytes(content), bytes);
 }
 
 void DeleteAbandonedRewrites(Folder folder) {

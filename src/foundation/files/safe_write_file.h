@@ -26,6 +26,10 @@ class SafeWriteFile final : public FileObject {
   Status write_status_ = STATUS_OK;
 };
 
+/// Whether `target` holds exactly `bytes` already, so that rewriting it would change nothing but its time. A store
+/// that is saved whenever the program ends asks this first, and most ends then create no file.
+bool FileHolds(const FileObject& target, ByteView bytes);
+
 /// Deletes the temporary files of rewrites in `folder` that never ended, as the program died in the middle of them.
 /// Only those older than any rewrite takes go, since another program on the device may be writing beside them.
 void DeleteAbandonedRewrites(Folder folder);

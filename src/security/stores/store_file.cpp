@@ -1,6 +1,7 @@
 #include "security/stores/store_file.h"
 
 #include "foundation/files/file_object.h"
+#include "foundation/files/memory_file.h"
 #include "foundation/files/safe_write_file.h"
 
 namespace torvi {
@@ -49,12 +50,19 @@ StoreFileState ReadStoreFile(WideView name, uint32_t oldest_version, uint32_t& v
 
 Status WriteStoreFile(WideView name, const std::function<void(DataFile&)>& write) {
   return TrapFrame::Run([&] {
-    SafeWriteFile file(name, Folder::Home);
-    RaiseIfError(file.Open(FILE_WRITE | FILE_DENY_WRITE | FILE_BUFFERED));
-    DataFile data(file);
+    // Made in memory first: a store that has not changed since it was read is left as it is.
+    MemoryFile made;
+    RaiseIfError(made.Open(FILE_WRITE));
+    DataFile data(made);
     data.WriteHeader(kStoreFileVersion, kTagWidth, kLengthWidth);
     write(data);
     RaiseIfError(data.Close());
+    const FileObject target(name, Folder::Home);
+    if (FileHolds(target, made.Content())) return;
+    SafeWriteFile file(target);
+    RaiseIfError(file.Open(FILE_WRITE | FILE_DENY_WRITE | FILE_BUFFERED));
+    RaiseIfError(file.Write(made.Content()));
+    RaiseIfError(file.CommitAndClose());
   });
 }
 
