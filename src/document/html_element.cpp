@@ -260,7 +260,9 @@ void HtmlElement::CopyChildren(DocumentProfile* profile, const HtmlElement& sour
 
 WideView HtmlElement::GetName() const {
   if (type_ != Unknown) return IsElement() ? ElementNameFromType(type_, ns_type_) : WideView();
-  const auto* name = GetObjectAttr<QNameAttrValue>(InternalAttr::UnknownName);
+  // The name's key holds nothing but a QNameAttrValue, and a tree walk asks for it at every node: no dynamic_cast.
+  const HtmlAttrEntry* entry = FindAttr(InternalAttr::UnknownName);
+  const auto* name = entry ? static_cast<const QNameAttrValue*>(entry->value.object()) : nullptr;
   return name ? name->local_part : WideView();
 }
 
