@@ -132,6 +132,11 @@ EsGetResult DomHTMLElement::GetByAtom(DomAtom atom, EsExportedValue* value, cons
       if (!current) PutPrivate(static_cast<int>(DomPrivateSlot::Style), style->GetEngineObject());
       return FoundObject(value, style->GetEngineObject());
     }
+    // A body's margins read as where its box stands.
+    case DomAtom::LeftMargin:
+    case DomAtom::TopMargin:
+      if (!element || !element->IsMatchingType(ElementType::Body)) break;
+      return GetGeometry(atom == DomAtom::LeftMargin ? DomAtom::OffsetLeft : DomAtom::OffsetTop, value, access);
     default: break;
   }
   if (const EsGetResult repetition = GetRepetitionProperty(atom, value); repetition != EsGetResult::NotFound)

@@ -33,5 +33,17 @@ TEST_F(ElementGeometryPageTest, AScriptReadingLayoutWaitsForTheStyleSheetsThatHo
   EXPECT_EQ(ScriptStatus(), "123,7,b,123");
 }
 
+// Older pages read where the body stands through its margin properties.
+class BodyMarginTest : public PageTest {};
+
+TEST_F(BodyMarginTest, ABodysMarginsAreWhereItsBoxStands) {
+  LoadHtml(
+      "<body style='margin: 7px 0 0 5px'><p>x</p><script>var b = document.body, p = "
+      "document.getElementsByTagName('p')[0];"
+      "status = [b.leftMargin, b.leftMargin == b.offsetLeft, b.topMargin == b.offsetTop, typeof p.leftMargin].join()"
+      "</script>");
+  EXPECT_EQ(ScriptStatus(), "5,true,true,undefined");
+}
+
 }  // namespace
 }  // namespace torvi
