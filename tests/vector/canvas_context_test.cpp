@@ -179,6 +179,71 @@ TEST_F(CanvasContextTest, CopyLeavesOnlyWhatItDraws) {
   EXPECT_EQ(CountPainted(), 25);
 }
 
+TEST_F(CanvasContextTest, OperatorsCombineTheDrawingWithTheCanvas) {
+  // Red covers the canvas's left half; blue is drawn over its top half. The four quarters then hold both, red
+  // alone, blue alone and neither.
+  constexpr Pixel kMagenta = 0xFFFF00FF;
+  const struct {
+    std::u16string_view name;
+    Pixel both, red, blue, neither;
+  } cases[] = {
+      {u"source-over", kBlue, kRed, kBlue, 0},
+      {u"source-atop", kBlue, kRed, 0, 0},
+      {u"source-in", kBlue, 0, 0, 0},
+      {u"source-out", 0, 0, kBlue, 0},
+      {u"destination-atop", kRed, 0, kBlue, 0},
+      {u"destination-in", kRed, 0, 0, 0},
+      {u"destination-out", 0, kRed, 0, 0},
+      {u"destination-over", kRed, kRed, kBlue, 0},
+      {u"lighter", kMagenta, kRed, kBlue, 0},
+      {u"copy", kBlue, 0, kBlue, 0},
+      {u"xor", 0, kRed, kBlue, 0},
+  };
+  for (const auto& [name, both, red, blue, neither] : cases) {
+    CanvasContext2D& context = Context();
+    context.SetFillColor(kRed);
+    ASSERT_EQ(context.FillRect(0, 0, 20, 40), STATUS_OK);
+    context.SetCompositeOperation(name);
+    EXPECT_EQ(context.GetCompositeOperation(), name);
+    context.SetFillColor(kBlue);
+    ASSERT_EQ(context.FillRect(0, 0, 40, 20), STATUS_OK);
+    const std::string label(name.begin(), name.end());
+    EXPECT_EQ(context.GetPixel(5, 5), both) << label;
+    EXPECT_EQ(context.GetPixel(5, 30), red) << label;
+    EXPECT_EQ(context.GetPixel(30, 5), blue) << label;
+    EXPECT_EQ(context.GetPixel(30, 30), neither) << label;
+  }
+}
+
+TEST_F(CanvasContextTest, OperatorsUnderAClip) {
+  // The clip keeps the left quarter (x < 10). A destination operator changes only what lies in the clip; an
+  // operator whose result follows a transparent drawing empties the canvas outside the clip too.
+  const struct {
+    std::u16string_view name;
+    Pixel inside_red_only, outside_red_only;
+  } cases[] = {
+      {u"destination-in", 0, kRed},
+      {u"destination-over", kRed, kRed},
+      {u"source-in", 0, 0},
+      {u"source-atop", kRed, kRed},
+  };
+  for (const auto& [name, inside_red_only, outside_red_only] : cases) {
+    CanvasContext2D& context = Context();
+    context.SetFillColor(kRed);
+    ASSERT_EQ(context.FillRect(0, 0, 20, 40), STATUS_OK);
+    context.Rect(0, 0, 10, 40);
+    ASSERT_EQ(context.Clip(), STATUS_OK);
+    context.SetCompositeOperation(name);
+    context.SetFillColor(kBlue);
+    ASSERT_EQ(context.FillRect(0, 0, 40, 20), STATUS_OK);
+    const std::string label(name.begin(), name.end());
+    EXPECT_EQ(context.GetPixel(5, 30), inside_red_only) << label;
+    EXPECT_EQ(context.GetPixel(15, 30), outside_red_only) << label;
+    // Where both were, outside the clip, the canvas keeps red unless the drawing's absence empties it.
+    EXPECT_EQ(context.GetPixel(15, 5), name == u"source-in" ? 0u : kRed) << label;
+  }
+}
+
 TEST_F(CanvasContextTest, StrokeRectOfNoWidthIsALine) {
   CanvasContext2D& context = Context();
   context.SetLineWidth(2);
