@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -107,6 +108,18 @@ TEST_F(XmlHttpControlTest, ARequestToAnotherOriginIsRefusedAsXMLHttpRequestRefus
   const std::string outcome = Run("var x = new XMLHttpRequest();" + refusal);
   EXPECT_EQ(outcome, "Error:true,12,2");
   EXPECT_EQ(Run("var x = new ActiveXObject('Microsoft.XMLHTTP');" + refusal), outcome);
+}
+
+TEST_F(XmlHttpControlTest, TheInformationPageListsTheControlAsServedByTheBrowser) {
+  LoadUrl("torvi:activex");
+  const std::string text = Text();
+  EXPECT_EQ(text.find("Not installed"), std::string::npos) << text;
+  const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+  // The class in bold beside its server, as a class of a library is shown.
+  EXPECT_NE(text.find("XMLHTTP {313AA414-6963-4E1C-9528-B68FC1E29FC0}" + program +
+                      "Access: Can be created with ActiveXObject()."),
+            std::string::npos)
+      << text;
 }
 
 }  // namespace

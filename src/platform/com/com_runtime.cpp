@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -279,6 +280,16 @@ HRESULT CoRevokeClassObject(uint32_t cookie) {
   }
   factory->Release();
   return S_OK;
+}
+
+std::optional<std::string> ProcessServerPath(const Guid& class_id) {
+  IClassFactory* const factory = RegisteredFactory(class_id);
+  if (!factory) return std::nullopt;
+  factory->Release();
+  std::error_code failed;
+  std::string program = std::filesystem::read_symlink("/proc/self/exe", failed).string();
+  if (failed || program.empty()) return std::nullopt;
+  return program;
 }
 
 void* CoTaskMemAlloc(size_t size) { return std::malloc(size ? size : 1); }

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/com/com_interfaces.h"
@@ -28,6 +30,9 @@ HRESULT CLSIDFromProgID(const char16_t* program_id, Guid* class_id);
 HRESULT CoRegisterClassObject(const Guid& class_id, IClassFactory* factory, uint32_t context, uint32_t flags,
                               uint32_t* cookie);
 HRESULT CoRevokeClassObject(uint32_t cookie);
+/// The path of this program while one of its factories serves `class_id`, for lists of what the device has
+/// installed; such a class has no library in the registry.
+std::optional<std::string> ProcessServerPath(const Guid& class_id);
 inline constexpr uint32_t REGCLS_MULTIPLEUSE = 1;
 
 void* CoTaskMemAlloc(size_t size);

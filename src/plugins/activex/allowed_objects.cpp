@@ -4,6 +4,7 @@
 
 #include "foundation/files/file_object.h"
 #include "foundation/strings/ascii.h"
+#include "platform/com/com_runtime.h"
 #include "platform/registry/registry.h"
 #include "url/pages/internal_page_writer.h"
 #include "url/viewers/viewer_manager.h"
@@ -177,13 +178,19 @@ bool AllowedObjectList::IsAllowed(WideView class_id, AllowFlags usage) const {
 
 namespace {
 
-/// The path of the class's server, from the device's class table.
+/// The path of the class's server, from the device's class table; a class that the browser serves itself, such as
+/// the XMLHTTP control, has no library there and is served by the browser's own program.
 std::optional<WideString> ServerPath(WideView identifier) {
   const platform::RegistryKey key(platform::RegistryHive::ClassesRoot,
                                   "CLSID\\" + ToUtf8(identifier) + "\\InprocServer32");
-  std::optional<std::string> path = key.ReadString("");
-  if (!path || path->empty()) return std::nullopt;
-  return FromUtf8(*path);
+  if (std::optional<std::string> path = key.ReadString(""); path && !path->empty()) return FromUtf8(*path);
+  platform::Guid class_id;
+  const WideString braced(identifier);
+  if (!identifier.starts_with(u'{') || platform::Failed(platform::CLSIDFromString(braced.c_str(), &class_id)))
+    return std::nullopt;
+  std::optional<std::string> program = platform::ProcessServerPath(class_id);
+  if (!program) return std::nullopt;
+  return FromUtf8(*program);
 }
 
 void WriteAccessList(InternalPageWriter& page, AllowFlags flags, bool installed) {
