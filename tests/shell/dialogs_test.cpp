@@ -136,6 +136,20 @@ TEST_P(Dialogs, TheLoginPromptStoresWhatIsTypedAndOffersNothingWhenPrefillingIsO
   ZupoSetSetting(ZupoSetting::PrefillFormFields, 1);
 }
 
+TEST_P(Dialogs, TheLoginPromptHandsOnAndStoresAtMost99CharactersOfAUserName) {
+  const WideString long_name(120, u'n');
+  std::optional<ZupoCredentials> login;
+  Show([&] { login = AuthenticationDialog::Run(Request(long_name)); });
+  ASSERT_TRUE(robot_.WaitForText(u"Remember password"));
+  robot_.Tap(u"Remember password");
+  robot_.Tap(u"OK");
+  ASSERT_TRUE(WaitUntilDone());
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->user_name, long_name.substr(0, 99));
+  ASSERT_TRUE(ZupoVaspFindLogin(kLoginKey, 0));
+  EXPECT_EQ(ZupoVaspFindLogin(kLoginKey, 0)->user_name, long_name.substr(0, 99));
+}
+
 TEST_P(Dialogs, AScriptPromptReportsTheStopBoxEvenWhenCancelled) {
   const ZupoDialog prompt{.kind = ZupoDialogKind::Prompt,
                           .title = u"JavaScript",

@@ -85,7 +85,11 @@ class AuthenticationWindow : public DialogBase {
     OfferUserNames(request.user_name);
   }
 
-  ZupoCredentials Credentials() const { return {WideString(user_->Value()), WideString(password_->Text())}; }
+  /// The request's own user name comes in without the field's limit, so both texts are cut here as well.
+  ZupoCredentials Credentials() const {
+    return {WideString(WideView(user_->Value()).substr(0, kMaxLoginLength)),
+            WideString(WideView(password_->Text()).substr(0, kMaxLoginLength))};
+  }
 
  protected:
   bool OnCommand(int command) override {
