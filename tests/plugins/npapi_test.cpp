@@ -358,6 +358,18 @@ TEST_F(NpapiPageTest, ADownloadStreamsFromTheServerAndEndsWithANotification) {
   EXPECT_EQ(Run("p.streamed"), "second");
 }
 
+TEST_F(NpapiPageTest, ARequestThatAskedForNoNotificationGetsNoneAndHoldsUpNoLaterStream) {
+  LoadUrl(server_.Address("/nosource"));
+  Settle();
+  RunMessagesUntil([&] { return Log().find("window") != std::string::npos; });
+  Run("p = document.getElementById('p'); p.fetch('/missing')");
+  Settle();
+  Run("p.request('/more')");
+  RunMessagesUntil([&] { return Log().find("notify:/more") != std::string::npos; });
+  EXPECT_EQ(Log().find("notify:/missing"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("write:6|destroy:0|notify:/more:0"), std::string::npos) << Log();
+}
+
 TEST_F(NpapiPageTest, APostCarriesItsHeaderLinesAndBodyAndTheAnswerStreamsBack) {
   LoadUrl(server_.Address("/nosource"));
   Settle();

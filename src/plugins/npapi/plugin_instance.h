@@ -42,6 +42,8 @@ class PluginStream {
   bool Matches(UrlId url_id) const { return url_.Id() == url_id || url_.FinalId() == url_id; }
   bool IsTargetOnly() const { return target_only_; }
   bool IsFinished() const { return finished_; }
+  /// The plug-in asked to hear how the load ended.
+  bool WantsNotify() const { return notify_; }
   NPStream& Record() { return record_; }
   PluginCallKind LastPosted() const { return last_posted_; }
   PluginCallKind LastCompleted() const { return last_completed_; }

@@ -375,7 +375,14 @@ Status PluginInstance::OnUrlData(UrlId url_id) {
     const PluginCallKind done = stream->LastCompleted();
     if (stream->IsFinished()) {
       switch (done) {
-        case PluginCallKind::None: status = stream->PostNotify(); break;
+        case PluginCallKind::None:
+          // The load ended before the plug-in saw it: only a plug-in that asked hears of it, and the stream goes
+          // either way, since a later stream waits for it.
+          if (stream->WantsNotify())
+            status = stream->PostNotify();
+          else
+            DeleteStream(*stream);
+          break;
         case PluginCallKind::Write: status = stream->Finish(); break;
         case PluginCallKind::StreamAsFile: status = stream->PostDestroyIfStarted(); break;
         case PluginCallKind::DestroyStream: status = stream->PostNotify(); break;

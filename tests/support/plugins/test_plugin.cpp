@@ -36,6 +36,7 @@ struct Instance {
   bool has_pending_request = false;
   std::string pending_body;
   bool pending_is_post = false;
+  bool pending_wants_notify = true;
   std::string pending_script;
   NpWindowInterface* window = nullptr;
   NPObject* object = nullptr;
@@ -103,7 +104,7 @@ void Deallocate(NPObject* object) { delete static_cast<ScriptObject*>(object); }
 bool HasMethod(NPObject*, NPIdentifier name) {
   const std::string text = NameOf(name);
   return text == "add" || text == "echo" || text == "kind" || text == "request" || text == "evaluate" ||
-         text == "fail" || text == "post" || text == "evaluateNow";
+         text == "fail" || text == "post" || text == "evaluateNow" || text == "fetch";
 }
 
 bool HasProperty(NPObject*, NPIdentifier name) {
@@ -173,8 +174,9 @@ bool Invoke(NPObject* object, NPIdentifier name, const NPVariant* args, uint32_t
     if (window) browser->releaseobject(window);
     return true;
   }
-  if ((method == "request" || method == "post") && count >= 1) {
+  if ((method == "request" || method == "post" || method == "fetch") && count >= 1) {
     instance.pending_is_post = method == "post";
+    instance.pending_wants_notify = method != "fetch";
     instance.pending_url = StringOf(args[0]);
     instance.pending_target = !instance.pending_is_post && count >= 2 ? StringOf(args[1]) : "";
     instance.pending_body = instance.pending_is_post && count >= 2 ? StringOf(args[1]) : "";
@@ -280,7 +282,9 @@ void RunPending(Instance& instance) {
                               ? browser->posturlnotify(instance.npp, instance.pending_url.c_str(), nullptr,
                                                        static_cast<uint32_t>(instance.pending_body.size()),
                                                        instance.pending_body.c_str(), false, nullptr)
-                              : browser->geturlnotify(instance.npp, instance.pending_url.c_str(), target, nullptr);
+                          : instance.pending_wants_notify
+                              ? browser->geturlnotify(instance.npp, instance.pending_url.c_str(), target, nullptr)
+                              : browser->geturl(instance.npp, instance.pending_url.c_str(), target);
     if (error != NPERR_NO_ERROR) Note(instance, "refused:" + std::to_string(error));
   }
   if (!instance.pending_script.empty()) {
