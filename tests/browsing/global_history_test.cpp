@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "browsing/stores/stores_string_ids.h"
 #include "prefs/collections/core_prefs.h"
+#include "prefs/language/language_manager.h"
 #include "support/engine/engine_test.h"
 #include "support/fake_clock.h"
 
@@ -87,6 +89,11 @@ TEST_F(GlobalHistoryTest, TheOldestVisitsGoFirst) {
   EXPECT_EQ(
       Addresses(History().CollectCandidates(u"torvi:")),
       (std::vector<WideString>{u"torvi:about", u"torvi:cache", u"torvi:config", u"torvi:history", u"torvi:plugins"}));
+  // Titled in the user interface's language, which is read when a title is first wanted.
+  const HistoryPageEntry* about = History().FindEntry(u"torvi:about");
+  ASSERT_TRUE(about);
+  EXPECT_EQ(about->GetTitle(), GetLanguageString(kStringAboutPageName));
+  EXPECT_FALSE(about->GetTitle().empty());
 }
 
 TEST_F(GlobalHistoryTest, TheIntervalFollowsTheVisits) {

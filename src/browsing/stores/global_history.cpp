@@ -84,7 +84,7 @@ std::optional<WideString> GlobalHistory::SiteKey(WideView address, bool with_sla
 }
 
 Status GlobalHistory::FileAddress(EntryKind kind, WideView address, WideView title, int64_t time, bool schedule_save,
-                                  int64_t interval) {
+                                  int64_t interval, std::optional<StringId> title_text) {
   if (address.empty() || address.size() > kLongestText || title.size() > kLongestText) return STATUS_ERROR;
   if (maximum_ == 0) return STATUS_OK;
   const SplitResult split = SplitAddress(address);
@@ -99,6 +99,7 @@ Status GlobalHistory::FileAddress(EntryKind kind, WideView address, WideView tit
   }
   if (!existed) {
     auto made = std::make_unique<HistoryPageEntry>(time, interval, title, split.key);
+    if (title_text) made->SetTitleText(*title_text);
     entry = made.get();
     owned_.emplace(entry, std::move(made));
     slot = entry;
@@ -240,9 +241,9 @@ Status GlobalHistory::Read(FileBase& file) {
 }
 
 Status GlobalHistory::AddInternalPages() {
+  // Their titles are read when first shown, so that a start need not read the language file for them.
   for (const auto& [title, address] : kInternalPages)
-    RETURN_IF_ERROR(
-        FileAddress(EntryKind::Internal, address, GetLanguageString(title), 0, false, HistoryPageEntry::kVisitedOnce));
+    RETURN_IF_ERROR(FileAddress(EntryKind::Internal, address, {}, 0, false, HistoryPageEntry::kVisitedOnce, title));
   return STATUS_OK;
 }
 

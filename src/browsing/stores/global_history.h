@@ -85,8 +85,9 @@ class GlobalHistory final : public Singleton<GlobalHistory>, public VisitedPages
  private:
   enum class EntryKind { Visited, Internal };
 
+  /// A new entry takes `title_text` from the language file when one is given, else `title`.
   Status FileAddress(EntryKind kind, WideView address, WideView title, int64_t time, bool schedule_save,
-                     int64_t interval);
+                     int64_t interval, std::optional<StringId> title_text = std::nullopt);
   HistorySiteFolder& SiteFolderFor(WideView address);
   void ReleaseEntry(HistoryPageEntry& entry, bool cascade);
   void DeleteIfUnused(HistorySiteFolder& folder);

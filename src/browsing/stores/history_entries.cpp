@@ -1,6 +1,9 @@
 #include "browsing/stores/history_entries.h"
 
+#include <utility>
+
 #include "foundation/strings/string_utilities.h"
+#include "prefs/language/language_manager.h"
 
 namespace torvi {
 namespace {
@@ -18,7 +21,15 @@ HistoryEntry::HistoryEntry(WideView title, WideView key)
 
 HistoryEntry::~HistoryEntry() { SetParent(nullptr); }
 
-void HistoryEntry::SetTitle(WideView title) { title_ = StripSpace(title); }
+const WideString& HistoryEntry::GetTitle() const {
+  if (title_text_) title_ = StripSpace(GetLanguageString(*std::exchange(title_text_, std::nullopt)));
+  return title_;
+}
+
+void HistoryEntry::SetTitle(WideView title) {
+  title_text_.reset();
+  title_ = StripSpace(title);
+}
 
 WideString HistoryEntry::GetAddress() const { return prefix_folder_ ? Concat(prefix_folder_->GetKey(), key_) : key_; }
 

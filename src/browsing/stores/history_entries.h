@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "foundation/strings/wide_string.h"
+#include "prefs/language/string_id.h"
 
 namespace torvi {
 
@@ -29,9 +31,11 @@ class HistoryEntry : public HistoryObject {
   ~HistoryEntry() override;
 
   int GetId() const { return id_; }
-  const WideString& GetTitle() const { return title_; }
+  const WideString& GetTitle() const;
   /// Keeps the title without surrounding white space.
   void SetTitle(WideView title);
+  /// The title becomes the user interface's text `title`, read from the language file when it is first asked for.
+  void SetTitleText(StringId title) { title_text_ = title; }
   /// The address without its prefix, under which the entry is filed.
   const WideString& GetKey() const { return key_; }
   /// The full prefix of the entry's row followed by its key.
@@ -44,7 +48,8 @@ class HistoryEntry : public HistoryObject {
 
  private:
   int id_;
-  WideString title_;
+  mutable WideString title_;
+  mutable std::optional<StringId> title_text_;
   WideString key_;
   HistoryFolder* parent_ = nullptr;
   HistoryPrefixFolder* prefix_folder_ = nullptr;
