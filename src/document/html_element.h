@@ -206,6 +206,10 @@ class HtmlElement {
   HtmlElement& AppendChild(std::unique_ptr<HtmlElement> child);
   /// Unlinks the element, which then has no owner until it is linked again or freed.
   void Unlink();
+  /// Makes this top the root of a document's tree.
+  void MarkAsDocumentRoot() { is_document_root_ = true; }
+  /// The root so marked whose tree holds this node, or null outside every document's tree.
+  HtmlElement* document_root() const { return top_->is_document_root_ ? top_ : nullptr; }
 
   /// Where misnested markup ends the element: what follows that descendant is inside it in the tree only.
   HtmlElement* aux_link() const { return rare_ ? rare_->aux_link : nullptr; }
@@ -225,7 +229,7 @@ class HtmlElement {
   HtmlElement* LastDescendant() const;
   HtmlElement* NextLeaf() const;
   HtmlElement* PreviousLeaf() const;
-  HtmlElement* GetTop() const;
+  HtmlElement* GetTop() const { return top_; }
   bool Precedes(const HtmlElement* other) const;
   /// True also for the node itself.
   bool IsAncestorOf(const HtmlElement* other) const;
@@ -502,6 +506,7 @@ class HtmlElement {
   const char16_t* InlineText() const { return reinterpret_cast<const char16_t*>(this + 1); }
   RareParts& EnsureRareParts();
   void LinkBetween(HtmlElement& parent, HtmlElement* previous, HtmlElement* next);
+  void SetTopOfSubtree(HtmlElement* top);
   void AppendAttr(HtmlAttrEntry entry);
   void AppendTextPieces(WideView text);
   void ForgetResolvedUrl(AttrKey key);
@@ -512,6 +517,9 @@ class HtmlElement {
   /// The previous sibling; of the first child, the last one, so that a parent needs no link to its last child.
   HtmlElement* previous_ = nullptr;
   HtmlElement* first_child_ = nullptr;
+  /// The node without a parent above this one, or this one itself: every link and unlink keeps it, so that finding
+  /// the top of a tree costs nothing however deep the tree is.
+  HtmlElement* top_ = this;
   /// Beside the links, as the script engine's collector reads it for every element of a tree it walks.
   DomNode* dom_node_ = nullptr;
   ElementType type_;
@@ -519,6 +527,7 @@ class HtmlElement {
   NamespaceType ns_type_;
   InsertionKind insertion_kind_;
   GeneratedRole generated_role_ = GeneratedRole::None;
+  bool is_document_root_ = false;
   /// A text node's text lies behind the record while it fits the room that the node was made with, and in the rare
   /// parts once a longer one replaced it.
   uint16_t text_length_ = 0;

@@ -50,6 +50,7 @@ LogicalDocument::LogicalDocument(FramesDocument* frames_document)
       named_elements_(std::make_unique<NamedElements>()) {
   if (rendering_) profile_.SetViewMode(rendering_->GetView().GetTab()->GetDocumentMode());
   root_ = HtmlElement::Construct(&profile_, NamespaceIndex::Html, ElementType::Root);
+  root_->MarkAsDocumentRoot();
 }
 
 XmlParserContext* LogicalDocument::parser_context() const { return parser_context_; }

@@ -194,6 +194,55 @@ TEST_F(ElementTest, SiblingLinksHoldThroughEveryInsertionAndRemoval) {
   for (char name : {'d', 'e'}) delete node(name);
 }
 
+// The top that every node keeps must be the one its parents lead to after any move, within a tree, between trees and
+// into and out of the document, as must what follows from it.
+TEST_F(ElementTest, EveryNodeKnowsTheTopOfItsTreeThroughEveryMove) {
+  Load("<div id=a><div id=b><div id=c></div></div><div id=d></div></div>");
+  std::vector<HtmlElement*> nodes = {&ById(u"a"), &ById(u"b"), &ById(u"c"), &ById(u"d"), ById(u"a").parent()};
+  std::vector<std::unique_ptr<HtmlElement>> detached;
+  for (int i = 0; i < 4; ++i) {
+    detached.push_back(HtmlElement::Construct(nullptr, NamespaceIndex::Html, ElementType::Span));
+    nodes.push_back(detached.back().get());
+  }
+  // The body is 4; 5 to 8 are detached: 5 holds 6, 6 holds 7; 8 is alone.
+  detached[1].release()->AppendTo(*nodes[5]);
+  detached[2].release()->AppendTo(*nodes[6]);
+  const auto climbed = [](const HtmlElement* node) {
+    while (node->parent()) node = node->parent();
+    return node;
+  };
+  const auto check = [&](const std::string& step) {
+    for (const HtmlElement* node : nodes) {
+      EXPECT_EQ(node->GetTop(), climbed(node)) << step;
+      EXPECT_EQ(document_->Contains(*node), climbed(node) == document_->root()) << step;
+      EXPECT_EQ(node->document_root() != nullptr, climbed(node) == document_->root()) << step;
+      for (const HtmlElement* other : nodes) {
+        bool above = false;
+        for (const HtmlElement* at = other; at; at = at->parent()) above |= at == node;
+        EXPECT_EQ(node->IsAncestorOf(other), above) << step;
+      }
+      EXPECT_EQ(document_->root()->IsAncestorOf(node), climbed(node) == document_->root()) << step;
+    }
+  };
+  check("as built");
+  const struct {
+    int moved;
+    int parent;  // -1 unlinks
+  } moves[] = {{6, 2}, {1, -1}, {5, 7}, {0, 1}, {8, 3}, {6, 8}, {8, -1}, {1, 8}, {2, -1}, {2, 7}, {8, 4}, {1, -1}};
+  for (const auto& [moved, parent] : moves) {
+    HtmlElement& node = *nodes[moved];
+    const bool was_owned = node.parent() != nullptr;
+    node.Unlink();
+    if (!was_owned && parent >= 0) {
+      for (auto& owned : detached)
+        if (owned.get() == &node) owned.release();
+    }
+    if (parent >= 0) node.AppendTo(*nodes[parent]);
+    if (was_owned && parent < 0) detached.emplace_back(&node);
+    check("after moving " + std::to_string(moved) + " to " + std::to_string(parent));
+  }
+}
+
 TEST_F(ElementTest, ATextKeepsItsCharactersWhateverReplacesThem) {
   const std::unique_ptr<HtmlElement> text = HtmlElement::ConstructText(u"short");
   const auto expect_text = [&](WideView expected) {

@@ -85,6 +85,11 @@ void HtmlElement::LinkBetween(HtmlElement& parent, HtmlElement* previous, HtmlEl
     parent.first_child_ = this;
   }
   (next ? next->previous_ : parent.first_child_->previous_) = this;
+  SetTopOfSubtree(parent.top_);
+}
+
+void HtmlElement::SetTopOfSubtree(HtmlElement* top) {
+  for (HtmlElement& node : Subtree(*this)) node.top_ = top;
 }
 
 void HtmlElement::AppendTo(HtmlElement& parent) { LinkBetween(parent, parent.last_child(), nullptr); }
@@ -109,6 +114,7 @@ void HtmlElement::Unlink() {
   else if (&first != this)
     first.previous_ = previous_;
   parent_ = previous_ = next_ = nullptr;
+  SetTopOfSubtree(this);
 }
 
 HtmlElement* HtmlElement::Prev() const {
@@ -150,12 +156,6 @@ HtmlElement* HtmlElement::PreviousLeaf() const {
   return preceding ? preceding->LastDescendant() : nullptr;
 }
 
-HtmlElement* HtmlElement::GetTop() const {
-  HtmlElement* node = MutableSelf();
-  while (node->parent_) node = node->parent_;
-  return node;
-}
-
 bool HtmlElement::Precedes(const HtmlElement* other) const {
   if (!other) return false;
   const HtmlElement* own = this;
@@ -171,6 +171,10 @@ bool HtmlElement::Precedes(const HtmlElement* other) const {
 }
 
 bool HtmlElement::IsAncestorOf(const HtmlElement* other) const {
+  if (other == this) return true;
+  // A leaf holds nothing below it, and a top holds what its tree holds.
+  if (!other || !first_child_) return false;
+  if (!parent_) return other->top_ == this;
   while (other && other != this) other = other->parent_;
   return other != nullptr;
 }

@@ -45,13 +45,52 @@ inline auto ActualChildren(const HtmlElement& parent) {
 }
 inline auto Ancestors(const HtmlElement& node) { return ElementRange<&HtmlElement::parent>(node.parent()); }
 inline auto SelfAndAncestors(const HtmlElement& node) { return ElementRange<&HtmlElement::parent>(&node); }
+/// `top` and the nodes below it in document order, or only those below it that are actual. A step never climbs
+/// above `top`, so that a walk costs the size of the subtree however deep in its tree the subtree lies.
+template <bool kActualOnly>
+class SubtreeRange {
+ public:
+  struct Iterator {
+    using value_type = HtmlElement;
+    using difference_type = std::ptrdiff_t;
+
+    HtmlElement& operator*() const { return *node; }
+    Iterator& operator++() {
+      do node = Step();
+      while (kActualOnly && node && !node->IsActual());
+      return *this;
+    }
+    Iterator operator++(int) {
+      const Iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const Iterator& other) const { return node == other.node; }
+
+    HtmlElement* node = nullptr;
+    const HtmlElement* top = nullptr;
+
+   private:
+    HtmlElement* Step() const {
+      if (HtmlElement* child = node->first_child()) return child;
+      for (const HtmlElement* at = node; at && at != top; at = at->parent())
+        if (HtmlElement* sibling = at->next()) return sibling;
+      return nullptr;
+    }
+  };
+
+  explicit SubtreeRange(const HtmlElement& top) : top_(const_cast<HtmlElement*>(&top)) {}
+  Iterator begin() const { return {top_, top_}; }
+  Iterator end() const { return {}; }
+
+ private:
+  HtmlElement* top_;
+};
+
 /// `top` and its descendants in document order.
-inline auto Subtree(const HtmlElement& top) { return ElementRange<&HtmlElement::Next>(&top, top.NextSibling()); }
+inline auto Subtree(const HtmlElement& top) { return SubtreeRange<false>(top); }
 /// `top` and its actual descendants in document order.
-inline auto ActualSubtree(const HtmlElement& top) {
-  const HtmlElement* stop = top.NextSibling();
-  return ElementRange<&HtmlElement::NextActual>(&top, stop && !stop->IsActual() ? stop->NextActual() : stop);
-}
+inline auto ActualSubtree(const HtmlElement& top) { return SubtreeRange<true>(top); }
 
 /// The first node of a range that `wanted` accepts.
 HtmlElement* FindElement(const auto& range, const auto& wanted) {

@@ -66,7 +66,6 @@ bool IsQueued(Status status) { return status == STATUS_SCRIPT_QUEUED; }
 DomEnvironmentEvents::~DomEnvironmentEvents() {
   observers_.UnlinkAll();
   xml_events_listeners_.UnlinkAll();
-  for (List<DomLiveCollection>& bucket : collections_) bucket.UnlinkAll();
 }
 
 bool DomEnvironmentEvents::HasHandlers(DomEventType type) const {
@@ -299,32 +298,11 @@ void DomEnvironmentEvents::SetListenerAttribute(HtmlElement& element, XmlEventsA
 
 void DomEnvironmentEvents::AddXmlEventsListener(XmlEventsListener& listener) { xml_events_listeners_.Append(listener); }
 
-List<DomLiveCollection>& DomEnvironmentEvents::BucketOf(const HtmlElement* top) {
-  return collections_[reinterpret_cast<uintptr_t>(top) % kCollectionBuckets];
-}
-
-void DomEnvironmentEvents::RegisterCollection(DomLiveCollection& collection, HtmlElement* root) {
-  HtmlElement* top = root;
-  while (top && top->parent()) top = top->parent();
-  collection.registered_top_ = top;
-  if (top)
-    BucketOf(top).Append(collection);
-  else
-    collection.Unlink();
-}
-
-void DomEnvironmentEvents::NotifyBucket(HtmlElement& top, HtmlElement& element, TreeChange change) {
-  // The next collection is taken before each call, so a collection may move to another bucket.
-  for (DomLiveCollection& collection : BucketOf(&top))
-    if (collection.registered_top_ == &top) collection.TreeChanged(top, element, change);
-}
-
-void DomEnvironmentEvents::NotifyCollections(HtmlElement& element, TreeChange change) {
-  HtmlElement* top = &element;
-  while (top->parent()) top = top->parent();
-  NotifyBucket(*top, element, change);
-  // Collections rooted in an inserted subtree were registered under its old top, the element itself.
-  if (change == TreeChange::Inserted && top != &element) NotifyBucket(element, element, change);
+// Finding the tree of a changed node costs nothing, as it has to: scripts build trees of any depth. A node that leaves
+// a tree changes a tree that it can no longer name, so its removal counts for every tree.
+void DomEnvironmentEvents::CountTreeChange(const HtmlElement& element, TreeChange change) {
+  if (change == TreeChange::Removed || element.document_root()) ++document_tree_version_;
+  if (change == TreeChange::Removed || !element.document_root()) ++other_tree_version_;
 }
 
 Status DomEnvironmentEvents::ElementInserted(HtmlElement& element) {
@@ -332,7 +310,7 @@ Status DomEnvironmentEvents::ElementInserted(HtmlElement& element) {
   if (observers_enabled_)
     for (DomMutationObserver& observer : observers_)
       if (observer.ElementInserted(element) == STATUS_NO_MEMORY) status = STATUS_NO_MEMORY;
-  NotifyCollections(element, TreeChange::Inserted);
+  CountTreeChange(element, TreeChange::Inserted);
   for (XmlEventsListener& listener : xml_events_listeners_) listener.OnInserted(element);
   return status;
 }
@@ -342,14 +320,13 @@ Status DomEnvironmentEvents::ElementRemoved(HtmlElement& element) {
   if (observers_enabled_)
     for (DomMutationObserver& observer : observers_)
       if (observer.ElementRemoved(element) == STATUS_NO_MEMORY) status = STATUS_NO_MEMORY;
-  NotifyCollections(element, TreeChange::Removed);
+  CountTreeChange(element, TreeChange::Removed);
   for (XmlEventsListener& listener : xml_events_listeners_) listener.OnRemoved(element);
   return status;
 }
 
 Status DomEnvironmentEvents::ElementRemovalStarting(HtmlElement& element) {
-  for (DomLiveCollection& collection : BucketOf(&element))
-    if (collection.registered_top_ == &element) collection.TreeChanged(element, element, TreeChange::Removed);
+  CountTreeChange(element, TreeChange::Removed);
   Status status = STATUS_OK;
   for (DomMutationObserver& observer : observers_) status = observer.ElementRemovalStarting(element);
   return status;
@@ -378,12 +355,12 @@ Status DomEnvironmentEvents::ElementTextChanged(HtmlElement& element) {
 Status DomEnvironmentEvents::AttributeChanged(HtmlElement& element) {
   if (observers_enabled_)
     for (DomMutationObserver& observer : observers_) observer.ElementAttributeChanged(element);
-  NotifyCollections(element, TreeChange::AttributeChanged);
+  CountTreeChange(element, TreeChange::AttributeChanged);
   return STATUS_OK;
 }
 
 Status DomEnvironmentEvents::ElementCollectionsChanged(HtmlElement& element) {
-  NotifyCollections(element, TreeChange::AttributeChanged);
+  CountTreeChange(element, TreeChange::AttributeChanged);
   for (XmlEventsListener& listener : xml_events_listeners_) listener.OnIdChanged(element);
   return STATUS_OK;
 }

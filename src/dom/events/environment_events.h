@@ -45,19 +45,6 @@ class DomMutationObserver : public ListElement<DomMutationObserver> {
 /// What happened to an element in a tree that live collections watch.
 enum class TreeChange { Inserted, Removed, AttributeChanged };
 
-/// A live collection that keeps caches of the tree under `top`, the outermost ancestor of its root.
-class DomLiveCollection : public ListElement<DomLiveCollection> {
- public:
-  virtual ~DomLiveCollection() = default;
-  /// `changed` was inserted, removed or had an attribute changed in the tree of `top`.
-  virtual void TreeChanged(HtmlElement& top, HtmlElement& changed, TreeChange change) = 0;
-  HtmlElement* registered_top() const { return registered_top_; }
-
- private:
-  friend class DomEnvironmentEvents;
-  HtmlElement* registered_top_ = nullptr;
-};
-
 /// How the events of a document reach its scripts: the entry for what the engine reports, the cheap tests that spare
 /// building events for nobody, handlers written in markup, and the tree's notices to observers and collections.
 class DomEnvironmentEvents {
@@ -107,12 +94,13 @@ class DomEnvironmentEvents {
 
   void AddMutationObserver(DomMutationObserver& observer) { observers_.Append(observer); }
   void EnableObservers(bool enabled) { observers_enabled_ = enabled; }
-  /// Registers the collection under the tree of `root`, or moves it there.
-  void RegisterCollection(DomLiveCollection& collection, HtmlElement* root);
+  /// Counts the changes that may alter what a live collection holds: those in documents' trees, and those in all
+  /// other trees together. A collection keeps what it has cached while the count for its root's tree stays.
+  uint64_t GetTreeVersion(bool document_tree) const {
+    return document_tree ? document_tree_version_ : other_tree_version_;
+  }
 
  private:
-  static constexpr size_t kCollectionBuckets = 5;
-
   Status SendDocumentEvent(const DomEventData& data, EsThread* interrupted, bool force, HtmlElement* real_target);
   Status SendElementEvent(const DomEventData& data, EsThread* interrupted, HtmlElement& target,
                           HtmlElement* real_target);
@@ -120,9 +108,7 @@ class DomEnvironmentEvents {
   DomEvent* MakeEvent(const DomEventData& data, DomObject& target, DomObject* real_target);
   Status StartEventThread(DomEvent& event, EsThread* interrupted);
   bool HasListenerAt(const HtmlElement& element, DomEventType type, int phase_mask) const;
-  List<DomLiveCollection>& BucketOf(const HtmlElement* top);
-  void NotifyCollections(HtmlElement& element, TreeChange change);
-  void NotifyBucket(HtmlElement& top, HtmlElement& element, TreeChange change);
+  void CountTreeChange(const HtmlElement& element, TreeChange change);
 
   DomEnvironment& environment_;
   EventHandlerCounts handler_counts_;
@@ -131,7 +117,8 @@ class DomEnvironmentEvents {
   bool observers_enabled_ = true;
   List<DomMutationObserver> observers_;
   List<XmlEventsListener> xml_events_listeners_;
-  List<DomLiveCollection> collections_[kCollectionBuckets];
+  uint64_t document_tree_version_ = 0;
+  uint64_t other_tree_version_ = 0;
 };
 
 }  // namespace torvi

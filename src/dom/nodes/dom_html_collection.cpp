@@ -91,7 +91,7 @@ bool DomHTMLCollection::IsA(int kind) const {
 void DomHTMLCollection::SetRoot(DomNode* root, bool include_root) {
   root_ = root;
   SetFlag(CollectionFlag::IncludeRoot, include_root);
-  RegisterTree();
+  walker_.ResetCaches();
 }
 
 void DomHTMLCollection::SetFlag(CollectionFlag flag, bool on) {
@@ -106,13 +106,13 @@ bool DomHTMLCollection::HasTrustedTree() const {
   return environment && environment->GetFramesDocument();
 }
 
-CollectionScope DomHTMLCollection::GetScope() const {
+CollectionScope DomHTMLCollection::GetScope() {
   CollectionScope scope;
   if (!root_) return scope;
   DomEnvironment* environment = GetEnvironment();
   if (!HasTrustedTree()) {
     // A runtime without its document has no tree to trust.
-    const_cast<CollectionWalker&>(walker_).ResetCaches();
+    walker_.ResetCaches();
   }
   scope.start = root_->GetChildContainer();
   scope.include_start = HasFlag(CollectionFlag::IncludeRoot);
@@ -125,38 +125,27 @@ CollectionScope DomHTMLCollection::GetScope() const {
     scope.include_start = false;
   }
   scope.in_document = scope.document && scope.start && scope.document->Contains(*scope.start);
+  if (environment && scope.start) {
+    const bool in_document = scope.start->document_root() != nullptr;
+    const uint64_t version = environment->GetEvents().GetTreeVersion(in_document);
+    if (in_document != cached_in_document_ || version != cached_tree_version_) walker_.ResetCaches();
+    cached_in_document_ = in_document;
+    cached_tree_version_ = version;
+  }
   return scope;
-}
-
-void DomHTMLCollection::RegisterTree() {
-  DomEnvironment* environment = GetEnvironment();
-  if (!environment) return;
-  HtmlElement* start = root_ ? root_->GetChildContainer() : nullptr;
-  // Moving within the bucket that is being told of a change would have the collection told again, and again.
-  if (start && InList() && start->GetTop() == registered_top()) return;
-  environment->GetEvents().RegisterCollection(*this, start);
-}
-
-void DomHTMLCollection::TreeChanged(HtmlElement&, HtmlElement& changed, TreeChange change) {
-  const bool moved = change != TreeChange::AttributeChanged;
-  if (moved) RegisterTree();
-  const HtmlElement* start = root_ ? root_->GetChildContainer() : nullptr;
-  if (&changed == start && !HasFlag(CollectionFlag::IncludeRoot) && !moved) return;
-  walker_.ResetCaches();
 }
 
 size_t DomHTMLCollection::Length() { return walker_.Length(GetScope()); }
 HtmlElement* DomHTMLCollection::Item(size_t index) { return walker_.Item(GetScope(), index); }
 
 HtmlElement* DomHTMLCollection::NamedItem(WideView name, bool* several) {
-  // A name that found nothing finds nothing until the tree changes, which the scope need not be made to tell. A
-  // runtime without its document keeps no caches, so there the scope decides.
-  if (walker_.IsRecentMiss(name) && HasTrustedTree()) {
+  // A name that found nothing finds nothing until the tree changes, which the scope tells.
+  const CollectionScope scope = GetScope();
+  if (walker_.IsRecentMiss(name)) {
     if (several) *several = false;
     return nullptr;
   }
-  return walker_.NamedItem(GetScope(), name, HasFlag(CollectionFlag::MatchName), HasFlag(CollectionFlag::MatchId),
-                           several);
+  return walker_.NamedItem(scope, name, HasFlag(CollectionFlag::MatchName), HasFlag(CollectionFlag::MatchId), several);
 }
 
 void DomHTMLCollection::GCTrace(EsHeap& heap) {

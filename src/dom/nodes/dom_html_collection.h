@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -23,7 +24,7 @@ enum class CollectionFlag : uint8_t {
   FormAssociated = 0x10,  ///< The root is a FORM, and members are the controls of the document that belong to it.
 };
 
-class DomHTMLCollection : public DomObject, public DomLiveCollection {
+class DomHTMLCollection : public DomObject {
  public:
   static constexpr std::string_view kNodeList = "NodeList";
   static constexpr std::string_view kHtmlCollection = "HTMLCollection";
@@ -61,8 +62,6 @@ class DomHTMLCollection : public DomObject, public DomLiveCollection {
   HtmlElement* Item(size_t index);
   HtmlElement* NamedItem(WideView name, bool* several = nullptr);
 
-  void TreeChanged(HtmlElement& top, HtmlElement& changed, TreeChange change) override;
-
   // The natives of the collection prototypes.
   static EsCallResult item(const DomCall& call, EsExportedValue& result);
   static EsCallResult namedItem(const DomCall& call, EsExportedValue& result);
@@ -74,11 +73,10 @@ class DomHTMLCollection : public DomObject, public DomLiveCollection {
                      DomHTMLCollection*& collection);
 
  private:
-  CollectionScope GetScope() const;
+  /// Also drops the caches when the tree that they were found in has changed since.
+  CollectionScope GetScope();
   /// Whether the runtime still has its document, whose tree changes reset the caches.
   bool HasTrustedTree() const;
-  /// Moves the registry entry to the tree that now holds the root.
-  void RegisterTree();
   /// A name or an index text, as the call and item() take them.
   EsCallResult ReadNamedOrIndexed(WideView text, EsExportedValue& result, DomRuntime* caller);
   EsGetResult ReadNamed(WideView name, EsExportedValue* value, DomRuntime* caller);
@@ -90,6 +88,9 @@ class DomHTMLCollection : public DomObject, public DomLiveCollection {
   std::string_view class_name_;
   DomNode* root_ = nullptr;
   uint8_t flags_ = static_cast<uint8_t>(CollectionFlag::MatchName) | static_cast<uint8_t>(CollectionFlag::MatchId);
+  /// The tree whose changes the caches were found after: a document's or another, and its count of changes.
+  bool cached_in_document_ = false;
+  std::optional<uint64_t> cached_tree_version_;
   /// The collections made for names with several members, so that reading one again gives the same object.
   std::unordered_map<WideString, DomHTMLCollection*> sub_collections_;
 };

@@ -1,0 +1,43 @@
+// Scripts can build trees of any depth. Each insertion, each read of a collection and each node that the collector
+// traces must cost the same however deep the node lies, or a deep tree takes time that grows with the square of its
+// depth; and nothing may recurse once per level.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "script/es_engine.h"
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+using DeepTreePageTest = PageTest;
+
+TEST_F(DeepTreePageTest, ATreeAHundredThousandLevelsDeepIsBuiltMovedAndFreedInLinearTime) {
+  const auto start = std::chrono::steady_clock::now();
+  // In the page, then outside it and put in, with a collection of the page kept alive throughout.
+  LoadHtml(
+      "<title>-</title><body><script>"
+      "var levels = 100000, divs = document.getElementsByTagName('div'), node = document.body;"
+      "for (var i = 0; i < levels; i++) {"
+      "  var d = document.createElement('div'); node.appendChild(d); node = d; if (!i) var first = d;"
+      "}"
+      "node.appendChild(document.createTextNode('deepest'));"
+      "var found = [divs.length, divs[levels - 1] == node];"
+      "document.body.removeChild(first);"
+      "var outer = document.createElement('div'); node = outer;"
+      "for (i = 0; i < levels; i++) { d = document.createElement('div'); node.appendChild(d); node = d; }"
+      "found.push(divs.length); document.body.appendChild(outer);"
+      "found.push(divs.length, divs[levels] == node);"
+      "document.title = found.join();</script>");
+  EsEngine::Get().RunCollection();
+  Settle();
+  EXPECT_EQ(Title(), "100000,true,0,100001,true");
+  CloseTab();
+  // Quadratic work over this depth takes many minutes; linear work takes about a second, and a few more under the
+  // sanitizers.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+}
+
+}  // namespace
+}  // namespace torvi
