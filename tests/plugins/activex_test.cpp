@@ -97,7 +97,8 @@ struct WindowMaker final : UiWindowListener {
 class ActiveXTest : public PageTest {
  protected:
   /// Registers the test control and allows it as `allow` says, then starts the engine again to read that.
-  void Install(const std::string& allow) {
+  /// `more` is added to the allowed-objects file.
+  void Install(const std::string& allow, const std::string& more = "") {
     CloseTab();
     RestartEngine([&] {
       using platform::RegistryHive;
@@ -117,7 +118,7 @@ class ActiveXTest : public PageTest {
                             std::string(kInterfaceTypedControlClassId) + "\nALLOW=" + allow +
                             "\n"
                             "[Undescribed]\nCLSID=" +
-                            std::string(kUntypedControlClassId) + "\nALLOW=" + allow + "\n",
+                            std::string(kUntypedControlClassId) + "\nALLOW=" + allow + "\n" + more,
                         Folder::UserPrefs);
     });
     OpenNewTab();
@@ -488,6 +489,18 @@ TEST_F(ActiveXTest, TheInformationPageShowsWhatTheFileGrantsAndWhatIsInstalled) 
                       "ActiveXObject(). Scritping on the object is allowed. application/x-torvi-control"),
             std::string::npos)
       << text;
+}
+
+TEST_F(ActiveXTest, ThePluginsPageLeavesOutAControlThatTheDeviceLacks) {
+  Install("EMBED",
+          "[Absent control]\nCLSID={DDDDDDDD-0000-0000-0000-0000000000AB}\nALLOW=EMBED\n"
+          "MIMETYPE=application/x-torvi-absent\n");
+  LoadUrl("torvi:plugins");
+  const std::string text = Text();
+  EXPECT_NE(text.find("Test control"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Absent control"), std::string::npos) << text;
+  // The type is still the control's, should it be installed later.
+  EXPECT_NE(ActiveXModule::Get().AllowedObjects().FindByMimeType(u"application/x-torvi-absent"), nullptr);
 }
 
 TEST_F(ActiveXTest, AFileThatCanNoLongerBeReadGrantsNothing) {

@@ -48,6 +48,11 @@ ActiveXModule::~ActiveXModule() {
   CoUninitialize();
 }
 
+bool ActiveXModule::IsListed(const PluginViewer& plugin) const {
+  const AllowedObjectEntry* entry = allowed_objects_.FindById(plugin.path);
+  return !entry || AllowedObjectList::IsInstalled(*entry);
+}
+
 void ActiveXModule::ReloadPluginViewers(ViewerManager& viewers) {
   IgnoreStatus(allowed_objects_.Read());
   allowed_objects_.AddViewers(viewers);

@@ -44,6 +44,7 @@ class ActiveXModule final : public EngineModule, public Singleton<ActiveXModule>
   const AllowedObjectList& AllowedObjects() const { return allowed_objects_; }
 
   void ReloadPluginViewers(ViewerManager& viewers) override;
+  bool IsListed(const PluginViewer& plugin) const override;
 
   ComObjectRegistry& Wrappers() { return wrappers_; }
 

@@ -145,6 +145,7 @@ void WritePlugins(InternalPageWriter& page) {
   const ViewerManager& viewers = ViewerManager::Get();
   if (viewers.Plugins().empty()) WriteEmptyNotice(page);
   for (const auto& plugin : viewers.Plugins()) {
+    if (!viewers.IsPluginListed(*plugin)) continue;
     page.WriteFormat(u"<h2>%s</h2>\n<p>%s</p>\n<ul>\n", {plugin->name, plugin->description});
     for (const auto& viewer : viewers.Viewers())
       if (std::ranges::count(viewer->plugins, plugin.get()))

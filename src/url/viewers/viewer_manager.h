@@ -76,6 +76,8 @@ class PluginViewerSource {
   virtual ~PluginViewerSource() = default;
   /// Reads its list again and adds its viewers.
   virtual void ReloadPluginViewers(ViewerManager& viewers) = 0;
+  /// Whether the plug-ins page lists `plugin`: a viewer of a control that the device lacks is not shown there.
+  virtual bool IsListed(const PluginViewer& plugin) const = 0;
 };
 
 /// The table of MIME types: built-in entries, changed by the "File Types" preferences and joined by plug-ins.
@@ -112,6 +114,7 @@ class ViewerManager : public Singleton<ViewerManager> {
   void ReloadPluginViewers();
   /// Null to forget it.
   void SetPluginViewerSource(PluginViewerSource* source) { source_ = source; }
+  bool IsPluginListed(const PluginViewer& plugin) const { return !source_ || source_->IsListed(plugin); }
 
  private:
   Viewer& FindOrAdd(std::string_view mime_type);
