@@ -73,12 +73,6 @@ EXCEPTIONS = [
 # the higher one). Most hold the document folders together in one cycle; each is mended by moving a helper down to the
 # lowest folder that needs it, or by an interface that the lower folder declares and the higher one implements.
 REVERSED = [
-    ("style", "forms",
-     "the cascade reads a form control's state for :checked, :disabled and the like from its FormValue, and the kinds "
-     "of form elements",
-     [
-         "style/selectors/selector_matcher.cpp: forms/form_value.h",
-     ]),
     ("svg", "dom",
      "SVG's events and timing entries name the DOM's event types and dispatch through the DOM environment",
      [

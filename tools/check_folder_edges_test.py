@@ -80,16 +80,15 @@ class FolderEdges(unittest.TestCase):
                 self.assertEqual(check({upper: including(path.replace(".cpp", ".h"))}).returncode, 0)
 
     def test_a_listed_reversal_passes_from_its_own_line_alone(self):
-        matcher = "style/selectors/selector_matcher.cpp"
-        self.assertEqual(check({matcher: including("forms/form_value.h")}).returncode, 0)
-        self.assertEqual(check({matcher: including("forms/form_object.h")}).returncode, 1)
-        self.assertEqual(check({"style/cascade/cascade.cpp": including("forms/form_value.h")}).returncode, 1)
+        element = "document/html_element.cpp"
+        self.assertEqual(check({element: including("forms/form_value.h")}).returncode, 0)
+        self.assertEqual(check({element: including("forms/document_forms.h")}).returncode, 1)
+        self.assertEqual(check({"document/tree/element_links.cpp": including("forms/form_value.h")}).returncode, 1)
 
     def test_a_listed_reversal_that_is_gone_fails_until_its_line_is_removed(self):
-        result = check({"style/selectors/selector_matcher.cpp": including("style/selector.h")}, "--stale-lines")
+        result = check({"document/html_element.cpp": including("document/html_element.h")}, "--stale-lines")
         self.assertEqual(result.returncode, 1)
-        self.assertIn("src/style/selectors/selector_matcher.cpp: forms/form_value.h: no longer included",
-                      result.stderr)
+        self.assertIn("src/document/html_element.cpp: forms/form_value.h: no longer included", result.stderr)
 
     def test_a_listed_exception_passes_and_its_neighbours_do_not(self):
         parts = "document/document_context.cpp"

@@ -412,6 +412,9 @@ class HtmlElement {
   /// The number of the FORM that the control belongs to, or of a FORM itself; -1 for none.
   int GetFormOwnerNumber(FramesDocument* document) const;
   FormValue* GetFormValue() const;
+  /// The flags of the form pseudo-classes (:default, :checked and the others) that the form value keeps; 0 without
+  /// one.
+  uint32_t GetFormPseudoClassFlags() const;
   void SetFormValue(std::unique_ptr<FormValue> value);
   /// The box's form object, else the one stored on the element.
   FormObject* GetFormObject() const;

@@ -129,6 +129,11 @@ FormValue* HtmlElement::GetFormValue() const {
   return entry ? static_cast<FormValue*>(entry->value.object()) : nullptr;
 }
 
+uint32_t HtmlElement::GetFormPseudoClassFlags() const {
+  const FormValue* value = GetFormValue();
+  return value ? value->GetPseudoClassFlags() : 0;
+}
+
 void HtmlElement::SetFormValue(std::unique_ptr<FormValue> value) {
   SetAttr(InternalAttr::FormValue, AttrValue::Object(std::move(value)));
 }

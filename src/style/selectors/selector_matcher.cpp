@@ -4,7 +4,6 @@
 
 #include "document/document_profile.h"
 #include "document/html_element.h"
-#include "forms/form_value.h"
 
 namespace torvi {
 namespace {
@@ -64,8 +63,7 @@ bool HasFormState(PseudoClass state, const HtmlElement& element) {
   }
   constexpr uint32_t kFirstFormFlag = 0x1000;
   const uint32_t flag = kFirstFormFlag << (static_cast<int>(state) - static_cast<int>(PseudoClass::Default));
-  const FormValue* value = element.GetFormValue();
-  return value && (value->GetPseudoClassFlags() & flag);
+  return element.GetFormPseudoClassFlags() & flag;
 }
 
 /// HTML 4 declares the values of these attributes to be case-insensitive.
