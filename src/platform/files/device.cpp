@@ -118,6 +118,10 @@ std::string ToHostPath(std::string_view device_path) {
   const std::vector<std::string> names = SplitPath(path);
   if (names.empty() || !IsDeviceFolder(names.front())) return path;
   path = DeviceRoot();
+  // A path that is there as written needs no search for the case of each name.
+  std::string as_written = path;
+  for (const std::string& name : names) as_written.append("/").append(name);
+  if (access(as_written.c_str(), F_OK) == 0) return as_written;
   for (const std::string& name : names) path = JoinIgnoringCase(path, name);
   return path;
 }
