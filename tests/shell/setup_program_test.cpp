@@ -109,6 +109,38 @@ TEST_F(SetupProgramTest, RemovalGivesTheSystemBrowserItsRegistrationsBack) {
   EXPECT_EQ(Registry(), before);
 }
 
+// A device that lacks the system browser's icon and default-browser entry still gets every scheme and file type
+// back, with the system browser's own icon; the default-browser key is not made up.
+TEST_F(SetupProgramTest, RemovalWithoutIconOrDefaultBrowserKeyStillRestoresTheTypes) {
+  ASSERT_TRUE(IsOk(RegistryKey(RegistryHive::ClassesRoot, "\\http\\Shell\\Open\\Command").Write("", "TorviL.exe")));
+  ASSERT_EQ(RunSetup("uninstall").exit_code, 0);
+  EXPECT_EQ(HttpCommand(), "iexplore.exe %1");
+  for (const char* restored : {"\\http\\DefaultIcon", "\\wsp\\DefaultIcon", "\\icoimage\\DefaultIcon"})
+    EXPECT_EQ(RegistryKey(RegistryHive::ClassesRoot, restored).ReadString("").value_or(""), "iexplore.exe,-1003")
+        << restored;
+  EXPECT_EQ(RegistryKey(RegistryHive::ClassesRoot, "\\xslfile\\Shell\\Open\\Command").ReadString("").value_or(""),
+            "iexplore.exe file:%1");
+  EXPECT_EQ(RegistryKey(RegistryHive::ClassesRoot, ".wmlc").ReadString("").value_or(""), "htmlfile");
+  EXPECT_FALSE(RegistryKey(RegistryHive::LocalMachine, "\\Software\\Microsoft\\Shell\\Rai\\:DEFBROWSER").Exists());
+  EXPECT_FALSE(RegistryKey(RegistryHive::ClassesRoot, "\\htmlfile\\DefaultIcon").Exists());
+}
+
+// Only the carrier's build that came in the device's ROM is worth a question.
+TEST_F(SetupProgramTest, OnlyThePreinstalledCarrierBuildIsAskedAbout) {
+  const RegistryKey info(RegistryHive::LocalMachine, "\\Software\\Torvi\\Info");
+  const struct {
+    uint32_t project;
+    uint32_t rom;
+    int exit_code;
+  } kCases[] = {{1048, 0, 0}, {1053, 1, 0}, {1048, 2, 1}};
+  for (const auto& [project, rom, exit_code] : kCases) {
+    ASSERT_TRUE(IsOk(info.Write("Prj", project)));
+    ASSERT_TRUE(IsOk(info.Write("ROM", rom)));
+    const Outcome outcome = RunSetup("install", "n\\n");
+    EXPECT_EQ(outcome.exit_code, exit_code) << project << " " << rom << outcome.console;
+  }
+}
+
 // Another program that names the launcher only in other letters is not the browser's, and keeps its schemes.
 TEST_F(SetupProgramTest, RemovalLeavesTheSchemesOfAnotherProgramAlone) {
   ASSERT_TRUE(IsOk(RegistryKey(RegistryHive::ClassesRoot, "\\http\\Shell\\Open\\Command").Write("", "torvil.EXE %1")));
