@@ -278,6 +278,32 @@ TEST(VectorPathTest, AClosedSquareStrokesToAFrame) {
   EXPECT_TRUE(open_outline.Contains(30.9f, 30.9f, false));
 }
 
+TEST(VectorPathTest, AStrokeWiderThanItsShapeLeavesNoHole) {
+  // A square narrower than the stroke: its inner side turns inside out, yet the middle is covered.
+  VectorPath square, outline;
+  square.line_width = 90;
+  square.line_join = LineJoin::Miter;
+  square.miter_limit = 10;
+  ASSERT_EQ(square.MoveTo(45, 20), STATUS_OK);
+  for (const VectorPoint p : {VectorPoint{55, 20}, {55, 30}, {45, 30}}) ASSERT_EQ(square.LineTo(p.x, p.y), STATUS_OK);
+  ASSERT_EQ(square.ClosePath(true), STATUS_OK);
+  ASSERT_EQ(square.Stroke(outline, 0.25f, 0), STATUS_OK);
+  for (const VectorPoint p : {VectorPoint{50, 25}, {80, 55}, {20, -5}, {1, -24}, {99, 74}})
+    EXPECT_TRUE(outline.Contains(p.x, p.y, false)) << p.x << "," << p.y;
+  EXPECT_FALSE(outline.Contains(101, 25, false));
+  // A wide line that turns back on itself covers all that either of its two long sides reaches.
+  VectorPath turn, turn_outline;
+  turn.line_width = 100;
+  turn.line_join = LineJoin::Round;
+  ASSERT_EQ(turn.MoveTo(0, 24), STATUS_OK);
+  ASSERT_EQ(turn.LineTo(100, 25), STATUS_OK);
+  ASSERT_EQ(turn.LineTo(0, 26), STATUS_OK);
+  ASSERT_EQ(turn.ClosePath(true), STATUS_OK);
+  ASSERT_EQ(turn.Stroke(turn_outline, 0.25f, 0), STATUS_OK);
+  for (const VectorPoint p : {VectorPoint{1, 1}, {25, 1}, {48, 1}, {1, 48}, {48, 48}, {50, 25}})
+    EXPECT_TRUE(turn_outline.Contains(p.x, p.y, false)) << p.x << "," << p.y;
+}
+
 TEST(VectorPathTest, DashesFollowTheOffset) {
   const struct {
     float offset;

@@ -1,5 +1,6 @@
 // A stroke is the outline of its centre line, filled with the nonzero rule: a pass along the left side of each
-// subpath and one back along its right side, with joins between stroked segments and caps at open ends.
+// subpath and one back along its right side, with joins between stroked segments and caps at open ends. A subpath
+// whose inner side would turn inside out is outlined instead as the union of its segments, joins and caps.
 
 #include <cmath>
 #include <optional>
@@ -14,6 +15,7 @@ namespace {
 
 VectorPoint operator+(VectorPoint a, VectorPoint b) { return {a.x + b.x, a.y + b.y}; }
 VectorPoint operator-(VectorPoint a, VectorPoint b) { return {a.x - b.x, a.y - b.y}; }
+VectorPoint operator*(VectorPoint a, float k) { return {a.x * k, a.y * k}; }
 float Cross(VectorPoint a, VectorPoint b) { return a.x * b.y - a.y * b.x; }
 
 /// Where the lines through (p1, p2) and (p3, p4) meet: for segments strictly inside both, else anywhere. Parallel
@@ -79,6 +81,39 @@ class Outliner {
     }
   }
 
+  /// The two sides leave a hole where the inner side turns inside out, for its winding then cancels the outer
+  /// side's: next to a segment shorter than the width, or at an inner corner whose offset edges do not cross.
+  bool SidesMayLeaveHole(const std::vector<Piece>& pieces) const {
+    const size_t count = pieces.size();
+    for (size_t k = 0; k < count; ++k) {
+      const Piece& piece = pieces[k];
+      if (!piece.stroked) continue;
+      if (IsShort(piece)) return true;
+      const Piece& next = pieces[(k + 1) % count];
+      if (next.stroked && next.from == piece.to && !InnerEdgesCross(piece, next)) return true;
+    }
+    return false;
+  }
+
+  /// The stroke as the union of its pieces, each segment's band, each join and each cap turning the same way, so
+  /// that the nonzero rule leaves no part of it out.
+  void StrokePieces(const std::vector<Piece>& pieces) {
+    const size_t count = pieces.size();
+    for (size_t k = 0; k < count; ++k) {
+      const Piece& piece = pieces[k];
+      if (!piece.stroked) continue;
+      const VectorPoint p = piece.from, q = piece.to, n = piece.normal, t = piece.tangent;
+      Band(p, q, n);
+      const Piece& previous = pieces[(k + count - 1) % count];
+      const Piece& next = pieces[(k + 1) % count];
+      if (!previous.stroked || previous.to != p) PieceCap(p, t * -1, n);
+      if (!next.stroked || next.from != q)
+        PieceCap(q, t, n);
+      else
+        CoverJoin(piece, next);
+    }
+  }
+
   Status status() const { return status_; }
 
  private:
@@ -106,6 +141,68 @@ class Outliner {
         Line(q - n);
         break;
     }
+  }
+
+  bool IsShort(const Piece& piece) const {
+    const VectorPoint d = piece.to - piece.from;
+    return d.x * d.x + d.y * d.y < out_.line_width * out_.line_width;
+  }
+
+  /// The rectangle swept by the normal (-n, n) from p to q; every band turns the same way whatever its direction.
+  void Band(VectorPoint p, VectorPoint q, VectorPoint n) {
+    Move(p + n);
+    Line(q + n);
+    Line(q - n);
+    Line(p - n);
+    NoteOutOfMemory(out_.ClosePath(true));
+  }
+
+  /// A cap at the end `at` of a segment, `outward` pointing away from the segment, half the width long.
+  void PieceCap(VectorPoint at, VectorPoint outward, VectorPoint n) {
+    if (out_.line_cap == LineCap::Square) Band(at, at + outward, n);
+    if (out_.line_cap == LineCap::Round) Disc(at);
+  }
+
+  void Disc(VectorPoint centre) {
+    // Sweeping forward turns the way the bands do.
+    Move({centre.x + half_, centre.y});
+    Arc({centre.x - half_, centre.y});
+    Arc({centre.x + half_, centre.y});
+    NoteOutOfMemory(out_.ClosePath(true));
+  }
+
+  static bool InnerEdgesCross(const Piece& piece, const Piece& next) {
+    const VectorPoint d = piece.to - piece.from, e = next.to - next.from;
+    // Going straight on has no inner corner.
+    if (Cross(d, e) == 0 && d.x * e.x + d.y * e.y > 0) return true;
+    const bool left_outer = Cross(d, e) > 0;
+    const VectorPoint n = left_outer ? VectorPoint{-piece.normal.x, -piece.normal.y} : piece.normal;
+    const VectorPoint m = left_outer ? VectorPoint{-next.normal.x, -next.normal.y} : next.normal;
+    return Intersect(piece.from + n, piece.to + n, next.from + m, next.to + m, false).has_value();
+  }
+
+  void CoverJoin(const Piece& piece, const Piece& next) {
+    const VectorPoint q = piece.to;
+    if (out_.line_join == LineJoin::Round) return Disc(q);
+    const bool left_outer = Cross(piece.to - piece.from, next.to - next.from) > 0;
+    const VectorPoint n = left_outer ? piece.normal : VectorPoint{-piece.normal.x, -piece.normal.y};
+    const VectorPoint m = left_outer ? next.normal : VectorPoint{-next.normal.x, -next.normal.y};
+    const float turn = Cross(n, m);
+    if (turn == 0) return;
+    const VectorPoint a = q + n, b = q + m;
+    std::optional<VectorPoint> corner;
+    if (out_.line_join == LineJoin::Miter) {
+      corner = Intersect(piece.from + n, a, b, next.to + m, true);
+      if (corner) {
+        const float dx = corner->x - q.x, dy = corner->y - q.y;
+        if ((dx * dx + dy * dy) / (half_ * half_) > out_.miter_limit * out_.miter_limit) corner.reset();
+      }
+    }
+    Move(q);
+    Line(turn > 0 ? a : b);
+    if (corner) Line(*corner);
+    Line(turn > 0 ? b : a);
+    NoteOutOfMemory(out_.ClosePath(true));
   }
 
   void Join(const Piece& piece, const Piece& next) {
@@ -184,6 +281,8 @@ Status VectorPath::Stroke(VectorPath& destination, float tolerance, int first_se
     if (!stroked_any) continue;
     if (pieces.size() == 1) {
       outliner.SingleSegment(pieces[0]);
+    } else if (outliner.SidesMayLeaveHole(pieces)) {
+      outliner.StrokePieces(pieces);
     } else {
       outliner.StrokeSide(pieces);
       std::vector<Piece> reversed;
