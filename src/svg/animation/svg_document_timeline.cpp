@@ -12,7 +12,9 @@
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
 #include "foundation/time/clock.h"
+#include "layout/layout_cascade_entry.h"
 #include "prefs/collections/doc_prefs.h"
+#include "style/layout_properties.h"
 #include "svg/render/svg_document_context.h"
 #include "svg/render/svg_element_context.h"
 #include "svg/render/svg_image_element.h"
@@ -438,6 +440,18 @@ SvgAnimationRefs RefsFor(const HtmlElement& root) {
   return refs;
 }
 
+/// The references completed from the target's own style: em and ex build on its font size, and currentColor is
+/// its colour.
+SvgAnimationRefs RefsForTarget(HtmlElement& target, SvgAnimationRefs refs) {
+  LogicalDocument* document = target.GetRootDocument();
+  if (!document) return refs;
+  LayoutCascadeChain chain;
+  const LayoutProperties& style = LayoutCascadeInit(target, chain, document->profile()).props();
+  refs.font_size = style.specified_font_size;
+  refs.current_color = style.color.Rgb();
+  return refs;
+}
+
 /// Runs one group's animations in the order they began, each over the result of the one before.
 SvgValueRef ComputeGroup(Group& group, SvgValue* base, SvgTime t, const SvgAnimationRefs& refs, bool& applied) {
   SvgValueRef underlying = base ? base->Clone() : InitialValue(*group.target, group.animations[0]->animation.attribute);
@@ -613,7 +627,7 @@ void ApplyValueGroup(Group& group, SvgTime t, const SvgAnimationRefs& refs, std:
   SvgValue* base = holder ? holder->GetValue(SvgValueRequest::Base, SvgLayerMode::All) : nullptr;
   if (base && base->HasFlag(SvgValueFlag::AnimationBase)) base = nullptr;
   bool applied = false;
-  SvgValueRef value = ComputeGroup(group, base, t, refs, applied);
+  SvgValueRef value = ComputeGroup(group, base, t, RefsForTarget(*group.target, refs), applied);
   const bool as_property = IsPresentationAttribute(group.key);
   if (!applied || !value) {
     // A property that animation showed until now is styled again from its base value.

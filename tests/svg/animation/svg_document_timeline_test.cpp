@@ -152,5 +152,19 @@ TEST_F(SvgDocumentTimelineTest, AnimationsThatCannotRunChangeNothing) {
   EXPECT_FLOAT_EQ(Width(rect), 10);
 }
 
+TEST_F(SvgDocumentTimelineTest, ValuesResolveAgainstTheTargetsOwnStyle) {
+  // em builds on the target's font size, currentColor is the target's colour, not the defaults.
+  HtmlElement& rect = LoadSvg(
+      "<g font-size='20' color='#00ff00'><rect id='e' width='1' fill='red'>"
+      "<animate attributeName='width' from='1em' to='3em' dur='10s'/>"
+      "<animate attributeName='fill' from='currentColor' to='#0000ff' dur='10s'/></rect></g>");
+  document_->CreateLayoutWorkplace();
+  ASSERT_EQ(SvgApplyAnimationsAt(*ById(u"e").parent()->parent(), 0), STATUS_OK);
+  EXPECT_FLOAT_EQ(Width(rect), 20);
+  EXPECT_EQ(Presented(rect, SvgAttr::Fill), "#00ff00");
+  ASSERT_EQ(SvgApplyAnimationsAt(*ById(u"e").parent()->parent(), 5000), STATUS_OK);
+  EXPECT_FLOAT_EQ(Width(rect), 40);
+}
+
 }  // namespace
 }  // namespace torvi
