@@ -406,6 +406,32 @@ void Seek(std::vector<std::unique_ptr<Timed>>& timed, SvgTime t, const EventRepo
   if (current < t) UpdateAll(timed, current, t, false, report);
 }
 
+/// An inherited property that the element leaves unset takes its parent's computed value, so that is where its
+/// animation starts. The parent is asked, not the element, whose style already shows the animation's last frame.
+void InheritFromParent(const HtmlElement& target, AttrKey key, SvgValue& value) {
+  HtmlElement* parent = target.parent();
+  LogicalDocument* document = target.GetRootDocument();
+  if (!parent || !parent->IsElement() || !document) return;
+  const bool paint = key == SvgAttr::Fill || key == SvgAttr::Stroke;
+  const bool opacity = key == SvgAttr::FillOpacity || key == SvgAttr::StrokeOpacity;
+  if (!paint && !opacity && key != SvgAttr::Color) return;
+  LayoutCascadeChain chain;
+  const LayoutProperties& style = LayoutCascadeInit(*parent, chain, document->profile()).props();
+  if (auto* color = SvgValueAs<SvgColorValue>(&value); color && key == SvgAttr::Color) {
+    color->spec.Set(SvgColorType::Rgb, style.color.Rgb());
+  } else if (auto* number = SvgValueAs<SvgNumberValue>(&value); number && opacity) {
+    number->value = (key == SvgAttr::FillOpacity ? style.svg.fill_opacity : style.svg.stroke_opacity) / 255.0f;
+  } else if (auto* target_paint = SvgValueAs<SvgPaintValue>(&value); target_paint && paint) {
+    const CssValue& given = (key == SvgAttr::Fill ? style.svg.fill : style.svg.stroke).value;
+    if (given.Is(CssKeyword::None)) {
+      target_paint->paint.Init(SvgPaintType::None);
+    } else if (given.Is(CssKeyword::CurrentColor) || given.type() == CssValue::Type::Color) {
+      target_paint->paint.Init(SvgPaintType::Rgb);
+      target_paint->paint.color = (given.Is(CssKeyword::CurrentColor) ? style.color : given.color()).Rgb();
+    }
+  }
+}
+
 /// The value an attribute starts from when it has none of its own: the property's initial value.
 SvgValueRef InitialValue(const HtmlElement& target, AttrKey key) {
   SvgValueRef value;
@@ -419,6 +445,7 @@ SvgValueRef InitialValue(const HtmlElement& target, AttrKey key) {
     length->length.value = 1;
   if (auto* paint = SvgValueAs<SvgPaintValue>(value.get()); paint && key == SvgAttr::Stroke)
     paint->paint.Init(SvgPaintType::None);
+  InheritFromParent(target, key, *value);
   return value;
 }
 

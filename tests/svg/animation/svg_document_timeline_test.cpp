@@ -166,5 +166,18 @@ TEST_F(SvgDocumentTimelineTest, ValuesResolveAgainstTheTargetsOwnStyle) {
   EXPECT_FLOAT_EQ(Width(rect), 40);
 }
 
+TEST_F(SvgDocumentTimelineTest, AnInheritedPropertyAnimatesFromItsParentsValue) {
+  HtmlElement& rect = LoadSvg(
+      "<g fill='#ff0000' fill-opacity='0.2'><rect id='e'>"
+      "<animate attributeName='fill' to='#0000ff' dur='10s'/>"
+      "<animate attributeName='fill-opacity' to='1' dur='10s'/></rect></g>");
+  document_->CreateLayoutWorkplace();
+  ASSERT_EQ(SvgApplyAnimationsAt(*ById(u"e").parent()->parent(), 0), STATUS_OK);
+  EXPECT_EQ(Presented(rect, SvgAttr::Fill), "#ff0000");
+  EXPECT_EQ(Presented(rect, SvgAttr::FillOpacity), "0.2");
+  ASSERT_EQ(SvgApplyAnimationsAt(*ById(u"e").parent()->parent(), 5000), STATUS_OK);
+  EXPECT_EQ(Presented(rect, SvgAttr::Fill), "#80007f");
+}
+
 }  // namespace
 }  // namespace torvi
