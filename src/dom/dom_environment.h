@@ -141,6 +141,8 @@ class DomEnvironment : public ElementScriptEnvironment {
 
 /// The host whose preferences apply to the document's scripts: a blank page takes its parent's or opener's.
 ServerName* GetDocumentHost(const FramesDocument& document);
+/// The same, for a caller that holds the document's address already.
+ServerName* GetDocumentHost(const FramesDocument& document, const Url& document_url);
 
 /// Says, for as long as it lives, on whose behalf the code below acts: which runtime calls, which document owns the
 /// nodes it makes, and whether a script inserts nodes or sets an attribute. Strictly nested.

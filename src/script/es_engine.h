@@ -53,6 +53,9 @@ class EsEngine final : public Singleton<EsEngine> {
   std::vector<EsFunctionCode*> library;
 
   EsInterpreter* running = nullptr;
+  /// An evaluation stack of the first size that an interpreter gave back, for the next one to start with: a listener
+  /// of an event starts a new interpreter at every dispatch.
+  std::vector<EsValue> spare_stack;
   PendingException pending_exception;
   bool has_index_accessors = false;
 

@@ -64,7 +64,7 @@ bool DocumentScripting::IsScriptingAllowed() const {
   // The browser's own settings page is made of script.
   if (url.IsInternalPage("config")) return true;
   if (tab && tab->IsScriptingDisabled()) return false;
-  const ServerName* host = GetDocumentHost(document_);
+  const ServerName* host = GetDocumentHost(document_, url);
   return ScriptPrefs::Get().Boolean(ScriptPref::Scripting, host ? WideView(host->UniName()) : WideView());
 }
 

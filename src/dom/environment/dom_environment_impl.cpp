@@ -40,8 +40,10 @@ bool g_not_user_requested = false;
 
 }  // namespace
 
-ServerName* GetDocumentHost(const FramesDocument& document) {
-  Url url = document.GetUrl();
+ServerName* GetDocumentHost(const FramesDocument& document) { return GetDocumentHost(document, document.GetUrl()); }
+
+ServerName* GetDocumentHost(const FramesDocument& document, const Url& document_url) {
+  Url url = document_url;
   if (url.GetScheme() == SchemeType::Javascript) url = document.GetDocManager()->GetCurrentUrl();
   if (url.GetScheme() != SchemeType::Internal) return url.GetServerName();
   if (!url.IsInternalPage("blank")) return nullptr;

@@ -2,6 +2,7 @@
 
 #include "dom/events/event_type_table.h"
 
+#include <algorithm>
 #include <array>
 
 #include "foundation/strings/ascii.h"
@@ -101,16 +102,47 @@ const EventTypeRow* RowOf(DomEventType type) {
   return index < kEventTypes.size() ? &kEventTypes[index] : nullptr;
 }
 
-template <class Accepts>
-DomEventType FindRow(Accepts accepts) {
-  for (size_t index = 0; index < kEventTypes.size(); ++index)
-    if (!kEventTypes[index].name.empty() && accepts(kEventTypes[index])) return static_cast<DomEventType>(index);
+/// The rows in the order of their names, by units as they are or with ASCII letters folded, ties by type; a script
+/// that makes events in a loop looks its name up every time.
+template <bool kFolded>
+constexpr int CompareUnits(const AnyText auto& a, const AnyText auto& b) {
+  const auto unit = [](auto c) { return kFolded ? ToLowerAscii(CodeUnit(c)) : CodeUnit(c); };
+  const auto left = AsView(a);
+  const auto right = AsView(b);
+  for (size_t index = 0; index < left.size() && index < right.size(); ++index)
+    if (unit(left[index]) != unit(right[index])) return unit(left[index]) < unit(right[index]) ? -1 : 1;
+  return left.size() == right.size() ? 0 : left.size() < right.size() ? -1 : 1;
+}
+
+using NameOrder = std::array<uint8_t, kEventTypes.size()>;
+
+template <bool kFolded>
+constexpr NameOrder MakeNameOrder() {
+  NameOrder order{};
+  for (size_t index = 0; index < order.size(); ++index) order[index] = static_cast<uint8_t>(index);
+  std::ranges::sort(order, [](uint8_t a, uint8_t b) {
+    const int by_name = CompareUnits<kFolded>(kEventTypes[a].name, kEventTypes[b].name);
+    return by_name != 0 ? by_name < 0 : a < b;
+  });
+  return order;
+}
+
+constexpr NameOrder kByName = MakeNameOrder<false>();
+constexpr NameOrder kByFoldedName = MakeNameOrder<true>();
+
+/// The first type, by number, of those named `name` that `accepts`.
+template <bool kFolded, class Accepts>
+DomEventType FindRow(WideView name, Accepts accepts) {
+  const NameOrder& order = kFolded ? kByFoldedName : kByName;
+  const auto* each = std::lower_bound(order.begin(), order.end(), name, [](uint8_t row, WideView key) {
+    return CompareUnits<kFolded>(kEventTypes[row].name, key) < 0;
+  });
+  for (; each != order.end() && CompareUnits<kFolded>(kEventTypes[*each].name, name) == 0; ++each)
+    if (accepts(kEventTypes[*each])) return static_cast<DomEventType>(*each);
   return DomEventType::None;
 }
 
 bool IsLookedUp(WideView name) { return name.size() >= kMinNameLength && name.size() <= kMaxNameLength; }
-
-bool EqualsExactly(std::string_view row, WideView name) { return std::ranges::equal(row, name); }
 
 }  // namespace
 
@@ -127,16 +159,14 @@ std::string_view EventTypeName(DomEventType type) {
 DomEventType EventTypeFromName(WideView name, EventNameMatch match) {
   if (!IsLookedUp(name)) return DomEventType::None;
   if (match == EventNameMatch::Exact)
-    return FindRow(
-        [name](const EventTypeRow& row) { return row.flags.Has(PlainName) && EqualsExactly(row.name, name); });
+    return FindRow<false>(name, [](const EventTypeRow& row) { return row.flags.Has(PlainName); });
   if (!std::ranges::all_of(name, [](char16_t c) { return IsAsciiAlpha(c); })) return DomEventType::None;
-  return FindRow([name](const EventTypeRow& row) { return EqualsIgnoreCase(row.name, name); });
+  return FindRow<true>(name, [](const EventTypeRow&) { return true; });
 }
 
 DomEventType EventTypeFromHandlerName(WideView name) {
   if (!IsLookedUp(name)) return DomEventType::None;
-  return FindRow(
-      [name](const EventTypeRow& row) { return row.flags.Has(PlainName) && EqualsIgnoreCase(row.name, name); });
+  return FindRow<true>(name, [](const EventTypeRow& row) { return row.flags.Has(PlainName); });
 }
 
 bool EventTypeIsWindowLevel(DomEventType type) {

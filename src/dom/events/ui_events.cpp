@@ -178,17 +178,18 @@ DomEvent* MakeEngineEvent(DomEnvironment& environment, const DomEventData& data,
 }
 
 Status DomCreateEvent(DomRuntime& runtime, WideView type, DomEvent*& event) {
+  using namespace std::string_view_literals;
   const auto names = [type](std::u16string_view module, std::u16string_view interface) {
     return EqualsIgnoreCase(type, module) || type == interface;
   };
   event = nullptr;
-  if (names(u"UIEVENTS", u"UIEvent"))
+  if (names(u"UIEVENTS"sv, u"UIEvent"sv))
     event = DomEvent::Make<DomUIEvent>(runtime, DomPrototype::UiEvent, "UIEvent");
-  else if (names(u"MOUSEEVENTS", u"MouseEvent"))
+  else if (names(u"MOUSEEVENTS"sv, u"MouseEvent"sv))
     event = DomEvent::Make<DomMouseEvent>(runtime, DomPrototype::MouseEvent, "MouseEvent");
-  else if (names(u"MUTATIONEVENTS", u"MutationEvent"))
+  else if (names(u"MUTATIONEVENTS"sv, u"MutationEvent"sv))
     event = DomEvent::Make<DomMutationEvent>(runtime, DomPrototype::MutationEvent, "MutationEvent");
-  else if (names(u"HTMLEVENTS", u"Event") || EqualsIgnoreCase(type, u"EVENTS"))
+  else if (names(u"HTMLEVENTS"sv, u"Event"sv) || EqualsIgnoreCase(type, u"EVENTS"sv))
     event = DomEvent::Make<DomEvent>(runtime, DomPrototype::Event, "Event");
   else
     return STATUS_NOT_SUPPORTED;

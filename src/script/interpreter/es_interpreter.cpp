@@ -173,11 +173,12 @@ EsObject* EsInterpreter::NewEngineError(EsErrorKind kind, EsValue message) {
 EsInterpreter::EsInterpreter(EsRuntime& runtime, EsObject* this_object, EsHostRuntime* host_runtime)
     : runtime_(runtime), this_(this_object ? EsValue(this_object) : EsValue::Null()), access_(host_runtime) {}
 
+EsInterpreter::~EsInterpreter() { ReleaseStack(); }
+
 void EsInterpreter::Reset() {
   frames_ = {};
   handlers_ = {};
-  stack_ = std::vector<EsValue>();
-  sp_ = nullptr;
+  ReleaseStack();
   access_.Reset();
   host_call_restart_.reset();
   match_suspended_ = false;
@@ -484,8 +485,25 @@ void EsInterpreter::RepeatAfter(Stop stop) {
   steps_ = 0;
 }
 
+void EsInterpreter::ReleaseStack() {
+  EsEngine* engine = EsEngine::TryGet();
+  if (engine && stack_.size() == kFirstStackSize && engine->spare_stack.empty()) {
+    engine->spare_stack = std::move(stack_);
+  }
+  stack_ = std::vector<EsValue>();
+  sp_ = nullptr;
+}
+
 void EsInterpreter::GrowStack(size_t count) {
   const size_t needed = (sp_ - stack_.data()) + count;
+  // The values above the stack pointer are never read before they are written, so a spare stack needs no clearing.
+  if (EsEngine* engine = EsEngine::TryGet();
+      stack_.empty() && needed <= kFirstStackSize && engine && !engine->spare_stack.empty()) {
+    stack_ = std::move(engine->spare_stack);
+    engine->spare_stack = std::vector<EsValue>();
+    sp_ = stack_.data();
+    return;
+  }
   std::vector<EsValue> larger;
   const size_t size = std::max({needed, 2 * stack_.size(), kFirstStackSize});
   if (needed > kMaxStackSize) Abort(u"evaluation stack overflow");

@@ -17,6 +17,7 @@ class EsInterpreter final : public EsRootHolder {
   enum class Stop { SliceEnd, Suspended, Yielded, Finished, Uncaught, Aborted };
 
   EsInterpreter(EsRuntime& runtime, EsObject* this_object, EsHostRuntime* host_runtime);
+  ~EsInterpreter() override;
 
   void Reset();
   /// `operands` are on the stack when the code starts.
@@ -127,6 +128,8 @@ class EsInterpreter final : public EsRootHolder {
     if (count > static_cast<size_t>(stack_.data() + stack_.size() - sp_)) GrowStack(count);
   }
   void GrowStack(size_t count);
+  /// Empties the stack, giving a first-size one back to the engine.
+  void ReleaseStack();
   void CheckControlDepth();
   [[noreturn]] void Abort(WideView reason = u"reason unknown");
   /// False, with the instruction to be run again, when the slice is spent.

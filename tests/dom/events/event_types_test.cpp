@@ -34,6 +34,26 @@ TEST(EventTypes, ScriptsNameEventsInAnyCaseButOnlyWithLetters) {
   for (const auto& c : cases) EXPECT_EQ(EventTypeFromName(c.name, c.match), c.type) << ToUtf8(c.name);
 }
 
+// Every name of the table, as written, in capitals and cut short by a letter: a search that lost its order would miss
+// some of them.
+TEST(EventTypes, EveryBuiltInNameFindsItsOwnType) {
+  for (int number = 0; number < 64; ++number) {
+    const auto type = static_cast<DomEventType>(number);
+    const std::string_view name = EventTypeName(type);
+    if (name.empty() || EventTypeForListeners(type) != type) continue;
+    std::u16string exact(name.begin(), name.end());
+    std::u16string upper;
+    for (const char c : name) upper.push_back(static_cast<char16_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+    const bool plain = EventTypeFlagsOf(type).Has(EventTypeFlag::PlainName);
+    EXPECT_EQ(EventTypeFromName(exact, EventNameMatch::IgnoreCase), type) << name;
+    EXPECT_EQ(EventTypeFromName(upper, EventNameMatch::IgnoreCase), type) << name;
+    EXPECT_EQ(EventTypeFromName(exact, EventNameMatch::Exact), plain ? type : None) << name;
+    EXPECT_EQ(EventTypeFromHandlerName(upper), plain ? type : None) << name;
+    exact.pop_back();
+    EXPECT_NE(EventTypeFromName(exact, EventNameMatch::IgnoreCase), type) << name;
+  }
+}
+
 TEST(EventTypes, HandlerPropertiesExistOnlyForPlainNames) {
   EXPECT_EQ(EventTypeFromHandlerName(u"CLICK"), Click);
   EXPECT_EQ(EventTypeFromHandlerName(u"readystatechange"), ReadyStateChange);
