@@ -1,4 +1,5 @@
 #include <new>
+#include <vector>
 
 #include "foundation/memory/allocator.h"
 #include "script/script_test.h"
@@ -73,6 +74,51 @@ TEST_F(HeapTest, ACellWhoseConstructorFilledTheHeapIsFreedWhenItCannotBeKept) {
   CellThatFillsTheHeap::refuse_large = false;
   EsEngine::Get().RunCollection();
   EXPECT_EQ(CellThatFillsTheHeap::alive, 0);
+}
+
+class CountedCell : public EsCell {
+ public:
+  static inline int alive = 0;
+
+  CountedCell() : EsCell(EsCellKind::AccessorPair) { ++alive; }
+  ~CountedCell() override { --alive; }
+
+ protected:
+  void Trace(EsHeap&) override {}
+};
+
+TEST_F(HeapTest, AProtectedCellLivesUntilItIsLetGoAsOftenAsItWasProtected) {
+  // Enough cells for the table to grow several times and for runs of neighbours to be broken in every order.
+  constexpr int kCells = 300;
+  EsHeap& heap = EsHeap::Get();
+  std::vector<EsCell*> cells;
+  for (int i = 0; i < kCells; ++i) {
+    cells.push_back(EsHeap::New<CountedCell>());
+    for (int times = 0; times <= i % 3; ++times) heap.Protect(*cells.back());
+  }
+  EsEngine::Get().RunCollection();
+  EXPECT_EQ(CountedCell::alive, kCells);
+
+  // Once each, in a scattered order: a cell protected once goes, the others stay.
+  for (int step = 0; step < kCells; ++step) heap.Unprotect(*cells[(step * 7) % kCells]);
+  EsEngine::Get().RunCollection();
+  EXPECT_EQ(CountedCell::alive, 2 * kCells / 3);
+
+  // Letting go of a cell that was never protected changes nothing.
+  heap.Unprotect(*EsHeap::New<CountedCell>());
+  for (int i = 0; i < kCells; ++i)
+    if (i % 3 == 1) heap.Unprotect(*cells[i]);
+  EsEngine::Get().RunCollection();
+  EXPECT_EQ(CountedCell::alive, kCells / 3);
+
+  for (int i = kCells - 1; i >= 0; --i)
+    if (i % 3 == 2) heap.Unprotect(*cells[i]);
+  EsEngine::Get().RunCollection();
+  EXPECT_EQ(CountedCell::alive, kCells / 3);
+  for (int i = 0; i < kCells; ++i)
+    if (i % 3 == 2) heap.Unprotect(*cells[i]);
+  EsEngine::Get().RunCollection();
+  EXPECT_EQ(CountedCell::alive, 0);
 }
 
 }  // namespace

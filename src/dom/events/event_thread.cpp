@@ -121,6 +121,11 @@ Status EventThread::BuildPath() {
                      (bubbles && (start || listeners->HasListener(type, name, EventPhase::Bubbling)));
   }
 
+  // One block for the path, which would otherwise be reallocated as it grows towards the root.
+  size_t length = document_joins ? 1 : 0;
+  for (HtmlElement* each = start; each; each = EventParentElement(*each, *bound)) ++length;
+  path_.reserve(length);
+
   int top_index = -1;
   for (HtmlElement* each = start; each; each = EventParentElement(*each, *bound)) {
     DomNode* node = nullptr;

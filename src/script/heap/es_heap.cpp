@@ -10,10 +10,52 @@ EsRootHolder::EsRootHolder() { EsHeap::Get().holders_.Append(*this); }
 
 EsEphemeronTable::EsEphemeronTable(EsCell& owner) : owner_(owner) { EsHeap::Get().ephemeron_tables_.Append(*this); }
 
-void EsHeap::Unprotect(EsCell& cell) {
-  const auto found = protected_.find(&cell);
-  if (found != protected_.end() && --found->second == 0) protected_.erase(found);
+size_t EsProtectedCells::HomeOf(const EsCell* cell) const {
+  // Fibonacci hashing of the address, whose low bits are alike for every cell.
+  const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(cell)) * 0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>(mixed >> 32) & (entries_.size() - 1);
 }
+
+size_t EsProtectedCells::Find(const EsCell* cell) const {
+  size_t index = HomeOf(cell);
+  while (entries_[index].cell && entries_[index].cell != cell) index = (index + 1) & (entries_.size() - 1);
+  return index;
+}
+
+void EsProtectedCells::Grow() {
+  std::vector<Entry> old = std::exchange(entries_, std::vector<Entry>(std::max<size_t>(16, entries_.size() * 2)));
+  for (const Entry& entry : old)
+    if (entry.cell) entries_[Find(entry.cell)] = entry;
+}
+
+void EsProtectedCells::Add(EsCell& cell) {
+  if (4 * (used_ + 1) > 3 * entries_.size()) Grow();
+  Entry& entry = entries_[Find(&cell)];
+  if (!entry.cell) {
+    entry.cell = &cell;
+    ++used_;
+  }
+  ++entry.count;
+}
+
+void EsProtectedCells::Remove(EsCell& cell) {
+  if (entries_.empty()) return;
+  size_t hole = Find(&cell);
+  if (!entries_[hole].cell || --entries_[hole].count > 0) return;
+  entries_[hole] = {};
+  --used_;
+  // Moves back every later entry of the run that the hole would now hide from its home.
+  const size_t mask = entries_.size() - 1;
+  for (size_t next = (hole + 1) & mask; entries_[next].cell; next = (next + 1) & mask) {
+    const size_t home = HomeOf(entries_[next].cell);
+    const bool reachable = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+    if (reachable) continue;
+    entries_[hole] = std::exchange(entries_[next], {});
+    hole = next;
+  }
+}
+
+void EsHeap::Unprotect(EsCell& cell) { protected_.Remove(cell); }
 
 void EsHeap::Push(EsCell& cell) {
   cell.marked_ = true;
@@ -66,7 +108,7 @@ void EsHeap::Collect() {
   pool_bound_ = std::min(kMostPooledBytes, bytes_in_use_ > live_bytes_ ? bytes_in_use_ - live_bytes_ : 0);
   ReleasePooledBlocks(pool_bound_);
   bytes_in_use_ = 0;
-  for (const auto& [cell, count] : protected_) Mark(cell);
+  protected_.ForEach([this](EsCell* cell) { Mark(cell); });
   for (EsRootHolder& holder : holders_) holder.Trace(*this);
   do Drain();
   while (MarkValuesOfLiveKeys());
@@ -146,7 +188,7 @@ void EsHeap::Shutdown() {
   pool_bound_ = 0;
   Sweep();
   ReleasePooledBlocks(0);
-  protected_.clear();
+  protected_.Clear();
 }
 
 }  // namespace torvi

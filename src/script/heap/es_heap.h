@@ -51,6 +51,34 @@ class EsRootHolder : public ListElement<EsRootHolder> {
   EsRootHolder();
 };
 
+/// How often each cell has been protected: an open table probed in a row, as cells are protected and let go by the
+/// handful at every event that a script dispatches.
+class EsProtectedCells {
+ public:
+  void Add(EsCell& cell);
+  /// Takes one count away; unknown cells are ignored.
+  void Remove(EsCell& cell);
+  template <class Visit>
+  void ForEach(Visit visit) const {
+    for (const Entry& entry : entries_)
+      if (entry.cell) visit(entry.cell);
+  }
+  void Clear() { *this = {}; }
+
+ private:
+  struct Entry {
+    EsCell* cell = nullptr;
+    int count = 0;
+  };
+  size_t HomeOf(const EsCell* cell) const;
+  /// The entry that holds the cell, or the empty one where it would go.
+  size_t Find(const EsCell* cell) const;
+  void Grow();
+
+  std::vector<Entry> entries_;  // a power of two long, never more than three quarters full
+  size_t used_ = 0;
+};
+
 /// A cell's table that keeps each value alive only for as long as something else keeps its key alive; an entry whose
 /// key is collected goes with it. A value may refer to its own key.
 class EsEphemeronTable : public ListElement<EsEphemeronTable> {
@@ -102,7 +130,7 @@ class EsHeap : public Singleton<EsHeap> {
   }
 
   /// Keeps a cell alive until it has been unprotected as often.
-  void Protect(EsCell& cell) { ++protected_[&cell]; }
+  void Protect(EsCell& cell) { protected_.Add(cell); }
   void Unprotect(EsCell& cell);
 
   void Collect();
@@ -183,7 +211,7 @@ class EsHeap : public Singleton<EsHeap> {
   std::vector<EsCell*> cells_;
   List<EsRootHolder> holders_;
   List<EsEphemeronTable> ephemeron_tables_;
-  std::unordered_map<EsCell*, int> protected_;
+  EsProtectedCells protected_;
   static constexpr size_t kRecentStrings = 256;
   std::array<EsCell*, kRecentStrings> recent_strings_{};
   std::vector<EsCell*> mark_stack_;
