@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/com_ref_counted.h"
 #include "platform/kernel/dynamic_library.h"
 #include "platform/registry/registry.h"
 
@@ -67,25 +68,8 @@ std::string Narrow(const char16_t* text) {
   return narrow;
 }
 
-template <class Base>
-class RefCounted : public Base {
- public:
-  uint32_t AddRef() override { return ++references_; }
-  uint32_t Release() override {
-    const uint32_t left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-
- protected:
-  virtual ~RefCounted() = default;
-
- private:
-  std::atomic<uint32_t> references_ = 1;
-};
-
 /// Keeps the objects registered under a key, such as the callback of a download.
-class BindContext final : public RefCounted<IBindCtx> {
+class BindContext final : public ComRefCounted<IBindCtx> {
  public:
   ~BindContext() override {
     for (auto& [key, object] : params_) object->Release();
@@ -133,7 +117,7 @@ class BindContext final : public RefCounted<IBindCtx> {
   std::map<std::u16string, IUnknown*> params_;
 };
 
-class MemoryStream final : public RefCounted<IStream> {
+class MemoryStream final : public ComRefCounted<IStream> {
  public:
   explicit MemoryStream(std::span<const uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) {}
 

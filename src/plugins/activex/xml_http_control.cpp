@@ -1,10 +1,10 @@
 #include "plugins/activex/xml_http_control.h"
 
-#include <atomic>
 #include <memory>
 #include <new>
 
 #include "dom/xhr/xml_http_request.h"
+#include "platform/com/com_ref_counted.h"
 #include "platform/com/com_runtime.h"
 #include "platform/com/xml_http_class.h"
 
@@ -13,24 +13,7 @@ namespace {
 
 using namespace platform;
 
-template <class Base>
-class Counted : public Base {
- public:
-  uint32_t AddRef() override { return ++references_; }
-  uint32_t Release() override {
-    const uint32_t left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-
- protected:
-  virtual ~Counted() = default;
-
- private:
-  std::atomic<uint32_t> references_ = 1;
-};
-
-class XmlHttpControl final : public Counted<IPageScriptObject> {
+class XmlHttpControl final : public ComRefCounted<IPageScriptObject> {
  public:
   HRESULT QueryInterface(const Guid& iid, void** object) override {
     if (!object) return E_POINTER;
@@ -42,7 +25,7 @@ class XmlHttpControl final : public Counted<IPageScriptObject> {
   DomObject* MakeScriptObject(DomEnvironment& environment) override { return DomXMLHttpRequest::Make(environment); }
 };
 
-class XmlHttpControlFactory final : public Counted<IClassFactory> {
+class XmlHttpControlFactory final : public ComRefCounted<IClassFactory> {
  public:
   HRESULT QueryInterface(const Guid& iid, void** object) override {
     if (!object) return E_POINTER;
