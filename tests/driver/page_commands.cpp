@@ -101,11 +101,14 @@ class HeadlessPage {
     if (window_ == ZupoWindow::None) RaiseError(STATUS_BAD_ARGUMENT);
     ZupoWindowOpenUrl(window_, FromUtf8(address));
     Settle();
-    const bool finished = WaitForEndOfLoad();
+    load_ended_ = WaitForEndOfLoad();
     Settle();
     const std::lock_guard lock(lock_);
-    return finished ? failure_ : "no load came to an end";
+    return load_ended_ ? failure_ : "no load came to an end";
   }
+
+  /// Whether the last load came to an end, whatever went wrong on the way.
+  bool LoadEnded() const { return load_ended_; }
 
   ZupoWindow Tab() const { return window_; }
 
@@ -234,6 +237,7 @@ class HeadlessPage {
   std::condition_variable changed_;
   bool started_ = false;
   bool finished_ = false;
+  bool load_ended_ = false;
   std::optional<NarrowString> failure_;
 };
 
@@ -331,7 +335,8 @@ ExitCode Text(Arguments arguments) {
   if (!options) return ExitCode::BadUsage;
   HeadlessPage page(*options);
   auto failure = page.Load(arguments[0]);
-  if (!failure)
+  // A page that ran short of memory while it loaded is shown cut short, and its scripts go on as in the window.
+  if (page.LoadEnded())
     page.RunScripts(options->until ? std::optional(FromUtf8(*options->until)) : std::nullopt,
                     std::chrono::seconds(options->seconds));
   page.PrintText();

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """python3 slow_large_server.py FOLDER: serves FOLDER's files on a free port of 127.0.0.1, which it prints, and
-answers /large with a body of 192 MB that it sends in 64 KB pieces a little apart. It stops each body after 30
-seconds and itself after 90."""
+answers /large with a body of 192 MB that it sends in 64 KB pieces, as fast as it can, or a little apart when the
+address asks for "slow". It stops each body after 30 seconds and itself after 90."""
 
 import http.server
 import os
@@ -26,12 +26,12 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Content-Type", "text/plain")
         self.send_header("Content-Length", str(BODY))
         self.end_headers()
-        sent, start = 0, time.monotonic()
+        sent, start, pause = 0, time.monotonic(), 0.001 if "slow" in self.path else 0
         try:
             while sent < BODY and time.monotonic() - start < 30:
                 self.wfile.write(PIECE)
                 sent += len(PIECE)
-                time.sleep(0.001)
+                time.sleep(pause)
         except OSError:
             pass  # the browser gave up on the body
 

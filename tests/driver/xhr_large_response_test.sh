@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A response that does not fit in the page's memory fails the request that asked for it, asynchronous or not, and
-# the page goes on; the user is told that memory ran out.
+# the page goes on; the user is told that memory ran out. The first response fills the memory before the page has
+# ended its load, the second arrives slowly, while a script waits for it.
 set -uo pipefail
 drive=$1
 here=$(dirname "$0")
@@ -21,7 +22,7 @@ x.onreadystatechange = function () {
   say('async:' + outcome(x));
   setTimeout(function () {
     var y = new XMLHttpRequest();
-    y.open('GET', '/large?again', false);
+    y.open('GET', '/large?slow', false);
     y.send(null);
     say('sync:' + outcome(y));
     setTimeout(function () { say('went on'); clearInterval(waiting); }, 10);

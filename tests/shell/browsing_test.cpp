@@ -199,11 +199,18 @@ TEST_F(Browsing, BarButtonsShowTheSkinsPictureOfTheirState) {
         if (frame.PixelAt({x, y}) == ink.To565()) return true;
     return false;
   };
+  // Reload stands aside for Stop while a page loads, so a check of it waits for the load to end.
+  const auto comes = [&shows](std::u16string_view button, platform::Color ink) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!shows(button, ink) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return shows(button, ink);
+  };
   Start();
   // With no page to go back to, Back is in the disabled ink rather than faded.
   EXPECT_TRUE(shows(u"Back", kDisabled));
   EXPECT_FALSE(shows(u"Back", kNormal));
-  EXPECT_TRUE(shows(u"Reload", kNormal));
+  EXPECT_TRUE(comes(u"Reload", kNormal));
   EXPECT_FALSE(shows(u"Reload", kPressed));
 
   const Point reload = Robot().Find(u"Reload").value_or(Rect{}).Center();
@@ -212,11 +219,8 @@ TEST_F(Browsing, BarButtonsShowTheSkinsPictureOfTheirState) {
   EXPECT_TRUE(shows(u"Reload", kPressed));
   EXPECT_FALSE(shows(u"Reload", kNormal));
   Robot().Send({platform::DisplayEvent::Type::PointerUp, reload});
-  // Letting go reloads the page, so Reload may stand aside for Stop until the page is back.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!shows(u"Reload", kNormal) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_TRUE(shows(u"Reload", kNormal));
+  // Letting go reloads the page.
+  EXPECT_TRUE(comes(u"Reload", kNormal));
 }
 
 TEST_F(Browsing, TabsOpenUpToTheirLimitAndASecondStartHandsItsAddressToTheFirst) {
