@@ -342,6 +342,7 @@ Status SvgDom::GetFloatTrait(HtmlElement& element, AttrKey key, SvgTraitLayer la
   if (style_text) {
     if (attr == SvgAttr::StrokeWidth && result < 0) result = 1;
     if (attr == SvgAttr::StrokeMiterlimit && result < 1) result = 4;
+    if (attr == SvgAttr::AudioLevel && (result < 0 || result > 1)) result = 1;
   }
   out = result;
   return STATUS_OK;
@@ -456,7 +457,8 @@ Status SvgDom::GetBBox(HtmlElement& element, bool screen, SvgRect& out) {
     out = {box.min_x, box.min_y, box.max_x - box.min_x, box.max_y - box.min_y};
     return STATUS_OK;
   }
-  if (!transform) return STATUS_ERROR;
+  // A transform that flattens the element leaves it no box on the screen.
+  if (SvgMatrix inverse = transform.value_or(SvgMatrix()); !transform || !inverse.Invert()) return STATUS_ERROR;
   // The box goes to the screen the way the element is drawn: forward through its transform.
   const SvgBounds mapped = SvgTransformBounds(*transform, box.min_x, box.min_y, box.max_x, box.max_y);
   const SvgPoint offset = RootOffset(*document);
@@ -502,11 +504,18 @@ Status SvgDom::SetCurrentTime(HtmlElement& element, double seconds) {
   return STATUS_OK;
 }
 
-Status SvgDom::PauseAnimations(HtmlElement& element, bool pause) {
+Status SvgDom::PauseElement(HtmlElement& element) {
   SvgDocumentContext* document = DocumentOf(element);
   if (!document) return STATUS_NO_MEMORY;
-  document->PauseAnimations(pause, GetRuntimeMS());
-  if (!pause) AskForFrame(*document);
+  document->PauseAnimations(true, GetRuntimeMS());
+  return STATUS_OK;
+}
+
+Status SvgDom::ResumeElement(HtmlElement& element) {
+  SvgDocumentContext* document = DocumentOf(element);
+  if (!document) return STATUS_NO_MEMORY;
+  document->PauseAnimations(false, GetRuntimeMS());
+  AskForFrame(*document);
   return STATUS_OK;
 }
 

@@ -63,7 +63,9 @@ class SvgDom {
   // The animation clock of the element's document; STATUS_ERROR without a document.
   [[nodiscard]] static Status GetCurrentTime(const HtmlElement& element, double& seconds);
   [[nodiscard]] static Status SetCurrentTime(HtmlElement& element, double seconds);
-  [[nodiscard]] static Status PauseAnimations(HtmlElement& element, bool pause);
+  /// Stops or restarts the clock of the element's document; STATUS_NO_MEMORY when it lies in no SVG document.
+  [[nodiscard]] static Status PauseElement(HtmlElement& element);
+  [[nodiscard]] static Status ResumeElement(HtmlElement& element);
   [[nodiscard]] static Status IsPaused(const HtmlElement& element, bool& paused);
   /// Begins or ends a timed element at the present time plus `offset_seconds`; STATUS_ERROR for other elements.
   [[nodiscard]] static Status BeginElementAt(HtmlElement& element, double offset_seconds);

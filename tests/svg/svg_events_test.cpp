@@ -179,7 +179,7 @@ TEST_F(SvgEventsTest, AnimationsStandStillWhileTheirDocumentIsNotShown) {
   EXPECT_NEAR(Seconds(), shown + 0.5, 0.05);
 
   // A pause that a script asked for outlasts hiding and showing the document.
-  ASSERT_TRUE(IsOk(SvgDom::PauseAnimations(ById("root"), true)));
+  ASSERT_TRUE(IsOk(SvgDom::PauseElement(ById("root"))));
   const double paused = Seconds();
   SvgEngine::OnDocumentCurrentChanged(Doc(), false);
   SvgEngine::OnDocumentCurrentChanged(Doc(), true);

@@ -455,14 +455,13 @@ EsCallResult DomSVGElement::EndElement(const DomCall& call, EsExportedValue& res
 
 EsCallResult DomSVGElement::pauseElement(const DomCall& call, EsExportedValue& result) {
   if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
-  if (HtmlElement* element = ThisElement(call)->GetTreeElement()) IgnoreStatus(SvgDom::PauseAnimations(*element, true));
+  if (HtmlElement* element = ThisElement(call)->GetTreeElement()) IgnoreStatus(SvgDom::PauseElement(*element));
   return DomReturnUndefined(result);
 }
 
 EsCallResult DomSVGElement::resumeElement(const DomCall& call, EsExportedValue& result) {
   if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
-  if (HtmlElement* element = ThisElement(call)->GetTreeElement())
-    IgnoreStatus(SvgDom::PauseAnimations(*element, false));
+  if (HtmlElement* element = ThisElement(call)->GetTreeElement()) IgnoreStatus(SvgDom::ResumeElement(*element));
   return DomReturnUndefined(result);
 }
 

@@ -56,8 +56,10 @@ TEST_F(SvgElementTest, BoxesAreInUserSpaceAndGoForwardToTheScreen) {
       "function box(b) { return b ? [b.x, b.y, b.width, b.height].join(' ') : 'none'; }"
       "var m = $('r').getScreenCTM();"
       "return [box($('r').getBBox()), box($('r').getScreenBBox()), box($('turned').getScreenBBox()),"
-      "  box($('flat').getBBox()), m.getComponent(0), m.getComponent(4), m.getComponent(5)].join('|');");
-  EXPECT_EQ(Title(), "5 6 10 20|17 15 20 40|-20 0 20 10|0 0 10 20|2|7|3");
+      "  box($('flat').getBBox()), box($('flat').getScreenBBox()), m.getComponent(0), m.getComponent(4),"
+      "  m.getComponent(5)].join('|');");
+  // A transform that flattens the element leaves it no box on the screen.
+  EXPECT_EQ(Title(), "5 6 10 20|17 15 20 40|-20 0 20 10|0 0 10 20|none|2|7|3");
 }
 
 TEST_F(SvgElementTest, TraitsReadBaseValuesLacunaeAndStyle) {
