@@ -4,6 +4,7 @@
 
 #include "browsing/documents/document_memory_manager.h"
 #include "dom/dom_messages.h"
+#include "dom/environment/dom_module.h"
 #include "dom/userjs/user_js_manager.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/scoped_value.h"
@@ -42,12 +43,18 @@ EsEngineManager::~EsEngineManager() {
   UserJsScriptList::DeleteAll();
   UserJsHttpsQuestion::Forget();
   if (engine_started_) EsEngine::Shutdown();
+  DomModule::Shutdown();
   engine_started_ = false;
 }
 
 Status EsEngineManager::EnsureEngineStarted() {
   if (engine_started_) return STATUS_OK;
   RETURN_IF_ERROR(EsEngine::Startup());
+  if (const Status status = EsGlobalExtras::Register(); status != STATUS_OK) {
+    DomModule::Shutdown();
+    EsEngine::Shutdown();
+    return status;
+  }
   engine_started_ = true;
   return STATUS_OK;
 }

@@ -6,6 +6,7 @@
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/dom_environment.h"
+#include "dom/environment/dom_module.h"
 #include "dom/events/dom_event_target.h"
 #include "dom/events/event_natives.h"
 #include "dom/feeds/dom_feeds.h"
@@ -183,6 +184,7 @@ void BrowserScriptObject::Initialize(EsHostRuntime&) {
   DomAddFunctionWithData(*this, AccessPreference, static_cast<int>(PreferenceAccess::GetDefault),
                          "getPreferenceDefault", "ss-");
   DomAddFunctionWithData(*this, AccessPreference, static_cast<int>(PreferenceAccess::Set), "setPreference", "sss-");
+  for (int list = 0; list < DomModule::kGlobalFunctionLists; ++list) DomModule::InstallGlobalFunctions(list, *this);
 }
 
 EsGetResult BrowserScriptObject::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {

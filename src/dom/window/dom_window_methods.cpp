@@ -8,6 +8,7 @@
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
+#include "dom/environment/dom_module.h"
 #include "dom/events/event_natives.h"
 #include "dom/html/dom_css_style_declaration.h"
 #include "dom/html/dom_html_element.h"
@@ -264,6 +265,7 @@ void DomWindow::Initialize(EsHostRuntime& runtime) {
   DomSVGElement::DefineConstructors(*this);
   DomSvgValue::InstallGlobals(*this);
   DomXSLTProcessor::InstallConstructor(*this, environment_);
+  for (int list = 0; list < DomModule::kGlobalFunctionLists; ++list) DomModule::InstallGlobalFunctions(list, *this);
 
   DomRuntime& dom_runtime = *DomRuntime::From(&runtime);
   DomLocation& location = DomObject::BindOrRaise(std::make_unique<DomLocation>(*this), dom_runtime,

@@ -42,6 +42,15 @@ TEST_F(BrowserScriptObjectTest, AWebPageGetsNoPreferences) {
   EXPECT_EQ(ToUtf8(MessageConsole::Get().GetMessage(MessageConsole::Get().LastId())->message), "from the page");
 }
 
+// The engine's own functions answer on every window and on the browser's object alike.
+TEST_F(BrowserScriptObjectTest, TheEngineExtrasAnswerOnTheWindowAndTheBrowserObject) {
+  LoadHtml(
+      "<p id=out></p><script>document.getElementById('out').textContent = [buildNumber(), torvi.buildNumber(),"
+      "  version(), torvi.version(), typeof collect(), typeof torvi.collect(), window.collect === collect].join(' ');"
+      "</script>");
+  EXPECT_EQ(Text(), "1000 1000 0 0 undefined undefined true");
+}
+
 // A local file sees the feed store: a feed that it loads, its entries and their contents, and the store's limits.
 TEST_F(BrowserScriptObjectTest, ALocalPageReadsAndChangesTheFeedStore) {
   const LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
