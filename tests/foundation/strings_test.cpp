@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "foundation/services/locale.h"
+#include "foundation/services/system_info.h"
 #include "foundation/strings/content_encoding.h"
 #include "foundation/strings/format.h"
 #include "foundation/strings/scan.h"
@@ -73,12 +74,39 @@ TEST(UrlText, UnescapesOnlyWhatIsSafeForThePurpose) {
   EXPECT_EQ(UrlFileNameAndFilter(u"file:/dir/photo.JPE?s=/1").name, u"photo.jpg");
 }
 
+TEST(SystemInfo, ListsTheUsersLanguagesFromTheHostLocale) {
+  const char* const saved = std::getenv("LC_ALL");
+  const std::string saved_value = saved ? saved : "";
+  const std::pair<const char*, std::u16string_view> cases[] = {
+      {"de", u"de"},
+      {"nb_NO.UTF-8", u"nb_NO,nb,no_NO,no"},
+      {"zh_HK", u"zh_HK,zh_TW,zh"},
+      {"zh_SG", u"zh_SG,zh_CN,zh"},
+      {"zh_Hant", u"zh_Hant,zh_TW,zh"},
+      {"zh_HANS", u"zh_HANS,zh_CN,zh"},
+      {"pt_BR@euro", u"pt_BR,pt"},
+  };
+  for (const auto& [name, languages] : cases) {
+    setenv("LC_ALL", name, 1);
+    EXPECT_EQ(SystemInfo::GetUserLanguages(), languages) << name;
+  }
+  if (saved) {
+    setenv("LC_ALL", saved_value.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+}
+
 TEST(Format, FollowsPrintfAndToleratesWrongArguments) {
   EXPECT_EQ(Format("%05d|%-5d|%+d|%.3d|%5.0d|%hd", -42, 42, 5, 7, 0, 0x1FFFF), "-0042|42   |+5|007||-1");
   EXPECT_EQ(Format("%#x %#X %#o %x %lld %%", 255, 255, 8, -1, INT64_MIN),
             "0xff 0XFF 010 ffffffff -9223372036854775808 %");
   EXPECT_EQ(Format(u"%s %.2s %05s %c%q", "\xC3\xA9", u"abc", WideString(u"ab"), u'\u20AC'), u"\u00E9 ab    ab \u20ACq");
   EXPECT_EQ(Format("%s|%d|%s%n%", 5, "text"), "|0|n");
+  // A missing text is written whole or not at all: a precision never cuts it to a fragment.
+  const char* const no_text = nullptr;
+  EXPECT_EQ(Format("%s|%.3s|%.6s|%8s", no_text, no_text, no_text, no_text), "(null)||(null)|  (null)");
+  EXPECT_EQ(Format(u"%.5s|%s", static_cast<const char16_t*>(nullptr), no_text), u"|(null)");
   EXPECT_EQ(UniFormatPlaceholders(u"%2 %1%% %x%", u"%2", u"b"), u"b %2% %x");
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundation/files/folder_manager.h"
+#include "foundation/strings/ascii.h"
 #include "foundation/strings/format.h"
 #include "foundation/strings/string_utilities.h"
 #include "platform/registry/registry.h"
@@ -38,8 +39,12 @@ WideString SystemInfo::GetUserLanguages() {
   const std::string& country = locale.country;
   if (country.empty()) return FromUtf8(language);
   if (language == "nb" || language == "nn") return Format(u"%s_%s,%s,no_%s,no", language, country, language, country);
-  if (language == "zh" && (country == "TW" || country == "HK")) return Format(u"zh_%s,zh_TW,zh", country);
-  if (language == "zh" && (country == "CN" || country == "SG")) return Format(u"zh_%s,zh_CN,zh", country);
+  // A script subtag in place of the country says which written Chinese is meant as well as a country would.
+  const auto is_one_of = [&](std::initializer_list<std::string_view> names) {
+    return std::ranges::any_of(names, [&](std::string_view name) { return EqualsIgnoreCase(country, name); });
+  };
+  if (language == "zh" && is_one_of({"TW", "HK", "Hant"})) return Format(u"zh_%s,zh_TW,zh", country);
+  if (language == "zh" && is_one_of({"CN", "SG", "Hans"})) return Format(u"zh_%s,zh_CN,zh", country);
   return Format(u"%s_%s,%s", language, country, language);
 }
 

@@ -73,8 +73,12 @@ class Formatter {
     return integer ? static_cast<double>(static_cast<int64_t>(integer->bits)) : 0;
   }
 
-  String NextText() {
+  String NextText(size_t precision) {
     const FormatArgument argument = NextArgument();
+    if (std::holds_alternative<FormatArgument::NullText>(argument.value)) {
+      constexpr std::string_view kNullText = "(null)";
+      return precision < kNullText.size() ? String() : String(kNullText.begin(), kNullText.end());
+    }
     if (const View* text = std::get_if<View>(&argument.value)) return String(*text);
     if constexpr (std::is_same_v<Char, char>) {
       if (const auto* text = std::get_if<WideView>(&argument.value)) return ToUtf8(*text);
@@ -127,7 +131,10 @@ class Formatter {
       case 'g':
       case 'G': return EmitDouble(conversion, static_cast<char>(letter));
       case 'c': return EmitPadded(conversion, String(1, static_cast<Char>(NextInteger().bits)));
-      case 's': return EmitPadded(conversion, View(NextText()).substr(0, conversion.precision.value_or(View::npos)));
+      case 's': {
+        const size_t precision = conversion.precision.value_or(View::npos);
+        return EmitPadded(conversion, View(NextText(precision)).substr(0, precision));
+      }
       default: out_ += letter;
     }
   }

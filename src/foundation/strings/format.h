@@ -32,11 +32,15 @@ struct FormatArgument {
   FormatArgument(WideView text) : value(text) {}
   FormatArgument(const NarrowString& text) : value(std::string_view(text)) {}
   FormatArgument(const WideString& text) : value(WideView(text)) {}
-  FormatArgument(const char* text) : value(std::string_view(text ? text : "(null)")) {}
-  FormatArgument(const char16_t* text) : value(WideView(text ? text : u"(null)")) {}
+  FormatArgument(const char* text) : value(text ? Value(std::string_view(text)) : NullText{}) {}
+  FormatArgument(const char16_t* text) : value(text ? Value(WideView(text)) : NullText{}) {}
   FormatArgument(const void* pointer) : FormatArgument(reinterpret_cast<uintptr_t>(pointer)) {}
 
-  std::variant<Integer, double, std::string_view, WideView> value;
+  /// Written "(null)" when the precision leaves room for all of it, else as nothing.
+  struct NullText {};
+  using Value = std::variant<Integer, double, std::string_view, WideView, NullText>;
+
+  Value value;
 };
 
 void FormatText(NarrowString& out, std::string_view format, std::initializer_list<FormatArgument> arguments);
