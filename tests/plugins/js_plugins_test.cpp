@@ -6,10 +6,12 @@
 
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
+#include "foundation/core/status_condition.h"
 #include "page_script.h"
 #include "plugins/jsplugins/js_plugin_manager.h"
 #include "prefs/collections/display_prefs.h"
 #include "script/es_context.h"
+#include "support/allocation_failure.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 
@@ -148,6 +150,24 @@ TEST_F(JsPluginPageTest, AListedLibraryServesPagesOfItsHostOnly) {
   // The same server under another name is another host.
   LoadUrl("http://localhost:" + std::to_string(server_.Port()) + "/");
   EXPECT_EQ(Title(), "absent");
+}
+
+TEST_F(JsPluginPageTest, MemoryRunningOutWhileTheLibrariesLoadIsNotedAndStopsNothing) {
+  Install(Rule("127.0.0.1"));
+  size_t noted = 0;
+  for (size_t nth = 1;; ++nth) {
+    IgnoreStatus(TrapFrame::Run([] { TakeConditions(); }));
+    bool failed = false;
+    const Status status = TrapFrame::Run([&] {
+      const AllocationFailure failure(nth);
+      const JsPluginManager manager;
+      failed = failure.HasFailed();
+    });
+    ASSERT_EQ(status, STATUS_OK) << nth;
+    if (!failed) break;
+    if (TakeConditions().Has(Condition::OutOfMemory)) ++noted;
+  }
+  EXPECT_GT(noted, 0u);
 }
 
 TEST_F(JsPluginPageTest, NoPageSeesALibraryThatIsNotListedOrWhilePluginsAreOff) {

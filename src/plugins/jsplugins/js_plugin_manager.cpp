@@ -6,6 +6,7 @@
 #include "dom/dom_environment.h"
 #include "dom/jsplugins/js_plugin_registry.h"
 #include "dom/threads/es_async_interface.h"
+#include "foundation/core/status_condition.h"
 #include "foundation/files/file_object.h"
 #include "foundation/strings/ascii.h"
 #include "platform/kernel/dynamic_library.h"
@@ -123,7 +124,11 @@ std::vector<JsPluginAccessRule> JsPluginManager::ReadRules(std::string_view text
   return rules;
 }
 
-JsPluginManager::JsPluginManager() { Load(); }
+// The browser starts whatever happens to the plug-ins: what memory did not allow is left out, and the user is told.
+JsPluginManager::JsPluginManager() {
+  if (const Status status = TrapFrame::Run([this] { Load(); }); status == STATUS_NO_MEMORY)
+    RecordStatusCondition(status);
+}
 
 JsPluginManager::~JsPluginManager() = default;
 
