@@ -192,7 +192,10 @@ TEST_F(SvgEventsTest, TheFocusWalkSkipsWhatCannotTakeTheFocusAndWhatLiesOutsideT
       "<a id='one'><rect width='20' height='20'/></a><defs><a id='hidden'/></defs>"
       "<rect id='plain' width='5' height='5'/><g focusable='true' id='group'><a id='inner'/></g>"
       "<switch><a id='excluded' requiredFeatures='http://example.test/none'/><a id='chosen'/></switch>"
-      "<a id='away' transform='translate(150 150)'><rect width='20' height='20'/></a>");
+      "<a id='away' transform='translate(150 150)'><rect width='20' height='20'/></a>"
+      // Style, not only the attribute, can take an element out of the picture.
+      "<style>.gone { display: none }</style><a id='styled' class='gone'><a id='under'/></a>"
+      "<g style='display: none'><a id='inline'/></g><a id='attribute' display='none'/>");
   const auto walk = [&](std::optional<Rect> filter, bool forward, std::string_view from = "root") {
     SvgFocusIterator iterator;
     EXPECT_TRUE(IsOk(iterator.Init(&Doc(), ById(from), filter)));

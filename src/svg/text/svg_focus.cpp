@@ -2,6 +2,8 @@
 
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "layout/layout_cascade_entry.h"
+#include "style/layout_properties.h"
 #include "svg/render/svg_document_context.h"
 #include "svg/render/svg_element_context.h"
 #include "svg/svg_engine.h"
@@ -38,7 +40,11 @@ bool SvgFocusIterator::SkipsSubtree(const HtmlElement& node) const {
   if (filter_.width >= 1 && filter_.height >= 1 &&
       (!context->IsScreenRectValid() || !context->screen_rect().Intersects(filter_)))
     return true;
-  return node.GetAttrAsText(SvgAttr::Display) == u"none";
+  // Style decides what is displayed: a class or a style attribute as much as the presentation attribute.
+  LogicalDocument* document = node.GetRootDocument();
+  if (!document) return false;
+  LayoutCascadeChain chain;
+  return LayoutCascadeInit(const_cast<HtmlElement&>(node), chain, document->profile()).props().display == Display::None;
 }
 
 SvgFocusIterator::Verdict SvgFocusIterator::Test(HtmlElement& node) const {
