@@ -352,8 +352,10 @@ struct TimingEvent {
 /// run again for the same step, so each event is kept once.
 class TimingEventRecorder final : public SvgTimingListener {
  public:
-  TimingEventRecorder(HtmlElement& element, SvgTime heard_until, std::vector<TimingEvent>& out)
-      : element_(element), heard_until_(heard_until), out_(out) {}
+  using Sent = std::vector<SvgDocumentContext::SentTimingEvent>;
+  TimingEventRecorder(HtmlElement& element, SvgTime heard_until, const Sent& told_at_heard_until,
+                      std::vector<TimingEvent>& out)
+      : element_(element), heard_until_(heard_until), told_at_heard_until_(told_at_heard_until), out_(out) {}
 
   void OnBegin(SvgTime time) override { Add(time, DomEventType::BeginEvent); }
   void OnEnd(SvgTime time) override { Add(time, DomEventType::EndEvent); }
@@ -362,11 +364,16 @@ class TimingEventRecorder final : public SvgTimingListener {
  private:
   void Add(SvgTime time, DomEventType type) {
     const TimingEvent event{time, &element_, type};
-    if (time > heard_until_ && std::ranges::find(out_, event) == out_.end()) out_.push_back(event);
+    if (time < heard_until_ || std::ranges::find(out_, event) != out_.end()) return;
+    if (time == heard_until_ &&
+        std::ranges::find(told_at_heard_until_, Sent::value_type{&element_, type}) != told_at_heard_until_.end())
+      return;
+    out_.push_back(event);
   }
 
   HtmlElement& element_;
   const SvgTime heard_until_;
+  const Sent& told_at_heard_until_;
   std::vector<TimingEvent>& out_;
 };
 
@@ -380,7 +387,7 @@ struct EventReport {
 void UpdateAll(std::vector<std::unique_ptr<Timed>>& timed, SvgTime previous, SvgTime now, bool initial,
                const EventReport& report) {
   constexpr int kMostPasses = 8;
-  const bool reports = report.recorders && now > report.heard_until;
+  const bool reports = report.recorders && now >= report.heard_until;
   for (int pass = 0; pass < kMostPasses; ++pass) {
     for (size_t i = 0; i < timed.size(); ++i) {
       SvgTimingListener* listener = reports ? &(*report.recorders)[i] : nullptr;
@@ -530,7 +537,7 @@ void StoreTransform(HtmlElement& target, AttrKey key, const std::optional<SvgMat
 }
 
 Status ApplyAnimationsAt(HtmlElement& root, SvgTime t, bool* changing, std::vector<TimingEvent>* events,
-                         SvgTime heard_until);
+                         SvgTime heard_until, const TimingEventRecorder::Sent& told_at_heard_until);
 
 /// The time that the drawing an animation element shows stands at when its host stands at `t`: it runs from the
 /// begin of the element's interval, stays at the end of a frozen one, and shows nothing outside.
@@ -566,7 +573,7 @@ Status DriveShownDocument(const Timed& item, SvgTime t, bool* changing) {
   nested->SetFlag(SvgDocumentFlag::DrawnAsAnimation);
   if (!time) return STATUS_OK;
   bool nested_changing = false;
-  const Status status = ApplyAnimationsAt(*shown, *time, &nested_changing, nullptr, -1);
+  const Status status = ApplyAnimationsAt(*shown, *time, &nested_changing, nullptr, -1, {});
   if (status == STATUS_NO_MEMORY) return status;
   nested->InvalidateAll();
   // Properties that changed there are styled again in the shown document.
@@ -609,11 +616,12 @@ namespace {
 using TimedList = std::vector<std::unique_ptr<Timed>>;
 
 /// Brings every animation element to `t`; with `events`, records the begins, ends and repeats after `heard_until`.
-void SeekAll(TimedList& timed, SvgTime t, std::vector<TimingEvent>* events, SvgTime heard_until) {
+void SeekAll(TimedList& timed, SvgTime t, std::vector<TimingEvent>* events, SvgTime heard_until,
+             const TimingEventRecorder::Sent& told_at_heard_until) {
   std::vector<TimingEventRecorder> recorders;
   if (events) {
     recorders.reserve(timed.size());
-    for (const auto& item : timed) recorders.emplace_back(*item->element, heard_until, *events);
+    for (const auto& item : timed) recorders.emplace_back(*item->element, heard_until, told_at_heard_until, *events);
   }
   Seek(timed, t, {events ? &recorders : nullptr, heard_until});
   if (events) std::ranges::stable_sort(*events, {}, &TimingEvent::time);
@@ -741,16 +749,17 @@ void RestyleAnimatedProperties(HtmlElement& root, const std::vector<HtmlElement*
     for (HtmlElement* target : restyled) context->InvalidateElement(*target);
 }
 
-/// As SvgApplyAnimationsAt; with `events`, also the begins, ends and repeats after `heard_until`, in time order.
+/// As SvgApplyAnimationsAt; with `events`, also the begins, ends and repeats from `heard_until` on that were not
+/// told already, in time order.
 Status ApplyAnimationsAt(HtmlElement& root, SvgTime t, bool* changing, std::vector<TimingEvent>* events,
-                         SvgTime heard_until) {
+                         SvgTime heard_until, const TimingEventRecorder::Sent& told_at_heard_until) {
   if (changing) *changing = false;
   return TrapFrame::Run([&]() -> Status {
     TimedList timed;
     CollectTimed(root, timed);
     if (timed.empty()) return STATUS_OK;
     BindReferences(timed);
-    SeekAll(timed, t, events, heard_until);
+    SeekAll(timed, t, events, heard_until, told_at_heard_until);
     if (changing && HasFramesAfter(timed, t)) *changing = true;
     RETURN_IF_ERROR(TickNestedDocuments(timed, t, changing));
     RemoveDiscarded(timed, t);
@@ -768,7 +777,7 @@ Status ApplyAnimationsAt(HtmlElement& root, SvgTime t, bool* changing, std::vect
 }  // namespace
 
 Status SvgApplyAnimationsAt(HtmlElement& root, SvgTime t, bool* changing) {
-  return ApplyAnimationsAt(root, t, changing, nullptr, -1);
+  return ApplyAnimationsAt(root, t, changing, nullptr, -1, {});
 }
 
 bool SvgHasAnimations(const HtmlElement& root) {
@@ -801,10 +810,15 @@ bool SvgTickAnimations(HtmlElement& root) {
   // Events go out for what happened since the last frame; a seek back sends none.
   const std::optional<SvgTime> heard_until = context->timing_events_sent();
   std::vector<TimingEvent> events;
-  const bool reports = !heard_until || *heard_until < t;
-  if (IsError(ApplyAnimationsAt(root, t, &changing, reports ? &events : nullptr, heard_until.value_or(-1))))
+  const bool reports = !heard_until || *heard_until <= t;
+  TimingEventRecorder::Sent told_at_t;
+  if (heard_until && *heard_until == t) told_at_t = context->timing_events_at_sent_time();
+  if (IsError(ApplyAnimationsAt(root, t, &changing, reports ? &events : nullptr, heard_until.value_or(-1),
+                                context->timing_events_at_sent_time())))
     return false;
-  context->SetTimingEventsSent(t);
+  for (const TimingEvent& event : events)
+    if (event.time == t) told_at_t.push_back({event.element, event.type});
+  context->SetTimingEventsSent(t, std::move(told_at_t));
   context->InvalidateAll();
   LogicalDocument* document = root.GetRootDocument();
   FramesDocument* frames = document ? document->frames_document() : nullptr;

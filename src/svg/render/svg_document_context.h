@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "document/dom_event_type.h"
 #include "foundation/containers/flags.h"
 #include "platform/geometry.h"
 #include "svg/render/svg_element_context.h"
@@ -101,7 +103,18 @@ class SvgDocumentContext final : public SvgElementContext {
   int64_t AnimationTime(double now) const;
   /// The document time up to which the begins, ends and repeats of its animations were told as events.
   std::optional<int64_t> timing_events_sent() const { return timing_events_sent_; }
-  void SetTimingEventsSent(int64_t time) { timing_events_sent_ = time; }
+  /// A begin, end or repeat told at that very time. An event can still begin an animation at the time of the last
+  /// frame, so those told then are kept to tell only the new ones at the next frame.
+  struct SentTimingEvent {
+    const HtmlElement* element;
+    DomEventType type;
+    bool operator==(const SentTimingEvent&) const = default;
+  };
+  const std::vector<SentTimingEvent>& timing_events_at_sent_time() const { return timing_events_at_sent_time_; }
+  void SetTimingEventsSent(int64_t time, std::vector<SentTimingEvent> told_at_time) {
+    timing_events_sent_ = time;
+    timing_events_at_sent_time_ = std::move(told_at_time);
+  }
   /// Moves the animation clock to `time`, paused or not; starts it when it has not started.
   void SeekAnimations(int64_t time, double now);
   bool animations_paused() const { return paused_at_ >= 0; }
@@ -196,6 +209,7 @@ class SvgDocumentContext final : public SvgElementContext {
   SvgPoint pan_;
   double start_time_ = -1.0;
   std::optional<int64_t> timing_events_sent_;
+  std::vector<SentTimingEvent> timing_events_at_sent_time_;
   int64_t paused_at_ = -1;
   bool paused_for_view_ = false;
   SvgPoint pan_anchor_;

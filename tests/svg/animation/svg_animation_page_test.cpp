@@ -42,6 +42,26 @@ TEST_F(SvgAnimationPageTest, AClickOnTheScreenBeginsAnAnimation) {
   EXPECT_TRUE(key->element->IsMatchingType(SvgElementType::Animate));
 }
 
+TEST_F(SvgAnimationPageTest, AnAnimationThatBeginsAtTheTimeOfTheLastFrameTellsItsBeginOnce) {
+  LoadUrl(AddFile("counted.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+                  "<rect id='r' width='100' height='100' fill='#00ff00'>"
+                  "<animate attributeName='x' from='0' to='10' dur='10s' begin='click'"
+                  " onbegin=\"var c = document.getElementById('count');"
+                  " c.setAttribute('width', Number(c.getAttribute('width')) + 1)\"/></rect>"
+                  "<rect id='count' width='0' height='1'/></svg>"));
+  WaitUntilLoaded();
+  Settle();
+  // The clock has not moved since the frame before the press.
+  Click(Point{50, 50});
+  Settle();
+  for (int frame = 0; frame < 3; ++frame) {
+    clock_.Advance(100);
+    Settle();
+  }
+  EXPECT_EQ(ToUtf8(ById("count").GetAttrAsText(SvgAttr::Width).value_or(u"")), "1");
+}
+
 TEST_F(SvgAnimationPageTest, WhatADiscardNamesIsGoneFromThePictureOnceItBegins) {
   LoadUrl(AddFile("discarded.svg",
                   "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='100'"
