@@ -115,7 +115,7 @@ void FrameElement::Load() {
   if (!owner_.IsCurrent() || !owner_.GetProfile()) return;
   load_started_ = true;
   Url url = GetSourceUrl();
-  if (url.IsEmpty() || (url.GetScheme() == SchemeType::Javascript && !owner_.GetScripts().AreScriptsEnabled())) {
+  if (url.IsEmpty() || (url.GetScheme() == SchemeType::Javascript && !owner_.GetScripts().IsScriptingAllowed())) {
     url = UrlApi::GetUrlNarrow("about:blank");
   } else {
     InheritCharset(owner_, url);

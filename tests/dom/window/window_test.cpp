@@ -416,6 +416,13 @@ TEST_F(WindowTest, AJavascriptAddressRunsInTheFrameThatItIsSentTo) {
   EXPECT_EQ(ScriptStatus(), "link inner");
 }
 
+// A frame whose address is a script shows the text that the script gives, even before the page has run a script.
+TEST_F(WindowTest, AFrameWithAJavascriptAddressShowsItsResult) {
+  LoadHtml("<iframe src=\"javascript:'<p id=made>from the address</p>'\"></iframe><script>var later;</script>");
+  EXPECT_TRUE(RunMessagesUntil([&] { return HasElement("made"); }, 1000));
+  EXPECT_EQ(ToUtf8(ById("made").GetTextContent()), "from the address");
+}
+
 /// Two pages on two loopback ports: the same host, two origins.
 class CrossOriginTest : public WindowTest {
  protected:
