@@ -74,6 +74,31 @@ TEST(MemoryFile, GrowsByZerosWhenPositionedPastItsEnd) {
   EXPECT_EQ(file.SetPosition(-1, SeekOrigin::Current), STATUS_ERROR);
 }
 
+// A reader of a FileBase cannot tell where its bytes live: a member of an archive, held in memory, reads as a file on
+// disk does, line by line and at its end.
+TEST_F(FilesTest, AFileInMemoryReadsAsOneOnDisk) {
+  constexpr std::string_view kContent = "ab\r\ncd\nef";
+  Write(u"lines.txt", kContent);
+  FileObject on_disk(u"lines.txt", Folder::Temp);
+  MemoryFile in_memory(kContent);
+  for (FileBase* file : std::initializer_list<FileBase*>{&on_disk, &in_memory}) {
+    ASSERT_EQ(file->Open(FILE_READ), STATUS_OK);
+    std::vector<std::string> lines;
+    std::vector<uint64_t> positions;
+    while (!file->AtEnd()) {
+      ASSERT_EQ(file->ReadLine(lines.emplace_back()), STATUS_OK);
+      positions.push_back(file->GetPosition());
+    }
+    EXPECT_THAT(lines, ElementsAre("ab", "cd", "ef")) << static_cast<int>(file->Kind());
+    EXPECT_THAT(positions, ElementsAre(4, 7, 9)) << static_cast<int>(file->Kind());
+    std::array<uint8_t, 4> buffer;
+    size_t count = 99;
+    EXPECT_EQ(file->Read(buffer, count), STATUS_OK);
+    EXPECT_EQ(count, 0u);
+    IgnoreStatus(file->Close());
+  }
+}
+
 Status WriteBigDataFile(bool die_before_closing = false) {
   SafeWriteFile file(u"store", Folder::Temp);
   RETURN_IF_ERROR(file.Open());
