@@ -7,7 +7,9 @@
 #include "dom/core/dom_native.h"
 #include "dom/dom_environment.h"
 #include "dom/html/dom_html_element.h"
+#include "dom/nodes/collection_filters.h"
 #include "dom/nodes/dom_document.h"
+#include "dom/nodes/dom_html_collection.h"
 #include "dom/nodes/node_values.h"
 #include "forms/form_elements.h"
 #include "forms/repetition/repetition_templates.h"
@@ -25,10 +27,54 @@ RepetitionType TypeOf(const HtmlElement& element) {
   return kNone;
 }
 
+/// The blocks that belong to one template, wherever they stand in the document.
+class DomRepetitionBlocksFilter final : public DomCollectionFilter {
+ public:
+  explicit DomRepetitionBlocksFilter(const DomNode& repetition_template) : template_(repetition_template) {}
+
+  FilterVerdict Visit(const HtmlElement& element, LogicalDocument*) const override {
+    const HtmlElement* repetition_template = template_.GetTreeElement();
+    return {.include = repetition_template && RepetitionBlockBelongsTo(element, *repetition_template)};
+  }
+  std::unique_ptr<DomCollectionFilter> Clone() const override {
+    return std::make_unique<DomRepetitionBlocksFilter>(template_);
+  }
+  FilterClass GetClass() const override { return FilterClass::RepetitionBlock; }
+
+ private:
+  const DomNode& template_;
+};
+
+/// template.repetitionBlocks, over the template's document; a new one at every read. It keeps the template alive,
+/// which its filter asks about.
+class DomRepetitionBlocksCollection final : public DomHTMLCollection {
+ public:
+  static Status Make(DomRuntime& runtime, DomNode& repetition_template, DomNode* document,
+                     DomHTMLCollection*& collection) {
+    RETURN_IF_ERROR(Bind(std::unique_ptr<DomHTMLCollection>(new DomRepetitionBlocksCollection(repetition_template)),
+                         runtime, DomPrototype::HtmlCollection, collection));
+    collection->SetRoot(document, false);
+    return STATUS_OK;
+  }
+
+  void GCTrace(EsHeap& heap) override {
+    DomHTMLCollection::GCTrace(heap);
+    heap.Mark(template_.GetEngineObject());
+  }
+
+ private:
+  explicit DomRepetitionBlocksCollection(DomNode& repetition_template)
+      : DomHTMLCollection(std::make_unique<DomRepetitionBlocksFilter>(repetition_template), kHtmlCollection),
+        template_(repetition_template) {}
+
+  DomNode& template_;
+};
+
 }  // namespace
 
 EsGetResult DomHTMLElement::GetRepetitionProperty(DomAtom atom, EsExportedValue* value) {
-  if (atom != DomAtom::RepetitionType && atom != DomAtom::RepetitionIndex && atom != DomAtom::RepetitionTemplate)
+  if (atom != DomAtom::RepetitionType && atom != DomAtom::RepetitionIndex && atom != DomAtom::RepetitionTemplate &&
+      atom != DomAtom::RepetitionBlocks)
     return EsGetResult::NotFound;
   HtmlElement* element = GetTreeElement();
   if (!element) return EsGetResult::NotFound;
@@ -39,6 +85,15 @@ EsGetResult DomHTMLElement::GetRepetitionProperty(DomAtom atom, EsExportedValue*
     case DomAtom::RepetitionTemplate: {
       FramesDocument* document = GetFramesDocument();
       return GetNodeResult(type == kBlock && document ? GetTemplateOfBlock(*document, *element) : nullptr, value);
+    }
+    case DomAtom::RepetitionBlocks: {
+      if (type != kTemplate) return FoundNull(value);
+      if (!value) return EsGetResult::Found;
+      DomRuntime* runtime = GetDomRuntime();
+      DomHTMLCollection* blocks = nullptr;
+      if (!runtime || IsError(DomRepetitionBlocksCollection::Make(*runtime, *this, GetOwnerDocument(), blocks)))
+        return EsGetResult::NoMemory;
+      return FoundObject(value, blocks->GetEngineObject());
     }
     default: return EsGetResult::NotFound;
   }
@@ -52,6 +107,7 @@ std::optional<EsPutResult> DomHTMLElement::PutRepetitionProperty(DomAtom atom, E
   const RepetitionType type = TypeOf(*element);
   switch (atom) {
     case DomAtom::RepetitionTemplate:
+    case DomAtom::RepetitionBlocks:
       return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
     case DomAtom::RepetitionType: {
       const double* number = std::get_if<double>(&value);
@@ -71,9 +127,15 @@ std::optional<EsPutResult> DomHTMLElement::PutRepetitionProperty(DomAtom atom, E
                                                  repeat ? std::optional<WideView>(*repeat) : std::nullopt, caller);
       return status == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
     }
-    case DomAtom::RepetitionIndex:
+    case DomAtom::RepetitionIndex: {
       if (type == kBlock) return ReflectPutString(HtmlAttr::Repeat, value, caller);
-      return std::nullopt;
+      if (type != kTemplate) return std::nullopt;
+      // A template's index is the lowest that its next new block may get.
+      const double* number = std::get_if<double>(&value);
+      if (!number) return EsPutResult::NeedNumber;
+      SetRepetitionTemplateIndex(*element, SaturateCast<int>(*number));
+      return EsPutResult::Done;
+    }
     default: return std::nullopt;
   }
 }
@@ -121,7 +183,7 @@ EsCallResult DomHTMLElement::MoveOrRemoveRepetitionBlock(const DomCall& call, Es
   if (move)
     ::torvi::MoveRepetitionBlock(*document, *element, call.IntegerArgument<int>(0));
   else
-    ::torvi::RemoveRepetitionBlock(*document, *element);
+    RemoveRepetitionBlockNow(*document, *element);
   return EsCallResult::Value;
 }
 

@@ -172,6 +172,19 @@ HtmlElement* GetTemplateOfBlock(FramesDocument& document, const HtmlElement& blo
   return nullptr;
 }
 
+bool RepetitionBlockBelongsTo(const HtmlElement& block, const HtmlElement& repetition_template) {
+  if (!ElementIsRepetitionBlock(block) || !ElementIsRepetitionTemplate(repetition_template)) return false;
+  if (const std::optional<WideView> id = block.FindTextAttr(HtmlAttr::RepeatTemplate))
+    return !id->empty() && *id == repetition_template.GetId();
+  for (const HtmlElement* sibling = block.NextSiblingActual(); sibling; sibling = sibling->NextSiblingActual())
+    if (ElementIsRepetitionTemplate(*sibling)) return sibling == &repetition_template;
+  return false;
+}
+
+void SetRepetitionTemplateIndex(HtmlElement& repetition_template, int index) {
+  repetition_template.SetAttr(InternalAttr::RepetitionTemplateNextIndex, AttrValue::Number(index));
+}
+
 HtmlElement* GetTemplateOfButton(FramesDocument& document, const HtmlElement& button) {
   const std::optional<WideView> id = button.FindTextAttr(HtmlAttr::Template);
   const LogicalDocument* tree = DocumentContext(&document).logical_document;
@@ -190,7 +203,7 @@ Status AddRepetitionBlock(FramesDocument& document, HtmlElement& repetition_temp
   const int maximum = RepeatMax(repetition_template);
   if (maximum >= 0 && preceding.count >= maximum) return STATUS_OK;
   if (requested && *requested > index) index = *requested;
-  repetition_template.SetAttr(InternalAttr::RepetitionTemplateNextIndex, AttrValue::Number(index));
+  SetRepetitionTemplateIndex(repetition_template, index);
 
   DocumentProfile* profile = DocumentContext(&document).profile;
   std::unique_ptr<HtmlElement> block = HtmlElement::ConstructCopy(profile, repetition_template);
@@ -250,16 +263,28 @@ void MoveRepetitionBlock(FramesDocument& document, HtmlElement& block, int dista
     DocumentContext(&document).rendering->GetEvents().HandleEvent(DomEventType::Moved, *repetition_template, &block);
 }
 
+namespace {
+
+void RemoveBlockOf(FramesDocument& document, HtmlElement& block, HtmlElement* repetition_template) {
+  if (!IsStillInDocument(document, &block)) return;
+  const bool template_stays = repetition_template && IsStillInDocument(document, repetition_template);
+  block.RemoveAndFree(DocumentContext(&document));
+  if (!template_stays) return;
+  DocumentContext(&document).rendering->GetEvents().HandleEvent(DomEventType::Removed, *repetition_template);
+  EnforceRepeatMin(document, *repetition_template);
+}
+
+}  // namespace
+
+void RemoveRepetitionBlockNow(FramesDocument& document, HtmlElement& block) {
+  RemoveBlockOf(document, block, GetTemplateOfBlock(document, block));
+}
+
 void RemoveRepetitionBlock(FramesDocument& document, HtmlElement& block) {
   // The button that asks is inside the block, whose events are still being handled.
   DocumentContext(&document).forms->QueueFormSetup(
       [&document, block = &block, repetition_template = GetTemplateOfBlock(document, block)] {
-        if (!IsStillInDocument(document, block)) return;
-        const bool template_stays = repetition_template && IsStillInDocument(document, repetition_template);
-        block->RemoveAndFree(DocumentContext(&document));
-        if (!template_stays) return;
-        DocumentContext(&document).rendering->GetEvents().HandleEvent(DomEventType::Removed, *repetition_template);
-        EnforceRepeatMin(document, *repetition_template);
+        RemoveBlockOf(document, *block, repetition_template);
       });
 }
 

@@ -21,6 +21,11 @@ int GetRepeatIndex(const HtmlElement& element);
 
 /// The template that the block was made from: the one its repeat-template names, else the next template sibling.
 HtmlElement* GetTemplateOfBlock(FramesDocument& document, const HtmlElement& block);
+/// Whether the block belongs to the template: the one whose id its repeat-template names, else, without that
+/// attribute, the nearest template among its following siblings.
+bool RepetitionBlockBelongsTo(const HtmlElement& block, const HtmlElement& repetition_template);
+/// Sets the lowest index that the template's next new block may get.
+void SetRepetitionTemplateIndex(HtmlElement& repetition_template, int index);
 /// The template that a button's template attribute names.
 HtmlElement* GetTemplateOfButton(FramesDocument& document, const HtmlElement& button);
 
@@ -32,6 +37,8 @@ HtmlElement* GetTemplateOfButton(FramesDocument& document, const HtmlElement& bu
 void MoveRepetitionBlock(FramesDocument& document, HtmlElement& block, int distance);
 /// Takes the block out from the message loop, then adds blocks again until repeat-min is met.
 void RemoveRepetitionBlock(FramesDocument& document, HtmlElement& block);
+/// The same at once, for a script that asks: it sees the block gone when its call returns.
+void RemoveRepetitionBlockNow(FramesDocument& document, HtmlElement& block);
 
 /// Whether an add, remove, move-up or move-down button can act now.
 bool RepetitionButtonEnabled(FramesDocument& document, const HtmlElement& button);
