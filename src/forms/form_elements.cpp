@@ -5,6 +5,7 @@
 #include "document/document_context.h"
 #include "document/document_events.h"
 #include "document/document_rendering.h"
+#include "document/document_script_host.h"
 #include "document/html_element.h"
 #include "document/link_target.h"
 #include "document/logical_document.h"
@@ -13,6 +14,7 @@
 #include "forms/form_object.h"
 #include "forms/form_value.h"
 #include "forms/submission/form_submit_request.h"
+#include "forms/validation/form_validation.h"
 #include "forms/values/form_value_radio_check.h"
 #include "forms/vasp/vasp_manager.h"
 #include "foundation/strings/ascii.h"
@@ -188,6 +190,20 @@ void FormSubmitFromElement(FramesDocument& document, HtmlElement& form, HtmlElem
   FormSubmitRequest request(document, form, submitter, offset, thread,
                             {.script_submit = false, .disposition = DispositionOf(modifiers)});
   IgnoreStatus(request.Run());
+}
+
+Status FormSubmitFromScript(FramesDocument& document, HtmlElement& form, EsThread* thread, bool from_real_submit) {
+  FormValidationContext context{.document = &document, .thread = thread};
+  const ValidityFlags flags = FormValidateControls(context, form, {});
+  if (!flags.IsEmpty() && flags != ValidityFlags(Validity::TooLong)) return STATUS_BAD_ARGUMENT;
+  if (from_real_submit) {
+    FormSubmitFromElement(document, form, nullptr, {}, {}, thread);
+    return STATUS_OK;
+  }
+  if (!flags.IsEmpty()) DocumentContext(&document).scripts->PostConsoleMessage(kMaxlengthWarning);
+  if (VaspManager* passwords = VaspManager::TryGet()) passwords->OnFormSubmit(document, form, nullptr, {});
+  FormSubmitRequest request(document, form, nullptr, {}, thread, {.script_submit = true, .disposition = {}});
+  return request.Run();
 }
 
 void FormSubmitWithCapture(FramesDocument& document, HtmlElement& form, HtmlElement& submitter, Point offset,

@@ -52,6 +52,11 @@ void FormSubmitWithCapture(FramesDocument& document, HtmlElement& form, HtmlElem
 /// The default action of the submit event on a FORM or ISINDEX.
 void FormSubmitFromElement(FramesDocument& document, HtmlElement& form, HtmlElement* submitter, Point offset,
                            KeyModifiers modifiers, EsThread* thread);
+/// form.submit(): STATUS_BAD_ARGUMENT, and nothing sent, when the form does not validate; a value that is only too
+/// long is sent all the same. Called while a real submit event is handled, it runs that event's default action;
+/// otherwise the password manager sees the form before it is sent as the script's own submission.
+[[nodiscard]] Status FormSubmitFromScript(FramesDocument& document, HtmlElement& form, EsThread* thread,
+                                          bool from_real_submit);
 /// Submits the form of a text field or SELECT, as the Enter key does. False for any other element.
 bool SubmitFocusedFormControl(FramesDocument& document, HtmlElement& control, LinkDisposition disposition);
 /// The default action of the reset event.

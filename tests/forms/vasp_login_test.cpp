@@ -34,6 +34,9 @@ constexpr std::string_view kChangePage =
 constexpr std::string_view kUnrememberedPage =
     "<form action='/session' autocomplete=off><input id=user name=user><input id=pass type=password name=pass>"
     "<input type=submit id=go name=go value=Go></form>";
+constexpr std::string_view kScriptedLoginPage =
+    "<form action='/session' method=post><input id=user name=user><input id=pass type=password name=pass>"
+    "<button type=button id=go onclick='this.form.submit()'>Go</button></form>";
 const std::string kHtml = "Content-Type: text/html; charset=utf-8\r\n";
 
 /// Answers for the user: each question is noted, and stays open until the test answers it.
@@ -114,11 +117,12 @@ class VaspLoginTest : public PageTest {
   UserAnswers answers_;
   LoopbackServer server_{[](const LoopbackServer::Exchange& exchange) {
     const std::string path = exchange.Path();
-    const std::string_view page = path == "/login"    ? kLoginPage
-                                  : path == "/rich"   ? kRichPage
-                                  : path == "/change" ? kChangePage
-                                  : path == "/off"    ? kUnrememberedPage
-                                                      : "<p id=done>welcome";
+    const std::string_view page = path == "/login"      ? kLoginPage
+                                  : path == "/rich"     ? kRichPage
+                                  : path == "/change"   ? kChangePage
+                                  : path == "/off"      ? kUnrememberedPage
+                                  : path == "/scripted" ? kScriptedLoginPage
+                                                        : "<p id=done>welcome";
     exchange.Respond(page, kHtml);
   }};
 };
@@ -136,6 +140,12 @@ TEST_F(VaspLoginTest, ALoginIsStoredWhenAskedAndFilledInAfterARestart) {
   EXPECT_EQ(ValueOf("user"), u"anna");
   EXPECT_EQ(ValueOf("pass"), kPassword);
   EXPECT_TRUE(HasElement("user")) << "filling in on load never submits";
+}
+
+TEST_F(VaspLoginTest, ALoginThatAScriptSubmitsIsCapturedToo) {
+  LogIn("anna", kPassword, "/scripted");
+  EXPECT_TRUE(HasElement("done"));
+  EXPECT_EQ(answers_.asked, std::vector{server_.Address("/scripted")});
 }
 
 TEST_F(VaspLoginTest, AnotherUsersLoginIsAskedAboutAndTheSameUsersIsUpdated) {

@@ -122,7 +122,8 @@ class DomHTMLElement : public DomElement {
   static EsCallResult SubmitOrReset(const DomCall& call, EsExportedValue& result, int selector);
   /// item (0) and namedItem (1) of a form, answered by its elements.
   static EsCallResult FormItem(const DomCall& call, EsExportedValue& result, int selector);
-  /// dispatchChange (0), dispatchFormChange (1) and dispatchFormInput (2).
+  /// dispatchChange (0) and dispatchFormChange (1) of a control, dispatchFormInput (2) and dispatchFormChange (3) of
+  /// a form.
   static EsCallResult DispatchFormEvent(const DomCall& call, EsExportedValue& result, int selector);
   /// stepUp (selector 0) and stepDown (1) of an INPUT.
   static EsCallResult StepValue(const DomCall& call, EsExportedValue& result, int selector);

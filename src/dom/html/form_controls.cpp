@@ -9,6 +9,8 @@
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
+#include "dom/events/dom_event.h"
+#include "dom/events/event_thread.h"
 #include "dom/html/dom_html_element.h"
 #include "dom/jsplugins/js_plugin_object.h"
 #include "dom/nodes/collection_filters.h"
@@ -225,7 +227,9 @@ class DomValidityState final : public DomObject {
     return FoundBool(value, flag ? flags.Has(*flag) : flags.IsEmpty());
   }
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override {
-    if (FlagOf(atom) || atom == DomAtom::Valid) return EsPutResult::NotHandled;
+    // The flags are computed at each read and a write cannot change them. A value kept as an ordinary property
+    // would be found before the object is asked, so nothing is kept.
+    if (FlagOf(atom) || atom == DomAtom::Valid) return EsPutResult::Done;
     return DomObject::PutByAtom(atom, value, access);
   }
   void GCTrace(EsHeap& heap) override {
@@ -626,6 +630,31 @@ EsCallResult DomHTMLElement::checkValidity(const DomCall& call, EsExportedValue&
   return EsCallResult::Value;
 }
 
+namespace {
+
+/// Whether the thread, or one that it interrupts, handles a submit event that no script made.
+bool IsHandlingRealSubmit(const EsThread* thread) {
+  for (; thread; thread = thread->GetInterruptedThread()) {
+    if (thread->GetType() != EsThread::Kind::Event) continue;
+    const DomEvent& event = static_cast<const EventThread*>(thread)->GetEvent();
+    if (event.GetType() == DomEventType::Submit && !event.Has(DomEventFlag::Synthetic)) return true;
+  }
+  return false;
+}
+
+/// SYNTAX_ERR, whose message says why.
+EsCallResult ThrowNotValidated(DomObject& form, EsExportedValue& result) {
+  const EsCallResult thrown = form.CallThrowDomException(static_cast<int>(DomExceptionCode::Syntax), result);
+  EsObject* exception = AsObject(result);
+  const std::optional<EsExportedValue> message = exception ? exception->GetName(u"message") : std::nullopt;
+  const WideString* text = message ? std::get_if<WideString>(&*message) : nullptr;
+  if (text && IsError(exception->PutName(u"message", Concat(*text, u" - Form didn't validate in submit()"))))
+    return EsCallResult::NoMemory;
+  return thrown;
+}
+
+}  // namespace
+
 EsCallResult DomHTMLElement::SubmitOrReset(const DomCall& call, EsExportedValue& result, int selector) {
   HtmlElement* element = nullptr;
   if (auto done = ThisElement(call, result, element)) return *done;
@@ -638,13 +667,12 @@ EsCallResult DomHTMLElement::SubmitOrReset(const DomCall& call, EsExportedValue&
     document->HandleEvent(DomEventType::Reset, *element, nullptr, {}, thread);
     return EsCallResult::Value;
   }
-  // A form that does not validate is not sent; a value that is only too long is sent all the same.
-  FormValidationContext context{.document = document, .thread = thread};
-  const ValidityFlags flags = FormValidateControls(context, *element, {});
-  if (!flags.IsEmpty() && flags != ValidityFlags(Validity::TooLong)) {
-    return form.CallThrowDomException(static_cast<int>(DomExceptionCode::Syntax), result);
+  switch (FormSubmitFromScript(*document, *element, thread, IsHandlingRealSubmit(thread))) {
+    case STATUS_BAD_ARGUMENT: return ThrowNotValidated(form, result);
+    case STATUS_NO_MEMORY: return EsCallResult::NoMemory;
+    default: break;
   }
-  FormSubmitFromElement(*document, *element, nullptr, {}, {}, thread);
+  // The script stops at the end of this call and goes on when its thread runs again.
   return EsCallResult::ValueThenYield;
 }
 
@@ -659,6 +687,11 @@ EsCallResult DomHTMLElement::FormItem(const DomCall& call, EsExportedValue& resu
 }
 
 EsCallResult DomHTMLElement::DispatchFormEvent(const DomCall& call, EsExportedValue& result, int selector) {
+  // Selector 0 change and 1 formchange of a control; 2 forminput and 3 formchange of a form, which sends them to
+  // each of its elements.
+  const bool of_form = selector >= 2;
+  if (of_form)
+    if (auto refused = DomCheckThis(call, DomKind::HtmlFormElement, result)) return *refused;
   HtmlElement* element = nullptr;
   if (auto done = ThisElement(call, result, element)) return *done;
   result = std::monostate();
@@ -666,11 +699,10 @@ EsCallResult DomHTMLElement::DispatchFormEvent(const DomCall& call, EsExportedVa
   FramesDocument* document = object.GetFramesDocument();
   if (!document) return EsCallResult::Value;
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
-  // Selector 0 change, 1 formchange, 2 forminput; a form sends the form events to each of its elements.
-  const DomEventType type = selector == 0   ? DomEventType::Change
-                            : selector == 1 ? DomEventType::FormChange
-                                            : DomEventType::FormInput;
-  if (!element->IsMatchingType(T::Form)) {
+  const DomEventType type = selector == 0                    ? DomEventType::Change
+                            : selector == 1 || selector == 3 ? DomEventType::FormChange
+                                                             : DomEventType::FormInput;
+  if (!of_form) {
     document->HandleEvent(type, *element, nullptr, {}, selector == 0 ? nullptr : thread);
     return EsCallResult::Value;
   }

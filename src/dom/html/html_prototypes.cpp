@@ -80,7 +80,7 @@ constexpr DomSelectorMethod kFormSelectorMethods[] = {
     {DomHTMLElement::FormItem, 0, "item", "s-"},
     {DomHTMLElement::FormItem, 1, "namedItem", "s-"},
     {DomHTMLElement::DispatchFormEvent, 2, "dispatchFormInput", {}},
-    {DomHTMLElement::DispatchFormEvent, 1, "dispatchFormChange", {}},
+    {DomHTMLElement::DispatchFormEvent, 3, "dispatchFormChange", {}},
 };
 
 // INPUT, SELECT, TEXTAREA and BUTTON.

@@ -138,9 +138,13 @@ TEST_F(FormControlsTest, ValidityIsComputedAtEachRead) {
       {u"text.setCustomValidity(null); v.customError + ',' + text.validationMessage + ',' + f.checkValidity()",
        "false,,true"},
       {u"box.required = true; box.validity.valueMissing + ',' + box.checkValidity()", "true,false"},
+      // A write leaves the computed flags in place.
+      {u"v.valid = false; v.customError = true; v.valid + ',' + v.customError", "true,false"},
   };
   for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
   EXPECT_EQ(Code(u"add(f, 'output', {}).setCustomValidity('x')"), "9");
+  EXPECT_EQ(Code(u"f.dispatchFormInput.call(text)"), "7");
+  EXPECT_EQ(Code(u"f.dispatchFormChange.call(text)"), "7");
 }
 
 TEST_F(FormControlsTest, RepetitionKindsAndIndexesFollowTheRepeatAttribute) {

@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+using FormSubmitPageTest = PageTest;
+
+// submit() refuses a form that does not validate and says why; a value that is only too long is sent.
+TEST_F(FormSubmitPageTest, ScriptsSubmitOnlyFormsThatValidate) {
+  AddFile("sent.html", "<title>sent</title>");
+  LoadHtml(
+      "<title>-</title><form id=f><input name=a required></form>"
+      "<form id=g action=sent.html><input id=l name=l maxlength=2></form><script>"
+      "var found = [];"
+      "try { document.getElementById('f').submit() } catch (e) { found.push(e.code, e.message) }"
+      "document.title = found.join();"
+      "document.getElementById('l').value = 'abcd'; document.getElementById('g').submit();</script>");
+  EXPECT_EQ(Title(), "sent");
+  LoadHtml(
+      "<title>-</title><form id=f><input name=a required></form><script>"
+      "try { document.getElementById('f').submit() } catch (e) { document.title = e.code + ',' + e.message }"
+      "</script>");
+  EXPECT_EQ(Title(), "12,SYNTAX_ERR - Form didn't validate in submit()");
+}
+
+}  // namespace
+}  // namespace torvi
