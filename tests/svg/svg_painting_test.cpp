@@ -530,14 +530,15 @@ class SvgIncrementalTest : public SvgPaintingTest {
     static_cast<void>(CascadeElement(*element, document.profile(), MediaType::Screen));
   }
 
-  /// Renders `markup` with every change so far applied before the first paint.
-  std::vector<Pixel> Fresh(const std::string& markup, const std::vector<Change>& changes) {
+  /// Renders `markup` with every change so far applied before the first paint, panned by `pan`.
+  std::vector<Pixel> Fresh(const std::string& markup, const std::vector<Change>& changes, SvgPoint pan = {}) {
     LogicalDocument document(nullptr);
     document.ForceSyntax(DocumentSyntax::Svg);
     document.LoadData(UrlApi::GetUrl(u"http://example.test/fresh.svg"), FromUtf8(markup), false);
     for (const Change& change : changes) Apply(document, change);
     HtmlElement& root = *document.root()->FindById(u"root");
     SvgEngine::Get().CreateDocumentContext(root, &document);
+    SvgDocumentContext::Find(root)->SetPan(pan);
     SvgRenderJob* job = SvgEngine::Get().GetRenderJob(*SvgDocumentContext::Find(root), 100, 100, 1);
     EXPECT_EQ(job->SetRenderRect({0, 0, 100, 100}), STATUS_OK);
     EXPECT_EQ(job->Render(), STATUS_OK);
@@ -597,6 +598,34 @@ TEST_F(SvgIncrementalTest, RepaintingWhatChangedGivesTheFreshPicture) {
     ASSERT_EQ(job_->Render(), STATUS_OK);
     ASSERT_EQ(Pixels(*job_), Fresh(markup, applied))
         << "after step " << step << " on " << ToUtf8(change.id) << " = " << ToUtf8(change.value);
+  }
+}
+
+TEST_F(SvgIncrementalTest, PanningMovesWhatIsDrawnAndDrawsOnlyWhatComesIntoView) {
+  const std::string inside =
+      "<linearGradient id='g'><stop offset='0' stop-color='red'/><stop offset='1' stop-color='blue'/>"
+      "</linearGradient><rect x='5' y='5' width='60' height='30' fill='url(#g)'/>"
+      "<circle cx='70' cy='70' r='25' fill='blue' stroke='lime' stroke-width='3'/>"
+      "<rect x='-20' y='90' width='50' height='30' fill='red'/><rect x='95' y='-10' width='30' height='40'/>";
+  const std::string markup =
+      "<svg xmlns='http://www.w3.org/2000/svg' id='root' width='100' height='100' >" + inside + "</svg>";
+  Render(inside);
+  const VectorBufferTarget* pixels = job_->canvas()->target();
+  context_->SetPanAnchor({});
+  // The pointer's way; the strips that come into view, when there is one.
+  const struct {
+    SvgPoint pointer;
+    Rect strip;
+  } steps[] = {{{0, 10}, {0, 0, 100, 10}}, {{-7, 10}, {93, 0, 7, 100}}, {{-4, 4}, {}}, {{-30, -20}, {}}};
+  for (const auto& step : steps) {
+    context_->PanTo(step.pointer, {.x = true, .y = true});
+    if (!step.strip.IsEmpty()) {
+      EXPECT_EQ(job_->invalid_area().invalid().Bounds(), step.strip);
+    }
+    ASSERT_EQ(job_->SetRenderRect({0, 0, 100, 100}), STATUS_OK);
+    ASSERT_EQ(job_->Render(), STATUS_OK);
+    EXPECT_EQ(job_->canvas()->target(), pixels) << "the pixels move inside the same bitmap";
+    ASSERT_EQ(Pixels(*job_), Fresh(markup, {}, context_->pan())) << step.pointer.x << "," << step.pointer.y;
   }
 }
 

@@ -69,9 +69,35 @@ Status SvgCanvas::PrepareTarget(const Rect& wanted) {
     // Slide the target over the area, keeping the pixels that it still covers.
     const int x = std::clamp(target_rect_.x, area.Right() - target_rect_.width, area.x);
     const int y = std::clamp(target_rect_.y, area.Bottom() - target_rect_.height, area.y);
-    return ReplaceTarget({x, y, target_rect_.width, target_rect_.height});
+    return SlideTarget({x, y});
   }
   return ReplaceTarget(area);
+}
+
+/// Moves the target to a new origin in place: the pixels that it still covers are shifted inside the bitmap to
+/// where they now belong, and the rest is cleared.
+Status SvgCanvas::SlideTarget(Point origin) {
+  const Rect moved = Rect::At(origin, target_rect_.GetSize());
+  const Rect kept = moved.Intersection(target_rect_);
+  if (!kept.IsEmpty()) {
+    renderer_.SetRenderTarget(target_.get());
+    // A renderer smaller than the target refuses it; a copy does the same work.
+    if (renderer_.GetRenderTarget() != target_.get()) return ReplaceTarget(moved);
+    renderer_.MoveRect(kept.x - target_rect_.x, kept.y - target_rect_.y, kept.width, kept.height,
+                       target_rect_.x - moved.x, target_rect_.y - moved.y);
+  }
+  const Rect in_target = kept.Offset(-moved.x, -moved.y);
+  for (int row = 0; row < moved.height; ++row) {
+    Pixel* pixels = target_->Row(row);
+    if (row < in_target.y || row >= in_target.Bottom()) {
+      std::fill(pixels, pixels + moved.width, Pixel{0});
+      continue;
+    }
+    std::fill(pixels, pixels + in_target.x, Pixel{0});
+    std::fill(pixels + in_target.Right(), pixels + moved.width, Pixel{0});
+  }
+  target_rect_ = moved;
+  return STATUS_OK;
 }
 
 /// A clear target over `area`, with the pixels of the old target that lie in it.

@@ -132,6 +132,7 @@ class SvgCanvas : public SvgPaintState {
  private:
   SvgCanvas() = default;
   [[nodiscard]] Status ReplaceTarget(const Rect& area);
+  [[nodiscard]] Status SlideTarget(Point origin);
   [[nodiscard]] Status PushLayer(const Rect& area, const std::optional<SvgMatrix>& target_to_view);
 
   enum class Paint { Fill, Stroke };

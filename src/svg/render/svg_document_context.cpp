@@ -1,6 +1,7 @@
 #include "svg/render/svg_document_context.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "browsing/frames/frame_element.h"
@@ -9,6 +10,7 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/svg_image.h"
+#include "document/tree/element_range.h"
 #include "prefs/collections/display_prefs.h"
 #include "svg/render/svg_canvas.h"
 #include "svg/render/svg_references.h"
@@ -86,10 +88,50 @@ void SvgDocumentContext::SetPan(SvgPoint pan) {
 
 void SvgDocumentContext::PanTo(SvgPoint point, PanAxes axes) {
   if (!axes.x && !axes.y) return;
-  SvgPoint pan = pan_;
-  if (axes.x) pan.x += point.x - pan_anchor_.x, pan_anchor_.x = point.x;
-  if (axes.y) pan.y += point.y - pan_anchor_.y, pan_anchor_.y = point.y;
-  SetPan(pan);
+  SvgPoint moved;
+  if (axes.x) moved.x = point.x - pan_anchor_.x, pan_anchor_.x = point.x;
+  if (axes.y) moved.y = point.y - pan_anchor_.y, pan_anchor_.y = point.y;
+  pan_.x += moved.x;
+  pan_.y += moved.y;
+  // The pan is the last translation before the job's scale: the picture moves by it in the job's pixels, and the
+  // pixels drawn already can move with it when that is a whole number of them.
+  const SvgRenderJob* job = GetRenderJob();
+  const float scale = job ? job->scale() : 1.0f;
+  const float dx = moved.x * scale, dy = moved.y * scale;
+  const bool whole = std::abs(dx - std::round(dx)) < 1e-3f && std::abs(dy - std::round(dy)) < 1e-3f &&
+                     std::abs(dx) < static_cast<float>(kMaxScrollPixels) &&
+                     std::abs(dy) < static_cast<float>(kMaxScrollPixels);
+  if (!whole) {
+    InvalidateAll();
+    return;
+  }
+  OnScroll(-static_cast<int>(std::round(dx)), -static_cast<int>(std::round(dy)));
+}
+
+void SvgDocumentContext::OnScroll(int dx, int dy) {
+  if (dx == 0 && dy == 0) return;
+  SvgRenderJob* job = GetRenderJob();
+  if (!job || !job->canvas() || !job->canvas()->HasTarget() || IsError(job->Scroll(-dx, -dy))) {
+    InvalidateAll();
+    return;
+  }
+  // Where each element was drawn moves with the pixels, so that culling and later invalidations stay right.
+  for (HtmlElement& node : Subtree(root_))
+    if (SvgElementContext* context = SvgElementContext::Get(node); context && context->IsScreenRectValid())
+      context->SetScreenRect(context->screen_rect().Offset(-dx, -dy));
+  // What comes into view at the edge that the picture moved away from is all that is drawn anew.
+  const Rect bounds = job->invalid_area().bounds();
+  Status status = STATUS_OK;
+  if (dx > 0) status = job->invalid_area().AddInvalid({bounds.Right() - dx, bounds.y, dx, bounds.height});
+  if (dx < 0 && IsOk(status)) status = job->invalid_area().AddInvalid({bounds.x, bounds.y, -dx, bounds.height});
+  if (dy > 0 && IsOk(status))
+    status = job->invalid_area().AddInvalid({bounds.x, bounds.Bottom() - dy, bounds.width, dy});
+  if (dy < 0 && IsOk(status)) status = job->invalid_area().AddInvalid({bounds.x, bounds.y, bounds.width, -dy});
+  if (IsError(status)) {
+    InvalidateAll();
+    return;
+  }
+  RequestRepaint();
 }
 
 SvgMatrix SvgDocumentContext::GetUserTransform() const {

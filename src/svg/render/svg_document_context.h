@@ -41,6 +41,8 @@ class SvgDocumentContext final : public SvgElementContext {
   static constexpr int kLatencySamples = 20;
   /// The curve tolerance in hundredths of a pixel.
   static constexpr int kDefaultTolerance = 25;
+  /// A pan further than this in one step draws the whole picture again.
+  static constexpr int kMaxScrollPixels = 1 << 20;
 
   /// Makes the context and attaches it to `root`; null when memory is short.
   static SvgDocumentContext* Create(HtmlElement& root, LogicalDocument* document);
@@ -88,6 +90,10 @@ class SvgDocumentContext final : public SvgElementContext {
     bool y = false;
   };
   void PanTo(SvgPoint point, PanAxes axes);
+  /// The view of the picture moved by (dx, dy) pixels of its render job, so what is drawn moves by (-dx, -dy): the
+  /// pixels drawn already move with it and only the strips that come into view are drawn again. Without a drawn
+  /// picture all of it is drawn again.
+  void OnScroll(int dx, int dy);
   /// The user's zoom, rotation and pan as one matrix.
   SvgMatrix GetUserTransform() const;
   /// Where the root's user space lands in the pixels of a render job at `scale`: the user transform, then the scale.
