@@ -12,6 +12,7 @@
 #include "document/tree/tree_hooks.h"
 #include "foundation/core/message_loop.h"
 #include "foundation/time/clock.h"
+#include "images/bitmap.h"
 #include "style/cascade.h"
 #include "support/engine/engine_test.h"
 #include "svg/render/svg_canvas.h"
@@ -677,11 +678,29 @@ TEST_F(SvgPaintingTest, AHeavyDocumentRendersInSlicesAndShowsItsProgress) {
   ASSERT_EQ(job_->SetRenderRect({0, 0, 400, 400}), STATUS_OK);
   ASSERT_EQ(job_->Render(), SVG_STATUS_TIMEOUT);
   EXPECT_EQ(listener.rendered, 0);
+  // While the canvas is drawn again the view is shown the last complete picture, and for an area partly outside
+  // the render rectangle the part inside.
+  const std::vector<Pixel> redrawing(job_->canvas()->target()->Row(0), job_->canvas()->target()->Row(0) + 400 * 400);
+  EXPECT_NE(redrawing, whole);
+  const auto shown = [&](const Rect& area) {
+    const std::unique_ptr<Bitmap> bitmap = Bitmap::Create(area.GetSize());
+    EXPECT_TRUE(job_->GetBitmap(area, *bitmap));
+    return std::vector<Pixel>(bitmap->Row(0).begin(), bitmap->Row(0).begin() + area.width * area.height);
+  };
+  EXPECT_EQ(shown({0, 0, 400, 400}), whole);
+  EXPECT_EQ(shown({200, 0, 400, 1})[0], whole[200]);
   ASSERT_TRUE(RunMessagesUntil([&] { return listener.rendered > 0; }, 60'000));
   EXPECT_GT(listener.progress, 0);
   EXPECT_EQ(listener.aborted, 0);
   const std::vector<Pixel> sliced(job_->canvas()->target()->Row(0), job_->canvas()->target()->Row(0) + 400 * 400);
   EXPECT_EQ(sliced, whole);
+  EXPECT_EQ(shown({0, 0, 400, 400}), whole);
+  // A second run in slices draws what became invalid since.
+  context_->InvalidateAll();
+  listener.rendered = 0;
+  ASSERT_EQ(job_->SetRenderRect({0, 0, 400, 400}), STATUS_OK);
+  ASSERT_EQ(job_->Render(), SVG_STATUS_TIMEOUT);
+  ASSERT_TRUE(RunMessagesUntil([&] { return listener.rendered > 0; }, 60'000));
   job_->SetListener(nullptr);
 }
 

@@ -125,7 +125,7 @@ void SvgDocumentImage::Paint(PaintDevice& device, const Rect& viewport, const Re
   if (!canvas) return;
   const std::unique_ptr<Bitmap> bitmap = Bitmap::Create(local.GetSize());
   if (!bitmap) return;
-  canvas->CopyToBitmap(local, *bitmap, local.Origin());
+  if (!job->GetBitmap(local, *bitmap)) return;
   const PaintDevice::UnscaledState unscaled = device.PushUnscaledState(viewport);
   device.BlitImage(*bitmap, bitmap->Bounds(), local.Offset(unscaled.screen_rect.Origin()));
   device.PopUnscaledState(unscaled);

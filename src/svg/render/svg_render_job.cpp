@@ -5,6 +5,7 @@
 
 #include "foundation/messages/message_handler.h"
 #include "foundation/time/clock.h"
+#include "images/bitmap.h"
 #include "svg/render/svg_canvas.h"
 #include "svg/render/svg_document_context.h"
 #include "svg/render/svg_paint_visitor.h"
@@ -42,7 +43,37 @@ Status SvgRenderJob::SetRenderRect(const Rect& area) {
   render_rect_ = area;
   if (canvas_) RETURN_IF_ERROR(canvas_->PrepareTarget(area));
   idle_ = false;
+  // A run that finished leaves its step there; the new area is a new run.
+  if (step_ == Step::Finish) step_ = Step::Prepare;
+  if (mode_ == SvgRenderMode::TimeSliced) RETURN_IF_ERROR(MakeDisplayBitmap());
   return CollectRects();
+}
+
+Status SvgRenderJob::MakeDisplayBitmap() {
+  display_bitmap_.reset();
+  if (!canvas_ || render_rect_.IsEmpty()) return STATUS_OK;
+  std::unique_ptr<Bitmap> bitmap = Bitmap::Create(render_rect_.GetSize());
+  if (!bitmap) return STATUS_NO_MEMORY;
+  canvas_->CopyToBitmap(render_rect_, *bitmap, render_rect_.Origin());
+  display_bitmap_ = std::move(bitmap);
+  return STATUS_OK;
+}
+
+bool SvgRenderJob::GetBitmap(const Rect& area, Bitmap& into) const {
+  if (mode_ != SvgRenderMode::TimeSliced || step_ == Step::Finish || !display_bitmap_) {
+    if (!canvas_) return false;
+    canvas_->CopyToBitmap(area, into, area.Origin());
+    return true;
+  }
+  const Rect shown = area.Intersection(render_rect_);
+  if (shown.IsEmpty()) return false;
+  const Rect source = shown.Offset(-render_rect_.x, -render_rect_.y);
+  const Rect target = shown.Offset(-area.x, -area.y).Intersection(into.Bounds());
+  for (int y = target.y; y < target.Bottom(); ++y) {
+    const auto row = display_bitmap_->Row(source.y + (y - target.y));
+    std::copy_n(row.begin() + source.x, target.width, into.Row(y).begin() + target.x);
+  }
+  return true;
 }
 
 Status SvgRenderJob::CollectRects() {
@@ -223,7 +254,10 @@ Status SvgRenderJob::RenderStep(const LayoutProperties* root_style) {
 
 void SvgRenderJob::Finish() {
   if (listener_ && canvas_) listener_->OnAreaRendered(*canvas_, render_rect_);
-  if (mode_ == SvgRenderMode::TimeSliced) Unschedule();
+  if (mode_ == SvgRenderMode::TimeSliced) {
+    display_bitmap_.reset();
+    Unschedule();
+  }
 }
 
 void SvgRenderJob::ReportProgress() {

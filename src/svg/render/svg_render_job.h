@@ -75,6 +75,10 @@ class SvgRenderJob final : public MessageObject {
   [[nodiscard]] Status Scroll(int dx, int dy);
   /// Marks what lies outside the render rectangle invalid.
   [[nodiscard]] Status InvalidateOutsideRenderRect();
+  /// Copies the pixels to show for `area` into `into`, the area's origin at the bitmap's (0, 0): what the canvas
+  /// holds, or, while a time-sliced run redraws the canvas, the last complete picture where it meets the render
+  /// rectangle. False when there is nothing to show there.
+  bool GetBitmap(const Rect& area, Bitmap& into) const;
 
   void HandleCallback(MessageId message, MessageParam par1, MessageParam par2) override;
 
@@ -85,6 +89,8 @@ class SvgRenderJob final : public MessageObject {
   enum class Step : uint8_t { Prepare, Run, Finish };
 
   [[nodiscard]] Status CollectRects();
+  /// Keeps what the canvas shows of the render rectangle, to be shown while the canvas is drawn again in slices.
+  [[nodiscard]] Status MakeDisplayBitmap();
   [[nodiscard]] Status RenderAll(const LayoutProperties* root_style);
   [[nodiscard]] Status RenderStep(const LayoutProperties* root_style);
   void ResetCanvasState();
@@ -96,6 +102,7 @@ class SvgRenderJob final : public MessageObject {
   void Unschedule();
 
   std::unique_ptr<SvgCanvas> canvas_;
+  std::unique_ptr<Bitmap> display_bitmap_;
   SvgInvalidArea invalid_area_;
   SvgDocumentContext* document_ = nullptr;
   float scale_ = 1.0f;
