@@ -285,9 +285,14 @@ bool AnswerActionState(FramesDocument& frames, InputAction& asked) {
     case SvgZoomOut:
     case SvgZoom:
     case SvgResetPan: asked.SetEnabledState(AllowsZoomAndPan(*document)); return true;
-    case SvgStartAnimation: asked.SetEnabledState(document->animations_paused()); return true;
+    // With animations switched off by the user there is nothing to start, stop or pause.
+    case SvgStartAnimation:
+      asked.SetEnabledState(SvgAnimationsEnabled(document->root()) && document->animations_paused());
+      return true;
     case SvgStopAnimation:
-    case SvgPauseAnimation: asked.SetEnabledState(!document->animations_paused()); return true;
+    case SvgPauseAnimation:
+      asked.SetEnabledState(SvgAnimationsEnabled(document->root()) && !document->animations_paused());
+      return true;
     case SvgSetQuality: asked.SetSelectedState(asked.data == document->tolerance()); return true;
     default: return false;
   }

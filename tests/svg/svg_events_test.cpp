@@ -5,6 +5,7 @@
 #include "dom/dom_environment.h"
 #include "layout/interaction/html_document.h"
 #include "prefs/collections/display_prefs.h"
+#include "prefs/collections/doc_prefs.h"
 #include "prefs/input/input_action.h"
 #include "support/engine/page_test.h"
 #include "support/fake_clock.h"
@@ -354,6 +355,31 @@ TEST_F(SvgEventsTest, KeyBindingActionsZoomPanAndControlTheAnimations) {
   InputAction asked = InputAction::Wrapping(Action::GetState, chosen);
   EXPECT_TRUE(Doc().HandleInputAction(asked));
   EXPECT_TRUE(chosen.state.Has(ActionState::Selected));
+}
+
+TEST_F(SvgEventsTest, AnimationActionsAreOfferedOnlyWhileAnimationsAreSwitchedOn) {
+  LoadInline("<rect width='10' height='10'><animate attributeName='width' to='100' dur='100s'/></rect>");
+  const auto enabled = [&](Action id) {
+    InputAction state(id);
+    InputAction query = InputAction::Wrapping(Action::GetState, state);
+    EXPECT_TRUE(Doc().HandleInputAction(query));
+    return !state.state.Has(ActionState::Disabled);
+  };
+  // Running: stopping and pausing are offered, starting is not.
+  EXPECT_FALSE(enabled(Action::SvgStartAnimation));
+  EXPECT_TRUE(enabled(Action::SvgStopAnimation));
+  EXPECT_TRUE(enabled(Action::SvgPauseAnimation));
+  {
+    struct SwitchedOff {
+      SwitchedOff() { EXPECT_EQ(DocPrefs::Get().Write(DocPref::ShowAnimation, 0), STATUS_OK); }
+      ~SwitchedOff() { IgnoreStatus(DocPrefs::Get().Write(DocPref::ShowAnimation, 1)); }
+    } switched_off;
+    for (const Action id : {Action::SvgStartAnimation, Action::SvgStopAnimation, Action::SvgPauseAnimation})
+      EXPECT_FALSE(enabled(id)) << static_cast<int>(id);
+    EXPECT_TRUE(Doc().HandleInputAction(InputAction(Action::SvgPauseAnimation)));
+    EXPECT_FALSE(enabled(Action::SvgStartAnimation));
+  }
+  EXPECT_TRUE(enabled(Action::SvgStartAnimation));
 }
 
 TEST_F(SvgEventsTest, ZoomActionsLeaveAPictureThatRefusesZoomAlone) {

@@ -786,21 +786,16 @@ bool SvgHasAnimations(const HtmlElement& root) {
   return false;
 }
 
-namespace {
-
-/// The user can switch animations off, for every site or for some: a drawing then stays as it is at its start.
-bool AnimationsEnabled(const HtmlElement& root) {
+bool SvgAnimationsEnabled(const HtmlElement& root) {
   const DocPrefs* prefs = DocPrefs::TryGet();
   const LogicalDocument* document = root.GetRootDocument();
   const FramesDocument* frames = document ? document->frames_document() : nullptr;
   return !prefs || prefs->Boolean(DocPref::ShowAnimation, frames ? frames->GetHostName() : WideView());
 }
 
-}  // namespace
-
 bool SvgTickAnimations(HtmlElement& root) {
   SvgDocumentContext* context = SvgDocumentContext::Find(root);
-  if (!context || SvgGetForcedAnimationTime() || !SvgHasAnimations(root) || !AnimationsEnabled(root)) return false;
+  if (!context || SvgGetForcedAnimationTime() || !SvgHasAnimations(root) || !SvgAnimationsEnabled(root)) return false;
   // A drawing that an animation element shows runs on its host's time, never on its own.
   if (context->HasFlag(SvgDocumentFlag::DrawnAsAnimation) || SvgIsShownByAnimationElement(root)) return false;
   const double now = GetRuntimeMS();

@@ -31,6 +31,8 @@ Status SvgApplyAnimationsAt(HtmlElement& root, SvgTime t, bool* changing = nullp
 
 /// Whether the subtree holds animation elements.
 bool SvgHasAnimations(const HtmlElement& root);
+/// The user can switch animations off, for every site or for some: a drawing then stays as it is at its start.
+bool SvgAnimationsEnabled(const HtmlElement& root);
 
 /// Brings the document's animations to the engine clock's time since the document first ticked, and has its picture
 /// drawn again; true while they will still change, so that the caller ticks again at the next frame.
