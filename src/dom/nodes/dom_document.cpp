@@ -84,10 +84,13 @@ Status DomDocument::Make(DomRuntime& runtime, DomDOMImplementation* implementati
 Status DomDocument::MakeForLogicalDocument(DomRuntime& runtime, LogicalDocument& logical, DomDocument*& document) {
   const HtmlElement* element = logical.document_element();
   const bool xml = logical.IsXml();
-  const bool xhtml = xml && element && element->IsHtml();
   const bool svg = xml && element && element->IsSvg();
+  // XML content gets the HTML document object only when it was served as XHTML; an XHTML tree served as plain XML
+  // is an XML document.
+  const bool served_as_xhtml =
+      xml && logical.profile().GetUrl().Final().MimeType().find("xhtml") != std::string_view::npos;
   DomDOMImplementation* implementation = nullptr;
-  if (!xml || xhtml) {
+  if (!xml || served_as_xhtml) {
     RETURN_IF_ERROR(DomDOMImplementation::MakeHtml(runtime, implementation));
     DomHTMLDocument* made = nullptr;
     RETURN_IF_ERROR(DomHTMLDocument::Make(runtime, implementation, {.xml = xml}, made));

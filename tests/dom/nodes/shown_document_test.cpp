@@ -7,10 +7,13 @@ namespace {
 
 class ShownDocumentTest : public NodeTest {
  protected:
-  DomDocument& Show(std::u16string_view markup, DocumentSyntax syntax) {
+  DomDocument& Show(std::u16string_view markup, DocumentSyntax syntax, std::string_view mime_type = {}) {
+    if (logical_) DomNode::DetachNodes(*logical_->root());
     logical_ = std::make_unique<LogicalDocument>(nullptr);
     logical_->ForceSyntax(syntax);
-    logical_->LoadData(UrlApi::GetUrl(u"http://example.com/page"), markup, false);
+    const Url url = UrlApi::GetUrl(u"http://example.com/page");
+    if (!mime_type.empty()) url.SetMimeType(mime_type);
+    logical_->LoadData(url, markup, false);
     DomDocument* document = nullptr;
     RaiseIfError(DomDocument::MakeForLogicalDocument(*runtime_, *logical_, document));
     RaiseIfError(runtime_->KeepAlive(*document));
@@ -50,6 +53,21 @@ TEST_F(ShownDocumentTest, XmlPagesKeepTheirNamesAndNamespaces) {
                 u" root.lookupNamespaceURI('r'), root.lookupPrefix('urn:r'), root.isDefaultNamespace('urn:d'),"
                 u" root.firstChild.getAttribute('A')].join()"),
             "[object XMLDocument],r:root,urn:r,1,1,1,urn:d,urn:r,r,true,");
+}
+
+// An XHTML tree has the HTML document object only when it was served as XHTML.
+TEST_F(ShownDocumentTest, TheDocumentClassFollowsTheServedTypeOfAnXhtmlTree) {
+  constexpr std::u16string_view kXhtml = u"<html xmlns='http://www.w3.org/1999/xhtml'><body><p>x</p></body></html>";
+  const struct {
+    std::string_view mime_type;
+    std::string_view expected;
+  } cases[] = {{"application/xhtml+xml", "[object HTMLDocument],body"},
+               {"application/xml", "[object XMLDocument],"},
+               {"text/xml", "[object XMLDocument],"}};
+  for (const auto& [mime_type, expected] : cases) {
+    Show(kXhtml, DocumentSyntax::Xml, mime_type);
+    EXPECT_EQ(Run(u"[page + '', page.body && page.body.nodeName].join()"), expected) << mime_type;
+  }
 }
 
 TEST_F(ShownDocumentTest, PrefixedAttributesAndOwnNamespacesAreFound) {
