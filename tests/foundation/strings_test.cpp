@@ -74,7 +74,7 @@ TEST(UrlText, UnescapesOnlyWhatIsSafeForThePurpose) {
   EXPECT_EQ(UrlFileNameAndFilter(u"file:/dir/photo.JPE?s=/1").name, u"photo.jpg");
 }
 
-TEST(SystemInfo, ListsTheUsersLanguagesFromTheHostLocale) {
+TEST(SystemInfo, ListsTheUsersLanguagesAndCountryFromTheHostLocale) {
   const char* const saved = std::getenv("LC_ALL");
   const std::string saved_value = saved ? saved : "";
   const std::pair<const char*, std::u16string_view> cases[] = {
@@ -89,6 +89,13 @@ TEST(SystemInfo, ListsTheUsersLanguagesFromTheHostLocale) {
   for (const auto& [name, languages] : cases) {
     setenv("LC_ALL", name, 1);
     EXPECT_EQ(SystemInfo::GetUserLanguages(), languages) << name;
+  }
+  // Without a country, a language of the user interface's own stands in for one.
+  const std::pair<const char*, std::u16string_view> countries[] = {
+      {"de_AT", u"AT"}, {"de", u"de"}, {"ja", u"jp"}, {"et", u""}, {"zh_Hant", u"zh"}};
+  for (const auto& [name, country] : countries) {
+    setenv("LC_ALL", name, 1);
+    EXPECT_EQ(SystemInfo::GetCountryCode(), country) << name;
   }
   if (saved) {
     setenv("LC_ALL", saved_value.c_str(), 1);

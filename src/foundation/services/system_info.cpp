@@ -51,8 +51,16 @@ WideString SystemInfo::GetUserLanguages() {
 WideString SystemInfo::GetCountryCode() {
   const platform::UserLocale locale = platform::GetUserLocale();
   if (locale.country.size() == 2) return FromUtf8(locale.country);
-  if (locale.language == "ja") return u"jp";
-  return locale.language.size() == 2 ? FromUtf8(locale.language) : WideString();
+  // Only the languages that the user interface is translated to stand in for a country.
+  constexpr std::pair<std::string_view, std::u16string_view> kLanguageCountries[] = {
+      {"da", u"da"}, {"de", u"de"}, {"el", u"el"}, {"es", u"es"}, {"fi", u"fi"}, {"fr", u"fr"},
+      {"it", u"it"}, {"ja", u"jp"}, {"nl", u"nl"}, {"pl", u"pl"}, {"pt", u"pt"}, {"zh", u"zh"},
+      {"ko", u"ko"}, {"cs", u"cs"}, {"hu", u"hu"}, {"ro", u"ro"}, {"sv", u"sv"}, {"en", u"en"},
+      {"ru", u"ru"}, {"nb", u"nb"}, {"tr", u"tr"}, {"he", u"he"}, {"ar", u"ar"}};
+  for (const auto& [language, country] : kLanguageCountries) {
+    if (locale.language == language) return WideString(country);
+  }
+  return {};
 }
 
 WideString SystemInfo::GetProxyExceptions() {
