@@ -27,6 +27,19 @@ TEST_F(TextFileTest, KeepsEveryCharacterAcrossBlocks) {
   EXPECT_EQ(ReadText(CharsetSource::ByteOrderMark), text);
 }
 
+TEST_F(TextFileTest, AFileBeingWrittenKeepsItsOldTextUntilTheNewIsWhole) {
+  device_.WriteFile(u"\\Temp\\text", "old");
+  const WideString text(5000, u'\u00E9');
+  {
+    TextFileWriter writer;
+    ASSERT_EQ(writer.Open(u"\\Temp\\text", "iso-8859-1"), STATUS_OK);
+    writer.WriteText(text);
+    EXPECT_EQ(device_.ReadFile(u"\\Temp\\text"), "old");
+    ASSERT_EQ(writer.Close(), STATUS_OK);
+  }
+  EXPECT_EQ(device_.ReadFile(u"\\Temp\\text"), std::string(5000, '\xE9'));
+}
+
 TEST_F(TextFileTest, StopsAtAPartialLastUnitAndFallsBackOnLatin1) {
   device_.WriteFile(u"\\Temp\\text", std::string_view("\xFF\xFEx\0y", 5));
   EXPECT_EQ(ReadText(CharsetSource::ByteOrderMark), u"x");

@@ -3,9 +3,9 @@
 #include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
 #include "document/html_element.h"
-#include "foundation/files/safe_write_file.h"
 #include "foundation/strings/ascii.h"
 #include "text/encodings/char_converter.h"
+#include "text/files/text_file.h"
 
 namespace torvi {
 namespace {
@@ -77,11 +77,12 @@ class TextCollector {
 Status SaveAsText(const FramesDocument& document, WideView path, std::string_view charset) {
   TextCollector collector;
   collector.AddDocument(document);
-  const std::unique_ptr<CharEncoder> encoder = CreateCharsetEncoder(charset);
-  SafeWriteFile file(path);
-  RETURN_IF_ERROR(file.Open());
-  RETURN_IF_ERROR(file.WriteText(encoder ? encoder->Encode(collector.Result()) : ToUtf8(collector.Result())));
-  return file.CommitAndClose();
+  // A charset of 16 or 32 bits, which a text file would not name, gives UTF-8 as an unknown one does.
+  const bool is_8_bit = CreateCharsetEncoder(charset) != nullptr;
+  TextFileWriter writer;
+  RETURN_IF_ERROR(writer.Open(path, is_8_bit ? charset : "utf-8"));
+  RETURN_IF_ERROR(TrapFrame::Run([&] { writer.WriteText(collector.Result()); }));
+  return writer.Close();
 }
 
 }  // namespace torvi

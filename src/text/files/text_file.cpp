@@ -81,8 +81,10 @@ Status TextFileWriter::Open(WideView path, std::string_view charset) {
   RETURN_IF_ERROR(Close());
   encoder_ = CreateCharsetEncoder(charset, /*allow_utf16=*/true);
   if (!encoder_) return STATUS_NOT_SUPPORTED;
-  RETURN_IF_ERROR(file_.Construct(path));
-  return file_.Open(FILE_WRITE);
+  file_ = std::make_unique<SafeWriteFile>(path);
+  const Status status = file_->Open();
+  if (IsError(status)) file_.reset();
+  return status;
 }
 
 void TextFileWriter::WriteText(WideView text) {
@@ -92,17 +94,20 @@ void TextFileWriter::WriteText(WideView text) {
 
 Status TextFileWriter::Flush(bool last) {
   if (staged_.empty()) return STATUS_OK;
-  if (!file_.IsOpen()) return STATUS_ERROR;
+  if (!file_ || !file_->IsOpen()) return STATUS_ERROR;
   const size_t count = staged_.size() - (!last && IsHighSurrogate(staged_.back()));
   const NarrowString bytes = encoder_->Encode(WideView(staged_).substr(0, count));
   staged_.erase(0, count);
-  return file_.WriteText(bytes);
+  return file_->WriteText(bytes);
 }
 
 Status TextFileWriter::Close() {
+  if (!file_) return STATUS_OK;
   const Status flushed = TrapFrame::Run([this] { return Flush(/*last=*/true); });
   staged_.clear();
-  const Status closed = file_.Close();
+  // What could not be written in full is abandoned, and the file stays as it was.
+  const Status closed = IsOk(flushed) ? file_->CommitAndClose() : file_->Close();
+  file_.reset();
   return IsError(flushed) ? flushed : closed;
 }
 

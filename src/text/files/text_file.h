@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "foundation/files/file_object.h"
+#include "foundation/files/safe_write_file.h"
 
 namespace torvi {
 
@@ -47,7 +48,7 @@ class TextFileReader {
   bool failed_ = false;
 };
 
-/// Writes UTF-16 text to a file in a chosen charset.
+/// Writes UTF-16 text to a file in a chosen charset. The file keeps what it held until `Close` has written all of it.
 class TextFileWriter {
  public:
   TextFileWriter();
@@ -61,7 +62,7 @@ class TextFileWriter {
  private:
   Status Flush(bool last);
 
-  FileObject file_;
+  std::unique_ptr<SafeWriteFile> file_;
   std::unique_ptr<CharEncoder> encoder_;
   WideString staged_;
 };
