@@ -192,8 +192,7 @@ EsGetResult DomEntity::GetByAtom(DomAtom atom, EsExportedValue* value, const EsH
       return internal ? FoundNull(value) : FoundText(value, decl_.external_id.public_id.value_or(WideString()));
     case DomAtom::SystemId:
       return internal ? FoundNull(value) : FoundText(value, decl_.external_id.system_id.value_or(WideString()));
-    case DomAtom::NotationName:
-      return decl_.kind == XmlEntityDecl::Kind::Unparsed ? FoundText(value, decl_.notation) : FoundNull(value);
+    case DomAtom::NotationName: return internal ? FoundNull(value) : FoundText(value, decl_.notation);
     default: return DomNode::GetByAtom(atom, value, access);
   }
 }

@@ -78,7 +78,8 @@ bool NamesGreasemonkeyScript(WideView path) {
 /// Beyond this a file is no script that anyone wrote by hand.
 constexpr uint64_t kLongestFile = 0x7FFFFFFF;
 
-/// STATUS_NOT_FOUND when the path cannot be opened as a file.
+/// STATUS_NOT_FOUND when the path cannot be opened as a file; STATUS_ERROR, which ends the whole list, for a file of
+/// 2 GB or more.
 Status LoadFile(WideView path, bool greasemonkey, std::vector<std::shared_ptr<UserJsScript>>& scripts) {
   if (std::shared_ptr<UserJsScript> loaded = UserJsScriptList::FindLoaded(path, greasemonkey)) {
     scripts.push_back(std::move(loaded));
@@ -87,9 +88,10 @@ Status LoadFile(WideView path, bool greasemonkey, std::vector<std::shared_ptr<Us
   FileObject file(path);
   if (!file.Exists() || file.IsFolder()) return STATUS_NOT_FOUND;
   const std::optional<int64_t> file_time = file.GetModifiedTime();
-  // An empty file is no script, and one of gigabytes none that a user wrote.
+  // An empty file is no script; one of gigabytes none that a user wrote, and reading on would only risk more.
   const uint64_t length = file.GetLength();
-  if (length == 0 || length >= kLongestFile) return STATUS_OK;
+  if (length >= kLongestFile) return STATUS_ERROR;
+  if (length == 0) return STATUS_OK;
   NarrowString bytes;
   if (const Status status = file.ReadAll(bytes); IsError(status))
     return status == STATUS_NO_MEMORY ? status : STATUS_NOT_FOUND;
@@ -108,7 +110,7 @@ Status LoadFolder(WideView path, std::optional<bool> greasemonkey,
     if (entry.is_folder) continue;
     const Status status =
         LoadFile(entry.full_path, greasemonkey.value_or(NamesGreasemonkeyScript(entry.name)), scripts);
-    if (status == STATUS_NO_MEMORY) return status;
+    if (IsError(status) && status != STATUS_NOT_FOUND) return status;
   }
   return STATUS_OK;
 }
@@ -130,7 +132,9 @@ Status UserJsScript::LoadList(WideView text, std::vector<std::shared_ptr<UserJsS
     if (!path.ends_with(u'\\') && !path.ends_with(u'/') && !FileObject(path).IsFolder())
       status = LoadFile(path, greasemonkey.value_or(NamesGreasemonkeyScript(path)), scripts);
     if (status == STATUS_NOT_FOUND) status = LoadFolder(path, greasemonkey, scripts);
+    // An error ends the list; the scripts loaded before it stay.
     if (status == STATUS_NO_MEMORY) return status;
+    if (IsError(status) && status != STATUS_NOT_FOUND) break;
   }
   return STATUS_OK;
 }

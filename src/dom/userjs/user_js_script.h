@@ -24,7 +24,7 @@ class UserJsScript {
   /// The scripts of the "User JavaScript File" preference's text: paths separated by ",", each followed by options
   /// that begin with ";". A folder, or a path ending in "\", stands for its "*.js" files; ";greasemonkey", or a name
   /// ending in ".user.js" unless ";torvi" says otherwise, makes a Greasemonkey script. Files that cannot be read or
-  /// used are passed over; STATUS_NO_MEMORY ends the list.
+  /// used are passed over; a file of 2 GB or more ends the list, and STATUS_NO_MEMORY ends it and is returned.
   /// Makes the script of a file's bytes and compiles it in the user scripts' runtime. STATUS_ERROR for a script
   /// without text, with a bad pattern or with a compile error.
   static Status Load(std::string_view bytes, WideView path, std::optional<int64_t> file_time, bool greasemonkey,

@@ -17,6 +17,8 @@ class DocumentTypeTest : public NodeTest {
     info.dtd->general_entities.Add({.name = u"one", .replacement_text = u"1"});
     info.dtd->general_entities.Add(
         {.name = u"pic", .kind = XmlEntityDecl::Kind::Unparsed, .external_id = {{}, u"pic.gif"}, .notation = u"gif"});
+    info.dtd->general_entities.Add(
+        {.name = u"ext", .kind = XmlEntityDecl::Kind::External, .external_id = {{}, u"ext.txt"}});
     info.dtd->parameter_entities.Add({.name = u"param", .is_parameter = true, .replacement_text = u"p"});
     info.dtd->notations.Add({.name = u"gif", .external_id = {u"-//GIF", {}}});
     std::unique_ptr<HtmlElement> element = DomCreateDoctype({}, info);
@@ -30,10 +32,14 @@ class DocumentTypeTest : public NodeTest {
 TEST_F(DocumentTypeTest, ShowsTheDtdsDeclarations) {
   const ScriptCase cases[] = {
       {u"[dt.name, dt.nodeName, dt.publicId, dt.systemId, dt.nodeType].join()", "root,root,,root.dtd,10"},
-      {u"var ents = dt.entities; [ents === dt.entities, ents.length, ents.item(0).nodeName].join()", "true,2,one"},
+      {u"var ents = dt.entities; [ents === dt.entities, ents.length, ents.item(0).nodeName].join()", "true,3,one"},
       {u"var one = ents.getNamedItem('one'); [one == ents.getNamedItem('one'), one.publicId, one.nodeType].join()",
        "true,,6"},
       {u"var pic = ents.getNamedItem('pic'); [pic.notationName, pic.systemId].join()", "gif,pic.gif"},
+      // Only an internal entity has no identifiers and no notation; an external one has empty texts.
+      {u"var ext = ents.getNamedItem('ext'); [typeof ext.notationName, typeof ext.publicId, ext.systemId,"
+       u" String(one.notationName), String(one.publicId)].join()",
+       "string,string,ext.txt,null,null"},
       {u"[String(ents.getNamedItem('param')), String(ents.getNamedItem('lt')), String(ents.getNamedItemNS('', 'one'))]",
        "null,null,null"},
       {u"var gif = dt.notations.getNamedItem('gif'); [dt.notations.length, gif.publicId, gif.systemId].join()",

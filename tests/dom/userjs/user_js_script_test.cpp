@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/engine/engine_test.h"
 
 namespace torvi {
@@ -84,6 +86,20 @@ TEST_F(UserJsListTest, AFolderGivesItsScriptsAndOptionsDecideTheirKind) {
   std::ranges::sort(loaded);
   EXPECT_EQ(loaded, (std::vector<std::pair<std::string, bool>>{
                         {"late.user.js", true}, {"one.user.js", false}, {"plain.js", false}}));
+}
+
+// A file too large to be a script ends the list: the scripts named after it are not loaded.
+TEST_F(UserJsListTest, AFileOfTwoGigabytesEndsTheList) {
+  device_.WriteFile(u"\\My Documents\\a.js", "var a;");
+  device_.WriteFile(u"\\My Documents\\b.js", "var b;");
+  device_.WriteFile(u"\\My Documents\\huge.js", "");
+  // Sparse: no disk space is taken.
+  std::filesystem::resize_file(device_.HostPath(u"\\My Documents\\huge.js"), uint64_t{1} << 31);
+  std::vector<std::shared_ptr<UserJsScript>> scripts;
+  ASSERT_EQ(UserJsScript::LoadList(u"\\My Documents\\a.js,\\My Documents\\huge.js,\\My Documents\\b.js", scripts),
+            STATUS_OK);
+  ASSERT_EQ(scripts.size(), 1u);
+  EXPECT_TRUE(EndsWithIgnoreCase(scripts[0]->GetPath(), u"a.js"));
 }
 
 // Every document shares one compiled copy of a file, until the file changes; a document keeps the copy it has.
