@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+using SvgElementInstancePageTest = PageTest;
+
+// A click on what a use element shows reaches the listeners of the element it copies, with an SVGElementInstance
+// as target that names both; a listener added on the instance goes to that element as well.
+TEST_F(SvgElementInstancePageTest, AClickOnAUseCopyNamesTheUseAndTheElementItCopies) {
+  LoadHtml(
+      "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='200' height='200'>"
+      "<defs><rect id='r' width='50' height='50' fill='red'/></defs><use id='u' xlink:href='#r' x='20' y='20'/>"
+      "<script><![CDATA["
+      "var seen = [], r = document.getElementById('r');"
+      "r.addEventListener('click', function (e) {"
+      "  var t = e.target; seen.push(String(t), t.correspondingElement == r, t.correspondingUseElement.id);"
+      "  if (seen.length > 3) return;"
+      "  t.addEventListener('click', function () { seen.push('instance'); window.status = seen.join() }, false);"
+      "  try { t.correspondingElement = null } catch (x) { seen.push(x.code) }"
+      "  window.status = seen.join();"
+      "}, false);"
+      "]]></script></svg>",
+      "svg");
+  Click(Point{40, 40});
+  Settle();
+  EXPECT_EQ(ScriptStatus(), "[object SVGElementInstance],true,u,7");
+  Click(Point{40, 40});
+  Settle();
+  EXPECT_EQ(ScriptStatus(), "[object SVGElementInstance],true,u,7,[object SVGElementInstance],true,u,instance");
+}
+
+}  // namespace
+}  // namespace torvi
