@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "dom/threads/es_async_interface.h"
+#include "foundation/services/clipboard.h"
 #include "page_script.h"
 #include "plugins/npapi/browser_functions.h"
 #include "plugins/npapi/plugin_instance.h"
@@ -227,6 +228,31 @@ TEST_F(NpapiPageTest, AMovedInstanceTakesItsNewPlaceAndAGestureMarkIsReadOnce) {
   instance.SetUserGesture(true);
   EXPECT_TRUE(instance.TakeUserGesture());
   EXPECT_FALSE(instance.TakeUserGesture());
+}
+
+// The plug-in's window reads and writes the user interface's clipboard.
+TEST_F(NpapiPageTest, ThePluginsWindowSharesTheClipboard) {
+  struct MemoryClipboard final : ClipboardProvider {
+    bool HasText() override { return !text.empty(); }
+    Status SetText(WideView given) override {
+      text = given;
+      return STATUS_OK;
+    }
+    std::optional<WideString> GetText() override { return text; }
+    WideString text;
+  } clipboard;
+  Clipboard::Get().SetProvider(&clipboard);
+  Show("/embed");
+  PluginInstance& instance = *PluginManager::Get().Instances().front();
+  NpWindowInterface& window = **static_cast<NpWindowInterface**>(instance.Window().window);
+  EXPECT_EQ(window.ClipboardHasText(), 0);
+  window.SetClipboardText(u"copied");
+  EXPECT_EQ(clipboard.text, u"copied");
+  EXPECT_EQ(window.ClipboardHasText(), 1);
+  char16_t buffer[5] = {u'x', u'x', u'x', u'x', u'x'};
+  window.GetClipboardText(buffer, 5);
+  EXPECT_EQ(WideView(buffer), u"copi");
+  Clipboard::Get().SetProvider(nullptr);
 }
 
 TEST_F(NpapiPageTest, ThePointerOverThePluginGoesToItInItsWindowsCoordinates) {

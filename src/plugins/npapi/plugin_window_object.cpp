@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "display/paint_device.h"
+#include "foundation/services/clipboard.h"
 #include "foundation/time/clock.h"
 #include "images/bitmap.h"
 #include "plugins/npapi/plugin_instance.h"
@@ -135,8 +136,18 @@ void PluginWindowObject::ResizeSurface(Size size) {
   IgnoreStatus(static_cast<Status>(CreateSurface(NpPixelArgb8888)));
 }
 
+int32_t PluginWindowObject::ClipboardHasText() { return Clipboard::Get().HasText() ? 1 : 0; }
+
+void PluginWindowObject::SetClipboardText(const char16_t* text) {
+  if (text) IgnoreStatus(Clipboard::Get().SetText(text));
+}
+
 void PluginWindowObject::GetClipboardText(char16_t* buffer, int32_t size) {
-  if (buffer && size > 0) buffer[0] = u'\0';
+  if (!buffer || size <= 0) return;
+  const std::optional<WideString> text = Clipboard::Get().GetText();
+  const size_t length = text ? std::min(text->size(), static_cast<size_t>(size) - 1) : 0;
+  if (length) std::copy_n(text->data(), length, buffer);
+  buffer[length] = u'\0';
 }
 
 // Timers: one engine timer for the earliest of the plug-in's.

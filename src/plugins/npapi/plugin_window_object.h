@@ -36,9 +36,10 @@ class PluginWindowObject final : public NpWindowInterface, public InputContext, 
   int32_t ScheduleTimer(int32_t milliseconds) override;
   int32_t CancelTimer(int32_t id) override;
   void NotifyUi(int32_t) override {}
-  /// The device gives plug-ins no clipboard.
-  int32_t ClipboardHasText() override { return 0; }
-  void SetClipboardText(const char16_t*) override {}
+  /// The user interface's clipboard, as the page's own text fields use it.
+  int32_t ClipboardHasText() override;
+  void SetClipboardText(const char16_t* text) override;
+  /// At most `size` - 1 characters and a terminating zero; the empty text when the clipboard holds none.
   void GetClipboardText(char16_t* buffer, int32_t size) override;
 
   /// The window's size, in document units.
