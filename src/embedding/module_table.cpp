@@ -80,19 +80,27 @@ constexpr ModuleFactory kModules[] = {
     MakeModule<DebuggerModule>,
 };
 
+// The modules up to the URL layer, which is the last that documents outside the browser need. Each of them uses only
+// those above it, so they run without the rest.
+constexpr size_t kDocumentModuleCount = 8;
+static_assert(kModules[kDocumentModuleCount - 1] == MakeModule<UrlModule>);
+
 // Not destroyed at exit: by then, statics that the modules use may be gone.
 EngineGlobals* engine = nullptr;
 
 }  // namespace
 
-std::span<const ModuleFactory> ModuleTable() { return kModules; }
+std::span<const ModuleFactory> ModuleTable(EngineScope scope) {
+  const std::span<const ModuleFactory> all = kModules;
+  return scope == EngineScope::Documents ? all.first(kDocumentModuleCount) : all;
+}
 
-Status StartEngine(EngineStartupParameters parameters) {
+Status StartEngine(EngineStartupParameters parameters, EngineScope scope) {
   if (engine) return STATUS_ERROR;
   const Status status = TrapFrame::Run([&] {
     ApplyRegistryMemoryLimits();
     engine = new EngineGlobals(std::move(parameters));
-    engine->InitModules(ModuleTable());
+    engine->InitModules(ModuleTable(scope));
   });
   if (IsError(status)) StopEngine();
   return status;

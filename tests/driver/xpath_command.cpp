@@ -40,7 +40,7 @@ ExitCode Failed(const XPathRunner& runner) {
 /// Prints the value of the expression, with the document as context node.
 ExitCode EvaluateXPath(Arguments arguments) {
   if (arguments.size() != 2) return ExitCode::BadUsage;
-  const RunningEngine engine;
+  const RunningEngine engine(EngineScope::Documents);
   const std::optional<WideString> text = ReadXmlFile(arguments[0]);
   if (!text) return Refuse("cannot read " + arguments[0]);
   LogicalDocument document(nullptr);

@@ -74,7 +74,7 @@ ExitCode TransformFiles(Arguments arguments) {
     if (arguments[i] != "--param" || i + 2 >= arguments.size()) return ExitCode::BadUsage;
     parameters.push_back({{u"", FromUtf8(arguments[i + 1])}, XPathValue::String(FromUtf8(arguments[i + 2]))});
   }
-  const RunningEngine engine;
+  const RunningEngine engine(EngineScope::Documents);
   FileLoader loader;
   XmlTreeAccessor* stylesheet = loader.Load(arguments[0]);
   if (!stylesheet) return Refuse("cannot parse " + arguments[0]);

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "document/logical_document.h"
+#include "document/tree/logical_tree_accessor.h"
+#include "foundation/core/message_loop.h"
 #include "support/allocation_failure.h"
 #include "support/temporary_device.h"
+#include "url/url_api.h"
+#include "xslt/engine/xslt_engine.h"
 
 namespace torvi {
 namespace {
@@ -39,6 +44,55 @@ TEST_P(StartUpShard, LeaksNothingWhereverMemoryRunsOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ModuleTable, StartUpShard, testing::Range<size_t>(0, kShards));
+
+/// Parses each document that it is given and keeps it, with its tree.
+class ParsedTrees final : public XsltDocumentLoader {
+ public:
+  XmlTreeAccessor* LoadTree(XsltResource, const Url&) override { return nullptr; }
+
+  XmlTreeAccessor* Parse(std::string_view text) {
+    auto& document = documents_.emplace_back(std::make_unique<LogicalDocument>(nullptr));
+    document->ForceSyntax(DocumentSyntax::Xml);
+    document->LoadData(UrlApi::GetUrl(u"file:///sheet.xsl"), FromUtf8(text), false);
+    EXPECT_TRUE(RunMessagesUntil([&] { return document->IsParsed(); }));
+    XmlTreeNode start{};
+    EXPECT_EQ(document->CreateTreeAccessor(nullptr, nullptr, nullptr, trees_.emplace_back(), start), STATUS_OK);
+    return trees_.back().get();
+  }
+
+ private:
+  std::vector<std::unique_ptr<LogicalDocument>> documents_;
+  std::vector<std::unique_ptr<LogicalTreeAccessor>> trees_;
+};
+
+TEST(ModuleTable, TheDocumentsScopeIsTheStartOfTheTableAndParsesTransformsAndSerializes) {
+  const TemporaryDevice device;
+  const auto documents = ModuleTable(EngineScope::Documents);
+  ASSERT_LT(documents.size(), ModuleTable().size());
+  EXPECT_TRUE(std::ranges::equal(documents, ModuleTable().first(documents.size())));
+
+  ASSERT_EQ(StartEngine({}, EngineScope::Documents), STATUS_OK);
+  {
+    ParsedTrees trees;
+    XsltEngine engine(trees);
+    const Url base = UrlApi::GetUrl(u"file:///sheet.xsl");
+    ASSERT_EQ(engine.Compile(*trees.Parse("<xsl:stylesheet version='1.0' "
+                                          "xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                                          "<xsl:output method='html'/><xsl:template match='/'>"
+                                          "<p title='{count(//i)}'><xsl:value-of select=\"format-number(1234.5, "
+                                          "'#,##0.00')\"/><br/></p><xsl:message>done</xsl:message>"
+                                          "</xsl:template></xsl:stylesheet>"),
+                             base),
+              STATUS_OK)
+        << ToUtf8(engine.error());
+    XsltSerializer serializer(engine.output());
+    ASSERT_EQ(engine.Transform(*trees.Parse("<r><i/><i/></r>"), base, {}, serializer), STATUS_OK)
+        << ToUtf8(engine.error());
+    EXPECT_EQ(ToUtf8(serializer.result()), "<p title=\"2\">1,234.50<br></p>\n");
+    EXPECT_EQ(engine.messages().size(), 1u);
+  }
+  StopEngine();
+}
 
 }  // namespace
 }  // namespace torvi
