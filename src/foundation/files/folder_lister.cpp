@@ -36,7 +36,8 @@ std::vector<FolderEntry> ListFolder(Folder folder, WideView pattern, WideView pa
   if (!base.empty() && !base.ends_with('\\') && !base.ends_with('/')) base += '\\';
   if (pattern == u"*.*") pattern = u"*";
   std::vector<FolderEntry> entries;
-  for (const auto& [host_name, info] : platform::ListHostFolder(HostPathOf(base))) {
+  // An entry tells no write access, so none is asked for.
+  for (const auto& [host_name, info] : platform::ListHostFolder(HostPathOf(base), platform::WriteCheck::ModeBitsOnly)) {
     const WideString name = FromUtf8(host_name);
     // A backslash is an ordinary character to the host, but in a device path it would lead somewhere else.
     if (name.find('\\') == name.npos && MatchesPattern(name, pattern))

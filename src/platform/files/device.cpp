@@ -43,12 +43,13 @@ std::string RealPath(const std::string& path) {
 /// Several processes may do this at once, so each file appears whole or not at all.
 void InstallFolder(const std::string& source, const std::string& target) {
   IgnoreStatus(MakeHostFolders(target));
-  for (const FolderItem& item : ListHostFolder(source)) {
+  for (const FolderItem& item : ListHostFolder(source, WriteCheck::ModeBitsOnly)) {
     const std::string from = source + '/' + item.name;
     const std::string to = target + '/' + item.name;
     if (item.info.is_folder) {
       InstallFolder(from, to);
-    } else if (const auto installed = StatHostPath(to); !installed || installed->modified_ns < item.info.modified_ns) {
+    } else if (const auto installed = StatHostPath(to, WriteCheck::ModeBitsOnly);
+               !installed || installed->modified_ns < item.info.modified_ns) {
       IgnoreStatus(CopyHostFile(from, to, /*durable=*/false));
     }
   }

@@ -73,15 +73,15 @@ void SyncFolderOf(const std::string& path) {
 
 }  // namespace
 
-std::optional<PlatformStat> StatHostPath(const std::string& path) {
+std::optional<PlatformStat> StatHostPath(const std::string& path, WriteCheck check) {
   struct stat status;
   if (stat(path.c_str(), &status) != 0) return std::nullopt;
   const bool is_folder = S_ISDIR(status.st_mode);
-  return PlatformStat{
-      .length = is_folder ? 0 : static_cast<uint64_t>(status.st_size),
-      .modified_ns = status.st_mtim.tv_sec * kNanosecondsPerSecond + status.st_mtim.tv_nsec,
-      .is_folder = is_folder,
-      .is_read_only = !(status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || access(path.c_str(), W_OK) != 0};
+  const bool no_write_bit = !(status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH));
+  return PlatformStat{.length = is_folder ? 0 : static_cast<uint64_t>(status.st_size),
+                      .modified_ns = status.st_mtim.tv_sec * kNanosecondsPerSecond + status.st_mtim.tv_nsec,
+                      .is_folder = is_folder,
+                      .is_read_only = no_write_bit || (check == WriteCheck::Ask && access(path.c_str(), W_OK) != 0)};
 }
 
 HostPathKind GetHostPathKind(const std::string& path) {
@@ -92,13 +92,13 @@ HostPathKind GetHostPathKind(const std::string& path) {
   return S_ISLNK(status.st_mode) ? HostPathKind::Link : HostPathKind::Other;
 }
 
-std::vector<FolderItem> ListHostFolder(const std::string& path) {
+std::vector<FolderItem> ListHostFolder(const std::string& path, WriteCheck check) {
   std::vector<FolderItem> items;
   const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(path.c_str()), closedir);
   while (const dirent* entry = listing ? readdir(listing.get()) : nullptr) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    if (const auto info = StatHostPath(path + '/' + name)) items.push_back({name, *info});
+    if (const auto info = StatHostPath(path + '/' + name, check)) items.push_back({name, *info});
   }
   std::ranges::sort(items, {}, &FolderItem::name);
   return items;

@@ -31,12 +31,16 @@ struct FolderItem {
   PlatformStat info;
 };
 
-std::optional<PlatformStat> StatHostPath(const std::string& path);
+/// Whether `is_read_only` asks the system if this process may write, which costs a second call, or tells only what
+/// the permission bits say. A check of sizes and times has no use for the question.
+enum class WriteCheck { Ask, ModeBitsOnly };
+
+std::optional<PlatformStat> StatHostPath(const std::string& path, WriteCheck check = WriteCheck::Ask);
 /// What a path names, without following a link that it ends in.
 enum class HostPathKind { Missing, File, Folder, Link, Other };
 HostPathKind GetHostPathKind(const std::string& path);
 /// By name, without "." and "..".
-std::vector<FolderItem> ListHostFolder(const std::string& path);
+std::vector<FolderItem> ListHostFolder(const std::string& path, WriteCheck check = WriteCheck::Ask);
 /// Makes the folder and any that are missing above it.
 Status MakeHostFolders(const std::string& path);
 /// Deletes a file or an empty folder.

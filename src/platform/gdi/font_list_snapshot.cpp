@@ -170,7 +170,7 @@ std::optional<std::string> ReadWholeFile(const std::string& host_path) {
 
 FontListSnapshot::Stamp FontListSnapshot::Stamp::Of(std::string path) {
   Stamp stamp{.path = std::move(path)};
-  if (const auto info = StatHostPath(stamp.path)) {
+  if (const auto info = StatHostPath(stamp.path, WriteCheck::ModeBitsOnly)) {
     stamp.modified_ns = info->modified_ns;
     stamp.length = info->is_folder ? 0 : info->length;
   }
