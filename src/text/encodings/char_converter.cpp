@@ -75,7 +75,14 @@ void CharDecoder::EmitMapped(char16_t value) {
 
 ConvertResult CharEncoder::Convert(WideView source, std::span<char> destination) {
   ConvertResult result;
+  const bool keeps_ascii = KeepsAscii();
   while (result.read < source.size() && result.written < destination.size()) {
+    if (keeps_ascii && spill_.Empty() && !high_surrogate_ && source[result.read] < 0x80) {
+      do {
+        destination[result.written++] = static_cast<char>(source[result.read++]);
+      } while (result.read < source.size() && result.written < destination.size() && source[result.read] < 0x80);
+      continue;
+    }
     if (spill_.Empty()) {
       EncodeUnit(source[result.read]);
       if (result.read + 1 == source.size()) EndShiftSequence();

@@ -119,6 +119,8 @@ class CharEncoder : public CharConverter {
   virtual void EndShiftSequence() {}
   /// Emits what stands for a character that the charset lacks.
   virtual void EmitSubstitute() { EncodeCharacter(U'?'); }
+  /// Writes each ASCII character as that one byte, and has no shift state, so runs of ASCII are copied.
+  virtual bool KeepsAscii() const { return false; }
   virtual void ResetState() {}
 
   void Emit(uint32_t byte) { spill_.Put(static_cast<char>(byte)); }

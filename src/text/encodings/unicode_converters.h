@@ -30,6 +30,7 @@ class Utf8Encoder final : public CharEncoder {
 
  private:
   bool EncodeCharacter(char32_t character) override;
+  bool KeepsAscii() const override { return true; }
 };
 
 enum class UnitSize : size_t { Utf16 = 2, Utf32 = 4 };
