@@ -77,24 +77,26 @@ class EngineVariable final : public XPathVariable {
     XsltEngine& engine = *reinterpret_cast<XsltEngine*>(host_argument);
     const XPathValue* value = engine.LookupVariable(declaration_, name_);
     if (!value) engine.Fail(u"unknown variable: " + name_.local_part);
-    return Deliver(receiver, *value);
+    return Deliver(receiver, *value, true);
   }
 
-  static XPathHostStatus Deliver(XPathValueReceiver& receiver, const XPathValue& value) {
+  /// A bound value is one that an expression or a fragment gave, so its nodes are already in document order and
+  /// are shared as they are; a function may give its nodes in any order.
+  static XPathHostStatus Deliver(XPathValueReceiver& receiver, XPathValue value, bool in_order) {
     switch (value.kind()) {
-      case XPathValueKind::Number: receiver.SetNumber(value.number()); break;
-      case XPathValueKind::Boolean: receiver.SetBoolean(value.boolean()); break;
-      case XPathValueKind::String:
-        if (IsError(receiver.SetString(value.string()))) return XPathHostStatus::OutOfMemory;
-        break;
+      case XPathValueKind::Number:
+      case XPathValueKind::Boolean:
+      case XPathValueKind::String: break;
+      case XPathValueKind::NodeSet:
+        if (in_order) break;
+        [[fallthrough]];
       default: {
-        if (IsError(receiver.BeginNodeSet(true))) return XPathHostStatus::OutOfMemory;
-        for (const XPathTreeNode& node : value.nodes()) {
-          bool return_now = false;
-          if (IsError(receiver.AddNode(*MakeRef<XPathNode>(node), return_now))) return XPathHostStatus::OutOfMemory;
-        }
+        XPathNodeSet nodes = value.nodes();
+        XPathSortNodes(nodes);
+        value = XPathValue::Nodes(std::move(nodes));
       }
     }
+    receiver.SetValue(std::move(value));
     return XPathHostStatus::Finished;
   }
 
@@ -112,7 +114,7 @@ class EngineFunction final : public XPathExtensionFunction {
   XPathHostStatus Call(XPathValueReceiver& receiver, uintptr_t host_argument, XPathCallRecord& call,
                        std::unique_ptr<XPathHostState>&) override {
     XsltEngine& engine = *reinterpret_cast<XsltEngine*>(host_argument);
-    return EngineVariable::Deliver(receiver, engine.CallFunction(static_cast<int>(entry_.function), call));
+    return EngineVariable::Deliver(receiver, engine.CallFunction(static_cast<int>(entry_.function), call), false);
   }
 
  private:

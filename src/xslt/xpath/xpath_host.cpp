@@ -39,6 +39,12 @@ Status XPathValueReceiver::AddNode(const XPathNode& node, bool& return_now) {
   return TrapFrame::Run([&] { nodes_.push_back(node.tree_node()); });
 }
 
+void XPathValueReceiver::SetValue(XPathValue value) {
+  collecting_nodes_ = false;
+  nodes_.clear();
+  value_ = std::move(value);
+}
+
 XPathValue XPathValueReceiver::TakeValue() {
   if (!collecting_nodes_) return std::move(value_);
   collecting_nodes_ = false;

@@ -46,6 +46,8 @@ class XPathValueReceiver {
   Status BeginNodeSet(bool in_order);
   /// `return_now` tells the host to return after this node.
   Status AddNode(const XPathNode& node, bool& return_now);
+  /// Delivers a whole value at once; a node-set is shared rather than copied node by node.
+  void SetValue(XPathValue value);
 
   /// The value delivered; the nodes of a node-set in document order.
   XPathValue TakeValue();
