@@ -57,6 +57,8 @@ void RandomBytes(std::span<uint8_t> bytes) {
 }
 
 void RandomFillHelloRandom(std::span<uint8_t> bytes, bool with_time) {
+  const uint64_t now_ms = static_cast<uint64_t>(CurrentTimeMs());
+  RandomMix({reinterpret_cast<const uint8_t*>(&now_ms), sizeof now_ms});
   RandomBytes(bytes);
   constexpr size_t kTimeSize = sizeof(uint32_t);  // gmt_unix_time
   if (with_time && bytes.size() >= kTimeSize) EncodeInteger(CurrentTimeSeconds(), bytes.first(kTimeSize));
