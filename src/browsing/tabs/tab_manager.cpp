@@ -13,6 +13,7 @@
 #include "foundation/strings/ascii.h"
 #include "layout/interaction/html_document.h"
 #include "prefs/collections/doc_prefs.h"
+#include "prefs/collections/script_prefs.h"
 
 namespace torvi {
 namespace {
@@ -172,7 +173,10 @@ class TabManager::DeferredOpenRequest final : public DeferredWindowOpen {
 void TabManager::RequestNewWindow(OpenRequest request, const OpenUrlSettings& settings) {
   const bool unasked =
       settings.script_context && !settings.user_gesture && !settings.script_context->GetInfo().user_acted;
-  if (!unasked || !request.opener) return settings.asynchronous ? PostOpenRequest(request) : OpenInNewWindow(request);
+  // A window that no user asked for waits for the embedder only while the user has such pop-ups held.
+  const bool held =
+      unasked && ScriptPrefs::Get().Boolean(ScriptPref::IgnoreUnrequestedPopups, request.referrer.UniHostName());
+  if (!held || !request.opener) return settings.asynchronous ? PostOpenRequest(request) : OpenInNewWindow(request);
   Tab& opener = *request.opener;
   opener.GetListener().OnNewWindowRequest(
       opener.GetCommander(), {.address = request.url.UniName(NameForm::Display), .target_name = request.target_name},

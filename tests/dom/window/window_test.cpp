@@ -7,6 +7,7 @@
 #include "browsing/document_manager.h"
 #include "browsing/tabs/tab_manager.h"
 #include "browsing/tabs/window_commander_manager.h"
+#include "prefs/collections/script_prefs.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 #include "support/fake_clock.h"
@@ -246,6 +247,24 @@ TEST_F(WindowTest, AnUnrequestedPopupWaitsForTheEmbedder) {
   Run();
   EXPECT_EQ(ScriptStatus(), "falseallowed");
   EXPECT_EQ(TabCount(), tabs + 1);
+}
+
+// A link that a script follows into a new window is held for the embedder only while the user has pop-ups held.
+TEST_F(WindowTest, AScriptFollowingALinkIntoANewWindowObeysThePopupSetting) {
+  TabMaker tab_maker;
+  Ask();
+  for (const bool held : {true, false}) {
+    ASSERT_EQ(ScriptPrefs::Get().Write(ScriptPref::IgnoreUnrequestedPopups, held ? 1 : 0), STATUS_OK);
+    questions_.asked.clear();
+    const size_t tabs = TabCount();
+    LoadHtml("<a id=l href='about:blank' target=fresh>new</a><script>document.getElementById('l').click()</script>");
+    Run();
+    EXPECT_EQ(questions_.asked, held ? std::vector<std::string>{"window about:blank"} : std::vector<std::string>{})
+        << held;
+    EXPECT_EQ(TabCount(), held ? tabs : tabs + 1) << held;
+    questions_.new_window = nullptr;
+  }
+  IgnoreStatus(ScriptPrefs::Get().Write(ScriptPref::IgnoreUnrequestedPopups, 1));
 }
 
 TEST_F(WindowTest, AJavascriptAddressThatTheUserOpensInANewWindowWritesItsTextThere) {
