@@ -69,20 +69,22 @@ void SvgDocumentManager::CancelRepaint() { repaint_timer_.Stop(); }
 void SvgDocumentManager::OnTimeOut(Timer*) {
   repainting_ = true;
   bool animated = false;
-  bool animating = false;
+  std::optional<SvgTime> wait;
   for (SvgImage* image : GetOutermostImages()) {
     HtmlElement& root = image->GetRootElement();
     if (!IsAttached(root)) continue;
     if (SvgHasAnimations(root)) {
       animated = true;
-      animating |= SvgTickAnimations(root);
+      if (const std::optional<SvgTime> next = SvgTickAnimations(root)) wait = std::min(wait.value_or(*next), *next);
     }
     image->Repaint();
   }
   // Animated presentation attributes reach the pictures through style, which the reflow computes again.
   if (animated) IgnoreStatus(RequestReflow());
   repainting_ = false;
-  if (animating) ScheduleRepaint(kAnimationFrameMs);
+  // No sooner than the frame delay; a drawing at rest waits for its next change.
+  constexpr SvgTime kLongestWait = 24 * 60 * 60 * 1000;
+  if (wait) ScheduleRepaint(static_cast<uint32_t>(std::clamp<SvgTime>(*wait, kAnimationFrameMs, kLongestWait)));
 }
 
 Status SvgDocumentManager::PostWork() {

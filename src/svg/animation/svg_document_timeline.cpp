@@ -536,7 +536,7 @@ void StoreTransform(HtmlElement& target, AttrKey key, const std::optional<SvgMat
   holder->StartLayer(SvgLayer::Animated);
 }
 
-Status ApplyAnimationsAt(HtmlElement& root, SvgTime t, bool* changing, std::vector<TimingEvent>* events,
+Status ApplyAnimationsAt(HtmlElement& root, SvgTime t, SvgTime* next_frame, std::vector<TimingEvent>* events,
                          SvgTime heard_until, const TimingEventRecorder::Sent& told_at_heard_until);
 
 /// The time that the drawing an animation element shows stands at when its host stands at `t`: it runs from the
@@ -572,8 +572,9 @@ Status DriveShownDocument(const Timed& item, SvgTime t, bool* changing) {
   if (!nested) return STATUS_OK;
   nested->SetFlag(SvgDocumentFlag::DrawnAsAnimation);
   if (!time) return STATUS_OK;
-  bool nested_changing = false;
-  const Status status = ApplyAnimationsAt(*shown, *time, &nested_changing, nullptr, -1, {});
+  SvgTime nested_next = SvgTimeIndefinite;
+  const Status status = ApplyAnimationsAt(*shown, *time, &nested_next, nullptr, -1, {});
+  const bool nested_changing = SvgTimeIsResolved(nested_next);
   if (status == STATUS_NO_MEMORY) return status;
   nested->InvalidateAll();
   // Properties that changed there are styled again in the shown document.
@@ -627,12 +628,14 @@ void SeekAll(TimedList& timed, SvgTime t, std::vector<TimingEvent>* events, SvgT
   if (events) std::ranges::stable_sort(*events, {}, &TimingEvent::time);
 }
 
-/// Whether any animation, any drawing that one shows, or a discard still to begin has a frame to come after `t`.
-bool HasFramesAfter(const TimedList& timed, SvgTime t) {
-  return std::ranges::any_of(timed, [t](const auto& item) {
-    return (item->valid || item->element->IsAnyOf(Animation, Discard)) &&
-           SvgTimeIsResolved(SvgTimingNextFrame(item->state, t));
-  });
+/// The first time from `t` on at which an animation, a drawing that one shows, or a discard still to begin needs a
+/// frame: `t` itself while one changes continuously; SvgTimeIndefinite when none will change.
+SvgTime NextFrameFrom(const TimedList& timed, SvgTime t) {
+  SvgTime next = SvgTimeIndefinite;
+  for (const auto& item : timed)
+    if (item->valid || item->element->IsAnyOf(Animation, Discard))
+      next = std::min(next, SvgTimingNextFrame(item->state, t));
+  return next;
 }
 
 /// The valid animations by target and attribute, each group in document order.
@@ -751,17 +754,19 @@ void RestyleAnimatedProperties(HtmlElement& root, const std::vector<HtmlElement*
 
 /// As SvgApplyAnimationsAt; with `events`, also the begins, ends and repeats from `heard_until` on that were not
 /// told already, in time order.
-Status ApplyAnimationsAt(HtmlElement& root, SvgTime t, bool* changing, std::vector<TimingEvent>* events,
+Status ApplyAnimationsAt(HtmlElement& root, SvgTime t, SvgTime* next_frame, std::vector<TimingEvent>* events,
                          SvgTime heard_until, const TimingEventRecorder::Sent& told_at_heard_until) {
-  if (changing) *changing = false;
+  if (next_frame) *next_frame = SvgTimeIndefinite;
   return TrapFrame::Run([&]() -> Status {
     TimedList timed;
     CollectTimed(root, timed);
     if (timed.empty()) return STATUS_OK;
     BindReferences(timed);
     SeekAll(timed, t, events, heard_until, told_at_heard_until);
-    if (changing && HasFramesAfter(timed, t)) *changing = true;
-    RETURN_IF_ERROR(TickNestedDocuments(timed, t, changing));
+    bool nested_changing = false;
+    RETURN_IF_ERROR(TickNestedDocuments(timed, t, &nested_changing));
+    // A drawing that an element shows is followed frame by frame while it changes.
+    if (next_frame) *next_frame = nested_changing ? t : NextFrameFrom(timed, t);
     RemoveDiscarded(timed, t);
     const SvgAnimationRefs refs = RefsFor(root);
     std::vector<HtmlElement*> restyled;
@@ -777,7 +782,10 @@ Status ApplyAnimationsAt(HtmlElement& root, SvgTime t, bool* changing, std::vect
 }  // namespace
 
 Status SvgApplyAnimationsAt(HtmlElement& root, SvgTime t, bool* changing) {
-  return ApplyAnimationsAt(root, t, changing, nullptr, -1, {});
+  SvgTime next = SvgTimeIndefinite;
+  const Status status = ApplyAnimationsAt(root, t, &next, nullptr, -1, {});
+  if (changing) *changing = SvgTimeIsResolved(next);
+  return status;
 }
 
 bool SvgHasAnimations(const HtmlElement& root) {
@@ -793,14 +801,15 @@ bool SvgAnimationsEnabled(const HtmlElement& root) {
   return !prefs || prefs->Boolean(DocPref::ShowAnimation, frames ? frames->GetHostName() : WideView());
 }
 
-bool SvgTickAnimations(HtmlElement& root) {
+std::optional<SvgTime> SvgTickAnimations(HtmlElement& root) {
   SvgDocumentContext* context = SvgDocumentContext::Find(root);
-  if (!context || SvgGetForcedAnimationTime() || !SvgHasAnimations(root) || !SvgAnimationsEnabled(root)) return false;
+  if (!context || SvgGetForcedAnimationTime() || !SvgHasAnimations(root) || !SvgAnimationsEnabled(root))
+    return std::nullopt;
   // A drawing that an animation element shows runs on its host's time, never on its own.
-  if (context->HasFlag(SvgDocumentFlag::DrawnAsAnimation) || SvgIsShownByAnimationElement(root)) return false;
+  if (context->HasFlag(SvgDocumentFlag::DrawnAsAnimation) || SvgIsShownByAnimationElement(root)) return std::nullopt;
   const double now = GetRuntimeMS();
   if (context->start_time() < 0) context->SetStartTime(now);
-  bool changing = false;
+  SvgTime next = SvgTimeIndefinite;
   const SvgTime t = context->AnimationTime(now);
   // Events go out for what happened since the last frame; a seek back sends none.
   const std::optional<SvgTime> heard_until = context->timing_events_sent();
@@ -808,9 +817,9 @@ bool SvgTickAnimations(HtmlElement& root) {
   const bool reports = !heard_until || *heard_until <= t;
   TimingEventRecorder::Sent told_at_t;
   if (heard_until && *heard_until == t) told_at_t = context->timing_events_at_sent_time();
-  if (IsError(ApplyAnimationsAt(root, t, &changing, reports ? &events : nullptr, heard_until.value_or(-1),
+  if (IsError(ApplyAnimationsAt(root, t, &next, reports ? &events : nullptr, heard_until.value_or(-1),
                                 context->timing_events_at_sent_time())))
-    return false;
+    return std::nullopt;
   for (const TimingEvent& event : events)
     if (event.time == t) told_at_t.push_back({event.element, event.type});
   context->SetTimingEventsSent(t, std::move(told_at_t));
@@ -820,9 +829,10 @@ bool SvgTickAnimations(HtmlElement& root) {
   if (frames && !events.empty()) {
     for (const TimingEvent& event : events) frames->HandleEvent(event.type, *event.element);
     // What waited for these events may begin now.
-    if (IsError(SvgApplyAnimationsAt(root, t, &changing))) return false;
+    if (IsError(ApplyAnimationsAt(root, t, &next, nullptr, -1, {}))) return std::nullopt;
   }
-  return changing && !context->animations_paused();
+  if (!SvgTimeIsResolved(next) || context->animations_paused()) return std::nullopt;
+  return std::max<SvgTime>(next - t, 0);
 }
 
 namespace {

@@ -35,8 +35,9 @@ bool SvgHasAnimations(const HtmlElement& root);
 bool SvgAnimationsEnabled(const HtmlElement& root);
 
 /// Brings the document's animations to the engine clock's time since the document first ticked, and has its picture
-/// drawn again; true while they will still change, so that the caller ticks again at the next frame.
-bool SvgTickAnimations(HtmlElement& root);
+/// drawn again. While they will still change, the milliseconds until they next do: 0 while one changes continuously,
+/// else the wait until the next begin or end, so that a drawing at rest is not drawn again until then.
+std::optional<SvgTime> SvgTickAnimations(HtmlElement& root);
 
 /// An event reached `target`: the animations that begin or end on it (or on an element it lies in) get an instance
 /// time at the document's present time plus their offset, and the picture is asked for a frame.

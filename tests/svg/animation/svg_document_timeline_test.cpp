@@ -103,11 +103,15 @@ TEST_F(SvgDocumentTimelineTest, TicksFollowTheClockAndPlayingEqualsSeeking) {
   HtmlElement& rect =
       LoadSvg("<rect id='e' width='0'><animate attributeName='width' from='0' to='100' dur='4s' begin='1s'/></rect>");
   EXPECT_TRUE(SvgHasAnimations(Root()));
-  EXPECT_TRUE(SvgTickAnimations(Root()));
+  // Nothing moves before the begin: the next frame is due then, not at every frame on the way.
+  EXPECT_EQ(SvgTickAnimations(Root()), 1000);
+  clock.Skip(400);
+  EXPECT_EQ(SvgTickAnimations(Root()), 600);
   std::vector<float> played;
   for (int frame = 0; frame < 6; ++frame) {
-    clock.Skip(700);
-    EXPECT_TRUE(SvgTickAnimations(Root()));
+    clock.Skip(frame == 0 ? 300 : 700);
+    // While it plays, every frame.
+    EXPECT_EQ(SvgTickAnimations(Root()), frame == 0 ? 300 : 0) << frame;
     played.push_back(Width(rect));
   }
   for (size_t i = 0; i < played.size(); ++i) {
