@@ -10,6 +10,7 @@
 #include "foundation/messages/message_handler.h"
 #include "foundation/time/clock.h"
 #include "svg/animation/svg_document_timeline.h"
+#include "svg/render/svg_document_context.h"
 #include "svg/render/svg_element_context.h"
 #include "svg/svg_dependency_table.h"
 #include "svg/svg_messages.h"
@@ -22,9 +23,6 @@ bool IsInsideAnotherSvg(const HtmlElement& root) {
     if (ancestor->IsMatchingType(SvgElementType::Svg)) return true;
   return false;
 }
-
-/// The period of animation frames.
-constexpr uint32_t kAnimationFrameMs = 35;
 
 bool IsAttached(const HtmlElement& element) {
   const HtmlElement* top = element.GetTop();
@@ -70,12 +68,16 @@ void SvgDocumentManager::OnTimeOut(Timer*) {
   repainting_ = true;
   bool animated = false;
   std::optional<SvgTime> wait;
+  SvgTime frame_delay = SvgDocumentContext::kFramePeriodMs;
   for (SvgImage* image : GetOutermostImages()) {
     HtmlElement& root = image->GetRootElement();
     if (!IsAttached(root)) continue;
     if (SvgHasAnimations(root)) {
       animated = true;
       if (const std::optional<SvgTime> next = SvgTickAnimations(root)) wait = std::min(wait.value_or(*next), *next);
+      // A picture that takes long to paint is stepped again sooner.
+      if (const SvgDocumentContext* context = SvgDocumentContext::Find(root))
+        frame_delay = std::min<SvgTime>(frame_delay, context->GetFrameDelay());
     }
     image->Repaint();
   }
@@ -84,7 +86,7 @@ void SvgDocumentManager::OnTimeOut(Timer*) {
   repainting_ = false;
   // No sooner than the frame delay; a drawing at rest waits for its next change.
   constexpr SvgTime kLongestWait = 24 * 60 * 60 * 1000;
-  if (wait) ScheduleRepaint(static_cast<uint32_t>(std::clamp<SvgTime>(*wait, kAnimationFrameMs, kLongestWait)));
+  if (wait) ScheduleRepaint(static_cast<uint32_t>(std::clamp<SvgTime>(*wait, frame_delay, kLongestWait)));
 }
 
 Status SvgDocumentManager::PostWork() {

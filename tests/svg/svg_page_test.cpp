@@ -3,8 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "document/html_element.h"
+#include "document/logical_document.h"
 #include "support/engine/page_test.h"
 #include "support/fake_clock.h"
+#include "svg/render/svg_document_context.h"
 #include "svg/svg_engine.h"
 
 namespace torvi {
@@ -38,6 +41,48 @@ TEST_F(SvgPageTest, AStandaloneDocumentShowsItsShapesAndPictures) {
   EXPECT_TRUE(Near(PixelAt({50, 50}), kRed));
   EXPECT_TRUE(Near(PixelAt({150, 50}), kBlue));
   EXPECT_TRUE(Near(PixelAt({250, 50}), kWhite));
+}
+
+TEST_F(SvgPageTest, FramesComeSoonerForADrawingThatTakesLongToPaint) {
+  FakeClock clock;
+  LoadUrl(AddFile("slow.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'><rect width='10' height='10'/>"
+                  "</svg>"));
+  WaitUntilLoaded();
+  Settle();
+  SvgDocumentContext& document = *SvgDocumentContext::Find(*Doc().GetLogicalDocument()->document_element());
+  EXPECT_EQ(document.GetFrameDelay(), SvgDocumentContext::kFramePeriodMs);
+  // Each paint comes 40 ms after the picture asked for it.
+  for (int paint = 0; paint < 3; ++paint) {
+    document.InvalidateAll();
+    clock.Skip(40);
+    Settle();
+  }
+  EXPECT_EQ(document.GetFrameDelay(), 1);
+}
+
+TEST_F(SvgPageTest, TheFrameDelayIsThePeriodLessTheMedianLatency) {
+  struct Case {
+    std::vector<double> latencies;
+    int delay;
+  };
+  const Case cases[] = {
+      {{}, 35}, {{35, 35, 35}, 0}, {{40, 40}, 1}, {{5, 30, 10}, 25}, {{50, 0, 4}, 31},
+  };
+  for (const Case& c : cases) {
+    const auto root =
+        HtmlElement::Construct(nullptr, NamespaceIndex::Svg, static_cast<ElementType>(SvgElementType::Svg));
+    SvgDocumentContext& document = *SvgDocumentContext::Create(*root, nullptr);
+    double now = 1000;
+    for (double latency : c.latencies) {
+      document.NoteRepaintRequested(now);
+      now += latency;
+      document.NotePainted(now);
+    }
+    // A paint that nothing asked for is no sample.
+    document.NotePainted(now + 500);
+    EXPECT_EQ(document.GetFrameDelay(), c.delay) << c.latencies.size();
+  }
 }
 
 TEST_F(SvgPageTest, ClickingAShapeInsideALinkFollowsIt) {

@@ -11,6 +11,7 @@
 #include "document/logical_document.h"
 #include "document/svg_image.h"
 #include "document/tree/element_range.h"
+#include "foundation/time/clock.h"
 #include "prefs/collections/display_prefs.h"
 #include "svg/render/svg_canvas.h"
 #include "svg/render/svg_references.h"
@@ -196,6 +197,17 @@ int SvgDocumentContext::GetFrameDelay() const {
   return median < kFramePeriodMs + 1 ? kFramePeriodMs - median : 1;
 }
 
+void SvgDocumentContext::NotePainted(double now) {
+  if (!repaint_requested_at_) return;
+  const double latency = now - *repaint_requested_at_;
+  repaint_requested_at_.reset();
+  if (!(latency > 0)) return;
+  // The ring keeps the last samples.
+  latencies_[latency_next_] = static_cast<float>(latency);
+  latency_next_ = (latency_next_ + 1) % kLatencySamples;
+  latency_count_ = std::min(latency_count_ + 1, kLatencySamples);
+}
+
 void SvgDocumentContext::InvalidateAll() {
   SetInvalidLevel(SvgInvalidLevel::Changed);
   SetFlag(SvgDocumentFlag::NeedsRender);
@@ -207,8 +219,10 @@ void SvgDocumentContext::RequestRepaint() {
   // A picture drawn already is shown again at the next frame; one not drawn yet is drawn when it is first painted.
   if (!GetRenderJob()) return;
   LogicalDocument* tree = root_.GetRootDocument();
-  if (SvgDocumentManager* manager = tree ? tree->svg_manager() : nullptr)
+  if (SvgDocumentManager* manager = tree ? tree->svg_manager() : nullptr) {
+    NoteRepaintRequested(GetRuntimeMS());
     manager->ScheduleRepaint(static_cast<uint32_t>(GetFrameDelay()));
+  }
 }
 
 void SvgDocumentContext::InvalidateElement(HtmlElement& element) {

@@ -134,6 +134,9 @@ class SvgDocumentContext final : public SvgElementContext {
 
   /// The period less the median latency: 1 for slow documents, at most 35.
   int GetFrameDelay() const;
+  /// The time from the last request to draw the picture again to the paint that follows is a sample of the latency.
+  void NoteRepaintRequested(double now) { repaint_requested_at_ = now; }
+  void NotePainted(double now);
 
   /// Marks the document for rendering again and asks the engine's job to redraw `area` (everything when empty).
   void InvalidateAll();
@@ -223,6 +226,7 @@ class SvgDocumentContext final : public SvgElementContext {
   double rendering_started_ = 0;
   float latencies_[kLatencySamples] = {};
   int latency_count_ = 0;
+  std::optional<double> repaint_requested_at_;
   int instance_elements_ = 0;
   int walks_ = 0;
   bool drop_instances_after_walks_ = false;

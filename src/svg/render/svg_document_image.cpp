@@ -8,6 +8,7 @@
 #include "display/paint_device.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "foundation/time/clock.h"
 #include "images/bitmap.h"
 #include "layout/boxes/layout_box.h"
 #include "layout/layout_cascade_entry.h"
@@ -129,6 +130,7 @@ void SvgDocumentImage::Paint(PaintDevice& device, const Rect& viewport, const Re
   const PaintDevice::UnscaledState unscaled = device.PushUnscaledState(viewport);
   device.BlitImage(*bitmap, bitmap->Bounds(), local.Offset(unscaled.screen_rect.Origin()));
   device.PopUnscaledState(unscaled);
+  document_.NotePainted(GetRuntimeMS());
 }
 
 void SvgDocumentImage::Repaint() {
