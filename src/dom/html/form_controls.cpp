@@ -20,6 +20,7 @@
 #include "dom/range/dom_text_range.h"
 #include "forms/document_forms.h"
 #include "forms/form_elements.h"
+#include "forms/form_value.h"
 #include "forms/validation/form_validation.h"
 #include "plugins/activex/activex_content.h"
 #include "plugins/npapi/np_runtime.h"
@@ -603,6 +604,8 @@ EsCallResult DomHTMLElement::setCustomValidity(const DomCall& call, EsExportedVa
     return control.CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
   const WideString* message = AsString(call.Argument(0));
   FormSetCustomValidityMessage(*element, message ? WideView(*message) : WideView());
+  // Style that depends on validity follows at once.
+  FormValueRestyle(control.GetFramesDocument(), *element);
   result = std::monostate();
   return EsCallResult::Value;
 }

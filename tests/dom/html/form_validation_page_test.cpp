@@ -5,10 +5,10 @@
 namespace torvi {
 namespace {
 
-using FormSubmitPageTest = PageTest;
+using FormValidationPageTest = PageTest;
 
 // submit() refuses a form that does not validate and says why; a value that is only too long is sent.
-TEST_F(FormSubmitPageTest, ScriptsSubmitOnlyFormsThatValidate) {
+TEST_F(FormValidationPageTest, ScriptsSubmitOnlyFormsThatValidate) {
   AddFile("sent.html", "<title>sent</title>");
   LoadHtml(
       "<title>-</title><form id=f><input name=a required></form>"
@@ -23,6 +23,20 @@ TEST_F(FormSubmitPageTest, ScriptsSubmitOnlyFormsThatValidate) {
       "try { document.getElementById('f').submit() } catch (e) { document.title = e.code + ',' + e.message }"
       "</script>");
   EXPECT_EQ(Title(), "12,SYNTAX_ERR - Form didn't validate in submit()");
+}
+
+// A custom validity message restyles the control at once.
+TEST_F(FormValidationPageTest, ACustomMessageMakesTheControlInvalidForStyle) {
+  LoadHtml(
+      "<style>input { border: none; width: 100px; height: 40px; background: white }"
+      " input:invalid { background: red }</style>"
+      "<body style='margin: 0'><form><input id=a name=a></form>"
+      "<button id=b style='position: absolute; top: 100px' onclick=\"a.setCustomValidity(a.value ? '' : "
+      "'bad')\">x</button>");
+  EXPECT_EQ(PixelAt({20, 20}), 0xFFFFFFu);
+  Click("b");
+  Settle();
+  EXPECT_EQ(PixelAt({20, 20}), 0xFF0000u);
 }
 
 }  // namespace
