@@ -114,6 +114,8 @@ std::unique_ptr<UserJsManager> UserJsManager::Make(DomEnvironment& environment) 
   const FramesDocument* document = environment.GetFramesDocument();
   if (!document || document->GetTab()->GetType() != WindowType::Normal || document->IsImageDocument()) return nullptr;
   const Url url = document->GetUrl();
+  // The browser's own pages, the configuration page among them, read and write every preference: a user script
+  // that applies everywhere, often one that someone else wrote, must not reach that.
   if (url.GetScheme() == SchemeType::Internal) return nullptr;
   if (!ScriptPrefs::Get().Boolean(ScriptPref::UserJavaScript, url.UniHostName())) return nullptr;
   return std::make_unique<UserJsManager>(environment);

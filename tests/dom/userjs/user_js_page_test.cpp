@@ -55,6 +55,19 @@ TEST_F(UserJsPageTest, OrdinaryScriptsRunFirstAndGreasemonkeyOnesBeforeTheLoadHa
   EXPECT_EQ(ScriptStatus(), "number|undefined|user|user,gm");
 }
 
+// The browser's own pages, the configuration page among them, run no script of the user's, however widely it applies.
+TEST_F(UserJsPageTest, TheBrowsersOwnPagesRunNoUserScript) {
+  UseScripts({{"everywhere.js",
+               "window.addEventListener('load', function () { status = 'user ' + location.protocol }, false);"}});
+  ASSERT_EQ(ScriptPrefs::Get().Write(ScriptPref::AlwaysLoadUserJavaScript, 1), STATUS_OK);
+  RunAddress("torvi:config");
+  EXPECT_EQ(ScriptStatus(), "-");
+  LoadHtml("<p>page");
+  Run();
+  EXPECT_EQ(ScriptStatus(), "user file:");
+  IgnoreStatus(ScriptPrefs::Get().Write(ScriptPref::AlwaysLoadUserJavaScript, 0));
+}
+
 // The page's own listener on the browser object hears nothing.
 TEST_F(UserJsPageTest, TheScriptHooksHoldBackAndReportThePagesScripts) {
   UseScripts({{"hooks.js",
@@ -79,7 +92,7 @@ TEST_F(UserJsPageTest, TheAddressHooksChangeWhatAJavascriptAddressRunsAndProduce
                "  if (e.source.indexOf('stop') >= 0) e.preventDefault(); }, false);"
                "torvi.addEventListener('AfterJavascriptURL', function (e) {"
                "  if (e.returnValue == 'old') e.returnValue = 'new text'; }, false);"}});
-  LoadHtml("<p>page");
+  LoadHtml("<body onload=\"status = 'user ' + protocol\">");
   RunAddress("javascript:void(status = 'swap')");
   EXPECT_EQ(ScriptStatus(), "swapped");
   RunAddress("javascript:void(status = 'stop')");
