@@ -176,9 +176,9 @@ Status UserJsManager::AfterJavascriptUrl(EsJavascriptUrlThread& thread) {
 bool UserJsManager::IsUserJsThread(const EsThread* thread) const {
   for (; thread; thread = thread->GetInterruptedThread()) {
     if (dynamic_cast<const UserJsThread*>(thread)) return true;
-    if (thread->GetType() == EsThread::Kind::Event &&
-        static_cast<const EventThread*>(thread)->GetEvent().Is(DomKind::UserJsEvent))
-      return true;
+    if (thread->GetType() != EsThread::Kind::Event) continue;
+    // Any other event runs the page's listeners, even when a user script set it off: the walk ends there.
+    return static_cast<const EventThread*>(thread)->GetEvent().Is(DomKind::UserJsEvent);
   }
   return false;
 }

@@ -109,7 +109,8 @@ class UserJsManager final : public WeakTarget {
   Status BeforeEventListener(DomEvent& event, EsObject& function, EsThread& handler);
   Status BeforeJavascriptUrl(EsJavascriptUrlThread& thread);
   Status AfterJavascriptUrl(EsJavascriptUrlThread& thread);
-  /// Whether `thread`, or one that it interrupts, runs a user script or delivers a hook event to one.
+  /// Whether `thread`, or one that it interrupts, runs a user script or delivers a hook event to one. The walk ends at
+  /// the thread of any other event, whose listeners are the page's.
   bool IsUserJsThread(const EsThread* thread) const;
   /// Whether `thread` or one that it interrupts delivers the BeforeScript or BeforeExternalScript event of `script`.
   bool IsHandlingScriptElement(const EsThread* thread, const HtmlElement& script) const;

@@ -115,6 +115,18 @@ TEST_F(UserJsPageTest, OnlyUserScriptsOverrideTheHistoryNavigationMode) {
   EXPECT_EQ(ScriptStatus(), "automatic|true|false|fast|6|undefined|");
 }
 
+// The page's own listener, run by an event that a user script caused, is still the page's script.
+TEST_F(UserJsPageTest, APageListenerThatAUserScriptSetsOffIsNoUserScript) {
+  UseScripts({{"click.user.js",
+               "var b = document.getElementById('b'); b.click();"
+               "status += '|' + typeof torvi.setOverrideHistoryNavigationMode('fast');"}});
+  LoadHtml(
+      "<button id=b onclick=\"status = typeof torvi.setOverrideHistoryNavigationMode('compatible')\">b</button>"
+      "<script>var page;</script>");
+  Run();
+  EXPECT_EQ(ScriptStatus(), "undefined|boolean");
+}
+
 // The page calls and reads what a user script defined as if they were its own globals, and waits for their code.
 TEST_F(UserJsPageTest, MagicFunctionsAndVariablesRunTheUserScriptsCode) {
   UseScripts({{"magic.js",
