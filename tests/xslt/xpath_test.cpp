@@ -110,6 +110,26 @@ TEST_F(XPathTest, WalksTheAxes) {
   ExpectOutcomes(kCases);
 }
 
+// A predicate that bounds the position alone ends the walk of its axis early; the nodes it keeps are the same.
+TEST_F(XPathTest, KeepsTheSameNodesWhereAPositionBoundEndsTheWalk) {
+  constexpr Case kCases[] = {
+      {"string(/r/p:g/preceding-sibling::*[2]/@id)", "string e1"},
+      {"string(/r/p:g/preceding-sibling::*[position() <= 1.5]/@id)", "string e2"},
+      {"count(/r/p:g/preceding-sibling::node()[position() < 3])", "number 2"},
+      {"count(/r/p:g/preceding-sibling::node()[3 > position()])", "number 2"},
+      {"count(/r/p:g/preceding-sibling::node()[position() = 2.5])", "number 0"},
+      {"count(/r/p:g/preceding-sibling::node()[position() < 0])", "number 0"},
+      {"count(/r/p:g/preceding-sibling::node()[0])", "number 0"},
+      {"string(/r/p:g/preceding-sibling::node()[position() < 3][last()]/@id)", "string e2"},
+      {"count(/r/p:g/preceding-sibling::node()[position() > 1])", "number 3"},
+      {"count(/r/p:g/preceding-sibling::node()[last() > 2][1])", "number 1"},
+      {"count(/r/e[1]/following::node()[position() <= 3])", "number 3"},
+      {"//f/ancestor-or-self::*[2]", "nodes e"},
+      {"/r/e[1]/self::*[1]/@id", "nodes @id"},
+  };
+  ExpectOutcomes(kCases);
+}
+
 TEST_F(XPathTest, ComputesValues) {
   constexpr Case kCases[] = {
       {"1 + 2 * 3 - 4 div 8", "number 6.5"},

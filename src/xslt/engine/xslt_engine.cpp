@@ -305,9 +305,10 @@ void XsltEngine::BindPrefixes(const Instr& at, XPathExpression& expression, Wide
 XPathValue XsltEngine::Evaluate(const Instr& at, const Ref<XPathEvaluation>& evaluation, const Context& context) {
   const ScopedValue<const XPathTreeNode*> current(current_, &context.node);
   const ScopedValue<const Instr*> instruction(instruction_, &at);
-  // Runners are kept for reuse: making one costs more than many an evaluation does.
+  // Runners are kept for reuse: making one costs more than many an evaluation does. The list stays where it is
+  // while evaluations nested in this one add lists of their own.
+  std::vector<std::unique_ptr<XPathRunner>>& spare = spare_runners_[evaluation.get()];
   std::unique_ptr<XPathRunner> runner;
-  auto& spare = spare_runners_[evaluation.get()];
   if (spare.empty()) {
     runner = evaluation->AcquireRunner();
   } else {
@@ -316,45 +317,23 @@ XPathValue XsltEngine::Evaluate(const Instr& at, const Ref<XPathEvaluation>& eva
   }
   runner->SetContext(MakeRef<XPathNode>(context.node), context.position, context.size);
   runner->SetHostArgument(reinterpret_cast<uintptr_t>(this));
-  runner->SetWantedTypes(XPathResultType::Number, XPathResultType::Boolean, XPathResultType::String,
-                         {XPathResultType::Snapshot, XPathResultType::InDocumentOrder});
-  const auto check = [&](Status status) {
-    if (status == XPATH_DONE) return;
+  XPathValue value;
+  if (const Status status = runner->TakeValue(value); status != XPATH_DONE) {
     if (status == STATUS_NO_MEMORY) RaiseOutOfMemory();
     const WideString* message = runner->GetErrorMessage();
     Fail(message && !message->empty() ? *message
                                       : u"the expression \"" + WideString(evaluation->text()) + u"\" failed");
-  };
-  XPathResultTypes type;
-  check(runner->GetResultType(type));
-  XPathValue value;
-  if (type == XPathResultType::Number) {
-    double number = 0;
-    check(runner->GetNumber(number));
-    value = XPathValue::Number(number);
-  } else if (type == XPathResultType::Boolean) {
-    bool boolean = false;
-    check(runner->GetBoolean(boolean));
-    value = XPathValue::Boolean(boolean);
-  } else if (type == XPathResultType::String) {
-    WideView text;
-    check(runner->GetString(text));
-    value = XPathValue::String(WideString(text));
-  } else {
-    size_t length = 0;
-    check(runner->GetSnapshotLength(length));
-    XPathNodeSet nodes;
-    nodes.reserve(length);
-    for (size_t i = 0; i < length; ++i) {
-      Ref<XPathNode> node;
-      check(runner->GetSnapshotItem(node, i) == STATUS_OK ? XPATH_DONE : STATUS_ERROR);
-      nodes.push_back(node->tree_node());
-    }
-    value = XPathValue::Nodes(std::move(nodes));
+  }
+  switch (value.kind()) {
+    case XPathValueKind::Number:
+    case XPathValueKind::Boolean:
+    case XPathValueKind::String:
+    case XPathValueKind::NodeSet: break;
+    default: Fail(Concat(u"evaluation error (unknown location): expected node-set, got ", XPathKindName(value.kind())));
   }
   // A spare runner holds no node and no value.
   runner->SetContext(nullptr, 0, 0);
-  spare_runners_[evaluation.get()].push_back(std::move(runner));
+  spare.push_back(std::move(runner));
   return value;
 }
 

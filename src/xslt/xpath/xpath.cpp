@@ -239,6 +239,13 @@ Status XPathRunner::GetSnapshotItem(Ref<XPathNode>& node, size_t index) {
   return STATUS_OK;
 }
 
+Status XPathRunner::TakeValue(XPathValue& value) {
+  if (const Status status = Run(); status != XPATH_DONE) return status;
+  value = std::move(*value_);
+  value_.reset();
+  return XPATH_DONE;
+}
+
 const WideString* XPathRunner::GetErrorMessage() const {
   if (!failed_) return nullptr;
   static const WideString kUnknown = u"unknown error";

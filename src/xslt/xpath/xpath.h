@@ -175,6 +175,9 @@ class XPathRunner {
   Status GetSnapshotLength(size_t& length);
   /// STATUS_ERROR for an index at or past the length.
   Status GetSnapshotItem(Ref<XPathNode>& node, size_t index);
+  /// Moves the value out as the expression gave it, unconverted, for a caller that works with values itself; the
+  /// next result operation runs the expression again.
+  Status TakeValue(XPathValue& value);
   /// Null unless a result operation failed.
   const WideString* GetErrorMessage() const;
 

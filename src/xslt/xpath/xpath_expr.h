@@ -51,8 +51,8 @@ class XPathEvalState {
   /// Forgets the variables fetched and what hosts delivered and kept, for a new run.
   void Reset() {
     variables.clear();
-    host_results.clear();
-    host_states.clear();
+    if (!host_results.empty()) host_results.clear();
+    if (!host_states.empty()) host_states.clear();
   }
 
   /// One host call: its object and the context it was made in.
@@ -68,7 +68,8 @@ class XPathEvalState {
   /// An evaluation that paused is run again from its start. What the hosts delivered before, and what a host kept
   /// in the call that paused, are found again by the call's object and context, so that no call that finished is
   /// made twice in one run and the paused one goes on where it stopped.
-  std::unordered_map<const XPathVariableBinding*, XPathValue> variables;
+  /// The variables fetched, by binding. An expression names few, so a list searched in order finds them soonest.
+  std::vector<std::pair<const XPathVariableBinding*, XPathValue>> variables;
   std::map<HostCallKey, XPathValue> host_results;
   std::map<HostCallKey, std::unique_ptr<XPathHostState>> host_states;
 };

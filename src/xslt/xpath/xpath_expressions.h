@@ -11,6 +11,7 @@ class XPathNumberLiteral final : public XPathValueExpr {
   XPathValue Evaluate(const XPathContext&) const override { return XPathValue::Number(number_); }
   XPathValueKind ResultKind() const override { return XPathValueKind::Number; }
   XPathExprFlags GetFlags() const override { return {XPathExprFlag::NumberTyped, XPathExprFlag::Constant}; }
+  double number() const { return number_; }
 
  private:
   double number_;
@@ -104,6 +105,9 @@ class XPathComparison final : public XPathValueExpr {
   XPathValue Evaluate(const XPathContext& context) const override;
   XPathValueKind ResultKind() const override { return XPathValueKind::Boolean; }
   XPathExprFlags GetFlags() const override { return flags_; }
+  XPathOperator op() const { return op_; }
+  const XPathValueExpr& left() const { return *left_; }
+  const XPathValueExpr& right() const { return *right_; }
 
  private:
   XPathOperator op_;
@@ -229,6 +233,7 @@ class XPathCoreFunction final : public XPathValueExpr {
   XPathValueKind ResultKind() const override { return kind_; }
   XPathExprFlags GetFlags() const override { return flags_; }
   std::optional<WideView> FunctionName() const override { return name_; }
+  XPathCoreFunctionId id() const { return id_; }
 
  private:
   WideString Argument(const XPathContext& context, size_t index) const;

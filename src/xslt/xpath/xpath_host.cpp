@@ -152,13 +152,15 @@ const WideString* XPathFunctionArgument::ErrorMessage() const {
 
 XPathValue XPathVariableRef::Evaluate(const XPathContext& context) const {
   auto& fetched = context.state.variables;
-  if (const auto found = fetched.find(&binding_); found != fetched.end()) return found->second;
+  for (const auto& [binding, value] : fetched)
+    if (binding == &binding_) return value;
   // The state of a host that paused is kept until it is asked again; most never pause, and keep it in a local.
   const XPathEvalState::HostCallKey key{&binding_, {}, 0, 0};
   std::unique_ptr<XPathHostState> host_state;
-  if (const auto kept = context.state.host_states.find(key); kept != context.state.host_states.end()) {
+  auto& kept_states = context.state.host_states;
+  if (const auto kept = kept_states.empty() ? kept_states.end() : kept_states.find(key); kept != kept_states.end()) {
     host_state = std::move(kept->second);
-    context.state.host_states.erase(kept);
+    kept_states.erase(kept);
   }
   XPathValueReceiver receiver;
   XPathHostStatus status;
@@ -171,7 +173,7 @@ XPathValue XPathVariableRef::Evaluate(const XPathContext& context) const {
     case XPathHostStatus::OutOfMemory: RaiseOutOfMemory();
     default: break;
   }
-  return fetched[&binding_] = receiver.TakeValue();
+  return fetched.emplace_back(&binding_, receiver.TakeValue()).second;
 }
 
 XPathValueKind XPathVariableRef::ResultKind() const { return XPathKindOfHostTypes(binding_.variable->ResultKinds()); }

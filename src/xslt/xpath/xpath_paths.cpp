@@ -1,4 +1,6 @@
 // Location paths: each step walks its axis from every node that the path has reached so far.
+#include <cmath>
+
 #include "xslt/xpath/xpath_expressions.h"
 
 namespace torvi {
@@ -14,7 +16,9 @@ bool IsTextType(XmlTreeNodeType type) { return type == XmlTreeNodeType::Text || 
 /// Walks one axis from one node, the step's node test applied through the tree's node filter where it can be.
 class AxisWalk {
  public:
-  AxisWalk(const XPathStep& step, const XPathTreeNode& origin) : step_(step), origin_(origin), tree_(*origin.tree) {}
+  /// Collects at most `limit` nodes.
+  AxisWalk(const XPathStep& step, const XPathTreeNode& origin, size_t limit)
+      : step_(step), origin_(origin), tree_(*origin.tree), limit_(limit) {}
   AxisWalk(const AxisWalk&) = delete;
   ~AxisWalk() { tree_.ResetFilter(); }
 
@@ -27,9 +31,10 @@ class AxisWalk {
   bool ContinuesTextRun(XmlTreeNode node);
   /// Adds a node that a filtered walk gave; false when it was skipped.
   void AddWalked(XmlTreeNode node);
-  void AddTested(const XPathTreeNode& node) {
-    if (step_.test.Accepts(node)) found_.push_back(node);
+  void AddTested(XPathTreeNode node) {
+    if (!Full() && step_.test.Accepts(node)) found_.push_back(std::move(node));
   }
+  bool Full() const { return found_.size() >= limit_; }
   void AddTested(XmlTreeNode node) {
     if (node != XmlTreeNode::None) AddTested(XPathTreeNode::Of(tree_, node));
   }
@@ -40,6 +45,7 @@ class AxisWalk {
   const XPathStep& step_;
   const XPathTreeNode& origin_;
   XmlTreeAccessor& tree_;
+  size_t limit_;
   XPathNodeSet found_;
 };
 
@@ -68,10 +74,10 @@ bool AxisWalk::ContinuesTextRun(XmlTreeNode node) {
 
 void AxisWalk::AddWalked(XmlTreeNode node) {
   if (ContinuesTextRun(node)) return;
-  const XPathTreeNode candidate = XPathTreeNode::Of(tree_, node);
+  XPathTreeNode candidate = XPathTreeNode::Of(tree_, node);
   // The filter has done the type and element-name tests; a target, or a name on a tree that
   // compares without case, is checked again here.
-  if (step_.test.Accepts(candidate)) found_.push_back(candidate);
+  if (step_.test.Accepts(candidate)) found_.push_back(std::move(candidate));
 }
 
 void AxisWalk::WalkTree(XmlTreeNode from) {
@@ -79,12 +85,12 @@ void AxisWalk::WalkTree(XmlTreeNode from) {
   XmlTreeNode node = XmlTreeNode::None;
   switch (step_.axis) {
     case XPathAxis::Child:
-      for (node = tree_.GetFirstChild(from); node != XmlTreeNode::None; node = tree_.GetNextSibling(node))
+      for (node = tree_.GetFirstChild(from); node != XmlTreeNode::None && !Full(); node = tree_.GetNextSibling(node))
         AddWalked(node);
       break;
     case XPathAxis::Descendant:
     case XPathAxis::DescendantOrSelf:
-      for (node = tree_.GetNextDescendant(from, from); node != XmlTreeNode::None;
+      for (node = tree_.GetNextDescendant(from, from); node != XmlTreeNode::None && !Full();
            node = tree_.GetNextDescendant(node, from))
         AddWalked(node);
       break;
@@ -93,23 +99,24 @@ void AxisWalk::WalkTree(XmlTreeNode from) {
       break;
     case XPathAxis::Ancestor:
     case XPathAxis::AncestorOrSelf:
-      for (node = tree_.GetNextAncestor(from); node != XmlTreeNode::None; node = tree_.GetNextAncestor(node))
+      for (node = tree_.GetNextAncestor(from); node != XmlTreeNode::None && !Full(); node = tree_.GetNextAncestor(node))
         AddWalked(node);
       break;
     case XPathAxis::FollowingSibling:
-      for (node = tree_.GetNextSibling(from); node != XmlTreeNode::None; node = tree_.GetNextSibling(node))
+      for (node = tree_.GetNextSibling(from); node != XmlTreeNode::None && !Full(); node = tree_.GetNextSibling(node))
         AddWalked(node);
       break;
     case XPathAxis::PrecedingSibling:
-      for (node = tree_.GetPreviousSibling(from); node != XmlTreeNode::None; node = tree_.GetPreviousSibling(node))
+      for (node = tree_.GetPreviousSibling(from); node != XmlTreeNode::None && !Full();
+           node = tree_.GetPreviousSibling(node))
         AddWalked(node);
       break;
     case XPathAxis::Following:
       node = origin_.IsAttributeOrNamespace() ? tree_.GetNextInDocument(from) : tree_.GetFirstFollowing(from);
-      for (; node != XmlTreeNode::None; node = tree_.GetNextInDocument(node)) AddWalked(node);
+      for (; node != XmlTreeNode::None && !Full(); node = tree_.GetNextInDocument(node)) AddWalked(node);
       break;
     case XPathAxis::Preceding:
-      for (node = tree_.GetPreviousPreceding(from, from); node != XmlTreeNode::None;
+      for (node = tree_.GetPreviousPreceding(from, from); node != XmlTreeNode::None && !Full();
            node = tree_.GetPreviousPreceding(node, from))
         AddWalked(node);
       break;
@@ -170,10 +177,47 @@ XPathNodeSet AxisWalk::Collect() {
   return std::move(found_);
 }
 
+/// The last position at which a predicate can hold when it bounds the position alone: a number, or position()
+/// compared with one. The nodes of the axis after it need not be walked.
+size_t LastPassingPosition(const XPathValueExpr& predicate) {
+  constexpr size_t kNoBound = SIZE_MAX;
+  // Positions are whole numbers from 1; NaN and anything below 1 let none pass.
+  const auto at_most = [](double bound) -> size_t {
+    if (!(bound >= 1)) return 0;
+    return bound >= static_cast<double>(UINT32_MAX) ? kNoBound : static_cast<size_t>(bound);
+  };
+  if (const auto* number = dynamic_cast<const XPathNumberLiteral*>(&predicate)) return at_most(number->number());
+  const auto* comparison = dynamic_cast<const XPathComparison*>(&predicate);
+  if (!comparison) return kNoBound;
+  const auto is_position = [](const XPathValueExpr& operand) {
+    const auto* function = dynamic_cast<const XPathCoreFunction*>(&operand);
+    return function && function->id() == XPathCoreFunctionId::Position;
+  };
+  XPathOperator op = comparison->op();
+  const XPathValueExpr* other = &comparison->right();
+  if (!is_position(comparison->left())) {
+    if (!is_position(comparison->right())) return kNoBound;
+    other = &comparison->left();
+    if (op == XPathOperator::Greater)
+      op = XPathOperator::Less;
+    else if (op == XPathOperator::GreaterOrEqual)
+      op = XPathOperator::LessOrEqual;
+  }
+  const auto* number = dynamic_cast<const XPathNumberLiteral*>(other);
+  if (!number) return kNoBound;
+  switch (op) {
+    case XPathOperator::Less: return at_most(std::ceil(number->number()) - 1);
+    case XPathOperator::LessOrEqual:
+    case XPathOperator::Equal: return at_most(std::floor(number->number()));
+    default: return kNoBound;
+  }
+}
+
 XPathNodeSet EvaluateStep(const XPathContext& context, const XPathStep& step, const XPathNodeSet& input) {
   XPathNodeSet output;
+  const size_t limit = step.predicates.empty() ? SIZE_MAX : LastPassingPosition(*step.predicates.front());
   for (const XPathTreeNode& node : input) {
-    XPathNodeSet found = AxisWalk(step, node).Collect();
+    XPathNodeSet found = AxisWalk(step, node, limit).Collect();
     for (const auto& predicate : step.predicates) found = XPathApplyPredicate(context, *predicate, std::move(found));
     if (IsReverse(step.axis)) std::reverse(found.begin(), found.end());
     if (output.empty()) {
