@@ -37,7 +37,9 @@ Status LSLoader::Start(const Url& url, const Url& referrer) {
   ListenTo(url_.Id());
   running_ = true;
   environment_.AddLsLoader(*this);
-  const LoadOptions options{.policy = ReloadPolicy::LoadAnew, .same_origin_redirects_only = true};
+  const bool stored = client_.MayUseStoredData() && url_.GetScheme() != SchemeType::File;
+  const LoadOptions options{.policy = stored ? ReloadPolicy::CheckExpiry : ReloadPolicy::LoadAnew,
+                            .same_origin_redirects_only = true};
   if (!url_.Load(handler_.get(), referrer, options)) {
     Stop();
     return STATUS_ERROR;

@@ -30,6 +30,9 @@ class LSLoaderClient {
   virtual void OnLoadEnded(const Url& url, LoadEnd end) = 0;
   /// A HEAD request ends at its first response.
   virtual bool EndsAtHeaders() const { return false; }
+  /// Whether data that the browser holds and that the expiry settings still take as fresh may serve the load in
+  /// place of the network. A file is read anew in any case.
+  virtual bool MayUseStoredData() const { return false; }
 };
 
 /// Starts a URL load on a message handler of its own, so that only its own messages reach it. Redirects to another
@@ -40,8 +43,8 @@ class LSLoader final : public MessageObject {
   LSLoader(LSLoaderClient& client, DomEnvironment& environment);
   ~LSLoader() override;
 
-  /// A file, data or other local address is read at once; an HTTP one is loaded anew. STATUS_ERROR when the load
-  /// was refused at once; the client has then heard nothing.
+  /// A file, data or other local address is read at once; an HTTP one is loaded anew unless the client may take
+  /// fresh stored data. STATUS_ERROR when the load was refused at once; the client has then heard nothing.
   Status Start(const Url& url, const Url& referrer);
   /// The client hears no more.
   void Stop();

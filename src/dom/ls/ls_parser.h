@@ -89,6 +89,7 @@ class DomLSParser final : public DomObject, private LSLoaderClient, private LSTr
   void OnResponseHeaders(const Url&) override {}
   void OnResponseText(const Url& url, WideView text) override;
   void OnLoadEnded(const Url& url, LoadEnd end) override;
+  bool MayUseStoredData() const override { return true; }
   void BuildFinished(DomNode* first) override;
 
   /// The parse failed: the error handler, if any, hears of it.

@@ -26,6 +26,8 @@ class LoadAndSaveOverHttpTest : public PageTest {
       return exchange.Respond("<title>-</title><body><script>" + script_ + "</script>", "Content-Type: text/html\r\n");
     }
     if (path == "/doc.xml") return exchange.Respond("<r><c>x</c></r>", "Content-Type: text/xml\r\n");
+    if (path == "/fresh.xml")
+      return exchange.Respond("<r/>", "Content-Type: text/xml\r\nCache-Control: max-age=3600\r\n");
     if (path == "/plain") return exchange.Respond("no markup here", "Content-Type: text/plain\r\n");
     if (path == "/stored") return exchange.Respond("", {}, "201 Created");
     if (path == "/refused") return exchange.Respond("", {}, "500 Internal Server Error");
@@ -79,6 +81,17 @@ TEST_F(LoadAndSaveOverHttpTest, ParseUriLoadsADocumentWithOrWithoutWaiting) {
               "p.filter = { startElement: function() { p.abort(); return 1; }, acceptNode: function() { return 1; } };"
               "var r = p.parseURI('/doc.xml'); answer(r + ' ' + p.busy);"),
       "null false");
+}
+
+// A document that the browser holds, and that is still fresh, is parsed again without a new request.
+TEST_F(LoadAndSaveOverHttpTest, ParseUriTakesAFreshStoredDocument) {
+  EXPECT_EQ(RunPage("var p = impl.createLSParser(1, null), a = p.parseURI('/fresh.xml'), b = p.parseURI('/fresh.xml');"
+                    "answer(a.documentElement.tagName + b.documentElement.tagName)"),
+            "rr");
+  size_t requests = 0;
+  for (const LoopbackServer::Exchange& exchange : server_.Requests())
+    requests += exchange.Path() == "/fresh.xml" ? 1 : 0;
+  EXPECT_EQ(requests, 1u);
 }
 
 TEST_F(LoadAndSaveOverHttpTest, AnXmlDocumentLoadsItselfAndARequestCanBeParsed) {
