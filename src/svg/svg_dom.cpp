@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "browsing/frames_document.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "foundation/time/clock.h"
@@ -570,6 +571,10 @@ Status SvgDom::SetCurrentScale(HtmlElement& svg, double scale) {
   if (!document) return STATUS_ERROR;
   document->SetScale(static_cast<float>(scale));
   AskForFrame(*document);
+  // A zoom by script is a zoom as much as one by the user.
+  LogicalDocument* tree = svg.GetRootDocument();
+  if (FramesDocument* frames = tree ? tree->frames_document() : nullptr)
+    frames->HandleEvent(DomEventType::SvgZoom, svg);
   return STATUS_OK;
 }
 

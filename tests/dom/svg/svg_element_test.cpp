@@ -153,5 +153,16 @@ TEST_F(SvgElementTest, ScriptsSeekPauseAndBeginAnimations) {
             "true 2");
 }
 
+TEST_F(SvgElementTest, AScriptThatZoomsTheDrawingIsHeardAsAZoom) {
+  LoadSvg("",
+          "var heard = [];"
+          "root.addEventListener('SVGZoom', function (e) { heard.push(e.type); }, false);"
+          "root.currentScale = 2; root.currentRotate = 30; root.currentScale = 0.5;"
+          "setTimeout(function () { document.title = heard.join(' '); }, 0); return 'waiting';");
+  clock_.Advance(10);
+  // A turn is no zoom.
+  EXPECT_EQ(Title(), "SVGZoom SVGZoom");
+}
+
 }  // namespace
 }  // namespace torvi
