@@ -31,6 +31,27 @@ TEST_F(DeviceTest, TranslatesPaths) {
   EXPECT_EQ(fs::status(host_path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
+TEST_F(DeviceTest, FindsANameInAnotherCaseAfterTheFolderChanged) {
+  device_.WriteFile(u"\\My Documents\\Notes\\A.txt", "a");
+  const std::string folder = device_.Root() + "/My Documents/Notes";
+  // A folder that has not changed for a while is read once for all the names looked for in it, until its time moves.
+  const auto age = [&](std::chrono::minutes ago) {
+    fs::last_write_time(folder, fs::file_time_type::clock::now() - ago);
+  };
+  age(std::chrono::minutes(60));
+  EXPECT_EQ(ToHostPath("\\My Documents\\Notes\\a.TXT"), folder + "/A.txt");
+  EXPECT_EQ(ToHostPath("\\My Documents\\Notes\\b.txt"), folder + "/b.txt");
+  device_.WriteFile(u"\\My Documents\\Notes\\B.TXT", "b");
+  age(std::chrono::minutes(30));
+  EXPECT_EQ(ToHostPath("\\My Documents\\Notes\\b.txt"), folder + "/B.TXT");
+  fs::remove(folder + "/B.TXT");
+  age(std::chrono::minutes(20));
+  EXPECT_EQ(ToHostPath("\\my documents\\notes\\b.txt"), folder + "/b.txt");
+  // Just changed, it is read again however its time stands.
+  device_.WriteFile(u"\\My Documents\\Notes\\C.TXT", "c");
+  EXPECT_EQ(ToHostPath("\\My Documents\\Notes\\c.txt"), folder + "/C.TXT");
+}
+
 TEST_F(DeviceTest, RefreshesOlderDataAndLeavesTheUsersFiles) {
   const fs::path staged = fs::canonical("/proc/self/exe").parent_path() / "data";
   fs::path source;

@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/files/file_system.h"
@@ -84,14 +87,54 @@ bool IsDeviceFolder(const std::string& name) {
   return std::ranges::any_of(kDeviceFolders, [&](const char* folder) { return strcasecmp(folder, name.c_str()) == 0; });
 }
 
+/// The names in a folder as they were when its modification time was `modified_ns`.
+struct FolderNames {
+  int64_t modified_ns = 0;
+  std::vector<std::string> names;
+};
+
+// A start looks for many files that are not there, each in the case that the code writes, and each would read its
+// folder through again. A folder's time changes whenever a name in it comes or goes, so a listing holds while the
+// time is the same; one that changed within the last seconds may change again within the same tick of the file
+// system's clock, and is read afresh every time.
+constexpr int64_t kSettledNanoseconds = 2'000'000'000;
+std::mutex listings_mutex;
+std::unordered_map<std::string, FolderNames> listings;
+
+int64_t Nanoseconds(const timespec& time) { return int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec; }
+
+std::vector<std::string> ReadNames(const std::string& folder) {
+  std::vector<std::string> names;
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.c_str()), closedir);
+  while (const dirent* entry = listing ? readdir(listing.get()) : nullptr) names.emplace_back(entry->d_name);
+  return names;
+}
+
+/// The name in `folder` that is `name` but for case, from a listing kept while the folder stays unchanged.
+std::optional<std::string> FindIgnoringCase(const std::string& folder, const std::string& name) {
+  struct stat status;
+  if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
+  const int64_t modified = Nanoseconds(status.st_mtim);
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  const bool settled = Nanoseconds(now) - modified >= kSettledNanoseconds;
+  const auto find = [&](const std::vector<std::string>& names) -> std::optional<std::string> {
+    for (const std::string& each : names)
+      if (strcasecmp(each.c_str(), name.c_str()) == 0) return each;
+    return std::nullopt;
+  };
+  if (!settled) return find(ReadNames(folder));
+  const std::lock_guard lock(listings_mutex);
+  FolderNames& kept = listings[folder];
+  if (kept.modified_ns != modified || kept.names.empty()) kept = {modified, ReadNames(folder)};
+  return find(kept.names);
+}
+
 /// The path of `name` in `folder`, in the case of the entry that is there.
 std::string JoinIgnoringCase(const std::string& folder, const std::string& name) {
   std::string path = folder + '/' + name;
   if (access(path.c_str(), F_OK) == 0) return path;
-  const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.c_str()), closedir);
-  while (const dirent* entry = listing ? readdir(listing.get()) : nullptr) {
-    if (strcasecmp(entry->d_name, name.c_str()) == 0) return folder + '/' + entry->d_name;
-  }
+  if (const std::optional<std::string> found = FindIgnoringCase(folder, name)) return folder + '/' + *found;
   return path;
 }
 
@@ -119,10 +162,16 @@ std::string ToHostPath(std::string_view device_path) {
   const std::vector<std::string> names = SplitPath(path);
   if (names.empty() || !IsDeviceFolder(names.front())) return path;
   path = DeviceRoot();
-  // A path that is there as written needs no search for the case of each name.
+  // A path that is there as written needs no search for the case of each name, and one whose folder is there as
+  // written needs it for the last name alone.
   std::string as_written = path;
   for (const std::string& name : names) as_written.append("/").append(name);
   if (access(as_written.c_str(), F_OK) == 0) return as_written;
+  const std::string folder = as_written.substr(0, as_written.rfind('/'));
+  if (names.size() > 1 && access(folder.c_str(), F_OK) == 0) {
+    const std::optional<std::string> found = FindIgnoringCase(folder, names.back());
+    return found ? folder + '/' + *found : as_written;
+  }
   for (const std::string& name : names) path = JoinIgnoringCase(path, name);
   return path;
 }
