@@ -406,6 +406,16 @@ TEST_F(NpapiPageTest, APostCarriesItsHeaderLinesAndBodyAndTheAnswerStreamsBack) 
   EXPECT_NE(Log().find("destroy:0|notify:/echo:0"), std::string::npos) << Log();
 }
 
+TEST_F(NpapiPageTest, APostOfAFileSendsWhatTheFileHolds) {
+  device_.WriteFile(u"\\My Documents\\body.txt", "from the file");
+  LoadUrl(server_.Address("/nosource"));
+  Settle();
+  RunMessagesUntil([&] { return Log().find("window") != std::string::npos; });
+  Run("document.getElementById('p').postFile('/echo', '\\\\My Documents\\\\body.txt')");
+  RunMessagesUntil([&] { return Log().find("notify:/echo") != std::string::npos; });
+  EXPECT_EQ(Run("document.getElementById('p').streamed"), ":from the file");
+}
+
 TEST_F(NpapiPageTest, APostFromAPageInAnotherCharacterSetWaitsForTheUsersAnswer) {
   struct Asker final : WindowCommanderListener {
     void OnPluginPostRequest(WindowCommander&, const PluginPostNotice& request, YesNoReply answer) override {

@@ -16,6 +16,7 @@
 #include "dom/nodes/dom_node.h"
 #include "dom/origin/security_manager.h"
 #include "foundation/strings/ascii.h"
+#include "network/upload/upload_element.h"
 #include "plugins/npapi/deferred_request.h"
 #include "plugins/npapi/np_runtime.h"
 #include "plugins/npapi/plugin_instance.h"
@@ -69,6 +70,11 @@ void NpnPostBody(const Url& url, std::string_view body) {
     rest = body.substr(blank + skip);
   }
   url.SetHttpData(NarrowString(rest));
+}
+
+void NpnPostFile(const Url& url, std::string_view path) {
+  url.SetHttpMethod(HttpMethod::Post);
+  url.SetHttpUploadData(std::make_unique<UploadFile>(FromLatin1(path)));
 }
 
 bool IsScriptUrlText(std::string_view text) { return StartsWithIgnoreCase(text, "javascript:"); }
@@ -171,9 +177,11 @@ NPError NpnRequestUrl(int flags, NPP npp, const char* url_text, const char* targ
   const bool is_script = url.GetScheme() == SchemeType::Javascript;
 
   if (flags & kPost) {
-    // A file body is not offered: plug-ins of this device hand their data in memory.
-    if (file || !buffer) return NPERR_GENERIC_ERROR;
-    NpnPostBody(url, std::string_view(buffer, length));
+    if (!buffer) return NPERR_GENERIC_ERROR;
+    if (file)
+      NpnPostFile(url, std::string_view(buffer, strnlen(buffer, length)));
+    else
+      NpnPostBody(url, std::string_view(buffer, length));
   } else if (headers) {
     IgnoreStatus(NpnSetRequestHeaders(url, headers));
   }

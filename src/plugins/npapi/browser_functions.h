@@ -14,6 +14,8 @@ class Url;
 Status NpnSetRequestHeaders(const Url& url, std::string_view text);
 /// Makes the request for `url` a POST of `body`, whose leading block of header lines goes into its headers.
 void NpnPostBody(const Url& url, std::string_view body);
+/// The body of a POST read from the file that `path` names, 8-bit text.
+void NpnPostFile(const Url& url, std::string_view path);
 
 /// The common request behind every URL entry of the table; `flags` are PluginRequestFlag bits.
 NPError NpnRequestUrl(int flags, NPP npp, const char* url_text, const char* target, uint32_t length, const char* buffer,

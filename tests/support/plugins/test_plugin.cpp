@@ -8,6 +8,7 @@
 //   add(...)   the sum of its arguments;  echo(x) x;  kind(x) the type in which x arrived
 //   request(url[, target])  asks for the address from its next timer, with a notification
 //   post(url, body)         posts the body to the address from its next timer, with a notification
+//   postFile(url, path)     the same with the body read from the file at the path
 //   evaluate(text)          runs the text in the page from its next timer; the result is in "evaluated"
 
 #include <cstdio>
@@ -36,6 +37,7 @@ struct Instance {
   bool has_pending_request = false;
   std::string pending_body;
   bool pending_is_post = false;
+  bool pending_is_file = false;
   bool pending_wants_notify = true;
   std::string pending_script;
   NpWindowInterface* window = nullptr;
@@ -104,7 +106,7 @@ void Deallocate(NPObject* object) { delete static_cast<ScriptObject*>(object); }
 bool HasMethod(NPObject*, NPIdentifier name) {
   const std::string text = NameOf(name);
   return text == "add" || text == "echo" || text == "kind" || text == "request" || text == "evaluate" ||
-         text == "fail" || text == "post" || text == "evaluateNow" || text == "fetch";
+         text == "fail" || text == "post" || text == "postFile" || text == "evaluateNow" || text == "fetch";
 }
 
 bool HasProperty(NPObject*, NPIdentifier name) {
@@ -174,8 +176,9 @@ bool Invoke(NPObject* object, NPIdentifier name, const NPVariant* args, uint32_t
     if (window) browser->releaseobject(window);
     return true;
   }
-  if ((method == "request" || method == "post" || method == "fetch") && count >= 1) {
-    instance.pending_is_post = method == "post";
+  if ((method == "request" || method == "post" || method == "postFile" || method == "fetch") && count >= 1) {
+    instance.pending_is_post = method == "post" || method == "postFile";
+    instance.pending_is_file = method == "postFile";
     instance.pending_wants_notify = method != "fetch";
     instance.pending_url = StringOf(args[0]);
     instance.pending_target = !instance.pending_is_post && count >= 2 ? StringOf(args[1]) : "";
@@ -281,7 +284,7 @@ void RunPending(Instance& instance) {
     const NPError error = instance.pending_is_post
                               ? browser->posturlnotify(instance.npp, instance.pending_url.c_str(), nullptr,
                                                        static_cast<uint32_t>(instance.pending_body.size()),
-                                                       instance.pending_body.c_str(), false, nullptr)
+                                                       instance.pending_body.c_str(), instance.pending_is_file, nullptr)
                           : instance.pending_wants_notify
                               ? browser->geturlnotify(instance.npp, instance.pending_url.c_str(), target, nullptr)
                               : browser->geturl(instance.npp, instance.pending_url.c_str(), target);
