@@ -2,6 +2,7 @@
 
 #include "dom/core/dom_object.h"
 #include "dom/core/dom_runtime.h"
+#include "foundation/console/message_console.h"
 #include "foundation/files/file_object.h"
 #include "foundation/files/folder_lister.h"
 #include "foundation/strings/ascii.h"
@@ -148,10 +149,18 @@ Status UserJsScript::Load(std::string_view bytes, WideView path, std::optional<i
   DomRuntime* runtime = UserJsScriptList::GetRuntime();
   if (!runtime) return STATUS_NO_MEMORY;
   const WideView pieces[] = {made->text_};
-  const DomCompileRequest request{.source_pieces = pieces, .description = "User JS"};
+  WideString error;
+  const DomCompileRequest request{.source_pieces = pieces, .description = "User JS", .error_text = &error};
   const Status status = runtime->CompileProgram(request, made->program_);
   if (status == STATUS_NO_MEMORY) return status;
-  if (IsError(status) || !made->program_) return STATUS_ERROR;
+  if (IsError(status) || !made->program_) {
+    // The user hears which of their files is passed over, and where it went wrong.
+    PostConsoleMessage({.source = ConsoleSource::JavaScript,
+                        .url = WideString(path),
+                        .context = WideString(u"User JS"),
+                        .message = std::move(error)});
+    return STATUS_ERROR;
+  }
   made->file_time_ = file_time;
   script = std::move(made);
   return STATUS_OK;

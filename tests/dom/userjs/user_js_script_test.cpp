@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "foundation/console/message_console.h"
 #include "support/engine/engine_test.h"
 
 namespace torvi {
@@ -109,7 +110,14 @@ TEST_F(UserJsListTest, AScriptIsCompiledOnceAndReadAgainWhenItsFileChanges) {
   constexpr std::u16string_view kList = u"\\My Documents\\a.js,\\My Documents\\bad.js";
   std::vector<std::shared_ptr<UserJsScript>> one;
   std::vector<std::shared_ptr<UserJsScript>> two;
+  const uint32_t messages_before = MessageConsole::Get().LastId();
   ASSERT_EQ(UserJsScript::LoadList(kList, one), STATUS_OK);
+  // The file that does not compile is named on the console.
+  ASSERT_GT(MessageConsole::Get().LastId(), messages_before);
+  const ConsoleMessage* reported = MessageConsole::Get().GetMessage(MessageConsole::Get().LastId());
+  ASSERT_TRUE(reported);
+  EXPECT_EQ(reported->context, u"User JS");
+  EXPECT_TRUE(EndsWithIgnoreCase(reported->url, u"bad.js"));
   ASSERT_EQ(UserJsScript::LoadList(kList, two), STATUS_OK);
   ASSERT_EQ(one.size(), 1u);
   ASSERT_EQ(two.size(), 1u);
