@@ -56,10 +56,11 @@ std::vector<Rect> DomGetClientRects(const HtmlElement& element, const DocumentCo
   std::vector<Rect> rects;
   if (LayoutBox* box = FreshBox(element, context)) {
     box->GetRectList(*context.frames_document, RectKind::Border, rects);
+    for (Rect& rect : rects) rect = rect.Offset(-ViewOrigin(*context.rendering));
   } else if (const std::optional<Rect> drawn = DrawnSvgRect(element, context)) {
+    // A shape's rectangle stays in document coordinates: scrolling does not move it.
     rects.push_back(*drawn);
   }
-  for (Rect& rect : rects) rect = rect.Offset(-ViewOrigin(*context.rendering));
   return rects;
 }
 
@@ -67,7 +68,7 @@ Rect DomGetGeometry(HtmlElement& element, const DocumentContext& context, RectKi
   LayoutBox* box = FreshBox(element, context);
   if (kind == RectKind::Bounding && !box) {
     const std::optional<Rect> drawn = DrawnSvgRect(element, context);
-    return drawn ? drawn->Offset(-ViewOrigin(*context.rendering)) : Rect();
+    return drawn.value_or(Rect());
   }
   Rect rect;
   if (!box || !box->GetRect(*context.frames_document, kind == RectKind::Bounding ? RectKind::Border : kind, rect))

@@ -10,7 +10,8 @@ namespace torvi {
 
 class ElementScriptEnvironment;
 
-/// One rectangle for each line that the element is on, relative to the view.
+/// One rectangle for each line that the element is on, relative to the view. A shape inside an SVG drawing, which
+/// has no box of its own, gives where the drawing drew it, in document coordinates, here and as its bounding one.
 std::vector<Rect> DomGetClientRects(const HtmlElement& element, const DocumentContext& context);
 /// A rectangle of the element's box; empty without a box. RectKind::Bounding is relative to the view, Offset to the
 /// offset parent, and Scroll starts at the scroll position.

@@ -5,11 +5,11 @@
 namespace torvi {
 namespace {
 
-using SvgElementInstancePageTest = PageTest;
+using SvgElementPageTest = PageTest;
 
 // A click on what a use element shows reaches the listeners of the element it copies, with an SVGElementInstance
 // as target that names both; a listener added on the instance goes to that element as well.
-TEST_F(SvgElementInstancePageTest, AClickOnAUseCopyNamesTheUseAndTheElementItCopies) {
+TEST_F(SvgElementPageTest, AClickOnAUseCopyNamesTheUseAndTheElementItCopies) {
   LoadHtml(
       "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='200' height='200'>"
       "<defs><rect id='r' width='50' height='50' fill='red'/></defs><use id='u' xlink:href='#r' x='20' y='20'/>"
@@ -30,6 +30,24 @@ TEST_F(SvgElementInstancePageTest, AClickOnAUseCopyNamesTheUseAndTheElementItCop
   Click(Point{40, 40});
   Settle();
   EXPECT_EQ(ScriptStatus(), "[object SVGElementInstance],true,u,7,[object SVGElementInstance],true,u,instance");
+}
+
+// The rectangles of a shape are where the drawing drew it in the document, whatever the scrolling.
+TEST_F(SvgElementPageTest, AShapesRectanglesDoNotMoveWhenTheDocumentScrolls) {
+  LoadHtml(
+      "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='3000'>"
+      "<rect id='r' x='10' y='300' width='30' height='40'/><script><![CDATA["
+      "function place() { var b = document.getElementById('r').getBoundingClientRect(),"
+      "  l = document.getElementById('r').getClientRects()[0];"
+      "  return [Math.round(b.left), Math.round(b.top), Math.round(l.top)].join(); }"
+      "document.documentElement.addEventListener('click', function () {"
+      "  var before = place(); window.scrollTo(0, 200); window.status = before + '|' + place() + '|' + pageYOffset;"
+      "}, false);"
+      "]]></script></svg>",
+      "svg");
+  Click(Point{100, 100});
+  Settle();
+  EXPECT_EQ(ScriptStatus(), "10,300,300|10,300,300|200");
 }
 
 }  // namespace
