@@ -86,5 +86,22 @@ TEST_F(FontListSnapshotTest, RefusesAFileOfAnotherEnvironmentOrDamaged) {
   EXPECT_FALSE(FontListSnapshot::ReadCurrent(device_.Root() + "/none.dat"));
 }
 
+TEST(FontFamilyTest, TellsWhetherARangeHoldsACharacterOfTheFamily) {
+  FontFamily family;
+  constexpr int kColumn = FontFamily::kColumnSize;
+  family.columns.set(0x41 / kColumn).set(0x4E00 / kColumn).set(family.columns.size() - 1);
+  struct Range {
+    char16_t first, last;
+    bool has;
+  };
+  constexpr Range kRanges[] = {
+      {0x41, 0x41, true},      {0x30, 0x4F, true},     {0x50, 0x4DFF, false}, {0x50, 0x4E00, true},
+      {0x4E10, 0xFFEF, false}, {0x4E10, 0xFFFF, true}, {0x0, 0xFFFF, true},   {0x50, 0x4F, false},
+  };
+  for (const Range& range : kRanges)
+    EXPECT_EQ(family.HasCharactersIn(range.first, range.last), range.has)
+        << std::hex << int{range.first} << "-" << int{range.last};
+}
+
 }  // namespace
 }  // namespace torvi::platform

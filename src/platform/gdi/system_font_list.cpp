@@ -233,10 +233,19 @@ struct SystemFontList::Catalogue {
 };
 
 bool FontFamily::HasCharactersIn(char16_t first, char16_t last) const {
-  for (int column = first / kColumnSize; column <= last / kColumnSize; ++column) {
-    if (columns[column]) return true;
+  const size_t from = first / kColumnSize;
+  const size_t to = last / kColumnSize;
+  if (to < from) return false;
+  constexpr size_t kShortRange = 64;
+  if (to - from < kShortRange) {
+    for (size_t column = from; column <= to; ++column) {
+      if (columns[column]) return true;
+    }
+    return false;
   }
-  return false;
+  // A long range is cut out of the set by shifts, which move whole words, rather than read column by column.
+  const size_t above = columns.size() - 1 - to;
+  return ((columns << above) >> (above + from)).any();
 }
 
 SystemFontList& SystemFontList::Get() {
