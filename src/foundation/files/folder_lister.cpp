@@ -35,14 +35,23 @@ std::vector<FolderEntry> ListFolder(Folder folder, WideView pattern, WideView pa
   WideString base = ResolvePath(path, folder);
   if (!base.empty() && !base.ends_with('\\') && !base.ends_with('/')) base += '\\';
   if (pattern == u"*.*") pattern = u"*";
-  std::vector<FolderEntry> entries;
-  // An entry tells no write access, so none is asked for.
-  for (const auto& [host_name, info] : platform::ListHostFolder(HostPathOf(base), platform::WriteCheck::ModeBitsOnly)) {
+  const std::string host_base = HostPathOf(base);
+  // Names are matched before anything is read of their entries, which most often are not wanted.
+  std::vector<std::pair<std::string, FolderEntry>> found;
+  for (std::string& host_name : platform::ListHostFolderNames(host_base)) {
     const WideString name = FromUtf8(host_name);
     // A backslash is an ordinary character to the host, but in a device path it would lead somewhere else.
-    if (name.find('\\') == name.npos && MatchesPattern(name, pattern))
-      entries.push_back({name, base + name, info.length, info.ModifiedSeconds(), info.is_folder});
+    if (name.find('\\') != name.npos || !MatchesPattern(name, pattern)) continue;
+    // An entry tells no write access, so none is asked for.
+    const auto info = platform::StatHostPath(host_base + '/' + host_name, platform::WriteCheck::ModeBitsOnly);
+    if (!info) continue;
+    found.emplace_back(std::move(host_name),
+                       FolderEntry{name, base + name, info->length, info->ModifiedSeconds(), info->is_folder});
   }
+  std::ranges::sort(found, {}, &std::pair<std::string, FolderEntry>::first);
+  std::vector<FolderEntry> entries;
+  entries.reserve(found.size());
+  for (auto& [host_name, entry] : found) entries.push_back(std::move(entry));
   return entries;
 }
 

@@ -92,13 +92,20 @@ HostPathKind GetHostPathKind(const std::string& path) {
   return S_ISLNK(status.st_mode) ? HostPathKind::Link : HostPathKind::Other;
 }
 
-std::vector<FolderItem> ListHostFolder(const std::string& path, WriteCheck check) {
-  std::vector<FolderItem> items;
+std::vector<std::string> ListHostFolderNames(const std::string& path) {
+  std::vector<std::string> names;
   const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(path.c_str()), closedir);
   while (const dirent* entry = listing ? readdir(listing.get()) : nullptr) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (const auto info = StatHostPath(path + '/' + name, check)) items.push_back({name, *info});
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  return names;
+}
+
+std::vector<FolderItem> ListHostFolder(const std::string& path, WriteCheck check) {
+  std::vector<FolderItem> items;
+  for (std::string& name : ListHostFolderNames(path)) {
+    if (const auto info = StatHostPath(path + '/' + name, check)) items.push_back({std::move(name), *info});
   }
   std::ranges::sort(items, {}, &FolderItem::name);
   return items;

@@ -41,6 +41,8 @@ enum class HostPathKind { Missing, File, Folder, Link, Other };
 HostPathKind GetHostPathKind(const std::string& path);
 /// By name, without "." and "..".
 std::vector<FolderItem> ListHostFolder(const std::string& path, WriteCheck check = WriteCheck::Ask);
+/// The names alone, without "." and "..", in no order: nothing is read of the entries themselves.
+std::vector<std::string> ListHostFolderNames(const std::string& path);
 /// Makes the folder and any that are missing above it.
 Status MakeHostFolders(const std::string& path);
 /// Deletes a file or an empty folder.
