@@ -210,6 +210,20 @@ TEST_F(SvgTextLayoutTest, GlyphsOnAPathFollowItAndThoseBeyondItsEndAreNotDrawn) 
   EXPECT_LE(lower, 65);
 }
 
+TEST_F(SvgTextLayoutTest, TheLastRotateValueGoesOnTurningTheCharactersAfterIt) {
+  // Squares 20 wide and 40 high on the baseline at 50; a quarter turn lays one below the baseline, 40 wide. The
+  // third square, from x 50, reaches beyond x 70 only when it is turned.
+  const auto third_turned = [&](std::string_view rotate) {
+    LoadSvg(kBoxFont + "<text x='10' y='50' font-family='Boxes' font-size='40' fill='red' rotate='" +
+            std::string(rotate) + "'>aaa</text>");
+    return CountPixels({72, 52, 18, 16}, kRed) > 0;
+  };
+  EXPECT_TRUE(third_turned("0 90"));
+  EXPECT_TRUE(third_turned("0 90 90"));
+  EXPECT_FALSE(third_turned("0 90 0"));
+  EXPECT_FALSE(third_turned("0"));
+}
+
 TEST_F(SvgTextLayoutTest, SmallCapitalsDrawWhatIsNotUpperCaseAsSmallerCapitals) {
   LoadSvg("<text x='10' y='80' font-size='60' fill='red' font-variant='small-caps'>Hh</text>");
   const auto [left, right] = Extent({0, 0, 200, 100}, kRed);
