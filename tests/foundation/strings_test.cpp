@@ -97,6 +97,14 @@ TEST(SystemInfo, ListsTheUsersLanguagesAndCountryFromTheHostLocale) {
     setenv("LC_ALL", name, 1);
     EXPECT_EQ(SystemInfo::GetCountryCode(), country) << name;
   }
+  // The language of the user interface as the device numbers it: the country's variant, or the language's first.
+  const std::pair<const char*, uint16_t> interface_languages[] = {
+      {"de_DE", 0x0407}, {"de_AT", 0x0C07}, {"de", 0x0407},    {"es_ES", 0x0C0A}, {"en_GB", 0x0809},
+      {"zh_TW", 0x0404}, {"zh_CN", 0x0804}, {"ar_QA", 0x4001}, {"pt_BR", 0x0416}, {"et_EE", 0x0409}};
+  for (const auto& [name, language] : interface_languages) {
+    setenv("LC_ALL", name, 1);
+    EXPECT_EQ(SystemInfo::GetUserDefaultUILanguage(), language) << name;
+  }
   if (saved) {
     setenv("LC_ALL", saved_value.c_str(), 1);
   } else {

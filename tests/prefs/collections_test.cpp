@@ -208,5 +208,27 @@ TEST_F(Prefs, AnotherLanguageFallsBackOnEnglishAndShowsInTheUserAgent) {
   EXPECT_EQ(BuildUserAgentString(u"www.a.org"), "Mozilla/4.0 (compatible; MSIE 6.0; Microsoft Windows; de)");
 }
 
+// The device's language picks the language file, as long as the device has that file.
+TEST_F(Prefs, TheDevicesLanguageChoosesTheLanguageFileWhenItIsThere) {
+  const std::pair<uint16_t, std::u16string_view> names[] = {
+      {0x0C0A, u"es-ES.lng"}, {0x0807, u"english.lng"}, {0x2401, u"ar.lng"}, {0x0001, u"english.lng"}};
+  for (const auto& [language, name] : names) EXPECT_EQ(LanguageFileNameForUiLanguage(language), name) << language;
+
+  const char* saved = std::getenv("LC_ALL");
+  const std::optional<std::string> saved_value = saved ? std::optional<std::string>(saved) : std::nullopt;
+  setenv("LC_ALL", "de_DE.UTF-8", 1);
+  Restart();
+  const WideString english = FilePrefs::Get().GetDefaultFile(FilePref::Language);
+  device_.WriteFile(u"de.lng", "[Info]\nLanguage=de\n[Translation]\n-1761824677=Seite hoch\n", Folder::Language);
+  Restart();
+  const WideString german = FilePrefs::Get().GetDefaultFile(FilePref::Language);
+  const WideString page_up = GetLanguageString(kStringKeyPageUp);
+  saved_value ? setenv("LC_ALL", saved_value->c_str(), 1) : unsetenv("LC_ALL");
+
+  EXPECT_TRUE(english.ends_with(u"\\english.lng")) << ToUtf8(english);
+  EXPECT_TRUE(german.ends_with(u"\\de.lng")) << ToUtf8(german);
+  EXPECT_EQ(page_up, u"Seite hoch");
+}
+
 }  // namespace
 }  // namespace torvi

@@ -54,6 +54,20 @@ TEST(InputActions, TextsParseAndPrint) {
   EXPECT_EQ(InputActionsToText(chain), u"Zoom in, 5 & Open link, \"a|b\" > External action, \"select all\"");
 }
 
+TEST(InputActions, LabelsKeepTheirFirstLineAndAHundredCharacters) {
+  const std::pair<std::u16string, std::u16string_view> labels[] = {
+      {u"Open", u"Open"},
+      {u"a\nb\rc", u"a\nb..."},
+      {u"a\nb", u"a..."},
+      {std::u16string(150, u'x'), u""},
+  };
+  for (const auto& [label, kept] : labels) {
+    InputActionInfo info;
+    info.SetText(label);
+    EXPECT_EQ(info.GetText(), kept.empty() ? std::u16string(100, u'x') + u"..." : kept) << ToUtf8(label);
+  }
+}
+
 TEST_F(Input, EveryShippedBindingNamesKnownKeysAndActions) {
   PrefsFile file(ResolvePath(u"input.ini", Folder::UserPrefs));
   const std::vector<WideString> sections = file.GetSectionNames();

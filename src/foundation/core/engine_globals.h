@@ -20,8 +20,8 @@ class MemoryManager;
 /// What the embedder decides before the modules start.
 struct EngineStartupParameters {
   FolderPaths folders = DefaultFolderPaths();
-  /// In `Folder::Language`.
-  WideString language_file = u"english.lng";
+  /// In `Folder::Language`; empty for the file of the device's language, when the folder has one.
+  WideString language_file;
   /// Serif, sans-serif, fantasy, cursive and monospace; an empty one is the device's own.
   GenericFamilyFaces default_faces{};
 };

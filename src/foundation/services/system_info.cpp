@@ -48,6 +48,8 @@ WideString SystemInfo::GetUserLanguages() {
   return Format(u"%s_%s,%s", language, country, language);
 }
 
+uint16_t SystemInfo::GetUserDefaultUILanguage() { return platform::GetUserDefaultUILanguage(); }
+
 WideString SystemInfo::GetCountryCode() {
   const platform::UserLocale locale = platform::GetUserLocale();
   if (locale.country.size() == 2) return FromUtf8(locale.country);

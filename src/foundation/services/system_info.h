@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "foundation/status.h"
@@ -18,6 +19,8 @@ class SystemInfo {
   static NarrowString GetSystemEncoding();
   /// Such as "nb_NO,nb,no_NO,no".
   static WideString GetUserLanguages();
+  /// The language of the user interface, numbered as the device numbers languages (0x0409 US English).
+  static uint16_t GetUserDefaultUILanguage();
   /// Two letters, or empty.
   static WideString GetCountryCode();
   /// The hosts that bypass the proxy, separated by commas.

@@ -3,7 +3,9 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 
 namespace torvi::platform {
@@ -60,7 +62,47 @@ locale_t HostLocale() {
   return locale;
 }
 
+struct PrimaryLanguage {
+  std::string_view code;
+  uint16_t id;
+};
+constexpr PrimaryLanguage kPrimaryLanguages[] = {
+    {"ar", 0x01}, {"bg", 0x02}, {"ca", 0x03}, {"zh", 0x04}, {"cs", 0x05}, {"da", 0x06}, {"de", 0x07}, {"el", 0x08},
+    {"en", 0x09}, {"es", 0x0A}, {"fi", 0x0B}, {"fr", 0x0C}, {"he", 0x0D}, {"hu", 0x0E}, {"is", 0x0F}, {"it", 0x10},
+    {"ja", 0x11}, {"ko", 0x12}, {"nl", 0x13}, {"nb", 0x14}, {"no", 0x14}, {"pl", 0x15}, {"pt", 0x16}, {"ro", 0x18},
+    {"ru", 0x19}, {"hr", 0x1A}, {"sk", 0x1B}, {"sq", 0x1C}, {"sv", 0x1D}, {"th", 0x1E}, {"tr", 0x1F}, {"uk", 0x22},
+};
+
+/// Where a country's variant is not the language's first one. Spain's Spanish is the modern sort.
+struct Sublanguage {
+  std::string_view language;
+  std::string_view country;
+  uint16_t id;
+};
+constexpr Sublanguage kSublanguages[] = {
+    {"zh", "CN", 2},  {"zh", "HK", 3},  {"zh", "SG", 4},  {"zh", "MO", 5},  {"de", "CH", 2},  {"de", "AT", 3},
+    {"de", "LU", 4},  {"de", "LI", 5},  {"en", "GB", 2},  {"en", "AU", 3},  {"en", "CA", 4},  {"en", "NZ", 5},
+    {"en", "IE", 6},  {"es", "MX", 2},  {"es", "ES", 3},  {"fr", "BE", 2},  {"fr", "CA", 3},  {"fr", "CH", 4},
+    {"fr", "LU", 5},  {"it", "CH", 2},  {"nl", "BE", 2},  {"pt", "PT", 2},  {"sv", "FI", 2},  {"ar", "IQ", 2},
+    {"ar", "EG", 3},  {"ar", "LY", 4},  {"ar", "DZ", 5},  {"ar", "MA", 6},  {"ar", "TN", 7},  {"ar", "OM", 8},
+    {"ar", "YE", 9},  {"ar", "SY", 10}, {"ar", "JO", 11}, {"ar", "LB", 12}, {"ar", "KW", 13}, {"ar", "AE", 14},
+    {"ar", "BH", 15}, {"ar", "QA", 16},
+};
+
 }  // namespace
+
+uint16_t GetUserDefaultUILanguage() {
+  constexpr uint16_t kUsEnglish = 0x0409;
+  constexpr int kSublanguageShift = 10;
+  const UserLocale locale = GetUserLocale();
+  const auto* primary = std::ranges::find(kPrimaryLanguages, locale.language, &PrimaryLanguage::code);
+  if (primary == std::end(kPrimaryLanguages)) return kUsEnglish;
+  uint16_t sublanguage = 1;
+  for (const Sublanguage& known : kSublanguages) {
+    if (known.language == locale.language && known.country == locale.country) sublanguage = known.id;
+  }
+  return static_cast<uint16_t>(sublanguage << kSublanguageShift | primary->id);
+}
 
 UserLocale GetUserLocale() {
   const std::string name = LocaleName();

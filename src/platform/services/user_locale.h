@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 
@@ -15,6 +16,10 @@ struct UserLocale {
 };
 
 UserLocale GetUserLocale();
+
+/// The user's language as the device numbers languages: the primary language in the low ten bits, the sublanguage
+/// (mostly the country) above them. A language that the device does not number is US English, 0x0409.
+uint16_t GetUserDefaultUILanguage();
 
 /// `strftime` in the user's locale.
 std::string FormatLocalTime(const std::string& pattern, const std::tm& time);

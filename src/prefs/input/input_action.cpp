@@ -80,7 +80,9 @@ void SetOneOf(Flags<ActionState>& state, bool first_holds, ActionState first, Ac
 
 void InputActionInfo::SetText(WideView label) {
   constexpr size_t kMaxLength = 100;
-  const WideView kept = label.substr(0, std::min(label.find_first_of(u"\r\n"), kMaxLength));
+  // A label that has carriage returns ends at the first of them, even after a line feed.
+  const size_t line_end = label.find(u'\r') != label.npos ? label.find(u'\r') : label.find(u'\n');
+  const WideView kept = label.substr(0, std::min(line_end, kMaxLength));
   label_ = Concat(kept, kept.size() < label.size() ? u"..." : u"");
 }
 

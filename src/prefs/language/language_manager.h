@@ -41,5 +41,7 @@ WideString GetLanguageString(StringId id);
 
 /// The name of the language file for one of the device's language ids.
 WideString LanguageFileNameForUiLanguage(uint16_t language_id);
+/// The language file for the device's language when `language_folder` holds it, else the English one.
+WideString ChooseLanguageFile(WideView language_folder);
 
 }  // namespace torvi
