@@ -133,7 +133,7 @@ std::optional<EsPutResult> DomHTMLElement::PutRepetitionProperty(DomAtom atom, E
       // A template's index is the lowest that its next new block may get.
       const double* number = std::get_if<double>(&value);
       if (!number) return EsPutResult::NeedNumber;
-      SetRepetitionTemplateIndex(*element, SaturateCast<int>(*number));
+      RepetitionTemplateSetIndex(*element, SaturateCast<int>(*number));
       return EsPutResult::Done;
     }
     default: return std::nullopt;

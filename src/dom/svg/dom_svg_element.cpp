@@ -591,8 +591,30 @@ EsCallResult DomSVGElement::GetTrait(const DomCall& call, EsExportedValue& resul
   return EsCallResult::Value;
 }
 
+namespace {
+
+/// Replaces the element's children by one text node. The mutation listeners that this sets off may suspend the
+/// call; the state that the setter leaves then goes with the call and back into the setter when it is made again.
+EsCallResult SetTextTrait(const DomCall& call, DomSVGElement& self, EsExportedValue text, EsExportedValue& result) {
+  const EsHostAccess access{*call.EngineCaller(), call.ThisEngineObject()};
+  const EsExportedValue restart = call.RestartObject();
+  switch (self.SetTextContent(text, access, call.IsRestart() ? &restart : nullptr)) {
+    case EsPutResult::Suspend: {
+      EsObject* state = AsObject(text);
+      return state ? DomCall::Suspend(result, *state) : EsCallResult::NoMemory;
+    }
+    case EsPutResult::NoMemory: return EsCallResult::NoMemory;
+    case EsPutResult::Exception: result = text; return EsCallResult::Exception;
+    default: return DomReturnUndefined(result);
+  }
+}
+
+}  // namespace
+
 EsCallResult DomSVGElement::SetTrait(const DomCall& call, EsExportedValue& result, int selector) {
   if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  // A "#text" write that mutation listeners interrupted goes on where it stopped.
+  if (call.IsRestart()) return SetTextTrait(call, *ThisElement(call), {}, result);
   constexpr std::string_view kChecks[] = {"ss", "Sss", "sN", "so", "so", "so", "so"};
   if (selector < 0 || selector > 6) return DomReturnUndefined(result);
   if (auto refused = DomCheckArguments(call, kChecks[selector], result)) return *refused;
@@ -602,17 +624,7 @@ EsCallResult DomSVGElement::SetTrait(const DomCall& call, EsExportedValue& resul
   const bool namespaced = selector == 1;
   const WideString& name = std::get<WideString>(call.Argument(namespaced ? 1 : 0));
   const EsExportedValue& given = call.Argument(namespaced ? 2 : 1);
-  if (selector <= 1 && name == u"#text") {
-    EsExportedValue text = given;
-    EsHostAccess access{*call.EngineCaller(), call.ThisEngineObject()};
-    const EsPutResult put = self->SetTextContent(text, access, nullptr);
-    if (put == EsPutResult::NoMemory) return EsCallResult::NoMemory;
-    if (put == EsPutResult::Exception) {
-      result = text;
-      return EsCallResult::Exception;
-    }
-    return DomReturnUndefined(result);
-  }
+  if (selector <= 1 && name == u"#text") return SetTextTrait(call, *self, given, result);
   const TraitName trait = ResolveTrait(*element, name, namespaced ? &call.Argument(0) : nullptr);
   WideString text;
   Status status = STATUS_OK;

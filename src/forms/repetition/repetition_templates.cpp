@@ -181,7 +181,7 @@ bool RepetitionBlockBelongsTo(const HtmlElement& block, const HtmlElement& repet
   return false;
 }
 
-void SetRepetitionTemplateIndex(HtmlElement& repetition_template, int index) {
+void RepetitionTemplateSetIndex(HtmlElement& repetition_template, int index) {
   repetition_template.SetAttr(InternalAttr::RepetitionTemplateNextIndex, AttrValue::Number(index));
 }
 
@@ -203,7 +203,7 @@ Status AddRepetitionBlock(FramesDocument& document, HtmlElement& repetition_temp
   const int maximum = RepeatMax(repetition_template);
   if (maximum >= 0 && preceding.count >= maximum) return STATUS_OK;
   if (requested && *requested > index) index = *requested;
-  SetRepetitionTemplateIndex(repetition_template, index);
+  RepetitionTemplateSetIndex(repetition_template, index);
 
   DocumentProfile* profile = DocumentContext(&document).profile;
   std::unique_ptr<HtmlElement> block = HtmlElement::ConstructCopy(profile, repetition_template);

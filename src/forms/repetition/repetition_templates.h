@@ -25,7 +25,7 @@ HtmlElement* GetTemplateOfBlock(FramesDocument& document, const HtmlElement& blo
 /// attribute, the nearest template among its following siblings.
 bool RepetitionBlockBelongsTo(const HtmlElement& block, const HtmlElement& repetition_template);
 /// Sets the lowest index that the template's next new block may get.
-void SetRepetitionTemplateIndex(HtmlElement& repetition_template, int index);
+void RepetitionTemplateSetIndex(HtmlElement& repetition_template, int index);
 /// The template that a button's template attribute names.
 HtmlElement* GetTemplateOfButton(FramesDocument& document, const HtmlElement& button);
 

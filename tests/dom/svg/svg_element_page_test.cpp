@@ -32,6 +32,20 @@ TEST_F(SvgElementPageTest, AClickOnAUseCopyNamesTheUseAndTheElementItCopies) {
   EXPECT_EQ(ScriptStatus(), "[object SVGElementInstance],true,u,7,[object SVGElementInstance],true,u,instance");
 }
 
+// Writing the "#text" trait replaces the children even when mutation listeners hear of it on the way.
+TEST_F(SvgElementPageTest, ATextTraitWriteThatListenersHearOfFinishes) {
+  LoadHtml(
+      "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'><text id='t'>old</text><script><![CDATA["
+      "var t = document.getElementById('t'), heard = [];"
+      "t.addEventListener('DOMNodeRemoved', function () { heard.push('removed') }, false);"
+      "t.addEventListener('DOMNodeInserted', function () { heard.push('inserted') }, false);"
+      "var answer = t.setTrait('#text', 'new');"
+      "window.status = [String(answer), t.textContent, t.childNodes.length, heard].join('|');"
+      "]]></script></svg>",
+      "svg");
+  EXPECT_EQ(ScriptStatus(), "undefined|new|1|removed,inserted");
+}
+
 // The rectangles of a shape are where the drawing drew it in the document, whatever the scrolling.
 TEST_F(SvgElementPageTest, AShapesRectanglesDoNotMoveWhenTheDocumentScrolls) {
   LoadHtml(
