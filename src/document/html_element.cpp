@@ -110,6 +110,7 @@ HtmlElement::HtmlElement(NamespaceIndex ns, ElementType type, InsertionKind kind
       ns_index_(ns),
       ns_type_(XmlNamespaceTable::Get().GetType(ns)),
       insertion_kind_(kind),
+      holds_parsed_(IsParsedKind(kind)),
       text_room_(text_room) {
   DocumentMemoryAccount::AddSize(kElementCharge);
 }
@@ -253,8 +254,10 @@ void HtmlElement::CopyChildren(DocumentProfile* profile, const HtmlElement& sour
     for (; original != &source && original != node.ParentActual(); original = original->ParentActual())
       copy = copy->parent_;
     original = &node;
-    copy = &copy->AppendChild(ConstructCopy(profile, node));
-    copy->insertion_kind_ = InsertionKind::Secondary;
+    std::unique_ptr<HtmlElement> child = ConstructCopy(profile, node);
+    child->insertion_kind_ = InsertionKind::Secondary;
+    child->holds_parsed_ = false;
+    copy = &copy->AppendChild(std::move(child));
   }
 }
 

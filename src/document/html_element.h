@@ -49,6 +49,11 @@ enum class InsertionKind : uint8_t {
   TableCaption,  ///< A CAPTION implied to hold what was found directly inside a table.
 };
 
+/// A styled node that the parser made, which a script that moves it makes secondary.
+constexpr bool IsParsedKind(InsertionKind kind) {
+  return kind <= InsertionKind::Provisional && kind != InsertionKind::Secondary;
+}
+
 /// What a generated element stands for.
 enum class GeneratedRole : uint8_t { None, Before, After, ChildrenWrapper, FirstLetter };
 
@@ -165,7 +170,10 @@ class HtmlElement {
   WideView GetName() const;
 
   InsertionKind insertion_kind() const { return insertion_kind_; }
-  void set_insertion_kind(InsertionKind kind) { insertion_kind_ = kind; }
+  void set_insertion_kind(InsertionKind kind);
+  /// Makes every styled node of the subtree count as made by a script, visiting only the parts that still hold nodes
+  /// from the parser.
+  void MakeSubtreeSecondary();
   bool IsActual() const { return insertion_kind_ <= InsertionKind::Secondary; }
   bool IsStyled() const { return insertion_kind_ <= InsertionKind::Provisional; }
   bool IsGenerated() const { return insertion_kind_ == InsertionKind::Generated; }
@@ -209,7 +217,10 @@ class HtmlElement {
   /// Makes this top the root of a document's tree.
   void MarkAsDocumentRoot() { is_document_root_ = true; }
   /// The root so marked whose tree holds this node, or null outside every document's tree.
-  HtmlElement* document_root() const { return top_->is_document_root_ ? top_ : nullptr; }
+  HtmlElement* document_root() const {
+    HtmlElement* top = GetTop();
+    return top->is_document_root_ ? top : nullptr;
+  }
 
   /// Where misnested markup ends the element: what follows that descendant is inside it in the tree only.
   HtmlElement* aux_link() const { return rare_ ? rare_->aux_link : nullptr; }
@@ -229,7 +240,7 @@ class HtmlElement {
   HtmlElement* LastDescendant() const;
   HtmlElement* NextLeaf() const;
   HtmlElement* PreviousLeaf() const;
-  HtmlElement* GetTop() const { return top_; }
+  HtmlElement* GetTop() const;
   bool Precedes(const HtmlElement* other) const;
   /// True also for the node itself.
   bool IsAncestorOf(const HtmlElement* other) const;
@@ -509,7 +520,9 @@ class HtmlElement {
   const char16_t* InlineText() const { return reinterpret_cast<const char16_t*>(this + 1); }
   RareParts& EnsureRareParts();
   void LinkBetween(HtmlElement& parent, HtmlElement* previous, HtmlElement* next);
-  void SetTopOfSubtree(HtmlElement* top);
+  HtmlElement* StepTowardsTop() const;
+  void ForgetWaysOutOfSubtree();
+  void NoteParsedNodeBelow();
   void AppendAttr(HtmlAttrEntry entry);
   void AppendTextPieces(WideView text);
   void ForgetResolvedUrl(AttrKey key);
@@ -520,9 +533,11 @@ class HtmlElement {
   /// The previous sibling; of the first child, the last one, so that a parent needs no link to its last child.
   HtmlElement* previous_ = nullptr;
   HtmlElement* first_child_ = nullptr;
-  /// The node without a parent above this one, or this one itself: every link and unlink keeps it, so that finding
-  /// the top of a tree costs nothing however deep the tree is.
-  HtmlElement* top_ = this;
+  /// A short cut to an ancestor, as far as the top when it was set, so that finding the top of a tree takes few steps
+  /// however deep the tree is. Trusted only while `top_hint_epoch_` is the current epoch (element_links.cpp), and
+  /// never when it names the node itself.
+  mutable HtmlElement* top_hint_ = this;
+  mutable uint64_t top_hint_epoch_ = 0;
   /// Beside the links, as the script engine's collector reads it for every element of a tree it walks.
   DomNode* dom_node_ = nullptr;
   ElementType type_;
@@ -531,6 +546,9 @@ class HtmlElement {
   InsertionKind insertion_kind_;
   GeneratedRole generated_role_ = GeneratedRole::None;
   bool is_document_root_ = false;
+  /// This node or one below it is styled and came from the parser, not from a script. Set on every ancestor of such a
+  /// node, so that a subtree without it holds none; it may stay set after that node has gone.
+  bool holds_parsed_ = false;
   /// A text node's text lies behind the record while it fits the room that the node was made with, and in the rare
   /// parts once a longer one replaced it.
   uint16_t text_length_ = 0;

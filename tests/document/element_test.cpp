@@ -243,6 +243,66 @@ TEST_F(ElementTest, EveryNodeKnowsTheTopOfItsTreeThroughEveryMove) {
   }
 }
 
+// A subtree too large to be mended node by node when it leaves its tree: what its nodes learnt of the top before
+// must not lead them past it afterwards, however they are searched from.
+TEST_F(ElementTest, ALargeSubtreeThatLeavesItsTreeTakesNoOldTopAlong) {
+  Load("<div id=a></div>");
+  HtmlElement& body = *ById(u"a").parent();
+  std::vector<HtmlElement*> chain;
+  for (int i = 0; i < 300; ++i) {
+    HtmlElement& parent = chain.empty() ? body : *chain.back();
+    chain.push_back(&parent.AppendChild(HtmlElement::Construct(nullptr, NamespaceIndex::Html, ElementType::Span)));
+  }
+  const auto expect_tops = [&](const HtmlElement* expected, const std::string& step) {
+    // Every fourth node, from the bottom up, so that each search meets short cuts that an earlier one left.
+    for (size_t i = chain.size(); i-- > 0;) {
+      const HtmlElement* climbed = chain[i];
+      while (climbed->parent()) climbed = climbed->parent();
+      if (i % 4 == 0 || i + 1 == chain.size()) {
+        EXPECT_EQ(chain[i]->GetTop(), climbed) << step << " at " << i;
+      }
+    }
+    EXPECT_EQ(chain.back()->GetTop(), expected) << step;
+  };
+  expect_tops(document_->root(), "as built");
+  std::unique_ptr<HtmlElement> outside = HtmlElement::Construct(nullptr, NamespaceIndex::Html, ElementType::Div);
+  chain[100]->Unlink();
+  expect_tops(chain[100], "cut at 100");
+  EXPECT_FALSE(document_->Contains(*chain.back()));
+  EXPECT_EQ(chain[99]->GetTop(), document_->root());
+  chain[100]->AppendTo(*outside);
+  expect_tops(outside.get(), "under a tree of its own");
+  EXPECT_TRUE(outside->IsAncestorOf(chain.back()));
+  EXPECT_FALSE(document_->root()->IsAncestorOf(chain.back()));
+  // The own tree goes in above where the subtree was, and a small piece leaves it again.
+  outside.release()->AppendTo(*chain[50]);
+  expect_tops(document_->root(), "back in");
+  EXPECT_NE(chain.back()->document_root(), nullptr);
+  chain[298]->Unlink();
+  EXPECT_EQ(chain.back()->GetTop(), chain[298]);
+  EXPECT_EQ(chain[297]->GetTop(), document_->root());
+  delete chain[298];
+}
+
+// A script that moves parsed nodes makes them its own, also a parsed node that was added below one that it made its
+// own earlier; what layout made keeps its kind.
+TEST_F(ElementTest, MovingASubtreeMakesEveryParsedNodeInItSecondary) {
+  Load("<div id=a><p id=b><b id=c>x</b></p><i id=d></i></div>");
+  HtmlElement& a = ById(u"a");
+  HtmlElement& generated = ById(u"d").AppendChild(HtmlElement::ConstructText(u"g", {}, InsertionKind::Generated));
+  a.MakeSubtreeSecondary();
+  for (const HtmlElement& node : Subtree(a))
+    EXPECT_EQ(node.insertion_kind(), &node == &generated ? InsertionKind::Generated : InsertionKind::Secondary);
+  HtmlElement& parsed = ById(u"c").AppendChild(HtmlElement::Construct(nullptr, NamespaceIndex::Html, ElementType::Em));
+  HtmlElement& provisional = ById(u"b").AppendChild(
+      HtmlElement::Construct(nullptr, NamespaceIndex::Html, ElementType::Em, {}, InsertionKind::Secondary));
+  provisional.set_insertion_kind(InsertionKind::Provisional);
+  a.MakeSubtreeSecondary();
+  EXPECT_EQ(parsed.insertion_kind(), InsertionKind::Secondary);
+  EXPECT_EQ(provisional.insertion_kind(), InsertionKind::Secondary);
+  EXPECT_EQ(generated.insertion_kind(), InsertionKind::Generated);
+}
+
 TEST_F(ElementTest, ATextKeepsItsCharactersWhateverReplacesThem) {
   const std::unique_ptr<HtmlElement> text = HtmlElement::ConstructText(u"short");
   const auto expect_text = [&](WideView expected) {

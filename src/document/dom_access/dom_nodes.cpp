@@ -89,8 +89,7 @@ Status ParseFragment(HtmlElement& target, const DocumentContext& context, WideVi
 
 void InsertParsedSubtree(HtmlElement& parent, const DocumentContext& context, HtmlElement& element,
                          HtmlElement* before) {
-  for (HtmlElement& node : Subtree(element))
-    if (node.IsStyled()) node.set_insertion_kind(InsertionKind::Secondary);
+  element.MakeSubtreeSecondary();
   if (!before && parent.last_child() && parent.last_child()->generated_role() == GeneratedRole::After)
     before = parent.last_child();
   if (before)

@@ -71,6 +71,11 @@ bool SiblingPrecedes(const HtmlElement* a, const HtmlElement* b) {
   }
 }
 
+/// Raised whenever a subtree leaves its tree with more nodes than Unlink mends the short cuts of one by one: a short
+/// cut made before then may lead past the node that left, and is not trusted after it.
+uint64_t top_hint_epoch = 1;
+constexpr int kShortCutsMendedOnUnlink = 64;
+
 }  // namespace
 
 void HtmlElement::LinkBetween(HtmlElement& parent, HtmlElement* previous, HtmlElement* next) {
@@ -85,11 +90,64 @@ void HtmlElement::LinkBetween(HtmlElement& parent, HtmlElement* previous, HtmlEl
     parent.first_child_ = this;
   }
   (next ? next->previous_ : parent.first_child_->previous_) = this;
-  SetTopOfSubtree(parent.top_);
+  // Short cuts within the subtree still lead to ancestors, and those above it are untouched.
+  if (holds_parsed_) parent.NoteParsedNodeBelow();
 }
 
-void HtmlElement::SetTopOfSubtree(HtmlElement* top) {
-  for (HtmlElement& node : Subtree(*this)) node.top_ = top;
+HtmlElement* HtmlElement::StepTowardsTop() const {
+  return top_hint_epoch_ == top_hint_epoch && top_hint_ != this ? top_hint_ : parent_;
+}
+
+HtmlElement* HtmlElement::GetTop() const {
+  HtmlElement* top = MutableSelf();
+  while (top->parent_) top = top->StepTowardsTop();
+  // Every node on the way learns the top, so that the next search from any of them takes a step or two.
+  for (HtmlElement* node = MutableSelf(); node != top;) {
+    HtmlElement* const up = node->StepTowardsTop();
+    node->top_hint_ = top;
+    node->top_hint_epoch_ = top_hint_epoch;
+    node = up;
+  }
+  return top;
+}
+
+void HtmlElement::ForgetWaysOutOfSubtree() {
+  int left = kShortCutsMendedOnUnlink;
+  for (HtmlElement& node : Subtree(*this)) {
+    // A large subtree costs a new epoch rather than a walk over all of it.
+    if (--left < 0) {
+      ++top_hint_epoch;
+      return;
+    }
+    node.top_hint_ = this;
+    node.top_hint_epoch_ = top_hint_epoch;
+  }
+}
+
+void HtmlElement::NoteParsedNodeBelow() {
+  // An ancestor that has the mark passed it on to all above it.
+  for (HtmlElement* node = this; node && !node->holds_parsed_; node = node->parent_) node->holds_parsed_ = true;
+}
+
+void HtmlElement::set_insertion_kind(InsertionKind kind) {
+  insertion_kind_ = kind;
+  if (IsParsedKind(kind)) NoteParsedNodeBelow();
+}
+
+void HtmlElement::MakeSubtreeSecondary() {
+  for (HtmlElement* node = this; node;) {
+    if (node->holds_parsed_) {
+      node->holds_parsed_ = false;
+      if (node->IsStyled()) node->insertion_kind_ = InsertionKind::Secondary;
+      if (node->first_child_) {
+        node = node->first_child_;
+        continue;
+      }
+    }
+    // A subtree without the mark holds nothing from the parser.
+    while (node != this && !node->next_) node = node->parent_;
+    node = node == this ? nullptr : node->next_;
+  }
 }
 
 void HtmlElement::AppendTo(HtmlElement& parent) { LinkBetween(parent, parent.last_child(), nullptr); }
@@ -114,7 +172,7 @@ void HtmlElement::Unlink() {
   else if (&first != this)
     first.previous_ = previous_;
   parent_ = previous_ = next_ = nullptr;
-  SetTopOfSubtree(this);
+  ForgetWaysOutOfSubtree();
 }
 
 HtmlElement* HtmlElement::Prev() const {
@@ -174,7 +232,7 @@ bool HtmlElement::IsAncestorOf(const HtmlElement* other) const {
   if (other == this) return true;
   // A leaf holds nothing below it, and a top holds what its tree holds.
   if (!other || !first_child_) return false;
-  if (!parent_) return other->top_ == this;
+  if (!parent_) return other->GetTop() == this;
   while (other && other != this) other = other->parent_;
   return other != nullptr;
 }

@@ -40,5 +40,28 @@ TEST_F(DeepTreePageTest, ATreeFiftyThousandLevelsDeepIsBuiltMovedAndFreedInLinea
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
+// Wrapping puts the whole tree below each new node, so every insertion moves a subtree as deep as all that was built.
+// A parsed element at the bottom leaves the parser's mark that such a move clears.
+TEST_F(DeepTreePageTest, ATreeAHundredThousandLevelsDeepIsBuiltByWrappingInLinearTime) {
+  const auto start = std::chrono::steady_clock::now();
+  LoadHtml(
+      "<title>-</title><body><p id=deepest>deepest</p><script>"
+      "var levels = 100000, divs = document.getElementsByTagName('div'), deepest = document.getElementById('deepest');"
+      "var node = deepest, outside = document.createElement('div');"
+      "for (var i = 0; i < levels; i++) { var d = document.createElement('div'); d.appendChild(node); node = d; }"
+      "var found = [divs.length, document.getElementById('deepest') == null];"
+      "outside.appendChild(node); document.body.appendChild(outside);"
+      "found.push(divs.length, divs[levels] == deepest.parentNode, document.getElementById('deepest') == deepest);"
+      "for (var up = deepest, depth = 0; up != document.body; up = up.parentNode) depth++;"
+      "found.push(depth); document.title = found.join();</script>");
+  while (Title() == "-" && std::chrono::steady_clock::now() - start < std::chrono::seconds(120)) RunDueMessages();
+  EsEngine::Get().RunCollection();
+  Settle();
+  EXPECT_EQ(Title(), "0,true,100001,true,true,100002");
+  CloseTab();
+  // Quadratic work takes minutes here even without the sanitizers.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+}
+
 }  // namespace
 }  // namespace torvi
