@@ -71,6 +71,8 @@ class DomEnvironment : public ElementScriptEnvironment {
   /// processor while it exists.
   virtual void AddLsLoader(LSLoader& loader) = 0;
   virtual void RemoveLsLoader(LSLoader& loader) = 0;
+  /// A load-and-save loader is listed: a request that a script made, such as an XMLHttpRequest, is still loading.
+  virtual bool HasRunningLoads() const = 0;
   virtual void AddXsltProcessor(DomXSLTProcessor& processor) = 0;
   virtual void RemoveXsltProcessor(DomXSLTProcessor& processor) = 0;
   virtual DomRuntime& GetRuntime() const = 0;

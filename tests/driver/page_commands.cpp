@@ -174,7 +174,8 @@ class HeadlessPage {
     ZupoRunOnCoreThreadSync([&busy] {
       for (const torvi::Tab& tab : TabManager::Get().GetWindows()) {
         const FramesDocument* document = tab.GetCurrentDocument();
-        busy |= document && document->GetScripts().IsBusy();
+        // A request that a script sent has handlers still to run once it loads.
+        busy |= document && (document->GetScripts().IsBusy() || document->GetScripts().HasScriptRequestsLoading());
       }
     });
     return busy;

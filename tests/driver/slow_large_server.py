@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """python3 slow_large_server.py FOLDER: serves FOLDER's files on a free port of 127.0.0.1, which it prints, and
 answers /large with a body of 192 MB that it sends in 64 KB pieces, as fast as it can, or a little apart when the
-address asks for "slow". It stops each body after 30 seconds and itself after 90."""
+address asks for "slow"; /slow it answers with a short text a second late. It stops each body after 30 seconds and
+itself after 90."""
 
 import http.server
 import os
@@ -20,6 +21,15 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
     def do_GET(self):
+        if self.path.startswith("/slow"):
+            time.sleep(1)
+            body = b"late"
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return None
         if not self.path.startswith("/large"):
             return super().do_GET()
         self.send_response(200)

@@ -14,8 +14,6 @@ cat >"$work/page.html" <<'HTML'
 <title>Large</title><p id=out>start</p><script>
 function say(text) { document.getElementById('out').appendChild(document.createTextNode(' ' + text)); }
 function outcome(x) { return x.readyState + '/' + x.status + '/' + x.responseText.length; }
-// The driver waits for timers, not for requests.
-var waiting = setInterval(function () {}, 50);
 var x = new XMLHttpRequest();
 x.onreadystatechange = function () {
   if (x.readyState != 4) return;
@@ -25,7 +23,7 @@ x.onreadystatechange = function () {
     y.open('GET', '/large?slow', false);
     y.send(null);
     say('sync:' + outcome(y));
-    setTimeout(function () { say('went on'); clearInterval(waiting); }, 10);
+    setTimeout(function () { say('went on'); }, 10);
   }, 10);
 };
 x.open('GET', '/large');

@@ -158,6 +158,17 @@ bool DocumentScripting::HasScriptWork(bool counting_timeouts) const {
   return false;
 }
 
+bool DocumentScripting::HasScriptRequestsLoading() const {
+  if (environment_ && environment_->HasRunningLoads()) return true;
+  // The writer of this document may have sent a request from the document that it replaced.
+  const DomEnvironment* writer = replaces_ ? replaces_->GetScripts().GetDomEnvironment() : nullptr;
+  if (writer && writer->HasRunningLoads()) return true;
+  for (const FramesDocument* frame : document_.GetFrameTree().GetDocuments()) {
+    if (frame->GetScripts().HasScriptRequestsLoading()) return true;
+  }
+  return false;
+}
+
 void DocumentScripting::OnScriptsIdle() {
   if (document_.IsUnloadDeferred()) return document_.PostHousekeeping();
   if (document_.IsHidden()) return document_.GetParentDocument()->PostHousekeeping();

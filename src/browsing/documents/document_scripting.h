@@ -58,6 +58,9 @@ class DocumentScripting final : public DocumentScriptHost {
   /// Whether scripts of the document or of its frames run or wait to run; with `counting_timeouts`, also timeouts that
   /// are not due yet.
   bool HasScriptWork(bool counting_timeouts) const;
+  /// A request that a script of the document or of its frames made, such as an XMLHttpRequest, is still loading, so
+  /// that its handlers have yet to run.
+  bool HasScriptRequestsLoading() const;
   /// The scheduler has run out of work: reflows put off for the scripts are due now.
   void OnScriptsIdle();
   Status RunScriptText(WideView text);

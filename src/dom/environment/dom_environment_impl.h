@@ -26,6 +26,7 @@ class DomEnvironmentImpl final : public DomEnvironment {
   void BeforeUnload() override;
   void AddLsLoader(LSLoader& loader) override;
   void RemoveLsLoader(LSLoader& loader) override;
+  bool HasRunningLoads() const override { return !ls_loaders_.empty(); }
   void AddXsltProcessor(DomXSLTProcessor& processor) override;
   void RemoveXsltProcessor(DomXSLTProcessor& processor) override;
   bool IsEnabled() const override;

@@ -120,6 +120,7 @@ class TestEnvironment final : public DomEnvironment {
   void BeforeUnload() override {}
   void AddLsLoader(LSLoader&) override {}
   void RemoveLsLoader(LSLoader&) override {}
+  bool HasRunningLoads() const override { return false; }
   void AddXsltProcessor(DomXSLTProcessor&) override {}
   void RemoveXsltProcessor(DomXSLTProcessor&) override {}
   bool IsEnabled() const override { return true; }
