@@ -11,9 +11,11 @@ struct CombiningClass {
   char32_t code;
   uint8_t value;
 };
+/// What a code point maps to: `length` code points of kMappedCodes from `start`.
 struct Mapping {
   char32_t code;
-  const char32_t* parts;
+  uint16_t start;
+  uint8_t length;
 };
 struct Composition {
   char32_t first;
@@ -22,6 +24,8 @@ struct Composition {
 };
 
 #include "url/normalization_tables.inc"
+
+std::u32string_view PartsOf(const Mapping& mapping) { return {kMappedCodes + mapping.start, mapping.length}; }
 
 constexpr char32_t kFirstWithData = 0xA0;
 
@@ -58,7 +62,7 @@ void Decompose(char32_t code, bool compatibility, std::u32string& text) {
   const Mapping* mapping = Find(kCanonicalDecompositions, code);
   if (!mapping && compatibility) mapping = Find(kCompatibilityDecompositions, code);
   if (!mapping) return AppendInCanonicalOrder(text, code);
-  for (char32_t part : std::u32string_view(mapping->parts)) Decompose(part, compatibility, text);
+  for (char32_t part : PartsOf(*mapping)) Decompose(part, compatibility, text);
 }
 
 /// 0 when the two do not compose.
@@ -113,8 +117,7 @@ WideString FoldCaseFully(WideView text) {
   for (size_t index = 0; index < text.size();) {
     const char32_t code = NextCodePoint(text, index);
     const Mapping* folding = Find(kCaseFoldings, code);
-    for (char32_t part : folding ? std::u32string_view(folding->parts) : std::u32string_view(&code, 1))
-      AppendCodePoint(result, part);
+    for (char32_t part : folding ? PartsOf(*folding) : std::u32string_view(&code, 1)) AppendCodePoint(result, part);
   }
   return result;
 }
