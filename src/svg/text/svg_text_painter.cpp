@@ -293,6 +293,8 @@ struct PlacedGlyph {
   /// Of the run's font size: small capitals draw what is not upper case as capitals at 0.8.
   float size_factor = 1;
   bool hidden = false;
+  /// A soft hyphen inside a textArea line, which takes no room and is not drawn.
+  bool unbroken_hyphen = false;
   /// Turned by glyph orientation (vertical text keeps the others upright).
   bool turned = false;
   /// The textArea line, from 0.
@@ -887,6 +889,7 @@ class TextLayout {
     float line_top = corner.y;
     for (size_t l = 0; l < lines.size(); ++l) {
       AreaLine& line = lines[l];
+      HideUnbrokenHyphens(line);
       Measure(line, style);
       float x = corner.x;
       if (width && style.text_align == TextAlign::Center) x += (*width - line.width) / 2;
@@ -907,6 +910,7 @@ class TextLayout {
   static constexpr float kAreaHeightSlack = 0.01f;
 
   bool IsAt(size_t glyph, char16_t c) const { return chars_[glyphs_[glyph].first].c == c; }
+  static constexpr char16_t kSoftHyphen = 0x00AD;
 
   /// Each glyph's advance with the letter and word spacing of its run.
   void SetAdvances() {
@@ -932,10 +936,15 @@ class TextLayout {
       }
       const bool is_space = IsAt(g, u' ');
       size_t word_end = g + 1;
+      // A line may also break after a soft hyphen.
       if (!is_space)
-        while (word_end < glyphs_.size() && !IsAt(word_end, u' ') && !IsAt(word_end, u'\n')) ++word_end;
+        while (word_end < glyphs_.size() && !IsAt(word_end, u' ') && !IsAt(word_end, u'\n') &&
+               !IsAt(word_end - 1, kSoftHyphen))
+          ++word_end;
       float word = 0;
-      for (size_t k = g; k < word_end; ++k) word += glyphs_[k].advance;
+      // A soft hyphen takes room only where the line breaks after it.
+      for (size_t k = g; k < word_end; ++k)
+        if (!IsAt(k, kSoftHyphen)) word += glyphs_[k].advance;
       if (!is_space && pen > 0 && pen + word > limit) {
         lines.back().end = g;
         lines.push_back({g, g});
@@ -946,6 +955,17 @@ class TextLayout {
       g = word_end;
     }
     return lines;
+  }
+
+  /// A soft hyphen shows only at the end of its line, where the line breaks after it.
+  void HideUnbrokenHyphens(const AreaLine& line) {
+    size_t visible_end = line.end;
+    while (visible_end > line.first && (IsAt(visible_end - 1, u' ') || IsAt(visible_end - 1, u'\n'))) --visible_end;
+    for (size_t g = line.first; g < line.end; ++g) {
+      if (!IsAt(g, kSoftHyphen) || g + 1 == visible_end) continue;
+      glyphs_[g].advance = 0;
+      glyphs_[g].unbroken_hyphen = true;
+    }
   }
 
   /// The line's ascent and height from its runs, or from the area's own style where it is empty, and its width
@@ -979,7 +999,7 @@ class TextLayout {
       glyph.x = x;
       glyph.y = origin.y - baselines_[glyph.first] + runs_[glyph.run].baseline_offset;
       glyph.line = number;
-      glyph.hidden = !fits || chars_[glyph.first].c == u'\n';
+      glyph.hidden = !fits || chars_[glyph.first].c == u'\n' || glyph.unbroken_hyphen;
       x += glyph.advance;
     }
   }

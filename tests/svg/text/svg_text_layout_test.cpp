@@ -172,6 +172,25 @@ TEST_F(SvgTextLayoutTest, ATextAreaBreaksItsLinesToItsWidthAndCutsThemAtItsHeigh
   EXPECT_EQ(CountPixels({40, 0, 60, 100}, kRed), 0);
 }
 
+TEST_F(SvgTextLayoutTest, ASoftHyphenInATextAreaShowsOnlyWhereTheLineBreaksAfterIt) {
+  // Monospace 20 pixels: 12 pixels a character.
+  const auto extent = [&](int width, std::string_view text) {
+    LoadSvg("<textArea x='0' y='0' width='" + std::to_string(width) +
+                "' font-family='monospace' font-size='20' fill='red'>" + std::string(text) + "</textArea>",
+            {200, 100});
+    return std::pair{Extent({0, 0, 200, 24}, kRed), Extent({0, 24, 200, 24}, kRed)};
+  };
+  // Inside a line it takes no room: the line is as wide as without it.
+  const auto whole = extent(200, "abcd");
+  EXPECT_EQ(extent(200, "ab&#xAD;cd"), whole);
+  // Where the line breaks after it, it is drawn at the end of the first line.
+  const auto [first, second] = extent(40, "ab&#xAD;cd");
+  EXPECT_GT(first.second, 24);
+  EXPECT_LT(first.second, 36);
+  EXPECT_GE(second.first, 0);
+  EXPECT_LT(second.second, 24);
+}
+
 TEST_F(SvgTextLayoutTest, TextLengthSpreadsOrStretchesTheGlyphs) {
   LoadSvg("<text x='10' y='50' font-family='monospace' font-size='20' fill='red' textLength='150'>ll</text>");
   auto [first, last] = Extent({0, 0, 200, 100}, kRed);
