@@ -7,6 +7,7 @@
 #include "dom/dom_environment.h"
 #include "dom/ls/dom_http_request.h"
 #include "dom/ls/ls_parser.h"
+#include "dom/ls/ls_serializer.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_implementation.h"
 #include "dom/nodes/node_values.h"
@@ -362,12 +363,23 @@ std::optional<EsCallResult> DomXMLHttpRequest::PrepareBody(const DomCall& call, 
     const NarrowString credentials = MakeBasicCredentials(ToUtf8(*user_name_), ToUtf8(*password_));
     if (!credentials.empty()) request.SetHeader(u"Authorization", WidenBytes(credentials));
   }
-  if (DomHTTPOutputStream* output = request.output_stream()) {
-    const WideString* body = AsString(call.Argument(0));
-    if (AsObject(call.Argument(0)))
+  DomHTTPOutputStream* output = request.output_stream();
+  if (!output) return std::nullopt;
+  WideString body;
+  if (const WideString* text = AsString(call.Argument(0))) body = *text;
+  if (EsObject* object = AsObject(call.Argument(0))) {
+    // A node goes out as the XML text that a serializer writes of it.
+    DomObject* node = DomObject::FromEngineObject(object);
+    if (!node || !node->Is(DomKind::Node))
       return CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
-    if (IsError(output->SetText(body ? WideView(*body) : WideView()))) return EsCallResult::NoMemory;
+    if (!DomObject::CheckRuntimeAccess(*node, call.Caller())) return EsCallResult::Error;
+    DomLSSerializer* serializer = DomLSSerializer::Make(environment_);
+    if (!serializer) return EsCallResult::NoMemory;
+    const Status written = serializer->Serialize(static_cast<DomNode&>(*node), std::nullopt, body);
+    if (written == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (IsError(written)) return DomLSException::Throw(*serializer, LsExceptionCode::Serialize, result);
   }
+  if (IsError(output->SetText(body))) return EsCallResult::NoMemory;
   return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "document/html_element.h"
 #include "dom/events/event_test.h"
 #include "support/engine/loopback_server.h"
 #include "url/url_api.h"
@@ -118,6 +119,22 @@ TEST_F(XmlHttpRequestTest, TheRequestGoesOutAsTheScriptMadeIt) {
   EXPECT_THAT(plain, HasSubstr("GET /echo HTTP/1.1\r\n"));
   EXPECT_THAT(plain, Not(HasSubstr("Authorization")));
   EXPECT_THAT(plain, Not(HasSubstr("ignored")));
+}
+
+TEST_F(XmlHttpRequestTest, ANodeGoesOutAsItsXmlText) {
+  std::unique_ptr<HtmlElement> span = HtmlElement::Construct(nullptr, NamespaceIndex::Html, ElementType::Span);
+  HtmlElement::ConstructText(u"t\u00e9").release()->AppendTo(*span);
+  Expose(u"r", *span);
+  EXPECT_EQ(RunUntil(R"(
+      var x = new XMLHttpRequest();
+      x.open('POST', '/echo', false);
+      x.send(r);
+      log(x.responseText.substring(x.responseText.indexOf('\n\n') + 2));
+      x.open('POST', '/echo', false);
+      try { x.send({}); log('taken'); } catch (e) { log(e.code); }
+      log('end');)"),
+            "<span>t\xc3\xa9</span> 6 end");
+  ReleaseNodes(*span);
 }
 
 TEST_F(XmlHttpRequestTest, HeadersThatCouldSplitTheRequestAreRefused) {
