@@ -81,6 +81,8 @@ class DomHTMLElement : public DomElement {
   static EsCallResult InsertAdjacentMarkup(const DomCall& call, EsExportedValue& result, int selector);
   static EsCallResult insertAdjacentElement(const DomCall& call, EsExportedValue& result);
   static EsCallResult removeNode(const DomCall& call, EsExportedValue& result);
+  /// The SVG document that an OBJECT or EMBED shows; NOT_SUPPORTED_ERR when it shows none.
+  static EsCallResult getSVGDocument(const DomCall& call, EsExportedValue& result);
   static EsCallResult focus(const DomCall& call, EsExportedValue& result);
   static EsCallResult blur(const DomCall& call, EsExportedValue& result);
   /// MARQUEE's start (selector 0) and stop (1).

@@ -6,6 +6,7 @@
 #include "document/dom_access/dom_geometry.h"
 #include "document/dom_access/dom_nodes.h"
 #include "document/html_element.h"
+#include "document/logical_document.h"
 #include "document/tree/attribute_access.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
@@ -154,9 +155,15 @@ EsGetResult DomHTMLElement::GetLinkProperty(DomAtom atom, EsExportedValue* value
       default: return EsGetResult::NotFound;
     }
   }
-  // What an OBJECT shows as a page of its own; it cannot be replaced.
-  if (element->IsMatchingType(T::Object) && atom == DomAtom::ContentDocument)
-    return DomGetFrameContent(*this, FrameContent::Document, value);
+  // What an OBJECT shows as a page of its own, and the form it stands in; none of them can be replaced.
+  if (element->IsMatchingType(T::Object)) {
+    switch (atom) {
+      case DomAtom::ContentDocument: return DomGetFrameContent(*this, FrameContent::Document, value);
+      case DomAtom::ContentWindow: return DomGetFrameContent(*this, FrameContent::Window, value);
+      case DomAtom::Form: return GetNodeResult(element->FindAncestor(T::Form), value);
+      default: break;
+    }
+  }
   if (element->IsMatchingType(T::Script)) return GetScriptOwnProperty(*this, *element, atom, value, caller);
   if ((element->IsMatchingType(T::Link) || element->IsMatchingType(T::Style)) && atom == DomAtom::Disabled)
     return FoundBool(value, DomIsStyleSheetDisabled(*element, GetDocumentContext()));
@@ -200,7 +207,9 @@ std::optional<EsPutResult> DomHTMLElement::PutLinkProperty(DomAtom atom, EsExpor
       default: return std::nullopt;
     }
   }
-  if (element->IsMatchingType(T::Object) && atom == DomAtom::ContentDocument) return EsPutResult::Done;
+  if (element->IsMatchingType(T::Object) &&
+      (atom == DomAtom::ContentDocument || atom == DomAtom::ContentWindow || atom == DomAtom::Form))
+    return EsPutResult::Done;
   if (element->IsMatchingType(T::Script) && atom == DomAtom::Text) return SetTextContent(value, access, nullptr);
   if ((element->IsMatchingType(T::Link) || element->IsMatchingType(T::Style)) && atom == DomAtom::Disabled) {
     const bool* on = std::get_if<bool>(&value);
@@ -250,6 +259,25 @@ EsPutResult DomHTMLElement::PutName(WideView name, EsExportedValue& value, const
     if (result != EsPutResult::NotHandled) return result;
   }
   return DomElement::PutName(name, value, access);
+}
+
+EsCallResult DomHTMLElement::getSVGDocument(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, DomKind::HtmlElement, result)) return *refused;
+  auto& self = static_cast<DomHTMLElement&>(*call.This());
+  const HtmlElement* element = self.GetTreeElement();
+  ElementScriptEnvironment* content = element && element->IsAnyOf(T::Object, T::Embed)
+                                          ? DomGetContentEnvironment(*element, self.GetDocumentContext())
+                                          : nullptr;
+  FramesDocument* document = content ? content->GetFramesDocument() : nullptr;
+  const LogicalDocument* logical = document ? document->GetLogicalDocument() : nullptr;
+  const HtmlElement* root = logical ? logical->document_element() : nullptr;
+  if (!root || root->ns_type() != NamespaceType::Svg)
+    return call.This()->CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+  EsObject* object = nullptr;
+  if (document->GetDocManager()->GetWindowProxy().GetDocumentProxyObject(object) == STATUS_NO_MEMORY)
+    return EsCallResult::NoMemory;
+  result = object;
+  return EsCallResult::Value;
 }
 
 EsCallResult DomHTMLElement::StartOrStopMarquee(const DomCall& call, EsExportedValue& result, int selector) {

@@ -45,6 +45,8 @@ constexpr A kAutofocusDisabled[] = {A::Autofocus, A::Disabled};
 constexpr A kLabelStrings[] = {A::AccessKey, A::HtmlFor};
 constexpr A kLegendStrings[] = {A::AccessKey, A::Align};
 constexpr A kName[] = {A::Name};
+constexpr A kEmbedStrings[] = {A::Src, A::Type};
+constexpr A kEmbedNumbers[] = {A::Height, A::Width};
 constexpr A kType[] = {A::Type};
 constexpr A kCompact[] = {A::Compact};
 constexpr A kStart[] = {A::Start};
@@ -140,7 +142,7 @@ constexpr HtmlElementClass kClasses[] = {
     {40, "HTMLObjectElement", kNoKind, {kObjectStrings, kObjectNumbers, kDeclare}},
     {41, "HTMLParamElement", kNoKind, {kParamStrings, {}, {}}},
     {42, "HTMLAppletElement", kNoKind, {kAppletStrings, kSpaces, {}}},
-    {43, "HTMLEmbedElement", kNoKind, {}},
+    {43, "HTMLEmbedElement", kNoKind, {kEmbedStrings, kEmbedNumbers, {}}},
     {44, "HTMLMapElement", kNoKind, {kName, {}, {}}},
     {45, "HTMLAreaElement", kNoKind, {kAreaStrings, kTabIndex, kNoHref}},
     {46, "HTMLScriptElement", kNoKind, {kScriptStrings, {}, kDefer}},

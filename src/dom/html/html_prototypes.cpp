@@ -139,6 +139,10 @@ constexpr DomMethod kCanvasMethods[] = {
     {DomCanvasToDataUrl, "toDataURL", {}},
 };
 
+constexpr DomMethod kEmbeddedDocumentMethods[] = {
+    {DomHTMLElement::getSVGDocument, "getSVGDocument", {}},
+};
+
 constexpr DomSelectorMethod kMarqueeMethods[] = {
     {DomHTMLElement::StartOrStopMarquee, 0, "start", {}},
     {DomHTMLElement::StartOrStopMarquee, 1, "stop", {}},
@@ -154,6 +158,8 @@ enum ClassIndex : size_t {
   kFieldSet = 18,
   kOutput = 20,
   kAnchor = 38,
+  kObject = 40,
+  kEmbed = 43,
   kTable = 47,
   kTableSection = 50,
   kTableRow = 51,
@@ -171,6 +177,8 @@ DomPrototypeMethods DomGetHtmlElementPrototypeMethods(size_t index) {
     case kButton: return {kClickableControlMethods, kControlSelectorMethods};
     case kTextArea: return {kTextAreaMethods, kControlSelectorMethods};
     case kAnchor: return {kAnchorMethods, {}};
+    case kObject:
+    case kEmbed: return {kEmbeddedDocumentMethods, {}};
     case kFieldSet:
     case kOutput: return {kControlMethods, {}};
     case kTable: return {{}, kTableMethods};

@@ -66,10 +66,18 @@ TEST_F(HtmlElementTest, LinksImagesMapsAndScriptsShowTheirParts) {
       {u"var s = document.createElement('script'); s.text = 'var x;'; s.text + s.childNodes.length", "var x;1"},
       {u"var f = document.createElement('iframe'); String(f.contentDocument) + String(f.contentWindow)", "nullnull"},
       {u"var o = document.createElement('object'); o.contentDocument = 1; String(o.contentDocument)", "null"},
+      {u"o.contentWindow = 1; o.form = 1; String(o.contentWindow) + String(o.form)", "nullnull"},
+      {u"var fo = document.createElement('form'); fo.appendChild(o); o.form === fo", "true"},
+      {u"var e = document.createElement('embed'); e.width = 30; e.height = '12'; e.src = 'a.svg'; e.type = 't/s';"
+       u"[e.getAttribute('width'), e.height, typeof e.width, e.getAttribute('src'), e.type].join()",
+       "30,12,number,a.svg,t/s"},
   };
   for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
   EXPECT_EQ(Code(u"i.complete = false"), "7");
   EXPECT_EQ(Code(u"m.areas = null"), "7");
+  // Neither shows a document yet, let alone an SVG one.
+  EXPECT_EQ(Code(u"o.getSVGDocument()"), "9");
+  EXPECT_EQ(Code(u"e.getSVGDocument()"), "9");
 }
 
 // The document here is no HTML document, so it has no "all" to count in.
