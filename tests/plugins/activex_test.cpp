@@ -236,17 +236,19 @@ TEST_F(ActiveXTest, EachPageSeesAControlThroughItsOwnObject) {
             "false,true,true,hello");
 }
 
-TEST_F(ActiveXTest, ControlsThatAreNotAllowedForScriptsOrWhilePluginsAreOffAreNotMade) {
+TEST_F(ActiveXTest, OnlyControlsAllowedForScriptsAreMadeWhateverThePluginSetting) {
   Install("OBJECT");
   EXPECT_EQ(Show("c"), "refused");
   Install("SCRIPTS");
   EXPECT_EQ(Show("c.greeting"), "hello");
+  // The plug-in setting governs what elements show; a control that scripts make shows nothing.
   ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::Plugins, 0), STATUS_OK);
-  EXPECT_EQ(Show("c"), "refused");
+  EXPECT_EQ(Show("c.greeting"), "hello");
   ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::Plugins, 1), STATUS_OK);
   EXPECT_EQ(Show("(function () { try { new ActiveXObject('Torvi.TestControl', 'server'); return 'made'; }"
                  " catch (e) { return 'threw ' + e; } })()"),
             "threw Server argument is not supported");
+  EXPECT_EQ(Show("(function () { try { new ActiveXObject(); return 'made'; } catch (e) { return e.code; } })()"), "6");
 }
 
 TEST_F(ActiveXTest, AnOBJECTGetsItsControlWithItsParametersAndScriptsReachItThroughTheElement) {

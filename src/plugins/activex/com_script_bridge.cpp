@@ -13,7 +13,6 @@
 #include "plugins/activex/member_kind.h"
 #include "plugins/activex/xml_http_control.h"
 #include "plugins/scripting/deferred_access.h"
-#include "prefs/collections/display_prefs.h"
 #include "script/heap/es_heap.h"
 
 namespace torvi {
@@ -372,7 +371,8 @@ class ActiveXObjectConstructor final : public DomObject {
 
   EsCallResult Call(const EsHostCall& call, EsExportedValue& result) override { return Construct(call, result); }
   EsCallResult Construct(const EsHostCall& call, EsExportedValue& result) override {
-    const WideString* text = call.arguments.empty() ? nullptr : std::get_if<WideString>(&call.arguments[0]);
+    if (auto refused = DomCheckArguments(DomCall(this, call), "s", result)) return *refused;
+    const WideString* text = std::get_if<WideString>(&call.arguments[0]);
     const WideString* server = call.arguments.size() < 2 ? nullptr : std::get_if<WideString>(&call.arguments[1]);
     return ActiveXObjectConstruct(environment_, text, server, result);
   }
@@ -414,9 +414,9 @@ EsCallResult ActiveXObjectConstruct(DomEnvironment& environment, const WideStrin
     result = WideString(kServerRefused);
     return EsCallResult::Exception;
   }
-  FramesDocument* document = environment.GetFramesDocument();
-  if (!text || !document || !DisplayPrefs::Get().Boolean(DisplayPref::Plugins, document->GetHostName()))
-    return EsCallResult::Value;
+  // Whether a control may be made is the allowed-objects list's to say; the plug-in setting governs what elements
+  // show, and a control made here shows nothing.
+  if (!text || !environment.GetFramesDocument()) return EsCallResult::Value;
   IUnknown* control = nullptr;
   const AllowFlags usage = Bits(AllowFlag::ScriptCreate) | Bits(AllowFlag::Scripting);
   if (Failed(CreateComObjectByClassId(*text, IID_IUnknown, reinterpret_cast<void**>(&control), usage)) || !control)
