@@ -136,6 +136,8 @@ class SvgEngine final : public SvgSupport {
   /// The outline fonts that text is drawn in when no font of the document applies; loaded on first use.
   SvgFontSet& built_in_fonts() { return built_in_fonts_; }
   SvgGlyphRunCache& glyph_runs() { return glyph_runs_; }
+  /// Clears the SVG text selection of the window that shows `frames`, when it has one.
+  static void ClearSelection(FramesDocument& frames);
   /// The document is going away: its selection is no longer the current one.
   void ForgetSelection(const SvgDocumentContext& document);
 

@@ -334,6 +334,11 @@ bool SetQuality(SvgDocumentContext& document, const InputAction& action) {
 bool SvgEngine::HandleAction(FramesDocument& frames, const InputAction& action) {
   using enum Action;
   if (action.id == GetState) return action.referred && AnswerActionState(frames, *action.referred);
+  // The page's own selection is cleared by its document; the action goes on to it.
+  if (action.id == DeselectAll) {
+    ClearSelection(frames);
+    return false;
+  }
   if (action.id < SvgZoomIn || action.id > SvgResetPan) return false;
   SvgDocumentContext* document = ActionTarget(frames);
   if (!document) return false;

@@ -16,6 +16,7 @@
 #include "style/cascade.h"
 #include "support/engine/engine_test.h"
 #include "svg/render/svg_canvas.h"
+#include "svg/render/svg_conditions.h"
 #include "svg/render/svg_document_context.h"
 #include "svg/render/svg_gradient.h"
 #include "svg/render/svg_render_job.h"
@@ -175,6 +176,29 @@ TEST_F(SvgPaintingTest, ASwitchChoosesByRequiredFormatsAndFonts) {
            "/><rect width='10' height='10' fill='red'/></switch>");
     EXPECT_EQ(At(5, 5), test.drawn ? kLime : kRed);
   }
+}
+
+// The user's languages are the Accept-Language text: parts between commas, each cut at its quality and taken
+// without the blanks around it, which must equal an item of systemLanguage exactly.
+TEST(SvgConditionsTest, SystemLanguageMatchesWholeLanguagesOfTheUser) {
+  const struct {
+    const char16_t* system_language;
+    const char16_t* accepted;
+    bool passes;
+  } kCases[] = {
+      {u"fr", u"en, fr;q=0.5", true},
+      {u"en-US", u"en-US,en;q=0.8", true},
+      {u"en", u"en-US", false},
+      {u"EN", u"en", false},
+      {u"de, fr", u"fr", true},
+      {u"", u"en", false},
+      {u"en", u"", true},
+      {u"fr", u"", false},
+      {u"x", u" x ;q=1", true},
+  };
+  for (const auto& test : kCases)
+    EXPECT_EQ(SvgSystemLanguagePasses(test.system_language, test.accepted), test.passes)
+        << ToUtf8(test.system_language) << " / " << ToUtf8(test.accepted);
 }
 
 TEST_F(SvgPaintingTest, LinearGradientsInheritThroughReferences) {

@@ -281,7 +281,12 @@ bool FramesDocument::HandleInputAction(const InputAction& action) {
       return true;
     case ShowLinkPopupMenu: RequestLinkMenu(*this); return true;
     case SelectAll: return selection_->SelectAllOrElement(true);
-    case DeselectAll: return selection_->SelectAllInWindow(false);
+    case DeselectAll: {
+      // Text selected in an SVG picture is the picture's own.
+      const bool had_selection = selection_->HasSelection();
+      static_cast<void>(SvgEngine::HandleAction(*this, action));
+      return selection_->SelectAllInWindow(false) || had_selection;
+    }
     case Copy:
       if (selection_->HasSelection()) IgnoreStatus(Clipboard::Get().SetText(selection_->GetSelectedText()));
       return true;

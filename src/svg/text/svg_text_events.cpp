@@ -1,5 +1,6 @@
 // What the user's pointer does to SVG text: selecting it and placing the caret of edited text.
 
+#include "browsing/frames_document.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "svg/render/svg_document_context.h"
@@ -63,6 +64,18 @@ bool SvgEngine::HasSelection(const LogicalDocument& document) {
 WideString SvgEngine::GetSelectedText(const LogicalDocument& document) {
   if (!HasSelection(document)) return {};
   return TryGet()->selection_owner_->text_selection()->GetSelectedText();
+}
+
+void SvgEngine::ClearSelection(FramesDocument& frames) {
+  SvgEngine* engine = TryGet();
+  SvgDocumentContext* owner = engine ? engine->selection_owner_ : nullptr;
+  SvgTextSelection* selection = owner ? owner->text_selection() : nullptr;
+  const LogicalDocument* tree = owner ? owner->logical_document() : nullptr;
+  FramesDocument* shown_in = tree ? tree->frames_document() : nullptr;
+  if (!selection || !shown_in) return;
+  // The selection may lie in a picture of any frame of the window.
+  if (shown_in != &frames && shown_in->GetTopFrameDocument() != frames.GetTopFrameDocument()) return;
+  selection->Clear();
 }
 
 void SvgEngine::ForgetSelection(const SvgDocumentContext& document) {

@@ -92,6 +92,18 @@ TEST_F(SvgTextEditingTest, AClickWithoutMovingLeavesNothingSelectedAndAPressElse
   EXPECT_FALSE(SvgEngine::HandleTextSelectionEvent(Doc(), ById("t"), DomEventType::MouseUp));
 }
 
+TEST_F(SvgTextEditingTest, DeselectAllClearsTheSelectionAndItsHighlight) {
+  LoadDrawing("<text id='t' x='10' y='50'>Hello world</text>");
+  Drag({12, 45}, {10 + 12 * 4 + 9, 45});
+  ASSERT_EQ(SelectedText(), "Hello");
+  const Point inside{10 + 12 * 2, 38};
+  ASSERT_NE(PixelAt(inside), 0xffffffu);
+  EXPECT_TRUE(InputManager::Get().InvokeActionById(Action::DeselectAll));
+  EXPECT_FALSE(Doc().GetSelection().HasSelection());
+  EXPECT_EQ(SelectedText(), "");
+  EXPECT_EQ(PixelAt(inside), 0xffffffu);
+}
+
 TEST_F(SvgTextEditingTest, TheSelectionsBoundsAreItsTextsAndItsHighlightCanBeHiddenWhileItStays) {
   LoadDrawing("<text id='t' x='10' y='50'>Hello world</text>");
   SvgTextSelection& selection = *SvgDocumentContext::Find(ById("t"))->GetTextSelection();
