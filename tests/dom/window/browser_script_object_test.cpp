@@ -3,7 +3,11 @@
 #include <chrono>
 #include <thread>
 
+#include "browsing/frames_document.h"
+#include "browsing/tab.h"
+#include "browsing/tabs/window_commander.h"
 #include "document/html_element.h"
+#include "dom/dom_environment.h"
 #include "foundation/console/message_console.h"
 #include "prefs/prefs_manager.h"
 #include "support/engine/loopback_server.h"
@@ -107,6 +111,40 @@ TEST_F(BrowserScriptObjectTest, TheConfigurationPageChangesPreferences) {
   Settle();
   EXPECT_EQ(Preference("Adaptive Zoom", "Maximum Zoom"), before + "0");
   EXPECT_NE(Text().find("Saved: Adaptive Zoom Maximum Zoom"), std::string::npos) << Text().substr(0, 200);
+}
+
+/// The device interface's texts, as the embedder keeps them.
+class UiTexts final : public WebUiListener {
+ public:
+  WideString GetUiString(WindowCommander&, WideView id) override { return Concat(u"text of ", id); }
+  void SetUiString(WindowCommander&, WideView id, WideView text) override {
+    set.push_back(ToUtf8(Concat(id, u"=", text)));
+  }
+  std::vector<std::string> set;
+};
+
+// A page of the browser's own window reads and writes preferences and interface texts through the web-UI object, and
+// hears the events that the embedder sends it.
+TEST_F(BrowserScriptObjectTest, TheBrowsersOwnWindowHasTheWebUiObject) {
+  UiTexts texts;
+  Commander().SetWebUiListener(&texts);
+  GetTab().SetType(WindowType::Embedded);
+  LoadHtml(
+      "<p id=out></p><script>var ui = torvi.webUi;"
+      "var seen = [typeof ui, ui.length, typeof ui.getPreference('No Such Section', 'No Such Key'),"
+      "  ui.getPreference('Adaptive Zoom', 'Maximum Zoom'),"
+      "  ui.setPreference() === undefined, ui.getUiString('title')];"
+      "ui.setUiString('status', 'busy');"
+      "try { ui.getUiString.call({}, 'title'); } catch (e) { seen.push(e.message); }"
+      "ui.addEventListener('fromdevice', function (e) { status = [e.type, e.value, e.target === ui].join(); }, false);"
+      "document.getElementById('out').textContent = seen.join('|');</script>");
+  EXPECT_EQ(Text(), "object|177|undefined|" + Preference("Adaptive Zoom", "Maximum Zoom") +
+                        "|true|text of title|WRONG_THIS_ERR");
+  EXPECT_EQ(texts.set, std::vector<std::string>{"status=busy"});
+  Doc().GetScripts().GetDomEnvironment()->SendPlatformEvent(u"fromdevice", u"the value");
+  Settle();
+  EXPECT_EQ(ScriptStatus(), "fromdevice,the value,true");
+  Commander().SetWebUiListener(nullptr);
 }
 
 }  // namespace
