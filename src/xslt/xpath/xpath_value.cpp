@@ -34,7 +34,7 @@ XPathValue XPathValue::Boolean(bool boolean) {
 XPathValue XPathValue::String(WideString text) {
   XPathValue value;
   value.kind_ = XPathValueKind::String;
-  value.string_ = std::move(text);
+  value.string_ = std::make_shared<const WideString>(std::move(text));
   return value;
 }
 
@@ -49,6 +49,11 @@ XPathValue XPathValue::Nodes(std::shared_ptr<const XPathNodeSet> nodes) {
   return value;
 }
 
+const WideString& XPathValue::string() const {
+  static const WideString kNone;
+  return string_ ? *string_ : kNone;
+}
+
 const XPathNodeSet& XPathValue::nodes() const {
   static const XPathNodeSet kNone;
   return nodes_ ? *nodes_ : kNone;
@@ -60,7 +65,7 @@ bool XPathValue::ToBoolean() const {
     case XPathValueKind::SingleNode: return !nodes().empty();
     case XPathValueKind::Number: return number_ != 0 && !std::isnan(number_);
     case XPathValueKind::Boolean: return boolean_;
-    case XPathValueKind::String: return !string_.empty();
+    case XPathValueKind::String: return !string().empty();
     case XPathValueKind::Empty: return false;
   }
   return false;
@@ -70,7 +75,7 @@ double XPathValue::ToNumber() const {
   switch (kind_) {
     case XPathValueKind::Number: return number_;
     case XPathValueKind::Boolean: return boolean_ ? 1 : 0;
-    case XPathValueKind::String: return XPathStringToNumber(string_);
+    case XPathValueKind::String: return XPathStringToNumber(string());
     default: return XPathStringToNumber(ToString());
   }
 }
@@ -79,7 +84,7 @@ WideString XPathValue::ToString() const {
   switch (kind_) {
     case XPathValueKind::Number: return XPathNumberToString(number_);
     case XPathValueKind::Boolean: return WideString(XPathBooleanText(boolean_));
-    case XPathValueKind::String: return string_;
+    case XPathValueKind::String: return string();
     case XPathValueKind::NodeSet:
     case XPathValueKind::SingleNode: return nodes().empty() ? WideString() : nodes().front().GetStringValue();
     case XPathValueKind::Empty: return {};

@@ -17,7 +17,7 @@ using XPathNodeSet = std::vector<XPathTreeNode>;
 /// Sorts the nodes into document order and drops repeated ones.
 void XPathSortNodes(XPathNodeSet& nodes);
 
-/// One value. Node-sets are shared between copies, and never changed once made.
+/// One value. Strings and node-sets are shared between copies, and never changed once made.
 class XPathValue {
  public:
   XPathValue() = default;
@@ -34,7 +34,7 @@ class XPathValue {
   const std::shared_ptr<const XPathNodeSet>& shared_nodes() const { return nodes_; }
   double number() const { return number_; }
   bool boolean() const { return boolean_; }
-  const WideString& string() const { return string_; }
+  const WideString& string() const;
 
   bool ToBoolean() const;
   double ToNumber() const;
@@ -44,7 +44,8 @@ class XPathValue {
   XPathValueKind kind_ = XPathValueKind::Empty;
   double number_ = 0;
   bool boolean_ = false;
-  WideString string_;
+  /// Shared between copies as node-sets are: a value is copied for every reference to the variable that holds it.
+  std::shared_ptr<const WideString> string_;
   std::shared_ptr<const XPathNodeSet> nodes_;
 };
 
