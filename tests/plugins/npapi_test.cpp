@@ -16,6 +16,7 @@
 #include "plugins/npapi/plugin_memory.h"
 #include "plugins/plugin_manager.h"
 #include "prefs/collections/display_prefs.h"
+#include "prefs/collections/network_prefs.h"
 #include "prefs/prefs_manager.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/loopback_server.h"
@@ -382,6 +383,27 @@ TEST_F(NpapiPageTest, ADownloadStreamsFromTheServerAndEndsWithANotification) {
     EXPECT_EQ(log.substr(std::min(log.size(), before.size() + 1)), expected);
   }
   EXPECT_EQ(Run("p.streamed"), "second");
+}
+
+// Without a disk cache, a plug-in that asks for an address twice gets it from the server twice; with one, the data
+// already loaded serve again.
+TEST_F(NpapiPageTest, WithoutADiskCacheEachRequestGoesToTheServer) {
+  LoadUrl(server_.Address("/nosource"));
+  Settle();
+  RunMessagesUntil([&] { return Log().find("window") != std::string::npos; });
+  const auto request_twice = [&](const std::string& path) {
+    for (int time = 0; time < 2; ++time) {
+      const size_t before = Log().size();
+      Run("p = document.getElementById('p'); p.request('" + path + "')");
+      RunMessagesUntil([&] { return Log().find("notify:/echo", before) != std::string::npos; });
+    }
+  };
+  request_twice("/echo");
+  EXPECT_EQ(echoes_, 1);
+  ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::DiskCacheSize, 0), STATUS_OK);
+  request_twice("/echo");
+  IgnoreStatus(NetworkPrefs::Get().Write(NetworkPref::DiskCacheSize, 1000));
+  EXPECT_EQ(echoes_, 3);
 }
 
 TEST_F(NpapiPageTest, ARequestThatAskedForNoNotificationGetsNoneAndHoldsUpNoLaterStream) {

@@ -23,6 +23,7 @@
 #include "plugins/npapi/plugin_memory.h"
 #include "plugins/plugin_manager.h"
 #include "prefs/collections/doc_prefs.h"
+#include "prefs/collections/network_prefs.h"
 #include "prefs/collections/script_prefs.h"
 #include "prefs/user_agent.h"
 #include "url/url_api.h"
@@ -80,12 +81,13 @@ void NpnPostFile(const Url& url, std::string_view path) {
 bool IsScriptUrlText(std::string_view text) { return StartsWithIgnoreCase(text, "javascript:"); }
 
 /// Script addresses keep their "#" and lose their line feeds; tabs go from every address.
-Url PluginInstance::ResolveUrl(std::string_view text) {
+Url PluginInstance::ResolveUrl(std::string_view text, bool unique) {
   if (IsStopping() || !Document()) return {};
   NarrowString copy(text);
   std::erase(copy, '\t');
-  if (IsScriptUrlText(copy)) std::erase(copy, '\n');
-  return UrlApi::GetRelativeUrlNarrow(GetBaseUrl(), copy);
+  const bool is_script = IsScriptUrlText(copy);
+  if (is_script) std::erase(copy, '\n');
+  return UrlApi::GetRelativeUrlNarrow(GetBaseUrl(), copy, unique || is_script);
 }
 
 namespace {
@@ -172,7 +174,7 @@ NPError NpnRequestUrl(int flags, NPP npp, const char* url_text, const char* targ
   if (!instance) return NPERR_NO_ERROR;
   FramesDocument* document = instance->Document();
   if (!document || !document->GetTab()) return NPERR_GENERIC_ERROR;
-  const Url url = instance->ResolveUrl(url_text);
+  const Url url = instance->ResolveUrl(url_text, (flags & kPluginRequestUniqueUrl) != 0);
   if (url.IsEmpty()) return NPERR_INVALID_URL;
   const bool is_script = url.GetScheme() == SchemeType::Javascript;
 
@@ -209,8 +211,13 @@ namespace {
 
 // The table's entries.
 
+/// Without a disk cache, every address that a plug-in asks for is loaded afresh.
+int GetRequestFlags(int flags) {
+  return NetworkPrefs::Get().Integer(NetworkPref::DiskCacheSize) == 0 ? flags | kPluginRequestUniqueUrl : flags;
+}
+
 NPError NPN_GetURL(NPP npp, const char* url, const char* target) {
-  return NpnRequestUrl(0, npp, url, target, 0, nullptr, false, nullptr, nullptr);
+  return NpnRequestUrl(GetRequestFlags(0), npp, url, target, 0, nullptr, false, nullptr, nullptr);
 }
 
 NPError NPN_PostURL(NPP npp, const char* url, const char* target, uint32_t length, const char* buffer, NPBool file) {
@@ -261,7 +268,7 @@ void* NPN_GetJavaEnv() { return nullptr; }
 void* NPN_GetJavaPeer(NPP) { return nullptr; }
 
 NPError NPN_GetURLNotify(NPP npp, const char* url, const char* target, void* notify_data) {
-  return NpnRequestUrl(kNotify, npp, url, target, 0, nullptr, false, notify_data, nullptr);
+  return NpnRequestUrl(GetRequestFlags(kNotify), npp, url, target, 0, nullptr, false, notify_data, nullptr);
 }
 
 NPError NPN_PostURLNotify(NPP npp, const char* url, const char* target, uint32_t length, const char* buffer,
@@ -270,10 +277,12 @@ NPError NPN_PostURLNotify(NPP npp, const char* url, const char* target, uint32_t
   PluginInstance* instance = InstanceOf(npp);
   if (!instance || !instance->Document() || instance->IsStopping()) return NPERR_GENERIC_ERROR;
   if (PluginPostWaitsForLeave(instance->Document()->GetUrl().Charset()))
-    return instance->QueueRequest(kPost | kNotify, url, target, length, buffer, file, notify_data) >= 0
+    return instance->QueueRequest(kPost | kNotify | kPluginRequestUniqueUrl, url, target, length, buffer, file,
+                                  notify_data) >= 0
                ? NPERR_NO_ERROR
                : NPERR_GENERIC_ERROR;
-  return NpnRequestUrl(kPost | kNotify, npp, url, target, length, buffer, file, notify_data, nullptr);
+  return NpnRequestUrl(kPost | kNotify | kPluginRequestUniqueUrl, npp, url, target, length, buffer, file, notify_data,
+                       nullptr);
 }
 
 /// A script object of the instance's document, wrapped for the plug-in.
@@ -587,7 +596,7 @@ NPError NpnSetCookie(const char* url_text, const char* cookie, uint32_t length) 
 
 NPError NpnGetUrlNotifyWithHeaders(NPP npp, const char* url, const char* target, void* notify_data,
                                    const char* headers) {
-  return NpnRequestUrl(kNotify, npp, url, target, 0, nullptr, false, notify_data, headers);
+  return NpnRequestUrl(GetRequestFlags(kNotify), npp, url, target, 0, nullptr, false, notify_data, headers);
 }
 
 int32_t NpnResolveUrl(NPP npp, const char* url_text, char* buffer, uint32_t size, NPBool use_stream_base) {

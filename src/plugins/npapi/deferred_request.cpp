@@ -63,7 +63,7 @@ NPError PluginDeferredRequest::Run() {
 
 int PluginInstance::QueueRequest(int flags, std::string_view url_text, const char* target, uint32_t length,
                                  const char* data, bool file, void* notify_data) {
-  const Url url = ResolveUrl(url_text);
+  const Url url = ResolveUrl(url_text, (flags & kPluginRequestUniqueUrl) != 0);
   if (url.IsEmpty()) return -1;
   auto& request = *deferred_requests_.emplace_back(
       std::make_unique<PluginDeferredRequest>(*this, flags, url, std::string(url_text), target,

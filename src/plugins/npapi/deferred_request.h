@@ -13,7 +13,8 @@ namespace torvi {
 class PluginInstance;
 
 /// The request flags of the browser's common URL request.
-enum PluginRequestFlag : int { kPluginRequestPost = 1, kPluginRequestNotify = 2 };
+/// kPluginRequestUniqueUrl asks for an address of its own, which nothing loaded before for the same name serves.
+enum PluginRequestFlag : int { kPluginRequestPost = 1, kPluginRequestNotify = 2, kPluginRequestUniqueUrl = 4 };
 
 /// Plug-ins hand over bytes that were made for the page; when the page is in a character set of its own the user
 /// is asked before they are sent. The instance owns its waiting requests, so none outlives it.

@@ -142,8 +142,9 @@ class PluginInstance {
   void ReleaseUrl(const Url& url);
   /// Ends this document's load of the URL and drops what of it was stored.
   void StopUrlLoading(const Url& url);
-  /// The address that the plug-in names, against its base; empty once the instance stops.
-  Url ResolveUrl(std::string_view text);
+  /// The address that the plug-in names, against its base; empty once the instance stops. A script address, and any
+  /// when `unique` is set, is one of its own.
+  Url ResolveUrl(std::string_view text, bool unique = false);
   /// Holds a POST until the user answers: 3 once it is asked, -1 for an address that does not resolve.
   int QueueRequest(int flags, std::string_view url_text, const char* target, uint32_t length, const char* data,
                    bool file, void* notify_data);
