@@ -52,6 +52,9 @@ struct TabMaker final : UiWindowListener {
     tabs.push_back(std::make_unique<TestTab>(Size{200, 200}, &commander));
     return STATUS_OK;
   }
+  void CloseUiWindow(WindowCommander& commander) override {
+    std::erase_if(tabs, [&](const std::unique_ptr<TestTab>& tab) { return &tab->Commander() == &commander; });
+  }
   std::vector<std::unique_ptr<TestTab>> tabs;
 };
 
@@ -298,6 +301,24 @@ TEST_F(WindowTest, AWindowThatATapOpensIsHandedToTheScript) {
   ASSERT_TRUE(tab_maker.tabs.back()->WaitUntilLoaded());
   RunScript("status = w.document.title + ' ' + w.name + ' ' + (w.opener === window)");
   EXPECT_EQ(ScriptStatus(), "chart asked true");
+}
+
+// A handle to a window that has been closed answers that it is closed, and closing it again does nothing.
+TEST_F(WindowTest, AClosedWindowsHandleAnswersThatItIsClosed) {
+  TabMaker tab_maker;
+  LoadHtml(
+      "<a id=a href=# style='display: block; height: 20px' onclick=\"w = window.open('about:blank', 'short');"
+      " return false\">open</a>");
+  const size_t tabs = TabCount();
+  Click("a");
+  Run();
+  ASSERT_EQ(TabCount(), tabs + 1);
+  RunScript("status = String(w.closed)");
+  EXPECT_EQ(ScriptStatus(), "false");
+  RunScript("w.close()");
+  EXPECT_TRUE(RunMessagesUntil([&] { return TabCount() == tabs; }, 2000));
+  RunScript("status = [w.closed, typeof w.close(), w.closed].join()");
+  EXPECT_EQ(ScriptStatus(), "true,undefined,true");
 }
 
 TEST_F(WindowTest, AHeldPopupIsAStandInUntilTheUserOpensIt) {
