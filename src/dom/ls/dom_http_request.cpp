@@ -87,9 +87,10 @@ Status DomHTTPOutputStream::SetText(WideView text) {
 // The request.
 
 DomHTTPRequest* DomHTTPRequest::Make(DomRuntime& runtime, WideView uri, WideView method) {
-  DomHTTPRequest* request = BindPlain(std::unique_ptr<DomHTTPRequest>(new DomHTTPRequest(uri, method)), runtime);
-  if (!request) return nullptr;
   EsObject* object_prototype = runtime.GetEngineRuntime().GetPrototype(EsStandardClass::Object);
+  DomHTTPRequest* request =
+      Bind(std::unique_ptr<DomHTTPRequest>(new DomHTTPRequest(uri, method)), runtime, object_prototype, "HTTPRequest");
+  if (!request) return nullptr;
   EsObject* input = nullptr;
   if (IsError(DomLSInput::Make(input, runtime, std::nullopt, std::nullopt))) return nullptr;
   request->PutPrivate(static_cast<int>(DomLsSlot::Input), input);

@@ -17,9 +17,12 @@ Status MakePlain(DomRuntime& runtime, std::string_view class_name, EsObject*& ou
   return STATUS_OK;
 }
 
+/// Undefined, null and the empty string all leave a source unset.
 bool IsSet(EsObject& object, WideView name) {
   const std::optional<EsExportedValue> value = object.GetName(name);
-  return value && !IsNullOrUndefined(*value);
+  if (!value || IsNullOrUndefined(*value)) return false;
+  const WideString* text = AsString(*value);
+  return !text || !text->empty();
 }
 
 std::optional<WideString> NonEmptyString(EsObject& object, WideView name) {

@@ -40,6 +40,15 @@ TEST_F(LoadAndSaveTest, ParsesTextIntoANewDocument) {
        "<r/>"},
       {"parse('<r><c></r>')", "code 81"},
       {"parse('')", "code 9"},
+      // A stream set to the empty string is as good as none; one set to an object leaves only the system id.
+      {"var i = impl.createLSInput(); i.characterStream = ''; i.byteStream = ''; i.stringData = '<e/>';"
+       "impl.createLSParser(1, null).parse(i).documentElement.nodeName",
+       "e"},
+      {"var i = impl.createLSInput(); i.characterStream = {}; i.stringData = '<e/>'; impl.createLSParser(1, "
+       "null).parse(i)",
+       "code 9"},
+      {"var r = impl.createHTTPRequest('/a', 'POST'); [r, r.input.byteStream, r.output.byteStream].join()",
+       "[object HTTPRequest],[object HTTPInputStream],[object HTTPOutputStream]"},
       {"var d = new DOMParser().parseFromString('<a><b/></a>', 'text/xml'); d.documentElement.firstChild.nodeName",
        "b"},
       {"var d = new DOMParser().parseFromString('<a>', 'text/xml'); d.documentElement.nodeName + ' ' +"
