@@ -60,8 +60,10 @@ void SitePrefs::StartHost(std::span<const Attribute> attributes) {
 }
 
 void SitePrefs::AddPreference(std::span<const Attribute> attributes) {
+  // Every name that the element gives must be one that a file may set; any other attribute voids the element.
   const bool understood = std::ranges::all_of(attributes, [](const Attribute& attribute) {
-    return EqualsIgnoreCase(attribute.name, u"name") || EqualsIgnoreCase(attribute.name, u"value");
+    return EqualsIgnoreCase(attribute.name, u"name") ? !PermittedKey(attribute.value).empty()
+                                                     : EqualsIgnoreCase(attribute.name, u"value");
   });
   const std::string_view key = PermittedKey(ValueOf(attributes, u"name"));
   if (understood && !key.empty())

@@ -4,6 +4,7 @@
 #include "prefs/collections/file_prefs.h"
 #include "prefs/collections/font_color_prefs.h"
 #include "prefs/collections/network_prefs.h"
+#include "prefs/language/message_dialog.h"
 #include "prefs/prefs_string_ids.h"
 #include "prefs/site_prefs.h"
 #include "prefs/user_agent.h"
@@ -166,6 +167,7 @@ TEST_F(Prefs, ASitePreferenceFileDisclosesAllAndSetsOnlyWhatItMay) {
   start(u"HOST", {{u"name", u"a.org"}, {u"CLEAN", u"1"}});
   start(u"section", {{u"name", u"User Prefs"}});
   start(u"pref", {{u"name", u"MINIMUM FONT SIZE"}, {u"value", u"20"}});
+  start(u"pref", {{u"name", u"Scale"}, {u"name", u"Minimum Font Size"}, {u"value", u"25"}});
   start(u"pref", {{u"name", u"Scale"}, {u"value", u"30"}});
   start(u"pref", {{u"name", u"Local CSS File"}, {u"value", u"x\nUser Prefs|Scale=40"}});
   file.EndElement(u"host");
@@ -206,6 +208,40 @@ TEST_F(Prefs, AnotherLanguageFallsBackOnEnglishAndShowsInTheUserAgent) {
 
   ASSERT_EQ(NetworkPrefs::Get().WriteIntegerOverride(u"a.org", NetworkPref::SpoofUserAgentId, 5, User), STATUS_OK);
   EXPECT_EQ(BuildUserAgentString(u"www.a.org"), "Mozilla/4.0 (compatible; MSIE 6.0; Microsoft Windows; de)");
+}
+
+// The dialog's text is the given message, an empty line and the standard text; its answer depends on its buttons.
+TEST_F(Prefs, AMessageDialogJoinsItsTextsAndAnswersByItsButtons) {
+  struct Presenter : MessageDialogPresenter {
+    bool Present(DocumentTab*, const Request& request) override {
+      shown.push_back(request.message);
+      return agree;
+    }
+    std::vector<NarrowString> shown;
+    bool agree = true;
+  } presenter;
+  constexpr StringId kMissing{0x12345678};
+  const std::tuple<WideView, StringId, std::string_view> kTexts[] = {{u"Sure", kStringKeyPageUp, "Sure\n\nPage Up"},
+                                                                     {u"Sure", StringId{}, "Sure"},
+                                                                     {u"Sure", kMissing, "Sure\n\n"},
+                                                                     {u"", kStringKeyPageUp, "Page Up"},
+                                                                     {u"", StringId{}, "Torvi"}};
+  for (const auto& [message, id, shown] : kTexts) {
+    ShowMessageDialog(nullptr, {.message_id = id, .message = WideString(message)});
+    EXPECT_EQ(presenter.shown.back(), shown);
+  }
+
+  using enum DialogAnswer;
+  using Kind = DialogKind;
+  const std::tuple<DialogKind, DialogAnswer, DialogAnswer> kAnswers[] = {
+      {Kind::Ok, Ok, Cancel},           {Kind::OkCancel, Ok, Cancel}, {Kind::AbortRetryIgnore, Retry, Ignore},
+      {Kind::YesNoCancel, Yes, Cancel}, {Kind::YesNo, Yes, No},       {Kind::RetryCancel, Retry, Ignore}};
+  for (const auto& [kind, positive, negative] : kAnswers) {
+    presenter.agree = true;
+    EXPECT_EQ(ShowMessageDialog(nullptr, {.kind = kind}), positive);
+    presenter.agree = false;
+    EXPECT_EQ(ShowMessageDialog(nullptr, {.kind = kind}), negative);
+  }
 }
 
 // The device's language picks the language file, as long as the device has that file.

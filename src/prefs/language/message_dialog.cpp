@@ -37,9 +37,10 @@ DialogAnswer ShowMessageDialog(DocumentTab* window, const MessageDialogRequest& 
   DialogAnswer answer = DialogAnswer::Cancel;
   IgnoreStatus(TrapFrame::Run([&] {
     const WideString title = dialog.title.empty() ? GetLanguageString(dialog.title_id) : dialog.title;
-    const WideString standard = GetLanguageString(dialog.message_id);
-    const WideString message =
-        Concat(dialog.message, dialog.message.empty() || standard.empty() ? u"" : u"\n\n", standard);
+    // A standard text follows the given one after an empty line, also when the language file lacks it.
+    const bool has_standard = dialog.message_id != StringId{};
+    const WideString message = Concat(dialog.message, !dialog.message.empty() && has_standard ? u"\n\n" : u"",
+                                      has_standard ? GetLanguageString(dialog.message_id) : WideString());
     const bool agreed =
         presenter->Present(window, {dialog.message_id, OrProductName(title), OrProductName(message), buttons.style});
     answer = agreed ? buttons.positive : buttons.negative;
