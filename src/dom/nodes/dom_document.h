@@ -29,8 +29,9 @@ class DomDocument : public DomNode {
   /// A "Document".
   static Status Make(DomRuntime& runtime, DomDOMImplementation* implementation, DomDocumentOptions options,
                      DomDocument*& document);
-  /// The object of a document that is shown, over its tree: an XML or SVG document when the parse made one, else
-  /// a Document of HTML (or XHTML) content, each with an implementation of its own.
+  /// The object of a document that is shown, over its tree: an HTML document for HTML content and for XML served as
+  /// XHTML, else an SVG document for an SVG tree and an XML document for any other; each with an implementation of
+  /// its own.
   static Status MakeForLogicalDocument(DomRuntime& runtime, LogicalDocument& logical, DomDocument*& document);
 
   bool IsA(int kind) const override;
