@@ -11,6 +11,7 @@
 #include "document/svg_image.h"
 #include "document/tree/element_range.h"
 #include "document/tree/markup_text.h"
+#include "images/bitmap.h"
 #include "svg/animation/svg_document_timeline.h"
 #include "svg/render/svg_canvas.h"
 #include "svg/render/svg_document_context.h"
@@ -51,6 +52,15 @@ bool SvgEngine::FreeCachedData() {
   const bool had = !image_cache_.IsEmpty();
   image_cache_.Clear();
   return had;
+}
+
+Bitmap* SvgEngine::EnsureRenderBitmap(Size size) {
+  if (render_bitmap_ && render_bitmap_->Width() >= size.width && render_bitmap_->Height() >= size.height)
+    return render_bitmap_.get();
+  std::unique_ptr<Bitmap> bitmap = Bitmap::Create(size);
+  if (!bitmap) return nullptr;
+  render_bitmap_ = std::move(bitmap);
+  return render_bitmap_.get();
 }
 
 SvgRenderJob* SvgEngine::FindRenderJob(const SvgDocumentContext& document) const { return image_cache_.Peek(document); }

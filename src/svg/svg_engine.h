@@ -133,6 +133,9 @@ class SvgEngine final : public SvgSupport {
   void ImageCacheRemove(const SvgDocumentContext& document);
   /// Drops every render job; false when there was none.
   bool FreeCachedData();
+  /// The scratch bitmap that pictures are shown through, at least `size`: kept while large enough, else replaced by
+  /// one of exactly that size. Null when memory is short, and the old one stays.
+  Bitmap* EnsureRenderBitmap(Size size);
   /// The outline fonts that text is drawn in when no font of the document applies; loaded on first use.
   SvgFontSet& built_in_fonts() { return built_in_fonts_; }
   SvgGlyphRunCache& glyph_runs() { return glyph_runs_; }
@@ -143,6 +146,7 @@ class SvgEngine final : public SvgSupport {
 
  private:
   SvgImageCache image_cache_;
+  std::unique_ptr<Bitmap> render_bitmap_;
   SvgFontSet built_in_fonts_;
   SvgGlyphRunCache glyph_runs_;
   /// The document whose text selection the user made last; there is one at a time.

@@ -1,5 +1,7 @@
 #include "document/html_element.h"
+#include "images/bitmap.h"
 #include "support/engine/page_test.h"
+#include "svg/svg_engine.h"
 
 namespace torvi {
 namespace {
@@ -36,6 +38,22 @@ TEST_F(SvgImageTest, APictureIsScaledToItsBox) {
   EXPECT_EQ(PixelAt({30, 50}), kRed);
   EXPECT_EQ(PixelAt({70, 50}), kBlue);
   EXPECT_EQ(PixelAt({70, 65}), kWhite);
+}
+
+TEST_F(SvgImageTest, PicturesAreShownThroughOneBitmapThatGrowsWhenOneIsLarger) {
+  Load("<img src=halves.svg style='display: block'><img src=halves.svg style='display: block; width: 80px'>");
+  EXPECT_EQ(PixelAt({30, 50}), kRed);
+  Bitmap* shared = SvgEngine::Get().EnsureRenderBitmap({1, 1});
+  ASSERT_TRUE(shared);
+  EXPECT_GE(shared->Width(), 80);
+  EXPECT_GE(shared->Height(), 40);
+  // Painted again, the smaller picture shows its own pixels through it, and nothing of the larger one.
+  EXPECT_EQ(PixelAt({30, 10}), kBlue);
+  EXPECT_EQ(PixelAt({45, 10}), kWhite);
+  EXPECT_EQ(SvgEngine::Get().EnsureRenderBitmap({1, 1}), shared);
+  const int wider = shared->Width() + 1;
+  ASSERT_NE(SvgEngine::Get().EnsureRenderBitmap({wider, 1}), nullptr);
+  EXPECT_EQ(SvgEngine::Get().EnsureRenderBitmap({1, 1})->Width(), wider);
 }
 
 TEST_F(SvgImageTest, APictureWithoutViewBoxScalesItsOwnSize) {

@@ -124,11 +124,14 @@ void SvgDocumentImage::Paint(PaintDevice& device, const Rect& viewport, const Re
   if (IsError(job->Render(root_style))) return;
   SvgCanvas* canvas = job->canvas();
   if (!canvas) return;
-  const std::unique_ptr<Bitmap> bitmap = Bitmap::Create(local.GetSize());
+  // One bitmap serves every paint of every picture: a frame of an animation allocates nothing.
+  Bitmap* bitmap = engine->EnsureRenderBitmap(local.GetSize());
   if (!bitmap) return;
+  const Rect shown = Rect::At({}, local.GetSize());
+  bitmap->Fill(0, shown);
   if (!job->GetBitmap(local, *bitmap)) return;
   const PaintDevice::UnscaledState unscaled = device.PushUnscaledState(viewport);
-  device.BlitImage(*bitmap, bitmap->Bounds(), local.Offset(unscaled.screen_rect.Origin()));
+  device.BlitImage(*bitmap, shown, local.Offset(unscaled.screen_rect.Origin()));
   device.PopUnscaledState(unscaled);
   document_.NotePainted(GetRuntimeMS());
 }
