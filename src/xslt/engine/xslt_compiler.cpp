@@ -359,7 +359,7 @@ static void EmitBadName(XsltProgramBuilder& builder, size_t check, WideView mess
 
 void XsltEngine::CompileBinding(const Instr& at, XsltProgramBuilder& builder) {
   NodeInfo& info = Info(at);
-  info.bound_name = &ExpandName(at, RequiredName(at), false);
+  info.bound_name = &InternBoundName(ExpandName(at, RequiredName(at), false));
   const bool with_param = info.instruction == XslName::WithParam;
   size_t skip = 0;
   const bool param = info.instruction == XslName::Param;

@@ -301,8 +301,9 @@ class XsltEngine {
     std::unique_ptr<XsltProgram> body;
     /// xsl:with-param: the call that it passes a value to.
     const NodeInfo* call = nullptr;
-    /// xsl:variable, xsl:param and xsl:with-param: the name bound, once compiled.
-    const XmlExpandedName* bound_name = nullptr;
+    /// xsl:variable, xsl:param and xsl:with-param: the name bound, once known; the one of `bound_names_` that is
+    /// equal to it, so that bindings compare names as pointers.
+    mutable const XmlExpandedName* bound_name = nullptr;
     /// xsl:apply-templates: the dispatcher of its mode, once it has run.
     const XsltProgram* dispatcher = nullptr;
   };
@@ -394,6 +395,8 @@ class XsltEngine {
   std::optional<WideString> LookupPrefix(const Instr& at, WideView prefix);
   /// The name is kept with the node for the engine's life.
   const XmlExpandedName& ExpandName(const Instr& at, WideView qname, bool use_default);
+  /// The one kept copy of the name, the same for every element that binds it.
+  const XmlExpandedName& InternBoundName(const XmlExpandedName& name);
   NodeInfo& Info(const Instr& at);
   const std::vector<std::pair<WideString, WideString>>& NamespacesInScope(const Instr& at);
   const WideString* FindAttribute(const Instr& at, WideView name);
@@ -558,6 +561,8 @@ class XsltEngine {
   /// The expressions of each stylesheet node by their text; a node has few, so they are searched in turn.
   std::unordered_map<std::pair<Sheet*, XmlTreeNode>, NodeInfo, InstrHash> nodes_;
   std::unordered_map<const XPathEvaluation*, std::vector<std::unique_ptr<XPathRunner>>> spare_runners_;
+  /// The names that variables and parameters bind, each once; a list keeps them in place.
+  std::list<XmlExpandedName> bound_names_;
   XPathPatternIndexCache pattern_indexes_;
   std::map<std::pair<XmlTreeAccessor*, WideString>, std::unordered_multimap<WideString, XPathTreeNode>> key_indexes_;
   std::map<WideString, XmlTreeAccessor*> documents_;

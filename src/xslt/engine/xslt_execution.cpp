@@ -206,14 +206,21 @@ void XsltEngine::Bind(Frame& frame, const NodeInfo& element, XPathValue value) {
 const XmlExpandedName& XsltEngine::BoundName(const NodeInfo& element) {
   if (element.bound_name) return *element.bound_name;
   const Instr at = InstrOf(element);
-  return ExpandName(at, RequiredName(at), false);
+  element.bound_name = &InternBoundName(ExpandName(at, RequiredName(at), false));
+  return *element.bound_name;
+}
+
+const XmlExpandedName& XsltEngine::InternBoundName(const XmlExpandedName& name) {
+  for (const XmlExpandedName& kept : bound_names_)
+    if (kept == name) return kept;
+  return bound_names_.emplace_back(name);
 }
 
 void XsltEngine::BindParam(Frame& frame, const NodeInfo& element, XPathValue value) {
   if (frame.pending.empty() || frame.pending.back().call != element.call) frame.pending.push_back({element.call, {}});
   std::vector<Binding>& params = frame.pending.back().params;
   const XmlExpandedName& name = BoundName(element);
-  std::erase_if(params, [&](const Binding& binding) { return *binding.name == name; });
+  std::erase_if(params, [&](const Binding& binding) { return binding.name == &name; });
   params.push_back({&element, &name, std::move(value)});
 }
 
@@ -658,7 +665,7 @@ bool XsltEngine::BindReceivedParam(Frame& frame, const NodeInfo& param) {
   const XmlExpandedName& name = BoundName(param);
   if (!frame.received) return false;
   for (const Binding& binding : *frame.received) {
-    if (*binding.name != name) continue;
+    if (binding.name != &name) continue;
     Bind(frame, param, binding.value);
     return true;
   }
