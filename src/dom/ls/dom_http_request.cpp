@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "browsing/frames_document.h"
+#include "document/document_profile.h"
 #include "dom/core/dom_runtime.h"
+#include "dom/dom_environment.h"
 #include "dom/ls/dom_configuration.h"
 #include "dom/ls/ls_input.h"
 #include "dom/nodes/node_values.h"
@@ -178,6 +181,13 @@ void DomHTTPRequest::SetUrlMethod(const Url& url, WideView method) {
   const std::string name = Narrow(method);
   for (const auto& [known, value] : kMethods)
     if (value != HttpMethod::Get && EqualsIgnoreCase(known, name)) url.SetHttpMethod(value);
+}
+
+Url DomHTTPRequest::BaseUrlOf(DomEnvironment& environment) {
+  const FramesDocument* document = environment.GetFramesDocument();
+  const DocumentProfile* profile = document && document->GetLogicalDocument() ? document->GetProfile() : nullptr;
+  if (profile && !profile->base_url().IsEmpty()) return profile->base_url();
+  return environment.GetOriginUrl();
 }
 
 Status DomHTTPRequest::PrepareUrl(Url& url, const Url& base) {

@@ -12,6 +12,7 @@
 
 namespace torvi {
 
+class DomEnvironment;
 class DomHTTPRequest;
 
 /// The byte stream of a request's input; a parser given it loads the request.
@@ -67,6 +68,9 @@ class DomHTTPRequest final : public DomObject {
   /// The methods that a request can go out with, in any case: those with a body, GET, HEAD and DELETE.
   static bool IsKnownMethod(WideView method);
   static void SetUrlMethod(const Url& url, WideView method);
+  /// What a request's uri is resolved against: the base address of the environment's document, else the
+  /// environment's own address.
+  static Url BaseUrlOf(DomEnvironment& environment);
   /// Resolves the uri against `base` and gives it the method, the body and the headers. STATUS_NOT_SUPPORTED for a
   /// method that cannot be sent or an unknown body encoding; STATUS_ERROR for an address that does not resolve.
   Status PrepareUrl(Url& url, const Url& base);

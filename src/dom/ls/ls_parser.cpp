@@ -267,8 +267,8 @@ std::optional<DomLSParser::Source> DomLSParser::SourceOfInput(const DomCall& cal
       answer = DomThrow(*this, DomExceptionCode::NotSupported, result);
       return std::nullopt;
     }
-    const Url& base = environment_.GetOriginUrl();
-    const Status prepared = static_cast<DomHTTPInputStream*>(object)->request().PrepareUrl(source.url, base);
+    const Status prepared = static_cast<DomHTTPInputStream*>(object)->request().PrepareUrl(
+        source.url, DomHTTPRequest::BaseUrlOf(environment_));
     if (IsError(prepared)) {
       answer = prepared == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
       result = std::monostate();

@@ -430,7 +430,7 @@ EsCallResult DomXMLHttpRequest::send(const DomCall& call, EsExportedValue& resul
   if (auto done = self.PrepareBody(call, result)) return *done;
   const Url& origin = self.environment_.GetOriginUrl();
   Url url;
-  const Status prepared = self.request_->PrepareUrl(url, origin);
+  const Status prepared = self.request_->PrepareUrl(url, DomHTTPRequest::BaseUrlOf(self.environment_));
   if (prepared == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
   if (IsError(prepared)) return EsCallResult::Value;
 

@@ -21,11 +21,14 @@ class LoadAndSaveOverHttpTest : public PageTest {
 
   void Answer(const LoopbackServer::Exchange& exchange) {
     const std::string path = exchange.Path();
-    if (path == "/page.html") {
+    if (path == "/page.html" || path == "/based.html") {
       std::lock_guard lock(mutex_);
-      return exchange.Respond("<title>-</title><body><script>" + script_ + "</script>", "Content-Type: text/html\r\n");
+      const std::string base = path == "/based.html" ? "<base href=/sub/>" : "";
+      return exchange.Respond("<title>-</title>" + base + "<body><script>" + script_ + "</script>",
+                              "Content-Type: text/html\r\n");
     }
     if (path == "/doc.xml") return exchange.Respond("<r><c>x</c></r>", "Content-Type: text/xml\r\n");
+    if (path == "/sub/doc.xml") return exchange.Respond("<s/>", "Content-Type: text/xml\r\n");
     if (path == "/fresh.xml")
       return exchange.Respond("<r/>", "Content-Type: text/xml\r\nCache-Control: max-age=3600\r\n");
     if (path == "/plain") return exchange.Respond("no markup here", "Content-Type: text/plain\r\n");
@@ -37,7 +40,7 @@ class LoadAndSaveOverHttpTest : public PageTest {
   }
 
   /// Runs the page's script until it has set the title.
-  std::string RunPage(const std::string& script) {
+  std::string RunPage(const std::string& script, const std::string& page = "/page.html") {
     {
       std::lock_guard lock(mutex_);
       script_ =
@@ -46,7 +49,7 @@ class LoadAndSaveOverHttpTest : public PageTest {
           "try {" +
           script + "} catch (e) { answer('threw ' + (e.code || e.name)); }";
     }
-    LoadUrl(server_.Address("/page.html"));
+    LoadUrl(server_.Address(page));
     EXPECT_TRUE(RunMessagesUntil([this] { return Title() != "-" && !Title().empty(); }, 10'000)) << Title();
     return Title();
   }
@@ -106,6 +109,15 @@ TEST_F(LoadAndSaveOverHttpTest, AnXmlDocumentLoadsItselfAndARequestCanBeParsed) 
   EXPECT_EQ(RunPage("var r = impl.createHTTPRequest('/doc.xml', 'GET');"
                     "answer(impl.createLSParser(1, null).parse(r.input).documentElement.nodeName);"),
             "r");
+}
+
+TEST_F(LoadAndSaveOverHttpTest, ARequestsAddressIsResolvedAgainstTheDocumentsBase) {
+  EXPECT_EQ(RunPage("var x = new XMLHttpRequest(); x.open('GET', 'doc.xml', false); x.send(null);"
+                    "var r = impl.createHTTPRequest('doc.xml', 'GET');"
+                    "answer(x.responseXML.documentElement.nodeName + ' ' +"
+                    "  impl.createLSParser(1, null).parse(r.input).documentElement.nodeName);",
+                    "/based.html"),
+            "s s");
 }
 
 TEST_F(LoadAndSaveOverHttpTest, ResponseXmlIsTheParsedResponse) {
