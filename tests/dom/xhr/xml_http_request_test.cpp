@@ -76,6 +76,16 @@ TEST_F(XmlHttpRequestTest, AnAsynchronousRequestShowsEachStateOnceAndItsResponse
             "[object XMLDocument]:text/xml; charset=utf-8 end");
 }
 
+TEST_F(XmlHttpRequestTest, OnloadAloneHearsTheEndOfTheRequest) {
+  EXPECT_EQ(RunUntil(R"(
+      var x = new XMLHttpRequest();
+      x.onload = function() { log('load' + x.readyState + ':' + x.responseText); log('end'); };
+      x.open('GET', '/text');
+      x.send(null);
+      log('sent');)"),
+            "sent load4:caf\xc3\xa9 end");
+}
+
 TEST_F(XmlHttpRequestTest, ASynchronousSendBlocksOnlyItsOwnScript) {
   log_.clear();
   // The scripts of one document run one after the other; another document's go on while this one waits.
