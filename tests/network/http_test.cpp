@@ -2,13 +2,16 @@
 #include <gmock/gmock.h>
 #include <zlib.h>
 
+#include "foundation/files/folder_manager.h"
 #include "foundation/memory/allocator.h"
 #include "network/auth/auth_credentials.h"
 #include "network/upload/upload_element.h"
 #include "prefs/collections/network_prefs.h"
+#include "stop_once_listener.h"
 #include "support/allocation_failure.h"
 #include "support/engine/load_test.h"
 #include "support/fake_clock.h"
+#include "url/transfers/transfer_manager.h"
 #include "url/url_hand_off_list.h"
 
 namespace torvi {
@@ -304,6 +307,39 @@ TEST_F(HttpTest, EveryLoadEndsWhicheverAllocationFails) {
     ASSERT_TRUE(!url.IsLoaded() || ReadUrlBytes(url) == "body") << nth;
     if (!failed) break;
   }
+}
+
+TEST_F(HttpTest, AResumeAnsweredWithAnotherRangeFetchesTheFileInWhole) {
+  const std::string content(4 << 20, 'r');
+  const std::string validator = "ETag: \"v1\"\r\n";
+  LoopbackServer server([&](const Exchange& e) {
+    if (e.Header("Range").empty()) {
+      // Slowly, so that the download is stopped before its end.
+      e.Write("HTTP/1.1 200 OK\r\n" + validator + "Content-Length: " + std::to_string(content.size()) + "\r\n\r\n");
+      for (size_t at = 0; at < content.size() && e.Write(std::string_view(content).substr(at, 1 << 16));) at += 1 << 16;
+      return e.Close();
+    }
+    const std::string last = std::to_string(content.size() - 1);
+    e.Respond(content, validator + "Content-Range: bytes 0-" + last + "/" + std::to_string(content.size()) + "\r\n",
+              "206 Partial Content");
+  });
+  StopOnceListener listener;
+  TransferManager::Get().AddListener(listener);
+  FolderManager::Get().SetFolder(Folder::Download, u"\\My Documents\\");
+  TransferItem& item = TransferManager::Get().GetTransferItem(UrlApi::GetUrlNarrow(server.Address("/file.bin")));
+  ASSERT_EQ(item.Start(u"file.bin"), STATUS_OK);
+  ASSERT_TRUE(RunMessagesUntil([&] { return !item.IsTransferring(); }));
+  ASSERT_LT(item.BytesLoaded(), content.size());
+  item.Resume();
+  ASSERT_TRUE(RunMessagesUntil([&] { return !item.IsTransferring(); }));
+  TransferManager::Get().RemoveListener(listener);
+
+  EXPECT_EQ(listener.last, TransferEvent::Finished);
+  EXPECT_TRUE(device_.ReadFile(u"file.bin", Folder::Download) == content);
+  const auto requests = server.Requests();
+  ASSERT_GE(requests.size(), 3u);
+  EXPECT_THAT(requests[1].Header("Range"), StartsWith("bytes="));
+  EXPECT_EQ(requests.back().Header("Range"), "");
 }
 
 }  // namespace

@@ -164,8 +164,9 @@ void HttpRequest::ReceiveHead(const HttpResponseInfo& response, const SecurityIn
 }
 
 bool HttpRequest::IsAcceptableRange(const HttpResponseInfo& response) const {
-  const bool callers_own_range = resume_position_ == 0 && headers_.Find("Range");
-  return response.status != kHttpPartialContent || callers_own_range || response.range_start == resume_position_;
+  // A resume that the server answers with some other range is asked for again in whole by the one that resumes.
+  const bool callers_own_range = resume_position_ > 0 || headers_.Find("Range");
+  return response.status != kHttpPartialContent || callers_own_range || response.range_start == 0;
 }
 
 bool HttpRequest::AddDecoders(const HttpResponseInfo& response) {

@@ -203,7 +203,8 @@ bool HttpLoader::HandleConditionalAnswer(const HttpResponseInfo& response, const
     return true;
   }
   if (purpose_ != Purpose::Resume) return false;
-  if (response.status == kHttpPartialContent && !described.was_decoded) {
+  const bool continues_the_copy = response.range_start == storage_->ResumePosition();
+  if (response.status == kHttpPartialContent && !described.was_decoded && continues_the_copy) {
     const auto rest = response.content_length;
     storage_->BeginResumedResponse(storage_->Response().content_length || !rest ? storage_->Response().content_length
                                                                                 : storage_->ResumePosition() + *rest);
