@@ -12,19 +12,22 @@ namespace torvi::platform {
 NetworkEventThread::NetworkEventThread(std::function<void()> wake_owner)
     : wake_owner_(std::move(wake_owner)),
       watched_(epoll_create1(EPOLL_CLOEXEC)),
-      stop_event_(eventfd(0, EFD_CLOEXEC)),
-      thread_([this] { Run(); }) {}
+      stop_event_(eventfd(0, EFD_CLOEXEC)) {}
 
 NetworkEventThread::~NetworkEventThread() {
-  stopping_ = true;
-  eventfd_write(stop_event_, 1);
-  resumed_.release();
-  thread_.join();
+  if (thread_.joinable()) {
+    stopping_ = true;
+    eventfd_write(stop_event_, 1);
+    resumed_.release();
+    thread_.join();
+  }
   close(watched_);
   close(stop_event_);
 }
 
 bool NetworkEventThread::Watch(NetHandle handle, uint64_t token, NetInterest interest) {
+  // A process that opens no connection, such as one that only transforms files, never starts the thread.
+  if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
   epoll_event event{.events = (interest.read ? EPOLLIN : 0u) | (interest.write ? EPOLLOUT : 0u),
                     .data = {.u64 = token}};
   return epoll_ctl(watched_, EPOLL_CTL_MOD, handle, &event) == 0 ||
@@ -44,7 +47,9 @@ std::span<NetEvent> NetworkEventThread::Collect(std::span<NetEvent> buffer) {
   return buffer.first(std::max(count, 0));
 }
 
-void NetworkEventThread::Resume() { resumed_.release(); }
+void NetworkEventThread::Resume() {
+  if (thread_.joinable()) resumed_.release();
+}
 
 void NetworkEventThread::Run() {
   while (!stopping_) {

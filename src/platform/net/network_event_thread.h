@@ -24,7 +24,8 @@ struct NetInterest {
 };
 
 /// Sleeps until a watched handle is ready and then tells its owner, who collects the events on its own thread.
-/// The thread itself allocates nothing and touches no socket.
+/// The thread starts with the first handle watched, allocates nothing and touches no socket. Watch, Collect and
+/// Resume are called on the owner's thread.
 class NetworkEventThread {
  public:
   /// `wake_owner` runs on the event thread, and not again before the owner has called Resume.
