@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -37,6 +38,15 @@ std::string UsualRoot() {
   return (data_home.empty() ? Environment("HOME") + "/.local/share" : data_home) + "/torvi9";
 }
 
+/// The program's own file, as the kernel resolved it when it started the program: one call, where a search of the
+/// link's path would read every name along it.
+std::string ProgramPath() {
+  std::string path(PATH_MAX, '\0');
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+  path.resize(length > 0 ? static_cast<size_t>(length) : 0);
+  return path;
+}
+
 /// Empty when the path does not exist.
 std::string RealPath(const std::string& path) {
   const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), std::free);
@@ -63,7 +73,7 @@ void SetUpRoot() {
   IgnoreStatus(MakeHostFolders(root_path + kSharedObjectsFolder));
   if (std::string real = RealPath(root_path); !real.empty()) root_path = std::move(real);
   for (const char* folder : kDeviceFolders) mkdir((root_path + '/' + folder).c_str(), kPrivateFolderMode);
-  const std::string program = RealPath("/proc/self/exe");
+  const std::string program = ProgramPath();
   InstallFolder(program.substr(0, program.rfind('/')) + "/data", root_path + "/Application Data/Torvi9");
   root_is_set_up = true;
 }
