@@ -155,12 +155,14 @@ XPathValue XPathVariableRef::Evaluate(const XPathContext& context) const {
   for (const auto& [binding, value] : fetched)
     if (binding == &binding_) return value;
   // The state of a host that paused is kept until it is asked again; most never pause, and keep it in a local.
-  const XPathEvalState::HostCallKey key{&binding_, {}, 0, 0};
+  // The key is made only then: it holds a node, whose making and unmaking cost more than the rest of a reference.
+  const auto key = [&] { return XPathEvalState::HostCallKey{&binding_, {}, 0, 0}; };
   std::unique_ptr<XPathHostState> host_state;
-  auto& kept_states = context.state.host_states;
-  if (const auto kept = kept_states.empty() ? kept_states.end() : kept_states.find(key); kept != kept_states.end()) {
-    host_state = std::move(kept->second);
-    kept_states.erase(kept);
+  if (auto& kept_states = context.state.host_states; !kept_states.empty()) {
+    if (const auto kept = kept_states.find(key()); kept != kept_states.end()) {
+      host_state = std::move(kept->second);
+      kept_states.erase(kept);
+    }
   }
   XPathValueReceiver receiver;
   XPathHostStatus status;
@@ -168,7 +170,7 @@ XPathValue XPathVariableRef::Evaluate(const XPathContext& context) const {
     status = binding_.variable->GetValue(receiver, context.state.host_argument, host_state);
   } while (status == XPathHostStatus::CallAgain);
   switch (status) {
-    case XPathHostStatus::Paused: context.state.host_states[key] = std::move(host_state); RaiseError(XPATH_PAUSED);
+    case XPathHostStatus::Paused: context.state.host_states[key()] = std::move(host_state); RaiseError(XPATH_PAUSED);
     case XPathHostStatus::Failed: XPathRaiseError(context, "failure to read variable value", range());
     case XPathHostStatus::OutOfMemory: RaiseOutOfMemory();
     default: break;
