@@ -17,6 +17,7 @@ namespace torvi {
 namespace {
 
 using testing::HasSubstr;
+using testing::StartsWith;
 using Exchange = LoopbackServer::Exchange;
 
 constexpr std::string_view kRedGif("GIF89a\1\0\1\0\x80\0\0\xFF\0\0\0\0\0,\0\0\0\0\1\0\1\0\0\2\2D\1\0;", 35);
@@ -62,6 +63,21 @@ TEST_F(MhtmlTest, ASavedPageOpensAgainOfflineWithItsPictures) {
   EXPECT_TRUE(RunMessagesUntil([&] { return CountPixels({0, 0, 800, 600}, 0xFF0000) == red; }, 5'000));
   EXPECT_EQ(server_.Requests().size(), requests);
   EXPECT_THAT(Title(), "Café");
+}
+
+TEST_F(MhtmlTest, ASavedPagesTitleIsTheShorterEncodedWord) {
+  // A title with one accent among many letters is shorter quoted than in base64.
+  for (const auto& [title, subject] : {std::pair{"Encyclop\xC3\xA9"
+                                                 "die",
+                                                 "=?utf-8?Q?Encyclop=C3=A9die?="},
+                                       {"\xC3\xA9t\xC3\xA9", "=?utf-8?B?w6l0w6k=?="},
+                                       {"Plain title", "Plain title"}}) {
+    const std::string path = "/" + std::to_string(std::strlen(title));
+    Serve(path, "<title>" + std::string(title) + "</title><p>text</p>", "Content-Type: text/html; charset=utf-8\r\n");
+    LoadUrl(server_.Address(path));
+    ASSERT_TRUE(IsOk(SaveAsMhtml(Doc().GetUrl(), u"\\Temp\\page.mht", GetTab())));
+    EXPECT_THAT(device_.ReadFile(u"\\Temp\\page.mht"), StartsWith("Subject: " + std::string(subject) + "\r\n"));
+  }
 }
 
 TEST_F(MhtmlTest, MessagesAndArchivesFromAServerAreShown) {

@@ -6,6 +6,7 @@
 #include "browsing/saving/address_rewriter.h"
 #include "browsing/tab.h"
 #include "foundation/files/safe_write_file.h"
+#include "network/headers/header_value_list.h"
 #include "network/upload/multipart_boundary.h"
 #include "text/encodings/base64.h"
 #include "url/url.h"
@@ -111,13 +112,15 @@ class ArchiveCollector {
   std::vector<ArchivePart> parts_;
 };
 
-/// The title as a header value: RFC 2047 when it is not plain ASCII.
+/// The title as a header value: one RFC 2047 encoded word, in the shorter form, when it is not plain ASCII.
 NarrowString SubjectOf(WideView title) {
   const NarrowString text = OneLine(ToUtf8(title));
   if (std::ranges::all_of(text, [](char c) { return c >= ' ' && c < 0x7F; })) return text;
-  NarrowString encoded = EncodeBase64(text);
-  std::erase_if(encoded, [](char c) { return c == '\r' || c == '\n'; });
-  return "=?utf-8?B?" + encoded + "?=";
+  HeaderValue subject;
+  subject.SetEncodedWord(text, "utf-8", EncodedWordForm::Shortest, Quoting::Plain);
+  NarrowString value;
+  subject.WriteTo(value);
+  return value;
 }
 
 NarrowString WriteArchive(const Url& page, WideView title, const std::vector<ArchivePart>& parts) {
