@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ranges>
 
 #include "foundation/services/ui_info.h"
 #include "foundation/strings/ascii.h"
@@ -17,31 +18,68 @@ struct NamedColor {
   uint32_t rgb;
 };
 
-constexpr NamedColor kColors[] = {
+// Read by the compiler alone, to make the packed table below.
+constexpr NamedColor kColorRows[] = {
 #include "document/names/color_table.inc"
 };
+constexpr size_t kColorCount = std::size(kColorRows);
+
+constexpr size_t kColorCharacters = [] {
+  size_t count = 0;
+  for (const NamedColor& row : kColorRows) count += row.name.size();
+  return count;
+}();
+
+/// The colors by name, each name as the start and length of its characters in one array: a table that holds no
+/// pointer needs no relocation when the program is loaded.
+struct PackedColors {
+  std::array<char16_t, kColorCharacters> characters{};
+  std::array<uint16_t, kColorCount> starts{};
+  std::array<uint8_t, kColorCount> lengths{};
+  std::array<uint32_t, kColorCount> rgb{};
+
+  WideView Name(size_t index) const { return {characters.data() + starts[index], lengths[index]}; }
+};
+
+constexpr PackedColors kColors = [] {
+  static_assert(kColorCharacters <= UINT16_MAX);
+  PackedColors packed;
+  size_t used = 0;
+  for (size_t index = 0; index < kColorCount; ++index) {
+    const NamedColor& row = kColorRows[index];
+    if (row.name.size() > UINT8_MAX) throw "a color name too long for its row";
+    packed.starts[index] = static_cast<uint16_t>(used);
+    packed.lengths[index] = static_cast<uint8_t>(row.name.size());
+    for (const char16_t c : row.name) packed.characters[used++] = c;
+    packed.rgb[index] = row.rgb;
+  }
+  return packed;
+}();
 
 constexpr ColorValue FromRrggbb(uint32_t rgb) { return RgbColorValue(rgb >> 16, rgb >> 8 & 0xFF, rgb & 0xFF); }
 
-bool ComesBefore(const NamedColor& entry, WideView name) {
-  if (entry.name.size() != name.size()) return entry.name.size() < name.size();
-  return std::ranges::lexicographical_compare(entry.name, name, {}, {}, ToLowerAscii<char16_t>);
+/// The table's order: shorter names first, then by letter, case ignored.
+bool ComesBefore(WideView entry, WideView name) {
+  if (entry.size() != name.size()) return entry.size() < name.size();
+  return std::ranges::lexicographical_compare(entry, name, {}, {}, ToLowerAscii<char16_t>);
 }
 
 }  // namespace
 
 std::optional<ColorValue> ColorCodeFromName(WideView name) {
-  const NamedColor* found = std::lower_bound(std::begin(kColors), std::end(kColors), name, ComesBefore);
-  if (found == std::end(kColors) || !EqualsIgnoreCase(found->name, name)) return std::nullopt;
-  return kNamedColorBit | static_cast<ColorValue>(found - kColors);
+  const auto indices = std::views::iota(size_t{0}, kColorCount);
+  const auto found =
+      std::ranges::lower_bound(indices, name, ComesBefore, [](size_t index) { return kColors.Name(index); });
+  if (found == indices.end() || !EqualsIgnoreCase(kColors.Name(*found), name)) return std::nullopt;
+  return kNamedColorBit | static_cast<ColorValue>(*found);
 }
 
-WideView ColorNameFromIndex(uint32_t index) { return index < std::size(kColors) ? kColors[index].name : WideView(); }
+WideView ColorNameFromIndex(uint32_t index) { return index < kColorCount ? kColors.Name(index) : WideView(); }
 
 ColorValue ResolveColorValue(ColorValue value) {
   const uint32_t index = value & kColorIndexMask;
   if (IsSystemColor(value)) return UiInfo::Get().GetUiColor(static_cast<int>(index));
-  return IsNamedColor(value) && index < std::size(kColors) ? FromRrggbb(kColors[index].rgb) : value;
+  return IsNamedColor(value) && index < kColorCount ? FromRrggbb(kColors.rgb[index]) : value;
 }
 
 WideString ColorToText(ColorValue value, ColorForm form) {

@@ -38,6 +38,43 @@ constexpr std::array<int16_t, kSlotCount> kSlots = [] {
   return slots;
 }();
 
+// The program keeps the rows packed, each name as the start and length of its characters in one array, so that the
+// table holds no pointer and needs no relocation when the program is loaded; the rows above are read by the compiler
+// alone.
+constexpr size_t kAtomCharacters = [] {
+  size_t count = 0;
+  for (const AtomRow& row : kAtoms) count += row.name.size();
+  return count;
+}();
+
+struct PackedAtoms {
+  std::array<char, kAtomCharacters> characters{};
+  std::array<uint16_t, kDomAtomCount> starts{};
+  std::array<uint8_t, kDomAtomCount> lengths{};
+  std::array<int16_t, kDomAtomCount> css{};
+  std::array<int16_t, kDomAtomCount> html{};
+  std::array<int16_t, kDomAtomCount> svg{};
+
+  std::string_view Name(size_t atom) const { return {characters.data() + starts[atom], lengths[atom]}; }
+};
+
+constexpr PackedAtoms kPacked = [] {
+  static_assert(kAtomCharacters <= UINT16_MAX);
+  PackedAtoms packed;
+  size_t used = 0;
+  for (size_t atom = 0; atom < kAtoms.size(); ++atom) {
+    const AtomRow& row = kAtoms[atom];
+    if (row.name.size() > UINT8_MAX) throw "an atom name too long for its row";
+    packed.starts[atom] = static_cast<uint16_t>(used);
+    packed.lengths[atom] = static_cast<uint8_t>(row.name.size());
+    for (const char c : row.name) packed.characters[used++] = c;
+    packed.css[atom] = row.css;
+    packed.html[atom] = row.html;
+    packed.svg[atom] = row.svg;
+  }
+  return packed;
+}();
+
 /// Exact and full-length: a unit above 127 matches no table character.
 bool SameName(std::string_view table_name, WideView name) {
   if (table_name.size() != name.size()) return false;
@@ -46,31 +83,31 @@ bool SameName(std::string_view table_name, WideView name) {
   return true;
 }
 
-const AtomRow& RowOf(DomAtom atom) { return kAtoms[static_cast<size_t>(atom)]; }
+size_t IndexOf(DomAtom atom) { return static_cast<size_t>(atom); }
 
 }  // namespace
 
 DomAtom DomAtomFromName(WideView name) {
   for (size_t slot = HashCodeUnits(name) & (kSlotCount - 1); kSlots[slot] >= 0; slot = (slot + 1) & (kSlotCount - 1))
-    if (SameName(kAtoms[static_cast<size_t>(kSlots[slot])].name, name)) return static_cast<DomAtom>(kSlots[slot]);
+    if (SameName(kPacked.Name(static_cast<size_t>(kSlots[slot])), name)) return static_cast<DomAtom>(kSlots[slot]);
   return DomAtom::None;
 }
 
-std::string_view DomAtomGetName(DomAtom atom) { return RowOf(atom).name; }
+std::string_view DomAtomGetName(DomAtom atom) { return kPacked.Name(IndexOf(atom)); }
 
 std::optional<CssProperty> DomAtomGetCssProperty(DomAtom atom) {
-  if (atom == DomAtom::None || RowOf(atom).css < 0) return std::nullopt;
-  return static_cast<CssProperty>(RowOf(atom).css);
+  if (atom == DomAtom::None || kPacked.css[IndexOf(atom)] < 0) return std::nullopt;
+  return static_cast<CssProperty>(kPacked.css[IndexOf(atom)]);
 }
 
 std::optional<HtmlAttr> DomAtomGetHtmlAttribute(DomAtom atom) {
-  if (atom == DomAtom::None || RowOf(atom).html < 0) return std::nullopt;
-  return static_cast<HtmlAttr>(RowOf(atom).html);
+  if (atom == DomAtom::None || kPacked.html[IndexOf(atom)] < 0) return std::nullopt;
+  return static_cast<HtmlAttr>(kPacked.html[IndexOf(atom)]);
 }
 
 std::optional<SvgAttr> DomAtomGetSvgAttribute(DomAtom atom) {
-  if (atom == DomAtom::None || RowOf(atom).svg < 0) return std::nullopt;
-  return static_cast<SvgAttr>(RowOf(atom).svg);
+  if (atom == DomAtom::None || kPacked.svg[IndexOf(atom)] < 0) return std::nullopt;
+  return static_cast<SvgAttr>(kPacked.svg[IndexOf(atom)]);
 }
 
 }  // namespace torvi
