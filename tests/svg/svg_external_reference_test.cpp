@@ -67,6 +67,25 @@ TEST_F(SvgExternalReferenceTest, AnImageShowsAnSvgDocumentButNeverOneThatShowsIt
   EXPECT_EQ(PixelAt({160, 160}), 0xFFFFFFu);
 }
 
+TEST_F(SvgExternalReferenceTest, AForeignObjectShowsTheSvgDocumentThatItNames) {
+  AddFile("inner.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10' viewBox='0 0 10 10'>"
+          "<rect width='5' height='10' fill='blue'/><rect x='5' width='5' height='10' fill='red'/></svg>");
+  const std::string outer = AddFile(
+      "outer.svg",
+      "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='200' height='200'>"
+      "<foreignObject xlink:href='inner.svg' x='20' y='20' width='100' height='100'/>"
+      "<foreignObject xlink:href='inner.svg' x='150' y='20' width='0' height='100'/></svg>");
+  LoadUrl(outer);
+  LetLoadsArrive();
+  // The document fills the element's area as its own viewport: its left half blue, its right half red.
+  EXPECT_EQ(PixelAt({25, 60}), 0x0000FFu);
+  EXPECT_EQ(PixelAt({115, 60}), 0xFF0000u);
+  EXPECT_EQ(PixelAt({125, 60}), 0xFFFFFFu);
+  // Without an area it shows nothing.
+  EXPECT_EQ(PixelAt({150, 60}), 0xFFFFFFu);
+}
+
 TEST_F(SvgExternalReferenceTest, WhatWaitsForItsResourcesIsDrawnOnceTheyArrive) {
   AddFile("parts.svg",
           "<svg xmlns='http://www.w3.org/2000/svg'><rect id='part' width='20' height='20' fill='lime'/></svg>");

@@ -172,6 +172,25 @@ Status SvgDrawAnimationElement(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds
   return DrawNestedDocument(visit, *canvas, viewport, url, SvgDocumentFlag::DrawnAsAnimation);
 }
 
+Status SvgDrawForeignObject(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box) {
+  HtmlElement& element = *visit.element;
+  const SvgLengthContext lengths = SvgVisitLengthContext(visit);
+  const auto length = [&](SvgAttr attr, SvgDirection direction) {
+    return SvgGetLengthAttribute(element, attr, direction, SvgUnitsMode::UserSpaceOnUse, lengths).value_or(0);
+  };
+  const SvgRect viewport{length(SvgAttr::X, SvgDirection::Horizontal), length(SvgAttr::Y, SvgDirection::Vertical),
+                         length(SvgAttr::Width, SvgDirection::Horizontal),
+                         length(SvgAttr::Height, SvgDirection::Vertical)};
+  if (viewport.width <= 0 || viewport.height <= 0) return STATUS_OK;
+  box.Include(viewport.x, viewport.y);
+  box.Include(viewport.x + viewport.width, viewport.y + viewport.height);
+  if (!canvas) return STATUS_OK;
+  const Url url = ImageUrl(element);
+  LogicalDocument* document = element.GetRootDocument();
+  if (url.IsEmpty() || !document || url == document->url()) return STATUS_OK;
+  return DrawNestedDocument(visit, *canvas, viewport, url, SvgDocumentFlag::DrawnAsImage);
+}
+
 void SvgLoadImageElement(HtmlElement& element) {
   if (!element.IsMatchingType(SvgElementType::Image)) return;
   LogicalDocument* document = element.GetRootDocument();

@@ -20,6 +20,9 @@ void SvgLoadImageElement(HtmlElement& element);
 /// Draws the document that an animation element shows into its viewport, at the time the element's interval gives
 /// it; nothing outside that interval. `canvas` may be null to compute only the box.
 [[nodiscard]] Status SvgDrawAnimationElement(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box);
+/// A foreignObject whose xlink:href names an SVG document draws that document into its area, as an image element
+/// does. What is written inside the element, for another vocabulary, is not drawn.
+[[nodiscard]] Status SvgDrawForeignObject(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box);
 
 /// The root of the SVG document that an animation element shows, starting its load when it has none; null while
 /// it is not there or is no SVG document.

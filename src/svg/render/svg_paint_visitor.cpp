@@ -580,6 +580,7 @@ Status SvgDrawElementGeometry(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds&
   }
   if (element.IsMatchingType(T::Image)) return SvgDrawImageElement(visit, canvas, box);
   if (element.IsMatchingType(T::Animation)) return SvgDrawAnimationElement(visit, canvas, box);
+  if (element.IsMatchingType(T::ForeignObject)) return SvgDrawForeignObject(visit, canvas, box);
   if (element.IsAnyOf(T::Text, T::TextArea)) return SvgDrawText(visit, canvas, box);
   if (element.IsMatchingType(T::Path)) {
     VectorPath path;
@@ -653,7 +654,7 @@ Status SvgPaintVisitor::Draw(SvgVisitInfo& visit) {
   visit.paint_state->SetElement(&node);
   const HtmlElement& element = *visit.element;
   if (!element.IsAnyOf(T::Line, T::Rect, T::Circle, T::Ellipse, T::Polygon, T::Polyline, T::Path, T::Image,
-                       T::Animation, T::Text, T::TextArea))
+                       T::Animation, T::ForeignObject, T::Text, T::TextArea))
     return STATUS_OK;
   const bool painting = canvas && !visit.flags.Has({SvgVisitFlag::BoundingBox, SvgVisitFlag::TextLayout});
   const bool marker_content = visit.Has(SvgVisitFlag::MarkerContent);
