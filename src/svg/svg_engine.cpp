@@ -69,16 +69,25 @@ void SvgEngine::ImageCacheRemove(const SvgDocumentContext& document) { image_cac
 
 SvgRenderJob* SvgEngine::GetRenderJob(SvgDocumentContext& document, int width, int height, float scale, bool* changed) {
   if (changed) *changed = false;
+  bool resized = false;
   if (SvgRenderJob* kept = image_cache_.Find(document)) {
     if (kept->size() == Size{width, height} && kept->scale() == scale) return kept;
-    if (changed && kept->size() != Size{width, height}) *changed = true;
+    resized = kept->size() != Size{width, height};
+    if (changed) *changed = resized;
     kept->Stop();
     ImageCacheRemove(document);
+    // What was selected was laid out at the old size.
+    if (SvgTextSelection* selection = resized ? document.text_selection() : nullptr) selection->Clear();
     document.InvalidateAll();
   }
   std::unique_ptr<SvgRenderJob> job(new (std::nothrow) SvgRenderJob);
   if (!job || IsError(job->Init(&document, width, height, scale))) return nullptr;
-  return image_cache_.Store(document, std::move(job));
+  SvgRenderJob* stored = image_cache_.Store(document, std::move(job));
+  // The drawing's scripts hear that it is shown at another size; the event runs after this paint.
+  LogicalDocument* tree = resized ? document.logical_document() : nullptr;
+  if (FramesDocument* frames = tree ? tree->frames_document() : nullptr)
+    frames->HandleEvent(DomEventType::SvgResize, document.root());
+  return stored;
 }
 
 void SvgEngine::CreateDocumentContext(HtmlElement& svg, LogicalDocument* document) {

@@ -114,6 +114,25 @@ TEST_F(SvgEventsTest, APressOnAUsesCopyReachesScriptsAsAnElementInstance) {
   EXPECT_EQ(ToUtf8(ById("log").GetTextContent()), "null");
 }
 
+TEST_F(SvgEventsTest, ADrawingShownAtAnotherSizeTellsItsScriptsOfTheResize) {
+  LoadInline(
+      "<rect width='200' height='200' fill='blue'/><script>var heard = 0; document.getElementById('root')"
+      ".addEventListener('SVGResize', function () { heard++; }, false);</script><text id='out'/>");
+  Settle();
+  const auto heard = [&] {
+    LoadUrl("javascript:void(document.getElementById('out').textContent = String(heard))");
+    Settle();
+    return ToUtf8(ById("out").GetTextContent());
+  };
+  EXPECT_EQ(heard(), "0");
+  LoadUrl("javascript:void(document.getElementById('root').setAttribute('width', '300'))");
+  Settle();
+  EXPECT_EQ(heard(), "1");
+  // Painted again at the same size, it hears nothing.
+  EXPECT_EQ(PixelAt({100, 100}), 0x0000ffu);
+  EXPECT_EQ(heard(), "1");
+}
+
 TEST_F(SvgEventsTest, CtrlPressesZoomAroundThePointAndAltDragsPanWhileTheContentCovers) {
   LoadInline(
       "<rect width='200' height='200' fill='blue'/><rect x='150' y='150' width='50' height='50' fill='red'/>"
