@@ -97,7 +97,9 @@ bool DomEnvironmentEvents::HasEventHandler(const HtmlElement& element, DomEventT
   }
 
   constexpr int kCapture = 1, kTarget = 2, kBubble = 4;
-  const int ancestor_mask = EventTypeFlagsOf(type).Has(EventTypeFlag::Bubbles) ? kBubble : kCapture;
+  // Ancestors capture every event on its way down, and hear those that bubble on the way back.
+  const bool bubbles = EventTypeFlagsOf(type).Has(EventTypeFlag::Bubbles);
+  const int ancestor_mask = bubbles ? kCapture | kBubble : kCapture;
   for (const HtmlElement* each = &element; each; each = EventParentElement(*each, element)) {
     if (HasListenerAt(*each, type, each == &element ? kTarget : ancestor_mask)) {
       if (found) *found = each;
@@ -108,7 +110,8 @@ bool DomEnvironmentEvents::HasEventHandler(const HtmlElement& element, DomEventT
   const DomEventTarget* listeners = ListenersOf(document);
   const DocumentContext context(&environment_);
   if (listeners && context.Contains(element) &&
-      listeners->HasListener(type, {}, ancestor_mask == kBubble ? EventPhase::Bubbling : EventPhase::Capturing))
+      (listeners->HasListener(type, {}, EventPhase::Capturing) ||
+       (bubbles && listeners->HasListener(type, {}, EventPhase::Bubbling))))
     return true;
   return false;
 }

@@ -41,6 +41,15 @@ TEST_F(PageEventsTest, AClickCapturesFromTheDocumentDownAndBubblesBackUp) {
   EXPECT_EQ(Log(), "document capture 1 outer capture 1 inner capture 2 inner 2 outer 3 document 3");
 }
 
+TEST_F(PageEventsTest, AnAncestorThatOnlyCapturesHearsTheClick) {
+  LoadHtml(std::string(kLogger) +
+           "<div id=outer><span id=inner>text</span></div><script>"
+           "document.getElementById('outer').addEventListener('click', function (e) {"
+           "  log('outer capture ' + e.eventPhase) }, true);</script>");
+  Click("inner");
+  EXPECT_EQ(Log(), "outer capture 1");
+}
+
 TEST_F(PageEventsTest, StopPropagationLetsTheTargetsOtherListenersRun) {
   LoadHtml(std::string(kLogger) +
            "<div id=outer onclick=\"log('outer')\"><b id=inner>text</b></div><script>"
