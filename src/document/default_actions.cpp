@@ -131,7 +131,8 @@ class DefaultAction {
 };
 
 void DefaultAction::Run(HtmlElement& start) {
-  if (SvgSupport* svg = SvgSupport::TryGet(); svg && target_.IsSvg()) svg->OnEventDispatched(event_.type, target_);
+  if (SvgSupport* svg = SvgSupport::TryGet(); svg && target_.IsSvg() && event_.heard_by != ElementEvent::HeardBy::None)
+    svg->OnEventDispatched(event_.type, target_, event_.stopped_at);
   if (Is(Event::Click)) SettleCheckedState();
   // A widget that was pressed must hear of the release, whatever the page says.
   if (Is(Event::MouseUp)) Release();

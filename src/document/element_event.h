@@ -28,6 +28,11 @@ struct ElementEvent {
   uint32_t modifiers = 0;  ///< The bits of the modifier keys.
   bool prevented = false;  ///< A listener cancelled the event.
   bool synthetic = false;  ///< A script made the event.
+  /// Which of the target and the elements it lies in heard the event at the target or bubbling: a listener that
+  /// stops the propagation keeps it from those beyond.
+  enum class HeardBy : uint8_t { All, UpTo, None };
+  HeardBy heard_by = HeardBy::All;
+  HtmlElement* stopped_at = nullptr;  ///< With UpTo: the last element that heard it.
   EsThread* thread = nullptr;
 };
 

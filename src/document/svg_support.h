@@ -47,7 +47,8 @@ class SvgSupport : public Singleton<SvgSupport> {
   virtual void OnContentChanged(HtmlElement& element) = 0;
   virtual void OnResourceChanged(HtmlElement& element) = 0;
   virtual void OnElementParsed(HtmlElement& element) = 0;
-  virtual void OnEventDispatched(DomEventType type, HtmlElement& element) = 0;
+  /// An event reached `element` and, bubbling, the elements it lies in up to `last` (all of them without one).
+  virtual void OnEventDispatched(DomEventType type, HtmlElement& element, const HtmlElement* last) = 0;
   /// What SVG keeps for a document that is laid out: its pictures' repaints and the work that waits for them.
   virtual SvgDocumentManagerPtr CreateDocumentManager(FramesDocument* document) = 0;
 

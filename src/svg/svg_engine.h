@@ -55,7 +55,7 @@ class SvgEngine final : public SvgSupport {
   void OnContentChanged(HtmlElement& element) override;
   void OnResourceChanged(HtmlElement& element) override;
   void OnElementParsed(HtmlElement& element) override;
-  void OnEventDispatched(DomEventType type, HtmlElement& element) override;
+  void OnEventDispatched(DomEventType type, HtmlElement& element, const HtmlElement* last) override;
   SvgDocumentManagerPtr CreateDocumentManager(FramesDocument* document) override;
 
   AttrValue ParseAttribute(HtmlElement& element, FramesDocument* document, AttrKey key, WideView text) override;

@@ -97,6 +97,17 @@ Status DomEvent::DefaultAction(bool) {
                        .prevented = IsCancelled(),
                        .synthetic = Has(DomEventFlag::Synthetic),
                        .thread = thread_};
+    if (stopped_at_) {
+      // Stopped at the document while bubbling, the event passed every element on its way there.
+      const bool at_document = !stopped_at_->Is(DomKind::Node) && !stopped_at_->Is(DomKind::NodeLike);
+      HtmlElement* stopped = at_document ? nullptr : static_cast<DomNode*>(stopped_at_)->GetTreeElement();
+      if (stopped_phase_ == EventPhase::Capturing) {
+        event.heard_by = ElementEvent::HeardBy::None;
+      } else if (stopped && !stopped->IsRoot()) {
+        event.heard_by = ElementEvent::HeardBy::UpTo;
+        event.stopped_at = stopped;
+      }
+    }
     FillElementEvent(event);
     if (event.position == Point{} && event.offset != Point{}) event.position = event.offset;
     element->HandleEvent(*document, event);
@@ -109,7 +120,7 @@ Status DomEvent::DefaultAction(bool) {
 }
 
 void DomEvent::GCTrace(EsHeap& heap) {
-  for (DomObject* object : {target_, real_target_, current_target_})
+  for (DomObject* object : {target_, real_target_, current_target_, stopped_at_})
     if (object) heap.Mark(object->GetEngineObject());
 }
 

@@ -82,6 +82,12 @@ class DomEvent : public DomObject {
   void SetCurrentTarget(DomObject* target) { current_target_ = target; }
   EventThread* GetThread() const { return thread_; }
   void SetThread(EventThread* thread) { thread_ = thread; }
+  /// Where a listener stopped the propagation, once it did: what lay beyond on the path did not hear the event.
+  void NoteStoppedAt(DomObject& object, EventPhase phase) {
+    stopped_at_ = &object;
+    stopped_phase_ = phase;
+  }
+  DomObject* GetStoppedAt() const { return stopped_at_; }
 
   /// The element that the default action concerns, if any.
   HtmlElement* GetTargetElement() const;
@@ -104,6 +110,8 @@ class DomEvent : public DomObject {
   DomObject* target_ = nullptr;
   DomObject* real_target_ = nullptr;
   DomObject* current_target_ = nullptr;
+  DomObject* stopped_at_ = nullptr;
+  EventPhase stopped_phase_ = EventPhase::Capturing;
   EventThread* thread_ = nullptr;
 };
 

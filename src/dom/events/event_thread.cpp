@@ -213,6 +213,7 @@ Status EventThread::Execute(int&) {
       // The listener's thread stands in front of this one; the walk goes on when it is done.
       if (started && IsBlocked()) return STATUS_OK;
       if (started) continue;
+      if (event_.IsPropagationStopped() && !event_.GetStoppedAt()) event_.NoteStoppedAt(*stop_->object, stop_->phase);
       stop_.reset();
       listeners_.clear();
     }

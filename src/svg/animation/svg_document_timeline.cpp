@@ -888,13 +888,14 @@ char16_t NormalizedKey(char16_t key) { return AccessKeyCode(WideView(&key, 1)); 
 
 }  // namespace
 
-void SvgAnimationsOnEvent(HtmlElement& target, DomEventType type) {
+void SvgAnimationsOnEvent(HtmlElement& target, DomEventType type, const HtmlElement* last) {
   if (type == DomEventType::None) return;
   AddInstanceTimes(target, [&](HtmlElement& animation, const SvgTimingEntry& entry) {
     if (entry.type != SvgTimingType::Event || entry.EventCode() != type) return false;
     HtmlElement* base = EventBase(animation, entry);
-    // Events reach the element they happen on and every element it lies in.
-    return base && (base == &target || base->IsAncestorOf(&target));
+    // Events reach the element they happen on and every element it lies in, up to where a listener stopped them.
+    if (!base || (base != &target && !base->IsAncestorOf(&target))) return false;
+    return !last || base == last || last->IsAncestorOf(base);
   });
 }
 
@@ -906,9 +907,9 @@ Status SvgEngine::NotifyTimedElements(FramesDocument&, HtmlElement& element, cha
   return in_drawing ? STATUS_OK : STATUS_ERROR;
 }
 
-void SvgEngine::OnEventDispatched(DomEventType type, HtmlElement& element) {
+void SvgEngine::OnEventDispatched(DomEventType type, HtmlElement& element, const HtmlElement* last) {
   // An event at a copy that a use draws begins what waits for it at the element copied.
-  SvgAnimationsOnEvent(SvgGetSourceElement(element), type);
+  SvgAnimationsOnEvent(SvgGetSourceElement(element), type, last ? &SvgGetSourceElement(*last) : nullptr);
 }
 
 std::optional<WideString> SvgEngine::GetAnimatedPresentationText(const HtmlAttrEntry& entry) {

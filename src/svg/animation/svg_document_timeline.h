@@ -39,8 +39,9 @@ bool SvgAnimationsEnabled(const HtmlElement& root);
 /// else the wait until the next begin or end, so that a drawing at rest is not drawn again until then.
 std::optional<SvgTime> SvgTickAnimations(HtmlElement& root);
 
-/// An event reached `target`: the animations that begin or end on it (or on an element it lies in) get an instance
-/// time at the document's present time plus their offset, and the picture is asked for a frame.
-void SvgAnimationsOnEvent(HtmlElement& target, DomEventType type);
+/// An event reached `target`: the animations that begin or end on it (or on an element it lies in, up to `last`
+/// when a listener stopped it there) get an instance time at the document's present time plus their offset, and
+/// the picture is asked for a frame.
+void SvgAnimationsOnEvent(HtmlElement& target, DomEventType type, const HtmlElement* last = nullptr);
 
 }  // namespace torvi

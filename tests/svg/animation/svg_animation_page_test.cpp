@@ -42,6 +42,38 @@ TEST_F(SvgAnimationPageTest, AClickOnTheScreenBeginsAnAnimation) {
   EXPECT_TRUE(key->element->IsMatchingType(SvgElementType::Animate));
 }
 
+TEST_F(SvgAnimationPageTest, AnEventThatAListenerStopsBeginsNothingBeyondIt) {
+  // The left half waits for a click on the group, the right half for one on the rectangle inside it.
+  const auto clicked = [&](std::string_view stop) {
+    LoadUrl(AddFile("stopped.svg",
+                    "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+                    "<rect width='50' height='50' fill='#00ff00'><set attributeName='fill' to='#0000ff'"
+                    " begin='g.click'/></rect>"
+                    "<rect x='50' width='50' height='50' fill='#00ff00'><set attributeName='fill' to='#0000ff'"
+                    " begin='r.click'/></rect>"
+                    "<g id='g'><rect id='r' y='50' width='100' height='50' fill='gray'/></g><script>" +
+                        std::string(stop) + "</script></svg>"));
+    WaitUntilLoaded();
+    Settle();
+    Click(Point{50, 75});
+    for (int frame = 0; frame < 3; ++frame) {
+      clock_.Advance(100);
+      Settle();
+    }
+    return std::pair{PixelAt({25, 25}) == 0x0000FFu, PixelAt({75, 25}) == 0x0000FFu};
+  };
+  const std::string stopper = "function stop(e) { e.stopPropagation(); }";
+  EXPECT_EQ(clicked(""), std::pair(true, true));
+  EXPECT_EQ(clicked(stopper + "document.getElementById('r').addEventListener('click', stop, false);"),
+            std::pair(false, true));
+  // Stopped on its way down, it reaches neither.
+  EXPECT_EQ(clicked(stopper + "document.getElementById('g').addEventListener('click', stop, true);"),
+            std::pair(false, false));
+  // The group hears it and stops it there: the group was reached.
+  EXPECT_EQ(clicked(stopper + "document.getElementById('g').addEventListener('click', stop, false);"),
+            std::pair(true, true));
+}
+
 TEST_F(SvgAnimationPageTest, AnAnimationThatBeginsAtTheTimeOfTheLastFrameTellsItsBeginOnce) {
   LoadUrl(AddFile("counted.svg",
                   "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
