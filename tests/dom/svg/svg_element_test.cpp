@@ -76,6 +76,19 @@ TEST_F(SvgElementTest, TraitsReadBaseValuesLacunaeAndStyle) {
   EXPECT_EQ(Title(), "magnify,paced,linear,1,0,,0,1,#00ff80,1,,0 255 128,0 0 255,rgb(0, 0, 255),,Hi!,1,");
 }
 
+TEST_F(SvgElementTest, PresentationNumbersOutOfTheirRangeReadAsTheirDefaults) {
+  LoadSvg(
+      "<rect id='r' width='5' height='5' stroke-width='-2' stroke-miterlimit='0.5' audio-level='3'/>"
+      "<rect id='q' width='5' height='5' audio-level='-1'/>",
+      "var r = $('r'), q = $('q'), out = [];"
+      "var names = ['stroke-width', 'stroke-miterlimit', 'audio-level'];"
+      "for (var i = 0; i < names.length; ++i)"
+      "  out.push(names[i] + ' ' + r.getFloatPresentationTrait(names[i]) + ' ' + r.getFloatTrait(names[i]));"
+      "out.push('audio-level ' + q.getFloatPresentationTrait('audio-level'));"
+      "return out.join('|');");
+  EXPECT_EQ(Title(), "stroke-width 1 -2|stroke-miterlimit 4 0.5|audio-level 1 3|audio-level 1");
+}
+
 TEST_F(SvgElementTest, TraitWritesStoreAttributesOrRefuse) {
   LoadSvg(
       "<rect id='r' width='50%' height='5' transform='scale(2)'/><text id='t'>old</text>",
