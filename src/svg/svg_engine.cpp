@@ -46,7 +46,8 @@ SvgEngine::~SvgEngine() = default;
 
 SvgModule::SvgModule() : engine_(std::make_unique<SvgEngine>()) {}
 SvgModule::~SvgModule() = default;
-bool SvgModule::FreeCachedData(bool) { return engine_->FreeCachedData(); }
+// Rendered pictures are dropped only when memory is wanted badly: each costs a whole render to make again.
+bool SvgModule::FreeCachedData(bool aggressive) { return aggressive && engine_->FreeCachedData(); }
 
 bool SvgEngine::FreeCachedData() {
   const bool had = !image_cache_.IsEmpty();

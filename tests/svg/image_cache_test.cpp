@@ -2,10 +2,12 @@
 #include <vector>
 
 #include "document/html_element.h"
+#include "foundation/core/engine_globals.h"
 #include "support/engine/engine_test.h"
 #include "svg/render/svg_document_context.h"
 #include "svg/render/svg_image_cache.h"
 #include "svg/render/svg_render_job.h"
+#include "svg/svg_engine.h"
 
 namespace torvi {
 namespace {
@@ -66,6 +68,16 @@ TEST_F(SvgImageCacheTest, StoringAgainReplacesTheDocumentsJob) {
   EXPECT_EQ(second->size(), (Size{20, 20}));
   cache_.Remove(document);
   EXPECT_TRUE(cache_.IsEmpty());
+}
+
+TEST_F(SvgImageCacheTest, OnlyAnAggressiveFreeingOfCachedDataDropsTheEnginesRenderedPictures) {
+  SvgDocumentContext& document = AddDocument();
+  ASSERT_TRUE(SvgEngine::Get().GetRenderJob(document, 10, 10, 1));
+  EngineGlobals::Get().FreeCachedData(false);
+  EXPECT_NE(SvgEngine::Get().FindRenderJob(document), nullptr);
+  EngineGlobals::Get().FreeCachedData(true);
+  EXPECT_EQ(SvgEngine::Get().FindRenderJob(document), nullptr);
+  SvgEngine::Get().ImageCacheRemove(document);
 }
 
 }  // namespace
