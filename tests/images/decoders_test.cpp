@@ -151,6 +151,19 @@ TEST(GifDecoderTest, AHugeScreenIsRefusedAndAFrameWithoutWidthIsHarmless) {
   EXPECT_EQ(Decode(Gif, gif(1, 0)).times_finished, 1);
 }
 
+TEST(GifDecoderTest, AFileWithoutImagesIsAnEmptyPictureOnlyWhenItsTrailerCame) {
+  const FileBytes screen = {'G', 'I', 'F', '8', '9', 'a', 5, 0, 3, 0, 0, 0, 0};
+  FileBytes with_trailer = screen;
+  with_trailer.push_back(';');
+  const Decoded finished = Decode(Gif, with_trailer);
+  EXPECT_EQ(finished.status, STATUS_OK);
+  EXPECT_EQ(finished.main_size, (Size{5, 3}));
+  EXPECT_EQ(finished.times_finished, 1);
+  EXPECT_EQ(Decode(Gif, screen).status, STATUS_ERROR);
+  FileBytes no_screen = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 3, 0, 0, 0, 0, ';'};
+  EXPECT_EQ(Decode(Gif, no_screen).status, STATUS_ERROR);
+}
+
 TEST(JpegDecoderTest, HeadersWithoutARowAreAFailure) {
   EXPECT_EQ(Decode(Jpeg, std::span<const uint8_t>(Shell(kCjpeg)).first(630)).status, STATUS_ERROR);
   EXPECT_EQ(Decode(Jpeg, Shell(kCjpeg + "-arithmetic")).status, STATUS_ERROR);

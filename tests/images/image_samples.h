@@ -47,6 +47,7 @@ struct Decoded final : ImageDecoderListener {
   }
   bool OnInitMainFrame(Size claimed) override {
     RefuseIfLarge(claimed);
+    main_size = claimed;
     return true;
   }
   void OnNewFrame(const ImageFrameData& frame) override {
@@ -64,6 +65,7 @@ struct Decoded final : ImageDecoderListener {
   void OnDecodingFinished() override { ++times_finished; }
 
   Status status = STATUS_OK;
+  Size main_size;
   Size size;
   std::vector<Pixel> pixels;
   std::vector<Pixel> palette;

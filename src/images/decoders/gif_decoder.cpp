@@ -95,9 +95,17 @@ GifDecoder::DecodeStep GifDecoder::ReadBlock(DecoderInput& input) {
     case kPadding: input.Skip(1); return DecodeStep::Continue;
     case kExtensionIntroducer: return ReadExtension(input);
     case kImageSeparator: input.Skip(1); return Enter(State::ImageDescriptor);
-    case kTrailer: return DecodeStep::Finished;
+    case kTrailer: return ReadTrailer();
     default: return DecodeStep::Corrupt;
   }
+}
+
+/// A file may hold no image at all: it is then a picture of the logical screen's size with nothing drawn.
+GifDecoder::DecodeStep GifDecoder::ReadTrailer() {
+  if (HasFrame()) return DecodeStep::Finished;
+  if (const DecodeStep step = BeginPicture(screen_.width, screen_.height); step != DecodeStep::Continue) return step;
+  AllowEndWithoutFrame();
+  return DecodeStep::Finished;
 }
 
 GifDecoder::DecodeStep GifDecoder::ReadExtension(DecoderInput& input) {

@@ -31,6 +31,7 @@ class GifDecoder final : public ImageDecoder, private GifPixelSink {
   DecodeStep Enter(State state);
   DecodeStep ReadHeader(DecoderInput& input);
   DecodeStep ReadBlock(DecoderInput& input);
+  DecodeStep ReadTrailer();
   DecodeStep ReadExtension(DecoderInput& input);
   DecodeStep ReadControl(DecoderInput& input);
   DecodeStep ReadImageDescriptor(DecoderInput& input);

@@ -34,7 +34,7 @@ ImageDecoder::DecodeStep ImageDecoder::Run(DecoderInput& input) {
   Flush();
   if (step == DecodeStep::NeedMoreData && !input.more()) step = DecodeStep::Finished;
   if (step != DecodeStep::Finished) return step;
-  if (!HasFrame()) return DecodeStep::Corrupt;
+  if (!HasFrame() && !may_end_without_frame_) return DecodeStep::Corrupt;
   listener_.OnDecodingFinished();
   return step;
 }

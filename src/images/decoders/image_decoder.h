@@ -77,6 +77,8 @@ class ImageDecoder {
   DecodeStep BeginPicture(int64_t width, int64_t height);
   void BeginFrame(const ImageFrameData& frame);
   bool HasFrame() const { return frame_count_ > 0; }
+  /// For a format in which a picture may rightly end before any frame began: it is then finished, and empty.
+  void AllowEndWithoutFrame() { may_end_without_frame_ = true; }
   int frames_in_this_call() const { return frame_count_ - frame_count_at_call_; }
   ImageDecoderListener& listener() { return listener_; }
 
@@ -87,6 +89,7 @@ class ImageDecoder {
   int frame_count_ = 0;
   int frame_count_at_call_ = 0;
   bool ended_ = false;
+  bool may_end_without_frame_ = false;
   Status end_status_ = STATUS_OK;
 };
 
