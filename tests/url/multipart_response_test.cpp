@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -49,6 +50,20 @@ struct PartReader : MessageObject {
   std::unique_ptr<UrlDataDescriptor> reader;
   std::vector<std::string> parts{1};
 };
+
+std::string Gzip(const std::string& text) {
+  z_stream stream = {};
+  deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY);
+  std::string output(deflateBound(&stream, text.size()) + 32, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = reinterpret_cast<Bytef*>(output.data());
+  stream.avail_out = static_cast<uInt>(output.size());
+  deflate(&stream, Z_FINISH);
+  output.resize(stream.total_out);
+  deflateEnd(&stream);
+  return output;
+}
 
 class MultipartResponseTest : public LoadTest {};
 
@@ -138,6 +153,30 @@ TEST_F(MultipartResponseTest, PartsOfMixedContentFillTheAddressesOfTheirOwnOrigi
   std::vector<std::string> asked;
   for (const Exchange& request : server.Requests()) asked.push_back(request.Path());
   EXPECT_THAT(asked, ElementsAre("/seen", "/bundle", "/cut", "/half"));
+}
+
+TEST_F(MultipartResponseTest, APartsOwnContentEncodingIsUndone) {
+  const std::string content(300, 'p');
+  const std::string gzip = "Content-Type: text/plain\r\nContent-Encoding: gzip\r\n\r\n";
+  LoopbackServer server([&](const Exchange& exchange) {
+    const std::string path = exchange.Path();
+    const std::string mixed = "Content-Type: multipart/mixed; boundary=b\r\nCache-Control: max-age=100\r\n";
+    if (path == "/bundle")
+      return exchange.Respond("--b\r\nContent-Location: named.txt\r\n" + gzip + Gzip(content) + "\r\n--b\r\n" + gzip +
+                                  Gzip(content) + "\r\n--b--\r\n",
+                              mixed);
+    if (path == "/broken")
+      return exchange.Respond("--b\r\nContent-Location: damaged.txt\r\n" + gzip + "not compressed\r\n--b--\r\n", mixed);
+    exchange.Respond("from the server");
+  });
+  EXPECT_EQ(Fetch(server.Address("/bundle")), content);
+  const Url named = UrlApi::GetUrlNarrow(server.Address("/named.txt"));
+  ASSERT_TRUE(named.IsLoaded());
+  EXPECT_EQ(ReadUrlBytes(named), content);
+  EXPECT_EQ(named.GetResponseHeader("Content-Encoding"), std::nullopt);
+
+  Load(server.Address("/broken"));
+  EXPECT_EQ(Fetch(server.Address("/damaged.txt")), "from the server");
 }
 
 TEST_F(MultipartResponseTest, LoadsFromTheServerWaitForTheMixedResponseThatMayBringThem) {

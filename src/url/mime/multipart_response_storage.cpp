@@ -134,6 +134,7 @@ void MultipartResponseStorage::StartPart() {
   const std::string_view encoding = TrimAsciiSpace(headers.GetValue("Content-Transfer-Encoding"));
   const std::optional<TransferEncoding> transfer = TransferEncodingFromName(encoding);
   transfer_ = TransferDecoder(transfer.value_or(TransferEncoding::Binary));
+  content_decoder_ = ContentDecoder::Create(TrimAsciiSpace(headers.GetValue("Content-Encoding")));
 
   const Url url = url_storage_.GetUrl();
   if (IsHttpScheme(url.GetScheme()))
@@ -168,8 +169,13 @@ void MultipartResponseStorage::StartNamedPart(const Url& url, const ParameterLis
   // What the response says of its freshness holds for its parts; what describes its body does not.
   for (const ParameterElement& header : outer.headers)
     if (!StartsWithIgnoreCase(header.name, "Content-")) response.headers.Add(header.name, header.value);
+  // The part's data are stored decoded, so its Content-Encoding no longer describes them.
+  const bool decoded = content_decoder_ != nullptr;
   for (const ParameterElement& header : headers)
-    if (!StartsWithIgnoreCase(header.name, "Set-Cookie")) response.headers.Add(header.name, header.value);
+    if (!StartsWithIgnoreCase(header.name, "Set-Cookie") &&
+        !(decoded && EqualsIgnoreCase(header.name, "Content-Encoding")))
+      response.headers.Add(header.name, header.value);
+  response.was_decoded = decoded;
   response.SetMimeType(type.empty() ? std::string_view("text/plain") : type);
   // A message inside a part is shown in place, never unpacked into yet more URLs.
   if (response.content_type == ContentType::Mime || response.content_type == ContentType::Multipart)
@@ -198,6 +204,7 @@ Status MultipartResponseStorage::DeliverBody(std::string_view bytes) {
   if (sink_ == Sink::None) return STATUS_OK;
   NarrowString decoded;
   transfer_.Decode(bytes, false, decoded);
+  if (!DecodeContent(decoded, false)) return STATUS_ERROR;
   if (sink_ == Sink::Part) return current_->StoreData(AsBytes(decoded));
   return TrapFrame::Run([&] {
     UrlDataStorage& storage = named_url_.GetRep()->EnsureDataStorage();
@@ -206,9 +213,21 @@ Status MultipartResponseStorage::DeliverBody(std::string_view bytes) {
   });
 }
 
+bool MultipartResponseStorage::DecodeContent(NarrowString& bytes, bool ended) {
+  if (!content_decoder_) return true;
+  NarrowString content;
+  const bool decodes = content_decoder_->Decode(AsBytes(bytes), [&content](ByteView piece) {
+    content += AsText(piece);
+    return true;
+  });
+  bytes = std::move(content);
+  return decodes && (!ended || content_decoder_->IsComplete());
+}
+
 Status MultipartResponseStorage::FinishPart() {
   NarrowString decoded;
   transfer_.Decode({}, true, decoded);
+  if (sink_ != Sink::None && !DecodeContent(decoded, true)) return STATUS_ERROR;
   const Sink sink = std::exchange(sink_, Sink::None);
   if (sink == Sink::NamedUrl) {
     const Url url = std::exchange(named_url_, {});

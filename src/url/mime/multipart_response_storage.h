@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "network/content_decoder.h"
 #include "url/mime/transfer_decoding.h"
 #include "url/server_name.h"
 #include "url/storage/cache_storage.h"
@@ -47,6 +48,9 @@ class MultipartResponseStorage : public CacheStorage {
   void StartNamedPart(const Url& url, const ParameterList& headers);
   void StartListedPart(const ParameterList& headers);
   Status DeliverBody(std::string_view bytes);
+  /// Turns `bytes`, the transfer-decoded body, into the part's content: false for data that its Content-Encoding
+  /// does not account for, also when the part has `ended` before its coded stream did.
+  bool DecodeContent(NarrowString& bytes, bool ended);
   Status FinishPart();
   /// A named URL that was not filled to the end is left as a failed load, never as a complete one.
   void AbandonNamedPart();
@@ -64,6 +68,8 @@ class MultipartResponseStorage : public CacheStorage {
   /// The line end after the last body line: it belongs to the part only when no boundary line follows.
   NarrowString held_line_end_;
   TransferDecoder transfer_;
+  /// For a part that names a Content-Encoding of its own.
+  std::unique_ptr<ContentDecoder> content_decoder_;
   std::shared_ptr<CacheStorage> current_;
   Url named_url_;
   /// The load broke off, so what is left is not trusted to fill URLs.
