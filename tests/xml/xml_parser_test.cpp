@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "foundation/console/message_console.h"
 #include "foundation/files/file_object.h"
 #include "foundation/messages/message_handler.h"
 #include "support/engine/engine_test.h"
@@ -164,6 +165,29 @@ TEST_F(XmlParserTest, LoadsExternalEntitiesOnlyWhenAllowed) {
     ASSERT_EQ(parser.Load(Url()), STATUS_OK);
     ASSERT_TRUE(RunMessagesUntil([&] { return parser.IsFinished(); }));
     EXPECT_EQ(tokens.markup, expected);
+  }
+}
+
+TEST_F(XmlParserTest, NamesTheExternalEntityOfAWarningOnlyWhenItCameFromOne) {
+  WriteFile(u"\\Temp\\n.dtd",
+            "<!ATTLIST b xmlns CDATA #FIXED 'u'><!ENTITY inner '<b/>'><!ENTITY outer SYSTEM 'n.ent'>");
+  WriteFile(u"\\Temp\\n.ent", "<b/>");
+  const Url document = UrlApi::GetFileUrl(u"\\Temp\\n.xml");
+  const std::pair<std::string_view, std::string> kCases[] = {
+      {"&inner;", "Tag at line 1"},
+      {"&outer;", "External entity: " + ToUtf8(UrlApi::GetFileUrl(u"\\Temp\\n.ent").UniName()) + "; Tag at line 1"},
+  };
+  for (const auto& [reference, context] : kCases) {
+    WriteFile(u"\\Temp\\n.xml", "<!DOCTYPE a SYSTEM 'n.dtd'><a>" + std::string(reference) + "</a>");
+    const uint32_t before = MessageConsole::Get().LastId();
+    Recorder tokens;
+    XmlParser parser(&tokens, MainMessageHandler(), tokens, document, {XmlParserConfig::ExternalEntities::Load});
+    ASSERT_EQ(parser.Load(Url()), STATUS_OK);
+    ASSERT_TRUE(RunMessagesUntil([&] { return parser.IsFinished() || parser.IsFailed(); }));
+    std::vector<std::string> contexts;
+    for (uint32_t id = before + 1; id <= MessageConsole::Get().LastId(); ++id)
+      contexts.push_back(ToUtf8(MessageConsole::Get().GetMessage(id)->context));
+    EXPECT_THAT(contexts, testing::ElementsAre(testing::StartsWith(context))) << reference;
   }
 }
 
