@@ -3,6 +3,7 @@
 #include "document/dom_access/dom_nodes.h"
 #include "document/parsed_document_test.h"
 #include "document/parser/character_references.h"
+#include "document/parser/html_tokenizer.h"
 #include "document/tree/element_type_set.h"
 #include "support/allocation_failure.h"
 
@@ -40,10 +41,41 @@ constexpr Case kBodies[] = {
     {"a<script>if (a<b) c('</p>')</script >b", "'a' script('if (a<b) c('</p>')') 'b'"},
     {"a < b &lt; &#x41;&copy<!-- <p> -->", "'a < b < A\u00A9' #"},
     {"a<img alt='>'>b</body></html>c", "'a' img 'b' 'c'"},
+    {"<p>a<?php if ($a > 1) ?>b<?x>c", "p('a' # 'b' # 'c')"},
 };
 
 TEST_F(HtmlParserTest, BuildsBodies) {
   for (const Case& test : kBodies) EXPECT_EQ(Outline(*Load(test.markup).GetBodyElement()), test.outline) << test.markup;
+}
+
+TEST_F(HtmlParserTest, EndsWhatTheLastTextLeavesUnfinished) {
+  constexpr Case kCases[] = {
+      {"a<!x<p", "'a' # 'x<p'"},
+      {"<textarea>a</text", "textarea('a') '</text'"},
+      {"x<script>a<b", "'x' script('a<b')"},
+      {"x<title>a<", "'x' title('a')"},
+  };
+  for (const Case& test : kCases) EXPECT_EQ(Outline(*Load(test.markup).GetBodyElement()), test.outline) << test.markup;
+}
+
+TEST_F(HtmlParserTest, KeepsTheDataOfAnInstructionUpToItsEnd) {
+  const HtmlElement& instruction = *Load("<p><?php if ($a > 1) ?>").GetBodyElement()->first_child()->first_child();
+  EXPECT_EQ(instruction.GetPiTarget(), u"php");
+  EXPECT_EQ(instruction.GetTextAttr(HtmlAttr::Content), u"if ($a > 1) ");
+}
+
+TEST_F(HtmlParserTest, KeepsAsManyAttributesAsATagHasRoomFor) {
+  const auto count_named = [](const HtmlElement& element) {
+    return std::ranges::count_if(element.attributes(),
+                                 [](const HtmlAttrEntry& entry) { return !entry.Name().empty(); });
+  };
+  std::string attributes;
+  for (int count = 0; count < 300; ++count) attributes += " a" + std::to_string(count);
+  const HtmlElement& body = *Load("<p" + attributes + "><foo" + attributes + ">").GetBodyElement();
+  EXPECT_EQ(count_named(*body.first_child()), HtmlTokenizer::kMaxAttributes);
+  // An unknown element's name needs one of the places.
+  EXPECT_EQ(count_named(*body.first_child()->first_child()), HtmlTokenizer::kMaxAttributes - 1);
+  EXPECT_EQ(body.first_child()->first_child()->GetName(), u"foo");
 }
 
 TEST_F(HtmlParserTest, ImpliesSections) {

@@ -24,6 +24,9 @@ bool IsNameCharacter(char16_t c) {
   return UniIsAlnum(c);
 }
 
+/// An end tag left unfinished by final text, up to this length, is not taken as content.
+constexpr size_t kLongestUnfinishedTag = 23;
+
 /// Longer than any character reference, name or number, that the text can hold.
 constexpr size_t kLongestReference = 40;
 
@@ -34,6 +37,15 @@ size_t FindOpenReference(WideView run) {
   const WideView rest = run.substr(ampersand + 1);
   const bool open = std::ranges::all_of(rest, [](char16_t c) { return IsAsciiAlphanumeric(c) || c == '#'; });
   return open ? ampersand : WideView::npos;
+}
+
+/// "<" or "</" with the start of a name, and nothing after it.
+bool IsUnfinishedEndTag(WideView tail) {
+  if (tail.size() > kLongestUnfinishedTag) return false;
+  tail.remove_prefix(1);
+  while (!tail.empty() && UniIsSpace(tail.front())) tail.remove_prefix(1);
+  if (tail.empty()) return true;
+  return tail.front() == '/' && std::ranges::all_of(tail.substr(1), IsNameCharacter);
 }
 
 bool EndsTagName(char16_t c) { return c == '>' || c == '/' || UniIsSpace(c); }
@@ -139,6 +151,8 @@ HtmlToken HtmlTokenizer::ScanTag(bool is_end_tag) {
     if (end == text_.size() && ending_ == Ending::MoreExpected) return {};
     if (text_.substr(end).starts_with(u'\n')) ++end;
   }
+  // The name of an unknown element takes the last attribute's place when the list is full.
+  if (type == ElementType::Unknown && attributes_.size() == kMaxAttributes) attributes_.pop_back();
   if (type == ElementType::Unknown) attributes_.push_back({InternalAttr::UnknownName, name});
   position_ = end;
   return {is_end_tag ? HtmlToken::Kind::EndTag : HtmlToken::Kind::StartTag, type, name, attributes_,
@@ -212,8 +226,9 @@ HtmlToken HtmlTokenizer::ScanDeclaration() {
   const size_t close = FindDeclarationEnd();
   if (close == npos) {
     if (!IsFinal()) return {};
+    // The character before the next "<" is read again, as text.
     const size_t next = text_.find(u'<', position_ + 1);
-    return next == npos ? TakeText(text_.size(), true) : Take(ElementType::Declaration, {}, next);
+    return next == npos ? TakeText(text_.size(), true) : Take(ElementType::Declaration, {}, next - 1);
   }
   const WideView markup = text_.substr(position_, close - position_);
   if (StartsWithIgnoreCase(markup, kDoctypeOpen))
@@ -223,18 +238,28 @@ HtmlToken HtmlTokenizer::ScanDeclaration() {
   return Take(ElementType::Declaration, markup.substr(2), close + 1);
 }
 
+/// An instruction ends at the first ">" after a "?", so that its data may hold ">". Final text that has no such end
+/// closes it at its first ">" instead, all of it then being the data.
 HtmlToken HtmlTokenizer::ScanProcessingInstruction() {
-  const size_t close = FindClose(position_);
-  if (close == npos) return IsFinal() ? TakeText(text_.size(), true) : HtmlToken();
-
   const size_t target_start = position_ + 2;
+  const size_t question = text_.find(u'?', target_start);
+  size_t close = question == npos ? npos : FindClose(question + 1);
+  if (close == npos) {
+    if (!IsFinal()) return {};
+    close = FindClose(target_start);
+    if (close == npos) return TakeText(text_.size(), true);
+    attributes_.push_back({HtmlAttr::Content, text_.substr(target_start, close - target_start)});
+    return Take(ElementType::ProcessingInstruction, {}, close + 1);
+  }
+
   size_t target_end = target_start;
   while (UniIsLetter(text_[target_end]) || text_[target_end] == '-' || text_[target_end] == ':') ++target_end;
-  const size_t data_start = SkipSpace(target_end);
+  const size_t data_start = std::min(SkipSpace(target_end), close);
   const size_t data_end = close > data_start && text_[close - 1] == '?' ? close - 1 : close;
   const WideView target = text_.substr(target_start, target_end - target_start);
   attributes_.push_back({HtmlAttr::Target, target});
   attributes_.push_back({HtmlAttr::Content, text_.substr(data_start, data_end - data_start)});
+  // Only a style sheet instruction has pseudo-attributes that anything reads.
   if (target == u"xml-stylesheet") ParseAttributes(data_start, data_end, Quotes::Strict);
   return Take(ElementType::ProcessingInstruction, {}, close + 1);
 }
@@ -262,8 +287,12 @@ std::optional<HtmlTokenizer::RawText> HtmlTokenizer::ScanRawText(WideView name) 
     }
   }
   if (!IsFinal()) return std::nullopt;
-  position_ = text_.size();
-  return RawText{text_.substr(start), false};
+  // A short end tag left unfinished at the very end is read as what follows the element.
+  size_t end = text_.size();
+  if (const size_t last = text_.rfind(u'<'); last != npos && last >= start && IsUnfinishedEndTag(text_.substr(last)))
+    end = last;
+  position_ = end;
+  return RawText{text_.substr(start, end - start), false};
 }
 
 }  // namespace torvi

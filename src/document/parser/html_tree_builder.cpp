@@ -147,7 +147,11 @@ bool HtmlTreeBuilder::ReadRawText() {
     options.Set(TextOption::CollapseWhitespace, type == Title);
     InsertText(raw->text, options);
   }
-  if (AtBase()) return !tokenizer_.AtEnd();
+  if (AtBase()) {
+    // What the scan left unread ends no element here: it is read as markup, which makes it text.
+    if (!raw->has_end_tag) content_ = Content::Markup;
+    return !tokenizer_.AtEnd();
+  }
 
   HtmlElement& element = *current_;
   element.SetFlag(ElementFlag::Closed, raw->has_end_tag || type == Style);
