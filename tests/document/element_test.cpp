@@ -378,6 +378,30 @@ TEST_F(ElementTest, ReadsTheHead) {
   EXPECT_EQ(document_->GetTitle(), u"b");
 }
 
+TEST_F(ElementTest, ReadsRefreshOrders) {
+  const struct {
+    const char* content;
+    int seconds;  ///< A content that begins with neither a digit nor "." leaves the order to the next META.
+    std::u16string_view url;
+  } kCases[] = {
+      {"5;url='ne\txt.html'", 5, u"next.html"},
+      {" 0", 0, u""},
+      {"2; x.html", 2, u"x.html"},
+      {"3 url", 3, u""},
+      {"url=a.html", 9, u""},
+      {"1;URL=#top", 1, u"#top"},
+  };
+  for (const auto& [content, seconds, url] : kCases) {
+    const DocumentProfile& profile =
+        Load(std::string("<meta http-equiv=refresh content=\"") + content + "\"><meta http-equiv=refresh content=9>")
+            .profile();
+    ASSERT_TRUE(profile.refresh()) << content;
+    EXPECT_EQ(profile.refresh()->seconds, seconds) << content;
+    const Url expected = url.empty() ? Url() : UrlApi::GetRelativeUrl(url_, url);
+    EXPECT_TRUE(profile.refresh()->url == expected) << content;
+  }
+}
+
 TEST_F(ElementTest, ReadsLinkRelations) {
   EXPECT_EQ(LinkRelationKind(u"StyleSheet"), LinkKind::StyleSheet);
   EXPECT_EQ(LinkRelationKind(u"alternate stylesheet"), LinkKind::AlternateStyleSheet);
