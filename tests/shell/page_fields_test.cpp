@@ -114,23 +114,20 @@ TEST_F(PageFields, AnOpenListIsNotCoveredByTheButtonThatBringsTheBarsBack) {
   Start(server_.Address("/list"));
   ASSERT_TRUE(WaitForTitle(u"List"));
   Robot().Do([] { MainWindow::Get().SetFullScreenMode(true); });
-  const auto bars_button_shows = [this] {
-    bool shows = false;
-    Robot().Do([&] {
-      shows = std::ranges::any_of(MainWindow::Get().Children(), [](const platform::Window* child) {
-        return child->IsVisible() && dynamic_cast<const BottomChrome*>(child) != nullptr;
-      });
+  // Asked on the program's thread. The button makes way once the list has opened, so the checks wait for it.
+  const auto bars_button_shows = [] {
+    return std::ranges::any_of(MainWindow::Get().Children(), [](const platform::Window* child) {
+      return child->IsVisible() && dynamic_cast<const BottomChrome*>(child) != nullptr;
     });
-    return shows;
   };
-  ASSERT_TRUE(bars_button_shows());
+  ASSERT_TRUE(WaitUntil(bars_button_shows));
   Robot().Tap(OnPage({150, 20}));
   ASSERT_TRUE(WaitUntil([] { return MainWindow::Get().GetPageView().HasPopup(); }));
-  EXPECT_FALSE(bars_button_shows());
+  EXPECT_TRUE(WaitUntil([&] { return !bars_button_shows(); }));
   Look("page-fields-open-list");
   Robot().Tap(OnPage({100, 150}));
   ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().GetPageView().HasPopup(); }));
-  EXPECT_TRUE(bars_button_shows());
+  EXPECT_TRUE(WaitUntil(bars_button_shows));
 }
 
 }  // namespace
