@@ -183,8 +183,10 @@ void ApplyClock(SvgDocumentContext& document) {
   AskForFrame(document);
 }
 
+/// What scripts may begin and end: the animations, and the animation element that shows another drawing.
 bool IsTimedElement(const HtmlElement& element) {
-  return element.IsSvg() && element.IsAnyOf(T::Set, T::Animate, T::AnimateColor, T::AnimateMotion, T::AnimateTransform);
+  return element.IsSvg() &&
+         element.IsAnyOf(T::Set, T::Animate, T::AnimateColor, T::AnimateMotion, T::AnimateTransform, T::Animation);
 }
 
 /// Records the element's user-space-to-canvas transform as the paint walk enters it.

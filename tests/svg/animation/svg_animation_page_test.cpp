@@ -265,6 +265,21 @@ TEST_F(SvgAnimationPageTest, AnAnimationElementRunsItsDrawingFromTheBeginOfItsIn
   }
 }
 
+TEST_F(SvgAnimationPageTest, AScriptBeginsAnAnimationElement) {
+  AddFile("moving.svg", kMovingSquare);
+  LoadUrl(AddFile("begun.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='200' "
+                  "height='100'><animation id='a' xlink:href='moving.svg' width='200' height='100' begin='indefinite'"
+                  " dur='2s'/><script>document.getElementById('a').beginElement();</script></svg>"));
+  for (int elapsed = 0; elapsed < 500; elapsed += 50) {
+    clock_.Advance(50);
+    Settle();
+    WaitUntilLoaded();
+  }
+  // Half a second into its interval, as its drawing stands then.
+  EXPECT_EQ(PixelAt({60, 50}), 0x0000FFu);
+}
+
 TEST_F(SvgAnimationPageTest, ADrawingShownAtAGivenTimeIsAtItsOwnTimeAndPlacedByTheElement) {
   AddFile("moving.svg", kMovingSquare);
   SvgSetForcedAnimationTime(1500);
