@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "embedding/api/views.h"
 #include "embedding/api/windows.h"
@@ -244,6 +245,42 @@ TEST_F(Browsing, TabsOpenUpToTheirLimitAndASecondStartHandsItsAddressToTheFirst)
   });
   EXPECT_EQ(exit_code, 0);
   EXPECT_TRUE(WaitUntil([this] { return MainWindow::Get().CurrentTab().GetAddress() == Address("/second"); }));
+}
+
+// A closed tab gives way to the one shown before it; a tab that closes behind the one shown leaves that one shown.
+TEST_F(Browsing, ClosingATabShowsTheOneUsedBeforeIt) {
+  Start(server_.Address("/alpha"));
+  ASSERT_TRUE(WaitForTitle(u"Alpha page"));
+  std::vector<ZupoWindow> windows;
+  const auto current = [&] {
+    ZupoWindow shown = ZupoWindow::None;
+    Robot().Do([&] { shown = MainWindow::Get().CurrentApiWindow(); });
+    return shown;
+  };
+  Robot().Do([&] {
+    MainWindow& main_window = MainWindow::Get();
+    main_window.OpenUrl(u"torvi:blank", MainWindow::Target::NewTab);
+    main_window.OpenUrl(u"torvi:blank", MainWindow::Target::NewTab);
+    for (const auto& tab : main_window.Tabs()) windows.push_back(tab->GetWindow());
+    // Used last to first: 0, 2, 1.
+    main_window.SelectTab(0);
+    // As when the page of tab 1 closes itself.
+    main_window.CloseTab(windows[1]);
+  });
+  EXPECT_EQ(current(), windows[0]);
+
+  Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
+  Robot().Tap(u"Close");
+  EXPECT_TRUE(WaitUntil([&] { return MainWindow::Get().Tabs().size() == 1; }));
+  EXPECT_EQ(current(), windows[2]);
+
+  // The last tab closed is replaced by an empty one.
+  Robot().Do([&] { MainWindow::Get().CloseTab(windows[2]); });
+  Robot().Do([] {
+    ASSERT_EQ(MainWindow::Get().Tabs().size(), 1u);
+    EXPECT_TRUE(MainWindow::Get().CurrentTab().IsBlank());
+  });
+  EXPECT_NE(current(), windows[2]);
 }
 
 TEST_F(Browsing, TheScreenTurnsAndFullScreenGivesThePageAllOfIt) {
