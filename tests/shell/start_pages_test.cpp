@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "embedding/api/windows.h"
 #include "running_browser.h"
 #include "shell/device/device_settings.h"
 #include "shell/main_window/main_window.h"
@@ -21,6 +22,26 @@ TEST_F(StartPages, ANewDeviceStartsOnItsHomePageAndHasHelp) {
   Look("home-page");
   Robot().Do([] { MainWindow::Get().OpenUrl(GetHelpAddress()); });
   EXPECT_TRUE(WaitForTitle(u"Torvi9 help"));
+}
+
+// Without a home page, Home leaves the page where it is.
+TEST_F(StartPages, HomeWithoutAHomePageStaysOnThePage) {
+  Start("torvi:about");
+  ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().GetTitle().empty(); }));
+  WideString about;
+  Robot().Do([&] {
+    about = MainWindow::Get().CurrentTab().GetAddress();
+    WriteHomePageToRegistry(u"", /*use_given=*/true);
+  });
+  Robot().Do([] { MainWindow::Get().HandleCommand(MainCommand::Home); });
+  // A page opened after it follows the page that was shown, with nothing between them.
+  Robot().Do([] { MainWindow::Get().OpenUrl(GetHelpAddress()); });
+  ASSERT_TRUE(WaitForTitle(u"Torvi9 help"));
+  Robot().Do([&] {
+    const auto before = ZupoWindowGetHistoryItem(MainWindow::Get().CurrentApiWindow(), -1);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->address, about);
+  });
 }
 
 }  // namespace

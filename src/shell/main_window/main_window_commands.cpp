@@ -32,7 +32,8 @@ constexpr uint32_t kTextPageNotSaved = 0x51E11005;
 constexpr uint32_t kTextOpenPageCaption = 0xDF9CB8D9;
 constexpr uint32_t kTextLoseInput = 0xD3476F27;
 
-WideString HomePage() {
+/// A start must show some page; Home and a hand-over of "/home" go nowhere without one.
+WideString StartPage() {
   const WideString address = ReadHomePageFromRegistry();
   return address.empty() ? WideString(kBlankPageAddress) : address;
 }
@@ -59,7 +60,9 @@ void MainWindow::HandleCommand(MainCommand command) {
   switch (command) {
     case MainCommand::ApplySettings: ZupoPageScriptCall(u"ApplySettings", u"Test"); break;
     case MainCommand::GoTo: AddressDialog::Run(keep_address_text_); break;
-    case MainCommand::Home: OpenUrl(HomePage()); break;
+    case MainCommand::Home:
+      if (const WideString home = ReadHomePageFromRegistry(); !home.empty()) OpenUrl(home);
+      break;
     case MainCommand::BookmarkPage:
       BookmarkEditDialog::RunForPage(WideString(tab.GetTitle()), WideString(tab.GetAddress()));
       break;
@@ -137,7 +140,7 @@ void MainWindow::OpenCommandLine(WideView command_line, bool handed_over) {
   using Kind = StartRequest::Kind;
   const StartRequest request = ParseCommandLine(command_line);
   if (!handed_over) {
-    OpenUrl(request.kind == Kind::Address ? request.address : HomePage());
+    OpenUrl(request.kind == Kind::Address ? request.address : StartPage());
     if (request.kind == Kind::Bookmarks) PostCommand(MainCommand::ManageBookmarks);
     return;
   }
@@ -151,7 +154,8 @@ void MainWindow::OpenCommandLine(WideView command_line, bool handed_over) {
 }
 
 void MainWindow::OpenHandedOverHomePage() {
-  const WideString home = HomePage();
+  const WideString home = ReadHomePageFromRegistry();
+  if (home.empty()) return;
   const auto tab = std::ranges::find(tabs_, home, &TabRecord::GetAddress);
   if (tab == tabs_.end()) return OpenHandedOverAddress(home, Target::NewTab);
   SelectTab(tab - tabs_.begin());
