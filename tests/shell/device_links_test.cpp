@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "shell/device/device_link.h"
+
+namespace torvi {
+namespace {
+
+using Action = DeviceLink::Action;
+
+struct LinkCase {
+  std::u16string_view link;
+  Action action;
+  std::u16string_view target;  // The number, or for messages the recipients.
+  std::u16string_view body = u"";
+  std::u16string_view subject = u"";
+  std::u16string_view contact_name = u"";
+};
+
+// What each kind of link asks of the device, escapes and query included.
+TEST(DeviceLinks, ReadWhatTheLinkAsksFor) {
+  const LinkCase cases[] = {
+      {u"tel:%2B123", Action::Call, u"+123"},
+      {u"callto:555", Action::Call, u"555"},
+      {u"cti:555", Action::Call, u"555"},
+      {u"tel-av:555", Action::VideoCall, u"555"},
+      {u"sms:123?body=Hello", Action::Compose, u"123", u"Hello"},
+      {u"smsto:123", Action::Compose, u"123"},
+      {u"mmsto:1?to=2&to=3&subject=a&subject=b", Action::Compose, u"1;2;3", u"", u"a"},
+      {u"mmsto:1?cc&body=&body=Hi", Action::Compose, u"1", u"Hi"},
+      {u"wtai://wp/mc;555", Action::Call, u"555"},
+      {u"wtai://wp/ap;555;Ann", Action::AddContact, u"555", u"", u"", u"Ann"},
+      {u"wtai://wp/xx;1", Action::UnknownFunction, u"wtai://wp/xx;1"},
+      {u"wtai://wp/mc;", Action::UnknownFunction, u"wtai://wp/mc;"},
+      {u"rtsp://host/clip", Action::Stream, u"rtsp://host/clip"},
+  };
+  for (const LinkCase& expected : cases) {
+    SCOPED_TRACE(ToUtf8(expected.link));
+    const std::optional<DeviceLink> link = ParseDeviceLink(expected.link);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->action, expected.action);
+    EXPECT_EQ(expected.action == Action::Compose ? link->message.to : link->target, expected.target);
+    EXPECT_EQ(link->message.body, expected.body);
+    EXPECT_EQ(link->message.subject, expected.subject);
+    EXPECT_EQ(link->contact_name, expected.contact_name);
+  }
+}
+
+// A link without a number, or with one that holds what cannot be dialled (an escape beyond ASCII stays as it is), is
+// left to the page, as are the tones of a call and mail.
+TEST(DeviceLinks, LeaveLinksWithoutANumberAlone) {
+  for (const std::u16string_view link :
+       {u"callto:", u"tel:12%FF", u"tel:abc", u"wtai://wp/sd;1", u"mailto:a@b.example"}) {
+    SCOPED_TRACE(ToUtf8(link));
+    EXPECT_FALSE(ParseDeviceLink(link));
+  }
+}
+
+}  // namespace
+}  // namespace torvi
