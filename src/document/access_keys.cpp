@@ -15,12 +15,14 @@ using enum ElementType;
 
 WideString DescribeAnchor(const HtmlElement& anchor) {
   if (const WideView title = anchor.GetTitle(); !title.empty()) return WideString(title);
+  // All of the link's text, or else the alternative text of the last image in it that has one.
+  WideString text;
   WideView alt;
   for (const HtmlElement& node : Subtree(anchor)) {
-    if (!node.GetText().empty()) return WideString(node.GetText());
+    text += node.GetText();
     if (node.IsMatchingType(Img) && node.HasAttr(HtmlAttr::Alt)) alt = node.GetTextAttr(HtmlAttr::Alt);
   }
-  return WideString(alt);
+  return text.empty() ? WideString(alt) : text;
 }
 
 WideString Describe(const HtmlElement& element) {

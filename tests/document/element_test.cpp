@@ -1,3 +1,4 @@
+#include "document/access_keys.h"
 #include "document/dom_access/dom_nodes.h"
 #include "document/parsed_document_test.h"
 #include "document/tree/attribute_access.h"
@@ -376,6 +377,26 @@ TEST_F(ElementTest, ReadsTheHead) {
   ASSERT_EQ(profile.link_records().size(), 1u);
   EXPECT_EQ(profile.link_records()[0].kind(), LinkKind::Icon);
   EXPECT_EQ(document_->GetTitle(), u"b");
+}
+
+TEST_F(ElementTest, DescribesAccessKeys) {
+  const AccessKeys& keys =
+      Load(
+          "<a accesskey=x href=h>Hello <b>world</b></a><a accesskey=X>again</a><a accesskey=yz>z</a>"
+          "<a accesskey=i><img alt=one><img alt=two></a>after<a accesskey=t title=tip>text</a>")
+          .profile()
+          .access_keys();
+  const struct {
+    char16_t key;
+    std::u16string_view description;
+  } kCases[] = {{u'X', u"Hello world"}, {u'I', u"two"}, {u'T', u"tip"}};
+  for (const auto& [key, description] : kCases) {
+    ASSERT_TRUE(keys.Find(key)) << static_cast<char>(key);
+    EXPECT_EQ(keys.Find(key)->GetDescription(), description);
+  }
+  EXPECT_EQ(keys.Find(u'X')->GetLinkAddress(), UrlApi::GetRelativeUrl(url_, u"h").UniNameWithRelative());
+  EXPECT_FALSE(keys.Find(u'Y'));
+  EXPECT_FALSE(keys.Find(u'Z'));
 }
 
 TEST_F(ElementTest, ReadsRefreshOrders) {
