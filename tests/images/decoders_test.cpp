@@ -114,6 +114,14 @@ TEST(BmpDecoderTest, FourthBytesAreAlphaOnlyWhenOneIsSet) {
   EXPECT_EQ(Decode(Bmp, Bitmap(1, 2, 32, 0, {1, 2, 3, 0, 4, 5, 6, 9})).pixels, (std::vector<Pixel>{0x09060504, 0}));
 }
 
+TEST(BmpDecoderTest, ThePaletteFollowsTheWholeInformationHeader) {
+  constexpr uint8_t kLongerHeader = 108;
+  FileBytes file = Bitmap(1, 1, 8, 0, {/*palette*/ 1, 2, 3, 0, 4, 5, 6, 0, /*row*/ 1, 0, 0, 0});
+  file[14] = kLongerHeader;
+  file.insert(file.begin() + 54, kLongerHeader - 40, 0);
+  EXPECT_EQ(Decode(Bmp, file).pixels, std::vector<Pixel>{0xFF060504});
+}
+
 TEST(BmpDecoderTest, ADeltaStaysInsideTheRow) {
   const FileBytes palette_and_runs = {1, 0, 0, 0, 2, 0, 0, 0, /*run*/ 1, 1, /*delta*/ 0, 2, 200, 0, 9, 1, 0, 1};
   EXPECT_EQ(Decode(Bmp, Bitmap(2, 1, 8, 1, palette_and_runs)).pixels, (std::vector<Pixel>{0xFF000002, 0xFF000001}));
