@@ -101,17 +101,28 @@ class ScriptedFtpServer {
     return data_;
   }
 
+  /// Waits for the connections of the last load to end, so that one input's connections never outlive it.
+  void JoinConnections() {
+    std::vector<std::thread> connections;
+    {
+      std::lock_guard lock(mutex_);
+      connections.swap(connections_);
+    }
+    for (std::thread& connection : connections) connection.join();
+  }
+
  private:
-  static void Serve(int listener, std::function<void(int)> answer) {
+  void Serve(int listener, const std::function<void(int)>& answer) {
     for (;;) {
       const int socket = accept(listener, nullptr, nullptr);
       if (socket < 0) continue;
       const int on = 1;
       setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-      std::thread([socket, answer] {
+      std::lock_guard lock(mutex_);
+      connections_.emplace_back([socket, &answer] {
         answer(socket);
         EndConnection(socket);
-      }).detach();
+      });
     }
   }
 
@@ -132,6 +143,7 @@ class ScriptedFtpServer {
   std::mutex mutex_;
   std::vector<std::string> replies_;
   std::string data_;
+  std::vector<std::thread> connections_;
 };
 
 /// What the client makes of the data alone.
@@ -167,5 +179,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MessageHandler handler;
   if (!url.Load(&handler, {})) return 0;
   if (!RunMessagesUntil([&] { return !url.IsLoading(); }, 20'000)) __builtin_trap();
+  server.JoinConnections();
   return 0;
 }
