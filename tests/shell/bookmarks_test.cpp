@@ -82,6 +82,22 @@ TEST_F(Bookmarks, AddEditAndMoveLastAcrossARestart) {
   EXPECT_TRUE(WaitForTitle(u"Alpha"));
 }
 
+// In the Go-to dialog, OK on a folder of the list opens the folder rather than the address typed.
+TEST_F(Bookmarks, GoToOpensAFolderOnOk) {
+  Start("torvi:blank");
+  Robot().Do([] {
+    const ZupoNodeId folder = ZupoHotlistAdd(kBookmarks, 0, {.title = u"Work", .is_folder = true});
+    ZupoHotlistAdd(kBookmarks, folder, {.title = u"Inside", .address = u"http://a.example/"});
+  });
+  Command(MainCommand::GoTo);
+  // From the field past the box to the list, whose first row is the folder.
+  for (int i = 0; i < 3; ++i) Robot().Press(VirtualKey::Down);
+  Robot().Press(VirtualKey::F1);
+  EXPECT_TRUE(Robot().WaitForText(u"Inside"));
+  Robot().Press(VirtualKey::Escape);
+  Robot().Do([] { EXPECT_TRUE(MainWindow::Get().CurrentTab().IsBlank()); });
+}
+
 TEST_F(Bookmarks, DeleteAFolderWithWhatIsInItAndKeepTheDescriptionOnEdit) {
   Start();
   Robot().Do([] {

@@ -50,7 +50,13 @@ void AddressDialog::OnActivate(bool active) {
 }
 
 bool AddressDialog::OnCommand(int command) {
-  return command != kCommandOk || !TrimAsciiSpace(WideView(edit_.Text())).empty();
+  if (command != kCommandOk) return true;
+  // OK on a folder of the list opens the folder, as a tap on it does, and leaves the dialog open.
+  if (const std::optional<size_t> row = list_.Selection(); list_.HasFocus() && row && addresses_[*row].empty()) {
+    ShowFolder(static_cast<ZupoNodeId>(list_.Items()[*row].data));
+    return false;
+  }
+  return !TrimAsciiSpace(WideView(edit_.Text())).empty();
 }
 
 void AddressDialog::ShowFolder(ZupoNodeId folder) {
