@@ -248,10 +248,18 @@ bool SvgEngine::FollowLinkInDocument(const HtmlElement& link) {
   if (!href || !href->text.starts_with(u'#')) return false;
   LogicalDocument* tree = link.GetRootDocument();
   HtmlElement* target = tree ? tree->GetElementById(WideView(href->text).substr(1)) : nullptr;
-  // A link to an animation begins it, now.
+  // A link to an animation begins it, now; followed again, it takes the drawing back to the time it began it.
   if (!target || !target->IsAnyOf(T::Set, T::Animate, T::AnimateColor, T::AnimateMotion, T::AnimateTransform))
     return false;
-  return IsOk(SvgDom::BeginElementAt(*target, 0));
+  SvgElementContext* context = SvgElementContext::GetOrCreate(*target);
+  SvgDocumentContext* document = SvgDocumentContext::Find(*target);
+  if (!context || !document) return false;
+  if (const SvgElementContext::ScriptTimes* times = context->script_times(); times && times->link_begin)
+    return IsOk(SvgDom::SetCurrentTime(*target, static_cast<double>(*times->link_begin) * 0.001));
+  if (IsError(SvgDom::BeginElementAt(*target, 0))) return false;
+  const std::optional<SvgTime> forced = SvgGetForcedAnimationTime();
+  const SvgTime begun = forced ? *forced : document->AnimationTime(GetRuntimeMS());
+  return IsOk(TrapFrame::Run([&] { context->GetOrCreateScriptTimes().link_begin = begun; }));
 }
 
 namespace {

@@ -75,6 +75,8 @@ class SvgElementContext : public ElementAttachment {
   struct ScriptTimes {
     SvgTimeList begins;
     SvgTimeList ends;
+    /// When a link to the element first began it: following the link again goes back to then.
+    std::optional<SvgTime> link_begin;
   };
   ScriptTimes* script_times() const { return script_times_.get(); }
   /// Raises when memory runs out.

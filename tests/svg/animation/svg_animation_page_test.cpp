@@ -6,6 +6,7 @@
 #include "support/engine/page_test.h"
 #include "support/fake_clock.h"
 #include "svg/animation/svg_document_timeline.h"
+#include "svg/render/svg_document_context.h"
 #include "svg/svg_engine.h"
 
 namespace torvi {
@@ -72,6 +73,37 @@ TEST_F(SvgAnimationPageTest, AnEventThatAListenerStopsBeginsNothingBeyondIt) {
   // The group hears it and stops it there: the group was reached.
   EXPECT_EQ(clicked(stopper + "document.getElementById('g').addEventListener('click', stop, false);"),
             std::pair(true, true));
+}
+
+TEST_F(SvgAnimationPageTest, ALinkToAnAnimationBeginsItAndFollowedAgainGoesBackToThatBegin) {
+  LoadUrl(AddFile("linked.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='100'"
+                  " height='100'><a xlink:href='#grow'><rect width='100' height='50' fill='gray'/></a>"
+                  "<rect id='bar' y='50' width='0' height='50' fill='#0000ff'>"
+                  "<animate id='grow' attributeName='width' from='0' to='100' dur='4s' begin='indefinite'"
+                  " fill='freeze'/></rect></svg>"));
+  WaitUntilLoaded();
+  Settle();
+  const auto run = [&](int milliseconds) {
+    for (int elapsed = 0; elapsed < milliseconds; elapsed += 50) {
+      clock_.Advance(50);
+      Settle();
+    }
+  };
+  const auto seconds = [&] {
+    return SvgDocumentContext::Find(ById("bar"))->AnimationTime(static_cast<double>(clock_.TickMs())) * 0.001;
+  };
+  run(1000);
+  Click(Point{50, 25});
+  const double begun = seconds();
+  run(2000);
+  EXPECT_NEAR(seconds(), begun + 2, 0.1);
+  // The bar is half grown two seconds in; following the link again takes the drawing back to when it began.
+  EXPECT_EQ(PixelAt({40, 75}), 0x0000FFu);
+  Click(Point{50, 25});
+  EXPECT_NEAR(seconds(), begun, 0.1);
+  Settle();
+  EXPECT_NE(PixelAt({40, 75}), 0x0000FFu);
 }
 
 TEST_F(SvgAnimationPageTest, AnAnimationThatBeginsAtTheTimeOfTheLastFrameTellsItsBeginOnce) {
