@@ -2,6 +2,7 @@
 
 #include "document/document_context.h"
 #include "document/document_frame_tree.h"
+#include "document/document_profile.h"
 #include "document/document_rendering.h"
 #include "document/document_script_host.h"
 #include "document/logical_document.h"
@@ -79,6 +80,10 @@ Rect DomGetGeometry(HtmlElement& element, const DocumentContext& context, RectKi
     return {position.x, position.y, rect.width, rect.height};
   }
   const HtmlElement* origin = kind == RectKind::Offset ? DomGetOffsetParent(element, context) : &element;
+  // Quirks-mode pages measure a box that has no offset parent (a fixed one, or the root) from 0, 0; the body stands
+  // where its margins put it.
+  if (!origin && !element.IsMatchingType(Body) && context.rendering->GetProfile()->IsQuirksMode())
+    return Rect::At({}, rect.GetSize());
   Rect outer;
   if (origin && (origin == &element || !origin->IsMatchingType(Body)))
     origin->layout_box()->GetRect(*context.frames_document, RectKind::Border, outer);

@@ -44,7 +44,14 @@ Rect GetLocalRect(const DocumentRendering& document, const VerticalBox& box, Rec
     case RectKind::Bounding:
     case RectKind::Enclosing: return box.GetBoundingRect();
     case RectKind::Content: return box.GetContentRect();
-    case RectKind::Client: return is_view ? Rect::At({}, GetViewSize(document.GetView())) : box.GetOverflowClipRect();
+    case RectKind::Client:
+      if (is_view) return Rect::At({}, GetViewSize(document.GetView()));
+      // In quirks mode the root's client area spans the view's width; its height stays the root's own.
+      if (element.IsMatchingType(ElementType::Html)) {
+        const Rect clip = box.GetOverflowClipRect();
+        return Rect::FromEdges(0, clip.y, GetViewSize(document.GetView()).width, clip.Bottom());
+      }
+      return box.GetOverflowClipRect();
     case RectKind::Offset:
       if (is_view && element.IsMatchingType(ElementType::Body)) return Rect::At({}, GetViewSize(document.GetView()));
       [[fallthrough]];

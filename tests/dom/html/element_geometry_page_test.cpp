@@ -45,5 +45,23 @@ TEST_F(BodyMarginTest, ABodysMarginsAreWhereItsBoxStands) {
   EXPECT_EQ(ScriptStatus(), "5,true,true,undefined");
 }
 
+// A box with no offset parent is measured from the document in standards mode; quirks-mode pages, written for
+// older browsers, find it at 0, 0, and find the root's client area as wide as the view.
+class NoOffsetParentTest : public PageTest, public testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(NoOffsetParentTest, AScriptReadsTheModesMeasures) {
+  LoadHtml(std::string(GetParam().first) +
+           "<html style='margin: 4px 0 0 6px; border: 10px solid'><body style='margin: 0'>"
+           "<div id=f style='position: fixed; left: 30px; top: 50px; width: 9px'></div><script>"
+           "var f = document.getElementById('f'), h = document.documentElement;"
+           "status = [f.offsetLeft, f.offsetTop, f.offsetWidth, h.offsetLeft, h.offsetTop,"
+           " h.clientWidth == document.body.clientWidth, h.clientTop].join()</script>");
+  EXPECT_EQ(ScriptStatus(), GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, NoOffsetParentTest,
+                         testing::Values(std::pair{"<!DOCTYPE html>", "30,50,9,6,4,false,0"},
+                                         std::pair{"", "0,0,9,0,0,true,10"}));
+
 }  // namespace
 }  // namespace torvi
