@@ -229,5 +229,29 @@ TEST_P(ListMarkerTest, MarkersStayOnThePageBeforeTheirText) {
 INSTANTIATE_TEST_SUITE_P(Modes, ListMarkerTest,
                          testing::Values(LayoutMode::Normal, LayoutMode::SmallScreen, LayoutMode::SingleColumn));
 
+/// Blocks inside a coloured link or span make up many menus. One column paints them in the inline element's colour;
+/// the desktop layout and a block with a colour of its own keep to the page's style.
+class BlockInColouredInlineTest : public PageTest, public testing::WithParamInterface<std::tuple<LayoutMode, int>> {};
+
+TEST_P(BlockInColouredInlineTest, TakesTheColourOfTheInlineAroundIt) {
+  const auto [mode, plain_block] = GetParam();
+  OpenNewTab({240, 320});
+  GetTab().SetLayoutMode(mode);
+  LoadHtml(
+      "<body style='margin: 0'><span style='background: #0000FF'><div id=a>x</div>"
+      "<div id=b style='background: #FF0000'>x</div></span>");
+  const auto middle = [&](const char* id) {
+    const Rect rect = RectOf(id);
+    return PixelAt({rect.x + rect.width / 2, rect.y + rect.height / 2});
+  };
+  EXPECT_EQ(middle("a"), static_cast<uint32_t>(plain_block));
+  EXPECT_EQ(middle("b"), 0xFF0000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BlockInColouredInlineTest,
+                         testing::Values(std::tuple{LayoutMode::Normal, 0xFFFFFF},
+                                         std::tuple{LayoutMode::SmallScreen, 0x0000FF},
+                                         std::tuple{LayoutMode::SingleColumn, 0x0000FF}));
+
 }  // namespace
 }  // namespace torvi

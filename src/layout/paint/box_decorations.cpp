@@ -130,10 +130,17 @@ void PaintBorders(PaintDevice& device, const Rect& rect, const Sides<BorderEdge>
 void PaintBoxBackground(DocumentRendering& document, PaintDevice& device, const VerticalBox& box, const Rect& rect) {
   const LayoutProperties& style = box.style();
   const HtmlElement& element = *box.GetElement();
+  Background background = style.background;
+  // Pages put blocks in coloured links and spans for menus. One column shows them as the bars they were meant to be:
+  // a block without a colour of its own takes the colour of the inline element around it.
+  const LayoutBox* around = element.parent() ? element.parent()->layout_box() : nullptr;
+  if (background.color.IsTransparent() && around && around->IsInlineContentBox() &&
+      IsSmallScreenMode(document.GetDisplayMode().GetMode().layout))
+    background.color = around->style().background.color;
   const bool may_be_canvas =
       element.IsMatchingType(ElementType::Body) || (element.parent() && element.parent()->IsRoot());
-  if (!style.background.IsEmpty() && !(may_be_canvas && FindCanvasBackgroundBox(document) == &box)) {
-    PaintBackground(document, device, element, style.background, rect, box.GetBorderWidths().Inside(rect));
+  if (!background.IsEmpty() && !(may_be_canvas && FindCanvasBackgroundBox(document) == &box)) {
+    PaintBackground(document, device, element, background, rect, box.GetBorderWidths().Inside(rect));
   }
 }
 
