@@ -28,6 +28,9 @@ TEST(ListMarkerText, NumbersInEveryStyle) {
       {-15, DecimalLeadingZero, u"0-15"},
       {12, DecimalLeadingZero, u"12"},
       {-3, Hebrew, u"-3"},
+      // A number keeps all its digits: a shortened one would name another item.
+      {1234567890, Decimal, u"1234567890"},
+      {-123456789, Katakana, u"-123456789"},
       {7, Disc, u""},
   };
   for (const auto& [number, type, text] : kCases) {
