@@ -63,5 +63,17 @@ INSTANTIATE_TEST_SUITE_P(Modes, NoOffsetParentTest,
                          testing::Values(std::pair{"<!DOCTYPE html>", "30,50,9,6,4,false,0"},
                                          std::pair{"", "0,0,9,0,0,true,10"}));
 
+// The root's scroll size is the size that the view can scroll over, overflow included, so that a script scrolling
+// to it reaches the end of the page; the root's own box can be far shorter.
+class RootScrollSizeTest : public PageTest {};
+
+TEST_F(RootScrollSizeTest, CoversWhatOverflowsTheRoot) {
+  LoadHtml(
+      "<!DOCTYPE html><body style='margin: 0'><p style='margin: 0; height: 20px'>x</p>"
+      "<div style='position: absolute; top: 900px; left: 0; width: 1200px; height: 100px'></div><script>"
+      "var h = document.documentElement; status = [h.offsetHeight, h.scrollHeight, h.scrollWidth].join()</script>");
+  EXPECT_EQ(ScriptStatus(), "20,1000,1200");
+}
+
 }  // namespace
 }  // namespace torvi
