@@ -211,6 +211,9 @@ TEST_P(Dialogs, TheUserNameChoiceForgetsItsSelectionAfterADeletion) {
   Show([&] { chosen = VaspUserChoiceDialog::Run({u"anna", u"ben", u""}); });
   ASSERT_TRUE(robot_.WaitForText(u"(no user name)"));
   Shoot("choose-login");
+  robot_.Tap(u"Delete");  // nothing is chosen yet, so this deletes nothing
+  EXPECT_TRUE(robot_.Find(u"anna"));
+  robot_.Tap(u"anna");
   robot_.Tap(u"Delete");
   robot_.Tap(u"Delete");  // nothing is selected now, so this deletes nothing
   EXPECT_FALSE(robot_.Find(u"anna"));
@@ -224,6 +227,7 @@ TEST_P(Dialogs, TheUserNameChoiceForgetsItsSelectionAfterADeletion) {
 
   Show([&] { chosen = VaspUserChoiceDialog::Run({u"anna"}); });
   ASSERT_TRUE(robot_.WaitForText(u"anna"));
+  robot_.Tap(u"anna");
   robot_.Tap(u"Delete");
   robot_.Tap(u"Cancel");
   ASSERT_TRUE(WaitUntilDone());

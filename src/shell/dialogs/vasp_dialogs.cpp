@@ -152,7 +152,7 @@ class VaspUserChoiceWindow : public DialogBase {
     AddOkButton();
     AddButton(kCommandDelete, GetLocalizedString(kTextDeleteItem), platform::Button::Style::Critical);
     AddCancelButton();
-    if (!list_.Items().empty()) list_.Select(0);
+    // Nothing is chosen for the user: OK and Delete wait until a name is picked.
     UpdateCommands();
   }
 
