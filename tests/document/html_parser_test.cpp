@@ -136,6 +136,8 @@ TEST_F(HtmlParserTest, DoctypeChoosesMode) {
       {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">",
        false},
       {"<p><!doctype html>", true},
+      {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\" x>", true},
+      {"<!DOCTYPE html SYSTEM \"about:legacy-compat\" [<!ENTITY a 'b>'>] >", false},
   };
   for (const auto& [markup, quirks] : kCases) EXPECT_EQ(Load(markup).profile().IsQuirksMode(), quirks) << markup;
 }

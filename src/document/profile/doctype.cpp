@@ -48,6 +48,16 @@ class DoctypeReader {
     return value;
   }
 
+  /// Whatever follows the identifiers, an internal subset aside, is stray.
+  void SkipRest() {
+    while (true) {
+      if (!TrimAsciiSpace(Take(rest_.find(u'['))).empty()) has_stray_text_ = true;
+      if (rest_.empty()) return;
+      Take(rest_.find(u']'));
+      Take(1);
+    }
+  }
+
   bool has_stray_text() const { return has_stray_text_; }
 
  private:
@@ -96,6 +106,7 @@ void DocumentProfile::HandleDoctype(WideView text) {
   const WideView public_id = is_public ? reader.Quoted().value_or(u"") : u"";
   const std::optional<WideView> system_id =
       is_public || EqualsIgnoreCase(keyword, "SYSTEM") ? reader.Quoted() : std::nullopt;
+  if (is_public || system_id) reader.SkipRest();
   doctype_ = {WideString(name), WideString(public_id), WideString(system_id.value_or(u""))};
 
   const PublicIdFacts facts = ReadPublicId(public_id);
