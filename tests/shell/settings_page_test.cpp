@@ -12,6 +12,7 @@
 #include "embedding/api/windows.h"
 #include "running_browser.h"
 #include "shell/main_window/main_window.h"
+#include "shell/main_window/settings_bridge.h"
 #include "support/engine/loopback_server.h"
 #include "support/test_authority.h"
 
@@ -155,6 +156,23 @@ TEST_F(SettingsPage, TheLeftSoftKeyKeepsTheChangesAndTheRightOneCancels) {
   Robot().Press(platform::VirtualKey::F1);
   ASSERT_TRUE(PageClosed());
   EXPECT_EQ(wrap(), u"1");
+}
+
+// The page lists the addresses of the tabs, each apart from the next, without its own; the request's name in any case.
+TEST_F(SettingsPage, ListsTheAddressesOfTheOtherTabs) {
+  Start("torvi:about");
+  Robot().Do([] {
+    MainWindow::Get().OpenUrl(u"torvi:blank", MainWindow::Target::NewTab);
+    MainWindow::Get().OpenSettingsPage();
+  });
+  ASSERT_TRUE(PageOpen());
+  ASSERT_TRUE(WaitUntil([] { return MainWindow::Get().Tabs()[0]->GetAddress() == u"torvi:about"; }));
+  Robot().Do([] {
+    const auto reply = AnswerSettingsBridgeRequest(MainWindow::Get(), u"tablist", /*from_settings_page=*/true);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->event_name, u"tabListEvent");
+    EXPECT_EQ(reply->text, u"torvi:about[$]torvi:blank");
+  });
 }
 
 TEST_F(SettingsPage, AWebPageCannotReachTheBrowsersOwnObject) {
