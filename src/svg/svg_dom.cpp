@@ -24,6 +24,7 @@
 #include "svg/values/svg_status.h"
 #include "svg/values/svg_transform.h"
 #include "svg/values/svg_value_classes.h"
+#include "url/url.h"
 
 namespace torvi {
 
@@ -98,6 +99,16 @@ Status ParseTraitText(HtmlElement& element, AttrKey key, WideView text, SvgValue
   return STATUS_OK;
 }
 
+/// A navigation target in another document is none that a script can follow from here: the lacuna value applies.
+bool NamesAnotherDocument(const HtmlElement& element, AttrKey key, const SvgValue* value) {
+  const auto* target = SvgValueAs<SvgNavTargetValue>(value);
+  if (!target || target->mode != SvgNavTargetMode::Reference) return false;
+  LogicalDocument* document = element.GetRootDocument();
+  if (!document) return true;
+  const Url resolved = element.ResolveUrlAttr(target->text, key, document);
+  return resolved.IsEmpty() || !(resolved == document->url());
+}
+
 /// The attribute's value at the layer, its lacuna value where it has none that parsed, or the computed value that
 /// style gave a presentation trait. Null when there is none of these.
 SvgValueRef TraitValue(HtmlElement& element, AttrKey key, SvgTraitLayer layer,
@@ -107,7 +118,8 @@ SvgValueRef TraitValue(HtmlElement& element, AttrKey key, SvgTraitLayer layer,
   if (const SvgAttribute* holder = SvgFindAttribute(element, key)) {
     SvgValue* held = holder->GetValue(layer == SvgTraitLayer::Base ? SvgValueRequest::Base : SvgValueRequest::Effective,
                                       SvgLayerMode::All);
-    if (held && !held->HasFlag(SvgValueFlag::ParseError) && !held->HasFlag(SvgValueFlag::AnimationBase))
+    if (held && !held->HasFlag(SvgValueFlag::ParseError) && !held->HasFlag(SvgValueFlag::AnimationBase) &&
+        !NamesAnotherDocument(element, key, held))
       return SvgValueRef(held);
   }
   if (const std::optional<WideView> lacuna = LacunaText(element, key); lacuna)
@@ -316,7 +328,8 @@ Status SvgDom::GetTraitText(HtmlElement& element, AttrKey key, SvgTraitLayer lay
     return STATUS_OK;
   }
   const SvgAttribute* holder = SvgFindAttribute(element, key);
-  if (layer == SvgTraitLayer::Base && holder && holder->base() && !holder->base()->HasFlag(SvgValueFlag::ParseError)) {
+  if (layer == SvgTraitLayer::Base && holder && holder->base() && !holder->base()->HasFlag(SvgValueFlag::ParseError) &&
+      !NamesAnotherDocument(element, key, holder->base())) {
     out = holder->ToString();
     return STATUS_OK;
   }

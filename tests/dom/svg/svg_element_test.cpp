@@ -76,6 +76,16 @@ TEST_F(SvgElementTest, TraitsReadBaseValuesLacunaeAndStyle) {
   EXPECT_EQ(Title(), "magnify,paced,linear,1,0,,0,1,#00ff80,1,,0 255 128,0 0 255,rgb(0, 0, 255),,Hi!,1,");
 }
 
+TEST_F(SvgElementTest, ANavigationTraitIntoAnotherDocumentReadsAsAuto) {
+  LoadSvg(
+      "<rect id='r' width='5' height='5' nav-right='url(#q)' nav-left='url(other.svg#q)' nav-up='self'/>"
+      "<rect id='q' width='5' height='5'/>",
+      "var r = $('r');"
+      "return [r.getTrait('nav-right'), r.getTrait('nav-left'), r.getTrait('nav-up'), r.getTrait('nav-down'),"
+      "  r.getPresentationTrait('nav-left')].join('|');");
+  EXPECT_EQ(Title(), "url(#q)|auto|self|auto|auto");
+}
+
 TEST_F(SvgElementTest, PresentationNumbersOutOfTheirRangeReadAsTheirDefaults) {
   LoadSvg(
       "<rect id='r' width='5' height='5' stroke-width='-2' stroke-miterlimit='0.5' audio-level='3'/>"
