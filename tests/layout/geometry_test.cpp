@@ -108,6 +108,28 @@ TEST_F(GeometryTest, Positioning) {
   });
 }
 
+// Pages without a doctype place what stands in a positioned body's flow vertically against the view, and across
+// against the body; a positioned block inside the body, and a standards-mode page, keep the body's own block.
+TEST_F(GeometryTest, QuirksModePlacesBoxesInAPositionedBodyAgainstTheView) {
+  const struct {
+    std::string_view doctype, markup;
+    Rect rect;
+  } kCases[] = {
+      {"", "<div id=t style='position: absolute; left: 10px; top: 10px; width: 5px; height: 5px'>", {60, 10, 5, 5}},
+      {"", "<div id=t style='position: absolute; left: 0; bottom: 10px; width: 5px; height: 5px'>", {50, 285, 5, 5}},
+      {"<!DOCTYPE html>",
+       "<div id=t style='position: absolute; left: 10px; top: 10px; width: 5px; height: 5px'>",
+       {60, 60, 5, 5}},
+      {"",
+       "<div style='position: relative'><div id=t style='position: absolute; top: 0; width: 5px; height: 5px'>",
+       {50, 50, 5, 5}},
+  };
+  for (const auto& [doctype, markup, rect] : kCases) {
+    TestPage page(std::string(doctype) + "<body style='position: relative; margin: 50px'>" + std::string(markup));
+    EXPECT_EQ(page.RectOf("t"), rect) << doctype << markup;
+  }
+}
+
 TEST_F(GeometryTest, ShrinkToFitWidths) {
   Check({
       // A child's share must hold its content: 50 px at 50 % needs 100 px; a full share asks nothing more.

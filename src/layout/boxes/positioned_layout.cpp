@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "document/html_element.h"
 #include "layout/boxes/absolute_positioned_box.h"
 #include "layout/boxes/stacking_context.h"
 #include "layout/content/container.h"
+#include "layout/layout_context.h"
 #include "style/layout_properties.h"
 
 namespace torvi {
@@ -52,8 +54,16 @@ void PositionedLayout::Place(AbsolutePositionedBox& box, const LayoutBox* positi
   }
   const LayoutBox* directing = holder ? positioned : &box;
   while (!holder && directing->ParentBox()->ParentBox()) directing = directing->ParentBox();
-  box.LayoutIn(context_, block.Offset(-box.LayoutParent()->GetOffsetFromAncestor(holder)), directing->style().IsRtl(),
-               holder ? 100 : squeeze_percent_);
+  const VerticalBox& parent = *box.LayoutParent();
+  block = block.Offset(-parent.GetOffsetFromAncestor(holder));
+  // Quirks-mode pages place a box that stands in a positioned BODY's flow vertically against the initial containing
+  // block; across, the body still holds it.
+  if (holder && !context_.standards_mode && &parent == holder &&
+      holder->GetElement()->IsMatchingType(ElementType::Body)) {
+    const Rect initial = Rect::At({}, viewport_).Offset(-parent.GetOffsetFromAncestor(nullptr));
+    block = {block.x, initial.y, block.width, initial.height};
+  }
+  box.LayoutIn(context_, block, directing->style().IsRtl(), holder ? 100 : squeeze_percent_);
 
   const LayoutProperties& style = box.style();
   if (!holder && style.width.IsPixels() && style.offset.left.IsPixels()) {
