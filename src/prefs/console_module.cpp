@@ -9,12 +9,11 @@
 
 namespace torvi {
 
-ConsoleLogWriter::ConsoleLogWriter(WideView path, ConsoleFilter filter) : file_(path), filter_(std::move(filter)) {
-  MessageConsole::Get().AddListener(this);
-}
+ConsoleLogWriter::ConsoleLogWriter(WideView path, ConsoleFilter filter)
+    : FilteredConsoleListener(std::move(filter)), file_(path) {}
 
-Status ConsoleLogWriter::NewMessage(uint32_t id, const ConsoleMessage& message) {
-  if (!filter_.Accepts(id, message) || IsError(file_.Open(FILE_APPEND))) return STATUS_OK;
+Status ConsoleLogWriter::HandleConsoleMessage(uint32_t, const ConsoleMessage& message) {
+  if (IsError(file_.Open(FILE_APPEND))) return STATUS_OK;
   const WideView mark = message.severity < ConsoleSeverity::Error ? u"+++" : u"---";
   WideString entry =
       FormatDateTime(LocalTimeFromSeconds(message.time), Concat(u"\n", mark, u" §D §n §Y §h:§m:§s ", mark));

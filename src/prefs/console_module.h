@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "foundation/console/console_filter.h"
+#include "foundation/console/filtered_console_listener.h"
 #include "foundation/core/engine_module.h"
 #include "foundation/files/file_object.h"
 #include "prefs/prefs_listener.h"
@@ -10,14 +10,14 @@
 namespace torvi {
 
 /// Appends the console messages that pass a filter to a text file.
-class ConsoleLogWriter final : public MessageConsoleListener {
+class ConsoleLogWriter final : public FilteredConsoleListener {
  public:
   ConsoleLogWriter(WideView path, ConsoleFilter filter);
-  Status NewMessage(uint32_t id, const ConsoleMessage& message) override;
 
  private:
+  Status HandleConsoleMessage(uint32_t id, const ConsoleMessage& message) override;
+
   FileObject file_;
-  ConsoleFilter filter_;
 };
 
 /// Owns the console, and keeps the error log as the preferences want it.

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "foundation/console/console_filter.h"
+#include "foundation/console/filtered_console_listener.h"
 #include "foundation/messages/handler_ref_list.h"
 #include "support/allocation_failure.h"
 #include "support/foundation_test.h"
@@ -217,6 +218,32 @@ TEST_F(MessagesTest, ClearingTheConsoleFirstTellsTheListenersWhatTheyHaveNotHear
   RunDueMessages();
   EXPECT_THAT(listener.ids, ElementsAre(1, 2));
   EXPECT_THAT(listener.texts, ElementsAre(u"heard", u"why memory ran out"));
+}
+
+TEST_F(MessagesTest, AFilteredListenerHearsOnlyWhatItsFilterPassesAndItsErrorsEndTheBatch) {
+  MessageConsole console(8);
+  struct Listener : FilteredConsoleListener {
+    explicit Listener(ConsoleFilter filter) : FilteredConsoleListener(std::move(filter)) {}
+    Status HandleConsoleMessage(uint32_t id, const ConsoleMessage& message) override {
+      ids.push_back(id);
+      return message.message == u"stop" ? STATUS_ERROR : STATUS_OK;
+    }
+    std::vector<uint32_t> ids;
+  };
+  ConsoleFilter filter(ConsoleSeverity::Error);
+  filter.SetStartId(1);
+  Listener listener(filter);
+  ASSERT_EQ(console.PostMessage({.severity = ConsoleSeverity::Critical}), 1u);  // at the start id: refused
+  RunDueMessages();
+  console.PostMessage({.severity = ConsoleSeverity::Information});
+  console.PostMessage({.severity = ConsoleSeverity::Error});
+  RunDueMessages();
+  const ConsoleMessage refused{.severity = ConsoleSeverity::Verbose, .message = u"stop"};
+  EXPECT_EQ(listener.NewMessage(9, refused), STATUS_OK);
+  console.PostMessage({.severity = ConsoleSeverity::Critical, .message = u"stop"});
+  console.PostMessage({.severity = ConsoleSeverity::Critical});
+  RunDueMessages();
+  EXPECT_THAT(listener.ids, ElementsAre(3, 4));
 }
 
 TEST(ConsoleFilter, PutsAHostsLevelBeforeTheSources) {
