@@ -109,6 +109,7 @@ class DefaultAction {
   bool ActOnHtml(HtmlElement& element);
   bool ActOnLink(HtmlElement& element, const Url& url, WideView target);
   bool ActOnServerMap(HtmlElement& image);
+  HtmlElement* FindLabelledControl(const HtmlElement& label) const;
   bool ActOnLabel(HtmlElement& label) const;
   bool ActOnControl(HtmlElement& control);
   bool ActOnButton(HtmlElement& button);
@@ -293,10 +294,21 @@ bool DefaultAction::ActOnServerMap(HtmlElement& image) {
                    Is(Event::Click) ? anchor->GetLinkTarget() : WideView());
 }
 
+/// The control that a label names: the element of its id in the label's own form first, as pages that repeat a form
+/// repeat its ids; else in the whole document; else the first control inside the label.
+HtmlElement* DefaultAction::FindLabelledControl(const HtmlElement& label) const {
+  if (const std::optional<WideView> id = label.FindTextAttr(HtmlAttr::For)) {
+    const auto has_id = [id](const HtmlElement& node) { return node.IsElement() && node.GetId() == *id; };
+    if (const HtmlElement* form = label.FindAncestor(Type::Form))
+      if (HtmlElement* control = FindElement(ActualSubtree(*form), has_id)) return control;
+    if (HtmlElement* control = rendering_.GetLogicalDocument()->GetElementById(*id)) return control;
+  }
+  return label.FirstFormControl();
+}
+
 bool DefaultAction::ActOnLabel(HtmlElement& label) const {
   if (target_.IsFormControl() || target_.IsMatchingType(Type::Option)) return false;
-  const std::optional<WideView> id = label.FindTextAttr(HtmlAttr::For);
-  HtmlElement* control = id ? rendering_.GetLogicalDocument()->GetElementById(*id) : label.FirstFormControl();
+  HtmlElement* control = FindLabelledControl(label);
 
   events_.HandleEvent(Event::Focus, label);
   if (control && control->IsFormControl() && !control->IsDisabled(&document_)) {

@@ -29,6 +29,16 @@ TEST_F(PageEventsTest, AButtonsClickHandlerChangesTheText) {
   EXPECT_EQ(ToUtf8(ById("t").GetTextContent()), "after");
 }
 
+TEST_F(PageEventsTest, ALabelClicksTheControlItNames) {
+  LoadHtml(std::string(kLogger) +
+           "<form><input type=checkbox id=x onchange=\"log('first')\"></form>"
+           "<form><input type=checkbox id=x onchange=\"log('second')\"><label id=own for=x>own form</label></form>"
+           "<label for=missing><span id=inside>inside</span> <input type=checkbox onchange=\"log('inner')\"></label>");
+  Click("own");
+  Click("inside");
+  EXPECT_EQ(Log(), "second inner");
+}
+
 TEST_F(PageEventsTest, AClickCapturesFromTheDocumentDownAndBubblesBackUp) {
   LoadHtml(std::string(kLogger) +
            "<div id=outer><span id=inner>text</span></div><script>"
