@@ -32,15 +32,6 @@ struct User : CertificateListener {
   std::vector<CertificateQuestion> questions;
 };
 
-/// A generated page, from its UTF-16 data.
-std::string PageText(const Url& url) {
-  const std::string bytes = ReadUrlBytes(url);
-  WideString text;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-    text.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
-  return ToUtf8(text);
-}
-
 std::string Comments(const CertificateQuestion& question) {
   std::string text;
   for (const WideString& comment : question.comments) text += ToUtf8(comment) + "\n";
@@ -182,21 +173,37 @@ TEST_F(CertificateCheckTest, AWeakSuiteWarnsAboutItsProtection) {
     const char* title;
     std::vector<std::string> lines;       // the first ones, in order
     std::pair<uint8_t, uint8_t> refusal;  // the alert sent, as (level, description)
+    std::vector<std::string> accepted;    // what the security information lists once the user goes on
   };
   const char* const weak = "The connection is only weakly protected.";
   const char* const by_choice = "because the security settings allow weak encryption";
   const char* const plain = "The connection is not encrypted.";
   const Case cases[] = {
-      {"export", "weak", {.suite = 0x0003, .export_key = true}, every_suite, "Weak protection", {weak}, {2, 71}},
+      {"export",
+       "weak",
+       {.suite = 0x0003, .export_key = true},
+       every_suite,
+       "Weak protection",
+       {weak},
+       {2, 71},
+       {"<LowEncryptionlevel/>"}},
       {"export, strong suites left out",
        "weak",
        {.suite = 0x0003, .export_key = true},
        {0x0003},
        "Weak protection",
        {by_choice},
-       {2, 71}},
+       {2, 71},
+       {}},
       // Refusing a plain suite has no TLS alert of its own: the connection just closes.
-      {"no encryption", "weak", {.suite = 0x0001}, every_suite, "Weak protection", {plain, weak}, {0, 0}},
+      {"no encryption",
+       "weak",
+       {.suite = 0x0001},
+       every_suite,
+       "Weak protection",
+       {plain, weak},
+       {0, 0},
+       {"<AuthenticationOnly_NoEncryption/><LowEncryptionlevel/>"}},
       // The certificate's own problem names the dialog; the weak suite is one more line.
       {"unknown issuer",
        "stranger",
@@ -204,7 +211,8 @@ TEST_F(CertificateCheckTest, AWeakSuiteWarnsAboutItsProtection) {
        every_suite,
        "Certificate warning",
        {weak, "is not known"},
-       {2, 48}},
+       {2, 48},
+       {"<unknownca/>", "<LowEncryptionlevel/>"}},
   };
   for (const Case& c : cases) {
     SecurityOptions::Get().SetSuiteSelection(c.selection, {});
@@ -228,6 +236,8 @@ TEST_F(CertificateCheckTest, AWeakSuiteWarnsAboutItsProtection) {
     const Url accepted = Load("https://127.0.0.1:" + std::to_string(accepting.Port()) + "/");
     EXPECT_EQ(ReadUrlBytes(accepted), "hello") << c.name;
     EXPECT_EQ(accepted.GetSecurityLevel(), SecurityLevel::Low) << c.name;
+    const std::string page = PageText(accepted.SecurityInformation());
+    for (const std::string& element : c.accepted) EXPECT_THAT(page, HasSubstr(element)) << c.name;
   }
   // A strong suite over a good chain asks nothing.
   SecurityOptions::Get().SetSuiteSelection(every_suite, {});
@@ -287,6 +297,12 @@ TEST_F(CertificateCheckTest, TheAuthorityFileKeepsTheUsersChoices) {
   EXPECT_FALSE(Load(server.Address("localhost", "/page.html")).IsLoaded());
   ASSERT_THAT(user_.questions, SizeIs(1));
   EXPECT_THAT(Comments(user_.questions[0]), HasSubstr("asked to be warned"));
+  // Going on is remembered for the run with what the certificate said, which later connections still show.
+  user_.answer = CertificateAnswer::AcceptOnce;
+  const Url accepted = Load(server.Address("localhost", "/page.html"));
+  const std::string page = PageText(accepted.SecurityInformation());
+  EXPECT_THAT(page, HasSubstr("<userconfirmedcertificate><ConfiguredWarning/></userconfirmedcertificate>"));
+  EXPECT_THAT(page, HasSubstr("<issued_to>localhost</issued_to>"));
 
   // Refused: no question, no page.
   context = CertificateManagerContext::Open(CertificateManagerContext::Store::Authorities);
@@ -354,6 +370,9 @@ TEST_F(CertificateCheckTest, TheResponderIsAskedWhenTheServerStaplesNothing) {
     ASSERT_EQ(url.IsLoaded(), c.loads) << c.name << ToUtf8(url.ErrorMessage());
     if (c.loads) {
       EXPECT_EQ(url.GetSecurityLevel(), c.level) << c.name;
+      EXPECT_EQ(PageText(url.SecurityInformation()).find("<OcspRequestFailed/>") != std::string::npos,
+                c.level == SecurityLevel::Low)
+          << c.name;
     } else {
       EXPECT_THAT(ToUtf8(url.ErrorMessage()), HasSubstr("revoked"));
     }

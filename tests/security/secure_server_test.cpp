@@ -166,7 +166,11 @@ TEST_F(SecureServerTest, SendsTheClientCertificateThatTheUserChoseAndSignsTheHan
   const std::vector<std::string> verify = {"-Verify", "1", "-CAfile", "ca.pem"};
   const OpensslServer server(folder_, "server", "TLSv1", verify);
   user_.client_choice = 0;
-  EXPECT_EQ(Fetch(server.Address("127.0.0.1", "/page.html")), "for members");
+  const Url url = Load(server.Address("127.0.0.1", "/page.html"));
+  EXPECT_EQ(ReadUrlBytes(url), "for members");
+  // The security information shows what the client sent for itself.
+  const std::string page = PageText(url.SecurityInformation());
+  EXPECT_THAT(page.substr(std::min(page.find("<clientcertchain>"), page.size())), HasSubstr("<cn>Test User</cn>"));
   ASSERT_EQ(user_.client_questions.size(), 1u);
   ASSERT_EQ(user_.client_questions[0].candidates.size(), 1u);
   EXPECT_EQ(user_.client_questions[0].candidates[0].short_name, u"Test User");

@@ -21,6 +21,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "foundation/strings/wide_string.h"
+#include "url/url_data_descriptor.h"
+
 namespace torvi {
 namespace {
 
@@ -1095,6 +1098,14 @@ void Ssl2Server::ServeConnection(int client, int connection) {
   request_.assign(request->begin(), request->end());
   socket.Write(AsBytes(script_.response));
   finish();
+}
+
+std::string PageText(const Url& url) {
+  const std::string bytes = ReadUrlBytes(url);
+  WideString text;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+    text.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
+  return ToUtf8(text);
 }
 
 }  // namespace torvi

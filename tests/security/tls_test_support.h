@@ -19,6 +19,11 @@ struct x509_st;
 
 namespace torvi {
 
+class Url;
+
+/// A generated page, from its UTF-16 data.
+std::string PageText(const Url& url);
+
 /// What a test certificate says about itself.
 struct CertificateRequest {
   std::string common_name = "localhost";

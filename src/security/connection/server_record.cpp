@@ -78,8 +78,10 @@ void SslServerRecord::ExpireClientCertificateChoices(int64_t now) {
   if (!ClientCertificateChoice(now)) client_choice_.reset();
 }
 
-bool SslServerRecord::IsAcceptedCertificate(ByteView certificate) const {
-  return std::ranges::any_of(accepted_, [&](const ByteVector& each) { return std::ranges::equal(each, certificate); });
+const AcceptedCertificate* SslServerRecord::FindAcceptedCertificate(ByteView certificate) const {
+  const auto found = std::ranges::find_if(
+      accepted_, [&](const AcceptedCertificate& each) { return std::ranges::equal(each.certificate, certificate); });
+  return found == accepted_.end() ? nullptr : &*found;
 }
 
 }  // namespace torvi

@@ -19,11 +19,28 @@ namespace torvi {
 
 /// The certificate warnings that the user accepted for a session.
 struct AcceptedWarnings {
+  /// Nothing proves who the server is: the key exchange is anonymous.
+  bool anonymous = false;
   bool unknown_issuer = false;
   bool invalid_ca = false;
   bool expired = false;
   bool not_yet_valid = false;
+  /// The user asked to be warned about the authority at the top of the chain.
+  bool configured_warning = false;
+  bool no_encryption = false;
+  /// The protection is weak (level 1 or less).
+  bool weak_protection = false;
   bool name_mismatch = false;
+};
+
+/// A certificate the user accepted for a server during the run, with what it said when accepted, so that a later
+/// connection that is not asked again still describes it.
+struct AcceptedCertificate {
+  ByteVector certificate;
+  WideString certificate_name;
+  std::vector<WideString> certificate_names;
+  std::vector<ByteVector> validated_chain;
+  AcceptedWarnings warnings;
 };
 
 /// One negotiated session, which a later connection to the same server and port may resume.
@@ -41,6 +58,8 @@ class SslSession {
   std::vector<ByteVector> server_chain;
   /// The chain that verification built, up to the authority, leaf first.
   std::vector<ByteVector> validated_chain;
+  /// The chain this client sent for itself, leaf first; empty when it sent none.
+  std::vector<ByteVector> client_chain;
   /// The certificate name that matched the host, and the names of the chain, leaf first.
   WideString certificate_name;
   std::vector<WideString> certificate_names;
@@ -87,8 +106,9 @@ class SslServerRecord final : public SecureServerState {
   /// used it is resumed. True when it had been chosen.
   bool ForgetClientCertificate(ByteView certificate);
 
-  void AddAcceptedCertificate(ByteView certificate) { accepted_.emplace_back(certificate.begin(), certificate.end()); }
-  bool IsAcceptedCertificate(ByteView certificate) const;
+  void AddAcceptedCertificate(AcceptedCertificate entry) { accepted_.push_back(std::move(entry)); }
+  /// The entry whose certificate is `certificate`, or null.
+  const AcceptedCertificate* FindAcceptedCertificate(ByteView certificate) const;
 
   /// What is known of the server's protocol versions; Unknown once it has expired. `now` is in seconds since 1970.
   FallbackState Fallback(int64_t now) const { return now < fallback_expiry_ ? fallback_ : FallbackState::Unknown; }
@@ -121,7 +141,7 @@ class SslServerRecord final : public SecureServerState {
 
  private:
   std::list<std::shared_ptr<SslSession>> sessions_;
-  std::vector<ByteVector> accepted_;
+  std::vector<AcceptedCertificate> accepted_;
   std::optional<ClientCertificateCandidate> client_choice_;
   int64_t client_choice_time_ = 0;
   FallbackState fallback_ = FallbackState::Unknown;

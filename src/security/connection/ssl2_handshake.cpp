@@ -248,6 +248,7 @@ void SslConnection::SendSsl2ClientCertificate() {
   message.Bytes(certificate);
   message.Bytes(response);
   WriteSsl2Message(message.Result());
+  session_->client_chain = {certificate};
 }
 
 void SslConnection::SwitchSsl2Ciphers() {

@@ -817,8 +817,10 @@ void SslConnection::ResumeAfterWait() {
 void SslConnection::SendClientCertificate() {
   WireWriter writer;
   const size_t list = writer.BeginVector(3);
-  if (link_.client_certificate)
+  if (link_.client_certificate) {
     for (const ByteVector& certificate : link_.client_certificate->chain) writer.Vector(certificate, 3);
+    session_->client_chain = link_.client_certificate->chain;
+  }
   writer.EndVector(list, 3);
   SendHandshakeMessage(HandshakeType::Certificate, writer.Result());
 }
@@ -985,7 +987,11 @@ void SslConnection::Complete() {
 
 void SslConnection::EvaluateServerCertificate() {
   const ByteVector& leaf = link_.certificates->Der().front();
-  if (record_.IsAcceptedCertificate(leaf)) {
+  if (const AcceptedCertificate* accepted = record_.FindAcceptedCertificate(leaf)) {
+    session_->certificate_name = accepted->certificate_name;
+    session_->certificate_names = accepted->certificate_names;
+    session_->validated_chain = accepted->validated_chain;
+    session_->accepted_warnings = accepted->warnings;
     session_->user_confirmed = true;
     return ContinueAfterCertificate();
   }
@@ -1102,6 +1108,11 @@ void SslConnection::WarnAboutCertificate() {
   RememberCertificate(names, matched);
   const ProtectionWarnings protection =
       WarningsOf(*link_.suite, NegotiatedProtection().level, SecurityOptions::Get().IsReducedSecurity());
+  AcceptedWarnings& accepted = session_->accepted_warnings;
+  accepted.anonymous = protection.anonymous;
+  accepted.no_encryption = protection.no_encryption;
+  accepted.weak_protection = protection.weak;
+  accepted.configured_warning = configured_warning;
   // The suite's weakness is what the user is asked about unless the certificate itself is in doubt.
   const bool about_protection =
       protection.anonymous || (protection.Any() && !issuer_problem && !validity_problem && !configured_warning);
@@ -1118,8 +1129,7 @@ void SslConnection::WarnAboutCertificate() {
   // Accepted for good before: not asked again, unless a certificate accepted as valid has stopped being so.
   const ByteVector& leaf = link_.certificates->Der().front();
   if (SecurityOptions::Get().IsAccepted(leaf, host, port_, validity_problem, CurrentTimeSeconds())) {
-    record_.AddAcceptedCertificate(leaf);
-    session_->user_confirmed = true;
+    AcceptCertificate(leaf);
     return ContinueAfterCertificate();
   }
   const AlertDescription refusal = protection.anonymous       ? AlertDescription::InsufficientSecurity
@@ -1148,6 +1158,15 @@ void SslConnection::RememberCertificate(const CertificateNames& names, bool name
                                  .expired = any_entry(&CertificateFlags::expired),
                                  .not_yet_valid = any_entry(&CertificateFlags::not_yet_valid),
                                  .name_mismatch = !name_matched};
+}
+
+void SslConnection::AcceptCertificate(const ByteVector& leaf) {
+  record_.AddAcceptedCertificate({.certificate = leaf,
+                                  .certificate_name = session_->certificate_name,
+                                  .certificate_names = session_->certificate_names,
+                                  .validated_chain = session_->validated_chain,
+                                  .warnings = session_->accepted_warnings});
+  session_->user_confirmed = true;
 }
 
 void SslConnection::AskAboutCertificate(const WideString& title, const std::vector<WideString>& comments,
@@ -1183,8 +1202,7 @@ void SslConnection::AskAboutCertificate(const WideString& title, const std::vect
       IgnoreStatus(options.RememberAcceptance(leaf, server_->Name(), port_, warnings.expired || warnings.not_yet_valid,
                                               CurrentTimeSeconds()));
     }
-    record_.AddAcceptedCertificate(leaf);
-    session_->user_confirmed = true;
+    AcceptCertificate(leaf);
     state_ = State::Handshaking;
     Resume([this] { ContinueAfterCertificate(); });
   });

@@ -140,6 +140,8 @@ class SslConnection final : public ProtocolComm {
   void OnRevocationChecked(OcspVerdict verdict);
   void WarnAboutCertificate();
   void RememberCertificate(const CertificateNames& names, bool name_matched);
+  /// Accepted for the run: later connections to this server and port are not asked again.
+  void AcceptCertificate(const ByteVector& leaf);
   void AskAboutCertificate(const WideString& title, const std::vector<WideString>& comments, SslAlert refusal);
   /// The self-signed root that the chain ends in, when the authorities lack it.
   std::optional<ByteVector> InstallableRoot() const;

@@ -61,21 +61,28 @@ Status SecurityInfoPageGenerator::Generate() {
   if (session_.user_confirmed) {
     const AcceptedWarnings& accepted = session_.accepted_warnings;
     page_.Write(u"<userconfirmedcertificate>");
+    if (accepted.anonymous) page_.Write(u"<Anonymous_Connection/>");
     if (accepted.unknown_issuer) page_.Write(u"<unknownca/>");
     if (accepted.invalid_ca) page_.Write(u"<Bad_CA_Flags/>");
     if (accepted.not_yet_valid)
       page_.Write(u"<CertNotYetValid/>");
     else if (accepted.expired)
       page_.Write(u"<Certexpired/>");
-    if (session_.weak_key) page_.Write(u"<LowEncryptionlevel/>\r\n");
+    if (accepted.configured_warning) page_.Write(u"<ConfiguredWarning/>");
+    if (accepted.no_encryption) page_.Write(u"<AuthenticationOnly_NoEncryption/>");
+    if (accepted.weak_protection || session_.weak_key) page_.Write(u"<LowEncryptionlevel/>\r\n");
     if (accepted.name_mismatch) page_.Write(u"<ServernameMismatch/>\r\n");
     page_.Write(u"</userconfirmedcertificate>\r\n");
   }
+  // A responder that gave no answer confirmed nothing; a refused answer ends the connection before this page.
+  if (session_.ocsp_unconfirmed) page_.Write(u"<OcspRequestFailed/>\r\n");
   page_.Write(u"<servercertchain>\r\n");
   WriteChain(page_, session_.server_chain, kStringServerCertificate);
   page_.Write(u"</servercertchain>\r\n<validatedcertchain>\r\n");
   WriteChain(page_, session_.validated_chain, kStringValidatedCertificate);
-  page_.Write(u"</validatedcertchain>\r\n<clientcertchain>\r\n</clientcertchain>\n</securityinformation>\n");
+  page_.Write(u"</validatedcertchain>\r\n<clientcertchain>\r\n");
+  WriteChain(page_, session_.client_chain, kStringClientCertificate);
+  page_.Write(u"</clientcertchain>\n</securityinformation>\n");
   page_.EndDocument();
   return STATUS_OK;
 }
