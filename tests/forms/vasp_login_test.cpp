@@ -12,6 +12,7 @@
 #include "forms/vasp/vasp_manager.h"
 #include "prefs/collections/core_prefs.h"
 #include "prefs/collections/network_prefs.h"
+#include "prefs/prefs_manager.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 
@@ -245,6 +246,18 @@ TEST_F(VaspLoginTest, ChoicesAreRestoredExactlyAndOnlyPlainLoginFormsAreCaptured
   ASSERT_EQ(CorePrefs::Get().Write(CorePref::AutocompleteOffDisablesVasp, 1), STATUS_OK);
   LogIn("anna", u"new", "/off");
   EXPECT_EQ(answers_.asked.size(), 1u) << "neither a change of password nor a form that says so is captured";
+}
+
+TEST_F(VaspLoginTest, ASitesOwnSettingDecidesWhetherItsFormsMayRefuseToBeRemembered) {
+  ASSERT_EQ(PrefsManager::Get().WriteOverrideByName(u"127.0.0.1", "User Prefs", "AutocompleteOff Disables Vasp", u"1",
+                                                    OverrideSource::User),
+            STATUS_OK);
+  LogIn("anna", u"pw", "/off");
+  EXPECT_TRUE(answers_.asked.empty()) << "the site honours autocomplete=off although other sites do not";
+
+  EXPECT_TRUE(PrefsManager::Get().RemoveOverrides(u"127.0.0.1", OverrideSource::User));
+  LogIn("anna", u"pw", "/off");
+  EXPECT_EQ(answers_.asked.size(), 1u);
 }
 
 TEST_F(VaspLoginTest, UnderMasterPasswordProtectionNothingIsStoredOrFilledInAndTheUserIsTold) {

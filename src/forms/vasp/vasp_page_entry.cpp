@@ -60,8 +60,10 @@ bool IsCapturable(const HtmlElement& element) {
          !ElementIsInput(element, {Submit, Reset, Button, PushButton, File, Image, Add, Remove, MoveUp, MoveDown});
 }
 
-bool AutocompleteOffApplies(const HtmlElement& element) {
-  return CorePrefs::Get().Boolean(CorePref::AutocompleteOffDisablesVasp) && element.IsAutocompleteOff();
+/// A site may have its own say on whether the page's autocomplete="off" is honoured.
+bool AutocompleteOffApplies(const DocumentRendering& document, const HtmlElement& element) {
+  return element.IsAutocompleteOff() &&
+         CorePrefs::Get().Boolean(CorePref::AutocompleteOffDisablesVasp, document.GetHostName());
 }
 
 /// The controls of the document in document order that the password manager may read or fill.
@@ -206,12 +208,12 @@ VaspPageEntry VaspManager::Capture(FramesDocument& document, HtmlElement& form, 
   entry.action_server = ServerOf(form.GetUrlAttr(HtmlAttr::Action, rendering.GetLogicalDocument()));
   entry.top_server = CurrentTopServer(rendering);
   if (EqualsIgnoreCase(entry.top_server, VaspCutUrlToServer(entry.page_url))) entry.top_server.clear();
-  if (AutocompleteOffApplies(form)) return entry;
+  if (AutocompleteOffApplies(rendering, form)) return entry;
 
   int typed_texts = 0;
   int passwords = 0;
   ForEachCapturable(rendering, [&](HtmlElement& element) {
-    if (AutocompleteOffApplies(element) || FindFormOfElement(&document, element) != &form) return;
+    if (AutocompleteOffApplies(rendering, element) || FindFormOfElement(&document, element) != &form) return;
     const FormValue& value = *element.GetFormValue();
     const bool is_select = element.IsMatchingType(ElementType::Select);
     const bool is_password = ElementIsInput(element, {InputType::Password});
