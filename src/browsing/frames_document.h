@@ -125,6 +125,8 @@ class FramesDocument final : public Document, public DocumentParts, public Messa
   void DeleteFrames();
   /// A FRAMESET replaces the body that the parser had begun.
   void DeleteHtmlDocument() override;
+  /// Whether frames were allowed when the document chose between its frameset and its body.
+  bool WasBuiltWithFrames() const { return built_with_frames_; }
   /// The document is to be loaded again from `url`: its tree, its frames and its scripts go.
   void ResetForReload(const Url& url);
   /// Whether the stored data cannot serve to show the document again.
@@ -341,6 +343,7 @@ class FramesDocument final : public Document, public DocumentParts, public Messa
   const bool plugin_wrapper_;
   bool is_wrapper_ = false;
   bool force_html_ = false;
+  bool built_with_frames_ = true;
   bool was_undisplayed_ = false;
   bool awaiting_data_ = false;
   bool has_blinking_text_ = false;

@@ -13,6 +13,7 @@
 #include "foundation/memory/allocator.h"
 #include "images/image_samples.h"
 #include "prefs/collections/core_prefs.h"
+#include "prefs/collections/display_prefs.h"
 #include "prefs/collections/network_prefs.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
@@ -279,6 +280,26 @@ TEST_F(NavigationTest, FramesShareTheWindowsHistory) {
   Back();
   EXPECT_TRUE(HasElement("two") && HasElement("menu"));
   EXPECT_EQ(PixelAt({600, 300}), 0x00FF00u);
+}
+
+/// A page that history kept is shown again as the frames setting now asks: its frameset, or what it offers instead.
+TEST_F(NavigationTest, HistoryShowsAFramesetAsTheFramesSettingNowSays) {
+  Serve("/", "<frameset cols='50%,50%'><frame src=one><frame src=one></frameset><noframes><p id=no>no frames");
+  Serve("/one", "<p id=one>");
+  Serve("/away", "away");
+  for (const bool frames_first : {true, false}) {
+    SCOPED_TRACE(frames_first);
+    ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::Frames, frames_first), STATUS_OK);
+    Visit("/");
+    EXPECT_EQ(Doc().GetFrameTree().IsFrameset(), frames_first);
+    Visit("/away");
+    ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::Frames, !frames_first), STATUS_OK);
+    Back();
+    EXPECT_EQ(Doc().GetFrameTree().IsFrameset(), !frames_first);
+    EXPECT_EQ(HasElement("one"), !frames_first);
+    EXPECT_EQ(HasElement("no"), frames_first);
+  }
+  ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::Frames, true), STATUS_OK);
 }
 
 /// A page that the history keeps holds its elements and what its scripts made until memory is wanted; one request

@@ -38,6 +38,7 @@ void FramesDocument::BuildFramesOrBody() {
   const bool frames_allowed = !is_wrapper_ && DisplayPrefs::Get().Boolean(DisplayPref::Frames, GetHostName());
   const DocumentKind kind = frames_allowed ? logical_document_->GetDocumentKind() : DocumentKind::Body;
   if (kind == DocumentKind::Undecided) return;
+  built_with_frames_ = frames_allowed;
 
   if (kind == DocumentKind::Frameset) {
     if (frames_->IsFrameset()) return;

@@ -7,8 +7,10 @@
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
 #include "display/paint_device.h"
+#include "document/logical_document.h"
 #include "document/wml/wml_context.h"
 #include "dom/threads/script_scheduler.h"
+#include "prefs/collections/display_prefs.h"
 #include "prefs/collections/network_prefs.h"
 
 namespace torvi {
@@ -35,6 +37,18 @@ bool RunsAsPageLoads(const EsThreadInfo& thread) {
 bool IsAlwaysReloaded(const Url& url) {
   return url.GetScheme() == SchemeType::Https &&
          NetworkPrefs::Get().Boolean(NetworkPref::AlwaysReloadHttpsInHistory, url.UniHostName());
+}
+
+/// Whether a kept document was built under another frames setting than the site has now: a frameset the user has since
+/// turned frames off for, or the page offered instead of frames that the user now allows.
+bool BuiltForOtherFramesSetting(const FramesDocument& document, const Url& url) {
+  const LogicalDocument* logical = document.GetLogicalDocument();
+  if (!logical || document.IsWrapper()) return false;
+  const bool is_frameset = document.GetFrameTree().IsFrameset();
+  if (!DisplayPrefs::Get().Boolean(DisplayPref::Frames, url.UniHostName())) return is_frameset;
+  // A page parsed without frames does not know whether it would have been a frameset: one with a FRAMESET may be.
+  return !is_frameset && (logical->GetDocumentKind() == DocumentKind::Frameset ||
+                          (!document.WasBuiltWithFrames() && logical->FindFirstOfType(ElementType::Frameset)));
 }
 
 /// The number of the first step that showed the document.
@@ -274,7 +288,9 @@ void DocumentManager::ShowHistoryElement(HistoryElement& step) {
   const bool has_source =
       !step.script_document && !step.url.IsEmpty() && step.url.GetScheme() != SchemeType::Javascript;
   const bool always = IsAlwaysReloaded(step.url);
-  const bool stale = always || (expiry_setting_ != ExpirySetting::Never && document.NeedsReload(expiry_setting_));
+  // A document built under another frames setting is built again from its data, with its frames and scripts anew.
+  const bool stale = always || BuiltForOtherFramesSetting(document, step.url) ||
+                     (expiry_setting_ != ExpirySetting::Never && document.NeedsReload(expiry_setting_));
   if (!has_source || (document.GetLogicalDocument() && !stale)) return ResumeDocument(document);
   reuse_document_ = true;
   window_.SetLoadingState(WindowLoadingState::BusyWithDocument);
