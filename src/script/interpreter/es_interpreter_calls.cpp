@@ -63,7 +63,8 @@ bool EsInterpreter::CallNative(EsFunction& function, bool construct) {
   const int count = Current().pending_argument_count;
   const std::span<EsValue> values(&Top(count), sp_);
   const std::string_view signature = function.native->signature;
-  if (signature.starts_with('s') && values.front().IsNullOrUndefined()) values.front() = EsValue(&function.runtime);
+  if ((signature.starts_with('s') || signature.starts_with('t')) && values.front().IsNullOrUndefined())
+    values.front() = EsValue(&function.runtime);
   if (!CoerceArguments(values, signature)) return true;
 
   EsCall call(*this, function.runtime, values.front(), values.subspan(1), function.native->selector, construct);
@@ -91,7 +92,8 @@ bool EsInterpreter::CallNative(EsFunction& function, bool construct) {
 bool EsInterpreter::CoerceArguments(std::span<EsValue> values, std::string_view signature) {
   for (size_t index = 0; index < values.size(); ++index) {
     const char letter = values[index].IsObject() ? LetterFor(signature, index) : '-';
-    if (letter != 's' && letter != 'S' && letter != 'n') continue;
+    if (letter == 't' && values.size() == 1) continue;
+    if (letter != 's' && letter != 'S' && letter != 't' && letter != 'n') continue;
     ConvertAndRepeat(values[index], letter == 'n' ? EsHint::Number : EsHint::String);
     return false;
   }

@@ -70,7 +70,8 @@ struct EsNative {
   EsValue (*body)(EsCall&);
   int length = 0;
   /// A letter for this and one for each argument, the last for all further ones. With "s" or "n", an object is made a
-  /// primitive with that hint before the body runs.
+  /// primitive with that hint before the body runs. A "t" for this is an "s" that leaves an object as it is when the
+  /// call passes no arguments.
   std::string_view signature = {};
   int selector = 0;  ///< Tells a body that serves several functions which one it is.
 };

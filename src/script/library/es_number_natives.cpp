@@ -41,6 +41,7 @@ EsValue ToText(EsCall& call) {
   return is_whole && other_radix ? EsValue(EsNumberToRadixString(number, radix)) : DecimalText(number);
 }
 
+// The whole text is kept, however long: a fixed text cut to a buffer's length would name another number.
 EsValue ToFixed(EsCall& call) {
   const double number = This(call);
   const int digits = DigitCount(call[0], 0, kMaxFractionDigits);

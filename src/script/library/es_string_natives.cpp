@@ -73,6 +73,8 @@ EsValue Slice(EsCall& call) {
 }
 
 EsValue Substring(EsCall& call) {
+  // Without positions the this-value itself comes back, a String object included.
+  if (call.arguments.empty()) return call.this_value;
   EsString& text = This(call);
   const uint32_t start = EsClampPosition(call[0], text.Length());
   const uint32_t end = call[1].IsUndefined() ? text.Length() : EsClampPosition(call[1], text.Length());
@@ -105,7 +107,7 @@ constexpr EsNative kMethods[] = {
     {"lastIndexOf", LastIndexOf, 1, "ssn-"},
     {"localeCompare", LocaleCompare, 1, "ss-"},
     {"slice", Slice, 2, "snn-"},
-    {"substring", Substring, 2, "snn-"},
+    {"substring", Substring, 2, "tnn-"},
     {"substr", Substr, 2, "snn-"},
     {"toLowerCase", ChangeCase<UnicodeToLower>, 0, "s-"},
     {"toLocaleLowerCase", ChangeCase<UnicodeToLower>, 0, "s-"},

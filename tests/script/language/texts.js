@@ -28,6 +28,8 @@ cases([
   "\"b\".localeCompare(\"a\")", 1,
   "\"a\".localeCompare(\"a\")", 0,
   "\"abc\".slice(-2)", "bc",
+  "var s = new String(\"x\"); s.substring() === s", true,
+  "String.prototype.substring.call({toString: function () { return \"abc\"; }}, 1)", "bc",
   "\"abc\".slice(2, 1)", "",
   "\"abc\".slice(NaN)", "abc",
   "\"abc\".slice(0, -Infinity)", "",
