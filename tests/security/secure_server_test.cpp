@@ -162,8 +162,8 @@ TEST_F(SecureServerTest, SendsTheClientCertificateThatTheUserChoseAndSignsTheHan
   Trust();
   authority_.Issue("server", {});
   AddPersonalCertificate("client");
-  // The server refuses a client without a certificate of this authority.
-  const std::vector<std::string> verify = {"-Verify", "1", "-CAfile", "ca.pem"};
+  // The server refuses a client without a certificate of this authority, and resumes no session.
+  const std::vector<std::string> verify = {"-Verify", "1", "-CAfile", "ca.pem", "-no_cache"};
   const OpensslServer server(folder_, "server", "TLSv1", verify);
   user_.client_choice = 0;
   const Url url = Load(server.Address("127.0.0.1", "/page.html"));
@@ -175,16 +175,18 @@ TEST_F(SecureServerTest, SendsTheClientCertificateThatTheUserChoseAndSignsTheHan
   ASSERT_EQ(user_.client_questions[0].candidates.size(), 1u);
   EXPECT_EQ(user_.client_questions[0].candidates[0].short_name, u"Test User");
   EXPECT_THAT(server.Messages(), HasSubstr("], CertificateVerify\n"));
-  // The choice stands for the next full handshake with the server.
-  UrlApi::ClearPrivateData({.sessions = true});
+  // The choice stands for the next full handshake with the server, until certificate decisions are forgotten.
   EXPECT_EQ(Fetch(server.Address("127.0.0.1", "/page.html")), "for members");
   EXPECT_EQ(user_.client_questions.size(), 1u);
+  UrlApi::ClearPrivateData({.certificate_decisions = true});
+  EXPECT_EQ(Fetch(server.Address("127.0.0.1", "/page.html")), "for members");
+  EXPECT_EQ(user_.client_questions.size(), 2u);
 
   // Declined, no certificate goes, and this server ends the handshake.
   user_.client_choice = std::nullopt;
   const OpensslServer strict(folder_, "server", "TLSv1", verify);
   EXPECT_NE(Fetch(strict.Address("127.0.0.1", "/page.html")), "for members");
-  EXPECT_EQ(user_.client_questions.size(), 2u);
+  EXPECT_EQ(user_.client_questions.size(), 3u);
   EXPECT_THAT(strict.Messages(), Not(HasSubstr("CertificateVerify")));
 }
 

@@ -131,7 +131,10 @@ class SslServerRecord final : public SecureServerState {
   bool iis_5_or_later = false;
 
   // SecureServerState
-  void ForgetCertificateDecisions() override { accepted_.clear(); }
+  void ForgetCertificateDecisions() override {
+    accepted_.clear();
+    client_choice_.reset();
+  }
   void InvalidateAllSessions() override { InvalidateSessions(); }
   void ExpireClientCertificateChoices(int64_t now) override;
   void MarkServerSoftware(bool version_5_or_later) override {
