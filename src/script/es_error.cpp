@@ -1,5 +1,8 @@
 #include "script/es_error.h"
 
+#include <array>
+#include <cstdio>
+
 #include "script/es_conversions.h"
 #include "script/es_engine.h"
 #include "script/objects/es_object.h"
@@ -18,6 +21,7 @@ WideString FormatObject(EsObject& object) {
 }
 
 constexpr size_t kLongestQuotedText = 40;
+constexpr size_t kLongestReport = 1023;
 
 }  // namespace
 
@@ -40,9 +44,23 @@ void EsThrowError(EsErrorKind kind, WideView message) {
 }
 
 WideString EsFormatUncaughtException(EsValue exception) {
-  if (exception.IsObject()) return FormatObject(*exception.AsObject());
-  const WideView quote = exception.IsString() ? u"\"" : u"";
-  return Concat(u"Unhandled exception: ", quote, EsToString(exception)->Text(), quote);
+  WideString report;
+  if (exception.IsObject()) {
+    report = FormatObject(*exception.AsObject());
+  } else if (exception.IsInternal()) {
+    report = u"Internal error in unhandled-exception handler: bogus value";
+  } else if (exception.IsDouble()) {
+    // A number that is not a small integer is written as C's %g writes it, in at most six significant digits.
+    std::array<char, 32> digits{};
+    std::snprintf(digits.data(), digits.size(), "%g", exception.AsNumber());
+    report = Concat(u"Unhandled exception: ", FromLatin1(digits.data()));
+  } else {
+    const WideView quote = exception.IsString() ? u"\"" : u"";
+    report = Concat(u"Unhandled exception: ", quote, EsToString(exception)->Text(), quote);
+  }
+  // The report is one line of the console, whatever the size of what was thrown.
+  if (report.size() > kLongestReport) report.resize(kLongestReport);
+  return report;
 }
 
 }  // namespace torvi

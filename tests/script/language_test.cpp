@@ -65,6 +65,27 @@ TEST_F(ScriptTest, RunawayScriptsEndWithoutHarmingTheRuntime) {
   EXPECT_EQ(Run(u"f(3)"), "3");
 }
 
+TEST_F(ScriptTest, ReportsWhatNothingCaughtInOneLine) {
+  const struct {
+    const char16_t* source;
+    std::string report;
+  } cases[] = {
+      {u"throw 7", "Unhandled exception: 7"},
+      {u"throw 1.5", "Unhandled exception: 1.5"},
+      {u"throw 1234567.5", "Unhandled exception: 1.23457e+06"},
+      {u"throw 0.1 + 0.2", "Unhandled exception: 0.3"},
+      {u"throw null", "Unhandled exception: null"},
+      {u"throw false", "Unhandled exception: false"},
+      {u"throw 'a b'", "Unhandled exception: \"a b\""},
+      {u"throw new Error('oops')", "Error:\r\nname: Error\r\nmessage: oops\r\n"},
+      {u"throw {}", "Unhandled exception: [Object Object]"},
+  };
+  for (const auto& [source, report] : cases) EXPECT_EQ(Run(source), report) << ToUtf8(source);
+  const std::string long_report = Run(u"throw new Array(3000).join('x')");
+  EXPECT_EQ(long_report.size(), 1023u);
+  EXPECT_TRUE(long_report.starts_with("Unhandled exception: \"xxx"));
+}
+
 TEST_F(ScriptTest, DeepNestingIsASyntaxErrorButLongChainsAreFine) {
   const auto repeated = [](WideView text) {
     WideString all;
