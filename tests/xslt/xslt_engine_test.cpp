@@ -473,6 +473,17 @@ TEST_F(XsltEngineTest, FormatsNumbersByDecimalFormats) {
   EXPECT_EQ(Transform(stylesheet, "<r/>"), "-26,931.40 (2.5) 48.6% 1.234.567,9 huge n,o 1_234");
 }
 
+TEST_F(XsltEngineTest, NumbersInLettersAndNumeralsOnlyWhereTheyHaveAForm) {
+  const std::string stylesheet =
+      std::string(kXslStart) +
+      "<xsl:output method='text'/><xsl:template match='/'>"
+      "<xsl:number value='27' format='a'/>,<xsl:number value='53' format='A'/>,[<xsl:number value='0' format='a'/>],"
+      "<xsl:number value='4' format='I'/>,<xsl:number value='3999' format='i'/>,<xsl:number value='4000' format='I'/>,"
+      "[<xsl:number value='0' format='i'/>],<xsl:number value='0' format='1'/>"
+      "</xsl:template></xsl:stylesheet>";
+  EXPECT_EQ(Transform(stylesheet, "<r/>"), "aa,BA,[],IV,mmmcmxcix,....,[],0");
+}
+
 TEST_F(XsltEngineTest, NumbersInTheDigitsOfTheFormatsFamily) {
   const std::string stylesheet =
       std::string(kXslStart) +

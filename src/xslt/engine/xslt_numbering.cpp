@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/arithmetic.h"
@@ -75,15 +76,17 @@ WideString InDigitFamily(WideView digits, char32_t zero) {
 
 /// One alphanumeric token of an xsl:number format applied to a number; decimal numbers come in ASCII digits.
 WideString FormatToken(uint64_t number, WideView token) {
+  // Letters and roman numerals have no zero: the number 0 writes nothing in them.
+  const bool roman = token == u"i" || token == u"I";
+  if ((roman || token == u"a" || token == u"A") && number == 0) return {};
   if (token == u"a" || token == u"A") {
-    if (number == 0) return u"0";
     WideString letters;
     for (uint64_t n = number; n > 0; n = (n - 1) / 26)
       letters.insert(letters.begin(), char16_t(token[0] + (n - 1) % 26));
     return letters;
   }
-  if ((token == u"i" || token == u"I") && number > 0 && number < 4000)
-    return RomanNumeralText(static_cast<int>(number), token == u"I");
+  // Numerals from 4000 up are written as the dots of the list-marker routine.
+  if (roman) return RomanNumeralText(static_cast<int>(std::min<uint64_t>(number, 4000)), token == u"I");
   WideString digits = XPathNumberToString(static_cast<double>(number));
   const size_t width = DecimalToken(token).value_or(std::pair(char32_t(u'0'), size_t(1))).second;
   if (digits.size() < width) digits.insert(0, width - digits.size(), u'0');
