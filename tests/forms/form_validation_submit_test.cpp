@@ -54,6 +54,19 @@ TEST_F(FormValidationSubmitTest, AnInvalidControlStopsTheSubmitAndGetsTheFocus) 
   ASSERT_TRUE(RunMessagesUntil([&] { return Submitted() == 1; }));
 }
 
+TEST_F(FormValidationSubmitTest, ARefusedControlFlashesItsBorderAndKeepsItsInside) {
+  Serve(
+      "<form action='/submit'><input id=need name=need required style='width: 150px; height: 30px'>"
+      "<input type=submit id=go></form>");
+  Click("go");
+  const Rect box = RectOf("need");
+  const auto red = [&](const Rect& rect) { return CountPixels(rect, 0xFF0000); };
+  ASSERT_TRUE(RunMessagesUntil([&] { return Settle(), red(box) > 0; }));
+  EXPECT_GE(red(box), 2 * (box.width + box.height));
+  EXPECT_EQ(red(box.Inset(5)), 0);
+  EXPECT_TRUE(RunMessagesUntil([&] { return Settle(), red(box) == 0; }));
+}
+
 // The submit waits for the handlers of the invalid events that it sent, and is decided again once they have run.
 TEST_F(FormValidationSubmitTest, AnInvalidHandlerThatMendsTheValueLetsTheSubmitGoOn) {
   Serve(

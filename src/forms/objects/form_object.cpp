@@ -2,6 +2,8 @@
 
 #include "forms/form_object.h"
 
+#include <algorithm>
+
 #include "display/paint_device.h"
 #include "document/document_context.h"
 #include "document/document_memory_account.h"
@@ -43,6 +45,16 @@ void RedrawCoveredBorder(PaintDevice& device, const LayoutProperties& style, con
   if (IsDrawn(top) && outer.y == inner.y) device.FillRectWithColor({inner.x, inner.y, inner.width, 1}, top.color);
   if (IsDrawn(left) && outer.x == inner.x) device.FillRectWithColor({inner.x, inner.y, 1, inner.height}, left.color);
   device.PopUnscaledState(unscaled);
+}
+
+/// The frame that a control whose value was refused flashes along the edge of its widget.
+void DrawFlashFrame(PaintDevice& device, const Rect& box, CssColor color) {
+  constexpr int kWidth = 2;
+  const int across = std::min(kWidth, std::min(box.width, box.height) / 2);
+  device.FillRectWithColor({box.x, box.y, box.width, across}, color);
+  device.FillRectWithColor({box.x, box.Bottom() - across, box.width, across}, color);
+  device.FillRectWithColor({box.x, box.y, across, box.height}, color);
+  device.FillRectWithColor({box.Right() - across, box.y, across, box.height}, color);
 }
 
 }  // namespace
@@ -94,13 +106,12 @@ void FormObject::SetWidgetSize(Size size) {
 void FormObject::PaintWidget(const LayoutProperties& style, PaintDevice& device, Point) {
   widget_offset_ =
       UseCssBorderForFormWidget(style, element_) ? Point{style.border.left.width, style.border.top.width} : Point();
-  // A control whose value was refused flashes while its message shows.
-  const std::optional<CssColor> flash = bubble_ ? bubble_->GetFlashColor() : std::nullopt;
-  const std::optional<CssColor> background = widget_->GetBackgroundColor();
-  if (flash) widget_->SetBackgroundColor(flash);
   widget_->PaintAt(device, Rect::At(widget_offset_, size_));
   if (widget_offset_ != Point()) RedrawCoveredBorder(device, style, Rect::At(widget_offset_, size_));
-  if (flash) widget_->SetBackgroundColor(background);
+  // A control whose value was refused flashes its border while its message shows; its text stays readable. The frame
+  // lies on the widget's own edge, which is what the flashing repaints.
+  if (const std::optional<CssColor> flash = bubble_ ? bubble_->GetFlashColor() : std::nullopt)
+    DrawFlashFrame(device, Rect::At(widget_offset_, size_), *flash);
   if (bubble_) bubble_->Reposition();
 }
 

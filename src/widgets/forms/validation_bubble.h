@@ -21,7 +21,7 @@ class ValidationBubble {
   ~ValidationBubble();
 
   bool IsOpen() const { return popup_ != nullptr; }
-  /// The background that the control is to be painted with at this moment of the flashing.
+  /// The colour of the control's border at this moment of the flashing; none when it shows its own.
   std::optional<CssColor> GetFlashColor() const;
   /// The control has moved.
   void Reposition();
