@@ -334,7 +334,7 @@ TEST_F(XsltEngineTest, NumbersAndIdentifiesNodes) {
                           "<xsl:output method='text'/><xsl:template match='/'><xsl:for-each select='//s'>"
                           "<xsl:value-of select='generate-id()'/>,</xsl:for-each></xsl:template></xsl:stylesheet>";
   const std::string first = Transform(ids, "<r><s/><s/></r>");
-  EXPECT_THAT(first, ::testing::MatchesRegex("[A-Za-z][A-Za-z0-9]*,[A-Za-z][A-Za-z0-9]*,"));
+  EXPECT_THAT(first, ::testing::MatchesRegex("o[0-9]+,o[0-9]+,"));
   EXPECT_EQ(Transform(ids, "<r><s/><s/></r>"), first);
 }
 
@@ -356,6 +356,7 @@ TEST_F(XsltEngineTest, AnswersTheFunctionsThatXsltAndExsltAdd) {
       {"system-property('xsl:vendor')", "Torvi"},
       {"system-property('xsl:version')", "1"},
       {"system-property('version')", ""},
+      {"starts-with(system-property('xsl:vendor-url'), 'http://')", "true"},
       {"unparsed-entity-uri('pic')", "http://example.com/folder/pictures/pic.gif"},
       {"unparsed-entity-uri('text')", ""},
       {"unparsed-entity-uri('nope')", ""},

@@ -33,6 +33,9 @@ enum class Function {
 /// node-set.
 constexpr WideView kExsltCommonUri = u"http://exslt.org/common";
 
+/// The maker's web address, as system-property('xsl:vendor-url') gives it.
+constexpr WideView kVendorUrl = u"http://www.torvi9.example/";
+
 struct FunctionEntry {
   WideView uri;
   WideView name;
@@ -169,7 +172,7 @@ XPathValue XsltEngine::CallFunction(int function, XPathCallRecord& call) {
         node = first->tree_node();
       }
       const auto [found, added] = ids_.emplace(node, ids_.size() + 1);
-      return XPathValue::String(u"id" + XPathNumberToString(static_cast<double>(found->second)));
+      return XPathValue::String(u"o" + XPathNumberToString(static_cast<double>(found->second)));
     }
     case Function::Key: return KeyFunction(call);
     case Function::Document: return DocumentFunction(call);
@@ -180,6 +183,7 @@ XPathValue XsltEngine::CallFunction(int function, XPathCallRecord& call) {
       if (expanded.uri != kXsltNamespaceUri) return XPathValue::String({});
       if (expanded.local_part == u"version") return XPathValue::Number(1.0);
       if (expanded.local_part == u"vendor") return XPathValue::String(u"Torvi");
+      if (expanded.local_part == u"vendor-url") return XPathValue::String(WideString(kVendorUrl));
       return XPathValue::String({});
     }
     case Function::FunctionAvailable: {
