@@ -30,6 +30,7 @@ inline constexpr StringId kStringCertificateExpiredAlert{0x7993A389};
 inline constexpr StringId kStringCertificateUnknown{0x318C1248};
 inline constexpr StringId kStringUnknownCa{0xA72A0AE0};
 inline constexpr StringId kStringAccessDenied{0x88816A50};
+inline constexpr StringId kStringExportRestriction{0x09CB0C04};
 inline constexpr StringId kStringProtocolVersion{0x5E173B5B};
 inline constexpr StringId kStringInsufficientSecurity{0x52E8D2AB};
 inline constexpr StringId kStringInternalError{0xDC53451D};

@@ -107,6 +107,25 @@ TEST_F(RecordFaultsTest, AnEarlyChangeCipherSpecIsUnexpected) {
   EXPECT_EQ(records.back().second, (ByteVector{2, 10}));
 }
 
+TEST_F(RecordFaultsTest, AServersFatalAlertIsExplainedToTheUser) {
+  const OpensslServer server(folder_, "server", "TLSv1");
+  struct Case {
+    uint8_t description;
+    const char* explanation;
+  };
+  for (const Case& c : {Case{40, "could not agree"}, Case{60, "export restrictions"}, Case{70, "protocol version"}}) {
+    // The server's hello is answered by the alert in its place.
+    const RecordProxy proxy(server.Port(), [&c](ByteView record, ByteVector& out) {
+      if (record[0] == kHandshake)
+        return Pass(MakeRecord(kAlert, record[2], std::array<uint8_t, 2>{2, c.description}), out);
+      Pass(record, out);
+    });
+    const Url url = Load(Through(proxy, "/page.html"));
+    EXPECT_FALSE(url.IsLoaded()) << int{c.description};
+    EXPECT_THAT(ToUtf8(url.ErrorMessage()), HasSubstr(c.explanation)) << int{c.description};
+  }
+}
+
 TEST_F(RecordFaultsTest, ASessionEndedWithoutCloseNotifyIsResumedOnlyFromAServerThatAlwaysEndsSo) {
   std::ofstream(folder_ + "/page.html") << "page";
   SetVersions(true, true, false);

@@ -83,6 +83,7 @@ StringId AlertTextId(AlertDescription description) {
     case CertificateUnknown: return kStringCertificateUnknown;
     case UnknownCa: return kStringUnknownCa;
     case AccessDenied: return kStringAccessDenied;
+    case ExportRestriction: return kStringExportRestriction;
     case ProtocolVersion: return kStringProtocolVersion;
     case InsufficientSecurity:
     case WeakServerKey: return kStringInsufficientSecurity;
