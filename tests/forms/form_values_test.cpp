@@ -400,6 +400,20 @@ TEST_F(FormValueTest, AnOutputRemembersItsFirstContentAsItsDefault) {
   EXPECT_EQ(ToUtf8(output.GetDefault(ById("out"))), "5");
 }
 
+TEST_F(FormValueTest, AScriptReadsAndSetsTheDefaultOfAnOutput) {
+  LoadHtml("<form id=form><output id=out>5</output></form><script>var o = document.getElementById('out');</script>");
+  ASSERT_EQ(Commander().ExecuteScript(u"o.value = '7'; var kept = o.defaultValue; document.getElementById('form')"
+                                      u".reset(); status = [kept, o.value, o.defaultValue].join()"),
+            STATUS_OK);
+  ASSERT_TRUE(RunMessagesUntil([&] { return ScriptStatus() != "-"; }));
+  EXPECT_EQ(ScriptStatus(), "5,5,5") << "the first content, put back by a reset";
+  ASSERT_EQ(Commander().ExecuteScript(u"o.defaultValue = 'd'; o.value = '8'; document.getElementById('form').reset();"
+                                      u" status = o.value"),
+            STATUS_OK);
+  ASSERT_TRUE(RunMessagesUntil([&] { return ScriptStatus() != "5,5,5"; }));
+  EXPECT_EQ(ScriptStatus(), "d");
+}
+
 TEST_F(FormValueTest, AResetPutsBackTheMarkupsValues) {
   LoadHtml(
       "<form id=form><input id=text value=t><input id=box type=checkbox checked><input id=file type=file>"

@@ -39,6 +39,15 @@ Status DomSetValue(HtmlElement& control, const DocumentContext& context, WideVie
   return STATUS_OK;
 }
 
+WideString DomGetOutputDefault(const HtmlElement& output) {
+  const auto* value = ValueAs<FormValueOutput>(output);
+  return value ? value->GetDefault(output) : WideString();
+}
+
+void DomSetOutputDefault(HtmlElement& output, WideView text) {
+  if (auto* value = ValueAs<FormValueOutput>(output)) value->SetDefaultText(text);
+}
+
 Status DomStepValue(HtmlElement& control, const DocumentContext& context, int steps) {
   RETURN_IF_ERROR(control.GetFormValue() ? control.GetFormValue()->StepUpDown(control, steps) : STATUS_NOT_SUPPORTED);
   ReportChange(control, context);

@@ -11,6 +11,10 @@ WideString DomGetValue(const HtmlElement& control, const DocumentContext& contex
 Status DomSetValue(HtmlElement& control, const DocumentContext& context, WideView text);
 Status DomStepValue(HtmlElement& control, const DocumentContext& context, int steps);
 
+/// For an OUTPUT: the text that a form reset puts back, empty while the element is being parsed.
+WideString DomGetOutputDefault(const HtmlElement& output);
+void DomSetOutputDefault(HtmlElement& output, WideView text);
+
 /// For a check box or radio button.
 bool DomIsChecked(const HtmlElement& control);
 void DomSetChecked(HtmlElement& control, const DocumentContext& context, bool checked);

@@ -404,6 +404,8 @@ EsGetResult DomHTMLElement::GetOtherControlProperty(const HtmlElement& element, 
   }
   if (element.IsMatchingType(T::Output) && atom == DomAtom::Value)
     return FoundText(value, DomGetValue(element, GetDocumentContext()));
+  if (element.IsMatchingType(T::Output) && atom == DomAtom::DefaultValue)
+    return FoundText(value, DomGetOutputDefault(element));
   return EsGetResult::NotFound;
 }
 
@@ -486,6 +488,12 @@ std::optional<EsPutResult> DomHTMLElement::PutFormProperty(DomAtom atom, EsExpor
   if (element->IsMatchingType(T::Label) && atom == DomAtom::Control) return read_only();
   if (element->IsMatchingType(T::Fieldset) && atom == DomAtom::Elements) return read_only();
   if (element->IsMatchingType(T::Output) && atom == DomAtom::Value) return set_value();
+  if (element->IsMatchingType(T::Output) && atom == DomAtom::DefaultValue) {
+    const WideString* text = AsString(value);
+    if (!text) return EsPutResult::NeedString;
+    DomSetOutputDefault(*element, *text);
+    return EsPutResult::Done;
+  }
   return std::nullopt;
 }
 
