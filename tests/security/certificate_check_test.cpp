@@ -216,6 +216,8 @@ TEST_F(CertificateCheckTest, AWeakSuiteWarnsAboutItsProtection) {
   };
   for (const Case& c : cases) {
     SecurityOptions::Get().SetSuiteSelection(c.selection, {});
+    // A server of an earlier case may have had the same port, and its certificate was accepted for the run.
+    UrlApi::ClearPrivateData({.certificate_decisions = true});
     user_.questions.clear();
     user_.answer = CertificateAnswer::Reject;
     ScriptedServer refusing(folder_, c.certificate, c.script);
