@@ -485,6 +485,26 @@ TEST_F(XsltEngineTest, NumbersInLettersAndNumeralsOnlyWhereTheyHaveAForm) {
   EXPECT_EQ(Transform(stylesheet, "<r/>"), "aa,BA,[],IV,mmmcmxcix,....,[],0");
 }
 
+TEST_F(XsltEngineTest, WritesAPrologueThatAnXmlReaderAccepts) {
+  const struct {
+    std::string_view output;
+    std::string_view body;
+    std::string_view result;
+  } kCases[] = {
+      {"<xsl:output version='1.1'/>", "<a/>", "<?xml version=\"1.1\" encoding=\"UTF-8\"?>\n<a/>\n"},
+      {"<xsl:output version='2.0'/>", "<a/>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a/>\n"},
+      // A comment ahead of the root element keeps the document type, which then follows it.
+      {"<xsl:output omit-xml-declaration='yes' doctype-system='s.dtd'/>",
+       "<xsl:comment>c</xsl:comment><p:a xmlns:p='urn:p'><b/></p:a>",
+       "<!--c--><!DOCTYPE p:a SYSTEM \"s.dtd\">\n<p:a xmlns:p=\"urn:p\"><b/></p:a>\n"},
+  };
+  for (const auto& each : kCases) {
+    const std::string stylesheet = std::string(kXslStart) + std::string(each.output) + "<xsl:template match='/'>" +
+                                   std::string(each.body) + "</xsl:template></xsl:stylesheet>";
+    EXPECT_EQ(Transform(stylesheet, "<r/>"), each.result) << each.output;
+  }
+}
+
 TEST_F(XsltEngineTest, NumbersInTheDigitsOfTheFormatsFamily) {
   const std::string stylesheet =
       std::string(kXslStart) +

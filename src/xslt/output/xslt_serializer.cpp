@@ -92,19 +92,21 @@ void XsltSerializer::Decide(XsltOutputMethod method) {
 }
 
 void XsltSerializer::Prologue(const XmlNameRef& root) {
-  if (std::exchange(prologue_written_, true)) return;
   const bool html = settings_.method == XsltOutputMethod::Html;
-  if (settings_.method == XsltOutputMethod::Xml && !settings_.omit_xml_declaration) {
+  if (!std::exchange(declaration_written_, true) && settings_.method == XsltOutputMethod::Xml &&
+      !settings_.omit_xml_declaration) {
+    // Only the two versions of XML exist; anything else asked for would make the output unreadable.
     out_ += u"<?xml version=\"";
-    out_ += settings_.version.empty() ? u"1.0" : settings_.version;
+    out_ += settings_.version == u"1.1" ? u"1.1" : u"1.0";
     out_ += u"\" encoding=\"";
     out_ += settings_.encoding.empty() ? u"UTF-8" : settings_.encoding;
     out_ += u"\"";
     if (settings_.standalone) out_ += *settings_.standalone ? u" standalone=\"yes\"" : u" standalone=\"no\"";
     out_ += u"?>\n";
   }
-  if (root.local_part.empty() || (settings_.doctype_system.empty() && (!html || settings_.doctype_public.empty())))
-    return;
+  // The document type comes before the first element, after any comments or instructions written ahead of it.
+  if (root.local_part.empty() || std::exchange(doctype_considered_, true)) return;
+  if (settings_.doctype_system.empty() && (!html || settings_.doctype_public.empty())) return;
   out_ += u"<!DOCTYPE ";
   out_ += root.QName();
   if (!settings_.doctype_public.empty()) {

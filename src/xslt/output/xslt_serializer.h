@@ -60,7 +60,8 @@ class XsltSerializer final : public XsltOutputHandler {
   WideString out_;
   /// Text before the first element while the method is still open.
   WideString pending_text_;
-  bool prologue_written_ = false;
+  bool declaration_written_ = false;
+  bool doctype_considered_ = false;
   bool tag_open_ = false;
   bool element_has_content_ = false;
   bool last_was_text_ = false;
