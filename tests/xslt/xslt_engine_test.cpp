@@ -505,6 +505,25 @@ TEST_F(XsltEngineTest, WritesAPrologueThatAnXmlReaderAccepts) {
   }
 }
 
+TEST_F(XsltEngineTest, ReadsAttributeValueTemplates) {
+  const struct {
+    std::string_view element;
+    std::string_view result;
+  } kCases[] = {
+      {"<a t='{{x}}'/>", "<a t=\"{x}\"/>\n"},
+      {"<a t='p{1+1}q{\"}\"}r'/>", "<a t=\"p2q}r\"/>\n"},
+      {"<a t='x}y'/>", "error: unmatched } in \"x}y\""},
+      {"<a t='x}'/>", "error: unmatched } in \"x}\""},
+      {"<a t='{\"y}'/>", "error: unclosed { in \"{\"y}\""},
+  };
+  for (const auto& each : kCases) {
+    const std::string stylesheet = std::string(kXslStart) +
+                                   "<xsl:output omit-xml-declaration='yes'/><xsl:template match='/'>" +
+                                   std::string(each.element) + "</xsl:template></xsl:stylesheet>";
+    EXPECT_EQ(Transform(stylesheet, "<r/>"), each.result) << each.element;
+  }
+}
+
 TEST_F(XsltEngineTest, NumbersInTheDigitsOfTheFormatsFamily) {
   const std::string stylesheet =
       std::string(kXslStart) +

@@ -274,16 +274,18 @@ void XsltEngine::CompileLiteralElement(const Instr& at, XsltProgramBuilder& buil
   builder.Emit(XsltOpcode::EndElement, name);
 }
 
-/// An attribute value template: expressions in braces, "{{" and "}}" for the braces themselves. A brace inside a
-/// quoted literal of an expression does not close it.
+/// An attribute value template: expressions in braces, "{{" and "}}" for the braces themselves; a lone "}" is an
+/// error. A brace inside a quoted literal of an expression does not close it.
 std::vector<XsltEngine::ValueTemplatePiece> XsltEngine::SplitValueTemplate(WideView source) {
   std::vector<ValueTemplatePiece> pieces;
   WideString literal;
   for (size_t i = 0; i < source.size(); ++i) {
     const char16_t c = source[i];
     if (c == u'}') {
-      if (i + 1 < source.size() && source[i + 1] == u'}') ++i;
+      // Outside an expression a closing brace stands only doubled.
+      if (i + 1 >= source.size() || source[i + 1] != u'}') Fail(u"unmatched } in \"" + WideString(source) + u"\"");
       literal += u'}';
+      ++i;
       continue;
     }
     if (c != u'{') {
