@@ -524,6 +524,30 @@ TEST_F(XsltEngineTest, ReadsAttributeValueTemplates) {
   }
 }
 
+TEST_F(XsltEngineTest, MatchPatternsOfTemplatesAndKeysNameNoVariables) {
+  const struct {
+    std::string_view top;
+    std::string_view body;
+    std::string_view result;
+  } kCases[] = {
+      {"<xsl:key name='k' match='i[@n = $g]' use='.'/>", "<xsl:value-of select=\"count(key('k', '1'))\"/>",
+       "error: compilation error (characters 6-7, \"$g\"): reference to undefined variable: 'g': \"i[@n = $g]\""},
+      {"<xsl:key name='k' match='i' use='$g'/>", "<xsl:value-of select=\"count(key('k', 'a'))\"/>",
+       "error: compilation error (characters 1-2, \"$g\"): reference to undefined variable: 'g': \"$g\""},
+      {"<xsl:template match='i[@n = $g]'>x</xsl:template>", "<xsl:apply-templates select='//i'/>",
+       "error: compilation error (characters 6-7, \"$g\"): reference to undefined variable: 'g': \"i[@n = $g]\""},
+      // Elsewhere a pattern may use the global variable.
+      {"", "<xsl:for-each select='//i'><xsl:number count='i[@n = $g]'/></xsl:for-each>", "1"},
+  };
+  for (const auto& each : kCases) {
+    const std::string stylesheet = std::string(kXslStart) +
+                                   "<xsl:output method='text'/><xsl:variable name='g' select=\"'a'\"/>" +
+                                   std::string(each.top) + "<xsl:template match='/'>" + std::string(each.body) +
+                                   "</xsl:template></xsl:stylesheet>";
+    EXPECT_EQ(Transform(stylesheet, "<r><i n='a'>1</i></r>"), each.result) << each.top;
+  }
+}
+
 TEST_F(XsltEngineTest, NumbersInTheDigitsOfTheFormatsFamily) {
   const std::string stylesheet =
       std::string(kXslStart) +

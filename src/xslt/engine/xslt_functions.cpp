@@ -127,7 +127,8 @@ class EngineFunction final : public XPathExtensionFunction {
 /// Binds the functions of XSLT, and each variable to its declaration in scope at the expression's element.
 class EngineResolver final : public XPathResolver {
  public:
-  EngineResolver(XsltEngine& engine, const XsltEngine::Instr& at) : engine_(engine), at_(at) {}
+  EngineResolver(XsltEngine& engine, const XsltEngine::Instr& at, bool variables)
+      : engine_(engine), at_(at), variables_(variables) {}
   Status ResolveFunction(std::unique_ptr<XPathExtensionFunction>& function, const XmlExpandedName& name) override {
     const FunctionEntry* entry = FindFunction(name);
     if (!entry) return STATUS_ERROR;
@@ -135,6 +136,7 @@ class EngineResolver final : public XPathResolver {
     return STATUS_OK;
   }
   Status ResolveVariable(std::unique_ptr<XPathVariable>& variable, const XmlExpandedName& name) override {
+    if (!variables_) return STATUS_ERROR;
     variable = std::make_unique<EngineVariable>(name, engine_.ResolveVariable(at_, name));
     return STATUS_OK;
   }
@@ -142,12 +144,16 @@ class EngineResolver final : public XPathResolver {
  private:
   XsltEngine& engine_;
   const XsltEngine::Instr& at_;
+  bool variables_;
 };
 
 }  // namespace
 
 std::unique_ptr<XPathResolver> XsltEngine::MakeResolver(const Instr& at) {
-  return std::make_unique<EngineResolver>(*this, at);
+  // A template's match pattern and a key's match and use are read before any variable has a value, so they may
+  // name none (XSLT 1.0 §5.3, §12.2).
+  const bool variables = !IsXsl(at, u"template") && !IsXsl(at, u"key");
+  return std::make_unique<EngineResolver>(*this, at, variables);
 }
 
 XPathValue XsltEngine::CallFunction(int function, XPathCallRecord& call) {
