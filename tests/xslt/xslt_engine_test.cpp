@@ -548,6 +548,27 @@ TEST_F(XsltEngineTest, MatchPatternsOfTemplatesAndKeysNameNoVariables) {
   }
 }
 
+TEST_F(XsltEngineTest, RefusesAComputedNameThatStartsAsNoNameCan) {
+  const struct {
+    std::string_view body;
+    std::string_view result;
+  } kCases[] = {
+      {"<xsl:element name='{\"1x\"}'>c</xsl:element>", "error: xsl:element makes an element of no name: \"1x\""},
+      {"<xsl:element name='{\"p:-x\"}' namespace='urn:p'/>",
+       "error: xsl:element makes an element of no name: \"p:-x\""},
+      {"<e><xsl:attribute name='{\".x\"}'>v</xsl:attribute></e>",
+       "error: xsl:attribute makes an attribute of no name: \".x\""},
+      {"<xsl:processing-instruction name='{\"1x\"}'/>", "error: bad processing-instruction name: \"1x\""},
+      {"<xsl:element name='{\"_a.1-b\"}'/>", "<_a.1-b/>\n"},
+  };
+  for (const auto& each : kCases) {
+    const std::string stylesheet = std::string(kXslStart) +
+                                   "<xsl:output omit-xml-declaration='yes'/><xsl:template match='/'>" +
+                                   std::string(each.body) + "</xsl:template></xsl:stylesheet>";
+    EXPECT_EQ(Transform(stylesheet, "<r/>"), each.result) << each.body;
+  }
+}
+
 TEST_F(XsltEngineTest, NumbersInTheDigitsOfTheFormatsFamily) {
   const std::string stylesheet =
       std::string(kXslStart) +

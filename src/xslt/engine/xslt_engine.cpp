@@ -39,11 +39,6 @@ std::vector<WideView> SplitAlternatives(WideView text) {
   return parts;
 }
 
-bool IsNameChar(char16_t c) {
-  return c == u'_' || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') ||
-         (c >= u'A' && c <= u'Z') || c >= 0x80;
-}
-
 /// The names of the instructions, by their XslName.
 constexpr WideView kXslNames[] = {u"",
                                   u"apply-templates",
@@ -87,17 +82,12 @@ std::vector<WideView> XsltEngine::SplitSpace(WideView text) {
   return words;
 }
 
+/// A prefix and a local part, or a local part alone, each a name that starts as a name must.
 bool XsltEngine::IsQName(WideView text) {
-  if (text.empty()) return false;
-  int colons = 0;
-  for (char16_t c : text) {
-    if (c == u':') {
-      ++colons;
-    } else if (!IsNameChar(c)) {
-      return false;
-    }
-  }
-  return colons <= 1 && text.front() != u':' && text.back() != u':';
+  const size_t colon = text.find(u':');
+  if (colon == WideView::npos) return XmlIsNCName(XmlVersion::Xml10, text);
+  return XmlIsNCName(XmlVersion::Xml10, text.substr(0, colon)) &&
+         XmlIsNCName(XmlVersion::Xml10, text.substr(colon + 1));
 }
 
 std::vector<XPathTreeNode> XsltEngine::ChildrenOf(const XPathTreeNode& node) {
