@@ -24,7 +24,11 @@ inline constexpr StringId kStringValidationMissing{0x441DD753};
 /// A WML input whose text does not fit its format.
 inline constexpr StringId kStringWmlInputFormat{0x2AEA3D0};
 /// The labels of buttons that have no value attribute.
-inline constexpr StringId kStringSubmitLabel{45100001};
-inline constexpr StringId kStringResetLabel{45100002};
+inline constexpr StringId kStringSubmitLabel{0x50DEE934};
+inline constexpr StringId kStringResetLabel{0x0A1AB5A3};
+inline constexpr StringId kStringAddLabel{0x65673F2A};
+inline constexpr StringId kStringRemoveLabel{0x572C64CF};
+inline constexpr StringId kStringMoveUpLabel{0x468CADFC};
+inline constexpr StringId kStringMoveDownLabel{0x79AA62AF};
 
 }  // namespace torvi

@@ -151,6 +151,18 @@ TEST_F(FormValueTest, ButtonsAndHiddenInputsAreTheirValueAttribute) {
   EXPECT_EQ(Text("hidden"), "h");
 }
 
+TEST_F(FormValueTest, ButtonsWithoutAValueShowTheirLabelFromTheLanguageFile) {
+  LoadHtml(
+      "<form><input id=submit type=submit><input id=reset type=reset><input id=add type=add>"
+      "<input id=remove type=remove><input id=up type=move-up><input id=down type=move-down></form>");
+  const std::pair<std::string_view, std::string_view> labels[] = {{"submit", "Submit"}, {"reset", "Reset"},
+                                                                  {"add", "Add"},       {"remove", "Remove"},
+                                                                  {"up", "Move up"},    {"down", "Move down"}};
+  for (const auto& [id, label] : labels) {
+    EXPECT_EQ(ToUtf8(ById(id).GetFormObject()->GetFormWidgetValue()), label) << id;
+  }
+}
+
 TEST_F(FormValueTest, RadioButtonsOfOneNameInAnyCaseAreOneGroup) {
   LoadHtml(
       "<form><input id=a type=radio name=A checked><input id=b type=radio name=a>"

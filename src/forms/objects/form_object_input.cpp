@@ -55,6 +55,10 @@ WideString DefaultLabel(InputType type) {
   switch (type) {
     case Submit: return GetLanguageString(kStringSubmitLabel);
     case Reset: return GetLanguageString(kStringResetLabel);
+    case Add: return GetLanguageString(kStringAddLabel);
+    case Remove: return GetLanguageString(kStringRemoveLabel);
+    case MoveUp: return GetLanguageString(kStringMoveUpLabel);
+    case MoveDown: return GetLanguageString(kStringMoveDownLabel);
     default: return {};
   }
 }
