@@ -474,6 +474,29 @@ TEST_F(XsltEngineTest, FormatsNumbersByDecimalFormats) {
   EXPECT_EQ(Transform(stylesheet, "<r/>"), "-26,931.40 (2.5) 48.6% 1.234.567,9 huge n,o 1_234");
 }
 
+TEST_F(XsltEngineTest, FormatNumberReadsQuotedPatternTextAndSignsNegativeZero) {
+  const struct {
+    std::string_view call;
+    std::string_view result;
+  } kCases[] = {
+      {"format-number(5, &quot;x''#&quot;)", "x'5"},
+      {"format-number(123, &quot;#'%'&quot;)", "123%"},
+      {"format-number(2, &quot;'a;b' #&quot;)", "a;b 2"},
+      {"format-number(0.5, '#\u2030%')", "500\u2030%"},
+      {"format-number(-0, '#')", "-0"},
+      {"format-number(-0, '#;(#)')", "(0)"},
+      {"format-number(0 div 0, '$#;(#)')", "$NaN"},
+      {"format-number(-0.25, '0;(0)%')", "(25)%"},
+      {"format-number(-1 div 0, '#;(#)')", "(Infinity)"},
+  };
+  for (const auto& each : kCases) {
+    const std::string stylesheet = std::string(kXslStart) +
+                                   "<xsl:output method='text'/><xsl:template match='/'><xsl:value-of select=\"" +
+                                   std::string(each.call) + "\"/></xsl:template></xsl:stylesheet>";
+    EXPECT_EQ(Transform(stylesheet, "<r/>"), each.result) << each.call;
+  }
+}
+
 TEST_F(XsltEngineTest, NumbersInLettersAndNumeralsOnlyWhereTheyHaveAForm) {
   const std::string stylesheet =
       std::string(kXslStart) +

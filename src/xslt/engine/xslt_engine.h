@@ -515,15 +515,26 @@ class XsltEngine {
   XPathValue FormatNumber(XPathCallRecord& call);
   /// The decimal format that the call's third argument names, or the unnamed one.
   const DecimalFormat& DecimalFormatOf(XPathCallRecord& call);
-  /// A format-number() sub-pattern: the digits, separators and point between a prefix and a suffix.
-  struct PatternParts {
-    WideString prefix, body, suffix;
+  /// The text that a format-number() sub-pattern puts around the number, and what it multiplies the number by.
+  struct NumberAffixes {
+    WideString prefix, suffix;
+    double scale = 1;
   };
-  static PatternParts SplitNumberPattern(const WideString& sub, const DecimalFormat& format);
-  /// The digits of a finite, non-negative value as the pattern's body asks: at least as many integer and fraction
-  /// digits as it has zeros, at most as many fraction digits as it has digit places, grouped as its last group is,
-  /// all in the format's digits. None when the value cannot be written out.
-  static std::optional<WideString> FormatDecimalDigits(double value, WideView body, const DecimalFormat& format);
+  /// Reads the prefix and the suffix of the sub-pattern that starts at `text`.
+  static NumberAffixes ReadNumberAffixes(WideView text, const DecimalFormat& format);
+  /// The digit places of a format-number() pattern's number part.
+  struct NumberPlaces {
+    int min_integer = 0;
+    int min_fraction = 0;
+    int max_fraction = 0;
+    /// Digits between grouping separators; 0 for no grouping.
+    int grouping = 0;
+  };
+  static NumberPlaces ReadNumberPlaces(WideView pattern, const DecimalFormat& format);
+  /// The digits of a finite, non-negative value as the places ask, all in the format's digits. None when the value
+  /// cannot be written out.
+  static std::optional<WideString> FormatDecimalDigits(double value, const NumberPlaces& places,
+                                                       const DecimalFormat& format);
   XmlTreeAccessor* LoadDocument(const Url& url);
 
   XsltDocumentLoader& loader_;

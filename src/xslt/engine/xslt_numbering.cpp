@@ -231,32 +231,29 @@ XPathValue XsltEngine::FormatNumber(XPathCallRecord& call) {
   WideView pattern_view;
   if (call.arguments[1]->GetString(pattern_view) != XPATH_DONE)
     FailArgument(*call.arguments[1], u"format-number() cannot read its pattern");
-  const WideString pattern(pattern_view);
-  const DecimalFormat format = DecimalFormatOf(call);
+  const WideString pattern_text(pattern_view);
+  const WideView pattern = pattern_text;
+  const DecimalFormat& format = DecimalFormatOf(call);
 
+  // A negative number takes the text around it from the second sub-pattern when there is one, else the minus sign
+  // goes in front of the first one's. Negative zero is negative too.
+  const bool negative = std::signbit(number) && !std::isnan(number);
   const size_t separator = pattern.find(format.pattern_separator);
-  const WideString positive = pattern.substr(0, separator);
-  const WideString negative = separator == WideString::npos ? WideString() : pattern.substr(separator + 1);
-  const PatternParts main = SplitNumberPattern(positive, format);
-  if (std::isnan(number)) return XPathValue::String(format.nan);
-  PatternParts chosen = main;
-  if (number < 0) {
-    if (negative.empty()) {
-      chosen.prefix = WideString(1, format.minus_sign) + main.prefix;
-    } else {
-      const PatternParts other = SplitNumberPattern(negative, format);
-      chosen.prefix = other.prefix;
-      chosen.suffix = other.suffix;
-    }
+  const bool own_negative = negative && separator != WideView::npos;
+  const NumberAffixes affixes = ReadNumberAffixes(own_negative ? pattern.substr(separator + 1) : pattern, format);
+  WideString text = negative && !own_negative ? WideString(1, format.minus_sign) : WideString();
+  text += affixes.prefix;
+  const double value = std::fabs(number) * affixes.scale;
+  if (std::isnan(number)) {
+    text += format.nan;
+  } else if (std::isinf(value)) {
+    text += format.infinity;
+  } else {
+    const std::optional<WideString> digits = FormatDecimalDigits(value, ReadNumberPlaces(pattern, format), format);
+    if (!digits) return XPathValue::String(format.nan);
+    text += *digits;
   }
-  double value = std::fabs(number);
-  const WideString affixes = main.prefix + main.suffix;
-  if (affixes.find(format.percent) != WideString::npos) value *= 100;
-  if (affixes.find(format.per_mille) != WideString::npos) value *= 1000;
-  if (std::isinf(value)) return XPathValue::String(chosen.prefix + format.infinity + chosen.suffix);
-  const std::optional<WideString> digits = FormatDecimalDigits(value, main.body, format);
-  if (!digits) return XPathValue::String(format.nan);
-  return XPathValue::String(chosen.prefix + *digits + chosen.suffix);
+  return XPathValue::String(text + affixes.suffix);
 }
 
 const XsltEngine::DecimalFormat& XsltEngine::DecimalFormatOf(XPathCallRecord& call) {
@@ -274,28 +271,90 @@ const XsltEngine::DecimalFormat& XsltEngine::DecimalFormatOf(XPathCallRecord& ca
   return kDefault;
 }
 
-XsltEngine::PatternParts XsltEngine::SplitNumberPattern(const WideString& sub, const DecimalFormat& format) {
-  const auto in_body = [&](char16_t c) {
+XsltEngine::NumberAffixes XsltEngine::ReadNumberAffixes(WideView text, const DecimalFormat& format) {
+  const auto is_pattern_character = [&](char16_t c) {
+    return c == format.digit || c == format.zero_digit || c == format.grouping_separator ||
+           c == format.decimal_separator || c == format.pattern_separator;
+  };
+  NumberAffixes affixes;
+  bool marked = false;
+  size_t at = 0;
+  // Up to the next pattern character. An apostrophe quotes up to the next one, and two in a row stand for one.
+  const auto read = [&](WideString& out) {
+    while (at < text.size()) {
+      const char16_t c = text[at];
+      if (c == u'\'' && at + 1 < text.size() && text[at + 1] == u'\'') {
+        out += c;
+        at += 2;
+        continue;
+      }
+      if (c == u'\'') {
+        for (++at; at < text.size(); ++at) {
+          if (text[at] != u'\'') {
+            out += text[at];
+          } else if (at + 1 < text.size() && text[at + 1] == u'\'') {
+            out += text[++at];
+          } else {
+            break;
+          }
+        }
+        if (at < text.size()) ++at;  // the closing apostrophe
+        continue;
+      }
+      if (is_pattern_character(c)) return;
+      if (!marked && (c == format.percent || c == format.per_mille)) {
+        marked = true;
+        affixes.scale = c == format.percent ? 100 : 1000;
+      }
+      out += c;
+      ++at;
+    }
+  };
+  read(affixes.prefix);
+  while (at < text.size() && is_pattern_character(text[at]) && text[at] != format.pattern_separator) ++at;
+  read(affixes.suffix);
+  return affixes;
+}
+
+XsltEngine::NumberPlaces XsltEngine::ReadNumberPlaces(WideView pattern, const DecimalFormat& format) {
+  const auto in_number = [&](char16_t c) {
     return c == format.digit || c == format.zero_digit || c == format.grouping_separator ||
            c == format.decimal_separator;
   };
-  size_t start = 0;
-  while (start < sub.size() && !in_body(sub[start])) ++start;
-  size_t end = start;
-  while (end < sub.size() && in_body(sub[end])) ++end;
-  return PatternParts{sub.substr(0, start), sub.substr(start, end - start), sub.substr(end)};
+  size_t at = 0;
+  while (at < pattern.size() && pattern[at] != format.pattern_separator && !in_number(pattern[at])) ++at;
+  NumberPlaces places;
+  bool grouped = false;
+  int since_grouping = 0;
+  // Optional digits first, then the zeros that are always written, grouping separators anywhere among them. A
+  // format that gives both separators one character has no grouping.
+  const auto is_grouping = [&](char16_t c) { return c == format.grouping_separator && c != format.decimal_separator; };
+  for (const char16_t place : {format.digit, format.zero_digit}) {
+    for (; at < pattern.size() && (pattern[at] == place || is_grouping(pattern[at])); ++at) {
+      if (is_grouping(pattern[at])) {
+        grouped = true;
+        since_grouping = 0;
+        continue;
+      }
+      ++since_grouping;
+      if (place == format.zero_digit) ++places.min_integer;
+    }
+  }
+  if (grouped) places.grouping = since_grouping;
+  if (at < pattern.size() && pattern[at] == format.decimal_separator) {
+    for (++at; at < pattern.size() && pattern[at] == format.zero_digit; ++at) ++places.min_fraction;
+    places.max_fraction = places.min_fraction;
+    for (; at < pattern.size() && pattern[at] == format.digit; ++at) ++places.max_fraction;
+  }
+  return places;
 }
 
-std::optional<WideString> XsltEngine::FormatDecimalDigits(double value, WideView body, const DecimalFormat& format) {
-  const size_t point = body.find(format.decimal_separator);
-  const WideView integer_part = body.substr(0, point);
-  const WideView fraction_part = point == WideView::npos ? WideView() : body.substr(point + 1);
-  const int min_integer = static_cast<int>(std::ranges::count(integer_part, format.zero_digit));
-  const int min_fraction = static_cast<int>(std::ranges::count(fraction_part, format.zero_digit));
-  const int max_fraction = static_cast<int>(
-      std::ranges::count_if(fraction_part, [&](char16_t c) { return c == format.zero_digit || c == format.digit; }));
-  const size_t last_grouping = integer_part.rfind(format.grouping_separator);
-  const int group = last_grouping == WideView::npos ? 0 : static_cast<int>(integer_part.size() - last_grouping - 1);
+std::optional<WideString> XsltEngine::FormatDecimalDigits(double value, const NumberPlaces& places,
+                                                          const DecimalFormat& format) {
+  const int min_integer = places.min_integer;
+  const int min_fraction = places.min_fraction;
+  const int max_fraction = places.max_fraction;
+  const int group = places.grouping;
   WideString fixed;
   if (IsError(XPathAppendFixedNumber(fixed, value, max_fraction))) return std::nullopt;
   const size_t dot = fixed.find(u'.');
