@@ -32,8 +32,8 @@ class DomNativeFunction final : public DomObject {
 
 class DomSelectorFunction final : public DomObject {
  public:
-  DomSelectorFunction(DomSelectorRoutine routine, int selector, bool checked)
-      : routine_(routine), selector_(selector), checked_(checked) {}
+  DomSelectorFunction(DomSelectorRoutine routine, int code, bool checked)
+      : routine_(routine), code_(code), checked_(checked) {}
 
   bool IsA(int kind) const override {
     return kind == static_cast<int>(DomKind::NativeFunction) || DomObject::IsA(kind);
@@ -41,12 +41,12 @@ class DomSelectorFunction final : public DomObject {
   EsCallResult Call(const EsHostCall& call, EsExportedValue& result) override {
     DomObject* self = FromEngineObject(&call.this_object);
     if (checked_ && self && !CheckRuntimes(self->GetDomRuntime(), DomCallerOf(call.caller))) return EsCallResult::Error;
-    return routine_(DomCall(self, call), result, selector_);
+    return routine_(DomCall(self, call), result, code_);
   }
 
  private:
   DomSelectorRoutine routine_;
-  int selector_;
+  int code_;
   bool checked_;
 };
 
@@ -191,8 +191,7 @@ bool Fits(char letter, const EsExportedValue& value) {
 
 void DomPrototypeObject::Initialize(EsHostRuntime&) {
   for (const DomMethod& method : methods_.methods) DomAddFunction(*this, method.routine, method.name, method.signature);
-  for (const DomSelectorMethod& method : methods_.selector_methods)
-    DomAddFunctionWithData(*this, method.routine, method.selector, method.name, method.signature);
+  for (const DomSelectorMethod& method : methods_.selector_methods) DomAddFunctionWithData(*this, method);
   for (const DomIntegerConstant& constant : methods_.constants)
     DomAddIntegerConstant(*this, constant.name, constant.value);
 }
@@ -226,13 +225,17 @@ void DomAddFunction(DomObject& object, DomNativeRoutine routine, std::string_vie
   StoreMethod(object, parsed, function);
 }
 
-void DomAddFunctionWithData(DomObject& object, DomSelectorRoutine routine, int selector, std::string_view name,
-                            std::string_view signature) {
+void DomAddFunctionWithData(DomObject& object, const DomSelectorMethod& method) {
   DomRuntime& runtime = RuntimeOrRaise(object);
-  const MethodName parsed = ParseMethodName(name);
+  const MethodName parsed = ParseMethodName(method.name);
   auto& function = DomObject::BindFunctionOrRaise(
-      std::make_unique<DomSelectorFunction>(routine, selector, !parsed.internal), runtime, signature);
+      std::make_unique<DomSelectorFunction>(method.routine, method.code, !parsed.internal), runtime, method.signature);
   StoreMethod(object, parsed, function);
+}
+
+void DomAddFunctionWithData(DomObject& object, DomSelectorRoutine routine, int code, std::string_view name,
+                            std::string_view signature) {
+  DomAddFunctionWithData(object, DomSelectorMethod{routine, code, name, signature});
 }
 
 void DomAddConstant(DomObject& object, std::string_view name, const EsExportedValue& value,

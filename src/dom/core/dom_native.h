@@ -3,6 +3,7 @@
 
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_object.h"
@@ -15,8 +16,9 @@ class DomNode;
 
 /// A method. It answers Value with the result filled in, or Restart through `DomCall::Suspend`.
 using DomNativeRoutine = EsCallResult (*)(const DomCall& call, EsExportedValue& result);
-/// A method that shares its routine with others of the table, told apart by the selector.
-using DomSelectorRoutine = EsCallResult (*)(const DomCall& call, EsExportedValue& result, int selector);
+/// A method that shares its routine with others of the table. The routine tells them apart by a value of its own
+/// enum; the row keeps that value as a plain code, and `DomSelect` builds the row so that the two always agree.
+using DomSelectorRoutine = EsCallResult (*)(const DomCall& call, EsExportedValue& result, int code);
 
 /// A row of a prototype's method table. A name may start with '-' (not enumerated) and '!' (internal: kept out of
 /// the object's properties and called without the this-object check). The signature converts the arguments before
@@ -30,10 +32,24 @@ struct DomMethod {
 
 struct DomSelectorMethod {
   DomSelectorRoutine routine;
-  int selector;
+  int code;
   std::string_view name;
   std::string_view signature;
 };
+
+/// Calls `Routine` with the row's code as the routine's own enum.
+template <auto Routine, typename Selector>
+EsCallResult DomSelectorThunk(const DomCall& call, EsExportedValue& result, int code) {
+  return Routine(call, result, static_cast<Selector>(code));
+}
+
+/// The row of a method that `Routine` answers when called with `selector`.
+template <auto Routine, typename Selector>
+requires std::is_enum_v<Selector> &&
+    std::is_invocable_r_v<EsCallResult, decltype(Routine), const DomCall&, EsExportedValue&, Selector>
+constexpr DomSelectorMethod DomSelect(Selector selector, std::string_view name, std::string_view signature = {}) {
+  return {DomSelectorThunk<Routine, Selector>, static_cast<int>(selector), name, signature};
+}
 
 /// A number constant of a prototype.
 struct DomIntegerConstant {
@@ -77,8 +93,15 @@ class DomPrototypeObject final : public DomObject {
 // Registration. These raise their failure; they run in Initialize hooks or under a TrapFrame.
 void DomAddFunction(DomObject& object, DomNativeRoutine routine, std::string_view name,
                     std::string_view signature = {});
-void DomAddFunctionWithData(DomObject& object, DomSelectorRoutine routine, int selector, std::string_view name,
+void DomAddFunctionWithData(DomObject& object, const DomSelectorMethod& method);
+void DomAddFunctionWithData(DomObject& object, DomSelectorRoutine routine, int code, std::string_view name,
                             std::string_view signature = {});
+/// Adds the method that `Routine` answers when called with `selector`.
+template <auto Routine, typename Selector>
+void DomAddSelectedFunction(DomObject& object, Selector selector, std::string_view name,
+                            std::string_view signature = {}) {
+  DomAddFunctionWithData(object, DomSelect<Routine>(selector, name, signature));
+}
 void DomAddConstant(DomObject& object, std::string_view name, const EsExportedValue& value,
                     EsPropertyAttributes attributes = {});
 void DomAddIntegerConstant(DomObject& object, std::string_view name, int value);

@@ -78,25 +78,29 @@ class DomHTMLElement : public DomElement {
 
   // The natives of the HTMLElement prototype.
   static EsCallResult toString(const DomCall& call, EsExportedValue& result);
-  static EsCallResult InsertAdjacentMarkup(const DomCall& call, EsExportedValue& result, int selector);
+  enum class AdjacentInsertion { Markup, Text };
+  static EsCallResult InsertAdjacentMarkup(const DomCall& call, EsExportedValue& result, AdjacentInsertion what);
   static EsCallResult insertAdjacentElement(const DomCall& call, EsExportedValue& result);
   static EsCallResult removeNode(const DomCall& call, EsExportedValue& result);
   /// The SVG document that an OBJECT or EMBED shows; NOT_SUPPORTED_ERR when it shows none.
   static EsCallResult getSVGDocument(const DomCall& call, EsExportedValue& result);
   static EsCallResult focus(const DomCall& call, EsExportedValue& result);
   static EsCallResult blur(const DomCall& call, EsExportedValue& result);
-  /// MARQUEE's start (selector 0) and stop (1).
-  static EsCallResult StartOrStopMarquee(const DomCall& call, EsExportedValue& result, int selector);
+  enum class MarqueeControl { Start, Stop };
+  /// MARQUEE's start and stop.
+  static EsCallResult StartOrStopMarquee(const DomCall& call, EsExportedValue& result, MarqueeControl control);
   /// Of INPUT, BUTTON and A: what a tap does, with its click event.
   static EsCallResult click(const DomCall& call, EsExportedValue& result);
 
   // The natives of the table classes.
-  static EsCallResult CreateTablePart(const DomCall& call, EsExportedValue& result, int selector);
-  static EsCallResult DeleteTablePart(const DomCall& call, EsExportedValue& result, int selector);
-  /// Selector 0 for a table, 1 for a section.
-  static EsCallResult InsertRow(const DomCall& call, EsExportedValue& result, int selector);
-  /// deleteRow of a table (0) and a section (1), deleteCell of a row (2).
-  static EsCallResult DeleteRowOrCell(const DomCall& call, EsExportedValue& result, int selector);
+  enum class TablePart { Caption, THead, TFoot };
+  static EsCallResult CreateTablePart(const DomCall& call, EsExportedValue& result, TablePart part);
+  static EsCallResult DeleteTablePart(const DomCall& call, EsExportedValue& result, TablePart part);
+  enum class RowOwner { Table, Section };
+  static EsCallResult InsertRow(const DomCall& call, EsExportedValue& result, RowOwner owner);
+  /// deleteRow of a table and of a section, deleteCell of a row; the order is that of `DeletedLine`'s kinds.
+  enum class DeletedLine { TableRow, SectionRow, Cell };
+  static EsCallResult DeleteRowOrCell(const DomCall& call, EsExportedValue& result, DeletedLine line);
   static EsCallResult insertCell(const DomCall& call, EsExportedValue& result);
 
   /// Defines the window's "Option", which makes OPTION elements in the window's document.
@@ -106,29 +110,34 @@ class DomHTMLElement : public DomElement {
   static void RegisterRepetitionElement(DomObject& window);
 
   // The natives of the repetition model.
-  /// addRepetitionBlock (0) and addRepetitionBlockByIndex (1).
-  static EsCallResult AddRepetitionBlock(const DomCall& call, EsExportedValue& result, int selector);
-  /// moveRepetitionBlock (0) and removeRepetitionBlock (1).
-  static EsCallResult MoveOrRemoveRepetitionBlock(const DomCall& call, EsExportedValue& result, int selector);
+  /// addRepetitionBlock and addRepetitionBlockByIndex.
+  enum class BlockAddition { After, ByIndex };
+  static EsCallResult AddRepetitionBlock(const DomCall& call, EsExportedValue& result, BlockAddition how);
+  enum class BlockChange { Move, Remove };
+  static EsCallResult MoveOrRemoveRepetitionBlock(const DomCall& call, EsExportedValue& result, BlockChange change);
 
   // The natives of SELECT.
   static EsCallResult add(const DomCall& call, EsExportedValue& result);
   static EsCallResult remove(const DomCall& call, EsExportedValue& result);
-  /// item (0) and namedItem (1), answered by the options.
-  static EsCallResult SelectItem(const DomCall& call, EsExportedValue& result, int selector);
+  /// item (by index) and namedItem (by name) of SELECT and of FORM.
+  enum class ItemLookup { ByIndex, ByName };
+  /// Answered by the options.
+  static EsCallResult SelectItem(const DomCall& call, EsExportedValue& result, ItemLookup lookup);
 
   // The natives of FORM and the form controls.
   static EsCallResult setCustomValidity(const DomCall& call, EsExportedValue& result);
   static EsCallResult checkValidity(const DomCall& call, EsExportedValue& result);
-  /// submit (0) and reset (1).
-  static EsCallResult SubmitOrReset(const DomCall& call, EsExportedValue& result, int selector);
-  /// item (0) and namedItem (1) of a form, answered by its elements.
-  static EsCallResult FormItem(const DomCall& call, EsExportedValue& result, int selector);
-  /// dispatchChange (0) and dispatchFormChange (1) of a control, dispatchFormInput (2) and dispatchFormChange (3) of
-  /// a form.
-  static EsCallResult DispatchFormEvent(const DomCall& call, EsExportedValue& result, int selector);
-  /// stepUp (selector 0) and stepDown (1) of an INPUT.
-  static EsCallResult StepValue(const DomCall& call, EsExportedValue& result, int selector);
+  enum class FormAction { Submit, Reset };
+  static EsCallResult SubmitOrReset(const DomCall& call, EsExportedValue& result, FormAction action);
+  /// Answered by the form's elements.
+  static EsCallResult FormItem(const DomCall& call, EsExportedValue& result, ItemLookup lookup);
+  /// dispatchChange and dispatchFormChange of a control, dispatchFormInput and dispatchFormChange of a form, which
+  /// sends them to each of its elements.
+  enum class FormEvent { ControlChange, ControlFormChange, FormInput, FormChange };
+  static EsCallResult DispatchFormEvent(const DomCall& call, EsExportedValue& result, FormEvent event);
+  /// stepUp and stepDown of an INPUT.
+  enum class StepDirection { Up, Down };
+  static EsCallResult StepValue(const DomCall& call, EsExportedValue& result, StepDirection direction);
 
  protected:
   DomHTMLElement(DomDocument* owner, const HtmlElementClass* element_class)

@@ -280,11 +280,11 @@ EsCallResult DomHTMLElement::getSVGDocument(const DomCall& call, EsExportedValue
   return EsCallResult::Value;
 }
 
-EsCallResult DomHTMLElement::StartOrStopMarquee(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomHTMLElement::StartOrStopMarquee(const DomCall& call, EsExportedValue& result, MarqueeControl control) {
   if (auto refused = DomCheckThis(call, DomKind::HtmlElement, result)) return *refused;
   // The marquee's layout holds it where it is while this is set.
   if (HtmlElement* element = static_cast<DomHTMLElement&>(*call.This()).GetTreeElement())
-    element->SetAttr(InternalAttr::MarqueeControl, AttrValue::Bool(selector == 1));
+    element->SetAttr(InternalAttr::MarqueeControl, AttrValue::Bool(control == MarqueeControl::Stop));
   return EsCallResult::Value;
 }
 

@@ -666,7 +666,7 @@ EsCallResult ThrowNotValidated(DomObject& form, EsExportedValue& result) {
 
 }  // namespace
 
-EsCallResult DomHTMLElement::SubmitOrReset(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomHTMLElement::SubmitOrReset(const DomCall& call, EsExportedValue& result, FormAction action) {
   HtmlElement* element = nullptr;
   if (auto done = ThisElement(call, result, element)) return *done;
   result = std::monostate();
@@ -674,7 +674,7 @@ EsCallResult DomHTMLElement::SubmitOrReset(const DomCall& call, EsExportedValue&
   FramesDocument* document = form.GetFramesDocument();
   if (!element->IsMatchingType(T::Form) || !document) return EsCallResult::Value;
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
-  if (selector == 1) {
+  if (action == FormAction::Reset) {
     document->HandleEvent(DomEventType::Reset, *element, nullptr, {}, thread);
     return EsCallResult::Value;
   }
@@ -687,20 +687,18 @@ EsCallResult DomHTMLElement::SubmitOrReset(const DomCall& call, EsExportedValue&
   return EsCallResult::ValueThenYield;
 }
 
-EsCallResult DomHTMLElement::FormItem(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomHTMLElement::FormItem(const DomCall& call, EsExportedValue& result, ItemLookup lookup) {
   if (auto refused = DomCheckThis(call, DomKind::HtmlFormElement, result)) return *refused;
   DomHTMLCollection* elements = static_cast<DomHTMLElement&>(*call.This()).FormElements();
   if (!elements) return EsCallResult::NoMemory;
   const EsHostCall forwarded{call.EngineCaller(), *elements->GetEngineObject(), call.Arguments(), nullptr};
   const DomCall collection_call(elements, forwarded);
-  return selector == 0 ? DomHTMLCollection::item(collection_call, result)
-                       : DomHTMLCollection::namedItem(collection_call, result);
+  return lookup == ItemLookup::ByIndex ? DomHTMLCollection::item(collection_call, result)
+                                       : DomHTMLCollection::namedItem(collection_call, result);
 }
 
-EsCallResult DomHTMLElement::DispatchFormEvent(const DomCall& call, EsExportedValue& result, int selector) {
-  // Selector 0 change and 1 formchange of a control; 2 forminput and 3 formchange of a form, which sends them to
-  // each of its elements.
-  const bool of_form = selector >= 2;
+EsCallResult DomHTMLElement::DispatchFormEvent(const DomCall& call, EsExportedValue& result, FormEvent event) {
+  const bool of_form = event == FormEvent::FormInput || event == FormEvent::FormChange;
   if (of_form)
     if (auto refused = DomCheckThis(call, DomKind::HtmlFormElement, result)) return *refused;
   HtmlElement* element = nullptr;
@@ -710,11 +708,11 @@ EsCallResult DomHTMLElement::DispatchFormEvent(const DomCall& call, EsExportedVa
   FramesDocument* document = object.GetFramesDocument();
   if (!document) return EsCallResult::Value;
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
-  const DomEventType type = selector == 0                    ? DomEventType::Change
-                            : selector == 1 || selector == 3 ? DomEventType::FormChange
-                                                             : DomEventType::FormInput;
+  const DomEventType type = event == FormEvent::ControlChange ? DomEventType::Change
+                            : event == FormEvent::FormInput   ? DomEventType::FormInput
+                                                              : DomEventType::FormChange;
   if (!of_form) {
-    document->HandleEvent(type, *element, nullptr, {}, selector == 0 ? nullptr : thread);
+    document->HandleEvent(type, *element, nullptr, {}, event == FormEvent::ControlChange ? nullptr : thread);
     return EsCallResult::Value;
   }
   DomHTMLCollection* elements = object.FormElements();
@@ -724,14 +722,14 @@ EsCallResult DomHTMLElement::DispatchFormEvent(const DomCall& call, EsExportedVa
   return EsCallResult::Value;
 }
 
-EsCallResult DomHTMLElement::StepValue(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomHTMLElement::StepValue(const DomCall& call, EsExportedValue& result, StepDirection direction) {
   if (auto refused = DomCheckThis(call, DomKind::HtmlInputElement, result)) return *refused;
   result = std::monostate();
   auto& input = static_cast<DomHTMLElement&>(*call.This());
   HtmlElement* element = input.GetTreeElement();
   if (!element || call.Arguments().empty() || !std::holds_alternative<double>(call.Argument(0)))
     return EsCallResult::Value;
-  const int steps = call.IntegerArgument<int>(0) * (selector == 0 ? 1 : -1);
+  const int steps = call.IntegerArgument<int>(0) * (direction == StepDirection::Up ? 1 : -1);
   if (steps == 0) return input.CallThrowDomException(static_cast<int>(DomExceptionCode::IndexSize), result);
   switch (DomStepValue(*element, input.GetDocumentContext(), steps)) {
     case STATUS_NOT_SUPPORTED:

@@ -20,12 +20,17 @@ constexpr DomMethod kHtmlElementMethods[] = {
 };
 
 constexpr DomSelectorMethod kHtmlElementSelectorMethods[] = {
-    {DomHTMLElement::AddRepetitionBlock, 0, "addRepetitionBlock", {}},
-    {DomHTMLElement::AddRepetitionBlock, 1, "addRepetitionBlockByIndex", "-n-"},
-    {DomHTMLElement::MoveOrRemoveRepetitionBlock, 0, "moveRepetitionBlock", "n-"},
-    {DomHTMLElement::MoveOrRemoveRepetitionBlock, 1, "removeRepetitionBlock", {}},
-    {DomHTMLElement::InsertAdjacentMarkup, 0, "insertAdjacentHTML", "ss-"},
-    {DomHTMLElement::InsertAdjacentMarkup, 1, "insertAdjacentText", "ss-"},
+    DomSelect<DomHTMLElement::AddRepetitionBlock>(DomHTMLElement::BlockAddition::After, "addRepetitionBlock"),
+    DomSelect<DomHTMLElement::AddRepetitionBlock>(DomHTMLElement::BlockAddition::ByIndex, "addRepetitionBlockByIndex",
+                                                  "-n-"),
+    DomSelect<DomHTMLElement::MoveOrRemoveRepetitionBlock>(DomHTMLElement::BlockChange::Move, "moveRepetitionBlock",
+                                                           "n-"),
+    DomSelect<DomHTMLElement::MoveOrRemoveRepetitionBlock>(DomHTMLElement::BlockChange::Remove,
+                                                           "removeRepetitionBlock"),
+    DomSelect<DomHTMLElement::InsertAdjacentMarkup>(DomHTMLElement::AdjacentInsertion::Markup, "insertAdjacentHTML",
+                                                    "ss-"),
+    DomSelect<DomHTMLElement::InsertAdjacentMarkup>(DomHTMLElement::AdjacentInsertion::Text, "insertAdjacentText",
+                                                    "ss-"),
 };
 
 // write, open and close make their own checks, so that a frame of another origin hears why it was refused.
@@ -52,35 +57,36 @@ constexpr DomSelectorMethod kHtmlDocumentSelectorMethods[] = {
 constexpr DomMethod kTextRectangleListMethods[] = {{DomTextRectangleListItem, "item", "n-"}};
 
 constexpr DomSelectorMethod kTableMethods[] = {
-    {DomHTMLElement::CreateTablePart, 0, "createCaption", {}},
-    {DomHTMLElement::CreateTablePart, 1, "createTHead", {}},
-    {DomHTMLElement::CreateTablePart, 2, "createTFoot", {}},
-    {DomHTMLElement::DeleteTablePart, 0, "deleteCaption", {}},
-    {DomHTMLElement::DeleteTablePart, 1, "deleteTHead", {}},
-    {DomHTMLElement::DeleteTablePart, 2, "deleteTFoot", {}},
-    {DomHTMLElement::InsertRow, 0, "insertRow", "n-"},
-    {DomHTMLElement::DeleteRowOrCell, 0, "deleteRow", "n-"},
+    DomSelect<DomHTMLElement::CreateTablePart>(DomHTMLElement::TablePart::Caption, "createCaption"),
+    DomSelect<DomHTMLElement::CreateTablePart>(DomHTMLElement::TablePart::THead, "createTHead"),
+    DomSelect<DomHTMLElement::CreateTablePart>(DomHTMLElement::TablePart::TFoot, "createTFoot"),
+    DomSelect<DomHTMLElement::DeleteTablePart>(DomHTMLElement::TablePart::Caption, "deleteCaption"),
+    DomSelect<DomHTMLElement::DeleteTablePart>(DomHTMLElement::TablePart::THead, "deleteTHead"),
+    DomSelect<DomHTMLElement::DeleteTablePart>(DomHTMLElement::TablePart::TFoot, "deleteTFoot"),
+    DomSelect<DomHTMLElement::InsertRow>(DomHTMLElement::RowOwner::Table, "insertRow", "n-"),
+    DomSelect<DomHTMLElement::DeleteRowOrCell>(DomHTMLElement::DeletedLine::TableRow, "deleteRow", "n-"),
 };
 
 constexpr DomSelectorMethod kTableSectionMethods[] = {
-    {DomHTMLElement::InsertRow, 1, "insertRow", "n-"},
-    {DomHTMLElement::DeleteRowOrCell, 1, "deleteRow", "n-"},
+    DomSelect<DomHTMLElement::InsertRow>(DomHTMLElement::RowOwner::Section, "insertRow", "n-"),
+    DomSelect<DomHTMLElement::DeleteRowOrCell>(DomHTMLElement::DeletedLine::SectionRow, "deleteRow", "n-"),
 };
 
 constexpr DomMethod kTableRowMethods[] = {{DomHTMLElement::insertCell, "insertCell", "n-"}};
-constexpr DomSelectorMethod kTableRowSelectorMethods[] = {{DomHTMLElement::DeleteRowOrCell, 2, "deleteCell", "n-"}};
+constexpr DomSelectorMethod kTableRowSelectorMethods[] = {
+    DomSelect<DomHTMLElement::DeleteRowOrCell>(DomHTMLElement::DeletedLine::Cell, "deleteCell", "n-")};
 
 constexpr DomMethod kFormMethods[] = {
     {DomHTMLElement::checkValidity, "checkValidity", {}},
     {DomNativeNoOp, "resetFromData", {}},
 };
 constexpr DomSelectorMethod kFormSelectorMethods[] = {
-    {DomHTMLElement::SubmitOrReset, 0, "submit", {}},
-    {DomHTMLElement::SubmitOrReset, 1, "reset", {}},
-    {DomHTMLElement::FormItem, 0, "item", "s-"},
-    {DomHTMLElement::FormItem, 1, "namedItem", "s-"},
-    {DomHTMLElement::DispatchFormEvent, 2, "dispatchFormInput", {}},
-    {DomHTMLElement::DispatchFormEvent, 3, "dispatchFormChange", {}},
+    DomSelect<DomHTMLElement::SubmitOrReset>(DomHTMLElement::FormAction::Submit, "submit"),
+    DomSelect<DomHTMLElement::SubmitOrReset>(DomHTMLElement::FormAction::Reset, "reset"),
+    DomSelect<DomHTMLElement::FormItem>(DomHTMLElement::ItemLookup::ByIndex, "item", "s-"),
+    DomSelect<DomHTMLElement::FormItem>(DomHTMLElement::ItemLookup::ByName, "namedItem", "s-"),
+    DomSelect<DomHTMLElement::DispatchFormEvent>(DomHTMLElement::FormEvent::FormInput, "dispatchFormInput"),
+    DomSelect<DomHTMLElement::DispatchFormEvent>(DomHTMLElement::FormEvent::FormChange, "dispatchFormChange"),
 };
 
 // INPUT, SELECT, TEXTAREA and BUTTON.
@@ -111,14 +117,14 @@ constexpr DomMethod kTextAreaMethods[] = {
 };
 constexpr DomMethod kAnchorMethods[] = {{DomHTMLElement::click, "click", {}}};
 constexpr DomSelectorMethod kControlSelectorMethods[] = {
-    {DomHTMLElement::DispatchFormEvent, 0, "dispatchChange", {}},
-    {DomHTMLElement::DispatchFormEvent, 1, "dispatchFormChange", {}},
+    DomSelect<DomHTMLElement::DispatchFormEvent>(DomHTMLElement::FormEvent::ControlChange, "dispatchChange"),
+    DomSelect<DomHTMLElement::DispatchFormEvent>(DomHTMLElement::FormEvent::ControlFormChange, "dispatchFormChange"),
 };
 constexpr DomSelectorMethod kInputSelectorMethods[] = {
-    {DomHTMLElement::StepValue, 0, "stepUp", "n-"},
-    {DomHTMLElement::StepValue, 1, "stepDown", "n-"},
-    {DomHTMLElement::DispatchFormEvent, 0, "dispatchChange", {}},
-    {DomHTMLElement::DispatchFormEvent, 1, "dispatchFormChange", {}},
+    DomSelect<DomHTMLElement::StepValue>(DomHTMLElement::StepDirection::Up, "stepUp", "n-"),
+    DomSelect<DomHTMLElement::StepValue>(DomHTMLElement::StepDirection::Down, "stepDown", "n-"),
+    DomSelect<DomHTMLElement::DispatchFormEvent>(DomHTMLElement::FormEvent::ControlChange, "dispatchChange"),
+    DomSelect<DomHTMLElement::DispatchFormEvent>(DomHTMLElement::FormEvent::ControlFormChange, "dispatchFormChange"),
 };
 
 constexpr DomMethod kSelectMethods[] = {
@@ -128,10 +134,10 @@ constexpr DomMethod kSelectMethods[] = {
     {DomHTMLElement::remove, "remove", {}},
 };
 constexpr DomSelectorMethod kSelectSelectorMethods[] = {
-    {DomHTMLElement::DispatchFormEvent, 0, "dispatchChange", {}},
-    {DomHTMLElement::DispatchFormEvent, 1, "dispatchFormChange", {}},
-    {DomHTMLElement::SelectItem, 0, "item", "n-"},
-    {DomHTMLElement::SelectItem, 1, "namedItem", "s-"},
+    DomSelect<DomHTMLElement::DispatchFormEvent>(DomHTMLElement::FormEvent::ControlChange, "dispatchChange"),
+    DomSelect<DomHTMLElement::DispatchFormEvent>(DomHTMLElement::FormEvent::ControlFormChange, "dispatchFormChange"),
+    DomSelect<DomHTMLElement::SelectItem>(DomHTMLElement::ItemLookup::ByIndex, "item", "n-"),
+    DomSelect<DomHTMLElement::SelectItem>(DomHTMLElement::ItemLookup::ByName, "namedItem", "s-"),
 };
 
 constexpr DomMethod kCanvasMethods[] = {
@@ -144,8 +150,8 @@ constexpr DomMethod kEmbeddedDocumentMethods[] = {
 };
 
 constexpr DomSelectorMethod kMarqueeMethods[] = {
-    {DomHTMLElement::StartOrStopMarquee, 0, "start", {}},
-    {DomHTMLElement::StartOrStopMarquee, 1, "stop", {}},
+    DomSelect<DomHTMLElement::StartOrStopMarquee>(DomHTMLElement::MarqueeControl::Start, "start"),
+    DomSelect<DomHTMLElement::StartOrStopMarquee>(DomHTMLElement::MarqueeControl::Stop, "stop"),
 };
 
 /// The class indexes of the classes that have methods of their own.

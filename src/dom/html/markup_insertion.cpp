@@ -185,8 +185,9 @@ EsCallResult DomHTMLElement::toString(const DomCall& call, EsExportedValue& resu
   return EsCallResult::Value;
 }
 
-EsCallResult DomHTMLElement::InsertAdjacentMarkup(const DomCall& call, EsExportedValue& result, int selector) {
-  const bool as_text = selector == 1;
+EsCallResult DomHTMLElement::InsertAdjacentMarkup(const DomCall& call, EsExportedValue& result,
+                                                  AdjacentInsertion what) {
+  const bool as_text = what == AdjacentInsertion::Text;
   if (NodeRestartState* state = call.RestartState<NodeRestartState>()) {
     auto& element = static_cast<DomHTMLElement&>(*call.This());
     const EsCallResult resumed = element.ReplaceMarkup(call, MarkupPosition::BeforeEnd, as_text, {}, state, result);

@@ -142,9 +142,9 @@ std::optional<EsPutResult> DomHTMLElement::PutRepetitionProperty(DomAtom atom, E
 
 // The natives.
 
-EsCallResult DomHTMLElement::AddRepetitionBlock(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomHTMLElement::AddRepetitionBlock(const DomCall& call, EsExportedValue& result, BlockAddition how) {
   if (auto refused = DomCheckThis(call, DomKind::Element, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, selector == 0 ? "O" : "On", result)) return *refused;
+  if (auto refused = DomCheckArguments(call, how == BlockAddition::After ? "O" : "On", result)) return *refused;
   auto& object = static_cast<DomHTMLElement&>(*call.This());
   HtmlElement* element = object.GetTreeElement();
   HtmlElement* after = nullptr;
@@ -160,7 +160,7 @@ EsCallResult DomHTMLElement::AddRepetitionBlock(const DomCall& call, EsExportedV
   FramesDocument* document = object.GetFramesDocument();
   if (!document) return EsCallResult::Value;
   std::optional<int> index;
-  if (selector == 1) index = call.IntegerArgument<int>(1);
+  if (how == BlockAddition::ByIndex) index = call.IntegerArgument<int>(1);
   HtmlElement* added = nullptr;
   const Status status = ::torvi::AddRepetitionBlock(*document, *element, after, index, &added);
   if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
@@ -168,9 +168,10 @@ EsCallResult DomHTMLElement::AddRepetitionBlock(const DomCall& call, EsExportedV
   return object.ObjectForElement(added, result) == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
 }
 
-EsCallResult DomHTMLElement::MoveOrRemoveRepetitionBlock(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomHTMLElement::MoveOrRemoveRepetitionBlock(const DomCall& call, EsExportedValue& result,
+                                                         BlockChange change) {
   if (auto refused = DomCheckThis(call, DomKind::Element, result)) return *refused;
-  const bool move = selector == 0;
+  const bool move = change == BlockChange::Move;
   if (move)
     if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
   auto& object = static_cast<DomHTMLElement&>(*call.This());

@@ -477,15 +477,15 @@ EsCallResult DomHTMLElement::remove(const DomCall& call, EsExportedValue& result
   return done;
 }
 
-EsCallResult DomHTMLElement::SelectItem(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomHTMLElement::SelectItem(const DomCall& call, EsExportedValue& result, ItemLookup lookup) {
   if (auto refused = DomCheckThis(call, DomKind::HtmlSelectElement, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, selector == 0 ? "n" : "s", result)) return *refused;
+  if (auto refused = DomCheckArguments(call, lookup == ItemLookup::ByIndex ? "n" : "s", result)) return *refused;
   auto& select = static_cast<DomHTMLElement&>(*call.This());
   EsExportedValue options_value;
   if (select.GetSelectCollection(false, &options_value) == EsGetResult::NoMemory) return EsCallResult::NoMemory;
   auto* options = static_cast<DomHTMLCollection*>(DomObject::FromEngineObject(AsObject(options_value)));
   if (!options) return EsCallResult::NoMemory;
-  if (selector == 0) {
+  if (lookup == ItemLookup::ByIndex) {
     const int index = call.IntegerArgument<int>(0);
     HtmlElement* item = index >= 0 ? options->Item(static_cast<size_t>(index)) : nullptr;
     if (!item) {

@@ -279,13 +279,14 @@ NodeRestartState* NewEdit(const DomCall& call, DomHTMLElement& element, int step
 
 }  // namespace
 
-EsCallResult DomHTMLElement::CreateTablePart(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomHTMLElement::CreateTablePart(const DomCall& call, EsExportedValue& result, TablePart which) {
   if (NodeRestartState* state = call.RestartState<NodeRestartState>())
     return static_cast<DomHTMLElement&>(*call.This()).ResumeTableEdit(call, *state, result);
   DomHTMLElement* table = nullptr;
   if (auto done = ThisOfKind(call, DomKind::HtmlTableElement, {}, result, table)) return *done;
   static constexpr std::u16string_view kNames[] = {u"caption", u"thead", u"tfoot"};
-  const ElementType type = kParts[selector];
+  const auto index = static_cast<size_t>(which);
+  const ElementType type = kParts[index];
   if (HtmlElement* existing = table->FindChildOfType(type)) {
     EsExportedValue object;
     if (table->ObjectForElement(existing, object) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
@@ -293,17 +294,17 @@ EsCallResult DomHTMLElement::CreateTablePart(const DomCall& call, EsExportedValu
     return EsCallResult::Value;
   }
   DomNode* part = nullptr;
-  if (const Status status = table->CreateElement(kNames[selector], part); IsError(status))
+  if (const Status status = table->CreateElement(kNames[index], part); IsError(status))
     return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
   return table->InsertPart(call, *part, type, result);
 }
 
-EsCallResult DomHTMLElement::DeleteTablePart(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomHTMLElement::DeleteTablePart(const DomCall& call, EsExportedValue& result, TablePart which) {
   if (NodeRestartState* state = call.RestartState<NodeRestartState>())
     return static_cast<DomHTMLElement&>(*call.This()).ResumeTableEdit(call, *state, result);
   DomHTMLElement* table = nullptr;
   if (auto done = ThisOfKind(call, DomKind::HtmlTableElement, {}, result, table)) return *done;
-  HtmlElement* existing = table->FindChildOfType(kParts[selector]);
+  HtmlElement* existing = table->FindChildOfType(kParts[static_cast<size_t>(which)]);
   DomNode* part = nullptr;
   if (!existing) return EsCallResult::Value;
   if (table->NodeForElement(*existing, part) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
@@ -313,10 +314,10 @@ EsCallResult DomHTMLElement::DeleteTablePart(const DomCall& call, EsExportedValu
   return table->ResumeTableEdit(call, *state, result);
 }
 
-EsCallResult DomHTMLElement::InsertRow(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomHTMLElement::InsertRow(const DomCall& call, EsExportedValue& result, RowOwner row_owner) {
   if (NodeRestartState* state = call.RestartState<NodeRestartState>())
     return static_cast<DomHTMLElement&>(*call.This()).ResumeTableEdit(call, *state, result);
-  const bool in_table = selector == 0;
+  const bool in_table = row_owner == RowOwner::Table;
   DomHTMLElement* owner = nullptr;
   const DomKind kind = in_table ? DomKind::HtmlTableElement : DomKind::HtmlTableSectionElement;
   if (auto done = ThisOfKind(call, kind, in_table ? "" : "n", result, owner)) return *done;
@@ -367,14 +368,14 @@ EsCallResult DomHTMLElement::InsertRow(const DomCall& call, EsExportedValue& res
   return owner->ResumeTableEdit(call, *state, result);
 }
 
-EsCallResult DomHTMLElement::DeleteRowOrCell(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomHTMLElement::DeleteRowOrCell(const DomCall& call, EsExportedValue& result, DeletedLine line) {
   if (NodeRestartState* state = call.RestartState<NodeRestartState>())
     return static_cast<DomHTMLElement&>(*call.This()).ResumeTableEdit(call, *state, result);
   static constexpr DomKind kKinds[] = {DomKind::HtmlTableElement, DomKind::HtmlTableSectionElement,
                                        DomKind::HtmlTableRowElement};
   DomHTMLElement* owner = nullptr;
-  if (auto done = ThisOfKind(call, kKinds[selector], "n", result, owner)) return *done;
-  const bool cells = selector == 2;
+  if (auto done = ThisOfKind(call, kKinds[static_cast<size_t>(line)], "n", result, owner)) return *done;
+  const bool cells = line == DeletedLine::Cell;
   EsExportedValue collection_value;
   const EsGetResult got =
       cells ? owner->GetTableCollection(static_cast<int>(TableSlot::Cells), CollectionKind::Cells, &collection_value)
@@ -389,7 +390,7 @@ EsCallResult DomHTMLElement::DeleteRowOrCell(const DomCall& call, EsExportedValu
   DomNode* removed = nullptr;
   DomNode* parent = nullptr;
   if (owner->NodeForElement(*collection->Item(index), removed) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (selector == 0) {
+  if (line == DeletedLine::TableRow) {
     if (removed->GetParentNode(parent) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
   } else {
     parent = owner;

@@ -93,8 +93,7 @@ void DomWebUi::Initialize(EsHostRuntime&) {
   DomAddFunction(*this, GetUiString, "getUiString", "s");
   DomAddFunction(*this, SetUiString, "setUiString", "ss");
   for (const DomMethod& method : kDomEventTargetMethods) DomAddFunction(*this, method.routine, method.name);
-  for (const DomSelectorMethod& method : kDomEventTargetSelectorMethods)
-    DomAddFunctionWithData(*this, method.routine, method.selector, method.name, method.signature);
+  for (const DomSelectorMethod& method : kDomEventTargetSelectorMethods) DomAddFunctionWithData(*this, method);
 }
 
 EsGetResult DomWebUi::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess&) {
