@@ -40,7 +40,10 @@ std::string Outcome(XmlTreeAccessor& tree, XmlTreeNode context, std::string_view
     return "string " + ToUtf8(value);
   }
   std::string nodes;
-  for (Ref<XPathNode> node; runner->IterateNext(node) == XPATH_DONE && node;) {
+  while (true) {
+    Ref<XPathNode> node;
+    if (runner->IterateNext(node) != XPATH_DONE) return failure();
+    if (!node) break;
     static constexpr std::string_view kKinds[] = {"root", "", "text", "@", "ns:", "pi:", "comment", "doctype"};
     const XPathTreeNode& each = node->tree_node();
     nodes += nodes.empty() ? "" : " ";
@@ -320,6 +323,57 @@ TEST_F(XPathTest, ResumesAfterAHostPauses) {
   EXPECT_EQ(Outcome(*tree_, root_, "p:twice(1, 2)", &host),
             "error compilation error (characters 1-13, \"p:twice(1, 2)\"): invalid arguments to function: "
             "'{ urn:p, twice }'");
+}
+
+/// A variable that holds the number 7, which no step can continue.
+class NumberHost final : public XPathResolver {
+ public:
+  class Variable final : public XPathVariable {
+   public:
+    XPathHostTypes ResultKinds() const override { return kXPathAnyHostType; }
+    XPathHostStatus GetValue(XPathValueReceiver& receiver, uintptr_t, std::unique_ptr<XPathHostState>&) override {
+      receiver.SetNumber(7);
+      return XPathHostStatus::Finished;
+    }
+  };
+
+  Status ResolveFunction(std::unique_ptr<XPathExtensionFunction>&, const XmlExpandedName&) override {
+    return STATUS_ERROR;
+  }
+  Status ResolveVariable(std::unique_ptr<XPathVariable>& variable, const XmlExpandedName& name) override {
+    if (name.local_part != u"n") return STATUS_ERROR;
+    variable = std::make_unique<Variable>();
+    return STATUS_OK;
+  }
+};
+
+// A variable's kind is known only once it is read, so where it gives no node-set the message names what it gave.
+TEST_F(XPathTest, NamesTheKindThatAVariableGaveWhereNodesAreNeeded) {
+  NumberHost host;
+  constexpr Case kCases[] = {
+      {"count($n)", "error evaluation error (characters 7-8, \"$n\"): expected node-set, got number"},
+      {"$n/e", "error evaluation error (characters 1-2, \"$n\"): expected node-set, got number"},
+      {"$n[1]", "error evaluation error (characters 1-2, \"$n\"): expected node-set, got number"},
+      {"$n + 1", "number 8"},
+  };
+  for (const Case& each : kCases)
+    EXPECT_EQ(Outcome(*tree_, root_, each.expression, &host), each.outcome) << each.expression;
+
+  // A runner that serves every kind as an iterator reports the iterator type, and fails once it is read.
+  const WideString source = u"$n";
+  Ref<XPathEvaluation> evaluation;
+  ASSERT_EQ(XPathEvaluation::Create(evaluation, {source, nullptr, &host, nullptr}), STATUS_OK);
+  const std::unique_ptr<XPathRunner> runner = evaluation->AcquireRunner();
+  runner->SetContext(XPathNode::Create(*tree_, root_));
+  runner->SetWantedType(XPathResultType::Iterator);
+  XPathResultTypes type;
+  ASSERT_EQ(runner->GetResultType(type), XPATH_DONE);
+  EXPECT_EQ(type, XPathResultType::Iterator);
+  Ref<XPathNode> node;
+  EXPECT_EQ(runner->IterateNext(node), STATUS_ERROR);
+  ASSERT_TRUE(runner->GetErrorMessage());
+  EXPECT_EQ(ToUtf8(*runner->GetErrorMessage()),
+            "evaluation error (characters 1-2, \"$n\"): expected node-set, got number");
 }
 
 TEST_F(XPathTest, ReadsADetachedSubtree) {

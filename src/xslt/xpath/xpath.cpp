@@ -208,8 +208,10 @@ Status XPathRunner::GetString(WideView& text) {
 Status XPathRunner::NodesOrFail() {
   if (const Status status = Run(); status != XPATH_DONE) return status;
   if (value_->IsNodeSet()) return XPATH_DONE;
-  error_text_ = Concat(u"evaluation error (unknown location): expected node-set, got ", XPathKindName(value_->kind()));
-  return Fail(STATUS_ERROR);
+  const XPathContext context{state_, &context_node_->tree_node(), position_, size_};
+  return Fail(TrapFrame::Run([&] {
+    XPathRaiseError(context, "expected node-set, got %s", evaluation_->expression().range(), value_->kind());
+  }));
 }
 
 Status XPathRunner::GetSingleNode(Ref<XPathNode>& node) {

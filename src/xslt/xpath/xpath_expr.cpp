@@ -37,8 +37,10 @@ bool XPathEvalState::HostCallKey::operator<(const HostCallKey& other) const {
 
 XPathValue XPathValueExpr::EvaluateNodeSet(const XPathContext& context) const {
   XPathValue value = Evaluate(context);
-  if (!value.IsNodeSet()) XPathRaiseError(context, "expected node-set", range());
-  return value;
+  if (value.IsNodeSet()) return value;
+  // A variable or an extension call is typed only by what its host delivered, so the message names that.
+  if (Has(XPathExprFlag::EmbedsProducer)) XPathRaiseError(context, "expected node-set, got %s", range(), value.kind());
+  XPathRaiseError(context, "expected node-set", range());
 }
 
 XPathExprFlags XPathValueExpr::PredicateFlags() const {

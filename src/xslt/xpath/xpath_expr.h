@@ -102,7 +102,8 @@ class XPathValueExpr {
   double EvaluateNumber(const XPathContext& context) const { return Evaluate(context).ToNumber(); }
   bool EvaluateBoolean(const XPathContext& context) const { return Evaluate(context).ToBoolean(); }
   WideString EvaluateString(const XPathContext& context) const { return Evaluate(context).ToString(); }
-  /// Raises "expected node-set" for any other value.
+  /// Raises "expected node-set" for any other value; for a variable or an extension call the message names the kind
+  /// that it gave.
   XPathValue EvaluateNodeSet(const XPathContext& context) const;
 
   bool Has(XPathExprFlags flags) const { return GetFlags().Has(flags); }
