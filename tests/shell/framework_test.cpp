@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/display/memory_display.h"
+#include "platform/gdi/device_context.h"
 #include "platform/windows/window_manager.h"
 #include "shell/chrome/skinned_scroll_bar.h"
 #include "shell/framework/table_layout.h"
@@ -75,6 +78,42 @@ TEST_F(ChromeLayout, ButtonsAnswerThePenAndTheKeypadUnlessDisabled) {
     Send({.type = Event::KeyDown, .key = {key}});
   EXPECT_EQ(last.GetState(), ElementState::Press);
   EXPECT_EQ(clicks_, 2);
+}
+
+// Each state shows its own picture; disabled or pressed without one, the normal picture dimmed or lit; any other state
+// without one, nothing. The picture, smaller than the element, stands in its middle.
+TEST_F(ChromeLayout, ElementsShowTheirStatePictureThroughTheirWindowObject) {
+  using Mode = ZupoWindowObject::DrawMode;
+  const auto square = [](uint32_t color) { return platform::Picture({4, 4}, std::vector<uint32_t>(16, color)); };
+  SkinImageSet images(square(0xFFFF0000));
+  images.SetImage(ElementState::Down, square(0xFF0000FF));
+  HostedElement element(u"Sample", images);
+  element.SetBounds({0, 0, 8, 8});
+  element.events.on_click = [] {};
+
+  struct Case {
+    ElementState state;
+    Mode mode;
+    bool has_image;
+    uint16_t middle, corner;
+  };
+  const Case cases[] = {
+      {ElementState::Enable, Mode::Normal, true, 0xF800, 0},
+      {ElementState::Down, Mode::Normal, true, 0x001F, 0},
+      {ElementState::Disable, Mode::Disabled, true, 0x3000, 0},
+      {ElementState::Press, Mode::Pressed, true, 0xF8E3, 0x18E3},
+      {ElementState::Up, Mode::Normal, false, 0, 0},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(static_cast<int>(test.state));
+    element.SetState(test.state);
+    platform::Surface surface({8, 8});
+    element.PaintTree(platform::DeviceContext(surface.View()));
+    EXPECT_EQ(element.GetWindowObject().GetDrawMode(), test.mode);
+    EXPECT_EQ(static_cast<bool>(element.GetWindowObject().GetImage()), test.has_image);
+    EXPECT_EQ(surface.View().Row(4)[4], test.middle);
+    EXPECT_EQ(surface.View().Row(0)[0], test.corner);
+  }
 }
 
 /// A vertical bar on a track of 200 whose caps are `cap` long and whose middle is 6 wide.

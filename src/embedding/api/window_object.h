@@ -63,6 +63,7 @@ class ZupoWindowObject {
   /// The part of the image to show.
   void SetImageRect(const Rect& rect) { image_rect_ = rect; }
   void SetDrawMode(DrawMode mode) { draw_mode_ = mode; }
+  DrawMode GetDrawMode() const { return draw_mode_; }
   /// An object that is not enabled is neither drawn nor hit, and neither are its children.
   void SetEnabled(bool enabled) { enabled_ = enabled; }
   bool IsEnabled() const { return enabled_; }

@@ -31,6 +31,16 @@ class DeviceContext {
   /// What can be drawn on, which while a window paints is the part that needs it.
   Rect Clip() const { return clip_.Offset(-origin_); }
 
+  /// Where this context draws, for pictures that other code composes: the surface, and in the surface's coordinates
+  /// the origin and the clip.
+  struct Target {
+    SurfaceView surface;
+    Point origin;
+    Rect clip;
+    uint8_t opacity = 255;
+  };
+  Target GetTarget() const { return {surface_, origin_, clip_, opacity_}; }
+
   void Fill(const Rect& area, Color color) const;
   /// From top to bottom.
   void FillGradient(const Rect& area, Color top, Color bottom) const;

@@ -1,5 +1,8 @@
 #include "shell/framework/hosted_element.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/windows/theme.h"
 #include "platform/windows/window_manager.h"
 
@@ -10,22 +13,56 @@ namespace theme = platform::theme;
 
 constexpr uint8_t kFullOpacity = 255;
 constexpr uint8_t kDisabledOpacity = 90;
-constexpr platform::Color kPressedHighlight = theme::kChromeText.WithAlpha(40);
 
 /// Calls a copy, since the listener may destroy the element.
 void Notify(std::function<void()> listener) {
   if (listener) listener();
 }
 
+/// The overlay's bitmaps hold straight alpha, pictures premultiplied.
+uint32_t Unpremultiply(uint32_t pixel) {
+  const uint32_t alpha = pixel >> 24;
+  if (alpha == 0) return 0;
+  const auto channel = [&](int shift) {
+    return std::min<uint32_t>(255, ((pixel >> shift & 255) * 255 + alpha / 2) / alpha) << shift;
+  };
+  return alpha << 24 | channel(16) | channel(8) | channel(0);
+}
+
+/// A bitmap of `area`'s size that shows the picture as `fit` says, and is transparent elsewhere. A centred picture
+/// that is larger than the area is shrunk in proportion.
+ZupoBitmap FitPicture(const platform::Picture& picture, Size area, HostedElement::Fit fit) {
+  ZupoBitmap bitmap(area, 0);
+  const ZupoPixels pixels = bitmap.Pixels();
+  if (!pixels.data || !picture) return bitmap;
+  Rect place = Rect::At({}, area);
+  if (fit == HostedElement::Fit::Center) {
+    const Size own = picture.GetSize();
+    const float scale = std::min({1.0f, static_cast<float>(area.width) / static_cast<float>(own.width),
+                                  static_cast<float>(area.height) / static_cast<float>(own.height)});
+    const Size size{static_cast<int>(std::lround(static_cast<float>(own.width) * scale)),
+                    static_cast<int>(std::lround(static_cast<float>(own.height) * scale))};
+    place = Rect::At({(area.width - size.width) / 2, (area.height - size.height) / 2}, size);
+  }
+  const platform::Picture fitted = picture.Scaled(place.GetSize());
+  if (!fitted) return bitmap;
+  for (int y = 0; y < place.height; ++y) {
+    const uint32_t* const from = fitted.Row(y);
+    std::transform(from, from + place.width, pixels.Row<uint32_t>(place.y + y) + place.x, Unpremultiply);
+  }
+  return bitmap;
+}
+
 }  // namespace
 
 HostedElement::HostedElement(std::u16string_view name, SkinImageSet images, Fit fit)
-    : images_(std::move(images)), fit_(fit) {
+    : images_(std::move(images)), window_object_(ZupoWindowObject::Kind::Image, name), fit_(fit) {
   Window::SetText(name);
 }
 
 void HostedElement::SetImageSet(SkinImageSet images) {
   images_ = std::move(images);
+  shown_ = {};
   RequestLayout();
   Invalidate();
 }
@@ -54,16 +91,34 @@ Size HostedElement::PreferredSize() const {
   return preferred_size_.value_or(images_.GetImage(ElementState::Enable).GetSize());
 }
 
+void HostedElement::ShowStatePicture() {
+  using Mode = ZupoWindowObject::DrawMode;
+  const ElementState state = GetState();
+  const platform::Picture* picture = &images_.GetImage(state);
+  Mode mode = Mode::Normal;
+  if (!*picture && (state == ElementState::Disable || state == ElementState::Press)) {
+    picture = &images_.GetImage(ElementState::Enable);
+    mode = state == ElementState::Disable ? Mode::Disabled : Mode::Pressed;
+  }
+  window_object_.SetDrawMode(mode);
+  // A pressed element without any picture still lights up, over pixels that show nothing.
+  const bool lights_blank = !*picture && mode == Mode::Pressed;
+  const ShownPicture wanted{*picture ? picture->Row(0) : nullptr, ClientRect().GetSize(), lights_blank};
+  if (std::exchange(shown_, wanted) == wanted) return;
+  window_object_.SetImage(*picture || lights_blank ? FitPicture(*picture, wanted.area, fit_) : ZupoBitmap());
+}
+
 void HostedElement::OnPaint(const platform::DeviceContext& context) {
   if (background_) context.Fill(ClientRect(), *background_);
-  const ElementState state = GetState();
-  const platform::Picture& own = images_.GetImage(state);
-  if (!own && state == ElementState::Press)
-    context.FillRounded(ClientRect().Inset(theme::Units(1)), theme::CornerRadius(), kPressedHighlight);
-
-  const platform::Picture& picture = own ? own : images_.GetImage(ElementState::Enable);
-  const auto target = context.Faded(!own && state == ElementState::Disable ? kDisabledOpacity : kFullOpacity);
-  fit_ == Fit::Stretch ? target.DrawPicture(picture, ClientRect()) : target.DrawIcon(picture, ClientRect());
+  ShowStatePicture();
+  const platform::DeviceContext::Target target = context.GetTarget();
+  window_object_.SetPosition(target.origin);
+  window_object_.SetOpacity(target.opacity);
+  window_object_.Render({.data = target.surface.pixels,
+                         .size = target.surface.size,
+                         .stride = target.surface.stride * static_cast<int>(sizeof(uint16_t)),
+                         .format = ZupoPixelFormat::Rgb565},
+                        target.clip);
 }
 
 // Backgrounds and spacers, to which nobody listens, never look pressed.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "embedding/api/window_object.h"
 #include "platform/windows/window.h"
 #include "shell/framework/skin_image_set.h"
 
@@ -18,8 +19,9 @@ struct ElementEventHandler {
   std::function<void(bool gained)> on_focus_change;
 };
 
-/// A piece of the chrome: a window that shows the skin picture of its state. Its text is its name, and is not drawn.
-/// A state without a picture shows the normal one, faded when disabled and highlighted when pressed.
+/// A piece of the chrome: a window that shows the skin picture of its state through an object of the user interface's
+/// overlay tree. Its text is its name, and is not drawn. Disabled or pressed without a picture of its own, it shows the
+/// normal one, dimmed or highlighted; any other state without a picture shows none.
 class HostedElement : public platform::Window {
  public:
   enum class Fit { Center, Stretch };
@@ -41,6 +43,9 @@ class HostedElement : public platform::Window {
   int PreferredWidth() const override { return PreferredSize().width; }
   int PreferredHeight(int) const override { return PreferredSize().height; }
 
+  /// What the element shows, as it was last painted.
+  const ZupoWindowObject& GetWindowObject() const { return window_object_; }
+
   ElementEventHandler events;
 
  protected:
@@ -56,10 +61,22 @@ class HostedElement : public platform::Window {
   void OnFocusChanged(bool gained, platform::Window* other) override;
 
  private:
+  /// The picture that is shown, fitted to the area it is shown in.
+  struct ShownPicture {
+    const uint32_t* pixels = nullptr;
+    Size area;
+    bool lights_blank = false;
+    bool operator==(const ShownPicture&) const = default;
+  };
+
   Size PreferredSize() const;
   void SetPressed(bool pressed);
+  /// Gives the window object the picture and drawing mode of the current state.
+  void ShowStatePicture();
 
   SkinImageSet images_;
+  ZupoWindowObject window_object_;
+  ShownPicture shown_;
   Fit fit_;
   std::optional<platform::Color> background_;
   std::optional<Size> preferred_size_;
