@@ -101,6 +101,22 @@ TEST_F(SelectionAndNavigationTest, ADragBegunInATextFieldStaysInIt) {
   }
 }
 
+// Copied text reads as the page shows it: paragraphs and forced breaks on lines of their own, the cells of a row
+// apart by tabs, and a selection that ends inside a word stops there, without the space after it.
+TEST_F(SelectionAndNavigationTest, CopiedTextKeepsTheLinesAndCellsOfThePage) {
+  Load(R"(<p id=first>one two</p><p>three<br>four</p>
+      <table><tr><td>c1<td>c2<td>c3</table><p><span id=last>last word</span> more</p>)");
+  const Rect first = RectOf("first");
+  const Rect last = RectOf("last");
+  Page().StartSelectionAtPoint({first.x, first.y + first.height / 2});
+  // Two thirds into "last word" lies inside "word".
+  Page().ExtendSelectionToPoint({last.x + last.width * 2 / 3, last.y + last.height / 2});
+  const std::string text = Selected();
+  ASSERT_EQ(text.rfind("one two\r\nthree\r\nfour\r\nc1\tc2\tc3\r\nlast w", 0), 0u) << text;
+  EXPECT_NE(text.back(), ' ');
+  EXPECT_EQ(text.find("word"), std::string::npos);
+}
+
 TEST_F(SelectionAndNavigationTest, FindCrossesInlineElementsButNotBlocks) {
   Load(R"(<p id=one>one <b>two</b> <a href=x>thr</a>ee</p><p>four</p><p>one two three</p>)");
   ASSERT_TRUE(Find("one two three"));

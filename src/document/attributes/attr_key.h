@@ -53,9 +53,12 @@ enum class InternalAttr : uint16_t {
   FormSeeded,                   ///< Boolean: a FORM's seed data has been applied.
   FormSeedDone,                 ///< Boolean: a FORM's seed resource has been dealt with.
   RepetitionTemplateNextIndex,  ///< The index that a template gave its last block.
-  OptionSelected,  ///< Boolean: whether an OPTION is selected now, once that differs from its selected attribute.
-  SvgUseSource,    ///< Pointer: the element that an element of an SVG use's instance copies.
-  SvgUseFlags,     ///< Number: the state of the instance that an SVG element receives.
+  OptionSelected,    ///< Boolean: whether an OPTION is selected now, once that differs from its selected attribute.
+  SvgUseSource,      ///< Pointer: the element that an element of an SVG use's instance copies.
+  SvgUseFlags,       ///< Number: the state of the instance that an SVG element receives.
+  MarqueeTravelled,  ///< Number: how far a MARQUEE has moved in its current loop.
+  MarqueeLoops,      ///< Number: the loops that a MARQUEE has run.
+  MarqueeState,      ///< Number: whether a MARQUEE has begun, runs backwards or has finished (bits).
 };
 
 /// ImageScaleX and ImageScaleY of a picture shown at its own size.

@@ -6,6 +6,7 @@
 #include "document/document_rendering.h"
 #include "document/document_view.h"
 #include "document/html_element.h"
+#include "foundation/arithmetic.h"
 #include "foundation/time/clock.h"
 #include "layout/traversal/traversal_object.h"
 #include "prefs/collections/display_prefs.h"
@@ -16,8 +17,14 @@ namespace {
 
 constexpr int kDefaultStep = 6;
 constexpr int kMinDelayMs = 20;
-/// After a longer pause the marquee goes on from where it was.
-constexpr int kMaxStepsAtOnce = 8;
+/// A paint catches up with every step due since the last, but after a pause longer than this many steps (over half
+/// an hour at the shortest delay) the marquee goes on from where it was.
+constexpr int kMaxStepsAtOnce = 100'000;
+
+enum class MarqueeStateFlag : int32_t { Started = 1, Reversed = 2, Finished = 4 };
+
+bool HasStateFlag(int32_t state, MarqueeStateFlag flag) { return (state & static_cast<int32_t>(flag)) != 0; }
+int32_t StateFlagIf(bool on, MarqueeStateFlag flag) { return on ? static_cast<int32_t>(flag) : 0; }
 
 }  // namespace
 
@@ -69,28 +76,49 @@ int MarqueeContainer::GetTravelLength() const {
   return GetInnerLength();
 }
 
+MarqueeContainer::Progress MarqueeContainer::LoadProgress() const {
+  const HtmlElement& shown = element();
+  const int32_t state = shown.GetNumberAttr(InternalAttr::MarqueeState);
+  return {.travelled = shown.GetNumberAttr(InternalAttr::MarqueeTravelled),
+          .loops = shown.GetNumberAttr(InternalAttr::MarqueeLoops),
+          .started = HasStateFlag(state, MarqueeStateFlag::Started),
+          .reversed = HasStateFlag(state, MarqueeStateFlag::Reversed),
+          .finished = HasStateFlag(state, MarqueeStateFlag::Finished)};
+}
+
+void MarqueeContainer::StoreProgress(const Progress& progress) const {
+  HtmlElement& shown = element();
+  shown.SetAttr(InternalAttr::MarqueeTravelled, AttrValue::Number(progress.travelled));
+  shown.SetAttr(InternalAttr::MarqueeLoops, AttrValue::Number(progress.loops));
+  shown.SetAttr(InternalAttr::MarqueeState,
+                AttrValue::Number(StateFlagIf(progress.started, MarqueeStateFlag::Started) |
+                                  StateFlagIf(progress.reversed, MarqueeStateFlag::Reversed) |
+                                  StateFlagIf(progress.finished, MarqueeStateFlag::Finished)));
+}
+
 Point MarqueeContainer::GetScrollOffset() const {
   const MarqueeMotion& motion = style().marquee;
+  const Progress progress = LoadProgress();
   // A marquee that has run its course, or never moves, shows its content where it can be read.
-  if (!next_step_ms_ || (is_finished_ && motion.style == MarqueeStyle::Scroll)) return {};
+  if (!progress.started || (progress.finished && motion.style == MarqueeStyle::Scroll)) return {};
   const bool backwards =
-      (motion.direction == MarqueeDirection::Rtl || motion.direction == MarqueeDirection::Up) != is_reversed_;
+      (motion.direction == MarqueeDirection::Rtl || motion.direction == MarqueeDirection::Up) != progress.reversed;
   const int slack = GetInnerLength() - content_length_;
   int start = backwards ? GetInnerLength() : -content_length_;
   if (motion.style == MarqueeStyle::Alternate) start = backwards ? std::max(slack, 0) : std::min(slack, 0);
-  const int position = backwards ? start - travelled_ : start + travelled_;
+  const int position = backwards ? start - progress.travelled : start + progress.travelled;
   return IsVertical() ? Point{0, -position} : Point{-position, 0};
 }
 
-void MarqueeContainer::Step(int amount, int max_loops) {
+void MarqueeContainer::Step(Progress& progress, int amount, int max_loops) const {
   const MarqueeMotion& motion = style().marquee;
-  travelled_ += amount;
-  if (travelled_ <= GetTravelLength()) return;
-  ++loops_;
-  is_finished_ = motion.style == MarqueeStyle::Slide || (motion.loops && loops_ >= *motion.loops) ||
-                 (max_loops >= 0 && loops_ >= max_loops);
-  travelled_ = is_finished_ ? GetTravelLength() : 0;
-  if (motion.style == MarqueeStyle::Alternate && !is_finished_) is_reversed_ = !is_reversed_;
+  progress.travelled = SaturatingAdd(progress.travelled, amount);
+  if (progress.travelled <= GetTravelLength()) return;
+  ++progress.loops;
+  progress.finished = motion.style == MarqueeStyle::Slide || (motion.loops && progress.loops >= *motion.loops) ||
+                      (max_loops >= 0 && progress.loops >= max_loops);
+  progress.travelled = progress.finished ? GetTravelLength() : 0;
+  if (motion.style == MarqueeStyle::Alternate && !progress.finished) progress.reversed = !progress.reversed;
 }
 
 void MarqueeContainer::Advance(DocumentRendering& document, Point position) {
@@ -99,18 +127,21 @@ void MarqueeContainer::Advance(DocumentRendering& document, Point position) {
   const int max_loops = DisplayPrefs::Get().Integer(DisplayPref::MaxMarqueeLoops, document.GetHostName());
   view_ = &document.GetView();
   position_ = position;
+  Progress progress = LoadProgress();
   // A paint between two steps may cover only a part of the box, which must match the rest.
-  if (amount == 0 || is_finished_ || max_loops == 0 || style().marquee.loops == 0 || timer_.IsRunning()) return;
+  if (amount == 0 || progress.finished || max_loops == 0 || style().marquee.loops == 0 || timer_.IsRunning()) return;
 
   const int delay = std::max(style().marquee.delay_ms, kMinDelayMs);
   const double now = GetRuntimeMS();
   if (!next_step_ms_ || element().GetBoolAttr(InternalAttr::MarqueeControl)) next_step_ms_ = now + delay;
-  for (int step = 0; step < kMaxStepsAtOnce && now >= *next_step_ms_ && !is_finished_; ++step) {
+  progress.started = true;
+  for (int step = 0; step < kMaxStepsAtOnce && now >= *next_step_ms_ && !progress.finished; ++step) {
     *next_step_ms_ += delay;
-    Step(amount, max_loops);
+    Step(progress, amount, max_loops);
   }
   next_step_ms_ = std::max(*next_step_ms_, now);
-  if (!is_finished_) timer_.Start(delay);
+  StoreProgress(progress);
+  if (!progress.finished) timer_.Start(delay);
 }
 
 void MarqueeContainer::Repaint() const {

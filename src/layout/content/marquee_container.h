@@ -34,7 +34,17 @@ class MarqueeContainer final : public Container {
   bool IsVertical() const;
   int GetInnerLength() const;
   int GetTravelLength() const;
-  void Step(int amount, int max_loops);
+  /// Where the marquee is in its motion. It is kept on the element, so that a new box goes on from there.
+  struct Progress {
+    int travelled = 0;
+    int loops = 0;
+    bool started = false;
+    bool reversed = false;
+    bool finished = false;
+  };
+  Progress LoadProgress() const;
+  void StoreProgress(const Progress& progress) const;
+  void Step(Progress& progress, int amount, int max_loops) const;
   void Repaint() const;
 
   Timer timer_;
@@ -43,10 +53,6 @@ class MarqueeContainer final : public Container {
   std::optional<double> next_step_ms_;
   /// How long the content is along the direction of the motion.
   int content_length_ = 0;
-  int travelled_ = 0;
-  int loops_ = 0;
-  bool is_reversed_ = false;
-  bool is_finished_ = false;
 };
 
 }  // namespace torvi

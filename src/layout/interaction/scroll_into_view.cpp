@@ -25,7 +25,8 @@ int CenterIfHidden(int start, int length, int view_start, int view_length) {
   return start + length / 2 - view_length / 2;
 }
 
-/// Where `view` must move to show `rect`; whoever scrolls keeps that within the content.
+/// Where `view` must move to show `rect`; whoever scrolls keeps that within the content. Aligned to the top or the
+/// bottom, the view also moves left to an element that lies left of it, and shows the start of one wider than it.
 Point ComputeScrollPosition(const Rect& rect, const Rect& view, ScrollAlign align) {
   if (align == ScrollAlign::CenterIfHidden) {
     return {CenterIfHidden(rect.x, rect.width, view.x, view.width),

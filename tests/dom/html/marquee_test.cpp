@@ -43,5 +43,44 @@ TEST_F(MarqueeTest, AStoppedMarqueeHoldsStillUntilStartedAgain) {
   EXPECT_EQ(Title(), "undefinedfunction");
 }
 
+// The clock is read at each paint: a paint that comes late takes every step that has fallen due since the last.
+TEST_F(MarqueeTest, ALatePaintTakesEveryStepThatIsDue) {
+  LoadHtml(
+      "<body style='margin: 0'><marquee scrollamount=7 scrolldelay=100 style='width: 400px'>"
+      "<span style='display: inline-block; width: 20px; height: 20px; background: red'></span></marquee>");
+  BlockAfterASecond();
+  const int before = BlockAfterASecond();
+  const int after = BlockAfterASecond();
+  ASSERT_NE(before, -1);
+  EXPECT_EQ(before - after, 70);
+}
+
+// Where a marquee stands belongs to its element: a style change that gives it a new box leaves a finished slide
+// where it stopped, and a running marquee where it was, even when the box was gone between.
+TEST_F(MarqueeTest, AMarqueeKeepsItsPlaceWhenItsBoxIsMadeAgain) {
+  struct Case {
+    const char* behaviour;
+    int seconds;
+  };
+  for (const Case c : {Case{"slide", 8}, Case{"scroll", 2}}) {
+    SCOPED_TRACE(c.behaviour);
+    LoadHtml(std::string("<body style='margin: 0'><marquee id=m behavior=") + c.behaviour +
+             " scrollamount=7 scrolldelay=100 style='width: 400px'>"
+             "<span style='display: inline-block; width: 20px; height: 20px; background: red'></span></marquee>");
+    for (int second = 0; second < c.seconds; ++second) BlockAfterASecond();
+    const int before = BlockAfterASecond();
+    ASSERT_NE(before, -1);
+    RunScript(
+        "m = document.getElementById('m'), m.style.display = 'none', document.body.offsetWidth,"
+        " m.style.display = ''");
+    const int after = BlockAfterASecond();
+    if (std::string_view(c.behaviour) == "slide") {
+      EXPECT_EQ(after, before);
+    } else {
+      EXPECT_EQ(before - after, 70);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace torvi
