@@ -91,5 +91,15 @@ TEST_F(PaintingTest, FramesAFieldsetInTheSkinsColourUnlessThePageChoseOne) {
   EXPECT_FALSE(Picture("<fieldset style='border-color: red'>a</fieldset>") == Picture(in_skin_colour));
 }
 
+// A control whose page made its background transparent shows what lies behind it, as any other box does.
+TEST_F(PaintingTest, AControlWithATransparentBackgroundShowsWhatIsBehindIt) {
+  Check({{"<div class='s g'><input style='background: transparent; border: 0; padding: 0; width: 50px; height: 50px'>"
+          "</div>",
+          kSquare},
+         {"<div class='s g'><input type=submit value='' style='background: transparent; border: 0; padding: 0;"
+          " width: 50px; height: 50px'></div>",
+          kSquare}});
+}
+
 }  // namespace
 }  // namespace torvi

@@ -62,7 +62,8 @@ void FormObject::ApplyStyle(const LayoutProperties& style) {
   widget.SetFontInfo(font, style.letter_spacing);
   widget.SetAlignment(AlignmentOf(style));
   widget.SetHasCssBorder(UseCssBorderForFormWidget(style, element_));
-  widget.SetHasCssBackground(static_cast<bool>(style.background.image));
+  // The box paints a background that the page gave, a transparent one too, so the widget must not paint over it.
+  widget.SetHasCssBackground(style.background.image || style.has_author_background);
   widget.SetRightToLeft(style.IsRtl());
   widget.SetForegroundColor(style.color);
   widget.SetBackgroundColor(style.background.color.IsTransparent() ? std::nullopt
