@@ -96,6 +96,33 @@ TEST_F(PointerTest, AHoverRestylesOnlyTheElementsItAffects) {
   EXPECT_EQ(PixelAt(CenterOf("i7")), 0x0000FFu);
 }
 
+// The events that a moving pointer sends, as a page's handlers log them: moving within one element sends nothing,
+// entering a child leaves its parent, and an area of an image map is entered and left like an element of its own.
+TEST_F(PointerTest, MovesSendMouseoverAndMouseoutAsThePointerCrossesElements) {
+  Load(
+      "<title>-</title><script>var log = []; function note(e) { if (e.target.id) log.push(e.type.substring(5) + ':' + "
+      "e.target.id) }"
+      "document.addEventListener('mouseover', note, false); document.addEventListener('mouseout', note, false);"
+      "</script>"
+      "<a id=link href=x style='display: block; width: 200px; padding: 20px'><span id=words>words</span></a>"
+      "<img id=pic src='data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7' usemap=#m "
+      "style='display: block; width: 100px; height: 50px'>"
+      "<map name=m><area id=left shape=rect coords=0,0,50,50 href=y></map>");
+  const Rect link = RectOf("link");
+  const Rect words = RectOf("words");
+  const Rect pic = RectOf("pic");
+  MovePointer({link.x + 2, link.y + 2});
+  MovePointer({link.x + 4, link.y + 3});
+  MovePointer({words.x + 2, words.y + 2});
+  MovePointer({link.x + 2, link.y + 2});
+  MovePointer({pic.x + 10, pic.y + 10});
+  MovePointer({pic.x + 80, pic.y + 10});
+  Settle();
+  ASSERT_TRUE(Commander().OpenURL(u"javascript:void(document.title = log.join())"));
+  Settle();
+  EXPECT_EQ(Title(), "over:link,out:link,over:words,out:words,over:link,out:link,over:left,out:left,over:pic");
+}
+
 TEST_F(PointerTest, AClickFollowsALinkButADragOverItDoesNot) {
   AddFile("next.html", "<title>Next</title>");
   Load("<title>First</title><link rel=next href=next.html><a id=a href=next.html>a <b>rather</b> long link</a>");
