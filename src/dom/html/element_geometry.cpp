@@ -195,14 +195,14 @@ EsCallResult DomElement::scrollIntoView(const DomCall& call, EsExportedValue& re
   return EsCallResult::Value;
 }
 
-EsCallResult DomElement::GetRectangles(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomElement::GetRectangles(const DomCall& call, EsExportedValue& result, RectangleQuery query) {
   if (auto refused = DomCheckThis(call, DomKind::Element, result)) return *refused;
   auto& object = static_cast<DomElement&>(*call.This());
   HtmlElement* element = object.GetTreeElement();
   DomRuntime* runtime = object.GetDomRuntime();
   if (!runtime) return EsCallResult::Value;
   const DocumentContext context = object.GetDocumentContext();
-  if (selector == 0) {
+  if (query == RectangleQuery::Bounding) {
     EsObject* rectangle = nullptr;
     const Rect rect = element ? DomGetGeometry(*element, context, RectKind::Bounding) : Rect();
     if (IsError(MakeTextRectangle(*runtime, rect, rectangle))) return EsCallResult::NoMemory;

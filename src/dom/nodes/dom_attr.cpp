@@ -195,13 +195,13 @@ EsPutResult DomNamedNodeMap::PutByAtom(DomAtom atom, EsExportedValue& value, con
   return DomObject::PutByAtom(atom, value, access);
 }
 
-EsCallResult DomNamedNodeMap::Access(const DomCall& call, EsExportedValue& result, int selector) {
-  enum Method { GetNamed, RemoveNamed, GetNamedNS, RemoveNamedNS, SetNamed, SetNamedNS, ItemAt };
+EsCallResult DomNamedNodeMap::Access(const DomCall& call, EsExportedValue& result, MapMethod method) {
+  using enum MapMethod;
   if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
   auto& map = static_cast<DomNamedNodeMap&>(*call.This());
   if (!DomObject::CheckRuntimeAccess(map, call.Caller())) return EsCallResult::Error;
   static constexpr std::string_view kChecks[] = {"s", "s", "Ss", "Ss", "o", "o", "n"};
-  if (auto refused = DomCheckArguments(call, kChecks[selector], result)) return *refused;
+  if (auto refused = DomCheckArguments(call, kChecks[static_cast<size_t>(method)], result)) return *refused;
   result = nullptr;
   NamedNodeMapBackend* backend = map.GetBackend();
   if (!backend) return EsCallResult::Value;
@@ -210,7 +210,7 @@ EsCallResult DomNamedNodeMap::Access(const DomCall& call, EsExportedValue& resul
     const WideString* uri = AsString(call.Argument(0));
     return uri ? std::optional<WideView>(*uri) : std::optional<WideView>(WideView());
   };
-  switch (selector) {
+  switch (method) {
     case GetNamed: return backend->GetNamedItem(std::nullopt, *AsString(call.Argument(0)), result, caller);
     case RemoveNamed: return backend->RemoveNamedItem(std::nullopt, *AsString(call.Argument(0)), result, caller);
     case GetNamedNS: return backend->GetNamedItem(namespace_argument(), *AsString(call.Argument(1)), result, caller);
@@ -221,7 +221,7 @@ EsCallResult DomNamedNodeMap::Access(const DomCall& call, EsExportedValue& resul
       DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
       if (!object || !object->Is(DomKind::Node))
         return map.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
-      return backend->SetNamedItem(static_cast<DomNode&>(*object), selector == SetNamedNS, result, caller);
+      return backend->SetNamedItem(static_cast<DomNode&>(*object), method == SetNamedNS, result, caller);
     }
     case ItemAt: {
       const double index = std::get<double>(call.Argument(0));

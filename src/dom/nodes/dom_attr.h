@@ -84,7 +84,8 @@ class DomNamedNodeMap final : public DomObject {
 
   NamedNodeMapBackend* GetBackend() const { return backend_.get(); }
 
-  static EsCallResult Access(const DomCall& call, EsExportedValue& result, int selector);
+  enum class MapMethod { GetNamed, RemoveNamed, GetNamedNS, RemoveNamedNS, SetNamed, SetNamedNS, ItemAt };
+  static EsCallResult Access(const DomCall& call, EsExportedValue& result, MapMethod method);
 
  private:
   explicit DomNamedNodeMap(std::unique_ptr<NamedNodeMapBackend> backend) : backend_(std::move(backend)) {}

@@ -369,14 +369,7 @@ EsPutResult DomDocument::PutByAtom(DomAtom atom, EsExportedValue& value, const E
 
 // Making nodes.
 
-namespace {
-
-enum class NameMaker { Element = 0, ElementNS = 1, Attribute = 2, AttributeNS = 3 };
-
-}  // namespace
-
-EsCallResult DomDocument::createElement(const DomCall& call, EsExportedValue& result, int selector) {
-  const auto maker = static_cast<NameMaker>(selector);
+EsCallResult DomDocument::createElement(const DomCall& call, EsExportedValue& result, NameMaker maker) {
   const bool namespace_form = maker == NameMaker::ElementNS || maker == NameMaker::AttributeNS;
   if (auto refused = CheckMaker(call, namespace_form ? "Ss" : "s", result)) return *refused;
   auto& document = static_cast<DomDocument&>(*call.This());
@@ -421,26 +414,26 @@ EsCallResult DomDocument::createElement(const DomCall& call, EsExportedValue& re
   return NodeValue(*node, result);
 }
 
-EsCallResult DomDocument::createTextNode(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomDocument::createTextNode(const DomCall& call, EsExportedValue& result, TextMaker maker) {
   if (auto refused = CheckMaker(call, "s", result)) return *refused;
   auto& document = static_cast<DomDocument&>(*call.This());
   const WideString& text = *AsString(call.Argument(0));
   DomNode* node = nullptr;
   Status status = STATUS_OK;
-  switch (selector) {
-    case 0: {
+  switch (maker) {
+    case TextMaker::Text: {
       DomText* made = nullptr;
       status = DomText::Make(document, text, made);
       node = made;
       break;
     }
-    case 1: {
+    case TextMaker::Comment: {
       DomComment* made = nullptr;
       status = DomComment::Make(document, text, made);
       node = made;
       break;
     }
-    default: {
+    case TextMaker::CDATASection: {
       DomCDATASection* made = nullptr;
       status = DomCDATASection::Make(document, text, made);
       node = made;

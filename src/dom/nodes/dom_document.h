@@ -68,8 +68,12 @@ class DomDocument : public DomNode {
   void DoctypeChanged();
 
   // The natives of the Document prototype.
-  static EsCallResult createElement(const DomCall& call, EsExportedValue& result, int selector);
-  static EsCallResult createTextNode(const DomCall& call, EsExportedValue& result, int selector);
+  /// createElement, createAttribute and their NS forms.
+  enum class NameMaker { Element, ElementNS, Attribute, AttributeNS };
+  static EsCallResult createElement(const DomCall& call, EsExportedValue& result, NameMaker maker);
+  /// createTextNode, createComment and createCDATASection.
+  enum class TextMaker { Text, Comment, CDATASection };
+  static EsCallResult createTextNode(const DomCall& call, EsExportedValue& result, TextMaker maker);
   static EsCallResult createProcessingInstruction(const DomCall& call, EsExportedValue& result);
   static EsCallResult createDocumentFragment(const DomCall& call, EsExportedValue& result);
   static EsCallResult createEvent(const DomCall& call, EsExportedValue& result);

@@ -293,25 +293,24 @@ Status DomElement::SetOrRemoveAttribute(WideView name, AttrNamespace ns, std::op
 
 namespace {
 
-enum class AttributeMethod { Get, GetNS, Has, HasNS, Set, SetNS, Remove, RemoveNS };
-
 bool PassesOriginCheck(const DomCall& call, const DomObject& object) {
   return DomObject::CheckRuntimeAccess(object, call.Caller());
 }
 
 }  // namespace
 
-EsCallResult DomElement::AccessAttribute(const DomCall& call, EsExportedValue& result, int selector) {
-  const auto method = static_cast<AttributeMethod>(selector);
+EsCallResult DomElement::AccessAttribute(const DomCall& call, EsExportedValue& result, AttributeMethod method) {
   if (auto refused = DomCheckThis(call, DomKind::Element, result)) return *refused;
-  static constexpr std::string_view kChecks[] = {"s", "Ss", "s", "Ss", "ss", "Sss", "s", "Ss"};
-  if (auto refused = DomCheckArguments(call, kChecks[selector], result)) return *refused;
+  const bool namespace_form = method == AttributeMethod::GetNS || method == AttributeMethod::HasNS ||
+                              method == AttributeMethod::SetNS || method == AttributeMethod::RemoveNS;
+  const bool sets = method == AttributeMethod::Set || method == AttributeMethod::SetNS;
+  const std::string_view checks = namespace_form ? (sets ? "Sss" : "Ss") : (sets ? "ss" : "s");
+  if (auto refused = DomCheckArguments(call, checks, result)) return *refused;
   auto& element = static_cast<DomElement&>(*call.This());
   if (!PassesOriginCheck(call, element)) return Refused();
   HtmlElement* tree_element = element.GetTreeElement();
   if (!tree_element) return EsCallResult::Value;
 
-  const bool namespace_form = selector % 2 == 1;
   WideString name = *AsString(call.Argument(namespace_form ? 1 : 0));
   AttrNamespace ns;
   if (namespace_form) {
@@ -356,14 +355,15 @@ EsCallResult DomElement::AccessAttribute(const DomCall& call, EsExportedValue& r
   return EsCallResult::Value;
 }
 
-EsCallResult DomElement::getAttributeNode(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomElement::getAttributeNode(const DomCall& call, EsExportedValue& result, NameForm form) {
   if (auto refused = DomCheckThis(call, DomKind::Element, result)) return *refused;
   auto& element = static_cast<DomElement&>(*call.This());
   if (!PassesOriginCheck(call, element)) return Refused();
-  if (auto refused = DomCheckArguments(call, selector == 0 ? "s" : "Ss", result)) return *refused;
+  const bool namespace_form = form == NameForm::NS;
+  if (auto refused = DomCheckArguments(call, namespace_form ? "Ss" : "s", result)) return *refused;
   AttrNamespace ns;
-  WideView name = *AsString(call.Argument(selector));
-  if (selector == 1) {
+  WideView name = *AsString(call.Argument(namespace_form ? 1 : 0));
+  if (namespace_form) {
     const WideString* uri = AsString(call.Argument(0));
     ns = uri ? DomNamespaceIndex(*uri) : NamespaceIndex::None;
   }
@@ -391,13 +391,13 @@ std::optional<EsCallResult> AttrArgument(const DomCall& call, DomAttr*& attr, Es
 
 }  // namespace
 
-EsCallResult DomElement::setAttributeNode(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomElement::setAttributeNode(const DomCall& call, EsExportedValue& result, NameForm form) {
   if (auto refused = DomCheckThis(call, DomKind::Element, result)) return *refused;
   DomAttr* attr = nullptr;
   if (auto refused = AttrArgument(call, attr, result)) return *refused;
   auto& element = static_cast<DomElement&>(*call.This());
   if (!PassesOriginCheck(call, element)) return Refused();
-  return element.SetAttrNode(*attr, selector == 1, result, call.Caller());
+  return element.SetAttrNode(*attr, form == NameForm::NS, result, call.Caller());
 }
 
 EsCallResult DomElement::SetAttrNode(DomAttr& attr, bool namespace_form, EsExportedValue& result, DomRuntime* caller) {
@@ -442,9 +442,9 @@ EsCallResult DomElement::removeAttributeNode(const DomCall& call, EsExportedValu
   return EsCallResult::Value;
 }
 
-EsCallResult DomElement::GetElementsByTagName(const DomCall& call, EsExportedValue& result, int selector) {
-  const bool in_document = selector >= 2;
-  const bool namespace_form = selector % 2 == 1;
+EsCallResult DomElement::GetElementsByTagName(const DomCall& call, EsExportedValue& result, TagNameQuery query) {
+  const bool in_document = query == TagNameQuery::InDocument || query == TagNameQuery::InDocumentNS;
+  const bool namespace_form = query == TagNameQuery::InElementNS || query == TagNameQuery::InDocumentNS;
   if (auto refused = DomCheckThis(call, in_document ? DomKind::Document : DomKind::Element, result)) return *refused;
   if (auto refused = DomCheckArguments(call, namespace_form ? "Ss" : "s", result)) return *refused;
   auto& node = static_cast<DomNode&>(*call.This());

@@ -64,17 +64,23 @@ class DomElement : public DomNode {
   void DetachAttr(DomAttr& attr);
 
   // The natives of the Element prototype.
-  static EsCallResult AccessAttribute(const DomCall& call, EsExportedValue& result, int selector);
-  static EsCallResult getAttributeNode(const DomCall& call, EsExportedValue& result, int selector);
-  static EsCallResult setAttributeNode(const DomCall& call, EsExportedValue& result, int selector);
+  /// get, has, set and removeAttribute, each followed by its NS form.
+  enum class AttributeMethod { Get, GetNS, Has, HasNS, Set, SetNS, Remove, RemoveNS };
+  static EsCallResult AccessAttribute(const DomCall& call, EsExportedValue& result, AttributeMethod method);
+  /// The plain and the NS form of the Attr-node methods.
+  enum class NameForm { Plain, NS };
+  static EsCallResult getAttributeNode(const DomCall& call, EsExportedValue& result, NameForm form);
+  static EsCallResult setAttributeNode(const DomCall& call, EsExportedValue& result, NameForm form);
   static EsCallResult removeAttributeNode(const DomCall& call, EsExportedValue& result);
-  /// Selectors 0 and 1 below an element, 2 and 3 in a document.
-  static EsCallResult GetElementsByTagName(const DomCall& call, EsExportedValue& result, int selector);
+  /// getElementsByTagName and its NS form, below an element or in a document.
+  enum class TagNameQuery { InElement, InElementNS, InDocument, InDocumentNS };
+  static EsCallResult GetElementsByTagName(const DomCall& call, EsExportedValue& result, TagNameQuery query);
   static EsCallResult getElementsByClassName(const DomCall& call, EsExportedValue& result);
   static EsCallResult contains(const DomCall& call, EsExportedValue& result);
   static EsCallResult scrollIntoView(const DomCall& call, EsExportedValue& result);
-  /// getBoundingClientRect (0) and getClientRects (1).
-  static EsCallResult GetRectangles(const DomCall& call, EsExportedValue& result, int selector);
+  enum class RectangleQuery { Bounding, ClientRects };
+  /// getBoundingClientRect and getClientRects.
+  static EsCallResult GetRectangles(const DomCall& call, EsExportedValue& result, RectangleQuery query);
 
   /// The offsets, client and scroll boxes and offsetParent, after a reflow; NotFound for other atoms. While style
   /// sheets still hold the document's layout back, a first read from a script suspends until they are in.

@@ -88,27 +88,28 @@ bool DomDOMImplementation::IsA(int kind) const {
 }
 
 void DomDOMImplementation::Initialize(EsHostRuntime&) {
-  DomAddFunctionWithData(*this, hasFeature, 0, "hasFeature", "sS-");
+  DomAddSelectedFunction<hasFeature>(*this, DomNode::FeatureQuery::Supported, "hasFeature", "sS-");
   DomAddFunction(*this, createDocument, "createDocument", "SS-");
   DomAddFunction(*this, createDocumentType, "createDocumentType", "sss-");
-  DomAddFunctionWithData(*this, hasFeature, 1, "getFeature", "s-");
+  DomAddSelectedFunction<hasFeature>(*this, DomNode::FeatureQuery::Feature, "getFeature", "s-");
   if (html_) DomAddFunction(*this, createHTMLDocument, "createHTMLDocument", {});
-  DomAddFunctionWithData(*this, createLoadAndSave, 0, "createLSParser", "nS-");
-  DomAddFunctionWithData(*this, createLoadAndSave, 1, "createLSSerializer", {});
-  DomAddFunctionWithData(*this, createLoadAndSave, 2, "createLSInput", {});
-  DomAddFunctionWithData(*this, createLoadAndSave, 3, "createLSOutput", {});
-  DomAddFunctionWithData(*this, createLoadAndSave, 4, "createHTTPRequest", "ss-");
+  DomAddSelectedFunction<createLoadAndSave>(*this, LoadAndSaveMaker::Parser, "createLSParser", "nS-");
+  DomAddSelectedFunction<createLoadAndSave>(*this, LoadAndSaveMaker::Serializer, "createLSSerializer");
+  DomAddSelectedFunction<createLoadAndSave>(*this, LoadAndSaveMaker::Input, "createLSInput");
+  DomAddSelectedFunction<createLoadAndSave>(*this, LoadAndSaveMaker::Output, "createLSOutput");
+  DomAddSelectedFunction<createLoadAndSave>(*this, LoadAndSaveMaker::HttpRequest, "createHTTPRequest", "ss-");
   DomAddIntegerConstant(*this, "MODE_SYNCHRONOUS", static_cast<int>(LSParserMode::Synchronous));
   DomAddIntegerConstant(*this, "MODE_ASYNCHRONOUS", static_cast<int>(LSParserMode::Asynchronous));
 }
 
-EsCallResult DomDOMImplementation::hasFeature(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomDOMImplementation::hasFeature(const DomCall& call, EsExportedValue& result,
+                                              DomNode::FeatureQuery query) {
   if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
   if (auto refused = DomCheckArguments(call, "sS", result)) return *refused;
   const WideString* version = AsString(call.Argument(1));
   const bool supported =
       HasFeature(*AsString(call.Argument(0)), version ? std::optional<WideView>(*version) : std::nullopt);
-  if (selector == 0)
+  if (query == DomNode::FeatureQuery::Supported)
     result = supported;
   else
     result = supported ? EsExportedValue(&call.ThisEngineObject()) : EsExportedValue(nullptr);
@@ -157,7 +158,9 @@ EsCallResult DomDOMImplementation::createDocument(const DomCall& call, EsExporte
     const std::array<EsExportedValue, 2> arguments{call.Argument(0), *name};
     const EsHostCall element_call{call.EngineCaller(), *document->GetEngineObject(), arguments, nullptr};
     const DomCall make(document, element_call);
-    if (const EsCallResult made = DomDocument::createElement(make, result, 1); made != EsCallResult::Value) return made;
+    if (const EsCallResult made = DomDocument::createElement(make, result, DomDocument::NameMaker::ElementNS);
+        made != EsCallResult::Value)
+      return made;
     auto* element = static_cast<DomNode*>(DomObject::FromEngineObject(AsObject(result)));
     if (const EsCallResult inserted = document->InsertBefore(*element, nullptr, call, result, nullptr);
         inserted != EsCallResult::Value)
@@ -232,15 +235,16 @@ EsCallResult DomDOMImplementation::createHTMLDocument(const DomCall& call, EsExp
   return EsCallResult::Value;
 }
 
-EsCallResult DomDOMImplementation::createLoadAndSave(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomDOMImplementation::createLoadAndSave(const DomCall& call, EsExportedValue& result,
+                                                     LoadAndSaveMaker maker) {
   if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
   auto& implementation = static_cast<DomDOMImplementation&>(*call.This());
   DomEnvironment* environment = implementation.GetEnvironment();
   DomRuntime* runtime = implementation.GetDomRuntime();
   if (!environment || !runtime) return EsCallResult::Error;
   EsObject* made = nullptr;
-  switch (selector) {
-    case 0: {
+  switch (maker) {
+    case LoadAndSaveMaker::Parser: {
       if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
       const int mode = call.IntegerArgument<int>(0);
       const bool schema = !IsNullOrUndefined(call.Argument(1));
@@ -252,20 +256,20 @@ EsCallResult DomDOMImplementation::createLoadAndSave(const DomCall& call, EsExpo
       made = parser ? parser->GetEngineObject() : nullptr;
       break;
     }
-    case 1: {
+    case LoadAndSaveMaker::Serializer: {
       DomLSSerializer* serializer = DomLSSerializer::Make(*environment);
       made = serializer ? serializer->GetEngineObject() : nullptr;
       break;
     }
-    case 2: IgnoreStatus(DomLSInput::Make(made, *runtime, std::nullopt, std::nullopt)); break;
-    case 4: {
+    case LoadAndSaveMaker::Input: IgnoreStatus(DomLSInput::Make(made, *runtime, std::nullopt, std::nullopt)); break;
+    case LoadAndSaveMaker::HttpRequest: {
       if (auto refused = DomCheckArguments(call, "ss", result)) return *refused;
       DomHTTPRequest* request =
           DomHTTPRequest::Make(*runtime, *AsString(call.Argument(0)), *AsString(call.Argument(1)));
       made = request ? request->GetEngineObject() : nullptr;
       break;
     }
-    default: IgnoreStatus(DomLSOutput::Make(made, *runtime, std::nullopt)); break;
+    case LoadAndSaveMaker::Output: IgnoreStatus(DomLSOutput::Make(made, *runtime, std::nullopt)); break;
   }
   if (!made) return EsCallResult::NoMemory;
   result = made;

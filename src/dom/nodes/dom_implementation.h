@@ -21,13 +21,13 @@ class DomDOMImplementation final : public DomObject {
   /// Whether the feature, in the version or in any when none is given, is supported.
   static bool HasFeature(WideView feature, std::optional<WideView> version);
 
-  static EsCallResult hasFeature(const DomCall& call, EsExportedValue& result, int selector);
+  static EsCallResult hasFeature(const DomCall& call, EsExportedValue& result, DomNode::FeatureQuery query);
   static EsCallResult createDocument(const DomCall& call, EsExportedValue& result);
   static EsCallResult createDocumentType(const DomCall& call, EsExportedValue& result);
   static EsCallResult createHTMLDocument(const DomCall& call, EsExportedValue& result);
-  /// createLSParser (selector 0), createLSSerializer (1), createLSInput (2), createLSOutput (3) and
-  /// createHTTPRequest (4).
-  static EsCallResult createLoadAndSave(const DomCall& call, EsExportedValue& result, int selector);
+  /// createLSParser, createLSSerializer, createLSInput, createLSOutput and createHTTPRequest.
+  enum class LoadAndSaveMaker { Parser, Serializer, Input, Output, HttpRequest };
+  static EsCallResult createLoadAndSave(const DomCall& call, EsExportedValue& result, LoadAndSaveMaker maker);
 
  private:
   explicit DomDOMImplementation(bool html) : html_(html) {}

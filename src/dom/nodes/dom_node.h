@@ -122,11 +122,16 @@ class DomNode : public DomObject {
   static EsCallResult normalize(const DomCall& call, EsExportedValue& result);
   static EsCallResult hasChildNodes(const DomCall& call, EsExportedValue& result);
   static EsCallResult cloneNode(const DomCall& call, EsExportedValue& result);
-  static EsCallResult isSupported(const DomCall& call, EsExportedValue& result, int selector);
+  /// isSupported answers whether, getFeature the node itself or null; DOMImplementation's pair answers the same.
+  enum class FeatureQuery { Supported, Feature };
+  static EsCallResult isSupported(const DomCall& call, EsExportedValue& result, FeatureQuery query);
   static EsCallResult hasAttributes(const DomCall& call, EsExportedValue& result);
   static EsCallResult isSameNode(const DomCall& call, EsExportedValue& result);
   static EsCallResult compareDocumentPosition(const DomCall& call, EsExportedValue& result);
-  static EsCallResult lookupNamespace(const DomCall& call, EsExportedValue& result, int selector);
+  /// lookupPrefix, isDefaultNamespace and lookupNamespaceURI.
+  enum class NamespaceLookup { Prefix, IsDefault, Uri };
+  static EsCallResult lookupNamespace(const DomCall& call, EsExportedValue& result, NamespaceLookup lookup);
+
   /// Stores an engine object in a private slot and makes the node keep-alive.
   Status StorePrivate(int slot, EsObject& object);
 

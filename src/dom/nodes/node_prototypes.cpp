@@ -25,15 +25,15 @@ constexpr DomMethod kNodeMethods[] = {
 
 // Null stays null for the namespace lookups, which then ask for the default namespace.
 constexpr DomSelectorMethod kNodeSelectorMethods[] = {
-    {DomNode::isSupported, 0, "isSupported", "sS-"},
-    {DomNode::isSupported, 1, "getFeature", "s-"},
+    DomSelect<DomNode::isSupported>(DomNode::FeatureQuery::Supported, "isSupported", "sS-"),
+    DomSelect<DomNode::isSupported>(DomNode::FeatureQuery::Feature, "getFeature", "s-"),
     {DomEventAddOrRemoveListener, 0, "addEventListener", "s-b-"},
     {DomEventAddOrRemoveListener, 1, "removeEventListener", "s-b-"},
     {DomEventAttachOrDetach, 0, "attachEvent", "s-"},
     {DomEventAttachOrDetach, 1, "detachEvent", "s-"},
-    {DomNode::lookupNamespace, 0, "lookupPrefix", "S-"},
-    {DomNode::lookupNamespace, 1, "isDefaultNamespace", "S-"},
-    {DomNode::lookupNamespace, 2, "lookupNamespaceURI", "S-"},
+    DomSelect<DomNode::lookupNamespace>(DomNode::NamespaceLookup::Prefix, "lookupPrefix", "S-"),
+    DomSelect<DomNode::lookupNamespace>(DomNode::NamespaceLookup::IsDefault, "isDefaultNamespace", "S-"),
+    DomSelect<DomNode::lookupNamespace>(DomNode::NamespaceLookup::Uri, "lookupNamespaceURI", "S-"),
 };
 
 constexpr DomMethod kDocumentMethods[] = {
@@ -55,17 +55,18 @@ constexpr DomMethod kDocumentMethods[] = {
 
 // A null namespace stays null in the NS forms, so that it means no namespace rather than the text "null".
 constexpr DomSelectorMethod kDocumentSelectorMethods[] = {
-    {DomDocument::createElement, 0, "createElement", "s-"},
-    {DomDocument::createElement, 1, "createElementNS", "-s-"},
-    {DomDocument::createElement, 2, "createAttribute", "s-"},
-    {DomDocument::createElement, 3, "createAttributeNS", "-s-"},
-    {DomDocument::createTextNode, 0, "createTextNode", "s-"},
-    {DomDocument::createTextNode, 1, "createComment", "s-"},
-    {DomDocument::createTextNode, 2, "createCDATASection", "s-"},
+    DomSelect<DomDocument::createElement>(DomDocument::NameMaker::Element, "createElement", "s-"),
+    DomSelect<DomDocument::createElement>(DomDocument::NameMaker::ElementNS, "createElementNS", "-s-"),
+    DomSelect<DomDocument::createElement>(DomDocument::NameMaker::Attribute, "createAttribute", "s-"),
+    DomSelect<DomDocument::createElement>(DomDocument::NameMaker::AttributeNS, "createAttributeNS", "-s-"),
+    DomSelect<DomDocument::createTextNode>(DomDocument::TextMaker::Text, "createTextNode", "s-"),
+    DomSelect<DomDocument::createTextNode>(DomDocument::TextMaker::Comment, "createComment", "s-"),
+    DomSelect<DomDocument::createTextNode>(DomDocument::TextMaker::CDATASection, "createCDATASection", "s-"),
     {DomCreateTraversal, 0, "createTreeWalker", "-n-b"},
     {DomCreateTraversal, 1, "createNodeIterator", "-n-b"},
-    {DomElement::GetElementsByTagName, 2, "getElementsByTagName", "s-"},
-    {DomElement::GetElementsByTagName, 3, "getElementsByTagNameNS", "Ss-"},
+    DomSelect<DomElement::GetElementsByTagName>(DomElement::TagNameQuery::InDocument, "getElementsByTagName", "s-"),
+    DomSelect<DomElement::GetElementsByTagName>(DomElement::TagNameQuery::InDocumentNS, "getElementsByTagNameNS",
+                                                "Ss-"),
 };
 
 constexpr DomMethod kCharacterDataMethods[] = {
@@ -87,22 +88,22 @@ constexpr DomMethod kElementMethods[] = {
 };
 
 constexpr DomSelectorMethod kElementSelectorMethods[] = {
-    {DomElement::AccessAttribute, 0, "getAttribute", "s-"},
-    {DomElement::AccessAttribute, 1, "getAttributeNS", "Ss-"},
-    {DomElement::AccessAttribute, 2, "hasAttribute", "s-"},
-    {DomElement::AccessAttribute, 3, "hasAttributeNS", "Ss-"},
-    {DomElement::AccessAttribute, 4, "setAttribute", "ss-"},
-    {DomElement::AccessAttribute, 5, "setAttributeNS", "Sss-"},
-    {DomElement::AccessAttribute, 6, "removeAttribute", "s-"},
-    {DomElement::AccessAttribute, 7, "removeAttributeNS", "Ss-"},
-    {DomElement::getAttributeNode, 0, "getAttributeNode", "s-"},
-    {DomElement::getAttributeNode, 1, "getAttributeNodeNS", "Ss-"},
-    {DomElement::setAttributeNode, 0, "setAttributeNode", "o-"},
-    {DomElement::setAttributeNode, 1, "setAttributeNodeNS", "o-"},
-    {DomElement::GetElementsByTagName, 0, "getElementsByTagName", "s-"},
-    {DomElement::GetElementsByTagName, 1, "getElementsByTagNameNS", "Ss-"},
-    {DomElement::GetRectangles, 0, "getBoundingClientRect", {}},
-    {DomElement::GetRectangles, 1, "getClientRects", {}},
+    DomSelect<DomElement::AccessAttribute>(DomElement::AttributeMethod::Get, "getAttribute", "s-"),
+    DomSelect<DomElement::AccessAttribute>(DomElement::AttributeMethod::GetNS, "getAttributeNS", "Ss-"),
+    DomSelect<DomElement::AccessAttribute>(DomElement::AttributeMethod::Has, "hasAttribute", "s-"),
+    DomSelect<DomElement::AccessAttribute>(DomElement::AttributeMethod::HasNS, "hasAttributeNS", "Ss-"),
+    DomSelect<DomElement::AccessAttribute>(DomElement::AttributeMethod::Set, "setAttribute", "ss-"),
+    DomSelect<DomElement::AccessAttribute>(DomElement::AttributeMethod::SetNS, "setAttributeNS", "Sss-"),
+    DomSelect<DomElement::AccessAttribute>(DomElement::AttributeMethod::Remove, "removeAttribute", "s-"),
+    DomSelect<DomElement::AccessAttribute>(DomElement::AttributeMethod::RemoveNS, "removeAttributeNS", "Ss-"),
+    DomSelect<DomElement::getAttributeNode>(DomElement::NameForm::Plain, "getAttributeNode", "s-"),
+    DomSelect<DomElement::getAttributeNode>(DomElement::NameForm::NS, "getAttributeNodeNS", "Ss-"),
+    DomSelect<DomElement::setAttributeNode>(DomElement::NameForm::Plain, "setAttributeNode", "o-"),
+    DomSelect<DomElement::setAttributeNode>(DomElement::NameForm::NS, "setAttributeNodeNS", "o-"),
+    DomSelect<DomElement::GetElementsByTagName>(DomElement::TagNameQuery::InElement, "getElementsByTagName", "s-"),
+    DomSelect<DomElement::GetElementsByTagName>(DomElement::TagNameQuery::InElementNS, "getElementsByTagNameNS", "Ss-"),
+    DomSelect<DomElement::GetRectangles>(DomElement::RectangleQuery::Bounding, "getBoundingClientRect"),
+    DomSelect<DomElement::GetRectangles>(DomElement::RectangleQuery::ClientRects, "getClientRects"),
 };
 
 constexpr DomMethod kCollectionMethods[] = {
@@ -112,13 +113,13 @@ constexpr DomMethod kCollectionMethods[] = {
 };
 
 constexpr DomSelectorMethod kNamedNodeMapMethods[] = {
-    {DomNamedNodeMap::Access, 0, "getNamedItem", "s-"},
-    {DomNamedNodeMap::Access, 1, "removeNamedItem", "s-"},
-    {DomNamedNodeMap::Access, 2, "getNamedItemNS", "Ss-"},
-    {DomNamedNodeMap::Access, 3, "removeNamedItemNS", "Ss-"},
-    {DomNamedNodeMap::Access, 4, "setNamedItem", {}},
-    {DomNamedNodeMap::Access, 5, "setNamedItemNS", {}},
-    {DomNamedNodeMap::Access, 6, "item", "n-"},
+    DomSelect<DomNamedNodeMap::Access>(DomNamedNodeMap::MapMethod::GetNamed, "getNamedItem", "s-"),
+    DomSelect<DomNamedNodeMap::Access>(DomNamedNodeMap::MapMethod::RemoveNamed, "removeNamedItem", "s-"),
+    DomSelect<DomNamedNodeMap::Access>(DomNamedNodeMap::MapMethod::GetNamedNS, "getNamedItemNS", "Ss-"),
+    DomSelect<DomNamedNodeMap::Access>(DomNamedNodeMap::MapMethod::RemoveNamedNS, "removeNamedItemNS", "Ss-"),
+    DomSelect<DomNamedNodeMap::Access>(DomNamedNodeMap::MapMethod::SetNamed, "setNamedItem"),
+    DomSelect<DomNamedNodeMap::Access>(DomNamedNodeMap::MapMethod::SetNamedNS, "setNamedItemNS"),
+    DomSelect<DomNamedNodeMap::Access>(DomNamedNodeMap::MapMethod::ItemAt, "item", "n-"),
 };
 
 struct NodeConstant {

@@ -175,7 +175,7 @@ EsCallResult DomNode::cloneNode(const DomCall& call, EsExportedValue& result) {
   }
 }
 
-EsCallResult DomNode::isSupported(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomNode::isSupported(const DomCall& call, EsExportedValue& result, FeatureQuery query) {
   if (auto refused = DomCheckThis(call, DomKind::Node, result)) return *refused;
   if (auto refused = DomCheckArguments(call, "sS", result)) return *refused;
   auto& node = static_cast<DomNode&>(*call.This());
@@ -183,7 +183,7 @@ EsCallResult DomNode::isSupported(const DomCall& call, EsExportedValue& result, 
   const bool supported = ImplementationOf(node) &&
                          DomDOMImplementation::HasFeature(*AsString(call.Argument(0)),
                                                           version ? std::optional<WideView>(*version) : std::nullopt);
-  if (selector == 0)
+  if (query == FeatureQuery::Supported)
     result = supported;
   else
     result = supported ? EsExportedValue(node.GetEngineObject()) : EsExportedValue(nullptr);
@@ -214,26 +214,25 @@ EsCallResult DomNode::compareDocumentPosition(const DomCall& call, EsExportedVal
   return EsCallResult::Value;
 }
 
-EsCallResult DomNode::lookupNamespace(const DomCall& call, EsExportedValue& result, int selector) {
-  enum Method { kLookupPrefix = 0, kIsDefaultNamespace = 1, kLookupNamespaceUri = 2 };
+EsCallResult DomNode::lookupNamespace(const DomCall& call, EsExportedValue& result, NamespaceLookup lookup) {
   if (auto refused = DomCheckThis(call, DomKind::Node, result)) return *refused;
   if (auto refused = DomCheckArguments(call, "S", result)) return *refused;
   const WideString* argument = AsString(call.Argument(0));
   const WideView text = argument ? WideView(*argument) : WideView();
   const HtmlElement* element = LookupElement(static_cast<DomNode&>(*call.This()));
-  result = selector == kIsDefaultNamespace ? EsExportedValue(false) : EsExportedValue(nullptr);
-  if (!element || (selector != kLookupNamespaceUri && text.empty())) return EsCallResult::Value;
-  switch (selector) {
-    case kLookupPrefix:
+  result = lookup == NamespaceLookup::IsDefault ? EsExportedValue(false) : EsExportedValue(nullptr);
+  if (!element || (lookup != NamespaceLookup::Uri && text.empty())) return EsCallResult::Value;
+  switch (lookup) {
+    case NamespaceLookup::Prefix:
       if (std::optional<WideView> prefix = LookupNamespacePrefix(*element, text); prefix && !prefix->empty())
         result = WideString(*prefix);
       break;
-    case kIsDefaultNamespace: {
+    case NamespaceLookup::IsDefault: {
       const std::optional<WideView> uri = LookupNamespaceUri(*element, {});
       result = uri && !uri->empty() && *uri == text;
       break;
     }
-    default:
+    case NamespaceLookup::Uri:
       // Scripts see the bindings that the tree declares, not the one that XML gives "xml" by itself.
       if (std::optional<WideView> uri = LookupNamespaceUri(*element, text, true); uri && !uri->empty())
         result = WideString(*uri);
