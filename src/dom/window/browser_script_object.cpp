@@ -58,9 +58,8 @@ EsCallResult PostError(const DomCall& call, EsExportedValue& result) {
   return DomReturnUndefined(result);
 }
 
-EsCallResult AccessPreference(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult AccessPreference(const DomCall& call, EsExportedValue& result, PreferenceAccess access) {
   if (auto refused = DomCheckThis(call, DomKind::BrowserObject, result)) return *refused;
-  const auto access = static_cast<PreferenceAccess>(selector);
   if (auto refused = DomCheckArguments(call, access == PreferenceAccess::Set ? "sss" : "ss", result)) return *refused;
   // Anywhere but on the configuration page the preferences are not there, and nothing says why.
   if (!IsOnConfigurationPage(*call.This())) return DomReturnUndefined(result);
@@ -96,9 +95,8 @@ bool IsCalledByUserScript(const DomCall& call) {
   return manager && call.Caller() && manager->IsUserJsThread(call.Caller()->GetCurrentThread());
 }
 
-EsCallResult AccessHistoryModeOverride(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult AccessHistoryModeOverride(const DomCall& call, EsExportedValue& result, HistoryModeAccess access) {
   if (auto refused = DomCheckThis(call, DomKind::BrowserObject, result)) return *refused;
-  const auto access = static_cast<HistoryModeAccess>(selector);
   if (access == HistoryModeAccess::Set)
     if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
   FramesDocument* document = call.This()->GetFramesDocument();
@@ -176,14 +174,12 @@ void BrowserScriptObject::Initialize(EsHostRuntime&) {
   DomAddFunctionWithData(*this, DomEventAddOrRemoveListener, 1, "removeEventListener", "s-b-");
   DomAddFunction(*this, DefineMagicFunction, "defineMagicFunction", "s-");
   DomAddFunction(*this, DefineMagicVariable, "defineMagicVariable", "s-");
-  DomAddFunctionWithData(*this, AccessHistoryModeOverride, static_cast<int>(HistoryModeAccess::Get),
-                         "getOverrideHistoryNavigationMode");
-  DomAddFunctionWithData(*this, AccessHistoryModeOverride, static_cast<int>(HistoryModeAccess::Set),
-                         "setOverrideHistoryNavigationMode", "s-");
-  DomAddFunctionWithData(*this, AccessPreference, static_cast<int>(PreferenceAccess::Get), "getPreference", "ss-");
-  DomAddFunctionWithData(*this, AccessPreference, static_cast<int>(PreferenceAccess::GetDefault),
-                         "getPreferenceDefault", "ss-");
-  DomAddFunctionWithData(*this, AccessPreference, static_cast<int>(PreferenceAccess::Set), "setPreference", "sss-");
+  DomAddSelectedFunction<AccessHistoryModeOverride>(*this, HistoryModeAccess::Get, "getOverrideHistoryNavigationMode");
+  DomAddSelectedFunction<AccessHistoryModeOverride>(*this, HistoryModeAccess::Set, "setOverrideHistoryNavigationMode",
+                                                    "s-");
+  DomAddSelectedFunction<AccessPreference>(*this, PreferenceAccess::Get, "getPreference", "ss-");
+  DomAddSelectedFunction<AccessPreference>(*this, PreferenceAccess::GetDefault, "getPreferenceDefault", "ss-");
+  DomAddSelectedFunction<AccessPreference>(*this, PreferenceAccess::Set, "setPreference", "sss-");
   for (int list = 0; list < DomModule::kGlobalFunctionLists; ++list) DomModule::InstallGlobalFunctions(list, *this);
 }
 

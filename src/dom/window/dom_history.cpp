@@ -35,7 +35,9 @@ bool EqualsIgnoringAsciiCase(WideView a, WideView b) {
 namespace {
 
 constexpr DomSelectorMethod kHistoryMethods[] = {
-    {DomHistory::Step, -1, "back", {}}, {DomHistory::Step, 1, "forward", {}}, {DomHistory::Step, 0, "go", {}}};
+    DomSelect<DomHistory::Step>(DomHistory::HistoryStep::Back, "back"),
+    DomSelect<DomHistory::Step>(DomHistory::HistoryStep::Forward, "forward"),
+    DomSelect<DomHistory::Step>(DomHistory::HistoryStep::Go, "go")};
 
 }  // namespace
 
@@ -88,7 +90,7 @@ EsPutResult DomHistory::PutByAtom(DomAtom atom, EsExportedValue& value, const Es
   }
 }
 
-EsCallResult DomHistory::Step(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomHistory::Step(const DomCall& call, EsExportedValue& result, HistoryStep step) {
   DomObject* object = call.This();
   if (object && !CheckRuntimeAccess(*object, call.Caller())) return EsCallResult::Error;
   result = std::monostate();
@@ -101,8 +103,8 @@ EsCallResult DomHistory::Step(const DomCall& call, EsExportedValue& result, int 
   Tab* tab = document ? document->GetTab() : nullptr;
   if (!tab) return EsCallResult::Value;
 
-  int steps = selector;
-  if (selector == 0) {
+  int steps = step == HistoryStep::Back ? -1 : 1;
+  if (step == HistoryStep::Go) {
     if (call.Count() > 0 && !std::holds_alternative<double>(call.Argument(0))) return EsCallResult::Value;
     steps = call.IntegerArgument<int>(0);
     if (steps == 0) {
@@ -116,9 +118,9 @@ EsCallResult DomHistory::Step(const DomCall& call, EsExportedValue& result, int 
   const int64_t wanted = int64_t{tab->GetCurrentHistoryNumber()} + steps;
   const int target =
       static_cast<int>(std::clamp<int64_t>(wanted, tab->GetFirstHistoryNumber(), tab->GetLastHistoryNumber()));
-  auto step = [tab, target] { tab->SetCurrentHistoryNumber(target, true); };
+  auto go = [tab, target] { tab->SetCurrentHistoryNumber(target, true); };
   const Status status =
-      environment.GetScheduler().AddTerminatingAction(std::make_unique<EsHistoryStepAction>(std::move(step)));
+      environment.GetScheduler().AddTerminatingAction(std::make_unique<EsHistoryStepAction>(std::move(go)));
   return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
 }
 

@@ -17,8 +17,9 @@ class DomHistory final : public DomObject {
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
 
-  /// back (-1), forward (1) and go (0): queued, so that the running scripts and the unload handlers end first.
-  static EsCallResult Step(const DomCall& call, EsExportedValue& result, int selector);
+  /// back, forward and go: queued, so that the running scripts and the unload handlers end first.
+  enum class HistoryStep { Back, Forward, Go };
+  static EsCallResult Step(const DomCall& call, EsExportedValue& result, HistoryStep step);
 
   static constexpr int kKind = 1087;
 

@@ -27,10 +27,10 @@ WideView SkipLeadingSpaces(WideView text) {
 }
 
 /// A window's location also answers to assign, replace and reload when it is called as the window's navigate.
-DomLocation* LocationOfThis(const DomCall& call, int selector) {
+DomLocation* LocationOfThis(const DomCall& call, DomLocation::HrefChange change) {
   DomObject* object = call.This();
   if (!object) return nullptr;
-  if (selector == 2) {
+  if (change == DomLocation::HrefChange::Navigate) {
     auto* window = dynamic_cast<DomWindow*>(object);
     return window ? DomLocationOf(*window) : nullptr;
   }
@@ -41,8 +41,9 @@ DomLocation* LocationOfThis(const DomCall& call, int selector) {
 constexpr DomMethod kLocationMethods[] = {{DomLocation::reload, "reload", "b-"},
                                           {DomLocation::toString, "toString", {}},
                                           {DomLocation::toString, "valueOf", {}}};
-constexpr DomSelectorMethod kLocationSelectorMethods[] = {{DomLocation::SetHref, 0, "!assign", "s-"},
-                                                          {DomLocation::SetHref, 1, "!replace", "s-"}};
+constexpr DomSelectorMethod kLocationSelectorMethods[] = {
+    DomSelect<DomLocation::SetHref>(DomLocation::HrefChange::Assign, "!assign", "s-"),
+    DomSelect<DomLocation::SetHref>(DomLocation::HrefChange::Replace, "!replace", "s-")};
 
 }  // namespace
 
@@ -211,14 +212,16 @@ Status DomLocation::Navigate(const Url& url, const Url& referrer, LocationChange
 
 // The natives.
 
-EsCallResult DomLocation::SetHref(const DomCall& call, EsExportedValue& result, int selector) {
-  DomLocation* location = LocationOfThis(call, selector);
+EsCallResult DomLocation::SetHref(const DomCall& call, EsExportedValue& result, HrefChange change) {
+  DomLocation* location = LocationOfThis(call, change);
   if (!location)
-    return DomCheckThis(call, static_cast<DomKind>(selector == 2 ? static_cast<int>(DomKind::Window) : kKind), result)
+    return DomCheckThis(
+               call, static_cast<DomKind>(change == HrefChange::Navigate ? static_cast<int>(DomKind::Window) : kKind),
+               result)
         .value_or(EsCallResult::Error);
   if (const auto refused = DomCheckArguments(call, "s", result)) return *refused;
   location->method_call_ = true;
-  location->replace_ = selector == 1;
+  location->replace_ = change == HrefChange::Replace;
   EsExportedValue text = call.Argument(0);
   const EsHostAccess access{*call.EngineCaller(), *location->GetEngineObject()};
   EsPutResult put = EsPutResult::SecurityError;

@@ -32,8 +32,9 @@ class DomLocation final : public DomObject {
   static Url ResolveAddress(const FramesDocument* document, WideView text);
 
   // The natives.
-  /// assign (0), replace (1), and the window's navigate (2).
-  static EsCallResult SetHref(const DomCall& call, EsExportedValue& result, int selector);
+  /// assign, replace, and the window's navigate.
+  enum class HrefChange { Assign, Replace, Navigate };
+  static EsCallResult SetHref(const DomCall& call, EsExportedValue& result, HrefChange change);
   static EsCallResult reload(const DomCall& call, EsExportedValue& result);
   static EsCallResult toString(const DomCall& call, EsExportedValue& result);
 

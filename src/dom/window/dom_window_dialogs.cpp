@@ -76,7 +76,7 @@ void Ask(WindowUiRequest& request, Tab& tab, WideView source, const DomCall& cal
 
 }  // namespace
 
-EsCallResult DomWindowShowDialog(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomWindowShowDialog(const DomCall& call, EsExportedValue& result, DomDialogKind kind) {
   if (call.IsRestart()) {
     WindowUiRequest* request = call.RestartState<WindowUiRequest>();
     if (!request) return EsCallResult::Error;
@@ -95,8 +95,10 @@ EsCallResult DomWindowShowDialog(const DomCall& call, EsExportedValue& result, i
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
   if (IsHeldInput(thread)) return EsCallResult::Value;
   WindowUiRequest* request = nullptr;
-  if (WindowUiRequest::Make(static_cast<WindowUiRequest::Kind>(selector), environment.GetRuntime(), thread, request) !=
-      STATUS_OK) {
+  const WindowUiRequest::Kind request_kind = kind == DomDialogKind::Alert     ? WindowUiRequest::Kind::Alert
+                                             : kind == DomDialogKind::Confirm ? WindowUiRequest::Kind::Confirm
+                                                                              : WindowUiRequest::Kind::Prompt;
+  if (WindowUiRequest::Make(request_kind, environment.GetRuntime(), thread, request) != STATUS_OK) {
     return EsCallResult::NoMemory;
   }
   Ask(*request, *document->GetTab(), DialogSource(caller_document), call);

@@ -92,14 +92,16 @@ EsCallResult Home(const DomCall& call, EsExportedValue& result) {
   return DomReturnUndefined(result);
 }
 
-/// focus (0) raises the tab and gives its view the focus; blur (1) lowers it.
-EsCallResult FocusOrBlur(const DomCall& call, EsExportedValue& result, int selector) {
+enum class WindowFocus { Focus, Blur };
+
+/// focus raises the tab and gives its view the focus; blur lowers it.
+EsCallResult FocusOrBlur(const DomCall& call, EsExportedValue& result, WindowFocus change) {
   std::optional<EsCallResult> refusal;
   DomWindow* window = ReachableWindow(call, result, refusal);
   if (!window) return *refusal;
   if (FramesDocument* document = window->GetDomEnvironment().GetFramesDocument()) {
     Tab& tab = *document->GetTab();
-    if (selector == 0) {
+    if (change == WindowFocus::Focus) {
       tab.RaiseWindow();
       tab.GetCommander().FocusView();
     } else {
@@ -110,7 +112,9 @@ EsCallResult FocusOrBlur(const DomCall& call, EsExportedValue& result, int selec
 }
 
 /// moveTo, moveBy, resizeTo, resizeBy, scrollTo and scrollBy; the script yields after each, so that the move shows.
-EsCallResult MoveResizeScroll(const DomCall& call, EsExportedValue& result, int selector) {
+enum class WindowMove { MoveTo, MoveBy, ResizeTo, ResizeBy, ScrollTo, ScrollBy };
+
+EsCallResult MoveResizeScroll(const DomCall& call, EsExportedValue& result, WindowMove move) {
   std::optional<EsCallResult> refusal;
   DomWindow* window = ReachableWindow(call, result, refusal);
   if (!window) return *refusal;
@@ -120,10 +124,12 @@ EsCallResult MoveResizeScroll(const DomCall& call, EsExportedValue& result, int 
   FramesDocument* document = window->GetDomEnvironment().GetFramesDocument();
   if (!document) return EsCallResult::ValueThenYield;
   Tab& tab = *document->GetTab();
-  const bool by = selector % 2 == 1;
-  Point current = selector <= 1   ? tab.QueryOuterGeometry()
-                  : selector <= 3 ? Point{tab.GetOuterSize().width, tab.GetOuterSize().height}
-                                  : document->GetScrollPosition();
+  const bool by = move == WindowMove::MoveBy || move == WindowMove::ResizeBy || move == WindowMove::ScrollBy;
+  const bool moves = move == WindowMove::MoveTo || move == WindowMove::MoveBy;
+  const bool resizes = move == WindowMove::ResizeTo || move == WindowMove::ResizeBy;
+  Point current = moves     ? tab.QueryOuterGeometry()
+                  : resizes ? Point{tab.GetOuterSize().width, tab.GetOuterSize().height}
+                            : document->GetScrollPosition();
   const auto apply = [&](size_t index, int& coordinate) {
     const double* number = std::get_if<double>(&call.Argument(index));
     if (!number) return;
@@ -132,9 +138,9 @@ EsCallResult MoveResizeScroll(const DomCall& call, EsExportedValue& result, int 
   };
   apply(0, current.x);
   apply(1, current.y);
-  if (selector <= 1) {
+  if (moves) {
     tab.SetOuterPosition(current);
-  } else if (selector <= 3) {
+  } else if (resizes) {
     tab.SetOuterSize({current.x, current.y});
   } else {
     if (document->Reflow() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
@@ -175,26 +181,26 @@ constexpr DomMethod kMethods[] = {
     {DomWindowOpen, "open", "sssb-"},
     {DomNativeNoOp, "releaseEvents", "n-"},
     {DomNativeNoOp, "captureEvents", "n-"},
+    {DomWindowClearTimer, "clearInterval", "n-"},
+    {DomWindowClearTimer, "clearTimeout", "n-"},
 };
 
 constexpr DomSelectorMethod kSelectorMethods[] = {
-    {DomWindowShowDialog, 0, "alert", "s-"},
-    {DomWindowShowDialog, 1, "confirm", "s-"},
-    {DomWindowShowDialog, 2, "prompt", "ss-"},
-    {FocusOrBlur, 0, "!focus", ""},
-    {FocusOrBlur, 1, "!blur", ""},
-    {DomWindowSetTimer, 0, "setTimeout", "-n-"},
-    {DomWindowSetTimer, 1, "setInterval", "-n-"},
-    {DomWindowClearTimer, 0, "clearInterval", "n-"},
-    {DomWindowClearTimer, 1, "clearTimeout", "n-"},
-    {DomLocation::SetHref, 2, "navigate", "s-"},
-    {MoveResizeScroll, 0, "!moveTo", "nn-"},
-    {MoveResizeScroll, 1, "!moveBy", "nn-"},
-    {MoveResizeScroll, 2, "!resizeTo", "nn-"},
-    {MoveResizeScroll, 3, "!resizeBy", "nn-"},
-    {MoveResizeScroll, 4, "!scroll", "nn-"},
-    {MoveResizeScroll, 4, "!scrollTo", "nn-"},
-    {MoveResizeScroll, 5, "!scrollBy", "nn-"},
+    DomSelect<DomWindowShowDialog>(DomDialogKind::Alert, "alert", "s-"),
+    DomSelect<DomWindowShowDialog>(DomDialogKind::Confirm, "confirm", "s-"),
+    DomSelect<DomWindowShowDialog>(DomDialogKind::Prompt, "prompt", "ss-"),
+    DomSelect<FocusOrBlur>(WindowFocus::Focus, "!focus", ""),
+    DomSelect<FocusOrBlur>(WindowFocus::Blur, "!blur", ""),
+    DomSelect<DomWindowSetTimer>(DomTimerKind::Timeout, "setTimeout", "-n-"),
+    DomSelect<DomWindowSetTimer>(DomTimerKind::Interval, "setInterval", "-n-"),
+    DomSelect<DomLocation::SetHref>(DomLocation::HrefChange::Navigate, "navigate", "s-"),
+    DomSelect<MoveResizeScroll>(WindowMove::MoveTo, "!moveTo", "nn-"),
+    DomSelect<MoveResizeScroll>(WindowMove::MoveBy, "!moveBy", "nn-"),
+    DomSelect<MoveResizeScroll>(WindowMove::ResizeTo, "!resizeTo", "nn-"),
+    DomSelect<MoveResizeScroll>(WindowMove::ResizeBy, "!resizeBy", "nn-"),
+    DomSelect<MoveResizeScroll>(WindowMove::ScrollTo, "!scroll", "nn-"),
+    DomSelect<MoveResizeScroll>(WindowMove::ScrollTo, "!scrollTo", "nn-"),
+    DomSelect<MoveResizeScroll>(WindowMove::ScrollBy, "!scrollBy", "nn-"),
 };
 
 /// The constructors of the DOM classes, by the prototype that scripts reach through them, in the order they appear.

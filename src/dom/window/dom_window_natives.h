@@ -5,12 +5,14 @@
 
 namespace torvi {
 
-/// setTimeout (0) and setInterval (1): the timer's id, or 0 when the document takes no more timers.
-EsCallResult DomWindowSetTimer(const DomCall& call, EsExportedValue& result, int selector);
-/// clearInterval (0) and clearTimeout (1).
-EsCallResult DomWindowClearTimer(const DomCall& call, EsExportedValue& result, int selector);
-/// alert (0), confirm (1) and prompt (2), which suspend the script until the user answers.
-EsCallResult DomWindowShowDialog(const DomCall& call, EsExportedValue& result, int selector);
+enum class DomTimerKind { Timeout, Interval };
+/// setTimeout and setInterval: the timer's id, or 0 when the document takes no more timers.
+EsCallResult DomWindowSetTimer(const DomCall& call, EsExportedValue& result, DomTimerKind kind);
+/// clearInterval and clearTimeout, which cancel either kind of timer alike.
+EsCallResult DomWindowClearTimer(const DomCall& call, EsExportedValue& result);
+enum class DomDialogKind { Alert, Confirm, Prompt };
+/// alert, confirm and prompt, which suspend the script until the user answers.
+EsCallResult DomWindowShowDialog(const DomCall& call, EsExportedValue& result, DomDialogKind kind);
 EsCallResult DomWindowOpen(const DomCall& call, EsExportedValue& result);
 
 }  // namespace torvi

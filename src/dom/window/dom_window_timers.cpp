@@ -52,7 +52,7 @@ class IntervalPacer final : public EsThreadListener {
 
 }  // namespace
 
-EsCallResult DomWindowSetTimer(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomWindowSetTimer(const DomCall& call, EsExportedValue& result, DomTimerKind kind) {
   if (auto refused = DomCheckThis(call, DomKind::Window, result)) return *refused;
   auto& window = static_cast<DomWindow&>(*call.This());
   if (!DomObject::CheckRuntimeAccess(window, call.Caller()))
@@ -60,7 +60,7 @@ EsCallResult DomWindowSetTimer(const DomCall& call, EsExportedValue& result, int
   DomEnvironment& environment = window.GetDomEnvironment();
   if (!environment.IsEnabled() || call.Count() < 1) return DomReturnUndefined(result);
 
-  const bool repeat = selector == 1;
+  const bool repeat = kind == DomTimerKind::Interval;
   EsThread* caller = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
   const TimerSchedule schedule = ScheduleTimer(TimerDelay(call), NestingOfCaller(caller));
   DomRuntime& runtime = environment.GetRuntime();
@@ -95,7 +95,7 @@ EsCallResult DomWindowSetTimer(const DomCall& call, EsExportedValue& result, int
   return EsCallResult::Value;
 }
 
-EsCallResult DomWindowClearTimer(const DomCall& call, EsExportedValue& result, int) {
+EsCallResult DomWindowClearTimer(const DomCall& call, EsExportedValue& result) {
   if (auto refused = DomCheckThis(call, DomKind::Window, result)) return *refused;
   auto& window = static_cast<DomWindow&>(*call.This());
   if (!DomObject::CheckRuntimeAccess(window, call.Caller()))

@@ -66,10 +66,10 @@ class PendingDocument final : public DomObject {
 
   bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
   void Initialize(EsHostRuntime&) override {
-    DomAddFunctionWithData(*this, Buffer, 0, "open");
-    DomAddFunctionWithData(*this, Buffer, 1, "close");
-    DomAddFunctionWithData(*this, Buffer, 2, "write");
-    DomAddFunctionWithData(*this, Buffer, 3, "writeln");
+    DomAddSelectedFunction<Buffer>(*this, BufferMethod::Open, "open");
+    DomAddSelectedFunction<Buffer>(*this, BufferMethod::Close, "close");
+    DomAddSelectedFunction<Buffer>(*this, BufferMethod::Write, "write");
+    DomAddSelectedFunction<Buffer>(*this, BufferMethod::WriteLine, "writeln");
   }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override {
     switch (atom) {
@@ -87,18 +87,21 @@ class PendingDocument final : public DomObject {
   void GCTrace(EsHeap& heap) override { heap.Mark(window_.GetEngineObject()); }
 
  private:
-  /// open (0), close (1), write (2) and writeln (3).
-  static EsCallResult Buffer(const DomCall& call, EsExportedValue& result, int selector) {
+  enum class BufferMethod { Open, Close, Write, WriteLine };
+
+  /// open, close, write and writeln.
+  static EsCallResult Buffer(const DomCall& call, EsExportedValue& result, BufferMethod method) {
     result = std::monostate();
     auto* document = dynamic_cast<PendingDocument*>(call.This());
     if (!document) return EsCallResult::Value;
     PendingWindowState& state = *document->state_;
-    switch (selector) {
-      case 0: state.document_open = true; return EsCallResult::Value;
-      case 1: state.document_closed = true; return EsCallResult::Value;
-      default: break;
+    switch (method) {
+      case BufferMethod::Open: state.document_open = true; return EsCallResult::Value;
+      case BufferMethod::Close: state.document_closed = true; return EsCallResult::Value;
+      case BufferMethod::Write:
+      case BufferMethod::WriteLine: break;
     }
-    const bool line = selector == 3;
+    const bool line = method == BufferMethod::WriteLine;
     if (line && call.Count() <= 0) state.written.push_back(u'\n');
     for (int i = 0; i < call.Count(); ++i) {
       const WideString* text = AsString(call.Argument(i));
