@@ -257,6 +257,19 @@ TEST_F(FormValueTest, TheWidgetOfASelectFollowsItsOptions) {
   EXPECT_EQ(ToUtf8(object.GetFormWidgetValue()), "0,2");
 }
 
+TEST_F(FormValueTest, AnOptionShowsItsLabelAndCannotBeChosenInADisabledGroup) {
+  LoadHtml(
+      "<select id=list size=6><optgroup label=off disabled><option>a</optgroup><optgroup label=on><option label=''>"
+      "  b   c </option></optgroup><option label=L>x</option><option disabled>d</option></select>");
+  const ListItemList& items = static_cast<const ItemListWidget&>(ById("list").GetFormObject()->GetWidget()).Items();
+  const std::tuple<std::string_view, bool> expected[] = {{"a", false}, {"b c", true}, {"L", true}, {"d", false}};
+  ASSERT_EQ(items.Count(), std::ssize(expected));
+  for (int i = 0; i < items.Count(); ++i) {
+    EXPECT_EQ(ToUtf8(items.GetItem(i)->text.GetText()), std::get<0>(expected[i])) << i;
+    EXPECT_EQ(items.GetItem(i)->enabled, std::get<1>(expected[i])) << i;
+  }
+}
+
 TEST_F(FormValueTest, TheUserChoosesOptionsInTheWidgets) {
   LoadHtml(
       "<select id=list size=3><option>a<option>b<option>c</select><br><select id=drop><option>x<option>y</select>");

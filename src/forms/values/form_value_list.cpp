@@ -15,6 +15,18 @@ using enum ElementType;
 
 bool IsOptionDisabled(const HtmlElement& option) { return option.HasAttr(HtmlAttr::Disabled); }
 
+/// The options of a disabled group cannot be chosen either.
+bool IsItemDisabled(const HtmlElement& option) {
+  const HtmlElement* group = option.FindAncestor(Optgroup);
+  return IsOptionDisabled(option) || (group && group->HasAttr(HtmlAttr::Disabled));
+}
+
+/// An empty label counts as none.
+WideString ItemTextOf(const HtmlElement& option) {
+  const std::optional<WideView> label = option.FindTextAttr(HtmlAttr::Label);
+  return label && !label->empty() ? WideString(*label) : option.GetNormalizedText();
+}
+
 /// A WML deck names its groups by their titles.
 WideView GroupLabelOf(const HtmlElement& group) {
   if (const std::optional<WideView> label = group.FindTextAttr(HtmlAttr::Label)) return *label;
@@ -41,9 +53,8 @@ ListItemList BuildItems(const HtmlElement& select, bool multiple) {
       continue;
     }
     ListItem item;
-    item.text.Set(node.HasAttr(HtmlAttr::Label) ? WideString(node.GetTextAttr(HtmlAttr::Label))
-                                                : node.GetNormalizedText());
-    item.enabled = !IsOptionDisabled(node);
+    item.text.Set(ItemTextOf(node));
+    item.enabled = !IsItemDisabled(node);
     item.selected = FormValueList::OptionSelectedness(node);
     items.InsertItem(std::move(item));
   }
