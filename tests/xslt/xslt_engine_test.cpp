@@ -667,6 +667,61 @@ TEST(XsltSerializerTest, KeepsDataFromEndingMarkupEarly) {
       u"<!--x- -y- --><?t a? >b?></r>\n");
 }
 
+TEST(XsltSerializerTest, LeavesOutWhatNoXmlReaderAccepts) {
+  XsltOutputSettings settings;
+  settings.omit_xml_declaration = true;
+  settings.cdata_section_elements.push_back({u"", u"c"});
+  XsltSerializer xml(settings);
+  xml.StartElement({{}, u"r", {}});
+  xml.AddAttribute({{}, u"a", {}}, u"x>\x01\xD800y", {});
+  EXPECT_TRUE(xml.Text(u"a>b]]>\x0B\U0001F600\xDC00", false));
+  xml.StartElement({{}, u"c", {}});
+  EXPECT_TRUE(xml.Text(u"p]]", false));
+  EXPECT_TRUE(xml.Text(u">q]\x01", false));
+  xml.EndElement({{}, u"c", {}});
+  xml.EndElement({{}, u"r", {}});
+  EXPECT_EQ(xml.EndDocument(), STATUS_OK);
+  EXPECT_EQ(xml.result(), u"<r a=\"x>y\">a>b]]&gt;\U0001F600<c><![CDATA[p]]]]><![CDATA[>q]]]></c></r>\n");
+}
+
+TEST(XsltSerializerTest, WritesHtmlAttributesByTheElementsThatKnowThem) {
+  XsltOutputSettings settings;
+  settings.method = XsltOutputMethod::Html;
+  settings.doctype_public = u"-//W3C//DTD HTML 4.01//EN";
+  XsltSerializer html(settings);
+  const XmlNameRef option{{}, u"option", {}};
+  html.StartElement({{}, u"html", {}});
+  html.StartElement(option);
+  html.AddAttribute({{}, u"selected", {}}, u"false", {});
+  html.AddAttribute({u"http://www.w3.org/XML/1998/namespace", u"lang", u"xml"}, u"en", {});
+  html.EndElement(option);
+  html.StartElement({{}, u"td", {}});
+  html.AddAttribute({{}, u"nowrap", {}}, u"nowrap", {});
+  html.AddAttribute({{}, u"title", {}}, u"&{x}<\u00E9>", {});
+  html.EndElement({{}, u"td", {}});
+  html.StartElement({{}, u"a", {}});
+  html.AddAttribute({{}, u"href", {}}, u"/\u00E9", {});
+  EXPECT_TRUE(html.Text(u"\u00E9>", false));
+  html.EndElement({{}, u"a", {}});
+  html.StartElement({{}, u"div", {}});
+  html.AddAttribute({{}, u"href", {}}, u"/\u00E9", {});
+  html.EndElement({{}, u"div", {}});
+  html.StartElement({{}, u"br", {}});
+  EXPECT_TRUE(html.Text(u"x", false));
+  html.EndElement({{}, u"br", {}});
+  const XmlNameRef svg{u"http://www.w3.org/2000/svg", u"svg", {}};
+  html.StartElement(svg);
+  html.AddAttribute({{}, u"viewBox", {}}, u"<0", {});
+  html.EndElement(svg);
+  html.EndElement({{}, u"html", {}});
+  EXPECT_EQ(html.EndDocument(), STATUS_OK);
+  EXPECT_EQ(
+      html.result(),
+      u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<html><option selected></option>"
+      u"<td nowrap=\"nowrap\" title=\"&amp;{x}<\u00E9>\"></td><a href=\"/%C3%A9\">\u00E9></a>"
+      u"<div href=\"/\u00E9\"></div><br>x</br><svg viewBox=\"&lt;0\" xmlns=\"http://www.w3.org/2000/svg\"/></html>\n");
+}
+
 TEST(XsltSerializerTest, WritesHtmlWhenTheFirstElementIsHtml) {
   XsltSerializer html({});
   EXPECT_TRUE(html.Text(u" ", false));

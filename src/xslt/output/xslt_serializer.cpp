@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
+
+#include "platform/utf16.h"
+#include "xml/names/xml_characters.h"
 
 namespace torvi {
 namespace {
@@ -20,20 +24,50 @@ bool IsHtmlEmptyElement(WideView name) {
   return std::ranges::any_of(kNames, [&](WideView empty) { return EqualsIgnoringCase(name, empty); });
 }
 
-/// HTML 4.01's attributes that may stand without a value.
-bool IsHtmlBooleanAttribute(WideView name) {
-  static constexpr std::array<WideView, 12> kNames{u"checked",  u"compact", u"declare",  u"defer",
-                                                   u"disabled", u"ismap",   u"multiple", u"nohref",
-                                                   u"noresize", u"noshade", u"nowrap",   u"selected"};
-  return std::ranges::any_of(kNames, [&](WideView flag) { return EqualsIgnoringCase(name, flag); });
+/// An attribute name and the HTML elements on which it has a meaning of its own.
+struct HtmlAttributeUse {
+  WideView attribute;
+  std::array<WideView, 5> elements;
+};
+
+bool IsUsedOn(std::span<const HtmlAttributeUse> uses, WideView element, WideView attribute) {
+  return std::ranges::any_of(uses, [&](const HtmlAttributeUse& use) {
+    return EqualsIgnoringCase(use.attribute, attribute) && std::ranges::any_of(use.elements, [&](WideView each) {
+             return !each.empty() && EqualsIgnoringCase(each, element);
+           });
+  });
 }
 
-/// HTML 4.01's attributes whose values are URIs.
-bool IsHtmlUriAttribute(WideView name) {
-  static constexpr std::array<WideView, 11> kNames{u"action",   u"background", u"cite",  u"classid",
-                                                   u"codebase", u"data",       u"href",  u"longdesc",
-                                                   u"profile",  u"src",        u"usemap"};
-  return std::ranges::any_of(kNames, [&](WideView uri) { return EqualsIgnoringCase(name, uri); });
+/// The attributes that HTML writes as their name alone, whatever their value.
+bool IsHtmlMinimizedAttribute(WideView element, WideView attribute) {
+  static constexpr HtmlAttributeUse kUses[] = {
+      {u"checked", {u"input"}},
+      {u"defer", {u"script"}},
+      {u"disabled", {u"input", u"select", u"button", u"textarea", u"optgroup"}},
+      {u"multiple", {u"select"}},
+      {u"nohref", {u"area"}},
+      {u"readonly", {u"input", u"textarea"}},
+      {u"selected", {u"option"}},
+  };
+  return IsUsedOn(kUses, element, attribute);
+}
+
+/// The attributes whose values are URIs.
+bool IsHtmlUriAttribute(WideView element, WideView attribute) {
+  static constexpr HtmlAttributeUse kUses[] = {
+      {u"action", {u"form"}},
+      {u"cite", {u"q", u"del", u"ins", u"blockquote"}},
+      {u"classid", {u"object"}},
+      {u"codebase", {u"object"}},
+      {u"data", {u"object"}},
+      {u"for", {u"script"}},
+      {u"href", {u"a", u"area", u"base", u"link"}},
+      {u"longdesc", {u"img"}},
+      {u"profile", {u"head"}},
+      {u"src", {u"img", u"input", u"script"}},
+      {u"usemap", {u"img", u"input", u"object"}},
+  };
+  return IsUsedOn(kUses, element, attribute);
 }
 
 /// Non-ASCII characters of a URI as the percent-escaped bytes of their UTF-8 (HTML 4.01 §B.2.1).
@@ -108,7 +142,7 @@ void XsltSerializer::Prologue(const XmlNameRef& root) {
   if (root.local_part.empty() || std::exchange(doctype_considered_, true)) return;
   if (settings_.doctype_system.empty() && (!html || settings_.doctype_public.empty())) return;
   out_ += u"<!DOCTYPE ";
-  out_ += root.QName();
+  out_ += html ? WideString(u"HTML") : root.QName();
   if (!settings_.doctype_public.empty()) {
     out_ += u" PUBLIC \"" + settings_.doctype_public + u"\"";
     if (!settings_.doctype_system.empty()) out_ += u" \"" + settings_.doctype_system + u"\"";
@@ -124,6 +158,7 @@ void XsltSerializer::StartElement(const XmlNameRef& name) {
     Decide(html ? XsltOutputMethod::Html : XsltOutputMethod::Xml);
   }
   CloseStartTag();
+  CloseCdata();
   Prologue(name);
   if (settings_.method == XsltOutputMethod::Text) {
     open_elements_.emplace_back(name);
@@ -154,9 +189,14 @@ void XsltSerializer::AddAttribute(const XmlNameRef& name, WideView value, Attrib
   static_cast<void>(namespaces_.AddAttribute(name, value, true));
 }
 
+bool XsltSerializer::InXmlSyntax() const {
+  if (settings_.method == XsltOutputMethod::Xml) return true;
+  return settings_.method == XsltOutputMethod::Html && !open_elements_.empty() && !open_elements_.back().uri.empty();
+}
+
 void XsltSerializer::CloseStartTag() {
   if (!std::exchange(tag_open_, false)) return;
-  const bool html = settings_.method == XsltOutputMethod::Html;
+  const bool html = !InXmlSyntax();
   static_cast<void>(namespaces_.FixUp(true));
   std::vector<std::pair<WideString, WideString>> declarations;
   for (const XmlNamespaceNormalizer::Attribute& attribute : namespaces_.Attributes()) {
@@ -167,30 +207,37 @@ void XsltSerializer::CloseStartTag() {
   out_ += u'<';
   written_names_.push_back(namespaces_.ElementName().AsRef().QName());
   out_ += written_names_.back();
-  for (const XmlNamespaceNormalizer::Attribute& attribute : namespaces_.Attributes()) {
+  const WideView element = open_elements_.back().local_part;
+  const auto write = [&](const XmlNamespaceNormalizer::Attribute& attribute) {
     const WideString name = attribute.name.AsRef().QName();
     out_ += u' ';
     out_ += name;
-    if (html && attribute.name.uri.empty() && IsHtmlBooleanAttribute(name) && EqualsIgnoringCase(name, attribute.value))
-      continue;
+    if (html && IsHtmlMinimizedAttribute(element, name)) return;
     out_ += u"=\"";
     if (html) {
-      WriteHtmlAttribute(attribute.name.uri.empty() && IsHtmlUriAttribute(name) ? EscapeUriCharacters(attribute.value)
-                                                                                : attribute.value);
+      WriteHtmlAttribute(IsHtmlUriAttribute(element, name) ? EscapeUriCharacters(attribute.value) : attribute.value);
     } else {
       WriteEscaped(attribute.value, true);
     }
     out_ += u'"';
+  };
+  for (const XmlNamespaceNormalizer::Attribute& attribute : namespaces_.Attributes()) {
+    // An HTML element has no attributes in a namespace. It keeps the namespace declarations, which the elements in
+    // a namespace within it rely on.
+    if (!html || attribute.name.uri.empty() || attribute.name.AsRef().IsNamespaceDeclaration()) write(attribute);
   }
   out_ += u'>';
-  const XmlCompleteName& element = open_elements_.back();
-  if (html && element.uri.empty() && EqualsIgnoringCase(element.local_part, u"head")) {
+  if (html && EqualsIgnoringCase(element, u"head")) {
     out_ += u"<meta http-equiv=\"Content-Type\" content=\"";
     out_ += settings_.media_type.empty() ? u"text/html" : settings_.media_type;
     out_ += u"; charset=";
     out_ += settings_.encoding.empty() ? u"UTF-8" : settings_.encoding;
     out_ += u"\">";
   }
+}
+
+void XsltSerializer::CloseCdata() {
+  if (std::exchange(cdata_open_, false)) out_ += u"]]>";
 }
 
 bool XsltSerializer::Text(WideView text, bool disable_escaping) {
@@ -207,17 +254,17 @@ bool XsltSerializer::Text(WideView text, bool disable_escaping) {
   element_has_content_ = true;
   last_was_text_ = true;
   if (!mixed_.empty()) mixed_.back() = true;
+  if (InCdataElement()) {
+    WriteCdata(text, disable_escaping);
+    return true;
+  }
+  CloseCdata();
   if (settings_.method == XsltOutputMethod::Text || disable_escaping || InRawTextElement()) {
     out_ += text;
-  } else if (InCdataElement()) {
-    out_ += u"<![CDATA[";
-    for (char16_t c : text) {
-      out_ += c;
-      if (c == u'>' && out_.ends_with(u"]]>")) out_.insert(out_.size() - 1, u"]]><![CDATA[");
-    }
-    out_ += u"]]>";
-  } else {
+  } else if (InXmlSyntax()) {
     WriteEscaped(text, false);
+  } else {
+    WriteHtmlText(text);
   }
   return true;
 }
@@ -226,6 +273,7 @@ bool XsltSerializer::BeginMarkupNode() {
   if (settings_.method == XsltOutputMethod::Undecided) Decide(XsltOutputMethod::Xml);
   if (settings_.method == XsltOutputMethod::Text) return false;
   CloseStartTag();
+  CloseCdata();
   Prologue({});
   if (settings_.indent) Indent();
   element_has_content_ = true;
@@ -238,7 +286,7 @@ void XsltSerializer::Comment(WideView text) {
 
 void XsltSerializer::ProcessingInstruction(WideView target, WideView data) {
   if (!BeginMarkupNode()) return;
-  const bool html = settings_.method == XsltOutputMethod::Html;
+  const bool html = !InXmlSyntax();
   out_ += u"<?";
   out_ += target;
   if (!data.empty()) out_ += u" " + SafeInstructionData(data, html);
@@ -251,9 +299,11 @@ void XsltSerializer::EndElement(const XmlNameRef& name) {
     open_elements_.pop_back();
     return;
   }
-  const bool html = settings_.method == XsltOutputMethod::Html;
-  const bool empty_html = html && name.uri.empty() && IsHtmlEmptyElement(name.local_part);
-  if (tag_open_ && !html) {
+  CloseCdata();
+  const bool xml = InXmlSyntax();
+  // A void element that was given content is closed like any other.
+  const bool empty_html = !xml && tag_open_ && IsHtmlEmptyElement(name.local_part);
+  if (tag_open_ && xml) {
     CloseStartTag();
     out_.insert(out_.size() - 1, u"/");
   } else {
@@ -276,6 +326,7 @@ void XsltSerializer::EndElement(const XmlNameRef& name) {
 Status XsltSerializer::EndDocument() {
   if (settings_.method == XsltOutputMethod::Undecided) Decide(XsltOutputMethod::Xml);
   CloseStartTag();
+  CloseCdata();
   Prologue({});
   if (settings_.method != XsltOutputMethod::Text && !out_.empty()) out_ += u'\n';
   return STATUS_OK;
@@ -304,32 +355,59 @@ bool XsltSerializer::InCdataElement() const {
                              [&](const XmlExpandedName& name) { return name == element; });
 }
 
-/// Whole code points pass through: a surrogate pair is never split or dropped.
+/// A section stays open across the texts of one element. "]]>" in the text ends it after "]]", and a new one
+/// starts with ">".
+void XsltSerializer::WriteCdata(WideView text, bool disable_escaping) {
+  if (!std::exchange(cdata_open_, true)) out_ += u"<![CDATA[";
+  for (size_t i = 0; i < text.size();) {
+    const size_t start = i;
+    const char32_t c = NextCodePoint(text, i);
+    if (!disable_escaping && !XmlIsChar(XmlVersion::Xml10, c)) continue;
+    out_.append(text.substr(start, i - start));
+    if (c == u'>' && out_.ends_with(u"]]>")) out_.insert(out_.size() - 1, u"]]><![CDATA[");
+  }
+}
+
+/// Characters that no XML document may hold are left out; a surrogate pair is one character and passes whole.
+/// ">" is escaped only where it would close "]]>".
 void XsltSerializer::WriteEscaped(WideView text, bool attribute) {
-  for (char16_t c : text) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t start = i;
+    const char32_t c = NextCodePoint(text, i);
     switch (c) {
       case u'&': out_ += u"&amp;"; break;
       case u'<': out_ += u"&lt;"; break;
-      case u'>': out_ += u"&gt;"; break;
+      case u'>': out_ += !attribute && out_.ends_with(u"]]") ? u"&gt;" : u">"; break;
       case u'"': out_ += attribute ? u"&quot;" : u"\""; break;
+      // Kept as references, so that a reader's normalization of line ends and attribute values keeps them.
       case u'\n': out_ += attribute ? u"&#10;" : u"\n"; break;
       case u'\r': out_ += u"&#13;"; break;
       case u'\t': out_ += attribute ? u"&#9;" : u"\t"; break;
+      default:
+        if (XmlIsChar(XmlVersion::Xml10, c)) out_.append(text.substr(start, i - start));
+    }
+  }
+}
+
+/// HTML text keeps every character; only markup is escaped.
+void XsltSerializer::WriteHtmlText(WideView text) {
+  for (const char16_t c : text) {
+    switch (c) {
+      case u'&': out_ += u"&amp;"; break;
+      case u'<': out_ += u"&lt;"; break;
+      case u'>': out_ += out_.ends_with(u"]]") ? u"&gt;" : u">"; break;
       default: out_ += c;
     }
   }
 }
 
-/// HTML keeps "&{" for script entities and needs no escape for "<" in attribute values.
+/// HTML needs no escape for "<" and ">" in attribute values, and keeps every character.
 void XsltSerializer::WriteHtmlAttribute(WideView value) {
-  for (size_t i = 0; i < value.size(); ++i) {
-    const char16_t c = value[i];
-    if (c == u'&' && (i + 1 >= value.size() || value[i + 1] != u'{')) {
-      out_ += u"&amp;";
-    } else if (c == u'"') {
-      out_ += u"&quot;";
-    } else {
-      out_ += c;
+  for (const char16_t c : value) {
+    switch (c) {
+      case u'&': out_ += u"&amp;"; break;
+      case u'"': out_ += u"&quot;"; break;
+      default: out_ += c;
     }
   }
 }

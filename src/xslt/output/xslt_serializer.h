@@ -46,10 +46,15 @@ class XsltSerializer final : public XsltOutputHandler {
   void Decide(XsltOutputMethod method);
   void Prologue(const XmlNameRef& root);
   void CloseStartTag();
+  void CloseCdata();
+  /// Whether the element being written takes XML syntax: all of XML output, and elements in a namespace in HTML.
+  bool InXmlSyntax() const;
   /// Where a comment or processing instruction goes: the method is XML unless decided, a pending start tag is
   /// closed and the line indented. False for text output, which leaves them out.
   bool BeginMarkupNode();
   void WriteEscaped(WideView text, bool attribute);
+  void WriteCdata(WideView text, bool disable_escaping);
+  void WriteHtmlText(WideView text);
   void WriteHtmlAttribute(WideView value);
   bool InRawTextElement() const;
   bool InCdataElement() const;
@@ -63,6 +68,7 @@ class XsltSerializer final : public XsltOutputHandler {
   bool declaration_written_ = false;
   bool doctype_considered_ = false;
   bool tag_open_ = false;
+  bool cdata_open_ = false;
   bool element_has_content_ = false;
   bool last_was_text_ = false;
   std::vector<XmlCompleteName> open_elements_;
