@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/display/memory_display.h"
@@ -149,6 +150,32 @@ TEST(SkinnedScrollBarTest, SizesAndPlacesTheKnobFromThePage) {
     EXPECT_EQ(bar.KnobOffset(), c.offset);
     EXPECT_EQ(bar.IsVisible(), c.shows);
   }
+}
+
+// The knob is a child of the track, and its caps and middle are children of the knob: moving or stretching the knob
+// moves its pieces with it.
+TEST(SkinnedScrollBarTest, DrawsTheKnobAsPiecesOfTheOverlayTree) {
+  SkinnedScrollBar bar(SkinnedScrollBar::Orientation::Vertical);
+  const auto picture = [](int height, uint32_t color) {
+    return platform::Picture({6, height}, std::vector<uint32_t>(6 * height, color));
+  };
+  bar.SetKnobImages({picture(3, 0xFFFF0000), picture(1, 0xFF00FF00), picture(3, 0xFF0000FF)});
+  bar.SetTrackLength(40);
+  bar.SetTotalSize(100);
+  bar.SetShown(true);
+  bar.SetPosition(25, 50);
+  ASSERT_EQ(bar.GetTrack().GetChildren().size(), 1u);
+  EXPECT_EQ(bar.GetTrack().GetChildren()[0]->GetChildren().size(), 3u);
+
+  platform::Surface surface({6, 40});
+  bar.PaintTree(platform::DeviceContext(surface.View()));
+  std::vector<uint16_t> column;
+  for (int y = 0; y < 40; ++y) column.push_back(surface.View().Row(y)[2]);
+  std::vector<uint16_t> expected(40, 0);
+  std::fill(expected.begin() + 10, expected.begin() + 13, 0xF800);
+  std::fill(expected.begin() + 13, expected.begin() + 27, 0x07E0);
+  std::fill(expected.begin() + 27, expected.begin() + 30, 0x001F);
+  EXPECT_EQ(column, expected);
 }
 
 }  // namespace

@@ -48,6 +48,9 @@ TEST_F(LoadProgress, WhileLoadingTheBarCreepsAPixelAStepAndShowsItFiveTimesASeco
   bar_.Start();
   manager_.RunUntilIdle();
   EXPECT_EQ(Shown(), kBarWidth / 10);
+  // The bar is the overlay object over its background.
+  ASSERT_EQ(bar_.GetBackground().GetChildren().size(), 1u);
+  EXPECT_EQ(bar_.GetBackground().GetChildren()[0]->GetSize(), (Size{kBarWidth / 10, 4}));
   bar_.SetPercent(60);
   Steps(5);
   EXPECT_EQ(Shown(), kBarWidth / 10) << "shown again within 200 ms";

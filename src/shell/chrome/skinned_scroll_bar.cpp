@@ -3,11 +3,32 @@
 #include <algorithm>
 #include <string>
 
+#include "shell/framework/overlay_drawing.h"
 #include "shell/framework/skin_image_set.h"
 
 namespace torvi {
+namespace {
 
-SkinnedScrollBar::SkinnedScrollBar(Orientation orientation) : orientation_(orientation) { SetVisible(false); }
+using Kind = ZupoWindowObject::Kind;
+
+WideString PartName(std::string_view part, SkinnedScrollBar::Orientation orientation) {
+  return FromLatin1(std::string(part) +
+                    (orientation == SkinnedScrollBar::Orientation::Vertical ? "Vertical" : "Horizontal"));
+}
+
+}  // namespace
+
+SkinnedScrollBar::SkinnedScrollBar(Orientation orientation)
+    : orientation_(orientation),
+      track_(Kind::Plain, PartName("WM ScrollBar ", orientation)),
+      knob_(Kind::Plain, PartName("WM Knob ", orientation)),
+      piece_objects_{ZupoWindowObject(Kind::Image, PartName("WM Knob Start ", orientation)),
+                     ZupoWindowObject(Kind::Image, PartName("WM Knob Middle ", orientation)),
+                     ZupoWindowObject(Kind::Image, PartName("WM Knob End ", orientation))} {
+  for (ZupoWindowObject& piece : piece_objects_) knob_.AddChild(piece);
+  track_.AddChild(knob_);
+  SetVisible(false);
+}
 
 bool SkinnedScrollBar::Create(const Rect& area) {
   const bool vertical = orientation_ == Orientation::Vertical;
@@ -37,8 +58,12 @@ void SkinnedScrollBar::SetKnobImages(std::array<platform::Picture, 3> pieces) {
   const Size middle = pieces_[kMiddle].GetSize();
   thickness_ = vertical ? middle.width : middle.height;
   cap_lengths_ = {along(pieces_[kStart].GetSize()), 0, along(pieces_[kEnd].GetSize())};
+  for (size_t piece = 0; piece < pieces_.size(); ++piece)
+    piece_objects_[piece].SetImage(ToOverlayBitmap(pieces_[piece]));
+  piece_objects_[kMiddle].SetPosition(Along(cap_lengths_[kStart]));
   created_ = true;
   SetKnobLength(knob_length_);
+  PlaceKnobPieces();
 }
 
 void SkinnedScrollBar::SetTrackLength(int length) {
@@ -62,7 +87,15 @@ void SkinnedScrollBar::SetKnobLength(int length) {
   if (length == knob_length_ && middle == middle_length_) return;
   knob_length_ = length;
   middle_length_ = middle;
+  PlaceKnobPieces();
   Invalidate();
+}
+
+void SkinnedScrollBar::PlaceKnobPieces() {
+  ZupoWindowObject& middle = piece_objects_[kMiddle];
+  middle.SetEnabled(middle_length_ > 0);
+  if (middle_length_ > 0) middle.SetSize(Extent(middle_length_));
+  piece_objects_[kEnd].SetPosition(Along(cap_lengths_[kStart] + middle_length_));
 }
 
 void SkinnedScrollBar::SetKnobOffset(int offset) {
@@ -70,6 +103,7 @@ void SkinnedScrollBar::SetKnobOffset(int offset) {
   if (knob_length_ + offset > track_length_) offset = track_length_ - knob_length_;
   if (offset == knob_offset_) return;
   knob_offset_ = offset;
+  knob_.SetPosition(Along(offset));
   Invalidate();
 }
 
@@ -99,17 +133,16 @@ void SkinnedScrollBar::SetShown(bool shown) {
   UpdateKnob();
 }
 
-Rect SkinnedScrollBar::Along(int offset, int length) const {
-  return orientation_ == Orientation::Vertical ? Rect{0, offset, thickness_, length}
-                                               : Rect{offset, 0, length, thickness_};
+Point SkinnedScrollBar::Along(int along) const {
+  return orientation_ == Orientation::Vertical ? Point{0, along} : Point{along, 0};
+}
+
+Size SkinnedScrollBar::Extent(int along) const {
+  return orientation_ == Orientation::Vertical ? Size{thickness_, along} : Size{along, thickness_};
 }
 
 void SkinnedScrollBar::OnPaint(const platform::DeviceContext& context) {
-  if (!created_) return;
-  const int start = cap_lengths_[kStart];
-  context.DrawPicture(pieces_[kStart], Along(knob_offset_, start));
-  if (middle_length_ > 0) context.DrawPicture(pieces_[kMiddle], Along(knob_offset_ + start, middle_length_));
-  context.DrawPicture(pieces_[kEnd], Along(knob_offset_ + start + middle_length_, cap_lengths_[kEnd]));
+  if (created_) RenderOverlay(track_, context);
 }
 
 }  // namespace torvi

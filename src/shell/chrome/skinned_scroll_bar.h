@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "embedding/api/window_object.h"
 #include "platform/gdi/picture.h"
 #include "platform/windows/window.h"
 
@@ -9,7 +10,8 @@ namespace torvi {
 
 /// Shows, over an edge of the page, which part of it is in view. It takes no input. The knob is made of the skin's
 /// three images "WM Knob Start", "WM Knob Middle" and "WM Knob End" with the orientation word after them: the caps
-/// keep their length and the middle is stretched between them.
+/// keep their length and the middle is stretched between them. It is drawn as objects of the overlay tree: the track,
+/// the knob on it, and the knob's three pieces.
 class SkinnedScrollBar : public platform::Window {
  public:
   enum class Orientation { Vertical, Horizontal };
@@ -35,6 +37,7 @@ class SkinnedScrollBar : public platform::Window {
   int KnobLength() const { return knob_length_; }
   int KnobOffset() const { return knob_offset_; }
   int MiddleLength() const { return middle_length_; }
+  const ZupoWindowObject& GetTrack() const { return track_; }
 
  protected:
   void OnPaint(const platform::DeviceContext& context) override;
@@ -47,9 +50,12 @@ class SkinnedScrollBar : public platform::Window {
   /// At most the track's length; the middle takes what the caps leave.
   void SetKnobLength(int length);
   void SetKnobOffset(int offset);
+  /// Stretches the middle piece over what the caps leave, and puts the end cap after it.
+  void PlaceKnobPieces();
   void UpdateKnob();
-  /// A rectangle of the bar's own from a stretch along it.
-  Rect Along(int offset, int length) const;
+  /// A place on the bar's axis, and a size that covers that length of it.
+  Point Along(int along) const;
+  Size Extent(int along) const;
 
   Orientation orientation_;
   int track_length_ = 0;
@@ -64,6 +70,9 @@ class SkinnedScrollBar : public platform::Window {
   bool shown_ = false;
   bool created_ = false;
   std::array<platform::Picture, 3> pieces_;
+  ZupoWindowObject track_;
+  ZupoWindowObject knob_;
+  std::array<ZupoWindowObject, 3> piece_objects_;
 };
 
 }  // namespace torvi

@@ -5,6 +5,7 @@
 
 #include "platform/windows/theme.h"
 #include "platform/windows/window_manager.h"
+#include "shell/framework/overlay_drawing.h"
 
 namespace torvi {
 namespace {
@@ -17,16 +18,6 @@ constexpr uint8_t kDisabledOpacity = 90;
 /// Calls a copy, since the listener may destroy the element.
 void Notify(std::function<void()> listener) {
   if (listener) listener();
-}
-
-/// The overlay's bitmaps hold straight alpha, pictures premultiplied.
-uint32_t Unpremultiply(uint32_t pixel) {
-  const uint32_t alpha = pixel >> 24;
-  if (alpha == 0) return 0;
-  const auto channel = [&](int shift) {
-    return std::min<uint32_t>(255, ((pixel >> shift & 255) * 255 + alpha / 2) / alpha) << shift;
-  };
-  return alpha << 24 | channel(16) | channel(8) | channel(0);
 }
 
 /// A bitmap of `area`'s size that shows the picture as `fit` says, and is transparent elsewhere. A centred picture
@@ -44,12 +35,11 @@ ZupoBitmap FitPicture(const platform::Picture& picture, Size area, HostedElement
                     static_cast<int>(std::lround(static_cast<float>(own.height) * scale))};
     place = Rect::At({(area.width - size.width) / 2, (area.height - size.height) / 2}, size);
   }
-  const platform::Picture fitted = picture.Scaled(place.GetSize());
+  const ZupoBitmap fitted = ToOverlayBitmap(picture.Scaled(place.GetSize()));
   if (!fitted) return bitmap;
-  for (int y = 0; y < place.height; ++y) {
-    const uint32_t* const from = fitted.Row(y);
-    std::transform(from, from + place.width, pixels.Row<uint32_t>(place.y + y) + place.x, Unpremultiply);
-  }
+  const ZupoPixels from = fitted.Pixels();
+  for (int y = 0; y < place.height; ++y)
+    std::copy_n(from.Row<const uint32_t>(y), place.width, pixels.Row<uint32_t>(place.y + y) + place.x);
   return bitmap;
 }
 
@@ -111,14 +101,7 @@ void HostedElement::ShowStatePicture() {
 void HostedElement::OnPaint(const platform::DeviceContext& context) {
   if (background_) context.Fill(ClientRect(), *background_);
   ShowStatePicture();
-  const platform::DeviceContext::Target target = context.GetTarget();
-  window_object_.SetPosition(target.origin);
-  window_object_.SetOpacity(target.opacity);
-  window_object_.Render({.data = target.surface.pixels,
-                         .size = target.surface.size,
-                         .stride = target.surface.stride * static_cast<int>(sizeof(uint16_t)),
-                         .format = ZupoPixelFormat::Rgb565},
-                        target.clip);
+  RenderOverlay(window_object_, context);
 }
 
 // Backgrounds and spacers, to which nobody listens, never look pressed.

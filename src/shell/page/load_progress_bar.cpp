@@ -4,6 +4,7 @@
 
 #include "platform/services/device_clock.h"
 #include "platform/windows/theme.h"
+#include "shell/framework/overlay_drawing.h"
 
 namespace torvi {
 namespace {
@@ -18,9 +19,22 @@ constexpr int kShowEveryMs = 200;
 constexpr int kWatchdogMs = 45'000;
 constexpr int kSilenceMs = 5000;
 
+/// One pixel of the colour, which the overlay stretches.
+ZupoBitmap Swatch(platform::Color color) {
+  return ZupoBitmap({1, 1},
+                    uint32_t{color.alpha} << 24 | uint32_t{color.red} << 16 | uint32_t{color.green} << 8 | color.blue);
+}
+
 }  // namespace
 
-LoadProgressBar::LoadProgressBar() { SetVisible(false); }
+LoadProgressBar::LoadProgressBar()
+    : background_(ZupoWindowObject::Kind::Image, u"Fullscreen progressbar background"),
+      bar_(ZupoWindowObject::Kind::Image, u"Fullscreen progressbar") {
+  background_.SetImage(Swatch(theme::kSelection));
+  bar_.SetImage(Swatch(theme::kAccent));
+  background_.AddChild(bar_);
+  SetVisible(false);
+}
 
 void LoadProgressBar::Start() {
   const int64_t now = platform::GetClock().TickMs();
@@ -70,8 +84,11 @@ void LoadProgressBar::Show(int64_t now_ms) {
 int LoadProgressBar::PreferredHeight(int) const { return theme::Units(2.5f); }
 
 void LoadProgressBar::OnPaint(const platform::DeviceContext& context) {
-  context.Fill(ClientRect(), theme::kSelection);
-  context.Fill({0, 0, static_cast<int>(shown_ * static_cast<float>(Width())), Height()}, theme::kAccent);
+  const int reached = static_cast<int>(shown_ * static_cast<float>(Width()));
+  background_.SetSize({Width(), Height()});
+  bar_.SetEnabled(reached > 0);
+  bar_.SetSize({reached, Height()});
+  RenderOverlay(background_, context);
 }
 
 }  // namespace torvi

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "embedding/api/window_object.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_timer.h"
 
@@ -9,7 +10,8 @@ namespace torvi {
 
 /// The line along the edge of the page that grows while it loads. It starts at a tenth of the width and creeps a
 /// pixel a step towards how far the load has come; while loading, what it has reached is shown at most five times a
-/// second. When the load ends it goes at the next step.
+/// second. When the load ends it goes at the next step. It is drawn as two objects of the overlay tree: the bar over
+/// its background.
 class LoadProgressBar : public platform::Window {
  public:
   LoadProgressBar();
@@ -21,6 +23,7 @@ class LoadProgressBar : public platform::Window {
   void Cancel();
 
   int PreferredHeight(int width) const override;
+  const ZupoWindowObject& GetBackground() const { return background_; }
 
  protected:
   void OnPaint(const platform::DeviceContext& context) override;
@@ -40,6 +43,8 @@ class LoadProgressBar : public platform::Window {
   int64_t last_report_ms_ = 0;
   int64_t last_shown_ms_ = 0;
   platform::WindowTimer timer_{[this] { Step(); }};
+  ZupoWindowObject background_;
+  ZupoWindowObject bar_;
 };
 
 }  // namespace torvi
