@@ -603,6 +603,27 @@ TEST_F(XsltEngineTest, NumbersInTheDigitsOfTheFormatsFamily) {
   EXPECT_EQ(FromUtf8(Transform(stylesheet, "<r/>")), u"00,\u0661\u0662.\u0663\u0664,\U0001D7CE\U0001D7D5,3,1234");
 }
 
+TEST_F(XsltEngineTest, NumbersWithTheSeparatorsAndGroupsThatTheFormatGives) {
+  const struct {
+    std::string_view number;
+    std::string_view result;
+  } kCases[] = {
+      // Punctuation beyond ASCII separates tokens as ASCII punctuation does.
+      {"<xsl:number level='multiple' count='a|b' format='1\u2013a\u00B7'/>", "1\u2013b\u00B7"},
+      {"<xsl:number value='7' format='\u3014\u4E00\u3015'/>", "\u30147\u3015"},
+      // The suffix stays, also when it is the separator that follows a number.
+      {"<xsl:number value='3' format='1.'/>", "3."},
+      {"<xsl:number value='1234567' grouping-separator='ab' grouping-size='3'/>", "1a234a567"},
+      {"<xsl:number value='1234567' grouping-separator=',' grouping-size='2.5'/>", "1234567"},
+      {"<xsl:number value='1234567' grouping-separator=',' grouping-size='-3'/>", "1234567"},
+  };
+  for (const auto& each : kCases) {
+    const std::string stylesheet = std::string(kXslStart) + "<xsl:output method='text'/><xsl:template match='b'>" +
+                                   std::string(each.number) + "</xsl:template></xsl:stylesheet>";
+    EXPECT_EQ(Transform(stylesheet, "<a><a/><b/></a>"), each.result) << each.number;
+  }
+}
+
 TEST_F(XsltEngineTest, GivesComputedAttributesPrefixesThatMeanWhatTheirNamespacesAre) {
   const std::string stylesheet =
       std::string(kXslStart) +

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "foundation/arithmetic.h"
+#include "foundation/unicode/character_class.h"
 #include "layout/text/list_marker_text.h"
 #include "xslt/engine/xslt_engine.h"
 
@@ -17,10 +18,8 @@ XPathTreeNode ParentOf(const XPathTreeNode& node) {
   return parent == XmlTreeNode::None ? XPathTreeNode{} : XPathTreeNode::Of(*node.tree, parent);
 }
 
-/// What a format token is made of: digits and letters, of any script.
-bool IsFormatAlphanumeric(char16_t c) {
-  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c >= 0x80;
-}
+/// What a format token is made of: letters and numbers of any script, and every character beyond U+FFFF.
+bool IsFormatAlphanumeric(char16_t c) { return IsSurrogate(c) || UniIsAlnum(c); }
 
 /// The zero digits of the decimal digit families that a format token may be written in.
 constexpr char32_t kDigitZeros[] = {0x0030, 0x0660,  0x06F0,  0x0966,  0x09E6,  0x0A66,  0x0AE6, 0x0B66, 0x0C66,
@@ -203,8 +202,11 @@ void XsltEngine::Number(const Instr& at, const Context& context) {
   if (numbers.empty()) return;  // Nothing was counted: no number, and none of the format's punctuation.
   const NumberFormat format =
       ParseNumberFormat(Attribute(at, u"format") ? AttributeValue(at, u"format", context) : WideString(u"1"));
-  const WideString grouping = AttributeValue(at, u"grouping-separator", context);
-  const int grouping_size = SaturateCast<int>(XPathStringToNumber(AttributeValue(at, u"grouping-size", context)));
+  // The separator is one character, the first one given; a size counts only as a whole number of digits.
+  WideString grouping = AttributeValue(at, u"grouping-separator", context);
+  if (!grouping.empty()) grouping.resize(IsHighSurrogate(grouping[0]) && grouping.size() > 1 ? 2 : 1);
+  const double size = XPathStringToNumber(AttributeValue(at, u"grouping-size", context));
+  const int grouping_size = size == std::floor(size) && size > 0 && size < 4294967296.0 ? SaturateCast<int>(size) : 0;
   WideString result = format.prefix;
   for (size_t i = 0; i < numbers.size(); ++i) {
     const WideString& token = format.tokens[std::min(i, format.tokens.size() - 1)];
