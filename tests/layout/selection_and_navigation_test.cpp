@@ -129,6 +129,24 @@ TEST_F(SelectionAndNavigationTest, FindCrossesInlineElementsButNotBlocks) {
   EXPECT_TRUE(Find("TWO"));
 }
 
+// A match in a text field is shown as the field's selection, which is taken back once the search moves on.
+TEST_F(SelectionAndNavigationTest, FindLeavesNoMatchSelectedInAFieldItHasLeft) {
+  Load(R"(<input id=first value="a cat"><p>the cat</p><input id=second value="cat">)");
+  const auto selected_in = [this](std::string_view id) {
+    const FormTextSelection selection = ById(id).GetFormValue()->GetSelection(ById(id));
+    return selection.end - selection.start;
+  };
+  ASSERT_TRUE(Find("cat", true));
+  EXPECT_EQ(selected_in("first"), 3);
+  ASSERT_TRUE(Find("cat", true));
+  EXPECT_EQ(Selected(), "cat");
+  EXPECT_EQ(selected_in("first"), 0);
+  ASSERT_TRUE(Find("cat", true));
+  EXPECT_EQ(selected_in("second"), 3);
+  EXPECT_FALSE(Find("cat", true));
+  EXPECT_EQ(selected_in("second"), 0);
+}
+
 TEST_F(SelectionAndNavigationTest, TheHighlightMovesDownThroughAFrameAndBack) {
   AddFile("inner.html",
           "<body style='margin: 0'><a id=inner1 href=x>first inside</a><br><a id=inner2 href=y>second</a>");

@@ -128,9 +128,16 @@ std::optional<Rect> HtmlDocument::FindText(WideView text, const TextSearchOption
       search_selection_ ? page.IndexOf(search_selection_->range().start) : std::nullopt;
   const std::optional<size_t> start =
       ChooseOccurrence(FindOccurrences(frames_document_, page, text, options), origin, options, advance);
+  const TextRange match = start ? page.GetRange(*start, *start + text.size()) : TextRange();
+  // A text field shows the last match as its selection, which must not stay behind once the search moves on.
+  if (HtmlElement* field = search_selection_ ? search_selection_->range().start.element : nullptr;
+      field && field != match.start.element && field->GetFormValue()) {
+    FormValue& value = *field->GetFormValue();
+    const int end = value.GetSelection(*field).end;
+    value.SetSelection(*field, {end, end});
+  }
   if (!start) return std::nullopt;
 
-  const TextRange match = page.GetRange(*start, *start + text.size());
   search_selection_ = std::make_unique<TextSelection>(match);
   if (match.start.element->IsText()) Select(match);
   return RevealMatch(match);
