@@ -27,6 +27,7 @@ TEST(DeviceLinks, ReadWhatTheLinkAsksFor) {
       {u"smsto:123", Action::Compose, u"123"},
       {u"mmsto:1?to=2&to=3&subject=a&subject=b", Action::Compose, u"1;2;3", u"", u"a"},
       {u"mmsto:1?cc&body=&body=Hi", Action::Compose, u"1", u"Hi"},
+      {u"mmsto:1?t=2&su=Hey&bo=Hi&x=9", Action::Compose, u"1;2", u"Hi", u"Hey"},
       {u"wtai://wp/mc;555", Action::Call, u"555"},
       {u"wtai://wp/ap;555;Ann", Action::AddContact, u"555", u"", u"", u"Ann"},
       {u"wtai://wp/xx;1", Action::UnknownFunction, u"wtai://wp/xx;1"},

@@ -75,19 +75,23 @@ DeviceLink SmsLink(WideView text) {
 DeviceLink MmsLink(WideView text) {
   const auto [to, query] = SplitAt(text, u"?");
   MessageComposer message{.kind = MessageComposer::Kind::Mms, .to = WideString(to)};
+  // A key may be cut short, as "sub" for "subject"; the first field that it begins wins.
+  const std::pair<WideView, WideString*> fields[] = {{u"bcc", &message.bcc},
+                                                     {u"body", &message.body},
+                                                     {u"cc", &message.cc},
+                                                     {u"subject", &message.subject},
+                                                     {u"to", &message.to}};
   for (const WideView pair : Split(query, u'&')) {
     const auto [key, value] = SplitAt(pair, u"=");
-    if (value.empty()) continue;
-    if (WideString* list = key == u"to"    ? &message.to
-                           : key == u"cc"  ? &message.cc
-                           : key == u"bcc" ? &message.bcc
-                                           : nullptr)
-      *list = list->empty() ? WideString(value) : Concat(*list, u';', value);
-    if (WideString* field = key == u"body"      ? &message.body
-                            : key == u"subject" ? &message.subject
-                                                : nullptr;
-        field && field->empty())
-      *field = value;
+    if (key.empty() || value.empty()) continue;
+    const auto field = std::ranges::find_if(fields, [key](const auto& entry) { return entry.first.starts_with(key); });
+    if (field == std::end(fields)) continue;
+    WideString& text = *field->second;
+    const bool is_list = field->second == &message.bcc || field->second == &message.cc || field->second == &message.to;
+    if (is_list)
+      text = text.empty() ? WideString(value) : Concat(text, u';', value);
+    else if (text.empty())
+      text = value;
   }
   return {.action = Action::Compose, .message = std::move(message)};
 }
