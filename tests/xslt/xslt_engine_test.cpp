@@ -571,17 +571,17 @@ TEST_F(XsltEngineTest, MatchPatternsOfTemplatesAndKeysNameNoVariables) {
   }
 }
 
-TEST_F(XsltEngineTest, RefusesAComputedNameThatStartsAsNoNameCan) {
+TEST_F(XsltEngineTest, LeavesOutWhatAComputedNameThatIsNoNameWouldMake) {
   const struct {
     std::string_view body;
     std::string_view result;
   } kCases[] = {
-      {"<xsl:element name='{\"1x\"}'>c</xsl:element>", "error: xsl:element makes an element of no name: \"1x\""},
-      {"<xsl:element name='{\"p:-x\"}' namespace='urn:p'/>",
-       "error: xsl:element makes an element of no name: \"p:-x\""},
-      {"<e><xsl:attribute name='{\".x\"}'>v</xsl:attribute></e>",
-       "error: xsl:attribute makes an attribute of no name: \".x\""},
-      {"<xsl:processing-instruction name='{\"1x\"}'/>", "error: bad processing-instruction name: \"1x\""},
+      // An element that cannot be named leaves its content; an attribute or an instruction, nothing.
+      {"<r><xsl:element name='{\"1x\"}'>c<i/></xsl:element></r>", "<r>c<i/></r>\n"},
+      {"<r><xsl:element name='{\"p:-x\"}' namespace='urn:p'/></r>", "<r/>\n"},
+      {"<e><xsl:attribute name='{\".x\"}'>v</xsl:attribute></e>", "<e/>\n"},
+      {"<r><xsl:processing-instruction name='{\"1x\"}'>d</xsl:processing-instruction></r>", "<r/>\n"},
+      {"<r><xsl:processing-instruction name='p:x'>d</xsl:processing-instruction></r>", "<r/>\n"},
       {"<xsl:element name='{\"_a.1-b\"}'/>", "<_a.1-b/>\n"},
   };
   for (const auto& each : kCases) {

@@ -1,6 +1,7 @@
 // Compiles the templates of a stylesheet into programs, and orders its template rules into dispatchers.
 
 #include <algorithm>
+#include <functional>
 
 #include "xslt/engine/xslt_engine.h"
 #include "xslt/engine/xslt_program.h"
@@ -351,11 +352,12 @@ size_t XsltEngine::CompileComputedName(const Instr& at, bool element, XsltProgra
   return check;
 }
 
-/// The code after a computed name's success path: the failure for a value that is no QName.
-static void EmitBadName(XsltProgramBuilder& builder, size_t check, WideView message) {
+/// Ends the code of an instruction whose computed name is checked by the jump `check`: a value that is no name skips
+/// the instruction and runs `otherwise` in its place.
+static void EmitBadName(XsltProgramBuilder& builder, size_t check, const std::function<void()>& otherwise = {}) {
   const size_t done = builder.EmitJump(XsltOpcode::Jump);
   builder.PatchJump(check);
-  builder.Emit(XsltOpcode::Fail, builder.AddString(message));
+  if (otherwise) otherwise();
   builder.PatchJump(done);
 }
 
@@ -520,14 +522,15 @@ void XsltEngine::CompileElement(const Instr& at, XsltProgramBuilder& builder) {
   ExpandUsedAttributeSets(at, builder);
   CompileBody(at, builder, false);
   builder.Emit(XsltOpcode::EndElement, kXsltComputedName);
-  EmitBadName(builder, check, u"xsl:element makes an element of no name");
+  // An element that cannot be named leaves its content in its place.
+  EmitBadName(builder, check, [&] { CompileBody(at, builder, false); });
 }
 
 void XsltEngine::CompileAttribute(const Instr& at, XsltProgramBuilder& builder) {
   const size_t check = CompileComputedName(at, false, builder);
   CompileCapturedBody(at, builder);
   builder.Emit(XsltOpcode::Attribute, kXsltComputedName);
-  EmitBadName(builder, check, u"xsl:attribute makes an attribute of no name");
+  EmitBadName(builder, check);
 }
 
 void XsltEngine::CompileProcessingInstruction(const Instr& at, XsltProgramBuilder& builder) {
@@ -537,7 +540,7 @@ void XsltEngine::CompileProcessingInstruction(const Instr& at, XsltProgramBuilde
   const size_t check = builder.EmitJump(XsltOpcode::CheckName);
   CompileCapturedBody(at, builder);
   builder.Emit(XsltOpcode::ProcessingInstruction);
-  EmitBadName(builder, check, u"bad processing-instruction name");
+  EmitBadName(builder, check);
 }
 
 void XsltEngine::CompileMessage(const Instr& at, XsltProgramBuilder& builder) {

@@ -597,8 +597,6 @@ class XsltEngine {
     WideString saved_text;
   };
   std::vector<Capture> captures_;
-  /// The text that a computed name failed on, for the message of the failure.
-  WideString bad_name_;
   /// The context node of the evaluation under way: current() gives it.
   const XPathTreeNode* current_ = nullptr;
   const Instr* instruction_ = nullptr;

@@ -482,9 +482,7 @@ void XsltEngine::RunBinding(Frame& frame, const XsltInstruction& instruction) {
       break;
     }
     case XsltOpcode::Fail: {
-      WideString message = frame.program->strings[operand];
-      if (!bad_name_.empty()) message += u": \"" + std::exchange(bad_name_, {}) + u"\"";
-      Fail(std::move(message));
+      Fail(frame.program->strings[operand]);
     }
     case XsltOpcode::SortSetting: Fail(u"the stylesheet is in error");
     default: break;
@@ -500,7 +498,6 @@ XsltEngine::Flow XsltEngine::TakeName(Frame& frame, uintptr_t jump) {
   const WideString qname(CurrentString(frame));
   Clear(frame);
   if (!IsQName(qname)) {
-    bad_name_ = qname;
     frame.index += jump;
     return Flow::Moved;
   }
@@ -535,9 +532,10 @@ void XsltEngine::OutComputedAttribute(const Frame& frame) {
 }
 
 void XsltEngine::OutProcessingInstruction(Frame& frame) {
-  if (!frame.name.prefix.empty()) Fail(u"bad processing-instruction name");
   WideString data(CurrentString(frame));
   Clear(frame);
+  // A target is a name without a colon; an instruction that cannot have one is left out.
+  if (!frame.name.prefix.empty()) return;
   const size_t start = data.find_first_not_of(u" \t\r\n");
   data.erase(0, start == WideString::npos ? data.size() : start);
   can_add_attribute_ = false;
