@@ -42,7 +42,11 @@ void NotificationSilencer::Silence() {
   IgnoreStatus(BackupKey().Write("BACKUP", 1u));
   for (const std::string_view id : kNotificationClasses) {
     const uint32_t options = DeviceKey(id).ReadDword(kOptions).value_or(0);
-    if (!(options & kPopsUp)) continue;
+    // A backup that an earlier run left would otherwise outlive the setting it was taken from.
+    if (!(options & kPopsUp)) {
+      IgnoreStatus(BackupKey(id).Delete());
+      continue;
+    }
     saved_options_[id] = options;
     IgnoreStatus(BackupKey(id).Write(kOptions, options));
     IgnoreStatus(DeviceKey(id).Write(kOptions, options & ~kPopsUp));
