@@ -296,19 +296,23 @@ void Widget::GenerateOnPaint(const Rect& rect) {
   if (rect.IsEmpty() || !visible_ || !device_) return;
   const ScopedWidgetFont device(*this);
   const ScopedClip clip(*device, GetBounds());
+  const auto paint = [&](WidgetPainter& painter) {
+    OnPaint(painter);
+    for (Widget* child = children_.Last(); child; child = child->Previous()) {
+      const Point corner = child->rect_.Origin();
+      device->Translate(corner);
+      child->GenerateOnPaint(rect.Intersection(child->rect_).Offset(-corner));
+      device->Translate(-corner);
+    }
+    OnPaintAfterChildren(painter);
+  };
   if (UseBuiltInPainter(*this)) {
     WidgetPainter painter(*device, *this);
-    OnPaint(painter);
+    paint(painter);
   } else {
     SkinnedWidgetPainter painter(*device, *this);
     painter.DrawBorderSkin();
-    OnPaint(painter);
-  }
-  for (Widget* child = children_.Last(); child; child = child->Previous()) {
-    const Point corner = child->rect_.Origin();
-    device->Translate(corner);
-    child->GenerateOnPaint(rect.Intersection(child->rect_).Offset(-corner));
-    device->Translate(-corner);
+    paint(painter);
   }
 }
 

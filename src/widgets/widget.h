@@ -205,6 +205,8 @@ class Widget : public InputContext, public ListElement<Widget>, public WeakTarge
  protected:
   virtual void OnBeforePaint() {}
   virtual void OnPaint(WidgetPainter&) {}
+  /// Draws over the children, with the painter that drew the widget.
+  virtual void OnPaintAfterChildren(WidgetPainter&) {}
   virtual void OnMouseMove(Point) {}
   virtual void OnMouseLeave() {}
   virtual void OnMouseDown(Point, PointerButton, int /*clicks*/) {}

@@ -104,6 +104,29 @@ TEST_F(MultilineEditWidgetTest, TheTextScrollsToTheCaretAndTheScrollbarsComeWhen
   EXPECT_TRUE(area_.IsScrollable(false));
 }
 
+TEST_F(MultilineEditWidgetTest, TheVerticalScrollbarStaysAndTheHorizontalOneComesWithoutWrapping) {
+  const auto shown = [&] {
+    (void)area_.IsScrollable(true);  // brings the scrollbars up to date
+    int vertical = 0;
+    int horizontal = 0;
+    for (const Widget& child : area_.Children()) {
+      if (!child.IsVisible()) continue;
+      ++(child.GetRect().height > child.GetRect().width ? vertical : horizontal);
+    }
+    return std::pair{vertical, horizontal};
+  };
+  ASSERT_EQ(area_.SetText(u"short"), STATUS_OK);
+  EXPECT_EQ(shown(), std::pair(1, 0));
+  area_.SetWrap(false);
+  EXPECT_EQ(shown(), std::pair(1, 1));
+  area_.SetWrap(true);
+  // A word wider than the area cannot wrap.
+  ASSERT_EQ(area_.SetText(WideString(200, u'm')), STATUS_OK);
+  EXPECT_EQ(shown(), std::pair(1, 1));
+  area_.SetScrollbarMode(ScrollbarMode::None);
+  EXPECT_EQ(shown(), std::pair(0, 0));
+}
+
 TEST_F(MultilineEditWidgetTest, ThePointerPlacesTheCaretOnTheLineItHits) {
   ASSERT_EQ(area_.SetText(u"top\r\nmiddle words\r\nbottom"), STATUS_OK);
   const int line = LineHeight();

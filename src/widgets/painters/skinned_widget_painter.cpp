@@ -123,6 +123,10 @@ void SkinnedWidgetPainter::DrawField() {
   if (!HasBorderSkin()) WidgetPainter::DrawField();
 }
 
+void SkinnedWidgetPainter::DrawFieldFrame() {
+  if (!HasBorderSkin()) WidgetPainter::DrawFieldFrame();
+}
+
 void SkinnedWidgetPainter::DrawFocusRect(const Rect& rect) {
   if (SkinManager::Get().DrawsFocusRect()) WidgetPainter::DrawFocusRect(rect);
 }

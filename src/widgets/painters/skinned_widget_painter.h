@@ -25,6 +25,7 @@ class SkinnedWidgetPainter final : public WidgetPainter {
   void DrawCheckbox(const Rect& rect) override;
   void DrawSlider(const SliderWidget& slider) override;
   void DrawField() override;
+  void DrawFieldFrame() override;
   void DrawFocusRect(const Rect& rect) override;
 
  private:

@@ -350,6 +350,10 @@ void WidgetPainter::DrawField() {
   if (!widget_.HasCssBorder()) DrawSunkenFrame(widget_.GetBounds());
 }
 
+void WidgetPainter::DrawFieldFrame() {
+  if (!widget_.HasCssBorder()) DrawSunkenFrame(widget_.GetBounds());
+}
+
 void WidgetPainter::DrawTextField(TextFieldWidget& field) {
   DrawField();
   field.PaintContent(device_, field.ShowsGhostText() ? Color(SystemColor::DisabledText) : TextColor());

@@ -46,6 +46,8 @@ class WidgetPainter {
   virtual void DrawSlider(const SliderWidget& slider);
   /// The background and the frame of an edit, a list box or a drop-down.
   virtual void DrawField();
+  /// The frame of a field again, over what its children covered of it.
+  virtual void DrawFieldFrame();
   /// `item` may be null.
   void DrawDropdown(const ListItem* item);
   void DrawTextField(TextFieldWidget& field);

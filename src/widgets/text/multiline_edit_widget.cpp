@@ -101,21 +101,12 @@ void MultilineEditWidget::PlaceScrollbars() {
   const Rect inside = GetPadding().Inside(content);
   const int bar_width = vertical_.GetThickness();
   const int bar_height = horizontal_.GetThickness();
-  const bool none = scrollbar_mode_ == ScrollbarMode::None;
-  const bool both = scrollbar_mode_ == ScrollbarMode::Both;
-  // A scrollbar shows when the text needs it, and taking its room can make the other one needed too.
-  bool vertical = both;
-  bool horizontal = both;
-  for (int pass = 0; pass < 2 && !none; ++pass) {
-    layout_.Update(inside.width - (vertical ? bar_width : 0), wrap_, line_height_);
-    const Size size = layout_.GetContentSize();
-    vertical = vertical || size.height > inside.height - (horizontal ? bar_height : 0);
-    horizontal = horizontal || (!wrap_ && size.width > inside.width - (vertical ? bar_width : 0) &&
-                                inside.height >= bar_height + layout_.GetLineHeight());
-  }
-  vertical = vertical && !none;
-  horizontal = horizontal && !none;
+  // A text area keeps its vertical scrollbar, so that its lines do not move when the text grows past its height.
+  const bool vertical = scrollbar_mode_ != ScrollbarMode::None;
   layout_.Update(inside.width - (vertical ? bar_width : 0), wrap_, line_height_);
+  const bool wider = layout_.GetContentSize().width > inside.width - (vertical ? bar_width : 0);
+  const bool horizontal = vertical && (scrollbar_mode_ == ScrollbarMode::Both || !wrap_ ||
+                                       (wider && inside.height >= bar_height + layout_.GetLineHeight()));
   const int bar_x = IsRightToLeft() ? content.x : content.Right() - bar_width;
   vertical_.SetRect({bar_x, content.y, bar_width, content.height - (horizontal ? bar_height : 0)});
   horizontal_.SetRect({IsRightToLeft() && vertical ? content.x + bar_width : content.x, content.Bottom() - bar_height,
@@ -237,6 +228,13 @@ std::optional<char16_t> MultilineEditWidget::TypedCharacter(const InputAction& k
 // Painting.
 
 void MultilineEditWidget::OnPaint(WidgetPainter& painter) { painter.DrawTextField(*this); }
+
+void MultilineEditWidget::OnPaintAfterChildren(WidgetPainter& painter) {
+  // Zoomed out, the scrollbars' edges round onto the frame's pixels, so the frame is drawn again over them.
+  constexpr int kFullSize = 100;
+  if ((vertical_.IsVisible() || horizontal_.IsVisible()) && painter.Device().ScaleToScreen(kFullSize) < kFullSize)
+    painter.DrawFieldFrame();
+}
 
 void MultilineEditWidget::PaintContent(PaintDevice& device, CssColor color) {
   const MultilineTextLayout& layout = Layout();

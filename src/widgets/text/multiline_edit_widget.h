@@ -47,6 +47,7 @@ class MultilineEditWidget : public TextFieldWidget, private WidgetListener {
   std::optional<char16_t> TypedCharacter(const InputAction& key_press) const override;
   void OnBeforePaint() override { Layout(); }
   void OnPaint(WidgetPainter& painter) override;
+  void OnPaintAfterChildren(WidgetPainter& painter) override;
   bool OnMouseWheel(int delta, bool vertical) override;
   void OnScroll(Widget&, int, int, bool) override { InvalidateAll(); }
 
