@@ -22,9 +22,6 @@
 namespace torvi {
 namespace {
 
-/// The selector of addEventListener and attachEvent; their removing twins have 1.
-constexpr int kAdd = 0;
-
 WideView TextOf(const EsExportedValue& value) {
   const WideString* text = std::get_if<WideString>(&value);
   return text ? WideView(*text) : WideView();
@@ -155,21 +152,21 @@ EsCallResult ChangeListener(const DomCall& call, EsExportedValue& result, bool a
 
 }  // namespace
 
-EsCallResult DomEventAddOrRemoveListener(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomEventAddOrRemoveListener(const DomCall& call, EsExportedValue& result, DomListenerChange change) {
   if (auto answer = DomCheckThis(call, DomKind::Object, result)) return *answer;
   if (!DomObject::CheckRuntimeAccess(*call.This(), call.Caller())) return EsCallResult::Error;
   if (auto answer = DomCheckArguments(call, "sob", result)) return *answer;
-  return ChangeListener(call, result, selector == kAdd, TextOf(call.Argument(0)), ObjectOf(call.Argument(1)),
-                        BooleanOf(call.Argument(2)));
+  return ChangeListener(call, result, change == DomListenerChange::Add, TextOf(call.Argument(0)),
+                        ObjectOf(call.Argument(1)), BooleanOf(call.Argument(2)));
 }
 
-EsCallResult DomEventAttachOrDetach(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomEventAttachOrDetach(const DomCall& call, EsExportedValue& result, DomListenerChange change) {
   if (auto answer = DomCheckThis(call, DomKind::Object, result)) return *answer;
   if (!DomObject::CheckRuntimeAccess(*call.This(), call.Caller())) return EsCallResult::Error;
   if (auto answer = DomCheckArguments(call, "so", result)) return *answer;
   WideView name = TextOf(call.Argument(0));
   if (StartsWithIgnoreCase(name, u"on")) name.remove_prefix(2);
-  return ChangeListener(call, result, selector == kAdd, name, ObjectOf(call.Argument(1)), false);
+  return ChangeListener(call, result, change == DomListenerChange::Add, name, ObjectOf(call.Argument(1)), false);
 }
 
 EsCallResult DomEventDispatch(const DomCall& call, EsExportedValue& result) {
@@ -223,8 +220,10 @@ constexpr DomMethod kUiEventMethods[] = {{InitUiEvent, "initUIEvent", "sbb-n-"}}
 constexpr DomMethod kMouseEventMethods[] = {{InitMouseEvent, "initMouseEvent", "sbb-nnnnnbbbbn-"}};
 constexpr DomMethod kMutationEventMethods[] = {{DomMutationEvent::InitMutationEvent, "initMutationEvent", "sbb-sssn-"}};
 constexpr DomSelectorMethod kRepetitionEventMethods[] = {
-    {DomRepetitionEvent::InitRepetitionEvent, 0, "initRepetitionEvent", "sbb-"},
-    {DomRepetitionEvent::InitRepetitionEvent, 1, "initRepetitionEventNS", "ssbb-"},
+    DomSelect<DomRepetitionEvent::InitRepetitionEvent>(DomRepetitionEvent::InitForm::Plain, "initRepetitionEvent",
+                                                       "sbb-"),
+    DomSelect<DomRepetitionEvent::InitRepetitionEvent>(DomRepetitionEvent::InitForm::NS, "initRepetitionEventNS",
+                                                       "ssbb-"),
 };
 constexpr DomMethod kMessageEventMethods[] = {
     {DomCrossDocumentMessageEvent::InitCrossDocumentMessageEvent, "initCrossDocumentMessageEvent", "sbbsss-"}};

@@ -211,8 +211,8 @@ void DomRepetitionEvent::GCTrace(EsHeap& heap) {
   Mark(heap, element_);
 }
 
-EsCallResult DomRepetitionEvent::InitRepetitionEvent(const DomCall& call, EsExportedValue& result, int selector) {
-  const bool with_namespace = selector == 1;
+EsCallResult DomRepetitionEvent::InitRepetitionEvent(const DomCall& call, EsExportedValue& result, InitForm form) {
+  const bool with_namespace = form == InitForm::NS;
   if (auto answer = DomCheckThis(call, kKind, result)) return *answer;
   if (auto answer = DomCheckArguments(call, with_namespace ? "ssbbO" : "sbbO", result)) return *answer;
   auto& event = *static_cast<DomRepetitionEvent*>(call.This());

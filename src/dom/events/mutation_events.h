@@ -66,8 +66,9 @@ class DomRepetitionEvent final : public DomEvent {
   void GCTrace(EsHeap& heap) override;
   void SetElement(DomObject* element) { element_ = element; }
 
-  /// initRepetitionEvent (selector 0, "sbb-") and initRepetitionEventNS (1, "ssbb-").
-  static EsCallResult InitRepetitionEvent(const DomCall& call, EsExportedValue& result, int selector);
+  /// initRepetitionEvent ("sbb-") and initRepetitionEventNS ("ssbb-").
+  enum class InitForm { Plain, NS };
+  static EsCallResult InitRepetitionEvent(const DomCall& call, EsExportedValue& result, InitForm form);
 
  private:
   DomObject* element_ = nullptr;

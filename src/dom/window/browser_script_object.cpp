@@ -170,8 +170,8 @@ BrowserScriptObject::~BrowserScriptObject() = default;
 void BrowserScriptObject::Initialize(EsHostRuntime&) {
   DomAddFunction(*this, PostError, "postError", "s");
   DomAddFeedConstructors(*this);
-  DomAddFunctionWithData(*this, DomEventAddOrRemoveListener, 0, "addEventListener", "s-b-");
-  DomAddFunctionWithData(*this, DomEventAddOrRemoveListener, 1, "removeEventListener", "s-b-");
+  DomAddSelectedFunction<DomEventAddOrRemoveListener>(*this, DomListenerChange::Add, "addEventListener", "s-b-");
+  DomAddSelectedFunction<DomEventAddOrRemoveListener>(*this, DomListenerChange::Remove, "removeEventListener", "s-b-");
   DomAddFunction(*this, DefineMagicFunction, "defineMagicFunction", "s-");
   DomAddFunction(*this, DefineMagicVariable, "defineMagicVariable", "s-");
   DomAddSelectedFunction<AccessHistoryModeOverride>(*this, HistoryModeAccess::Get, "getOverrideHistoryNavigationMode");
