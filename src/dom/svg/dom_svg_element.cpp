@@ -130,49 +130,50 @@ constexpr DomIntegerConstant kNavigationConstants[] = {
 };
 
 constexpr DomSelectorMethod kTraitMethods[] = {
-    {DomSVGElement::GetTrait, 0, "getTrait", "s"},
-    {DomSVGElement::GetTrait, 1, "getTraitNS", "Ss"},
-    {DomSVGElement::GetTrait, 2, "getFloatTrait", "s"},
-    {DomSVGElement::GetTrait, 3, "getMatrixTrait", "s"},
-    {DomSVGElement::GetTrait, 4, "getRectTrait", "s"},
-    {DomSVGElement::GetTrait, 5, "getPathTrait", "s"},
-    {DomSVGElement::GetTrait, 6, "getRGBColorTrait", "s"},
-    {DomSVGElement::GetTrait, 7, "getPresentationTrait", "s"},
-    {DomSVGElement::GetTrait, 8, "getPresentationTraitNS", "Ss"},
-    {DomSVGElement::GetTrait, 9, "getFloatPresentationTrait", "s"},
-    {DomSVGElement::GetTrait, 10, "getMatrixPresentationTrait", "s"},
-    {DomSVGElement::GetTrait, 11, "getRectPresentationTrait", "s"},
-    {DomSVGElement::GetTrait, 12, "getPathPresentationTrait", "s"},
-    {DomSVGElement::GetTrait, 13, "getRGBColorPresentationTrait", "s"},
-    {DomSVGElement::SetTrait, 0, "setTrait", "ss"},
-    {DomSVGElement::SetTrait, 1, "setTraitNS", "Sss"},
-    {DomSVGElement::SetTrait, 2, "setFloatTrait", "sn"},
-    {DomSVGElement::SetTrait, 3, "setMatrixTrait", "so"},
-    {DomSVGElement::SetTrait, 4, "setRectTrait", "so"},
-    {DomSVGElement::SetTrait, 5, "setPathTrait", "so"},
-    {DomSVGElement::SetTrait, 6, "setRGBColorTrait", "so"},
+    DomSelect<DomSVGElement::GetTrait>(DomSVGElement::TraitRead::Text, "getTrait", "s"),
+    DomSelect<DomSVGElement::GetTrait>(DomSVGElement::TraitRead::TextNS, "getTraitNS", "Ss"),
+    DomSelect<DomSVGElement::GetTrait>(DomSVGElement::TraitRead::Float, "getFloatTrait", "s"),
+    DomSelect<DomSVGElement::GetTrait>(DomSVGElement::TraitRead::Matrix, "getMatrixTrait", "s"),
+    DomSelect<DomSVGElement::GetTrait>(DomSVGElement::TraitRead::Rect, "getRectTrait", "s"),
+    DomSelect<DomSVGElement::GetTrait>(DomSVGElement::TraitRead::Path, "getPathTrait", "s"),
+    DomSelect<DomSVGElement::GetTrait>(DomSVGElement::TraitRead::RgbColor, "getRGBColorTrait", "s"),
+    DomSelect<DomSVGElement::GetTrait>(DomSVGElement::TraitRead::PresentationText, "getPresentationTrait", "s"),
+    DomSelect<DomSVGElement::GetTrait>(DomSVGElement::TraitRead::PresentationTextNS, "getPresentationTraitNS", "Ss"),
+    DomSelect<DomSVGElement::GetTrait>(DomSVGElement::TraitRead::PresentationFloat, "getFloatPresentationTrait", "s"),
+    DomSelect<DomSVGElement::GetTrait>(DomSVGElement::TraitRead::PresentationMatrix, "getMatrixPresentationTrait", "s"),
+    DomSelect<DomSVGElement::GetTrait>(DomSVGElement::TraitRead::PresentationRect, "getRectPresentationTrait", "s"),
+    DomSelect<DomSVGElement::GetTrait>(DomSVGElement::TraitRead::PresentationPath, "getPathPresentationTrait", "s"),
+    DomSelect<DomSVGElement::GetTrait>(DomSVGElement::TraitRead::PresentationRgbColor, "getRGBColorPresentationTrait",
+                                       "s"),
+    DomSelect<DomSVGElement::SetTrait>(DomSVGElement::TraitWrite::Text, "setTrait", "ss"),
+    DomSelect<DomSVGElement::SetTrait>(DomSVGElement::TraitWrite::TextNS, "setTraitNS", "Sss"),
+    DomSelect<DomSVGElement::SetTrait>(DomSVGElement::TraitWrite::Float, "setFloatTrait", "sn"),
+    DomSelect<DomSVGElement::SetTrait>(DomSVGElement::TraitWrite::Matrix, "setMatrixTrait", "so"),
+    DomSelect<DomSVGElement::SetTrait>(DomSVGElement::TraitWrite::Rect, "setRectTrait", "so"),
+    DomSelect<DomSVGElement::SetTrait>(DomSVGElement::TraitWrite::Path, "setPathTrait", "so"),
+    DomSelect<DomSVGElement::SetTrait>(DomSVGElement::TraitWrite::RgbColor, "setRGBColorTrait", "so"),
 };
 constexpr DomSelectorMethod kBoxMethods[] = {
-    {DomSVGElement::GetBBox, 0, "getBBox", {}},
-    {DomSVGElement::GetBBox, 1, "getScreenBBox", {}},
+    DomSelect<DomSVGElement::GetBBox>(DomSVGElement::BoxQuery::User, "getBBox"),
+    DomSelect<DomSVGElement::GetBBox>(DomSVGElement::BoxQuery::Screen, "getScreenBBox"),
 };
 constexpr DomMethod kBoxPlainMethods[] = {{DomSVGElement::getScreenCTM, "getScreenCTM", {}}};
 constexpr DomSelectorMethod kTimingMethods[] = {
-    {DomSVGElement::BeginElement, 0, "beginElement", {}},
-    {DomSVGElement::BeginElement, 1, "beginElementAt", {}},
-    {DomSVGElement::EndElement, 0, "endElement", {}},
-    {DomSVGElement::EndElement, 1, "endElementAt", {}},
+    DomSelect<DomSVGElement::BeginElement>(DomSVGElement::TimingForm::Now, "beginElement"),
+    DomSelect<DomSVGElement::BeginElement>(DomSVGElement::TimingForm::At, "beginElementAt"),
+    DomSelect<DomSVGElement::EndElement>(DomSVGElement::TimingForm::Now, "endElement"),
+    DomSelect<DomSVGElement::EndElement>(DomSVGElement::TimingForm::At, "endElementAt"),
 };
 constexpr DomMethod kPauseMethods[] = {
     {DomSVGElement::pauseElement, "pauseElement", {}},
     {DomSVGElement::resumeElement, "resumeElement", {}},
 };
 constexpr DomSelectorMethod kSvgMethods[] = {
-    {DomSVGElement::CreateValue, static_cast<int>(SvgScriptValueKind::Rect), "createSVGRect", {}},
-    {DomSVGElement::CreateValue, static_cast<int>(SvgScriptValueKind::Point), "createSVGPoint", {}},
-    {DomSVGElement::CreateValue, static_cast<int>(SvgScriptValueKind::Path), "createSVGPath", {}},
-    {DomSVGElement::CreateValue, static_cast<int>(SvgScriptValueKind::Matrix), "createSVGMatrixComponents", {}},
-    {DomSVGElement::CreateValue, static_cast<int>(SvgScriptValueKind::RgbColor), "createSVGRGBColor", {}},
+    DomSelect<DomSVGElement::CreateValue>(SvgScriptValueKind::Rect, "createSVGRect"),
+    DomSelect<DomSVGElement::CreateValue>(SvgScriptValueKind::Point, "createSVGPoint"),
+    DomSelect<DomSVGElement::CreateValue>(SvgScriptValueKind::Path, "createSVGPath"),
+    DomSelect<DomSVGElement::CreateValue>(SvgScriptValueKind::Matrix, "createSVGMatrixComponents"),
+    DomSelect<DomSVGElement::CreateValue>(SvgScriptValueKind::RgbColor, "createSVGRGBColor"),
 };
 constexpr DomMethod kSvgPlainMethods[] = {
     {DomSVGElement::getCurrentTime, "getCurrentTime", {}},
@@ -408,12 +409,12 @@ EsPutResult DomSVGElement::PutName(WideView name, EsExportedValue& value, const 
   return DomElement::PutName(name, value, access);
 }
 
-EsCallResult DomSVGElement::GetBBox(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomSVGElement::GetBBox(const DomCall& call, EsExportedValue& result, BoxQuery query) {
   if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
   DomSVGElement* self = ThisElement(call);
   HtmlElement* element = self ? self->GetTreeElement() : nullptr;
   SvgRect box;
-  if (!element || IsError(SvgDom::GetBBox(*element, selector == 1, box))) return DomReturnUndefined(result);
+  if (!element || IsError(SvgDom::GetBBox(*element, query == BoxQuery::Screen, box))) return DomReturnUndefined(result);
   Ref<SvgRectValue> value = new (std::nothrow) SvgRectValue(box);
   if (!value) return EsCallResult::NoMemory;
   return WrapValue(call, *self, value, {}, result);
@@ -432,25 +433,26 @@ EsCallResult DomSVGElement::getScreenCTM(const DomCall& call, EsExportedValue& r
 
 namespace {
 
-EsCallResult TimeElement(const DomCall& call, EsExportedValue& result, int selector, bool begin) {
+EsCallResult TimeElement(const DomCall& call, EsExportedValue& result, DomSVGElement::TimingForm form, bool begin) {
+  const bool at = form == DomSVGElement::TimingForm::At;
   if (auto refused = DomCheckThis(call, static_cast<DomKind>(DomSVGElement::kKind), result)) return *refused;
-  if (selector == 1)
+  if (at)
     if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
   DomSVGElement* self = ThisElement(call);
   HtmlElement* element = self ? self->GetTreeElement() : nullptr;
-  const double offset = selector == 1 ? std::get<double>(call.Argument(0)) : 0.0;
+  const double offset = at ? std::get<double>(call.Argument(0)) : 0.0;
   if (element) IgnoreStatus(begin ? SvgDom::BeginElementAt(*element, offset) : SvgDom::EndElementAt(*element, offset));
   return DomReturnUndefined(result);
 }
 
 }  // namespace
 
-EsCallResult DomSVGElement::BeginElement(const DomCall& call, EsExportedValue& result, int selector) {
-  return TimeElement(call, result, selector, true);
+EsCallResult DomSVGElement::BeginElement(const DomCall& call, EsExportedValue& result, TimingForm form) {
+  return TimeElement(call, result, form, true);
 }
 
-EsCallResult DomSVGElement::EndElement(const DomCall& call, EsExportedValue& result, int selector) {
-  return TimeElement(call, result, selector, false);
+EsCallResult DomSVGElement::EndElement(const DomCall& call, EsExportedValue& result, TimingForm form) {
+  return TimeElement(call, result, form, false);
 }
 
 EsCallResult DomSVGElement::pauseElement(const DomCall& call, EsExportedValue& result) {
@@ -465,8 +467,7 @@ EsCallResult DomSVGElement::resumeElement(const DomCall& call, EsExportedValue& 
   return DomReturnUndefined(result);
 }
 
-EsCallResult DomSVGElement::CreateValue(const DomCall& call, EsExportedValue& result, int selector) {
-  const auto kind = static_cast<SvgScriptValueKind>(selector);
+EsCallResult DomSVGElement::CreateValue(const DomCall& call, EsExportedValue& result, SvgScriptValueKind kind) {
   if (kind == SvgScriptValueKind::Matrix)
     if (auto refused = DomCheckArguments(call, "nnnnnn", result)) return *refused;
   if (kind == SvgScriptValueKind::RgbColor)
@@ -549,22 +550,78 @@ EsCallResult DomSVGElement::getCurrentFocusedObject(const DomCall& call, EsExpor
   return OnOwnerDocument(call, result, DomDocument::getCurrentFocusedObject);
 }
 
-EsCallResult DomSVGElement::GetTrait(const DomCall& call, EsExportedValue& result, int selector) {
+namespace {
+
+/// What a trait method reads or writes: its layer, whether it names a namespace, and the form of its value.
+struct TraitForm {
+  enum class Type { Text, Float, Value };
+  bool namespaced = false;
+  bool presentation = false;
+  Type type = Type::Text;
+  /// Of the Value forms.
+  SvgScriptValueKind kind = SvgScriptValueKind::Matrix;
+};
+
+TraitForm FormOf(DomSVGElement::TraitWrite write) {
+  using enum DomSVGElement::TraitWrite;
+  using Type = TraitForm::Type;
+  switch (write) {
+    case Text: return {};
+    case TextNS: return {.namespaced = true};
+    case Float: return {.type = Type::Float};
+    case Matrix: return {.type = Type::Value, .kind = SvgScriptValueKind::Matrix};
+    case Rect: return {.type = Type::Value, .kind = SvgScriptValueKind::Rect};
+    case Path: return {.type = Type::Value, .kind = SvgScriptValueKind::Path};
+    case RgbColor: return {.type = Type::Value, .kind = SvgScriptValueKind::RgbColor};
+  }
+  return {};
+}
+
+TraitForm FormOf(DomSVGElement::TraitRead read) {
+  using enum DomSVGElement::TraitRead;
+  using Write = DomSVGElement::TraitWrite;
+  const auto presentation = [](Write write) {
+    TraitForm form = FormOf(write);
+    form.presentation = true;
+    return form;
+  };
+  switch (read) {
+    case Text: return FormOf(Write::Text);
+    case TextNS: return FormOf(Write::TextNS);
+    case Float: return FormOf(Write::Float);
+    case Matrix: return FormOf(Write::Matrix);
+    case Rect: return FormOf(Write::Rect);
+    case Path: return FormOf(Write::Path);
+    case RgbColor: return FormOf(Write::RgbColor);
+    case PresentationText: return presentation(Write::Text);
+    case PresentationTextNS: return presentation(Write::TextNS);
+    case PresentationFloat: return presentation(Write::Float);
+    case PresentationMatrix: return presentation(Write::Matrix);
+    case PresentationRect: return presentation(Write::Rect);
+    case PresentationPath: return presentation(Write::Path);
+    case PresentationRgbColor: return presentation(Write::RgbColor);
+  }
+  return {};
+}
+
+}  // namespace
+
+EsCallResult DomSVGElement::GetTrait(const DomCall& call, EsExportedValue& result, TraitRead read) {
   if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
-  if (selector < 0 || selector > 13) return DomReturnUndefined(result);
-  const bool namespaced = selector == 1 || selector == 8;
+  const TraitForm form = FormOf(read);
+  const bool namespaced = form.namespaced;
   if (auto refused = DomCheckArguments(call, namespaced ? "Ss" : "s", result)) return *refused;
   DomSVGElement* self = ThisElement(call);
   HtmlElement* element = self->GetTreeElement();
   if (!element) return DomReturnUndefined(result);
   const WideString& name = std::get<WideString>(call.Argument(namespaced ? 1 : 0));
-  const bool text_form = selector == 0 || selector == 1 || selector == 7 || selector == 8;
+  const bool text_form = form.type == TraitForm::Type::Text;
   if (text_form && name == u"#text") {
     result = self->GetTextContent();
     return EsCallResult::Value;
   }
   const TraitName trait = ResolveTrait(*element, name, namespaced ? &call.Argument(0) : nullptr);
-  const bool presentation = selector >= 7;
+  const bool presentation = form.presentation;
   const SvgTraitLayer layer = presentation ? SvgTraitLayer::Presentation : SvgTraitLayer::Base;
   // Style answers a presentation trait's value; a base read takes it only where the element does not give it.
   std::optional<WideString> style;
@@ -574,16 +631,13 @@ EsCallResult DomSVGElement::GetTrait(const DomCall& call, EsExportedValue& resul
     WideString text;
     status = SvgDom::GetTraitText(*element, trait.key, layer, style, text);
     if (IsOk(status)) result = std::move(text);
-  } else if (selector == 2 || selector == 9) {
+  } else if (form.type == TraitForm::Type::Float) {
     double number = 0;
     status = SvgDom::GetFloatTrait(*element, trait.key, layer, style, number);
     if (IsOk(status)) result = number;
   } else {
-    constexpr SvgScriptValueKind kKinds[] = {SvgScriptValueKind::Matrix, SvgScriptValueKind::Rect,
-                                             SvgScriptValueKind::Path, SvgScriptValueKind::RgbColor};
-    const SvgScriptValueKind kind = kKinds[(presentation ? selector - 10 : selector - 3)];
     SvgValueRef value;
-    status = SvgDom::GetValueTrait(*element, trait.key, layer, style, kind, value);
+    status = SvgDom::GetValueTrait(*element, trait.key, layer, style, form.kind, value);
     if (IsOk(status)) return WrapValue(call, *self, value, {}, result);
   }
   if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
@@ -611,27 +665,30 @@ EsCallResult SetTextTrait(const DomCall& call, DomSVGElement& self, EsExportedVa
 
 }  // namespace
 
-EsCallResult DomSVGElement::SetTrait(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomSVGElement::SetTrait(const DomCall& call, EsExportedValue& result, TraitWrite write) {
   if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
   // A "#text" write that mutation listeners interrupted goes on where it stopped.
   if (call.IsRestart()) return SetTextTrait(call, *ThisElement(call), {}, result);
-  constexpr std::string_view kChecks[] = {"ss", "Sss", "sN", "so", "so", "so", "so"};
-  if (selector < 0 || selector > 6) return DomReturnUndefined(result);
-  if (auto refused = DomCheckArguments(call, kChecks[selector], result)) return *refused;
+  const TraitForm form = FormOf(write);
+  const std::string_view checks = form.namespaced                       ? "Sss"
+                                  : form.type == TraitForm::Type::Text  ? "ss"
+                                  : form.type == TraitForm::Type::Float ? "sN"
+                                                                        : "so";
+  if (auto refused = DomCheckArguments(call, checks, result)) return *refused;
   DomSVGElement* self = ThisElement(call);
   HtmlElement* element = self->GetTreeElement();
   if (!element) return DomReturnUndefined(result);
-  const bool namespaced = selector == 1;
+  const bool namespaced = form.namespaced;
   const WideString& name = std::get<WideString>(call.Argument(namespaced ? 1 : 0));
   const EsExportedValue& given = call.Argument(namespaced ? 2 : 1);
-  if (selector <= 1 && name == u"#text") return SetTextTrait(call, *self, given, result);
+  if (form.type == TraitForm::Type::Text && name == u"#text") return SetTextTrait(call, *self, given, result);
   const TraitName trait = ResolveTrait(*element, name, namespaced ? &call.Argument(0) : nullptr);
   WideString text;
   Status status = STATUS_OK;
-  if (selector <= 1) {
+  if (form.type == TraitForm::Type::Text) {
     text = std::get<WideString>(given);
     status = SvgDom::CheckTraitText(*element, trait.key, text);
-  } else if (selector == 2) {
+  } else if (form.type == TraitForm::Type::Float) {
     if (trait.key.IsNamed())
       return self->CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
     const double number = std::get<double>(given);
@@ -639,14 +696,12 @@ EsCallResult DomSVGElement::SetTrait(const DomCall& call, EsExportedValue& resul
       return self->CallThrowDomException(static_cast<int>(DomExceptionCode::TypeMismatch), result);
     status = SvgDom::TraitTextOfNumber(*element, trait.key, number, text);
   } else {
-    constexpr SvgScriptValueKind kKinds[] = {SvgScriptValueKind::Matrix, SvgScriptValueKind::Rect,
-                                             SvgScriptValueKind::Path, SvgScriptValueKind::RgbColor};
     EsObject* object = AsObject(given);
     auto* holder = dynamic_cast<DomSvgValue*>(object ? DomObject::FromEngineObject(object) : nullptr);
     if (!holder)
       return self->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
     // A value of another kind changes nothing.
-    if (holder->kind() != kKinds[selector - 3] || !holder->value()) return DomReturnUndefined(result);
+    if (holder->kind() != form.kind || !holder->value()) return DomReturnUndefined(result);
     status = SvgDom::TraitTextOfValue(*element, trait.key, *holder->value(), text);
   }
   if (IsError(status)) return TraitWriteFailed(*self, status, result);

@@ -10,6 +10,7 @@
 namespace torvi {
 
 class DomSvgValue;
+enum class SvgScriptValueKind : int32_t;
 
 /// One row of the class table: what scripts see of an element type.
 struct SvgElementClass {
@@ -51,26 +52,45 @@ class DomSVGElement final : public DomElement {
   SvgMethodGroups groups() const { return SvgMethodGroupsOf(*class_); }
 
   // The natives of the SVG prototypes.
-  /// getBBox (0) and getScreenBBox (1).
-  static EsCallResult GetBBox(const DomCall& call, EsExportedValue& result, int selector);
+  /// getBBox and getScreenBBox.
+  enum class BoxQuery { User, Screen };
+  static EsCallResult GetBBox(const DomCall& call, EsExportedValue& result, BoxQuery query);
   static EsCallResult getScreenCTM(const DomCall& call, EsExportedValue& result);
-  /// beginElement (0) and beginElementAt (1).
-  static EsCallResult BeginElement(const DomCall& call, EsExportedValue& result, int selector);
-  static EsCallResult EndElement(const DomCall& call, EsExportedValue& result, int selector);
+  /// beginElement and beginElementAt, endElement and endElementAt.
+  enum class TimingForm { Now, At };
+  static EsCallResult BeginElement(const DomCall& call, EsExportedValue& result, TimingForm form);
+  static EsCallResult EndElement(const DomCall& call, EsExportedValue& result, TimingForm form);
   static EsCallResult pauseElement(const DomCall& call, EsExportedValue& result);
   static EsCallResult resumeElement(const DomCall& call, EsExportedValue& result);
   /// The value factories of an outermost svg, by the value kind they make.
-  static EsCallResult CreateValue(const DomCall& call, EsExportedValue& result, int selector);
+  static EsCallResult CreateValue(const DomCall& call, EsExportedValue& result, SvgScriptValueKind kind);
   static EsCallResult getCurrentTime(const DomCall& call, EsExportedValue& result);
   static EsCallResult setCurrentTime(const DomCall& call, EsExportedValue& result);
   static EsCallResult moveFocus(const DomCall& call, EsExportedValue& result);
   /// The owner document's setFocus and getCurrentFocusedObject.
   static EsCallResult setFocus(const DomCall& call, EsExportedValue& result);
   static EsCallResult getCurrentFocusedObject(const DomCall& call, EsExportedValue& result);
-  /// getTrait and its forms, by selector 0 to 13.
-  static EsCallResult GetTrait(const DomCall& call, EsExportedValue& result, int selector);
-  /// setTrait and its forms, by selector 0 to 6.
-  static EsCallResult SetTrait(const DomCall& call, EsExportedValue& result, int selector);
+  /// getTrait and its forms: the text, float and value forms of the base layer, then of the presentation layer.
+  enum class TraitRead {
+    Text,
+    TextNS,
+    Float,
+    Matrix,
+    Rect,
+    Path,
+    RgbColor,
+    PresentationText,
+    PresentationTextNS,
+    PresentationFloat,
+    PresentationMatrix,
+    PresentationRect,
+    PresentationPath,
+    PresentationRgbColor,
+  };
+  static EsCallResult GetTrait(const DomCall& call, EsExportedValue& result, TraitRead read);
+  /// setTrait and its forms.
+  enum class TraitWrite { Text, TextNS, Float, Matrix, Rect, Path, RgbColor };
+  static EsCallResult SetTrait(const DomCall& call, EsExportedValue& result, TraitWrite write);
 
  private:
   DomSVGElement(DomDocument* owner, const SvgElementClass& element_class) : DomElement(owner), class_(&element_class) {}

@@ -18,8 +18,8 @@ namespace {
 
 constexpr DomMethod kInstanceMethods[] = {{DomSVGElementInstance::dispatchEvent, "dispatchEvent", {}}};
 constexpr DomSelectorMethod kInstanceSelectorMethods[] = {
-    {DomSVGElementInstance::AddOrRemoveListener, 0, "addEventListener", "s-b-"},
-    {DomSVGElementInstance::AddOrRemoveListener, 1, "removeEventListener", "s-b-"},
+    DomSelect<DomSVGElementInstance::AddOrRemoveListener>(DomListenerChange::Add, "addEventListener", "s-b-"),
+    DomSelect<DomSVGElementInstance::AddOrRemoveListener>(DomListenerChange::Remove, "removeEventListener", "s-b-"),
 };
 
 /// Runs a Node native as if the script had called it on the instance's corresponding element.
@@ -101,9 +101,10 @@ EsCallResult DomSVGElementInstance::dispatchEvent(const DomCall& call, EsExporte
   return OnCorresponding(call, result, [&result](const DomCall& inner) { return DomEventDispatch(inner, result); });
 }
 
-EsCallResult DomSVGElementInstance::AddOrRemoveListener(const DomCall& call, EsExportedValue& result, int selector) {
-  return OnCorresponding(call, result, [&result, selector](const DomCall& inner) {
-    return DomEventAddOrRemoveListener(inner, result, selector);
+EsCallResult DomSVGElementInstance::AddOrRemoveListener(const DomCall& call, EsExportedValue& result,
+                                                        DomListenerChange change) {
+  return OnCorresponding(call, result, [&result, change](const DomCall& inner) {
+    return DomEventAddOrRemoveListener(inner, result, change);
   });
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dom/core/dom_native.h"
+#include "dom/events/event_natives.h"
 #include "dom/nodes/dom_node.h"
 
 namespace torvi {
@@ -31,7 +32,7 @@ class DomSVGElementInstance final : public DomNode {
   // The natives of the SVGElementInstance prototype, which act on the corresponding element.
   static EsCallResult dispatchEvent(const DomCall& call, EsExportedValue& result);
   /// addEventListener (0) and removeEventListener (1).
-  static EsCallResult AddOrRemoveListener(const DomCall& call, EsExportedValue& result, int selector);
+  static EsCallResult AddOrRemoveListener(const DomCall& call, EsExportedValue& result, DomListenerChange change);
 
  private:
   explicit DomSVGElementInstance(DomDocument* owner) : DomNode(DomNodeType::SvgElementInstance, owner) {}

@@ -57,16 +57,19 @@ constexpr DomMethod kMatrixMethods[] = {
     {DomSvgValue::getComponent, "getComponent", {}},
 };
 constexpr DomSelectorMethod kMatrixSelectorMethods[] = {
-    {DomSvgValue::Transform, 0, "mMultiply", {}},
-    {DomSvgValue::Transform, 1, "mTranslate", {}},
-    {DomSvgValue::Transform, 2, "mScale", {}},
-    {DomSvgValue::Transform, 3, "mRotate", {}},
+    DomSelect<DomSvgValue::Transform>(DomSvgValue::MatrixChange::Multiply, "mMultiply"),
+    DomSelect<DomSvgValue::Transform>(DomSvgValue::MatrixChange::Translate, "mTranslate"),
+    DomSelect<DomSvgValue::Transform>(DomSvgValue::MatrixChange::Scale, "mScale"),
+    DomSelect<DomSvgValue::Transform>(DomSvgValue::MatrixChange::Rotate, "mRotate"),
 };
 constexpr DomSelectorMethod kPathSelectorMethods[] = {
-    {DomSvgValue::EditPath, 0, "moveTo", {}},          {DomSvgValue::EditPath, 1, "lineTo", {}},
-    {DomSvgValue::EditPath, 2, "quadTo", {}},          {DomSvgValue::EditPath, 3, "curveTo", {}},
-    {DomSvgValue::EditPath, 4, "close", {}},           {DomSvgValue::EditPath, 5, "getSegment", {}},
-    {DomSvgValue::EditPath, 6, "getSegmentParam", {}},
+    DomSelect<DomSvgValue::EditPath>(DomSvgValue::PathMethod::MoveTo, "moveTo"),
+    DomSelect<DomSvgValue::EditPath>(DomSvgValue::PathMethod::LineTo, "lineTo"),
+    DomSelect<DomSvgValue::EditPath>(DomSvgValue::PathMethod::QuadTo, "quadTo"),
+    DomSelect<DomSvgValue::EditPath>(DomSvgValue::PathMethod::CurveTo, "curveTo"),
+    DomSelect<DomSvgValue::EditPath>(DomSvgValue::PathMethod::Close, "close"),
+    DomSelect<DomSvgValue::EditPath>(DomSvgValue::PathMethod::GetSegment, "getSegment"),
+    DomSelect<DomSvgValue::EditPath>(DomSvgValue::PathMethod::GetSegmentParam, "getSegmentParam"),
 };
 
 float ToFloat(const EsExportedValue& value) {
@@ -265,13 +268,13 @@ EsCallResult DomSvgValue::getComponent(const DomCall& call, EsExportedValue& res
   return EsCallResult::Value;
 }
 
-EsCallResult DomSvgValue::Transform(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomSvgValue::Transform(const DomCall& call, EsExportedValue& result, MatrixChange change) {
   if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
   DomSvgValue* self = ThisValue(call, SvgScriptValueKind::Matrix);
   if (!self) return DomReturnUndefined(result);
   SvgMatrix& matrix = static_cast<SvgMatrixValue*>(self->value())->matrix;
-  switch (selector) {
-    case 0: {
+  switch (change) {
+    case MatrixChange::Multiply: {
       if (auto refused = DomCheckArguments(call, "o", result)) return *refused;
       EsObject* object = AsObject(call.Argument(0));
       auto* other = dynamic_cast<DomSvgValue*>(object ? DomObject::FromEngineObject(object) : nullptr);
@@ -282,53 +285,57 @@ EsCallResult DomSvgValue::Transform(const DomCall& call, EsExportedValue& result
       matrix.MultiplyRight(held->matrix);
       break;
     }
-    case 1:
+    case MatrixChange::Translate:
       if (auto refused = DomCheckArguments(call, "nn", result)) return *refused;
       matrix.PreTranslate(ToFloat(call.Argument(0)), ToFloat(call.Argument(1)));
       break;
-    case 2: {
+    case MatrixChange::Scale: {
       if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
       const float factor = ToFloat(call.Argument(0));
       matrix.PreScale(factor, factor);
       break;
     }
-    case 3:
+    case MatrixChange::Rotate:
       if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
       matrix.MultiplyRight(SvgMatrix::Rotation(ToFloat(call.Argument(0))));
       break;
-    default: return DomReturnUndefined(result);
   }
   result = self->GetEngineObject();
   return EsCallResult::Value;
 }
 
-EsCallResult DomSvgValue::EditPath(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomSvgValue::EditPath(const DomCall& call, EsExportedValue& result, PathMethod method) {
   if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
   DomSvgValue* self = ThisValue(call, SvgScriptValueKind::Path);
   if (!self) return DomReturnUndefined(result);
   auto& path = static_cast<SvgPathValue&>(*self->value());
-  constexpr std::string_view kChecks[] = {"nn", "nn", "nnnn", "nnnnnn", "", "n", "nn"};
-  if (selector < 0 || selector > 6) return DomReturnUndefined(result);
-  if (auto refused = DomCheckArguments(call, kChecks[selector], result)) return *refused;
+  using enum PathMethod;
+  const std::string_view checks = method == MoveTo || method == LineTo || method == GetSegmentParam ? "nn"
+                                  : method == QuadTo                                                ? "nnnn"
+                                  : method == CurveTo                                               ? "nnnnnn"
+                                  : method == GetSegment                                            ? "n"
+                                                                                                    : "";
+  if (auto refused = DomCheckArguments(call, checks, result)) return *refused;
   const auto f = [&](size_t index) { return ToFloat(call.Argument(index)); };
   const Status edited = TrapFrame::Run([&] {
-    switch (selector) {
-      case 0: path.MoveTo(f(0), f(1), false); break;
-      case 1: path.LineTo(f(0), f(1), false); break;
-      case 2: path.QuadTo(f(0), f(1), f(2), f(3), {}); break;
-      case 3: path.CurveTo(f(0), f(1), f(2), f(3), f(4), f(5), {}); break;
-      case 4: path.Close(); break;
-      default: break;
+    switch (method) {
+      case MoveTo: path.MoveTo(f(0), f(1), false); break;
+      case LineTo: path.LineTo(f(0), f(1), false); break;
+      case QuadTo: path.QuadTo(f(0), f(1), f(2), f(3), {}); break;
+      case CurveTo: path.CurveTo(f(0), f(1), f(2), f(3), f(4), f(5), {}); break;
+      case Close: path.Close(); break;
+      case GetSegment:
+      case GetSegmentParam: break;
     }
   });
   if (edited == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (selector <= 4) return DomReturnUndefined(result);
+  if (method != GetSegment && method != GetSegmentParam) return DomReturnUndefined(result);
   const uint32_t index = call.IntegerArgument<uint32_t>(0);
   const SvgPathSegmentList& list = path.list();
   std::optional<double> answer;
   if (index < list.Count()) {
     const SvgPathSegment& segment = list.Segment(index);
-    if (selector == 5) {
+    if (method == GetSegment) {
       if (const int command = CommandOf(segment)) answer = command;
     } else if (const std::optional<float> parameter = SegmentParameter(segment, call.IntegerArgument<uint32_t>(1))) {
       answer = *parameter;

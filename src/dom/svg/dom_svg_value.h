@@ -43,10 +43,11 @@ class DomSvgValue final : public DomObject {
   // The natives of the matrix and path prototypes.
   static EsCallResult inverse(const DomCall& call, EsExportedValue& result);
   static EsCallResult getComponent(const DomCall& call, EsExportedValue& result);
-  /// mMultiply (0), mTranslate (1), mScale (2), mRotate (3).
-  static EsCallResult Transform(const DomCall& call, EsExportedValue& result, int selector);
-  /// moveTo (0), lineTo (1), quadTo (2), curveTo (3), close (4), getSegment (5), getSegmentParam (6).
-  static EsCallResult EditPath(const DomCall& call, EsExportedValue& result, int selector);
+  enum class MatrixChange { Multiply, Translate, Scale, Rotate };
+  /// mMultiply, mTranslate, mScale and mRotate.
+  static EsCallResult Transform(const DomCall& call, EsExportedValue& result, MatrixChange change);
+  enum class PathMethod { MoveTo, LineTo, QuadTo, CurveTo, Close, GetSegment, GetSegmentParam };
+  static EsCallResult EditPath(const DomCall& call, EsExportedValue& result, PathMethod method);
 
  private:
   DomSvgValue(SvgValueRef value, SvgScriptValueKind kind, DomSvgValueBinding binding)
