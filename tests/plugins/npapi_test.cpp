@@ -191,6 +191,11 @@ class NpapiPageTest : public PageTest {
       return page("<embed id=p type=application/x-torvi-plugin width=60 height=40><p id=after>after</p>");
     if (path == "/foreign")
       return page("<embed id=p src=http://localhost:" + std::to_string(server_.Port()) + "/data width=60 height=40>");
+    if (path == "/pdf")
+      return page("<body style='margin:0'><embed id=p type=APPLICATION/PDF width=60 height=40><p id=after>after</p>");
+    if (path == "/unknown")
+      return page(
+          "<body style='margin:0'><embed id=p type=application/x-unknown width=60 height=40><p id=after>after</p>");
     if (path == "/failing")
       return page("<embed id=p type=application/x-torvi-plugin fail width=60 height=40 alt=fallback>");
     if (path == "/object")
@@ -543,6 +548,29 @@ TEST_F(NpapiPageTest, APluginThatFailsToStartLeavesTheElementToItsFallback) {
   Settle();
   EXPECT_EQ(Run("String(document.getElementById('inner').offsetWidth > 0)"), "true");
   EXPECT_EQ(Run("String(document.getElementById('p').greeting)"), "undefined");
+}
+
+// Over a placeholder the status line names the plug-in that the content needs, as users know it, or says that the
+// plug-in did not start; it clears when the pointer leaves.
+TEST_F(NpapiPageTest, ThePointerOverAPlaceholderTellsWhyNothingIsShown) {
+  struct Case {
+    const char* path;
+    const char* status;
+  };
+  for (const Case& c : {Case{"/pdf", "This content needs the Adobe Acrobat plug-in"},
+                        Case{"/unknown", "This content needs the application/x-unknown plug-in"},
+                        Case{"/failing", "The plug-in for this content could not start"}}) {
+    SCOPED_TRACE(c.path);
+    LoadUrl(server_.Address(c.path));
+    Settle();
+    if (std::string_view(c.path) == "/failing")
+      RunMessagesUntil([] { return PluginManager::Get().Instances().front()->HasFailedStart(); });
+    MovePointer({50, 300});
+    MovePointer(CenterOf("p"));
+    EXPECT_EQ(Tab().hover_status, c.status);
+    MovePointer({50, 300});
+    EXPECT_EQ(Tab().hover_status, "");
+  }
 }
 
 TEST_F(NpapiPageTest, SwitchingPluginsOffInAShownPageLeavesAnObjectToItsFallbackUntilTheyAreBack) {

@@ -87,6 +87,13 @@ bool RouteToPlugin(const HitTestResult& hit, Event type, const PointerEvent& eve
   return content && content->HandlePointer(type, event);
 }
 
+/// What a plug-in or control under the pointer has to say on the status line.
+WideString GetPointerStatusOf(const HtmlElement* element) {
+  const LayoutBox* box = element ? element->layout_box() : nullptr;
+  const auto* content = dynamic_cast<const ReplacedContent*>(box ? box->GetContent() : nullptr);
+  return content ? content->GetPointerStatus() : WideString();
+}
+
 /// The user interface zooms to what these rectangles frame.
 void ReportHoverRects(const DocumentRendering& document, DocumentTab& tab, const HitTestResult& hit) {
   if (!hit.box) return;
@@ -176,7 +183,9 @@ void HtmlDocument::MovePointerTo(HtmlElement* target, const PointerEvent& event,
 
   rendering_.GetView().GetTab()->UpdateStatusText();
   if (old && !Dispatch(Event::MouseOut, *old, event, target, old_map_image)) return;
-  if (hovered_element_) Dispatch(Event::MouseOver, *hovered_element_, event, old, hovered_map_image_);
+  if (hovered_element_ && !Dispatch(Event::MouseOver, *hovered_element_, event, old, hovered_map_image_)) return;
+  if (const WideString status = GetPointerStatusOf(hovered_element_); !status.empty())
+    rendering_.GetView().GetTab()->UpdateStatusText(status);
 }
 
 bool HtmlDocument::Dispatch(DomEventType type, HtmlElement& target, const PointerEvent& event, HtmlElement* related,

@@ -28,6 +28,8 @@ class ReplacedContent : public LayoutContent {
   virtual bool HandlePointer(DomEventType /*type*/, const PointerEvent& /*event*/) { return false; }
   /// The plug-in or control could not start, so an OBJECT shows what it holds instead.
   virtual bool HasFailedStart() const { return false; }
+  /// What the status line shows while the pointer is over the content; empty when it has nothing to say.
+  virtual WideString GetPointerStatus() const { return {}; }
 
  protected:
   /// How far a narrow-screen mode may shrink the content: to `percent` of its width, but not below `least` pixels.

@@ -1,6 +1,8 @@
 #include "plugins/npapi/embed_content.h"
 
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "display/paint_device.h"
 #include "document/document_profile.h"
@@ -9,6 +11,7 @@
 #include "document/html_element.h"
 #include "document/tree/embedded_objects.h"
 #include "foundation/strings/ascii.h"
+#include "foundation/strings/format.h"
 #include "layout/layout_context.h"
 #include "layout/layout_string_ids.h"
 #include "plugins/npapi/plugin_instance.h"
@@ -26,6 +29,28 @@ namespace {
 
 constexpr Size kDefaultEmbedSize{150, 150};
 constexpr std::string_view kUnspecificType = "application/octet-stream";
+
+/// The names that users know the plug-ins of some types by.
+constexpr std::pair<std::string_view, std::u16string_view> kPluginNames[] = {
+    {"application/pdf", u"Adobe Acrobat"},
+    {"application/x-al-package", u"Anti-Leech"},
+    {"application/x-director", u"Shockwave for Director"},
+    {"application/x-mplayer2", u"Windows Media Player"},
+    {"application/x-mtx", u"MetaStream 3"},
+    {"application/x-mwf", u"Autodesk MapGuide"},
+    {"application/x-shockwave-flash", u"Macromedia Flash Player"},
+    {"application/x-spt", u"MDL\u00AE Chime"},
+    {"audio/x-pn-realaudio-plugin", u"RealPlayer"},
+    {"image/svg-xml", u"Adobe SVG Viewer"},
+    {"video/quicktime", u"QuickTime"},
+};
+
+WideString GetPluginName(std::string_view type) {
+  for (const auto& [known, name] : kPluginNames) {
+    if (EqualsIgnoreCase(type, known)) return WideString(name);
+  }
+  return FromLatin1(type);
+}
 
 /// These can run scripts of their own, and so follow the preference for scripts.
 bool IsScriptableMedia(std::string_view type) {
@@ -61,6 +86,12 @@ void EmbedContent::DestroyInstance() {
 
 bool EmbedContent::HasFailedStart() const { return instance_ && instance_->HasFailedStart(); }
 
+WideString EmbedContent::GetPointerStatus() const {
+  if (HasFailedStart()) return GetLanguageString(kStringPluginNotStarted);
+  if (state_ != State::Placeholder || plugin_name_.empty()) return {};
+  return Format(GetLanguageString(kStringPluginNeeded), plugin_name_);
+}
+
 bool EmbedContent::IsHiddenByAttribute() const { return element().GetBoolAttr(HtmlAttr::Hidden); }
 
 IntrinsicSize EmbedContent::GetIntrinsicSize(LayoutContext& context) {
@@ -87,6 +118,7 @@ EmbedContent::State EmbedContent::SetupPlugin(LayoutContext& context) {
   const Url url = source.Final();
   const NarrowString type = GetEmbeddedType(element(), url);
   if (type.empty() && url.IsLoading()) return State::Undecided;
+  plugin_name_ = GetPluginName(type);
 
   const ViewerDecision decision = ViewerManager::Get().GetActionForContentType(url, type);
   State state = State::Placeholder;

@@ -24,6 +24,8 @@ class EmbedContent final : public ReplacedContent {
   void Hide(DocumentRendering& document, HtmlElement& element) override;
   bool HandlePointer(DomEventType type, const PointerEvent& event) override;
   bool HasFailedStart() const override;
+  /// Over a placeholder, which plug-in the content needs, or that it did not start.
+  WideString GetPointerStatus() const override;
 
  private:
   enum class State { Undecided, Running, SoundPlayed, Placeholder };
@@ -43,6 +45,8 @@ class EmbedContent final : public ReplacedContent {
   /// The document's paint device owns it.
   PluginWindow* window_ = nullptr;
   State state_ = State::Undecided;
+  /// The plug-in that the content's type calls for, as users know it; else the type itself.
+  WideString plugin_name_;
 };
 
 /// The plug-ins as layout asks for them; the plug-in manager keeps one while it runs.

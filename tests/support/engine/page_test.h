@@ -38,6 +38,8 @@ class TestTab final : public LoadingListener, public WindowCommanderListener {
   /// The answer to the question whether user scripts may run on secure pages, and how often it was asked.
   bool user_js_on_https_answer = false;
   int user_js_on_https_questions = 0;
+  /// What the status line shows for what lies under the pointer; empty when it shows nothing of it.
+  std::string hover_status;
 
  private:
   void OnLoadingStarted(WindowCommander&) override { ++loads_started; }
@@ -45,6 +47,8 @@ class TestTab final : public LoadingListener, public WindowCommanderListener {
   void OnUploadStarted(WindowCommander&) override { ++uploads_started; }
   void OnUploadFinished(WindowCommander&) override { ++uploads_finished; }
   void OnDownloadRequest(WindowCommander&, const DownloadRequest& request) override { downloads.push_back(request); }
+  void OnHoverLink(WindowCommander&, WideView address, WideView) override { hover_status = ToUtf8(address); }
+  void OnHoverLinkNone(WindowCommander&) override { hover_status.clear(); }
   void OnMailAddress(WindowCommander&, WideView address) override { handed_off.push_back(ToUtf8(address)); }
   bool OnExternalAddress(WindowCommander&, WideView address) override;
   void OnUserJsHttpsQuestion(WindowCommander&, YesNoReply reply) override {
