@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "prefs/collections/display_prefs.h"
 #include "support/engine/page_test.h"
 #include "support/fake_clock.h"
 
@@ -79,6 +83,43 @@ TEST_F(MarqueeTest, AMarqueeKeepsItsPlaceWhenItsBoxIsMadeAgain) {
     } else {
       EXPECT_EQ(before - after, 70);
     }
+  }
+}
+
+// Where the block stands second by second, for each way of moving: still without a step, a slide that rests at the
+// far edge, a bounce, and a run that a loop count or the loop limit of the preferences ends where its content can be
+// read.
+TEST_F(MarqueeTest, EachBehaviourMovesAndStopsAsItsAttributesSay) {
+  struct Case {
+    const char* attributes;
+    int most_loops;
+    int seconds_first;
+    std::vector<int> positions;
+  };
+  const Case cases[] = {
+      {"scrollamount=0", 16, 0, {0, 0}},
+      // 400 pixels in ten-pixel steps, and no further.
+      {"behavior=slide", 16, 0, {300, 200, 100, 0, 0, 0}},
+      // 380 pixels of room; the step that would pass the edge turns back.
+      {"behavior=alternate", 16, 0, {280, 180, 80, 10, 110}},
+      // A loop of 420 pixels takes 43 steps, so three end after 12.9 seconds.
+      {"", 3, 11, {60, 0, 0, 0}},
+      {"", 16, 11, {60, 390, 290, 190}},
+      // No loops allowed: the marquee holds still with its content in view.
+      {"", 0, 0, {0, 0}},
+      {"loop=1", 16, 0, {300, 200, 100, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attributes + std::string(" ") + std::to_string(c.most_loops));
+    ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::MaxMarqueeLoops, c.most_loops), STATUS_OK);
+    // The first of two attributes of one name holds.
+    LoadHtml(std::string("<body style='margin: 0'><marquee ") + c.attributes +
+             " scrollamount=10 scrolldelay=100 style='width: 400px'>"
+             "<span style='display: inline-block; width: 20px; height: 20px; background: red'></span></marquee>");
+    for (int second = 0; second < c.seconds_first; ++second) BlockAfterASecond();
+    std::vector<int> positions;
+    for (size_t second = 0; second < c.positions.size(); ++second) positions.push_back(BlockAfterASecond());
+    EXPECT_EQ(positions, c.positions);
   }
 }
 
