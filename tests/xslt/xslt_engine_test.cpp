@@ -571,6 +571,27 @@ TEST_F(XsltEngineTest, MatchPatternsOfTemplatesAndKeysNameNoVariables) {
   }
 }
 
+TEST_F(XsltEngineTest, RunsTheFallbackOfAnExtensionElement) {
+  const struct {
+    std::string_view body;
+    std::string_view result;
+  } kCases[] = {
+      {"<r><ext:e>no<xsl:fallback>yes</xsl:fallback></ext:e></r>", "<r xmlns:ext=\"urn:ext\">yes</r>\n"},
+      {"<ext:e/>", ""},
+      // A literal result element declares them for its content, not for itself.
+      {"<x:r xmlns:x='urn:x' xsl:extension-element-prefixes='x'><x:e>no<xsl:fallback>yes</xsl:fallback></x:e></x:r>",
+       "<x:r xmlns:x=\"urn:x\" xmlns:ext=\"urn:ext\">yes</x:r>\n"},
+      {"<r xmlns:x='urn:x'><x:e>a</x:e></r>", "<r xmlns:x=\"urn:x\" xmlns:ext=\"urn:ext\"><x:e>a</x:e></r>\n"},
+  };
+  for (const auto& each : kCases) {
+    const std::string stylesheet =
+        "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' xmlns:ext='urn:ext' "
+        "extension-element-prefixes='ext'><xsl:output omit-xml-declaration='yes'/><xsl:template match='/'>" +
+        std::string(each.body) + "</xsl:template></xsl:stylesheet>";
+    EXPECT_EQ(Transform(stylesheet, "<r/>"), each.result) << each.body;
+  }
+}
+
 TEST_F(XsltEngineTest, LeavesOutWhatAComputedNameThatIsNoNameWouldMake) {
   const struct {
     std::string_view body;

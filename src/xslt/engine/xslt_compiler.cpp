@@ -238,6 +238,11 @@ void XsltEngine::CompileNode(const Instr& at, XsltProgramBuilder& builder) {
   CompileGuarded(builder, [&] {
     if (info.is_xsl) {
       CompileInstruction(at, builder);
+    } else if (IsExtensionElement(at)) {
+      // None of them is known here: what stands in for one is its fallback.
+      for (const Instr& child : Children(at)) {
+        if (IsXsl(child, XslName::Fallback)) CompileBody(child, builder, false);
+      }
     } else {
       CompileLiteralElement(at, builder);
     }
@@ -619,6 +624,35 @@ void XsltEngine::CompileCopy(const Instr& at, XsltProgramBuilder& builder) {
   builder.Emit(XsltOpcode::CallProgramShared, content);
   builder.PatchJump(done);
   builder.PatchJump(copy);
+}
+
+bool XsltEngine::IsExtensionElement(const Instr& at) {
+  XmlTreeAccessor& tree = *at.sheet->tree;
+  tree.ResetFilter();
+  const WideString uri(tree.GetName(at.node).uri);
+  if (uri.empty()) return false;
+  for (XmlTreeNode node = tree.GetParent(at.node); node != XmlTreeNode::None; node = tree.GetParent(node)) {
+    // Reading attributes and namespaces may have moved the tree's iterators.
+    tree.ResetFilter();
+    if (tree.GetNodeType(node) != XmlTreeNodeType::Element) break;
+    const Instr ancestor{at.sheet, node};
+    std::optional<WideString> prefixes;
+    if (tree.GetName(node).uri != kXsltNamespaceUri) {
+      XmlTreeAttribute attribute;
+      WideString buffer;
+      if (IsOk(tree.GetAttribute(node, {kXsltNamespaceUri, u"extension-element-prefixes", u""}, attribute, buffer)))
+        prefixes = WideString(attribute.value);
+    } else if (IsXsl(ancestor, u"stylesheet") || IsXsl(ancestor, u"transform")) {
+      prefixes = Attribute(ancestor, u"extension-element-prefixes");
+    }
+    if (!prefixes) continue;
+    for (WideView prefix : SplitSpace(*prefixes)) {
+      const auto declared = LookupPrefix(ancestor, prefix == u"#default" ? WideView() : prefix);
+      if (!declared) Fail(u"extension-element-prefixes names an undeclared prefix: " + WideString(prefix));
+      if (*declared == uri) return true;
+    }
+  }
+  return false;
 }
 
 /// An instruction of a later XSLT version runs its fallbacks; one of XSLT 1.0 that is unknown is an error.

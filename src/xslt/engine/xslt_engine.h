@@ -338,6 +338,9 @@ class XsltEngine {
   void CompileChoose(const Instr& at, XsltProgramBuilder& builder);
   void CompileCopy(const Instr& at, XsltProgramBuilder& builder);
   void CompileFallbacks(const Instr& at, XsltProgramBuilder& builder);
+  /// Whether the element is in a namespace that the stylesheet element, or a literal result element around it,
+  /// declares a namespace of extension elements.
+  bool IsExtensionElement(const Instr& at);
   /// The body of `at` as a program of its own, compiled once and kept with the node.
   const XsltProgram& CompileOwnBody(const Instr& at, XsltProgramKind kind);
   /// The body, with what it outputs caught as the current string.
