@@ -75,9 +75,9 @@ EsCallResult Throw(const DomCall& call, DomExceptionCode code, EsExportedValue& 
 }
 
 constexpr DomSelectorMethod kConfigurationMethods[] = {
-    {DomDOMConfiguration::ParameterOp, 0, "getParameter", "s-"},
-    {DomDOMConfiguration::ParameterOp, 1, "setParameter", "s-"},
-    {DomDOMConfiguration::ParameterOp, 2, "canSetParameter", "s-"},
+    DomSelect<DomDOMConfiguration::ParameterOp>(DomDOMConfiguration::ParameterMethod::Get, "getParameter", "s-"),
+    DomSelect<DomDOMConfiguration::ParameterOp>(DomDOMConfiguration::ParameterMethod::Set, "setParameter", "s-"),
+    DomSelect<DomDOMConfiguration::ParameterOp>(DomDOMConfiguration::ParameterMethod::CanSet, "canSetParameter", "s-"),
 };
 
 constexpr DomMethod kStringListMethods[] = {
@@ -215,21 +215,21 @@ EsPutResult DomDOMConfiguration::PutByAtom(DomAtom atom, EsExportedValue& value,
   return DomObject::PutByAtom(atom, value, access);
 }
 
-EsCallResult DomDOMConfiguration::ParameterOp(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomDOMConfiguration::ParameterOp(const DomCall& call, EsExportedValue& result, ParameterMethod method) {
   if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
   if (auto done = DomCheckArguments(call, "s", result)) return *done;
   auto& configuration = static_cast<DomDOMConfiguration&>(*call.This());
   const WideString& name = std::get<WideString>(call.Argument(0));
   const Parameter* parameter = configuration.Find(name);
   const EsExportedValue& value = call.Argument(1);
-  switch (selector) {
-    case 0: {
+  switch (method) {
+    case ParameterMethod::Get: {
       if (!parameter) return Throw(call, DomExceptionCode::NotFound, result);
       std::optional<EsExportedValue> stored = configuration.GetValue(parameter->name);
       result = stored ? std::move(*stored) : EsExportedValue(nullptr);
       return EsCallResult::Value;
     }
-    case 1: {
+    case ParameterMethod::Set: {
       if (!parameter) return Throw(call, DomExceptionCode::NotFound, result);
       if (const std::optional<DomExceptionCode> refused = CheckValue(parameter->check, value))
         return Throw(call, *refused, result);
@@ -243,8 +243,10 @@ EsCallResult DomDOMConfiguration::ParameterOp(const DomCall& call, EsExportedVal
       result = std::monostate();
       return EsCallResult::Value;
     }
-    default: result = parameter && !CheckValue(parameter->check, value); return EsCallResult::Value;
+    case ParameterMethod::CanSet: break;
   }
+  result = parameter && !CheckValue(parameter->check, value);
+  return EsCallResult::Value;
 }
 
 DomPrototypeMethods DomLsPrototypeMethods(DomPrototype prototype) {

@@ -78,8 +78,9 @@ class DomDOMConfiguration final : public DomObject, private DomStringListSource 
   /// The stored value; nullopt when the parameter is unknown or its value is null.
   std::optional<EsExportedValue> GetValue(std::string_view name) const;
 
-  /// getParameter, setParameter and canSetParameter, told apart by selectors 0, 1 and 2.
-  static EsCallResult ParameterOp(const DomCall& call, EsExportedValue& result, int selector);
+  /// getParameter, setParameter and canSetParameter.
+  enum class ParameterMethod { Get, Set, CanSet };
+  static EsCallResult ParameterOp(const DomCall& call, EsExportedValue& result, ParameterMethod method);
 
  private:
   struct Parameter {

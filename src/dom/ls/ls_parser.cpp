@@ -27,16 +27,14 @@
 namespace torvi {
 namespace {
 
-enum class ParseKind { Parse = 0, ParseUri = 1, ParseWithContext = 2 };
-
 EsThread* CurrentThread(const DomCall& call) { return call.Caller() ? call.Caller()->GetCurrentThread() : nullptr; }
 
 bool IsKind(const DomNode& node, DomNodeType type) { return node.GetNodeType() == type; }
 
 constexpr DomSelectorMethod kSelectorMethods[] = {
-    {DomLSParser::Parse, static_cast<int>(ParseKind::Parse), "parse", {}},
-    {DomLSParser::Parse, static_cast<int>(ParseKind::ParseUri), "parseURI", "s-"},
-    {DomLSParser::Parse, static_cast<int>(ParseKind::ParseWithContext), "parseWithContext", "--n-"},
+    DomSelect<DomLSParser::Parse>(DomLSParser::ParseKind::Parse, "parse"),
+    DomSelect<DomLSParser::Parse>(DomLSParser::ParseKind::ParseUri, "parseURI", "s-"),
+    DomSelect<DomLSParser::Parse>(DomLSParser::ParseKind::ParseWithContext, "parseWithContext", "--n-"),
     kDomEventTargetSelectorMethods[0],
     kDomEventTargetSelectorMethods[1],
 };
@@ -141,7 +139,7 @@ EsPutResult DomLSParser::PutByAtom(DomAtom atom, EsExportedValue& value, const E
 
 // Parsing.
 
-EsCallResult DomLSParser::Parse(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomLSParser::Parse(const DomCall& call, EsExportedValue& result, ParseKind kind) {
   if (call.IsRestart()) {
     DomObject* restarted = DomObject::FromEngineObject(call.RestartObject());
     if (!restarted || !restarted->IsA(kKind)) return EsCallResult::Error;
@@ -163,15 +161,14 @@ EsCallResult DomLSParser::Parse(const DomCall& call, EsExportedValue& result, in
   }
   if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
   auto& self = static_cast<DomLSParser&>(*call.This());
-  return self.StartParse(call, result, selector);
+  return self.StartParse(call, result, kind);
 }
 
-EsCallResult DomLSParser::StartParse(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomLSParser::StartParse(const DomCall& call, EsExportedValue& result, ParseKind kind) {
   if (finished_) Cleanup();
   if (busy_) return DomThrow(*this, DomExceptionCode::InvalidState, result);
-  const auto kind = static_cast<ParseKind>(selector);
-  static constexpr std::array<std::string_view, 3> kChecks{"o", "s", "oon"};
-  if (auto done = DomCheckArguments(call, kChecks[selector], result)) return *done;
+  const std::string_view checks = kind == ParseKind::Parse ? "o" : kind == ParseKind::ParseUri ? "s" : "oon";
+  if (auto done = DomCheckArguments(call, checks, result)) return *done;
   error_ = false;
   error_handler_started_ = false;
 
@@ -492,7 +489,7 @@ EsCallResult DomLSParser::Collect(EsExportedValue& result) {
 }
 
 EsCallResult DomLSParser::LoadIntoDocument(const DomCall& call, EsExportedValue& result) {
-  if (call.IsRestart()) return Parse(call, result, static_cast<int>(ParseKind::ParseWithContext));
+  if (call.IsRestart()) return Parse(call, result, ParseKind::ParseWithContext);
   if (auto done = DomCheckThis(call, static_cast<DomKind>(DomXMLDocument::kKind), result)) return *done;
   if (auto done = DomCheckArguments(call, "s", result)) return *done;
   auto& document = static_cast<DomXMLDocument&>(*call.This());
@@ -508,7 +505,7 @@ EsCallResult DomLSParser::LoadIntoDocument(const DomCall& call, EsExportedValue&
                                                  static_cast<double>(LSParserAction::ReplaceChildren)};
   const EsHostCall parse_call{call.EngineCaller(), *parser->GetEngineObject(), arguments, nullptr};
   const DomCall forwarded(parser, parse_call);
-  const EsCallResult answer = parser->StartParse(forwarded, result, static_cast<int>(ParseKind::ParseWithContext));
+  const EsCallResult answer = parser->StartParse(forwarded, result, ParseKind::ParseWithContext);
   // An asynchronous load answers at once; the script hears of the end through the document's load event.
   if (answer == EsCallResult::Value && parser->async_) result = std::monostate();
   return answer;

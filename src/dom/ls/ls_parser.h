@@ -47,8 +47,9 @@ class DomLSParser final : public DomObject, private LSLoaderClient, private LSTr
   DomEventTarget* GetEventTarget() override { return event_target_.get(); }
   Status CreateEventTarget() override;
 
-  /// parse (selector 0), parseURI (1) and parseWithContext (2).
-  static EsCallResult Parse(const DomCall& call, EsExportedValue& result, int selector);
+  /// parse, parseURI and parseWithContext.
+  enum class ParseKind { Parse, ParseUri, ParseWithContext };
+  static EsCallResult Parse(const DomCall& call, EsExportedValue& result, ParseKind kind);
   static EsCallResult abort(const DomCall& call, EsExportedValue& result);
   /// XMLDocument's load(url): the document's children are replaced by what the address holds; with async set the
   /// call returns at once and a "load" event at the document tells of the end.
@@ -67,7 +68,7 @@ class DomLSParser final : public DomObject, private LSLoaderClient, private LSTr
 
   DomLSParser(DomEnvironment& environment, bool asynchronous) : environment_(environment), async_(asynchronous) {}
 
-  EsCallResult StartParse(const DomCall& call, EsExportedValue& result, int selector);
+  EsCallResult StartParse(const DomCall& call, EsExportedValue& result, ParseKind kind);
   /// The source of parse and parseWithContext. nullopt has left the call's answer in `answer`.
   std::optional<Source> SourceOfInput(const DomCall& call, EsObject& input, EsExportedValue& result,
                                       EsCallResult& answer);

@@ -24,8 +24,6 @@
 namespace torvi {
 namespace {
 
-enum class WriteKind { Write = 0, WriteToUri = 1, WriteToString = 2 };
-
 constexpr std::string_view kDefaultEncoding = "utf-8";
 constexpr size_t kMaxEncodingName = 64;
 
@@ -36,9 +34,9 @@ bool ParameterIs(const DomDOMConfiguration& config, std::string_view name, bool 
 }
 
 constexpr DomSelectorMethod kSelectorMethods[] = {
-    {DomLSSerializer::Write, static_cast<int>(WriteKind::Write), "write", {}},
-    {DomLSSerializer::Write, static_cast<int>(WriteKind::WriteToUri), "writeToURI", "-s-"},
-    {DomLSSerializer::Write, static_cast<int>(WriteKind::WriteToString), "writeToString", {}},
+    DomSelect<DomLSSerializer::Write>(DomLSSerializer::WriteKind::Write, "write"),
+    DomSelect<DomLSSerializer::Write>(DomLSSerializer::WriteKind::WriteToUri, "writeToURI", "-s-"),
+    DomSelect<DomLSSerializer::Write>(DomLSSerializer::WriteKind::WriteToString, "writeToString"),
 };
 
 }  // namespace
@@ -192,9 +190,8 @@ EsCallResult DomLSSerializer::ResumeUpload(const DomCall& call, EsExportedValue&
   return EsCallResult::Value;
 }
 
-std::optional<EsCallResult> DomLSSerializer::ReadDestination(const DomCall& call, int selector, Destination& out,
+std::optional<EsCallResult> DomLSSerializer::ReadDestination(const DomCall& call, WriteKind kind, Destination& out,
                                                              EsExportedValue& result) {
-  const auto kind = static_cast<WriteKind>(selector);
   if (kind == WriteKind::Write) {
     EsObject& destination = *AsObject(call.Argument(1));
     if (EsObject* byte_stream = DomLSOutput::GetByteStream(destination)) {
@@ -232,15 +229,14 @@ EsCallResult DomLSSerializer::SendToUri(const Destination& destination, const Wi
   return DomCall::Suspend(result, *upload->GetEngineObject());
 }
 
-EsCallResult DomLSSerializer::Write(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomLSSerializer::Write(const DomCall& call, EsExportedValue& result, WriteKind kind) {
   if (call.IsRestart()) return ResumeUpload(call, result);
   if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
   auto& self = static_cast<DomLSSerializer&>(*call.This());
-  const auto kind = static_cast<WriteKind>(selector);
-  static constexpr std::string_view kChecks[] = {"oo", "os", "o"};
-  if (auto done = DomCheckArguments(call, kChecks[selector], result)) return *done;
+  const std::string_view checks = kind == WriteKind::Write ? "oo" : kind == WriteKind::WriteToUri ? "os" : "o";
+  if (auto done = DomCheckArguments(call, checks, result)) return *done;
   Destination destination;
-  if (auto done = self.ReadDestination(call, selector, destination, result)) return *done;
+  if (auto done = self.ReadDestination(call, kind, destination, result)) return *done;
 
   DomObject* argument = DomObject::FromEngineObject(AsObject(call.Argument(0)));
   if (!argument || !argument->Is(DomKind::Node))

@@ -31,8 +31,9 @@ class DomLSSerializer final : public DomObject {
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
 
-  /// write (selector 0), writeToURI (1) and writeToString (2).
-  static EsCallResult Write(const DomCall& call, EsExportedValue& result, int selector);
+  /// write, writeToURI and writeToString.
+  enum class WriteKind { Write, WriteToUri, WriteToString };
+  static EsCallResult Write(const DomCall& call, EsExportedValue& result, WriteKind kind);
 
   /// The node as XML text, with the configuration's settings; the document's declaration is written with
   /// `encoding` when one is given. STATUS_ERROR for a node that cannot be written.
@@ -50,7 +51,7 @@ class DomLSSerializer final : public DomObject {
   explicit DomLSSerializer(DomEnvironment& environment) : environment_(environment) {}
 
   /// An answer for the call when the LSOutput names no destination that can be written, or no known encoding.
-  std::optional<EsCallResult> ReadDestination(const DomCall& call, int selector, Destination& out,
+  std::optional<EsCallResult> ReadDestination(const DomCall& call, WriteKind kind, Destination& out,
                                               EsExportedValue& result);
   /// Uploads the text to the destination's address; a call from a script waits for the answer.
   EsCallResult SendToUri(const Destination& destination, const WideString& text, EsThread* thread,
