@@ -239,7 +239,7 @@ Status DomRange::CharacterDataChanged(HtmlElement& element, const DomTextChange&
 
 // The script methods.
 
-EsCallResult DomRange::setBoundary(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomRange::setBoundary(const DomCall& call, EsExportedValue& result, Boundary boundary) {
   if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
   if (auto done = DomCheckArguments(call, "on", result)) return *done;
   DomRange& range = *RangeOf(call);
@@ -251,7 +251,7 @@ EsCallResult DomRange::setBoundary(const DomCall& call, EsExportedValue& result,
   const double offset = std::trunc(std::get<double>(call.Argument(1)));
   if (offset < 0 || offset > RangeNodeLength(*node)) return DomThrow(range, DomExceptionCode::IndexSize, result);
   const RangeBoundary point{node, static_cast<uint32_t>(offset)};
-  const bool start = selector == 0;
+  const bool start = boundary == Boundary::Start;
   if (root != range.root_) {
     range.root_ = root;
     range.start_ = range.end_ = point;
@@ -264,7 +264,7 @@ EsCallResult DomRange::setBoundary(const DomCall& call, EsExportedValue& result,
   return DomReturnUndefined(result);
 }
 
-EsCallResult DomRange::setRelative(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomRange::setRelative(const DomCall& call, EsExportedValue& result, RelativeBoundary where) {
   if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
   if (auto done = DomCheckArguments(call, "o", result)) return *done;
   DomRange& range = *RangeOf(call);
@@ -279,9 +279,9 @@ EsCallResult DomRange::setRelative(const DomCall& call, EsExportedValue& result,
   DomNode* root = RangeRootOf(*node);
   if (!parent || !root) return range.ThrowRangeException(RangeExceptionCode::BadBoundaryPoints, result);
   const uint32_t index = RangeIndexOf(*node);
-  // Selectors: 0 setStartBefore, 1 setStartAfter, 2 setEndBefore, 3 setEndAfter.
-  const bool start = selector < 2;
-  const RangeBoundary point{parent, selector % 2 == 0 ? index : index + 1};
+  const bool start = where == RelativeBoundary::StartBefore || where == RelativeBoundary::StartAfter;
+  const bool before = where == RelativeBoundary::StartBefore || where == RelativeBoundary::EndBefore;
+  const RangeBoundary point{parent, before ? index : index + 1};
   if (root != range.root_) {
     range.root_ = root;
     range.start_ = range.end_ = {parent, index};
@@ -305,7 +305,8 @@ EsCallResult DomRange::collapse(const DomCall& call, EsExportedValue& result) {
   return DomReturnUndefined(result);
 }
 
-EsCallResult DomRange::selectNode(const DomCall& call, EsExportedValue& result, int contents) {
+EsCallResult DomRange::selectNode(const DomCall& call, EsExportedValue& result, NodeSelection what) {
+  const bool contents = what == NodeSelection::Contents;
   if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
   if (auto done = DomCheckArguments(call, "o", result)) return *done;
   DomRange& range = *RangeOf(call);
@@ -527,12 +528,17 @@ constexpr DomMethod kRangeMethods[] = {
 };
 
 constexpr DomSelectorMethod kRangeSelectorMethods[] = {
-    {DomRange::setBoundary, 0, "setStart", "-n-"},    {DomRange::setBoundary, 1, "setEnd", "-n-"},
-    {DomRange::setRelative, 0, "setStartBefore", {}}, {DomRange::setRelative, 1, "setStartAfter", {}},
-    {DomRange::setRelative, 2, "setEndBefore", {}},   {DomRange::setRelative, 3, "setEndAfter", {}},
-    {DomRange::selectNode, 0, "selectNode", {}},      {DomRange::selectNode, 1, "selectNodeContents", {}},
-    {DomRange::contents, 0, "deleteContents", {}},    {DomRange::contents, 1, "extractContents", {}},
-    {DomRange::contents, 2, "cloneContents", {}},
+    DomSelect<DomRange::setBoundary>(DomRange::Boundary::Start, "setStart", "-n-"),
+    DomSelect<DomRange::setBoundary>(DomRange::Boundary::End, "setEnd", "-n-"),
+    DomSelect<DomRange::setRelative>(DomRange::RelativeBoundary::StartBefore, "setStartBefore"),
+    DomSelect<DomRange::setRelative>(DomRange::RelativeBoundary::StartAfter, "setStartAfter"),
+    DomSelect<DomRange::setRelative>(DomRange::RelativeBoundary::EndBefore, "setEndBefore"),
+    DomSelect<DomRange::setRelative>(DomRange::RelativeBoundary::EndAfter, "setEndAfter"),
+    DomSelect<DomRange::selectNode>(DomRange::NodeSelection::Node, "selectNode"),
+    DomSelect<DomRange::selectNode>(DomRange::NodeSelection::Contents, "selectNodeContents"),
+    DomSelect<DomRange::contents>(DomRange::ContentMode::Delete, "deleteContents"),
+    DomSelect<DomRange::contents>(DomRange::ContentMode::Extract, "extractContents"),
+    DomSelect<DomRange::contents>(DomRange::ContentMode::Clone, "cloneContents"),
 };
 
 }  // namespace

@@ -62,10 +62,15 @@ class DomRange final : public DomObject, private DomMutationObserver {
   std::optional<EsCallResult> Preamble(const DomCall& call, EsExportedValue& result);
   EsCallResult ThrowRangeException(RangeExceptionCode code, EsExportedValue& result) const;
 
-  static EsCallResult setBoundary(const DomCall& call, EsExportedValue& result, int selector);
-  static EsCallResult setRelative(const DomCall& call, EsExportedValue& result, int selector);
+  /// setStart and setEnd; setStartBefore, setStartAfter, setEndBefore and setEndAfter.
+  enum class Boundary { Start, End };
+  static EsCallResult setBoundary(const DomCall& call, EsExportedValue& result, Boundary boundary);
+  enum class RelativeBoundary { StartBefore, StartAfter, EndBefore, EndAfter };
+  static EsCallResult setRelative(const DomCall& call, EsExportedValue& result, RelativeBoundary where);
   static EsCallResult collapse(const DomCall& call, EsExportedValue& result);
-  static EsCallResult selectNode(const DomCall& call, EsExportedValue& result, int contents);
+  /// selectNode and selectNodeContents.
+  enum class NodeSelection { Node, Contents };
+  static EsCallResult selectNode(const DomCall& call, EsExportedValue& result, NodeSelection what);
   static EsCallResult compareBoundaryPoints(const DomCall& call, EsExportedValue& result);
   static EsCallResult cloneRange(const DomCall& call, EsExportedValue& result);
   static EsCallResult toString(const DomCall& call, EsExportedValue& result);
@@ -74,7 +79,9 @@ class DomRange final : public DomObject, private DomMutationObserver {
   static EsCallResult comparePoint(const DomCall& call, EsExportedValue& result);
   static EsCallResult createContextualFragment(const DomCall& call, EsExportedValue& result);
   // The content operations, which may wait for mutation listeners.
-  static EsCallResult contents(const DomCall& call, EsExportedValue& result, int mode);
+  /// What a content operation does: deleteContents, extractContents, cloneContents, and insertNode.
+  enum class ContentMode { Delete, Extract, Clone, Insert };
+  static EsCallResult contents(const DomCall& call, EsExportedValue& result, ContentMode mode);
   static EsCallResult insertNode(const DomCall& call, EsExportedValue& result);
   static EsCallResult surroundContents(const DomCall& call, EsExportedValue& result);
 

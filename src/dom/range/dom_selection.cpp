@@ -245,7 +245,7 @@ EsCallResult DomSelection::extend(const DomCall& call, EsExportedValue& result) 
   return DomReturnUndefined(result);
 }
 
-EsCallResult DomSelection::collapseTo(const DomCall& call, EsExportedValue& result, int to_end) {
+EsCallResult DomSelection::collapseTo(const DomCall& call, EsExportedValue& result, CollapseEnd end) {
   if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
   DomSelection& selection = *SelectionOf(call);
   Status status = STATUS_OK;
@@ -253,7 +253,7 @@ EsCallResult DomSelection::collapseTo(const DomCall& call, EsExportedValue& resu
   DomRange* range = selection.GetRange(status, &backward);
   if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
   if (!range) return DomReturnUndefined(result);
-  const RangeBoundary point = to_end ? range->end() : range->start();
+  const RangeBoundary point = end == CollapseEnd::End ? range->end() : range->start();
   range->SetStart(point);
   range->SetEnd(point);
   range->Order(true);
@@ -336,8 +336,8 @@ constexpr DomMethod kSelectionMethods[] = {
 };
 
 constexpr DomSelectorMethod kSelectionSelectorMethods[] = {
-    {DomSelection::collapseTo, 0, "collapseToStart", {}},
-    {DomSelection::collapseTo, 1, "collapseToEnd", {}},
+    DomSelect<DomSelection::collapseTo>(DomSelection::CollapseEnd::Start, "collapseToStart"),
+    DomSelect<DomSelection::collapseTo>(DomSelection::CollapseEnd::End, "collapseToEnd"),
 };
 
 }  // namespace

@@ -32,7 +32,9 @@ class DomSelection final : public DomObject {
   static EsCallResult getRangeAt(const DomCall& call, EsExportedValue& result);
   static EsCallResult collapse(const DomCall& call, EsExportedValue& result);
   static EsCallResult extend(const DomCall& call, EsExportedValue& result);
-  static EsCallResult collapseTo(const DomCall& call, EsExportedValue& result, int to_end);
+  /// collapseToStart and collapseToEnd.
+  enum class CollapseEnd { Start, End };
+  static EsCallResult collapseTo(const DomCall& call, EsExportedValue& result, CollapseEnd end);
   static EsCallResult containsNode(const DomCall& call, EsExportedValue& result);
   static EsCallResult addRange(const DomCall& call, EsExportedValue& result);
   static EsCallResult removeAllRanges(const DomCall& call, EsExportedValue& result);

@@ -241,8 +241,7 @@ EsCallResult DomTextRange::collapse(const DomCall& call, EsExportedValue& result
   return DomReturnUndefined(result);
 }
 
-EsCallResult DomTextRange::Move(const DomCall& call, EsExportedValue& result, int selector) {
-  enum Method { kMove = 0, kMoveStart = 1, kMoveEnd = 2 };
+EsCallResult DomTextRange::Move(const DomCall& call, EsExportedValue& result, MovedEnd moved_end) {
   if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
   if (auto done = DomCheckArguments(call, "s", result)) return *done;
   DomTextRange& range = *RangeOf(call);
@@ -257,13 +256,13 @@ EsCallResult DomTextRange::Move(const DomCall& call, EsExportedValue& result, in
   else
     return range.CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
   const int count = std::holds_alternative<double>(call.Argument(1)) ? call.IntegerArgument<int>(1) : 1;
-  if (selector == kMove) range.end_ = range.start_;
-  int& moved = selector == kMoveEnd ? range.end_ : range.start_;
+  if (moved_end == MovedEnd::Both) range.end_ = range.start_;
+  int& moved = moved_end == MovedEnd::End ? range.end_ : range.start_;
   const int before = std::clamp(moved, 0, length);
   moved = static_cast<int>(std::clamp(static_cast<int64_t>(before) + static_cast<int64_t>(count) * step, int64_t{0},
                                       static_cast<int64_t>(length)));
   if (range.start_ > range.end_) {
-    if (selector == kMoveEnd)
+    if (moved_end == MovedEnd::End)
       range.start_ = range.end_;
     else
       range.end_ = range.start_;
@@ -428,9 +427,9 @@ constexpr DomMethod kTextRangeMethods[] = {
 };
 
 constexpr DomSelectorMethod kTextRangeSelectorMethods[] = {
-    {DomTextRange::Move, 0, "move", "sn-"},
-    {DomTextRange::Move, 1, "moveStart", "sn-"},
-    {DomTextRange::Move, 2, "moveEnd", "sn-"},
+    DomSelect<DomTextRange::Move>(DomTextRange::MovedEnd::Both, "move", "sn-"),
+    DomSelect<DomTextRange::Move>(DomTextRange::MovedEnd::Start, "moveStart", "sn-"),
+    DomSelect<DomTextRange::Move>(DomTextRange::MovedEnd::End, "moveEnd", "sn-"),
 };
 
 constexpr DomMethod kDocumentSelectionMethods[] = {{DomDocumentSelection::createRange, "createRange", {}}};

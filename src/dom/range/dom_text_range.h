@@ -31,8 +31,9 @@ class DomTextRange final : public DomObject {
   static EsCallResult select(const DomCall& call, EsExportedValue& result);
   static EsCallResult parentElement(const DomCall& call, EsExportedValue& result);
   static EsCallResult collapse(const DomCall& call, EsExportedValue& result);
-  /// move (0), moveStart (1) and moveEnd (2).
-  static EsCallResult Move(const DomCall& call, EsExportedValue& result, int selector);
+  /// move, moveStart and moveEnd.
+  enum class MovedEnd { Both, Start, End };
+  static EsCallResult Move(const DomCall& call, EsExportedValue& result, MovedEnd moved_end);
   static EsCallResult moveToElementText(const DomCall& call, EsExportedValue& result);
 
  private:

@@ -22,7 +22,7 @@
 namespace torvi {
 namespace {
 
-enum class ContentMode { Delete = 0, Extract = 1, Clone = 2, Insert = 3 };
+using ContentMode = DomRange::ContentMode;
 
 enum class StepKind {
   TextStartPart = 0,
@@ -476,7 +476,7 @@ EsCallResult RunOperation(const DomCall& call, EsExportedValue& result, ContentM
 
 }  // namespace
 
-EsCallResult DomRange::contents(const DomCall& call, EsExportedValue& result, int mode) {
+EsCallResult DomRange::contents(const DomCall& call, EsExportedValue& result, ContentMode mode) {
   if (!call.IsRestart()) {
     if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
     if (!call.Arguments().empty()) {
@@ -485,7 +485,7 @@ EsCallResult DomRange::contents(const DomCall& call, EsExportedValue& result, in
     }
     if (auto done = static_cast<DomRange&>(*call.This()).Preamble(call, result)) return *done;
   }
-  return RunOperation(call, result, static_cast<ContentMode>(mode), nullptr);
+  return RunOperation(call, result, mode, nullptr);
 }
 
 EsCallResult DomRange::insertNode(const DomCall& call, EsExportedValue& result) {

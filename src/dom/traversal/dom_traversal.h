@@ -75,8 +75,8 @@ class DomTreeWalker final : public DomObject {
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
 
-  /// The seven moves, told apart by the selector.
-  static EsCallResult Move(const DomCall& call, EsExportedValue& result, int move);
+  enum class WalkerMove { ParentNode, FirstChild, LastChild, PreviousSibling, NextSibling, PreviousNode, NextNode };
+  static EsCallResult Move(const DomCall& call, EsExportedValue& result, WalkerMove move);
 
   NodeFilterRunner& runner() { return runner_; }
   DomNode* current() const { return current_; }
@@ -103,8 +103,9 @@ class DomNodeIterator final : public DomObject, private DomMutationObserver {
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
 
-  /// nextNode (1) and previousNode (0).
-  static EsCallResult Move(const DomCall& call, EsExportedValue& result, int forward);
+  /// nextNode and previousNode.
+  enum class Direction { Backward, Forward };
+  static EsCallResult Move(const DomCall& call, EsExportedValue& result, Direction direction);
   static EsCallResult detach(const DomCall& call, EsExportedValue& result);
 
  private:
@@ -119,8 +120,9 @@ class DomNodeIterator final : public DomObject, private DomMutationObserver {
   TraversalPendingState* pending_ = nullptr;
 };
 
-/// document.createTreeWalker (selector 0) and createNodeIterator (1).
-EsCallResult DomCreateTraversal(const DomCall& call, EsExportedValue& result, int which);
+/// document.createTreeWalker and createNodeIterator.
+enum class DomTraversalKind { TreeWalker, NodeIterator };
+EsCallResult DomCreateTraversal(const DomCall& call, EsExportedValue& result, DomTraversalKind kind);
 DomPrototypeMethods DomTraversalPrototypeMethods(DomPrototype prototype);
 /// FILTER_ACCEPT and the SHOW_ masks, on the NodeFilter prototype and its constructor. May raise.
 void DomNodeFilterAddConstants(DomObject& object);

@@ -170,7 +170,7 @@ EsCallResult TraversalMove::Finish(NodeFilterVerdict ended, DomNode* found, Trav
   return EsCallResult::Value;
 }
 
-EsCallResult DomCreateTraversal(const DomCall& call, EsExportedValue& result, int which) {
+EsCallResult DomCreateTraversal(const DomCall& call, EsExportedValue& result, DomTraversalKind kind) {
   DomObject* self = call.This();
   if (auto done = DomCheckThis(call, DomKind::Document, result)) return *done;
   const EsExportedValue& root_value = call.Argument(0);
@@ -191,8 +191,9 @@ EsCallResult DomCreateTraversal(const DomCall& call, EsExportedValue& result, in
   runner.expand_entity_references = expand && *expand;
   DomRuntime* runtime = self->GetDomRuntime();
   if (!runtime) return EsCallResult::Error;
-  DomObject* made = which == 0 ? static_cast<DomObject*>(DomTreeWalker::Make(*runtime, runner))
-                               : static_cast<DomObject*>(DomNodeIterator::Make(*runtime, runner));
+  DomObject* made = kind == DomTraversalKind::TreeWalker
+                        ? static_cast<DomObject*>(DomTreeWalker::Make(*runtime, runner))
+                        : static_cast<DomObject*>(DomNodeIterator::Make(*runtime, runner));
   if (!made) return EsCallResult::NoMemory;
   result = made->GetEngineObject();
   return EsCallResult::Value;
@@ -220,15 +221,18 @@ void DomNodeFilterAddConstants(DomObject& object) {
 namespace {
 
 constexpr DomSelectorMethod kTreeWalkerMethods[] = {
-    {DomTreeWalker::Move, 0, "parentNode", {}},  {DomTreeWalker::Move, 1, "firstChild", {}},
-    {DomTreeWalker::Move, 2, "lastChild", {}},   {DomTreeWalker::Move, 3, "previousSibling", {}},
-    {DomTreeWalker::Move, 4, "nextSibling", {}}, {DomTreeWalker::Move, 5, "previousNode", {}},
-    {DomTreeWalker::Move, 6, "nextNode", {}},
+    DomSelect<DomTreeWalker::Move>(DomTreeWalker::WalkerMove::ParentNode, "parentNode"),
+    DomSelect<DomTreeWalker::Move>(DomTreeWalker::WalkerMove::FirstChild, "firstChild"),
+    DomSelect<DomTreeWalker::Move>(DomTreeWalker::WalkerMove::LastChild, "lastChild"),
+    DomSelect<DomTreeWalker::Move>(DomTreeWalker::WalkerMove::PreviousSibling, "previousSibling"),
+    DomSelect<DomTreeWalker::Move>(DomTreeWalker::WalkerMove::NextSibling, "nextSibling"),
+    DomSelect<DomTreeWalker::Move>(DomTreeWalker::WalkerMove::PreviousNode, "previousNode"),
+    DomSelect<DomTreeWalker::Move>(DomTreeWalker::WalkerMove::NextNode, "nextNode"),
 };
 
 constexpr DomSelectorMethod kNodeIteratorSelectorMethods[] = {
-    {DomNodeIterator::Move, 1, "nextNode", {}},
-    {DomNodeIterator::Move, 0, "previousNode", {}},
+    DomSelect<DomNodeIterator::Move>(DomNodeIterator::Direction::Forward, "nextNode"),
+    DomSelect<DomNodeIterator::Move>(DomNodeIterator::Direction::Backward, "previousNode"),
 };
 
 constexpr DomMethod kNodeIteratorMethods[] = {

@@ -86,7 +86,8 @@ void DomNodeIterator::GCTrace(EsHeap& heap) {
   if (pending_ && pending_->GetEngineObject()) heap.Mark(pending_->GetEngineObject());
 }
 
-EsCallResult DomNodeIterator::Move(const DomCall& call, EsExportedValue& result, int forward) {
+EsCallResult DomNodeIterator::Move(const DomCall& call, EsExportedValue& result, Direction direction) {
+  const bool forward = direction == Direction::Forward;
   if (!call.IsRestart())
     if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
   auto* iterator = dynamic_cast<DomNodeIterator*>(call.This());
@@ -100,7 +101,7 @@ EsCallResult DomNodeIterator::Move(const DomCall& call, EsExportedValue& result,
 
   // The reference itself comes first when the direction turns, as the iterator stands between it and its neighbour.
   DomNode* node = iterator->reference_;
-  bool step = iterator->last_forward_ == (forward != 0);
+  bool step = iterator->last_forward_ == forward;
   NodeFilterVerdict verdict = NodeFilterVerdict::Reject;
   while (node) {
     if (step) node = forward ? walk.Following(*node, false) : walk.Preceding(*node);
@@ -111,7 +112,7 @@ EsCallResult DomNodeIterator::Move(const DomCall& call, EsExportedValue& result,
   }
   if (node && verdict == NodeFilterVerdict::Accept) {
     iterator->reference_ = node;
-    iterator->last_forward_ = forward != 0;
+    iterator->last_forward_ = forward;
   }
   if (!node) verdict = NodeFilterVerdict::Accept;
   return walk.Finish(verdict, node, iterator->pending_, result);

@@ -9,7 +9,7 @@
 namespace torvi {
 namespace {
 
-enum class WalkerMove { ParentNode, FirstChild, LastChild, PreviousSibling, NextSibling, PreviousNode, NextNode };
+using WalkerMove = DomTreeWalker::WalkerMove;
 
 /// Where a walk ended: Accept with the node found (null for none), or the filter's interruption.
 struct WalkEnd {
@@ -178,7 +178,7 @@ void DomTreeWalker::GCTrace(EsHeap& heap) {
   if (pending_ && pending_->GetEngineObject()) heap.Mark(pending_->GetEngineObject());
 }
 
-EsCallResult DomTreeWalker::Move(const DomCall& call, EsExportedValue& result, int move) {
+EsCallResult DomTreeWalker::Move(const DomCall& call, EsExportedValue& result, WalkerMove move) {
   if (!call.IsRestart())
     if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
   auto* walker = dynamic_cast<DomTreeWalker*>(call.This());
@@ -188,7 +188,7 @@ EsCallResult DomTreeWalker::Move(const DomCall& call, EsExportedValue& result, i
   TraversalMove walk(walker->runner_, call);
   if (auto ended = walk.Resume(walker->pending_, result)) return *ended;
   if (!walker->runner_.root || !walker->current_) return EsCallResult::Error;
-  const WalkEnd end = Walk(walk, static_cast<WalkerMove>(move), *walker->runner_.root, *walker->current_);
+  const WalkEnd end = Walk(walk, move, *walker->runner_.root, *walker->current_);
   if (end.verdict == NodeFilterVerdict::Accept && end.found) walker->current_ = end.found;
   return walk.Finish(end.verdict, end.found, walker->pending_, result);
 }
