@@ -76,14 +76,14 @@ EsCallResult NumbersMethod(const DomCall& call, EsExportedValue& result) {
 
 enum class RectKind { Clear, Fill, Stroke, Path };
 
-EsCallResult RectMethod(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult RectMethod(const DomCall& call, EsExportedValue& result, RectKind kind) {
   if (auto refused = Check(call, "nnnn", result)) return *refused;
   Context& object = *ContextOf(call);
   const double x = NumberArgument(call, 0), y = NumberArgument(call, 1);
   const double w = NumberArgument(call, 2), h = NumberArgument(call, 3);
   if (w < 0 || h < 0) return IndexSizeError(object, result);
   CanvasContext2D& context = object.context();
-  switch (static_cast<RectKind>(selector)) {
+  switch (kind) {
     case RectKind::Clear: return DrawResult(object, context.ClearRect(x, y, w, h), result);
     case RectKind::Fill: return DrawResult(object, context.FillRect(x, y, w, h), result);
     case RectKind::Stroke: return DrawResult(object, context.StrokeRect(x, y, w, h), result);
@@ -94,10 +94,10 @@ EsCallResult RectMethod(const DomCall& call, EsExportedValue& result, int select
 
 enum class PaintKind { Fill, Stroke };
 
-EsCallResult PaintMethod(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult PaintMethod(const DomCall& call, EsExportedValue& result, PaintKind kind) {
   if (auto refused = Check(call, {}, result)) return *refused;
   Context& object = *ContextOf(call);
-  const bool fill = static_cast<PaintKind>(selector) == PaintKind::Fill;
+  const bool fill = kind == PaintKind::Fill;
   return DrawResult(object, fill ? object.context().Fill() : object.context().Stroke(), result);
 }
 
@@ -184,12 +184,12 @@ constexpr DomMethod kMethods[] = {
 };
 
 constexpr DomSelectorMethod kSelectorMethods[] = {
-    {RectMethod, static_cast<int>(RectKind::Clear), "clearRect", "nnnn-"},
-    {RectMethod, static_cast<int>(RectKind::Fill), "fillRect", "nnnn-"},
-    {RectMethod, static_cast<int>(RectKind::Stroke), "strokeRect", "nnnn-"},
-    {RectMethod, static_cast<int>(RectKind::Path), "rect", "nnnn-"},
-    {PaintMethod, static_cast<int>(PaintKind::Fill), "fill", {}},
-    {PaintMethod, static_cast<int>(PaintKind::Stroke), "stroke", {}},
+    DomSelect<RectMethod>(RectKind::Clear, "clearRect", "nnnn-"),
+    DomSelect<RectMethod>(RectKind::Fill, "fillRect", "nnnn-"),
+    DomSelect<RectMethod>(RectKind::Stroke, "strokeRect", "nnnn-"),
+    DomSelect<RectMethod>(RectKind::Path, "rect", "nnnn-"),
+    DomSelect<PaintMethod>(PaintKind::Fill, "fill"),
+    DomSelect<PaintMethod>(PaintKind::Stroke, "stroke"),
 };
 
 bool IsFinite(double number) { return std::isfinite(number); }

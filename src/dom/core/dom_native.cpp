@@ -233,11 +233,6 @@ void DomAddFunctionWithData(DomObject& object, const DomSelectorMethod& method) 
   StoreMethod(object, parsed, function);
 }
 
-void DomAddFunctionWithData(DomObject& object, DomSelectorRoutine routine, int code, std::string_view name,
-                            std::string_view signature) {
-  DomAddFunctionWithData(object, DomSelectorMethod{routine, code, name, signature});
-}
-
 void DomAddConstant(DomObject& object, std::string_view name, const EsExportedValue& value,
                     EsPropertyAttributes attributes) {
   RuntimeOrRaise(object);

@@ -94,8 +94,7 @@ class DomPrototypeObject final : public DomObject {
 void DomAddFunction(DomObject& object, DomNativeRoutine routine, std::string_view name,
                     std::string_view signature = {});
 void DomAddFunctionWithData(DomObject& object, const DomSelectorMethod& method);
-void DomAddFunctionWithData(DomObject& object, DomSelectorRoutine routine, int code, std::string_view name,
-                            std::string_view signature = {});
+
 /// Adds the method that `Routine` answers when called with `selector`.
 template <auto Routine, typename Selector>
 void DomAddSelectedFunction(DomObject& object, Selector selector, std::string_view name,

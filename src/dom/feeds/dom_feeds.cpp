@@ -368,10 +368,15 @@ EsPutResult DomFeed::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHos
   }
 }
 
-EsCallResult DomFeed::Subscribe(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomFeed::Subscribe(const DomCall& call, EsExportedValue& result) {
   if (auto refused = DomCheckThis(call, DomKind::Feed, result)) return *refused;
-  Feed& feed = static_cast<DomFeed&>(*call.This()).feed();
-  selector == 0 ? feed.Subscribe() : feed.Unsubscribe();
+  static_cast<DomFeed&>(*call.This()).feed().Subscribe();
+  return DomReturnUndefined(result);
+}
+
+EsCallResult DomFeed::Unsubscribe(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, DomKind::Feed, result)) return *refused;
+  static_cast<DomFeed&>(*call.This()).feed().Unsubscribe();
   return DomReturnUndefined(result);
 }
 
@@ -549,15 +554,15 @@ DomPrototypeMethods DomFeedsPrototypeMethods(DomPrototype prototype) {
                                                    {DomWebFeeds::UpdateFeeds, "updateFeeds", "o-"},
                                                    {DomWebFeeds::GetFeedById, "getFeedById", "n-"}};
   static constexpr DomMethod kFeedListMethods[] = {{DomFeedList::Item, "item", "n-"}};
-  static constexpr DomMethod kFeedMethods[] = {{DomFeed::GetProperty, "getProperty", "s-"}};
-  static constexpr DomSelectorMethod kFeedSelectorMethods[] = {{DomFeed::Subscribe, 0, "subscribe", "-"},
-                                                               {DomFeed::Subscribe, 1, "unSubscribe", "-"}};
+  static constexpr DomMethod kFeedMethods[] = {{DomFeed::GetProperty, "getProperty", "s-"},
+                                               {DomFeed::Subscribe, "subscribe", "-"},
+                                               {DomFeed::Unsubscribe, "unSubscribe", "-"}};
   static constexpr DomMethod kEntryListMethods[] = {{DomFeedEntryList::Item, "item", "n-"}};
   static constexpr DomMethod kEntryMethods[] = {{DomFeedEntry::GetProperty, "getProperty", "s-"}};
   switch (prototype) {
     case DomPrototype::WebFeeds: return {kWebFeedsMethods, {}};
     case DomPrototype::FeedList: return {kFeedListMethods, {}};
-    case DomPrototype::Feed: return {kFeedMethods, kFeedSelectorMethods};
+    case DomPrototype::Feed: return {kFeedMethods, {}};
     case DomPrototype::FeedEntryList: return {kEntryListMethods, {}};
     case DomPrototype::FeedEntry: return {kEntryMethods, {}};
     default: return {};

@@ -61,7 +61,8 @@ class DomFeed final : public DomObject {
 
   Feed& feed() const { return *feed_; }
 
-  static EsCallResult Subscribe(const DomCall& call, EsExportedValue& result, int selector);
+  static EsCallResult Subscribe(const DomCall& call, EsExportedValue& result);
+  static EsCallResult Unsubscribe(const DomCall& call, EsExportedValue& result);
   static EsCallResult GetProperty(const DomCall& call, EsExportedValue& result);
 
  private:

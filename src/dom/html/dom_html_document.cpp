@@ -325,8 +325,8 @@ std::optional<EsCallResult> DomHTMLDocument::CheckWriter(const DomCall& call, Do
   return std::nullopt;
 }
 
-EsCallResult DomHTMLDocument::Write(const DomCall& call, EsExportedValue& result, int selector) {
-  const bool writeln = selector == 1;
+EsCallResult DomHTMLDocument::Write(const DomCall& call, EsExportedValue& result, WriteEnd end) {
+  const bool writeln = end == WriteEnd::NewLine;
   DomHTMLDocument* document = nullptr;
   FramesDocument* target = nullptr;
   if (auto done = CheckWriter(call, document, target, result)) return *done;
@@ -436,13 +436,13 @@ EsCallResult DomHTMLDocument::elementFromPoint(const DomCall& call, EsExportedVa
   return EsCallResult::Value;
 }
 
-EsCallResult DomHTMLDocument::MoveFocus(const DomCall& call, EsExportedValue& result, int degrees) {
+EsCallResult DomHTMLDocument::MoveFocus(const DomCall& call, EsExportedValue& result, NavigationDirection direction) {
   if (auto refused = DomCheckThis(call, DomKind::HtmlDocument, result)) return *refused;
   FramesDocument* frames_doc = static_cast<DomHTMLDocument&>(*call.This()).GetFramesDocument();
   Tab* tab = frames_doc ? frames_doc->GetTab() : nullptr;
   SpatialNavigationHandler* handler = tab ? tab->GetSpatialNavigationHandler() : nullptr;
   if (!handler) return EsCallResult::Value;
-  result = handler->Navigate({static_cast<NavigationDirection>(degrees)});
+  result = handler->Navigate({direction});
   return EsCallResult::Value;
 }
 

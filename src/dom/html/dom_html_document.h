@@ -7,6 +7,7 @@ namespace torvi {
 
 class DomHTMLCollection;
 enum class ElementType : uint16_t;
+enum class NavigationDirection;
 
 class DomHTMLDocument final : public DomDocument {
  public:
@@ -29,14 +30,16 @@ class DomHTMLDocument final : public DomDocument {
   HtmlElement* FindFirstHtmlElement(ElementType type) const;
 
   // The natives of the HTMLDocument prototype.
-  static EsCallResult Write(const DomCall& call, EsExportedValue& result, int selector);
+  /// write and writeln.
+  enum class WriteEnd { AsIs, NewLine };
+  static EsCallResult Write(const DomCall& call, EsExportedValue& result, WriteEnd end);
   static EsCallResult open(const DomCall& call, EsExportedValue& result);
   static EsCallResult close(const DomCall& call, EsExportedValue& result);
   static EsCallResult getElementsByName(const DomCall& call, EsExportedValue& result);
   /// The element whose box is on top at a point of the document, in CSS pixels from its corner.
   static EsCallResult elementFromPoint(const DomCall& call, EsExportedValue& result);
-  /// Moves the window's highlight as the navigation keys would, in the direction of `degrees` (0 is right, 90 up).
-  static EsCallResult MoveFocus(const DomCall& call, EsExportedValue& result, int degrees);
+  /// Moves the window's highlight as the navigation keys would, in the direction given.
+  static EsCallResult MoveFocus(const DomCall& call, EsExportedValue& result, NavigationDirection direction);
   static EsCallResult getSelection(const DomCall& call, EsExportedValue& result);
 
  private:

@@ -7,6 +7,7 @@
 #include "dom/html/dom_html_document.h"
 #include "dom/html/dom_html_element.h"
 #include "dom/range/dom_text_range.h"
+#include "layout/navigation/navigation_score.h"
 
 namespace torvi {
 namespace {
@@ -46,12 +47,12 @@ constexpr DomMethod kHtmlDocumentMethods[] = {
 };
 
 constexpr DomSelectorMethod kHtmlDocumentSelectorMethods[] = {
-    {DomHTMLDocument::Write, 0, "!write", "s"},
-    {DomHTMLDocument::Write, 1, "!writeln", "s"},
-    {DomHTMLDocument::MoveFocus, 0, "moveFocusRight", {}},
-    {DomHTMLDocument::MoveFocus, 90, "moveFocusUp", {}},
-    {DomHTMLDocument::MoveFocus, 180, "moveFocusLeft", {}},
-    {DomHTMLDocument::MoveFocus, 270, "moveFocusDown", {}},
+    DomSelect<DomHTMLDocument::Write>(DomHTMLDocument::WriteEnd::AsIs, "!write", "s"),
+    DomSelect<DomHTMLDocument::Write>(DomHTMLDocument::WriteEnd::NewLine, "!writeln", "s"),
+    DomSelect<DomHTMLDocument::MoveFocus>(NavigationDirection::Right, "moveFocusRight"),
+    DomSelect<DomHTMLDocument::MoveFocus>(NavigationDirection::Up, "moveFocusUp"),
+    DomSelect<DomHTMLDocument::MoveFocus>(NavigationDirection::Left, "moveFocusLeft"),
+    DomSelect<DomHTMLDocument::MoveFocus>(NavigationDirection::Down, "moveFocusDown"),
 };
 
 constexpr DomMethod kTextRectangleListMethods[] = {{DomTextRectangleListItem, "item", "n-"}};

@@ -69,8 +69,8 @@ constexpr DomMethod kMethods[] = {
     {DomXSLTProcessor::reset, "reset", {}},
 };
 constexpr DomSelectorMethod kSelectorMethods[] = {
-    {DomXSLTProcessor::Transform, 0, "transformToDocument", {}},
-    {DomXSLTProcessor::Transform, 1, "transformToFragment", {}},
+    DomSelect<DomXSLTProcessor::Transform>(DomXSLTProcessor::TransformResult::Document, "transformToDocument"),
+    DomSelect<DomXSLTProcessor::Transform>(DomXSLTProcessor::TransformResult::Fragment, "transformToFragment"),
 };
 
 class ProcessorConstructor final : public DomObject {
@@ -424,7 +424,7 @@ EsCallResult MakeResult(DomObject& self, DomEnvironment& environment, DomNode& s
 
 }  // namespace
 
-EsCallResult DomXSLTProcessor::Transform(const DomCall& call, EsExportedValue& result, int selector) {
+EsCallResult DomXSLTProcessor::Transform(const DomCall& call, EsExportedValue& result, TransformResult made) {
   Run* run = call.IsRestart() ? call.RestartState<Run>() : nullptr;
   if (call.IsRestart() && !run) return EsCallResult::Error;
   DomXSLTProcessor* self = run ? run->processor_.get() : nullptr;
@@ -433,7 +433,7 @@ EsCallResult DomXSLTProcessor::Transform(const DomCall& call, EsExportedValue& r
   if (!run) {
     if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
     self = static_cast<DomXSLTProcessor*>(call.This());
-    const bool fragment = selector == 1;
+    const bool fragment = made == TransformResult::Fragment;
     if (auto done = DomCheckArguments(call, fragment ? "oo" : "o", result)) return *done;
     if (!self->stylesheet_) return DomThrowInternal(*self, InternalExceptionIndex::ResourceUnavailable, result);
     DomNode* owner_node = fragment ? DomNodeArgument(call, 1) : nullptr;

@@ -33,8 +33,9 @@ class DomXSLTProcessor final : public DomObject, public WeakTarget, private Xslt
   static EsCallResult removeParameter(const DomCall& call, EsExportedValue& result);
   static EsCallResult clearParameters(const DomCall& call, EsExportedValue& result);
   static EsCallResult reset(const DomCall& call, EsExportedValue& result);
-  /// Selector 0 transformToDocument, 1 transformToFragment.
-  static EsCallResult Transform(const DomCall& call, EsExportedValue& result, int selector);
+  /// transformToDocument and transformToFragment.
+  enum class TransformResult { Document, Fragment };
+  static EsCallResult Transform(const DomCall& call, EsExportedValue& result, TransformResult made);
 
   /// Adds the "XSLTProcessor" constructor to a window. May raise.
   static void InstallConstructor(DomObject& window, DomEnvironment& environment);
