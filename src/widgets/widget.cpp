@@ -151,9 +151,10 @@ void Widget::SetVisible(bool visible) {
 bool Widget::IsAllVisible() const { return device_ && visible_ && (!parent_ || parent_->IsAllVisible()); }
 
 void Widget::SetEnabled(bool enabled) {
+  // Children that were enabled on their own since follow again, even when this widget keeps its state.
+  for (Widget& child : children_) child.SetEnabled(enabled);
   if (enabled == enabled_) return;
   enabled_ = enabled;
-  for (Widget& child : children_) child.SetEnabled(enabled);
   if (!enabled) ReleaseFocus();
   OnStateChanged();
   InvalidateAll();

@@ -33,6 +33,16 @@ TEST_P(ButtonTest, ACheckBoxTogglesByTapAndBySpace) {
   EXPECT_NE(log_.Take().find("click"), std::string::npos);
 }
 
+TEST_P(ButtonTest, DisablingAGroupAgainReachesAButtonEnabledOnItsOwn) {
+  Widget& group = Add<Widget>({20, 200, 200, 60});
+  ButtonWidget& inner = group.CreateChild<ButtonWidget>(ButtonType::Push);
+  group.SetEnabled(false);
+  EXPECT_FALSE(inner.IsEnabled());
+  inner.SetEnabled(true);
+  group.SetEnabled(false);
+  EXPECT_FALSE(inner.IsEnabled());
+}
+
 TEST_P(ButtonTest, APushButtonClicksByTapAndByKeysButNotWhenThePointerLeavesFirst) {
   ButtonWidget& push = Make(ButtonType::Push, 100);
   Tap(Centre(push));
