@@ -195,6 +195,18 @@ TEST_F(PointerTest, RectanglesOfEachKind) {
   EXPECT_EQ(RectOf("lines"), lines[0].Union(lines[2]));
 }
 
+TEST_F(PointerTest, ABlockWithOverflowReachesOverThePositionedBoxesThatNothingClips) {
+  Load(R"(<style>div { position: relative; width: 100px; height: 50px }
+      span { position: absolute; left: 300px; top: 200px; width: 10px; height: 10px }</style>
+      <div id=open><span></span></div><div id=clipping style='overflow: hidden'><span></span></div>
+      <p id=inflow style='margin: 0; height: 20px'><span style='position: static'></span></p>)");
+  const Rect open = RectOfKind("open", RectKind::Bounding);
+  EXPECT_EQ(open, (Rect{0, 0, 310, 210}));
+  EXPECT_EQ(RectOfKind("open", RectKind::Border), (Rect{0, 0, 100, 50}));
+  EXPECT_EQ(RectOfKind("clipping", RectKind::Bounding), (Rect{0, 50, 100, 50}));
+  EXPECT_EQ(RectOfKind("inflow", RectKind::Bounding), (Rect{0, 100, 800, 20}));
+}
+
 TEST_F(PointerTest, ScrollsByUnitsWithinTheDocument) {
   Load("<div style='height: 1300px'></div>");
   const std::tuple<Action, int, int> steps[] = {

@@ -94,6 +94,35 @@ void AddBoxesInside(const HtmlElement& inline_element, std::vector<Rect>& rects)
   }
 }
 
+/// Whether a box between the positioned box and `outer`, or `outer` itself, cuts the positioned box off.
+bool IsClippedWithin(const VerticalBox& positioned, const VerticalBox& outer) {
+  const HtmlElement& element = *outer.GetElement();
+  for (const VerticalBox* holder = positioned.GetContainingBox(); holder; holder = holder->GetContainingBox()) {
+    if (!element.IsAncestorOf(holder->GetElement())) return false;
+    if (holder->ClipsOverflow()) return true;
+  }
+  return false;
+}
+
+/// Positioned boxes lie outside the flow whose overflow a block's bounds take in. They widen the bounds as well, unless
+/// a box that holds them clips them.
+Rect AddPositionedInside(const VerticalBox& block, Rect rect) {
+  if (!block.tree_flags().has_z_descendants) return rect;
+  const LayoutBox* box = block.FirstChildBox();
+  while (box) {
+    const VerticalBox* positioned = box->IsAbsolutePositionedBox() ? box->AsVerticalBox() : nullptr;
+    if (positioned && !box->IsFixedPositionedBox() && !IsClippedWithin(*positioned, block))
+      rect = Enclose(rect, positioned->GetBoundingRect().Offset(positioned->GetDocumentPosition()));
+    if (box->tree_flags().has_z_descendants && box->FirstChildBox()) {
+      box = box->FirstChildBox();
+      continue;
+    }
+    while (box != &block && !box->NextSiblingBox()) box = box->ParentBox();
+    box = box == &block ? nullptr : box->NextSiblingBox();
+  }
+  return rect;
+}
+
 }  // namespace
 
 bool LayoutBox::GetRect(FramesDocument& frames_doc, RectKind kind, Rect& rect, int text_start, int text_end) {
@@ -103,6 +132,7 @@ bool LayoutBox::GetRect(FramesDocument& frames_doc, RectKind kind, Rect& rect, i
     const DocumentRendering& document = *DocumentContext(&frames_doc).rendering;
     rect = kind == RectKind::Scroll ? GetScrollArea(document, *box)
                                     : GetLocalRect(document, *box, kind).Offset(box->GetDocumentPosition());
+    if (kind <= RectKind::Enclosing) rect = AddPositionedInside(*box, rect);
     return true;
   }
   if (IsTextBox() && (text_start > 0 || text_end >= 0)) {
