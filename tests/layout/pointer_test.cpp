@@ -160,6 +160,9 @@ TEST_F(PointerTest, TheWheelWithCtrlZoomsInStepsAndCtrlWithTheMiddleButtonGoesBa
   EXPECT_EQ(turn(-1), 110);
   EXPECT_EQ(turn(-1), 120);
   EXPECT_EQ(turn(1), 110);
+  InputManager::Get().OnKeyDown(Key::Shift, {KeyModifier::Ctrl, KeyModifier::Shift});
+  EXPECT_EQ(turn(-1), 120);
+  InputManager::Get().OnKeyUp(Key::Shift, KeyModifier::Ctrl);
   PressPointer(point, 1, PointerButton::Middle);
   ReleasePointer(point, PointerButton::Middle);
   EXPECT_EQ(GetTab().GetScale(), 100);

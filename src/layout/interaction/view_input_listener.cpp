@@ -125,9 +125,9 @@ bool ViewInputListener::OnWheel(int delta, bool vertical, ContentView&) {
   if (!shift && !control) {
     event.wheel_delta = delta;
     document->GetEvents().OnMouseWheel(event, !vertical);
-  } else if (vertical && !shift) {
+  } else if (vertical && control) {
     document->GetView().GetTab()->PostZoomStep(delta < 0 ? kZoomStepPercent : -kZoomStepPercent);
-  } else if (vertical && !control) {
+  } else if (vertical) {
     InputManager::Get().InvokeActionById(delta < 0 ? Action::Forward : Action::Back);
   }
   return true;
