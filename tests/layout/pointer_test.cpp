@@ -210,6 +210,27 @@ TEST_F(PointerTest, ABlockWithOverflowReachesOverThePositionedBoxesThatNothingCl
   EXPECT_EQ(RectOfKind("inflow", RectKind::Bounding), (Rect{0, 100, 800, 20}));
 }
 
+TEST_F(PointerTest, TheContextMenuForgetsAPictureThatLeavesAndLeavesTextFieldsTheirOwnMenu) {
+  AddFile("black.wbmp", std::string("\0\0\x40\x20", 4) + std::string(8 * 32, '\0'));
+  Load("<a href=x><img id=img src=black.wbmp width=64 height=32></a><br><input id=field value=text>");
+  WaitUntilLoaded();
+  const ContextMenuTarget& target = TabManager::Get().GetContextMenuTarget();
+  const auto right_click = [&](std::string_view id) {
+    PressPointer(CenterOf(id), 1, PointerButton::Right);
+    ReleasePointer(CenterOf(id), PointerButton::Right);
+  };
+  right_click("img");
+  EXPECT_EQ(target.image_element, &ById("img"));
+  EXPECT_FALSE(target.link.IsEmpty());
+  ById("img").RemoveAndFree(&Doc());
+  EXPECT_EQ(target.image_element, nullptr);
+  EXPECT_TRUE(target.link.IsEmpty());
+
+  TabManager::Get().GetContextMenuTarget() = {.link = Doc().GetUrl()};
+  right_click("field");
+  EXPECT_EQ(target.link, Doc().GetUrl());
+}
+
 TEST_F(PointerTest, ScrollsByUnitsWithinTheDocument) {
   Load("<div style='height: 1300px'></div>");
   const std::tuple<Action, int, int> steps[] = {

@@ -6,6 +6,8 @@
 #include "layout/boxes/layout_box.h"
 #include "layout/content/scrollable_container.h"
 #include "layout/interaction/html_document.h"
+#include "layout/navigation/navigation_filter.h"
+#include "layout/navigation/navigation_score.h"
 #include "layout/selection/text_search_record.h"
 #include "support/engine/page_test.h"
 #include "widgets/text_field_test.h"
@@ -32,6 +34,10 @@ class SelectionAndNavigationTest : public PageTest {
   }
 
   SpatialNavigationHandler& Navigation() { return *GetTab().GetSpatialNavigationHandler(); }
+  bool HasWidgetFocus(std::string_view id) {
+    const FormObject* object = ById(id).GetFormObject();
+    return object && object->HasFocusedDescendant();
+  }
   /// Moves the highlight one step and names the element that has it.
   std::string Move(NavigationDirection direction) {
     Navigation().Navigate({.direction = direction});
@@ -186,6 +192,94 @@ TEST_F(SelectionAndNavigationTest, TheHighlightVisitsTheAreasOfAnImageMap) {
   const std::string other = first == "left" ? "right" : "left";
   EXPECT_EQ(Move(first == "left" ? NavigationDirection::Right : NavigationDirection::Left), other);
   EXPECT_EQ(Move(NavigationDirection::Down), "below");
+}
+
+TEST_F(SelectionAndNavigationTest, WithNothingToMoveToTheViewScrollsByTheShareAsked) {
+  Load("<div style='height: 5000px'></div><a href=x>far</a>");
+  const int view = Doc().GetViewHeight();
+  EXPECT_TRUE(Navigation().Navigate({.direction = NavigationDirection::Down}));
+  EXPECT_EQ(Doc().GetScrollY(), view / 2);
+  EXPECT_TRUE(Navigation().Navigate({.direction = NavigationDirection::Down, .scroll_percent = 100}));
+  EXPECT_EQ(Doc().GetScrollY(), view / 2 + view);
+  EXPECT_FALSE(Navigation().Navigate({.direction = NavigationDirection::Up, .may_scroll = false}));
+  EXPECT_EQ(Doc().GetScrollY(), view / 2 + view);
+}
+
+TEST_F(SelectionAndNavigationTest, ControlsThatTakeTheArrowKeysAreOnlyHighlightedUntilEntered) {
+  Load("<input id=text><br><input id=box type=checkbox><br><select id=list><option>a<option>b</select>");
+  EXPECT_EQ(Move(NavigationDirection::Down), "text");
+  EXPECT_FALSE(HasWidgetFocus("text"));
+  ASSERT_TRUE(Navigation().EnterFormControl());
+  EXPECT_TRUE(HasWidgetFocus("text"));
+  ASSERT_TRUE(Navigation().LeaveFormControl());
+  EXPECT_FALSE(HasWidgetFocus("text"));
+  EXPECT_EQ(Move(NavigationDirection::Down), "box");
+  EXPECT_TRUE(HasWidgetFocus("box"));
+  EXPECT_FALSE(Navigation().EnterFormControl());
+  EXPECT_EQ(Move(NavigationDirection::Down), "list");
+  EXPECT_FALSE(HasWidgetFocus("list"));
+}
+
+TEST_F(SelectionAndNavigationTest, TheHighlightCrossesFramesSideBySide) {
+  for (const char* name : {"one", "two", "three"})
+    AddFile(std::string(name) + ".html", std::string("<body style='margin: 0'><a id=") + name + " href=x>" + name);
+  LoadHtml("<frameset cols='33%,33%,*'><frame src=one.html><frame src=two.html><frame src=three.html></frameset>");
+  WaitUntilLoaded();
+  EXPECT_EQ(Move(NavigationDirection::Right), "one");
+  EXPECT_EQ(Move(NavigationDirection::Right), "two");
+  EXPECT_EQ(Move(NavigationDirection::Right), "three");
+  EXPECT_EQ(Move(NavigationDirection::Left), "two");
+}
+
+TEST_F(SelectionAndNavigationTest, EachFilterStopsAtItsOwnKindOfElement) {
+  Load(R"(<h2 id=heading><a id=heading_link href=x>head</a></h2><a id=link href=x><span id=in_link>in</span></a>
+      <a id=block_link href=y style='display: block'><div><span id=in_block>deep</span></div></a>
+      <p id=para>para</p><input id=field><input id=off disabled><img id=img src=x.png width=9 height=9>)");
+  using enum NavigationTarget;
+  const std::tuple<NavigationFilter, const char*, bool> cases[] = {
+      {Headings, "heading", true},
+      {Headings, "heading_link", false},
+      {Links, "in_link", true},
+      {Links, "in_block", false},
+      {NonLinks, "in_block", true},
+      {NonLinks, "link", false},
+      {Paragraphs, "para", true},
+      {FormControls, "field", true},
+      {FormControls, "off", false},
+      {FormControls, "link", false},
+      {Images, "img", true},
+      {Default, "img", true},
+      {Default, "para", false},
+      {Default, "field", true},
+      {{Headings, Paragraphs}, "para", true},
+  };
+  for (const auto& [filter, id, accepted] : cases) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(FilterAccepts(filter, Doc(), ById(id)), accepted);
+  }
+}
+
+TEST(NavigationScoreTest, NearerAndStraighterAheadScoresLower) {
+  using enum NavigationDirection;
+  const Rect from{0, 0, 100, 20};
+  const std::tuple<Rect, Rect, NavigationDirection, std::optional<int64_t>> cases[] = {
+      // Straight below, ten pixels away: the gap squared in tenths, less the full overlap, plus 100.
+      {from, {0, 30, 100, 20}, Down, 10000},
+      // Beside the start: three times the sideways offset squared, and an overlap of -10 %.
+      {from, {110, 30, 50, 20}, Down, 3 * 600 * 600 + 100 * 100 + 10 + 100},
+      // Too far beside for how little it lies ahead.
+      {from, {150, 25, 50, 20}, Down, std::nullopt},
+      {from, {0, 30, 100, 20}, Up, std::nullopt},
+      // Inside the start wins over everything.
+      {from, {10, 5, 20, 5}, Down, -10000},
+      {{0, 0, 20, 100}, {30, 0, 20, 100}, Right, 10000},
+      {{30, 0, 20, 100}, {0, 0, 20, 100}, Left, 10000},
+      {{0, 30, 100, 20}, {0, 0, 100, 20}, Up, 10000},
+  };
+  for (const auto& [start, candidate, direction, score] : cases) {
+    EXPECT_EQ(GetNavigationScore(start, candidate, direction), score)
+        << candidate.x << "," << candidate.y << " " << static_cast<int>(direction);
+  }
 }
 
 }  // namespace
