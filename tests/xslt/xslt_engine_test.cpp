@@ -571,6 +571,39 @@ TEST_F(XsltEngineTest, MatchPatternsOfTemplatesAndKeysNameNoVariables) {
   }
 }
 
+TEST_F(XsltEngineTest, RefusesInstructionsWithChildrenTheyCannotHave) {
+  const struct {
+    std::string_view body;
+    std::string_view error;
+  } kCases[] = {
+      {"<xsl:choose><xsl:otherwise/><xsl:when test='1'/></xsl:choose>", "xsl:otherwise before xsl:when"},
+      {"<xsl:choose><xsl:when test='1'/><xsl:otherwise/><xsl:when test='1'/></xsl:choose>",
+       "xsl:when after xsl:otherwise"},
+      {"<xsl:choose><xsl:when test='1'/><xsl:otherwise/><xsl:otherwise/></xsl:choose>", "too many xsl:otherwise"},
+      {"<xsl:choose/>", "xsl:choose without xsl:when"},
+      {"<xsl:choose>x<xsl:when test='1'/></xsl:choose>", "unexpected character data in xsl:choose"},
+      {"<xsl:choose><xsl:when test='1'/><xsl:if test='1'/></xsl:choose>", "unexpected element in xsl:choose"},
+      {"<xsl:value-of select='1'><b/></xsl:value-of>", "unexpected element in xsl:value-of"},
+      {"<xsl:copy-of select='1'>x</xsl:copy-of>", "unexpected character data in xsl:copy-of"},
+      {"<xsl:text><b/></xsl:text>", "unexpected element in xsl:text"},
+      {"<xsl:apply-templates><xsl:if test='1'/></xsl:apply-templates>", "unexpected element in xsl:apply-templates"},
+      {"<xsl:call-template name='t'><xsl:sort/></xsl:call-template>", "unexpected element in xsl:call-template"},
+      {"<xsl:for-each select='*'><xsl:sort>x</xsl:sort></xsl:for-each>", "unexpected character data in xsl:sort"},
+      {"<xsl:if test='1'><xsl:sort/></xsl:if>", "misplaced xsl:sort"},
+      {"<a><xsl:sort/></a>", "misplaced xsl:sort"},
+  };
+  for (const auto& each : kCases) {
+    const std::string stylesheet = std::string(kXslStart) + "<xsl:template name='t'/><xsl:template match='/'>" +
+                                   std::string(each.body) + "</xsl:template></xsl:stylesheet>";
+    EXPECT_THAT(Transform(stylesheet, "<r/>"), ::testing::HasSubstr(each.error)) << each.body;
+  }
+  // White space between the branches of a choice is no character data.
+  const std::string choice = std::string(kXslStart) +
+                             "<xsl:output method='text'/><xsl:template match='/'><xsl:choose> <xsl:when test='0'/> "
+                             "<xsl:otherwise>o</xsl:otherwise> </xsl:choose></xsl:template></xsl:stylesheet>";
+  EXPECT_EQ(Transform(choice, "<r/>"), "o");
+}
+
 TEST_F(XsltEngineTest, RunsTheFallbackOfAnExtensionElement) {
   const struct {
     std::string_view body;

@@ -218,6 +218,10 @@ void XsltEngine::CompileGuarded(XsltProgramBuilder& builder, const std::function
 void XsltEngine::CompileBody(const Instr& at, XsltProgramBuilder& builder, bool template_body) {
   CheckNesting();
   for (const Instr& child : Children(at)) {
+    if (IsXsl(child, XslName::Sort) && !IsXsl(at, XslName::ForEach)) {
+      CompileGuarded(builder, [&] { Fail(u"misplaced xsl:sort"); });
+      continue;
+    }
     if (template_body && IsXsl(child, XslName::Param)) {
       CompileGuarded(builder, [&] { CompileBinding(child, builder); });
       continue;
@@ -405,10 +409,24 @@ bool XsltEngine::CompileWithParams(const Instr& at, XsltProgramBuilder& builder)
 }
 
 void XsltEngine::CompileSort(const Instr& at, XsltProgramBuilder& builder) {
+  bool sorted = false;
   for (const Instr& child : Children(at)) {
     if (!IsXsl(child, XslName::Sort)) continue;
-    builder.Emit(XsltOpcode::Sort, reinterpret_cast<uintptr_t>(&Info(child)));
-    return;
+    CheckChildren(child, {}, false);
+    if (!std::exchange(sorted, true)) builder.Emit(XsltOpcode::Sort, reinterpret_cast<uintptr_t>(&Info(child)));
+  }
+}
+
+void XsltEngine::CheckChildren(const Instr& at, std::initializer_list<XslName> allowed, bool text) {
+  for (const Instr& child : Children(at)) {
+    const NodeInfo& info = Info(child);
+    if (info.type == XmlTreeNodeType::Element) {
+      if (!info.is_xsl || std::ranges::find(allowed, info.instruction) == allowed.end())
+        Fail(u"unexpected element in xsl:" + Info(at).local);
+    } else if ((info.type == XmlTreeNodeType::Text || info.type == XmlTreeNodeType::Cdata) && !text &&
+               !XmlTrimSpace(info.text).empty()) {
+      Fail(u"unexpected character data in xsl:" + Info(at).local);
+    }
   }
 }
 
@@ -441,6 +459,7 @@ void XsltEngine::CompileInstruction(const Instr& at, XsltProgramBuilder& builder
     case XslName::ApplyImports: return CompileApplyImports(at, builder);
     case XslName::ForEach: return CompileForEach(at, builder);
     case XslName::ValueOf:
+      CheckChildren(at, {}, false);
       builder.Emit(XsltOpcode::EvalString, builder.AddExpression(RequiredAttribute(at, u"select"), &info));
       builder.Emit(XsltOpcode::Text, DisablesEscaping(at));
       return;
@@ -449,6 +468,7 @@ void XsltEngine::CompileInstruction(const Instr& at, XsltProgramBuilder& builder
     case XslName::Choose: return CompileChoose(at, builder);
     case XslName::Variable: return CompileBinding(at, builder);
     case XslName::CopyOf:
+      CheckChildren(at, {}, false);
       builder.Emit(XsltOpcode::EvalValue, builder.AddExpression(RequiredAttribute(at, u"select"), &info));
       builder.Emit(XsltOpcode::CopyOf, element);
       return;
@@ -462,6 +482,7 @@ void XsltEngine::CompileInstruction(const Instr& at, XsltProgramBuilder& builder
     case XslName::ProcessingInstruction: return CompileProcessingInstruction(at, builder);
     case XslName::Message: return CompileMessage(at, builder);
     case XslName::Number:
+      CheckChildren(at, {}, false);
       builder.Emit(FindAttribute(at, u"value") ? XsltOpcode::NumberValue : XsltOpcode::NumberCount, element);
       return;
     case XslName::Fallback:
@@ -475,6 +496,7 @@ void XsltEngine::CompileInstruction(const Instr& at, XsltProgramBuilder& builder
 }
 
 void XsltEngine::CompileApplyTemplates(const Instr& at, XsltProgramBuilder& builder) {
+  CheckChildren(at, {XslName::Sort, XslName::WithParam}, true);
   NodeInfo& info = Info(at);
   if (const WideString* mode = FindAttribute(at, u"mode")) ExpandName(at, *mode, false);
   const bool params = CompileWithParams(at, builder);
@@ -486,6 +508,7 @@ void XsltEngine::CompileApplyTemplates(const Instr& at, XsltProgramBuilder& buil
 }
 
 void XsltEngine::CompileCallTemplate(const Instr& at, XsltProgramBuilder& builder) {
+  CheckChildren(at, {XslName::WithParam}, true);
   const XmlExpandedName name = ExpandName(at, RequiredAttribute(at, u"name"), false);
   const Template* called = FindNamedTemplate(name);
   if (!called) Fail(u"no template is named " + name.local_part);
@@ -495,6 +518,7 @@ void XsltEngine::CompileCallTemplate(const Instr& at, XsltProgramBuilder& builde
 }
 
 void XsltEngine::CompileApplyImports(const Instr& at, XsltProgramBuilder& builder) {
+  CheckChildren(at, {}, false);
   const Template* rule = EnclosingTemplate(at);
   if (!rule) Fail(u"xsl:apply-imports outside a template rule");
   const XsltProgram& imports = GetDispatcher(&rule->mode, rule->at.sheet->unit, nullptr, false);
@@ -508,6 +532,7 @@ void XsltEngine::CompileForEach(const Instr& at, XsltProgramBuilder& builder) {
 }
 
 void XsltEngine::CompileText(const Instr& at, XsltProgramBuilder& builder) {
+  CheckChildren(at, {}, true);
   const WideString text = LiteralText(at);
   if (text.empty()) return;
   builder.Emit(XsltOpcode::SetText, builder.AddString(text));
@@ -595,6 +620,17 @@ WideString XsltEngine::LiteralText(const Instr& at) {
 }
 
 void XsltEngine::CompileChoose(const Instr& at, XsltProgramBuilder& builder) {
+  CheckChildren(at, {XslName::When, XslName::Otherwise}, false);
+  bool when = false;
+  bool otherwise = false;
+  for (const Instr& child : Children(at)) {
+    if (IsXsl(child, XslName::When) && otherwise) Fail(u"xsl:when after xsl:otherwise in xsl:choose");
+    if (IsXsl(child, XslName::Otherwise) && !when) Fail(u"xsl:otherwise before xsl:when in xsl:choose");
+    if (IsXsl(child, XslName::Otherwise) && std::exchange(otherwise, true))
+      Fail(u"too many xsl:otherwise in xsl:choose");
+    when = when || IsXsl(child, XslName::When);
+  }
+  if (!when) Fail(u"xsl:choose without xsl:when");
   std::vector<size_t> ends;
   for (const Instr& child : Children(at)) {
     if (IsXsl(child, XslName::When)) {

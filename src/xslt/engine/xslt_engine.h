@@ -336,6 +336,9 @@ class XsltEngine {
   void CompileMessage(const Instr& at, XsltProgramBuilder& builder);
   void CompileLiteralElement(const Instr& at, XsltProgramBuilder& builder);
   void CompileChoose(const Instr& at, XsltProgramBuilder& builder);
+  /// Refuses the children that the instruction cannot have: elements other than the `allowed` instructions, and
+  /// text other than white space unless `text` is set.
+  void CheckChildren(const Instr& at, std::initializer_list<XslName> allowed, bool text);
   void CompileCopy(const Instr& at, XsltProgramBuilder& builder);
   void CompileFallbacks(const Instr& at, XsltProgramBuilder& builder);
   /// Whether the element is in a namespace that the stylesheet element, or a literal result element around it,
