@@ -259,6 +259,25 @@ TEST_F(SelectionAndNavigationTest, EachFilterStopsAtItsOwnKindOfElement) {
   }
 }
 
+TEST_F(SelectionAndNavigationTest, MovingTheHighlightMovesTheHoverAsAPointerWould) {
+  Load(R"(<title>-</title><script>function log(event) { document.title += " " + event.type + " " + event.target.id }
+      </script><a id=one href=x onmouseover=log(event) onmouseout=log(event)><b id=bold>one</b></a><br>
+      <a id=two href=y onmouseover=log(event) onmouseout=log(event)><i id=italic>two</i></a>)");
+  EXPECT_EQ(Move(NavigationDirection::Down), "one");
+  EXPECT_EQ(Page().GetHoverElement(), &ById("bold"));
+  EXPECT_EQ(Move(NavigationDirection::Down), "two");
+  EXPECT_EQ(Page().GetHoverElement(), &ById("italic"));
+  EXPECT_EQ(Title(), "- mouseover bold mouseout bold mouseover italic");
+}
+
+TEST_F(SelectionAndNavigationTest, WhatAScriptHandlesForItsContentIsReachedThroughThatContent) {
+  Load(R"(<div id=menu onclick='void 0'><a id=first href=x>first</a> <a id=second href=y>second</a></div>
+      <p style='height: 40px'></p><div id=lone onclick='void 0'>no links inside</div>)");
+  EXPECT_EQ(Move(NavigationDirection::Down), "first");
+  EXPECT_EQ(Move(NavigationDirection::Right), "second");
+  EXPECT_EQ(Move(NavigationDirection::Down), "lone");
+}
+
 TEST(NavigationScoreTest, NearerAndStraighterAheadScoresLower) {
   using enum NavigationDirection;
   const Rect from{0, 0, 100, 20};

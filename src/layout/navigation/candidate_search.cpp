@@ -94,7 +94,17 @@ class SpatialNavigationTraversal final : public TraversalObject {
     if (!element.IsActual() || !element.IsElement() || !FilterAccepts(search_.filter, frames_doc(), element)) return;
     const bool wants_links = search_.filter.Has({NavigationTarget::Default, NavigationTarget::Links});
     HtmlElement* link = wants_links && !element.IsFormControl() ? element.FindLinkAncestor(&frames_doc()) : nullptr;
-    Consider({Kind::Element, link ? link : &element, rect});
+    HtmlElement& candidate = link ? *link : element;
+    StandInForHandler(candidate);
+    Consider({Kind::Element, &candidate, rect});
+  }
+
+  /// A script that handles clicks or mouseovers for all that an element holds makes the element a stop, but what it
+  /// holds comes first: the first of those met takes the element's place, and keeps it unless something beats it.
+  void StandInForHandler(HtmlElement& candidate) {
+    if (!best_ || best_->kind != Kind::Element || best_->element == &candidate) return;
+    if (best_->element->IsAncestorOf(&candidate) && HasOwnActivationHandler(frames_doc(), *best_->element))
+      best_->element = &candidate;
   }
 
   void Consider(NavigationCandidate candidate) {
