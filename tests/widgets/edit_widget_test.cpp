@@ -379,5 +379,22 @@ TEST_F(EditWidgetTest, ItLooksLikeAFieldWithTextACaretAndAGhost) {
   EXPECT_EQ(inked({200, 170, 100, 16}), 0);
 }
 
+TEST_F(EditWidgetTest, AddressAndMailFieldsShowTheirOwnIconBeforeTheText) {
+  const std::pair<FieldIcon, int> fields[] = {{FieldIcon::None, 100}, {FieldIcon::Url, 160}, {FieldIcon::Email, 220}};
+  for (const auto& [icon, y] : fields) Add<EditWidget>({20, y, 300, 36}).SetIcon(icon);
+  const std::vector<Pixel> pixels = Paint();
+  // Inside the frame, where the text of a field without an icon would begin.
+  const auto icon_area = [&](int y) {
+    std::vector<Pixel> area;
+    for (int row = y + 6; row < y + 30; ++row)
+      for (int x = 25; x < 55; ++x) area.push_back(ColorAt(pixels, {x, row}));
+    return area;
+  };
+  EXPECT_EQ(InkIn(pixels, {25, 106, 30, 24}), 0);
+  EXPECT_GT(InkIn(pixels, {25, 166, 30, 24}), 10);
+  EXPECT_GT(InkIn(pixels, {25, 226, 30, 24}), 10);
+  EXPECT_NE(icon_area(160), icon_area(220));
+}
+
 }  // namespace
 }  // namespace torvi
