@@ -143,6 +143,25 @@ TEST_F(VaspLoginTest, ALoginIsStoredWhenAskedAndFilledInAfterARestart) {
   EXPECT_TRUE(HasElement("user")) << "filling in on load never submits";
 }
 
+TEST_F(VaspLoginTest, FieldsThatTheLoginFillsInWearAFrame) {
+  constexpr uint32_t kMark = 0xFFCD00;
+  // One unit inside the field's own frame. (The right side of a field whose text runs on may carry a mark of its own.)
+  const auto framed = [&](std::string_view id) {
+    const Rect field = RectOf(id);
+    const Point middle = field.Center();
+    return PixelAt({field.x + 2, middle.y}) == kMark && PixelAt({middle.x, field.y + 2}) == kMark &&
+           PixelAt({middle.x, field.Bottom() - 3}) == kMark;
+  };
+  LoadUrl(server_.Address("/login"));
+  EXPECT_EQ(CountPixels(RectOf("pass"), kMark), 0);
+  LogIn("anna", kPassword);
+  VaspManager::Get().AnswerStoreQuery(VaspAnswer::Store);
+  LoadUrl(server_.Address("/login"));
+  EXPECT_TRUE(framed("user"));
+  EXPECT_TRUE(framed("pass"));
+  EXPECT_EQ(CountPixels(RectOf("go"), kMark), 0);
+}
+
 TEST_F(VaspLoginTest, ALoginThatAScriptSubmitsIsCapturedToo) {
   LogIn("anna", kPassword, "/scripted");
   EXPECT_TRUE(HasElement("done"));

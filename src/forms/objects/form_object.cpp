@@ -57,6 +57,9 @@ void DrawFlashFrame(PaintDevice& device, const Rect& box, CssColor color) {
   device.FillRectWithColor({box.Right() - across, box.y, across, box.height}, color);
 }
 
+/// A control that the password manager can fill in wears a frame inside its own, so that the user sees it.
+constexpr CssColor kStoredLoginMark = CssColor::FromRgb(0x00CDFF);
+
 }  // namespace
 
 FormObject::FormObject(FramesDocument& document, HtmlElement& element)
@@ -108,6 +111,12 @@ void FormObject::PaintWidget(const LayoutProperties& style, PaintDevice& device,
       UseCssBorderForFormWidget(style, element_) ? Point{style.border.left.width, style.border.top.width} : Point();
   widget_->PaintAt(device, Rect::At(widget_offset_, size_));
   if (widget_offset_ != Point()) RedrawCoveredBorder(device, style, Rect::At(widget_offset_, size_));
+  if (const FormValue* value = element_.GetFormValue(); value && value->HasStoredLogin()) {
+    const CssColor before = device.GetColor();
+    device.SetColor(kStoredLoginMark);
+    device.DrawRect(widget_->GetContentRect().Offset(widget_offset_));
+    device.SetColor(before);
+  }
   // A control whose value was refused flashes its border while its message shows; its text stays readable. The frame
   // lies on the widget's own edge, which is what the flashing repaints.
   if (const std::optional<CssColor> flash = bubble_ ? bubble_->GetFlashColor() : std::nullopt)
