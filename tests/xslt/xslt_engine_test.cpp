@@ -571,6 +571,40 @@ TEST_F(XsltEngineTest, MatchPatternsOfTemplatesAndKeysNameNoVariables) {
   }
 }
 
+TEST_F(XsltEngineTest, RefusesTopLevelElementsOutOfTheirPlace) {
+  files_["low.xsl"] = std::string(kXslStart) + "<xsl:template match='zzz'/></xsl:stylesheet>";
+  files_["part.xsl"] = std::string(kXslStart) + "<xsl:import href='low.xsl'/></xsl:stylesheet>";
+  const struct {
+    std::string_view start;
+    std::string_view top;
+    std::string_view result;
+  } kCases[] = {
+      {kXslStart, "<xsl:template match='a'/><xsl:import href='low.xsl'/>",
+       "error: xsl:import must appear before all other top-level elements"},
+      {kXslStart, "<q:d xmlns:q='urn:q'/><xsl:import href='low.xsl'/>",
+       "error: xsl:import must appear before all other top-level elements"},
+      // An included stylesheet has its own imports first.
+      {kXslStart, "<xsl:template match='a'/><xsl:include href='part.xsl'/>", "ok"},
+      {kXslStart, "<d/>", "error: non-xslt top-level element with null namespace uri"},
+      {kXslStart, "<q:d xmlns:q='urn:q'><xsl:bogus/></q:d>", "ok"},
+      {kXslStart, "<xsl:bogus/>", "error: unknown top-level element xsl:bogus"},
+      {"<xsl:stylesheet version='2.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>", "<xsl:bogus/>", "ok"},
+      {kXslStart, "<xsl:value-of select='1'/>", "error: invalid top-level element"},
+      {kXslStart, "x", "error: unexpected character data"},
+      {"<xsl:stylesheet xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>", "",
+       "error: missing required version attribute"},
+      {"<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' "
+       "exclude-result-prefixes='#default'>",
+       "", "error: undeclared prefix in exclude-result-prefixes attribute"},
+  };
+  for (const auto& each : kCases) {
+    const std::string stylesheet = std::string(each.start) + std::string(each.top) +
+                                   "<xsl:output method='text'/><xsl:template match='/'>ok</xsl:template>"
+                                   "</xsl:stylesheet>";
+    EXPECT_EQ(Transform(stylesheet, "<r/>"), each.result) << each.top;
+  }
+}
+
 TEST_F(XsltEngineTest, RefusesInstructionsWithChildrenTheyCannotHave) {
   const struct {
     std::string_view body;

@@ -16,8 +16,9 @@ using Exchange = LoopbackServer::Exchange;
 const std::string kXml = "Content-Type: text/xml\r\n";
 
 std::string Sheet(const std::string& body, const std::string& output = "html") {
-  return "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'><xsl:output method='" +
-         output + "'/>" + body + "</xsl:stylesheet>";
+  // After the body, which may begin with imports.
+  return "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>" + body +
+         "<xsl:output method='" + output + "'/></xsl:stylesheet>";
 }
 
 std::string SourceNaming(const std::string& stylesheet) {

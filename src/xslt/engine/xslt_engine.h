@@ -378,6 +378,10 @@ class XsltEngine {
   void CompileExpressions(Sheet& sheet);
   void CollectTopLevel(Sheet& sheet, std::vector<Instr>& top, std::vector<Instr>& imports, int depth);
   void RegisterTopLevel(const Instr& at, int precedence);
+  /// Whether an element of that name in the XSLT namespace may stand at the top level of a stylesheet.
+  static bool IsDeclarationName(WideView local);
+  /// The namespaces that an exclude-result-prefixes value at `at` names. A prefix that is not declared fails.
+  std::vector<WideString> ExcludedUris(const Instr& at, WideView prefixes);
   void RegisterTemplate(const Instr& at, int precedence);
   /// xsl:strip-space or xsl:preserve-space: a rule for each name test of its list.
   void RegisterSpaceRules(const Instr& at, int precedence, bool strip);

@@ -166,14 +166,34 @@ void XsltEngine::CollectTopLevel(Sheet& sheet, std::vector<Instr>& top, std::vec
     templates_.push_back(std::move(rule));
     return;
   }
+  const auto version = Attribute(root, u"version");
+  if (!version) Fail(u"missing required version attribute");
+  // A stylesheet for a later version may hold declarations that this one does not know, and skips them.
+  const bool forwards_compatible = *version != u"1.0";
   if (const auto excluded = Attribute(root, u"exclude-result-prefixes")) {
-    for (WideView prefix : SplitSpace(*excluded)) {
-      const auto uri = LookupPrefix(root, prefix == u"#default" ? WideView() : prefix);
-      if (uri) excluded_uris_.push_back(*uri);
-    }
+    for (const WideString& uri : ExcludedUris(root, *excluded)) excluded_uris_.push_back(uri);
   }
+  bool imports_allowed = true;
   for (const Instr& child : Children(root)) {
-    if (sheet.tree->GetNodeType(child.node) != XmlTreeNodeType::Element) continue;
+    const XmlTreeNodeType type = sheet.tree->GetNodeType(child.node);
+    if ((type == XmlTreeNodeType::Text || type == XmlTreeNodeType::Cdata) && !XmlTrimSpace(Info(child).text).empty())
+      Fail(u"unexpected character data");
+    if (type != XmlTreeNodeType::Element) continue;
+    if (IsXsl(child, u"import") && !imports_allowed)
+      Fail(u"xsl:import must appear before all other top-level elements");
+    imports_allowed = imports_allowed && IsXsl(child, u"import");
+    const NodeInfo& info = Info(child);
+    if (!info.is_xsl) {
+      if (sheet.tree->GetName(child.node).uri.empty()) Fail(u"non-xslt top-level element with null namespace uri");
+      continue;
+    }
+    if (!IsDeclarationName(info.local)) {
+      if (info.instruction == XslName::Other && info.local != u"stylesheet" && info.local != u"transform") {
+        if (!forwards_compatible) Fail(u"unknown top-level element xsl:" + info.local);
+        continue;
+      }
+      Fail(u"invalid top-level element");
+    }
     if (IsXsl(child, u"import") || IsXsl(child, u"include")) {
       const Url url = UrlApi::GetRelativeUrl(sheet.base, RequiredAttribute(child, u"href"));
       XmlTreeAccessor* tree =
@@ -191,6 +211,23 @@ void XsltEngine::CollectTopLevel(Sheet& sheet, std::vector<Instr>& top, std::vec
     }
     top.push_back(child);
   }
+}
+
+bool XsltEngine::IsDeclarationName(WideView local) {
+  static constexpr WideView kNames[] = {u"attribute-set", u"decimal-format",  u"import",      u"include",
+                                        u"key",           u"namespace-alias", u"output",      u"param",
+                                        u"variable",      u"preserve-space",  u"strip-space", u"template"};
+  return std::ranges::find(kNames, local) != std::end(kNames);
+}
+
+std::vector<WideString> XsltEngine::ExcludedUris(const Instr& at, WideView prefixes) {
+  std::vector<WideString> uris;
+  for (WideView prefix : SplitSpace(prefixes)) {
+    const auto uri = LookupPrefix(at, prefix == u"#default" ? WideView() : prefix);
+    if (!uri || uri->empty()) Fail(u"undeclared prefix in exclude-result-prefixes attribute");
+    uris.push_back(*uri);
+  }
+  return uris;
 }
 
 void XsltEngine::LoadSheet(Sheet& sheet, int depth) {

@@ -54,10 +54,7 @@ std::vector<std::pair<WideString, WideString>> XsltEngine::NamespacesOf(XmlTreeA
     XmlTreeAttribute attribute;
     WideString buffer;
     if (IsOk(tree.GetAttribute(element, {kXsltNamespaceUri, u"exclude-result-prefixes", u""}, attribute, buffer))) {
-      for (WideView prefix : SplitSpace(attribute.value)) {
-        const auto uri = LookupPrefix(*literal, prefix == u"#default" ? WideView() : prefix);
-        if (uri) excluded.push_back(*uri);
-      }
+      for (WideString& uri : ExcludedUris(*literal, attribute.value)) excluded.push_back(std::move(uri));
     }
   }
   for (auto& [prefix, uri] : candidates) {
