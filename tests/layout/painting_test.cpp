@@ -101,5 +101,26 @@ TEST_F(PaintingTest, AControlWithATransparentBackgroundShowsWhatIsBehindIt) {
           kSquare}});
 }
 
+// A control whose page gave it a border draws within it: its widget is as much smaller as the border is wide and
+// starts inside it, so that the border shows whole on every side.
+TEST_F(PaintingTest, AControlWithAPageBorderHasItsWidgetInsideTheBorder) {
+  TestPage page(
+      "<body style='margin: 0'><input id=t style='border: 3px solid lime; padding: 0; width: 100px; height: 20px'>");
+  const Rect box = page.RectOf("t");
+  ASSERT_GT(box.height, 10);
+  const std::vector<uint32_t> picture = page.Paint();
+  const auto is_border = [&](int x, int y) {
+    return (picture[(box.y + y) * TestPage::kViewSize.width + box.x + x] & 0xFFFFFF) == 0x00FF00;
+  };
+  const int right = box.width - 1;
+  const int bottom = box.height - 1;
+  const int middle_x = box.width / 2;
+  const int middle_y = box.height / 2;
+  for (const int x : {0, 2, right - 2, right}) EXPECT_TRUE(is_border(x, middle_y)) << x;
+  for (const int x : {3, right - 3}) EXPECT_FALSE(is_border(x, middle_y)) << x;
+  for (const int y : {0, 2, bottom - 2, bottom}) EXPECT_TRUE(is_border(middle_x, y)) << y;
+  for (const int y : {3, bottom - 3}) EXPECT_FALSE(is_border(middle_x, y)) << y;
+}
+
 }  // namespace
 }  // namespace torvi
