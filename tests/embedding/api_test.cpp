@@ -293,6 +293,26 @@ TEST_F(ApiTest, TheViewFollowsFragmentsTapsAndNewPages) {
   EXPECT_TRUE(RunUntil([&] { return ZupoWindowGetDocumentSize(window).width == 480; }));
 }
 
+TEST_F(ApiTest, NavigationSaysWhetherItMovedAndScrollsOnlyWhenAllowed) {
+  const LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
+    exchange.Respond("<body style='margin: 0'><div style='height: 5000px'></div><a href=/far>far</a>", kHtml);
+  });
+  const ZupoWindow window = Open(server.Address());
+  WaitFor(ZUPO_EVENT_LOADING_FINISHED);
+  ZupoWindowEnableSpatialNavigation(window);
+  const auto navigate = [&](ZupoDirection direction, bool may_scroll) {
+    std::promise<bool> moved;
+    ZupoWindowNavigate(window, direction, {}, may_scroll, [&moved](bool answer) { moved.set_value(answer); });
+    std::future<bool> answer = moved.get_future();
+    EXPECT_EQ(answer.wait_for(10s), std::future_status::ready);
+    return answer.get();
+  };
+  // Nothing to move to is in view: only a scroll can answer.
+  EXPECT_FALSE(navigate(ZupoDirection::Down, false));
+  EXPECT_TRUE(navigate(ZupoDirection::Down, true));
+  EXPECT_FALSE(navigate(ZupoDirection{7}, true));
+}
+
 TEST_F(ApiTest, AFragmentThatArrivesLateIsScrolledTo) {
   // The anchor is sent only once the start of the page has been laid out, as on a slow network.
   std::promise<void> first_part_shown;

@@ -156,8 +156,10 @@ bool ZupoSaveLinkedImage(WideView path);
 
 void ZupoWindowEnableSpatialNavigation(ZupoWindow window);
 void ZupoWindowDisableSpatialNavigation(ZupoWindow window);
-/// From the highlight, or from a point of the view.
-void ZupoWindowNavigate(ZupoWindow window, ZupoDirection direction, std::optional<Point> from = {});
+/// From the highlight, or from a point of the view. Without `may_scroll`, a view that shows nothing to move to stays
+/// where it is. `done` runs on the core thread and hears whether the highlight moved or a view scrolled.
+void ZupoWindowNavigate(ZupoWindow window, ZupoDirection direction, std::optional<Point> from = {},
+                        bool may_scroll = true, std::function<void(bool moved)> done = {});
 void ZupoWindowActivateHighlight(ZupoWindow window);
 void ZupoWindowClearHighlight(ZupoWindow window);
 /// What the highlighted element is, as the bits of ElementKind; 0 without one.

@@ -72,16 +72,17 @@ WideString ContextLinkAddress() {
   return link.IsEmpty() ? u"" : link.UniNameWithRelative();
 }
 
-void Navigate(ZupoWindowEntry& tab, ZupoDirection direction, std::optional<Point> from) {
+bool Navigate(ZupoWindowEntry& tab, ZupoDirection direction, std::optional<Point> from, bool may_scroll) {
   using enum NavigationDirection;
   constexpr NavigationDirection kDirections[] = {Right, Up, Left, Down};
-  if (direction < ZupoDirection::Right || direction > ZupoDirection::Down) return;
+  if (direction < ZupoDirection::Right || direction > ZupoDirection::Down) return false;
   SpatialNavigationHandler& handler = *tab.Commander().GetTab()->GetSpatialNavigationHandler();
   if (const FramesDocument* active = handler.GetCurrentDocument(); active && from) {
     from = tab.Device().ScalePointToDoc(*from) + tab.Device().GetScroller().GetScrollPosition() -
            GetOffsetInTopDocument(*active);
   }
-  handler.Navigate({kDirections[static_cast<int>(direction)], from});
+  return handler.Navigate(
+      {.direction = kDirections[static_cast<int>(direction)], .from = from, .may_scroll = may_scroll});
 }
 
 }  // namespace
@@ -218,8 +219,12 @@ void ZupoWindowDisableSpatialNavigation(ZupoWindow window) {
                [](ZupoWindowEntry& tab) { tab.Commander().SetSpatialNavigationEnabled(false); });
 }
 
-void ZupoWindowNavigate(ZupoWindow window, ZupoDirection direction, std::optional<Point> from) {
-  PostToWindow(Posted::WindowNavigate, window, [=](ZupoWindowEntry& tab) { Navigate(tab, direction, from); });
+void ZupoWindowNavigate(ZupoWindow window, ZupoDirection direction, std::optional<Point> from, bool may_scroll,
+                        std::function<void(bool)> done) {
+  PostToWindow(Posted::WindowNavigate, window, [=](ZupoWindowEntry& tab) {
+    const bool moved = Navigate(tab, direction, from, may_scroll);
+    if (done) done(moved);
+  });
 }
 
 void ZupoWindowActivateHighlight(ZupoWindow window) {
