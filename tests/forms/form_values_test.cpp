@@ -590,6 +590,21 @@ TEST_F(FormValueTest, TheFocusedControlDecidesTheDefaultButton) {
   EXPECT_EQ(marks.default_button, &ById("send"));
 }
 
+TEST_F(FormValueTest, ADefaultButtonWithThePagesBorderIsOutlined) {
+  LoadHtml(
+      "<body style='background: white'><form><input id=field>"
+      "<input id=send type=submit value=Send style='border: 4px solid #00ff00; background: white'></form>");
+  const auto outlined = [&] {
+    Settle();
+    const Rect button = RectOf("send");
+    return PixelAt({button.x, button.Center().y}) == 0 && PixelAt({button.Center().x, button.Bottom() - 1}) == 0;
+  };
+  EXPECT_FALSE(outlined());
+  Click("field");
+  EXPECT_TRUE(outlined());
+  EXPECT_EQ(PixelAt({RectOf("send").x + 1, RectOf("send").Center().y}), 0x00FF00u) << "the border stays inside";
+}
+
 TEST_F(FormValueTest, AWmlDeckGoesOnOnlyWhenItsInputsFitTheirFormats) {
   LoadHtml(
       "<?xml version='1.0'?><wml><card id='c'><p><input id='good' name='g' format='NNN' value='123'/>"

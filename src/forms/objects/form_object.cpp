@@ -57,6 +57,11 @@ void DrawFlashFrame(PaintDevice& device, const Rect& box, CssColor color) {
   device.FillRectWithColor({box.Right() - across, box.y, across, box.height}, color);
 }
 
+bool HasAnyBorder(const LayoutProperties& style) {
+  const auto& border = style.border;
+  return border.left.width > 0 || border.top.width > 0 || border.right.width > 0 || border.bottom.width > 0;
+}
+
 /// A control that the password manager can fill in wears a frame inside its own, so that the user sees it.
 constexpr CssColor kStoredLoginMark = CssColor::FromRgb(0x00CDFF);
 
@@ -121,6 +126,13 @@ void FormObject::PaintWidget(const LayoutProperties& style, PaintDevice& device,
   // lies on the widget's own edge, which is what the flashing repaints.
   if (const std::optional<CssColor> flash = bubble_ ? bubble_->GetFlashColor() : std::nullopt)
     DrawFlashFrame(device, Rect::At(widget_offset_, size_), *flash);
+  // The page's border hides the look that marks the default button, so the button is outlined round its border.
+  if (DocumentContext(&document_).forms->GetMarks().default_button == &element_ && HasAnyBorder(style)) {
+    const CssColor before = device.GetColor();
+    device.SetColor(kCssBlack);
+    device.DrawRect(GetBorderBoxRect().Offset(widget_offset_));
+    device.SetColor(before);
+  }
   if (bubble_) bubble_->Reposition();
 }
 

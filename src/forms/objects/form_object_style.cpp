@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "display/paint_device.h"
 #include "document/document_context.h"
 #include "document/document_events.h"
 #include "document/document_rendering.h"
@@ -175,7 +176,12 @@ HtmlElement* FormObject::GetDefaultButton() const {
   return form ? FindDefaultButton(&document_, *form) : nullptr;
 }
 
-void FormObject::SetDefaultLook(bool is_default) { widget_->SetDefaultLook(is_default); }
+void FormObject::SetDefaultLook(bool is_default) {
+  widget_->SetDefaultLook(is_default);
+  // The outline of a default button lies on its border, outside the widget.
+  if (PaintDevice* device = widget_->GetDevice())
+    device->Invalidate(GetBorderBoxRect().Offset(widget_->GetDocumentPosition()));
+}
 
 void FormObject::UpdateDefaultButton() {
   HtmlElement* candidate = ElementIsFormButton(element_) ? &element_ : GetDefaultButton();
