@@ -155,18 +155,23 @@ TEST_F(JsPluginPageTest, AListedLibraryServesPagesOfItsHostOnly) {
 TEST_F(JsPluginPageTest, MemoryRunningOutWhileTheLibrariesLoadIsNotedAndStopsNothing) {
   Install(Rule("127.0.0.1"));
   size_t noted = 0;
-  for (size_t nth = 1;; ++nth) {
-    IgnoreStatus(TrapFrame::Run([] { TakeConditions(); }));
-    bool failed = false;
-    const Status status = TrapFrame::Run([&] {
-      const AllocationFailure failure(nth);
-      const JsPluginManager manager;
-      failed = failure.HasFailed();
-    });
-    ASSERT_EQ(status, STATUS_OK) << nth;
-    if (!failed) break;
-    if (TakeConditions().Has(Condition::OutOfMemory)) ++noted;
-  }
+  // The engine's own manager is stopped meanwhile: there is one at a time.
+  CloseTab();
+  RestartEngine([&] {
+    for (size_t nth = 1;; ++nth) {
+      IgnoreStatus(TrapFrame::Run([] { TakeConditions(); }));
+      bool failed = false;
+      const Status status = TrapFrame::Run([&] {
+        const AllocationFailure failure(nth);
+        const JsPluginManager manager;
+        failed = failure.HasFailed();
+      });
+      ASSERT_EQ(status, STATUS_OK) << nth;
+      if (!failed) break;
+      if (TakeConditions().Has(Condition::OutOfMemory)) ++noted;
+    }
+  });
+  OpenNewTab();
   EXPECT_GT(noted, 0u);
 }
 
