@@ -31,6 +31,11 @@ TEST_P(StartUpShard, LeaksNothingWhereverMemoryRunsOut) {
   // The first start on a new device makes more, once; the runs below all come after one start.
   ASSERT_EQ(StartEngine(), STATUS_OK);
   StopEngine();
+  // A folder that has just changed is read through at every look, one that has settled once and then kept; so that
+  // every run makes the same allocations, the folders are settled and read once before the first is counted.
+  device.SettleFolders();
+  ASSERT_EQ(StartEngine(), STATUS_OK);
+  StopEngine();
   size_t allocations = 0;
   {
     const AllocationFailure counter(AllocationFailure::kNever);

@@ -1,5 +1,6 @@
 #include "support/temporary_device.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -35,6 +36,14 @@ std::string TemporaryDevice::ReadFile(WideView name, Folder folder) const {
   std::string content;
   IgnoreStatus(FileObject(name, folder).ReadAll(content));
   return content;
+}
+
+void TemporaryDevice::SettleFolders() const {
+  namespace fs = std::filesystem;
+  const fs::file_time_type past = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(root_, past);
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root_))
+    if (entry.is_directory()) fs::last_write_time(entry.path(), past);
 }
 
 }  // namespace torvi

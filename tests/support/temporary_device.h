@@ -23,6 +23,9 @@ class TemporaryDevice {
   void WriteFile(WideView name, std::string_view content, Folder folder = Folder::Absolute) const;
   /// Empty when it cannot be read.
   std::string ReadFile(WideView name, Folder folder = Folder::Absolute) const;
+  /// Sets the time of every folder of the device an hour back, as if none had changed for a while: the listings that
+  /// the device keeps of settled folders are then kept from the next look on, however long a test runs.
+  void SettleFolders() const;
 
  private:
   std::string root_;
