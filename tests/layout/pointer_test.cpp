@@ -6,6 +6,8 @@
 #include "layout/content/scrollable_container.h"
 #include "layout/interaction/html_document.h"
 #include "layout/interaction/link_records.h"
+#include "layout/selection/search_matches.h"
+#include "layout/selection/text_search_record.h"
 #include "layout/traversal/visible_rect.h"
 #include "prefs/input/input_action.h"
 #include "prefs/input/input_manager.h"
@@ -170,16 +172,26 @@ TEST_F(PointerTest, TheWheelWithCtrlZoomsInStepsAndCtrlWithTheMiddleButtonGoesBa
 }
 
 TEST_F(PointerTest, RemovedElementsLeaveNoReferences) {
-  Load("<div id=box><a id=a href='#x'>link</a></div>");
+  Load("<div id=box><a id=a href='#x'>link</a></div><p id=first>a word</p><p>another word</p>");
   MovePointer(CenterOf("a"));
+  PressPointer(CenterOf("a"));
   Page().FocusElement(&ById("a"));
   Page().SetSelectionFormElement(&ById("a"));
   ById("a").RemoveAndFree(&Doc());
   ById("box").MarkDirty(&Doc());
   Settle();
   EXPECT_EQ(Page().GetHoverElement(), &ById("box"));
+  EXPECT_EQ(Page().GetActiveElement(), &ById("box"));
   EXPECT_EQ(Page().GetSelectionFormElement(), nullptr);
   EXPECT_EQ(Page().GetHighlightBoxElement(), nullptr);
+  ReleasePointer(CenterOf("box"));
+
+  ASSERT_TRUE(GetTab().SearchText(u"word", {}));
+  ASSERT_EQ(Page().GetSearchMatches()->size(), 2u);
+  ById("first").RemoveAndFree(&Doc());
+  Settle();
+  ASSERT_NE(Page().GetSearchMatches(), nullptr);
+  EXPECT_EQ(Page().GetSearchMatches()->size(), 1u);
 }
 
 TEST_F(PointerTest, RectanglesOfEachKind) {
