@@ -9,9 +9,7 @@ class Listening final : public DomObject {
  public:
   explicit Listening(bool window) : window_(window) {}
 
-  bool IsA(int kind) const override {
-    return (window_ && kind == static_cast<int>(DomKind::Window)) || DomObject::IsA(kind);
-  }
+  bool IsA(DomKind kind) const override { return (window_ && kind == DomKind::Window) || DomObject::IsA(kind); }
   DomEventTarget* GetEventTarget() override { return target_.get(); }
   Status CreateEventTarget() override {
     target_ = std::make_unique<DomEventTarget>(*this);

@@ -37,7 +37,7 @@ double NumberArgument(const DomCall& call, size_t index) {
 
 /// The checks every method makes: `this` and the required arguments.
 std::optional<EsCallResult> Check(const DomCall& call, std::string_view required, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(Context::kKind), result)) return refused;
+  if (auto refused = DomCheckThis(call, Context::kKind, result)) return refused;
   if (!required.empty()) return DomCheckArguments(call, required, result);
   return std::nullopt;
 }

@@ -16,7 +16,7 @@ class Url;
 /// pass, shows the state in the forms scripts expect and has the canvas repainted after drawing.
 class DomCanvasRenderingContext2D final : public DomObject {
  public:
-  static constexpr int kKind = 1111;
+  static constexpr DomKind kKind = DomKind::CanvasRenderingContext2d;
 
   ~DomCanvasRenderingContext2D() override;
 
@@ -24,7 +24,7 @@ class DomCanvasRenderingContext2D final : public DomObject {
   [[nodiscard]] static Status Make(DomRuntime& runtime, DomObject& canvas_element,
                                    DomCanvasRenderingContext2D*& context);
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;

@@ -17,7 +17,7 @@ using Game = DomCanvasRenderingContext2DGame;
 Game& GameOf(const DomCall& call) { return static_cast<Game&>(*call.This()); }
 
 std::optional<EsCallResult> Check(const DomCall& call, std::string_view required, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(Game::kKind), result)) return refused;
+  if (auto refused = DomCheckThis(call, Game::kKind, result)) return refused;
   if (!required.empty()) return DomCheckArguments(call, required, result);
   return std::nullopt;
 }

@@ -12,7 +12,7 @@ class CanvasContext2D;
 /// hit-test with the other.
 class DomCanvasRenderingContext2DGame final : public DomObject {
  public:
-  static constexpr int kKind = 1112;
+  static constexpr DomKind kKind = DomKind::CanvasRenderingContext2dGame;
 
   ~DomCanvasRenderingContext2DGame() override;
 
@@ -20,7 +20,7 @@ class DomCanvasRenderingContext2DGame final : public DomObject {
   [[nodiscard]] static Status Make(DomRuntime& runtime, DomObject& canvas_element,
                                    DomCanvasRenderingContext2DGame*& context);
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;

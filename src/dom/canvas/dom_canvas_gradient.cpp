@@ -14,7 +14,7 @@ using Context = DomCanvasRenderingContext2D;
 double Number(const DomCall& call, size_t index) { return std::get<double>(call.Argument(index)); }
 
 EsCallResult addColorStop(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(DomCanvasGradient::kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, DomCanvasGradient::kKind, result)) return *refused;
   if (auto refused = DomCheckArguments(call, "ns", result)) return *refused;
   auto& gradient = static_cast<DomCanvasGradient&>(*call.This());
   // A bad colour is reported before a bad offset.
@@ -55,7 +55,7 @@ DomPrototypeMethods DomCanvasGradient::PrototypeMethods() { return {kGradientMet
 DomObject* DomCanvasPaintObject(CanvasPaintOwner* owner) { return owner ? dynamic_cast<DomObject*>(owner) : nullptr; }
 
 EsCallResult DomCanvasCreateLinearGradient(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(Context::kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, Context::kKind, result)) return *refused;
   if (auto refused = DomCheckArguments(call, "nnnn", result)) return *refused;
   return MakeGradient(call, result, [&](CanvasGradientData& fill) {
     fill.SetLinear(static_cast<float>(Number(call, 0)), static_cast<float>(Number(call, 1)),
@@ -64,7 +64,7 @@ EsCallResult DomCanvasCreateLinearGradient(const DomCall& call, EsExportedValue&
 }
 
 EsCallResult DomCanvasCreateRadialGradient(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(Context::kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, Context::kKind, result)) return *refused;
   if (auto refused = DomCheckArguments(call, "nnnnnn", result)) return *refused;
   if (Number(call, 2) < 0 || Number(call, 5) < 0)
     return call.This()->CallThrowDomException(static_cast<int>(DomExceptionCode::IndexSize), result);

@@ -295,7 +295,7 @@ DomCanvasPattern* DomCanvasPattern::Make(DomRuntime& runtime, const Url& origin,
 bool DomCanvasIsSameOrigin(const Url& source, const FramesDocument* document) { return SameOrigin(source, document); }
 
 EsCallResult DomCanvasDrawImage(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(Context::kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, Context::kKind, result)) return *refused;
   Context& object = *static_cast<Context*>(call.This());
   SavedArguments arguments;
   DomObject* element = nullptr;
@@ -348,7 +348,7 @@ EsCallResult DomCanvasDrawImage(const DomCall& call, EsExportedValue& result) {
 }
 
 EsCallResult DomCanvasCreatePattern(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(Context::kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, Context::kKind, result)) return *refused;
   Context& object = *static_cast<Context*>(call.This());
   SavedArguments arguments;
   DomObject* element = nullptr;

@@ -10,12 +10,12 @@ namespace torvi {
 
 class DomCanvasGradient final : public DomObject, public CanvasPaintOwner {
  public:
-  static constexpr int kKind = 1114;
+  static constexpr DomKind kKind = DomKind::CanvasGradient;
 
   /// Null when memory runs out.
   static DomCanvasGradient* Make(DomRuntime& runtime);
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   CanvasGradientData& fill() { return fill_; }
 
   static DomPrototypeMethods PrototypeMethods();
@@ -28,13 +28,13 @@ class DomCanvasGradient final : public DomObject, public CanvasPaintOwner {
 
 class DomCanvasPattern final : public DomObject, public CanvasPaintOwner {
  public:
-  static constexpr int kKind = 1115;
+  static constexpr DomKind kKind = DomKind::CanvasPattern;
 
   /// `origin` is the address whose origin the pixels come from; `not_origin_clean` marks pixels that may never be
   /// read back. Null when memory runs out.
   static DomCanvasPattern* Make(DomRuntime& runtime, const Url& origin, bool not_origin_clean);
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   CanvasPatternData& fill() { return fill_; }
   const Url& origin() const { return origin_; }
   bool not_origin_clean() const { return not_origin_clean_; }

@@ -157,7 +157,7 @@ EsPutResult DomImageData::PutByAtom(DomAtom atom, EsExportedValue& value, const 
 void DomImageData::GCTrace(EsHeap& heap) { heap.Mark(data_->GetEngineObject()); }
 
 EsCallResult DomCanvasGetImageData(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(Context::kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, Context::kKind, result)) return *refused;
   if (auto refused = DomCheckArguments(call, "nnnn", result)) return *refused;
   auto& object = static_cast<Context&>(*call.This());
   const int x0 = call.IntegerArgument<int>(0), y0 = call.IntegerArgument<int>(1);
@@ -237,7 +237,7 @@ EsCallResult Convert(const DomCall& call, DomCanvasRenderingContext2D& object, E
 }  // namespace
 
 EsCallResult DomCanvasPutImageData(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(Context::kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, Context::kKind, result)) return *refused;
   auto& object = static_cast<Context&>(*call.This());
   result = std::monostate{};
   if (!object.context().GetCanvas()) return EsCallResult::Value;

@@ -12,9 +12,9 @@ namespace torvi {
 /// width × height × 4 bytes, red first, rows top to bottom, not premultiplied.
 class DomCanvasPixelArray final : public DomObject {
  public:
-  static constexpr int kKind = 1117;
+  static constexpr DomKind kKind = DomKind::CanvasPixelArray;
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) override;
@@ -33,14 +33,14 @@ class DomCanvasPixelArray final : public DomObject {
 
 class DomImageData final : public DomObject {
  public:
-  static constexpr int kKind = 1116;
+  static constexpr DomKind kKind = DomKind::ImageData;
 
   /// The bytes are not cleared. Null when memory runs out, and for a byte count beyond 32 bits.
   static DomImageData* Make(DomRuntime& runtime, uint32_t width, uint32_t height);
   /// The window's ImageData (width, height), called or constructed.
   static void InstallConstructor(DomObject& window);
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;

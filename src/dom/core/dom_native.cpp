@@ -16,9 +16,7 @@ class DomNativeFunction final : public DomObject {
  public:
   DomNativeFunction(DomNativeRoutine routine, bool checked) : routine_(routine), checked_(checked) {}
 
-  bool IsA(int kind) const override {
-    return kind == static_cast<int>(DomKind::NativeFunction) || DomObject::IsA(kind);
-  }
+  bool IsA(DomKind kind) const override { return kind == DomKind::NativeFunction || DomObject::IsA(kind); }
   EsCallResult Call(const EsHostCall& call, EsExportedValue& result) override {
     DomObject* self = FromEngineObject(&call.this_object);
     if (checked_ && self && (!call.caller || !self->CanAccess(*call.caller))) return EsCallResult::Error;
@@ -35,9 +33,7 @@ class DomSelectorFunction final : public DomObject {
   DomSelectorFunction(DomSelectorRoutine routine, int code, bool checked)
       : routine_(routine), code_(code), checked_(checked) {}
 
-  bool IsA(int kind) const override {
-    return kind == static_cast<int>(DomKind::NativeFunction) || DomObject::IsA(kind);
-  }
+  bool IsA(DomKind kind) const override { return kind == DomKind::NativeFunction || DomObject::IsA(kind); }
   EsCallResult Call(const EsHostCall& call, EsExportedValue& result) override {
     DomObject* self = FromEngineObject(&call.this_object);
     if (checked_ && self && !CheckRuntimes(self->GetDomRuntime(), DomCallerOf(call.caller))) return EsCallResult::Error;

@@ -88,14 +88,14 @@ EsPutResult DomCallToPutResult(EsCallResult result) {
 
 DomObject* DomObject::FromEngineObject(EsObject* object) {
   EsHostObject* host = object ? object->GetHostObject() : nullptr;
-  if (!host || !host->IsA(static_cast<int>(DomKind::Object))) return nullptr;
+  if (!host || !host->IsA(kEngineKind)) return nullptr;
   if (!host->Forwards()) return static_cast<DomObject*>(host);
   for (int step = 0; step < kMaxForwardingSteps; ++step) {
     EsObject* target = nullptr;
     if (IsError(TrapFrame::Run([&] { target = &host->GetTarget(); }))) return nullptr;
     EsHostObject* next = target->GetHostObject();
     if (next == host) return static_cast<DomObject*>(host);
-    if (!next || !next->IsA(static_cast<int>(DomKind::Object))) return nullptr;
+    if (!next || !next->IsA(kEngineKind)) return nullptr;
     host = next;
   }
   return nullptr;

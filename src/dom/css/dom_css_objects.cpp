@@ -96,9 +96,8 @@ Status DomCSSStyleSheet::GetForNode(DomNode& node, DomObject* owner_rule, DomCSS
   return KeepInSlot(node, kSheetSlot, sheet);
 }
 
-bool DomCSSStyleSheet::IsA(int kind) const {
-  return kind == static_cast<int>(DomKind::CssStyleSheet) || kind == static_cast<int>(DomKind::StyleSheet) ||
-         DomObject::IsA(kind);
+bool DomCSSStyleSheet::IsA(DomKind kind) const {
+  return kind == DomKind::CssStyleSheet || kind == DomKind::StyleSheet || DomObject::IsA(kind);
 }
 
 HtmlElement* DomCSSStyleSheet::GetOwnerElement() const { return owner_.GetTreeElement(); }
@@ -290,7 +289,7 @@ Status DomCSSRule::GetOrMake(Ref<CssRuleHandle> handle, DomEnvironment& environm
   return GetOrMake(std::move(handle), *sheet, rule);
 }
 
-bool DomCSSRule::IsA(int kind) const { return kind == static_cast<int>(DomKind::CssRule) || DomObject::IsA(kind); }
+bool DomCSSRule::IsA(DomKind kind) const { return kind == DomKind::CssRule || DomObject::IsA(kind); }
 
 EsGetResult DomCSSRule::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
   using Type = CssRule::Type;
@@ -385,9 +384,7 @@ void DomCSSRule::GCTrace(EsHeap& heap) {
   if (EsObject* sheet = parent_sheet_.GetEngineObject()) heap.Mark(sheet);
 }
 
-bool DomCSSMediaRule::IsA(int kind) const {
-  return kind == static_cast<int>(DomKind::CssMediaRule) || DomCSSRule::IsA(kind);
-}
+bool DomCSSMediaRule::IsA(DomKind kind) const { return kind == DomKind::CssMediaRule || DomCSSRule::IsA(kind); }
 
 EsGetResult DomCSSMediaRule::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
   if (atom == DomAtom::Media) {
@@ -446,9 +443,7 @@ Status DomCSSRuleList::Get(DomObject& owner, DomCSSRuleList*& list) {
   return KeepInSlot(owner, kRulesSlot, list);
 }
 
-bool DomCSSRuleList::IsA(int kind) const {
-  return kind == static_cast<int>(DomKind::CssRuleList) || DomObject::IsA(kind);
-}
+bool DomCSSRuleList::IsA(DomKind kind) const { return kind == DomKind::CssRuleList || DomObject::IsA(kind); }
 
 size_t DomCSSRuleList::Length() const {
   if (auto* media = dynamic_cast<DomCSSMediaRule*>(&owner_)) return CssDomMediaRule(media->handle()).RuleCount();
@@ -520,7 +515,7 @@ Status DomMediaList::Get(DomObject& owner, CssDomMediaList media, DomMediaList*&
   return KeepInSlot(owner, kMediaSlot, list);
 }
 
-bool DomMediaList::IsA(int kind) const { return kind == static_cast<int>(DomKind::MediaList) || DomObject::IsA(kind); }
+bool DomMediaList::IsA(DomKind kind) const { return kind == DomKind::MediaList || DomObject::IsA(kind); }
 
 EsGetResult DomMediaList::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
   if (atom == DomAtom::Length) return FoundNumber(value, static_cast<double>(media_.Length()));
@@ -594,9 +589,7 @@ Status DomStyleSheetList::Get(DomDocument& document, DomStyleSheetList*& list) {
   return KeepInSlot(document, kStyleSheetsSlot, list);
 }
 
-bool DomStyleSheetList::IsA(int kind) const {
-  return kind == static_cast<int>(DomKind::StyleSheetList) || DomObject::IsA(kind);
-}
+bool DomStyleSheetList::IsA(DomKind kind) const { return kind == DomKind::StyleSheetList || DomObject::IsA(kind); }
 
 EsGetResult DomStyleSheetList::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
   if (atom == DomAtom::Length) return FoundNumber(value, static_cast<double>(owners_.Length()));

@@ -23,7 +23,7 @@ class DomCSSStyleSheet final : public DomObject {
   /// The node's sheet, kept in its private slot and made on first use; null when the node owns no sheet.
   static Status GetForNode(DomNode& node, DomObject* owner_rule, DomCSSStyleSheet*& sheet);
 
-  bool IsA(int kind) const override;
+  bool IsA(DomKind kind) const override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
@@ -55,7 +55,7 @@ class DomCSSRule : public DomObject {
   static void AddConstants(DomObject& object);
 
   ~DomCSSRule() override;
-  bool IsA(int kind) const override;
+  bool IsA(DomKind kind) const override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
@@ -76,7 +76,7 @@ class DomCSSMediaRule final : public DomCSSRule {
   DomCSSMediaRule(Ref<CssRuleHandle> handle, DomCSSStyleSheet& parent_sheet)
       : DomCSSRule(std::move(handle), parent_sheet) {}
 
-  bool IsA(int kind) const override;
+  bool IsA(DomKind kind) const override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
 
@@ -90,7 +90,7 @@ class DomCSSRuleList final : public DomObject {
   /// The list that `owner`, a sheet or a media rule, keeps in its private slot.
   static Status Get(DomObject& owner, DomCSSRuleList*& list);
 
-  bool IsA(int kind) const override;
+  bool IsA(DomKind kind) const override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) override;
@@ -115,7 +115,7 @@ class DomMediaList final : public DomObject {
   /// The list that `owner` keeps in its private slot.
   static Status Get(DomObject& owner, CssDomMediaList media, DomMediaList*& list);
 
-  bool IsA(int kind) const override;
+  bool IsA(DomKind kind) const override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) override;
@@ -138,7 +138,7 @@ class DomStyleSheetList final : public DomObject {
   /// The list that the document keeps in its private slot.
   static Status Get(DomDocument& document, DomStyleSheetList*& list);
 
-  bool IsA(int kind) const override;
+  bool IsA(DomKind kind) const override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) override;

@@ -47,7 +47,7 @@ class DomEvent : public DomObject {
     return event ? Bind(std::move(event), runtime, runtime.GetPrototype(prototype), class_name) : nullptr;
   }
 
-  bool IsA(int kind) const override { return kind == static_cast<int>(kKind) || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
 

@@ -12,7 +12,7 @@ class DomCrossDocumentMessageEvent final : public DomEvent {
   /// An uninitialised event of the environment's runtime. Null when memory runs out.
   static DomCrossDocumentMessageEvent* Make(DomEnvironment& environment);
 
-  bool IsA(int kind) const override { return kind == static_cast<int>(kKind) || DomEvent::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomEvent::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
   /// A message has no default action.

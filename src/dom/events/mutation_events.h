@@ -35,7 +35,7 @@ class DomMutationEvent final : public DomEvent {
                                  WideView name, WideView previous, WideView value);
   static Status SendCharacterDataModified(EsThread* thread, DomNode& node, WideView previous, WideView value);
 
-  bool IsA(int kind) const override { return kind == static_cast<int>(kKind) || DomEvent::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomEvent::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
 
@@ -61,7 +61,7 @@ class DomRepetitionEvent final : public DomEvent {
   /// Neither bubbles nor can be cancelled. Null when memory runs out.
   static DomRepetitionEvent* Make(DomEnvironment& environment, DomEventType type);
 
-  bool IsA(int kind) const override { return kind == static_cast<int>(kKind) || DomEvent::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomEvent::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
   void SetElement(DomObject* element) { element_ = element; }
@@ -79,7 +79,7 @@ class DomTimeEvent final : public DomEvent {
  public:
   static constexpr DomKind kKind = DomKind::TimeEvent;
 
-  bool IsA(int kind) const override { return kind == static_cast<int>(kKind) || DomEvent::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomEvent::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
   void InitFields(DomObject* view, int detail) {

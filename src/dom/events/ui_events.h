@@ -12,7 +12,7 @@ class DomUIEvent : public DomEvent {
  public:
   static constexpr DomKind kKind = DomKind::UiEvent;
 
-  bool IsA(int kind) const override { return kind == static_cast<int>(kKind) || DomEvent::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomEvent::IsA(kind); }
   void InitFields(DomObject* view, int detail) {
     view_ = view;
     detail_ = detail;
@@ -40,7 +40,7 @@ class DomMouseEvent final : public DomUIEvent {
  public:
   static constexpr DomKind kKind = DomKind::MouseEvent;
 
-  bool IsA(int kind) const override { return kind == static_cast<int>(kKind) || DomUIEvent::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomUIEvent::IsA(kind); }
   void SetFields(const MouseEventFields& fields, DomObject* related_target) {
     fields_ = fields;
     related_target_ = related_target;
@@ -66,7 +66,7 @@ class DomKeyEvent final : public DomEvent {
  public:
   static constexpr DomKind kKind = DomKind::KeyEvent;
 
-  bool IsA(int kind) const override { return kind == static_cast<int>(kKind) || DomEvent::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomEvent::IsA(kind); }
   void SetFields(KeyModifiers modifiers, Key key) {
     modifiers_ = modifiers;
     key_ = key;

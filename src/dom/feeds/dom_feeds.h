@@ -21,7 +21,7 @@ class DomWebFeeds final : public DomObject {
   static DomWebFeeds* Make(DomRuntime& runtime);
   ~DomWebFeeds() override;
 
-  bool IsA(int kind) const override { return kind == static_cast<int>(DomKind::WebFeeds) || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == DomKind::WebFeeds || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
@@ -42,7 +42,7 @@ class DomWebFeeds final : public DomObject {
 /// The subscribed feeds, asked of the store at each access.
 class DomFeedList final : public DomObject {
  public:
-  bool IsA(int kind) const override { return kind == static_cast<int>(DomKind::FeedList) || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == DomKind::FeedList || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) override;
 
@@ -55,7 +55,7 @@ class DomFeed final : public DomObject {
   static DomFeed* For(DomRuntime& runtime, Feed& feed);
   ~DomFeed() override;
 
-  bool IsA(int kind) const override { return kind == static_cast<int>(DomKind::Feed) || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == DomKind::Feed || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
 
@@ -76,7 +76,7 @@ class DomFeedEntryList final : public DomObject {
  public:
   explicit DomFeedEntryList(DomFeed& feed) : feed_(feed) {}
 
-  bool IsA(int kind) const override { return kind == static_cast<int>(DomKind::FeedEntryList) || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == DomKind::FeedEntryList || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) override;
@@ -95,7 +95,7 @@ class DomFeedEntry final : public DomObject {
   static DomFeedEntry* For(DomRuntime& runtime, FeedEntry& entry);
   ~DomFeedEntry() override;
 
-  bool IsA(int kind) const override { return kind == static_cast<int>(DomKind::FeedEntry) || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == DomKind::FeedEntry || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
 
@@ -112,7 +112,7 @@ class DomFeedContent final : public DomObject {
  public:
   DomFeedContent(DomObject& owner, const FeedContent& content) : owner_(owner), content_(content) {}
 
-  bool IsA(int kind) const override { return kind == static_cast<int>(DomKind::FeedContent) || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == DomKind::FeedContent || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;

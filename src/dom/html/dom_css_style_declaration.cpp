@@ -156,7 +156,7 @@ void DomCSSStyleDeclaration::GCTrace(EsHeap& heap) {
 }
 
 EsCallResult DomCSSStyleDeclaration::GetPropertyValue(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "s", result)) return *done;
   auto& style = static_cast<DomCSSStyleDeclaration&>(*call.This());
   result = style.declaration_.GetPropertyValue(std::get<WideString>(call.Argument(0)));
@@ -164,7 +164,7 @@ EsCallResult DomCSSStyleDeclaration::GetPropertyValue(const DomCall& call, EsExp
 }
 
 EsCallResult DomCSSStyleDeclaration::GetPropertyPriority(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "s", result)) return *done;
   auto& style = static_cast<DomCSSStyleDeclaration&>(*call.This());
   result = style.declaration_.GetPropertyPriority(std::get<WideString>(call.Argument(0)));
@@ -172,7 +172,7 @@ EsCallResult DomCSSStyleDeclaration::GetPropertyPriority(const DomCall& call, Es
 }
 
 EsCallResult DomCSSStyleDeclaration::SetProperty(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "sss", result)) return *done;
   auto& style = static_cast<DomCSSStyleDeclaration&>(*call.This());
   if (style.IsReadOnly()) return Throw(call, DomExceptionCode::NoModificationAllowed, result);
@@ -188,7 +188,7 @@ EsCallResult DomCSSStyleDeclaration::SetProperty(const DomCall& call, EsExported
 }
 
 EsCallResult DomCSSStyleDeclaration::RemoveProperty(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "s", result)) return *done;
   auto& style = static_cast<DomCSSStyleDeclaration&>(*call.This());
   if (style.IsReadOnly()) return Throw(call, DomExceptionCode::NoModificationAllowed, result);
@@ -207,7 +207,7 @@ EsCallResult DomCSSStyleDeclaration::GetPropertyCSSValue(const DomCall& call, Es
 }
 
 EsCallResult DomCSSStyleDeclaration::Item(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "n", result)) return *done;
   const auto& style = static_cast<DomCSSStyleDeclaration&>(*call.This());
   const double index = std::get<double>(call.Argument(0));

@@ -13,7 +13,7 @@ class DomHTMLElement;
 
 class DomCSSStyleDeclaration final : public DomObject {
  public:
-  static constexpr int kKind = 1078;
+  static constexpr DomKind kKind = DomKind::CssStyleDeclaration;
   enum class Type { Inline = 0, Rule = 1, Computed = 2, Current = 3 };
 
   /// Null when memory runs out or the element object has no tree element.
@@ -21,7 +21,7 @@ class DomCSSStyleDeclaration final : public DomObject {
   /// Over the declarations of a style, page or font-face rule, whose object `rule` is.
   static DomCSSStyleDeclaration* MakeForRule(DomObject& rule, Ref<CssRuleHandle> handle);
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) override;

@@ -104,9 +104,7 @@ Status DomHTMLDocument::Make(DomRuntime& runtime, DomDOMImplementation* implemen
   return STATUS_OK;
 }
 
-bool DomHTMLDocument::IsA(int kind) const {
-  return kind == static_cast<int>(DomKind::HtmlDocument) || DomDocument::IsA(kind);
-}
+bool DomHTMLDocument::IsA(DomKind kind) const { return kind == DomKind::HtmlDocument || DomDocument::IsA(kind); }
 
 HtmlElement* DomHTMLDocument::FindFirstHtmlElement(ElementType type) const {
   HtmlElement* root = GetRootElement();

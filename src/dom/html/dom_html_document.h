@@ -14,7 +14,7 @@ class DomHTMLDocument final : public DomDocument {
   static Status Make(DomRuntime& runtime, DomDOMImplementation* implementation, DomDocumentOptions options,
                      DomHTMLDocument*& document);
 
-  bool IsA(int kind) const override;
+  bool IsA(DomKind kind) const override;
   EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;

@@ -88,9 +88,9 @@ Status DomHTMLElement::Make(HtmlElement& element, DomDocument* owner, DomRuntime
   return STATUS_OK;
 }
 
-bool DomHTMLElement::IsA(int kind) const {
-  if (kind == static_cast<int>(DomKind::HtmlElement)) return true;
-  if (class_ && class_->kind != DomKind::Object && kind == static_cast<int>(class_->kind)) return true;
+bool DomHTMLElement::IsA(DomKind kind) const {
+  if (kind == DomKind::HtmlElement) return true;
+  if (class_ && class_->kind != DomKind::Object && kind == class_->kind) return true;
   return DomElement::IsA(kind);
 }
 
@@ -200,7 +200,7 @@ EsGetResult DomHTMLElement::GetSourceIndex(EsExportedValue* value) {
   if (!value) return EsGetResult::Found;
   DomDocument* owner = GetOwnerDocument();
   const HtmlElement* element = GetTreeElement();
-  if (!owner || !element || !owner->IsA(static_cast<int>(DomKind::HtmlDocument))) return FoundNumber(value, -1);
+  if (!owner || !element || !owner->IsA(DomKind::HtmlDocument)) return FoundNumber(value, -1);
   DomHTMLCollection* all = nullptr;
   if (static_cast<DomHTMLDocument*>(owner)->GetAll(all) == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
   const size_t length = all ? all->Length() : 0;

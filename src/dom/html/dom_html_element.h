@@ -33,7 +33,7 @@ class DomHTMLElement : public DomElement {
   /// For the node factory: the object of the element's class, or a plain "HTMLElement".
   static Status Make(HtmlElement& element, DomDocument* owner, DomRuntime& runtime, DomNode*& node);
 
-  bool IsA(int kind) const override;
+  bool IsA(DomKind kind) const override;
   /// A form's controls and images answer to their names and indexes.
   EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
   /// The BODY of the shown page keeps the window's load, unload, focus and the like as the window's handlers.

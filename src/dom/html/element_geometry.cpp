@@ -108,11 +108,11 @@ Status MakeTextRectangle(DomRuntime& runtime, const Rect& rect, EsObject*& objec
 /// The rectangles of an element's lines, each a TextRectangle made when it is first read.
 class DomTextRectangleList final : public DomObject {
  public:
-  static constexpr int kKind = 1182;
+  static constexpr DomKind kKind = DomKind::TextRectangleList;
 
   explicit DomTextRectangleList(std::vector<Rect> rects) : rects_(std::move(rects)), objects_(rects_.size()) {}
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override {
     if (atom == DomAtom::Length) return FoundNumber(value, static_cast<double>(rects_.size()));
     return DomObject::GetByAtom(atom, value, access);
@@ -142,7 +142,7 @@ class DomTextRectangleList final : public DomObject {
   }
 
   static EsCallResult item(const DomCall& call, EsExportedValue& result) {
-    if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+    if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
     if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
     auto& list = static_cast<DomTextRectangleList&>(*call.This());
     const double index = std::get<double>(call.Argument(0));

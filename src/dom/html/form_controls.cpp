@@ -153,11 +153,11 @@ std::optional<double> DatedMilliseconds(InputType type, WideView text) {
 /// The forms of a control: those that its "form" attribute names by id, or the FORM around it. Computed at every read.
 class DomFormsList final : public DomObject {
  public:
-  static constexpr int kKind = 1153;
+  static constexpr DomKind kKind = DomKind::FormsList;
 
   explicit DomFormsList(DomHTMLElement& control) : control_(control) {}
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   void Initialize(EsHostRuntime&) override { DomAddFunction(*this, item, "item", "n-"); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override {
     if (atom != DomAtom::Length) return DomObject::GetByAtom(atom, value, access);
@@ -178,7 +178,7 @@ class DomFormsList final : public DomObject {
   }
 
   static EsCallResult item(const DomCall& call, EsExportedValue& result) {
-    if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+    if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
     if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
     const double index = std::get<double>(call.Argument(0));
     result = std::monostate();

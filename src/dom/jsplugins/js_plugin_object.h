@@ -27,7 +27,7 @@ struct JsPluginHooks {
 /// library's hooks, and the origin check guards it as any DOM object.
 class JsPluginObject : public DomObject {
  public:
-  static constexpr int kKind = 4096;
+  static constexpr DomKind kKind = DomKind::JsPlugin;
   static constexpr std::string_view kClassName = "PluginObject";
 
   /// `library` is the capability record of the library that made it, which also tells libraries apart when objects
@@ -37,7 +37,7 @@ class JsPluginObject : public DomObject {
   /// Tells the library, whose record outlives the object when the library keeps it.
   ~JsPluginObject() override;
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) override;
   /// An index is asked for as its decimal name.
@@ -76,11 +76,11 @@ class JsPluginObject : public DomObject {
 /// element does not answer itself.
 class JsPluginElementObject final : public JsPluginObject {
  public:
-  static constexpr int kElementKind = 4097;
+  static constexpr DomKind kElementKind = DomKind::JsPluginElement;
 
   JsPluginElementObject(const JspCapabilities& library, std::shared_ptr<JspObject> record, HtmlElement& element);
 
-  bool IsA(int kind) const override { return kind == kElementKind || JsPluginObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kElementKind || JsPluginObject::IsA(kind); }
   bool StandsForElement() const override { return true; }
   EsObject* GetScriptObject() override;
 

@@ -125,7 +125,7 @@ void DomDOMStringList::GCTrace(EsHeap& heap) {
 }
 
 EsCallResult DomDOMStringList::Item(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "n", result)) return *done;
   const double index = std::trunc(std::get<double>(call.Argument(0)));
   auto& list = static_cast<DomDOMStringList&>(*call.This());
@@ -140,7 +140,7 @@ EsCallResult DomDOMStringList::Item(const DomCall& call, EsExportedValue& result
 }
 
 EsCallResult DomDOMStringList::Contains(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "s", result)) return *done;
   result = static_cast<DomDOMStringList&>(*call.This()).source_.Contains(std::get<WideString>(call.Argument(0)));
   return EsCallResult::Value;
@@ -216,7 +216,7 @@ EsPutResult DomDOMConfiguration::PutByAtom(DomAtom atom, EsExportedValue& value,
 }
 
 EsCallResult DomDOMConfiguration::ParameterOp(const DomCall& call, EsExportedValue& result, ParameterMethod method) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "s", result)) return *done;
   auto& configuration = static_cast<DomDOMConfiguration&>(*call.This());
   const WideString& name = std::get<WideString>(call.Argument(0));

@@ -33,12 +33,12 @@ class DomStringListSource {
 /// A read-only list of strings, kept up to date by its source, which its owner keeps alive.
 class DomDOMStringList final : public DomObject {
  public:
-  static constexpr int kKind = 1046;
+  static constexpr DomKind kKind = DomKind::DomStringList;
 
   /// Null when memory runs out.
   static DomDOMStringList* Make(DomObject& owner, const DomStringListSource& source);
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) override;
@@ -64,12 +64,12 @@ enum class DomParameterCheck { TrueOnly, FalseOnly, AnyBoolean, ObjectOrNull, Nu
 /// values live in a plain script object, where a parameter whose value is null has no entry.
 class DomDOMConfiguration final : public DomObject, private DomStringListSource {
  public:
-  static constexpr int kKind = 1045;
+  static constexpr DomKind kKind = DomKind::DomConfiguration;
 
   /// With the parameters that every configuration has. Null when memory runs out.
   static DomDOMConfiguration* Make(DomRuntime& runtime);
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
 

@@ -18,9 +18,9 @@ class DomHTTPRequest;
 /// The byte stream of a request's input; a parser given it loads the request.
 class DomHTTPInputStream final : public DomObject {
  public:
-  static constexpr int kKind = 1098;
+  static constexpr DomKind kKind = DomKind::HttpInputStream;
   explicit DomHTTPInputStream(DomHTTPRequest& request) : request_(request) {}
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   void GCTrace(EsHeap& heap) override;
   DomHTTPRequest& request() const { return request_; }
 
@@ -31,9 +31,9 @@ class DomHTTPInputStream final : public DomObject {
 /// The byte stream of a request's output, which holds the body until the request is sent.
 class DomHTTPOutputStream final : public DomObject {
  public:
-  static constexpr int kKind = 1099;
+  static constexpr DomKind kKind = DomKind::HttpOutputStream;
   explicit DomHTTPOutputStream(DomHTTPRequest& request) : request_(request) {}
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   void GCTrace(EsHeap& heap) override;
 
   /// Replaces the body with a copy of the text.
@@ -50,12 +50,12 @@ enum class HeaderRefusal { None, Ignored, Invalid };
 
 class DomHTTPRequest final : public DomObject {
  public:
-  static constexpr int kKind = 1096;
+  static constexpr DomKind kKind = DomKind::HttpRequest;
 
   /// Null when memory runs out.
   static DomHTTPRequest* Make(DomRuntime& runtime, WideView uri, WideView method);
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;

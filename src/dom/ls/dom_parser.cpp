@@ -56,7 +56,7 @@ DomXMLSerializer* DomXMLSerializer::Make(DomEnvironment& environment) {
 }
 
 EsCallResult DomDOMParser::parseFromString(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   auto& self = static_cast<DomDOMParser&>(*call.This());
   if (call.Count() < 2 || !AsString(call.Argument(0)))
     return self.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
@@ -75,7 +75,7 @@ EsCallResult DomDOMParser::parseFromString(const DomCall& call, EsExportedValue&
 }
 
 EsCallResult DomXMLSerializer::serializeToString(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "o", result)) return *done;
   auto& self = static_cast<DomXMLSerializer&>(*call.This());
   DomObject* node = DomObject::FromEngineObject(AsObject(call.Argument(0)));

@@ -10,9 +10,9 @@ class DomEnvironment;
 
 class DomDOMParser final : public DomObject {
  public:
-  static constexpr int kKind = 1082;
+  static constexpr DomKind kKind = DomKind::DomParser;
   static DomDOMParser* Make(DomEnvironment& environment);
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
 
   /// Every text is read as XML; one that is not well-formed gives the parser-error document.
   static EsCallResult parseFromString(const DomCall& call, EsExportedValue& result);
@@ -24,9 +24,9 @@ class DomDOMParser final : public DomObject {
 
 class DomXMLSerializer final : public DomObject {
  public:
-  static constexpr int kKind = 1084;
+  static constexpr DomKind kKind = DomKind::XmlSerializer;
   static DomXMLSerializer* Make(DomEnvironment& environment);
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
 
   static EsCallResult serializeToString(const DomCall& call, EsExportedValue& result);
 

@@ -159,7 +159,7 @@ EsCallResult DomLSParser::Parse(const DomCall& call, EsExportedValue& result, Pa
     }
     return self.Collect(result);
   }
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   auto& self = static_cast<DomLSParser&>(*call.This());
   return self.StartParse(call, result, kind);
 }
@@ -490,7 +490,7 @@ EsCallResult DomLSParser::Collect(EsExportedValue& result) {
 
 EsCallResult DomLSParser::LoadIntoDocument(const DomCall& call, EsExportedValue& result) {
   if (call.IsRestart()) return Parse(call, result, ParseKind::ParseWithContext);
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(DomXMLDocument::kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, DomXMLDocument::kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "s", result)) return *done;
   auto& document = static_cast<DomXMLDocument&>(*call.This());
   DomEnvironment* environment = document.GetEnvironment();
@@ -512,7 +512,7 @@ EsCallResult DomLSParser::LoadIntoDocument(const DomCall& call, EsExportedValue&
 }
 
 EsCallResult DomLSParser::abort(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   auto& self = static_cast<DomLSParser&>(*call.This());
   self.finished_ = true;
   self.ReleaseWaiter();

@@ -34,13 +34,13 @@ enum class LSParserMode : uint8_t { Synchronous = 1, Asynchronous = 2 };
 
 class DomLSParser final : public DomObject, private LSLoaderClient, private LSTreeBuilderClient {
  public:
-  static constexpr int kKind = 1081;
+  static constexpr DomKind kKind = DomKind::LsParser;
 
   /// Null when memory runs out.
   static DomLSParser* Make(DomEnvironment& environment, bool asynchronous);
   ~DomLSParser() override;
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;

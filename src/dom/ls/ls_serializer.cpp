@@ -231,7 +231,7 @@ EsCallResult DomLSSerializer::SendToUri(const Destination& destination, const Wi
 
 EsCallResult DomLSSerializer::Write(const DomCall& call, EsExportedValue& result, WriteKind kind) {
   if (call.IsRestart()) return ResumeUpload(call, result);
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   auto& self = static_cast<DomLSSerializer&>(*call.This());
   const std::string_view checks = kind == WriteKind::Write ? "oo" : kind == WriteKind::WriteToUri ? "os" : "o";
   if (auto done = DomCheckArguments(call, checks, result)) return *done;

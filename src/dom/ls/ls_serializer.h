@@ -21,12 +21,12 @@ class EsThread;
 
 class DomLSSerializer final : public DomObject {
  public:
-  static constexpr int kKind = 1083;
+  static constexpr DomKind kKind = DomKind::LsSerializer;
 
   /// Null when memory runs out.
   static DomLSSerializer* Make(DomEnvironment& environment);
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;

@@ -48,7 +48,7 @@ Status DomAttr::Clone(DomNode& owner, DomAttr*& copy) {
   return STATUS_OK;
 }
 
-bool DomAttr::IsA(int kind) const { return kind == kKind || DomNode::IsA(kind); }
+bool DomAttr::IsA(DomKind kind) const { return kind == kKind || DomNode::IsA(kind); }
 
 WideString DomAttr::GetQualifiedName() const { return prefix_ ? *prefix_ + u":" + name_ : name_; }
 
@@ -153,7 +153,7 @@ Status DomNamedNodeMap::Make(DomRuntime& runtime, std::unique_ptr<NamedNodeMapBa
   return STATUS_OK;
 }
 
-bool DomNamedNodeMap::IsA(int kind) const { return kind == kKind || DomObject::IsA(kind); }
+bool DomNamedNodeMap::IsA(DomKind kind) const { return kind == kKind || DomObject::IsA(kind); }
 
 void DomNamedNodeMap::GCTrace(EsHeap& heap) {
   if (backend_) backend_->Trace(heap);
@@ -197,7 +197,7 @@ EsPutResult DomNamedNodeMap::PutByAtom(DomAtom atom, EsExportedValue& value, con
 
 EsCallResult DomNamedNodeMap::Access(const DomCall& call, EsExportedValue& result, MapMethod method) {
   using enum MapMethod;
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
   auto& map = static_cast<DomNamedNodeMap&>(*call.This());
   if (!DomObject::CheckRuntimeAccess(map, call.Caller())) return EsCallResult::Error;
   static constexpr std::string_view kChecks[] = {"s", "s", "Ss", "Ss", "o", "o", "n"};

@@ -10,7 +10,7 @@ namespace torvi {
 
 class DomAttr final : public DomNode {
  public:
-  static constexpr int kKind = 1032;
+  static constexpr DomKind kKind = DomKind::Attr;
 
   /// A detached Attr of `owner`'s document. `without_namespace` is createAttribute's: it reports no local name,
   /// namespace or prefix.
@@ -19,7 +19,7 @@ class DomAttr final : public DomNode {
   /// A detached copy with the current value, for `owner`'s document.
   Status Clone(DomNode& owner, DomAttr*& copy);
 
-  bool IsA(int kind) const override;
+  bool IsA(DomKind kind) const override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void Trace(EsHeap& heap, bool from_tree) override;
@@ -69,12 +69,12 @@ class NamedNodeMapBackend {
 
 class DomNamedNodeMap final : public DomObject {
  public:
-  static constexpr int kKind = 1029;
+  static constexpr DomKind kKind = DomKind::NamedNodeMap;
 
   /// The map owns the backend, also when it cannot be made.
   static Status Make(DomRuntime& runtime, std::unique_ptr<NamedNodeMapBackend> backend, DomNamedNodeMap*& map);
 
-  bool IsA(int kind) const override;
+  bool IsA(DomKind kind) const override;
   EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
   EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;

@@ -51,7 +51,7 @@ Status AdoptNewElement(DomNode& owner, std::unique_ptr<HtmlElement> element, Dom
 
 // CharacterData.
 
-bool DomCharacterData::IsA(int kind) const { return kind == kKind || DomNode::IsA(kind); }
+bool DomCharacterData::IsA(DomKind kind) const { return kind == kKind || DomNode::IsA(kind); }
 
 Status DomCharacterData::Create(DomNode& owner, WideView text, ElementType type, bool cdata, DomNode*& node) {
   return AdoptNewElement(
@@ -114,9 +114,9 @@ EsPutResult DomCharacterData::PutByAtom(DomAtom atom, EsExportedValue& value, co
 namespace {
 
 /// The checks that every data method makes; gives the node on success.
-std::optional<EsCallResult> CheckDataCall(const DomCall& call, std::string_view arguments, int kind,
+std::optional<EsCallResult> CheckDataCall(const DomCall& call, std::string_view arguments, DomKind kind,
                                           EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kind), result)) return refused;
+  if (auto refused = DomCheckThis(call, kind, result)) return refused;
   if (auto refused = DomCheckArguments(call, arguments, result)) return refused;
   if (!DomObject::CheckRuntimeAccess(*call.This(), call.Caller())) return EsCallResult::Error;
   return std::nullopt;
@@ -204,8 +204,8 @@ Status DomText::MakeForElement(HtmlElement& element, DomDocument* owner, DomRunt
                   "Text", node);
 }
 
-bool DomText::IsA(int kind) const { return kind == kKind || DomCharacterData::IsA(kind); }
-bool DomCDATASection::IsA(int kind) const { return kind == kKind || DomText::IsA(kind); }
+bool DomText::IsA(DomKind kind) const { return kind == kKind || DomCharacterData::IsA(kind); }
+bool DomCDATASection::IsA(DomKind kind) const { return kind == kKind || DomText::IsA(kind); }
 
 bool DomText::IsWhitespaceOnly(const DomText& text) {
   const WideString data = text.GetData();
@@ -350,7 +350,7 @@ struct WholeTextReplacement {
 /// A fresh call: the node, its text, and the first text node of the run that the node belongs to.
 std::optional<EsCallResult> BeginWholeTextReplacement(const DomCall& call, EsExportedValue& result,
                                                       WholeTextReplacement& at) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(DomText::kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, DomText::kKind, result)) return *refused;
   if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
   at.node = static_cast<DomText*>(call.This());
   at.content = *AsString(call.Argument(0));
@@ -443,7 +443,7 @@ Status DomComment::MakeForElement(HtmlElement& element, DomDocument* owner, DomR
                   "Comment", node);
 }
 
-bool DomComment::IsA(int kind) const { return kind == kKind || DomCharacterData::IsA(kind); }
+bool DomComment::IsA(DomKind kind) const { return kind == kKind || DomCharacterData::IsA(kind); }
 
 EsGetResult DomComment::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
   if (atom == DomAtom::NodeName) return FoundText(value, u"#comment");
@@ -466,8 +466,8 @@ Status DomProcessingInstruction::MakeForElement(HtmlElement& element, DomDocumen
                   DomPrototype::Node, "ProcessingInstruction", node);
 }
 
-bool DomProcessingInstruction::IsA(int kind) const {
-  return kind == static_cast<int>(DomKind::ProcessingInstruction) || DomNode::IsA(kind);
+bool DomProcessingInstruction::IsA(DomKind kind) const {
+  return kind == DomKind::ProcessingInstruction || DomNode::IsA(kind);
 }
 
 EsGetResult DomProcessingInstruction::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {

@@ -10,9 +10,9 @@ struct DomTextChange;
 
 class DomCharacterData : public DomNode {
  public:
-  static constexpr int kKind = 1033;
+  static constexpr DomKind kKind = DomKind::CharacterData;
 
-  bool IsA(int kind) const override;
+  bool IsA(DomKind kind) const override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
 
@@ -37,7 +37,7 @@ class DomCharacterData : public DomNode {
 
 class DomText : public DomCharacterData {
  public:
-  static constexpr int kKind = 1034;
+  static constexpr DomKind kKind = DomKind::Text;
 
   static Status Make(DomNode& owner, WideView text, DomText*& node);
   /// For the node factory.
@@ -45,7 +45,7 @@ class DomText : public DomCharacterData {
   /// White space only: by the XML rule in XML documents, else also controls and Unicode spaces.
   static bool IsWhitespaceOnly(const DomText& text);
 
-  bool IsA(int kind) const override;
+  bool IsA(DomKind kind) const override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
 
@@ -61,10 +61,10 @@ class DomText : public DomCharacterData {
 
 class DomCDATASection final : public DomText {
  public:
-  static constexpr int kKind = 1036;
+  static constexpr DomKind kKind = DomKind::CdataSection;
 
   static Status Make(DomNode& owner, WideView text, DomCDATASection*& node);
-  bool IsA(int kind) const override;
+  bool IsA(DomKind kind) const override;
 
  private:
   friend class DomText;
@@ -73,11 +73,11 @@ class DomCDATASection final : public DomText {
 
 class DomComment final : public DomCharacterData {
  public:
-  static constexpr int kKind = 1035;
+  static constexpr DomKind kKind = DomKind::Comment;
 
   static Status Make(DomNode& owner, WideView text, DomComment*& node);
   static Status MakeForElement(HtmlElement& element, DomDocument* owner, DomRuntime& runtime, DomNode*& node);
-  bool IsA(int kind) const override;
+  bool IsA(DomKind kind) const override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
 
  private:
@@ -90,7 +90,7 @@ class DomProcessingInstruction final : public DomNode {
   static Status Make(DomNode& owner, WideView target, WideView data, DomProcessingInstruction*& node);
   static Status MakeForElement(HtmlElement& element, DomDocument* owner, DomRuntime& runtime, DomNode*& node);
 
-  bool IsA(int kind) const override;
+  bool IsA(DomKind kind) const override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
 

@@ -120,7 +120,7 @@ Status DomDocument::Finish(std::unique_ptr<DomDocument> made, DomRuntime& runtim
   return STATUS_OK;
 }
 
-bool DomDocument::IsA(int kind) const { return kind == static_cast<int>(DomKind::Document) || DomNode::IsA(kind); }
+bool DomDocument::IsA(DomKind kind) const { return kind == DomKind::Document || DomNode::IsA(kind); }
 
 Status DomDocument::SetRootElement(HtmlElement* element) {
   if (root_element_ && owns_root_) TellTreeFreed(*root_element_);
@@ -642,9 +642,7 @@ void DomDocumentFragment::ForgetElement(HtmlElement& element) {
   if (&element == container_) container_ = nullptr;
 }
 
-bool DomDocumentFragment::IsA(int kind) const {
-  return kind == static_cast<int>(DomKind::DocumentFragment) || DomNode::IsA(kind);
-}
+bool DomDocumentFragment::IsA(DomKind kind) const { return kind == DomKind::DocumentFragment || DomNode::IsA(kind); }
 
 EsGetResult DomDocumentFragment::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
   if (atom == DomAtom::NodeName) return FoundText(value, u"#document-fragment");

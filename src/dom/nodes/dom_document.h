@@ -34,7 +34,7 @@ class DomDocument : public DomNode {
   /// its own.
   static Status MakeForLogicalDocument(DomRuntime& runtime, LogicalDocument& logical, DomDocument*& document);
 
-  bool IsA(int kind) const override;
+  bool IsA(DomKind kind) const override;
   EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) override;
   bool AllowOverride(WideView name) override;
@@ -113,7 +113,7 @@ class DomDocumentFragment final : public DomNode {
   static Status Make(DomNode& owner, std::unique_ptr<HtmlElement> container, DomDocumentFragment*& fragment);
   ~DomDocumentFragment() override;
 
-  bool IsA(int kind) const override;
+  bool IsA(DomKind kind) const override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   Status SetRuntime(DomRuntime& runtime) override;
 

@@ -84,9 +84,7 @@ Status DomDocumentType::MakeNew(DomObject& maker, WideView name, WideView public
 
 DomDocumentType::~DomDocumentType() = default;
 
-bool DomDocumentType::IsA(int kind) const {
-  return kind == static_cast<int>(DomKind::DocumentType) || DomNode::IsA(kind);
-}
+bool DomDocumentType::IsA(DomKind kind) const { return kind == DomKind::DocumentType || DomNode::IsA(kind); }
 
 XmlDtd* DomDocumentType::GetDtd() const { return info_ ? info_->dtd.get() : nullptr; }
 
@@ -177,7 +175,7 @@ void DomEntity::ForgetElement(HtmlElement& element) {
   if (&element == root_element_) root_element_ = nullptr;
 }
 
-bool DomEntity::IsA(int kind) const { return kind == kKind || DomNode::IsA(kind); }
+bool DomEntity::IsA(DomKind kind) const { return kind == kKind || DomNode::IsA(kind); }
 
 void DomEntity::Trace(EsHeap& heap, bool from_tree) {
   DomNode::Trace(heap, from_tree);
@@ -225,7 +223,7 @@ Status DomNotation::Make(DomDocumentType& doctype, const XmlNotationDecl& decl, 
   return STATUS_OK;
 }
 
-bool DomNotation::IsA(int kind) const { return kind == kKind || DomNode::IsA(kind); }
+bool DomNotation::IsA(DomKind kind) const { return kind == kKind || DomNode::IsA(kind); }
 
 void DomNotation::Trace(EsHeap& heap, bool from_tree) {
   DomNode::Trace(heap, from_tree);

@@ -23,7 +23,7 @@ class DomDocumentType final : public DomNode {
                         DomDocumentType*& node);
   ~DomDocumentType() override;
 
-  bool IsA(int kind) const override;
+  bool IsA(DomKind kind) const override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
 
@@ -41,11 +41,11 @@ class DomDocumentType final : public DomNode {
 
 class DomEntity final : public DomNode {
  public:
-  static constexpr int kKind = 1047;
+  static constexpr DomKind kKind = DomKind::Entity;
   static Status Make(DomDocumentType& doctype, const XmlEntityDecl& decl, DomEntity*& entity);
   ~DomEntity() override;
 
-  bool IsA(int kind) const override;
+  bool IsA(DomKind kind) const override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void Trace(EsHeap& heap, bool from_tree) override;
@@ -70,10 +70,10 @@ class DomEntity final : public DomNode {
 
 class DomNotation final : public DomNode {
  public:
-  static constexpr int kKind = 1048;
+  static constexpr DomKind kKind = DomKind::Notation;
   static Status Make(DomDocumentType& doctype, const XmlNotationDecl& decl, DomNotation*& notation);
 
-  bool IsA(int kind) const override;
+  bool IsA(DomKind kind) const override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void Trace(EsHeap& heap, bool from_tree) override;

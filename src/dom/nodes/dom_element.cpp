@@ -45,7 +45,7 @@ Status DomElement::Make(HtmlElement& element, DomDocument* owner, DomRuntime& ru
 // The Attr nodes keep the element alive and it keeps them: they are freed together, so neither may touch the other.
 DomElement::~DomElement() = default;
 
-bool DomElement::IsA(int kind) const { return kind == static_cast<int>(DomKind::Element) || DomNode::IsA(kind); }
+bool DomElement::IsA(DomKind kind) const { return kind == DomKind::Element || DomNode::IsA(kind); }
 
 WideString DomElement::GetQualifiedName(bool with_prefix) const {
   const HtmlElement* element = GetTreeElement();

@@ -24,7 +24,7 @@ class DomElement : public DomNode {
   static Status Make(HtmlElement& element, DomDocument* owner, DomRuntime& runtime, DomNode*& node);
   ~DomElement() override;
 
-  bool IsA(int kind) const override;
+  bool IsA(DomKind kind) const override;
   EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) override;
   bool DeleteName(WideView name, EsHostRuntime& caller) override;

@@ -71,7 +71,7 @@ Status DomHTMLCollection::Make(DomObject& owner, int slot, DomNode* root, Collec
   if (!runtime) return STATUS_ERROR;
   const std::string_view class_name = kind == CollectionKind::ChildNodes ? kNodeList : kHtmlCollection;
   RETURN_IF_ERROR(Create(*runtime, class_name, std::make_unique<DomTypeFilter>(kind), collection));
-  collection->SetRoot(root, owner.IsA(static_cast<int>(DomKind::Document)) && kind != CollectionKind::ChildNodes);
+  collection->SetRoot(root, owner.IsA(DomKind::Document) && kind != CollectionKind::ChildNodes);
   if (kind != CollectionKind::Images) collection->SetFlag(CollectionFlag::SubCollections);
   owner.PutPrivate(slot, EsExportedValue(collection->GetEngineObject()));
   return STATUS_OK;
@@ -84,9 +84,7 @@ Status DomHTMLCollection::MakeNodeList(DomRuntime& runtime, DomNode* root, bool 
   return STATUS_OK;
 }
 
-bool DomHTMLCollection::IsA(int kind) const {
-  return kind == static_cast<int>(DomKind::HtmlCollection) || DomObject::IsA(kind);
-}
+bool DomHTMLCollection::IsA(DomKind kind) const { return kind == DomKind::HtmlCollection || DomObject::IsA(kind); }
 
 void DomHTMLCollection::SetRoot(DomNode* root, bool include_root) {
   root_ = root;
@@ -354,7 +352,7 @@ Status DomHTMLOptionsCollection::Make(DomRuntime& runtime, DomNode& select, DomH
   return STATUS_OK;
 }
 
-bool DomHTMLOptionsCollection::IsA(int kind) const { return kind == kKind || DomHTMLCollection::IsA(kind); }
+bool DomHTMLOptionsCollection::IsA(DomKind kind) const { return kind == kKind || DomHTMLCollection::IsA(kind); }
 
 // The selection and the length are the SELECT's: reads and writes of them go to its object.
 EsGetResult DomHTMLOptionsCollection::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {

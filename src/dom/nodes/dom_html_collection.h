@@ -41,7 +41,7 @@ class DomHTMLCollection : public DomObject {
   static Status MakeNodeList(DomRuntime& runtime, DomNode* root, bool include_root,
                              std::unique_ptr<DomCollectionFilter> filter, DomHTMLCollection*& collection);
 
-  bool IsA(int kind) const override;
+  bool IsA(DomKind kind) const override;
   EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
   EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
@@ -98,11 +98,11 @@ class DomHTMLCollection : public DomObject {
 /// select.options: the OPTION elements of a SELECT, whose selection and length the SELECT object keeps.
 class DomHTMLOptionsCollection final : public DomHTMLCollection {
  public:
-  static constexpr int kKind = 1051;
+  static constexpr DomKind kKind = DomKind::HtmlOptionsCollection;
 
   static Status Make(DomRuntime& runtime, DomNode& select, DomHTMLOptionsCollection*& collection);
 
-  bool IsA(int kind) const override;
+  bool IsA(DomKind kind) const override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   EsPutResult PutIndex(uint32_t index, EsExportedValue& value, const EsHostAccess& access) override;

@@ -83,7 +83,7 @@ Status DomDOMImplementation::MakeHtml(DomRuntime& runtime, DomDOMImplementation*
   return STATUS_OK;
 }
 
-bool DomDOMImplementation::IsA(int kind) const {
+bool DomDOMImplementation::IsA(DomKind kind) const {
   return kind == kKind || (html_ && kind == kHtmlKind) || DomObject::IsA(kind);
 }
 
@@ -104,7 +104,7 @@ void DomDOMImplementation::Initialize(EsHostRuntime&) {
 
 EsCallResult DomDOMImplementation::hasFeature(const DomCall& call, EsExportedValue& result,
                                               DomNode::FeatureQuery query) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
   if (auto refused = DomCheckArguments(call, "sS", result)) return *refused;
   const WideString* version = AsString(call.Argument(1));
   const bool supported =
@@ -126,7 +126,7 @@ EsCallResult DomDOMImplementation::createDocument(const DomCall& call, EsExporte
     result = document->GetEngineObject();
     return EsCallResult::Value;
   }
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
   if (auto refused = DomCheckArguments(call, "SSO", result)) return *refused;
   auto& implementation = static_cast<DomDOMImplementation&>(*call.This());
   DomDocumentType* doctype = nullptr;
@@ -171,7 +171,7 @@ EsCallResult DomDOMImplementation::createDocument(const DomCall& call, EsExporte
 }
 
 EsCallResult DomDOMImplementation::createDocumentType(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
   if (auto refused = DomCheckArguments(call, "sss", result)) return *refused;
   // The name is checked as createElementNS checks a qualified name.
   const WideString& name = *AsString(call.Argument(0));
@@ -222,7 +222,7 @@ Status BuildHtmlDocument(DomHTMLDocument& document, WideView title, DomRuntime* 
 }  // namespace
 
 EsCallResult DomDOMImplementation::createHTMLDocument(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kHtmlKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, kHtmlKind, result)) return *refused;
   if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
   auto& implementation = static_cast<DomDOMImplementation&>(*call.This());
   DomRuntime* runtime = implementation.GetDomRuntime();
@@ -237,7 +237,7 @@ EsCallResult DomDOMImplementation::createHTMLDocument(const DomCall& call, EsExp
 
 EsCallResult DomDOMImplementation::createLoadAndSave(const DomCall& call, EsExportedValue& result,
                                                      LoadAndSaveMaker maker) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
   auto& implementation = static_cast<DomDOMImplementation&>(*call.This());
   DomEnvironment* environment = implementation.GetEnvironment();
   DomRuntime* runtime = implementation.GetDomRuntime();
@@ -287,7 +287,7 @@ Status DomXMLDocument::Make(DomRuntime& runtime, DomDOMImplementation* implement
   return STATUS_OK;
 }
 
-bool DomXMLDocument::IsA(int kind) const { return kind == kKind || DomDocument::IsA(kind); }
+bool DomXMLDocument::IsA(DomKind kind) const { return kind == kKind || DomDocument::IsA(kind); }
 
 EsGetResult DomXMLDocument::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
   if (atom == DomAtom::Async) return FoundBool(value, async_);
@@ -310,6 +310,6 @@ Status DomSVGDocument::Make(DomRuntime& runtime, DomDOMImplementation* implement
   return STATUS_OK;
 }
 
-bool DomSVGDocument::IsA(int kind) const { return kind == kKind || DomDocument::IsA(kind); }
+bool DomSVGDocument::IsA(DomKind kind) const { return kind == kKind || DomDocument::IsA(kind); }
 
 }  // namespace torvi

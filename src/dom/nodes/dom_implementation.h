@@ -8,14 +8,14 @@ namespace torvi {
 
 class DomDOMImplementation final : public DomObject {
  public:
-  static constexpr int kKind = 1044;
-  static constexpr int kHtmlKind = 1049;
+  static constexpr DomKind kKind = DomKind::DomImplementation;
+  static constexpr DomKind kHtmlKind = DomKind::HtmlDomImplementation;
 
   static Status Make(DomRuntime& runtime, DomDOMImplementation*& implementation);
   /// The variant that HTML documents have.
   static Status MakeHtml(DomRuntime& runtime, DomDOMImplementation*& implementation);
 
-  bool IsA(int kind) const override;
+  bool IsA(DomKind kind) const override;
   void Initialize(EsHostRuntime& runtime) override;
 
   /// Whether the feature, in the version or in any when none is given, is supported.
@@ -37,12 +37,12 @@ class DomDOMImplementation final : public DomObject {
 
 class DomXMLDocument final : public DomDocument {
  public:
-  static constexpr int kKind = 1038;
+  static constexpr DomKind kKind = DomKind::XmlDocument;
 
   static Status Make(DomRuntime& runtime, DomDOMImplementation* implementation, bool make_root,
                      DomXMLDocument*& document);
 
-  bool IsA(int kind) const override;
+  bool IsA(DomKind kind) const override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   /// Whether load() returns before the document is loaded.
@@ -56,9 +56,9 @@ class DomXMLDocument final : public DomDocument {
 
 class DomSVGDocument final : public DomDocument {
  public:
-  static constexpr int kKind = 1120;
+  static constexpr DomKind kKind = DomKind::SvgDocument;
   static Status Make(DomRuntime& runtime, DomDOMImplementation* implementation, DomSVGDocument*& document);
-  bool IsA(int kind) const override;
+  bool IsA(DomKind kind) const override;
 
  private:
   explicit DomSVGDocument(DomDOMImplementation* implementation) : DomDocument(implementation, true) {}

@@ -26,7 +26,7 @@ DomNode::DomNode(DomNodeType type, DomDocument* owner_document) : type_(type), o
 
 DomNode::~DomNode() { ReleaseTree(tree_element_); }
 
-bool DomNode::IsA(int kind) const { return kind == static_cast<int>(DomKind::Node) || DomObject::IsA(kind); }
+bool DomNode::IsA(DomKind kind) const { return kind == DomKind::Node || DomObject::IsA(kind); }
 
 void DomNode::GCTrace(EsHeap& heap) { Trace(heap, false); }
 

@@ -40,7 +40,7 @@ class DomNode : public DomObject {
  public:
   ~DomNode() override;
 
-  bool IsA(int kind) const override;
+  bool IsA(DomKind kind) const override;
   void GCTrace(EsHeap& heap) override;
   /// Marks the node keep-alive when the engine ends up storing an ordinary property on it.
   EsPutResult PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) override;

@@ -240,7 +240,7 @@ Status DomRange::CharacterDataChanged(HtmlElement& element, const DomTextChange&
 // The script methods.
 
 EsCallResult DomRange::setBoundary(const DomCall& call, EsExportedValue& result, Boundary boundary) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "on", result)) return *done;
   DomRange& range = *RangeOf(call);
   if (auto done = range.Preamble(call, result)) return *done;
@@ -265,7 +265,7 @@ EsCallResult DomRange::setBoundary(const DomCall& call, EsExportedValue& result,
 }
 
 EsCallResult DomRange::setRelative(const DomCall& call, EsExportedValue& result, RelativeBoundary where) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "o", result)) return *done;
   DomRange& range = *RangeOf(call);
   if (auto done = range.Preamble(call, result)) return *done;
@@ -292,7 +292,7 @@ EsCallResult DomRange::setRelative(const DomCall& call, EsExportedValue& result,
 }
 
 EsCallResult DomRange::collapse(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "b", result)) return *done;
   DomRange& range = *RangeOf(call);
   if (auto done = range.Preamble(call, result)) return *done;
@@ -307,7 +307,7 @@ EsCallResult DomRange::collapse(const DomCall& call, EsExportedValue& result) {
 
 EsCallResult DomRange::selectNode(const DomCall& call, EsExportedValue& result, NodeSelection what) {
   const bool contents = what == NodeSelection::Contents;
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "o", result)) return *done;
   DomRange& range = *RangeOf(call);
   if (auto done = range.Preamble(call, result)) return *done;
@@ -332,7 +332,7 @@ EsCallResult DomRange::selectNode(const DomCall& call, EsExportedValue& result, 
 }
 
 EsCallResult DomRange::compareBoundaryPoints(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "no", result)) return *done;
   DomRange& range = *RangeOf(call);
   if (auto done = range.Preamble(call, result)) return *done;
@@ -350,7 +350,7 @@ EsCallResult DomRange::compareBoundaryPoints(const DomCall& call, EsExportedValu
 }
 
 EsCallResult DomRange::cloneRange(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (!call.Arguments().empty()) return DomReturnUndefined(result);
   DomRange& range = *RangeOf(call);
   if (range.detached_) return DomThrow(range, DomExceptionCode::InvalidState, result);
@@ -401,7 +401,7 @@ Status DomRange::GetText(WideString& text) const {
 }
 
 EsCallResult DomRange::toString(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   DomRange& range = *RangeOf(call);
   if (range.detached_) return DomThrow(range, DomExceptionCode::InvalidState, result);
   WideString text;
@@ -411,7 +411,7 @@ EsCallResult DomRange::toString(const DomCall& call, EsExportedValue& result) {
 }
 
 EsCallResult DomRange::detach(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   DomRange& range = *RangeOf(call);
   if (auto done = range.Preamble(call, result)) return *done;
   range.Reset();
@@ -419,7 +419,7 @@ EsCallResult DomRange::detach(const DomCall& call, EsExportedValue& result) {
 }
 
 EsCallResult DomRange::intersectsNode(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "o", result)) return *done;
   DomRange& range = *RangeOf(call);
   if (range.detached_) return DomThrow(range, DomExceptionCode::InvalidState, result);
@@ -444,7 +444,7 @@ EsCallResult DomRange::intersectsNode(const DomCall& call, EsExportedValue& resu
 }
 
 EsCallResult DomRange::comparePoint(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "on", result)) return *done;
   DomRange& range = *RangeOf(call);
   if (range.detached_) return DomThrow(range, DomExceptionCode::InvalidState, result);
@@ -465,7 +465,7 @@ EsCallResult DomRange::comparePoint(const DomCall& call, EsExportedValue& result
 }
 
 EsCallResult DomRange::createContextualFragment(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "s", result)) return *done;
   DomRange& range = *RangeOf(call);
   if (range.detached_ || !range.document_) return DomThrow(range, DomExceptionCode::InvalidState, result);

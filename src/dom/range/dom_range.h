@@ -24,12 +24,12 @@ enum class RangeExceptionCode { BadBoundaryPoints = 1, InvalidNodeType = 2 };
 
 class DomRange final : public DomObject, private DomMutationObserver {
  public:
-  static constexpr int kKind = 1072;
+  static constexpr DomKind kKind = DomKind::Range;
   /// A collapsed range at the start of the document. Null when memory runs out.
   static DomRange* Make(DomDocument& document);
   ~DomRange() override;
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;

@@ -163,7 +163,7 @@ void DomSelection::GCTrace(EsHeap& heap) {
 }
 
 EsCallResult DomSelection::getRangeAt(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "n", result)) return *done;
   if (std::trunc(std::get<double>(call.Argument(0))) != 0) {
     result = nullptr;
@@ -208,7 +208,7 @@ std::optional<RangeBoundary> ValidPoint(DomSelection& selection, const DomCall& 
 }  // namespace
 
 EsCallResult DomSelection::collapse(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "on", result)) return *done;
   DomSelection& selection = *SelectionOf(call);
   // A point that setStart refuses leaves the selection as it is, silently.
@@ -224,7 +224,7 @@ EsCallResult DomSelection::collapse(const DomCall& call, EsExportedValue& result
 }
 
 EsCallResult DomSelection::extend(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "on", result)) return *done;
   DomSelection& selection = *SelectionOf(call);
   Status status = STATUS_OK;
@@ -246,7 +246,7 @@ EsCallResult DomSelection::extend(const DomCall& call, EsExportedValue& result) 
 }
 
 EsCallResult DomSelection::collapseTo(const DomCall& call, EsExportedValue& result, CollapseEnd end) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   DomSelection& selection = *SelectionOf(call);
   Status status = STATUS_OK;
   bool backward = false;
@@ -262,13 +262,13 @@ EsCallResult DomSelection::collapseTo(const DomCall& call, EsExportedValue& resu
 }
 
 EsCallResult DomSelection::containsNode(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   result = false;
   return EsCallResult::Value;
 }
 
 EsCallResult DomSelection::addRange(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "o", result)) return *done;
   DomSelection& selection = *SelectionOf(call);
   DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
@@ -281,14 +281,14 @@ EsCallResult DomSelection::addRange(const DomCall& call, EsExportedValue& result
 }
 
 EsCallResult DomSelection::removeAllRanges(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (HtmlDocument* interaction = SelectionOf(call)->Interaction(); interaction && interaction->GetTextSelection())
     interaction->ClearSelection();
   return DomReturnUndefined(result);
 }
 
 EsCallResult DomSelection::toString(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   Status status = STATUS_OK;
   DomRange* range = SelectionOf(call)->GetRange(status);
   WideString text;
@@ -317,7 +317,7 @@ namespace {
 
 /// What changes nothing here answers undefined, as the selection holds one range at most.
 EsCallResult Nothing(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(DomSelection::kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, DomSelection::kKind, result)) return *done;
   return DomReturnUndefined(result);
 }
 

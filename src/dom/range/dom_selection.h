@@ -15,10 +15,10 @@ class HtmlDocument;
 
 class DomSelection final : public DomObject {
  public:
-  static constexpr int kKind = 1152;
+  static constexpr DomKind kKind = DomKind::Selection;
   static DomSelection* Make(DomDocument& document);
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;

@@ -177,7 +177,7 @@ void DomTextRange::GCTrace(EsHeap& heap) {
 }
 
 EsCallResult DomTextRange::duplicate(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   DomTextRange& range = *RangeOf(call);
   DomRuntime* runtime = range.document_.GetDomRuntime();
   if (!runtime) return DomReturnUndefined(result);
@@ -200,7 +200,7 @@ EsCallResult DomTextRange::duplicate(const DomCall& call, EsExportedValue& resul
 }
 
 EsCallResult DomTextRange::select(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   DomTextRange& range = *RangeOf(call);
   HtmlElement* control = range.Control();
   if (!control) {
@@ -225,12 +225,12 @@ EsCallResult DomTextRange::select(const DomCall& call, EsExportedValue& result) 
 }
 
 EsCallResult DomTextRange::parentElement(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   return Object(result, RangeOf(call)->parent_element_);
 }
 
 EsCallResult DomTextRange::collapse(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   DomTextRange& range = *RangeOf(call);
   if (!range.Control()) return DomReturnUndefined(result);
   const bool* to_start = std::get_if<bool>(&call.Argument(0));
@@ -242,7 +242,7 @@ EsCallResult DomTextRange::collapse(const DomCall& call, EsExportedValue& result
 }
 
 EsCallResult DomTextRange::Move(const DomCall& call, EsExportedValue& result, MovedEnd moved_end) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "s", result)) return *done;
   DomTextRange& range = *RangeOf(call);
   if (!range.Control()) return DomReturnUndefined(result);
@@ -272,7 +272,7 @@ EsCallResult DomTextRange::Move(const DomCall& call, EsExportedValue& result, Mo
 }
 
 EsCallResult DomTextRange::moveToElementText(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   DomTextRange& range = *RangeOf(call);
   // Over a control it takes a text, which an element is not.
   if (range.Control())
@@ -329,7 +329,7 @@ void DomDocumentSelection::GCTrace(EsHeap& heap) {
 }
 
 EsCallResult DomDocumentSelection::createRange(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   DomDocument& document = static_cast<DomDocumentSelection*>(call.This())->document_;
   HtmlElement* element = FindBody(document);
   if (HtmlDocument* interaction = InteractionOf(document)) {

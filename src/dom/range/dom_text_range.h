@@ -14,12 +14,12 @@ class HtmlElement;
 
 class DomTextRange final : public DomObject {
  public:
-  static constexpr int kKind = 1147;
+  static constexpr DomKind kKind = DomKind::TextRange;
   /// Over a text control, or over the page when `element` is its BODY. `from_selection` starts it at what is
   /// selected now. Null when memory runs out.
   static DomTextRange* Make(DomDocument& document, DomNode& element, bool from_selection);
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
@@ -56,10 +56,10 @@ class DomTextRange final : public DomObject {
 /// document.selection.
 class DomDocumentSelection final : public DomObject {
  public:
-  static constexpr int kKind = 1151;
+  static constexpr DomKind kKind = DomKind::DocumentSelection;
   static DomDocumentSelection* Make(DomDocument& document);
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;

@@ -478,7 +478,7 @@ EsCallResult RunOperation(const DomCall& call, EsExportedValue& result, ContentM
 
 EsCallResult DomRange::contents(const DomCall& call, EsExportedValue& result, ContentMode mode) {
   if (!call.IsRestart()) {
-    if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+    if (auto done = DomCheckThis(call, kKind, result)) return *done;
     if (!call.Arguments().empty()) {
       result = std::monostate();
       return EsCallResult::Value;
@@ -490,7 +490,7 @@ EsCallResult DomRange::contents(const DomCall& call, EsExportedValue& result, Co
 
 EsCallResult DomRange::insertNode(const DomCall& call, EsExportedValue& result) {
   if (call.IsRestart()) return RunOperation(call, result, ContentMode::Insert, nullptr);
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (call.Count() != 1) {
     result = std::monostate();
     return EsCallResult::Value;
@@ -547,7 +547,7 @@ RangeSurroundState* StartSurround(const DomCall& call, EsExportedValue& result, 
     answer = given;
     return nullptr;
   };
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(DomRange::kKind), result)) return refuse(*done);
+  if (auto done = DomCheckThis(call, DomRange::kKind, result)) return refuse(*done);
   if (auto done = DomCheckArguments(call, "o", result)) return refuse(*done);
   auto& range = static_cast<DomRange&>(*call.This());
   if (auto done = range.Preamble(call, result)) return refuse(*done);

@@ -410,7 +410,7 @@ EsPutResult DomSVGElement::PutName(WideView name, EsExportedValue& value, const 
 }
 
 EsCallResult DomSVGElement::GetBBox(const DomCall& call, EsExportedValue& result, BoxQuery query) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
   DomSVGElement* self = ThisElement(call);
   HtmlElement* element = self ? self->GetTreeElement() : nullptr;
   SvgRect box;
@@ -421,7 +421,7 @@ EsCallResult DomSVGElement::GetBBox(const DomCall& call, EsExportedValue& result
 }
 
 EsCallResult DomSVGElement::getScreenCTM(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
   DomSVGElement* self = ThisElement(call);
   HtmlElement* element = self ? self->GetTreeElement() : nullptr;
   SvgMatrix matrix;
@@ -435,7 +435,7 @@ namespace {
 
 EsCallResult TimeElement(const DomCall& call, EsExportedValue& result, DomSVGElement::TimingForm form, bool begin) {
   const bool at = form == DomSVGElement::TimingForm::At;
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(DomSVGElement::kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, DomSVGElement::kKind, result)) return *refused;
   if (at)
     if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
   DomSVGElement* self = ThisElement(call);
@@ -456,13 +456,13 @@ EsCallResult DomSVGElement::EndElement(const DomCall& call, EsExportedValue& res
 }
 
 EsCallResult DomSVGElement::pauseElement(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
   if (HtmlElement* element = ThisElement(call)->GetTreeElement()) IgnoreStatus(SvgDom::PauseElement(*element));
   return DomReturnUndefined(result);
 }
 
 EsCallResult DomSVGElement::resumeElement(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
   if (HtmlElement* element = ThisElement(call)->GetTreeElement()) IgnoreStatus(SvgDom::ResumeElement(*element));
   return DomReturnUndefined(result);
 }
@@ -495,7 +495,7 @@ EsCallResult DomSVGElement::CreateValue(const DomCall& call, EsExportedValue& re
 }
 
 EsCallResult DomSVGElement::getCurrentTime(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
   HtmlElement* element = ThisElement(call)->GetTreeElement();
   double seconds = 0;
   if (!element || IsError(SvgDom::GetCurrentTime(*element, seconds))) return DomReturnUndefined(result);
@@ -505,14 +505,14 @@ EsCallResult DomSVGElement::getCurrentTime(const DomCall& call, EsExportedValue&
 
 EsCallResult DomSVGElement::setCurrentTime(const DomCall& call, EsExportedValue& result) {
   if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
   if (HtmlElement* element = ThisElement(call)->GetTreeElement())
     IgnoreStatus(SvgDom::SetCurrentTime(*element, std::get<double>(call.Argument(0))));
   return DomReturnUndefined(result);
 }
 
 EsCallResult DomSVGElement::moveFocus(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
   if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
   DomSVGElement* self = ThisElement(call);
   FramesDocument* document = self->GetFramesDocument();
@@ -541,12 +541,12 @@ EsCallResult OnOwnerDocument(const DomCall& call, EsExportedValue& result,
 }
 
 EsCallResult DomSVGElement::setFocus(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
   return OnOwnerDocument(call, result, DomDocument::setFocus);
 }
 
 EsCallResult DomSVGElement::getCurrentFocusedObject(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
   return OnOwnerDocument(call, result, DomDocument::getCurrentFocusedObject);
 }
 
@@ -607,7 +607,7 @@ TraitForm FormOf(DomSVGElement::TraitRead read) {
 }  // namespace
 
 EsCallResult DomSVGElement::GetTrait(const DomCall& call, EsExportedValue& result, TraitRead read) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
   const TraitForm form = FormOf(read);
   const bool namespaced = form.namespaced;
   if (auto refused = DomCheckArguments(call, namespaced ? "Ss" : "s", result)) return *refused;
@@ -666,7 +666,7 @@ EsCallResult SetTextTrait(const DomCall& call, DomSVGElement& self, EsExportedVa
 }  // namespace
 
 EsCallResult DomSVGElement::SetTrait(const DomCall& call, EsExportedValue& result, TraitWrite write) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
   // A "#text" write that mutation listeners interrupted goes on where it stopped.
   if (call.IsRestart()) return SetTextTrait(call, *ThisElement(call), {}, result);
   const TraitForm form = FormOf(write);

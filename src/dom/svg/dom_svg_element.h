@@ -36,14 +36,14 @@ SvgMethodGroups SvgMethodGroupsOf(const SvgElementClass& element_class);
 
 class DomSVGElement final : public DomElement {
  public:
-  static constexpr int kKind = 1124;
+  static constexpr DomKind kKind = DomKind::SvgElement;
 
   /// For the node factory.
   static Status Make(HtmlElement& element, DomDocument* owner, DomRuntime& runtime, DomNode*& node);
   /// Defines the constructors of the SVG classes on the window. May raise.
   static void DefineConstructors(DomObject& window);
 
-  bool IsA(int kind) const override { return kind == kKind || DomElement::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomElement::IsA(kind); }
   EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) override;
   void Trace(EsHeap& heap, bool from_tree) override;

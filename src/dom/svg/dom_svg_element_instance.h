@@ -9,13 +9,13 @@ namespace torvi {
 
 class DomSVGElementInstance final : public DomNode {
  public:
-  static constexpr int kKind = static_cast<int>(DomKind::NodeLike);
+  static constexpr DomKind kKind = DomKind::NodeLike;
 
   /// For the node factory, for the instance elements below a use.
   static Status Make(HtmlElement& element, DomDocument* owner, DomRuntime& runtime, DomNode*& node);
 
   /// A DOM object, but no Node: it has none of a node's properties or methods.
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) override;
   /// The instance has no Node properties: what else scripts read or write is a plain property.

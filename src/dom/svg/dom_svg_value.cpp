@@ -243,7 +243,7 @@ EsPutResult DomSvgValue::PutName(WideView name, EsExportedValue& value, const Es
 }
 
 EsCallResult DomSvgValue::inverse(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
   DomSvgValue* self = ThisValue(call, SvgScriptValueKind::Matrix);
   if (!self || !call.Caller()) return DomReturnUndefined(result);
   SvgMatrix matrix = static_cast<SvgMatrixValue*>(self->value())->matrix;
@@ -259,7 +259,7 @@ EsCallResult DomSvgValue::inverse(const DomCall& call, EsExportedValue& result) 
 
 EsCallResult DomSvgValue::getComponent(const DomCall& call, EsExportedValue& result) {
   if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
   DomSvgValue* self = ThisValue(call, SvgScriptValueKind::Matrix);
   if (!self) return DomReturnUndefined(result);
   const double index = std::get<double>(call.Argument(0));
@@ -269,7 +269,7 @@ EsCallResult DomSvgValue::getComponent(const DomCall& call, EsExportedValue& res
 }
 
 EsCallResult DomSvgValue::Transform(const DomCall& call, EsExportedValue& result, MatrixChange change) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
   DomSvgValue* self = ThisValue(call, SvgScriptValueKind::Matrix);
   if (!self) return DomReturnUndefined(result);
   SvgMatrix& matrix = static_cast<SvgMatrixValue*>(self->value())->matrix;
@@ -305,7 +305,7 @@ EsCallResult DomSvgValue::Transform(const DomCall& call, EsExportedValue& result
 }
 
 EsCallResult DomSvgValue::EditPath(const DomCall& call, EsExportedValue& result, PathMethod method) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
   DomSvgValue* self = ThisValue(call, SvgScriptValueKind::Path);
   if (!self) return DomReturnUndefined(result);
   auto& path = static_cast<SvgPathValue&>(*self->value());

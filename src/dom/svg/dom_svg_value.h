@@ -21,7 +21,7 @@ struct DomSvgValueBinding {
 
 class DomSvgValue final : public DomObject {
  public:
-  static constexpr int kKind = 1121;
+  static constexpr DomKind kKind = DomKind::SvgValue;
 
   /// Wraps `value` in a new object of its class, in `runtime`. STATUS_NOT_SUPPORTED for a value that scripts do not
   /// hold.
@@ -29,7 +29,7 @@ class DomSvgValue final : public DomObject {
   /// The value of a script object, when it is a value object of the kind.
   static SvgValue* ValueOf(const EsExportedValue& argument, SvgScriptValueKind kind);
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;

@@ -67,10 +67,10 @@ class TraversalPendingState final : public DomObject {
 
 class DomTreeWalker final : public DomObject {
  public:
-  static constexpr int kKind = 1071;
+  static constexpr DomKind kKind = DomKind::TreeWalker;
   static DomTreeWalker* Make(DomRuntime& runtime, const NodeFilterRunner& runner);
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
@@ -94,11 +94,11 @@ class DomTreeWalker final : public DomObject {
 
 class DomNodeIterator final : public DomObject, private DomMutationObserver {
  public:
-  static constexpr int kKind = 1070;
+  static constexpr DomKind kKind = DomKind::NodeIterator;
   static DomNodeIterator* Make(DomRuntime& runtime, const NodeFilterRunner& runner);
   ~DomNodeIterator() override;
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;

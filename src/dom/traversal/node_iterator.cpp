@@ -89,7 +89,7 @@ void DomNodeIterator::GCTrace(EsHeap& heap) {
 EsCallResult DomNodeIterator::Move(const DomCall& call, EsExportedValue& result, Direction direction) {
   const bool forward = direction == Direction::Forward;
   if (!call.IsRestart())
-    if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+    if (auto done = DomCheckThis(call, kKind, result)) return *done;
   auto* iterator = dynamic_cast<DomNodeIterator*>(call.This());
   if (!iterator) return EsCallResult::Error;
   if (!call.IsRestart() && (iterator->pending_ || !iterator->runner_.root))
@@ -119,7 +119,7 @@ EsCallResult DomNodeIterator::Move(const DomCall& call, EsExportedValue& result,
 }
 
 EsCallResult DomNodeIterator::detach(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   static_cast<DomNodeIterator*>(call.This())->Detach();
   result = std::monostate();
   return EsCallResult::Value;

@@ -180,7 +180,7 @@ void DomTreeWalker::GCTrace(EsHeap& heap) {
 
 EsCallResult DomTreeWalker::Move(const DomCall& call, EsExportedValue& result, WalkerMove move) {
   if (!call.IsRestart())
-    if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+    if (auto done = DomCheckThis(call, kKind, result)) return *done;
   auto* walker = dynamic_cast<DomTreeWalker*>(call.This());
   if (!walker) return EsCallResult::Error;
   if (!call.IsRestart() && walker->pending_)

@@ -37,7 +37,7 @@ class DomUserJsEvent final : public DomEvent {
  public:
   static constexpr DomKind kKind = DomKind::UserJsEvent;
 
-  bool IsA(int kind) const override { return kind == static_cast<int>(kKind) || DomEvent::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomEvent::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   Status DefaultAction(bool cancelled) override;

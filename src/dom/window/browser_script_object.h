@@ -19,7 +19,7 @@ class BrowserScriptObject final : public DomObject {
   BrowserScriptObject();
   ~BrowserScriptObject() override;
 
-  bool IsA(int kind) const override { return kind == static_cast<int>(DomKind::BrowserObject) || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == DomKind::BrowserObject || DomObject::IsA(kind); }
   void Initialize(EsHostRuntime& runtime) override;
   /// The reflow figures come before the properties that scripts gave the object.
   EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;

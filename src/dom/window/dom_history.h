@@ -12,7 +12,7 @@ class DomHistory final : public DomObject {
  public:
   explicit DomHistory(DomWindow& window) : window_(window) {}
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
@@ -21,7 +21,7 @@ class DomHistory final : public DomObject {
   enum class HistoryStep { Back, Forward, Go };
   static EsCallResult Step(const DomCall& call, EsExportedValue& result, HistoryStep step);
 
-  static constexpr int kKind = 1087;
+  static constexpr DomKind kKind = DomKind::History;
 
  private:
   DomWindow& window_;

@@ -34,7 +34,7 @@ DomLocation* LocationOfThis(const DomCall& call, DomLocation::HrefChange change)
     auto* window = dynamic_cast<DomWindow*>(object);
     return window ? DomLocationOf(*window) : nullptr;
   }
-  return object->Is(static_cast<DomKind>(DomLocation::kKind)) ? static_cast<DomLocation*>(object) : nullptr;
+  return object->Is(DomLocation::kKind) ? static_cast<DomLocation*>(object) : nullptr;
 }
 
 // The methods live on the prototype, so that a write of toString or valueOf on a location reaches PutName.
@@ -215,9 +215,7 @@ Status DomLocation::Navigate(const Url& url, const Url& referrer, LocationChange
 EsCallResult DomLocation::SetHref(const DomCall& call, EsExportedValue& result, HrefChange change) {
   DomLocation* location = LocationOfThis(call, change);
   if (!location)
-    return DomCheckThis(
-               call, static_cast<DomKind>(change == HrefChange::Navigate ? static_cast<int>(DomKind::Window) : kKind),
-               result)
+    return DomCheckThis(call, change == HrefChange::Navigate ? DomKind::Window : kKind, result)
         .value_or(EsCallResult::Error);
   if (const auto refused = DomCheckArguments(call, "s", result)) return *refused;
   location->method_call_ = true;
@@ -236,7 +234,7 @@ EsCallResult DomLocation::SetHref(const DomCall& call, EsExportedValue& result, 
 }
 
 EsCallResult DomLocation::reload(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
   auto& location = static_cast<DomLocation&>(*call.This());
   if (!CheckRuntimeAccess(location, call.Caller())) return EsCallResult::Error;
   result = std::monostate();
@@ -250,7 +248,7 @@ EsCallResult DomLocation::reload(const DomCall& call, EsExportedValue& result) {
 }
 
 EsCallResult DomLocation::toString(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
   auto& location = static_cast<DomLocation&>(*call.This());
   if (!CheckRuntimeAccess(location, call.Caller())) return EsCallResult::Error;
   result = location.GetCurrentUrl().UniNameWithRelative(kShownForm);

@@ -16,7 +16,7 @@ class DomLocation final : public DomObject {
  public:
   explicit DomLocation(DomWindow& window) : window_(window) {}
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsPutResult PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
@@ -38,7 +38,7 @@ class DomLocation final : public DomObject {
   static EsCallResult reload(const DomCall& call, EsExportedValue& result);
   static EsCallResult toString(const DomCall& call, EsExportedValue& result);
 
-  static constexpr int kKind = 1088;
+  static constexpr DomKind kKind = DomKind::Location;
 
  private:
   FramesDocument* GetDocument() const;

@@ -154,7 +154,7 @@ EsGetResult DomNavigator::GetList(int slot, std::string_view class_name, EsObjec
 }
 
 EsCallResult DomNavigator::javaEnabled(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
   result = false;
   return EsCallResult::Value;
 }

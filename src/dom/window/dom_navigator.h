@@ -11,14 +11,14 @@ class DomNavigator final : public DomObject {
  public:
   explicit DomNavigator(DomWindow& window) : window_(window) {}
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   void Initialize(EsHostRuntime& runtime) override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
 
   static EsCallResult javaEnabled(const DomCall& call, EsExportedValue& result);
 
-  static constexpr int kKind = 1089;
+  static constexpr DomKind kKind = DomKind::Navigator;
 
  private:
   /// Whom the browser claims to be for the document's host; with `default_step` also when no host decides it.

@@ -75,7 +75,7 @@ std::vector<uint32_t> DomPluginArray::GetIndexes(EsHostRuntime&) {
 }
 
 EsCallResult DomPluginArray::refresh(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
   ViewerManager::Get().ReloadPluginViewers();
   result = std::monostate{};
   return EsCallResult::Value;

@@ -13,7 +13,7 @@ struct Viewer;
 /// navigator.plugins: the plug-in list, empty where plug-ins are switched off.
 class DomPluginArray final : public DomObject {
  public:
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
   EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) override;
@@ -22,7 +22,7 @@ class DomPluginArray final : public DomObject {
   /// Scans the plug-in folder again and lets the content types find their plug-ins anew.
   static EsCallResult refresh(const DomCall& call, EsExportedValue& result);
 
-  static constexpr int kKind = 1091;
+  static constexpr DomKind kKind = DomKind::PluginArray;
 };
 
 /// navigator.mimeTypes: every content type of the viewer table.

@@ -15,7 +15,7 @@ class DomWebUi final : public DomObject {
   DomWebUi();
   ~DomWebUi() override;
 
-  bool IsA(int kind) const override { return kind == static_cast<int>(DomKind::WebUi) || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == DomKind::WebUi || DomObject::IsA(kind); }
   void Initialize(EsHostRuntime& runtime) override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;

@@ -42,7 +42,7 @@ class DomWindow final : public DomObject {
 
   /// Installs the window's methods and every global constructor and constant object. Raises its failure.
   void Initialize(EsHostRuntime& runtime) override;
-  bool IsA(int kind) const override { return kind == static_cast<int>(DomKind::Window) || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == DomKind::Window || DomObject::IsA(kind); }
   void GCTrace(EsHeap& heap) override;
   bool CanAccess(EsHostRuntime& caller) override;
   /// Declarations may not hide the names by which scripts find the window's relatives.

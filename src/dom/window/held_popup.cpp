@@ -59,12 +59,12 @@ class PendingLocation final : public DomObject {
 
 class PendingDocument final : public DomObject {
  public:
-  static constexpr int kKind = 1039;
+  static constexpr DomKind kKind = DomKind::PendingDocument;
 
   PendingDocument(std::shared_ptr<PendingWindowState> state, DomObject& window)
       : state_(std::move(state)), window_(window) {}
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   void Initialize(EsHostRuntime&) override {
     DomAddSelectedFunction<Buffer>(*this, BufferMethod::Open, "open");
     DomAddSelectedFunction<Buffer>(*this, BufferMethod::Close, "close");
@@ -118,11 +118,11 @@ class PendingDocument final : public DomObject {
 
 class PendingWindow final : public DomObject {
  public:
-  static constexpr int kKind = 1086;
+  static constexpr DomKind kKind = DomKind::PendingWindow;
 
   explicit PendingWindow(std::shared_ptr<PendingWindowState> state) : state_(std::move(state)) {}
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   void Initialize(EsHostRuntime&) override {
     for (const std::string_view name :
          {"focus", "blur", "moveTo", "moveBy", "resizeTo", "resizeBy", "scroll", "scrollTo", "scrollBy"}) {

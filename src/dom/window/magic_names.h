@@ -14,12 +14,12 @@ class DomMagicCallResult;
 /// caller's `this` and the caller's arguments.
 class DomMagicFunction final : public DomObject {
  public:
-  static constexpr int kKind = 1149;
+  static constexpr DomKind kKind = DomKind::MagicFunction;
 
   /// Null when memory runs out.
   static DomMagicFunction* Make(DomRuntime& runtime, WideView name, EsObject& implementation);
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsCallResult Call(const EsHostCall& call, EsExportedValue& result) override;
   void GCTrace(EsHeap& heap) override;
 
@@ -38,12 +38,12 @@ class DomMagicFunction final : public DomObject {
 /// A global variable whose reads and writes go through a getter and a setter, each in a thread of its own.
 class DomMagicVariable final : public DomObject {
  public:
-  static constexpr int kKind = 1150;
+  static constexpr DomKind kKind = DomKind::MagicVariable;
 
   /// Either function may be missing. Null when memory runs out.
   static DomMagicVariable* Make(DomRuntime& runtime, WideView name, EsObject* getter, EsObject* setter);
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   void GCTrace(EsHeap& heap) override;
 
   EsGetResult Get(EsExportedValue* value, const EsHostAccess& access);

@@ -320,7 +320,7 @@ Status DomXMLHttpRequest::MakeResponseDocument(const Url& url, bool parse) {
 // Methods.
 
 EsCallResult DomXMLHttpRequest::open(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "ss", result)) return *done;
   auto& self = static_cast<DomXMLHttpRequest&>(*call.This());
   const WideString& method = std::get<WideString>(call.Argument(0));
@@ -414,7 +414,7 @@ EsCallResult DomXMLHttpRequest::StartLoad(const Url& url, const Url& origin, boo
 }
 
 EsCallResult DomXMLHttpRequest::send(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   auto& self = static_cast<DomXMLHttpRequest&>(*call.This());
   EsThread* thread = CurrentThread(call);
 
@@ -449,7 +449,7 @@ EsCallResult DomXMLHttpRequest::send(const DomCall& call, EsExportedValue& resul
 }
 
 EsCallResult DomXMLHttpRequest::abort(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   auto& self = static_cast<DomXMLHttpRequest&>(*call.This());
   self.StopLoad();
   self.ready_state_ = kUnsent;
@@ -459,7 +459,7 @@ EsCallResult DomXMLHttpRequest::abort(const DomCall& call, EsExportedValue& resu
 }
 
 EsCallResult DomXMLHttpRequest::getAllResponseHeaders(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   auto& self = static_cast<DomXMLHttpRequest&>(*call.This());
   if (self.ready_state_ < kReceiving) return ThrowDom(call, DomExceptionCode::InvalidState, result);
   result = self.response_headers_.value_or(WideString());
@@ -467,7 +467,7 @@ EsCallResult DomXMLHttpRequest::getAllResponseHeaders(const DomCall& call, EsExp
 }
 
 EsCallResult DomXMLHttpRequest::getResponseHeader(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   auto& self = static_cast<DomXMLHttpRequest&>(*call.This());
   if (self.ready_state_ < kReceiving) return ThrowDom(call, DomExceptionCode::InvalidState, result);
   if (auto done = DomCheckArguments(call, "s", result)) return *done;
@@ -477,7 +477,7 @@ EsCallResult DomXMLHttpRequest::getResponseHeader(const DomCall& call, EsExporte
 }
 
 EsCallResult DomXMLHttpRequest::setRequestHeader(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "ss", result)) return *done;
   auto& self = static_cast<DomXMLHttpRequest&>(*call.This());
   if (self.EffectiveState() != kOpened || !self.request_) return ThrowDom(call, DomExceptionCode::InvalidState, result);

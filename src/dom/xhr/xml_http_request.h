@@ -18,13 +18,13 @@ class DomHTTPRequest;
 
 class DomXMLHttpRequest final : public DomObject, private LSLoaderClient, private EsAsyncResultCallback {
  public:
-  static constexpr int kKind = 1097;
+  static constexpr DomKind kKind = DomKind::XmlHttpRequest;
 
   /// Null when memory runs out.
   static DomXMLHttpRequest* Make(DomEnvironment& environment);
   ~DomXMLHttpRequest() override;
 
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;

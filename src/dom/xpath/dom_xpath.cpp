@@ -515,7 +515,7 @@ void DomXPathExpression::GCTrace(EsHeap& heap) {
 }
 
 EsCallResult DomXPathExpression::evaluate(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   auto& self = static_cast<DomXPathExpression&>(*call.This());
   if (auto done = DomCheckArguments(call, "onO", result)) return *done;
   DomNode* context = DomNodeArgument(call, 0);
@@ -565,7 +565,7 @@ std::optional<WideString> DomXPathNSResolver::Lookup(WideView prefix) const {
 }
 
 EsCallResult DomXPathNSResolver::lookupNamespaceURI(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "s", result)) return *done;
   const std::optional<WideString> uri =
       static_cast<DomXPathNSResolver&>(*call.This()).Lookup(*AsString(call.Argument(0)));
@@ -679,7 +679,7 @@ void DomXPathResult::AddConstants(DomObject& object) {
 }
 
 EsCallResult DomXPathResult::iterateNext(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   auto& self = static_cast<DomXPathResult&>(*call.This());
   if (!self.Has(XPathResultType::Iterator))
     return self.CallThrowXPathException(static_cast<int>(XPathExceptionCode::Type), result);
@@ -689,7 +689,7 @@ EsCallResult DomXPathResult::iterateNext(const DomCall& call, EsExportedValue& r
 }
 
 EsCallResult DomXPathResult::snapshotItem(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "n", result)) return *done;
   auto& self = static_cast<DomXPathResult&>(*call.This());
   if (!self.Has(XPathResultType::Snapshot))

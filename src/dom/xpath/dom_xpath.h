@@ -18,9 +18,9 @@ class DomElement;
 
 class DomXPathEvaluator final : public DomObject {
  public:
-  static constexpr int kKind = 1100;
+  static constexpr DomKind kKind = DomKind::XPathEvaluator;
   static DomXPathEvaluator* Make(DomEnvironment& environment);
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
 
   // Also methods of Document.
   static EsCallResult createExpression(const DomCall& call, EsExportedValue& result);
@@ -37,9 +37,9 @@ class DomXPathEvaluator final : public DomObject {
 
 class DomXPathExpression final : public DomObject {
  public:
-  static constexpr int kKind = 1101;
+  static constexpr DomKind kKind = DomKind::XPathExpression;
   static DomXPathExpression* Make(DomRuntime& runtime, Ref<XPathEvaluation> evaluation, DomObject* document);
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   void GCTrace(EsHeap& heap) override;
 
   static EsCallResult evaluate(const DomCall& call, EsExportedValue& result);
@@ -58,9 +58,9 @@ class DomXPathExpression final : public DomObject {
 
 class DomXPathNSResolver final : public DomObject {
  public:
-  static constexpr int kKind = 1102;
+  static constexpr DomKind kKind = DomKind::XPathNsResolver;
   static DomXPathNSResolver* Make(DomRuntime& runtime, DomNode& node);
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   void GCTrace(EsHeap& heap) override;
 
   static EsCallResult lookupNamespaceURI(const DomCall& call, EsExportedValue& result);
@@ -76,9 +76,9 @@ class DomXPathNSResolver final : public DomObject {
 /// never reads the tree later; an iterator is spoiled by any change of the tree and then throws INVALID_STATE_ERR.
 class DomXPathResult final : public DomObject, private DomMutationObserver {
  public:
-  static constexpr int kKind = 1103;
+  static constexpr DomKind kKind = DomKind::XPathResult;
   static DomXPathResult* Make(DomRuntime& runtime);
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
@@ -113,9 +113,9 @@ class DomXPathResult final : public DomObject, private DomMutationObserver {
 /// A namespace node of a result: a Node of type 13, made anew for each result.
 class DomXPathNamespace final : public DomNode {
  public:
-  static constexpr int kKind = 1105;
+  static constexpr DomKind kKind = DomKind::XPathNamespace;
   static DomXPathNamespace* Make(DomRuntime& runtime, DomElement& owner, WideView prefix, WideView uri);
-  bool IsA(int kind) const override { return kind == kKind || DomNode::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomNode::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void Trace(EsHeap& heap, bool from_tree) override;

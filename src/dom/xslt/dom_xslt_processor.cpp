@@ -227,7 +227,7 @@ EsCallResult DomXSLTProcessor::importStylesheet(const DomCall& call, EsExportedV
     if (!self->parsed_ && !self->feed_failed_) return self->Wait(call, *wait->GetEngineObject(), result);
     return self->FinishImport(result);
   }
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   auto& self = static_cast<DomXSLTProcessor&>(*call.This());
   if (auto done = DomCheckArguments(call, "o", result)) return *done;
   DomNode* node = DomNodeArgument(call, 0);
@@ -298,7 +298,7 @@ DomXSLTProcessor::Parameter* DomXSLTProcessor::FindParameter(const std::optional
 }
 
 EsCallResult DomXSLTProcessor::getParameter(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "Ss", result)) return *done;
   auto& self = static_cast<DomXSLTProcessor&>(*call.This());
   std::optional<WideString> uri;
@@ -310,7 +310,7 @@ EsCallResult DomXSLTProcessor::getParameter(const DomCall& call, EsExportedValue
 }
 
 EsCallResult DomXSLTProcessor::setParameter(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "Ss-", result)) return *done;
   auto& self = static_cast<DomXSLTProcessor&>(*call.This());
   std::optional<WideString> uri;
@@ -326,7 +326,7 @@ EsCallResult DomXSLTProcessor::setParameter(const DomCall& call, EsExportedValue
 }
 
 EsCallResult DomXSLTProcessor::removeParameter(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   auto& self = static_cast<DomXSLTProcessor&>(*call.This());
   std::optional<WideString> uri;
   WideString name;
@@ -337,14 +337,14 @@ EsCallResult DomXSLTProcessor::removeParameter(const DomCall& call, EsExportedVa
 }
 
 EsCallResult DomXSLTProcessor::clearParameters(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   static_cast<DomXSLTProcessor&>(*call.This()).parameters_.clear();
   result = std::monostate();
   return EsCallResult::Value;
 }
 
 EsCallResult DomXSLTProcessor::reset(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
   auto& self = static_cast<DomXSLTProcessor&>(*call.This());
   self.ReleaseAll();
   self.parameters_.clear();
@@ -431,7 +431,7 @@ EsCallResult DomXSLTProcessor::Transform(const DomCall& call, EsExportedValue& r
   if (run && (!self || !self->stylesheet_ || !run->transformation))
     return self ? DomThrowInternal(*self, InternalExceptionIndex::ResourceUnavailable, result) : EsCallResult::Error;
   if (!run) {
-    if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+    if (auto done = DomCheckThis(call, kKind, result)) return *done;
     self = static_cast<DomXSLTProcessor*>(call.This());
     const bool fragment = made == TransformResult::Fragment;
     if (auto done = DomCheckArguments(call, fragment ? "oo" : "o", result)) return *done;

@@ -21,10 +21,10 @@ class XmlTreeFeeder;
 
 class DomXSLTProcessor final : public DomObject, public WeakTarget, private XsltHost {
  public:
-  static constexpr int kKind = 1148;
+  static constexpr DomKind kKind = DomKind::XsltProcessor;
   static DomXSLTProcessor* Make(DomEnvironment& environment);
   ~DomXSLTProcessor() override;
-  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   void GCTrace(EsHeap& heap) override;
 
   static EsCallResult importStylesheet(const DomCall& call, EsExportedValue& result);
