@@ -691,6 +691,14 @@ TEST_F(XsltEngineTest, NumbersInTheDigitsOfTheFormatsFamily) {
   EXPECT_EQ(FromUtf8(Transform(stylesheet, "<r/>")), u"00,\u0661\u0662.\u0663\u0664,\U0001D7CE\U0001D7D5,3,1234");
 }
 
+TEST_F(XsltEngineTest, CountsFromAboveTheStartNodeAndAnyLevelGivesANumber) {
+  const std::string stylesheet = std::string(kXslStart) +
+                                 "<xsl:output method='text'/><xsl:template match='a'>[<xsl:number from='a'/>,"
+                                 "<xsl:number level='any' from='a'/>,<xsl:number level='any' count='z'/>]"
+                                 "</xsl:template></xsl:stylesheet>";
+  EXPECT_EQ(Transform(stylesheet, "<r><a/><b><a/><a/></b></r>"), "[1,1,0][1,1,0][2,1,0]");
+}
+
 TEST_F(XsltEngineTest, NumbersWithTheSeparatorsAndGroupsThatTheFormatGives) {
   const struct {
     std::string_view number;

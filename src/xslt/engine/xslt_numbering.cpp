@@ -158,31 +158,43 @@ std::vector<uint64_t> XsltEngine::CountForNumber(const Instr& at, const XPathTre
   };
   std::vector<uint64_t> numbers;
   const WideString level = Attribute(at, u"level").value_or(u"single");
+  // An attribute or a namespace node is counted on its own, and its owner element then goes on, unless it is where
+  // the counting starts. The start node itself is never where the counting starts.
+  XPathTreeNode node = self;
   if (level == u"any") {
     uint64_t n = 0;
-    XmlTreeAccessor& tree = *self.tree;
-    XPathTreeNode node = self;
     if (node.IsAttributeOrNamespace()) {
       if (counted(node)) ++n;
       node = ParentOf(node);
+      if (is_from(node)) return {n};
     }
-    tree.ResetFilter();
-    for (XmlTreeNode handle = node.handle; handle != XmlTreeNode::None; handle = tree.GetPreviousInDocument(handle)) {
-      const XPathTreeNode each = XPathTreeNode::Of(tree, handle);
-      if (is_from(each)) break;
-      if (counted(each)) ++n;
+    XmlTreeAccessor& tree = *node.tree;
+    for (XmlTreeNode handle = node.handle; handle != XmlTreeNode::None;) {
+      if (counted(XPathTreeNode::Of(tree, handle))) ++n;
       tree.ResetFilter();
+      handle = tree.GetPreviousInDocument(handle);
+      if (handle != XmlTreeNode::None && is_from(XPathTreeNode::Of(tree, handle))) break;
     }
-    if (n > 0) numbers.push_back(n);
-    return numbers;
+    // Level any always gives a number, 0 when nothing counted.
+    return {n};
   }
   const bool multiple = level == u"multiple";
-  for (XPathTreeNode node = self; node.IsValid(); node = ParentOf(node)) {
-    if (is_from(node)) break;
+  if (node.IsAttributeOrNamespace()) {
     if (counted(node)) {
-      numbers.insert(numbers.begin(), node.IsAttributeOrNamespace() ? 1 : preceding_siblings(node));
+      numbers.push_back(1);
+      if (!multiple) return numbers;
+    }
+    node = ParentOf(node);
+    if (is_from(node)) return numbers;
+  }
+  while (node.IsValid()) {
+    if (counted(node)) {
+      numbers.insert(numbers.begin(), preceding_siblings(node));
       if (!multiple) break;
     }
+    const XPathTreeNode parent = ParentOf(node);
+    if (!parent.IsValid() || is_from(parent)) break;
+    node = parent;
   }
   return numbers;
 }
