@@ -590,6 +590,23 @@ TEST_F(FormValueTest, TheFocusedControlDecidesTheDefaultButton) {
   EXPECT_EQ(marks.default_button, &ById("send"));
 }
 
+TEST_F(FormValueTest, APressOnATextAreasScrollbarScrollsWithoutFocusingIt) {
+  std::string lines;
+  for (int i = 0; i < 40; ++i) lines += "line\n";
+  LoadHtml("<textarea id=t rows=4 cols=20>" + lines + "</textarea>");
+  FormObject& area = *ById("t").GetFormObject();
+  const auto focused = [&] { return area.IsFocused() || area.HasFocusedDescendant(); };
+  const Rect box = RectOf("t");
+  // Low on the scrollbar's track, below its knob.
+  const Point track{box.Right() - 6, box.Bottom() - 20};
+  PressPointer(track);
+  ReleasePointer(track);
+  EXPECT_FALSE(focused());
+  EXPECT_GT(area.GetScrollPosition().y, 0);
+  Click("t");
+  EXPECT_TRUE(focused());
+}
+
 TEST_F(FormValueTest, ADefaultButtonWithThePagesBorderIsOutlined) {
   LoadHtml(
       "<body style='background: white'><form><input id=field>"

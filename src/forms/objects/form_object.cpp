@@ -184,9 +184,12 @@ void FormObject::SelectAll() { widget_->SelectAll(); }
 
 void FormObject::OnMouseDown(const PointerEvent& event) {
   const auto button = static_cast<PointerButton>(event.button);
-  // A press gives the control the keys, as a tap on a field opens it for typing.
-  if (button == PointerButton::Left && widget_->IsEnabled()) SetFocus(FocusReason::Mouse);
-  widget_->GenerateOnMouseDown(event.position - widget_->GetDocumentPosition(), button, std::max(event.click_count, 1));
+  const Point point = event.position - widget_->GetDocumentPosition();
+  // A press gives the control the keys, as a tap on a field opens it for typing; one on a scrollbar only scrolls.
+  const Widget* const hit = widget_->GetWidgetAt(point);
+  const bool on_scrollbar = hit && hit->GetType() == InputContextType::Scrollbar;
+  if (button == PointerButton::Left && widget_->IsEnabled() && !on_scrollbar) SetFocus(FocusReason::Mouse);
+  widget_->GenerateOnMouseDown(point, button, std::max(event.click_count, 1));
 }
 
 void FormObject::OnMouseMove(const PointerEvent& event) {
