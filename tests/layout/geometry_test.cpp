@@ -137,6 +137,13 @@ TEST_F(GeometryTest, ShrinkToFitWidths) {
       {"<div id=t style='float: left'><p style='width: 99%'><i style='width: 50px'></i></div>", {0, 0, 400, 10}},
       {"<div id=t style='float: left'><p style='width: 100%'><i style='width: 50px'></i></div>", {0, 0, 50, 10}},
       {"<div id=t style='float: left'><p style='width: 150%'><i style='width: 50px'></i></div>", {0, 0, 50, 10}},
+      // A first line's indent is room that its first word needs too, but a hanging indent makes no word narrower.
+      {"<table id=t style='width: 1px; border-spacing: 0'><td style='padding: 0'><p style='text-indent: 20px'>"
+       "<i></i> <i></i>",
+       {0, 0, 50, 20}},
+      {"<table id=t style='width: 1px; border-spacing: 0'><td style='padding: 0'><p style='text-indent: -20px'>"
+       "<i style='width: 50px'></i> <i></i>",
+       {0, 0, 50, 20}},
       // A marquee across the line is as wide as what it moves; one that moves up and down fills the line.
       {"<p id=t style='display: -wap-marquee'><i></i> <i></i></p>", {0, 0, 65, 10}},
       {"<p id=t style='display: -wap-marquee; width: 100px'><i></i> <i></i></p>", {0, 0, 100, 10}},

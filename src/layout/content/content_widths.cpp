@@ -33,8 +33,9 @@ class WidthMeasurer {
       VerticalBox* block = paragraph.CollectNext();
       on_first_line_ = is_first;
       if (is_first && paragraph.content_end() > 0) {
+        // An indent takes room from the first line, but a negative one makes none of its words narrower.
         const int indent = container_.style().text_indent.pixels();
-        Add(MinMaxWidths::Exactly(indent));
+        Add({std::max(indent, 0), std::max(indent, 0), indent});
       }
       for (const InlineAtom& atom : paragraph.atoms()) AddAtom(atom);
       if (paragraph.content_end() > 0) EndLine();
