@@ -374,6 +374,17 @@ TEST_F(FormValueTest, AFieldOffersItsDatalistOrThePersonalInformationAndThePageS
   }
 }
 
+TEST_F(FormValueTest, ADatalistOffersOnlyWhatTheFieldWouldAccept) {
+  LoadHtml(
+      "<input id=mail type=email list=people><datalist id=people><option value=anna><option value=bo@example.org>"
+      "</datalist>");
+  Click("mail");
+  Type("x");
+  PressKey(Key::Down);
+  PressKey(Key::Enter);
+  EXPECT_EQ(Text("mail"), "bo@example.org");
+}
+
 TEST_F(FormValueTest, NumbersParseStrictlyAndStepWithinTheirRange) {
   LoadHtml(
       "<input id=huge type=number value=1e400><input id=sci type=number value=1.5e2>"

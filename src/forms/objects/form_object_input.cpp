@@ -7,6 +7,7 @@
 #include "forms/forms_string_ids.h"
 #include "forms/objects/form_object_metrics.h"
 #include "forms/objects/form_widget_listener.h"
+#include "forms/validation/form_validation.h"
 #include "forms/values/form_value_date_time.h"
 #include "forms/values/form_value_radio_check.h"
 #include "foundation/strings/ascii.h"
@@ -104,7 +105,11 @@ std::unique_ptr<FormObjectInput> FormObjectInput::Create(FramesDocument& documen
   // offers reaches the page only when the user takes it. A password field offers nothing.
   if (type == Text || type == InputType::Url || type == Email) {
     static_cast<EditWidget&>(*widget).Autocompletion().SetSource([object = object.get()](WideView typed) {
-      return GetSuggestions(object->GetDocument(), object->GetElement(), typed, nullptr);
+      // An option that the input would refuse, such as a malformed address in an e-mail field, is not offered.
+      const auto acceptable = [object](WideView value) {
+        return FormGetValidityForValue(object->GetElement(), value).IsEmpty();
+      };
+      return GetSuggestions(object->GetDocument(), object->GetElement(), typed, acceptable);
     });
   }
   object->InstallWidget(std::move(widget), style);
