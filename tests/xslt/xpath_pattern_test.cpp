@@ -163,7 +163,6 @@ TEST_F(XPathPatternTest, MatchesTheNodesThatTheSelectionFromTheRootWouldGive) {
       {"e/*[last()]", "f g", true},
       {"id('e2 e1')", "e e", true},
       {"id('e1')/f", "f", true},
-      {"descendant::g", "g", true},
   };
   for (const Case& each : kCases) {
     SCOPED_TRACE(each.pattern);
@@ -261,7 +260,9 @@ TEST_F(XPathPatternTest, GivesXsltDefaultPriorities) {
 }
 
 TEST_F(XPathPatternTest, RefusesWhatIsNoPattern) {
-  for (std::string_view text : {"count(a)", "a[", "a/b(", "q:a", "a[1 +]"}) {
+  // Only the child and attribute axes, and no step that is not a node test.
+  for (std::string_view text : {"count(a)", "a[", "a/b(", "q:a", "a[1 +]", "descendant::g", "a/self::a", "a/..", ".",
+                                "a + 1", "id('e1') f", "a//"}) {
     WideString error;
     EXPECT_FALSE(Compile(text, &error)) << text;
     EXPECT_FALSE(error.empty()) << text;

@@ -140,8 +140,8 @@ XPathPatternNodeSet& XPathPatternIndexCache::FindOrAdd(uint64_t pattern, const X
 
 // Compiling.
 
-/// Reads one alternative. A text that is not a plain chain of child and attribute steps is left to the index, whose
-/// compilation as an expression reports what is wrong with it.
+/// Reads one alternative: a chain of child and attribute steps, or id() or key() and such a chain. One whose
+/// predicates need the position or size of the candidate among its siblings is left to the index.
 class XPathPattern::Parser {
  public:
   Parser(XPathPattern& pattern, const XPathCompileRequest& request) : pattern_(pattern), request_(request) {}
@@ -156,7 +156,19 @@ class XPathPattern::Parser {
     if (StartsWithFunction()) return STATUS_ERROR;
     bool anchored = false;
     bool descendant = false;
-    if (Take(u"//")) {
+    if (wants_index_) {
+      // id() or key() selects from the root; the steps after it are read only to check them.
+      TakeName();
+      Take(u"(");
+      if (!SkipArguments()) return Refuse(u"expected ')', got");
+      if (AtEnd()) return STATUS_OK;
+      if (Take(u"//")) {
+        descendant = true;
+      } else if (!Take(u"/")) {
+        return Refuse(u"expected '/' or '//', got");
+      }
+      if (AtEnd()) return Refuse(u"unexpected end of pattern");
+    } else if (Take(u"//")) {
       descendant = true;
     } else if (Take(u"/")) {
       anchored = true;
@@ -181,7 +193,7 @@ class XPathPattern::Parser {
       } else if (Take(u"/")) {
         relation = Relation::Parent;
       } else {
-        return XPATH_PAUSED;
+        return Refuse(u"unexpected token");
       }
       Raise(0.5f);
     }
@@ -197,7 +209,7 @@ class XPathPattern::Parser {
       if (*axis == u"attribute") {
         step.attribute_axis = true;
       } else if (*axis != u"child") {
-        return XPATH_PAUSED;
+        return Refuse(u"expected node test, got");
       }
       Take(*axis);
       Take(u"::");
@@ -207,7 +219,7 @@ class XPathPattern::Parser {
       has_predicate_ = true;
       Raise(0.5f);
       const size_t start = at_;
-      if (!SkipPredicate()) return XPATH_PAUSED;
+      if (!SkipPredicate()) return Refuse(u"expected ']', got");
       const WideView predicate = text().substr(start, at_ - start);
       ++at_;  // The "]".
       Skip();
@@ -230,8 +242,9 @@ class XPathPattern::Parser {
       step.test.kinds = principal;
       return STATUS_OK;
     }
+    const size_t start = at_;
     const WideView name = TakeName();
-    if (name.empty()) return XPATH_PAUSED;
+    if (name.empty()) return Refuse(u"expected node test or name test, got");
     if (Take(u"(")) {
       if (name == u"node") {
         step.test.kinds = step.attribute_axis ? principal : kChildKinds;
@@ -246,9 +259,10 @@ class XPathPattern::Parser {
           single_step_priority_ = 0;
         }
       } else {
-        return XPATH_PAUSED;
+        at_ = start;
+        return Refuse(u"expected node test or name test, got");
       }
-      return Take(u")") ? STATUS_OK : XPATH_PAUSED;
+      return Take(u")") ? STATUS_OK : Refuse(u"expected ')', got");
     }
     step.test.kinds = principal;
     const size_t colon = name.find(u':');
@@ -299,6 +313,16 @@ class XPathPattern::Parser {
     return text().substr(at_, end - at_);
   }
 
+  /// A parse error at the token that begins at the current position.
+  Status Refuse(WideView message) {
+    size_t end = at_;
+    while (end < text().size() && IsNameChar(text()[end])) ++end;
+    if (end == at_ && end < text().size()) ++end;
+    if (request_.error_text)
+      *request_.error_text = WideString(message) + u" '" + WideString(text().substr(at_, end - at_)) + u"'";
+    return STATUS_ERROR;
+  }
+
   /// A QName, "prefix:*" or an NCName; empty when none is there.
   WideView TakeName() {
     if (at_ >= text().size() || !IsNameStart(text()[at_])) return {};
@@ -325,6 +349,23 @@ class XPathPattern::Parser {
     at_ = close + 1;
     Skip();
     return literal;
+  }
+
+  /// Moves past the ")" that closes the arguments begun before; false when the text ends first.
+  bool SkipArguments() {
+    for (; at_ < text().size(); ++at_) {
+      const char16_t c = text()[at_];
+      if (c == u'"' || c == u'\'') {
+        const size_t close = text().find(c, at_ + 1);
+        if (close == WideView::npos) return false;
+        at_ = close;
+      } else if (c == u')') {
+        ++at_;
+        Skip();
+        return true;
+      }
+    }
+    return false;
   }
 
   /// Moves to the "]" that closes the predicate begun before; false when the text ends first.
