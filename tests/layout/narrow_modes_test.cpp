@@ -253,5 +253,31 @@ INSTANTIATE_TEST_SUITE_P(Modes, BlockInColouredInlineTest,
                                          std::tuple{LayoutMode::SmallScreen, 0x0000FF},
                                          std::tuple{LayoutMode::SingleColumn, 0x0000FF}));
 
+/// With paragraphs held to the screen's width, a desktop page that is wider than the view still wraps its text
+/// where it can be read without scrolling sideways: 95 percent of an 800-pixel view.
+class ParagraphWidthTest : public PageTest {
+ protected:
+  Rect TextIn(const std::string& block) {
+    GetTab().SetLimitParagraphWidth(true);
+    std::string words;
+    for (int word = 0; word < 120; ++word) words += "word ";
+    LoadHtml("<body style='margin: 0'><div style='width: 2000px'>" + block + "<span id=t>" + words + "</span>");
+    return RectOf("t");
+  }
+};
+
+TEST_F(ParagraphWidthTest, LinesOfTextKeepToTheScreensWidth) {
+  const Rect plain = TextIn("<p>");
+  EXPECT_LE(plain.width, 760);
+  EXPECT_GT(plain.width, 700);
+  EXPECT_EQ(plain.x, 0);
+  const Rect right = TextIn("<p style='text-align: right'>");
+  EXPECT_LE(right.width, 760);
+  EXPECT_EQ(right.Right(), 2000);
+  // Headings set large, and the items of a list, take the width they are given.
+  EXPECT_GT(TextIn("<p style='line-height: 40px'>").width, 760);
+  EXPECT_GT(TextIn("<ul><li>").width, 760);
+}
+
 }  // namespace
 }  // namespace torvi

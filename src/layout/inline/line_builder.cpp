@@ -106,8 +106,11 @@ void LineBuilder::LayoutWithoutLine() {
 
 LineBuilder::LineEnd LineBuilder::FindLineEnd(int y, int height, FloatBand& band) {
   const LayoutContext& context = block_.context();
-  const bool is_limited =
-      context.max_paragraph_width > 0 && block_.container().style().GetLineHeightPixels() < kMaxLimitedLineHeight;
+  // Large headings and the items of a list read as they stand, whatever their width.
+  const Container& container = block_.container();
+  const bool is_limited = context.max_paragraph_width > 0 &&
+                          container.style().GetLineHeightPixels() < kMaxLimitedLineHeight &&
+                          !container.element().IsMatchingType(ElementType::Li);
   int position = Indent();
   int hanging = 0;
   size_t last_break = 0;
