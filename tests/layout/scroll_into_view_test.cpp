@@ -48,5 +48,32 @@ TEST_F(ScrollIntoViewTest, TheViewMovesAsLittleAsShowsTheElement) {
   }
 }
 
+/// A box with scroll bars, as its page's script scrolls it and its handlers see it.
+class ScrollableBoxTest : public PageTest {
+ protected:
+  std::string Run(const std::string& script) {
+    EXPECT_TRUE(Commander().OpenURL(FromUtf8("javascript:void(" + script + ")")));
+    Settle();
+    return ScriptStatus();
+  }
+};
+
+// Scrolling moves what the box holds by as much and sends one scroll event; scrolling to where it stands sends none,
+// and it stops where the content ends.
+TEST_F(ScrollableBoxTest, ScrollingMovesTheContentAndTellsThePageOnce) {
+  LoadHtml(
+      "<body style='margin: 0'><div id=s style='overflow: scroll; width: 100px; height: 100px; border: 0'"
+      " onscroll='n++'><div id=c style='width: 300px; height: 300px'></div></div><script>var n = 0</script>");
+  const std::string read = "status = n + ',' + c.getBoundingClientRect().left + ',' + c.getBoundingClientRect().top";
+  Run("s = document.getElementById('s'), c = document.getElementById('c')");
+  Run("s.scrollLeft = 20");
+  EXPECT_EQ(Run(read), "1,-20,0");
+  Run("s.scrollLeft = 20");
+  EXPECT_EQ(Run(read), "1,-20,0");
+  // As far as the content reaches: 300 pixels, less the 87 that the box shows above its 13-pixel bar.
+  Run("s.scrollTop = 1000");
+  EXPECT_EQ(Run(read + " + ',' + s.scrollTop"), "2,-20,-213,213");
+}
+
 }  // namespace
 }  // namespace torvi
