@@ -516,6 +516,9 @@ TEST_F(XsltEngineTest, WritesAPrologueThatAnXmlReaderAccepts) {
   } kCases[] = {
       {"<xsl:output version='1.1'/>", "<a/>", "<?xml version=\"1.1\" encoding=\"UTF-8\"?>\n<a/>\n"},
       {"<xsl:output version='2.0'/>", "<a/>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a/>\n"},
+      {"<xsl:output standalone='no'/><xsl:output standalone='maybe'/>", "<a/>",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<a/>\n"},
+      {"<xsl:output standalone='maybe'/>", "<a/>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a/>\n"},
       // A comment ahead of the root element keeps the document type, which then follows it.
       {"<xsl:output omit-xml-declaration='yes' doctype-system='s.dtd'/>",
        "<xsl:comment>c</xsl:comment><p:a xmlns:p='urn:p'><b/></p:a>",

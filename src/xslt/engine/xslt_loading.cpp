@@ -353,7 +353,11 @@ void XsltEngine::ReadOutput(const Instr& at) {
   if (const auto value = Attribute(at, u"indent")) output_.indent = XmlTrimSpace(*value) == u"yes";
   if (const auto value = Attribute(at, u"omit-xml-declaration"))
     output_.omit_xml_declaration = XmlTrimSpace(*value) == u"yes";
-  if (const auto value = Attribute(at, u"standalone")) output_.standalone = XmlTrimSpace(*value) == u"yes";
+  if (const auto value = Attribute(at, u"standalone")) {
+    // Only yes and no say anything; another value leaves the declaration as it was.
+    const WideView standalone = XmlTrimSpace(*value);
+    if (standalone == u"yes" || standalone == u"no") output_.standalone = standalone == u"yes";
+  }
   if (const auto value = Attribute(at, u"version")) output_.version = *value;
   if (const auto value = Attribute(at, u"encoding")) output_.encoding = *value;
   if (const auto value = Attribute(at, u"media-type")) output_.media_type = *value;
