@@ -85,6 +85,9 @@ enum class ElementFlag : uint32_t {
   ChildrenDecideStyle = 1u << 22,
   /// Everything below it is cascaded again at the next restyle, whatever its own marks say.
   SubtreeNeedsStyle = 1u << 23,
+  /// It or a node below it has a MisnestMark. Set on every ancestor of such a node, so that a subtree without it holds
+  /// no end of an aux link; it may stay set after that mark has gone.
+  MisnestMarkBelow = 1u << 24,
 };
 using ElementFlags = Flags<ElementFlag>;
 
@@ -227,6 +230,8 @@ class HtmlElement {
   /// As aux_link(), but null for an element whose box keeps all its descendants, as a table does.
   HtmlElement* GetAuxLink() const;
   void SetAuxLink(HtmlElement* link);
+  /// Makes this node the end of an ancestor's aux link.
+  void SetMisnestMark();
 
   // Walks over every node.
 
@@ -523,6 +528,7 @@ class HtmlElement {
   HtmlElement* StepTowardsTop() const;
   void ForgetWaysOutOfSubtree();
   void NoteParsedNodeBelow();
+  void NoteMisnestMarkBelow();
   void AppendAttr(HtmlAttrEntry entry);
   void AppendTextPieces(WideView text);
   void ForgetResolvedUrl(AttrKey key);

@@ -361,6 +361,28 @@ TEST_F(ElementTest, RemovalLeavesNoAuxLinkBehind) {
   EXPECT_TRUE(ById(u"a").IsAncestorOf(ById(u"a").aux_link()));
 }
 
+// The end of an aux link is found from the subtrees that hold it also after it moved below new elements, as it does
+// when wrappers are put around it, and after each removal handed the link on to one of them.
+TEST_F(ElementTest, AnAuxLinkIsHandedOnFromBelowElementsThatItMovedUnder) {
+  Load("<b id=a><i id=i>a<u id=b>b</b>c");
+  HtmlElement& owner = ById(u"a");
+  HtmlElement& holder = ById(u"b");
+  ASSERT_TRUE(holder.IsAncestorOf(owner.aux_link()));
+  const auto make_div = [] { return HtmlElement::Construct(nullptr, NamespaceIndex::Html, ElementType::Div); };
+  std::unique_ptr<HtmlElement> outer = make_div(), prior = make_div(), inner = make_div();
+  holder.Unlink();
+  holder.AppendTo(*inner);
+  prior->AppendTo(*outer);
+  inner->AppendTo(*outer);
+  outer->AppendTo(ById(u"i"));
+  for (HtmlElement* leaving : {inner.get(), prior.get(), outer.get()}) {
+    leaving->UnlinkAndNotify(document_.get());
+    ASSERT_TRUE(owner.aux_link());
+    EXPECT_TRUE(owner.IsAncestorOf(owner.aux_link()));
+    EXPECT_FALSE(leaving->IsAncestorOf(owner.aux_link()));
+  }
+}
+
 TEST_F(ElementTest, CopiesASubtree) {
   const HtmlElement& body = *Load("<p class=a style='color: red' x=y>a<b>b</b>").GetBodyElement();
   EXPECT_EQ(WriteMarkup(*DomCloneNode(document_.get(), body, true), MarkupForm::Html, MarkupExtent::Element),

@@ -62,7 +62,7 @@ void MergeAttributes(HtmlElement& element, const HtmlToken& token, DocumentProfi
 
 void EndAt(HtmlElement& element, HtmlElement& last) {
   element.SetAuxLink(&last);
-  last.SetFlag(ElementFlag::MisnestMark);
+  last.SetMisnestMark();
 }
 
 }  // namespace

@@ -92,6 +92,7 @@ void HtmlElement::LinkBetween(HtmlElement& parent, HtmlElement* previous, HtmlEl
   (next ? next->previous_ : parent.first_child_->previous_) = this;
   // Short cuts within the subtree still lead to ancestors, and those above it are untouched.
   if (holds_parsed_) parent.NoteParsedNodeBelow();
+  if (HasFlag(ElementFlag::MisnestMarkBelow)) parent.NoteMisnestMarkBelow();
 }
 
 HtmlElement* HtmlElement::StepTowardsTop() const {
@@ -127,6 +128,16 @@ void HtmlElement::ForgetWaysOutOfSubtree() {
 void HtmlElement::NoteParsedNodeBelow() {
   // An ancestor that has the mark passed it on to all above it.
   for (HtmlElement* node = this; node && !node->holds_parsed_; node = node->parent_) node->holds_parsed_ = true;
+}
+
+void HtmlElement::NoteMisnestMarkBelow() {
+  for (HtmlElement* node = this; node && !node->HasFlag(ElementFlag::MisnestMarkBelow); node = node->parent_)
+    node->SetFlag(ElementFlag::MisnestMarkBelow);
+}
+
+void HtmlElement::SetMisnestMark() {
+  SetFlag(ElementFlag::MisnestMark);
+  NoteMisnestMarkBelow();
 }
 
 void HtmlElement::set_insertion_kind(InsertionKind kind) {

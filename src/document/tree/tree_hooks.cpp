@@ -81,13 +81,15 @@ bool IsCharacterData(const HtmlElement& node) { return node.IsTextOrGroup() || n
 
 /// Aux links that end inside `leaving` move to the last node before it.
 void HandOnAuxLinks(HtmlElement& leaving) {
+  // Without a mark below it, no aux link ends inside it, and the ancestors need not be looked at.
+  if (!leaving.HasFlag(ElementFlag::MisnestMarkBelow)) return;
   for (HtmlElement& ancestor : Ancestors(leaving)) {
     HtmlElement* end = ancestor.aux_link();
     if (!end || !leaving.IsAncestorOf(end)) continue;
     end->ClearFlag(ElementFlag::MisnestMark);
     end = leaving.Prev();
     ancestor.SetAuxLink(end == &ancestor ? nullptr : end);
-    if (end != &ancestor) end->SetFlag(ElementFlag::MisnestMark);
+    if (end != &ancestor) end->SetMisnestMark();
   }
 }
 

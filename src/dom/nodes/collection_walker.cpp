@@ -7,6 +7,29 @@
 #include "forms/form_elements.h"
 
 namespace torvi {
+namespace {
+
+/// The node after `node` in document order, past its children unless `descend`, or null once that leaves the
+/// subtree of `bound` (with no bound, the tree). It climbs no higher than `bound`, so that a step costs what lies
+/// between the two nodes and not the depth of the tree.
+HtmlElement* StepWithin(const HtmlElement* bound, const HtmlElement* node, bool descend) {
+  if (descend && node->first_child()) return node->first_child();
+  for (; node && node != bound; node = node->parent())
+    if (HtmlElement* sibling = node->next()) return sibling;
+  return nullptr;
+}
+
+/// As StepWithin, looking through nodes that scripts do not see into their children.
+HtmlElement* NextWithin(const HtmlElement* bound, const HtmlElement& node, bool descend) {
+  HtmlElement* next = StepWithin(bound, &node, descend);
+  while (next && !next->IsActual()) next = StepWithin(bound, next, true);
+  return next;
+}
+
+/// A form's collection runs on to the end of the document; every other ends with the subtree of its start.
+const HtmlElement* WalkBound(const CollectionScope& scope) { return scope.form ? nullptr : scope.start; }
+
+}  // namespace
 
 void CollectionWalker::ResetCaches() {
   cached_length_.reset();
@@ -22,20 +45,14 @@ bool CollectionWalker::IsMember(const CollectionScope& scope, const DomCollectio
 
 HtmlElement* CollectionWalker::First(const CollectionScope& scope) const {
   if (!scope.start) return nullptr;
-  HtmlElement* first = scope.include_start ? scope.start : scope.start->NextActual();
-  return first == End(scope) ? nullptr : first;
-}
-
-HtmlElement* CollectionWalker::End(const CollectionScope& scope) const {
-  return scope.form || !scope.start ? nullptr : scope.start->NextSiblingOrAncestorActual();
+  return scope.include_start ? scope.start : NextWithin(WalkBound(scope), *scope.start, true);
 }
 
 HtmlElement* CollectionWalker::Following(const CollectionScope& scope, const DomCollectionFilter& filter,
                                          HtmlElement& element) const {
   const bool descend =
       &element == scope.start && !scope.include_start ? true : filter.Visit(element, scope.document).descend;
-  HtmlElement* next = descend ? element.NextActual() : element.NextSiblingOrAncestorActual();
-  return next == End(scope) ? nullptr : next;
+  return NextWithin(WalkBound(scope), element, descend);
 }
 
 HtmlElement* CollectionWalker::Forward(const CollectionScope& scope, HtmlElement* from, bool from_is_candidate,
@@ -52,9 +69,10 @@ HtmlElement* CollectionWalker::Forward(const CollectionScope& scope, HtmlElement
 HtmlElement* CollectionWalker::Backward(const CollectionScope& scope, HtmlElement* from, size_t count) const {
   HtmlElement* element = from;
   while (count > 0) {
+    // Walking back from inside the subtree meets its start before anything outside it.
+    if (element == scope.start) return nullptr;
     element = element->PrevActual();
-    if (!element || (element == scope.start && !scope.include_start) || !scope.start->IsAncestorOf(element))
-      return nullptr;
+    if (!element || (element == scope.start && !scope.include_start)) return nullptr;
     if (filter_->MayStopDescent()) {
       // A member inside an element that the forward walk does not enter is none: judge that element instead.
       HtmlElement* highest = nullptr;

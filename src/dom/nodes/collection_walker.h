@@ -52,7 +52,6 @@ class CollectionWalker {
 
   bool IsMember(const CollectionScope& scope, const DomCollectionFilter& filter, const HtmlElement& element) const;
   HtmlElement* First(const CollectionScope& scope) const;
-  HtmlElement* End(const CollectionScope& scope) const;
   /// The next candidate after `element`, where `descend` says whether its children are candidates.
   HtmlElement* Following(const CollectionScope& scope, const DomCollectionFilter& filter, HtmlElement& element) const;
   /// The member `count` places on, counting `from` itself when it is a candidate.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sstream>
+#include <string>
 
 #include "script/es_engine.h"
 #include "support/engine/page_test.h"
@@ -61,6 +63,41 @@ TEST_F(DeepTreePageTest, ATreeAHundredThousandLevelsDeepIsBuiltByWrappingInLinea
   CloseTab();
   // Quadratic work takes minutes here even without the sanitizers.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+}
+
+// Reading a deep tree and taking it apart from the bottom walk each level once. Each walk may take a little longer
+// than the building did, but not a hundred times as long, as it does when every step looks at all the ancestors. The
+// bound is relative, so that a loaded machine or the sanitizers slow both alike.
+TEST_F(DeepTreePageTest, ATreeAHundredThousandLevelsDeepIsReadAndTakenApartFromTheBottomInLinearTime) {
+  const auto start = std::chrono::steady_clock::now();
+  LoadHtml(
+      "<title>-</title><body><script>"
+      "var levels = 100000, laps = [], then = new Date();"
+      "function lap() { var now = new Date(); laps.push(now - then); then = now; }"
+      "var node = document.body;"
+      "for (var i = 0; i < levels; i++) { var d = document.createElement('div'); node.appendChild(d); node = d; }"
+      "lap();"
+      "for (var up = node, children = 0; up != document.body; up = up.parentNode) children += up.childNodes.length;"
+      "lap();"
+      "var divs = document.body.getElementsByTagName('div'), backwards = 0;"
+      "for (var j = divs.length; j--;) if (divs[j].firstChild == divs[j + 1]) backwards++;"
+      "lap();"
+      "while (node != document.body) { var above = node.parentNode; above.removeChild(node); node = above; }"
+      "lap(); document.title = [children, backwards, divs.length].join() + ' ' + laps.join(' ');</script>");
+  while (Title() == "-" && std::chrono::steady_clock::now() - start < std::chrono::seconds(120)) RunDueMessages();
+  std::istringstream title(Title());
+  std::string counts;
+  int build = 0;
+  title >> counts >> build;
+  EXPECT_EQ(counts, "99999,100000,0");
+  for (const char* walk :
+       {"the child lists up from the bottom", "a collection backwards", "removals from the bottom"}) {
+    int took = -1;
+    title >> took;
+    EXPECT_GE(took, 0) << walk;
+    EXPECT_LT(took, 20 * build + 1000) << walk << " took " << took << " ms, the building " << build << " ms";
+  }
+  CloseTab();
 }
 
 }  // namespace
