@@ -34,6 +34,24 @@ TEST_F(MultilineEditWidgetTest, EnterBreaksTheLineAndEveryBreakIsCrLf) {
   EXPECT_EQ(area_.GetText(), u"a\r\nb\r\nc");
 }
 
+TEST_F(MultilineEditWidgetTest, TheKeysComingBackFindTheCaretWhereItWas) {
+  EditWidget& edit = Add<EditWidget>({20, 200, 300, 36});
+  ASSERT_EQ(area_.SetText(u"keep\r\nthis"), STATUS_OK);
+  area_.SetSelection({1, 3});
+  Focus(edit);
+  Focus(area_);
+  EXPECT_EQ(area_.GetSelection(), (CharacterRange{1, 3}));
+  area_.SetCaretOffset(2);
+  Focus(edit);
+  Focus(area_);
+  Type(u"x");
+  EXPECT_EQ(area_.GetText(), u"kexep\r\nthis");
+  // A one-line field is selected whole, to be typed over.
+  ASSERT_EQ(edit.SetText(u"old"), STATUS_OK);
+  Focus(edit);
+  EXPECT_EQ(edit.GetSelection(), (CharacterRange{0, 3}));
+}
+
 TEST_F(MultilineEditWidgetTest, CopiedLinesReachTheClipboardWithLineFeedsOnly) {
   ASSERT_EQ(area_.SetText(u"first\r\nsecond"), STATUS_OK);
   area_.SelectAll();

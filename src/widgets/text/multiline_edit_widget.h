@@ -45,6 +45,8 @@ class MultilineEditWidget : public TextFieldWidget, private WidgetListener {
   void OnTextChanged() override;
   WideString FilterInsertion(WideView text) const override;
   std::optional<char16_t> TypedCharacter(const InputAction& key_press) const override;
+  /// Typing into a text area that the keys reached must not replace all that it holds.
+  bool KeepsSelectionOverFocus() const override { return true; }
   void OnBeforePaint() override { Layout(); }
   void OnPaint(WidgetPainter& painter) override;
   void OnPaintAfterChildren(WidgetPainter& painter) override;

@@ -611,7 +611,8 @@ void TextFieldWidget::OnFocus(bool focused, FocusReason reason) {
     ShowCaret();
     const bool passed_on = form_field && reason == FocusReason::Other;
     const bool returning = reason == FocusReason::Activate && focused_before_;
-    if (!passed_on && !returning && (!form_field || reason != FocusReason::Mouse) && drag_ == Drag::None)
+    if (!KeepsSelectionOverFocus() && !passed_on && !returning && (!form_field || reason != FocusReason::Mouse) &&
+        drag_ == Drag::None)
       Select(0, {static_cast<int>(text_.size()), false});
     if (reason == FocusReason::Keyboard) ScrollIfNeeded(true);
     changed_since_focus_ = false;
@@ -626,8 +627,9 @@ void TextFieldWidget::OnFocus(bool focused, FocusReason reason) {
   drag_ = Drag::None;
   StopTimer();
   caret_shown_ = false;
-  const bool keeps_selection =
-      (form_field && (reason == FocusReason::Other || reason == FocusReason::Mouse)) || reason == FocusReason::Release;
+  const bool keeps_selection = KeepsSelectionOverFocus() ||
+                               (form_field && (reason == FocusReason::Other || reason == FocusReason::Mouse)) ||
+                               reason == FocusReason::Release;
   if (!keeps_selection) anchor_ = caret_.offset;
   ClosePopup();
   InvalidateAll();

@@ -81,6 +81,9 @@ class TextFieldWidget : public Widget {
   virtual WideString PreparePaste(WideString text) const { return text; }
   /// Whether the keys still move the caret and the selection when the text cannot be changed.
   virtual bool MovesWhenReadOnly() const { return true; }
+  /// Whether the caret and the selection stay as they were when the focus comes and goes, rather than the whole text
+  /// being selected for typing over.
+  virtual bool KeepsSelectionOverFocus() const { return false; }
   virtual void OnEdited();
   virtual void OnBlink() {}
 
