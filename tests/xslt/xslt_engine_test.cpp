@@ -628,10 +628,15 @@ TEST_F(XsltEngineTest, RefusesInstructionsWithChildrenTheyCannotHave) {
       {"<xsl:for-each select='*'><xsl:sort>x</xsl:sort></xsl:for-each>", "unexpected character data in xsl:sort"},
       {"<xsl:if test='1'><xsl:sort/></xsl:if>", "misplaced xsl:sort"},
       {"<a><xsl:sort/></a>", "misplaced xsl:sort"},
+      // The nodes of xsl:for-each have no template rule whose imports could be applied.
+      {"<xsl:apply-templates select='*'/>", "null current template rule"},
   };
   for (const auto& each : kCases) {
-    const std::string stylesheet = std::string(kXslStart) + "<xsl:template name='t'/><xsl:template match='/'>" +
-                                   std::string(each.body) + "</xsl:template></xsl:stylesheet>";
+    const std::string stylesheet =
+        std::string(kXslStart) +
+        "<xsl:template name='t'/><xsl:template match='r'><xsl:for-each select='.'><xsl:apply-imports/>"
+        "</xsl:for-each></xsl:template><xsl:template match='/'>" +
+        std::string(each.body) + "</xsl:template></xsl:stylesheet>";
     EXPECT_THAT(Transform(stylesheet, "<r/>"), ::testing::HasSubstr(each.error)) << each.body;
   }
   // White space between the branches of a choice is no character data.

@@ -521,6 +521,14 @@ void XsltEngine::CompileApplyImports(const Instr& at, XsltProgramBuilder& builde
   CheckChildren(at, {}, false);
   const Template* rule = EnclosingTemplate(at);
   if (!rule) Fail(u"xsl:apply-imports outside a template rule");
+  // Each node of xsl:for-each is processed without a template rule.
+  XmlTreeAccessor& tree = *at.sheet->tree;
+  for (XmlTreeNode node = at.node; node != rule->at.node && node != XmlTreeNode::None;) {
+    tree.ResetFilter();
+    node = tree.GetParent(node);
+    if (node != XmlTreeNode::None && IsXsl({at.sheet, node}, XslName::ForEach))
+      Fail(u"xsl:apply-imports instantiated with null current template rule");
+  }
   const XsltProgram& imports = GetDispatcher(&rule->mode, rule->at.sheet->unit, nullptr, false);
   builder.Emit(XsltOpcode::CallProgram, builder.AddProgram(&imports));
 }
