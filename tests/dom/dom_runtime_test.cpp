@@ -54,17 +54,22 @@ TEST_F(DomRuntimeTest, ExceptionsCarryTheirMessageCodeAndPrototype) {
                u"(thrown instanceof Error)");
   };
   EsExportedValue value;
-  EXPECT_EQ(thrown(DomThrowDomException(runtime, 12, value), value), "SYNTAX_ERR|12|true");
+  EXPECT_EQ(thrown(DomThrowDomException(runtime, DomExceptionCode::Syntax, value), value), "SYNTAX_ERR|12|true");
   EXPECT_EQ(Run(runtime, u"Object.prototype.toString.call(thrown)"), "[object DOMException]");
-  EXPECT_EQ(thrown(DomThrowInternalException(runtime, 6, value, u"two wanted"), value),
-            "WRONG_ARGUMENTS_ERR: two wanted|6|true");
-  EXPECT_EQ(thrown(DomThrowXPathException(runtime, 51, value), value), "INVALID_EXPRESSION_ERR|51|true");
-  EXPECT_EQ(thrown(DomThrowXPathException(runtime, 52, value, u"not a node set"), value),
+  EXPECT_EQ(
+      thrown(DomThrowInternalException(runtime, InternalExceptionIndex::WrongArguments, value, u"two wanted"), value),
+      "WRONG_ARGUMENTS_ERR: two wanted|6|true");
+  EXPECT_EQ(thrown(DomThrowXPathException(runtime, XPathExceptionCode::InvalidExpression, value), value),
+            "INVALID_EXPRESSION_ERR|51|true");
+  EXPECT_EQ(thrown(DomThrowXPathException(runtime, XPathExceptionCode::Type, value, u"not a node set"), value),
             "TYPE_ERR: not a node set|52|true");
-  EXPECT_EQ(thrown(DomThrowSvgException(runtime, 1, value), value), "SVG_INVALID_VALUE_ERR|1|true");
-  EXPECT_EQ(thrown(DomThrowEventException(runtime, 0, value), value), "UNSPECIFIED_EVENT_TYPE_ERR|0|true");
-  EXPECT_EQ(thrown(DomThrowInternalException(runtime, 0, value), value), "none|0|true");
-  EXPECT_EQ(thrown(DomThrowDomException(runtime, 40, value), value), "none|40|true");
+  EXPECT_EQ(thrown(DomThrowSvgException(runtime, SvgExceptionCode::InvalidValue, value), value),
+            "SVG_INVALID_VALUE_ERR|1|true");
+  EXPECT_EQ(thrown(DomThrowEventException(runtime, EventExceptionCode::UnspecifiedEventType, value), value),
+            "UNSPECIFIED_EVENT_TYPE_ERR|0|true");
+  EXPECT_EQ(thrown(DomThrowInternalException(runtime, InternalExceptionIndex::None, value), value), "none|0|true");
+  // A code past the table still reaches the script, without a message.
+  EXPECT_EQ(thrown(DomThrowDomException(runtime, DomExceptionCode{40}, value), value), "none|40|true");
 }
 
 TEST_F(DomRuntimeTest, DomExceptionConstantsAreOnItsPrototype) {
@@ -110,7 +115,7 @@ TEST_F(DomRuntimeTest, RuntimesOfTwoHundredNavigationsAreFreed) {
                                     "HTMLDivElement");
     ASSERT_NE(object, nullptr);
     EsExportedValue exception;
-    ASSERT_EQ(DomThrowDomException(page, 8, exception), STATUS_OK);
+    ASSERT_EQ(DomThrowDomException(page, DomExceptionCode::NotFound, exception), STATUS_OK);
     RaiseIfError(object->GetEngineObject()->PutName(u"error", exception));
     RaiseIfError(page.GetEngineRuntime().PutName(u"element", object->GetEngineObject()));
     RaiseIfError(survivor.GetEngineRuntime().PutName(u"last", object->GetEngineObject()));

@@ -54,7 +54,7 @@ EsCallResult DrawResult(Context& context, Status status, EsExportedValue& result
 }
 
 EsCallResult IndexSizeError(const Context& context, EsExportedValue& result) {
-  return context.CallThrowDomException(static_cast<int>(DomExceptionCode::IndexSize), result);
+  return context.CallThrowDomException(DomExceptionCode::IndexSize, result);
 }
 
 // Each path and transform method takes its numbers in order; rows differ only in the count and the engine call.
@@ -368,7 +368,7 @@ EsPutResult DomCanvasRenderingContext2D::PutByAtom(DomAtom atom, EsExportedValue
   CanvasContext2D* const context = context_;
   auto number_put = [this, context, number, &value](void (CanvasContext2D::*setter)(double)) {
     if (!number) return EsPutResult::NeedNumber;
-    if (!IsFinite(*number)) return PutThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), value);
+    if (!IsFinite(*number)) return PutThrowDomException(DomExceptionCode::NotSupported, value);
     (context->*setter)(*number);
     return EsPutResult::Done;
   };

@@ -19,10 +19,9 @@ EsCallResult addColorStop(const DomCall& call, EsExportedValue& result) {
   auto& gradient = static_cast<DomCanvasGradient&>(*call.This());
   // A bad colour is reported before a bad offset.
   const std::optional<uint32_t> colour = CanvasParseColor(*AsString(call.Argument(1)));
-  if (!colour) return gradient.CallThrowDomException(static_cast<int>(DomExceptionCode::Syntax), result);
+  if (!colour) return gradient.CallThrowDomException(DomExceptionCode::Syntax, result);
   const double offset = Number(call, 0);
-  if (offset < 0 || offset > 1)
-    return gradient.CallThrowDomException(static_cast<int>(DomExceptionCode::IndexSize), result);
+  if (offset < 0 || offset > 1) return gradient.CallThrowDomException(DomExceptionCode::IndexSize, result);
   if (IsError(gradient.fill().AddColorStop(offset, *colour))) return EsCallResult::NoMemory;
   result = std::monostate{};
   return EsCallResult::Value;
@@ -67,7 +66,7 @@ EsCallResult DomCanvasCreateRadialGradient(const DomCall& call, EsExportedValue&
   if (auto refused = DomCheckThis(call, Context::kKind, result)) return *refused;
   if (auto refused = DomCheckArguments(call, "nnnnnn", result)) return *refused;
   if (Number(call, 2) < 0 || Number(call, 5) < 0)
-    return call.This()->CallThrowDomException(static_cast<int>(DomExceptionCode::IndexSize), result);
+    return call.This()->CallThrowDomException(DomExceptionCode::IndexSize, result);
   return MakeGradient(call, result, [&](CanvasGradientData& fill) {
     fill.SetRadial(static_cast<float>(Number(call, 0)), static_cast<float>(Number(call, 1)),
                    static_cast<float>(Number(call, 2)), static_cast<float>(Number(call, 3)),

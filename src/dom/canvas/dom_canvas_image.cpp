@@ -216,7 +216,7 @@ Resolved Resolve(const DomCall& call, DomObject& element, const SavedArguments& 
                  Source& source, EsExportedValue& result) {
   Context& object = *static_cast<Context*>(call.This());
   auto type_mismatch = [&] {
-    object.CallThrowDomException(static_cast<int>(DomExceptionCode::TypeMismatch), result);
+    object.CallThrowDomException(DomExceptionCode::TypeMismatch, result);
     return Resolved::Thrown;
   };
   if (element.Is(DomKind::HtmlCanvasElement)) {
@@ -264,7 +264,7 @@ Resolved Resolve(const DomCall& call, DomObject& element, const SavedArguments& 
 DomObject* ImageArgument(const DomCall& call) { return DomObject::FromEngineObject(AsObject(call.Argument(0))); }
 
 EsCallResult Throw(const DomCall& call, DomExceptionCode code, EsExportedValue& result) {
-  return call.This()->CallThrowDomException(static_cast<int>(code), result);
+  return call.This()->CallThrowDomException(code, result);
 }
 
 /// The end of a resolution that gave no pixels to draw.

@@ -162,8 +162,7 @@ EsCallResult DomCanvasGetImageData(const DomCall& call, EsExportedValue& result)
   auto& object = static_cast<Context&>(*call.This());
   const int x0 = call.IntegerArgument<int>(0), y0 = call.IntegerArgument<int>(1);
   const int width = call.IntegerArgument<int>(2), height = call.IntegerArgument<int>(3);
-  if (width < 1 || height < 1)
-    return object.CallThrowDomException(static_cast<int>(DomExceptionCode::IndexSize), result);
+  if (width < 1 || height < 1) return object.CallThrowDomException(DomExceptionCode::IndexSize, result);
   CanvasContext2D& context = object.context();
   if (!MayRead(context)) return EsCallResult::Error;
   result = std::monostate{};
@@ -243,8 +242,7 @@ EsCallResult DomCanvasPutImageData(const DomCall& call, EsExportedValue& result)
   if (!object.context().GetCanvas()) return EsCallResult::Value;
   if (call.IsRestart()) {
     const auto* converter = call.RestartState<DomImageDataConverter>();
-    if (converter && converter->failed())
-      return object.CallThrowDomException(static_cast<int>(DomExceptionCode::TypeMismatch), result);
+    if (converter && converter->failed()) return object.CallThrowDomException(DomExceptionCode::TypeMismatch, result);
     if (const DomImageData* data = converter ? converter->result() : nullptr)
       PutPixels(object, *data, converter->dx(), converter->dy());
     return EsCallResult::Value;

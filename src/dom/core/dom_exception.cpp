@@ -67,8 +67,9 @@ std::string_view DomExceptionClassName(DomExceptionClass exception_class) {
   return kExceptionClassNames[static_cast<size_t>(exception_class)];
 }
 
-std::string_view DomExceptionName(int code) {
-  return code >= 1 && code < static_cast<int>(kDomExceptionNames.size()) ? kDomExceptionNames[code] : "";
+std::string_view DomExceptionName(DomExceptionCode code) {
+  const size_t number = static_cast<size_t>(code);
+  return number >= 1 && number < kDomExceptionNames.size() ? kDomExceptionNames[number] : "";
 }
 
 Status DomMakeException(DomRuntime& runtime, std::string_view class_name, std::optional<WideView> message, int code,
@@ -84,37 +85,36 @@ Status DomMakeException(DomRuntime& runtime, std::string_view class_name, std::o
   return STATUS_OK;
 }
 
-Status DomThrowDomException(DomRuntime& runtime, int code, EsExportedValue& value) {
-  return MakeWithMessage(runtime, "DOMException", Message(DomExceptionName(code)), code,
+Status DomThrowDomException(DomRuntime& runtime, DomExceptionCode code, EsExportedValue& value) {
+  return MakeWithMessage(runtime, "DOMException", Message(DomExceptionName(code)), static_cast<int>(code),
                          runtime.GetPrototype(DomPrototype::DomException), value);
 }
 
-Status DomThrowEventException(DomRuntime& runtime, int code, EsExportedValue& value) {
-  return MakeWithMessage(runtime, "EventException", Message("UNSPECIFIED_EVENT_TYPE_ERR"), code,
+Status DomThrowEventException(DomRuntime& runtime, EventExceptionCode code, EsExportedValue& value) {
+  return MakeWithMessage(runtime, "EventException", Message("UNSPECIFIED_EVENT_TYPE_ERR"), static_cast<int>(code),
                          runtime.GetExceptionPrototype(DomExceptionClass::Event), value);
 }
 
-Status DomThrowXPathException(DomRuntime& runtime, int code, EsExportedValue& value, std::optional<WideView> detail) {
-  const std::string_view name =
-      code == static_cast<int>(XPathExceptionCode::InvalidExpression) ? "INVALID_EXPRESSION_ERR" : "TYPE_ERR";
-  return MakeWithMessage(runtime, "XPathException", Message(name, detail), code,
+Status DomThrowXPathException(DomRuntime& runtime, XPathExceptionCode code, EsExportedValue& value,
+                              std::optional<WideView> detail) {
+  const std::string_view name = code == XPathExceptionCode::InvalidExpression ? "INVALID_EXPRESSION_ERR" : "TYPE_ERR";
+  return MakeWithMessage(runtime, "XPathException", Message(name, detail), static_cast<int>(code),
                          runtime.GetExceptionPrototype(DomExceptionClass::XPath), value);
 }
 
-Status DomThrowSvgException(DomRuntime& runtime, int code, EsExportedValue& value) {
-  const std::string_view name = code == static_cast<int>(SvgExceptionCode::WrongType) ? "SVG_WRONG_TYPE_ERR"
-                                : code == static_cast<int>(SvgExceptionCode::InvalidValue)
-                                    ? "SVG_INVALID_VALUE_ERR"
-                                    : "SVG_MATRIX_NOT_INVERTABLE";
-  return MakeWithMessage(runtime, "SVGException", Message(name), code,
+Status DomThrowSvgException(DomRuntime& runtime, SvgExceptionCode code, EsExportedValue& value) {
+  const std::string_view name = code == SvgExceptionCode::WrongType      ? "SVG_WRONG_TYPE_ERR"
+                                : code == SvgExceptionCode::InvalidValue ? "SVG_INVALID_VALUE_ERR"
+                                                                         : "SVG_MATRIX_NOT_INVERTABLE";
+  return MakeWithMessage(runtime, "SVGException", Message(name), static_cast<int>(code),
                          runtime.GetExceptionPrototype(DomExceptionClass::Svg), value);
 }
 
-Status DomThrowInternalException(DomRuntime& runtime, int index, EsExportedValue& value,
+Status DomThrowInternalException(DomRuntime& runtime, InternalExceptionIndex index, EsExportedValue& value,
                                  std::optional<WideView> detail) {
-  const std::string_view name =
-      index >= 0 && index < static_cast<int>(kInternalExceptionNames.size()) ? kInternalExceptionNames[index] : "";
-  return MakeWithMessage(runtime, "InternalException", Message(name, detail), index,
+  const size_t number = static_cast<size_t>(index);
+  const std::string_view name = number < kInternalExceptionNames.size() ? kInternalExceptionNames[number] : "";
+  return MakeWithMessage(runtime, "InternalException", Message(name, detail), static_cast<int>(index),
                          runtime.GetExceptionPrototype(DomExceptionClass::Internal), value);
 }
 

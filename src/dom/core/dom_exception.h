@@ -34,7 +34,7 @@ enum class DomExceptionCode : uint8_t {
   TypeMismatch = 17,
 };
 
-enum class EventExceptionCode : uint8_t { UnspecifiedEventType = 0 };
+enum class EventExceptionCode : uint8_t { UnspecifiedEventType = 0, DispatchRequest = 1 };
 enum class XPathExceptionCode : uint8_t { InvalidExpression = 51, Type = 52 };
 enum class SvgExceptionCode : uint8_t { WrongType = 0, InvalidValue = 1, MatrixNotInvertable = 2 };
 
@@ -57,20 +57,41 @@ enum class InternalExceptionIndex : uint8_t {
   WrongThis = 7,
 };
 
+/// Every DOMException code, in order.
+inline constexpr DomExceptionCode kDomExceptionCodes[] = {
+    DomExceptionCode::IndexSize,
+    DomExceptionCode::DomstringSize,
+    DomExceptionCode::HierarchyRequest,
+    DomExceptionCode::WrongDocument,
+    DomExceptionCode::InvalidCharacter,
+    DomExceptionCode::NoDataAllowed,
+    DomExceptionCode::NoModificationAllowed,
+    DomExceptionCode::NotFound,
+    DomExceptionCode::NotSupported,
+    DomExceptionCode::InuseAttribute,
+    DomExceptionCode::InvalidState,
+    DomExceptionCode::Syntax,
+    DomExceptionCode::InvalidModification,
+    DomExceptionCode::Namespace,
+    DomExceptionCode::InvalidAccess,
+    DomExceptionCode::Validation,
+    DomExceptionCode::TypeMismatch,
+};
+
 /// The message of a DOMException code, such as "SYNTAX_ERR"; empty for a code outside 1-17.
-std::string_view DomExceptionName(int code);
+std::string_view DomExceptionName(DomExceptionCode code);
 
 // Each makes its object in `runtime`, leaves it in `value` and gives STATUS_NO_MEMORY when it could not be made.
 /// A DomObject with the prototype and class name, "message" when there is one, and "code".
 Status DomMakeException(DomRuntime& runtime, std::string_view class_name, std::optional<WideView> message, int code,
                         EsObject* prototype, EsExportedValue& value);
-Status DomThrowDomException(DomRuntime& runtime, int code, EsExportedValue& value);
-Status DomThrowEventException(DomRuntime& runtime, int code, EsExportedValue& value);
+Status DomThrowDomException(DomRuntime& runtime, DomExceptionCode code, EsExportedValue& value);
+Status DomThrowEventException(DomRuntime& runtime, EventExceptionCode code, EsExportedValue& value);
 /// With a detail the message is the name, ": " and the detail.
-Status DomThrowXPathException(DomRuntime& runtime, int code, EsExportedValue& value,
+Status DomThrowXPathException(DomRuntime& runtime, XPathExceptionCode code, EsExportedValue& value,
                               std::optional<WideView> detail = {});
-Status DomThrowSvgException(DomRuntime& runtime, int code, EsExportedValue& value);
-Status DomThrowInternalException(DomRuntime& runtime, int index, EsExportedValue& value,
+Status DomThrowSvgException(DomRuntime& runtime, SvgExceptionCode code, EsExportedValue& value);
+Status DomThrowInternalException(DomRuntime& runtime, InternalExceptionIndex index, EsExportedValue& value,
                                  std::optional<WideView> detail = {});
 
 }  // namespace torvi

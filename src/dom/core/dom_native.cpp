@@ -73,11 +73,11 @@ class DomConstructor final : public DomObject {
     return atom == DomAtom::Prototype ? EsPutResult::Done : EsPutResult::NotHandled;
   }
   EsCallResult Construct(const EsHostCall&, EsExportedValue& result) override {
-    return CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+    return CallThrowDomException(DomExceptionCode::NotSupported, result);
   }
   EsCallResult Call(const EsHostCall& call, EsExportedValue& result) override {
     if (!FromEngineObject(&call.this_object)) return EsCallResult::Value;
-    return CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+    return CallThrowDomException(DomExceptionCode::NotSupported, result);
   }
 
  private:
@@ -152,14 +152,14 @@ DomRuntime* ThrowingRuntime(const DomCall& call) {
 EsCallResult ThrowInternal(const DomCall& call, InternalExceptionIndex index, EsExportedValue& result) {
   DomRuntime* runtime = ThrowingRuntime(call);
   if (!runtime) return EsCallResult::Error;
-  const Status status = DomThrowInternalException(*runtime, static_cast<int>(index), result);
+  const Status status = DomThrowInternalException(*runtime, index, result);
   return status == STATUS_OK ? EsCallResult::Exception : EsCallResult::NoMemory;
 }
 
 EsCallResult ThrowDom(const DomCall& call, DomExceptionCode code, EsExportedValue& result) {
   DomRuntime* runtime = ThrowingRuntime(call);
   if (!runtime) return EsCallResult::Error;
-  const Status status = DomThrowDomException(*runtime, static_cast<int>(code), result);
+  const Status status = DomThrowDomException(*runtime, code, result);
   return status == STATUS_OK ? EsCallResult::Exception : EsCallResult::NoMemory;
 }
 
@@ -207,8 +207,8 @@ void DomAddPrototypeConstants(DomPrototype prototype, DomObject& object) {
 }
 
 void DomAddDomExceptionConstants(DomObject& object) {
-  for (int code = 1; code <= static_cast<int>(DomExceptionCode::TypeMismatch); ++code)
-    DomAddIntegerConstant(object, DomExceptionName(code), code);
+  for (const DomExceptionCode code : kDomExceptionCodes)
+    DomAddIntegerConstant(object, DomExceptionName(code), static_cast<int>(code));
 }
 
 // Registration.
@@ -324,7 +324,7 @@ EsCallResult DomReturnUndefined(EsExportedValue& result) {
 }
 
 EsCallResult DomThrow(const DomObject& thrower, DomExceptionCode code, EsExportedValue& result) {
-  return thrower.CallThrowDomException(static_cast<int>(code), result);
+  return thrower.CallThrowDomException(code, result);
 }
 
 EsCallResult DomThrowFromCall(const DomCall& call, DomExceptionCode code, EsExportedValue& result) {
@@ -332,7 +332,7 @@ EsCallResult DomThrowFromCall(const DomCall& call, DomExceptionCode code, EsExpo
 }
 
 EsCallResult DomThrowInternal(const DomObject& thrower, InternalExceptionIndex index, EsExportedValue& result) {
-  return thrower.CallThrowInternalException(static_cast<int>(index), result);
+  return thrower.CallThrowInternalException(index, result);
 }
 
 DomNode* DomNodeArgument(const DomCall& call, size_t index) {

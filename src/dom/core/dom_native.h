@@ -57,6 +57,13 @@ struct DomIntegerConstant {
   int value;
 };
 
+/// The constant by which scripts read a code of one of the exception enums.
+template <typename Code>
+requires std::is_enum_v<Code>
+constexpr DomIntegerConstant DomCodeConstant(std::string_view name, Code code) {
+  return {name, static_cast<int>(code)};
+}
+
 /// The methods of one prototype.
 struct DomPrototypeMethods {
   std::span<const DomMethod> methods;

@@ -281,7 +281,7 @@ Result Thrown(Status status, Result thrown, Result no_memory) {
 
 }  // namespace
 
-EsGetResult DomObject::GetThrowDomException(int code, EsExportedValue* value) const {
+EsGetResult DomObject::GetThrowDomException(DomExceptionCode code, EsExportedValue* value) const {
   EsExportedValue thrown;
   DomRuntime* runtime = GetDomRuntime();
   const Status status = runtime ? DomThrowDomException(*runtime, code, thrown) : STATUS_NO_MEMORY;
@@ -289,7 +289,7 @@ EsGetResult DomObject::GetThrowDomException(int code, EsExportedValue* value) co
   return Thrown(status, EsGetResult::Exception, EsGetResult::NoMemory);
 }
 
-EsGetResult DomObject::GetThrowXPathException(int code, EsExportedValue* value) const {
+EsGetResult DomObject::GetThrowXPathException(XPathExceptionCode code, EsExportedValue* value) const {
   EsExportedValue thrown;
   DomRuntime* runtime = GetDomRuntime();
   const Status status = runtime ? DomThrowXPathException(*runtime, code, thrown) : STATUS_NO_MEMORY;
@@ -297,38 +297,38 @@ EsGetResult DomObject::GetThrowXPathException(int code, EsExportedValue* value) 
   return Thrown(status, EsGetResult::Exception, EsGetResult::NoMemory);
 }
 
-EsPutResult DomObject::PutThrowDomException(int code, EsExportedValue& value) const {
+EsPutResult DomObject::PutThrowDomException(DomExceptionCode code, EsExportedValue& value) const {
   DomRuntime* runtime = GetDomRuntime();
   const Status status = runtime ? DomThrowDomException(*runtime, code, value) : STATUS_NO_MEMORY;
   return Thrown(status, EsPutResult::Exception, EsPutResult::NoMemory);
 }
 
-EsCallResult DomObject::CallThrowDomException(int code, EsExportedValue& value) const {
+EsCallResult DomObject::CallThrowDomException(DomExceptionCode code, EsExportedValue& value) const {
   DomRuntime* runtime = GetDomRuntime();
   const Status status = runtime ? DomThrowDomException(*runtime, code, value) : STATUS_NO_MEMORY;
   return Thrown(status, EsCallResult::Exception, EsCallResult::NoMemory);
 }
 
-EsCallResult DomObject::CallThrowEventException(int code, EsExportedValue& value) const {
+EsCallResult DomObject::CallThrowEventException(EventExceptionCode code, EsExportedValue& value) const {
   DomRuntime* runtime = GetDomRuntime();
   const Status status = runtime ? DomThrowEventException(*runtime, code, value) : STATUS_NO_MEMORY;
   return Thrown(status, EsCallResult::Exception, EsCallResult::NoMemory);
 }
 
-EsCallResult DomObject::CallThrowXPathException(int code, EsExportedValue& value,
+EsCallResult DomObject::CallThrowXPathException(XPathExceptionCode code, EsExportedValue& value,
                                                 std::optional<WideView> detail) const {
   DomRuntime* runtime = GetDomRuntime();
   const Status status = runtime ? DomThrowXPathException(*runtime, code, value, detail) : STATUS_NO_MEMORY;
   return Thrown(status, EsCallResult::Exception, EsCallResult::NoMemory);
 }
 
-EsCallResult DomObject::CallThrowSvgException(int code, EsExportedValue& value) const {
+EsCallResult DomObject::CallThrowSvgException(SvgExceptionCode code, EsExportedValue& value) const {
   DomRuntime* runtime = GetDomRuntime();
   const Status status = runtime ? DomThrowSvgException(*runtime, code, value) : STATUS_NO_MEMORY;
   return Thrown(status, EsCallResult::Exception, EsCallResult::NoMemory);
 }
 
-EsCallResult DomObject::CallThrowInternalException(int index, EsExportedValue& value,
+EsCallResult DomObject::CallThrowInternalException(InternalExceptionIndex index, EsExportedValue& value,
                                                    std::optional<WideView> detail) const {
   DomRuntime* runtime = GetDomRuntime();
   const Status status = runtime ? DomThrowInternalException(*runtime, index, value, detail) : STATUS_NO_MEMORY;

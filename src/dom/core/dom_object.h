@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dom/core/dom_atom.h"
+#include "dom/core/dom_exception.h"
 #include "foundation/arithmetic.h"
 #include "foundation/status.h"
 #include "script/es_host_object.h"
@@ -269,14 +270,16 @@ class DomObject : public EsHostObject {
   EsPutResult PutEventHandlerProperty(WideView name, EsExportedValue& value, DomRuntime* caller);
 
   // Exceptions, made in this object's runtime and left in `value`; each answers in its own result space.
-  EsGetResult GetThrowDomException(int code, EsExportedValue* value) const;
-  EsGetResult GetThrowXPathException(int code, EsExportedValue* value) const;
-  EsPutResult PutThrowDomException(int code, EsExportedValue& value) const;
-  EsCallResult CallThrowDomException(int code, EsExportedValue& value) const;
-  EsCallResult CallThrowEventException(int code, EsExportedValue& value) const;
-  EsCallResult CallThrowXPathException(int code, EsExportedValue& value, std::optional<WideView> detail = {}) const;
-  EsCallResult CallThrowSvgException(int code, EsExportedValue& value) const;
-  EsCallResult CallThrowInternalException(int index, EsExportedValue& value, std::optional<WideView> detail = {}) const;
+  EsGetResult GetThrowDomException(DomExceptionCode code, EsExportedValue* value) const;
+  EsGetResult GetThrowXPathException(XPathExceptionCode code, EsExportedValue* value) const;
+  EsPutResult PutThrowDomException(DomExceptionCode code, EsExportedValue& value) const;
+  EsCallResult CallThrowDomException(DomExceptionCode code, EsExportedValue& value) const;
+  EsCallResult CallThrowEventException(EventExceptionCode code, EsExportedValue& value) const;
+  EsCallResult CallThrowXPathException(XPathExceptionCode code, EsExportedValue& value,
+                                       std::optional<WideView> detail = {}) const;
+  EsCallResult CallThrowSvgException(SvgExceptionCode code, EsExportedValue& value) const;
+  EsCallResult CallThrowInternalException(InternalExceptionIndex index, EsExportedValue& value,
+                                          std::optional<WideView> detail = {}) const;
   EsCallResult CallThrowException(std::string_view class_name, std::optional<WideView> message, int code,
                                   EsExportedValue& value) const;
 

@@ -32,11 +32,11 @@ EsGetResult FoundDomObject(EsExportedValue* value, DomObject* object) {
 }
 
 EsPutResult ReadOnly(const DomObject& object, EsExportedValue& value) {
-  return object.PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+  return object.PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
 }
 
 EsCallResult Throw(const DomCall& call, DomExceptionCode code, EsExportedValue& result) {
-  return call.This()->CallThrowDomException(static_cast<int>(code), result);
+  return call.This()->CallThrowDomException(code, result);
 }
 
 /// The exception that a failed change of a sheet, a rule or a media list throws; nullopt for success.
@@ -367,7 +367,7 @@ EsPutResult DomCSSRule::PutByAtom(DomAtom atom, EsExportedValue& value, const Es
     if (!text) return EsPutResult::NeedString;
     if (!handle_->rule()) return EsPutResult::Done;
     const CssDomResult outcome = atom == DomAtom::CssText ? handle_->SetText(*text) : handle_->SetSelectorText(*text);
-    if (const auto code = ExceptionFor(outcome)) return PutThrowDomException(static_cast<int>(*code), value);
+    if (const auto code = ExceptionFor(outcome)) return PutThrowDomException(*code, value);
     return EsPutResult::Done;
   }
   const bool read_only =
@@ -528,8 +528,7 @@ EsPutResult DomMediaList::PutByAtom(DomAtom atom, EsExportedValue& value, const 
   if (atom != DomAtom::MediaText) return DomObject::PutByAtom(atom, value, access);
   const WideString* text = AsString(value);
   if (!text) return EsPutResult::NeedString;
-  if (media_.SetText(*text) == CssDomResult::SyntaxError)
-    return PutThrowDomException(static_cast<int>(DomExceptionCode::Syntax), value);
+  if (media_.SetText(*text) == CssDomResult::SyntaxError) return PutThrowDomException(DomExceptionCode::Syntax, value);
   return EsPutResult::Done;
 }
 

@@ -161,7 +161,7 @@ EsPutResult DomEvent::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHo
     return EsPutResult::Done;
   }
   if (GetByAtom(atom, nullptr, access) == EsGetResult::Found)
-    return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
   return DomObject::PutByAtom(atom, value, access);
 }
 

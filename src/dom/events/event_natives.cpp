@@ -51,7 +51,7 @@ std::optional<EsCallResult> Check(const DomCall& call, DomKind kind, std::string
 }
 
 EsCallResult WrongArguments(const DomCall& call, EsExportedValue& result) {
-  return call.This()->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+  return call.This()->CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
 }
 
 /// Pages' scripts may not listen to the browser's own object; user scripts run as the browser and are not told
@@ -184,8 +184,8 @@ EsCallResult DomEventDispatch(const DomCall& call, EsExportedValue& result) {
 
   auto& event = *static_cast<DomEvent*>(argument);
   if (event.GetType() == DomEventType::None)
-    return call.This()->CallThrowEventException(static_cast<int>(EventExceptionCode::UnspecifiedEventType), result);
-  if (event.GetThread()) return call.This()->CallThrowEventException(1, result);
+    return call.This()->CallThrowEventException(EventExceptionCode::UnspecifiedEventType, result);
+  if (event.GetThread()) return call.This()->CallThrowEventException(EventExceptionCode::DispatchRequest, result);
 
   DomObject& target = *call.This();
   if (IsBrowserObject(target)) return EsCallResult::Value;

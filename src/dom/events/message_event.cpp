@@ -63,7 +63,7 @@ EsCallResult DomCrossDocumentMessageEvent::InitCrossDocumentMessageEvent(const D
   if (auto answer = DomCheckArguments(call, "sbbssso", result)) return *answer;
   DomObject* source = DomObject::FromEngineObject(std::get<EsObject*>(call.Argument(6)));
   if (!source || !source->Is(DomKind::Document))
-    return call.This()->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+    return call.This()->CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
   static_cast<DomCrossDocumentMessageEvent*>(call.This())
       ->Init(TextOf(call.Argument(0)),
              {.bubbles = BooleanOf(call.Argument(1)), .cancelable = BooleanOf(call.Argument(2))},
@@ -75,8 +75,7 @@ EsCallResult DomCrossDocumentMessageEvent::PostMessage(const DomCall& call, EsEx
   if (auto answer = DomCheckThis(call, DomKind::Document, result)) return *answer;
   if (auto answer = DomCheckArguments(call, "s", result)) return *answer;
   auto& document = static_cast<DomDocument&>(*call.This());
-  if (!document.IsEnvironmentDocument())
-    return document.CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+  if (!document.IsEnvironmentDocument()) return document.CallThrowDomException(DomExceptionCode::NotSupported, result);
   DomEnvironment& environment = *document.GetEnvironment();
   DomRuntime* caller = call.Caller();
   DomEnvironment* sender = caller ? caller->GetEnvironment() : nullptr;

@@ -51,7 +51,7 @@ void Mark(EsHeap& heap, DomObject* object) {
 }
 
 EsCallResult WrongArguments(const DomCall& call, EsExportedValue& result) {
-  return call.This()->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+  return call.This()->CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
 }
 
 /// The node that an argument names. Nothing for null and undefined; WrongArguments for an object that is no node.

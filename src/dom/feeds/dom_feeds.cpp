@@ -25,7 +25,7 @@ EsGetResult FoundDomObject(EsExportedValue* value, DomObject* object) {
 }
 
 EsPutResult ReadOnly(const DomObject& object, EsExportedValue& value) {
-  return object.PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+  return object.PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
 }
 
 /// A written number as the store keeps it: below 0 counts as 0.

@@ -17,7 +17,7 @@ namespace torvi {
 namespace {
 
 EsCallResult Throw(const DomCall& call, DomExceptionCode code, EsExportedValue& result) {
-  return call.This()->CallThrowDomException(static_cast<int>(code), result);
+  return call.This()->CallThrowDomException(code, result);
 }
 
 constexpr DomMethod kStyleMethods[] = {
@@ -100,7 +100,7 @@ EsGetResult DomCSSStyleDeclaration::GetByAtom(DomAtom atom, EsExportedValue* val
 EsPutResult DomCSSStyleDeclaration::PutPixelOrPos(DomAtom atom, CssProperty property, EsExportedValue& value) {
   const double* number = std::get_if<double>(&value);
   if (!number) return EsPutResult::NeedNumber;
-  if (IsReadOnly()) return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+  if (IsReadOnly()) return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
   const bool pixels = NumberFormOf(atom) == NumberForm::Pixels;
   const WideString text = FromLatin1(DoubleToExponentText(pixels ? std::floor(*number) : *number));
   (void)(pixels ? declaration_.SetPixelValue(property, text) : declaration_.SetPosValue(property, text));
@@ -122,8 +122,7 @@ Status DomCSSStyleDeclaration::ChangeDeclarations(DomRuntime* caller, Edit edit)
 }
 
 EsPutResult DomCSSStyleDeclaration::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
-  if (atom == DomAtom::Length)
-    return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+  if (atom == DomAtom::Length) return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
   const std::optional<CssProperty> property = DomAtomGetCssProperty(atom);
   if (atom != DomAtom::CssText && !property) return DomObject::PutByAtom(atom, value, access);
   if (property && NumberFormOf(atom) != NumberForm::None) return PutPixelOrPos(atom, *property, value);
@@ -139,7 +138,7 @@ EsPutResult DomCSSStyleDeclaration::PutByAtom(DomAtom atom, EsExportedValue& val
     const Status status = owner_->SetOrRemoveAttribute(u"style", std::nullopt, WideView(*text), DomCallerOf(access));
     return status == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
   }
-  if (IsReadOnly()) return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+  if (IsReadOnly()) return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
   // A value that does not parse changes nothing, and is no error to the script.
   const Status status =
       ChangeDeclarations(DomCallerOf(access), [&] { return declaration_.SetPropertyValue(*property, *text); });

@@ -247,7 +247,7 @@ EsGetResult DomHTMLDocument::GetByAtom(DomAtom atom, EsExportedValue* value, con
 EsPutResult DomHTMLDocument::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
   if (const DocumentCollection* entry = FindCollection(atom)) {
     if (!entry->read_only) return DomDocument::PutByAtom(atom, value, access);
-    return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
   }
   if (std::optional<DomAtom> attribute = BodyColorAtom(atom)) {
     HtmlElement* body = FindBody();
@@ -257,7 +257,7 @@ EsPutResult DomHTMLDocument::PutByAtom(DomAtom atom, EsExportedValue& value, con
     return node->PutByAtom(*attribute, value, access);
   }
   switch (atom) {
-    case DomAtom::URL: return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    case DomAtom::URL: return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
     case DomAtom::Domain: {
       const WideString* text = AsString(value);
       if (!text) return EsPutResult::NeedString;
@@ -304,7 +304,7 @@ EsPutResult DomHTMLDocument::PutBody(EsExportedValue& value, const EsHostAccess&
   DomNode* node = nullptr;
   if ((restart || AsObject(value)) && root && root->IsHtml() && NodeForElement(*root, node) == STATUS_NO_MEMORY)
     return EsPutResult::NoMemory;
-  if (!node) return PutThrowDomException(static_cast<int>(DomExceptionCode::HierarchyRequest), value);
+  if (!node) return PutThrowDomException(DomExceptionCode::HierarchyRequest, value);
   return static_cast<DomHTMLElement*>(node)->SetChildPart(ElementType::Body, value, access, restart);
 }
 

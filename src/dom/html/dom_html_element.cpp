@@ -168,8 +168,7 @@ EsPutResult DomHTMLElement::PutByAtom(DomAtom atom, EsExportedValue& value, cons
     case DomAtom::InnerText: return SetMarkup(MarkupPosition::Inner, true, value, access, nullptr);
     case DomAtom::OuterHTML: return SetMarkup(MarkupPosition::Outer, false, value, access, nullptr);
     case DomAtom::OuterText: return SetMarkup(MarkupPosition::Outer, true, value, access, nullptr);
-    case DomAtom::ParentElement:
-      return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    case DomAtom::ParentElement: return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
     default: break;
   }
   if (std::optional<EsPutResult> repetition = PutRepetitionProperty(atom, value, access)) return *repetition;

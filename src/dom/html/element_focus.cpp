@@ -110,12 +110,11 @@ EsCallResult DomDocument::setFocus(const DomCall& call, EsExportedValue& result)
   state.element = object && (object->Is(DomKind::Node) || object->Is(DomKind::NodeLike))
                       ? static_cast<DomNode*>(object)->GetTreeElement()
                       : nullptr;
-  if (!state.element)
-    return call.This()->CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+  if (!state.element) return call.This()->CallThrowDomException(DomExceptionCode::NotSupported, result);
   result = std::monostate();
   if (!PrepareShown(call, state)) return EsCallResult::Value;
   if (std::optional<EsCallResult> moved = MoveFocus(state)) return *moved;
-  return call.This()->CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+  return call.This()->CallThrowDomException(DomExceptionCode::NotSupported, result);
 }
 
 EsCallResult DomDocument::getCurrentFocusedObject(const DomCall& call, EsExportedValue& result) {

@@ -147,7 +147,7 @@ class DomTextRectangleList final : public DomObject {
     auto& list = static_cast<DomTextRectangleList&>(*call.This());
     const double index = std::get<double>(call.Argument(0));
     if (index < 0 || index != std::trunc(index) || index >= static_cast<double>(list.rects_.size()))
-      return list.CallThrowDomException(static_cast<int>(DomExceptionCode::IndexSize), result);
+      return list.CallThrowDomException(DomExceptionCode::IndexSize, result);
     const EsHostAccess access{*call.EngineCaller(), *list.GetEngineObject()};
     return list.GetIndex(static_cast<uint32_t>(index), &result, access) == EsGetResult::NoMemory
                ? EsCallResult::NoMemory

@@ -174,9 +174,7 @@ std::optional<EsPutResult> DomHTMLElement::PutLinkProperty(DomAtom atom, EsExpor
                                                            const EsHostAccess& access) {
   HtmlElement* element = GetTreeElement();
   if (!element) return std::nullopt;
-  const auto read_only = [&] {
-    return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
-  };
+  const auto read_only = [&] { return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value); };
   DomRuntime* caller = DomCallerOf(access);
   if (element->IsMatchingType(T::A) && atom == DomAtom::Text) return SetTextContent(value, access, nullptr);
   if (element->IsMatchingType(T::Img)) {
@@ -272,7 +270,7 @@ EsCallResult DomHTMLElement::getSVGDocument(const DomCall& call, EsExportedValue
   const LogicalDocument* logical = document ? document->GetLogicalDocument() : nullptr;
   const HtmlElement* root = logical ? logical->document_element() : nullptr;
   if (!root || root->ns_type() != NamespaceType::Svg)
-    return call.This()->CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+    return call.This()->CallThrowDomException(DomExceptionCode::NotSupported, result);
   EsObject* object = nullptr;
   if (document->GetDocManager()->GetWindowProxy().GetDocumentProxyObject(object) == STATUS_NO_MEMORY)
     return EsCallResult::NoMemory;

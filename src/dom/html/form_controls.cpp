@@ -423,9 +423,7 @@ std::optional<EsPutResult> DomHTMLElement::PutFormProperty(DomAtom atom, EsExpor
   HtmlElement* element = GetTreeElement();
   if (!element) return std::nullopt;
   DomRuntime* caller = DomCallerOf(access);
-  const auto read_only = [&] {
-    return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
-  };
+  const auto read_only = [&] { return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value); };
   if (atom == DomAtom::Data && element->IsAnyOf(T::Form, T::Select, T::Datalist)) {
     // New data fills the form or list again.
     const EsPutResult put = ReflectPutString(HtmlAttr::Data, value, caller);
@@ -609,7 +607,7 @@ EsCallResult DomHTMLElement::setCustomValidity(const DomCall& call, EsExportedVa
   if (auto refused = DomCheckArguments(call, "S", result)) return *refused;
   auto& control = static_cast<DomHTMLElement&>(*call.This());
   if (IsType(*element, {T::Button, T::Output, T::Fieldset}))
-    return control.CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+    return control.CallThrowDomException(DomExceptionCode::NotSupported, result);
   const WideString* message = AsString(call.Argument(0));
   FormSetCustomValidityMessage(*element, message ? WideView(*message) : WideView());
   // Style that depends on validity follows at once.
@@ -655,7 +653,7 @@ bool IsHandlingRealSubmit(const EsThread* thread) {
 
 /// SYNTAX_ERR, whose message says why.
 EsCallResult ThrowNotValidated(DomObject& form, EsExportedValue& result) {
-  const EsCallResult thrown = form.CallThrowDomException(static_cast<int>(DomExceptionCode::Syntax), result);
+  const EsCallResult thrown = form.CallThrowDomException(DomExceptionCode::Syntax, result);
   EsObject* exception = AsObject(result);
   const std::optional<EsExportedValue> message = exception ? exception->GetName(u"message") : std::nullopt;
   const WideString* text = message ? std::get_if<WideString>(&*message) : nullptr;
@@ -730,12 +728,10 @@ EsCallResult DomHTMLElement::StepValue(const DomCall& call, EsExportedValue& res
   if (!element || call.Arguments().empty() || !std::holds_alternative<double>(call.Argument(0)))
     return EsCallResult::Value;
   const int steps = call.IntegerArgument<int>(0) * (direction == StepDirection::Up ? 1 : -1);
-  if (steps == 0) return input.CallThrowDomException(static_cast<int>(DomExceptionCode::IndexSize), result);
+  if (steps == 0) return input.CallThrowDomException(DomExceptionCode::IndexSize, result);
   switch (DomStepValue(*element, input.GetDocumentContext(), steps)) {
-    case STATUS_NOT_SUPPORTED:
-      return input.CallThrowDomException(static_cast<int>(DomExceptionCode::InvalidState), result);
-    case STATUS_BAD_ARGUMENT:
-      return input.CallThrowDomException(static_cast<int>(DomExceptionCode::InvalidModification), result);
+    case STATUS_NOT_SUPPORTED: return input.CallThrowDomException(DomExceptionCode::InvalidState, result);
+    case STATUS_BAD_ARGUMENT: return input.CallThrowDomException(DomExceptionCode::InvalidModification, result);
     case STATUS_NO_MEMORY: return EsCallResult::NoMemory;
     default: return EsCallResult::Value;
   }

@@ -213,7 +213,7 @@ EsCallResult DomHTMLElement::insertAdjacentElement(const DomCall& call, EsExport
   if (auto refused = DomCheckArguments(call, "so", result)) return *refused;
   DomObject* argument = DomObject::FromEngineObject(AsObject(call.Argument(1)));
   if (!argument || !argument->Is(DomKind::Node))
-    return call.This()->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+    return call.This()->CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
   auto& node = static_cast<DomNode&>(*call.This());
   auto& inserted = static_cast<DomNode&>(*argument);
   const std::optional<MarkupPosition> position = ParsePosition(*AsString(call.Argument(0)));
@@ -223,7 +223,7 @@ EsCallResult DomHTMLElement::insertAdjacentElement(const DomCall& call, EsExport
   Status status = STATUS_OK;
   if (!FindInsertionPoint(node, *position, parent, reference, status)) {
     if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-    return node.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongThis), result);
+    return node.CallThrowInternalException(InternalExceptionIndex::WrongThis, result);
   }
   return parent->InsertBefore(inserted, reference, call, result, nullptr);
 }

@@ -107,8 +107,7 @@ std::optional<EsPutResult> DomHTMLElement::PutRepetitionProperty(DomAtom atom, E
   const RepetitionType type = TypeOf(*element);
   switch (atom) {
     case DomAtom::RepetitionTemplate:
-    case DomAtom::RepetitionBlocks:
-      return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    case DomAtom::RepetitionBlocks: return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
     case DomAtom::RepetitionType: {
       const double* number = std::get_if<double>(&value);
       if (!number) return EsPutResult::NeedNumber;
@@ -151,11 +150,11 @@ EsCallResult DomHTMLElement::AddRepetitionBlock(const DomCall& call, EsExportedV
   if (EsObject* reference = AsObject(call.Argument(0))) {
     DomObject* dom = DomObject::FromEngineObject(reference);
     if (!dom || !dom->Is(DomKind::Element))
-      return object.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+      return object.CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
     after = static_cast<DomNode*>(dom)->GetTreeElement();
   }
   if (!element || !ElementIsRepetitionTemplate(*element))
-    return object.CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+    return object.CallThrowDomException(DomExceptionCode::NotSupported, result);
   result = nullptr;
   FramesDocument* document = object.GetFramesDocument();
   if (!document) return EsCallResult::Value;
@@ -177,7 +176,7 @@ EsCallResult DomHTMLElement::MoveOrRemoveRepetitionBlock(const DomCall& call, Es
   auto& object = static_cast<DomHTMLElement&>(*call.This());
   HtmlElement* element = object.GetTreeElement();
   if (!element || !ElementIsRepetitionBlock(*element))
-    return object.CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+    return object.CallThrowDomException(DomExceptionCode::NotSupported, result);
   result = std::monostate();
   FramesDocument* document = object.GetFramesDocument();
   if (!document) return EsCallResult::Value;

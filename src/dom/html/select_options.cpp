@@ -159,9 +159,7 @@ std::optional<EsPutResult> DomHTMLElement::PutSelectProperty(DomAtom atom, EsExp
                                                              const EsHostAccess& access) {
   HtmlElement* element = GetTreeElement();
   if (!element) return std::nullopt;
-  const auto read_only = [&] {
-    return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
-  };
+  const auto read_only = [&] { return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value); };
   DomRuntime* caller = DomCallerOf(access);
   const DocumentContext context = GetDocumentContext();
   if (element->IsMatchingType(T::Select)) {
@@ -278,7 +276,7 @@ EsCallResult DomHTMLElement::EditOptions(const DomCall& call, OptionListEdit edi
   if (reference) {
     const HtmlElement* tree_reference = reference->GetTreeElement();
     if (!tree_reference || SelectOf(*tree_reference) != select)
-      return CallThrowDomException(static_cast<int>(DomExceptionCode::NotFound), result);
+      return CallThrowDomException(DomExceptionCode::NotFound, result);
     target = IndexOfOption(*tree_reference);
   }
   state->target = target == -1 ? static_cast<int>(OptionsOf(*select).size()) : target;
@@ -426,7 +424,7 @@ EsCallResult DomHTMLElement::add(const DomCall& call, EsExportedValue& result) {
   if (auto refused = DomCheckThis(call, DomKind::HtmlSelectElement, result)) return *refused;
   auto& select = static_cast<DomHTMLElement&>(*call.This());
   const auto wrong_arguments = [&] {
-    return select.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+    return select.CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
   };
   DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
   if (!object || !object->Is(DomKind::HtmlOptionElement)) return wrong_arguments();

@@ -70,7 +70,7 @@ HtmlElement* PlaceOfPart(const HtmlElement& table, ElementType type) {
 }
 
 EsCallResult ThrowIndexSize(DomNode& node, EsExportedValue& result) {
-  return node.CallThrowDomException(static_cast<int>(DomExceptionCode::IndexSize), result);
+  return node.CallThrowDomException(DomExceptionCode::IndexSize, result);
 }
 
 }  // namespace
@@ -160,9 +160,7 @@ std::optional<EsPutResult> DomHTMLElement::PutTableProperty(DomAtom atom, EsExpo
                                                             const EsHostAccess& access) {
   const HtmlElement* element = GetTreeElement();
   if (!element) return std::nullopt;
-  const auto read_only = [&] {
-    return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
-  };
+  const auto read_only = [&] { return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value); };
   if (element->IsMatchingType(ElementType::Table)) {
     switch (atom) {
       case DomAtom::Caption: return SetChildPart(ElementType::Caption, value, access, nullptr);
@@ -194,8 +192,7 @@ EsPutResult DomHTMLElement::SetChildPart(ElementType type, EsExportedValue& valu
     DomObject* object = DomObject::FromEngineObject(AsObject(value));
     HtmlElement* part =
         object && object->Is(DomKind::HtmlElement) ? static_cast<DomNode*>(object)->GetTreeElement() : nullptr;
-    if (!part || !part->IsMatchingType(type))
-      return PutThrowDomException(static_cast<int>(DomExceptionCode::HierarchyRequest), value);
+    if (!part || !part->IsMatchingType(type)) return PutThrowDomException(DomExceptionCode::HierarchyRequest, value);
     outcome = InsertPart(call, *static_cast<DomNode*>(object), type, result);
   }
   switch (outcome) {

@@ -71,7 +71,7 @@ bool EqualsNarrow(WideView wide, std::string_view narrow) {
 }
 
 EsCallResult Throw(const DomCall& call, DomExceptionCode code, EsExportedValue& result) {
-  return call.This()->CallThrowDomException(static_cast<int>(code), result);
+  return call.This()->CallThrowDomException(code, result);
 }
 
 constexpr DomSelectorMethod kConfigurationMethods[] = {
@@ -102,8 +102,7 @@ EsGetResult DomDOMStringList::GetByAtom(DomAtom atom, EsExportedValue* value, co
 }
 
 EsPutResult DomDOMStringList::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
-  if (atom == DomAtom::Length)
-    return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+  if (atom == DomAtom::Length) return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
   return DomObject::PutByAtom(atom, value, access);
 }
 
@@ -210,8 +209,7 @@ EsGetResult DomDOMConfiguration::GetByAtom(DomAtom atom, EsExportedValue* value,
 }
 
 EsPutResult DomDOMConfiguration::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
-  if (atom == DomAtom::ParameterNames)
-    return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+  if (atom == DomAtom::ParameterNames) return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
   return DomObject::PutByAtom(atom, value, access);
 }
 

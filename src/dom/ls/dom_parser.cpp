@@ -59,7 +59,7 @@ EsCallResult DomDOMParser::parseFromString(const DomCall& call, EsExportedValue&
   if (auto done = DomCheckThis(call, kKind, result)) return *done;
   auto& self = static_cast<DomDOMParser&>(*call.This());
   if (call.Count() < 2 || !AsString(call.Argument(0)))
-    return self.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+    return self.CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
   const Url& url = self.environment_.GetOriginUrl();
   DomXMLDocument* document = nullptr;
   Status status = LSParseDocument(self.environment_, *AsString(call.Argument(0)), url, document);
@@ -80,7 +80,7 @@ EsCallResult DomXMLSerializer::serializeToString(const DomCall& call, EsExported
   auto& self = static_cast<DomXMLSerializer&>(*call.This());
   DomObject* node = DomObject::FromEngineObject(AsObject(call.Argument(0)));
   if (!node || !node->Is(DomKind::Node))
-    return self.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+    return self.CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
   if (!DomObject::CheckRuntimeAccess(*node, call.Caller())) return EsCallResult::Error;
   DomLSSerializer* serializer = DomLSSerializer::Make(self.environment_);
   if (!serializer) return EsCallResult::NoMemory;

@@ -117,7 +117,7 @@ EsPutResult LsFilter::Put(const DomObject& owner, EsExportedValue& value) {
     return EsPutResult::Done;
   }
   EsObject* filter = AsObject(value);
-  if (!filter) return owner.PutThrowDomException(static_cast<int>(DomExceptionCode::TypeMismatch), value);
+  if (!filter) return owner.PutThrowDomException(DomExceptionCode::TypeMismatch, value);
   object = filter;
   const std::optional<EsExportedValue> shown = filter->GetName(u"whatToShow");
   const double* mask = shown ? std::get_if<double>(&*shown) : nullptr;

@@ -130,8 +130,7 @@ EsPutResult DomLSParser::PutByAtom(DomAtom atom, EsExportedValue& value, const E
   switch (atom) {
     case DomAtom::Async:
     case DomAtom::Busy:
-    case DomAtom::DomConfig:
-      return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    case DomAtom::DomConfig: return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
     case DomAtom::Filter: return filter_.Put(*this, value);
     default: return DomObject::PutByAtom(atom, value, access);
   }
@@ -216,7 +215,7 @@ EsCallResult DomLSParser::StartParse(const DomCall& call, EsExportedValue& resul
 std::optional<EsCallResult> DomLSParser::TakeContextArguments(const DomCall& call, EsExportedValue& result) {
   DomObject* context = DomObject::FromEngineObject(AsObject(call.Argument(1)));
   if (!context || !context->Is(DomKind::Node))
-    return CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+    return CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
   // The context's tree must be the caller's to change, before anything in it changes.
   if (!DomObject::CheckRuntimeAccess(*context, call.Caller())) return EsCallResult::Error;
   // Another number leaves the action as it was.
@@ -224,8 +223,7 @@ std::optional<EsCallResult> DomLSParser::TakeContextArguments(const DomCall& cal
   if (action >= static_cast<int>(LSParserAction::AppendAsChildren) &&
       action <= static_cast<int>(LSParserAction::Replace))
     action_ = static_cast<LSParserAction>(action);
-  if (auto code = AimAtContext(static_cast<DomNode&>(*context)))
-    return DomThrow(*this, static_cast<DomExceptionCode>(*code), result);
+  if (auto code = AimAtContext(static_cast<DomNode&>(*context))) return DomThrow(*this, *code, result);
   return std::nullopt;
 }
 
@@ -286,13 +284,13 @@ std::optional<DomLSParser::Source> DomLSParser::SourceOfInput(const DomCall& cal
   return std::nullopt;
 }
 
-std::optional<int> DomLSParser::AimAtContext(DomNode& context) {
+std::optional<DomExceptionCode> DomLSParser::AimAtContext(DomNode& context) {
   context_ = &context;
   insert_mode_ = true;
   DomNode* parent = nullptr;
   DomNode* next = nullptr;
   if (IsError(context.GetParentNode(parent)) || IsError(context.GetNextSibling(next)))
-    return static_cast<int>(DomExceptionCode::HierarchyRequest);
+    return DomExceptionCode::HierarchyRequest;
   switch (action_) {
     case LSParserAction::AppendAsChildren:
     case LSParserAction::ReplaceChildren:
@@ -315,7 +313,7 @@ std::optional<int> DomLSParser::AimAtContext(DomNode& context) {
   if (!allowed) {
     target_ = reference_ = context_ = nullptr;
     insert_mode_ = false;
-    return static_cast<int>(DomExceptionCode::HierarchyRequest);
+    return DomExceptionCode::HierarchyRequest;
   }
   if (IsKind(*target_, DomNodeType::Document)) insert_mode_ = false;
   return std::nullopt;

@@ -73,7 +73,7 @@ class DomLSParser final : public DomObject, private LSLoaderClient, private LSTr
   std::optional<Source> SourceOfInput(const DomCall& call, EsObject& input, EsExportedValue& result,
                                       EsCallResult& answer);
   /// Sets target and reference for parseWithContext; an exception code when the context does not allow it.
-  std::optional<int> AimAtContext(DomNode& context);
+  std::optional<DomExceptionCode> AimAtContext(DomNode& context);
   /// parseWithContext's context and action; an answer for the call when they are refused.
   std::optional<EsCallResult> TakeContextArguments(const DomCall& call, EsExportedValue& result);
   /// The new document that parse and parseURI fill; an answer for the call when none can be made.

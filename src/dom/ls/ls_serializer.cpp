@@ -132,8 +132,7 @@ EsGetResult DomLSSerializer::GetByAtom(DomAtom atom, EsExportedValue* value, con
 
 EsPutResult DomLSSerializer::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
   switch (atom) {
-    case DomAtom::DomConfig:
-      return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    case DomAtom::DomConfig: return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
     case DomAtom::Filter: return filter_.Put(*this, value);
     case DomAtom::NewLine:
       if (IsNullOrUndefined(value)) {
@@ -240,7 +239,7 @@ EsCallResult DomLSSerializer::Write(const DomCall& call, EsExportedValue& result
 
   DomObject* argument = DomObject::FromEngineObject(AsObject(call.Argument(0)));
   if (!argument || !argument->Is(DomKind::Node))
-    return self.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+    return self.CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
   if (!DomObject::CheckRuntimeAccess(*argument, call.Caller())) return EsCallResult::Error;
   if (destination.uri && !StartsWithIgnoreCase(*destination.uri, std::u16string_view(u"http:")))
     return DomThrow(self, DomExceptionCode::NotSupported, result);

@@ -127,8 +127,7 @@ EsPutResult DomAttr::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHos
   switch (atom) {
     case DomAtom::Name:
     case DomAtom::OwnerElement:
-    case DomAtom::Specified:
-      return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    case DomAtom::Specified: return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
     case DomAtom::Prefix: return EsPutResult::Done;
     case DomAtom::Value:
     case DomAtom::NodeValue:
@@ -190,8 +189,7 @@ EsGetResult DomNamedNodeMap::GetByAtom(DomAtom atom, EsExportedValue* value, con
 }
 
 EsPutResult DomNamedNodeMap::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
-  if (atom == DomAtom::Length)
-    return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+  if (atom == DomAtom::Length) return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
   return DomObject::PutByAtom(atom, value, access);
 }
 
@@ -220,7 +218,7 @@ EsCallResult DomNamedNodeMap::Access(const DomCall& call, EsExportedValue& resul
     case SetNamedNS: {
       DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
       if (!object || !object->Is(DomKind::Node))
-        return map.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+        return map.CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
       return backend->SetNamedItem(static_cast<DomNode&>(*object), method == SetNamedNS, result, caller);
     }
     case ItemAt: {
@@ -291,7 +289,7 @@ EsCallResult ElementAttributesBackend::RemoveNamedItem(std::optional<WideView> n
 EsCallResult ElementAttributesBackend::SetNamedItem(DomNode& node, bool namespace_form, EsExportedValue& result,
                                                     DomRuntime* caller) {
   if (node.GetNodeType() != DomNodeType::Attribute)
-    return element_.CallThrowDomException(static_cast<int>(DomExceptionCode::NotFound), result);
+    return element_.CallThrowDomException(DomExceptionCode::NotFound, result);
   return element_.SetAttrNode(static_cast<DomAttr&>(node), namespace_form, result, caller);
 }
 

@@ -23,7 +23,7 @@ DomDocument* DocumentOf(DomNode& node) {
 }
 
 EsCallResult Throw(const DomObject& object, DomExceptionCode code, EsExportedValue& result) {
-  return object.CallThrowDomException(static_cast<int>(code), result);
+  return object.CallThrowDomException(code, result);
 }
 
 /// Binds a node object for a tree element that the factory was asked for.
@@ -106,7 +106,7 @@ EsPutResult DomCharacterData::PutByAtom(DomAtom atom, EsExportedValue& value, co
       if (!text) return EsPutResult::NeedString;
       return SetData(*this, *text, DomCallerOf(access)) == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
     }
-    case DomAtom::Length: return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    case DomAtom::Length: return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
     default: return DomNode::PutByAtom(atom, value, access);
   }
 }
@@ -371,7 +371,7 @@ std::optional<EsCallResult> RemoveWholeTextRun(const DomCall& call, EsExportedVa
     DomNode* still = nullptr;
     if ((at.next && (at.next->GetParentNode(still) != STATUS_OK || still != at.parent)) ||
         (at.current->GetParentNode(still) != STATUS_OK || still != at.parent))
-      return at.node->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::UnexpectedMutation), result);
+      return at.node->CallThrowInternalException(InternalExceptionIndex::UnexpectedMutation, result);
     const EsCallResult removed = at.parent->RemoveChild(*at.current, call, result, nested);
     if (removed != EsCallResult::Value) return removed;
     at.current = at.next;
@@ -485,7 +485,7 @@ EsGetResult DomProcessingInstruction::GetByAtom(DomAtom atom, EsExportedValue* v
 
 EsPutResult DomProcessingInstruction::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
   switch (atom) {
-    case DomAtom::Target: return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    case DomAtom::Target: return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
     case DomAtom::Data:
     case DomAtom::NodeValue:
     case DomAtom::TextContent: {

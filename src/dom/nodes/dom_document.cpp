@@ -36,7 +36,7 @@ namespace {
 bool StartsWithOn(WideView name) { return name.size() > 2 && name[0] == 'o' && name[1] == 'n'; }
 
 EsCallResult Throw(const DomObject& object, DomExceptionCode code, EsExportedValue& result) {
-  return object.CallThrowDomException(static_cast<int>(code), result);
+  return object.CallThrowDomException(code, result);
 }
 
 EsCallResult NodeValue(DomNode& node, EsExportedValue& result) {
@@ -344,8 +344,7 @@ EsPutResult DomDocument::PutByAtom(DomAtom atom, EsExportedValue& value, const E
     case DomAtom::DocumentURI:
     case DomAtom::Implementation:
     case DomAtom::LastModified:
-    case DomAtom::Referrer:
-      return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    case DomAtom::Referrer: return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
     case DomAtom::Cookie: {
       const WideString* text = AsString(value);
       if (!text) return EsPutResult::NeedString;
@@ -496,7 +495,7 @@ EsCallResult DomDocument::importNode(const DomCall& call, EsExportedValue& resul
   auto& document = static_cast<DomDocument&>(*call.This());
   DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
   if (!object || !object->Is(DomKind::Node))
-    return document.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+    return document.CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
   auto& source = static_cast<DomNode&>(*object);
   if (!CheckRuntimeAccess(document, call.Caller()) || !CheckRuntimeAccess(source, call.Caller()))
     return EsCallResult::Error;
@@ -539,7 +538,7 @@ EsCallResult DomDocument::adoptNode(const DomCall& call, EsExportedValue& result
   auto& document = static_cast<DomDocument&>(*call.This());
   DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
   if (!object || !object->Is(DomKind::Node))
-    return document.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+    return document.CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
   auto& node = static_cast<DomNode&>(*object);
   if (!CheckRuntimeAccess(document, call.Caller()) || !CheckRuntimeAccess(node, call.Caller()))
     return EsCallResult::Error;

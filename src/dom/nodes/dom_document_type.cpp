@@ -199,8 +199,7 @@ EsPutResult DomEntity::PutByAtom(DomAtom atom, EsExportedValue& value, const EsH
   switch (atom) {
     case DomAtom::PublicId:
     case DomAtom::SystemId:
-    case DomAtom::NotationName:
-      return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    case DomAtom::NotationName: return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
     default: return DomNode::PutByAtom(atom, value, access);
   }
 }
@@ -243,8 +242,7 @@ EsGetResult DomNotation::GetByAtom(DomAtom atom, EsExportedValue* value, const E
 EsPutResult DomNotation::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
   switch (atom) {
     case DomAtom::PublicId:
-    case DomAtom::SystemId:
-      return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    case DomAtom::SystemId: return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
     case DomAtom::TextContent: return EsPutResult::Done;
     default: return DomNode::PutByAtom(atom, value, access);
   }
@@ -311,11 +309,11 @@ EsCallResult DoctypeDeclarationsBackend::GetNamedItem(std::optional<WideView> ns
 
 EsCallResult DoctypeDeclarationsBackend::RemoveNamedItem(std::optional<WideView>, WideView, EsExportedValue& result,
                                                          DomRuntime*) {
-  return doctype_.CallThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), result);
+  return doctype_.CallThrowDomException(DomExceptionCode::NoModificationAllowed, result);
 }
 
 EsCallResult DoctypeDeclarationsBackend::SetNamedItem(DomNode&, bool, EsExportedValue& result, DomRuntime*) {
-  return doctype_.CallThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), result);
+  return doctype_.CallThrowDomException(DomExceptionCode::NoModificationAllowed, result);
 }
 
 }  // namespace torvi

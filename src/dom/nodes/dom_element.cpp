@@ -158,8 +158,7 @@ Status DomElement::EnumerateAtoms(std::vector<WideString>& names, EsHostRuntime&
 
 EsPutResult DomElement::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
   switch (atom) {
-    case DomAtom::TagName:
-      return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    case DomAtom::TagName: return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
     case DomAtom::Text: return SetTextContent(value, access, nullptr);
     case DomAtom::All:
     case DomAtom::FirstElementChild:
@@ -319,7 +318,7 @@ EsCallResult DomElement::AccessAttribute(const DomCall& call, EsExportedValue& r
     WideView prefix;
     if (const size_t colon = name.find(u':'); colon != WideString::npos) {
       prefix = WideView(name).substr(0, colon);
-      if (!has_uri) return element.CallThrowDomException(static_cast<int>(DomExceptionCode::Namespace), result);
+      if (!has_uri) return element.CallThrowDomException(DomExceptionCode::Namespace, result);
     }
     ns = has_uri ? DomNamespaceIndex(*uri, prefix) : NamespaceIndex::None;
     if (!prefix.empty()) name.erase(0, prefix.size() + 1);
@@ -383,7 +382,7 @@ std::optional<EsCallResult> AttrArgument(const DomCall& call, DomAttr*& attr, Es
   if (auto refused = DomCheckArguments(call, "o", result)) return refused;
   DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
   if (!object || !object->IsA(DomAttr::kKind)) {
-    return call.This()->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+    return call.This()->CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
   }
   attr = static_cast<DomAttr*>(object);
   return std::nullopt;
@@ -405,9 +404,9 @@ EsCallResult DomElement::SetAttrNode(DomAttr& attr, bool namespace_form, EsExpor
     result = attr.GetEngineObject();
     return EsCallResult::Value;
   }
-  if (attr.GetOwnerElement()) return CallThrowDomException(static_cast<int>(DomExceptionCode::InuseAttribute), result);
+  if (attr.GetOwnerElement()) return CallThrowDomException(DomExceptionCode::InuseAttribute, result);
   if (attr.GetEnvironment() != GetEnvironment() || attr.GetOwnerDocument() != GetOwnerDocument())
-    return CallThrowDomException(static_cast<int>(DomExceptionCode::WrongDocument), result);
+    return CallThrowDomException(DomExceptionCode::WrongDocument, result);
 
   const AttrNamespace lookup = !namespace_form || !attr.GetUri() ? AttrNamespace() : attr.GetNamespace();
   DomAttr* old = nullptr;
@@ -433,8 +432,7 @@ EsCallResult DomElement::removeAttributeNode(const DomCall& call, EsExportedValu
   if (auto refused = AttrArgument(call, attr, result)) return *refused;
   auto& element = static_cast<DomElement&>(*call.This());
   if (!PassesOriginCheck(call, element)) return Refused();
-  if (attr->GetOwnerElement() != &element)
-    return element.CallThrowDomException(static_cast<int>(DomExceptionCode::NotFound), result);
+  if (attr->GetOwnerElement() != &element) return element.CallThrowDomException(DomExceptionCode::NotFound, result);
   if (element.SetOrRemoveAttribute(attr->GetLocalName(), attr->GetNamespace(), std::nullopt, call.Caller()) ==
       STATUS_NO_MEMORY)
     return EsCallResult::NoMemory;
@@ -492,7 +490,7 @@ EsCallResult DomElement::contains(const DomCall& call, EsExportedValue& result) 
   if (auto refused = DomCheckArguments(call, "o", result)) return *refused;
   DomObject* other = DomObject::FromEngineObject(AsObject(call.Argument(0)));
   if (!other || !other->Is(DomKind::Node))
-    return call.This()->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+    return call.This()->CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
   result = DomNode::Contains(static_cast<DomNode&>(*call.This()), static_cast<DomNode&>(*other));
   return EsCallResult::Value;
 }

@@ -240,8 +240,7 @@ EsGetResult DomHTMLCollection::GetByAtom(DomAtom atom, EsExportedValue* value, c
 }
 
 EsPutResult DomHTMLCollection::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
-  if (atom == DomAtom::Length)
-    return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+  if (atom == DomAtom::Length) return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
   return DomObject::PutByAtom(atom, value, access);
 }
 

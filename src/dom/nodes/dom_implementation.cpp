@@ -133,8 +133,7 @@ EsCallResult DomDOMImplementation::createDocument(const DomCall& call, EsExporte
   if (EsObject* object = AsObject(call.Argument(2))) {
     DomObject* dom = DomObject::FromEngineObject(object);
     if (!dom || !dom->Is(DomKind::DocumentType))
-      return implementation.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments),
-                                                       result);
+      return implementation.CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
     doctype = static_cast<DomDocumentType*>(dom);
   }
   DomRuntime* runtime = implementation.GetDomRuntime();
@@ -144,7 +143,7 @@ EsCallResult DomDOMImplementation::createDocument(const DomCall& call, EsExporte
 
   if (doctype) {
     if (doctype->GetTreeElement() && doctype->GetTreeElement()->parent())
-      return implementation.CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+      return implementation.CallThrowDomException(DomExceptionCode::NotSupported, result);
     if (doctype->GetDomRuntime() != runtime && doctype->SetRuntime(*runtime) == STATUS_NO_MEMORY)
       return EsCallResult::NoMemory;
     doctype->SetOwnerDocument(document);
@@ -176,9 +175,9 @@ EsCallResult DomDOMImplementation::createDocumentType(const DomCall& call, EsExp
   // The name is checked as createElementNS checks a qualified name.
   const WideString& name = *AsString(call.Argument(0));
   if (!XmlIsName(XmlVersion::Xml10, name))
-    return call.This()->CallThrowDomException(static_cast<int>(DomExceptionCode::InvalidCharacter), result);
+    return call.This()->CallThrowDomException(DomExceptionCode::InvalidCharacter, result);
   if (!XmlIsQName(XmlVersion::Xml10, name))
-    return call.This()->CallThrowDomException(static_cast<int>(DomExceptionCode::Namespace), result);
+    return call.This()->CallThrowDomException(DomExceptionCode::Namespace, result);
   DomDocumentType* doctype = nullptr;
   const Status status =
       DomDocumentType::MakeNew(*call.This(), name, *AsString(call.Argument(1)), *AsString(call.Argument(2)), doctype);
@@ -251,7 +250,7 @@ EsCallResult DomDOMImplementation::createLoadAndSave(const DomCall& call, EsExpo
       if ((mode != static_cast<int>(LSParserMode::Synchronous) &&
            mode != static_cast<int>(LSParserMode::Asynchronous)) ||
           schema)
-        return implementation.CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+        return implementation.CallThrowDomException(DomExceptionCode::NotSupported, result);
       DomLSParser* parser = DomLSParser::Make(*environment, mode == static_cast<int>(LSParserMode::Asynchronous));
       made = parser ? parser->GetEngineObject() : nullptr;
       break;

@@ -281,7 +281,7 @@ EsPutResult DomNode::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHos
     case DomAtom::ParentElement:
     case DomAtom::ParentNode:
     case DomAtom::PreviousSibling:
-    case DomAtom::Sheet: return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    case DomAtom::Sheet: return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
     case DomAtom::NodeValue:
     case DomAtom::Prefix: return EsPutResult::Done;
     case DomAtom::TextContent: return SetTextContent(value, access, nullptr);

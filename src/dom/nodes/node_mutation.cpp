@@ -31,7 +31,7 @@ enum class InsertStep { Check = 0, Adopting = 1, Removing = 2, Finished = 3, Fra
 enum class ReplaceStep { Remove = 0, Insert = 1 };
 
 EsCallResult Throw(const DomObject& object, DomExceptionCode code, EsExportedValue& result) {
-  return object.CallThrowDomException(static_cast<int>(code), result);
+  return object.CallThrowDomException(code, result);
 }
 
 EsThread* CallingThread(const DomCall& call) { return call.Caller() ? call.Caller()->GetCurrentThread() : nullptr; }
@@ -560,7 +560,7 @@ std::optional<EsCallResult> NodeArgument(const DomCall& call, size_t index, DomN
   if (!object) return std::nullopt;
   DomObject* dom = DomObject::FromEngineObject(object);
   if (!dom || !dom->Is(DomKind::Node))
-    return call.This()->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+    return call.This()->CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
   node = static_cast<DomNode*>(dom);
   return std::nullopt;
 }

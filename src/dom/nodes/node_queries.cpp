@@ -34,7 +34,7 @@ DomNode* NodeArgument(const DomCall& call, size_t index) {
 }
 
 EsCallResult WrongArguments(const DomCall& call, EsExportedValue& result) {
-  return call.This()->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+  return call.This()->CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
 }
 
 /// Where a node hangs for the comparison of positions: attributes from their element, entities and notations from
@@ -171,7 +171,7 @@ EsCallResult DomNode::cloneNode(const DomCall& call, EsExportedValue& result) {
       const Status status = static_cast<DomAttr&>(node).Clone(node, copy);
       return done(status, copy);
     }
-    default: return node.CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+    default: return node.CallThrowDomException(DomExceptionCode::NotSupported, result);
   }
 }
 

@@ -151,7 +151,7 @@ EsGetResult DomRange::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHo
     case DomAtom::CommonAncestorContainer: break;
     default: return DomObject::GetByAtom(atom, value, access);
   }
-  if (detached_) return GetThrowDomException(static_cast<int>(DomExceptionCode::InvalidState), value);
+  if (detached_) return GetThrowDomException(DomExceptionCode::InvalidState, value);
   switch (atom) {
     case DomAtom::StartContainer: return FoundObject(value, start_.container->GetEngineObject());
     case DomAtom::StartOffset: return FoundNumber(value, start_.offset);
@@ -171,9 +171,8 @@ EsPutResult DomRange::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHo
     case DomAtom::Collapsed:
     case DomAtom::CommonAncestorContainer:
       if (!CheckRuntimeAccess(*this, DomCallerOf(access))) return EsPutResult::SecurityError;
-      return PutThrowDomException(
-          static_cast<int>(detached_ ? DomExceptionCode::InvalidState : DomExceptionCode::NoModificationAllowed),
-          value);
+      return PutThrowDomException(detached_ ? DomExceptionCode::InvalidState : DomExceptionCode::NoModificationAllowed,
+                                  value);
     default: return DomObject::PutByAtom(atom, value, access);
   }
 }

@@ -273,7 +273,7 @@ EsCallResult DomSelection::addRange(const DomCall& call, EsExportedValue& result
   DomSelection& selection = *SelectionOf(call);
   DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
   if (!object || !object->IsA(DomRange::kKind))
-    return selection.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+    return selection.CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
   const auto points = selection.Points();
   if (!points || (points->first.container == points->second.container && points->first.offset == points->second.offset))
     selection.SetFromRange(static_cast<DomRange&>(*object));

@@ -254,7 +254,7 @@ EsCallResult DomTextRange::Move(const DomCall& call, EsExportedValue& result, Mo
   else if (UniStrEqualNoCase(unit, u"textedit"))
     step = length;
   else
-    return range.CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+    return range.CallThrowDomException(DomExceptionCode::NotSupported, result);
   const int count = std::holds_alternative<double>(call.Argument(1)) ? call.IntegerArgument<int>(1) : 1;
   if (moved_end == MovedEnd::Both) range.end_ = range.start_;
   int& moved = moved_end == MovedEnd::End ? range.end_ : range.start_;
@@ -275,15 +275,13 @@ EsCallResult DomTextRange::moveToElementText(const DomCall& call, EsExportedValu
   if (auto done = DomCheckThis(call, kKind, result)) return *done;
   DomTextRange& range = *RangeOf(call);
   // Over a control it takes a text, which an element is not.
-  if (range.Control())
-    return range.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+  if (range.Control()) return range.CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
   if (auto done = DomCheckArguments(call, "o", result)) return *done;
   DomNode* node = DomNodeArgument(call, 0);
-  if (!node) return range.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+  if (!node) return range.CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
   DomDocument* owner =
       node->GetNodeType() == DomNodeType::Document ? static_cast<DomDocument*>(node) : node->GetOwnerDocument();
-  if (owner != &range.document_)
-    return range.CallThrowDomException(static_cast<int>(DomExceptionCode::WrongDocument), result);
+  if (owner != &range.document_) return range.CallThrowDomException(DomExceptionCode::WrongDocument, result);
   HtmlElement* element = node->GetTreeElement();
   HtmlElement* body = element;
   while (body && !body->IsMatchingType(T::Body)) body = body->ParentActual();

@@ -463,7 +463,7 @@ EsCallResult RunOperation(const DomCall& call, EsExportedValue& result, ContentM
     const bool unexpected = range.unexpected_mutation();
     range.ClearBusy();
     if (unexpected) return DomThrowInternal(range, InternalExceptionIndex::UnexpectedMutation, result);
-    if (range.detached()) return range.CallThrowDomException(static_cast<int>(DomExceptionCode::InvalidState), result);
+    if (range.detached()) return range.CallThrowDomException(DomExceptionCode::InvalidState, result);
     return operation->Run(call, result, true);
   }
   DomRuntime* runtime = range.GetDomRuntime();
@@ -504,8 +504,7 @@ EsCallResult DomRange::insertNode(const DomCall& call, EsExportedValue& result) 
   auto& node = static_cast<DomNode&>(*object);
   DomDocument* document =
       node.GetNodeType() == DomNodeType::Document ? static_cast<DomDocument*>(&node) : node.GetOwnerDocument();
-  if (document != range.document())
-    return range.CallThrowDomException(static_cast<int>(DomExceptionCode::WrongDocument), result);
+  if (document != range.document()) return range.CallThrowDomException(DomExceptionCode::WrongDocument, result);
   switch (node.GetNodeType()) {
     case DomNodeType::Attribute:
     case DomNodeType::Entity:
@@ -626,7 +625,7 @@ EsCallResult DomRange::surroundContents(const DomCall& call, EsExportedValue& re
   }
   auto& range = static_cast<DomRange&>(*call.This());
   if (restarted) {
-    if (range.detached()) return range.CallThrowDomException(static_cast<int>(DomExceptionCode::InvalidState), result);
+    if (range.detached()) return range.CallThrowDomException(DomExceptionCode::InvalidState, result);
     const bool unexpected = range.unexpected_mutation();
     range.ClearBusy();
     if (unexpected) return DomThrowInternal(range, InternalExceptionIndex::UnexpectedMutation, result);

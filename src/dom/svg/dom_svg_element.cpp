@@ -277,9 +277,8 @@ EsCallResult WrapValue(const DomCall& call, DomObject& self, SvgValueRef value, 
 /// A failed write of a trait as the script hears of it.
 EsCallResult TraitWriteFailed(DomObject& self, Status status, EsExportedValue& result) {
   if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (status == STATUS_NOT_SUPPORTED)
-    return self.CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
-  return self.CallThrowDomException(static_cast<int>(DomExceptionCode::TypeMismatch), result);
+  if (status == STATUS_NOT_SUPPORTED) return self.CallThrowDomException(DomExceptionCode::NotSupported, result);
+  return self.CallThrowDomException(DomExceptionCode::TypeMismatch, result);
 }
 
 }  // namespace
@@ -393,11 +392,9 @@ EsPutResult DomSVGElement::PutName(WideView name, EsExportedValue& value, const 
         SetOrRemoveAttribute(name == u"id" ? WideView(u"id") : WideView(u"base"), ns, *text, DomCallerOf(access));
     return status == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
   }
-  if (methods.pause && name == u"isPaused")
-    return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+  if (methods.pause && name == u"isPaused") return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
   if (element && methods.svg) {
-    if (name == u"currentTranslate")
-      return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    if (name == u"currentTranslate") return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
     if (name == u"currentScale" || name == u"currentRotate") {
       const double* number = std::get_if<double>(&value);
       if (!number) return EsPutResult::NeedNumber;
@@ -522,11 +519,10 @@ EsCallResult DomSVGElement::moveFocus(const DomCall& call, EsExportedValue& resu
   const NavigationConstant* constant = nullptr;
   for (const NavigationConstant& row : kNavigation)
     if (row.value == requested) constant = &row;
-  if (!constant || !constant->direction)
-    return self->CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+  if (!constant || !constant->direction) return self->CallThrowDomException(DomExceptionCode::NotSupported, result);
   SpatialNavigationHandler* handler = tab->GetSpatialNavigationHandler();
   if (!handler || !handler->Navigate({.direction = *constant->direction}))
-    return self->CallThrowDomException(static_cast<int>(DomExceptionCode::InvalidState), result);
+    return self->CallThrowDomException(DomExceptionCode::InvalidState, result);
   return DomReturnUndefined(result);
 }
 
@@ -689,17 +685,14 @@ EsCallResult DomSVGElement::SetTrait(const DomCall& call, EsExportedValue& resul
     text = std::get<WideString>(given);
     status = SvgDom::CheckTraitText(*element, trait.key, text);
   } else if (form.type == TraitForm::Type::Float) {
-    if (trait.key.IsNamed())
-      return self->CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+    if (trait.key.IsNamed()) return self->CallThrowDomException(DomExceptionCode::NotSupported, result);
     const double number = std::get<double>(given);
-    if (!std::isfinite(number))
-      return self->CallThrowDomException(static_cast<int>(DomExceptionCode::TypeMismatch), result);
+    if (!std::isfinite(number)) return self->CallThrowDomException(DomExceptionCode::TypeMismatch, result);
     status = SvgDom::TraitTextOfNumber(*element, trait.key, number, text);
   } else {
     EsObject* object = AsObject(given);
     auto* holder = dynamic_cast<DomSvgValue*>(object ? DomObject::FromEngineObject(object) : nullptr);
-    if (!holder)
-      return self->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+    if (!holder) return self->CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
     // A value of another kind changes nothing.
     if (holder->kind() != form.kind || !holder->value()) return DomReturnUndefined(result);
     status = SvgDom::TraitTextOfValue(*element, trait.key, *holder->value(), text);

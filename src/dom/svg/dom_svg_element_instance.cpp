@@ -78,7 +78,7 @@ EsGetResult DomSVGElementInstance::GetName(WideView name, EsExportedValue* value
 
 EsPutResult DomSVGElementInstance::PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) {
   if (name == u"correspondingElement" || name == u"correspondingUseElement")
-    return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
   return DomNode::PutName(name, value, access);
 }
 

@@ -26,11 +26,11 @@ EsPutResult DomSvgInterface::PutByAtom(DomAtom atom, EsExportedValue&, const EsH
 }
 
 EsCallResult DomSvgInterface::Construct(const EsHostCall&, EsExportedValue& result) {
-  return CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+  return CallThrowDomException(DomExceptionCode::NotSupported, result);
 }
 
 EsCallResult DomSvgInterface::Call(const EsHostCall&, EsExportedValue& result) {
-  return CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+  return CallThrowDomException(DomExceptionCode::NotSupported, result);
 }
 
 void DomAddSvgInterface(DomObject& window, std::string_view name, DomSvgInterface::Table table, size_t index,

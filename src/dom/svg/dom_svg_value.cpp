@@ -224,7 +224,7 @@ EsPutResult DomSvgValue::PutName(WideView name, EsExportedValue& value, const Es
     return EsPutResult::Done;
   }
   if (kind_ == SvgScriptValueKind::Path && name == u"numberOfSegments")
-    return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
   if (kind_ == SvgScriptValueKind::RgbColor) {
     if (const std::optional<int> shift = ColorShift(name)) {
       const double* number = std::get_if<double>(&value);
@@ -247,8 +247,7 @@ EsCallResult DomSvgValue::inverse(const DomCall& call, EsExportedValue& result) 
   DomSvgValue* self = ThisValue(call, SvgScriptValueKind::Matrix);
   if (!self || !call.Caller()) return DomReturnUndefined(result);
   SvgMatrix matrix = static_cast<SvgMatrixValue*>(self->value())->matrix;
-  if (!matrix.Invert())
-    return self->CallThrowSvgException(static_cast<int>(SvgExceptionCode::MatrixNotInvertable), result);
+  if (!matrix.Invert()) return self->CallThrowSvgException(SvgExceptionCode::MatrixNotInvertable, result);
   Ref<SvgMatrixValue> inverted = new (std::nothrow) SvgMatrixValue(matrix);
   if (!inverted) return EsCallResult::NoMemory;
   DomSvgValue* made = nullptr;
@@ -263,7 +262,7 @@ EsCallResult DomSvgValue::getComponent(const DomCall& call, EsExportedValue& res
   DomSvgValue* self = ThisValue(call, SvgScriptValueKind::Matrix);
   if (!self) return DomReturnUndefined(result);
   const double index = std::get<double>(call.Argument(0));
-  if (index < 0 || index > 5) return self->CallThrowDomException(static_cast<int>(DomExceptionCode::IndexSize), result);
+  if (index < 0 || index > 5) return self->CallThrowDomException(DomExceptionCode::IndexSize, result);
   result = static_cast<double>(static_cast<SvgMatrixValue*>(self->value())->matrix.ElementAt(static_cast<int>(index)));
   return EsCallResult::Value;
 }
@@ -278,8 +277,7 @@ EsCallResult DomSvgValue::Transform(const DomCall& call, EsExportedValue& result
       if (auto refused = DomCheckArguments(call, "o", result)) return *refused;
       EsObject* object = AsObject(call.Argument(0));
       auto* other = dynamic_cast<DomSvgValue*>(object ? DomObject::FromEngineObject(object) : nullptr);
-      if (!other)
-        return self->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+      if (!other) return self->CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
       const auto* held = SvgValueAs<SvgMatrixValue>(other->value());
       if (!held) return DomReturnUndefined(result);
       matrix.MultiplyRight(held->matrix);
@@ -341,7 +339,7 @@ EsCallResult DomSvgValue::EditPath(const DomCall& call, EsExportedValue& result,
       answer = *parameter;
     }
   }
-  if (!answer) return self->CallThrowDomException(static_cast<int>(DomExceptionCode::IndexSize), result);
+  if (!answer) return self->CallThrowDomException(DomExceptionCode::IndexSize, result);
   result = *answer;
   return EsCallResult::Value;
 }
@@ -352,9 +350,9 @@ void DomSvgValue::InstallGlobals(DomObject& window) {
   DomAddSvgInterface(window, "SVGRect", DomSvgInterface::Values, static_cast<size_t>(ValuePrototype::Rect));
   DomAddSvgInterface(window, "SVGRGBColor", DomSvgInterface::Values, static_cast<size_t>(ValuePrototype::RgbColor));
   static constexpr DomIntegerConstant kExceptionCodes[] = {
-      {"SVG_WRONG_TYPE_ERR", static_cast<int>(SvgExceptionCode::WrongType)},
-      {"SVG_INVALID_VALUE_ERR", static_cast<int>(SvgExceptionCode::InvalidValue)},
-      {"SVG_MATRIX_NOT_INVERTABLE", static_cast<int>(SvgExceptionCode::MatrixNotInvertable)}};
+      DomCodeConstant("SVG_WRONG_TYPE_ERR", SvgExceptionCode::WrongType),
+      DomCodeConstant("SVG_INVALID_VALUE_ERR", SvgExceptionCode::InvalidValue),
+      DomCodeConstant("SVG_MATRIX_NOT_INVERTABLE", SvgExceptionCode::MatrixNotInvertable)};
   DomAddExceptionConstructor(window, DomExceptionClass::Svg, kExceptionCodes);
 }
 

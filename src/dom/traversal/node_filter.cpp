@@ -174,11 +174,10 @@ EsCallResult DomCreateTraversal(const DomCall& call, EsExportedValue& result, Do
   DomObject* self = call.This();
   if (auto done = DomCheckThis(call, DomKind::Document, result)) return *done;
   const EsExportedValue& root_value = call.Argument(0);
-  if (IsNullOrUndefined(root_value))
-    return self->CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+  if (IsNullOrUndefined(root_value)) return self->CallThrowDomException(DomExceptionCode::NotSupported, result);
   DomObject* root_object = DomObject::FromEngineObject(AsObject(root_value));
   if (!root_object || !root_object->Is(DomKind::Node))
-    return self->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+    return self->CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
   if (!DomObject::CheckRuntimeAccess(*self, call.Caller()) ||
       !DomObject::CheckRuntimeAccess(*root_object, call.Caller()))
     return EsCallResult::Error;

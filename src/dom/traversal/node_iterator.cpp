@@ -70,14 +70,14 @@ void DomNodeIterator::Detach() {
 
 EsGetResult DomNodeIterator::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
   if (!TraversalIsSharedProperty(atom)) return DomObject::GetByAtom(atom, value, access);
-  if (!runner_.root) return GetThrowDomException(static_cast<int>(DomExceptionCode::InvalidState), value);
+  if (!runner_.root) return GetThrowDomException(DomExceptionCode::InvalidState, value);
   return TraversalGetShared(runner_, atom, value);
 }
 
 EsPutResult DomNodeIterator::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
   if (!TraversalIsSharedProperty(atom)) return DomObject::PutByAtom(atom, value, access);
   const DomExceptionCode code = runner_.root ? DomExceptionCode::NoModificationAllowed : DomExceptionCode::InvalidState;
-  return PutThrowDomException(static_cast<int>(code), value);
+  return PutThrowDomException(code, value);
 }
 
 void DomNodeIterator::GCTrace(EsHeap& heap) {
@@ -93,11 +93,11 @@ EsCallResult DomNodeIterator::Move(const DomCall& call, EsExportedValue& result,
   auto* iterator = dynamic_cast<DomNodeIterator*>(call.This());
   if (!iterator) return EsCallResult::Error;
   if (!call.IsRestart() && (iterator->pending_ || !iterator->runner_.root))
-    return iterator->CallThrowDomException(static_cast<int>(DomExceptionCode::InvalidState), result);
+    return iterator->CallThrowDomException(DomExceptionCode::InvalidState, result);
   TraversalMove walk(iterator->runner_, call);
   if (auto ended = walk.Resume(iterator->pending_, result)) return *ended;
   if (!iterator->runner_.root || !iterator->reference_)
-    return iterator->CallThrowDomException(static_cast<int>(DomExceptionCode::InvalidState), result);
+    return iterator->CallThrowDomException(DomExceptionCode::InvalidState, result);
 
   // The reference itself comes first when the direction turns, as the iterator stands between it and its neighbour.
   DomNode* node = iterator->reference_;

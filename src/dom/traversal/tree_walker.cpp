@@ -161,13 +161,12 @@ EsGetResult DomTreeWalker::GetByAtom(DomAtom atom, EsExportedValue* value, const
 }
 
 EsPutResult DomTreeWalker::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
-  if (TraversalIsSharedProperty(atom))
-    return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+  if (TraversalIsSharedProperty(atom)) return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
   if (atom != DomAtom::CurrentNode) return DomObject::PutByAtom(atom, value, access);
-  if (pending_) return PutThrowDomException(static_cast<int>(DomExceptionCode::InvalidState), value);
+  if (pending_) return PutThrowDomException(DomExceptionCode::InvalidState, value);
   DomObject* object = DomObject::FromEngineObject(AsObject(value));
   if (!object || !object->Is(DomKind::Node) || object->GetEnvironment() != GetEnvironment())
-    return PutThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), value);
+    return PutThrowDomException(DomExceptionCode::NotSupported, value);
   current_ = static_cast<DomNode*>(object);
   return EsPutResult::Done;
 }
@@ -184,7 +183,7 @@ EsCallResult DomTreeWalker::Move(const DomCall& call, EsExportedValue& result, W
   auto* walker = dynamic_cast<DomTreeWalker*>(call.This());
   if (!walker) return EsCallResult::Error;
   if (!call.IsRestart() && walker->pending_)
-    return walker->CallThrowDomException(static_cast<int>(DomExceptionCode::InvalidState), result);
+    return walker->CallThrowDomException(DomExceptionCode::InvalidState, result);
   TraversalMove walk(walker->runner_, call);
   if (auto ended = walk.Resume(walker->pending_, result)) return *ended;
   if (!walker->runner_.root || !walker->current_) return EsCallResult::Error;

@@ -100,9 +100,7 @@ EsCallResult AccessHistoryModeOverride(const DomCall& call, EsExportedValue& res
   if (access == HistoryModeAccess::Set)
     if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
   FramesDocument* document = call.This()->GetFramesDocument();
-  if (!document)
-    return call.This()->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::ResourceUnavailable),
-                                                   result);
+  if (!document) return call.This()->CallThrowInternalException(InternalExceptionIndex::ResourceUnavailable, result);
   if (!IsCalledByUserScript(call)) return DomReturnUndefined(result);
   if (access == HistoryModeAccess::Get) {
     const HistoryNavigationMode mode = document->GetHistoryModeRequests().user_script;
@@ -116,7 +114,7 @@ EsCallResult AccessHistoryModeOverride(const DomCall& call, EsExportedValue& res
     result = std::exchange(document->GetHistoryModeRequests().user_script, mode) != mode;
     return EsCallResult::Value;
   }
-  return call.This()->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+  return call.This()->CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
 }
 
 EsObject* ObjectArgument(const DomCall& call, size_t index) {

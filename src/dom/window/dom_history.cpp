@@ -76,7 +76,7 @@ EsGetResult DomHistory::GetByAtom(DomAtom atom, EsExportedValue* value, const Es
 EsPutResult DomHistory::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
   switch (atom) {
     case DomAtom::Current:
-    case DomAtom::Length: return PutThrowDomException(static_cast<int>(DomExceptionCode::InvalidModification), value);
+    case DomAtom::Length: return PutThrowDomException(DomExceptionCode::InvalidModification, value);
     case DomAtom::NavigationMode: {
       FramesDocument* document = window_.GetDomEnvironment().GetFramesDocument();
       if (!document) return EsPutResult::Done;

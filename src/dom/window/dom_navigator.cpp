@@ -192,8 +192,7 @@ EsPutResult DomScreen::PutByAtom(DomAtom atom, EsExportedValue& value, const EsH
     case DomAtom::Height:
     case DomAtom::AvailHeight:
     case DomAtom::PixelDepth:
-    case DomAtom::ColorDepth:
-      return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    case DomAtom::ColorDepth: return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
     default: return DomObject::PutByAtom(atom, value, access);
   }
 }

@@ -43,7 +43,7 @@ std::vector<uint32_t> IndexesUpTo(size_t count) {
 }
 
 EsPutResult ReadOnly(const DomObject& object, EsExportedValue& value) {
-  return object.PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+  return object.PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
 }
 
 }  // namespace

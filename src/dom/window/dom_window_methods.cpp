@@ -48,8 +48,7 @@ DomWindow* ReachableWindow(const DomCall& call, EsExportedValue& result, std::op
   if (!window || !window->CanAccessAsOpener(call.Caller())) {
     refusal = DomObject::CheckRuntimeAccess(*call.This(), call.Caller())
                   ? std::nullopt
-                  : std::optional(window->CallThrowInternalException(
-                        static_cast<int>(InternalExceptionIndex::WrongThis), result));
+                  : std::optional(window->CallThrowInternalException(InternalExceptionIndex::WrongThis, result));
     if (refusal) return nullptr;
   }
   return window;
@@ -76,7 +75,7 @@ EsCallResult Stop(const DomCall& call, EsExportedValue& result) {
   if (auto refused = DomCheckThis(call, DomKind::Window, result)) return *refused;
   DomWindow& window = *WindowOf(call);
   if (!DomObject::CheckRuntimeAccess(window, call.Caller()))
-    return window.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongThis), result);
+    return window.CallThrowInternalException(InternalExceptionIndex::WrongThis, result);
   if (FramesDocument* document = window.GetDomEnvironment().GetFramesDocument())
     document->GetDocManager()->StopLoading();
   return DomReturnUndefined(result);
@@ -155,7 +154,7 @@ EsCallResult GetComputedStyle(const DomCall& call, EsExportedValue& result) {
   EsObject* const* argument = std::get_if<EsObject*>(&call.Argument(0));
   DomObject* object = argument ? DomObject::FromEngineObject(*argument) : nullptr;
   if (!object || !object->Is(DomKind::Element))
-    return call.This()->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongThis), result);
+    return call.This()->CallThrowInternalException(InternalExceptionIndex::WrongThis, result);
   if (!DomObject::CheckRuntimeAccess(*call.This(), call.Caller()) ||
       !DomObject::CheckRuntimeAccess(*object, call.Caller()))
     return EsCallResult::Error;
@@ -246,7 +245,7 @@ constexpr std::pair<std::string_view, DomPrototype> kConstructors[] = {
 };
 
 constexpr DomIntegerConstant kEventExceptionCodes[] = {
-    {"UNSPECIFIED_EVENT_TYPE_ERR", static_cast<int>(EventExceptionCode::UnspecifiedEventType)}};
+    DomCodeConstant("UNSPECIFIED_EVENT_TYPE_ERR", EventExceptionCode::UnspecifiedEventType)};
 
 }  // namespace
 

@@ -25,7 +25,7 @@ namespace {
 EsThreadInfo OriginOf(const EsThread* thread) { return thread ? thread->GetOriginInfo() : EsThreadInfo(); }
 
 EsCallResult WrongThis(DomWindow& window, EsExportedValue& result) {
-  return window.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongThis), result);
+  return window.CallThrowInternalException(InternalExceptionIndex::WrongThis, result);
 }
 
 /// What a call of open asks for.

@@ -56,7 +56,7 @@ EsCallResult DomWindowSetTimer(const DomCall& call, EsExportedValue& result, Dom
   if (auto refused = DomCheckThis(call, DomKind::Window, result)) return *refused;
   auto& window = static_cast<DomWindow&>(*call.This());
   if (!DomObject::CheckRuntimeAccess(window, call.Caller()))
-    return window.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongThis), result);
+    return window.CallThrowInternalException(InternalExceptionIndex::WrongThis, result);
   DomEnvironment& environment = window.GetDomEnvironment();
   if (!environment.IsEnabled() || call.Count() < 1) return DomReturnUndefined(result);
 
@@ -99,7 +99,7 @@ EsCallResult DomWindowClearTimer(const DomCall& call, EsExportedValue& result) {
   if (auto refused = DomCheckThis(call, DomKind::Window, result)) return *refused;
   auto& window = static_cast<DomWindow&>(*call.This());
   if (!DomObject::CheckRuntimeAccess(window, call.Caller()))
-    return window.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongThis), result);
+    return window.CallThrowInternalException(InternalExceptionIndex::WrongThis, result);
   const double* id = call.Count() >= 1 ? std::get_if<double>(&call.Argument(0)) : nullptr;
   if (id && *id >= 0) {
     const Status status = window.GetDomEnvironment().GetScheduler().CancelTimeout(SaturateCast<uint32_t>(*id));

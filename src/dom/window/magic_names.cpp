@@ -101,7 +101,7 @@ EsCallResult DomMagicFunction::Call(const EsHostCall& call, EsExportedValue& res
     }
     return EsCallResult::NoMemory;
   }
-  if (busy_) return CallThrowInternalException(static_cast<int>(InternalExceptionIndex::ResourceBusy), result);
+  if (busy_) return CallThrowInternalException(InternalExceptionIndex::ResourceBusy, result);
   DomRuntime* runtime = GetDomRuntime();
   DomMagicCallResult* ended =
       runtime ? DomMagicCallResult::Make(*runtime, *this, DomMagicCallResult::Mode::Function) : nullptr;
@@ -149,7 +149,7 @@ EsGetResult DomMagicVariable::Get(EsExportedValue* value, const EsHostAccess& ac
   if (!value) return EsGetResult::Found;
   if (getter_running_) {
     EsExportedValue thrown;
-    CallThrowInternalException(static_cast<int>(InternalExceptionIndex::ResourceBusy), thrown);
+    CallThrowInternalException(InternalExceptionIndex::ResourceBusy, thrown);
     *value = thrown;
     return EsGetResult::Exception;
   }
@@ -180,7 +180,7 @@ EsPutResult DomMagicVariable::Put(EsExportedValue& value, const EsHostAccess& ac
     return EsPutResult::NoMemory;
   }
   if (setter_running_) {
-    CallThrowInternalException(static_cast<int>(InternalExceptionIndex::ResourceBusy), value);
+    CallThrowInternalException(InternalExceptionIndex::ResourceBusy, value);
     return EsPutResult::Exception;
   }
   cached_ = value;

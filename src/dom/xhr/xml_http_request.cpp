@@ -29,7 +29,7 @@ constexpr int kReceiving = 3;
 constexpr int kDone = 4;
 
 EsCallResult ThrowDom(const DomCall& call, DomExceptionCode code, EsExportedValue& result) {
-  return call.This()->CallThrowDomException(static_cast<int>(code), result);
+  return call.This()->CallThrowDomException(code, result);
 }
 
 WideString WidenBytes(std::string_view bytes) {
@@ -154,16 +154,16 @@ EsGetResult DomXMLHttpRequest::GetByAtom(DomAtom atom, EsExportedValue* value, c
   switch (atom) {
     case DomAtom::ReadyState: return FoundNumber(value, ready_state_);
     case DomAtom::Status:
-      if (!has_response) return GetThrowDomException(static_cast<int>(DomExceptionCode::InvalidState), value);
+      if (!has_response) return GetThrowDomException(DomExceptionCode::InvalidState, value);
       return FoundNumber(value, status_);
     case DomAtom::StatusText:
-      if (!has_response) return GetThrowDomException(static_cast<int>(DomExceptionCode::InvalidState), value);
+      if (!has_response) return GetThrowDomException(DomExceptionCode::InvalidState, value);
       return FoundText(value, status_text_);
     case DomAtom::ResponseText:
-      if (!has_response) return GetThrowDomException(static_cast<int>(DomExceptionCode::InvalidState), value);
+      if (!has_response) return GetThrowDomException(DomExceptionCode::InvalidState, value);
       return FoundText(value, response_text_);
     case DomAtom::ResponseXML:
-      if (ready_state_ != kDone) return GetThrowDomException(static_cast<int>(DomExceptionCode::InvalidState), value);
+      if (ready_state_ != kDone) return GetThrowDomException(DomExceptionCode::InvalidState, value);
       return response_document_ ? FoundObject(value, response_document_) : FoundNull(value);
     default: return DomObject::GetByAtom(atom, value, access);
   }
@@ -371,7 +371,7 @@ std::optional<EsCallResult> DomXMLHttpRequest::PrepareBody(const DomCall& call, 
     // A node goes out as the XML text that a serializer writes of it.
     DomObject* node = DomObject::FromEngineObject(object);
     if (!node || !node->Is(DomKind::Node))
-      return CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+      return CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
     if (!DomObject::CheckRuntimeAccess(*node, call.Caller())) return EsCallResult::Error;
     DomLSSerializer* serializer = DomLSSerializer::Make(environment_);
     if (!serializer) return EsCallResult::NoMemory;

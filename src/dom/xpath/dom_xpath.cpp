@@ -257,7 +257,7 @@ EsCallResult EvaluateFor(const DomCall& call, DomObject& self, XPathEvaluation& 
   if (filled == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
   if (IsError(filled)) {
     const WideString* message = runner->GetErrorMessage();
-    return self.CallThrowXPathException(static_cast<int>(XPathExceptionCode::Type), result,
+    return self.CallThrowXPathException(XPathExceptionCode::Type, result,
                                         message ? std::optional<WideView>(*message) : std::nullopt);
   }
   static_cast<void>(call);
@@ -380,8 +380,7 @@ class CompileAndRunCall {
     WideString error;
     const Status compiled = XPathEvaluation::Create(evaluation, {text_, &expression, nullptr, &error});
     if (compiled == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-    if (IsError(compiled))
-      return self_.CallThrowXPathException(static_cast<int>(XPathExceptionCode::InvalidExpression), result, error);
+    if (IsError(compiled)) return self_.CallThrowXPathException(XPathExceptionCode::InvalidExpression, result, error);
     if (evaluate_) return EvaluateFor(call_, self_, *evaluation, *context_, type_, Arguments()[4], result);
     DomXPathExpression* made = DomXPathExpression::Make(*self_.GetDomRuntime(), std::move(evaluation),
                                                         self_.Is(DomKind::Document) ? &self_ : nullptr);
@@ -459,8 +458,8 @@ class ConstantsObject final : public DomObject {
 };
 
 constexpr DomIntegerConstant kExceptionCodes[] = {
-    {"INVALID_EXPRESSION_ERR", static_cast<int>(XPathExceptionCode::InvalidExpression)},
-    {"TYPE_ERR", static_cast<int>(XPathExceptionCode::Type)}};
+    DomCodeConstant("INVALID_EXPRESSION_ERR", XPathExceptionCode::InvalidExpression),
+    DomCodeConstant("TYPE_ERR", XPathExceptionCode::Type)};
 constexpr NamedConstant kNamespaceConstants[] = {{"XPATH_NAMESPACE_NODE", 13}};
 
 }  // namespace
@@ -644,7 +643,7 @@ Status DomXPathResult::CharacterDataChanged(HtmlElement&, const DomTextChange&) 
 
 EsGetResult DomXPathResult::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
   const auto has = [&](XPathResultType type) { return Has(type) || !value; };
-  const auto type_error = [&] { return GetThrowXPathException(static_cast<int>(XPathExceptionCode::Type), value); };
+  const auto type_error = [&] { return GetThrowXPathException(XPathExceptionCode::Type, value); };
   switch (atom) {
     case DomAtom::ResultType: return FoundNumber(value, ResultTypeOf(flags_));
     case DomAtom::NumberValue: return has(XPathResultType::Number) ? FoundNumber(value, number_) : type_error();
@@ -668,8 +667,7 @@ EsPutResult DomXPathResult::PutByAtom(DomAtom atom, EsExportedValue& value, cons
     case DomAtom::StringValue:
     case DomAtom::SingleNodeValue:
     case DomAtom::SnapshotLength:
-    case DomAtom::InvalidIteratorState:
-      return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    case DomAtom::InvalidIteratorState: return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
     default: return DomObject::PutByAtom(atom, value, access);
   }
 }
@@ -681,8 +679,7 @@ void DomXPathResult::AddConstants(DomObject& object) {
 EsCallResult DomXPathResult::iterateNext(const DomCall& call, EsExportedValue& result) {
   if (auto done = DomCheckThis(call, kKind, result)) return *done;
   auto& self = static_cast<DomXPathResult&>(*call.This());
-  if (!self.Has(XPathResultType::Iterator))
-    return self.CallThrowXPathException(static_cast<int>(XPathExceptionCode::Type), result);
+  if (!self.Has(XPathResultType::Iterator)) return self.CallThrowXPathException(XPathExceptionCode::Type, result);
   if (self.invalid_) return DomThrow(self, DomExceptionCode::InvalidState, result);
   result = self.next_ < self.nodes_.size() ? EsExportedValue(self.nodes_[self.next_++]) : EsExportedValue(nullptr);
   return EsCallResult::Value;
@@ -692,8 +689,7 @@ EsCallResult DomXPathResult::snapshotItem(const DomCall& call, EsExportedValue& 
   if (auto done = DomCheckThis(call, kKind, result)) return *done;
   if (auto done = DomCheckArguments(call, "n", result)) return *done;
   auto& self = static_cast<DomXPathResult&>(*call.This());
-  if (!self.Has(XPathResultType::Snapshot))
-    return self.CallThrowXPathException(static_cast<int>(XPathExceptionCode::Type), result);
+  if (!self.Has(XPathResultType::Snapshot)) return self.CallThrowXPathException(XPathExceptionCode::Type, result);
   const double index = *std::get_if<double>(&call.Argument(0));
   const bool inside = index >= 0 && index == std::floor(index) && index < static_cast<double>(self.nodes_.size());
   result = inside ? EsExportedValue(self.nodes_[static_cast<size_t>(index)]) : EsExportedValue(nullptr);
@@ -734,8 +730,7 @@ EsPutResult DomXPathNamespace::PutByAtom(DomAtom atom, EsExportedValue& value, c
     case DomAtom::Prefix:
     case DomAtom::NamespaceURI:
     case DomAtom::NodeValue:
-    case DomAtom::OwnerElement:
-      return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    case DomAtom::OwnerElement: return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
     default: return DomNode::PutByAtom(atom, value, access);
   }
 }

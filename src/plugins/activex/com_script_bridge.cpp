@@ -184,7 +184,7 @@ EsPutResult ComPluginObject::AssignNow(int32_t id, std::optional<uint32_t> index
   VariantList arguments(index ? 2 : 1);
   if (const Status converted = ScriptValueToVariant(value, arguments.values[0]); IsError(converted)) {
     if (converted == STATUS_NO_MEMORY) return EsPutResult::NoMemory;
-    return PutThrowDomException(static_cast<int>(DomExceptionCode::TypeMismatch), value);
+    return PutThrowDomException(DomExceptionCode::TypeMismatch, value);
   }
   if (index) {
     arguments.values[1].vt = VT_INT;
@@ -192,8 +192,7 @@ EsPutResult ComPluginObject::AssignNow(int32_t id, std::optional<uint32_t> index
   }
   if (Succeeded(InvokePut(*dispatch_, id, arguments.values))) return EsPutResult::Done;
   // An indexed assignment that the control refused is no assignment: the script hears of it.
-  return index ? PutThrowDomException(static_cast<int>(DomExceptionCode::InvalidAccess), value)
-               : EsPutResult::NotHandled;
+  return index ? PutThrowDomException(DomExceptionCode::InvalidAccess, value) : EsPutResult::NotHandled;
 }
 
 EsPutResult ComPluginObject::PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) {
@@ -253,7 +252,7 @@ EsCallResult ComPluginObject::CallMember(int32_t id, const EsHostCall& call, EsE
   for (size_t i = 0; i < call.arguments.size(); ++i) {
     const Status converted = ScriptValueToVariant(call.arguments[i], reversed->values[call.arguments.size() - 1 - i]);
     if (converted == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-    if (IsError(converted)) return CallThrowDomException(static_cast<int>(DomExceptionCode::TypeMismatch), result);
+    if (IsError(converted)) return CallThrowDomException(DomExceptionCode::TypeMismatch, result);
   }
   EsThread* thread = DeferredAccess::WaitingThreadOf(call.caller);
   if (!thread) return CallMemberNow(id, reversed->values, result);
