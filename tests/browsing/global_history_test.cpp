@@ -144,6 +144,11 @@ TEST_F(GlobalHistoryTest, RankingPutsFrequentVisitsFirst) {
   EXPECT_EQ(Addresses(History().CollectRankedCandidates(u"r-")),
             (std::vector<WideString>{u"http://r-ten.test/", u"http://r-twenty.test/", u"http://r-once-new.test/",
                                      u"http://r-once-old.test/"}));
+  // An address field of a form lists them unranked, in the order of their addresses.
+  std::vector<WideString> suggested;
+  for (const Suggestion& suggestion : History().SuggestPages(u"r-")) suggested.push_back(suggestion.value);
+  EXPECT_EQ(suggested, (std::vector<WideString>{u"http://r-once-new.test/", u"http://r-once-old.test/",
+                                                u"http://r-ten.test/", u"http://r-twenty.test/"}));
   EXPECT_EQ(History().AddVisit(u"", u"", kNow, false), STATUS_ERROR);
   EXPECT_EQ(History().AddVisit(WideString(5000, u'a').insert(0, u"http://"), u"", kNow, false), STATUS_ERROR);
 }

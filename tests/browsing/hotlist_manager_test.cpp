@@ -57,6 +57,10 @@ TEST_F(BookmarksTest, TheTreeSurvivesARestart) {
   EXPECT_EQ(again.GetFolderPath(again.GetParentId(paper)), u"News/Daily");
   EXPECT_EQ(again.GetFolderPath(again.GetRootId()), u"/");
   EXPECT_EQ(again.GetFolderPath(paper), u"");
+  const int unnamed = again.AddEntry(again.FindByText(u"News", HotlistManager::Match::Name), {.is_folder = true});
+  const int inner = again.AddEntry(unnamed, {.is_folder = true, .name = u"Inner"});
+  EXPECT_EQ(again.GetFolderPath(unnamed), u"News");
+  EXPECT_EQ(again.GetFolderPath(inner), u"News/Inner");
   const int two = again.FindByText(u"http://two.test/", HotlistManager::Match::Url);
   EXPECT_EQ(again.GetEntry(two)->short_name, u"");
 }

@@ -401,6 +401,23 @@ TEST_F(ApiTest, SearchesAreRememberedNewestFirst) {
   EXPECT_EQ(ZupoSearchHistoryAdd(u"<searchhistory", u"more"), std::nullopt);
 }
 
+/// A saved page that moves is made again in its folder, while a bookmark keeps its id.
+TEST_F(ApiTest, AMovedSavedPageIsANewEntryOfItsFolder) {
+  for (const ZupoHotlist list : {ZupoHotlist::Bookmarks, ZupoHotlist::SavedPages}) {
+    const ZupoNodeId root = ZupoHotlistGetRoot(list);
+    const ZupoNodeId folder = ZupoHotlistAdd(list, root, {.title = u"Kept", .is_folder = true});
+    const ZupoNodeId page =
+        ZupoHotlistAdd(list, root, {.title = u"Page", .address = u"http://a.test/", .short_name = u"\\x.html"});
+    ASSERT_TRUE(ZupoHotlistMove(list, page, folder));
+    const std::vector<ZupoNodeId> moved = ZupoHotlistGetChildren(list, folder);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0] == page, list == ZupoHotlist::Bookmarks);
+    EXPECT_EQ(ZupoHotlistGetNode(list, page).has_value(), list == ZupoHotlist::Bookmarks);
+    EXPECT_EQ(ZupoHotlistGetNode(list, moved[0])->short_name, u"\\x.html");
+    EXPECT_EQ(ZupoHotlistGetChildren(list, root), std::vector<ZupoNodeId>{folder});
+  }
+}
+
 TEST_F(ApiTest, AtTheBuiltInMemoryLimitATooLargePageEndsInTheNoticeAndBrowsingGoesOn) {
   ZupoShutdown();
   const platform::RegistryKey limits(platform::RegistryHive::LocalMachine, "Software\\Torvi\\MemoryLimits");

@@ -74,10 +74,10 @@ std::vector<VisitedPage> GlobalHistory::CollectCandidates(WideView text) const {
   return pages;
 }
 
-/// Addresses visited often come first, the most often first; then those visited once, the latest first.
+/// An address field lists the candidates as they are found: by prefix row, then in the order of the addresses.
 std::vector<Suggestion> GlobalHistory::SuggestPages(WideView typed) const {
   std::vector<Suggestion> suggestions;
-  for (VisitedPage& page : CollectRankedCandidates(typed))
+  for (VisitedPage& page : CollectCandidates(typed))
     suggestions.push_back({std::move(page.address), std::move(page.title)});
   return suggestions;
 }

@@ -341,9 +341,11 @@ WideString HotlistManager::GetFolderPath(int folder_id) const {
   const HotlistNode* folder = Find(folder_id);
   if (!folder || !folder->IsFolder()) return {};
   if (folder == root_.get()) return u"/";
-  WideString path = folder->name;
+  // The names are joined from the top; an unnamed folder puts no separator before the path that lies below it.
+  WideString path;
   for (const HotlistNode* above = folder->parent; above && above->parent; above = above->parent)
-    path = Concat(above->name, u"/", path);
+    path = path.empty() ? above->name : Concat(above->name, u"/", path);
+  if (!folder->name.empty()) path = path.empty() ? folder->name : Concat(path, u"/", folder->name);
   return path;
 }
 

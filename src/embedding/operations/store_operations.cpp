@@ -103,8 +103,11 @@ bool ZupoHotlistUpdate(ZupoHotlist list, ZupoNodeId node, const ZupoNode& texts)
 }
 
 bool ZupoHotlistMove(ZupoHotlist list, ZupoNodeId node, ZupoNodeId folder) {
-  return CallHotlist(Awaited::HotlistMove, list,
-                     [&](HotlistManager& manager) { return manager.MoveEntry(node, folder); });
+  // A saved page is made again in its new folder, with a new id and time.
+  return CallHotlist(Awaited::HotlistMove, list, [&](HotlistManager& manager) {
+    return list == ZupoHotlist::SavedPages ? SavedPagesManager::Get().RelocateEntry(node, folder)
+                                           : manager.MoveEntry(node, folder);
+  });
 }
 
 bool ZupoHotlistDelete(ZupoHotlist list, ZupoNodeId node) {
