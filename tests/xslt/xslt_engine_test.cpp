@@ -353,6 +353,10 @@ TEST_F(XsltEngineTest, AnswersTheFunctionsThatXsltAndExsltAdd) {
       {"function-available('concat')", "true"},
       {"function-available('xsl:key')", "false"},
       {"function-available('foo')", "false"},
+      // Only instructions are available elements; a declaration such as xsl:template is none.
+      {"element-available('xsl:value-of')", "true"},
+      {"element-available('value-of')", "false"},
+      {"element-available('xsl:template')", "false"},
       {"system-property('xsl:vendor')", "Torvi"},
       {"system-property('xsl:version')", "1"},
       {"system-property('version')", ""},
