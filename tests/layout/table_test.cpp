@@ -42,6 +42,9 @@ TEST_F(TableTest, SizesColumns) {
       {"<table dir=rtl><td id=t><i></i><td><i style='width: 50px'></i>", {50, 0, 30, 10}},
       {"<table><caption><i style='width: 90px'></i></caption><td id=t><i></i>", {0, 10, 90, 10}},
       {"<table id=t width=50><col span=9000><td colspan=99999999 rowspan=99999999><i></i>", {0, 0, 50, 10}},
+      // A cell that may not wrap keeps the width that it asks for; any other wraps to its words.
+      {"<table width=1><td id=t nowrap width=100><i></i> <i></i>", {0, 0, 100, 10}},
+      {"<table width=1><td id=t width=100><i></i> <i></i>", {0, 0, 30, 20}},
   });
 }
 

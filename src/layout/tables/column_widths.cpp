@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/html_element.h"
 #include "layout/content/container.h"
 #include "layout/layout_context.h"
 #include "layout/tables/proportional_shares.h"
@@ -150,6 +151,12 @@ void ColumnWidths::AddCellWidths(LayoutContext& context, const TableGrid::Cell& 
   MinMaxWidths widths{box.ClampIntrinsicWidth(content.minimum), box.ClampIntrinsicWidth(content.normal_minimum),
                       box.ClampIntrinsicWidth(fixed > 0 ? std::min(content.maximum, fixed) : content.maximum)};
   if (context.layout_mode == LayoutMode::Normal) widths.minimum = widths.normal_minimum;
+  // A cell marked not to wrap that also has a width in pixels wraps within that width, but needs all of it.
+  const HtmlElement* element = box.GetElement();
+  if (context.layout_mode == LayoutMode::Normal && fixed >= widths.minimum && element &&
+      element->IsAnyOf(ElementType::Td, ElementType::Th) && element->HasAttr(HtmlAttr::Nowrap)) {
+    widths.minimum = widths.normal_minimum = fixed;
+  }
   KeepInOrder(widths);
 
   const std::span<TableColumn> spanned = ColumnsOf(cell);
