@@ -383,6 +383,15 @@ TEST_F(XsltEngineTest, AnswersTheFunctionsThatXsltAndExsltAdd) {
                                          "select=\"function-available('no:f')\"/></xsl:template></xsl:stylesheet>",
                 "<r/>"),
       ::testing::StartsWith("error: "));
+  // Nor can a call with arguments that the function does not take.
+  for (std::string_view call : {"current(1)", "generate-id(/, /)", "system-property('a', 'b')",
+                                "element-available('a', 'b')", "unparsed-entity-uri('a', 'b')"}) {
+    EXPECT_THAT(Transform(std::string(kXslStart) + "<xsl:template match='/'><xsl:value-of select=\"" +
+                              std::string(call) + "\"/></xsl:template></xsl:stylesheet>",
+                          "<r/>"),
+                ::testing::StartsWith("error: "))
+        << call;
+  }
 }
 
 // A function whose argument fails reports the argument's own error, where in the expression it arose.

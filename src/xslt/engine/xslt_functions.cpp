@@ -166,10 +166,12 @@ XPathValue XsltEngine::CallFunction(int function, XPathCallRecord& call) {
   };
   switch (static_cast<Function>(function)) {
     case Function::Current:
+      if (!call.arguments.empty()) Fail(u"current() takes no arguments");
       return XPathValue::Nodes(
           XPathNodeSet{current_ && current_->IsValid() ? *current_ : call.context_node->tree_node()});
     case Function::GenerateId: {
       XPathTreeNode node = call.context_node->tree_node();
+      if (call.arguments.size() > 1) Fail(u"generate-id() takes at most one argument");
       if (!call.arguments.empty()) {
         Ref<XPathNode> first;
         if (call.arguments[0]->GetSingleNode(first) != XPATH_DONE)
@@ -183,6 +185,7 @@ XPathValue XsltEngine::CallFunction(int function, XPathCallRecord& call) {
     case Function::Key: return KeyFunction(call);
     case Function::Document: return DocumentFunction(call);
     case Function::SystemProperty: {
+      if (call.arguments.size() != 1) Fail(u"system-property() takes one argument");
       const WideString name = string_argument(0);
       const Instr& at = *instruction_;
       const XmlExpandedName expanded = instruction_ ? ExpandName(at, name, false) : XmlExpandedName{};
@@ -198,6 +201,7 @@ XPathValue XsltEngine::CallFunction(int function, XPathCallRecord& call) {
       return XPathValue::Boolean(FindFunction(name) || XPathIsCoreFunctionName(name));
     }
     case Function::ElementAvailable: {
+      if (call.arguments.size() != 1) Fail(u"element-available() takes one argument");
       const WideString name = string_argument(0);
       const size_t colon = name.find(u':');
       if (!instruction_) return XPathValue::Boolean(false);
@@ -209,7 +213,9 @@ XPathValue XsltEngine::CallFunction(int function, XPathCallRecord& call) {
                                  std::ranges::find(kInstructions, local) != std::end(kInstructions));
     }
     case Function::FormatNumber: return FormatNumber(call);
-    case Function::UnparsedEntityUri: return UnparsedEntityUri(call.context_node->GetTree(), string_argument(0));
+    case Function::UnparsedEntityUri:
+      if (call.arguments.size() != 1) Fail(u"unparsed-entity-uri() takes one argument");
+      return UnparsedEntityUri(call.context_node->GetTree(), string_argument(0));
     case Function::NodeSet: {
       int code = 0;
       if (call.arguments.size() != 1) Fail(u"expected node-set");
