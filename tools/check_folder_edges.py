@@ -273,6 +273,8 @@ REVERSED = [
          "browsing/navigation/document_manager.cpp: dom/threads/es_thread.h",
          "browsing/navigation/document_manager.cpp: dom/window_proxy.h",
          "browsing/navigation/frame_documents.cpp: dom/threads/es_thread.h",
+         "browsing/navigation/frame_documents.cpp: dom/threads/script_scheduler.h",
+         "browsing/navigation/frame_documents.cpp: dom/threads/terminating_actions.h",
          "browsing/navigation/frame_history.cpp: dom/threads/script_scheduler.h",
          "browsing/navigation/open_url.cpp: dom/threads/es_thread.h",
          "browsing/navigation/viewer_actions.cpp: dom/window_proxy.h",

@@ -146,7 +146,9 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner, pub
   void ReshowDocument(bool plugin_wrapper);
   void RecreateDocument();
   FramesDocument* AddDocumentForUrl(const Url& url, bool plugin_wrapper, int number, WideView title);
-  void CreateScriptDocument(EsThread* thread, bool replace);
+  /// A writer of another document waits until the written document is shown, unless `writes_at_once`: a write that
+  /// opens the document parses its text before it returns.
+  void CreateScriptDocument(EsThread* thread, bool replace, bool writes_at_once = false);
 
   // History. Numbers are shared by all frames of the window.
 
@@ -241,6 +243,8 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner, pub
   std::unique_ptr<FramesDocument> MakeDocument(const Url& url, bool plugin_wrapper);
   HistoryElement& AddStep(std::unique_ptr<FramesDocument> document, bool replace);
   void LeaveDocument(FramesDocument& document);
+  void SwitchToWrittenDocument(FramesDocument& shown, EsThread* writer, bool may_wait);
+  void ShowWrittenDocument(FramesDocument& shown);
   void ApplyForcedEncoding(const Url& url);
   void StartDocument(FramesDocument& document);
   void PrepareWmlContext(const FramesDocument& document);

@@ -202,7 +202,7 @@ Status DocumentScripting::ExecuteJavascriptUrl(const Url& url, JavascriptUrlRun 
 }
 
 Status DocumentScripting::OpenScriptDocument(FramesDocument& caller, EsThread* thread, bool replace,
-                                             std::string_view content_type) {
+                                             std::string_view content_type, bool writes_at_once) {
   if (!document_.IsCurrent()) return STATUS_OK;
   const Writer writer = CheckThreadMayOpen(document_, caller, thread);
   if (writer != Writer::Outside) return writer == Writer::Refused ? STATUS_NOT_SUPPORTED : STATUS_OK;
@@ -214,7 +214,7 @@ Status DocumentScripting::OpenScriptDocument(FramesDocument& caller, EsThread* t
   DocumentManager& manager = *document_.GetDocManager();
   manager.StopLoading();
   manager.SetLoadingUrl(url);
-  manager.CreateScriptDocument(thread, replace);
+  manager.CreateScriptDocument(thread, replace, writes_at_once);
   if (!replaced_by_) return STATUS_ERROR;
   replaced_by_->GetProfile()->SetBaseUrl(base);
   replaced_by_->GetProfile()->scripts().elements()->Open();
@@ -228,7 +228,7 @@ bool DocumentScripting::WriteScriptDocument(FramesDocument& caller, EsThread* th
   const LogicalDocument* logical = document_.GetLogicalDocument();
   const bool open = replaced_by_ || (logical && document_.GetProfile()->scripts().elements()->IsOpen());
   if (!open) {
-    const Status opened = OpenScriptDocument(caller, thread, false, {});
+    const Status opened = OpenScriptDocument(caller, thread, false, {}, true);
     // A script that the text of another wrote may not pull the page away either, but writes into the parse where its
     // own element stands, as its writer does.
     const bool nested_in_parse = opened == STATUS_NOT_SUPPORTED && &caller == &document_ && logical &&

@@ -67,8 +67,10 @@ class DocumentScripting final : public DocumentScriptHost {
   Status ExecuteJavascriptUrl(const Url& url, JavascriptUrlRun run, EsThread* thread = nullptr,
                               LinkDisposition disposition = {});
 
-  /// document.open, write and close.
-  Status OpenScriptDocument(FramesDocument& caller, EsThread* thread, bool replace, std::string_view content_type);
+  /// document.open, write and close. A writer of another document waits after open until the new document is shown,
+  /// but writes on at once when a write opened it.
+  Status OpenScriptDocument(FramesDocument& caller, EsThread* thread, bool replace, std::string_view content_type,
+                            bool writes_at_once = false);
   bool WriteScriptDocument(FramesDocument& caller, EsThread* thread, WideView text, bool close);
   void CloseScriptDocument(EsThread* thread);
   /// The document that a script is writing in place of this one, and the one this one is written in place of.

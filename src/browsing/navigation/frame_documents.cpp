@@ -8,6 +8,8 @@
 #include "document/document_string_ids.h"
 #include "document/wml/wml_context.h"
 #include "dom/threads/es_thread.h"
+#include "dom/threads/script_scheduler.h"
+#include "dom/threads/terminating_actions.h"
 #include "forms/document_forms.h"
 #include "images/image_loader.h"
 #include "prefs/collections/display_prefs.h"
@@ -116,7 +118,7 @@ FramesDocument* DocumentManager::AddDocumentForUrl(const Url& url, bool plugin_w
   return InsertHistoryElement(std::move(step)).document;
 }
 
-void DocumentManager::CreateScriptDocument(EsThread* thread, bool replace) {
+void DocumentManager::CreateScriptDocument(EsThread* thread, bool replace, bool writes_at_once) {
   FramesDocument* shown = GetCurrentDocument();
   if (!shown) return;
   SetOrigin(thread);
@@ -129,15 +131,35 @@ void DocumentManager::CreateScriptDocument(EsThread* thread, bool replace) {
   HistoryElement& step = AddStep(std::move(made), replace);
   step.script_document = true;
 
+  shown->GetForms().SaveFormState();
   shown->GetScripts().SetReplacedBy(&written);
   written.GetScripts().SetReplaces(shown);
-  LeaveDocument(*shown);
   current_ = &step;
   SetLoadState(LoadState::DocumentLoading);
-  written.SetAsCurrentDocument(true);
+  SwitchToWrittenDocument(*shown, thread, !writes_at_once);
+}
 
-  // Leaving the shown document has ended its scripts, so a writer of another document has none to wait for. What
-  // scripts write into the old document goes on to the new one until the old one is shown again.
+/// A script of the shown document goes on at once in the document it writes. A writer of another document waits,
+/// blocked, until the threads that the shown document queued before the switch have run.
+void DocumentManager::SwitchToWrittenDocument(FramesDocument& shown, EsThread* writer, bool may_wait) {
+  ScriptScheduler* scheduler = shown.GetScripts().GetScriptScheduler();
+  const bool writer_waits = may_wait && writer && scheduler && writer->GetScheduler() != scheduler;
+  if (!writer_waits) ShowWrittenDocument(shown);
+  if (!scheduler) return;
+  if (writer_waits) writer->Block(EsThread::BlockType::HistoryNavigation);
+  auto action = std::make_unique<EsSwitchDocumentAction>([this, &shown] { ShowWrittenDocument(shown); },
+                                                         writer_waits ? writer : nullptr);
+  IgnoreStatus(scheduler->AddTerminatingAction(std::move(action)));
+  // A scheduler that refused the switch has already let the writer go, and the documents change now.
+  if (writer_waits && writer->GetBlockType() != EsThread::BlockType::HistoryNavigation) ShowWrittenDocument(shown);
+}
+
+/// Nothing happens when the user has left the written document, or come back to the one it replaced, meanwhile.
+void DocumentManager::ShowWrittenDocument(FramesDocument& shown) {
+  FramesDocument* written = shown.GetScripts().GetReplacedBy();
+  if (!written || !shown.IsCurrent() || GetCurrentDocument() != written) return;
+  shown.SetAsCurrentDocument(false);
+  written->SetAsCurrentDocument(true);
 }
 
 // WML.

@@ -107,13 +107,13 @@ class EsSwitchDocumentAction::ThreadListener final : public EsThreadListener {
  public:
   explicit ThreadListener(EsSwitchDocumentAction& action) : action_(&action) {}
   ~ThreadListener() override {
-    if (action_) action_->listener_ = nullptr;
+    if (action_) action_->Forget();
   }
   Status OnSignal(EsThread&, int signal) override {
     if (signal != static_cast<int>(EsThread::Signal::Notice)) delete this;
     return STATUS_OK;
   }
-  void Forget() { action_ = nullptr; }
+  void Detach() { action_ = nullptr; }
 
  private:
   EsSwitchDocumentAction* action_;
@@ -124,16 +124,33 @@ EsSwitchDocumentAction::EsSwitchDocumentAction(std::function<void()> switch_docu
       switch_(std::move(switch_documents)) {
   if (!waiting) return;
   auto listener = std::make_unique<ThreadListener>(*this);
-  listener_ = listener.get();
   waiting->AddListener(*listener);
-  listener.release();
+  listener_ = listener.release();
+  waiting_ = waiting;
 }
 
 EsSwitchDocumentAction::~EsSwitchDocumentAction() {
-  if (listener_) listener_->Forget();
+  // A switch that never comes, because its document went first, must not leave the writer waiting for good.
+  IgnoreStatus(ReleaseWaiting());
+}
+
+void EsSwitchDocumentAction::Forget() {
+  listener_ = nullptr;
+  waiting_ = nullptr;
+}
+
+Status EsSwitchDocumentAction::ReleaseWaiting() {
+  EsThread* waiting = std::exchange(waiting_, nullptr);
+  if (ThreadListener* listener = std::exchange(listener_, nullptr)) {
+    listener->Detach();
+    delete listener;
+  }
+  if (!waiting || waiting->GetBlockType() != EsThread::BlockType::HistoryNavigation) return STATUS_OK;
+  return waiting->Unblock(EsThread::BlockType::HistoryNavigation);
 }
 
 Status EsSwitchDocumentAction::Run(EsTerminatingActionThread&) {
+  RETURN_IF_ERROR(ReleaseWaiting());
   if (switch_) std::exchange(switch_, nullptr)();
   return STATUS_OK;
 }

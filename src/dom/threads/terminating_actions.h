@@ -119,7 +119,8 @@ class EsHistoryStepAction final : public EsTerminatingAction {
 };
 
 /// Shows another document of the frame's history, or the one that a script writes. A thread of another document that
-/// waits for the switch is blocked by whoever made the action and goes on once it has run.
+/// waits for the switch has been blocked by whoever made the action; the action lets it go on when it runs, or when it
+/// is deleted without running.
 class EsSwitchDocumentAction final : public EsTerminatingAction {
  public:
   EsSwitchDocumentAction(std::function<void()> switch_documents, EsThread* waiting);
@@ -128,8 +129,12 @@ class EsSwitchDocumentAction final : public EsTerminatingAction {
 
  private:
   class ThreadListener;
+  /// The waiting thread has ended.
+  void Forget();
+  [[nodiscard]] Status ReleaseWaiting();
 
   std::function<void()> switch_;
+  EsThread* waiting_ = nullptr;
   ThreadListener* listener_ = nullptr;  ///< Owned by the waiting thread.
 };
 

@@ -444,6 +444,20 @@ TEST_F(WindowTest, AHeldDocumentFollowsTheFrameThroughItsChanges) {
   EXPECT_EQ(ScriptStatus(), "null,two,second,true,undefined,false,two,new,null,null,");
 }
 
+// A page that opens a frame's document for writing waits until the frame has run the scripts it had queued: they
+// still see the frame's old page, and the writer's next line the new one.
+TEST_F(WindowTest, AWriterOfAFrameWaitsForTheFramesQueuedScripts) {
+  AddFile("inner.html",
+          "<script>var where = 'inner';"
+          "document.addEventListener('message', function () { parent.log.push(where); }, false);</script>");
+  LoadHtml("<iframe name=f src=inner.html></iframe><script>var log = [], d;</script>");
+  RunScript(
+      "d = frames.f.document, d.postMessage('x'), d.open(), log.push('opened', typeof frames.f.where),"
+      " d.write('<p>new'), d.close(), status = log.join()");
+  EXPECT_TRUE(RunMessagesUntil([&] { return ScriptStatus().find("opened") != std::string::npos; }, 2000));
+  EXPECT_EQ(ScriptStatus(), "inner,opened,undefined");
+}
+
 TEST_F(WindowTest, AJavascriptAddressRunsInTheFrameThatItIsSentTo) {
   AddFile("inner.html", "<script>var where = 'inner';</script>");
   LoadHtml(
