@@ -253,6 +253,26 @@ INSTANTIATE_TEST_SUITE_P(Modes, BlockInColouredInlineTest,
                                          std::tuple{LayoutMode::SmallScreen, 0x0000FF},
                                          std::tuple{LayoutMode::SingleColumn, 0x0000FF}));
 
+// Fitted to a narrow view, a layout of fixed widths keeps its proportions: a block made narrower than its width
+// narrows the blocks of fixed width inside it in the same ratio, so that columns side by side stay side by side.
+class FitToViewTest : public PageTest {};
+
+TEST_F(FitToViewTest, AFixedLayoutKeepsTheProportionsOfItsColumns) {
+  for (const LayoutMode mode : {LayoutMode::Compact, LayoutMode::FitToWidth}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    OpenNewTab({240, 320});
+    GetTab().SetLayoutMode(mode);
+    LoadHtml(
+        "<body style='margin: 0'><div style='width: 480px'><div id=a style='float: left; width: 160px; height: 5px'>"
+        "</div><div id=b style='float: left; width: 320px; height: 5px'></div></div>"
+        "<div style='width: 480px'><div style='width: 960px'><div id=c style='width: 240px; height: 5px'>");
+    EXPECT_EQ(RectOf("a"), (Rect{0, 0, 80, 5}));
+    EXPECT_EQ(RectOf("b"), (Rect{80, 0, 160, 5}));
+    // Each level keeps the ratio of the one around it.
+    EXPECT_EQ(RectOf("c").width, 60);
+  }
+}
+
 /// With paragraphs held to the screen's width, a desktop page that is wider than the view still wraps its text
 /// where it can be read without scrolling sideways: 95 percent of an 800-pixel view.
 class ParagraphWidthTest : public PageTest {

@@ -2,11 +2,27 @@
 
 #include <algorithm>
 
+#include "foundation/arithmetic.h"
+#include "layout/boxes/vertical_box.h"
 #include "layout/layout_context.h"
 #include "layout/paint/box_decorations.h"
 #include "style/layout_properties.h"
 
 namespace torvi {
+namespace {
+
+/// The modes that fit a page to the view keep its proportions: where a block had to be made narrower than its width
+/// in pixels, a block inside it that has a width in pixels narrows in the same ratio.
+int ScaleWithContainingBlock(const LayoutContext& context, const VerticalBox& box, int width) {
+  if (context.layout_mode != LayoutMode::Compact && context.layout_mode != LayoutMode::FitToWidth) return width;
+  const VerticalBox* parent = box.LayoutParent();
+  if (!parent || parent->IsTableCellBox() || !parent->style().width.IsPixels()) return width;
+  const int wanted = parent->ResolveWidth(0).value_or(0);
+  const int actual = parent->space().width;
+  return actual < wanted ? MultiplyDivide(width, actual, wanted) : width;
+}
+
+}  // namespace
 
 MinMaxWidths LayoutContent::ComputeOuterMinMaxWidths(LayoutContext& context) {
   const VerticalBox& owner = box();
@@ -27,6 +43,8 @@ int LayoutContent::ComputeWidth(LayoutContext& context, const ContainingBlock& c
   int width = available;
   if (const auto specified = box().ResolveWidth(containing.width)) {
     width = *specified;
+    if (style().width.IsPixels() && !box().IsAbsolutePositionedBox())
+      width = ScaleWithContainingBlock(context, box(), width);
     // The narrow-screen modes squeeze a block that would stick out, as far as its content allows.
     if (context.layout_mode != LayoutMode::Normal && width > available && !box().IsAbsolutePositionedBox()) {
       width = std::min(width, std::max(available, box().GetContentMinMaxWidths(context).minimum));
