@@ -282,6 +282,33 @@ TEST_F(NavigationTest, FramesShareTheWindowsHistory) {
   EXPECT_EQ(PixelAt({600, 300}), 0x00FF00u);
 }
 
+/// The border between two frames follows the pointer that drags it, as far as the frame beyond it reaches, but not
+/// when either frame may not be resized.
+TEST_F(NavigationTest, DraggingAFrameBorderResizesTheFramesBesideIt) {
+  Serve("/left", "<body bgcolor=lime><p id=left>");
+  Serve("/right", "<body bgcolor=red><p id=right>");
+  for (const bool fixed : {false, true}) {
+    SCOPED_TRACE(fixed);
+    Serve("/", std::string("<frameset cols='200,*'><frame src=left><frame src=right") + (fixed ? " noresize" : "") +
+                   "></frameset>");
+    Visit("/");
+    ASSERT_EQ(PixelAt({250, 100}), 0xFF0000u);
+    PressPointer({201, 100});
+    MovePointer({300, 100});
+    ReleasePointer({300, 100});
+    EXPECT_EQ(PixelAt({250, 100}), fixed ? 0xFF0000u : 0x00FF00u);
+    EXPECT_EQ(DocOf("left").GetFrameElement()->GetWidth(), fixed ? 200 : 299);
+    EXPECT_EQ(DocOf("right").GetFrameElement()->GetWidth(), fixed ? 598 : 499);
+    if (fixed) continue;
+    PressPointer({300, 100});
+    MovePointer({790, 100});
+    ReleasePointer({799, 100});
+    EXPECT_EQ(DocOf("left").GetFrameElement()->GetWidth(), 798);
+    EXPECT_EQ(DocOf("right").GetFrameElement()->GetWidth(), 0);
+    EXPECT_EQ(PixelAt({795, 100}), 0x00FF00u);
+  }
+}
+
 /// A page that history kept is shown again as the frames setting now asks: its frameset, or what it offers instead.
 TEST_F(NavigationTest, HistoryShowsAFramesetAsTheFramesSettingNowSays) {
   Serve("/", "<frameset cols='50%,50%'><frame src=one><frame src=one></frameset><noframes><p id=no>no frames");
