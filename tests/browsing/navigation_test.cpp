@@ -309,6 +309,38 @@ TEST_F(NavigationTest, DraggingAFrameBorderResizesTheFramesBesideIt) {
   }
 }
 
+/// On a small screen the frames of a frameset are stacked at its full width, each as high as its page; in the
+/// compact mode they keep their places and grow to their pages, which scroll as one.
+TEST_F(NavigationTest, NarrowModesStackOrGrowTheFrames) {
+  Serve("/", "<frameset cols='30%,70%'><frame src=one><frame src=two></frameset>");
+  std::string lines;
+  for (int line = 0; line < 40; ++line) lines += "<p>A line of text.";
+  Serve("/one", "<body><p id=one>" + lines);
+  Serve("/two", "<body><p id=two>" + lines + lines);
+  for (const LayoutMode mode : {LayoutMode::SmallScreen, LayoutMode::Compact}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    GetTab().SetLayoutMode(mode);
+    Visit("/");
+    const FrameElement& one = *DocOf("one").GetFrameElement();
+    const FrameElement& two = *DocOf("two").GetFrameElement();
+    const int high_one = DocOf("one").GetViewPosition().GetDocHeight();
+    const int high_two = DocOf("two").GetViewPosition().GetDocHeight();
+    ASSERT_GT(high_two, high_one);
+    ASSERT_GT(high_one, 600);
+    const Rect frameset = Doc().GetFrameTree().GetFramesetRoot()->GetRect();
+    if (mode == LayoutMode::SmallScreen) {
+      EXPECT_EQ(one.GetRect(), (Rect{0, 0, 800, high_one}));
+      EXPECT_EQ(two.GetRect(), (Rect{0, high_one, 800, high_two}));
+      EXPECT_EQ(frameset.height, high_one + high_two);
+    } else {
+      // The shorter frame is made as high as the other, so that the two end together.
+      EXPECT_EQ(one.GetRect(), (Rect{0, 0, 240, high_two}));
+      EXPECT_EQ(two.GetRect(), (Rect{240, 0, 560, high_two}));
+      EXPECT_EQ(frameset.height, high_two);
+    }
+  }
+}
+
 /// A page that history kept is shown again as the frames setting now asks: its frameset, or what it offers instead.
 TEST_F(NavigationTest, HistoryShowsAFramesetAsTheFramesSettingNowSays) {
   Serve("/", "<frameset cols='50%,50%'><frame src=one><frame src=one></frameset><noframes><p id=no>no frames");
