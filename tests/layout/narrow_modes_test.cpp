@@ -273,6 +273,20 @@ TEST_F(FitToViewTest, AFixedLayoutKeepsTheProportionsOfItsColumns) {
   }
 }
 
+// Lines made narrower make a box taller, so its maximum height gives way and nothing after it runs over it; its
+// minimum height still holds.
+TEST_F(FitToViewTest, ABoxGrowsPastItsMaximumHeight) {
+  for (const LayoutMode mode : {LayoutMode::Compact, LayoutMode::FitToWidth}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    OpenNewTab({240, 320});
+    GetTab().SetLayoutMode(mode);
+    LoadHtml(
+        "<body style='margin: 0'><div style='max-height: 20px'><div style='height: 50px'></div></div>"
+        "<div id=b style='min-height: 30px; max-height: 10px'></div>");
+    EXPECT_EQ(RectOf("b"), (Rect{0, 50, 240, 30}));
+  }
+}
+
 /// With paragraphs held to the screen's width, a desktop page that is wider than the view still wraps its text
 /// where it can be read without scrolling sideways: 95 percent of an 800-pixel view.
 class ParagraphWidthTest : public PageTest {

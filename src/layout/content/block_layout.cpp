@@ -92,7 +92,7 @@ BlockLayout::BlockLayout(LayoutContext& context, Container& container, BlockFlow
   specified_height_ = space.height;
   if (!specified_height_ && !box_.IsTableCellBox()) {
     if (const auto height = box_.ResolveHeight(space.containing)) {
-      specified_height_ = box_.ClampHeight(*height, space.containing);
+      specified_height_ = ClampHeight(*height);
     }
   }
   inner_.width = container.GetFlowWidth(context, std::max(space.width - frame_.Horizontal(), 0));
@@ -179,6 +179,15 @@ std::optional<int> BlockLayout::FinishEmpty() {
   return top;
 }
 
+/// The modes that fit a page to the view let a box grow past its maximum height, since the narrower lines that they
+/// make take more room than the page meant.
+int BlockLayout::ClampHeight(int height) const {
+  const ContainingBlock containing = box_.space().containing;
+  if (context_.layout_mode != LayoutMode::Compact && context_.layout_mode != LayoutMode::FitToWidth)
+    return box_.ClampHeight(height, containing);
+  return std::max(height, box_.ClampHeight(0, containing));
+}
+
 void BlockLayout::FinishHeight(bool is_root) {
   const bool margins_escape = !is_root && frame_.bottom == 0 && !specified_height_ && !flow_.after_clearance_;
   int bottom = margins_escape ? flow_.y_ : flow_.Peek();
@@ -190,7 +199,7 @@ void BlockLayout::FinishHeight(bool is_root) {
   if (specified_height_) {
     height = *specified_height_;
   } else if (!box_.IsTableCellBox()) {
-    height = box_.ClampHeight(natural, box_.space().containing);
+    height = ClampHeight(natural);
   }
   const MarginStrut escaping = margins_escape && height <= natural ? flow_.margins_ : MarginStrut();
   flow_.AdvanceTo(*top_ + height);

@@ -101,6 +101,7 @@ class BlockLayout {
   bool CollapsesThrough() const;
   std::optional<int> FinishEmpty();
   void FinishHeight(bool is_root);
+  int ClampHeight(int height) const;
   void Finish(int height);
   void PlaceOutsideMarker();
 
