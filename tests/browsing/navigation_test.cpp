@@ -341,6 +341,19 @@ TEST_F(NavigationTest, NarrowModesStackOrGrowTheFrames) {
   }
 }
 
+/// The frames of a FRAMESET that the parser read ahead of a script are the page's once the script has run; the
+/// frameset's load event waits for theirs.
+TEST_F(NavigationTest, AFramesetAfterAScriptLoadsItsFramesFirst) {
+  Serve("/",
+        "<script>var log = ''</script><frameset cols='*,*' onload=\"status = log + 'top'\">"
+        "<frame src=a><frame src=b></frameset>");
+  Serve("/a", "<body onload=\"parent.log += 'a'\">");
+  Serve("/b", "<body onload=\"parent.log += 'b'\">");
+  Visit("/");
+  EXPECT_EQ(Doc().GetFrameTree().GetDocuments().size(), 2u);
+  EXPECT_THAT(ScriptStatus(), testing::AnyOf("abtop", "batop"));
+}
+
 /// A page that history kept is shown again as the frames setting now asks: its frameset, or what it offers instead.
 TEST_F(NavigationTest, HistoryShowsAFramesetAsTheFramesSettingNowSays) {
   Serve("/", "<frameset cols='50%,50%'><frame src=one><frame src=one></frameset><noframes><p id=no>no frames");

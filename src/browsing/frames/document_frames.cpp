@@ -43,8 +43,9 @@ void FramesDocument::BuildFramesOrBody() {
   if (kind == DocumentKind::Frameset) {
     if (frames_->IsFrameset()) return;
     HtmlElement* frameset = logical_document_->FindFirstOfType(ElementType::Frameset);
-    if (frameset && (IsParseComplete() || GetProfile()->IsElementComplete(*frameset)))
-      frameset_layout_->BuildFrameset(*frameset);
+    // What the parser read ahead of a script that has still to run is not the document's yet, nor are its frames.
+    if (!frameset || frameset->insertion_kind() == InsertionKind::Provisional) return;
+    if (IsParseComplete() || GetProfile()->IsElementComplete(*frameset)) frameset_layout_->BuildFrameset(*frameset);
     return;
   }
   // The frames of a freed frameset are kept for their history, but the page may have changed since.
