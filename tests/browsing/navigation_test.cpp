@@ -282,8 +282,8 @@ TEST_F(NavigationTest, FramesShareTheWindowsHistory) {
   EXPECT_EQ(PixelAt({600, 300}), 0x00FF00u);
 }
 
-/// The border between two frames follows the pointer that drags it, as far as the frame beyond it reaches, but not
-/// when either frame may not be resized.
+/// The border between two frames follows the pointer that drags it, until the frame after it is gone or the one before
+/// it is as narrow as the border, but not when either frame may not be resized.
 TEST_F(NavigationTest, DraggingAFrameBorderResizesTheFramesBesideIt) {
   Serve("/left", "<body bgcolor=lime><p id=left>");
   Serve("/right", "<body bgcolor=red><p id=right>");
@@ -306,6 +306,12 @@ TEST_F(NavigationTest, DraggingAFrameBorderResizesTheFramesBesideIt) {
     EXPECT_EQ(DocOf("left").GetFrameElement()->GetWidth(), 798);
     EXPECT_EQ(DocOf("right").GetFrameElement()->GetWidth(), 0);
     EXPECT_EQ(PixelAt({795, 100}), 0x00FF00u);
+    // Back the other way, the frame before the border keeps as much as the border is wide.
+    PressPointer({799, 100});
+    MovePointer({0, 100});
+    ReleasePointer({0, 100});
+    EXPECT_EQ(DocOf("left").GetFrameElement()->GetWidth(), 2);
+    EXPECT_EQ(DocOf("right").GetFrameElement()->GetWidth(), 796);
   }
 }
 

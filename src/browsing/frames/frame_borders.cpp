@@ -77,11 +77,13 @@ void FrameElement::MoveDrag(Point point) {
   FrameElement* previous = PrevSibling();
   if (!previous) return;
   const bool rows = parent_->rows_;
-  // Either side can shrink until the frame next to the border is gone.
+  // The frame after the border can shrink until it is gone; the one before it keeps as much as the border is wide.
   const int wanted = Along(point, rows) + drag_offset_ - StartAlong(rect_, rows);
   const Edge trailing{.rows = rows, .leading = false};
   const Edge leading{.rows = rows, .leading = true};
-  const int shift = std::clamp(wanted, -previous->RoomAtEdge(trailing), RoomAtEdge(leading));
+  const int gap = StartAlong(rect_, rows) - StartAlong(previous->rect_, rows) - ExtentAlong(previous->rect_, rows);
+  const int back = std::max(previous->RoomAtEdge(trailing) - std::max(gap, 0), 0);
+  const int shift = std::clamp(wanted, -back, RoomAtEdge(leading));
   if (shift == 0) return;
   previous->MoveEdge(trailing, shift);
   MoveEdge(leading, shift);
