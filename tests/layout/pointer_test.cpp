@@ -125,6 +125,37 @@ TEST_F(PointerTest, MovesSendMouseoverAndMouseoutAsThePointerCrossesElements) {
   EXPECT_EQ(Title(), "over:link,out:link,over:words,out:words,over:link,out:link,over:left,out:left,over:pic");
 }
 
+// While it is held down, a button shows its content a pixel right and down, unless it is disabled, by itself or by
+// the field set around it.
+TEST_F(PointerTest, APressedButtonMovesItsContentUnlessItIsDisabled) {
+  struct Case {
+    const char* markup;
+    Point moved;
+  };
+  const Case cases[] = {
+      {"<button id=b>", {1, 1}},
+      {"<button id=b disabled>", {0, 0}},
+      {"<fieldset disabled style='margin: 0; padding: 0; border: 0'><button id=b>", {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markup);
+    Load(std::string(c.markup) + "<span style='display: inline-block; width: 10px; height: 10px; background: red'>");
+    const Rect button = RectOf("b");
+    const auto red = [&] {
+      for (int y = button.y; y < button.Bottom(); ++y)
+        for (int x = button.x; x < button.Right(); ++x)
+          if (PixelAt({x, y}) == 0xFF0000u) return Point{x, y};
+      return Point{-1, -1};
+    };
+    const Point before = red();
+    ASSERT_NE(before.x, -1);
+    PressPointer({button.x + 2, button.y + 2});
+    Settle();
+    EXPECT_EQ(red() - before, c.moved);
+    ReleasePointer({button.x + 2, button.y + 2});
+  }
+}
+
 TEST_F(PointerTest, AClickFollowsALinkButADragOverItDoesNot) {
   AddFile("next.html", "<title>Next</title>");
   Load("<title>First</title><link rel=next href=next.html><a id=a href=next.html>a <b>rather</b> long link</a>");

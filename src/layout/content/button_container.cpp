@@ -26,7 +26,8 @@ std::optional<int> ButtonContainer::GetBaseline() const {
 }
 
 bool ButtonContainer::IsPressed() const {
-  return element().HasFlag(ElementFlag::Active) && !element().GetBoolAttr(HtmlAttr::Disabled);
+  // A field set can disable the button as well as its own attribute.
+  return element().HasFlag(ElementFlag::Active) && !element().IsDisabled(nullptr);
 }
 
 Point ButtonContainer::GetScrollOffset() const { return IsPressed() ? Point{-1, -1} : Point(); }
