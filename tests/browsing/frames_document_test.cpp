@@ -1,0 +1,63 @@
+#include <gmock/gmock.h>
+
+#include "browsing/tab.h"
+#include "layout/layout_mode.h"
+#include "prefs/collections/doc_prefs.h"
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+using FramesDocumentTest = PageTest;
+
+/// A tab that picks the layout mode itself takes the narrowest mode whose upper width the view stays below.
+TEST_F(FramesDocumentTest, TheLayoutModeFollowsTheViewWidth) {
+  LoadHtml("<p>text");
+  GetTab().SetAutomaticLayoutMode(true);
+  const struct {
+    int width;
+    LayoutMode mode;
+  } cases[] = {{199, LayoutMode::SmallScreen},
+               {200, LayoutMode::SingleColumn},
+               {499, LayoutMode::Compact},
+               {799, LayoutMode::FitToWidth},
+               {800, LayoutMode::Normal}};
+  for (const auto& each : cases) {
+    Tab().Resize({each.width, 300});
+    Settle();
+    EXPECT_EQ(Doc().GetDisplayMode().GetMode().layout, each.mode) << each.width;
+  }
+  GetTab().SetAutomaticLayoutMode(false);
+}
+
+/// The reserved target names, in any case, name the frame itself, its parent, the whole tab or a new one. Other names
+/// are those of frames, exactly; one that no frame has is left for a window of that name.
+TEST_F(FramesDocumentTest, TargetNamesResolveToAFrameOrAWindow) {
+  LoadHtml("<iframe id=inner name=inner></iframe>");
+  const int inner = Doc().FindFrameByElement(ById("inner"))->GetFrameId();
+  const struct {
+    const char16_t* target;
+    bool ignore_target;
+    int frame_id;
+    const char16_t* name_left;
+  } cases[] = {
+      {u"", false, Doc().GetFrameId(), u""},
+      {u"_Self", false, Doc().GetFrameId(), u""},
+      {u"_PARENT", false, kTopFrameId, u""},
+      {u"_top", false, kTopFrameId, u""},
+      {u"_blank", false, kNewWindowFrameId, u""},
+      {u"_BLANK", true, kTopFrameId, u""},
+      {u"inner", false, inner, u""},
+      {u"Inner", false, kTopFrameId, u"Inner"},
+  };
+  for (const auto& each : cases) {
+    ASSERT_EQ(DocPrefs::Get().Write(DocPref::IgnoreTarget, each.ignore_target), STATUS_OK);
+    WideString name = each.target;
+    EXPECT_EQ(Doc().GetLinks().ResolveFrameTarget(name), each.frame_id) << ToUtf8(each.target);
+    EXPECT_EQ(name, each.name_left) << ToUtf8(each.target);
+  }
+  ASSERT_EQ(DocPrefs::Get().Write(DocPref::IgnoreTarget, false), STATUS_OK);
+}
+
+}  // namespace
+}  // namespace torvi

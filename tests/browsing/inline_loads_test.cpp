@@ -1,0 +1,105 @@
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <map>
+
+#include "browsing/tab.h"
+#include "layout/layout_mode.h"
+#include "prefs/collections/doc_prefs.h"
+#include "support/engine/loopback_server.h"
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+using Exchange = LoopbackServer::Exchange;
+
+constexpr std::string_view kRedGif("GIF89a\1\0\1\0\x80\0\0\xFF\0\0\0\0\0,\0\0\0\0\1\0\1\0\0\2\2D\1\0;", 35);
+
+/// A tab, and a server whose answers a test sets; an address that has none is not found.
+class InlineLoadsTest : public PageTest {
+ protected:
+  void Serve(const std::string& path, std::string body, std::string headers = "Content-Type: text/html\r\n",
+             std::string status = "200 OK") {
+    answers_[path] = [=](const Exchange& exchange) { exchange.Respond(body, headers, status); };
+  }
+  /// The request is taken and never answered.
+  void Hang(const std::string& path) {
+    answers_[path] = [](const Exchange&) {};
+  }
+  int Hits(const std::string& path) const {
+    return static_cast<int>(std::ranges::count(server_.Requests(), path, &Exchange::Path));
+  }
+
+  std::map<std::string, std::function<void(const Exchange&)>> answers_;
+  LoopbackServer server_{[this](const Exchange& exchange) {
+    const auto found = answers_.find(exchange.Path());
+    found != answers_.end() ? found->second(exchange) : exchange.Respond("", "", "404 Not Found");
+  }};
+};
+
+/// The first small-screen mode loads five pictures of a page by itself; the others wait until the user asks for
+/// pictures again.
+TEST_F(InlineLoadsTest, ASparseModeLoadsFivePicturesUntilPicturesAreAskedFor) {
+  constexpr int kPictures = 7;
+  std::string page;
+  for (int i = 0; i < kPictures; ++i) {
+    const std::string name = std::to_string(i) + ".gif";
+    Serve("/" + name, std::string(kRedGif), "Content-Type: image/gif\r\n");
+    page += "<img src=" + name + ">";
+  }
+  Serve("/", page);
+  const auto requested = [&] {
+    int count = 0;
+    for (int i = 0; i < kPictures; ++i) count += Hits("/" + std::to_string(i) + ".gif");
+    return count;
+  };
+  GetTab().SetLayoutMode(LayoutMode::SmallScreen);
+  LoadUrl(server_.Address("/"));
+  EXPECT_EQ(requested(), 5);
+  GetTab().SetShowImages(ImageMode::None);
+  GetTab().SetShowImages(ImageMode::All);
+  WaitUntilLoaded();
+  EXPECT_EQ(requested(), kPictures);
+}
+
+/// A style sheet holds the page back until it comes: one that fails does not apply, and one that never comes is
+/// given up after a while.
+TEST_F(InlineLoadsTest, AStyleSheetThatFailsOrNeverComesStopsHoldingThePageBack) {
+  const auto page = [](const std::string& sheet, const std::string& color) {
+    return "<link rel=stylesheet href=" + sheet +
+           "><body style='margin: 0'><div id=a style='height: 20px; background: " + color + "'></div>";
+  };
+  Serve("/", page("fails.css", "lime"));
+  Serve("/fails.css", "#a { background: red }", "Content-Type: text/css\r\n", "404 Not Found");
+  LoadUrl(server_.Address("/"));
+  EXPECT_EQ(PixelAt({5, 5}), 0x00FF00u);
+
+  Serve("/waits", page("hangs.css", "blue"));
+  Hang("/hangs.css");
+  Commander().OpenURL(FromUtf8(server_.Address("/waits")));
+  EXPECT_TRUE(RunMessagesUntil([&] { return PixelAt({5, 5}) == 0x0000FFu; }, 8000));
+  EXPECT_EQ(Hits("/hangs.css"), 1);
+}
+
+/// Without an icon of its own a page asks for the usual one, when the preference says so, and does not wait for it
+/// for ever; with the preference 2 only the icons that pages name are loaded.
+TEST_F(InlineLoadsTest, ThePageIconInTheUsualPlaceIsAskedForButNotWaitedFor) {
+  Serve("/", "text");
+  Hang("/favicon.ico");
+  LoadUrl(server_.Address("/"));
+  EXPECT_FALSE(Commander().IsLoading());
+  EXPECT_EQ(Hits("/favicon.ico"), 1);
+
+  ASSERT_EQ(DocPrefs::Get().Write(DocPref::AlwaysLoadFavicon, 2), STATUS_OK);
+  Serve("/named", "<link rel=icon href=i.gif>text");
+  Serve("/i.gif", std::string(kRedGif), "Content-Type: image/gif\r\n");
+  LoadUrl(server_.Address("/named"));
+  LoadUrl(server_.Address("/"));
+  EXPECT_EQ(Hits("/i.gif"), 1);
+  EXPECT_EQ(Hits("/favicon.ico"), 1);
+  ASSERT_EQ(DocPrefs::Get().Write(DocPref::AlwaysLoadFavicon, 1), STATUS_OK);
+}
+
+}  // namespace
+}  // namespace torvi
