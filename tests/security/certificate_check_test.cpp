@@ -440,6 +440,17 @@ TEST_F(CertificateCheckTest, ASelfSignedRootMayBeInstalledAsAnAuthority) {
   EXPECT_EQ(ReadUrlBytes(url), "secret page");
   EXPECT_EQ(url.GetSecurityLevel(), SecurityLevel::High);
   EXPECT_THAT(user_.questions, IsEmpty());
+
+  // Deleted again, the root is gone at once: the session it began is not resumed, and the user is asked.
+  auto context = CertificateManagerContext::Open(CertificateManagerContext::Store::Authorities);
+  ASSERT_TRUE(context);
+  const int last = context->GetCount() - 1;
+  ASSERT_EQ(ToUtf8(context->GetItem(last)->summary.short_name), "localhost");
+  ASSERT_TRUE(context->Delete(last));
+  ASSERT_EQ(context->Commit(), STATUS_OK);
+  user_.answer = CertificateAnswer::Reject;
+  EXPECT_FALSE(Load(own.Address("localhost", "/third.html")).IsLoaded());
+  EXPECT_THAT(user_.questions, SizeIs(1));
 }
 
 }  // namespace

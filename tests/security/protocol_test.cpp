@@ -304,5 +304,21 @@ TEST(VersionFallbackTest, AServerThatHangsUpIsTriedWithOlderFormsUntilNoneIsLeft
   EXPECT_TRUE(pinned.ssl3_only);
 }
 
+TEST_F(ProtocolTest, AClientCertificateChoiceStandsFiveMinutesFromItsLastUse) {
+  SslServerRecord record;
+  record.SetClientCertificateChoice({.name = u"me", .chain = {ByteVector{1, 2}}}, 1000);
+  EXPECT_TRUE(record.ClientCertificateChoice(1300));
+  record.ExpireClientCertificateChoices(1300);
+  EXPECT_TRUE(record.ClientCertificateChoice(1300)) << "five minutes to the second";
+  EXPECT_FALSE(record.ClientCertificateChoice(1301));
+
+  // Sending it starts the five minutes again.
+  ASSERT_TRUE(record.UseClientCertificateChoice(1200));
+  EXPECT_TRUE(record.ClientCertificateChoice(1500));
+  EXPECT_FALSE(record.UseClientCertificateChoice(1501));
+  record.ExpireClientCertificateChoices(1501);
+  EXPECT_FALSE(record.ClientCertificateChoice(1200)) << "an expired choice is gone for good";
+}
+
 }  // namespace
 }  // namespace torvi

@@ -176,6 +176,11 @@ void HttpServerRecordList::ResetConnections() {
   for (const auto& record : records_) record->ResetConnections();
 }
 
+void HttpServerRecordList::ResetSecureConnections(const ServerName& server, uint16_t port) {
+  for (const auto& record : records_)
+    if (record->IsSecureTo(server, port)) record->ResetConnections();
+}
+
 void HttpServerRecordList::DropUnneeded() {
   std::erase_if(records_, [](const auto& record) { return !record->IsStillNeeded(); });
 }

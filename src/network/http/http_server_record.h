@@ -41,6 +41,10 @@ class HttpServerRecord {
   ~HttpServerRecord();
 
   bool Serves(const HttpTargetRecord& target) const;
+  /// A secure connection to `port` of `server`, direct or through a proxy.
+  bool IsSecureTo(const ServerName& server, uint16_t port) const {
+    return secure_ && peer_.server.get() == &server && peer_.port == port;
+  }
   bool IsStillNeeded() const;
   const HttpServerKnowledge& Knowledge() const { return knowledge_; }
 
@@ -79,6 +83,8 @@ class HttpServerRecordList : public Singleton<HttpServerRecordList> {
  public:
   HttpServerRecord& FindOrCreate(const HttpTargetRecord& target);
   void ResetConnections();
+  /// As ResetConnections, for the secure connections to `port` of `server` alone.
+  void ResetSecureConnections(const ServerName& server, uint16_t port);
   /// From the message loop only.
   void DropUnneeded();
 

@@ -215,14 +215,21 @@ Status CertificateManagerContext::Commit() {
     if (!entry.deleted) kept.push_back(entry.certificate);
   if (store_ == Store::Authorities) {
     AuthorityStore* authorities = AuthorityStore::TryGet();
-    return authorities ? authorities->Replace(std::move(kept)) : STATUS_ERROR;
+    if (!authorities) return STATUS_ERROR;
+    const Status status = authorities->Replace(std::move(kept));
+    for (const Entry& entry : entries_)
+      if (entry.deleted) ForgetServerCertificate(entry.certificate.certificate);
+    return status;
   }
   SecurityOptions* options = SecurityOptions::TryGet();
   if (!options) return STATUS_ERROR;
   CertificateStore& personal = options->Store(CertificateCategory::Personal);
   personal.Entries() = std::move(kept);
-  for (const Entry& entry : entries_)
-    if (entry.deleted) ForgetClientCertificate(entry.certificate.certificate);
+  for (const Entry& entry : entries_) {
+    if (!entry.deleted) continue;
+    ForgetClientCertificate(entry.certificate.certificate);
+    ForgetServerCertificate(entry.certificate.certificate);
+  }
   return personal.Save();
 }
 
@@ -238,6 +245,11 @@ void CertificateManagerContext::ForgetClientCertificate(ByteView certificate) {
   }
   // The connections that may have shown it take no further requests.
   if (used) HttpServerRecordList::Get().ResetConnections();
+}
+
+void CertificateManagerContext::ForgetServerCertificate(ByteView certificate) {
+  if (UrlManager* urls = UrlManager::TryGet())
+    urls->ForEachServerName([&](ServerName& server) { SslServerRecord::CertificateChanged(server, certificate); });
 }
 
 }  // namespace torvi

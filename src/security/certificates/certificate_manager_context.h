@@ -55,6 +55,8 @@ class CertificateManagerContext {
   Status ImportPersonal(const NarrowString& path, WindowCommander* commander);
   /// A deleted personal certificate is not used again, nor are the sessions and connections that may have used it.
   static void ForgetClientCertificate(ByteView certificate);
+  /// No session that a deleted certificate began is resumed: the next connection checks the server again.
+  static void ForgetServerCertificate(ByteView certificate);
 
   Store store_;
   std::vector<Entry> entries_;

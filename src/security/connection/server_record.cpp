@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "network/http/http_server_record.h"
+
 namespace torvi {
 namespace {
 
@@ -48,6 +50,14 @@ bool SslServerRecord::DropSessionsForCertificate(ByteView certificate) {
   return dropped;
 }
 
+void SslServerRecord::CertificateChanged(ServerName& server, ByteView certificate) {
+  for (const auto& [port, state] : server.SecureStates()) {
+    auto* record = dynamic_cast<SslServerRecord*>(state.get());
+    if (record && record->DropSessionsForCertificate(certificate))
+      HttpServerRecordList::Get().ResetSecureConnections(server, port);
+  }
+}
+
 void SslServerRecord::SetFallback(FallbackState state, int64_t now) {
   constexpr int64_t kFallbackLifetime = 28 * 24 * 60 * 60;
   fallback_ = state;
@@ -56,8 +66,14 @@ void SslServerRecord::SetFallback(FallbackState state, int64_t now) {
 
 const ClientCertificateCandidate* SslServerRecord::ClientCertificateChoice(int64_t now) const {
   const bool current =
-      client_choice_ && now >= client_choice_time_ && now - client_choice_time_ < kClientChoiceLifetime;
+      client_choice_ && now >= client_choice_time_ && now - client_choice_time_ <= kClientChoiceLifetime;
   return current ? &*client_choice_ : nullptr;
+}
+
+const ClientCertificateCandidate* SslServerRecord::UseClientCertificateChoice(int64_t now) {
+  const ClientCertificateCandidate* choice = ClientCertificateChoice(now);
+  if (choice) client_choice_time_ = now;
+  return choice;
 }
 
 void SslServerRecord::SetClientCertificateChoice(ClientCertificateCandidate certificate, int64_t now) {

@@ -99,8 +99,11 @@ class SslServerRecord final : public SecureServerState {
   /// As InvalidateSessions, for the sessions whose server chain starts with `certificate`. True when any did.
   bool DropSessionsForCertificate(ByteView certificate);
 
-  /// The client certificate the user chose for this server a moment ago, which stands for five minutes.
+  /// The client certificate the user chose for this server a moment ago, which stands for five minutes from when it
+  /// was made or last used.
   const ClientCertificateCandidate* ClientCertificateChoice(int64_t now) const;
+  /// As ClientCertificateChoice, for a handshake that sends it: its five minutes start again.
+  const ClientCertificateCandidate* UseClientCertificateChoice(int64_t now);
   void SetClientCertificateChoice(ClientCertificateCandidate certificate, int64_t now);
   /// The personal certificate has gone from the store: a choice of it is forgotten, and no session that may have
   /// used it is resumed. True when it had been chosen.
@@ -120,6 +123,11 @@ class SslServerRecord final : public SecureServerState {
     fallback_expiry_ = expiry;
   }
   int64_t FallbackExpiry() const { return fallback_expiry_; }
+
+  /// A certificate was deleted or replaced: the sessions of every port of `server` that it began are not resumed,
+  /// and the HTTP connections to those ports take no further requests, so that the next request checks the server
+  /// again.
+  static void CertificateChanged(ServerName& server, ByteView certificate);
 
   ServerVersionFacts facts;
   /// An SSL 2.0 hello was answered with TLS.

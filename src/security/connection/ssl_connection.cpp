@@ -757,7 +757,10 @@ void SslConnection::OfferClientCertificate(std::vector<ClientCertificateCandidat
   // A choice the user made a moment ago for this server stands, while it still fits the request.
   if (const ClientCertificateCandidate* chosen = record_.ClientCertificateChoice(CurrentTimeSeconds())) {
     const auto fits = std::ranges::find(candidates, chosen->chain, &ClientCertificateCandidate::chain);
-    if (fits != candidates.end()) return UseClientCertificate(*fits);
+    if (fits != candidates.end()) {
+      record_.UseClientCertificateChoice(CurrentTimeSeconds());
+      return UseClientCertificate(*fits);
+    }
   }
   AskForClientCertificate(std::move(candidates));
 }
