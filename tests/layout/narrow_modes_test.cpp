@@ -229,6 +229,38 @@ TEST_P(ListMarkerTest, MarkersStayOnThePageBeforeTheirText) {
 INSTANTIATE_TEST_SUITE_P(Modes, ListMarkerTest,
                          testing::Values(LayoutMode::Normal, LayoutMode::SmallScreen, LayoutMode::SingleColumn));
 
+/// Pages write short lists as lines of text, each item led by a dot, a circled number or a dingbat. On a small screen,
+/// which runs short lines together, each such item still starts a line, and a link takes its edge along; the normal
+/// mode lets them run on.
+class ListWrittenAsTextTest : public PageTest, public testing::WithParamInterface<LayoutMode> {};
+
+TEST_P(ListWrittenAsTextTest, EachItemStartsALineOnASmallScreen) {
+  OpenNewTab({240, 320});
+  GetTab().SetLayoutMode(GetParam());
+  LoadHtml(R"(<body style="margin: 0; font-size: 15px">
+<p><span id=menu>Menu</span> <span id=dot>&middot;Home</span> <a id=link href=a>&#x30FB;Shop</a>
+<span id=number>&#x2460;First</span> <span id=dingbat>&#x27A4;Next</span> <span id=plain>end</span>
+<p><span id=one>one</span><br><span id=two>&middot;two</span><br><span id=three>&middot;three</span>)");
+  const Rect menu = RectOf("menu");
+  EXPECT_GT(RectOf("two").y, RectOf("one").y);
+  EXPECT_GT(RectOf("three").y, RectOf("two").y);
+  if (!IsSmallScreenMode(GetParam())) {
+    EXPECT_EQ(RectOf("dot").y, menu.y);
+    return;
+  }
+  for (int y = menu.y; const std::string_view id : {"dot", "link", "number", "dingbat"}) {
+    const Rect item = RectOf(id);
+    EXPECT_EQ(item.x, 0) << id;
+    EXPECT_GT(item.y, y) << id;
+    y = item.y;
+  }
+  // Text that no such character leads runs on.
+  EXPECT_EQ(RectOf("plain").y, RectOf("dingbat").y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ListWrittenAsTextTest,
+                         testing::Values(LayoutMode::Normal, LayoutMode::SmallScreen, LayoutMode::SingleColumn));
+
 /// Blocks inside a coloured link or span make up many menus. One column paints them in the inline element's colour;
 /// the desktop layout and a block with a colour of its own keep to the page's style.
 class BlockInColouredInlineTest : public PageTest, public testing::WithParamInterface<std::tuple<LayoutMode, int>> {};

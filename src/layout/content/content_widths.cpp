@@ -53,6 +53,7 @@ class WidthMeasurer {
  private:
   void AddAtom(const InlineAtom& atom) {
     const bool is_image = atom.kind == Kind::Atomic && atom.box->IsImageContent();
+    if (atom.starts_line && line_ > 0) EndLine();
     if (atom.can_break_before && !(images_stick_ && hanging_ == 0 && (is_image || after_image_))) EndPiece();
     if (atom.IsText() || atom.kind == Kind::Atomic) after_image_ = is_image;
     switch (atom.kind) {

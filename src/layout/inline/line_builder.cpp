@@ -62,9 +62,9 @@ void LineBuilder::LayoutLine() {
       continue;
     }
     TakeLineAtoms(line_end);
-    const bool ends_paragraph = line_end.end == atoms_.size() || std::ranges::any_of(line_, [](const InlineAtom& atom) {
-                                  return atom.kind == Kind::Break;
-                                });
+    const bool ends_paragraph =
+        line_end.end == atoms_.size() || atoms_[line_end.end].starts_line ||
+        std::ranges::any_of(line_, [](const InlineAtom& atom) { return atom.kind == Kind::Break; });
     const int height = placer_.Arrange(line_, {band.Width(), Indent(), is_first_line_, ends_paragraph});
     // A float further down may reach into a tall line.
     if (height > assumed_height && FindBand(y, height).Width() < band.Width()) {
@@ -118,6 +118,7 @@ LineBuilder::LineEnd LineBuilder::FindLineEnd(int y, int height, FloatBand& band
   bool overflows = false;
   for (size_t index = start_; index < atoms_.size(); ++index) {
     InlineAtom& atom = atoms_[index];
+    if (atom.starts_line && !is_empty) return {index, 0, overflows};
     if (atom.can_break_before && !is_empty) {
       if (overflows) return {index, 0, true};
       last_break = index;

@@ -1,5 +1,7 @@
 #include "layout/inline/paragraph.h"
 
+#include <utility>
+
 #include "document/html_element.h"
 #include "layout/boxes/list_item_marker.h"
 #include "layout/content/container.h"
@@ -23,6 +25,11 @@ constexpr char16_t kObjectReplacement = 0xFFFC;
 constexpr int kWordsOfFullLine = 2;
 
 bool OffersBreak(const HtmlElement& element) { return element.IsMatchingType(ElementType::Wbr); }
+
+/// The characters that pages put before the items of a list written as running text: middle dots, circled numbers,
+/// pictographs and dingbats. On a small screen, where the line breaks between short items are dropped, such an item
+/// still starts a line.
+bool LeadsListItem(char16_t c) { return c == u'\u00B7' || c == u'\u30FB' || (c >= u'\u2460' && c <= u'\u27BF'); }
 
 }  // namespace
 
@@ -147,11 +154,13 @@ bool Paragraph::BoundaryWraps() const { return WrapsLines(nodes_[boundary_node_]
 
 void Paragraph::AddContent(InlineAtom atom, bool can_break_before) {
   Push(atom);
-  if (can_break_before || break_allowed_) {
+  if (can_break_before || break_allowed_ || atom.starts_line) {
     // The elements that start here go to the next line with their content.
-    size_t first = atoms_.size() - 1;
+    const size_t last = atoms_.size() - 1;
+    size_t first = last;
     while (first > 0 && atoms_[first - 1].kind == Kind::Open) --first;
     atoms_[first].can_break_before = true;
+    if (first != last) atoms_[first].starts_line = std::exchange(atoms_[last].starts_line, false);
   }
   boundary_node_ = current_;
   collapses_space_ = after_space_ = break_allowed_ = false;
@@ -204,11 +213,16 @@ void Paragraph::AddText(TextBox& text, uint16_t first) {
         can_break = kind == Kind::Word && !after_space_ && BoundaryWraps() &&
                     (last_character_ == kObjectReplacement || CanBreakBetween(last_character_, characters[word.start]));
       }
+      const bool starts_line =
+          context_.IsSingleColumn() && kind == Kind::Word && word.width > 0 && LeadsListItem(characters[word.start]);
+      if (starts_line) words_on_line_ = 0;
       if (words_on_line_ == 0 || can_break || break_allowed_)
         words_on_line_ = std::min(words_on_line_ + 1, kWordsOfFullLine);
       // Preserved spaces stay at the end of their line.
       if (kind == Kind::Blank) break_allowed_ = false;
-      AddContent({&text, 0, word.width, index, word.start, word.length, kind}, can_break);
+      InlineAtom atom{&text, 0, word.width, index, word.start, word.length, kind};
+      atom.starts_line = starts_line;
+      AddContent(atom, can_break);
       last_character_ = characters[word.start + word.length - 1];
       break_allowed_ = wraps && kind != Kind::Word;
     }

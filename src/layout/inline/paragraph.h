@@ -52,6 +52,8 @@ struct InlineAtom {
   bool has_edge = false;
   /// A float that has been placed or put off, or an atomic box that has been laid out.
   bool is_done = false;
+  /// The atom begins a new line, whatever room the line before it has left.
+  bool starts_line = false;
 
   bool IsText() const { return kind <= Kind::SoftHyphen; }
   bool IsOutOfFlow() const { return kind == Kind::Float || kind == Kind::Absolute; }
