@@ -187,12 +187,12 @@ TEST_F(DomObjectTest, MovingAnObjectTakesItsCachedObjectAlong) {
   Thing& owner = Expose(first, u"owner", std::make_unique<Thing>());
   Thing* cached = DomObject::BindPlain(std::make_unique<Thing>(), first);
   ASSERT_NE(cached, nullptr);
-  owner.PutPrivate(70, cached->GetEngineObject());
+  owner.PutPrivate(DomPrivateSlot::StyleSheet, cached->GetEngineObject());
   ASSERT_EQ(owner.SetRuntime(second), STATUS_OK);
-  ASSERT_EQ(owner.MovePrivateToRuntime(70), STATUS_OK);
+  ASSERT_EQ(owner.MovePrivateToRuntime(DomPrivateSlot::StyleSheet), STATUS_OK);
   EXPECT_EQ(owner.GetDomRuntime(), &second);
   EXPECT_EQ(cached->GetDomRuntime(), &second);
-  EXPECT_EQ(owner.MovePrivateToRuntime(71), STATUS_OK);
+  EXPECT_EQ(owner.MovePrivateToRuntime(DomPrivateSlot::Style), STATUS_OK);
   // The second runtime's scripts now reach it as their own.
   RaiseIfError(second.GetEngineRuntime().PutName(u"owner", owner.GetEngineObject()));
   EXPECT_EQ(Run(second, u"owner.title"), "first");

@@ -23,8 +23,8 @@ namespace torvi {
 namespace {
 
 /// Where the canvas element's object keeps its context objects, which also keeps them alive.
-constexpr int kContextSlot = 1110;
-constexpr int kGameContextSlot = 1112;
+constexpr DomPrivateSlot kContextSlot = DomPrivateSlot::CanvasContext;
+constexpr DomPrivateSlot kGameContextSlot = DomPrivateSlot::CanvasGameContext;
 
 using Context = DomCanvasRenderingContext2D;
 
@@ -406,7 +406,7 @@ namespace {
 
 /// The context object of the id kept in `slot`, made by `make` on the first call.
 template <class T>
-EsCallResult KeptContext(DomObject& element, int slot, EsExportedValue& result) {
+EsCallResult KeptContext(DomObject& element, DomPrivateSlot slot, EsExportedValue& result) {
   if (const std::optional<EsExportedValue> kept = element.GetPrivate(slot)) {
     result = *kept;
     return EsCallResult::Value;

@@ -194,7 +194,7 @@ void DomPrototypeObject::Initialize(EsHostRuntime&) {
 
 bool DomPrototypeObject::MayFindName(EsAtom& name) {
   if (!(name.host_marks & kNamesInternalValue)) return false;
-  EsObject* values = GetPrivateObject(static_cast<int>(DomPrivateSlot::InternalValues));
+  EsObject* values = GetPrivateObject(DomPrivateSlot::InternalValues);
   return values && values->FindOwn(&name);
 }
 
@@ -239,7 +239,7 @@ void DomAddIntegerConstant(DomObject& object, std::string_view name, int value) 
   DomAddConstant(object, name, static_cast<double>(value));
 }
 
-void DomAddPrivateObject(DomObject& object, int slot, EsHostObject& other) {
+void DomAddPrivateObject(DomObject& object, DomPrivateSlot slot, EsHostObject& other) {
   if (!other.GetEngineObject()) RaiseError(STATUS_ERROR);
   object.PutPrivate(slot, other.GetEngineObject());
 }
@@ -286,7 +286,7 @@ bool DomMayNameInternalValue(const EsAtom* engine_name) {
 
 std::optional<EsExportedValue> DomGetInternalValue(const DomObject& object, WideView name, EsAtom* engine_name) {
   if (!DomMayNameInternalValue(engine_name)) return std::nullopt;
-  EsObject* values = object.GetPrivateObject(static_cast<int>(DomPrivateSlot::InternalValues));
+  EsObject* values = object.GetPrivateObject(DomPrivateSlot::InternalValues);
   if (!values) return std::nullopt;
   if (engine_name) {
     const EsSlot found = values->FindOwn(engine_name);
@@ -300,7 +300,7 @@ std::optional<EsExportedValue> DomGetInternalValue(const DomObject& object, Wide
 }
 
 Status DomPutInternalValue(DomObject& object, WideView name, const EsExportedValue& value) {
-  constexpr int kSlot = static_cast<int>(DomPrivateSlot::InternalValues);
+  constexpr DomPrivateSlot kSlot = DomPrivateSlot::InternalValues;
   DomRuntime* runtime = object.GetDomRuntime();
   if (!runtime || !object.GetEngineObject()) return STATUS_ERROR;
   const std::optional<EsExportedValue> slot = object.GetPrivate(kSlot);

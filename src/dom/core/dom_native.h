@@ -111,7 +111,7 @@ void DomAddSelectedFunction(DomObject& object, Selector selector, std::string_vi
 void DomAddConstant(DomObject& object, std::string_view name, const EsExportedValue& value,
                     EsPropertyAttributes attributes = {});
 void DomAddIntegerConstant(DomObject& object, std::string_view name, int value);
-void DomAddPrivateObject(DomObject& object, int slot, EsHostObject& other);
+void DomAddPrivateObject(DomObject& object, DomPrivateSlot slot, EsHostObject& other);
 /// Binds `host` as a plain object of the class, or as a function object when `as_function`, and adds it as a
 /// property.
 void DomAddObject(DomObject& object, std::string_view name, std::unique_ptr<DomObject> host,

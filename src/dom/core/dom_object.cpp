@@ -230,14 +230,14 @@ EsCallResult DomObject::GetNamedOrIndexed(EsHostObject& object, WideView name, E
   }
 }
 
-EsGetResult DomObject::GetPrivateAsGetResult(int slot, EsExportedValue* value) const {
+EsGetResult DomObject::GetPrivateAsGetResult(DomPrivateSlot slot, EsExportedValue* value) const {
   std::optional<EsExportedValue> held = GetPrivate(slot);
   if (!held) return EsGetResult::NotFound;
   if (value) *value = std::move(*held);
   return EsGetResult::Found;
 }
 
-Status DomObject::MovePrivateToRuntime(int slot) {
+Status DomObject::MovePrivateToRuntime(DomPrivateSlot slot) {
   const std::optional<EsExportedValue> held = GetPrivate(slot);
   if (!held) return STATUS_OK;
   const auto* object = std::get_if<EsObject*>(&*held);

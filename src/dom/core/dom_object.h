@@ -131,14 +131,70 @@ enum class DomKind : int {
   JsPluginElement = 4097,
 };
 
-/// The private slots that the DOM layer itself uses; a class numbers its own above these.
+/// The private slots in which DOM objects keep their companion objects. Each object numbers its own, so two names
+/// may share a number where no object has both.
 enum class DomPrivateSlot : int {
+  All = 0,
+  Anchors = 1,
+  PendingDocument = 1,
+  FeedTitle = 1,
+  Applets = 2,
+  PendingLocation = 2,
+  FeedContent = 2,
+  Areas = 3,
+  Attributes = 4,
+  Options = 5,
+  Cells = 7,
   ChildNodes = 8,
+  Children = 9,
   CssRules = 12,
+  NewDocument = 17,
+  DocumentNamedElements = 18,
+  FormElements = 21,
+  Embeds = 22,
+  Entities = 23,
+  FeedEntryList = 24,
+  Feeds = 25,
+  Forms = 29,
+  FormsList = 29,
+  History = 31,
+  Images = 32,
+  Input = 33,
   InternalValues = 34,
+  Frames = 36,
+  Labels = 36,
+  Links = 37,
+  Location = 38,
   MediaList = 40,
+  MimeTypes = 41,
+  WindowNamedElements = 44,
+  Navigator = 45,
+  Notations = 47,
+  BrowserObject = 48,
+  Output = 50,
+  ParameterNames = 52,
+  ParameterValues = 53,
+  Plugins = 58,
+  PluginArray = 58,
+  Rows = 64,
+  Screen = 65,
+  Scripts = 66,
+  Selection = 69,
   StyleSheet = 70,
   Style = 71,
+  StyleSheets = 72,
+  StyleSheetOwners = 73,
+  FeedList = 74,
+  TBodies = 79,
+  Validity = 80,
+  SelectedOptions = 81,
+  WebUi = 81,
+  /// Objects that the window keeps alive for others are stored from here on.
+  FirstKeepAlive = 1024,
+  CanvasContext = 1110,
+  CanvasGameContext = 1112,
+  PluginScriptable = 65533,
+  PluginHolder = 65534,
   GlobalObject = 65536,
   RuntimeReaper = 65537,
   FirstPrototype = 65548,
@@ -253,9 +309,25 @@ class DomObject : public EsHostObject {
   static EsCallResult GetNamedOrIndexed(EsHostObject& object, WideView name, EsExportedValue& value,
                                         const EsHostAccess& access);
   /// For a getter that answers what a private slot holds: Found with it, NotFound when the slot is empty.
-  EsGetResult GetPrivateAsGetResult(int slot, EsExportedValue* value) const;
+  EsGetResult GetPrivateAsGetResult(DomPrivateSlot slot, EsExportedValue* value) const;
   /// Gives the DOM object in a private slot this object's runtime.
-  Status MovePrivateToRuntime(int slot);
+  Status MovePrivateToRuntime(DomPrivateSlot slot);
+
+  // The private slots by their names; the engine's numbered slots stay for the slots that an object counts out.
+  using EsHostObject::DeletePrivate;
+  using EsHostObject::GetPrivate;
+  using EsHostObject::GetPrivateObject;
+  using EsHostObject::PutPrivate;
+  std::optional<EsExportedValue> GetPrivate(DomPrivateSlot slot) const {
+    return EsHostObject::GetPrivate(static_cast<int>(slot));
+  }
+  EsObject* GetPrivateObject(DomPrivateSlot slot) const {
+    return EsHostObject::GetPrivateObject(static_cast<int>(slot));
+  }
+  void PutPrivate(DomPrivateSlot slot, const EsExportedValue& value) {
+    EsHostObject::PutPrivate(static_cast<int>(slot), value);
+  }
+  void DeletePrivate(DomPrivateSlot slot) { EsHostObject::DeletePrivate(static_cast<int>(slot)); }
 
   /// A buffer for a string result, which the engine copies at once; valid until the next use.
   static WideString& GetScratchBuffer();

@@ -20,12 +20,12 @@ namespace torvi {
 namespace {
 
 // Private slots of these objects.
-constexpr int kRulesSlot = static_cast<int>(DomPrivateSlot::CssRules);
-constexpr int kMediaSlot = static_cast<int>(DomPrivateSlot::MediaList);
-constexpr int kSheetSlot = static_cast<int>(DomPrivateSlot::StyleSheet);
-constexpr int kStyleSlot = static_cast<int>(DomPrivateSlot::Style);
-constexpr int kStyleSheetsSlot = 72;
-constexpr int kStyleSheetOwnersSlot = 73;
+constexpr DomPrivateSlot kRulesSlot = DomPrivateSlot::CssRules;
+constexpr DomPrivateSlot kMediaSlot = DomPrivateSlot::MediaList;
+constexpr DomPrivateSlot kSheetSlot = DomPrivateSlot::StyleSheet;
+constexpr DomPrivateSlot kStyleSlot = DomPrivateSlot::Style;
+constexpr DomPrivateSlot kStyleSheetsSlot = DomPrivateSlot::StyleSheets;
+constexpr DomPrivateSlot kStyleSheetOwnersSlot = DomPrivateSlot::StyleSheetOwners;
 
 EsGetResult FoundDomObject(EsExportedValue* value, DomObject* object) {
   return FoundObject(value, object ? object->GetEngineObject() : nullptr);
@@ -61,7 +61,7 @@ std::optional<size_t> WholeIndex(double number) {
 }
 
 template <class Object>
-Status KeepInSlot(DomObject& owner, int slot, Object* made) {
+Status KeepInSlot(DomObject& owner, DomPrivateSlot slot, Object* made) {
   if (!made) return STATUS_NO_MEMORY;
   if (auto* node = dynamic_cast<DomNode*>(&owner)) return node->StorePrivate(slot, *made->GetEngineObject());
   owner.PutPrivate(slot, made->GetEngineObject());
@@ -69,7 +69,7 @@ Status KeepInSlot(DomObject& owner, int slot, Object* made) {
 }
 
 template <class Object>
-Object* FromSlot(const DomObject& owner, int slot) {
+Object* FromSlot(const DomObject& owner, DomPrivateSlot slot) {
   const std::optional<EsExportedValue> held = owner.GetPrivate(slot);
   EsObject* object = held ? AsObject(*held) : nullptr;
   return object ? dynamic_cast<Object*>(DomObject::FromEngineObject(object)) : nullptr;

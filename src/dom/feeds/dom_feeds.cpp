@@ -15,10 +15,10 @@
 namespace torvi {
 namespace {
 
-constexpr int kFeedListSlot = 74;
-constexpr int kEntryListSlot = 24;
-constexpr int kTitleSlot = 1;
-constexpr int kContentSlot = 2;
+constexpr DomPrivateSlot kFeedListSlot = DomPrivateSlot::FeedList;
+constexpr DomPrivateSlot kEntryListSlot = DomPrivateSlot::FeedEntryList;
+constexpr DomPrivateSlot kTitleSlot = DomPrivateSlot::FeedTitle;
+constexpr DomPrivateSlot kContentSlot = DomPrivateSlot::FeedContent;
 
 EsGetResult FoundDomObject(EsExportedValue* value, DomObject* object) {
   return FoundObject(value, object ? object->GetEngineObject() : nullptr);
@@ -61,7 +61,7 @@ EsGetResult FoundDate(EsExportedValue* value, const DomObject& object, double ms
 }
 
 /// The content object of a feed or an entry, kept in one of its private slots.
-EsGetResult FoundContent(EsExportedValue* value, DomObject& owner, int slot, const FeedContent& content) {
+EsGetResult FoundContent(EsExportedValue* value, DomObject& owner, DomPrivateSlot slot, const FeedContent& content) {
   if (!content.HasData() && content.GetType().empty()) return FoundNull(value);
   if (!value) return EsGetResult::Found;
   if (const std::optional<EsExportedValue> held = owner.GetPrivate(slot)) return FoundValue(value, *held);

@@ -30,38 +30,25 @@ namespace torvi {
 namespace {
 
 /// The private slots in which the document keeps its collections.
-enum class DocumentSlot : int {
-  All = 0,
-  Anchors = 1,
-  Applets = 2,
-  NamedElements = 18,
-  Embeds = 22,
-  Forms = 29,
-  Images = 32,
-  Links = 37,
-  Plugins = 58,
-  Scripts = 66,
-  Selection = 69,
-};
 
 struct DocumentCollection {
   DomAtom atom;
   CollectionKind kind;
-  DocumentSlot slot;
+  DomPrivateSlot slot;
   /// Scripts may not replace it with a value of their own.
   bool read_only;
 };
 
 constexpr DocumentCollection kCollections[] = {
-    {DomAtom::All, CollectionKind::All, DocumentSlot::All, false},
-    {DomAtom::Anchors, CollectionKind::Anchors, DocumentSlot::Anchors, true},
-    {DomAtom::Applets, CollectionKind::Applets, DocumentSlot::Applets, true},
-    {DomAtom::Embeds, CollectionKind::Embeds, DocumentSlot::Embeds, true},
-    {DomAtom::Forms, CollectionKind::Forms, DocumentSlot::Forms, true},
-    {DomAtom::Images, CollectionKind::Images, DocumentSlot::Images, true},
-    {DomAtom::Links, CollectionKind::Links, DocumentSlot::Links, true},
-    {DomAtom::Plugins, CollectionKind::Plugins, DocumentSlot::Plugins, false},
-    {DomAtom::Scripts, CollectionKind::Scripts, DocumentSlot::Scripts, false},
+    {DomAtom::All, CollectionKind::All, DomPrivateSlot::All, false},
+    {DomAtom::Anchors, CollectionKind::Anchors, DomPrivateSlot::Anchors, true},
+    {DomAtom::Applets, CollectionKind::Applets, DomPrivateSlot::Applets, true},
+    {DomAtom::Embeds, CollectionKind::Embeds, DomPrivateSlot::Embeds, true},
+    {DomAtom::Forms, CollectionKind::Forms, DomPrivateSlot::Forms, true},
+    {DomAtom::Images, CollectionKind::Images, DomPrivateSlot::Images, true},
+    {DomAtom::Links, CollectionKind::Links, DomPrivateSlot::Links, true},
+    {DomAtom::Plugins, CollectionKind::Plugins, DomPrivateSlot::Plugins, false},
+    {DomAtom::Scripts, CollectionKind::Scripts, DomPrivateSlot::Scripts, false},
 };
 
 const DocumentCollection* FindCollection(DomAtom atom) {
@@ -144,8 +131,8 @@ EsGetResult DomHTMLDocument::GetName(WideView name, EsExportedValue* value, cons
       shown && shown->root() && shown->named_elements().Find(name, NamedHashOf(name, access), *shown->root()).empty())
     return DomDocument::GetName(name, value, access);
   DomHTMLCollection* named = nullptr;
-  const Status status = DomHTMLCollection::Make(*this, static_cast<int>(DocumentSlot::NamedElements), this,
-                                                CollectionKind::DocumentNamed, named);
+  const Status status =
+      DomHTMLCollection::Make(*this, DomPrivateSlot::DocumentNamedElements, this, CollectionKind::DocumentNamed, named);
   if (status == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
   if (named && CheckRuntimeAccess(*this, DomCallerOf(access))) {
     named->SetFlag(CollectionFlag::SubCollections);
@@ -173,14 +160,14 @@ bool DomHTMLDocument::CheckPropertyAccess(DomAtom atom, const EsExportedValue* v
 }
 
 Status DomHTMLDocument::GetAll(DomHTMLCollection*& all) {
-  return DomHTMLCollection::Make(*this, static_cast<int>(DocumentSlot::All), this, CollectionKind::All, all);
+  return DomHTMLCollection::Make(*this, DomPrivateSlot::All, this, CollectionKind::All, all);
 }
 
 EsGetResult DomHTMLDocument::GetCollection(DomAtom atom, EsExportedValue* value) {
   const DocumentCollection* entry = FindCollection(atom);
   if (!value) return EsGetResult::Found;
   DomHTMLCollection* collection = nullptr;
-  if (DomHTMLCollection::Make(*this, static_cast<int>(entry->slot), this, entry->kind, collection) == STATUS_NO_MEMORY)
+  if (DomHTMLCollection::Make(*this, entry->slot, this, entry->kind, collection) == STATUS_NO_MEMORY)
     return EsGetResult::NoMemory;
   // Named reads of images give the first match; the other collections give all matches of a name.
   if (collection && entry->kind != CollectionKind::Images) collection->SetFlag(CollectionFlag::SubCollections);
@@ -234,7 +221,7 @@ EsGetResult DomHTMLDocument::GetByAtom(DomAtom atom, EsExportedValue* value, con
     case DomAtom::Title: return GetTitle(value);
     case DomAtom::Selection: {
       if (!value) return EsGetResult::Found;
-      constexpr int kSlot = static_cast<int>(DocumentSlot::Selection);
+      constexpr DomPrivateSlot kSlot = DomPrivateSlot::Selection;
       if (std::optional<EsExportedValue> kept = GetPrivate(kSlot)) return FoundValue(value, *kept);
       DomDocumentSelection* selection = DomDocumentSelection::Make(*this);
       if (!selection || IsError(StorePrivate(kSlot, *selection->GetEngineObject()))) return EsGetResult::NoMemory;
@@ -276,7 +263,7 @@ EsPutResult DomHTMLDocument::PutByAtom(DomAtom atom, EsExportedValue& value, con
 Status DomHTMLDocument::EnumerateAtoms(std::vector<WideString>& names, EsHostRuntime& caller) {
   RETURN_IF_ERROR(DomDocument::EnumerateAtoms(names, caller));
   // The forms, images and the like that answer to their names are listed by them.
-  constexpr int kSlot = static_cast<int>(DocumentSlot::NamedElements);
+  constexpr DomPrivateSlot kSlot = DomPrivateSlot::DocumentNamedElements;
   const bool made_here = !GetPrivateObject(kSlot);
   DomHTMLCollection* named = nullptr;
   RETURN_IF_ERROR(DomHTMLCollection::Make(*this, kSlot, this, CollectionKind::DocumentNamed, named));

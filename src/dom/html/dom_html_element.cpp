@@ -124,12 +124,12 @@ EsGetResult DomHTMLElement::GetByAtom(DomAtom atom, EsExportedValue* value, cons
       if (!value) return EsGetResult::Found;
       const bool current = atom == DomAtom::CurrentStyle;
       if (!current)
-        if (const std::optional<EsExportedValue> kept = GetPrivate(static_cast<int>(DomPrivateSlot::Style)))
+        if (const std::optional<EsExportedValue> kept = GetPrivate(DomPrivateSlot::Style))
           return FoundValue(value, *kept);
       DomCSSStyleDeclaration* style = DomCSSStyleDeclaration::Make(
           *this, current ? DomCSSStyleDeclaration::Type::Current : DomCSSStyleDeclaration::Type::Inline);
       if (!style) return EsGetResult::NoMemory;
-      if (!current) PutPrivate(static_cast<int>(DomPrivateSlot::Style), style->GetEngineObject());
+      if (!current) PutPrivate(DomPrivateSlot::Style, style->GetEngineObject());
       return FoundObject(value, style->GetEngineObject());
     }
     // A body's margins read as where its box stands.

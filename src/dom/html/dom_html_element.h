@@ -198,10 +198,11 @@ class DomHTMLElement : public DomElement {
                           const EsHostAccess& access);
   EsGetResult GetTableProperty(DomAtom atom, EsExportedValue* value);
   std::optional<EsPutResult> PutTableProperty(DomAtom atom, EsExportedValue& value, const EsHostAccess& access);
-  EsGetResult GetTableCollection(int slot, CollectionKind kind, EsExportedValue* value);
+  EsGetResult GetTableCollection(DomPrivateSlot slot, CollectionKind kind, EsExportedValue* value);
   /// The element's index in the collection of the nearest ancestor that `is_owner` takes; -1 when none holds it,
   /// -2 when `stop_at_table` and a table that is no owner comes first.
-  int IndexInAncestor(bool (*is_owner)(const HtmlElement&), bool stop_at_table, int slot, CollectionKind kind);
+  int IndexInAncestor(bool (*is_owner)(const HtmlElement&), bool stop_at_table, DomPrivateSlot slot,
+                      CollectionKind kind);
   /// Inserts a table part, or replaces the one there is.
   EsCallResult InsertPart(const DomCall& call, DomNode& part, ElementType type, EsExportedValue& result);
   /// Runs the node operation that a table edit's state names, and resumes it after a suspension.

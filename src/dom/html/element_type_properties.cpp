@@ -25,7 +25,7 @@ namespace {
 using T = ElementType;
 
 /// The private slot of a MAP's areas.
-constexpr int kAreasSlot = 3;
+constexpr DomPrivateSlot kAreasSlot = DomPrivateSlot::Areas;
 
 bool IsLink(const HtmlElement& element) { return element.IsMatchingType(T::A) || element.IsMatchingType(T::Area); }
 bool IsFrame(const HtmlElement& element) {

@@ -31,7 +31,6 @@ namespace torvi {
 namespace {
 
 /// The private slots of the form objects.
-enum class FormSlot : int { Elements = 21, FormsList = 29, Images = 32, Labels = 36, Validity = 80 };
 
 using T = ElementType;
 
@@ -304,7 +303,7 @@ std::optional<EsGetResult> DomHTMLElement::GetControlProperty(const HtmlElement&
 
 EsGetResult DomHTMLElement::GetValidity(EsExportedValue* value) {
   if (!value) return EsGetResult::Found;
-  constexpr int kSlot = static_cast<int>(FormSlot::Validity);
+  constexpr DomPrivateSlot kSlot = DomPrivateSlot::Validity;
   if (std::optional<EsExportedValue> kept = GetPrivate(kSlot)) return FoundValue(value, *kept);
   DomRuntime* runtime = GetDomRuntime();
   if (!runtime) return EsGetResult::NoMemory;
@@ -316,7 +315,7 @@ EsGetResult DomHTMLElement::GetValidity(EsExportedValue* value) {
 
 EsGetResult DomHTMLElement::GetFormsList(EsExportedValue* value) {
   if (!value) return EsGetResult::Found;
-  constexpr int kSlot = static_cast<int>(FormSlot::FormsList);
+  constexpr DomPrivateSlot kSlot = DomPrivateSlot::FormsList;
   if (std::optional<EsExportedValue> kept = GetPrivate(kSlot)) return FoundValue(value, *kept);
   DomRuntime* runtime = GetDomRuntime();
   if (!runtime) return EsGetResult::NoMemory;
@@ -328,7 +327,7 @@ EsGetResult DomHTMLElement::GetFormsList(EsExportedValue* value) {
 
 EsGetResult DomHTMLElement::GetLabels(EsExportedValue* value) {
   if (!value) return EsGetResult::Found;
-  constexpr int kSlot = static_cast<int>(FormSlot::Labels);
+  constexpr DomPrivateSlot kSlot = DomPrivateSlot::Labels;
   if (std::optional<EsExportedValue> kept = GetPrivate(kSlot)) return FoundValue(value, *kept);
   DomRuntime* runtime = GetDomRuntime();
   DomHTMLCollection* labels = nullptr;
@@ -397,8 +396,8 @@ EsGetResult DomHTMLElement::GetOtherControlProperty(const HtmlElement& element, 
   if (element.IsMatchingType(T::Fieldset) && atom == DomAtom::Elements) {
     if (!value) return EsGetResult::Found;
     DomHTMLCollection* collection = nullptr;
-    if (DomHTMLCollection::Make(*this, static_cast<int>(FormSlot::Elements), this, CollectionKind::FormElements,
-                                collection) == STATUS_NO_MEMORY)
+    if (DomHTMLCollection::Make(*this, DomPrivateSlot::FormElements, this, CollectionKind::FormElements, collection) ==
+        STATUS_NO_MEMORY)
       return EsGetResult::NoMemory;
     return FoundObject(value, collection ? collection->GetEngineObject() : nullptr);
   }
@@ -513,7 +512,7 @@ HtmlElement* DomHTMLElement::LabelControl() const {
 
 DomHTMLCollection* DomHTMLElement::FormElements() {
   DomHTMLCollection* collection = nullptr;
-  if (IsError(DomHTMLCollection::Make(*this, static_cast<int>(FormSlot::Elements), this, CollectionKind::FormElements,
+  if (IsError(DomHTMLCollection::Make(*this, DomPrivateSlot::FormElements, this, CollectionKind::FormElements,
                                       collection)) ||
       !collection)
     return nullptr;
@@ -569,8 +568,7 @@ EsGetResult DomHTMLElement::GetFormItemByName(WideView name, EsExportedValue* va
     if (named != EsGetResult::NotFound) return named;
   }
   DomHTMLCollection* images = nullptr;
-  if (DomHTMLCollection::Make(*this, static_cast<int>(FormSlot::Images), this, CollectionKind::Images, images) ==
-      STATUS_NO_MEMORY)
+  if (DomHTMLCollection::Make(*this, DomPrivateSlot::Images, this, CollectionKind::Images, images) == STATUS_NO_MEMORY)
     return EsGetResult::NoMemory;
   return images ? images->GetName(name, value, access) : EsGetResult::NotFound;
 }

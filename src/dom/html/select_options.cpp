@@ -19,7 +19,6 @@ namespace torvi {
 namespace {
 
 /// The private slots of a SELECT's collections.
-enum class SelectSlot : int { Options = 5, SelectedOptions = 81 };
 
 using T = ElementType;
 
@@ -79,7 +78,7 @@ class DomOptionsEditState final : public DomObject {
 
 EsGetResult DomHTMLElement::GetSelectCollection(bool selected, EsExportedValue* value) {
   if (!value) return EsGetResult::Found;
-  const int slot = static_cast<int>(selected ? SelectSlot::SelectedOptions : SelectSlot::Options);
+  const DomPrivateSlot slot = selected ? DomPrivateSlot::SelectedOptions : DomPrivateSlot::Options;
   if (std::optional<EsExportedValue> kept = GetPrivate(slot)) return FoundValue(value, *kept);
   DomRuntime* runtime = GetDomRuntime();
   if (!runtime) return EsGetResult::NoMemory;

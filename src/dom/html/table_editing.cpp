@@ -17,7 +17,6 @@ namespace torvi {
 namespace {
 
 /// The private slots of the table collections.
-enum class TableSlot : int { Cells = 7, Rows = 64, TBodies = 79 };
 
 /// What a suspended table edit does when it is resumed.
 enum EditStep : int { kInsert = 0, kRemove = 1, kInsertSectionThenRow = 2 };
@@ -95,14 +94,14 @@ Status DomHTMLElement::CreateElement(WideView tag, DomNode*& node) {
   return STATUS_OK;
 }
 
-EsGetResult DomHTMLElement::GetTableCollection(int slot, CollectionKind kind, EsExportedValue* value) {
+EsGetResult DomHTMLElement::GetTableCollection(DomPrivateSlot slot, CollectionKind kind, EsExportedValue* value) {
   if (!value) return EsGetResult::Found;
   DomHTMLCollection* collection = nullptr;
   if (DomHTMLCollection::Make(*this, slot, this, kind, collection) == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
   return FoundObject(value, collection ? collection->GetEngineObject() : nullptr);
 }
 
-int DomHTMLElement::IndexInAncestor(bool (*is_owner)(const HtmlElement&), bool stop_at_table, int slot,
+int DomHTMLElement::IndexInAncestor(bool (*is_owner)(const HtmlElement&), bool stop_at_table, DomPrivateSlot slot,
                                     CollectionKind kind) {
   HtmlElement* element = GetTreeElement();
   for (HtmlElement* ancestor = element ? element->ParentActual() : nullptr; ancestor;
@@ -122,8 +121,8 @@ int DomHTMLElement::IndexInAncestor(bool (*is_owner)(const HtmlElement&), bool s
 EsGetResult DomHTMLElement::GetTableProperty(DomAtom atom, EsExportedValue* value) {
   const HtmlElement* element = GetTreeElement();
   if (!element) return EsGetResult::NotFound;
-  constexpr auto kRows = static_cast<int>(TableSlot::Rows);
-  constexpr auto kCells = static_cast<int>(TableSlot::Cells);
+  constexpr auto kRows = DomPrivateSlot::Rows;
+  constexpr auto kCells = DomPrivateSlot::Cells;
   const auto is_table = [](const HtmlElement& e) { return e.IsMatchingType(ElementType::Table); };
   const auto is_row = [](const HtmlElement& e) { return e.IsMatchingType(ElementType::Tr); };
   if (element->IsMatchingType(ElementType::Table)) {
@@ -133,8 +132,7 @@ EsGetResult DomHTMLElement::GetTableProperty(DomAtom atom, EsExportedValue* valu
       case DomAtom::TFoot: return GetNodeResult(FindChildOfType(ElementType::Tfoot), value);
       case DomAtom::Rows: return GetTableCollection(kRows, CollectionKind::Rows, value);
       case DomAtom::Cells: return GetTableCollection(kCells, CollectionKind::Cells, value);
-      case DomAtom::TBodies:
-        return GetTableCollection(static_cast<int>(TableSlot::TBodies), CollectionKind::TBodies, value);
+      case DomAtom::TBodies: return GetTableCollection(DomPrivateSlot::TBodies, CollectionKind::TBodies, value);
       default: return EsGetResult::NotFound;
     }
   }
@@ -321,8 +319,7 @@ EsCallResult DomHTMLElement::InsertRow(const DomCall& call, EsExportedValue& res
   // A table's index may be left out, and then means the end.
   const int index = call.IntegerArgument<int>(0, -1);
   EsExportedValue rows_value;
-  if (owner->GetTableCollection(static_cast<int>(TableSlot::Rows), CollectionKind::Rows, &rows_value) ==
-      EsGetResult::NoMemory)
+  if (owner->GetTableCollection(DomPrivateSlot::Rows, CollectionKind::Rows, &rows_value) == EsGetResult::NoMemory)
     return EsCallResult::NoMemory;
   auto* rows = static_cast<DomHTMLCollection*>(DomObject::FromEngineObject(AsObject(rows_value)));
   if (!rows) return EsCallResult::NoMemory;
@@ -375,8 +372,8 @@ EsCallResult DomHTMLElement::DeleteRowOrCell(const DomCall& call, EsExportedValu
   const bool cells = line == DeletedLine::Cell;
   EsExportedValue collection_value;
   const EsGetResult got =
-      cells ? owner->GetTableCollection(static_cast<int>(TableSlot::Cells), CollectionKind::Cells, &collection_value)
-            : owner->GetTableCollection(static_cast<int>(TableSlot::Rows), CollectionKind::Rows, &collection_value);
+      cells ? owner->GetTableCollection(DomPrivateSlot::Cells, CollectionKind::Cells, &collection_value)
+            : owner->GetTableCollection(DomPrivateSlot::Rows, CollectionKind::Rows, &collection_value);
   if (got == EsGetResult::NoMemory) return EsCallResult::NoMemory;
   auto* collection = static_cast<DomHTMLCollection*>(DomObject::FromEngineObject(AsObject(collection_value)));
   if (!collection) return EsCallResult::NoMemory;

@@ -14,7 +14,7 @@ namespace torvi {
 namespace {
 
 /// Where an OBJECT element's node keeps its plug-in object.
-constexpr int kPluginScriptableSlot = 65533;
+constexpr DomPrivateSlot kPluginScriptableSlot = DomPrivateSlot::PluginScriptable;
 
 JspValue Undefined() {
   JspValue value{};

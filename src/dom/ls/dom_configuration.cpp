@@ -154,7 +154,7 @@ DomDOMConfiguration* DomDOMConfiguration::Make(DomRuntime& runtime) {
   const Status status = TrapFrame::Run([&] {
     EsObject* values = runtime.GetEngineRuntime().NewObject();
     if (!values) RaiseOutOfMemory();
-    configuration->PutPrivate(static_cast<int>(DomLsSlot::ParameterValues), values);
+    configuration->PutPrivate(DomPrivateSlot::ParameterValues, values);
     for (const ParameterRow& row : kParameters) {
       const EsExportedValue default_value =
           row.default_value ? EsExportedValue(*row.default_value) : EsExportedValue(nullptr);
@@ -182,7 +182,7 @@ std::optional<EsExportedValue> DomDOMConfiguration::GetValue(std::string_view na
 }
 
 EsObject* DomDOMConfiguration::Values() const {
-  const std::optional<EsExportedValue> slot = GetPrivate(static_cast<int>(DomLsSlot::ParameterValues));
+  const std::optional<EsExportedValue> slot = GetPrivate(DomPrivateSlot::ParameterValues);
   return slot ? AsObject(*slot) : nullptr;
 }
 
@@ -200,7 +200,7 @@ bool DomDOMConfiguration::Item(uint32_t index, WideString& text) const {
 
 EsGetResult DomDOMConfiguration::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
   if (atom != DomAtom::ParameterNames) return DomObject::GetByAtom(atom, value, access);
-  constexpr int kSlot = static_cast<int>(DomLsSlot::ParameterNames);
+  constexpr DomPrivateSlot kSlot = DomPrivateSlot::ParameterNames;
   if (const std::optional<EsExportedValue> names = GetPrivate(kSlot)) return FoundValue(value, *names);
   DomDOMStringList* names = DomDOMStringList::Make(*this, *this);
   if (!names) return EsGetResult::NoMemory;

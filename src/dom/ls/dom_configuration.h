@@ -12,15 +12,6 @@
 
 namespace torvi {
 
-/// The private slots of the load-and-save objects.
-enum class DomLsSlot : int {
-  NewDocument = 17,
-  Input = 33,
-  Output = 50,
-  ParameterNames = 52,
-  ParameterValues = 53,
-};
-
 /// What a string list lists. Item gives its text in the scratch buffer.
 class DomStringListSource {
  public:

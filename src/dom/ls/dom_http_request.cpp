@@ -96,7 +96,7 @@ DomHTTPRequest* DomHTTPRequest::Make(DomRuntime& runtime, WideView uri, WideView
   if (!request) return nullptr;
   EsObject* input = nullptr;
   if (IsError(DomLSInput::Make(input, runtime, std::nullopt, std::nullopt))) return nullptr;
-  request->PutPrivate(static_cast<int>(DomLsSlot::Input), input);
+  request->PutPrivate(DomPrivateSlot::Input, input);
   request->input_stream_ =
       Bind(std::make_unique<DomHTTPInputStream>(*request), runtime, object_prototype, "HTTPInputStream");
   if (!request->input_stream_ || IsError(input->PutName(u"byteStream", request->input_stream_->GetEngineObject())))
@@ -104,7 +104,7 @@ DomHTTPRequest* DomHTTPRequest::Make(DomRuntime& runtime, WideView uri, WideView
   if (!HasBody(method)) return request;
   EsObject* output = nullptr;
   if (IsError(DomLSOutput::Make(output, runtime, std::nullopt))) return nullptr;
-  request->PutPrivate(static_cast<int>(DomLsSlot::Output), output);
+  request->PutPrivate(DomPrivateSlot::Output, output);
   request->output_stream_ =
       Bind(std::make_unique<DomHTTPOutputStream>(*request), runtime, object_prototype, "HTTPOutputStream");
   if (!request->output_stream_ || IsError(output->PutName(u"byteStream", request->output_stream_->GetEngineObject())))
@@ -113,12 +113,12 @@ DomHTTPRequest* DomHTTPRequest::Make(DomRuntime& runtime, WideView uri, WideView
 }
 
 EsObject* DomHTTPRequest::input() const {
-  const std::optional<EsExportedValue> slot = GetPrivate(static_cast<int>(DomLsSlot::Input));
+  const std::optional<EsExportedValue> slot = GetPrivate(DomPrivateSlot::Input);
   return slot ? AsObject(*slot) : nullptr;
 }
 
 EsObject* DomHTTPRequest::output() const {
-  const std::optional<EsExportedValue> slot = GetPrivate(static_cast<int>(DomLsSlot::Output));
+  const std::optional<EsExportedValue> slot = GetPrivate(DomPrivateSlot::Output);
   return slot ? AsObject(*slot) : nullptr;
 }
 

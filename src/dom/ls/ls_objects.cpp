@@ -54,15 +54,15 @@ DomLSLoadEvent* DomLSLoadEvent::Make(DomObject& parser, EsObject* new_document, 
       runtime ? DomEvent::Make<DomLSLoadEvent>(*runtime, DomPrototype::Event, "LSLoadEvent") : nullptr;
   if (!event) return nullptr;
   event->InitType(DomEventType::Load, &parser);
-  event->PutPrivate(static_cast<int>(DomLsSlot::NewDocument), ObjectOrNull(new_document));
-  event->PutPrivate(static_cast<int>(DomLsSlot::Input), ObjectOrNull(input));
+  event->PutPrivate(DomPrivateSlot::NewDocument, ObjectOrNull(new_document));
+  event->PutPrivate(DomPrivateSlot::Input, ObjectOrNull(input));
   return event;
 }
 
 EsGetResult DomLSLoadEvent::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
   switch (atom) {
-    case DomAtom::Input: return GetPrivateAsGetResult(static_cast<int>(DomLsSlot::Input), value);
-    case DomAtom::NewDocument: return GetPrivateAsGetResult(static_cast<int>(DomLsSlot::NewDocument), value);
+    case DomAtom::Input: return GetPrivateAsGetResult(DomPrivateSlot::Input, value);
+    case DomAtom::NewDocument: return GetPrivateAsGetResult(DomPrivateSlot::NewDocument, value);
     default: return DomEvent::GetByAtom(atom, value, access);
   }
 }
@@ -76,13 +76,13 @@ DomLSProgressEvent* DomLSProgressEvent::Make(DomObject& parser, EsObject* input,
   event->SetCustomName(u"progress");
   event->position_ = position;
   event->total_ = total;
-  event->PutPrivate(static_cast<int>(DomLsSlot::Input), ObjectOrNull(input));
+  event->PutPrivate(DomPrivateSlot::Input, ObjectOrNull(input));
   return event;
 }
 
 EsGetResult DomLSProgressEvent::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
   switch (atom) {
-    case DomAtom::Input: return GetPrivateAsGetResult(static_cast<int>(DomLsSlot::Input), value);
+    case DomAtom::Input: return GetPrivateAsGetResult(DomPrivateSlot::Input, value);
     case DomAtom::Position: return FoundNumber(value, position_);
     case DomAtom::Total: return FoundNumber(value, total_);
     default: return DomEvent::GetByAtom(atom, value, access);

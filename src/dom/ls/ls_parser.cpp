@@ -254,7 +254,7 @@ bool DomLSParser::AllowSource(Source& source, const Url& base) const {
 std::optional<DomLSParser::Source> DomLSParser::SourceOfInput(const DomCall& call, EsObject& input,
                                                               EsExportedValue& result, EsCallResult& answer) {
   input_ = &input;
-  PutPrivate(static_cast<int>(DomLsSlot::Input), EsExportedValue(&input));
+  PutPrivate(DomPrivateSlot::Input, EsExportedValue(&input));
   Source source;
   if (EsObject* stream = DomLSInput::GetByteStream(input)) {
     DomObject* object = DomObject::FromEngineObject(stream);

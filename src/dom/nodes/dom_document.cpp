@@ -260,8 +260,8 @@ EsGetResult DomDocument::GetByAtom(DomAtom atom, EsExportedValue* value, const E
     case DomAtom::ChildNodes: {
       if (!value) return EsGetResult::Found;
       DomHTMLCollection* collection = nullptr;
-      if (DomHTMLCollection::Make(*this, static_cast<int>(DomPrivateSlot::ChildNodes), this, CollectionKind::ChildNodes,
-                                  collection) == STATUS_NO_MEMORY)
+      if (DomHTMLCollection::Make(*this, DomPrivateSlot::ChildNodes, this, CollectionKind::ChildNodes, collection) ==
+          STATUS_NO_MEMORY)
         return EsGetResult::NoMemory;
       if (collection) collection->SetFlag(CollectionFlag::SubCollections);
       return FoundObject(value, collection ? collection->GetEngineObject() : nullptr);

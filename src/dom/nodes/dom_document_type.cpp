@@ -20,7 +20,6 @@ namespace torvi {
 namespace {
 
 /// The private slots of a DocumentType.
-enum class DoctypeSlot : int { Entities = 23, Notations = 47 };
 
 /// The entities that every DTD has without declaring them.
 bool IsPredefinedEntity(WideView name) {
@@ -90,7 +89,7 @@ XmlDtd* DomDocumentType::GetDtd() const { return info_ ? info_->dtd.get() : null
 
 EsGetResult DomDocumentType::GetMap(bool entities, EsExportedValue* value) {
   if (!value) return EsGetResult::Found;
-  const int slot = static_cast<int>(entities ? DoctypeSlot::Entities : DoctypeSlot::Notations);
+  const DomPrivateSlot slot = entities ? DomPrivateSlot::Entities : DomPrivateSlot::Notations;
   if (std::optional<EsExportedValue> kept = GetPrivate(slot)) return FoundValue(value, *kept);
   DomRuntime* runtime = GetDomRuntime();
   DomNamedNodeMap* map = nullptr;

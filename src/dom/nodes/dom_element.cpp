@@ -20,7 +20,6 @@ namespace torvi {
 namespace {
 
 /// The private slots in which an element keeps the objects that scripts read from it.
-enum class ElementSlot : int { All = 0, Attributes = 4, Children = 9 };
 
 bool StartsWithOn(WideView name) { return name.size() > 2 && name[0] == 'o' && name[1] == 'n'; }
 
@@ -93,7 +92,7 @@ EsGetResult DomElement::GetElementSibling(ElementStep step, EsExportedValue* val
   return GetNodeResult(node, value);
 }
 
-EsGetResult DomElement::GetKeptCollection(int slot, CollectionKind kind, EsExportedValue* value) {
+EsGetResult DomElement::GetKeptCollection(DomPrivateSlot slot, CollectionKind kind, EsExportedValue* value) {
   if (!value) return EsGetResult::Found;
   DomHTMLCollection* collection = nullptr;
   if (DomHTMLCollection::Make(*this, slot, this, kind, collection) == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
@@ -103,7 +102,7 @@ EsGetResult DomElement::GetKeptCollection(int slot, CollectionKind kind, EsExpor
 
 EsGetResult DomElement::GetAttributesMap(EsExportedValue* value) {
   if (!value) return EsGetResult::Found;
-  constexpr int kSlot = static_cast<int>(ElementSlot::Attributes);
+  constexpr DomPrivateSlot kSlot = DomPrivateSlot::Attributes;
   if (std::optional<EsExportedValue> kept = GetPrivate(kSlot)) return FoundValue(value, *kept);
   DomRuntime* runtime = GetDomRuntime();
   DomNamedNodeMap* map = nullptr;
@@ -129,9 +128,8 @@ EsGetResult DomElement::GetByAtom(DomAtom atom, EsExportedValue* value, const Es
       return none ? FoundNull(value) : FoundText(value, prefix);
     }
     case DomAtom::Attributes: return GetAttributesMap(value);
-    case DomAtom::Children:
-      return GetKeptCollection(static_cast<int>(ElementSlot::Children), CollectionKind::Children, value);
-    case DomAtom::All: return GetKeptCollection(static_cast<int>(ElementSlot::All), CollectionKind::All, value);
+    case DomAtom::Children: return GetKeptCollection(DomPrivateSlot::Children, CollectionKind::Children, value);
+    case DomAtom::All: return GetKeptCollection(DomPrivateSlot::All, CollectionKind::All, value);
     case DomAtom::FirstElementChild: return GetElementSibling(ElementStep::FirstChild, value);
     case DomAtom::LastElementChild: return GetElementSibling(ElementStep::LastChild, value);
     case DomAtom::NextElementSibling: return GetElementSibling(ElementStep::NextSibling, value);
@@ -174,8 +172,8 @@ EsPutResult DomElement::PutByAtom(DomAtom atom, EsExportedValue& value, const Es
 Status DomElement::SetRuntime(DomRuntime& runtime) {
   RETURN_IF_ERROR(DomNode::SetRuntime(runtime));
   for (DomAttr* attr : attrs_) RETURN_IF_ERROR(attr->SetRuntime(runtime));
-  for (const ElementSlot slot : {ElementSlot::All, ElementSlot::Children, ElementSlot::Attributes})
-    RETURN_IF_ERROR(MovePrivateToRuntime(static_cast<int>(slot)));
+  for (const DomPrivateSlot slot : {DomPrivateSlot::All, DomPrivateSlot::Children, DomPrivateSlot::Attributes})
+    RETURN_IF_ERROR(MovePrivateToRuntime(slot));
   return STATUS_OK;
 }
 

@@ -94,7 +94,7 @@ class DomElement : public DomNode {
  private:
   enum class ElementStep { FirstChild, LastChild, NextSibling, PreviousSibling };
   EsGetResult GetElementSibling(ElementStep step, EsExportedValue* value);
-  EsGetResult GetKeptCollection(int slot, CollectionKind kind, EsExportedValue* value);
+  EsGetResult GetKeptCollection(DomPrivateSlot slot, CollectionKind kind, EsExportedValue* value);
   EsGetResult GetAttributesMap(EsExportedValue* value);
 
   /// Newest first.

@@ -58,7 +58,7 @@ Status DomHTMLCollection::Bind(std::unique_ptr<DomHTMLCollection> made, DomRunti
   return STATUS_OK;
 }
 
-Status DomHTMLCollection::Make(DomObject& owner, int slot, DomNode* root, CollectionKind kind,
+Status DomHTMLCollection::Make(DomObject& owner, DomPrivateSlot slot, DomNode* root, CollectionKind kind,
                                DomHTMLCollection*& collection) {
   if (EsObject* kept = owner.GetPrivateObject(slot)) {
     DomObject* object = DomObject::FromEngineObject(kept);

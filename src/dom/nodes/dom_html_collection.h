@@ -36,7 +36,8 @@ class DomHTMLCollection : public DomObject {
   static Status Create(DomRuntime& runtime, std::string_view class_name, std::unique_ptr<DomCollectionFilter> filter,
                        DomHTMLCollection*& collection);
   /// The collection that `owner` keeps in a private slot, made on first use with a type filter of `kind`.
-  static Status Make(DomObject& owner, int slot, DomNode* root, CollectionKind kind, DomHTMLCollection*& collection);
+  static Status Make(DomObject& owner, DomPrivateSlot slot, DomNode* root, CollectionKind kind,
+                     DomHTMLCollection*& collection);
   /// A "NodeList" over `root` that owns `filter`; `root` null makes one that is always empty.
   static Status MakeNodeList(DomRuntime& runtime, DomNode* root, bool include_root,
                              std::unique_ptr<DomCollectionFilter> filter, DomHTMLCollection*& collection);

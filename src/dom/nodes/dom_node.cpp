@@ -74,8 +74,8 @@ Status DomNode::CreateEventTarget() {
 
 Status DomNode::SetRuntime(DomRuntime& runtime) {
   RETURN_IF_ERROR(DomObject::SetRuntime(runtime));
-  RETURN_IF_ERROR(MovePrivateToRuntime(static_cast<int>(DomPrivateSlot::ChildNodes)));
-  return MovePrivateToRuntime(static_cast<int>(DomPrivateSlot::StyleSheet));
+  RETURN_IF_ERROR(MovePrivateToRuntime(DomPrivateSlot::ChildNodes));
+  return MovePrivateToRuntime(DomPrivateSlot::StyleSheet);
 }
 
 HtmlElement* DomNode::GetChildContainer() const {
@@ -165,7 +165,7 @@ bool DomNode::IsInDocument() const {
   return owner_document_ && Contains(*owner_document_, *this);
 }
 
-Status DomNode::StorePrivate(int slot, EsObject& object) {
+Status DomNode::StorePrivate(DomPrivateSlot slot, EsObject& object) {
   PutPrivate(slot, EsExportedValue(&object));
   keep_alive_ = true;
   return STATUS_OK;
@@ -218,8 +218,8 @@ EsGetResult DomNode::GetNodeResult(Status (DomNode::*step)(DomNode*&), EsExporte
 EsGetResult DomNode::GetChildNodes(EsExportedValue* value) {
   if (!value) return EsGetResult::Found;
   DomHTMLCollection* collection = nullptr;
-  const Status status = DomHTMLCollection::Make(*this, static_cast<int>(DomPrivateSlot::ChildNodes), this,
-                                                CollectionKind::ChildNodes, collection);
+  const Status status =
+      DomHTMLCollection::Make(*this, DomPrivateSlot::ChildNodes, this, CollectionKind::ChildNodes, collection);
   if (status == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
   keep_alive_ = true;
   return FoundObject(value, collection ? collection->GetEngineObject() : nullptr);

@@ -133,7 +133,7 @@ class DomNode : public DomObject {
   static EsCallResult lookupNamespace(const DomCall& call, EsExportedValue& result, NamespaceLookup lookup);
 
   /// Stores an engine object in a private slot and makes the node keep-alive.
-  Status StorePrivate(int slot, EsObject& object);
+  Status StorePrivate(DomPrivateSlot slot, EsObject& object);
 
   // Collection.
   /// Keep-alive nodes, or any node when `strong`, are marked reachable; others weakly.

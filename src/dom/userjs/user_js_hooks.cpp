@@ -19,7 +19,7 @@ namespace torvi {
 
 DomObject* UserJsManager::GetHookTarget() const {
   auto& window = static_cast<DomWindow&>(environment_.GetWindow());
-  const std::optional<EsExportedValue> slot = window.GetPrivate(static_cast<int>(DomWindowSlot::BrowserObject));
+  const std::optional<EsExportedValue> slot = window.GetPrivate(DomPrivateSlot::BrowserObject);
   EsObject* const* object = slot ? std::get_if<EsObject*>(&*slot) : nullptr;
   return object ? DomObject::FromEngineObject(*object) : nullptr;
 }

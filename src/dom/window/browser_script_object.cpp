@@ -23,7 +23,7 @@ namespace torvi {
 namespace {
 
 /// Where the object keeps the feed store's object once made.
-constexpr int kFeedsSlot = 25;
+constexpr DomPrivateSlot kFeedsSlot = DomPrivateSlot::Feeds;
 
 /// The only page whose scripts may read and change the preferences.
 constexpr WideView kConfigurationPage = u"torvi:config";

@@ -259,7 +259,7 @@ DomLocation* DomLocationOf(DomWindow& window) {
   // A window makes its location when it is first used; a frame's proxies may reach a new window before any script
   // has used it.
   window.EnsureInitialized();
-  const std::optional<EsExportedValue> slot = window.GetPrivate(static_cast<int>(DomWindowSlot::Location));
+  const std::optional<EsExportedValue> slot = window.GetPrivate(DomPrivateSlot::Location);
   EsObject* const* object = slot ? std::get_if<EsObject*>(&*slot) : nullptr;
   return object ? dynamic_cast<DomLocation*>(DomObject::FromEngineObject(*object)) : nullptr;
 }

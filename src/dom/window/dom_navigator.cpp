@@ -30,8 +30,8 @@ constexpr size_t kMaxUserAgentLength = 4096;
 constexpr std::string_view kPlatformName = "Windows Mobile";
 
 /// The navigator's private slots for its lists.
-constexpr int kMimeTypesSlot = 41;
-constexpr int kPluginArraySlot = 58;
+constexpr DomPrivateSlot kMimeTypesSlot = DomPrivateSlot::MimeTypes;
+constexpr DomPrivateSlot kPluginArraySlot = DomPrivateSlot::PluginArray;
 
 WideString Widened(std::string_view text) { return WideString(text.begin(), text.end()); }
 
@@ -145,7 +145,8 @@ EsGetResult DomNavigator::GetByAtom(DomAtom atom, EsExportedValue* value, const 
 }
 
 template <class List>
-EsGetResult DomNavigator::GetList(int slot, std::string_view class_name, EsObject* prototype, EsExportedValue* value) {
+EsGetResult DomNavigator::GetList(DomPrivateSlot slot, std::string_view class_name, EsObject* prototype,
+                                  EsExportedValue* value) {
   if (GetPrivate(slot)) return GetPrivateAsGetResult(slot, value);
   List* list = Bind(std::make_unique<List>(), *GetDomRuntime(), prototype, class_name);
   if (!list) return EsGetResult::NoMemory;
@@ -200,11 +201,11 @@ EsPutResult DomScreen::PutByAtom(DomAtom atom, EsExportedValue& value, const EsH
 void DomInstallNavigator(DomWindow& window, DomRuntime& runtime) {
   DomNavigator& navigator = DomObject::BindOrRaise(std::make_unique<DomNavigator>(window), runtime,
                                                    runtime.GetPrototype(DomPrototype::Navigator), "Navigator");
-  DomAddPrivateObject(window, static_cast<int>(DomWindowSlot::Navigator), navigator);
+  DomAddPrivateObject(window, DomPrivateSlot::Navigator, navigator);
   DomScreen& screen =
       DomObject::BindOrRaise(std::make_unique<DomScreen>(window), runtime,
                              runtime.GetEngineRuntime().GetPrototype(EsStandardClass::Object), "Screen");
-  DomAddPrivateObject(window, static_cast<int>(DomWindowSlot::Screen), screen);
+  DomAddPrivateObject(window, DomPrivateSlot::Screen, screen);
   DomAddFunctionObject(window, "Image", std::make_unique<DomImageConstructor>(window.GetDomEnvironment()), "Image",
                        "nn-", false);
 }

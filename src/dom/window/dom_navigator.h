@@ -26,7 +26,7 @@ class DomNavigator final : public DomObject {
   WideString GetHost() const;
   /// The list kept in `slot`, made on the first read.
   template <class List>
-  EsGetResult GetList(int slot, std::string_view class_name, EsObject* prototype, EsExportedValue* value);
+  EsGetResult GetList(DomPrivateSlot slot, std::string_view class_name, EsObject* prototype, EsExportedValue* value);
 
   DomWindow& window_;
 };

@@ -119,7 +119,7 @@ EsGetResult DomPlatformEvent::GetByAtom(DomAtom atom, EsExportedValue* value, co
 
 Status DomSendPlatformEvent(DomEnvironment& environment, WideView name, WideView value) {
   auto& window = static_cast<DomWindow&>(environment.GetWindow());
-  const std::optional<EsExportedValue> slot = window.GetPrivate(static_cast<int>(DomWindowSlot::WebUi));
+  const std::optional<EsExportedValue> slot = window.GetPrivate(DomPrivateSlot::WebUi);
   EsObject* const* object = slot ? std::get_if<EsObject*>(&*slot) : nullptr;
   DomObject* ui = object ? DomObject::FromEngineObject(*object) : nullptr;
   if (!ui) return STATUS_ERROR;
@@ -136,11 +136,11 @@ void DomInstallBrowserObject(DomObject& window, DomRuntime& runtime, bool web_ui
   BrowserScriptObject& browser =
       DomObject::BindOrRaise(std::make_unique<BrowserScriptObject>(), runtime, object_prototype, "Torvi");
   DomAddConstant(window, "torvi", browser.GetEngineObject());
-  DomAddPrivateObject(window, static_cast<int>(DomWindowSlot::BrowserObject), browser);
+  DomAddPrivateObject(window, DomPrivateSlot::BrowserObject, browser);
   if (!web_ui) return;
   DomWebUi& ui = DomObject::BindOrRaise(std::make_unique<DomWebUi>(), runtime, object_prototype, "WebUi");
   DomAddConstant(browser, "webUi", ui.GetEngineObject());
-  DomAddPrivateObject(window, static_cast<int>(DomWindowSlot::WebUi), ui);
+  DomAddPrivateObject(window, DomPrivateSlot::WebUi, ui);
 }
 
 }  // namespace torvi

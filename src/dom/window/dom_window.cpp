@@ -364,10 +364,10 @@ EsGetResult DomWindow::GetByAtom(DomAtom atom, EsExportedValue* value, const EsH
     case DomAtom::History:
     case DomAtom::Navigator:
     case DomAtom::Screen: {
-      const DomWindowSlot slot = atom == DomAtom::History     ? DomWindowSlot::History
-                                 : atom == DomAtom::Navigator ? DomWindowSlot::Navigator
-                                                              : DomWindowSlot::Screen;
-      const std::optional<EsExportedValue> object = GetPrivate(static_cast<int>(slot));
+      const DomPrivateSlot slot = atom == DomAtom::History     ? DomPrivateSlot::History
+                                  : atom == DomAtom::Navigator ? DomPrivateSlot::Navigator
+                                                               : DomPrivateSlot::Screen;
+      const std::optional<EsExportedValue> object = GetPrivate(slot);
       return object ? Found(value, *object) : EsGetResult::NotFound;
     }
     case DomAtom::Event: return GetEventObject(value, DomCallerOf(access));
@@ -382,7 +382,7 @@ std::optional<EsGetResult> DomWindow::GetRelatedWindow(DomAtom atom, EsExportedV
     case DomAtom::Self:
     case DomAtom::Window: return GetWindowProxyOf(&manager, value);
     case DomAtom::Frames: {
-      const std::optional<EsExportedValue> frames = GetPrivate(static_cast<int>(DomWindowSlot::Frames));
+      const std::optional<EsExportedValue> frames = GetPrivate(DomPrivateSlot::Frames);
       return frames ? Found(value, *frames) : EsGetResult::NotFound;
     }
     case DomAtom::Parent: {

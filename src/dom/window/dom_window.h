@@ -17,20 +17,6 @@ class FramesDocument;
 class Tab;
 struct EsThreadInfo;
 
-/// The private slots in which the window keeps its companion objects.
-enum class DomWindowSlot : int {
-  History = 31,
-  Frames = 36,
-  Location = 38,
-  NamedElements = 44,
-  Navigator = 45,
-  BrowserObject = 48,
-  Screen = 65,
-  WebUi = 81,
-  /// Objects that the window keeps alive for others are stored from here on.
-  FirstKeepAlive = 1024,
-};
-
 /// Where the caller stands towards a window: it may reach it, may not, or may not yet know (the window's document is
 /// still blank or a page of the browser's own).
 enum class DomCallerStanding { Allowed, Undetermined, Refused };
@@ -119,7 +105,7 @@ class DomWindow final : public DomObject {
   std::unique_ptr<DomEventTarget> event_target_;
   DomMagicNames magic_names_;
   bool handlers_attached_ = false;
-  int next_keep_alive_slot_ = static_cast<int>(DomWindowSlot::FirstKeepAlive);
+  int next_keep_alive_slot_ = static_cast<int>(DomPrivateSlot::FirstKeepAlive);
 };
 
 }  // namespace torvi

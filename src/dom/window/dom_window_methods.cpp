@@ -273,14 +273,14 @@ void DomWindow::Initialize(EsHostRuntime& runtime) {
   DomRuntime& dom_runtime = *DomRuntime::From(&runtime);
   DomLocation& location = DomObject::BindOrRaise(std::make_unique<DomLocation>(*this), dom_runtime,
                                                  dom_runtime.GetPrototype(DomPrototype::Location), "Location");
-  DomAddPrivateObject(*this, static_cast<int>(DomWindowSlot::Location), location);
+  DomAddPrivateObject(*this, DomPrivateSlot::Location, location);
   DomHTMLElement::RegisterOptionConstructor(*this, environment_);
   DomHTMLElement::RegisterRepetitionElement(*this);
   DomInstallNavigator(*this, dom_runtime);
   DomHistory& history = DomObject::BindOrRaise(std::make_unique<DomHistory>(*this), dom_runtime,
                                                dom_runtime.GetPrototype(DomPrototype::History), "History");
-  DomAddPrivateObject(*this, static_cast<int>(DomWindowSlot::History), history);
-  DomAddPrivateObject(*this, static_cast<int>(DomWindowSlot::Frames), WindowCollection::Make(*this, dom_runtime));
+  DomAddPrivateObject(*this, DomPrivateSlot::History, history);
+  DomAddPrivateObject(*this, DomPrivateSlot::Frames, WindowCollection::Make(*this, dom_runtime));
 
   const FramesDocument* document = environment_.GetFramesDocument();
   const Tab* tab = document ? document->GetTab() : nullptr;

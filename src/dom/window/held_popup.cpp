@@ -16,7 +16,6 @@ namespace torvi {
 namespace {
 
 /// The companions that the stand-in window makes on first use.
-enum class PendingSlot : int { Document = 1, Location = 2 };
 
 EsObject* PlainPrototype(DomRuntime& runtime) {
   return runtime.GetEngineRuntime().GetPrototype(EsStandardClass::Object);
@@ -135,7 +134,8 @@ class PendingWindow final : public DomObject {
       case DomAtom::Document:
       case DomAtom::Location: {
         if (!value) return EsGetResult::Found;
-        DomObject* companion = Companion(atom == DomAtom::Document ? PendingSlot::Document : PendingSlot::Location);
+        DomObject* companion =
+            Companion(atom == DomAtom::Document ? DomPrivateSlot::PendingDocument : DomPrivateSlot::PendingLocation);
         return companion ? FoundValue(value, companion->GetEngineObject()) : EsGetResult::NoMemory;
       }
       default: return DomObject::GetByAtom(atom, value, access);
@@ -155,17 +155,16 @@ class PendingWindow final : public DomObject {
   }
 
  private:
-  DomObject* Companion(PendingSlot slot) {
-    if (std::optional<EsExportedValue> kept = GetPrivate(static_cast<int>(slot)))
-      return DomObject::FromEngineObject(AsObject(*kept));
+  DomObject* Companion(DomPrivateSlot slot) {
+    if (std::optional<EsExportedValue> kept = GetPrivate(slot)) return DomObject::FromEngineObject(AsObject(*kept));
     DomRuntime& runtime = *GetDomRuntime();
     DomObject* made = nullptr;
-    if (slot == PendingSlot::Document)
+    if (slot == DomPrivateSlot::PendingDocument)
       made = DomObject::Bind(std::make_unique<PendingDocument>(state_, *this), runtime, PlainPrototype(runtime),
                              "HTMLDocument");
     else
       made = DomObject::Bind(std::make_unique<PendingLocation>(state_), runtime, PlainPrototype(runtime), "Location");
-    if (made) PutPrivate(static_cast<int>(slot), EsExportedValue(made->GetEngineObject()));
+    if (made) PutPrivate(slot, EsExportedValue(made->GetEngineObject()));
     return made;
   }
 

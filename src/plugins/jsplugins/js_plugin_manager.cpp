@@ -20,7 +20,7 @@ namespace {
 constexpr WideView kRulesFile = u"jsplugins.ini";
 constexpr std::string_view kAllHostsPrefix = "[ALL].";
 /// Where the window keeps the object that keeps the libraries' global objects alive.
-constexpr int kHolderSlot = 65534;
+constexpr DomPrivateSlot kHolderSlot = DomPrivateSlot::PluginHolder;
 
 JspCallbacks kCallbacks = {JsPluginCreateFunction, JsPluginCreateObject, JsPluginManager::EvalForPlugin};
 
