@@ -62,6 +62,27 @@ is([encodeURIComponent("\xE9 /\uD83D\uDE00"), decodeURI("%2F%C3%A9"), escape("\x
 throws(URIError, "decodeURI('%C0%AF')");
 throws(URIError, "encodeURI('\\uDC00')");
 
-var navigator = {mimeTypes: {"application/x-shockwave-flash": {enabledPlugin: {description: "Player 6.0"}}}};
-__Torvi_Internal_VHVBS("VB7_STRING");
+// Plug-in detection blocks, against a Flash plug-in of the given description (none when it is not a string) and a
+// list of plug-in names.
+function detect(block, description, names) {
+  var types = {}, plugins = [];
+  if (typeof description == "string")
+    types["application/x-shockwave-flash"] = {enabledPlugin: {description: description}};
+  for (var i = 0; i < names.length; i++) plugins[i] = {name: names[i]};
+  navigator = {mimeTypes: types, plugins: plugins};
+  try {
+    return __Torvi_Internal_VHVBS("VHVBS::BEGIN\n" + block + "\nVHVBS::END");
+  } catch (error) {
+    return "threw " + error;
+  }
+}
+var navigator;
+is(detect("VB7_STRING", "Player 6.0", []), void 0);
 is(flashver, 6);
+flashed = flashver = "unset";
+is([detect("x = VB7_STRING", void 0, []), flashed, flashver], [void 0, "unset", "unset"]);
+is([detect("VB5_STRING", "Shockwave Flash 9.0 r45", []), flash2Installed, flash7Installed], [void 0, true, true]);
+is([detect("VB5_STRING", "Shockwave Flash 10.1", []), flash2Installed], [void 0, false]);
+is([detect("VB2_STRING", "Flash 5.0", []), typeof flashActX(5), flashActX(6)], [void 0, "object", void 0]);
+is([detect("VB6_STRING", void 0, ["Java", "RealPlayer G2"]), ssit_RealPresent], [void 0, 1]);
+is([detect("MsgBox 1", "Flash 9.0", []), detect("VB1_STRING", "Flash 9.0", [])], ["threw VHVBS", "threw VHVBS"]);
