@@ -174,7 +174,14 @@ EsToken EsLexer::ScanRegExpLiteral(EsToken token) {
   for (char16_t c = 0; c != '/' || in_class;) {
     while (SkipLineContinuation()) continue;
     if (AtEnd()) return token;
-    text += c = source_[position_++];
+    c = source_[position_++];
+    // A NUL, escaped or not, is written as an escape, so that the pattern's text never holds one.
+    if (c == '\\' && Peek() == 0 && !AtEnd()) c = source_[position_++];
+    if (c == 0) {
+      text += u"\\u0000";
+      continue;
+    }
+    text += c;
     if (c == '\\' && !AtEnd()) text += source_[position_++];
     in_class = c == '[' || (in_class && c != ']');
   }
