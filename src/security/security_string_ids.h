@@ -39,6 +39,8 @@ inline constexpr StringId kStringOcspFailed{0x822024A2};
 inline constexpr StringId kStringNoVersionEnabled{0xF0137675};
 inline constexpr StringId kStringSecureConnectionFailed{0xB58E7D96};
 inline constexpr StringId kStringCertificateWarningTitle{0x4A8C19E2};
+/// Before the protocol and the suite of the connection, in the texts of the certificates the user is asked about.
+inline constexpr StringId kStringConnectionProtection{0xF3A9998B};
 
 }  // namespace torvi
 

@@ -21,6 +21,7 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
 using testing::SizeIs;
+using testing::StartsWith;
 
 struct User : CertificateListener {
   void OnCertificateQuestion(WindowCommander*, const CertificateQuestion& question,
@@ -145,6 +146,10 @@ TEST_F(CertificateCheckTest, EachProblemWarnsAndARefusalSendsNoRequest) {
         << c.name << ToUtf8(refused.ErrorMessage()) << static_cast<int>(refused.GetLoadError());
     EXPECT_THAT(Comments(user_.questions[0]), HasSubstr(c.warning)) << c.name;
     EXPECT_THAT(ToUtf8(refused.ErrorMessage()), HasSubstr(c.warning)) << c.name;
+    // Each certificate is shown with the connection's protection and what is wrong, before its details.
+    const std::string details = ToUtf8(user_.questions[0].certificates[0].details);
+    EXPECT_THAT(details, StartsWith(address + "/\r\nProtection : TLS v1.0   TLS v1.0 ")) << c.name;
+    EXPECT_THAT(details.substr(0, details.find("Version")), HasSubstr(c.warning)) << c.name;
     EXPECT_FALSE(SentApplicationData(proxy)) << c.name;
 
     // Accepted once, the certificate is not asked about again during the run.

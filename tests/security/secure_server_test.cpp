@@ -174,6 +174,8 @@ TEST_F(SecureServerTest, SendsTheClientCertificateThatTheUserChoseAndSignsTheHan
   ASSERT_EQ(user_.client_questions.size(), 1u);
   ASSERT_EQ(user_.client_questions[0].candidates.size(), 1u);
   EXPECT_EQ(user_.client_questions[0].candidates[0].short_name, u"Test User");
+  EXPECT_THAT(ToUtf8(user_.client_questions[0].candidates[0].details),
+              HasSubstr("\r\nProtection : TLS v1.0   TLS v1.0 "));
   EXPECT_THAT(server.Messages(), HasSubstr("], CertificateVerify\n"));
   // The choice stands for the next full handshake with the server, until certificate decisions are forgotten.
   EXPECT_EQ(Fetch(server.Address("127.0.0.1", "/page.html")), "for members");

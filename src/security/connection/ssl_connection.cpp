@@ -774,6 +774,7 @@ void SslConnection::AskForClientCertificate(std::vector<ClientCertificateCandida
   }
   if (question.candidates.size() != candidates.size())
     return Fail(AlertLevel::Internal, AlertDescription::InternalError);
+  DescribeForQuestion(question.candidates, question.address, {});
   const std::weak_ptr<bool> alive = alive_;
   GetCertificateListener().OnClientCertificateChoice(
       nullptr, question, [this, alive, candidates = std::move(candidates)](std::optional<size_t> choice) {
@@ -1184,6 +1185,7 @@ void SslConnection::AskAboutCertificate(const WideString& title, const std::vect
                                .may_install = InstallableRoot().has_value()};
   for (const WideString& comment : comments) question.message += (question.message.empty() ? u"" : u"\n") + comment;
   refusal.text = question.message;
+  DescribeForQuestion(question.certificates, question.address, comments);
   const std::weak_ptr<bool> alive = alive_;
   GetCertificateListener().OnCertificateQuestion(nullptr, question, [this, alive, refusal](CertificateAnswer answer) {
     if (alive.expired() || state_ != State::WaitingForUser) return;
@@ -1210,6 +1212,21 @@ void SslConnection::AskAboutCertificate(const WideString& title, const std::vect
     state_ = State::Handshaking;
     Resume([this] { ContinueAfterCertificate(); });
   });
+}
+
+void SslConnection::DescribeForQuestion(std::vector<CertificateSummary>& certificates, WideView address,
+                                        const std::vector<WideString>& comments) {
+  if (!link_.handler || !link_.suite) return;
+  DescribeSuite();
+  const ProtocolVersion version = link_.handler->Version();
+  const bool tls = version.IsTls();
+  WideString text = Concat(address, u"\r\n");
+  text += FromUtf8(Format("%s : %s v%d.%d   ", ToUtf8(GetLanguageString(kStringConnectionProtection)).c_str(),
+                          tls ? "TLS" : "SSL", tls ? version.major - 2 : version.major,
+                          tls ? version.minor - 1 : version.minor));
+  text += session_->description + u"\r\n\r\n";
+  for (const WideString& comment : comments) text += comment + u"\r\n\r\n";
+  for (CertificateSummary& certificate : certificates) certificate.details = text + certificate.details;
 }
 
 std::optional<ByteVector> SslConnection::InstallableRoot() const {

@@ -143,6 +143,10 @@ class SslConnection final : public ProtocolComm {
   /// Accepted for the run: later connections to this server and port are not asked again.
   void AcceptCertificate(const ByteVector& leaf);
   void AskAboutCertificate(const WideString& title, const std::vector<WideString>& comments, SslAlert refusal);
+  /// What the user is told about each certificate of a question, before its details: the address, the protocol and
+  /// the suite of the connection, and `comments`.
+  void DescribeForQuestion(std::vector<CertificateSummary>& certificates, WideView address,
+                           const std::vector<WideString>& comments);
   /// The self-signed root that the chain ends in, when the authorities lack it.
   std::optional<ByteVector> InstallableRoot() const;
   void ContinueAfterCertificate();
