@@ -13,6 +13,7 @@ cases([
   "var r = \"\"; for (var k in undefined) r += k; r", "",
   "var r = \"\"; for (var k in \"ab\") r += k; r", "",
   "var r = \"\"; var a = [1,2]; a.x = 1; for (var k in a) r += k; r", "01x",
+  "var r = []; for (var k in [5, 6]) r.push(typeof k, k + 1); r", ["string", "01", "string", "11"],
   "function P(){}; P.prototype.z = 1; var r = \"\"; var o = new P(); o.y = 1; for (var k in o) r += k; r", "yz",
   "var r = \"\"; var o = {toString: 1, valueOf: 2, a: 3}; for (var k in o) r += k; r", "toStringvalueOfa",
   "var r = \"\"; for (var k in Math) r += k; r", "",
