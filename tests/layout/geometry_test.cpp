@@ -151,6 +151,20 @@ TEST_F(GeometryTest, ShrinkToFitWidths) {
   });
 }
 
+// Text that wraps may break straight after an element that does not, as old pages that keep a few words together
+// expect; inside such an element, and between words that run on without one, it may not.
+TEST_F(GeometryTest, TextMayBreakAfterAnElementThatDoesNotWrap) {
+  const auto starts_second_line = [](std::string_view markup) {
+    TestPage page(std::string(kPrologue) + "<p style='width: 60px; font-size: 16px; line-height: 20px'>" +
+                  std::string(markup));
+    return page.RectOf("t").y >= 20;
+  };
+  EXPECT_TRUE(starts_second_line("<span style='white-space: nowrap'>aaaa bb</span><span id=t>cccc</span>"));
+  EXPECT_TRUE(starts_second_line("<nobr>aaaa bb</nobr><span id=t>cccc</span>"));
+  EXPECT_FALSE(starts_second_line("<span style='white-space: nowrap'>aaaa bb<span id=t>cccc</span></span>"));
+  EXPECT_FALSE(starts_second_line("<span>aaaa</span><span id=t>cccc</span>"));
+}
+
 // A long preformatted text is laid out in pieces between its forced breaks, and nothing of it is lost: all 6002
 // lines of 15 pixels count, and the widest line, far down, still sizes a float.
 TEST_F(GeometryTest, ALongPreformattedTextKeepsEveryLine) {

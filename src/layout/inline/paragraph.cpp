@@ -21,6 +21,7 @@ using Kind = InlineAtom::Kind;
 
 /// Stands for an atomic box as the last character.
 constexpr char16_t kObjectReplacement = 0xFFFC;
+constexpr char16_t kZeroWidthSpace = 0x200B;
 
 constexpr int kWordsOfFullLine = 2;
 
@@ -134,6 +135,10 @@ void Paragraph::Close() {
   next_ = closed.box->tree_flags().runs_in ? container_.box().FirstChildBox() : closed.box->NextSiblingBox();
   current_ = closed.parent;
   if (nodes_[current_].depth < nodes_[boundary_node_].depth) boundary_node_ = current_;
+  // Text that wraps may break straight after an element that does not, as after a space.
+  const bool ends_nowrap = closed.box->style().white_space == WhiteSpace::Nowrap &&
+                           nodes_[current_].box->style().white_space == WhiteSpace::Normal;
+  if (ends_nowrap && last_character_ != 0) last_character_ = kZeroWidthSpace;
 }
 
 void Paragraph::AddEdge(Kind kind) {
