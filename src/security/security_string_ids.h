@@ -37,6 +37,7 @@ inline constexpr StringId kStringInternalError{0xDC53451D};
 inline constexpr StringId kStringCertificateSignatureFailed{0x322F2E16};
 inline constexpr StringId kStringOcspFailed{0x822024A2};
 inline constexpr StringId kStringNoVersionEnabled{0xF0137675};
+inline constexpr StringId kStringSsl2Refused{0x2B9853C4};
 inline constexpr StringId kStringSecureConnectionFailed{0xB58E7D96};
 inline constexpr StringId kStringCertificateWarningTitle{0x4A8C19E2};
 /// Before the protocol and the suite of the connection, in the texts of the certificates the user is asked about.

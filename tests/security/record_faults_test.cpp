@@ -349,6 +349,16 @@ TEST_F(RecordFaultsTest, AnSsl20ServerAnswersTheSsl20FormOfANewerHello) {
   EXPECT_EQ(server.ClientError(), 2);
 }
 
+TEST_F(RecordFaultsTest, AnSsl20AnswerIsRefusedAndExplainedWhileSsl20IsOff) {
+  // It answers in SSL 2.0 with a suite of the newer protocols, which the hello offers in its SSL 2.0 form.
+  Ssl2Server server(folder_, "server", {.kind = 0x00002F});
+  SslServerRecord::Of(*UrlApi::GetServerNameNarrow("127.0.0.1", true), server.Port())
+      .SetFallback(FallbackState::Ssl2Hello, CurrentTimeSeconds());
+  const Url url = Load("https://127.0.0.1:" + std::to_string(server.Port()) + "/");
+  EXPECT_FALSE(url.IsLoaded());
+  EXPECT_THAT(ToUtf8(url.ErrorMessage()), HasSubstr("SSL 2.0, which is switched off"));
+}
+
 TEST_F(RecordFaultsTest, AnswersAnSsl20RequestForACertificateWithTheOneTheUserChose) {
   ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::EnableSslV2, 1), STATUS_OK);
   SetVersions(false, false, false);

@@ -93,6 +93,7 @@ StringId AlertTextId(AlertDescription description) {
     case OcspSignatureFailed:
     case OcspStatusRefused: return kStringOcspFailed;
     case NoVersionEnabled: return kStringNoVersionEnabled;
+    case Ssl2RecordRefused: return kStringSsl2Refused;
     case NoEncryption: return kStringNoEncryption;
     default: return kStringSecureConnectionFailed;
   }
