@@ -6,6 +6,7 @@
 #include "browsing/tab.h"
 #include "layout/layout_mode.h"
 #include "prefs/collections/doc_prefs.h"
+#include "prefs/collections/network_prefs.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 
@@ -99,6 +100,22 @@ TEST_F(InlineLoadsTest, ThePageIconInTheUsualPlaceIsAskedForButNotWaitedFor) {
   EXPECT_EQ(Hits("/i.gif"), 1);
   EXPECT_EQ(Hits("/favicon.ico"), 1);
   ASSERT_EQ(DocPrefs::Get().Write(DocPref::AlwaysLoadFavicon, 1), STATUS_OK);
+}
+
+/// Offline, a picture that is not stored cannot load: the window asks to go online, and once it is the picture loads
+/// and the page hears that the window is online.
+TEST_F(InlineLoadsTest, OfflineAPictureWaitsUntilTheWindowIsOnline) {
+  Serve("/",
+        "<body><script>addEventListener('online', function() { status = 'online' }, false)</script>"
+        "<button id=add onclick=\"var i = new Image(); i.src = 'new.gif'; document.body.appendChild(i)\">add</button>");
+  Serve("/new.gif", std::string(kRedGif), "Content-Type: image/gif\r\n");
+  LoadUrl(server_.Address("/"));
+  ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::OfflineMode, 1), STATUS_OK);
+  Click("add");
+  WaitUntilLoaded();
+  EXPECT_EQ(Hits("/new.gif"), 1);
+  EXPECT_EQ(ScriptStatus(), "online");
+  EXPECT_FALSE(NetworkPrefs::Get().Boolean(NetworkPref::OfflineMode));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "document/tree/inline_image_ref.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/collections/doc_prefs.h"
+#include "url/url_api.h"
 #include "url/viewers/viewer_manager.h"
 
 namespace torvi {
@@ -146,7 +147,7 @@ void InlineLoader::Request(InlineLoad& load, bool load_now) {
         .is_inline = true};
     const bool started = url.Load(document_.GetMessageHandler(), document_.GetUrl(), options);
     document_.GetTab()->AddToRequestedSet(url);
-    if (!started) return SetCount(load, Count::None);
+    if (!started) return OnRefused(load);
     if (!was_loading && url.Final().IsLoading()) load.SetRefreshFlag();
   }
 
@@ -154,6 +155,17 @@ void InlineLoader::Request(InlineLoad& load, bool load_now) {
   if (target != url) tables_->redirected.insert(&load);
   load.SetInUse(true);
   SetCount(load, target.IsLoading() ? Count::Loading : target.IsLoaded() ? Count::Loaded : Count::None);
+}
+
+void InlineLoader::OnRefused(InlineLoad& load) {
+  SetCount(load, Count::None);
+  // Offline, what is not stored fails at once. An element's load waits to be asked for again once the window is
+  // online, which the user is asked to let it be; a listener hears of the failure.
+  Tab& window = *document_.GetTab();
+  const bool needs_network = !UrlApi::IsLocalSchemeType(load.GetUrl().GetScheme());
+  if (load.GetRefs().IsEmpty() || !needs_network || window.IsOffline() == OfflineState::Online) return;
+  load.SetRequested(false);
+  window.AskGoOnline(load.GetUrl());
 }
 
 void InlineLoader::SetCount(InlineLoad& load, Count count) {

@@ -77,6 +77,8 @@ class InlineLoader {
   bool IsForeignImage(const Url& url) const;
   InlineLoadResult Start(InlineLoad& load, InlineLoadOptions options);
   void Request(InlineLoad& load, bool load_now);
+  /// The address would not even start to load.
+  void OnRefused(InlineLoad& load);
   void SetCount(InlineLoad& load, InlineLoad::Count count);
   void Stop(InlineLoad& load);
   void DeleteRef(InlineLoad& load, InlineImageRef& ref);
