@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <future>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -618,6 +619,23 @@ TEST_F(NavigationTest, ADownloadIsOfferedUnderAHarmlessNameAndThePageStays) {
   EXPECT_TRUE(RunMessagesUntil([&] { return device_.ReadFile(u"\\Temp\\a.zip") == "PKdata"; }));
   EXPECT_EQ(Text(), "stays");
   EXPECT_EQ(Hits("/get"), 1);
+}
+
+/// A download's size is what the server said, and is unknown when it said nothing: never an empty file.
+TEST_F(NavigationTest, ADownloadOfUnknownLengthIsOfferedWithItsSizeUnknown) {
+  std::promise<void> offered;
+  answers_["/stream"] = [ended = offered.get_future().share()](const Exchange& exchange) {
+    exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nConnection: close\r\n\r\nPK");
+    ended.wait_for(std::chrono::seconds(10));
+    exchange.Close();
+  };
+  Serve("/", "stays");
+  Visit("/");
+  Commander().OpenURL(FromUtf8(server_.Address("/stream")));
+  const bool asked = RunMessagesUntil([&] { return !Tab().downloads.empty(); });
+  offered.set_value();
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(Tab().downloads[0].size, -1);
 }
 
 TEST_F(NavigationTest, ContentForTheDeviceStaysInTheDownloadFolder) {

@@ -29,6 +29,16 @@ Status Tab::SaveDocument(const Url& url, bool with_files, WideView path) {
   return MapPlatformErrorToStatus(error);
 }
 
+namespace {
+
+/// The length that the server gave, or -1 when it gave none, so that an unknown size is not told as empty.
+int DownloadSize(const Url& url) {
+  const std::optional<uint64_t> length = url.ContentLength();
+  return length ? SaturateCast<int>(*length) : -1;
+}
+
+}  // namespace
+
 WideString Tab::GetSuggestedFileName(const Url& url) const {
   if (url.IsEmpty()) return {};
   const bool is_site_root = url.Final().Path() == "/" && !url.GetResponseHeader("Content-Disposition");
@@ -40,9 +50,8 @@ WideString Tab::GetSuggestedFileName(const Url& url) const {
 }
 
 void Tab::OnDownloadRequest(const Url& url, DownloadRequest::Kind kind, WideView folder) {
-  GetListener().OnDownloadRequest(commander_,
-                                  {url.UniName(), url.SuggestedFileName(), NarrowString(url.MimeType()),
-                                   SaturateCast<int>(url.ContentLength().value_or(0)), kind, WideString(folder)});
+  GetListener().OnDownloadRequest(commander_, {url.UniName(), url.SuggestedFileName(), NarrowString(url.MimeType()),
+                                               DownloadSize(url), kind, WideString(folder)});
 }
 
 void Tab::HandOffUrl(const Url& url) { RecordStatusCondition(StartContentHandoff(url, *this)); }

@@ -58,6 +58,7 @@ struct DownloadRequest {
   WideString address;
   WideString suggested_name;
   NarrowString content_type;
+  /// Bytes; -1 when the server did not say.
   int size = 0;
   Kind kind = Kind::NoViewer;
   WideString folder;
