@@ -547,6 +547,18 @@ TEST_F(FormValueTest, AFieldIsAsWideAsTheCharactersOfItsSize) {
   EXPECT_GE(RectOf("one").width, wide);
 }
 
+TEST_F(FormValueTest, AFieldWithoutASizeTakesTheWidthOfItsType) {
+  LoadHtml(
+      "<input id=text><br><input id=text20 size=20><br><input id=password type=password><br>"
+      "<input id=email type=email><br><input id=email30 type=email size=30><br><input id=url type=url><br>"
+      "<input id=url35 type=url size=35><br><input id=zero size=0>");
+  EXPECT_EQ(RectOf("text").width, RectOf("text20").width);
+  EXPECT_EQ(RectOf("password").width, RectOf("text20").width);
+  EXPECT_EQ(RectOf("email").width, RectOf("email30").width);
+  EXPECT_EQ(RectOf("url").width, RectOf("url35").width);
+  EXPECT_EQ(RectOf("zero").width, RectOf("text20").width);
+}
+
 TEST_F(FormValueTest, AControlTakesTheIndentTransformAndPaddingOfItsStyle) {
   LoadHtml(
       "<input id=upper style='text-indent: 12px; text-transform: uppercase; padding: 1px 2px 3px 4px'>"

@@ -194,7 +194,7 @@ Size FormObjectInput::GetBaseSize(const LayoutProperties&) {
   const Widget& widget = GetWidget();
   if (InputTypeIsButton(type_)) return {TextWidthOf(widget, widget.GetText()), LineHeightOf(widget)};
   if (type_ == Range || IsCheck()) return {};
-  return {FieldWidthForCharacters(widget, GetElement().GetNumberAttr(HtmlAttr::Size)), LineHeightOf(widget)};
+  return {FieldWidthForCharacters(widget, GetElement().GetInputSize()), LineHeightOf(widget)};
 }
 
 /// A field that the page sized in characters is as wide as that many, where a short one holds wide characters.
@@ -205,8 +205,6 @@ Size FormObjectInput::AdjustPreferredSize(Size wanted) {
   return {wanted.width - by_average + FieldWidthForCharacters(GetWidget(), columns), wanted.height};
 }
 
-Size FormObjectInput::GetWidgetGrid() const {
-  return {IsTextField(type_) ? GetElement().GetNumberAttr(HtmlAttr::Size) : 0, 0};
-}
+Size FormObjectInput::GetWidgetGrid() const { return {IsTextField(type_) ? GetElement().GetInputSize() : 0, 0}; }
 
 }  // namespace torvi
