@@ -7,12 +7,16 @@
 #include <fstream>
 
 #include "browsing/tabs/window_commander_manager.h"
+#include "prefs/collections/network_prefs.h"
 #include "security/certificates/authority_store.h"
 #include "security/certificates/certificate_manager_context.h"
+#include "security/connection/server_record.h"
 #include "security/crypto/cipher_suites.h"
+#include "security/pages/security_info_page.h"
 #include "security/stores/security_options.h"
 #include "support/engine/load_test.h"
 #include "tls_test_support.h"
+#include "url/url_manager.h"
 
 namespace torvi {
 namespace {
@@ -95,6 +99,29 @@ TEST_F(CertificateCheckTest, AGoodChainIsSilent) {
     EXPECT_THAT(page, Not(HasSubstr("<userconfirmedcertificate>")));
   }
   EXPECT_THAT(user_.questions, IsEmpty());
+}
+
+TEST_F(CertificateCheckTest, TheInformationPageNamesAnInternationalHostInBothForms) {
+  ASSERT_EQ(NetworkPrefs::Get().Write(NetworkStringPref::IdnaWhiteList, u"de"), STATUS_OK);
+  struct Case {
+    const char* host;
+    const char* certificate_name;
+    const char* names;
+  };
+  for (const Case& c : {
+           Case{"xn--bcher-kva.de", "xn--bcher-kva.de",
+                "<url>b\xC3\xBC"
+                "cher.de</url>:<port>443</port></secureserver></h1>\r\n"},
+           Case{"xn--bcher-kva.de", "*.xn--bcher-kva.de",
+                "(<servername>b\xC3\xBC"
+                "cher.de</servername>), <uniservername>xn--bcher-kva.de</uniservername>"},
+           Case{"plain.de", "*.de", "(<servername>plain.de</servername>)</table>"},
+       }) {
+    SslSession session;
+    session.certificate_name = FromUtf8(c.certificate_name);
+    GenerateSecurityInfoPage(session, *UrlManager::Get().GetServerName(c.host, true), 443);
+    EXPECT_THAT(PageText(session.security_page.Get()), HasSubstr(c.names)) << c.host << " " << c.certificate_name;
+  }
 }
 
 TEST_F(CertificateCheckTest, EachProblemWarnsAndARefusalSendsNoRequest) {

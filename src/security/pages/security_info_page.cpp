@@ -32,7 +32,9 @@ Status SecurityInfoPageGenerator::Generate() {
   page_.WriteHeadWithTitle(kStringSecurityInformation, PageStyle::CertificateInfo);
   page_.OpenBody();
   page_.Write(u"<securityinformation>\n<h1>" + Label(kStringSecurityInformation) + u": <secureserver><url>");
-  page_.WriteText(server_.UniName());
+  // The host as the user reads it: international labels decoded where that is trusted.
+  const WideString host = server_.DisplayName();
+  page_.WriteText(host);
   page_.Write(Format(u"</url>:<port>%d</port></secureserver></h1>\r\n", port_));
   page_.Write(u"<table>\r\n<tr><th>" + Label(kStringProtocol) + u"</th><td><protocol>");
   page_.WriteText(session_.description);
@@ -41,10 +43,16 @@ Status SecurityInfoPageGenerator::Generate() {
     page_.Write(u"<tr><th>" + Label(kStringCertificateName) + u"</th><td><certificate_servername>");
     page_.WriteText(session_.certificate_name);
     page_.Write(u"</certificate_servername></td></tr>");
-    if (!EqualsIgnoreCase(session_.certificate_name, server_.UniName())) {
+    if (!EqualsIgnoreCase(session_.certificate_name, host)) {
       page_.Write(u"(<servername>");
-      page_.WriteText(server_.UniName());
+      page_.WriteText(host);
       page_.Write(u"</servername>)");
+      // The name in the form that the network and the certificate use, when the user reads another.
+      if (!EqualsIgnoreCase(host, server_.UniName())) {
+        page_.Write(u", <uniservername>");
+        page_.WriteText(server_.UniName());
+        page_.Write(u"</uniservername>");
+      }
     }
   }
   if (!session_.certificate_names.empty()) {
