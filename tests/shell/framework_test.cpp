@@ -176,6 +176,11 @@ TEST(SkinnedScrollBarTest, DrawsTheKnobAsPiecesOfTheOverlayTree) {
   std::fill(expected.begin() + 13, expected.begin() + 27, 0x07E0);
   std::fill(expected.begin() + 27, expected.begin() + 30, 0x001F);
   EXPECT_EQ(column, expected);
+
+  // A faded window dims the pieces too, though only the track is drawn into its context.
+  platform::Surface faded({6, 40});
+  bar.PaintTree(platform::DeviceContext(faded.View()).Faded(128));
+  EXPECT_NEAR(faded.View().Row(11)[2] >> 11, 0x10, 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,10 +23,19 @@ class ZupoWindowObject {
     int id = 0;
     intptr_t first = 0;
     intptr_t second = 0;
+    /// The thread the message is meant for, kept as posted whichever queue it went to.
+    Queue kind = Queue::Work;
   };
 
-  /// How far the object is displaced at a time in milliseconds; none hides it, with its children.
-  using Animator = std::function<std::optional<Point>(uint32_t time)>;
+  /// Moves an object with time, and may hide it. Times are in milliseconds.
+  class Animator {
+   public:
+    virtual ~Animator() = default;
+    /// How far the object is displaced at `time`.
+    virtual Point Apply(uint32_t time) = 0;
+    /// False while the object is not to be drawn.
+    virtual bool Step(uint32_t time) = 0;
+  };
   using InputCallback = std::function<void(ZupoWindowObject& object, int event)>;
 
   explicit ZupoWindowObject(Kind kind, WideView name = {});
@@ -40,10 +50,11 @@ class ZupoWindowObject {
   ZupoWindowObject* GetParent() const { return parent_; }
   /// The lowest first.
   const std::vector<ZupoWindowObject*>& GetChildren() const { return children_; }
-  /// On top, unless it is a child already.
-  void AddChild(ZupoWindowObject& child);
+  /// On top, unless it is a child already; answers its index.
+  size_t AddChild(ZupoWindowObject& child);
   void SendChildToBack(ZupoWindowObject& child);
-  void RemoveChild(ZupoWindowObject& child);
+  /// False when it is not a child.
+  bool RemoveChild(ZupoWindowObject& child);
   void RemoveAllChildren();
 
   /// Relative to the parent.
@@ -51,9 +62,9 @@ class ZupoWindowObject {
   Point GetPosition() const { return position_; }
   /// On the target that the tree is rendered to.
   Point GetPlacementPosition() const;
-  /// The image is scaled to it.
-  void SetSize(Size size) { size_ = size; }
-  Size GetSize() const { return size_; }
+  /// The image is scaled to it. Only an Image object has a size; the others answer (-1, -1).
+  void SetSize(Size size);
+  Size GetSize() const;
   /// Moves the object sideways until it lies within the screen, with a small margin.
   void KeepInsideScreen(int screen_width);
 
@@ -70,13 +81,16 @@ class ZupoWindowObject {
   void SetOpacity(uint8_t opacity) { opacity_ = opacity; }
   uint8_t GetOpacity() const { return opacity_; }
   void SetOpacityCallback(std::function<uint8_t(uint32_t time)> callback) { opacity_callback_ = std::move(callback); }
-  void SetAnimator(Animator animator) { animator_ = std::move(animator); }
+  /// Its displacement applies to the subtree; while it stops an Image object, the object's children are not drawn.
+  void SetFirstAnimator(std::unique_ptr<Animator> animator) { first_animator_ = std::move(animator); }
+  /// Its displacement adds to the first one's; while it stops an Image object, nothing of the subtree is drawn.
+  void SetSecondAnimator(std::unique_ptr<Animator> animator) { second_animator_ = std::move(animator); }
 
   /// Brings the subtree's opacities and animations up to `time`, and handles its Display messages.
   void DisplayPass(uint32_t time, uint8_t parent_opacity = kOpaque);
-  /// Handles the subtree's Work messages.
+  /// Handles the subtree's Work messages. The first pass enables the object.
   void WorkPass();
-  /// Draws the subtree, within `clip` if there is one.
+  /// Draws the subtree as of the last display pass, within `clip` if there is one.
   void Render(const ZupoPixels& target, std::optional<Rect> clip = {}) const;
 
   /// Only an Image object can be hit; its far edges count.
@@ -85,12 +99,14 @@ class ZupoWindowObject {
   bool HandleInput(int event, Point point);
   static void SetInputCallback(InputCallback callback);
 
+  /// Each post and each take reports the queue's length on the standard output.
   void PostMessage(const Message& message, Queue queue);
   /// The newest first.
   std::optional<Message> GetMessage(Queue queue);
 
  protected:
-  virtual void HandleMessage(const Message&, Queue) {}
+  /// Names the handler on the standard output; nothing else consumes the messages.
+  virtual void HandleMessage(const Message& message, Queue queue);
 
  private:
   std::vector<Message>& Messages(Queue queue) { return queue == Queue::Display ? display_messages_ : work_messages_; }
@@ -108,8 +124,11 @@ class ZupoWindowObject {
   bool enabled_ = true;
   uint8_t opacity_ = kOpaque;
   std::function<uint8_t(uint32_t)> opacity_callback_;
-  Animator animator_;
-  std::optional<Point> displacement_ = Point{};
+  std::unique_ptr<Animator> first_animator_;
+  std::unique_ptr<Animator> second_animator_;
+  Point displacement_;
+  uint32_t pass_time_ = 0;
+  bool work_pass_started_ = false;
   std::vector<Message> work_messages_;
   std::vector<Message> display_messages_;
 };

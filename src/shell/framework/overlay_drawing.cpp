@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/services/device_clock.h"
+
 namespace torvi {
 namespace {
 
@@ -32,7 +34,8 @@ ZupoBitmap ToOverlayBitmap(const platform::Picture& picture) {
 void RenderOverlay(ZupoWindowObject& object, const platform::DeviceContext& context) {
   const platform::DeviceContext::Target target = context.GetTarget();
   object.SetPosition(target.origin);
-  object.SetOpacity(target.opacity);
+  // The pass hands the context's opacity down the tree, so a faded window dims every piece of its overlay.
+  object.DisplayPass(static_cast<uint32_t>(platform::GetClock().TickMs()), target.opacity);
   object.Render({.data = target.surface.pixels,
                  .size = target.surface.size,
                  .stride = target.surface.stride * static_cast<int>(sizeof(uint16_t)),
