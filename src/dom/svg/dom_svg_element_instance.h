@@ -31,7 +31,7 @@ class DomSVGElementInstance final : public DomNode {
 
   // The natives of the SVGElementInstance prototype, which act on the corresponding element.
   static EsCallResult dispatchEvent(const DomCall& call, EsExportedValue& result);
-  /// addEventListener (0) and removeEventListener (1).
+  /// addEventListener and removeEventListener.
   static EsCallResult AddOrRemoveListener(const DomCall& call, EsExportedValue& result, DomListenerChange change);
 
  private:
