@@ -83,6 +83,20 @@ TEST_F(FormSeedingTest, DataThatAScriptGivesFillsTheFormOrListAgain) {
   EXPECT_EQ(ScriptStatus(), "true");
 }
 
+TEST_F(FormSeedingTest, ShownSuggestionsOfTheFocusedFieldTakeTheNewOptions) {
+  LoadHtml("<input id=city list=d><datalist id=d><option value=Turku></datalist>");
+  Click("city");
+  Type("T");
+  ASSERT_EQ(Commander().ExecuteScript(u"document.getElementById('d').data = \"data:application/xml,"
+                                      u"<datalist xmlns='http://www.w3.org/1999/xhtml'><option>Tampere</option>"
+                                      u"</datalist>\""),
+            STATUS_OK);
+  ASSERT_TRUE(RunMessagesUntil([&] { return Options("d") == std::vector<std::string>{"Tampere"}; }));
+  PressKey(Key::Down);
+  PressKey(Key::Enter);
+  EXPECT_EQ(ValueOf("city"), u"Tampere");
+}
+
 TEST_F(FormSeedingTest, AReplaceValuesSubmissionFillsTheFormFromItsReply) {
   LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
     if (exchange.Path() == "/form")

@@ -3,15 +3,19 @@
 #include "forms/seeding/form_data_loader.h"
 
 #include "document/document_context.h"
+#include "document/document_rendering.h"
+#include "document/document_selection.h"
 #include "document/dom_access/dom_nodes.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
 #include "forms/form_controls.h"
 #include "forms/form_elements.h"
+#include "forms/form_object.h"
 #include "forms/form_value.h"
 #include "forms/repetition/repetition_templates.h"
 #include "forms/submission/form_submission.h"
+#include "widgets/text/edit_widget.h"
 #include "xml/names/xml_namespace_table.h"
 
 namespace torvi {
@@ -28,6 +32,19 @@ bool ElementIsSubmissionField(const HtmlElement& element) { return IsInSubmissio
 bool ElementIsSubmissionFile(const HtmlElement& element) { return IsInSubmissionNamespace(element, u"file"); }
 
 bool IsTextOrComment(const HtmlElement& node) { return node.IsTextOrGroup() || node.type() == Comment; }
+
+/// A field that offers the list's options while its suggestions are showing shows the new options at once.
+void RefreshShownSuggestions(const DocumentContext& context, const HtmlElement& list) {
+  if (!context.rendering || list.GetId().empty()) return;
+  const HtmlElement* focused = context.rendering->GetSelection().GetFocusTarget();
+  if (!focused || !ElementIsInput(*focused, {InputType::Text, InputType::Password, InputType::Url, InputType::Email}) ||
+      focused->FindTextAttr(HtmlAttr::List) != list.GetId())
+    return;
+  FormObject* object = focused->GetFormObject();
+  if (!object) return;
+  EditAutocompletion& suggestions = static_cast<EditWidget&>(object->GetWidget()).Autocompletion();
+  if (suggestions.IsOpen()) suggestions.Update();
+}
 
 }  // namespace
 
@@ -108,6 +125,7 @@ void FormDataLoader::ApplyOptions(HtmlElement& top) {
     child->Unlink();
     InsertParsedSubtree(element_, context, *child, nullptr);
   }
+  RefreshShownSuggestions(context, element_);
 }
 
 }  // namespace torvi
