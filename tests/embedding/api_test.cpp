@@ -414,6 +414,8 @@ TEST_F(ApiTest, AMovedSavedPageIsANewEntryOfItsFolder) {
     EXPECT_EQ(moved[0] == page, list == ZupoHotlist::Bookmarks);
     EXPECT_EQ(ZupoHotlistGetNode(list, page).has_value(), list == ZupoHotlist::Bookmarks);
     EXPECT_EQ(ZupoHotlistGetNode(list, moved[0])->short_name, u"\\x.html");
+    // A folder needs a title as much as an entry does.
+    EXPECT_EQ(ZupoHotlistAdd(list, root, {.is_folder = true}), 0);
     EXPECT_EQ(ZupoHotlistGetChildren(list, root), std::vector<ZupoNodeId>{folder});
   }
 }

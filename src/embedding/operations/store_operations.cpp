@@ -93,6 +93,8 @@ ZupoNodeId ZupoHotlistFindByUrl(ZupoHotlist list, WideView address) {
 }
 
 ZupoNodeId ZupoHotlistAdd(ZupoHotlist list, ZupoNodeId folder, const ZupoNode& node) {
+  // The engine reads untitled folders from a file, but the user makes none.
+  if (node.title.empty()) return 0;
   return CallHotlist(Awaited::HotlistAdd, list,
                      [&](HotlistManager& manager) { return manager.AddEntry(folder, ToEngine(node)); });
 }
