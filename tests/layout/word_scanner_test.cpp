@@ -44,6 +44,34 @@ TEST_F(WordScannerTest, AWordHasTheCategoryOfWhatItStartsWith) {
   }
 }
 
+// Where a line may break inside a long address: after a closing bracket, a number sign, a dollar or percent sign, an at
+// sign or a low line, and before an opening bracket; with the rule off, only where the text itself allows it.
+TEST_F(WordScannerTest, PunctuationOffersBreaksWhenAsked) {
+  const auto cut = [](std::u16string_view text, bool at_punctuation) {
+    WordScanner scanner(text, 0, {.break_at_punctuation = at_punctuation});
+    std::u16string marked;
+    while (const std::optional<TextWord> word = scanner.Next()) {
+      if (word->can_break_before) marked += u'|';
+      marked += text.substr(word->start, word->length);
+    }
+    return std::string(marked.begin(), marked.end());
+  };
+  const struct {
+    std::u16string_view text;
+    std::string_view with_rule, without_rule;
+  } kCases[] = {
+      {u"a_b@c#d", "a_|b@|c#|d", "a_b@c#d"},
+      {u"(x)y", "(x)|y", "(x)y"},
+      {u"x]y", "x]|y", "x]y"},
+      {u"50%,", "50%|,", "50%,"},
+  };
+  for (const auto& [text, with_rule, without_rule] : kCases) {
+    const std::string shown(text.begin(), text.end());
+    EXPECT_EQ(cut(text, true), with_rule) << shown;
+    EXPECT_EQ(cut(text, false), without_rule) << shown;
+  }
+}
+
 // Offsets, lengths and widths share their bits with the word's marks: the longest text a node holds keeps them apart.
 TEST_F(WordScannerTest, WordsOfTheLongestTextKeepTheirPlacesAndMarks) {
   std::u16string text;

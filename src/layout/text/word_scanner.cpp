@@ -55,9 +55,9 @@ bool WordScanner::JoinsWord(const TextWord& word, char16_t c) const {
 
 bool WordScanner::CanBreakBefore(char16_t c) const {
   if (previous_ == 0 || !WrapsLines(options_.white_space)) return false;
-  if (options_.break_at_punctuation) {
-    const bool closes = kBreakAfter.find(previous_) != WideView::npos && IsAsciiAlphanumeric(c);
-    if (closes || kBreakBefore.find(c) != WideView::npos) return true;
+  if (options_.break_at_punctuation &&
+      (kBreakAfter.find(previous_) != WideView::npos || kBreakBefore.find(c) != WideView::npos)) {
+    return true;
   }
   return CanBreakBetween(previous_, c);
 }
