@@ -240,7 +240,8 @@ TEST_P(ListWrittenAsTextTest, EachItemStartsALineOnASmallScreen) {
   LoadHtml(R"(<body style="margin: 0; font-size: 15px">
 <p><span id=menu>Menu</span> <span id=dot>&middot;Home</span> <a id=link href=a>&#x30FB;Shop</a>
 <span id=number>&#x2460;First</span> <span id=dingbat>&#x27A4;Next</span> <span id=plain>end</span>
-<p><span id=one>one</span><br><span id=two>&middot;two</span><br><span id=three>&middot;three</span>)");
+<p><span id=one>one</span><br><span id=two>&middot;two</span><br><span id=three>&middot;three</span>
+<p><span id=indented>&#x3000;short</span><br><span id=joined>line</span>)");
   const Rect menu = RectOf("menu");
   EXPECT_GT(RectOf("two").y, RectOf("one").y);
   EXPECT_GT(RectOf("three").y, RectOf("two").y);
@@ -254,8 +255,9 @@ TEST_P(ListWrittenAsTextTest, EachItemStartsALineOnASmallScreen) {
     EXPECT_GT(item.y, y) << id;
     y = item.y;
   }
-  // Text that no such character leads runs on.
+  // Text that no such character leads runs on, and an ideographic space that indents a short line is no word of it.
   EXPECT_EQ(RectOf("plain").y, RectOf("dingbat").y);
+  EXPECT_EQ(RectOf("joined").y, RectOf("indented").y);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ListWrittenAsTextTest,

@@ -22,6 +22,7 @@ using Kind = InlineAtom::Kind;
 /// Stands for an atomic box as the last character.
 constexpr char16_t kObjectReplacement = 0xFFFC;
 constexpr char16_t kZeroWidthSpace = 0x200B;
+constexpr char16_t kIdeographicSpace = 0x3000;
 
 constexpr int kWordsOfFullLine = 2;
 
@@ -221,7 +222,9 @@ void Paragraph::AddText(TextBox& text, uint16_t first) {
       const bool starts_line =
           context_.IsSingleColumn() && kind == Kind::Word && word.width > 0 && LeadsListItem(characters[word.start]);
       if (starts_line) words_on_line_ = 0;
-      if (words_on_line_ == 0 || can_break || break_allowed_)
+      // An ideographic space that indents a line is no word of it.
+      const bool is_indent = word.length == 1 && characters[word.start] == kIdeographicSpace;
+      if ((words_on_line_ == 0 || can_break || break_allowed_) && !is_indent)
         words_on_line_ = std::min(words_on_line_ + 1, kWordsOfFullLine);
       // Preserved spaces stay at the end of their line.
       if (kind == Kind::Blank) break_allowed_ = false;
