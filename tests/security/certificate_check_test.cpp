@@ -353,6 +353,35 @@ TEST_F(CertificateCheckTest, TheAuthorityFileKeepsTheUsersChoices) {
   EXPECT_EQ(device_.ReadFile(u"vycacrt6.dat.unread", Folder::Home), "not a data file");
 }
 
+TEST_F(CertificateCheckTest, AnIntermediateKeptAmongTheAuthoritiesWarnsOrRefusesAsTheUserChose) {
+  std::ofstream(folder_ + "/intermediate.pem") << ToPem(authority_.IntermediateDer());
+  const auto choose = [&](bool warn, bool allow) {
+    auto context = CertificateManagerContext::Open(CertificateManagerContext::Store::Authorities);
+    ASSERT_TRUE(context);
+    if (context->GetCount() == static_cast<int>(BuiltInRootCertificates().size())) {
+      ASSERT_EQ(context->Import(FromUtf8(folder_ + "/intermediate.pem")), STATUS_OK);
+    }
+    context->SetFlags(context->GetCount() - 1, warn, allow);
+    ASSERT_EQ(context->Commit(), STATUS_OK);
+  };
+  authority_.Issue("through", {.from_intermediate = true});
+  user_.answer = CertificateAnswer::Reject;
+
+  // Warned about: the chain is good, and the user is asked all the same.
+  choose(true, true);
+  const OpensslServer server(folder_, "through", "TLSv1");
+  EXPECT_FALSE(Load(server.Address("localhost", "/page.html")).IsLoaded());
+  ASSERT_THAT(user_.questions, SizeIs(1));
+  EXPECT_THAT(Comments(user_.questions[0]), HasSubstr("asked to be warned"));
+
+  // Refused: a server that sends the intermediate itself is refused without a question.
+  choose(false, false);
+  const OpensslServer sending(folder_, "through", "TLSv1", {"-cert_chain", "intermediate.pem"});
+  user_.questions.clear();
+  EXPECT_FALSE(Load(sending.Address("localhost", "/page.html")).IsLoaded());
+  EXPECT_THAT(user_.questions, IsEmpty());
+}
+
 TEST_F(CertificateCheckTest, DecisionsTakenForGoodSurviveARestart) {
   authority_.Issue("other", {.common_name = "other.example", .alternative_names = {"DNS:other.example"}});
   authority_.Issue("stranger", {.unknown_issuer = true});

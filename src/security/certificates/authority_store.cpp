@@ -196,4 +196,19 @@ std::vector<ByteView> BuiltInRootCertificates() {
   return roots;
 }
 
+const SslCertificateEntry* AuthorityStore::EntryOf(X509* certificate) {
+  Load();
+  const SslCertificateEntry* found = nullptr;
+  for (const SslCertificateEntry& entry : authorities_.Entries()) {
+    const Certificate authority = DecodeLeadingCertificate(entry.certificate);
+    if (authority && X509_NAME_cmp(X509_get_subject_name(authority.get()), X509_get_subject_name(certificate)) == 0 &&
+        SamePublicKey(authority.get(), certificate)) {
+      found = &entry;
+      break;
+    }
+  }
+  ClearCryptoErrors();
+  return found;
+}
+
 }  // namespace torvi

@@ -30,6 +30,8 @@ class AuthorityStore final : public Singleton<AuthorityStore> {
   x509_store_st* Store();
   /// The entry of `certificate`, or of the authority that issued it, when it is in the store.
   const SslCertificateEntry* EntryFor(x509_st* certificate);
+  /// The stored authority that is `certificate` itself or a copy of it: the same subject and the same key.
+  const SslCertificateEntry* EntryOf(x509_st* certificate);
 
   /// The stored authorities, built-in ones included.
   const std::vector<SslCertificateEntry>& Entries();

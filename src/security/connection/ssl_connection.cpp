@@ -1092,16 +1092,21 @@ void SslConnection::OnRevocationChecked(OcspVerdict verdict) {
 
 void SslConnection::WarnAboutCertificate() {
   std::vector<WideString> comments = link_.certificates->WarningLines();
-  // The user's choices about the authority at the top of the chain.
+  // The user's choices about the authorities of the chain, from the top down: the root, and any intermediate
+  // authority that the user keeps among the authorities too.
   bool configured_warning = false;
-  if (const std::vector<ByteVector>& verified = link_.certificates->VerifiedChain(); !verified.empty()) {
-    const X509Certificate top = DecodeLeadingCertificate(verified.back());
-    const SslCertificateEntry* authority = top ? AuthorityStore::Get().EntryFor(top.get()) : nullptr;
+  const std::vector<ByteVector>& verified = link_.certificates->VerifiedChain();
+  for (size_t index = verified.size(); index-- > 0;) {
+    const X509Certificate certificate = DecodeLeadingCertificate(verified[index]);
+    if (!certificate) continue;
+    const bool top = index + 1 == verified.size();
+    const SslCertificateEntry* authority = AuthorityStore::Get().EntryOf(certificate.get());
+    if (!authority && top) authority = AuthorityStore::Get().EntryFor(certificate.get());
     if (authority && authority->deny) return Fail(AlertLevel::Fatal, AlertDescription::CertificateUnknown);
-    if (authority && authority->warn) {
+    if (authority && authority->warn && !configured_warning) {
       configured_warning = true;
-      comments.push_back(
-          UniFormatPlaceholders(GetLanguageString(kStringConfiguredWarning), CertificateDisplayName(top.get(), false)));
+      comments.push_back(UniFormatPlaceholders(GetLanguageString(kStringConfiguredWarning),
+                                               CertificateDisplayName(certificate.get(), false)));
     }
   }
   const bool issuer_problem = AnyCertificate(*link_.certificates, &CertificateFlags::HasIssuerProblem);
