@@ -100,6 +100,43 @@ TEST_F(NavigationTest, TheTabHearsHowItsUploadGoes) {
   EXPECT_EQ(Tab().uploads_finished, 1);
 }
 
+/// A submission waits for the user interface to allow it, and so does the script that submitted; a refusal leaves
+/// the page where it is, and the script goes on either way.
+TEST_F(NavigationTest, AFormSubmissionWaitsForTheAnswerAndSoDoesItsScript) {
+  struct Asker final : WindowCommanderListener {
+    void OnFormSubmit(WindowCommander&, const FormSubmitNotice& notice, YesNoReply reply) override {
+      notices.push_back(notice);
+      answer = std::move(reply);
+    }
+    std::vector<FormSubmitNotice> notices;
+    YesNoReply answer;
+  } asker;
+  Serve("/form",
+        "<form method=post action=/sent><input name=a value=b></form>"
+        "<button id=go onclick=\"status = 'asked'; document.forms[0].submit(); status = 'went on'\">go</button>");
+  Serve("/sent", "<p id=sent>sent");
+  Visit("/form");
+  Commander().SetWindowListener(&asker);
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    Click("go");
+    Settle();
+    ASSERT_EQ(asker.notices.size(), yes ? 2u : 1u);
+    EXPECT_THAT(ToUtf8(asker.notices.back().target_address), HasSubstr("/sent"));
+    EXPECT_TRUE(asker.notices.back().plain_target);
+    EXPECT_EQ(ScriptStatus(), "asked");
+    std::exchange(asker.answer, nullptr)(yes);
+    Settle();
+    if (!yes) {
+      EXPECT_EQ(ScriptStatus(), "went on");
+    }
+    WaitUntilLoaded();
+    EXPECT_EQ(Hits("/sent"), yes ? 1 : 0);
+  }
+  EXPECT_TRUE(HasElement("sent"));
+  Commander().SetWindowListener(&Tab());
+}
+
 TEST_F(NavigationTest, EachKindOfDocumentShowsItsText) {
   const std::pair<const char*, const char*> kDocuments[] = {
       {"txt", "some words"},
