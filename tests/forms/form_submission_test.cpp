@@ -311,6 +311,17 @@ TEST_F(FormSubmissionTest, AWmlGoTaskPostsItsFields) {
   EXPECT_THAT(ParsedFields(request), ElementsAre("a=1", "b=x y"));
 }
 
+TEST_F(FormSubmissionTest, AFormOfAWmlPageLeavesOutValuesThatBreakTheirFormat) {
+  LoadHtml("<?xml version='1.0'?><wml><card id='c'><form xmlns='http://www.w3.org/1999/xhtml' id='f' action='" +
+               server_.Address("/submit") +
+               "'><input name='digits' value='12' format='N*'/><input name='letters' value='12' format='A*'/>"
+               "</form></card></wml>",
+           "wml");
+  // The letters field starts empty, since its value breaks its mask, and an empty text breaks it too.
+  FormSubmitFromElement(Doc(), ById("f"), nullptr, {}, {}, nullptr);
+  EXPECT_EQ(NextSubmission().Path(), "/submit?digits=12");
+}
+
 TEST_F(FormSubmissionTest, AnImageButtonEndsTheDataSetWithWhereItWasClicked) {
   Serve(
       "<body style='margin: 0'><form action='/named?old=1#part'>"

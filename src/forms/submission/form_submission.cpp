@@ -17,6 +17,7 @@
 #include "forms/form_elements.h"
 #include "forms/form_value.h"
 #include "forms/values/form_value_list.h"
+#include "forms/values/input_format.h"
 #include "foundation/bytes.h"
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/format.h"
@@ -415,6 +416,10 @@ void FormSubmission::AddControl(HtmlElement& control, std::optional<WideView> na
     default: break;
   }
   const WideString text = value_override ? WideString(*value_override) : value->GetSubmittedText(control);
+  // A WML page sends no value that breaks the format mask of its field.
+  if (const LogicalDocument* tree = DocumentContext(document_).logical_document;
+      tree && tree->IsWml() && !InputFormatMatches(control, text))
+    return;
   if (ElementIsInput(control, {InputType::File})) return AddFiles(name, text);
   AddField(control, name, EncodeText(text));
 }
