@@ -1,11 +1,14 @@
 #include "svg/values/svg_attribute_tables.h"
 
 #include <array>
+#include <cassert>
 #include <initializer_list>
+#include <string>
 
 #include "document/html_element.h"
 #include "document/names/markup_names.h"
 #include "document/tree/attribute_access.h"
+#include "foundation/console/message_console.h"
 #include "svg/values/svg_attribute.h"
 #include "xml/names/xml_namespace_table.h"
 
@@ -14,9 +17,9 @@ namespace {
 
 using enum SvgElementType;
 
-constexpr size_t kAttrCount = 320;
-// Every code of the vocabulary has its row, so the tables never drop a name that the vocabulary knows.
-static_assert(SvgAttrCodeEnd() <= kAttrCount, "the tables have no row for the highest codes of the SVG vocabulary");
+// A row for every code of the vocabulary and of the engine's animation codes, so no name the vocabulary knows is
+// dropped.
+constexpr size_t kAttrCount = SvgAttrCodeEnd();
 
 // clang-format off
 constexpr std::string_view kNumbers[] = {"k", "stemv", "stemh", "slope", "offset", "ascent", "opacity", "descent",
@@ -184,7 +187,24 @@ const Tables& GetTables() {
   return tables;
 }
 
-size_t Index(SvgAttr attr) { return static_cast<size_t>(attr) < kAttrCount ? static_cast<size_t>(attr) : 0; }
+/// A code past the tables is the caller's fault, never the page's: it stops a debug build, and a release build tells
+/// the console and answers as for an attribute without a value class.
+std::optional<size_t> RowOf(SvgAttr attr) {
+  const auto code = static_cast<size_t>(attr);
+  if (code < kAttrCount) return code;
+  assert(!"an SVG attribute code past the attribute tables");
+  PostConsoleMessage(
+      {.source = ConsoleSource::Svg,
+       .severity = ConsoleSeverity::Critical,
+       .message = FromLatin1("SVG attribute code " + std::to_string(code) + " is past the attribute tables")});
+  return std::nullopt;
+}
+
+template <typename Value>
+Value Lookup(const std::array<Value, kAttrCount>& column, SvgAttr attr, Value outside) {
+  const std::optional<size_t> row = RowOf(attr);
+  return row ? column[*row] : outside;
+}
 
 bool IsAnimationElement(std::optional<SvgElementType> element) {
   return element && (*element == Set || *element == Animate || *element == AnimateColor || *element == AnimateMotion ||
@@ -231,17 +251,17 @@ SvgValueKind SvgAttrKindOf(std::optional<SvgElementType> element, AttrKey key) {
       break;
     default: break;
   }
-  return GetTables().kinds[Index(attr)];
+  return Lookup(GetTables().kinds, attr, SvgValueKind::Any);
 }
 
 SvgValueKind SvgAttrListItemKind(std::optional<SvgElementType> element, SvgAttr attr) {
   if (attr == SvgAttr::Values && element == FeColorMatrix) return SvgValueKind::Number;
-  return GetTables().item_kinds[Index(attr)];
+  return Lookup(GetTables().item_kinds, attr, SvgValueKind::Any);
 }
 
 SvgListSeparator SvgAttrListSeparator(std::optional<SvgElementType> element, SvgAttr attr) {
   if (attr == SvgAttr::Values && element == FeColorMatrix) return SvgListSeparator::Space;
-  return GetTables().semicolons[Index(attr)] ? SvgListSeparator::Semicolon : SvgListSeparator::Space;
+  return Lookup(GetTables().semicolons, attr, false) ? SvgListSeparator::Semicolon : SvgListSeparator::Space;
 }
 
 SvgKeywords SvgAttrKeywordTable(std::optional<SvgElementType> element, SvgAttr attr) {
@@ -250,7 +270,7 @@ SvgKeywords SvgAttrKeywordTable(std::optional<SvgElementType> element, SvgAttr a
     case SvgAttr::Fill: return IsAnimationElement(element) ? SvgKeywords::AnimationFill : SvgKeywords::None;
     case SvgAttr::Width:
     case SvgAttr::Height: return element == TextArea ? SvgKeywords::AutoOnly : SvgKeywords::None;
-    default: return GetTables().keyword_tables[Index(attr)];
+    default: return Lookup(GetTables().keyword_tables, attr, SvgKeywords::None);
   }
 }
 
@@ -264,7 +284,7 @@ SvgValueKind SvgAttrAlternativeKind(SvgAttr attr) {
   }
 }
 
-bool SvgAttrIsPresentation(SvgAttr attr) { return GetTables().presentation[Index(attr)]; }
+bool SvgAttrIsPresentation(SvgAttr attr) { return Lookup(GetTables().presentation, attr, false); }
 
 bool SvgAttrAllowsInherit(SvgAttr attr, std::optional<SvgElementType> element) {
   if (!SvgAttrIsPresentation(attr)) return false;

@@ -1,6 +1,9 @@
 #include "svg/values/svg_attribute.h"
 
+#include <gmock/gmock.h>
+
 #include "document/parsed_document_test.h"
+#include "foundation/console/message_console.h"
 #include "svg/svg_engine.h"
 #include "svg/values/svg_attribute_tables.h"
 #include "svg/values/svg_paint.h"
@@ -244,6 +247,25 @@ TEST(SvgAttributeTables, KindsItemsAndInheritanceByElement) {
   EXPECT_EQ(SvgAttrListItemKind(SvgElementType::FeColorMatrix, SvgAttr::Values), SvgValueKind::Number);
   EXPECT_TRUE(SvgAttrIsPresentation(SvgAttr::TextAlign));
   EXPECT_FALSE(SvgAttrAllowsInherit(SvgAttr::Fill, SvgElementType::Animate));
+}
+
+TEST_F(SvgAttributeTest, ACodePastTheTablesFailsLoudly) {
+  const auto outside = static_cast<SvgAttr>(SvgAttrCodeEnd());
+  const uint32_t before = MessageConsole::Get().LastId();
+  SvgValueKind kind = SvgValueKind::Length;
+  EXPECT_DEBUG_DEATH(kind = SvgAttrKindOf(std::nullopt, outside), "past the attribute tables");
+#ifdef NDEBUG
+  // A release build answers as for an attribute without a value class, and says why.
+  EXPECT_EQ(kind, SvgValueKind::Any);
+  EXPECT_FALSE(SvgAttrIsPresentation(outside));
+  ASSERT_EQ(MessageConsole::Get().LastId(), before + 2);
+  const ConsoleMessage* message = MessageConsole::Get().GetMessage(before + 1);
+  EXPECT_EQ(message->severity, ConsoleSeverity::Critical);
+  EXPECT_THAT(ToUtf8(message->message),
+              testing::HasSubstr("code " + std::to_string(SvgAttrCodeEnd()) + " is past the attribute tables"));
+#else
+  (void)before;
+#endif
 }
 
 }  // namespace
