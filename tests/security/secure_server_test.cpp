@@ -200,6 +200,13 @@ struct ProgressRecorder : ProtocolComm {
   bool established = false;
 };
 
+TEST_F(SecureServerTest, ALinkMadeWithoutAPortIsForTheSecurePort) {
+  ServerName* name = UrlApi::GetServerNameNarrow("bank.example", true);
+  ASSERT_TRUE(SslConnectionCreate(*name, 0));
+  EXPECT_EQ(name->SecureStates().count(0), 0u);
+  EXPECT_EQ(name->SecureStates().count(443), 1u);
+}
+
 TEST_F(SecureServerTest, AClientCertificateSentToNewerIisFinishesTheConnectionAfterItsRequest) {
   Trust();
   authority_.Issue("server", {});

@@ -25,6 +25,8 @@
 namespace torvi {
 namespace {
 
+/// The port of a secure link made without one.
+constexpr uint16_t kDefaultSecurePort = 443;
 constexpr size_t kRandomLength = 32;
 constexpr size_t kMaxSessionIdLength = 32;
 constexpr size_t kPreMasterSecretLength = 48;
@@ -176,7 +178,10 @@ std::vector<WideString> ProtectionLines(const ProtectionWarnings& warnings) {
 }  // namespace
 
 SslConnection::SslConnection(ServerName& server, uint16_t port, SslOptions options)
-    : server_(&server), port_(port), options_(std::move(options)), record_(SslServerRecord::Of(server, port)) {}
+    : server_(&server),
+      port_(port ? port : kDefaultSecurePort),
+      options_(std::move(options)),
+      record_(SslServerRecord::Of(server, port_)) {}
 
 SslConnection::~SslConnection() {
   *alive_ = false;
