@@ -156,10 +156,22 @@ TEST_F(HtmlParserTest, DecodesReferences) {
 }
 
 TEST_F(HtmlParserTest, ParsesFragmentInItsContext) {
-  Load("<table><tr id=row></tr></table>");
+  Load("<table><tr id=row></tr></table><div id=page></div>");
   ASSERT_FALSE(IsError(ParseFragment(ById(u"row"), document_.get(), u"<td>a<td id=cell>b")));
   EXPECT_EQ(Outline(ById(u"row")), "td('a') td('b')");
   EXPECT_EQ(document_->GetElementById(u"cell"), ById(u"row").last_child());
+
+  // Built apart for an element of the page, a fragment keeps the page's rules; for an element of no page, anything
+  // goes.
+  const auto apart = [this](const HtmlElement* context) {
+    const auto container = HtmlElement::Construct(&document_->profile(), NamespaceIndex::Html, ElementType::Root);
+    EXPECT_FALSE(IsError(ParseFragment(*container, document_.get(), u"<td>c</td>", context)));
+    return Outline(*container);
+  };
+  EXPECT_EQ(apart(&ById(u"page")), "'c'");
+  EXPECT_EQ(apart(&ById(u"row")), "td('c')");
+  const auto detached = HtmlElement::Construct(&document_->profile(), NamespaceIndex::Html, ElementType::Div);
+  EXPECT_EQ(apart(detached.get()), "td('c')");
 }
 
 TEST_F(HtmlParserTest, SerializedTreeParsesToItself) {

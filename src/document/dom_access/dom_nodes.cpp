@@ -72,9 +72,12 @@ Status ParseFragment(HtmlElement& target, const DocumentContext& context, WideVi
   if (position != &target && target.IsAncestorOf(position)) return STATUS_ERROR;
 
   HtmlElement* const last_old_child = target.last_child();
+  // Markup for an element of the page keeps the page's rules, even when it is built apart before it goes in.
+  const LogicalDocument& document = context.profile->logical_document();
+  const bool detached = !document.Contains(target) && !(context_element && document.Contains(*context_element));
   const Status status = TrapFrame::Run([&] {
     HtmlTreeBuilder builder(*context.profile, target,
-                            (target.IsRoot() && context_element ? *context_element : target).html_type());
+                            (target.IsRoot() && context_element ? *context_element : target).html_type(), detached);
     builder.Load(text, HtmlTokenizer::Ending::Final);
     builder.Finish();
   });

@@ -43,13 +43,8 @@ bool IsInHiddenFallback(const HtmlElement& script, const DocumentProfile& profil
 HtmlTreeBuilder::HtmlTreeBuilder(DocumentProfile& profile)
     : profile_(profile), base_(profile.GetRootElement()), current_(base_) {}
 
-HtmlTreeBuilder::HtmlTreeBuilder(DocumentProfile& profile, HtmlElement& target, ElementType context)
-    : profile_(profile),
-      target_(&target),
-      context_(context),
-      base_(&target),
-      detached_(!profile.logical_document().Contains(target)),
-      current_(&target) {
+HtmlTreeBuilder::HtmlTreeBuilder(DocumentProfile& profile, HtmlElement& target, ElementType context, bool detached)
+    : profile_(profile), target_(&target), context_(context), base_(&target), detached_(detached), current_(&target) {
   if (!target.IsRoot()) content_ = ContentOf(target);
 }
 
@@ -69,7 +64,8 @@ HtmlElement* HtmlTreeBuilder::FindOpen(ElementType type, const ElementTypeSet& s
 HtmlElement* HtmlTreeBuilder::FindInScope(ElementType type) const { return FindOpen(type, kScopes); }
 
 bool HtmlTreeBuilder::IsInTable() const {
-  return FindOpen(Table, {}) || (IsFragment() && (context_ == Table || target_->FindAncestor(Table)));
+  return FindOpen(Table, {}) ||
+         (IsFragment() && (context_ == Table || kTableContent.Has(context_) || target_->FindAncestor(Table)));
 }
 
 bool HtmlTreeBuilder::IsInline(ElementType type) const {

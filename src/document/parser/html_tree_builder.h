@@ -26,8 +26,9 @@ class HtmlTreeBuilder {
 
   /// Builds the document itself, from the profile's parse position on.
   explicit HtmlTreeBuilder(DocumentProfile& profile);
-  /// Appends to `target`, as to an element of type `context`. The document is not told of the new nodes.
-  HtmlTreeBuilder(DocumentProfile& profile, HtmlElement& target, ElementType context);
+  /// Appends to `target`, as to an element of type `context`. The document is not told of the new nodes. What is
+  /// `detached` will be part of no document, so anything may stand anywhere in it.
+  HtmlTreeBuilder(DocumentProfile& profile, HtmlElement& target, ElementType context, bool detached);
 
   /// What is not consumed must be given again, with whatever has arrived since.
   Progress Load(WideView text, HtmlTokenizer::Ending ending);
