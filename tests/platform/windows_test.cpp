@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
+#include <utility>
 
 #include "platform/controls/dialog.h"
 #include "platform/controls/edit.h"
@@ -204,18 +205,30 @@ TEST(ScreenUpdates, TheMainLoopPaintsChangesThatComeCloseTogetherInOneFrame) {
       ++presents;
     }
   };
+  // Tells the driver once the main loop has been through an update that laid it out: the task posted from the layout
+  // runs after that update has decided whether to paint.
+  class LayoutReporter : public Recorder {
+   public:
+    std::function<void()> on_layout;
+
+   protected:
+    void OnLayout() override {
+      if (on_layout) std::exchange(on_layout, nullptr)();
+    }
+  };
   FakeClock clock;
   CountingDisplay display;
   WindowManager manager(display, {240, 320});
   TopLevelWindow page;
   page.SetFullScreen(true);
-  auto& content = page.MakeChild<Recorder>();
+  auto& content = page.MakeChild<LayoutReporter>();
   content.SetBounds({0, 0, 240, 320});
   page.Show();
   const auto painted = [&](int presents) {
     WaitInRealTime([&] { return display.presents >= presents; });
     return display.presents == presents;
   };
+  std::atomic<bool> updated = false;
   std::thread driver([&] {
     EXPECT_TRUE(painted(1));
     for (const uint32_t rgb : {0xFF0000u, 0x0000FFu}) {
@@ -224,7 +237,11 @@ TEST(ScreenUpdates, TheMainLoopPaintsChangesThatComeCloseTogetherInOneFrame) {
         content.Invalidate();
       });
     }
-    usleep(100'000);
+    manager.Post([&] {
+      content.on_layout = [&] { manager.Post([&] { updated = true; }); };
+      content.RequestLayout();
+    });
+    EXPECT_TRUE(WaitInRealTime([&] { return updated.load(); }, std::chrono::seconds(30)));
     EXPECT_EQ(display.presents, 1) << "painted before a frame's time had passed";
     clock.Skip(16);
     manager.Post([] {});
