@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "foundation/strings/ascii.h"
+#include "foundation/unicode/character_class.h"
 #include "layout/layout_units.h"
 
 namespace torvi {
@@ -13,7 +14,6 @@ namespace {
 constexpr double kMinScale = 0.01;
 constexpr double kMaxScale = 10;
 constexpr int kDefaultWidth = 980;
-constexpr WideView kSpaces = u" \t\n\v\f\r\u00A0";
 
 int ClampSize(double pixels) { return static_cast<int>(std::clamp<double>(pixels, 0, kMaxLayoutWidth)); }
 
@@ -52,7 +52,7 @@ WideView TakeWhile(WideView& text, auto test) {
   return taken;
 }
 
-bool IsSpace(char16_t c) { return kSpaces.find(c) != WideView::npos; }
+bool IsSpace(char16_t c) { return UniIsSpace(c); }
 
 }  // namespace
 

@@ -24,6 +24,7 @@ TEST(ViewportProperties, CompletesWhatThePageLeavesOut) {
       {u"initial-scale=2", {120, 160}, 2},
       {u"height=480", {360, 480}, 240.0 / 360},
       {u"width=wide, height, initial-scale=", {980, 1306}, 1},
+      {u"width\u2003=\u00A0600", {600, 800}, 0.4},
       {u"initial-scale=1,minimum-scale=3", {240, 320}, 3},
       {u"width=1e20", {32767, 32767}, 0.01},
       {u"initial-scale=0.0000001", {24000, 32000}, 0.01},
