@@ -2,6 +2,10 @@
 
 #include "browsing/documents/document_memory_manager.h"
 #include "browsing/documents/javascript_url.h"
+#include "foundation/core/engine_globals.h"
+#include "images/image_data_source.h"
+#include "images/image_manager.h"
+#include "images/image_samples.h"
 #include "layout/paged/page_list.h"
 #include "support/engine/engine_test.h"
 
@@ -50,6 +54,41 @@ TEST_F(DocumentMemoryTest, TheTotalNeverFallsBelowZero) {
   EXPECT_EQ(manager.GetTotal(), 100u);
   DocumentMemoryAccount::SubtractSize(101);
   EXPECT_EQ(manager.GetTotal(), 0u);
+}
+
+/// An image file that has arrived whole.
+struct ArrivedImage final : ImageDataSource {
+  explicit ArrivedImage(FileBytes bytes) : file(std::move(bytes)) {}
+
+  Data GetData() override { return {std::span(file).subspan(consumed), false}; }
+  void Refill() override {}
+  void Consume(size_t count) override { consumed += count; }
+  void Rewind() override { consumed = 0; }
+  bool IsLoaded() const override { return true; }
+  ContentType GetContentType() const override { return type; }
+  void SetContentType(ContentType found) override { type = found; }
+
+  FileBytes file;
+  size_t consumed = 0;
+  ContentType type = ContentType::Png;
+};
+
+TEST_F(DocumentMemoryTest, AShortageDropsThePixelsOfImagesThatNoPageShowsAndKeepsTheBudget) {
+  ArrivedImage source(Shell(kScene + "png:-"));
+  ImageManager& images = ImageManager::Get();
+  const Image image = images.GetImageForSource(source);
+  image.IncVisible(images.DefaultListener());
+  image.OnLoadAll();
+  image.DecVisible(images.DefaultListener());
+  // Within the budget, an image that is no longer shown keeps its pixels for when it is shown again.
+  ASSERT_TRUE(image.ImageDecoded());
+  const size_t budget = DocumentMemoryManager::Get().GetImageCacheSize();
+  ASSERT_GT(budget, 0u);
+
+  EXPECT_TRUE(EngineGlobals::Get().FreeCachedData(true));
+  EXPECT_FALSE(image.ImageDecoded());
+  EXPECT_EQ(images.GetMemoryUsed(), 0u);
+  EXPECT_EQ(DocumentMemoryManager::Get().GetImageCacheSize(), budget);
 }
 
 }  // namespace
