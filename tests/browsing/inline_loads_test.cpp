@@ -5,6 +5,7 @@
 
 #include "browsing/tab.h"
 #include "layout/layout_mode.h"
+#include "prefs/collections/display_prefs.h"
 #include "prefs/collections/doc_prefs.h"
 #include "prefs/collections/network_prefs.h"
 #include "support/engine/loopback_server.h"
@@ -39,29 +40,35 @@ class InlineLoadsTest : public PageTest {
   }};
 };
 
-/// The first small-screen mode loads five pictures of a page by itself; the others wait until the user asks for
-/// pictures again.
+/// A layout mode whose "isi" is 1, as the first small-screen mode's is, loads five pictures of a page by itself; the
+/// others wait until the user asks for pictures again. Normal layout takes the key of the last small-screen mode.
 TEST_F(InlineLoadsTest, ASparseModeLoadsFivePicturesUntilPicturesAreAskedFor) {
   constexpr int kPictures = 7;
-  std::string page;
-  for (int i = 0; i < kPictures; ++i) {
-    const std::string name = std::to_string(i) + ".gif";
-    Serve("/" + name, std::string(kRedGif), "Content-Type: image/gif\r\n");
-    page += "<img src=" + name + ">";
+  ASSERT_EQ(
+      DisplayPrefs::Get().Write(RenderingModePrefIndex(LayoutModeIndex(LayoutMode::Normal), RenderingSetting::Isi), 1),
+      STATUS_OK);
+  for (const LayoutMode mode : {LayoutMode::SmallScreen, LayoutMode::Normal}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    const std::string folder = "/" + std::to_string(static_cast<int>(mode)) + "/";
+    std::string page;
+    for (int i = 0; i < kPictures; ++i) {
+      Serve(folder + std::to_string(i) + ".gif", std::string(kRedGif), "Content-Type: image/gif\r\n");
+      page += "<img src=" + std::to_string(i) + ".gif>";
+    }
+    Serve(folder, page);
+    const auto requested = [&] {
+      int count = 0;
+      for (int i = 0; i < kPictures; ++i) count += Hits(folder + std::to_string(i) + ".gif");
+      return count;
+    };
+    GetTab().SetLayoutMode(mode);
+    LoadUrl(server_.Address(folder));
+    EXPECT_EQ(requested(), 5);
+    GetTab().SetShowImages(ImageMode::None);
+    GetTab().SetShowImages(ImageMode::All);
+    WaitUntilLoaded();
+    EXPECT_EQ(requested(), kPictures);
   }
-  Serve("/", page);
-  const auto requested = [&] {
-    int count = 0;
-    for (int i = 0; i < kPictures; ++i) count += Hits("/" + std::to_string(i) + ".gif");
-    return count;
-  };
-  GetTab().SetLayoutMode(LayoutMode::SmallScreen);
-  LoadUrl(server_.Address("/"));
-  EXPECT_EQ(requested(), 5);
-  GetTab().SetShowImages(ImageMode::None);
-  GetTab().SetShowImages(ImageMode::All);
-  WaitUntilLoaded();
-  EXPECT_EQ(requested(), kPictures);
 }
 
 /// A style sheet holds the page back until it comes: one that fails does not apply, and one that never comes is

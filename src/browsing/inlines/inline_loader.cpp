@@ -110,7 +110,8 @@ bool InlineLoader::IsHeldBack(const Url& url, InlineKind kind, const HtmlElement
   if (!IsImageKind(kind) && !(kind == InlineKind::Generic && HoldsImage(url, element))) return false;
   const Tab& window = *document_.GetTab();
   if (!window.LoadsImages()) return url.GetScheme() != SchemeType::File || !window.ShowsImages();
-  return document_.GetDisplayMode().GetMode().layout != LayoutMode::Normal && image_load_count_ >= kSparseImageLimit &&
+  // Normal layout follows the keys of the fourth mode, this one among them.
+  return image_load_count_ >= kSparseImageLimit &&
          document_.GetDisplayMode().GetRenderingSetting(RenderingSetting::Isi) == 1;
 }
 
