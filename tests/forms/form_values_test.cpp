@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "document/tree/attribute_access.h"
+#include "document/wml/wml_context.h"
 #include "forms/document_forms.h"
 #include "forms/form_elements.h"
 #include "forms/form_value.h"
@@ -658,6 +659,22 @@ TEST_F(FormValueTest, AWmlDeckGoesOnOnlyWhenItsInputsFitTheirFormats) {
   EXPECT_FALSE(WmlCheckAllInputs(Doc()));
   ASSERT_TRUE(IsOk(SetText("bad", u"456")));
   EXPECT_TRUE(WmlCheckAllInputs(Doc()));
+}
+
+TEST_F(FormValueTest, AWmlFieldLeftWithATextItsMaskRefusesSaysSo) {
+  LoadHtml(
+      "<?xml version='1.0'?><wml><card id='c'><p><input id='other' name='other'/><br/>"
+      "<input id='code' name='code' format='NNN'/></p></card></wml>",
+      "wml");
+  const auto red = [&] { return CountPixels(RectOf("code").Inset(-4), 0xFF0000); };
+  Click("code");
+  Type("12");
+  Click("other");
+  EXPECT_TRUE(RunMessagesUntil([&] { return Settle(), red() > 0; }));
+  Click("code");
+  Type("3");
+  Click("other");
+  EXPECT_TRUE(RunMessagesUntil([&] { return Doc().GetWmlContext()->GetVariable(u"code") == u"123"; }));
 }
 
 class InputFormatTest : public EngineTest {};

@@ -11,10 +11,14 @@
 #include "document/scripts/script_step.h"
 #include "forms/document_forms.h"
 #include "forms/form_elements.h"
+#include "forms/form_object.h"
 #include "forms/form_value.h"
+#include "forms/forms_string_ids.h"
 #include "forms/seeding/form_seeding.h"
 #include "forms/submission/form_submission.h"
 #include "forms/validation/form_validation.h"
+#include "forms/values/input_format.h"
+#include "prefs/language/language_manager.h"
 
 namespace torvi {
 namespace {
@@ -122,6 +126,11 @@ void FormValueChanged(FramesDocument& document, HtmlElement& element, FormChange
   if (FormValue* value = element.GetFormValue()) value->MarkChanged(by_user);
 
   LogicalDocument* tree = context.logical_document;
+  // A WML field that the user leaves with a text its mask refuses says so; one that fits sets its variable.
+  if (by_user && change.fire_change_event && tree && tree->IsWml() && element.IsMatchingType(ElementType::Input) &&
+      !WmlCheckAndStoreInput(document, element))
+    if (FormObject* object = element.GetFormObject())
+      object->ShowValidationMessage(GetLanguageString(kStringWmlInputFormat));
   if (tree && element.GetRootDocument() == tree) FormValueRestyle(&document, element);
 
   DocumentEvents& events = context.rendering->GetEvents();
