@@ -271,6 +271,7 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner, pub
   void LoadSitePreferences();
   void ActOnLoadedContent();
   void OpenShownContent(const Url& url);
+  void CloseWindowOpenedForContent();
 
   Tab& window_;
   FrameElement* const frame_;

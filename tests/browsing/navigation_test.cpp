@@ -72,7 +72,9 @@ struct TabMaker final : UiWindowListener {
     tabs.push_back(std::make_unique<TestTab>(Size{200, 200}, &commander));
     return STATUS_OK;
   }
+  void CloseUiWindow(WindowCommander& commander) override { closed.push_back(&commander); }
   std::vector<std::unique_ptr<TestTab>> tabs;
+  std::vector<WindowCommander*> closed;
 };
 
 TEST_F(NavigationTest, APageIsLaidOutPaintedAndReportedOnce) {
@@ -680,6 +682,27 @@ TEST_F(NavigationTest, ContentForTheDeviceStaysInTheDownloadFolder) {
         "Content-Type: application/java-archive\r\nContent-Disposition: inline; filename=\"..\\\\..\\\\a.jar\"\r\n");
   Visit("/");
   EXPECT_EQ(device_.ReadFile(u"a.jar", Folder::TempDownload), "jar");
+}
+
+/// The embedder's own window opens a window for a link; when what the link gives goes to the device, that window
+/// has nothing to show and closes. One that an ordinary tab opened stays, as the user may go on in it.
+TEST_F(NavigationTest, AWindowOpenedByTheEmbeddersWindowForAFileForTheDeviceCloses) {
+  TabMaker maker;
+  Serve("/", "<a id=get href=/app.jar target=_blank style='display: block; height: 50px'>get</a>");
+  Serve("/app.jar", "jar", "Content-Type: application/java-archive\r\n");
+  for (const WindowType type : {WindowType::Normal, WindowType::Embedded}) {
+    GetTab().SetType(type);
+    Visit("/");
+    const size_t opened = maker.tabs.size();
+    Click("get");
+    ASSERT_TRUE(RunMessagesUntil([&] { return maker.tabs.size() > opened; }));
+    ASSERT_TRUE(maker.tabs.back()->WaitUntilLoaded());
+    Settle();
+    EXPECT_EQ(device_.ReadFile(u"app.jar", Folder::TempDownload), "jar");
+    const bool closed = std::ranges::count(maker.closed, &maker.tabs.back()->Commander()) > 0;
+    EXPECT_EQ(closed, type == WindowType::Embedded);
+    GetTab().SetType(WindowType::Normal);
+  }
 }
 
 TEST_F(NavigationTest, ARefreshLeadsOn) {

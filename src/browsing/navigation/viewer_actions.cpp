@@ -1,4 +1,5 @@
 // What becomes of arrived content: a document, a download, or a file for another program.
+#include "browsing/browsing_messages.h"
 #include "browsing/document_manager.h"
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
@@ -196,12 +197,23 @@ void DocumentManager::ActOnLoadedContent() {
   switch (action) {
     case ViewerAction::Show: return OpenShownContent(url);
     case ViewerAction::OpenWithApplication:
-      return RecordStatusCondition(SystemInfo::ExecuteApplication(target_application_, file));
+      RecordStatusCondition(SystemInfo::ExecuteApplication(target_application_, file));
+      break;
     case ViewerAction::OpenWithDevice:
-    case ViewerAction::ExecuteFile: window_.OpenDownloadedFile(file); return;
-    case ViewerAction::InstallJava: return RecordStatusCondition(InstallJavaApplication(url));
-    default: return;
+    case ViewerAction::ExecuteFile: window_.OpenDownloadedFile(file); break;
+    case ViewerAction::InstallJava: RecordStatusCondition(InstallJavaApplication(url)); break;
+    default: break;
   }
+  CloseWindowOpenedForContent();
+}
+
+/// A window that the embedder's own window opened for an address whose content went to a file or to another
+/// program has nothing to show, and goes.
+void DocumentManager::CloseWindowOpenedForContent() {
+  const Tab* opener = window_.GetOpenerWindow();
+  if (frame_ || GetCurrentDocument() || !opener || opener->GetType() != WindowType::Embedded) return;
+  // Not at once: the window and this manager are still in use up the stack.
+  PostDelayedMessage(window_.GetMessageHandler(), MSG_CLOSE_WINDOW);
 }
 
 /// For the types that the browser takes itself, but makes no document of.
