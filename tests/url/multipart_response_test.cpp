@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 
 #include "support/allocation_failure.h"
 #include "support/engine/load_test.h"
@@ -11,8 +10,10 @@
 #include "support/engine/page_test.h"
 #include "support/fake_clock.h"
 #include "support/real_time_wait.h"
+#include "url/storage/url_data_storage.h"
 #include "url/url_data_descriptor.h"
 #include "url/url_messages.h"
+#include "url/url_rep.h"
 
 namespace torvi {
 namespace {
@@ -180,22 +181,18 @@ TEST_F(MultipartResponseTest, APartsOwnContentEncodingIsUndone) {
 }
 
 TEST_F(MultipartResponseTest, LoadsFromTheServerWaitForTheMixedResponseThatMayBringThem) {
-  std::atomic<bool> loads_started = false;
-  std::atomic<bool> other_asked = false;
+  std::atomic<bool> loads_waiting = false;
   std::atomic<bool> bundle_ended = false;
   std::atomic<bool> other_before_end = false;
   LoopbackServer server([&](const Exchange& exchange) {
     if (exchange.Path() != "/bundle") {
-      other_asked = true;
       other_before_end = !bundle_ended;
       return exchange.Respond("from the server " + exchange.Path());
     }
     exchange.Write(
         "HTTP/1.1 200 OK\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
         "--b\r\nContent-Type: text/html\r\n\r\n<link rel=stylesheet href=style.css>\r\n");
-    WaitInRealTime([&] { return loads_started.load(); });
-    // A load that did not wait would be here by now.
-    for (int wait = 0; wait < 30 && !other_asked; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitInRealTime([&] { return loads_waiting.load(); }, std::chrono::seconds(30));
     exchange.Write("--b\r\nContent-Location: style.css\r\nContent-Type: text/css\r\n\r\np {}\r\n--b--\r\n");
     bundle_ended = true;
     exchange.Close();
@@ -208,7 +205,13 @@ TEST_F(MultipartResponseTest, LoadsFromTheServerWaitForTheMixedResponseThatMayBr
   const Url other = UrlApi::GetUrlNarrow(server.Address("/other"));
   style.Load(&handler, bundle, {.is_inline = true});
   other.Load(&handler, bundle, {.is_inline = true});
-  loads_started = true;
+  const auto waits = [](const Url& url) {
+    const UrlDataStorage* storage = url.GetRep()->Storage();
+    return storage && storage->IsWaitingForParts();
+  };
+  // Both wait for the rest of the response, which the server sends only then.
+  EXPECT_TRUE(RunMessagesUntil([&] { return waits(style) && waits(other); }));
+  loads_waiting = true;
   ASSERT_TRUE(RunMessagesUntil([&] { return !style.IsLoading() && !other.IsLoading(); }));
   EXPECT_EQ(ReadUrlBytes(style), "p {}");
   EXPECT_EQ(ReadUrlBytes(other), "from the server /other");
@@ -289,6 +292,7 @@ TEST_F(MultipartPageTest, TheTabShowsEachPushedPageInTurn) {
 }
 
 TEST_F(MultipartPageTest, APageTakesWhatItUsesFromTheResponseThatBroughtIt) {
+  std::atomic<bool> style_asked = false;
   LoopbackServer server([&](const Exchange& exchange) {
     if (exchange.Path() != "/bundle") return exchange.Respond("", "", "404 Not Found");
     exchange.Write(
@@ -296,13 +300,20 @@ TEST_F(MultipartPageTest, APageTakesWhatItUsesFromTheResponseThatBroughtIt) {
         "--b\r\nContent-Type: text/html\r\n\r\n"
         "<link rel=stylesheet href=style.css><body style='margin: 0'><div id=a></div>\r\n");
     // The page asks for its style sheet before the part with it arrives.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    WaitInRealTime([&] { return style_asked.load(); }, std::chrono::seconds(30));
     exchange.Write(
         "--b\r\nContent-Location: style.css\r\nContent-Type: text/css\r\n\r\n"
         "#a { height: 10px; background: red }\r\n--b--\r\n");
     exchange.Close();
   });
-  LoadUrl(server.Address("/bundle"));
+  ASSERT_TRUE(Commander().OpenURL(FromUtf8(server.Address("/bundle"))));
+  const Url style = UrlApi::GetUrlNarrow(server.Address("/style.css"));
+  EXPECT_TRUE(RunMessagesUntil([&] {
+    const UrlDataStorage* storage = style.GetRep()->Storage();
+    return storage && storage->IsWaitingForParts();
+  }));
+  style_asked = true;
+  WaitUntilLoaded();
   EXPECT_TRUE(RunMessagesUntil([&] { return CountPixels({0, 0, 800, 600}, 0xFF0000) == 800 * 10; }, 5'000));
   std::vector<std::string> asked;
   for (const Exchange& request : server.Requests()) asked.push_back(request.Path());
