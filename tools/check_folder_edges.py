@@ -153,6 +153,7 @@ REVERSED = [
      "form controls reach their document's HtmlDocument, their boxes and the text selection",
      [
          "forms/document_forms.cpp: layout/interaction/html_document.h",
+         "forms/form_elements.cpp: layout/boxes/layout_box.h",
          "forms/form_value.cpp: layout/layout_workplace.h",
          "forms/history/saved_document_state.cpp: layout/interaction/html_document.h",
          "forms/history/saved_document_state.cpp: layout/selection/text_selection.h",

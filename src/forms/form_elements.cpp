@@ -18,6 +18,7 @@
 #include "forms/values/form_value_radio_check.h"
 #include "forms/vasp/vasp_manager.h"
 #include "foundation/strings/ascii.h"
+#include "layout/boxes/layout_box.h"
 #include "network/headers/parameter_list.h"
 
 namespace torvi {
@@ -176,8 +177,13 @@ bool FormIsSuccessfulControl(FramesDocument& document, const HtmlElement& elemen
   if (element.IsDisabled(&document) || ElementInRepetitionTemplate(element)) return false;
 
   const bool scripting = tree && tree->profile().IsScriptingEnabled();
+  // Nor does the content that an OBJECT holds for want of its data, while the OBJECT shows its data instead.
+  const auto shows_its_data = [](const HtmlElement& object) {
+    return object.layout_box() && object.layout_box()->IsReplacedContent();
+  };
   return std::ranges::none_of(Ancestors(element), [&](const HtmlElement& ancestor) {
-    return ancestor.IsMatchingType(Datalist) || (ancestor.IsMatchingType(Noscript) && scripting);
+    return ancestor.IsMatchingType(Datalist) || (ancestor.IsMatchingType(Noscript) && scripting) ||
+           (ancestor.IsMatchingType(Object) && shows_its_data(ancestor));
   });
 }
 

@@ -322,6 +322,16 @@ TEST_F(FormSubmissionTest, AFormOfAWmlPageLeavesOutValuesThatBreakTheirFormat) {
   EXPECT_EQ(NextSubmission().Path(), "/submit?digits=12");
 }
 
+TEST_F(FormSubmissionTest, AnObjectThatShowsItsDataLeavesOutTheControlsItHoldsInstead) {
+  Serve(
+      "<form id=f action='/submit'><object data='data:text/html,<p>inside' type='text/html' width=100 height=50>"
+      "<input name=hidden_by_data value=1></object><object><input name=shown value=2></object>"
+      "<input name=outer value=3></form>");
+  ASSERT_TRUE(RunMessagesUntil([&] { return Settle(), ById("f").FirstChildActual()->layout_box() != nullptr; }));
+  FormSubmitFromElement(Doc(), ById("f"), nullptr, {}, {}, nullptr);
+  EXPECT_EQ(NextSubmission().Path(), "/submit?shown=2&outer=3");
+}
+
 TEST_F(FormSubmissionTest, AnImageButtonEndsTheDataSetWithWhereItWasClicked) {
   Serve(
       "<body style='margin: 0'><form action='/named?old=1#part'>"
