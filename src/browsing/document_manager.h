@@ -265,7 +265,8 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner, pub
 
   void ApplyViewerDecision(const ViewerDecision& decision, bool header_flag);
   bool ShowContentByType(bool plugin_content);
-  void OfferDownload();
+  /// A visible frame may show a notice with a link in place of asking at once.
+  void OfferDownload(bool notice_in_frame = true);
   void SaveWithDialog();
   void SaveToFile(WideString path, bool make_unique);
   void LoadSitePreferences();

@@ -8,6 +8,7 @@
 
 #include "browsing/document_manager.h"
 #include "browsing/frames/frame_tree.h"
+#include "browsing/navigation/document_tree_iterator.h"
 #include "browsing/tabs/tab_manager.h"
 #include "forms/form_value.h"
 #include "foundation/core/engine_globals.h"
@@ -21,12 +22,14 @@
 #include "support/real_time_wait.h"
 #include "url/search_engine_manager.h"
 #include "url/url_api.h"
+#include "url/viewers/viewer_manager.h"
 
 namespace torvi {
 namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 using Exchange = LoopbackServer::Exchange;
 
 constexpr std::string_view kRedGif("GIF89a\1\0\1\0\x80\0\0\xFF\0\0\0\0\0,\0\0\0\0\1\0\1\0\0\2\2D\1\0;", 35);
@@ -658,6 +661,35 @@ TEST_F(NavigationTest, ADownloadIsOfferedUnderAHarmlessNameAndThePageStays) {
   EXPECT_TRUE(RunMessagesUntil([&] { return device_.ReadFile(u"\\Temp\\a.zip") == "PKdata"; }));
   EXPECT_EQ(Text(), "stays");
   EXPECT_EQ(Hits("/get"), 1);
+}
+
+/// A frame that is seen shows a notice with a link for content that it cannot show, rather than asking unasked; one
+/// whose viewer was to open the content with an application that it does not name asks.
+TEST_F(NavigationTest, AFrameOffersContentThatItCannotShowAsANoticeOrADownload) {
+  Serve("/a.zip", "PKdata", "Content-Type: application/zip\r\n");
+  const struct {
+    const char* frame_style;
+    ViewerAction action;
+    bool asks;
+  } kCases[] = {{"width: 200px; height: 100px", ViewerAction::Ask, false},
+                {"width: 200px; height: 100px", ViewerAction::OpenWithApplication, true}};
+  for (const auto& [frame_style, action, asks] : kCases) {
+    for (const auto& viewer : ViewerManager::Get().Viewers()) {
+      if (viewer->mime_type == "application/zip") viewer->action = action;
+    }
+    Tab().downloads.clear();
+    Serve("/", std::string("<iframe id=f src=/a.zip style='") + frame_style + "'></iframe>");
+    Visit("/");
+    if (asks) {
+      ASSERT_TRUE(RunMessagesUntil([&] { return !Tab().downloads.empty(); })) << frame_style;
+    }
+    EXPECT_EQ(Tab().downloads.size(), asks ? 1u : 0u) << frame_style;
+    if (asks) continue;
+    std::vector<std::string> frames;
+    for (DocumentTreeIterator each(GetTab()); each.Next();) frames.push_back(each.GetDocument()->GetUrl().Name());
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_THAT(frames[0], Not(HasSubstr("a.zip")));
+  }
 }
 
 /// A download's size is what the server said, and is unknown when it said nothing: never an empty file.

@@ -78,7 +78,8 @@ void DocumentManager::ApplyViewerDecision(const ViewerDecision& decision, bool h
       RecordStatusCondition(SystemInfo::ExecuteApplication(decision.application, url.UniName()));
     }
   } else {
-    OfferDownload();
+    // A viewer that names no application to open the content with leaves the choice to the user.
+    OfferDownload(action != OpenWithApplication);
   }
   TabManager::Get().BroadcastUrlVisited(url, shown ? &window_ : nullptr);
   // What arrived replaces no document: a script's navigation that waited for it has nothing to show.
@@ -146,11 +147,11 @@ bool DocumentManager::ShowContentByType(bool plugin_content) {
   return true;
 }
 
-void DocumentManager::OfferDownload() {
+void DocumentManager::OfferDownload(bool notice_in_frame) {
   const Url url = loading_url_;
   // A visible frame offers a link instead of raising the dialog unasked; following that link does raise it.
   const bool asked_for = entered_by_user_ || referrer_.GetScheme() == SchemeType::Internal;
-  if (frame_ && !asked_for && frame_->GetWidth() > 0 && frame_->GetHeight() > 0) {
+  if (notice_in_frame && frame_ && !asked_for && frame_->GetWidth() > 0 && frame_->GetHeight() > 0) {
     const Url notice = UrlApi::GetNewUniqueUrl();
     RaiseIfError(NoticePageGenerator(notice, url, NoticePageGenerator::Mode::CannotShow).Generate());
     return OpenURL(notice, parent_document_->GetUrl(), {.from_document = true, .trusted_source = true});
