@@ -251,12 +251,10 @@ TEST(SvgAttributeTables, KindsItemsAndInheritanceByElement) {
 
 TEST_F(SvgAttributeTest, ACodePastTheTablesFailsLoudly) {
   const auto outside = static_cast<SvgAttr>(SvgAttrCodeEnd());
-  const uint32_t before = MessageConsole::Get().LastId();
-  SvgValueKind kind = SvgValueKind::Length;
-  EXPECT_DEBUG_DEATH(kind = SvgAttrKindOf(std::nullopt, outside), "past the attribute tables");
 #ifdef NDEBUG
   // A release build answers as for an attribute without a value class, and says why.
-  EXPECT_EQ(kind, SvgValueKind::Any);
+  const uint32_t before = MessageConsole::Get().LastId();
+  EXPECT_EQ(SvgAttrKindOf(std::nullopt, outside), SvgValueKind::Any);
   EXPECT_FALSE(SvgAttrIsPresentation(outside));
   ASSERT_EQ(MessageConsole::Get().LastId(), before + 2);
   const ConsoleMessage* message = MessageConsole::Get().GetMessage(before + 1);
@@ -264,7 +262,7 @@ TEST_F(SvgAttributeTest, ACodePastTheTablesFailsLoudly) {
   EXPECT_THAT(ToUtf8(message->message),
               testing::HasSubstr("code " + std::to_string(SvgAttrCodeEnd()) + " is past the attribute tables"));
 #else
-  (void)before;
+  EXPECT_DEATH((void)SvgAttrKindOf(std::nullopt, outside), "past the attribute tables");
 #endif
 }
 
