@@ -2,6 +2,7 @@
 
 #include "forms/form_controls.h"
 #include "forms/form_elements.h"
+#include "layout/interaction/html_document.h"
 #include "support/engine/page_test.h"
 
 namespace torvi {
@@ -52,6 +53,22 @@ TEST_F(FormAssociationTest, ButtonsAndWhatASubmissionSends) {
   // A button takes part only when it submits.
   EXPECT_FALSE(FormIsSuccessfulControl(Doc(), ById("submit"), nullptr));
   EXPECT_TRUE(FormIsSuccessfulControl(Doc(), ById("submit"), &ById("submit")));
+}
+
+TEST_F(FormAssociationTest, TheTabKeyStopsAtTheCheckedRadioOfAFormsGroupOnly) {
+  LoadHtml(
+      "<form><input type=radio id=a name=r><input type=radio id=b name=r checked><input type=radio id=c name=r>"
+      "</form><input type=radio id=x name=s><input type=radio id=y name=s checked><input id=t>");
+  std::vector<std::string> stops;
+  HtmlDocument& page = *Doc().GetHtmlDocument();
+  // Round the page once.
+  while (stops.size() < 10 && page.NextTabElement(true) && page.GetCurrentElement()) {
+    std::string id = ToUtf8(page.GetCurrentElement()->GetId());
+    if (!stops.empty() && id == stops.front()) break;
+    stops.push_back(std::move(id));
+  }
+  // Radios outside a form are each a stop.
+  EXPECT_THAT(stops, testing::ElementsAre("b", "x", "y", "t"));
 }
 
 }  // namespace

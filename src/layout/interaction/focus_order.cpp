@@ -1,7 +1,6 @@
 // Stepping through a document's links, headings and tab stops in order.
 
 #include <algorithm>
-#include <set>
 
 #include "document/document_profile.h"
 #include "document/document_rendering.h"
@@ -11,7 +10,6 @@
 #include "document/wml/wml_context.h"
 #include "forms/form_elements.h"
 #include "forms/form_object.h"
-#include "forms/values/form_value_radio_check.h"
 #include "layout/boxes/layout_box.h"
 #include "layout/interaction/html_document.h"
 #include "layout/interaction/view_geometry.h"
@@ -95,27 +93,15 @@ bool IsTabStop(const LogicalDocument& tree, const HtmlElement& element) {
 
 bool IsRadio(const HtmlElement& element) { return ElementIsInput(element, {InputType::Radio}); }
 
-bool IsChecked(const HtmlElement& radio) {
-  const auto* value = static_cast<const FormValueRadioCheck*>(radio.GetFormValue());
-  return value && value->IsChecked(radio);
-}
-
-/// The tab stops in their order, with `start` in its place whether it is one or not.
+/// The tab stops in their order, with `start` in its place whether it is one or not. Of a group of radios of a form
+/// where one is checked, only that one is a stop.
 std::vector<HtmlElement*> GetTabOrder(const LogicalDocument& tree, const HtmlElement& scope, const HtmlElement* start) {
-  const auto group_of = [&](const HtmlElement& radio) {
-    return std::pair(radio.GetFormOwnerNumber(tree.frames_document()), radio.GetNameAttr());
-  };
   std::vector<HtmlElement*> order;
-  std::set<std::pair<int, WideView>> answered_groups;
+  FramesDocument* document = tree.frames_document();
   for (HtmlElement& element : ActualSubtree(scope)) {
-    if (IsRadio(element) && !element.GetNameAttr().empty() && IsChecked(element))
-      answered_groups.insert(group_of(element));
+    if (&element != start && IsRadio(element) && document && !RadioIsGroupTabStop(*document, element)) continue;
     if (&element == start || IsTabStop(tree, element)) order.push_back(&element);
   }
-  std::erase_if(order, [&](const HtmlElement* element) {
-    return element != start && IsRadio(*element) && !IsChecked(*element) &&
-           answered_groups.contains(group_of(*element));
-  });
   std::ranges::stable_sort(order, {}, [](const HtmlElement* element) { return GetTabRank(*element); });
   return order;
 }
