@@ -202,10 +202,7 @@ TEST_F(Browsing, BarButtonsShowTheSkinsPictureOfTheirState) {
   };
   // Reload stands aside for Stop while a page loads, so a check of it waits for the load to end.
   const auto comes = [&shows](std::u16string_view button, platform::Color ink) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!shows(button, ink) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return shows(button, ink);
+    return WaitInRealTime([&] { return shows(button, ink); }, std::chrono::seconds(10));
   };
   Start();
   // With no page to go back to, Back is in the disabled ink rather than faded.

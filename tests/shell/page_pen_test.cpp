@@ -69,6 +69,7 @@ class PagePen : public RunningBrowser {
   /// The rest of the busy page follows once its start can be panned.
   std::atomic<bool> panning_ = false;
   std::atomic<bool> stop_sending_ = false;
+  std::atomic<int> pieces_sent_ = 0;
   LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
     if (exchange.Path() == "/busy") {
       // A page that goes on arriving in pieces that are slow to parse and lay out.
@@ -79,8 +80,10 @@ class PagePen : public RunningBrowser {
       std::string piece;
       for (int row = 0; row < 3000; ++row) piece += "<table><tr><td><b>cell</b><td><i>cell</i></table>";
       WaitInRealTime([this] { return panning_.load(); }, std::chrono::seconds(10));
-      for (int round = 0; round < kRounds && !stop_sending_ && exchange.Write(piece); ++round)
+      for (int round = 0; round < kRounds && !stop_sending_ && exchange.Write(piece); ++round) {
+        ++pieces_sent_;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
       return exchange.Close();
     }
     if (exchange.Path() == "/tall")
@@ -217,8 +220,8 @@ TEST_F(PagePen, PanningStaysSmoothWhileTheEngineIsBusy) {
   };
   const int top_before = view_top();
   panning_ = true;
-  // Let the engine get to work at the pieces.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Once the pieces are on their way, the engine has them to parse and lay out while the view moves.
+  ASSERT_TRUE(WaitInRealTime([this] { return pieces_sent_ >= 2; }, std::chrono::seconds(10)));
   const Point from = OnPage({200, 500});
   Robot().Send({Event::PointerDown, from});
   Clock::duration slowest{};
