@@ -106,6 +106,24 @@ TEST_F(ProtocolTest, KeyBlocksHaveTheLengthsOfTheirSuites) {
       EXPECT_NE(keys.client.key, keys.server.key);
     }
   }
+  // An export suite makes its IVs from the randoms alone, even when its export key is as long as the cipher's
+  // (the 56-bit DES suite): they never come from the key block.
+  const ByteVector client_random(32, 1), server_random(32, 2);
+  ByteVector randoms = client_random;
+  randoms.insert(randoms.end(), server_random.begin(), server_random.end());
+  HashHolder md5(HashAlgorithm::Md5);
+  md5.Update(randoms);
+  ByteVector ssl3_iv = md5.Final();
+  ssl3_iv.resize(8);
+  ByteVector tls_iv = TlsPrf({}, "IV block", randoms, 16);
+  tls_iv.resize(8);
+  for (const auto& [version, iv] : {std::pair{kSsl30, ssl3_iv}, std::pair{kTls10, tls_iv}}) {
+    const ConnectionKeys keys =
+        DeriveConnectionKeys(version, *FindSuiteById(0x0062), 8, 8, ByteVector(48, 9), client_random, server_random);
+    ASSERT_TRUE(keys.ok);
+    EXPECT_EQ(keys.client.key.size(), 8u);
+    EXPECT_EQ(keys.client.iv, iv) << version.minor;
+  }
   // An odd secret shares its middle byte between the two halves.
   const ByteVector secret = {1, 2, 3};
   EXPECT_EQ(TlsPrf(secret, "test", {}, 20).size(), 20u);

@@ -151,7 +151,9 @@ ByteVector ComputeMasterSecret(ProtocolVersion version, ByteView pre_master, Byt
 ConnectionKeys DeriveConnectionKeys(ProtocolVersion version, const SslCipherSuite& suite, size_t key_length,
                                     size_t iv_length, ByteView master, ByteView client_random, ByteView server_random) {
   const size_t mac_length = HashHolder(suite.mac).DigestLength();
-  const bool stretch = suite.IsExport() && suite.export_key_bytes < key_length;
+  // An export suite always makes its keys from its few secret bytes and its IVs from the randoms, even when the
+  // export key is as long as the cipher's (56-bit DES): peers derive them so.
+  const bool stretch = suite.IsExport();
   const size_t block_key = stretch ? suite.export_key_bytes : key_length;
   const size_t block_iv = stretch ? 0 : iv_length;
   const size_t block_length = 2 * (mac_length + block_key + block_iv);
