@@ -332,6 +332,16 @@ TEST_F(ApiTest, AFragmentThatArrivesLateIsScrolledTo) {
   EXPECT_TRUE(RunUntil([&] { return ZupoViewGetViewRect(window).y == 5000; })) << ZupoViewGetViewRect(window).y;
 }
 
+/// A page is saved under a name that says what it is: a site's front page by its host, and a page as HTML.
+TEST_F(ApiTest, APageIsSavedUnderANameThatTheDeviceOpensAsAPage) {
+  const LoopbackServer server([](const LoopbackServer::Exchange& exchange) { exchange.Respond("<p>page", kHtml); });
+  for (const auto& [path, name] : {std::pair{"/", u"127.0.0.1.html"}, std::pair{"/notes", u"notes.html"}}) {
+    const ZupoWindow window = Open(server.Address(path));
+    EXPECT_EQ(WaitFor(ZUPO_EVENT_LOADING_FINISHED).Get<ZupoLoading>().result, ZupoLoadResult::Loaded);
+    EXPECT_EQ(ZupoWindowGetSaveFileName(window), name) << path;
+  }
+}
+
 TEST_F(ApiTest, APageShownAtAReferenceWidthMeasuresItsViewportByThatWidth) {
   // Without a doctype the body stands for the view, so its client box is the viewport the page was laid out for,
   // not the screen buffer that the shell pans over.

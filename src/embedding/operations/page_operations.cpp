@@ -191,7 +191,10 @@ bool ZupoWindowViewSourceIn(ZupoWindow window, ZupoWindow target) {
 
 WideString ZupoWindowGetSaveFileName(ZupoWindow window) {
   return CallWindow(Awaited::WindowGetSaveFileName, window, [](ZupoWindowEntry& tab) {
-    return tab.GetTab().GetCurrentDocument() ? tab.Commander().GetSuggestedFileName(/*loading=*/false) : u"";
+    constexpr size_t kLongestSaveFileName = 512;
+    Tab& shown = tab.GetTab();
+    if (!shown.GetCurrentDocument()) return WideString();
+    return shown.GetSuggestedFileName(shown.GetCurrentUrl()).substr(0, kLongestSaveFileName);
   });
 }
 
