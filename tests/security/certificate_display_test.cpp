@@ -138,6 +138,22 @@ TEST_F(CertificateDisplayTest, NamesListTheKnownAttributesFirstThenTheOthersByNa
   }
 }
 
+TEST_F(CertificateDisplayTest, NameValuesAreDecodedByTheirTypeAndControlBytesShowAsCodes) {
+  X509* certificate = Make({}, Keep(EVP_EC_gen("P-256")));
+  X509_NAME* name = X509_get_subject_name(certificate);
+  const auto add = [name](const char* field, int type, std::string_view bytes) {
+    X509_NAME_add_entry_by_txt(name, field, type, reinterpret_cast<const unsigned char*>(bytes.data()),
+                               static_cast<int>(bytes.size()), -1, 0);
+  };
+  // A T61String is read byte by byte: Latin-1 letters stay, a C1 control byte is shown, not passed on.
+  add("CN", V_ASN1_T61STRING, "caf\xE9\x85");
+  add("CN", V_ASN1_UTF8STRING, "x");
+  add("OU", V_ASN1_BMPSTRING, std::string_view("\0A\x20\xAC", 4));
+  EXPECT_EQ(Text(certificate, CertificateDisplayMode::SubjectText), "caf\u00e9\\x85, x\r\nA\u20ac\r\n");
+  // The display name holds every common name.
+  EXPECT_EQ(CertificateDisplayName(certificate, false), u"caf\u00e9\\x85, x");
+}
+
 TEST_F(CertificateDisplayTest, DetailsShowEveryPartOfAnRsaCertificate) {
   EVP_PKEY* key = Keep(EVP_RSA_gen(1024));
   const std::vector<uint8_t> serial = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};

@@ -51,14 +51,19 @@ StepVerdict VerdictFor(int error) {
   }
 }
 
-WideString NameEntryText(const X509_NAME* name, int nid) {
-  const int at = X509_NAME_get_index_by_NID(name, nid, -1);
-  if (at < 0) return {};
-  unsigned char* utf8 = nullptr;
-  const int length = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, at)));
-  if (length < 0) return {};
-  WideString text = FromUtf8(std::string_view(reinterpret_cast<const char*>(utf8), static_cast<size_t>(length)));
-  OPENSSL_free(utf8);
+/// Every value of the attribute, joined by ", ".
+WideString JoinedValues(const X509_NAME* name, int nid) {
+  WideString text;
+  for (int at = -1; (at = X509_NAME_get_index_by_NID(name, nid, at)) >= 0;)
+    text += (text.empty() ? u"" : u", ") + NameValueText(X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, at)));
+  return text;
+}
+
+/// The last organization: one name has one.
+WideString LastValue(const X509_NAME* name, int nid) {
+  WideString text;
+  for (int at = -1; (at = X509_NAME_get_index_by_NID(name, nid, at)) >= 0;)
+    text = NameValueText(X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, at)));
   return text;
 }
 
@@ -67,11 +72,33 @@ WideString NameEntryText(const X509_NAME* name, int nid) {
 WideString CertificateDisplayName(X509* certificate, bool issuer) {
   if (!certificate) return {};
   const X509_NAME* name = issuer ? X509_get_issuer_name(certificate) : X509_get_subject_name(certificate);
-  for (int nid : {NID_commonName, NID_organizationName, NID_organizationalUnitName}) {
-    WideString text = NameEntryText(name, nid);
-    if (!text.empty()) return text;
+  if (WideString common = JoinedValues(name, NID_commonName); !common.empty()) return common;
+  if (WideString organization = LastValue(name, NID_organizationName); !organization.empty()) return organization;
+  return JoinedValues(name, NID_organizationalUnitName);
+}
+
+WideString NameValueText(const ASN1_STRING* value) {
+  if (!value) return {};
+  const ByteView bytes(ASN1_STRING_get0_data(value), static_cast<size_t>(std::max(ASN1_STRING_length(value), 0)));
+  const std::string_view narrow(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  switch (ASN1_STRING_type(value)) {
+    case V_ASN1_UTF8STRING: return FromUtf8(narrow);
+    case V_ASN1_BMPSTRING: {
+      WideString text;
+      for (size_t at = 0; at + 1 < bytes.size(); at += 2)
+        text.push_back(static_cast<char16_t>(bytes[at] << 8 | bytes[at + 1]));
+      return text;
+    }
+    default: break;
   }
-  return {};
+  WideString text;
+  for (const uint8_t byte : bytes) {
+    if ((byte >= 0x20 && byte <= 0x7E) || byte >= 0xA0)
+      text.push_back(byte);
+    else
+      text += FromLatin1(Format("\\x%02X", byte));
+  }
+  return text;
 }
 
 CertificateHandler::~CertificateHandler() { Release(); }

@@ -10,6 +10,7 @@
 #include "security/crypto/ssl_error.h"
 
 struct x509_st;
+struct asn1_string_st;
 struct x509_store_st;
 struct x509_store_ctx_st;
 
@@ -83,7 +84,13 @@ class CertificateHandler : public SslError {
   std::vector<ByteVector> verified_;
 };
 
-/// A certificate name's display text: its common name, else its organization, else its unit.
+/// A certificate name's display text: its common names, else its organization, else its units; several values of
+/// one attribute are joined by ", ".
 WideString CertificateDisplayName(x509_st* certificate, bool issuer);
+
+/// The text of one value of a certificate name. BMPString and UTF8String are decoded; the bytes of any other string
+/// type are Latin-1, and a byte that is no printable Latin-1 character shows as "\xHH", so that a control character
+/// in a name is seen rather than obeyed.
+WideString NameValueText(const asn1_string_st* value);
 
 }  // namespace torvi

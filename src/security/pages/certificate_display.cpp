@@ -16,6 +16,7 @@
 #include "foundation/strings/format.h"
 #include "foundation/unicode/character_class.h"
 #include "prefs/language/language_manager.h"
+#include "security/certificates/certificate_handler.h"
 #include "security/crypto/crypto_library.h"
 #include "security/crypto/public_key.h"
 #include "security/security_string_ids.h"
@@ -182,14 +183,7 @@ WideString ObjectName(const ASN1_OBJECT* object, StringId unknown_prefix) {
   return OBJ_obj2nid(object) == NID_undef ? GetLanguageString(unknown_prefix) + name : name;
 }
 
-WideString EntryText(const X509_NAME_ENTRY* entry) {
-  unsigned char* utf8 = nullptr;
-  const int length = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(entry));
-  if (length < 0) return {};
-  WideString text = FromUtf8(std::string_view(reinterpret_cast<const char*>(utf8), static_cast<size_t>(length)));
-  OPENSSL_free(utf8);
-  return text;
-}
+WideString EntryText(const X509_NAME_ENTRY* entry) { return NameValueText(X509_NAME_ENTRY_get_data(entry)); }
 
 /// The well-known attributes first, each on a line of its own with all its values, then every other one with its
 /// name.
