@@ -74,6 +74,20 @@ TEST_F(LocalLoadingTest, ChoosesTheCharsetByRank) {
   EXPECT_EQ(ReadUrlText(Load("data:text/plain;charset=koi8-r,%C1")), u"а");
 }
 
+TEST_F(LocalLoadingTest, UndeclaredTextIsReadInTheCharsetOfItsLanguageWhenNothingIsForced) {
+  // "日本語のテキストです" in Shift_JIS.
+  constexpr std::string_view kJapanese =
+      "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x65\x83\x4C\x83\x58\x83\x67\x82\xC5\x82\xB7";
+  LoopbackServer server([&](const Exchange& exchange) {
+    exchange.Respond(kJapanese, "Content-Type: text/plain\r\nContent-Language: ja\r\n");
+  });
+  const Url url = Load(server.Address("/ja.txt"));
+  EXPECT_TRUE(ReadUrlText(url) == u"日本語のテキストです");
+  const auto forced = url.GetDescriptor({.forced_encoding = "AUTODETECT"});
+  forced->RetrieveAll();
+  EXPECT_FALSE(forced->Text() == u"日本語のテキストです") << "a setting without a language leaves the language unused";
+}
+
 TEST_F(LocalLoadingTest, ACharacterCutShortAtTheEndBecomesAReplacement) {
   EXPECT_EQ(ReadUrlText(Load("data:text/plain;charset=utf-8,a%E2%82")), u"a\uFFFD");
   EXPECT_EQ(ReadUrlText(Load("data:text/plain;charset=shift_jis,a%82")), u"a\uFFFD");

@@ -17,12 +17,18 @@ using enum ContentType;
 
 constexpr std::string_view kLastResort = "iso-8859-1";
 
+/// Empty when nothing is forced: the detector then learns the writing system from the language and the host.
 NarrowString ForcedSetting(const Url& url, const DescriptorOptions& options) {
-  NarrowString setting;
-  if (!url.HasMark(UrlMark::Generated))
-    setting = options.forced_encoding.value_or(
-        DisplayPrefs::Get().Latin1(DisplayStringPref::ForceEncoding, url.UniHostName()));
-  return setting.empty() ? "AUTODETECT" : setting;
+  if (url.HasMark(UrlMark::Generated)) return {};
+  return options.forced_encoding.value_or(
+      DisplayPrefs::Get().Latin1(DisplayStringPref::ForceEncoding, url.UniHostName()));
+}
+
+bool IsForced(std::string_view setting) { return !setting.empty() && !StartsWithIgnoreCase(setting, "AUTODETECT"); }
+
+/// The setting under which a charset was chosen; stored with the response, where no setting reads "AUTODETECT".
+NarrowString RecordedSetting(std::string_view setting) {
+  return NarrowString(setting.empty() ? "AUTODETECT" : setting);
 }
 
 std::unique_ptr<CharDecoder> DecoderFor(std::string_view charset) {
@@ -67,9 +73,9 @@ bool IsTextContentType(ContentType type) {
 
 std::unique_ptr<CharDecoder> CreateDecoderForNamedCharset(const Url& url, const DescriptorOptions& options) {
   const NarrowString setting = ForcedSetting(url, options);
-  if (!StartsWithIgnoreCase(setting, "AUTODETECT")) return DecoderFor(setting);
+  if (IsForced(setting)) return DecoderFor(setting);
   UrlResponse& response = url.GetRep()->EnsureDataStorage().Response();
-  if (!response.charset_setting.empty() && response.charset_setting != setting) {
+  if (!response.charset_setting.empty() && response.charset_setting != RecordedSetting(setting)) {
     response.charset.clear();
     response.charset_setting.clear();
   }
@@ -93,7 +99,7 @@ std::unique_ptr<CharDecoder> CreateTextDecoder(const Url& url, ContentType type,
 
   if (auto decoder = type == Css || type == Script ? DecoderForSuggestion(response.referrer_charset) : nullptr) {
     response.charset = response.referrer_charset;
-    response.charset_setting = setting;
+    response.charset_setting = RecordedSetting(setting);
     return decoder;
   }
   auto decoder = DecoderFor(FallbackCharset(url, type));
