@@ -98,5 +98,20 @@ TEST_F(RepetitionTemplateTest, ButtonsMoveAndRemoveBlocks) {
   EXPECT_THAT(Repeats("list"), ElementsAre("2", "template"));
 }
 
+TEST_F(RepetitionTemplateTest, TheRepetitionEventsNameTheBlock) {
+  LoadHtml(
+      "<title>-</title><div id=list><p id=t repeat=template repeat-start=2><input type=remove></p></div><script>"
+      "var t = document.getElementById('t'), seen = [];"
+      "function note(e) { seen.push(e.type + ' ' + e.relatedNode.getAttribute('repeat')); document.title = "
+      "seen.join(); }"
+      "t.addEventListener('added', note, false); t.addEventListener('moved', note, false);"
+      "t.addEventListener('removed', note, false);"
+      "t.addRepetitionBlock(null); document.getElementById('list').firstChild.moveRepetitionBlock(1);"
+      "</script>");
+  EXPECT_EQ(Title(), "added 2,moved 0");
+  EXPECT_TRUE(IsOk(ActivateRepetitionButton(Doc(), *NthChild("list", 0).FirstChildActual())));
+  EXPECT_TRUE(RunMessagesUntil([&] { return Title() == "added 2,moved 0,removed 1"; })) << Title();
+}
+
 }  // namespace
 }  // namespace torvi

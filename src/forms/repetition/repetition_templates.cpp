@@ -268,10 +268,12 @@ namespace {
 void RemoveBlockOf(FramesDocument& document, HtmlElement& block, HtmlElement* repetition_template) {
   if (!IsStillInDocument(document, &block)) return;
   const bool template_stays = repetition_template && IsStillInDocument(document, repetition_template);
-  block.RemoveAndFree(DocumentContext(&document));
-  if (!template_stays) return;
-  DocumentContext(&document).rendering->GetEvents().HandleEvent(DomEventType::Removed, *repetition_template);
-  EnforceRepeatMin(document, *repetition_template);
+  const DocumentContext context(&document);
+  block.UnlinkAndNotify(context);
+  // The handlers are told which block went, so it is freed only when no script took hold of it.
+  if (template_stays) context.rendering->GetEvents().HandleEvent(DomEventType::Removed, *repetition_template, &block);
+  if (block.ForgetSubtree(context)) block.Free();
+  if (template_stays) EnforceRepeatMin(document, *repetition_template);
 }
 
 }  // namespace
