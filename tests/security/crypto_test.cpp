@@ -2,8 +2,10 @@
 #include <gmock/gmock.h>
 #include <openssl/asn1.h>
 #include <openssl/core_names.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
 
@@ -59,6 +61,41 @@ TEST_F(CryptoTest, DigestsAndHmacsMatchTheirPublishedVectors) {
     // Finishing leaves the running state as it was.
     EXPECT_EQ(Hex(holder.Final()), c.digest);
   }
+}
+
+TEST_F(CryptoTest, QueuedLibraryErrorsBecomeOneAlertThatNeverHidesAnEarlierOne) {
+  struct Case {
+    std::vector<std::pair<int, int>> queued;  // library, reason
+    AlertLevel level;
+    AlertDescription description;
+  };
+  const Case cases[] = {
+      {{}, AlertLevel::None, AlertDescription::None},
+      // What the library notes about optional parts of a certificate is no failure.
+      {{{ERR_LIB_X509, X509_R_UNKNOWN_PURPOSE_ID}, {ERR_LIB_ASN1, ASN1_R_UNKNOWN_PUBLIC_KEY_TYPE}},
+       AlertLevel::None,
+       AlertDescription::None},
+      {{{ERR_LIB_ASN1, ASN1_R_UNSUPPORTED_PUBLIC_KEY_TYPE}, {ERR_LIB_ASN1, ASN1_R_WRONG_TAG}},
+       AlertLevel::Fatal,
+       AlertDescription::DecodeError},
+      {{{ERR_LIB_EVP, EVP_R_BAD_DECRYPT}, {ERR_LIB_X509, X509_R_CERT_ALREADY_IN_HASH_TABLE}},
+       AlertLevel::Fatal,
+       AlertDescription::DecodeError},
+      {{{ERR_LIB_EVP, EVP_R_BAD_DECRYPT}}, AlertLevel::Internal, AlertDescription::InternalError},
+  };
+  for (const Case& c : cases) {
+    SslError object;
+    for (const auto& [library, reason] : c.queued) ERR_raise(library, reason);
+    EXPECT_EQ(SslErrorFromQueue(object), c.level != AlertLevel::None);
+    EXPECT_EQ(object.Alert().level, c.level);
+    EXPECT_EQ(object.Alert().description, c.description);
+    EXPECT_EQ(ERR_peek_error(), 0u);
+  }
+  SslError expired;
+  expired.SetError(AlertLevel::Fatal, AlertDescription::CertificateExpired);
+  ERR_raise(ERR_LIB_ASN1, ASN1_R_WRONG_TAG);
+  EXPECT_TRUE(SslErrorFromQueue(expired));
+  EXPECT_EQ(expired.Alert().description, AlertDescription::CertificateExpired);
 }
 
 TEST_F(CryptoTest, HoldersCloneTheRunningStateAndRefuseUnknownAlgorithms) {

@@ -10,7 +10,8 @@ bool EnsureCryptoLibrary();
 /// Releases the providers. The library's own globals stay: tearing them down is not safe while other code uses it.
 void ShutdownCryptoLibrary();
 
-/// Turns what the library queued since the last call into `object`'s error, and empties the queue. True when there
+/// Turns what the library queued since the last call into `object`'s error, and empties the queue: a certificate or
+/// encoding error is a decode error, any other an internal one; an alert already recorded stays. True when there
 /// was an error. A failure that the queue does not explain is the caller's to record.
 bool SslErrorFromQueue(SslError& object);
 
