@@ -6,6 +6,7 @@
 
 #include "forms/vasp/vasp_cipher.h"
 #include "forms/vasp/vasp_manager.h"
+#include "foundation/strings/format.h"
 #include "support/temporary_device.h"
 
 namespace torvi {
@@ -54,6 +55,17 @@ class VaspStore : public testing::Test {
 
   const TemporaryDevice device_;
 };
+
+// Stored passwords stay readable: the sealed form of a known password under a known key does not change.
+TEST(VaspCipher, SealsAKnownPasswordAsStoredFilesHoldIt) {
+  const ByteVector plain = {'s', 0, 'e', 0, 'c', 0, 'r', 0, 'e', 0, 't', 0, 0, 0};
+  const auto blob = SecurityEncrypt(plain, "device key");
+  ASSERT_TRUE(blob);
+  std::string hex;
+  for (uint8_t byte : *blob) hex += Format("%02x", byte);
+  EXPECT_EQ(hex, "00000008c6e2c1b70d90eedd00000010d728ebbc385096c3e48f461eb73ff00f");
+  EXPECT_EQ(SecurityDecrypt(*blob, "device key"), plain);
+}
 
 TEST(VaspCipher, IsDeterministicAndDetectsDamageAndTheWrongKey) {
   const ByteVector plain = ToUtf16LeBytes(kPassword, true);

@@ -1,9 +1,11 @@
 #include "forms/vasp/vasp_cipher.h"
 
-#include <openssl/evp.h>
-
 #include <array>
+#include <limits>
 #include <memory>
+
+#include "security/crypto/cipher.h"
+#include "security/crypto/hash_holder.h"
 
 namespace torvi {
 namespace {
@@ -17,56 +19,39 @@ constexpr size_t kLengthBytes = 4;
 
 using Salt = std::array<uint8_t, kSaltLength>;
 
-struct CipherContextDeleter {
-  void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
-};
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
-
 std::string_view LabelText(CipherLabel label) {
   return label == CipherLabel::StoredPassword ? kStoredPasswordLabel : kClientCertificateLabel;
 }
 
 std::optional<Salt> CheckDigest(std::string_view key_text, CipherLabel label, ByteView plain) {
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  std::array<uint8_t, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  const std::string_view label_text = LabelText(label);
-  if (!context || !EVP_DigestInit_ex(context.get(), EVP_sha1(), nullptr) ||
-      !EVP_DigestUpdate(context.get(), key_text.data(), key_text.size()) ||
-      !EVP_DigestUpdate(context.get(), label_text.data(), label_text.size()) ||
-      !EVP_DigestUpdate(context.get(), plain.data(), plain.size()) ||
-      !EVP_DigestFinal_ex(context.get(), digest.data(), &length) || length < kSaltLength)
-    return std::nullopt;
+  HashHolder sha1(HashAlgorithm::Sha1);
+  sha1.UpdateString(key_text);
+  sha1.UpdateString(LabelText(label));
+  sha1.Update(plain);
+  const ByteVector digest = sha1.Final();
+  if (!sha1.IsValid() || digest.size() < kSaltLength) return std::nullopt;
   Salt salt;
   std::copy_n(digest.begin(), kSaltLength, salt.begin());
   return salt;
 }
 
-/// Runs the cipher over `input` in one direction. The derived key and IV do not outlive the set-up.
+/// Runs triple DES over `input` in one direction, with the key and IV derived from the key text and the salt. The
+/// cipher object wipes what it derived.
 std::optional<ByteVector> RunCipher(bool encrypt, const Salt& salt, std::string_view key_text, ByteView input) {
-  const EVP_CIPHER* cipher = EVP_des_ede3_cbc();
-  std::array<uint8_t, EVP_MAX_KEY_LENGTH> key{};
-  std::array<uint8_t, EVP_MAX_IV_LENGTH> iv{};
-  const bool derived = EVP_BytesToKey(cipher, EVP_md5(), salt.data(), reinterpret_cast<const uint8_t*>(key_text.data()),
-                                      static_cast<int>(key_text.size()), 1, key.data(), iv.data()) > 0;
-  CipherContext context(EVP_CIPHER_CTX_new());
-  const bool ready =
-      derived && context && EVP_CipherInit_ex(context.get(), cipher, nullptr, key.data(), iv.data(), encrypt);
-  WipeMemory(key.data(), key.size());
-  WipeMemory(iv.data(), iv.size());
-  if (!ready || input.size() > static_cast<size_t>(INT32_MAX) - EVP_MAX_BLOCK_LENGTH) return std::nullopt;
-
-  ByteVector output(input.size() + EVP_MAX_BLOCK_LENGTH);
-  int written = 0;
-  int final_written = 0;
-  const bool done =
-      EVP_CipherUpdate(context.get(), output.data(), &written, input.data(), static_cast<int>(input.size())) &&
-      EVP_CipherFinal_ex(context.get(), output.data() + written, &final_written);
-  if (!done) {
+  constexpr int kDerivationRounds = 1;
+  // The library counts bytes in an int.
+  if (input.size() > static_cast<size_t>(std::numeric_limits<int>::max() / 2)) return std::nullopt;
+  std::unique_ptr<SslCipher> cipher;
+  if (IsError(TrapFrame::Run([&cipher] { cipher = CreateSslCipher(CipherId::DesEde3Cbc); }))) return std::nullopt;
+  cipher->SetPadding(CipherPadding::Library);
+  cipher->SetDecrypt(!encrypt);
+  cipher->DeriveFromPassword(HashAlgorithm::Md5, salt, AsBytes(key_text), kDerivationRounds);
+  if (cipher->HasError()) return std::nullopt;
+  ByteVector output = encrypt ? cipher->Encrypt(input) : cipher->Decrypt(input);
+  if (cipher->HasError()) {
     Wipe(output);
     return std::nullopt;
   }
-  output.resize(static_cast<size_t>(written + final_written));
   return output;
 }
 
