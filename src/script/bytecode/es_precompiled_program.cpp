@@ -1,10 +1,9 @@
 #include "script/bytecode/es_precompiled_program.h"
 
-#include <openssl/evp.h>
-
 #include <charconv>
 
 #include "foundation/strings/ascii.h"
+#include "security/crypto/hash_holder.h"
 
 namespace torvi {
 namespace {
@@ -119,8 +118,9 @@ class EsTmfReader {
 
 NarrowString EsTmfComputeDigest(std::string_view verification_prefix, std::string_view content) {
   const NarrowString input = NarrowString(verification_prefix).append(content);
-  std::array<unsigned char, kDigestLength / 2> digest;
-  if (!EVP_Digest(input.data(), input.size(), digest.data(), nullptr, EVP_md5(), nullptr)) RaiseError(STATUS_ERROR);
+  HashHolder md5(HashAlgorithm::Md5);
+  const ByteVector digest = md5.Digest(AsBytes(input));
+  if (!md5.IsValid() || digest.size() != kDigestLength / 2) RaiseError(STATUS_ERROR);
   NarrowString text;
   for (const unsigned char byte : digest) text += {LowerHexDigit(byte >> 4), LowerHexDigit(byte)};
   return text;
