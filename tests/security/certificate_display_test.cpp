@@ -211,5 +211,13 @@ TEST_F(CertificateDisplayTest, AKeyOfAnotherKindHasNoKeyRowsAndAShortSerialIsANu
               StartsWith("Issued to\r\n\r\nExample\r\n\r\n\r\nIssued by\r\n\r\nExample\r\n\r\n\r\nVersion: 3\r\n"));
 }
 
+TEST_F(CertificateDisplayTest, OnlyTheFirstCommonNameNamesTheHost) {
+  X509* certificate = Make({{"CN", "first.example"}, {"CN", "second.example"}}, Keep(EVP_EC_gen("P-256")));
+  CertificateNames names = ReadCertificateNames(certificate);
+  EXPECT_EQ(names.common_names, std::vector<std::string>{"first.example"});
+  EXPECT_TRUE(SslCheckServerNames(names, "first.example"));
+  EXPECT_FALSE(SslCheckServerNames(names, "second.example"));
+}
+
 }  // namespace
 }  // namespace torvi

@@ -78,7 +78,8 @@ CertificateNames ReadCertificateNames(X509* certificate) {
     ASN1_IA5STRING_free(netscape);
   }
   const X509_NAME* subject = X509_get_subject_name(certificate);
-  for (int at = -1; (at = X509_NAME_get_index_by_NID(subject, NID_commonName, at)) >= 0;) {
+  // The first common name alone stands for the host; any further one is only a label.
+  if (const int at = X509_NAME_get_index_by_NID(subject, NID_commonName, -1); at >= 0) {
     if (auto text = NameText(X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, at))))
       names.common_names.push_back(*text);
   }

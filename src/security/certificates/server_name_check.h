@@ -25,8 +25,8 @@ struct CertificateNames {
   WideString Text() const;
 };
 
-/// Reads the subjectAltName, Netscape server name and subject common names. A name that holds a NUL byte is read
-/// as unusable and left out, so that "bank.example\0.evil" never stands for bank.example.
+/// Reads the subjectAltName, Netscape server name and the subject's first common name. A name that holds a NUL byte is
+/// read as unusable and left out, so that "bank.example\0.evil" never stands for bank.example.
 CertificateNames ReadCertificateNames(x509_st* certificate);
 
 /// True when `pattern` names `host`: case is ignored and a "*" may stand for the whole of the leftmost label only,
