@@ -8,6 +8,7 @@
 #include "images/image_samples.h"
 #include "layout/paged/page_list.h"
 #include "support/engine/engine_test.h"
+#include "support/engine/page_test.h"
 
 namespace torvi {
 namespace {
@@ -89,6 +90,27 @@ TEST_F(DocumentMemoryTest, AShortageDropsThePixelsOfImagesThatNoPageShowsAndKeep
   EXPECT_FALSE(image.ImageDecoded());
   EXPECT_EQ(images.GetMemoryUsed(), 0u);
   EXPECT_EQ(DocumentMemoryManager::Get().GetImageCacheSize(), budget);
+}
+
+using DocumentCacheTest = PageTest;
+
+// Room is made below the limit by freeing only as much of history as that takes.
+TEST_F(DocumentCacheTest, MakingRoomFreesOnlyWhatTheLimitAsksFor) {
+  for (const char* page : {"<p>First</p>", "<p>Second</p>", "<p>Third</p>"}) LoadHtml(page);
+  DocumentMemoryManager& manager = DocumentMemoryManager::Get();
+  constexpr size_t kRoom = 400 * 1024;
+  const size_t total = manager.GetTotal();
+
+  manager.SetLimit(total + kRoom);
+  manager.MakeRoom(kRoom);
+  EXPECT_EQ(manager.GetTotal(), total);
+
+  manager.SetLimit(total + kRoom - 1);
+  manager.MakeRoom(kRoom);
+  const size_t trimmed = manager.GetTotal();
+  EXPECT_LT(trimmed, total);
+  manager.Trim(DocumentMemoryManager::kEverything);
+  EXPECT_LT(manager.GetTotal(), trimmed) << "all of history was freed for one byte";
 }
 
 }  // namespace

@@ -66,6 +66,11 @@ bool DocumentMemoryManager::Trim(size_t size) {
   return freed;
 }
 
+void DocumentMemoryManager::MakeRoom(size_t room) {
+  const size_t wanted = limit_ > room ? limit_ - room : 0;
+  if (GetTotal() > wanted) Trim(GetTotal() - wanted);
+}
+
 void DocumentMemoryManager::NoteFailedTrim() {
   const int64_t now = CurrentTimeSeconds();
   if (failed_trims_++ <= kFailedTrimsBeforeFlush || now - last_flush_seconds_ <= kSecondsBetweenFlushes) return;

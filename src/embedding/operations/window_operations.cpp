@@ -12,7 +12,7 @@
 namespace torvi {
 namespace {
 
-/// What is taken from the documents kept in history before a new one is opened.
+/// What is left free below the limit of the documents kept in history before a new one is opened.
 constexpr size_t kRoomForNewDocument = 400 * 1024;
 
 CommanderLayoutMode ToEngine(ZupoLayoutMode mode) {
@@ -141,9 +141,7 @@ void ZupoWindowDeactivate(ZupoWindow window) {
 
 void ZupoWindowOpenUrl(ZupoWindow window, WideView address) {
   PostToWindow(Posted::WindowOpenUrl, window, [address = WideString(address)](ZupoWindowEntry& tab) {
-    if (DocumentMemoryManager& memory = DocumentMemoryManager::Get();
-        memory.GetTotal() + kRoomForNewDocument > memory.GetLimit())
-      memory.Trim(kRoomForNewDocument);
+    if (tab.GetTab().GetCurrentDocument()) DocumentMemoryManager::Get().MakeRoom(kRoomForNewDocument);
     tab.Commander().OpenURL(address);
   });
 }
