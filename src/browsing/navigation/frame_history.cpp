@@ -59,14 +59,14 @@ int FirstNumberOf(const FramesDocument& document) {
   return document.GetTab()->GetCurrentHistoryNumber();
 }
 
-/// Whether the oldest step may go. A document that no newer step shows goes with it and must first agree to be freed;
-/// timers of a page that is not shown do not hold it, as they do not hold it in memory.
-bool MayDropOldest(const HistoryElement& oldest) {
-  if (!oldest.owned_document) return true;
-  for (const HistoryElement* step = oldest.Next(); step; step = step->Next()) {
-    if (step->document == oldest.document) return true;
+/// Whether a step at either end of the history may go. A document that no other step shows goes with it and must
+/// first agree to be freed; timers of a page that is not shown do not hold it, as they do not hold it in memory.
+bool MayDropStep(const HistoryElement& step, const OwningList<HistoryElement>& history) {
+  if (!step.owned_document) return true;
+  for (const HistoryElement& other : history) {
+    if (&other != &step && other.document == step.document) return true;
   }
-  return oldest.document->Free(FreeExtent::Everything);
+  return step.document->Free(FreeExtent::Everything);
 }
 
 }  // namespace
@@ -120,7 +120,8 @@ HistoryElement* DocumentManager::FindHistoryElement(const FramesDocument& docume
 }
 
 void DocumentManager::RemoveHistoryFrom(int number) {
-  while (history_.Last() != history_.First() && history_.Last() != current_ && history_.Last()->number >= number) {
+  while (history_.Last() != history_.First() && history_.Last() != current_ && history_.Last()->number >= number &&
+         MayDropStep(*history_.Last(), history_)) {
     RemoveHistoryElement(*history_.Last());
   }
   if (const HistoryElement* newest = history_.Last()) {
@@ -130,7 +131,7 @@ void DocumentManager::RemoveHistoryFrom(int number) {
 
 void DocumentManager::RemoveHistoryUpTo(int number) {
   while (history_.First() != history_.Last() && history_.First() != current_ &&
-         history_.First()->Next()->number <= number && MayDropOldest(*history_.First())) {
+         history_.First()->Next()->number <= number && MayDropStep(*history_.First(), history_)) {
     RemoveHistoryElement(*history_.First());
   }
   for (HistoryElement& step : history_) step.number = std::max(step.number, number);
