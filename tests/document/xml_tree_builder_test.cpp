@@ -3,7 +3,10 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/parser/xml_source_token_handler.h"
+#include "document/tree/xml_logical_tree_walker.h"
+#include "foundation/messages/message_handler.h"
 #include "support/engine/engine_test.h"
+#include "xml/content/xml_tree_feeder.h"
 #include "xml/xml_parser.h"
 
 namespace torvi {
@@ -69,6 +72,55 @@ TEST_F(XmlTreeBuilderTest, NoticesWebFeeds) {
   EXPECT_EQ(FeedStateOf(u"<rss/>"), FeedState::Possibly);
   EXPECT_EQ(FeedStateOf(u"<feed/>"), FeedState::NotFeed);
   EXPECT_EQ(FeedStateOf(u"<a><rss><channel/></rss></a>"), FeedState::NotFeed);
+}
+
+TEST_F(XmlTreeBuilderTest, FeederReplaysTheSubtreeOfAnElement) {
+  // The element's siblings and the document around it are left out, a long text comes as one piece, and a handler
+  // that skips an element hears only its start and end.
+  struct Handler : XmlContentHandler {
+    Status StartEntity(const Url&, const XmlDocumentInfo&, bool) override { return Log("{"); }
+    Status StartElement(const XmlNameRef& name, bool fragment_root, bool& skip) override {
+      skip = name.local_part == u"b";
+      return Log(ToUtf8(name.local_part) + (fragment_root ? "!" : ""));
+    }
+    Status Attribute(const XmlTokenAttribute& attribute) override {
+      return Log("@" + ToUtf8(attribute.name.local_part));
+    }
+    Status StartElementDone() override { return Log("."); }
+    Status Text(TextKind kind, WideView text) override {
+      return Log("TWC"[static_cast<int>(kind)] + std::to_string(text.size()));
+    }
+    Status ProcessingInstruction(WideView target, WideView) override { return Log("?" + ToUtf8(target)); }
+    Status EndElement(Flow& flow) override {
+      if (stop_at_first_end) flow = Flow::Stop;
+      return Log(")");
+    }
+    Status EndEntity() override { return Log("}"); }
+    Status Log(const std::string& event) {
+      log += event;
+      return STATUS_OK;
+    }
+    bool stop_at_first_end = false;
+    std::string log;
+  };
+  const WideString long_text(HtmlElement::kMaxTextLength + 10, u'x');
+  Parse(XmlSourceTokenHandler(document_),
+        u"<r><?p d?><a id='s' n='1'><!--c--><b k='v'><x/></b><![CDATA[cd]]><?q e?>" + long_text + u"</a><z/></r>");
+  const HtmlElement& start = *document_.root()->first_child()->first_child()->next();
+  ASSERT_EQ(start.GetName(), u"a");
+  const auto feed = [&](Handler& handler) {
+    XmlTreeFeeder feeder(handler, *MainMessageHandler());
+    std::optional<XmlOutcome> outcome;
+    EXPECT_EQ(feeder.Feed(std::make_unique<XmlLogicalTreeWalker>(start), Url(), [&](XmlOutcome end) { outcome = end; }),
+              STATUS_OK);
+    EXPECT_EQ(outcome, XmlOutcome::Done);
+    return handler.log;
+  };
+  Handler whole;
+  EXPECT_EQ(feed(whole), "{a!@id@n.b)C2?qT" + std::to_string(long_text.size()) + ")}");
+  Handler stopping;
+  stopping.stop_at_first_end = true;
+  EXPECT_EQ(feed(stopping), "{a!@id@n.b)");
 }
 
 }  // namespace

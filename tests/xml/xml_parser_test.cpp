@@ -247,5 +247,61 @@ TEST_F(XmlParserTest, AdapterFindsTheFragmentRootAndSkipsSubtrees) {
   EXPECT_EQ(handler.log, "a(skip()c!(d(en))?)");
 }
 
+TEST_F(XmlParserTest, AdapterKeepsScopesPerElementAndPerEntity) {
+  // Each element shows its language, whether it keeps white space, and its default namespace; each href attribute
+  // shows the base it is resolved against.
+  struct Handler : XmlContentHandler {
+    Status StartEntity(const Url& url, const XmlDocumentInfo& info, bool nested) override {
+      PushEntityScope(url, info, nested);
+      log += nested ? "{n " : "{ ";
+      return STATUS_OK;
+    }
+    Status StartElement(const XmlNameRef& name, bool fragment_root, bool&) override {
+      StartElementScope();
+      log += ToUtf8(name.local_part) + (fragment_root ? "!" : "");
+      return STATUS_OK;
+    }
+    Status Attribute(const XmlTokenAttribute& attribute) override {
+      RETURN_IF_ERROR(HandleScopeAttribute(attribute));
+      if (attribute.name.local_part == u"href") log += "@" + ToUtf8(BaseUrl().UniName());
+      return STATUS_OK;
+    }
+    Status StartElementDone() override {
+      log += "[" + ToUtf8(XmlLang().value_or(u"-")) + (XmlSpacePreserve() ? " p " : " d ") +
+             ToUtf8(CurrentNamespaceDeclarations().UriForPrefix(u"")) + "]";
+      return STATUS_OK;
+    }
+    Status Text(TextKind kind, WideView) override {
+      log += kind == TextKind::Whitespace ? "_" : "t";
+      return STATUS_OK;
+    }
+    Status EndElement(Flow&) override {
+      EndElementScope();
+      log += ")";
+      return STATUS_OK;
+    }
+    Status EndEntity() override {
+      PopEntityScope();
+      log += "} ";
+      return STATUS_OK;
+    }
+    std::string log;
+  } handler;
+  WriteFile(u"\\Temp\\s.ent", "<d href='z'/>");
+  WriteFile(u"\\Temp\\s.xml",
+            "<?xml version='1.0'?>\n<!DOCTYPE a [<!ENTITY ext SYSTEM 's.ent'>]>\n"
+            "<a xmlns='urn:a' xml:lang='en' xml:space='preserve' xml:base='http://h/d/'> "
+            "<b xml:space='PRESERVE' xml:base='e/' href='x'/>&ext;<c xml:space='default' href='y'/></a>");
+  XmlContentAdapter adapter(handler, u"nope");
+  XmlParserListener listener;  // Without one no external entity is read.
+  XmlParser parser(&listener, MainMessageHandler(), adapter, UrlApi::GetFileUrl(u"\\Temp\\s.xml"),
+                   {XmlParserConfig::ExternalEntities::Load});
+  ASSERT_EQ(parser.Load(Url()), STATUS_OK);
+  ASSERT_TRUE(RunMessagesUntil([&] { return parser.IsFinished() || parser.IsFailed(); }));
+  const std::string entity_base = ToUtf8(UrlApi::GetFileUrl(u"\\Temp\\s.ent").UniName());
+  EXPECT_EQ(handler.log, "{ a[en p urn:a]_b@http://h/d/e/[en p urn:a]){n d@" + entity_base +
+                             "[- d urn:a])} c@http://h/d/[en d urn:a]))} ");
+}
+
 }  // namespace
 }  // namespace torvi
