@@ -1,5 +1,6 @@
 #include "images/dib_section.h"
 
+#include "foundation/memory/allocator.h"
 #include "images/image.h"
 
 namespace torvi {
@@ -24,8 +25,16 @@ bool DibSection::CreateFromPixels(Size size, const void* pixels, PixelFormat for
 }
 
 bool DibSection::AttachImage(const Image& image) {
-  const auto frame = image.GetBitmap();
-  return frame && CreateCopy(frame->Surface(), frame->HasAlpha() ? PixelFormat::Argb8888 : PixelFormat::Rgb565);
+  // The copy is the user interface's, and nothing may be raised while the viewer is attached.
+  const UnlimitedAllocationScope unlimited;
+  ImageListener viewer;
+  image.IncVisible(viewer);
+  image.OnLoadAll();
+  bool copied = false;
+  if (const Image::BitmapLock frame = image.GetBitmap(&viewer))
+    copied = CreateCopy(frame->Surface(), PixelFormat::Argb8888);
+  image.DecVisible(viewer);
+  return copied;
 }
 
 bool DibSection::CopyPixelsFrom(const DibSection& other) {

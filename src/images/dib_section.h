@@ -16,7 +16,8 @@ class DibSection {
   bool CreateFilled(Size size, Pixel color);
   /// Copies `pixels`, whose rows have no padding.
   bool CreateFromPixels(Size size, const void* pixels, PixelFormat format);
-  /// Takes a copy of the image's first frame. To be called on the engine's thread.
+  /// Takes a copy of the image's first frame, decoding it first, in 32-bit pixels whatever the image keeps. To be
+  /// called on the engine's thread.
   bool AttachImage(const Image& image);
   /// Does nothing, and says so, when the sizes differ.
   bool CopyPixelsFrom(const DibSection& other);

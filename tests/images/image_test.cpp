@@ -1,6 +1,7 @@
 #include "images/image.h"
 
 #include "images/bitmap.h"
+#include "images/dib_section.h"
 #include "images/image_data_source.h"
 #include "images/image_samples.h"
 #include "images/images_module.h"
@@ -176,6 +177,18 @@ TEST_F(ImageTest, TilesAndEffects) {
   using Kind = ImageEffect::Kind;
   EXPECT_EQ(image.GetEffectBitmap({{Kind::Disabled, Kind::Blend}, 50})->Row(3)[3], 0x3F102030u);
   EXPECT_EQ(image.GetEffectBitmap({Kind::Glow, 96})->Row(3)[3], 0xFF506033u);
+}
+
+TEST_F(ImageTest, ASectionCopiesAnImageIn32BitPixels) {
+  // The user interface reads a section's pixels as 32-bit ones, whatever the image keeps.
+  auto bitmap = Bitmap::Create({2, 2}, PixelFormat::Rgb565);
+  bitmap->Fill(0xFF4080C0, bitmap->Bounds());
+  const Image image = manager_.CreateImageFromBitmap(std::move(bitmap));
+  DibSection section;
+  ASSERT_TRUE(section.AttachImage(image));
+  EXPECT_EQ(section.Surface().Format(), PixelFormat::Argb8888);
+  EXPECT_EQ(section.Surface().GetPixel({1, 1}), 0xFF4080C0u);
+  EXPECT_FALSE(DibSection().AttachImage(Image()));
 }
 
 TEST_F(ImageTest, RunningOutOfMemoryLeavesNothingBehind) {
