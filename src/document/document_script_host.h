@@ -35,6 +35,8 @@ class DocumentScriptHost {
   virtual Weak<ScriptStep> QueueScriptStep(std::function<bool()> run) = 0;
   /// Whether `thread` is `other`, or runs in front of it, directly or in front of a thread that does.
   virtual bool IsOrInterrupts(const EsThread& thread, const EsThread& other) const = 0;
+  /// The element whose change event `thread` carries, or that a thread it runs in front of carries; null when none.
+  virtual HtmlElement* GetChangeEventTarget(const EsThread& thread) const = 0;
   /// Whether a link may be followed or a form submitted now: not while the scripts have queued an action that would
   /// end the document.
   virtual bool AllowsDefaultAction() const = 0;

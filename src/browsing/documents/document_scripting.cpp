@@ -89,6 +89,14 @@ bool DocumentScripting::IsOrInterrupts(const EsThread& thread, const EsThread& o
   return thread.IsOrInterrupts(&other);
 }
 
+HtmlElement* DocumentScripting::GetChangeEventTarget(const EsThread& thread) const {
+  for (const EsThread* each = &thread; each; each = each->GetInterruptedThread()) {
+    const EsThreadInfo info = each->GetInfo();
+    if (info.event_type == DomEventType::Change && info.event_target) return info.event_target;
+  }
+  return nullptr;
+}
+
 bool DocumentScripting::AreScriptsEnabled() const { return environment_ && environment_->IsEnabled(); }
 
 Status DocumentScripting::ConstructScriptEnvironment() {

@@ -50,6 +50,7 @@ class DocumentScripting final : public DocumentScriptHost {
   ScriptScheduler* GetScriptScheduler() const;
   Weak<ScriptStep> QueueScriptStep(std::function<bool()> run) override;
   bool IsOrInterrupts(const EsThread& thread, const EsThread& other) const override;
+  HtmlElement* GetChangeEventTarget(const EsThread& thread) const override;
   std::unique_ptr<ScriptElementList> MakeScriptElementList(DocumentProfile& document) const override;
   void PostConsoleMessage(WideView text, WideView more = {}) const override;
 

@@ -250,6 +250,7 @@ Status EventThread::Signal(enum Signal signal) {
 EsThreadInfo EventThread::GetInfo() const {
   EsThreadInfo info = EsThread::GetInfo();
   info.event_type = event_.GetType();
+  info.event_target = ElementOf(event_.GetTargetObject());
   info.is_window_event = event_.Has(DomEventFlag::WindowLevel);
   return info;
 }

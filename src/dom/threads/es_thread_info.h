@@ -4,12 +4,15 @@
 
 namespace torvi {
 
+class HtmlElement;
+
 /// What a script thread is running, and on whose behalf.
 struct EsThreadInfo {
   enum class Type { Plain, None, Timeout, Event, Scheduler, InlineScript, JavascriptUrl };
 
   Type type = Type::None;
   DomEventType event_type = DomEventType::None;  ///< Of an event thread.
+  HtmlElement* event_target = nullptr;           ///< Of an event thread whose target is in an element tree.
   bool is_window_event = false;
   bool user_acted = false;
   bool wants_new_window = false;

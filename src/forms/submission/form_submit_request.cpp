@@ -42,6 +42,10 @@ FormSubmitRequest::FormSubmitRequest(FramesDocument& document, HtmlElement& form
 Status FormSubmitRequest::Run() {
   const DocumentContext context(&document_);
   if (!context.scripts->AllowsDefaultAction() || context.forms->IsChangeThread(thread_)) return STATUS_ERROR;
+  // A control whose change handler submits is not told of its value again when the page comes back from history.
+  if (thread_)
+    if (HtmlElement* control = context.scripts->GetChangeEventTarget(*thread_))
+      if (FormValue* value = control->GetFormValue()) value->SetSubmitsOnChange();
 
   if (!options_.script_submit && !form_.IsMatchingType(ElementType::Isindex)) {
     switch (Validate(true)) {
