@@ -135,6 +135,14 @@ TEST_F(MultilineEditWidgetTest, TheVerticalScrollbarStaysAndTheHorizontalOneCome
   };
   ASSERT_EQ(area_.SetText(u"short"), STATUS_OK);
   EXPECT_EQ(shown(), std::pair(1, 0));
+  // The spaces that hang past the ends of wrapped lines are nothing to scroll to: one of these first lines fills
+  // the area up to less than the spaces' width.
+  for (size_t letters = 1;; ++letters) {
+    ASSERT_EQ(area_.SetText(WideString(letters, u'm')), STATUS_OK);
+    if (shown().second) break;  // the word alone is wider than the area
+    ASSERT_EQ(area_.SetText(WideString(letters, u'm') + u"    m"), STATUS_OK);
+    EXPECT_EQ(shown(), std::pair(1, 0)) << letters;
+  }
   area_.SetWrap(false);
   EXPECT_EQ(shown(), std::pair(1, 1));
   area_.SetWrap(true);

@@ -16,6 +16,15 @@ namespace {
 constexpr WideView kLineBreak = u"\r\n";
 constexpr int kFarRight = std::numeric_limits<int>::max() / 2;
 
+/// How wide a line's text reaches. Where lines wrap, the spaces at a line's end hang past it and take no room.
+int InkWidth(const TextRunList& runs, const TextRunList::Line& line, bool wrap) {
+  int width = line.width;
+  if (!wrap) return width;
+  for (int index = line.first_run + line.run_count - 1; index >= line.first_run && runs.Runs()[index].is_blank; --index)
+    width -= runs.Runs()[index].width;
+  return width;
+}
+
 /// The paragraphs of a text whose lines end in CR LF.
 std::vector<WideView> SplitParagraphs(WideView text) {
   std::vector<WideView> paragraphs;
@@ -86,7 +95,8 @@ void MultilineTextLayout::Update(int width, bool wrap, int line_height) {
     paragraph.first_line = line;
     start += static_cast<int>(paragraph.text.size() + kLineBreak.size());
     line += static_cast<int>(paragraph.runs.Lines().size());
-    for (const TextRunList::Line& each : paragraph.runs.Lines()) widest = std::max(widest, each.width);
+    for (const TextRunList::Line& each : paragraph.runs.Lines())
+      widest = std::max(widest, InkWidth(paragraph.runs, each, wrap));
   }
   line_count_ = line;
   content_size_ = {std::max(widest, width), static_cast<int>(std::min<int64_t>(int64_t{line_count_} * line_height_,
