@@ -175,11 +175,20 @@ TEST(MorphologyFilterTest, AgreesWithItsDefinitionForEveryRadiusAndEdge) {
 
 TEST(MorphologyFilterTest, TheWorkDoesNotGrowWithTheRadius) {
   const auto noise = Noise(800 * 600);
-  const auto start = std::chrono::steady_clock::now();
-  const std::vector<Pixel> eroded = Morph(MorphologyOperator::Erode, 1000, false, noise, 800);
+  // Measured against the smallest radius on the same machine, so that a loaded machine or the sanitizers slow both
+  // alike: work that grew with the radius would take hundreds of times as long.
+  const auto timed = [&](MorphologyOperator op, int radius, bool wrap) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<Pixel> out = Morph(op, radius, wrap, noise, 800);
+    return std::pair{std::chrono::steady_clock::now() - start, std::move(out)};
+  };
+  const auto [small, unused] = timed(MorphologyOperator::Erode, 1, false);
+  const auto [large, eroded] = timed(MorphologyOperator::Erode, 1000, false);
   EXPECT_EQ(eroded, std::vector<Pixel>(eroded.size(), eroded[0]));
-  EXPECT_EQ(Morph(MorphologyOperator::Dilate, 250, true, noise, 800).size(), noise.size());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  const auto [wrapped, dilated] = timed(MorphologyOperator::Dilate, 250, true);
+  EXPECT_EQ(dilated.size(), noise.size());
+  EXPECT_LT(large, 10 * small + std::chrono::milliseconds(500));
+  EXPECT_LT(wrapped, 10 * small + std::chrono::milliseconds(500));
 }
 
 TEST(MorphologyFilterTest, WorkingMemoryThatCannotBeHadFailsTheFilter) {
