@@ -7,6 +7,7 @@
 #include <fstream>
 #include <future>
 
+#include "display/paint_device.h"
 #include "embedding/api/core.h"
 #include "embedding/api/network.h"
 #include "embedding/api/screens.h"
@@ -15,6 +16,7 @@
 #include "embedding/api/views.h"
 #include "embedding/api/windows.h"
 #include "embedding/core/core_thread.h"
+#include "embedding/core/zupo_instance.h"
 #include "embedding/tabs/window_entry.h"
 #include "foundation/core/message_loop.h"
 #include "foundation/memory/allocator.h"
@@ -330,6 +332,36 @@ TEST_F(ApiTest, AFragmentThatArrivesLateIsScrolledTo) {
   EXPECT_TRUE(RunUntil([&] { return ZupoWindowGetDocumentSize(window).height >= 5000; }));
   first_part_shown.set_value();
   EXPECT_TRUE(RunUntil([&] { return ZupoViewGetViewRect(window).y == 5000; })) << ZupoViewGetViewRect(window).y;
+}
+
+TEST_F(ApiTest, AScrollbarThatStuckToAPageIsLetGoBeforeTheNextPageOpens) {
+  // The tall page shrinks to fit the view once it has been shown; its bar stays, lest the layout go back and forth.
+  const LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
+    exchange.Respond(exchange.Path() != "/shrinking"
+                         ? "<p>short"
+                         : "<title></title><body><div id=d style='height: 5000px'></div><script>"
+                           "onload = function() { setTimeout(function() {"
+                           "d.style.height = '0'; document.title = 'shrunk' }, 0) }"
+                           "</script>",
+                     kHtml);
+  });
+  const ZupoWindow window = Open(server.Address("/shrinking"));
+  ZupoWindowSetShowScrollbars(window, true);
+  const auto scroller = [&](const std::function<bool(ViewScroller&)>& ask) {
+    bool answer = false;
+    ZupoRunOnCoreThreadSync([&] { answer = ask(ZupoInstance::Get().Windows().Find(window)->Device().GetScroller()); });
+    return answer;
+  };
+  const auto has_bar = [&] { return scroller([](ViewScroller& it) { return it.GetVerticalScrollbar() != nullptr; }); };
+  EXPECT_TRUE(RunUntil([&] {
+    return ZupoWindowGetTitle(window) == u"shrunk" &&
+           scroller([](ViewScroller& it) { return it.GetDocumentSize().height < 100; });
+  }));
+  ASSERT_TRUE(has_bar());
+
+  ZupoWindowOpenUrl(window, FromUtf8(server.Address("/short")));
+  EXPECT_TRUE(RunUntil([&] { return counts_[ZUPO_EVENT_LOADING_FINISHED] == 2; }));
+  EXPECT_FALSE(has_bar());
 }
 
 /// A page is saved under a name that says what it is: a site's front page by its host, and a page as HTML.

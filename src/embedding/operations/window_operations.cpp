@@ -141,7 +141,13 @@ void ZupoWindowDeactivate(ZupoWindow window) {
 
 void ZupoWindowOpenUrl(ZupoWindow window, WideView address) {
   PostToWindow(Posted::WindowOpenUrl, window, [address = WideString(address)](ZupoWindowEntry& tab) {
-    if (tab.GetTab().GetCurrentDocument()) DocumentMemoryManager::Get().MakeRoom(kRoomForNewDocument);
+    if (tab.GetTab().GetCurrentDocument()) {
+      DocumentMemoryManager::Get().MakeRoom(kRoomForNewDocument);
+      // Bars kept for the page being left must not hold over a page that fits the view.
+      ViewScroller& scroller = tab.Device().GetScroller();
+      scroller.ReleaseStickyScrollbars();
+      scroller.UpdateScrollbars();
+    }
     tab.Commander().OpenURL(address);
   });
 }
