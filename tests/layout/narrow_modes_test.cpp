@@ -226,6 +226,21 @@ TEST_P(ListMarkerTest, MarkersStayOnThePageBeforeTheirText) {
   EXPECT_GT(CountPixels(MarkerRect("square"), 0xFF0000), 0);
 }
 
+TEST_P(ListMarkerTest, ABulletTakesItsModesBox) {
+  OpenNewTab({240, 320});
+  GetTab().SetLayoutMode(GetParam());
+  const bool narrow = IsSmallScreenMode(GetParam());
+  // The one-column modes give every bullet 10 by 10 and quirks documents 15 by 15, gap included; a standards
+  // document's grows with the font, a third of it and the gap.
+  for (const bool standards : {false, true}) {
+    LoadHtml(std::string(standards ? "<!DOCTYPE html>" : "") +
+             R"(<body style="font-size: 30px"><ul><li id=item>item</ul>)");
+    const Size expected = narrow ? Size{10, 10} : standards ? Size{18, 10} : Size{15, 15};
+    EXPECT_EQ(MarkerOf("item").rect().width, expected.width) << standards;
+    EXPECT_EQ(MarkerOf("item").rect().height, expected.height) << standards;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, ListMarkerTest,
                          testing::Values(LayoutMode::Normal, LayoutMode::SmallScreen, LayoutMode::SingleColumn));
 

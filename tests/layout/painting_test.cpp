@@ -79,7 +79,9 @@ TEST_F(PaintingTest, GeneratesContent) {
       {"<style>p { counter-increment: n } p::before { content: counter(n) attr(title) }</style><p title=x>a<p>b",
        "<p>1xa<p>2b"},
       {"<ol style='list-style-position: inside; margin: 0; padding: 0' start=4><li>a<li value=-1>b<li>c",
-       "<p>4. a<p>-1. b<p>0. c"},
+       // A number stands 8 pixels before its item's text.
+       "<p>4.<span style='padding-left: 8px'>a</span><p>-1.<span style='padding-left: 8px'>b</span>"
+       "<p>0.<span style='padding-left: 8px'>c</span>"},
   });
 }
 

@@ -9,7 +9,6 @@
 #include "layout/paint/style_images.h"
 #include "layout/text/list_marker_text.h"
 #include "layout/text/style_font.h"
-#include "layout/text/text_box.h"
 #include "style/layout_properties.h"
 
 namespace torvi {
@@ -17,6 +16,10 @@ namespace {
 
 constexpr int kGap = 8;
 constexpr int kSingleColumnGap = 5;
+/// A bullet takes this square, gap included, in the one-column modes and in quirks documents; in standards
+/// documents it grows with the font.
+constexpr int kSingleColumnBulletBox = 10;
+constexpr int kQuirksBulletBox = 15;
 
 bool IsBullet(ListStyleType type) { return type >= ListStyleType::Disc && type <= ListStyleType::Box; }
 
@@ -60,11 +63,17 @@ void ListItemMarker::Measure(LayoutContext& context, const VerticalBox& item) {
     ascent_ = size.height;
   } else if (IsBullet(style.list_style_type)) {
     shape_ = Shape::Bullet;
-    size.width = size.height = std::max(style.font_size / 3, 1);
-    ascent_ = (style.font_size * 7 / 12 + size.height + 1) / 2;
+    const int fixed_box = context.IsSingleColumn() ? kSingleColumnBulletBox
+                          : context.standards_mode ? 0
+                                                   : kQuirksBulletBox;
+    bullet_ = std::max(style.font_size / 3, 1);
+    if (fixed_box > 0) bullet_ = std::clamp(fixed_box - gap_, 1, bullet_);
+    ascent_ = (style.font_size * 7 / 12 + bullet_ + 1) / 2;
+    size = fixed_box > 0 ? Size{fixed_box - gap_, fixed_box} : Size{bullet_, bullet_};
   } else if (style.list_style_type != ListStyleType::None) {
     shape_ = Shape::Text;
-    gap_ = TextBox::MeasureSpace(*context.device, style);
+    gap_ = kGap;
+    ApplyFontToDevice(style, *context.device);
     size = {context.device->GetFonts().GetTextWidth(GetText(item)), style.ascent + style.descent};
     ascent_ = style.ascent;
   } else {
@@ -82,7 +91,9 @@ void ListItemMarker::Paint(DocumentRendering& document, PaintDevice& device, con
   const Rect rect{rect_.x + (style.IsRtl() ? gap_ : 0), rect_.y, rect_.width - gap_, rect_.height};
   device.SetColor(color);
   if (shape_ == Shape::Bullet) {
-    PaintBullet(device, style.list_style_type, rect);
+    // The bullet stands the gap before the item's text, at the top of its box.
+    const int x = style.IsRtl() ? rect_.x + gap_ : rect_.x + rect_.width - gap_ - bullet_;
+    PaintBullet(device, style.list_style_type, {x, rect_.y, bullet_, bullet_});
   } else if (shape_ == Shape::Text) {
     ApplyFontToDevice(style, device);
     device.GetFonts().DrawTextWithFontFallback(rect.Origin(), GetText(item));

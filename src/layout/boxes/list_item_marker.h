@@ -42,6 +42,8 @@ class ListItemMarker {
   int number_ = 1;
   int ascent_ = 0;
   int gap_ = 0;
+  /// The side of a bullet's square.
+  int bullet_ = 0;
   Shape shape_ = Shape::None;
   bool inside_ = false;
 };
