@@ -161,6 +161,18 @@ TEST_F(ApiTest, ASlowPageBehindARedirectPaintsAsItArrives) {
   EXPECT_EQ(std::ranges::count(server.Requests(), "/a.wbmp", &LoopbackServer::Exchange::Path), 1);
 }
 
+TEST(ScaleBetweenSurfacesTest, RoundsHalvesUpAndScalesRectanglesByTheirCorners) {
+  struct Case {
+    Size from, to;
+    Point point, scaled;
+  };
+  for (const Case& each : {Case{{240, 240}, {480, 480}, {3, 5}, {6, 10}}, Case{{480, 480}, {240, 240}, {3, 1}, {2, 1}},
+                           Case{{0, 10}, {480, 20}, {7, 4}, {0, 8}}, Case{{3, 3}, {1, 1}, {-2, 2}, {-1, 1}}}) {
+    EXPECT_EQ(ZupoScalePoint(each.from, each.to, each.point), each.scaled) << each.point.x << "," << each.point.y;
+  }
+  EXPECT_EQ(ZupoScaleRect({100, 100}, {150, 150}, Rect::At({1, 1}, {1, 1})), Rect::At({2, 2}, {1, 1}));
+}
+
 TEST(NetworkSetupTest, TakesTwoFoldersOnlyBeforeStartUp) {
   EXPECT_EQ(ZupoNetworkSetup(nullptr, "\\Net\\"), STATUS_NULL_POINTER);
   EXPECT_EQ(ZupoNetworkSetup("\\Net\\", nullptr), STATUS_NULL_POINTER);
