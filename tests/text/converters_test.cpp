@@ -383,6 +383,46 @@ TEST_F(Converters, ADamagedTableFileLeavesTheBuiltInCharsets) {
   EXPECT_EQ(CreateCharsetDecoder("latin1")->Decode("\xE9"), u"é");
 }
 
+/// `value` in `width` bytes, little-endian.
+NarrowString LittleEndian(uint32_t value, size_t width) {
+  NarrowString bytes;
+  for (size_t i = 0; i < width; ++i) bytes += static_cast<char>(value >> (8 * i));
+  return bytes;
+}
+
+/// An encoding-table file of tables "t0" to "t4", each holding the two bytes `version` and its number.
+NarrowString FiveTableFile(char version) {
+  constexpr size_t kTables = 5;
+  constexpr size_t kHeaderSize = 12 + 11 * kTables + 3 * kTables;
+  NarrowString header =
+      LittleEndian(0xFE01, 2) + LittleEndian(kHeaderSize, 2) + LittleEndian(kTables, 2) + NarrowString(2, '\0');
+  NarrowString lengths, name_offsets, names, data;
+  for (size_t i = 0; i <= kTables; ++i) header += LittleEndian(kHeaderSize + 2 * i, 4);
+  for (size_t i = 0; i < kTables; ++i) {
+    lengths += LittleEndian(2, 4);
+    name_offsets += LittleEndian(12 + 11 * kTables + 3 * i, 2);
+    names += NarrowString{'t', static_cast<char>('0' + i), '\0'};
+    data += NarrowString{version, static_cast<char>('0' + i)};
+  }
+  return header + lengths + name_offsets + NarrowString(kTables, '\0') + names + data;
+}
+
+TEST_F(Converters, TheFourTablesReleasedLastStayInMemory) {
+  device_.WriteFile(u"five.bin", FiveTableFile('a'), Folder::Temp);
+  EncodingTableManager& manager = EncodingTableManager::Get();
+  ASSERT_EQ(manager.LoadIndex(ResolvePath(u"five.bin", Folder::Temp)), STATUS_OK);
+  std::vector<EncodingTable> held;
+  for (const char* name : {"t0", "t1", "t2", "t3", "t4"}) held.push_back(manager.GetTable(name));
+  while (!held.empty()) held.pop_back();  // Released from t4 to t0, so t4 is the one evicted.
+
+  // What is still in memory keeps its old bytes; what was evicted is read again.
+  device_.WriteFile(u"five.bin", FiveTableFile('b'), Folder::Temp);
+  for (const char* name : {"t0", "t1", "t2", "t3"}) EXPECT_EQ(manager.GetTable(name).Bytes()[0], 'a') << name;
+  EXPECT_EQ(manager.GetTable("T4").Bytes(), "b4");
+  manager.FlushUnused();
+  EXPECT_EQ(manager.GetTable("t0").Bytes(), "b0");
+}
+
 TEST_F(Converters, LabelsAndIds) {
   const std::pair<std::string_view, std::string_view> kLabels[] = {{"X-SJIS", "shift_jis"},
                                                                    {"ISO_8859-1:1987", "iso-8859-1"},

@@ -39,6 +39,7 @@ uint16_t EncodingTable::FindPair(uint16_t first) const {
 Status EncodingTableManager::LoadIndex(WideView path) {
   path_ = path;
   index_.clear();
+  cache_ = std::make_shared<Cache>();
   NarrowString header;
   RETURN_IF_ERROR(ReadRange(path_, 0, 4, header));
   if (NumberAt(header, 0, 2) != kMagic) return STATUS_OK;
@@ -76,14 +77,33 @@ bool EncodingTableManager::HasTable(std::string_view name) const {
 EncodingTable EncodingTableManager::GetTable(std::string_view name) {
   if (!HasTable(name)) return {};
   const NarrowString key = ToLowerAscii(name);
-  std::shared_ptr<const NarrowString> data = loaded_[key].lock();
-  if (!data) loaded_[key] = data = LoadTableData(key);
-  if (!data) return {};
+  if (auto held = cache_->tables[key].handle.lock()) return EncodingTable(std::move(held));
 
-  std::erase(recent_, data);
-  recent_.push_back(data);
-  if (recent_.size() > kRecentTableCount) recent_.pop_front();
-  return EncodingTable(std::move(data));
+  std::shared_ptr<const NarrowString> data = cache_->tables[key].data;
+  if (!data) data = LoadTableData(key);  // Building a reverse table takes and releases others.
+  if (!data) return {};
+  Cache::Table& table = cache_->tables[key];
+  table.data = data;
+  std::erase(cache_->recent, key);
+
+  // The handle keeps the bytes alive, and tells the cache when the last holder lets go.
+  std::shared_ptr<const NarrowString> handle(data.get(), [data, key, cache = std::weak_ptr(cache_)](auto*) {
+    if (const auto owner = cache.lock()) owner->Release(key);
+  });
+  table.handle = handle;
+  return EncodingTable(std::move(handle));
+}
+
+void EncodingTableManager::Cache::Release(const NarrowString& name) {
+  recent.push_back(name);
+  if (recent.size() <= kRecentTableCount) return;
+  tables[recent.front()].data.reset();
+  recent.pop_front();
+}
+
+void EncodingTableManager::FlushUnused() {
+  for (const NarrowString& name : cache_->recent) cache_->tables[name].data.reset();
+  cache_->recent.clear();
 }
 
 std::shared_ptr<const NarrowString> EncodingTableManager::LoadTableData(const NarrowString& name) {

@@ -45,7 +45,7 @@ class EncodingTable {
   std::string_view bytes_;
 };
 
-/// Serves the tables of "encoding.bin". A table is read on first use and shared while it is held; the four used
+/// Serves the tables of "encoding.bin". A table is read on first use and shared while it is held; the four released
 /// last stay in memory. Reverse tables, named "...-rev", "...-rev-1" and "...-rev-2", are built from forward ones.
 class EncodingTableManager : public Singleton<EncodingTableManager> {
  public:
@@ -55,7 +55,8 @@ class EncodingTableManager : public Singleton<EncodingTableManager> {
   bool HasTable(std::string_view name) const;
   /// False when the table is missing or cannot be read.
   EncodingTable GetTable(std::string_view name);
-  void FlushUnused() { recent_.clear(); }
+  /// Frees the tables that nobody holds.
+  void FlushUnused();
 
  private:
   struct Location {
@@ -67,10 +68,22 @@ class EncodingTableManager : public Singleton<EncodingTableManager> {
   std::shared_ptr<const NarrowString> LoadTableData(const NarrowString& name);
   std::string_view ForwardTableOf(std::string_view reverse_name) const;
 
+  /// The tables read so far. A held table is reached through its handle; a released one waits on the recency list
+  /// until four others have been released after it. Handles outlive the manager, so they know it only weakly.
+  struct Cache {
+    struct Table {
+      std::shared_ptr<const NarrowString> data;
+      std::weak_ptr<const NarrowString> handle;
+    };
+    void Release(const NarrowString& name);
+
+    std::map<NarrowString, Table> tables;  // By lower-case name.
+    std::deque<NarrowString> recent;       // Released tables, oldest first.
+  };
+
   WideString path_;
-  std::map<NarrowString, Location, std::less<>> index_;  // By lower-case name, like the next.
-  std::map<NarrowString, std::weak_ptr<const NarrowString>> loaded_;
-  std::deque<std::shared_ptr<const NarrowString>> recent_;
+  std::map<NarrowString, Location, std::less<>> index_;  // By lower-case name, like the tables.
+  std::shared_ptr<Cache> cache_ = std::make_shared<Cache>();
 };
 
 }  // namespace torvi
