@@ -170,10 +170,7 @@ TEST_F(ImageTest, TilesAndEffects) {
   auto bitmap = Bitmap::Create({10, 10});
   bitmap->Fill(0xFF102030, bitmap->Bounds());
   const Image image = manager_.CreateImageFromBitmap(std::move(bitmap));
-  const Bitmap* const tile = &*image.GetTileBitmap(nullptr, {100, 5});
-  EXPECT_EQ(tile->GetSize(), (Size{70, 10}));
-  EXPECT_EQ(&*image.GetTileBitmap(nullptr, {30, 5}), tile);  // A smaller box is served by the tile there is.
-  EXPECT_EQ(image.GetTileBitmap(nullptr, {20, 100})->GetSize(), (Size{20, 70}));
+  EXPECT_EQ(image.GetTileBitmap(nullptr, {100, 5})->GetSize(), (Size{70, 10}));
   using Kind = ImageEffect::Kind;
   EXPECT_EQ(image.GetEffectBitmap({{Kind::Disabled, Kind::Blend}, 50})->Row(3)[3], 0x3F102030u);
   EXPECT_EQ(image.GetEffectBitmap({Kind::Glow, 96})->Row(3)[3], 0xFF506033u);

@@ -182,10 +182,7 @@ Bitmap* SharedImage::GetTileBitmap(ImageListener* listener, Size area) {
   const auto extent = [](int wanted, int side) { return (std::clamp(wanted, 1, kTileSide) + side - 1) / side * side; };
   const Size size{extent(area.width, size_.width), extent(area.height, size_.height)};
   if (size == size_) return bitmap;
-  // A tile made for a larger area serves a smaller one too, so that boxes of different sizes sharing one image do not
-  // make a new tile for every paint.
-  const bool covers = tile_ && tile_->Width() >= size.width && tile_->Height() >= size.height;
-  if (!covers || Animation() || !IsDecoded()) tile_ = bitmap->CreateTiled(size);
+  if (!tile_ || tile_->GetSize() != size || Animation() || !IsDecoded()) tile_ = bitmap->CreateTiled(size);
   return tile_ ? tile_.get() : bitmap;
 }
 
