@@ -38,6 +38,9 @@ constexpr std::string_view kUnrememberedPage =
 constexpr std::string_view kScriptedLoginPage =
     "<form action='/session' method=post><input id=user name=user><input id=pass type=password name=pass>"
     "<button type=button id=go onclick='this.form.submit()'>Go</button></form>";
+constexpr std::string_view kLanguagePage =
+    "<form action='/session'><select id=lang name=lang><option>en<option>fi</select><input id=user name=user>"
+    "<input id=pass type=password name=pass><input type=submit id=go name=go value=Go></form>";
 const std::string kHtml = "Content-Type: text/html; charset=utf-8\r\n";
 
 /// Answers for the user: each question is noted, and stays open until the test answers it.
@@ -123,6 +126,7 @@ class VaspLoginTest : public PageTest {
                                   : path == "/change"   ? kChangePage
                                   : path == "/off"      ? kUnrememberedPage
                                   : path == "/scripted" ? kScriptedLoginPage
+                                  : path == "/lang"     ? kLanguagePage
                                                         : "<p id=done>welcome";
     exchange.Respond(page, kHtml);
   }};
@@ -189,6 +193,21 @@ TEST_F(VaspLoginTest, AnotherUsersLoginIsAskedAboutAndTheSameUsersIsUpdated) {
   Settle();
   WaitUntilLoaded();
   EXPECT_TRUE(HasElement("done")) << "a login chosen by the user is submitted";
+}
+
+TEST_F(VaspLoginTest, TheUserNameIsWhatFillsATextFieldNotAChoiceBeforeIt) {
+  LogIn("anna", u"annas", "/lang");
+  VaspManager::Get().AnswerStoreQuery(VaspAnswer::Store);
+  LogIn("ben", u"bens", "/lang");
+  ASSERT_EQ(answers_.asked.size(), 2u) << "another user of the same language is another login";
+  VaspManager::Get().AnswerStoreQuery(VaspAnswer::Store);
+  LoadUrl(server_.Address("/lang"));
+  ASSERT_EQ(answers_.choices.size(), 1u);
+  EXPECT_EQ(answers_.choices[0], (std::vector<WideString>{u"anna", u"ben"}));
+  ASSERT_EQ(CorePrefs::Get().Write(CorePref::VaspAutosubmit, 0), STATUS_OK);
+  VaspManager::Get().ChooseLogin(1);
+  EXPECT_EQ(ValueOf("user"), u"ben");
+  EXPECT_EQ(ValueOf("pass"), u"bens");
 }
 
 TEST_F(VaspLoginTest, NothingIsFilledInForAnotherServerOrUnderAForeignTopFrame) {

@@ -53,11 +53,14 @@ struct VaspPageEntry {
 
   bool IsNever() const { return flags.Has(VaspEntryFlag::NeverStore); }
   bool IsForEntireServer() const { return flags.Has(VaspEntryFlag::EntireServer); }
-  /// The user name that it fills in, or what stands for it.
-  WideString GetDisplayName() const;
-  VaspDisplayKind GetDisplayKind() const;
-  /// The same login of the same form: the same top server, form and user name.
-  bool Equals(const VaspPageEntry& other) const;
+  /// The user name that it fills in, or what stands for it. On a document, the user name is a field that fills one
+  /// of its text inputs; without one, any field that is not a password.
+  WideString GetDisplayName(FramesDocument* document = nullptr) const;
+  VaspDisplayKind GetDisplayKind(FramesDocument* document = nullptr) const;
+  /// Whether the field may be the user name: not a password, and on a document it fills a text input there.
+  bool IsUsernameCandidate(const VaspField& field, FramesDocument* document) const;
+  /// The same login of the same form: the same top server, form and user name, as read on the document if given.
+  bool Equals(const VaspPageEntry& other, FramesDocument* document = nullptr) const;
   /// Whether it belongs to the document's address.
   bool MatchesDocument(const DocumentRendering& document) const;
   /// The field that fills this control, if any; under another top server than its own, none.

@@ -84,11 +84,11 @@ WideString JoinIndexes(const std::vector<int>& indexes) {
   return text;
 }
 
-DisplayKind KindOf(const VaspPageEntry& entry, WideString* text) {
+DisplayKind KindOf(const VaspPageEntry& entry, WideString* text, FramesDocument* document) {
   if (entry.IsNever()) return entry.IsForEntireServer() ? DisplayKind::NeverOnServer : DisplayKind::NeverOnPage;
   const VaspField* candidate = nullptr;
   for (const VaspField& field : entry.fields) {
-    if (field.is_password || field.value.empty()) continue;
+    if (field.value.empty() || !entry.IsUsernameCandidate(field, document)) continue;
     if (field.typed) {
       candidate = &field;
       break;
@@ -135,9 +135,20 @@ bool SetControlValue(FramesDocument& document, HtmlElement& element, WideView te
 
 }  // namespace
 
-WideString VaspPageEntry::GetDisplayName() const {
+bool VaspPageEntry::IsUsernameCandidate(const VaspField& field, FramesDocument* document) const {
+  if (field.is_password) return false;
+  if (!document) return true;
+  bool fills_text = false;
+  ForEachCapturable(RenderingOf(*document), [&](HtmlElement& element) {
+    fills_text =
+        fills_text || (ElementIsInput(element, {InputType::Text}) && FindFieldForElement(*document, element) == &field);
+  });
+  return fills_text;
+}
+
+WideString VaspPageEntry::GetDisplayName(FramesDocument* document) const {
   WideString text;
-  switch (KindOf(*this, &text)) {
+  switch (KindOf(*this, &text, document)) {
     case DisplayKind::UserName: return text;
     case DisplayKind::NeverOnServer: return WideString(kNeverOnServer);
     case DisplayKind::NeverOnPage: return WideString(kNeverOnPage);
@@ -146,13 +157,15 @@ WideString VaspPageEntry::GetDisplayName() const {
   return WideString(kNoUserName);
 }
 
-VaspDisplayKind VaspPageEntry::GetDisplayKind() const { return KindOf(*this, nullptr); }
+VaspDisplayKind VaspPageEntry::GetDisplayKind(FramesDocument* document) const {
+  return KindOf(*this, nullptr, document);
+}
 
-bool VaspPageEntry::Equals(const VaspPageEntry& other) const {
+bool VaspPageEntry::Equals(const VaspPageEntry& other, FramesDocument* document) const {
   WideString mine;
   WideString theirs;
   return EqualsIgnoreCase(top_server, other.top_server) && form_number == other.form_number &&
-         KindOf(*this, &mine) == KindOf(other, &theirs) && mine == theirs;
+         KindOf(*this, &mine, document) == KindOf(other, &theirs, document) && mine == theirs;
 }
 
 bool VaspPageEntry::MatchesDocument(const DocumentRendering& document) const {
@@ -313,7 +326,7 @@ void VaspManager::OnFormSubmit(FramesDocument& document, HtmlElement& form, Html
   if (!SyncMasterPasswordMode()) return RefuseStore();
   // The same login of this page is brought up to date; another user's is asked about.
   for (VaspPageEntry& stored : log_profile_.entries) {
-    if (!stored.MatchesDocument(rendering) || !stored.Equals(entry)) continue;
+    if (!stored.MatchesDocument(rendering) || !stored.Equals(entry, &document)) continue;
     const VaspUnlockScope unlocked(keys_, uses_master_password_);
     if (!unlocked) return RefuseStore();
     for (VaspField& field : entry.fields) {
@@ -412,7 +425,8 @@ void VaspManager::UseOnDocument(FramesDocument& top, VaspAutosubmit autosubmit) 
   std::vector<WideString> names;
   for (const size_t index : candidates) {
     WideString text;
-    names.push_back(KindOf(log[index], &text) == DisplayKind::UserName ? text : GetLanguageString(kStringNoUserName));
+    names.push_back(
+        KindOf(log[index], &text, document) == DisplayKind::UserName ? text : GetLanguageString(kStringNoUserName));
   }
   choice_requests_.push_back({document, &RenderingOf(*document).GetView(), candidates});
   bool asked = false;
