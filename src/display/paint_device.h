@@ -216,6 +216,8 @@ class PaintDevice final : public WeakTarget, public ViewZoom, public DrawingStat
   PainterMapping Mapping() const {
     return {GetZoom(), view_offset_ - GetZoom().ToScreen(scroller_.GetScrollPosition())};
   }
+  /// The side in pixels at or below which a background is painted at once.
+  int MaxUndelayedSide() const;
   /// Flushes the backgrounds under `rect` and returns the painter in the current colour; null outside a pass.
   Painter* PrepareToDraw(const Rect& rect);
   void DrawOutlines();

@@ -1,6 +1,7 @@
 #include <random>
 
 #include "display/paint_device.h"
+#include "display/painter/painter.h"
 #include "display/test_screen.h"
 #include "display/views/content_view_container.h"
 #include "display/views/display_window.h"
@@ -193,6 +194,27 @@ TEST_P(RepaintTest, AnOutlineIsCompletedBeyondWhatWasInvalidatedAndGoesWithItsEl
     device_->Invalidate(page.box);
     ExpectFresh(step);
   }
+}
+
+TEST_P(RepaintTest, ABackgroundTwentyUnitsHighOrLessIsPaintedAtOnceAndATallerOneWaits) {
+  auto bitmap = Bitmap::Create(kScreenSize, PixelFormat::Rgb565);
+  bitmap->Fill(0, bitmap->Bounds());
+  Painter painter(bitmap->Surface());
+  const Pixel blank = bitmap->Surface().GetPixel({});
+  device_->BeginPaint(bitmap->Bounds(), painter, {});
+  const auto inside = [this](const Rect& box) {
+    return Point{device_->ScaleToScreen(box.x) + 1, device_->ScaleToScreen(box.y) + 1};
+  };
+  const struct {
+    Rect box;
+    bool at_once;
+  } cases[] = {{{0, 0, 80, 20}, true}, {{0, 40, 20, 80}, true}, {{40, 40, 80, 24}, false}};
+  for (const auto& [box, at_once] : cases) {
+    device_->DrawBackgroundColor(nullptr, box, CssColor::FromRgb(0xFF0000));
+    EXPECT_EQ(bitmap->Surface().GetPixel(inside(box)) != blank, at_once) << box.y;
+  }
+  device_->EndPaint();
+  for (const auto& entry : cases) EXPECT_NE(bitmap->Surface().GetPixel(inside(entry.box)), blank);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zooms, RepaintTest, testing::Values(33, 100, 150), testing::PrintToStringParamName());

@@ -8,7 +8,6 @@ namespace {
 
 constexpr size_t kMaxPending = 9;
 constexpr size_t kMaxFragments = 10;
-constexpr int kMaxUndelayedSide = 20;
 
 bool IsWorthKeeping(const RectList& region) {
   constexpr int kMinBlocks = 8;
@@ -40,12 +39,12 @@ void BackgroundDelayStack::PaintIf(Predicate predicate) {
   });
 }
 
-void BackgroundDelayStack::Add(Background background, const Rect& rect) {
+void BackgroundDelayStack::Add(Background background, const Rect& rect, int max_undelayed_side) {
   if (rect.IsEmpty()) return;
   Cover(rect);
   Record record{std::move(background), {}};
   record.region.Add(rect);
-  if (std::min(rect.width, rect.height) <= kMaxUndelayedSide) return PaintRegion(record.background, record.region);
+  if (std::min(rect.width, rect.height) <= max_undelayed_side) return PaintRegion(record.background, record.region);
   if (records_.size() == kMaxPending) {
     PaintRegion(records_.back().background, records_.back().region);
     records_.pop_back();

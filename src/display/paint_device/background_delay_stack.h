@@ -24,8 +24,11 @@ class BackgroundDelayStack {
     PainterMapping mapping;
   };
 
-  /// `rect` must lie in the surface's clip.
-  void Add(Background background, const Rect& rect);
+  /// Backgrounds this narrow or low, in document units, are painted at once: they are not worth delaying.
+  static constexpr int kMaxUndelayedSide = 20;
+
+  /// `rect` must lie in the surface's clip; `max_undelayed_side` is `kMaxUndelayedSide` in pixels of the surface.
+  void Add(Background background, const Rect& rect, int max_undelayed_side);
   /// Something opaque is about to be painted over `rect`.
   void Cover(const Rect& rect);
   void FlushIntersecting(const Rect& rect);

@@ -120,7 +120,7 @@ void PaintDevice::DrawBackgroundColor(const HtmlElement* owner, const Rect& box,
   if (!color.IsOpaque()) return FillRectWithColor(box, color);
   const Rect area = borders && GetZoom().IsIdentity() ? InsideOpaqueBorders(box, *borders) : box;
   backgrounds_->Add({.owner = owner, .surface = painter_->Surface(), .color = ToPixel(color)},
-                    ToPainter(area).Intersection(painter_->GetClipRect()));
+                    ToPainter(area).Intersection(painter_->GetClipRect()), MaxUndelayedSide());
 }
 
 void PaintDevice::DrawBackgroundImageDelayed(const HtmlElement* owner, const TiledImage& tiles) {
@@ -129,8 +129,10 @@ void PaintDevice::DrawBackgroundImageDelayed(const HtmlElement* owner, const Til
   TiledImage translated = tiles;
   translated.area = tiles.area.Offset(GetTranslation());
   backgrounds_->Add({.owner = owner, .surface = painter_->Surface(), .tiles = translated, .mapping = Mapping()},
-                    ToPainter(tiles.area).Intersection(painter_->GetClipRect()));
+                    ToPainter(tiles.area).Intersection(painter_->GetClipRect()), MaxUndelayedSide());
 }
+
+int PaintDevice::MaxUndelayedSide() const { return GetZoom().ToScreen(BackgroundDelayStack::kMaxUndelayedSide); }
 
 void PaintDevice::FlushBackgrounds(const Rect& rect) {
   if (painter_) backgrounds_->FlushIntersecting(ToPainter(rect).Intersection(painter_->GetClipRect()));
