@@ -74,6 +74,38 @@ TEST_F(Fonts, MeasureWhatTheyDraw) {
   EXPECT_GT(Ink(*Open(u"serif", 16, 6), u"a日"), Ink(*Open(u"serif", 16, 5), u"a日"));
 }
 
+/// A font that counts how often it measures, and whose "x" has the width it is given.
+class CountingFont final : public Font {
+ public:
+  explicit CountingFont(int x_width) : x_width_(x_width) {}
+  int Ascent() const override { return 10; }
+  int Descent() const override { return 2; }
+  int InternalLeading() const override { return 0; }
+  int XHeight() override { return 5; }
+  int StringWidth(WideView text, int extra) override {
+    ++measured;
+    return (x_width_ + extra) * static_cast<int>(text.size());
+  }
+  void DrawString(WideView, Point, int, const Rect&, const platform::GlyphPainter&) override {}
+
+  int measured = 0;
+
+ private:
+  int x_width_;
+};
+
+TEST(FontMetrics, TheWidthOfXIsMeasuredOnceUnlessItIsZero) {
+  CountingFont font(7);
+  EXPECT_EQ(font.XWidth(), 7);
+  EXPECT_EQ(font.XWidth(), 7);
+  EXPECT_EQ(font.measured, 1);
+
+  CountingFont without_x(0);
+  without_x.XWidth();
+  without_x.XWidth();
+  EXPECT_EQ(without_x.measured, 2);
+}
+
 TEST_F(Fonts, TheCacheSharesFontsAndKeepsThoseInUse) {
   const Ref<Font> held = Open(u"serif", 12);
   for (int size = 13; size < 60; ++size) Open(u"serif", size);

@@ -20,8 +20,12 @@ class Font : public RefCounted<Font> {
   /// The part of the height that lies outside the em square.
   virtual int InternalLeading() const = 0;
   int Height() const { return Ascent() + Descent(); }
-  /// The width of "x", which serves as the average character width.
-  int XWidth() { return StringWidth(u"x"); }
+  /// The width of "x", which serves as the average character width. It is measured once; a font without an "x"
+  /// that measures 0 is asked again.
+  int XWidth() {
+    if (x_width_ == 0) x_width_ = StringWidth(u"x");
+    return x_width_;
+  }
   /// The height of "x": the CSS unit ex.
   virtual int XHeight() = 0;
 
@@ -36,6 +40,9 @@ class Font : public RefCounted<Font> {
   virtual float GetGlyphKerning(char32_t, char32_t) { return 0; }
   /// Where the face draws underlines and lines through text, with the em square as unit; nothing when it does not say.
   virtual std::optional<platform::DecorationLines> GetDecorationLines() { return std::nullopt; }
+
+ private:
+  int x_width_ = 0;
 };
 
 }  // namespace torvi
