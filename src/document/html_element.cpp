@@ -222,10 +222,13 @@ void HtmlElement::AppendAttr(HtmlAttrEntry entry) {
 
 void HtmlElement::RemoveAttr(const HtmlAttrEntry& entry) {
   ForgetResolvedUrl(entry.key);
-  // The value's destructor may look at the element, so it runs when the attributes are in order again.
+  // The last attribute takes the place of the removed one, so the others keep their places. The value's destructor
+  // may look at the element, so it runs when the attributes are in order again.
   const auto slot = attributes_.begin() + (&entry - attributes_.data());
   const AttrValue removed = std::move(slot->value);
-  attributes_.erase(slot);
+  HtmlAttrEntry* const last = attributes_.end() - 1;
+  if (slot != last) *slot = std::move(*last);
+  attributes_.erase(last);
   DocumentMemoryAccount::SubtractSize(kAttributeCharge);
 }
 

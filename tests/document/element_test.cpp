@@ -66,6 +66,24 @@ TEST_F(ElementTest, AnAttributeFoundByItsKeyIsTheOneItsNameFinds) {
   EXPECT_GE(compared, 8);
 }
 
+TEST_F(ElementTest, TheLastAttributeTakesThePlaceOfARemovedOne) {
+  Load("<p id=p title=t lang=l dir=ltr></p>");
+  HtmlElement& element = ById(u"p");
+  const auto names = [&element] {
+    std::vector<WideString> names;
+    for (const HtmlAttrEntry& entry : element.attributes())
+      if (!entry.Name().empty()) names.emplace_back(entry.Name());
+    return names;
+  };
+  DomRemoveAttribute(element, document_.get(), u"title", std::nullopt);
+  EXPECT_EQ(names(), (std::vector<WideString>{u"id", u"dir", u"lang"}));
+  DomSetAttribute(element, document_.get(), u"title", NamespaceIndex::None, u"u");
+  DomSetAttribute(element, document_.get(), u"id", NamespaceIndex::None, u"q");
+  EXPECT_EQ(names(), (std::vector<WideString>{u"id", u"dir", u"lang", u"title"}));
+  DomRemoveAttribute(element, document_.get(), u"title", std::nullopt);
+  EXPECT_EQ(names(), (std::vector<WideString>{u"id", u"dir", u"lang"}));
+}
+
 TEST_F(ElementTest, AnAreaWithTooFewCoordinatesIsNeverHit) {
   Load(R"(<img id=i usemap=#m><map name=m>
       <area id=rect shape=rect coords="0,0,10,10"><area id=short-rect shape=rect coords="0,0,10">
