@@ -236,7 +236,7 @@ class Tab final : public ListElement<Tab>, public MessageObject, public Document
     GetListener().OnAccessKeyAdded(commander_, element, key);
   }
   void NotifyAccessKeyRemoved(char16_t key) override { GetListener().OnAccessKeyRemoved(commander_, key); }
-  void NotifyHandheldDocument() override { GetListener().OnHandheldDocument(commander_); }
+  void NotifyHandheldDocument(bool handheld) override { GetListener().OnHandheldDocument(commander_, handheld); }
   /// Also forgets the element as the target of an open context menu.
   void NotifyElementLeft(HtmlElement& element) override;
   Point QueryOuterGeometry() { return GetListener().GetOuterPosition(commander_); }

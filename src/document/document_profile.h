@@ -199,6 +199,8 @@ class DocumentProfile {
   void SetFormNumber(HtmlElement& control) const;
   void EndHtmlElement(HtmlElement& element);
   void CheckMobileDoctype(WideView name, WideView public_id);
+  /// Tells the window of a top document, once, whether the document is a handheld one.
+  void ReportHandheld(bool handheld);
   bool WantsHandheldStyle() const;
   bool AdmitStyleSheet(MediaTypeBits media);
   void LoadStyleSheet(HtmlElement& link);
@@ -220,6 +222,7 @@ class DocumentProfile {
   bool content_seen_ = false;
   bool is_frameset_ = false;
   bool almost_standards_ = false;
+  bool handheld_reported_ = false;
   bool is_xhtml_ = false;
   bool style_blocked_ = false;
   Url base_url_;

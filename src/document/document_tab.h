@@ -57,8 +57,9 @@ class DocumentTab : public WeakTarget {
   /// The page has given an element an access key, or taken one away.
   virtual void NotifyAccessKeyAdded(HtmlElement& element, char16_t key) = 0;
   virtual void NotifyAccessKeyRemoved(char16_t key) = 0;
-  /// The top document declared itself made for handhelds.
-  virtual void NotifyHandheldDocument() = 0;
+  /// Whether the top document was made for handhelds, told once: by its DOCTYPE, or by its first element when it has
+  /// none that says so.
+  virtual void NotifyHandheldDocument(bool handheld) = 0;
   /// An element has left the page, so that the embedder lets go of it.
   virtual void NotifyElementLeft(HtmlElement& element) = 0;
 

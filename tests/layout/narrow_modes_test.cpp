@@ -103,6 +103,28 @@ TEST_P(SingleColumnTest, WhatThePageKeepsOffScreenStaysOutOfSight) {
 INSTANTIATE_TEST_SUITE_P(SingleColumn, SingleColumnTest,
                          testing::Combine(testing::Values(LayoutMode::SingleColumn), testing::Values(240, 480)));
 
+using HandheldReportTest = PageTest;
+
+TEST_F(HandheldReportTest, TheWindowIsToldOnceWhetherTheTopPageIsAHandheldOne) {
+  constexpr std::string_view kMobileDoctype =
+      R"(<!DOCTYPE html PUBLIC "-//WAPFORUM//DTD XHTML Mobile 1.0//EN" "xhtml-mobile10.dtd">)";
+  const std::string frame = AddFile("mobile.html", std::string(kMobileDoctype) + "<p>framed");
+  const struct {
+    std::string markup;
+    bool handheld;
+  } cases[] = {
+      {std::string(kMobileDoctype) + "<p>a<p>b", true},
+      {"<!DOCTYPE html><p>a", false},
+      {"<!-- no DOCTYPE --><title>t</title><p>a", false},
+      {"<p>a<iframe src='" + frame + "'></iframe>", false},
+  };
+  for (const auto& [markup, handheld] : cases) {
+    Tab().handheld_reports.clear();
+    LoadHtml(markup);
+    EXPECT_EQ(Tab().handheld_reports, std::vector<bool>{handheld}) << markup;
+  }
+}
+
 using SiteSettingsTest = PageTest;
 
 /// A site's own rendering-mode settings reach every reader: the thinnest height of a shrunk picture as well as the

@@ -121,7 +121,7 @@ class WindowCommanderListener {
   virtual void OnImageModeChanged(WindowCommander&, ImageMode) {}
   virtual void OnSecurityModeChanged(WindowCommander&, SecurityMode, bool /*from_inline_load*/) {}
   virtual void OnUserModeChanged(WindowCommander&, bool /*user_mode*/) {}
-  virtual void OnHandheldDocument(WindowCommander&) {}
+  virtual void OnHandheldDocument(WindowCommander&, bool /*handheld*/) {}
   virtual void OnTitleChanged(WindowCommander&, WideView /*title*/) {}
   virtual void OnPageIconChanged(WindowCommander&) {}
   virtual void OnScaleChanged(WindowCommander&, int /*percent*/) {}

@@ -128,18 +128,24 @@ void DocumentProfile::SetXmlDocumentInfo(const XmlDocumentInfo& info) {
 void DocumentProfile::CheckMobileDoctype(WideView name, WideView public_id) {
   const bool handheld = (EqualsIgnoreCase(name, "html") && std::ranges::count(kHandheldHtmlIds, public_id) > 0) ||
                         (EqualsIgnoreCase(name, "wml") && std::ranges::count(kWmlIds, public_id) > 0);
-  if (!handheld) return;
-  AddStyleFlags(MediaType::Handheld);
+  if (handheld) AddStyleFlags(MediaType::Handheld);
   LayoutWorkplace* workplace = GetLayoutRoot();
   const DocumentRendering* document = rendering();
   if (!workplace || !document) return;
-  workplace->SetHandheldDocument();
+  if (handheld) workplace->SetHandheldDocument();
   if (document->GetParentDocument()) return;
 
   const ViewportProperties& viewport = workplace->viewport();
-  if (viewport.declared_width == 0 && viewport.initial_scale == 0)
+  if (handheld && viewport.declared_width == 0 && viewport.initial_scale == 0)
     workplace->SetViewportMeta(u"initial-scale=1.0,maximum-scale=1.0,minimum-scale=1.0");
-  document->GetView().GetTab()->NotifyHandheldDocument();
+  ReportHandheld(handheld);
+}
+
+void DocumentProfile::ReportHandheld(bool handheld) {
+  const DocumentRendering* document = rendering();
+  if (handheld_reported_ || !document || document->GetParentDocument()) return;
+  handheld_reported_ = true;
+  document->GetView().GetTab()->NotifyHandheldDocument(handheld);
 }
 
 }  // namespace torvi

@@ -104,6 +104,8 @@ DocumentProfile::InsertResult DocumentProfile::InsertElement(HtmlElement& parent
 
 DocumentProfile::InsertResult DocumentProfile::ReactToInsertion(HtmlElement& element) {
   if (element.IsElement() && element.parent()->IsRoot()) NoteInsertedUnderRoot(element);
+  // A page that has not declared itself a handheld one by the time its content begins is not one.
+  if (!element.parent()->IsRoot()) ReportHandheld(false);
   document_.named_elements().Add(element);
   const InsertResult result = ReactToHtmlInsertion(element);
   if (const auto key = element.GetWmlOrHtmlAttr(HtmlAttr::Accesskey, WmlAttr::Accesskey))

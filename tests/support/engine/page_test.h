@@ -40,6 +40,8 @@ class TestTab final : public LoadingListener, public WindowCommanderListener {
   int user_js_on_https_questions = 0;
   /// What the status line shows for what lies under the pointer; empty when it shows nothing of it.
   std::string hover_status;
+  /// What the tab said of each page: made for handhelds or not.
+  std::vector<bool> handheld_reports;
 
  private:
   void OnLoadingStarted(WindowCommander&) override { ++loads_started; }
@@ -49,6 +51,7 @@ class TestTab final : public LoadingListener, public WindowCommanderListener {
   void OnDownloadRequest(WindowCommander&, const DownloadRequest& request) override { downloads.push_back(request); }
   void OnHoverLink(WindowCommander&, WideView address, WideView) override { hover_status = ToUtf8(address); }
   void OnHoverLinkNone(WindowCommander&) override { hover_status.clear(); }
+  void OnHandheldDocument(WindowCommander&, bool handheld) override { handheld_reports.push_back(handheld); }
   void OnMailAddress(WindowCommander&, WideView address) override { handed_off.push_back(ToUtf8(address)); }
   bool OnExternalAddress(WindowCommander&, WideView address) override;
   void OnUserJsHttpsQuestion(WindowCommander&, YesNoReply reply) override {
