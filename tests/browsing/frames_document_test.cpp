@@ -4,6 +4,7 @@
 #include "layout/layout_mode.h"
 #include "prefs/collections/doc_prefs.h"
 #include "support/engine/page_test.h"
+#include "widgets/widget_manager.h"
 
 namespace torvi {
 namespace {
@@ -57,6 +58,17 @@ TEST_F(FramesDocumentTest, TargetNamesResolveToAFrameOrAWindow) {
     EXPECT_EQ(name, each.name_left) << ToUtf8(each.target);
   }
   ASSERT_EQ(DocPrefs::Get().Write(DocPref::IgnoreTarget, false), STATUS_OK);
+}
+
+/// Enter closes a list that is open over the page, and goes no further; Escape is left to the page.
+TEST_F(FramesDocumentTest, EnterClosesAnOpenList) {
+  LoadHtml("<select id=s style='width: 100px; height: 20px'><option>a<option>b</select>");
+  Click("s");
+  ASSERT_TRUE(WidgetManager::Get().HasOpenPopup());
+  Doc().HandleKeyCommand(Key::Esc, {}, DomEventType::KeyDown);
+  EXPECT_TRUE(WidgetManager::Get().HasOpenPopup());
+  EXPECT_TRUE(Doc().HandleKeyCommand(Key::Enter, {}, DomEventType::KeyDown));
+  EXPECT_FALSE(WidgetManager::Get().HasOpenPopup());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "shell/main_window/main_window.h"
 #include "shell/page/page_view.h"
 #include "support/engine/loopback_server.h"
+#include "widgets/widget_manager.h"
 
 namespace torvi {
 namespace {
@@ -58,6 +59,13 @@ class PageFields : public RunningBrowser {
       for (int i = 0; i < 30; ++i) page += "<option>Choice " + std::to_string(i);
       return exchange.Respond(page + "</select>", "Content-Type: text/html\r\n");
     }
+    if (exchange.Path() == "/choose")
+      return exchange.Respond(
+          "<meta name=viewport content='width=device-width'><title>Choose</title><body style='margin: 0'>"
+          "<select id=s style='width: 300px; height: 40px' onchange='document.title = this.value'>"
+          "<option>one<option>two<option>three</select><br><input type=date value=2008-02-28 "
+          "style='width: 300px; height: 40px' onchange='document.title = this.value'>",
+          "Content-Type: text/html\r\n");
     exchange.Respond(
         "<meta name=viewport content='width=device-width'><title>Fields</title><body style='margin: 0'>"
         "<input style='display: block; width: 300px; height: 50px'><div style='height: 100px'></div>",
@@ -128,6 +136,40 @@ TEST_F(PageFields, AnOpenListIsNotCoveredByTheButtonThatBringsTheBarsBack) {
   Robot().Tap(OnPage({100, 150}));
   ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().GetPageView().HasPopup(); }));
   EXPECT_TRUE(WaitUntil(bars_button_shows));
+}
+
+// Enter chooses the option that the keys went to and closes the list; on the closed field it opens the list again, and
+// Escape closes it without choosing. A date field's calendar takes Enter the same way.
+TEST_F(PageFields, EnterChoosesFromAnOpenListAndOpensItAgain) {
+  Start(server_.Address("/choose"));
+  ASSERT_TRUE(WaitForTitle(u"Choose"));
+  const auto popup_open = [](bool open) {
+    return [open] { return MainWindow::Get().GetPageView().HasPopup() == open; };
+  };
+  Robot().Tap(OnPage({150, 20}));
+  ASSERT_TRUE(WaitUntil(popup_open(true)));
+  Robot().Press(platform::VirtualKey::Down);
+  Robot().Press(platform::VirtualKey::Return);
+  EXPECT_TRUE(WaitForTitle(u"two")) << ToUtf8(MainWindow::Get().CurrentTab().GetTitle());
+  ASSERT_TRUE(WaitUntil(popup_open(false)));
+  Robot().Press(platform::VirtualKey::Return);
+  ASSERT_TRUE(WaitUntil(popup_open(true)));
+  Robot().Press(platform::VirtualKey::Down);
+  Robot().Press(platform::VirtualKey::Escape);
+  ASSERT_TRUE(WaitUntil(popup_open(false)));
+  Robot().Press(platform::VirtualKey::Return);
+  ASSERT_TRUE(WaitUntil(popup_open(true)));
+  Robot().Press(platform::VirtualKey::Return);
+  ASSERT_TRUE(WaitUntil(popup_open(false)));
+  EXPECT_EQ(MainWindow::Get().CurrentTab().GetTitle(), u"two");
+
+  const auto calendar_open = [](bool open) { return [open] { return WidgetManager::Get().HasOpenPopup() == open; }; };
+  Robot().Tap(OnPage({150, 64}));
+  ASSERT_TRUE(WaitUntil(calendar_open(true)));
+  Robot().Press(platform::VirtualKey::Right);
+  Robot().Press(platform::VirtualKey::Return);
+  EXPECT_TRUE(WaitForTitle(u"2008-02-29")) << ToUtf8(MainWindow::Get().CurrentTab().GetTitle());
+  EXPECT_TRUE(WaitUntil(calendar_open(false)));
 }
 
 }  // namespace

@@ -193,7 +193,7 @@ bool FramesDocument::HandleKeyEvent(DomEventType type, HtmlElement* element, Key
 }
 
 bool FramesDocument::HandleKeyCommand(Key key, KeyModifiers modifiers, DomEventType type, HtmlElement* element) {
-  if (WidgetManager* widgets = WidgetManager::TryGet(); widgets && key == Key::Esc && widgets->HasOpenPopup()) {
+  if (WidgetManager* widgets = WidgetManager::TryGet(); widgets && key == Key::Enter && widgets->HasOpenPopup()) {
     widgets->ClosePopup();
     return true;
   }

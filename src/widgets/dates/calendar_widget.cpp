@@ -187,7 +187,15 @@ bool CalendarWidget::OnInputAction(InputAction& action) {
   switch (action.id) {
     case Action::PreCheck: {
       const InputAction* const key = action.referred;
-      if (!key || key->id != Action::KeyPress || key->GetKey() != Key::Enter || GetCalendar()) return false;
+      if (!key || key->GetKey() != Key::Enter) return false;
+      if (MonthCalendar* const calendar = GetCalendar()) {
+        // While the calendar is open, all of Enter is the calendar's: the page would close it before the press chose.
+        if (key->id != Action::KeyPress) return true;
+        InputAction press = *key;
+        calendar->OnInputAction(press);
+        return true;
+      }
+      if (key->id != Action::KeyPress) return false;
       TogglePopup();
       return true;
     }

@@ -237,7 +237,9 @@ bool DropdownWidget::OnInputAction(InputAction& action) {
   switch (action.id) {
     case PreCheck: {
       const InputAction* const key = action.referred;
-      if (!key || key->id != KeyPress || key->GetKey() != Key::Enter) return false;
+      if (!key || key->GetKey() != Key::Enter) return false;
+      // While the list is open, all of Enter is the list's: the page would close it before the press could choose.
+      if (key->id != KeyPress) return list != nullptr;
       if (!list) {
         if (always_notify_ && items_.GetSelectedIndex() < 0 && items_.Count() > 0) SelectAndNotify(0);
         return false;
