@@ -8,6 +8,7 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "foundation/time/clock.h"
+#include "style/cascade/style_resolver.h"
 #include "svg/animation/svg_document_timeline.h"
 #include "svg/render/svg_canvas.h"
 #include "svg/render/svg_conditions.h"
@@ -307,6 +308,33 @@ std::optional<SvgScriptValueKind> SvgDom::ScriptKindOf(const SvgValue& value) {
 
 bool SvgDom::IsPresentationTrait(const HtmlElement& element, AttrKey key) {
   return element.IsSvg() && IsSvgKey(key) && SvgAttrIsPresentation(static_cast<SvgAttr>(key.code));
+}
+
+WideString SvgDom::ReadStyleAt(HtmlElement& element, SvgTraitLayer layer, const std::function<WideString()>& read) {
+  LogicalDocument* document = element.GetRootDocument();
+  SvgEngine* engine = SvgEngine::TryGet();
+  if (!document || !engine || !element.IsSvg()) return read();
+  // Layout first, so that the read below restyles nothing of its own.
+  document->UpdateLayout();
+  std::vector<std::pair<HtmlElement*, Ref<CascadedStyle>>> kept;
+  for (HtmlElement* node = &element; node && node->IsSvg(); node = node->parent())
+    kept.emplace_back(node, node->cascade_cache());
+  DocumentProfile& profile = document->profile();
+  StyleResolver& resolver = StyleResolver::Of(profile);
+  engine->SetUseAnimatedValues(layer == SvgTraitLayer::Presentation);
+  // From the outermost down, each inheriting from the style just made above it.
+  for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+    it->first->SetCascadeCache(resolver.Resolve(*it->first, profile).get());
+  engine->SetUseAnimatedValues(true);
+  WideString text = read();
+  for (auto& [node, style] : kept) node->SetCascadeCache(style.get());
+  return text;
+}
+
+bool SvgDom::GivesAttribute(const HtmlElement& element, AttrKey key) {
+  if (!element.HasAttr(key)) return false;
+  const SvgAttribute* holder = SvgFindAttribute(element, key);
+  return !holder || (holder->base() && !holder->base()->HasFlag(SvgValueFlag::AnimationBase));
 }
 
 Status SvgDom::GetTraitText(HtmlElement& element, AttrKey key, SvgTraitLayer layer,

@@ -60,6 +60,10 @@ class SvgEngine final : public SvgSupport {
 
   AttrValue ParseAttribute(HtmlElement& element, FramesDocument* document, AttrKey key, WideView text) override;
   std::optional<WideString> GetAnimatedPresentationText(const HtmlAttrEntry& attribute) override;
+  /// Whether style reads presentation attributes as animation shows them (the default) or as the document gives
+  /// them; a script's read of a trait's base value turns it off for the time of the read.
+  bool use_animated_values() const { return use_animated_values_; }
+  void SetUseAnimatedValues(bool use) { use_animated_values_ = use; }
   WideView GetClassName(const HtmlElement& element) override;
   Url GetHrefUrl(const HtmlElement& element) override;
   WideString GetLinkTarget(const HtmlElement& link) override;
@@ -151,6 +155,7 @@ class SvgEngine final : public SvgSupport {
   SvgGlyphRunCache glyph_runs_;
   /// The document whose text selection the user made last; there is one at a time.
   SvgDocumentContext* selection_owner_ = nullptr;
+  bool use_animated_values_ = true;
 };
 
 /// Owns the engine.

@@ -253,11 +253,14 @@ TraitName ResolveTrait(const HtmlElement& element, WideView name, const EsExport
 }
 
 /// The computed value's text of a presentation trait; nothing for other traits, or without style.
-std::optional<WideString> StyleText(DomSVGElement& object, HtmlElement& element, const TraitName& trait) {
+std::optional<WideString> StyleText(DomSVGElement& object, HtmlElement& element, const TraitName& trait,
+                                    SvgTraitLayer layer) {
   if (!SvgDom::IsPresentationTrait(element, trait.key)) return std::nullopt;
   DomEnvironment* environment = object.GetEnvironment();
   if (!environment) return std::nullopt;
-  WideString text = CssDomDeclaration::MakeComputed(element, environment).GetPropertyValue(trait.name);
+  WideString text = SvgDom::ReadStyleAt(element, layer, [&] {
+    return CssDomDeclaration::MakeComputed(element, environment).GetPropertyValue(trait.name);
+  });
   if (text.empty()) return std::nullopt;
   return text;
 }
@@ -621,7 +624,7 @@ EsCallResult DomSVGElement::GetTrait(const DomCall& call, EsExportedValue& resul
   const SvgTraitLayer layer = presentation ? SvgTraitLayer::Presentation : SvgTraitLayer::Base;
   // Style answers a presentation trait's value; a base read takes it only where the element does not give it.
   std::optional<WideString> style;
-  if (presentation || !element->HasAttr(trait.key)) style = StyleText(*self, *element, trait);
+  if (presentation || !SvgDom::GivesAttribute(*element, trait.key)) style = StyleText(*self, *element, trait, layer);
   Status status = STATUS_OK;
   if (text_form) {
     WideString text;

@@ -914,7 +914,7 @@ void SvgEngine::OnEventDispatched(DomEventType type, HtmlElement& element, const
 
 std::optional<WideString> SvgEngine::GetAnimatedPresentationText(const HtmlAttrEntry& entry) {
   const auto* holder = dynamic_cast<const SvgAttribute*>(entry.value.object());
-  if (!holder || !holder->IsLayerActive(SvgLayer::Override)) return std::nullopt;
+  if (!use_animated_values_ || !holder || !holder->IsLayerActive(SvgLayer::Override)) return std::nullopt;
   const SvgValue* value = holder->GetValue(SvgValueRequest::Effective, SvgLayerMode::All);
   WideString text;
   if (!value || IsError(value->PrintWithInherit(text))) return std::nullopt;

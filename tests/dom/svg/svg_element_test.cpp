@@ -76,6 +76,22 @@ TEST_F(SvgElementTest, TraitsReadBaseValuesLacunaeAndStyle) {
   EXPECT_EQ(Title(), "magnify,paced,linear,1,0,,0,1,#00ff80,1,,0 255 128,0 0 255,rgb(0, 0, 255),,Hi!,1,");
 }
 
+TEST_F(SvgElementTest, AnimatedPresentationTraitsReadTheirBaseValueAsTraits) {
+  // The animation makes every fill blue; a trait reads the fill that the document gives, inherited or own, and a
+  // presentation trait what is shown now.
+  const std::string blue = "<animate attributeName='fill' from='blue' to='blue' dur='10s'/>";
+  LoadSvg("<g id='g' fill='red'>" + blue + "<rect id='inner' width='5' height='5'/></g>" +
+              "<rect id='bare' width='5' height='5'>" + blue + "</rect>" +
+              "<rect id='own' width='5' height='5' fill='red'>" + blue + "</rect>",
+          "root.setCurrentTime(1); var out = [], ids = ['g', 'inner', 'bare', 'own'];"
+          "for (var i = 0; i < ids.length; ++i)"
+          "  out.push(ids[i] + ' ' + $(ids[i]).getTrait('fill') + ' ' + $(ids[i]).getPresentationTrait('fill'));"
+          "return out.join('|');");
+  EXPECT_EQ(Title(),
+            "g red rgb(0, 0, 255)|inner rgb(255, 0, 0) rgb(0, 0, 255)|bare rgb(0, 0, 0) rgb(0, 0, 255)|"
+            "own red rgb(0, 0, 255)");
+}
+
 TEST_F(SvgElementTest, ANavigationTraitIntoAnotherDocumentReadsAsAuto) {
   LoadSvg(
       "<rect id='r' width='5' height='5' nav-right='url(#q)' nav-left='url(other.svg#q)' nav-up='self'/>"
