@@ -9,6 +9,7 @@
 
 #include "display/paint_device.h"
 #include "embedding/api/core.h"
+#include "embedding/api/credentials.h"
 #include "embedding/api/network.h"
 #include "embedding/api/screens.h"
 #include "embedding/api/settings.h"
@@ -219,6 +220,27 @@ TEST_F(ApiTest, AQuestionHoldsTheEngineButNotTheUserInterface) {
   // Nobody could answer while this thread waits.
   ZupoRunOnCoreThreadSync([&] { EXPECT_EQ(ShowMessageDialog(nullptr, question), DialogAnswer::No); });
   EXPECT_EQ(ZupoWindowGetState(window), ZupoWindowState::Missing);
+}
+
+// A change that the user interface waits for has been made when its call returns, also while a question holds
+// the engine, so that what it reads next already shows it.
+TEST_F(ApiTest, ChangesTheUserInterfaceWaitsForAreMadeWhileAQuestionHoldsTheEngine) {
+  const ZupoWindow window = ZupoWindowCreate(screen_.screen);
+  ASSERT_TRUE(ZupoVaspAddLogin(u"example.org", u"ann", u"secret"));
+  const MessageDialogRequest question{.kind = DialogKind::YesNo, .message = u"Really?"};
+  std::promise<DialogAnswer> answer;
+  ZupoRunOnCoreThread([&] { answer.set_value(ShowMessageDialog(nullptr, question)); });
+  std::optional<ZupoEvent> event;
+  while ((event = Step()) && event->code != ZUPO_EVENT_MESSAGE_BOX) continue;
+  ASSERT_TRUE(event);
+
+  ZupoWindowSetScriptingDisabled(window, true);
+  EXPECT_TRUE(ZupoWindowGetScriptingDisabled(window));
+  ZupoVaspForgetLogin(u"example.org", u"ann");
+  EXPECT_FALSE(ZupoVaspFindLogin(u"example.org"));
+
+  ZupoUiRequestAnswer(event->Get<ZupoDialog>().request, ZupoAnswer::Ok);
+  EXPECT_EQ(answer.get_future().get(), DialogAnswer::Yes);
 }
 
 TEST_F(ApiTest, EngineCodeThatWaitsInsideAMessageStillServesTheUserInterfacesCalls) {

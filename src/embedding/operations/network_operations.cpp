@@ -62,7 +62,10 @@ WideString ZupoUrlGetFileName(WideView address) {
 }
 
 void ZupoUrlUnload(WideView address) {
-  PostToEngine(Posted::UrlUnload, [address = WideString(address)] { UrlApi::GetUrl(address).Unload(); });
+  CallEngine(Awaited::UrlUnload, [&] {
+    UrlApi::GetUrl(address).Unload();
+    return true;
+  });
 }
 
 void ZupoUrlCleanupNow() {

@@ -95,10 +95,8 @@ void ZupoVaspRemoveLogin(const ZupoLogin& login) {
 }
 
 void ZupoVaspForgetLogin(WideView server, WideView user_name) {
-  PostToVasp(Posted::VaspForgetLogin,
-             [server = WideString(server), user_name = WideString(user_name)](VaspManager& manager) {
-               IgnoreStatus(manager.DeleteLogin(server, user_name));
-             });
+  CallVasp(Awaited::VaspForgetLogin,
+           [&](VaspManager& manager) { return IsOk(manager.DeleteLogin(server, user_name)); });
 }
 
 std::optional<ZupoCredentials> ZupoVaspFindLogin(WideView server, int index) {

@@ -293,8 +293,10 @@ void ZupoWindowSetShowScrollbars(ZupoWindow window, bool show) {
 }
 
 void ZupoWindowSetLimitParagraphWidth(ZupoWindow window, bool limit) {
-  PostToWindow(Posted::WindowSetLimitParagraphWidth, window,
-               [=](ZupoWindowEntry& tab) { tab.GetTab().SetLimitParagraphWidth(limit); });
+  CallWindow(Awaited::WindowSetLimitParagraphWidth, window, [=](ZupoWindowEntry& tab) {
+    tab.GetTab().SetLimitParagraphWidth(limit);
+    return true;
+  });
 }
 
 void ZupoWindowLayoutFlagOn(ZupoWindow window) {
@@ -315,8 +317,10 @@ int ZupoWindowGetEncoding(ZupoWindow window) {
 }
 
 void ZupoWindowSetScriptingDisabled(ZupoWindow window, bool disabled) {
-  PostToWindow(Posted::WindowSetScriptingDisabled, window,
-               [=](ZupoWindowEntry& tab) { tab.Commander().SetScriptingDisabled(disabled); });
+  CallWindow(Awaited::WindowSetScriptingDisabled, window, [=](ZupoWindowEntry& tab) {
+    tab.Commander().SetScriptingDisabled(disabled);
+    return true;
+  });
 }
 
 bool ZupoWindowGetScriptingDisabled(ZupoWindow window) {
