@@ -21,6 +21,8 @@
 #include "embedding/tabs/window_entry.h"
 #include "foundation/core/message_loop.h"
 #include "foundation/memory/allocator.h"
+#include "foundation/messages/foundation_messages.h"
+#include "foundation/messages/message_handler.h"
 #include "network/network_paths.h"
 #include "platform/registry/registry.h"
 #include "prefs/language/message_dialog.h"
@@ -129,6 +131,44 @@ TEST_F(ApiTest, WaitingMovesMergeButNotAcrossOtherCalls) {
   go.set_value();
   ZupoRunOnCoreThreadSync([] {});
   EXPECT_EQ(order, "bPd");
+}
+
+TEST_F(ApiTest, CallsThatWakeTheEngineEarlyKeepTheTimeUntilItsSleepWouldHaveEnded) {
+  // Just after a memory check the engine sleeps for about a second. A chain of calls, each 15 ms long, wakes it
+  // at once; a message due meanwhile waits for the whole chain, though the chain outlasts 50 ms.
+  constexpr int kCalls = 8;
+  constexpr MessageId kProbe{31001};
+  struct Receiver : MessageObject {
+    explicit Receiver(std::function<void(MessageId)> action) : action(std::move(action)) {}
+    void HandleCallback(MessageId message, MessageParam, MessageParam) override { action(message); }
+    std::function<void(MessageId)> action;
+  };
+  std::promise<int> calls_before_probe;
+  std::unique_ptr<Receiver> receiver;
+  int calls_done = 0;
+  std::function<void(int)> call = [&](int index) {
+    if (index == 1) PostDelayedMessage(MainMessageHandler(), kProbe);
+    const auto end = std::chrono::steady_clock::now() + 15ms;
+    while (std::chrono::steady_clock::now() < end) {
+    }
+    calls_done = index;
+    if (index < kCalls) ZupoRunOnCoreThread([&call, index] { call(index + 1); });
+  };
+  ZupoRunOnCoreThreadSync([&] {
+    receiver = std::make_unique<Receiver>([&, started = false](MessageId message) mutable {
+      if (message == kProbe) {
+        calls_before_probe.set_value(calls_done);
+      } else if (!std::exchange(started, true)) {
+        ZupoRunOnCoreThread([&call] { call(1); });
+      }
+    });
+    MainMessageHandler()->SetCallBack(receiver.get(), MSG_MEMORY_CHECK);
+    MainMessageHandler()->SetCallBack(receiver.get(), kProbe);
+  });
+  std::future<int> seen = calls_before_probe.get_future();
+  ASSERT_EQ(seen.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(seen.get(), kCalls);
+  ZupoRunOnCoreThreadSync([&] { receiver.reset(); });
 }
 
 TEST_F(ApiTest, ASlowPageBehindARedirectPaintsAsItArrives) {

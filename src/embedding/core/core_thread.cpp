@@ -113,9 +113,10 @@ bool CoreThread::DispatchFirst(Predicate accepts) {
   return true;
 }
 
-/// Serves calls and window messages in turn, until there are none or the engine's turn is overdue.
-void CoreThread::RunSlice() {
-  const auto end = std::chrono::steady_clock::now() + kSlice;
+/// Serves calls and window messages in turn, until there are none or the engine's turn is overdue. The turn falls
+/// due 50 ms from now, or at the end of a wait that was cut short, whichever is later.
+void CoreThread::RunSlice(std::chrono::steady_clock::time_point wait_end) {
+  const auto end = std::max(wait_end, std::chrono::steady_clock::now() + kSlice);
   bool worked;
   do {
     worked = DispatchFirst(kAnyRecord);
@@ -134,9 +135,12 @@ int CoreThread::RunEngineTurn() {
 }
 
 void CoreThread::Loop() {
+  // When the engine would have woken from its sleep; a wait cut short by a call leaves the calls until then.
+  std::chrono::steady_clock::time_point wait_end;
   while (!quit_) {
-    RunSlice();
+    RunSlice(wait_end);
     const int wait = RunEngineTurn();
+    if (wait > 0) wait_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait);
     std::unique_lock lock(queue_lock_);
     const bool is_idle = wait != 0 && queue_.empty() && !quit_;
     lock.unlock();

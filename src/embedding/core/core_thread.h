@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -75,7 +76,7 @@ class CoreThread {
   bool Enqueue(ApiCallRecord record);
   template <class Predicate>
   bool DispatchFirst(Predicate accepts);
-  void RunSlice();
+  void RunSlice(std::chrono::steady_clock::time_point wait_end);
   int RunEngineTurn();
 
   std::mutex queue_lock_;
