@@ -219,5 +219,34 @@ TEST_F(CertificateDisplayTest, OnlyTheFirstCommonNameNamesTheHost) {
   EXPECT_FALSE(SslCheckServerNames(names, "second.example"));
 }
 
+TEST_F(CertificateDisplayTest, AVerificationErrorWithoutAMeaningHereStopsAsAnInternalFailure) {
+  // A critical extension that nobody understands is such an error; the same certificate without it passes.
+  for (const bool critical : {false, true}) {
+    EVP_PKEY* key = Keep(EVP_EC_gen("P-256"));
+    X509* made = Make({{"CN", "host.example"}}, key);
+    if (critical) {
+      ASN1_OCTET_STRING* data = ASN1_OCTET_STRING_new();
+      ASN1_OCTET_STRING_set(data, reinterpret_cast<const unsigned char*>("\x05\x00"), 2);
+      ASN1_OBJECT* object = OBJ_txt2obj("1.2.3.4.6", 1);
+      X509_EXTENSION* unknown = X509_EXTENSION_create_by_OBJ(nullptr, object, 1, data);
+      X509_add_ext(made, unknown, -1);
+      X509_EXTENSION_free(unknown);
+      ASN1_OBJECT_free(object);
+      ASN1_OCTET_STRING_free(data);
+    }
+    X509* certificate = Sign(made, key);
+    const std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> authorities(X509_STORE_new(), X509_STORE_free);
+    ASSERT_EQ(X509_STORE_add_cert(authorities.get(), certificate), 1);
+    CertificateHandler handler;
+    const std::vector<ByteVector> chain{EncodeCertificate(certificate)};
+    ASSERT_TRUE(handler.SetChain(chain));
+    constexpr int64_t kMidYear = 1782000000;
+    EXPECT_EQ(handler.Verify(authorities.get(), kMidYear), !critical) << critical;
+    EXPECT_EQ(handler.Alert().level, critical ? AlertLevel::Internal : AlertLevel::None) << critical;
+    EXPECT_EQ(handler.Alert().description, critical ? AlertDescription::IllegalParameter : AlertDescription::None)
+        << critical;
+  }
+}
+
 }  // namespace
 }  // namespace torvi

@@ -13,8 +13,8 @@
 namespace torvi {
 namespace {
 
-/// What one verification error means here. Anything not listed stops verification: an unknown condition is never
-/// taken for success.
+/// What one verification error means here. Anything not listed stops verification as an internal failure: an
+/// unknown condition is never taken for success.
 enum class StepVerdict {
   Continue,
   UnknownIssuer,
@@ -23,7 +23,9 @@ enum class StepVerdict {
   NotYetValid,
   Expired,
   Invalid,
-  BadSignature
+  BadSignature,
+  OutOfMemory,
+  Unhandled
 };
 
 StepVerdict VerdictFor(int error) {
@@ -47,7 +49,8 @@ StepVerdict VerdictFor(int error) {
     case X509_V_ERR_CERT_SIGNATURE_FAILURE:
     case X509_V_ERR_INVALID_PURPOSE:
     case X509_V_ERR_CERT_REJECTED: return StepVerdict::BadSignature;
-    default: return StepVerdict::Invalid;
+    case X509_V_ERR_OUT_OF_MEM: return StepVerdict::OutOfMemory;
+    default: return StepVerdict::Unhandled;
   }
 }
 
@@ -163,6 +166,8 @@ int CertificateHandler::OnVerifyStep(int ok, X509_STORE_CTX* context) {
     case StepVerdict::Expired: entry.flags.expired = true; return 1;
     case StepVerdict::Invalid: SetError(AlertLevel::Fatal, AlertDescription::BadCertificate); return 0;
     case StepVerdict::BadSignature: SetError(AlertLevel::Fatal, AlertDescription::CertificateSignatureFailed); return 0;
+    case StepVerdict::OutOfMemory: SetError(AlertLevel::Internal, AlertDescription::OutOfMemory); return 0;
+    case StepVerdict::Unhandled: SetError(AlertLevel::Internal, AlertDescription::IllegalParameter); return 0;
   }
   return 0;
 }
