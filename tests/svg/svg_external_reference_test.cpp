@@ -20,6 +20,12 @@ class SvgExternalReferenceTest : public PageTest {
       WaitUntilLoaded();
     }
   }
+  /// Serves a drawing as inner.svg and another as outer.svg, and shows the outer one once what it names has arrived.
+  void ShowOuter(const std::string& inner, const std::string& outer) {
+    AddFile("inner.svg", inner);
+    LoadUrl(AddFile("outer.svg", outer));
+    LetLoadsArrive();
+  }
 };
 
 TEST_F(SvgExternalReferenceTest, UsesAndPaintsReachIntoAnotherDocument) {
@@ -49,17 +55,13 @@ TEST_F(SvgExternalReferenceTest, UsesAndPaintsReachIntoAnotherDocument) {
 }
 
 TEST_F(SvgExternalReferenceTest, AnImageShowsAnSvgDocumentButNeverOneThatShowsIt) {
-  AddFile("inner.svg",
-          "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='10' height='10' "
-          "viewBox='0 0 10 10'><rect width='10' height='10' fill='blue'/>"
-          "<image xlink:href='outer.svg' width='10' height='10'/></svg>");
-  const std::string outer = AddFile(
-      "outer.svg",
+  ShowOuter(
+      "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='10' height='10' "
+      "viewBox='0 0 10 10'><rect width='10' height='10' fill='blue'/>"
+      "<image xlink:href='outer.svg' width='10' height='10'/></svg>",
       "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='200' height='200'>"
       "<image xlink:href='inner.svg' x='20' y='20' width='100' height='100'/>"
       "<image xlink:href='outer.svg' x='150' y='150' width='40' height='40'/></svg>");
-  LoadUrl(outer);
-  LetLoadsArrive();
   // The inner document fills the area by its view box; neither document draws itself again.
   EXPECT_EQ(PixelAt({25, 25}), 0x0000FFu);
   EXPECT_EQ(PixelAt({115, 115}), 0x0000FFu);
@@ -68,16 +70,12 @@ TEST_F(SvgExternalReferenceTest, AnImageShowsAnSvgDocumentButNeverOneThatShowsIt
 }
 
 TEST_F(SvgExternalReferenceTest, AForeignObjectShowsTheSvgDocumentThatItNames) {
-  AddFile("inner.svg",
-          "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10' viewBox='0 0 10 10'>"
-          "<rect width='5' height='10' fill='blue'/><rect x='5' width='5' height='10' fill='red'/></svg>");
-  const std::string outer = AddFile(
-      "outer.svg",
+  ShowOuter(
+      "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10' viewBox='0 0 10 10'>"
+      "<rect width='5' height='10' fill='blue'/><rect x='5' width='5' height='10' fill='red'/></svg>",
       "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='200' height='200'>"
       "<foreignObject xlink:href='inner.svg' x='20' y='20' width='100' height='100'/>"
       "<foreignObject xlink:href='inner.svg' x='150' y='20' width='0' height='100'/></svg>");
-  LoadUrl(outer);
-  LetLoadsArrive();
   // The document fills the element's area as its own viewport: its left half blue, its right half red.
   EXPECT_EQ(PixelAt({25, 60}), 0x0000FFu);
   EXPECT_EQ(PixelAt({115, 60}), 0xFF0000u);

@@ -34,6 +34,14 @@ class XsltEngineTest : public ParsedDocumentTest, public XsltDocumentLoader {
     return trees_.back().get();
   }
 
+  /// The result of a style sheet whose one template writes `body` at the root of `source`, with the output that the
+  /// attributes `output` declare.
+  std::string TransformAtRoot(std::string_view output, std::string_view body, std::string_view source = "<r/>") {
+    return Transform(std::string(kXslStart) + "<xsl:output " + std::string(output) + "/><xsl:template match='/'>" +
+                         std::string(body) + "</xsl:template></xsl:stylesheet>",
+                     source);
+  }
+
   /// The serialized result, or "error: " and the reason.
   std::string Transform(std::string_view stylesheet, std::string_view source) {
     XsltEngine engine(*this);
@@ -503,22 +511,19 @@ TEST_F(XsltEngineTest, FormatNumberReadsQuotedPatternTextAndSignsNegativeZero) {
       {"format-number(-1 div 0, '#;(#)')", "(Infinity)"},
   };
   for (const auto& each : kCases) {
-    const std::string stylesheet = std::string(kXslStart) +
-                                   "<xsl:output method='text'/><xsl:template match='/'><xsl:value-of select=\"" +
-                                   std::string(each.call) + "\"/></xsl:template></xsl:stylesheet>";
-    EXPECT_EQ(Transform(stylesheet, "<r/>"), each.result) << each.call;
+    EXPECT_EQ(TransformAtRoot("method='text'", "<xsl:value-of select=\"" + std::string(each.call) + "\"/>"),
+              each.result)
+        << each.call;
   }
 }
 
 TEST_F(XsltEngineTest, NumbersInLettersAndNumeralsOnlyWhereTheyHaveAForm) {
-  const std::string stylesheet =
-      std::string(kXslStart) +
-      "<xsl:output method='text'/><xsl:template match='/'>"
+  const std::string result = TransformAtRoot(
+      "method='text'",
       "<xsl:number value='27' format='a'/>,<xsl:number value='53' format='A'/>,[<xsl:number value='0' format='a'/>],"
       "<xsl:number value='4' format='I'/>,<xsl:number value='3999' format='i'/>,<xsl:number value='4000' format='I'/>,"
-      "[<xsl:number value='0' format='i'/>],<xsl:number value='0' format='1'/>"
-      "</xsl:template></xsl:stylesheet>";
-  EXPECT_EQ(Transform(stylesheet, "<r/>"), "aa,BA,[],IV,mmmcmxcix,....,[],0");
+      "[<xsl:number value='0' format='i'/>],<xsl:number value='0' format='1'/>");
+  EXPECT_EQ(result, "aa,BA,[],IV,mmmcmxcix,....,[],0");
 }
 
 TEST_F(XsltEngineTest, WritesAPrologueThatAnXmlReaderAccepts) {
@@ -556,10 +561,7 @@ TEST_F(XsltEngineTest, ReadsAttributeValueTemplates) {
       {"<a t='{\"y}'/>", "error: unclosed { in \"{\"y}\""},
   };
   for (const auto& each : kCases) {
-    const std::string stylesheet = std::string(kXslStart) +
-                                   "<xsl:output omit-xml-declaration='yes'/><xsl:template match='/'>" +
-                                   std::string(each.element) + "</xsl:template></xsl:stylesheet>";
-    EXPECT_EQ(Transform(stylesheet, "<r/>"), each.result) << each.element;
+    EXPECT_EQ(TransformAtRoot("omit-xml-declaration='yes'", each.element), each.result) << each.element;
   }
 }
 
@@ -694,22 +696,17 @@ TEST_F(XsltEngineTest, LeavesOutWhatAComputedNameThatIsNoNameWouldMake) {
       {"<xsl:element name='{\"_a.1-b\"}'/>", "<_a.1-b/>\n"},
   };
   for (const auto& each : kCases) {
-    const std::string stylesheet = std::string(kXslStart) +
-                                   "<xsl:output omit-xml-declaration='yes'/><xsl:template match='/'>" +
-                                   std::string(each.body) + "</xsl:template></xsl:stylesheet>";
-    EXPECT_EQ(Transform(stylesheet, "<r/>"), each.result) << each.body;
+    EXPECT_EQ(TransformAtRoot("omit-xml-declaration='yes'", each.body), each.result) << each.body;
   }
 }
 
 TEST_F(XsltEngineTest, NumbersInTheDigitsOfTheFormatsFamily) {
-  const std::string stylesheet =
-      std::string(kXslStart) +
-      "<xsl:output method='text'/><xsl:template match='/'>"
+  const std::string result = TransformAtRoot(
+      "method='text'",
       "<xsl:number value='0' format='01'/>,<xsl:number value='1234' format='&#x0660;&#x0661;' "
       "grouping-separator='.' grouping-size='2'/>,<xsl:number value='7' format='&#x1D7CE;&#x1D7CF;'/>,"
-      "<xsl:number value='3' format='x'/>,<xsl:number value='1234' grouping-separator='.' grouping-size='x'/>"
-      "</xsl:template></xsl:stylesheet>";
-  EXPECT_EQ(FromUtf8(Transform(stylesheet, "<r/>")), u"00,\u0661\u0662.\u0663\u0664,\U0001D7CE\U0001D7D5,3,1234");
+      "<xsl:number value='3' format='x'/>,<xsl:number value='1234' grouping-separator='.' grouping-size='x'/>");
+  EXPECT_EQ(FromUtf8(result), u"00,\u0661\u0662.\u0663\u0664,\U0001D7CE\U0001D7D5,3,1234");
 }
 
 TEST_F(XsltEngineTest, CountsFromAboveTheStartNodeAndAnyLevelGivesANumber) {

@@ -13,13 +13,29 @@
 namespace torvi {
 namespace {
 
-using DeepTreePageTest = PageTest;
+class DeepTreePageTest : public PageTest {
+ protected:
+  /// Loads a page whose script reports in its title, and waits for the report: the script may outlast the load under
+  /// the sanitizers.
+  std::string RunPage(const std::string& body) {
+    const auto start = std::chrono::steady_clock::now();
+    LoadHtml("<title>-</title><body>" + body);
+    while (Title() == "-" && std::chrono::steady_clock::now() - start < std::chrono::seconds(120)) RunDueMessages();
+    return Title();
+  }
+  /// Collects what the script left and closes the page, so that a deep tree is traced and freed.
+  void FreeEverything() {
+    EsEngine::Get().RunCollection();
+    Settle();
+    CloseTab();
+  }
+};
 
 TEST_F(DeepTreePageTest, ATreeFiftyThousandLevelsDeepIsBuiltMovedAndFreedInLinearTime) {
   const auto start = std::chrono::steady_clock::now();
   // In the page, then outside it and put in, with a collection of the page kept alive throughout.
-  LoadHtml(
-      "<title>-</title><body><script>"
+  const std::string report = RunPage(
+      "<script>"
       "var levels = 50000, divs = document.getElementsByTagName('div'), node = document.body;"
       "for (var i = 0; i < levels; i++) {"
       "  var d = document.createElement('div'); node.appendChild(d); node = d; if (!i) var first = d;"
@@ -32,12 +48,8 @@ TEST_F(DeepTreePageTest, ATreeFiftyThousandLevelsDeepIsBuiltMovedAndFreedInLinea
       "found.push(divs.length); document.body.appendChild(outer);"
       "found.push(divs.length, divs[levels] == node);"
       "document.title = found.join();</script>");
-  // The script may outlast the load under the sanitizers.
-  while (Title() == "-" && std::chrono::steady_clock::now() - start < std::chrono::seconds(120)) RunDueMessages();
-  EsEngine::Get().RunCollection();
-  Settle();
-  EXPECT_EQ(Title(), "50000,true,0,50001,true");
-  CloseTab();
+  FreeEverything();
+  EXPECT_EQ(report, "50000,true,0,50001,true");
   // Quadratic work over this depth takes minutes; linear work takes a second, and half a minute under the sanitizers.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
@@ -46,8 +58,8 @@ TEST_F(DeepTreePageTest, ATreeFiftyThousandLevelsDeepIsBuiltMovedAndFreedInLinea
 // A parsed element at the bottom leaves the parser's mark that such a move clears.
 TEST_F(DeepTreePageTest, ATreeAHundredThousandLevelsDeepIsBuiltByWrappingInLinearTime) {
   const auto start = std::chrono::steady_clock::now();
-  LoadHtml(
-      "<title>-</title><body><p id=deepest>deepest</p><script>"
+  const std::string report = RunPage(
+      "<p id=deepest>deepest</p><script>"
       "var levels = 100000, divs = document.getElementsByTagName('div'), deepest = document.getElementById('deepest');"
       "var node = deepest, outside = document.createElement('div');"
       "for (var i = 0; i < levels; i++) { var d = document.createElement('div'); d.appendChild(node); node = d; }"
@@ -56,11 +68,8 @@ TEST_F(DeepTreePageTest, ATreeAHundredThousandLevelsDeepIsBuiltByWrappingInLinea
       "found.push(divs.length, divs[levels] == deepest.parentNode, document.getElementById('deepest') == deepest);"
       "for (var up = deepest, depth = 0; up != document.body; up = up.parentNode) depth++;"
       "found.push(depth); document.title = found.join();</script>");
-  while (Title() == "-" && std::chrono::steady_clock::now() - start < std::chrono::seconds(120)) RunDueMessages();
-  EsEngine::Get().RunCollection();
-  Settle();
-  EXPECT_EQ(Title(), "0,true,100001,true,true,100002");
-  CloseTab();
+  FreeEverything();
+  EXPECT_EQ(report, "0,true,100001,true,true,100002");
   // Quadratic work takes minutes here even without the sanitizers.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
@@ -69,9 +78,8 @@ TEST_F(DeepTreePageTest, ATreeAHundredThousandLevelsDeepIsBuiltByWrappingInLinea
 // than the building did, but not a hundred times as long, as it does when every step looks at all the ancestors. The
 // bound is relative, so that a loaded machine or the sanitizers slow both alike.
 TEST_F(DeepTreePageTest, ATreeAHundredThousandLevelsDeepIsReadAndTakenApartFromTheBottomInLinearTime) {
-  const auto start = std::chrono::steady_clock::now();
-  LoadHtml(
-      "<title>-</title><body><script>"
+  const std::string report = RunPage(
+      "<script>"
       "var levels = 100000, laps = [], then = new Date();"
       "function lap() { var now = new Date(); laps.push(now - then); then = now; }"
       "var node = document.body;"
@@ -84,8 +92,7 @@ TEST_F(DeepTreePageTest, ATreeAHundredThousandLevelsDeepIsReadAndTakenApartFromT
       "lap();"
       "while (node != document.body) { var above = node.parentNode; above.removeChild(node); node = above; }"
       "lap(); document.title = [children, backwards, divs.length].join() + ' ' + laps.join(' ');</script>");
-  while (Title() == "-" && std::chrono::steady_clock::now() - start < std::chrono::seconds(120)) RunDueMessages();
-  std::istringstream title(Title());
+  std::istringstream title(report);
   std::string counts;
   int build = 0;
   title >> counts >> build;
