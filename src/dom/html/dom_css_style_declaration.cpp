@@ -81,6 +81,9 @@ EsGetResult DomCSSStyleDeclaration::GetByAtom(DomAtom atom, EsExportedValue* val
     case DomAtom::CssText: {
       if (!value) return EsGetResult::Found;
       if (IsReadOnly()) return FoundText(value, {});
+      // An element's own style reads back as its attribute stands, as the author wrote it.
+      if (HtmlElement* element = type_ == Type::Inline && owner_ ? owner_->GetTreeElement() : nullptr)
+        return FoundText(value, DomGetAttribute(*element, kStyleAttribute, std::nullopt).value_or(WideString()));
       return FoundText(value, declaration_.GetCssText());
     }
     case DomAtom::Length: return FoundNumber(value, IsReadOnly() ? 0 : static_cast<double>(declaration_.Length()));

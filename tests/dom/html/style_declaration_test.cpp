@@ -1,4 +1,5 @@
 #include "dom/nodes/node_test.h"
+#include "support/engine/page_test.h"
 
 namespace torvi {
 namespace {
@@ -72,6 +73,19 @@ TEST_F(StyleDeclarationTest, PropertyWritesTellAttributeListenersOfTheStyleAttri
   EXPECT_EQ(Run(u"seen.join('; ')"),
             "style 2 [] [color: red]; style 1 [color: red; width: 5px] [color: red; width: 5px; top: 1px]; "
             "style 1 [color: red; width: 5px; top: 1px] [color: red; width: 5px]");
+}
+
+class StyleOnAPageTest : public PageTest {};
+
+// An element's own style text is its attribute as the author wrote it, and follows later writes of the attribute.
+TEST_F(StyleOnAPageTest, InlineCssTextIsTheStyleAttribute) {
+  LoadHtml(
+      "<p id=p style='COLOR:Blue;;'>x</p><script>var p = document.getElementById('p'), s = p.style;"
+      "var seen = [s.cssText, s.color];"
+      "p.setAttribute('style', 'top:2px'); seen.push(s.cssText, s.top, s.color);"
+      "p.removeAttribute('style'); seen.push('[' + s.cssText + ']', s.length);"
+      "status = seen.join('|')</script>");
+  EXPECT_EQ(ScriptStatus(), "COLOR:Blue;;|blue|top:2px|2px||[]|0");
 }
 
 }  // namespace
