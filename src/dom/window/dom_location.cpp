@@ -10,6 +10,7 @@
 #include "dom/threads/es_thread.h"
 #include "dom/window/dom_window.h"
 #include "foundation/numbers/integer_text.h"
+#include "prefs/collections/network_prefs.h"
 #include "script/heap/es_heap.h"
 #include "url/url_api.h"
 
@@ -241,6 +242,12 @@ EsCallResult DomLocation::reload(const DomCall& call, EsExportedValue& result) {
   FramesDocument* document = location.GetDocument();
   if (!document) return EsCallResult::Value;
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
+  // A page that reloads itself with no action of the user is held to the user's choice about pages that refresh.
+  if (thread && !thread->GetOriginInfo().user_acted) {
+    const FramesDocument* caller_document = call.Caller() ? call.Caller()->GetFramesDocument() : nullptr;
+    const WideView host = (caller_document ? caller_document : document)->GetHostName();
+    if (!NetworkPrefs::Get().Boolean(NetworkPref::ClientRefresh, host)) return EsCallResult::Value;
+  }
   return location.Navigate(document->GetUrl(), document->GetDocManager()->GetCurrentUrl(), {.reload = true}, thread) ==
                  STATUS_NO_MEMORY
              ? EsCallResult::NoMemory

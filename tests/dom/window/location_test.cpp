@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+#include "prefs/collections/network_prefs.h"
+#include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 
 namespace torvi {
@@ -41,6 +45,23 @@ TEST_F(LocationTest, HistoryShowsThePagesOwnNavigationMode) {
                 "for (var name in {length: 1, current: 1}) try { h[name] = 3; } catch (e) { seen.push(e.code); }"
                 "seen.push(String(h.go('x'))); status = seen.join('|')"),
             "automatic|fast|fast|compatible|0|13|13|undefined");
+}
+
+// A page that reloads itself, with no action of the user, does so only while pages may refresh themselves.
+TEST_F(LocationTest, AReloadNoUserAskedForFollowsTheRefreshSetting) {
+  std::atomic<int> requests = 0;
+  const LoopbackServer server([&](const LoopbackServer::Exchange& exchange) {
+    if (exchange.Path() != "/") return exchange.Respond("", {}, "404 Not Found");
+    const bool first = requests++ == 0;
+    exchange.Respond(first ? "<script>location.reload()</script>" : "<p>again</p>", "Cache-Control: no-store\r\n");
+  });
+  for (const bool allowed : {false, true}) {
+    ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::ClientRefresh, allowed ? 1 : 0), STATUS_OK);
+    requests = 0;
+    LoadUrl(server.Address());
+    WaitUntilLoaded();
+    EXPECT_EQ(requests, allowed ? 2 : 1) << allowed;
+  }
 }
 
 }  // namespace
