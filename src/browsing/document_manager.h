@@ -22,7 +22,7 @@ class FrameElement;
 class FramesDocument;
 class PaintDevice;
 class ScriptNavigationConsumer;
-class ScriptWindowProxy;
+class WindowProxy;
 class SitePrefsLoader;
 class WmlContext;
 struct ViewerDecision;
@@ -194,7 +194,7 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner, pub
 
   // Scripts.
 
-  ScriptWindowProxy& GetWindowProxy();
+  WindowProxy& GetWindowProxy();
   bool HasWindowProxy() const { return window_proxy_ != nullptr; }
   void ResetWindowProxy();
   /// The navigation that waits to see what arrives, or none; it is released when the load ends.
@@ -285,7 +285,7 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner, pub
   /// Nearly always empty, and kept by every frame of every step of the history, so it must cost nothing then.
   std::list<QueuedMessage> queued_messages_;
   Ref<WmlContext> wml_context_;
-  std::unique_ptr<ScriptWindowProxy> window_proxy_;
+  std::unique_ptr<WindowProxy> window_proxy_;
   ScriptNavigationConsumer* pending_navigation_ = nullptr;
   std::vector<std::unique_ptr<SitePrefsLoader>> site_prefs_loaders_;
   EsThreadInfo origin_;

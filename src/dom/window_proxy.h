@@ -13,10 +13,10 @@ class EsObject;
 
 /// What scripts of other documents hold of a frame: its window, document and location, which always reach those of
 /// the frame's current document. It outlives the frame's documents, and answers "closed" once the frame is gone.
-class ScriptWindowProxy {
+class WindowProxy {
  public:
-  explicit ScriptWindowProxy(DocumentManager& manager) : manager_(manager) {}
-  ~ScriptWindowProxy();
+  explicit WindowProxy(DocumentManager& manager) : manager_(manager) {}
+  ~WindowProxy();
 
   DocumentManager& GetManager() const { return manager_; }
   /// Made on first use. Null, with STATUS_OK, when the frame can run no scripts. A frame whose first page has not

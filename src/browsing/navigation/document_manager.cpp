@@ -285,8 +285,8 @@ void DocumentManager::PrepareForNewPage() { origin_ = {}; }
 
 void DocumentManager::SetOrigin(const EsThread* thread) { origin_ = thread ? thread->GetInfo() : EsThreadInfo(); }
 
-ScriptWindowProxy& DocumentManager::GetWindowProxy() {
-  if (!window_proxy_) window_proxy_ = std::make_unique<ScriptWindowProxy>(*this);
+WindowProxy& DocumentManager::GetWindowProxy() {
+  if (!window_proxy_) window_proxy_ = std::make_unique<WindowProxy>(*this);
   return *window_proxy_;
 }
 

@@ -45,7 +45,7 @@ EsGetResult DomGetFrameContent(DomHTMLElement& frame, FrameContent kind, EsExpor
   if (!document) return FoundNull(value);
   EsObject* object = nullptr;
   Status status = STATUS_OK;
-  ScriptWindowProxy& proxy = document->GetDocManager()->GetWindowProxy();
+  WindowProxy& proxy = document->GetDocManager()->GetWindowProxy();
   switch (kind) {
     case FrameContent::Document: status = proxy.GetDocumentProxyObject(object); break;
     case FrameContent::Window: status = proxy.GetWindowProxyObject(object); break;

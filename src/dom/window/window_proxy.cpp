@@ -104,9 +104,9 @@ void Unprotect(DomProxyObject* proxy) {
 }  // namespace
 
 // Scripts of other documents may still hold the proxies; they must no longer reach for the frame.
-ScriptWindowProxy::~ScriptWindowProxy() { WindowClosed(); }
+WindowProxy::~WindowProxy() { WindowClosed(); }
 
-Status ScriptWindowProxy::Create(DomObject* home) {
+Status WindowProxy::Create(DomObject* home) {
   // The proxies live in the runtime of the first window they reach; they keep it, and only it, alive.
   FrameWindowResolver first(manager_);
   DomObject* window = nullptr;
@@ -130,7 +130,7 @@ Status ScriptWindowProxy::Create(DomObject* home) {
   return TrapFrame::Run([&] { DomAddFunction(*window_, CloseNothing, "close"); });
 }
 
-Status ScriptWindowProxy::GetWindowProxyObject(EsObject*& object, DomObject* home) {
+Status WindowProxy::GetWindowProxyObject(EsObject*& object, DomObject* home) {
   object = nullptr;
   if (!window_ && !closed_) {
     if (const Status status = Create(home); status != STATUS_OK) return status;
@@ -139,28 +139,28 @@ Status ScriptWindowProxy::GetWindowProxyObject(EsObject*& object, DomObject* hom
   return STATUS_OK;
 }
 
-Status ScriptWindowProxy::GetDocumentProxyObject(EsObject*& object) {
+Status WindowProxy::GetDocumentProxyObject(EsObject*& object) {
   if (const Status status = GetWindowProxyObject(object); status != STATUS_OK) return status;
   object = document_ ? document_->GetEngineObject() : nullptr;
   return STATUS_OK;
 }
 
-Status ScriptWindowProxy::GetLocationProxyObject(EsObject*& object) {
+Status WindowProxy::GetLocationProxyObject(EsObject*& object) {
   if (const Status status = GetWindowProxyObject(object); status != STATUS_OK) return status;
   object = location_ ? location_->GetEngineObject() : nullptr;
   return STATUS_OK;
 }
 
-void ScriptWindowProxy::SetTarget(DomWindow* window) {
+void WindowProxy::SetTarget(DomWindow* window) {
   if (window_) window_->SetTarget(window);
 }
 
-void ScriptWindowProxy::Reset() {
+void WindowProxy::Reset() {
   for (DomProxyObject* proxy : {window_, document_, location_})
     if (proxy) proxy->SetTarget(nullptr);
 }
 
-void ScriptWindowProxy::WindowClosed() {
+void WindowProxy::WindowClosed() {
   closed_ = true;
   // After the engine has stopped, the proxies are gone with its heap.
   if (!window_ || !EsEngine::TryGet()) {
