@@ -248,5 +248,34 @@ TEST_F(CertificateDisplayTest, AVerificationErrorWithoutAMeaningHereStopsAsAnInt
   }
 }
 
+TEST_F(CertificateDisplayTest, AValidityProblemIsRecordedAndVerificationGoesOn) {
+  // The certificate is valid through 2026.
+  EVP_PKEY* key = Keep(EVP_EC_gen("P-256"));
+  X509* certificate = Sign(Make({{"CN", "host.example"}}, key), key);
+  const std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> authorities(X509_STORE_new(), X509_STORE_free);
+  ASSERT_EQ(X509_STORE_add_cert(authorities.get(), certificate), 1);
+  struct Case {
+    const char* name;
+    int64_t now;
+    AlertLevel level;
+    AlertDescription description;
+  };
+  for (const Case& c :
+       {Case{"valid", 1782000000, AlertLevel::None, AlertDescription::None},
+        Case{"expired", 1800000000, AlertLevel::Fatal, AlertDescription::CertificateExpired},
+        Case{"not yet valid", 1760000000, AlertLevel::Warning, AlertDescription::CertificateNotYetValid}}) {
+    CertificateHandler handler;
+    const std::vector<ByteVector> chain{EncodeCertificate(certificate)};
+    ASSERT_TRUE(handler.SetChain(chain));
+    EXPECT_TRUE(handler.Verify(authorities.get(), c.now)) << c.name;
+    EXPECT_EQ(handler.Alert().level, c.level) << c.name;
+    EXPECT_EQ(handler.Alert().description, c.description) << c.name;
+    ASSERT_FALSE(handler.Entries().empty()) << c.name;
+    EXPECT_EQ(handler.Entries().front().flags.expired, c.description == AlertDescription::CertificateExpired);
+    EXPECT_EQ(handler.Entries().front().flags.not_yet_valid, c.description == AlertDescription::CertificateNotYetValid);
+    EXPECT_EQ(handler.VerifiedChain().size(), 1u) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace torvi

@@ -162,8 +162,15 @@ int CertificateHandler::OnVerifyStep(int ok, X509_STORE_CTX* context) {
     case StepVerdict::UnknownIssuer: entry.flags.unknown_issuer = true; return 1;
     case StepVerdict::UntrustedRoot: entry.flags.untrusted_root = true; return 1;
     case StepVerdict::InvalidCa: entry.flags.invalid_ca = true; return 1;
-    case StepVerdict::NotYetValid: entry.flags.not_yet_valid = true; return 1;
-    case StepVerdict::Expired: entry.flags.expired = true; return 1;
+    // A validity problem is the user's to judge: it is recorded, and the chain is built on.
+    case StepVerdict::NotYetValid:
+      entry.flags.not_yet_valid = true;
+      SetError(AlertLevel::Warning, AlertDescription::CertificateNotYetValid);
+      return 1;
+    case StepVerdict::Expired:
+      entry.flags.expired = true;
+      SetError(AlertLevel::Fatal, AlertDescription::CertificateExpired);
+      return 1;
     case StepVerdict::Invalid: SetError(AlertLevel::Fatal, AlertDescription::BadCertificate); return 0;
     case StepVerdict::BadSignature: SetError(AlertLevel::Fatal, AlertDescription::CertificateSignatureFailed); return 0;
     case StepVerdict::OutOfMemory: SetError(AlertLevel::Internal, AlertDescription::OutOfMemory); return 0;
@@ -210,9 +217,11 @@ bool CertificateHandler::Verify(X509_STORE* authorities, int64_t now) {
   }
   sk_X509_free(untrusted);
   ClearCryptoErrors();
-  // A failure without a reason of its own is a failure too: only a completed verification passes.
-  if (result <= 0 && !HasError()) SetError(AlertLevel::Internal, AlertDescription::InternalError);
-  return !HasError();
+  // A completed verification passes with what it recorded on the way; a failure without a reason of its own is a
+  // failure too.
+  if (result > 0) return true;
+  if (!HasError()) SetError(AlertLevel::Internal, AlertDescription::InternalError);
+  return false;
 }
 
 CertificateNames CertificateHandler::Names() const { return ReadCertificateNames(Leaf()); }
