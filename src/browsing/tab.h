@@ -202,6 +202,9 @@ class Tab final : public ListElement<Tab>, public MessageObject, public Document
   /// A switch of the embedder's, kept for layout to read.
   bool GetLayoutFlag() const { return layout_flag_; }
   void SetLayoutFlag(bool on) { layout_flag_ = on; }
+  /// What the embedder paints the tab for, while it has a target of its own; 0 when it has none.
+  uintptr_t GetPaintTarget() const { return paint_target_; }
+  void SetPaintTarget(uintptr_t target) { paint_target_ = target; }
   void ReformatCurrentDocument();
 
   // Interaction.
@@ -333,6 +336,7 @@ class Tab final : public ListElement<Tab>, public MessageObject, public Document
   bool screen_scale_layout_ = false;
   bool show_scrollbars_ = true;
   bool limit_paragraph_width_ = false;
+  uintptr_t paint_target_ = 0;
   bool layout_flag_ = true;
   bool spatial_navigation_enabled_ = true;
   bool access_key_mode_ = false;

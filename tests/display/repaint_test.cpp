@@ -126,6 +126,11 @@ TEST_P(RepaintTest, TheBufferAlwaysEqualsAFreshPaint) {
   Stripes stripes;
   overlay.View().AddChild(stripes);
   stripes.SetRect({2, 2, 40, 30});
+  // A tint inside the page, which shows only the page when that is a paint root.
+  DisplayWindow tint(DisplayWindowType::Transparent, window_);
+  Stripes tint_stripes;
+  tint.View().AddChild(tint_stripes);
+  tint_stripes.SetRect({0, 0, 30, 30});
   screen_.ShowPointer(true);
 
   const auto shake = [this](DisplayWindow& window) {
@@ -146,6 +151,8 @@ TEST_P(RepaintTest, TheBufferAlwaysEqualsAFreshPaint) {
       [&] { page.ChangeABox(); },
       [&] { shake(popup); },
       [&] { shake(overlay); },
+      [&] { shake(tint); },
+      [&] { window_.View().SetPaintRoot(Between(0, 1) == 0); },
       [&] { device_->GetRepaints().LockUpdate(true); },
       [&] {
         screen_.RoutePointerMove({Between(0, 160), Between(0, 120)});

@@ -86,6 +86,55 @@ TEST_F(ViewsTest, PaintingIsRequestedOnceACycleAndNotWhileLockedOrHidden) {
   EXPECT_EQ(requests, 1);
 }
 
+/// A view of one colour, or a tint when it is transparent, that counts its paints.
+class Swatch final : public DisplayView {
+ public:
+  explicit Swatch(Pixel color) : color(color) {}
+  int paints = 0;
+  Pixel color;
+
+ private:
+  void Paint(const Rect& rect, const SoftwareBitmapData& surface) override {
+    ++paints;
+    surface.BlendRect(rect, color);
+  }
+};
+
+TEST(PaintRootTest, WhatATransparentViewShowsIsPaintedFromTheNearestOpaqueRoot) {
+  DibDisplayScreen screen({100, 100}, PixelFormat::Argb8888);
+  Swatch below(0xFFFF0000);
+  Swatch tab(0xFF00FF00);
+  Swatch tint(0x800000FF);
+  screen.RootView().AddChild(below);
+  below.SetRect({0, 0, 100, 100});
+  screen.RootView().AddChild(tab, Stacking::Top);
+  tab.SetRect({10, 10, 50, 50});
+  tab.AddChild(tint);
+  tint.SetRect({5, 5, 20, 20});
+  tint.SetTransparent(true);
+
+  for (const bool root : {false, true, false}) {
+    tab.SetPaintRoot(root);
+    ASSERT_TRUE(Settle(screen));
+    tab.paints = tint.paints = 0;
+    tint.color ^= 0x00FFFF00;
+    tint.Invalidate(tint.Bounds());
+    EXPECT_EQ(below.IsUpdatePending(), !root) << root;
+    ASSERT_TRUE(Settle(screen));
+    EXPECT_EQ(tab.paints, 1) << root;
+    EXPECT_EQ(tint.paints, 1) << root;
+    const std::vector<Pixel> seen = Snapshot(screen.Surface());
+    screen.Invalidate(screen.Bounds());
+    ASSERT_TRUE(Settle(screen));
+    EXPECT_TRUE(seen == Snapshot(screen.Surface())) << root;
+  }
+  // The mark itself repaints the view.
+  tab.paints = 0;
+  tab.SetPaintRoot(true);
+  ASSERT_TRUE(Settle(screen));
+  EXPECT_EQ(tab.paints, 1);
+}
+
 TEST_F(ViewsTest, TheInputMethodEditsTheFocusedField) {
   struct : InputMethodBridge {
     bool OpenInputWindow(DisplayWindow&, const InputMethodSession& session) override { return session.text == u"old"; }

@@ -439,6 +439,22 @@ TEST_F(ApiTest, AScrollbarThatStuckToAPageIsLetGoBeforeTheNextPageOpens) {
 }
 
 /// A page is saved under a name that says what it is: a site's front page by its host, and a page as HTML.
+TEST_F(ApiTest, ATabWithAPaintTargetPaintsFromItsOwnViewUntilTheTargetIsTakenAway) {
+  const ZupoWindow window = ZupoWindowCreate(screen_.screen);
+  const auto target_and_mark = [&] {
+    std::pair<uintptr_t, bool> seen;
+    EXPECT_TRUE(ZupoRunOnCoreThreadSync([&] {
+      ZupoWindowEntry& tab = *ZupoInstance::Get().Windows().Find(window);
+      seen = {tab.GetTab().GetPaintTarget(), tab.PlatformWindow().View().IsPaintRoot()};
+    }));
+    return seen;
+  };
+  ZupoWindowSetPaintTarget(window, ZupoPaintTarget{42});
+  EXPECT_EQ(target_and_mark(), std::pair(uintptr_t{42}, true));
+  ZupoWindowSetPaintTarget(window, ZupoPaintTarget::None);
+  EXPECT_EQ(target_and_mark(), std::pair(uintptr_t{0}, false));
+}
+
 TEST_F(ApiTest, APageIsSavedUnderANameThatTheDeviceOpensAsAPage) {
   const LoopbackServer server([](const LoopbackServer::Exchange& exchange) { exchange.Respond("<p>page", kHtml); });
   for (const auto& [path, name] : {std::pair{"/", u"127.0.0.1.html"}, std::pair{"/notes", u"notes.html"}}) {

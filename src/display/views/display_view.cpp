@@ -88,12 +88,29 @@ void DisplayView::SetTransparent(bool transparent) {
   parent_->Invalidate(rect_);
 }
 
+void DisplayView::SetPaintRoot(bool on) {
+  if (on == paint_root_) return;
+  paint_root_ = on;
+  if (parent_) parent_->Invalidate(rect_);
+}
+
+/// The search ends at an opaque paint root.
 const DisplayView* DisplayView::OutermostTransparent() const {
   const DisplayView* found = nullptr;
   for (const DisplayView* view = this; view->parent_; view = view->parent_) {
-    if (view->transparent_) found = view;
+    if (view->transparent_) {
+      found = view;
+    } else if (view->paint_root_) {
+      break;
+    }
   }
   return found;
+}
+
+DisplayView& DisplayView::ShowThroughStart() {
+  DisplayView* view = this;
+  while (view->parent_ && (view->transparent_ || !view->paint_root_)) view = view->parent_;
+  return *view;
 }
 
 DisplayView* DisplayView::GetChildAt(Point point, bool deep) const {
@@ -108,8 +125,10 @@ DisplayView* DisplayView::GetChildAt(Point point, bool deep) const {
 
 void DisplayView::Invalidate(const Rect& rect, bool with_children) {
   if (!OutermostTransparent()) return InvalidateSubtree(rect, with_children);
-  // Whatever shows through has to be painted first, and may belong to any view.
-  if (screen_) screen_->InvalidateSubtree(rect.Intersection(Bounds()).Offset(ToScreen({})), true);
+  // Whatever shows through has to be painted first, and may belong to any view below the paint root.
+  if (!screen_) return;
+  DisplayView& start = ShowThroughStart();
+  start.InvalidateSubtree(rect.Intersection(Bounds()).Offset(ToScreen({}) - start.ToScreen({})), true);
 }
 
 void DisplayView::InvalidateSubtree(const Rect& rect, bool with_children) {
@@ -214,7 +233,7 @@ void DisplayView::MovePixels(const Rect& rect, Point delta, bool move_children) 
 
 void DisplayView::Update(bool with_children) {
   if (!screen_ || !IsShown()) return;
-  if (OutermostTransparent()) return screen_->Update(true);
+  if (OutermostTransparent()) return ShowThroughStart().Update(true);
   if (update_pending_ && lock_count_ == 0 && !painting_) screen_->PaintPass(*this, with_children);
 }
 

@@ -43,6 +43,10 @@ class DisplayView : public ListElement<DisplayView>, public WeakTarget {
   bool IsShown() const;
   /// A transparent view hides nothing, and is painted over whatever lies below it.
   void SetTransparent(bool transparent);
+  /// What shows through the transparent views inside an opaque paint root is painted from the root, and not from
+  /// the whole screen: nothing below the root can show through it.
+  void SetPaintRoot(bool on);
+  bool IsPaintRoot() const { return paint_root_; }
 
   void Invalidate(const Rect& rect, bool with_children = true);
   /// While locked, the view is neither painted nor scrolled by moving pixels. Locks nest.
@@ -79,6 +83,8 @@ class DisplayView : public ListElement<DisplayView>, public WeakTarget {
   void ScheduleUpdate();
   void InvalidateSubtree(const Rect& rect, bool with_children);
   const DisplayView* OutermostTransparent() const;
+  /// Where painting starts for what shows through this view's transparent ancestors.
+  DisplayView& ShowThroughStart();
   void MoveChildren(Point delta);
   void MovePixels(const Rect& rect, Point delta, bool move_children);
 
@@ -103,6 +109,7 @@ class DisplayView : public ListElement<DisplayView>, public WeakTarget {
   int lock_count_ = 0;
   bool visible_ = true;
   bool transparent_ = false;
+  bool paint_root_ = false;
   bool update_pending_ = false;
   bool region_stale_ = true;
   bool painting_ = false;

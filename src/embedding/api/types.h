@@ -21,6 +21,8 @@ enum class ZupoScreen : uint32_t { None = 0 };
 enum class ZupoView : uint32_t { None = 0 };
 /// A question of the engine that waits for ZupoUiRequestAnswer.
 enum class ZupoRequest : uint32_t { None = 0 };
+/// Something of the user interface's own that a tab paints for. The engine only keeps it.
+enum class ZupoPaintTarget : uintptr_t { None = 0 };
 /// A download to a file.
 enum class ZupoTransfer : uint32_t { None = 0 };
 /// A load that the user interface serves itself.

@@ -23,6 +23,8 @@ ZupoWindowState ZupoWindowGetState(ZupoWindow window);
 void ZupoPageScriptCall(WideView event_name, WideView data);
 
 bool ZupoWindowSetScreen(ZupoWindow window, ZupoScreen screen);
+/// While a tab has a target, it paints from its own view: what its transparent parts show is only its own.
+void ZupoWindowSetPaintTarget(ZupoWindow window, ZupoPaintTarget target);
 Rect ZupoWindowGetRect(ZupoWindow window);
 /// An empty rectangle is ignored.
 bool ZupoWindowSetRect(ZupoWindow window, const Rect& rect);

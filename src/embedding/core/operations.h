@@ -11,7 +11,7 @@ namespace torvi {
 enum class Posted : uint16_t {
   ScreenDestroy = 2, ScreenSetOwner = 5, ScreenSetOpaque, ViewInvalidate, ViewPaint, ViewDestroy = 10, PointerInput,
   ScreenShowPointer, ScreenHidePointer, ScreenSetPointer, ScreenKeyInput, HandleKeyInput, AddFontFile,
-  WindowDestroy = 22, ImeCommitText = 36, ImeSetComposition,
+  WindowDestroy = 22, ImeCommitText = 36, ImeSetComposition, WindowSetPaintTarget,
   WindowOpenUrlWithData = 46, WindowOpenUrl, WindowOpenUrlAlt, WindowForward = 50, WindowBack, WindowHistoryGo,
   WindowStop, WindowReload, WindowReformat, WindowFindText, WindowFindReset, WindowFocus, WindowDeactivate,
   WindowClearHistory = 61, WindowSetTextScale = 63, WindowSetScale = 65, WindowScrollTo = 68, WindowSetLayoutMode,

@@ -92,6 +92,13 @@ bool ZupoWindowSetScreen(ZupoWindow window, ZupoScreen screen) {
   });
 }
 
+void ZupoWindowSetPaintTarget(ZupoWindow window, ZupoPaintTarget target) {
+  PostToWindow(Posted::WindowSetPaintTarget, window, [target](ZupoWindowEntry& tab) {
+    tab.PlatformWindow().View().SetPaintRoot(target != ZupoPaintTarget::None);
+    tab.GetTab().SetPaintTarget(static_cast<uintptr_t>(target));
+  });
+}
+
 Rect ZupoWindowGetRect(ZupoWindow window) {
   return CallWindow(Awaited::WindowGetRect, window, [](ZupoWindowEntry& tab) { return tab.GetRect(); });
 }
