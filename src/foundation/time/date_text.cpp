@@ -67,9 +67,9 @@ class DateParser {
 
  private:
   bool ReadComponent(WideView& text) {
-    for (const auto read :
-         {&DateParser::ReadWeekday, &DateParser::ReadNumericDate, &DateParser::ReadYear, &DateParser::ReadMonth,
-          &DateParser::ReadDay, &DateParser::ReadTime, &DateParser::ReadHalfOfDay, &DateParser::ReadZone}) {
+    for (const auto read : {&DateParser::ReadWeekday, &DateParser::ReadNumericDate, &DateParser::ReadDashedDate,
+                            &DateParser::ReadYear, &DateParser::ReadMonth, &DateParser::ReadDay, &DateParser::ReadTime,
+                            &DateParser::ReadHalfOfDay, &DateParser::ReadZone}) {
       if (WideView rest = text; (this->*read)(rest)) {
         text = rest;
         return true;
@@ -111,9 +111,27 @@ class DateParser {
     return a.IsShort() && (c.IsShort() || c.IsYear()) && SetDate(c.Year(), a, b);
   }
 
+  /// "06-Nov-94", as RFC 850 and cookie dates are written. Read token by token, it would name no date at all.
+  bool ReadDashedDate(WideView& text) {
+    if (year_ || month_ || day_) return false;
+    const Number day = TakeNumber(text);
+    if (!day.IsDay() || !TakeOneOf(text, u"-")) return false;
+    const std::optional<int> month = TakeName(text, kMonthNames);
+    if (!month || !TakeOneOf(text, u"-")) return false;
+    const Number year = TakeNumber(text);
+    if (!year.IsYear() || !AtTokenEnd(text)) return false;
+    year_ = year.Year();
+    month_ = month;
+    day_ = day.value;
+    return true;
+  }
+
+  /// Four digits, or two once the day and month are known: "15 Nov 94" as RFC 822 writes dates.
   bool ReadYear(WideView& text) {
     const Number year = TakeNumber(text);
-    return !year_ && year.digits == 4 && AtTokenEnd(text) && (year_ = year.value);
+    const bool has_day_and_month = day_ && month_;
+    return !year_ && (year.digits == 4 || (year.digits == 2 && has_day_and_month)) && AtTokenEnd(text) &&
+           (year_ = year.Year());
   }
 
   bool ReadDay(WideView& text) {
