@@ -467,6 +467,9 @@ class HtmlElement {
   /// These ask `document` for a reflow; they do nothing more than mark the tree while it is null.
   void MarkDirty(DocumentRendering* document, Flags<DirtyOption> options = DirtyOption::Boxes);
   void MarkPropsDirty(DocumentRendering* document, int following_siblings = 0);
+  /// The document's style has changed as a whole: the subtree is styled and laid out anew. On a small screen or in
+  /// print the file inputs of the subtree lose the files that were chosen.
+  void DocumentStyleChanged(DocumentRendering* document);
   /// Asks for a new cascade of the element and of some following siblings, with their subtrees.
   void MarkSiblingsForRestyle(DocumentRendering* document, int following_siblings = 0, bool include_self = true);
   /// Restyles the links of the subtree that lead to `url`, which has just been visited.

@@ -126,6 +126,20 @@ TEST_F(FormValueTest, APageCannotChooseTheFileThatIsUploaded) {
   EXPECT_EQ(Text("file"), "/etc/shadow");
 }
 
+TEST_F(FormValueTest, AChangeOfTheDocumentsStyleDropsTheChosenFileOnlyOnASmallScreen) {
+  for (const LayoutMode mode : {LayoutMode::Normal, LayoutMode::SmallScreen, LayoutMode::SingleColumn}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    GetTab().SetLayoutMode(mode);
+    LoadHtml("<input id=file type=file><input id=text value=kept>");
+    ASSERT_EQ(Doc().GetDisplayMode().GetMode().layout, mode);
+    static_cast<FileChooserWidget&>(ById("file").GetFormObject()->GetWidget()).SetFileNames(u"\"/tmp/chosen.txt\"");
+    ASSERT_EQ(SetText("text", u"typed"), STATUS_OK);
+    Doc().GetDocRoot()->DocumentStyleChanged(&Doc());
+    EXPECT_EQ(Text("file").empty(), IsSmallScreenMode(mode));
+    EXPECT_EQ(Text("text"), "typed");
+  }
+}
+
 TEST_F(FormValueTest, AValueMovesBetweenTextTypesButNotOutOfAFileInput) {
   LoadHtml("<input id=text>");
   ASSERT_TRUE(IsOk(SetText("text", u"kept")));

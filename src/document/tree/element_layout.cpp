@@ -7,6 +7,7 @@
 #include "document/logical_document.h"
 #include "document/svg_support.h"
 #include "document/tree/element_range.h"
+#include "document/tree/form_control_kinds.h"
 #include "document/tree/inline_image_ref.h"
 #include "forms/form_value.h"
 #include "layout/boxes/layout_box.h"
@@ -107,6 +108,17 @@ void HtmlElement::MarkPropsDirty(DocumentRendering* document, int following_sibl
   }
   for (HtmlElement* sibling = this; following_siblings-- > 0 && (sibling = NextElementSibling(*sibling));)
     sibling->MarkPropsDirty(document);
+}
+
+void HtmlElement::DocumentStyleChanged(DocumentRendering* document) {
+  if (!document) return;
+  MarkPropsDirty(document);
+  const DocumentMode& mode = document->GetDisplayMode().GetMode();
+  if (!IsSmallScreenMode(mode.layout) && mode.GetMediaType() != MediaType::Print) return;
+  for (HtmlElement& element : Subtree(*this)) {
+    if (FormValue* value = element.GetFormValue(); value && ElementIsInput(element, {InputType::File}))
+      value->ResetToDefault(element);
+  }
 }
 
 void HtmlElement::MarkSiblingsForRestyle(DocumentRendering* document, int following_siblings, bool include_self) {

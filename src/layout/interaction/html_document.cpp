@@ -142,7 +142,7 @@ void HtmlDocument::OnLoadStopped() {
 }
 
 void HtmlDocument::StyleChanged() {
-  if (HtmlElement* root = rendering_.GetDocRoot()) root->MarkPropsDirty(&rendering_);
+  if (HtmlElement* root = rendering_.GetDocRoot()) root->DocumentStyleChanged(&rendering_);
   if (matches_) rendering_.GetView().GetTab()->ResetTextSearch();
 }
 

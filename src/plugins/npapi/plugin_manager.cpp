@@ -239,7 +239,7 @@ void PluginManager::ShowFallback(PluginInstance& instance) {
   FramesDocument* document = instance.Document();
   // The element shows what it holds for browsers without the plug-in.
   if (HtmlElement* element = instance.Element(); element && document && !instance.IsStopping())
-    element->MarkPropsDirty(document);
+    element->DocumentStyleChanged(document);
 }
 
 }  // namespace torvi
