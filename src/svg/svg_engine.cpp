@@ -235,6 +235,7 @@ void SvgEngine::OnSubtreeChanged(HtmlElement& parent, HtmlElement& child, bool i
   if (!svg_side.IsSvg()) return;
   SvgDocumentContext* document = SvgDocumentContext::Find(parent.IsSvg() ? parent : child);
   if (!document) return;
+  document->CancelRendering();
   if (!inserted)
     if (SvgTextSelection* selection = document->text_selection()) selection->OnNodeRemoved(child);
   if (InsideFont(parent) || InsideFont(child)) document->DropFontRegistry();
@@ -268,6 +269,7 @@ void SvgEngine::OnAttributeChanged(FramesDocument*, HtmlElement& element, AttrKe
     SvgLoadImageElement(element);
   SvgDocumentContext* document = SvgDocumentContext::Find(element);
   if (!document) return;
+  document->CancelRendering();
   if (InsideFont(element)) document->DropFontRegistry();
   if (key == AttrKey(SvgAttr::ExternalResourcesRequired)) document->NoteResourceRequirements();
   // Any reference may find another element once an id changed; a use that names another element copies that one.

@@ -132,6 +132,8 @@ class SvgEngine final : public SvgSupport {
   /// with `changed` set when the size changed. Null when memory is short.
   SvgRenderJob* GetRenderJob(SvgDocumentContext& document, int width, int height, float scale, bool* changed = nullptr);
   SvgRenderJob* FindRenderJob(const SvgDocumentContext& document) const;
+  /// A picture is being rendered in slices: what is shown of it is not its last state yet.
+  bool IsRenderingInSlices() const { return image_cache_.HasJobBetweenSlices(); }
   /// The element drawn at a point of the document's pixels at its render job's scale; null where nothing is.
   static HtmlElement* HitTestPoint(SvgDocumentContext& document, SvgPoint point);
   void ImageCacheRemove(const SvgDocumentContext& document);

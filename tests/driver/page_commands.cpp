@@ -22,6 +22,7 @@
 #include "layout/boxes/layout_box.h"
 #include "prefs/language/language_manager.h"
 #include "svg/animation/svg_document_timeline.h"
+#include "svg/svg_engine.h"
 
 namespace torvi::driver {
 namespace {
@@ -36,6 +37,8 @@ constexpr std::chrono::seconds kLoadTimeout(20);
 constexpr int kMaxPaints = 20;
 /// How long one round of messages may take before the view is painted, when a script keeps the engine busy.
 constexpr int kSettleLimitMs = 250;
+/// How long the slices of one drawing's render may take.
+constexpr int kSliceWaitMs = static_cast<int>(std::chrono::milliseconds(kLoadTimeout).count());
 
 struct PageOptions {
   Size size{800, 600};
@@ -181,10 +184,16 @@ class HeadlessPage {
     return busy;
   }
 
-  /// Paints until the engine has nothing more to show at once.
+  /// Paints until the engine has nothing more to show at once. A drawing rendered in slices is waited for: until its
+  /// last slice, its view shows an older picture.
   void Settle() {
     for (int i = 0; i < kMaxPaints; ++i) {
-      ZupoRunOnCoreThreadSync([] { RunDueMessages(kSettleLimitMs); });
+      ZupoRunOnCoreThreadSync([] {
+        RunDueMessages(kSettleLimitMs);
+        const SvgEngine* svg = SvgEngine::TryGet();
+        if (svg && svg->IsRenderingInSlices())
+          static_cast<void>(RunMessagesUntil([svg] { return !svg->IsRenderingInSlices(); }, kSliceWaitMs));
+      });
       if (!needs_paint_.exchange(false)) return;
       ZupoViewPaint(screen_.screen);
     }

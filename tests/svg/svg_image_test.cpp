@@ -1,6 +1,18 @@
+#include "document/svg_image.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "document/document_context.h"
 #include "document/html_element.h"
+#include "document/logical_document.h"
+#include "document/tree/attribute_access.h"
+#include "document/tree/tree_hooks.h"
 #include "images/bitmap.h"
+#include "platform/services/device_clock.h"
 #include "support/engine/page_test.h"
+#include "svg/render/svg_document_context.h"
 #include "svg/svg_engine.h"
 
 namespace torvi {
@@ -108,6 +120,93 @@ TEST_F(SvgImageTest, ABackgroundTilesTheDrawing) {
   EXPECT_EQ(PixelAt({10, 30}), kWhite);
   EXPECT_EQ(PixelAt({60, 30}), kRed);
   EXPECT_EQ(PixelAt({80, 30}), kBlue);
+}
+
+/// Each look at the clock finds it 2 ms later, so that a drawing of a few hundred shapes takes several slices.
+class SteppingClock final : public platform::Clock {
+ public:
+  SteppingClock() : tick_ms_(platform::GetClock().TickMs()) { platform::SetClock(this); }
+  ~SteppingClock() override { platform::SetClock(nullptr); }
+  int64_t TickMs() const override { return tick_ms_ += 2; }
+
+ private:
+  mutable std::atomic<int64_t> tick_ms_;
+};
+
+/// A drawing 200 by 200 of 400 squares, which take their colour from the root; the first is at the top left.
+class SlicedSvgTest : public PageTest {
+ protected:
+  static std::string Drawing() {
+    std::string squares;
+    for (int i = 0; i < 400; ++i)
+      squares += "<rect" + std::string(i == 0 ? " id='first'" : "") + " x='" + std::to_string(i % 20 * 10) + "' y='" +
+                 std::to_string(i / 20 * 10) + "' width='10' height='10'/>";
+    return "<svg xmlns='http://www.w3.org/2000/svg' id='svg' width='200' height='200' fill='red' "
+           "style='display: block'>" +
+           squares + "</svg>";
+  }
+  void LoadInline() {
+    LoadHtml("<html xmlns='http://www.w3.org/1999/xhtml'><body style='margin: 0'>" + Drawing() + "</body></html>",
+             "xhtml");
+    Finish();
+  }
+  static bool Slicing() { return SvgEngine::Get().IsRenderingInSlices(); }
+  /// Lets the slices run to the end and paints what they drew.
+  void Finish() {
+    ASSERT_TRUE(RunMessagesUntil([] { return !Slicing(); }));
+    Settle();
+  }
+  /// What the view shows now, without running anything or painting.
+  uint32_t Shown(Point point) { return Tab().Screen().Surface().GetPixel(point) & 0xFFFFFF; }
+  /// Changes the root's colour as a script would, and paints once.
+  void Recolour(std::u16string_view colour) {
+    DomSetAttribute(ById("svg"), DocumentContext(Doc().GetLogicalDocument()), u"fill", NamespaceIndex::None, colour);
+    SvgDocumentContext::Find(ById("svg"))->image()->Repaint();
+    Tab().Screen().Update();
+  }
+
+  SteppingClock clock_;
+};
+
+TEST_F(SlicedSvgTest, ALongRenderGoesOnInSlicesAndTheViewKeepsTheLastPictureUntilItEnds) {
+  LoadInline();
+  EXPECT_EQ(PixelAt({195, 195}), kRed);
+  Recolour(u"blue");
+  EXPECT_TRUE(Slicing()) << "one paint drew the whole drawing";
+  EXPECT_EQ(Shown({5, 5}), kRed);
+  EXPECT_EQ(Shown({195, 195}), kRed);
+  Finish();
+  EXPECT_FALSE(Slicing());
+  EXPECT_EQ(Shown({5, 5}), kBlue);
+  EXPECT_EQ(Shown({195, 195}), kBlue);
+}
+
+TEST_F(SlicedSvgTest, AChangeBetweenSlicesStopsTheRunAndTheNextPaintDrawsItWhole) {
+  LoadInline();
+  Recolour(u"blue");
+  ASSERT_TRUE(Slicing());
+  // The first square was drawn by the first slice; it goes away before the last.
+  HtmlElement& first = ById("first");
+  HtmlElement& svg = *first.parent();
+  first.Unlink();
+  const std::unique_ptr<HtmlElement> removed(&first);
+  RemovedHook(DocumentContext(Doc().GetLogicalDocument()), first, svg);
+  EXPECT_FALSE(Slicing());
+  Tab().Screen().Update();
+  EXPECT_FALSE(Slicing()) << "the drawing after the change was cut into slices again";
+  EXPECT_EQ(Shown({195, 195}), kBlue);
+  EXPECT_EQ(Shown({5, 5}), kWhite);
+  EXPECT_EQ(Shown({15, 5}), kBlue);
+  Finish();
+  EXPECT_EQ(Shown({5, 5}), kWhite);
+}
+
+TEST_F(SlicedSvgTest, APictureOfAnotherDocumentIsShownWhenItsLastSliceEnds) {
+  AddFile("squares.svg", Drawing());
+  LoadHtml("<body style='margin: 0'><img src=squares.svg style='display: block'>");
+  Finish();
+  EXPECT_EQ(Shown({5, 5}), kRed);
+  EXPECT_EQ(Shown({195, 195}), kRed);
 }
 
 }  // namespace

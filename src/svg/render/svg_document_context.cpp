@@ -111,6 +111,7 @@ void SvgDocumentContext::PanTo(SvgPoint point, PanAxes axes) {
 
 void SvgDocumentContext::OnScroll(int dx, int dy) {
   if (dx == 0 && dy == 0) return;
+  CancelRendering();
   SvgRenderJob* job = GetRenderJob();
   if (!job || !job->canvas() || !job->canvas()->HasTarget() || IsError(job->Scroll(-dx, -dy))) {
     InvalidateAll();
@@ -208,7 +209,17 @@ void SvgDocumentContext::NotePainted(double now) {
   latency_count_ = std::min(latency_count_ + 1, kLatencySamples);
 }
 
+void SvgDocumentContext::CancelRendering() {
+  SvgRenderJob* job = GetRenderJob();
+  if (!job || !job->IsBetweenSlices()) return;
+  // Its listener, the picture, hears that the run ended and shows the area again.
+  job->Stop();
+  render_cancelled_ = true;
+  InvalidateAll();
+}
+
 void SvgDocumentContext::InvalidateAll() {
+  CancelRendering();
   SetInvalidLevel(SvgInvalidLevel::Changed);
   SetFlag(SvgDocumentFlag::NeedsRender);
   if (SvgRenderJob* job = GetRenderJob()) IgnoreStatus(job->invalid_area().Reset());
@@ -226,6 +237,8 @@ void SvgDocumentContext::RequestRepaint() {
 }
 
 void SvgDocumentContext::InvalidateElement(HtmlElement& element) {
+  // A run under way would take the rectangles added now off the list as it draws over them with the old tree.
+  CancelRendering();
   SvgElementContext* context = SvgElementContext::GetOrCreate(element);
   if (!context) {
     InvalidateAll();
@@ -339,6 +352,7 @@ HtmlElement* SvgDocumentContext::GetExternalHolder(const Url& url, HtmlElement& 
 }
 
 void SvgDocumentContext::OnResourceLoaded(FramesDocument& frames, HtmlElement& target) {
+  CancelRendering();
   bool holds = &target != &root_ && frames.GetFrameTree().FindByElement(target);
   for (HtmlElement* child = root_.first_child(); child && !holds; child = child->next())
     holds = IsExternalHolder(*child);
@@ -362,6 +376,7 @@ SvgDocumentFontRegistry* SvgDocumentContext::GetFontRegistry() {
 
 void SvgDocumentContext::DropFontRegistry() {
   if (!font_registry_) return;
+  CancelRendering();
   font_registry_.reset();
   InvalidateAll();
 }

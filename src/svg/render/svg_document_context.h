@@ -138,6 +138,13 @@ class SvgDocumentContext final : public SvgElementContext {
   void NoteRepaintRequested(double now) { repaint_requested_at_ = now; }
   void NotePainted(double now);
 
+  /// The document is about to change: a render that runs in slices is stopped, since its walk holds nodes that
+  /// the change may free, and all of the picture is drawn again, at once.
+  void CancelRendering();
+  /// The last render run was stopped by a change, so the next one does not stop for its time budget.
+  bool render_cancelled() const { return render_cancelled_; }
+  void SetRenderCancelled(bool cancelled) { render_cancelled_ = cancelled; }
+
   /// Marks the document for rendering again and asks the engine's job to redraw `area` (everything when empty).
   void InvalidateAll();
   /// The element changed: its old screen rectangle and its new one are drawn again.
@@ -224,6 +231,7 @@ class SvgDocumentContext final : public SvgElementContext {
   SvgPoint pan_anchor_;
   std::optional<WideString> view_fragment_;
   double rendering_started_ = 0;
+  bool render_cancelled_ = false;
   float latencies_[kLatencySamples] = {};
   int latency_count_ = 0;
   std::optional<double> repaint_requested_at_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
@@ -18,6 +19,7 @@
 #include "svg/svg_document_manager.h"
 #include "svg/svg_engine.h"
 #include "svg/values/svg_attribute.h"
+#include "svg/values/svg_status.h"
 #include "svg/values/svg_viewport.h"
 
 namespace torvi {
@@ -107,33 +109,76 @@ void SvgDocumentImage::Paint(PaintDevice& device, const Rect& viewport, const Re
   SvgEngine* engine = SvgEngine::TryGet();
   SvgRenderJob* job = engine ? engine->GetRenderJob(document_, screen.width, screen.height, scale) : nullptr;
   if (!job) return;
-  job->SetListener(this);
-  job->SetMode(SvgRenderMode::Synchronous);
+  // A job that no longer reports here is new, or was reset: nothing of a run is under way for this picture.
+  if (job->listener() != this) {
+    render_state_ = RenderState::Idle;
+    pending_ = {};
+  }
   // In the pixels of the screen, which parts painted at different times must share: scaling a part of the picture
   // on its own would round its edges to other pixels than the rest.
   const Rect frame = device.ScaleRectToScreen(viewport);
   const Rect local = device.ScaleRectToScreen(visible).Offset(-frame.Origin()).Intersection(Rect::At({}, screen));
   if (local.IsEmpty()) return;
+  if (!job->IsComplete() && !job->render_rect().Contains(local)) pending_ = pending_.Union(local);
+  const PaintCall call{device, viewport, local};
+  struct Painting {
+    const PaintCall*& current;
+    ~Painting() { current = nullptr; }
+  } const painting{painting_ = &call};
+  switch (render_state_) {
+    case RenderState::Rendering:
+      if (job->IsBetweenSlices()) {
+        Blit(call, *job, local);
+        return;
+      }
+      // A run that failed on its way left nothing to wait for.
+      render_state_ = RenderState::Idle;
+      break;
+    // Finishing reports the area, which is shown then.
+    case RenderState::AreaReady: IgnoreStatus(job->Render(ComputeRootStyle())); return;
+    case RenderState::Idle: break;
+  }
   const LayoutProperties* root_style = ComputeRootStyle();
   if (IsError(job->FindChangedAreas(root_style))) return;
   // What changed beyond the part painted now is shown by another paint.
   Rect changed;
   job->invalid_area().TakeChangedUnion(changed);
   if (!changed.IsEmpty() && !local.Contains(changed)) Repaint();
+  if (job->mode() != SvgRenderMode::TimeSliced) {
+    job->SetListener(nullptr);
+    job->Stop();
+    job->SetMode(SvgRenderMode::TimeSliced);
+  }
+  // After a change cut a run short, the next one is drawn whole, or a document that keeps changing would never be.
+  job->SetTimeBudget(!document_.render_cancelled());
+  job->SetProgressReports(true);
+  document_.SetRenderingStarted(GetRuntimeMS());
   if (IsError(job->SetRenderRect(local))) return;
-  if (IsError(job->Render(root_style))) return;
-  SvgCanvas* canvas = job->canvas();
-  if (!canvas) return;
+  job->SetListener(this);
+  render_state_ = RenderState::Rendering;
+  if (SvgCanvas* canvas = job->canvas()) canvas->EndHitTest();
+  const Status status = job->Render(root_style);
+  // Until the run ends, the last complete picture stays in view.
+  if (status == SVG_STATUS_TIMEOUT) Blit(call, *job, local);
+}
+
+void SvgDocumentImage::Blit(const PaintCall& call, SvgRenderJob& job, const Rect& area) {
+  SvgEngine* engine = SvgEngine::TryGet();
+  if (!engine || !job.canvas() || area.IsEmpty()) return;
   // One bitmap serves every paint of every picture: a frame of an animation allocates nothing.
-  Bitmap* bitmap = engine->EnsureRenderBitmap(local.GetSize());
+  Bitmap* bitmap = engine->EnsureRenderBitmap(area.GetSize());
   if (!bitmap) return;
-  const Rect shown = Rect::At({}, local.GetSize());
+  const Rect shown = Rect::At({}, area.GetSize());
   bitmap->Fill(0, shown);
-  if (!job->GetBitmap(local, *bitmap)) return;
-  const PaintDevice::UnscaledState unscaled = device.PushUnscaledState(viewport);
-  device.BlitImage(*bitmap, shown, local.Offset(unscaled.screen_rect.Origin()));
-  device.PopUnscaledState(unscaled);
-  document_.NotePainted(GetRuntimeMS());
+  if (!job.GetBitmap(area, *bitmap)) return;
+  const PaintDevice::UnscaledState unscaled = call.device.PushUnscaledState(call.viewport);
+  call.device.BlitImage(*bitmap, shown, area.Offset(unscaled.screen_rect.Origin()));
+  call.device.PopUnscaledState(unscaled);
+}
+
+void SvgDocumentImage::Flush() {
+  if (std::exchange(pending_, Rect{}).IsEmpty()) return;
+  Repaint();
 }
 
 void SvgDocumentImage::Repaint() {
@@ -168,9 +213,44 @@ std::unique_ptr<Bitmap> SvgDocumentImage::RenderToBitmap(Size size) {
   return bitmap;
 }
 
-void SvgDocumentImage::OnAreaRendered(SvgCanvas&, const Rect&) {}
+void SvgDocumentImage::OnAreaRendered(SvgCanvas&, const Rect& area) {
+  SvgRenderJob* job = document_.GetRenderJob();
+  if (!job) return;
+  if (painting_ && (painting_->area.Contains(area) ||
+                    (render_state_ == RenderState::AreaReady && painting_->area.Intersects(area)))) {
+    // Only the render rectangle is drawn; the rest of the paint area is drawn by the paint that follows.
+    Blit(*painting_, *job, painting_->area.Intersection(area));
+    document_.NotePainted(GetRuntimeMS());
+    if (!area.Contains(painting_->area)) pending_ = pending_.Union(painting_->area);
+  } else if (!painting_ && document_.root().layout_box()) {
+    // Finished between paints: the next paint shows it.
+    render_state_ = RenderState::AreaReady;
+    Repaint();
+    return;
+  } else if (painting_) {
+    pending_ = pending_.Union(painting_->area);
+  }
+  render_state_ = RenderState::Idle;
+  document_.SetRenderCancelled(false);
+  job->SetListener(nullptr);
+  job->Stop();
+  Flush();
+}
+
 void SvgDocumentImage::OnInvalidate(SvgCanvas&, const Rect&) { Repaint(); }
-void SvgDocumentImage::OnFinished() {}
-void SvgDocumentImage::OnAborted(Status) {}
+
+void SvgDocumentImage::OnFinished() {
+  render_state_ = RenderState::Idle;
+  if (const SvgRenderJob* job = document_.GetRenderJob()) pending_ = pending_.Union(job->render_rect());
+  Flush();
+}
+
+void SvgDocumentImage::OnAborted(Status) {
+  render_state_ = RenderState::Idle;
+  if (SvgRenderJob* job = document_.GetRenderJob()) {
+    job->SetListener(nullptr);
+    job->Stop();
+  }
+}
 
 }  // namespace torvi

@@ -43,9 +43,33 @@ class SvgDocumentImage final : public SvgImage, private SvgRenderJobListener {
   /// The view box of the root, when it has one that is not empty.
   std::optional<Size> GetViewBoxSize() const;
 
+  /// Where the render job stands for this picture.
+  enum class RenderState : uint8_t {
+    Idle,
+    /// A run goes on in slices; paints show the last complete picture meanwhile.
+    Rendering,
+    /// A run finished between paints; the next paint shows it.
+    AreaReady,
+  };
+  /// A paint call under way: the device, the box that the whole picture fills, and the part being painted, in the
+  /// job's pixels.
+  struct PaintCall {
+    PaintDevice& device;
+    Rect viewport;
+    Rect area;
+  };
+  /// Copies what the job shows of `area` onto the device.
+  void Blit(const PaintCall& call, SvgRenderJob& job, const Rect& area);
+  /// Shows again what paints asked for while the job was busy.
+  void Flush();
+
   SvgDocumentContext& document_;
   SvgDocumentManager* manager_;
   std::unique_ptr<LayoutProperties> root_style_;
+  RenderState render_state_ = RenderState::Idle;
+  /// What paints asked for that the job did not draw, in the job's pixels.
+  Rect pending_;
+  const PaintCall* painting_ = nullptr;
 };
 
 }  // namespace torvi

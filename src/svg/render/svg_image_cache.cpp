@@ -60,4 +60,8 @@ void SvgImageCache::Remove(const SvgDocumentContext& document) {
 
 void SvgImageCache::Clear() { entries_.clear(); }
 
+bool SvgImageCache::HasJobBetweenSlices() const {
+  return std::ranges::any_of(entries_, [](const Entry& entry) { return entry.job && entry.job->IsBetweenSlices(); });
+}
+
 }  // namespace torvi

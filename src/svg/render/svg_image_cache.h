@@ -34,6 +34,8 @@ class SvgImageCache {
   void Remove(const SvgDocumentContext& document);
   void Clear();
   bool IsEmpty() const { return entries_.empty(); }
+  /// Some job renders in slices and waits for its next one.
+  bool HasJobBetweenSlices() const;
   size_t size() const { return entries_.size(); }
 
   /// The pixels of the job's canvas, and the entry.

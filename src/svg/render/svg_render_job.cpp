@@ -26,8 +26,10 @@ constexpr Pixel kCleared = 0x00FFFFFF;
 SvgRenderJob::SvgRenderJob() = default;
 
 SvgRenderJob::~SvgRenderJob() {
+  // Whoever listened may be going away too: the job stops without telling.
+  listener_ = nullptr;
+  Stop();
   Unschedule();
-  traversal_.Reset();
 }
 
 Status SvgRenderJob::Init(SvgDocumentContext* document, int width, int height, float scale) {
@@ -225,12 +227,17 @@ Status SvgRenderJob::RenderStep(const LayoutProperties* root_style) {
           break;
         }
         RETURN_IF_ERROR(PrepareSlice(work_.back()));
+        paint_depth_ = canvas_->depth();
         step_ = Step::Run;
         break;
       case Step::Run: {
         const Status status = RunSlice(work_.back(), root_style);
         if (status == SVG_STATUS_TIMEOUT) {
-          RETURN_IF_ERROR(ScheduleContinue());
+          // A run that cannot go on is ended, or the picture would wait for it for ever.
+          if (const Status posted = ScheduleContinue(); IsError(posted)) {
+            Stop();
+            return posted;
+          }
           if (stop_requested_) Stop();
           return status;
         }
@@ -293,6 +300,9 @@ void SvgRenderJob::Stop() {
   work_.clear();
   idle_ = true;
   if (mode_ == SvgRenderMode::TimeSliced) {
+    // The states that the elements open on the walk's stack saved on the canvas go with the walk.
+    if (traversal_.IsResuming() && canvas_)
+      while (canvas_->depth() > paint_depth_) IgnoreStatus(canvas_->Pop());
     traversal_.Reset();
     step_ = Step::Prepare;
     Unschedule();

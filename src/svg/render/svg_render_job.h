@@ -51,6 +51,7 @@ class SvgRenderJob final : public MessageObject {
   Size size() const { return invalid_area_.bounds().GetSize(); }
   SvgInvalidArea& invalid_area() { return invalid_area_; }
   void SetListener(SvgRenderJobListener* listener) { listener_ = listener; }
+  SvgRenderJobListener* listener() const { return listener_; }
 
   void SetMode(SvgRenderMode mode) { mode_ = mode; }
   SvgRenderMode mode() const { return mode_; }
@@ -59,6 +60,9 @@ class SvgRenderJob final : public MessageObject {
   void SetProgressReports(bool on) { progress_reports_ = on; }
   bool IsIdle() const { return idle_; }
   bool IsComplete() const { return step_ == Step::Finish || (work_.empty() && !slice_running_); }
+  /// A time-sliced run is under way between two slices: its walk holds nodes of the document, which must not
+  /// change until the run is stopped.
+  bool IsBetweenSlices() const { return !slice_running_ && (traversal_.IsResuming() || scheduled_); }
 
   /// The area to render, in the document's pixels; collects its invalid parts as the work to do.
   [[nodiscard]] Status SetRenderRect(const Rect& area);
@@ -118,6 +122,8 @@ class SvgRenderJob final : public MessageObject {
   SvgTraversal traversal_;
   SvgViewportSize viewport_;
   Step step_ = Step::Prepare;
+  /// How many paint states the canvas had saved when the current rectangle's walk began.
+  int paint_depth_ = 0;
   SvgRenderJobListener* listener_ = nullptr;
 };
 

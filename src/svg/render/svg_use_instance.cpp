@@ -177,6 +177,8 @@ void SvgDocumentContext::DropUseInstance(HtmlElement& parent) {
     drop_instances_after_walks_ = true;
     return;
   }
+  // A walk that waits for its next slice holds the instance nodes too.
+  CancelRendering();
   SvgDocumentContext& document = *this;
   const bool had = SvgGetUseFlag(parent, SvgUseFlag::Built);
   SvgSetUseFlag(parent, false, SvgUseFlag::Built);
