@@ -237,6 +237,45 @@ TEST_F(ScriptSchedulerTest, BlockedThreadsWaitUntilUnblocked) {
   EXPECT_EQ(log_, (Log{"blocked", "blocked deleted"}));
 }
 
+TEST_F(ScriptSchedulerTest, AThreadOfAnotherDocumentInFrontHoldsTheThreadWhateverElseLetsItGo) {
+  ScriptScheduler other{nullptr, nullptr};
+  auto thread = Step("page");
+  EsThread& page = *thread;
+  ASSERT_EQ(scheduler_.AddRunnable(std::move(thread)), STATUS_SCRIPT_QUEUED);
+  page.Block(EsThread::BlockType::UserInteraction);
+  auto frame_thread = Step("frame");
+  EsThread& frame = *frame_thread;
+  ASSERT_EQ(other.AddRunnable(std::move(frame_thread), &page), STATUS_SCRIPT_QUEUED);
+  frame.Block(EsThread::BlockType::ExternalOperation);
+
+  // The dialog is answered while the frame's thread has still to run.
+  ASSERT_EQ(page.Unblock(EsThread::BlockType::UserInteraction), STATUS_OK);
+  RunDueMessages();
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(page.GetBlockType(), EsThread::BlockType::KeepAlive);
+  ASSERT_EQ(frame.Unblock(EsThread::BlockType::ExternalOperation), STATUS_OK);
+  RunDueMessages();
+  EXPECT_EQ(log_, (Log{"frame", "frame deleted", "page", "page deleted"}));
+}
+
+TEST_F(ScriptSchedulerTest, AThreadHeldByAnotherDocumentGoesOnWhenAThreadOfItsOwnAlsoInterruptsIt) {
+  ScriptScheduler other{nullptr, nullptr};
+  auto thread = Step("page");
+  EsThread* page = thread.get();
+  ASSERT_EQ(scheduler_.AddRunnable(std::move(thread)), STATUS_SCRIPT_QUEUED);
+  ASSERT_EQ(other.AddRunnable(Step("frame"), page), STATUS_SCRIPT_QUEUED);
+  auto handler_thread = Step("handler");
+  EsThread& handler = *handler_thread;
+  ASSERT_EQ(scheduler_.AddRunnable(std::move(handler_thread), page), STATUS_SCRIPT_QUEUED);
+  handler.Block(EsThread::BlockType::ExternalOperation);
+  RunDueMessages();
+  EXPECT_EQ(log_, (Log{"frame", "frame deleted"}));
+  ASSERT_EQ(handler.Unblock(EsThread::BlockType::ExternalOperation), STATUS_OK);
+  RunDueMessages();
+  EXPECT_EQ(log_, (Log{"frame", "frame deleted", "handler", "handler deleted", "page", "page deleted"}));
+  EXPECT_FALSE(scheduler_.HasRunnable());
+}
+
 TEST_F(ScriptSchedulerTest, ThreadsTellTheirEndToListenersOnce) {
   std::vector<int> signals;
   auto thread = Script(u"throw 1");

@@ -135,9 +135,22 @@ void EsThread::Block(BlockType type) {
 }
 
 Status EsThread::Unblock(BlockType) {
+  if (keep_alive_count_ > 0) {
+    block_type_ = BlockType::KeepAlive;
+    return STATUS_OK;
+  }
   if (scheduler_) return scheduler_->Unblock(*this);
   block_type_ = BlockType::Unblocked;
   return STATUS_OK;
+}
+
+void EsThread::AddKeepAlive() {
+  if (keep_alive_count_++ == 0 && block_type_ == BlockType::Unblocked) Block(BlockType::KeepAlive);
+}
+
+Status EsThread::ReleaseKeepAlive() {
+  if (keep_alive_count_ == 0 || --keep_alive_count_ > 0 || block_type_ != BlockType::KeepAlive) return STATUS_OK;
+  return Unblock(BlockType::KeepAlive);
 }
 
 void EsThread::Pause() {

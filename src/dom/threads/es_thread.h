@@ -101,6 +101,10 @@ class EsThread : public ListElement<EsThread>, public WeakTarget {
   EsThread* GetInterruptedThread() const { return interrupted_; }
   void SetInterruptedThread(EsThread* thread);
   int GetInterrupterCount() const { return interrupter_count_; }
+  /// Holds the thread while threads of other documents run in front of it: whatever else unblocks it meanwhile, it
+  /// stays blocked until the last of them lets it go.
+  void AddKeepAlive();
+  [[nodiscard]] Status ReleaseKeepAlive();
   /// True when `other` is this thread or lies in its chain of interrupted threads.
   bool IsOrInterrupts(const EsThread* other) const {
     const EsThread* thread = this;
@@ -154,6 +158,7 @@ class EsThread : public ListElement<EsThread>, public WeakTarget {
   BlockType block_type_ = BlockType::Unblocked;
   EsThread* interrupted_ = nullptr;
   int interrupter_count_ = 0;
+  int keep_alive_count_ = 0;
   std::vector<EsThreadListener*> listeners_;
   bool started_ = false;
   bool finished_ = false;

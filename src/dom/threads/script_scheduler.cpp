@@ -47,14 +47,15 @@ class CrossDocumentInterruption {
     Inner(EsThread& interrupting, EsThread& interrupted) : interrupting_(interrupting), interrupted_(&interrupted) {}
     ~Inner() override {
       if (outer_) outer_->Forget();
+      // A thread that goes without its end being told still lets the other document's thread go.
+      if (interrupted_) IgnoreStatus(interrupted_->ReleaseKeepAlive());
     }
     Status OnSignal(EsThread&, int signal) override {
       if (signal == static_cast<int>(EsThread::Signal::Notice)) return STATUS_OK;
       Status status = STATUS_OK;
       if (EsThread* interrupted = std::exchange(interrupted_, nullptr)) {
         interrupting_.SetInterruptedThread(nullptr);
-        if (interrupted->GetInterrupterCount() == 0 && interrupted->GetBlockType() == EsThread::BlockType::KeepAlive)
-          status = interrupted->Unblock(EsThread::BlockType::KeepAlive);
+        status = interrupted->ReleaseKeepAlive();
       }
       delete this;
       return status;
@@ -74,7 +75,8 @@ class CrossDocumentInterruption {
 };
 
 CrossDocumentInterruption::Outer::~Outer() {
-  if (inner_) inner_->SetOuter(nullptr);
+  // The interrupted thread is going: the inner listener must not reach for it any longer.
+  if (inner_) inner_->ForgetInterrupted();
 }
 
 Status CrossDocumentInterruption::Outer::OnSignal(EsThread&, int signal) {
@@ -183,7 +185,7 @@ Status ScriptScheduler::AddCrossDocument(std::unique_ptr<EsThread> thread, EsThr
     outer.release();
   });
   if (IsError(made)) return made;
-  if (interrupted.GetBlockType() == EsThread::BlockType::Unblocked) interrupted.Block(EsThread::BlockType::KeepAlive);
+  interrupted.AddKeepAlive();
   return status;
 }
 
