@@ -18,6 +18,7 @@
 #include "embedding/api/windows.h"
 #include "embedding/core/core_thread.h"
 #include "embedding/core/zupo_instance.h"
+#include "embedding/screens/screen_entry.h"
 #include "embedding/tabs/window_entry.h"
 #include "foundation/core/message_loop.h"
 #include "foundation/memory/allocator.h"
@@ -455,6 +456,29 @@ TEST_F(ApiTest, ATabWithAPaintTargetPaintsFromItsOwnViewUntilTheTargetIsTakenAwa
   EXPECT_EQ(target_and_mark(), std::pair(uintptr_t{0}, false));
 }
 
+TEST_F(ApiTest, EveryNewAddressOfTheShownTabWhitensTheWholeScreenUntilThePagePaints) {
+  const ZupoWindow shown = ZupoWindowCreate(screen_.screen);
+  const ZupoWindow behind = ZupoWindowCreate(screen_.screen);
+  ZupoViewRedrawOff(behind);
+  ASSERT_TRUE(ZupoWindowSetRect(shown, {0, 0, 100, 100}));
+  // Which addresses left the engine's buffer white, from a dark one.
+  std::string whitened;
+  EXPECT_TRUE(ZupoRunOnCoreThreadSync([&] {
+    ZupoWindowEntry& tab = *ZupoInstance::Get().Windows().Find(shown);
+    ZupoWindowEntry& other = *ZupoInstance::Get().Windows().Find(behind);
+    DisplayScreen& display = tab.Screen().Display();
+    // Outside the tab, as white as in it.
+    const Point corner{display.Bounds().Right() - 1, display.Bounds().Bottom() - 1};
+    for (const auto& [entry, address] : {std::pair{&tab, u"http://a.test/"}, std::pair{&tab, u"http://a.test/#part"},
+                                         std::pair{&other, u"http://b.test/"}}) {
+      display.Surface().FillRect(display.Bounds(), 0xFF000000);
+      entry->Commander().GetLoadingListener().OnAddressChanged(entry->Commander(), address);
+      whitened += display.Surface().GetPixel(corner) == kOpaqueWhite ? "w" : "-";
+    }
+  }));
+  EXPECT_EQ(whitened, "ww-");
+}
+
 TEST_F(ApiTest, APageIsSavedUnderANameThatTheDeviceOpensAsAPage) {
   const LoopbackServer server([](const LoopbackServer::Exchange& exchange) { exchange.Respond("<p>page", kHtml); });
   for (const auto& [path, name] : {std::pair{"/", u"127.0.0.1.html"}, std::pair{"/notes", u"notes.html"}}) {
@@ -529,7 +553,10 @@ TEST_F(ApiTest, SearchesAreRememberedNewestFirst) {
   WideString history;
   for (const WideView search : {u"seattle", u"sun", u"Sea & <sky>"})
     history = ZupoSearchHistoryAdd(history, search).value();
-  EXPECT_EQ(ZupoSearchHistoryMatch(history, u"sea"), (std::vector<WideString>{u"Sea & <sky>", u"seattle"}));
+  // Asked again, the same history gives the same answer.
+  for (int time = 0; time < 2; ++time)
+    EXPECT_EQ(ZupoSearchHistoryMatch(history, u"sea"), (std::vector<WideString>{u"Sea & <sky>", u"seattle"}));
+  EXPECT_TRUE(ZupoSearchHistoryMatch(history, u"").empty());
   EXPECT_EQ(ZupoSearchHistoryAdd(u"<searchhistory", u"more"), std::nullopt);
 }
 

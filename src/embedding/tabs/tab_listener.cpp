@@ -24,12 +24,14 @@ constexpr WideView kScriptDialogTitle = u"JavaScript Window";
 }  // namespace
 
 void TabListener::OnAddressChanged(WindowCommander&, WideView address) {
+  // A new document must not inherit the zoom limits of the last one, nor a move within one lose its own.
   if (const WideView document = address.substr(0, address.find(u'#')); document != document_address_) {
     document_address_ = document;
     WithView(entry_.Handle(), [](ZupoPlatformView& view) { view.ResetForDocument(); });
-    if (entry_.IsShown()) entry_.Screen().Whiten(entry_.GetRect());
   }
   entry_.Raise(ZUPO_EVENT_URL_CHANGED, WideString(address));
+  // White shows until the page can paint again. A tab behind another leaves that one's picture alone.
+  if (entry_.IsShown()) entry_.Screen().Whiten(entry_.Screen().Display().Bounds());
 }
 
 ZupoLoading TabListener::LoadingReport(ZupoLoadResult result) const {
