@@ -40,6 +40,8 @@ TEST(DateText, ParsesManyForms) {
       {u"Thu, 10-nov-2016 08:12:31 GMT", u"2016-11-10T08:12:31Z"},
       {u"Tue, 15 Nov 94 08:12:31 GMT", u"1994-11-15T08:12:31Z"},
       {u"Nov 15 94 10:00", u"1994-11-15T10:00:00+01:00"},
+      {u"2009-02-13T23:31:30.250-00:30", u"2009-02-14T00:01:30.250Z"},
+      {u"2009-02-13T23:31:30", u"2009-02-13T23:31:30+01:00"},
   };
   for (const auto& [text, iso] : cases) EXPECT_EQ(DateTimeParse(text), IsoDateTimeParse(iso)) << ToUtf8(text);
   EXPECT_EQ(IsoDateTimeParse(u"2009-02-13T23:31:30.25Z"), 1234567890250);

@@ -107,7 +107,12 @@ class DateParser {
     if (first == '/' && second == '/' && a.IsMonth() && b.IsDay() && c.IsYear()) return SetDate(c.Year(), a, b);
     if (a.IsDay() && b.IsMonth() && c.IsYear()) return SetDate(c.Year(), b, a);
     if (first == '.' || second == '.') return false;
-    if (c.IsShort() && (a.digits == 4 || (a.IsShort() && a.value > 69))) return SetDate(a.Year(), b, c);
+    if (c.IsShort() && a.digits == 4) {
+      // ISO 8601 joins the time on with a "T".
+      if (text.size() > 1 && text.front() == 'T' && IsAsciiDigit(text[1])) text.remove_prefix(1);
+      return SetDate(a.Year(), b, c);
+    }
+    if (c.IsShort() && a.IsShort() && a.value > 69) return SetDate(a.Year(), b, c);
     return a.IsShort() && (c.IsShort() || c.IsYear()) && SetDate(c.Year(), a, b);
   }
 
@@ -208,8 +213,6 @@ void AppendDateField(WideString& out, const CalendarTime& time, char16_t letter)
 
 }  // namespace
 
-double DateTimeParse(WideView text) { return DateParser().Parse(text); }
-
 double IsoDateTimeParse(WideView text) {
   text = StripSpace(text);
   if (!StartsWithShape(text, "0000-00-00T00:00:00")) return kNaN;
@@ -255,6 +258,12 @@ WideString FormatTimeText(WideView pattern, const CalendarTime& time) {
                                                               .tm_year = time.year - 1900,
                                                               .tm_wday = time.weekday,
                                                               .tm_yday = time.day_of_year}));
+}
+
+double DateTimeParse(WideView text) {
+  // The form that toISOString writes, whose milliseconds and zone the tokens below would lose.
+  const double iso = IsoDateTimeParse(text);
+  return std::isnan(iso) ? DateParser().Parse(text) : iso;
 }
 
 }  // namespace torvi
