@@ -181,6 +181,19 @@ TEST_F(WindowTest, ThrownExceptionsAreOfTheClassesThatTheWindowShows) {
             "true true XPathException true INVALID_EXPRESSION_ERR|function|true|false|true");
 }
 
+// Every class of object that scripts are handed has its constructor on the window, which reaches the prototype of
+// the objects: an instanceof test needs it, and pages test for the class by its name.
+TEST_F(WindowTest, TheWindowNamesTheClassesOfTheObjectsThatScriptsAreGiven) {
+  LoadHtml(
+      "<script>var resolver = document.createNSResolver(document.documentElement);"
+      "var expression = document.createExpression('/html', null);"
+      "status = [typeof XPathExpression, expression instanceof XPathExpression, typeof XPathNSResolver,"
+      "          resolver instanceof XPathNSResolver, typeof RepetitionEvent,"
+      "          typeof RepetitionEvent.prototype.initRepetitionEvent, typeof SVGDocument,"
+      "          Document.prototype.isPrototypeOf(SVGDocument.prototype)].join();</script>");
+  EXPECT_EQ(ScriptStatus(), "function,true,function,true,function,function,function,true");
+}
+
 // A for-in loop over an element or an HTML document lists the handler properties that it answers; form controls
 // have the form handlers as well.
 TEST_F(WindowTest, ElementsAndTheDocumentEnumerateTheirHandlerProperties) {
