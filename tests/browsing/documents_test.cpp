@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "browsing/documents/document_memory_manager.h"
+#include "browsing/documents/interface_sound.h"
 #include "browsing/documents/javascript_url.h"
 #include "foundation/core/engine_globals.h"
 #include "images/image_data_source.h"
 #include "images/image_manager.h"
 #include "images/image_samples.h"
 #include "layout/paged/page_list.h"
+#include "prefs/collections/doc_prefs.h"
+#include "prefs/collections/file_prefs.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/page_test.h"
 
@@ -31,6 +34,17 @@ TEST(PageListTest, BreakingAClosedPageAgainMovesOnToTheExistingOne) {
   pages.MoveTo(10);
   EXPECT_EQ(pages.Break(900, 300), second);
   EXPECT_EQ(second->top, 300);
+}
+
+using InterfaceSoundTest = EngineTest;
+
+TEST_F(InterfaceSoundTest, NoFileIsNamedByNoneInAnyLanguageOrWhileSoundsAreOff) {
+  device_.WriteFile(u"de.lng", "[Info]\nLanguage=de\n[Translation]\n1787559867=\"Keiner\"\n", Folder::Language);
+  ASSERT_EQ(FilePrefs::Get().WriteFile(FilePref::Language, ResolvePath(u"de.lng", Folder::Language)), STATUS_OK);
+  EXPECT_TRUE(IsEventSoundWanted(u"\\Windows\\Keiner.wav"));
+  for (const WideView none : {u"", u"None", u"kEINER"}) EXPECT_FALSE(IsEventSoundWanted(none)) << ToUtf8(none);
+  ASSERT_EQ(DocPrefs::Get().Write(DocPref::SoundsEnabled, 0), STATUS_OK);
+  EXPECT_FALSE(IsEventSoundWanted(u"\\Windows\\Keiner.wav"));
 }
 
 using JavascriptUrlTest = EngineTest;

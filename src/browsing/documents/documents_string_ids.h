@@ -15,5 +15,7 @@ inline constexpr StringId kStringPageInfoNotSecure{0x5A1F0C08};
 inline constexpr StringId kStringPageInfoFrames{0x5A1F0C09};
 inline constexpr StringId kStringPageInfoStyleSheets{0x5A1F0C0A};
 inline constexpr StringId kStringPageInfoScripts{0x5A1F0C0B};
+/// What the sound settings offer in place of a file.
+inline constexpr StringId kStringNoSound{0x6A8BFFBB};
 
 }  // namespace torvi
