@@ -479,6 +479,18 @@ TEST_F(ApiTest, EveryNewAddressOfTheShownTabWhitensTheWholeScreenUntilThePagePai
   EXPECT_EQ(whitened, "ww-");
 }
 
+TEST_F(ApiTest, ALayoutModeNumberThatNamesNoModeChangesNothing) {
+  const ZupoWindow window = ZupoWindowCreate(screen_.screen);
+  for (const auto& [mode, kept] : {std::pair{ZupoLayoutMode::SingleColumn, ZupoLayoutMode::SingleColumn},
+                                   std::pair{ZupoLayoutMode{5}, ZupoLayoutMode::SingleColumn},
+                                   std::pair{ZupoLayoutMode{-1}, ZupoLayoutMode::SingleColumn},
+                                   std::pair{ZupoLayoutMode::Desktop, ZupoLayoutMode::Desktop},
+                                   std::pair{ZupoLayoutMode::Automatic, ZupoLayoutMode::Automatic}}) {
+    ZupoWindowSetLayoutMode(window, mode);
+    EXPECT_EQ(ZupoWindowGetLayoutMode(window), kept) << static_cast<int>(mode);
+  }
+}
+
 TEST_F(ApiTest, APageIsSavedUnderANameThatTheDeviceOpensAsAPage) {
   const LoopbackServer server([](const LoopbackServer::Exchange& exchange) { exchange.Respond("<p>page", kHtml); });
   for (const auto& [path, name] : {std::pair{"/", u"127.0.0.1.html"}, std::pair{"/notes", u"notes.html"}}) {

@@ -73,6 +73,7 @@ enum class ZupoLayoutMode {
   Automatic = 4,
   Desktop = 6
 };
+/// A number that names no mode changes nothing.
 void ZupoWindowSetLayoutMode(ZupoWindow window, ZupoLayoutMode mode);
 ZupoLayoutMode ZupoWindowGetLayoutMode(ZupoWindow window);
 

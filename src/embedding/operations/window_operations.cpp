@@ -15,8 +15,10 @@ namespace {
 /// What is left free below the limit of the documents kept in history before a new one is opened.
 constexpr size_t kRoomForNewDocument = 400 * 1024;
 
-CommanderLayoutMode ToEngine(ZupoLayoutMode mode) {
-  if (mode < ZupoLayoutMode::SmallScreen || mode > ZupoLayoutMode::Automatic) return CommanderLayoutMode::Normal;
+/// None for a number that names no mode.
+std::optional<CommanderLayoutMode> ToEngine(ZupoLayoutMode mode) {
+  if (mode == ZupoLayoutMode::Desktop) return CommanderLayoutMode::Normal;
+  if (mode < ZupoLayoutMode::SmallScreen || mode > ZupoLayoutMode::Automatic) return std::nullopt;
   return static_cast<CommanderLayoutMode>(static_cast<int>(mode) + 1);
 }
 
@@ -235,8 +237,10 @@ ZupoLoadingState ZupoWindowGetLoadingState(ZupoWindow window) {
 }
 
 void ZupoWindowSetLayoutMode(ZupoWindow window, ZupoLayoutMode mode) {
+  const std::optional<CommanderLayoutMode> engine_mode = ToEngine(mode);
+  if (!engine_mode) return;
   PostToWindow(Posted::WindowSetLayoutMode, window, [=](ZupoWindowEntry& tab) {
-    tab.Commander().SetLayoutMode(ToEngine(mode));
+    tab.Commander().SetLayoutMode(*engine_mode);
     tab.FollowViewWidth();
   });
 }
