@@ -211,7 +211,15 @@ void SvgDocumentContext::NotePainted(double now) {
 
 void SvgDocumentContext::CancelRendering() {
   SvgRenderJob* job = GetRenderJob();
-  if (!job || !job->IsBetweenSlices()) return;
+  if (!job) return;
+  // A change that the walk itself sets off stops a run only when the walk would be kept: the run then ends where
+  // the slice does, and the next one is drawn whole.
+  if (job->IsSliceRunning()) {
+    job->AbandonCutWalk();
+    render_cancelled_ = true;
+    return;
+  }
+  if (!job->IsBetweenSlices()) return;
   // Its listener, the picture, hears that the run ended and shows the area again.
   job->Stop();
   render_cancelled_ = true;

@@ -184,6 +184,7 @@ Status SvgRenderJob::RunSlice(const Rect& rect, const LayoutProperties* root_sty
   canvas_->SetClipRect(rect);
   slice_running_ = true;
   stop_requested_ = false;
+  abandon_cut_walk_ = false;
   const Status status = traversal_.Run(mode_ == SvgRenderMode::TimeSliced && time_budget_,
                                        traversal_.IsResuming() ? nullptr : root_style);
   slice_running_ = false;
@@ -238,7 +239,7 @@ Status SvgRenderJob::RenderStep(const LayoutProperties* root_style) {
             Stop();
             return posted;
           }
-          if (stop_requested_) Stop();
+          if (stop_requested_ || abandon_cut_walk_) Stop();
           return status;
         }
         if (IsError(status)) {

@@ -63,6 +63,10 @@ class SvgRenderJob final : public MessageObject {
   /// A time-sliced run is under way between two slices: its walk holds nodes of the document, which must not
   /// change until the run is stopped.
   bool IsBetweenSlices() const { return !slice_running_ && (traversal_.IsResuming() || scheduled_); }
+  bool IsSliceRunning() const { return slice_running_; }
+  /// The document changed while a slice runs (what the walk itself set off): should the slice run out of time, its
+  /// walk is not resumed, since the nodes on its stack may be gone, and the run stops.
+  void AbandonCutWalk() { abandon_cut_walk_ = slice_running_; }
 
   /// The area to render, in the document's pixels; collects its invalid parts as the work to do.
   [[nodiscard]] Status SetRenderRect(const Rect& area);
@@ -115,6 +119,7 @@ class SvgRenderJob final : public MessageObject {
   bool progress_reports_ = false;
   bool slice_running_ = false;
   bool stop_requested_ = false;
+  bool abandon_cut_walk_ = false;
   bool idle_ = true;
   bool scheduled_ = false;
   std::vector<Rect> work_;
