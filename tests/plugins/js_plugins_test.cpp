@@ -127,6 +127,11 @@ class JsPluginPageTest : public PageTest {
 
   LoopbackServer server_{[](const LoopbackServer::Exchange& exchange) {
     const std::string path = exchange.Path();
+    if (path == "/shadowed")
+      return exchange.Respond(
+          "<title></title><div id=testplugin></div><script>"
+          "document.title = testplugin === document.getElementById('testplugin') ? 'element' : 'library';</script>",
+          "Content-Type: text/html\r\n");
     if (path == "/object")
       return exchange.Respond(
           "<title></title><object id=o type='application/x-torvi-test' greeting=hi Mood=calm></object>"
@@ -201,6 +206,11 @@ TEST_F(JsPluginPageTest, ScriptsReadWriteCallAndConstructThroughTheLibrary) {
             "object,foreign,1");
   EXPECT_EQ(run("(function () { try { return testplugin.secret; } catch (e) { return 'denied'; } })()"), "denied");
   EXPECT_EQ(run("testplugin.greet === testplugin.greet"), "true");
+}
+
+TEST_F(JsPluginPageTest, AnElementOfThePageThatCarriesTheNameComesBeforeTheLibrarysGlobal) {
+  Install(Rule("127.0.0.1"));
+  EXPECT_EQ(Show("/shadowed"), "element");
 }
 
 TEST_F(JsPluginPageTest, OBJECTElementsOfTheLibrarysTypeGetItsObjectWithTheirAttributes) {

@@ -218,8 +218,10 @@ EsGetResult DomWindow::GetName(WideView name, EsExportedValue* value, const EsHo
   if (standing == DomCallerStanding::Refused) return EsGetResult::SecurityError;
   // A page that may not be reached yet keeps its frames reachable, but not its elements.
   if (standing != DomCallerStanding::Allowed) return EsGetResult::NotFound;
-  if (const EsGetResult plugin = GetPluginGlobal(name, value); plugin != EsGetResult::NotFound) return plugin;
-  return GetNamedElement(name, value, access);
+  // The document's own elements come before what a script library adds to every page.
+  if (const EsGetResult element = GetNamedElement(name, value, access); element != EsGetResult::NotFound)
+    return element;
+  return GetPluginGlobal(name, value);
 }
 
 EsPutResult DomWindow::PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) {
