@@ -105,6 +105,9 @@ class FramesDocument final : public Document, public DocumentParts, public Messa
   /// The address that the data really came from.
   Url GetUrl() const override;
   void SetUrl(const Url& url);
+  /// A blank page that was given another address, by a script of the page that reached it, still shows its
+  /// scripts that it began as "about:blank".
+  bool HasBlankOrigin() const { return blank_origin_; }
   /// For per-host preferences; empty when the address has no host.
   WideView GetHostName() const override;
   WideString GetTitle() const;
@@ -345,6 +348,7 @@ class FramesDocument final : public Document, public DocumentParts, public Messa
   bool force_html_ = false;
   bool built_with_frames_ = true;
   bool was_undisplayed_ = false;
+  bool blank_origin_ = false;
   bool awaiting_data_ = false;
   bool has_blinking_text_ = false;
   bool housekeeping_posted_ = false;

@@ -28,6 +28,7 @@
 #include "prefs/input/input_manager.h"
 #include "svg/svg_engine.h"
 #include "url/url_messages.h"
+#include "url/url_origin.h"
 
 namespace torvi {
 namespace {
@@ -91,6 +92,7 @@ WideString FramesDocument::GetDescription() const {
 bool FramesDocument::IsImageDocument() const { return GetUrl().IsImage(); }
 
 void FramesDocument::SetUrl(const Url& url) {
+  if (IsAboutBlank(GetUrl()) && !IsAboutBlank(url)) blank_origin_ = true;
   ReplaceUrl(url);
   DocumentManager& manager = *GetDocManager();
   if (manager.GetCurrentDocument() == this) manager.GetCurrentElement()->url = url;

@@ -58,13 +58,15 @@ FramesDocument* DomLocation::GetDocument() const { return window_.GetDomEnvironm
 
 Url DomLocation::GetCurrentUrl() const {
   const FramesDocument* document = GetDocument();
-  return document ? document->GetUrl() : Url();
+  if (!document) return Url();
+  if (document->HasBlankOrigin()) return UrlApi::GetRelativeUrl(document->GetUrl(), u"about:blank");
+  return document->GetUrl();
 }
 
 bool DomLocation::CheckPropertyAccess(DomAtom atom, const EsExportedValue* value, DomRuntime* caller) {
   if (CheckRuntimeAccess(*this, caller) || !GetDocument()) return true;
   if (value) return atom == DomAtom::Href;
-  const Url url = GetCurrentUrl();
+  const Url url = GetDocument()->GetUrl();
   return url.IsEmpty() || url.Name(kShownForm).empty() || url.Name(kShownForm) == "about:blank";
 }
 

@@ -64,5 +64,19 @@ TEST_F(LocationTest, AReloadNoUserAskedForFollowsTheRefreshSetting) {
   }
 }
 
+// A blank frame that a script of the page reached takes on the page's address for its origin; its location still
+// tells that it is blank. A frame that then goes to a page shows that page's address.
+TEST_F(LocationTest, ABlankFrameThatThePageReachedStaysBlank) {
+  AddFile("other.html", "<p>other</p>");
+  EXPECT_EQ(Run("",
+                "onload = function () { var w = frames[0]; w.document.title = 't';"
+                "  var seen = [w.location.href, String(w.location)];"
+                "  document.getElementsByTagName('iframe')[0].onload = function () {"
+                "    seen.push(/other\\.html$/.test(w.location.href)); status = seen.join(' ') };"
+                "  w.location.href = 'other.html' };"
+                "document.write('<iframe></iframe>')"),
+            "about:blank about:blank true");
+}
+
 }  // namespace
 }  // namespace torvi
