@@ -174,9 +174,22 @@ class DateParser {
     }
     const char16_t sign = TakeOneOf(text, u"+-");
     const Number offset = TakeNumber(text);
-    if (offset.digits + (sign != 0) <= 2 || offset.value / 100 > kLargestZoneHours || offset.value % 100 > 59)
+    int hours = offset.value / 100;
+    int minutes = offset.value % 100;
+    if (sign && offset.IsShort()) {
+      // "+05:30" and "-2" count hours, as ISO 8601 and the names of zones write them.
+      hours = offset.value;
+      minutes = 0;
+      if (TakeOneOf(text, u":")) {
+        const Number given = TakeNumber(text);
+        if (given.digits != 2) return false;
+        minutes = given.value;
+      }
+    } else if (offset.digits + (sign != 0) <= 2) {
       return false;
-    zone_minutes_ = (offset.value / 100 * 60 + offset.value % 100) * (sign == '-' ? -1 : 1);
+    }
+    if (hours > kLargestZoneHours || minutes > 59) return false;
+    zone_minutes_ = (hours * 60 + minutes) * (sign == '-' ? -1 : 1);
     return true;
   }
 
