@@ -8,7 +8,9 @@
 #include "display/views/content_view.h"
 #include "document/logical_document.h"
 #include "document/tree/markup_text.h"
+#include "foundation/core/message_loop.h"
 #include "prefs/input/input_manager.h"
+#include "svg/svg_engine.h"
 #include "url/url_api.h"
 
 namespace torvi {
@@ -16,6 +18,14 @@ namespace {
 
 /// A script that never ends always has its next slice due; the messages between it run all the same.
 constexpr int kMessageRoundLimitMs = 1000;
+/// How long the slices of one drawing's render may take, and how many renders one settling waits for.
+constexpr int kSliceWaitMs = 20'000;
+constexpr int kMaxSlicedPaints = 10;
+
+bool IsRenderingInSlices() {
+  const SvgEngine* svg = SvgEngine::TryGet();
+  return svg && svg->IsRenderingInSlices();
+}
 
 }  // namespace
 
@@ -91,6 +101,13 @@ void PageTest::Settle() {
   for (int round = 0; round < 2; ++round) {
     RunDueMessages(kMessageRoundLimitMs);
     tab_->Screen().Update();
+    // A drawing rendered in slices shows its older picture until its last slice has run, however long the machine
+    // takes over them; an animation may start a new render at each paint, so the paints are counted.
+    for (int paint = 0; paint < kMaxSlicedPaints && IsRenderingInSlices(); ++paint) {
+      EXPECT_TRUE(RunMessagesUntil([] { return !IsRenderingInSlices(); }, kSliceWaitMs)) << "a drawing never ended";
+      RunDueMessages(kMessageRoundLimitMs);
+      tab_->Screen().Update();
+    }
   }
 }
 
