@@ -135,6 +135,41 @@ TEST(PaintRootTest, WhatATransparentViewShowsIsPaintedFromTheNearestOpaqueRoot) 
   EXPECT_EQ(tab.paints, 1);
 }
 
+/// Writes down the keys it is offered, and takes them when it has an answer.
+class KeyTaker final : public DisplayView {
+ public:
+  KeyTaker(std::string& log, char name, int answer) : log_(log), name_(name), answer_(answer) {}
+
+ private:
+  int OnKey(int key, bool down) override {
+    log_ += {name_, static_cast<char>(key), down ? '+' : '-', ' '};
+    return answer_;
+  }
+  std::string& log_;
+  char name_;
+  int answer_;
+};
+
+TEST(KeyRoutingTest, AKeyGoesToTheViewWithThePointerElseToTheOneUnderThePointAndThenOutwards) {
+  DibDisplayScreen screen({100, 100}, PixelFormat::Argb8888);
+  std::string log;
+  KeyTaker outer(log, 'o', 7), inner(log, 'i', 0), apart(log, 'x', 0);
+  screen.RootView().AddChild(outer);
+  outer.SetRect({0, 0, 50, 50});
+  outer.AddChild(inner);
+  inner.SetRect({10, 10, 20, 20});
+  screen.RootView().AddChild(apart, Stacking::Top);
+  apart.SetRect({60, 60, 20, 20});
+
+  EXPECT_EQ(screen.RouteKey({15, 15}, 'a', true), 7);
+  EXPECT_EQ(screen.RouteKey({70, 70}, 'b', false), 0);
+  screen.RoutePointerDown({70, 70}, PointerButton::Left, 1);
+  EXPECT_EQ(screen.RouteKey({15, 15}, 'c', true), 0);
+  screen.RoutePointerUp({70, 70}, PointerButton::Left);
+  EXPECT_EQ(screen.RouteKey({15, 15}, 'd', false), 7);
+  EXPECT_EQ(log, "ia+ oa+ xb- xc+ id- od- ");
+}
+
 TEST_F(ViewsTest, TheInputMethodEditsTheFocusedField) {
   struct : InputMethodBridge {
     bool OpenInputWindow(DisplayWindow&, const InputMethodSession& session) override { return session.text == u"old"; }

@@ -17,6 +17,7 @@
 #include "embedding/api/views.h"
 #include "embedding/api/windows.h"
 #include "embedding/core/core_thread.h"
+#include "embedding/core/platform_state.h"
 #include "embedding/core/zupo_instance.h"
 #include "embedding/screens/screen_entry.h"
 #include "embedding/tabs/window_entry.h"
@@ -489,6 +490,30 @@ TEST_F(ApiTest, ALayoutModeNumberThatNamesNoModeChangesNothing) {
     ZupoWindowSetLayoutMode(window, mode);
     EXPECT_EQ(ZupoWindowGetLayoutMode(window), kept) << static_cast<int>(mode);
   }
+}
+
+TEST_F(ApiTest, AScreenKeyReachesTheEngineViewUnderThePoint) {
+  struct : DisplayView {
+    int OnKey(int key, bool down) override {
+      keys += {static_cast<char>(key), down ? '+' : '-'};
+      return 1;
+    }
+    std::string keys;
+  } view;
+  ASSERT_TRUE(ZupoRunOnCoreThreadSync([&] {
+    PlatformState::Get().screens.Find(screen_.screen)->Display().RootView().AddChild(view, Stacking::Top);
+    view.SetRect({10, 10, 20, 20});
+  }));
+  ZupoScreenKeyInput(screen_.screen, ZupoScreenKeyKind::Down, {15, 15}, 'k');
+  ZupoScreenKeyInput(screen_.screen, ZupoScreenKeyKind{0}, {15, 15}, 'n');
+  ZupoScreenKeyInput(screen_.screen, ZupoScreenKeyKind::Up, {15, 15}, 'k');
+  ZupoScreenKeyInput(screen_.screen, ZupoScreenKeyKind::Down, {50, 50}, 'o');
+  std::string keys;
+  ASSERT_TRUE(ZupoRunOnCoreThreadSync([&] {
+    keys = view.keys;
+    view.Parent()->RemoveChild(view);
+  }));
+  EXPECT_EQ(keys, "k+k-");
 }
 
 TEST_F(ApiTest, APageIsSavedUnderANameThatTheDeviceOpensAsAPage) {

@@ -139,6 +139,13 @@ void DisplayScreen::RoutePointerUp(Point point, PointerButton button) {
   if (target) target->OnPointerUp(target->FromScreen(point), button);
 }
 
+int DisplayScreen::RouteKey(Point point, int key, bool down) {
+  for (Weak<DisplayView> view = PointerTarget(point); view; view = view ? view->Parent() : nullptr) {
+    if (const int taken = view->OnKey(key, down)) return taken;
+  }
+  return 0;
+}
+
 bool DisplayScreen::RouteWheel(Point point, int delta, bool vertical) {
   for (Weak<DisplayView> view = PointerTarget(point); view; view = view ? view->Parent() : nullptr) {
     if (view->OnWheel(delta, vertical)) return true;

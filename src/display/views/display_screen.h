@@ -64,6 +64,8 @@ class DisplayScreen : public DisplayView {
   void RoutePointerUp(Point point, PointerButton button);
   /// Offers the turn to the view under the point and then to its ancestors.
   bool RouteWheel(Point point, int delta, bool vertical);
+  /// Offers a key to the view that has the pointer, else to the view under the point, and then to its ancestors.
+  int RouteKey(Point point, int key, bool down);
 
  private:
   friend class DisplayView;

@@ -66,6 +66,8 @@ class DisplayView : public ListElement<DisplayView>, public WeakTarget {
   virtual void OnPointerMove(Point) {}
   virtual void OnPointerLeave() {}
   virtual bool OnWheel(int /*delta*/, bool /*vertical*/) { return false; }
+  /// Nonzero when the view takes the key; the answer goes back to whoever sent it.
+  virtual int OnKey(int /*key*/, bool /*down*/) { return 0; }
 
  protected:
   /// Returning false postpones the painting.

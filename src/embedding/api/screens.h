@@ -57,7 +57,12 @@ enum class ZupoButton { Left = 1, Right = 2, Middle = 3 };
 void ZupoPointerInput(ZupoScreen screen, ZupoPointerKind kind, Point point, ZupoButton button = ZupoButton::Left,
                       int clicks = 1);
 /// Turns the wheel over a point.
-void ZupoScreenKeyInput(ZupoScreen screen, Point point, int delta, bool vertical = true);
+void ZupoScreenWheelInput(ZupoScreen screen, Point point, int delta, bool vertical = true);
+
+enum class ZupoScreenKeyKind { Down = 3, Up = 4 };
+/// A key for the engine's views on a screen, which the view that has the pointer, or else the one under the point,
+/// gets first. Keys for the page go through ZupoHandleKeyInput.
+void ZupoScreenKeyInput(ZupoScreen screen, ZupoScreenKeyKind kind, Point point, int key);
 
 /// Any value outside the private-use area is the character that the key types.
 enum class ZupoKey : char16_t {

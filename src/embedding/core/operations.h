@@ -30,7 +30,7 @@ enum class Posted : uint16_t {
   WindowSelectAll = 210, WindowSetScriptHold = 272, SetUserAgentPart = 274, PageScriptCall = 279,
   RunOnCoreThread = 283, WindowSubmitSearch = 291, UiRequestAnswer = 293,
   SetMemoryLimits, ScreenSetBackgroundColor, FocusedInputAction, EditFieldCommand, WindowSetShowScrollbars,
-  WindowNotifyGesture, WindowSetAccessKeyMode = 301,
+  WindowNotifyGesture, WindowSetAccessKeyMode = 301, ScreenWheelInput = 304,
 };
 
 /// The caller waits for the result, so the arguments stay its own.

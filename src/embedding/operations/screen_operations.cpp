@@ -174,9 +174,17 @@ void ZupoPointerInput(ZupoScreen screen, ZupoPointerKind kind, Point point, Zupo
   PostToScreen(Posted::PointerInput, screen, deliver, kind == ZupoPointerKind::Move);
 }
 
-void ZupoScreenKeyInput(ZupoScreen screen, Point point, int delta, bool vertical) {
-  PostToScreen(Posted::ScreenKeyInput, screen,
+void ZupoScreenWheelInput(ZupoScreen screen, Point point, int delta, bool vertical) {
+  PostToScreen(Posted::ScreenWheelInput, screen,
                [=](ScreenEntry& entry) { entry.Display().RouteWheel(point, delta, vertical); });
+}
+
+void ZupoScreenKeyInput(ZupoScreen screen, ZupoScreenKeyKind kind, Point point, int key) {
+  if (kind != ZupoScreenKeyKind::Down && kind != ZupoScreenKeyKind::Up) return;
+  PostToScreen(Posted::ScreenKeyInput, screen, [=](ScreenEntry& entry) {
+    entry.Display().RouteKey(point, key, kind == ZupoScreenKeyKind::Down);
+    RandomAddEntropy(CurrentTickMs() << 16 ^ static_cast<uint32_t>(key ^ point.x ^ point.y));
+  });
 }
 
 }  // namespace torvi

@@ -110,7 +110,7 @@ bool PageView::OnWheel(Point point, int steps) {
   WakePump();
   if (pen_ != Pen::Up) return true;
   if (popup_.Contains(ZupoViewScreenToDocument(window_, point))) {
-    ZupoScreenKeyInput(screen_.screen, ZupoViewScreenToBuffer(window_, point), steps);
+    ZupoScreenWheelInput(screen_.screen, ZupoViewScreenToBuffer(window_, point), steps);
     return true;
   }
   if (kinetic_.IsGliding()) EndPan();
