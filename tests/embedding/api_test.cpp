@@ -19,7 +19,9 @@
 #include "embedding/core/core_thread.h"
 #include "embedding/core/platform_state.h"
 #include "embedding/core/zupo_instance.h"
+#include "embedding/screens/platform_view.h"
 #include "embedding/screens/screen_entry.h"
+#include "embedding/screens/screen_record.h"
 #include "embedding/tabs/window_entry.h"
 #include "foundation/core/message_loop.h"
 #include "foundation/memory/allocator.h"
@@ -514,6 +516,24 @@ TEST_F(ApiTest, AScreenKeyReachesTheEngineViewUnderThePoint) {
     view.Parent()->RemoveChild(view);
   }));
   EXPECT_EQ(keys, "k+k-");
+}
+
+// A new document, even one opened at a fragment, must not keep the zoom limits that the last one set, while a move
+// within a document, even back to its address without a fragment, keeps its own.
+TEST_F(ApiTest, ANewDocumentDropsTheZoomLimitsOfTheLastOneAndAMoveWithinOneKeepsItsOwn) {
+  ASSERT_TRUE(ZupoScreenAttach(screen_.screen, {480, 700}, 800));
+  const ZupoWindow window = ZupoWindowCreate(screen_.screen);
+  std::string zoomable;
+  ASSERT_TRUE(ZupoRunOnCoreThreadSync([&] {
+    WindowCommander& commander = ZupoInstance::Get().Windows().Find(window)->Commander();
+    for (const WideView address :
+         {u"http://a.test/", u"http://b.test/#part", u"http://b.test/#other", u"http://b.test/"}) {
+      WithView(window, [](ZupoPlatformView& view) { view.SetZoomable(false, ZoomAuthority::Page); });
+      commander.GetLoadingListener().OnAddressChanged(commander, address);
+      WithView(window, [&](ZupoPlatformView& view) { zoomable += view.CanZoom().in ? "y" : "n"; });
+    }
+  }));
+  EXPECT_EQ(zoomable, "yynn");
 }
 
 TEST_F(ApiTest, APageIsSavedUnderANameThatTheDeviceOpensAsAPage) {
