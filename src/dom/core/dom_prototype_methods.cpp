@@ -67,7 +67,8 @@ DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype) {
     case DomPrototype::XPathEvaluator:
     case DomPrototype::XPathExpression:
     case DomPrototype::XPathNsResolver:
-    case DomPrototype::XPathResult: return DomXPathPrototypeMethods(prototype);
+    case DomPrototype::XPathResult:
+    case DomPrototype::StaticNodeList: return DomXPathPrototypeMethods(prototype);
     case DomPrototype::XsltProcessor: return DomXsltProcessorPrototypeMethods();
     case DomPrototype::CssStyleDeclaration: return DomStylePrototypeMethods(prototype);
     case DomPrototype::CssStyleSheet:

@@ -34,6 +34,8 @@ constexpr DomSelectorMethod kNodeSelectorMethods[] = {
     DomSelect<DomNode::lookupNamespace>(DomNode::NamespaceLookup::Prefix, "lookupPrefix", "S-"),
     DomSelect<DomNode::lookupNamespace>(DomNode::NamespaceLookup::IsDefault, "isDefaultNamespace", "S-"),
     DomSelect<DomNode::lookupNamespace>(DomNode::NamespaceLookup::Uri, "lookupNamespaceURI", "S-"),
+    DomSelect<DomXPathSelect>(DomXPathSelection::Nodes, "selectNodes", "s-"),
+    DomSelect<DomXPathSelect>(DomXPathSelection::SingleNode, "selectSingleNode", "s-"),
 };
 
 constexpr DomMethod kDocumentMethods[] = {

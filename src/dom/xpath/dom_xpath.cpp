@@ -276,12 +276,14 @@ std::optional<EsCallResult> CheckEvaluatorThis(const DomCall& call, EsExportedVa
 /// of script answers suspends the call, which is made again with the state kept in `asking`.
 class CompileAndRunCall {
  public:
-  CompileAndRunCall(const DomCall& call, DomObject& self, bool evaluate, XPathResolverCall* asking)
-      : call_(call), self_(self), evaluate_(evaluate), asking_(asking) {}
+  /// `arguments` stand in for the call's own, as evaluate's, when another method evaluates.
+  CompileAndRunCall(const DomCall& call, DomObject& self, bool evaluate, XPathResolverCall* asking,
+                    std::vector<EsExportedValue> arguments = {})
+      : call_(call), self_(self), evaluate_(evaluate), asking_(asking), arguments_(std::move(arguments)) {}
 
   EsCallResult Run(EsExportedValue& result) {
     if (!asking_) {
-      arguments_.assign(call_.Arguments().begin(), call_.Arguments().end());
+      if (arguments_.empty()) arguments_.assign(call_.Arguments().begin(), call_.Arguments().end());
       arguments_.resize(kArgumentCount);
     }
     text_ = asking_ ? asking_->text() : *AsString(arguments_[0]);
@@ -413,6 +415,18 @@ EsCallResult CompileAndRun(const DomCall& call, EsExportedValue& result, bool ev
   return CompileAndRunCall(call, *call.This(), evaluate, asking).Run(result);
 }
 
+/// The result types that selectNodes and selectSingleNode ask for.
+constexpr int kOrderedSnapshotType = 7;
+constexpr int kFirstOrderedNodeType = 9;
+
+/// The element whose namespaces a node's expression sees: a document's is its document element.
+DomNode* NamespaceNodeOf(DomNode& node) {
+  if (node.GetNodeType() != DomNodeType::Document) return &node;
+  HtmlElement* root = static_cast<DomDocument&>(node).GetDocumentElement();
+  DomNode* element = nullptr;
+  return root && IsOk(node.NodeForElement(*root, element)) ? element : &node;
+}
+
 constexpr DomMethod kEvaluatorMethods[] = {
     {DomXPathEvaluator::createExpression, "createExpression", "sO-"},
     {DomXPathEvaluator::evaluate, "evaluate", "soOnO-"},
@@ -420,6 +434,7 @@ constexpr DomMethod kEvaluatorMethods[] = {
 };
 constexpr DomMethod kExpressionMethods[] = {{DomXPathExpression::evaluate, "evaluate", "onO-"}};
 constexpr DomMethod kResolverMethods[] = {{DomXPathNSResolver::lookupNamespaceURI, "lookupNamespaceURI", "s-"}};
+constexpr DomMethod kStaticNodeListMethods[] = {{DomStaticNodeList::item, "item", "n"}};
 constexpr DomMethod kResultMethods[] = {
     {DomXPathResult::iterateNext, "iterateNext", "-"},
     {DomXPathResult::snapshotItem, "snapshotItem", "n-"},
@@ -696,6 +711,93 @@ EsCallResult DomXPathResult::snapshotItem(const DomCall& call, EsExportedValue& 
   return EsCallResult::Value;
 }
 
+// selectNodes and selectSingleNode.
+
+EsCallResult DomXPathSelect(const DomCall& call, EsExportedValue& result, DomXPathSelection selection) {
+  XPathResolverCall* asking = call.IsRestart() ? call.RestartState<XPathResolverCall>() : nullptr;
+  if (call.IsRestart() && !asking) return EsCallResult::Error;
+  std::vector<EsExportedValue> arguments;
+  if (!asking) {
+    if (auto done = DomCheckThis(call, DomKind::Node, result)) return *done;
+    DomObject& self = *call.This();
+    if (call.Count() < 1 || call.Count() > 2)
+      return DomThrowInternal(self, InternalExceptionIndex::WrongArguments, result);
+    const bool given = !IsNullOrUndefined(call.Argument(1));
+    if (auto done = DomCheckArguments(call, given ? "so" : "s", result)) return *done;
+    DomEnvironment* environment = self.GetEnvironment();
+    if (!environment || !environment->GetFramesDocument())
+      return DomThrowInternal(self, InternalExceptionIndex::ResourceUnavailable, result);
+    EsExportedValue resolver = call.Argument(1);
+    if (!given) {
+      DomXPathNSResolver* made =
+          DomXPathNSResolver::Make(*self.GetDomRuntime(), *NamespaceNodeOf(static_cast<DomNode&>(self)));
+      if (!made) return EsCallResult::NoMemory;
+      resolver = made->GetEngineObject();
+    }
+    const int type = selection == DomXPathSelection::Nodes ? kOrderedSnapshotType : kFirstOrderedNodeType;
+    arguments = {call.Argument(0), &call.ThisEngineObject(), resolver, static_cast<double>(type), std::monostate()};
+  }
+  if (!call.This()) return EsCallResult::Error;
+  DomObject& self = *call.This();
+  const EsCallResult evaluated = CompileAndRunCall(call, self, true, asking, std::move(arguments)).Run(result);
+  if (evaluated != EsCallResult::Value) return evaluated;
+  DomObject* found = DomObject::FromEngineObject(AsObject(result));
+  if (!found || !found->IsA(DomXPathResult::kKind)) return DomReturnUndefined(result);
+  auto& snapshot = static_cast<DomXPathResult&>(*found);
+  if (selection == DomXPathSelection::SingleNode) {
+    result = snapshot.nodes().empty() ? EsExportedValue(nullptr) : EsExportedValue(snapshot.nodes().front());
+    return EsCallResult::Value;
+  }
+  DomStaticNodeList* list = DomStaticNodeList::Make(*self.GetDomRuntime(), snapshot);
+  if (!list) return EsCallResult::NoMemory;
+  result = list->GetEngineObject();
+  return EsCallResult::Value;
+}
+
+// The static node list.
+
+DomStaticNodeList* DomStaticNodeList::Make(DomRuntime& runtime, DomXPathResult& snapshot) {
+  return Bind(std::unique_ptr<DomStaticNodeList>(new DomStaticNodeList(snapshot)), runtime,
+              runtime.GetPrototype(DomPrototype::StaticNodeList), "NodeList");
+}
+
+EsGetResult DomStaticNodeList::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  if (atom == DomAtom::Length) return FoundNumber(value, static_cast<double>(snapshot_.nodes().size()));
+  return DomObject::GetByAtom(atom, value, access);
+}
+
+EsPutResult DomStaticNodeList::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
+  if (atom == DomAtom::Length) return EsPutResult::Done;
+  return DomObject::PutByAtom(atom, value, access);
+}
+
+EsGetResult DomStaticNodeList::GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess&) {
+  if (index >= snapshot_.nodes().size()) return EsGetResult::NotFound;
+  return FoundObject(value, snapshot_.nodes()[index]);
+}
+
+EsPutResult DomStaticNodeList::PutIndex(uint32_t, EsExportedValue&, const EsHostAccess&) { return EsPutResult::Done; }
+
+std::vector<uint32_t> DomStaticNodeList::GetIndexes(EsHostRuntime&) {
+  std::vector<uint32_t> indexes(snapshot_.nodes().size());
+  for (uint32_t index = 0; index < indexes.size(); ++index) indexes[index] = index;
+  return indexes;
+}
+
+void DomStaticNodeList::GCTrace(EsHeap& heap) { heap.Mark(snapshot_.GetEngineObject()); }
+
+EsCallResult DomStaticNodeList::item(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, kKind, result)) return *done;
+  if (auto done = DomCheckArguments(call, "n", result)) return *done;
+  auto& self = static_cast<DomStaticNodeList&>(*call.This());
+  const double index = *std::get_if<double>(&call.Argument(0));
+  if (!std::isfinite(index)) return DomThrow(self, DomExceptionCode::NotSupported, result);
+  const std::vector<EsObject*>& nodes = self.snapshot_.nodes();
+  const bool inside = index >= 0 && index == std::floor(index) && index < static_cast<double>(nodes.size());
+  result = inside ? EsExportedValue(nodes[static_cast<size_t>(index)]) : EsExportedValue(nullptr);
+  return EsCallResult::Value;
+}
+
 // XPathNamespace.
 
 DomXPathNamespace::DomXPathNamespace(DomElement& owner, WideView prefix, WideView uri)
@@ -741,6 +843,7 @@ DomPrototypeMethods DomXPathPrototypeMethods(DomPrototype prototype) {
     case DomPrototype::XPathExpression: return {.methods = kExpressionMethods};
     case DomPrototype::XPathNsResolver: return {.methods = kResolverMethods};
     case DomPrototype::XPathResult: return {.methods = kResultMethods};
+    case DomPrototype::StaticNodeList: return {.methods = kStaticNodeListMethods};
     default: return {};
   }
 }

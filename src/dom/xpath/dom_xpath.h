@@ -90,6 +90,8 @@ class DomXPathResult final : public DomObject, private DomMutationObserver {
 
   /// Runs the runner to its end and keeps what it gives, converting nodes through `context`'s document.
   Status Fill(XPathRunner& runner, DomNode& context, DomEnvironment& environment);
+  /// The nodes that the result holds, in its order.
+  const std::vector<EsObject*>& nodes() const { return nodes_; }
 
  private:
   DomXPathResult() = default;
@@ -109,6 +111,32 @@ class DomXPathResult final : public DomObject, private DomMutationObserver {
   size_t next_ = 0;
   bool invalid_ = false;
 };
+
+/// What "selectNodes" gives: the nodes of one snapshot, which later changes of the tree leave as they are. Writes to
+/// its indexes and its length are taken and ignored.
+class DomStaticNodeList final : public DomObject {
+ public:
+  static constexpr DomKind kKind = DomKind::StaticNodeList;
+  static DomStaticNodeList* Make(DomRuntime& runtime, DomXPathResult& snapshot);
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
+  EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
+  EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) override;
+  EsPutResult PutIndex(uint32_t index, EsExportedValue& value, const EsHostAccess& access) override;
+  std::vector<uint32_t> GetIndexes(EsHostRuntime& runtime) override;
+  void GCTrace(EsHeap& heap) override;
+
+  static EsCallResult item(const DomCall& call, EsExportedValue& result);
+
+ private:
+  explicit DomStaticNodeList(DomXPathResult& snapshot) : snapshot_(snapshot) {}
+  DomXPathResult& snapshot_;
+};
+
+/// "selectNodes" and "selectSingleNode" of every node: the expression is evaluated with the node as its context, and
+/// its prefixes are those that the node sees unless a resolver is given.
+enum class DomXPathSelection { Nodes, SingleNode };
+EsCallResult DomXPathSelect(const DomCall& call, EsExportedValue& result, DomXPathSelection selection);
 
 /// A namespace node of a result: a Node of type 13, made anew for each result.
 class DomXPathNamespace final : public DomNode {

@@ -112,6 +112,37 @@ TEST_F(DomXPathTest, ResolvesPrefixesThroughNodesAndScripts) {
   }
 }
 
+// A node selects with itself as the context, seeing the prefixes that it sees; its list is a snapshot.
+TEST_F(DomXPathTest, NodesSelectWithThemselvesAsContext) {
+  const std::u16string_view setup =
+      u"var doc = new DOMParser().parseFromString(\"<r xmlns:a='urn:a'><a:x>1</a:x><a:x>2</a:x><y/></r>\","
+      u" 'text/xml'), list = document.getElementById('list'); ";
+  const ScriptCase cases[] = {
+      {u"var l = list.selectNodes('p'); [l.length, l[0].firstChild.data, l.item(2).firstChild.data, l.item(1.5),"
+       u" l.item(3), l[5], 5 in l, String(l)]",
+       "3,one,three,,,,false,[object NodeList]"},
+      {u"var l = list.selectNodes('p'); list.removeChild(l[1]); l.length = 0; l[0] = 1;"
+       u" [l.length, l[1].firstChild.data, list.selectNodes('p').length]",
+       "3,two,2"},
+      {u"[list.selectSingleNode('p[2]').firstChild.data, String(list.selectSingleNode('zz')),"
+       u" list.selectNodes('zz').length]",
+       "two,null,0"},
+      {u"[doc.selectNodes('//a:x').length, doc.documentElement.firstChild.selectSingleNode('self::a:x') ==="
+       u" doc.documentElement.firstChild]",
+       "2,true"},
+      {u"doc.selectNodes('//b:x', function () { return 'urn:a'; }).length", "2"},
+      {u"list.selectNodes('//b:x')", "NAMESPACE_ERR 14"},
+      {u"list.selectNodes('count(p)')", "TYPE_ERR 52"},
+      {u"list.selectNodes()", "WRONG_ARGUMENTS_ERR 6"},
+      {u"list.selectNodes('p').item(Infinity)", "NOT_SUPPORTED_ERR 9"},
+      {u"list.selectNodes.call({}, 'p')", "WRONG_THIS_ERR 7"},
+  };
+  for (const ScriptCase& c : cases) {
+    const std::u16string script = std::u16string(setup) + std::u16string(c.script);
+    EXPECT_EQ(Run(script), c.expected) << ToUtf8(c.script);
+  }
+}
+
 TEST_F(DomXPathTest, NamespaceNodesNameTheirElement) {
   EXPECT_EQ(Run(u"var doc = new DOMParser().parseFromString(\"<r xmlns:a='urn:a'/>\", 'text/xml');"
                 u" var n = new XPathEvaluator().evaluate('/r/namespace::a', doc, null, 9, null).singleNodeValue;"
