@@ -41,9 +41,10 @@ TEST_F(NavigatorTest, TheScreenShowsTheDisplayAndCannotBeWritten) {
 }
 
 TEST_F(NavigatorTest, TheImageConstructorMakesAnImgOfTheWholeSizesGiven) {
-  EXPECT_EQ(Evaluate("var i = new Image(100.7, 50), j = Image();"
-                     "return [i.tagName, i.getAttribute('width'), i.getAttribute('height'), j.hasAttribute('width')].join()"),
-            "IMG,100,50,false");
+  EXPECT_EQ(
+      Evaluate("var i = new Image(100.7, 50), j = Image();"
+               "return [i.tagName, i.getAttribute('width'), i.getAttribute('height'), j.hasAttribute('width')].join()"),
+      "IMG,100,50,false");
 }
 
 }  // namespace
