@@ -263,22 +263,24 @@ std::vector<uint32_t> DomHTMLCollection::GetIndexes(EsHostRuntime&) {
   return indexes;
 }
 
+EsGetResult DomHTMLCollection::ReadNamedOrOwn(WideView name, EsExportedValue& result, DomRuntime* caller) {
+  const EsGetResult read = ReadNamed(name, &result, caller);
+  const DomAtom atom = DomAtomFromName(name);
+  if (read != EsGetResult::NotFound || !caller || atom == DomAtom::None) return read;
+  // A name that is no member reads as the collection's own property, as "length" does.
+  EsHostAccess access{*caller, *GetEngineObject()};
+  return GetByAtom(atom, &result, access);
+}
+
 EsCallResult DomHTMLCollection::ReadNamedOrIndexed(WideView text, EsExportedValue& result, DomRuntime* caller) {
   result = nullptr;
-  EsGetResult read;
   if (const std::optional<uint32_t> index = CanonicalIndex(text)) {
     HtmlElement* element = Item(*index);
     if (!element) return EsCallResult::Value;
     if (!CallerMayRead(caller)) return EsCallResult::Error;
     return ObjectOf(root_, *element, result) == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
   }
-  read = ReadNamed(text, &result, caller);
-  if (read == EsGetResult::NotFound && caller && DomAtomFromName(text) != DomAtom::None) {
-    // A name that is no member reads as the collection's own property, as "length" does.
-    EsHostAccess access{*caller, *GetEngineObject()};
-    read = GetByAtom(DomAtomFromName(text), &result, access);
-  }
-  switch (read) {
+  switch (ReadNamedOrOwn(text, result, caller)) {
     case EsGetResult::NoMemory: return EsCallResult::NoMemory;
     case EsGetResult::SecurityError: return EsCallResult::Error;
     case EsGetResult::NotFound: result = nullptr; return EsCallResult::Value;
@@ -304,7 +306,7 @@ EsCallResult DomHTMLCollection::namedItem(const DomCall& call, EsExportedValue& 
   if (auto refused = DomCheckThis(call, DomKind::HtmlCollection, result)) return *refused;
   if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
   auto& collection = static_cast<DomHTMLCollection&>(*call.This());
-  const EsGetResult read = collection.ReadNamed(*AsString(call.Argument(0)), &result, call.Caller());
+  const EsGetResult read = collection.ReadNamedOrOwn(*AsString(call.Argument(0)), result, call.Caller());
   if (read == EsGetResult::NoMemory) return EsCallResult::NoMemory;
   if (read == EsGetResult::SecurityError) {
     result = std::monostate();

@@ -81,6 +81,8 @@ class DomHTMLCollection : public DomObject {
   /// A name or an index text, as the call and item() take them.
   EsCallResult ReadNamedOrIndexed(WideView text, EsExportedValue& result, DomRuntime* caller);
   EsGetResult ReadNamed(WideView name, EsExportedValue* value, DomRuntime* caller);
+  /// The named read, else, for a name that no member has, the collection's own property of that name.
+  EsGetResult ReadNamedOrOwn(WideView name, EsExportedValue& result, DomRuntime* caller);
   bool CallerMayRead(DomRuntime* caller) const;
   /// Whether a prototype of the collection has the name that the engine asks for.
   bool InheritsName(const EsHostAccess& access) const;

@@ -37,5 +37,15 @@ TEST_F(CollectionsOnAPageTest, MembersNamedAfterTheCollectionsPropertiesDoNotHid
   EXPECT_EQ(Title(), "true,number,4,function,function,length,item,x,function,4,2,v,number");
 }
 
+// Without a member of that name, item() and namedItem() both read the collection's own property.
+TEST_F(CollectionsOnAPageTest, ANameThatNoMemberHasReadsTheCollectionsOwnProperty) {
+  LoadHtml(
+      "<title>-</title><img id=a><img id=b><script>"
+      "var images = document.images;"
+      "document.title = [images.item('length'), images.namedItem('length'), images.namedItem('zz'),"
+      " images.namedItem('b').id].join();</script>");
+  EXPECT_EQ(Title(), "2,2,,b");
+}
+
 }  // namespace
 }  // namespace torvi
