@@ -219,6 +219,10 @@ EsGetResult DomHTMLDocument::GetByAtom(DomAtom atom, EsExportedValue* value, con
       return FoundText(value, runtime ? runtime->GetDomain() : WideView());
     }
     case DomAtom::Title: return GetTitle(value);
+    case DomAtom::Frames:
+      // The shown document's frames are its window's.
+      if (!IsEnvironmentDocument()) return DomDocument::GetByAtom(atom, value, access);
+      return GetEnvironment()->GetWindow().GetByAtom(atom, value, access);
     case DomAtom::Selection: {
       if (!value) return EsGetResult::Found;
       constexpr DomPrivateSlot kSlot = DomPrivateSlot::Selection;

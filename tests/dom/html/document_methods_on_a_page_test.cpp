@@ -32,6 +32,15 @@ TEST_F(DocumentMethodsOnAPageTest, TheAddressKeepsItsFragmentAndNamedElementsAre
   EXPECT_EQ(Title(), "named.html#there f,fr,pic");
 }
 
+TEST_F(DocumentMethodsOnAPageTest, TheFramesAreTheWindowsFrames) {
+  LoadHtml(
+      "<title>-</title><iframe name=inner src='about:blank'></iframe><script>"
+      "var made = document.implementation.createHTMLDocument('made');"
+      "document.title = [document.frames === window.frames, document.frames.length, typeof made.frames].join();"
+      "</script>");
+  EXPECT_EQ(Title(), "true,1,undefined");
+}
+
 /// A site whose first page links to a page that shows the page it came from.
 class ReferrerPageTest : public PageTest {
  protected:
