@@ -251,7 +251,10 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner, pub
   void InheritWmlContext();
   void ApplyWmlCardFlags();
 
+  void QueueLoadingMessage(const QueuedMessage& message);
+  void HandleQueuedLoadingMessage();
   void DispatchLoadingMessage(MessageId message, UrlId url_id, MessageParam par2);
+  void EndLastPart();
   void HandleHeaderLoaded(bool header_flag);
   void HandleDataLoaded();
   void HandleLoadingFailed(UrlError error);
@@ -314,6 +317,7 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner, pub
   bool entered_by_user_ = false;
   bool reuse_document_ = false;  ///< The current document was made, or is kept, for what is being loaded.
   bool handling_ = false;
+  bool deferring_ = false;  ///< Loading messages wait in the queue.
   bool clearing_ = false;
   bool merge_pending_ = false;
 };

@@ -22,6 +22,8 @@
 #include "support/real_time_wait.h"
 #include "url/search_engine_manager.h"
 #include "url/url_api.h"
+#include "url/url_errors.h"
+#include "url/url_messages.h"
 #include "url/viewers/viewer_manager.h"
 
 namespace torvi {
@@ -805,6 +807,124 @@ TEST_F(NavigationTest, APageIsSavedAsItIsAsTextAndWithItsFiles) {
   EXPECT_EQ(CountPixels({0, 0, 800, 600}, 0xFF0000), 9);
   EXPECT_EQ(server_.Requests().size(), requests);
   EXPECT_EQ(device_.ReadFile(u"\\Temp\\my page_files\\i.gif"), kRedGif);
+}
+
+/// Passes the tab's reports on to it, and takes each failure of a load as handled by the embedder.
+class FailureListener final : public LoadingListener {
+ public:
+  FailureListener(WindowCommander& commander, std::function<void()> on_first_failure)
+      : commander_(commander), tab_(commander.GetLoadingListener()), on_first_failure_(std::move(on_first_failure)) {
+    commander_.SetLoadingListener(this);
+  }
+  ~FailureListener() override { commander_.SetLoadingListener(&tab_); }
+  int failures = 0;
+
+ private:
+  void OnLoadingStarted(WindowCommander& commander) override { tab_.OnLoadingStarted(commander); }
+  void OnLoadingFinished(WindowCommander& commander, LoadResult result) override {
+    tab_.OnLoadingFinished(commander, result);
+  }
+  bool OnLoadingFailed(WindowCommander&, uint32_t, WideView) override {
+    if (++failures == 1) on_first_failure_();
+    return true;
+  }
+
+  WindowCommander& commander_;
+  LoadingListener& tab_;
+  std::function<void()> on_first_failure_;
+};
+
+TEST_F(NavigationTest, ALoadingMessageThatComesWhileOneIsHandledWaitsItsTurnOnce) {
+  answers_["/waits"] = [](const Exchange& exchange) { exchange.Write("HTTP/1.1 200 OK\r\n"); };
+  DocumentManager& manager = *GetTab().GetDocManager();
+  FailureListener listener(Commander(), [&] {
+    // The embedder opens another address instead, whose failure then comes twice, as a nested pass of the message
+    // loop would bring it.
+    Commander().OpenURL(FromUtf8(server_.Address("/waits")));
+    for (int i = 0; i < 2; ++i) {
+      manager.HandleLoadingMessage(MSG_URL_LOADING_FAILED, manager.GetLoadingUrl().FinalId(),
+                                   static_cast<MessageParam>(UrlError::ConnectionRefused));
+    }
+  });
+  Commander().OpenURL(FromUtf8("http://127.0.0.1:" + std::to_string(FreePort()) + "/"));
+  EXPECT_TRUE(RunMessagesUntil([&] { return listener.failures == 2; }));
+  Settle();
+  EXPECT_EQ(listener.failures, 2);
+  EXPECT_EQ(Address(), server_.Address("/waits"));
+  Commander().Stop();
+}
+
+TEST_F(NavigationTest, TheEndOfATransferEndsTheLoadOfItsFrame) {
+  answers_["/slow"] = [](const Exchange& exchange) {
+    exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<p id=a>part" + std::string(2000, ' '));
+  };
+  DocumentManager& manager = *GetTab().GetDocManager();
+  Commander().OpenURL(FromUtf8(server_.Address("/slow")));
+  ASSERT_TRUE(RunMessagesUntil([&] { return HasElement("a"); }, 8000));
+  ASSERT_EQ(manager.GetLoadState(), LoadState::DocumentLoading);
+  PostDelayedMessage(manager.GetMessageHandler(), MSG_URL_LOADING_DONE, manager.GetLoadingUrl().FinalId());
+  EXPECT_TRUE(RunMessagesUntil([&] { return manager.GetLoadState() == LoadState::Idle; }));
+  Commander().Stop();
+}
+
+/// A server that pushes the parts of a multipart/x-mixed-replace answer, each once the test lets it.
+class PushTest : public NavigationTest {
+ protected:
+  void Push(std::vector<std::string> parts) {
+    answers_["/push"] = [this, parts](const Exchange& exchange) {
+      exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=part\r\n\r\n");
+      for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0 && !WaitInRealTime([&] { return parts_let > static_cast<int>(i - 1); }, std::chrono::seconds(20)))
+          return;
+        exchange.Write("--part\r\n" + parts[i] + "\r\n");
+      }
+      exchange.Write("--part--\r\n");
+      exchange.Close();
+    };
+    Commander().OpenURL(FromUtf8(server_.Address("/push")));
+  }
+  std::atomic<int> parts_let = 0;
+};
+
+TEST_F(PushTest, APushedPictureChangesInItsPage) {
+  std::string blue(kRedGif);
+  blue.replace(13, 3, std::string("\0\0\xFF", 3));
+  Push({"Content-Type: image/gif\r\n\r\n" + std::string(kRedGif), "Content-Type: image/gif\r\n\r\n" + blue});
+  EXPECT_TRUE(RunMessagesUntil([&] { return CountPixels({0, 0, 800, 600}, 0xFF0000) == 1; }, 8000));
+  ++parts_let;
+  WaitUntilLoaded();
+  EXPECT_EQ(CountPixels({0, 0, 800, 600}, 0x0000FF), 1);
+  EXPECT_TRUE(Doc().IsImageDocument());
+}
+
+TEST_F(PushTest, WhatFollowsACompletePartStopsWhatThatPartsPageStillLoads) {
+  answers_["/hangs.gif"] = [](const Exchange& exchange) {
+    exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\n\r\nGIF89a");
+  };
+  Push({"Content-Type: text/html\r\n\r\n<p id=first>first<img src=hangs.gif>",
+        "Content-Type: application/x-unheard-of\r\n\r\nnot for a page"});
+  const Url picture = UrlApi::GetUrlNarrow(server_.Address("/hangs.gif"));
+  EXPECT_TRUE(RunMessagesUntil([&] { return HasElement("first") && picture.IsLoading(); }, 8000));
+  ++parts_let;
+  EXPECT_TRUE(RunMessagesUntil([&] { return !Tab().downloads.empty(); }, 8000));
+  EXPECT_TRUE(HasElement("first"));
+  EXPECT_FALSE(picture.IsLoading());
+}
+
+TEST_F(PushTest, APartThatIsNoPageOfItsOwnIsShownInPlaceAsAReload) {
+  Push({"Content-Type: text/html\r\n\r\n<p id=first>first", "Content-Type: text/html\r\n\r\n<p id=second>second"});
+  DocumentManager& manager = *GetTab().GetDocManager();
+  ASSERT_TRUE(RunMessagesUntil([&] { return HasElement("first"); }, 8000));
+  ASSERT_EQ(manager.GetLoadState(), LoadState::DocumentLoading);
+  // A next part that does not say that it is a page of its own.
+  PostDelayedMessage(manager.GetMessageHandler(), MSG_URL_NEXT_PART, manager.GetLoadingUrl().FinalId(), 0);
+  EXPECT_TRUE(RunMessagesUntil([&] { return manager.GetLoadState() == LoadState::BetweenParts; }));
+  EXPECT_TRUE(manager.IsReloadStateSet());
+  EXPECT_TRUE(manager.GetReloadParameters().reloading);
+  ++parts_let;
+  WaitUntilLoaded();
+  EXPECT_TRUE(HasElement("second"));
+  EXPECT_FALSE(Commander().HasPrevious());
 }
 
 }  // namespace

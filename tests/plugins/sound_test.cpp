@@ -9,6 +9,7 @@
 
 #include "display/sound/wav_file.h"
 #include "platform/services/sound_output.h"
+#include "prefs/collections/doc_prefs.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 #include "support/real_time_wait.h"
@@ -134,6 +135,19 @@ TEST_F(PageSoundTest, AnEmbeddedSoundPlaysUntilThePageGoes) {
     EXPECT_FALSE(platform::SoundOutput::Get()->IsPlaying());
     EXPECT_LT(Played().size(), Samples().size());
   }
+}
+
+TEST_F(PageSoundTest, AFrameThatFailsToLoadSoundsTheFailure) {
+  ASSERT_NE(platform::SoundOutput::Get(), nullptr);
+  const std::string sound = std::filesystem::temp_directory_path() / ("torvi-failure-" + std::to_string(getpid()));
+  std::ofstream(sound, std::ios::binary) << Wav(Chunk("fmt ", Format(8000, 1, 8)) + Chunk("data", Samples()));
+  ASSERT_EQ(DocPrefs::Get().Write(DocStringPref::SoundFailure, FromUtf8(sound)), STATUS_OK);
+  std::filesystem::remove(AudioFile());
+  LoadHtml("<iframe src='http://127.0.0.1:" + std::to_string(FreePort()) + "/'></iframe>");
+  EXPECT_TRUE(WaitForSamples(2000));
+  EXPECT_EQ(Played().substr(0, 2000), Samples().substr(0, 2000));
+  IgnoreStatus(DocPrefs::Get().Write(DocStringPref::SoundFailure, u""));
+  std::filesystem::remove(sound);
 }
 
 }  // namespace

@@ -34,13 +34,7 @@ void DocumentManager::HandleCallback(MessageId message, MessageParam par1, Messa
       [[fallthrough]];
     case MSG_URL_LOADING_DONE:
     case MSG_URL_NEXT_PART: return HandleLoadingMessage(message, par1, par2);
-    case MSG_PROCESS_QUEUED_LOADING:
-      if (!handling_ && !queued_messages_.empty()) {
-        const QueuedMessage queued = queued_messages_.front();
-        queued_messages_.pop_front();
-        HandleLoadingMessage(queued.message, queued.url_id, queued.par2);
-      }
-      return;
+    case MSG_PROCESS_QUEUED_LOADING: return HandleQueuedLoadingMessage();
     case MSG_SHOW_FEED: return ShowFeed(static_cast<uint32_t>(par1));
     case MSG_SHOW_CONTENT:
       if (load_state_ == LoadState::GivenToScript) ShowContentByType((par2 & kPluginContentBit) != 0);
@@ -53,15 +47,17 @@ void DocumentManager::HandleCallback(MessageId message, MessageParam par1, Messa
     case MSG_REFRESH: return OpenRefreshUrl(par1);
     case MSG_OPEN_DEFERRED_URL: return OpenDeferredUrl(par1, par2 != 0);
     case MSG_REDISPLAY_DOCUMENT: return ReshowDocument(false);
+    // Not at once: the embedder destroys the tab, and this manager with it, while the message is still handled here.
     case MSG_CLOSE_WINDOW_REQUEST: PostDelayedMessage(window_.GetMessageHandler(), MSG_CLOSE_WINDOW); return;
     default: return;
   }
 }
 
 void DocumentManager::HandleLoadingMessage(MessageId message, UrlId url_id, MessageParam par2) {
+  // A plug-in's script call runs the message loop from within. Of the messages that this brings, only those of data
+  // would come again, so all wait their turn, behind those that already wait.
+  if (deferring_ || handling_) return QueueLoadingMessage({message, url_id, par2});
   if (clearing_) return;
-  // A question to the user runs the message loop from within.
-  if (handling_) return queued_messages_.push_back({message, url_id, par2});
 
   const MessageHandlerRef alive(message_handler_.get());
   handling_ = true;
@@ -74,12 +70,39 @@ void DocumentManager::HandleLoadingMessage(MessageId message, UrlId url_id, Mess
   if (message == MSG_URL_DATA_LOADED && window_.IsLoading()) window_.RefreshProgressFromUrl();
 }
 
+void DocumentManager::QueueLoadingMessage(const QueuedMessage& message) {
+  deferring_ = true;
+  const bool repeated = !queued_messages_.empty() && queued_messages_.back().message == message.message &&
+                        queued_messages_.back().url_id == message.url_id &&
+                        queued_messages_.back().par2 == message.par2;
+  if (!repeated) queued_messages_.push_back(message);
+}
+
+/// One waiting message a turn; those that arrive meanwhile are queued behind the rest.
+void DocumentManager::HandleQueuedLoadingMessage() {
+  deferring_ = false;
+  if (queued_messages_.empty()) return;
+  const QueuedMessage queued = queued_messages_.front();
+  queued_messages_.pop_front();
+  const MessageHandlerRef alive(message_handler_.get());
+  HandleLoadingMessage(queued.message, queued.url_id, queued.par2);
+  // HandleLoadingMessage has posted the next turn.
+  if (alive && !handling_ && !queued_messages_.empty()) deferring_ = true;
+}
+
 void DocumentManager::DispatchLoadingMessage(MessageId message, UrlId url_id, MessageParam par2) {
   if (load_state_ == LoadState::Idle || !IsLoadingUrl(url_id)) {
     if (FramesDocument* document = GetCurrentDocument()) document->GetLoadProgress().HandleDataMessage(message, url_id);
     return;
   }
+  if (load_state_ == LoadState::BetweenParts) {
+    if (message == MSG_URL_DATA_LOADED) return EndLastPart();
+    // What follows a complete part ends whatever the document of that part still loads.
+    if (FramesDocument* document = GetCurrentDocument()) document->GetLoadProgress().StopLoading({});
+    SetLoadState(LoadState::Loading);
+  }
   switch (message) {
+    case MSG_URL_LOADING_DONE: return ActOnLoadedContent();
     case MSG_HEADER_LOADED: return HandleHeaderLoaded(true);
     case MSG_URL_DATA_REUSED: return HandleDataReused();
     case MSG_URL_NEXT_PART: return HandleNextPart(par2 != 0);
@@ -88,8 +111,14 @@ void DocumentManager::DispatchLoadingMessage(MessageId message, UrlId url_id, Me
   }
 }
 
+/// Between the parts of a multipart page, the end of the data says that the part shown was the last.
+void DocumentManager::EndLastPart() {
+  if (loading_url_.IsLoading()) return;
+  SetLoadState(LoadState::DocumentLoading);
+  if (!GetCurrentDocument() || GetCurrentDocument()->GetLoadProgress().IsFinishDone()) EndLoad();
+}
+
 void DocumentManager::HandleHeaderLoaded(bool header_flag) {
-  if (load_state_ == LoadState::BetweenParts) SetLoadState(LoadState::Loading);
   if (!AwaitsContent() || !FollowRedirection()) return;
   window_.SetLoadingState(WindowLoadingState::BusyWithDocument);
   loading_url_.MarkAccessed(true);
@@ -119,13 +148,6 @@ bool DocumentManager::FollowRedirection() {
 
 void DocumentManager::HandleDataLoaded() {
   if (recreate_document_ && load_state_ == LoadState::DocumentLoading) RecreateDocument();
-  if (load_state_ == LoadState::BetweenParts) {
-    if (loading_url_.IsLoading()) return;
-    // The part that is shown was the last.
-    SetLoadState(LoadState::DocumentLoading);
-    if (!GetCurrentDocument() || GetCurrentDocument()->GetLoadProgress().IsFinishDone()) EndLoad();
-    return;
-  }
   if (AwaitsContent()) HandleHeaderLoaded(false);
   if (load_state_ == LoadState::DocumentLoading) {
     if (const std::optional<UrlError> refusal = EmptyRefusal()) return ShowErrorPage(*refusal);
@@ -140,13 +162,18 @@ void DocumentManager::HandleDataLoaded() {
 }
 
 void DocumentManager::HandleNextPart(bool flag) {
-  FramesDocument* document = load_state_ == LoadState::DocumentLoading ? GetCurrentDocument() : nullptr;
-  if (!document) return;
-  // The page around a picture stays; only the picture in it changes.
-  if (document->IsImageDocument() && loading_url_.IsImage()) return;
+  FramesDocument* document = GetCurrentDocument();
+  // The page around a pushed picture stays; the picture in it takes each part in turn.
+  if (document && document->GetUrl().IsImage()) {
+    return document->GetLoadProgress().HandleDataMessage(MSG_URL_NEXT_PART, loading_url_.FinalId());
+  }
+  const LoadState entry = load_state_;
+  if (entry != LoadState::DocumentLoading || !document) return;
+  const UrlInUse part(loading_url_);
   SetLoadState(LoadState::BetweenParts);
   viewer_action_.reset();
-  if (!flag) reuse_document_ = true;
+  // The next part is shown in the same document, and its inlines are asked for again.
+  if (!reload_state_set_ && !flag) SetReloadState(true);
   document->GetLoadProgress().HandleDataMessage(MSG_URL_NEXT_PART, loading_url_.FinalId());
   UpdateTitle();
 }
@@ -172,7 +199,7 @@ void DocumentManager::HandleLoadingFailed(UrlError error) {
     StopLoading({.finish_document = true});
     return ReportLoadEnded(false);
   }
-  if (!frame_ && window_.GetType() == WindowType::Normal) PlayInterfaceSound(window_, DocStringPref::SoundFailure);
+  if (window_.GetType() == WindowType::Normal) PlayInterfaceSound(window_, DocStringPref::SoundFailure);
 
   const Url url = loading_url_.Final();
   const OfflineState offline = window_.IsOffline();

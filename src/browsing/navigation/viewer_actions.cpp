@@ -229,8 +229,12 @@ void DocumentManager::OpenShownContent(const Url& url) {
     if (IsError(url.EnsureCacheLoaded())) return;
     PaintDevice& device = *window_.GetVisualDevice();
     type == ContentType::Wav ? device.PlayWaveSound(url.LocalFilePath()) : device.PlayMidiSound(url.LocalFilePath());
-  } else {
+  } else if (type == ContentType::JavaDescriptor || type == ContentType::OmaDownloadDescriptor ||
+             type == ContentType::OmaDrm) {
     window_.HandOffUrl(url);
+  } else if (GetCurrentDocument()) {
+    // A document that shows the content has it all now.
+    UpdateTitle();
   }
 }
 
