@@ -5,6 +5,7 @@
 #include "foundation/files/folder_manager.h"
 #include "foundation/memory/allocator.h"
 #include "network/auth/auth_credentials.h"
+#include "network/network_manager.h"
 #include "network/upload/upload_element.h"
 #include "prefs/collections/network_prefs.h"
 #include "stop_once_listener.h"
@@ -215,6 +216,16 @@ TEST_F(HttpTest, RepeatsAGetThatWasCutOffButNeverAPost) {
   EXPECT_EQ(Fetch(server.Address()), "abcdef");
   EXPECT_EQ(Post(server.Address()).GetLoadError(), UrlError::ConnectionLost);
   EXPECT_EQ(server.Requests().size(), 4u);
+}
+
+// A form is not sent on a kept connection, and the idle one that it would have joined is closed, not left open.
+TEST_F(HttpTest, AFormClosesTheKeptConnectionThatItPassesOver) {
+  LoopbackServer server([](const Exchange& e) { e.Respond("ok"); });
+  ASSERT_EQ(Fetch(server.Address("/page")), "ok");
+  ASSERT_EQ(NetworkManager::Get().CountOpenSockets(), 1);
+  ASSERT_TRUE(Post(server.Address("/form")).IsLoaded());
+  EXPECT_EQ(server.ConnectionCount(), 2);
+  EXPECT_EQ(NetworkManager::Get().CountOpenSockets(), 1);
 }
 
 TEST_F(HttpTest, ManyLoadsShareTheFewConnectionsAndSurviveTheirNeighboursBeingStopped) {

@@ -62,8 +62,13 @@ void HttpServerRecord::StartRequest(HttpRequest& request) {
   HttpProtocol* connection = nullptr;
   const Status status = TrapFrame::Run([&] {
     // A server may close a kept connection at any moment, and a request with side effects cannot be sent again.
-    if (!request.HasSideEffects() && request.counting_ == SocketComm::Counting::Counted)
+    // Such a request gets a connection of its own, and the one that it would have joined goes: at once when idle,
+    // else once it has answered what it carries.
+    if (request.HasSideEffects()) {
+      if (HttpProtocol* passed_over = ChooseConnection()) passed_over->MarkClose();
+    } else if (request.counting_ == SocketComm::Counting::Counted) {
       connection = ChooseConnection();
+    }
     if (!connection) connection = OpenConnection(request);
     if (connection) connection->AddRequest(request);
   });
