@@ -31,7 +31,6 @@ class InlineImageRef;
 class LayoutBox;
 class MediaQueryList;
 class StyleSheet;
-class TableContent;
 class Url;
 struct ElementEvent;
 struct XmlDocumentInfo;
@@ -481,7 +480,6 @@ class HtmlElement {
   /// Deletes the boxes of the subtree.
   void DetachLayoutBox(FramesDocument* document, bool leaves_document = false);
   HtmlElement* FindLayoutAncestor(LayoutAncestor wanted = LayoutAncestor::Container) const;
-  TableContent* FindEnclosingTableContent() const;
   void SaveScrollPositions(Point position);
   Point GetSavedScrollPositions() const;
 

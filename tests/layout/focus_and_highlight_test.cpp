@@ -34,6 +34,16 @@ TEST_F(FocusAndHighlightTest, ALinkThatShowsOnlyAPictureIsFramedByIt) {
   }
 }
 
+TEST_F(FocusAndHighlightTest, AnElementsTextCountsWhatItsStyleAddsButNotTheCopyOfItsFirstLetter) {
+  Load(R"(<style>.gen::before { content: '[[' } .gen::after { content: ']' } .big::first-letter { color: red }</style>
+      <p id=plain>text<p id=gen class=gen>text<p id=big class=big>text<p id=both class='gen big'>text)");
+  const std::pair<const char*, size_t> cases[] = {{"plain", 4}, {"gen", 7}, {"big", 4}, {"both", 7}};
+  for (const auto& [id, length] : cases) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(ById(id).CountTextLength(), length);
+  }
+}
+
 TEST_F(FocusAndHighlightTest, AWmlTaskIsHighlightedThroughItsAnchorOrSoftKey) {
   LoadHtml(R"(<?xml version="1.0"?><wml><card id="one"><do id="key" type="accept" label="Go"><go id="task" href="#two"/>
       </do><p><anchor id="anchor">next<go id="inner" href="#two"/></anchor></p></card>

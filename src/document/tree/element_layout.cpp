@@ -162,10 +162,4 @@ HtmlElement* HtmlElement::FindLayoutAncestor(LayoutAncestor wanted) const {
   });
 }
 
-TableContent* HtmlElement::FindEnclosingTableContent() const {
-  for (const HtmlElement* ancestor = this; (ancestor = ancestor->FindLayoutAncestor());)
-    if (TableContent* table = ancestor->layout_box_->GetTableContent()) return table;
-  return nullptr;
-}
-
 }  // namespace torvi

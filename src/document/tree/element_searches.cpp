@@ -130,7 +130,10 @@ LogicalDocument* HtmlElement::GetRootDocument() const {
 size_t HtmlElement::CountTextLength() const {
   if (IsText()) return GetText().size();
   size_t length = 0;
-  ForEachText(*this, IsGeneratedText, [&length](WideView text) { length += text.size(); });
+  // What ::before and ::after add is text that the element shows; the copy of its first letter would count twice.
+  ForEachText(
+      *this, [](const HtmlElement& node) { return node.generated_role() == GeneratedRole::FirstLetter; },
+      [&length](WideView text) { length += text.size(); });
   return length;
 }
 
