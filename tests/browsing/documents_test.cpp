@@ -127,5 +127,32 @@ TEST_F(DocumentCacheTest, MakingRoomFreesOnlyWhatTheLimitAsksFor) {
   EXPECT_LT(manager.GetTotal(), trimmed) << "all of history was freed for one byte";
 }
 
+using PageCharsetTest = PageTest;
+
+TEST_F(PageCharsetTest, TheFirstCharsetThatAMetaNamesHoldsEvenWhenNoDecoderKnowsIt) {
+  const std::string koi8 = "<meta http-equiv=content-type content='text/html; charset=koi8-r'>";
+  const std::string unknown = "<meta http-equiv=content-type content='text/html; charset=x-none-such'>";
+  const std::string_view title = "<title>\xC1</title>";
+  // Without a byte order mark the text is read as the first META says, else in the default charset.
+  LoadUrl(AddFile("koi8.html", koi8 + std::string(title)));
+  EXPECT_EQ(Title(), "\xD0\xB0");
+  LoadUrl(AddFile("unknown.html", unknown + koi8 + std::string(title)));
+  EXPECT_EQ(Title(), "\xC3\x81");
+}
+
+using StyleLinkTest = PageTest;
+
+TEST_F(StyleLinkTest, AStyleSheetIsLoadedForTheCssTypeAloneOrWithParameters) {
+  AddFile("wide.css", "#box { width: 37px }");
+  const std::pair<const char*, bool> cases[] = {
+      {"", true},           {"text/css", true},   {"TEXT/CSS;charset=utf-8", true},
+      {"text/css ", false}, {"text/css1", false}, {"text/plain", false}};
+  for (const auto& [type, loaded] : cases) {
+    SCOPED_TRACE(type);
+    LoadHtml(std::string("<link rel=stylesheet href=wide.css type='") + type + "'><div id=box>x</div>");
+    EXPECT_EQ(RectOf("box").width == 37, loaded);
+  }
+}
+
 }  // namespace
 }  // namespace torvi

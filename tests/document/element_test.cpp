@@ -373,6 +373,35 @@ TEST_F(ElementTest, WalksLookThroughGeneratedElements) {
   EXPECT_TRUE(ById(u"b").Precedes(&inner));
 }
 
+TEST_F(ElementTest, FormsAreNumberedAsParsedAndTheirControlsByTheOpenForm) {
+  Load("<form id=a><input id=x></form><input id=y><form id=b><input id=z>");
+  const auto form_number = [this](WideView id) { return ById(id).GetNumberAttr(InternalAttr::FormNumber, 0); };
+  EXPECT_EQ(ById(u"a").GetNumberAttr(InternalAttr::SerialNumber, 0), 1);
+  EXPECT_EQ(ById(u"b").GetNumberAttr(InternalAttr::SerialNumber, 0), 2);
+  EXPECT_EQ(form_number(u"x"), 1);
+  EXPECT_EQ(form_number(u"y"), -1);
+  EXPECT_EQ(form_number(u"z"), 2);
+
+  // While form b is open, a control that a script made belongs to no form by where it stands.
+  DocumentProfile& profile = document_->profile();
+  for (const InsertionKind kind : {InsertionKind::Markup, InsertionKind::Secondary}) {
+    auto input = HtmlElement::Construct(&profile, NamespaceIndex::Html, ElementType::Input, {}, kind);
+    const HtmlElement& control = *input;
+    profile.InsertElement(ById(u"b"), std::move(input));
+    EXPECT_EQ(control.GetNumberAttr(InternalAttr::FormNumber, 0), kind == InsertionKind::Markup ? 2 : -1);
+  }
+
+  // Once it is closed, a copy of a form that layout makes starts no new form; a parsed one does.
+  DocumentProfile& closed = Load("<form id=a></form><p id=p>").profile();
+  for (const InsertionKind kind : {InsertionKind::Generated, InsertionKind::Markup}) {
+    auto made = HtmlElement::Construct(&closed, NamespaceIndex::Html, ElementType::Form, {}, kind);
+    const HtmlElement& form = *made;
+    closed.InsertElement(ById(u"p"), std::move(made));
+    EXPECT_EQ(form.GetNumberAttr(InternalAttr::SerialNumber, 0), kind == InsertionKind::Markup ? 2 : 0);
+  }
+  EXPECT_EQ(closed.form_numbering().form_count, 2);
+}
+
 TEST_F(ElementTest, RemovalLeavesNoAuxLinkBehind) {
   Load("<b id=a><i>a<u id=b>b</b>c");
   ById(u"b").RemoveAndFree(document_.get());
@@ -451,6 +480,9 @@ TEST_F(ElementTest, ReadsRefreshOrders) {
       {"3 url", 3, u""},
       {"url=a.html", 9, u""},
       {"1;URL=#top", 1, u"#top"},
+      {"4;url='lone.html", 4, u"lone.html"},
+      {"6;url=&quot;open.html", 6, u"\"open.html"},
+      {"7;url=&quot;both.html&quot;", 7, u"both.html"},
   };
   for (const auto& [content, seconds, url] : kCases) {
     const DocumentProfile& profile =

@@ -29,14 +29,27 @@ bool IsEncodingForced(const DocumentProfile& profile) {
 
 bool HandleContentType(WideView content, DocumentProfile& profile) {
   const ParameterList parameters = ParameterList::Parse(ToLatin1(content), kCommaOrSemicolonParameters);
-  const std::string_view charset = CanonicalCharsetName(parameters.GetValue("charset"));
+  if (!parameters.Has("charset")) return true;
+  const std::string_view named = parameters.GetValue("charset");
+  const std::string_view charset = CanonicalCharsetName(named);
   const NarrowString current = profile.charset();
   const Url& url = profile.GetUrl();
-  if (charset.empty() || current.empty() || IsWideCharset(current) || IsWideCharset(charset) || !url.Charset().empty())
+  if (current.empty() || IsWideCharset(current) || IsWideCharset(charset) || !url.Charset().empty()) return true;
+  if (IsEncodingForced(profile)) {
+    url.SetCharset(named);
+    profile.SetCharset(named);
     return true;
+  }
+  // A name that no decoder knows is still the page's word on its charset, so no later one is taken; the text goes on
+  // being read as it is.
+  if (charset.empty()) {
+    url.SetCharset(named);
+    profile.SetCharset({});
+    return true;
+  }
   url.SetCharset(charset);
   profile.SetCharset(charset);
-  return charset == current || IsEncodingForced(profile);
+  return charset == current;
 }
 
 void HandleRefresh(WideView content, DocumentProfile& profile) {
@@ -84,11 +97,11 @@ std::optional<RefreshContent> ParseRefreshContent(WideView content) {
     address = TrimAsciiSpace(address.substr(kUrl.size()));
     address = address.starts_with(u'=') ? TrimAsciiSpace(address.substr(1)) : WideView();
   }
-  if (address.starts_with(u'\'') || address.starts_with(u'"')) {
-    const char16_t quote = address.front();
+  // Enclosing quotes go, and a single quote that opens the address without closing it.
+  if (address.size() >= 2 && (address.front() == u'\'' || address.front() == u'"') && address.back() == address.front())
+    address = address.substr(1, address.size() - 2);
+  else if (address.starts_with(u'\''))
     address.remove_prefix(1);
-    if (address.ends_with(quote)) address.remove_suffix(1);
-  }
   return RefreshContent{seconds, address};
 }
 

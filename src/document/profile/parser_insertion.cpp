@@ -185,6 +185,8 @@ void DocumentProfile::SetBgsoundElement(HtmlElement& element) {
 }
 
 void DocumentProfile::StartForm(HtmlElement& form) {
+  // A copy that layout makes of a form is no form of the document's.
+  if (form.insertion_kind() == InsertionKind::Generated) return;
   FormNumbering& forms = form_numbering_;
   if (forms.current_form && forms.control_count > 0)
     forms.current_form->SetAttr(InternalAttr::FormControlCount, AttrValue::Number(forms.control_count));
@@ -198,7 +200,9 @@ void DocumentProfile::NumberFormControl(HtmlElement& control) {
 }
 
 void DocumentProfile::SetFormNumber(HtmlElement& control) const {
-  const bool in_form = form_numbering_.current_form && !form_numbering_.form_closed;
+  // What a script or a copy puts into the tree belongs to no form by where it stands.
+  const bool in_form = form_numbering_.current_form && !form_numbering_.form_closed &&
+                       control.insertion_kind() != InsertionKind::Secondary;
   control.SetAttr(InternalAttr::FormNumber, AttrValue::Number(in_form ? form_numbering_.form_count : -1));
 }
 

@@ -24,7 +24,8 @@ bool HasCssType(const HtmlElement& element) {
   // SVG keeps its attributes as values, which read back as text.
   const WideString stored = element.IsSvg() ? element.GetAttrAsText(SvgAttr::Type).value_or(u"") : WideString();
   const WideView type = element.IsSvg() ? WideView(stored) : element.GetTextAttr(HtmlAttr::Type);
-  return type.empty() || EqualsIgnoreCase(TrimAsciiSpace(type.substr(0, type.find(u';'))), "text/css");
+  constexpr std::string_view kCss = "text/css";
+  return type.empty() || (StartsWithIgnoreCase(type, kCss) && (type.size() == kCss.size() || type[kCss.size()] == ';'));
 }
 
 MediaTypeBits MediaOf(const HtmlElement& element) {
