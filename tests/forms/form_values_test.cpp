@@ -297,6 +297,18 @@ TEST_F(FormValueTest, TheUserChoosesOptionsInTheWidgets) {
   EXPECT_THAT(As<FormValueList>("drop").GetSelectedIndexes(ById("drop")), ElementsAre(1));
 }
 
+TEST_F(FormValueTest, ADropDownWhoseOptionsAreAllDisabledHasNoSelection) {
+  LoadHtml(
+      "<title>-</title><form><select id=off name=off><option disabled>a<option disabled>b</select>"
+      "<select id=late name=late><option disabled>a<option>b</select></form>"
+      "<script>document.title = document.getElementById('off').selectedIndex + ',' +"
+      " document.getElementById('late').selectedIndex</script>");
+  EXPECT_EQ(Title(), "-1,1");
+  EXPECT_THAT(As<FormValueList>("off").GetSelectedIndexes(ById("off")), IsEmpty());
+  EXPECT_THAT(As<FormValueList>("off").CollectValues(ById("off"), false), IsEmpty());
+  EXPECT_THAT(As<FormValueList>("late").CollectValues(ById("late"), false), ElementsAre(u"b"));
+}
+
 TEST_F(FormValueTest, TheWidgetOfASelectTakesInNewOptions) {
   LoadHtml("<select id=list size=4><option>a<option>b</select>");
   DocumentProfile* profile = Doc().GetProfile();

@@ -1,6 +1,8 @@
 #include "forms/values/form_value_list.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 
 #include "document/html_element.h"
 #include "document/logical_document.h"
@@ -14,6 +16,14 @@ namespace {
 using enum ElementType;
 
 bool IsOptionDisabled(const HtmlElement& option) { return option.HasAttr(HtmlAttr::Disabled); }
+
+/// What a drop-down without a selected option shows: its first option that is not disabled, if any.
+std::optional<size_t> ShownWithoutSelection(std::span<HtmlElement* const> options) {
+  const auto shown =
+      std::ranges::find_if(options, [](const HtmlElement* option) { return !IsOptionDisabled(*option); });
+  if (shown == options.end()) return std::nullopt;
+  return static_cast<size_t>(shown - options.begin());
+}
 
 /// The options of a disabled group cannot be chosen either.
 bool IsItemDisabled(const HtmlElement& option) {
@@ -117,7 +127,8 @@ std::vector<int> FormValueList::GetSelectedIndexes(const HtmlElement& select) co
   const std::vector<HtmlElement*> options = Options(select);
   for (size_t i = 0; i < options.size(); ++i)
     if (OptionSelectedness(*options[i])) indexes.push_back(static_cast<int>(i));
-  if (indexes.empty() && IsDropDown(select) && !emptied_ && !options.empty()) indexes.push_back(0);
+  if (indexes.empty() && IsDropDown(select) && !emptied_)
+    if (const std::optional<size_t> shown = ShownWithoutSelection(options)) indexes.push_back(static_cast<int>(*shown));
   return indexes;
 }
 
@@ -168,9 +179,10 @@ std::vector<WideString> FormValueList::CollectValues(const HtmlElement& select, 
     any_selected |= selected;
     if (all || (selected && !IsOptionDisabled(*option))) values.push_back(OptionValue(*option));
   }
-  // Only a drop-down that shows its first option for want of a selection sends it; a disabled choice sends nothing.
-  if (!all && !any_selected && IsDropDown(select) && !emptied_ && !options.empty())
-    values.push_back(OptionValue(*options.front()));
+  // Only a drop-down that shows an option for want of a selection sends it; a disabled choice sends nothing.
+  if (!all && !any_selected && IsDropDown(select) && !emptied_)
+    if (const std::optional<size_t> shown = ShownWithoutSelection(options))
+      values.push_back(OptionValue(*options[*shown]));
   return values;
 }
 
