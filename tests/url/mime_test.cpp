@@ -268,5 +268,22 @@ TEST_F(MimeTest, BoundariesTransferEncodingsAndPlainText) {
   EXPECT_THAT(text, HasSubstr("<tmf:sig><tmf:p><tmf:l>-- </tmf:l>"));
 }
 
+// A style sheet or script in a message is embedded as a document as wide as the message and without a frame; an
+// attachment of the same type is only listed.
+TEST_F(MimeTest, EmbeddedDocumentsSpanTheMessage) {
+  const Url message = LoadMessage(u"sheet.eml",
+                                  "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
+                                  "Content-Type: text/css\r\n\r\np { color: red }\r\n--b\r\n"
+                                  "Content-Type: text/javascript\r\nContent-Disposition: attachment\r\n\r\n"
+                                  "f()\r\n--b--\r\n");
+  ASSERT_TRUE(message.IsLoaded());
+  const std::string page = ReadUrlBytes(message);
+  const std::string embedded =
+      "<div class=\"document\"><object frameborder=\"0\" style=\"min-width:100%; height:auto;\"";
+  ASSERT_THAT(page, HasSubstr(embedded + " type=\"text/css\""));
+  EXPECT_EQ(page.find(embedded, page.find(embedded) + 1), std::string::npos) << page;
+  EXPECT_THAT(page, HasSubstr("<div class=\"attachments\"><a href=\""));
+}
+
 }  // namespace
 }  // namespace torvi

@@ -167,7 +167,8 @@ void MimeInlineObjectDecoder::WriteDisplay(MimeDisplayWriter& display) {
     return SetDisplayed();
   }
   if (IsAttachment()) return;
-  display.Write("<div class=\"document\"><object type=\"");
+  // A document is shown as wide as the message, without a frame of its own.
+  display.Write("<div class=\"document\"><object frameborder=\"0\" style=\"min-width:100%; height:auto;\" type=\"");
   display.WriteEscaped(type);
   display.Write("\" data=\"");
   display.WriteEscaped(part.Name());
