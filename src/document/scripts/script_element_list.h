@@ -47,6 +47,9 @@ class ScriptElementList {
   /// script wrote before and the parser has not read.
   virtual size_t GetWrittenTextOffset() const = 0;
 
+  /// The window's stop command, given by `thread`: a script of the list that stops its own page's load runs to its
+  /// end first, and no later script starts; without one the load stops at once.
+  virtual void Stop(EsThread* thread) = 0;
   virtual Status CancelAll() = 0;
   virtual bool IsIdle() const = 0;
   virtual bool IsRunningOrPending() const = 0;

@@ -38,8 +38,8 @@ class ScriptElementListImpl final : public ScriptElementList {
   WideString TakeWrittenText() override;
   size_t GetWrittenTextOffset() const override { return written_text_offset_; }
 
-  /// The window's stop command: no new script is compiled, and the load stops when the last entry goes.
-  void Stop(EsThread* thread);
+  /// No new script is compiled, and the load stops when the last entry goes.
+  void Stop(EsThread* thread) override;
   Status CancelAll() override;
   void ClearAll();
 

@@ -3,6 +3,9 @@
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
 #include "browsing/tabs/window_commander.h"
+#include "document/document_profile.h"
+#include "document/scripts/document_scripts.h"
+#include "document/scripts/script_element_list.h"
 #include "dom/canvas/dom_canvas_pixels.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
@@ -76,8 +79,15 @@ EsCallResult Stop(const DomCall& call, EsExportedValue& result) {
   DomWindow& window = *WindowOf(call);
   if (!DomObject::CheckRuntimeAccess(window, call.Caller()))
     return window.CallThrowInternalException(InternalExceptionIndex::WrongThis, result);
-  if (FramesDocument* document = window.GetDomEnvironment().GetFramesDocument())
+  FramesDocument* document = window.GetDomEnvironment().GetFramesDocument();
+  if (!document) return DomReturnUndefined(result);
+  DocumentProfile* profile = document->GetProfile();
+  ScriptElementList* scripts = profile ? profile->scripts().elements() : nullptr;
+  if (!scripts) {
     document->GetDocManager()->StopLoading();
+    return DomReturnUndefined(result);
+  }
+  scripts->Stop(call.Caller() ? call.Caller()->GetCurrentThread() : nullptr);
   return DomReturnUndefined(result);
 }
 

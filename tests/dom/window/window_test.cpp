@@ -194,6 +194,14 @@ TEST_F(WindowTest, TheWindowNamesTheClassesOfTheObjectsThatScriptsAreGiven) {
   EXPECT_EQ(ScriptStatus(), "function,true,function,true,function,function,function,true");
 }
 
+// A script that stops its page's load runs to its end; the load stops then, and no later script of the page runs.
+TEST_F(WindowTest, AScriptThatStopsItsPagesLoadFinishesFirst) {
+  LoadHtml(
+      "<title>t</title><script>stop(); document.title = 'stopped';</script><p>after</p>"
+      "<script>document.title += ' and went on';</script>");
+  EXPECT_EQ(Title(), "stopped");
+}
+
 // A for-in loop over an element or an HTML document lists the handler properties that it answers; form controls
 // have the form handlers as well.
 TEST_F(WindowTest, ElementsAndTheDocumentEnumerateTheirHandlerProperties) {
