@@ -86,6 +86,30 @@ TEST_F(HttpTest, ComposesTheRequestHead) {
   EXPECT_THAT(ToUtf8(first.SuggestedFileName()), StartsWith("x_y"));
 }
 
+// RFC 2965: the Cookie header names the newest version among the cookies it carries, and a server that set only
+// cookies of the original kind is told that newer ones are understood.
+TEST_F(HttpTest, TellsTheServerWhichVersionOfCookiesItSpeaks) {
+  LoopbackServer server([](const Exchange& e) {
+    const std::string path = e.Path();
+    std::string set;
+    if (path.starts_with("/old/") || path.starts_with("/mixed/")) set += "Set-Cookie: a=1\r\n";
+    if (path.starts_with("/new/") || path.starts_with("/mixed/")) set += "Set-Cookie2: b=2; Version=1\r\n";
+    e.Respond("", path.ends_with("/set") ? set : "");
+  });
+  const struct {
+    std::string folder;
+    std::string cookie;
+    std::string cookie2;
+  } kCases[] = {{"old", "a=1", "$Version=1"}, {"new", "$Version=1; b=2", ""}, {"mixed", "$Version=1; a=1; b=2", ""}};
+  for (const auto& [folder, cookie, cookie2] : kCases) {
+    Load(server.Address("/" + folder + "/set"));
+    Load(server.Address("/" + folder + "/see"));
+    const Exchange seen = server.Requests().back();
+    EXPECT_EQ(seen.Header("Cookie"), cookie) << folder;
+    EXPECT_EQ(seen.Header("Cookie2"), cookie2) << folder;
+  }
+}
+
 TEST_F(HttpTest, UploadsAMultipartBodyWithAFile) {
   LoopbackServer server([](const Exchange& e) { e.Respond(""); });
   const std::string content(100'000, 'f');

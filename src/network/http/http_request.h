@@ -56,7 +56,7 @@ class HttpRequest final : public ProtocolComm {
   /// User-Agent, Host and the Accept headers; for those the caller has set, the default is a further value.
   void SetDefaultHeaders();
   void SetReferrer(std::string_view referrer);
-  /// `version` is the lowest among the cookies.
+  /// `version` is the highest among the cookies.
   void SetCookies(std::string_view cookies, int version);
   void SetProxyAuthorization(std::string_view credentials) { proxy_authorization_ = credentials; }
   void SetContentType(std::string_view content_type);

@@ -182,7 +182,7 @@ CookieHeader CookieManager::GetCookieHeader(const Url& url, CookieAccess access)
     cookie->last_used = now;
     if (!header.text.empty()) header.text += "; ";
     header.text += cookie->name.empty() ? cookie->value : cookie->name + '=' + cookie->value;
-    header.version = std::min(header.version, cookie->version);
+    header.version = std::max(header.version, cookie->version);
     header.came_with_password |= cookie->came_with_password;
     header.came_with_credentials |= cookie->came_with_credentials;
   }

@@ -21,7 +21,7 @@ struct CookieAccess {
 struct CookieHeader {
   /// "a=1; b=2", longer paths first.
   NarrowString text;
-  /// The lowest among the cookies.
+  /// The highest among the cookies.
   int version = 0;
   bool came_with_password = false;
   bool came_with_credentials = false;
