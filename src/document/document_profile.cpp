@@ -40,7 +40,10 @@ HtmlElement* DocumentProfile::GetHeadElement() const {
               : nullptr;
 }
 
-void DocumentProfile::SetBodyElement(HtmlElement* body) { body_element_ = body; }
+void DocumentProfile::SetBodyElement(HtmlElement* body) {
+  if (body) body->NoteDocumentState();
+  body_element_ = body;
+}
 
 bool DocumentProfile::IsXml() const { return document_.IsXml(); }
 bool DocumentProfile::IsWml() const { return document_.IsWml(); }
@@ -119,6 +122,7 @@ ColorValue DocumentProfile::GetBodyColor(HtmlAttr which) const {
 bool DocumentProfile::IsVisitedLink(const Url& url) const { return url.IsVisited(); }
 
 void DocumentProfile::SetHoverElement(HtmlElement* element) {
+  if (element) element->NoteDocumentState();
   for (HtmlElement* changed : {std::exchange(hover_element_, element), element})
     if (changed) changed->MarkSiblingsForRestyle(rendering(), style_sheets_->MaxEnabledOrder());
 }

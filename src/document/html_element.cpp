@@ -39,6 +39,14 @@ constexpr size_t kMaxCharsetNameLength = 63;
 constexpr ElementTypeSet kEmbeddedObjects{Embed, Object, Applet};
 constexpr ElementTypeSet kEmptyElements{Hr,    Br,    Img,    Wbr,     Area,    Meta,     Base, Link,  Input,
                                         Embed, Param, Keygen, Isindex, Bgsound, Basefont, Col,  Frame, EventSource};
+/// Nodes that neither the document, the forms nor the loaders register when they enter a tree.
+constexpr ElementTypeSet kPlainElements{
+    Text,   TextGroup, Comment, P,       I,       B,        U,         S,     Q,     Li,    Ul,     Ol,
+    Dl,     Dt,        Dd,      H1,      H2,      H3,       H4,        H5,    H6,    Hr,    Br,     Em,
+    Tt,     Th,        Tr,      Td,      Bq,      Pre,      Dir,       Div,   Kbd,   Var,   Xmp,    Wbr,
+    Big,    Dfn,       Sub,     Sup,     Bdo,     Col,      Del,       Ins,   Menu,  Font,  Nobr,   Cite,
+    Code,   Samp,      Span,    Abbr,    Table,   Small,    Tbody,     Tfoot, Thead, Blink, Strike, Strong,
+    Center, Caption,   Address, Listing, Acronym, Colgroup, Blockquote};
 
 /// Of an attribute that a tag repeats, the first value counts.
 bool IsRepeated(const HtmlElement& element, const HtmlTokenAttr& attribute) {
@@ -112,6 +120,7 @@ HtmlElement::HtmlElement(NamespaceIndex ns, ElementType type, InsertionKind kind
       insertion_kind_(kind),
       holds_parsed_(IsParsedKind(kind)),
       text_room_(text_room) {
+  if (!IsPlainKind()) flags_.Set(ElementFlag::NotableBelow);
   DocumentMemoryAccount::AddSize(kElementCharge);
 }
 
@@ -216,6 +225,7 @@ void HtmlElement::ReplaceText(WideView text) {
 
 void HtmlElement::AppendAttr(HtmlAttrEntry entry) {
   if (entry.key == HtmlAttr::Class || entry.key == SvgAttr::Class) SetFlag(ElementFlag::HasClass);
+  if (!HasFlag(ElementFlag::NotableBelow)) NoteMarkBelow(ElementFlag::NotableBelow);
   attributes_.push_back(std::move(entry));
   DocumentMemoryAccount::AddSize(kAttributeCharge);
 }
@@ -283,12 +293,17 @@ bool HtmlElement::IsFormControl() const { return IsAnyOf(Input, Select, Keygen, 
 
 bool HtmlElement::HasNoContent() const { return IsElement() ? kEmptyElements.Has(html_type()) : !IsRoot(); }
 
+bool HtmlElement::IsPlainType(ElementType type) { return kPlainElements.Has(type); }
+
 HtmlElement::RareParts& HtmlElement::EnsureRareParts() {
   if (!rare_) rare_ = std::make_unique<RareParts>();
   return *rare_;
 }
 
-void HtmlElement::SetCascadeCache(CascadedStyle* cache) { cascade_cache_ = cache; }
+void HtmlElement::SetCascadeCache(CascadedStyle* cache) {
+  if (cache) NoteDocumentState();
+  cascade_cache_ = cache;
+}
 
 void HtmlElement::SetAuxLink(HtmlElement* link) {
   if (link || rare_) EnsureRareParts().aux_link = link;
@@ -299,6 +314,7 @@ void HtmlElement::SetSvgContext(std::unique_ptr<ElementAttachment> context) {
 }
 
 std::unique_ptr<LayoutBox> HtmlElement::SetLayoutBox(std::unique_ptr<LayoutBox> box) {
+  if (box) NoteDocumentState();
   return std::exchange(layout_box_, std::move(box));
 }
 

@@ -87,10 +87,32 @@ enum class ElementFlag : uint32_t {
   /// It or a node below it has a MisnestMark. Set on every ancestor of such a node, so that a subtree without it holds
   /// no end of an aux link; it may stay set after that mark has gone.
   MisnestMarkBelow = 1u << 24,
+  /// It or a node below it is of a kind, or has attributes, that the document registers when it enters the tree and
+  /// forgets when it leaves. Set on every ancestor of such a node, so that the walks of an insertion or a removal pass
+  /// over a subtree without it; it may stay set after that node has gone.
+  NotableBelow = 1u << 25,
+  /// It or a node below it holds what the document gives a node while it is in the tree: a box, a cascade, style and
+  /// layout marks, or a place that the document points to. Set on every ancestor of such a node, and cleared on the
+  /// subtree that the document forgets.
+  DocumentStateBelow = 1u << 26,
 };
 using ElementFlags = Flags<ElementFlag>;
 
 inline constexpr ElementFlags kDirtyFlags{ElementFlag::NeedsLayout, ElementFlag::PropsDirty, ElementFlag::BoxDirty};
+/// The flags that the document sets on a node in its tree and clears when the node leaves it.
+inline constexpr ElementFlags kDocumentStateFlags{ElementFlag::InInteractionState,
+                                                  ElementFlag::NeedsLayout,
+                                                  ElementFlag::PropsDirty,
+                                                  ElementFlag::BoxDirty,
+                                                  ElementFlag::ContentDirty,
+                                                  ElementFlag::StyleValid,
+                                                  ElementFlag::DescendantsNeedStyle,
+                                                  ElementFlag::Hover,
+                                                  ElementFlag::Focus,
+                                                  ElementFlag::Active,
+                                                  ElementFlag::SubtreeNeedsStyle};
+/// What a removal must visit a node for.
+inline constexpr ElementFlags kForgottenMarks{ElementFlag::NotableBelow, ElementFlag::DocumentStateBelow};
 
 /// How ConstructText treats its text.
 enum class TextOption : uint8_t { DecodeReferences = 1, CollapseWhitespace = 2, MarkLineFeeds = 4 };
@@ -139,8 +161,10 @@ class HtmlElement {
   ~HtmlElement();
   /// A text node's block is longer than the record.
   static void operator delete(void* node) { ::operator delete(node); }
-  /// Makes the document forget the subtree. True when no script object refers to it, so that it may be freed.
-  bool ForgetSubtree(const DocumentContext& context, bool keep_resources = false);
+  /// Makes the document forget the subtree, visiting only the nodes that it registered or gave something.
+  void ForgetSubtree(const DocumentContext& context, bool keep_resources = false);
+  /// Whether a script object refers to a node of the subtree, which then may not be freed.
+  bool IsHeldByScript() const;
   /// Unlinks and deletes the subtree.
   void Free();
   /// Unlinks the subtree with UnlinkAndNotify, has the document forget it and, unless a script object holds it, frees
@@ -184,7 +208,10 @@ class HtmlElement {
 
   /// Whether any of the flags is set.
   bool HasFlag(ElementFlags flags) const { return flags_.Has(flags); }
-  void SetFlag(ElementFlags flags, bool on = true) { flags_.Set(flags, on); }
+  void SetFlag(ElementFlags flags, bool on = true) {
+    flags_.Set(flags, on);
+    if (on && flags.Has(kDocumentStateFlags)) NoteDocumentState();
+  }
   void ClearFlag(ElementFlags flags) { flags_.Clear(flags); }
   bool IsClosed() const { return HasFlag(ElementFlag::Closed); }
   bool IsDirty() const { return HasFlag(ElementFlag::NeedsLayout); }
@@ -200,6 +227,16 @@ class HtmlElement {
   bool IsFormControl() const;
   /// A node that is no element, or an HTML element without an end tag.
   bool HasNoContent() const;
+  /// A text, a comment or an HTML element of a kind that entering or leaving a document tells nobody of: it is
+  /// notable only for its attributes.
+  bool IsPlainKind() const { return IsPlainType(type_) && (IsHtml() || !IsElement()); }
+  /// Whether nodes of the type, as IsMatchingType matches it, are of a plain kind.
+  static bool IsPlainType(ElementType type);
+  /// Something that the document keeps while the node is in its tree refers to it now, so that a removal must visit
+  /// it.
+  void NoteDocumentState() {
+    if (!HasFlag(ElementFlag::DocumentStateBelow)) NoteMarkBelow(ElementFlag::DocumentStateBelow);
+  }
 
   // Links. These tell nobody.
 
@@ -529,7 +566,8 @@ class HtmlElement {
   HtmlElement* StepTowardsTop() const;
   void ForgetWaysOutOfSubtree();
   void NoteParsedNodeBelow();
-  void NoteMisnestMarkBelow();
+  /// Sets `mark` here and on every ancestor up to the first that has it.
+  void NoteMarkBelow(ElementFlag mark);
   void AppendAttr(HtmlAttrEntry entry);
   void AppendTextPieces(WideView text);
   void ForgetResolvedUrl(AttrKey key);

@@ -182,6 +182,11 @@ void LogicalDocument::RegisterWmlTasks() {
   if (WmlContext* wml = profile_.GetWmlContext()) wml->RegisterDeck(*frames_document_);
 }
 
+void LogicalDocument::SetDocumentElement(HtmlElement* element) {
+  if (element) element->NoteDocumentState();
+  document_element_ = element;
+}
+
 void LogicalDocument::ElementRemoved(HtmlElement& element) {
   if (document_element_ == &element) document_element_ = nullptr;
   named_elements_->Remove(element);

@@ -55,7 +55,7 @@ class LogicalDocument {
   /// Never null.
   HtmlElement* root() const { return root_.get(); }
   HtmlElement* document_element() const { return document_element_; }
-  void SetDocumentElement(HtmlElement* element) { document_element_ = element; }
+  void SetDocumentElement(HtmlElement* element);
   /// The BODY, or the FRAMESET of a frameset document, or the document element of an XML one with neither.
   HtmlElement* GetBodyElement() const;
   HtmlElement* FindFirstOfType(ElementType type) const;

@@ -29,7 +29,8 @@ class RandomInteractionTest : public PageTest, public testing::WithParamInterfac
     if (nodes.size() < 2) return;
     HtmlElement& node = *nodes[1 + Below(nodes.size() - 1)];
     node.OptionRemoved(&Doc());
-    if (node.ForgetSubtree(&Doc())) node.Free();
+    node.ForgetSubtree(&Doc());
+    if (!node.IsHeldByScript()) node.Free();
   }
 
   void Act() {

@@ -113,6 +113,7 @@ void RequestLinkMenu(FramesDocument& document) {
   target = {.link = link, .document = &active};
   if (link.IsEmpty() || !element) return;
   target.element = element;
+  element->NoteDocumentState();
   target.image_element = element->FindFirst(ElementType::Img);
 
   ContextRequest request{.kinds = ContextRequest::kLink, .link = link.UniNameWithRelative()};

@@ -202,6 +202,8 @@ InlineImageRef* InlineLoader::FindRef(InlineLoad& load, const HtmlElement& eleme
 }
 
 InlineImageRef& InlineLoader::Attach(InlineLoad& load, HtmlElement& element, InlineKind kind) {
+  // The element's removal must reach it to let go of the load.
+  element.NoteDocumentState();
   const UrlId id = load.GetUrl().Id();
   auto& uses = tables_->uses;
   const auto [first, last] = uses.equal_range(&element);

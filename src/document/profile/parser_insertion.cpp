@@ -176,6 +176,7 @@ void DocumentProfile::NoteFrameset(HtmlElement& frameset) {
 void DocumentProfile::SetBgsoundElement(HtmlElement& element) {
   if (bgsound_element_) return;
   bgsound_element_ = &element;
+  element.NoteDocumentState();
   const DocPrefs& prefs = DocPrefs::Get();
   const bool plays = view_mode_ == DocumentViewMode::Author &&
                      prefs.Boolean(DocPref::PlayBackgroundSound, GetHostName()) &&
@@ -192,6 +193,7 @@ void DocumentProfile::StartForm(HtmlElement& form) {
     forms.current_form->SetAttr(InternalAttr::FormControlCount, AttrValue::Number(forms.control_count));
   if (forms.current_form && !forms.form_closed) return;
   forms = {.current_form = &form, .form_count = forms.form_count + 1};
+  form.NoteDocumentState();
   form.SetAttr(InternalAttr::SerialNumber, AttrValue::Number(forms.form_count));
 }
 

@@ -92,7 +92,9 @@ void HtmlElement::LinkBetween(HtmlElement& parent, HtmlElement* previous, HtmlEl
   (next ? next->previous_ : parent.first_child_->previous_) = this;
   // Short cuts within the subtree still lead to ancestors, and those above it are untouched.
   if (holds_parsed_) parent.NoteParsedNodeBelow();
-  if (HasFlag(ElementFlag::MisnestMarkBelow)) parent.NoteMisnestMarkBelow();
+  for (const ElementFlag mark :
+       {ElementFlag::MisnestMarkBelow, ElementFlag::NotableBelow, ElementFlag::DocumentStateBelow})
+    if (HasFlag(mark) && !parent.HasFlag(mark)) parent.NoteMarkBelow(mark);
 }
 
 HtmlElement* HtmlElement::StepTowardsTop() const {
@@ -130,14 +132,13 @@ void HtmlElement::NoteParsedNodeBelow() {
   for (HtmlElement* node = this; node && !node->holds_parsed_; node = node->parent_) node->holds_parsed_ = true;
 }
 
-void HtmlElement::NoteMisnestMarkBelow() {
-  for (HtmlElement* node = this; node && !node->HasFlag(ElementFlag::MisnestMarkBelow); node = node->parent_)
-    node->SetFlag(ElementFlag::MisnestMarkBelow);
+void HtmlElement::NoteMarkBelow(ElementFlag mark) {
+  for (HtmlElement* node = this; node && !node->flags_.Has(mark); node = node->parent_) node->flags_.Set(mark);
 }
 
 void HtmlElement::SetMisnestMark() {
   SetFlag(ElementFlag::MisnestMark);
-  NoteMisnestMarkBelow();
+  NoteMarkBelow(ElementFlag::MisnestMarkBelow);
 }
 
 void HtmlElement::set_insertion_kind(InsertionKind kind) {

@@ -46,8 +46,10 @@ inline auto ActualChildren(const HtmlElement& parent) {
 inline auto Ancestors(const HtmlElement& node) { return ElementRange<&HtmlElement::parent>(node.parent()); }
 inline auto SelfAndAncestors(const HtmlElement& node) { return ElementRange<&HtmlElement::parent>(&node); }
 /// `top` and the nodes below it in document order, or only those below it that are actual. A step never climbs
-/// above `top`, so that a walk costs the size of the subtree however deep in its tree the subtree lies.
-template <bool kActualOnly>
+/// above `top`, so that a walk costs the size of the subtree however deep in its tree the subtree lies. A walk with
+/// `kMarkedOnly` passes over every node below `top` that has none of its marks, with all below it: the marks are those
+/// that an ancestor of every node that has them has too.
+template <bool kActualOnly, bool kMarkedOnly = false>
 class SubtreeRange {
  public:
   struct Iterator {
@@ -69,28 +71,41 @@ class SubtreeRange {
 
     HtmlElement* node = nullptr;
     const HtmlElement* top = nullptr;
+    ElementFlags marks;
 
    private:
+    HtmlElement* Visited(HtmlElement* candidate) const {
+      if constexpr (kMarkedOnly)
+        while (candidate && !candidate->HasFlag(marks)) candidate = candidate->next();
+      return candidate;
+    }
     HtmlElement* Step() const {
-      if (HtmlElement* child = node->first_child()) return child;
+      if (HtmlElement* child = Visited(node->first_child())) return child;
       for (const HtmlElement* at = node; at && at != top; at = at->parent())
-        if (HtmlElement* sibling = at->next()) return sibling;
+        if (HtmlElement* sibling = Visited(at->next())) return sibling;
       return nullptr;
     }
   };
 
-  explicit SubtreeRange(const HtmlElement& top) : top_(const_cast<HtmlElement*>(&top)) {}
-  Iterator begin() const { return {top_, top_}; }
+  explicit SubtreeRange(const HtmlElement& top, ElementFlags marks = {})
+      : top_(const_cast<HtmlElement*>(&top)), marks_(marks) {}
+  Iterator begin() const { return {top_, top_, marks_}; }
   Iterator end() const { return {}; }
 
  private:
   HtmlElement* top_;
+  ElementFlags marks_;
 };
 
 /// `top` and its descendants in document order.
 inline auto Subtree(const HtmlElement& top) { return SubtreeRange<false>(top); }
 /// `top` and its actual descendants in document order.
 inline auto ActualSubtree(const HtmlElement& top) { return SubtreeRange<true>(top); }
+/// `top` and those of its descendants, or of its actual descendants, that have one of `marks`, in document order.
+inline auto MarkedSubtree(const HtmlElement& top, ElementFlags marks) { return SubtreeRange<false, true>(top, marks); }
+inline auto MarkedActualSubtree(const HtmlElement& top, ElementFlags marks) {
+  return SubtreeRange<true, true>(top, marks);
+}
 
 /// The first node of a range that `wanted` accepts.
 HtmlElement* FindElement(const auto& range, const auto& wanted) {

@@ -31,7 +31,10 @@ bool IsGeneratedText(const HtmlElement& node) {
 }  // namespace
 
 HtmlElement* HtmlElement::FindFirst(ElementType type) const {
-  return FindElement(ActualSubtree(*this), [type](const HtmlElement& node) { return node.IsMatchingType(type); });
+  const auto wanted = [type](const HtmlElement& node) { return node.IsMatchingType(type); };
+  // Elements of a kind that is not plain are notable, and so are all their ancestors.
+  if (IsPlainType(type)) return FindElement(ActualSubtree(*this), wanted);
+  return FindElement(MarkedActualSubtree(*this, ElementFlag::NotableBelow), wanted);
 }
 
 HtmlElement* HtmlElement::FindById(WideView id) const {

@@ -131,8 +131,10 @@ void InsertedHook(const DocumentContext& context, HtmlElement& element, bool mar
     MarkChildrenChanged(context, parent, element);
     element.MarkPropsDirty(context.rendering);
   }
-  for (HtmlElement& node : ActualSubtree(element)) document.named_elements().Add(node);
-  for (HtmlElement& node : ActualSubtree(element)) ReactToInsertedElement(context, node);
+  // Only the notable nodes have names or call for a reaction.
+  for (HtmlElement& node : MarkedActualSubtree(element, ElementFlag::NotableBelow)) document.named_elements().Add(node);
+  for (HtmlElement& node : MarkedActualSubtree(element, ElementFlag::NotableBelow))
+    ReactToInsertedElement(context, node);
   if (SvgSupport* svg = SvgSupport::TryGet(); svg && (element.IsSvg() || parent.IsSvg()))
     svg->OnSubtreeChanged(parent, element, true);
   if (IsCharacterData(element)) ContentChanged(context, parent, true);
@@ -172,7 +174,7 @@ void ContentChanged(const DocumentContext& context, HtmlElement& node, bool inse
 }
 
 void ClearUrlCaches(HtmlElement& top) {
-  for (HtmlElement& node : Subtree(top)) node.RemoveAttr(InternalAttr::UrlCache);
+  for (HtmlElement& node : MarkedSubtree(top, ElementFlag::NotableBelow)) node.RemoveAttr(InternalAttr::UrlCache);
 }
 
 void UpdateBaseUrl(LogicalDocument& document) {
@@ -242,7 +244,8 @@ void HtmlElement::UnlinkAndNotify(const DocumentContext& context) {
     if (DocumentRendering* document = context.rendering) document->GetSelection().OnElementUnlinked(*this);
     // Boxes find each other through the tree, so they go while it is whole.
     DetachLayoutBox(context.frames_document);
-    for (HtmlElement& node : Subtree(*this)) context.logical_document->named_elements().Remove(node);
+    for (HtmlElement& node : MarkedSubtree(*this, ElementFlag::NotableBelow))
+      context.logical_document->named_elements().Remove(node);
     if (context.environment && IsActual()) context.environment->ElementRemoved(*this);
   }
   Unlink();
@@ -262,18 +265,22 @@ void HtmlElement::ElementRemoved(FramesDocument* frames_document) {
   ClearFlag(ElementFlag::InInteractionState);
 }
 
-bool HtmlElement::ForgetSubtree(const DocumentContext& context, bool keep_resources) {
-  bool unreferenced = true;
-  for (HtmlElement& node : Subtree(*this)) {
+void HtmlElement::ForgetSubtree(const DocumentContext& context, bool keep_resources) {
+  // A node that is not notable and holds nothing of the document has nothing to be forgotten, nor has any below it.
+  for (HtmlElement& node : MarkedSubtree(*this, kForgottenMarks)) {
     RemoveFromDocument(context, node, keep_resources);
-    unreferenced = unreferenced && !node.dom_node();
+    if (!keep_resources) node.ClearFlag(ElementFlag::DocumentStateBelow);
   }
-  return unreferenced;
+}
+
+bool HtmlElement::IsHeldByScript() const {
+  return FindElement(Subtree(*this), [](const HtmlElement& node) { return node.dom_node(); });
 }
 
 void HtmlElement::RemoveAndFree(const DocumentContext& context) {
   UnlinkAndNotify(context);
-  if (ForgetSubtree(context)) Free();
+  ForgetSubtree(context);
+  if (!IsHeldByScript()) Free();
 }
 
 void HtmlElement::RemoveGeneratedChildren(FramesDocument* document) {

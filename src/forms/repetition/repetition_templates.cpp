@@ -272,7 +272,8 @@ void RemoveBlockOf(FramesDocument& document, HtmlElement& block, HtmlElement* re
   block.UnlinkAndNotify(context);
   // The handlers are told which block went, so it is freed only when no script took hold of it.
   if (template_stays) context.rendering->GetEvents().HandleEvent(DomEventType::Removed, *repetition_template, &block);
-  if (block.ForgetSubtree(context)) block.Free();
+  block.ForgetSubtree(context);
+  if (!block.IsHeldByScript()) block.Free();
   if (template_stays) EnforceRepeatMin(document, *repetition_template);
 }
 

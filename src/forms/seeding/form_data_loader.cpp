@@ -118,7 +118,8 @@ void FormDataLoader::ApplyOptions(HtmlElement& top) {
   if (found->GetAttrByName(u"type") != u"incremental") {
     while (HtmlElement* child = element_.FirstChildActual()) {
       child->OptionRemoved(context);
-      if (child->ForgetSubtree(context)) child->Free();
+      child->ForgetSubtree(context);
+      if (!child->IsHeldByScript()) child->Free();
     }
   }
   while (HtmlElement* child = found->first_child()) {

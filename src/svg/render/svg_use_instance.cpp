@@ -56,7 +56,8 @@ void FreeInstanceTree(SvgDocumentContext& document, HtmlElement& top) {
   if (SvgDocumentManager* manager = tree ? tree->svg_manager() : nullptr) manager->ForgetSubtree(top);
   top.Unlink();
   const DocumentContext context = frames ? DocumentContext(frames) : DocumentContext(tree);
-  if (top.ForgetSubtree(context)) top.Free();
+  top.ForgetSubtree(context);
+  if (!top.IsHeldByScript()) top.Free();
 }
 
 }  // namespace

@@ -74,10 +74,11 @@ TEST_F(DeepTreePageTest, ATreeAHundredThousandLevelsDeepIsBuiltByWrappingInLinea
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
-// Reading a deep tree and taking it apart from the bottom walk each level once. Each walk may take a little longer
-// than the building did, but not a hundred times as long, as it does when every step looks at all the ancestors. The
-// bound is relative, so that a loaded machine or the sanitizers slow both alike.
-TEST_F(DeepTreePageTest, ATreeAHundredThousandLevelsDeepIsReadAndTakenApartFromTheBottomInLinearTime) {
+// Reading a deep tree, taking it apart from the bottom and building one by moving the tree into a new node at each
+// step, in the page and outside it, walk each level once. Each may take a little longer than the building did, but not
+// a hundred times as long, as it does when every step looks at all the ancestors or at all that the moved node holds.
+// The bound is relative, so that a loaded machine or the sanitizers slow both alike.
+TEST_F(DeepTreePageTest, ATreeAHundredThousandLevelsDeepIsReadTakenApartAndWrappedInLinearTime) {
   const std::string report = RunPage(
       "<script>"
       "var levels = 100000, laps = [], then = new Date();"
@@ -91,19 +92,72 @@ TEST_F(DeepTreePageTest, ATreeAHundredThousandLevelsDeepIsReadAndTakenApartFromT
       "for (var j = divs.length; j--;) if (divs[j].firstChild == divs[j + 1]) backwards++;"
       "lap();"
       "while (node != document.body) { var above = node.parentNode; above.removeChild(node); node = above; }"
-      "lap(); document.title = [children, backwards, divs.length].join() + ' ' + laps.join(' ');</script>");
+      "lap();"
+      "function wrap(top) {"
+      "  var inner = top.appendChild(document.createElement('div'));"
+      "  inner.appendChild(document.createTextNode('deepest'));"
+      "  for (var i = 0; i < levels; i++) {"
+      "    var d = document.createElement('div'); inner.parentNode.insertBefore(d, inner); d.appendChild(inner);"
+      "    inner = d;"
+      "  }"
+      "  lap(); return inner;"
+      "}"
+      "var wrapped = [wrap(document.body), wrap(document.createElement('div'))];"
+      "var depths = [];"
+      "for (var k = 0; k < 2; k++) {"
+      "  for (var at = wrapped[k], depth = 0; at.firstChild.nodeType == 1; at = at.firstChild) depth++;"
+      "  depths.push(depth);"
+      "}"
+      "document.title = [children, backwards, divs.length, depths].join() + ' ' + laps.join(' ');</script>");
   std::istringstream title(report);
   std::string counts;
   int build = 0;
   title >> counts >> build;
-  EXPECT_EQ(counts, "99999,100000,0");
-  for (const char* walk :
-       {"the child lists up from the bottom", "a collection backwards", "removals from the bottom"}) {
+  EXPECT_EQ(counts, "99999,100000,100001,100000,100000");
+  for (const char* walk : {"the child lists up from the bottom", "a collection backwards", "removals from the bottom",
+                           "wrapping in the page", "wrapping outside the page"}) {
     int took = -1;
     title >> took;
     EXPECT_GE(took, 0) << walk;
     EXPECT_LT(took, 20 * build + 1000) << walk << " took " << took << " ms, the building " << build << " ms";
   }
+  CloseTab();
+}
+
+// Insertions and removals pass over nodes that the document keeps nothing of, and must still reach every node that it
+// registers, however deep below such nodes it lies: each one here is registered, forgotten as its subtree leaves the
+// page, and registered again where the subtree is wrapped back in.
+TEST_F(DeepTreePageTest, WhatLiesBelowPlainNodesIsRegisteredAndForgottenWithTheirSubtree) {
+  const std::string report = RunPage(
+      "<a id=link href=x.html>x</a><p id=probe>probe</p><script>"
+      "function make(tag, html) { var e = document.createElement(tag); e.innerHTML = html || ''; return e; }"
+      "var cases = ["
+      "  ['id', function () { var e = make('span'); e.id = 'deep'; return e; },"
+      "   function () { return document.getElementById('deep') != null; }],"
+      "  ['name', function () { var e = make('img'); e.name = 'deepimage'; return e; },"
+      "   function () { return document.deepimage != null; }],"
+      "  ['style', function () { return make('span', 'x<style>#probe { width: 37px }</style>'); },"
+      "   function () { return document.getElementById('probe').offsetWidth == 37; }],"
+      "  ['base', function () { var e = make('base'); e.href = 'http://example.com/deep/'; return e; },"
+      "   function () { return document.getElementById('link').href == 'http://example.com/deep/x.html'; }]"
+      "];"
+      "var report = [];"
+      "for (var c = 0; c < cases.length; c++) {"
+      "  var outer = make('div'), inner = outer;"
+      "  for (var i = 0; i < 3; i++) inner = inner.appendChild(make('div'));"
+      "  inner.appendChild(cases[c][1]());"
+      "  document.body.appendChild(outer); document.body.offsetWidth;"
+      "  var seen = [cases[c][0], cases[c][2]()];"
+      "  document.body.removeChild(outer); seen.push(cases[c][2]());"
+      "  var around = document.body.appendChild(make('div')); around.appendChild(outer); seen.push(cases[c][2]());"
+      "  var wrapper = make('div'); around.insertBefore(wrapper, outer); wrapper.appendChild(outer);"
+      "  seen.push(cases[c][2]());"
+      "  document.body.removeChild(around); report.push(seen.join(' '));"
+      "}"
+      "document.title = report.join();</script>");
+  EXPECT_EQ(report,
+            "id true false true true,name true false true true,style true false true true,"
+            "base true false true true");
   CloseTab();
 }
 
