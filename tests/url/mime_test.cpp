@@ -268,6 +268,22 @@ TEST_F(MimeTest, BoundariesTransferEncodingsAndPlainText) {
   EXPECT_THAT(text, HasSubstr("<tmf:sig><tmf:p><tmf:l>-- </tmf:l>"));
 }
 
+// Web addresses in plain text become links of the display markup; quote markers count only where they stand
+// together.
+TEST_F(MimeTest, PlainTextLinksItsAddressesAndCountsQuoteMarkers) {
+  const Url message = LoadMessage(u"links.eml",
+                                  "Content-Type: text/plain\r\n\r\nSee http://example.com/a?b=1&c=2.\r\n"
+                                  "> > twice?\r\n>> two\r\n");
+  ASSERT_TRUE(message.IsLoaded());
+  const std::string page = ReadUrlBytes(message);
+  const size_t data = page.find("data=\"", page.find("plainpart")) + 6;
+  const std::string text = Bytes(UrlApi::GetRelativeUrlNarrow(message, page.substr(data, page.find('"', data) - data)));
+  EXPECT_THAT(text, HasSubstr("<tmf:l>See <html:a href=\"http://example.com/a?b=1&amp;c=2\">"
+                              "http://example.com/a?b=1&amp;c=2</html:a>.</tmf:l>"));
+  EXPECT_THAT(text, HasSubstr("<tmf:ql html:class='L1'>\r\n  <tmf:p><tmf:l>&gt; twice?</tmf:l>"));
+  EXPECT_THAT(text, HasSubstr("<tmf:ql html:class='L2'>\r\n  <tmf:p><tmf:l>two</tmf:l>"));
+}
+
 // A style sheet or script in a message is embedded as a document as wide as the message and without a frame; an
 // attachment of the same type is only listed.
 TEST_F(MimeTest, EmbeddedDocumentsSpanTheMessage) {

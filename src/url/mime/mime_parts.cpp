@@ -8,6 +8,7 @@
 #include "url/mime/display_markup.h"
 #include "url/names/typed_address.h"
 #include "url/names/url_name.h"
+#include "url/pages/internal_page_writer.h"
 #include "url/url_data_descriptor.h"
 #include "url/url_manager.h"
 #include "url/url_rep.h"
@@ -237,11 +238,10 @@ class PlainTextConverter {
     if (!in_signature_) {
       int level = 0;
       size_t quoted = 0;
+      // RFC 3676 §4.5: the markers stand together; "> >" is one level, and the second marker is text.
       while (quoted < line.size() && line[quoted] == u'>') {
         ++level;
         ++quoted;
-        if (quoted < line.size() && line[quoted] == u' ' && quoted + 1 < line.size() && line[quoted + 1] == u'>')
-          ++quoted;
       }
       level = std::min(level, kMaxQuoteLevel);
       if (level != quote_level_) {
@@ -278,7 +278,7 @@ class PlainTextConverter {
       if (mode_ != Mode::Wrapped && quote_level_ == 0 && shown.starts_with(u' ')) shown.remove_prefix(1);
       if (mode_ == Mode::FlowedDelSp && shown.ends_with(u' ')) shown.remove_suffix(1);
       Write("<tmf:l>");
-      WriteEscaped(shown);
+      out_ += ToUtf8(TextToMarkup(shown, WriteMode::EscapedWithLinks, u"html:a"));
       Write("</tmf:l>");
     }
     paragraph_start_ = false;

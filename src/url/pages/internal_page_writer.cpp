@@ -54,7 +54,7 @@ WideString EscapeMarkup(WideView text) {
   return markup;
 }
 
-WideString TextToMarkup(WideView text, WriteMode mode) {
+WideString TextToMarkup(WideView text, WriteMode mode, WideView link_element) {
   const bool links = mode == WriteMode::EscapedWithLinks || mode == WriteMode::EscapedWithLinksKeepLines;
   const bool lines = mode == WriteMode::EscapedKeepLines || mode == WriteMode::EscapedWithLinksKeepLines;
   if (!links && !lines) return EscapeMarkup(text);
@@ -63,7 +63,8 @@ WideString TextToMarkup(WideView text, WriteMode mode) {
     const size_t address_length = links ? AddressLength(text) : 0;
     const WideString piece = EscapeMarkup(text.substr(0, std::max<size_t>(address_length, 1)));
     if (lines && text[0] == u'\n') markup += u"<br/>";
-    markup += address_length ? Concat(u"<a href=\"", piece, u"\">", piece, u"</a>") : piece;
+    markup += address_length ? Concat(u"<", link_element, u" href=\"", piece, u"\">", piece, u"</", link_element, u">")
+                             : piece;
     text.remove_prefix(std::max<size_t>(address_length, 1));
   }
   return markup;

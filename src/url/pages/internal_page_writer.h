@@ -74,7 +74,8 @@ class InternalPageGenerator {
 
 /// `text` with &, <, > and " as character references.
 WideString EscapeMarkup(WideView text);
-/// `text` escaped, with links and line breaks as `mode` says.
-WideString TextToMarkup(WideView text, WriteMode mode);
+/// `text` escaped, with links and line breaks as `mode` says. `link_element` names the links' element; in an XML
+/// document, with the prefix of the XHTML namespace.
+WideString TextToMarkup(WideView text, WriteMode mode, WideView link_element = u"a");
 
 }  // namespace torvi
