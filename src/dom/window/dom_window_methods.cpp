@@ -4,6 +4,8 @@
 #include "browsing/tab.h"
 #include "browsing/tabs/window_commander.h"
 #include "document/document_profile.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
 #include "document/scripts/document_scripts.h"
 #include "document/scripts/script_element_list.h"
 #include "dom/canvas/dom_canvas_pixels.h"
@@ -19,6 +21,9 @@
 #include "dom/ls/dom_parser.h"
 #include "dom/ls/ls_objects.h"
 #include "dom/ls/ls_parser.h"
+#include "dom/nodes/dom_document.h"
+#include "dom/nodes/node_values.h"
+#include "dom/nodes/restart_state.h"
 #include "dom/range/dom_selection.h"
 #include "dom/svg/dom_svg_element.h"
 #include "dom/svg/dom_svg_value.h"
@@ -88,6 +93,67 @@ EsCallResult Stop(const DomCall& call, EsExportedValue& result) {
     return DomReturnUndefined(result);
   }
   scripts->Stop(call.Caller() ? call.Caller()->GetCurrentThread() : nullptr);
+  return DomReturnUndefined(result);
+}
+
+/// The document that setDocument may show in the frame: one that a script of this window made, not yet the shown one.
+DomDocument* DocumentToShow(const DomCall& call, DomEnvironment& environment) {
+  DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
+  if (!object || !object->Is(DomKind::Document) || object->GetEnvironment() != &environment) return nullptr;
+  auto* document = static_cast<DomDocument*>(object);
+  return document != environment.GetDocument() ? document : nullptr;
+}
+
+/// setDocument: the frame shows a document that a script of the window made, in place of its own. The children of
+/// the shown document are removed, with the mutation events that this sends, and the new document's children move
+/// into the frame's tree; the new document's own, now empty, tree is freed.
+EsCallResult SetDocument(const DomCall& call, EsExportedValue& result) {
+  NodeRestartState* state = call.RestartState<NodeRestartState>();
+  DomDocument* shown = nullptr;
+  if (state) {
+    shown = static_cast<DomDocument*>(state->nodes[2]);
+  } else {
+    if (auto refused = DomCheckThis(call, DomKind::Window, result)) return *refused;
+    DomEnvironment& environment = WindowOf(call)->GetDomEnvironment();
+    if (!environment.IsEnabled() || !DomObject::CheckRuntimeAccess(*call.This(), call.Caller()))
+      return DomReturnUndefined(result);
+    shown = DocumentToShow(call, environment);
+    if (!shown) return DomReturnUndefined(result);
+  }
+  DomEnvironment& environment = WindowOf(call)->GetDomEnvironment();
+  LogicalDocument* logical =
+      environment.GetFramesDocument() ? environment.GetFramesDocument()->GetLogicalDocument() : nullptr;
+  if (!logical || !logical->root()) return DomReturnUndefined(result);
+  if (const Status made = environment.EnsureDocument(); made != STATUS_OK)
+    return made == STATUS_NO_MEMORY ? EsCallResult::NoMemory : DomReturnUndefined(result);
+  DomDocument& current = *environment.GetDocument();
+
+  const EsCallResult removed = current.RemoveAllChildren(call, result, state);
+  if (removed == EsCallResult::Restart) {
+    // A removal listener runs first; the call goes on from here, and must know the document once more.
+    if (auto* waiting = dynamic_cast<NodeRestartState*>(DomObject::FromEngineObject(AsObject(result))))
+      waiting->nodes[2] = shown;
+    return removed;
+  }
+  if (removed != EsCallResult::Value) return removed;
+
+  std::vector<DomNode*> children;
+  if (HtmlElement* own_root = shown->GetRootElement()) {
+    for (HtmlElement* child = own_root->FirstChildActual(); child; child = child->NextSiblingActual()) {
+      DomNode* node = nullptr;
+      if (shown->NodeForElement(*child, node) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+      if (node) children.push_back(node);
+    }
+  }
+  for (DomNode* child : children) {
+    if (shown->RemoveFromTree(*child, call.Caller()) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  }
+  if (environment.SetDocumentObject(*shown) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  current.ClearRootElement();
+  if (shown->SetRootElement(logical->root()) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  for (DomNode* child : children) {
+    if (shown->InsertIntoTree(*child, nullptr, call.Caller()) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  }
   return DomReturnUndefined(result);
 }
 
@@ -184,6 +250,7 @@ constexpr DomMethod kMethods[] = {
     {GetComputedStyle, "getComputedStyle", "-s-"},
     {Close, "!close", ""},
     {DomNativeNoOp, "print", ""},
+    {SetDocument, "setDocument", ""},
     {DomWindowGetSelection, "getSelection", ""},
     {Stop, "stop", ""},
     {Home, "!home", ""},

@@ -202,6 +202,25 @@ TEST_F(WindowTest, AScriptThatStopsItsPagesLoadFinishesFirst) {
   EXPECT_EQ(Title(), "stopped");
 }
 
+// A document that a script made takes the place of the shown one: the frame shows its content, and the window's
+// document is that object from then on. Only a document of the window's own scripts is taken.
+TEST_F(WindowTest, TheWindowShowsADocumentThatItsScriptMade) {
+  LoadHtml(
+      "<title>t</title><p id=old>old text</p><script>"
+      "var ns = 'http://www.w3.org/1999/xhtml', made = document.implementation.createDocument(ns, 'html', null);"
+      "var body = made.createElementNS(ns, 'body'), p = made.createElementNS(ns, 'p');"
+      "p.setAttribute('id', 'shown'); p.appendChild(made.createTextNode('new text'));"
+      "body.appendChild(p); made.documentElement.appendChild(body);"
+      "var removals = 0; document.addEventListener('DOMNodeRemoved', function () { ++removals; }, false);"
+      "var refused = [typeof setDocument(5), typeof setDocument(document)];"
+      "setDocument(made);"
+      "status = refused.concat([window.document === made, made.documentElement.parentNode === made,"
+      "                         made.getElementById('shown') === p, removals]).join();</script>");
+  EXPECT_EQ(ScriptStatus(), "undefined,undefined,true,true,true,1");
+  EXPECT_FALSE(HasElement("old"));
+  EXPECT_EQ(ToUtf8(ById("shown").GetTextContent()), "new text");
+}
+
 // A for-in loop over an element or an HTML document lists the handler properties that it answers; form controls
 // have the form handlers as well.
 TEST_F(WindowTest, ElementsAndTheDocumentEnumerateTheirHandlerProperties) {
