@@ -1,3 +1,4 @@
+#include "foundation/strings/ascii.h"
 #include "prefs/collections/core_prefs.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/collections/doc_prefs.h"
@@ -114,6 +115,22 @@ TEST_F(Prefs, ValuesAreCheckedWhenWrittenByName) {
   EXPECT_EQ(DisplayPrefs::Get().Rendering(2, RenderingSetting::Mcs), 500);
   EXPECT_EQ(NetworkPrefs::Get().String(NetworkStringPref::HttpAcceptCharset),
             u"windows-1251, utf-8, utf-16, iso-8859-1;q=0.6, *;q=0.1");
+}
+
+// Fonts, colours, files and folders are read by the key as the preference list spells it, and written by any spelling.
+TEST_F(Prefs, FontsColorsAndFilesAreReadByTheirExactKeys) {
+  PrefsManager& manager = PrefsManager::Get();
+  const std::pair<std::string_view, std::string_view> kKeys[] = {{"Fonts", "Normal"},
+                                                                 {"Colors", "Visited link"},
+                                                                 {"User Prefs", "Browser CSS File"},
+                                                                 {"User Prefs", "Skin Directory"}};
+  for (const auto& [section, key] : kKeys) {
+    EXPECT_TRUE(manager.GetPreferenceByName(section, key)) << key;
+    EXPECT_FALSE(manager.GetPreferenceByName(section, ToLowerAscii(key))) << key;
+    EXPECT_FALSE(manager.GetPreferenceByName(section, ToLowerAscii(key), /*want_default=*/true)) << key;
+  }
+  ASSERT_EQ(manager.WritePreferenceByName("Colors", "visited LINK", u"#00010a"), STATUS_OK);
+  EXPECT_EQ(manager.GetPreferenceByName("Colors", "Visited link"), u"#00010a");
 }
 
 TEST_F(Prefs, DefaultsComeFromTheUsersLocale) {

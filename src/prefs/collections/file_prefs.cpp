@@ -146,9 +146,9 @@ void FilePrefs::GetPreferenceList(std::vector<PrefsListEntry>& list) const {
 }
 
 std::optional<WideString> FilePrefs::ReadPreferenceText(PrefName name, bool want_default, WideView host) const {
-  if (const FileRow* row = FindNamedRow(kFileRows, name))
+  if (const FileRow* row = FindExactlyNamedRow(kFileRows, name))
     return want_default ? GetDefaultFile(row->file) : GetFile(row->file, host);
-  if (const FolderRow* row = FindNamedRow(kFolderRows, name))
+  if (const FolderRow* row = FindExactlyNamedRow(kFolderRows, name))
     return want_default ? default_folders_.at(row->folder) : FolderManager::Get().GetFolder(row->folder);
   return std::nullopt;
 }

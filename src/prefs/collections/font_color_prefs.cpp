@@ -216,9 +216,9 @@ void FontColorPrefs::GetPreferenceList(std::vector<PrefsListEntry>& list) const 
 }
 
 std::optional<WideString> FontColorPrefs::ReadPreferenceText(PrefName name, bool want_default, WideView host) const {
-  if (const FontRow* row = FindNamedRow(kFontRows, name))
+  if (const FontRow* row = FindExactlyNamedRow(kFontRows, name))
     return FontAttributesToText(want_default ? SystemFontFor(row->pref) : GetFont(row->pref, host));
-  if (const ColorRow* row = FindNamedRow(kColorRows, name))
+  if (const ColorRow* row = FindExactlyNamedRow(kColorRows, name))
     return ColorToHexText(want_default ? SystemColorFor(row->pref) : GetColor(row->pref, host));
   return std::nullopt;
 }

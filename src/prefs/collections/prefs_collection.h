@@ -44,6 +44,15 @@ auto* FindNamedRow(const Rows& rows, PrefName name) {
   return found == std::end(rows) ? nullptr : &*found;
 }
 
+/// The row whose key is spelt exactly as in `name`, or null. Fonts, colours and files are read by name with the key
+/// as the preference list spells it, although they are written by a key in any letter case.
+template <typename Rows>
+auto* FindExactlyNamedRow(const Rows& rows, PrefName name) {
+  const auto found = std::ranges::find_if(
+      rows, [&](const auto& row) { return row.name.section == name.section && row.name.key == name.key; });
+  return found == std::end(rows) ? nullptr : &*found;
+}
+
 enum class PrefType { Text, Integer, Boolean, File, RequiredFile, Folder, Color };
 
 /// One row of the configuration page.
