@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "prefs/collections/display_prefs.h"
 #include "support/engine/load_test.h"
 #include "url/mime/mime_display_storage.h"
 #include "url/mime/mime_parts.h"
@@ -282,6 +283,34 @@ TEST_F(MimeTest, PlainTextLinksItsAddressesAndCountsQuoteMarkers) {
                               "http://example.com/a?b=1&amp;c=2</html:a>.</tmf:l>"));
   EXPECT_THAT(text, HasSubstr("<tmf:ql html:class='L1'>\r\n  <tmf:p><tmf:l>&gt; twice?</tmf:l>"));
   EXPECT_THAT(text, HasSubstr("<tmf:ql html:class='L2'>\r\n  <tmf:p><tmf:l>two</tmf:l>"));
+}
+
+// A part that names no type is ASCII text, read as Latin-1, unless the user has chosen an encoding; a text part
+// that names no charset is read in the user's encoding; one that names its own keeps it.
+TEST_F(MimeTest, TextThatNamesNoCharsetIsReadInTheUsersEncoding) {
+  const std::string mail =
+      "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n\r\n\xC1\r\n--b\r\n"
+      "Content-Type: text/plain\r\nContent-Disposition: attachment; filename=a.txt\r\n\r\n\xC1\r\n--b\r\n"
+      "Content-Type: text/plain; charset=utf-8\r\nContent-Disposition: attachment; filename=b.txt\r\n\r\n"
+      "\xC3\x81\r\n--b--\r\n";
+  const struct {
+    std::u16string setting;
+    std::string untyped;
+    std::string text;
+  } kCases[] = {{u"", "iso-8859-1", ""}, {u"windows-1251", "windows-1251", "windows-1251"}, {u"AUTODETECT-JP", "", ""}};
+  for (const auto& [setting, untyped, text] : kCases) {
+    ASSERT_EQ(DisplayPrefs::Get().Write(DisplayStringPref::ForceEncoding, setting), STATUS_OK);
+    const Url message = LoadMessage(u"untyped.eml", mail);
+    std::vector<const MimeDecoder*> leaves;
+    CollectLeaves(RootOf(message), leaves);
+    ASSERT_EQ(leaves.size(), 3u);
+    EXPECT_EQ(leaves[0]->GetPartUrl().MimeType(), "text/plain");
+    EXPECT_EQ(leaves[0]->GetPartUrl().Charset(), untyped) << ToUtf8(setting);
+    EXPECT_EQ(leaves[1]->GetPartUrl().Charset(), text) << ToUtf8(setting);
+    EXPECT_EQ(leaves[2]->GetPartUrl().Charset(), "utf-8") << ToUtf8(setting);
+    EXPECT_EQ(ReadUrlText(leaves[2]->GetPartUrl()), u"\u00C1");
+    RestartEngine();
+  }
 }
 
 // A style sheet or script in a message is embedded as a document as wide as the message and without a frame; an

@@ -52,7 +52,7 @@ struct MimeTree {
   Url message_url;
   uint32_t context_id = 0;
   bool prefer_plain_text = false;
-  /// Used for text that names no charset.
+  /// Used for text that names no charset; an "AUTODETECT" setting leaves the choice to the text itself.
   NarrowString default_charset;
   int parts_made = 0;
 

@@ -4,6 +4,7 @@
 
 #include "foundation/core/status_condition.h"
 #include "foundation/strings/ascii.h"
+#include "prefs/collections/display_prefs.h"
 #include "prefs/collections/file_prefs.h"
 #include "url/mime/mime_parts.h"
 #include "url/mime/multipart_response_storage.h"
@@ -50,6 +51,9 @@ MimeDisplayStorage::MimeDisplayStorage(UrlDataStorage& url_storage, std::shared_
   tree_.context_id = UrlManager::Get().NewContextId(IsHttpScheme(scheme) || scheme == SchemeType::Ftp);
   rep.SetPartsContextId(tree_.context_id);
   url_storage.Response().charset = "utf-8";
+  // The user's encoding is what text that names no charset of its own is read in.
+  tree_.default_charset =
+      DisplayPrefs::Get().Latin1(DisplayStringPref::ForceEncoding, url_storage.GetUrl().UniHostName());
   root_ = CreateMimeDecoder(RootHeaders(url_storage), tree_, nullptr);
   if (!arrived) return;
   std::array<uint8_t, kReadBlock> block;

@@ -126,6 +126,8 @@ void MimePayloadDecoder::Finished() {
   const NarrowString mime_type = PartMimeType();
   NarrowString charset = ToUtf8(ContentTypeParameter("charset"));
   if (charset.empty() && mime_type.starts_with("text/")) charset = Tree().default_charset;
+  // RFC 2045 §5.2: a part that declares no type is ASCII text, which Latin-1 reads widest.
+  if (charset.empty() && ContentTypeValue().empty()) charset = "iso-8859-1";
   if (StartsWithIgnoreCase(charset, std::string_view("AUTODETECT-"))) charset.clear();
   StoreInUrl(part_url_, data_, mime_type, charset);
   for (const Url& alias : aliases_) StoreInUrl(alias, data_, mime_type, charset);
