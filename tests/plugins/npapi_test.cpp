@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -157,6 +158,7 @@ class NpapiPageTest : public PageTest {
 
   std::atomic<int> echoes_ = 0;
   std::atomic<bool> left_held_response_ = false;
+  std::atomic<bool> sent_held_response_ = false;
   LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
     const std::string path = exchange.Path();
     const auto page = [&](const std::string& body) { exchange.Respond(body, "Content-Type: text/html\r\n"); };
@@ -168,7 +170,7 @@ class NpapiPageTest : public PageTest {
         if (!exchange.Write("x")) return left_held_response_.store(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
-      return;
+      return sent_held_response_.store(true);
     }
     if (path == "/more") return exchange.Respond("second", "Content-Type: text/plain\r\n");
     if (path == "/missing") return exchange.Respond("gone", {}, "404 Not Found");
@@ -201,6 +203,8 @@ class NpapiPageTest : public PageTest {
     if (path == "/object")
       return page(
           "<object id=p type=application/x-torvi-plugin width=60 height=40><span id=inner>held</span></object>");
+    if (path == "/failing-held")
+      return page("<embed id=p src=/held type=application/x-torvi-plugin fail width=60 height=40 alt=fallback>");
     if (path == "/failing-object")
       return page(
           "<object id=p type=application/x-torvi-plugin width=60 height=40><param name=fail value=1>"
@@ -544,10 +548,21 @@ TEST_F(NpapiPageTest, APluginThatFailsToStartLeavesTheElementToItsFallback) {
   // An OBJECT shows what it holds instead.
   LoadUrl(server_.Address("/failing-object"));
   Settle();
-  RunMessagesUntil([] { return PluginManager::Get().Instances().empty(); });
+  // The first page, kept in the history, keeps its own instance.
+  EXPECT_TRUE(RunMessagesUntil([&] {
+    return std::ranges::none_of(PluginManager::Get().Instances(),
+                                [&](const auto& instance) { return instance->Document() == &Doc(); });
+  }));
   Settle();
   EXPECT_EQ(Run("String(document.getElementById('inner').offsetWidth > 0)"), "true");
   EXPECT_EQ(Run("String(document.getElementById('p').greeting)"), "undefined");
+}
+
+// The page does not wait for the data of a plug-in that will never read it.
+TEST_F(NpapiPageTest, APluginThatFailsToStartHoldsUpNoLoadWithItsSource) {
+  LoadUrl(server_.Address("/failing-held"));
+  ASSERT_TRUE(PluginManager::Get().Instances().front()->HasFailedStart());
+  EXPECT_FALSE(sent_held_response_);
 }
 
 // Over a placeholder the status line names the plug-in that the content needs, as users know it, or says that the

@@ -76,6 +76,12 @@ class ContentChooser {
     return {plugins->CreateContent()};
   }
 
+  /// The former box held a plug-in that refused to start.
+  bool HasFailedPlugin() const {
+    const EmbeddedPlugins* plugins = EmbeddedPlugins::TryGet();
+    return plugins && previous_ && plugins->IsPluginContent(*previous_) && HasFailedStart(*previous_);
+  }
+
   /// For the content of a former box that a plug-in or a control served.
   static bool HasFailedStart(const LayoutContent& content) {
     return static_cast<const ReplacedContent&>(content).HasFailedStart();
@@ -149,9 +155,7 @@ class ContentChooser {
   ContentChoice ChooseForObject() {
     if (IsJsPluginObject(element_, document_)) return Fallback();
     // A plug-in that refused to start leaves the element to the content it holds for browsers without it.
-    if (const EmbeddedPlugins* plugins = EmbeddedPlugins::TryGet();
-        plugins && previous_ && plugins->IsPluginContent(*previous_) && HasFailedStart(*previous_))
-      return Fallback();
+    if (HasFailedPlugin()) return Fallback();
     if (const EmbeddedControls* controls = ServingControls()) {
       const bool kept = previous_ && controls->IsControlContent(*previous_);
       return kept && HasFailedStart(*previous_) ? Fallback() : MakeControl(*controls);
@@ -173,6 +177,8 @@ class ContentChooser {
 
   ContentChoice ChooseForEmbed() {
     if (const EmbeddedControls* controls = ServingControls()) return MakeControl(*controls);
+    // A plug-in that refused to start keeps its placeholder, and the page no longer waits for its data.
+    if (HasFailedPlugin()) return MakePlugin();
     const Url url = GetEmbeddedUrl(element_);
     rendering_.LoadInline(url, InlineKind::Embed, element_);
     const NarrowString type = GetEmbeddedType(element_, url.Final());

@@ -140,6 +140,8 @@ class PluginInstance {
   void DestroyStreams();
   void DeleteStream(PluginStream& stream);
   void ReleaseUrl(const Url& url);
+  /// Lets the document's load end without the data of the streams, which keep loading.
+  void ReleaseLoadRefs();
   /// Ends this document's load of the URL and drops what of it was stored.
   void StopUrlLoading(const Url& url);
   /// The address that the plug-in names, against its base; empty once the instance stops. A script address, and any

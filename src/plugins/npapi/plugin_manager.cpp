@@ -237,9 +237,12 @@ Status PluginManager::RunPluginCall(CallRecord& record) {
 
 void PluginManager::ShowFallback(PluginInstance& instance) {
   FramesDocument* document = instance.Document();
+  HtmlElement* element = instance.Element();
+  if (!element || !document || instance.IsStopping()) return;
+  // The plug-in will never read its data, so the page's load does not wait for it.
+  instance.ReleaseLoadRefs();
   // The element shows what it holds for browsers without the plug-in.
-  if (HtmlElement* element = instance.Element(); element && document && !instance.IsStopping())
-    element->DocumentStyleChanged(document);
+  element->DocumentStyleChanged(document);
 }
 
 }  // namespace torvi

@@ -429,6 +429,14 @@ void PluginInstance::ReleaseUrl(const Url& url) {
   StopUrlLoading(url);
 }
 
+void PluginInstance::ReleaseLoadRefs() {
+  if (!document_ || !element_) return;
+  for (const auto& stream : streams_) {
+    if (!stream->IsTargetOnly() && stream->GetUrl().Final().IsLoading())
+      document_->RemoveInlineRef(stream->GetUrl(), *element_, InlineKind::Embed);
+  }
+}
+
 void PluginInstance::StopUrlLoading(const Url& url) {
   MessageHandler* handler = document_->GetMessageHandler();
   RemoveDelayedMessage(handler, MSG_URL_DATA_LOADED, url.Id());
