@@ -809,6 +809,51 @@ TEST_F(NavigationTest, APageIsSavedAsItIsAsTextAndWithItsFiles) {
   EXPECT_EQ(device_.ReadFile(u"\\Temp\\my page_files\\i.gif"), kRedGif);
 }
 
+TEST_F(NavigationTest, EachJumpToAPlaceInThePageIsAStepOfItsOwn) {
+  Serve("/", "<div style='height: 2000px'></div><p id=x>x");
+  Visit("/");
+  Follow("#x");
+  Follow("#x");
+  Back();
+  EXPECT_EQ(Address(), server_.Address("/#x"));
+  Back();
+  EXPECT_EQ(Address(), server_.Address("/"));
+  EXPECT_FALSE(Commander().HasPrevious());
+}
+
+TEST_F(NavigationTest, ALinkToABareHashLeavesTheLoadOfAnotherPageGoing) {
+  std::atomic<bool> answer = false;
+  Serve("/", "<div style='height: 2000px'></div><p id=x>x");
+  answers_["/next"] = [&](const Exchange& exchange) {
+    WaitInRealTime([&] { return answer.load(); }, std::chrono::seconds(20));
+    exchange.Respond("<title>next</title>", kHtml);
+  };
+  Visit("/");
+  Doc().GetViewPosition().ScrollTo(0, 300);
+  Commander().OpenURL(FromUtf8(server_.Address("/next")));
+  Doc().HandleLinkEvent(UrlApi::GetRelativeUrlNarrow(Doc().GetUrl(), "#"), {}, DomEventType::Click);
+  Settle();
+  EXPECT_EQ(Doc().GetScrollY(), 0);
+  answer = true;
+  WaitUntilLoaded();
+  EXPECT_EQ(Title(), "next");
+}
+
+TEST_F(NavigationTest, AFrameThatNoUserSentBackToAnAddressChecksWhatMayNotBeShownUnchecked) {
+  Serve("/", "<iframe src=inner></iframe>");
+  Serve("/inner", "<p id=inner>inner", kHtml + "Cache-Control: no-cache\r\n");
+  Serve("/other", "<p id=other>other");
+  Serve("/plain", "<p id=plain>plain", kHtml + "Cache-Control: max-age=1000\r\n");
+  Visit("/");
+  DocumentManager& frame = *DocOf("inner").GetDocManager();
+  for (const char* path : {"/other", "/inner", "/plain", "/other", "/plain"}) {
+    frame.OpenURL(UrlApi::GetUrlNarrow(server_.Address(path)), Doc().GetUrl(), {});
+    WaitUntilLoaded();
+  }
+  EXPECT_EQ(Hits("/inner"), 2);
+  EXPECT_EQ(Hits("/plain"), 1);
+}
+
 /// Passes the tab's reports on to it, and takes each failure of a load as handled by the embedder.
 class FailureListener final : public LoadingListener {
  public:

@@ -142,9 +142,15 @@ void DocumentManager::BeginLoad(const Url& url, const Url& referrer, NavigationO
 }
 
 ReloadPolicy DocumentManager::ChooseReloadPolicy(const Url& url, NavigationOptions options) const {
-  if (url.IsLoaded() && frame_ && window_.IsInRequestedSet(url)) return ReloadPolicy::UseStored;
+  // What the window's load has already brought, or what no user asked for, is taken as stored, unless those data may
+  // not be shown again unchecked.
+  if ((url.IsLoaded() && window_.IsInRequestedSet(url)) || !options.user_initiated) {
+    if (url.MustRevalidate()) return ReloadPolicy::Conditional;
+    if (!url.IsLoaded()) return ReloadPolicy::CheckExpiry;
+    return options.user_initiated || !options.reload ? ReloadPolicy::UseStored : ReloadPolicy::LoadAnew;
+  }
   if (reload_.reloading) return reload_.conditional ? ReloadPolicy::Conditional : ReloadPolicy::LoadAnew;
-  return url.IsLoaded() && !options.user_initiated ? ReloadPolicy::UseStored : ReloadPolicy::CheckExpiry;
+  return ReloadPolicy::CheckExpiry;
 }
 
 void DocumentManager::RequestLoadingUrl(const LoadOptions& options) {
@@ -208,11 +214,14 @@ bool DocumentManager::HandOffTrustedProtocol(const Url& url) {
 bool DocumentManager::JumpToFragment(const Url& address, bool keep_entry) {
   const Url url = address;
   FramesDocument* document = GetCurrentDocument();
-  if (!document || url != document->GetDocumentUrl() || !deferred_url_.IsEmpty()) return false;
-  if (load_state_ != LoadState::Idle && load_state_ != LoadState::DocumentLoading) return false;
+  if (!document || url != document->GetDocumentUrl()) return false;
+  // A link to a bare "#" moves to the top of the page whatever else the frame is doing.
+  const bool bare = url.RelativeName().empty();
+  if (!bare &&
+      (!deferred_url_.IsEmpty() || (load_state_ != LoadState::Idle && load_state_ != LoadState::DocumentLoading)))
+    return false;
 
-  const bool same_place = current_->url.HasRelativeName() && current_->url.RelativeName() == url.RelativeName();
-  if (load_state_ == LoadState::Idle && !keep_entry && !same_place) {
+  if (load_state_ == LoadState::Idle && !keep_entry) {
     document->GetViewPosition().SaveViewState();
     auto step = std::make_unique<HistoryElement>(url, *document, window_.NewHistoryNumber());
     step->referrer = current_->referrer;
