@@ -317,6 +317,26 @@ TEST_F(HttpTest, AnswersDigestChallengesAndChecksTheServersProof) {
   EXPECT_EQ(server.Requests().back().Header("Authorization"), "");
 }
 
+// An address that names a login the server refuses gives way, once the user has logged in as someone else, to the
+// same address without a login, which those credentials then serve.
+TEST_F(HttpTest, AnAddressNamingAnotherLoginGivesWayToOneWithout) {
+  LoopbackServer server([](const Exchange& e) {
+    if (e.Header("Authorization") == "Basic bWU6cmlnaHQ=") return e.Respond("in");
+    e.Respond("no", "WWW-Authenticate: Basic realm=r\r\n", "401 Who");
+  });
+  User user({u"right", u"right"});
+  const std::string plain = server.Address("/a/1?q#f");
+  const std::string named = "http://bob:pw@" + plain.substr(std::strlen("http://"));
+  const Url loaded = Load(UrlApi::GetUrlNarrow(named));
+  EXPECT_EQ(ReadUrlBytes(loaded), "in");
+  EXPECT_EQ(loaded.Final().NameWithRelative(NameForm::WithPassword), plain);
+  EXPECT_EQ(server.Requests().back().Path(), "/a/1?q");
+  // Logging in as the user that the address names keeps the address.
+  const Url same = Load(UrlApi::GetUrlNarrow("http://me:wrong@" + plain.substr(std::strlen("http://"))));
+  EXPECT_EQ(ReadUrlBytes(same), "in");
+  EXPECT_EQ(same.Final(), same);
+}
+
 TEST_F(HttpTest, ReportsWhyItCouldNotConnect) {
   EXPECT_EQ(Fetch("http://localhost:" + std::to_string(FreePort())), Failure(UrlError::ConnectionRefused));
 }

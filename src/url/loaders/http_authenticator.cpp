@@ -99,6 +99,12 @@ void HttpAuthenticator::Use(std::shared_ptr<AuthCredentials> credentials) {
       Store().AddPath(*credentials_, url.Path());
 }
 
+bool HttpAuthenticator::UsesAnotherLoginThanAddress() const {
+  const bool names_login = !url_.UserName().empty() || !url_.Password().empty();
+  return party_ == Party::Server && credentials_ && names_login &&
+         credentials_->UserName() != PercentDecode(url_.UserName());
+}
+
 void HttpAuthenticator::HashBody(ByteView data) {
   if (body_hash_) body_hash_->Add(data);
 }

@@ -29,6 +29,9 @@ class HttpAuthenticator {
   /// Calls `done` later with the user's answer.
   void AskUser(MessageHandler* handler, std::function<void(Answer)> done);
 
+  /// Whether the address names another login than the credentials in use.
+  bool UsesAnotherLoginThanAddress() const;
+
   /// Passes the body of the response on, for a proof that covers it.
   void HashBody(ByteView data);
   /// Checks the party's proof of identity, if it gave one, and takes its next nonce.

@@ -219,7 +219,7 @@ bool HttpLoader::HandleConditionalAnswer(const HttpResponseInfo& response, const
 bool HttpLoader::HandleChallenge(HttpAuthenticator& party, const HttpResponseInfo& response, UrlError refusal) {
   const HttpAuthenticator::Reaction reaction = party.HandleChallenge(response.headers);
   if (reaction == HttpAuthenticator::Reaction::Retry) {
-    Restart();
+    RetryWith(party, Describe(response, {}));
     return true;
   }
   const bool may_ask = UrlHandOffList::Get().HasListener() && !url_.HasMark(UrlMark::NoAuthentication) &&
@@ -227,14 +227,24 @@ bool HttpLoader::HandleChallenge(HttpAuthenticator& party, const HttpResponseInf
   if (reaction == HttpAuthenticator::Reaction::Unsupported || !may_ask) return false;
   AttachLower(nullptr);
   SetProgressInformation(ProgressKind::WaitingForCredentials);
-  party.AskUser(RequestingHandler(), [this, refusal](HttpAuthenticator::Answer answer) {
-    using enum HttpAuthenticator::Answer;
-    if (answer == Declined) return storage_->FailLoading(refusal);
-    // The refusal was not kept while waiting, so it is fetched again.
-    shows_refusal_ = answer == NobodyToAsk;
-    Restart();
-  });
+  party.AskUser(RequestingHandler(),
+                [this, &party, refusal, described = Describe(response, {})](HttpAuthenticator::Answer answer) {
+                  using enum HttpAuthenticator::Answer;
+                  if (answer == Declined) return storage_->FailLoading(refusal);
+                  // The refusal was not kept while waiting, so it is fetched again.
+                  shows_refusal_ = answer == NobodyToAsk;
+                  answer == Given ? RetryWith(party, described) : Restart();
+                });
   return true;
+}
+
+void HttpLoader::RetryWith(const HttpAuthenticator& party, const UrlResponse& refusal) {
+  if (!party.UsesAnotherLoginThanAddress()) return Restart();
+  // The address would go on naming a login that is not the one in use: the same address without a login takes its
+  // place, and the credentials, kept for its path, are sent to it at once.
+  const Url plain = UrlApi::GetUrlNarrow(url_.NameWithRelative(NameForm::WithoutUserInfo));
+  storage_->FollowRedirect(refusal, RedirectTargetFor(plain, url_.GetRep()->Request().method),
+                           storage_->CurrentLoad().options.policy);
 }
 
 void HttpLoader::OnTunnelChallenge(const HttpResponseInfo& response) {

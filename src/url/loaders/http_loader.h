@@ -46,6 +46,8 @@ class HttpLoader final : public UrlLoader, private HttpRequestListener, private 
   Url RedirectTargetFor(const Url& location, HttpMethod method) const;
   bool VerifyProofs(const ParameterList& headers, bool body_complete);
   void Restart();
+  /// Loads again with the credentials that `party` holds now.
+  void RetryWith(const HttpAuthenticator& party, const UrlResponse& refusal);
 
   HttpTargetRecord target_;
   HttpAuthenticator server_;
