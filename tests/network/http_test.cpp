@@ -110,6 +110,25 @@ TEST_F(HttpTest, TellsTheServerWhichVersionOfCookiesItSpeaks) {
   }
 }
 
+// The first request to a server is sent without TE, as the server may not know it; one that a proxy tunnels has a
+// proxy of HTTP/1.1 in the way, and offers its transfer codings at once.
+TEST_F(HttpTest, ATunnelledRequestOffersItsTransferCodingsAtOnce) {
+  // In place of the secure link, one that passes everything through.
+  struct PlainLink : ProtocolComm {};
+  NetworkManager::Get().SetSecureLinkFactory([](ServerName&, uint16_t) { return MakeComm<PlainLink>(); });
+  const auto offers = [](const Exchange& e) {
+    if (e.head.starts_with("CONNECT ")) return e.Write("HTTP/1.1 200 Connection established\r\n\r\n"), void();
+    e.Respond(e.Header("Connection") + "|" + e.Header("TE"));
+  };
+  LoopbackServer direct(offers);
+  LoopbackServer proxy(offers);
+  EXPECT_EQ(Fetch(direct.Address()), "Keep-Alive|");
+  NetworkPrefs& prefs = NetworkPrefs::Get();
+  ASSERT_EQ(prefs.Write(NetworkStringPref::HttpsProxyServer, u"127.0.0.1:" + ToWideString(proxy.Port())), STATUS_OK);
+  ASSERT_EQ(prefs.Write(NetworkPref::UseHttpsProxy, 1), STATUS_OK);
+  EXPECT_EQ(Fetch("https://origin.test/"), "Keep-Alive, TE|deflate, gzip, chunked, identity, trailers");
+}
+
 TEST_F(HttpTest, UploadsAMultipartBodyWithAFile) {
   LoopbackServer server([](const Exchange& e) { e.Respond(""); });
   const std::string content(100'000, 'f');

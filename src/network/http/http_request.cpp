@@ -113,7 +113,8 @@ void HttpRequest::SetConnectionHeaders(const HttpServerRecord& record) {
   const NarrowString persistence =
       NetworkPrefs::Get().Boolean(NetworkPref::NoConnectionKeepalive) ? "close" : "Keep-Alive";
   const bool old_proxy = target_.SpeaksToProxy() && !server.IsKnownHttp11();
-  const bool offers_codings = !old_proxy && server.version_known;
+  // A proxy in the way speaks HTTP/1.1 or carries a tunnel, and either way passes TE on to where it belongs.
+  const bool offers_codings = !old_proxy && (server.version_known || target_.proxy);
   headers_.SetValue("Proxy-Connection", old_proxy ? persistence : "");
   headers_.SetValue("Connection", old_proxy ? "" : persistence + (offers_codings ? ", TE" : ""));
   headers_.SetValue("TE", offers_codings ? "deflate, gzip, chunked, identity, trailers" : "");
