@@ -74,6 +74,20 @@ TEST_F(LocalLoadingTest, ChoosesTheCharsetByRank) {
   EXPECT_EQ(ReadUrlText(Load("data:text/plain;charset=koi8-r,%C1")), u"а");
 }
 
+// Without a declaration, a byte-order mark or a stored charset, XML and SVG are read as UTF-8, the encoding that
+// XML assumes (XML 1.0 §4.3.3), and WML as Latin-1.
+TEST_F(LocalLoadingTest, UndeclaredMarkupFallsBackByItsKind) {
+  const struct {
+    const char16_t* name;
+    ContentType type;
+    std::u16string text;
+  } kCases[] = {{u"a.xml", ContentType::Xml, u"<a>\u00E9</a>"},
+                {u"a.svg", ContentType::Svg, u"<a>\u00E9</a>"},
+                {u"a.wml", ContentType::Wml, u"<a>\u00C3\u00A9</a>"}};
+  for (const auto& [name, type, text] : kCases)
+    EXPECT_TRUE(ReadUrlText(LoadFile(name, "<a>\xC3\xA9</a>"), type) == text) << ToUtf8(name);
+}
+
 TEST_F(LocalLoadingTest, UndeclaredTextIsReadInTheCharsetOfItsLanguageWhenNothingIsForced) {
   // "日本語のテキストです" in Shift_JIS.
   constexpr std::string_view kJapanese =
