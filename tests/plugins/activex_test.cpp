@@ -33,6 +33,7 @@ constexpr std::string_view kControlClassId = "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4
 /// The same control, describing only its default interface, or nothing, of its members.
 constexpr std::string_view kInterfaceTypedControlClassId = "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A56}";
 constexpr std::string_view kUntypedControlClassId = "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A55}";
+constexpr std::string_view kHiddenControlClassId = "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A57}";
 
 TEST(AllowedObjectsTest, ReadsSectionsFlagsAliasesAndMimeTypes) {
   AllowedObjectList list;
@@ -103,7 +104,8 @@ class ActiveXTest : public PageTest {
     RestartEngine([&] {
       using platform::RegistryHive;
       using platform::RegistryKey;
-      for (const std::string_view id : {kControlClassId, kInterfaceTypedControlClassId, kUntypedControlClassId}) {
+      for (const std::string_view id :
+           {kControlClassId, kInterfaceTypedControlClassId, kUntypedControlClassId, kHiddenControlClassId}) {
         ASSERT_EQ(RegistryKey(RegistryHive::ClassesRoot, "CLSID\\" + std::string(id) + "\\InprocServer32")
                       .Write("", TEST_CONTROL_PATH),
                   STATUS_OK);
@@ -118,7 +120,10 @@ class ActiveXTest : public PageTest {
                             std::string(kInterfaceTypedControlClassId) + "\nALLOW=" + allow +
                             "\n"
                             "[Undescribed]\nCLSID=" +
-                            std::string(kUntypedControlClassId) + "\nALLOW=" + allow + "\n" + more,
+                            std::string(kUntypedControlClassId) + "\nALLOW=" + allow +
+                            "\n"
+                            "[Invisible at run time]\nCLSID=" +
+                            std::string(kHiddenControlClassId) + "\nALLOW=" + allow + "\n" + more,
                         Folder::UserPrefs);
     });
     OpenNewTab();
@@ -157,6 +162,13 @@ class ActiveXTest : public PageTest {
           "<body style='margin:0'><div style='width:300px'>"
           "<object id=c classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A53' width=50% height=40></object>"
           "<object id=z classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A53' width=0 height=40></object>",
+          "Content-Type: text/html\r\n");
+    if (exchange.Path() == "/hidden")
+      return exchange.Respond(
+          "<object id=c classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A53' width=120 height=40>"
+          "<param name=greeting value=shown></object>"
+          "<object id=h classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A57' width=120 height=40>"
+          "<param name=greeting value=hidden></object>",
           "Content-Type: text/html\r\n");
     if (exchange.Path() == "/clip.tvc")
       return exchange.Respond("clip data", "Content-Type: application/x-torvi-control\r\n");
@@ -274,6 +286,19 @@ TEST_F(ActiveXTest, AnOBJECTGetsItsControlWithItsParametersAndScriptsReachItThro
   LoadUrl(server_.Address("/object"));
   Settle();
   EXPECT_EQ(Run("String(document.getElementById('c').greeting)"), "undefined");
+}
+
+// A control has its client site and its container's name before it is activated in place, is given its parameters
+// once it is active, and is then asked to show itself; one that is invisible at run time is never activated.
+TEST_F(ActiveXTest, AControlIsActivatedBeforeItTakesItsParametersUnlessItIsInvisibleAtRunTime) {
+  Install("OBJECT|SCRIPTS");
+  LoadUrl(server_.Address("/hidden"));
+  Settle();
+  EXPECT_EQ(Run("document.getElementById('c').calls"),
+            "site|names:VYAXWND|extent|verb-5|put:width|put:height|put:greeting|verb-1");
+  EXPECT_EQ(Run("document.getElementById('h').calls"), "site|names:VYAXWND|put:width|put:height|put:greeting|verb-1");
+  EXPECT_EQ(Run("document.getElementById('h').activation"), "none");
+  EXPECT_EQ(Run("document.getElementById('h').greeting"), "hidden");
 }
 
 TEST_F(ActiveXTest, AControlIsToldItsLaidOutSizeAndABoxWithoutAreaGetsNoneUntilItHasOne) {

@@ -48,7 +48,10 @@ inline constexpr intptr_t PackPoint(int32_t x, int32_t y) {
   return static_cast<intptr_t>((static_cast<uint32_t>(y) & 0xFFFF) << 16 | (static_cast<uint32_t>(x) & 0xFFFF));
 }
 
+inline constexpr int32_t OLEIVERB_SHOW = -1;
 inline constexpr int32_t OLEIVERB_INPLACEACTIVATE = -5;
+inline constexpr uint32_t OLEMISC_INVISIBLEATRUNTIME = 0x400;
+inline constexpr uint32_t OLEMISC_SETCLIENTSITEFIRST = 0x20000;
 inline constexpr uint32_t OLECLOSE_NOSAVE = 1;
 inline constexpr uint32_t ACTIVATE_WINDOWLESS = 1;
 

@@ -92,16 +92,7 @@ Status ActiveXEmbed::CreateControl(AllowFlags usage, FramesDocument& document, S
     with_site->SetSite(static_cast<IServiceProvider*>(site_));
     with_site->Release();
   }
-  IPersistPropertyBag* loader = nullptr;
-  bool loaded = false;
-  if (Succeeded(control_->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&loader))) && loader) {
-    loader->InitNew();
-    loaded = Succeeded(loader->Load(&params_, nullptr));
-    loader->Release();
-  }
-  if (!loaded) params_.Apply(control_);
-  // A control that is no embeddable object is scripted only.
-  const HRESULT activated = host_->Activate(*control_, size);
+  const HRESULT activated = host_->Activate(*control_, size, params_);
   return activated == E_OUTOFMEMORY ? STATUS_NO_MEMORY : STATUS_OK;
 }
 

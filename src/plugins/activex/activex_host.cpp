@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "plugins/activex/activex_params.h"
 #include "plugins/activex/activex_site.h"
 #include "plugins/activex/browser_objects.h"
 #include "plugins/activex/url_moniker.h"
@@ -138,6 +139,8 @@ namespace {
 
 constexpr int32_t kHimetricPerInch = 2540;
 constexpr int32_t kPixelsPerInch = 96;
+// The container name that controls are told.
+constexpr char16_t kHostName[] = u"VYAXWND";
 
 template <class Interface>
 void ReleaseInto(Interface*& held) {
@@ -146,20 +149,56 @@ void ReleaseInto(Interface*& held) {
 
 }  // namespace
 
-HRESULT ActiveXHost::Activate(IUnknown& control, Size size) {
+HRESULT ActiveXHost::Activate(IUnknown& control, Size size, ActiveXParams& parameters) {
   Deactivate();
   control_ = &control;
   size_ = size;
-  if (Failed(control.QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole_object_))) || !ole_object_)
-    return E_NOINTERFACE;
-  if (const HRESULT set = ole_object_->SetClientSite(this); Failed(set)) return set;
-  const int32_t extent[2] = {size.width * kHimetricPerInch / kPixelsPerInch,
-                             size.height * kHimetricPerInch / kPixelsPerInch};
-  static_cast<void>(ole_object_->SetExtent(DVASPECT_CONTENT, extent));
-  const ComRect position{0, 0, size.width, size.height};
-  const HRESULT shown = ole_object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, this, 0, nullptr, &position);
+  // A control that is no embeddable object is scripted only: it still takes its parameters.
+  if (Failed(control.QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole_object_)))) ole_object_ = nullptr;
+  uint32_t status = 0;
+  if (ole_object_ && Failed(ole_object_->GetMiscStatus(DVASPECT_CONTENT, &status))) status = 0;
+  // Some controls read their site while they load.
+  const bool site_first = (status & OLEMISC_SETCLIENTSITEFIRST) != 0;
+  if (ole_object_ && site_first) static_cast<void>(ole_object_->SetClientSite(this));
+  const bool loaded = LoadProperties(parameters);
+  if (ole_object_ && !site_first) static_cast<void>(ole_object_->SetClientSite(this));
   if (Failed(control.QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view_)))) view_ = nullptr;
-  return shown;
+
+  ComRect position{};
+  if (ole_object_) {
+    static_cast<void>(ole_object_->SetHostNames(kHostName, nullptr));
+    if (!(status & OLEMISC_INVISIBLEATRUNTIME)) static_cast<void>(ActivateInPlace(size, position));
+  }
+  if (!loaded) parameters.Apply(&control);
+  if (!ole_object_) return S_OK;
+  // A control that cannot show itself is still there for scripts.
+  const HRESULT shown = ole_object_->DoVerb(OLEIVERB_SHOW, nullptr, this, 0, nullptr, &position);
+  return Failed(shown) ? S_OK : shown;
+}
+
+bool ActiveXHost::LoadProperties(ActiveXParams& parameters) {
+  IPersistPropertyBag* loader = nullptr;
+  if (Failed(control_->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&loader))) || !loader)
+    return false;
+  static_cast<void>(loader->InitNew());
+  const bool loaded = Succeeded(loader->Load(&parameters, nullptr));
+  loader->Release();
+  return loaded;
+}
+
+HRESULT ActiveXHost::ActivateInPlace(Size size, ComRect& position) {
+  // The control may choose an extent of its own, which then sets the rectangle that it is shown in.
+  int32_t extent[2] = {size.width * kHimetricPerInch / kPixelsPerInch, size.height * kHimetricPerInch / kPixelsPerInch};
+  static_cast<void>(ole_object_->SetExtent(DVASPECT_CONTENT, extent));
+  position = {0, 0, size.width, size.height};
+  if (Succeeded(ole_object_->GetExtent(DVASPECT_CONTENT, extent))) {
+    const auto pixels = [](int32_t himetric) {
+      return static_cast<int32_t>(int64_t{himetric} * kPixelsPerInch / kHimetricPerInch);
+    };
+    position.right = pixels(extent[0]);
+    position.bottom = pixels(extent[1]);
+  }
+  return ole_object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, this, 0, nullptr, &position);
 }
 
 void ActiveXHost::Deactivate() {

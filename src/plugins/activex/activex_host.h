@@ -8,6 +8,7 @@
 
 namespace torvi {
 
+class ActiveXParams;
 class ActiveXSite;
 
 inline constexpr int32_t DISPID_AMBIENT_MESSAGEREFLECT = -706;
@@ -74,9 +75,10 @@ class ActiveXHost final : public platform::IWebBrowser2,
   platform::HRESULT OnInPlaceDeactivateEx(bool) override { return OnInPlaceDeactivate(); }
   platform::HRESULT RequestUIActivate() override { return platform::S_OK; }
 
-  /// Activates `control` in place over a rectangle of `size` pixels: it gets this host as its client site and is
-  /// asked to show itself. Borrowed until Deactivate.
-  platform::HRESULT Activate(platform::IUnknown& control, Size size);
+  /// Starts `control` over a rectangle of `size` pixels: it gets this host as its client site, loads `parameters`
+  /// through its property bag or else through its dispatch interface, is activated in place unless it is invisible
+  /// at run time, and is asked to show itself. Borrowed until Deactivate.
+  platform::HRESULT Activate(platform::IUnknown& control, Size size, ActiveXParams& parameters);
   /// Tells the control that it is no longer shown and gives its site back.
   void Deactivate();
   /// Draws an active control into `surface`, which is its whole rectangle. False when it has nothing to draw with.
@@ -95,6 +97,9 @@ class ActiveXHost final : public platform::IWebBrowser2,
   bool* Ambient(int32_t id);
 
   void ReleaseInPlaceObject();
+  /// True when the control took its parameters from the property bag.
+  bool LoadProperties(ActiveXParams& parameters);
+  platform::HRESULT ActivateInPlace(Size size, platform::ComRect& position);
 
   uint32_t references_ = 1;
   ActiveXSite& site_;

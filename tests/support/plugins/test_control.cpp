@@ -35,6 +35,8 @@ namespace {
 constexpr Guid kTestControlClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A53}");
 constexpr Guid kUntypedControlClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A55}");
 constexpr Guid kInterfaceTypedControlClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A56}");
+/// The same control, but one that says it is invisible at run time.
+constexpr Guid kHiddenControlClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A57}");
 
 /// What the control tells of its members.
 enum class Typing { Class, Interface, None };
@@ -65,7 +67,8 @@ enum Member : int32_t {
   kWidth,
   kHeight,
   kSize,
-  kChild
+  kChild,
+  kCalls
 };
 struct Name {
   const char16_t* text;
@@ -96,7 +99,8 @@ constexpr Name kNames[] = {{u"greeting", kGreeting},
                            {u"width", kWidth},
                            {u"height", kHeight},
                            {u"size", kSize},
-                           {u"child", kChild}};
+                           {u"child", kChild},
+                           {u"calls", kCalls}};
 
 /// A description with the members and interfaces it is given; it lives as long as the library.
 class Description final : public ITypeInfo {
@@ -175,6 +179,7 @@ Description& InterfaceDescription() {
                                                     {kLocationUrl, INVOKE_PROPERTYGET},
                                                     {kPointer, INVOKE_PROPERTYGET},
                                                     {kActivation, INVOKE_PROPERTYGET},
+                                                    {kCalls, INVOKE_PROPERTYGET},
                                                     {kSize, INVOKE_PROPERTYGET},
                                                     {kAdd, INVOKE_FUNC, 0, 0},
                                                     {kEcho, INVOKE_FUNC, 1},
@@ -307,7 +312,7 @@ class TestControl final : public IDispatch,
                           public IViewObject,
                           public IOleInPlaceObjectWindowless {
  public:
-  explicit TestControl(Typing typing) : typing_(typing) {}
+  explicit TestControl(Typing typing, uint32_t misc_status = 0) : typing_(typing), misc_status_(misc_status) {}
 
   HRESULT QueryInterface(const Guid& iid, void** object) override {
     if (!object) return E_POINTER;
@@ -349,6 +354,7 @@ class TestControl final : public IDispatch,
   // As an embeddable object: it asks its client site to activate it in place without a window, and notes in
   // "activation" what the site answered.
   HRESULT SetClientSite(IOleClientSite* site) override {
+    if (site) Note(u"site");
     if (site) site->AddRef();
     if (client_site_) client_site_->Release();
     client_site_ = site;
@@ -359,7 +365,10 @@ class TestControl final : public IDispatch,
     if ((*site = client_site_)) client_site_->AddRef();
     return S_OK;
   }
-  HRESULT SetHostNames(const char16_t*, const char16_t*) override { return S_OK; }
+  HRESULT SetHostNames(const char16_t* application, const char16_t*) override {
+    Note(u"names:" + std::u16string(application ? application : u""));
+    return S_OK;
+  }
   HRESULT Close(uint32_t) override {
     if (!in_place_site_) return S_OK;
     static_cast<void>(in_place_site_->OnInPlaceDeactivateEx(true));
@@ -372,6 +381,7 @@ class TestControl final : public IDispatch,
   HRESULT InitFromData(void*, bool, uint32_t) override { return E_NOTIMPL; }
   HRESULT GetClipboardData(uint32_t, void**) override { return E_NOTIMPL; }
   HRESULT DoVerb(int32_t verb, void*, IOleClientSite* site, int32_t, WindowHandle, const ComRect*) override {
+    Note(u"verb" + Number(verb));
     if (verb != OLEIVERB_INPLACEACTIVATE || !site) return E_NOTIMPL;
     IOleInPlaceSiteEx* in_place = nullptr;
     if (Failed(site->QueryInterface(IID_IOleInPlaceSiteEx, reinterpret_cast<void**>(&in_place))) || !in_place) {
@@ -402,13 +412,16 @@ class TestControl final : public IDispatch,
   HRESULT IsUpToDate() override { return S_OK; }
   HRESULT GetUserClassID(Guid*) override { return E_NOTIMPL; }
   HRESULT GetUserType(uint32_t, char16_t**) override { return E_NOTIMPL; }
-  HRESULT SetExtent(uint32_t, const int32_t*) override { return S_OK; }
+  HRESULT SetExtent(uint32_t, const int32_t*) override {
+    Note(u"extent");
+    return S_OK;
+  }
   HRESULT GetExtent(uint32_t, int32_t*) override { return E_NOTIMPL; }
   HRESULT Advise(IUnknown*, uint32_t*) override { return E_NOTIMPL; }
   HRESULT Unadvise(uint32_t) override { return E_NOTIMPL; }
   HRESULT EnumAdvise(void**) override { return E_NOTIMPL; }
   HRESULT GetMiscStatus(uint32_t, uint32_t* status) override {
-    if (status) *status = 0;
+    if (status) *status = misc_status_;
     return S_OK;
   }
   HRESULT SetColorScheme(void*) override { return E_NOTIMPL; }
@@ -519,6 +532,8 @@ class TestControl final : public IDispatch,
                                                    : url_;
         if (put && count == 1) {
           property = TextOf(parameters->arguments[0]);
+          for (const Name& name : kNames)
+            if (name.id == id) Note(u"put:" + std::u16string(name.text));
           return S_OK;
         }
         // Called without arguments, as by a caller that does not know it for a property, it is read.
@@ -639,6 +654,10 @@ class TestControl final : public IDispatch,
       case kActivation:
         if (!get) return DISP_E_MEMBERNOTFOUND;
         SetText(result, activation_ + (draws_ ? u", drawn" : u""));
+        return S_OK;
+      case kCalls:
+        if (!get) return DISP_E_MEMBERNOTFOUND;
+        SetText(result, calls_);
         return S_OK;
       case kSize:
         if (!get) return DISP_E_MEMBERNOTFOUND;
@@ -837,13 +856,18 @@ class TestControl final : public IDispatch,
     return std::u16string(text.begin(), text.end());
   }
 
+  void Note(const std::u16string& call) { calls_ += (calls_.empty() ? u"" : u"|") + call; }
+
   std::atomic<uint32_t> references_ = 1;
   const Typing typing_;
+  const uint32_t misc_status_;
   IDispatch* child_ = nullptr;
   IUnknown* site_ = nullptr;
   IOleClientSite* client_site_ = nullptr;
   IOleInPlaceSiteEx* in_place_site_ = nullptr;
   std::u16string activation_ = u"none";
+  /// What its host asked of it as an embeddable object, and the properties it was given, in order.
+  std::u16string calls_;
   std::u16string pointer_;
   int draws_ = 0;
   DownloadCallback callback_;
@@ -932,14 +956,15 @@ class Factory final : public IClassFactory {
   Make make_;
 };
 
-template <Typing typing>
+template <Typing typing, uint32_t misc_status = 0>
 IUnknown* MakeControl() {
-  return static_cast<IDispatch*>(new (std::nothrow) TestControl(typing));
+  return static_cast<IDispatch*>(new (std::nothrow) TestControl(typing, misc_status));
 }
 
 Factory control_factory(MakeControl<Typing::Class>);
 Factory untyped_control_factory(MakeControl<Typing::None>);
 Factory interface_typed_control_factory(MakeControl<Typing::Interface>);
+Factory hidden_control_factory(MakeControl<Typing::Class, OLEMISC_INVISIBLEATRUNTIME>);
 Factory handler_factory([]() -> IUnknown* { return static_cast<IPersistMoniker*>(new (std::nothrow) TestHandler); });
 
 }  // namespace
@@ -956,6 +981,7 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(cons
   if (class_id == kTestControlClassId) return control_factory.QueryInterface(iid, object);
   if (class_id == kUntypedControlClassId) return untyped_control_factory.QueryInterface(iid, object);
   if (class_id == kInterfaceTypedControlClassId) return interface_typed_control_factory.QueryInterface(iid, object);
+  if (class_id == kHiddenControlClassId) return hidden_control_factory.QueryInterface(iid, object);
   if (class_id == kTestHandlerClassId) return handler_factory.QueryInterface(iid, object);
   return CLASS_E_CLASSNOTAVAILABLE;
 }
