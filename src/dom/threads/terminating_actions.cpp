@@ -93,8 +93,14 @@ Status EsOpenUrlAction::Run(EsTerminatingActionThread& thread) {
   return STATUS_OK;
 }
 
+EsCloseWindowAction::~EsCloseWindowAction() {
+  if (done_) done_(false);
+}
+
 Status EsCloseWindowAction::Run(EsTerminatingActionThread&) {
-  return PostDelayedMessage(handler_, MSG_CLOSE_WINDOW, window_id_) ? STATUS_OK : STATUS_NO_MEMORY;
+  const bool sent = PostDelayedMessage(handler_, MSG_CLOSE_WINDOW, window_id_);
+  if (done_) std::exchange(done_, nullptr)(sent);
+  return sent ? STATUS_OK : STATUS_NO_MEMORY;
 }
 
 Status EsHistoryStepAction::Run(EsTerminatingActionThread&) {

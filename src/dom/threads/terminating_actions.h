@@ -96,15 +96,19 @@ class EsOpenUrlAction final : public EsTerminatingAction, public ScriptNavigatio
 /// Closes the window, by a message to its handler.
 class EsCloseWindowAction final : public EsTerminatingAction {
  public:
-  EsCloseWindowAction(MessageHandler* handler, MessageParam window_id)
+  /// `done` hears whether the close went out, or the action was dropped without running.
+  EsCloseWindowAction(MessageHandler* handler, MessageParam window_id, std::function<void(bool sent)> done = nullptr)
       : EsTerminatingAction({.final = true, .replaceable = false, .unloads = true}),
         handler_(handler),
-        window_id_(window_id) {}
+        window_id_(window_id),
+        done_(std::move(done)) {}
+  ~EsCloseWindowAction() override;
   Status Run(EsTerminatingActionThread&) override;
 
  private:
   MessageHandler* handler_;
   MessageParam window_id_;
+  std::function<void(bool sent)> done_;
 };
 
 /// Steps through the window's history.

@@ -62,7 +62,24 @@ DomWindow* ReachableWindow(const DomCall& call, EsExportedValue& result, std::op
   return window;
 }
 
+/// What a script that closes another window waits with: the window, and whether its close was dropped unsent.
+class CloseWait final : public DomObject, public WeakTarget {
+ public:
+  explicit CloseWait(DomWindow& window) : window_(window) {}
+  void GCTrace(EsHeap& heap) override { heap.Mark(window_.GetEngineObject()); }
+
+  /// The window has gone, or will not go.
+  bool IsOver() const { return dropped_ || !window_.GetDomEnvironment().GetFramesDocument(); }
+  void Dropped() { dropped_ = true; }
+
+ private:
+  DomWindow& window_;
+  bool dropped_ = false;
+};
+
 EsCallResult Close(const DomCall& call, EsExportedValue& result) {
+  if (CloseWait* wait = call.RestartState<CloseWait>())
+    return wait->IsOver() ? DomReturnUndefined(result) : DomCall::Suspend(result, *wait->GetEngineObject());
   std::optional<EsCallResult> refusal;
   DomWindow* window = ReachableWindow(call, result, refusal);
   if (!window) return *refusal;
@@ -71,12 +88,22 @@ EsCallResult Close(const DomCall& call, EsExportedValue& result) {
   Tab& tab = *document->GetTab();
   // Only a window that a page opened may be closed by one.
   if (!tab.GetOpenerWindow()) return DomReturnUndefined(result);
+  EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
+  // A script that closes another window goes on once that window has gone; its own window goes after it ends.
+  CloseWait* wait = nullptr;
+  if (thread && call.Caller() != &window->GetDomEnvironment().GetRuntime()) {
+    wait = DomObject::BindPlain(std::make_unique<CloseWait>(*window), *call.Caller());
+    if (!wait) return EsCallResult::NoMemory;
+  }
+  auto done = [waiting = Weak<CloseWait>(wait)](bool sent) {
+    if (waiting && !sent) waiting->Dropped();
+  };
   // The window goes once the scripts queued before the call, and its unload handlers, have run.
   const Status status = window->GetDomEnvironment().GetScheduler().AddTerminatingAction(
-      std::make_unique<EsCloseWindowAction>(tab.GetMessageHandler(), tab.GetId()),
-      call.Caller() ? call.Caller()->GetCurrentThread() : nullptr);
+      std::make_unique<EsCloseWindowAction>(tab.GetMessageHandler(), tab.GetId(), done), thread);
   if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  return DomReturnUndefined(result);
+  if (!wait || wait->IsOver()) return DomReturnUndefined(result);
+  return DomCall::Suspend(result, *wait->GetEngineObject());
 }
 
 EsCallResult Stop(const DomCall& call, EsExportedValue& result) {

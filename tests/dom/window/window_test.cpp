@@ -361,6 +361,21 @@ TEST_F(WindowTest, AClosedWindowsHandleAnswersThatItIsClosed) {
   EXPECT_EQ(ScriptStatus(), "true,undefined,true");
 }
 
+// A script that closes another window goes on only once that window has gone.
+TEST_F(WindowTest, ClosingAnotherWindowWaitsUntilItHasGone) {
+  TabMaker tab_maker;
+  LoadHtml(
+      "<a id=a href=# style='display: block; height: 20px' onclick=\"w = window.open('about:blank', 'short');"
+      " return false\">open</a>");
+  const size_t tabs = TabCount();
+  Click("a");
+  Run();
+  ASSERT_EQ(TabCount(), tabs + 1);
+  RunScript("(w.close(), status = String(w.closed))");
+  EXPECT_TRUE(RunMessagesUntil([&] { return TabCount() == tabs; }, 2000));
+  EXPECT_EQ(ScriptStatus(), "true");
+}
+
 TEST_F(WindowTest, AHeldPopupIsAStandInUntilTheUserOpensIt) {
   TabMaker tab_maker;
   Ask();
