@@ -148,6 +148,7 @@ enum class DomPrivateSlot : int {
   ChildNodes = 8,
   Children = 9,
   CssRules = 12,
+  CurrentStyle = 14,
   NewDocument = 17,
   DocumentNamedElements = 18,
   FormElements = 21,

@@ -123,13 +123,12 @@ EsGetResult DomHTMLElement::GetByAtom(DomAtom atom, EsExportedValue* value, cons
     case DomAtom::CurrentStyle: {
       if (!value) return EsGetResult::Found;
       const bool current = atom == DomAtom::CurrentStyle;
-      if (!current)
-        if (const std::optional<EsExportedValue> kept = GetPrivate(DomPrivateSlot::Style))
-          return FoundValue(value, *kept);
+      const DomPrivateSlot slot = current ? DomPrivateSlot::CurrentStyle : DomPrivateSlot::Style;
+      if (const std::optional<EsExportedValue> kept = GetPrivate(slot)) return FoundValue(value, *kept);
       DomCSSStyleDeclaration* style = DomCSSStyleDeclaration::Make(
           *this, current ? DomCSSStyleDeclaration::Type::Current : DomCSSStyleDeclaration::Type::Inline);
       if (!style) return EsGetResult::NoMemory;
-      if (!current) PutPrivate(DomPrivateSlot::Style, style->GetEngineObject());
+      PutPrivate(slot, style->GetEngineObject());
       return FoundObject(value, style->GetEngineObject());
     }
     // A body's margins read as where its box stands.
@@ -164,6 +163,8 @@ EsPutResult DomHTMLElement::PutByAtom(DomAtom atom, EsExportedValue& value, cons
     case DomAtom::RepeatMax:
     case DomAtom::RepeatStart: return ReflectPutString(AttrOf(atom), value, caller);
     case DomAtom::TabIndex: return ReflectPutNumber(HtmlAttr::Tabindex, value, caller);
+    // A text written to the style replaces the whole attribute, which the kept declaration then reads.
+    case DomAtom::Style: return ReflectPutString(HtmlAttr::Style, value, caller);
     case DomAtom::InnerHTML: return SetMarkup(MarkupPosition::Inner, false, value, access, nullptr);
     case DomAtom::InnerText: return SetMarkup(MarkupPosition::Inner, true, value, access, nullptr);
     case DomAtom::OuterHTML: return SetMarkup(MarkupPosition::Outer, false, value, access, nullptr);

@@ -24,6 +24,7 @@ TEST_F(StyleDeclarationTest, WritesReachTheStyleAttributeAndReadBack) {
       {u"s.cssText = 'top: 1px'; e.getAttribute('style')", "top: 1px"},
       {u"s.cssText = ''; s.length", "0"},
       {u"s.expando = 4; s.expando", "4"},
+      {u"e.currentStyle === e.currentStyle", "true"},
   };
   for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
 }
@@ -77,15 +78,17 @@ TEST_F(StyleDeclarationTest, PropertyWritesTellAttributeListenersOfTheStyleAttri
 
 class StyleOnAPageTest : public PageTest {};
 
-// An element's own style text is its attribute as the author wrote it, and follows later writes of the attribute.
+// An element's own style text is its attribute as the author wrote it, and follows later writes of the attribute,
+// among them a text written to the element's style.
 TEST_F(StyleOnAPageTest, InlineCssTextIsTheStyleAttribute) {
   LoadHtml(
       "<p id=p style='COLOR:Blue;;'>x</p><script>var p = document.getElementById('p'), s = p.style;"
       "var seen = [s.cssText, s.color];"
       "p.setAttribute('style', 'top:2px'); seen.push(s.cssText, s.top, s.color);"
       "p.removeAttribute('style'); seen.push('[' + s.cssText + ']', s.length);"
+      "p.style = 'left:3px'; seen.push(p.getAttribute('style'), s.left, p.style === s);"
       "status = seen.join('|')</script>");
-  EXPECT_EQ(ScriptStatus(), "COLOR:Blue;;|blue|top:2px|2px||[]|0");
+  EXPECT_EQ(ScriptStatus(), "COLOR:Blue;;|blue|top:2px|2px||[]|0|left:3px|3px|true");
 }
 
 }  // namespace
