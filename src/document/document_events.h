@@ -60,11 +60,17 @@ class DocumentEvents {
   bool IsFocusChanging() const { return focus_changing_; }
   void SetFocusChanging(bool changing) { focus_changing_ = changing; }
 
+  /// While a script moves the focus, the events that the move raises without a thread of their own stand in front of
+  /// that script's thread, so that their handlers run before the script goes on.
+  EsThread* GetFocusingThread() const { return focusing_thread_; }
+  void SetFocusingThread(EsThread* thread) { focusing_thread_ = thread; }
+
  protected:
   ~DocumentEvents() = default;
 
  private:
   bool focus_changing_ = false;
+  EsThread* focusing_thread_ = nullptr;
 };
 
 }  // namespace torvi

@@ -143,6 +143,7 @@ bool FramesDocument::HasEventHandler(HtmlElement* target, HtmlElement* related, 
 
 bool FramesDocument::HandleEvent(DomEventType type, HtmlElement& target, HtmlElement* related, KeyModifiers modifiers,
                                  EsThread* thread) {
+  if (!thread) thread = GetFocusingThread();
   if (FormValue* value = type == DomEventType::Change ? target.GetFormValue() : nullptr)
     value->StampChange(forms_->GetMarks());
   if (OfferEvent(*this, {.type = type, .target = &target, .related_target = related, .modifiers = modifiers}, thread)) {

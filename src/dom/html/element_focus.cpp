@@ -20,12 +20,6 @@
 namespace torvi {
 namespace {
 
-/// Form controls whose widget reports its own focus.
-bool HasFocusWidget(const HtmlElement& element) {
-  return element.IsMatchingType(ElementType::Input) || element.IsMatchingType(ElementType::Select) ||
-         element.IsMatchingType(ElementType::Keygen) || element.IsMatchingType(ElementType::Textarea);
-}
-
 /// The event thread among the running thread and those it interrupted that handles an event of the type.
 const EventThread* FindEventThread(EsThread* thread, DomEventType type) {
   for (; thread; thread = thread->GetInterruptedThread())
@@ -65,6 +59,22 @@ std::optional<EsCallResult> Prepare(const DomCall& call, EsExportedValue& result
   return std::nullopt;
 }
 
+/// Lends the calling script's thread to the focus and blur events of a move that the script makes.
+class FocusingThreadScope {
+ public:
+  explicit FocusingThreadScope(const FocusState& state)
+      : document_(*state.document), previous_(document_.GetFocusingThread()) {
+    document_.SetFocusingThread(state.thread);
+  }
+  ~FocusingThreadScope() { document_.SetFocusingThread(previous_); }
+  FocusingThreadScope(const FocusingThreadScope&) = delete;
+  FocusingThreadScope& operator=(const FocusingThreadScope&) = delete;
+
+ private:
+  FramesDocument& document_;
+  EsThread* previous_;
+};
+
 HtmlElement* CurrentElement(const HtmlDocument& interaction) {
   HtmlElement* current = interaction.GetCurrentElement();
   return current ? current : interaction.GetHighlightedElement();
@@ -75,9 +85,10 @@ std::optional<EsCallResult> MoveFocus(const FocusState& state) {
   if (CurrentElement(*state.interaction) == state.element) return EsCallResult::Value;
   if (state.document->Reflow() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
   if (!state.element->IsFocusable(state.document)) return std::nullopt;
-  // The document sends the blur of what loses the focus, and a control's widget reports its own focus.
-  if (state.interaction->FocusElement(state.element) && !HasFocusWidget(*state.element))
-    state.document->HandleEvent(DomEventType::Focus, *state.element, nullptr, {}, state.thread);
+  // The document sends the blur of what loses the focus and the focus of what takes it, a control's through its
+  // widget.
+  const FocusingThreadScope scope(state);
+  state.interaction->FocusElement(state.element);
   return EsCallResult::Value;
 }
 
@@ -142,6 +153,7 @@ EsCallResult DomHTMLElement::blur(const DomCall& call, EsExportedValue& result) 
       focusing && focusing->GetEvent().GetTargetObject() == state.object)
     return EsCallResult::Value;
   if (state.document->Reflow() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  const FocusingThreadScope scope(state);
   state.interaction->ClearHighlight();
   return EsCallResult::Value;
 }

@@ -42,5 +42,23 @@ TEST_F(ElementFocusPageTest, AControlNotYetPaintedTakesTheFocusAndTheKeys) {
   }
 }
 
+// The handlers of the focus and blur that a script's focus() and blur() cause run before the script goes on, as
+// those of its click() do; an element that has the focus already hears nothing.
+TEST_F(ElementFocusPageTest, TheHandlersOfAScriptsFocusMoveRunBeforeTheScriptGoesOn) {
+  LoadHtml(
+      "<title>-</title><input id=a><input id=b><span id=s tabindex=0>s</span><script>"
+      "var log = [], a = document.getElementById('a'), b = document.getElementById('b');"
+      "var s = document.getElementById('s');"
+      "a.onfocus = function () { log.push('focus a') }; a.onblur = function () { log.push('blur a') };"
+      "b.onfocus = function () { log.push('focus b') }; b.onblur = function () { log.push('blur b') };"
+      "s.onfocus = function () { log.push('focus s') }; s.onblur = function () { log.push('blur s') };"
+      "onload = function () {"
+      "  a.focus(); log.push('1'); b.focus(); log.push('2'); b.focus(); log.push('3');"
+      "  s.focus(); log.push('4'); s.blur(); log.push('5');"
+      "  setTimeout(function () { document.title = log.join() }, 0) }</script>");
+  ASSERT_TRUE(RunMessagesUntil([&] { return Title() != "-"; }));
+  EXPECT_EQ(Title(), "focus a,1,blur a,focus b,2,3,blur b,focus s,4,blur s,5");
+}
+
 }  // namespace
 }  // namespace torvi
