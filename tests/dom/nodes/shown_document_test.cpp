@@ -53,6 +53,12 @@ TEST_F(ShownDocumentTest, XmlPagesKeepTheirNamesAndNamespaces) {
                 u" root.lookupNamespaceURI('r'), root.lookupPrefix('urn:r'), root.isDefaultNamespace('urn:d'),"
                 u" root.firstChild.getAttribute('A')].join()"),
             "[object XMLDocument],r:root,urn:r,1,1,1,urn:d,urn:r,r,true,");
+  // A null namespace is no namespace, on the document as below an element, and never the text "null".
+  Show(u"<?xml version='1.0'?><root><Item/><Item xmlns='urn:d'/><Item xmlns='null'/></root>", DocumentSyntax::Xml);
+  EXPECT_EQ(Run(u"[page.getElementsByTagNameNS(null, 'Item').length, page.getElementsByTagNameNS('', 'Item').length,"
+                u" page.documentElement.getElementsByTagNameNS(null, 'Item').length,"
+                u" page.getElementsByTagNameNS('null', 'Item').length].join()"),
+            "1,1,1,1");
 }
 
 // An XHTML tree has the HTML document object only when it was served as XHTML.
