@@ -34,6 +34,7 @@ constexpr std::string_view kControlClassId = "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4
 constexpr std::string_view kInterfaceTypedControlClassId = "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A56}";
 constexpr std::string_view kUntypedControlClassId = "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A55}";
 constexpr std::string_view kHiddenControlClassId = "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A57}";
+constexpr std::string_view kBagControlClassId = "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A58}";
 
 TEST(AllowedObjectsTest, ReadsSectionsFlagsAliasesAndMimeTypes) {
   AllowedObjectList list;
@@ -104,8 +105,8 @@ class ActiveXTest : public PageTest {
     RestartEngine([&] {
       using platform::RegistryHive;
       using platform::RegistryKey;
-      for (const std::string_view id :
-           {kControlClassId, kInterfaceTypedControlClassId, kUntypedControlClassId, kHiddenControlClassId}) {
+      for (const std::string_view id : {kControlClassId, kInterfaceTypedControlClassId, kUntypedControlClassId,
+                                        kHiddenControlClassId, kBagControlClassId}) {
         ASSERT_EQ(RegistryKey(RegistryHive::ClassesRoot, "CLSID\\" + std::string(id) + "\\InprocServer32")
                       .Write("", TEST_CONTROL_PATH),
                   STATUS_OK);
@@ -123,7 +124,10 @@ class ActiveXTest : public PageTest {
                             std::string(kUntypedControlClassId) + "\nALLOW=" + allow +
                             "\n"
                             "[Invisible at run time]\nCLSID=" +
-                            std::string(kHiddenControlClassId) + "\nALLOW=" + allow + "\n" + more,
+                            std::string(kHiddenControlClassId) + "\nALLOW=" + allow +
+                            "\n"
+                            "[Kept in a bag]\nCLSID=" +
+                            std::string(kBagControlClassId) + "\nALLOW=" + allow + "\n" + more,
                         Folder::UserPrefs);
     });
     OpenNewTab();
@@ -168,7 +172,9 @@ class ActiveXTest : public PageTest {
           "<object id=c classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A53' width=120 height=40>"
           "<param name=greeting value=shown></object>"
           "<object id=h classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A57' width=120 height=40>"
-          "<param name=greeting value=hidden></object>",
+          "<param name=greeting value=hidden></object>"
+          "<object id=b classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A58' width=120 height=40>"
+          "<param name=greeting value=bagged></object>",
           "Content-Type: text/html\r\n");
     if (exchange.Path() == "/clip.tvc")
       return exchange.Respond("clip data", "Content-Type: application/x-torvi-control\r\n");
@@ -299,6 +305,9 @@ TEST_F(ActiveXTest, AControlIsActivatedBeforeItTakesItsParametersUnlessItIsInvis
   EXPECT_EQ(Run("document.getElementById('h').calls"), "site|names:VYAXWND|put:width|put:height|put:greeting|verb-1");
   EXPECT_EQ(Run("document.getElementById('h').activation"), "none");
   EXPECT_EQ(Run("document.getElementById('h').greeting"), "hidden");
+  // One that reads its parameters from the bag gets none through its properties; this one asks for its site first.
+  EXPECT_EQ(Run("document.getElementById('b').calls"), "site|load with site|names:VYAXWND|extent|verb-5|verb-1");
+  EXPECT_EQ(Run("document.getElementById('b').greeting"), "bagged");
 }
 
 TEST_F(ActiveXTest, AControlIsToldItsLaidOutSizeAndABoxWithoutAreaGetsNoneUntilItHasOne) {

@@ -37,6 +37,8 @@ constexpr Guid kUntypedControlClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9
 constexpr Guid kInterfaceTypedControlClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A56}");
 /// The same control, but one that says it is invisible at run time.
 constexpr Guid kHiddenControlClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A57}");
+/// The same control, but one that reads its greeting from a property bag and wants its client site first.
+constexpr Guid kBagControlClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A58}");
 
 /// What the control tells of its members.
 enum class Typing { Class, Interface, None };
@@ -310,9 +312,11 @@ class TestControl final : public IDispatch,
                           public IObjectWithSite,
                           public IOleObject,
                           public IViewObject,
-                          public IOleInPlaceObjectWindowless {
+                          public IOleInPlaceObjectWindowless,
+                          public IPersistPropertyBag {
  public:
-  explicit TestControl(Typing typing, uint32_t misc_status = 0) : typing_(typing), misc_status_(misc_status) {}
+  explicit TestControl(Typing typing, uint32_t misc_status = 0, bool loads_from_bag = false)
+      : typing_(typing), misc_status_(misc_status), loads_from_bag_(loads_from_bag) {}
 
   HRESULT QueryInterface(const Guid& iid, void** object) override {
     if (!object) return E_POINTER;
@@ -328,6 +332,8 @@ class TestControl final : public IDispatch,
       *object = static_cast<IViewObject*>(this);
     else if (iid == IID_IOleInPlaceObject || iid == IID_IOleInPlaceObjectWindowless)
       *object = static_cast<IOleInPlaceObjectWindowless*>(this);
+    else if (iid == IID_IPersistPropertyBag && loads_from_bag_)
+      *object = static_cast<IPersistPropertyBag*>(this);
     else
       *object = nullptr;
     if (!*object) return E_NOINTERFACE;
@@ -425,6 +431,23 @@ class TestControl final : public IDispatch,
     return S_OK;
   }
   HRESULT SetColorScheme(void*) override { return E_NOTIMPL; }
+
+  // As a control that keeps its properties in a bag.
+  HRESULT GetClassID(Guid* class_id) override {
+    if (!class_id) return E_POINTER;
+    *class_id = kBagControlClassId;
+    return S_OK;
+  }
+  HRESULT InitNew() override { return S_OK; }
+  HRESULT Load(IPropertyBag* bag, IErrorLog* log) override {
+    if (!bag) return E_POINTER;
+    Note(client_site_ ? u"load with site" : u"load");
+    Variant value;
+    if (Succeeded(bag->Read(u"greeting", &value, log))) greeting_ = TextOf(value);
+    VariantClear(&value);
+    return S_OK;
+  }
+  HRESULT Save(IPropertyBag*, bool, bool) override { return E_NOTIMPL; }
 
   /// Fills what it is given with its "color": "blue", or six hexadecimal digits; green otherwise.
   HRESULT Draw(uint32_t aspect, int32_t, void*, void*, DrawingSurface*, DrawingSurface* surface, const ComRect* bounds,
@@ -861,6 +884,7 @@ class TestControl final : public IDispatch,
   std::atomic<uint32_t> references_ = 1;
   const Typing typing_;
   const uint32_t misc_status_;
+  const bool loads_from_bag_;
   IDispatch* child_ = nullptr;
   IUnknown* site_ = nullptr;
   IOleClientSite* client_site_ = nullptr;
@@ -956,15 +980,16 @@ class Factory final : public IClassFactory {
   Make make_;
 };
 
-template <Typing typing, uint32_t misc_status = 0>
+template <Typing typing, uint32_t misc_status = 0, bool loads_from_bag = false>
 IUnknown* MakeControl() {
-  return static_cast<IDispatch*>(new (std::nothrow) TestControl(typing, misc_status));
+  return static_cast<IDispatch*>(new (std::nothrow) TestControl(typing, misc_status, loads_from_bag));
 }
 
 Factory control_factory(MakeControl<Typing::Class>);
 Factory untyped_control_factory(MakeControl<Typing::None>);
 Factory interface_typed_control_factory(MakeControl<Typing::Interface>);
 Factory hidden_control_factory(MakeControl<Typing::Class, OLEMISC_INVISIBLEATRUNTIME>);
+Factory bag_control_factory(MakeControl<Typing::Class, OLEMISC_SETCLIENTSITEFIRST, true>);
 Factory handler_factory([]() -> IUnknown* { return static_cast<IPersistMoniker*>(new (std::nothrow) TestHandler); });
 
 }  // namespace
@@ -982,6 +1007,7 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(cons
   if (class_id == kUntypedControlClassId) return untyped_control_factory.QueryInterface(iid, object);
   if (class_id == kInterfaceTypedControlClassId) return interface_typed_control_factory.QueryInterface(iid, object);
   if (class_id == kHiddenControlClassId) return hidden_control_factory.QueryInterface(iid, object);
+  if (class_id == kBagControlClassId) return bag_control_factory.QueryInterface(iid, object);
   if (class_id == kTestHandlerClassId) return handler_factory.QueryInterface(iid, object);
   return CLASS_E_CLASSNOTAVAILABLE;
 }
