@@ -191,6 +191,50 @@ TEST_P(Controls, AListTakesTheColoursOfItsSkin) {
   }
 }
 
+TEST_P(Controls, ADialogTakesTheLookItIsGiven) {
+  constexpr Color kBackground = Color::Rgb(0x00FF00), kFace = Color::Rgb(0x0000FF), kPressedFace = Color::Rgb(0xFF00FF);
+  constexpr Color kText = Color::Rgb(0xFF0000), kInk = Color::Rgb(0xFFFF00);
+  const auto solid = [](Color color) {
+    return Picture({4, 4}, std::vector<uint32_t>(16, 0xFF000000u | color.red << 16 | color.green << 8 | color.blue));
+  };
+  for (const Dialog::Style style : {Dialog::Style::Page, Dialog::Style::Card}) {
+    SCOPED_TRACE(style == Dialog::Style::Page ? "page" : "card");
+    Label* label;
+    Button* button;
+    ListView* list;
+    Show(style, [&](Dialog& dialog) {
+      label = &dialog.Add<Label>(u"WWWWWWWW HHHHHHHH");
+      list = &dialog.AddFilling<ListView>();
+      list->AddItem({.text = u"Row"});
+      button = &dialog.AddButton(kCommandOk, u"OK");
+      dialog.SetLook({.background = solid(kBackground),
+                      .button = {.normal = solid(kFace), .pressed = solid(kPressedFace), .ink = kInk},
+                      .text = kText});
+    });
+    robot_.WaitForText(u"OK");
+    Rect text, face, rows;
+    robot_.Do([&] {
+      text = label->ScreenRect();
+      face = button->ScreenRect();
+      rows = list->ScreenRect();
+    });
+    const Surface screen = robot_.Screenshot();
+    const auto count = [&](const Rect& area, Color color) {
+      int found = 0;
+      for (int y = area.y; y < area.Bottom(); ++y)
+        for (int x = area.x; x < area.Right(); ++x) found += screen.PixelAt({x, y}) == color.To565();
+      return found;
+    };
+    EXPECT_GT(count(text, kBackground), 0) << "behind the text";
+    EXPECT_GT(count(rows, kBackground), 0) << "under the rows";
+    EXPECT_GT(count(text, kText), 0);
+    EXPECT_GT(count(face, kFace), 0);
+    EXPECT_GT(count(face, kInk), 0);
+    EXPECT_EQ(count(face, kBackground), 0) << "the face covers the button";
+    robot_.Press(VirtualKey::Return);
+  }
+}
+
 TEST_P(Controls, ATreeOpensOneGroupAtATime) {
   std::u16string opened;
   Show(Dialog::Style::Page, [&](Dialog& dialog) {

@@ -46,7 +46,19 @@ int Button::PreferredWidth() const { return theme::BoldFont().Width(Text()) + 2 
 
 int Button::PreferredHeight(int) const { return theme::ControlHeight(); }
 
+void Button::SetFace(Face face) {
+  face_ = std::move(face);
+  Invalidate();
+}
+
 void Button::OnPaint(const DeviceContext& context) {
+  if (face_.normal) {
+    context.DrawPicture(IsPressed() && face_.pressed ? face_.pressed : face_.normal, ClientRect());
+    if (ShowsFocus()) context.FrameRounded(ClientRect(), theme::CornerRadius(), theme::Units(1.5f), theme::kAccent);
+    const Color ink = IsEnabled() ? face_.ink.value_or(theme::kText) : theme::kDisabledText;
+    return context.DrawText(Text(), ClientRect().Inset(theme::Units(2), 0),
+                            {theme::BoldFont(), ink, TextAlign::Center});
+  }
   const bool is_primary = style_ == Style::Primary && IsEnabled();
   const Color face = is_primary ? (IsPressed() ? theme::kAccentPressed : theme::kAccent)
                                 : (IsPressed() ? theme::kPressed : theme::kSubtleSurface);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "platform/windows/window.h"
@@ -46,11 +47,21 @@ class Button : public Pressable {
   int PreferredWidth() const override;
   int PreferredHeight(int width) const override;
 
+  /// Pictures stretched over the button in place of the device's face, with the colour of its text. Without a
+  /// picture the device's face stays.
+  struct Face {
+    Picture normal;
+    Picture pressed;
+    std::optional<Color> ink;
+  };
+  void SetFace(Face face);
+
  protected:
   void OnPaint(const DeviceContext& context) override;
 
  private:
   Style style_;
+  Face face_;
 };
 
 /// A box to tick, with its label. `on_click` runs after the user has changed it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/controls/list_view.h"
 #include "platform/controls/panel_painting.h"
 #include "platform/windows/theme.h"
 #include "platform/windows/window_manager.h"
@@ -57,8 +58,16 @@ void Dialog::EnableCommand(int command, bool enabled) {
   if (Window* control = FindCommand(command)) control->SetEnabled(enabled);
 }
 
+void Dialog::ApplyLook(Window& window) const {
+  if (auto* button = dynamic_cast<Button*>(&window); button && look_.button.normal) button->SetFace(look_.button);
+  if (auto* label = dynamic_cast<Label*>(&window); label && look_.text) label->SetColor(look_.text);
+  if (auto* list = dynamic_cast<ListView*>(&window); list && look_.background) list->SetBackdrop(look_.background);
+  for (Window* child : window.Children()) ApplyLook(*child);
+}
+
 bool Dialog::Prepare() {
   const WindowRef alive(this);
+  ApplyLook(*this);
   open_ = true;
   WindowManager::Get().HideInputPanel();
   if (!OnInitDialog()) Close(kCommandCancel);
@@ -155,9 +164,13 @@ void Dialog::OnLayout() {
 }
 
 void Dialog::OnPaint(const DeviceContext& context) {
-  if (style_ == Style::Page) return context.Fill(ClientRect(), theme::kSurface);
+  if (style_ == Style::Page) {
+    context.Fill(ClientRect(), theme::kSurface);
+    return context.DrawPicture(look_.background, {0, 0, Width(), soft_keys_.Bounds().y});
+  }
   context.Fill(ClientRect(), theme::kScrim);
   PaintPanel(context, card_);
+  context.DrawPicture(look_.background, card_);
 }
 
 void Dialog::MoveFocus(bool forward) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -36,6 +37,13 @@ class Dialog : public TopLevelWindow {
     Card,  ///< As high as its content, over the dimmed screen; the title is its heading.
   };
 
+  /// A look of the program's own. What it leaves empty keeps the device's look.
+  struct Look {
+    Picture background;  ///< Stretched over the dialog, behind its controls, and over each of its lists.
+    Button::Face button;
+    std::optional<Color> text;  ///< Of its static texts.
+  };
+
   Dialog(Style style, std::u16string_view title);
 
   /// A row of its own.
@@ -70,6 +78,8 @@ class Dialog : public TopLevelWindow {
   void EnableCommand(int command, bool enabled);
 
   void SetText(std::u16string_view title) override;
+  /// Takes effect each time the dialog is shown, for every control it has then.
+  void SetLook(Look look) { look_ = std::move(look); }
   /// Beside the heading of a card.
   void SetIcon(Picture icon) { heading_.SetIcon(std::move(icon)); }
 
@@ -104,6 +114,7 @@ class Dialog : public TopLevelWindow {
     return control;
   }
   bool Prepare();
+  void ApplyLook(Window& window) const;
   void MoveFocus(bool forward);
   bool PressSoftKey(VirtualKey key);
   std::vector<Window*> VisibleButtons() const;
@@ -116,6 +127,7 @@ class Dialog : public TopLevelWindow {
   SoftKeyBar soft_keys_;
   std::vector<std::pair<int, Button*>> buttons_;
   Rect card_;
+  Look look_;
   bool open_ = false;
   bool wants_input_panel_ = false;
 };

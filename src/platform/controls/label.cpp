@@ -24,6 +24,11 @@ void Label::SetMaxLines(int lines) {
   RequestLayout();
 }
 
+void Label::SetColor(std::optional<Color> color) {
+  color_ = color;
+  Invalidate();
+}
+
 UiFont Label::Font() const {
   return style_ == Style::Heading   ? theme::HeadingFont()
          : style_ == Style::Caption ? UiFont{theme::Units(11)}
@@ -46,8 +51,9 @@ int Label::PreferredHeight(int width) const { return std::max(TextHeight(width),
 void Label::OnPaint(const DeviceContext& context) {
   context.DrawIcon(icon_, {0, 0, IconSide(), Height()});
   const int height = std::min(TextHeight(Width()), Height());
-  context.DrawText(Text(), {TextLeft(), (Height() - height) / 2, Width() - TextLeft(), height},
-                   {Font(), style_ == Style::Caption ? theme::kMutedText : theme::kText, align_, true});
+  context.DrawText(
+      Text(), {TextLeft(), (Height() - height) / 2, Width() - TextLeft(), height},
+      {Font(), style_ == Style::Caption ? theme::kMutedText : color_.value_or(theme::kText), align_, true});
 }
 
 }  // namespace torvi::platform

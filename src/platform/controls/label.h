@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "platform/windows/window.h"
@@ -17,6 +18,9 @@ class Label : public Window {
   void SetAlign(TextAlign align);
   /// Longer text ends in an ellipsis.
   void SetMaxLines(int lines);
+  /// In place of the device's text colour. A caption keeps its muted colour, so that it still reads as the name of the
+  /// field beside it.
+  void SetColor(std::optional<Color> color);
 
   int PreferredWidth() const override;
   int PreferredHeight(int width) const override;
@@ -35,6 +39,7 @@ class Label : public Window {
   Picture icon_;
   TextAlign align_ = TextAlign::Left;
   int max_lines_ = 1000;
+  std::optional<Color> color_;
 };
 
 }  // namespace torvi::platform

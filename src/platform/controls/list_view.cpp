@@ -152,9 +152,15 @@ void ListView::PaintSkinnedRow(const DeviceContext& context, const RowSkin& skin
   context.FillGradient(Rect::FromEdges(area.x, middle, area.Right(), area.Bottom()), center, bottom);
 }
 
+void ListView::SetBackdrop(Picture picture) {
+  backdrop_ = std::move(picture);
+  Invalidate();
+}
+
 void ListView::OnPaint(const DeviceContext& context) {
   const std::optional<RowSkin> skin = row_skin ? std::optional(row_skin()) : std::nullopt;
   context.Fill(ClientRect(), skin ? skin->background : theme::kSurface);
+  context.DrawPicture(backdrop_, ClientRect());
   if (items_.empty()) {
     const Rect area = Rect::FromEdges(theme::Margin(), Height() / 3, Width() - theme::Margin(), Height());
     context.DrawText(empty_text_, area, {theme::BodyFont(), theme::kMutedText, TextAlign::Center, true});

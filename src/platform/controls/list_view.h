@@ -68,6 +68,8 @@ class ListView : public ScrollView {
   void SetDividers(bool dividers) { dividers_ = dividers; }
   /// Draws a border, for a list among other controls.
   void SetFramed(bool framed) { framed_ = framed; }
+  /// Stretched over the visible part of the list, under its rows.
+  void SetBackdrop(Picture picture);
   Rect RowRect(size_t index) const;
 
   int PreferredWidth() const override;
@@ -114,6 +116,7 @@ class ListView : public ScrollView {
   std::optional<size_t> selection_;
   std::optional<size_t> pressed_;
   std::u16string empty_text_;
+  Picture backdrop_;
   bool has_icons_ = false;
   bool activates_on_tap_ = false;
   bool dividers_ = true;

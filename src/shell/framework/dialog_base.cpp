@@ -27,11 +27,21 @@ constexpr SoftKeyLook kSoftKeys[] = {
     {kCommandMenu, u"Menu", "DMB_SUBMENU Enable"},
 };
 
+platform::Dialog::Look ReadSkinLook() {
+  return {.background = LoadSkinBitmap("Dialog Background"),
+          .button = {.normal = LoadSkinBitmap("Empty Enable"),
+                     .pressed = LoadSkinBitmap("Empty Press"),
+                     .ink = ReadSkinColor(u"WMButtonText", u"Foreground Color")},
+          .text = ReadSkinColor(u"WMText", u"Foreground Color")};
+}
+
 bool IsOrHoldsEdit(const platform::Window* window) {
   return dynamic_cast<const platform::Edit*>(window) || std::ranges::any_of(window->Children(), IsOrHoldsEdit);
 }
 
 }  // namespace
+
+DialogBase::DialogBase(Style style, std::u16string_view title) : Dialog(style, title) { SetLook(ReadSkinLook()); }
 
 std::vector<DialogBase*> DialogBase::OpenDialogs() {
   std::vector<DialogBase*> dialogs;

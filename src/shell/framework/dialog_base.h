@@ -27,8 +27,9 @@ inline constexpr int kCommandMenu = 4101;
 /// closed by becoming active again.
 class DialogBase : public platform::Dialog {
  public:
-  DialogBase(Style style, std::u16string_view title) : Dialog(style, title) {}
-  DialogBase(Style style, uint32_t title_id) : Dialog(style, GetLocalizedString(title_id)) {}
+  /// The dialog takes the skin's background, button faces and text colour where the skin has them.
+  DialogBase(Style style, std::u16string_view title);
+  DialogBase(Style style, uint32_t title_id) : DialogBase(style, GetLocalizedString(title_id)) {}
 
   /// From back to front.
   static std::vector<DialogBase*> OpenDialogs();

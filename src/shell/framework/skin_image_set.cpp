@@ -15,6 +15,14 @@ platform::Picture LoadSkinBitmap(std::string_view name, Size size) {
   return size.IsEmpty() ? picture : picture.Scaled(size);
 }
 
+std::optional<platform::Color> ReadSkinColor(WideView element, WideView property) {
+  // The device keeps a colour as 0x00BBGGRR.
+  const std::optional<uint32_t> value = ZupoGetSkinColor(element, property);
+  if (!value) return std::nullopt;
+  return platform::Color{static_cast<uint8_t>(*value), static_cast<uint8_t>(*value >> 8),
+                         static_cast<uint8_t>(*value >> 16)};
+}
+
 SkinImageSet SkinImageSet::FromSkin(std::string_view base_name, Size size) {
   SkinImageSet set;
   set.images_ = std::make_shared<Images>(Images{.base_name = std::string(base_name), .size = size});

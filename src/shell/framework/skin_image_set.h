@@ -2,15 +2,20 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "foundation/strings/wide_string.h"
+#include "platform/gdi/color.h"
 #include "platform/gdi/picture.h"
 
 namespace torvi {
 
 /// The skin's image of that name at its own size, or scaled to `size`; empty when the skin has none.
 platform::Picture LoadSkinBitmap(std::string_view name, Size size = {});
+/// A colour of one of the skin's elements, such as "WMText" and "Foreground Color"; none when the skin has none.
+std::optional<platform::Color> ReadSkinColor(WideView element, WideView property);
 
 /// The states in which an element can be seen, in the order of the skin's state words.
 enum class ElementState { Disable, Enable, Press, Up, Down, Hover };

@@ -4,6 +4,7 @@
 
 #include "embedding/api/appearance.h"
 #include "platform/windows/theme.h"
+#include "shell/framework/skin_image_set.h"
 
 namespace torvi {
 namespace {
@@ -11,11 +12,8 @@ namespace {
 namespace theme = platform::theme;
 using platform::Color;
 
-/// From the device's 0x00BBGGRR.
 Color SkinColor(WideView element, WideView property, Color fallback) {
-  const std::optional<uint32_t> value = ZupoGetSkinColor(element, property);
-  if (!value) return fallback;
-  return {static_cast<uint8_t>(*value), static_cast<uint8_t>(*value >> 8), static_cast<uint8_t>(*value >> 16)};
+  return ReadSkinColor(element, property).value_or(fallback);
 }
 
 /// The gradient's channels are 16 bits wide; a value that is missing counts as 0.
