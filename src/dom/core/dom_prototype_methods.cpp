@@ -45,7 +45,8 @@ DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype) {
     case DomPrototype::Text:
     case DomPrototype::NodeList:
     case DomPrototype::NamedNodeMap:
-    case DomPrototype::HtmlCollection: return DomNodePrototypeMethods(prototype);
+    case DomPrototype::HtmlCollection:
+    case DomPrototype::HtmlOptionsCollection: return DomNodePrototypeMethods(prototype);
     case DomPrototype::HtmlDocument:
     case DomPrototype::TextRectangleList:
     case DomPrototype::HtmlElement: return DomHtmlPrototypeMethods(prototype);

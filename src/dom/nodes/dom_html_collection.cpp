@@ -8,6 +8,7 @@
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
+#include "dom/html/dom_html_element.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/node_values.h"
 #include "script/heap/es_heap.h"
@@ -354,6 +355,23 @@ Status DomHTMLOptionsCollection::Make(DomRuntime& runtime, DomNode& select, DomH
 }
 
 bool DomHTMLOptionsCollection::IsA(DomKind kind) const { return kind == kKind || DomHTMLCollection::IsA(kind); }
+
+EsCallResult DomHTMLOptionsCollection::ForwardToSelect(const DomCall& call, EsExportedValue& result,
+                                                       DomNativeRoutine routine) {
+  // A restarted edit carries its SELECT in the state it left.
+  if (call.IsRestart()) return routine(call, result);
+  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
+  DomNode* select = static_cast<DomHTMLOptionsCollection*>(call.This())->GetRoot();
+  return routine(DomCall(select, call.host_call()), result);
+}
+
+EsCallResult DomHTMLOptionsCollection::add(const DomCall& call, EsExportedValue& result) {
+  return ForwardToSelect(call, result, DomHTMLElement::add);
+}
+
+EsCallResult DomHTMLOptionsCollection::remove(const DomCall& call, EsExportedValue& result) {
+  return ForwardToSelect(call, result, DomHTMLElement::remove);
+}
 
 // The selection and the length are the SELECT's: reads and writes of them go to its object.
 EsGetResult DomHTMLOptionsCollection::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {

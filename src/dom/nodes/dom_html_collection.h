@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/events/environment_events.h"
 #include "dom/nodes/collection_walker.h"
@@ -110,8 +111,14 @@ class DomHTMLOptionsCollection final : public DomHTMLCollection {
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   EsPutResult PutIndex(uint32_t index, EsExportedValue& value, const EsHostAccess& access) override;
 
+  // The natives of the options prototype: the SELECT's own add and remove, with the same arguments and answers.
+  static EsCallResult add(const DomCall& call, EsExportedValue& result);
+  static EsCallResult remove(const DomCall& call, EsExportedValue& result);
+
  private:
   DomHTMLOptionsCollection();
+  /// Calls the SELECT's native as though the script had called it on the SELECT.
+  static EsCallResult ForwardToSelect(const DomCall& call, EsExportedValue& result, DomNativeRoutine routine);
 };
 
 }  // namespace torvi

@@ -114,6 +114,11 @@ constexpr DomMethod kCollectionMethods[] = {
     {DomHTMLCollection::tags, "tags", "s-"},
 };
 
+constexpr DomMethod kOptionsCollectionMethods[] = {
+    {DomHTMLOptionsCollection::add, "add", {}},
+    {DomHTMLOptionsCollection::remove, "remove", {}},
+};
+
 constexpr DomSelectorMethod kNamedNodeMapMethods[] = {
     DomSelect<DomNamedNodeMap::Access>(DomNamedNodeMap::MapMethod::GetNamed, "getNamedItem", "s-"),
     DomSelect<DomNamedNodeMap::Access>(DomNamedNodeMap::MapMethod::RemoveNamed, "removeNamedItem", "s-"),
@@ -161,6 +166,7 @@ DomPrototypeMethods DomNodePrototypeMethods(DomPrototype prototype) {
     case DomPrototype::Text: return {kTextMethods, {}};
     case DomPrototype::NodeList:
     case DomPrototype::HtmlCollection: return {kCollectionMethods, {}};
+    case DomPrototype::HtmlOptionsCollection: return {kOptionsCollectionMethods, {}};
     case DomPrototype::NamedNodeMap: return {{}, kNamedNodeMapMethods};
     default: return {};
   }

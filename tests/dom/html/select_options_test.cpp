@@ -28,12 +28,17 @@ TEST_F(SelectOptionsTest, AddRemoveAndLengthEditTheList) {
       {u"s.length = 4; texts(s)", "first,a,b,-"},
       {u"s[3] = new Option('d'); s[5] = new Option('f'); texts(s)", "first,a,b,d,-,f"},
       {u"s[5] = null; s.item(1).text + ',' + String(s.item(9)) + ',' + s.options.item(0).index", "a,undefined,0"},
+      // The options collection edits the list through the SELECT's own add and remove.
+      {u"s.options.add(new Option('e')); s.options.add(new Option('z'), 0); s.options.remove(1);"
+       u" s.options.remove(s.options[3]); texts(s)",
+       "z,a,b,-,e"},
   };
   for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
   EXPECT_EQ(Code(u"s.add(new Option('x'), document.createElement('select').appendChild(new Option('y')))"), "8");
   EXPECT_EQ(Code(u"s.options = null"), "7");
   EXPECT_EQ(Code(u"s.type = 'x'"), "7");
   EXPECT_EQ(Run(u"try { s.add(document.createElement('div')) } catch (e) { e.code }"), "6");
+  EXPECT_EQ(Run(u"try { s.options.add.call(s, new Option('x')) } catch (e) { e.message }"), "WRONG_THIS_ERR");
 }
 
 TEST_F(SelectOptionsTest, TheSelectionFollowsScripts) {
