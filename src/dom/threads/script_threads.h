@@ -90,7 +90,12 @@ class EsJavascriptUrlThread final : public EsThread {
 
   Status Execute(int& budget) override;
   Kind GetType() const override { return Kind::JavascriptUrl; }
-  EsThreadInfo GetOriginInfo() const override { return origin_; }
+  /// What the thread recorded when it was made, and whether a window has been opened for it since.
+  EsThreadInfo GetOriginInfo() const override {
+    EsThreadInfo info = origin_;
+    info.has_opened_window = info.has_opened_window || HasOpenedWindow();
+    return info;
+  }
   /// The address in quotes, cut to keep the whole within 127 characters.
   WideString GetInfoString() const override;
 

@@ -89,7 +89,7 @@ EsCallResult OpenInTarget(DomWindow& window, DocumentManager& target, const Open
 bool DomWindow::IsUnrequested(const EsThread* thread) {
   // A user's action allows one window; the thread and those it runs in front of learn when it has been used.
   const EsThreadInfo info = OriginOf(thread);
-  const bool opened = thread && thread->HasOpenedWindow();
+  const bool opened = info.has_opened_window || (thread && thread->HasOpenedWindow());
   return !info.wants_new_window && !(info.user_acted && !opened);
 }
 

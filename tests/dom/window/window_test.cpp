@@ -324,6 +324,22 @@ TEST_F(WindowTest, AJavascriptAddressThatTheUserOpensInANewWindowWritesItsTextTh
   EXPECT_NE(Text().find("the page"), std::string::npos);
 }
 
+// One action of the user opens one window: an event that its handler sends on may open no second one.
+TEST_F(WindowTest, OneTapOpensOneWindowThroughTheEventsItsHandlerSends) {
+  TabMaker tab_maker;
+  Ask();
+  LoadHtml(
+      "<a id=a href=# style='display: block; height: 20px' onclick=\"first = window.open('about:blank', 'one');"
+      " var e = document.createEvent('Events'); e.initEvent('again', false, false); this.dispatchEvent(e);"
+      " return false\">open</a><script>document.getElementById('a').addEventListener('again',"
+      " function () { second = window.open('about:blank', 'two'); }, false);</script>");
+  const size_t tabs = TabCount();
+  Click("a");
+  Run();
+  EXPECT_EQ(TabCount(), tabs + 1);
+  EXPECT_EQ(questions_.asked, std::vector<std::string>{"window about:blank"});
+}
+
 TEST_F(WindowTest, AWindowThatATapOpensIsHandedToTheScript) {
   TabMaker tab_maker;
   Ask();
