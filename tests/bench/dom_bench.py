@@ -67,6 +67,9 @@ def run_jsdom(node, jsdom_dir):
 
 
 def install_jsdom(folder):
+    # npm installs into a folder only when it holds a package file; a fresh scratch folder has none.
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / "package.json").write_text("{}\n")
     subprocess.run(["npm", "install", "--prefix", str(folder), "--no-audit", "--no-fund", "jsdom"], check=True,
                    stdout=subprocess.DEVNULL)
 
