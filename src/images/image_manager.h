@@ -9,7 +9,7 @@
 #include "foundation/messages/timer.h"
 #include "foundation/singleton.h"
 #include "images/image.h"
-#include "url/url_types.h"
+#include "network/url_types.h"
 
 namespace torvi {
 

@@ -7,10 +7,13 @@
 #include "foundation/bytes.h"
 #include "foundation/containers/list.h"
 #include "foundation/strings/wide_string.h"
-#include "url/url.h"
-#include "url/url_errors.h"
+#include "network/url_errors.h"
+#include "network/url_types.h"
 
 namespace torvi {
+
+class MessageHandler;
+class Url;
 
 /// What a load is doing.
 enum class ProgressKind : uint8_t {
@@ -36,7 +39,9 @@ enum class ProgressKind : uint8_t {
 struct SecurityInfo {
   SecurityLevel level = SecurityLevel::None;
   WideString description = {};
-  Url information_page = {};
+  /// The page that tells of the connection at length: the secure link makes it and the URL layer shows it, while the
+  /// protocols between them pass it on unopened. Null when there is none.
+  std::shared_ptr<const Url> information_page = {};
 
   friend bool operator==(const SecurityInfo&, const SecurityInfo&) = default;
 };

@@ -6,9 +6,9 @@
 #include "foundation/containers/ref.h"
 #include "foundation/messages/timer.h"
 #include "network/protocol_comm.h"
+#include "network/server_name.h"
 #include "platform/net/host_resolver.h"
 #include "platform/net/network_event_thread.h"
-#include "url/server_name.h"
 
 namespace torvi {
 

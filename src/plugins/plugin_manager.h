@@ -13,7 +13,7 @@
 #include "foundation/singleton.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
-#include "url/url_types.h"
+#include "network/url_types.h"
 
 struct NPP_t;
 struct NPPluginFuncs;

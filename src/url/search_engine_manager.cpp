@@ -3,8 +3,8 @@
 #include "foundation/files/file_object.h"
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/string_utilities.h"
+#include "network/names/url_escape.h"
 #include "prefs/files/prefs_file.h"
-#include "url/names/url_escape.h"
 
 namespace torvi {
 

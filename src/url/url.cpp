@@ -5,9 +5,9 @@
 
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/string_utilities.h"
+#include "network/names/scheme_table.h"
+#include "network/names/url_escape.h"
 #include "network/upload/upload_element.h"
-#include "url/names/scheme_table.h"
-#include "url/names/url_escape.h"
 #include "url/url_api.h"
 #include "url/url_manager.h"
 #include "url/url_rep.h"

@@ -9,8 +9,8 @@
 
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
+#include "network/url_types.h"
 #include "url/content_type.h"
-#include "url/url_types.h"
 
 namespace torvi {
 

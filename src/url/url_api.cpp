@@ -4,11 +4,11 @@
 
 #include "foundation/core/status_condition.h"
 #include "foundation/strings/ascii.h"
-#include "network/connection_manager.h"
 #include "network/ftp/ftp_server_record.h"
 #include "network/http/http_server_record.h"
+#include "network/names/idna.h"
 #include "network/network_manager.h"
-#include "url/names/idna.h"
+#include "url/connection_manager.h"
 #include "url/pages/notice_pages.h"
 #include "url/url_manager.h"
 

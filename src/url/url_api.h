@@ -87,7 +87,4 @@ class UrlApi {
   static void PeriodicCleanup();
 };
 
-/// True when a load on `port` must be refused because the port belongs to another well-known service.
-bool IsPortBlocked(const Url& url, uint16_t port, SchemeType scheme);
-
 }  // namespace torvi

@@ -3,13 +3,14 @@
 
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/string_utilities.h"
-#include "url/names/url_escape.h"
+#include "network/names/url_escape.h"
 #include "url/pages/internal_page_writer.h"
 #include "url/storage/freshness.h"
 #include "url/storage/url_data_storage.h"
 #include "url/url.h"
 #include "url/url_api.h"
 #include "url/url_data_descriptor.h"
+#include "url/url_file_errors.h"
 #include "url/url_rep.h"
 #include "url/viewers/viewer_manager.h"
 
@@ -166,7 +167,10 @@ SecurityLevel Url::GetSecurityLevel() const { return ResponseOf(FindStorage()).s
 
 WideView Url::SecurityText() const { return ResponseOf(FindStorage()).security.description; }
 
-Url Url::SecurityInformation() const { return ResponseOf(FindStorage()).security.information_page; }
+Url Url::SecurityInformation() const {
+  const std::shared_ptr<const Url>& page = ResponseOf(FindStorage()).security.information_page;
+  return page ? *page : Url();
+}
 
 WideString Url::SuggestedFileName() const {
   const std::string_view disposition = ResponseOf(FindStorage()).headers.GetValue("Content-Disposition");
@@ -212,11 +216,11 @@ UrlError Url::SaveCachedDataAs(WideView path) const {
   CacheStorage* data = DataOf(FindStorage());
   if (!data) return UrlError::FileNotFound;
   if (GetLoadStatus() == LoadStatus::Failed || GetLoadStatus() == LoadStatus::Aborted) return UrlError::IncompleteBody;
-  return StatusToPlatformError(data->SaveAs(path), this, u"Save");
+  return StatusToPlatformError(data->SaveAs(path), *this, u"Save");
 }
 
 UrlError Url::CopyDataToFile(WideView path) const {
-  return rep_ ? StatusToPlatformError(Storage().DirectToFile(path), this, u"Save") : UrlError::OperationFailed;
+  return rep_ ? StatusToPlatformError(Storage().DirectToFile(path), *this, u"Save") : UrlError::OperationFailed;
 }
 
 void Url::Unload() const {

@@ -7,11 +7,12 @@
 #include "foundation/time/clock.h"
 #include "network/ftp/ftp_server_record.h"
 #include "network/http/http_server_record.h"
+#include "network/names/scheme_table.h"
 #include "url/loaders/ftp_loader.h"
 #include "url/loaders/http_loader.h"
 #include "url/loaders/local_loaders.h"
 #include "url/mime/mime_display_storage.h"
-#include "url/names/scheme_table.h"
+#include "url/proxy_settings.h"
 #include "url/url_api.h"
 
 namespace torvi {

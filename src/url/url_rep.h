@@ -5,8 +5,8 @@
 
 #include "foundation/containers/ref.h"
 #include "network/headers/header_list.h"
+#include "network/server_name.h"
 #include "url/names/url_name.h"
-#include "url/server_name.h"
 #include "url/storage/cache_entry.h"
 
 namespace torvi {

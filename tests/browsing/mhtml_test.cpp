@@ -5,13 +5,13 @@
 #include "browsing/saving/mhtml_writer.h"
 #include "browsing/tabs/window_commander.h"
 #include "foundation/files/folder_manager.h"
+#include "network/url_errors.h"
 #include "prefs/collections/network_prefs.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 #include "url/names/typed_address.h"
 #include "url/url_api.h"
 #include "url/url_data_descriptor.h"
-#include "url/url_errors.h"
 
 namespace torvi {
 namespace {

@@ -14,6 +14,7 @@
 #include "foundation/core/engine_globals.h"
 #include "foundation/memory/allocator.h"
 #include "images/image_samples.h"
+#include "network/url_errors.h"
 #include "prefs/collections/core_prefs.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/collections/network_prefs.h"
@@ -22,7 +23,6 @@
 #include "support/real_time_wait.h"
 #include "url/search_engine_manager.h"
 #include "url/url_api.h"
-#include "url/url_errors.h"
 #include "url/url_messages.h"
 #include "url/viewers/viewer_manager.h"
 

@@ -5,10 +5,10 @@
 #include "driver/running_engine.h"
 #include "foundation/core/message_loop.h"
 #include "network/http/http_response_reader.h"
+#include "network/url_errors.h"
 #include "security/certificates/authority_store.h"
 #include "url/url_api.h"
 #include "url/url_data_descriptor.h"
-#include "url/url_errors.h"
 
 namespace torvi::driver {
 namespace {

@@ -13,6 +13,7 @@
 #include "support/engine/load_test.h"
 #include "support/fake_clock.h"
 #include "url/transfers/transfer_manager.h"
+#include "url/upload_file.h"
 #include "url/url_hand_off_list.h"
 
 namespace torvi {

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "network/blocked_ports.h"
+#include "network/names/idna.h"
+#include "network/names/unicode_normalize.h"
 #include "prefs/collections/network_prefs.h"
 #include "support/engine/load_test.h"
-#include "url/names/idna.h"
-#include "url/names/unicode_normalize.h"
 #include "url/search_engine_manager.h"
 #include "url/url_manager.h"
 

@@ -19,9 +19,9 @@
 #include "forms/document_forms.h"
 #include "foundation/console/message_console.h"
 #include "foundation/core/status_condition.h"
+#include "network/server_name.h"
 #include "prefs/collections/script_prefs.h"
 #include "svg/svg_engine.h"
-#include "url/server_name.h"
 #include "url/url_api.h"
 
 namespace torvi {

@@ -1,7 +1,7 @@
 #include "browsing/documents/javascript_url.h"
 
+#include "network/names/url_escape.h"
 #include "text/encodings/char_converter.h"
-#include "url/names/url_escape.h"
 
 namespace torvi {
 

@@ -12,11 +12,11 @@
 #include "forms/document_forms.h"
 #include "foundation/core/status_condition.h"
 #include "images/image_loader.h"
+#include "network/url_errors.h"
 #include "plugins/plugin_manager.h"
 #include "prefs/collections/doc_prefs.h"
 #include "prefs/language/language_manager.h"
 #include "url/url_api.h"
-#include "url/url_errors.h"
 #include "url/url_messages.h"
 #include "url/viewers/viewer_manager.h"
 

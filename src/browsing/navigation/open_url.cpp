@@ -9,12 +9,12 @@
 #include "dom/threads/es_thread.h"
 #include "foundation/core/status_condition.h"
 #include "foundation/services/system_info.h"
+#include "network/url_errors.h"
 #include "prefs/collections/doc_prefs.h"
 #include "prefs/collections/network_prefs.h"
 #include "prefs/collections/script_prefs.h"
 #include "prefs/language/language_manager.h"
 #include "url/url_api.h"
-#include "url/url_errors.h"
 #include "url/url_messages.h"
 
 namespace torvi {

@@ -11,13 +11,13 @@
 #include "foundation/core/status_condition.h"
 #include "foundation/files/file_object.h"
 #include "foundation/services/system_info.h"
+#include "network/url_errors.h"
 #include "platform/registry/registry.h"
 #include "plugins/content_handoff.h"
 #include "prefs/collections/doc_prefs.h"
 #include "prefs/files/prefs_file.h"
 #include "url/pages/notice_pages.h"
 #include "url/url_api.h"
-#include "url/url_errors.h"
 #include "url/viewers/viewer_manager.h"
 
 namespace torvi {

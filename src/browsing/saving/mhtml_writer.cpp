@@ -8,10 +8,10 @@
 #include "foundation/files/safe_write_file.h"
 #include "network/headers/header_value_list.h"
 #include "network/upload/multipart_boundary.h"
+#include "network/url_errors.h"
 #include "text/encodings/base64.h"
 #include "url/url.h"
 #include "url/url_data_descriptor.h"
-#include "url/url_errors.h"
 
 namespace torvi {
 namespace {

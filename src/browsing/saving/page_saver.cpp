@@ -7,8 +7,8 @@
 #include "foundation/files/safe_write_file.h"
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/format.h"
+#include "network/url_errors.h"
 #include "url/url_data_descriptor.h"
-#include "url/url_errors.h"
 
 namespace torvi {
 namespace {

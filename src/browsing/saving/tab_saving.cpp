@@ -7,8 +7,8 @@
 #include "foundation/arithmetic.h"
 #include "foundation/services/system_info.h"
 #include "foundation/strings/ascii.h"
+#include "network/url_errors.h"
 #include "plugins/content_handoff.h"
-#include "url/url_errors.h"
 
 namespace torvi {
 

@@ -13,9 +13,9 @@
 #include "foundation/strings/format.h"
 #include "foundation/strings/string_utilities.h"
 #include "images/image_loader.h"
+#include "network/url_errors.h"
 #include "prefs/language/language_manager.h"
 #include "url/url_data_descriptor.h"
-#include "url/url_errors.h"
 
 namespace torvi {
 namespace {

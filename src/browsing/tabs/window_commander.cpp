@@ -11,9 +11,9 @@
 #include "document/document_profile.h"
 #include "foundation/core/status_condition.h"
 #include "foundation/strings/ascii.h"
+#include "network/url_errors.h"
 #include "url/transfers/transfer_manager.h"
 #include "url/url_api.h"
-#include "url/url_errors.h"
 
 namespace torvi {
 namespace {

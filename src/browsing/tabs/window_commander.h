@@ -6,7 +6,7 @@
 #include "browsing/tabs/window_listeners.h"
 #include "foundation/status.h"
 #include "layout/selection/text_search_record.h"
-#include "url/url_types.h"
+#include "network/url_types.h"
 
 namespace torvi {
 

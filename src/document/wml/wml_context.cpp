@@ -14,7 +14,7 @@
 #include "foundation/messages/timer.h"
 #include "foundation/numbers/integer_text.h"
 #include "foundation/strings/ascii.h"
-#include "url/server_name.h"
+#include "network/server_name.h"
 
 namespace torvi {
 

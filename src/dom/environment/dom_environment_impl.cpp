@@ -27,10 +27,10 @@
 #include "dom/window/dom_window.h"
 #include "dom/xslt/dom_xslt_processor.h"
 #include "foundation/core/status_condition.h"
+#include "network/server_name.h"
 #include "plugins/jsplugins/js_plugin_manager.h"
 #include "prefs/collections/script_prefs.h"
 #include "svg/svg_engine.h"
-#include "url/server_name.h"
 
 namespace torvi {
 namespace {

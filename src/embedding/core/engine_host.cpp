@@ -9,9 +9,9 @@
 #include "embedding/tabs/window_entry.h"
 #include "foundation/bytes.h"
 #include "foundation/numbers/integer_text.h"
+#include "network/url_errors.h"
 #include "prefs/collections/doc_prefs.h"
 #include "prefs/language/language_manager.h"
-#include "url/url_errors.h"
 
 namespace torvi {
 namespace {

@@ -2,9 +2,9 @@
 #include "embedding/core/core_thread.h"
 #include "embedding/core/zupo_instance.h"
 #include "embedding/services/instance_services.h"
-#include "network/connection_manager.h"
 #include "network/network_paths.h"
 #include "plugins/content_handoff.h"
+#include "url/connection_manager.h"
 #include "url/cookies/cookie.h"
 #include "url/url_api.h"
 

@@ -15,11 +15,11 @@
 #include "foundation/strings/ascii.h"
 #include "layout/interaction/html_document.h"
 #include "layout/interaction/view_geometry.h"
+#include "network/url_errors.h"
 #include "prefs/input/input_manager.h"
 #include "prefs/language/message_dialog.h"
 #include "svg/svg_engine.h"
 #include "url/url_api.h"
-#include "url/url_errors.h"
 
 namespace torvi {
 namespace {

@@ -26,6 +26,7 @@
 #include "prefs/collections/doc_prefs.h"
 #include "text/encodings/char_converter.h"
 #include "text/encodings/charset_names.h"
+#include "url/upload_file.h"
 #include "url/url_api.h"
 
 namespace torvi {

@@ -9,7 +9,7 @@
 
 #include "foundation/bytes.h"
 #include "network/headers/parameter_list.h"
-#include "url/url_types.h"
+#include "network/url_types.h"
 
 struct evp_md_ctx_st;
 

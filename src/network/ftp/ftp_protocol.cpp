@@ -7,12 +7,12 @@
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/format.h"
 #include "foundation/time/clock.h"
+#include "network/blocked_ports.h"
 #include "network/ftp/ftp_server_record.h"
+#include "network/names/url_escape.h"
 #include "network/network_manager.h"
 #include "network/socket_comm.h"
 #include "prefs/collections/network_prefs.h"
-#include "url/names/url_escape.h"
-#include "url/url_api.h"
 
 namespace torvi {
 namespace {
@@ -861,7 +861,7 @@ bool FtpProtocol::OpenExtendedPassive(const Reply& reply) {
 
 bool FtpProtocol::OpenDataConnection(uint32_t port) {
   const bool usable = port > 0 && port <= UINT16_MAX && port != kFtpControlPort && request_ &&
-                      !IsPortBlocked(request_->GetUrl(), static_cast<uint16_t>(port), SchemeType::Ftp);
+                      !IsPortBlocked(request_->UniHostName(), static_cast<uint16_t>(port), SchemeType::Ftp);
   if (!usable || !control_) {
     FailRequest(UrlError::FtpDataConnectionFailed, false);
     return false;

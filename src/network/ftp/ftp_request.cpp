@@ -19,7 +19,7 @@ bool BreaksFtpCommandLine(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) != text.npos;
 }
 
-FtpRequest::FtpRequest(FtpRequestListener& listener, const Url& url) : listener_(&listener), url_(url) {}
+FtpRequest::FtpRequest(FtpRequestListener& listener) : listener_(&listener) {}
 
 FtpRequest::~FtpRequest() { Stop(); }
 

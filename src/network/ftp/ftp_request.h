@@ -4,7 +4,7 @@
 
 #include "foundation/containers/ref.h"
 #include "network/protocol_comm.h"
-#include "url/server_name.h"
+#include "network/server_name.h"
 
 namespace torvi {
 
@@ -55,8 +55,7 @@ class FtpRequestListener {
 /// logged in as the same user, or queues it until one is free.
 class FtpRequest final : public ProtocolComm {
  public:
-  /// `url` decides which ports a passive reply may name.
-  FtpRequest(FtpRequestListener& listener, const Url& url);
+  explicit FtpRequest(FtpRequestListener& listener);
   ~FtpRequest() override;
 
   /// `path` is decoded and relative to the login folder; a path that ends with "/" names a folder. Refused when a
@@ -84,7 +83,8 @@ class FtpRequest final : public ProtocolComm {
 
   // What the server record and the connection that carries the request ask and tell it.
 
-  const Url& GetUrl() const { return url_; }
+  /// The host as SetTarget took it, which decides the ports that a passive reply may name.
+  WideView UniHostName() const { return server_ ? WideView(server_->UniName()) : WideView(); }
   /// Relative to the login folder, as SetTarget took it.
   const NarrowString& Path() const { return path_; }
   FtpTransferType Type() const { return type_; }
@@ -113,7 +113,6 @@ class FtpRequest final : public ProtocolComm {
   FtpRequestListener* End();
 
   FtpRequestListener* listener_;
-  const Url url_;
   Ref<ServerName> server_;
   uint16_t port_ = 0;
   FtpServerRecord* record_ = nullptr;

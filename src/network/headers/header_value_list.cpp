@@ -5,8 +5,8 @@
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/content_encoding.h"
 #include "foundation/strings/format.h"
+#include "network/names/url_escape.h"
 #include "text/encodings/char_converter.h"
-#include "url/names/url_escape.h"
 
 namespace torvi {
 namespace {

@@ -4,9 +4,9 @@
 #include <charconv>
 
 #include "foundation/strings/ascii.h"
+#include "network/names/url_escape.h"
 #include "text/encodings/base64.h"
 #include "text/encodings/char_converter.h"
-#include "url/names/url_escape.h"
 
 namespace torvi {
 namespace {

@@ -6,9 +6,9 @@
 #include "foundation/strings/format.h"
 #include "network/http/http_protocol.h"
 #include "network/http/http_server_record.h"
+#include "network/names/scheme_table.h"
 #include "prefs/collections/network_prefs.h"
 #include "prefs/user_agent.h"
-#include "url/names/scheme_table.h"
 
 namespace torvi {
 namespace {

@@ -8,7 +8,7 @@
 #include "network/headers/header_list.h"
 #include "network/http/http_response_reader.h"
 #include "network/protocol_comm.h"
-#include "network/proxy_settings.h"
+#include "network/server_name.h"
 #include "network/socket_comm.h"
 #include "network/upload/upload_stream.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "network/headers/parameter_list.h"
-#include "url/url_types.h"
+#include "network/url_types.h"
 
 namespace torvi {
 

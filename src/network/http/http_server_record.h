@@ -5,7 +5,7 @@
 
 #include "foundation/singleton.h"
 #include "network/protocol_comm.h"
-#include "network/proxy_settings.h"
+#include "network/server_name.h"
 
 namespace torvi {
 

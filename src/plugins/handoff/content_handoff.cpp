@@ -13,6 +13,7 @@
 #include "foundation/messages/message_handler.h"
 #include "foundation/services/system_info.h"
 #include "foundation/strings/ascii.h"
+#include "network/url_errors.h"
 #include "platform/com/com_runtime.h"
 #include "platform/files/device.h"
 #include "platform/kernel/dynamic_library.h"
@@ -28,7 +29,6 @@
 #include "url/url.h"
 #include "url/url_api.h"
 #include "url/url_data_descriptor.h"
-#include "url/url_errors.h"
 #include "url/url_messages.h"
 
 namespace torvi {

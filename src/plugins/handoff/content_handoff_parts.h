@@ -8,9 +8,9 @@
 #include "foundation/messages/message_object.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
+#include "network/url_types.h"
 #include "prefs/language/string_id.h"
 #include "url/url.h"
-#include "url/url_types.h"
 
 namespace torvi {
 

@@ -9,9 +9,9 @@
 #include "foundation/core/status_condition.h"
 #include "foundation/files/file_object.h"
 #include "foundation/strings/ascii.h"
+#include "network/names/scheme_table.h"
 #include "platform/kernel/dynamic_library.h"
 #include "prefs/collections/display_prefs.h"
-#include "url/names/scheme_table.h"
 #include "url/url.h"
 
 namespace torvi {

@@ -11,8 +11,8 @@
 #include "foundation/singleton.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
+#include "network/url_types.h"
 #include "plugins/jsplugins/jsplugin_interface.h"
-#include "url/url_types.h"
 
 namespace torvi {
 

@@ -26,6 +26,7 @@
 #include "prefs/collections/network_prefs.h"
 #include "prefs/collections/script_prefs.h"
 #include "prefs/user_agent.h"
+#include "url/upload_file.h"
 #include "url/url_api.h"
 #include "url/viewers/viewer_manager.h"
 

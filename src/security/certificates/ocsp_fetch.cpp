@@ -2,8 +2,8 @@
 
 #include "foundation/strings/ascii.h"
 #include "foundation/time/clock.h"
+#include "network/server_name.h"
 #include "security/certificates/authority_store.h"
-#include "url/server_name.h"
 #include "url/url_api.h"
 
 namespace torvi {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "network/url_types.h"
 #include "security/crypto/cipher_suites.h"
 #include "security/protocol/protocol_version.h"
-#include "url/url_types.h"
 
 namespace torvi {
 

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "foundation/bytes.h"
+#include "network/server_name.h"
+#include "network/url_types.h"
 #include "security/certificates/client_certificates.h"
 #include "security/connection/version_fallback.h"
 #include "security/crypto/cipher_suites.h"
 #include "security/protocol/protocol_version.h"
-#include "url/server_name.h"
 #include "url/url.h"
-#include "url/url_types.h"
 
 namespace torvi {
 

@@ -175,6 +175,11 @@ std::vector<WideString> ProtectionLines(const ProtectionWarnings& warnings) {
   return lines;
 }
 
+/// Null for no page, so that a response without one says so.
+std::shared_ptr<const Url> PageOf(const Url& page) {
+  return page.IsEmpty() ? nullptr : std::make_shared<const Url>(page);
+}
+
 }  // namespace
 
 SslConnection::SslConnection(ServerName& server, uint16_t port, SslOptions options)
@@ -1291,7 +1296,7 @@ SecurityInfo SslConnection::GetSecurityInfo() const {
   if (!session_ || !session_->complete) return {.level = SecurityLevel::Unknown};
   return {.level = session_->level,
           .description = session_->description,
-          .information_page = session_->security_page.Get()};
+          .information_page = PageOf(session_->security_page.Get())};
 }
 
 // Failure and closing.

@@ -5,12 +5,12 @@
 #include "browsing/frames_document.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "network/url_errors.h"
 #include "svg/render/svg_document_context.h"
 #include "svg/render/svg_use_instance.h"
 #include "svg/svg_engine.h"
 #include "svg/values/svg_attribute.h"
 #include "url/url.h"
-#include "url/url_errors.h"
 
 namespace torvi {
 

@@ -6,8 +6,8 @@
 #include "foundation/strings/ascii.h"
 #include "foundation/time/clock.h"
 #include "network/headers/parameter_list.h"
-#include "url/names/idna.h"
-#include "url/server_name.h"
+#include "network/names/idna.h"
+#include "network/server_name.h"
 #include "url/storage/freshness.h"
 #include "url/url.h"
 

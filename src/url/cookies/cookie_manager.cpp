@@ -5,9 +5,9 @@
 #include "foundation/strings/ascii.h"
 #include "foundation/time/clock.h"
 #include "network/headers/parameter_list.h"
+#include "network/names/scheme_table.h"
+#include "network/server_name.h"
 #include "prefs/collections/network_prefs.h"
-#include "url/names/scheme_table.h"
-#include "url/server_name.h"
 #include "url/storage/state_file.h"
 #include "url/url.h"
 

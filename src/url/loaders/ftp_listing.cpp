@@ -6,7 +6,7 @@
 #include "foundation/numbers/integer_text.h"
 #include "foundation/strings/ascii.h"
 #include "foundation/time/calendar.h"
-#include "url/names/url_escape.h"
+#include "network/names/url_escape.h"
 
 namespace torvi {
 namespace {

@@ -7,11 +7,11 @@
 #include "foundation/time/calendar.h"
 #include "foundation/time/clock.h"
 #include "network/auth/credential_store.h"
+#include "network/names/url_escape.h"
+#include "network/server_name.h"
 #include "prefs/language/language_manager.h"
 #include "url/loaders/ftp_listing.h"
-#include "url/names/url_escape.h"
 #include "url/pages/folder_listing_page.h"
-#include "url/server_name.h"
 #include "url/url_string_ids.h"
 
 namespace torvi {
@@ -79,7 +79,7 @@ void FtpLoader::Load() {
 }
 
 void FtpLoader::Start() {
-  auto request = MakeComm<FtpRequest>(static_cast<FtpRequestListener&>(*this), url_);
+  auto request = MakeComm<FtpRequest>(static_cast<FtpRequestListener&>(*this));
   // A line break in the path or the login would let the address send commands of its own.
   if (IsError(request->SetTarget(*url_.GetServerName(), url_.Port(), path_, login_, type_)))
     return storage_->FailLoading(UrlError::IllegalAddress);

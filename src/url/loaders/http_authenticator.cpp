@@ -1,9 +1,9 @@
 #include "url/loaders/http_authenticator.h"
 
 #include "foundation/strings/ascii.h"
+#include "network/names/url_escape.h"
 #include "prefs/collections/network_prefs.h"
 #include "prefs/language/language_manager.h"
-#include "url/names/url_escape.h"
 #include "url/url_api.h"
 #include "url/url_hand_off_list.h"
 #include "url/url_string_ids.h"

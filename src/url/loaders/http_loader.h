@@ -4,9 +4,9 @@
 
 #include "foundation/messages/timer.h"
 #include "network/http/http_request.h"
+#include "network/server_name.h"
 #include "url/loaders/http_authenticator.h"
 #include "url/loaders/url_loader.h"
-#include "url/server_name.h"
 
 namespace torvi {
 

@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "foundation/strings/ascii.h"
+#include "network/names/url_escape.h"
 #include "text/encodings/base64.h"
-#include "url/names/url_escape.h"
 #include "url/pages/folder_listing_page.h"
 #include "url/pages/internal_page_dispatcher.h"
+#include "url/url_file_errors.h"
 
 namespace torvi {
 
@@ -22,7 +23,7 @@ void FileLoader::Load() {
   FileObject file(path);
   if (file.IsFolder()) return RaiseIfError(FolderListingPage(url_, ListLocalFolder(path)).Generate());
   if (const Status status = file.Open(FILE_READ); IsError(status))
-    return storage_->FailLoading(StatusToPlatformError(status, &url_, u"Open"));
+    return storage_->FailLoading(StatusToPlatformError(status, url_, u"Open"));
   const uint64_t size = file.GetLength();
   storage_->BeginResponse({.content_length = size, .last_modified = file.GetLastModified()},
                           std::make_shared<CacheStorage>(path, size, CacheStorage::FileOwner::User));

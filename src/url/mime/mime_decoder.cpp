@@ -4,8 +4,8 @@
 
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/format.h"
+#include "network/names/url_escape.h"
 #include "url/mime/mime_parts.h"
-#include "url/names/url_escape.h"
 #include "url/names/url_name.h"
 #include "url/url_manager.h"
 #include "url/url_rep.h"

@@ -4,11 +4,11 @@
 
 #include "foundation/core/status_condition.h"
 #include "foundation/strings/ascii.h"
+#include "network/names/scheme_table.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/collections/file_prefs.h"
 #include "url/mime/mime_parts.h"
 #include "url/mime/multipart_response_storage.h"
-#include "url/names/scheme_table.h"
 #include "url/names/typed_address.h"
 #include "url/storage/url_data_storage.h"
 #include "url/url_manager.h"

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "network/content_decoder.h"
+#include "network/server_name.h"
 #include "url/mime/transfer_decoding.h"
-#include "url/server_name.h"
 #include "url/storage/cache_storage.h"
 #include "url/url.h"
 

@@ -4,9 +4,9 @@
 #include <charconv>
 
 #include "foundation/strings/ascii.h"
-#include "url/names/idna.h"
-#include "url/names/scheme_table.h"
-#include "url/names/url_escape.h"
+#include "network/names/idna.h"
+#include "network/names/scheme_table.h"
+#include "network/names/url_escape.h"
 
 namespace torvi {
 

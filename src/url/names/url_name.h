@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "foundation/strings/wide_string.h"
-#include "url/url_types.h"
+#include "network/url_types.h"
 
 namespace torvi {
 

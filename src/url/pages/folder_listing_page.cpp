@@ -6,9 +6,9 @@
 #include "foundation/strings/format.h"
 #include "foundation/strings/string_utilities.h"
 #include "foundation/time/date_text.h"
+#include "network/names/url_escape.h"
 #include "prefs/language/language_manager.h"
 #include "url/names/typed_address.h"
-#include "url/names/url_escape.h"
 #include "url/url_string_ids.h"
 
 namespace torvi {

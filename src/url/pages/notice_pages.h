@@ -1,7 +1,7 @@
 #pragma once
 
+#include "network/url_errors.h"
 #include "url/pages/internal_page_writer.h"
-#include "url/url_errors.h"
 
 namespace torvi {
 

@@ -6,9 +6,9 @@
 
 #include "foundation/bytes.h"
 #include "foundation/strings/wide_string.h"
+#include "network/url_types.h"
 #include "url/content_type.h"
 #include "url/storage/cache_entry.h"
-#include "url/url_types.h"
 
 namespace torvi {
 

@@ -8,8 +8,8 @@
 #include "foundation/time/clock.h"
 #include "foundation/time/date_text.h"
 #include "network/http/http_response_reader.h"
+#include "network/names/scheme_table.h"
 #include "prefs/collections/network_prefs.h"
-#include "url/names/scheme_table.h"
 #include "url/storage/url_data_storage.h"
 #include "url/url_rep.h"
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "foundation/strings/wide_string.h"
+#include "network/url_types.h"
 #include "url/content_type.h"
-#include "url/url_types.h"
 
 namespace torvi {
 

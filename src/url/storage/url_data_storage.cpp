@@ -6,14 +6,16 @@
 #include "foundation/files/folder_manager.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/time/clock.h"
+#include "network/blocked_ports.h"
+#include "network/names/scheme_table.h"
 #include "prefs/collections/network_prefs.h"
 #include "url/loaders/url_loader.h"
-#include "url/names/scheme_table.h"
 #include "url/names/typed_address.h"
 #include "url/storage/content_sniffer.h"
 #include "url/storage/freshness.h"
 #include "url/storage/load_progress.h"
 #include "url/url_api.h"
+#include "url/url_file_errors.h"
 #include "url/url_manager.h"
 #include "url/url_messages.h"
 #include "url/url_rep.h"
@@ -56,7 +58,7 @@ bool UrlDataStorage::IsSettled() const {
                                 data_->IsFinished();
   return status_ == LoadStatus::Loaded && plain_cache_file && !loader_ && request_.target_file.empty() &&
          redirect_target_.IsEmpty() && error_ == UrlError::None && error_message_.empty() && !resume_requested_ &&
-         response_.security.information_page.IsEmpty();
+         !response_.security.information_page;
 }
 
 std::shared_ptr<CacheStorage> UrlDataStorage::Data() const {
@@ -123,7 +125,8 @@ UrlError UrlDataStorage::CheckPermission() const {
   if (request_.redirects > kMaxRedirects) return UrlError::RedirectLoop;
   if (request_.by_browser) return UrlError::None;
   if (UrlManager::Get().Filter().IsBlocked(url)) return UrlError::NothingToShow;
-  if (IsNetworkScheme(url.GetScheme()) && IsPortBlocked(url, url.Port(), url.GetScheme())) return UrlError::BlockedPort;
+  if (IsNetworkScheme(url.GetScheme()) && IsPortBlocked(url.UniHostName(), url.Port(), url.GetScheme()))
+    return UrlError::BlockedPort;
   if (url.GetScheme() != SchemeType::File) return UrlError::None;
   // The browser's own pages, which may stand under any address, take their style sheets and icons from files.
   const Url& page = request_.referrer;
@@ -230,7 +233,7 @@ void UrlDataStorage::BeginResponse(UrlResponse response, std::shared_ptr<CacheSt
       response_.content_type == ContentType::Mime || response_.content_type == ContentType::Multipart;
   if (!request_.target_file.empty()) {
     const Status status = data_->MoveToFile(request_.target_file, CacheStorage::FileOwner::User);
-    if (IsError(status)) return FailLoading(StatusToPlatformError(status, &loading_url_, u"Save"));
+    if (IsError(status)) return FailLoading(StatusToPlatformError(status, loading_url_, u"Save"));
   } else if (needs_decoding && !rep_.HasMark(UrlMark::PluginData)) {
     data_ = UrlManager::Get().CreateDecodingStorage(*this, std::move(data_));
     if (!data_) return FailLoading(UrlError::UnsupportedContent);
@@ -257,7 +260,7 @@ void UrlDataStorage::AnnounceResponse() {
 void UrlDataStorage::ReceiveData(ByteView data) {
   if (const Status status = data_->StoreData(data); IsError(status)) {
     RecordStatusCondition(status);
-    return FailLoading(StatusToPlatformError(status, &loading_url_, u"Write"));
+    return FailLoading(StatusToPlatformError(status, loading_url_, u"Write"));
   }
   if (!response_announced_ && data_->Size() >= kSniffLength) AnnounceResponse();
   if (response_announced_) NotifyHandlers(MSG_URL_DATA_LOADED);
@@ -311,7 +314,7 @@ void UrlDataStorage::FinishLoading() {
   Status status = data_->IsFinished() ? STATUS_OK : data_->SetFinished();
   if (IsOk(status) && !request_.target_file.empty())
     status = data_->MoveToFile(request_.target_file, CacheStorage::FileOwner::User);
-  if (IsError(status)) return FailLoading(StatusToPlatformError(status, &kept, u"Write"));
+  if (IsError(status)) return FailLoading(StatusToPlatformError(status, kept, u"Write"));
   // The load must end even when describing the response runs out of memory, for nobody else will end it.
   if (!response_announced_) status = TrapFrame::Run([this] { AnnounceResponse(); });
   if (IsError(status)) {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "foundation/messages/message_handler.h"
+#include "network/url_errors.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/loopback_server.h"
 #include "url/url_api.h"
 #include "url/url_data_descriptor.h"
-#include "url/url_errors.h"
 
 namespace torvi {
 

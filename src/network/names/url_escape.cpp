@@ -1,4 +1,4 @@
-#include "url/names/url_escape.h"
+#include "network/names/url_escape.h"
 
 #include <algorithm>
 

@@ -8,8 +8,6 @@
 
 namespace torvi {
 
-class Url;
-
 /// Why a load or a save failed. Each number is also the language-file id of its text; the secure link passes on
 /// further language-file ids as they are.
 enum class UrlError : uint32_t {
@@ -65,7 +63,5 @@ StringId ErrorCodeToStringId(UrlError error);
 WideString ErrorText(UrlError error);
 
 Status MapPlatformErrorToStatus(UrlError error);
-/// The error for a failed file operation. One without a code of its own leaves its description on `url`.
-UrlError StatusToPlatformError(Status status, const Url* url, WideView operation);
 
 }  // namespace torvi

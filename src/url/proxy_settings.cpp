@@ -1,4 +1,4 @@
-#include "network/proxy_settings.h"
+#include "url/proxy_settings.h"
 
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/string_utilities.h"

@@ -9,8 +9,8 @@
 
 #include "foundation/containers/ref.h"
 #include "foundation/strings/wide_string.h"
+#include "network/url_types.h"
 #include "platform/net/socket.h"
-#include "url/url_types.h"
 
 namespace torvi {
 
@@ -90,6 +90,14 @@ class ServerName : public RefCounted<ServerName> {
   std::map<uint16_t, std::unique_ptr<SecureServerState>> secure_states_;
   std::vector<UrlId> mixed_responses_;
   std::vector<std::pair<UrlId, MixedResponseWaiter*>> mixed_response_waiters_;
+};
+
+/// A server and one of its ports.
+struct Endpoint {
+  bool operator==(const Endpoint&) const = default;
+
+  Ref<ServerName> server;
+  uint16_t port = 0;
 };
 
 }  // namespace torvi

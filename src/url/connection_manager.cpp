@@ -1,4 +1,4 @@
-#include "network/connection_manager.h"
+#include "url/connection_manager.h"
 
 #include "foundation/strings/ascii.h"
 #include "network/network_manager.h"

@@ -1,4 +1,4 @@
-#include "url/names/scheme_table.h"
+#include "network/names/scheme_table.h"
 
 #include <algorithm>
 

@@ -1,8 +1,6 @@
-#include "url/url_errors.h"
+#include "network/url_errors.h"
 
-#include "foundation/strings/format.h"
 #include "prefs/language/language_manager.h"
-#include "url/url.h"
 
 namespace torvi {
 
@@ -21,16 +19,6 @@ Status MapPlatformErrorToStatus(UrlError error) {
     case UrlError::DiskFull: return STATUS_DISK_FULL;
     default: return STATUS_ERROR;
   }
-}
-
-UrlError StatusToPlatformError(Status status, const Url* url, WideView operation) {
-  if (IsOk(status)) return UrlError::None;
-  if (status == STATUS_DISK_FULL) return UrlError::DiskFull;
-  if (status == STATUS_NOT_FOUND) return UrlError::FileNotFound;
-  if (status == STATUS_ACCESS_DENIED) return UrlError::AccessDenied;
-  if (url)
-    IgnoreStatus(TrapFrame::Run([&] { url->SetErrorMessage(Format(u"%s failed (%d) : %.200s", operation, 0, "?")); }));
-  return UrlError::OperationFailed;
 }
 
 }  // namespace torvi

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "url/url_types.h"
+#include "network/url_types.h"
 
 namespace torvi {
 

@@ -1,11 +1,11 @@
-#include "url/names/idna.h"
+#include "network/names/idna.h"
 
 #include <algorithm>
 #include <string>
 
 #include "foundation/strings/ascii.h"
+#include "network/names/unicode_normalize.h"
 #include "platform/net/socket.h"
-#include "url/names/unicode_normalize.h"
 
 namespace torvi {
 namespace {

@@ -1,4 +1,4 @@
-#include "url/names/unicode_normalize.h"
+#include "network/names/unicode_normalize.h"
 
 #include <algorithm>
 #include <span>
@@ -23,7 +23,7 @@ struct Composition {
   char32_t composite;
 };
 
-#include "url/normalization_tables.inc"
+#include "network/normalization_tables.inc"
 
 std::u32string_view PartsOf(const Mapping& mapping) { return {kMappedCodes + mapping.start, mapping.length}; }
 

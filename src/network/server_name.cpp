@@ -1,12 +1,12 @@
-#include "url/server_name.h"
+#include "network/server_name.h"
 
 #include <algorithm>
 
 #include "foundation/strings/ascii.h"
 #include "foundation/time/clock.h"
 #include "network/auth/credential_store.h"
+#include "network/names/idna.h"
 #include "prefs/collections/network_prefs.h"
-#include "url/names/idna.h"
 
 namespace torvi {
 namespace {
