@@ -23,6 +23,7 @@
 #include "embedding/screens/screen_entry.h"
 #include "embedding/screens/screen_record.h"
 #include "embedding/tabs/window_entry.h"
+#include "forms/vasp/vasp_manager.h"
 #include "foundation/core/message_loop.h"
 #include "foundation/memory/allocator.h"
 #include "foundation/messages/foundation_messages.h"
@@ -264,6 +265,34 @@ TEST_F(ApiTest, AQuestionHoldsTheEngineButNotTheUserInterface) {
   // Nobody could answer while this thread waits.
   ZupoRunOnCoreThreadSync([&] { EXPECT_EQ(ShowMessageDialog(nullptr, question), DialogAnswer::No); });
   EXPECT_EQ(ZupoWindowGetState(window), ZupoWindowState::Missing);
+}
+
+// A page's login is listed with the user name that its form filled in, and with none when the form had no user
+// field or the page is never to be stored; removing one removes exactly it.
+TEST_F(ApiTest, PageLoginsWithoutAUserNameAreListedWithAnEmptyOne) {
+  ASSERT_TRUE(ZupoRunOnCoreThreadSync([] {
+    ASSERT_TRUE(VaspManager::TryGet());
+    VaspManager& manager = VaspManager::Get();
+    VaspPageEntry named{.page_url = u"http://site.example/a"};
+    named.fields.push_back({.name = u"user", .value = u"anna", .typed = true});
+    named.fields.push_back({.name = u"pass", .is_password = true});
+    VaspPageEntry unnamed{.page_url = u"http://site.example/b"};
+    unnamed.fields.push_back({.name = u"pin", .is_password = true});
+    const VaspPageEntry never{.page_url = u"http://site.example/c", .flags = VaspEntryFlag::NeverStore};
+    for (const VaspPageEntry& entry : {named, unnamed, never})
+      ASSERT_EQ(manager.StoreEntry(entry, {u"secret"}), STATUS_OK);
+  }));
+  const std::vector<ZupoLogin> logins = ZupoVaspGetLogins();
+  ASSERT_EQ(logins.size(), 3u);
+  EXPECT_EQ(logins[0].user_name, u"anna");
+  EXPECT_EQ(logins[1].user_name, u"");
+  EXPECT_EQ(logins[2].user_name, u"");
+
+  ZupoVaspRemoveLogin(logins[1]);
+  const std::vector<ZupoLogin> left = ZupoVaspGetLogins();
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0].address, u"http://site.example/a");
+  EXPECT_EQ(left[1].address, u"http://site.example/c");
 }
 
 // A change that the user interface waits for has been made when its call returns, also while a question holds
@@ -595,6 +624,8 @@ TEST_F(ApiTest, SettingsAreConvertedAndSurviveARestart) {
   ZupoSetSetting(LinkColor, 0x112233);
   ZupoSetSetting(MaximumAllowedTabs, 9);
   ZupoSetStringSetting(ZupoStringSetting::HttpProxy, u"proxy:8080");
+  EXPECT_EQ(ZupoGetStringSetting(ZupoStringSetting::DownloadDirectory), u"") << "until the user picks one";
+  ZupoSetStringSetting(ZupoStringSetting::DownloadDirectory, u"\\My Documents\\in");
   ZupoShutdown();
   Start();
   EXPECT_EQ(ZupoGetPreferenceByName("User Prefs", "Enable Cookies"), u"3");
@@ -604,6 +635,7 @@ TEST_F(ApiTest, SettingsAreConvertedAndSurviveARestart) {
   EXPECT_EQ(ZupoGetSetting(LinkColor), 0x112233);
   EXPECT_EQ(ZupoGetSetting(MaximumAllowedTabs), 5);
   EXPECT_EQ(ZupoGetStringSetting(ZupoStringSetting::HttpProxy), u"proxy:8080");
+  EXPECT_EQ(ZupoGetStringSetting(ZupoStringSetting::DownloadDirectory), u"\\My Documents\\in\\");
 }
 
 TEST_F(ApiTest, SearchesAreRememberedNewestFirst) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "foundation/files/folder_lister.h"
+#include "foundation/files/folder_manager.h"
 #include "foundation/files/safe_write_file.h"
 #include "foundation/services/random.h"
 #include "foundation/streams/data_file.h"
@@ -196,6 +197,22 @@ TEST_F(FilesTest, SafeWriteCleansUpWhenMemoryRunsOut) {
     RaiseIfError(file.CommitAndClose());
   });
   EXPECT_THAT(Names(), ElementsAre(u"store"));
+}
+
+// The download folder is the user's choice and starts unset; until then downloads land in the save folder, never
+// beside the program.
+TEST_F(FilesTest, DownloadsGoToTheSaveFolderUntilADownloadFolderIsChosen) {
+  const FolderPaths defaults = DefaultFolderPaths();
+  EXPECT_EQ(defaults[static_cast<size_t>(Folder::Download)], u"");
+  EXPECT_EQ(defaults[static_cast<size_t>(Folder::Save)], u"\\Application Data\\Torvi9\\download\\");
+
+  FolderManager& folders = FolderManager::Get();
+  const WideString chosen = folders.GetFolder(Folder::Download);
+  folders.SetFolder(Folder::Download, u"");
+  EXPECT_EQ(ResolvePath(u"a.bin", Folder::Download), folders.GetFolder(Folder::Save) + u"a.bin");
+  folders.SetFolder(Folder::Download, u"\\My Documents");
+  EXPECT_EQ(ResolvePath(u"a.bin", Folder::Download), u"\\My Documents\\a.bin");
+  folders.SetFolder(Folder::Download, chosen);
 }
 
 TEST_F(FilesTest, RandomGeneratorKeepsASeedFileOnceUsed) {

@@ -278,7 +278,8 @@ TEST_F(Downloads, TheFileGivenToTheDrmAgentGetsEveryByteOfASlowLoad) {
   EXPECT_EQ(in_given.size(), ProtectedBody().size());
   EXPECT_TRUE(in_given == ProtectedBody());
   // What the download stores under the name that the agent answered is whole too.
-  const std::string stored = platform::ToHostPath("\\My Documents\\stored.dcf");
+  std::string stored;
+  Robot().Do([&] { stored = platform::ToHostPath(ToUtf8(ResolvePath(u"stored.dcf", Folder::Download))); });
   EXPECT_TRUE(WaitUntil([&] {
     return ReadHostFile(stored) == "Content-Type: application/vnd.oma.drm.content\r\n\r\n" + ProtectedBody();
   }));

@@ -24,8 +24,9 @@ enum class ZupoLoginKind { Server = 0, Page = 1 };
 
 struct ZupoLogin {
   ZupoLoginKind kind = ZupoLoginKind::Server;
-  WideString address{};    ///< Of the page, or the server's name.
-  WideString user_name{};  ///< Empty for a page on which nothing is to be stored.
+  WideString address{};  ///< Of the page, or the server's name.
+  /// Empty for a page on which nothing is to be stored, and for a form that has no user name.
+  WideString user_name{};
 };
 
 /// Those of pages first.

@@ -3,12 +3,9 @@
 #include "embedding/core/zupo_instance.h"
 #include "embedding/tabs/window_entry.h"
 #include "forms/vasp/vasp_manager.h"
-#include "prefs/language/language_manager.h"
 
 namespace torvi {
 namespace {
-
-constexpr StringId kStringNoUserName{0x3B8931C2};
 
 /// Runs `work` on the password manager, if it is running.
 template <class Function, class Result = std::invoke_result_t<Function, VaspManager&>>
@@ -24,12 +21,10 @@ void PostToVasp(Posted operation, Function work) {
   });
 }
 
-/// Never entries have no user name; other entries without one get the language's word for that.
+/// Never entries and entries with no user field have an empty user name.
 ZupoLogin ToApi(const VaspPageEntry& entry) {
-  if (entry.IsNever()) return {ZupoLoginKind::Page, entry.page_url, {}};
-  return {ZupoLoginKind::Page, entry.page_url,
-          entry.GetDisplayKind() == VaspDisplayKind::UserName ? entry.GetDisplayName()
-                                                              : GetLanguageString(kStringNoUserName)};
+  const bool has_user_name = !entry.IsNever() && entry.GetDisplayKind() == VaspDisplayKind::UserName;
+  return {ZupoLoginKind::Page, entry.page_url, has_user_name ? entry.GetDisplayName() : WideString()};
 }
 
 }  // namespace

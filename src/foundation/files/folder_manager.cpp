@@ -7,9 +7,8 @@ WideString DefaultFolderPath(Folder folder) {
   switch (folder) {
     using enum Folder;
     case Absolute:
-    case Serialized: return {};
-    // Until the user chooses, downloads go to the device's documents, never to whatever folder the program runs in.
-    case Download: return u"\\My Documents\\";
+    case Serialized:
+    case Download: return {};
     case Temp: return Concat(kDataFolder, u"tmp\\");
     case Styles: return Concat(kDataFolder, u"styles\\");
     case UserStyles: return Concat(kDataFolder, u"styles\\user\\");
@@ -48,7 +47,11 @@ void FolderManager::SetFolder(Folder folder, WideView path) {
 
 WideString ResolvePath(WideView name, Folder folder) {
   const FolderManager* folders = FolderManager::TryGet();
-  return Concat(folders ? folders->GetFolder(folder) : DefaultFolderPath(folder), name);
+  const auto path_of = [folders](Folder each) { return folders ? folders->GetFolder(each) : DefaultFolderPath(each); };
+  // Until the user picks a download folder, downloads go to the save folder, never to whatever folder the program
+  // was started from.
+  if (folder == Folder::Download && path_of(folder).empty()) folder = Folder::Save;
+  return Concat(path_of(folder), name);
 }
 
 }  // namespace torvi

@@ -24,7 +24,6 @@ constexpr std::array<ZupoVaspChoice, 4> kSaveChoices = {ZupoVaspChoice::Store, Z
                                                         ZupoVaspChoice::NeverForPage, ZupoVaspChoice::NeverForServer};
 constexpr uint32_t kTextChooseUserName = 0x2398CA29;
 constexpr uint32_t kTextNoUserName = 0x3B8931C2;
-constexpr uint32_t kTextNeverForPage = 0x1BAAB0F1;
 
 constexpr std::string_view kSiteImage = "Doc Status Finished Enable";
 
@@ -57,10 +56,9 @@ std::vector<platform::TreeNode> SiteNodes(const std::vector<ZupoLogin>& logins) 
       sites.push_back({.item = {.text = WideString(host), .icon = SiteIcon(login.address)}, .is_group = true});
       site = hosts.end() - 1;
     }
-    // A page without a user name is one on which nothing is to be stored.
+    // A page without a user name, as one on which nothing is to be stored, is listed by its address.
     sites[static_cast<size_t>(site - hosts.begin())].children.push_back(
-        {.item = {.text = login.user_name.empty() ? GetLocalizedString(kTextNeverForPage) : login.user_name,
-                  .detail = login.address}});
+        {.item = {.text = login.user_name.empty() ? login.address : login.user_name, .detail = login.address}});
   }
   return sites;
 }
