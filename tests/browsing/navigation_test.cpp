@@ -9,6 +9,8 @@
 #include "browsing/document_manager.h"
 #include "browsing/frames/frame_tree.h"
 #include "browsing/navigation/document_tree_iterator.h"
+#include "browsing/stores/global_history.h"
+#include "browsing/stores/history_entries.h"
 #include "browsing/tabs/tab_manager.h"
 #include "forms/form_value.h"
 #include "foundation/core/engine_globals.h"
@@ -20,6 +22,7 @@
 #include "prefs/collections/network_prefs.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
+#include "support/fake_clock.h"
 #include "support/real_time_wait.h"
 #include "url/search_engine_manager.h"
 #include "url/url_api.h"
@@ -854,6 +857,65 @@ TEST_F(NavigationTest, AFrameThatNoUserSentBackToAnAddressChecksWhatMayNotBeShow
   EXPECT_EQ(Hits("/plain"), 1);
 }
 
+TEST_F(NavigationTest, StoppingBringsTheHistoryWithinItsLimit) {
+  for (const char* text : {"1", "2", "3", "4"}) LoadHtml(text);
+  ASSERT_TRUE(IsOk(CorePrefs::Get().Write(CorePref::MaxWindowHistoryLines, 1)));
+  Commander().Stop();
+  Back();
+  EXPECT_EQ(Text(), "3");
+  EXPECT_FALSE(Commander().HasPrevious());
+}
+
+TEST_F(NavigationTest, APlainTextIsSavedAsTextAndOtherContentAsItCame) {
+  Serve("/t", "caf\xE9", "Content-Type: text/plain; charset=iso-8859-1\r\n");
+  Serve("/x", "<a>caf\xE9</a>", "Content-Type: text/xml; charset=iso-8859-1\r\n");
+  Visit("/t");
+  EXPECT_TRUE(IsOk(GetTab().SaveDocument(Doc().GetUrl(), false, u"\\Temp\\t.txt")));
+  EXPECT_EQ(device_.ReadFile(u"\\Temp\\t.txt"), "café\r\n");
+  Visit("/x");
+  EXPECT_TRUE(IsOk(GetTab().SaveDocument(Doc().GetUrl(), false, u"\\Temp\\x.TXT")));
+  EXPECT_EQ(device_.ReadFile(u"\\Temp\\x.TXT"), "<a>caf\xE9</a>");
+}
+
+TEST_F(NavigationTest, OpeningInAFrameOfTheTabStopsWhatTheTabStillLoads) {
+  Serve("/", "<p id=a>a<img src=hangs.gif>");
+  answers_["/hangs.gif"] = [](const Exchange& exchange) {
+    exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\n\r\nGIF89a");
+  };
+  Serve("/next", "<title>next</title>");
+  Commander().OpenURL(FromUtf8(server_.Address("/")));
+  const Url picture = UrlApi::GetUrlNarrow(server_.Address("/hangs.gif"));
+  ASSERT_TRUE(RunMessagesUntil([&] { return picture.IsLoading(); }, 8000));
+  GetTab().OpenUrlInFrameOrNewWindow(UrlApi::GetUrlNarrow(server_.Address("/next")), {}, kTopFrameId, false, false);
+  EXPECT_FALSE(picture.IsLoading());
+  WaitUntilLoaded();
+  EXPECT_EQ(Title(), "next");
+  // The address that the frame has loaded already is taken as it came.
+  GetTab().OpenUrlInFrameOrNewWindow(UrlApi::GetUrlNarrow(server_.Address("/next")), {}, kTopFrameId, false, false);
+  WaitUntilLoaded();
+  EXPECT_EQ(Hits("/next"), 1);
+}
+
+TEST_F(NavigationTest, AScriptsStatusTextGoesWhenTheNextPageIsAskedFor) {
+  Serve("/", "<script>window.status = 'busy'</script>");
+  Serve("/next", "next");
+  Visit("/");
+  EXPECT_EQ(ScriptStatus(), "busy");
+  Visit("/next");
+  EXPECT_EQ(ScriptStatus(), "-");
+}
+
+TEST_F(NavigationTest, TheSameTitleAgainIsNoFurtherVisit) {
+  Serve("/", "<title>same</title>");
+  Visit("/");
+  const HistoryPageEntry* entry = GlobalHistory::Get().FindEntry(FromUtf8(server_.Address("/")));
+  ASSERT_NE(entry, nullptr);
+  const int64_t visited = entry->GetLastVisit();
+  FakeClock another_day;
+  GetTab().SetWindowTitle(u"same");
+  EXPECT_EQ(entry->GetLastVisit(), visited);
+}
+
 /// Passes the tab's reports on to it, and takes each failure of a load as handled by the embedder.
 class FailureListener final : public LoadingListener {
  public:
@@ -937,8 +999,7 @@ TEST_F(PushTest, APushedPictureChangesInItsPage) {
   Push({"Content-Type: image/gif\r\n\r\n" + std::string(kRedGif), "Content-Type: image/gif\r\n\r\n" + blue});
   EXPECT_TRUE(RunMessagesUntil([&] { return CountPixels({0, 0, 800, 600}, 0xFF0000) == 1; }, 8000));
   ++parts_let;
-  WaitUntilLoaded();
-  EXPECT_EQ(CountPixels({0, 0, 800, 600}, 0x0000FF), 1);
+  EXPECT_TRUE(RunMessagesUntil([&] { return CountPixels({0, 0, 800, 600}, 0x0000FF) == 1; }, 8000));
   EXPECT_TRUE(Doc().IsImageDocument());
 }
 
@@ -967,8 +1028,8 @@ TEST_F(PushTest, APartThatIsNoPageOfItsOwnIsShownInPlaceAsAReload) {
   EXPECT_TRUE(manager.IsReloadStateSet());
   EXPECT_TRUE(manager.GetReloadParameters().reloading);
   ++parts_let;
-  WaitUntilLoaded();
-  EXPECT_TRUE(HasElement("second"));
+  // The page of the first part has ended its load already, so the tab may have reported its end.
+  EXPECT_TRUE(RunMessagesUntil([&] { return HasElement("second"); }, 8000));
   EXPECT_FALSE(Commander().HasPrevious());
 }
 

@@ -16,8 +16,9 @@ Status Tab::SaveDocument(const Url& url, bool with_files, WideView path) {
   if (path.empty() || url.IsEmpty()) return STATUS_BAD_ARGUMENT;
   if (with_files) return SavePageWithFiles(url, path, forced_encoding_);
 
-  const bool is_markup = url.GetContentType() == ContentType::Html || url.GetContentType() == ContentType::Xml;
-  if (is_markup && EndsWithIgnoreCase(path, ".txt")) {
+  // A page or a text is written as the text that it shows; anything else as the bytes that came.
+  const bool has_text = url.GetContentType() == ContentType::Html || url.GetContentType() == ContentType::Text;
+  if (has_text && EndsWithIgnoreCase(path, ".txt")) {
     for (DocumentTreeIterator each = DocumentTreeIterator(*this).IncludeStart(); each.Next();) {
       if (each.GetDocument()->GetUrl() == url.Final())
         return each.GetManager()->SaveDocumentAsText(path, forced_encoding_);

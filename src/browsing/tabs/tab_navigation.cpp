@@ -78,12 +78,17 @@ void Tab::OpenResolvedUrl(const Url& url, const Url& referrer, int frame_id, Nav
 
 void Tab::OpenUrlInFrameOrNewWindow(const Url& url, const Url& referrer, int frame_id, bool report_errors,
                                     bool in_background) {
-  Tab* target = this;
   if (frame_id == kNewWindowFrameId && !DocPrefs::Get().Boolean(DocPref::IgnoreTarget)) {
-    target = TabManager::Get().OpenUrlInNewWindow(this, in_background);
+    if (Tab* target = TabManager::Get().OpenUrlInNewWindow(this, in_background))
+      target->OpenResolvedUrl(url, referrer, kTopFrameId, {.user_initiated = true, .report_errors = report_errors});
+    return;
   }
-  if (target)
-    target->OpenResolvedUrl(url, referrer, frame_id, {.user_initiated = true, .report_errors = report_errors});
+  const DocumentManager* manager = GetDocumentManagerById(frame_id);
+  if (!manager) return;
+  // Asking again for the address that is being loaded takes what it has brought.
+  const bool other_address = url != manager->GetLoadingUrl();
+  Stop();
+  OpenResolvedUrl(url, referrer, frame_id, {.user_initiated = other_address, .report_errors = report_errors});
 }
 
 void Tab::OpenLinkUnderHighlight(bool activate_without_link, LinkDisposition disposition) {
@@ -107,6 +112,7 @@ void Tab::Stop() {
   doc_manager_->SetRefreshTimer(0, 0);
   doc_manager_->StopLoading({.finish_document = true, .force_end = true, .refuse_inlines = true});
   paint_device_->StopSound();
+  ApplyHistoryLimit();
 }
 
 void Tab::Reload(ReloadOptions options) {

@@ -24,6 +24,10 @@ constexpr size_t kLongestReportedTitle = 127;
 constexpr size_t kLongestProgressText = 200;
 constexpr WideView kEllipsis = u"...";
 
+bool HasProgressText(ProgressState state) {
+  return state != ProgressState::None && state != ProgressState::HostFound && state != ProgressState::UploadFinished;
+}
+
 /// The language file has a text for most states, under consecutive ids.
 WideString ProgressText(ProgressState state, WideView detail) {
   const StringId id{static_cast<uint32_t>(kStringFirstProgressState) + static_cast<uint32_t>(state) - 1};
@@ -76,9 +80,15 @@ void Tab::SetLoadingState(WindowLoadingState state) {
 
 void Tab::SetProgressState(ProgressState state, WideView text) {
   if (std::exchange(progress_state_, state) == state && text.empty()) return;
-  WideString status = ProgressText(state, text);
-  if (!status.empty() && status == progress_.status_text) return;
-  progress_.status_text = std::move(status);
+  if (HasProgressText(state)) {
+    WideString status = ProgressText(state, text);
+    if (status == progress_.status_text) return;
+    progress_.status_text = std::move(status);
+  } else {
+    // A state with nothing to tell ends what the status line told, a script's text included.
+    ClearStatusText();
+    progress_.status_text.clear();
+  }
 
   const bool was_uploading = progress_.uploading;
   if (state == ProgressState::Uploading) progress_.uploading = true;
@@ -111,7 +121,7 @@ void Tab::RefreshProgressFromUrl() {
 void Tab::ResetProgress() {
   transferred_bytes_ = 0;
   progress_ = {};
-  progress_state_ = ProgressState::None;
+  SetProgressState(ProgressState::None);
 }
 
 void Tab::ReportProgress() {
@@ -144,13 +154,16 @@ bool Tab::ReportLoadingFailed(UrlError error, const Url& url) {
 
 void Tab::SetWindowTitle(WideView text, bool force) {
   const WideView trimmed = StripSpace(text).empty() ? kEllipsis : StripSpace(text);
-  if (const FramesDocument* document = GetCurrentDocument()) AddToGlobalHistory(document->GetUrl(), trimmed);
   if (trimmed == title_ && !force) return;
-  if (!force) SetDefaultStatus(std::nullopt);
-  title_ = trimmed;
+  if (trimmed != title_) {
+    if (!force) SetDefaultStatus(std::nullopt);
+    title_ = trimmed;
+    if (const FramesDocument* document = GetCurrentDocument()) AddToGlobalHistory(document->GetUrl(), title_);
+  }
   const bool fits = title_.size() <= kLongestReportedTitle;
   GetListener().OnTitleChanged(
-      commander_, fits ? title_ : Concat(trimmed.substr(0, kLongestReportedTitle - kEllipsis.size()), kEllipsis));
+      commander_,
+      fits ? title_ : Concat(WideView(title_).substr(0, kLongestReportedTitle - kEllipsis.size()), kEllipsis));
 }
 
 void Tab::NotifyElementLeft(HtmlElement& element) {
