@@ -95,6 +95,10 @@ enum class ElementFlag : uint32_t {
   /// layout marks, or a place that the document points to. Set on every ancestor of such a node, and cleared on the
   /// subtree that the document forgets.
   DocumentStateBelow = 1u << 26,
+  /// A short cut of a node below it leads past it towards the top. A subtree that leaves its tree without it holds no
+  /// short cut that leads out, and one with it finds each such short cut through nodes that have it. It may stay set
+  /// after that short cut has gone.
+  ShortCutPast = 1u << 27,
 };
 using ElementFlags = Flags<ElementFlag>;
 

@@ -71,10 +71,10 @@ bool SiblingPrecedes(const HtmlElement* a, const HtmlElement* b) {
   }
 }
 
-/// Raised whenever a subtree leaves its tree with more nodes than Unlink mends the short cuts of one by one: a short
-/// cut made before then may lead past the node that left, and is not trusted after it.
+/// Raised whenever a subtree leaves its tree with more nodes to look at for short cuts out of it than Unlink looks at
+/// one by one: a short cut made before then may lead past the node that left, and is not trusted after it.
 uint64_t top_hint_epoch = 1;
-constexpr int kShortCutsMendedOnUnlink = 64;
+constexpr int kNodesLookedAtOnUnlink = 64;
 
 }  // namespace
 
@@ -104,26 +104,34 @@ HtmlElement* HtmlElement::StepTowardsTop() const {
 HtmlElement* HtmlElement::GetTop() const {
   HtmlElement* top = MutableSelf();
   while (top->parent_) top = top->StepTowardsTop();
-  // Every node on the way learns the top, so that the next search from any of them takes a step or two.
+  // Every node on the way learns the top, so that the next search from any of them takes a step or two. The short
+  // cuts pass every node on the way but the first and the top; the nodes that a short cut taken on the way passes
+  // were marked when it was made.
   for (HtmlElement* node = MutableSelf(); node != top;) {
     HtmlElement* const up = node->StepTowardsTop();
     node->top_hint_ = top;
     node->top_hint_epoch_ = top_hint_epoch;
+    if (node != this) node->flags_.Set(ElementFlag::ShortCutPast);
     node = up;
   }
   return top;
 }
 
 void HtmlElement::ForgetWaysOutOfSubtree() {
-  int left = kShortCutsMendedOnUnlink;
-  for (HtmlElement& node : Subtree(*this)) {
-    // A large subtree costs a new epoch rather than a walk over all of it.
-    if (--left < 0) {
-      ++top_hint_epoch;
-      return;
+  top_hint_ = this;
+  // A short cut that leads out of the subtree passes this node and every node between it and the one that has it, so
+  // it belongs to a child of a node that is reached through marked nodes. Those children lose their short cuts.
+  if (!HasFlag(ElementFlag::ShortCutPast)) return;
+  int left = kNodesLookedAtOnUnlink;
+  for (HtmlElement& node : MarkedSubtree(*this, ElementFlag::ShortCutPast)) {
+    for (HtmlElement* child = node.first_child_; child; child = child->next_) {
+      // Many of them cost a new epoch rather than a walk over all of them.
+      if (--left < 0) {
+        ++top_hint_epoch;
+        return;
+      }
+      child->top_hint_ = child;
     }
-    node.top_hint_ = this;
-    node.top_hint_epoch_ = top_hint_epoch;
   }
 }
 

@@ -74,10 +74,11 @@ TEST_F(DeepTreePageTest, ATreeAHundredThousandLevelsDeepIsBuiltByWrappingInLinea
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
-// Reading a deep tree, taking it apart from the bottom and building one by moving the tree into a new node at each
-// step, in the page and outside it, walk each level once. Each may take a little longer than the building did, but not
-// a hundred times as long, as it does when every step looks at all the ancestors or at all that the moved node holds.
-// The bound is relative, so that a loaded machine or the sanitizers slow both alike.
+// Reading a deep tree, taking it apart from the bottom, building one by moving the tree into a new node at each step,
+// in the page and outside it, and building one at the bottom while a large subtree comes and goes, walk each level
+// once. Each may take a little longer than the building did, but not a hundred times as long, as it does when every
+// step looks at all the ancestors or at all that the moved node holds. The bound is relative, so that a loaded machine
+// or the sanitizers slow both alike.
 TEST_F(DeepTreePageTest, ATreeAHundredThousandLevelsDeepIsReadTakenApartAndWrappedInLinearTime) {
   const std::string report = RunPage(
       "<script>"
@@ -103,19 +104,27 @@ TEST_F(DeepTreePageTest, ATreeAHundredThousandLevelsDeepIsReadTakenApartAndWrapp
       "  lap(); return inner;"
       "}"
       "var wrapped = [wrap(document.body), wrap(document.createElement('div'))];"
-      "var depths = [];"
+      "var found = [children, backwards, divs.length];"
       "for (var k = 0; k < 2; k++) {"
       "  for (var at = wrapped[k], depth = 0; at.firstChild.nodeType == 1; at = at.firstChild) depth++;"
-      "  depths.push(depth);"
+      "  found.push(depth);"
       "}"
-      "document.title = [children, backwards, divs.length, depths].join() + ' ' + laps.join(' ');</script>");
+      "var large = document.createElement('div');"
+      "for (var b = 0, at = large; b < 100; b++) at = at.appendChild(document.createElement('div'));"
+      "then = new Date();"
+      "for (var bottom = document.body, i = 0; i < levels; i++) {"
+      "  document.body.appendChild(large); document.body.removeChild(large);"
+      "  bottom = bottom.appendChild(document.createElement('div'));"
+      "}"
+      "lap(); document.title = found.join() + ' ' + laps.join(' ');</script>");
   std::istringstream title(report);
   std::string counts;
   int build = 0;
   title >> counts >> build;
   EXPECT_EQ(counts, "99999,100000,100001,100000,100000");
-  for (const char* walk : {"the child lists up from the bottom", "a collection backwards", "removals from the bottom",
-                           "wrapping in the page", "wrapping outside the page"}) {
+  for (const char* walk :
+       {"the child lists up from the bottom", "a collection backwards", "removals from the bottom",
+        "wrapping in the page", "wrapping outside the page", "insertions at the bottom after large removals"}) {
     int took = -1;
     title >> took;
     EXPECT_GE(took, 0) << walk;
