@@ -30,6 +30,7 @@
 #include "foundation/messages/message_handler.h"
 #include "network/network_paths.h"
 #include "platform/registry/registry.h"
+#include "prefs/input/input_action.h"
 #include "prefs/language/message_dialog.h"
 #include "support/engine/loopback_server.h"
 #include "support/temporary_device.h"
@@ -486,6 +487,37 @@ TEST_F(ApiTest, ATabWithAPaintTargetPaintsFromItsOwnViewUntilTheTargetIsTakenAwa
   EXPECT_EQ(target_and_mark(), std::pair(uintptr_t{42}, true));
   ZupoWindowSetPaintTarget(window, ZupoPaintTarget::None);
   EXPECT_EQ(target_and_mark(), std::pair(uintptr_t{0}, false));
+}
+
+// The tab's own input context takes a zoom to no scale as handled, so that nothing behind it acts on it, and what
+// cannot be done on a tab with nothing loaded is not handled.
+TEST_F(ApiTest, TheTabsInputContextAnswersWhatItDid) {
+  const ZupoWindow window = ZupoWindowCreate(screen_.screen);
+  const struct {
+    Action action;
+    int data;
+    bool handled;
+  } kCases[] = {
+      {Action::ZoomTo, 0, true}, {Action::Back, 0, false}, {Action::Forward, 0, false},
+      {Action::Stop, 0, false},  {Action::None, 0, false},
+  };
+  for (const auto& each : kCases) {
+    ASSERT_TRUE(ZupoRunOnCoreThreadSync([&] {
+      InputAction action(each.action, each.data);
+      EXPECT_EQ(ZupoInstance::Get().Windows().Find(window)->Context().OnInputAction(action), each.handled)
+          << static_cast<int>(each.action);
+    }));
+  }
+
+  // One that the tab leaves to the user interface goes there with its texts, a missing one given by the number.
+  ASSERT_TRUE(ZupoRunOnCoreThreadSync([&] {
+    InputAction action(Action::ExternalAction, 7, u"dial");
+    ZupoInstance::Get().Windows().Find(window)->Context().OnInputAction(action);
+  }));
+  const ZupoInputAction raised = WaitFor(ZUPO_EVENT_INPUT_ACTION).Get<ZupoInputAction>();
+  EXPECT_EQ(raised.text, u"dial");
+  EXPECT_EQ(raised.second_text, u"7");
+  EXPECT_EQ(raised.value, 7);
 }
 
 TEST_F(ApiTest, EveryNewAddressOfTheShownTabWhitensTheWholeScreenUntilThePagePaints) {

@@ -253,6 +253,7 @@ struct ZupoHistoryInfo {
 struct ZupoInputAction {
   WideString text;
   WideString second_text;
+  int value = 0;
 };
 
 enum class ZupoDirection { Right = 0, Up = 1, Left = 2, Down = 3 };

@@ -17,8 +17,8 @@ bool ZupoBrowserInputContext::OnInputAction(InputAction& action) {
       commander.Stop();
       return true;
     case Action::ZoomTo:
-      if (action.data == 0) return false;
-      commander.SetScale(action.data);
+      // A zoom to no scale is taken and dropped.
+      if (action.data != 0) commander.SetScale(action.data);
       return true;
     case Action::EnableHandheldMode:
     case Action::DisableHandheldMode: {
@@ -53,8 +53,9 @@ bool ZupoBrowserInputContext::GetActionState(InputAction& asked) const {
 bool ZupoBrowserInputContext::RaiseInputAction(const InputAction& action) const {
   // The number stands in for one missing text, but not for both.
   const WideString number = action.text.empty() && action.text2.empty() ? u"" : ToWideString(action.data);
-  return entry_.Raise(ZUPO_EVENT_INPUT_ACTION, ZupoInputAction{action.text.empty() ? number : action.text,
-                                                               action.text2.empty() ? number : action.text2});
+  return entry_.Raise(ZUPO_EVENT_INPUT_ACTION,
+                      ZupoInputAction{action.text.empty() ? number : action.text,
+                                      action.text2.empty() ? number : action.text2, action.data});
 }
 
 }  // namespace torvi
