@@ -142,6 +142,28 @@ TEST_F(Browsing, ATypedAddressLoadsWithTitleProgressAndStopAndIsOfferedAgainAsIt
   EXPECT_TRUE(WaitForTitle(u"Alpha page"));
 }
 
+TEST_F(Browsing, TheFirstBackspaceAfterEnterEditsTheAddressWithoutOfferingCompletions) {
+  Start();
+  TypeAddress(u"Enter an address", Address("/alpha"));
+  Robot().Press(platform::VirtualKey::Return);
+  ASSERT_TRUE(WaitForTitle(u"Alpha page"));
+  // The list offers the page with its address, which the screen shows nowhere else while the field is edited.
+  const std::string shown_address = ToUtf8(Address("/alpha").substr(7)) + "\n";
+  const auto offered = [&] { return Robot().ScreenText().find(shown_address) != std::string::npos; };
+  const std::u16string start = Address("/alpha").substr(0, 16);
+  TypeAddress(Address("/alpha"), start);
+  ASSERT_TRUE(offered());
+  Robot().Press(platform::VirtualKey::Escape);
+  ASSERT_FALSE(offered());
+
+  Robot().Press(platform::VirtualKey::Backspace);
+  EXPECT_FALSE(offered());
+  EXPECT_NE(Robot().ScreenText().find(ToUtf8(start.substr(0, start.size() - 1)) + "\n"), std::string::npos)
+      << Robot().ScreenText();
+  Robot().Press(platform::VirtualKey::Backspace);
+  EXPECT_TRUE(offered());
+}
+
 TEST_F(Browsing, AnAddressTooLongForTheFieldIsRefusedWholeAndTheUserIsTold) {
   Start();
   const std::u16string fits = Address("/alpha?") + std::u16string(2900, u'a');

@@ -127,6 +127,12 @@ TEST_F(Downloads, StopAndResumeGiveTheSameBytesWhichOutlastARestart) {
   EXPECT_TRUE(Robot().Find(FromUtf8(server)));
   EXPECT_FALSE(Robot().Find(FromUtf8(address)));
   EXPECT_TRUE(Robot().Find(u"293 KB"));
+  // The name has a large line of its own under the dialog's title.
+  const auto title = Robot().Find(u"Download file");
+  const auto name = Robot().Find(u"data.bin");
+  ASSERT_TRUE(title && name);
+  EXPECT_GT(name->y, title->Bottom());
+  EXPECT_GT(name->height, Robot().Find(u"293 KB")->height);
   Robot().Tap(u"Open");
   ASSERT_TRUE(WaitForRecord([](const TransferRecord& record) { return record.LoadedBytes() >= int64_t{kFirstPart}; }));
   Robot().WaitForText(u"Downloads");

@@ -110,6 +110,28 @@ TEST_F(HistoryPanel, ListsTodaysVisitsNewestFirstOpensOneAndKeepsThemAcrossARest
   EXPECT_FALSE(Robot().Find(u"History"));
 }
 
+TEST_F(HistoryPanel, AGroupsIconIsItsOpenOrClosedMark) {
+  Start();
+  OpenPanel();
+  ASSERT_TRUE(Robot().WaitForText(u"Yesterday"));
+  const Rect name = *Robot().Find(u"Yesterday");
+  const auto pixels = [&](int left, int right) {
+    const platform::Surface screen = Robot().Screenshot();
+    std::vector<uint16_t> found;
+    for (int y = name.y; y < name.Bottom(); ++y)
+      for (int x = left; x < right; ++x) found.push_back(screen.PixelAt({x, y}));
+    return found;
+  };
+  const int width = Robot().Screenshot().GetSize().width;
+  // Opened and closed again, the row is selected in both looks compared.
+  Robot().Tap(u"Yesterday");
+  Robot().Tap(u"Yesterday");
+  const std::vector<uint16_t> closed_icon = pixels(0, name.x), closed_edge = pixels(name.Right(), width);
+  Robot().Tap(u"Yesterday");
+  EXPECT_NE(pixels(0, name.x), closed_icon);
+  EXPECT_EQ(pixels(name.Right(), width), closed_edge) << "the row draws no second mark";
+}
+
 TEST_F(HistoryPanel, DeleteClearsTheWholeHistoryAfterAsking) {
   Start();
   Visit("Gone");

@@ -54,7 +54,11 @@ void TreeView::AppendRows(std::vector<TreeNode>& nodes, int depth, std::vector<L
     item.indent = depth;
     if (!IsGroup(node)) continue;
     item.bold = true;
-    item.mark = node.expanded ? ListItem::Mark::Expanded : ListItem::Mark::Collapsed;
+    if (node.open_icon) {
+      if (node.expanded) item.icon = node.open_icon;
+    } else {
+      item.mark = node.expanded ? ListItem::Mark::Expanded : ListItem::Mark::Collapsed;
+    }
     if (node.expanded) AppendRows(node.children, depth + 1, items);
   }
 }

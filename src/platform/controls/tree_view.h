@@ -13,6 +13,9 @@ struct TreeNode {
   std::vector<TreeNode> children;
   bool is_group = false;  ///< Makes a group of a node even when it has no children.
   bool expanded = false;
+  /// A group with one shows it while open and its item's icon while closed, and those two icons then stand for the
+  /// open and closed mark at the row's edge.
+  Picture open_icon{};
 };
 
 /// Groups that open and close with a tap, and the leaves in them.

@@ -167,12 +167,15 @@ void Toolbar::EndEditing() {
 void Toolbar::OnAddressTyped() {
   typed_ = true;
   UpdateItems();
-  if (find_mode_) return;
+  if (find_mode_ || std::exchange(quiet_erase_, false)) return;
   PlaceCompletionList();
   completions_.Query(field_.Text());
 }
 
 bool Toolbar::OnAddressKey(VirtualKey key) {
+  // Someone who has just gone to an address and takes a character off it is correcting it, not searching.
+  quiet_erase_ = key == VirtualKey::Backspace && std::exchange(returned_, false);
+  if (key == VirtualKey::Return) returned_ = true;
   if (key == VirtualKey::Escape) {
     completions_.IsVisible() ? completions_.Close() : main_window_.FocusPage();
     return true;

@@ -66,6 +66,10 @@ class Toolbar : public TableLayout {
   bool find_mode_ = false;
   bool editing_ = false;
   bool typed_ = false;
+  /// Enter was pressed in the address field, and no Backspace since.
+  bool returned_ = false;
+  /// The key being handled is the first Backspace after Enter, whose edit brings up no list.
+  bool quiet_erase_ = false;
 };
 
 }  // namespace torvi

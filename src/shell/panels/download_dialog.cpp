@@ -69,8 +69,11 @@ DownloadDialog::Choice DownloadDialog::Run(const ZupoDownloadRequest& request, Z
 }
 
 DownloadDialog::DownloadDialog(const ZupoDownloadRequest& request)
-    : DialogBase(Style::Card, SafeFileName(request.suggested_name, kFallbackName)), request_(request) {
-  SetIcon(LoadSkinBitmap(std::string(TypeIconName(request.content_type)) + " Enable"));
+    : DialogBase(Style::Card, u"Download file"), request_(request) {
+  auto& name =
+      Add<platform::Label>(SafeFileName(request.suggested_name, kFallbackName), platform::Label::Style::Heading);
+  name.SetIcon(LoadSkinBitmap(std::string(TypeIconName(request.content_type)) + " Enable"));
+  name.SetMaxLines(1);
   const auto add_line = [this](uint32_t label, WideView text) {
     AddField<platform::Label>(GetLocalizedString(label), text).SetMaxLines(2);
   };

@@ -127,12 +127,14 @@ void HistoryDialog::FillTree() {
 
   const int side = platform::theme::IconSize();
   const platform::Picture default_icon = LoadSkinBitmap("Doc Status Finished Enable");
-  const platform::Picture group_icon = LoadSkinBitmap("History Enable");
+  const platform::Picture closed_icon = LoadSkinBitmap("Next Enable");
+  const platform::Picture open_icon = LoadSkinBitmap("Down Enable");
   std::vector<platform::TreeNode> nodes;
   for (size_t group = 0; group < groups_.size(); ++group) {
     platform::TreeNode& node = nodes.emplace_back();
-    node.item = {.text = groups_[group].name, .icon = group_icon, .data = kGroupRow};
+    node.item = {.text = groups_[group].name, .icon = closed_icon, .data = kGroupRow};
     node.is_group = true;
+    node.open_icon = open_icon;
     const auto& visits = groups_[group].entries;
     for (size_t index = 0; index < visits.size() && index < size_t{kEntriesPerGroup}; ++index) {
       platform::Picture icon = LoadPageIcon(visits[index].address, {side, side});
