@@ -131,5 +131,25 @@ TEST(WindowObjectTest, OnlyAnImageObjectHasASize) {
   EXPECT_EQ(image.GetSize(), (Size{5, 5}));
 }
 
+// An object that sticks out of a 100-pixel screen is brought back with a margin of 5; its parent's place counts.
+TEST(WindowObjectTest, KeepInsideScreenMovesOnlyWhatSticksOut) {
+  const struct {
+    int parent_x;
+    int x;
+    int placed_x;
+  } kCases[] = {
+      {0, -10, 5}, {0, 80, 80}, {0, 81, 75}, {0, 0, 0}, {30, 60, 75}, {-20, 10, 5},
+  };
+  for (const auto& each : kCases) {
+    ZupoWindowObject parent(Plain), object(Image);
+    parent.SetPosition({each.parent_x, 0});
+    parent.AddChild(object);
+    object.SetSize({20, 10});
+    object.SetPosition({each.x, 7});
+    object.KeepInsideScreen(100);
+    EXPECT_EQ(object.GetPlacementPosition(), (Point{each.placed_x, 7})) << each.parent_x << " " << each.x;
+  }
+}
+
 }  // namespace
 }  // namespace torvi
