@@ -1,5 +1,10 @@
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <span>
+#include <vector>
 
 #include "script/compiler/es_compiler.h"
 #include "script/es_conversions.h"
@@ -20,6 +25,45 @@ EsExportedValue ExportAs(char letter, EsValue value) {
   if (letter == 'n') return EsToNumber(value);
   return letter == 'b' ? EsToBoolean(value) : EsValueExport(value);
 }
+
+/// The arguments of a host call in their exported form. Most calls pass a few, which then need no block of their
+/// own; only the values a call passes are made, as clearing room for the rest costs more than a short call does.
+class ExportedArguments {
+ public:
+  explicit ExportedArguments(size_t count) : count_(count) {
+    if (count > kInline) more_.resize(count);
+  }
+  ExportedArguments(const ExportedArguments&) = delete;
+  ExportedArguments& operator=(const ExportedArguments&) = delete;
+  ~ExportedArguments() {
+    if (count_ <= kInline) std::destroy_n(InlineValues(), made_);
+  }
+
+  void Set(size_t index, EsExportedValue value) {
+    if (count_ > kInline) {
+      more_[index] = std::move(value);
+    } else {
+      std::construct_at(InlineValues() + index, std::move(value));
+      made_ = index + 1;
+    }
+  }
+  /// Good once every value up to the count is set.
+  std::span<const EsExportedValue> All() const {
+    return count_ > kInline ? std::span<const EsExportedValue>(more_)
+                            : std::span<const EsExportedValue>(InlineValues(), made_);
+  }
+
+ private:
+  static constexpr size_t kInline = 4;
+
+  EsExportedValue* InlineValues() { return std::launder(reinterpret_cast<EsExportedValue*>(room_)); }
+  const EsExportedValue* InlineValues() const { return std::launder(reinterpret_cast<const EsExportedValue*>(room_)); }
+
+  size_t count_;
+  size_t made_ = 0;
+  alignas(EsExportedValue) std::byte room_[kInline * sizeof(EsExportedValue)];
+  std::vector<EsExportedValue> more_;
+};
 
 }  // namespace
 
@@ -105,22 +149,14 @@ void EsInterpreter::CallHost(EsHostedObject& function, bool construct) {
   const std::span<EsValue> values(sp_ - count, sp_);
   if (!CoerceArguments(values, function.Signature())) return;
 
-  // Most calls pass a few arguments, which then need no block of their own.
-  constexpr size_t kInlineArguments = 4;
-  std::array<EsExportedValue, kInlineArguments> inline_arguments;
-  std::vector<EsExportedValue> more_arguments;
-  std::span<const EsExportedValue> arguments;
   std::optional<EsExportedValue> restart;
+  ExportedArguments exported(host_call_restart_ ? 0 : values.size());
   if (host_call_restart_) {
     restart = EsValueExport(*std::exchange(host_call_restart_, std::nullopt));
   } else {
-    if (values.size() > kInlineArguments) more_arguments.resize(values.size());
-    const std::span<EsExportedValue> exported = values.size() > kInlineArguments
-                                                    ? std::span<EsExportedValue>(more_arguments)
-                                                    : std::span<EsExportedValue>(inline_arguments).first(values.size());
-    for (size_t i = 0; i < values.size(); ++i) exported[i] = ExportAs(LetterFor(function.Signature(), i), values[i]);
-    arguments = exported;
+    for (size_t i = 0; i < values.size(); ++i) exported.Set(i, ExportAs(LetterFor(function.Signature(), i), values[i]));
   }
+  const std::span<const EsExportedValue> arguments = exported.All();
 
   const EsValue this_value = Top(count);
   const EsHostCall call{access_.Caller(), this_value.IsNullOrUndefined() ? *Current().runtime : ToObject(this_value),
