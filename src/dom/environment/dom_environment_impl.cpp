@@ -38,13 +38,7 @@ namespace {
 /// Whether the script that acts now was started by no action of the user; the scope sets it from the caller's thread.
 bool g_not_user_requested = false;
 
-}  // namespace
-
-ServerName* GetDocumentHost(const FramesDocument& document) { return GetDocumentHost(document, document.GetUrl()); }
-
-ServerName* GetDocumentHost(const FramesDocument& document, const Url& document_url) {
-  Url url = document_url;
-  if (url.GetScheme() == SchemeType::Javascript) url = document.GetDocManager()->GetCurrentUrl();
+ServerName* GetDocumentHostOf(const FramesDocument& document, const Url& url) {
   if (url.GetScheme() != SchemeType::Internal) return url.GetServerName();
   if (!url.IsInternalPage("blank")) return nullptr;
   // A blank page runs with the preferences of the page that made it.
@@ -52,6 +46,17 @@ ServerName* GetDocumentHost(const FramesDocument& document, const Url& document_
   const Tab* tab = document.GetTab();
   FramesDocument* opener = tab ? tab->GetTopDocumentOfOpener(false) : nullptr;
   return opener && opener != &document ? GetDocumentHost(*opener) : nullptr;
+}
+
+}  // namespace
+
+ServerName* GetDocumentHost(const FramesDocument& document) { return GetDocumentHost(document, document.GetUrl()); }
+
+ServerName* GetDocumentHost(const FramesDocument& document, const Url& document_url) {
+  // Scripts ask this whenever they start, so the address is copied only when another one stands for it.
+  if (document_url.GetScheme() == SchemeType::Javascript)
+    return GetDocumentHostOf(document, document.GetDocManager()->GetCurrentUrl());
+  return GetDocumentHostOf(document, document_url);
 }
 
 bool IsUnrequestedScriptActivity() { return g_not_user_requested; }
