@@ -310,6 +310,36 @@ TEST_F(CertificateCheckTest, AStapledRevocationIsFatalAndAForgedGoodIsNotTaken) 
   EXPECT_THAT(user_.questions, IsEmpty());
 }
 
+TEST_F(CertificateCheckTest, AStatusOfAnotherTypeThanOcspIsAnInternalError) {
+  authority_.Issue("stapled", {});
+  authority_.Answer("stapled", false, false);
+  const OpensslServer server(folder_, "stapled", "TLSv1", {"-status_file", "stapled.ocsp"});
+  // The server's CertificateStatus becomes one of type 2 with its fixed field of 16 bytes.
+  const RecordProxy proxy(server.Port(), [](ByteView record, ByteVector& out) {
+    constexpr uint8_t kHandshakeRecord = 22, kCertificateStatus = 22;
+    if (record[0] != kHandshakeRecord) return out.insert(out.end(), record.begin(), record.end()), void();
+    ByteVector messages;
+    for (size_t at = 5; at + 4 <= record.size();) {
+      const size_t length = size_t{record[at + 1]} << 16 | size_t{record[at + 2]} << 8 | record[at + 3];
+      if (record[at] == kCertificateStatus) {
+        messages.insert(messages.end(), {kCertificateStatus, 0, 0, 17, 2});
+        messages.insert(messages.end(), 16, 0);
+      } else {
+        messages.insert(messages.end(), record.begin() + at, record.begin() + std::min(record.size(), at + 4 + length));
+      }
+      at += 4 + length;
+    }
+    const ByteVector changed = MakeRecord(kHandshakeRecord, record[2], messages);
+    out.insert(out.end(), changed.begin(), changed.end());
+  });
+  EXPECT_FALSE(Load("https://localhost:" + std::to_string(proxy.Port()) + "/page.html").IsLoaded());
+  EXPECT_THAT(server.Messages(), HasSubstr("CertificateStatus"));
+  const auto records = SplitRecords(proxy.FromClient());
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.back().first, 21);
+  EXPECT_EQ(records.back().second, (ByteVector{2, 80}));
+}
+
 TEST_F(CertificateCheckTest, TheAuthorityFileKeepsTheUsersChoices) {
   Restart();  // forgets the authority trusted for the run
   const size_t built_in = BuiltInRootCertificates().size();

@@ -859,9 +859,10 @@ void SslConnection::SendCertificateVerify() {
 void SslConnection::HandleCertificateStatus(ByteView body) {
   WireReader reader(body);
   const uint8_t type = static_cast<uint8_t>(reader.Integer(1));
+  // Only an OCSP response can be checked; any other kind of status, whatever it holds, ends the handshake.
+  if (!reader.Failed() && type != kOcspStatusType) return Fail(AlertLevel::Fatal, AlertDescription::InternalError);
   const ByteView response = reader.Vector(3);
   if (reader.Failed() || !reader.AtEnd()) return Fail(AlertLevel::Fatal, AlertDescription::DecodeError);
-  if (type != kOcspStatusType) return Fail(AlertLevel::Fatal, AlertDescription::InternalError);
   link_.ocsp_response = ToVector(response);
 }
 
