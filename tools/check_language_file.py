@@ -14,7 +14,7 @@ DECLARATION = re.compile(r"constexpr\s+StringId\s+(\w+)\s*(?:=\s*StringId\s*)?\{
 # The user interface, which cannot name the engine's type, keeps its ids as plain numbers called kText...
 INTERFACE_DECLARATION = re.compile(r"constexpr\s+uint32_t\s+(kText\w+)\s*=\s*(0[xX][\dA-Fa-f']+|[\d']+)[uU]?\s*;")
 # Enumerations whose numbers are also string ids, with the members that show no text.
-ENUMS_OF_STRING_IDS = {"src/url/url_errors.h": ("UrlError", {"None", "Silent"})}
+ENUMS_OF_STRING_IDS = {"src/network/url_errors.h": ("UrlError", {"None", "Silent"})}
 ENUMERATOR = re.compile(r"^\s*(\w+)\s*=\s*(0[xX][\dA-Fa-f']+|[\d']+)\s*,", re.MULTILINE)
 
 
