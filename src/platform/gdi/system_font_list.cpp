@@ -236,16 +236,9 @@ bool FontFamily::HasCharactersIn(char16_t first, char16_t last) const {
   const size_t from = first / kColumnSize;
   const size_t to = last / kColumnSize;
   if (to < from) return false;
-  constexpr size_t kShortRange = 64;
-  if (to - from < kShortRange) {
-    for (size_t column = from; column <= to; ++column) {
-      if (columns[column]) return true;
-    }
-    return false;
-  }
-  // A long range is cut out of the set by shifts, which move whole words, rather than read column by column.
-  const size_t above = columns.size() - 1 - to;
-  return ((columns << above) >> (above + from)).any();
+  // The set is searched a word at a time for its first column from `from` on; none gives its size, past any `to`.
+  const size_t found = from == 0 ? columns._Find_first() : columns._Find_next(from - 1);
+  return found <= to;
 }
 
 SystemFontList& SystemFontList::Get() {
