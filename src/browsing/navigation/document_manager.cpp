@@ -72,6 +72,9 @@ void DocumentManager::Clear() {
   while (HistoryElement* newest = history_.Last()) history_.Remove(*newest);
   UrlApi::StopAllLoading(message_handler_.get());
   loading_url_ = retry_url_ = deferred_url_ = {};
+  // What the loads that were stopped had still to say is of no use now.
+  queued_messages_.clear();
+  deferring_ = false;
   clearing_ = false;
 }
 

@@ -80,14 +80,18 @@ void DocumentManager::QueueLoadingMessage(const QueuedMessage& message) {
 
 /// One waiting message a turn; those that arrive meanwhile are queued behind the rest.
 void DocumentManager::HandleQueuedLoadingMessage() {
+  // Inside the handling of another message, the turn comes again when that one is done.
+  if (handling_) return;
   deferring_ = false;
   if (queued_messages_.empty()) return;
   const QueuedMessage queued = queued_messages_.front();
   queued_messages_.pop_front();
   const MessageHandlerRef alive(message_handler_.get());
   HandleLoadingMessage(queued.message, queued.url_id, queued.par2);
-  // HandleLoadingMessage has posted the next turn.
-  if (alive && !handling_ && !queued_messages_.empty()) deferring_ = true;
+  if (!alive || queued_messages_.empty()) return;
+  deferring_ = true;
+  RemoveDelayedMessage(message_handler_.get(), MSG_PROCESS_QUEUED_LOADING);
+  PostDelayedMessage(message_handler_.get(), MSG_PROCESS_QUEUED_LOADING);
 }
 
 void DocumentManager::DispatchLoadingMessage(MessageId message, UrlId url_id, MessageParam par2) {
