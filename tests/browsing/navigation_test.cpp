@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "browsing/browsing_messages.h"
 #include "browsing/document_manager.h"
 #include "browsing/frames/frame_tree.h"
 #include "browsing/navigation/document_tree_iterator.h"
@@ -914,6 +915,25 @@ TEST_F(NavigationTest, TheSameTitleAgainIsNoFurtherVisit) {
   FakeClock another_day;
   GetTab().SetWindowTitle(u"same");
   EXPECT_EQ(entry->GetLastVisit(), visited);
+}
+
+TEST_F(NavigationTest, APlugInsRequestToCloseTheWindowClosesItWhenTheRequestHasBeenHandled) {
+  /// Destroys the tab at once, as an embedder may.
+  struct Closer final : UiWindowListener {
+    explicit Closer(std::function<void()> close) : close(std::move(close)) {
+      WindowCommanderManager::Get().SetUiWindowListener(this);
+    }
+    ~Closer() override { WindowCommanderManager::Get().SetUiWindowListener(nullptr); }
+    void CloseUiWindow(WindowCommander&) override {
+      closed = true;
+      close();
+    }
+    std::function<void()> close;
+    bool closed = false;
+  } closer([this] { CloseTab(); });
+  LoadHtml("<p>a plug-in's page");
+  PostDelayedMessage(GetTab().GetDocManager()->GetMessageHandler(), MSG_CLOSE_WINDOW_REQUEST);
+  EXPECT_TRUE(RunMessagesUntil([&] { return closer.closed; }));
 }
 
 /// Passes the tab's reports on to it, and takes each failure of a load as handled by the embedder.
