@@ -27,13 +27,7 @@ size_t PageSize() { return getpagesize(); }
 
 void* ReservePages(size_t size) { return Map(nullptr, size, PROT_NONE, MAP_NORESERVE); }
 
-bool CommitPages(void* address, size_t size) {
-  if (mprotect(address, size, PROT_READ | PROT_WRITE) != 0) return false;
-  // Committed pages are used from their start on, so they are all brought in at once rather than by a fault each;
-  // where the kernel cannot, they come in as they are touched.
-  madvise(address, size, MADV_POPULATE_WRITE);
-  return true;
-}
+bool CommitPages(void* address, size_t size) { return mprotect(address, size, PROT_READ | PROT_WRITE) == 0; }
 
 void DecommitPages(void* address, size_t size) { Map(address, size, PROT_NONE, MAP_NORESERVE | MAP_FIXED); }
 
