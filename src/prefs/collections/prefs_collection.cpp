@@ -1,6 +1,8 @@
 #include "prefs/collections/prefs_collection.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 #include "foundation/strings/ascii.h"
 #include "prefs/files/prefs_file.h"
@@ -13,6 +15,14 @@ constexpr std::string_view kSectionNames[] = {
 #define PREFS_SECTION(name, text) text,
 #include "prefs/collections/sections.def"
 };
+
+/// `text` widened into `buffer`, or into `spill` when it is longer. A start reads hundreds of preferences, whose
+/// section and key names are short, and a string made for each name was most of what reading one cost.
+WideView Widen(std::string_view text, std::span<char16_t> buffer, WideString& spill) {
+  if (text.size() > buffer.size()) return spill = FromLatin1(text);
+  std::ranges::transform(text, buffer.begin(), [](char byte) { return char16_t{static_cast<unsigned char>(byte)}; });
+  return WideView(buffer.data(), text.size());
+}
 
 }  // namespace
 
@@ -65,7 +75,12 @@ void PrefsCollection::HostChanged(WideView host) {
 }
 
 std::optional<WideString> PrefsCollection::ReadFromFile(PrefName name) const {
-  return std::optional<WideString>(context_.file.FindValue(name.SectionText(), name.KeyText()));
+  constexpr size_t kShortName = 64;
+  std::array<char16_t, kShortName> section_buffer, key_buffer;
+  WideString section_spill, key_spill;
+  const WideView section = Widen(PrefsSectionName(name.section), section_buffer, section_spill);
+  const WideView key = Widen(name.key, key_buffer, key_spill);
+  return std::optional<WideString>(context_.file.FindValue(section, key));
 }
 
 Status PrefsCollection::WriteToFile(PrefName name, WideView text) {
