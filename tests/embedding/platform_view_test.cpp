@@ -139,6 +139,20 @@ TEST_F(PlatformViewTest, ASlowPanCarriesItsFractions) {
   EXPECT_EQ(view_.GetViewRect().x, 95);
 }
 
+// A zoom to fit a point goes as far as the limit that the user interface set, however far past the screen's
+// maximum that is, and no further.
+TEST_F(PlatformViewTest, AZoomToAPointStopsAtTheUsersLimitHoweverHigh) {
+  for (const auto& [limit, zoom] : {std::pair{0, 100}, std::pair{405, 400}, std::pair{1500, 1500}}) {
+    view_.SetMaxZoom(limit, ZoomAuthority::User);
+    ASSERT_TRUE(view_.ZoomAt({200, 300}, false, false));
+    Paint();
+    EXPECT_EQ(view_.GetZoomPercent(), zoom) << limit;
+    EXPECT_EQ(view_.CanZoom().in, false) << limit;
+    view_.ZoomStep(false, false);
+    Paint();
+  }
+}
+
 TEST_F(PlatformViewTest, APagesViewportBeatsTheUsersLimitsUntilTheNextPage) {
   view_.ApplyPageViewport(100, 100, 100, false, true);
   view_.SetZoomable(true, ZoomAuthority::User);

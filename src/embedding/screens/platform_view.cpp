@@ -1,6 +1,7 @@
 #include "embedding/screens/platform_view.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "foundation/arithmetic.h"
 #include "foundation/time/clock.h"
@@ -384,7 +385,9 @@ void ZupoPlatformView::SetMinZoom(int percent, ZoomAuthority who) {
 
 void ZupoPlatformView::SetMaxZoom(int percent, ZoomAuthority who) {
   if (!Accepts(who)) return;
-  percent = std::min(percent, kScreenLimitPercent) / 10 * 10;
+  // However high, the limit holds, as far as a zoom can count: a zoom to fit a small element may go past the screen's
+  // maximum up to it.
+  percent = std::min(percent, std::numeric_limits<ZoomFactor>::max() / kZoomOne * 100) / 10 * 10;
   max_zoom_ = percent > 0 ? ZoomFromPercent(percent) : metrics_.maximum_zoom;
 }
 
