@@ -31,6 +31,7 @@
 #include "network/network_paths.h"
 #include "platform/registry/registry.h"
 #include "prefs/input/input_action.h"
+#include "prefs/input/input_manager.h"
 #include "prefs/language/message_dialog.h"
 #include "support/engine/loopback_server.h"
 #include "support/temporary_device.h"
@@ -577,6 +578,26 @@ TEST_F(ApiTest, AScreenKeyReachesTheEngineViewUnderThePoint) {
     view.Parent()->RemoveChild(view);
   }));
   EXPECT_EQ(keys, "k+k-");
+}
+
+// A modifier key is held from its press to its release even when the mask sent with it leaves it out, and the keys
+// that follow carry their own masks.
+TEST_F(ApiTest, AModifierKeyIsHeldFromItsPressToItsRelease) {
+  const auto held_after = [](ZupoKeyDirection direction, ZupoKey key, Flags<ZupoModifier> sent) {
+    ZupoHandleKeyInput(direction, key, sent);
+    uint32_t bits = ~0u;
+    EXPECT_TRUE(ZupoRunOnCoreThreadSync([&] { bits = InputManager::Get().GetModifiers().ToBits(); }));
+    return bits;
+  };
+  using enum ZupoKeyDirection;
+  EXPECT_EQ(held_after(Down, ZupoKey::Control, {}), 1u);
+  EXPECT_EQ(held_after(Down, ZupoKey::Shift, ZupoModifier::Ctrl), 3u);
+  EXPECT_EQ(held_after(Up, ZupoKey::Shift, {ZupoModifier::Ctrl, ZupoModifier::Shift}), 1u);
+  EXPECT_EQ(held_after(Down, ZupoKey::Alt, ZupoModifier::Ctrl), 5u);
+  EXPECT_EQ(held_after(Up, ZupoKey::Alt, {ZupoModifier::Ctrl, ZupoModifier::Alt}), 1u);
+  EXPECT_EQ(held_after(Up, ZupoKey::Control, ZupoModifier::Ctrl), 0u);
+  EXPECT_EQ(held_after(Down, static_cast<ZupoKey>(u'a'), ZupoModifier::Shift), 2u);
+  EXPECT_EQ(held_after(Up, static_cast<ZupoKey>(u'a'), {}), 0u);
 }
 
 // A new document, even one opened at a fragment, must not keep the zoom limits that the last one set, while a move

@@ -22,6 +22,16 @@ constexpr KeyRange kKeyRanges[] = {
 };
 constexpr ZupoKey kLastPrivateUse{0xF8FF};
 
+/// The modifier that a key is, if any.
+Flags<ZupoModifier> ModifierOf(ZupoKey key) {
+  switch (key) {
+    case ZupoKey::Control: return ZupoModifier::Ctrl;
+    case ZupoKey::Shift: return ZupoModifier::Shift;
+    case ZupoKey::Alt: return ZupoModifier::Alt;
+    default: return {};
+  }
+}
+
 Key TranslateKeyCode(ZupoKey key) {
   if (key < ZupoKey::None || key > kLastPrivateUse) return static_cast<Key>(key);
   for (const auto& [first, last, engine_first] : kKeyRanges) {
@@ -49,12 +59,17 @@ void ZupoHandleKeyInput(ZupoKeyDirection direction, ZupoKey api_key, Flags<ZupoM
   PostToEngine(Posted::HandleKeyInput, [=] {
     InputManager& input = InputManager::Get();
     const auto modifiers = KeyModifiers::FromBits(api_modifiers.ToBits());
+    // A modifier key counts as held from its own press to its own release, whatever mask came with it.
+    Flags<ZupoModifier> held = api_modifiers;
     if (direction == ZupoKeyDirection::Up) {
+      held.Clear(ModifierOf(api_key));
       input.OnKeyUp(key, modifiers);
     } else {
+      held.Set(ModifierOf(api_key));
       if (!input.IsKeyDown(key)) input.OnKeyDown(key, modifiers);
       input.ProcessKeyShortcut(key, modifiers);
     }
+    input.SetModifiers(KeyModifiers::FromBits(held.ToBits()));
     RandomAddEntropy(CurrentTickMs() << 16 ^ static_cast<uint32_t>(key));
   });
 }

@@ -51,6 +51,8 @@ class InputManager : public Singleton<InputManager>, private MessageObject {
   bool IsKeyDown(Key key) const { return pressed_keys_.contains(key); }
   /// The modifiers of the latest key event.
   KeyModifiers GetModifiers() const { return modifiers_; }
+  /// What the user holds now, where it differs from what the latest key event carried.
+  void SetModifiers(KeyModifiers modifiers) { modifiers_ = modifiers; }
   void OnMouseMove(Point point);
 
   // Each returns whether an action was handled.
