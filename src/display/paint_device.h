@@ -213,6 +213,7 @@ class PaintDevice final : public WeakTarget, public ViewZoom, public DrawingStat
   void StopSound();
 
  private:
+  bool TakesColors() const override { return painter_ != nullptr; }
   PainterMapping Mapping() const {
     return {GetZoom(), view_offset_ - GetZoom().ToScreen(scroller_.GetScrollPosition())};
   }

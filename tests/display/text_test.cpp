@@ -32,6 +32,27 @@ class DeviceTextTest : public EngineTest {
   PaintDevice paint_device_;
 };
 
+TEST_F(DeviceTextTest, OnlyAPaintPassTakesAColourValueWhileAnRgbOneCountsAtAnyTime) {
+  constexpr CssColor kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
+  paint_device_.SetColorRgb(0, 0, 255);
+  paint_device_.SetColor(kRed);
+  DrawingState::DrawState state = paint_device_.GetDrawState();
+  state.color = kGreen;
+  paint_device_.SetDrawState(state);
+  EXPECT_EQ(paint_device_.GetColor(), kBlue);
+
+  const auto bitmap = Bitmap::Create({4, 4});
+  Painter painter(bitmap->Surface());
+  paint_device_.BeginPaint(bitmap->Bounds(), painter, {});
+  paint_device_.FillRect({0, 0, 2, 4});
+  paint_device_.SetColor(kRed);
+  EXPECT_EQ(paint_device_.GetColor(), kRed);
+  paint_device_.FillRect({2, 0, 2, 4});
+  paint_device_.EndPaint();
+  EXPECT_EQ(BlueOf(bitmap->Row(0)[0]), 255);
+  EXPECT_EQ(RedOf(bitmap->Row(0)[3]), 255);
+}
+
 TEST_F(DeviceTextTest, TextStandsOnItsBaselineAndIsAsWideAsMeasured) {
   for (const int percent : {100, 200}) {
     paint_device_.SetScale(percent);

@@ -29,9 +29,18 @@ class DrawingState {
   void Translate(Point by) { state_.translation = Rect::At(state_.translation, {}).Offset(by).Origin(); }
   void ClearTranslation() { state_.translation = {}; }
   DrawState GetDrawState() const { return state_; }
-  void SetDrawState(const DrawState& state) { state_ = state; }
+  /// Puts back the colour too, as SetColor would.
+  void SetDrawState(const DrawState& state) {
+    const CssColor color = state_.color;
+    state_ = state;
+    if (!TakesColors()) state_.color = color;
+  }
 
-  void SetColor(CssColor color) { state_.color = color; }
+  /// Ignored where the pen takes no colours, as a paint device does between its passes; every pass starts in black.
+  void SetColor(CssColor color) {
+    if (TakesColors()) state_.color = color;
+  }
+  /// Takes effect at any time.
   void SetColorRgb(uint8_t red, uint8_t green, uint8_t blue) { state_.color = {red, green, blue, 255}; }
   CssColor GetColor() const { return state_.color; }
   /// The colour of ClearRect; after a reset, the page colour of the preferences.
@@ -53,6 +62,7 @@ class DrawingState {
  protected:
   DrawingState() = default;
   ~DrawingState() = default;
+  virtual bool TakesColors() const { return true; }
 
  private:
   DrawState state_;
