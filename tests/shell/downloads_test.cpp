@@ -143,11 +143,22 @@ TEST_F(Downloads, StopAndResumeGiveTheSameBytesWhichOutlastARestart) {
   EXPECT_TRUE(WaitForRecord([](const TransferRecord& record) { return record.State() == TransferState::Stopped; }));
   released_ = true;
   Look("transfers-stopped");
+  // The row is a bar of the skin's two pictures, whose second covers the part loaded.
+  const platform::Color kLoaded = platform::Color::Rgb(0x1858BC), kToLoad = platform::Color::Rgb(0x364254);
+  const auto bar_at = [&](float fraction) {
+    const auto name = Robot().Find(u"data.bin");
+    const platform::Surface screen = Robot().Screenshot();
+    return name ? screen.PixelAt({static_cast<int>(screen.GetSize().width * fraction), name->y + name->height / 4})
+                : uint16_t{0};
+  };
+  EXPECT_EQ(bar_at(0.2f), kLoaded.To565());
+  EXPECT_EQ(bar_at(0.8f), kToLoad.To565());
 
   Robot().Tap(u"Menu");
   Robot().Tap(u"Resume");
   ASSERT_TRUE(WaitForRecord([](const TransferRecord& record) { return record.State() == TransferState::Done; }));
   Look("transfers-done");
+  EXPECT_EQ(bar_at(0.8f), kLoaded.To565());
   std::string path;
   Robot().Do([&] { path = ToUtf8(Transfers().Records().front()->GetTarget().target_path); });
   // The server's name is cut to its last part.

@@ -4,6 +4,7 @@
 
 #include "embedding/api/settings.h"
 #include "platform/services/device_clock.h"
+#include "platform/windows/theme.h"
 #include "shell/framework/format_string.h"
 #include "shell/framework/skin_image_set.h"
 #include "shell/panels/transfer_list.h"
@@ -31,8 +32,33 @@ bool IsRunning(TransferState state) { return state == TransferState::Started || 
 
 }  // namespace
 
+TransfersWindow::Rows::Rows()
+    : full_(LoadSkinBitmap("Progress Full Skin")), loaded_(LoadSkinBitmap("Progress Empty Skin")) {}
+
+void TransfersWindow::Rows::PaintRow(const platform::DeviceContext& context, const Rect& row,
+                                     const platform::ListItem& item) {
+  // A skin without the pictures gets the plain row with its bar.
+  if (!full_ || !loaded_) return ListView::PaintRow(context, row, item);
+  context.DrawPicture(full_, row);
+  const int loaded = static_cast<int>(std::clamp(item.progress.value_or(0.0f), 0.0f, 1.0f) * row.width);
+  context.DrawPicture(loaded_, {row.x, row.y + 1, loaded, row.height - 1});
+  const Size icon = item.icon.GetSize();
+  context.DrawPicture(item.icon, Rect{row.x + platform::theme::Units(2), row.y + row.height / 2 - icon.height / 2,
+                                      icon.width, icon.height});
+  if (&item == SelectedItem()) {
+    constexpr platform::Color kFrame = platform::Color::Rgb(0xC00000);
+    const int side = platform::theme::Units(1);
+    context.Fill({row.x, row.y, row.width, side}, kFrame);
+    context.Fill({row.x, row.y, side, row.height}, kFrame);
+    context.Fill({row.Right() - side, row.y, side, row.height}, kFrame);
+    context.Fill({row.x, row.Bottom() - side, row.width, side}, kFrame);
+  }
+  context.DrawText(item.text, row,
+                   {platform::theme::BodyFont(), platform::theme::kChromeText, platform::TextAlign::Center});
+}
+
 TransfersWindow::TransfersWindow(TransferList& list)
-    : DialogBase(Style::Page, kTextDownloads), list_(list), rows_(AddFilling<platform::ListView>()) {
+    : DialogBase(Style::Page, kTextDownloads), list_(list), rows_(AddFilling<Rows>()) {
   AddSoftKeys({kCommandMenu, kCommandClose});
   rows_.SetEmptyText(GetLocalizedString(kTextNoDownloads));
   rows_.on_activate = [this](size_t row) { ActivateRow(row); };

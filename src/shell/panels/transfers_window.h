@@ -38,12 +38,25 @@ class TransfersWindow : public DialogBase {
   void OnClosed(int result) override;
 
  private:
+  /// Each row is a bar of the skin's two progress pictures, with the state icon at its left and the name over it.
+  class Rows : public platform::ListView {
+   public:
+    Rows();
+
+   protected:
+    void PaintRow(const platform::DeviceContext& context, const Rect& row, const platform::ListItem& item) override;
+
+   private:
+    platform::Picture full_;
+    platform::Picture loaded_;
+  };
+
   std::optional<size_t> RowOf(int record_id) const;
   platform::ListItem RowFor(const TransferRecord& record) const;
   void ActivateRow(size_t row);
 
   TransferList& list_;
-  platform::ListView& rows_;
+  Rows& rows_;
   int64_t last_refresh_ms_ = INT64_MIN / 2;
   /// Draws the progress that the limit held back.
   platform::WindowTimer late_refresh_{[this] { ListRecords(/*keep_selection=*/true); }};
