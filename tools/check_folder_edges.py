@@ -73,12 +73,6 @@ EXCEPTIONS = [
 # the higher one). Most hold the document folders together in one cycle; each is mended by moving a helper down to the
 # lowest folder that needs it, or by an interface that the lower folder declares and the higher one implements.
 REVERSED = [
-    ("svg", "dom",
-     "SVG's events and timing entries name the DOM's event types and dispatch through the DOM environment",
-     [
-         "svg/svg_events.cpp: dom/dom_environment.h",
-         "svg/values/svg_timing_entry.cpp: dom/events/event_type_table.h",
-     ]),
     ("widgets", "layout",
      "a text field shapes its runs with layout's font fallback and word scanner, and a widget finds its document's "
      "HtmlDocument",

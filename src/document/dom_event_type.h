@@ -4,9 +4,9 @@
 
 namespace torvi {
 
-/// The built-in events, numbered as element attributes, threads and scripts know them; the DOM's event table gives
-/// each its name and how it travels. Scripts see the two directed wheel events as MouseWheel; Custom has a name of its
-/// own.
+/// The built-in events, numbered as element attributes, threads and scripts know them; the event table
+/// (document/event_type_table.h) gives each its name and how it travels. Scripts see the two directed wheel events as
+/// MouseWheel; Custom has a name of its own.
 enum class DomEventType : uint8_t {
   Resize = 0,
   Scroll = 1,

@@ -2,10 +2,11 @@
 
 #include <memory>
 
+#include "document/dom_event_data.h"
 #include "document/element_script_environment.h"
+#include "document/event_type_table.h"
 #include "document/link_target.h"
 #include "document/names/auxiliary_names.h"
-#include "dom/events/event_type_table.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
 #include "prefs/input/pointer_event.h"
@@ -30,21 +31,6 @@ class ScriptScheduler;
 class ServerName;
 class Url;
 class UserJsManager;
-
-/// One event on its way to scripts.
-struct DomEventData {
-  DomEventType type = DomEventType::None;
-  HtmlElement* target = nullptr;
-  HtmlElement* related_target = nullptr;
-  KeyModifiers modifiers{};
-  int detail = 0;
-  Point screen{};
-  Point client{};
-  Point offset{};
-  int button = 0;
-  Key key = Key::None;
-  bool is_document_event = false;
-};
 
 /// How a javascript: address is run.
 struct JavascriptUrlOptions {

@@ -6,11 +6,11 @@
 
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
+#include "document/dom_event_data.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/svg_image.h"
 #include "document/tree/element_range.h"
-#include "dom/dom_environment.h"
 #include "foundation/time/clock.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/input/input_action.h"

@@ -1,8 +1,8 @@
 // The "on..." properties of the objects that receive events.
+#include "document/event_type_table.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_object.h"
 #include "dom/events/dom_event_target.h"
-#include "dom/events/event_type_table.h"
 
 namespace torvi {
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "document/event_type_table.h"
 #include "dom/core/dom_object.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/events/dom_event_listener.h"
-#include "dom/events/event_type_table.h"
 #include "foundation/containers/flags.h"
 #include "prefs/input/keys.h"
 

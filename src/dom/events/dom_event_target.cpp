@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "document/event_type_table.h"
 #include "document/html_element.h"
 #include "dom/dom_environment.h"
 #include "dom/events/dom_event.h"
-#include "dom/events/event_type_table.h"
 #include "dom/nodes/dom_node.h"
 
 namespace torvi {

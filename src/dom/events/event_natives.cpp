@@ -2,13 +2,13 @@
 
 #include "dom/events/event_natives.h"
 
+#include "document/event_type_table.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/dom_environment.h"
 #include "dom/events/dom_event.h"
 #include "dom/events/dom_event_target.h"
 #include "dom/events/event_thread.h"
-#include "dom/events/event_type_table.h"
 #include "dom/events/message_event.h"
 #include "dom/events/mutation_events.h"
 #include "dom/events/ui_events.h"

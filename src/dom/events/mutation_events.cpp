@@ -2,12 +2,12 @@
 
 #include "dom/events/mutation_events.h"
 
+#include "document/event_type_table.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/dom_environment.h"
 #include "dom/events/environment_events.h"
 #include "dom/events/event_thread.h"
-#include "dom/events/event_type_table.h"
 #include "dom/nodes/dom_node.h"
 #include "foundation/arithmetic.h"
 #include "script/heap/es_heap.h"

@@ -10,6 +10,7 @@
 
 #include "browsing/frames_document.h"
 #include "document/dom_access/dom_nodes.h"
+#include "document/event_type_table.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "dom/core/dom_runtime.h"
@@ -19,7 +20,6 @@
 #include "dom/events/dom_event_target.h"
 #include "dom/events/environment_events.h"
 #include "dom/events/event_thread.h"
-#include "dom/events/event_type_table.h"
 #include "dom/ls/ls_loader.h"
 #include "dom/nodes/dom_node.h"
 #include "dom/threads/es_thread.h"

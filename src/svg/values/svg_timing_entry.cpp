@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dom/events/event_type_table.h"
+#include "document/event_type_table.h"
 #include "foundation/strings/format.h"
 
 namespace torvi {

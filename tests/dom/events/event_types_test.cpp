@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dom/events/event_type_table.h"
+#include "document/event_type_table.h"
 #include "dom/events/key_codes.h"
 
 namespace torvi {

@@ -1,6 +1,6 @@
 // The table of built-in events: their names as scripts write them, and how they travel.
 
-#include "dom/events/event_type_table.h"
+#include "document/event_type_table.h"
 
 #include <algorithm>
 #include <array>
