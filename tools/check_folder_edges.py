@@ -73,14 +73,6 @@ EXCEPTIONS = [
 # the higher one). Most hold the document folders together in one cycle; each is mended by moving a helper down to the
 # lowest folder that needs it, or by an interface that the lower folder declares and the higher one implements.
 REVERSED = [
-    ("widgets", "layout",
-     "a text field shapes its runs with layout's font fallback and word scanner, and a widget finds its document's "
-     "HtmlDocument",
-     [
-         "widgets/text/text_run_list.cpp: layout/text/font_fallback.h",
-         "widgets/text/text_run_list.cpp: layout/text/word_scanner.h",
-         "widgets/widget.cpp: layout/interaction/html_document.h",
-     ]),
     ("browsing", "plugins",
      "a document starts and stops its plug-ins, and hands content that no viewer shows to one",
      [
@@ -163,7 +155,6 @@ REVERSED = [
      "pagination",
      [
          "display/paint_device/active_element.cpp: layout/interaction/html_document.h",
-         "display/paint_device/device_fonts.cpp: layout/text/font_fallback.h",
          "display/paint_device/device_views.cpp: layout/interaction/html_document.h",
          "display/paint_device/device_views.cpp: layout/interaction/view_listeners.h",
          "display/paint_device/paint_pass.cpp: layout/interaction/html_document.h",

@@ -85,6 +85,7 @@ class FramesDocument final : public Document, public DocumentParts, public Messa
   LayoutWorkplace* GetLayoutWorkplace() const override;
   HtmlElement* GetDocRoot() const override;
   HtmlDocument* GetHtmlDocument() const override { return html_document_.get(); }
+  PageInteraction* GetInteraction() const override;
   const DocumentView& GetView() const override { return *this; }
   DocumentEvents& GetEvents() override { return *this; }
   /// The script environment, made when the first script or handler needs it.

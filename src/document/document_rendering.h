@@ -23,6 +23,7 @@ class InlineImageRef;
 class LayoutWorkplace;
 class LogicalDocument;
 class PaintDevice;
+class PageInteraction;
 class Pagination;
 class Url;
 
@@ -43,6 +44,8 @@ class DocumentRendering {
   virtual HtmlElement* GetDocRoot() const = 0;
   virtual DocumentProfile* GetProfile() const = 0;
   virtual HtmlDocument* GetHtmlDocument() const = 0;
+  /// The same page as the folders below layout reach it; null while GetHtmlDocument is.
+  virtual PageInteraction* GetInteraction() const = 0;
   virtual LayoutWorkplace* GetLayoutWorkplace() const = 0;
   virtual const DocumentView& GetView() const = 0;
   /// The same document, as it raises events: a scroll, a change of focus.

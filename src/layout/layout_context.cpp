@@ -1,11 +1,11 @@
 #include "layout/layout_context.h"
 
+#include "display/text/font_fallback.h"
 #include "document/document_profile.h"
 #include "document/document_rendering.h"
 #include "document/document_view.h"
 #include "layout/layout_mode.h"
 #include "layout/layout_workplace.h"
-#include "layout/text/font_fallback.h"
 #include "prefs/collections/display_prefs.h"
 
 namespace torvi {

@@ -8,7 +8,7 @@
 #include "display/paint_device.h"
 #include "display/views/content_view.h"
 #include "document/document_rendering.h"
-#include "layout/interaction/html_document.h"
+#include "document/page_interaction.h"
 #include "prefs/collections/display_prefs.h"
 #include "style/layout_properties.h"
 #include "text/fonts/font_manager.h"
@@ -132,10 +132,10 @@ Point Widget::GetMousePosition() const {
 
 void Widget::ScrollIntoView(const Rect& rect) {
   const DocumentRendering* const document = GetRendering();
-  if (!document || !document->GetHtmlDocument() || !GetFormOwner()) return;
+  if (!document || !document->GetInteraction() || !GetFormOwner()) return;
   GetFormOwner()->UpdateWidgetPosition();
-  document->GetHtmlDocument()->ScrollToRect(rect.Offset(GetDocumentPosition()), ScrollAlign::CenterIfHidden,
-                                            GetFormElement());
+  document->GetInteraction()->ScrollToRect(rect.Offset(GetDocumentPosition()), ScrollAlign::CenterIfHidden,
+                                           GetFormElement());
 }
 
 void Widget::SetVisible(bool visible) {

@@ -78,6 +78,7 @@ FramesDocument::~FramesDocument() {
 DocumentProfile* FramesDocument::GetProfile() const {
   return logical_document_ ? &logical_document_->profile() : nullptr;
 }
+PageInteraction* FramesDocument::GetInteraction() const { return html_document_.get(); }
 HtmlElement* FramesDocument::GetDocRoot() const { return logical_document_ ? logical_document_->root() : nullptr; }
 LayoutWorkplace* FramesDocument::GetLayoutWorkplace() const {
   return logical_document_ ? logical_document_->layout_workplace() : nullptr;

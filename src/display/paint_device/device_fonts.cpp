@@ -6,8 +6,8 @@
 
 #include "display/paint_device.h"
 #include "display/painter/painter.h"
+#include "display/text/font_fallback.h"
 #include "foundation/unicode/character_class.h"
-#include "layout/text/font_fallback.h"
 #include "text/fonts/font_cache.h"
 #include "text/fonts/font_manager.h"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "display/text/word_scanner.h"
 #include "document/document_profile.h"
 #include "document/html_element.h"
 #include "layout/boxes/list_item_marker.h"
@@ -15,7 +16,6 @@
 #include "layout/paint/style_images.h"
 #include "layout/replaced/replaced_content_factory.h"
 #include "layout/text/text_box.h"
-#include "layout/text/word_scanner.h"
 #include "style/layout_properties.h"
 
 namespace torvi {

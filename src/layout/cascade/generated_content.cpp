@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "display/text/word_scanner.h"
 #include "document/document_profile.h"
 #include "document/html_element.h"
 #include "foundation/unicode/character_class.h"
@@ -13,7 +14,6 @@
 #include "layout/layout_context.h"
 #include "layout/layout_workplace.h"
 #include "layout/text/text_box.h"
-#include "layout/text/word_scanner.h"
 #include "style/counter_list.h"
 #include "style/layout_properties.h"
 #include "text/unicode/text_boundaries.h"

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "display/text/word_scanner.h"
 #include "document/html_element.h"
 #include "layout/cascade/box_builder.h"
 #include "layout/cascade/box_factory.h"
@@ -9,7 +10,6 @@
 #include "layout/content/layout_content.h"
 #include "layout/layout_context.h"
 #include "layout/layout_workplace.h"
-#include "layout/text/word_scanner.h"
 #include "style/layout_properties.h"
 
 namespace torvi {

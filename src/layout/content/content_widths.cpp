@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "display/text/word_scanner.h"
 #include "layout/boxes/list_item_marker.h"
 #include "layout/inline/first_line_styles.h"
 #include "layout/inline/paragraph.h"
 #include "layout/layout_context.h"
 #include "layout/text/text_box.h"
-#include "layout/text/word_scanner.h"
 #include "style/layout_properties.h"
 
 namespace torvi {

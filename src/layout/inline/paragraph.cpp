@@ -2,13 +2,13 @@
 
 #include <utility>
 
+#include "display/text/word_scanner.h"
 #include "document/html_element.h"
 #include "layout/boxes/list_item_marker.h"
 #include "layout/content/container.h"
 #include "layout/layout_context.h"
 #include "layout/layout_workplace.h"
 #include "layout/text/text_box.h"
-#include "layout/text/word_scanner.h"
 #include "style/layout_properties.h"
 
 namespace torvi {

@@ -1,9 +1,9 @@
 #include <algorithm>
 
+#include "display/text/word_scanner.h"
 #include "layout/content/container.h"
 #include "layout/inline/paragraph.h"
 #include "layout/text/text_box.h"
-#include "layout/text/word_scanner.h"
 #include "style/layout_properties.h"
 #include "text/bidi/bidi_calculation.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/dom_event_type.h"
+#include "document/page_interaction.h"
 #include "foundation/containers/flags.h"
 #include "foundation/containers/weak.h"
 #include "foundation/strings/wide_string.h"
@@ -33,9 +34,6 @@ enum class PseudoClassChange : uint32_t;
 
 /// Why an element takes the focus.
 enum class FocusOrigin { Program = 0, KeyNavigation = 1, SpatialNavigation = 3, Tab = 5 };
-
-/// Where a scroll puts its target.
-enum class ScrollAlign { CenterIfHidden = 0, Top = 1, Bottom = 2 };
 
 /// The choices of HtmlDocument::FocusElement and HighlightElement.
 struct FocusOptions {
@@ -66,7 +64,7 @@ enum class FocusCycle { Links, Headings, Elements };
 /// page and turns pointer actions into events. The view's size and position are its FramesDocument's.
 ///
 /// Weak pointers to it go null when its document takes it away, as an event's default action may do.
-class HtmlDocument : public WeakTarget {
+class HtmlDocument : public WeakTarget, public PageInteraction {
  public:
   /// `rendering` is `frames_document` itself, as painting sees it.
   HtmlDocument(FramesDocument& frames_document, DocumentRendering& rendering);
@@ -158,8 +156,7 @@ class HtmlDocument : public WeakTarget {
   // Scrolling.
 
   void ScrollToElement(HtmlElement& element, ScrollAlign align = ScrollAlign::CenterIfHidden);
-  /// True when the document's view has moved.
-  bool ScrollToRect(const Rect& rect, ScrollAlign align, HtmlElement* element);
+  bool ScrollToRect(const Rect& rect, ScrollAlign align, HtmlElement* element) override;
 
   // Selection and search.
 

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "display/paint_device.h"
+#include "display/text/word_scanner.h"
 #include "document/document_memory_account.h"
 #include "document/html_element.h"
 #include "foundation/unicode/character_class.h"
 #include "layout/layout_context.h"
 #include "layout/layout_units.h"
 #include "layout/text/style_font.h"
-#include "layout/text/word_scanner.h"
 #include "style/layout_properties.h"
 #include "text/unicode/text_boundaries.h"
 

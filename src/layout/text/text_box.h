@@ -3,9 +3,9 @@
 #include <memory>
 #include <span>
 
+#include "display/text/text_word.h"
 #include "display/text_format.h"
 #include "layout/boxes/layout_box.h"
-#include "layout/text/text_word.h"
 
 namespace torvi {
 

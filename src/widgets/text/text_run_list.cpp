@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "display/paint_device.h"
+#include "display/text/font_fallback.h"
+#include "display/text/word_scanner.h"
 #include "foundation/arithmetic.h"
-#include "layout/text/font_fallback.h"
-#include "layout/text/word_scanner.h"
 #include "text/bidi/bidi_calculation.h"
 #include "text/unicode/text_boundaries.h"
 

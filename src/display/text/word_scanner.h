@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "display/text/text_word.h"
 #include "foundation/strings/wide_string.h"
-#include "layout/text/text_word.h"
 #include "style/keyword_values.h"
 #include "text/bidi/bidi_category.h"
 

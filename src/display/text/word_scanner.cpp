@@ -1,4 +1,4 @@
-#include "layout/text/word_scanner.h"
+#include "display/text/word_scanner.h"
 
 #include <algorithm>
 

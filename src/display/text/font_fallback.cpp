@@ -1,4 +1,4 @@
-#include "layout/text/font_fallback.h"
+#include "display/text/font_fallback.h"
 
 #include "document/document_profile.h"
 #include "document/document_rendering.h"
