@@ -73,14 +73,6 @@ EXCEPTIONS = [
 # the higher one). Most hold the document folders together in one cycle; each is mended by moving a helper down to the
 # lowest folder that needs it, or by an interface that the lower folder declares and the higher one implements.
 REVERSED = [
-    ("browsing", "plugins",
-     "a document starts and stops its plug-ins, and hands content that no viewer shows to one",
-     [
-         "browsing/documents/document_lifecycle.cpp: plugins/plugin_manager.h",
-         "browsing/navigation/loading_messages.cpp: plugins/plugin_manager.h",
-         "browsing/navigation/viewer_actions.cpp: plugins/content_handoff.h",
-         "browsing/saving/tab_saving.cpp: plugins/content_handoff.h",
-     ]),
     ("document", "display",
      "the tree's image maps and default actions draw focus and shapes through the paint device, and SVG support names "
      "cursor shapes",

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "browsing/document_plugins.h"
 #include "foundation/core/engine_module.h"
 #include "foundation/messages/message_id.h"
 #include "foundation/messages/message_object.h"
@@ -64,8 +65,14 @@ struct PluginLibrary;
 
 /// Starts plug-ins and feeds them their data. Every call into a plug-in but event delivery is queued and made from
 /// MSG_PLUGIN_CALL, so that no plug-in code runs on the stack of layout, parsing or scripts.
-class PluginManager final : public EngineModule, public Singleton<PluginManager>, private MessageObject {
+class PluginManager final : public EngineModule,
+                            public Singleton<PluginManager>,
+                            public DocumentPlugins,
+                            private MessageObject {
  public:
+  using Singleton<PluginManager>::Get;
+  using Singleton<PluginManager>::TryGet;
+
   PluginManager();
   ~PluginManager() override;
 
@@ -75,10 +82,8 @@ class PluginManager final : public EngineModule, public Singleton<PluginManager>
                                  const PluginRequest& request);
   /// Deleted now, or when the plug-in's current call returns.
   void DestroyInstance(PluginInstance* instance);
-  /// URL events of the frames: headers, data and failure. -1 for a message that is not one of them.
-  int OnUrlEvent(MessageId message, UrlId url_id);
-  /// The address of the document has changed: its plug-ins may want to look again.
-  void OnDocumentNavigated(FramesDocument& document);
+  int OnUrlEvent(MessageId message, UrlId url_id) override;
+  void OnDocumentNavigated(FramesDocument& document) override;
 
   Status PostPluginCall(PluginCallKind kind, NPP_t* npp, uint32_t instance_id, uint32_t stream_id, void* data = nullptr,
                         uint32_t delay_ms = 0);

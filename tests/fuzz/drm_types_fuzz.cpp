@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <span>
 
-#include "plugins/handoff/drm_types.h"
+#include "browsing/handoff/drm_types.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

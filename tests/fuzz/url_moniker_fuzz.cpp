@@ -1,7 +1,7 @@
 // A stored URL moniker, as a control hands it back to be loaded.
 #include "fuzz_support.h"
 #include "platform/com/com_runtime.h"
-#include "plugins/activex/url_moniker.h"
+#include "url/url_moniker.h"
 
 using namespace torvi;
 

@@ -1,4 +1,4 @@
-#include "plugins/content_handoff.h"
+#include "browsing/handoff/content_handoff.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 #include <sstream>
 #include <thread>
 
+#include "browsing/handoff/content_handoff_parts.h"
+#include "browsing/handoff/drm_types.h"
 #include "foundation/core/engine_globals.h"
 #include "foundation/files/folder_manager.h"
 #include "foundation/messages/ui_request.h"
@@ -17,8 +19,6 @@
 #include "platform/registry/registry.h"
 #include "platform/services/programs.h"
 #include "platform/windows/copy_data.h"
-#include "plugins/handoff/content_handoff_parts.h"
-#include "plugins/handoff/drm_types.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 #include "support/real_time_wait.h"

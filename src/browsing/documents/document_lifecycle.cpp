@@ -2,6 +2,7 @@
 
 #include "browsing/browsing_messages.h"
 #include "browsing/document_manager.h"
+#include "browsing/document_plugins.h"
 #include "browsing/documents/document_feeder.h"
 #include "browsing/documents/document_memory_manager.h"
 #include "browsing/documents/form_submit_confirmation.h"
@@ -23,7 +24,6 @@
 #include "layout/interaction/html_document.h"
 #include "layout/layout_workplace.h"
 #include "layout/paged/page_list.h"
-#include "plugins/plugin_manager.h"
 #include "prefs/collections/doc_prefs.h"
 #include "prefs/input/input_manager.h"
 #include "svg/svg_engine.h"
@@ -355,7 +355,7 @@ void FramesDocument::UpdateVisitedLinks(const Url& url) {
 }
 
 void FramesDocument::NotifyPlugins() {
-  if (PluginManager* plugins = PluginManager::TryGet()) plugins->OnDocumentNavigated(*this);
+  if (DocumentPlugins* plugins = DocumentPlugins::TryGet()) plugins->OnDocumentNavigated(*this);
 }
 
 }  // namespace torvi

@@ -1,6 +1,7 @@
 // What a frame does when it hears how its load is going.
 #include "browsing/browsing_messages.h"
 #include "browsing/document_manager.h"
+#include "browsing/document_plugins.h"
 #include "browsing/documents/interface_sound.h"
 #include "browsing/feeds/feed.h"
 #include "browsing/feeds/feed_manager.h"
@@ -13,7 +14,6 @@
 #include "foundation/core/status_condition.h"
 #include "images/image_loader.h"
 #include "network/url_errors.h"
-#include "plugins/plugin_manager.h"
 #include "prefs/collections/doc_prefs.h"
 #include "prefs/language/language_manager.h"
 #include "url/url_api.h"
@@ -29,7 +29,7 @@ void DocumentManager::HandleCallback(MessageId message, MessageParam par1, Messa
     case MSG_URL_DATA_REUSED:
     case MSG_URL_DATA_LOADED:
     case MSG_URL_LOADING_FAILED:
-      if (PluginManager* plugins = PluginManager::TryGet())
+      if (DocumentPlugins* plugins = DocumentPlugins::TryGet())
         IgnoreStatus(static_cast<Status>(plugins->OnUrlEvent(message, par1)));
       [[fallthrough]];
     case MSG_URL_LOADING_DONE:

@@ -1,6 +1,7 @@
 // Saving what a tab shows, and passing on what it does not.
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
+#include "browsing/handoff/content_handoff.h"
 #include "browsing/navigation/document_tree_iterator.h"
 #include "browsing/saving/page_saver.h"
 #include "browsing/tab.h"
@@ -8,7 +9,6 @@
 #include "foundation/services/system_info.h"
 #include "foundation/strings/ascii.h"
 #include "network/url_errors.h"
-#include "plugins/content_handoff.h"
 
 namespace torvi {
 

@@ -7,7 +7,7 @@
 #include "plugins/activex/activex_params.h"
 #include "plugins/activex/activex_site.h"
 #include "plugins/activex/browser_objects.h"
-#include "plugins/activex/url_moniker.h"
+#include "url/url_moniker.h"
 
 namespace torvi {
 

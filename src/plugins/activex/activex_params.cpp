@@ -4,9 +4,9 @@
 #include "foundation/files/file_object.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/strings/ascii.h"
-#include "plugins/activex/url_moniker.h"
 #include "url/url_api.h"
 #include "url/url_messages.h"
+#include "url/url_moniker.h"
 
 namespace torvi {
 

@@ -4,7 +4,7 @@
 
 #include "foundation/strings/wide_string.h"
 #include "platform/com/com_interfaces.h"
-#include "plugins/activex/url_moniker.h"
+#include "url/url_moniker.h"
 
 namespace torvi {
 

@@ -21,12 +21,12 @@
 #include <utility>
 #include <vector>
 
+#include "browsing/handoff/mime_handler.h"
 #include "platform/com/com_browser_interfaces.h"
 #include "platform/com/com_interfaces.h"
 #include "platform/com/com_ole_interfaces.h"
 #include "platform/com/com_type_info.h"
 #include "platform/com/com_variant.h"
-#include "plugins/handoff/mime_handler.h"
 
 using namespace torvi::platform;
 

@@ -1,4 +1,4 @@
-#include "plugins/activex/url_moniker.h"
+#include "url/url_moniker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,14 @@
 // Content that the browser does not show is passed to the device's programs for it.
-#include "plugins/content_handoff.h"
+#include "browsing/handoff/content_handoff.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "browsing/handoff/content_handoff_parts.h"
+#include "browsing/handoff/drm_types.h"
+#include "browsing/handoff/handoff_strings.h"
+#include "browsing/handoff/mime_handler.h"
 #include "browsing/tab.h"
 #include "browsing/tabs/window_commander.h"
 #include "foundation/arithmetic.h"
@@ -20,16 +24,12 @@
 #include "platform/registry/registry.h"
 #include "platform/services/programs.h"
 #include "platform/windows/copy_data.h"
-#include "plugins/activex/url_moniker.h"
-#include "plugins/handoff/content_handoff_parts.h"
-#include "plugins/handoff/drm_types.h"
-#include "plugins/handoff/handoff_strings.h"
-#include "plugins/handoff/mime_handler.h"
 #include "prefs/language/language_manager.h"
 #include "url/url.h"
 #include "url/url_api.h"
 #include "url/url_data_descriptor.h"
 #include "url/url_messages.h"
+#include "url/url_moniker.h"
 
 namespace torvi {
 namespace {

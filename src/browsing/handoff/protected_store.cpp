@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <array>
 
+#include "browsing/handoff/content_handoff.h"
+#include "browsing/handoff/content_handoff_parts.h"
 #include "foundation/files/file_object.h"
 #include "foundation/files/folder_manager.h"
 #include "platform/services/programs.h"
-#include "plugins/content_handoff.h"
-#include "plugins/handoff/content_handoff_parts.h"
 
 namespace torvi {
 namespace {

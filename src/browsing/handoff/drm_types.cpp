@@ -1,4 +1,4 @@
-#include "plugins/handoff/drm_types.h"
+#include "browsing/handoff/drm_types.h"
 
 #include <algorithm>
 
