@@ -20,15 +20,20 @@ size_t Limit(NetworkPref pref) { return static_cast<size_t>(NetworkPrefs::Get().
 
 size_t NetworkBufferBytes() { return Limit(NetworkPref::NetworkBufferSize) * 1024; }
 
-NetworkManager::NetworkManager()
-    : read_buffer_(std::max(NetworkBufferBytes(), kMinimumReadBuffer)),
-      events_([] { MainThreadPoster::Post(MSG_SOCKET_EVENTS); }) {
+NetworkManager::NetworkManager() : events_([] { MainThreadPoster::Post(MSG_SOCKET_EVENTS); }) {
   MainMessageHandler()->SetCallBack(this, MSG_SOCKET_EVENTS);
 }
 
 NetworkManager::~NetworkManager() {
   retired_.Clear();
   Wipe(read_buffer_);
+}
+
+// Made at the first read, not at start: filling it then and wiping it at the end touched sixteen pages or more in
+// every run, also in those that never read from a connection.
+std::span<uint8_t> NetworkManager::ReadBuffer() {
+  if (read_buffer_.empty()) read_buffer_.resize(std::max(NetworkBufferBytes(), kMinimumReadBuffer));
+  return read_buffer_;
 }
 
 CommPtr<> NetworkManager::CreateSecureLink(ServerName& server, uint16_t port) const {

@@ -40,7 +40,7 @@ class NetworkManager final : public Singleton<NetworkManager>, private MessageOb
   void SetPaused(bool paused);
 
   /// Scratch space for one read from a connection; not to be held across calls.
-  std::span<uint8_t> ReadBuffer() { return read_buffer_; }
+  std::span<uint8_t> ReadBuffer();
   void DeleteLater(std::unique_ptr<ProtocolComm> comm);
 
  private:
