@@ -30,6 +30,7 @@
 #include "foundation/messages/message_handler.h"
 #include "network/network_paths.h"
 #include "platform/registry/registry.h"
+#include "prefs/collections/display_prefs.h"
 #include "prefs/input/input_action.h"
 #include "prefs/input/input_manager.h"
 #include "prefs/language/message_dialog.h"
@@ -598,6 +599,24 @@ TEST_F(ApiTest, AModifierKeyIsHeldFromItsPressToItsRelease) {
   EXPECT_EQ(held_after(Up, ZupoKey::Control, ZupoModifier::Ctrl), 0u);
   EXPECT_EQ(held_after(Down, static_cast<ZupoKey>(u'a'), ZupoModifier::Shift), 2u);
   EXPECT_EQ(held_after(Up, static_cast<ZupoKey>(u'a'), {}), 0u);
+}
+
+// The zoom limits of the preferences are read when a screen is attached, and again whenever the viewport goes away.
+TEST_F(ApiTest, AScreenWithoutAViewportReadsTheZoomLimitsAgain) {
+  ASSERT_TRUE(ZupoScreenAttach(screen_.screen, {480, 700}, 800));
+  ASSERT_TRUE(ZupoRunOnCoreThreadSync([] {
+    ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::MaximumZoom, 200), STATUS_OK);
+    ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::MinimumOverviewZoom, 80), STATUS_OK);
+  }));
+  const auto limits = [] {
+    const ZupoScreenRecord::Locked record;
+    return std::pair{ZoomPercent(record->metrics.maximum_zoom), ZoomPercent(record->metrics.overview_zoom)};
+  };
+  EXPECT_EQ(limits(), std::pair(100, 60));
+  ASSERT_TRUE(ZupoScreenSetViewport({0, 5000}));
+  EXPECT_EQ(limits(), std::pair(200, 30));
+  ASSERT_TRUE(ZupoScreenSetViewport({480, 700}));
+  EXPECT_EQ(limits(), std::pair(200, 80));
 }
 
 // A new document, even one opened at a fragment, must not keep the zoom limits that the last one set, while a move

@@ -18,6 +18,7 @@ bool ZupoScreenAttach(ZupoScreen screen, Size viewport, int reference_width);
 bool ZupoScreenSetup(Size viewport, Size buffer, int reference_width, ZupoPixelFormat format);
 void ZupoScreenRelease();
 ZupoScreen ZupoScreenGetScreen();
+/// An empty viewport reads the zoom limits from the preferences again.
 bool ZupoScreenSetViewport(Size viewport);
 
 /// Gives a tab on the device's screen a view, if it has none.

@@ -70,6 +70,16 @@ void ZupoScreenRelease() {
 ZupoScreen ZupoScreenGetScreen() { return ZupoScreenRecord::Locked()->screen; }
 
 bool ZupoScreenSetViewport(Size viewport) {
+  if (viewport.IsEmpty()) {
+    // Without a viewport the limits start again from the preferences, which may have changed, and the overview
+    // waits for the next viewport to be worked out.
+    ViewportMetrics fresh = ReadMetrics(ZupoScreenGetScreen()).value_or(ViewportMetrics{});
+    const ZupoScreenRecord::Locked record;
+    fresh.buffer = record->metrics.buffer;
+    fresh.reference_width = record->metrics.reference_width;
+    record->metrics = fresh;
+    return true;
+  }
   const ZupoScreenRecord::Locked record;
   if (viewport == record->metrics.viewport) return true;
   if (!record->metrics.SetViewport(viewport)) return false;
