@@ -247,6 +247,11 @@ EsPutResult DomHTMLCollection::PutByAtom(DomAtom atom, EsExportedValue& value, c
 
 std::vector<WideString> DomHTMLCollection::GetPropertyNames(EsHostRuntime& caller) {
   std::vector<WideString> names = DomObject::GetPropertyNames(caller);
+  AppendMemberNames(names);
+  return names;
+}
+
+void DomHTMLCollection::AppendMemberNames(std::vector<WideString>& names) {
   const size_t length = Length();
   for (size_t i = 0; i < length; ++i) {
     HtmlElement* element = Item(i);
@@ -255,7 +260,6 @@ std::vector<WideString> DomHTMLCollection::GetPropertyNames(EsHostRuntime& calle
       names.emplace_back(element->GetNameAttr());
     if (HasFlag(CollectionFlag::MatchId) && !element->GetId().empty()) names.emplace_back(element->GetId());
   }
-  return names;
 }
 
 std::vector<uint32_t> DomHTMLCollection::GetIndexes(EsHostRuntime&) {

@@ -30,6 +30,8 @@ class DomHTMLCollection : public DomObject {
   static constexpr std::string_view kNodeList = "NodeList";
   static constexpr std::string_view kHtmlCollection = "HTMLCollection";
   static constexpr std::string_view kTagsArray = "TagsArray";
+  /// Collections that the engine keeps for itself, such as the elements that the window's global names find.
+  static constexpr std::string_view kInternal = "Object";
 
   ~DomHTMLCollection() override;
 
@@ -63,6 +65,10 @@ class DomHTMLCollection : public DomObject {
   size_t Length();
   HtmlElement* Item(size_t index);
   HtmlElement* NamedItem(WideView name, bool* several = nullptr);
+  /// The name and the id of every member, as the flags say which count.
+  void AppendMemberNames(std::vector<WideString>& names);
+  /// The member of that name or id, or with sub-collections on, the collection of them when there are several.
+  EsGetResult ReadNamed(WideView name, EsExportedValue* value, DomRuntime* caller);
 
   // The natives of the collection prototypes.
   static EsCallResult item(const DomCall& call, EsExportedValue& result);
@@ -81,7 +87,6 @@ class DomHTMLCollection : public DomObject {
   bool HasTrustedTree() const;
   /// A name or an index text, as the call and item() take them.
   EsCallResult ReadNamedOrIndexed(WideView text, EsExportedValue& result, DomRuntime* caller);
-  EsGetResult ReadNamed(WideView name, EsExportedValue* value, DomRuntime* caller);
   /// The named read, else, for a name that no member has, the collection's own property of that name.
   EsGetResult ReadNamedOrOwn(WideView name, EsExportedValue& result, DomRuntime* caller);
   bool CallerMayRead(DomRuntime* caller) const;

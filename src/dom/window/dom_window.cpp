@@ -23,6 +23,7 @@
 #include "dom/events/event_thread.h"
 #include "dom/jsplugins/js_plugin_registry.h"
 #include "dom/nodes/dom_document.h"
+#include "dom/nodes/dom_html_collection.h"
 #include "dom/nodes/dom_node.h"
 #include "dom/nodes/node_values.h"
 #include "dom/origin/security_manager.h"
@@ -248,27 +249,42 @@ EsGetResult DomWindow::GetPluginGlobal(WideView name, EsExportedValue* value) {
   return result;
 }
 
-EsGetResult DomWindow::GetNamedElement(WideView name, EsExportedValue* value, const EsHostAccess&) {
+EsGetResult DomWindow::GetNamedElement(WideView name, EsExportedValue* value, const EsHostAccess& access) {
   FramesDocument* frames_document = environment_.GetFramesDocument();
   LogicalDocument* document = frames_document ? frames_document->GetLogicalDocument() : nullptr;
   if (!document || !document->root()) return EsGetResult::NotFound;
-  // Forms, images, embedded objects and frames are found by name or id, any other element by its id. Every global
-  // name that nothing else answers comes here, so the document's table of ids and names is asked, not the tree.
-  const auto answers = [name](const HtmlElement& element) {
-    const bool named = element.IsAnyOf(ElementType::Form, ElementType::Img, ElementType::Embed, ElementType::Object,
-                                       ElementType::Applet, ElementType::Iframe) &&
-                       element.GetTextAttr(HtmlAttr::Name) == name;
-    return named || element.GetId() == name;
-  };
-  const std::vector<HtmlElement*> candidates = document->SearchNamedElements(name, {NameKind::Id, NameKind::Name});
-  const auto first = std::ranges::find_if(candidates, [&](const HtmlElement* element) { return answers(*element); });
-  if (first == candidates.end()) return EsGetResult::NotFound;
-  HtmlElement* found = *first;
-  if (!value) return EsGetResult::Found;
-  DomNode* node = nullptr;
-  const Status status = environment_.GetNodeObject(*found, node);
+  // Every global name that nothing else answers comes here, so the document's table of ids and names tells at once
+  // that no element carries it, before anything is made.
+  if (document->SearchNamedElements(name, {NameKind::Id, NameKind::Name}).empty()) return EsGetResult::NotFound;
+  DomHTMLCollection* named = nullptr;
+  const Status status = GetNamedElements(named);
   if (status == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
-  return Found(value, node && node->GetEngineObject() ? EsExportedValue(node->GetEngineObject()) : nullptr);
+  if (!named) return EsGetResult::NotFound;
+  return named->ReadNamed(name, value, DomCallerOf(access));
+}
+
+Status DomWindow::GetNamedElements(DomHTMLCollection*& named) {
+  named = nullptr;
+  RETURN_IF_ERROR(environment_.EnsureDocument());
+  DomDocument* document = environment_.GetDocument();
+  if (!document) return STATUS_ERROR;
+  if (EsObject* kept = GetPrivateObject(DomPrivateSlot::WindowNamedElements)) {
+    DomObject* object = DomObject::FromEngineObject(kept);
+    // A document that a script put in place of the first one has elements of its own.
+    if (object && object->Is(DomKind::HtmlCollection) &&
+        static_cast<DomHTMLCollection*>(object)->GetRoot() == document) {
+      named = static_cast<DomHTMLCollection*>(object);
+      return STATUS_OK;
+    }
+  }
+  DomRuntime* runtime = GetDomRuntime();
+  if (!runtime) return STATUS_ERROR;
+  RETURN_IF_ERROR(DomHTMLCollection::Create(*runtime, DomHTMLCollection::kInternal,
+                                            std::make_unique<DomTypeFilter>(CollectionKind::WindowNamed), named));
+  named->SetRoot(document, true);
+  named->SetFlag(CollectionFlag::SubCollections);
+  PutPrivate(DomPrivateSlot::WindowNamedElements, EsExportedValue(named->GetEngineObject()));
+  return STATUS_OK;
 }
 
 // Handler properties.
@@ -512,6 +528,11 @@ EsPutResult DomWindow::PutByAtom(DomAtom atom, EsExportedValue& value, const EsH
 Status DomWindow::EnumerateAtoms(std::vector<WideString>& names, EsHostRuntime& caller) {
   const Status status = DomObject::EnumerateAtoms(names, caller);
   if (status != STATUS_OK) return status;
+  if (environment_.GetFramesDocument()) {
+    DomHTMLCollection* named = nullptr;
+    if (GetNamedElements(named) == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
+    if (named) named->AppendMemberNames(names);
+  }
   for (const FrameElement* frame : GetFrames()) {
     if (!frame->GetName().empty()) names.emplace_back(frame->GetName());
     if (!frame->GetIdText().empty() && frame->GetIdText() != frame->GetName()) names.emplace_back(frame->GetIdText());

@@ -11,6 +11,7 @@ namespace torvi {
 
 class DocumentManager;
 class DomEventTarget;
+class DomHTMLCollection;
 class EsThread;
 class FrameElement;
 class FramesDocument;
@@ -89,7 +90,10 @@ class DomWindow final : public DomObject {
   /// The object that holds the handler of an event type: the window, or the document node.
   DomObject* HandlerTargetFor(WideView name);
   void AttachBodyHandlers();
+  /// An element of the document that carries the name as its name or id; a collection when several do.
   EsGetResult GetNamedElement(WideView name, EsExportedValue* value, const EsHostAccess& access);
+  /// The collection of the document's elements that global names find, made on first use.
+  Status GetNamedElements(DomHTMLCollection*& named);
   /// The globals of the script plug-in libraries that the document sees.
   EsGetResult GetPluginGlobal(WideView name, EsExportedValue* value);
   EsGetResult GetEventObject(EsExportedValue* value, DomRuntime* caller);

@@ -31,8 +31,8 @@ TEST_F(FormValidationPageTest, ACustomMessageMakesTheControlInvalidForStyle) {
       "<style>input { border: none; width: 100px; height: 40px; background: white }"
       " input:invalid { background: red }</style>"
       "<body style='margin: 0'><form><input id=a name=a></form>"
-      "<button id=b style='position: absolute; top: 100px' onclick=\"a.setCustomValidity(a.value ? '' : "
-      "'bad')\">x</button>");
+      "<button id=b style='position: absolute; top: 100px' onclick=\"var a = document.getElementById('a');"
+      " a.setCustomValidity(a.value ? '' : 'bad')\">x</button>");
   EXPECT_EQ(PixelAt({20, 20}), 0xFFFFFFu);
   Click("b");
   Settle();

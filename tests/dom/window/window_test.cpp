@@ -247,19 +247,25 @@ TEST_F(WindowTest, TheWindowsRelativesAreOneProxyThatScriptsCannotHide) {
   EXPECT_EQ(ScriptStatus(), "true,true,true,2,2,true,true,true,true,null,null,false,undefined");
 }
 
-// A global name that nothing else answers is the document's element of that id, or a form, image, embedded object
-// or frame of that name, the first in document order; what the tree holds now decides, not what it held.
+// A global name that nothing else answers is the document's element of that name or id, or the collection of them
+// when several carry it; what the tree holds now decides, not what it held. Controls of a form are the form's.
 TEST_F(WindowTest, GlobalNamesFindTheDocumentsElementsAsTheTreeChanges) {
   LoadHtml(
-      "<form name=f></form><div name=d></div><p id=later-not></p><img name=twice><b id=twice></b><script>"
-      "var log = [typeof later, typeof f, typeof d, String(twice.tagName), typeof window['']];"
+      "<form name=f><input id=inside></form><div name=d></div><input name=loose><p id=later-not></p>"
+      "<img name=twice><b id=twice></b><script>"
+      "var log = [typeof later, typeof f, d.tagName, loose.tagName, typeof inside, typeof window['']];"
+      "log.push(twice.length, twice[0].tagName, twice[1].tagName, twice === window.twice,"
+      " Object.prototype.toString.call(twice));"
       "var made = document.body.appendChild(document.createElement('span')); made.id = 'later';"
       "log.push(later === made);"
       "document.body.insertBefore(document.createElement('i'), document.body.firstChild).id = 'later';"
-      "log.push(later.tagName); made.id = 'gone'; document.body.removeChild(document.body.firstChild);"
+      "log.push(later.length, later[0].tagName); made.id = 'gone'; document.body.removeChild(document.body.firstChild);"
       "log.push(typeof later, gone === made);"
+      "var seen = {}; for (var name in window) seen[name] = true; log.push(seen.loose, seen.twice, seen.inside);"
       "status = log.join();</script>");
-  EXPECT_EQ(ScriptStatus(), "undefined,object,undefined,IMG,undefined,true,I,undefined,true");
+  EXPECT_EQ(ScriptStatus(),
+            "undefined,object,DIV,INPUT,undefined,undefined,2,IMG,B,true,[object Object],true,2,I,undefined,true,"
+            "true,true,");
 }
 
 TEST_F(WindowTest, TheFramesCollectionFindsTheWindowsFramesAndCanBeCalled) {
