@@ -38,13 +38,15 @@ class FileLoader final : public XsltDocumentLoader {
     return decoded;
   }
 
-  XmlTreeAccessor* Load(const std::string& path) {
+  XmlTreeAccessor* Load(const std::string& path) { return Load(path, UrlFor(path)); }
+
+  XmlTreeAccessor* Load(const std::string& path, const Url& url) {
     const std::optional<WideString> text = ReadXmlFile(path);
     if (!text) return nullptr;
     Loaded loaded;
     loaded.document = std::make_unique<LogicalDocument>(nullptr);
     loaded.document->ForceSyntax(DocumentSyntax::Xml);
-    loaded.document->LoadData(UrlFor(path), *text, false);
+    loaded.document->LoadData(url, *text, false);
     LogicalDocument& document = *loaded.document;
     RunMessagesUntil([&] { return document.IsParsed(); }, 10000);
     if (document.CanReparseAsHtml()) return nullptr;
@@ -76,16 +78,18 @@ ExitCode TransformFiles(Arguments arguments) {
   }
   const RunningEngine engine(EngineScope::Documents);
   FileLoader loader;
-  XmlTreeAccessor* stylesheet = loader.Load(arguments[0]);
+  // Each file's address is worked out once, for its parsing and for the transformation.
+  const Url stylesheet_url = FileLoader::UrlFor(arguments[0]);
+  XmlTreeAccessor* stylesheet = loader.Load(arguments[0], stylesheet_url);
   if (!stylesheet) return Refuse("cannot parse " + arguments[0]);
-  XmlTreeAccessor* source = loader.Load(arguments[1]);
+  const Url source_url = FileLoader::UrlFor(arguments[1]);
+  XmlTreeAccessor* source = loader.Load(arguments[1], source_url);
   if (!source) return Refuse("cannot parse " + arguments[1]);
 
   XsltEngine transformer(loader);
-  if (IsError(transformer.Compile(*stylesheet, FileLoader::UrlFor(arguments[0]))))
-    return Refuse(ToUtf8(transformer.error()));
+  if (IsError(transformer.Compile(*stylesheet, stylesheet_url))) return Refuse(ToUtf8(transformer.error()));
   XsltSerializer serializer(transformer.output());
-  const Status status = transformer.Transform(*source, FileLoader::UrlFor(arguments[1]), parameters, serializer);
+  const Status status = transformer.Transform(*source, source_url, parameters, serializer);
   for (const WideString& message : transformer.messages()) std::cerr << ToUtf8(message) << "\n";
   if (IsError(status)) return Refuse(ToUtf8(transformer.error()));
   // The bytes are in the encoding that the declaration names; what it lacks becomes character references.
