@@ -936,6 +936,23 @@ TEST_F(NavigationTest, APlugInsRequestToCloseTheWindowClosesItWhenTheRequestHasB
   EXPECT_TRUE(RunMessagesUntil([&] { return closer.closed; }));
 }
 
+TEST_F(NavigationTest, AnAddressThatAPageWithUnloadHandlersLeadsToIsVisitedInTheOtherTabs) {
+  Serve("/", "<body onunload='window.left = 1'><p>leaving");
+  Serve("/next", "<title>next</title>");
+  LoadHtml("<style>a { color: #FF0000 } a:visited { color: #0000FF }</style><body style='margin: 0'><a href='" +
+           server_.Address("/next") + "' style='font-size: 40px'>WWWW</a>");
+  ASSERT_GT(CountPixels({0, 0, 800, 100}, 0xFF0000), 0);
+  TestTab other;
+  other.Commander().OpenURL(FromUtf8(server_.Address("/")));
+  ASSERT_TRUE(other.WaitUntilLoaded());
+  FramesDocument& leaving = *other.Commander().GetTab()->GetCurrentDocument();
+  leaving.HandleLinkEvent(UrlApi::GetUrlNarrow(server_.Address("/next")), {}, DomEventType::Click);
+  ASSERT_TRUE(other.WaitUntilLoaded());
+  ASSERT_EQ(ToUtf8(other.Commander().GetTitle()), "next");
+  EXPECT_EQ(CountPixels({0, 0, 800, 100}, 0xFF0000), 0);
+  EXPECT_GT(CountPixels({0, 0, 800, 100}, 0x0000FF), 0);
+}
+
 /// Passes the tab's reports on to it, and takes each failure of a load as handled by the embedder.
 class FailureListener final : public LoadingListener {
  public:

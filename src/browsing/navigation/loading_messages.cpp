@@ -10,6 +10,7 @@
 #include "browsing/inlines/inline_loader.h"
 #include "browsing/navigation/navigation_string_ids.h"
 #include "browsing/tab.h"
+#include "browsing/tabs/tab_manager.h"
 #include "forms/document_forms.h"
 #include "foundation/core/status_condition.h"
 #include "images/image_loader.h"
@@ -36,9 +37,13 @@ void DocumentManager::HandleCallback(MessageId message, MessageParam par1, Messa
     case MSG_URL_NEXT_PART: return HandleLoadingMessage(message, par1, par2);
     case MSG_PROCESS_QUEUED_LOADING: return HandleQueuedLoadingMessage();
     case MSG_SHOW_FEED: return ShowFeed(static_cast<uint32_t>(par1));
-    case MSG_SHOW_CONTENT:
-      if (load_state_ == LoadState::GivenToScript) ShowContentByType((par2 & kPluginContentBit) != 0);
-      return;
+    case MSG_SHOW_CONTENT: {
+      if (load_state_ != LoadState::GivenToScript) return;
+      // The other tabs learn that the address is visited, as they do when the content is shown at once.
+      const Url url = loading_url_;
+      const bool shown = ShowContentByType((par2 & kPluginContentBit) != 0);
+      return TabManager::Get().BroadcastUrlVisited(url, shown ? &window_ : nullptr);
+    }
     case MSG_MERGE_HISTORY: return MergeReplacedElements();
     case MSG_URL_REFRESH_IMAGE: return ImageLoader::ResetForUrl(par1);
     case MSG_INLINE_LOAD_TIMEOUT: return document ? document->GetInlineLoader().Abandon(par1) : void();
