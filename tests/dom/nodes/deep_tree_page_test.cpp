@@ -78,11 +78,19 @@ TEST_F(DeepTreePageTest, ATreeAHundredThousandLevelsDeepIsBuiltByWrappingInLinea
 // in the page and outside it, and building one at the bottom while a large subtree comes and goes, walk each level
 // once. Each may take a little longer than the building did, but not a hundred times as long, as it does when every
 // step looks at all the ancestors or at all that the moved node holds. The bound is relative, so that a loaded machine
-// or the sanitizers slow both alike.
-TEST_F(DeepTreePageTest, ATreeAHundredThousandLevelsDeepIsReadTakenApartAndWrappedInLinearTime) {
+// or the sanitizers slow both alike; under the sanitizers, which make each step a hundred times as slow, the tree is
+// a fifth as deep, where quadratic work still takes many times the bound.
+TEST_F(DeepTreePageTest, ADeepTreeIsReadTakenApartAndWrappedInLinearTime) {
+#ifdef TORVI_SANITIZE
+  constexpr int kLevels = 20'000;
+#else
+  constexpr int kLevels = 100'000;
+#endif
   const std::string report = RunPage(
       "<script>"
-      "var levels = 100000, laps = [], then = new Date();"
+      "var levels = " +
+      std::to_string(kLevels) +
+      ", laps = [], then = new Date();"
       "function lap() { var now = new Date(); laps.push(now - then); then = now; }"
       "var node = document.body;"
       "for (var i = 0; i < levels; i++) { var d = document.createElement('div'); node.appendChild(d); node = d; }"
@@ -121,7 +129,9 @@ TEST_F(DeepTreePageTest, ATreeAHundredThousandLevelsDeepIsReadTakenApartAndWrapp
   std::string counts;
   int build = 0;
   title >> counts >> build;
-  EXPECT_EQ(counts, "99999,100000,100001,100000,100000");
+  const std::string levels = std::to_string(kLevels);
+  EXPECT_EQ(counts, std::to_string(kLevels - 1) + "," + levels + "," + std::to_string(kLevels + 1) + "," + levels +
+                        "," + levels);
   for (const char* walk :
        {"the child lists up from the bottom", "a collection backwards", "removals from the bottom",
         "wrapping in the page", "wrapping outside the page", "insertions at the bottom after large removals"}) {
