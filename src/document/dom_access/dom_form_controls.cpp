@@ -66,6 +66,16 @@ void DomSetChecked(HtmlElement& control, const DocumentContext& context, bool ch
   ReportChange(control, context);
 }
 
+void DomPrepareClick(HtmlElement& control, const DocumentContext& context) {
+  if (!ElementIsInput(control, {InputType::Checkbox, InputType::Radio}) || control.IsDisabled(context.frames_document))
+    return;
+  auto* value = ValueAs<FormValueRadioCheck>(control);
+  if (!value) return;
+  value->SaveCheckedState(control);
+  value->SetChecked(control, ElementIsInput(control, {InputType::Radio}) || !value->IsChecked(control),
+                    context.frames_document);
+}
+
 int DomGetSelectedIndex(const HtmlElement& select) {
   const auto* list = ValueAs<FormValueList>(select);
   const std::vector<int> selected = list ? list->GetSelectedIndexes(select) : std::vector<int>();

@@ -18,6 +18,9 @@ void DomSetOutputDefault(HtmlElement& output, WideView text);
 /// For a check box or radio button.
 bool DomIsChecked(const HtmlElement& control);
 void DomSetChecked(HtmlElement& control, const DocumentContext& context, bool checked);
+/// Before the listeners of a click that a script sends hear of it: a check box toggles and a radio button is
+/// checked, as a tap would; the click's default action undoes that when a listener cancels the click.
+void DomPrepareClick(HtmlElement& control, const DocumentContext& context);
 
 /// For a SELECT. An index of -1, or one that no option has, means no selection.
 int DomGetSelectedIndex(const HtmlElement& select);

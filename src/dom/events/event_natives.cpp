@@ -2,6 +2,7 @@
 
 #include "dom/events/event_natives.h"
 
+#include "document/dom_access/dom_form_controls.h"
 #include "document/event_type_table.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
@@ -15,6 +16,7 @@
 #include "dom/nodes/dom_document.h"
 #include "dom/threads/script_scheduler.h"
 #include "dom/userjs/user_js_manager.h"
+#include "dom/window/dom_window.h"
 #include "foundation/arithmetic.h"
 #include "foundation/strings/ascii.h"
 #include "script/objects/es_object.h"
@@ -63,6 +65,11 @@ bool IsUserScriptCall(const DomObject& target, const DomCall& call) {
   UserJsManager* manager = environment ? environment->GetUserJsManager() : nullptr;
   DomRuntime* caller = call.Caller();
   return manager && caller && manager->IsUserJsThread(caller->GetCurrentThread());
+}
+
+/// A check box or radio button that a script clicks changes before the click's listeners run.
+void PrepareClick(DomNode& node) {
+  if (HtmlElement* element = node.GetTreeElement()) DomPrepareClick(*element, node.GetDocumentContext());
 }
 
 EsCallResult PreventDefault(const DomCall& call, EsExportedValue& result) {
@@ -196,6 +203,8 @@ EsCallResult DomEventDispatch(const DomCall& call, EsExportedValue& result) {
     if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
     if (IsError(status)) return EsCallResult::Value;
   }
+  if (event.GetType() == DomEventType::Click && target.Is(DomKind::Node)) PrepareClick(static_cast<DomNode&>(target));
+  if (target.Is(DomKind::Window)) static_cast<DomWindow&>(target).AttachBodyHandlers();
 
   event.Set(DomEventFlag::Synthetic);
   event.SetTargetObject(&target);

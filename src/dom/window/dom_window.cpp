@@ -299,14 +299,16 @@ DomObject* DomWindow::HandlerTargetFor(WideView name) {
 }
 
 void DomWindow::AttachBodyHandlers() {
-  if (std::exchange(handlers_attached_, true)) return;
+  if (handlers_attached_) return;
   FramesDocument* document = environment_.GetFramesDocument();
   HtmlElement* root = document ? document->GetDocRoot() : nullptr;
   if (!root) return;
   HtmlElement* body = nullptr;
   for (HtmlElement* element = root; element && !body; element = element->NextActual())
     if (element->IsAnyOf(ElementType::Body, ElementType::Frameset)) body = element;
+  // A script in the head comes before the body: its handlers are taken once it is there.
   if (!body) return;
+  handlers_attached_ = true;
   RegisterEventHandlers(*body, environment_);
 }
 

@@ -52,6 +52,9 @@ class DomWindow final : public DomObject {
   Status CreateEventTarget() override;
 
   DomEnvironment& GetDomEnvironment() const { return environment_; }
+  /// The handler attributes of the body or frameset belong to the window; they become its listeners once, before
+  /// its handler properties are first used or an event is first sent to it.
+  void AttachBodyHandlers();
   DomCallerStanding GetStanding(DomRuntime* caller) const;
   /// The caller may reach this window, or the document that opened it.
   bool CanAccessAsOpener(DomRuntime* caller) const;
@@ -89,7 +92,6 @@ class DomWindow final : public DomObject {
   EsPutResult PutHandlerProperty(WideView name, EsExportedValue& value, DomRuntime* caller);
   /// The object that holds the handler of an event type: the window, or the document node.
   DomObject* HandlerTargetFor(WideView name);
-  void AttachBodyHandlers();
   /// An element of the document that carries the name as its name or id; a collection when several do.
   EsGetResult GetNamedElement(WideView name, EsExportedValue* value, const EsHostAccess& access);
   /// The collection of the document's elements that global names find, made on first use.

@@ -105,6 +105,37 @@ TEST_F(PageEventsTest, TheDocumentHearsItsLoadFirstAndTheBodysHandlerListensOnTh
   EXPECT_EQ(Log(), "document window true body");
 }
 
+// The handlers of the body are the window's from the start: a script reaches them by sending the window an event,
+// and a script in the head that read the window's handler before there was a body still finds them once it is there.
+TEST_F(PageEventsTest, AScriptsEventToTheWindowReachesTheBodysHandlersBeforeTheScriptGoesOn) {
+  LoadHtml(
+      "<head><script>var early = String(window.onscroll);</script></head>"
+      "<body onresize=\"log('resize'); return false\" onscroll=\"log('scroll')\">" +
+      std::string(kLogger) +
+      "<script>var e = document.createEvent('Events'); e.initEvent('resize', false, true);"
+      "log('sent ' + window.dispatchEvent(e));"
+      "log(early + ' ' + typeof window.onscroll)</script>");
+  EXPECT_EQ(Log(), "resize sent false null function");
+}
+
+// A click that a script sends toggles a check box and checks a radio button before the listeners hear it; a
+// listener that cancels it gets the old state back.
+TEST_F(PageEventsTest, AScriptsClickChangesACheckBoxFirstAndACancelledOneUndoesIt) {
+  LoadHtml(std::string(kLogger) +
+           "<input type=checkbox id=box onchange=\"log('change')\"><input type=radio name=g id=one checked>"
+           "<input type=radio name=g id=two><script>"
+           "var box = document.getElementById('box'), two = document.getElementById('two');"
+           "function click(target) { var e = document.createEvent('MouseEvents');"
+           "  e.initMouseEvent('click', true, true, window, 0, 0, 0, 0, 0, false, false, false, false, 0, null);"
+           "  return target.dispatchEvent(e) }"
+           "var cancel = false; box.addEventListener('click', function (e) {"
+           "  log('heard ' + box.checked); if (cancel) e.preventDefault() }, false);"
+           "click(box); log('now ' + box.checked); cancel = true; click(box); log('kept ' + box.checked);"
+           "two.addEventListener('click', function () { log('radio ' + two.checked + ' ' + one.checked) }, false);"
+           "var one = document.getElementById('one'); click(two)</script>");
+  EXPECT_EQ(Log(), "heard true change now true heard false kept true radio true false");
+}
+
 TEST_F(PageEventsTest, MutationListenersHearNodesThatScriptsInsert) {
   LoadHtml(std::string(kLogger) +
            "<div id=box></div><script>var box = document.getElementById('box');"
