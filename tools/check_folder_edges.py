@@ -43,7 +43,9 @@ HOST_HEADER = re.compile(
 
 # Layout, style, widgets and display read the document through document/document_view.h and
 # document/document_rendering.h, which FramesDocument implements, the frame that shows it through
-# document/document_frame.h and the tab through document/document_tab.h; a paint device reaches the document manager
+# document/document_frame.h and the tab through document/document_tab.h, and a widget scrolls the laid-out page through
+# document/page_interaction.h, which HtmlDocument implements; the element tree repaints and draws on the view through
+# document/document_canvas.h, which the paint device implements; a paint device reaches the document manager
 # that owns it through display/paint_device_owner.h. The element tree, the parser and the forms report to the document
 # and reach its scripts and its tab through document/document_load_state.h, document/document_script_host.h and
 # document/document_tab.h, a click's default action raises links and selections through document/document_events.h, and
@@ -51,7 +53,8 @@ HOST_HEADER = re.compile(
 # start the XSLT run that its prolog names, through document/document_load_state.h. The tree, style and layout reach SVG
 # through document/svg_support.h, which the SVG engine implements, and its drawings through document/svg_image.h. Layout
 # makes the content of OBJECT and EMBED elements through layout/replaced/object_contents.h, which the plug-in manager
-# and the ActiveX module implement. The tree tells the DOM of its changes and hands it handlers through
+# and the ActiveX module implement. The documents tell the plug-ins of their loads through browsing/document_plugins.h,
+# which the plug-in manager implements. The tree tells the DOM of its changes and hands it handlers through
 # document/element_script_environment.h, which the DOM's environment implements, and numbers events by
 # document/dom_event_type.h. A document's SCRIPT elements run, and hand the parser what scripts write, through
 # document/scripts/script_element_list.h, which the DOM implements and the document's script host makes; the forms
@@ -73,16 +76,6 @@ EXCEPTIONS = [
 # the higher one). Most hold the document folders together in one cycle; each is mended by moving a helper down to the
 # lowest folder that needs it, or by an interface that the lower folder declares and the higher one implements.
 REVERSED = [
-    ("document", "display",
-     "the tree's image maps and default actions draw focus and shapes through the paint device, and SVG support names "
-     "cursor shapes",
-     [
-         "document/default_actions.cpp: display/paint_device.h",
-         "document/svg_support.h: display/cursor_shape.h",
-         "document/tree/image_maps.cpp: display/image_map_shapes.h",
-         "document/tree/image_maps.cpp: display/paint_device.h",
-         "document/tree/inline_image_ref.cpp: display/paint_device.h",
-     ]),
     ("dom", "plugins",
      "the DOM's window, plug-in objects and form controls script the plug-ins and the ActiveX controls",
      [

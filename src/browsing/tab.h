@@ -8,7 +8,7 @@
 #include "browsing/navigation/navigation_options.h"
 #include "browsing/tabs/progress_state.h"
 #include "browsing/tabs/window_listeners.h"
-#include "display/cursor_shape.h"
+#include "document/cursor_shape.h"
 #include "document/document_tab.h"
 #include "document/link_target.h"
 #include "foundation/containers/list.h"

@@ -19,6 +19,7 @@
 #include "display/paint_device/zoom.h"
 #include "display/text_format.h"
 #include "display/view_scroller.h"
+#include "document/document_canvas.h"
 #include "text/fonts/font.h"
 #include "text/fonts/font_attributes.h"
 
@@ -60,7 +61,7 @@ struct LayerOptions {
 ///
 /// Coordinates are document units unless they are said to be pixels. Drawing adds the translation and does nothing
 /// outside a paint pass; measuring text works at any time.
-class PaintDevice final : public WeakTarget, public ViewZoom, public DrawingState {
+class PaintDevice final : public WeakTarget, public ViewZoom, public DrawingState, public DocumentCanvas {
  public:
   /// What PushUnscaledState replaced.
   struct UnscaledState {
@@ -99,6 +100,8 @@ class PaintDevice final : public WeakTarget, public ViewZoom, public DrawingStat
   const DeviceGeometry& GetGeometry() const { return geometry_; }
   ViewScroller& GetScroller() { return scroller_; }
   const ViewScroller& GetScroller() const { return scroller_; }
+  Point GetViewScrollPosition() const override { return scroller_.GetScrollPosition(); }
+  InputContext& GetViewInputContext() override { return views_.GetInputContext(); }
   PluginWindows& GetPluginWindows() { return plugin_windows_; }
   RepaintRequests& GetRepaints() { return repaints_; }
   /// Fonts, measuring and drawing text, in the pen's font.
@@ -123,7 +126,7 @@ class PaintDevice final : public WeakTarget, public ViewZoom, public DrawingStat
 
   // Repainting. Nothing is asked for while the view is hidden; what the running pass paints anyway is dropped.
 
-  void Invalidate(const Rect& rect, bool from_content = false);
+  void Invalidate(const Rect& rect, bool from_content = false) override;
   void InvalidateAll();
 
   /// Paints the document. `rect` is in pixels of the view, whose corner lies at `origin` in the painter.
@@ -148,13 +151,13 @@ class PaintDevice final : public WeakTarget, public ViewZoom, public DrawingStat
   void ClearRect(const Rect& rect) { FillRectWithColor(rect, GetBackgroundColor()); }
   void FillRect(const Rect& rect) { FillRectWithColor(rect, GetColor()); }
   void FillRectWithColor(const Rect& rect, PaintColor color);
-  void DrawRect(const Rect& rect);
+  void DrawRect(const Rect& rect) override;
   void DrawRectBorder(const Rect& rect, BorderStyle style, PaintColor color = PaintColor::Current());
   void FillEllipse(const Rect& rect);
-  void DrawEllipse(const Rect& rect);
+  void DrawEllipse(const Rect& rect) override;
   void DrawLine(Point from, int length, bool horizontal, int width = 1);
   /// A hairline, one pixel wide at any zoom.
-  void DrawLineBetween(Point from, Point to);
+  void DrawLineBetween(Point from, Point to) override;
   /// An underline or the like, which is equally thick wherever it lies.
   void DrawDecorationLine(Point from, int length, int thickness, PaintColor color = PaintColor::Current());
   void DrawBorderLine(const BorderLine& line);

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "display/paint_device.h"
 #include "document/attributes/attr_objects.h"
+#include "document/document_canvas.h"
 #include "document/document_context.h"
 #include "document/document_events.h"
 #include "document/document_rendering.h"
@@ -182,8 +182,8 @@ void DefaultAction::HandleWheel() const {
     ScrollableContainer* scrollable = element.layout_box() ? element.layout_box()->GetScrollableContainer() : nullptr;
     if (scrollable && scrollable->OnInputAction(action)) return;
   }
-  if (PaintDevice* view = rendering_.GetView().GetVisualDevice())
-    InputManager::Get().InvokeAction(action, {.target = &view->GetViews().GetInputContext()});
+  if (DocumentCanvas* view = rendering_.GetView().GetCanvas())
+    InputManager::Get().InvokeAction(action, {.target = &view->GetViewInputContext()});
 }
 
 /// The widget has toggled the state before the listeners saw the click.

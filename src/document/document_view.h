@@ -5,6 +5,7 @@
 
 namespace torvi {
 
+class DocumentCanvas;
 class DocumentTab;
 class MessageHandler;
 class PaintDevice;
@@ -17,6 +18,8 @@ class DocumentView : public WeakTarget {
  public:
   /// Null in a frameset's own frame nodes, which have no view.
   virtual PaintDevice* GetVisualDevice() const = 0;
+  /// The same device as the element tree draws on it; null when GetVisualDevice is.
+  virtual DocumentCanvas* GetCanvas() const = 0;
   virtual int GetViewWidth() const = 0;
   virtual int GetViewHeight() const = 0;
   /// The view's own while the document is current; else where the view was when the document left it.

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "display/cursor_shape.h"
 #include "document/attributes/attr_key.h"
 #include "document/attributes/attr_value.h"
+#include "document/cursor_shape.h"
 #include "foundation/singleton.h"
 #include "foundation/strings/wide_string.h"
 #include "platform/geometry.h"

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "display/cursor_shape.h"
 #include "document/attributes/attr_key.h"
 #include "document/attributes/attr_value.h"
+#include "document/cursor_shape.h"
 #include "document/dom_event_type.h"
 #include "document/svg_support.h"
 #include "foundation/core/engine_module.h"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "display/cursor_shape.h"
 #include "display/views/display_view.h"
+#include "document/cursor_shape.h"
 #include "foundation/containers/list.h"
 #include "foundation/containers/weak.h"
 #include "foundation/messages/timer.h"

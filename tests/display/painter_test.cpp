@@ -5,9 +5,9 @@
 #include <climits>
 
 #include "display/compositing/composite_surface.h"
-#include "display/image_map_shapes.h"
 #include "display/paint_device.h"
 #include "display/test_screen.h"
+#include "document/tree/image_map_shapes.h"
 #include "images/bitmap.h"
 #include "images/dib_section.h"
 

@@ -24,6 +24,7 @@ Document::~Document() { ResetMouseState(); }
 
 Tab* Document::GetTab() const { return manager_.GetTab(); }
 PaintDevice* Document::GetVisualDevice() const { return manager_.GetVisualDevice(); }
+DocumentCanvas* Document::GetCanvas() const { return GetVisualDevice(); }
 MessageHandler* Document::GetMessageHandler() const { return manager_.GetMessageHandler(); }
 bool Document::IsTopDocument() const { return !manager_.GetFrameElement(); }
 Document* Document::GetDragDocument() { return drag_document; }

@@ -30,6 +30,7 @@ class Document : public DocumentView, public DocumentEvents {
   DocumentManager* GetDocManager() const { return &manager_; }
   Tab* GetTab() const override;
   PaintDevice* GetVisualDevice() const override;
+  DocumentCanvas* GetCanvas() const override;
   MessageHandler* GetMessageHandler() const override;
   bool IsTopDocument() const override;
   int GetFrameId() const { return frame_id_; }

@@ -3,9 +3,9 @@
 #include <functional>
 #include <optional>
 
-#include "display/cursor_shape.h"
 #include "display/views/display_view.h"
 #include "display/views/plugin_window.h"
+#include "document/cursor_shape.h"
 
 namespace torvi {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "display/image_map_shapes.h"
-#include "display/paint_device.h"
 #include "document/attributes/attr_objects.h"
+#include "document/document_canvas.h"
 #include "document/tree/element_range.h"
+#include "document/tree/image_map_shapes.h"
 #include "foundation/strings/url_escapes.h"
 
 namespace torvi {
@@ -106,7 +106,7 @@ std::optional<Rect> AreaGeometry(const HtmlElement& element, const HtmlElement& 
 }
 
 void DrawAreaOutline(const HtmlElement& element, const HtmlElement& image, const Rect& image_rect,
-                     PaintDevice& device) {
+                     DocumentCanvas& device) {
   const std::optional<Rect> bounds = AreaGeometry(element, image, image_rect);
   if (!bounds) return;
   const Area area(element, image);

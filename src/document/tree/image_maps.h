@@ -8,7 +8,7 @@
 namespace torvi {
 
 class HtmlElement;
-class PaintDevice;
+class DocumentCanvas;
 
 /// The MAP that the usemap attribute of an IMG, INPUT or OBJECT names.
 HtmlElement* FindImageMap(const HtmlElement& image);
@@ -22,6 +22,6 @@ HtmlElement* GetUsemapTarget(const HtmlElement& image, Point point);
 /// The bounds of an area on an image that is shown in `image_rect`; nothing for one with too few coordinates.
 std::optional<Rect> AreaGeometry(const HtmlElement& area, const HtmlElement& image, const Rect& image_rect);
 /// Draws its outline.
-void DrawAreaOutline(const HtmlElement& area, const HtmlElement& image, const Rect& image_rect, PaintDevice& device);
+void DrawAreaOutline(const HtmlElement& area, const HtmlElement& image, const Rect& image_rect, DocumentCanvas& device);
 
 }  // namespace torvi

@@ -2,11 +2,12 @@
 
 #include <climits>
 
-#include "display/paint_device.h"
+#include "document/document_canvas.h"
 #include "document/document_context.h"
 #include "document/document_rendering.h"
 #include "document/document_tab.h"
 #include "document/html_element.h"
+#include "foundation/arithmetic.h"
 #include "foundation/messages/message_handler.h"
 #include "images/image_animation_timer.h"
 #include "images/image_manager.h"
@@ -102,8 +103,8 @@ bool InlineImageRef::ChangeUrl(const Url& url) {
 
 void InlineImageRef::SetDisplayed(const Rect& rect, bool extend) {
   if (IsOverlay()) {
-    if (const PaintDevice* device = rendering_ ? rendering_->GetView().GetVisualDevice() : nullptr) {
-      PlatformOverlayHook::Get().ReportPosition(rect.Offset(-device->GetScroller().GetScrollPosition()));
+    if (const DocumentCanvas* device = rendering_ ? rendering_->GetView().GetCanvas() : nullptr) {
+      PlatformOverlayHook::Get().ReportPosition(rect.Offset(-device->GetViewScrollPosition()));
       PlatformOverlayHook::Get().ReportVisibility(true);
     }
   } else if (!displayed_) {
@@ -195,15 +196,15 @@ void InlineImageRef::AnimatedImageRepaint() {
 }
 
 void InlineImageRef::Invalidate(const Rect& rect, bool from_content) const {
-  PaintDevice* const device =
-      rendering_ && rendering_->GetView().IsCurrent() ? rendering_->GetView().GetVisualDevice() : nullptr;
+  DocumentCanvas* const device =
+      rendering_ && rendering_->GetView().IsCurrent() ? rendering_->GetView().GetCanvas() : nullptr;
   if (device) device->Invalidate(rect, from_content);
 }
 
 void InlineImageRef::Relayout() const {
   if (!rendering_) return;
   element_.MarkDirty(rendering_);
-  if (PaintDevice* device = rendering_->GetView().GetVisualDevice()) device->Invalidate(DisplayedRect(), true);
+  if (DocumentCanvas* device = rendering_->GetView().GetCanvas()) device->Invalidate(DisplayedRect(), true);
 }
 
 void InlineImageRef::ForwardToDocument(MessageId message, MessageParam par1, MessageParam par2) const {

@@ -1,4 +1,4 @@
-#include "display/image_map_shapes.h"
+#include "document/tree/image_map_shapes.h"
 
 #include <cmath>
 #include <utility>
