@@ -204,14 +204,15 @@ EsGetResult DomWindow::GetName(WideView name, EsExportedValue* value, const EsHo
     if (!value) return EsGetResult::Found;
     return GetFrameProxy(*frame, *value) == STATUS_OK ? EsGetResult::Found : EsGetResult::NoMemory;
   }
-  if (IsHandlerName(name)) {
-    const EsGetResult result = GetHandlerProperty(name, value, caller);
-    if (result != EsGetResult::NotFound) return result;
-  }
+  // What the user's scripts put in a global's place comes before the window's own handlers.
   if (standing == DomCallerStanding::Allowed) {
     if (DomMagicVariable* variable = magic_names_.FindVariable(name)) return variable->Get(value, access);
     if (DomMagicFunction* function = magic_names_.FindFunction(name))
       return FoundObject(value, function->GetEngineObject());
+  }
+  if (IsHandlerName(name)) {
+    const EsGetResult result = GetHandlerProperty(name, value, caller);
+    if (result != EsGetResult::NotFound) return result;
   }
   const EsGetResult result = DomObject::GetName(name, value, access);
   if (result != EsGetResult::NotFound) return result;

@@ -137,13 +137,14 @@ TEST_F(UserJsPageTest, MagicFunctionsAndVariablesRunTheUserScriptsCode) {
                "var stored = 'start';"
                "torvi.defineMagicVariable('level', function (cached) { return 'got ' + stored; },"
                "  function (value) { stored = value; });"
-               "torvi.defineMagicVariable('again', function () { return again; }, null);"}});
+               "torvi.defineMagicVariable('again', function () { return again; }, null);"
+               "torvi.defineMagicVariable('onresize', function () { return 'magic'; }, null);"}});
   LoadHtml(
-      "<script>var seen = [sum(2, 3), sum(1, 1), level]; level = 'high'; seen.push(level);"
+      "<script>var seen = [sum(2, 3), sum(1, 1), level + ' ' + window.onresize]; level = 'high'; seen.push(level);"
       "try { seen.push(again); } catch (e) { seen.push('busy'); }"
       "seen.push(typeof torvi.defineMagicFunction('x', function () {})); status = seen.join('|');</script>");
   Run();
-  EXPECT_EQ(ScriptStatus(), ",true,5,1|,true,2,2|got start|got high|busy|undefined");
+  EXPECT_EQ(ScriptStatus(), ",true,5,1|,true,2,2|got start magic|got high|busy|undefined");
 }
 
 TEST_F(UserJsPageTest, TheEventHooksStopAnEventOrUndoItsPrevention) {
