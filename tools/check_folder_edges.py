@@ -82,7 +82,6 @@ REVERSED = [
          "dom/environment/dom_environment_impl.cpp: plugins/jsplugins/js_plugin_manager.h",
          "dom/html/form_controls.cpp: plugins/activex/activex_content.h",
          "dom/html/form_controls.cpp: plugins/npapi/np_runtime.h",
-         "dom/jsplugins/js_plugin_object.h: plugins/jsplugins/jsplugin_interface.h",
          "dom/window/dom_window_methods.cpp: plugins/activex/com_script_bridge.h",
      ]),
     ("display", "widgets",

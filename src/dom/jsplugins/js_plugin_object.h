@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dom/core/dom_object.h"
-#include "plugins/jsplugins/jsplugin_interface.h"
+#include "dom/jsplugins/jsplugin_interface.h"
 
 namespace torvi {
 

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "dom/jsplugins/jsplugin_interface.h"
 #include "foundation/core/engine_module.h"
 #include "foundation/singleton.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
 #include "network/url_types.h"
-#include "plugins/jsplugins/jsplugin_interface.h"
 
 namespace torvi {
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "plugins/jsplugins/jsplugin_interface.h"
+#include "dom/jsplugins/jsplugin_interface.h"
 
 namespace {
 
