@@ -20,12 +20,12 @@
 #include "browsing/navigation/navigation_options.h"
 #include "browsing/tabs/window_listeners.h"
 #include "document/document_parts.h"
+#include "document/layout_mode.h"
 #include "document/link_target.h"
+#include "document/media_type.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/status.h"
 #include "images/inline_kind.h"
-#include "layout/layout_mode.h"
-#include "style/media_type.h"
 
 namespace torvi {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "document/media_type.h"
 #include "foundation/strings/wide_string.h"
-#include "style/media_type.h"
 
 namespace torvi {
 

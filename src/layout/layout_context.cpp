@@ -4,7 +4,7 @@
 #include "document/document_profile.h"
 #include "document/document_rendering.h"
 #include "document/document_view.h"
-#include "layout/layout_mode.h"
+#include "document/layout_mode.h"
 #include "layout/layout_workplace.h"
 #include "prefs/collections/display_prefs.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layout/layout_mode.h"
+#include "document/layout_mode.h"
 
 namespace torvi {
 

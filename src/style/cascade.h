@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "document/media_type.h"
 #include "foundation/containers/flags.h"
-#include "style/media_type.h"
 
 namespace torvi {
 

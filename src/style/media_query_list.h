@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "document/media_type.h"
 #include "foundation/strings/wide_string.h"
-#include "style/media_type.h"
 
 namespace torvi {
 

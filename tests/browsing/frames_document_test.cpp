@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "browsing/tab.h"
-#include "layout/layout_mode.h"
+#include "document/layout_mode.h"
 #include "prefs/collections/doc_prefs.h"
 #include "support/engine/page_test.h"
 #include "widgets/widget_manager.h"

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "browsing/tab.h"
-#include "layout/layout_mode.h"
+#include "document/layout_mode.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/collections/doc_prefs.h"
 #include "prefs/collections/network_prefs.h"

@@ -8,8 +8,8 @@
 
 #include "document/attributes/attr_keywords.h"
 #include "document/document_frame.h"
+#include "document/layout_mode.h"
 #include "foundation/strings/wide_string.h"
-#include "layout/layout_mode.h"
 #include "platform/geometry.h"
 
 namespace torvi {

@@ -3,9 +3,9 @@
 #include "document/document_frame_tree.h"
 #include "document/document_rendering.h"
 #include "document/html_element.h"
+#include "document/layout_mode.h"
 #include "document/logical_document.h"
 #include "layout/boxes/layout_box.h"
-#include "layout/layout_mode.h"
 
 namespace torvi {
 

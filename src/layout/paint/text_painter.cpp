@@ -5,9 +5,9 @@
 
 #include "display/paint_device.h"
 #include "document/document_rendering.h"
+#include "document/layout_mode.h"
 #include "foundation/time/clock.h"
 #include "layout/content/container.h"
-#include "layout/layout_mode.h"
 #include "layout/text/style_font.h"
 #include "layout/text/text_box.h"
 #include "prefs/collections/display_prefs.h"

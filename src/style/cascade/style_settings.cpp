@@ -6,7 +6,7 @@
 #include "document/document_rendering.h"
 #include "document/document_tab.h"
 #include "document/document_view.h"
-#include "layout/layout_mode.h"
+#include "document/layout_mode.h"
 #include "layout/layout_workplace.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/collections/font_color_prefs.h"

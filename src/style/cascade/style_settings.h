@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "document/layout_mode.h"
 #include "foundation/strings/wide_string.h"
-#include "layout/layout_mode.h"
 #include "style/css_color.h"
 #include "style/media_query_list.h"
 #include "text/fonts/font_attributes.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "style/media_type.h"
+#include "document/media_type.h"
 
 namespace torvi {
 
