@@ -113,7 +113,6 @@ REVERSED = [
          "style/cascade/style_settings.cpp: layout/layout_workplace.h",
          "style/compute/computed_style.cpp: layout/boxes/layout_box.h",
          "style/compute/computed_style.cpp: layout/layout_cascade_entry.h",
-         "style/compute/counter_list.cpp: layout/text/list_marker_text.h",
          "style/object_model/css_dom_declaration.cpp: layout/boxes/layout_box.h",
          "style/object_model/css_dom_declaration.cpp: layout/layout_cascade_entry.h",
      ]),

@@ -7,8 +7,8 @@
 #include "layout/boxes/vertical_box.h"
 #include "layout/layout_context.h"
 #include "layout/paint/style_images.h"
-#include "layout/text/list_marker_text.h"
 #include "layout/text/style_font.h"
+#include "style/compute/list_marker_text.h"
 #include "style/layout_properties.h"
 
 namespace torvi {

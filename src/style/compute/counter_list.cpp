@@ -5,8 +5,8 @@
 
 #include "document/html_element.h"
 #include "document/logical_document.h"
-#include "layout/text/list_marker_text.h"
 #include "style/cascaded_style.h"
+#include "style/compute/list_marker_text.h"
 #include "style/layout_properties.h"
 
 namespace torvi {

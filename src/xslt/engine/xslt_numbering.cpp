@@ -3,7 +3,7 @@
 
 #include "foundation/arithmetic.h"
 #include "foundation/unicode/character_class.h"
-#include "layout/text/list_marker_text.h"
+#include "style/compute/list_marker_text.h"
 #include "xslt/engine/xslt_engine.h"
 
 namespace torvi {

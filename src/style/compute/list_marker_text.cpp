@@ -1,4 +1,4 @@
-#include "layout/text/list_marker_text.h"
+#include "style/compute/list_marker_text.h"
 
 #include <algorithm>
 #include <string>
