@@ -71,6 +71,16 @@ class WindowTest : public PageTest {
     Run();
   }
   size_t TabCount() const { return TabManager::Get().GetWindows().Count(); }
+  /// Opens a blank window from a tap on a link, as a user would, and keeps its handle in the page's `w`.
+  void OpenWindowW() {
+    LoadHtml(
+        "<a id=a href=# style='display: block; height: 20px' onclick=\"w = window.open('about:blank', 'short');"
+        " return false\">open</a>");
+    const size_t tabs = TabCount();
+    Click("a");
+    Run();
+    ASSERT_EQ(TabCount(), tabs + 1);
+  }
 
   Questions questions_;
 };
@@ -368,13 +378,8 @@ TEST_F(WindowTest, AWindowThatATapOpensIsHandedToTheScript) {
 // A handle to a window that has been closed answers that it is closed, and closing it again does nothing.
 TEST_F(WindowTest, AClosedWindowsHandleAnswersThatItIsClosed) {
   TabMaker tab_maker;
-  LoadHtml(
-      "<a id=a href=# style='display: block; height: 20px' onclick=\"w = window.open('about:blank', 'short');"
-      " return false\">open</a>");
   const size_t tabs = TabCount();
-  Click("a");
-  Run();
-  ASSERT_EQ(TabCount(), tabs + 1);
+  ASSERT_NO_FATAL_FAILURE(OpenWindowW());
   RunScript("status = String(w.closed)");
   EXPECT_EQ(ScriptStatus(), "false");
   RunScript("w.close()");
@@ -386,13 +391,8 @@ TEST_F(WindowTest, AClosedWindowsHandleAnswersThatItIsClosed) {
 // A script that closes another window goes on only once that window has gone.
 TEST_F(WindowTest, ClosingAnotherWindowWaitsUntilItHasGone) {
   TabMaker tab_maker;
-  LoadHtml(
-      "<a id=a href=# style='display: block; height: 20px' onclick=\"w = window.open('about:blank', 'short');"
-      " return false\">open</a>");
   const size_t tabs = TabCount();
-  Click("a");
-  Run();
-  ASSERT_EQ(TabCount(), tabs + 1);
+  ASSERT_NO_FATAL_FAILURE(OpenWindowW());
   RunScript("(w.close(), status = String(w.closed))");
   EXPECT_TRUE(RunMessagesUntil([&] { return TabCount() == tabs; }, 2000));
   EXPECT_EQ(ScriptStatus(), "true");
