@@ -120,7 +120,7 @@ HtmlElement::HtmlElement(NamespaceIndex ns, ElementType type, InsertionKind kind
       insertion_kind_(kind),
       holds_parsed_(IsParsedKind(kind)),
       text_room_(text_room) {
-  if (!IsPlainKind()) flags_.Set(ElementFlag::NotableBelow);
+  if (!IsPlainKind()) flags_.Set({ElementFlag::NotableBelow, ElementFlag::KindBelow});
   DocumentMemoryAccount::AddSize(kElementCharge);
 }
 

@@ -99,6 +99,9 @@ enum class ElementFlag : uint32_t {
   /// short cut that leads out, and one with it finds each such short cut through nodes that have it. It may stay set
   /// after that short cut has gone.
   ShortCutPast = 1u << 27,
+  /// It or a node below it is of a kind that is not plain: NotableBelow without the nodes that are notable only for
+  /// their attributes. Set on every ancestor of such a node; it may stay set after that node has gone.
+  KindBelow = 1u << 28,
 };
 using ElementFlags = Flags<ElementFlag>;
 

@@ -107,6 +107,13 @@ class LogicalDocument {
   std::vector<HtmlElement*> SearchNamedElements(WideView text, Flags<NameKind> kinds,
                                                 const HtmlElement* scope = nullptr) const;
   NamedElements& named_elements() const { return *named_elements_; }
+  /// A subtree that is to leave its place and enter the document again elsewhere at once, with nothing run between,
+  /// so that its ids, names and access keys stay registered throughout; null when none is. Only a subtree without
+  /// nodes of a kind that is not plain may be moved so.
+  HtmlElement* moving_subtree() const { return moving_subtree_; }
+  void set_moving_subtree(HtmlElement* top) { moving_subtree_ = top; }
+  /// Whether the subtree of `top` keeps its registrations as it leaves its place.
+  bool IsMovingWithin(const HtmlElement& top) const { return moving_subtree_ == &top; }
 
   /// Counts the MouseOver, MouseMove and MouseOut handler attributes, so that moving the pointer over a page
   /// without any costs nothing. There is no count for other events.
@@ -157,6 +164,7 @@ class LogicalDocument {
   std::unique_ptr<NamedElements> named_elements_;
   std::unique_ptr<HtmlElement> root_;
   HtmlElement* document_element_ = nullptr;
+  HtmlElement* moving_subtree_ = nullptr;
   std::unique_ptr<DocumentLoader> loader_;
 };
 

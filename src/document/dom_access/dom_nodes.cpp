@@ -108,6 +108,22 @@ void RemoveChildForDom(HtmlElement& element, const DocumentContext& context) {
   if (old_parent) RemovedHook(context, element, *old_parent);
 }
 
+DomMoveScope::DomMoveScope(const DocumentContext& context, HtmlElement& top, const HtmlElement& destination)
+    : context_(context) {
+  LogicalDocument* document = context.logical_document;
+  if (!document || document->moving_subtree() || top.HasFlag(ElementFlag::KindBelow) || !context.Contains(top) ||
+      !context.Contains(destination))
+    return;
+  top_ = &top;
+  document->set_moving_subtree(&top);
+}
+
+DomMoveScope::~DomMoveScope() {
+  if (!top_ || !context_.logical_document->IsMovingWithin(*top_)) return;
+  context_.logical_document->set_moving_subtree(nullptr);
+  if (!context_.Contains(*top_)) ForgetUnmovedSubtree(context_, *top_);
+}
+
 void RemoveAllChildrenForDom(HtmlElement& parent, const DocumentContext& context) {
   parent.MarkPropsDirty(context.rendering);
   while (HtmlElement* child = parent.FirstChildActual()) {

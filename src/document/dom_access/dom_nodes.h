@@ -27,6 +27,21 @@ void InsertParsedSubtree(HtmlElement& parent, const DocumentContext& context, Ht
                          HtmlElement* before);
 /// Unlinks a subtree, which then has no owner.
 void RemoveChildForDom(HtmlElement& element, const DocumentContext& context);
+/// While it lasts, a subtree of plain nodes that leaves its place in the document and goes back in elsewhere, with
+/// nothing run between, keeps what the document registered of it, so that a move costs the same however much the
+/// subtree holds. Without effect where the subtree or `destination` is outside the document, or the subtree holds a
+/// node of a kind that is not plain. If the subtree did not go back in, the document forgets it at the end.
+class DomMoveScope {
+ public:
+  DomMoveScope(const DocumentContext& context, HtmlElement& top, const HtmlElement& destination);
+  DomMoveScope(const DomMoveScope&) = delete;
+  DomMoveScope& operator=(const DomMoveScope&) = delete;
+  ~DomMoveScope();
+
+ private:
+  const DocumentContext context_;
+  HtmlElement* top_ = nullptr;
+};
 /// Frees the children that no script object holds.
 void RemoveAllChildrenForDom(HtmlElement& parent, const DocumentContext& context);
 /// Makes the documents that still load something for elements of a tree that is in none, such as a picture that a

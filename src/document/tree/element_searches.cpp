@@ -32,9 +32,9 @@ bool IsGeneratedText(const HtmlElement& node) {
 
 HtmlElement* HtmlElement::FindFirst(ElementType type) const {
   const auto wanted = [type](const HtmlElement& node) { return node.IsMatchingType(type); };
-  // Elements of a kind that is not plain are notable, and so are all their ancestors.
+  // Elements of a kind that is not plain are marked, and so are all their ancestors.
   if (IsPlainType(type)) return FindElement(ActualSubtree(*this), wanted);
-  return FindElement(MarkedActualSubtree(*this, ElementFlag::NotableBelow), wanted);
+  return FindElement(MarkedActualSubtree(*this, ElementFlag::KindBelow), wanted);
 }
 
 HtmlElement* HtmlElement::FindById(WideView id) const {

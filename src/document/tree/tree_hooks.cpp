@@ -131,10 +131,16 @@ void InsertedHook(const DocumentContext& context, HtmlElement& element, bool mar
     MarkChildrenChanged(context, parent, element);
     element.MarkPropsDirty(context.rendering);
   }
-  // Only the notable nodes have names or call for a reaction.
-  for (HtmlElement& node : MarkedActualSubtree(element, ElementFlag::NotableBelow)) document.named_elements().Add(node);
-  for (HtmlElement& node : MarkedActualSubtree(element, ElementFlag::NotableBelow))
-    ReactToInsertedElement(context, node);
+  if (document.IsMovingWithin(element)) {
+    // What it registered stayed as it was while it moved.
+    document.set_moving_subtree(nullptr);
+  } else {
+    // Only the notable nodes have names or call for a reaction.
+    for (HtmlElement& node : MarkedActualSubtree(element, ElementFlag::NotableBelow))
+      document.named_elements().Add(node);
+    for (HtmlElement& node : MarkedActualSubtree(element, ElementFlag::NotableBelow))
+      ReactToInsertedElement(context, node);
+  }
   if (SvgSupport* svg = SvgSupport::TryGet(); svg && (element.IsSvg() || parent.IsSvg()))
     svg->OnSubtreeChanged(parent, element, true);
   if (IsCharacterData(element)) ContentChanged(context, parent, true);
@@ -244,12 +250,16 @@ void HtmlElement::UnlinkAndNotify(const DocumentContext& context) {
     if (DocumentRendering* document = context.rendering) document->GetSelection().OnElementUnlinked(*this);
     // Boxes find each other through the tree, so they go while it is whole.
     DetachLayoutBox(context.frames_document);
-    for (HtmlElement& node : MarkedSubtree(*this, ElementFlag::NotableBelow))
-      context.logical_document->named_elements().Remove(node);
+    if (!context.logical_document->IsMovingWithin(*this)) {
+      for (HtmlElement& node : MarkedSubtree(*this, ElementFlag::NotableBelow))
+        context.logical_document->named_elements().Remove(node);
+    }
     if (context.environment && IsActual()) context.environment->ElementRemoved(*this);
   }
+  const bool moving = context.logical_document && context.logical_document->IsMovingWithin(*this);
   Unlink();
-  ClearUrlCaches(*this);
+  // Addresses resolve against the document's base, unless xml:base gives each place its own.
+  if (!moving || context.logical_document->IsXml()) ClearUrlCaches(*this);
 }
 
 void HtmlElement::OptionRemoved(const DocumentContext& context) {
@@ -266,11 +276,31 @@ void HtmlElement::ElementRemoved(FramesDocument* frames_document) {
 }
 
 void HtmlElement::ForgetSubtree(const DocumentContext& context, bool keep_resources) {
+  LogicalDocument* document = context.logical_document;
+  if (document && document->IsMovingWithin(*this)) {
+    // A subtree of plain nodes that moves keeps its ids, names and access keys, and loses only what the document
+    // gave its nodes in their place.
+    for (HtmlElement& node : MarkedSubtree(*this, ElementFlag::DocumentStateBelow)) {
+      RemoveFromDocument(context, node, keep_resources);
+      node.ClearFlag(ElementFlag::DocumentStateBelow);
+      document->named_elements().Add(node);
+      if (const auto key = node.GetWmlOrHtmlAttr(HtmlAttr::Accesskey, WmlAttr::Accesskey))
+        context.profile->access_keys().Add(*key, node);
+    }
+    return;
+  }
   // A node that is not notable and holds nothing of the document has nothing to be forgotten, nor has any below it.
   for (HtmlElement& node : MarkedSubtree(*this, kForgottenMarks)) {
     RemoveFromDocument(context, node, keep_resources);
     if (!keep_resources) node.ClearFlag(ElementFlag::DocumentStateBelow);
   }
+}
+
+void ForgetUnmovedSubtree(const DocumentContext& context, HtmlElement& top) {
+  for (HtmlElement& node : MarkedSubtree(top, ElementFlag::NotableBelow))
+    context.logical_document->named_elements().Remove(node);
+  ClearUrlCaches(top);
+  top.ForgetSubtree(context);
 }
 
 bool HtmlElement::IsHeldByScript() const {

@@ -14,6 +14,9 @@ void RemovedHook(const DocumentContext& context, HtmlElement& element, HtmlEleme
 /// Text at or below `node` has changed.
 void ContentChanged(const DocumentContext& context, HtmlElement& node, bool inserted);
 
+/// Has the document forget what a subtree moving within it kept registered, once it is known that it did not go back
+/// in.
+void ForgetUnmovedSubtree(const DocumentContext& context, HtmlElement& top);
 /// Drops the addresses that have been resolved in a subtree.
 void ClearUrlCaches(HtmlElement& top);
 /// Takes the document's base from its first BASE that has an href.

@@ -2,6 +2,8 @@
 // the calling script until they have run and finish when it is called again; the tree may have changed meanwhile,
 // so a resumed method checks again what it checked before.
 
+#include <optional>
+
 #include "document/dom_access/dom_nodes.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
@@ -80,6 +82,14 @@ bool DocumentAccepts(DomDocument& document, DomNode& child, DomNode* replaced, i
     case DomNodeType::DocumentType: return ++doctypes == 1;
     default: return false;
   }
+}
+
+/// Whether a listener may run while the node leaves its parent.
+bool IsRemovalHeard(DomNode& node) {
+  const DomEnvironment* environment = node.GetEnvironment();
+  return !environment || environment->HasHandlers(DomEventType::DomNodeRemoved) ||
+         environment->HasHandlers(DomEventType::DomNodeRemovedFromDocument) ||
+         environment->HasHandlers(DomEventType::DomSubtreeModified);
 }
 
 }  // namespace
@@ -163,6 +173,11 @@ EsCallResult DomNode::InsertBefore(DomNode& child, DomNode* reference, const Dom
   DomNode* old_parent = step == InsertStep::Removing ? current : nullptr;
   if (!old_parent && step != InsertStep::Removing && child.GetParentNode(old_parent) == STATUS_NO_MEMORY)
     return EsCallResult::NoMemory;
+  // With nobody to hear of the removal, nothing runs before the node goes back in.
+  const bool heard = IsRemovalHeard(child);
+  std::optional<DomMoveScope> move;
+  if (old_parent && !heard && child.GetTreeElement() && GetChildContainer())
+    move.emplace(GetDocumentContext(), *child.GetTreeElement(), *GetChildContainer());
   if (old_parent) {
     const EsCallResult removed = old_parent->RemoveChild(child, call, result, nested);
     if (removed == EsCallResult::Restart) return suspend(InsertStep::Removing, old_parent);

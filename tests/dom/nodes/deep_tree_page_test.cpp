@@ -112,7 +112,16 @@ TEST_F(DeepTreePageTest, ADeepTreeIsReadTakenApartAndWrappedInLinearTime) {
       "  lap(); return inner;"
       "}"
       "var wrapped = [wrap(document.body), wrap(document.createElement('div'))];"
-      "var found = [children, backwards, divs.length];"
+      // An id at the bottom: the document keeps it registered throughout, and each move must not look for it.
+      "var named = document.createElement('span'); named.id = 'named';"
+      "var outermost = document.body.appendChild(document.createElement('div')); outermost.appendChild(named);"
+      "for (i = 0; i < levels; i++) {"
+      "  d = document.createElement('div'); outermost.parentNode.insertBefore(d, outermost);"
+      "  d.appendChild(outermost); outermost = d;"
+      "}"
+      "lap(); var kept = document.getElementById('named') == named;"
+      "document.body.removeChild(outermost); kept = kept && !document.getElementById('named');"
+      "var found = [children, backwards, divs.length, kept];"
       "for (var k = 0; k < 2; k++) {"
       "  for (var at = wrapped[k], depth = 0; at.firstChild.nodeType == 1; at = at.firstChild) depth++;"
       "  found.push(depth);"
@@ -130,11 +139,11 @@ TEST_F(DeepTreePageTest, ADeepTreeIsReadTakenApartAndWrappedInLinearTime) {
   int build = 0;
   title >> counts >> build;
   const std::string levels = std::to_string(kLevels);
-  EXPECT_EQ(counts, std::to_string(kLevels - 1) + "," + levels + "," + std::to_string(kLevels + 1) + "," + levels +
+  EXPECT_EQ(counts, std::to_string(kLevels - 1) + "," + levels + "," + std::to_string(kLevels + 1) + ",true," + levels +
                         "," + levels);
-  for (const char* walk :
-       {"the child lists up from the bottom", "a collection backwards", "removals from the bottom",
-        "wrapping in the page", "wrapping outside the page", "insertions at the bottom after large removals"}) {
+  for (const char* walk : {"the child lists up from the bottom", "a collection backwards", "removals from the bottom",
+                           "wrapping in the page", "wrapping outside the page", "wrapping an id in the page",
+                           "insertions at the bottom after large removals"}) {
     int took = -1;
     title >> took;
     EXPECT_GE(took, 0) << walk;
@@ -145,7 +154,8 @@ TEST_F(DeepTreePageTest, ADeepTreeIsReadTakenApartAndWrappedInLinearTime) {
 
 // Insertions and removals pass over nodes that the document keeps nothing of, and must still reach every node that it
 // registers, however deep below such nodes it lies: each one here is registered, forgotten as its subtree leaves the
-// page, and registered again where the subtree is wrapped back in.
+// page, registered again where the subtree is put back in, kept as the subtree moves to be wrapped, and forgotten
+// when the subtree leaves once more.
 TEST_F(DeepTreePageTest, WhatLiesBelowPlainNodesIsRegisteredAndForgottenWithTheirSubtree) {
   const std::string report = RunPage(
       "<a id=link href=x.html>x</a><p id=probe>probe</p><script>"
@@ -155,6 +165,8 @@ TEST_F(DeepTreePageTest, WhatLiesBelowPlainNodesIsRegisteredAndForgottenWithThei
       "   function () { return document.getElementById('deep') != null; }],"
       "  ['name', function () { var e = make('img'); e.name = 'deepimage'; return e; },"
       "   function () { return document.deepimage != null; }],"
+      "  ['plain name', function () { var e = make('span'); e.setAttribute('name', 'plain'); return e; },"
+      "   function () { return document.getElementsByName('plain').length == 1; }],"
       "  ['style', function () { return make('span', 'x<style>#probe { width: 37px }</style>'); },"
       "   function () { return document.getElementById('probe').offsetWidth == 37; }],"
       "  ['base', function () { var e = make('base'); e.href = 'http://example.com/deep/'; return e; },"
@@ -171,12 +183,12 @@ TEST_F(DeepTreePageTest, WhatLiesBelowPlainNodesIsRegisteredAndForgottenWithThei
       "  var around = document.body.appendChild(make('div')); around.appendChild(outer); seen.push(cases[c][2]());"
       "  var wrapper = make('div'); around.insertBefore(wrapper, outer); wrapper.appendChild(outer);"
       "  seen.push(cases[c][2]());"
-      "  document.body.removeChild(around); report.push(seen.join(' '));"
+      "  document.body.removeChild(around); seen.push(cases[c][2]()); report.push(seen.join(' '));"
       "}"
       "document.title = report.join();</script>");
   EXPECT_EQ(report,
-            "id true false true true,name true false true true,style true false true true,"
-            "base true false true true");
+            "id true false true true false,name true false true true false,plain name true false true true false,"
+            "style true false true true false,base true false true true false");
   CloseTab();
 }
 
