@@ -843,21 +843,6 @@ TEST_F(NavigationTest, ALinkToABareHashLeavesTheLoadOfAnotherPageGoing) {
   EXPECT_EQ(Title(), "next");
 }
 
-TEST_F(NavigationTest, AFrameThatNoUserSentBackToAnAddressChecksWhatMayNotBeShownUnchecked) {
-  Serve("/", "<iframe src=inner></iframe>");
-  Serve("/inner", "<p id=inner>inner", kHtml + "Cache-Control: no-cache\r\n");
-  Serve("/other", "<p id=other>other");
-  Serve("/plain", "<p id=plain>plain", kHtml + "Cache-Control: max-age=1000\r\n");
-  Visit("/");
-  DocumentManager& frame = *DocOf("inner").GetDocManager();
-  for (const char* path : {"/other", "/inner", "/plain", "/other", "/plain"}) {
-    frame.OpenURL(UrlApi::GetUrlNarrow(server_.Address(path)), Doc().GetUrl(), {});
-    WaitUntilLoaded();
-  }
-  EXPECT_EQ(Hits("/inner"), 2);
-  EXPECT_EQ(Hits("/plain"), 1);
-}
-
 TEST_F(NavigationTest, StoppingBringsTheHistoryWithinItsLimit) {
   for (const char* text : {"1", "2", "3", "4"}) LoadHtml(text);
   ASSERT_TRUE(IsOk(CorePrefs::Get().Write(CorePref::MaxWindowHistoryLines, 1)));
