@@ -54,7 +54,8 @@ HOST_HEADER = re.compile(
 # through document/svg_support.h, which the SVG engine implements, and its drawings through document/svg_image.h. Layout
 # makes the content of OBJECT and EMBED elements through layout/replaced/object_contents.h, which the plug-in manager
 # and the ActiveX module implement. The documents tell the plug-ins of their loads through browsing/document_plugins.h,
-# which the plug-in manager implements. The tree tells the DOM of its changes and hands it handlers through
+# which the plug-in manager implements, and the drawings of a page of their events and actions through
+# browsing/document_svg.h, which the SVG engine implements. The tree tells the DOM of its changes and hands it handlers through
 # document/element_script_environment.h, which the DOM's environment implements, and numbers events by
 # document/dom_event_type.h. A document's SCRIPT elements run, and hand the parser what scripts write, through
 # document/scripts/script_element_list.h, which the DOM implements and the document's script host makes; the forms
@@ -93,18 +94,6 @@ REVERSED = [
          "display/views/widget_container.cpp: widgets/widget.h",
          "display/views/widget_container.cpp: widgets/widget_listener.h",
          "display/views/widget_container.h: widgets/widget_ptr.h",
-     ]),
-    ("browsing", "svg",
-     "a document hands the SVG engine its events, scripting and navigation, and inline loads deliver CSS pictures of "
-     "SVG",
-     [
-         "browsing/documents/document_events.cpp: svg/svg_engine.h",
-         "browsing/documents/document_lifecycle.cpp: svg/svg_engine.h",
-         "browsing/documents/document_scripting.cpp: svg/svg_engine.h",
-         "browsing/frames/frameset_builder.cpp: svg/svg_engine.h",
-         "browsing/inlines/inline_delivery.cpp: svg/svg_css_picture.h",
-         "browsing/tabs/navigation_move.cpp: svg/svg_engine.h",
-         "browsing/tabs/spatial_navigation_handler.cpp: svg/svg_engine.h",
      ]),
     ("style", "layout",
      "the cascade reads the layout mode and workplace, an element's box and the text of list markers",

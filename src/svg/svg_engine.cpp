@@ -21,6 +21,7 @@
 #include "svg/render/svg_references.h"
 #include "svg/render/svg_render_job.h"
 #include "svg/render/svg_use_instance.h"
+#include "svg/svg_css_picture.h"
 #include "svg/svg_dependency_table.h"
 #include "svg/svg_document_manager.h"
 #include "svg/text/svg_text_selection.h"
@@ -43,6 +44,12 @@ bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == 
 
 SvgEngine::SvgEngine() = default;
 SvgEngine::~SvgEngine() = default;
+
+void SvgEngine::OnAccessKey(FramesDocument& document, HtmlElement& element, char16_t key) {
+  IgnoreStatus(NotifyTimedElements(document, element, key));
+}
+
+bool SvgEngine::ServeCssPicture(ImageLoader& loader) { return SvgCssPicture::Serve(loader); }
 
 SvgModule::SvgModule() : engine_(std::make_unique<SvgEngine>()) {}
 SvgModule::~SvgModule() = default;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "browsing/document_svg.h"
 #include "document/attributes/attr_key.h"
 #include "document/attributes/attr_value.h"
 #include "document/cursor_shape.h"
@@ -26,6 +27,7 @@ namespace torvi {
 
 class Bitmap;
 class PaintDevice;
+class ImageLoader;
 struct InputAction;
 struct DomEventData;
 class DocumentRendering;
@@ -38,8 +40,8 @@ class SvgRenderJob;
 
 /// The only entry into SVG for the rest of the engine, and the state that SVG keeps for the whole process: the
 /// render jobs of the documents shown. Its module owns it. The element tree, style and layout reach it as their
-/// SvgSupport; the folders of the tier above also call the services below.
-class SvgEngine final : public SvgSupport {
+/// SvgSupport, the documents as their DocumentSvg; the folders of the tier above also call the services below.
+class SvgEngine final : public SvgSupport, public DocumentSvg {
  public:
   SvgEngine();
   ~SvgEngine();
@@ -57,6 +59,21 @@ class SvgEngine final : public SvgSupport {
   void OnElementParsed(HtmlElement& element) override;
   void OnEventDispatched(DomEventType type, HtmlElement& element, const HtmlElement* last) override;
   SvgDocumentManagerPtr CreateDocumentManager(FramesDocument* document) override;
+
+  void OnDocumentEvent(FramesDocument& document, const DomEventData& event) override { HandleEvent(document, event); }
+  void OnElementEvent(FramesDocument& document, HtmlElement& target, DomEventType type) override {
+    HandleEvent(document, target, type);
+  }
+  void OnAccessKey(FramesDocument& document, HtmlElement& element, char16_t key) override;
+  void OnDocumentShown(FramesDocument& document, bool shown) override { OnDocumentCurrentChanged(document, shown); }
+  bool OnDocumentAction(FramesDocument& document, const InputAction& action) override {
+    return HandleAction(document, action);
+  }
+  HtmlElement* FindNamedFocusTarget(const HtmlElement& element, int angle, int directions) override {
+    return FindNextFocusable(element, angle, directions);
+  }
+  bool MayRunScripts(const FramesDocument& document) override { return AllowsScripting(document); }
+  bool ServeCssPicture(ImageLoader& loader) override;
 
   AttrValue ParseAttribute(HtmlElement& element, FramesDocument* document, AttrKey key, WideView text) override;
   std::optional<WideString> GetAnimatedPresentationText(const HtmlAttrEntry& attribute) override;

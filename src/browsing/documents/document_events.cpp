@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "browsing/document_svg.h"
 #include "browsing/documents/form_submit_confirmation.h"
 #include "browsing/documents/interface_sound.h"
 #include "browsing/frames/frame_element.h"
@@ -24,7 +25,6 @@
 #include "layout/traversal/hit_test.h"
 #include "prefs/collections/doc_prefs.h"
 #include "prefs/input/input_action.h"
-#include "svg/svg_engine.h"
 #include "widgets/widget_manager.h"
 
 namespace torvi {
@@ -36,7 +36,7 @@ bool OfferEvent(FramesDocument& document, const DomEventData& event, EsThread* t
                      IsOk(document.GetScripts().ConstructScriptEnvironment()) &&
                      document.GetScripts().GetDomEnvironment()->HandleEvent(event, thread);
   // SVG sees where the pointer was and the keys held, for its own zoom and pan.
-  if (event.target->IsSvg()) SvgEngine::HandleEvent(document, event);
+  if (DocumentSvg* svg = DocumentSvg::TryGet(); svg && event.target->IsSvg()) svg->OnDocumentEvent(document, event);
   return taken;
 }
 
@@ -68,7 +68,7 @@ bool ActivateAccessKey(FramesDocument& document, Key key) {
   window.SetAccessKeyMode(false);
   // An SVG element holds animations that wait for the key.
   if (element.IsSvg()) {
-    IgnoreStatus(SvgEngine::NotifyTimedElements(document, element, character));
+    if (DocumentSvg* svg = DocumentSvg::TryGet()) svg->OnAccessKey(document, element, character);
   } else {
     document.GetHtmlDocument()->ActivateElement(&element);
   }
@@ -217,7 +217,8 @@ void FramesDocument::HandleDocumentEvent(DomEventType type, EsThread* thread) {
 
 void FramesDocument::NotifySvgEvent(DomEventType type, HtmlElement& element) {
   // SVGLoad goes to the pictures inside a page as well.
-  if (element.IsSvg() || type == DomEventType::SvgLoad) SvgEngine::HandleEvent(*this, element, type);
+  DocumentSvg* svg = DocumentSvg::TryGet();
+  if (svg && (element.IsSvg() || type == DomEventType::SvgLoad)) svg->OnElementEvent(*this, element, type);
 }
 
 void FramesDocument::OnFocus() {
@@ -286,7 +287,7 @@ bool FramesDocument::HandleInputAction(const InputAction& action) {
     case DeselectAll: {
       // Text selected in an SVG picture is the picture's own.
       const bool had_selection = selection_->HasSelection();
-      static_cast<void>(SvgEngine::HandleAction(*this, action));
+      if (DocumentSvg* svg = DocumentSvg::TryGet()) static_cast<void>(svg->OnDocumentAction(*this, action));
       return selection_->SelectAllInWindow(false) || had_selection;
     }
     case Copy:
@@ -295,7 +296,10 @@ bool FramesDocument::HandleInputAction(const InputAction& action) {
     case Vasp:
       if (VaspManager* passwords = VaspManager::TryGet()) passwords->UseOnDocument(*this);
       return true;
-    default: return SvgEngine::HandleAction(*this, action);
+    default: {
+      DocumentSvg* svg = DocumentSvg::TryGet();
+      return svg && svg->OnDocumentAction(*this, action);
+    }
   }
 }
 

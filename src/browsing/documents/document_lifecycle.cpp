@@ -3,6 +3,7 @@
 #include "browsing/browsing_messages.h"
 #include "browsing/document_manager.h"
 #include "browsing/document_plugins.h"
+#include "browsing/document_svg.h"
 #include "browsing/documents/document_feeder.h"
 #include "browsing/documents/document_memory_manager.h"
 #include "browsing/documents/form_submit_confirmation.h"
@@ -26,7 +27,6 @@
 #include "layout/paged/page_list.h"
 #include "prefs/collections/doc_prefs.h"
 #include "prefs/input/input_manager.h"
-#include "svg/svg_engine.h"
 #include "url/url_messages.h"
 #include "url/url_origin.h"
 
@@ -133,7 +133,7 @@ void FramesDocument::SetAsCurrentDocument(bool current) {
   } else {
     StopBeingCurrent();
   }
-  SvgEngine::OnDocumentCurrentChanged(*this, current);
+  if (DocumentSvg* svg = DocumentSvg::TryGet()) svg->OnDocumentShown(*this, current);
 }
 
 void FramesDocument::BecomeCurrent() {

@@ -3,6 +3,7 @@
 #include "browsing/documents/document_scripting.h"
 
 #include "browsing/document_manager.h"
+#include "browsing/document_svg.h"
 #include "browsing/documents/javascript_url.h"
 #include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
@@ -21,7 +22,6 @@
 #include "foundation/core/status_condition.h"
 #include "network/server_name.h"
 #include "prefs/collections/script_prefs.h"
-#include "svg/svg_engine.h"
 #include "url/url_api.h"
 
 namespace torvi {
@@ -41,6 +41,12 @@ Writer CheckThreadMayOpen(const FramesDocument& document, const FramesDocument& 
   return inline_scripts == 1 && !document.GetProfile()->IsXml() ? Writer::OwnInlineScript : Writer::Refused;
 }
 
+/// SVG shown as a picture runs no script.
+bool MaySvgRunScripts(const FramesDocument& document) {
+  DocumentSvg* svg = DocumentSvg::TryGet();
+  return !svg || svg->MayRunScripts(document);
+}
+
 }  // namespace
 
 DocumentScripting::DocumentScripting(FramesDocument& document) : document_(document) {}
@@ -58,7 +64,7 @@ bool DocumentScripting::AllowsDefaultAction() const {
 
 bool DocumentScripting::IsScriptingAllowed() const {
   const Url url = document_.GetUrl();
-  if (url.HasMark(UrlMark::NoScripts) || !SvgEngine::AllowsScripting(document_)) return false;
+  if (url.HasMark(UrlMark::NoScripts) || !MaySvgRunScripts(document_)) return false;
   const Tab* tab = document_.GetTab();
   if (tab && tab->GetType() == WindowType::Embedded) return true;
   // The browser's own settings page is made of script.

@@ -7,10 +7,10 @@
 #include "browsing/frames_document.h"
 #include "document/document_profile.h"
 #include "document/html_element.h"
+#include "document/svg_support.h"
 #include "document/tree/element_range.h"
 #include "dom/origin/security_manager.h"
 #include "foundation/arithmetic.h"
-#include "svg/svg_engine.h"
 #include "url/pages/notice_pages.h"
 #include "url/url_api.h"
 
@@ -106,7 +106,7 @@ void FrameElement::LoadFrames() {
 
 Url FrameElement::GetSourceUrl() const {
   if (!element_) return manager_->GetShownUrl();
-  if (!element_->IsHtml()) return element_->IsSvg() ? SvgEngine::Get().GetHrefUrl(*element_) : Url();
+  if (!element_->IsHtml()) return element_->IsSvg() ? SvgSupport::Get().GetHrefUrl(*element_) : Url();
   const HtmlAttr attribute = element_->IsMatchingType(ElementType::Object) ? HtmlAttr::Data : HtmlAttr::Src;
   return element_->GetTextAttr(attribute).empty() ? Url() : element_->GetUrlAttr(attribute);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "browsing/browsing_messages.h"
+#include "browsing/document_svg.h"
 #include "browsing/frames_document.h"
 #include "browsing/inlines/inline_loader.h"
 #include "browsing/tab.h"
@@ -14,7 +15,6 @@
 #include "forms/form_elements.h"
 #include "foundation/core/status_condition.h"
 #include "layout/boxes/layout_box.h"
-#include "svg/svg_css_picture.h"
 #include "url/url_messages.h"
 
 namespace torvi {
@@ -161,8 +161,9 @@ void InlineLoader::ServeImage(InlineImageRef& ref, const Url& url, bool ended, b
   HtmlElement& element = ref.Element();
   // A picture element shows an SVG file in a frame of its own; a style sheet's SVG is drawn into the image.
   const bool is_style_image = ref.Kind() == InlineKind::BackgroundImage || !element.IsMatchingType(ElementType::Img);
-  if (ended && is_style_image && url.GetContentType() == ContentType::Svg && ref.GetLoader())
-    size_changed |= SvgCssPicture::Serve(*ref.GetLoader());
+  DocumentSvg* svg = DocumentSvg::TryGet();
+  if (svg && ended && is_style_image && url.GetContentType() == ContentType::Svg && ref.GetLoader())
+    size_changed |= svg->ServeCssPicture(*ref.GetLoader());
   const bool has_size = !ref.GetImage().GetSize().IsEmpty();
   const bool first_end = ended && !ref.IsApplied();
   ref.SetApplied(ended);

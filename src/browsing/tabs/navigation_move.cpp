@@ -8,13 +8,13 @@
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
 #include "document/logical_document.h"
+#include "document/svg_support.h"
 #include "document/tree/element_range.h"
 #include "document/tree/image_maps.h"
 #include "layout/content/scrollable_container.h"
 #include "layout/interaction/html_document.h"
 #include "layout/interaction/view_geometry.h"
 #include "prefs/input/input_action.h"
-#include "svg/svg_engine.h"
 
 namespace torvi {
 namespace {
@@ -61,7 +61,7 @@ std::optional<Rect> NavigationMove::GetTargetRect(FramesDocument& document, cons
     return AreaGeometry(element, *framed, rects.front());
   }
   // An element inside an SVG picture has no box: the picture knows where it drew it.
-  if (element.IsSvg() && !element.layout_box()) return SvgEngine::Get().GetElementRect(element);
+  if (element.IsSvg() && !element.layout_box()) return SvgSupport::Get().GetElementRect(element);
   LayoutBox* box = (element.IsAncestorOf(framed) ? *framed : element).layout_box();
   if (!box || !box->GetRectList(document, RectKind::Border, rects)) return std::nullopt;
   return rects.front();

@@ -1,5 +1,6 @@
 #include "browsing/tabs/spatial_navigation_handler.h"
 
+#include "browsing/document_svg.h"
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
 #include "browsing/tabs/window_commander.h"
@@ -10,7 +11,6 @@
 #include "layout/interaction/view_geometry.h"
 #include "layout/layout_workplace.h"
 #include "prefs/input/input_manager.h"
-#include "svg/svg_engine.h"
 
 namespace torvi {
 namespace {
@@ -112,8 +112,9 @@ bool SpatialNavigationHandler::Navigate(const NavigationRequest& request) {
   FramesDocument& document = *GetCurrentDocument();
   HtmlElement* const start = GetCurrentElement();
   // An SVG element may name where the focus goes next.
+  DocumentSvg* svg = DocumentSvg::TryGet();
   if (HtmlElement* named =
-          start ? SvgEngine::FindNextFocusable(*start, static_cast<int>(request.direction), 4) : nullptr;
+          start && svg ? svg->FindNamedFocusTarget(*start, static_cast<int>(request.direction), 4) : nullptr;
       named && named != start && document.GetHtmlDocument()) {
     HighlightCandidate(*document.GetHtmlDocument(), *named);
     return true;
