@@ -106,6 +106,26 @@ TEST_F(PlatformViewTest, ADoubleTapZoomsToTheParagraphAndAnotherBack) {
   EXPECT_EQ(engine_.scale, 50);
 }
 
+// What zooming to an element would show starts at the element's top when it is taller than that, also where the
+// view holds only a part of it; a short element is centred.
+TEST_F(PlatformViewTest, TheZoomedFocusOfATallElementStartsAtItsTop) {
+  struct Case {
+    int view_y;
+    Rect element;
+    int zoomed_y;  ///< In screen pixels, at the overview's zoom of a half.
+  };
+  for (const Case& test : {Case{2000, {100, 1000, 200, 3000}, -500}, Case{3900, {100, 1000, 200, 3000}, -1450},
+                           Case{2000, {100, 2100, 200, 100}, 2}}) {
+    view_.ScrollTo({0, test.view_y});
+    Paint();
+    view_.SetFocusRects(test.element, {});
+    const ZupoFocusRects rects = view_.GetFocusRects();
+    EXPECT_EQ(rects.focus, (Rect{50, (test.element.y - test.view_y) / 2, 100, test.element.height / 2})) << test.view_y;
+    // The element fills the width at its own zoom of 2.4.
+    EXPECT_EQ(rects.zoomed, (Rect{50, test.zoomed_y, 100, 145})) << test.view_y;
+  }
+}
+
 TEST_F(PlatformViewTest, APanThereAndBackNeverLeavesWhatIsPainted) {
   int scrolls = 0;
   for (int step = 0; step < 400; ++step) {
@@ -117,6 +137,21 @@ TEST_F(PlatformViewTest, APanThereAndBackNeverLeavesWhatIsPainted) {
   }
   EXPECT_EQ(view_.GetViewRect().y, 100 * 60);
   EXPECT_LT(scrolls, 25);
+}
+
+// Where what is painted reaches past the end of a document that has grown shorter, a pan towards the end has the
+// engine paint up to the end instead.
+TEST_F(PlatformViewTest, APanTowardsTheEndPutsWhatIsPaintedBackWithinTheDocument) {
+  view_.ScrollTo({0, 18590});
+  Paint();
+  ASSERT_EQ(engine_.scroll.y, 20000 - 3200);
+  view_.PanBy({0, -1});
+  engine_.scroll.y += 50;
+  Paint();
+  ASSERT_EQ(engine_.scroll.y, 20000 - 3200 + 50);
+  EXPECT_TRUE(view_.PanBy({0, -10}));
+  EXPECT_EQ(view_.GetViewRect().Bottom(), 20000);
+  EXPECT_EQ(engine_.scroll.y, 20000 - 3200);
 }
 
 TEST_F(PlatformViewTest, APaintFromBeforeTheEngineMovedTheViewLeavesItWhereTheEngineTookIt) {

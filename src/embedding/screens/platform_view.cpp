@@ -106,13 +106,14 @@ Rect ZupoPlatformView::WithinDocument(Rect rect) const {
   return rect;
 }
 
-/// The rectangle that the viewport shows at `zoom`, around the middle of `rect`.
+/// The rectangle that the viewport shows at `zoom`, around the middle of `rect`. With `keep_top`, a focused element
+/// too tall for it is shown from its own top, wherever the part of it that `rect` holds begins.
 Rect ZupoPlatformView::Rezoomed(const Rect& rect, ZoomFactor zoom, bool keep_top) const {
   const Size size = SizeAt(zoom);
-  Rect result =
-      Rect::At({rect.x - ((size.width - rect.width + 1) >> 1), rect.y - ((size.height - rect.height + 1) >> 1)}, size);
-  if (keep_top && size.height < rect.height) result.y = rect.y;
-  return WithinDocument(result);
+  Rect result = WithinDocument(
+      Rect::At({rect.x - ((size.width - rect.width + 1) >> 1), rect.y - ((size.height - rect.height + 1) >> 1)}, size));
+  if (keep_top && size.height < focus_.height) result.y = focus_.y;
+  return result;
 }
 
 /// A step keeps the left edge of what the view shows, where the lines that the user reads begin: a page is often
@@ -216,14 +217,21 @@ bool ZupoPlatformView::PanBy(Point delta) {
 
 std::optional<ZupoPlatformView::Alignment> ZupoPlatformView::NearPaintedEdge() const {
   const Rect painted = PaintedRect(document_.scale);
-  const Rect safe = painted.Inset(ToUnits(kPaintedMargin.width, zoom_), ToUnits(kPaintedMargin.height, zoom_));
+  const Size margin{ToUnits(kPaintedMargin.width, zoom_), ToUnits(kPaintedMargin.height, zoom_)};
+  const Rect safe = painted.Inset(margin.width, margin.height);
   const Point total = pan_->total;
+  // Towards the end, what is painted may already reach past the document's end, and is then put back within it.
+  const auto before = [](int position, int end) {
+    return static_cast<unsigned>(position) < static_cast<unsigned>(end);
+  };
+  const bool more_below =
+      before(view_.Bottom() - margin.height, document_.size.height) || before(painted.Bottom(), document_.size.height);
+  const bool more_right =
+      before(view_.Right() - margin.width, document_.size.width) || before(painted.Right(), document_.size.width);
   if (view_.y < safe.y && painted.y > 0 && total.y >= 0) return Alignment::RoomAbove;
-  if (view_.Bottom() >= safe.Bottom() && painted.Bottom() < document_.size.height && total.y <= 0)
-    return Alignment::RoomBelow;
+  if (view_.Bottom() >= safe.Bottom() && more_below && total.y <= 0) return Alignment::RoomBelow;
   if (view_.x < safe.x && painted.x > 0 && total.x >= 0) return Alignment::RoomLeft;
-  if (view_.Right() >= safe.Right() && painted.Right() < document_.size.width && total.x <= 0)
-    return Alignment::RoomRight;
+  if (view_.Right() >= safe.Right() && more_right && total.x <= 0) return Alignment::RoomRight;
   // The pan has turned round and left what is painted.
   if (!painted.Contains(view_.Intersection(Rect::At({}, document_.size)))) return Alignment::Centered;
   return std::nullopt;
