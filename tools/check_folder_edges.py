@@ -46,7 +46,8 @@ HOST_HEADER = re.compile(
 # document/document_frame.h and the tab through document/document_tab.h, and a widget scrolls the laid-out page through
 # document/page_interaction.h, which HtmlDocument implements; the element tree repaints and draws on the view through
 # document/document_canvas.h, which the paint device implements; a paint device reaches the document manager
-# that owns it through display/paint_device_owner.h. The element tree, the parser and the forms report to the document
+# that owns it through display/paint_device_owner.h, and its view's scroll bars through display/device_scrollbars.h,
+# which the widgets module implements. The element tree, the parser and the forms report to the document
 # and reach its scripts and its tab through document/document_load_state.h, document/document_script_host.h and
 # document/document_tab.h, a click's default action raises links and selections through document/document_events.h, and
 # a WML context reaches its frame through document/wml/wml_context_owner.h. An XML document's source has the document
@@ -84,16 +85,6 @@ REVERSED = [
          "dom/html/form_controls.cpp: plugins/activex/activex_content.h",
          "dom/html/form_controls.cpp: plugins/npapi/np_runtime.h",
          "dom/window/dom_window_methods.cpp: plugins/activex/com_script_bridge.h",
-     ]),
-    ("display", "widgets",
-     "a view's scroll bars and its container of widgets are widgets, and the active element is drawn with the skin",
-     [
-         "display/paint_device/active_element.cpp: widgets/skin/skin_manager.h",
-         "display/paint_device/view_scrollbars.cpp: widgets/forms/scrollbar_widget.h",
-         "display/paint_device/view_scrollbars.h: widgets/widget_listener.h",
-         "display/views/widget_container.cpp: widgets/widget.h",
-         "display/views/widget_container.cpp: widgets/widget_listener.h",
-         "display/views/widget_container.h: widgets/widget_ptr.h",
      ]),
     ("style", "layout",
      "the cascade reads the layout mode and workplace, an element's box and the text of list markers",

@@ -2,9 +2,9 @@
 
 #include "display/view_scroller.h"
 
+#include "display/device_scrollbars.h"
 #include "display/display_host.h"
 #include "display/paint_device.h"
-#include "display/paint_device/view_scrollbars.h"
 #include "display/paint_device/viewport_styles.h"
 #include "display/views/display_window.h"
 #include "document/document_rendering.h"
@@ -153,17 +153,17 @@ ViewScroller::ScrollbarVisibility ViewScroller::ChooseScrollbars() {
   // The whole width counts: a page that fitted is about to be laid out again for what the vertical bar leaves.
   bars.horizontal |=
       mode == ScrollingMode::Always || device_.ScaleToDoc(view_rect.width) - negative_overflow_ < document_size_.width;
-  if (!scrollbars_ && bars != ScrollbarVisibility{}) {
-    scrollbars_ =
-        std::make_unique<ViewScrollbars>(*device_.GetViews().GetContainerView(), device_.GetViews().GetInputContext(),
-                                         [this](bool horizontal, int value, bool by_user) {
-                                           if (view_listener_)
-                                             return view_listener_->OnScrollbarMoved(horizontal, value, by_user);
-                                           ScrollTo(horizontal ? Point{value, scroll_.y} : Point{scroll_.x, value});
-                                         });
+  ScrollbarMaker* const maker = ScrollbarMaker::TryGet();
+  if (!scrollbars_ && maker && bars != ScrollbarVisibility{}) {
+    scrollbars_ = maker->MakeScrollbars(*device_.GetViews().GetContainerView(), device_.GetViews().GetInputContext(),
+                                        [this](bool horizontal, int value, bool by_user) {
+                                          if (view_listener_)
+                                            return view_listener_->OnScrollbarMoved(horizontal, value, by_user);
+                                          ScrollTo(horizontal ? Point{value, scroll_.y} : Point{scroll_.x, value});
+                                        });
   }
   if (bars.horizontal)
-    bars.vertical |= device_.ScaleToDoc(view_rect.height - scrollbars_->Thickness()) < document_size_.height;
+    bars.vertical |= device_.ScaleToDoc(view_rect.height - ScrollbarThickness()) < document_size_.height;
   if (mode == ScrollingMode::Automatic) sticky_bars_ = bars;
   return bars;
 }
@@ -196,13 +196,13 @@ void ViewScroller::InvalidateScrollbars() {
   if (scrollbars_) scrollbars_->InvalidateAll();
 }
 
-ScrollbarWidget* ViewScroller::GetVerticalScrollbar() const {
-  return bars_.vertical ? &scrollbars_->Vertical() : nullptr;
+bool ViewScroller::ShowsVerticalScrollbar() const { return bars_.vertical && scrollbars_; }
+
+void ViewScroller::SmoothScrollTo(int y) {
+  if (ShowsVerticalScrollbar()) scrollbars_->SmoothScrollVerticallyTo(y);
 }
 
-ScrollbarWidget* ViewScroller::GetHorizontalScrollbar() const {
-  return bars_.horizontal ? &scrollbars_->Horizontal() : nullptr;
-}
+int ViewScroller::ScrollbarThickness() const { return scrollbars_ ? scrollbars_->Thickness() : 0; }
 
 void ViewScroller::DestroyScrollbars() {
   hover_timer_.Stop();
@@ -214,7 +214,7 @@ Size ViewScroller::GetVisibleSize() const {
   const ContentView* const view = device_.GetViews().GetView();
   if (view && !device_.GetViews().GetContainerView()) return view->GetSize();
   const Rect& view_rect = device_.GetGeometry().GetViewRect();
-  const int thickness = scrollbars_ ? scrollbars_->Thickness() : 0;
+  const int thickness = ScrollbarThickness();
   return {std::max(view_rect.width - (bars_.vertical ? thickness : 0), 0),
           std::max(view_rect.height - (bars_.horizontal ? thickness : 0), 0)};
 }

@@ -10,8 +10,7 @@
 namespace torvi {
 
 class PaintDevice;
-class ScrollbarWidget;
-class ViewScrollbars;
+class DeviceScrollbars;
 class ViewScroller;
 class ViewScrollListener;
 
@@ -76,9 +75,9 @@ class ViewScroller final {
   /// Gives the bars the current position and sizes, without choosing them again.
   void SyncScrollbars();
   void InvalidateScrollbars();
-  /// Null unless that bar is shown.
-  ScrollbarWidget* GetVerticalScrollbar() const;
-  ScrollbarWidget* GetHorizontalScrollbar() const;
+  bool ShowsVerticalScrollbar() const;
+  /// Glides the vertical bar, and with it the view, to `y`; does nothing unless that bar is shown.
+  void SmoothScrollTo(int y);
   /// A bar that appeared stays until the view is resized or zoomed, lest layout oscillate; this lets it go.
   void ReleaseStickyScrollbars() { sticky_bars_ = {}; }
   /// The views that the bars lie in are going away.
@@ -101,10 +100,11 @@ class ViewScroller final {
   Point ClampScrollPosition(Point position) const;
   ScrollingMode EffectiveScrollingMode() const;
   ScrollbarVisibility ChooseScrollbars();
+  int ScrollbarThickness() const;
 
   PaintDevice& device_;
   std::unique_ptr<ViewScrollListener> view_listener_;
-  std::unique_ptr<ViewScrollbars> scrollbars_;  ///< Made when a bar is first shown.
+  std::unique_ptr<DeviceScrollbars> scrollbars_;  ///< Made when a bar is first shown.
   List<DeviceScrollListener> scroll_listeners_;
   Size document_size_;
   int negative_overflow_ = 0;

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "display/views/display_window.h"
-#include "display/views/widget_container.h"
 #include "widgets/widget.h"
+#include "widgets/widget_container.h"
 
 namespace torvi {
 

@@ -2,9 +2,10 @@
 
 #include <memory>
 
+#include "display/skin/skin_manager.h"
 #include "foundation/core/engine_module.h"
 #include "foundation/singleton.h"
-#include "widgets/skin/skin_manager.h"
+#include "widgets/view_scrollbars.h"
 #include "widgets/widget.h"
 
 namespace torvi {
@@ -58,11 +59,12 @@ class WidgetManager : public Singleton<WidgetManager> {
   Timer deletion_timer_{[this] { deleted_.Clear(); }};
 };
 
-/// Owns the skins and the widgets' shared state.
+/// Owns the skins, the widgets' shared state and the maker of the document views' scrollbars.
 class WidgetsModule final : public EngineModule {
  private:
   SkinManager skins_;
   WidgetManager widgets_;
+  ViewScrollbarMaker scrollbars_;
 };
 
 }  // namespace torvi

@@ -1,22 +1,10 @@
 #pragma once
 
+#include "display/skin/widget_edges.h"
 #include "platform/geometry.h"
 #include "text/fonts/font_attributes.h"
 
 namespace torvi {
-
-/// Margins or padding.
-struct WidgetEdges {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-
-  int Horizontal() const { return left + right; }
-  int Vertical() const { return top + bottom; }
-  Rect Inside(const Rect& r) const { return {r.x + left, r.y + top, r.width - Horizontal(), r.height - Vertical()}; }
-  bool operator==(const WidgetEdges&) const = default;
-};
 
 enum class WidgetAlignment { Left, Center, Right };
 enum class WidgetTextTransform { None, Uppercase, Lowercase };

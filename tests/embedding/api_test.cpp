@@ -462,7 +462,7 @@ TEST_F(ApiTest, AScrollbarThatStuckToAPageIsLetGoBeforeTheNextPageOpens) {
     ZupoRunOnCoreThreadSync([&] { answer = ask(ZupoInstance::Get().Windows().Find(window)->Device().GetScroller()); });
     return answer;
   };
-  const auto has_bar = [&] { return scroller([](ViewScroller& it) { return it.GetVerticalScrollbar() != nullptr; }); };
+  const auto has_bar = [&] { return scroller([](ViewScroller& it) { return it.ShowsVerticalScrollbar(); }); };
   EXPECT_TRUE(RunUntil([&] {
     return ZupoWindowGetTitle(window) == u"shrunk" &&
            scroller([](ViewScroller& it) { return it.GetDocumentSize().height < 100; });

@@ -1,7 +1,7 @@
 #include <string>
 
+#include "display/skin/skin_manager.h"
 #include "support/engine/test_page.h"
-#include "widgets/skin/skin_manager.h"
 
 namespace torvi {
 namespace {

@@ -6,12 +6,12 @@
 
 #include "display/test_screen.h"
 #include "display/views/display_window.h"
-#include "display/views/widget_container.h"
 #include "prefs/input/input_action.h"
 #include "prefs/input/input_manager.h"
 #include "support/engine/engine_test.h"
 #include "support/fake_clock.h"
 #include "widgets/widget.h"
+#include "widgets/widget_container.h"
 #include "widgets/widget_listener.h"
 
 namespace torvi {

@@ -17,7 +17,6 @@
 #include "layout/paged/page_list.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/input/input_action.h"
-#include "widgets/forms/scrollbar_widget.h"
 
 namespace torvi {
 namespace {
@@ -185,9 +184,9 @@ bool ViewPosition::ScrollByUnit(Action action, int amount) {
 
   ViewScroller& scroller = ScrollerOf(*device);
   scroller.CancelPendingScroll();
-  ScrollbarWidget* bar = scroller.GetVerticalScrollbar();
-  if (bar && step && step->x == 0 && !is_paged && DisplayPrefs::Get().Boolean(DisplayPref::SmoothScrolling)) {
-    bar->SmoothScrollTo(position.y);
+  if (scroller.ShowsVerticalScrollbar() && step && step->x == 0 && !is_paged &&
+      DisplayPrefs::Get().Boolean(DisplayPref::SmoothScrolling)) {
+    scroller.SmoothScrollTo(position.y);
   } else {
     scroller.ScrollToChecked(position, {.update = true});
   }

@@ -4,11 +4,11 @@
 
 #include "display/paint_device.h"
 #include "display/painter/rect_list.h"
+#include "display/skin/skin_manager.h"
 #include "display/views/content_view.h"
 #include "document/document_rendering.h"
 #include "layout/interaction/html_document.h"
 #include "prefs/collections/display_prefs.h"
-#include "widgets/skin/skin_manager.h"
 
 namespace torvi {
 namespace {

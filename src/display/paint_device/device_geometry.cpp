@@ -51,7 +51,7 @@ void DeviceGeometry::UpdateViewGeometry(bool reflow) {
   if (!outer_view) return;
   ViewScroller& scroller = device_.GetScroller();
   const Size visible = scroller.GetVisibleSize();
-  const bool bar_on_left = scroller.GetVerticalScrollbar() && device_.IsRightToLeft();
+  const bool bar_on_left = scroller.ShowsVerticalScrollbar() && device_.IsRightToLeft();
   const Size old_viewport = rendering_viewport_;
   if (visible != view->GetSize()) scroller.RememberTopLine();
   outer_view->SetSize(view_rect_.GetSize());

@@ -1,6 +1,7 @@
 #include <map>
 #include <mutex>
 
+#include "display/skin/skin_manager.h"
 #include "embedding/api/appearance.h"
 #include "embedding/core/platform_state.h"
 #include "embedding/overlays/image_copy.h"
@@ -9,7 +10,6 @@
 #include "images/platform_overlay_hook.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/language/language_manager.h"
-#include "widgets/skin/skin_manager.h"
 
 namespace torvi {
 namespace {

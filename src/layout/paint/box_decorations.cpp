@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "display/paint_device.h"
+#include "display/skin/skin_manager.h"
 #include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "document/layout_mode.h"
@@ -13,7 +14,6 @@
 #include "layout/paint/style_images.h"
 #include "prefs/collections/display_prefs.h"
 #include "style/layout_properties.h"
-#include "widgets/skin/skin_manager.h"
 
 namespace torvi {
 namespace {

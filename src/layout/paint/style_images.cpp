@@ -1,5 +1,6 @@
 #include "layout/paint/style_images.h"
 
+#include "display/skin/skin_manager.h"
 #include "document/document_profile.h"
 #include "document/document_rendering.h"
 #include "document/html_element.h"
@@ -7,7 +8,6 @@
 #include "document/tree/inline_image_ref.h"
 #include "style/layout_properties.h"
 #include "url/url_api.h"
-#include "widgets/skin/skin_manager.h"
 
 namespace torvi {
 namespace {

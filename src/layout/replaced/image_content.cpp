@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "display/paint_device.h"
+#include "display/skin/skin_manager.h"
 #include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "document/tree/inline_image_ref.h"
 #include "foundation/arithmetic.h"
 #include "layout/layout_context.h"
 #include "style/layout_properties.h"
-#include "widgets/skin/skin_manager.h"
 
 namespace torvi {
 namespace {

@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "display/paint_device.h"
-#include "display/views/widget_container.h"
 #include "prefs/collections/core_prefs.h"
 #include "prefs/input/input_action.h"
 #include "widgets/painters/widget_info.h"
 #include "widgets/painters/widget_painter.h"
 #include "widgets/text/scoped_widget_font.h"
+#include "widgets/widget_container.h"
 
 namespace torvi {
 namespace {

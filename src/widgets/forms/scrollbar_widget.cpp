@@ -6,12 +6,12 @@
 #include <optional>
 #include <utility>
 
+#include "display/skin/skin_manager.h"
 #include "document/document_rendering.h"
 #include "prefs/collections/display_prefs.h"
 #include "style/computed_values.h"
 #include "widgets/painters/widget_info.h"
 #include "widgets/painters/widget_painter.h"
-#include "widgets/skin/skin_manager.h"
 
 namespace torvi {
 namespace {

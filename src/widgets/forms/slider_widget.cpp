@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "display/skin/skin_manager.h"
 #include "foundation/numbers/double_conversion.h"
 #include "prefs/input/input_action.h"
 #include "widgets/painters/widget_painter.h"
-#include "widgets/skin/skin_manager.h"
 
 namespace torvi {
 namespace {

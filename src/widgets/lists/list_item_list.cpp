@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "display/skin/skin_manager.h"
 #include "foundation/arithmetic.h"
 #include "foundation/strings/string_utilities.h"
 #include "widgets/lists/listbox_widget.h"
 #include "widgets/painters/widget_info.h"
-#include "widgets/skin/skin_manager.h"
 #include "widgets/text/scoped_widget_font.h"
 
 namespace torvi {

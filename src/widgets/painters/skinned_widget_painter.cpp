@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "display/paint_device.h"
+#include "display/skin/skin_manager.h"
 #include "widgets/forms/button_widget.h"
 #include "widgets/forms/slider_widget.h"
-#include "widgets/skin/skin_manager.h"
 
 namespace torvi {
 namespace {

@@ -1,6 +1,6 @@
 #include "widgets/painters/widget_info.h"
 
-#include "widgets/skin/skin_manager.h"
+#include "display/skin/skin_manager.h"
 #include "widgets/widget.h"
 
 namespace torvi {

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "display/paint_device.h"
+#include "display/skin/skin_element.h"
 #include "widgets/forms/button_widget.h"
 #include "widgets/forms/scrollbar_widget.h"
 #include "widgets/forms/slider_widget.h"
 #include "widgets/lists/list_item_list.h"
 #include "widgets/painters/widget_info.h"
-#include "widgets/skin/skin_element.h"
 #include "widgets/text/text_field_widget.h"
 
 namespace torvi {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "display/skin/skin_state.h"
 #include "style/css_color.h"
-#include "widgets/skin/skin_state.h"
 #include "widgets/widget_types.h"
 
 namespace torvi {

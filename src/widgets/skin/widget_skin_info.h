@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "widgets/skin/skin_state.h"
+#include "display/skin/skin_state.h"
 
 namespace torvi {
 

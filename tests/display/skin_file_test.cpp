@@ -1,4 +1,4 @@
-#include "widgets/skin/skin_file.h"
+#include "display/skin/skin_file.h"
 
 #include "support/engine/engine_test.h"
 

@@ -1,4 +1,4 @@
-#include "display/views/widget_container.h"
+#include "widgets/widget_container.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,16 +1,15 @@
-#include "widgets/skin/skin_manager.h"
+#include "display/skin/skin_manager.h"
 
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
 
+#include "display/skin/skin_file.h"
 #include "foundation/files/file_object.h"
 #include "foundation/services/ui_info.h"
 #include "prefs/collections/core_prefs.h"
 #include "prefs/collections/file_prefs.h"
-#include "widgets/skin/skin_file.h"
-#include "widgets/skin/widget_skin_info.h"
 
 namespace torvi {
 namespace {
@@ -107,7 +106,5 @@ CssColor SkinManager::GetFieldsetBorderColor() {
 }
 
 bool SkinManager::DrawsFocusRect() { return !MainSkin() || MainSkin()->ReadInt(u"Generic", u"Draw Focusrect") != 0; }
-
-const SkinElement* WidgetSkinInfo::GetElement() const { return SkinManager::Get().GetSkinElement(name_, layer_); }
 
 }  // namespace torvi

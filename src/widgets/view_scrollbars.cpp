@@ -1,4 +1,4 @@
-#include "display/paint_device/view_scrollbars.h"
+#include "widgets/view_scrollbars.h"
 
 #include "widgets/forms/scrollbar_widget.h"
 
@@ -24,7 +24,7 @@ void SetRange(ScrollbarWidget& bar, int start, int end, int visible, int value) 
 
 }  // namespace
 
-ViewScrollbars::ViewScrollbars(ContentView& view, InputContext& parent, MoveCallback moved)
+ViewScrollbars::ViewScrollbars(ContentView& view, InputContext& parent, ScrollbarMaker::MoveCallback moved)
     : moved_(std::move(moved)),
       container_(view),
       vertical_(AddTo(container_.Root(), std::make_unique<ScrollbarWidget>(false))),
@@ -67,8 +67,15 @@ void ViewScrollbars::InvalidateAll() {
   corner_->InvalidateAll();
 }
 
+void ViewScrollbars::SmoothScrollVerticallyTo(int y) { vertical_->SmoothScrollTo(y); }
+
 void ViewScrollbars::OnScroll(Widget& widget, int, int new_value, bool by_user) {
   if (!updating_) moved_(&widget == horizontal_, new_value, by_user);
+}
+
+std::unique_ptr<DeviceScrollbars> ViewScrollbarMaker::MakeScrollbars(ContentView& view, InputContext& parent,
+                                                                     MoveCallback moved) {
+  return std::make_unique<ViewScrollbars>(view, parent, std::move(moved));
 }
 
 }  // namespace torvi

@@ -7,10 +7,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "display/skin/skin_element.h"
 #include "foundation/files/zip_archive.h"
 #include "images/image_data_source.h"
 #include "prefs/files/prefs_section.h"
-#include "widgets/skin/skin_element.h"
 
 namespace torvi {
 

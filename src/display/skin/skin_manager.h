@@ -4,9 +4,9 @@
 #include <optional>
 #include <string_view>
 
+#include "display/skin/skin_element.h"
 #include "foundation/singleton.h"
 #include "foundation/status.h"
-#include "widgets/skin/skin_element.h"
 
 namespace torvi {
 

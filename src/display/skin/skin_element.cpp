@@ -1,4 +1,4 @@
-#include "widgets/skin/skin_element.h"
+#include "display/skin/skin_element.h"
 
 #include <algorithm>
 #include <optional>

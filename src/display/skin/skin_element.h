@@ -5,13 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "display/skin/skin_state.h"
+#include "display/skin/widget_edges.h"
 #include "foundation/containers/flags.h"
 #include "foundation/containers/weak.h"
 #include "foundation/strings/wide_string.h"
 #include "images/image.h"
 #include "style/css_color.h"
-#include "widgets/skin/skin_state.h"
-#include "widgets/widget_types.h"
 
 namespace torvi {
 

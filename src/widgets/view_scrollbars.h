@@ -1,0 +1,41 @@
+#pragma once
+
+#include "display/device_scrollbars.h"
+#include "widgets/widget_container.h"
+#include "widgets/widget_listener.h"
+
+namespace torvi {
+
+class ResizeCorner;
+class ScrollbarWidget;
+
+/// The scrollbars of a document view as widgets, in a container of their own along the view's edges.
+class ViewScrollbars final : public DeviceScrollbars, private WidgetListener {
+ public:
+  ViewScrollbars(ContentView& view, InputContext& parent, ScrollbarMaker::MoveCallback moved);
+
+  int Thickness() const override;
+  void Update(const State& state) override;
+  void SetColors(const StyleScrollbarColors& colors) override;
+  void InvalidateAll() override;
+  void SmoothScrollVerticallyTo(int y) override;
+
+ private:
+  void OnScroll(Widget& widget, int old_value, int new_value, bool by_user) override;
+
+  ScrollbarMaker::MoveCallback moved_;
+  bool updating_ = false;
+  WidgetContainer container_;
+  ScrollbarWidget* vertical_;
+  ScrollbarWidget* horizontal_;
+  ResizeCorner* corner_;
+};
+
+/// Gives the document views their scrollbars.
+class ViewScrollbarMaker final : public ScrollbarMaker {
+ public:
+  std::unique_ptr<DeviceScrollbars> MakeScrollbars(ContentView& view, InputContext& parent,
+                                                   MoveCallback moved) override;
+};
+
+}  // namespace torvi
