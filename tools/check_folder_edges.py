@@ -43,8 +43,9 @@ HOST_HEADER = re.compile(
 
 # Layout, style, widgets and display read the document through document/document_view.h and
 # document/document_rendering.h, which FramesDocument implements, the frame that shows it through
-# document/document_frame.h and the tab through document/document_tab.h, and a widget scrolls the laid-out page through
-# document/page_interaction.h, which HtmlDocument implements; the element tree repaints and draws on the view through
+# document/document_frame.h and the tab through document/document_tab.h, and a widget scrolls the laid-out page and the
+# forms focus, highlight and select on it through document/page_interaction.h, which HtmlDocument implements; the
+# element tree repaints and draws on the view through
 # document/document_canvas.h, which the paint device implements; a paint device reaches the document manager
 # that owns it through display/paint_device_owner.h, and its view's scroll bars through display/device_scrollbars.h,
 # which the widgets module implements. The element tree, the parser and the forms report to the document
@@ -97,19 +98,11 @@ REVERSED = [
          "style/object_model/css_dom_declaration.cpp: layout/layout_cascade_entry.h",
      ]),
     ("forms", "layout",
-     "form controls reach their document's HtmlDocument, their boxes and the text selection",
+     "form controls reach their boxes and the layout workplace",
      [
-         "forms/document_forms.cpp: layout/interaction/html_document.h",
          "forms/form_elements.cpp: layout/boxes/layout_box.h",
          "forms/form_value.cpp: layout/layout_workplace.h",
-         "forms/history/saved_document_state.cpp: layout/interaction/html_document.h",
-         "forms/history/saved_document_state.cpp: layout/selection/text_selection.h",
          "forms/objects/form_object.cpp: layout/boxes/layout_box.h",
-         "forms/objects/form_object_style.cpp: layout/interaction/html_document.h",
-         "forms/objects/form_widget_listener.cpp: layout/interaction/html_document.h",
-         "forms/validation/form_validation.cpp: layout/interaction/html_document.h",
-         "forms/values/input_format.cpp: layout/interaction/html_document.h",
-         "forms/vasp/vasp_page_entry.cpp: layout/interaction/html_document.h",
      ]),
     ("display", "layout",
      "the paint device and the view scroller drive the document's view through HtmlDocument, the layout mode and "

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+#include <utility>
+
+#include "document/selection_point.h"
 #include "platform/geometry.h"
 
 namespace torvi {
@@ -9,12 +13,52 @@ class HtmlElement;
 /// Where a scroll puts its target.
 enum class ScrollAlign { CenterIfHidden = 0, Top = 1, Bottom = 2 };
 
+/// Why an element takes the focus.
+enum class FocusOrigin { Program = 0, KeyNavigation = 1, SpatialNavigation = 3, Tab = 5 };
+
+/// The choices of PageInteraction::FocusElement and HighlightElement.
+struct FocusOptions {
+  FocusOrigin origin = FocusOrigin::Program;
+  bool clear_selection = true;
+  bool scroll_into_view = true;
+  bool highlight = true;      ///< Show the navigation highlight.
+  bool focus_widget = false;  ///< HighlightElement only: a form control takes the keys as well.
+};
+
+/// The choices of PageInteraction::ClearHighlight.
+struct HighlightClearing {
+  bool send_blur = true;  ///< Tell the page that the element lost the focus.
+  bool clear_selection = true;
+  bool forget_highlighted = true;  ///< Also drop the element that is highlighted without having the focus.
+};
+
 /// The laid-out page that the user works with, as the folders below layout reach it: the moves of its view to a part
-/// of it. The document's HtmlDocument implements it.
+/// of it, its focus and highlight and its text selection. The document's HtmlDocument implements it.
 class PageInteraction {
  public:
   /// True when the document's view has moved. `element`, which may be null, is the element that the area belongs to.
   virtual bool ScrollToRect(const Rect& rect, ScrollAlign align, HtmlElement* element) = 0;
+
+  // Focus and highlight.
+
+  virtual HtmlElement* GetCurrentElement() const = 0;
+  virtual HtmlElement* GetHighlightedElement() const = 0;
+  virtual void SetCurrentElement(HtmlElement* element, bool clear_selection) = 0;
+  virtual void SetHighlightedElement(HtmlElement* element, bool drop_current = false) = 0;
+  virtual bool FocusElement(HtmlElement* element, FocusOptions options = {}) = 0;
+  virtual bool HighlightElement(HtmlElement* element, FocusOptions options = {}) = 0;
+  virtual void ClearHighlight(HighlightClearing clearing = {}) = 0;
+
+  // Selection.
+
+  /// A selection was begun and not cleared since, though it may hold no text.
+  virtual bool HasSelectionStarted() const = 0;
+  /// The ends of the selected text, the earlier first; none when no text is selected.
+  virtual std::optional<std::pair<SelectionPoint, SelectionPoint>> GetSelectedRange() const = 0;
+  /// The first point is where the selection begins, the second where it ends, which may come first.
+  virtual void SetSelection(const SelectionPoint& anchor, const SelectionPoint& focus) = 0;
+  /// The text control that the selection commands act on, rather than the focused element.
+  virtual void SetSelectionFormElement(HtmlElement* element) = 0;
 
  protected:
   ~PageInteraction() = default;

@@ -12,11 +12,11 @@
 #include "document/document_rendering.h"
 #include "document/document_script_host.h"
 #include "document/html_element.h"
+#include "document/page_interaction.h"
 #include "document/scripts/script_step.h"
 #include "document/tree/element_range.h"
 #include "forms/form_elements.h"
 #include "forms/saved_document_state.h"
-#include "layout/interaction/html_document.h"
 
 namespace torvi {
 
@@ -32,9 +32,9 @@ void DocumentForms::SaveFormState() {
 
 void DocumentForms::SaveOwnFormState(bool for_inline_frames) {
   const DocumentContext context(&document_);
-  const HtmlDocument* page = context.rendering->GetHtmlDocument();
+  const PageInteraction* page = context.rendering->GetInteraction();
   if (saved_state_ || !page || !context.loading->IsParseComplete() || context.rendering->IsBeingDeleted()) return;
-  const bool touched = !marks_.untouched || page->GetCurrentElement() || page->GetTextSelection();
+  const bool touched = !marks_.untouched || page->GetCurrentElement() || page->HasSelectionStarted();
   if (!touched && !(for_inline_frames && context.rendering->GetFrameTree().HasInlineFrames())) return;
   saved_state_ = SavedDocumentState::Save(document_);
 }
@@ -48,7 +48,7 @@ void DocumentForms::ForgetSavedState() {
 
 void DocumentForms::RestoreFormState() {
   const DocumentContext context(&document_);
-  if (!saved_state_ || !context.rendering->GetHtmlDocument()) return;
+  if (!saved_state_ || !context.rendering->GetInteraction()) return;
   saved_state_->RestoreFocusAndSelection(document_);
   if (context.scripts->AreScriptsEnabled()) {
     CreateChangeThread();
@@ -115,7 +115,7 @@ void DocumentForms::RunSetupTasks() {
 
 void DocumentForms::FocusPendingElement() {
   HtmlElement* element = marks_.autofocus_element;
-  HtmlDocument* page = DocumentContext(&document_).rendering->GetHtmlDocument();
+  PageInteraction* page = DocumentContext(&document_).rendering->GetInteraction();
   if (!element || !element->GetFormObject() || !page) return;
   marks_.autofocus_element = nullptr;
   page->FocusElement(element);

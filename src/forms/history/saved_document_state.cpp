@@ -8,14 +8,13 @@
 #include "document/document_load_state.h"
 #include "document/document_rendering.h"
 #include "document/html_element.h"
+#include "document/page_interaction.h"
 #include "document/tree/element_range.h"
 #include "forms/document_forms.h"
 #include "forms/form_object.h"
 #include "forms/form_value.h"
 #include "forms/values/form_value_list.h"
 #include "forms/values/form_value_radio_check.h"
-#include "layout/interaction/html_document.h"
-#include "layout/selection/text_selection.h"
 
 namespace torvi {
 namespace {
@@ -60,15 +59,14 @@ SavedDocumentState::~SavedDocumentState() = default;
 std::unique_ptr<SavedDocumentState> SavedDocumentState::Save(FramesDocument& document) {
   std::unique_ptr<SavedDocumentState> state(new SavedDocumentState());
   const DocumentContext context(&document);
-  if (const HtmlDocument* page = context.rendering->GetHtmlDocument()) {
+  if (const PageInteraction* page = context.rendering->GetInteraction()) {
     if (const HtmlElement* current = page->GetCurrentElement()) {
       state->current_element_ = ElementLocator(*current);
       if (const HtmlElement* highlighted = page->GetHighlightedElement())
         state->highlighted_element_ = ElementLocator(*highlighted);
-    } else if (const TextSelection* selection = page->GetTextSelection(); selection && !selection->IsEmpty()) {
-      const TextRange& range = selection->range();
-      state->selection_.emplace(ElementLocator(*range.start.element, range.start.offset),
-                                ElementLocator(*range.end.element, range.end.offset));
+    } else if (const auto range = page->GetSelectedRange()) {
+      const auto& [start, end] = *range;
+      state->selection_.emplace(ElementLocator(*start.element, start.offset), ElementLocator(*end.element, end.offset));
     }
   }
   // A WML deck keeps its inputs in the browser's variables instead.
@@ -153,7 +151,7 @@ bool SavedDocumentState::RestoreFormValues(FramesDocument& document) {
 
 void SavedDocumentState::RestoreFocusAndSelection(FramesDocument& document) {
   const DocumentContext context(&document);
-  HtmlDocument* page = context.rendering->GetHtmlDocument();
+  PageInteraction* page = context.rendering->GetInteraction();
   HtmlElement* root = context.rendering->GetDocRoot();
   if (!page || !root) return;
   if (const auto current = current_element_.Resolve(*root)) {

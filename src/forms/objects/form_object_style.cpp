@@ -9,6 +9,7 @@
 #include "document/html_element.h"
 #include "document/link_target.h"
 #include "document/logical_document.h"
+#include "document/page_interaction.h"
 #include "document/tree/element_range.h"
 #include "forms/document_forms.h"
 #include "forms/form_elements.h"
@@ -17,7 +18,6 @@
 #include "forms/values/form_value_radio_check.h"
 #include "forms/vasp/vasp_manager.h"
 #include "foundation/strings/ascii.h"
-#include "layout/interaction/html_document.h"
 #include "prefs/input/input_action.h"
 #include "style/layout_properties.h"
 #include "widgets/text/scoped_widget_font.h"
@@ -147,7 +147,7 @@ void FormObject::FocusGained(FocusReason reason) {
   marks.focused_form_object = this;
   UpdateWidgetPosition();
   UpdateDefaultButton();
-  HtmlDocument* interaction = rendering_.GetHtmlDocument();
+  PageInteraction* interaction = rendering_.GetInteraction();
   if (interaction) {
     interaction->SetCurrentElement(&element_, false);
     interaction->SetHighlightedElement(&element_);

@@ -3,12 +3,12 @@
 #include "document/document_events.h"
 #include "document/document_rendering.h"
 #include "document/html_element.h"
+#include "document/page_interaction.h"
 #include "forms/form_elements.h"
 #include "forms/form_object.h"
 #include "forms/objects/form_object_select.h"
 #include "forms/values/form_value_list.h"
 #include "forms/values/form_value_radio_check.h"
-#include "layout/interaction/html_document.h"
 
 namespace torvi {
 namespace {
@@ -64,7 +64,7 @@ void FormWidgetListener::OnChangeWhenLostFocus(Widget&) {
 void FormWidgetListener::OnSelect(Widget&) {
   DocumentRendering& document = object_.GetRendering();
   HtmlElement& element = object_.GetElement();
-  if (HtmlDocument* interaction = document.GetHtmlDocument()) interaction->SetSelectionFormElement(&element);
+  if (PageInteraction* interaction = document.GetInteraction()) interaction->SetSelectionFormElement(&element);
   document.GetEvents().HandleEvent(DomEventType::Select, element);
 }
 

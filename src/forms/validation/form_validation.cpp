@@ -8,6 +8,7 @@
 #include "document/document_events.h"
 #include "document/document_rendering.h"
 #include "document/html_element.h"
+#include "document/page_interaction.h"
 #include "document/tree/element_range.h"
 #include "forms/document_forms.h"
 #include "forms/form_controls.h"
@@ -22,7 +23,6 @@
 #include "foundation/files/file_object.h"
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/format.h"
-#include "layout/interaction/html_document.h"
 #include "prefs/language/language_manager.h"
 #include "script/es_native_regexp.h"
 
@@ -240,7 +240,7 @@ Status FormShowValidationError(FramesDocument& document, HtmlElement& element) {
   const ValidityFlags flags = FormGetValidity(&document, element);
   if (!marks.validation_message_armed || flags.IsEmpty()) return STATUS_ERROR;
   marks.validation_message_armed = false;
-  if (HtmlDocument* page = context.rendering->GetHtmlDocument()) page->FocusElement(&element);
+  if (PageInteraction* page = context.rendering->GetInteraction()) page->FocusElement(&element);
 
   const MessageChoice choice = ChooseMessage(element, flags);
   WideString text(GetLanguageString(choice.id));

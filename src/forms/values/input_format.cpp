@@ -5,6 +5,7 @@
 #include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/page_interaction.h"
 #include "document/tree/element_range.h"
 #include "document/wml/wml_context.h"
 #include "forms/form_elements.h"
@@ -12,7 +13,6 @@
 #include "forms/forms_string_ids.h"
 #include "foundation/strings/ascii.h"
 #include "foundation/unicode/character_class.h"
-#include "layout/interaction/html_document.h"
 #include "prefs/language/message_dialog.h"
 
 namespace torvi {
@@ -158,7 +158,7 @@ bool WmlCheckAllInputs(FramesDocument& document) {
   if (!tree) return true;
   for (HtmlElement& input : Subtree(*tree->root())) {
     if (!input.IsMatchingType(ElementType::Input) || WmlCheckAndStoreInput(document, input)) continue;
-    if (HtmlDocument* interaction = context.rendering->GetHtmlDocument()) {
+    if (PageInteraction* interaction = context.rendering->GetInteraction()) {
       interaction->ClearHighlight({.send_blur = false, .clear_selection = false});
       interaction->FocusElement(&input);
     }

@@ -8,13 +8,13 @@
 #include "document/document_tab.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/page_interaction.h"
 #include "forms/form_elements.h"
 #include "forms/form_value.h"
 #include "forms/values/form_value_list.h"
 #include "forms/values/form_value_radio_check.h"
 #include "forms/vasp/vasp_manager.h"
 #include "foundation/strings/ascii.h"
-#include "layout/interaction/html_document.h"
 #include "prefs/collections/core_prefs.h"
 #include "prefs/collections/doc_prefs.h"
 #include "prefs/collections/network_prefs.h"
@@ -303,8 +303,8 @@ void VaspManager::Fill(FramesDocument& document, const VaspPageEntry& entry, Vas
   if (form && filled > 0 && submits && entry.flags.Has(VaspEntryFlag::AutosubmitAllowed) && !entry.IsNever()) {
     rendering.GetEvents().HandleMouseEvent(DomEventType::Submit, *form, {.offset = {entry.submit_x, entry.submit_y}},
                                            button);
-  } else if (button && rendering.GetHtmlDocument()) {
-    rendering.GetHtmlDocument()->HighlightElement(button);
+  } else if (button && rendering.GetInteraction()) {
+    rendering.GetInteraction()->HighlightElement(button);
   }
 }
 

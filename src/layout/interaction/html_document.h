@@ -27,29 +27,9 @@ class TextSelection;
 class Url;
 struct HitTestResult;
 struct LinkTarget;
-struct SelectionPoint;
 struct TextRange;
 struct TextSearchOptions;
 enum class PseudoClassChange : uint32_t;
-
-/// Why an element takes the focus.
-enum class FocusOrigin { Program = 0, KeyNavigation = 1, SpatialNavigation = 3, Tab = 5 };
-
-/// The choices of HtmlDocument::FocusElement and HighlightElement.
-struct FocusOptions {
-  FocusOrigin origin = FocusOrigin::Program;
-  bool clear_selection = true;
-  bool scroll_into_view = true;
-  bool highlight = true;      ///< Show the navigation highlight.
-  bool focus_widget = false;  ///< HighlightElement only: a form control takes the keys as well.
-};
-
-/// The choices of HtmlDocument::ClearHighlight.
-struct HighlightClearing {
-  bool send_blur = true;  ///< Tell the page that the element lost the focus.
-  bool clear_selection = true;
-  bool forget_highlighted = true;  ///< Also drop the element that is highlighted without having the focus.
-};
 
 /// The choices of ClearSelection. The selection itself always goes.
 struct SelectionClearing {
@@ -64,7 +44,7 @@ enum class FocusCycle { Links, Headings, Elements };
 /// page and turns pointer actions into events. The view's size and position are its FramesDocument's.
 ///
 /// Weak pointers to it go null when its document takes it away, as an event's default action may do.
-class HtmlDocument : public WeakTarget, public PageInteraction {
+class HtmlDocument final : public WeakTarget, public PageInteraction {
  public:
   /// `rendering` is `frames_document` itself, as painting sees it.
   HtmlDocument(FramesDocument& frames_document, DocumentRendering& rendering);
@@ -104,17 +84,17 @@ class HtmlDocument : public WeakTarget, public PageInteraction {
 
   // Focus and highlight.
 
-  HtmlElement* GetCurrentElement() const { return current_element_; }
-  HtmlElement* GetHighlightedElement() const { return highlighted_element_; }
+  HtmlElement* GetCurrentElement() const override { return current_element_; }
+  HtmlElement* GetHighlightedElement() const override { return highlighted_element_; }
   HtmlElement* GetHighlightedArea() const { return highlighted_area_; }
   HtmlElement* GetHighlightBoxElement() const { return highlight_box_element_; }
   HtmlElement* GetTargetElement() const { return target_element_; }
-  void SetCurrentElement(HtmlElement* element, bool clear_selection);
+  void SetCurrentElement(HtmlElement* element, bool clear_selection) override;
   void ClearCurrentElement() { current_element_ = nullptr; }
-  void SetHighlightedElement(HtmlElement* element, bool drop_current = false);
-  bool FocusElement(HtmlElement* element, FocusOptions options = {});
-  bool HighlightElement(HtmlElement* element, FocusOptions options = {});
-  void ClearHighlight(HighlightClearing clearing = {});
+  void SetHighlightedElement(HtmlElement* element, bool drop_current = false) override;
+  bool FocusElement(HtmlElement* element, FocusOptions options = {}) override;
+  bool HighlightElement(HtmlElement* element, FocusOptions options = {}) override;
+  void ClearHighlight(HighlightClearing clearing = {}) override;
   void ShowHighlightBox(HtmlElement& element);
   /// Draws the highlight, or without `paint` invalidates it.
   void RepaintHighlight(bool paint);
@@ -161,11 +141,13 @@ class HtmlDocument : public WeakTarget, public PageInteraction {
   // Selection and search.
 
   TextSelection* GetTextSelection() const { return selection_.get(); }
+  bool HasSelectionStarted() const override { return selection_ != nullptr; }
+  std::optional<std::pair<SelectionPoint, SelectionPoint>> GetSelectedRange() const override;
   void StartSelectionAtPoint(Point position);
   void ExtendSelectionToPoint(Point position);
   void ExpandSelection(int unit);
   /// The first point is where the selection begins, the second where it ends, which may come first.
-  void SetSelection(const SelectionPoint& anchor, const SelectionPoint& focus);
+  void SetSelection(const SelectionPoint& anchor, const SelectionPoint& focus) override;
   /// Selects the element or the whole page; without `select`, clears and tells whether there was anything to clear.
   bool SelectAllOrElement(bool select, HtmlElement* element = nullptr);
   bool HasSelection() const;
@@ -175,7 +157,7 @@ class HtmlDocument : public WeakTarget, public PageInteraction {
   HtmlElement* GetSelectionFormElement() const {
     return selection_form_element_ ? selection_form_element_ : current_element_;
   }
-  void SetSelectionFormElement(HtmlElement* element) { selection_form_element_ = Remember(element); }
+  void SetSelectionFormElement(HtmlElement* element) override { selection_form_element_ = Remember(element); }
   /// Selects the next occurrence, scrolls to it and gives its rectangle.
   std::optional<Rect> FindText(WideView text, const TextSearchOptions& options, bool advance);
   bool FindAllMatches(const TextSearchRecord& search);

@@ -46,6 +46,11 @@ std::optional<size_t> ChooseOccurrence(const std::vector<size_t>& starts, std::o
 
 bool HtmlDocument::HasSelection() const { return selection_ && !selection_->IsEmpty(); }
 
+std::optional<std::pair<SelectionPoint, SelectionPoint>> HtmlDocument::GetSelectedRange() const {
+  if (!HasSelection()) return std::nullopt;
+  return std::pair(selection_->range().start, selection_->range().end);
+}
+
 WideString HtmlDocument::GetSelectedText() const {
   if (!HasSelection()) return {};
   return PageText::Copy(frames_document_, selection_->range());

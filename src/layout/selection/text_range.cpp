@@ -128,10 +128,6 @@ class AreaTraversal final : public TraversalObject {
 
 }  // namespace
 
-bool SelectionPoint::Precedes(const SelectionPoint& other) const {
-  return element == other.element ? offset < other.offset : element && element->Precedes(other.element);
-}
-
 TextRange TextRange::OfContents(HtmlElement& element) {
   TextRange range;
   for (HtmlElement& node : Subtree(element)) {

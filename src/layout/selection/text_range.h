@@ -3,21 +3,13 @@
 #include <optional>
 #include <vector>
 
+#include "document/selection_point.h"
 #include "platform/geometry.h"
 
 namespace torvi {
 
 class FramesDocument;
 class HtmlElement;
-
-/// A place between two characters of a text node, or the place before any other node.
-struct SelectionPoint {
-  HtmlElement* element = nullptr;
-  int offset = 0;
-
-  bool Precedes(const SelectionPoint& other) const;
-  bool operator==(const SelectionPoint&) const = default;
-};
 
 /// Some characters of one node.
 struct TextSpan {
