@@ -165,7 +165,6 @@ REVERSED = [
     ("browsing", "dom",
      "a document starts, runs and stops its scripts through the DOM environment, its threads and scheduler",
      [
-         "browsing/document_manager.h: dom/threads/es_thread_info.h",
          "browsing/documents/document_events.cpp: dom/dom_environment.h",
          "browsing/documents/document_lifecycle.cpp: dom/dom_environment.h",
          "browsing/documents/document_lifecycle.cpp: dom/threads/script_scheduler.h",
@@ -181,7 +180,6 @@ REVERSED = [
          "browsing/documents/document_scripting.cpp: dom/threads/script_threads.h",
          "browsing/documents/document_scripting.h: dom/dom_environment.h",
          "browsing/documents/form_submit_confirmation.cpp: dom/threads/es_thread.h",
-         "browsing/frames/frameset_builder.cpp: dom/origin/security_manager.h",
          "browsing/navigation/document_manager.cpp: dom/threads/es_thread.h",
          "browsing/navigation/document_manager.cpp: dom/window_proxy.h",
          "browsing/navigation/frame_documents.cpp: dom/threads/es_thread.h",
@@ -194,7 +192,6 @@ REVERSED = [
          "browsing/tabs/tab_manager.cpp: dom/origin/security_manager.h",
          "browsing/tabs/tab_manager.cpp: dom/threads/es_thread.h",
          "browsing/tabs/window_commander_manager.cpp: dom/environment/script_engine_module.h",
-         "browsing/xml/xslt_run.cpp: dom/origin/security_manager.h",
      ]),
     ("document", "forms",
      "the tree makes and keeps its elements' form values and form objects",

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "browsing/documents/document_view_actions.h"
+#include "browsing/es_thread_info.h"
 #include "browsing/navigation/history_element.h"
 #include "browsing/navigation/navigation_options.h"
 #include "browsing/tab.h"
 #include "display/paint_device_owner.h"
 #include "document/wml/wml_context_owner.h"
-#include "dom/threads/es_thread_info.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/status.h"
 

@@ -36,4 +36,8 @@ bool MayNameCharset(const Url& source, std::string_view source_charset, const Ur
          AgreeOnFolderListing(source, target);
 }
 
+bool MayLoadForTransformation(const Url& source, const Url& target) {
+  return (!source.IsEmpty() && target.GetScheme() == SchemeType::Data) || SameUrlOrigin(source, target);
+}
+
 }  // namespace torvi

@@ -35,5 +35,8 @@ bool AgreeOnFolderListing(const Url& a, const Url& b);
 /// Whether a document at `source`, read in `source_charset`, may name the charset `label` for the resource at
 /// `target`: only within its origin, and never UTF-7, which can turn harmless text into markup.
 bool MayNameCharset(const Url& source, std::string_view source_charset, const Url& target, std::string_view label);
+/// Whether a document at `source` may load `target` as the stylesheet or a source document of an XSLT
+/// transformation: only within its origin, or from a data: address.
+bool MayLoadForTransformation(const Url& source, const Url& target);
 
 }  // namespace torvi

@@ -9,10 +9,10 @@
 #include "document/html_element.h"
 #include "document/svg_support.h"
 #include "document/tree/element_range.h"
-#include "dom/origin/security_manager.h"
 #include "foundation/arithmetic.h"
 #include "url/pages/notice_pages.h"
 #include "url/url_api.h"
+#include "url/url_origin.h"
 
 namespace torvi {
 namespace {
@@ -30,10 +30,7 @@ std::vector<HtmlElement*> FrameChildren(const HtmlElement& frameset) {
 /// A frame's document is read in its owner's charset unless it names one, if both are of one site.
 void InheritCharset(const FramesDocument& owner, const Url& url) {
   const std::string_view charset = owner.GetProfile()->charset();
-  if (CheckSecurity(SecurityCheck::CharsetInheritance, SecurityCheckContext::FromUrlAndCharset(owner.GetUrl(), charset),
-                    SecurityCheckContext::FromUrlAndCharset(url, charset))) {
-    url.SetCharsetHint(charset);
-  }
+  if (MayNameCharset(owner.GetUrl(), charset, url, charset)) url.SetCharsetHint(charset);
 }
 
 }  // namespace

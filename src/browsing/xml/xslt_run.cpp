@@ -4,8 +4,8 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/xml_logical_tree_walker.h"
-#include "dom/origin/security_manager.h"
 #include "foundation/core/status_condition.h"
+#include "url/url_origin.h"
 #include "xml/output/xml_serializer.h"
 #include "xslt/xslt_messages.h"
 
@@ -35,12 +35,7 @@ XsltRun::~XsltRun() {
 
 bool XsltRun::LoadResource(XsltResource kind, const Url& url, XmlTokenHandler& handler) {
   FramesDocument* frames = document_.frames_document();
-  const SecurityCheck check =
-      kind == XsltResource::Document ? SecurityCheck::DocumentLoad : SecurityCheck::StylesheetLoad;
-  if (!frames ||
-      !CheckSecurity(check, SecurityCheckContext::FromUrl(document_.url()), SecurityCheckContext::FromUrl(url))) {
-    return false;
-  }
+  if (!frames || !MayLoadForTransformation(document_.url(), url)) return false;
   // Only the stylesheet's own load decides whether the document is shown untransformed.
   XmlParserListener* listener = kind == XsltResource::Stylesheet ? this : nullptr;
   loads_.push_back({&handler, std::make_unique<XmlParser>(listener, *frames, handler, url)});

@@ -124,9 +124,7 @@ bool CheckSecurity(SecurityCheck check, const SecurityCheckContext& source, cons
     case SecurityCheck::CharsetInheritance:
       return MayNameCharset(source.url, source.charset, target.url, target.charset);
     case SecurityCheck::StylesheetLoad:
-    case SecurityCheck::DocumentLoad:
-      return (!source.url.IsEmpty() && target.url.GetScheme() == SchemeType::Data) ||
-             SameUrlOrigin(source.url, target.url);
+    case SecurityCheck::DocumentLoad: return MayLoadForTransformation(source.url, target.url);
   }
   return false;
 }

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "dom/threads/es_thread_info.h"
+#include "browsing/es_thread_info.h"
 #include "foundation/containers/list.h"
 #include "foundation/containers/weak.h"
 #include "foundation/status.h"

@@ -4,9 +4,9 @@
 #include <memory>
 #include <optional>
 
+#include "browsing/es_thread_info.h"
 #include "browsing/navigation/navigation_options.h"
 #include "dom/threads/es_thread.h"
-#include "dom/threads/es_thread_info.h"
 #include "dom/window_proxy.h"
 #include "foundation/messages/message_id.h"
 #include "url/url.h"
