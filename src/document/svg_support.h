@@ -46,6 +46,8 @@ class SvgSupport : public Singleton<SvgSupport> {
   virtual void OnElementRestyled(FramesDocument* document, HtmlElement& element) = 0;
   virtual void OnContentChanged(HtmlElement& element) = 0;
   virtual void OnResourceChanged(HtmlElement& element) = 0;
+  /// What the HTML inside a foreignObject shows has changed without its layout changing: the drawing shows it again.
+  virtual void OnForeignContentChanged(HtmlElement& foreign_object) = 0;
   virtual void OnElementParsed(HtmlElement& element) = 0;
   /// An event reached `element` and, bubbling, the elements it lies in up to `last` (all of them without one).
   virtual void OnEventDispatched(DomEventType type, HtmlElement& element, const HtmlElement* last) = 0;
@@ -84,6 +86,10 @@ class SvgSupport : public Singleton<SvgSupport> {
   virtual HtmlElement& FindElementAtPoint(FramesDocument& document, HtmlElement& svg, Point point) = 0;
   /// Shows the view that a fragment of a stand-alone SVG document names.
   virtual void NavigateToFragment(HtmlElement& svg, WideView fragment) = 0;
+
+  /// The size in CSS pixels that the HTML inside a foreignObject is laid out in: the element's width and height in
+  /// its user units, rounded up.
+  virtual Size GetForeignObjectSize(HtmlElement& foreign_object) = 0;
 
   // Drawings and their text.
 

@@ -332,6 +332,13 @@ void SvgEngine::OnResourceChanged(HtmlElement& element) {
   OnContentChanged(element);
 }
 
+void SvgEngine::OnForeignContentChanged(HtmlElement& foreign_object) {
+  if (SvgDocumentContext* document = SvgDocumentContext::Find(foreign_object))
+    document->InvalidateElement(foreign_object);
+}
+
+Size SvgEngine::GetForeignObjectSize(HtmlElement& foreign_object) { return SvgForeignObjectLayoutSize(foreign_object); }
+
 void SvgEngine::NavigateToFragment(HtmlElement& svg, WideView fragment) {
   SvgElementContext* context = SvgElementContext::Get(svg);
   SvgDocumentContext* document = context ? context->AsDocumentContext() : nullptr;

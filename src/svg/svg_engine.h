@@ -56,6 +56,8 @@ class SvgEngine final : public SvgSupport, public DocumentSvg {
   void OnElementRestyled(FramesDocument* document, HtmlElement& element) override;
   void OnContentChanged(HtmlElement& element) override;
   void OnResourceChanged(HtmlElement& element) override;
+  void OnForeignContentChanged(HtmlElement& foreign_object) override;
+  Size GetForeignObjectSize(HtmlElement& foreign_object) override;
   void OnElementParsed(HtmlElement& element) override;
   void OnEventDispatched(DomEventType type, HtmlElement& element, const HtmlElement* last) override;
   SvgDocumentManagerPtr CreateDocumentManager(FramesDocument* document) override;

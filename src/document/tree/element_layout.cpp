@@ -76,13 +76,13 @@ bool HoldsLayoutOf(const HtmlElement& ancestor, const HtmlElement& element, Layo
 }  // namespace
 
 void HtmlElement::MarkDirty(DocumentRendering* document, Flags<DirtyOption> options) {
-  if (!document || IsInsideSvg(*this)) return;
+  if (!document || (IsInsideSvg(*this) && !IsForeignContentRoot(*this))) return;
   if (options.Has(DirtyOption::Content)) SetFlag(ContentDirty);
   const bool boxes = options.Has(DirtyOption::Boxes);
   const ElementFlags marks = boxes ? ElementFlags{NeedsLayout, BoxDirty} : NeedsLayout;
   for (HtmlElement& element : SelfAndAncestors(*this)) {
-    if (SvgSupport* svg = SvgSupport::TryGet(); svg && element.IsMatchingType(SvgElementType::ForeignObject))
-      return svg->OnResourceChanged(element);
+    // A foreignObject's drawing shows the change; its boxes are laid out with the page's.
+    if (SvgSupport* svg = SvgSupport::TryGet(); svg && IsForeignContentRoot(element)) svg->OnResourceChanged(element);
     if (element.flags_.HasAll(marks)) return;
     element.SetFlag(marks);
     if (boxes && element.layout_box_) element.layout_box_->SetNeedsLayout();
@@ -137,6 +137,18 @@ void HtmlElement::MarkSiblingsForRestyle(DocumentRendering* document, int follow
 
 void HtmlElement::DetachLayoutBox(FramesDocument* document, bool leaves_document) {
   if (!layout_box_) return;
+  // The boxes inside a drawing's foreignObjects, which are no child boxes of anything, go with the drawing's.
+  if (IsMatchingType(SvgElementType::Svg)) {
+    const HtmlElement* const end = NextSibling();
+    for (HtmlElement* element = Next(); element && element != end;) {
+      if (!IsForeignContentRoot(*element)) {
+        element = element->Next();
+        continue;
+      }
+      element->DetachLayoutBox(document, leaves_document);
+      element = element->NextSibling();
+    }
+  }
   if (leaves_document) ElementRemoved(document);
   // Children go before their parents.
   const DocumentContext context(document);
@@ -158,6 +170,8 @@ HtmlElement* HtmlElement::FindLayoutAncestor(LayoutAncestor wanted) const {
   if (IsMatchingType(SvgElementType::ForeignObject)) return nullptr;
   return FindElement(Ancestors(*this), [&](const HtmlElement& ancestor) {
     const HtmlElement* end = ancestor.GetAuxLink();
+    // Nothing inside a foreignObject is laid out by what lies outside it.
+    if (ancestor.layout_box_ && IsForeignContentRoot(ancestor)) return true;
     return ancestor.layout_box_ && !(end && end->Precedes(this)) && HoldsLayoutOf(ancestor, *this, wanted);
   });
 }

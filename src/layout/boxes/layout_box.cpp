@@ -4,6 +4,7 @@
 #include "document/document_memory_account.h"
 #include "document/document_rendering.h"
 #include "document/html_element.h"
+#include "document/svg_support.h"
 #include "layout/boxes/inline_content_box.h"
 #include "layout/cascade/style_cache.h"
 #include "layout/content/layout_content.h"
@@ -15,15 +16,20 @@ namespace torvi {
 namespace {
 
 LayoutBox* FirstBoxFrom(const HtmlElement* element) {
-  while (element && !element->layout_box()) element = element->next();
+  while (element && (!element->layout_box() || IsForeignContentRoot(*element))) element = element->next();
   return element ? element->layout_box() : nullptr;
 }
 
 }  // namespace
 
+bool IsForeignContentRoot(const HtmlElement& element) {
+  return element.IsMatchingType(SvgElementType::ForeignObject) && !element.IsGenerated();
+}
+
 LayoutBox::LayoutBox(BoxKind kind, HtmlElement& element, StyleRef style)
     : element_(&element), style_(std::move(style)), kind_(kind) {
-  z_element_ = kind >= BoxKind::Inline && !element.IsRoot() && (style_->IsPositioned() || style_->opacity < 255);
+  z_element_ = kind >= BoxKind::Inline && !element.IsRoot() && !IsForeignContentRoot(element) &&
+               (style_->IsPositioned() || style_->opacity < 255);
 }
 
 LayoutBox::~LayoutBox() = default;
@@ -39,7 +45,9 @@ void LayoutBox::operator delete(void* box, size_t size) {
   ::operator delete(box);
 }
 
-LayoutBox* LayoutBox::ParentBox() const { return element_->parent() ? element_->parent()->layout_box() : nullptr; }
+LayoutBox* LayoutBox::ParentBox() const {
+  return element_->parent() && !IsForeignContentRoot(*element_) ? element_->parent()->layout_box() : nullptr;
+}
 LayoutBox* LayoutBox::FirstChildBox() const { return FirstBoxFrom(element_->first_child()); }
 LayoutBox* LayoutBox::NextSiblingBox() const { return FirstBoxFrom(element_->next()); }
 
@@ -62,7 +70,8 @@ bool LayoutBox::IsFixedPositionedBox() const {
 }
 
 bool LayoutBox::StartsStackingContext() const {
-  return element_->IsRoot() || (z_element_ && (style_->opacity < 255 || style_->z_index || IsFixedPositionedBox()));
+  return element_->IsRoot() || IsForeignContentRoot(*element_) ||
+         (z_element_ && (style_->opacity < 255 || style_->z_index || IsFixedPositionedBox()));
 }
 
 const InlineContentBox* LayoutBox::GetInlineLayer() const {
@@ -115,7 +124,15 @@ void LayoutBox::Remove(DocumentRendering* document) {
 void LayoutBox::Invalidate(const DocumentRendering& document) const {
   PaintDevice* device = document.GetView().GetVisualDevice();
   const VerticalBox* box = IsVerticalBox() ? AsVerticalBox() : LayoutParent();
-  if (!device || !box) return;
+  if (!box) return;
+  // What lies in a foreignObject is seen only where the drawing paints it.
+  const VerticalBox* top = box;
+  while (const VerticalBox* parent = top->LayoutParent()) top = parent;
+  if (IsForeignContentRoot(*top->GetElement())) {
+    if (SvgSupport* svg = SvgSupport::TryGet()) svg->OnForeignContentChanged(*top->GetElement());
+    return;
+  }
+  if (!device) return;
   const int ink = document.GetLayoutWorkplace()->styles().ink_overflow();
   device->Invalidate(box->GetBoundingRect().Offset(box->GetDocumentPosition()).Inset(-ink), true);
 }

@@ -42,6 +42,11 @@ enum class BoxKind : uint8_t {
 /// The rectangles that LayoutBox::GetRect can give. Scripts see these numbers.
 enum class RectKind { Bounding = 0, Enclosing = 1, Client = 2, Content = 3, Offset = 4, Scroll = 5, Border = 6 };
 
+/// Whether the element is an SVG foreignObject, whose HTML children are laid out apart from the page, as a block of
+/// the foreignObject's size that the drawing paints in its own user space. Its box has no parent box, and is nobody's
+/// child box.
+bool IsForeignContentRoot(const HtmlElement& element);
+
 /// An element's representative in layout and painting. The element owns it, and the box tree is the element tree:
 /// a box's children are the boxes of its element's children.
 class LayoutBox {

@@ -62,6 +62,13 @@ LayoutBox* FindRunInBlock(const LayoutBox& run_in) {
   return takes_it ? next : nullptr;
 }
 
+/// The HTML inside a foreignObject flows in a block of the element's size.
+void MakeForeignContentRoot(LayoutProperties& props) {
+  props.display = Display::Block;
+  props.position = Position::Static;
+  props.float_side = Float::None;
+}
+
 }  // namespace
 
 void SummarizeChildren(LayoutBox& box) {
@@ -120,6 +127,7 @@ void BoxBuilder::UpdateText(HtmlElement& text, Level& parent) {
 void BoxBuilder::UpdateElement(HtmlElement& element, Level& parent) {
   LayoutCascadeEntry& entry = parent.entry.EnterChild(context_, element);
   if (element.IsTextOrGroup()) entry.props().InheritFrom(*parent.style);
+  if (IsForeignContentRoot(element)) MakeForeignContentRoot(entry.props());
   const LayoutProperties& props = entry.props();
   const bool is_hidden = context_.IsSingleColumn() && !props.IsVisible() && !element.IsRoot();
   if (props.display == Display::None || is_hidden || parent.depth >= kMaxBoxDepth) return DropBoxes(element);
@@ -137,13 +145,39 @@ void BoxBuilder::UpdateElement(HtmlElement& element, Level& parent) {
   box->SetNeedsLayout();
 
   Level level{entry, box, style, force, parent.depth + 1, is_misnested, box->IsInlineContentBox()};
-  if (box->IsReplacedContent()) {
+  if (box->IsReplacedContent() && element.IsMatchingType(SvgElementType::Svg)) {
+    UpdateForeignObjects(element, level);
+  } else if (box->IsReplacedContent()) {
     for (HtmlElement* child = element.first_child(); child; child = child->next()) DropBoxes(*child);
   } else if (!box->IsLineBreakBox()) {
     UpdateChildren(element, level);
   }
   if (force != Force::None || (was_dirty && !level.child_changed)) NoteChanged(*box);
   parent.child_changed |= was_dirty;
+}
+
+/// A drawing paints its own elements: only the HTML inside its foreignObjects has boxes, a tree for each.
+void BoxBuilder::UpdateForeignObjects(HtmlElement& svg, Level& level) {
+  const HtmlElement* const end = svg.NextSibling();
+  for (HtmlElement* element = svg.Next(); element && element != end;) {
+    if (!IsForeignContentRoot(*element)) {
+      if (element->layout_box()) {
+        changed_widely_ = true;
+        element->DetachLayoutBox(context_.frames_doc);
+      }
+      element->ClearFlag(kAllDirtyFlags);
+      element = element->Next();
+      continue;
+    }
+    Level inside{level.entry.DescendTo(*context_.profile, *element->parent()),
+                 level.box,
+                 level.style,
+                 level.force,
+                 level.depth + 1,
+                 false};
+    Update(*element, inside);
+    element = element->NextSibling();
+  }
 }
 
 /// Gives the element a box for `style`, and returns what that asks of its children.

@@ -50,6 +50,7 @@ class BoxBuilder {
   void UpdateText(HtmlElement& text, Level& parent);
   void UpdateElement(HtmlElement& element, Level& parent);
   Force UpdateBox(HtmlElement& element, const StyleRef& style, Force force);
+  void UpdateForeignObjects(HtmlElement& svg, Level& level);
   void UpdateChildren(HtmlElement& element, Level& level);
   void EndMisnestedAncestors(const HtmlElement& last, Level& level);
   int NumberListItems(const LayoutBox& parent, int number);

@@ -23,7 +23,9 @@ bool MayBeReplaced(const HtmlElement& element) {
 // CSS 2.1 §11.1.1: the overflow of the root element, or else of BODY, applies to the view.
 bool ClipsOwnOverflow(const HtmlElement& element, const LayoutProperties& style) {
   if (style.display == Display::WapMarquee) return true;
-  if (!style.ClipsOverflow() || element.IsRoot() || element.parent()->IsRoot()) return false;
+  // The drawing cuts a foreignObject's content to its area.
+  if (!style.ClipsOverflow() || element.IsRoot() || element.parent()->IsRoot() || IsForeignContentRoot(element))
+    return false;
   const HtmlElement& parent = *element.parent();
   const bool is_body = element.IsMatchingType(ElementType::Body) && parent.IsMatchingType(ElementType::Html);
   return !is_body || parent.layout_box()->style().ClipsOverflow();
@@ -56,7 +58,7 @@ void SetTreeFlags(LayoutBox& box, const HtmlElement& element) {
   LayoutBox::TreeFlags& flags = box.tree_flags();
   flags.clips_overflow = can_clip && ClipsOwnOverflow(element, box.style());
   flags.is_formatting_root = box.kind() != BoxKind::Block || !box.GetContainer() || flags.clips_overflow ||
-                             element.IsRoot() || element.parent()->IsRoot() ||
+                             element.IsRoot() || element.parent()->IsRoot() || IsForeignContentRoot(element) ||
                              element.IsAnyOf(ElementType::Fieldset, ElementType::Legend, ElementType::Button);
 }
 

@@ -42,6 +42,10 @@ struct PaintResult {
 Status PaintDocument(FramesDocument& frames_doc, PaintDevice& device, const Rect& area,
                      const PaintHighlights* highlights, PaintResult& result);
 
+/// Paints the boxes of `root`, an element whose content is laid out apart from the page (IsForeignContentRoot), over
+/// `area` in its own coordinates; nothing of the page's canvas shows below them.
+Status PaintElementBoxes(FramesDocument& frames_doc, PaintDevice& device, HtmlElement& root, const Rect& area);
+
 /// Paints only the canvas, as while style sheets hold the layout back.
 void PaintCanvas(DocumentRendering& document, PaintDevice& device, const Rect& area);
 

@@ -41,11 +41,12 @@ class BlinkTraversal final : public TraversalObject {
 }  // namespace
 
 PaintTraversal::PaintTraversal(FramesDocument& frames_doc, PaintDevice& device, const Rect& area,
-                               const PaintHighlights* highlights, PaintResult& result)
+                               const PaintHighlights* highlights, PaintResult& result, bool paints_canvas)
     : VisualTraversalObject(frames_doc, device, area, TraversalPass::Background),
       painted_area_(area),
       result_(result),
-      text_(rendering(), device, highlights) {}
+      text_(rendering(), device, highlights),
+      paints_canvas_(paints_canvas) {}
 
 PaintTraversal::~PaintTraversal() {
   while (!opened_.empty()) Close();
@@ -53,7 +54,7 @@ PaintTraversal::~PaintTraversal() {
 
 void PaintTraversal::Begin() {
   SetArea(painted_area_.Inset(-rendering().GetLayoutWorkplace()->styles().ink_overflow()));
-  PaintCanvas(rendering(), device(), painted_area_);
+  if (paints_canvas_) PaintCanvas(rendering(), device(), painted_area_);
 }
 
 void PaintTraversal::Close() {
@@ -184,6 +185,12 @@ Status PaintDocument(FramesDocument& frames_doc, PaintDevice& device, const Rect
   HtmlElement* root = traversal.rendering().GetDocRoot();
   if (!root) return STATUS_LAYOUT_INCOMPLETE;
   return DocumentTraverse(traversal, *root, true);
+}
+
+Status PaintElementBoxes(FramesDocument& frames_doc, PaintDevice& device, HtmlElement& root, const Rect& area) {
+  PaintResult result;
+  PaintTraversal traversal(frames_doc, device, area, nullptr, result, false);
+  return DocumentTraverse(traversal, root, true);
 }
 
 void PaintCanvas(DocumentRendering& document, PaintDevice& device, const Rect& area) {

@@ -11,8 +11,9 @@ namespace torvi {
 /// Paints the boxes that reach into an area of a document.
 class PaintTraversal final : public VisualTraversalObject {
  public:
+  /// Without `paints_canvas` only the boxes are painted, over what the device holds.
   PaintTraversal(FramesDocument& frames_doc, PaintDevice& device, const Rect& area, const PaintHighlights* highlights,
-                 PaintResult& result);
+                 PaintResult& result, bool paints_canvas = true);
   /// Closes what a failure has left open on the device.
   ~PaintTraversal() override;
 
@@ -46,6 +47,7 @@ class PaintTraversal final : public VisualTraversalObject {
   PaintResult& result_;
   TextPainter text_;
   std::vector<Opened> opened_;
+  const bool paints_canvas_;
 };
 
 }  // namespace torvi

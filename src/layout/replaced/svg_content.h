@@ -18,6 +18,8 @@ class SvgContent final : public ReplacedContent {
  private:
   IntrinsicSize GetIntrinsicSize(LayoutContext& context) override;
   void OnSized(LayoutContext& context, Size unfitted) override;
+  /// Lays out the HTML inside the drawing's foreignObjects, each as a block of its element's size.
+  void LayOutForeignObjects(LayoutContext& context);
   /// Null without the SVG engine, or when the element holds no drawing.
   SvgImage* FindImage();
 

@@ -106,11 +106,10 @@ HtmlElement* HitTestResult::GetElement() const {
   return element && element->IsRoot() ? element->GetRootDocument()->document_element() : element;
 }
 
-HitTestResult HitTestDocument(FramesDocument& frames_doc, Point point) {
-  HitTestTraversal traversal(frames_doc, point);
-  HtmlElement* root = traversal.rendering().GetDocRoot();
-  if (!root) return {};
-  RecordStatusCondition(DocumentTraverse(traversal, *root, true));
+namespace {
+
+HitTestResult HitTestFrom(HitTestTraversal& traversal, HtmlElement& root) {
+  RecordStatusCondition(DocumentTraverse(traversal, root, true));
   HitTestResult result = traversal.result();
   if (result.box) {
     const VerticalBox& block =
@@ -118,6 +117,20 @@ HitTestResult HitTestDocument(FramesDocument& frames_doc, Point point) {
     result.block = Rect::At(block.GetDocumentPosition(), block.rect().GetSize());
   }
   return result;
+}
+
+}  // namespace
+
+HitTestResult HitTestDocument(FramesDocument& frames_doc, Point point) {
+  HitTestTraversal traversal(frames_doc, point);
+  HtmlElement* root = traversal.rendering().GetDocRoot();
+  if (!root) return {};
+  return HitTestFrom(traversal, *root);
+}
+
+HitTestResult HitTestElementBoxes(FramesDocument& frames_doc, HtmlElement& root, Point point) {
+  HitTestTraversal traversal(frames_doc, point);
+  return HitTestFrom(traversal, root);
 }
 
 }  // namespace torvi

@@ -571,19 +571,34 @@ Status SvgCanvas::DrawEllipse(float cx, float cy, float rx, float ry) {
   return DrawPath(path);
 }
 
-Status SvgCanvas::DrawImage(Bitmap& bitmap, const Rect& source, const SvgRect& destination, float opacity) {
-  VectorPath path;
+namespace {
+
+/// The destination of an image in view space.
+Status ImageOutline(const SvgRect& destination, const VectorTransform& to_view, VectorPath& path) {
   RETURN_IF_ERROR(path.MoveTo(destination.x, destination.y));
   RETURN_IF_ERROR(path.LineTo(destination.x + destination.width, destination.y));
   RETURN_IF_ERROR(path.LineTo(destination.x + destination.width, destination.y + destination.height));
   RETURN_IF_ERROR(path.LineTo(destination.x, destination.y + destination.height));
   RETURN_IF_ERROR(path.ClosePath(true));
-  path.Transform(DeviceTransform());
-  if (hit_mode_ != SvgHitMode::Paint) {
-    AddPathBounds(path);
-    if (IsHitTesting() && AllowsHit(SvgHitParts::Fill)) NoteHit(path, false);
-    return STATUS_OK;
-  }
+  path.Transform(to_view);
+  return STATUS_OK;
+}
+
+}  // namespace
+
+Status SvgCanvas::NoteImageArea(const SvgRect& destination) {
+  if (hit_mode_ == SvgHitMode::Paint) return STATUS_OK;
+  VectorPath path;
+  RETURN_IF_ERROR(ImageOutline(destination, DeviceTransform(), path));
+  AddPathBounds(path);
+  if (IsHitTesting() && AllowsHit(SvgHitParts::Fill)) NoteHit(path, false);
+  return STATUS_OK;
+}
+
+Status SvgCanvas::DrawImage(Bitmap& bitmap, const Rect& source, const SvgRect& destination, float opacity) {
+  if (hit_mode_ != SvgHitMode::Paint) return NoteImageArea(destination);
+  VectorPath path;
+  RETURN_IF_ERROR(ImageOutline(destination, DeviceTransform(), path));
   if (!target_ || source.IsEmpty()) return STATUS_OK;
   std::unique_ptr<VectorImageFiller> filler;
   RETURN_IF_ERROR(renderer_.CreateImageFiller(bitmap, false, &filler));

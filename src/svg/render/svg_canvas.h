@@ -121,6 +121,8 @@ class SvgCanvas : public SvgPaintState {
   [[nodiscard]] Status DrawPolyline(std::span<const SvgPoint> points) { return DrawPoints(points, false); }
   /// Fills and strokes a path built in user units; `path_length` scales the dashes when positive.
   [[nodiscard]] Status DrawPath(VectorPath& path, float path_length = -1, bool fillable = true);
+  /// Outside painting, what an image drawn into `destination` would do: its area is tested or added to the bounds.
+  [[nodiscard]] Status NoteImageArea(const SvgRect& destination);
   /// Draws `source` of the bitmap into `destination` in user units.
   [[nodiscard]] Status DrawImage(Bitmap& bitmap, const Rect& source, const SvgRect& destination, float opacity);
 

@@ -87,9 +87,14 @@ class SvgElementContext : public ElementAttachment {
   const std::optional<SvgTime>& nested_time() const { return nested_time_; }
   void SetNestedTime(std::optional<SvgTime> time) { nested_time_ = time; }
 
+  /// For a foreignObject: the size that its HTML is laid out in, as its last drawing found it; none before that.
+  const std::optional<Size>& foreign_content_size() const { return foreign_content_size_; }
+  void SetForeignContentSize(Size size) { foreign_content_size_ = size; }
+
  private:
   std::unique_ptr<ScriptTimes> script_times_;
   std::optional<SvgTime> nested_time_;
+  std::optional<Size> foreign_content_size_;
   SvgBounds box_;
   Rect screen_rect_;
   SvgContextStates state_;

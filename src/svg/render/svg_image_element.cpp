@@ -6,10 +6,15 @@
 
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
+#include "display/paint_device.h"
+#include "display/painter/painter.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/inline_image_ref.h"
 #include "images/bitmap.h"
+#include "layout/boxes/vertical_box.h"
+#include "layout/paint/paint_document.h"
+#include "layout/traversal/hit_test.h"
 #include "svg/render/svg_canvas.h"
 #include "svg/render/svg_document_context.h"
 #include "svg/render/svg_element_context.h"
@@ -76,6 +81,79 @@ Status DrawNestedDocument(SvgVisitInfo& visit, SvgCanvas& canvas, const SvgRect&
                                       whole(std::ceil(device.max_x)), whole(std::ceil(device.max_y))));
   if (status == STATUS_NO_MEMORY) return status;
   return STATUS_OK;
+}
+
+/// The most CSS pixels that a side of a foreignObject's HTML is laid out in, and the most pixels that a side of its
+/// picture takes: what lies further is cut off, which bounds the picture's memory.
+constexpr int kMaxForeignSide = 4096;
+/// The picture of a foreignObject's HTML is painted at the scale at which the drawing shows it, within these.
+constexpr float kMinForeignScale = 0.25f;
+constexpr float kMaxForeignScale = 4;
+
+Size ForeignContentSize(float width, float height) {
+  const auto side = [](float length) {
+    return static_cast<int>(std::ceil(std::clamp(length, 0.0f, static_cast<float>(kMaxForeignSide))));
+  };
+  return {side(width), side(height)};
+}
+
+/// What the foreignObject's HTML shows at a point in view space, when the point lies on it.
+void HitTestForeignContent(HtmlElement& element, FramesDocument& frames, SvgCanvas& canvas, const SvgRect& area) {
+  SvgMatrix to_user = canvas.values.transform;
+  if (!to_user.Invert()) return;
+  const SvgPoint point = to_user.TransformPoint(canvas.hit_point());
+  const Point local{static_cast<int>(std::floor(point.x - area.x)), static_cast<int>(std::floor(point.y - area.y))};
+  if (local.x < 0 || local.y < 0 || static_cast<float>(local.x) >= area.width ||
+      static_cast<float>(local.y) >= area.height)
+    return;
+  HtmlElement* found = HitTestElementBoxes(frames, element, local).GetElement();
+  if (found && found != &element) canvas.SetHitElement(found);
+}
+
+/// Draws the HTML that a foreignObject holds: its boxes, laid out in the element's size, are painted into a picture
+/// at the scale at which the drawing shows them, and the picture goes through the element's transform into `area`.
+Status DrawForeignContent(HtmlElement& element, SvgCanvas& canvas, const SvgRect& area) {
+  LogicalDocument* document = element.GetRootDocument();
+  FramesDocument* frames = document ? document->frames_document() : nullptr;
+  if (!frames) return STATUS_OK;
+  // The HTML is laid out again in a new size before the next drawing.
+  const Size size = ForeignContentSize(area.width, area.height);
+  if (SvgElementContext* context = SvgElementContext::GetOrCreate(element);
+      context && context->foreign_content_size() != size) {
+    context->SetForeignContentSize(size);
+    const VerticalBox* laid_out = element.layout_box() ? element.layout_box()->AsVerticalBox() : nullptr;
+    if (!laid_out || laid_out->rect().GetSize() != size) element.MarkDirty(document->rendering());
+  }
+  if (canvas.hit_mode() != SvgHitMode::Paint) {
+    const HtmlElement* before = canvas.hit_element();
+    RETURN_IF_ERROR(canvas.NoteImageArea(area));
+    if (canvas.hit_mode() == SvgHitMode::Point && canvas.hit_element() != before)
+      HitTestForeignContent(element, *frames, canvas, area);
+    return STATUS_OK;
+  }
+  if (!element.layout_box() || size.IsEmpty()) return STATUS_OK;
+  const float scale = std::clamp(canvas.values.transform.ExpansionFactor(), kMinForeignScale, kMaxForeignScale);
+  const int percent = std::max(static_cast<int>(std::lround(scale * 100)), 1);
+  const auto pixels = [&](int length) {
+    return std::clamp(static_cast<int>(std::ceil(static_cast<float>(length) * static_cast<float>(percent) / 100)), 1,
+                      kMaxForeignSide);
+  };
+  const Size picture_size{pixels(size.width), pixels(size.height)};
+  const std::unique_ptr<Bitmap> picture = Bitmap::Create(picture_size);
+  // A picture that memory cannot hold shows as content that cannot be shown.
+  if (!picture) return SvgDrawPlaceholder(canvas, area);
+  Painter painter(picture->Surface());
+  PaintDevice device;
+  device.SetScale(percent);
+  const Rect painted = device.BeginPaint(Rect::At({}, picture_size), painter, {});
+  const Status status = PaintElementBoxes(*frames, device, element, painted);
+  device.EndPaint();
+  if (status == STATUS_NO_MEMORY) return status;
+  const float units = 100.0f / static_cast<float>(percent);
+  return canvas.DrawImage(
+      *picture, Rect::At({}, picture_size),
+      {area.x, area.y, static_cast<float>(picture_size.width) * units, static_cast<float>(picture_size.height) * units},
+      1.0f);
 }
 
 }  // namespace
@@ -187,8 +265,32 @@ Status SvgDrawForeignObject(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& b
   if (!canvas) return STATUS_OK;
   const Url url = ImageUrl(element);
   LogicalDocument* document = element.GetRootDocument();
-  if (url.IsEmpty() || !document || url == document->url()) return STATUS_OK;
-  return DrawNestedDocument(visit, *canvas, viewport, url, SvgDocumentFlag::DrawnAsImage);
+  if (!url.IsEmpty()) {
+    if (!document || url == document->url()) return STATUS_OK;
+    return DrawNestedDocument(visit, *canvas, viewport, url, SvgDocumentFlag::DrawnAsImage);
+  }
+  return DrawForeignContent(element, *canvas, viewport);
+}
+
+Size SvgForeignObjectLayoutSize(HtmlElement& element) {
+  if (const SvgElementContext* context = SvgElementContext::Get(element); context && context->foreign_content_size())
+    return *context->foreign_content_size();
+  // Before the first drawing, percentages are of the outermost viewport, which is the root's box.
+  SvgLengthContext lengths;
+  if (const SvgDocumentContext* document = SvgDocumentContext::Find(element)) {
+    if (const LayoutBox* root = document->root().layout_box(); root && root->IsVerticalBox()) {
+      const Size size = root->AsVerticalBox()->GetContentRect().GetSize();
+      lengths.viewport_width = static_cast<float>(size.width);
+      lengths.viewport_height = static_cast<float>(size.height);
+    }
+  }
+  lengths.dpi_x = SvgGetScreenDpi(SvgDirection::Horizontal);
+  lengths.dpi_y = SvgGetScreenDpi(SvgDirection::Vertical);
+  const auto length = [&](SvgAttr attr, SvgDirection direction) {
+    return SvgGetLengthAttribute(element, attr, direction, SvgUnitsMode::UserSpaceOnUse, lengths).value_or(0);
+  };
+  return ForeignContentSize(length(SvgAttr::Width, SvgDirection::Horizontal),
+                            length(SvgAttr::Height, SvgDirection::Vertical));
 }
 
 void SvgLoadImageElement(HtmlElement& element) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/geometry.h"
 #include "platform/status_codes.h"
 
 namespace torvi {
@@ -21,8 +22,10 @@ void SvgLoadImageElement(HtmlElement& element);
 /// it; nothing outside that interval. `canvas` may be null to compute only the box.
 [[nodiscard]] Status SvgDrawAnimationElement(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box);
 /// A foreignObject whose xlink:href names an SVG document draws that document into its area, as an image element
-/// does. What is written inside the element, for another vocabulary, is not drawn.
+/// does. Without one it draws the HTML written inside it, and a point on that HTML hits the element there.
 [[nodiscard]] Status SvgDrawForeignObject(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box);
+/// The size in CSS pixels that the HTML inside a foreignObject is laid out in.
+Size SvgForeignObjectLayoutSize(HtmlElement& element);
 
 /// The root of the SVG document that an animation element shows, starting its load when it has none; null while
 /// it is not there or is no SVG document.

@@ -1,0 +1,116 @@
+#include <cmath>
+#include <string>
+
+#include "document/html_element.h"
+#include "support/engine/page_test.h"
+#include "support/fake_clock.h"
+
+namespace torvi {
+namespace {
+
+constexpr uint32_t kBlue = 0x0000ff, kWhite = 0xffffff;
+
+/// A drawing of 300 x 200 whose foreignObject, at (10, 10) of a group moved by (50, 20) and turned by 30 degrees, holds
+/// a blue block of 60 x 40, a line of text 20 high and a green link 30 high below them.
+std::string Drawing(std::string_view root_attributes = "") {
+  return "<svg xmlns='http://www.w3.org/2000/svg' width='300' height='200' " + std::string(root_attributes) +
+         "><rect width='300' height='200' fill='white'/>"
+         "<g transform='translate(50,20) rotate(30)'><foreignObject x='10' y='10' width='120' height='100'>"
+         "<div xmlns='http://www.w3.org/1999/xhtml' style='margin:0'>"
+         "<div id='block' style='width:60px;height:40px;background:rgb(0,0,255)'></div>"
+         "<p id='line' style='margin:0;height:20px;color:rgb(255,0,0)'>Hello</p>"
+         "<a id='link' href='next.html' style='display:block;height:30px;background:rgb(0,255,0)'>next</a>"
+         "</div></foreignObject></g></svg>";
+}
+
+class SvgForeignObjectTest : public PageTest {
+ protected:
+  /// Where a point of the foreignObject's content lies in the drawing.
+  static Point Drawn(double x, double y) {
+    const double angle = 30 * std::acos(-1.0) / 180;
+    const double ux = 10 + x, uy = 10 + y;
+    return {static_cast<int>(std::lround(50 + ux * std::cos(angle) - uy * std::sin(angle))),
+            static_cast<int>(std::lround(20 + ux * std::sin(angle) + uy * std::cos(angle)))};
+  }
+
+  FakeClock clock_;
+
+  static bool Near(uint32_t got, uint32_t wanted) {
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs(static_cast<int>((got >> shift) & 255) - static_cast<int>((wanted >> shift) & 255)) > 8)
+        return false;
+    return true;
+  }
+
+  /// The block is painted turned and moved with its group, and nothing of it lies where it would stand upright.
+  void ExpectBlockAt(Point origin) {
+    for (const auto& [x, y] : {std::pair{5.0, 5.0}, {55.0, 5.0}, {30.0, 20.0}, {5.0, 35.0}, {55.0, 35.0}}) {
+      const Point drawn = Drawn(x, y);
+      EXPECT_TRUE(Near(PixelAt({origin.x + drawn.x, origin.y + drawn.y}), kBlue)) << x << "," << y;
+    }
+    // The corner of the block as it would stand without the rotation.
+    EXPECT_TRUE(Near(PixelAt({origin.x + 60 + 55, origin.y + 30 + 5}), kWhite));
+    EXPECT_TRUE(Near(PixelAt({origin.x + 5, origin.y + 5}), kWhite));
+  }
+};
+
+TEST_F(SvgForeignObjectTest, TheHtmlInsideIsPaintedThroughTheElementsTransform) {
+  LoadUrl(AddFile("drawing.svg", Drawing()));
+  ExpectBlockAt({0, 0});
+  // The text is drawn in its own colour, within the turned area of the line below the block.
+  int red = 0;
+  for (int y = 40; y < 60; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const Point drawn = Drawn(x, y);
+      const uint32_t pixel = PixelAt(drawn);
+      red += (pixel >> 16) > 0xc0 && (pixel & 0xffff) < 0x8080;
+    }
+  EXPECT_GT(red, 10);
+}
+
+TEST_F(SvgForeignObjectTest, ADrawingInAPageInAPictureAndInAnObjectShowsItsHtml) {
+  const std::string address = AddFile("drawing.svg", Drawing());
+  LoadHtml("<html xmlns='http://www.w3.org/1999/xhtml'><body style='margin:0'>" + Drawing("style='display:block'") +
+               "</body></html>",
+           "xhtml");
+  ExpectBlockAt({0, 0});
+  LoadHtml("<body style='margin:0'><img src='" + address + "' style='display:block'>");
+  ExpectBlockAt({0, 0});
+  LoadHtml("<body style='margin:0'><object data='" + address +
+           "' type='image/svg+xml' width='300' height='200' style='display:block'></object>");
+  ExpectBlockAt({0, 0});
+}
+
+TEST_F(SvgForeignObjectTest, AChangeToTheHtmlIsLaidOutAndPaintedAgain) {
+  LoadHtml("<html xmlns='http://www.w3.org/1999/xhtml'><body style='margin:0'>" + Drawing("style='display:block'") +
+               "</body></html>",
+           "xhtml");
+  ExpectBlockAt({0, 0});
+  const Point beyond = Drawn(85, 20);
+  EXPECT_FALSE(Near(PixelAt(beyond), 0xff00ff));
+  LoadUrl(
+      "javascript:void(function(){var s = document.getElementById('block').style; s.width = '100px';"
+      " s.background = 'rgb(255,0,255)';}())");
+  clock_.Advance(50);
+  Settle();
+  EXPECT_TRUE(Near(PixelAt(Drawn(30, 20)), 0xff00ff));
+  EXPECT_TRUE(Near(PixelAt(beyond), 0xff00ff));
+}
+
+TEST_F(SvgForeignObjectTest, ATapOnALinkInsideFollowsIt) {
+  AddFile("next.html", "<title>Next</title><p id=arrived>here");
+  LoadUrl(AddFile("drawing.svg", Drawing()));
+  EXPECT_TRUE(Near(PixelAt(Drawn(60, 75)), 0x00ff00));
+  // Where the link would lie without the rotation there is only the drawing's white.
+  const Point upright{50 + 10 + 110, 20 + 10 + 75};
+  EXPECT_TRUE(Near(PixelAt(upright), kWhite));
+  Click(upright);
+  WaitUntilLoaded();
+  EXPECT_FALSE(HasElement("arrived"));
+  Click(Drawn(60, 75));
+  WaitUntilLoaded();
+  EXPECT_TRUE(HasElement("arrived"));
+}
+
+}  // namespace
+}  // namespace torvi
