@@ -62,7 +62,9 @@ HOST_HEADER = re.compile(
 # document/dom_event_type.h. A document's SCRIPT elements run, and hand the parser what scripts write, through
 # document/scripts/script_element_list.h, which the DOM implements and the document's script host makes; the forms
 # restore values and go on with a submit as script steps (document/scripts/script_step.h) that the host queues. The
-# few files of document/ and forms/ that still reach browsing/ or dom/ are listed in EXCEPTIONS by what they need.
+# tree and the profile tell layout of their changes through document/tree_layout.h, which the layout workplace
+# implements. The few files of document/ and forms/ that still reach browsing/ or dom/ are listed in EXCEPTIONS by
+# what they need.
 
 # (folders or files that include, headers they may include, reason), as shell-style patterns relative to src/. Each is a
 # debt that has an owner: mending it means removing its line here.
@@ -142,7 +144,6 @@ REVERSED = [
      [
          "document/default_actions.cpp: layout/content/scrollable_container.h",
          "document/default_actions.cpp: layout/interaction/html_document.h",
-         "document/document_profile.cpp: layout/layout_workplace.h",
          "document/document_selection.cpp: layout/interaction/html_document.h",
          "document/dom_access/dom_geometry.cpp: layout/content/scrollable_container.h",
          "document/dom_access/dom_geometry.cpp: layout/interaction/html_document.h",
@@ -151,10 +152,6 @@ REVERSED = [
          "document/html_element.cpp: layout/boxes/layout_box.h",
          "document/html_element.cpp: layout/replaced/canvas_backend.h",
          "document/logical_document.cpp: layout/boxes/layout_box.h",
-         "document/logical_document.cpp: layout/layout_workplace.h",
-         "document/profile/doctype.cpp: layout/layout_workplace.h",
-         "document/profile/meta_elements.cpp: layout/layout_workplace.h",
-         "document/tree/attribute_hooks.cpp: layout/layout_workplace.h",
          "document/tree/attribute_hooks.cpp: layout/replaced/canvas_backend.h",
          "document/tree/element_form_controls.cpp: layout/boxes/layout_box.h",
          "document/tree/element_layout.cpp: layout/boxes/layout_box.h",
@@ -199,7 +196,6 @@ REVERSED = [
          "document/default_actions.cpp: forms/form_elements.h",
          "document/default_actions.cpp: forms/form_object.h",
          "document/default_actions.cpp: forms/values/form_value_radio_check.h",
-         "document/document_context.cpp: forms/document_forms.h",
          "document/dom_access/dom_form_controls.cpp: forms/form_object.h",
          "document/dom_access/dom_form_controls.cpp: forms/values/form_value_list.h",
          "document/dom_access/dom_form_controls.cpp: forms/values/form_value_output.h",

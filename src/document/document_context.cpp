@@ -5,7 +5,6 @@
 #include "document/document_script_host.h"
 #include "document/element_script_environment.h"
 #include "document/logical_document.h"
-#include "forms/document_forms.h"
 
 namespace torvi {
 
@@ -48,5 +47,7 @@ DocumentTab* DocumentContext::tab() const { return rendering ? rendering->GetVie
 LayoutWorkplace* DocumentContext::workplace() const {
   return logical_document ? logical_document->layout_workplace() : nullptr;
 }
+
+TreeLayout* DocumentContext::layout() const { return logical_document ? logical_document->tree_layout() : nullptr; }
 
 }  // namespace torvi

@@ -14,6 +14,7 @@ class FramesDocument;
 class HtmlElement;
 class LayoutWorkplace;
 class LogicalDocument;
+class TreeLayout;
 class XmlParserContext;
 
 /// The objects of one document, for the element and form operations that read them or must tell them of a change.
@@ -29,6 +30,8 @@ struct DocumentContext {
   /// Whether the element hangs from the document's root.
   bool Contains(const HtmlElement& element) const;
   LayoutWorkplace* workplace() const;
+  /// The same workplace, as the tree tells it of changes.
+  TreeLayout* layout() const;
   /// The tab that shows the document; null when none does.
   DocumentTab* tab() const;
 

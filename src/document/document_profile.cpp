@@ -8,9 +8,9 @@
 #include "document/logical_document.h"
 #include "document/scripts/document_scripts.h"
 #include "document/tree/element_range.h"
+#include "document/tree_layout.h"
 #include "document/wml/wml_context.h"
 #include "foundation/core/status_condition.h"
-#include "layout/layout_workplace.h"
 #include "prefs/collections/display_prefs.h"
 #include "style/document_style_sheets.h"
 #include "xml/xml_document_info.h"
@@ -28,6 +28,7 @@ DocumentProfile::~DocumentProfile() = default;
 FramesDocument* DocumentProfile::frames_document() const { return document_.frames_document(); }
 DocumentRendering* DocumentProfile::rendering() const { return document_.rendering(); }
 LayoutWorkplace* DocumentProfile::GetLayoutRoot() const { return document_.layout_workplace(); }
+TreeLayout* DocumentProfile::GetTreeLayout() const { return document_.tree_layout(); }
 const Url& DocumentProfile::GetUrl() const { return document_.url(); }
 WideView DocumentProfile::GetHostName() const { return GetUrl().UniHostName(); }
 HtmlElement* DocumentProfile::GetRootElement() const { return document_.root(); }
@@ -110,7 +111,7 @@ void DocumentProfile::ElementRemoved(HtmlElement& element) {
 void DocumentProfile::SetCharset(std::string_view name) {
   charset_ = name;
   // Text in ISO-8859-8 is stored in the order in which it is shown.
-  if (LayoutWorkplace* workplace = GetLayoutRoot()) workplace->SetLogicalOrder(charset_ != "iso-8859-8");
+  if (TreeLayout* layout = GetTreeLayout()) layout->SetLogicalOrder(charset_ != "iso-8859-8");
 }
 
 const Url& DocumentProfile::base_url() const { return base_url_.IsEmpty() ? GetUrl() : base_url_; }

@@ -23,6 +23,7 @@ class HtmlElement;
 class LayoutWorkplace;
 class LogicalDocument;
 class StyleSheet;
+class TreeLayout;
 class WmlContext;
 struct XmlDocumentInfo;
 
@@ -65,6 +66,8 @@ class DocumentProfile {
   /// The same document, as far as style and layout read it; null where `frames_document` is.
   DocumentRendering* rendering() const;
   LayoutWorkplace* GetLayoutRoot() const;
+  /// The same workplace, as the profile tells it what the document says of its view.
+  TreeLayout* GetTreeLayout() const;
   const Url& GetUrl() const;
   /// For per-host preferences.
   WideView GetHostName() const;

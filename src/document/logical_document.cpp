@@ -14,7 +14,6 @@
 #include "document/wml/wml_context.h"
 #include "foundation/messages/message_handler.h"
 #include "layout/boxes/layout_box.h"
-#include "layout/layout_workplace.h"
 #include "url/url_messages.h"
 #include "xml/xml_document_info.h"
 
@@ -64,8 +63,7 @@ LogicalDocument::~LogicalDocument() {
   if (frames_document_) root->ForgetSubtree(this);
 }
 
-void LogicalDocument::CreateLayoutWorkplace() {
-  layout_workplace_ = std::make_unique<LayoutWorkplace>(frames_document_);
+void LogicalDocument::CreateSvgManager() {
   if (SvgSupport* svg = SvgSupport::TryGet()) svg_manager_ = svg->CreateDocumentManager(frames_document_);
 }
 
@@ -191,7 +189,7 @@ void LogicalDocument::ElementRemoved(HtmlElement& element) {
   if (document_element_ == &element) document_element_ = nullptr;
   named_elements_->Remove(element);
   profile_.ElementRemoved(element);
-  if (layout_workplace_) layout_workplace_->RemoveDirtyElement(element);
+  if (tree_layout_) tree_layout_->RemoveDirtyElement(element);
   if (element.IsWml() && profile_.HasWmlContext()) profile_.GetWmlContext()->ElementRemoved(element);
 }
 

@@ -9,6 +9,7 @@
 #include "document/document_profile.h"
 #include "document/dom_event_type.h"
 #include "document/svg_support.h"
+#include "document/tree_layout.h"
 #include "foundation/containers/flags.h"
 #include "platform/geometry.h"
 #include "url/url.h"
@@ -39,7 +40,14 @@ class LogicalDocument {
   explicit LogicalDocument(FramesDocument* frames_document);
   LogicalDocument(const LogicalDocument&) = delete;
   ~LogicalDocument();
-  void CreateLayoutWorkplace();
+  /// Makes the workplace that lays the tree out, of the layout's class, and the SVG manager with it.
+  template <class Workplace>
+  void CreateLayoutWorkplace() {
+    auto workplace = std::make_unique<Workplace>(frames_document_);
+    layout_workplace_ = workplace.get();
+    tree_layout_ = std::move(workplace);
+    CreateSvgManager();
+  }
 
   FramesDocument* frames_document() const { return frames_document_; }
   /// The same document, as layout and style read it.
@@ -48,7 +56,9 @@ class LogicalDocument {
   XmlParserContext* parser_context() const;
   DocumentProfile& profile() { return profile_; }
   const DocumentProfile& profile() const { return profile_; }
-  LayoutWorkplace* layout_workplace() const { return layout_workplace_.get(); }
+  LayoutWorkplace* layout_workplace() const { return layout_workplace_; }
+  /// The same workplace, as the tree and the profile tell it of changes.
+  TreeLayout* tree_layout() const { return tree_layout_.get(); }
   /// Made with the layout workplace.
   SvgDocumentManager* svg_manager() const { return svg_manager_.get(); }
   const Url& url() const { return url_; }
@@ -145,6 +155,7 @@ class LogicalDocument {
  private:
   friend class DocumentLoader;
 
+  void CreateSvgManager();
   void RunParser(const std::function<void()>& step);
 
   FramesDocument* frames_document_;
@@ -159,7 +170,8 @@ class LogicalDocument {
   bool layout_complete_ = false;
   int handler_counts_[3] = {};
   DocumentProfile profile_;
-  std::unique_ptr<LayoutWorkplace> layout_workplace_;
+  std::unique_ptr<TreeLayout> tree_layout_;
+  LayoutWorkplace* layout_workplace_ = nullptr;
   SvgDocumentManagerPtr svg_manager_{nullptr, nullptr};
   std::unique_ptr<NamedElements> named_elements_;
   std::unique_ptr<HtmlElement> root_;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <unordered_set>
 
+#include "document/tree_layout.h"
 #include "foundation/containers/flags.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
@@ -28,25 +29,13 @@ enum class StyleChange : uint8_t;
 /// The box tree is not fit to be walked yet; the dirty marks stay and the next reflow goes on.
 inline constexpr Status STATUS_LAYOUT_INCOMPLETE{-13};
 
-/// The dynamic states that LayoutWorkplace::UpdatePseudoClasses recomputes.
-enum class PseudoClassChange : uint32_t {
-  Link = 1,
-  Visited = 2,
-  Active = 4,
-  Hover = 8,
-  Focus = 0x100,
-  NavigationHighlight = 0x200,
-  FormStates = 0x1fff000,  ///< Every state that a form control's value computes.
-};
-using PseudoClassChanges = Flags<PseudoClassChange>;
-
 /// The reflow driver of one logical document: restyles what is pending, brings the boxes of dirty elements up to date
 /// and lays them out. It also answers how large the document and its view are.
-class LayoutWorkplace {
+class LayoutWorkplace final : public TreeLayout {
  public:
   /// `frames_doc` is null for a document that is never shown.
   explicit LayoutWorkplace(FramesDocument* frames_doc);
-  ~LayoutWorkplace();
+  ~LayoutWorkplace() override;
 
   FramesDocument* frames_doc() const { return frames_doc_; }
   /// The same document, as far as layout reads it; null where `frames_doc` is.
@@ -76,13 +65,13 @@ class LayoutWorkplace {
   Flags<StyleChange> ApplyStyle(HtmlElement& element);
   /// Recomputes the dynamic pseudo-classes in `changed` and marks for restyle the element and, `with_range`, those
   /// that selectors can reach from it.
-  void UpdatePseudoClasses(HtmlElement& element, PseudoClassChanges changed, bool with_range = true);
+  void UpdatePseudoClasses(HtmlElement& element, PseudoClassChanges changed, bool with_range = true) override;
   /// An attribute was set or removed: restyles, and redoes as much of the layout as the attribute can affect.
-  void AttributeChanged(HtmlElement& element, AttrKey attribute);
+  void AttributeChanged(HtmlElement& element, AttrKey attribute) override;
 
   /// Has the element's box told (LayoutBox::OnInlineLoaded) after the next pass.
   void AddDirtyElement(HtmlElement& element) { dirty_elements_.insert(&element); }
-  void RemoveDirtyElement(HtmlElement& element) { dirty_elements_.erase(&element); }
+  void RemoveDirtyElement(HtmlElement& element) override { dirty_elements_.erase(&element); }
   void ProcessDirtyElements();
   /// The document is closing.
   void ResetLists();
@@ -106,15 +95,15 @@ class LayoutWorkplace {
   int GetRootViewWidth() const;
   int GetRootViewHeightBasis() const;
 
-  void SetHandheldDocument();
+  void SetHandheldDocument() override;
   bool IsHandheldDocument() const { return handheld_; }
-  void SetViewportMeta(WideView content);
+  void SetViewportMeta(WideView content) override;
   const ViewportProperties& viewport() const { return viewport_; }
+  bool IsViewportDeclared() const override { return viewport_.declared_width != 0 || viewport_.initial_scale != 0; }
   /// The document's layout mode changed.
   void HandleLayoutModeChange();
 
-  /// False for text that is stored in visual order and must not be reordered.
-  void SetLogicalOrder(bool logical) { logical_order_ = logical; }
+  void SetLogicalOrder(bool logical) override { logical_order_ = logical; }
   bool IsLogicalOrder() const { return logical_order_; }
 
   StyleCache& styles() { return *styles_; }

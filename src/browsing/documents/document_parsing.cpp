@@ -9,6 +9,7 @@
 #include "browsing/xml/xslt_run.h"
 #include "document/logical_document.h"
 #include "layout/interaction/html_document.h"
+#include "layout/layout_workplace.h"
 #include "prefs/collections/network_prefs.h"
 
 namespace torvi {
@@ -35,7 +36,7 @@ bool FramesDocument::StartParsing() {
 
 void FramesDocument::CreateLogicalDocument() {
   auto logical = std::make_unique<LogicalDocument>(this);
-  logical->CreateLayoutWorkplace();
+  logical->CreateLayoutWorkplace<LayoutWorkplace>();
   is_wrapper_ = plugin_wrapper_ || IsImageDocument() || GetDocumentUrl().GetScheme() == SchemeType::Tv;
   if (is_wrapper_ || force_html_) logical->ForceSyntax(DocumentSyntax::Html);
   logical_document_ = std::move(logical);

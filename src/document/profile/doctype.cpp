@@ -5,9 +5,9 @@
 #include "document/document_profile.h"
 #include "document/document_rendering.h"
 #include "document/document_tab.h"
+#include "document/tree_layout.h"
 #include "foundation/numbers/integer_text.h"
 #include "foundation/strings/ascii.h"
-#include "layout/layout_workplace.h"
 #include "prefs/collections/doc_prefs.h"
 #include "xml/xml_document_info.h"
 #include "xml/xml_known_doctypes.h"
@@ -129,15 +129,14 @@ void DocumentProfile::CheckMobileDoctype(WideView name, WideView public_id) {
   const bool handheld = (EqualsIgnoreCase(name, "html") && std::ranges::count(kHandheldHtmlIds, public_id) > 0) ||
                         (EqualsIgnoreCase(name, "wml") && std::ranges::count(kWmlIds, public_id) > 0);
   if (handheld) AddStyleFlags(MediaType::Handheld);
-  LayoutWorkplace* workplace = GetLayoutRoot();
+  TreeLayout* layout = GetTreeLayout();
   const DocumentRendering* document = rendering();
-  if (!workplace || !document) return;
-  if (handheld) workplace->SetHandheldDocument();
+  if (!layout || !document) return;
+  if (handheld) layout->SetHandheldDocument();
   if (document->GetParentDocument()) return;
 
-  const ViewportProperties& viewport = workplace->viewport();
-  if (handheld && viewport.declared_width == 0 && viewport.initial_scale == 0)
-    workplace->SetViewportMeta(u"initial-scale=1.0,maximum-scale=1.0,minimum-scale=1.0");
+  if (handheld && !layout->IsViewportDeclared())
+    layout->SetViewportMeta(u"initial-scale=1.0,maximum-scale=1.0,minimum-scale=1.0");
   ReportHandheld(handheld);
 }
 

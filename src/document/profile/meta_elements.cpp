@@ -5,9 +5,9 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/url_text.h"
+#include "document/tree_layout.h"
 #include "foundation/numbers/integer_text.h"
 #include "foundation/strings/ascii.h"
-#include "layout/layout_workplace.h"
 #include "network/headers/parameter_list.h"
 #include "prefs/collections/display_prefs.h"
 #include "text/encodings/charset_names.h"
@@ -109,8 +109,8 @@ bool HandleMeta(HtmlElement& meta, DocumentProfile& profile, MetaOrigin origin) 
   const std::optional<WideView> content = meta.FindTextAttr(HtmlAttr::Content);
   if (!content) return true;
   if (EqualsIgnoreCase(meta.GetNameAttr(), "description")) profile.SetDescription(*content);
-  if (EqualsIgnoreCase(meta.GetNameAttr(), "viewport") && profile.GetLayoutRoot())
-    profile.GetLayoutRoot()->SetViewportMeta(*content);
+  if (EqualsIgnoreCase(meta.GetNameAttr(), "viewport") && profile.GetTreeLayout())
+    profile.GetTreeLayout()->SetViewportMeta(*content);
 
   const NarrowString header = ToLowerAscii(ToLatin1(meta.GetTextAttr(HtmlAttr::HttpEquiv)));
   const Url& url = profile.GetUrl();

@@ -12,11 +12,11 @@
 #include "document/svg_support.h"
 #include "document/tree/element_range.h"
 #include "document/tree/tree_hooks.h"
+#include "document/tree_layout.h"
 #include "forms/form_elements.h"
 #include "forms/form_object.h"
 #include "forms/values/form_value_radio_check.h"
 #include "foundation/core/status_condition.h"
-#include "layout/layout_workplace.h"
 #include "layout/replaced/canvas_backend.h"
 #include "style/document_style_sheets.h"
 
@@ -113,7 +113,7 @@ void AttributeChange::UpdateInput() const {
 void AttributeChange::UpdateDocument() const {
   DocumentProfile& profile = *context_.profile;
   DocumentRendering* document = context_.rendering;
-  if (LayoutWorkplace* workplace = context_.workplace()) workplace->AttributeChanged(element_, key_);
+  if (TreeLayout* layout = context_.layout()) layout->AttributeChanged(element_, key_);
 
   switch (element_.html_type()) {
     case Base:
@@ -166,8 +166,7 @@ void AttributeChange::UpdateControl() const {
           attr_ == HtmlAttr::Min || attr_ == HtmlAttr::Max || attr_ == HtmlAttr::Step || attr_ == HtmlAttr::Maxlength;
       if (limits_widget && &control == &element_) object->Configure();
     }
-    if (LayoutWorkplace* workplace = context_.workplace())
-      workplace->UpdatePseudoClasses(control, PseudoClassChange::FormStates);
+    if (TreeLayout* layout = context_.layout()) layout->UpdatePseudoClasses(control, PseudoClassChange::FormStates);
   }
   const bool shapes_widget = attr_ == HtmlAttr::Type || attr_ == HtmlAttr::Size || attr_ == HtmlAttr::Multiple ||
                              attr_ == HtmlAttr::Rows || attr_ == HtmlAttr::Cols;

@@ -1,6 +1,7 @@
 #include "svg/animation/svg_document_timeline.h"
 
 #include "document/parsed_document_test.h"
+#include "layout/layout_workplace.h"
 #include "support/fake_clock.h"
 #include "svg/svg_engine.h"
 #include "svg/values/svg_attribute.h"
@@ -58,7 +59,7 @@ TEST_F(SvgDocumentTimelineTest, ADiscardTakesItsTargetOutOfTheDocumentWhenItBegi
     return ids;
   };
   // The removal waits for the document's SVG manager, which a document gets with its layout.
-  document_->CreateLayoutWorkplace();
+  document_->CreateLayoutWorkplace<LayoutWorkplace>();
   ASSERT_TRUE(document_->svg_manager());
   // Two begin values are not a discard's: it begins at 0.
   ASSERT_EQ(SvgApplyAnimationsAt(Root(), 1000), STATUS_OK);
@@ -162,7 +163,7 @@ TEST_F(SvgDocumentTimelineTest, ValuesResolveAgainstTheTargetsOwnStyle) {
       "<g font-size='20' color='#00ff00'><rect id='e' width='1' fill='red'>"
       "<animate attributeName='width' from='1em' to='3em' dur='10s'/>"
       "<animate attributeName='fill' from='currentColor' to='#0000ff' dur='10s'/></rect></g>");
-  document_->CreateLayoutWorkplace();
+  document_->CreateLayoutWorkplace<LayoutWorkplace>();
   ASSERT_EQ(SvgApplyAnimationsAt(*ById(u"e").parent()->parent(), 0), STATUS_OK);
   EXPECT_FLOAT_EQ(Width(rect), 20);
   EXPECT_EQ(Presented(rect, SvgAttr::Fill), "#00ff00");
@@ -175,7 +176,7 @@ TEST_F(SvgDocumentTimelineTest, AnInheritedPropertyAnimatesFromItsParentsValue) 
       "<g fill='#ff0000' fill-opacity='0.2'><rect id='e'>"
       "<animate attributeName='fill' to='#0000ff' dur='10s'/>"
       "<animate attributeName='fill-opacity' to='1' dur='10s'/></rect></g>");
-  document_->CreateLayoutWorkplace();
+  document_->CreateLayoutWorkplace<LayoutWorkplace>();
   ASSERT_EQ(SvgApplyAnimationsAt(*ById(u"e").parent()->parent(), 0), STATUS_OK);
   EXPECT_EQ(Presented(rect, SvgAttr::Fill), "#ff0000");
   EXPECT_EQ(Presented(rect, SvgAttr::FillOpacity), "0.2");
