@@ -143,10 +143,7 @@ REVERSED = [
      "the tree holds its elements' layout boxes and the layout workplace",
      [
          "document/default_actions.cpp: layout/content/scrollable_container.h",
-         "document/default_actions.cpp: layout/interaction/html_document.h",
-         "document/document_selection.cpp: layout/interaction/html_document.h",
          "document/dom_access/dom_geometry.cpp: layout/content/scrollable_container.h",
-         "document/dom_access/dom_geometry.cpp: layout/interaction/html_document.h",
          "document/dom_access/dom_geometry.cpp: layout/replaced/canvas_backend.h",
          "document/dom_access/dom_geometry.h: layout/boxes/layout_box.h",
          "document/html_element.cpp: layout/boxes/layout_box.h",
@@ -157,7 +154,6 @@ REVERSED = [
          "document/tree/element_layout.cpp: layout/boxes/layout_box.h",
          "document/tree/embedded_objects.cpp: layout/boxes/layout_box.h",
          "document/tree/tree_hooks.cpp: layout/boxes/layout_box.h",
-         "document/tree/tree_hooks.cpp: layout/interaction/html_document.h",
      ]),
     ("browsing", "dom",
      "a document starts, runs and stops its scripts through the DOM environment, its threads and scheduler",

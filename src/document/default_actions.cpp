@@ -12,6 +12,7 @@
 #include "document/document_tab.h"
 #include "document/element_event.h"
 #include "document/logical_document.h"
+#include "document/page_interaction.h"
 #include "document/svg_support.h"
 #include "document/tree/element_range.h"
 #include "document/wml/wml_context.h"
@@ -20,7 +21,6 @@
 #include "forms/values/form_value_radio_check.h"
 #include "foundation/strings/format.h"
 #include "layout/content/scrollable_container.h"
-#include "layout/interaction/html_document.h"
 #include "prefs/collections/doc_prefs.h"
 #include "prefs/input/input_action.h"
 #include "prefs/input/input_manager.h"
@@ -74,7 +74,7 @@ HtmlElement* FindControlWithWidget(const HtmlElement& target) {
 /// The default action of one event: it climbs from an element through its ancestors until one of them acts.
 class DefaultAction {
  public:
-  DefaultAction(FramesDocument& document, const DocumentContext& context, HtmlDocument& interaction,
+  DefaultAction(FramesDocument& document, const DocumentContext& context, PageInteraction& interaction,
                 const ElementEvent& event, HtmlElement& target)
       : document_(document),
         rendering_(*context.rendering),
@@ -124,7 +124,7 @@ class DefaultAction {
   DocumentRendering& rendering_;
   DocumentEvents& events_;
   DocumentScriptHost& scripts_;
-  HtmlDocument& interaction_;
+  PageInteraction& interaction_;
   const ElementEvent& event_;
   HtmlElement& target_;
   const KeyModifiers modifiers_;
@@ -410,15 +410,15 @@ void DefaultAction::ShowTitle() const {
 void HtmlElement::HandleEvent(FramesDocument& document, const ElementEvent& event) {
   const DocumentContext context(&document);
   DocumentRendering* const rendering = context.rendering;
-  if (!rendering->GetLogicalDocument() || !rendering->GetHtmlDocument()) return;
+  if (!rendering->GetLogicalDocument() || !rendering->GetInteraction()) return;
   const Weak<const DocumentView> alive(&rendering->GetView());
-  DefaultAction(document, context, *rendering->GetHtmlDocument(), event, event.target ? *event.target : *this)
+  DefaultAction(document, context, *rendering->GetInteraction(), event, event.target ? *event.target : *this)
       .Run(*this);
 
   const bool from_pointer =
       event.type >= Event::MouseDown && event.type <= Event::MouseWheelVertical && event.type != Event::MouseWheel;
-  if (from_pointer && !event.synthetic && alive && rendering->GetHtmlDocument())
-    rendering->GetHtmlDocument()->MouseEventDone();
+  if (from_pointer && !event.synthetic && alive && rendering->GetInteraction())
+    rendering->GetInteraction()->MouseEventDone();
 }
 
 }  // namespace torvi

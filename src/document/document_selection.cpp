@@ -9,17 +9,15 @@
 #include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/page_interaction.h"
 #include "document/svg_support.h"
-#include "layout/interaction/html_document.h"
 
 namespace torvi {
 
-HtmlDocument* DocumentSelection::GetActiveHtmlDocument() const {
-  return document_.GetActiveDocument()->GetHtmlDocument();
-}
+PageInteraction* DocumentSelection::GetActivePage() const { return document_.GetActiveDocument()->GetInteraction(); }
 
 HtmlElement* DocumentSelection::GetFocusTarget() const {
-  const HtmlDocument* page = document_.GetHtmlDocument();
+  const PageInteraction* page = document_.GetInteraction();
   const LogicalDocument* tree = document_.GetLogicalDocument();
   if (!page || !tree) return nullptr;
   if (HtmlElement* current = page->GetCurrentElement()) return current;
@@ -28,21 +26,21 @@ HtmlElement* DocumentSelection::GetFocusTarget() const {
 }
 
 HtmlElement* DocumentSelection::GetHighlightedElement() const {
-  const HtmlDocument* page = document_.GetHtmlDocument() ? document_.GetHtmlDocument() : GetActiveHtmlDocument();
+  const PageInteraction* page = document_.GetInteraction() ? document_.GetInteraction() : GetActivePage();
   return page ? page->GetHighlightedElement() : nullptr;
 }
 
 HtmlElement* DocumentSelection::GetHoverElement() const {
-  const HtmlDocument* page = document_.GetHtmlDocument();
+  const PageInteraction* page = document_.GetInteraction();
   return page ? page->GetHoverElement() : nullptr;
 }
 
 void DocumentSelection::SetHoverElement(HtmlElement* element) {
-  if (HtmlDocument* page = document_.GetHtmlDocument()) page->SetHoverElement(element);
+  if (PageInteraction* page = document_.GetInteraction()) page->SetHoverElement(element);
 }
 
 void DocumentSelection::OnElementUnlinked(HtmlElement& element) {
-  HtmlDocument* page = document_.GetHtmlDocument();
+  PageInteraction* page = document_.GetInteraction();
   if (!page) return;
   const HtmlElement* active = page->GetActiveElement();
   if (active && element.IsAncestorOf(active)) page->SetActiveElement(element.parent());
@@ -50,18 +48,18 @@ void DocumentSelection::OnElementUnlinked(HtmlElement& element) {
 }
 
 void DocumentSelection::ExpandSelection(int unit) {
-  if (HtmlDocument* page = document_.GetHtmlDocument()) page->ExpandSelection(unit);
+  if (PageInteraction* page = document_.GetInteraction()) page->ExpandSelection(unit);
 }
 
 bool DocumentSelection::HasSelection() const {
-  const HtmlDocument* page = GetActiveHtmlDocument();
+  const PageInteraction* page = GetActivePage();
   const LogicalDocument* tree = document_.GetLogicalDocument();
   SvgSupport* svg = SvgSupport::TryGet();
   return (page && page->HasSelection()) || (tree && svg && svg->HasSelection(*tree));
 }
 
 WideString DocumentSelection::GetSelectedText() const {
-  const HtmlDocument* page = GetActiveHtmlDocument();
+  const PageInteraction* page = GetActivePage();
   if (page && page->HasSelection()) return page->GetSelectedText();
   // Text selected in SVG, which the page's own selection does not cover.
   const LogicalDocument* tree = document_.GetLogicalDocument();
@@ -71,18 +69,18 @@ WideString DocumentSelection::GetSelectedText() const {
 }
 
 std::optional<Rect> DocumentSelection::GetSelectionBounds() const {
-  const HtmlDocument* page = document_.GetHtmlDocument();
+  const PageInteraction* page = document_.GetInteraction();
   return page ? page->GetSelectionBounds() : std::nullopt;
 }
 
 void DocumentSelection::ClearSelection(SelectionClearing clearing) {
-  if (HtmlDocument* page = document_.GetHtmlDocument()) page->ClearSelection(clearing);
+  if (PageInteraction* page = document_.GetInteraction()) page->ClearSelection(clearing);
   for (FramesDocument* frame : document_.GetFrameTree().GetDocuments())
     DocumentContext(frame).rendering->GetSelection().ClearSelection(clearing);
 }
 
 bool DocumentSelection::SelectAllOrElement(bool select) {
-  HtmlDocument* page = GetActiveHtmlDocument();
+  PageInteraction* page = GetActivePage();
   return page && page->SelectAllOrElement(select);
 }
 
@@ -90,7 +88,7 @@ bool DocumentSelection::SelectAllInWindow(bool select) {
   bool changed = false;
   std::vector<DocumentRendering*> documents{document_.GetTopFrameDocument()};
   for (size_t i = 0; i < documents.size(); ++i) {
-    if (HtmlDocument* page = documents[i]->GetHtmlDocument()) changed |= page->SelectAllOrElement(select);
+    if (PageInteraction* page = documents[i]->GetInteraction()) changed |= page->SelectAllOrElement(select);
     for (FramesDocument* frame : documents[i]->GetFrameTree().GetDocuments())
       documents.push_back(DocumentContext(frame).rendering);
   }
@@ -99,7 +97,7 @@ bool DocumentSelection::SelectAllInWindow(bool select) {
 
 bool DocumentSelection::FindNextMatch(TextSearchRecord& search) {
   // Every document is asked, so that each marks its own matches; the record says which has the current one.
-  HtmlDocument* page = document_.GetHtmlDocument();
+  PageInteraction* page = document_.GetInteraction();
   bool found = page && page->FindNextMatch(search);
   for (FramesDocument* frame : document_.GetFrameTree().GetDocuments())
     found |= DocumentContext(frame).rendering->GetSelection().FindNextMatch(search);

@@ -8,7 +8,7 @@
 namespace torvi {
 
 class DocumentRendering;
-class HtmlDocument;
+class PageInteraction;
 class HtmlElement;
 class TextSearchRecord;
 struct SelectionClearing;
@@ -44,7 +44,7 @@ class DocumentSelection {
 
  private:
   /// The view of the innermost document along the chain of active frames.
-  HtmlDocument* GetActiveHtmlDocument() const;
+  PageInteraction* GetActivePage() const;
 
   DocumentRendering& document_;
 };

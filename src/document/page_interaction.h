@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "document/selection_point.h"
+#include "foundation/strings/wide_string.h"
 #include "platform/geometry.h"
 
 namespace torvi {
 
 class HtmlElement;
+class TextSearchRecord;
 
 /// Where a scroll puts its target.
 enum class ScrollAlign { CenterIfHidden = 0, Top = 1, Bottom = 2 };
@@ -30,6 +32,12 @@ struct HighlightClearing {
   bool send_blur = true;  ///< Tell the page that the element lost the focus.
   bool clear_selection = true;
   bool forget_highlighted = true;  ///< Also drop the element that is highlighted without having the focus.
+};
+
+/// The choices of PageInteraction::ClearSelection. The selection itself always goes.
+struct SelectionClearing {
+  bool clear_highlight = false;        ///< Also clear the highlight, as ClearHighlight does.
+  bool drop_search_selection = false;  ///< Also forget where the last text search matched.
 };
 
 /// The laid-out page that the user works with, as the folders below layout reach it: the moves of its view to a part
@@ -59,6 +67,35 @@ class PageInteraction {
   virtual void SetSelection(const SelectionPoint& anchor, const SelectionPoint& focus) = 0;
   /// The text control that the selection commands act on, rather than the focused element.
   virtual void SetSelectionFormElement(HtmlElement* element) = 0;
+
+  // What the element tree's selection, default actions and geometry ask of the page.
+
+  virtual HtmlElement* GetHoverElement() const = 0;
+  virtual void SetHoverElement(HtmlElement* element, bool restyle = true) = 0;
+  /// The element that the pointer holds pressed.
+  virtual HtmlElement* GetActiveElement() const = 0;
+  virtual void SetActiveElement(HtmlElement* element) = 0;
+  /// The form button that a press of the pointer began on.
+  virtual HtmlElement* GetCapturedFormElement() const = 0;
+  virtual void SetCapturedFormElement(HtmlElement* element) = 0;
+  /// Takes the default look off the button that Enter would press.
+  virtual void ClearDefaultButton() = 0;
+  /// The default action of a dispatched pointer event has run.
+  virtual void MouseEventDone() = 0;
+  virtual void ScrollToElement(HtmlElement& element, ScrollAlign align = ScrollAlign::CenterIfHidden) = 0;
+  virtual void ExpandSelection(int unit) = 0;
+  /// Selects the element or the whole page; without `select`, clears and tells whether there was anything to clear.
+  virtual bool SelectAllOrElement(bool select, HtmlElement* element = nullptr) = 0;
+  virtual bool HasSelection() const = 0;
+  virtual WideString GetSelectedText() const = 0;
+  virtual std::optional<Rect> GetSelectionBounds() const = 0;
+  virtual void ClearSelection(SelectionClearing clearing = {}) = 0;
+  /// Steps to the next match of the search, marking the page's own matches.
+  virtual bool FindNextMatch(TextSearchRecord& search) = 0;
+  /// Drops every reference to an element that leaves the tree.
+  virtual void ElementRemoved(HtmlElement& element) = 0;
+  /// Moves the ends of the selections out of the element.
+  virtual void OnElementRemoved(HtmlElement& element) = 0;
 
  protected:
   ~PageInteraction() = default;

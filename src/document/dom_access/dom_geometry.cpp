@@ -6,12 +6,12 @@
 #include "document/document_rendering.h"
 #include "document/document_script_host.h"
 #include "document/logical_document.h"
+#include "document/page_interaction.h"
 #include "document/svg_support.h"
 #include "document/tree/element_range.h"
 #include "document/tree/inline_image_ref.h"
 #include "forms/form_object.h"
 #include "layout/content/scrollable_container.h"
-#include "layout/interaction/html_document.h"
 #include "layout/replaced/canvas_backend.h"
 
 namespace torvi {
@@ -114,8 +114,8 @@ void DomSetScroll(HtmlElement& element, const DocumentContext& context, std::opt
 }
 
 void DomScrollIntoView(HtmlElement& element, const DocumentContext& context, bool align_top) {
-  if (FreshBox(element, context) && context.rendering->GetHtmlDocument())
-    context.rendering->GetHtmlDocument()->ScrollToElement(element, align_top ? ScrollAlign::Top : ScrollAlign::Bottom);
+  if (FreshBox(element, context) && context.rendering->GetInteraction())
+    context.rendering->GetInteraction()->ScrollToElement(element, align_top ? ScrollAlign::Top : ScrollAlign::Bottom);
 }
 
 int DomGetNumericAttribute(HtmlElement& element, const DocumentContext& context, HtmlAttr attr) {

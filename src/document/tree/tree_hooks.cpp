@@ -7,6 +7,7 @@
 #include "document/element_script_environment.h"
 #include "document/logical_document.h"
 #include "document/named_elements.h"
+#include "document/page_interaction.h"
 #include "document/scripts/document_scripts.h"
 #include "document/svg_support.h"
 #include "document/tree/element_range.h"
@@ -16,7 +17,6 @@
 #include "forms/form_value.h"
 #include "forms/values/form_value_list.h"
 #include "layout/boxes/layout_box.h"
-#include "layout/interaction/html_document.h"
 #include "style/document_style_sheets.h"
 
 namespace torvi {
@@ -269,7 +269,7 @@ void HtmlElement::OptionRemoved(const DocumentContext& context) {
 
 void HtmlElement::ElementRemoved(FramesDocument* frames_document) {
   const DocumentRendering* document = DocumentContext(frames_document).rendering;
-  if (HtmlDocument* interaction = document ? document->GetHtmlDocument() : nullptr;
+  if (PageInteraction* interaction = document ? document->GetInteraction() : nullptr;
       interaction && HasFlag(ElementFlag::InInteractionState))
     interaction->ElementRemoved(*this);
   ClearFlag(ElementFlag::InInteractionState);

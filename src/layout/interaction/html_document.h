@@ -31,12 +31,6 @@ struct TextRange;
 struct TextSearchOptions;
 enum class PseudoClassChange : uint32_t;
 
-/// The choices of ClearSelection. The selection itself always goes.
-struct SelectionClearing {
-  bool clear_highlight = false;        ///< Also clear the highlight, as ClearHighlight does.
-  bool drop_search_selection = false;  ///< Also forget where the last text search matched.
-};
-
 /// What HtmlDocument::NextFocusableElement steps through.
 enum class FocusCycle { Links, Headings, Elements };
 
@@ -102,7 +96,7 @@ class HtmlDocument final : public WeakTarget, public PageInteraction {
   bool ActivateElement(HtmlElement* element, KeyModifiers modifiers = {});
   bool NextFocusableElement(FocusCycle cycle, bool forward);
   bool NextTabElement(bool forward);
-  void ClearDefaultButton();
+  void ClearDefaultButton() override;
   /// The scrolling box that directional navigation is inside, even while nothing in it is highlighted.
   HtmlElement* GetNavigationContainer() const { return navigation_container_; }
   void SetNavigationContainer(HtmlElement* element) { navigation_container_ = Remember(element); }
@@ -120,22 +114,22 @@ class HtmlDocument final : public WeakTarget, public PageInteraction {
 
   PointerResult MouseAction(DomEventType type, const PointerEvent& event);
   /// The default action of a dispatched pointer event has run.
-  void MouseEventDone();
+  void MouseEventDone() override;
   void RecheckHover();
   void RefreshHover();
   HtmlElement* ElementFromPoint(Point position);
-  HtmlElement* GetHoverElement() const { return hovered_element_; }
-  HtmlElement* GetActiveElement() const { return active_element_; }
-  void SetHoverElement(HtmlElement* element, bool restyle = true);
+  HtmlElement* GetHoverElement() const override { return hovered_element_; }
+  HtmlElement* GetActiveElement() const override { return active_element_; }
+  void SetHoverElement(HtmlElement* element, bool restyle = true) override;
   void RestoreHoverElement(HtmlElement* element) { hovered_element_ = Remember(element); }
-  void SetActiveElement(HtmlElement* element);
-  HtmlElement* GetCapturedFormElement() const { return captured_form_element_; }
-  void SetCapturedFormElement(HtmlElement* element) { captured_form_element_ = Remember(element); }
+  void SetActiveElement(HtmlElement* element) override;
+  HtmlElement* GetCapturedFormElement() const override { return captured_form_element_; }
+  void SetCapturedFormElement(HtmlElement* element) override { captured_form_element_ = Remember(element); }
   void SetLastPointerPosition(Point position) { last_pointer_position_ = position; }
 
   // Scrolling.
 
-  void ScrollToElement(HtmlElement& element, ScrollAlign align = ScrollAlign::CenterIfHidden);
+  void ScrollToElement(HtmlElement& element, ScrollAlign align = ScrollAlign::CenterIfHidden) override;
   bool ScrollToRect(const Rect& rect, ScrollAlign align, HtmlElement* element) override;
 
   // Selection and search.
@@ -145,15 +139,15 @@ class HtmlDocument final : public WeakTarget, public PageInteraction {
   std::optional<std::pair<SelectionPoint, SelectionPoint>> GetSelectedRange() const override;
   void StartSelectionAtPoint(Point position);
   void ExtendSelectionToPoint(Point position);
-  void ExpandSelection(int unit);
+  void ExpandSelection(int unit) override;
   /// The first point is where the selection begins, the second where it ends, which may come first.
   void SetSelection(const SelectionPoint& anchor, const SelectionPoint& focus) override;
   /// Selects the element or the whole page; without `select`, clears and tells whether there was anything to clear.
-  bool SelectAllOrElement(bool select, HtmlElement* element = nullptr);
-  bool HasSelection() const;
-  WideString GetSelectedText() const;
-  std::optional<Rect> GetSelectionBounds() const;
-  void ClearSelection(SelectionClearing clearing = {});
+  bool SelectAllOrElement(bool select, HtmlElement* element = nullptr) override;
+  bool HasSelection() const override;
+  WideString GetSelectedText() const override;
+  std::optional<Rect> GetSelectionBounds() const override;
+  void ClearSelection(SelectionClearing clearing = {}) override;
   HtmlElement* GetSelectionFormElement() const {
     return selection_form_element_ ? selection_form_element_ : current_element_;
   }
@@ -161,16 +155,16 @@ class HtmlDocument final : public WeakTarget, public PageInteraction {
   /// Selects the next occurrence, scrolls to it and gives its rectangle.
   std::optional<Rect> FindText(WideView text, const TextSearchOptions& options, bool advance);
   bool FindAllMatches(const TextSearchRecord& search);
-  bool FindNextMatch(TextSearchRecord& search);
+  bool FindNextMatch(TextSearchRecord& search) override;
   void ClearSearchMatches();
   const SearchMatches* GetSearchMatches() const { return matches_.get(); }
 
   // Notices from the element tree.
 
   /// Drops every reference to an element that leaves the tree.
-  void ElementRemoved(HtmlElement& element);
+  void ElementRemoved(HtmlElement& element) override;
   /// Moves the ends of the selections out of the element.
-  void OnElementRemoved(HtmlElement& element);
+  void OnElementRemoved(HtmlElement& element) override;
   void OnElementLayoutRemoved(HtmlElement& element);
 
  private:
