@@ -3,7 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
@@ -23,15 +22,10 @@ class EnvironmentUnloadTest : public PageTest {
                               "Content-Type: text/html\r\n");
     }
     // A response that never ends, until the browser lets go of it.
-    if (!exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n")) return;
+    if (!exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n"))
+      return;
     stream_started_ = true;
-    for (int i = 0; i < 600; ++i) {
-      if (!exchange.Write("2\r\nab\r\n")) {
-        stream_dropped_ = true;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    stream_dropped_ = exchange.WaitUntilClientLeaves(std::chrono::seconds(10));
   }};
 };
 

@@ -141,7 +141,7 @@ class HeadlessPage {
   }
 
   /// Lets the page's scripts, timers and loads run until `until` is in its text, none of them is left, or the time is
-  /// up.
+  /// up. A change of the page's text gives no signal, so it is looked at again after each short pause.
   void RunScripts(const std::optional<WideString>& until, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {

@@ -1,8 +1,5 @@
 #include <gmock/gmock.h>
 
-#include <chrono>
-#include <thread>
-
 #include "document/tree/attribute_access.h"
 #include "document/wml/wml_context.h"
 #include "forms/document_forms.h"
@@ -338,18 +335,22 @@ TEST_F(FormValueTest, AnOptionThatComesInSelectedTakesTheSelectionOfADropDown) {
 
 TEST_F(FormValueTest, ASelectParsedWhileAScriptLoadsShowsItsOptions) {
   // The body is parsed ahead while the script is on its way, and joins the document once the script has run.
-  LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
+  Gate script_on_its_way;
+  LoopbackServer server([&](const LoopbackServer::Exchange& exchange) {
     if (exchange.Path() == "/")
       return exchange.Respond(
           "<link rel=stylesheet href=style.css><script src=slow.js></script>"
           "<select id=drop><option>first<option selected>second</select>",
           "Content-Type: text/html\r\n");
     if (exchange.Path() == "/style.css") return exchange.Respond("p { color: green }", "Content-Type: text/css\r\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    script_on_its_way.Pass();
     exchange.Respond("var loaded = true;", "Content-Type: text/javascript\r\n");
   });
-  LoadUrl(server.Address());
-  Settle();
+  EXPECT_TRUE(Commander().OpenURL(FromUtf8(server.Address())));
+  EXPECT_TRUE(RunMessagesUntil([&] { return server.WasAskedFor("/slow.js"); }));
+  RunDueMessages();
+  script_on_its_way.Open();
+  WaitUntilLoaded();
   const auto& list = static_cast<const ItemListWidget&>(ById("drop").GetFormObject()->GetWidget());
   ASSERT_EQ(list.Items().Count(), 2);
   EXPECT_EQ(list.Items().GetSelectedIndex(), 1);

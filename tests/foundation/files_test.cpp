@@ -2,14 +2,15 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <set>
-#include <thread>
 
 #include "foundation/files/folder_lister.h"
 #include "foundation/files/folder_manager.h"
@@ -134,35 +135,50 @@ TEST_F(FilesTest, SafeWriteLeavesTheOldFileAfterAFullDiskOrAKill) {
   EXPECT_GT(Read(u"store").size(), 200'000u);
 }
 
-/// Rewrites the file whole, with one letter.
-Status SafeWriteLetter(char letter) {
+/// Rewrites the file whole, with one letter, calling `written` after each block.
+Status SafeWriteLetter(
+    char letter, const std::function<void()>& written = [] {}) {
   constexpr size_t kSize = 300'000;
   constexpr size_t kBlock = 1000;
   SafeWriteFile file(u"store", Folder::Temp);
   RETURN_IF_ERROR(file.Open());
   const std::string block(kBlock, letter);
-  for (size_t written = 0; written < kSize; written += kBlock) RETURN_IF_ERROR(file.Write(AsBytes(block)));
-  return file.CommitAndClose();
+  for (size_t done = 0; done < kSize; done += kBlock) {
+    RETURN_IF_ERROR(file.Write(AsBytes(block)));
+    written();
+  }
+  RETURN_IF_ERROR(file.CommitAndClose());
+  written();
+  return STATUS_OK;
 }
 
-// A child rewrites the file again and again, until it is killed at a random moment within its first few rewrites.
+// A child rewrites the file again and again, telling each block it has written through a pipe, until it is killed
+// after a random number of them within its first few rewrites.
 TEST_F(FilesTest, SafeWriteLeavesAWholeFileWheneverTheWriterIsKilled) {
-  const auto start = std::chrono::steady_clock::now();
+  constexpr int kBlocksInARewrite = 301;
   ASSERT_EQ(SafeWriteLetter('a'), STATUS_OK);
-  const auto one_rewrite =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
   const std::string first = Read(u"store");
   std::mt19937 random(3);
   std::set<char> seen;
   for (int round = 0; round < 100; ++round) {
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      close(pipe_ends[0]);
+      const auto tell = [&] {
+        if (write(pipe_ends[1], "b", 1) != 1) _exit(1);
+      };
       for (char letter = 'b';; letter = letter == 'z' ? 'b' : letter + 1)
-        if (IsError(SafeWriteLetter(letter))) _exit(1);
+        if (IsError(SafeWriteLetter(letter, tell))) _exit(1);
     }
-    std::this_thread::sleep_for(one_rewrite * std::uniform_real_distribution(0.0, 6.0)(random));
+    close(pipe_ends[1]);
+    const int blocks = std::uniform_int_distribution(0, 6 * kBlocksInARewrite)(random);
+    char told;
+    for (int heard = 0; heard < blocks; ++heard) ASSERT_EQ(read(pipe_ends[0], &told, 1), 1) << "the writer failed";
     kill(child, SIGKILL);
+    close(pipe_ends[0]);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed";

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "browsing/handoff/content_handoff_parts.h"
 #include "browsing/handoff/drm_types.h"
@@ -86,7 +85,10 @@ struct RecordingDialogs final : UiRequestRunner {
 class ContentHandoffTest : public PageTest {
  protected:
   ContentHandoffTest() { EngineGlobals::Get().SetUiRequestRunner(&dialogs_); }
-  ~ContentHandoffTest() override { EngineGlobals::Get().SetUiRequestRunner(nullptr); }
+  ~ContentHandoffTest() override {
+    protected_rest_.Open();
+    EngineGlobals::Get().SetUiRequestRunner(nullptr);
+  }
 
   /// Maps the device's program to a script that writes its arguments, one a line, to a file of its own.
   std::string MapRecorder(std::string_view program) {
@@ -127,29 +129,26 @@ class ContentHandoffTest : public PageTest {
   std::atomic<bool> protected_sent_ = false;
   /// Set when the browser left a response that was still coming.
   std::atomic<bool> left_held_response_ = false;
+  /// The rest of the protected content waits here.
+  Gate protected_rest_;
   LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
     const std::string full = exchange.Path();
     const std::string path = full.substr(0, full.find('?'));
     if (path.starts_with("/protected")) {
-      // A protected image: the header of its format first, then the rest, slowly.
+      // A protected image: the header of its format first, then the rest once the test lets it go.
       const std::string first("\x01\x09\x03image/gifcid", 15);
       exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: application/vnd.oma.drm.content\r\nContent-Length: " +
                      std::to_string(first.size() + kProtectedRest) + "\r\n\r\n" + first);
-      for (size_t i = 0; i < kProtectedRest; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        // Set before the last byte goes, so that nothing can see the whole body before it.
-        if (i + 1 == kProtectedRest) protected_sent_ = true;
-        if (!exchange.Write("x")) return;
-      }
+      protected_rest_.Pass();
+      // Set before the rest goes, so that nothing can see the whole body before it.
+      protected_sent_ = true;
+      exchange.Write(std::string(kProtectedRest, 'x'));
       return;
     }
     if (path.starts_with("/held")) {
-      // The body trickles in for some seconds, unless the browser goes first.
-      exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: application/x-x509-ca-cert\r\nContent-Length: 100000\r\n\r\n");
-      for (int i = 0; i < 250; ++i) {
-        if (!exchange.Write("x")) return left_held_response_.store(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
+      // A byte of the body, and the rest never, unless the browser goes first.
+      exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: application/x-x509-ca-cert\r\nContent-Length: 100000\r\n\r\nx");
+      left_held_response_ = exchange.WaitUntilClientLeaves(std::chrono::seconds(5));
       return;
     }
     if (path == "/page") return exchange.Respond("<title>the page</title>", "Content-Type: text/html\r\n");
@@ -295,6 +294,7 @@ TEST_F(ContentHandoffTest, TheDrmAgentGetsProtectedContentAtItsFirstDataAndTheRe
     return !record.empty();
   });
   EXPECT_FALSE(protected_sent_);
+  protected_rest_.Open();
   const std::string file = ToUtf8(ResolvePath(u"song.dcf", Folder::Cache));
   EXPECT_EQ(record, file + "|application/vnd.oma.drm.content,image/gif|2|" + std::to_string(15 + kProtectedRest));
   // The embedder hears where the agent keeps it.

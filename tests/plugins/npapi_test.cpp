@@ -7,7 +7,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "dom/threads/es_async_interface.h"
 #include "foundation/services/clipboard.h"
@@ -164,13 +163,11 @@ class NpapiPageTest : public PageTest {
     const auto page = [&](const std::string& body) { exchange.Respond(body, "Content-Type: text/html\r\n"); };
     if (path == "/data") return exchange.Respond("nine char", "Content-Type: application/x-torvi-plugin\r\n");
     if (path == "/held") {
-      // The body trickles in for some seconds, unless the browser goes first.
-      exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: application/x-torvi-plugin\r\nContent-Length: 100000\r\n\r\n");
-      for (int i = 0; i < 500; ++i) {
-        if (!exchange.Write("x")) return left_held_response_.store(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-      return sent_held_response_.store(true);
+      // A byte of the body, and the rest only after some seconds, unless the browser goes first.
+      exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: application/x-torvi-plugin\r\nContent-Length: 100000\r\n\r\nx");
+      if (exchange.WaitUntilClientLeaves(std::chrono::seconds(5))) return left_held_response_.store(true);
+      if (exchange.Write(std::string(99'999, 'x'))) sent_held_response_ = true;
+      return;
     }
     if (path == "/more") return exchange.Respond("second", "Content-Type: text/plain\r\n");
     if (path == "/missing") return exchange.Respond("gone", {}, "404 Not Found");

@@ -2,9 +2,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <vector>
 
+#include "embedding/api/core.h"
 #include "embedding/api/views.h"
 #include "embedding/api/windows.h"
 #include "platform/windows/window_manager.h"
@@ -175,7 +175,8 @@ TEST_F(Browsing, AnAddressTooLongForTheFieldIsRefusedWholeAndTheUserIsTold) {
   Look("browsing-address-too-long");
   // Nothing cut is left to be sent: Return has nothing to go to.
   Robot().Press(platform::VirtualKey::Return);
-  std::this_thread::sleep_for(300ms);
+  // A round through the engine's thread and back: a load that the key had started would show by then.
+  ASSERT_TRUE(ZupoRunOnCoreThreadSync([] {}));
   Robot().Do([&] {
     EXPECT_FALSE(MainWindow::Get().CurrentTab().IsLoading());
     EXPECT_FALSE(MainWindow::Get().CurrentTab().GetAddress().starts_with(Address("/alpha")));

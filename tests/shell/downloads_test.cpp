@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "embedding/api/settings.h"
 #include "platform/files/device.h"
@@ -82,22 +81,26 @@ class Downloads : public RunningBrowser {
     exchange.Close();
   }
 
-  /// Protected content that the DRM agent takes at its first data: the header of its format, then, once let go, the
-  /// rest in pieces over a while.
+  /// Protected content that the DRM agent takes at its first data: the header of its format, then the rest in
+  /// pieces, each once the test lets it go.
   void ServeProtectedSlowly(const LoopbackServer::Exchange& exchange) {
     const std::string body = ProtectedBody();
-    constexpr size_t kFirst = 15;
-    constexpr size_t kPieces = 8;
     exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: application/vnd.oma.drm.content\r\nContent-Length: " +
-                   std::to_string(body.size()) + "\r\n\r\n" + body.substr(0, kFirst));
-    WaitInRealTime([this] { return released_.load(); }, 30s);
-    const size_t piece = (body.size() - kFirst) / kPieces;
-    for (size_t at = kFirst; at < body.size(); at += piece) {
-      std::this_thread::sleep_for(40ms);
-      if (!exchange.Write(body.substr(at, piece))) return;
+                   std::to_string(body.size()) + "\r\n\r\n" + body.substr(0, kProtectedFirst));
+    for (size_t piece = 0; piece < kProtectedPieces; ++piece) {
+      WaitInRealTime([&] { return pieces_let_go_ > piece; }, 30s);
+      if (!exchange.Write(
+              body.substr(ProtectedPieceEnd(piece), ProtectedPieceEnd(piece + 1) - ProtectedPieceEnd(piece))))
+        return;
     }
   }
+  static constexpr size_t kProtectedFirst = 15;
+  static constexpr size_t kProtectedPieces = 8;
   static std::string ProtectedBody() { return std::string("\x01\x09\x03image/gifcid", 15) + std::string(800, 'x'); }
+  /// Where the piece before `piece` ends.
+  static size_t ProtectedPieceEnd(size_t piece) {
+    return kProtectedFirst + (ProtectedBody().size() - kProtectedFirst) * piece / kProtectedPieces;
+  }
 
   /// Runs `check` on the program's thread with the only record.
   bool WaitForRecord(const std::function<bool(const TransferRecord&)>& check) {
@@ -112,6 +115,7 @@ class Downloads : public RunningBrowser {
   const std::string bytes_ = MakeFileBytes();
   std::atomic<bool> holds_first_ = true;
   std::atomic<bool> released_ = false;
+  std::atomic<size_t> pieces_let_go_ = 0;
   /// Whether the held response is finished once it is let go, rather than broken off.
   std::atomic<bool> sends_rest_ = false;
   LoopbackServer server_;
@@ -284,13 +288,19 @@ TEST_F(Downloads, TheFileGivenToTheDrmAgentGetsEveryByteOfASlowLoad) {
   Start(server_.Address("/agent/song.dcf"));
   // The download starts while the rest of the data is still to come.
   ASSERT_TRUE(WaitForRecord([](const TransferRecord&) { return true; }));
-  released_ = true;
+  // The agent was given the file under the content's own name in the cache folder. Each piece goes once that file
+  // holds the one before, so that the rest arrives in as many loads of data.
+  std::string given;
+  Robot().Do([&] { given = ToUtf8(ResolvePath(u"song.dcf", Folder::Cache)); });
+  for (size_t piece = 1; piece <= kProtectedPieces; ++piece) {
+    pieces_let_go_ = piece;
+    ASSERT_TRUE(WaitInRealTime(
+        [&] { return ReadHostFile(platform::ToHostPath(given)).size() >= ProtectedPieceEnd(piece); }, 30s))
+        << piece;
+  }
   ASSERT_TRUE(WaitForRecord([](const TransferRecord& record) { return record.State() == TransferState::Done; }));
   EXPECT_EQ(DownloadedBytes(), ProtectedBody());
 
-  // The agent was given the file under the content's own name in the cache folder.
-  std::string given;
-  Robot().Do([&] { given = ToUtf8(ResolvePath(u"song.dcf", Folder::Cache)); });
   const std::string in_given = ReadHostFile(platform::ToHostPath(given));
   EXPECT_EQ(in_given.size(), ProtectedBody().size());
   EXPECT_TRUE(in_given == ProtectedBody());

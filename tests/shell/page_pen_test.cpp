@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
 
 #include "embedding/api/views.h"
 #include "embedding/api/windows.h"
@@ -80,10 +79,9 @@ class PagePen : public RunningBrowser {
       std::string piece;
       for (int row = 0; row < 3000; ++row) piece += "<table><tr><td><b>cell</b><td><i>cell</i></table>";
       WaitInRealTime([this] { return panning_.load(); }, std::chrono::seconds(10));
-      for (int round = 0; round < kRounds && !stop_sending_ && exchange.Write(piece); ++round) {
-        ++pieces_sent_;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
+      // Each piece waits in the socket until the browser has room for it, so the page comes as fast as the engine
+      // takes it, until the test has seen what it needs.
+      for (int round = 0; round < kRounds && !stop_sending_ && exchange.Write(piece); ++round) ++pieces_sent_;
       return exchange.Close();
     }
     if (exchange.Path() == "/tall")
@@ -235,6 +233,7 @@ TEST_F(PagePen, PanningStaysSmoothWhileTheEngineIsBusy) {
   Robot().Send({Event::PointerUp, from - Point{0, 300}});
   // All the while the engine was still parsing and laying out what kept arriving.
   Robot().Do([] { EXPECT_TRUE(MainWindow::Get().CurrentTab().IsLoading()); });
+  stop_sending_ = true;
   EXPECT_GT(furthest, top_before + 200);
   // A frame at 30 a second; the sanitizers make every call several times slower.
 #ifdef TORVI_SANITIZE

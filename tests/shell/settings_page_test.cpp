@@ -3,16 +3,19 @@
 #include <gmock/gmock.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 
 #include "embedding/api/credentials.h"
 #include "embedding/api/network.h"
 #include "embedding/api/settings.h"
+#include "embedding/api/views.h"
 #include "embedding/api/windows.h"
 #include "running_browser.h"
 #include "shell/main_window/main_window.h"
 #include "shell/main_window/settings_bridge.h"
+#include "shell/page/page_view.h"
 #include "support/engine/loopback_server.h"
 #include "support/test_authority.h"
 
@@ -226,17 +229,18 @@ class SettingsManagers : public SettingsPage {
     return out;
   }
 
-  /// Drags until the page moves: it is laid out, and a list filled, after it has first shown.
+  /// Drags until the page moves: it is laid out, and a list filled, after it has first shown. Nothing tells of that
+  /// moment, so the drags go on until the page moves or some seconds have passed; each returns once the program has
+  /// dealt with it.
   bool ScrollsSoon() {
-    for (int tries = 0; tries < 200; ++tries) {
-      const platform::Surface before = Robot().Screenshot();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const int before = ViewTop();
       Robot().Drag({240, 650}, {240, 350});
-      if (!(Robot().Screenshot() == before)) return true;
-      usleep(100000);
+      if (ViewTop() != before) return true;
     }
     return false;
   }
-
   /// Taps, then waits until what is drawn around `watch` has changed, so that the next tap is heard apart.
   void TapUntilRedrawn(Point tap, Point watch) {
     const std::vector<uint16_t> before = Box(Robot().Screenshot(), watch);
@@ -244,16 +248,23 @@ class SettingsManagers : public SettingsPage {
     ASSERT_TRUE(WaitUntil([&] { return Box(Robot().Display().Frame(), watch) != before; }));
   }
 
-  /// Scrolls the page until it moves no further, also when a busy machine is slow to draw.
+  /// Scrolls the page until it moves no further. Each drag's glide is let end, and where the view stands is asked
+  /// then, which does not hang on how fast a busy machine draws; a tap while the page glides would only stop it.
   void ScrollToTheEnd() {
     for (int drags = 0, still = 0; drags < 60; ++drags) {
-      const platform::Surface before = Robot().Screenshot();
+      const int before = ViewTop();
       Robot().Drag({240, 650}, {240, 50});
-      usleep(200000);
-      still = Robot().Screenshot() == before ? still + 1 : 0;
+      ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().GetPageView().IsMoving(); }));
+      still = ViewTop() == before ? still + 1 : 0;
       if (still == 3) return;
     }
     FAIL() << "the page does not end";
+  }
+
+  int ViewTop() {
+    int top = 0;
+    Robot().Do([&] { top = ZupoViewGetViewRect(MainWindow::Get().CurrentApiWindow()).y; });
+    return top;
   }
 
   void OpenManager(Point entry, std::u16string_view title) {

@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -188,6 +189,30 @@ struct FileIdentity {
   int64_t written_ns = 0;
   /// 0 where the file system keeps no time of birth.
   int64_t born_ns = 0;
+};
+
+/// Tells of changes to the entries of a folder: a file made, written and closed, or moved in.
+class FolderWatch {
+ public:
+  explicit FolderWatch(const std::string& folder) : watch_(inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
+    inotify_add_watch(watch_, folder.c_str(), IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO);
+  }
+  FolderWatch(const FolderWatch&) = delete;
+  ~FolderWatch() { close(watch_); }
+
+  /// Waits for the next changes, and takes them all; false when none has come by `deadline`.
+  bool WaitForChange(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd ready{watch_, POLLIN, 0};
+    if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) <= 0) return false;
+    alignas(inotify_event) char events[4096];
+    while (read(watch_, events, sizeof events) > 0) {
+    }
+    return true;
+  }
+
+ private:
+  int watch_;
 };
 
 std::string CertificatePath(const std::string& name) {
@@ -380,6 +405,7 @@ class StoreWorkload {
   void AwaitOwnSave(const std::string& store, WideView file_name, int64_t delay_ms) {
     const std::string path = HostPathOf(ResolvePath(file_name, Folder::Home));
     const auto identity = [&path] { return FileIdentity(path); };
+    FolderWatch watch(std::filesystem::path(path).parent_path().string());
     const FileIdentity before = identity();
     Report("writing " + store);
     clock_.Jump(delay_ms);
@@ -387,9 +413,9 @@ class StoreWorkload {
     const auto give_up = Clock::now() + 20s;
     // A store may move its file aside before its new one takes the name.
     const auto replaced = [&] { return identity() != before && identity().inode != 0; };
-    // Asked once a turn: a later save may have moved the new file aside again.
-    bool saved = false;
-    while (!(saved = replaced()) && Clock::now() < give_up) std::this_thread::sleep_for(100us);
+    // Asked at each change of the folder: a later save may move the new file aside again.
+    bool saved = replaced();
+    while (!saved && watch.WaitForChange(give_up)) saved = replaced();
     Finish(store, saved);
   }
 
@@ -779,9 +805,10 @@ TEST(FileIdentityTest, TheOldFileMovedAsideIsNotTakenForItsReplacement) {
   int replacements_missed = 0;
   for (int round = 0; round < 200; ++round) {
     std::ofstream(file) << "old " << round;
+    // Dated back, so that its replacement, written within the same tick of the file system's clock, bears another
+    // time of its last write.
+    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) - std::chrono::seconds(1));
     const FileIdentity before(file);
-    // A rename within the same tick of the file system's clock as the write would leave every time as it was.
-    std::this_thread::sleep_for(1ms);
     std::atomic<bool> asking = false;
     std::atomic<bool> moved = false;
     std::thread asker([&] {

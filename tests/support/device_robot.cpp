@@ -30,9 +30,29 @@ DeviceRobot::DeviceRobot(std::function<void(platform::ScreenDisplay&)> program)
     : thread_([this, program = std::move(program)] {
         program(display_);
         ended_ = true;
+        display_.MarkEnded();
       }) {
-  while (!ended_ && !display_.WhileConnected([] {})) std::this_thread::sleep_for(1ms);
+  display_.WaitUntilConnectedOrEnded();
   Finish([] {});
+}
+
+void DeviceRobot::WatchedDisplay::SetEventSink(EventSink sink) {
+  const bool connected = sink != nullptr;
+  MemoryDisplay::SetEventSink(std::move(sink));
+  const std::lock_guard lock(watch_mutex_);
+  connected_ = connected;
+  changed_.notify_all();
+}
+
+void DeviceRobot::WatchedDisplay::WaitUntilConnectedOrEnded() {
+  std::unique_lock lock(watch_mutex_);
+  changed_.wait(lock, [this] { return connected_ || ended_; });
+}
+
+void DeviceRobot::WatchedDisplay::MarkEnded() {
+  const std::lock_guard lock(watch_mutex_);
+  ended_ = true;
+  changed_.notify_all();
 }
 
 void DeviceRobot::Stop() {
@@ -59,6 +79,7 @@ void DeviceRobot::Do(std::function<void()> task) {
   Finish([] { WindowManager::Get().Update(); });
 }
 
+// The program's state has no signal that a test could wait on, so the condition is asked every few milliseconds.
 bool DeviceRobot::WaitUntil(const std::function<bool()>& condition) {
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
   for (bool holds = false; !ended_ && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {

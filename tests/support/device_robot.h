@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,7 +56,22 @@ class DeviceRobot {
   void Finish(const std::function<void()>& task);
   Point Locate(std::u16string_view text);
 
-  platform::MemoryDisplay display_;
+  /// Tells the robot when the program takes up the display.
+  class WatchedDisplay final : public platform::MemoryDisplay {
+   public:
+    void SetEventSink(EventSink sink) override;
+    /// Returns once the program uses the display, or has ended.
+    void WaitUntilConnectedOrEnded();
+    void MarkEnded();
+
+   private:
+    std::mutex watch_mutex_;
+    std::condition_variable changed_;
+    bool connected_ = false;
+    bool ended_ = false;
+  };
+
+  WatchedDisplay display_;
   std::atomic<bool> ended_ = false;
   std::thread thread_;
 };

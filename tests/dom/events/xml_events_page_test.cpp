@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
@@ -13,10 +11,13 @@ namespace {
 /// An XHTML page whose listeners take their handlers from another document, which is slow to come.
 class XmlEventsPageTest : public PageTest {
  protected:
-  LoopbackServer server_{[](const LoopbackServer::Exchange& exchange) {
+  ~XmlEventsPageTest() override { handlers_on_their_way_.Open(); }
+
+  Gate handlers_on_their_way_;
+  LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
     if (exchange.Path() == "/") return exchange.Respond(kPage, "Content-Type: application/xhtml+xml\r\n");
     if (exchange.Path() != "/handlers.xml") return exchange.Respond("", {}, "404 Not Found");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    handlers_on_their_way_.Pass();
     exchange.Respond(kHandlers, "Content-Type: application/xml\r\n");
   }};
 
@@ -26,7 +27,7 @@ class XmlEventsPageTest : public PageTest {
       "<p id='s' ev:event='click' ev:handler='handlers.xml#svg'/>"
       "<p id='x' ev:event='click' ev:handler='handlers.xml#plain'/>"
       "<p id='m' ev:event='click' ev:handler='gone.xml#h'/>"
-      "<script>var log = [];"
+      "<script>var log = []; status = 'sending';"
       " function click(id) { var e = document.createEvent('MouseEvents'); e.initEvent('click', true, true);"
       "   document.getElementById(id).dispatchEvent(e); log.push('sent ' + id) }"
       " click('x'); click('m'); click('p'); click('s'); status = log.join()</script>"
@@ -39,10 +40,15 @@ class XmlEventsPageTest : public PageTest {
 };
 
 TEST_F(XmlEventsPageTest, AHandlerFromAnotherDocumentRunsOnceItHasComeAndOnlyWhenItIsOne) {
-  LoadUrl(server_.Address());
-  EXPECT_TRUE(RunMessagesUntil([&] { return ScriptStatus() != "-"; }));
+  EXPECT_TRUE(Commander().OpenURL(FromUtf8(server_.Address())));
+  ASSERT_TRUE(RunMessagesUntil([&] { return ScriptStatus() == "sending" && server_.WasAskedFor("/handlers.xml"); }));
+  RunDueMessages();
   // The dispatch waits for the handler; an element that is no handler, or a load that fails, handles nothing.
+  EXPECT_EQ(ScriptStatus(), "sending");
+  handlers_on_their_way_.Open();
+  EXPECT_TRUE(RunMessagesUntil([&] { return ScriptStatus() != "sending"; }));
   EXPECT_EQ(ScriptStatus(), "sent x,sent m,script p undefined,sent p,svg s,sent s");
+  WaitUntilLoaded();
 }
 
 }  // namespace

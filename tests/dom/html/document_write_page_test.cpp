@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
 #include <string>
-#include <thread>
 
 #include "foundation/console/message_console.h"
 #include "prefs/collections/script_prefs.h"
@@ -19,12 +17,27 @@ class DocumentWritePageTest : public PageTest, public testing::WithParamInterfac
   void SetUp() override {
     ASSERT_EQ(ScriptPrefs::Get().Write(ScriptPref::DelayedScriptExecution, GetParam() ? 1 : 0), STATUS_OK);
   }
-  void TearDown() override { IgnoreStatus(ScriptPrefs::Get().Write(ScriptPref::DelayedScriptExecution, 1)); }
+  void TearDown() override {
+    on_their_way_.Open();
+    IgnoreStatus(ScriptPrefs::Get().Write(ScriptPref::DelayedScriptExecution, 1));
+  }
 
-  LoopbackServer server_{[](const LoopbackServer::Exchange& exchange) {
+  /// Opens `server`'s page while what it asks for more waits at the gate, until the page has asked for `path` and
+  /// the engine has done all it can without it; then lets it come and waits for the load.
+  void LoadWhileOnItsWay(const LoopbackServer& server, const std::string& path) {
+    EXPECT_TRUE(Commander().OpenURL(FromUtf8(server.Address())));
+    EXPECT_TRUE(RunMessagesUntil([&] { return server.WasAskedFor(path); })) << path << " never asked for";
+    RunDueMessages();
+    on_their_way_.Open();
+    WaitUntilLoaded();
+  }
+
+  /// Every answer but the page's waits here.
+  Gate on_their_way_;
+  LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
     if (exchange.Path() == "/") return exchange.Respond(kPage, "Content-Type: text/html\r\n");
     // The parser must wait for the script, and must not read on while it is on its way.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    on_their_way_.Pass();
     if (exchange.Path() != "/slow.js") return exchange.Respond("", {}, "404 Not Found");
     exchange.Respond("order.push('slow'); document.write('three ');", "Content-Type: text/javascript\r\n");
   }};
@@ -36,7 +49,7 @@ class DocumentWritePageTest : public PageTest, public testing::WithParamInterfac
 };
 
 TEST_P(DocumentWritePageTest, ASlowScriptInWrittenTextHoldsTheRestOfThatText) {
-  LoadUrl(server_.Address());
+  LoadWhileOnItsWay(server_, "/slow.js");
   EXPECT_EQ(Text(), "one two three four five six");
   // A writer waits until its written scripts have run and the parser has read its text.
   EXPECT_EQ(ScriptStatus(), "a,slow,a-end,c");
@@ -45,14 +58,14 @@ TEST_P(DocumentWritePageTest, ASlowScriptInWrittenTextHoldsTheRestOfThatText) {
 /// A missing script after a slow script that writes: what was parsed after the writer is parsed again.
 class MissingScriptPageTest : public DocumentWritePageTest {
  protected:
-  LoopbackServer site_{[](const LoopbackServer::Exchange& exchange) {
+  LoopbackServer site_{[this](const LoopbackServer::Exchange& exchange) {
     if (exchange.Path() == "/")
       return exchange.Respond(
           "<script src=slow.js></script><p>after<script src=missing.js onload=\"status += 'load'\""
           " onerror=\"status += 'error'\"></script><img src=a.png>",
           "Content-Type: text/html\r\n");
     if (exchange.Path() == "/slow.js") {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      on_their_way_.Pass();
       return exchange.Respond("document.write('<b>written</b>');", "Content-Type: text/javascript\r\n");
     }
     exchange.Respond("", {}, "404 Not Found");
@@ -61,7 +74,7 @@ class MissingScriptPageTest : public DocumentWritePageTest {
 
 TEST_P(MissingScriptPageTest, IsAskedForAndReportedOnce) {
   const uint32_t before = MessageConsole::Get().LastId();
-  LoadUrl(site_.Address());
+  LoadWhileOnItsWay(site_, "/slow.js");
   EXPECT_EQ(Text(), "writtenafter");
   // The error page that answered is no script: the element hears of a failure, once.
   EXPECT_EQ(ScriptStatus(), "error");
@@ -155,10 +168,10 @@ TEST_P(WrittenTextPageTest, AScriptThatWritesANewPageGoesOnToCloseIt) {
 /// A page whose inline frame follows a slow script: the frame's own script relies on what the page's scripts made.
 class ParsedAheadFramePageTest : public DocumentWritePageTest {
  protected:
-  LoopbackServer frames_{[](const LoopbackServer::Exchange& exchange) {
+  LoopbackServer frames_{[this](const LoopbackServer::Exchange& exchange) {
     constexpr const char* kHtml = "Content-Type: text/html\r\n";
     if (exchange.Path() == "/slow.js") {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      on_their_way_.Pass();
       return exchange.Respond("var order = ['slow'];", "Content-Type: text/javascript\r\n");
     }
     if (exchange.Path() == "/")
@@ -174,7 +187,7 @@ class ParsedAheadFramePageTest : public DocumentWritePageTest {
 };
 
 TEST_P(ParsedAheadFramePageTest, AFrameAfterPendingScriptsRunsItsScriptsAfterThem) {
-  LoadUrl(frames_.Address("/"));
+  LoadWhileOnItsWay(frames_, "/slow.js");
   EXPECT_TRUE(RunMessagesUntil([&] { return ScriptStatus() != "-"; }));
   EXPECT_EQ(ScriptStatus(), "slow,inline,frame");
   EXPECT_EQ(Text(), "after");

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
@@ -13,10 +11,13 @@ namespace {
 /// A page whose scripts read layout while the style sheet that sets it is still on its way.
 class ElementGeometryPageTest : public PageTest {
  protected:
-  LoopbackServer server_{[](const LoopbackServer::Exchange& exchange) {
+  ~ElementGeometryPageTest() override { sheet_on_its_way_.Open(); }
+
+  Gate sheet_on_its_way_;
+  LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
     if (exchange.Path() == "/") return exchange.Respond(kPage, "Content-Type: text/html\r\n");
     if (exchange.Path() != "/slow.css") return exchange.Respond("", {}, "404 Not Found");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sheet_on_its_way_.Pass();
     exchange.Respond("#a { width: 123px; height: 7px } #b { position: relative }", "Content-Type: text/css\r\n");
   }};
 
@@ -28,7 +29,12 @@ class ElementGeometryPageTest : public PageTest {
 };
 
 TEST_F(ElementGeometryPageTest, AScriptReadingLayoutWaitsForTheStyleSheetsThatHoldItBack) {
-  LoadUrl(server_.Address());
+  EXPECT_TRUE(Commander().OpenURL(FromUtf8(server_.Address())));
+  ASSERT_TRUE(RunMessagesUntil([&] { return server_.WasAskedFor("/slow.css"); }));
+  RunDueMessages();
+  EXPECT_EQ(ScriptStatus(), "-") << "the script read layout without the sheet";
+  sheet_on_its_way_.Open();
+  WaitUntilLoaded();
   // Each read gives the layout of the sheet, which a read made before it arrived could not know.
   EXPECT_EQ(ScriptStatus(), "123,7,b,123");
 }

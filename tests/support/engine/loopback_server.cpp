@@ -2,12 +2,14 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -106,6 +108,18 @@ bool LoopbackServer::Exchange::Write(std::string_view bytes) const {
   return send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
 }
 
+bool LoopbackServer::Exchange::WaitUntilClientLeaves(std::chrono::milliseconds patience) const {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd watched{socket, POLLRDHUP, 0};
+    if (poll(&watched, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
+    if (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) return true;
+  }
+}
+
 void LoopbackServer::Exchange::Respond(std::string_view content, const std::string& headers,
                                        const std::string& status) const {
   Write("HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(content.size()) + "\r\n" + headers + "\r\n" +
@@ -135,6 +149,11 @@ std::vector<LoopbackServer::Exchange> LoopbackServer::Requests() const {
   return requests_;
 }
 
+bool LoopbackServer::WasAskedFor(const std::string& path) const {
+  const std::lock_guard lock(mutex_);
+  return std::ranges::any_of(requests_, [&](const Exchange& exchange) { return exchange.Path() == path; });
+}
+
 // The server's threads take memory outside the engine's count, so that what it keeps of the requests it answered is
 // not taken for memory that the browser kept.
 void LoopbackServer::Accept() {
@@ -144,8 +163,9 @@ void LoopbackServer::Accept() {
     if (socket < 0) {
       // Only a listener that has been shut down ends the server.
       if (errno != EINTR && errno != ECONNABORTED && errno != EMFILE && errno != ENFILE) return;
+      const bool out_of_files = errno == EMFILE || errno == ENFILE;
       CloseEndedConnections();
-      if (errno == EMFILE || errno == ENFILE) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (out_of_files) WaitForEndedConnection();
       continue;
     }
     CloseEndedConnections();
@@ -156,9 +176,19 @@ void LoopbackServer::Accept() {
     std::atomic<bool>& flag = *ended;
     connections_.push_back({socket, std::move(ended), std::thread([this, socket, &flag] {
                               Serve(socket);
+                              const std::lock_guard lock(mutex_);
                               flag = true;
+                              connection_ended_.notify_all();
                             })});
   }
+}
+
+// Files that the rest of the process lets go of give no signal, so the wait is also cut short after a while.
+void LoopbackServer::WaitForEndedConnection() {
+  std::unique_lock lock(mutex_);
+  connection_ended_.wait_for(lock, std::chrono::milliseconds(10), [this] {
+    return std::ranges::any_of(connections_, [](const Connection& connection) { return connection.ended->load(); });
+  });
 }
 
 void LoopbackServer::CloseEndedConnections() {
@@ -196,6 +226,18 @@ void LoopbackServer::Serve(int socket) {
     }
     answer_(exchange);
   }
+}
+
+void Gate::Open() {
+  const std::lock_guard lock(mutex_);
+  open_ = true;
+  opened_.notify_all();
+}
+
+void Gate::Pass() {
+  constexpr auto kLongestHold = std::chrono::seconds(10);
+  std::unique_lock lock(mutex_);
+  opened_.wait_for(lock, kLongestHold, [this] { return open_; });
 }
 
 uint16_t FreePort() {

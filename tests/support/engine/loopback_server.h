@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +24,8 @@ class LoopbackServer {
     std::string Header(const std::string& name) const;
     /// False once the client has gone.
     bool Write(std::string_view bytes) const;
+    /// Waits until the client closes the connection; false when it has not after `patience`.
+    bool WaitUntilClientLeaves(std::chrono::milliseconds patience) const;
     /// A whole response. `headers` are complete lines.
     void Respond(std::string_view body, const std::string& headers = {}, const std::string& status = "200 OK") const;
     void Close() const;
@@ -40,6 +44,8 @@ class LoopbackServer {
   std::string Address(const std::string& path = "/") const;
   int ConnectionCount() const { return connection_count_; }
   std::vector<Exchange> Requests() const;
+  /// Whether a request for `path` has come.
+  bool WasAskedFor(const std::string& path) const;
 
  private:
   void Accept();
@@ -59,9 +65,27 @@ class LoopbackServer {
     std::thread thread;
   };
   void CloseEndedConnections();
+  /// Waits a little for a connection to end, when the process has no file left for a new one.
+  void WaitForEndedConnection();
+  std::condition_variable connection_ended_;
 
   std::vector<Connection> connections_;
   std::thread acceptor_;
+};
+
+/// Keeps the server's answers waiting on it until the test opens it, so that the test sees the browser while they
+/// are on their way. It must outlive the server whose threads wait here; a gate never opened lets them go after
+/// some seconds, so that a test that fails early does not hang.
+class Gate {
+ public:
+  void Open();
+  /// On a server's thread: returns once the gate is open.
+  void Pass();
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
 };
 
 /// A port that nothing listens on.
