@@ -57,6 +57,9 @@ class FormObject : public InputContext {
   void PaintWidget(const LayoutProperties& style, PaintDevice& device, Point document_position);
   /// Moves the widget to where the view now shows its place in the document.
   void UpdateWidgetPosition();
+  /// A field inside an SVG foreignObject is seen only where the drawing paints it: has the drawing paint it again,
+  /// and answers whether it is such a field.
+  bool RepaintThroughDrawing() const;
   Point GetWidgetDocumentPosition();
   /// Relative to the widget.
   Rect GetBorderBoxRect() const;

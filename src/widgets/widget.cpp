@@ -265,6 +265,7 @@ void Widget::InvalidateRect(const Rect& rect) {
   const Rect clipped = rect.Intersection(GetBounds());
   if (clipped.IsEmpty()) return;
   if (parent_) return parent_->InvalidateRect(clipped.Offset(rect_.Origin()));
+  if (listener_ && listener_->OnInvalidate(*this, clipped.Offset(document_position_))) return;
   device_->Invalidate(clipped.Offset(document_position_));
 }
 

@@ -42,6 +42,9 @@ class WidgetListener {
   virtual void OnPopupShown(Widget&, bool /*shown*/) {}
   /// The keys ask a radio button to check the next or the previous one of its group. True when there was one.
   virtual bool OnStepRadio(Widget&, bool /*forward*/) { return false; }
+  /// The widget asks for `rect` of the document to be painted again. True when the listener has seen to it, as for
+  /// a field that a drawing paints where it shows it.
+  virtual bool OnInvalidate(Widget&, const Rect& /*rect*/) { return false; }
 };
 
 }  // namespace torvi

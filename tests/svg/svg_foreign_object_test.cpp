@@ -2,6 +2,7 @@
 #include <string>
 
 #include "document/html_element.h"
+#include "forms/form_value.h"
 #include "support/engine/page_test.h"
 #include "support/fake_clock.h"
 
@@ -97,6 +98,24 @@ TEST_F(SvgForeignObjectTest, AChangeToTheHtmlIsLaidOutAndPaintedAgain) {
   EXPECT_TRUE(Near(PixelAt(beyond), 0xff00ff));
 }
 
+TEST_F(SvgForeignObjectTest, AReferencedPageIsShownInTheElementsSize) {
+  AddFile("page.html",
+          "<body style='margin:0'><div style='width:60px;height:40px;background:rgb(0,0,255)'></div>"
+          "<div style='width:100%;height:10px;background:rgb(0,255,0)'></div>");
+  LoadUrl(AddFile("drawing.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='300' "
+                  "height='200'><rect width='300' height='200' fill='white'/>"
+                  "<g transform='translate(50,20) rotate(30)'><foreignObject x='10' y='10' width='120' height='100' "
+                  "xlink:href='page.html'/></g></svg>"));
+  WaitUntilLoaded();
+  clock_.Advance(50);
+  Settle();
+  ExpectBlockAt({0, 0});
+  // The page is as wide as the element: the green bar below the block ends at its right edge.
+  EXPECT_TRUE(Near(PixelAt(Drawn(115, 45)), 0x00ff00));
+  EXPECT_TRUE(Near(PixelAt(Drawn(125, 45)), kWhite));
+}
+
 TEST_F(SvgForeignObjectTest, ATapOnALinkInsideFollowsIt) {
   AddFile("next.html", "<title>Next</title><p id=arrived>here");
   LoadUrl(AddFile("drawing.svg", Drawing()));
@@ -110,6 +129,28 @@ TEST_F(SvgForeignObjectTest, ATapOnALinkInsideFollowsIt) {
   Click(Drawn(60, 75));
   WaitUntilLoaded();
   EXPECT_TRUE(HasElement("arrived"));
+}
+
+TEST_F(SvgForeignObjectTest, AFieldInsideTakesWhatIsTypedAndShowsIt) {
+  LoadUrl(AddFile("form.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='300' height='200'>"
+                  "<g transform='translate(50,20) rotate(30)'><foreignObject x='10' y='10' width='120' height='100'>"
+                  "<div xmlns='http://www.w3.org/1999/xhtml' style='margin:0'>"
+                  "<input id='field' style='width:100px;height:30px;margin:0'/></div></foreignObject></g></svg>"));
+  // The dark pixels of the text within the turned field.
+  const auto text_pixels = [&] {
+    int dark = 0;
+    for (int y = 8; y < 24; ++y)
+      for (int x = 6; x < 96; ++x) dark += (PixelAt(Drawn(x, y)) & 0xff) < 0x60;
+    return dark;
+  };
+  const int empty = text_pixels();
+  Click(Drawn(50, 15));
+  Type("abc");
+  clock_.Advance(50);
+  Settle();
+  EXPECT_EQ(ToUtf8(ById("field").GetFormValue()->GetValueText(ById("field"))), "abc");
+  EXPECT_GT(text_pixels(), empty + 20);
 }
 
 }  // namespace

@@ -145,6 +145,13 @@ Point FormObject::GetWidgetDocumentPosition() {
 
 void FormObject::UpdateWidgetPosition() { widget_->SetDocumentPosition(GetWidgetDocumentPosition()); }
 
+bool FormObject::RepaintThroughDrawing() const {
+  const LayoutBox* box = element_.layout_box();
+  if (!box || !box->IsInForeignContent()) return false;
+  box->Invalidate(rendering_);
+  return true;
+}
+
 Rect FormObject::GetBorderBoxRect() const {
   const LayoutBox* box = element_.layout_box();
   if (!box) return widget_->GetBounds();

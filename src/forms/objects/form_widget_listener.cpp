@@ -47,6 +47,8 @@ void FormWidgetListener::OnKeyboardClick(Widget& widget) {
                                                       {.position = widget.GetDocumentPosition()});
 }
 
+bool FormWidgetListener::OnInvalidate(Widget&, const Rect&) { return object_.RepaintThroughDrawing(); }
+
 void FormWidgetListener::OnChange(Widget&) {
   HtmlElement& element = object_.GetElement();
   FormValue* value = element.GetFormValue();

@@ -24,6 +24,7 @@ class FormWidgetListener final : public WidgetListener, public FormWidgetOwner {
   void OnSelect(Widget& widget) override;
   void OnMouseEvent(Widget& widget, const WidgetMouseEvent& event) override;
   bool OnStepRadio(Widget& widget, bool forward) override;
+  bool OnInvalidate(Widget& widget, const Rect& rect) override;
   /// The check box or radio button has been set, not by the user.
   void NoteCheckedState(bool checked) { known_checked_ = checked; }
 

@@ -121,15 +121,19 @@ void LayoutBox::Remove(DocumentRendering* document) {
   if (LayoutWorkplace* workplace = document->GetLayoutWorkplace()) workplace->OnBoxRemoved(*this);
 }
 
+HtmlElement* LayoutBox::GetForeignContentRoot() const {
+  const LayoutBox* top = this;
+  while (const LayoutBox* parent = top->LayoutParent()) top = parent;
+  return IsForeignContentRoot(*top->GetElement()) ? top->GetElement() : nullptr;
+}
+
 void LayoutBox::Invalidate(const DocumentRendering& document) const {
   PaintDevice* device = document.GetView().GetVisualDevice();
   const VerticalBox* box = IsVerticalBox() ? AsVerticalBox() : LayoutParent();
   if (!box) return;
   // What lies in a foreignObject is seen only where the drawing paints it.
-  const VerticalBox* top = box;
-  while (const VerticalBox* parent = top->LayoutParent()) top = parent;
-  if (IsForeignContentRoot(*top->GetElement())) {
-    if (SvgSupport* svg = SvgSupport::TryGet()) svg->OnForeignContentChanged(*top->GetElement());
+  if (HtmlElement* foreign_object = box->GetForeignContentRoot()) {
+    if (SvgSupport* svg = SvgSupport::TryGet()) svg->OnForeignContentChanged(*foreign_object);
     return;
   }
   if (!device) return;

@@ -132,6 +132,9 @@ class LayoutBox {
   bool OnAvailableWidthChanged() const { return GetContainer() != nullptr; }
   /// Must be called before the box of a document that lives on is deleted.
   void Remove(DocumentRendering* document);
+  /// The foreignObject whose HTML the box lies in, which its drawing paints; null for a box of the page.
+  HtmlElement* GetForeignContentRoot() const;
+  bool IsInForeignContent() const { return GetForeignContentRoot() != nullptr; }
   /// Repaints the area of the box.
   void Invalidate(const DocumentRendering& document) const;
 

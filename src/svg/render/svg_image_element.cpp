@@ -86,7 +86,9 @@ Status DrawNestedDocument(SvgVisitInfo& visit, SvgCanvas& canvas, const SvgRect&
 /// The most CSS pixels that a side of a foreignObject's HTML is laid out in, and the most pixels that a side of its
 /// picture takes: what lies further is cut off, which bounds the picture's memory.
 constexpr int kMaxForeignSide = 4096;
-/// The picture of a foreignObject's HTML is painted at the scale at which the drawing shows it, within these.
+/// The most pixels of the picture of a foreignObject's HTML, which is painted at the scale at which the drawing shows
+/// it, within the two scales below.
+constexpr float kMaxForeignPixels = 4 * 1024 * 1024;
 constexpr float kMinForeignScale = 0.25f;
 constexpr float kMaxForeignScale = 4;
 
@@ -95,6 +97,38 @@ Size ForeignContentSize(float width, float height) {
     return static_cast<int>(std::ceil(std::clamp(length, 0.0f, static_cast<float>(kMaxForeignSide))));
   };
   return {side(width), side(height)};
+}
+
+/// Paints `size` CSS pixels with `paint` into a picture at the scale at which the canvas shows them, and draws the
+/// picture into `area` through the canvas's transform.
+template <typename PaintFunction>
+Status DrawPainted(SvgCanvas& canvas, const SvgRect& area, Size size, const PaintFunction& paint) {
+  if (size.IsEmpty()) return STATUS_OK;
+  float scale = std::clamp(canvas.values.transform.ExpansionFactor(), kMinForeignScale, kMaxForeignScale);
+  // A large area is painted coarser rather than taking more memory.
+  const float area_at_scale = static_cast<float>(size.width) * static_cast<float>(size.height) * scale * scale;
+  if (area_at_scale > kMaxForeignPixels) scale *= std::sqrt(kMaxForeignPixels / area_at_scale);
+  const int percent = std::max(static_cast<int>(std::lround(scale * 100)), 1);
+  const auto pixels = [&](int length) {
+    return std::clamp(static_cast<int>(std::ceil(static_cast<float>(length) * static_cast<float>(percent) / 100)), 1,
+                      kMaxForeignSide);
+  };
+  const Size picture_size{pixels(size.width), pixels(size.height)};
+  const std::unique_ptr<Bitmap> picture = Bitmap::Create(picture_size);
+  // A picture that memory cannot hold shows as content that cannot be shown.
+  if (!picture) return SvgDrawPlaceholder(canvas, area);
+  Painter painter(picture->Surface());
+  PaintDevice device;
+  device.SetScale(percent);
+  const Rect painted = device.BeginPaint(Rect::At({}, picture_size), painter, {});
+  const Status status = paint(device, painted);
+  device.EndPaint();
+  if (status == STATUS_NO_MEMORY) return status;
+  const float units = 100.0f / static_cast<float>(percent);
+  return canvas.DrawImage(
+      *picture, Rect::At({}, picture_size),
+      {area.x, area.y, static_cast<float>(picture_size.width) * units, static_cast<float>(picture_size.height) * units},
+      1.0f);
 }
 
 /// What the foreignObject's HTML shows at a point in view space, when the point lies on it.
@@ -131,29 +165,36 @@ Status DrawForeignContent(HtmlElement& element, SvgCanvas& canvas, const SvgRect
       HitTestForeignContent(element, *frames, canvas, area);
     return STATUS_OK;
   }
-  if (!element.layout_box() || size.IsEmpty()) return STATUS_OK;
-  const float scale = std::clamp(canvas.values.transform.ExpansionFactor(), kMinForeignScale, kMaxForeignScale);
-  const int percent = std::max(static_cast<int>(std::lround(scale * 100)), 1);
-  const auto pixels = [&](int length) {
-    return std::clamp(static_cast<int>(std::ceil(static_cast<float>(length) * static_cast<float>(percent) / 100)), 1,
-                      kMaxForeignSide);
-  };
-  const Size picture_size{pixels(size.width), pixels(size.height)};
-  const std::unique_ptr<Bitmap> picture = Bitmap::Create(picture_size);
-  // A picture that memory cannot hold shows as content that cannot be shown.
-  if (!picture) return SvgDrawPlaceholder(canvas, area);
-  Painter painter(picture->Surface());
-  PaintDevice device;
-  device.SetScale(percent);
-  const Rect painted = device.BeginPaint(Rect::At({}, picture_size), painter, {});
-  const Status status = PaintElementBoxes(*frames, device, element, painted);
-  device.EndPaint();
-  if (status == STATUS_NO_MEMORY) return status;
-  const float units = 100.0f / static_cast<float>(percent);
-  return canvas.DrawImage(
-      *picture, Rect::At({}, picture_size),
-      {area.x, area.y, static_cast<float>(picture_size.width) * units, static_cast<float>(picture_size.height) * units},
-      1.0f);
+  if (!element.layout_box()) return STATUS_OK;
+  return DrawPainted(canvas, area, size, [&](PaintDevice& device, const Rect& painted) {
+    return PaintElementBoxes(*frames, device, element, painted);
+  });
+}
+
+/// The frame that loads the HTML document a foreignObject names takes the element's size and shows that document at
+/// the place of the element's box in the drawing.
+void SvgUpdateInlineFrameView(FrameElement& frame, Size size) {
+  if (frame.GetRect().GetSize() != size) frame.SetSize(size.width, size.height, true);
+  frame.SetDocumentSize(size);
+}
+
+/// Draws the HTML document that a foreignObject names, laid out in the element's size as an inline frame would lay it
+/// out. A press on it is a press on the element.
+Status DrawFramedDocument(SvgVisitInfo& visit, SvgCanvas& canvas, const SvgRect& area) {
+  if (canvas.hit_mode() != SvgHitMode::Paint) return canvas.NoteImageArea(area);
+  HtmlElement& element = *visit.element;
+  LogicalDocument* document = element.GetRootDocument();
+  FramesDocument* frames = document ? document->frames_document() : nullptr;
+  FrameElement* frame = frames ? frames->GetFrameTree().FindByElement(element) : nullptr;
+  FramesDocument* shown = frame ? frame->GetCurrentDocument() : nullptr;
+  if (!shown || !shown->GetLogicalDocument()) return STATUS_OK;
+  const Size size = ForeignContentSize(area.width, area.height);
+  if (size.IsEmpty()) return STATUS_OK;
+  SvgUpdateInlineFrameView(*frame, size);
+  return DrawPainted(canvas, area, size, [&](PaintDevice& device, const Rect& painted) {
+    PaintResult result;
+    return PaintDocument(*shown, device, painted, nullptr, result);
+  });
 }
 
 }  // namespace
@@ -266,8 +307,11 @@ Status SvgDrawForeignObject(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& b
   const Url url = ImageUrl(element);
   LogicalDocument* document = element.GetRootDocument();
   if (!url.IsEmpty()) {
-    if (!document || url == document->url()) return STATUS_OK;
-    return DrawNestedDocument(visit, *canvas, viewport, url, SvgDocumentFlag::DrawnAsImage);
+    if (!document || url == document->url() || !visit.document) return STATUS_OK;
+    // The reference makes the frame that loads the document, which is an SVG drawing or an HTML page.
+    if (visit.document->ResolveExternalDocument(element, url))
+      return DrawNestedDocument(visit, *canvas, viewport, url, SvgDocumentFlag::DrawnAsImage);
+    return DrawFramedDocument(visit, *canvas, viewport);
   }
   return DrawForeignContent(element, *canvas, viewport);
 }
