@@ -89,14 +89,15 @@ EsPutResult DomCallToPutResult(EsCallResult result) {
 DomObject* DomObject::FromEngineObject(EsObject* object) {
   EsHostObject* host = object ? object->GetHostObject() : nullptr;
   if (!host || !host->IsA(kEngineKind)) return nullptr;
-  if (!host->Forwards()) return static_cast<DomObject*>(host);
-  for (int step = 0; step < kMaxForwardingSteps; ++step) {
-    EsObject* target = nullptr;
-    if (IsError(TrapFrame::Run([&] { target = &host->GetTarget(); }))) return nullptr;
-    EsHostObject* next = target->GetHostObject();
-    if (next == host) return static_cast<DomObject*>(host);
-    if (!next || !next->IsA(kEngineKind)) return nullptr;
-    host = next;
+  // Only proxies forward; a proxy without a target stands for itself. Scripts pass the document and the window,
+  // both proxies, to nearly every call, so each proxy is asked for its target directly.
+  auto* dom = static_cast<DomObject*>(host);
+  for (int step = 0; step <= kMaxForwardingSteps; ++step) {
+    if (!dom->Forwards()) return dom;
+    DomObject* target = nullptr;
+    if (static_cast<DomProxyObject*>(dom)->ResolveTarget(target) != STATUS_OK) return nullptr;
+    if (!target || !target->GetEngineObject()) return dom;
+    dom = target;
   }
   return nullptr;
 }
@@ -132,6 +133,10 @@ EsGetResult DomObject::GetName(WideView name, EsExportedValue* value, const EsHo
     return EsGetResult::SecurityError;
   }
   return result;
+}
+
+bool DomObject::MayFindAtomOrInternalValue(EsAtom& name) {
+  return DomMayNameInternalValue(&name) || AtomOf(name.Text(), &name) != DomAtom::None;
 }
 
 EsPutResult DomObject::PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) {
