@@ -87,6 +87,8 @@ class Url {
 
   /// Where this URL moved to; empty when it did not.
   Url GetRedirectTarget() const;
+  /// Whether a redirection moved the address, without copying where to.
+  bool IsRedirected() const;
   /// The end of the chain of redirects (this URL when there is none), keeping the fragment unless the target has one.
   Url Final() const;
   UrlId FinalId() const;

@@ -45,6 +45,8 @@ WideString SafeFileName(WideView name) {
 
 Url Url::GetRedirectTarget() const { return rep_ && rep_->Storage() ? rep_->Storage()->RedirectTarget() : Url(); }
 
+bool Url::IsRedirected() const { return rep_ && rep_->Storage() && !rep_->Storage()->RedirectTarget().IsEmpty(); }
+
 Url Url::Final() const {
   Url url = *this;
   for (Url target; !(target = url.GetRedirectTarget()).IsEmpty(); url = target)

@@ -2,6 +2,8 @@
 
 #include "browsing/documents/document_scripting.h"
 
+#include <optional>
+
 #include "browsing/document_manager.h"
 #include "browsing/document_svg.h"
 #include "browsing/documents/javascript_url.h"
@@ -63,7 +65,10 @@ bool DocumentScripting::AllowsDefaultAction() const {
 }
 
 bool DocumentScripting::IsScriptingAllowed() const {
-  const Url url = document_.GetUrl();
+  // Asked before every script thread starts, events' too: the address is copied only when a redirection moved it.
+  const Url& address = document_.GetDocumentUrl();
+  const std::optional<Url> moved = address.IsRedirected() ? std::optional(address.Final()) : std::nullopt;
+  const Url& url = moved ? *moved : address;
   if (url.HasMark(UrlMark::NoScripts) || !MaySvgRunScripts(document_)) return false;
   const Tab* tab = document_.GetTab();
   if (tab && tab->GetType() == WindowType::Embedded) return true;
