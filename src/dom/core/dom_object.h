@@ -282,6 +282,10 @@ class DomObject : public EsHostObject {
   std::vector<WideString> GetPropertyNames(EsHostRuntime& caller) override;
   bool CanAccess(EsHostRuntime& caller) override;
 
+  /// Whether `GetName` may find the name: what `GetName` reads is an internal value or an atom. A class whose
+  /// `GetName` answers further names asks for those in its own answer; one that keeps the default answers every name.
+  bool MayFindAtomOrInternalValue(EsAtom& name);
+
   /// Whether `caller` may read (no value) or write `value` to the property; by default the origin check. A caller of
   /// the object's own runtime may always, and reads do not ask for it.
   virtual bool CheckPropertyAccess(DomAtom atom, const EsExportedValue* value, DomRuntime* caller);

@@ -48,6 +48,8 @@ class DomEvent : public DomObject {
   }
 
   bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  /// No event class answers other names than its atoms, so a method name goes to the prototype at once.
+  bool MayFindName(EsAtom& name) override { return MayFindAtomOrInternalValue(name); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
 

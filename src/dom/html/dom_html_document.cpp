@@ -115,20 +115,29 @@ HtmlElement* DomHTMLDocument::FindBody() const {
 namespace {
 
 /// The hash that the tables of ids and names file the name under; the engine's atom of a name keeps it.
-size_t NamedHashOf(WideView name, const EsHostAccess& access) {
-  EsAtom* atom = DomEngineNameOf(name, access);
+size_t NamedHashOf(WideView name, EsAtom* atom) {
   if (!atom) return NamedElements::HashOf(name);
   if (!atom->host_hash) atom->host_hash = NamedElements::HashOf(name);
   return atom->host_hash;
 }
 
+/// Whether no element of the shown document carries the name as its name or id.
+bool NoElementNamed(const LogicalDocument* shown, WideView name, EsAtom* atom) {
+  return shown && shown->root() && shown->named_elements().Find(name, NamedHashOf(name, atom), *shown->root()).empty();
+}
+
 }  // namespace
+
+bool DomHTMLDocument::MayFindName(EsAtom& name) {
+  const WideView text = name.Text();
+  return MayFindAtomOrInternalValue(name) || text.starts_with(u"on") ||
+         !NoElementNamed(GetEnvironmentLogicalDocument(), text, &name);
+}
 
 EsGetResult DomHTMLDocument::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {
   // Forms, images and the like answer to their names before the document's own properties do. Most names read are
   // the document's own, which no element carries; the shown document's table of ids and names tells so at once.
-  if (LogicalDocument* shown = GetEnvironmentLogicalDocument();
-      shown && shown->root() && shown->named_elements().Find(name, NamedHashOf(name, access), *shown->root()).empty())
+  if (NoElementNamed(GetEnvironmentLogicalDocument(), name, DomEngineNameOf(name, access)))
     return DomDocument::GetName(name, value, access);
   DomHTMLCollection* named = nullptr;
   const Status status =

@@ -16,6 +16,8 @@ class DomHTMLDocument final : public DomDocument {
 
   bool IsA(DomKind kind) const override;
   EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
+  /// Beside the atoms, only handler names and the names and ids that the shown document's elements carry are found.
+  bool MayFindName(EsAtom& name) override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   EsPutResult PutByAtomRestart(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;

@@ -538,6 +538,12 @@ DomObject* DomHTMLElement::GetEmbeddedScriptable() {
   return control ? DomObject::FromEngineObject(control) : nullptr;
 }
 
+bool DomHTMLElement::MayFindName(EsAtom& name) {
+  if (MayFindAtomOrInternalValue(name) || name.Text().starts_with(u"on")) return true;
+  const HtmlElement* element = GetTreeElement();
+  return element && (element->IsAnyOf(T::Object, T::Embed) || element->IsMatchingType(T::Form));
+}
+
 EsGetResult DomHTMLElement::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {
   if (DomObject* window = WindowForHandler(name)) {
     const EsGetResult handler = window->GetEventHandlerProperty(name, value, DomCallerOf(access));

@@ -32,6 +32,22 @@ TEST_F(DocumentMethodsOnAPageTest, TheAddressKeepsItsFragmentAndNamedElementsAre
   EXPECT_EQ(Title(), "named.html#there f,fr,pic");
 }
 
+TEST_F(DocumentMethodsOnAPageTest, AnElementNamedAsAMethodHidesItForAsLongAsItCarriesTheName) {
+  LoadHtml(
+      "<title>-</title><form id=f><input name=submit></form><script>"
+      "var seen = [typeof document.createEvent];"
+      "var img = document.createElement('img'); img.name = 'createEvent'; document.body.appendChild(img);"
+      "seen.push(document.createEvent == img); img.name = 'other'; seen.push(typeof document.createEvent);"
+      "img.id = 'getElementById'; seen.push(document.getElementById == img); img.removeAttribute('id');"
+      "seen.push(document.getElementById('f').submit.tagName);"
+      "var event = document.createEvent('Events'); seen.push(typeof event.initEvent, typeof event.stopPropagation);"
+      "document.onclick = function () {}; img.onclick = function () {};"
+      "seen.push(typeof document.onclick, typeof img.onclick, typeof img.cloneNode);"
+      "document.title = seen.join();</script>");
+  // Methods are read from the prototypes whenever no element and no handler stands in their place.
+  EXPECT_EQ(Title(), "function,true,function,true,INPUT,function,function,function,function,function");
+}
+
 TEST_F(DocumentMethodsOnAPageTest, TheFramesAreTheWindowsFrames) {
   LoadHtml(
       "<title>-</title><iframe name=inner src='about:blank'></iframe><script>"
