@@ -1,5 +1,9 @@
 #include "script/es_context.h"
 
+#include <array>
+#include <span>
+#include <vector>
+
 #include "foundation/console/message_console.h"
 #include "script/es_engine.h"
 #include "script/interpreter/es_interpreter.h"
@@ -29,19 +33,33 @@ Status EsContext::PushProgram(const EsProgram& program, std::span<EsObject* cons
 Status EsContext::PushCall(EsObject& function, std::span<const EsExportedValue> arguments) {
   if (arguments.size() > EsInstruction::kMaxIndex) return STATUS_BAD_ARGUMENT;
   return TrapFrame::Run([&] {
-    std::vector<EsValue> operands{EsValue(&function), interpreter_->ThisValue()};
-    for (const EsExportedValue& argument : arguments) operands.push_back(EsValueImport(argument));
-    LoadStub(EsInstruction::Make(EsOpcode::Call, static_cast<uint32_t>(arguments.size())), operands);
+    // The callee, this and the arguments; a call of few arguments, as a listener's, takes them from the stack.
+    std::array<EsValue, EsEngine::kCallStubCount + 1> few;
+    std::vector<EsValue> many(arguments.size() < EsEngine::kCallStubCount ? 0 : arguments.size() + 2);
+    const std::span<EsValue> operands = many.empty() ? std::span(few).first(arguments.size() + 2) : std::span(many);
+    operands[0] = EsValue(&function);
+    operands[1] = interpreter_->ThisValue();
+    for (size_t i = 0; i < arguments.size(); ++i) operands[i + 2] = EsValueImport(arguments[i]);
+    const EsInstruction call = EsInstruction::Make(EsOpcode::Call, static_cast<uint32_t>(arguments.size()));
+    // The program never changes, so one of each argument count serves every call.
+    if (arguments.size() >= EsEngine::kCallStubCount) return LoadStub(call, operands);
+    EsFunctionCode*& stub = EsEngine::Get().call_stubs[arguments.size()];
+    if (!stub) stub = &MakeStub(call);
+    interpreter_->Load(*stub, &interpreter_->Runtime().GlobalScope(), operands);
   });
 }
 
-/// Loads a program of one instruction.
-void EsContext::LoadStub(EsInstruction instruction, std::span<const EsValue> operands) {
+/// A program of one instruction.
+EsFunctionCode& EsContext::MakeStub(EsInstruction instruction) {
   auto* code = EsHeap::New<EsFunctionCode>();
   code->words = {instruction, EsInstruction::Make(EsOpcode::Return)};
   code->is_program = true;
   code->trust_level = EsTrustLevel::Highest;
-  interpreter_->Load(*code, &interpreter_->Runtime().GlobalScope(), operands);
+  return *code;
+}
+
+void EsContext::LoadStub(EsInstruction instruction, std::span<const EsValue> operands) {
+  interpreter_->Load(MakeStub(instruction), &interpreter_->Runtime().GlobalScope(), operands);
 }
 
 EsRunResult EsContext::Execute(int& budget, EsExecuteOptions options) {

@@ -43,6 +43,8 @@ class EsContext {
 
  private:
   EsRunResult RunSlice(int& steps, EsExecuteOptions options);
+  static EsFunctionCode& MakeStub(EsInstruction instruction);
+  /// Loads a program of one instruction.
   void LoadStub(EsInstruction instruction, std::span<const EsValue> operands);
 
   std::unique_ptr<EsInterpreter> interpreter_;

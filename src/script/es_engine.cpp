@@ -57,6 +57,7 @@ void EsEngine::Roots::Trace(EsHeap& heap) {
 #undef ES_NAME
   for (EsAtom* atom : engine.single_units) heap.Mark(atom);
   for (EsFunctionCode* code : engine.library) heap.Mark(code);
+  for (EsFunctionCode* code : engine.call_stubs) heap.Mark(code);
 }
 
 }  // namespace torvi

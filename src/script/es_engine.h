@@ -51,6 +51,10 @@ class EsEngine final : public Singleton<EsEngine> {
   std::array<EsAtom*, kSharedUnitCount> single_units{};
   /// The compiled part of the library that is written in script.
   std::vector<EsFunctionCode*> library;
+  /// The programs of one call, by argument count, that host code runs to call a function: a listener of an event
+  /// is called so at every dispatch. Made when first needed.
+  static constexpr size_t kCallStubCount = 8;
+  std::array<EsFunctionCode*, kCallStubCount> call_stubs{};
 
   EsInterpreter* running = nullptr;
   /// An evaluation stack of the first size that an interpreter gave back, for the next one to start with: a listener
