@@ -107,18 +107,11 @@ REVERSED = [
          "forms/objects/form_object.cpp: layout/boxes/layout_box.h",
      ]),
     ("display", "layout",
-     "the paint device and the view scroller drive the document's view through HtmlDocument, the layout mode and "
-     "pagination",
+     "the view's paint listener reads the status of an unfinished layout, and the viewport's styles are those of the "
+     "root's and the body's boxes",
      [
-         "display/paint_device/active_element.cpp: layout/interaction/html_document.h",
-         "display/paint_device/device_views.cpp: layout/interaction/html_document.h",
-         "display/paint_device/device_views.cpp: layout/interaction/view_listeners.h",
-         "display/paint_device/paint_pass.cpp: layout/interaction/html_document.h",
          "display/paint_device/view_paint_listener.cpp: layout/layout_workplace.h",
          "display/paint_device/viewport_styles.cpp: layout/boxes/layout_box.h",
-         "display/view_scroller.cpp: layout/interaction/view_listeners.h",
-         "display/view_scroller.cpp: layout/paged/page_list.h",
-         "display/view_scroller.cpp: layout/paged/pagination.h",
      ]),
     ("document", "style",
      "the tree keeps its style sheets, its style attributes and media queries in style's types",

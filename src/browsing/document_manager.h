@@ -175,6 +175,7 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner, pub
   // The view and the window.
 
   void SetCurrentDocumentViewSize(int width, int height, bool reflow) override;
+  std::unique_ptr<ContentInputHandler> MakeInputHandler(PaintDevice& device) override;
   void UpdateViewSize();
   PaintDevice* GetParentDevice() const override;
   FrameViewKind GetFrameViewKind() const override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "foundation/status.h"
@@ -7,6 +8,7 @@
 
 namespace torvi {
 
+class ContentInputHandler;
 class DocumentRendering;
 class DocumentTab;
 class PaintDevice;
@@ -19,13 +21,16 @@ enum class FrameViewKind {
 };
 
 /// What a paint device asks of the document manager that owns it: the document that its view shows, the place of a
-/// frame's view, the tab's zoom and where the device's reports go. The device reaches its owner only through this.
+/// frame's view, the tab's zoom, what takes the view's pointer input and where the device's reports go. The device
+/// reaches its owner only through this.
 class PaintDeviceOwner {
  public:
   /// The document that the view shows now; null between documents.
   virtual DocumentRendering* GetRendering() const = 0;
   /// The tab that the view is part of.
   virtual DocumentTab* GetTab() const = 0;
+  /// What turns the pointer input of `device`'s view into pointer actions of the document that it shows.
+  virtual std::unique_ptr<ContentInputHandler> MakeInputHandler(PaintDevice& device) = 0;
 
   /// The device of the nearest document around a frame that has a view of its own; null for a tab's view.
   virtual PaintDevice* GetParentDevice() const = 0;

@@ -41,7 +41,8 @@ struct SelectionClearing {
 };
 
 /// The laid-out page that the user works with, as the folders below layout reach it: the moves of its view to a part
-/// of it, its focus and highlight and its text selection. The document's HtmlDocument implements it.
+/// of it, its focus and highlight, its text selection and what a scroll must repaint. The document's HtmlDocument
+/// implements it.
 class PageInteraction {
  public:
   /// True when the document's view has moved. `element`, which may be null, is the element that the area belongs to.
@@ -56,6 +57,8 @@ class PageInteraction {
   virtual bool FocusElement(HtmlElement* element, FocusOptions options = {}) = 0;
   virtual bool HighlightElement(HtmlElement* element, FocusOptions options = {}) = 0;
   virtual void ClearHighlight(HighlightClearing clearing = {}) = 0;
+  /// The element that the highlight box frames, as the paint device draws it; null when none does.
+  virtual HtmlElement* GetHighlightBoxElement() const = 0;
 
   // Selection.
 
@@ -96,6 +99,13 @@ class PageInteraction {
   virtual void ElementRemoved(HtmlElement& element) = 0;
   /// Moves the ends of the selections out of the element.
   virtual void OnElementRemoved(HtmlElement& element) = 0;
+
+  // Painting.
+
+  /// Layout found content that stays put when the view scrolls, so that a scroll must repaint the whole view.
+  virtual bool HasFixedContent() const = 0;
+  /// Before a paint of the whole view, which counts that content again.
+  virtual void ClearFixedContent() = 0;
 
  protected:
   ~PageInteraction() = default;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "document/pagination.h"
 #include "layout/paged/page_list.h"
-#include "layout/paged/pagination.h"
 
 namespace torvi {
 

@@ -15,6 +15,7 @@
 #include "dom/window_proxy.h"
 #include "foundation/console/message_console.h"
 #include "foundation/core/status_condition.h"
+#include "layout/interaction/view_input_listener.h"
 #include "prefs/collections/doc_prefs.h"
 #include "url/url_api.h"
 #include "url/url_messages.h"
@@ -233,6 +234,10 @@ void DocumentManager::UpdateFrameGeometry() {
   if (FramesDocument* document = GetCurrentDocument();
       document && document->GetDisplayMode().GetMode().AreFramesSmart())
     document->GetFramesetLayout().UpdateFrameGeometry();
+}
+
+std::unique_ptr<ContentInputHandler> DocumentManager::MakeInputHandler(PaintDevice& device) {
+  return std::make_unique<ViewInputListener>(device);
 }
 
 bool DocumentManager::LaysOutAtScreenScale() const { return window_.GetScreenScaleLayout(); }

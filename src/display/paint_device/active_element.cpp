@@ -7,7 +7,7 @@
 #include "display/skin/skin_manager.h"
 #include "display/views/content_view.h"
 #include "document/document_rendering.h"
-#include "layout/interaction/html_document.h"
+#include "document/page_interaction.h"
 #include "prefs/collections/display_prefs.h"
 
 namespace torvi {
@@ -83,7 +83,7 @@ void ActiveElementHighlight::InvalidateActiveElementEdges() {
   const DocumentRendering* const document = device_.GetRendering();
   if (!document) return;
   int width = !device_.GetViews().IsMainDevice() && DisplayPrefs::Get().Boolean(DisplayPref::FramesShowActive) ? 1 : 0;
-  const HtmlDocument* const page = document->GetHtmlDocument();
+  const PageInteraction* const page = document->GetInteraction();
   if (const SkinElement* outside =
           page && page->GetHighlightBoxElement() ? FindHighlightSkin(false).outside : nullptr) {
     const WidgetEdges margin = outside->GetMargin();

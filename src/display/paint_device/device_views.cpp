@@ -6,11 +6,11 @@
 #include "display/paint_device/view_paint_listener.h"
 #include "display/paint_device/viewport_styles.h"
 #include "display/paint_device_owner.h"
+#include "display/view_scroll_listener.h"
 #include "display/views/content_view_container.h"
 #include "display/views/display_window.h"
 #include "document/document_rendering.h"
-#include "layout/interaction/html_document.h"
-#include "layout/interaction/view_listeners.h"
+#include "document/page_interaction.h"
 
 namespace torvi {
 
@@ -54,7 +54,7 @@ void DeviceViews::CreateFrameViews(ContentView* parent_view) {
 
 void DeviceViews::ConnectToDocument() {
   paint_listener_ = std::make_unique<ViewPaintListener>(device_);
-  input_listener_ = std::make_unique<ViewInputListener>(device_);
+  input_listener_ = device_.GetOwner()->MakeInputHandler(device_);
   device_.GetScroller().SetViewScrollListener(std::make_unique<ViewScrollListener>(device_));
   view_->SetPaintHandler(paint_listener_.get());
   view_->SetInputHandler(input_listener_.get());
@@ -106,7 +106,7 @@ void DeviceViews::SetContainerViewFixed() {
 
 bool DeviceViews::MustRepaintToScroll() const {
   const DocumentRendering* const document = device_.GetRendering();
-  return document && document->GetHtmlDocument() && document->GetHtmlDocument()->HasFixedContent();
+  return document && document->GetInteraction() && document->GetInteraction()->HasFixedContent();
 }
 
 void DeviceViews::MoveViewContent(Point delta) {

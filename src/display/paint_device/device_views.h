@@ -7,12 +7,12 @@
 
 namespace torvi {
 
+class ContentInputHandler;
 class ContentView;
 class ContentViewWindow;
 class DisplayWindow;
 class PaintDevice;
 class PlatformView;
-class ViewInputListener;
 class ViewPaintListener;
 
 /// The views of a paint device: the container view, which fills a tab's window or lies in the view of the document
@@ -69,7 +69,7 @@ class DeviceViews final {
   std::unique_ptr<ContentView> owned_view_;
   ContentView* view_ = nullptr;
   std::unique_ptr<ViewPaintListener> paint_listener_;
-  std::unique_ptr<ViewInputListener> input_listener_;
+  std::unique_ptr<ContentInputHandler> input_listener_;
   bool shown_ = false;
 };
 

@@ -7,7 +7,7 @@
 #include "display/paint_device_owner.h"
 #include "display/views/content_view.h"
 #include "document/document_rendering.h"
-#include "layout/interaction/html_document.h"
+#include "document/page_interaction.h"
 #include "prefs/collections/font_color_prefs.h"
 #include "vector/gaussian_blur.h"
 
@@ -73,8 +73,8 @@ void PaintDevice::Paint(const Rect& rect, Painter& painter, Point origin) {
   DocumentRendering* const document = GetRendering();
   const Status status = TrapFrame::Run([&] {
     if (!document) return;
-    if (document->GetHtmlDocument() && rect.Contains(Rect::At({}, scroller_.GetVisibleSize()))) {
-      document->GetHtmlDocument()->ClearFixedContent();
+    if (document->GetInteraction() && rect.Contains(Rect::At({}, scroller_.GetVisibleSize()))) {
+      document->GetInteraction()->ClearFixedContent();
     }
     const Rect area = BeginPaint(rect, painter, origin);
     fonts_.ResetFont();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/html_element.h"
+#include "document/pagination.h"
 #include "layout/boxes/absolute_positioned_box.h"
 #include "layout/boxes/list_item_marker.h"
 #include "layout/inline/line_builder.h"
@@ -10,7 +11,6 @@
 #include "layout/layout_context.h"
 #include "layout/layout_workplace.h"
 #include "layout/paged/page_list.h"
-#include "layout/paged/pagination.h"
 #include "layout/paint/box_decorations.h"
 #include "style/layout_properties.h"
 

@@ -73,15 +73,15 @@ class HtmlDocument final : public WeakTarget, public PageInteraction {
   void Blink();
   /// Counts what layout found that stays put when the view scrolls, so that a scroll must repaint everything.
   void NoteFixedContent() { has_fixed_content_ = true; }
-  void ClearFixedContent() { has_fixed_content_ = false; }
-  bool HasFixedContent() const { return has_fixed_content_; }
+  void ClearFixedContent() override { has_fixed_content_ = false; }
+  bool HasFixedContent() const override { return has_fixed_content_; }
 
   // Focus and highlight.
 
   HtmlElement* GetCurrentElement() const override { return current_element_; }
   HtmlElement* GetHighlightedElement() const override { return highlighted_element_; }
   HtmlElement* GetHighlightedArea() const { return highlighted_area_; }
-  HtmlElement* GetHighlightBoxElement() const { return highlight_box_element_; }
+  HtmlElement* GetHighlightBoxElement() const override { return highlight_box_element_; }
   HtmlElement* GetTargetElement() const { return target_element_; }
   void SetCurrentElement(HtmlElement* element, bool clear_selection) override;
   void ClearCurrentElement() { current_element_ = nullptr; }

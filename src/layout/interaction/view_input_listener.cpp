@@ -1,5 +1,7 @@
 // The pointer input of a document's view, and the context menu that it asks for.
 
+#include "layout/interaction/view_input_listener.h"
+
 #include "display/paint_device.h"
 #include "document/document_events.h"
 #include "document/document_rendering.h"
@@ -10,7 +12,6 @@
 #include "forms/form_object.h"
 #include "layout/boxes/layout_box.h"
 #include "layout/interaction/html_document.h"
-#include "layout/interaction/view_listeners.h"
 #include "layout/traversal/hit_test.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/input/input_manager.h"

@@ -3,22 +3,9 @@
 #include <memory>
 #include <vector>
 
+#include "document/pagination.h"
+
 namespace torvi {
-
-/// One page of a document that is laid out for a paged medium.
-struct LayoutPage {
-  /// The height of a page that no break has closed yet.
-  static constexpr int kOpen = 0x3FFFFFFF;
-
-  int number = 1;  ///< Counted from 1.
-  int top = 0;
-  int width = 0;
-  int height = kOpen;
-  int content_height = kOpen;
-
-  bool IsOpen() const { return content_height == kOpen; }
-  bool EndsBelow(int y) const { return y - static_cast<long long>(top) < height; }
-};
 
 /// The contiguous pages of a document, and the one that layout is filling.
 class PageList {

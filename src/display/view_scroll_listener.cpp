@@ -1,10 +1,9 @@
-#include "layout/interaction/view_listeners.h"
+#include "display/view_scroll_listener.h"
 
 #include "display/paint_device.h"
 #include "document/document_events.h"
 #include "document/document_rendering.h"
 #include "document/dom_event_type.h"
-#include "layout/layout_workplace.h"
 
 namespace torvi {
 

@@ -2,7 +2,20 @@
 
 namespace torvi {
 
-struct LayoutPage;
+/// One page of a document that is laid out for a paged medium.
+struct LayoutPage {
+  /// The height of a page that no break has closed yet.
+  static constexpr int kOpen = 0x3FFFFFFF;
+
+  int number = 1;  ///< Counted from 1.
+  int top = 0;
+  int width = 0;
+  int height = kOpen;
+  int content_height = kOpen;
+
+  bool IsOpen() const { return content_height == kOpen; }
+  bool EndsBelow(int y) const { return y - static_cast<long long>(top) < height; }
+};
 
 /// The pages into which block layout breaks a document laid out for a paged medium. The document that owns them
 /// provides it; an inline frame's document answers from the pages of the document around it.

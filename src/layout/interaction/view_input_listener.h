@@ -1,4 +1,3 @@
-// The objects through which a paint device's view passes pointer input and scrolls on to the document that it shows.
 #pragma once
 
 #include "display/views/content_view.h"
@@ -35,18 +34,6 @@ class ViewInputListener final : public ContentInputHandler {
   bool left_down_ = false;
   /// The two buttons together are a gesture, not a wish for the context menu.
   bool left_during_right_ = false;
-};
-
-/// Keeps a view, its scrollbars and its document at the same scroll position.
-class ViewScrollListener {
- public:
-  explicit ViewScrollListener(PaintDevice& device) : device_(device) {}
-
-  void OnScrollPositionChanged();
-  void OnScrollbarMoved(bool horizontal, int value, bool by_user);
-
- private:
-  PaintDevice& device_;
 };
 
 }  // namespace torvi
