@@ -68,6 +68,21 @@ TEST_F(SvgEventsTest, ATapOnALinkToAnAnimationBeginsIt) {
   EXPECT_EQ(Address().find('#'), std::string::npos);
 }
 
+TEST_F(SvgEventsTest, ATapOnAPictureOfADrawingInALinkFollowsIt) {
+  AddFile("next.html", "<p id=arrived>here");
+  AddFile("picture.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'><rect width='100' height='100' "
+          "fill='blue'/></svg>");
+  LoadInline("<a xlink:href='next.html'><image width='100' height='100' xlink:href='picture.svg'/></a>");
+  WaitUntilLoaded();
+  clock_.Advance(100);
+  Settle();
+  EXPECT_EQ(PixelAt({50, 50}), 0x0000ffu);
+  Click({50, 50});
+  WaitUntilLoaded();
+  EXPECT_TRUE(HasElement("arrived"));
+}
+
 TEST_F(SvgEventsTest, APressOnAUsesCopyReachesScriptsAsAnElementInstance) {
   LoadInline(
       "<defs><g id='target'><rect id='shape' width='50' height='50' fill='blue' "

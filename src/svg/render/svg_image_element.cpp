@@ -52,7 +52,8 @@ std::vector<const SvgDocumentContext*>& NestedDocuments() {
 Status DrawNestedDocument(SvgVisitInfo& visit, SvgCanvas& canvas, const SvgRect& viewport, const Url& url,
                           SvgDocumentFlag shown_as) {
   // A press on the picture is a press on the image element; nothing inside is looked for.
-  if (canvas.IsHitTesting() || !visit.document) return STATUS_OK;
+  if (canvas.IsHitTesting()) return canvas.NoteImageArea(viewport);
+  if (!visit.document) return STATUS_OK;
   HtmlElement& image = *visit.element;
   HtmlElement* root = visit.document->ResolveExternalDocument(image, url);
   SvgDocumentContext* nested =
