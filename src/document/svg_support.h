@@ -90,6 +90,9 @@ class SvgSupport : public Singleton<SvgSupport> {
   /// The size in CSS pixels that the HTML inside a foreignObject is laid out in: the element's width and height in
   /// its user units, rounded up.
   virtual Size GetForeignObjectSize(HtmlElement& foreign_object) = 0;
+  /// Where a point of the HTML inside a foreignObject, in the CSS pixels of its layout, lies in the document that
+  /// holds the drawing, as the drawing last showed it; nothing before it was shown.
+  virtual std::optional<Point> MapForeignContentPoint(const HtmlElement& foreign_object, Point point) = 0;
 
   // Drawings and their text.
 

@@ -339,6 +339,10 @@ void SvgEngine::OnForeignContentChanged(HtmlElement& foreign_object) {
 
 Size SvgEngine::GetForeignObjectSize(HtmlElement& foreign_object) { return SvgForeignObjectLayoutSize(foreign_object); }
 
+std::optional<Point> SvgEngine::MapForeignContentPoint(const HtmlElement& foreign_object, Point point) {
+  return SvgMapForeignContentPoint(foreign_object, point);
+}
+
 void SvgEngine::NavigateToFragment(HtmlElement& svg, WideView fragment) {
   SvgElementContext* context = SvgElementContext::Get(svg);
   SvgDocumentContext* document = context ? context->AsDocumentContext() : nullptr;

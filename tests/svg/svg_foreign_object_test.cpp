@@ -2,6 +2,7 @@
 #include <string>
 
 #include "document/html_element.h"
+#include "forms/form_object.h"
 #include "forms/form_value.h"
 #include "support/engine/page_test.h"
 #include "support/fake_clock.h"
@@ -151,6 +152,24 @@ TEST_F(SvgForeignObjectTest, AFieldInsideTakesWhatIsTypedAndShowsIt) {
   Settle();
   EXPECT_EQ(ToUtf8(ById("field").GetFormValue()->GetValueText(ById("field"))), "abc");
   EXPECT_GT(text_pixels(), empty + 20);
+}
+
+TEST_F(SvgForeignObjectTest, ATapInAFieldInsidePutsTheCaretWhereItLands) {
+  LoadUrl(AddFile("form.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='300' height='200'>"
+                  "<foreignObject x='60' y='50' width='200' height='100'>"
+                  "<div xmlns='http://www.w3.org/1999/xhtml' style='margin:0'><input id='field' value='abcdefghijkl'"
+                  " style='width:150px;height:30px;margin:0'/></div></foreignObject></svg>"));
+  struct Case {
+    int x;
+    int least, most;
+  };
+  for (const Case& c : {Case{4, 0, 1}, Case{30, 2, 6}, Case{140, 12, 12}}) {
+    Click({60 + c.x, 50 + 15});
+    const int caret = ById("field").GetFormObject()->GetCaretOffset();
+    EXPECT_GE(caret, c.least) << c.x;
+    EXPECT_LE(caret, c.most) << c.x;
+  }
 }
 
 }  // namespace

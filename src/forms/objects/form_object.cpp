@@ -9,6 +9,7 @@
 #include "document/document_memory_account.h"
 #include "document/document_rendering.h"
 #include "document/html_element.h"
+#include "document/svg_support.h"
 #include "forms/document_forms.h"
 #include "forms/form_value.h"
 #include "forms/objects/form_widget_listener.h"
@@ -139,8 +140,12 @@ void FormObject::PaintWidget(const LayoutProperties& style, PaintDevice& device,
 Point FormObject::GetWidgetDocumentPosition() {
   LayoutBox* box = element_.layout_box();
   Rect border;
-  if (box && box->GetRect(document_, RectKind::Border, border)) return border.Origin() + widget_offset_;
-  return widget_->GetDocumentPosition();
+  if (!box || !box->GetRect(document_, RectKind::Border, border)) return widget_->GetDocumentPosition();
+  const Point position = border.Origin() + widget_offset_;
+  // The HTML inside a foreignObject has a layout of its own, which the drawing places in the document.
+  const HtmlElement* foreign_object = box->GetForeignContentRoot();
+  SvgSupport* svg = foreign_object ? SvgSupport::TryGet() : nullptr;
+  return svg ? svg->MapForeignContentPoint(*foreign_object, position).value_or(position) : position;
 }
 
 void FormObject::UpdateWidgetPosition() { widget_->SetDocumentPosition(GetWidgetDocumentPosition()); }
@@ -190,6 +195,7 @@ void FormObject::SelectAll() { widget_->SelectAll(); }
 // Pointer input. The widget takes its own coordinates.
 
 void FormObject::OnMouseDown(const PointerEvent& event) {
+  if (const LayoutBox* box = element_.layout_box(); box && box->IsInForeignContent()) UpdateWidgetPosition();
   const auto button = static_cast<PointerButton>(event.button);
   const Point point = event.position - widget_->GetDocumentPosition();
   // A press gives the control the keys, as a tap on a field opens it for typing; one on a scrollbar only scrolls.

@@ -90,11 +90,15 @@ class SvgElementContext : public ElementAttachment {
   /// For a foreignObject: the size that its HTML is laid out in, as its last drawing found it; none before that.
   const std::optional<Size>& foreign_content_size() const { return foreign_content_size_; }
   void SetForeignContentSize(Size size) { foreign_content_size_ = size; }
+  /// For a foreignObject: from the CSS pixels of its HTML to the view space of its drawing, as last drawn.
+  const std::optional<SvgMatrix>& foreign_content_transform() const { return foreign_content_transform_; }
+  void SetForeignContentTransform(const SvgMatrix& transform) { foreign_content_transform_ = transform; }
 
  private:
   std::unique_ptr<ScriptTimes> script_times_;
   std::optional<SvgTime> nested_time_;
   std::optional<Size> foreign_content_size_;
+  std::optional<SvgMatrix> foreign_content_transform_;
   SvgBounds box_;
   Rect screen_rect_;
   SvgContextStates state_;

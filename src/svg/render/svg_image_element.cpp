@@ -20,6 +20,7 @@
 #include "svg/render/svg_element_context.h"
 #include "svg/render/svg_matrix_math.h"
 #include "svg/render/svg_paint_visitor.h"
+#include "svg/render/svg_render_job.h"
 #include "svg/render/svg_traversal.h"
 #include "svg/values/svg_attribute.h"
 #include "svg/values/svg_paint.h"
@@ -153,12 +154,14 @@ Status DrawForeignContent(HtmlElement& element, SvgCanvas& canvas, const SvgRect
   if (!frames) return STATUS_OK;
   // The HTML is laid out again in a new size before the next drawing.
   const Size size = ForeignContentSize(area.width, area.height);
-  if (SvgElementContext* context = SvgElementContext::GetOrCreate(element);
-      context && context->foreign_content_size() != size) {
+  SvgElementContext* context = SvgElementContext::GetOrCreate(element);
+  if (context && context->foreign_content_size() != size) {
     context->SetForeignContentSize(size);
     const VerticalBox* laid_out = element.layout_box() ? element.layout_box()->AsVerticalBox() : nullptr;
     if (!laid_out || laid_out->rect().GetSize() != size) element.MarkDirty(document->rendering());
   }
+  if (context && canvas.hit_mode() == SvgHitMode::Paint)
+    context->SetForeignContentTransform(SvgMultiply(canvas.values.transform, SvgMatrix::Translation(area.x, area.y)));
   if (canvas.hit_mode() != SvgHitMode::Paint) {
     const HtmlElement* before = canvas.hit_element();
     RETURN_IF_ERROR(canvas.NoteImageArea(area));
@@ -315,6 +318,24 @@ Status SvgDrawForeignObject(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& b
     return DrawFramedDocument(visit, *canvas, viewport);
   }
   return DrawForeignContent(element, *canvas, viewport);
+}
+
+std::optional<Point> SvgMapForeignContentPoint(const HtmlElement& element, Point point) {
+  const SvgElementContext* context = SvgElementContext::Get(element);
+  const SvgDocumentContext* document = SvgDocumentContext::Find(element);
+  if (!context || !context->foreign_content_transform() || !document) return std::nullopt;
+  LogicalDocument* tree = document->root().GetRootDocument();
+  const std::optional<Rect> root = tree ? tree->GetElementRect(document->root()) : std::nullopt;
+  if (!root) return std::nullopt;
+  // The view space is in the pixels of the document's render job, which draws the root's box at its scale.
+  const SvgRenderJob* job = document->GetRenderJob();
+  const float scale = job && job->scale() > 0 ? job->scale() : 1.0f;
+  const SvgPoint view =
+      context->foreign_content_transform()->TransformPoint(static_cast<float>(point.x), static_cast<float>(point.y));
+  const auto units = [&](float pixels) {
+    return static_cast<int>(std::clamp(std::floor(pixels / scale + 0.5f), -1e9f, 1e9f));
+  };
+  return Point{root->x + units(view.x), root->y + units(view.y)};
 }
 
 Size SvgForeignObjectLayoutSize(HtmlElement& element) {

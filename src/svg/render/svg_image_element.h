@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/geometry.h"
 #include "platform/status_codes.h"
 
@@ -24,6 +26,8 @@ void SvgLoadImageElement(HtmlElement& element);
 /// A foreignObject whose xlink:href names an SVG document draws that document into its area, as an image element
 /// does. Without one it draws the HTML written inside it, and a point on that HTML hits the element there.
 [[nodiscard]] Status SvgDrawForeignObject(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box);
+/// Where a point of the HTML inside a foreignObject lies in the document of the drawing, as it was last drawn.
+std::optional<Point> SvgMapForeignContentPoint(const HtmlElement& element, Point point);
 /// The size in CSS pixels that the HTML inside a foreignObject is laid out in.
 Size SvgForeignObjectLayoutSize(HtmlElement& element);
 
