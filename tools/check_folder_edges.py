@@ -116,7 +116,6 @@ REVERSED = [
     ("document", "style",
      "the tree keeps its style sheets, its style attributes and media queries in style's types",
      [
-         "document/attributes/attr_numbers.cpp: style/css_keyword.h",
          "document/attributes/style_attr_values.h: style/css_declaration.h",
          "document/attributes/style_attr_values.h: style/media_query_list.h",
          "document/default_actions.cpp: style/layout_properties.h",
@@ -128,7 +127,6 @@ REVERSED = [
          "document/profile/style_links.cpp: style/document_style_sheets.h",
          "document/profile/style_links.cpp: style/style_sheet.h",
          "document/tree/attribute_hooks.cpp: style/document_style_sheets.h",
-         "document/tree/element_properties.cpp: style/css_keyword.h",
          "document/tree/element_properties.cpp: style/document_style_sheets.h",
          "document/tree/tree_hooks.cpp: style/document_style_sheets.h",
      ]),
@@ -210,7 +208,6 @@ REVERSED = [
          "document/tree/tree_hooks.cpp: forms/values/form_value_list.h",
          "document/wml/wml_context.cpp: forms/form_elements.h",
          "document/wml/wml_variables.cpp: forms/values/form_value_list.h",
-         "document/wml/wml_variables.cpp: forms/values/input_format.h",
      ]),
 ]
 REVERSED_LINES = {line for *_, lines in REVERSED for line in lines}

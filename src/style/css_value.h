@@ -5,10 +5,10 @@
 #include <span>
 #include <vector>
 
+#include "document/attributes/css_keyword.h"
 #include "foundation/containers/ref.h"
 #include "foundation/strings/wide_string.h"
 #include "style/css_color.h"
-#include "style/css_keyword.h"
 
 namespace torvi {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "style/css_keyword.h"
+#include "document/attributes/css_keyword.h"
 
 namespace torvi {
 

@@ -1,6 +1,7 @@
 #include <random>
 
 #include "document/parsed_document_test.h"
+#include "document/wml/input_format_mask.h"
 #include "document/wml/wbxml.h"
 #include "document/wml/wml_context.h"
 
@@ -47,6 +48,50 @@ TEST_F(WmlTest, MalformedDeckShowsTheErrorPage) {
   EXPECT_TRUE(document.IsParsed());
   EXPECT_TRUE(document.CanReparseAsHtml());
   EXPECT_TRUE(document.GetBodyElement());
+}
+
+TEST_F(WmlTest, FormatMasksAcceptWhatTheirCharactersAllow) {
+  struct Case {
+    std::u16string_view format;
+    std::u16string_view text;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {u"NNN", u"123", true},
+      {u"NNN", u"12", false},
+      {u"NNN", u"1234", false},
+      {u"NNN", u"12a", false},
+      {u"*N", u"", true},
+      {u"*N", u"0123456789", true},
+      {u"*N", u"1a", false},
+      {u"3N", u"", true},
+      {u"3N", u"123", true},
+      {u"3N", u"1234", false},
+      {u"A*a", u"Hello", true},
+      {u"A*a", u"H", true},
+      {u"A*a", u"hello", false},
+      {u"\\(NNN\\)", u"(123)", true},
+      {u"\\(NNN\\)", u"123", false},
+      {u"2NA", u"anything", true},
+      {u"A", u"-", true},
+      {u"A", u"$", true},
+      {u"A", u"1", false},
+      {u"A", u"\u00AB", false},
+      {u"<any>N", u"x1", true},
+  };
+  auto element = HtmlElement::Construct(nullptr, NamespaceIndex::Html, ElementType::Input);
+  for (const Case& c : cases) {
+    element->SetAttr(WmlAttr::Format, AttrValue::Text(c.format));
+    EXPECT_EQ(InputFormatMatches(*element, c.text), c.accepted) << ToUtf8(c.format) << " " << ToUtf8(c.text);
+  }
+}
+
+TEST_F(WmlTest, EmptyOkDecidesAboutAnEmptyFormattedText) {
+  auto element = HtmlElement::Construct(nullptr, NamespaceIndex::Html, ElementType::Input);
+  element->SetAttr(WmlAttr::Format, AttrValue::Text(u"*N"));
+  EXPECT_TRUE(InputFormatMatches(*element, u""));
+  element->SetAttr(WmlAttr::Emptyok, AttrValue::Bool(false));
+  EXPECT_FALSE(InputFormatMatches(*element, u""));
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "forms/values/form_value_output.h"
 #include "forms/values/form_value_radio_check.h"
 #include "forms/values/form_value_text.h"
-#include "forms/values/input_format.h"
 #include "prefs/collections/core_prefs.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
@@ -702,52 +701,6 @@ TEST_F(FormValueTest, AWmlFieldLeftWithATextItsMaskRefusesSaysSo) {
   Type("3");
   Click("other");
   EXPECT_TRUE(RunMessagesUntil([&] { return Doc().GetWmlContext()->GetVariable(u"code") == u"123"; }));
-}
-
-class InputFormatTest : public EngineTest {};
-
-TEST_F(InputFormatTest, MasksAcceptWhatTheirCharactersAllow) {
-  struct Case {
-    std::u16string_view format;
-    std::u16string_view text;
-    bool accepted;
-  };
-  const Case cases[] = {
-      {u"NNN", u"123", true},
-      {u"NNN", u"12", false},
-      {u"NNN", u"1234", false},
-      {u"NNN", u"12a", false},
-      {u"*N", u"", true},
-      {u"*N", u"0123456789", true},
-      {u"*N", u"1a", false},
-      {u"3N", u"", true},
-      {u"3N", u"123", true},
-      {u"3N", u"1234", false},
-      {u"A*a", u"Hello", true},
-      {u"A*a", u"H", true},
-      {u"A*a", u"hello", false},
-      {u"\\(NNN\\)", u"(123)", true},
-      {u"\\(NNN\\)", u"123", false},
-      {u"2NA", u"anything", true},
-      {u"A", u"-", true},
-      {u"A", u"$", true},
-      {u"A", u"1", false},
-      {u"A", u"\u00AB", false},
-      {u"<any>N", u"x1", true},
-  };
-  auto element = HtmlElement::Construct(nullptr, NamespaceIndex::Html, ElementType::Input);
-  for (const Case& c : cases) {
-    element->SetAttr(WmlAttr::Format, AttrValue::Text(c.format));
-    EXPECT_EQ(InputFormatMatches(*element, c.text), c.accepted) << ToUtf8(c.format) << " " << ToUtf8(c.text);
-  }
-}
-
-TEST_F(InputFormatTest, EmptyOkDecidesAboutAnEmptyText) {
-  auto element = HtmlElement::Construct(nullptr, NamespaceIndex::Html, ElementType::Input);
-  element->SetAttr(WmlAttr::Format, AttrValue::Text(u"*N"));
-  EXPECT_TRUE(InputFormatMatches(*element, u""));
-  element->SetAttr(WmlAttr::Emptyok, AttrValue::Bool(false));
-  EXPECT_FALSE(InputFormatMatches(*element, u""));
 }
 
 }  // namespace

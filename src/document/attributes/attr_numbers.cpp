@@ -4,10 +4,10 @@
 #include <span>
 
 #include "document/attributes/attr_keywords.h"
+#include "document/attributes/css_keyword.h"
 #include "document/names/color_names.h"
 #include "document/tree/element_type_set.h"
 #include "foundation/strings/ascii.h"
-#include "style/css_keyword.h"
 
 namespace torvi {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "document/attributes/attr_conversion.h"
 #include "document/attributes/attr_objects.h"
+#include "document/attributes/css_keyword.h"
 #include "document/document_events.h"
 #include "document/document_rendering.h"
 #include "document/element_script_environment.h"
@@ -13,7 +14,6 @@
 #include "document/tree/element_range.h"
 #include "foundation/numbers/integer_text.h"
 #include "foundation/strings/ascii.h"
-#include "style/css_keyword.h"
 #include "style/document_style_sheets.h"
 
 namespace torvi {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "document/tree/element_range.h"
+#include "document/wml/input_format_mask.h"
 #include "document/wml/wml_context.h"
 #include "forms/values/form_value_list.h"
-#include "forms/values/input_format.h"
 #include "foundation/numbers/integer_text.h"
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/format.h"

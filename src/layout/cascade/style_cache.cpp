@@ -4,8 +4,8 @@
 #include <bit>
 #include <memory>
 
+#include "foundation/strings/name_index.h"
 #include "style/layout_properties.h"
-#include "style/values/name_index.h"
 
 namespace torvi {
 namespace {

@@ -1,8 +1,8 @@
 #include "style/cascade/ancestor_filter.h"
 
 #include "document/html_element.h"
+#include "foundation/strings/name_index.h"
 #include "style/selectors/selector_matcher.h"
-#include "style/values/name_index.h"
 
 namespace torvi {
 namespace {

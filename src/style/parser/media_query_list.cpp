@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "foundation/strings/name_index.h"
 #include "style/parser/css_tokenizer.h"
 #include "style/values/css_unit.h"
-#include "style/values/name_index.h"
 
 namespace torvi {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "style/values/name_index.h"
+#include "foundation/strings/name_index.h"
 
 namespace torvi {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "style/values/name_index.h"
+#include "foundation/strings/name_index.h"
 
 namespace torvi {
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <charconv>
 
-#include "style/values/name_index.h"
+#include "foundation/strings/name_index.h"
 
 namespace torvi {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "style/css_keyword.h"
+#include "document/attributes/css_keyword.h"
 #include "svg/values/svg_parse.h"
 #include "svg/values/svg_timing_entry.h"
 

@@ -1,6 +1,6 @@
 #include "svg/values/svg_paint.h"
 
-#include "style/css_keyword.h"
+#include "document/attributes/css_keyword.h"
 #include "svg/values/svg_parse.h"
 
 namespace torvi {

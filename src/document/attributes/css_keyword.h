@@ -11,7 +11,7 @@ namespace torvi {
 /// A keyword of a CSS value. Enumerated HTML attributes store these numbers too.
 enum class CssKeyword : uint16_t {
 #define CSS_KEYWORD(number, name, text) name = number,
-#include "style/values/css_keywords.def"
+#include "document/attributes/css_keywords.def"
 #undef CSS_KEYWORD
 };
 

@@ -1,13 +1,13 @@
-#include "style/css_keyword.h"
+#include "document/attributes/css_keyword.h"
 
-#include "style/values/name_index.h"
+#include "foundation/strings/name_index.h"
 
 namespace torvi {
 
 std::optional<CssKeyword> CssValueKeywordLookup(WideView text) {
   static constexpr NameIndex<CssKeyword, 512> kKeywords{
 #define CSS_KEYWORD(number, name, text) {text, CssKeyword::name},
-#include "style/values/css_keywords.def"
+#include "document/attributes/css_keywords.def"
 #undef CSS_KEYWORD
   };
   return kKeywords.Find(text);
@@ -18,7 +18,7 @@ std::string_view CssValueKeywordName(CssKeyword keyword) {
 #define CSS_KEYWORD(number, name, text) \
   case CssKeyword::name:                \
     return text;
-#include "style/values/css_keywords.def"
+#include "document/attributes/css_keywords.def"
 #undef CSS_KEYWORD
   }
   return {};
