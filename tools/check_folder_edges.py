@@ -100,17 +100,14 @@ REVERSED = [
          "style/object_model/css_dom_declaration.cpp: layout/layout_cascade_entry.h",
      ]),
     ("forms", "layout",
-     "form controls reach their boxes and the layout workplace",
+     "form controls reach their boxes",
      [
          "forms/form_elements.cpp: layout/boxes/layout_box.h",
-         "forms/form_value.cpp: layout/layout_workplace.h",
          "forms/objects/form_object.cpp: layout/boxes/layout_box.h",
      ]),
     ("display", "layout",
-     "the view's paint listener reads the status of an unfinished layout, and the viewport's styles are those of the "
-     "root's and the body's boxes",
+     "the viewport's styles are those of the root's and the body's boxes",
      [
-         "display/paint_device/view_paint_listener.cpp: layout/layout_workplace.h",
          "display/paint_device/viewport_styles.cpp: layout/boxes/layout_box.h",
      ]),
     ("document", "style",

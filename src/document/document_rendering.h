@@ -27,6 +27,9 @@ class PageInteraction;
 class Pagination;
 class Url;
 
+/// The box tree is not fit to be walked yet; the dirty marks stay and the next reflow goes on.
+inline constexpr Status STATUS_LAYOUT_INCOMPLETE{-13};
+
 /// The choices of DocumentRendering::Reflow.
 struct ReflowOptions {
   bool until_done = false;      ///< Repeat until nothing is dirty, for callers that need geometry now.

@@ -17,7 +17,6 @@
 #include "forms/values/form_value_output.h"
 #include "forms/values/form_value_radio_check.h"
 #include "forms/values/form_value_text.h"
-#include "layout/layout_workplace.h"
 
 namespace torvi {
 namespace {
@@ -134,9 +133,9 @@ void FormValueRestyle(FramesDocument* document, HtmlElement& element) {
   const uint32_t old_flags = value->GetPseudoClassFlags();
   value->RefreshPseudoClassFlags(document, element);
   LogicalDocument* tree = DocumentContext(document).logical_document;
-  LayoutWorkplace* workplace = tree ? tree->layout_workplace() : nullptr;
-  if (workplace && value->GetPseudoClassFlags() != old_flags)
-    workplace->UpdatePseudoClasses(element, PseudoClassChange::FormStates);
+  TreeLayout* layout = tree ? tree->tree_layout() : nullptr;
+  if (layout && value->GetPseudoClassFlags() != old_flags)
+    layout->UpdatePseudoClasses(element, PseudoClassChange::FormStates);
 }
 
 std::unique_ptr<FormValue> FormValueFactory(HtmlElement& element, FramesDocument* document) {

@@ -26,9 +26,6 @@ struct AttrKey;
 struct LayoutContext;
 enum class StyleChange : uint8_t;
 
-/// The box tree is not fit to be walked yet; the dirty marks stay and the next reflow goes on.
-inline constexpr Status STATUS_LAYOUT_INCOMPLETE{-13};
-
 /// The reflow driver of one logical document: restyles what is pending, brings the boxes of dirty elements up to date
 /// and lays them out. It also answers how large the document and its view are.
 class LayoutWorkplace final : public TreeLayout {

@@ -2,7 +2,6 @@
 
 #include "display/paint_device.h"
 #include "document/document_rendering.h"
-#include "layout/layout_workplace.h"
 
 namespace torvi {
 
