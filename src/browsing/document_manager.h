@@ -7,6 +7,7 @@
 
 #include "browsing/documents/document_view_actions.h"
 #include "browsing/es_thread_info.h"
+#include "browsing/frame_script_proxy.h"
 #include "browsing/navigation/history_element.h"
 #include "browsing/navigation/navigation_options.h"
 #include "browsing/tab.h"
@@ -21,8 +22,6 @@ class EsThread;
 class FrameElement;
 class FramesDocument;
 class PaintDevice;
-class ScriptNavigationConsumer;
-class WindowProxy;
 class SitePrefsLoader;
 class WmlContext;
 struct ViewerDecision;
@@ -195,8 +194,9 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner, pub
 
   // Scripts.
 
-  WindowProxy& GetWindowProxy();
-  bool HasWindowProxy() const { return window_proxy_ != nullptr; }
+  /// What scripts of other documents hold of the frame; null until a script first asks.
+  FrameScriptProxy* GetScriptProxy() const { return script_proxy_.get(); }
+  void SetScriptProxy(std::unique_ptr<FrameScriptProxy> proxy) { script_proxy_ = std::move(proxy); }
   void ResetWindowProxy();
   /// The navigation that waits to see what arrives, or none; it is released when the load ends.
   void SetPendingNavigation(ScriptNavigationConsumer* navigation) { pending_navigation_ = navigation; }
@@ -289,7 +289,7 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner, pub
   /// Nearly always empty, and kept by every frame of every step of the history, so it must cost nothing then.
   std::list<QueuedMessage> queued_messages_;
   Ref<WmlContext> wml_context_;
-  std::unique_ptr<WindowProxy> window_proxy_;
+  std::unique_ptr<FrameScriptProxy> script_proxy_;
   ScriptNavigationConsumer* pending_navigation_ = nullptr;
   std::vector<std::unique_ptr<SitePrefsLoader>> site_prefs_loaders_;
   EsThreadInfo origin_;

@@ -20,4 +20,9 @@ struct EsThreadInfo {
   bool has_opened_window = false;
 };
 
+/// True while script code runs that no action of the user started. The DOM's environment scopes set it from the
+/// thread on whose behalf they act, and put back what they found when they end.
+bool IsUnrequestedScriptActivity();
+void SetUnrequestedScriptActivity(bool unrequested);
+
 }  // namespace torvi

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browsing/frame_script_proxy.h"
 #include "foundation/status.h"
 
 namespace torvi {
@@ -13,10 +14,10 @@ class EsObject;
 
 /// What scripts of other documents hold of a frame: its window, document and location, which always reach those of
 /// the frame's current document. It outlives the frame's documents, and answers "closed" once the frame is gone.
-class WindowProxy {
+class WindowProxy final : public FrameScriptProxy {
  public:
   explicit WindowProxy(DocumentManager& manager) : manager_(manager) {}
-  ~WindowProxy();
+  ~WindowProxy() override;
 
   DocumentManager& GetManager() const { return manager_; }
   /// Made on first use. Null, with STATUS_OK, when the frame can run no scripts. A frame whose first page has not
@@ -27,7 +28,7 @@ class WindowProxy {
   /// Points the proxy at a window that is known before the frame's document has it.
   void SetTarget(DomWindow* window);
   /// The frame's document has a new script environment, or none: the proxies look for their targets afresh.
-  void Reset();
+  void Reset() override;
   /// The window is closed: the proxy answers "closed" from now on and reaches nothing.
   void WindowClosed();
 
@@ -46,15 +47,7 @@ class WindowProxy {
 Status GetDocumentReference(DomEnvironment& environment, EsObject*& object);
 Status GetLocationReference(DomEnvironment& environment, EsObject*& object);
 
-/// A navigation that a script asked for, which waits to see what arrives.
-class ScriptNavigationConsumer {
- public:
-  virtual void OnContentArrived(bool header_flag, bool plugin_content) = 0;
-  /// The load has ended; the manager forgets the consumer.
-  virtual void Release() = 0;
-
- protected:
-  ~ScriptNavigationConsumer() = default;
-};
+/// The frame's proxy, made on first use.
+WindowProxy& GetWindowProxy(DocumentManager& manager);
 
 }  // namespace torvi

@@ -12,7 +12,6 @@
 #include "display/paint_device.h"
 #include "document/wml/wml_context.h"
 #include "dom/threads/es_thread.h"
-#include "dom/window_proxy.h"
 #include "foundation/console/message_console.h"
 #include "foundation/core/status_condition.h"
 #include "layout/interaction/view_input_listener.h"
@@ -293,13 +292,8 @@ void DocumentManager::PrepareForNewPage() { origin_ = {}; }
 
 void DocumentManager::SetOrigin(const EsThread* thread) { origin_ = thread ? thread->GetInfo() : EsThreadInfo(); }
 
-WindowProxy& DocumentManager::GetWindowProxy() {
-  if (!window_proxy_) window_proxy_ = std::make_unique<WindowProxy>(*this);
-  return *window_proxy_;
-}
-
 void DocumentManager::ResetWindowProxy() {
-  if (window_proxy_) window_proxy_->Reset();
+  if (script_proxy_) script_proxy_->Reset();
 }
 
 }  // namespace torvi

@@ -1,12 +1,12 @@
 // From a request to show an address in a frame to the start of its load.
 #include "browsing/browsing_messages.h"
 #include "browsing/document_manager.h"
+#include "browsing/es_thread_info.h"
 #include "browsing/frames_document.h"
 #include "browsing/navigation/navigation_string_ids.h"
 #include "browsing/tab.h"
 #include "browsing/tabs/tab_manager.h"
 #include "document/wml/wml_context.h"
-#include "dom/threads/es_thread.h"
 #include "foundation/core/status_condition.h"
 #include "foundation/services/system_info.h"
 #include "network/url_errors.h"

@@ -8,7 +8,6 @@
 #include "browsing/tab.h"
 #include "browsing/tabs/tab_manager.h"
 #include "display/paint_device.h"
-#include "dom/window_proxy.h"
 #include "foundation/core/status_condition.h"
 #include "foundation/files/file_object.h"
 #include "foundation/services/system_info.h"

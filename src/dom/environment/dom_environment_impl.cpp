@@ -35,9 +35,6 @@
 namespace torvi {
 namespace {
 
-/// Whether the script that acts now was started by no action of the user; the scope sets it from the caller's thread.
-bool g_not_user_requested = false;
-
 ServerName* GetDocumentHostOf(const FramesDocument& document, const Url& url) {
   if (url.GetScheme() != SchemeType::Internal) return url.GetServerName();
   if (!url.IsInternalPage("blank")) return nullptr;
@@ -58,8 +55,6 @@ ServerName* GetDocumentHost(const FramesDocument& document, const Url& document_
     return GetDocumentHostOf(document, document.GetDocManager()->GetCurrentUrl());
   return GetDocumentHostOf(document, document_url);
 }
-
-bool IsUnrequestedScriptActivity() { return g_not_user_requested; }
 
 std::unique_ptr<DomEnvironment> DomEnvironment::Create(FramesDocument& document) {
   if (!document.GetScripts().IsScriptingAllowed()) return nullptr;
@@ -408,10 +403,10 @@ DomEnvironmentImpl* ImplOf(DomEnvironment& environment) {
 DomEnvironmentScope::DomEnvironmentScope(DomEnvironment& environment, DomRuntime* caller) : impl_(ImplOf(environment)) {
   if (!impl_) return;
   saved_ = Saved{impl_->calling_runtime_, impl_->owner_document_, impl_->script_insertion_, impl_->script_attribute_,
-                 g_not_user_requested};
+                 IsUnrequestedScriptActivity()};
   impl_->calling_runtime_ = caller;
   const EsThread* thread = caller ? caller->GetCurrentThread() : nullptr;
-  if (thread && !thread->GetOriginInfo().user_acted) g_not_user_requested = true;
+  if (thread && !thread->GetOriginInfo().user_acted) SetUnrequestedScriptActivity(true);
 }
 
 DomEnvironmentScope::~DomEnvironmentScope() {
@@ -420,7 +415,7 @@ DomEnvironmentScope::~DomEnvironmentScope() {
   impl_->owner_document_ = saved_.owner_document;
   impl_->script_insertion_ = saved_.script_insertion;
   impl_->script_attribute_ = saved_.script_attribute;
-  g_not_user_requested = saved_.not_user_requested;
+  SetUnrequestedScriptActivity(saved_.not_user_requested);
 }
 
 void DomEnvironmentScope::SetScriptInsertion() {

@@ -45,7 +45,7 @@ EsGetResult DomGetFrameContent(DomHTMLElement& frame, FrameContent kind, EsExpor
   if (!document) return FoundNull(value);
   EsObject* object = nullptr;
   Status status = STATUS_OK;
-  WindowProxy& proxy = document->GetDocManager()->GetWindowProxy();
+  WindowProxy& proxy = GetWindowProxy(*document->GetDocManager());
   switch (kind) {
     case FrameContent::Document: status = proxy.GetDocumentProxyObject(object); break;
     case FrameContent::Window: status = proxy.GetWindowProxyObject(object); break;
@@ -272,7 +272,7 @@ EsCallResult DomHTMLElement::getSVGDocument(const DomCall& call, EsExportedValue
   if (!root || root->ns_type() != NamespaceType::Svg)
     return call.This()->CallThrowDomException(DomExceptionCode::NotSupported, result);
   EsObject* object = nullptr;
-  if (document->GetDocManager()->GetWindowProxy().GetDocumentProxyObject(object) == STATUS_NO_MEMORY)
+  if (GetWindowProxy(*document->GetDocManager()).GetDocumentProxyObject(object) == STATUS_NO_MEMORY)
     return EsCallResult::NoMemory;
   result = object;
   return EsCallResult::Value;

@@ -174,7 +174,4 @@ class EsThread : public ListElement<EsThread>, public WeakTarget {
   bool want_exceptions_ = false;
 };
 
-/// True while script code runs that no action of the user started.
-bool IsUnrequestedScriptActivity();
-
 }  // namespace torvi

@@ -174,7 +174,7 @@ EsGetResult DomWindow::GetWindowProxyOf(DocumentManager* manager, EsExportedValu
   if (!manager) return Found(value, nullptr);
   if (!value) return EsGetResult::Found;
   EsObject* proxy = nullptr;
-  const Status status = manager->GetWindowProxy().GetWindowProxyObject(proxy);
+  const Status status = GetWindowProxy(*manager).GetWindowProxyObject(proxy);
   if (status == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
   return Found(value, proxy ? EsExportedValue(proxy) : EsExportedValue(nullptr));
 }

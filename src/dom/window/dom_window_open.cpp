@@ -40,7 +40,7 @@ struct OpenArguments {
 /// the caller's window.
 EsCallResult ProxyResult(DocumentManager& manager, EsExportedValue& result, DomWindow* caller = nullptr) {
   EsObject* proxy = nullptr;
-  if (manager.GetWindowProxy().GetWindowProxyObject(proxy, caller) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (GetWindowProxy(manager).GetWindowProxyObject(proxy, caller) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
   result = proxy ? EsExportedValue(proxy) : EsExportedValue(nullptr);
   return EsCallResult::Value;
 }

@@ -180,7 +180,7 @@ class TabWindowResolver final : public DomProxyResolver {
     target = nullptr;
     if (!tab_ || !tab_->GetDocManager()) return STATUS_OK;
     EsObject* object = nullptr;
-    RETURN_IF_ERROR(tab_->GetDocManager()->GetWindowProxy().GetWindowProxyObject(object));
+    RETURN_IF_ERROR(GetWindowProxy(*tab_->GetDocManager()).GetWindowProxyObject(object));
     // Through the tab's proxy to the window behind it.
     target = DomObject::FromEngineObject(object);
     return STATUS_OK;

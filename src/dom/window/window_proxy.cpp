@@ -106,6 +106,11 @@ void Unprotect(DomProxyObject* proxy) {
 // Scripts of other documents may still hold the proxies; they must no longer reach for the frame.
 WindowProxy::~WindowProxy() { WindowClosed(); }
 
+WindowProxy& GetWindowProxy(DocumentManager& manager) {
+  if (!manager.GetScriptProxy()) manager.SetScriptProxy(std::make_unique<WindowProxy>(manager));
+  return static_cast<WindowProxy&>(*manager.GetScriptProxy());
+}
+
 Status WindowProxy::Create(DomObject* home) {
   // The proxies live in the runtime of the first window they reach; they keep it, and only it, alive.
   FrameWindowResolver first(manager_);
@@ -181,7 +186,7 @@ void WindowProxy::WindowClosed() {
 Status GetDocumentReference(DomEnvironment& environment, EsObject*& object) {
   object = nullptr;
   if (FramesDocument* document = environment.GetFramesDocument())
-    return document->GetDocManager()->GetWindowProxy().GetDocumentProxyObject(object);
+    return GetWindowProxy(*document->GetDocManager()).GetDocumentProxyObject(object);
   if (const Status status = environment.EnsureDocument(); status != STATUS_OK) return status;
   object = environment.GetDocument() ? environment.GetDocument()->GetEngineObject() : nullptr;
   return STATUS_OK;
@@ -190,7 +195,7 @@ Status GetDocumentReference(DomEnvironment& environment, EsObject*& object) {
 Status GetLocationReference(DomEnvironment& environment, EsObject*& object) {
   object = nullptr;
   if (FramesDocument* document = environment.GetFramesDocument())
-    return document->GetDocManager()->GetWindowProxy().GetLocationProxyObject(object);
+    return GetWindowProxy(*document->GetDocManager()).GetLocationProxyObject(object);
   auto* window = dynamic_cast<DomWindow*>(&environment.GetWindow());
   DomObject* location = window ? DomLocationOf(*window) : nullptr;
   object = location ? location->GetEngineObject() : nullptr;
