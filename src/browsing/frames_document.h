@@ -92,6 +92,7 @@ class FramesDocument final : public Document, public DocumentParts, public Messa
   DocumentScripting& GetScripts() override { return scripts_; }
   const DocumentScripting& GetScripts() const { return scripts_; }
   DocumentForms& GetForms() const override { return *forms_; }
+  FramesDocument& GetFramesDocument() override { return *this; }
   InlineLoader& GetInlineLoader() const { return *inline_loader_; }
   /// Focus, hover and selection, across the frames.
   DocumentSelection& GetSelection() const override { return *selection_; }

@@ -8,9 +8,11 @@
 
 namespace torvi {
 
-DocumentContext::DocumentContext(FramesDocument* document)
+DocumentContext::DocumentContext(FramesDocument* document) : DocumentContext(static_cast<DocumentParts*>(document)) {}
+
+DocumentContext::DocumentContext(DocumentParts* document)
     : DocumentContext(document ? document->GetLogicalDocument() : nullptr) {
-  frames_document = document;
+  frames_document = document ? &document->GetFramesDocument() : nullptr;
   TakeParts(document);
 }
 
@@ -18,14 +20,14 @@ DocumentContext::DocumentContext(LogicalDocument* document)
     : frames_document(document ? document->frames_document() : nullptr),
       logical_document(document),
       profile(document ? &document->profile() : nullptr) {
-  TakeParts(frames_document);
+  TakeParts(document ? document->document_parts() : nullptr);
 }
 
 DocumentContext::DocumentContext(DocumentProfile* document)
     : DocumentContext(document ? &document->logical_document() : nullptr) {}
 
 DocumentContext::DocumentContext(ElementScriptEnvironment* document)
-    : DocumentContext(document ? document->GetFramesDocument() : nullptr) {
+    : DocumentContext(document ? document->GetDocumentParts() : nullptr) {
   environment = document;
 }
 

@@ -18,11 +18,12 @@ class TreeLayout;
 class XmlParserContext;
 
 /// The objects of one document, for the element and form operations that read them or must tell them of a change.
-/// Any may be null. Each of the four converts to it, so that code that holds only a FramesDocument reaches its parts
+/// Any may be null. Each of the five converts to it, so that code that holds only a FramesDocument reaches its parts
 /// without the document's own header.
 struct DocumentContext {
   DocumentContext() = default;
   DocumentContext(FramesDocument* document);
+  DocumentContext(DocumentParts* document);
   DocumentContext(LogicalDocument* document);
   DocumentContext(DocumentProfile* document);
   DocumentContext(ElementScriptEnvironment* document);

@@ -8,6 +8,7 @@ namespace torvi {
 
 class DocumentForms;
 class DocumentScriptHost;
+class FramesDocument;
 
 /// A document as the element tree, layout, the parser and the forms hold it: the interfaces they report to, and the
 /// parts that it hands out besides them. Its logical document, profile and layout workplace are its rendering's.
@@ -17,6 +18,9 @@ class DocumentParts : public DocumentRendering, public DocumentLoadState, public
   virtual DocumentForms& GetForms() const = 0;
   /// The document as its tree reaches its scripts.
   virtual DocumentScriptHost& GetScripts() = 0;
+  /// The document as the frames that show it and the scripts that run in it know it, which the tree passes on to
+  /// the forms and layout.
+  virtual FramesDocument& GetFramesDocument() = 0;
 
  protected:
   ~DocumentParts() = default;

@@ -26,6 +26,7 @@ DocumentProfile::DocumentProfile(LogicalDocument& document)
 DocumentProfile::~DocumentProfile() = default;
 
 FramesDocument* DocumentProfile::frames_document() const { return document_.frames_document(); }
+DocumentParts* DocumentProfile::document_parts() const { return document_.document_parts(); }
 DocumentRendering* DocumentProfile::rendering() const { return document_.rendering(); }
 LayoutWorkplace* DocumentProfile::GetLayoutRoot() const { return document_.layout_workplace(); }
 TreeLayout* DocumentProfile::GetTreeLayout() const { return document_.tree_layout(); }
@@ -49,12 +50,12 @@ void DocumentProfile::SetBodyElement(HtmlElement* body) {
 bool DocumentProfile::IsXml() const { return document_.IsXml(); }
 bool DocumentProfile::IsWml() const { return document_.IsWml(); }
 bool DocumentProfile::HasWmlContext() const {
-  const DocumentLoadState* frame = DocumentContext(frames_document()).loading;
+  const DocumentLoadState* frame = DocumentContext(document_parts()).loading;
   return frame && frame->GetWmlContext();
 }
 
 WmlContext* DocumentProfile::GetWmlContext() const {
-  DocumentLoadState* frame = DocumentContext(frames_document()).loading;
+  DocumentLoadState* frame = DocumentContext(document_parts()).loading;
   if (!frame) return nullptr;
   if (!frame->GetWmlContext()) frame->CreateWmlContext();
   return frame->GetWmlContext();
@@ -65,14 +66,14 @@ void DocumentProfile::EndWmlCard() const {
 }
 
 bool DocumentProfile::IsScriptingEnabled() const {
-  const DocumentScriptHost* scripts = DocumentContext(frames_document()).scripts;
+  const DocumentScriptHost* scripts = DocumentContext(document_parts()).scripts;
   return !is_frameset_ && scripts && scripts->AreScriptsEnabled();
 }
 
 bool DocumentProfile::ScriptsMayRun() const {
   if (IsScriptingEnabled()) return true;
   // The script environment is made at the first script, which may come after elements that scripts will use.
-  const DocumentContext context(frames_document());
+  const DocumentContext context(document_parts());
   const DocumentTab* tab = context.tab();
   return !is_frameset_ && tab && DocumentScriptHost::ScriptingAllowed(*tab) && context.scripts->IsScriptingAllowed();
 }

@@ -15,6 +15,7 @@
 
 namespace torvi {
 
+class DocumentParts;
 class DocumentRendering;
 class DocumentScripts;
 class DocumentStyleSheets;
@@ -63,6 +64,8 @@ class DocumentProfile {
   LogicalDocument& logical_document() const { return document_; }
   /// Null for a document that is not shown in any frame.
   FramesDocument* frames_document() const;
+  /// The same document, as the tree reaches its parts.
+  DocumentParts* document_parts() const;
   /// The same document, as far as style and layout read it; null where `frames_document` is.
   DocumentRendering* rendering() const;
   LayoutWorkplace* GetLayoutRoot() const;

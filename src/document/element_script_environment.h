@@ -6,6 +6,7 @@
 
 namespace torvi {
 
+class DocumentParts;
 class EsThread;
 class FramesDocument;
 class HtmlElement;
@@ -18,6 +19,8 @@ class ElementScriptEnvironment {
   /// A frames document, a runtime that is set up, and scripting allowed for the document.
   virtual bool IsEnabled() const = 0;
   virtual FramesDocument* GetFramesDocument() const = 0;
+  /// The same document, as the element tree reaches its parts.
+  virtual DocumentParts* GetDocumentParts() const = 0;
 
   /// The script of this document that is inserting elements through the DOM now, if any; not one of another
   /// document that inserts into this one.

@@ -98,7 +98,8 @@ void AttachToDocument(HtmlElement& element, DocumentProfile& profile) {
       return;
     case Object:
       if (FramesDocument* document = profile.frames_document(); document && IsJsPluginObject(element, *document))
-        DocumentContext(document).environment->CreatePluginObject(element, element.GetTextAttr(HtmlAttr::Type));
+        DocumentContext(profile.document_parts())
+            .environment->CreatePluginObject(element, element.GetTextAttr(HtmlAttr::Type));
       return;
     default:
       if (SvgSupport* svg = SvgSupport::TryGet(); svg && element.IsMatchingType(SvgElementType::Svg))

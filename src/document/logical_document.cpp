@@ -4,6 +4,7 @@
 
 #include "document/document_context.h"
 #include "document/document_load_state.h"
+#include "document/document_parts.h"
 #include "document/document_rendering.h"
 #include "document/document_tab.h"
 #include "document/named_elements.h"
@@ -40,10 +41,11 @@ std::optional<size_t> HandlerCountIndex(DomEventType type) {
 
 }  // namespace
 
-LogicalDocument::LogicalDocument(FramesDocument* frames_document)
-    : frames_document_(frames_document),
-      rendering_(DocumentContext(frames_document).rendering),
-      parser_context_(DocumentContext(frames_document).parser_context),
+LogicalDocument::LogicalDocument(DocumentParts* document)
+    : frames_document_(document ? &document->GetFramesDocument() : nullptr),
+      document_parts_(document),
+      rendering_(document),
+      parser_context_(document),
       url_(rendering_ ? rendering_->GetView().GetDocumentUrl() : Url()),
       profile_(*this),
       named_elements_(std::make_unique<NamedElements>()) {
@@ -101,7 +103,7 @@ void LogicalDocument::LoadData(const Url& url, WideView text, bool more) {
   RunParser([&] {
     if (!loader_) {
       url_ = url.Final();
-      const DocumentLoadState* loading = DocumentContext(frames_document_).loading;
+      const DocumentLoadState* loading = DocumentContext(document_parts_).loading;
       const bool is_html = loading && (loading->IsWrapper() || loading->IsForcedHtml());
       if (!syntax_) syntax_ = is_html ? DocumentSyntax::Html : SyntaxOfContent(url_.GetContentType());
       loader_ = std::make_unique<DocumentLoader>(*this);
@@ -165,7 +167,7 @@ Status LogicalDocument::CreateTreeAccessor(HtmlElement* element, const Url* base
 void LogicalDocument::RequestRedecoding() {
   needs_redecoding_ = true;
   if (!frames_document_) return;
-  DocumentContext(frames_document_).loading->SetRecreateDocument();
+  DocumentContext(document_parts_).loading->SetRecreateDocument();
   ContinueLoading();
 }
 

@@ -17,6 +17,7 @@
 namespace torvi {
 
 class DocumentLoader;
+class DocumentParts;
 class DocumentRendering;
 class FramesDocument;
 class XmlParserContext;
@@ -36,8 +37,8 @@ enum class NameKind : uint8_t { Id = 1, Name = 2 };
 /// The owner of one document's element tree, of the parser that builds it and of the workplace that lays it out.
 class LogicalDocument {
  public:
-  /// Starts with an empty root. `frames_document` is null for a tree that is not shown.
-  explicit LogicalDocument(FramesDocument* frames_document);
+  /// Starts with an empty root. `document` is null for a tree that is not shown.
+  explicit LogicalDocument(DocumentParts* document);
   LogicalDocument(const LogicalDocument&) = delete;
   ~LogicalDocument();
   /// Makes the workplace that lays the tree out, of the layout's class, and the SVG manager with it.
@@ -50,6 +51,8 @@ class LogicalDocument {
   }
 
   FramesDocument* frames_document() const { return frames_document_; }
+  /// The document that shows the tree, as the tree reaches its parts; null for a tree that is not shown.
+  DocumentParts* document_parts() const { return document_parts_; }
   /// The same document, as layout and style read it.
   DocumentRendering* rendering() const { return rendering_; }
   /// What the XML parser asks of the document that shows the tree; null for a tree that is not shown.
@@ -159,6 +162,7 @@ class LogicalDocument {
   void RunParser(const std::function<void()>& step);
 
   FramesDocument* frames_document_;
+  DocumentParts* document_parts_;
   DocumentRendering* rendering_;
   XmlParserContext* parser_context_;
   Url url_;

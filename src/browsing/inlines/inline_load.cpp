@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "browsing/frames_document.h"
 #include "document/tree/inline_image_ref.h"
 #include "foundation/arithmetic.h"
 #include "network/http/http_response_reader.h"

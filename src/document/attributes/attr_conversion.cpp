@@ -439,9 +439,9 @@ AttrValue Conversion::Svg() {
 }
 
 AttrValue Conversion::XmlEvents() const {
-  DocumentScriptHost* scripts = DocumentContext(Document()).scripts;
+  DocumentScriptHost* scripts = DocumentContext(profile_).scripts;
   if (!scripts || IsError(scripts->ConstructScriptEnvironment())) return {};
-  ElementScriptEnvironment* environment = DocumentContext(Document()).environment;
+  ElementScriptEnvironment* environment = DocumentContext(profile_).environment;
   if (!environment) return {};
   environment->SetListenerAttribute(element_, CodeAs<XmlEventsAttr>(), text_);
   return AsText();

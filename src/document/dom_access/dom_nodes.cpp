@@ -139,7 +139,7 @@ void DropLoadsOfDetachedTree(HtmlElement& top) {
   for (HtmlElement& node : Subtree(top)) {
     for (const InternalAttr record : kLoadRecords) {
       const InlineImageRef* load = node.GetLoadRecord(record);
-      if (FramesDocument* document = load ? load->GetDocument() : nullptr) {
+      if (DocumentParts* document = load ? load->GetParts() : nullptr) {
         // A document lets go of all that it loads for the element at once.
         if (DocumentLoadState* loading = DocumentContext(document).loading) loading->OnElementRemoved(node);
         break;

@@ -4,6 +4,7 @@
 
 #include "document/document_canvas.h"
 #include "document/document_context.h"
+#include "document/document_parts.h"
 #include "document/document_rendering.h"
 #include "document/document_tab.h"
 #include "document/html_element.h"
@@ -39,11 +40,12 @@ Rect DisplayedPart(const Rect& part, Size image, const Rect& displayed) {
 
 }  // namespace
 
-InlineImageRef::InlineImageRef(HtmlElement& element, InlineKind kind, FramesDocument* document)
+InlineImageRef::InlineImageRef(HtmlElement& element, InlineKind kind, DocumentParts* document)
     : element_(element),
       kind_(kind),
-      document_(document),
-      rendering_(DocumentContext(document).rendering),
+      document_(document ? &document->GetFramesDocument() : nullptr),
+      parts_(document),
+      rendering_(document),
       event_sent_(element.GetBoolAttr(InternalAttr::LoadEventFired)) {
   if (const auto attr = LoadRecordAttr(kind)) element_.SetAttr(*attr, AttrValue::Pointer(this));
 }

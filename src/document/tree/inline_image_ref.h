@@ -13,6 +13,7 @@
 namespace torvi {
 
 class DocumentRendering;
+class DocumentParts;
 class FramesDocument;
 class HtmlElement;
 class ImageAnimationTimer;
@@ -22,12 +23,14 @@ class ImageAnimationTimer;
 class InlineImageRef final : public ListElement<InlineImageRef>, public ImageReference {
  public:
   /// Becomes the element's load record for its kind.
-  InlineImageRef(HtmlElement& element, InlineKind kind, FramesDocument* document);
+  InlineImageRef(HtmlElement& element, InlineKind kind, DocumentParts* document);
   ~InlineImageRef() override;
 
   HtmlElement& Element() const { return element_; }
   InlineKind Kind() const { return kind_; }
   FramesDocument* GetDocument() const override { return document_; }
+  /// The same document, as the tree reaches its parts.
+  DocumentParts* GetParts() const { return parts_; }
   bool ShowsAnimation() const override;
   const Url& GetUrl() const { return url_; }
   /// Null for kinds without a picture and for "tv" addresses.
@@ -78,6 +81,7 @@ class InlineImageRef final : public ListElement<InlineImageRef>, public ImageRef
   HtmlElement& element_;
   const InlineKind kind_;
   FramesDocument* const document_;
+  DocumentParts* const parts_;
   /// The same document, as painting and the tab see it.
   DocumentRendering* const rendering_;
   Url url_;

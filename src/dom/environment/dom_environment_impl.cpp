@@ -47,6 +47,8 @@ ServerName* GetDocumentHostOf(const FramesDocument& document, const Url& url) {
 
 }  // namespace
 
+DocumentParts* DomEnvironmentImpl::GetDocumentParts() const { return frames_document_; }
+
 ServerName* GetDocumentHost(const FramesDocument& document) { return GetDocumentHost(document, document.GetUrl()); }
 
 ServerName* GetDocumentHost(const FramesDocument& document, const Url& document_url) {

@@ -38,6 +38,7 @@ class DomEnvironmentImpl final : public DomEnvironment {
   Status EnsureDocument() override;
   Status SetDocumentObject(DomDocument& document) override;
   FramesDocument* GetFramesDocument() const override { return frames_document_; }
+  DocumentParts* GetDocumentParts() const override;
   bool IsSameOriginAsDocument(const Url& url) const override;
   void UpdateOrigin() override;
   const Url& GetOriginUrl() const override;

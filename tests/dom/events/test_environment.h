@@ -132,6 +132,7 @@ class TestEnvironment final : public DomEnvironment {
   Status EnsureDocument() override { return STATUS_ERROR; }
   Status SetDocumentObject(DomDocument&) override { return STATUS_ERROR; }
   FramesDocument* GetFramesDocument() const override { return nullptr; }
+  DocumentParts* GetDocumentParts() const override { return nullptr; }
   bool IsSameOriginAsDocument(const Url&) const override { return true; }
   void UpdateOrigin() override {}
   const Url& GetOriginUrl() const override { return url_; }

@@ -49,6 +49,7 @@ class NodeTestEnvironment final : public DomEnvironment {
     return STATUS_OK;
   }
   FramesDocument* GetFramesDocument() const override { return nullptr; }
+  DocumentParts* GetDocumentParts() const override { return nullptr; }
   bool IsSameOriginAsDocument(const Url&) const override { return true; }
   void UpdateOrigin() override {}
   const Url& GetOriginUrl() const override { return url_; }
