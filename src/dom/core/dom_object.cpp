@@ -95,7 +95,8 @@ DomObject* DomObject::FromEngineObject(EsObject* object) {
   for (int step = 0; step <= kMaxForwardingSteps; ++step) {
     if (!dom->Forwards()) return dom;
     DomObject* target = nullptr;
-    if (static_cast<DomProxyObject*>(dom)->ResolveTarget(target) != STATUS_OK) return nullptr;
+    auto& proxy = static_cast<DomProxyObject&>(*dom);
+    if (IsError(TrapFrame::Run([&] { return proxy.ResolveTarget(target); }))) return nullptr;
     if (!target || !target->GetEngineObject()) return dom;
     dom = target;
   }
