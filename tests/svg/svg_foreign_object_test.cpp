@@ -117,6 +117,18 @@ TEST_F(SvgForeignObjectTest, AReferencedPageIsShownInTheElementsSize) {
   EXPECT_TRUE(Near(PixelAt(Drawn(125, 45)), kWhite));
 }
 
+TEST_F(SvgForeignObjectTest, AReferenceThatGivesNoDocumentShowsThePlaceholder) {
+  LoadUrl(AddFile("drawing.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='300' "
+                  "height='200'><foreignObject x='50' y='50' width='100' height='100' "
+                  "xlink:href='javascript:void(0)'/></svg>"));
+  // The red cross meets in the middle of the area.
+  const uint32_t middle = PixelAt({100, 100});
+  EXPECT_GT(middle >> 16, 0xc0u) << std::hex << middle;
+  EXPECT_LT(middle & 0xffff, 0x6060u) << std::hex << middle;
+  EXPECT_TRUE(Near(PixelAt({200, 100}), kWhite));
+}
+
 TEST_F(SvgForeignObjectTest, ATapOnALinkInsideFollowsIt) {
   AddFile("next.html", "<title>Next</title><p id=arrived>here");
   LoadUrl(AddFile("drawing.svg", Drawing()));

@@ -183,7 +183,8 @@ void SvgUpdateInlineFrameView(FrameElement& frame, Size size) {
 }
 
 /// Draws the HTML document that a foreignObject names, laid out in the element's size as an inline frame would lay it
-/// out. A press on it is a press on the element.
+/// out. A press on it is a press on the element. While no document is there to show, or none can be loaded, the
+/// element shows the placeholder.
 Status DrawFramedDocument(SvgVisitInfo& visit, SvgCanvas& canvas, const SvgRect& area) {
   if (canvas.hit_mode() != SvgHitMode::Paint) return canvas.NoteImageArea(area);
   HtmlElement& element = *visit.element;
@@ -191,7 +192,7 @@ Status DrawFramedDocument(SvgVisitInfo& visit, SvgCanvas& canvas, const SvgRect&
   FramesDocument* frames = document ? document->frames_document() : nullptr;
   FrameElement* frame = frames ? frames->GetFrameTree().FindByElement(element) : nullptr;
   FramesDocument* shown = frame ? frame->GetCurrentDocument() : nullptr;
-  if (!shown || !shown->GetLogicalDocument()) return STATUS_OK;
+  if (!shown || !shown->GetLogicalDocument()) return SvgDrawPlaceholder(canvas, area);
   const Size size = ForeignContentSize(area.width, area.height);
   if (size.IsEmpty()) return STATUS_OK;
   SvgUpdateInlineFrameView(*frame, size);
