@@ -57,7 +57,8 @@ HOST_HEADER = re.compile(
 # makes the content of OBJECT and EMBED elements through layout/replaced/object_contents.h, which the plug-in manager
 # and the ActiveX module implement. The documents tell the plug-ins of their loads through browsing/document_plugins.h,
 # which the plug-in manager implements, and the drawings of a page of their events and actions through
-# browsing/document_svg.h, which the SVG engine implements. The tree tells the DOM of its changes and hands it handlers through
+# browsing/document_svg.h, which the SVG engine implements; the DOM scripts the plug-ins through dom/dom_plugins.h,
+# which the plug-in manager implements. The tree tells the DOM of its changes and hands it handlers through
 # document/element_script_environment.h, which the DOM's environment implements, and numbers events by
 # document/dom_event_type.h. A document's SCRIPT elements run, and hand the parser what scripts write, through
 # document/scripts/script_element_list.h, which the DOM implements and the document's script host makes; the forms
@@ -81,14 +82,6 @@ EXCEPTIONS = [
 # the higher one). Most hold the document folders together in one cycle; each is mended by moving a helper down to the
 # lowest folder that needs it, or by an interface that the lower folder declares and the higher one implements.
 REVERSED = [
-    ("dom", "plugins",
-     "the DOM's window, plug-in objects and form controls script the plug-ins and the ActiveX controls",
-     [
-         "dom/environment/dom_environment_impl.cpp: plugins/jsplugins/js_plugin_manager.h",
-         "dom/html/form_controls.cpp: plugins/activex/activex_content.h",
-         "dom/html/form_controls.cpp: plugins/npapi/np_runtime.h",
-         "dom/window/dom_window_methods.cpp: plugins/activex/com_script_bridge.h",
-     ]),
     ("style", "layout",
      "the cascade reads the layout mode and workplace, an element's box and the text of list markers",
      [

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "browsing/document_plugins.h"
+#include "dom/dom_plugins.h"
 #include "foundation/core/engine_module.h"
 #include "foundation/messages/message_id.h"
 #include "foundation/messages/message_object.h"
@@ -68,6 +69,7 @@ struct PluginLibrary;
 class PluginManager final : public EngineModule,
                             public Singleton<PluginManager>,
                             public DocumentPlugins,
+                            public DomPlugins,
                             private MessageObject {
  public:
   using Singleton<PluginManager>::Get;
@@ -84,6 +86,9 @@ class PluginManager final : public EngineModule,
   void DestroyInstance(PluginInstance* instance);
   int OnUrlEvent(MessageId message, UrlId url_id) override;
   void OnDocumentNavigated(FramesDocument& document) override;
+  std::unique_ptr<JsPluginRegistry> AttachJsPlugins(DomEnvironment& environment, DomObject& window) override;
+  EsObject* GetScriptObject(const HtmlElement& element, DomRuntime& runtime) override;
+  void InstallWindowGlobals(DomObject& window, DomEnvironment& environment) override;
 
   Status PostPluginCall(PluginCallKind kind, NPP_t* npp, uint32_t instance_id, uint32_t stream_id, void* data = nullptr,
                         uint32_t delay_ms = 0);

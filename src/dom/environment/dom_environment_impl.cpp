@@ -13,6 +13,7 @@
 #include "document/scripts/script_element_list.h"
 #include "document/tree/attribute_access.h"
 #include "dom/core/dom_runtime.h"
+#include "dom/dom_plugins.h"
 #include "dom/events/environment_events.h"
 #include "dom/ls/ls_loader.h"
 #include "dom/nodes/dom_document.h"
@@ -28,7 +29,6 @@
 #include "dom/xslt/dom_xslt_processor.h"
 #include "foundation/core/status_condition.h"
 #include "network/server_name.h"
-#include "plugins/jsplugins/js_plugin_manager.h"
 #include "prefs/collections/script_prefs.h"
 #include "svg/svg_engine.h"
 
@@ -115,8 +115,7 @@ Status DomEnvironmentImpl::Init() {
 }
 
 void DomEnvironmentImpl::AttachJsPlugins() {
-  if (const JsPluginManager* manager = JsPluginManager::TryGet())
-    js_plugins_ = manager->AttachToDocument(*this, *window_);
+  if (DomPlugins* plugins = DomPlugins::TryGet()) js_plugins_ = plugins->AttachJsPlugins(*this, *window_);
 }
 
 bool DomEnvironmentImpl::ClaimsPluginType(WideView mime_type) const {

@@ -9,6 +9,7 @@
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
+#include "dom/dom_plugins.h"
 #include "dom/events/dom_event.h"
 #include "dom/events/event_thread.h"
 #include "dom/html/dom_html_element.h"
@@ -22,8 +23,6 @@
 #include "forms/form_elements.h"
 #include "forms/form_value.h"
 #include "forms/validation/form_validation.h"
-#include "plugins/activex/activex_content.h"
-#include "plugins/npapi/np_runtime.h"
 #include "script/heap/es_heap.h"
 #include "widgets/values/date_values.h"
 
@@ -533,8 +532,8 @@ DomObject* DomHTMLElement::GetEmbeddedScriptable() {
   if (!element || !element->IsAnyOf(T::Object, T::Embed)) return nullptr;
   if (JsPluginObject* plugin = HtmlObjectElementNode::GetPluginScriptable(*this)) return plugin;
   DomRuntime* runtime = GetDomRuntime();
-  EsObject* control = runtime ? ActiveXScriptObjectFor(*element, *runtime) : nullptr;
-  if (!control && runtime) control = NpapiScriptObjectFor(*element, *runtime);
+  DomPlugins* plugins = DomPlugins::TryGet();
+  EsObject* control = runtime && plugins ? plugins->GetScriptObject(*element, *runtime) : nullptr;
   return control ? DomObject::FromEngineObject(control) : nullptr;
 }
 

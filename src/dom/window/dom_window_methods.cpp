@@ -13,6 +13,7 @@
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
+#include "dom/dom_plugins.h"
 #include "dom/environment/dom_module.h"
 #include "dom/events/event_natives.h"
 #include "dom/html/dom_css_style_declaration.h"
@@ -40,7 +41,6 @@
 #include "dom/xpath/dom_xpath.h"
 #include "dom/xslt/dom_xslt_processor.h"
 #include "foundation/arithmetic.h"
-#include "plugins/activex/com_script_bridge.h"
 #include "prefs/collections/core_prefs.h"
 
 namespace torvi {
@@ -371,7 +371,7 @@ void DomWindow::Initialize(EsHostRuntime& runtime) {
   DomInstallParserConstructors(*this, environment_);
   DomXMLHttpRequest::InstallConstructor(*this, environment_);
   DomXPathEvaluator::InstallGlobals(*this, environment_);
-  ActiveXObjectInstall(*this, environment_);
+  if (DomPlugins* plugins = DomPlugins::TryGet()) plugins->InstallWindowGlobals(*this, environment_);
   DomImageData::InstallConstructor(*this);
   DomSVGElement::DefineConstructors(*this);
   DomSvgValue::InstallGlobals(*this);
