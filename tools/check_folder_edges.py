@@ -193,7 +193,6 @@ REVERSED = [
          "document/tree/tree_hooks.cpp: forms/form_object.h",
          "document/tree/tree_hooks.cpp: forms/form_value.h",
          "document/tree/tree_hooks.cpp: forms/values/form_value_list.h",
-         "document/wml/wml_context.cpp: forms/form_elements.h",
          "document/wml/wml_variables.cpp: forms/values/form_value_list.h",
      ]),
 ]

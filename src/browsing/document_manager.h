@@ -21,6 +21,7 @@ namespace torvi {
 class EsThread;
 class FrameElement;
 class FramesDocument;
+class HtmlElement;
 class PaintDevice;
 class SitePrefsLoader;
 class WmlContext;
@@ -94,6 +95,7 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner, pub
   /// Keeps the options' reload and entered_by_user; the rest are chosen when the address is opened.
   void SetDeferredUrl(const Url& url, const Url& referrer, NavigationOptions options);
   void OpenUrlLater(const Url& url, const Url& referrer, bool reload) override;
+  void SubmitGoTask(FramesDocument& document, HtmlElement& go) override;
   void OpenDeferredUrl(UrlId url_id, bool report_errors);
   void OpenRefreshUrl(UrlId target);
   /// A `target` of 0 cancels the timer.

@@ -311,6 +311,16 @@ TEST_F(FormSubmissionTest, AWmlGoTaskPostsItsFields) {
   EXPECT_THAT(ParsedFields(request), ElementsAre("a=1", "b=x y"));
 }
 
+TEST_F(FormSubmissionTest, ATapOnAWmlAnchorPostsTheFieldsOfItsGoTask) {
+  LoadHtml("<?xml version='1.0'?><wml><card id='c'><p><anchor id='send'>send<go href='" + server_.Address("/submit") +
+               "' method='post'><postfield name='a' value='1'/></go></anchor></p></card></wml>",
+           "wml");
+  Click("send");
+  const Exchange request = NextSubmission();
+  EXPECT_THAT(request.head, testing::StartsWith("POST /submit"));
+  EXPECT_THAT(ParsedFields(request), ElementsAre("a=1"));
+}
+
 TEST_F(FormSubmissionTest, AFormOfAWmlPageLeavesOutValuesThatBreakTheirFormat) {
   LoadHtml("<?xml version='1.0'?><wml><card id='c'><form xmlns='http://www.w3.org/1999/xhtml' id='f' action='" +
                server_.Address("/submit") +

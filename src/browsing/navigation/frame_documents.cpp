@@ -11,6 +11,7 @@
 #include "dom/threads/script_scheduler.h"
 #include "dom/threads/terminating_actions.h"
 #include "forms/document_forms.h"
+#include "forms/form_elements.h"
 #include "images/image_loader.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/language/language_manager.h"
@@ -165,6 +166,10 @@ void DocumentManager::ShowWrittenDocument(FramesDocument& shown) {
 // WML.
 
 WmlContext* DocumentManager::GetWmlContext() const { return wml_context_.get(); }
+
+void DocumentManager::SubmitGoTask(FramesDocument& document, HtmlElement& go) {
+  FormSubmitFromElement(document, go, nullptr, {}, {}, nullptr);
+}
 
 void DocumentManager::CreateWmlContext() {
   if (wml_context_) return;

@@ -10,7 +10,6 @@
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
 #include "document/wml/wml_context_owner.h"
-#include "forms/form_elements.h"
 #include "foundation/messages/timer.h"
 #include "foundation/numbers/integer_text.h"
 #include "foundation/strings/ascii.h"
@@ -212,10 +211,11 @@ void WmlContext::RunTask(HtmlElement& element, FramesDocument& document) {
     DocumentContext(&document).tab()->PostHistoryBack();
   } else {
     flags_.Set(WmlCardFlag::SendReferrer, task->GetBoolAttr(WmlAttr::Sendreferer));
-    if (FindChild(task, Wml::Postfield) || task->GetFormMethod() == FormMethod::Post)
-      FormSubmitFromElement(document, *task, nullptr, {}, {}, nullptr);
-    else
+    if (FindChild(task, Wml::Postfield) || task->GetFormMethod() == FormMethod::Post) {
+      if (owner_) owner_->SubmitGoTask(document, *task);
+    } else {
       Go(ResolveElementUrl(*task), document, task->GetNumberAttr(WmlAttr::CacheControl, 1) == 0);
+    }
   }
 }
 

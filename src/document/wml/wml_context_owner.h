@@ -3,6 +3,7 @@
 namespace torvi {
 
 class FramesDocument;
+class HtmlElement;
 class Url;
 class WmlContext;
 
@@ -20,6 +21,8 @@ class WmlContextOwner {
   virtual const Url& GetCurrentUrl() const = 0;
   /// Loads `url` in the frame from the message loop, reporting failures to the user.
   virtual void OpenUrlLater(const Url& url, const Url& referrer, bool reload) = 0;
+  /// Sends a go task of the document that posts, or that has postfields, as a form is submitted.
+  virtual void SubmitGoTask(FramesDocument& document, HtmlElement& go) = 0;
 
  protected:
   ~WmlContextOwner() = default;
