@@ -48,6 +48,11 @@ constexpr ElementTypeSet kPlainElements{
     Code,   Samp,      Span,    Abbr,    Table,   Small,    Tbody,     Tfoot, Thead, Blink, Strike, Strong,
     Center, Caption,   Address, Listing, Acronym, Colgroup, Blockquote};
 
+/// Elements of a kind that is not plain that the document registers by their names and access keys alone, and that
+/// hold nothing else of it but boxes, loads and what their state in the document points to.
+/// A FORM is one of them until it has an id or a data address.
+constexpr ElementTypeSet kQuietElements{A, Img, Map, Area, Form, Unknown};
+
 /// Of an attribute that a tag repeats, the first value counts.
 bool IsRepeated(const HtmlElement& element, const HtmlTokenAttr& attribute) {
   return !attribute.key.IsNamed() && element.HasAttr(attribute.key);
@@ -122,6 +127,7 @@ HtmlElement::HtmlElement(NamespaceIndex ns, ElementType type, InsertionKind kind
       holds_parsed_(IsParsedKind(kind)),
       text_room_(text_room) {
   if (!IsPlainKind()) flags_.Set({ElementFlag::NotableBelow, ElementFlag::KindBelow});
+  if (!IsPlainKind() && !IsQuietKind()) flags_.Set(ElementFlag::ReactingBelow);
   DocumentMemoryAccount::AddSize(kElementCharge);
 }
 
@@ -227,6 +233,11 @@ void HtmlElement::ReplaceText(WideView text) {
 void HtmlElement::AppendAttr(HtmlAttrEntry entry) {
   if (entry.key == HtmlAttr::Class || entry.key == SvgAttr::Class) SetFlag(ElementFlag::HasClass);
   if (!HasFlag(ElementFlag::NotableBelow)) NoteMarkBelow(ElementFlag::NotableBelow);
+  // The radio buttons that name a form by its id, and the values that a form's data address seeds, are looked for
+  // again whenever the form enters the document.
+  if ((entry.key == HtmlAttr::Id || entry.key == HtmlAttr::Data) && IsMatchingType(Form) &&
+      !HasFlag(ElementFlag::ReactingBelow))
+    NoteMarkBelow(ElementFlag::ReactingBelow);
   attributes_.push_back(std::move(entry));
   DocumentMemoryAccount::AddSize(kAttributeCharge);
 }
@@ -295,6 +306,12 @@ bool HtmlElement::IsFormControl() const { return IsAnyOf(Input, Select, Keygen, 
 bool HtmlElement::HasNoContent() const { return IsElement() ? kEmptyElements.Has(html_type()) : !IsRoot(); }
 
 bool HtmlElement::IsPlainType(ElementType type) { return kPlainElements.Has(type); }
+
+bool HtmlElement::IsQuietKind() const {
+  if (IsHtml()) return kQuietElements.Has(type_);
+  // Elements of other namespaces, but for the scripts and style sheets of SVG and all that WML keeps.
+  return IsElement() && !IsWml() && !IsScriptElement() && !IsStyleElement();
+}
 
 HtmlElement::RareParts& HtmlElement::EnsureRareParts() {
   if (!rare_) rare_ = std::make_unique<RareParts>();

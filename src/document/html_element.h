@@ -102,6 +102,11 @@ enum class ElementFlag : uint32_t {
   /// It or a node below it is of a kind that is not plain: NotableBelow without the nodes that are notable only for
   /// their attributes. Set on every ancestor of such a node; it may stay set after that node has gone.
   KindBelow = 1u << 28,
+  /// It or a node below it is of a kind that the document reacts to as it enters or leaves the tree, beyond what it
+  /// gave the node in its place: KindBelow without the pictures, links, image maps and foreign elements that hold
+  /// nothing of the document but their boxes and loads. Set on every ancestor of such a node; it may stay set after
+  /// that node has gone.
+  ReactingBelow = 1u << 29,
 };
 using ElementFlags = Flags<ElementFlag>;
 
@@ -239,6 +244,9 @@ class HtmlElement {
   bool IsPlainKind() const { return IsPlainType(type_) && (IsHtml() || !IsElement()); }
   /// Whether nodes of the type, as IsMatchingType matches it, are of a plain kind.
   static bool IsPlainType(ElementType type);
+  /// Whether the node is of a kind that is not plain, but that the document keeps nothing of beyond its names, access
+  /// keys, boxes and loads: moving it within the document has no other effect.
+  bool IsQuietKind() const;
   /// Something that the document keeps while the node is in its tree refers to it now, so that a removal must visit
   /// it.
   void NoteDocumentState() {

@@ -122,7 +122,7 @@ class LogicalDocument {
   NamedElements& named_elements() const { return *named_elements_; }
   /// A subtree that is to leave its place and enter the document again elsewhere at once, with nothing run between,
   /// so that its ids, names and access keys stay registered throughout; null when none is. Only a subtree without
-  /// nodes of a kind that is not plain may be moved so.
+  /// nodes of a kind that the document reacts to as they enter or leave may be moved so.
   HtmlElement* moving_subtree() const { return moving_subtree_; }
   void set_moving_subtree(HtmlElement* top) { moving_subtree_ = top; }
   /// Whether the subtree of `top` keeps its registrations as it leaves its place.

@@ -115,6 +115,7 @@ void RequestLinkMenu(FramesDocument& document) {
   target.element = element;
   element->NoteDocumentState();
   target.image_element = element->FindFirst(ElementType::Img);
+  if (target.image_element) target.image_element->NoteDocumentState();
 
   ContextRequest request{.kinds = ContextRequest::kLink, .link = link.UniNameWithRelative()};
   if (link.GetScheme() == SchemeType::Mailto) request.kinds |= ContextRequest::kMailLink;

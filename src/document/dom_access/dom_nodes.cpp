@@ -111,7 +111,7 @@ void RemoveChildForDom(HtmlElement& element, const DocumentContext& context) {
 DomMoveScope::DomMoveScope(const DocumentContext& context, HtmlElement& top, const HtmlElement& destination)
     : context_(context) {
   LogicalDocument* document = context.logical_document;
-  if (!document || document->moving_subtree() || top.HasFlag(ElementFlag::KindBelow) || !context.Contains(top) ||
+  if (!document || document->moving_subtree() || top.HasFlag(ElementFlag::ReactingBelow) || !context.Contains(top) ||
       !context.Contains(destination))
     return;
   top_ = &top;

@@ -27,10 +27,11 @@ void InsertParsedSubtree(HtmlElement& parent, const DocumentContext& context, Ht
                          HtmlElement* before);
 /// Unlinks a subtree, which then has no owner.
 void RemoveChildForDom(HtmlElement& element, const DocumentContext& context);
-/// While it lasts, a subtree of plain nodes that leaves its place in the document and goes back in elsewhere, with
-/// nothing run between, keeps what the document registered of it, so that a move costs the same however much the
-/// subtree holds. Without effect where the subtree or `destination` is outside the document, or the subtree holds a
-/// node of a kind that is not plain. If the subtree did not go back in, the document forgets it at the end.
+/// While it lasts, a subtree that leaves its place in the document and goes back in elsewhere, with nothing run
+/// between, keeps what the document registered of it, so that a move costs the same however much the subtree holds.
+/// Without effect where the subtree or `destination` is outside the document, or the subtree holds a node of a kind
+/// that the document reacts to as it enters or leaves. If the subtree did not go back in, the document forgets it at
+/// the end.
 class DomMoveScope {
  public:
   DomMoveScope(const DocumentContext& context, HtmlElement& top, const HtmlElement& destination);

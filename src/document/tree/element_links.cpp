@@ -93,7 +93,7 @@ void HtmlElement::LinkBetween(HtmlElement& parent, HtmlElement* previous, HtmlEl
   // Short cuts within the subtree still lead to ancestors, and those above it are untouched.
   if (holds_parsed_) parent.NoteParsedNodeBelow();
   for (const ElementFlag mark : {ElementFlag::MisnestMarkBelow, ElementFlag::NotableBelow,
-                                 ElementFlag::DocumentStateBelow, ElementFlag::KindBelow})
+                                 ElementFlag::DocumentStateBelow, ElementFlag::KindBelow, ElementFlag::ReactingBelow})
     if (HasFlag(mark) && !parent.HasFlag(mark)) parent.NoteMarkBelow(mark);
 }
 

@@ -149,8 +149,11 @@ void InsertedHook(const DocumentContext& context, HtmlElement& element, bool mar
 void RemovedHook(const DocumentContext& context, HtmlElement& element, HtmlElement& old_parent) {
   LogicalDocument& document = *context.logical_document;
   if (!context.profile->body_element()) context.profile->SetBodyElement(document.FindFirstOfType(Body));
-  if (element.FindFirst(Base)) UpdateBaseUrl(document);
-  if (HtmlElement* title = element.FindFirst(Title)) ContentChanged(context, *title, false);
+  // A BASE and a TITLE are of kinds that the document reacts to, and so are marked with their ancestors.
+  if (element.HasFlag(ElementFlag::ReactingBelow)) {
+    if (element.FindFirst(Base)) UpdateBaseUrl(document);
+    if (HtmlElement* title = element.FindFirst(Title)) ContentChanged(context, *title, false);
+  }
   if (SvgSupport* svg = SvgSupport::TryGet(); svg && (element.IsSvg() || old_parent.IsSvg()))
     svg->OnSubtreeChanged(old_parent, element, false);
   if (IsCharacterData(element)) ContentChanged(context, old_parent, false);
@@ -278,8 +281,8 @@ void HtmlElement::ElementRemoved(FramesDocument* frames_document) {
 void HtmlElement::ForgetSubtree(const DocumentContext& context, bool keep_resources) {
   LogicalDocument* document = context.logical_document;
   if (document && document->IsMovingWithin(*this)) {
-    // A subtree of plain nodes that moves keeps its ids, names and access keys, and loses only what the document
-    // gave its nodes in their place.
+    // A subtree that moves keeps its ids, names and access keys, and loses only what the document gave its nodes in
+    // their place.
     for (HtmlElement& node : MarkedSubtree(*this, ElementFlag::DocumentStateBelow)) {
       RemoveFromDocument(context, node, keep_resources);
       node.ClearFlag(ElementFlag::DocumentStateBelow);

@@ -125,6 +125,22 @@ bool DomEnvironmentEvents::HasHandlerOnElement(const HtmlElement& element, DomEv
   return listeners && listeners->HasListener(type, {}, EventPhase::AtTarget);
 }
 
+bool DomEnvironmentEvents::MayReachElements(DomEventType type) const {
+  type = EventTypeForListeners(type);
+  const std::optional<size_t> listeners = handler_counts_.Count(type);
+  if (!listeners) return true;
+  const FramesDocument* document = environment_.GetFramesDocument();
+  const LogicalDocument* logical = document ? document->GetLogicalDocument() : nullptr;
+  if (logical && logical->GetHandlerCount(type).value_or(0) > 0) return true;
+  size_t deaf = 0;
+  const DomObject* const targets[] = {environment_.GetDocument(), &environment_.GetWindow()};
+  for (const DomObject* object : targets)
+    if (const DomEventTarget* target = ListenersOf(object))
+      for (const Ref<DomEventListener>& listener : target->GetListeners())
+        if (!listener->is_native() && listener->type() == type && !listener->capture()) ++deaf;
+  return deaf < *listeners;
+}
+
 bool DomEnvironmentEvents::HasHandlerForObject(DomObject& object, DomEventType type) const {
   type = EventTypeForListeners(type);
   if (!HasHandlers(type)) return false;

@@ -64,6 +64,9 @@ class DomEnvironmentEvents {
   /// Only the element itself, at the target.
   bool HasHandlerOnElement(const HtmlElement& element, DomEventType type) const;
   bool HasHandlerForObject(DomObject& object, DomEventType type) const;
+  /// Whether an event of the type that does not bubble, aimed at an element, may reach a listener: not when every
+  /// listener of the type waits at the document or the window for events that have to bubble up to them.
+  bool MayReachElements(DomEventType type) const;
 
   /// Installs a handler that markup wrote as an attribute; an empty text removes it.
   Status SetAttributeHandler(DomObject& object, DomEventType type, WideView text);

@@ -17,6 +17,12 @@ bool EventHandlerCounts::HasHandlers(DomEventType type) const {
   return !index || counts_[*index] != 0;
 }
 
+std::optional<size_t> EventHandlerCounts::Count(DomEventType type) const {
+  const auto index = IndexOf(type);
+  if (!index || counts_[*index] == std::numeric_limits<uint16_t>::max()) return std::nullopt;
+  return counts_[*index];
+}
+
 void EventHandlerCounts::Add(DomEventType type) {
   const auto index = IndexOf(type);
   if (index && counts_[*index] != std::numeric_limits<uint16_t>::max()) ++counts_[*index];

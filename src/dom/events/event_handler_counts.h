@@ -14,6 +14,8 @@ class EventHandlerCounts {
  public:
   /// Whether an event of the type may have a listener.
   bool HasHandlers(DomEventType type) const;
+  /// The number of listeners of the type; none for a type that is not counted, or whose count reached its limit.
+  std::optional<size_t> Count(DomEventType type) const;
   void Add(DomEventType type);
   void Remove(DomEventType type);
 

@@ -84,14 +84,6 @@ bool DocumentAccepts(DomDocument& document, DomNode& child, DomNode* replaced, i
   }
 }
 
-/// Whether a listener may run while the node leaves its parent.
-bool IsRemovalHeard(DomNode& node) {
-  const DomEnvironment* environment = node.GetEnvironment();
-  return !environment || environment->HasHandlers(DomEventType::DomNodeRemoved) ||
-         environment->HasHandlers(DomEventType::DomNodeRemovedFromDocument) ||
-         environment->HasHandlers(DomEventType::DomSubtreeModified);
-}
-
 }  // namespace
 
 EsCallResult DomNode::CheckInsertion(DomNode& child, DomNode* reference, DomNode* replaced, EsExportedValue& result) {
@@ -173,10 +165,10 @@ EsCallResult DomNode::InsertBefore(DomNode& child, DomNode* reference, const Dom
   DomNode* old_parent = step == InsertStep::Removing ? current : nullptr;
   if (!old_parent && step != InsertStep::Removing && child.GetParentNode(old_parent) == STATUS_NO_MEMORY)
     return EsCallResult::NoMemory;
-  // With nobody to hear of the removal, nothing runs before the node goes back in.
-  const bool heard = IsRemovalHeard(child);
+  // The listeners of the removal run before the node leaves, and those of what changed after it is back in: nothing
+  // runs between. Should the removal wait for its listeners, the move is made again once they have run.
   std::optional<DomMoveScope> move;
-  if (old_parent && !heard && child.GetTreeElement() && GetChildContainer())
+  if (old_parent && child.GetTreeElement() && GetChildContainer())
     move.emplace(GetDocumentContext(), *child.GetTreeElement(), *GetChildContainer());
   if (old_parent) {
     const EsCallResult removed = old_parent->RemoveChild(child, call, result, nested);
@@ -371,6 +363,8 @@ Status DomNode::FireRemoveEvents(DomNode& node, EsThread* thread) {
 
 Status DomNode::FireForSubtree(DomNode& node, DomEventType type, EsThread* thread) {
   DomEnvironment* environment = node.GetEnvironment();
+  // Spares the walk of a subtree that may be as large as the document, moved at every step of building it.
+  if (!environment->GetEvents().MayReachElements(type)) return STATUS_OK;
   for (HtmlElement& element : ActualSubtree(*node.GetTreeElement())) {
     if (!environment->HasEventHandler(element, type, true)) continue;
     DomNode* target = nullptr;

@@ -55,6 +55,7 @@ Status FormSubmitRequest::Run() {
         DocumentFormMarks& marks = context.forms->GetMarks();
         marks.submitting_element = &form_;
         marks.validating_element = submitter_;
+        form_.NoteDocumentState();
         // The submit goes on once the invalid handlers that it set off have run.
         context.scripts->QueueScriptStep([copy = *this]() mutable {
           copy.OnThreadFinished();

@@ -120,7 +120,33 @@ TEST_F(DeepTreePageTest, ADeepTreeIsReadTakenApartAndWrappedInLinearTime) {
       "  d.appendChild(outermost); outermost = d;"
       "}"
       "lap(); var kept = document.getElementById('named') == named;"
-      "document.body.removeChild(outermost); kept = kept && !document.getElementById('named');"
+      "document.body.removeChild(outermost); kept = kept && !document.getElementById('named'); outermost = null;"
+      // A picture, a form and a drawing at the bottom hold nothing of the document that a move must look for.
+      "function wrapHolding(parts, levels) {"
+      "  var outermost = document.body.appendChild(document.createElement('div'));"
+      "  for (var p = 0; p < parts.length; p++) outermost.appendChild(parts[p]);"
+      "  for (var i = 0; i < levels; i++) {"
+      "    var d = document.createElement('div'); outermost.parentNode.insertBefore(d, outermost);"
+      "    d.appendChild(outermost); outermost = d;"
+      "  }"
+      "  lap(); document.body.removeChild(outermost);"
+      // What the script still holds must not keep the deep tree alive.
+      "  for (p = 0; p < parts.length; p++) parts[p].parentNode.removeChild(parts[p]);"
+      "}"
+      "var image = document.createElement('img'); image.name = 'deepimage';"
+      "wrapHolding([image, document.createElement('form'),"
+      "             document.createElementNS('http://www.w3.org/2000/svg', 'svg')], levels);"
+      // Listeners of removals run before each move, and hear of every one; one at the document that waits for events
+      // that bubble hears nothing of the removals from the document, which do not. Each event costs as much as many
+      // moves, so the tree is a fifth as deep, where quadratic work still takes many times the bound.
+      "var heard = [0, 0, 0], seen = 0, listeners = ["
+      "  function () { heard[0]++; if (document.getElementById('named') == named) seen++; },"
+      "  function () { heard[1]++; }, function () { heard[2]++; }];"
+      "var types = ['DOMNodeRemoved', 'DOMNodeRemovedFromDocument', 'DOMSubtreeModified'];"
+      "for (var t = 0; t < 3; t++) document.addEventListener(types[t], listeners[t], false);"
+      "var fifth = levels / 5; wrapHolding([named], fifth);"
+      "for (t = 0; t < 3; t++) document.removeEventListener(types[t], listeners[t], false);"
+      "kept = kept && heard.join() == [fifth + 1, 0, 3 * fifth + 3].join() && seen == fifth + 1;"
       "var found = [children, backwards, divs.length, kept];"
       "for (var k = 0; k < 2; k++) {"
       "  for (var at = wrapped[k], depth = 0; at.firstChild.nodeType == 1; at = at.firstChild) depth++;"
@@ -141,9 +167,11 @@ TEST_F(DeepTreePageTest, ADeepTreeIsReadTakenApartAndWrappedInLinearTime) {
   const std::string levels = std::to_string(kLevels);
   EXPECT_EQ(counts, std::to_string(kLevels - 1) + "," + levels + "," + std::to_string(kLevels + 1) + ",true," + levels +
                         "," + levels);
-  for (const char* walk : {"the child lists up from the bottom", "a collection backwards", "removals from the bottom",
-                           "wrapping in the page", "wrapping outside the page", "wrapping an id in the page",
-                           "insertions at the bottom after large removals"}) {
+  for (const char* walk :
+       {"the child lists up from the bottom", "a collection backwards", "removals from the bottom",
+        "wrapping in the page", "wrapping outside the page", "wrapping an id in the page",
+        "wrapping a picture, a form and a drawing in the page", "wrapping an id with removal listeners in the page",
+        "insertions at the bottom after large removals"}) {
     int took = -1;
     title >> took;
     EXPECT_GE(took, 0) << walk;
@@ -167,6 +195,11 @@ TEST_F(DeepTreePageTest, WhatLiesBelowPlainNodesIsRegisteredAndForgottenWithThei
       "   function () { return document.deepimage != null; }],"
       "  ['plain name', function () { var e = make('span'); e.setAttribute('name', 'plain'); return e; },"
       "   function () { return document.getElementsByName('plain').length == 1; }],"
+      "  ['form', function () { var e = make('form'); e.name = 'deepform'; return e; },"
+      "   function () { return document.deepform != null; }],"
+      "  ['drawing', function () {"
+      "     var e = document.createElementNS('http://www.w3.org/2000/svg', 'svg'); e.id = 'deepsvg'; return e; },"
+      "   function () { return document.getElementById('deepsvg') != null; }],"
       "  ['style', function () { return make('span', 'x<style>#probe { width: 37px }</style>'); },"
       "   function () { return document.getElementById('probe').offsetWidth == 37; }],"
       "  ['base', function () { var e = make('base'); e.href = 'http://example.com/deep/'; return e; },"
@@ -188,7 +221,8 @@ TEST_F(DeepTreePageTest, WhatLiesBelowPlainNodesIsRegisteredAndForgottenWithThei
       "document.title = report.join();</script>");
   EXPECT_EQ(report,
             "id true false true true false,name true false true true false,plain name true false true true false,"
-            "style true false true true false,base true false true true false");
+            "form true false true true false,drawing true false true true false,style true false true true false,"
+            "base true false true true false");
   CloseTab();
 }
 
