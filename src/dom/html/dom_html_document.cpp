@@ -190,12 +190,16 @@ EsGetResult DomHTMLDocument::GetTitle(EsExportedValue* value) {
 }
 
 EsPutResult DomHTMLDocument::PutTitle(EsExportedValue& value, const EsHostAccess& access) {
-  if (!AsString(value)) return EsPutResult::NeedString;
+  if (!access.restart && !AsString(value)) return EsPutResult::NeedString;
   HtmlElement* title = FindFirstHtmlElement(ElementType::Title);
   if (!title) return EsPutResult::Done;
   DomNode* node = nullptr;
   if (NodeForElement(*title, node) == STATUS_NO_MEMORY) return EsPutResult::NoMemory;
-  return node ? node->PutByAtom(DomAtom::Text, value, access) : EsPutResult::Done;
+  if (!node) return EsPutResult::Done;
+  // The title's text is replaced as its own text property replaces it, which waits for the listeners of the removal
+  // and goes on where it stopped.
+  return access.restart ? node->PutByAtomRestart(DomAtom::Text, value, access)
+                        : node->PutByAtom(DomAtom::Text, value, access);
 }
 
 EsGetResult DomHTMLDocument::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
@@ -295,6 +299,7 @@ Status DomHTMLDocument::EnumerateAtoms(std::vector<WideString>& names, EsHostRun
 
 EsPutResult DomHTMLDocument::PutByAtomRestart(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
   if (atom == DomAtom::Body) return PutBody(value, access, access.restart);
+  if (atom == DomAtom::Title) return PutTitle(value, access);
   return DomDocument::PutByAtomRestart(atom, value, access);
 }
 

@@ -57,6 +57,18 @@ TEST_F(DocumentMethodsOnAPageTest, TheFramesAreTheWindowsFrames) {
   EXPECT_EQ(Title(), "true,1,undefined");
 }
 
+// The old title's text leaves first, and the new one comes once the removal's listeners have run, in the title
+// element, where the tab reads it.
+TEST_F(DocumentMethodsOnAPageTest, TheTitleIsSetWhileListenersHearItsOldTextLeave) {
+  LoadHtml(
+      "<title>-</title><script>var heard = [];"
+      "document.addEventListener('DOMNodeRemoved', function (e) { heard.push(e.target.data); }, false);"
+      "document.title = 'new';"
+      "document.title = [heard.join(), document.getElementsByTagName('title')[0].text,"
+      "                  document.hasOwnProperty('title')].join(' ');</script>");
+  EXPECT_EQ(Title(), "- new false");
+}
+
 /// A site whose first page links to a page that shows the page it came from.
 class ReferrerPageTest : public PageTest {
  protected:
