@@ -50,8 +50,9 @@ constexpr ElementTypeSet kPlainElements{
 
 /// Elements of a kind that is not plain that the document registers by their names and access keys alone, and that
 /// hold nothing else of it but boxes, loads and what their state in the document points to.
-/// A FORM is one of them until it has an id or a data address.
-constexpr ElementTypeSet kQuietElements{A, Img, Map, Area, Form, Unknown};
+/// A FORM is one of them until it has an id or a data address, and a SCRIPT once it is settled; until then it holds
+/// document state.
+constexpr ElementTypeSet kQuietElements{A, Img, Map, Area, Form, Script, Unknown};
 
 /// Of an attribute that a tag repeats, the first value counts.
 bool IsRepeated(const HtmlElement& element, const HtmlTokenAttr& attribute) {
@@ -128,6 +129,8 @@ HtmlElement::HtmlElement(NamespaceIndex ns, ElementType type, InsertionKind kind
       text_room_(text_room) {
   if (!IsPlainKind()) flags_.Set({ElementFlag::NotableBelow, ElementFlag::KindBelow});
   if (!IsPlainKind() && !IsQuietKind()) flags_.Set(ElementFlag::ReactingBelow);
+  // A script is looked at as it leaves the document until it has been found settled.
+  if (IsScriptElement()) flags_.Set(ElementFlag::DocumentStateBelow);
   DocumentMemoryAccount::AddSize(kElementCharge);
 }
 
@@ -309,8 +312,8 @@ bool HtmlElement::IsPlainType(ElementType type) { return kPlainElements.Has(type
 
 bool HtmlElement::IsQuietKind() const {
   if (IsHtml()) return kQuietElements.Has(type_);
-  // Elements of other namespaces, but for the scripts and style sheets of SVG and all that WML keeps.
-  return IsElement() && !IsWml() && !IsScriptElement() && !IsStyleElement();
+  // Elements of other namespaces, but for the style sheets of SVG and all that WML keeps.
+  return IsElement() && !IsWml() && !IsStyleElement();
 }
 
 HtmlElement::RareParts& HtmlElement::EnsureRareParts() {

@@ -295,6 +295,11 @@ void DocumentScripts::RemoveProvisionalElements(const HtmlElement& script) {
   }
 }
 
+bool DocumentScripts::IsSettled(const HtmlElement& script) const {
+  return script.GetBoolAttr(InternalAttr::ScriptStarted) && !(elements_ && elements_->HoldsScriptElement(script)) &&
+         std::ranges::find(pending_, &script, &PendingScript::element) == pending_.end();
+}
+
 void DocumentScripts::ElementRemoved(HtmlElement& script) {
   if (elements_) IgnoreStatus(elements_->RemoveScriptElement(script));
   if (std::ranges::find(pending_, &script, &PendingScript::element) == pending_.end()) return;

@@ -28,6 +28,8 @@ class ScriptElementList {
   virtual Status AddScriptElement(HtmlElement& script, bool external, EsThread* writer) = 0;
   /// The element will not run.
   virtual Status RemoveScriptElement(HtmlElement& script) = 0;
+  /// Whether the element is registered: it is running, loading or waiting, or its thread has not ended.
+  virtual bool HoldsScriptElement(const HtmlElement& script) const = 0;
   /// The thread in front of which the user-script events for the element run.
   virtual EsThread* FindInterruptTarget(HtmlElement& script) const = 0;
   /// Compiles the source pieces and starts the element's thread.

@@ -56,9 +56,10 @@ void SettleSelectOfOption(HtmlElement& option) {
 
 void ReactToInsertedElement(const DocumentContext& context, HtmlElement& element) {
   DocumentProfile& profile = *context.profile;
-  if (element.IsScriptElement())
+  if (element.IsScriptElement()) {
     profile.scripts().RunInsertedScript(element);
-  else if (element.IsStyleElement())
+    element.NoteDocumentState();
+  } else if (element.IsStyleElement())
     profile.ProcessStyleElement(element);
   else if (element.IsStyleLink())
     profile.HandleStyleLink(element);
@@ -280,6 +281,16 @@ void HtmlElement::ElementRemoved(FramesDocument* frames_document) {
 
 void HtmlElement::ForgetSubtree(const DocumentContext& context, bool keep_resources) {
   LogicalDocument* document = context.logical_document;
+  if (document && document->IsMovingWithin(*this) &&
+      FindElement(MarkedSubtree(*this, ElementFlag::DocumentStateBelow), [&context](const HtmlElement& node) {
+        return node.IsScriptElement() && !context.profile->scripts().IsSettled(node);
+      })) {
+    // A script that runs or waits must hear of its removal and of its insertion, so the subtree leaves and enters the
+    // document as any does.
+    document->set_moving_subtree(nullptr);
+    for (HtmlElement& node : MarkedSubtree(*this, ElementFlag::NotableBelow)) document->named_elements().Remove(node);
+    ClearUrlCaches(*this);
+  }
   if (document && document->IsMovingWithin(*this)) {
     // A subtree that moves keeps its ids, names and access keys, and loses only what the document gave its nodes in
     // their place.

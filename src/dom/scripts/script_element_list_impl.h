@@ -28,6 +28,7 @@ class ScriptElementListImpl final : public ScriptElementList {
 
   Status AddScriptElement(HtmlElement& script, bool external, EsThread* writer) override;
   Status RemoveScriptElement(HtmlElement& script) override;
+  bool HoldsScriptElement(const HtmlElement& script) const override { return FindEntry(script) != nullptr; }
   EsThread* FindInterruptTarget(HtmlElement& script) const override;
   ScriptStart CompileAndRun(HtmlElement& script, std::span<const WideView> pieces, bool want_exceptions) override;
   ScriptStart RunPrecompiled(HtmlElement& script, std::string_view file) override;

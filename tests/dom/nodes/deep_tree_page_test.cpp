@@ -121,7 +121,8 @@ TEST_F(DeepTreePageTest, ADeepTreeIsReadTakenApartAndWrappedInLinearTime) {
       "}"
       "lap(); var kept = document.getElementById('named') == named;"
       "document.body.removeChild(outermost); kept = kept && !document.getElementById('named'); outermost = null;"
-      // A picture, a form and a drawing at the bottom hold nothing of the document that a move must look for.
+      // A picture, a form, a drawing and a script that has run hold nothing of the document that a move must look
+      // for.
       "function wrapHolding(parts, levels) {"
       "  var outermost = document.body.appendChild(document.createElement('div'));"
       "  for (var p = 0; p < parts.length; p++) outermost.appendChild(parts[p]);"
@@ -133,9 +134,11 @@ TEST_F(DeepTreePageTest, ADeepTreeIsReadTakenApartAndWrappedInLinearTime) {
       // What the script still holds must not keep the deep tree alive.
       "  for (p = 0; p < parts.length; p++) parts[p].parentNode.removeChild(parts[p]);"
       "}"
-      "var image = document.createElement('img'); image.name = 'deepimage';"
+      "var image = document.createElement('img'), script = document.createElement('script'), ran = 0;"
+      "image.name = 'deepimage'; script.text = 'ran++';"
       "wrapHolding([image, document.createElement('form'),"
-      "             document.createElementNS('http://www.w3.org/2000/svg', 'svg')], levels);"
+      "             document.createElementNS('http://www.w3.org/2000/svg', 'svg'), script], levels);"
+      "kept = kept && ran == 1;"
       // Listeners of removals run before each move, and hear of every one; one at the document that waits for events
       // that bubble hears nothing of the removals from the document, which do not. Each event costs as much as many
       // moves, so the tree is a fifth as deep, where quadratic work still takes many times the bound.
@@ -170,13 +173,35 @@ TEST_F(DeepTreePageTest, ADeepTreeIsReadTakenApartAndWrappedInLinearTime) {
   for (const char* walk :
        {"the child lists up from the bottom", "a collection backwards", "removals from the bottom",
         "wrapping in the page", "wrapping outside the page", "wrapping an id in the page",
-        "wrapping a picture, a form and a drawing in the page", "wrapping an id with removal listeners in the page",
-        "insertions at the bottom after large removals"}) {
+        "wrapping a picture, a form, a drawing and a script in the page",
+        "wrapping an id with removal listeners in the page", "insertions at the bottom after large removals"}) {
     int took = -1;
     title >> took;
     EXPECT_GE(took, 0) << walk;
     EXPECT_LT(took, 20 * build + 1000) << walk << " took " << took << " ms, the building " << build << " ms";
   }
+  CloseTab();
+}
+
+// A script that has not run, or has not ended, is told of every move: one that was not of a language that runs does
+// when it is moved after its type has changed, and one that moves itself goes on to its end.
+TEST_F(DeepTreePageTest, AScriptThatHasNotRunIsToldOfEachMove) {
+  const std::string report = RunPage(
+      "<div id=home><script>var moves = 0, outer = document.getElementById('home');"
+      "for (var i = 0; i < 3; i++) {"
+      "  var d = document.createElement('div'); outer.parentNode.insertBefore(d, outer); d.appendChild(outer);"
+      "  outer = d; moves++;"
+      "}</script></div><script>"
+      "var later = document.createElement('script'), ran = [];"
+      "later.type = 'text/plain'; later.text = 'ran.push(\"later\")';"
+      "var box = document.body.appendChild(document.createElement('div'));"
+      "box.appendChild(document.createElement('p')).appendChild(later);"
+      "var wrapper = document.createElement('div'); document.body.insertBefore(wrapper, box);"
+      "wrapper.appendChild(box); ran.push('moved');"
+      "later.type = 'text/javascript'; var again = document.createElement('div');"
+      "document.body.insertBefore(again, wrapper); again.appendChild(wrapper);"
+      "document.title = [moves, ran.join(' ')].join();</script>");
+  EXPECT_EQ(report, "3,moved later");
   CloseTab();
 }
 
