@@ -83,14 +83,10 @@ EXCEPTIONS = [
 # lowest folder that needs it, or by an interface that the lower folder declares and the higher one implements.
 REVERSED = [
     ("style", "layout",
-     "the cascade reads the layout mode and workplace, an element's box and the text of list markers",
+     "computed style resolves percentages against the size of an element's box",
      [
-         "style/cascade/presentational_hints.cpp: layout/replaced/svg_content.h",
-         "style/cascade/style_settings.cpp: layout/layout_workplace.h",
          "style/compute/computed_style.cpp: layout/boxes/layout_box.h",
-         "style/compute/computed_style.cpp: layout/layout_cascade_entry.h",
          "style/object_model/css_dom_declaration.cpp: layout/boxes/layout_box.h",
-         "style/object_model/css_dom_declaration.cpp: layout/layout_cascade_entry.h",
      ]),
     ("forms", "layout",
      "form controls reach their boxes",

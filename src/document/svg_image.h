@@ -8,6 +8,7 @@
 namespace torvi {
 
 class Bitmap;
+class DocumentRendering;
 class HtmlElement;
 class PaintDevice;
 
@@ -36,5 +37,9 @@ class SvgImage {
   /// proportions, and both below 0 give the picture's own size.
   virtual std::unique_ptr<Bitmap> RenderToBitmap(Size size) = 0;
 };
+
+/// Whether the element is the root of a drawing that a picture or an object shows, which fills its frame whatever
+/// size the root asks for.
+bool DrawingFillsFrame(const DocumentRendering& document, const HtmlElement& element);
 
 }  // namespace torvi

@@ -36,6 +36,8 @@ class TreeLayout {
   virtual void AttributeChanged(HtmlElement& element, AttrKey attribute) = 0;
   /// The element leaves the tree: its box is told nothing more.
   virtual void RemoveDirtyElement(HtmlElement& element) = 0;
+  /// Runs the cascade for every element whose style is not valid, and marks what changed.
+  virtual void RestylePending() = 0;
 
   /// The document is one written for handheld devices.
   virtual void SetHandheldDocument() = 0;
@@ -43,6 +45,9 @@ class TreeLayout {
   virtual void SetViewportMeta(WideView content) = 0;
   /// Whether the document has given its view a width or an initial scale.
   virtual bool IsViewportDeclared() const = 0;
+  /// The width that media queries test, which follows the root's width while the root may be as wide as its content
+  /// asks, and is else the viewport's.
+  virtual int GetMediaWidth() const = 0;
   /// False for text that is stored in visual order and must not be reordered.
   virtual void SetLogicalOrder(bool logical) = 0;
 };

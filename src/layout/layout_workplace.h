@@ -57,7 +57,7 @@ class LayoutWorkplace final : public TreeLayout {
   bool IsReflowing() const { return reflowing_; }
 
   /// Runs the cascade for every element whose style is not valid, and marks what changed.
-  void RestylePending();
+  void RestylePending() override;
   /// Runs the cascade for one element; what changed in its style.
   Flags<StyleChange> ApplyStyle(HtmlElement& element);
   /// Recomputes the dynamic pseudo-classes in `changed` and marks for restyle the element and, `with_range`, those
@@ -91,6 +91,7 @@ class LayoutWorkplace final : public TreeLayout {
   /// The least and the greatest width of a root that CanUseView.
   int GetRootViewWidth() const;
   int GetRootViewHeightBasis() const;
+  int GetMediaWidth() const override { return CanUseView() ? GetRootViewHeightBasis() : GetViewportWidth(); }
 
   void SetHandheldDocument() override;
   bool IsHandheldDocument() const { return handheld_; }

@@ -10,12 +10,12 @@
 #include "layout/cascade/style_cache.h"
 #include "layout/cascade/table_wrappers.h"
 #include "layout/content/container.h"
-#include "layout/layout_cascade_entry.h"
 #include "layout/layout_context.h"
 #include "layout/layout_workplace.h"
 #include "layout/paint/style_images.h"
 #include "layout/replaced/replaced_content_factory.h"
 #include "layout/text/text_box.h"
+#include "style/layout_cascade_entry.h"
 #include "style/layout_properties.h"
 
 namespace torvi {
@@ -125,7 +125,7 @@ void BoxBuilder::UpdateText(HtmlElement& text, Level& parent) {
 }
 
 void BoxBuilder::UpdateElement(HtmlElement& element, Level& parent) {
-  LayoutCascadeEntry& entry = parent.entry.EnterChild(context_, element);
+  LayoutCascadeEntry& entry = parent.entry.EnterChild(*context_.profile, element);
   if (element.IsTextOrGroup()) entry.props().InheritFrom(*parent.style);
   if (IsForeignContentRoot(element)) MakeForeignContentRoot(entry.props());
   const LayoutProperties& props = entry.props();
@@ -309,7 +309,7 @@ void BoxBuilder::UpdateRunIns(Level& parent) {
     box = ReplaceBox(*box->GetElement(), StyleRef(box->style_ref()), started != nullptr);
     box->tree_flags().runs_in = started != nullptr;
     // Only a block has a first line and a first letter.
-    Level inside{parent.entry.EnterChild(context_, *box->GetElement()),
+    Level inside{parent.entry.EnterChild(*context_.profile, *box->GetElement()),
                  box,
                  box->style_ref(),
                  Force::None,

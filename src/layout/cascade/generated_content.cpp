@@ -10,11 +10,11 @@
 #include "layout/cascade/style_cache.h"
 #include "layout/cascade/table_wrappers.h"
 #include "layout/content/container.h"
-#include "layout/layout_cascade_entry.h"
 #include "layout/layout_context.h"
 #include "layout/layout_workplace.h"
 #include "layout/text/text_box.h"
 #include "style/counter_list.h"
+#include "style/layout_cascade_entry.h"
 #include "style/layout_properties.h"
 #include "text/unicode/text_boundaries.h"
 

@@ -16,13 +16,6 @@
 
 namespace torvi {
 
-/// A drawing that a picture or an object shows fills the frame that it stands in.
-bool SvgContent::FillsFrame(const DocumentRendering& document, const HtmlElement& element) {
-  const DocumentFrame* frame = document.GetFrameElement();
-  const LogicalDocument* tree = document.GetLogicalDocument();
-  return frame && frame->IsInReplacedContent() && tree && tree->document_element() == &element;
-}
-
 SvgImage* SvgContent::FindImage() {
   SvgSupport* svg = SvgSupport::TryGet();
   return svg ? svg->GetSvgImage(element()) : nullptr;
@@ -31,7 +24,8 @@ SvgImage* SvgContent::FindImage() {
 IntrinsicSize SvgContent::GetIntrinsicSize(LayoutContext& context) {
   const DocumentRendering& document = *context.rendering;
   if (!document.GetDisplayMode().ShowsImages()) return IntrinsicSize::Independent({});
-  if (const LayoutWorkplace* workplace = document.GetLayoutWorkplace(); workplace && FillsFrame(document, element()))
+  if (const LayoutWorkplace* workplace = document.GetLayoutWorkplace();
+      workplace && DrawingFillsFrame(document, element()))
     return IntrinsicSize::Independent({workplace->GetViewportWidth(), workplace->GetViewportHeight()});
   SvgImage* image = FindImage();
   if (!image) return {};

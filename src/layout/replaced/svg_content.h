@@ -9,10 +9,6 @@ class SvgImage;
 /// The outermost svg element of a drawing, which the SVG engine paints.
 class SvgContent final : public ReplacedContent {
  public:
-  /// Whether the element is the root of a drawing that a picture or an object shows, which fills its frame
-  /// whatever size the root asks for.
-  static bool FillsFrame(const DocumentRendering& document, const HtmlElement& element);
-
   void Paint(DocumentRendering& document, PaintDevice& device, const Rect& area) override;
 
  private:

@@ -6,10 +6,10 @@
 #include "document/document_profile.h"
 #include "document/document_rendering.h"
 #include "document/html_element.h"
+#include "document/svg_image.h"
 #include "document/svg_support.h"
 #include "document/tree/form_control_kinds.h"
 #include "document/wml/wml_context.h"
-#include "layout/replaced/svg_content.h"
 #include "style/css_parser.h"
 #include "style/selectors/selector_matcher.h"
 
@@ -77,7 +77,7 @@ class HintCollector {
   void AddSvg() {
     const CssParseOptions options{.base_url = profile_.base_url(), .quirks = true};
     const DocumentRendering* document = profile_.rendering();
-    const bool takes_size = Is(SvgElementType::Svg) && !(document && SvgContent::FillsFrame(*document, element_));
+    const bool takes_size = Is(SvgElementType::Svg) && !(document && DrawingFillsFrame(*document, element_));
     for (const HtmlAttrEntry& attribute : element_.attributes()) {
       if (attribute.key.vocabulary != NamespaceType::Svg || attribute.key.IsNamed()) continue;
       const auto property = CssPropertyLookup(attribute.Name());

@@ -7,7 +7,7 @@
 #include "document/document_tab.h"
 #include "document/document_view.h"
 #include "document/layout_mode.h"
-#include "layout/layout_workplace.h"
+#include "document/tree_layout.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/collections/font_color_prefs.h"
 #include "style/document_style_sheets.h"
@@ -34,10 +34,8 @@ MediaEnvironment MediaEnvironment::Of(const DocumentProfile& profile) {
   const DocumentRendering* document = profile.rendering();
   if (!document) return {};
   const DocumentView& view = document->GetView();
-  const LayoutWorkplace* workplace = profile.GetLayoutRoot();
-  const int width = workplace && workplace->CanUseView() ? workplace->GetRootViewHeightBasis()
-                    : workplace                          ? workplace->GetViewportWidth()
-                                                         : view.GetViewWidth();
+  const TreeLayout* layout = profile.GetTreeLayout();
+  const int width = layout ? layout->GetMediaWidth() : view.GetViewWidth();
   const Size screen = view.GetTab()->QueryScreenSize();
   return {document->GetDisplayMode().GetMode().GetMediaType(), width, view.GetViewHeight(), screen.width,
           screen.height};

@@ -6,9 +6,9 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "layout/boxes/layout_box.h"
-#include "layout/layout_cascade_entry.h"
 #include "style/cascaded_style.h"
 #include "style/compute/property_fields.h"
+#include "style/layout_cascade_entry.h"
 
 namespace torvi {
 namespace {

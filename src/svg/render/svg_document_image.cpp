@@ -12,7 +12,7 @@
 #include "foundation/time/clock.h"
 #include "images/bitmap.h"
 #include "layout/boxes/layout_box.h"
-#include "layout/layout_cascade_entry.h"
+#include "style/layout_cascade_entry.h"
 #include "style/layout_properties.h"
 #include "svg/render/svg_canvas.h"
 #include "svg/render/svg_document_context.h"

@@ -15,7 +15,7 @@
 
 #include "document/html_element.h"
 #include "document/logical_document.h"
-#include "layout/layout_cascade_entry.h"
+#include "style/layout_cascade_entry.h"
 #include "style/layout_properties.h"
 #include "svg/render/svg_canvas.h"
 #include "svg/render/svg_gradient.h"

@@ -1,11 +1,10 @@
-#include "layout/layout_cascade_entry.h"
+#include "style/layout_cascade_entry.h"
 
 #include <vector>
 
 #include "document/document_profile.h"
 #include "document/html_element.h"
-#include "layout/layout_context.h"
-#include "layout/layout_workplace.h"
+#include "document/tree_layout.h"
 #include "style/layout_properties.h"
 
 namespace torvi {
@@ -27,10 +26,6 @@ LayoutCascadeEntry& LayoutCascadeEntry::EnterChild(DocumentProfile& profile, Htm
   entry.element_ = &child;
   entry.ComputeProperties(profile);
   return entry;
-}
-
-LayoutCascadeEntry& LayoutCascadeEntry::EnterChild(const LayoutContext& context, HtmlElement& child) {
-  return EnterChild(*context.profile, child);
 }
 
 LayoutCascadeEntry& LayoutCascadeEntry::DescendTo(DocumentProfile& profile, HtmlElement& descendant) {
@@ -78,7 +73,7 @@ LayoutCascadeEntry* LayoutCascadeEntry::FindContainingEntry() const {
 }
 
 LayoutCascadeEntry& LayoutCascadeInit(HtmlElement& element, LayoutCascadeChain& chain, DocumentProfile& profile) {
-  if (LayoutWorkplace* workplace = profile.GetLayoutRoot()) workplace->RestylePending();
+  if (TreeLayout* layout = profile.GetTreeLayout()) layout->RestylePending();
   return LayoutCascadeEntry::StartChain(chain, profile).DescendTo(profile, element);
 }
 

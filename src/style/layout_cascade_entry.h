@@ -9,7 +9,6 @@ namespace torvi {
 class DocumentProfile;
 class HtmlElement;
 class LayoutCascadeEntry;
-struct LayoutContext;
 class LayoutProperties;
 
 /// Owns the entries from the root down to one element.
@@ -41,7 +40,6 @@ class LayoutCascadeEntry : public ListElement<LayoutCascadeEntry> {
 
   /// Makes the next level stand for `child` and computes its style from the element's present cascade.
   LayoutCascadeEntry& EnterChild(DocumentProfile& profile, HtmlElement& child);
-  LayoutCascadeEntry& EnterChild(const LayoutContext& context, HtmlElement& child);
   /// Enters every level between this entry's element and `descendant`.
   LayoutCascadeEntry& DescendTo(DocumentProfile& profile, HtmlElement& descendant);
   /// Computes props() again from the nearest real ancestor.
