@@ -165,7 +165,8 @@ EsCallResult DomLSParser::Parse(const DomCall& call, EsExportedValue& result, Pa
 
 EsCallResult DomLSParser::StartParse(const DomCall& call, EsExportedValue& result, ParseKind kind) {
   if (finished_) Cleanup();
-  if (busy_) return DomThrow(*this, DomExceptionCode::InvalidState, result);
+  // A parser whose document has gone has nowhere to take its base address or to make its result from.
+  if (busy_ || !GetFramesDocument()) return DomThrow(*this, DomExceptionCode::InvalidState, result);
   const std::string_view checks = kind == ParseKind::Parse ? "o" : kind == ParseKind::ParseUri ? "s" : "oon";
   if (auto done = DomCheckArguments(call, checks, result)) return *done;
   error_ = false;

@@ -132,5 +132,21 @@ TEST_F(LoadAndSaveTest, TheErrorHandlerHearsOfAFailedParse) {
             "3 Parsing failed. parse-error 2 81");
 }
 
+// A parser made by a frame's scripts cannot parse once the frame and its document have gone.
+TEST_F(LoadAndSaveTest, AParserWhoseDocumentHasGoneRefusesToParse) {
+  AddFile("inner.html", "<p>inner");
+  LoadHtml(
+      "<iframe id=f src=inner.html></iframe><script>"
+      "var p, i, before;"
+      "function attempt() { try { return p.parse(i).documentElement.nodeName; } catch (e) { return 'code ' + e.code; } "
+      "}"
+      "document.getElementById('f').onload = function () {"
+      "  var impl = frames[0].document.implementation; p = impl.createLSParser(1, null); i = impl.createLSInput();"
+      "  i.stringData = '<r/>'; before = attempt(); var f = document.getElementById('f'); f.parentNode.removeChild(f);"
+      "  setTimeout(function () { status = before + ',' + attempt(); }, 0); };</script>");
+  Settle();
+  EXPECT_EQ(ScriptStatus(), "r,code 11");
+}
+
 }  // namespace
 }  // namespace torvi
