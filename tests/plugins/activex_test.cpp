@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,7 +15,9 @@
 #include "page_script.h"
 #include "platform/registry/registry.h"
 #include "platform/services/programs.h"
+#include "plugins/activex/activex_host.h"
 #include "plugins/activex/activex_module.h"
+#include "plugins/activex/activex_site.h"
 #include "plugins/activex/allowed_objects.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/prefs_manager.h"
@@ -35,6 +38,9 @@ constexpr std::string_view kInterfaceTypedControlClassId = "{8E2B7C14-5D3A-4F61-
 constexpr std::string_view kUntypedControlClassId = "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A55}";
 constexpr std::string_view kHiddenControlClassId = "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A57}";
 constexpr std::string_view kBagControlClassId = "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A58}";
+constexpr std::string_view kStreamControlClassId = "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A59}";
+/// The outgoing interface of the test control's events.
+constexpr platform::Guid kTestEventsIid = platform::MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A60}");
 
 TEST(AllowedObjectsTest, ReadsSectionsFlagsAliasesAndMimeTypes) {
   AllowedObjectList list;
@@ -106,7 +112,7 @@ class ActiveXTest : public PageTest {
       using platform::RegistryHive;
       using platform::RegistryKey;
       for (const std::string_view id : {kControlClassId, kInterfaceTypedControlClassId, kUntypedControlClassId,
-                                        kHiddenControlClassId, kBagControlClassId}) {
+                                        kHiddenControlClassId, kBagControlClassId, kStreamControlClassId}) {
         ASSERT_EQ(RegistryKey(RegistryHive::ClassesRoot, "CLSID\\" + std::string(id) + "\\InprocServer32")
                       .Write("", TEST_CONTROL_PATH),
                   STATUS_OK);
@@ -127,7 +133,10 @@ class ActiveXTest : public PageTest {
                             std::string(kHiddenControlClassId) + "\nALLOW=" + allow +
                             "\n"
                             "[Kept in a bag]\nCLSID=" +
-                            std::string(kBagControlClassId) + "\nALLOW=" + allow + "\n" + more,
+                            std::string(kBagControlClassId) + "\nALLOW=" + allow +
+                            "\n"
+                            "[Kept in a stream]\nCLSID=" +
+                            std::string(kStreamControlClassId) + "\nALLOW=" + allow + "\n" + more,
                         Folder::UserPrefs);
     });
     OpenNewTab();
@@ -174,7 +183,9 @@ class ActiveXTest : public PageTest {
           "<object id=h classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A57' width=120 height=40>"
           "<param name=greeting value=hidden></object>"
           "<object id=b classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A58' width=120 height=40>"
-          "<param name=greeting value=bagged></object>",
+          "<param name=greeting value=bagged></object>"
+          "<object id=s classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A59' width=120 height=40>"
+          "<param name=greeting value=streamed></object>",
           "Content-Type: text/html\r\n");
     if (exchange.Path() == "/clip.tvc")
       return exchange.Respond("clip data", "Content-Type: application/x-torvi-control\r\n");
@@ -294,20 +305,136 @@ TEST_F(ActiveXTest, AnOBJECTGetsItsControlWithItsParametersAndScriptsReachItThro
   EXPECT_EQ(Run("String(document.getElementById('c').greeting)"), "undefined");
 }
 
-// A control has its client site and its container's name before it is activated in place, is given its parameters
-// once it is active, and is then asked to show itself; one that is invisible at run time is never activated.
+// A control has its client site, the host as its advise sink and its container's name before it is activated in
+// place, gets its site once it is active, is then given its parameters and asked to show itself; one that is
+// invisible at run time is never activated.
 TEST_F(ActiveXTest, AControlIsActivatedBeforeItTakesItsParametersUnlessItIsInvisibleAtRunTime) {
   Install("OBJECT|SCRIPTS");
   LoadUrl(server_.Address("/hidden"));
   Settle();
   EXPECT_EQ(Run("document.getElementById('c').calls"),
-            "site|names:VYAXWND|extent|verb-5|put:width|put:height|put:greeting|verb-1");
-  EXPECT_EQ(Run("document.getElementById('h').calls"), "site|names:VYAXWND|put:width|put:height|put:greeting|verb-1");
+            "site|advise|view advise|names:VYAXWND|extent|verb-5|with site|put:width|put:height|put:greeting|verb-1");
+  EXPECT_EQ(Run("document.getElementById('h').calls"),
+            "site|advise|view advise|names:VYAXWND|with site|put:width|put:height|put:greeting|verb-1");
   EXPECT_EQ(Run("document.getElementById('h').activation"), "none");
   EXPECT_EQ(Run("document.getElementById('h').greeting"), "hidden");
-  // One that reads its parameters from the bag gets none through its properties; this one asks for its site first.
-  EXPECT_EQ(Run("document.getElementById('b').calls"), "site|load with site|names:VYAXWND|extent|verb-5|verb-1");
+  // One that reads its parameters from the bag starts afresh there and gets none through its properties, even when it
+  // could also be kept in a stream; this one asks for its client site first.
+  EXPECT_EQ(Run("document.getElementById('b').calls"),
+            "site|init bag|load with site|advise|view advise|names:VYAXWND|extent|verb-5|with site|verb-1");
   EXPECT_EQ(Run("document.getElementById('b').greeting"), "bagged");
+  // One kept only in a stream starts afresh from it, before it has a client site, and takes its parameters through
+  // its properties.
+  EXPECT_EQ(Run("document.getElementById('s').calls"),
+            "init stream|site|advise|view advise|names:VYAXWND|extent|verb-5|with site|put:width|put:height|"
+            "put:greeting|verb-1");
+  EXPECT_EQ(Run("document.getElementById('s').greeting"), "streamed");
+}
+
+// When its element goes, a control is told to stop advising the host, loses its client site and then its site.
+TEST_F(ActiveXTest, AControlThatGoesIsDisconnectedFromItsHost) {
+  Install("OBJECT|SCRIPTS");
+  LoadUrl(server_.Address("/object"));
+  Settle();
+  ASSERT_TRUE(HasElement("c"));
+  Run("document.getElementById('c').style.display = 'none'");
+  Settle();
+  void* library = dlopen(TEST_CONTROL_PATH, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(library, nullptr);
+  const auto record = reinterpret_cast<const char16_t* (*)()>(dlsym(library, "test_control_record"));
+  const std::string calls = record ? ToUtf8(record()) : "(no record)";
+  dlclose(library);
+  EXPECT_TRUE(calls.starts_with("site|advise|view advise|names:VYAXWND|extent|verb-5|with site|")) << calls;
+  EXPECT_TRUE(calls.ends_with("|verb-1|view unadvise|unadvise|no site")) << calls;
+}
+
+/// A sink for the test control's events: it notes the text that each call brings.
+class EventSink final : public platform::IDispatch {
+ public:
+  platform::HRESULT QueryInterface(const platform::Guid& iid, void** object) override {
+    if (!object) return platform::E_POINTER;
+    *object = iid == platform::IID_IUnknown || iid == platform::IID_IDispatch ? this : nullptr;
+    if (!*object) return platform::E_NOINTERFACE;
+    AddRef();
+    return platform::S_OK;
+  }
+  uint32_t AddRef() override { return ++references; }
+  uint32_t Release() override { return --references; }
+  platform::HRESULT GetTypeInfoCount(uint32_t*) override { return platform::E_NOTIMPL; }
+  platform::HRESULT GetTypeInfo(uint32_t, uint32_t, platform::ITypeInfo**) override { return platform::E_NOTIMPL; }
+  platform::HRESULT GetIDsOfNames(const platform::Guid&, char16_t**, uint32_t, uint32_t, int32_t*) override {
+    return platform::E_NOTIMPL;
+  }
+  platform::HRESULT Invoke(int32_t, const platform::Guid&, uint32_t, uint16_t, platform::DispParams* parameters,
+                           platform::Variant*, platform::ExcepInfo*, uint32_t*) override {
+    if (!parameters || parameters->argument_count != 1 || parameters->arguments[0].vt != platform::VT_BSTR)
+      return platform::DISP_E_TYPEMISMATCH;
+    heard += (heard.empty() ? u"" : u"|") + std::u16string(parameters->arguments[0].bstrVal);
+    return platform::S_OK;
+  }
+
+  uint32_t references = 1;
+  std::u16string heard;
+};
+
+/// Has the control call its event with `text`; how many sinks it called.
+int32_t Fire(platform::IUnknown& control, const char16_t* text) {
+  using namespace platform;
+  IDispatch* dispatch = nullptr;
+  if (Failed(control.QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)))) return -1;
+  char16_t name[] = u"fire";
+  char16_t* names[] = {name};
+  int32_t id = 0;
+  Variant argument, result;
+  argument.vt = VT_BSTR;
+  argument.bstrVal = SysAllocString(text);
+  DispParams parameters{.arguments = &argument, .argument_count = 1};
+  const bool called =
+      Succeeded(dispatch->GetIDsOfNames(IID_IUnknown, names, 1, 0, &id)) &&
+      Succeeded(dispatch->Invoke(id, IID_IUnknown, 0, DISPATCH_METHOD, &parameters, &result, nullptr, nullptr));
+  dispatch->Release();
+  VariantClear(&argument);
+  return called && result.vt == VT_I4 ? result.lVal : -1;
+}
+
+// A control made with a sink for its events calls the sink until the control goes; one that cannot connect the sink
+// is not kept.
+TEST_F(ActiveXTest, AControlMadeWithAnEventSinkCallsItUntilItGoes) {
+  using namespace platform;
+  Install("OBJECT");
+  ActiveXSite* site = ActiveXSite::Create();
+  ASSERT_NE(site, nullptr);
+  ActiveXHost* host = ActiveXHost::Create(*site, {120, 40});
+  ASSERT_NE(host, nullptr);
+  const WideString class_id = FromLatin1(kControlClassId);
+  EventSink sink;
+  IUnknown* control = nullptr;
+  EXPECT_EQ(host->CreateControlEx(class_id, nullptr, &control, kTestEventsIid, &sink, Bits(AllowFlag::Object)), S_OK);
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(host->GetControl(), control);
+  EXPECT_EQ(Fire(*control, u"first"), 1);
+  EXPECT_EQ(Fire(*control, u"second"), 1);
+  EXPECT_EQ(sink.heard, u"first|second");
+  host->ReleaseAll();
+  // Disconnected: the control holds the sink no more and calls nobody.
+  EXPECT_EQ(sink.references, 1u);
+  EXPECT_EQ(Fire(*control, u"third"), 0);
+  EXPECT_EQ(sink.heard, u"first|second");
+  control->Release();
+
+  // An outgoing interface that the control does not have.
+  const Guid unknown_events = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A61}");
+  EXPECT_EQ(host->CreateControlEx(class_id, nullptr, &control, unknown_events, &sink, Bits(AllowFlag::Object)),
+            CONNECT_E_NOCONNECTION);
+  EXPECT_EQ(control, nullptr);
+  EXPECT_EQ(host->GetControl(), nullptr);
+  // A class that is not allowed for the use is not made at all.
+  EXPECT_EQ(host->CreateControlEx(class_id, nullptr, &control, kTestEventsIid, &sink, Bits(AllowFlag::Scripting)),
+            E_INVALIDARG);
+  EXPECT_EQ(control, nullptr);
+  EXPECT_EQ(sink.references, 1u);
+  host->Release();
+  site->Release();
 }
 
 TEST_F(ActiveXTest, AControlIsToldItsLaidOutSizeAndABoxWithoutAreaGetsNoneUntilItHasOne) {

@@ -17,6 +17,10 @@ inline constexpr Guid IID_IOleInPlaceSiteEx = MakeGuid("{9C2CAD80-3424-11CF-B670
 inline constexpr Guid IID_IOleInPlaceObject = MakeGuid("{00000113-0000-0000-C000-000000000046}");
 inline constexpr Guid IID_IOleInPlaceObjectWindowless = MakeGuid("{1C2056CC-5EF4-101B-8BC8-00AA003E3B29}");
 inline constexpr Guid IID_IViewObject = MakeGuid("{0000010D-0000-0000-C000-000000000046}");
+inline constexpr Guid IID_IAdviseSink = MakeGuid("{0000010F-0000-0000-C000-000000000046}");
+inline constexpr Guid IID_IPersistStreamInit = MakeGuid("{7FD52380-4E07-101B-AE2D-08002B2EC713}");
+inline constexpr Guid IID_IConnectionPointContainer = MakeGuid("{B196B284-BAB4-101A-B69C-00AA00341D07}");
+inline constexpr Guid IID_IConnectionPoint = MakeGuid("{B196B286-BAB4-101A-B69C-00AA00341D07}");
 
 /// A rectangle by its edges, the right and bottom ones outside it.
 struct ComRect {
@@ -54,11 +58,64 @@ inline constexpr uint32_t OLEMISC_INVISIBLEATRUNTIME = 0x400;
 inline constexpr uint32_t OLEMISC_SETCLIENTSITEFIRST = 0x20000;
 inline constexpr uint32_t OLECLOSE_NOSAVE = 1;
 inline constexpr uint32_t ACTIVATE_WINDOWLESS = 1;
+inline constexpr HRESULT CONNECT_E_NOCONNECTION = static_cast<HRESULT>(0x80040200);
+inline constexpr HRESULT CONNECT_E_CANNOTCONNECT = static_cast<HRESULT>(0x80040202);
 
 class IOleContainer;
 class IOleInPlaceFrame;
 class IOleInPlaceUIWindow;
 struct OleInPlaceFrameInfo;
+
+/// What a container hears from an object about changes to its data and its view.
+class IAdviseSink : public IUnknown {
+ public:
+  virtual void OnDataChange(FormatEtc* format, StgMedium* medium) = 0;
+  virtual void OnViewChange(uint32_t aspect, int32_t index) = 0;
+  virtual void OnRename(IMoniker* moniker) = 0;
+  virtual void OnSave() = 0;
+  virtual void OnClose() = 0;
+
+ protected:
+  ~IAdviseSink() = default;
+};
+
+/// An object whose state is kept in a stream; a new one starts from InitNew.
+class IPersistStreamInit : public IPersist {
+ public:
+  virtual HRESULT IsDirty() = 0;
+  virtual HRESULT Load(IStream* stream) = 0;
+  virtual HRESULT Save(IStream* stream, bool clear_dirty) = 0;
+  virtual HRESULT GetSizeMax(uint64_t* size) = 0;
+  virtual HRESULT InitNew() = 0;
+
+ protected:
+  ~IPersistStreamInit() = default;
+};
+
+class IConnectionPointContainer;
+
+/// Where an object calls out through one of its outgoing interfaces: each sink advised here is called.
+class IConnectionPoint : public IUnknown {
+ public:
+  virtual HRESULT GetConnectionInterface(Guid* iid) = 0;
+  virtual HRESULT GetConnectionPointContainer(IConnectionPointContainer** container) = 0;
+  /// `cookie` names the connection for Unadvise.
+  virtual HRESULT Advise(IUnknown* sink, uint32_t* cookie) = 0;
+  virtual HRESULT Unadvise(uint32_t cookie) = 0;
+  virtual HRESULT EnumConnections(void** connections) = 0;
+
+ protected:
+  ~IConnectionPoint() = default;
+};
+
+class IConnectionPointContainer : public IUnknown {
+ public:
+  virtual HRESULT EnumConnectionPoints(void** points) = 0;
+  virtual HRESULT FindConnectionPoint(const Guid& iid, IConnectionPoint** point) = 0;
+
+ protected:
+  ~IConnectionPointContainer() = default;
+};
 
 class IOleClientSite : public IUnknown {
  public:
@@ -151,7 +208,7 @@ class IOleObject : public IUnknown {
   /// In hundredths of a millimetre.
   virtual HRESULT SetExtent(uint32_t aspect, const int32_t* size) = 0;
   virtual HRESULT GetExtent(uint32_t aspect, int32_t* size) = 0;
-  virtual HRESULT Advise(IUnknown* sink, uint32_t* connection) = 0;
+  virtual HRESULT Advise(IAdviseSink* sink, uint32_t* connection) = 0;
   virtual HRESULT Unadvise(uint32_t connection) = 0;
   virtual HRESULT EnumAdvise(void** advisers) = 0;
   virtual HRESULT GetMiscStatus(uint32_t aspect, uint32_t* status) = 0;
@@ -170,8 +227,8 @@ class IViewObject : public IUnknown {
                               DrawingSurface* target, void** colors) = 0;
   virtual HRESULT Freeze(uint32_t aspect, int32_t index, void* aspect_info, uint32_t* freeze) = 0;
   virtual HRESULT Unfreeze(uint32_t freeze) = 0;
-  virtual HRESULT SetAdvise(uint32_t aspects, uint32_t flags, IUnknown* sink) = 0;
-  virtual HRESULT GetAdvise(uint32_t* aspects, uint32_t* flags, IUnknown** sink) = 0;
+  virtual HRESULT SetAdvise(uint32_t aspects, uint32_t flags, IAdviseSink* sink) = 0;
+  virtual HRESULT GetAdvise(uint32_t* aspects, uint32_t* flags, IAdviseSink** sink) = 0;
 
  protected:
   ~IViewObject() = default;

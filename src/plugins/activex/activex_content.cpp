@@ -80,21 +80,12 @@ Status ActiveXEmbed::CreateControl(AllowFlags usage, FramesDocument& document, S
   site_->SetBaseUrl(params_.GetBaseUrl());
   site_->SetWindow(document.GetTab());
   site_->SetDocument(&document);
-  if (!(host_ = ActiveXHost::Create(*site_))) return STATUS_NO_MEMORY;
+  if (!(host_ = ActiveXHost::Create(*site_, size))) return STATUS_NO_MEMORY;
   site_->SetHost(static_cast<IWebBrowser2*>(host_));
-  const HRESULT made =
-      CreateComObjectByClassId(params_.GetClassId(), IID_IUnknown, reinterpret_cast<void**>(&control_), usage);
-  if (Failed(made)) return HResultToStatus(made);
-  if (!control_) return STATUS_OK;
-  // The control finds the browser through its site.
-  IObjectWithSite* with_site = nullptr;
-  if (Succeeded(control_->QueryInterface(IID_IObjectWithSite, reinterpret_cast<void**>(&with_site))) && with_site) {
-    with_site->SetSite(static_cast<IServiceProvider*>(site_));
-    with_site->Release();
-  }
-  const HRESULT activated = host_->Activate(*control_, size, params_);
-  return activated == E_OUTOFMEMORY ? STATUS_NO_MEMORY : STATUS_OK;
+  return HResultToStatus(host_->CreateControl(params_.GetClassId(), &params_, usage));
 }
+
+bool ActiveXEmbed::IsValid() const { return host_ && host_->GetControl(); }
 
 bool ActiveXEmbed::SendPointer(uint32_t message, Point point) { return host_ && host_->SendPointer(message, point); }
 
@@ -120,24 +111,17 @@ void ActiveXEmbed::ReleaseControl() {
     site_->SetHost(nullptr);
   }
   if (ActiveXHost* host = std::exchange(host_, nullptr)) {
-    // The control lets go of its site first, which holds the host.
-    host->Deactivate();
+    // The control lets go of the host first, which it holds as its sites.
+    host->ReleaseAll();
     host->Release();
   }
-  IUnknown* control = std::exchange(control_, nullptr);
-  if (!control) return;
-  IObjectWithSite* with_site = nullptr;
-  if (Succeeded(control->QueryInterface(IID_IObjectWithSite, reinterpret_cast<void**>(&with_site))) && with_site) {
-    with_site->SetSite(nullptr);
-    with_site->Release();
-  }
-  control->Release();
 }
 
 EsObject* ActiveXEmbed::GetScriptObject(DomRuntime& runtime) {
-  if (!control_) return nullptr;
+  IUnknown* control = host_ ? host_->GetControl() : nullptr;
+  if (!control) return nullptr;
   IDispatch* dispatch = nullptr;
-  if (Failed(control_->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))) || !dispatch) return nullptr;
+  if (Failed(control->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))) || !dispatch) return nullptr;
   // A control the page's scripts already hold keeps its object; a new one is made only for a class granted scripting.
   ComPluginObject* wrapper = ComWrapperFind(runtime, dispatch);
   const AllowedObjectList* list = AllowedObjects();

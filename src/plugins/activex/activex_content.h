@@ -31,7 +31,7 @@ class ActiveXEmbed {
   /// Makes the control for `usage` and hands it its parameters: through its property bag loader when it has one,
   /// else as property puts. A control that is an embeddable object is then activated in place over `size` pixels.
   Status CreateControl(AllowFlags usage, FramesDocument& document, Size size);
-  bool IsValid() const { return control_ != nullptr; }
+  bool IsValid() const;
   /// Has the control draw itself over `area` of `device`; false when it does not draw itself.
   bool Draw(PaintDevice& device, const Rect& area);
   /// The pointer's `message` at `point`, in the control's pixels; true when the control took it.
@@ -47,7 +47,6 @@ class ActiveXEmbed {
   ActiveXParams params_;
   ActiveXSite* site_ = nullptr;
   ActiveXHost* host_ = nullptr;
-  platform::IUnknown* control_ = nullptr;
 };
 
 /// The content of an element that a control serves: the control while it runs, a placeholder otherwise.

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "plugins/activex/activex_module.h"
 #include "plugins/activex/activex_params.h"
 #include "plugins/activex/activex_site.h"
 #include "plugins/activex/browser_objects.h"
@@ -13,12 +14,12 @@ namespace torvi {
 
 using namespace platform;
 
-ActiveXHost* ActiveXHost::Create(ActiveXSite& site) { return new (std::nothrow) ActiveXHost(site); }
+ActiveXHost* ActiveXHost::Create(ActiveXSite& site, Size size) { return new (std::nothrow) ActiveXHost(site, size); }
 
-ActiveXHost::ActiveXHost(ActiveXSite& site) : site_(site) { site_.AddRef(); }
+ActiveXHost::ActiveXHost(ActiveXSite& site, Size size) : site_(site), size_(size) { site_.AddRef(); }
 
 ActiveXHost::~ActiveXHost() {
-  Deactivate();
+  ReleaseAll();
   site_.Release();
 }
 
@@ -33,6 +34,12 @@ HRESULT ActiveXHost::QueryInterface(const Guid& iid, void** object) {
     *object = static_cast<IOleClientSite*>(this);
   else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceSite || iid == IID_IOleInPlaceSiteEx)
     *object = static_cast<IOleInPlaceSiteEx*>(this);
+  else if (iid == IID_IServiceProvider)
+    *object = static_cast<IServiceProvider*>(this);
+  else if (iid == IID_IAdviseSink)
+    *object = static_cast<IAdviseSink*>(this);
+  else if (iid == IID_IErrorLog)
+    *object = static_cast<IErrorLog*>(this);
   else
     *object = nullptr;
   if (!*object) return E_NOINTERFACE;
@@ -149,69 +156,158 @@ void ReleaseInto(Interface*& held) {
 
 }  // namespace
 
-HRESULT ActiveXHost::Activate(IUnknown& control, Size size, ActiveXParams& parameters) {
-  Deactivate();
-  control_ = &control;
-  size_ = size;
-  // A control that is no embeddable object is scripted only: it still takes its parameters.
-  if (Failed(control.QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole_object_)))) ole_object_ = nullptr;
-  uint32_t status = 0;
-  if (ole_object_ && Failed(ole_object_->GetMiscStatus(DVASPECT_CONTENT, &status))) status = 0;
-  // Some controls read their site while they load.
-  const bool site_first = (status & OLEMISC_SETCLIENTSITEFIRST) != 0;
-  if (ole_object_ && site_first) static_cast<void>(ole_object_->SetClientSite(this));
-  const bool loaded = LoadProperties(parameters);
-  if (ole_object_ && !site_first) static_cast<void>(ole_object_->SetClientSite(this));
-  if (Failed(control.QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view_)))) view_ = nullptr;
+HRESULT ActiveXHost::CreateControl(WideView class_id, ActiveXParams* persistence, AllowFlags usage) {
+  IUnknown* control = nullptr;
+  const HRESULT made = CreateControlEx(class_id, persistence, &control, kGuidNull, nullptr, usage);
+  if (control) control->Release();
+  return made;
+}
 
-  ComRect position{};
-  if (ole_object_) {
-    static_cast<void>(ole_object_->SetHostNames(kHostName, nullptr));
-    if (!(status & OLEMISC_INVISIBLEATRUNTIME)) static_cast<void>(ActivateInPlace(size, position));
+HRESULT ActiveXHost::CreateControlEx(WideView class_id, ActiveXParams* persistence, IUnknown** control,
+                                     const Guid& events, IUnknown* sink, AllowFlags usage) {
+  if (!control) return E_POINTER;
+  *control = nullptr;
+  ReleaseAll();
+  HRESULT result = CreateComObjectByClassId(class_id, IID_IUnknown, reinterpret_cast<void**>(control), usage);
+  if (Succeeded(result) && *control) {
+    (*control)->AddRef();
+    result = ActivateControl(*control, persistence);
   }
-  if (!loaded) parameters.Apply(&control);
-  if (!ole_object_) return S_OK;
+  events_ = events;
+  if (Succeeded(result) && *control && sink) result = ConnectEvents(sink);
+  if (Succeeded(result)) return result;
+  // Whatever failed after the control was made leaves none.
+  ReleaseAll();
+  if (IUnknown* made = std::exchange(*control, nullptr)) made->Release();
+  return result;
+}
+
+HRESULT ActiveXHost::ActivateControl(IUnknown* control, ActiveXParams* persistence) {
+  if (!control) return S_OK;
+  control_ = control;
+  // A control that is no embeddable object is scripted only: it still takes its parameters.
+  bool loaded = false;
+  if (Succeeded(control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole_object_))) && ole_object_) {
+    if (Failed(ole_object_->GetMiscStatus(DVASPECT_CONTENT, &misc_status_))) misc_status_ = 0;
+    // Some controls read their client site while they load.
+    const bool site_first = (misc_status_ & OLEMISC_SETCLIENTSITEFIRST) != 0;
+    if (site_first) static_cast<void>(ole_object_->SetClientSite(this));
+    loaded = InitializeControl(persistence);
+    if (!site_first) static_cast<void>(ole_object_->SetClientSite(this));
+    if (Failed(control->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view_)))) view_ = nullptr;
+    if (Failed(ole_object_->Advise(this, &advise_cookie_))) advise_cookie_ = 0;
+    if (view_) static_cast<void>(view_->SetAdvise(DVASPECT_CONTENT, 0, this));
+    static_cast<void>(ole_object_->SetHostNames(kHostName, nullptr));
+    if (!(misc_status_ & OLEMISC_INVISIBLEATRUNTIME)) static_cast<void>(ActivateInPlace());
+  } else {
+    ole_object_ = nullptr;
+  }
+  // The control finds the browser through the host once it is active.
+  IObjectWithSite* with_site = nullptr;
+  if (Succeeded(control->QueryInterface(IID_IObjectWithSite, reinterpret_cast<void**>(&with_site))) && with_site) {
+    static_cast<void>(with_site->SetSite(static_cast<IWebBrowser2*>(this)));
+    with_site->Release();
+  }
+  if (!loaded && persistence) persistence->Apply(control);
   // A control that cannot show itself is still there for scripts.
-  const HRESULT shown = ole_object_->DoVerb(OLEIVERB_SHOW, nullptr, this, 0, nullptr, &position);
+  const HRESULT shown = DoVerb(OLEIVERB_SHOW);
   return Failed(shown) ? S_OK : shown;
 }
 
-bool ActiveXHost::LoadProperties(ActiveXParams& parameters) {
-  IPersistPropertyBag* loader = nullptr;
-  if (Failed(control_->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&loader))) || !loader)
-    return false;
-  static_cast<void>(loader->InitNew());
-  const bool loaded = Succeeded(loader->Load(&parameters, nullptr));
-  loader->Release();
+bool ActiveXHost::InitializeControl(ActiveXParams* persistence) {
+  IPersistPropertyBag* bag_loader = nullptr;
+  IPersistStreamInit* stream_loader = nullptr;
+  if (Failed(ole_object_->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&bag_loader))))
+    bag_loader = nullptr;
+  if (Failed(ole_object_->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&stream_loader))))
+    stream_loader = nullptr;
+  // A control kept in a stream starts afresh: the page has no stream to give it, only its parameters.
+  if (bag_loader)
+    static_cast<void>(bag_loader->InitNew());
+  else if (stream_loader)
+    static_cast<void>(stream_loader->InitNew());
+  const bool loaded = bag_loader && persistence;
+  if (loaded) static_cast<void>(bag_loader->Load(persistence, this));
+  if (bag_loader) bag_loader->Release();
+  if (stream_loader) stream_loader->Release();
   return loaded;
 }
 
-HRESULT ActiveXHost::ActivateInPlace(Size size, ComRect& position) {
+HRESULT ActiveXHost::ActivateInPlace() {
   // The control may choose an extent of its own, which then sets the rectangle that it is shown in.
-  int32_t extent[2] = {size.width * kHimetricPerInch / kPixelsPerInch, size.height * kHimetricPerInch / kPixelsPerInch};
+  position_ = {0, 0, size_.width, size_.height};
+  int32_t extent[2] = {size_.width * kHimetricPerInch / kPixelsPerInch,
+                       size_.height * kHimetricPerInch / kPixelsPerInch};
   static_cast<void>(ole_object_->SetExtent(DVASPECT_CONTENT, extent));
-  position = {0, 0, size.width, size.height};
   if (Succeeded(ole_object_->GetExtent(DVASPECT_CONTENT, extent))) {
     const auto pixels = [](int32_t himetric) {
       return static_cast<int32_t>(int64_t{himetric} * kPixelsPerInch / kHimetricPerInch);
     };
-    position.right = pixels(extent[0]);
-    position.bottom = pixels(extent[1]);
+    position_.right = pixels(extent[0]);
+    position_.bottom = pixels(extent[1]);
   }
-  return ole_object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, this, 0, nullptr, &position);
+  return DoVerb(OLEIVERB_INPLACEACTIVATE);
 }
 
-void ActiveXHost::Deactivate() {
-  if (in_place_object_) static_cast<void>(in_place_object_->InPlaceDeactivate());
-  ReleaseInPlaceObject();
-  ReleaseInto(view_);
+HRESULT ActiveXHost::DoVerb(int32_t verb) {
+  if (!ole_object_) return S_OK;
+  return ole_object_->DoVerb(verb, nullptr, this, 0, nullptr, &position_);
+}
+
+HRESULT ActiveXHost::ConnectEvents(IUnknown* sink) {
+  IConnectionPointContainer* points = nullptr;
+  HRESULT result = control_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&points));
+  if (Failed(result) || !points) return Failed(result) ? result : E_NOINTERFACE;
+  IConnectionPoint* point = nullptr;
+  result = points->FindConnectionPoint(events_, &point);
+  points->Release();
+  if (Failed(result) || !point) return Failed(result) ? result : E_NOINTERFACE;
+  uint32_t cookie = kNotConnected;
+  result = point->Advise(sink, &cookie);
+  point->Release();
+  if (Succeeded(result)) events_cookie_ = cookie;
+  return result;
+}
+
+void ActiveXHost::DisconnectEvents() {
+  const uint32_t cookie = std::exchange(events_cookie_, kNotConnected);
+  if (cookie == kNotConnected || !control_) return;
+  IConnectionPointContainer* points = nullptr;
+  if (Failed(control_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&points))) || !points)
+    return;
+  IConnectionPoint* point = nullptr;
+  if (Succeeded(points->FindConnectionPoint(events_, &point)) && point) {
+    static_cast<void>(point->Unadvise(cookie));
+    point->Release();
+  }
+  points->Release();
+}
+
+void ActiveXHost::ReleaseAll() {
+  if (releasing_) return;
+  releasing_ = true;
+  if (view_) static_cast<void>(view_->SetAdvise(DVASPECT_CONTENT, 0, nullptr));
+  DisconnectEvents();
   if (ole_object_) {
+    static_cast<void>(ole_object_->Unadvise(advise_cookie_));
     static_cast<void>(ole_object_->Close(OLECLOSE_NOSAVE));
     static_cast<void>(ole_object_->SetClientSite(nullptr));
   }
+  IObjectWithSite* with_site = nullptr;
+  if (control_ && Succeeded(control_->QueryInterface(IID_IObjectWithSite, reinterpret_cast<void**>(&with_site))) &&
+      with_site) {
+    static_cast<void>(with_site->SetSite(nullptr));
+    with_site->Release();
+  }
+  ReleaseInto(view_);
+  ReleaseInPlaceObject();
   ReleaseInto(ole_object_);
-  control_ = nullptr;
+  ReleaseInto(control_);
+  misc_status_ = 0;
+  advise_cookie_ = 0;
+  position_ = {};
   in_place_active_ = ui_active_ = windowless_ = false;
+  releasing_ = false;
 }
 
 bool ActiveXHost::Draw(DrawingSurface& surface) {
@@ -232,6 +328,11 @@ bool ActiveXHost::SendPointer(uint32_t message, Point point) {
 void ActiveXHost::ReleaseInPlaceObject() {
   ReleaseInto(in_place_object_);
   ReleaseInto(windowless_object_);
+}
+
+HRESULT ActiveXHost::QueryService(const Guid& service, const Guid& iid, void** object) {
+  if (!object) return E_POINTER;
+  return site_.QueryService(service, iid, object);
 }
 
 HRESULT ActiveXHost::GetMoniker(uint32_t, uint32_t, IMoniker** moniker) {

@@ -5,6 +5,7 @@
 #include "platform/com/com_browser_interfaces.h"
 #include "platform/com/com_ole_interfaces.h"
 #include "platform/geometry.h"
+#include "plugins/activex/allowed_objects.h"
 
 namespace torvi {
 
@@ -15,15 +16,18 @@ inline constexpr int32_t DISPID_AMBIENT_MESSAGEREFLECT = -706;
 inline constexpr int32_t DISPID_AMBIENT_USERMODE = -709;
 
 /// The host of one control. The browser and document interfaces share one dispatch part, the ambient properties.
-/// It is also the control's client site and in-place site: the control is activated in place without a window of its
-/// own and draws itself where the page shows it.
+/// It is also the control's client site, in-place site and site: the control is activated in place without a window
+/// of its own and draws itself where the page shows it, and finds the browser's services through the host.
 class ActiveXHost final : public platform::IWebBrowser2,
                           public platform::IHTMLDocument2,
                           public platform::IOleClientSite,
-                          public platform::IOleInPlaceSiteEx {
+                          public platform::IOleInPlaceSiteEx,
+                          public platform::IServiceProvider,
+                          public platform::IAdviseSink,
+                          public platform::IErrorLog {
  public:
-  /// With one reference, over the embed's site.
-  static ActiveXHost* Create(ActiveXSite& site);
+  /// With one reference, over the embed's site, for a control shown over `size` pixels.
+  static ActiveXHost* Create(ActiveXSite& site, Size size);
 
   platform::HRESULT QueryInterface(const platform::Guid& iid, void** object) override;
   uint32_t AddRef() override { return ++references_; }
@@ -75,12 +79,30 @@ class ActiveXHost final : public platform::IWebBrowser2,
   platform::HRESULT OnInPlaceDeactivateEx(bool) override { return OnInPlaceDeactivate(); }
   platform::HRESULT RequestUIActivate() override { return platform::S_OK; }
 
-  /// Starts `control` over a rectangle of `size` pixels: it gets this host as its client site, loads `parameters`
-  /// through its property bag or else through its dispatch interface, is activated in place unless it is invisible
-  /// at run time, and is asked to show itself. Borrowed until Deactivate.
-  platform::HRESULT Activate(platform::IUnknown& control, Size size, ActiveXParams& parameters);
-  /// Tells the control that it is no longer shown and gives its site back.
-  void Deactivate();
+  /// The browser's services: those of the embed's site.
+  platform::HRESULT QueryService(const platform::Guid& service, const platform::Guid& iid, void** object) override;
+
+  // What the control tells of its data and view: the page draws it afresh each time it paints its box, so nothing
+  // needs doing.
+  void OnDataChange(platform::FormatEtc*, platform::StgMedium*) override {}
+  void OnViewChange(uint32_t, int32_t) override {}
+  void OnRename(platform::IMoniker*) override {}
+  void OnSave() override {}
+  void OnClose() override {}
+
+  platform::HRESULT AddError(const char16_t*, void*) override { return platform::S_OK; }
+
+  /// Makes the control of `class_id` for `usage` and activates it, loading it from `persistence` when given; any
+  /// earlier control goes first. S_OK with no control for an empty class id.
+  platform::HRESULT CreateControl(WideView class_id, ActiveXParams* persistence, AllowFlags usage);
+  /// The same, giving the control in `control` (one reference) and, when `sink` is given, connecting it to the
+  /// control's outgoing interface `events`. A control that cannot be connected is released again.
+  platform::HRESULT CreateControlEx(WideView class_id, ActiveXParams* persistence, platform::IUnknown** control,
+                                    const platform::Guid& events, platform::IUnknown* sink, AllowFlags usage);
+  /// The control lets go of the host and goes: its sinks are disconnected, it is closed and its sites taken back.
+  void ReleaseAll();
+  /// The control, borrowed; null when there is none.
+  platform::IUnknown* GetControl() const { return control_; }
   /// Draws an active control into `surface`, which is its whole rectangle. False when it has nothing to draw with.
   bool Draw(platform::DrawingSurface& surface);
   /// Gives a control that is active without a window a message of the pointer at `point`, in its own pixels; true
@@ -90,24 +112,40 @@ class ActiveXHost final : public platform::IWebBrowser2,
   bool IsWindowless() const { return windowless_; }
 
  private:
-  explicit ActiveXHost(ActiveXSite& site);
+  ActiveXHost(ActiveXSite& site, Size size);
   ~ActiveXHost();
+
+  /// Takes `control` (one reference) through its activation; `persistence` loads it when given.
+  platform::HRESULT ActivateControl(platform::IUnknown* control, ActiveXParams* persistence);
+  /// True when the control took its parameters from the property bag.
+  bool InitializeControl(ActiveXParams* persistence);
+  /// Connects `sink` to the control's outgoing interface `events_`; DisconnectEvents takes the connection back.
+  platform::HRESULT ConnectEvents(platform::IUnknown* sink);
+  void DisconnectEvents();
 
   /// The ambient property of `id`; null for one the host does not have.
   bool* Ambient(int32_t id);
 
   void ReleaseInPlaceObject();
-  /// True when the control took its parameters from the property bag.
-  bool LoadProperties(ActiveXParams& parameters);
-  platform::HRESULT ActivateInPlace(Size size, platform::ComRect& position);
+  platform::HRESULT ActivateInPlace();
+  platform::HRESULT DoVerb(int32_t verb);
 
   uint32_t references_ = 1;
   ActiveXSite& site_;
   bool user_mode_ = true;
   bool reflect_messages_ = true;
 
+  /// The connection cookie while nothing is connected.
+  static constexpr uint32_t kNotConnected = 0xCDCDCDCD;
+
   platform::IUnknown* control_ = nullptr;
   platform::IOleObject* ole_object_ = nullptr;
+  uint32_t misc_status_ = 0;
+  uint32_t advise_cookie_ = 0;
+  platform::Guid events_;
+  uint32_t events_cookie_ = kNotConnected;
+  platform::ComRect position_;
+  bool releasing_ = false;
   platform::IViewObject* view_ = nullptr;
   platform::IOleInPlaceObject* in_place_object_ = nullptr;
   /// Set while the control is active without a window and takes messages that way.

@@ -63,7 +63,7 @@ class ActiveXParams final : public platform::IPropertyBag, private MessageObject
   std::unique_ptr<MessageHandler> handler_;
   bool sound_ = false;
   Url sound_url_;
-  platform::IUnknown* pending_control_ = nullptr;  ///< Not a counted reference: the embed holds the control.
+  platform::IUnknown* pending_control_ = nullptr;  ///< Not a counted reference: the embed's host holds the control.
   WideString wav_copy_;
   std::unique_ptr<SoundPlayer> player_;
   WideString class_id_;

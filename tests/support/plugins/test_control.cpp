@@ -37,8 +37,19 @@ constexpr Guid kUntypedControlClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9
 constexpr Guid kInterfaceTypedControlClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A56}");
 /// The same control, but one that says it is invisible at run time.
 constexpr Guid kHiddenControlClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A57}");
-/// The same control, but one that reads its greeting from a property bag and wants its client site first.
+/// The same control, but one that reads its greeting from a property bag, or else from a stream, and wants its client
+/// site first.
 constexpr Guid kBagControlClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A58}");
+/// The same control, but one that is kept in a stream only.
+constexpr Guid kStreamControlClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A59}");
+/// The outgoing interface of the control's events; "fire" calls each sink connected to it.
+constexpr Guid kTestEventsIid = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A60}");
+
+/// What the control was last asked, in order, by the time it went.
+std::u16string released_calls;
+
+/// What the control is loaded from.
+enum class Persistence { None, BagOrStream, Stream };
 
 /// What the control tells of its members.
 enum class Typing { Class, Interface, None };
@@ -70,7 +81,8 @@ enum Member : int32_t {
   kHeight,
   kSize,
   kChild,
-  kCalls
+  kCalls,
+  kFire
 };
 struct Name {
   const char16_t* text;
@@ -102,7 +114,8 @@ constexpr Name kNames[] = {{u"greeting", kGreeting},
                            {u"height", kHeight},
                            {u"size", kSize},
                            {u"child", kChild},
-                           {u"calls", kCalls}};
+                           {u"calls", kCalls},
+                           {u"fire", kFire}};
 
 /// A description with the members and interfaces it is given; it lives as long as the library.
 class Description final : public ITypeInfo {
@@ -193,7 +206,8 @@ Description& InterfaceDescription() {
                                                     {kOpenWindow, INVOKE_FUNC, 2, 1},
                                                     {kAssign, INVOKE_FUNC, 1},
                                                     {kLocation, INVOKE_FUNC, 1},
-                                                    {kProbe, INVOKE_FUNC, 1}},
+                                                    {kProbe, INVOKE_FUNC, 1},
+                                                    {kFire, INVOKE_FUNC, 1}},
                                                    {{0, &CollectionDescription()}});
   return *description;
 }
@@ -313,10 +327,11 @@ class TestControl final : public IDispatch,
                           public IOleObject,
                           public IViewObject,
                           public IOleInPlaceObjectWindowless,
-                          public IPersistPropertyBag {
+                          public IPersistPropertyBag,
+                          public IConnectionPointContainer {
  public:
-  explicit TestControl(Typing typing, uint32_t misc_status = 0, bool loads_from_bag = false)
-      : typing_(typing), misc_status_(misc_status), loads_from_bag_(loads_from_bag) {}
+  explicit TestControl(Typing typing, uint32_t misc_status = 0, Persistence persistence = Persistence::None)
+      : typing_(typing), misc_status_(misc_status), persistence_(persistence) {}
 
   HRESULT QueryInterface(const Guid& iid, void** object) override {
     if (!object) return E_POINTER;
@@ -332,8 +347,12 @@ class TestControl final : public IDispatch,
       *object = static_cast<IViewObject*>(this);
     else if (iid == IID_IOleInPlaceObject || iid == IID_IOleInPlaceObjectWindowless)
       *object = static_cast<IOleInPlaceObjectWindowless*>(this);
-    else if (iid == IID_IPersistPropertyBag && loads_from_bag_)
+    else if (iid == IID_IPersistPropertyBag && persistence_ == Persistence::BagOrStream)
       *object = static_cast<IPersistPropertyBag*>(this);
+    else if (iid == IID_IPersistStreamInit && persistence_ != Persistence::None)
+      *object = static_cast<IPersistStreamInit*>(&stream_);
+    else if (iid == IID_IConnectionPointContainer)
+      *object = static_cast<IConnectionPointContainer*>(this);
     else
       *object = nullptr;
     if (!*object) return E_NOINTERFACE;
@@ -341,6 +360,7 @@ class TestControl final : public IDispatch,
     return S_OK;
   }
   HRESULT SetSite(IUnknown* site) override {
+    Note(site ? u"with site" : u"no site");
     if (site) site->AddRef();
     if (site_) site_->Release();
     site_ = site;
@@ -423,8 +443,17 @@ class TestControl final : public IDispatch,
     return S_OK;
   }
   HRESULT GetExtent(uint32_t, int32_t*) override { return E_NOTIMPL; }
-  HRESULT Advise(IUnknown*, uint32_t*) override { return E_NOTIMPL; }
-  HRESULT Unadvise(uint32_t) override { return E_NOTIMPL; }
+  HRESULT Advise(IAdviseSink* sink, uint32_t* cookie) override {
+    if (!sink || !cookie) return E_INVALIDARG;
+    Note(u"advise");
+    *cookie = kAdviseCookie;
+    return S_OK;
+  }
+  HRESULT Unadvise(uint32_t cookie) override {
+    if (cookie != kAdviseCookie) return E_INVALIDARG;
+    Note(u"unadvise");
+    return S_OK;
+  }
   HRESULT EnumAdvise(void**) override { return E_NOTIMPL; }
   HRESULT GetMiscStatus(uint32_t, uint32_t* status) override {
     if (status) *status = misc_status_;
@@ -438,7 +467,10 @@ class TestControl final : public IDispatch,
     *class_id = kBagControlClassId;
     return S_OK;
   }
-  HRESULT InitNew() override { return S_OK; }
+  HRESULT InitNew() override {
+    Note(u"init bag");
+    return S_OK;
+  }
   HRESULT Load(IPropertyBag* bag, IErrorLog* log) override {
     if (!bag) return E_POINTER;
     Note(client_site_ ? u"load with site" : u"load");
@@ -500,8 +532,27 @@ class TestControl final : public IDispatch,
   HRESULT GetColorSet(uint32_t, int32_t, void*, void*, DrawingSurface*, void**) override { return E_NOTIMPL; }
   HRESULT Freeze(uint32_t, int32_t, void*, uint32_t*) override { return E_NOTIMPL; }
   HRESULT Unfreeze(uint32_t) override { return E_NOTIMPL; }
-  HRESULT SetAdvise(uint32_t, uint32_t, IUnknown*) override { return E_NOTIMPL; }
-  HRESULT GetAdvise(uint32_t*, uint32_t*, IUnknown**) override { return E_NOTIMPL; }
+  HRESULT SetAdvise(uint32_t aspects, uint32_t, IAdviseSink* sink) override {
+    if (aspects != DVASPECT_CONTENT) return E_INVALIDARG;
+    IAdviseSink* answered = nullptr;
+    if (sink && Failed(sink->QueryInterface(IID_IAdviseSink, reinterpret_cast<void**>(&answered))))
+      return E_NOINTERFACE;
+    if (answered) answered->Release();
+    Note(sink ? u"view advise" : u"view unadvise");
+    return S_OK;
+  }
+  HRESULT GetAdvise(uint32_t*, uint32_t*, IAdviseSink**) override { return E_NOTIMPL; }
+
+  // Its events go out through one connection point.
+  HRESULT EnumConnectionPoints(void**) override { return E_NOTIMPL; }
+  HRESULT FindConnectionPoint(const Guid& iid, IConnectionPoint** point) override {
+    if (!point) return E_POINTER;
+    *point = nullptr;
+    if (iid != kTestEventsIid) return CONNECT_E_NOCONNECTION;
+    *point = &events_;
+    AddRef();
+    return S_OK;
+  }
 
   HRESULT GetTypeInfoCount(uint32_t* count) override {
     if (!count) return E_POINTER;
@@ -678,6 +729,14 @@ class TestControl final : public IDispatch,
         if (!get) return DISP_E_MEMBERNOTFOUND;
         SetText(result, activation_ + (draws_ ? u", drawn" : u""));
         return S_OK;
+      case kFire: {
+        if (!method || count != 1) return DISP_E_TYPEMISMATCH;
+        if (result) {
+          result->vt = VT_I4;
+          result->lVal = events_.Fire(TextOf(argument(0)));
+        }
+        return S_OK;
+      }
       case kCalls:
         if (!get) return DISP_E_MEMBERNOTFOUND;
         SetText(result, calls_);
@@ -692,6 +751,7 @@ class TestControl final : public IDispatch,
 
  private:
   ~TestControl() {
+    released_calls = calls_;
     if (child_) child_->Release();
     if (callback_.stream) callback_.stream->Release();
     if (site_) site_->Release();
@@ -884,7 +944,102 @@ class TestControl final : public IDispatch,
   std::atomic<uint32_t> references_ = 1;
   const Typing typing_;
   const uint32_t misc_status_;
-  const bool loads_from_bag_;
+  const Persistence persistence_;
+
+  static constexpr uint32_t kAdviseCookie = 7;
+
+  /// Kept in a stream, it notes that it started afresh.
+  class StreamPersistence final : public IPersistStreamInit {
+   public:
+    explicit StreamPersistence(TestControl& control) : control_(control) {}
+    HRESULT QueryInterface(const Guid& iid, void** object) override { return control_.QueryInterface(iid, object); }
+    uint32_t AddRef() override { return control_.AddRef(); }
+    uint32_t Release() override { return control_.Release(); }
+    HRESULT GetClassID(Guid* class_id) override {
+      if (!class_id) return E_POINTER;
+      *class_id = kStreamControlClassId;
+      return S_OK;
+    }
+    HRESULT IsDirty() override { return S_FALSE; }
+    HRESULT Load(IStream*) override { return E_NOTIMPL; }
+    HRESULT Save(IStream*, bool) override { return E_NOTIMPL; }
+    HRESULT GetSizeMax(uint64_t*) override { return E_NOTIMPL; }
+    HRESULT InitNew() override {
+      control_.Note(u"init stream");
+      return S_OK;
+    }
+
+   private:
+    TestControl& control_;
+  };
+  StreamPersistence stream_{*this};
+
+  /// Where the sinks of its events are connected, each under its cookie.
+  class EventPoint final : public IConnectionPoint {
+   public:
+    explicit EventPoint(TestControl& control) : control_(control) {}
+    HRESULT QueryInterface(const Guid& iid, void** object) override {
+      if (!object) return E_POINTER;
+      *object = iid == IID_IUnknown || iid == IID_IConnectionPoint ? this : nullptr;
+      if (!*object) return E_NOINTERFACE;
+      AddRef();
+      return S_OK;
+    }
+    uint32_t AddRef() override { return control_.AddRef(); }
+    uint32_t Release() override { return control_.Release(); }
+    HRESULT GetConnectionInterface(Guid* iid) override {
+      if (!iid) return E_POINTER;
+      *iid = kTestEventsIid;
+      return S_OK;
+    }
+    HRESULT GetConnectionPointContainer(IConnectionPointContainer** container) override {
+      if (!container) return E_POINTER;
+      return control_.QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(container));
+    }
+    HRESULT Advise(IUnknown* sink, uint32_t* cookie) override {
+      if (!sink || !cookie) return E_POINTER;
+      IDispatch* events = nullptr;
+      if (Failed(sink->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&events))) || !events)
+        return CONNECT_E_CANNOTCONNECT;
+      sinks_.emplace_back(++last_cookie_, events);
+      *cookie = last_cookie_;
+      return S_OK;
+    }
+    HRESULT Unadvise(uint32_t cookie) override {
+      const auto found =
+          std::find_if(sinks_.begin(), sinks_.end(), [&](const auto& sink) { return sink.first == cookie; });
+      if (found == sinks_.end()) return CONNECT_E_NOCONNECTION;
+      found->second->Release();
+      sinks_.erase(found);
+      return S_OK;
+    }
+    HRESULT EnumConnections(void**) override { return E_NOTIMPL; }
+
+    /// Calls the event "greeting" with `text` on each sink; how many were called.
+    int32_t Fire(const std::u16string& text) {
+      int32_t called = 0;
+      for (const auto& [cookie, events] : sinks_) {
+        Variant argument;
+        argument.vt = VT_BSTR;
+        argument.bstrVal = SysAllocStringLen(text.data(), static_cast<uint32_t>(text.size()));
+        DispParams parameters{.arguments = &argument, .argument_count = 1};
+        if (Succeeded(
+                events->Invoke(kGreeting, IID_IUnknown, 0, DISPATCH_METHOD, &parameters, nullptr, nullptr, nullptr)))
+          ++called;
+        VariantClear(&argument);
+      }
+      return called;
+    }
+    ~EventPoint() {
+      for (const auto& [cookie, events] : sinks_) events->Release();
+    }
+
+   private:
+    TestControl& control_;
+    uint32_t last_cookie_ = 0;
+    std::vector<std::pair<uint32_t, IDispatch*>> sinks_;
+  };
+  EventPoint events_{*this};
   IDispatch* child_ = nullptr;
   IUnknown* site_ = nullptr;
   IOleClientSite* client_site_ = nullptr;
@@ -980,19 +1135,25 @@ class Factory final : public IClassFactory {
   Make make_;
 };
 
-template <Typing typing, uint32_t misc_status = 0, bool loads_from_bag = false>
+template <Typing typing, uint32_t misc_status = 0, Persistence persistence = Persistence::None>
 IUnknown* MakeControl() {
-  return static_cast<IDispatch*>(new (std::nothrow) TestControl(typing, misc_status, loads_from_bag));
+  return static_cast<IDispatch*>(new (std::nothrow) TestControl(typing, misc_status, persistence));
 }
 
 Factory control_factory(MakeControl<Typing::Class>);
 Factory untyped_control_factory(MakeControl<Typing::None>);
 Factory interface_typed_control_factory(MakeControl<Typing::Interface>);
 Factory hidden_control_factory(MakeControl<Typing::Class, OLEMISC_INVISIBLEATRUNTIME>);
-Factory bag_control_factory(MakeControl<Typing::Class, OLEMISC_SETCLIENTSITEFIRST, true>);
+Factory bag_control_factory(MakeControl<Typing::Class, OLEMISC_SETCLIENTSITEFIRST, Persistence::BagOrStream>);
+Factory stream_control_factory(MakeControl<Typing::Class, 0, Persistence::Stream>);
 Factory handler_factory([]() -> IUnknown* { return static_cast<IPersistMoniker*>(new (std::nothrow) TestHandler); });
 
 }  // namespace
+
+/// What the last control to go was asked in its life, its calls separated by "|".
+extern "C" __attribute__((visibility("default"))) const char16_t* test_control_record() {
+  return released_calls.c_str();
+}
 
 /// What the handler was last given: its type and address.
 extern "C" __attribute__((visibility("default"))) const char16_t* test_handler_record() {
@@ -1008,6 +1169,7 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(cons
   if (class_id == kInterfaceTypedControlClassId) return interface_typed_control_factory.QueryInterface(iid, object);
   if (class_id == kHiddenControlClassId) return hidden_control_factory.QueryInterface(iid, object);
   if (class_id == kBagControlClassId) return bag_control_factory.QueryInterface(iid, object);
+  if (class_id == kStreamControlClassId) return stream_control_factory.QueryInterface(iid, object);
   if (class_id == kTestHandlerClassId) return handler_factory.QueryInterface(iid, object);
   return CLASS_E_CLASSNOTAVAILABLE;
 }
