@@ -63,9 +63,10 @@ class FormValue : public AttrObject {
   void StampChange(DocumentFormMarks& marks);
   /// -1 until the control's first change event.
   int change_stamp() const { return change_stamp_; }
-  /// Whether the control's change handler submitted the form, which history must not make it do again.
-  bool SubmitsOnChange() const { return submits_on_change_; }
-  void SetSubmitsOnChange() { submits_on_change_ = true; }
+  /// Whether the control's change handler took the page away, by submitting its form or by navigating, which
+  /// history must not make it do again.
+  bool LeavesPageOnChange() const { return leaves_page_on_change_; }
+  void SetLeavesPageOnChange() { leaves_page_on_change_ = true; }
   /// Whether the password manager holds a value for the control.
   bool HasStoredLogin() const { return has_stored_login_; }
   void SetHasStoredLogin(bool stored) { has_stored_login_ = stored; }
@@ -107,7 +108,7 @@ class FormValue : public AttrObject {
   const FormValueKind kind_;
   bool changed_ = false;
   bool changed_by_user_ = false;
-  bool submits_on_change_ = false;
+  bool leaves_page_on_change_ = false;
   bool has_stored_login_ = false;
 };
 

@@ -71,29 +71,34 @@ TEST_F(FormHistoryTest, TheChangeHandlerOfARestoredValueRunsButCannotSubmit) {
   EXPECT_EQ(ValueOf("text"), u"kept");
 }
 
-// A control whose change handler submitted the form keeps its value but hears nothing of it when the page comes back.
-TEST_F(FormHistoryTest, AControlWhoseChangeSubmittedIsRestoredWithoutItsChangeEvent) {
+// A control whose change handler took the page away, by submitting the form or by navigating, keeps its value but
+// hears nothing of it when the page comes back.
+TEST_F(FormHistoryTest, AControlWhoseChangeLeftThePageIsRestoredWithoutItsChangeEvent) {
   AddFile("sent.html", "<p>sent");
-  LoadHtml(
-      "<form action=sent.html><select id=other name=other onchange=\"status += 'o'\"><option>a<option>b</select>"
-      "<select id=jump name=jump onchange=\"status += 'c'; this.form.submit()\"><option>a<option>b</select></form>"
-      "<script>status = ''</script>");
-  const std::string page = Address();
-  for (const char* id : {"other", "jump"}) {
-    HtmlElement& list = ById(id);
-    IgnoreStatus(static_cast<FormValueList*>(list.GetFormValue())->SelectIndex(list, 1, true));
-    FormValueChanged(Doc(), list, {.fire_change_event = std::string_view(id) == "jump", .by_user = true});
+  for (const char* leave : {"this.form.submit()", "location.href = 'sent.html'"}) {
+    SCOPED_TRACE(leave);
+    LoadHtml(
+        "<form action=sent.html><select id=other name=other onchange=\"status += 'o'\"><option>a<option>b</select>"
+        "<select id=jump name=jump onchange=\"status += 'c'; " +
+        std::string(leave) + "\"><option>a<option>b</select></form><script>status = ''</script>");
+    const std::string page = Address();
+    for (const char* id : {"other", "jump"}) {
+      HtmlElement& list = ById(id);
+      IgnoreStatus(static_cast<FormValueList*>(list.GetFormValue())->SelectIndex(list, 1, true));
+      FormValueChanged(Doc(), list, {.fire_change_event = std::string_view(id) == "jump", .by_user = true});
+    }
+    ASSERT_TRUE(RunMessagesUntil([&] { return Address() != page; }));
+    WaitUntilLoaded();
+    EngineGlobals::Get().FreeCachedData(true);
+    ASSERT_TRUE(Commander().Previous());
+    WaitUntilLoaded();
+    ASSERT_TRUE(RunMessagesUntil([&] { return ScriptStatus().find('o') != std::string::npos; })) << ScriptStatus();
+    Settle();
+    EXPECT_EQ(ScriptStatus(), "o");
+    EXPECT_EQ(Address(), page);
+    EXPECT_THAT(static_cast<FormValueList*>(ById("jump").GetFormValue())->GetSelectedIndexes(ById("jump")),
+                ElementsAre(1));
   }
-  ASSERT_TRUE(RunMessagesUntil([&] { return Address() != page; }));
-  WaitUntilLoaded();
-  EngineGlobals::Get().FreeCachedData(true);
-  ASSERT_TRUE(Commander().Previous());
-  WaitUntilLoaded();
-  ASSERT_TRUE(RunMessagesUntil([&] { return ScriptStatus().find('o') != std::string::npos; })) << ScriptStatus();
-  Settle();
-  EXPECT_EQ(ScriptStatus(), "o");
-  EXPECT_THAT(static_cast<FormValueList*>(ById("jump").GetFormValue())->GetSelectedIndexes(ById("jump")),
-              ElementsAre(1));
 }
 
 TEST_F(FormHistoryTest, TheFocusedElementIsFocusedAgainInThePageParsedAnew) {

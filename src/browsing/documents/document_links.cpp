@@ -13,6 +13,7 @@
 #include "dom/threads/script_scheduler.h"
 #include "dom/threads/terminating_actions.h"
 #include "forms/document_forms.h"
+#include "forms/form_value.h"
 #include "foundation/strings/ascii.h"
 #include "layout/interaction/html_document.h"
 #include "prefs/collections/doc_prefs.h"
@@ -107,6 +108,15 @@ void DocumentLinks::FollowJavascriptUrl(const Url& url, const Url& referrer, Nav
   IgnoreStatus(document_.GetScripts().ExecuteJavascriptUrl(
       url, {.user_action = options.reload || options.from_history, .force_utf8 = options.entered_by_user}, thread,
       disposition));
+}
+
+void DocumentLinks::NoteScriptNavigation(const EsThread* thread) {
+  if (!thread) return;
+  // Only the change event that the whole chain of threads began with counts.
+  while (const EsThread* interrupted = thread->GetInterruptedThread()) thread = interrupted;
+  const EsThreadInfo info = thread->GetInfo();
+  if (info.type != EsThreadInfo::Type::Event || info.event_type != DomEventType::Change || !info.event_target) return;
+  if (FormValue* value = info.event_target->GetFormValue()) value->SetLeavesPageOnChange();
 }
 
 }  // namespace torvi

@@ -29,6 +29,9 @@ class DocumentLinks {
                  LinkDisposition disposition = {});
   /// False for an address that only moves within the document as it is.
   bool NeedsLoad(const Url& url, bool reload) const;
+  /// A script of `thread` navigates the document's frame: when it runs the change handler of a form control, the
+  /// control is marked, so that the value restored when the page comes back from history sets it off no more.
+  void NoteScriptNavigation(const EsThread* thread);
 
  private:
   void FollowJavascriptUrl(const Url& url, const Url& referrer, NavigationOptions options, EsThread* thread,

@@ -205,6 +205,7 @@ Status DomLocation::DecideNavigation(const Url& url, const Url& base, EsThread* 
 Status DomLocation::Navigate(const Url& url, const Url& referrer, LocationChange change, EsThread* thread) {
   FramesDocument* document = GetDocument();
   if (!document) return STATUS_OK;
+  document->GetLinks().NoteScriptNavigation(thread);
   if (url.GetScheme() == SchemeType::Mailto && IsUnrequestedScriptActivity()) return STATUS_OK;
   document->GetDocManager()->SetReplaceCurrent(change.replace);
   NavigationOptions options;

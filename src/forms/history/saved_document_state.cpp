@@ -90,7 +90,7 @@ void SavedDocumentState::SaveControl(FramesDocument&, HtmlElement& control) {
                        .input_type = type,
                        .value = value->CloneValue(),
                        .order = value->change_stamp(),
-                       .fires_change = !value->SubmitsOnChange()};
+                       .fires_change = !value->LeavesPageOnChange()};
   if (value->kind() == FormValueKind::List) {
     const auto& list = static_cast<const FormValueList&>(*value);
     const std::vector<HtmlElement*> options = OptionsOf(control);

@@ -45,7 +45,7 @@ Status FormSubmitRequest::Run() {
   // A control whose change handler submits is not told of its value again when the page comes back from history.
   if (thread_)
     if (HtmlElement* control = context.scripts->GetChangeEventTarget(*thread_))
-      if (FormValue* value = control->GetFormValue()) value->SetSubmitsOnChange();
+      if (FormValue* value = control->GetFormValue()) value->SetLeavesPageOnChange();
 
   if (!options_.script_submit && !form_.IsMatchingType(ElementType::Isindex)) {
     switch (Validate(true)) {
