@@ -545,6 +545,20 @@ TEST_F(ActiveXTest, AControlReadsThePagesLocationThroughItsSite) {
   EXPECT_EQ(Run("c.probe('ambient')"), "user mode");
 }
 
+// Its client site gives a control a container to lock, and a control site that extends it as itself; a change of an
+// ambient property through the browser is told to the control.
+TEST_F(ActiveXTest, AControlFindsItsContainerAndHearsOfAmbientChanges) {
+  Install("OBJECT|SCRIPTS");
+  LoadUrl(server_.Address("/object"));
+  Settle();
+  Run("var c = document.getElementById('c')");
+  EXPECT_EQ(Run("c.probe('container')"), "ok");
+  EXPECT_EQ(Run("c.probe('extended')"), "self");
+  EXPECT_EQ(Run("c.probe('design')"), "design mode");
+  const std::string calls = Run("c.calls");
+  EXPECT_TRUE(calls.ends_with("|verb-1|ambient-709")) << calls;
+}
+
 TEST_F(ActiveXTest, AControlsJavascriptAddressRunsOnceInItsDocument) {
   Install("OBJECT|SCRIPTS");
   LoadUrl(server_.Address("/object"));

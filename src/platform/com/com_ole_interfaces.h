@@ -21,6 +21,10 @@ inline constexpr Guid IID_IAdviseSink = MakeGuid("{0000010F-0000-0000-C000-00000
 inline constexpr Guid IID_IPersistStreamInit = MakeGuid("{7FD52380-4E07-101B-AE2D-08002B2EC713}");
 inline constexpr Guid IID_IConnectionPointContainer = MakeGuid("{B196B284-BAB4-101A-B69C-00AA00341D07}");
 inline constexpr Guid IID_IConnectionPoint = MakeGuid("{B196B286-BAB4-101A-B69C-00AA00341D07}");
+inline constexpr Guid IID_IParseDisplayName = MakeGuid("{0000011A-0000-0000-C000-000000000046}");
+inline constexpr Guid IID_IOleContainer = MakeGuid("{0000011B-0000-0000-C000-000000000046}");
+inline constexpr Guid IID_IOleControl = MakeGuid("{B196B288-BAB4-101A-B69C-00AA00341D07}");
+inline constexpr Guid IID_IOleControlSite = MakeGuid("{B196B289-BAB4-101A-B69C-00AA00341D07}");
 
 /// A rectangle by its edges, the right and bottom ones outside it.
 struct ComRect {
@@ -61,7 +65,6 @@ inline constexpr uint32_t ACTIVATE_WINDOWLESS = 1;
 inline constexpr HRESULT CONNECT_E_NOCONNECTION = static_cast<HRESULT>(0x80040200);
 inline constexpr HRESULT CONNECT_E_CANNOTCONNECT = static_cast<HRESULT>(0x80040202);
 
-class IOleContainer;
 class IOleInPlaceFrame;
 class IOleInPlaceUIWindow;
 struct OleInPlaceFrameInfo;
@@ -115,6 +118,52 @@ class IConnectionPointContainer : public IUnknown {
 
  protected:
   ~IConnectionPointContainer() = default;
+};
+
+class IParseDisplayName : public IUnknown {
+ public:
+  virtual HRESULT ParseDisplayName(IBindCtx* context, char16_t* name, uint32_t* eaten, IMoniker** moniker) = 0;
+
+ protected:
+  ~IParseDisplayName() = default;
+};
+
+/// What holds embedded objects, as they see it.
+class IOleContainer : public IParseDisplayName {
+ public:
+  virtual HRESULT EnumObjects(uint32_t flags, void** objects) = 0;
+  virtual HRESULT LockContainer(bool lock) = 0;
+
+ protected:
+  ~IOleContainer() = default;
+};
+
+/// A control, as its site tells it of changes.
+class IOleControl : public IUnknown {
+ public:
+  virtual HRESULT GetControlInfo(void* info) = 0;
+  virtual HRESULT OnMnemonic(void* message) = 0;
+  virtual HRESULT OnAmbientPropertyChange(int32_t id) = 0;
+  virtual HRESULT FreezeEvents(bool freeze) = 0;
+
+ protected:
+  ~IOleControl() = default;
+};
+
+/// The site of a control, as the control tells it of itself.
+class IOleControlSite : public IUnknown {
+ public:
+  virtual HRESULT OnControlInfoChanged() = 0;
+  virtual HRESULT LockInPlaceActive(bool lock) = 0;
+  /// The control as the container extends it; here the control's own dispatch interface.
+  virtual HRESULT GetExtendedControl(IDispatch** control) = 0;
+  virtual HRESULT TransformCoords(void* himetric, void* container, uint32_t flags) = 0;
+  virtual HRESULT TranslateAccelerator(void* message, uint32_t modifiers) = 0;
+  virtual HRESULT OnFocus(bool got_focus) = 0;
+  virtual HRESULT ShowPropertyFrame() = 0;
+
+ protected:
+  ~IOleControlSite() = default;
 };
 
 class IOleClientSite : public IUnknown {

@@ -40,6 +40,10 @@ HRESULT ActiveXHost::QueryInterface(const Guid& iid, void** object) {
     *object = static_cast<IAdviseSink*>(this);
   else if (iid == IID_IErrorLog)
     *object = static_cast<IErrorLog*>(this);
+  else if (iid == IID_IOleContainer || iid == IID_IParseDisplayName)
+    *object = static_cast<IOleContainer*>(this);
+  else if (iid == IID_IOleControlSite)
+    *object = static_cast<IOleControlSite*>(this);
   else
     *object = nullptr;
   if (!*object) return E_NOINTERFACE;
@@ -89,6 +93,12 @@ HRESULT ActiveXHost::Invoke(int32_t id, const Guid&, uint32_t, uint16_t flags, D
       VariantChangeType(&truth, parameters->arguments ? &parameters->arguments[0] : &empty, 0, VT_BOOL);
   if (Failed(converted)) return converted;
   *property = truth.boolVal != 0;
+  // The control reads the property again when it hears of the change.
+  IOleControl* control = nullptr;
+  if (control_ && Succeeded(control_->QueryInterface(IID_IOleControl, reinterpret_cast<void**>(&control))) && control) {
+    static_cast<void>(control->OnAmbientPropertyChange(id));
+    control->Release();
+  }
   return S_OK;
 }
 
@@ -342,8 +352,16 @@ HRESULT ActiveXHost::GetMoniker(uint32_t, uint32_t, IMoniker** moniker) {
 
 HRESULT ActiveXHost::GetContainer(IOleContainer** container) {
   if (!container) return E_POINTER;
-  *container = nullptr;
-  return E_NOINTERFACE;
+  *container = this;
+  AddRef();
+  return S_OK;
+}
+
+HRESULT ActiveXHost::GetExtendedControl(IDispatch** control) {
+  if (!control) return E_POINTER;
+  *control = nullptr;
+  if (!ole_object_) return E_NOINTERFACE;
+  return ole_object_->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(control));
 }
 
 // The page draws the control each time it paints its box.

@@ -24,7 +24,9 @@ class ActiveXHost final : public platform::IWebBrowser2,
                           public platform::IOleInPlaceSiteEx,
                           public platform::IServiceProvider,
                           public platform::IAdviseSink,
-                          public platform::IErrorLog {
+                          public platform::IErrorLog,
+                          public platform::IOleContainer,
+                          public platform::IOleControlSite {
  public:
   /// With one reference, over the embed's site, for a control shown over `size` pixels.
   static ActiveXHost* Create(ActiveXSite& site, Size size);
@@ -91,6 +93,24 @@ class ActiveXHost final : public platform::IWebBrowser2,
   void OnClose() override {}
 
   platform::HRESULT AddError(const char16_t*, void*) override { return platform::S_OK; }
+
+  // The container, which the control may lock but not look into.
+  platform::HRESULT ParseDisplayName(platform::IBindCtx*, char16_t*, uint32_t*, platform::IMoniker**) override {
+    return platform::E_NOTIMPL;
+  }
+  platform::HRESULT EnumObjects(uint32_t, void**) override { return platform::E_NOTIMPL; }
+  /// The page holds the control for as long as it shows it, whatever the lock.
+  platform::HRESULT LockContainer(bool) override { return platform::S_OK; }
+
+  // The control site. The control is drawn into the page and takes the pointer from it, so it has no focus or keys
+  // of its own to tell of.
+  platform::HRESULT OnControlInfoChanged() override { return platform::S_OK; }
+  platform::HRESULT LockInPlaceActive(bool) override { return platform::S_OK; }
+  platform::HRESULT GetExtendedControl(platform::IDispatch** control) override;
+  platform::HRESULT TransformCoords(void*, void*, uint32_t) override { return platform::E_NOTIMPL; }
+  platform::HRESULT TranslateAccelerator(void*, uint32_t) override { return platform::S_FALSE; }
+  platform::HRESULT OnFocus(bool) override { return platform::S_OK; }
+  platform::HRESULT ShowPropertyFrame() override { return platform::E_NOTIMPL; }
 
   /// Makes the control of `class_id` for `usage` and activates it, loading it from `persistence` when given; any
   /// earlier control goes first. S_OK with no control for an empty class id.

@@ -328,7 +328,8 @@ class TestControl final : public IDispatch,
                           public IViewObject,
                           public IOleInPlaceObjectWindowless,
                           public IPersistPropertyBag,
-                          public IConnectionPointContainer {
+                          public IConnectionPointContainer,
+                          public IOleControl {
  public:
   explicit TestControl(Typing typing, uint32_t misc_status = 0, Persistence persistence = Persistence::None)
       : typing_(typing), misc_status_(misc_status), persistence_(persistence) {}
@@ -353,6 +354,8 @@ class TestControl final : public IDispatch,
       *object = static_cast<IPersistStreamInit*>(&stream_);
     else if (iid == IID_IConnectionPointContainer)
       *object = static_cast<IConnectionPointContainer*>(this);
+    else if (iid == IID_IOleControl)
+      *object = static_cast<IOleControl*>(this);
     else
       *object = nullptr;
     if (!*object) return E_NOINTERFACE;
@@ -542,6 +545,15 @@ class TestControl final : public IDispatch,
     return S_OK;
   }
   HRESULT GetAdvise(uint32_t*, uint32_t*, IAdviseSink**) override { return E_NOTIMPL; }
+
+  // As a control, it notes each ambient property that its site says has changed.
+  HRESULT GetControlInfo(void*) override { return E_NOTIMPL; }
+  HRESULT OnMnemonic(void*) override { return E_NOTIMPL; }
+  HRESULT OnAmbientPropertyChange(int32_t id) override {
+    Note(u"ambient" + Number(id));
+    return S_OK;
+  }
+  HRESULT FreezeEvents(bool) override { return S_OK; }
 
   // Its events go out through one connection point.
   HRESULT EnumConnectionPoints(void**) override { return E_NOTIMPL; }
@@ -860,9 +872,33 @@ class TestControl final : public IDispatch,
   }
 
   /// "document": the title of the empty document object; "parent": the host document's window; "put": a write to
-  /// the location, which controls may not make; "ambient": the browser's user mode.
+  /// the location, which controls may not make; "ambient": the browser's user mode; "design": puts the browser in
+  /// design mode, then reads the mode; "container": its client site's container, locked; "extended": whether its
+  /// control site extends it as itself.
   std::u16string Probe(const char16_t* what) {
     const std::u16string_view name(what);
+    if (name == u"container") {
+      IOleContainer* container = nullptr;
+      if (!client_site_) return u"no client site";
+      const HRESULT found = client_site_->GetContainer(&container);
+      if (Failed(found) || !container) return u"no container: " + Code(found);
+      const HRESULT locked = container->LockContainer(true);
+      container->Release();
+      return Code(locked);
+    }
+    if (name == u"extended") {
+      IOleControlSite* control_site = nullptr;
+      if (!client_site_ ||
+          Failed(client_site_->QueryInterface(IID_IOleControlSite, reinterpret_cast<void**>(&control_site))))
+        return u"no control site";
+      IDispatch* extended = nullptr;
+      const HRESULT got = control_site->GetExtendedControl(&extended);
+      control_site->Release();
+      if (Failed(got) || !extended) return u"none: " + Code(got);
+      const bool self = extended == static_cast<IDispatch*>(this);
+      extended->Release();
+      return self ? u"self" : u"other";
+    }
     if (name == u"document" || name == u"parent") {
       IHTMLDocument2* document = nullptr;
       const HRESULT found =
@@ -900,6 +936,18 @@ class TestControl final : public IDispatch,
     if (Failed(Service(IID_IWebBrowser2, reinterpret_cast<void**>(&browser)))) return u"no browser";
     Variant value;
     DispParams none;
+    if (name == u"design") {
+      Variant off;
+      off.vt = VT_BOOL;
+      off.boolVal = VARIANT_FALSE;
+      DispParams put{.arguments = &off, .argument_count = 1};
+      if (const HRESULT set =
+              browser->Invoke(-709, IID_IUnknown, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr, nullptr);
+          Failed(set)) {
+        browser->Release();
+        return Code(set);
+      }
+    }
     const HRESULT got = browser->Invoke(-709, IID_IUnknown, 0, DISPATCH_PROPERTYGET, &none, &value, nullptr, nullptr);
     browser->Release();
     return Succeeded(got) ? (value.boolVal ? u"user mode" : u"design mode") : Code(got);
