@@ -121,12 +121,9 @@ REVERSED = [
      [
          "document/default_actions.cpp: layout/content/scrollable_container.h",
          "document/dom_access/dom_geometry.cpp: layout/content/scrollable_container.h",
-         "document/dom_access/dom_geometry.cpp: layout/replaced/canvas_backend.h",
          "document/dom_access/dom_geometry.h: layout/boxes/layout_box.h",
          "document/html_element.cpp: layout/boxes/layout_box.h",
-         "document/html_element.cpp: layout/replaced/canvas_backend.h",
          "document/logical_document.cpp: layout/boxes/layout_box.h",
-         "document/tree/attribute_hooks.cpp: layout/replaced/canvas_backend.h",
          "document/tree/element_form_controls.cpp: layout/boxes/layout_box.h",
          "document/tree/element_layout.cpp: layout/boxes/layout_box.h",
          "document/tree/embedded_objects.cpp: layout/boxes/layout_box.h",

@@ -93,6 +93,7 @@ class FramesDocument final : public Document, public DocumentParts, public Messa
   const DocumentScripting& GetScripts() const { return scripts_; }
   DocumentForms& GetForms() const override { return *forms_; }
   FramesDocument& GetFramesDocument() override { return *this; }
+  std::unique_ptr<CanvasBackend> CreateCanvasBackend(HtmlElement& canvas) override;
   InlineLoader& GetInlineLoader() const { return *inline_loader_; }
   /// Focus, hover and selection, across the frames.
   DocumentSelection& GetSelection() const override { return *selection_; }

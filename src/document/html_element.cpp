@@ -8,10 +8,12 @@
 #include "document/attributes/attr_objects.h"
 #include "document/document_context.h"
 #include "document/document_memory_account.h"
+#include "document/document_parts.h"
 #include "document/element_script_environment.h"
 #include "document/logical_document.h"
 #include "document/parser/character_references.h"
 #include "document/svg_support.h"
+#include "document/tree/canvas_backend.h"
 #include "document/tree/element_range.h"
 #include "document/tree/element_type_set.h"
 #include "document/tree/embedded_objects.h"
@@ -19,7 +21,6 @@
 #include "forms/form_object.h"
 #include "forms/form_value.h"
 #include "layout/boxes/layout_box.h"
-#include "layout/replaced/canvas_backend.h"
 #include "style/cascaded_style.h"
 #include "url/url_origin.h"
 
@@ -98,8 +99,8 @@ void AttachToDocument(HtmlElement& element, DocumentProfile& profile) {
     case Script:
     case ProcessingInstruction: return SuggestCharset(element, profile);
     case Canvas:
-      if (!profile.IsEnabled(DocumentFeature::Canvas)) return;
-      if (auto backend = CanvasBackend::Create(element))
+      if (!profile.IsEnabled(DocumentFeature::Canvas) || !profile.document_parts()) return;
+      if (auto backend = profile.document_parts()->CreateCanvasBackend(element))
         element.SetAttr(InternalAttr::CanvasBackend, AttrValue::Object(std::move(backend)));
       return;
     case Object:

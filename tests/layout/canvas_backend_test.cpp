@@ -1,11 +1,10 @@
-#include "layout/replaced/canvas_backend.h"
-
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <random>
 
 #include "document/html_element.h"
+#include "layout/replaced/canvas_store.h"
 #include "support/allocation_failure.h"
 #include "support/engine/page_test.h"
 #include "text/encodings/base64.h"
@@ -20,7 +19,7 @@ class CanvasStoreTest : public PageTest {
  protected:
   CanvasBackend& Store(std::string_view id) {
     auto& store = stores_[std::string(id)];
-    if (!store) store = CanvasBackend::Create(ById(id));
+    if (!store) store = CreateCanvasStore(ById(id));
     return *store;
   }
 

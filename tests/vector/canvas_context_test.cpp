@@ -4,7 +4,7 @@
 
 #include "document/html_element.h"
 #include "images/bitmap.h"
-#include "layout/replaced/canvas_backend.h"
+#include "layout/replaced/canvas_store.h"
 #include "support/engine/page_test.h"
 #include "vector/canvas/canvas_context_2d.h"
 #include "vector/canvas/canvas_paint_data.h"
@@ -21,7 +21,7 @@ class CanvasContextTest : public PageTest {
  protected:
   CanvasContext2D& Context(int width = 40, int height = 40) {
     LoadHtml("<canvas id=c></canvas><canvas id=d width=7></canvas>");
-    store_ = CanvasBackend::Create(ById("c"));
+    store_ = CreateCanvasStore(ById("c"));
     EXPECT_EQ(store_->Resize({width, height}), STATUS_OK);
     CanvasContext2D* context = store_->GetContext2D();
     EXPECT_NE(context, nullptr);
@@ -384,7 +384,7 @@ TEST_F(CanvasContextTest, AContextOutlivesItsStore) {
 
 TEST_F(CanvasContextTest, ACloneReadsTheAttributesOfItsOwnElement) {
   Context();
-  store_ = CanvasBackend::Create(ById("c"));
+  store_ = CreateCanvasStore(ById("c"));
   const auto clone = store_->Clone();
   auto& copy = dynamic_cast<CanvasBackend&>(*clone);
   copy.BindTo(ById("d"));

@@ -25,6 +25,7 @@
 #include "layout/interaction/html_document.h"
 #include "layout/layout_workplace.h"
 #include "layout/paged/page_list.h"
+#include "layout/replaced/canvas_store.h"
 #include "prefs/collections/doc_prefs.h"
 #include "prefs/input/input_manager.h"
 #include "url/url_messages.h"
@@ -79,6 +80,10 @@ DocumentProfile* FramesDocument::GetProfile() const {
   return logical_document_ ? &logical_document_->profile() : nullptr;
 }
 PageInteraction* FramesDocument::GetInteraction() const { return html_document_.get(); }
+
+std::unique_ptr<CanvasBackend> FramesDocument::CreateCanvasBackend(HtmlElement& canvas) {
+  return CreateCanvasStore(canvas);
+}
 HtmlElement* FramesDocument::GetDocRoot() const { return logical_document_ ? logical_document_->root() : nullptr; }
 LayoutWorkplace* FramesDocument::GetLayoutWorkplace() const {
   return logical_document_ ? logical_document_->layout_workplace() : nullptr;

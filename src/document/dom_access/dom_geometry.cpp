@@ -8,11 +8,11 @@
 #include "document/logical_document.h"
 #include "document/page_interaction.h"
 #include "document/svg_support.h"
+#include "document/tree/canvas_backend.h"
 #include "document/tree/element_range.h"
 #include "document/tree/inline_image_ref.h"
 #include "forms/form_object.h"
 #include "layout/content/scrollable_container.h"
-#include "layout/replaced/canvas_backend.h"
 
 namespace torvi {
 namespace {

@@ -10,6 +10,7 @@
 #include "document/profile/meta_elements.h"
 #include "document/scripts/document_scripts.h"
 #include "document/svg_support.h"
+#include "document/tree/canvas_backend.h"
 #include "document/tree/element_range.h"
 #include "document/tree/tree_hooks.h"
 #include "document/tree_layout.h"
@@ -17,7 +18,6 @@
 #include "forms/form_object.h"
 #include "forms/values/form_value_radio_check.h"
 #include "foundation/core/status_condition.h"
-#include "layout/replaced/canvas_backend.h"
 #include "style/document_style_sheets.h"
 
 namespace torvi {

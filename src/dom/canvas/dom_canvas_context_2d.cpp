@@ -5,6 +5,7 @@
 
 #include "browsing/frames_document.h"
 #include "document/html_element.h"
+#include "document/tree/canvas_backend.h"
 #include "dom/canvas/dom_canvas_game_context.h"
 #include "dom/canvas/dom_canvas_paints.h"
 #include "dom/canvas/dom_canvas_pixels.h"
@@ -13,7 +14,6 @@
 #include "dom/nodes/dom_node.h"
 #include "dom/nodes/node_values.h"
 #include "dom/threads/es_thread.h"
-#include "layout/replaced/canvas_backend.h"
 #include "script/heap/es_heap.h"
 #include "style/css_parser.h"
 #include "vector/canvas/canvas_context_2d.h"

@@ -1,11 +1,11 @@
 #include "dom/canvas/dom_canvas_game_context.h"
 
 #include "browsing/frames_document.h"
+#include "document/tree/canvas_backend.h"
 #include "dom/canvas/dom_canvas_context_2d.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/nodes/node_values.h"
-#include "layout/replaced/canvas_backend.h"
 #include "script/heap/es_heap.h"
 #include "vector/canvas/canvas_context_2d.h"
 

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <limits>
 
+#include "document/tree/canvas_backend.h"
 #include "dom/canvas/dom_canvas_context_2d.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
 #include "dom/nodes/node_values.h"
 #include "dom/threads/es_async_interface.h"
-#include "layout/replaced/canvas_backend.h"
 #include "script/heap/es_heap.h"
 #include "vector/canvas/canvas_context_2d.h"
 

@@ -2,8 +2,8 @@
 
 #include "document/document_rendering.h"
 #include "document/html_element.h"
+#include "document/tree/canvas_backend.h"
 #include "layout/layout_context.h"
-#include "layout/replaced/canvas_backend.h"
 
 namespace torvi {
 namespace {

@@ -1,4 +1,4 @@
-#include "layout/replaced/canvas_backend.h"
+#include "layout/replaced/canvas_store.h"
 
 #include "display/paint_device.h"
 #include "document/html_element.h"
@@ -130,8 +130,6 @@ class CanvasStore final : public CanvasBackend {
 
 }  // namespace
 
-std::unique_ptr<CanvasBackend> CanvasBackend::Create(HtmlElement& canvas) {
-  return std::make_unique<CanvasStore>(canvas);
-}
+std::unique_ptr<CanvasBackend> CreateCanvasStore(HtmlElement& canvas) { return std::make_unique<CanvasStore>(canvas); }
 
 }  // namespace torvi

@@ -17,12 +17,11 @@ class PaintDevice;
 
 inline constexpr Size kDefaultCanvasSize{300, 150};
 
-/// The backing store of a CANVAS. A clone has the same size and no drawing.
+/// The backing store of a CANVAS, as the element keeps it in an attribute and as scripts and layout draw with it. The
+/// element's document makes it (DocumentParts::CreateCanvasBackend), of layout's class. A clone has the same size and
+/// no drawing.
 class CanvasBackend : public AttrObject {
  public:
-  /// Null when canvases cannot be drawn.
-  static std::unique_ptr<CanvasBackend> Create(HtmlElement& canvas);
-
   virtual Size GetSize() const = 0;
   /// Clears the pixels, and the context's state and path; out of memory keeps the old store, and its size.
   [[nodiscard]] virtual Status Resize(Size size) = 0;
