@@ -19,6 +19,9 @@ class FontListSnapshotTest : public testing::Test {
     FontFamily mono{
         .name = u"Mono", .family_class = FamilyClass::Other, .fixed_pitch = true, .has_bold = true, .has_italic = true};
     snapshot_.families = {sans, mono};
+    snapshot_.faces = {{.family = 0, .path = "/fonts/sans\tregular.ttf", .weight = 80},
+                       {.family = 1, .path = "/fonts/mono.ttc", .index = 2, .weight = 200, .slant = 100, .width = 75},
+                       {.family = 1, .path = "/fonts/mono.ttc", .index = 3, .weight = 80, .width = 100}};
     snapshot_.stamps = {FontListSnapshot::Stamp::Of(configuration_), FontListSnapshot::Stamp::Of(missing_)};
   }
 
@@ -49,6 +52,7 @@ TEST_F(FontListSnapshotTest, KeepsTheFamiliesWhileTheConfigurationStands) {
               std::tuple(expected.fixed_pitch, expected.has_regular, expected.has_bold, expected.has_italic));
     EXPECT_EQ(family.columns, expected.columns);
   }
+  EXPECT_EQ(read->faces, snapshot_.faces);
   EXPECT_EQ(read->stamps, snapshot_.stamps);
 }
 
@@ -69,6 +73,7 @@ TEST_F(FontListSnapshotTest, RefusesAFileOfAnotherEnvironmentOrDamaged) {
   const std::string whole = ReadHostFile(path_);
   const size_t environment = whole.find("environment\t");
   const size_t family = whole.find("family\t");
+  const size_t face = whole.find("face\t");
   const std::string damaged[] = {
       "",
       whole.substr(0, whole.size() - 1),
@@ -76,7 +81,9 @@ TEST_F(FontListSnapshotTest, RefusesAFileOfAnotherEnvironmentOrDamaged) {
       std::string(whole).insert(whole.find('\n', environment), ";HOME=/elsewhere"),
       std::string(whole).replace(family + 7, 1, "7"),
       std::string(whole).replace(whole.rfind('\t') + 1, 1, "x"),
-      "torvi9 font list 2" + whole.substr(whole.find('\n')),
+      "torvi9 font list 1" + whole.substr(whole.find('\n')),
+      whole.substr(0, family) + whole.substr(face),
+      std::string(whole).replace(whole.find("\t0\t", face), 3, "\t9\t"),
       whole + "extra\n",
   };
   for (const std::string& text : damaged) {

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <span>
 #include <string_view>
 
 #include "platform/files/file_system.h"
@@ -11,7 +12,7 @@
 namespace torvi::platform {
 namespace {
 
-constexpr std::string_view kHeading = "torvi9 font list 1";
+constexpr std::string_view kHeading = "torvi9 font list 2";
 constexpr char kSeparator = '\t';
 
 /// The variables that the font configuration reads to find its files.
@@ -156,6 +157,29 @@ std::optional<FontFamily> ReadFamily(std::span<const std::string_view> fields) {
   return family;
 }
 
+std::string FaceLine(const FontListSnapshot::Face& face) {
+  return "face\t" + Escape(face.path) + kSeparator + std::to_string(face.family) + kSeparator +
+         std::to_string(face.index) + kSeparator + std::to_string(face.weight) + kSeparator +
+         std::to_string(face.slant) + kSeparator + std::to_string(face.width);
+}
+
+std::optional<FontListSnapshot::Face> ReadFace(std::span<const std::string_view> fields, size_t family_count) {
+  if (fields.size() != 7) return std::nullopt;
+  auto path = Unescape(fields[1]);
+  const auto family = NumberOf<size_t>(fields[2]);
+  const auto index = NumberOf<int>(fields[3]);
+  const auto weight = NumberOf<int>(fields[4]);
+  const auto slant = NumberOf<int>(fields[5]);
+  const auto width = NumberOf<int>(fields[6]);
+  if (!path || !family || *family >= family_count || !index || !weight || !slant || !width) return std::nullopt;
+  return FontListSnapshot::Face{.family = *family,
+                                .path = std::move(*path),
+                                .index = *index,
+                                .weight = *weight,
+                                .slant = *slant,
+                                .width = *width};
+}
+
 std::optional<std::string> ReadWholeFile(const std::string& host_path) {
   File file;
   if (file.Open(host_path, {.read = true}) != STATUS_OK) return std::nullopt;
@@ -216,6 +240,10 @@ std::optional<FontListSnapshot> FontListSnapshot::ReadCurrent(const std::string&
       auto family = ReadFamily(fields);
       if (!family) return std::nullopt;
       snapshot.families.push_back(std::move(*family));
+    } else if (fields[0] == "face") {
+      auto face = ReadFace(fields, snapshot.families.size());
+      if (!face) return std::nullopt;
+      snapshot.faces.push_back(std::move(*face));
     } else {
       return std::nullopt;
     }
@@ -230,7 +258,11 @@ void FontListSnapshot::Write(const std::string& host_path) const {
     text += "stamp\t" + std::to_string(stamp.modified_ns) + kSeparator + std::to_string(stamp.length) + kSeparator +
             Escape(stamp.path) + '\n';
   }
-  for (const FontFamily& family : families) text += FamilyLine(family) + '\n';
+  auto face = faces.begin();
+  for (size_t family = 0; family < families.size(); ++family) {
+    text += FamilyLine(families[family]) + '\n';
+    for (; face != faces.end() && face->family == family; ++face) text += FaceLine(*face) + '\n';
+  }
 
   std::string partial = host_path;
   if (MakeUniqueHostFile(partial) != STATUS_OK) return;

@@ -9,9 +9,9 @@
 
 namespace torvi::platform {
 
-/// What a start needs to know of the installed families, kept on the device so that a process which draws no text
-/// never reads the font configuration. It holds for as long as none of the files and folders that the configuration
-/// was made of has changed, and the environment that finds them is the same.
+/// What a start needs to know of the installed families and their files, kept on the device so that a process which
+/// draws no text never reads the font configuration. It holds for as long as none of the files and folders that the
+/// configuration was made of has changed, and the environment that finds them is the same.
 struct FontListSnapshot {
   /// A file or folder as it was; a missing one is stamped too, since creating it may add fonts.
   struct Stamp {
@@ -33,9 +33,22 @@ struct FontListSnapshot {
   /// Appears whole or not at all: processes that start together may write it at once.
   void Write(const std::string& host_path) const;
 
+  /// A font file of a family, so that a start opens the faces it draws with without reading the configuration.
+  struct Face {
+    bool operator==(const Face&) const = default;
+
+    size_t family = 0;  ///< Its place in `families`.
+    std::string path;
+    int index = 0;  ///< Of the face within the file.
+    int weight = 0;
+    int slant = 0;
+    int width = 0;
+  };
+
   std::string environment = CurrentEnvironment();
   std::vector<Stamp> stamps;
   std::vector<FontFamily> families;
+  std::vector<Face> faces;  ///< Each after its family.
 };
 
 }  // namespace torvi::platform

@@ -122,8 +122,9 @@ struct Member {
            std::abs(weight - (style.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR));
   }
 
-  const FcPattern* pattern;
-  const FcCharSet* characters;
+  std::string file;
+  int index;
+  const FcCharSet* characters;  ///< Null until the configuration is read, for a member that the snapshot listed.
   int weight;
   int slant;
   int width;
@@ -134,8 +135,9 @@ struct Member {
 struct Family {
   void Add(const FcPattern* pattern, const FcCharSet* characters) {
     const Member& member = members.emplace_back(
-        Member{pattern, characters, IntegerOf(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR),
-               IntegerOf(pattern, FC_SLANT, FC_SLANT_ROMAN), IntegerOf(pattern, FC_WIDTH, FC_WIDTH_NORMAL)});
+        Member{reinterpret_cast<const char*>(TextOf(pattern, FC_FILE)), IntegerOf(pattern, FC_INDEX, 0), characters,
+               IntegerOf(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR), IntegerOf(pattern, FC_SLANT, FC_SLANT_ROMAN),
+               IntegerOf(pattern, FC_WIDTH, FC_WIDTH_NORMAL)});
     info.has_bold |= member.Style().bold;
     info.has_regular |= !member.Style().bold;
     info.has_italic |= member.Style().italic;
@@ -148,7 +150,7 @@ struct Family {
   Member* Nearest(FontStyle style, char32_t character = 0) {
     Member* best = nullptr;
     for (Member& member : members) {
-      if (character != 0 && !FcCharSetHasChar(member.characters, character)) continue;
+      if (character != 0 && (!member.characters || !FcCharSetHasChar(member.characters, character))) continue;
       if (!best || member.DistanceTo(style) < best->DistanceTo(style)) best = &member;
     }
     return best;
@@ -176,13 +178,24 @@ struct SystemFontList::Catalogue {
       family.info.name = name;
       family.Add(pattern, characters);
     }
-    // A family that the snapshot listed gains its files; one already known with files keeps them.
+    // A family that the snapshot listed learns the characters of its files; one already known from the
+    // configuration keeps its files. Members stay where they are, since faces opened from them are in use.
     for (auto& [key, family] : found) {
       const std::optional<size_t> known = Find(family.info.name);
-      if (!known)
+      if (!known) {
         families.push_back(std::move(family));
-      else if (families[*known].members.empty())
-        families[*known].members = std::move(family.members);
+        continue;
+      }
+      std::vector<Member>& members = families[*known].members;
+      if (std::ranges::any_of(members, [](const Member& member) { return member.characters != nullptr; })) continue;
+      for (Member& added : family.members) {
+        const auto same = std::ranges::find_if(
+            members, [&](const Member& member) { return member.file == added.file && member.index == added.index; });
+        if (same != members.end())
+          same->characters = added.characters;
+        else
+          members.push_back(std::move(added));
+      }
     }
   }
 
@@ -200,7 +213,17 @@ struct SystemFontList::Catalogue {
     AddStamps(FcConfigGetConfigDirs(config.get()), snapshot.stamps);
     AddStamps(FcConfigGetFontDirs(config.get()), snapshot.stamps);
     for (std::string& path : UserConfigurationPaths()) snapshot.stamps.push_back(FontListSnapshot::Stamp::Of(path));
-    for (const Family& family : families) snapshot.families.push_back(family.info);
+    for (const Family& family : families) {
+      for (const Member& member : family.members) {
+        snapshot.faces.push_back({.family = snapshot.families.size(),
+                                  .path = member.file,
+                                  .index = member.index,
+                                  .weight = member.weight,
+                                  .slant = member.slant,
+                                  .width = member.width});
+      }
+      snapshot.families.push_back(family.info);
+    }
     return snapshot;
   }
 
@@ -213,8 +236,7 @@ struct SystemFontList::Catalogue {
 
   FontFace* Open(Member* member) const {
     if (member && !member->tried) {
-      member->face = FontFace::Open(reinterpret_cast<const char*>(TextOf(member->pattern, FC_FILE)),
-                                    IntegerOf(member->pattern, FC_INDEX, 0), member->Style(), antialiased);
+      member->face = FontFace::Open(member->file, member->index, member->Style(), antialiased);
       member->tried = true;
     }
     return member ? member->face.get() : nullptr;
@@ -246,11 +268,16 @@ SystemFontList& SystemFontList::Get() {
   return list;
 }
 
-/// A start takes the families from the snapshot while it holds, and reads the configuration only to open a face.
+/// A start takes the families and their files from the snapshot while it holds, and reads the configuration only to
+/// find a character that no face it opened has, or to add a font file.
 SystemFontList::SystemFontList() : catalogue_(std::make_unique<Catalogue>()) {
   const std::string snapshot_path = ToHostPath(kSnapshotPath);
   if (std::optional<FontListSnapshot> snapshot = FontListSnapshot::ReadCurrent(snapshot_path)) {
     for (FontFamily& info : snapshot->families) catalogue_->families.push_back(Family{.info = std::move(info)});
+    for (FontListSnapshot::Face& face : snapshot->faces) {
+      catalogue_->families[face.family].members.push_back(
+          Member{std::move(face.path), face.index, nullptr, face.weight, face.slant, face.width});
+    }
     return;
   }
   catalogue_->Configure();
@@ -297,9 +324,10 @@ bool SystemFontList::AddFontFile(std::string_view path) {
   return true;
 }
 
+/// A family that the snapshot gave with its files opens without the configuration.
 FontFace* SystemFontList::OpenFace(size_t family, FontStyle style) {
   const std::lock_guard lock(catalogue_->mutex);
-  catalogue_->Configure();
+  if (family >= catalogue_->families.size() || catalogue_->families[family].members.empty()) catalogue_->Configure();
   return family < catalogue_->families.size() ? catalogue_->Open(catalogue_->families[family].Nearest(style)) : nullptr;
 }
 
