@@ -106,8 +106,6 @@ REVERSED = [
          "document/attributes/style_attr_values.h: style/media_query_list.h",
          "document/default_actions.cpp: style/layout_properties.h",
          "document/document_profile.cpp: style/document_style_sheets.h",
-         "document/dom_access/dom_nodes.cpp: style/document_style_sheets.h",
-         "document/dom_access/dom_nodes.cpp: style/style_sheet.h",
          "document/html_element.cpp: style/cascaded_style.h",
          "document/link_relation.cpp: style/media_query_list.h",
          "document/profile/style_links.cpp: style/document_style_sheets.h",

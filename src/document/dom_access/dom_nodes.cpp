@@ -9,8 +9,6 @@
 #include "document/tree/inline_image_ref.h"
 #include "document/tree/tree_hooks.h"
 #include "foundation/strings/ascii.h"
-#include "style/document_style_sheets.h"
-#include "style/style_sheet.h"
 
 namespace torvi {
 namespace {
@@ -177,20 +175,6 @@ bool LoadFinished(const HtmlElement& element) {
   const InlineImageRef* record =
       element.GetLoadRecord(element.IsMatchingType(Link) ? InternalAttr::LinkLoad : InternalAttr::ImageLoad);
   return record ? record->GetUrl().Final().IsLoaded() : !element.IsMatchingType(Img);
-}
-
-bool DomIsStyleSheetDisabled(const HtmlElement& owner, const DocumentContext& context) {
-  const StyleSheet* sheet = owner.GetStyleSheet();
-  return !sheet || !sheet->IsEnabled() || !sheet->MatchesMedia(MediaEnvironment::Of(*context.profile));
-}
-
-void SetStyleSheetsDisabled(HtmlElement& owner, const DocumentContext& context, bool disabled) {
-  if (!context.profile) return;
-  for (const Ref<StyleSheet>& sheet : context.profile->style_sheets().sheets()) {
-    if (!owner.IsAncestorOf(sheet->owner()) || sheet->IsEnabled() != disabled) continue;
-    sheet->SetEnabled(!disabled);
-    context.profile->RequestRootReflow(disabled ? nullptr : sheet.get());
-  }
 }
 
 }  // namespace torvi

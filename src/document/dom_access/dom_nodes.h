@@ -57,8 +57,5 @@ WideString GetDomTagName(const HtmlElement& element);
 
 /// Whether the resource of a SCRIPT, IMG or style-sheet LINK has arrived.
 bool LoadFinished(const HtmlElement& element);
-bool DomIsStyleSheetDisabled(const HtmlElement& owner, const DocumentContext& context);
-/// Also the sheets that it imports.
-void SetStyleSheetsDisabled(HtmlElement& owner, const DocumentContext& context, bool disabled);
 
 }  // namespace torvi

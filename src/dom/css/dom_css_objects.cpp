@@ -13,6 +13,7 @@
 #include "dom/nodes/dom_html_collection.h"
 #include "dom/nodes/dom_node.h"
 #include "dom/nodes/node_values.h"
+#include "style/object_model/css_dom_style_sheet.h"
 #include "style/sheets/css_rule.h"
 #include "style/style_sheet.h"
 

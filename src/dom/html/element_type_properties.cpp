@@ -17,6 +17,7 @@
 #include "dom/nodes/node_values.h"
 #include "dom/window_proxy.h"
 #include "foundation/numbers/integer_text.h"
+#include "style/object_model/css_dom_style_sheet.h"
 #include "url/url_api.h"
 
 namespace torvi {

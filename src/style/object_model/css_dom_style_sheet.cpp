@@ -1,8 +1,12 @@
 #include "style/object_model/css_dom_style_sheet.h"
 
+#include "document/document_context.h"
 #include "document/document_profile.h"
 #include "document/html_element.h"
+#include "style/document_style_sheets.h"
+#include "style/media_query_list.h"
 #include "style/object_model/sheet_editing.h"
+#include "style/style_sheet.h"
 
 namespace torvi {
 
@@ -44,6 +48,20 @@ CssDomResult CssDomMediaRule::InsertRule(WideView text, size_t index) {
 
 CssDomResult CssDomMediaRule::DeleteRule(size_t index) {
   return GetRule() ? DeleteRuleFrom(handle_->sheet(), GetRule(), index) : CssDomResult::IndexOutOfRange;
+}
+
+bool DomIsStyleSheetDisabled(const HtmlElement& owner, const DocumentContext& context) {
+  const StyleSheet* sheet = owner.GetStyleSheet();
+  return !sheet || !sheet->IsEnabled() || !sheet->MatchesMedia(MediaEnvironment::Of(*context.profile));
+}
+
+void SetStyleSheetsDisabled(HtmlElement& owner, const DocumentContext& context, bool disabled) {
+  if (!context.profile) return;
+  for (const Ref<StyleSheet>& sheet : context.profile->style_sheets().sheets()) {
+    if (!owner.IsAncestorOf(sheet->owner()) || sheet->IsEnabled() != disabled) continue;
+    sheet->SetEnabled(!disabled);
+    context.profile->RequestRootReflow(disabled ? nullptr : sheet.get());
+  }
 }
 
 }  // namespace torvi

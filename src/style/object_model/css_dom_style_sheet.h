@@ -7,6 +7,13 @@
 
 namespace torvi {
 
+struct DocumentContext;
+
+/// The disabled property of the sheet that a LINK or STYLE owns: also when it is missing or its media do not hold.
+bool DomIsStyleSheetDisabled(const HtmlElement& owner, const DocumentContext& context);
+/// Also the sheets that it imports.
+void SetStyleSheetsDisabled(HtmlElement& owner, const DocumentContext& context, bool disabled);
+
 /// The rules of the sheet that an element owns, for scripts.
 class CssDomStyleSheet {
  public:
