@@ -108,7 +108,6 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner, pub
   static bool IsHandOffScheme(const Url& url);
   static bool IsUnrequestedHandOff(const Url& url);
   void PrepareForNewPage();
-  void SetOrigin(const EsThread* thread);
   /// What kind of script thread asked for the next page, kept for it when the thread itself may be gone.
   void SetOriginInfo(const EsThreadInfo& origin) { origin_ = origin; }
   void SetReplaceCurrent(bool replace) { replace_current_ = replace; }

@@ -17,7 +17,6 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "dom/dom_environment.h"
-#include "dom/threads/script_scheduler.h"
 #include "forms/document_forms.h"
 #include "foundation/console/message_console.h"
 #include "foundation/core/status_condition.h"

@@ -84,7 +84,7 @@ void DocumentLinks::FollowUrl(const Url& url, const Url& referrer, NavigationOpt
     IgnoreStatus(document_.GetScripts().ConstructScriptEnvironment());
   ScriptScheduler* const scheduler = document_.GetScripts().GetScriptScheduler();
 
-  manager.SetOrigin(thread);
+  manager.SetOriginInfo(thread ? thread->GetInfo() : EsThreadInfo());
   options.from_document = true;
   options.document_at_once = false;
   if (direct || !scheduler || !NeedsLoad(url, options.reload)) return manager.OpenURL(url, referrer, options);

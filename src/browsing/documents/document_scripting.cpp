@@ -10,11 +10,11 @@
 #include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
 #include "browsing/navigation/document_tree_iterator.h"
+#include "browsing/script_engine_memory.h"
 #include "browsing/tab.h"
 #include "document/logical_document.h"
 #include "document/scripts/document_scripts.h"
 #include "dom/dom_environment.h"
-#include "dom/environment/script_engine_module.h"
 #include "dom/scripts/script_element_list_impl.h"
 #include "dom/threads/es_thread.h"
 #include "dom/threads/script_scheduler.h"
@@ -79,6 +79,8 @@ bool DocumentScripting::IsScriptingAllowed() const {
   return ScriptPrefs::Get().Boolean(ScriptPref::Scripting, host ? WideView(host->UniName()) : WideView());
 }
 
+DocumentScriptThreads* DocumentScripting::GetScriptThreads() const { return GetScriptScheduler(); }
+
 ScriptScheduler* DocumentScripting::GetScriptScheduler() const {
   return environment_ ? &environment_->GetScheduler() : nullptr;
 }
@@ -115,7 +117,7 @@ Status DocumentScripting::ConstructScriptEnvironment() {
   if (creating_environment_ || document_.IsBeingDeleted() || !ScriptingAllowed(*document_.GetTab())) {
     return STATUS_ERROR;
   }
-  if (EsEngineManager* engine = EsEngineManager::TryGet()) engine->CheckEngineMemory();
+  if (ScriptEngineMemory* engine = ScriptEngineMemory::TryGet()) engine->CheckEngineMemory();
   creating_environment_ = true;
   const Status status = TrapFrame::Run([this] { environment_ = DomEnvironment::Create(document_); });
   creating_environment_ = false;

@@ -11,6 +11,7 @@
 
 namespace torvi {
 
+class DocumentScriptThreads;
 class EsThread;
 class FramesDocument;
 class ScriptScheduler;
@@ -48,6 +49,8 @@ class DocumentScripting final : public DocumentScriptHost {
   bool AllowsDefaultAction() const override;
   /// Null while there is no environment.
   ScriptScheduler* GetScriptScheduler() const;
+  /// The same scheduler, as the window and the frame drive it.
+  DocumentScriptThreads* GetScriptThreads() const;
   Weak<ScriptStep> QueueScriptStep(std::function<bool()> run) override;
   bool IsOrInterrupts(const EsThread& thread, const EsThread& other) const override;
   HtmlElement* GetChangeEventTarget(const EsThread& thread) const override;

@@ -11,7 +11,6 @@
 #include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "document/wml/wml_context.h"
-#include "dom/threads/es_thread.h"
 #include "foundation/console/message_console.h"
 #include "foundation/core/status_condition.h"
 #include "layout/interaction/view_input_listener.h"
@@ -289,8 +288,6 @@ Status DocumentManager::SaveDocumentAsText(WideView path, std::string_view chars
 // Scripts.
 
 void DocumentManager::PrepareForNewPage() { origin_ = {}; }
-
-void DocumentManager::SetOrigin(const EsThread* thread) { origin_ = thread ? thread->GetInfo() : EsThreadInfo(); }
 
 void DocumentManager::ResetWindowProxy() {
   if (script_proxy_) script_proxy_->Reset();

@@ -122,7 +122,7 @@ FramesDocument* DocumentManager::AddDocumentForUrl(const Url& url, bool plugin_w
 void DocumentManager::CreateScriptDocument(EsThread* thread, bool replace, bool writes_at_once) {
   FramesDocument* shown = GetCurrentDocument();
   if (!shown) return;
-  SetOrigin(thread);
+  SetOriginInfo(thread ? thread->GetInfo() : EsThreadInfo());
   std::unique_ptr<FramesDocument> made = MakeDocument(loading_url_, false);
   FramesDocument& written = *made;
   written.GetScripts().MaybeCreateScriptEnvironment({});

@@ -1,6 +1,7 @@
 // The steps of a frame's history, and moving between them.
 #include "browsing/browsing_messages.h"
 #include "browsing/document_manager.h"
+#include "browsing/document_script_threads.h"
 #include "browsing/documents/document_memory_manager.h"
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames/frame_tree.h"
@@ -9,7 +10,6 @@
 #include "display/paint_device.h"
 #include "document/logical_document.h"
 #include "document/wml/wml_context.h"
-#include "dom/threads/script_scheduler.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/collections/network_prefs.h"
 
@@ -266,7 +266,7 @@ void DocumentManager::ShowHistoryElement(HistoryElement& step) {
   // From here on the frame does not count as loaded, whatever the documents report as they come and go.
   SetLoadState(LoadState::Loading);
   if (FramesDocument* shown = GetCurrentDocument(); shown && shown != step.document) {
-    if (ScriptScheduler* scheduler = shown->GetScripts().GetScriptScheduler())
+    if (DocumentScriptThreads* scheduler = shown->GetScripts().GetScriptThreads())
       scheduler->RemoveThreads(ThreadRemoval::Runnable);
     LeaveDocument(*shown);
   }

@@ -3,6 +3,7 @@
 
 #include "browsing/browsing_messages.h"
 #include "browsing/document_manager.h"
+#include "browsing/document_script_threads.h"
 #include "browsing/frames_document.h"
 #include "browsing/navigation/document_tree_iterator.h"
 #include "browsing/tabs/spatial_navigation_handler.h"
@@ -11,7 +12,6 @@
 #include "display/paint_device.h"
 #include "display/views/display_window.h"
 #include "document/document_profile.h"
-#include "dom/threads/script_scheduler.h"
 #include "foundation/core/status_condition.h"
 #include "images/image_loader.h"
 #include "prefs/collections/display_prefs.h"
@@ -126,7 +126,7 @@ void Tab::SetScriptsSuspended(bool suspended) {
   scripts_suspended_ = suspended;
   if (suspended) return;
   for (DocumentTreeIterator each = DocumentTreeIterator(*this).IncludeStart(); each.Next();) {
-    if (ScriptScheduler* scheduler = each.GetDocument()->GetScripts().GetScriptScheduler())
+    if (DocumentScriptThreads* scheduler = each.GetDocument()->GetScripts().GetScriptThreads())
       IgnoreStatus(scheduler->PostRunMessage());
   }
 }

@@ -34,7 +34,7 @@ bool MayNavigate(const FramesDocument& source, const DocumentManager& target) {
 }
 
 void OpenInFrame(DocumentManager& manager, const Url& url, const Url& referrer, const OpenUrlSettings& settings) {
-  manager.SetOrigin(settings.script_context);
+  manager.SetOriginInfo(settings.script_context ? settings.script_context->GetInfo() : EsThreadInfo());
   if (url.GetScheme() == SchemeType::Javascript && manager.GetCurrentDocument()) {
     manager.GetCurrentDocument()->GetLinks().FollowUrl(url, referrer, {.report_errors = settings.report_errors},
                                                        settings.script_context, settings.disposition);

@@ -1,8 +1,8 @@
 #include "browsing/tabs/window_commander_manager.h"
 
+#include "browsing/script_engine_memory.h"
 #include "browsing/tab.h"
 #include "browsing/tabs/window_commander.h"
-#include "dom/environment/script_engine_module.h"
 
 namespace torvi {
 
@@ -22,7 +22,7 @@ void WindowCommanderManager::ReleaseWindowCommander(WindowCommander* commander) 
   if (commander) commander->OnUiWindowDestroyed();
   std::erase_if(commanders_, [commander](const auto& each) { return each.get() == commander; });
   // What the closed window's scripts held may now go.
-  if (EsEngineManager* engine = EsEngineManager::TryGet()) engine->CheckEngineMemory();
+  if (ScriptEngineMemory* engine = ScriptEngineMemory::TryGet()) engine->CheckEngineMemory();
 }
 
 UiWindowListener& WindowCommanderManager::GetUiWindowListener() const { return ListenerOrDefault(ui_window_listener_); }

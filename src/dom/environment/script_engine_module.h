@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "browsing/script_engine_memory.h"
 #include "foundation/core/engine_module.h"
 #include "foundation/messages/message_object.h"
 #include "foundation/singleton.h"
@@ -13,11 +14,13 @@ namespace torvi {
 
 /// Starts the script engine for the first document that needs it, stops it at exit, and decides when the collector
 /// runs outside scripts.
-class EsEngineManager final : public MessageObject, public Singleton<EsEngineManager> {
+class EsEngineManager final : public MessageObject, public Singleton<EsEngineManager>, public ScriptEngineMemory {
  public:
   /// Raises when it cannot listen for collection requests.
   EsEngineManager();
   ~EsEngineManager() override;
+  using Singleton<EsEngineManager>::Get;
+  using Singleton<EsEngineManager>::TryGet;
 
   /// Before every new document runtime.
   [[nodiscard]] Status EnsureEngineStarted();
@@ -31,9 +34,7 @@ class EsEngineManager final : public MessageObject, public Singleton<EsEngineMan
   void Collect();
   /// Collects everything that is unreachable, however little that is. True when the heap shrank.
   bool CollectAll();
-  /// Before a document gets scripts and after a window has closed: a heap grown past its share collects, and the
-  /// history gives up a sixth of the documents it keeps.
-  void CheckEngineMemory();
+  void CheckEngineMemory() override;
 
   void HandleCallback(MessageId message, MessageParam par1, MessageParam par2) override;
 

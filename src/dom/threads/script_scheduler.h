@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "browsing/document_script_threads.h"
 #include "dom/threads/es_thread.h"
 #include "foundation/containers/list.h"
 #include "foundation/messages/message_object.h"
@@ -22,16 +23,12 @@ class Tab;
 inline constexpr Status STATUS_SCRIPT_NOT_STARTED = static_cast<Status>(2);
 inline constexpr Status STATUS_SCRIPT_QUEUED = static_cast<Status>(3);
 
-/// What RemoveThreads cancels: the runnable threads, closing the scheduler until Reopen, or those and the waiting
-/// timeouts too, which are then refused for good.
-enum class ThreadRemoval : uint8_t { Runnable, RunnableAndWaiting };
-
 /// Runs the script threads of one document, a slice at a time, between the engine's other messages.
 ///
 /// The first thread of the runnable queue is the one that runs; a thread that interrupts another is queued in front of
 /// it. Timeout threads wait in a list sorted by due time. Each call of a thread gets a step budget tuned so that it
 /// takes about 20 ms, and a slice ends after 100 ms, so that loading, painting and input go on beside any script.
-class ScriptScheduler final : public MessageObject {
+class ScriptScheduler final : public MessageObject, public DocumentScriptThreads {
  public:
   /// The document may be null, for a runtime of no document.
   ScriptScheduler(DomRuntime* runtime, FramesDocument* document);
@@ -47,7 +44,7 @@ class ScriptScheduler final : public MessageObject {
   /// False when a queued action that ends the document would discard another one. With `final_only`, also when the
   /// queued action could be superseded.
   bool CanAddTerminatingAction(bool final_only = false) const;
-  void RemoveThreads(ThreadRemoval removal);
+  void RemoveThreads(ThreadRemoval removal) override;
   /// Takes a thread out of its queue without deleting it: the caller owns it.
   void ThreadFinished(EsThread& thread);
   /// Cancels the thread and those that interrupt it.
@@ -82,8 +79,7 @@ class ScriptScheduler final : public MessageObject {
   /// may delete the scheduler.
   void RunAfterSlice(std::function<void()> action);
 
-  /// Asks for a slice, when there is a thread that can run.
-  [[nodiscard]] Status PostRunMessage();
+  [[nodiscard]] Status PostRunMessage() override;
 
   void HandleCallback(MessageId message, MessageParam par1, MessageParam par2) override;
 
