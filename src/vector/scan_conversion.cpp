@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "vector/fillers/span_filler.h"
@@ -25,6 +27,14 @@ constexpr float kSteepSlope = 10000;
 
 /// v + 0.5 truncated toward zero.
 int RoundHalf(double v) { return static_cast<int>(v + 0.5); }
+
+/// Sets `count` coverage values four at a time.
+void FillCoverage(uint16_t* at, int count, uint16_t value) {
+  const uint64_t four = value * uint64_t{0x0001000100010001};
+  int index = 0;
+  for (; index + 4 <= count; index += 4) std::memcpy(at + index, &four, sizeof four);
+  for (; index < count; ++index) at[index] = value;
+}
 
 }  // namespace
 
@@ -248,10 +258,16 @@ void VectorRenderer::CoverColumns(Scan& scan, int y, int first, int last) {
   uint32_t carried = 0;  // The coverage of a column whose windings do not change.
   for (int column = first; column <= last; ++column) {
     const int head = column_heads_[column];
-    column_heads_[column] = -1;
     if (head == -1) {
-      coverage_[column] = static_cast<uint16_t>(carried);
-    } else if (edges_[head].column_next == -1) {
+      // Columns that no edge crosses carry the coverage on, a run of them at a time: most of a large shape's row.
+      int end = column + 1;
+      while (end <= last && column_heads_[end] == -1) ++end;
+      FillCoverage(coverage_.get() + column, end - column, static_cast<uint16_t>(carried));
+      column = end - 1;
+      continue;
+    }
+    column_heads_[column] = -1;
+    if (edges_[head].column_next == -1) {
       bool continues = false;
       coverage_[column] = static_cast<uint16_t>(CoverLoneEdge(scan, edges_[head], row_sub, column, carried, continues));
       if (continues) RequeueEdge(head, column, last);

@@ -275,14 +275,25 @@ void VectorRenderer::PaintColourSpan(int y, int x0, int x1, const uint16_t* cove
     for (int x = x0; x <= x1; ++x) row[x] = CopyRule(row[x], colour_, coverage[x] >> shift);
     return;
   }
-  const uint32_t alpha = AlphaOf(colour_);
+  const Pixel colour = colour_;
+  const uint32_t alpha = AlphaOf(colour);
   if (alpha == 0) return;
-  const uint32_t red = RedOf(colour_), green = GreenOf(colour_), blue = BlueOf(colour_);
+  const uint32_t red = RedOf(colour), green = GreenOf(colour), blue = BlueOf(colour);
+  // An opaque colour, the common case, covers each pixel as the shape does; apart so that its loop stays short.
+  if (alpha == 255) {
+    for (int x = x0; x <= x1; ++x) {
+      const uint32_t cover = coverage[x] >> shift;
+      if (cover >= 255)
+        row[x] = colour;
+      else if (cover > 0)
+        row[x] = BlendPixel(red, green, blue, cover, row[x]);
+    }
+    return;
+  }
   for (int x = x0; x <= x1; ++x) {
-    uint32_t cover = coverage[x] >> shift;
-    if (alpha < 255) cover = ((cover + 1) * alpha) >> 8;
+    const uint32_t cover = (((coverage[x] >> shift) + 1) * alpha) >> 8;
     if (cover >= 255)
-      row[x] = colour_;
+      row[x] = colour;
     else if (cover > 0)
       row[x] = BlendPixel(red, green, blue, cover, row[x]);
   }
