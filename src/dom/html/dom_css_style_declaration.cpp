@@ -54,7 +54,7 @@ constexpr WideView kStyleAttribute = u"style";
 
 }  // namespace
 
-DomCSSStyleDeclaration* DomCSSStyleDeclaration::Make(DomHTMLElement& owner, Type type, WideView pseudo) {
+DomCSSStyleDeclaration* DomCSSStyleDeclaration::Make(DomElement& owner, Type type, WideView pseudo) {
   HtmlElement* element = owner.GetTreeElement();
   DomRuntime* runtime = owner.GetDomRuntime();
   if (!element || !runtime) return nullptr;

@@ -9,7 +9,7 @@
 
 namespace torvi {
 
-class DomHTMLElement;
+class DomElement;
 
 class DomCSSStyleDeclaration final : public DomObject {
  public:
@@ -17,7 +17,7 @@ class DomCSSStyleDeclaration final : public DomObject {
   enum class Type { Inline = 0, Rule = 1, Computed = 2, Current = 3 };
 
   /// Null when memory runs out or the element object has no tree element.
-  static DomCSSStyleDeclaration* Make(DomHTMLElement& owner, Type type, WideView pseudo = {});
+  static DomCSSStyleDeclaration* Make(DomElement& owner, Type type, WideView pseudo = {});
   /// Over the declarations of a style, page or font-face rule, whose object `rule` is.
   static DomCSSStyleDeclaration* MakeForRule(DomObject& rule, Ref<CssRuleHandle> handle);
 
@@ -35,7 +35,7 @@ class DomCSSStyleDeclaration final : public DomObject {
   static EsCallResult Item(const DomCall& call, EsExportedValue& result);
 
  private:
-  DomCSSStyleDeclaration(DomHTMLElement* owner, DomObject* keeper, Type type, CssDomDeclaration declaration)
+  DomCSSStyleDeclaration(DomElement* owner, DomObject* keeper, Type type, CssDomDeclaration declaration)
       : owner_(owner), keeper_(keeper), type_(type), declaration_(std::move(declaration)) {}
   DomCSSStyleDeclaration(DomObject& rule, CssDomDeclaration declaration)
       : owner_(nullptr), keeper_(&rule), type_(Type::Rule), declaration_(std::move(declaration)) {}
@@ -48,7 +48,7 @@ class DomCSSStyleDeclaration final : public DomObject {
   [[nodiscard]] Status ChangeDeclarations(DomRuntime* caller, auto edit);
 
   /// The element of an inline style; null for the others.
-  DomHTMLElement* owner_;
+  DomElement* owner_;
   /// What the declarations belong to, which lives as long as they are used.
   DomObject* keeper_;
   Type type_;

@@ -11,6 +11,7 @@
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
+#include "dom/html/dom_css_style_declaration.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/node_values.h"
 #include "dom/svg/dom_svg_interface.h"
@@ -357,6 +358,15 @@ EsGetResult DomSVGElement::GetName(WideView name, EsExportedValue* value, const 
     if (!id) id = element->GetAttrAsText(SvgAttr::Id);
     return FoundText(value, id.value_or(WideString()));
   }
+  // The element's own style, as an HTML element's: made on first read and kept with the element.
+  if (element && name == u"style") {
+    if (!value) return EsGetResult::Found;
+    if (const std::optional<EsExportedValue> kept = GetPrivate(DomPrivateSlot::Style)) return FoundValue(value, *kept);
+    DomCSSStyleDeclaration* style = DomCSSStyleDeclaration::Make(*this, DomCSSStyleDeclaration::Type::Inline);
+    if (!style) return EsGetResult::NoMemory;
+    PutPrivate(DomPrivateSlot::Style, style->GetEngineObject());
+    return FoundObject(value, style->GetEngineObject());
+  }
   if (element && methods.pause && name == u"isPaused") {
     bool paused = false;
     IgnoreStatus(SvgDom::IsPaused(*element, paused));
@@ -393,6 +403,14 @@ EsPutResult DomSVGElement::PutName(WideView name, EsExportedValue& value, const 
         name == u"id" ? AttrNamespace() : DomNamespaceIndex(u"http://www.w3.org/XML/1998/namespace", u"xml");
     const Status status =
         SetOrRemoveAttribute(name == u"id" ? WideView(u"id") : WideView(u"base"), ns, *text, DomCallerOf(access));
+    return status == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
+  }
+  // A text given to style replaces the whole attribute.
+  if (element && name == u"style") {
+    if (!CheckRuntimeAccess(*this, DomCallerOf(access))) return EsPutResult::SecurityError;
+    const WideString* text = AsString(value);
+    if (!text) return EsPutResult::NeedString;
+    const Status status = SetOrRemoveAttribute(u"style", AttrNamespace(), *text, DomCallerOf(access));
     return status == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
   }
   if (methods.pause && name == u"isPaused") return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);

@@ -262,7 +262,7 @@ EsCallResult GetComputedStyle(const DomCall& call, EsExportedValue& result) {
       !DomObject::CheckRuntimeAccess(*object, call.Caller()))
     return EsCallResult::Error;
   DomEnvironment* environment = call.This()->GetEnvironment();
-  auto* element = dynamic_cast<DomHTMLElement*>(object);
+  auto* element = dynamic_cast<DomElement*>(object);
   if (!element || !environment || element->GetOwnerDocument() != environment->GetDocument())
     return DomReturnUndefined(result);
   const WideString* pseudo = std::get_if<WideString>(&call.Argument(1));

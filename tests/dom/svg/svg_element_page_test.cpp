@@ -64,5 +64,25 @@ TEST_F(SvgElementPageTest, AShapesRectanglesDoNotMoveWhenTheDocumentScrolls) {
   EXPECT_EQ(ScriptStatus(), "10,300,300|10,300,300|200");
 }
 
+// An SVG element's own style works as an HTML element's: a script that hides the drawing through it or paints a
+// shape through it changes what is shown, and the style and the computed style read back what it set.
+TEST_F(SvgElementPageTest, AScriptChangesAnSvgElementThroughItsStyle) {
+  LoadHtml(
+      "<html xmlns='http://www.w3.org/1999/xhtml'><body style='margin: 0'>"
+      "<svg xmlns='http://www.w3.org/2000/svg' id='hidden' width='50' height='50'>"
+      "<rect width='50' height='50' fill='red'/></svg><br/>"
+      "<svg xmlns='http://www.w3.org/2000/svg' width='50' height='50'><rect id='r' width='50' height='50' fill='red'/>"
+      "</svg><script><![CDATA["
+      "var s = document.getElementById('hidden'), r = document.getElementById('r');"
+      "s.style.display = 'none'; r.style.fill = 'blue';"
+      "window.status = [s.style == s.style, s.style.display, r.getAttribute('style'),"
+      "  getComputedStyle(s, '').display].join('|');"
+      "]]></script></body></html>",
+      "xhtml");
+  EXPECT_EQ(ScriptStatus(), "true|none|fill: blue|none");
+  EXPECT_EQ(CountPixels(Rect{0, 0, 200, 200}, 0xFF0000u), 0);
+  EXPECT_GT(CountPixels(Rect{0, 0, 200, 200}, 0x0000FFu), 2000);
+}
+
 }  // namespace
 }  // namespace torvi
