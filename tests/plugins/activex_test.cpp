@@ -331,14 +331,13 @@ TEST_F(ActiveXTest, AControlIsActivatedBeforeItTakesItsParametersUnlessItIsInvis
   EXPECT_EQ(Run("document.getElementById('s').greeting"), "streamed");
 }
 
-// When its element goes, a control is told to stop advising the host, loses its client site and then its site.
+// When its page goes, a control is told to stop advising the host, loses its client site and then its site.
 TEST_F(ActiveXTest, AControlThatGoesIsDisconnectedFromItsHost) {
   Install("OBJECT|SCRIPTS");
   LoadUrl(server_.Address("/object"));
   Settle();
   ASSERT_TRUE(HasElement("c"));
-  Run("document.getElementById('c').style.display = 'none'");
-  Settle();
+  CloseTab();
   void* library = dlopen(TEST_CONTROL_PATH, RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(library, nullptr);
   const auto record = reinterpret_cast<const char16_t* (*)()>(dlsym(library, "test_control_record"));
