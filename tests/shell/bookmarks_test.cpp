@@ -98,6 +98,18 @@ TEST_F(Bookmarks, GoToOpensAFolderOnOk) {
   Robot().Do([] { EXPECT_TRUE(MainWindow::Get().CurrentTab().IsBlank()); });
 }
 
+// Back in the Go-to dialog's field deletes a character and leaves the dialog open; Cancel closes it.
+TEST_F(Bookmarks, GoToBackKeyDeletesInTheField) {
+  Start("torvi:blank");
+  Command(MainCommand::GoTo);
+  Robot().Press(VirtualKey::End);
+  Robot().Press(VirtualKey::Escape);
+  EXPECT_TRUE(Robot().WaitForText(u"www"));
+  EXPECT_FALSE(Robot().Find(u"www."));
+  Robot().Press(VirtualKey::F2);
+  Robot().Do([] { EXPECT_TRUE(MainWindow::Get().CurrentTab().IsBlank()); });
+}
+
 TEST_F(Bookmarks, DeleteAFolderWithWhatIsInItAndKeepTheDescriptionOnEdit) {
   Start();
   Robot().Do([] {

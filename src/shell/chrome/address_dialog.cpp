@@ -16,6 +16,21 @@ constexpr size_t kMaxLength = 1024;
 constexpr size_t kMaxCompletions = 100;
 constexpr ZupoHotlist kList = ZupoHotlist::Bookmarks;
 
+/// The device's Back key deletes what the user typed, as Backspace does, rather than closing the dialog under the
+/// text; Cancel closes it.
+class AddressEdit : public platform::Edit {
+ public:
+  using Edit::Edit;
+
+ protected:
+  bool OnKeyDown(const platform::KeyEvent& event) override {
+    if (event.key != platform::VirtualKey::Escape) return Edit::OnKeyDown(event);
+    platform::KeyEvent backspace = event;
+    backspace.key = platform::VirtualKey::Backspace;
+    return Edit::OnKeyDown(backspace);
+  }
+};
+
 }  // namespace
 
 void AddressDialog::Run(bool keep_text) {
@@ -30,7 +45,7 @@ void AddressDialog::Run(bool keep_text) {
 
 AddressDialog::AddressDialog(WideView text)
     : DialogBase(Style::Page, kTextGoTo),
-      edit_(Add<platform::Edit>(text)),
+      edit_(Add<AddressEdit>(text)),
       in_new_tab_(Add<platform::CheckBox>(GetLocalizedString(kTextInNewTab))),
       list_(AddFilling<platform::ListView>()) {
   AddSoftKeys({kCommandOk, kCommandCancel});
