@@ -215,7 +215,8 @@ void LayoutWorkplace::NotifyFrameElement() {
   const DocumentFrame* frame = rendering_ ? rendering_->GetFrameElement() : nullptr;
   // The frame's element lies in the document that holds the frame.
   DocumentRendering* owner = rendering_ ? rendering_->GetParentDocument() : nullptr;
-  if (!frame || !owner || !frame->IsInReplacedContent() || !frame->GetElement()) return;
+  // Also a frame not yet known to show a drawing: its box decides again from what has arrived.
+  if (!frame || !owner || !frame->GetElement()) return;
   if (LayoutBox* box = frame->GetElement()->layout_box()) box->OnInlineLoaded(*owner);
 }
 

@@ -843,6 +843,37 @@ TEST_F(NavigationTest, ALinkToABareHashLeavesTheLoadOfAnotherPageGoing) {
   EXPECT_EQ(Title(), "next");
 }
 
+TEST_F(NavigationTest, AFrameThatNoUserSentBackToAnAddressChecksWhatMayNotBeShownUnchecked) {
+  Serve("/", "<iframe src=inner></iframe>");
+  Serve("/inner", "<p id=inner>inner", kHtml + "Cache-Control: no-cache\r\n");
+  Serve("/other", "<p id=other>other");
+  Serve("/plain", "<p id=plain>plain", kHtml + "Cache-Control: max-age=1000\r\n");
+  Visit("/");
+  DocumentManager& frame = *DocOf("inner").GetDocManager();
+  for (const char* path : {"/other", "/inner", "/plain", "/other", "/plain"}) {
+    frame.OpenURL(UrlApi::GetUrlNarrow(server_.Address(path)), Doc().GetUrl(), {});
+    WaitUntilLoaded();
+  }
+  EXPECT_EQ(Hits("/inner"), 2);
+  EXPECT_EQ(Hits("/plain"), 1);
+}
+
+TEST_F(NavigationTest, ADrawingShownAsAPictureIsScaledToItsBoxWhileItsFrameChecksItWithTheServer) {
+  // Red on the left half, blue on the right; stored copies of it may not be shown unchecked.
+  Serve("/d.svg",
+        "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20' viewBox='0 0 4 2'>"
+        "<rect width='2' height='2' fill='red'/><rect x='2' width='2' height='2' fill='blue'/></svg>",
+        "Content-Type: image/svg+xml\r\nCache-Control: no-cache\r\n");
+  Serve("/", "<body style='margin: 0; background: white'><img src=d.svg width=80 height=40 style='display: block'>");
+  for (int load = 0; load < 2; ++load) {
+    load == 0 ? Visit("/") : Commander().Reload();
+    WaitUntilLoaded();
+    EXPECT_EQ(PixelAt({20, 30}), 0xFF0000u) << load;
+    EXPECT_EQ(PixelAt({60, 30}), 0x0000FFu) << load;
+    EXPECT_EQ(PixelAt({90, 10}), 0xFFFFFFu) << load;
+  }
+}
+
 TEST_F(NavigationTest, StoppingBringsTheHistoryWithinItsLimit) {
   for (const char* text : {"1", "2", "3", "4"}) LoadHtml(text);
   ASSERT_TRUE(IsOk(CorePrefs::Get().Write(CorePref::MaxWindowHistoryLines, 1)));

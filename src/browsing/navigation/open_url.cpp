@@ -142,9 +142,15 @@ void DocumentManager::BeginLoad(const Url& url, const Url& referrer, NavigationO
 }
 
 ReloadPolicy DocumentManager::ChooseReloadPolicy(const Url& url, NavigationOptions options) const {
-  if (url.IsLoaded() && frame_ && window_.IsInRequestedSet(url)) return ReloadPolicy::UseStored;
+  // What the window's load has already brought, or what no user asked for, is taken as stored, unless those data may
+  // not be shown again unchecked.
+  if ((url.IsLoaded() && window_.IsInRequestedSet(url)) || !options.user_initiated) {
+    if (url.MustRevalidate()) return ReloadPolicy::Conditional;
+    if (!url.IsLoaded()) return ReloadPolicy::CheckExpiry;
+    return options.user_initiated || !options.reload ? ReloadPolicy::UseStored : ReloadPolicy::LoadAnew;
+  }
   if (reload_.reloading) return reload_.conditional ? ReloadPolicy::Conditional : ReloadPolicy::LoadAnew;
-  return url.IsLoaded() && !options.user_initiated ? ReloadPolicy::UseStored : ReloadPolicy::CheckExpiry;
+  return ReloadPolicy::CheckExpiry;
 }
 
 void DocumentManager::RequestLoadingUrl(const LoadOptions& options) {

@@ -14,6 +14,27 @@
 #include "url/url.h"
 
 namespace torvi {
+namespace {
+
+/// Whether the frame shows a drawing that takes the place of a picture, which depends on what its address brought: it
+/// is asked again whenever the frame's document has changed, as the data may arrive after the box was sized, or be
+/// checked with the server again while the frame is in use.
+bool ShowsDrawing(const DocumentFrame& frame) {
+  return frame.GetSourceUrl().Final().GetContentType() == ContentType::Svg;
+}
+
+}  // namespace
+
+void InlineFrameContent::UpdateShowsDrawing(DocumentFrame& frame) {
+  const bool drawing = ShowsDrawing(frame);
+  if (frame.IsInReplacedContent() == drawing) return;
+  frame.SetInReplacedContent(drawing);
+  // The drawing was styled and laid out for the other way of filling the frame.
+  FramesDocument* shown = frame.GetCurrentDocument();
+  DocumentRendering* inner = shown ? DocumentContext(shown).rendering : nullptr;
+  LogicalDocument* tree = inner ? inner->GetLogicalDocument() : nullptr;
+  if (HtmlElement* root = tree ? tree->document_element() : nullptr) root->MarkSiblingsForRestyle(inner);
+}
 
 std::optional<IntrinsicSize> InlineFrameContent::FindDrawingSize(const DocumentRendering& document) const {
   SvgSupport* svg = SvgSupport::TryGet();
@@ -36,6 +57,7 @@ IntrinsicSize InlineFrameContent::GetIntrinsicSize(LayoutContext& context) {
 }
 
 void InlineFrameContent::OnInlineLoaded(DocumentRendering& document) {
+  if (DocumentFrame* frame = document.FindFrameByElement(element())) UpdateShowsDrawing(*frame);
   if (FindDrawingSize(document) != drawing_) element().MarkDirty(&document);
 }
 
@@ -52,7 +74,7 @@ void InlineFrameContent::OnSized(LayoutContext& context, Size) {
     frame->SetSize(pixels.width, pixels.height, true);
   }
   frame->SetDocumentSize(size);
-  frame->SetInReplacedContent(frame->GetSourceUrl().Final().GetContentType() == ContentType::Svg);
+  UpdateShowsDrawing(*frame);
   // Painting shows it, where it belongs.
   if (!style().IsVisible()) frame->UpdateVisualDevices(false);
 }

@@ -6,6 +6,8 @@
 
 namespace torvi {
 
+class DocumentFrame;
+
 /// The place of an IFRAME, or of an OBJECT, EMBED or IMG that shows a document. The frame itself belongs to the
 /// document, and outlives the box.
 class InlineFrameContent final : public ReplacedContent {
@@ -23,6 +25,8 @@ class InlineFrameContent final : public ReplacedContent {
   /// The size of the drawing that the frame shows, if it shows one that can be drawn. Other documents take the
   /// frame's size.
   std::optional<IntrinsicSize> FindDrawingSize(const DocumentRendering& document) const;
+  /// Has the frame follow what its address brought, restyling the document it shows when that changes.
+  static void UpdateShowsDrawing(DocumentFrame& frame);
   /// An IMG stands in for a picture: until there is a drawing to show, it shows its alt text as a picture would.
   bool IsPicture() const;
 
