@@ -58,7 +58,8 @@ HOST_HEADER = re.compile(
 # and the ActiveX module implement. The documents tell the plug-ins of their loads through browsing/document_plugins.h,
 # which the plug-in manager implements, and the drawings of a page of their events and actions through
 # browsing/document_svg.h, which the SVG engine implements; the DOM scripts the plug-ins through dom/dom_plugins.h,
-# which the plug-in manager implements. The tree tells the DOM of its changes and hands it handlers through
+# which the plug-in manager implements. Style, display and the forms read an element's box through
+# document/element_box.h, which layout's boxes implement. The tree tells the DOM of its changes and hands it handlers through
 # document/element_script_environment.h, which the DOM's environment implements, and numbers events by
 # document/dom_event_type.h. A document's SCRIPT elements run, and hand the parser what scripts write, through
 # document/scripts/script_element_list.h, which the DOM implements and the document's script host makes; the forms
@@ -82,23 +83,6 @@ EXCEPTIONS = [
 # the higher one). Most hold the document folders together in one cycle; each is mended by moving a helper down to the
 # lowest folder that needs it, or by an interface that the lower folder declares and the higher one implements.
 REVERSED = [
-    ("style", "layout",
-     "computed style resolves percentages against the size of an element's box",
-     [
-         "style/compute/computed_style.cpp: layout/boxes/layout_box.h",
-         "style/object_model/css_dom_declaration.cpp: layout/boxes/layout_box.h",
-     ]),
-    ("forms", "layout",
-     "form controls reach their boxes",
-     [
-         "forms/form_elements.cpp: layout/boxes/layout_box.h",
-         "forms/objects/form_object.cpp: layout/boxes/layout_box.h",
-     ]),
-    ("display", "layout",
-     "the viewport's styles are those of the root's and the body's boxes",
-     [
-         "display/paint_device/viewport_styles.cpp: layout/boxes/layout_box.h",
-     ]),
     ("document", "style",
      "the tree keeps its style sheets, its style attributes and media queries in style's types",
      [

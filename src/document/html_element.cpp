@@ -335,6 +335,8 @@ void HtmlElement::SetSvgContext(std::unique_ptr<ElementAttachment> context) {
   if (context || rare_) EnsureRareParts().svg_context = std::move(context);
 }
 
+ElementBox* HtmlElement::element_box() const { return layout_box_.get(); }
+
 std::unique_ptr<LayoutBox> HtmlElement::SetLayoutBox(std::unique_ptr<LayoutBox> box) {
   if (box) NoteDocumentState();
   return std::exchange(layout_box_, std::move(box));

@@ -28,6 +28,7 @@ class DomNode;
 class FormObject;
 class FormValue;
 class InlineImageRef;
+class ElementBox;
 class LayoutBox;
 class MediaQueryList;
 class StyleSheet;
@@ -527,6 +528,8 @@ class HtmlElement {
   void MarkLinksToUrl(FramesDocument* document, const Url& url);
 
   LayoutBox* layout_box() const { return layout_box_.get(); }
+  /// The same box, as the folders below layout see it.
+  ElementBox* element_box() const;
   /// Gives back the box that the element had.
   std::unique_ptr<LayoutBox> SetLayoutBox(std::unique_ptr<LayoutBox> box);
   /// Deletes the boxes of the subtree.

@@ -6,6 +6,7 @@
 #include "document/document_events.h"
 #include "document/document_rendering.h"
 #include "document/document_script_host.h"
+#include "document/element_box.h"
 #include "document/html_element.h"
 #include "document/link_target.h"
 #include "document/logical_document.h"
@@ -18,7 +19,6 @@
 #include "forms/values/form_value_radio_check.h"
 #include "forms/vasp/vasp_manager.h"
 #include "foundation/strings/ascii.h"
-#include "layout/boxes/layout_box.h"
 #include "network/headers/parameter_list.h"
 
 namespace torvi {
@@ -179,7 +179,7 @@ bool FormIsSuccessfulControl(FramesDocument& document, const HtmlElement& elemen
   const bool scripting = tree && tree->profile().IsScriptingEnabled();
   // Nor does the content that an OBJECT holds for want of its data, while the OBJECT shows its data instead.
   const auto shows_its_data = [](const HtmlElement& object) {
-    return object.layout_box() && object.layout_box()->IsReplacedContent();
+    return object.element_box() && object.element_box()->IsReplacedContent();
   };
   return std::ranges::none_of(Ancestors(element), [&](const HtmlElement& ancestor) {
     return ancestor.IsMatchingType(Datalist) || (ancestor.IsMatchingType(Noscript) && scripting) ||

@@ -2,10 +2,10 @@
 
 #include "document/document_frame_tree.h"
 #include "document/document_rendering.h"
+#include "document/element_box.h"
 #include "document/html_element.h"
 #include "document/layout_mode.h"
 #include "document/logical_document.h"
-#include "layout/boxes/layout_box.h"
 
 namespace torvi {
 
@@ -15,7 +15,7 @@ std::vector<const LayoutProperties*> ViewportStyles(const DocumentRendering* doc
       document && !document->GetFrameTree().IsFrameset() ? document->GetLogicalDocument() : nullptr;
   if (!tree) return styles;
   for (const HtmlElement* element : {tree->document_element(), tree->GetBodyElement()}) {
-    if (element && element->layout_box()) styles.push_back(&element->layout_box()->style());
+    if (const ElementBox* box = element ? element->element_box() : nullptr) styles.push_back(&box->GetLaidOutStyle());
   }
   return styles;
 }

@@ -8,12 +8,12 @@
 #include "document/document_context.h"
 #include "document/document_memory_account.h"
 #include "document/document_rendering.h"
+#include "document/element_box.h"
 #include "document/html_element.h"
 #include "document/svg_support.h"
 #include "forms/document_forms.h"
 #include "forms/form_value.h"
 #include "forms/objects/form_widget_listener.h"
-#include "layout/boxes/layout_box.h"
 #include "style/layout_properties.h"
 #include "widgets/forms/validation_bubble.h"
 #include "widgets/widget.h"
@@ -138,7 +138,7 @@ void FormObject::PaintWidget(const LayoutProperties& style, PaintDevice& device,
 }
 
 Point FormObject::GetWidgetDocumentPosition() {
-  LayoutBox* box = element_.layout_box();
+  ElementBox* box = element_.element_box();
   Rect border;
   if (!box || !box->GetRect(document_, RectKind::Border, border)) return widget_->GetDocumentPosition();
   const Point position = border.Origin() + widget_offset_;
@@ -151,14 +151,14 @@ Point FormObject::GetWidgetDocumentPosition() {
 void FormObject::UpdateWidgetPosition() { widget_->SetDocumentPosition(GetWidgetDocumentPosition()); }
 
 bool FormObject::RepaintThroughDrawing() const {
-  const LayoutBox* box = element_.layout_box();
-  if (!box || !box->IsInForeignContent()) return false;
+  const ElementBox* box = element_.element_box();
+  if (!box || !box->GetForeignContentRoot()) return false;
   box->Invalidate(rendering_);
   return true;
 }
 
 Rect FormObject::GetBorderBoxRect() const {
-  const LayoutBox* box = element_.layout_box();
+  const ElementBox* box = element_.element_box();
   if (!box) return widget_->GetBounds();
   return {-widget_offset_.x, -widget_offset_.y, box->GetWidth(), box->GetHeight()};
 }
@@ -195,7 +195,7 @@ void FormObject::SelectAll() { widget_->SelectAll(); }
 // Pointer input. The widget takes its own coordinates.
 
 void FormObject::OnMouseDown(const PointerEvent& event) {
-  if (const LayoutBox* box = element_.layout_box(); box && box->IsInForeignContent()) UpdateWidgetPosition();
+  if (const ElementBox* box = element_.element_box(); box && box->GetForeignContentRoot()) UpdateWidgetPosition();
   const auto button = static_cast<PointerButton>(event.button);
   const Point point = event.position - widget_->GetDocumentPosition();
   // A press gives the control the keys, as a tap on a field opens it for typing; one on a scrollbar only scrolls.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "document/element_box.h"
 #include "layout/cascade/style_ref.h"
 #include "platform/geometry.h"
 
@@ -39,9 +40,6 @@ enum class BoxKind : uint8_t {
   TableCell,
 };
 
-/// The rectangles that LayoutBox::GetRect can give. Scripts see these numbers.
-enum class RectKind { Bounding = 0, Enclosing = 1, Client = 2, Content = 3, Offset = 4, Scroll = 5, Border = 6 };
-
 /// Whether the element is an SVG foreignObject, whose HTML children are laid out apart from the page, as a block of
 /// the foreignObject's size that the drawing paints in its own user space. Its box has no parent box, and is nobody's
 /// child box.
@@ -49,11 +47,11 @@ bool IsForeignContentRoot(const HtmlElement& element);
 
 /// An element's representative in layout and painting. The element owns it, and the box tree is the element tree:
 /// a box's children are the boxes of its element's children.
-class LayoutBox {
+class LayoutBox : public ElementBox {
  public:
   LayoutBox(const LayoutBox&) = delete;
   LayoutBox& operator=(const LayoutBox&) = delete;
-  virtual ~LayoutBox();
+  ~LayoutBox() override;
 
   /// Boxes count towards the memory of cached documents.
   static void* operator new(size_t size);
@@ -64,6 +62,7 @@ class LayoutBox {
 
   /// The computed style as of the last reflow. A text box has its parent's.
   const LayoutProperties& style() const { return *style_; }
+  const LayoutProperties& GetLaidOutStyle() const override { return *style_; }
   const StyleRef& style_ref() const { return style_; }
   virtual void SetStyle(StyleRef style) { style_ = std::move(style); }
 
@@ -111,14 +110,14 @@ class LayoutBox {
   TableContent* GetTableContent() const;
   ScrollableContainer* GetScrollableContainer() const;
   FormObject* GetFormObject() const;
-  bool IsReplacedContent() const;
+  bool IsReplacedContent() const override;
   bool IsImageContent() const;
 
   /// Of the border box; for an inline box, of the rectangle around its fragments.
-  virtual int GetWidth() const { return 0; }
-  virtual int GetHeight() const { return 0; }
+  int GetWidth() const override { return 0; }
+  int GetHeight() const override { return 0; }
   /// A rectangle of the box in document coordinates; false if it has none. The offsets limit a text to a part.
-  bool GetRect(FramesDocument& frames_doc, RectKind kind, Rect& rect, int text_start = 0, int text_end = -1);
+  bool GetRect(FramesDocument& frames_doc, RectKind kind, Rect& rect, int text_start = 0, int text_end = -1) override;
   /// The same with one rectangle for each line that the box is on.
   bool GetRectList(FramesDocument& frames_doc, RectKind kind, std::vector<Rect>& rects);
 
@@ -133,10 +132,10 @@ class LayoutBox {
   /// Must be called before the box of a document that lives on is deleted.
   void Remove(DocumentRendering* document);
   /// The foreignObject whose HTML the box lies in, which its drawing paints; null for a box of the page.
-  HtmlElement* GetForeignContentRoot() const;
+  HtmlElement* GetForeignContentRoot() const override;
   bool IsInForeignContent() const { return GetForeignContentRoot() != nullptr; }
   /// Repaints the area of the box.
-  void Invalidate(const DocumentRendering& document) const;
+  void Invalidate(const DocumentRendering& document) const override;
 
   /// Set on a box when it or a descendant changed; layout clears it.
   bool NeedsLayout() const { return needs_layout_; }

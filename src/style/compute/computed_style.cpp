@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "document/document_profile.h"
+#include "document/element_box.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
-#include "layout/boxes/layout_box.h"
 #include "style/cascaded_style.h"
 #include "style/compute/property_fields.h"
 #include "style/layout_cascade_entry.h"
@@ -80,15 +80,15 @@ class UsedValues {
 
  private:
   torvi::Size BoxSize() const {
-    const LayoutBox* box = box_owner_ ? box_owner_->layout_box() : nullptr;
+    const ElementBox* box = box_owner_ ? box_owner_->element_box() : nullptr;
     return box ? torvi::Size{box->GetWidth(), box->GetHeight()} : torvi::Size{};
   }
 
   int ContainingWidth() const {
     HtmlElement* container = box_owner_ ? box_owner_->FindLayoutAncestor() : nullptr;
-    if (!container || !container->layout_box()) return 0;
+    if (!container || !container->element_box()) return 0;
     LayoutCascadeChain chain;
-    const int width = container->layout_box()->GetWidth();
+    const int width = container->element_box()->GetWidth();
     return std::max(
         0, width - LayoutCascadeInit(*container, chain, document_.profile()).props().GetPaddingBorderSum(width));
   }

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "document/document_profile.h"
+#include "document/element_box.h"
 #include "document/html_element.h"
 #include "foundation/strings/ascii.h"
-#include "layout/boxes/layout_box.h"
 #include "style/compute/property_fields.h"
 #include "style/css_parser.h"
 #include "style/layout_cascade_entry.h"
@@ -24,7 +24,7 @@ std::vector<CssProperty> Expand(CssProperty property) {
 
 int GetPercentageBase(const HtmlElement& element, CssProperty property) {
   const HtmlElement* container = element.FindLayoutAncestor();
-  const LayoutBox* box = container ? container->layout_box() : nullptr;
+  const ElementBox* box = container ? container->element_box() : nullptr;
   if (!box) return 0;
   const bool is_vertical =
       property == CssProperty::Height || property == CssProperty::Top || property == CssProperty::Bottom;
