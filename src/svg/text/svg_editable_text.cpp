@@ -5,6 +5,8 @@
 
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
+#include "display/views/content_view.h"
+#include "display/views/content_view_window.h"
 #include "document/document_context.h"
 #include "document/dom_event_type.h"
 #include "document/html_element.h"
@@ -83,11 +85,115 @@ void SvgEditableText::Focus() {
 
 void SvgEditableText::OnFocus(bool focused, FocusReason) {
   if (!focused) {
+    if (ContentViewWindow* window = InputWindow()) window->EndInputMethod(/*commit=*/true);
+    // The window ends only the composition of the context that has the focus, which this no longer is.
+    composition_ = nullptr;
     caret_.Hide();
     return;
   }
   if (caret_.position().IsEmpty()) MoveToStart();
   caret_.Show();
+  // On a device without keys, the input method is what lets the user type at all.
+  if (ContentViewWindow* window = InputWindow(); window && !composition_) window->StartInputMethod(false);
+}
+
+ContentViewWindow* SvgEditableText::InputWindow() const {
+  LogicalDocument* tree = root_.GetRootDocument();
+  FramesDocument* frames = tree ? tree->frames_document() : nullptr;
+  PaintDevice* device = frames ? frames->GetVisualDevice() : nullptr;
+  ContentView* view = device ? device->GetViews().GetView() : nullptr;
+  return view ? view->GetWindow() : nullptr;
+}
+
+WideString SvgEditableText::EditedText() const {
+  WideString text;
+  for (HtmlElement* leaf : EditableLeaves(root_)) {
+    if (leaf->IsText())
+      text += leaf->GetText();
+    else
+      text += u'\n';
+  }
+  return text;
+}
+
+size_t SvgEditableText::IndexOf(SvgTextPoint point) const {
+  size_t index = 0;
+  for (HtmlElement* leaf : EditableLeaves(root_)) {
+    if (leaf == point.node) return index + std::min(point.offset, LengthOf(*leaf));
+    index += leaf->IsText() ? LengthOf(*leaf) : 1;
+  }
+  return index;
+}
+
+SvgTextPoint SvgEditableText::PointAt(size_t index) const {
+  SvgTextPoint last;
+  for (HtmlElement* leaf : EditableLeaves(root_)) {
+    const size_t length = leaf->IsText() ? LengthOf(*leaf) : 1;
+    if (leaf->IsText() && index <= length) return {leaf, index};
+    if (leaf->IsText()) last = {leaf, length};
+    index -= std::min(index, length);
+  }
+  return last;
+}
+
+void SvgEditableText::ReplaceTextWith(WideView text) {
+  const WideString old = EditedText();
+  const WideView before(old);
+  size_t prefix = 0;
+  while (prefix < before.size() && prefix < text.size() && before[prefix] == text[prefix]) ++prefix;
+  size_t suffix = 0;
+  while (suffix < before.size() - prefix && suffix < text.size() - prefix &&
+         before[before.size() - 1 - suffix] == text[text.size() - 1 - suffix])
+    ++suffix;
+  if (prefix == before.size() && prefix == text.size()) return;
+  const SvgTextPoint from = PointAt(prefix);
+  if (before.size() - suffix > prefix)
+    DeleteRange(from, PointAt(before.size() - suffix));
+  else if (!from.IsEmpty())
+    SetCaret(from);
+  WideView inserted = text.substr(prefix, text.size() - suffix - prefix);
+  while (!inserted.empty()) {
+    const size_t line_end = std::min(inserted.find(u'\n'), inserted.size());
+    if (line_end > 0 && IsError(InsertText(inserted.substr(0, line_end)))) return;
+    if (line_end == inserted.size()) break;
+    if (IsError(InsertLineBreak())) return;
+    inserted.remove_prefix(line_end + 1);
+  }
+}
+
+InputMethodRequest SvgEditableText::BeginInputMethod(ImeString& composition, ImeComposition kind) {
+  text_before_composition_ = EditedText();
+  composition_at_.reset();
+  if (kind == ImeComposition::ReplaceAll) {
+    composition.text = text_before_composition_;
+    composition.caret = static_cast<int>(composition.text.size());
+  } else {
+    composition_at_ = IndexOf(caret_.position());
+  }
+  composition_ = &composition;
+  return GetInputMethodRequest();
+}
+
+WideString SvgEditableText::ComposedText() const {
+  if (!composition_at_) return composition_->text;
+  const size_t at = std::min(*composition_at_, text_before_composition_.size());
+  return text_before_composition_.substr(0, at) + composition_->text + text_before_composition_.substr(at);
+}
+
+InputMethodRequest SvgEditableText::InputMethodTextChanged() {
+  if (composition_) ReplaceTextWith(ComposedText());
+  return GetInputMethodRequest();
+}
+
+void SvgEditableText::InputMethodCommitted() {
+  if (!composition_) return;
+  ReplaceTextWith(ComposedText());
+  composition_ = nullptr;
+}
+
+void SvgEditableText::StopInputMethod(bool cancelled) {
+  if (cancelled && composition_) ReplaceTextWith(text_before_composition_);
+  composition_ = nullptr;
 }
 
 void SvgEditableText::SetCaret(SvgTextPoint point) {

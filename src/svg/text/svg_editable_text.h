@@ -1,6 +1,7 @@
 // Editing SVG text in place: the caret, the keys, and the changes they make to the element tree.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "foundation/messages/timer.h"
@@ -11,6 +12,7 @@
 
 namespace torvi {
 
+class ContentViewWindow;
 class HtmlElement;
 class SvgDocumentContext;
 class SvgEditableText;
@@ -65,6 +67,12 @@ class SvgEditableText final : public InputContext {
   WideView GetInputContextName() const override { return u"SVG Editable"; }
   bool OnInputAction(InputAction& action) override;
   void OnFocus(bool focused, FocusReason reason) override;
+  /// The input method composes the whole text; each change it makes is applied as the least edit between the two,
+  /// so that the text's tspans and line breaks outside it stay as they are.
+  InputMethodRequest BeginInputMethod(ImeString& composition, ImeComposition kind) override;
+  InputMethodRequest InputMethodTextChanged() override;
+  void InputMethodCommitted() override;
+  void StopInputMethod(bool cancelled) override;
   /// Takes the keyboard focus, as a child of the document's view.
   void Focus();
 
@@ -112,6 +120,18 @@ class SvgEditableText final : public InputContext {
   bool MoveCaretFor(const InputAction& action);
   /// Whether the editing and clipboard actions can be taken now; false for the others, which it does not answer.
   bool AnswerState(InputAction* asked) const;
+  /// The window of the document's view, which runs the input method; null when the document is not shown.
+  ContentViewWindow* InputWindow() const;
+  /// The text of the editable leaves in order, a line break standing for each tbreak.
+  WideString EditedText() const;
+  /// Where the point lies in EditedText.
+  size_t IndexOf(SvgTextPoint point) const;
+  /// The point before the character at `index` of EditedText.
+  SvgTextPoint PointAt(size_t index) const;
+  /// The whole text as the composition makes it.
+  WideString ComposedText() const;
+  /// Makes EditedText equal `text` by replacing only the part in which the two differ.
+  void ReplaceTextWith(WideView text);
 
   SvgDocumentContext& document_;
   HtmlElement& root_;
@@ -120,6 +140,11 @@ class SvgEditableText final : public InputContext {
 
   SvgCaret caret_{*this};
   std::vector<SvgTextCell> cells_;
+  /// While an input method composes: its text, and the text as it was before, which cancelling brings back.
+  ImeString* composition_ = nullptr;
+  WideString text_before_composition_;
+  /// Where a composition that is inserted stands in that text; none when it stands for the whole text.
+  std::optional<size_t> composition_at_;
 };
 
 }  // namespace torvi

@@ -1,7 +1,9 @@
 // Selecting, copying and editing SVG text with the pointer and the keys, in the real engine.
 
 #include <string>
+#include <vector>
 
+#include "display/views/input_method_bridge.h"
 #include "document/document_selection.h"
 #include "document/html_element.h"
 #include "foundation/services/clipboard.h"
@@ -140,6 +142,42 @@ TEST_F(SvgTextEditingTest, TypingIntoEditableTextInsertsAtTheCaretAndTheKeysDele
   EXPECT_EQ(TextOf(ById("t")), "one bithree");
   PressKey(Key::Del);
   EXPECT_EQ(TextOf(ById("t")), "one bihree");
+}
+
+TEST_F(SvgTextEditingTest, FocusedEditableTextOpensTheInputMethodWhoseChangesTouchOnlyWhatDiffers) {
+  struct : InputMethodBridge {
+    bool OpenInputWindow(DisplayWindow&, const InputMethodSession& session) override {
+      opened.push_back(ToUtf8(session.text));
+      return true;
+    }
+    void MoveInputWindow(DisplayWindow&, const Rect&) override {}
+    void CloseInputWindow(DisplayWindow&, bool) override {}
+    std::vector<std::string> opened;
+  } input_method;
+  const std::string drawing = "<text id='t' x='10' y='50' editable='simple'>one <tspan id='s'>two</tspan> three</text>";
+
+  // The composition is committed: the tspan keeps its part of the text.
+  LoadDrawing(drawing);
+  Click({10 + 12 * 4 + 2, 45});
+  ASSERT_FALSE(input_method.opened.empty());
+  EXPECT_EQ(input_method.opened.back(), "one two three");
+  input_method.SetText(u"one twice three", 9);
+  EXPECT_EQ(TextOf(ById("t")), "one twice three");
+  EXPECT_EQ(TextOf(ById("s")), "twice");
+  input_method.DeliverText(u"one twice three!");
+  EXPECT_EQ(TextOf(ById("t")), "one twice three!");
+  EXPECT_EQ(TextOf(ById("s")), "twice");
+
+  // The user cancels: the text is as it was before the composition.
+  LoadDrawing(drawing);
+  const size_t opened = input_method.opened.size();
+  Click({10 + 12 * 4 + 2, 45});
+  ASSERT_GT(input_method.opened.size(), opened);
+  input_method.SetText(u"one twice three", 9);
+  EXPECT_EQ(TextOf(ById("s")), "twice");
+  input_method.DeliverText(std::nullopt);
+  EXPECT_EQ(TextOf(ById("t")), "one two three");
+  EXPECT_EQ(TextOf(ById("s")), "two");
 }
 
 TEST_F(SvgTextEditingTest, TypingOverASelectionReplacesIt) {
