@@ -22,6 +22,18 @@ inline void RaiseIfError(Status status) {
   if (IsError(status)) RaiseError(status);
 }
 
+/// Whether memory ran out. A caller that asks only this goes on past any other failure of the step on purpose: the
+/// step is one that may fail without harm to it, such as a part that is made only when it can be, or an event that
+/// nobody need hear of.
+///
+///   if (RanOutOfMemory(element.GetParentNode(parent))) return EsCallResult::NoMemory;
+constexpr bool RanOutOfMemory(Status status) { return status == STATUS_NO_MEMORY; }
+
+/// The same for a caller that passes the status on: running out of memory comes back, any other failure is dropped.
+///
+///   RETURN_IF_ERROR(OnlyMemoryMatters(FireInsertEvents(node, thread)));
+constexpr Status OnlyMemoryMatters(Status status) { return RanOutOfMemory(status) ? STATUS_NO_MEMORY : STATUS_OK; }
+
 /// Turns what is raised back into a return value.
 class TrapFrame {
  public:

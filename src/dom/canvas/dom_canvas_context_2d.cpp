@@ -48,7 +48,7 @@ EsCallResult Done(EsExportedValue& result) {
 }
 
 EsCallResult DrawResult(Context& context, Status status, EsExportedValue& result) {
-  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(status)) return EsCallResult::NoMemory;
   context.ScheduleUpdate();
   return Done(result);
 }
@@ -103,7 +103,7 @@ EsCallResult PaintMethod(const DomCall& call, EsExportedValue& result, PaintKind
 
 EsCallResult save(const DomCall& call, EsExportedValue& result) {
   if (auto refused = Check(call, {}, result)) return *refused;
-  if (ContextOf(call)->context().Save() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(ContextOf(call)->context().Save())) return EsCallResult::NoMemory;
   return Done(result);
 }
 
@@ -127,7 +127,7 @@ EsCallResult closePath(const DomCall& call, EsExportedValue& result) {
 
 EsCallResult clip(const DomCall& call, EsExportedValue& result) {
   if (auto refused = Check(call, {}, result)) return *refused;
-  if (ContextOf(call)->context().Clip() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(ContextOf(call)->context().Clip())) return EsCallResult::NoMemory;
   return Done(result);
 }
 
@@ -415,7 +415,7 @@ EsCallResult KeptContext(DomObject& element, DomPrivateSlot slot, EsExportedValu
   if (!runtime) return EsCallResult::Value;
   T* context = nullptr;
   const Status made = T::Make(*runtime, element, context);
-  if (made == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(made)) return EsCallResult::NoMemory;
   if (!context) return EsCallResult::Value;
   element.PutPrivate(slot, context->GetEngineObject());
   // The context keeps what the tree cannot give back (its styles' gradients and patterns, the same object for the

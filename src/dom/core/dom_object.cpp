@@ -154,7 +154,7 @@ EsPutResult DomObject::PutName(WideView name, EsExportedValue& value, const EsHo
 
 std::vector<WideString> DomObject::GetPropertyNames(EsHostRuntime& caller) {
   std::vector<WideString> names;
-  if (EnumerateAtoms(names, caller) == STATUS_NO_MEMORY) RaiseOutOfMemory();
+  if (RanOutOfMemory(EnumerateAtoms(names, caller))) RaiseOutOfMemory();
   return names;
 }
 
@@ -369,7 +369,7 @@ Status DomProxyObject::ResolveTarget(DomObject*& target) {
 
 EsObject& DomProxyObject::GetTarget() {
   DomObject* target = nullptr;
-  if (ResolveTarget(target) == STATUS_NO_MEMORY) RaiseOutOfMemory();
+  if (RanOutOfMemory(ResolveTarget(target))) RaiseOutOfMemory();
   if (target && target->GetEngineObject()) return target->Forwards() ? target->GetTarget() : *target->GetEngineObject();
   return *GetEngineObject();
 }

@@ -194,7 +194,7 @@ EsObject* DomRuntime::GetPrototype(DomPrototype number) {
   Status status = TrapFrame::Run([&] { DomAddPrototypeConstants(number, prototype); });
   if (number == DomPrototype::DomException && status != STATUS_NO_MEMORY)
     status = NameExceptionPrototype(*object, "DOMException");
-  if (status == STATUS_NO_MEMORY) {
+  if (RanOutOfMemory(status)) {
     prototypes_[index] = nullptr;
     return nullptr;
   }

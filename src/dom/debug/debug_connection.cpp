@@ -78,7 +78,7 @@ void DebugConnection::ProcessReceivedData() {
   while (lower_) {
     const size_t read = lower_->ReadData(buffer);
     if (read == 0) return;
-    if (Receive(ByteView(buffer, read)) == STATUS_NO_MEMORY) return;
+    if (RanOutOfMemory(Receive(ByteView(buffer, read)))) return;
   }
 }
 

@@ -362,7 +362,7 @@ void DomEnvironmentImpl::NewRootElement(HtmlElement& element) {
   // The document element hangs below the document's own root, which a new logical document replaces.
   LogicalDocument* logical = frames_document_->GetLogicalDocument();
   if (logical && logical->root() && document_->GetRootElement() != logical->root() &&
-      document_->SetRootElement(logical->root()) == STATUS_NO_MEMORY)
+      RanOutOfMemory(document_->SetRootElement(logical->root())))
     return;
   DomNode* node = nullptr;
   IgnoreStatus(GetNodeObjectWithOwner(element, document_, node));

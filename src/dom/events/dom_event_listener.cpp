@@ -168,7 +168,7 @@ Status DomEventListener::HandleEvent(DomEvent& event, EsThread* interrupted) {
   DomObject* target = event.GetCurrentTarget();
   if (!target) return STATUS_OK;
   if (!function_) {
-    if (Compile(*target) == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
+    if (RanOutOfMemory(Compile(*target))) return STATUS_NO_MEMORY;
     if (!function_) return STATUS_OK;
   }
   DomEnvironment* environment = target->GetEnvironment();

@@ -328,7 +328,7 @@ Status DomEnvironmentEvents::ElementInserted(HtmlElement& element) {
   Status status = STATUS_OK;
   if (observers_enabled_)
     for (DomMutationObserver& observer : observers_)
-      if (observer.ElementInserted(element) == STATUS_NO_MEMORY) status = STATUS_NO_MEMORY;
+      if (RanOutOfMemory(observer.ElementInserted(element))) status = STATUS_NO_MEMORY;
   CountTreeChange(element, TreeChange::Inserted);
   for (XmlEventsListener& listener : xml_events_listeners_) listener.OnInserted(element);
   return status;
@@ -338,7 +338,7 @@ Status DomEnvironmentEvents::ElementRemoved(HtmlElement& element) {
   Status status = STATUS_OK;
   if (observers_enabled_)
     for (DomMutationObserver& observer : observers_)
-      if (observer.ElementRemoved(element) == STATUS_NO_MEMORY) status = STATUS_NO_MEMORY;
+      if (RanOutOfMemory(observer.ElementRemoved(element))) status = STATUS_NO_MEMORY;
   CountTreeChange(element, TreeChange::Removed);
   for (XmlEventsListener& listener : xml_events_listeners_) listener.OnRemoved(element);
   return status;
@@ -358,7 +358,7 @@ void DomEnvironmentEvents::TreeFreed(HtmlElement& top) {
 Status DomEnvironmentEvents::CharacterDataChanged(HtmlElement& element, const DomTextChange& change) {
   Status status = STATUS_OK;
   for (DomMutationObserver& observer : observers_)
-    if (observer.CharacterDataChanged(element, change) == STATUS_NO_MEMORY) status = STATUS_NO_MEMORY;
+    if (RanOutOfMemory(observer.CharacterDataChanged(element, change))) status = STATUS_NO_MEMORY;
   return status;
 }
 
@@ -367,7 +367,7 @@ Status DomEnvironmentEvents::ElementTextChanged(HtmlElement& element) {
   const WideString text = GetDomTextContent(element);
   Status status = STATUS_OK;
   for (DomMutationObserver& observer : observers_)
-    if (observer.ElementTextChanged(element, text) == STATUS_NO_MEMORY) status = STATUS_NO_MEMORY;
+    if (RanOutOfMemory(observer.ElementTextChanged(element, text))) status = STATUS_NO_MEMORY;
   return status;
 }
 

@@ -208,7 +208,7 @@ Status EventThread::Execute(int&) {
       if (const Status status = CallNextListener(started); IsError(status)) {
         event_.SetCurrentTarget(nullptr);
         SetFinished(true);
-        return status == STATUS_NO_MEMORY ? status : STATUS_OK;
+        return OnlyMemoryMatters(status);
       }
       // The listener's thread stands in front of this one; the walk goes on when it is done.
       if (started && IsBlocked()) return STATUS_OK;

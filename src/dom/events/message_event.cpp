@@ -80,7 +80,7 @@ EsCallResult DomCrossDocumentMessageEvent::PostMessage(const DomCall& call, EsEx
   DomRuntime* caller = call.Caller();
   DomEnvironment* sender = caller ? caller->GetEnvironment() : nullptr;
   FramesDocument* sender_page = sender ? sender->GetFramesDocument() : nullptr;
-  if (sender && sender->EnsureDocument() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (sender && RanOutOfMemory(sender->EnsureDocument())) return EsCallResult::NoMemory;
   DomObject* source = sender ? sender->GetDocument() : nullptr;
   const WideString address = sender_page ? sender_page->GetUrl().UniName() : WideString();
 
@@ -90,7 +90,7 @@ EsCallResult DomCrossDocumentMessageEvent::PostMessage(const DomCall& call, EsEx
               caller ? caller->GetDomain() : WideView(), address, source);
   event->Set(DomEventFlag::Synthetic);
   event->SetTargetObject(&document);
-  if (SendEvent(environment, *event, nullptr) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(SendEvent(environment, *event, nullptr))) return EsCallResult::NoMemory;
   result = std::monostate();
   return EsCallResult::Value;
 }

@@ -215,7 +215,7 @@ EsCallResult DomWebFeeds::LoadFeed(const DomCall& call, EsExportedValue& result)
   if (url.IsEmpty() || !store) return DomReturnUndefined(result);
   feeds.listeners_.push_back(
       std::make_unique<DomFeedListener>(feeds, *std::get<EsObject*>(call.Argument(1)), /*for_one_feed=*/true));
-  if (store->LoadFeed(url, feeds.listeners_.back().get(), true) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(store->LoadFeed(url, feeds.listeners_.back().get(), true))) return EsCallResult::NoMemory;
   return DomReturnUndefined(result);
 }
 
@@ -227,8 +227,7 @@ EsCallResult DomWebFeeds::UpdateFeeds(const DomCall& call, EsExportedValue& resu
   if (!store) return DomReturnUndefined(result);
   feeds.listeners_.push_back(
       std::make_unique<DomFeedListener>(feeds, *std::get<EsObject*>(call.Argument(0)), /*for_one_feed=*/false));
-  if (store->UpdateFeeds(feeds.listeners_.back().get(), {.force = true}) == STATUS_NO_MEMORY)
-    return EsCallResult::NoMemory;
+  if (RanOutOfMemory(store->UpdateFeeds(feeds.listeners_.back().get(), {.force = true}))) return EsCallResult::NoMemory;
   return DomReturnUndefined(result);
 }
 

@@ -145,7 +145,7 @@ EsPutResult DomCSSStyleDeclaration::PutByAtom(DomAtom atom, EsExportedValue& val
   // A value that does not parse changes nothing, and is no error to the script.
   const Status status =
       ChangeDeclarations(DomCallerOf(access), [&] { return declaration_.SetPropertyValue(*property, *text); });
-  return status == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
+  return RanOutOfMemory(status) ? EsPutResult::NoMemory : EsPutResult::Done;
 }
 
 EsGetResult DomCSSStyleDeclaration::GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess&) {
@@ -184,7 +184,7 @@ EsCallResult DomCSSStyleDeclaration::SetProperty(const DomCall& call, EsExported
                                           std::get<WideString>(call.Argument(1)),
                                           std::get<WideString>(call.Argument(2)));
   });
-  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(status)) return EsCallResult::NoMemory;
   result = std::monostate();
   return EsCallResult::Value;
 }
@@ -198,7 +198,7 @@ EsCallResult DomCSSStyleDeclaration::RemoveProperty(const DomCall& call, EsExpor
   const Status status = style.ChangeDeclarations(call.Caller(), [&] {
     return style.declaration_.RemoveProperty(std::get<WideString>(call.Argument(0)), removed);
   });
-  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(status)) return EsCallResult::NoMemory;
   result = std::move(removed);
   return EsCallResult::Value;
 }

@@ -142,7 +142,7 @@ EsGetResult DomHTMLDocument::GetName(WideView name, EsExportedValue* value, cons
   DomHTMLCollection* named = nullptr;
   const Status status =
       DomHTMLCollection::Make(*this, DomPrivateSlot::DocumentNamedElements, this, CollectionKind::DocumentNamed, named);
-  if (status == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+  if (RanOutOfMemory(status)) return EsGetResult::NoMemory;
   if (named && CheckRuntimeAccess(*this, DomCallerOf(access))) {
     named->SetFlag(CollectionFlag::SubCollections);
     bool several = false;
@@ -150,7 +150,7 @@ EsGetResult DomHTMLDocument::GetName(WideView name, EsExportedValue* value, cons
       if (several) return named->GetName(name, value, access);
       if (!value) return EsGetResult::Found;
       EsExportedValue object;
-      if (ObjectForElement(element, object) == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+      if (RanOutOfMemory(ObjectForElement(element, object))) return EsGetResult::NoMemory;
       return FoundValue(value, std::move(object));
     }
   }
@@ -176,7 +176,7 @@ EsGetResult DomHTMLDocument::GetCollection(DomAtom atom, EsExportedValue* value)
   const DocumentCollection* entry = FindCollection(atom);
   if (!value) return EsGetResult::Found;
   DomHTMLCollection* collection = nullptr;
-  if (DomHTMLCollection::Make(*this, entry->slot, this, entry->kind, collection) == STATUS_NO_MEMORY)
+  if (RanOutOfMemory(DomHTMLCollection::Make(*this, entry->slot, this, entry->kind, collection)))
     return EsGetResult::NoMemory;
   // Named reads of images give the first match; the other collections give all matches of a name.
   if (collection && entry->kind != CollectionKind::Images) collection->SetFlag(CollectionFlag::SubCollections);
@@ -194,7 +194,7 @@ EsPutResult DomHTMLDocument::PutTitle(EsExportedValue& value, const EsHostAccess
   HtmlElement* title = FindFirstHtmlElement(ElementType::Title);
   if (!title) return EsPutResult::Done;
   DomNode* node = nullptr;
-  if (NodeForElement(*title, node) == STATUS_NO_MEMORY) return EsPutResult::NoMemory;
+  if (RanOutOfMemory(NodeForElement(*title, node))) return EsPutResult::NoMemory;
   if (!node) return EsPutResult::Done;
   // The title's text is replaced as its own text property replaces it, which waits for the listeners of the removal
   // and goes on where it stopped.
@@ -208,7 +208,7 @@ EsGetResult DomHTMLDocument::GetByAtom(DomAtom atom, EsExportedValue* value, con
     if (!value) return EsGetResult::Found;
     HtmlElement* body = FindBody();
     DomNode* node = nullptr;
-    if (body && NodeForElement(*body, node) == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+    if (body && RanOutOfMemory(NodeForElement(*body, node))) return EsGetResult::NoMemory;
     if (!node || !body->IsMatchingType(ElementType::Body)) return FoundText(value, u"");
     return node->GetByAtom(*attribute, value, access);
   }
@@ -256,7 +256,7 @@ EsPutResult DomHTMLDocument::PutByAtom(DomAtom atom, EsExportedValue& value, con
   if (std::optional<DomAtom> attribute = BodyColorAtom(atom)) {
     HtmlElement* body = FindBody();
     DomNode* node = nullptr;
-    if (body && NodeForElement(*body, node) == STATUS_NO_MEMORY) return EsPutResult::NoMemory;
+    if (body && RanOutOfMemory(NodeForElement(*body, node))) return EsPutResult::NoMemory;
     if (!node || !body->IsMatchingType(ElementType::Body)) return EsPutResult::Done;
     return node->PutByAtom(*attribute, value, access);
   }
@@ -307,7 +307,7 @@ EsPutResult DomHTMLDocument::PutBody(EsExportedValue& value, const EsHostAccess&
                                      const EsExportedValue* restart) {
   HtmlElement* root = GetDocumentElement();
   DomNode* node = nullptr;
-  if ((restart || AsObject(value)) && root && root->IsHtml() && NodeForElement(*root, node) == STATUS_NO_MEMORY)
+  if ((restart || AsObject(value)) && root && root->IsHtml() && RanOutOfMemory(NodeForElement(*root, node)))
     return EsPutResult::NoMemory;
   if (!node) return PutThrowDomException(DomExceptionCode::HierarchyRequest, value);
   return static_cast<DomHTMLElement*>(node)->SetChildPart(ElementType::Body, value, access, restart);
@@ -367,16 +367,15 @@ EsCallResult DomHTMLDocument::open(const DomCall& call, EsExportedValue& result)
   if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
   FramesDocument* written = target->GetScripts().GetReplacedBy();
   if (IsError(status) || !written) return EsCallResult::Value;
-  if (written->GetScripts().ConstructScriptEnvironment() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(written->GetScripts().ConstructScriptEnvironment())) return EsCallResult::NoMemory;
   DomEnvironment* environment = written->GetScripts().GetDomEnvironment();
   if (!environment) {
     result = nullptr;
     return EsCallResult::Value;
   }
   if (DomRuntime* old_runtime = document->GetDomRuntime(); old_runtime && old_runtime->IsDomainSetByScript())
-    if (environment->GetRuntime().SetDomain(old_runtime->GetDomain()) == STATUS_NO_MEMORY)
-      return EsCallResult::NoMemory;
-  if (environment->EnsureDocument() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (RanOutOfMemory(environment->GetRuntime().SetDomain(old_runtime->GetDomain()))) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(environment->EnsureDocument())) return EsCallResult::NoMemory;
   DomDocument* made = environment->GetDocument();
   result = made ? EsExportedValue(made->GetEngineObject()) : EsExportedValue(nullptr);
   return EsCallResult::Value;
@@ -408,7 +407,7 @@ EsCallResult DomHTMLDocument::getElementsByName(const DomCall& call, EsExportedV
   if (!runtime) return EsCallResult::Value;
   DomNode* root = nullptr;
   if (HtmlElement* element = document.GetDocumentElement())
-    if (document.NodeForElement(*element, root) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (RanOutOfMemory(document.NodeForElement(*element, root))) return EsCallResult::NoMemory;
   DomHTMLCollection* list = nullptr;
   auto filter =
       std::make_unique<DomNameFilter>(nullptr, *AsString(call.Argument(0)), NameMatch{.name = true, .id = true});
@@ -434,7 +433,7 @@ EsCallResult DomHTMLDocument::elementFromPoint(const DomCall& call, EsExportedVa
   result = nullptr;
   if (!element) return EsCallResult::Value;
   DomNode* node = nullptr;
-  if (document.NodeForElement(*element, node) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(document.NodeForElement(*element, node))) return EsCallResult::NoMemory;
   if (node) result = node->GetEngineObject();
   return EsCallResult::Value;
 }

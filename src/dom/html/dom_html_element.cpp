@@ -113,7 +113,7 @@ EsGetResult DomHTMLElement::GetByAtom(DomAtom atom, EsExportedValue* value, cons
     case DomAtom::ParentElement: {
       if (!value) return EsGetResult::Found;
       DomNode* parent = nullptr;
-      if (GetParentNode(parent) == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+      if (RanOutOfMemory(GetParentNode(parent))) return EsGetResult::NoMemory;
       if (!parent || parent->GetNodeType() != DomNodeType::Element) return FoundNull(value);
       return FoundObject(value, parent->GetEngineObject());
     }
@@ -202,7 +202,7 @@ EsGetResult DomHTMLElement::GetSourceIndex(EsExportedValue* value) {
   const HtmlElement* element = GetTreeElement();
   if (!owner || !element || !owner->IsA(DomKind::HtmlDocument)) return FoundNumber(value, -1);
   DomHTMLCollection* all = nullptr;
-  if (static_cast<DomHTMLDocument*>(owner)->GetAll(all) == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+  if (RanOutOfMemory(static_cast<DomHTMLDocument*>(owner)->GetAll(all))) return EsGetResult::NoMemory;
   const size_t length = all ? all->Length() : 0;
   for (size_t index = 0; index < length; ++index)
     if (all->Item(index) == element) return FoundNumber(value, static_cast<double>(index));
@@ -307,7 +307,7 @@ EsPutResult DomHTMLElement::ReflectPutNumber(HtmlAttr attr, EsExportedValue& val
   if (previous == next) return EsPutResult::Done;
   EsThread* thread = caller ? caller->GetCurrentThread() : nullptr;
   const Status status = FireAttrModifiedByName(thread, name, std::nullopt, previous, next);
-  return status == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
+  return RanOutOfMemory(status) ? EsPutResult::NoMemory : EsPutResult::Done;
 }
 
 EsPutResult DomHTMLElement::ReflectPutBoolean(HtmlAttr attr, EsExportedValue& value, DomRuntime* caller) {
@@ -330,7 +330,7 @@ EsPutResult DomHTMLElement::ReflectPutBoolean(HtmlAttr attr, EsExportedValue& va
   const auto state = [&](bool set) { return set ? std::optional<WideView>(name) : std::nullopt; };
   EsThread* thread = caller ? caller->GetCurrentThread() : nullptr;
   const Status status = FireAttrModifiedByName(thread, name, std::nullopt, state(was_on), state(*on));
-  return status == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
+  return RanOutOfMemory(status) ? EsPutResult::NoMemory : EsPutResult::Done;
 }
 
 EsGetResult DomHTMLElement::GetMarkup(DomAtom atom, EsExportedValue* value) {
@@ -346,7 +346,7 @@ EsGetResult DomHTMLElement::GetMarkup(DomAtom atom, EsExportedValue* value) {
 }
 
 std::optional<EsCallResult> DomConstructHtmlElement(DomEnvironment& environment, WideView tag, DomNode*& node) {
-  if (environment.EnsureDocument() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(environment.EnsureDocument())) return EsCallResult::NoMemory;
   DomDocument* document = environment.GetDocument();
   HtmlElement* root = document ? document->GetDocumentElement() : nullptr;
   DomNode* root_node = nullptr;
@@ -354,7 +354,7 @@ std::optional<EsCallResult> DomConstructHtmlElement(DomEnvironment& environment,
       !root_node->Is(DomKind::HtmlElement))
     return EsCallResult::Value;
   if (const Status status = static_cast<DomHTMLElement&>(*root_node).CreateElement(tag, node); IsError(status))
-    return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+    return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
   return std::nullopt;
 }
 

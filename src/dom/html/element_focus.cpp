@@ -83,7 +83,7 @@ HtmlElement* CurrentElement(const HtmlDocument& interaction) {
 /// Gives `state.element` the focus; nothing when the element cannot take it.
 std::optional<EsCallResult> MoveFocus(const FocusState& state) {
   if (CurrentElement(*state.interaction) == state.element) return EsCallResult::Value;
-  if (state.document->Reflow() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(state.document->Reflow())) return EsCallResult::NoMemory;
   if (!state.element->IsFocusable(state.document)) return std::nullopt;
   // The document sends the blur of what loses the focus and the focus of what takes it, a control's through its
   // widget.
@@ -140,7 +140,7 @@ EsCallResult DomDocument::getCurrentFocusedObject(const DomCall& call, EsExporte
     return EsCallResult::Value;
   }
   DomNode* node = nullptr;
-  if (document.GetEnvironment()->GetNodeObject(*focused, node) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(document.GetEnvironment()->GetNodeObject(*focused, node))) return EsCallResult::NoMemory;
   result = node && node->GetEngineObject() ? EsExportedValue(node->GetEngineObject()) : EsExportedValue(nullptr);
   return EsCallResult::Value;
 }
@@ -152,7 +152,7 @@ EsCallResult DomHTMLElement::blur(const DomCall& call, EsExportedValue& result) 
   if (const EventThread* focusing = FindEventThread(state.thread, DomEventType::Focus);
       focusing && focusing->GetEvent().GetTargetObject() == state.object)
     return EsCallResult::Value;
-  if (state.document->Reflow() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(state.document->Reflow())) return EsCallResult::NoMemory;
   const FocusingThreadScope scope(state);
   state.interaction->ClearHighlight();
   return EsCallResult::Value;

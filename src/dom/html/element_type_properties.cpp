@@ -52,7 +52,7 @@ EsGetResult DomGetFrameContent(DomHTMLElement& frame, FrameContent kind, EsExpor
     case FrameContent::Window: status = proxy.GetWindowProxyObject(object); break;
     case FrameContent::Location: status = proxy.GetLocationProxyObject(object); break;
   }
-  if (status == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+  if (RanOutOfMemory(status)) return EsGetResult::NoMemory;
   return FoundObject(value, object);
 }
 
@@ -142,7 +142,7 @@ EsGetResult DomHTMLElement::GetLinkProperty(DomAtom atom, EsExportedValue* value
   if (element->IsMatchingType(T::Map) && atom == DomAtom::Areas) {
     if (!value) return EsGetResult::Found;
     DomHTMLCollection* areas = nullptr;
-    if (DomHTMLCollection::Make(*this, kAreasSlot, this, CollectionKind::Areas, areas) == STATUS_NO_MEMORY)
+    if (RanOutOfMemory(DomHTMLCollection::Make(*this, kAreasSlot, this, CollectionKind::Areas, areas)))
       return EsGetResult::NoMemory;
     return FoundObject(value, areas ? areas->GetEngineObject() : nullptr);
   }
@@ -184,7 +184,7 @@ std::optional<EsPutResult> DomHTMLElement::PutLinkProperty(DomAtom atom, EsExpor
       const WideString* text = AsString(value);
       if (!text) return EsPutResult::NeedString;
       const Status status = SetOrRemoveAttribute(u"lowsrc", std::nullopt, *text, caller);
-      return status == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
+      return RanOutOfMemory(status) ? EsPutResult::NoMemory : EsPutResult::Done;
     }
     return std::nullopt;
   }
@@ -273,7 +273,7 @@ EsCallResult DomHTMLElement::getSVGDocument(const DomCall& call, EsExportedValue
   if (!root || root->ns_type() != NamespaceType::Svg)
     return call.This()->CallThrowDomException(DomExceptionCode::NotSupported, result);
   EsObject* object = nullptr;
-  if (GetWindowProxy(*document->GetDocManager()).GetDocumentProxyObject(object) == STATUS_NO_MEMORY)
+  if (RanOutOfMemory(GetWindowProxy(*document->GetDocManager()).GetDocumentProxyObject(object)))
     return EsCallResult::NoMemory;
   result = object;
   return EsCallResult::Value;

@@ -168,7 +168,7 @@ class DomFormsList final : public DomObject {
     if (!form) return EsGetResult::NotFound;
     if (!value) return EsGetResult::Found;
     DomNode* node = nullptr;
-    if (control_.NodeForElement(*form, node) == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+    if (RanOutOfMemory(control_.NodeForElement(*form, node))) return EsGetResult::NoMemory;
     return node ? FoundObject(value, node->GetEngineObject()) : EsGetResult::NotFound;
   }
   void GCTrace(EsHeap& heap) override {
@@ -450,7 +450,7 @@ std::optional<EsPutResult> DomHTMLElement::PutFormProperty(DomAtom atom, EsExpor
     const WideString* text = AsString(value);
     if (!text) return EsPutResult::NeedString;
     const Status status = DomSetValue(*element, context, *text);
-    return status == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
+    return RanOutOfMemory(status) ? EsPutResult::NoMemory : EsPutResult::Done;
   };
   if (element->IsMatchingType(T::Input)) {
     switch (atom) {
@@ -467,7 +467,7 @@ std::optional<EsPutResult> DomHTMLElement::PutFormProperty(DomAtom atom, EsExpor
         return ReflectPutString(HtmlAttr::Value, value, caller);
       case DomAtom::Name: {
         // Pages that rename a field still reach it through the form under the name it had.
-        if (AsString(value) && KeepOldNameInForm(*element) == STATUS_NO_MEMORY) return EsPutResult::NoMemory;
+        if (AsString(value) && RanOutOfMemory(KeepOldNameInForm(*element))) return EsPutResult::NoMemory;
         return std::nullopt;
       }
       default: return std::nullopt;
@@ -573,7 +573,7 @@ EsGetResult DomHTMLElement::GetFormItemByName(WideView name, EsExportedValue* va
     if (named != EsGetResult::NotFound) return named;
   }
   DomHTMLCollection* images = nullptr;
-  if (DomHTMLCollection::Make(*this, DomPrivateSlot::Images, this, CollectionKind::Images, images) == STATUS_NO_MEMORY)
+  if (RanOutOfMemory(DomHTMLCollection::Make(*this, DomPrivateSlot::Images, this, CollectionKind::Images, images)))
     return EsGetResult::NoMemory;
   return images ? images->GetName(name, value, access) : EsGetResult::NotFound;
 }

@@ -235,7 +235,7 @@ EsCallResult DomHTMLElement::removeNode(const DomCall& call, EsExportedValue& re
     if (auto refused = DomCheckThis(call, DomKind::HtmlElement, result)) return *refused;
     auto& element = static_cast<DomHTMLElement&>(*call.This());
     DomNode* parent = nullptr;
-    if (element.GetParentNode(parent) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (RanOutOfMemory(element.GetParentNode(parent))) return EsCallResult::NoMemory;
     if (!parent) return EsCallResult::Value;
     DomRuntime* runtime = call.Caller() ? call.Caller() : element.GetDomRuntime();
     if (!runtime || !(state = NodeRestartState::Make(*runtime))) return EsCallResult::NoMemory;
@@ -249,7 +249,7 @@ EsCallResult DomHTMLElement::removeNode(const DomCall& call, EsExportedValue& re
   while (state->step == kMovingChildren) {
     DomNode* child = nullptr;
     if (!nested) {
-      if (element.GetFirstChild(child) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+      if (RanOutOfMemory(element.GetFirstChild(child))) return EsCallResult::NoMemory;
       if (!child) {
         state->step = kRemovingElement;
         break;

@@ -124,7 +124,7 @@ std::optional<EsPutResult> DomHTMLElement::PutRepetitionProperty(DomAtom atom, E
       }
       const Status status = SetOrRemoveAttribute(u"repeat", std::nullopt,
                                                  repeat ? std::optional<WideView>(*repeat) : std::nullopt, caller);
-      return status == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
+      return RanOutOfMemory(status) ? EsPutResult::NoMemory : EsPutResult::Done;
     }
     case DomAtom::RepetitionIndex: {
       if (type == kBlock) return ReflectPutString(HtmlAttr::Repeat, value, caller);
@@ -164,7 +164,7 @@ EsCallResult DomHTMLElement::AddRepetitionBlock(const DomCall& call, EsExportedV
   const Status status = ::torvi::AddRepetitionBlock(*document, *element, after, index, &added);
   if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
   if (IsError(status) || !added) return EsCallResult::Value;
-  return object.ObjectForElement(added, result) == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+  return RanOutOfMemory(object.ObjectForElement(added, result)) ? EsCallResult::NoMemory : EsCallResult::Value;
 }
 
 EsCallResult DomHTMLElement::MoveOrRemoveRepetitionBlock(const DomCall& call, EsExportedValue& result,

@@ -84,7 +84,7 @@ EsGetResult DomHTMLElement::GetSelectCollection(bool selected, EsExportedValue* 
   if (!runtime) return EsGetResult::NoMemory;
   DomHTMLCollection* collection = nullptr;
   if (selected) {
-    if (DomHTMLCollection::Make(*this, slot, this, CollectionKind::SelectedOptions, collection) == STATUS_NO_MEMORY)
+    if (RanOutOfMemory(DomHTMLCollection::Make(*this, slot, this, CollectionKind::SelectedOptions, collection)))
       return EsGetResult::NoMemory;
   } else {
     DomHTMLOptionsCollection* options = nullptr;
@@ -316,7 +316,7 @@ struct OptionsEdit {
 
   std::optional<EsCallResult> NewOption(DomNode*& made) {
     const Status status = element.CreateElement(u"option", made);
-    if (IsError(status)) return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+    if (IsError(status)) return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
     return std::nullopt;
   }
 
@@ -489,7 +489,7 @@ EsCallResult DomHTMLElement::SelectItem(const DomCall& call, EsExportedValue& re
       result = std::monostate();
       return EsCallResult::Value;
     }
-    return select.ObjectForElement(item, result) == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+    return RanOutOfMemory(select.ObjectForElement(item, result)) ? EsCallResult::NoMemory : EsCallResult::Value;
   }
   const EsHostCall forwarded{call.EngineCaller(), *options->GetEngineObject(), call.Arguments(), nullptr};
   return DomHTMLCollection::namedItem(DomCall(options, forwarded), result);
@@ -522,7 +522,7 @@ class DomOptionConstructor final : public DomObject {
     }
     auto& element = static_cast<DomHTMLElement&>(*option);
     if (const WideString* value = argument(1) ? AsString(*argument(1)) : nullptr)
-      if (element.SetOrRemoveAttribute(u"value", std::nullopt, *value, DomCallerOf(call.caller)) == STATUS_NO_MEMORY)
+      if (RanOutOfMemory(element.SetOrRemoveAttribute(u"value", std::nullopt, *value, DomCallerOf(call.caller))))
         return EsCallResult::NoMemory;
     const auto is_true = [&](size_t i) {
       const bool* on = argument(i) ? std::get_if<bool>(argument(i)) : nullptr;

@@ -97,7 +97,7 @@ Status DomHTMLElement::CreateElement(WideView tag, DomNode*& node) {
 EsGetResult DomHTMLElement::GetTableCollection(DomPrivateSlot slot, CollectionKind kind, EsExportedValue* value) {
   if (!value) return EsGetResult::Found;
   DomHTMLCollection* collection = nullptr;
-  if (DomHTMLCollection::Make(*this, slot, this, kind, collection) == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+  if (RanOutOfMemory(DomHTMLCollection::Make(*this, slot, this, kind, collection))) return EsGetResult::NoMemory;
   return FoundObject(value, collection ? collection->GetEngineObject() : nullptr);
 }
 
@@ -210,11 +210,11 @@ EsCallResult DomHTMLElement::InsertPart(const DomCall& call, DomNode& part, Elem
   if (!state) return EsCallResult::NoMemory;
   DomNode* old_part = nullptr;
   if (HtmlElement* existing = FindChildOfType(type))
-    if (NodeForElement(*existing, old_part) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (RanOutOfMemory(NodeForElement(*existing, old_part))) return EsCallResult::NoMemory;
   DomNode* reference = nullptr;
   if (!old_part && type != ElementType::Body)
     if (HtmlElement* place = PlaceOfPart(*element, type))
-      if (NodeForElement(*place, reference) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+      if (RanOutOfMemory(NodeForElement(*place, reference))) return EsCallResult::NoMemory;
   if (old_part) {
     state->step = kRemove;
     state->nodes = {this, &part, old_part, nullptr};
@@ -284,13 +284,13 @@ EsCallResult DomHTMLElement::CreateTablePart(const DomCall& call, EsExportedValu
   const ElementType type = kParts[index];
   if (HtmlElement* existing = table->FindChildOfType(type)) {
     EsExportedValue object;
-    if (table->ObjectForElement(existing, object) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (RanOutOfMemory(table->ObjectForElement(existing, object))) return EsCallResult::NoMemory;
     result = std::move(object);
     return EsCallResult::Value;
   }
   DomNode* part = nullptr;
   if (const Status status = table->CreateElement(kNames[index], part); IsError(status))
-    return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+    return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
   return table->InsertPart(call, *part, type, result);
 }
 
@@ -302,7 +302,7 @@ EsCallResult DomHTMLElement::DeleteTablePart(const DomCall& call, EsExportedValu
   HtmlElement* existing = table->FindChildOfType(kParts[static_cast<size_t>(which)]);
   DomNode* part = nullptr;
   if (!existing) return EsCallResult::Value;
-  if (table->NodeForElement(*existing, part) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(table->NodeForElement(*existing, part))) return EsCallResult::NoMemory;
   NodeRestartState* state = NewEdit(call, *table, kRemove, {table, part, nullptr, nullptr});
   if (!state) return EsCallResult::NoMemory;
   state->text = u"undefined";
@@ -328,33 +328,32 @@ EsCallResult DomHTMLElement::InsertRow(const DomCall& call, EsExportedValue& res
 
   DomNode* row = nullptr;
   if (const Status status = owner->CreateElement(u"tr", row); IsError(status))
-    return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+    return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
   NodeRestartState* state = nullptr;
   const bool at_end = index == -1 || index == count;
   if (!in_table) {
     DomNode* reference = nullptr;
-    if (!at_end && owner->NodeForElement(*rows->Item(index), reference) == STATUS_NO_MEMORY)
-      return EsCallResult::NoMemory;
+    if (!at_end && RanOutOfMemory(owner->NodeForElement(*rows->Item(index), reference))) return EsCallResult::NoMemory;
     state = NewEdit(call, *owner, kInsert, {owner, row, reference, nullptr});
   } else if (count == 0) {
     DomNode* body = nullptr;
     if (HtmlElement* existing = owner->FindChildOfType(ElementType::Tbody)) {
-      if (owner->NodeForElement(*existing, body) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+      if (RanOutOfMemory(owner->NodeForElement(*existing, body))) return EsCallResult::NoMemory;
       state = NewEdit(call, *owner, kInsert, {body, row, nullptr, nullptr});
     } else {
       if (const Status status = owner->CreateElement(u"tbody", body); IsError(status))
-        return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+        return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
       DomNode* foot = nullptr;
       if (HtmlElement* existing = owner->FindChildOfType(ElementType::Tfoot))
-        if (owner->NodeForElement(*existing, foot) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+        if (RanOutOfMemory(owner->NodeForElement(*existing, foot))) return EsCallResult::NoMemory;
       state = NewEdit(call, *owner, kInsertSectionThenRow, {owner, body, foot, row});
     }
   } else {
     HtmlElement* near = rows->Item(at_end ? count - 1 : index);
     DomNode* near_row = nullptr;
     DomNode* parent = nullptr;
-    if (owner->NodeForElement(*near, near_row) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-    if (near_row->GetParentNode(parent) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (RanOutOfMemory(owner->NodeForElement(*near, near_row))) return EsCallResult::NoMemory;
+    if (RanOutOfMemory(near_row->GetParentNode(parent))) return EsCallResult::NoMemory;
     if (!parent) return EsCallResult::Value;
     state = NewEdit(call, *owner, kInsert, {parent, row, at_end ? nullptr : near_row, nullptr});
   }
@@ -383,9 +382,9 @@ EsCallResult DomHTMLElement::DeleteRowOrCell(const DomCall& call, EsExportedValu
   if (index < 0 || index >= count) return ThrowIndexSize(*owner, result);
   DomNode* removed = nullptr;
   DomNode* parent = nullptr;
-  if (owner->NodeForElement(*collection->Item(index), removed) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(owner->NodeForElement(*collection->Item(index), removed))) return EsCallResult::NoMemory;
   if (line == DeletedLine::TableRow) {
-    if (removed->GetParentNode(parent) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (RanOutOfMemory(removed->GetParentNode(parent))) return EsCallResult::NoMemory;
   } else {
     parent = owner;
   }
@@ -424,8 +423,8 @@ EsCallResult DomHTMLElement::insertCell(const DomCall& call, EsExportedValue& re
   DomNode* cell = nullptr;
   DomNode* reference_node = nullptr;
   if (const Status status = row->CreateElement(u"td", cell); IsError(status))
-    return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
-  if (reference && row->NodeForElement(*reference, reference_node) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
+  if (reference && RanOutOfMemory(row->NodeForElement(*reference, reference_node))) return EsCallResult::NoMemory;
   NodeRestartState* state = NewEdit(call, *row, kInsert, {row, cell, reference_node, nullptr});
   if (!state) return EsCallResult::NoMemory;
   return row->ResumeTableEdit(call, *state, result);

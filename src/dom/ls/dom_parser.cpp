@@ -86,7 +86,7 @@ EsCallResult DomXMLSerializer::serializeToString(const DomCall& call, EsExported
   if (!serializer) return EsCallResult::NoMemory;
   WideString text;
   const Status status = serializer->Serialize(static_cast<DomNode&>(*node), std::nullopt, text);
-  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(status)) return EsCallResult::NoMemory;
   result = std::move(text);
   return EsCallResult::Value;
 }

@@ -14,7 +14,7 @@ namespace {
 /// The user hears of memory that ran out; the page only of the failed load.
 LoadEnd EndOf(Status failure) {
   RecordStatusCondition(failure);
-  return failure == STATUS_NO_MEMORY ? LoadEnd::OutOfMemory : LoadEnd::Failed;
+  return RanOutOfMemory(failure) ? LoadEnd::OutOfMemory : LoadEnd::Failed;
 }
 
 Tab* TabOf(const DomEnvironment& environment) {

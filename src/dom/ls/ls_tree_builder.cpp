@@ -235,7 +235,7 @@ LSTreeBuilder::Step LSTreeBuilder::InsertAt(const Level& level, DomNode& node) {
   const Status status = level.parent->InsertIntoTree(node, level.reference, &environment_.GetRuntime());
   if (status == STATUS_NO_MEMORY) return Step::Fail;
   if (IsError(status)) return Step::Continue;
-  if (level.parent == target_ && DomNode::FireInsertEvents(node, waiting_.get()) == STATUS_NO_MEMORY) return Step::Fail;
+  if (level.parent == target_ && RanOutOfMemory(DomNode::FireInsertEvents(node, waiting_.get()))) return Step::Fail;
   return Step::Continue;
 }
 

@@ -134,7 +134,7 @@ EsPutResult DomAttr::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHos
     case DomAtom::TextContent: {
       const WideString* text = AsString(value);
       if (!text) return EsPutResult::NeedString;
-      return SetValue(*text, DomCallerOf(access)) == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
+      return RanOutOfMemory(SetValue(*text, DomCallerOf(access))) ? EsPutResult::NoMemory : EsPutResult::Done;
     }
     case DomAtom::Text: return EsPutResult::NotHandled;
     default: return DomNode::PutByAtom(atom, value, access);
@@ -248,7 +248,7 @@ EsCallResult ElementAttributesBackend::Item(size_t index, EsExportedValue& resul
   const HtmlAttrEntry& entry = *entries[index];
   const AttrNamespace ns = entry.ns == NamespaceIndex::None ? AttrNamespace() : AttrNamespace(entry.ns);
   DomAttr* attr = nullptr;
-  if (element_.GetAttrNode(WideString(entry.Name()), ns, {.attach_if_present = true}, attr) == STATUS_NO_MEMORY)
+  if (RanOutOfMemory(element_.GetAttrNode(WideString(entry.Name()), ns, {.attach_if_present = true}, attr)))
     return EsCallResult::NoMemory;
   if (attr) result = attr->GetEngineObject();
   return EsCallResult::Value;
@@ -271,7 +271,7 @@ EsCallResult ElementAttributesBackend::GetNamedItem(std::optional<WideView> ns, 
   const AttrNamespace index = MapNamespace(ns);
   if (!element || !DomHasAttribute(*element, name, index)) return EsCallResult::Value;
   DomAttr* attr = nullptr;
-  if (element_.GetAttrNode(name, index, {.attach_if_present = true}, attr) == STATUS_NO_MEMORY)
+  if (RanOutOfMemory(element_.GetAttrNode(name, index, {.attach_if_present = true}, attr)))
     return EsCallResult::NoMemory;
   if (attr) result = attr->GetEngineObject();
   return EsCallResult::Value;
@@ -281,7 +281,7 @@ EsCallResult ElementAttributesBackend::RemoveNamedItem(std::optional<WideView> n
                                                        EsExportedValue& result, DomRuntime* caller) {
   const EsCallResult found = GetNamedItem(ns, name, result, caller);
   if (found != EsCallResult::Value || !AsObject(result)) return found;
-  if (element_.SetOrRemoveAttribute(name, MapNamespace(ns), std::nullopt, caller) == STATUS_NO_MEMORY)
+  if (RanOutOfMemory(element_.SetOrRemoveAttribute(name, MapNamespace(ns), std::nullopt, caller)))
     return EsCallResult::NoMemory;
   return EsCallResult::Value;
 }

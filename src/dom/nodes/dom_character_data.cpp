@@ -104,7 +104,7 @@ EsPutResult DomCharacterData::PutByAtom(DomAtom atom, EsExportedValue& value, co
     case DomAtom::TextContent: {
       const WideString* text = AsString(value);
       if (!text) return EsPutResult::NeedString;
-      return SetData(*this, *text, DomCallerOf(access)) == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
+      return RanOutOfMemory(SetData(*this, *text, DomCallerOf(access))) ? EsPutResult::NoMemory : EsPutResult::Done;
     }
     case DomAtom::Length: return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
     default: return DomNode::PutByAtom(atom, value, access);
@@ -126,7 +126,7 @@ double NumberArgument(const DomCall& call, size_t index) { return std::get<doubl
 
 EsCallResult Stored(DomNode& node, WideView text, const DomCall& call, const DomTextChange& change) {
   const Status status = DomCharacterData::SetData(node, text, call.Caller(), &change);
-  return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+  return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
 }
 
 }  // namespace
@@ -300,12 +300,12 @@ EsCallResult DomText::splitText(const DomCall& call, EsExportedValue& result) {
   NodeRestartState* nested = state ? TakeNested(*state) : nullptr;
   if (nested) {
     parent = nested->nodes[0];
-  } else if (!state && node->GetParentNode(parent) == STATUS_NO_MEMORY) {
+  } else if (!state && RanOutOfMemory(node->GetParentNode(parent))) {
     return EsCallResult::NoMemory;
   }
   if (parent) {
     DomNode* next = nested ? nested->nodes[2] : nullptr;
-    if (!nested && node->GetNextSibling(next) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (!nested && RanOutOfMemory(node->GetNextSibling(next))) return EsCallResult::NoMemory;
     const EsCallResult inserted = parent->InsertBefore(*split, next, call, result, nested);
     if (inserted == EsCallResult::Restart) return suspend(SplitPhase::Inserting);
     if (inserted != EsCallResult::Value) return inserted;
@@ -313,8 +313,7 @@ EsCallResult DomText::splitText(const DomCall& call, EsExportedValue& result) {
   // Listeners may have shortened the text meanwhile.
   const WideString text = node->GetData();
   if (text.size() < offset) return Throw(*node, DomExceptionCode::IndexSize, result);
-  if (SetData(*node, WideView(text).substr(0, offset), call.Caller()) == STATUS_NO_MEMORY)
-    return EsCallResult::NoMemory;
+  if (RanOutOfMemory(SetData(*node, WideView(text).substr(0, offset), call.Caller()))) return EsCallResult::NoMemory;
   if (IsCallerBlocked(call)) return suspend(SplitPhase::Finished);
   result = split->GetEngineObject();
   return EsCallResult::Value;
@@ -354,11 +353,11 @@ std::optional<EsCallResult> BeginWholeTextReplacement(const DomCall& call, EsExp
   if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
   at.node = static_cast<DomText*>(call.This());
   at.content = *AsString(call.Argument(0));
-  if (at.node->GetParentNode(at.parent) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(at.node->GetParentNode(at.parent))) return EsCallResult::NoMemory;
   HtmlElement* first = at.node->GetTreeElement();
   while (first && first->PrevSiblingActual() && first->PrevSiblingActual()->IsTextOrGroup())
     first = first->PrevSiblingActual();
-  if (first && at.node->NodeForElement(*first, at.current) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (first && RanOutOfMemory(at.node->NodeForElement(*first, at.current))) return EsCallResult::NoMemory;
   return std::nullopt;
 }
 
@@ -379,7 +378,7 @@ std::optional<EsCallResult> RemoveWholeTextRun(const DomCall& call, EsExportedVa
   while (at.current) {
     at.next = nullptr;
     HtmlElement* following = at.current->GetTreeElement() ? at.current->GetTreeElement()->NextSiblingActual() : nullptr;
-    if (following && following->IsTextOrGroup() && at.node->NodeForElement(*following, at.next) == STATUS_NO_MEMORY)
+    if (following && following->IsTextOrGroup() && RanOutOfMemory(at.node->NodeForElement(*following, at.next)))
       return EsCallResult::NoMemory;
     // A node without a parent is a run of its own, and there is nothing to remove it from.
     if (at.parent && (at.current != at.node || at.content.empty())) {
@@ -418,7 +417,7 @@ EsCallResult DomText::replaceWholeText(const DomCall& call, EsExportedValue& res
     result = nullptr;
     return EsCallResult::Value;
   }
-  if (SetData(*at.node, at.content, call.Caller()) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(SetData(*at.node, at.content, call.Caller()))) return EsCallResult::NoMemory;
   if (IsCallerBlocked(call)) {
     at.phase = ReplacePhase::Replacing;
     at.current = at.next = nullptr;
@@ -491,8 +490,8 @@ EsPutResult DomProcessingInstruction::PutByAtom(DomAtom atom, EsExportedValue& v
     case DomAtom::TextContent: {
       const WideString* text = AsString(value);
       if (!text) return EsPutResult::NeedString;
-      return DomCharacterData::SetData(*this, *text, DomCallerOf(access)) == STATUS_NO_MEMORY ? EsPutResult::NoMemory
-                                                                                              : EsPutResult::Done;
+      return RanOutOfMemory(DomCharacterData::SetData(*this, *text, DomCallerOf(access))) ? EsPutResult::NoMemory
+                                                                                          : EsPutResult::Done;
     }
     default: return DomNode::PutByAtom(atom, value, access);
   }

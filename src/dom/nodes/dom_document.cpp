@@ -44,9 +44,7 @@ EsCallResult NodeValue(DomNode& node, EsExportedValue& result) {
   return EsCallResult::Value;
 }
 
-EsCallResult FromStatus(Status status) {
-  return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
-}
+EsCallResult FromStatus(Status status) { return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value; }
 
 /// The checks of the natives that make nodes: a Document `this`, the arguments, the origin.
 std::optional<EsCallResult> CheckMaker(const DomCall& call, std::string_view arguments, EsExportedValue& result,
@@ -277,7 +275,7 @@ EsGetResult DomDocument::GetByAtom(DomAtom atom, EsExportedValue* value, const E
     case DomAtom::Doctype: {
       if (!value) return EsGetResult::Found;
       DomNode* doctype = nullptr;
-      if (GetDoctype(doctype) == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+      if (RanOutOfMemory(GetDoctype(doctype))) return EsGetResult::NoMemory;
       return FoundObject(value, doctype ? doctype->GetEngineObject() : nullptr);
     }
     case DomAtom::DocumentElement: return GetNodeResult(GetDocumentElement(), value);
@@ -305,7 +303,7 @@ EsGetResult DomDocument::GetByAtom(DomAtom atom, EsExportedValue* value, const E
     case DomAtom::Dir: {
       DomNode* element = nullptr;
       if (HtmlElement* tree_element = GetDocumentElement();
-          tree_element && NodeForElement(*tree_element, element) == STATUS_NO_MEMORY)
+          tree_element && RanOutOfMemory(NodeForElement(*tree_element, element)))
         return EsGetResult::NoMemory;
       const EsGetResult read = element ? element->GetByAtom(atom, value, access) : EsGetResult::NotFound;
       return read == EsGetResult::NotFound ? FoundText(value, u"") : read;
@@ -358,7 +356,7 @@ EsPutResult DomDocument::PutByAtom(DomAtom atom, EsExportedValue& value, const E
     case DomAtom::Dir: {
       DomNode* element = nullptr;
       if (HtmlElement* tree_element = GetDocumentElement();
-          tree_element && NodeForElement(*tree_element, element) == STATUS_NO_MEMORY)
+          tree_element && RanOutOfMemory(NodeForElement(*tree_element, element)))
         return EsPutResult::NoMemory;
       return element ? element->PutByAtom(atom, value, access) : EsPutResult::Done;
     }
@@ -372,7 +370,7 @@ EsCallResult DomDocument::createElement(const DomCall& call, EsExportedValue& re
   const bool namespace_form = maker == NameMaker::ElementNS || maker == NameMaker::AttributeNS;
   if (auto refused = CheckMaker(call, namespace_form ? "Ss" : "s", result)) return *refused;
   auto& document = static_cast<DomDocument&>(*call.This());
-  if (document.EnsureXmlDocumentInfo() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(document.EnsureXmlDocumentInfo())) return EsCallResult::NoMemory;
   const XmlVersion version = document.xml_info_ ? document.xml_info_->version : XmlVersion::Xml10;
 
   const WideString& name = *AsString(call.Argument(namespace_form ? 1 : 0));
@@ -564,7 +562,7 @@ EsCallResult DomDocument::Adopt(DomNode& node, const DomCall& call, EsExportedVa
     }
   } else {
     DomNode* parent = nested ? nested->nodes[0] : nullptr;
-    if (!parent && node.GetParentNode(parent) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (!parent && RanOutOfMemory(node.GetParentNode(parent))) return EsCallResult::NoMemory;
     if (parent) {
       const EsCallResult removed = parent->RemoveChild(node, call, result, nested);
       if (removed == EsCallResult::Restart) {
@@ -581,7 +579,7 @@ EsCallResult DomDocument::Adopt(DomNode& node, const DomCall& call, EsExportedVa
   DomRuntime* runtime = GetDomRuntime();
   const bool runtime_changes = runtime && node.GetDomRuntime() != runtime;
   if (node.GetNodeType() == DomNodeType::Attribute) {
-    if (runtime_changes && node.SetRuntime(*runtime) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (runtime_changes && RanOutOfMemory(node.SetRuntime(*runtime))) return EsCallResult::NoMemory;
     node.SetOwnerDocument(this);
     return NodeValue(node, result);
   }
@@ -595,7 +593,7 @@ EsCallResult DomDocument::Adopt(DomNode& node, const DomCall& call, EsExportedVa
         if (runtime_changes) ReleaseDocumentBound(element, new_document, old_document);
         DomNode* object = element.dom_node();
         if (!object) continue;
-        if (runtime_changes && object->SetRuntime(*runtime) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+        if (runtime_changes && RanOutOfMemory(object->SetRuntime(*runtime))) return EsCallResult::NoMemory;
         object->SetOwnerDocument(this);
       }
     }

@@ -95,7 +95,7 @@ EsGetResult DomElement::GetElementSibling(ElementStep step, EsExportedValue* val
 EsGetResult DomElement::GetKeptCollection(DomPrivateSlot slot, CollectionKind kind, EsExportedValue* value) {
   if (!value) return EsGetResult::Found;
   DomHTMLCollection* collection = nullptr;
-  if (DomHTMLCollection::Make(*this, slot, this, kind, collection) == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+  if (RanOutOfMemory(DomHTMLCollection::Make(*this, slot, this, kind, collection))) return EsGetResult::NoMemory;
   SetKeepAlive();
   return FoundObject(value, collection ? collection->GetEngineObject() : nullptr);
 }
@@ -339,13 +339,12 @@ EsCallResult DomElement::AccessAttribute(const DomCall& call, EsExportedValue& r
     case AttributeMethod::SetNS: {
       const WideString& value = *AsString(call.Argument(namespace_form ? 2 : 1));
       // A namespaced attribute keeps the prefix it was set with, which the namespace index carries.
-      if (element.SetOrRemoveAttribute(name, ns, value, call.Caller()) == STATUS_NO_MEMORY)
-        return EsCallResult::NoMemory;
+      if (RanOutOfMemory(element.SetOrRemoveAttribute(name, ns, value, call.Caller()))) return EsCallResult::NoMemory;
       return EsCallResult::Value;
     }
     case AttributeMethod::Remove:
     case AttributeMethod::RemoveNS:
-      if (element.SetOrRemoveAttribute(name, ns, std::nullopt, call.Caller()) == STATUS_NO_MEMORY)
+      if (RanOutOfMemory(element.SetOrRemoveAttribute(name, ns, std::nullopt, call.Caller())))
         return EsCallResult::NoMemory;
       return EsCallResult::Value;
   }
@@ -365,8 +364,7 @@ EsCallResult DomElement::getAttributeNode(const DomCall& call, EsExportedValue& 
     ns = uri ? DomNamespaceIndex(*uri) : NamespaceIndex::None;
   }
   DomAttr* attr = nullptr;
-  if (element.GetAttrNode(name, ns, {.attach_if_present = true}, attr) == STATUS_NO_MEMORY)
-    return EsCallResult::NoMemory;
+  if (RanOutOfMemory(element.GetAttrNode(name, ns, {.attach_if_present = true}, attr))) return EsCallResult::NoMemory;
   HtmlElement* tree_element = element.GetTreeElement();
   const bool present = tree_element && DomHasAttribute(*tree_element, name, ns);
   result = attr && present ? EsExportedValue(attr->GetEngineObject()) : EsExportedValue(nullptr);
@@ -408,19 +406,18 @@ EsCallResult DomElement::SetAttrNode(DomAttr& attr, bool namespace_form, EsExpor
 
   const AttrNamespace lookup = !namespace_form || !attr.GetUri() ? AttrNamespace() : attr.GetNamespace();
   DomAttr* old = nullptr;
-  if (GetAttrNode(attr.GetLocalName(), lookup, {.attach_if_present = true}, old) == STATUS_NO_MEMORY)
+  if (RanOutOfMemory(GetAttrNode(attr.GetLocalName(), lookup, {.attach_if_present = true}, old)))
     return EsCallResult::NoMemory;
   result = nullptr;
   if (old) {
-    if (SetOrRemoveAttribute(old->GetLocalName(), old->GetNamespace(), std::nullopt, caller) == STATUS_NO_MEMORY)
+    if (RanOutOfMemory(SetOrRemoveAttribute(old->GetLocalName(), old->GetNamespace(), std::nullopt, caller)))
       return EsCallResult::NoMemory;
     result = old->GetEngineObject();
   }
   const WideString value = attr.GetValue();
   AttachAttr(attr);
   const AttrNamespace store = attr.GetUri() ? attr.GetNamespace() : AttrNamespace(NamespaceIndex::None);
-  if (SetOrRemoveAttribute(attr.GetLocalName(), store, value, caller) == STATUS_NO_MEMORY)
-    return EsCallResult::NoMemory;
+  if (RanOutOfMemory(SetOrRemoveAttribute(attr.GetLocalName(), store, value, caller))) return EsCallResult::NoMemory;
   return EsCallResult::Value;
 }
 

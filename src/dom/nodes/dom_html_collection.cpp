@@ -171,7 +171,7 @@ EsGetResult DomHTMLCollection::GetIndex(uint32_t index, EsExportedValue* value, 
   if (!element) return EsGetResult::NotFound;
   if (!CallerMayRead(DomCallerOf(access))) return EsGetResult::SecurityError;
   if (!value) return EsGetResult::Found;
-  return ObjectOf(root_, *element, *value) == STATUS_NO_MEMORY ? EsGetResult::NoMemory : EsGetResult::Found;
+  return RanOutOfMemory(ObjectOf(root_, *element, *value)) ? EsGetResult::NoMemory : EsGetResult::Found;
 }
 
 EsGetResult DomHTMLCollection::ReadNamed(WideView name, EsExportedValue* value, DomRuntime* caller) {
@@ -182,8 +182,7 @@ EsGetResult DomHTMLCollection::ReadNamed(WideView name, EsExportedValue* value, 
     if (!first) return EsGetResult::NotFound;
     if (!allowed) return EsGetResult::SecurityError;
     if (!value) return EsGetResult::Found;
-    if (!several)
-      return ObjectOf(root_, *first, *value) == STATUS_NO_MEMORY ? EsGetResult::NoMemory : EsGetResult::Found;
+    if (!several) return RanOutOfMemory(ObjectOf(root_, *first, *value)) ? EsGetResult::NoMemory : EsGetResult::Found;
     const WideString key(name);
     if (auto kept = sub_collections_.find(key); kept != sub_collections_.end())
       return FoundObject(value, kept->second->GetEngineObject());
@@ -205,7 +204,7 @@ EsGetResult DomHTMLCollection::ReadNamed(WideView name, EsExportedValue* value, 
   if (!first) return EsGetResult::NotFound;
   if (!allowed) return EsGetResult::SecurityError;
   if (!value) return EsGetResult::Found;
-  return ObjectOf(root_, *first, *value) == STATUS_NO_MEMORY ? EsGetResult::NoMemory : EsGetResult::Found;
+  return RanOutOfMemory(ObjectOf(root_, *first, *value)) ? EsGetResult::NoMemory : EsGetResult::Found;
 }
 
 bool DomHTMLCollection::InheritsName(const EsHostAccess& access) const {
@@ -283,7 +282,7 @@ EsCallResult DomHTMLCollection::ReadNamedOrIndexed(WideView text, EsExportedValu
     HtmlElement* element = Item(*index);
     if (!element) return EsCallResult::Value;
     if (!CallerMayRead(caller)) return EsCallResult::Error;
-    return ObjectOf(root_, *element, result) == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+    return RanOutOfMemory(ObjectOf(root_, *element, result)) ? EsCallResult::NoMemory : EsCallResult::Value;
   }
   switch (ReadNamedOrOwn(text, result, caller)) {
     case EsGetResult::NoMemory: return EsCallResult::NoMemory;

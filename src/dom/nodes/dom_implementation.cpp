@@ -144,7 +144,7 @@ EsCallResult DomDOMImplementation::createDocument(const DomCall& call, EsExporte
   if (doctype) {
     if (doctype->GetTreeElement() && doctype->GetTreeElement()->parent())
       return implementation.CallThrowDomException(DomExceptionCode::NotSupported, result);
-    if (doctype->GetDomRuntime() != runtime && doctype->SetRuntime(*runtime) == STATUS_NO_MEMORY)
+    if (doctype->GetDomRuntime() != runtime && RanOutOfMemory(doctype->SetRuntime(*runtime)))
       return EsCallResult::NoMemory;
     doctype->SetOwnerDocument(document);
     if (const EsCallResult inserted = document->InsertBefore(*doctype, nullptr, call, result, nullptr);
@@ -181,7 +181,7 @@ EsCallResult DomDOMImplementation::createDocumentType(const DomCall& call, EsExp
   DomDocumentType* doctype = nullptr;
   const Status status =
       DomDocumentType::MakeNew(*call.This(), name, *AsString(call.Argument(1)), *AsString(call.Argument(2)), doctype);
-  if (IsError(status)) return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+  if (IsError(status)) return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
   result = doctype->GetEngineObject();
   return EsCallResult::Value;
 }
@@ -229,7 +229,7 @@ EsCallResult DomDOMImplementation::createHTMLDocument(const DomCall& call, EsExp
   if (!runtime || IsError(DomHTMLDocument::Make(*runtime, &implementation, {.make_root = true}, document)))
     return EsCallResult::NoMemory;
   if (const Status status = BuildHtmlDocument(*document, *AsString(call.Argument(0)), call.Caller()); IsError(status))
-    return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+    return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
   result = document->GetEngineObject();
   return EsCallResult::Value;
 }

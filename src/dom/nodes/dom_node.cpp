@@ -205,13 +205,13 @@ void DomNode::ForgetElement(HtmlElement& element) {
 
 EsGetResult DomNode::GetNodeResult(HtmlElement* element, EsExportedValue* value) {
   if (!value) return EsGetResult::Found;
-  return ObjectForElement(element, *value) == STATUS_NO_MEMORY ? EsGetResult::NoMemory : EsGetResult::Found;
+  return RanOutOfMemory(ObjectForElement(element, *value)) ? EsGetResult::NoMemory : EsGetResult::Found;
 }
 
 EsGetResult DomNode::GetNodeResult(Status (DomNode::*step)(DomNode*&), EsExportedValue* value) {
   if (!value) return EsGetResult::Found;
   DomNode* node = nullptr;
-  if ((this->*step)(node) == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+  if (RanOutOfMemory((this->*step)(node))) return EsGetResult::NoMemory;
   return FoundObject(value, node ? node->GetEngineObject() : nullptr);
 }
 
@@ -220,7 +220,7 @@ EsGetResult DomNode::GetChildNodes(EsExportedValue* value) {
   DomHTMLCollection* collection = nullptr;
   const Status status =
       DomHTMLCollection::Make(*this, DomPrivateSlot::ChildNodes, this, CollectionKind::ChildNodes, collection);
-  if (status == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+  if (RanOutOfMemory(status)) return EsGetResult::NoMemory;
   keep_alive_ = true;
   return FoundObject(value, collection ? collection->GetEngineObject() : nullptr);
 }

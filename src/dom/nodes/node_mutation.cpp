@@ -104,7 +104,7 @@ EsCallResult DomNode::CheckInsertion(DomNode& child, DomNode* reference, DomNode
     } else {
       for (HtmlElement* node = element->FirstChildActual(); node; node = node->NextSiblingActual()) {
         DomNode* top = nullptr;
-        if (NodeForElement(*node, top) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+        if (RanOutOfMemory(NodeForElement(*node, top))) return EsCallResult::NoMemory;
         if (!DocumentAccepts(document, *top, replaced, doctypes))
           return Throw(*this, DomExceptionCode::HierarchyRequest, result);
       }
@@ -144,7 +144,7 @@ EsCallResult DomNode::InsertBefore(DomNode& child, DomNode* reference, const Dom
       if (!current) {
         HtmlElement* first = container ? container->FirstChildActual() : nullptr;
         if (!first) break;
-        if (NodeForElement(*first, current) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+        if (RanOutOfMemory(NodeForElement(*first, current))) return EsCallResult::NoMemory;
       }
       const EsCallResult inserted = InsertBefore(*current, reference, call, result, nested);
       if (inserted == EsCallResult::Restart) return suspend(InsertStep::FragmentChild, current);
@@ -163,7 +163,7 @@ EsCallResult DomNode::InsertBefore(DomNode& child, DomNode* reference, const Dom
     nested = nullptr;
   }
   DomNode* old_parent = step == InsertStep::Removing ? current : nullptr;
-  if (!old_parent && step != InsertStep::Removing && child.GetParentNode(old_parent) == STATUS_NO_MEMORY)
+  if (!old_parent && step != InsertStep::Removing && RanOutOfMemory(child.GetParentNode(old_parent)))
     return EsCallResult::NoMemory;
   // The listeners of the removal run before the node leaves, and those of what changed after it is back in: nothing
   // runs between. Should the removal wait for its listeners, the move is made again once they have run.
@@ -182,8 +182,8 @@ EsCallResult DomNode::InsertBefore(DomNode& child, DomNode* reference, const Dom
       return checked;
   }
   if (const Status status = InsertIntoTree(child, reference, call.Caller()); IsError(status))
-    return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
-  if (FireInsertEvents(child, CallingThread(call)) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
+  if (RanOutOfMemory(FireInsertEvents(child, CallingThread(call)))) return EsCallResult::NoMemory;
   if (IsCallerBlocked(call)) return suspend(InsertStep::Finished, nullptr);
   return FoundResult(child, result);
 }
@@ -205,7 +205,7 @@ EsCallResult DomNode::RemoveChild(DomNode& child, const DomCall& call, EsExporte
     return Throw(*this, DomExceptionCode::NotFound, result);
 
   if (!state) {
-    if (FireRemoveEvents(child, CallingThread(call)) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (RanOutOfMemory(FireRemoveEvents(child, CallingThread(call)))) return EsCallResult::NoMemory;
     if (IsCallerBlocked(call)) {
       NodeRestartState* waiting = NewState(call);
       if (!waiting) return EsCallResult::NoMemory;
@@ -215,8 +215,8 @@ EsCallResult DomNode::RemoveChild(DomNode& child, const DomCall& call, EsExporte
     }
   }
   if (const Status status = RemoveFromTree(child, call.Caller()); IsError(status))
-    return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
-  if (FireSubtreeModified(CallingThread(call)) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
+  if (RanOutOfMemory(FireSubtreeModified(CallingThread(call)))) return EsCallResult::NoMemory;
   return FoundResult(child, result);
 }
 
@@ -235,7 +235,7 @@ EsCallResult DomNode::ReplaceChild(DomNode& child, DomNode& old_child, const Dom
       return Throw(*this, DomExceptionCode::HierarchyRequest, result);
     if (&child == &old_child) {
       DomNode* parent = nullptr;
-      if (child.GetParentNode(parent) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+      if (RanOutOfMemory(child.GetParentNode(parent))) return EsCallResult::NoMemory;
       return parent == this ? FoundResult(old_child, result) : Throw(*this, DomExceptionCode::NotFound, result);
     }
     HtmlElement* old_element = old_child.GetTreeElement();
@@ -251,7 +251,7 @@ EsCallResult DomNode::ReplaceChild(DomNode& child, DomNode& old_child, const Dom
   NodeRestartState* nested = state ? TakeNested(*state) : nullptr;
 
   if (step == ReplaceStep::Remove) {
-    if (!state && old_child.GetNextSibling(next) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (!state && RanOutOfMemory(old_child.GetNextSibling(next))) return EsCallResult::NoMemory;
     const EsCallResult removed = RemoveChild(old_child, call, result, nested);
     if (removed == EsCallResult::Restart) return suspend(ReplaceStep::Remove, next);
     if (removed != EsCallResult::Value) return removed;
@@ -393,7 +393,7 @@ EsCallResult DomNode::RemoveAllChildren(const DomCall& call, EsExportedValue& re
       if (!child) {
         HtmlElement* first = container->FirstChildActual();
         if (!first) break;
-        if (NodeForElement(*first, child) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+        if (RanOutOfMemory(NodeForElement(*first, child))) return EsCallResult::NoMemory;
       }
       const EsCallResult removed = RemoveChild(*child, call, result, nested);
       if (removed == EsCallResult::Restart) {
@@ -475,7 +475,7 @@ EsPutResult DomNode::SetTextContent(EsExportedValue& value, const EsHostAccess& 
     offset += piece.size();
     DomText* node = nullptr;
     if (const Status status = DomText::Make(*this, piece, node); IsError(status))
-      return status == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
+      return RanOutOfMemory(status) ? EsPutResult::NoMemory : EsPutResult::Done;
     const EsCallResult inserted = InsertBefore(*node, nullptr, call, result, nullptr);
     if (inserted == EsCallResult::Restart) {
       if (!state && !(state = NewState(call))) return EsPutResult::NoMemory;
@@ -524,9 +524,9 @@ EsCallResult DomNode::Normalize(const DomCall& call, EsExportedValue& result, No
       continue;
     }
     DomNode* node = nullptr;
-    if (NodeForElement(*element, node) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (RanOutOfMemory(NodeForElement(*element, node))) return EsCallResult::NoMemory;
     DomNode* parent = nullptr;
-    if (node->GetParentNode(parent) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (RanOutOfMemory(node->GetParentNode(parent))) return EsCallResult::NoMemory;
     if (!parent) break;
     HtmlElement* following = element->NextSiblingActual();
     if (GetDomTextContent(*element).empty()) {
@@ -544,10 +544,10 @@ EsCallResult DomNode::Normalize(const DomCall& call, EsExportedValue& result, No
         merged += GetDomTextContent(*sibling);
       auto& text = static_cast<DomCharacterData&>(*node);
       if (const Status status = text.AppendData(merged, call.Caller(), CallingThread(call)); IsError(status))
-        return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+        return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
       while ((following = element->NextSiblingActual()) && following->IsTextOrGroup() && !following->IsCdata()) {
         DomNode* sibling = nullptr;
-        if (NodeForElement(*following, sibling) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+        if (RanOutOfMemory(NodeForElement(*following, sibling))) return EsCallResult::NoMemory;
         const EsCallResult removed = parent->RemoveChild(*sibling, call, result, nullptr);
         if (removed == EsCallResult::Restart) return suspend(node);
         if (removed != EsCallResult::Value) return removed;

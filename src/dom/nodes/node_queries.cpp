@@ -138,7 +138,7 @@ EsCallResult DomNode::cloneNode(const DomCall& call, EsExportedValue& result) {
   const bool deep = std::get<bool>(call.Argument(0));
   DomDocument* document = node.GetOwnerDocument();
   const auto done = [&](Status status, DomNode* copy) {
-    if (IsError(status)) return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+    if (IsError(status)) return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
     result = copy->GetEngineObject();
     return EsCallResult::Value;
   };

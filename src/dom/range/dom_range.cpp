@@ -404,7 +404,7 @@ EsCallResult DomRange::toString(const DomCall& call, EsExportedValue& result) {
   DomRange& range = *RangeOf(call);
   if (range.detached_) return DomThrow(range, DomExceptionCode::InvalidState, result);
   WideString text;
-  if (range.GetText(text) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(range.GetText(text))) return EsCallResult::NoMemory;
   result = std::move(text);
   return EsCallResult::Value;
 }
@@ -490,7 +490,7 @@ EsCallResult DomRange::createContextualFragment(const DomCall& call, EsExportedV
     FramesDocument* frames = environment->GetFramesDocument();
     LogicalDocument* logical = frames ? frames->GetLogicalDocument() : nullptr;
     XmlNamespaceChain namespaces;
-    if (context_element && XmlNamespaceDeclarationsOfElement(namespaces, *context_element) == STATUS_NO_MEMORY)
+    if (context_element && RanOutOfMemory(XmlNamespaceDeclarationsOfElement(namespaces, *context_element)))
       return EsCallResult::NoMemory;
     LSParsedText parsed;
     if (logical) parsed = LSParseText(*logical, markup, document.GetUrl(), true, namespaces);

@@ -172,7 +172,7 @@ EsCallResult DomSelection::getRangeAt(const DomCall& call, EsExportedValue& resu
   DomSelection& selection = *SelectionOf(call);
   Status status = STATUS_OK;
   DomRange* range = selection.GetRange(status);
-  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(status)) return EsCallResult::NoMemory;
   if (!range) {
     // Without a selection, a collapsed range where the frame's current element is.
     range = DomRange::Make(selection.document_);
@@ -230,7 +230,7 @@ EsCallResult DomSelection::extend(const DomCall& call, EsExportedValue& result) 
   Status status = STATUS_OK;
   bool backward = false;
   DomRange* range = selection.GetRange(status, &backward);
-  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(status)) return EsCallResult::NoMemory;
   const std::optional<RangeBoundary> point = ValidPoint(selection, call, selection.document_);
   if (!range || !point) return DomReturnUndefined(result);
   // The focus moves; a focus that passes the anchor collapses the selection onto itself.
@@ -251,7 +251,7 @@ EsCallResult DomSelection::collapseTo(const DomCall& call, EsExportedValue& resu
   Status status = STATUS_OK;
   bool backward = false;
   DomRange* range = selection.GetRange(status, &backward);
-  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(status)) return EsCallResult::NoMemory;
   if (!range) return DomReturnUndefined(result);
   const RangeBoundary point = end == CollapseEnd::End ? range->end() : range->start();
   range->SetStart(point);
@@ -293,7 +293,7 @@ EsCallResult DomSelection::toString(const DomCall& call, EsExportedValue& result
   DomRange* range = SelectionOf(call)->GetRange(status);
   WideString text;
   if (range) status = range->GetText(text);
-  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(status)) return EsCallResult::NoMemory;
   result = std::move(text);
   return EsCallResult::Value;
 }
@@ -303,7 +303,7 @@ EsCallResult DomWindowGetSelection(const DomCall& call, EsExportedValue& result)
   DomEnvironment* environment = window ? window->GetEnvironment() : nullptr;
   if (!environment) return DomReturnUndefined(result);
   // The document's object is made on first use, and a page may ask for its selection before it names the document.
-  if (environment->EnsureDocument() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(environment->EnsureDocument())) return EsCallResult::NoMemory;
   DomDocument* document = environment->GetDocument();
   if (!document) return DomReturnUndefined(result);
   if (!DomObject::CheckRuntimeAccess(*document, call.Caller())) return EsCallResult::Error;

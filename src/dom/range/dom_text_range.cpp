@@ -163,7 +163,7 @@ EsPutResult DomTextRange::PutByAtom(DomAtom atom, EsExportedValue& value, const 
   WideString replaced = text_.substr(0, start);
   replaced += *text;
   replaced += WideView(text_).substr(end);
-  if (DomSetValue(*control, element_->GetDocumentContext(), replaced) == STATUS_NO_MEMORY) return EsPutResult::NoMemory;
+  if (RanOutOfMemory(DomSetValue(*control, element_->GetDocumentContext(), replaced))) return EsPutResult::NoMemory;
   start_ = end_ = start + Length(*text);
   if (FormValue* form_value = control->GetFormValue()) form_value->SetCaretPosition(*control, start_);
   text_ = DomGetValue(*control, element_->GetDocumentContext());
@@ -216,7 +216,7 @@ EsCallResult DomTextRange::select(const DomCall& call, EsExportedValue& result) 
   FramesDocument* frames = range.element_->GetFramesDocument();
   HtmlDocument* interaction = frames ? frames->GetHtmlDocument() : nullptr;
   if (interaction) {
-    if (frames->Reflow() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (RanOutOfMemory(frames->Reflow())) return EsCallResult::NoMemory;
     if (control->IsFocusable(frames) && interaction->GetCurrentElement() != control) interaction->FocusElement(control);
   }
   if (FormValue* value = control->GetFormValue()) value->SetCaretPosition(*control, range.end_);
@@ -287,7 +287,7 @@ EsCallResult DomTextRange::moveToElementText(const DomCall& call, EsExportedValu
   while (body && !body->IsMatchingType(T::Body)) body = body->ParentActual();
   if (!body) return DomReturnUndefined(result);
   DomNode* body_node = nullptr;
-  if (range.document_.NodeForElement(*body, body_node) == STATUS_NO_MEMORY || !body_node) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(range.document_.NodeForElement(*body, body_node)) || !body_node) return EsCallResult::NoMemory;
   if (!range.range_ && !(range.range_ = DomRange::Make(range.document_))) return EsCallResult::NoMemory;
   range.element_ = body_node;
   range.parent_element_ = node;
@@ -336,7 +336,7 @@ EsCallResult DomDocumentSelection::createRange(const DomCall& call, EsExportedVa
   }
   if (!element) return DomReturnUndefined(result);
   DomNode* node = nullptr;
-  if (document.NodeForElement(*element, node) == STATUS_NO_MEMORY || !node) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(document.NodeForElement(*element, node)) || !node) return EsCallResult::NoMemory;
   DomTextRange* range = DomTextRange::Make(document, *node, true);
   if (!range) return EsCallResult::NoMemory;
   return Object(result, range);
@@ -375,7 +375,7 @@ EsCallResult DomControlSelect(const DomCall& call, EsExportedValue& result) {
   HtmlElement* control = node.GetTreeElement();
   if (!control || !control->IsAnyOf(T::Input, T::Textarea)) return EsCallResult::Value;
   FramesDocument* frames = node.GetFramesDocument();
-  if (frames && frames->Reflow() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (frames && RanOutOfMemory(frames->Reflow())) return EsCallResult::NoMemory;
   SetSelectionOf(*control, 0, Length(DomGetValue(*control, node.GetDocumentContext())));
   if (frames) {
     EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;

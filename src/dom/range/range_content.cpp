@@ -332,7 +332,7 @@ EsCallResult RangeContentOperation::RunText(const Step& step, const DomCall& cal
     WideString rest = data;
     rest.erase(from, to - from);
     const DomTextChange change{DomTextChange::Kind::Delete, from, to - from, 0};
-    if (DomCharacterData::SetData(container, rest, call.Caller(), &change) == STATUS_NO_MEMORY)
+    if (RanOutOfMemory(DomCharacterData::SetData(container, rest, call.Caller(), &change)))
       return EsCallResult::NoMemory;
   }
   if (mode_ != ContentMode::Delete) {

@@ -244,7 +244,7 @@ ScriptStart ScriptElementListImpl::RunPrecompiled(HtmlElement& script, std::stri
   std::unique_ptr<EsProgram> program;
   const Status status =
       EsLoadPrecompiledProgram(file, ScriptPrefs::Get().Latin1(ScriptStringPref::PrecompiledScriptPrefix), program);
-  if (status == STATUS_NO_MEMORY) return ScriptStart::NoMemory;
+  if (RanOutOfMemory(status)) return ScriptStart::NoMemory;
   if (!program) {
     const Url source_url = GetScriptUrl(script);
     ReportNotStarted(source_url.IsEmpty() ? document->GetUrl() : source_url, kRefusedPrecompiledScript);
@@ -290,7 +290,7 @@ ScriptStart ScriptElementListImpl::StartScript(HtmlElement& script, std::unique_
     entry->thread = nullptr;
     IgnoreStatus(RemoveScriptElement(script));
   }
-  return status == STATUS_NO_MEMORY ? ScriptStart::NoMemory : ScriptStart::NotStarted;
+  return RanOutOfMemory(status) ? ScriptStart::NoMemory : ScriptStart::NotStarted;
 }
 
 void ScriptElementListImpl::ContinueParsing(HtmlElement* finished) {
@@ -463,7 +463,7 @@ Status ScriptElementListImpl::CancelAll() {
     ScriptScheduler* scheduler = thread ? thread->GetScheduler() : nullptr;
     if (thread && !entry->foreign_writer && scheduler && entry->listener) {
       // Cancelling the thread tells the listener, which removes the entry.
-      out_of_memory |= scheduler->CancelThread(*thread) == STATUS_NO_MEMORY;
+      out_of_memory |= RanOutOfMemory(scheduler->CancelThread(*thread));
       if (entries_.First() == entry) Delete(*entry);
       continue;
     }

@@ -720,7 +720,7 @@ EsCallResult DomSVGElement::SetTrait(const DomCall& call, EsExportedValue& resul
   }
   if (IsError(status)) return TraitWriteFailed(*self, status, result);
   status = self->SetOrRemoveAttribute(trait.name, trait.ns, text, call.Caller());
-  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(status)) return EsCallResult::NoMemory;
   return DomReturnUndefined(result);
 }
 

@@ -71,7 +71,7 @@ EsGetResult DomSVGElementInstance::GetName(WideView name, EsExportedValue* value
   if (name == u"correspondingUseElement") {
     if (!value) return EsGetResult::Found;
     HtmlElement* use = element ? SvgGetCorrespondingUseElement(*element) : nullptr;
-    return ObjectForElement(use, *value) == STATUS_NO_MEMORY ? EsGetResult::NoMemory : EsGetResult::Found;
+    return RanOutOfMemory(ObjectForElement(use, *value)) ? EsGetResult::NoMemory : EsGetResult::Found;
   }
   return DomNode::GetName(name, value, access);
 }

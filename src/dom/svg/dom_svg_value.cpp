@@ -326,7 +326,7 @@ EsCallResult DomSvgValue::EditPath(const DomCall& call, EsExportedValue& result,
       case GetSegmentParam: break;
     }
   });
-  if (edited == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(edited)) return EsCallResult::NoMemory;
   if (method != GetSegment && method != GetSegmentParam) return DomReturnUndefined(result);
   const uint32_t index = call.IntegerArgument<uint32_t>(0);
   const SvgPathSegmentList& list = path.list();

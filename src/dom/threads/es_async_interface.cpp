@@ -94,7 +94,7 @@ class EsAsyncInterface::MethodContinuation final : public EsThreadListener {
         const Status status = CallFound(**function, thread);
         if (status == STATUS_OK) return STATUS_OK;  // the call's own listener reports
         outcome = status == STATUS_SCRIPT_NOT_STARTED ? Outcome::Cancelled
-                  : status == STATUS_NO_MEMORY        ? Outcome::NoMemory
+                  : RanOutOfMemory(status)            ? Outcome::NoMemory
                                                       : Outcome::Failed;
       }
     }

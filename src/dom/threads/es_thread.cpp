@@ -170,7 +170,7 @@ Status EsThread::Signal(enum Signal signal) {
   bool out_of_memory = false;
   for (EsThreadListener* listener : told) {
     if (present(listener) != listeners_.end())
-      out_of_memory |= listener->OnSignal(*this, static_cast<int>(signal)) == STATUS_NO_MEMORY;
+      out_of_memory |= RanOutOfMemory(listener->OnSignal(*this, static_cast<int>(signal)));
   }
   if (signal != Signal::Notice) {
     signalled_ = true;

@@ -267,7 +267,7 @@ bool ScriptScheduler::CanAddTerminatingAction(bool final_only) const {
 Status ScriptScheduler::OnTerminatingThreadAdded(EsTerminatingActionThread& thread) {
   Status status = STATUS_OK;
   for (EsThread& each : runnable_) {
-    if (each.Signal(EsThread::Signal::Notice) == STATUS_NO_MEMORY) status = STATUS_NO_MEMORY;
+    if (RanOutOfMemory(each.Signal(EsThread::Signal::Notice))) status = STATUS_NO_MEMORY;
   }
   if (document_ && IsOk(status)) {
     // Every document inside this one unloads first, and holds the thread until it has.
@@ -276,10 +276,10 @@ Status ScriptScheduler::OnTerminatingThreadAdded(EsTerminatingActionThread& thre
       if (!scheduler) continue;
       const Status queued =
           TrapFrame::Run([&] { return scheduler->AddTerminatingAction(std::make_unique<EsWaitAction>(thread)); });
-      if (queued == STATUS_NO_MEMORY) status = STATUS_NO_MEMORY;
+      if (RanOutOfMemory(queued)) status = STATUS_NO_MEMORY;
     }
   }
-  if (status == STATUS_NO_MEMORY) {
+  if (RanOutOfMemory(status)) {
     RemoveAll();
     return status;
   }
@@ -339,7 +339,7 @@ void ScriptScheduler::NotifyIdle() {
 
 Status ScriptScheduler::CancelThread(EsThread& thread) {
   if (removing_) return STATUS_OK;
-  bool out_of_memory = thread.Signal(EsThread::Signal::Cancelled) == STATUS_NO_MEMORY;
+  bool out_of_memory = RanOutOfMemory(thread.Signal(EsThread::Signal::Cancelled));
   // Threads in front of this one that interrupt it go first.
   for (EsThread* before = thread.Previous(); before && thread.GetInterrupterCount() > 0;) {
     EsThread* next = before->Previous();
@@ -347,7 +347,7 @@ Status ScriptScheduler::CancelThread(EsThread& thread) {
       if (before->IsSignalled()) {
         before->SetInterruptedThread(nullptr);
       } else {
-        out_of_memory |= CancelThread(*before) == STATUS_NO_MEMORY;
+        out_of_memory |= RanOutOfMemory(CancelThread(*before));
         next = thread.Previous();
       }
     }
@@ -362,7 +362,7 @@ Status ScriptScheduler::CancelThread(EsThread& thread) {
     delete &thread;
     if (was_current) {
       current_ = runnable_.First();
-      out_of_memory |= PostRunMessage() == STATUS_NO_MEMORY;
+      out_of_memory |= RanOutOfMemory(PostRunMessage());
     }
     if (runnable && runnable_.IsEmpty()) NotifyIdle();
   }
@@ -559,7 +559,7 @@ Status ScriptScheduler::RunThreads(int& steps) {
         const bool failed = thread.IsFailed() || IsError(error);
         const Status signalled = TrapFrame::Run(
             [&] { return thread.Signal(failed ? EsThread::Signal::Failed : EsThread::Signal::Finished); });
-        if (signalled == STATUS_NO_MEMORY) error = STATUS_NO_MEMORY;
+        if (RanOutOfMemory(signalled)) error = STATUS_NO_MEMORY;
       }
       if (!thread.Previous()) {
         thread.ListElement<EsThread>::Unlink();

@@ -125,7 +125,7 @@ NodeFilterVerdict TraversalMove::Judge(DomNode& node) {
 
 DomNode* TraversalMove::Navigate(DomNode& node, Status (DomNode::*step)(DomNode*&)) {
   DomNode* next = nullptr;
-  if ((node.*step)(next) == STATUS_NO_MEMORY) out_of_memory_ = true;
+  if (RanOutOfMemory((node.*step)(next))) out_of_memory_ = true;
   return out_of_memory_ ? nullptr : next;
 }
 

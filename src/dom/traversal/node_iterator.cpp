@@ -42,13 +42,13 @@ Status PrecedingIn(DomNode& root, DomNode& node, DomNode*& found) {
 
 DomNode* TraversalMove::Following(DomNode& node, bool skip_children) {
   DomNode* found = nullptr;
-  if (runner_.root && FollowingIn(*runner_.root, node, skip_children, found) == STATUS_NO_MEMORY) out_of_memory_ = true;
+  if (runner_.root && RanOutOfMemory(FollowingIn(*runner_.root, node, skip_children, found))) out_of_memory_ = true;
   return out_of_memory_ ? nullptr : found;
 }
 
 DomNode* TraversalMove::Preceding(DomNode& node) {
   DomNode* found = nullptr;
-  if (runner_.root && PrecedingIn(*runner_.root, node, found) == STATUS_NO_MEMORY) out_of_memory_ = true;
+  if (runner_.root && RanOutOfMemory(PrecedingIn(*runner_.root, node, found))) out_of_memory_ = true;
   return out_of_memory_ ? nullptr : found;
 }
 

@@ -175,7 +175,7 @@ Status UserJsManager::RunScripts(bool second_pass) {
   EsThread* waiting = ReleaseWaitingThread();
   for (const std::shared_ptr<UserJsScript>& script : scripts_) {
     if (script->IsGreasemonkey() != second_pass || (secure && !script->IsAllowedOnSecurePages())) continue;
-    if (const Status status = RunScript(*script, waiting); status == STATUS_NO_MEMORY) return status;
+    if (const Status status = RunScript(*script, waiting); RanOutOfMemory(status)) return status;
   }
   if (std::exchange(run_again_, false)) return RunScripts(true);
   return STATUS_OK;

@@ -99,7 +99,7 @@ Status LoadFile(WideView path, bool greasemonkey, std::vector<std::shared_ptr<Us
   // A file that does not decode, has a pattern that does not compile or a syntax error is passed over.
   std::shared_ptr<UserJsScript> script;
   if (const Status status = UserJsScript::Load(bytes, path, file_time, greasemonkey, script); IsError(status))
-    return status == STATUS_NO_MEMORY ? status : STATUS_OK;
+    return OnlyMemoryMatters(status);
   UserJsScriptList::Add(script);
   scripts.push_back(std::move(script));
   return STATUS_OK;

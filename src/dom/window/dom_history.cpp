@@ -121,7 +121,7 @@ EsCallResult DomHistory::Step(const DomCall& call, EsExportedValue& result, Hist
   auto go = [tab, target] { tab->SetCurrentHistoryNumber(target, true); };
   const Status status =
       environment.GetScheduler().AddTerminatingAction(std::make_unique<EsHistoryStepAction>(std::move(go)));
-  return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+  return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
 }
 
 }  // namespace torvi

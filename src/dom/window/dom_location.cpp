@@ -177,8 +177,8 @@ EsPutResult DomLocation::PutByAtom(DomAtom atom, EsExportedValue& value, const E
   method_call_ = method_call;
   replace_ = replace;
   EsThread* thread = caller ? caller->GetCurrentThread() : nullptr;
-  return DecideNavigation(url, base, thread, atom == DomAtom::Hash) == STATUS_NO_MEMORY ? EsPutResult::NoMemory
-                                                                                        : EsPutResult::Done;
+  return RanOutOfMemory(DecideNavigation(url, base, thread, atom == DomAtom::Hash)) ? EsPutResult::NoMemory
+                                                                                    : EsPutResult::Done;
 }
 
 Status DomLocation::DecideNavigation(const Url& url, const Url& base, EsThread* thread, bool hash_write) {

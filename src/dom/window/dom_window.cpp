@@ -175,7 +175,7 @@ EsGetResult DomWindow::GetWindowProxyOf(DocumentManager* manager, EsExportedValu
   if (!value) return EsGetResult::Found;
   EsObject* proxy = nullptr;
   const Status status = GetWindowProxy(*manager).GetWindowProxyObject(proxy);
-  if (status == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+  if (RanOutOfMemory(status)) return EsGetResult::NoMemory;
   return Found(value, proxy ? EsExportedValue(proxy) : EsExportedValue(nullptr));
 }
 
@@ -259,7 +259,7 @@ EsGetResult DomWindow::GetNamedElement(WideView name, EsExportedValue* value, co
   if (document->SearchNamedElements(name, {NameKind::Id, NameKind::Name}).empty()) return EsGetResult::NotFound;
   DomHTMLCollection* named = nullptr;
   const Status status = GetNamedElements(named);
-  if (status == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+  if (RanOutOfMemory(status)) return EsGetResult::NoMemory;
   if (!named) return EsGetResult::NotFound;
   return named->ReadNamed(name, value, DomCallerOf(access));
 }
@@ -366,7 +366,7 @@ EsGetResult DomWindow::GetByAtom(DomAtom atom, EsExportedValue* value, const EsH
     EsObject* object = nullptr;
     const Status status = atom == DomAtom::Document ? GetDocumentReference(environment_, object)
                                                     : GetLocationReference(environment_, object);
-    if (status == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+    if (RanOutOfMemory(status)) return EsGetResult::NoMemory;
     return Found(value, object ? EsExportedValue(object) : nullptr);
   }
   if (std::optional<EsGetResult> found = GetRelatedWindow(atom, value, *document, access)) return *found;
@@ -430,7 +430,7 @@ EsGetResult DomWindow::GetFrameElement(DocumentManager& manager, EsExportedValue
   DomEnvironment& parent_environment = *parent->GetScripts().GetDomEnvironment();
   if (!CheckRuntimes(&parent_environment.GetRuntime(), caller)) return EsGetResult::SecurityError;
   DomNode* node = nullptr;
-  if (parent_environment.GetNodeObject(*frame->GetElement(), node) == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+  if (RanOutOfMemory(parent_environment.GetNodeObject(*frame->GetElement(), node))) return EsGetResult::NoMemory;
   return Found(value, node && node->GetEngineObject() ? EsExportedValue(node->GetEngineObject()) : nullptr);
 }
 
@@ -474,7 +474,7 @@ std::optional<EsGetResult> DomWindow::GetGeometry(DomAtom atom, EsExportedValue*
       kGeometry, [atom](const GeometryPair& row) { return row.first == atom || row.second == atom; });
   if (pair == std::end(kGeometry)) return std::nullopt;
   if (!value) return EsGetResult::Found;
-  if (document.Reflow() == STATUS_NO_MEMORY) RaiseError(STATUS_NO_MEMORY);
+  if (RanOutOfMemory(document.Reflow())) RaiseError(STATUS_NO_MEMORY);
   const Point read = pair->read(document);
   return Found(value, Number(atom == pair->first ? read.x : read.y));
 }
@@ -497,7 +497,7 @@ EsPutResult DomWindow::PutByAtom(DomAtom atom, EsExportedValue& value, const EsH
     case DomAtom::Location: {
       if (!std::holds_alternative<WideString>(value)) return EsPutResult::NeedString;
       EsObject* location = nullptr;
-      if (GetLocationReference(environment_, location) == STATUS_NO_MEMORY) return EsPutResult::NoMemory;
+      if (RanOutOfMemory(GetLocationReference(environment_, location))) return EsPutResult::NoMemory;
       DomObject* target = DomObject::FromEngineObject(location);
       return target ? target->PutByAtom(DomAtom::Href, value, access) : EsPutResult::Done;
     }
@@ -533,7 +533,7 @@ Status DomWindow::EnumerateAtoms(std::vector<WideString>& names, EsHostRuntime& 
   if (status != STATUS_OK) return status;
   if (environment_.GetFramesDocument()) {
     DomHTMLCollection* named = nullptr;
-    if (GetNamedElements(named) == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
+    if (RanOutOfMemory(GetNamedElements(named))) return STATUS_NO_MEMORY;
     if (named) named->AppendMemberNames(names);
   }
   for (const FrameElement* frame : GetFrames()) {

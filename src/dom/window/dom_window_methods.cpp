@@ -101,7 +101,7 @@ EsCallResult Close(const DomCall& call, EsExportedValue& result) {
   // The window goes once the scripts queued before the call, and its unload handlers, have run.
   const Status status = window->GetDomEnvironment().GetScheduler().AddTerminatingAction(
       std::make_unique<EsCloseWindowAction>(tab.GetMessageHandler(), tab.GetId(), done), thread);
-  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(status)) return EsCallResult::NoMemory;
   if (!wait || wait->IsOver()) return DomReturnUndefined(result);
   return DomCall::Suspend(result, *wait->GetEngineObject());
 }
@@ -152,7 +152,7 @@ EsCallResult SetDocument(const DomCall& call, EsExportedValue& result) {
       environment.GetFramesDocument() ? environment.GetFramesDocument()->GetLogicalDocument() : nullptr;
   if (!logical || !logical->root()) return DomReturnUndefined(result);
   if (const Status made = environment.EnsureDocument(); made != STATUS_OK)
-    return made == STATUS_NO_MEMORY ? EsCallResult::NoMemory : DomReturnUndefined(result);
+    return RanOutOfMemory(made) ? EsCallResult::NoMemory : DomReturnUndefined(result);
   DomDocument& current = *environment.GetDocument();
 
   const EsCallResult removed = current.RemoveAllChildren(call, result, state);
@@ -168,18 +168,18 @@ EsCallResult SetDocument(const DomCall& call, EsExportedValue& result) {
   if (HtmlElement* own_root = shown->GetRootElement()) {
     for (HtmlElement* child = own_root->FirstChildActual(); child; child = child->NextSiblingActual()) {
       DomNode* node = nullptr;
-      if (shown->NodeForElement(*child, node) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+      if (RanOutOfMemory(shown->NodeForElement(*child, node))) return EsCallResult::NoMemory;
       if (node) children.push_back(node);
     }
   }
   for (DomNode* child : children) {
-    if (shown->RemoveFromTree(*child, call.Caller()) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (RanOutOfMemory(shown->RemoveFromTree(*child, call.Caller()))) return EsCallResult::NoMemory;
   }
-  if (environment.SetDocumentObject(*shown) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(environment.SetDocumentObject(*shown))) return EsCallResult::NoMemory;
   current.ClearRootElement();
-  if (shown->SetRootElement(logical->root()) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(shown->SetRootElement(logical->root()))) return EsCallResult::NoMemory;
   for (DomNode* child : children) {
-    if (shown->InsertIntoTree(*child, nullptr, call.Caller()) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (RanOutOfMemory(shown->InsertIntoTree(*child, nullptr, call.Caller()))) return EsCallResult::NoMemory;
   }
   return DomReturnUndefined(result);
 }
@@ -245,7 +245,7 @@ EsCallResult MoveResizeScroll(const DomCall& call, EsExportedValue& result, Wind
   } else if (resizes) {
     tab.SetOuterSize({current.x, current.y});
   } else {
-    if (document->Reflow() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (RanOutOfMemory(document->Reflow())) return EsCallResult::NoMemory;
     document->GetViewPosition().ScrollTo(current.x, current.y);
   }
   return EsCallResult::ValueThenYield;

@@ -40,7 +40,7 @@ struct OpenArguments {
 /// the caller's window.
 EsCallResult ProxyResult(DocumentManager& manager, EsExportedValue& result, DomWindow* caller = nullptr) {
   EsObject* proxy = nullptr;
-  if (GetWindowProxy(manager).GetWindowProxyObject(proxy, caller) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(GetWindowProxy(manager).GetWindowProxyObject(proxy, caller))) return EsCallResult::NoMemory;
   result = proxy ? EsExportedValue(proxy) : EsExportedValue(nullptr);
   return EsCallResult::Value;
 }
@@ -67,7 +67,7 @@ EsCallResult OpenInTarget(DomWindow& window, DocumentManager& target, const Open
   const FramesDocument& caller = *window.GetDomEnvironment().GetFramesDocument();
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
   if (FramesDocument* shown = target.GetCurrentDocument()) {
-    if (shown->GetScripts().ConstructScriptEnvironment() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (RanOutOfMemory(shown->GetScripts().ConstructScriptEnvironment())) return EsCallResult::NoMemory;
     if (DomEnvironment* environment = shown->GetScripts().GetDomEnvironment()) {
       const auto standing = static_cast<DomWindow&>(environment->GetWindow()).GetStanding(call.Caller());
       const bool script = arguments.url.GetScheme() == SchemeType::Javascript;

@@ -103,7 +103,7 @@ EsCallResult DomWindowClearTimer(const DomCall& call, EsExportedValue& result) {
   const double* id = call.Count() >= 1 ? std::get_if<double>(&call.Argument(0)) : nullptr;
   if (id && *id >= 0) {
     const Status status = window.GetDomEnvironment().GetScheduler().CancelTimeout(SaturateCast<uint32_t>(*id));
-    if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (RanOutOfMemory(status)) return EsCallResult::NoMemory;
   }
   return DomReturnUndefined(result);
 }

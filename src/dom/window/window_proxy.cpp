@@ -31,7 +31,7 @@ class FrameWindowResolver final : public DomProxyResolver {
     target = nullptr;
     if (!document) return STATUS_OK;
     const Status status = document->GetScripts().ConstructScriptEnvironment();
-    if (status == STATUS_NO_MEMORY) return status;
+    if (RanOutOfMemory(status)) return status;
     DomEnvironment* environment = document->GetScripts().GetDomEnvironment();
     if (!environment) return STATUS_OK;
     target = &environment->GetWindow();

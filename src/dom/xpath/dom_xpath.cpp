@@ -328,7 +328,7 @@ class CompileAndRunCall {
 
   /// What the resolver of script gave for the prefix it was asked.
   std::optional<EsCallResult> TakeResolverAnswer(EsExportedValue& result) {
-    if (asking_->status() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (RanOutOfMemory(asking_->status())) return EsCallResult::NoMemory;
     if (asking_->has_exception()) {
       result = asking_->exception();
       return EsCallResult::Exception;
