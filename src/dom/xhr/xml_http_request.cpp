@@ -307,7 +307,7 @@ Status DomXMLHttpRequest::MakeResponseDocument(const Url& url, bool parse) {
   DomXMLDocument* document = nullptr;
   // A response that is not well-formed XML, or none at all, leaves the document empty.
   const Status status = LSParseDocument(environment_, parse ? WideView(response_text_) : WideView(), url, document);
-  if (status == STATUS_NO_MEMORY) return status;
+  if (RanOutOfMemory(status)) return status;
   if (!document) {
     DomRuntime* runtime = GetDomRuntime();
     if (!runtime) return STATUS_ERROR;
@@ -348,7 +348,7 @@ EsCallResult DomXMLHttpRequest::open(const DomCall& call, EsExportedValue& resul
   self.response_text_.clear();
   self.response_document_ = nullptr;
   self.response_headers_.reset();
-  if (self.SetReadyState(kOpened, CurrentThread(call)) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(self.SetReadyState(kOpened, CurrentThread(call)))) return EsCallResult::NoMemory;
   result = std::monostate();
   return EsCallResult::Value;
 }
@@ -383,22 +383,24 @@ std::optional<EsCallResult> DomXMLHttpRequest::PrepareBody(const DomCall& call, 
   return std::nullopt;
 }
 
+EsCallResult DomXMLHttpRequest::EndWithoutLoad(const Url& url, bool blocks, EsThread* thread, EsExportedValue& result) {
+  blocked_thread_ = nullptr;
+  loader_.reset();
+  load_ended_ = true;
+  IgnoreStatus(MakeResponseDocument(url, false));
+  IgnoreStatus(SetReadyState(kDone, thread));
+  if (blocks) result = ResponseDocumentValue();
+  return EsCallResult::Value;
+}
+
 EsCallResult DomXMLHttpRequest::StartLoad(const Url& url, const Url& origin, bool blocks, EsThread* thread,
                                           EsExportedValue& result) {
   loader_ = std::make_unique<LSLoader>(static_cast<LSLoaderClient&>(*this), environment_);
   load_ended_ = false;
   if (blocks) blocked_thread_ = thread;
   const Status started = loader_->Start(url, origin);
-  if (SetReadyState(kSent, thread) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (IsError(started)) {
-    blocked_thread_ = nullptr;
-    loader_.reset();
-    load_ended_ = true;
-    IgnoreStatus(MakeResponseDocument(url, false));
-    IgnoreStatus(SetReadyState(kDone, thread));
-    if (blocks) result = ResponseDocumentValue();
-    return EsCallResult::Value;
-  }
+  if (RanOutOfMemory(SetReadyState(kSent, thread))) return EsCallResult::NoMemory;
+  if (IsError(started)) return EndWithoutLoad(url, blocks, thread, result);
   UpdateKeepAlive();
   if (!blocks) {
     result = nullptr;
@@ -431,15 +433,20 @@ EsCallResult DomXMLHttpRequest::send(const DomCall& call, EsExportedValue& resul
   const Url& origin = self.environment_.GetOriginUrl();
   Url url;
   const Status prepared = self.request_->PrepareUrl(url, DomHTTPRequest::BaseUrlOf(self.environment_));
-  if (prepared == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (IsError(prepared)) return EsCallResult::Value;
+  if (RanOutOfMemory(prepared)) return EsCallResult::NoMemory;
 
-  const bool allowed = CheckSecurity(SecurityCheck::Load, {.url = origin, .environment = &self.environment_},
-                                     SecurityCheckContext::FromUrl(url));
+  const bool allowed =
+      IsOk(prepared) && CheckSecurity(SecurityCheck::Load, {.url = origin, .environment = &self.environment_},
+                                      SecurityCheckContext::FromUrl(url));
   const bool blocks = !self.asynchronous_ && thread && allowed;
   if (!blocks && thread && !self.sender_listener_) {
     self.sender_listener_ = new SenderListener(self);
     thread->AddListener(*self.sender_listener_);
+  }
+  // An address that makes no request, such as one that does not parse, fails as a load that cannot start does.
+  if (IsError(prepared)) {
+    if (RanOutOfMemory(self.SetReadyState(kSent, thread))) return EsCallResult::NoMemory;
+    return self.EndWithoutLoad(url, false, thread, result);
   }
   if (!allowed) {
     IgnoreStatus(self.SetReadyState(kSent, thread));

@@ -68,6 +68,8 @@ class DomXMLHttpRequest final : public DomObject, private LSLoaderClient, privat
   std::optional<EsCallResult> PrepareBody(const DomCall& call, EsExportedValue& result);
   /// Starts the load. A synchronous send from a script's thread, `blocks`, suspends the script until it ends.
   EsCallResult StartLoad(const Url& url, const Url& origin, bool blocks, EsThread* thread, EsExportedValue& result);
+  /// Ends a request whose load never started, after its state has become "sent": it is done, with an empty response.
+  EsCallResult EndWithoutLoad(const Url& url, bool blocks, EsThread* thread, EsExportedValue& result);
 
   // The load.
   void OnResponseHeaders(const Url& url) override;

@@ -208,6 +208,20 @@ TEST_F(XmlHttpRequestTest, TheObjectServesAgainAfterAFailedLoad) {
   EXPECT_EQ(RunUntil("x.open('GET', '/text'); x.send();"), "1 2 3 4 200:caf\xc3\xa9 end");
 }
 
+// An address that does not parse makes no request; the script still hears that it ended.
+TEST_F(XmlHttpRequestTest, AnAddressThatMakesNoRequestEndsAsAFailedLoadDoes) {
+  EXPECT_EQ(RunUntil(R"(
+      var x = new XMLHttpRequest();
+      x.onreadystatechange = function() {
+        log(x.readyState);
+        if (x.readyState == 4) { log(x.status + ':' + x.responseText); log('end'); }
+      };
+      x.open('GET', 'http://[');
+      log(String(x.send()));)"),
+            "1 undefined 2 3 4 0: end");
+  EXPECT_EQ(RunUntil("x.open('GET', 'http://'); x.send();"), "1 2 3 4 0: end");
+}
+
 TEST_F(XmlHttpRequestTest, ResponseHeadersAndStateErrors) {
   EXPECT_EQ(RunUntil(R"(
       var x = new XMLHttpRequest();
