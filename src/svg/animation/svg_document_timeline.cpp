@@ -575,7 +575,7 @@ Status DriveShownDocument(const Timed& item, SvgTime t, bool* changing) {
   SvgTime nested_next = SvgTimeIndefinite;
   const Status status = ApplyAnimationsAt(*shown, *time, &nested_next, nullptr, -1, {});
   const bool nested_changing = SvgTimeIsResolved(nested_next);
-  if (status == STATUS_NO_MEMORY) return status;
+  if (RanOutOfMemory(status)) return status;
   nested->InvalidateAll();
   // Properties that changed there are styled again in the shown document.
   if (LogicalDocument* document = shown->GetRootDocument())

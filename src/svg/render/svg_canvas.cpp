@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "foundation/arithmetic.h"
+#include "foundation/status.h"
 #include "images/bitmap.h"
 #include "svg/render/svg_matrix_math.h"
 #include "svg/render/svg_pattern.h"
@@ -356,7 +357,7 @@ Status SvgCanvas::BeginElement() {
   }
   if (values.stroke_kind == SvgPaintKind::Server && values.stroke_server) {
     const Status status = MakeFiller(*values.stroke_server, values.stroke_color, stroke_filler_);
-    if (status == STATUS_NO_MEMORY) return status;
+    if (RanOutOfMemory(status)) return status;
   }
   return STATUS_OK;
 }

@@ -158,7 +158,7 @@ Status Build(HtmlElement& element, SvgDocumentContext* document, const SvgLength
   HtmlElement* target = SvgGetHrefTarget(document, element);
   if (target && IsGradient(*target) && !visited.contains(target)) {
     const Status status = Build(*target, document, lengths, visited, base);
-    if (status == STATUS_NO_MEMORY) return status;
+    if (RanOutOfMemory(status)) return status;
   }
   if (!IsGradient(element)) return SVG_STATUS_BAD_ARGUMENT;
   auto gradient = std::unique_ptr<SvgGradient>(new (std::nothrow) SvgGradient);

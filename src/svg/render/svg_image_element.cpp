@@ -81,7 +81,7 @@ Status DrawNestedDocument(SvgVisitInfo& visit, SvgCanvas& canvas, const SvgRect&
   const auto whole = [](float value) { return static_cast<int>(std::clamp(value, -1e9f, 1e9f)); };
   canvas.AddDirtyRect(Rect::FromEdges(whole(std::floor(device.min_x)), whole(std::floor(device.min_y)),
                                       whole(std::ceil(device.max_x)), whole(std::ceil(device.max_y))));
-  if (status == STATUS_NO_MEMORY) return status;
+  if (RanOutOfMemory(status)) return status;
   return STATUS_OK;
 }
 
@@ -125,7 +125,7 @@ Status DrawPainted(SvgCanvas& canvas, const SvgRect& area, Size size, const Pain
   const Rect painted = device.BeginPaint(Rect::At({}, picture_size), painter, {});
   const Status status = paint(device, painted);
   device.EndPaint();
-  if (status == STATUS_NO_MEMORY) return status;
+  if (RanOutOfMemory(status)) return status;
   const float units = 100.0f / static_cast<float>(percent);
   return canvas.DrawImage(
       *picture, Rect::At({}, picture_size),

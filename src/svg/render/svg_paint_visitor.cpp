@@ -680,7 +680,7 @@ Status SvgPaintVisitor::Draw(SvgVisitInfo& visit) {
     }
     canvas->EndElement();
   }
-  if (status == STATUS_NO_MEMORY) return status;
+  if (RanOutOfMemory(status)) return status;
   context->SetBox(box);
   return STATUS_OK;
 }
