@@ -126,8 +126,7 @@ std::vector<JsPluginAccessRule> JsPluginManager::ReadRules(std::string_view text
 
 // The browser starts whatever happens to the plug-ins: what memory did not allow is left out, and the user is told.
 JsPluginManager::JsPluginManager() {
-  if (const Status status = TrapFrame::Run([this] { Load(); }); status == STATUS_NO_MEMORY)
-    RecordStatusCondition(status);
+  if (const Status status = TrapFrame::Run([this] { Load(); }); RanOutOfMemory(status)) RecordStatusCondition(status);
 }
 
 JsPluginManager::~JsPluginManager() = default;

@@ -163,7 +163,7 @@ NPError RunScriptUrl(PluginInstance& instance, const Url& url, std::string_view 
     IgnoreStatus(instance.OnUrlHeaders(url.Id(), std::nullopt));
   }
   const Status run = document.GetScripts().ExecuteJavascriptUrl(url, {.user_action = IsUserInitiated(instance)});
-  return run == STATUS_NO_MEMORY ? NPERR_OUT_OF_MEMORY_ERROR : NPERR_NO_ERROR;
+  return RanOutOfMemory(run) ? NPERR_OUT_OF_MEMORY_ERROR : NPERR_NO_ERROR;
 }
 
 }  // namespace

@@ -434,7 +434,7 @@ EsCallResult NpPluginObject::InvokeNow(NpIdentifier* method, std::span<const EsE
   if (!done) return EsCallResult::Error;
   const Status status = np_runtime->VariantToScript(answer, *GetDomRuntime(), result);
   NpRuntime::ReleaseVariant(answer);
-  return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+  return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
 }
 
 void NpPluginObject::GCTrace(EsHeap& heap) {
