@@ -116,7 +116,7 @@ Status FeedManager::UpdateFeedIfDue(Feed& feed, FeedListener* listener, FeedUpda
     ++running_updates_;
     status = queue_->Queue(nullptr, record.address, record.id, listener, options.report_feed, record.last_modified,
                            record.etag);
-    if (status == STATUS_NO_MEMORY) UpdateDone(record.id);
+    if (IsError(status)) UpdateDone(record.id);
     candidate = now + interval;
   }
   if (next_due_time_ == 0 || next_due_time_ > candidate) next_due_time_ = candidate;

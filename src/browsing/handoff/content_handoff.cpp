@@ -245,7 +245,7 @@ bool ContentHandoff::PassToOmaLibrary() {
     reader->RetrieveData(more);
     types = ReadDrmTypes(mime_type, reader->Bytes());
   });
-  if (read == STATUS_NO_MEMORY) return false;
+  if (RanOutOfMemory(read)) return false;
 
   const DrmStoreEntry store = LoadOmaLibraries();
   if (!store) return false;

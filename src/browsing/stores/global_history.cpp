@@ -235,7 +235,7 @@ Status GlobalHistory::Read(FileBase& file) {
     if (!time || *time < 0) continue;
     const Status status = FileAddress(EntryKind::Visited, StripSpace(address), StripSpace(title), *time, false,
                                       interval.value_or(HistoryPageEntry::kVisitedOnce));
-    if (status == STATUS_NO_MEMORY) return status;
+    if (RanOutOfMemory(status)) return status;
   }
   return STATUS_OK;
 }

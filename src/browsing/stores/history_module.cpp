@@ -44,7 +44,7 @@ HistoryModule::HistoryModule() {
   history_ = std::make_unique<GlobalHistory>(CorePrefs::Get().Integer(CorePref::MaxGlobalHistoryLines),
                                              FilePrefs::Get().GetFile(FilePref::GlobalHistory));
   FileObject file(FilePrefs::Get().GetFile(FilePref::GlobalHistory));
-  if (file.Exists() && history_->Read(file) == STATUS_NO_MEMORY) RaiseError(STATUS_NO_MEMORY);
+  if (file.Exists() && RanOutOfMemory(history_->Read(file))) RaiseError(STATUS_NO_MEMORY);
   RaiseIfError(history_->AddInternalPages());
   InternalPageDispatcher::Get().Register(kHistoryPage, WriteHistoryPage);
   CorePrefs::Get().RegisterListener(this);
