@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "foundation/status.h"
 #include "images/bitmap.h"
 #include "vector/fillers/gradient_filler.h"
 #include "vector/fillers/image_filler.h"
@@ -305,7 +306,7 @@ Status VectorRenderer::ApplyFilter(VectorFilter& filter, int x, int y, int w, in
       filter.Apply(target_->GetPixels(), target_->GetWidth(), target_->GetHeight(), target_->GetStride(), x, y, w, h);
   // A filter that finds nothing to do has changed nothing, which is no failure of the renderer; one that ran out
   // of memory is.
-  if (status == STATUS_NO_MEMORY) return status;
+  if (RanOutOfMemory(status)) return status;
   const int64_t right = std::min<int64_t>(int64_t{x} + w, target_->GetWidth()) - 1;
   const int64_t bottom = std::min<int64_t>(int64_t{y} + h, target_->GetHeight()) - 1;
   const int left = std::max(x, 0), top = std::max(y, 0);

@@ -397,7 +397,7 @@ void EsInterpreter::Execute(EsInstruction instruction) {
     case EsOpcode::TestThisIsGlobal:
       return Push(EsValue::Boolean(!frame.base[1].IsObject() || frame.base[1].AsObject() == &runtime));
     case EsOpcode::Checkpoint:
-      if (access_.Caller() && access_.Caller()->EngineNotify(static_cast<int>(operand)) == STATUS_NO_MEMORY)
+      if (access_.Caller() && RanOutOfMemory(access_.Caller()->EngineNotify(static_cast<int>(operand))))
         RaiseOutOfMemory();
       if (requested_stop_) stop_ = requested_stop_;
       return;

@@ -118,7 +118,7 @@ class Outliner {
 
  private:
   void NoteOutOfMemory(Status status) {
-    if (IsOk(status_) && status == STATUS_NO_MEMORY) status_ = status;
+    if (IsOk(status_) && RanOutOfMemory(status)) status_ = status;
   }
   void Move(VectorPoint p) { NoteOutOfMemory(out_.MoveTo(p.x, p.y)); }
   void Line(VectorPoint p) { NoteOutOfMemory(out_.LineTo(p.x, p.y)); }
