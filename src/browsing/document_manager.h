@@ -220,13 +220,14 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner, pub
   bool IsRecursive(const Url& url) const;
   void OpenForeignScheme(const Url& url, const Url& referrer, NavigationOptions options);
   void OpenJavascriptUrlInEmptyFrame(const Url& url, const Url& referrer, NavigationOptions options);
-  /// Begins the load and asks for the address.
-  void StartLoad(const Url& url, const Url& referrer, NavigationOptions options);
+  /// Begins the load and asks for the address; `jump_candidate`: the address is the shown document's, with a fragment
+  /// that the frame could not jump to now.
+  void StartLoad(const Url& url, const Url& referrer, NavigationOptions options, bool jump_candidate);
   /// Shows a frame's about:blank without waiting for the messages of its load.
   void ShowBlankPageAtOnce();
   void BeginLoad(const Url& url, const Url& referrer, NavigationOptions options);
   void RequestLoadingUrl(const LoadOptions& options);
-  ReloadPolicy ChooseReloadPolicy(const Url& url, NavigationOptions options) const;
+  ReloadPolicy ChooseReloadPolicy(const Url& url, NavigationOptions options, bool jump_candidate) const;
   void ResetLoad();
   void ReportLoadEnded(bool force);
   void PostNetworkMessage(const Url& url, WideView text, bool is_error) const;

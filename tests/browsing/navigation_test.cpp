@@ -843,6 +843,18 @@ TEST_F(NavigationTest, ALinkToABareHashLeavesTheLoadOfAnotherPageGoing) {
   EXPECT_EQ(Title(), "next");
 }
 
+TEST_F(NavigationTest, AJumpThatTheBusyFrameCannotMakeShowsTheStoredPage) {
+  Serve("/", "<p id=top>top<p id=end>end");
+  Serve("/slow", "<p>slow");
+  Visit("/");
+  // The frame is busy with another page. Typed by the user, so that only the jump makes the stored page do.
+  Commander().OpenURL(FromUtf8(server_.Address("/slow")));
+  LoadUrl(server_.Address("/#end"));
+  EXPECT_EQ(Address(), server_.Address("/#end"));
+  EXPECT_TRUE(HasElement("end"));
+  EXPECT_EQ(Hits("/"), 1);
+}
+
 TEST_F(NavigationTest, AFrameThatNoUserSentBackToAnAddressChecksWhatMayNotBeShownUnchecked) {
   Serve("/", "<iframe src=inner></iframe>");
   Serve("/inner", "<p id=inner>inner", kHtml + "Cache-Control: no-cache\r\n");

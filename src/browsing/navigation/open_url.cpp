@@ -70,8 +70,13 @@ void DocumentManager::OpenURL(const Url& address, const Url& referring_address, 
   }
   if (IsHandOffScheme(url)) return OpenForeignScheme(url, referrer, options);
 
+  // A jump in the shown document that cannot be made now, as the frame is busy, loads the document's own address.
+  bool jump_candidate = false;
   if (FramesDocument* document = GetCurrentDocument()) {
-    if (url.HasRelativeName() && !options.reload && JumpToFragment(url, false)) return;
+    if (url.HasRelativeName() && !options.reload) {
+      if (JumpToFragment(url, false)) return;
+      jump_candidate = url == document->GetDocumentUrl();
+    }
     if (!options.from_document && document->GetLinks().NeedsLoad(url, options.reload)) {
       return document->GetLinks().FollowUrl(url, referrer, options);
     }
@@ -81,21 +86,21 @@ void DocumentManager::OpenURL(const Url& address, const Url& referring_address, 
   if ((!options.report_errors && IsRecursive(url)) || HandOffTrustedProtocol(url)) return;
 
   // Once the load has begun, a failure on its way, such as memory running out, must not leave the frame waiting.
-  const Status status = TrapFrame::Run([&] { StartLoad(url, referrer, options); });
+  const Status status = TrapFrame::Run([&] { StartLoad(url, referrer, options, jump_candidate); });
   if (IsError(status)) {
     GiveUpLoad();
     RaiseError(status);
   }
 }
 
-void DocumentManager::StartLoad(const Url& url, const Url& referrer, NavigationOptions options) {
+void DocumentManager::StartLoad(const Url& url, const Url& referrer, NavigationOptions options, bool jump_candidate) {
   BeginLoad(url, referrer, options);
   if (url.IsEmpty()) {
     SetLoadState(LoadState::DocumentLoading);
     return CreateDocument(DocumentRole::ScriptRuntime);
   }
   RequestLoadingUrl({.from_history = options.from_history,
-                     .policy = ChooseReloadPolicy(url, options),
+                     .policy = ChooseReloadPolicy(url, options, jump_candidate),
                      .report_errors = options.report_errors});
   if (options.document_at_once) {
     CreateDocument(DocumentRole::ScriptRuntime);
@@ -141,10 +146,10 @@ void DocumentManager::BeginLoad(const Url& url, const Url& referrer, NavigationO
   window_.SetLoadingState(WindowLoadingState::BusyWithDocument);
 }
 
-ReloadPolicy DocumentManager::ChooseReloadPolicy(const Url& url, NavigationOptions options) const {
-  // What the window's load has already brought, or what no user asked for, is taken as stored, unless those data may
-  // not be shown again unchecked.
-  if ((url.IsLoaded() && window_.IsInRequestedSet(url)) || !options.user_initiated) {
+ReloadPolicy DocumentManager::ChooseReloadPolicy(const Url& url, NavigationOptions options, bool jump_candidate) const {
+  // What the window's load has already brought, the document that a jump was meant for, or what no user asked for, is
+  // taken as stored, unless those data may not be shown again unchecked.
+  if ((url.IsLoaded() && window_.IsInRequestedSet(url)) || jump_candidate || !options.user_initiated) {
     if (url.MustRevalidate()) return ReloadPolicy::Conditional;
     if (!url.IsLoaded()) return ReloadPolicy::CheckExpiry;
     return options.user_initiated || !options.reload ? ReloadPolicy::UseStored : ReloadPolicy::LoadAnew;
