@@ -1,5 +1,6 @@
 #include "widgets/forms/button_widget.h"
 
+#include "display/skin/skin_manager.h"
 #include "widgets/widget_screen.h"
 
 namespace torvi {
@@ -58,6 +59,29 @@ TEST_P(ButtonTest, APushButtonClicksByTapAndByKeysButNotWhenThePointerLeavesFirs
   push.SetEnabled(false);
   Tap(Centre(push));
   EXPECT_EQ(log_.Take(), "");
+}
+
+// A skin can draw a button's text bold in some states; the weight follows the state as it changes.
+TEST_F(WidgetScreenTest, ASkinnedButtonTakesTheSkinsBoldTextForItsState) {
+  // The focused button of a group is its default one, drawn with the other element.
+  device_.WriteFile(u"bold.ini",
+                    "[Push Button Skin]\n[Push Button Skin.focused]\nText Bold=1\n"
+                    "[Push Default Button Skin]\n[Push Default Button Skin.focused]\nText Bold=1\n",
+                    Folder::Temp);
+  ASSERT_EQ(SkinManager::Get().SetCurrentSkin(FromUtf8(device_.HostPath(u"bold.ini", Folder::Temp))), STATUS_OK);
+  ButtonWidget& button = Add<ButtonWidget>({20, 20, 120, 44}, ButtonType::Push);
+  (void)button.SetText(u"Button");
+  ButtonWidget& other = Add<ButtonWidget>({20, 100, 120, 44}, ButtonType::Push);
+  (void)Pixels();
+  EXPECT_EQ(button.GetTextStyle().font.weight, FontAttributes::kNormalWeight);
+  const Size normal = button.GetPreferredSize();
+  button.SetFocus(FocusReason::Keyboard);
+  (void)Pixels();
+  EXPECT_EQ(button.GetTextStyle().font.weight, FontAttributes::kBoldWeight);
+  EXPECT_GT(button.GetPreferredSize().width, normal.width) << "bold text is measured again";
+  other.SetFocus(FocusReason::Keyboard);
+  (void)Pixels();
+  EXPECT_EQ(button.GetTextStyle().font.weight, FontAttributes::kNormalWeight);
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, ButtonTest, testing::Bool(),

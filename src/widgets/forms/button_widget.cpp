@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "display/paint_device.h"
+#include "display/skin/skin_element.h"
 #include "prefs/collections/core_prefs.h"
 #include "prefs/input/input_action.h"
 #include "widgets/painters/widget_info.h"
@@ -126,6 +127,16 @@ void ButtonWidget::OnTimer() {
 
 void ButtonWidget::OnStateChanged() {
   if (GetContainer()) GetContainer()->UpdateDefaultButton();
+}
+
+void ButtonWidget::OnBeforePaint() {
+  const SkinElement* const skin = GetBorderSkin().GetElement();
+  if (!skin || IsInDocumentForm()) return;
+  const WidgetTextStyle style = GetTextStyle();
+  FontAttributes font = style.font;
+  font.weight = skin->FindStateEntry(GetSkinState()).text_bold.value_or(0) > 0 ? FontAttributes::kBoldWeight
+                                                                               : FontAttributes::kNormalWeight;
+  if (font != style.font) SetFontInfo(font, style.letter_spacing);
 }
 
 void ButtonWidget::OnPaint(WidgetPainter& painter) {

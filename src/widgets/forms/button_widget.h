@@ -44,6 +44,8 @@ class ButtonWidget : public Widget {
 
  private:
   void OnPaint(WidgetPainter& painter) override;
+  /// Outside a page's form, the skin may draw the text bold in some states.
+  void OnBeforePaint() override;
   void OnMouseMove(Point point) override { SetPointerInside(GetBounds().Contains(point)); }
   void OnMouseLeave() override { SetPointerInside(false); }
   void OnMouseDown(Point point, PointerButton button, int clicks) override;
