@@ -10,6 +10,7 @@
 
 #include "dom/threads/es_async_interface.h"
 #include "foundation/services/clipboard.h"
+#include "layout/boxes/layout_box.h"
 #include "page_script.h"
 #include "plugins/npapi/browser_functions.h"
 #include "plugins/npapi/plugin_instance.h"
@@ -553,6 +554,24 @@ TEST_F(NpapiPageTest, APluginThatFailsToStartLeavesTheElementToItsFallback) {
   Settle();
   EXPECT_EQ(Run("String(document.getElementById('inner').offsetWidth > 0)"), "true");
   EXPECT_EQ(Run("String(document.getElementById('p').greeting)"), "undefined");
+}
+
+// Data of a scheme that the user hands to another application is plug-in content, though no load can start; the
+// OBJECT's fallback shows for any other scheme the browser cannot load.
+TEST_F(NpapiPageTest, AnObjectWithDataOfATrustedProtocolIsPluginContent) {
+  CloseTab();
+  RestartEngine([&] { device_.WriteFile(u"torvi.ini", "[Trusted Protocols]\nsip=0, 0, phone\n", Folder::Home); });
+  OpenNewTab();
+  LoadHtml(
+      "<object id=trusted data='sip:alice@example.test' width=60 height=40><b id=trusted_text>a</b></object>"
+      "<object id=other data='zzz:alice@example.test' width=60 height=40><b id=other_text>b</b></object>");
+  const auto shows_data = [&](std::string_view id) {
+    const LayoutBox* box = ById(id).layout_box();
+    return box && box->IsReplacedContent();
+  };
+  EXPECT_EQ((std::vector<bool>{shows_data("trusted"), !ById("trusted_text").layout_box(), shows_data("other"),
+                               !ById("other_text").layout_box()}),
+            (std::vector<bool>{true, true, false, false}));
 }
 
 // The page does not wait for the data of a plug-in that will never read it.

@@ -15,6 +15,7 @@
 #include "layout/replaced/inline_frame_content.h"
 #include "layout/replaced/object_contents.h"
 #include "layout/replaced/svg_content.h"
+#include "prefs/collections/doc_prefs.h"
 #include "url/viewers/viewer_manager.h"
 
 namespace torvi {
@@ -85,6 +86,10 @@ class ContentChooser {
   /// For the content of a former box that a plug-in or a control served.
   static bool HasFailedStart(const LayoutContent& content) {
     return static_cast<const ReplacedContent&>(content).HasFailedStart();
+  }
+
+  static bool IsTrustedProtocolUrl(const Url& url) {
+    return DocPrefs::Get().FindTrustedProtocol(FromLatin1(url.SchemeName())) != nullptr;
   }
 
   static bool HasStarted(InlineLoadResult result) {
@@ -164,6 +169,9 @@ class ContentChooser {
     const InlineLoadResult load = rendering_.LoadInline(url, InlineKind::Generic, element_);
     const std::optional<ElementType> type =
         ResolveObjectContentType(element_, url, !profile_.IsTreeComplete(), &rendering_);
+    // Data that the user hands to another application is plug-in content, though the browser cannot load it.
+    const bool is_handed_off = !url.IsEmpty() && !HasStarted(load) && IsTrustedProtocolUrl(url);
+    if (is_handed_off && (!type || *type == ElementType::Object)) return MakePlugin();
     if (!type) return url.IsEmpty() || HasStarted(load) ? NoBox() : Fallback();
     if (*type == ElementType::Iframe) return ChooseFrame(url);
     if (!rendering_.GetDisplayMode().ShowsImages()) return Fallback();
