@@ -178,5 +178,18 @@ TEST_F(GeometryTest, ALongPreformattedTextKeepsEveryLine) {
   });
 }
 
+// Tab stops lie every 8 average character widths of the font, the width of "x", which in most fonts is not that of a
+// space; the widths a float is sized by count the same stops as its lines.
+TEST_F(GeometryTest, TabStopsLieEveryEightAverageCharacterWidths) {
+  TestPage page(std::string(kPrologue) +
+                "<pre id=p style='margin: 0; font: 16px sans-serif; float: left'><span id=x>xxxxxxxx</span>\n"
+                "<span id=s>        </span>\n\t<i id=t></i>\nx\t<i id=u></i>\n</pre>");
+  const int stop = page.RectOf("x").width;
+  ASSERT_NE(stop, page.RectOf("s").width);
+  EXPECT_EQ(page.RectOf("t").x, stop);
+  EXPECT_EQ(page.RectOf("u").x, stop);
+  EXPECT_EQ(page.RectOf("p").width, stop + 30);
+}
+
 }  // namespace
 }  // namespace torvi

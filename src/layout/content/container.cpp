@@ -18,6 +18,7 @@ namespace {
 
 /// Shorter flows are searched from end to end.
 constexpr size_t kMinIndexedElements = 16;
+constexpr int kCharactersPerTab = 8;
 
 }  // namespace
 
@@ -79,6 +80,11 @@ std::optional<int> Container::GetLastBaseline() const {
 }
 
 std::optional<int> Container::GetBaseline() const { return box().ClipsOverflow() ? std::nullopt : GetLastBaseline(); }
+
+int Container::GetTabSpace(int position) const {
+  const int stop = std::max(kCharactersPerTab * style().average_char_width, 1);
+  return stop - std::max(position, 0) % stop;
+}
 
 int Container::GetSqueezePercent() const {
   int percent = 100;

@@ -33,6 +33,10 @@ class Container : public LayoutContent {
   int GetSqueezePercent() const override;
   void OnNeedsLayout() override;
 
+  /// The distance from `position` on a line to the next tab stop; the stops lie every 8 average character widths
+  /// of the container's font.
+  int GetTabSpace(int position) const;
+
   const FlowList& flow() const { return flow_; }
   /// No line and no box, not even a float.
   bool IsEmpty() const;

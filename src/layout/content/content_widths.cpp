@@ -76,10 +76,7 @@ class WidthMeasurer {
 
   int WidthOf(const InlineAtom& atom) const {
     const TextBox& text = *atom.box->AsTextBox();
-    if (atom.kind == Kind::Tab) {
-      const int stop = std::max(8 * text.space_width(), 1);
-      return stop - std::max(line_ + hanging_, 0) % stop;
-    }
+    if (atom.kind == Kind::Tab) return container_.GetTabSpace(line_ + hanging_);
     FirstLineStyles* styles = on_first_line_ ? container_.first_line_styles() : nullptr;
     if (!styles) return atom.width;
     const LayoutProperties& style = styles->Derive(context_, text.style_ref());

@@ -16,7 +16,6 @@ namespace {
 
 using Kind = InlineAtom::Kind;
 
-constexpr int kSpacesPerTab = 8;
 /// Taller lines are headings, which the limit on the width of paragraphs leaves alone.
 constexpr int kMaxLimitedLineHeight = 30;
 
@@ -200,8 +199,7 @@ size_t LineBuilder::SkipTrailingAtoms(size_t index) const {
 void LineBuilder::Measure(InlineAtom& atom, int position) {
   LayoutContext& context = block_.context();
   if (atom.kind == Kind::Tab) {
-    const int stop = std::max(kSpacesPerTab * atom.box->AsTextBox()->space_width(), 1);
-    atom.width = stop - std::max(position, 0) % stop;
+    atom.width = block_.container().GetTabSpace(position);
   } else if (atom.kind == Kind::Atomic && !std::exchange(atom.is_done, true)) {
     VerticalBox& box = *atom.box->AsVerticalBox();
     const ContainingBlock& inner = block_.inner();
