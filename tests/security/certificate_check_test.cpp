@@ -61,6 +61,15 @@ bool SentApplicationData(const RecordProxy& proxy) {
   return std::ranges::any_of(records, [](const auto& record) { return record.first == 23; });
 }
 
+/// The body of the client's last record when it is an alert, else nothing.
+ByteVector LastAlertFromClient(const RecordProxy& proxy) {
+  const auto records = SplitRecords(proxy.FromClient());
+  if (records.empty() || records.back().first != 21) return {};
+  return records.back().second;
+}
+
+void PassOn(ByteView record, ByteVector& out) { out.insert(out.end(), record.begin(), record.end()); }
+
 class CertificateCheckTest : public LoadTest {
  protected:
   CertificateCheckTest()
@@ -374,7 +383,11 @@ TEST_F(CertificateCheckTest, TheAuthorityFileKeepsTheUsersChoices) {
   ASSERT_EQ(context->Commit(), STATUS_OK);
   Restart();
   user_.questions.clear();
-  EXPECT_FALSE(Load(server.Address("127.0.0.1", "/page.html")).IsLoaded());
+  {
+    const RecordProxy proxy(server.Port(), PassOn);
+    EXPECT_FALSE(Load("https://127.0.0.1:" + std::to_string(proxy.Port()) + "/page.html").IsLoaded());
+    EXPECT_EQ(LastAlertFromClient(proxy), (ByteVector{2, 49}));  // access_denied
+  }
   EXPECT_THAT(user_.questions, IsEmpty());
 
   // A file that cannot be read is kept aside, never rewritten; the built-in roots serve in its place.
@@ -408,7 +421,9 @@ TEST_F(CertificateCheckTest, AnIntermediateKeptAmongTheAuthoritiesWarnsOrRefuses
   choose(false, false);
   const OpensslServer sending(folder_, "through", "TLSv1", {"-cert_chain", "intermediate.pem"});
   user_.questions.clear();
-  EXPECT_FALSE(Load(sending.Address("localhost", "/page.html")).IsLoaded());
+  const RecordProxy proxy(sending.Port(), PassOn);
+  EXPECT_FALSE(Load("https://localhost:" + std::to_string(proxy.Port()) + "/page.html").IsLoaded());
+  EXPECT_EQ(LastAlertFromClient(proxy), (ByteVector{2, 49}));  // access_denied
   EXPECT_THAT(user_.questions, IsEmpty());
 }
 

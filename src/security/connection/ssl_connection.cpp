@@ -1113,7 +1113,7 @@ void SslConnection::WarnAboutCertificate() {
     const bool top = index + 1 == verified.size();
     const SslCertificateEntry* authority = AuthorityStore::Get().EntryOf(certificate.get());
     if (!authority && top) authority = AuthorityStore::Get().EntryFor(certificate.get());
-    if (authority && authority->deny) return Fail(AlertLevel::Fatal, AlertDescription::CertificateUnknown);
+    if (authority && authority->deny) return Fail(AlertLevel::Fatal, AlertDescription::AccessDenied);
     if (authority && authority->warn && !configured_warning) {
       configured_warning = true;
       comments.push_back(UniFormatPlaceholders(GetLanguageString(kStringConfiguredWarning),
