@@ -1,6 +1,8 @@
 #include "layout/layout_workplace.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 #include "display/paint_device.h"
 #include "document/document_context.h"
@@ -153,17 +155,24 @@ void LayoutWorkplace::LayoutRootBox(LayoutContext& context, VerticalBox& root) {
   }
   root.Layout(context, {{viewport.width, viewport.height}, SaturateWidth(viewport.width)});
 
-  PositionedLayout positioned(context, viewport, 100);
-  positioned.Run(root);
-  Rect extent = positioned.extent();
+  const auto place_positioned = [&](int squeeze_percent) {
+    PositionedLayout positioned(context, viewport, squeeze_percent);
+    positioned.Run(root);
+    return std::pair(positioned.extent(), positioned.minimum_width());
+  };
+  auto [extent, minimum_width] = place_positioned(100);
+  // A root that may grow widens to hold the boxes placed at a fixed left edge with a fixed width.
+  if (CanUseView() && minimum_width > viewport.width) {
+    viewport.width = minimum_width;
+    root.SetNeedsLayout();
+    root.Layout(context, {{viewport.width, viewport.height}, SaturateWidth(viewport.width)});
+    std::tie(extent, minimum_width) = place_positioned(100);
+  }
   // Pages that are built of absolutely positioned boxes are narrowed as a whole.
   if (rendering_->GetDisplayMode().GetMode().UsesMinimumWidth())
-    rendering_->GetDisplayMode().SetMinimumWidth(positioned.minimum_width());
-  if (rendering_->IsNarrowerThanMinimum()) {
-    PositionedLayout squeezed(context, viewport, viewport.width * 100 / std::max(positioned.minimum_width(), 1));
-    squeezed.Run(root);
-    extent = squeezed.extent();
-  }
+    rendering_->GetDisplayMode().SetMinimumWidth(minimum_width);
+  if (rendering_->IsNarrowerThanMinimum())
+    extent = place_positioned(viewport.width * 100 / std::max(minimum_width, 1)).first;
 
   extent = extent.Union(root.GetBoundingRect());
   const LayoutBox* top = root.FirstChildBox();

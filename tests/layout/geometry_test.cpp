@@ -1,3 +1,5 @@
+#include "prefs/collections/display_prefs.h"
+#include "support/engine/page_test.h"
 #include "support/engine/test_page.h"
 
 namespace torvi {
@@ -189,6 +191,28 @@ TEST_F(GeometryTest, TabStopsLieEveryEightAverageCharacterWidths) {
   EXPECT_EQ(page.RectOf("t").x, stop);
   EXPECT_EQ(page.RectOf("u").x, stop);
   EXPECT_EQ(page.RectOf("p").width, stop + 30);
+}
+
+// A root that may grow to fit its content widens to hold a box placed at a fixed left edge with a fixed width, its
+// left padding included; a box placed from the right, or one that shrinks to fit, leaves the root as wide as the view.
+class FlexibleRootTest : public PageTest {};
+
+TEST_F(FlexibleRootTest, WidensForBoxesAtAFixedLeftWithAFixedWidth) {
+  ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::FlexRootMaxWidth, 2000), STATUS_OK);
+  OpenNewTab({800, 600});
+  const struct {
+    std::string_view style;
+    int root_width;
+  } kCases[] = {
+      {"left: 700px; width: 300px; padding-left: 20px", 1020},
+      {"right: 700px; width: 300px", 800},
+      {"left: 700px", 800},
+  };
+  for (const auto& [style, root_width] : kCases) {
+    LoadHtml("<!DOCTYPE html><body style='margin: 0'><div id=flow></div><div style='position: absolute; top: 0; " +
+             std::string(style) + "'>x</div>");
+    EXPECT_EQ(RectOf("flow").width, root_width) << style;
+  }
 }
 
 }  // namespace
