@@ -11,6 +11,7 @@
 #include "foundation/time/clock.h"
 #include "svg/animation/svg_document_timeline.h"
 #include "svg/render/svg_document_context.h"
+#include "svg/render/svg_document_image.h"
 #include "svg/render/svg_element_context.h"
 #include "svg/svg_dependency_table.h"
 #include "svg/svg_messages.h"
@@ -34,6 +35,9 @@ bool IsAttached(const HtmlElement& element) {
 SvgDocumentManager::SvgDocumentManager(FramesDocument* frames_document) : frames_document_(frames_document) {}
 
 SvgDocumentManager::~SvgDocumentManager() {
+  // A picture whose subtree a script still holds outlives the document.
+  for (SvgImage* image : images_)
+    if (auto* picture = dynamic_cast<SvgDocumentImage*>(image)) picture->ForgetManager();
   CancelRepaint();
   if (MessageHandler* handler = MainMessageHandler()) handler->UnsetCallBacks(this);
 }

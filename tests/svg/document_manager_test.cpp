@@ -77,6 +77,7 @@ TEST_F(SvgDocumentManagerTest, RepaintsOnceWhenTheEarliestRequestIsDue) {
     clock_.Advance(40);
     EXPECT_EQ(image.repaints, 1) << first << " then " << second;
   }
+  manager_.RemoveImage(image);
 }
 
 TEST_F(SvgDocumentManagerTest, LeavesOutPicturesInsideAnotherAndDetachedOnes) {
@@ -94,7 +95,7 @@ TEST_F(SvgDocumentManagerTest, LeavesOutPicturesInsideAnotherAndDetachedOnes) {
   EXPECT_EQ(outer.repaints, 1);
   EXPECT_EQ(inner.repaints, 0);
   EXPECT_EQ(lost.repaints, 0);
-  manager_.RemoveImage(lost);
+  for (CountingImage* image : {&outer, &inner, &lost}) manager_.RemoveImage(*image);
 }
 
 TEST_F(SvgDocumentManagerTest, RemovesQueuedElementsInOneDeliveryInTheirOrder) {
