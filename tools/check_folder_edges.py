@@ -58,7 +58,8 @@ HOST_HEADER = re.compile(
 # and the ActiveX module implement. The documents tell the plug-ins of their loads through browsing/document_plugins.h,
 # which the plug-in manager implements, and the drawings of a page of their events and actions through
 # browsing/document_svg.h, which the SVG engine implements; the DOM scripts the plug-ins through dom/dom_plugins.h,
-# which the plug-in manager implements. Style, display and the forms read an element's box through
+# and a submission reads an OBJECT's plug-in value through forms/form_plugins.h, both of which the plug-in manager
+# implements. Style, display and the forms read an element's box through
 # document/element_box.h, which layout's boxes implement. The tree tells the DOM of its changes and hands it handlers through
 # document/element_script_environment.h, which the DOM's environment implements, and numbers events by
 # document/dom_event_type.h. A document's SCRIPT elements run, and hand the parser what scripts write, through

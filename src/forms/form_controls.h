@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
 
 namespace torvi {
@@ -18,6 +19,10 @@ HtmlElement* FindElementByIdList(FramesDocument* document, const HtmlElement& el
 
 /// Whether the element or one of its ancestors is a repetition template, whose content is never a live control.
 bool ElementInRepetitionTemplate(const HtmlElement& element);
+
+/// The value that the plug-in serving an OBJECT element gives for submission. An error for any other element, and
+/// when no plug-in serves it or the plug-in gives none.
+[[nodiscard]] Status ObjectGetPluginFormValue(const HtmlElement& element, WideString& value);
 
 /// Whether the control's name and value go into the data set that `submitter` sends.
 bool FormIsSuccessfulControl(FramesDocument& document, const HtmlElement& element, const HtmlElement* submitter);

@@ -13,6 +13,7 @@
 #include "document/tree/element_range.h"
 #include "forms/form_controls.h"
 #include "forms/form_object.h"
+#include "forms/form_plugins.h"
 #include "forms/form_value.h"
 #include "forms/submission/form_submit_request.h"
 #include "forms/validation/form_validation.h"
@@ -158,12 +159,23 @@ HtmlElement* FindDefaultButton(FramesDocument* document, const HtmlElement& form
 
 // Submission support.
 
+Status ObjectGetPluginFormValue(const HtmlElement& element, WideString& value) {
+  if (!element.IsHtml() || !element.IsMatchingType(Object)) return STATUS_ERROR;
+  FormPlugins* plugins = FormPlugins::TryGet();
+  return plugins ? plugins->GetPluginFormValue(element, value) : STATUS_ERROR;
+}
+
 bool FormIsSuccessfulControl(FramesDocument& document, const HtmlElement& element, const HtmlElement* submitter) {
   const LogicalDocument* tree = DocumentContext(&document).logical_document;
   if (tree && tree->IsWml()) return true;
   if (element.IsWml()) return true;
-  // No plug-in that the browser hosts gives an OBJECT a form value, so only the controls can take part.
-  if (!element.IsHtml() || !element.IsAnyOf(Input, Select, Keygen, Button, Textarea)) return false;
+  if (!element.IsHtml()) return false;
+  if (element.IsMatchingType(Object)) {
+    WideString value;
+    if (IsError(ObjectGetPluginFormValue(element, value))) return false;
+  } else if (!element.IsAnyOf(Input, Select, Keygen, Button, Textarea)) {
+    return false;
+  }
 
   const bool is_image = ElementIsInput(element, {InputType::Image});
   if (element.GetNameAttr().empty() && !(is_image && &element == submitter)) return false;

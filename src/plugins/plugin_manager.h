@@ -9,6 +9,7 @@
 
 #include "browsing/document_plugins.h"
 #include "dom/dom_plugins.h"
+#include "forms/form_plugins.h"
 #include "foundation/core/engine_module.h"
 #include "foundation/messages/message_id.h"
 #include "foundation/messages/message_object.h"
@@ -70,6 +71,7 @@ class PluginManager final : public EngineModule,
                             public Singleton<PluginManager>,
                             public DocumentPlugins,
                             public DomPlugins,
+                            public FormPlugins,
                             private MessageObject {
  public:
   using Singleton<PluginManager>::Get;
@@ -89,6 +91,7 @@ class PluginManager final : public EngineModule,
   std::unique_ptr<JsPluginRegistry> AttachJsPlugins(DomEnvironment& environment, DomObject& window) override;
   EsObject* GetScriptObject(const HtmlElement& element, DomRuntime& runtime) override;
   void InstallWindowGlobals(DomObject& window, DomEnvironment& environment) override;
+  Status GetPluginFormValue(const HtmlElement& object, WideString& value) override;
 
   Status PostPluginCall(PluginCallKind kind, NPP_t* npp, uint32_t instance_id, uint32_t stream_id, void* data = nullptr,
                         uint32_t delay_ms = 0);

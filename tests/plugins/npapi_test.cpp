@@ -201,6 +201,15 @@ class NpapiPageTest : public PageTest {
     if (path == "/object")
       return page(
           "<object id=p type=application/x-torvi-plugin width=60 height=40><span id=inner>held</span></object>");
+    if (path == "/form")
+      return page(
+          "<form action=/submitted><input name=a value=1>"
+          "<object name=o type=application/x-torvi-plugin width=60 height=40><param name=formvalue value=x></object>"
+          "<object type=application/x-torvi-plugin width=60 height=40><param name=formvalue value=unnamed></object>"
+          "<object name=none type=application/x-torvi-plugin width=60 height=40></object>"
+          "<object name=failed type=application/x-torvi-plugin width=60 height=40><param name=fail value=1>"
+          "<param name=formvalue value=failed></object>"
+          "<input name=b value=2></form>");
     if (path == "/failing-held")
       return page("<embed id=p src=/held type=application/x-torvi-plugin fail width=60 height=40 alt=fallback>");
     if (path == "/failing-object")
@@ -572,6 +581,27 @@ TEST_F(NpapiPageTest, AnObjectWithDataOfATrustedProtocolIsPluginContent) {
   EXPECT_EQ((std::vector<bool>{shows_data("trusted"), !ById("trusted_text").layout_box(), shows_data("other"),
                                !ById("other_text").layout_box()}),
             (std::vector<bool>{true, true, false, false}));
+}
+
+// A named OBJECT whose plug-in gives a value is submitted with its form, in the order of the controls, with the
+// value the plug-in gives at the time; an unnamed one, one whose plug-in gives none and one whose plug-in did not
+// start are left out.
+TEST_F(NpapiPageTest, AnObjectWhosePluginGivesAValueIsSubmittedWithItsForm) {
+  LoadUrl(server_.Address("/form"));
+  Settle();
+  ASSERT_TRUE(RunMessagesUntil([] {
+    return std::ranges::count_if(PluginManager::Get().Instances(),
+                                 [](const auto& instance) { return instance->HasStarted(); }) == 3;
+  }));
+  Run("document.getElementsByName('o')[0].greeting = 'changed value'");
+  Run("document.forms[0].submit()");
+  std::string submitted;
+  ASSERT_TRUE(RunMessagesUntil([&] {
+    for (const LoopbackServer::Exchange& exchange : server_.Requests())
+      if (exchange.Path().starts_with("/submitted")) submitted = exchange.Path();
+    return !submitted.empty();
+  }));
+  EXPECT_EQ(submitted, "/submitted?a=1&o=changed+value&b=2");
 }
 
 // The page does not wait for the data of a plug-in that will never read it.

@@ -105,6 +105,11 @@ std::vector<WideString> ValueTextsOf(FramesDocument* document, const HtmlElement
   std::vector<WideString> values;
   FormControlIterator iterator(document, form, {.include_object = true});
   while (const HtmlElement* control = iterator.Next()) {
+    if (control->IsMatchingType(ElementType::Object)) {
+      WideString plugin_value;
+      if (!IsError(ObjectGetPluginFormValue(*control, plugin_value))) values.push_back(std::move(plugin_value));
+      continue;
+    }
     const FormValue* value = control->GetFormValue();
     if (!value || value->kind() == FormValueKind::Keygen) continue;
     if (value->kind() != FormValueKind::List) {
@@ -409,6 +414,13 @@ void FormSubmission::AddControl(HtmlElement& control, std::optional<WideView> na
   }
   if (name.empty()) return;
 
+  if (control.IsMatchingType(ElementType::Object)) {
+    WideString plugin_value;
+    const Status status = ObjectGetPluginFormValue(control, plugin_value);
+    if (RanOutOfMemory(status)) RaiseOutOfMemory();
+    if (!IsError(status)) AddField(control, name, EncodeText(plugin_value));
+    return;
+  }
   const FormValue* value = control.GetFormValue();
   if (!value) return;
   switch (value->kind()) {

@@ -150,6 +150,13 @@ FramesDocument* PluginManager::FindDocument(const NPP_t* npp) const {
   return instance->Document();
 }
 
+Status PluginManager::GetPluginFormValue(const HtmlElement& object, WideString& value) {
+  for (const auto& instance : instances_)
+    if (instance->Element() == &object && instance->HasStarted() && !instance->IsStopping())
+      return instance->GetFormValue(value);
+  return STATUS_ERROR;
+}
+
 int PluginManager::OnUrlEvent(MessageId message, UrlId url_id) {
   if (message != MSG_HEADER_LOADED && message != MSG_URL_STORAGE_EVENT && message != MSG_URL_DATA_LOADED &&
       message != MSG_URL_LOADING_FAILED && message != MSG_URL_REDIRECTED)

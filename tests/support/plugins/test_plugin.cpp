@@ -10,6 +10,7 @@
 //   post(url, body)         posts the body to the address from its next timer, with a notification
 //   postFile(url, path)     the same with the body read from the file at the path
 //   evaluate(text)          runs the text in the page from its next timer; the result is in "evaluated"
+// With a "formvalue" argument it gives a form's submission the greeting, which starts as that argument's value.
 
 #include <cstdio>
 #include <cstring>
@@ -44,6 +45,7 @@ struct Instance {
   NPObject* object = nullptr;
   int paints = 0;
   bool takes_keys = false;
+  bool gives_form_value = false;
 };
 
 void Note(Instance& instance, const std::string& entry) {
@@ -213,6 +215,10 @@ NPError New(NPMIMEType, NPP npp, uint16_t mode, int16_t argc, char* argn[], char
     if (name == "color") instance->color = 0xFF000000u | static_cast<uint32_t>(std::stoul(value, nullptr, 16));
     if (name == "chunk") instance->chunk = std::stoi(value);
     if (name == "keys") instance->takes_keys = true;
+    if (name == "formvalue") {
+      instance->gives_form_value = true;
+      instance->greeting = value;
+    }
     if (name == "fail") {
       delete instance;
       npp->pdata = nullptr;
@@ -341,6 +347,13 @@ int16_t HandleEvent(NPP npp, void* data) {
 
 NPError GetValue(NPP npp, int32_t variable, void* value) {
   Instance* instance = Of(npp);
+  if (variable == NPPVformValue && instance && instance->gives_form_value) {
+    auto* text = static_cast<char*>(browser->memalloc(static_cast<uint32_t>(instance->greeting.size() + 1)));
+    if (!text) return NPERR_OUT_OF_MEMORY_ERROR;
+    std::memcpy(text, instance->greeting.c_str(), instance->greeting.size() + 1);
+    *static_cast<char**>(value) = text;
+    return NPERR_NO_ERROR;
+  }
   if (variable != NPPVpluginScriptableNPObject || !instance) return NPERR_GENERIC_ERROR;
   if (!instance->object) {
     instance->object = browser->createobject(npp, &kScriptClass);
