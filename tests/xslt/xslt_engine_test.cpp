@@ -238,6 +238,49 @@ TEST_F(XsltEngineTest, RunsInSlicesWithTheSameResult) {
   EXPECT_EQ(Transform(stylesheet, source), "49999,39999,29999,19999,9999,");
 }
 
+// Collecting a node-set into a list costs a step for each node, as for-each, apply-templates and the binding of a
+// variable or parameter do: a slice that collects more nodes than it has steps ends after that instruction, before
+// anything is written, and the next goes on.
+TEST_F(XsltEngineTest, CollectingNodesUsesUpTheSlice) {
+  std::string source = "<list>";
+  for (int i = 0; i < 20'000; ++i) source += "<i/>";
+  source += "</list>";
+  const Url base = UrlApi::GetRelativeUrlNarrow(Url(), "http://example.test/main.xsl");
+  const struct {
+    const char* templates;
+    const char* result;
+  } cases[] = {
+      {"<xsl:template match='/'><xsl:variable name='all' select='//i'/><xsl:value-of select='count($all)'/>"
+       "</xsl:template>",
+       "20000"},
+      {"<xsl:template match='/'><xsl:call-template name='n'><xsl:with-param name='p' select='//i'/>"
+       "</xsl:call-template></xsl:template><xsl:template name='n'><xsl:param name='p'/>"
+       "<xsl:value-of select='count($p)'/></xsl:template>",
+       "20000"},
+      {"<xsl:template match='/'><xsl:for-each select='//i'><xsl:if test='position() = 1'>first</xsl:if>"
+       "</xsl:for-each></xsl:template>",
+       "first"},
+      {"<xsl:template match='/'><xsl:apply-templates select='//i'/></xsl:template>"
+       "<xsl:template match='i'><xsl:if test='position() = 1'>first</xsl:if></xsl:template>",
+       "first"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.templates);
+    const std::string stylesheet =
+        std::string(kXslStart) + "<xsl:output method='text'/>" + each.templates + "</xsl:stylesheet>";
+    XsltEngine engine(*this);
+    ASSERT_EQ(engine.Compile(*Tree(stylesheet), base), STATUS_OK);
+    XsltSerializer serializer(engine.output());
+    ASSERT_EQ(engine.Begin(*Tree(source), base, {}, serializer), STATUS_OK);
+    bool finished = false;
+    ASSERT_EQ(engine.Continue(10'000, finished), STATUS_OK);
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(ToUtf8(serializer.result()), "");
+    for (int slices = 1; !finished && slices < 100; ++slices) ASSERT_EQ(engine.Continue(10'000, finished), STATUS_OK);
+    EXPECT_EQ(ToUtf8(serializer.result()), each.result);
+  }
+}
+
 TEST_F(XsltEngineTest, SortsTextByUpperCaseFormsAndNumbersWithNaNFirst) {
   const struct {
     const char* sort;

@@ -307,8 +307,11 @@ XPathValue XsltEngine::Evaluate(const Instr& at, const Ref<XPathEvaluation>& eva
   }
   runner->SetContext(MakeRef<XPathNode>(context.node), context.position, context.size);
   runner->SetHostArgument(reinterpret_cast<uintptr_t>(this));
+  runner->SetStepBudget(static_cast<int>(std::clamp<int64_t>(slice_budget_, 0, INT32_MAX)));
   XPathValue value;
-  if (const Status status = runner->TakeValue(value); status != XPATH_DONE) {
+  const Status status = runner->TakeValue(value);
+  Charge(runner->GetStepsUsed());
+  if (status != XPATH_DONE) {
     if (status == STATUS_NO_MEMORY) RaiseOutOfMemory();
     const WideString* message = runner->GetErrorMessage();
     Fail(message && !message->empty() ? *message

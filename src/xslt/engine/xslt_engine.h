@@ -1,6 +1,8 @@
 // Runs an XSLT 1.0 stylesheet over a source tree into an output handler.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <list>
@@ -442,6 +444,12 @@ class XsltEngine {
   Status Ended(Status status);
   /// Runs one instruction of the frame on top.
   void Step();
+  void Charge(int64_t steps) { slice_budget_ -= steps; }
+  /// Collecting a node-set into a list costs a step for each node.
+  void ChargeNodes(size_t count) { Charge(static_cast<int64_t>(std::min<size_t>(count, INT32_MAX))); }
+  void ChargeNodes(const XPathValue& value) {
+    if (value.IsNodeSet()) ChargeNodes(value.nodes().size());
+  }
   /// After a step: on to the next instruction, or the step has itself jumped, pushed or popped a frame.
   enum class Flow { Next, Moved };
   /// The instructions that may jump, call another program or end the frame.
@@ -590,8 +598,9 @@ class XsltEngine {
   std::unordered_map<XPathTreeNode, uint64_t, NodeHash, NodeEqual> ids_;
 
   std::deque<Frame> frames_;
-  /// What the running step has cost beyond one step of the slice.
-  int64_t extra_steps_ = 0;
+  /// What is left of the slice that Continue runs: each instruction costs a step, and the work that an instruction
+  /// does beyond that is charged as it is done. The slice ends once it is used up.
+  int64_t slice_budget_ = 0;
   bool begun_ = false;
   XsltOutputHandler* out_ = nullptr;
   bool can_add_attribute_ = false;

@@ -63,10 +63,11 @@ Status XsltEngine::Continue(int steps, bool& finished) {
   finished = false;
   if (!out_) return STATUS_ERROR;
   stack_start_ = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  slice_budget_ = steps;
   const Status status = TrapFrame::Run([&] {
-    for (int64_t step = 0; step < steps && !frames_.empty(); ++step) {
+    while (slice_budget_ >= 1 && !frames_.empty()) {
+      --slice_budget_;
       Step();
-      step += std::exchange(extra_steps_, 0);
     }
   });
   if (IsError(status)) return Ended(status);
@@ -83,7 +84,7 @@ Status XsltEngine::Ended(Status status) {
   captures_.clear();
   name_stack_.clear();
   depth_ = 0;
-  extra_steps_ = 0;
+  slice_budget_ = 0;
   if (status == STATUS_NO_MEMORY && error_.empty()) error_ = u"out of memory";
   return status;
 }
@@ -355,6 +356,7 @@ void XsltEngine::RunEvaluation(Frame& frame, const XsltInstruction& instruction)
       if (!value.IsNodeSet()) Fail(u"\"" + program.expressions[operand].text + u"\" does not give a node-set");
       frame.nodes = value.nodes();
       frame.counter = 0;
+      ChargeNodes(frame.nodes.size());
       break;
     }
     case XsltOpcode::EvalNodeIterator:
@@ -457,7 +459,10 @@ void XsltEngine::RunBinding(Frame& frame, const XsltInstruction& instruction) {
   const auto element = [&]() -> const NodeInfo& { return *reinterpret_cast<const NodeInfo*>(operand); };
   switch (instruction.opcode) {
     case XsltOpcode::ParamCheck: frame.boolean = BindReceivedParam(frame, element()); break;
-    case XsltOpcode::BindVariableValue: Bind(frame, element(), std::exchange(frame.value, {})); break;
+    case XsltOpcode::BindVariableValue:
+      ChargeNodes(frame.value);
+      Bind(frame, element(), std::exchange(frame.value, {}));
+      break;
     case XsltOpcode::BindVariableText:
       Bind(frame, element(), XPathValue::String(WideString(CurrentString(frame))));
       Clear(frame);
@@ -466,7 +471,10 @@ void XsltEngine::RunBinding(Frame& frame, const XsltInstruction& instruction) {
     case XsltOpcode::BindParamFragment:
       BindFragment(frame, element(), instruction.opcode == XsltOpcode::BindParamFragment);
       break;
-    case XsltOpcode::BindParamValue: BindParam(frame, element(), std::exchange(frame.value, {})); break;
+    case XsltOpcode::BindParamValue:
+      ChargeNodes(frame.value);
+      BindParam(frame, element(), std::exchange(frame.value, {}));
+      break;
     case XsltOpcode::BindParamText:
       BindParam(frame, element(), XPathValue::String(WideString(CurrentString(frame))));
       Clear(frame);

@@ -81,7 +81,7 @@ bool XsltEngine::SortNodes(Frame& frame, const Instr& at) {
       ++run.key;
     }
   }
-  extra_steps_ += kSortKeysPerStep - 1;
+  Charge(kSortKeysPerStep - 1);
   if (run.key < run.keys.size()) return false;
 
   const std::shared_ptr<SortRun> done = std::move(frame.sorting);
@@ -109,7 +109,7 @@ bool XsltEngine::SortNodes(Frame& frame, const Instr& at) {
   // The sort itself is not divided: it ends the slice, the more surely the longer the list. The square of the count
   // saturates rather than wrapping.
   const int64_t square = static_cast<int64_t>(size) * size;
-  extra_steps_ += std::min<int64_t>(square, INT32_MAX);
+  Charge(std::min<int64_t>(square, INT32_MAX));
   std::vector<XPathTreeNode> sorted;
   sorted.reserve(size);
   for (uint32_t index : order) sorted.push_back(nodes[index]);
