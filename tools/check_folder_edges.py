@@ -103,8 +103,6 @@ REVERSED = [
      "the tree holds its elements' layout boxes and the layout workplace",
      [
          "document/default_actions.cpp: layout/content/scrollable_container.h",
-         "document/dom_access/dom_geometry.cpp: layout/content/scrollable_container.h",
-         "document/dom_access/dom_geometry.h: layout/boxes/layout_box.h",
          "document/html_element.cpp: layout/boxes/layout_box.h",
          "document/logical_document.cpp: layout/boxes/layout_box.h",
          "document/tree/element_form_controls.cpp: layout/boxes/layout_box.h",
@@ -144,7 +142,6 @@ REVERSED = [
          "document/dom_access/dom_form_controls.cpp: forms/values/form_value_list.h",
          "document/dom_access/dom_form_controls.cpp: forms/values/form_value_output.h",
          "document/dom_access/dom_form_controls.cpp: forms/values/form_value_radio_check.h",
-         "document/dom_access/dom_geometry.cpp: forms/form_object.h",
          "document/html_element.cpp: forms/form_object.h",
          "document/html_element.cpp: forms/form_value.h",
          "document/parser/html_tree_builder.cpp: forms/values/form_value_list.h",

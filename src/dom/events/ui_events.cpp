@@ -3,11 +3,11 @@
 #include "dom/events/ui_events.h"
 
 #include "browsing/frames_document.h"
-#include "document/dom_access/dom_geometry.h"
 #include "document/element_event.h"
 #include "dom/dom_environment.h"
 #include "dom/events/key_codes.h"
 #include "dom/events/mutation_events.h"
+#include "dom/html/dom_geometry.h"
 #include "dom/nodes/dom_node.h"
 #include "foundation/strings/ascii.h"
 #include "script/heap/es_heap.h"

@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-#include "document/dom_access/dom_geometry.h"
 #include "document/dom_access/dom_nodes.h"
 #include "document/html_element.h"
 #include "document/names/markup_names.h"
@@ -12,6 +11,7 @@
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
 #include "dom/html/dom_css_style_declaration.h"
+#include "dom/html/dom_geometry.h"
 #include "dom/html/dom_html_document.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_html_collection.h"

@@ -3,7 +3,6 @@
 
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
-#include "document/dom_access/dom_geometry.h"
 #include "document/dom_access/dom_nodes.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
@@ -11,6 +10,7 @@
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/dom_environment.h"
+#include "dom/html/dom_geometry.h"
 #include "dom/html/dom_html_element.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_html_collection.h"

@@ -1,4 +1,4 @@
-#include "document/dom_access/dom_geometry.h"
+#include "dom/html/dom_geometry.h"
 
 #include "document/document_context.h"
 #include "document/document_frame_tree.h"
