@@ -2,7 +2,6 @@
 
 #include "dom/events/event_natives.h"
 
-#include "document/dom_access/dom_form_controls.h"
 #include "document/event_type_table.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
@@ -17,6 +16,7 @@
 #include "dom/threads/script_scheduler.h"
 #include "dom/userjs/user_js_manager.h"
 #include "dom/window/dom_window.h"
+#include "forms/dom_form_controls.h"
 #include "foundation/arithmetic.h"
 #include "foundation/strings/ascii.h"
 #include "script/objects/es_object.h"

@@ -3,7 +3,6 @@
 // handling of the same event.
 
 #include "browsing/frames_document.h"
-#include "document/dom_access/dom_form_controls.h"
 #include "document/html_element.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
@@ -14,6 +13,7 @@
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_node.h"
 #include "dom/threads/es_thread.h"
+#include "forms/dom_form_controls.h"
 #include "forms/form_elements.h"
 #include "layout/interaction/html_document.h"
 

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "browsing/frames_document.h"
-#include "document/dom_access/dom_form_controls.h"
 #include "document/html_element.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
@@ -20,6 +19,7 @@
 #include "dom/nodes/node_values.h"
 #include "dom/range/dom_text_range.h"
 #include "forms/document_forms.h"
+#include "forms/dom_form_controls.h"
 #include "forms/form_elements.h"
 #include "forms/form_value.h"
 #include "forms/validation/form_validation.h"

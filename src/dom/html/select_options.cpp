@@ -1,7 +1,6 @@
 // SELECT and OPTION: the options and the selection as scripts see them, and the option-list edits that add, remove,
 // writing length and writing an index share. Every edit is made of node operations, which may wait and resume.
 
-#include "document/dom_access/dom_form_controls.h"
 #include "document/html_element.h"
 #include "document/tree/attribute_access.h"
 #include "dom/core/dom_exception.h"
@@ -13,6 +12,7 @@
 #include "dom/nodes/dom_html_collection.h"
 #include "dom/nodes/node_values.h"
 #include "dom/nodes/restart_state.h"
+#include "forms/dom_form_controls.h"
 #include "script/heap/es_heap.h"
 
 namespace torvi {

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "browsing/frames_document.h"
-#include "document/dom_access/dom_form_controls.h"
 #include "document/html_element.h"
 #include "document/tree/element_range.h"
 #include "dom/core/dom_exception.h"
@@ -16,6 +15,7 @@
 #include "dom/range/dom_range.h"
 #include "dom/range/dom_selection.h"
 #include "dom/range/range_tree.h"
+#include "forms/dom_form_controls.h"
 #include "forms/form_elements.h"
 #include "forms/form_value.h"
 #include "foundation/strings/string_utilities.h"

@@ -1,4 +1,4 @@
-#include "document/dom_access/dom_form_controls.h"
+#include "forms/dom_form_controls.h"
 
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
