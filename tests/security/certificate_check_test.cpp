@@ -93,7 +93,9 @@ class CertificateCheckTest : public LoadTest {
 
 TEST_F(CertificateCheckTest, AGoodChainIsSilent) {
   authority_.Issue("good", {});
-  const OpensslServer server(folder_, "good", "TLSv1");
+  // The key exchange is named in what the user is shown, so the server is held to one: which suite it would pick
+  // of those the browser offers differs between its versions.
+  const OpensslServer server(folder_, "good", "TLSv1", {"-cipher", "'AES256-SHA:@SECLEVEL=0'"});
   for (const char* host : {"localhost", "127.0.0.1"}) {
     const Url url = Load(server.Address(host, "/page.html"));
     EXPECT_EQ(ReadUrlBytes(url), "secret page") << host;
