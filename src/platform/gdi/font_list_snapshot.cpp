@@ -1,7 +1,5 @@
 #include "platform/gdi/font_list_snapshot.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <charconv>
 #include <cstdlib>
 #include <span>
@@ -12,7 +10,7 @@
 namespace torvi::platform {
 namespace {
 
-constexpr std::string_view kHeading = "torvi9 font list 2";
+constexpr std::string_view kHeading = "torvi9 font list 3";
 constexpr char kSeparator = '\t';
 
 /// The variables that the font configuration reads to find its files.
@@ -202,10 +200,11 @@ FontListSnapshot::Stamp FontListSnapshot::Stamp::Of(std::string path) {
 }
 
 std::string FontListSnapshot::CurrentEnvironment() {
-  std::string environment = "fontconfig=" + std::to_string(FcGetVersion());
+  std::string environment;
   for (const char* variable : kVariables) {
     const char* value = std::getenv(variable);
-    environment.append(";").append(variable).append(value ? "=" : "").append(value ? value : "");
+    if (!environment.empty()) environment += ';';
+    environment.append(variable).append(value ? "=" : "").append(value ? value : "");
   }
   return Escape(environment);
 }

@@ -10,8 +10,9 @@
 namespace torvi::platform {
 
 /// What a start needs to know of the installed families and their files, kept on the device so that a process which
-/// draws no text never reads the font configuration. It holds for as long as none of the files and folders that the
-/// configuration was made of has changed, and the environment that finds them is the same.
+/// draws no text never reads the font configuration, nor loads its library. It holds for as long as none of the files
+/// and folders that the configuration was made of, the library's own file among them, has changed, and the
+/// environment that finds them is the same.
 struct FontListSnapshot {
   /// A file or folder as it was; a missing one is stamped too, since creating it may add fonts.
   struct Stamp {
@@ -25,7 +26,7 @@ struct FontListSnapshot {
     static constexpr int64_t kMissing = -1;
   };
 
-  /// The variables and library version that decide where the configuration is found, one line.
+  /// The variables that decide where the configuration is found, one line.
   static std::string CurrentEnvironment();
 
   /// Empty when the file is missing or damaged, or no longer describes the fonts.

@@ -1,6 +1,7 @@
 #include "platform/gdi/system_font_list.h"
 
 #include <fontconfig/fontconfig.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -105,6 +106,21 @@ void AddStamps(FcStrList* list, std::vector<FontListSnapshot::Stamp>& stamps) {
   while (const FcChar8* path = FcStrListNext(list))
     stamps.push_back(FontListSnapshot::Stamp::Of(reinterpret_cast<const char*>(path)));
   FcStrListDone(list);
+}
+
+/// The file of the font configuration's library as this process loaded it, once the configuration has been read: a
+/// newer version of the library replaces it.
+std::string ConfigurationLibraryPath() {
+  std::string path;
+  dl_iterate_phdr(
+      [](dl_phdr_info* library, size_t, void* found) {
+        const std::string_view name = library->dlpi_name ? library->dlpi_name : "";
+        if (name.find("/libfontconfig.so") == name.npos) return 0;
+        static_cast<std::string*>(found)->assign(name);
+        return 1;
+      },
+      &path);
+  return path;
 }
 
 bool WantsSmoothText() {
@@ -213,6 +229,8 @@ struct SystemFontList::Catalogue {
     AddStamps(FcConfigGetConfigDirs(config.get()), snapshot.stamps);
     AddStamps(FcConfigGetFontDirs(config.get()), snapshot.stamps);
     for (std::string& path : UserConfigurationPaths()) snapshot.stamps.push_back(FontListSnapshot::Stamp::Of(path));
+    if (std::string library = ConfigurationLibraryPath(); !library.empty())
+      snapshot.stamps.push_back(FontListSnapshot::Stamp::Of(std::move(library)));
     for (const Family& family : families) {
       for (const Member& member : family.members) {
         snapshot.faces.push_back({.family = snapshot.families.size(),

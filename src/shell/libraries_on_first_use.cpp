@@ -1,12 +1,15 @@
-// The window program loads the cryptography library when it first calls it, not at start: the library is large,
-// its loading touches 1.4 MB, and a start that shows no secure page never calls it. Each function of it that the
-// engine calls is defined here as a jump through an entry of a table. At first the entry leads to the binder, which
-// loads the library, fills every entry and goes on into the function called. The program is linked with
-// --as-needed, so it no longer names the library among those to load at start; a function missing below is taken
-// from the library as before, which then loads at start again (a test looks out for that).
+// The window program loads the cryptography and font libraries when it first calls them, not at start: the
+// cryptography library is large, its loading touches 1.4 MB, and a start that shows no secure page never calls it; the
+// font libraries bring four more with them, and a process that draws no text never calls them. Each function of these
+// libraries that the engine calls is defined here as a jump through an entry of its library's table. At first the
+// entry leads to the binder, which loads the library, fills every entry of its table and goes on into the function
+// called. The program is linked with --as-needed, so it no longer names the libraries among those to load at start; a
+// function missing below is taken from its library as before, which then loads at start again (a test looks out for
+// that).
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 
 #include "platform/kernel/dynamic_library.h"
@@ -17,8 +20,8 @@
 
 namespace {
 
-/// One function of the library, laid out as the table below lays it out.
-struct CryptoFunction {
+/// One function of a library, laid out as the tables below lay it out.
+struct LibraryFunction {
   const char* name;
   void* address;
 };
@@ -26,46 +29,77 @@ struct CryptoFunction {
 }  // namespace
 
 extern "C" {
-[[gnu::visibility("hidden")]] extern CryptoFunction torvi_crypto_functions[];
-[[gnu::visibility("hidden")]] extern CryptoFunction torvi_crypto_functions_end[];
+[[gnu::visibility("hidden")]] extern LibraryFunction torvi_crypto_functions[];
+[[gnu::visibility("hidden")]] extern LibraryFunction torvi_crypto_functions_end[];
+[[gnu::visibility("hidden")]] extern LibraryFunction torvi_fontconfig_functions[];
+[[gnu::visibility("hidden")]] extern LibraryFunction torvi_fontconfig_functions_end[];
+[[gnu::visibility("hidden")]] extern LibraryFunction torvi_freetype_functions[];
+[[gnu::visibility("hidden")]] extern LibraryFunction torvi_freetype_functions_end[];
+}
 
-/// Loads the library once and fills the whole table; gives the address of `function`.
-[[gnu::visibility("hidden")]] void* TorviBindCryptoFunction(CryptoFunction* function) {
-  static std::once_flag bound;
-  std::call_once(bound, [] {
-    // Kept for the program's life: the library cannot be unloaded anyway.
-    auto* library = new torvi::platform::DynamicLibrary;
-    if (!torvi::IsOk(library->LoadFromHost(TORVI_CRYPTO_LIBRARY))) {
-      std::fprintf(stderr, "Torvi9: the cryptography library %s cannot be loaded\n", TORVI_CRYPTO_LIBRARY);
+namespace {
+
+/// A library loaded at the first call of any of its functions, and the table of them.
+struct Library {
+  const char* file;
+  LibraryFunction* functions;
+  LibraryFunction* functions_end;
+  std::once_flag bound{};
+};
+
+Library libraries[] = {
+    {TORVI_CRYPTO_LIBRARY, torvi_crypto_functions, torvi_crypto_functions_end},
+    {TORVI_FONTCONFIG_LIBRARY, torvi_fontconfig_functions, torvi_fontconfig_functions_end},
+    {TORVI_FREETYPE_LIBRARY, torvi_freetype_functions, torvi_freetype_functions_end},
+};
+
+/// Loads the library and fills its whole table.
+void Bind(const Library& library) {
+  // Kept for the program's life: the library cannot be unloaded anyway.
+  auto* loaded = new torvi::platform::DynamicLibrary;
+  if (!torvi::IsOk(loaded->LoadFromHost(library.file))) {
+    std::fprintf(stderr, "Torvi9: the library %s cannot be loaded\n", library.file);
+    std::abort();
+  }
+  for (LibraryFunction* entry = library.functions; entry != library.functions_end; ++entry) {
+    void* address = loaded->GetSymbol(entry->name);
+    if (!address) {
+      std::fprintf(stderr, "Torvi9: %s has no function %s\n", library.file, entry->name);
       std::abort();
     }
-    for (CryptoFunction* entry = torvi_crypto_functions; entry != torvi_crypto_functions_end; ++entry) {
-      void* address = library->GetSymbol(entry->name);
-      if (!address) {
-        std::fprintf(stderr, "Torvi9: %s has no function %s\n", TORVI_CRYPTO_LIBRARY, entry->name);
-        std::abort();
-      }
-      std::atomic_ref(entry->address).store(address, std::memory_order_release);
-    }
-  });
-  return function->address;
+    std::atomic_ref(entry->address).store(address, std::memory_order_release);
+  }
 }
+
+}  // namespace
+
+/// Loads the library of `function` once; gives the address of `function`.
+extern "C" [[gnu::visibility("hidden")]] void* TorviBindLibraryFunction(LibraryFunction* function) {
+  const std::less<const LibraryFunction*> before;
+  for (Library& library : libraries) {
+    if (before(function, library.functions) || !before(function, library.functions_end)) continue;
+    std::call_once(library.bound, Bind, std::cref(library));
+    return function->address;
+  }
+  std::abort();  // Only the jumps below come here, each with an entry of a table.
 }
 
 // The binder keeps every register that may carry an argument (with %al, the count of vector registers that a
 // variadic call uses) and jumps on into the function with them as they came. Its frame and the jumps are described
 // for the unwinder, so that a debugger or a crash report walks from inside the library's loading out to the caller.
 __asm__(R"(
-  .pushsection .data.torvi_crypto_functions, "aw", @progbits
+  .irp table, crypto, fontconfig, freetype
+  .pushsection .data.torvi_\table\()_functions, "aw", @progbits
   .balign 8
-  .globl torvi_crypto_functions
-  .hidden torvi_crypto_functions
-torvi_crypto_functions:
+  .globl torvi_\table\()_functions
+  .hidden torvi_\table\()_functions
+torvi_\table\()_functions:
   .popsection
+  .endr
 
-  .pushsection .text.torvi_crypto_bind, "ax", @progbits
-  .type torvi_crypto_bind, @function
-torvi_crypto_bind:
+  .pushsection .text.torvi_library_bind, "ax", @progbits
+  .type torvi_library_bind, @function
+torvi_library_bind:
   .cfi_startproc
   pushq %rdi
   .cfi_adjust_cfa_offset 8
@@ -92,7 +126,7 @@ torvi_crypto_bind:
   movdqu %xmm6, 96(%rsp)
   movdqu %xmm7, 112(%rsp)
   movq %r11, %rdi
-  call TorviBindCryptoFunction
+  call TorviBindLibraryFunction
   movq %rax, %r11
   movdqu 0(%rsp), %xmm0
   movdqu 16(%rsp), %xmm1
@@ -120,20 +154,20 @@ torvi_crypto_bind:
   .cfi_adjust_cfa_offset -8
   jmp *%r11
   .cfi_endproc
-  .size torvi_crypto_bind, .-torvi_crypto_bind
+  .size torvi_library_bind, .-torvi_library_bind
   .popsection
 
-  .macro crypto_function name
-  .pushsection .rodata.torvi_crypto_names, "a", @progbits
+  .macro library_function table, name
+  .pushsection .rodata.torvi_library_names, "a", @progbits
 .Lname_\name:
   .asciz "\name"
   .popsection
-  .pushsection .data.torvi_crypto_functions, "aw", @progbits
+  .pushsection .data.torvi_\table\()_functions, "aw", @progbits
 .Lentry_\name:
   .quad .Lname_\name
   .quad .Lbind_\name
   .popsection
-  .pushsection .text.torvi_crypto_\name, "ax", @progbits
+  .pushsection .text.torvi_\table\()_\name, "ax", @progbits
   .globl \name
   .hidden \name
   .type \name, @function
@@ -142,16 +176,18 @@ torvi_crypto_bind:
   jmp *.Lentry_\name+8(%rip)
 .Lbind_\name:
   leaq .Lentry_\name(%rip), %r11
-  jmp torvi_crypto_bind
+  jmp torvi_library_bind
   .cfi_endproc
   .size \name, .-\name
   .popsection
   .endm
 )");
 
-#define CRYPTO_FUNCTION(name) __asm__("crypto_function " #name);
+#define CRYPTO_FUNCTION(name) __asm__("library_function crypto, " #name);
+#define FONTCONFIG_FUNCTION(name) __asm__("library_function fontconfig, " #name);
+#define FREETYPE_FUNCTION(name) __asm__("library_function freetype, " #name);
 
-// Every function of the library that the engine calls.
+// Every function of the libraries that the engine calls.
 CRYPTO_FUNCTION(ASN1_IA5STRING_free)
 CRYPTO_FUNCTION(ASN1_INTEGER_get)
 CRYPTO_FUNCTION(ASN1_OCTET_STRING_free)
@@ -350,10 +386,49 @@ CRYPTO_FUNCTION(i2d_X509)
 CRYPTO_FUNCTION(i2d_X509_NAME)
 CRYPTO_FUNCTION(i2d_X509_SIG)
 
+FONTCONFIG_FUNCTION(FcCharSetFirstPage)
+FONTCONFIG_FUNCTION(FcCharSetHasChar)
+FONTCONFIG_FUNCTION(FcCharSetNextPage)
+FONTCONFIG_FUNCTION(FcConfigAppFontAddFile)
+FONTCONFIG_FUNCTION(FcConfigDestroy)
+FONTCONFIG_FUNCTION(FcConfigGetConfigDirs)
+FONTCONFIG_FUNCTION(FcConfigGetConfigFiles)
+FONTCONFIG_FUNCTION(FcConfigGetFontDirs)
+FONTCONFIG_FUNCTION(FcConfigGetFonts)
+FONTCONFIG_FUNCTION(FcGetVersion)
+FONTCONFIG_FUNCTION(FcInitLoadConfigAndFonts)
+FONTCONFIG_FUNCTION(FcPatternGetBool)
+FONTCONFIG_FUNCTION(FcPatternGetCharSet)
+FONTCONFIG_FUNCTION(FcPatternGetInteger)
+FONTCONFIG_FUNCTION(FcPatternGetString)
+FONTCONFIG_FUNCTION(FcStrListDone)
+FONTCONFIG_FUNCTION(FcStrListNext)
+FONTCONFIG_FUNCTION(FcUtf8ToUcs4)
+
+FREETYPE_FUNCTION(FT_Done_Face)
+FREETYPE_FUNCTION(FT_Done_FreeType)
+FREETYPE_FUNCTION(FT_Get_Advance)
+FREETYPE_FUNCTION(FT_Get_Char_Index)
+FREETYPE_FUNCTION(FT_Get_Kerning)
+FREETYPE_FUNCTION(FT_Get_Sfnt_Table)
+FREETYPE_FUNCTION(FT_Init_FreeType)
+FREETYPE_FUNCTION(FT_Load_Glyph)
+FREETYPE_FUNCTION(FT_Load_Sfnt_Table)
+FREETYPE_FUNCTION(FT_New_Face)
+FREETYPE_FUNCTION(FT_Outline_Decompose)
+FREETYPE_FUNCTION(FT_Outline_EmboldenXY)
+FREETYPE_FUNCTION(FT_Outline_Get_Bitmap)
+FREETYPE_FUNCTION(FT_Outline_Get_CBox)
+FREETYPE_FUNCTION(FT_Outline_Transform)
+FREETYPE_FUNCTION(FT_Outline_Translate)
+FREETYPE_FUNCTION(FT_Set_Pixel_Sizes)
+
 __asm__(R"(
-  .pushsection .data.torvi_crypto_functions, "aw", @progbits
-  .globl torvi_crypto_functions_end
-  .hidden torvi_crypto_functions_end
-torvi_crypto_functions_end:
+  .irp table, crypto, fontconfig, freetype
+  .pushsection .data.torvi_\table\()_functions, "aw", @progbits
+  .globl torvi_\table\()_functions_end
+  .hidden torvi_\table\()_functions_end
+torvi_\table\()_functions_end:
   .popsection
+  .endr
 )");

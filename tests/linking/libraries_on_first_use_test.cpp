@@ -1,6 +1,9 @@
-// Links the window program's way of loading the cryptography library on first use into a test of its own: the
-// library must not be loaded before the first call, and calls made through the jumps must reach it with their
-// arguments whole, from several threads at once.
+// Links the window program's way of loading the cryptography and font libraries on first use into a test of its
+// own: a library must not be loaded before the first call of one of its functions, and calls made through the jumps
+// must reach it with their arguments whole, from several threads at once.
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -13,13 +16,15 @@
 
 namespace {
 
-bool CryptoIsLoaded() {
+bool IsLoaded(std::string_view library) {
   std::ifstream maps("/proc/self/maps");
   for (std::string line; std::getline(maps, line);) {
-    if (line.find("libcrypto.so") != std::string::npos) return true;
+    if (line.find(library) != std::string::npos) return true;
   }
   return false;
 }
+
+bool CryptoIsLoaded() { return IsLoaded("libcrypto.so"); }
 
 std::string Sha256(std::string_view text) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
@@ -63,6 +68,23 @@ TEST(CryptoOnFirstUse, TheLibraryLoadsAtTheFirstCallAndEveryThreadGetsItsAnswer)
   }
   EXPECT_TRUE(CryptoIsLoaded());
   EXPECT_EQ(Sha256(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+// Each library loads by itself: the first call into the glyph library leaves the configuration's unloaded (which
+// needs the glyph library, and brings it along where it comes first).
+TEST(LibrariesOnFirstUse, EachFontLibraryLoadsAtTheFirstCallOfOneOfItsOwnFunctions) {
+  ASSERT_FALSE(IsLoaded("libfontconfig.so"));
+  ASSERT_FALSE(IsLoaded("libfreetype.so"));
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  EXPECT_TRUE(IsLoaded("libfreetype.so"));
+  EXPECT_FALSE(IsLoaded("libfontconfig.so"));
+  FT_Face face = nullptr;
+  EXPECT_NE(FT_New_Face(library, "/nonexistent.ttf", 0, &face), 0);
+  EXPECT_EQ(FT_Done_FreeType(library), 0);
+
+  EXPECT_EQ(FcGetVersion(), FC_VERSION);
+  EXPECT_TRUE(IsLoaded("libfontconfig.so"));
 }
 
 }  // namespace
