@@ -33,6 +33,11 @@ class Pagination {
   virtual int GetCurrentPageTop() const = 0;
   /// Closes the current page at `y` and returns the next.
   virtual LayoutPage* BreakPage(int y) = 0;
+  /// Where content on `page` must end: a page that no break has closed yet holds a view's height. Like the pages'
+  /// tops, in the coordinates of the document whose pages they are.
+  virtual int GetPageBottom(const LayoutPage& page) const = 0;
+  /// Makes the page that holds `y` the one that layout is filling.
+  virtual void UpdateViewAnchor(int y) = 0;
 
  protected:
   ~Pagination() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "document/layout_mode.h"
 
 namespace torvi {
@@ -10,7 +12,20 @@ class FramesDocument;
 class LayoutWorkplace;
 class PaintDevice;
 class Pagination;
+class VerticalBox;
 enum class FontScript;
+
+/// Where a page that layout chose to end must end when the document is laid out again: before a line of a
+/// container, or before a block box.
+struct PageBreakPoint {
+  /// Stands for the box itself.
+  static constexpr int kBeforeBox = -1;
+
+  const VerticalBox* box = nullptr;
+  int line = kBeforeBox;
+
+  bool operator==(const PageBreakPoint&) const = default;
+};
 
 /// How a narrow-screen mode treats a table that is too wide: whether it puts every cell on a line of its own.
 enum class TableTransformation { AlwaysLinearize = 0, DecidePerTable = 1, NeverLinearize = 2 };
@@ -39,8 +54,13 @@ struct LayoutContext {
   bool standards_mode = false;
   /// Quirks and almost-standards documents: a line without text takes no height from its block's font.
   bool line_height_quirk = true;
-  /// The medium is paged, so forced page breaks count.
+  /// The medium is paged: pages end where content would cross their bottom, and the page-break properties count.
+  /// Cleared for the rest of a pass that chose an earlier place to end a page, since the pass must start again.
   bool paginate = false;
+  /// A page was made to end earlier than where content crossed its bottom, at one of `page_breaks`.
+  bool page_inserted = false;
+  /// The places where the passes over the document so far have chosen to end pages; each pass keeps to them.
+  std::vector<PageBreakPoint> page_breaks;
 
   FontScript font_script{};
   int table_column_mode = 0;

@@ -148,12 +148,7 @@ void LayoutWorkplace::LayoutRootBox(LayoutContext& context, VerticalBox& root) {
     const int wanted = std::min(widths.maximum, GetRootViewHeightBasis());
     viewport.width = std::max({wanted, widths.normal_minimum, GetRootViewWidth()});
   }
-  if (context.paginate) {
-    rendering_->GetPages().Reset();
-    root.SetNeedsLayout();
-    if (LayoutBox* child = root.FirstChildBox()) child->SetNeedsLayout();
-  }
-  root.Layout(context, {{viewport.width, viewport.height}, SaturateWidth(viewport.width)});
+  LayoutPages(context, root, viewport);
 
   const auto place_positioned = [&](int squeeze_percent) {
     PositionedLayout positioned(context, viewport, squeeze_percent);
@@ -165,7 +160,7 @@ void LayoutWorkplace::LayoutRootBox(LayoutContext& context, VerticalBox& root) {
   if (CanUseView() && minimum_width > viewport.width) {
     viewport.width = minimum_width;
     root.SetNeedsLayout();
-    root.Layout(context, {{viewport.width, viewport.height}, SaturateWidth(viewport.width)});
+    LayoutPages(context, root, viewport);
     std::tie(extent, minimum_width) = place_positioned(100);
   }
   // Pages that are built of absolutely positioned boxes are narrowed as a whole.
@@ -180,6 +175,25 @@ void LayoutWorkplace::LayoutRootBox(LayoutContext& context, VerticalBox& root) {
   const bool is_rtl = (top && top->style().IsRtl()) || (body && body->style().IsRtl());
   const int right = is_rtl ? root.GetWidth() : std::max(extent.Right(), root.GetWidth());
   document_extent_ = Rect::FromEdges(is_rtl ? std::min(extent.x, 0) : 0, 0, right, std::max(extent.Bottom(), 0));
+}
+
+/// A paged document is laid out from its first page again for each earlier place that a pass chose to end a page,
+/// until a pass keeps to the places chosen before it.
+void LayoutWorkplace::LayoutPages(LayoutContext& context, VerticalBox& root, Size viewport) {
+  const LayoutSpace space{{viewport.width, viewport.height}, SaturateWidth(viewport.width)};
+  const bool paginate = context.paginate;
+  context.page_breaks.clear();
+  do {
+    if (paginate) {
+      context.paginate = true;
+      context.page_inserted = false;
+      rendering_->GetPages().Reset();
+      root.SetNeedsLayout();
+      if (LayoutBox* child = root.FirstChildBox()) child->SetNeedsLayout();
+    }
+    root.Layout(context, space);
+  } while (context.page_inserted);
+  context.paginate = paginate;
 }
 
 void LayoutWorkplace::RepaintChanges(const LayoutContext& context, const BoxBuilder& builder, const Rect& old_extent) {

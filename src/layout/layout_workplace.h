@@ -114,6 +114,7 @@ class LayoutWorkplace final : public TreeLayout {
   bool ReflowRoot(LayoutContext& context);
   Size GetFrameSize() const;
   void LayoutRootBox(LayoutContext& context, VerticalBox& root);
+  void LayoutPages(LayoutContext& context, VerticalBox& root, Size viewport);
   void LoadSkippedStyleSheets();
   void AbandonLayout();
   Status ReflowInlineFrames();

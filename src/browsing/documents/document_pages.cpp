@@ -45,6 +45,13 @@ int DocumentPages::GetCurrentPageTop() const {
   return page ? page->top : 0;
 }
 
+int DocumentPages::GetPageBottom(const LayoutPage& page) const {
+  int offset;
+  const DocumentPages& paged = GetPaged(offset);
+  const int height = page.IsOpen() ? paged.document_.GetViewHeight() : page.content_height;
+  return SaturatingAdd(page.top, height);
+}
+
 int DocumentPages::GetViewAnchorOffset() const {
   int offset;
   const LayoutPage* page = GetPaged(offset).list_.GetCurrent();

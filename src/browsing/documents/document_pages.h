@@ -23,8 +23,9 @@ class DocumentPages final : public Pagination {
   LayoutPage* GetPage(int y, bool create) override;
   LayoutPage* BreakPage(int y) override;
   int GetCurrentPageTop() const override;
+  int GetPageBottom(const LayoutPage& page) const override;
   bool NeedsPageBreak(int y, int height, bool force) const;
-  void UpdateViewAnchor(int y);
+  void UpdateViewAnchor(int y) override;
   int GetViewAnchorOffset() const;
   int GetPageBottomInView() const;
   /// Where an inline frame's document lies in the pages around it. Lays the document out again.

@@ -13,6 +13,7 @@ class AbsolutePositionedBox final : public VerticalBox {
   /// The top of the margin box, and its left edge or, in right-to-left flow, its right.
   void SetStaticPosition(Point position) { static_position_ = position; }
   void MoveStaticPosition(Point offset) { static_position_ += offset; }
+  Point static_position() const { return static_position_; }
 
   /// Sizes and places the box. `block` is its containing block in the coordinates of LayoutParent().
   /// Lengths in pixels along the line are multiplied by `squeeze_percent`.

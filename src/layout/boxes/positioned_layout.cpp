@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/html_element.h"
+#include "document/pagination.h"
 #include "layout/boxes/absolute_positioned_box.h"
 #include "layout/boxes/stacking_context.h"
 #include "layout/content/container.h"
@@ -48,19 +49,26 @@ void PositionedLayout::Visit(LayoutBox& box, StackingContext& stacking_context, 
 
 void PositionedLayout::Place(AbsolutePositionedBox& box, const LayoutBox* positioned) {
   const VerticalBox* holder = positioned && !box.IsFixedPositionedBox() ? box.GetContainingBox() : nullptr;
-  Rect block = Rect::At({}, viewport_);
+  const VerticalBox& parent = *box.LayoutParent();
+  // On a paged medium the page that the box stands on takes the place of the view.
+  Rect initial = Rect::At({}, viewport_);
+  if (!box.IsFixedPositionedBox() && context_.paginate) {
+    Pagination& pages = *context_.pages;
+    pages.UpdateViewAnchor(parent.GetOffsetFromAncestor(nullptr).y + box.static_position().y);
+    initial.y = pages.GetCurrentPageTop();
+  }
+  Rect block = initial;
   if (holder) {
     block = holder == positioned ? holder->GetOverflowClipRect() : GetInlineContainingBlock(*positioned, *holder);
   }
   const LayoutBox* directing = holder ? positioned : &box;
   while (!holder && directing->ParentBox()->ParentBox()) directing = directing->ParentBox();
-  const VerticalBox& parent = *box.LayoutParent();
   block = block.Offset(-parent.GetOffsetFromAncestor(holder));
   // Quirks-mode pages place a box that stands in a positioned BODY's flow vertically against the initial containing
   // block; across, the body still holds it.
   if (holder && !context_.standards_mode && &parent == holder &&
       holder->GetElement()->IsMatchingType(ElementType::Body)) {
-    const Rect initial = Rect::At({}, viewport_).Offset(-parent.GetOffsetFromAncestor(nullptr));
+    initial = initial.Offset(-parent.GetOffsetFromAncestor(nullptr));
     block = {block.x, initial.y, block.width, initial.height};
   }
   box.LayoutIn(context_, block, directing->style().IsRtl(), holder ? 100 : squeeze_percent_);

@@ -4,6 +4,7 @@
 
 #include "document/html_element.h"
 #include "document/pagination.h"
+#include "foundation/arithmetic.h"
 #include "layout/boxes/absolute_positioned_box.h"
 #include "layout/boxes/list_item_marker.h"
 #include "layout/inline/line_builder.h"
@@ -113,6 +114,7 @@ void BlockLayout::LayoutFormattingRoot(LayoutContext& context, Container& contai
   BlockFlow flow(context);
   const VerticalBox* parent = container.box().LayoutParent();
   flow.paginate_ = context.paginate && parent && parent->IsRootBox();
+  if (flow.paginate_) flow.page_origin_ = container.box().GetMargins().top;
   BlockLayout(context, container, flow, 0).Run(true);
 }
 
@@ -155,6 +157,7 @@ void BlockLayout::LayoutChildren() {
   }
   // A marker needs a line to stand beside.
   if (marker && marker->IsShown() && !top_) flow_.AdvanceTo(flow_.Resolve() + box_.style().GetLineHeightPixels());
+  KeepWidowsTogether();
 }
 
 bool BlockLayout::CollapsesThrough() const {
@@ -253,12 +256,13 @@ void BlockLayout::LayoutBlock(VerticalBox& child, Point inline_offset) {
   BoxEdges margins = child.GetMargins(inner_.width);
   if (flow_.at_quirk_edge_ && style.quirky_margin_top) margins.top = 0;
 
-  BreakPage(style.page_break_before);
+  BreakPage(IsBreakPoint({&child}) ? PageBreak::Always : style.page_break_before);
   if (style.clear != Clear::None) ApplyClearance(style.clear, StrutOf(margins.top));
   flow_.AddMargins(StrutOf(margins.top));
   const Point position =
       child.IsFormattingRoot() ? LayoutBesideFloats(child, margins) : LayoutNestedBlock(child, margins);
   child.SetPosition(context_, position + inline_offset);
+  if (top_) KeepBlockOnPage(child, position.y + *top_);
   list().elements.push_back(FlowElement::Of(child));
   flow_.AddMargins(StrutOf(margins.bottom));
   ends_with_quirky_margin_ = style.quirky_margin_bottom;
@@ -306,7 +310,9 @@ Point BlockLayout::LayoutNestedBlock(VerticalBox& child, const BoxEdges& margins
 /// A block that has not changed keeps its layout if it has no float and none reached into it, then or now.
 std::optional<int> BlockLayout::TryReuse(VerticalBox& child, const LayoutSpace& space) {
   const std::optional<Container::OuterMargins> kept = child.GetContainer()->reusable();
-  if (!kept || !child.IsLaidOutFor(space) || kept->at_quirk_edge != flow_.at_quirk_edge_) return std::nullopt;
+  // Where the pages end depends on all that comes before.
+  if (!kept || flow_.paginate_ || !child.IsLaidOutFor(space) || kept->at_quirk_edge != flow_.at_quirk_edge_)
+    return std::nullopt;
   MarginStrut collapsed = flow_.margins_;
   collapsed.Add(kept->top);
   if (flow_.HasFloatsBelow(std::max(flow_.y_ + collapsed.Sum(), flow_.floor_))) return std::nullopt;
@@ -344,6 +350,13 @@ Point BlockLayout::LayoutBesideFloats(VerticalBox& child, const BoxEdges& margin
       height = child.GetHeight();
       continue;
     }
+    // What starts a formatting context does not break across pages: it goes to the next whole.
+    if (IsPaginating() && child.style().page_break_before != PageBreak::Avoid &&
+        CrossesPageBottom(y + flow_.page_origin_, child.GetHeight())) {
+      y = BreakAt(y);
+      height = 0;
+      continue;
+    }
     flow_.AdvanceTo(y + child.GetHeight());
     return ToLocal({x, y});
   }
@@ -360,17 +373,96 @@ int BlockLayout::AlignBlock(const VerticalBox& child, int width, int left, int r
 }
 
 void BlockLayout::BreakPage(PageBreak kind) {
-  if (!flow_.paginate_ || kind == PageBreak::Auto || kind == PageBreak::Avoid) return;
+  if (!IsPaginating() || kind == PageBreak::Auto || kind == PageBreak::Avoid) return;
   flow_.margins_ = {};
   Pagination& pages = *context_.pages;
-  int y = flow_.Resolve();
+  int y = flow_.Resolve() + flow_.page_origin_;
   if (y <= pages.GetCurrentPageTop()) return;
   // The first page is a right page.
   while (const LayoutPage* page = pages.BreakPage(y)) {
     y = page->top;
     if (kind == PageBreak::Always || (page->number % 2 == 0) == (kind == PageBreak::Left)) break;
   }
-  flow_.AdvanceTo(y);
+  flow_.AdvanceTo(y - flow_.page_origin_);
+}
+
+bool BlockLayout::IsBreakPoint(PageBreakPoint point) const {
+  return IsPaginating() && std::ranges::find(context_.page_breaks, point) != context_.page_breaks.end();
+}
+
+bool BlockLayout::CrossesPageBottom(int page_y, int height) const {
+  const Pagination& pages = *context_.pages;
+  const LayoutPage* page = context_.pages->GetPage(pages.GetCurrentPageTop(), false);
+  if (!page || page_y <= page->top) return false;
+  const int bottom = pages.GetPageBottom(*page);
+  return SaturatingAdd(page_y, height) > bottom && height <= bottom - page->top;
+}
+
+int BlockLayout::BreakAt(int y) {
+  const LayoutPage* page = context_.pages->BreakPage(y + flow_.page_origin_);
+  return page ? std::max(page->top - flow_.page_origin_, y) : y;
+}
+
+bool BlockLayout::BreakPageBefore(PageBreakPoint point) {
+  // Each of these costs a layout of the document.
+  constexpr size_t kMostChosenBreaks = 100;
+  std::vector<PageBreakPoint>& breaks = context_.page_breaks;
+  if (breaks.size() >= kMostChosenBreaks || std::ranges::find(breaks, point) != breaks.end()) return false;
+  breaks.push_back(point);
+  context_.page_inserted = true;
+  context_.paginate = false;
+  return true;
+}
+
+int BlockLayout::PlaceLineOnPage(int y, int height) {
+  if (!IsPaginating()) return y;
+  const int page_y = y + flow_.page_origin_;
+  const int top = context_.pages->GetCurrentPageTop();
+  if (page_y <= top) return y;
+  const int line = lines_placed_;
+  if (IsBreakPoint({&box_, line})) return BreakAt(y);
+  if (!CrossesPageBottom(page_y, height)) return y;
+  // Fewer lines than `orphans` stay behind at the bottom of a page only when they start it.
+  const int on_page = lines_placed_ > 0 && line_page_top_ == top ? line - page_first_line_ : 0;
+  if (on_page > 0 && on_page < std::max(box_.style().orphans, 1) && first_line_page_y_ > top &&
+      BreakPageBefore({&box_, page_first_line_})) {
+    return y;
+  }
+  found_break_ = line;
+  found_break_page_start_ = on_page > 0 ? page_first_line_ : line;
+  return BreakAt(y);
+}
+
+void BlockLayout::CountLine(int y) {
+  if (!IsPaginating()) return;
+  const int top = context_.pages->GetCurrentPageTop();
+  if (lines_placed_ == 0 || top != line_page_top_) {
+    page_first_line_ = lines_placed_;
+    first_line_page_y_ = y + flow_.page_origin_;
+    line_page_top_ = top;
+  }
+  ++lines_placed_;
+}
+
+/// Fewer lines than `widows` at the top of the next page take lines from the page before, if that keeps `orphans`.
+void BlockLayout::KeepWidowsTogether() {
+  if (!IsPaginating() || !found_break_) return;
+  const LayoutProperties& style = box_.style();
+  const int widows = std::max(style.widows, 1);
+  if (lines_placed_ - *found_break_ >= widows) return;
+  const int line = lines_placed_ - widows;
+  if (line - found_break_page_start_ >= std::max(style.orphans, 1)) BreakPageBefore({&box_, line});
+}
+
+void BlockLayout::KeepBlockOnPage(const VerticalBox& child, int top) {
+  if (!IsPaginating() || child.style().page_break_inside != PageBreak::Avoid) return;
+  const Pagination& pages = *context_.pages;
+  const int page_y = top + flow_.page_origin_;
+  const LayoutPage* page = context_.pages->GetPage(page_y, false);
+  if (!page || page_y <= page->top) return;
+  const int bottom = pages.GetPageBottom(*page);
+  const int height = child.GetHeight();
+  if (SaturatingAdd(page_y, height) > bottom && height <= bottom - page->top) BreakPageBefore({&child});
 }
 
 }  // namespace torvi

@@ -5,6 +5,7 @@
 
 #include "layout/content/container.h"
 #include "layout/content/space_manager.h"
+#include "layout/layout_context.h"
 
 namespace torvi {
 
@@ -60,8 +61,10 @@ class BlockFlow {
   bool after_clearance_ = false;
   /// Nothing has come yet in a BODY or a cell of a quirks document.
   bool at_quirk_edge_ = false;
-  /// Forced page breaks count, which they do only in the root's own flow.
+  /// Pages end in this flow, which they do only in the root's own.
   bool paginate_ = false;
+  /// Where the flow's coordinates start in the document's, which the pages are in.
+  int page_origin_ = 0;
 };
 
 /// One layout of one container: places its blocks and floats, and has LineBuilder make its lines (CSS 2.1 §9.4).
@@ -89,6 +92,12 @@ class BlockLayout {
   void PlaceFloat(VerticalBox& box, int y, Point inline_offset);
   void AddAbsolute(AbsolutePositionedBox& box, Point static_position);
 
+  /// Where the next line of this container goes when it is `height` high and would go at `y`: there, or at the top of
+  /// the next page when the line would cross the bottom of this one and the page may end before it.
+  int PlaceLineOnPage(int y, int height);
+  /// The next line went at `y`.
+  void CountLine(int y);
+
  private:
   friend class BlockFlow;
 
@@ -113,6 +122,19 @@ class BlockLayout {
   Point LayoutBesideFloats(VerticalBox& child, const BoxEdges& margins);
   int AlignBlock(const VerticalBox& child, int width, int left, int right) const;
   void BreakPage(PageBreak kind);
+  bool IsPaginating() const { return flow_.paginate_ && context_.paginate; }
+  bool IsBreakPoint(PageBreakPoint point) const;
+  /// In the document's coordinates: whether content there would cross the bottom of the page being filled, below its
+  /// top, and would fit on the next.
+  bool CrossesPageBottom(int page_y, int height) const;
+  /// Ends the current page at `y` and returns where the next page starts.
+  int BreakAt(int y);
+  /// Has the document laid out again with its page ending at `point`; false when that is no better place.
+  bool BreakPageBefore(PageBreakPoint point);
+  /// A block that may not break moves to the next page whole when it started below a page's top and crossed its
+  /// bottom, unless it is taller than a page.
+  void KeepBlockOnPage(const VerticalBox& child, int top);
+  void KeepWidowsTogether();
 
   LayoutContext& context_;
   Container& container_;
@@ -130,6 +152,16 @@ class BlockLayout {
   FlowLists built_;
   bool top_met_floats_ = false;
   bool ends_with_quirky_margin_ = false;
+
+  // The lines of the container, as far as pages go: how many there are; the first on the last page that they reach,
+  // where it lies in the document and that page's top; and the last line before which a page was found to end, with
+  // the first line on the page that it ended.
+  int lines_placed_ = 0;
+  int page_first_line_ = 0;
+  int first_line_page_y_ = 0;
+  int line_page_top_ = 0;
+  std::optional<int> found_break_;
+  int found_break_page_start_ = 0;
 };
 
 }  // namespace torvi

@@ -70,7 +70,13 @@ void LineBuilder::LayoutLine() {
       assumed_height = height;
       continue;
     }
+    if (const int on_page = block_.PlaceLineOnPage(y, height); on_page != y) {
+      y = on_page;
+      assumed_height = 0;
+      continue;
+    }
     placer_.Commit({band.left, y});
+    block_.CountLine(y);
     block_.flow().AdvanceTo(y + height);
     Advance(line_end);
     break;

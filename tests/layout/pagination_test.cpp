@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "browsing/documents/document_pages.h"
+#include "browsing/frames_document.h"
+#include "prefs/prefs_manager.h"
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+/// Pages of a view 200 pixels high, in which the lines of paragraphs are 20 pixels high. The small-screen mode
+/// prefers the projection medium, and a page with style for that medium is shown in it.
+class PaginationTest : public PageTest {
+ protected:
+  void LoadPaged(std::string_view body) {
+    OpenNewTab({240, 200});
+    GetTab().SetLayoutMode(LayoutMode::SmallScreen);
+    ASSERT_EQ(PrefsManager::Get().WritePreferenceByName("RM1", "mrm", u"4"), STATUS_OK);
+    LoadHtml(std::string(kStyle) + std::string(body));
+    ASSERT_TRUE(Doc().GetDisplayMode().GetMode().IsPagedMedia());
+    ASSERT_EQ(Doc().GetViewHeight(), 200);
+  }
+  DocumentPages& Pages() const { return Doc().GetPages(); }
+  int PageTop(int number) const {
+    const LayoutPage* page = Pages().GetByNumber(number);
+    return page ? page->top : -1;
+  }
+
+  /// A paragraph of `count` lines, each a span with the id `prefix` and its number from 1.
+  static std::string Lines(int count, std::string_view style = "", std::string_view prefix = "l") {
+    std::string markup = "<p style='" + std::string(style) + "'>";
+    for (int line = 1; line <= count; ++line) {
+      markup += "<span id=" + std::string(prefix) + std::to_string(line) + ">line</span>";
+      if (line < count) markup += "<br>";
+    }
+    return markup + "</p>";
+  }
+  std::vector<int> LineTops(int count, std::string_view prefix = "l") {
+    std::vector<int> tops;
+    for (int line = 1; line <= count; ++line) tops.push_back(RectOf(std::string(prefix) + std::to_string(line)).y);
+    return tops;
+  }
+
+  static constexpr std::string_view kStyle =
+      "<style>@media projection { body { margin: 0 } p { margin: 0; line-height: 20px }"
+      " p span { display: inline-block; vertical-align: top; width: 30px; height: 20px } }</style>";
+};
+
+TEST_F(PaginationTest, AForcedBreakStartsTheNextPage) {
+  LoadPaged("<div style='height: 30px'></div><div id=b style='page-break-before: always; height: 10px'></div>");
+  EXPECT_EQ(Pages().Count(), 2);
+  EXPECT_EQ(RectOf("b").y, 200);
+  EXPECT_EQ(PageTop(2), 200);
+}
+
+// The line that would cross the bottom of the page starts the next one, and the rest follow it.
+TEST_F(PaginationTest, AParagraphIsSplitBetweenLinesAtThePageBottom) {
+  LoadPaged("<div style='height: 150px'></div>" + Lines(5));
+  EXPECT_EQ(LineTops(5), (std::vector<int>{150, 170, 200, 220, 240}));
+  EXPECT_EQ(Pages().Count(), 2);
+  EXPECT_EQ(PageTop(2), 200);
+}
+
+TEST_F(PaginationTest, OrphansAndWidowsMoveTheBreakUp) {
+  struct Case {
+    std::string_view style;
+    int above;
+    std::vector<int> tops;
+  };
+  const Case cases[] = {
+      // One line would stay behind: the paragraph starts the next page.
+      {"", 170, {200, 220, 240, 260, 280}},
+      {"orphans: 1", 170, {170, 200, 220, 240, 260}},
+      // One line would go on alone: the line before goes with it.
+      {"", 110, {110, 130, 150, 200, 220}},
+      {"widows: 1", 110, {110, 130, 150, 170, 200}},
+      {"widows: 3", 110, {110, 130, 200, 220, 240}},
+      // Three lines cannot go on with three before them: the break stays where it was.
+      {"orphans: 3; widows: 3", 110, {110, 130, 150, 170, 200}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(std::string(each.style) + " below " + std::to_string(each.above));
+    LoadPaged("<div style='height: " + std::to_string(each.above) + "px'></div>" + Lines(5, each.style));
+    EXPECT_EQ(LineTops(5), each.tops);
+  }
+}
+
+TEST_F(PaginationTest, ABlockThatMayNotBreakMovesWhole) {
+  LoadPaged("<div style='height: 150px'></div><div id=kept style='page-break-inside: avoid'>" + Lines(3) + "</div>" +
+            Lines(2, "", "after"));
+  EXPECT_EQ(RectOf("kept").y, 200);
+  EXPECT_EQ(LineTops(3), (std::vector<int>{200, 220, 240}));
+  EXPECT_EQ(LineTops(2, "after"), (std::vector<int>{260, 280}));
+
+  // Taller than a page, it breaks where it must.
+  LoadPaged("<div style='height: 150px'></div><div style='page-break-inside: avoid'>" + Lines(12) + "</div>");
+  EXPECT_EQ(LineTops(4), (std::vector<int>{150, 170, 200, 220}));
+
+  // What lays out by itself cannot break at all.
+  LoadPaged("<div style='height: 150px'></div><div id=box style='overflow: hidden; height: 100px'></div>" + Lines(1));
+  EXPECT_EQ(RectOf("box").y, 200);
+  EXPECT_EQ(LineTops(1), (std::vector<int>{300}));
+}
+
+// A box placed against the view is placed against the page that it stands on; a fixed box stays with the view.
+TEST_F(PaginationTest, APositionedBoxIsPlacedOnItsOwnPage) {
+  LoadPaged(Lines(15) + "<div id=placed style='position: absolute; top: 30px'>x</div>" +
+            "<div style='position: relative'><div id=held style='position: absolute; top: 30px'>x</div></div>" +
+            "<div id=fixed style='position: fixed; top: 30px'>x</div>");
+  EXPECT_EQ(Pages().Count(), 2);
+  EXPECT_EQ(RectOf("placed").y, 230);
+  EXPECT_EQ(RectOf("held").y, 330);
+  EXPECT_EQ(RectOf("fixed").y, 30);
+  EXPECT_EQ(Pages().GetCurrentPageTop(), 200);
+}
+
+}  // namespace
+}  // namespace torvi
