@@ -15,6 +15,7 @@
 #include "document/wml/wml_context_owner.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/status.h"
+#include "prefs/language/string_id.h"
 
 namespace torvi {
 
@@ -219,6 +220,11 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner, pub
   bool MayAccess(const Url& url, const Url& referrer) const;
   bool IsRecursive(const Url& url) const;
   void OpenForeignScheme(const Url& url, const Url& referrer, NavigationOptions options);
+  /// Tells the user that the address cannot be opened, when the user asked for it or errors are to be reported;
+  /// otherwise the console.
+  void ReportUnopenable(const Url& url, NavigationOptions options, StringId message) const;
+  /// A navigation to `url` that ends without a load of its own stops the frame's wait for another address.
+  void StopOtherLoad(const Url& url);
   void OpenJavascriptUrlInEmptyFrame(const Url& url, const Url& referrer, NavigationOptions options);
   /// Begins the load and asks for the address; `jump_candidate`: the address is the shown document's, with a fragment
   /// that the frame could not jump to now.

@@ -18,9 +18,12 @@
 #include "foundation/memory/allocator.h"
 #include "images/image_samples.h"
 #include "network/url_errors.h"
+#include "platform/registry/registry.h"
+#include "platform/services/programs.h"
 #include "prefs/collections/core_prefs.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/collections/network_prefs.h"
+#include "prefs/collections/script_prefs.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 #include "support/fake_clock.h"
@@ -249,6 +252,46 @@ TEST_F(NavigationTest, NoContentAndHandOffsLeaveThePage) {
   EXPECT_EQ(Text(), "stays");
   EXPECT_FALSE(Commander().HasPrevious());
   EXPECT_THAT(Tab().handed_off, ElementsAre("mailto:a@b.example", "tel:123"));
+}
+
+// An address handed to another program, by a trusted protocol, to the embedder or as a mail, ends the frame's wait
+// for the page it had asked for before, as a load would.
+TEST_F(NavigationTest, AnAddressHandedOnStopsTheLoadOfAnotherPage) {
+  CloseTab();
+  RestartEngine(
+      [&] { device_.WriteFile(u"torvi.ini", "[Trusted Protocols]\nsip=0, 0, \\Windows\\phone.exe\n", Folder::Home); });
+  OpenNewTab();
+  ASSERT_EQ(
+      platform::RegistryKey(platform::RegistryHive::LocalMachine, platform::kProgramsKey).Write("phone.exe", "true"),
+      STATUS_OK);
+  std::atomic<int> given_up = 0;
+  answers_["/waiting"] = [&](const Exchange& exchange) {
+    if (exchange.WaitUntilClientLeaves(std::chrono::seconds(20))) ++given_up;
+  };
+  Serve("/", "stays");
+  Visit("/");
+  int waits = 0;
+  for (const char* address : {"sip:alice@example.test", "tel:123", "mailto:a@b.example"}) {
+    SCOPED_TRACE(address);
+    Commander().OpenURL(FromUtf8(server_.Address("/waiting")));
+    ASSERT_TRUE(RunMessagesUntil([&] { return Hits("/waiting") == waits + 1; }));
+    ++waits;
+    Follow(address);
+    EXPECT_FALSE(Commander().IsLoading());
+    EXPECT_EQ(Text(), "stays");
+  }
+  EXPECT_THAT(Tab().handed_off, ElementsAre("tel:123", "mailto:a@b.example"));
+  EXPECT_TRUE(RunMessagesUntil([&] { return given_up == 3; }));
+}
+
+// With scripting off, a script address that a tab without a page is asked for is one that nothing takes: it is
+// never offered to the embedder, and the user who typed it is told.
+TEST_F(NavigationTest, AScriptAddressWithScriptingOffIsRefusedAndNotHandedOn) {
+  ASSERT_EQ(ScriptPrefs::Get().Write(ScriptPref::Scripting, 0), STATUS_OK);
+  LoadUrl("javascript:'<p id=ran>ran'");
+  EXPECT_THAT(Tab().failures_told, ElementsAre("javascript:'<p id=ran>ran'"));
+  EXPECT_FALSE(HasElement("ran"));
+  EXPECT_TRUE(Tab().handed_off.empty());
 }
 
 TEST_F(NavigationTest, HistoryRestoresPagesAndPositions) {

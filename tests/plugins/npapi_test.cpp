@@ -156,6 +156,8 @@ class NpapiPageTest : public PageTest {
     RunMessagesUntil([&] { return Log().find("destroy") != std::string::npos; });
   }
 
+  Gate jump_gate_;
+  std::atomic<int> anchor_loads_ = 0;
   std::atomic<int> echoes_ = 0;
   std::atomic<bool> left_held_response_ = false;
   std::atomic<bool> sent_held_response_ = false;
@@ -201,6 +203,16 @@ class NpapiPageTest : public PageTest {
     if (path == "/object")
       return page(
           "<object id=p type=application/x-torvi-plugin width=60 height=40><span id=inner>held</span></object>");
+    if (path == "/anchors") {
+      // The stored copy may not be shown unchecked; the check waits at the gate.
+      if (++anchor_loads_ > 1) jump_gate_.Pass();
+      return exchange.Respond("<embed id=p type=application/x-torvi-plugin width=60 height=40><p id=end>end",
+                              "Content-Type: text/html\r\nCache-Control: no-cache\r\n");
+    }
+    if (path == "/waiting") {
+      exchange.WaitUntilClientLeaves(std::chrono::seconds(10));
+      return;
+    }
     if (path == "/form")
       return page(
           "<form action=/submitted><input name=a value=1>"
@@ -602,6 +614,22 @@ TEST_F(NpapiPageTest, AnObjectWhosePluginGivesAValueIsSubmittedWithItsForm) {
     return !submitted.empty();
   }));
   EXPECT_EQ(submitted, "/submitted?a=1&o=changed+value&b=2");
+}
+
+// A jump in the page that the frame cannot make, as it waits for another page, loads the page again; its plug-ins
+// hear of the jump while that load is on its way, as they would of a jump that was made.
+TEST_F(NpapiPageTest, ThePluginsHearOfAJumpThatTheBusyFrameLoadsThePageFor) {
+  LoadUrl(server_.Address("/anchors"));
+  ASSERT_TRUE(RunMessagesUntil([] { return PluginManager::Get().Instances().front()->HasStarted(); }));
+  Commander().OpenURL(FromUtf8(server_.Address("/waiting")));
+  Settle();
+  ASSERT_EQ(Run("String(document.getElementById('p').visibilityChanges)"), "0");
+  Commander().OpenURL(FromUtf8(server_.Address("/anchors#end")));
+  EXPECT_TRUE(RunMessagesUntil([&] { return Run("String(document.getElementById('p').visibilityChanges)") == "1"; }));
+  EXPECT_TRUE(Commander().IsLoading());
+  jump_gate_.Open();
+  WaitUntilLoaded();
+  EXPECT_EQ(anchor_loads_, 2);
 }
 
 // The page does not wait for the data of a plug-in that will never read it.

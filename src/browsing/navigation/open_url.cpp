@@ -83,7 +83,8 @@ void DocumentManager::OpenURL(const Url& address, const Url& referring_address, 
     if (url.IsEmpty() && !options.document_at_once) return EndLoad();
   }
   if (url.GetScheme() == SchemeType::Javascript) return OpenJavascriptUrlInEmptyFrame(url, referrer, options);
-  if ((!options.report_errors && IsRecursive(url)) || HandOffTrustedProtocol(url)) return;
+  if (!options.report_errors && IsRecursive(url)) return;
+  if (HandOffTrustedProtocol(url)) return StopOtherLoad(url);
 
   // Once the load has begun, a failure on its way, such as memory running out, must not leave the frame waiting.
   const Status status = TrapFrame::Run([&] { StartLoad(url, referrer, options, jump_candidate); });
@@ -95,6 +96,8 @@ void DocumentManager::OpenURL(const Url& address, const Url& referring_address, 
 
 void DocumentManager::StartLoad(const Url& url, const Url& referrer, NavigationOptions options, bool jump_candidate) {
   BeginLoad(url, referrer, options);
+  // The plug-ins of the page that the jump was meant for hear of it as of a jump that was made.
+  if (FramesDocument* document = jump_candidate ? GetCurrentDocument() : nullptr) document->NotifyPlugins();
   if (url.IsEmpty()) {
     SetLoadState(LoadState::DocumentLoading);
     return CreateDocument(DocumentRole::ScriptRuntime);
@@ -172,28 +175,52 @@ void DocumentManager::RequestLoadingUrl(const LoadOptions& options) {
   }
 }
 
-void DocumentManager::OpenForeignScheme(const Url& url, const Url& referrer, NavigationOptions options) {
-  if (HandOffTrustedProtocol(url)) return;
-  if (url.GetScheme() == SchemeType::Mailto) return window_.ReportUrlShown(url);
+void DocumentManager::StopOtherLoad(const Url& url) {
+  // Only a frame that still waits for the answer of another address gives it up; a page already on its way stays.
+  if (!AwaitsContent() || loading_url_.IsEmpty()) return;
+  const bool same_fragment = loading_url_.HasRelativeName() == url.HasRelativeName() &&
+                             (!url.HasRelativeName() || loading_url_.RelativeName() == url.RelativeName());
+  if (loading_url_ == url && same_fragment) return;
+  StopLoading();
+}
 
-  const bool tell_user = options.entered_by_user || options.report_errors;
-  WindowCommander& commander = window_.GetCommander();
-  if (url.GetScheme() == SchemeType::Gopher || url.GetScheme() == SchemeType::Wais) {
-    if (!tell_user) return PostNetworkMessage(url, GetLanguageString(kStringProtocolUnsupported), true);
-    window_.GetLoadingListener().OnLoadingFailed(commander, static_cast<uint32_t>(kStringProtocolUnsupported),
-                                                 url.UniName(NameForm::Display));
-    return;
+void DocumentManager::OpenForeignScheme(const Url& url, const Url& referrer, NavigationOptions options) {
+  // An address handed to another program ends the load of another address, as one that the frame loads would.
+  if (HandOffTrustedProtocol(url)) return StopOtherLoad(url);
+  if (url.GetScheme() == SchemeType::Mailto) {
+    window_.ReportUrlShown(url);
+    return StopOtherLoad(url);
   }
-  if (window_.GetListener().OnExternalAddress(commander, url.UniNameWithRelative())) return;
-  if (!tell_user) return PostNetworkMessage(url, GetLanguageString(kStringUnknownScheme), true);
+  if (url.GetScheme() == SchemeType::Gopher || url.GetScheme() == SchemeType::Wais) {
+    StopOtherLoad(url);
+    return ReportUnopenable(url, options, kStringProtocolUnsupported);
+  }
+  if (window_.GetListener().OnExternalAddress(window_.GetCommander(), url.UniNameWithRelative()))
+    return StopOtherLoad(url);
+  if (!options.entered_by_user && !options.report_errors) {
+    StopOtherLoad(url);
+    return PostNetworkMessage(url, GetLanguageString(kStringUnknownScheme), true);
+  }
   BeginLoad(url, referrer, options);
   // Posted like any failure, as the document that is about to be replaced may be the caller.
   PostDelayedMessage(message_handler_.get(), MSG_URL_LOADING_FAILED, url.Id(),
                      static_cast<MessageParam>(UrlError::UnknownScheme));
 }
 
+void DocumentManager::ReportUnopenable(const Url& url, NavigationOptions options, StringId message) const {
+  if (!options.entered_by_user && !options.report_errors)
+    return PostNetworkMessage(url, GetLanguageString(message), true);
+  window_.GetLoadingListener().OnLoadingFailed(window_.GetCommander(), static_cast<uint32_t>(message),
+                                               url.UniName(NameForm::Display));
+}
+
 void DocumentManager::OpenJavascriptUrlInEmptyFrame(const Url& url, const Url& referrer, NavigationOptions options) {
-  if (GetCurrentDocument() || !ScriptPrefs::Get().Boolean(ScriptPref::Scripting, referrer.UniHostName())) return;
+  // With scripting off, a script address is one that nothing takes. It is not offered to the embedder as other such
+  // addresses are, since whatever took it could run the script that the user does not want run; and as the page of
+  // a script address is what its script writes, the failure is reported rather than shown as a page.
+  if (!ScriptPrefs::Get().Boolean(ScriptPref::Scripting, referrer.UniHostName()))
+    return ReportUnopenable(url, options, kStringUnknownScheme);
+  if (GetCurrentDocument()) return;
   if (!loading_url_.IsEmpty() && !loading_url_.IsSameOrigin(referrer)) return;
   BeginLoad(url, referrer, options);
   SetLoadState(LoadState::DocumentLoading);

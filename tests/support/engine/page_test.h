@@ -35,6 +35,8 @@ class TestTab final : public LoadingListener, public WindowCommanderListener {
   LoadResult last_result = LoadResult::Unknown;
   std::vector<DownloadRequest> downloads;
   std::vector<std::string> handed_off;  ///< mailto:, tel: and the like.
+  /// The addresses of the failures that the tab heard of; it leaves it to the engine to show them.
+  std::vector<std::string> failures_told;
   /// The answer to the question whether user scripts may run on secure pages, and how often it was asked.
   bool user_js_on_https_answer = false;
   int user_js_on_https_questions = 0;
@@ -54,6 +56,10 @@ class TestTab final : public LoadingListener, public WindowCommanderListener {
   void OnHandheldDocument(WindowCommander&, bool handheld) override { handheld_reports.push_back(handheld); }
   void OnMailAddress(WindowCommander&, WideView address) override { handed_off.push_back(ToUtf8(address)); }
   bool OnExternalAddress(WindowCommander&, WideView address) override;
+  bool OnLoadingFailed(WindowCommander&, uint32_t, WideView address) override {
+    failures_told.push_back(ToUtf8(address));
+    return false;
+  }
   void OnUserJsHttpsQuestion(WindowCommander&, YesNoReply reply) override {
     ++user_js_on_https_questions;
     reply(user_js_on_https_answer);

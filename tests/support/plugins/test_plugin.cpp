@@ -10,6 +10,7 @@
 //   post(url, body)         posts the body to the address from its next timer, with a notification
 //   postFile(url, path)     the same with the body read from the file at the path
 //   evaluate(text)          runs the text in the page from its next timer; the result is in "evaluated"
+//   visibilityChanges       how often the browser said that what is shown of the page may have changed
 // With a "formvalue" argument it gives a form's submission the greeting, which starts as that argument's value.
 
 #include <cstdio>
@@ -44,6 +45,7 @@ struct Instance {
   NpWindowInterface* window = nullptr;
   NPObject* object = nullptr;
   int paints = 0;
+  int visibility_changes = 0;
   bool takes_keys = false;
   bool gives_form_value = false;
 };
@@ -114,15 +116,15 @@ bool HasMethod(NPObject*, NPIdentifier name) {
 bool HasProperty(NPObject*, NPIdentifier name) {
   const std::string text = NameOf(name);
   return text == "log" || text == "streamed" || text == "args" || text == "greeting" || text == "evaluated" ||
-         text == "paints";
+         text == "paints" || text == "visibilityChanges";
 }
 
 bool GetProperty(NPObject* object, NPIdentifier name, NPVariant* result) {
   Instance& instance = OwnerOf(object);
   const std::string text = NameOf(name);
-  if (text == "paints") {
+  if (text == "paints" || text == "visibilityChanges") {
     result->type = NPVariantType_Int32;
-    result->value.intValue = instance.paints;
+    result->value.intValue = text == "paints" ? instance.paints : instance.visibility_changes;
     return true;
   }
   const std::string* value = text == "log"         ? &instance.log
@@ -364,7 +366,10 @@ NPError GetValue(NPP npp, int32_t variable, void* value) {
   return NPERR_NO_ERROR;
 }
 
-NPError SetValue(NPP, int32_t, void*) { return NPERR_NO_ERROR; }
+NPError SetValue(NPP npp, int32_t variable, void*) {
+  if (Instance* instance = Of(npp); instance && variable == NPPVvisibilityChanged) ++instance->visibility_changes;
+  return NPERR_NO_ERROR;
+}
 
 }  // namespace
 
