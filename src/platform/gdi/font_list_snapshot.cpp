@@ -1,5 +1,6 @@
 #include "platform/gdi/font_list_snapshot.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <span>
@@ -41,27 +42,28 @@ std::string Escape(std::string_view text) {
 
 std::optional<std::string> Unescape(std::string_view text) {
   std::string plain;
-  for (size_t at = 0; at < text.size(); ++at) {
-    if (text[at] != '%') {
-      plain += text[at];
-      continue;
-    }
+  plain.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    const size_t escape = std::min(text.find('%', at), text.size());
+    plain.append(text, at, escape - at);
+    if (escape == text.size()) break;
     unsigned byte = 0;
-    if (at + 2 >= text.size()) return std::nullopt;
-    const auto [end, error] = std::from_chars(text.data() + at + 1, text.data() + at + 3, byte, 16);
-    if (error != std::errc() || end != text.data() + at + 3) return std::nullopt;
+    if (escape + 2 >= text.size()) return std::nullopt;
+    const auto [end, error] = std::from_chars(text.data() + escape + 1, text.data() + escape + 3, byte, 16);
+    if (error != std::errc() || end != text.data() + escape + 3) return std::nullopt;
     plain += static_cast<char>(byte);
-    at += 2;
+    at = escape + 3;
   }
   return plain;
 }
 
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> fields;
+/// The fields of `line`, into `fields`, which one list reuses for every line.
+void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
+  fields.clear();
   for (size_t start = 0;;) {
     const size_t end = line.find(kSeparator, start);
     fields.push_back(line.substr(start, end - start));
-    if (end == line.npos) return fields;
+    if (end == line.npos) return;
     start = end + 1;
   }
 }
@@ -121,11 +123,14 @@ std::string NameText(std::u16string_view name) {
 std::optional<std::u16string> ReadName(std::string_view text) {
   constexpr size_t kUnitDigits = 4;
   if (text.size() % kUnitDigits != 0) return std::nullopt;
-  std::u16string name;
-  for (size_t at = 0; at < text.size(); at += kUnitDigits) {
-    const auto unit = NumberOf<unsigned>(text.substr(at, kUnitDigits), 16);
-    if (!unit) return std::nullopt;
-    name += static_cast<char16_t>(*unit);
+  std::u16string name(text.size() / kUnitDigits, u'\0');
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    const char lower = static_cast<char>(c | 0x20);
+    const int digit = c >= '0' && c <= '9' ? c - '0' : lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+    if (digit < 0) return std::nullopt;
+    char16_t& unit = name[at / kUnitDigits];
+    unit = static_cast<char16_t>(unit << 4 | digit);
   }
   return name;
 }
@@ -216,10 +221,11 @@ std::optional<FontListSnapshot> FontListSnapshot::ReadCurrent(const std::string&
   std::string_view text = *bytes;
   bool headed = false;
   bool environment_holds = false;
+  std::vector<std::string_view> fields;
   while (!text.empty()) {
     const size_t end = text.find('\n');
     if (end == text.npos) return std::nullopt;  // Cut short.
-    const std::vector<std::string_view> fields = Fields(text.substr(0, end));
+    SplitFields(text.substr(0, end), fields);
     text.remove_prefix(end + 1);
     if (!headed) {
       if (fields.size() != 1 || fields[0] != kHeading) return std::nullopt;
