@@ -59,7 +59,7 @@ HOST_HEADER = re.compile(
 # which the plug-in manager implements, and the drawings of a page of their events and actions through
 # browsing/document_svg.h, which the SVG engine implements; the DOM scripts the plug-ins through dom/dom_plugins.h,
 # and a submission reads an OBJECT's plug-in value through forms/form_plugins.h, both of which the plug-in manager
-# implements. Style, display and the forms read an element's box through
+# implements. Style, display and the forms read an element's box, and the tree owns and marks it, through
 # document/element_box.h, which layout's boxes implement. The tree tells the DOM of its changes and hands it handlers through
 # document/element_script_environment.h, which the DOM's environment implements, and numbers events by
 # document/dom_event_type.h. A document's SCRIPT elements run, and hand the parser what scripts write, through
@@ -89,7 +89,6 @@ REVERSED = [
      [
          "document/attributes/style_attr_values.h: style/css_declaration.h",
          "document/attributes/style_attr_values.h: style/media_query_list.h",
-         "document/default_actions.cpp: style/layout_properties.h",
          "document/document_profile.cpp: style/document_style_sheets.h",
          "document/html_element.cpp: style/cascaded_style.h",
          "document/link_relation.cpp: style/media_query_list.h",
@@ -98,17 +97,6 @@ REVERSED = [
          "document/tree/attribute_hooks.cpp: style/document_style_sheets.h",
          "document/tree/element_properties.cpp: style/document_style_sheets.h",
          "document/tree/tree_hooks.cpp: style/document_style_sheets.h",
-     ]),
-    ("document", "layout",
-     "the tree holds its elements' layout boxes and the layout workplace",
-     [
-         "document/default_actions.cpp: layout/content/scrollable_container.h",
-         "document/html_element.cpp: layout/boxes/layout_box.h",
-         "document/logical_document.cpp: layout/boxes/layout_box.h",
-         "document/tree/element_form_controls.cpp: layout/boxes/layout_box.h",
-         "document/tree/element_layout.cpp: layout/boxes/layout_box.h",
-         "document/tree/embedded_objects.cpp: layout/boxes/layout_box.h",
-         "document/tree/tree_hooks.cpp: layout/boxes/layout_box.h",
      ]),
     ("browsing", "dom",
      "a document starts, runs and stops its scripts through the DOM environment, its threads and scheduler",

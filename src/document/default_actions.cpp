@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "document/attributes/attr_objects.h"
+#include "document/attributes/css_keyword.h"
 #include "document/document_canvas.h"
 #include "document/document_context.h"
 #include "document/document_events.h"
@@ -10,6 +11,7 @@
 #include "document/document_script_host.h"
 #include "document/document_selection.h"
 #include "document/document_tab.h"
+#include "document/element_box.h"
 #include "document/element_event.h"
 #include "document/logical_document.h"
 #include "document/page_interaction.h"
@@ -20,11 +22,9 @@
 #include "forms/form_object.h"
 #include "forms/values/form_value_radio_check.h"
 #include "foundation/strings/format.h"
-#include "layout/content/scrollable_container.h"
 #include "prefs/collections/doc_prefs.h"
 #include "prefs/input/input_action.h"
 #include "prefs/input/input_manager.h"
-#include "style/layout_properties.h"
 
 namespace torvi {
 namespace {
@@ -55,7 +55,7 @@ constexpr std::pair<CssKeyword, CursorShape> kCursors[] = {{CssKeyword::Crosshai
 std::optional<CursorShape> CursorOf(const HtmlElement& element) {
   if (element.IsSvg()) return SvgSupport::TryGet() ? SvgSupport::Get().GetCursor(element) : std::nullopt;
   for (const auto& [keyword, shape] : kCursors)
-    if (element.layout_box() && element.layout_box()->style().cursor == keyword) return shape;
+    if (element.element_box() && element.element_box()->GetCursor() == keyword) return shape;
   return std::nullopt;
 }
 
@@ -179,8 +179,7 @@ void DefaultAction::HandleWheel() const {
   for (const HtmlElement& element : SelfAndAncestors(target_)) {
     if (FormObject* object = element.GetFormObject(); object && object->OnMouseWheel(event_.wheel_delta, vertical))
       return;
-    ScrollableContainer* scrollable = element.layout_box() ? element.layout_box()->GetScrollableContainer() : nullptr;
-    if (scrollable && scrollable->OnInputAction(action)) return;
+    if (ElementBox* box = element.element_box(); box && box->OnScrollAction(action)) return;
   }
   if (DocumentCanvas* view = rendering_.GetView().GetCanvas())
     InputManager::Get().InvokeAction(action, {.target = &view->GetViewInputContext()});

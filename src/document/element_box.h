@@ -1,18 +1,25 @@
 #pragma once
 
+#include <cstdint>
+
 namespace torvi {
 
 class DocumentRendering;
+class FormObject;
 class FramesDocument;
 class HtmlElement;
 class LayoutProperties;
+struct InputAction;
 struct Rect;
+enum class CssKeyword : uint16_t;
+enum class LayoutAncestor : uint8_t;
 
 /// The rectangles that ElementBox::GetRect can give. Scripts see these numbers.
 enum class RectKind { Bounding = 0, Enclosing = 1, Client = 2, Content = 3, Offset = 4, Scroll = 5, Border = 6 };
 
-/// An element's box as the folders below layout see it: its size and rectangles, the style that it was laid out with
-/// and what it shows. The element owns it; layout's boxes are element boxes.
+/// An element's box as the folders below layout see it: its size and rectangles, the style that it was laid out with,
+/// what it shows, and the marks that have it laid out again. The element owns it; every element box is one of layout's
+/// boxes, which layout reads as its own (HtmlElement::layout_box).
 class ElementBox {
  public:
   virtual ~ElementBox() = default;
@@ -31,6 +38,32 @@ class ElementBox {
   virtual HtmlElement* GetForeignContentRoot() const = 0;
   /// Repaints the area of the box.
   virtual void Invalidate(const DocumentRendering& document) const = 0;
+
+  /// The form control that the box shows; null if it shows none.
+  virtual FormObject* GetFormObject() const = 0;
+  /// A caption, row group, row, cell or column of a table, or a table.
+  virtual bool IsTablePart() const = 0;
+  /// Whether the box is the ancestor of kind `wanted` that lays out `descendant`, an element below the box's own.
+  virtual bool LaysOut(const HtmlElement& descendant, LayoutAncestor wanted) const = 0;
+  /// The keyword of the cursor that the laid-out style asks for over the box.
+  virtual CssKeyword GetCursor() const = 0;
+  /// Hands a key or wheel action to a box that scrolls its overflow. False if the box does not scroll, or did not
+  /// take the action.
+  virtual bool OnScrollAction(InputAction& action) = 0;
+
+  /// Set on a box when it or a descendant changed; the next layout lays it out again.
+  virtual void SetNeedsLayout() = 0;
+  /// The element's text or something that the content shows has changed: lay the box out again.
+  virtual void MarkContentDirty(DocumentRendering& document) = 0;
+  /// Forgets what was measured, as when pictures are turned off or on. True asks the caller to mark the element dirty.
+  virtual bool RecheckLayout(DocumentRendering& document) = 0;
+  /// Must be called before the box of a document that lives on is deleted.
+  virtual void Remove(DocumentRendering* document) = 0;
 };
+
+/// Whether the element is an SVG foreignObject, whose HTML children are laid out apart from the page, as a block of
+/// the foreignObject's size that the drawing paints in its own user space. Its box has no parent box, and is nobody's
+/// child box.
+bool IsForeignContentRoot(const HtmlElement& element);
 
 }  // namespace torvi

@@ -9,6 +9,7 @@
 #include "document/document_context.h"
 #include "document/document_memory_account.h"
 #include "document/document_parts.h"
+#include "document/element_box.h"
 #include "document/element_script_environment.h"
 #include "document/logical_document.h"
 #include "document/parser/character_references.h"
@@ -20,7 +21,6 @@
 #include "document/tree/markup_text.h"
 #include "forms/form_object.h"
 #include "forms/form_value.h"
-#include "layout/boxes/layout_box.h"
 #include "style/cascaded_style.h"
 #include "url/url_origin.h"
 
@@ -159,7 +159,7 @@ HtmlElement::~HtmlElement() {
     node->Free();
     node = parent->first_child_ ? parent->first_child_ : parent;
   }
-  layout_box_.reset();
+  box_.reset();
   if (rare_) rare_->svg_context.reset();
   SetStoredFormObject(nullptr);
   DocumentMemoryAccount::SubtractSize(kElementCharge + attributes_.size() * kAttributeCharge + TextCharge(GetText()));
@@ -335,11 +335,9 @@ void HtmlElement::SetSvgContext(std::unique_ptr<ElementAttachment> context) {
   if (context || rare_) EnsureRareParts().svg_context = std::move(context);
 }
 
-ElementBox* HtmlElement::element_box() const { return layout_box_.get(); }
-
-std::unique_ptr<LayoutBox> HtmlElement::SetLayoutBox(std::unique_ptr<LayoutBox> box) {
+std::unique_ptr<ElementBox> HtmlElement::SetElementBox(std::unique_ptr<ElementBox> box) {
   if (box) NoteDocumentState();
-  return std::exchange(layout_box_, std::move(box));
+  return std::exchange(box_, std::move(box));
 }
 
 }  // namespace torvi

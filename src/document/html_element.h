@@ -527,11 +527,12 @@ class HtmlElement {
   /// Restyles the links of the subtree that lead to `url`, which has just been visited.
   void MarkLinksToUrl(FramesDocument* document, const Url& url);
 
-  LayoutBox* layout_box() const { return layout_box_.get(); }
-  /// The same box, as the folders below layout see it.
-  ElementBox* element_box() const;
+  /// The element's box, which layout makes; null while it has none.
+  ElementBox* element_box() const { return box_.get(); }
+  /// The same box as layout reads it, defined with LayoutBox (layout/boxes/layout_box.h).
+  inline LayoutBox* layout_box() const;
   /// Gives back the box that the element had.
-  std::unique_ptr<LayoutBox> SetLayoutBox(std::unique_ptr<LayoutBox> box);
+  std::unique_ptr<ElementBox> SetElementBox(std::unique_ptr<ElementBox> box);
   /// Deletes the boxes of the subtree.
   void DetachLayoutBox(FramesDocument* document, bool leaves_document = false);
   HtmlElement* FindLayoutAncestor(LayoutAncestor wanted = LayoutAncestor::Container) const;
@@ -619,7 +620,7 @@ class HtmlElement {
   ElementFlags flags_;
   CompactVector<HtmlAttrEntry> attributes_;
   Ref<CascadedStyle> cascade_cache_;
-  std::unique_ptr<LayoutBox> layout_box_;
+  std::unique_ptr<ElementBox> box_;
   std::unique_ptr<RareParts> rare_;
 };
 

@@ -7,6 +7,7 @@
 #include "document/document_parts.h"
 #include "document/document_rendering.h"
 #include "document/document_tab.h"
+#include "document/element_box.h"
 #include "document/named_elements.h"
 #include "document/parser/document_loader.h"
 #include "document/scripts/document_scripts.h"
@@ -14,7 +15,6 @@
 #include "document/tree/logical_tree_accessor.h"
 #include "document/wml/wml_context.h"
 #include "foundation/messages/message_handler.h"
-#include "layout/boxes/layout_box.h"
 #include "url/url_messages.h"
 #include "xml/xml_document_info.h"
 
@@ -249,8 +249,8 @@ void LogicalDocument::UpdateLayout() {
 std::optional<Rect> LogicalDocument::GetElementRect(const HtmlElement& element) {
   UpdateLayout();
   Rect rect;
-  if (!frames_document_ || !element.layout_box() ||
-      !element.layout_box()->GetRect(*frames_document_, RectKind::Bounding, rect))
+  if (!frames_document_ || !element.element_box() ||
+      !element.element_box()->GetRect(*frames_document_, RectKind::Bounding, rect))
     return std::nullopt;
   return rect;
 }

@@ -337,7 +337,7 @@ TEST_F(FormSubmissionTest, AnObjectThatShowsItsDataLeavesOutTheControlsItHoldsIn
       "<form id=f action='/submit'><object data='data:text/html,<p>inside' type='text/html' width=100 height=50>"
       "<input name=hidden_by_data value=1></object><object><input name=shown value=2></object>"
       "<input name=outer value=3></form>");
-  ASSERT_TRUE(RunMessagesUntil([&] { return Settle(), ById("f").FirstChildActual()->layout_box() != nullptr; }));
+  ASSERT_TRUE(RunMessagesUntil([&] { return Settle(), ById("f").FirstChildActual()->element_box() != nullptr; }));
   FormSubmitFromElement(Doc(), ById("f"), nullptr, {}, {}, nullptr);
   EXPECT_EQ(NextSubmission().Path(), "/submit?shown=2&outer=3");
 }

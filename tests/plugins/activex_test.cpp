@@ -296,7 +296,7 @@ TEST_F(ActiveXTest, AnOBJECTGetsItsControlWithItsParametersAndScriptsReachItThro
   EXPECT_EQ(Run("c.pointer"), "down10,5+|up10,5");
   EXPECT_EQ(Run("c.greeting = 'set'; c.greeting"), "set");
   // The control takes the element's place: what it holds for browsers without it is not shown.
-  EXPECT_EQ(ById("fallback").layout_box(), nullptr);
+  EXPECT_EQ(ById("fallback").element_box(), nullptr);
 
   // Made for an OBJECT, but not for scripts.
   Install("OBJECT");
@@ -625,7 +625,7 @@ TEST_F(ActiveXTest, AnOBJECTWhoseControlIsNotAllowedOrWithPluginsOffShowsWhatItH
     LoadUrl(server_.Address("/object"));
     Settle();
     EXPECT_EQ(Run("String(document.getElementById('c').greeting)"), "undefined");
-    EXPECT_NE(ById("fallback").layout_box(), nullptr);
+    EXPECT_NE(ById("fallback").element_box(), nullptr);
   }
 
   // Plug-ins switched off for one server: its pages get no control, while another server's do.
@@ -639,7 +639,7 @@ TEST_F(ActiveXTest, AnOBJECTWhoseControlIsNotAllowedOrWithPluginsOffShowsWhatItH
     LoadUrl(address);
     Settle();
     EXPECT_EQ(Run("String(document.getElementById('c').greeting)"), greeting);
-    EXPECT_EQ(ById("fallback").layout_box() != nullptr, greeting == std::string("undefined"));
+    EXPECT_EQ(ById("fallback").element_box() != nullptr, greeting == std::string("undefined"));
   }
   EXPECT_TRUE(PrefsManager::Get().RemoveOverrides(u"localhost", OverrideSource::User));
 
@@ -651,7 +651,7 @@ TEST_F(ActiveXTest, AnOBJECTWhoseControlIsNotAllowedOrWithPluginsOffShowsWhatItH
   LoadUrl(server_.Address("/object"));
   Settle();
   EXPECT_EQ(Run("String(document.getElementById('c').greeting)"), "undefined");
-  EXPECT_NE(ById("fallback").layout_box(), nullptr);
+  EXPECT_NE(ById("fallback").element_box(), nullptr);
 }
 
 TEST_F(ActiveXTest, TheInformationPageShowsWhatTheFileGrantsAndWhatIsInstalled) {

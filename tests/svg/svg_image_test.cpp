@@ -106,7 +106,7 @@ TEST_F(SvgImageTest, AnObjectShowsTheDrawingOrElseItsFallback) {
       "<div><object data=missing.svg type=image/svg+xml><b id=fallback>fallback</b></object></div>");
   EXPECT_EQ(PixelAt({10, 10}), kRed);
   EXPECT_EQ(PixelAt({30, 10}), kBlue);
-  EXPECT_EQ(ById("unseen").layout_box(), nullptr);
+  EXPECT_EQ(ById("unseen").element_box(), nullptr);
   EXPECT_FALSE(RectOf("fallback").IsEmpty());
 }
 

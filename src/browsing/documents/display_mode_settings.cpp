@@ -79,7 +79,7 @@ void DisplayModeSettings::CheckLayoutMode(ModeCheck check) {
   if (document_.GetFrameTree().IsFrameset()) {
     for (FramesDocument* frame : document_.GetFrameTree().GetDocuments())
       frame->GetDisplayMode().CheckLayoutMode(ModeCheck::Always);
-  } else if (HtmlElement* root = document_.GetDocRoot(); root && root->layout_box()) {
+  } else if (HtmlElement* root = document_.GetDocRoot(); root && root->element_box()) {
     if (GetIframePolicy() != old_iframe_policy) document_.ApplyIframePolicy();
     if (mode_.layout != old_mode) {
       document_.GetLayoutWorkplace()->HandleLayoutModeChange();

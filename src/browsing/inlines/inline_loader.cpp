@@ -328,7 +328,7 @@ bool InlineLoader::LoadImages(bool only_unstarted) {
     if (!load || load->GetCount() != Count::None) continue;
     const auto& refs = load->GetRefs();
     if (std::none_of(refs.begin(), refs.end(), [&](const InlineImageRef& ref) {
-          return IsImageKind(ref.Kind()) && (!only_unstarted || ref.Element().layout_box());
+          return IsImageKind(ref.Kind()) && (!only_unstarted || ref.Element().element_box());
         })) {
       continue;
     }

@@ -2,6 +2,7 @@
 
 #include "document/attributes/attr_objects.h"
 #include "document/document_context.h"
+#include "document/element_box.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
@@ -11,7 +12,6 @@
 #include "forms/form_value.h"
 #include "foundation/numbers/integer_text.h"
 #include "foundation/strings/ascii.h"
-#include "layout/boxes/layout_box.h"
 
 namespace torvi {
 namespace {
@@ -139,7 +139,7 @@ void HtmlElement::SetFormValue(std::unique_ptr<FormValue> value) {
 }
 
 FormObject* HtmlElement::GetFormObject() const {
-  FormObject* shown = layout_box_ ? layout_box_->GetFormObject() : nullptr;
+  FormObject* shown = box_ ? box_->GetFormObject() : nullptr;
   return shown ? shown : GetStoredFormObject();
 }
 

@@ -3,6 +3,7 @@
 #include "document/document_context.h"
 #include "document/document_load_state.h"
 #include "document/document_rendering.h"
+#include "document/element_box.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/svg_support.h"
@@ -10,7 +11,6 @@
 #include "document/tree/form_control_kinds.h"
 #include "document/tree/inline_image_ref.h"
 #include "forms/form_value.h"
-#include "layout/boxes/layout_box.h"
 
 namespace torvi {
 namespace {
@@ -41,13 +41,13 @@ void InvalidateStyle(HtmlElement& top) {
 }
 
 HtmlElement* FirstWithBox(HtmlElement* sibling) {
-  while (sibling && !sibling->layout_box()) sibling = sibling->next();
+  while (sibling && !sibling->element_box()) sibling = sibling->next();
   return sibling;
 }
 
 void DeleteBox(HtmlElement& element, const DocumentContext& context) {
   DocumentRendering* const document = context.rendering;
-  LayoutBox& box = *element.layout_box();
+  ElementBox& box = *element.element_box();
   if (FormObject* object = box.GetFormObject(); object && element.GetFormValue())
     element.GetFormValue()->Unexternalize(*object);
   if (document) {
@@ -58,22 +58,14 @@ void DeleteBox(HtmlElement& element, const DocumentContext& context) {
     if (DocumentProfile* profile = document->GetProfile()) profile->access_keys().RemoveOfElement(element, true);
   }
   box.Remove(document);
-  element.SetLayoutBox(nullptr);
-}
-
-bool HoldsLayoutOf(const HtmlElement& ancestor, const HtmlElement& element, LayoutAncestor wanted) {
-  const LayoutBox& box = *ancestor.layout_box();
-  if (!ancestor.parent()) return true;
-  if (wanted == LayoutAncestor::Positioned) return box.IsPositionedBox();
-  if (wanted == LayoutAncestor::HtmlTable ? ancestor.IsMatchingType(ElementType::Table)
-                                          : box.IsTablePart() && !box.GetContainer())
-    return true;
-  if (ancestor.IsMatchingType(ElementType::Option)) return true;
-  if (box.IsReplacedContent()) return element.generated_role() == GeneratedRole::None;
-  return wanted != LayoutAncestor::PositionedRoot && box.GetContainer();
+  element.SetElementBox(nullptr);
 }
 
 }  // namespace
+
+bool IsForeignContentRoot(const HtmlElement& element) {
+  return element.IsMatchingType(SvgElementType::ForeignObject) && !element.IsGenerated();
+}
 
 void HtmlElement::MarkDirty(DocumentRendering* document, Flags<DirtyOption> options) {
   if (!document || (IsInsideSvg(*this) && !IsForeignContentRoot(*this))) return;
@@ -85,7 +77,7 @@ void HtmlElement::MarkDirty(DocumentRendering* document, Flags<DirtyOption> opti
     if (SvgSupport* svg = SvgSupport::TryGet(); svg && IsForeignContentRoot(element)) svg->OnResourceChanged(element);
     if (element.flags_.HasAll(marks)) return;
     element.SetFlag(marks);
-    if (boxes && element.layout_box_) element.layout_box_->SetNeedsLayout();
+    if (boxes && element.box_) element.box_->SetNeedsLayout();
     if (!element.parent_) AskForReflow(element, *document);
   }
 }
@@ -136,7 +128,7 @@ void HtmlElement::MarkSiblingsForRestyle(DocumentRendering* document, int follow
 }
 
 void HtmlElement::DetachLayoutBox(FramesDocument* document, bool leaves_document) {
-  if (!layout_box_) return;
+  if (!box_) return;
   // The boxes inside a drawing's foreignObjects, which are no child boxes of anything, go with the drawing's.
   if (IsMatchingType(SvgElementType::Svg)) {
     const HtmlElement* const end = NextSibling();
@@ -152,7 +144,7 @@ void HtmlElement::DetachLayoutBox(FramesDocument* document, bool leaves_document
   if (leaves_document) ElementRemoved(document);
   // Children go before their parents.
   const DocumentContext context(document);
-  for (HtmlElement* element = this; layout_box_;) {
+  for (HtmlElement* element = this; box_;) {
     while (HtmlElement* child = FirstWithBox(element->first_child_)) element = child;
     DeleteBox(*element, context);
     if (element == this) break;
@@ -163,7 +155,7 @@ void HtmlElement::DetachLayoutBox(FramesDocument* document, bool leaves_document
 
 HtmlElement* HtmlElement::GetAuxLink() const {
   HtmlElement* const link = aux_link();
-  return link && layout_box_ && layout_box_->IsTablePart() ? nullptr : link;
+  return link && box_ && box_->IsTablePart() ? nullptr : link;
 }
 
 HtmlElement* HtmlElement::FindLayoutAncestor(LayoutAncestor wanted) const {
@@ -171,8 +163,8 @@ HtmlElement* HtmlElement::FindLayoutAncestor(LayoutAncestor wanted) const {
   return FindElement(Ancestors(*this), [&](const HtmlElement& ancestor) {
     const HtmlElement* end = ancestor.GetAuxLink();
     // Nothing inside a foreignObject is laid out by what lies outside it.
-    if (ancestor.layout_box_ && IsForeignContentRoot(ancestor)) return true;
-    return ancestor.layout_box_ && !(end && end->Precedes(this)) && HoldsLayoutOf(ancestor, *this, wanted);
+    if (ancestor.box_ && IsForeignContentRoot(ancestor)) return true;
+    return ancestor.box_ && !(end && end->Precedes(this)) && ancestor.box_->LaysOut(*this, wanted);
   });
 }
 

@@ -144,7 +144,7 @@ Url HtmlElement::GetEmbedUrl(LogicalDocument* document) const {
 void HtmlElement::MarkLinksToUrl(FramesDocument* document, const Url& url) {
   DocumentRendering* const rendering = DocumentContext(document).rendering;
   for (HtmlElement& element : Subtree(*this)) {
-    if (!element.layout_box_ || !element.IsElement()) continue;
+    if (!element.box_ || !element.IsElement()) continue;
     const Url target = element.GetLinkUrl(document);
     if (!target.IsEmpty() && target.Final() == url.Final()) element.MarkSiblingsForRestyle(rendering);
   }

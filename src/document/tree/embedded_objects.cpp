@@ -5,11 +5,11 @@
 #include "document/document_profile.h"
 #include "document/document_rendering.h"
 #include "document/document_script_host.h"
+#include "document/element_box.h"
 #include "document/element_script_environment.h"
 #include "document/tree/element_range.h"
 #include "document/tree/inline_image_ref.h"
 #include "foundation/strings/ascii.h"
-#include "layout/boxes/layout_box.h"
 #include "url/viewers/viewer_manager.h"
 
 namespace torvi {
@@ -180,7 +180,7 @@ void EmbeddedContentSettingChanged(HtmlElement& top, FramesDocument& frames_docu
   const HtmlElement* const stop = top.NextSibling();
   for (HtmlElement* element = &top; element != stop;) {
     const auto go_on = [&](bool into_children) { element = into_children ? element->Next() : element->NextSibling(); };
-    LayoutBox* const box = element->layout_box();
+    ElementBox* const box = element->element_box();
     if (!box) {
       go_on(true);
       continue;

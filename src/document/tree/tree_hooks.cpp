@@ -4,6 +4,7 @@
 #include "document/document_rendering.h"
 #include "document/document_selection.h"
 #include "document/document_tab.h"
+#include "document/element_box.h"
 #include "document/element_script_environment.h"
 #include "document/logical_document.h"
 #include "document/named_elements.h"
@@ -16,7 +17,6 @@
 #include "forms/form_object.h"
 #include "forms/form_value.h"
 #include "forms/values/form_value_list.h"
-#include "layout/boxes/layout_box.h"
 #include "style/document_style_sheets.h"
 
 namespace torvi {
@@ -347,7 +347,7 @@ void HtmlElement::SetTextAndNotify(const DocumentContext& context, WideView text
   FramesDocument* document = context.frames_document;
   if (IsText() && text.size() <= kMaxTextLength) {
     ReplaceText(text);
-    if (layout_box_ && document) layout_box_->MarkContentDirty(*context.rendering);
+    if (box_ && document) box_->MarkContentDirty(*context.rendering);
   } else {
     const WideString own_copy(text);
     DetachLayoutBox(document);

@@ -237,7 +237,7 @@ void FormObject::FocusFirstWidget(bool forward) {
 void FormObject::SetFocus(FocusReason reason) {
   // A control that has not been painted since it got its box, such as one a script has just shown, meets the
   // document's device here, so that it takes the keys at once and not only after the user taps it.
-  if (!widget_->GetDevice() && element_.layout_box()) {
+  if (!widget_->GetDevice() && element_.element_box()) {
     if (PaintDevice* device = rendering_.GetView().GetVisualDevice()) {
       widget_->GenerateOnAdded(device);
       UpdateWidgetPosition();

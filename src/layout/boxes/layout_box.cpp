@@ -8,6 +8,7 @@
 #include "layout/boxes/inline_content_box.h"
 #include "layout/cascade/style_cache.h"
 #include "layout/content/layout_content.h"
+#include "layout/content/scrollable_container.h"
 #include "layout/layout_workplace.h"
 #include "layout/text/text_box.h"
 #include "style/layout_properties.h"
@@ -21,10 +22,6 @@ LayoutBox* FirstBoxFrom(const HtmlElement* element) {
 }
 
 }  // namespace
-
-bool IsForeignContentRoot(const HtmlElement& element) {
-  return element.IsMatchingType(SvgElementType::ForeignObject) && !element.IsGenerated();
-}
 
 LayoutBox::LayoutBox(BoxKind kind, HtmlElement& element, StyleRef style)
     : element_(&element), style_(std::move(style)), kind_(kind) {
@@ -98,6 +95,23 @@ ScrollableContainer* LayoutBox::GetScrollableContainer() const {
   return GetContent() ? GetContent()->GetScrollableContainer() : nullptr;
 }
 FormObject* LayoutBox::GetFormObject() const { return GetContent() ? GetContent()->GetFormObject() : nullptr; }
+CssKeyword LayoutBox::GetCursor() const { return style_->cursor; }
+
+bool LayoutBox::LaysOut(const HtmlElement& descendant, LayoutAncestor wanted) const {
+  if (!element_->parent()) return true;
+  if (wanted == LayoutAncestor::Positioned) return IsPositionedBox();
+  if (wanted == LayoutAncestor::HtmlTable ? element_->IsMatchingType(ElementType::Table)
+                                          : IsTablePart() && !GetContainer())
+    return true;
+  if (element_->IsMatchingType(ElementType::Option)) return true;
+  if (IsReplacedContent()) return descendant.generated_role() == GeneratedRole::None;
+  return wanted != LayoutAncestor::PositionedRoot && GetContainer();
+}
+
+bool LayoutBox::OnScrollAction(InputAction& action) {
+  ScrollableContainer* scrollable = GetScrollableContainer();
+  return scrollable && scrollable->OnInputAction(action);
+}
 bool LayoutBox::IsReplacedContent() const { return GetContent() && GetContent()->IsReplaced(); }
 bool LayoutBox::IsImageContent() const { return GetContent() && GetContent()->IsImage(); }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/element_box.h"
+#include "document/html_element.h"
 #include "layout/cascade/style_ref.h"
 #include "platform/geometry.h"
 
@@ -39,11 +40,6 @@ enum class BoxKind : uint8_t {
   TableRow,
   TableCell,
 };
-
-/// Whether the element is an SVG foreignObject, whose HTML children are laid out apart from the page, as a block of
-/// the foreignObject's size that the drawing paints in its own user space. Its box has no parent box, and is nobody's
-/// child box.
-bool IsForeignContentRoot(const HtmlElement& element);
 
 /// An element's representative in layout and painting. The element owns it, and the box tree is the element tree:
 /// a box's children are the boxes of its element's children.
@@ -87,7 +83,8 @@ class LayoutBox : public ElementBox {
   bool IsTableRowBox() const { return kind_ == BoxKind::TableRow; }
   bool IsTableCellBox() const { return kind_ == BoxKind::TableCell; }
   bool IsTableColumnBox() const { return kind_ == BoxKind::TableColumn; }
-  bool IsTablePart() const { return kind_ >= BoxKind::TableCaption || IsTableColumnBox() || GetTableContent(); }
+  bool IsTablePart() const final { return kind_ >= BoxKind::TableCaption || IsTableColumnBox() || GetTableContent(); }
+  bool LaysOut(const HtmlElement& descendant, LayoutAncestor wanted) const final;
   bool IsPositionedBox() const;
   /// The nearest positioned or translucent inline element of the same block, from this box outwards.
   const InlineContentBox* GetInlineLayer() const;
@@ -109,7 +106,7 @@ class LayoutBox : public ElementBox {
   Container* GetContainer() const;
   TableContent* GetTableContent() const;
   ScrollableContainer* GetScrollableContainer() const;
-  FormObject* GetFormObject() const;
+  FormObject* GetFormObject() const final;
   bool IsReplacedContent() const override;
   bool IsImageContent() const;
 
@@ -121,16 +118,15 @@ class LayoutBox : public ElementBox {
   /// The same with one rectangle for each line that the box is on.
   bool GetRectList(FramesDocument& frames_doc, RectKind kind, std::vector<Rect>& rects);
 
-  /// The element's text or something that the content shows has changed: lay the box out again.
-  virtual void MarkContentDirty(DocumentRendering& document);
-  /// Forgets what was measured. True asks the caller to mark the element dirty.
-  virtual bool RecheckLayout(DocumentRendering& document);
+  void MarkContentDirty(DocumentRendering& document) override;
+  CssKeyword GetCursor() const final;
+  bool OnScrollAction(InputAction& action) final;
+  bool RecheckLayout(DocumentRendering& document) override;
   /// Called after the pass for elements given to LayoutWorkplace::AddDirtyElement.
   virtual void OnInlineLoaded(DocumentRendering& document);
   /// The width of the text column changed. True asks the caller to mark the element dirty.
   bool OnAvailableWidthChanged() const { return GetContainer() != nullptr; }
-  /// Must be called before the box of a document that lives on is deleted.
-  void Remove(DocumentRendering* document);
+  void Remove(DocumentRendering* document) final;
   /// The foreignObject whose HTML the box lies in, which its drawing paints; null for a box of the page.
   HtmlElement* GetForeignContentRoot() const override;
   bool IsInForeignContent() const { return GetForeignContentRoot() != nullptr; }
@@ -139,7 +135,7 @@ class LayoutBox : public ElementBox {
 
   /// Set on a box when it or a descendant changed; layout clears it.
   bool NeedsLayout() const { return needs_layout_; }
-  virtual void SetNeedsLayout() { needs_layout_ = true; }
+  void SetNeedsLayout() override { needs_layout_ = true; }
   void ClearNeedsLayout() { needs_layout_ = false; }
 
   /// Facts about the box's surroundings that BoxBuilder keeps up to date.
@@ -175,5 +171,7 @@ class BareBox : public LayoutBox {
  public:
   BareBox(BoxKind kind, HtmlElement& element, StyleRef style) : LayoutBox(kind, element, std::move(style)) {}
 };
+
+inline LayoutBox* HtmlElement::layout_box() const { return static_cast<LayoutBox*>(box_.get()); }
 
 }  // namespace torvi

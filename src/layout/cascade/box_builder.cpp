@@ -114,7 +114,7 @@ void BoxBuilder::UpdateText(HtmlElement& text, Level& parent) {
   if (text.GetText().empty() || !matters) return DropBoxes(text);
 
   if (!text.layout_box()) {
-    text.SetLayoutBox(std::make_unique<TextBox>(text, parent.style));
+    text.SetElementBox(std::make_unique<TextBox>(text, parent.style));
     changed_widely_ = true;
     return;
   }
@@ -201,14 +201,15 @@ BoxBuilder::Force BoxBuilder::UpdateBox(HtmlElement& element, const StyleRef& st
 LayoutBox* BoxBuilder::ReplaceBox(HtmlElement& element, const StyleRef& style, bool runs_in) {
   changed_widely_ = true;
   // The old box stays until the end, for a content that is kept still points at it.
-  const std::unique_ptr<LayoutBox> old = element.SetLayoutBox(nullptr);
+  const std::unique_ptr<ElementBox> old_box = element.SetElementBox(nullptr);
+  LayoutBox* const old = static_cast<LayoutBox*>(old_box.get());
   std::unique_ptr<LayoutContent> previous;
   if (old && old->IsReplacedContent()) previous = old->AsVerticalBox()->TakeContent();
   if (old) {
     old->Remove(context_.rendering);
     context_.profile->access_keys().RemoveOfElement(element, true);
   }
-  element.SetLayoutBox(CreateLayoutBox(context_, element, style, previous, runs_in));
+  element.SetElementBox(CreateLayoutBox(context_, element, style, previous, runs_in));
   if (previous) previous->Hide(*context_.rendering, element);
   return element.layout_box();
 }

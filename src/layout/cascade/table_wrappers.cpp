@@ -70,7 +70,7 @@ LayoutBox& Wrap(LayoutContext& context, const LayoutBox& parent, HtmlElement& fi
     moved->AppendTo(wrapper);
   }
   std::unique_ptr<LayoutContent> no_content;
-  wrapper.SetLayoutBox(CreateLayoutBox(context, wrapper, std::move(style), no_content, false));
+  wrapper.SetElementBox(CreateLayoutBox(context, wrapper, std::move(style), no_content, false));
   return *wrapper.layout_box();
 }
 
