@@ -74,6 +74,30 @@ TEST_F(RecordFaultsTest, OneByteHandshakeFragmentsAreJoined) {
   EXPECT_TRUE(Fetch(Through(proxy, "/data.bin")) == body);
 }
 
+// The records that the client writes are no larger than its buffer, which the "Network Buffer Size" setting sizes,
+// nor than the protocol allows: a request is cut into records of the whole limit, each sealed with its MAC and
+// padding.
+TEST_F(RecordFaultsTest, TheClientsRecordsFitItsBuffer) {
+  std::ofstream(folder_ + "/page.html") << "page";
+  const OpensslServer server(folder_, "server", "TLSv1");
+  const struct {
+    int setting;
+    size_t limit;
+  } cases[] = {{8, 8192}, {1, 1024}, {64, 4096}, {40, 16384}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.setting);
+    ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::NetworkBufferSize, each.setting), STATUS_OK);
+    const RecordProxy proxy(server.Port(), Pass);
+    // A request longer than the largest record.
+    Load(Through(proxy, "/page.html?" + std::string(20'000, 'x')));
+    size_t largest = 0;
+    for (const auto& [type, fragment] : SplitRecords(proxy.FromClient()))
+      if (type == kApplicationData) largest = std::max(largest, fragment.size());
+    EXPECT_GT(largest, each.limit);
+    EXPECT_LE(largest, each.limit + 64);
+  }
+}
+
 TEST_F(RecordFaultsTest, AFlippedBitEndsTheConnectionWithBadRecordMac) {
   std::ofstream(folder_ + "/page.html") << "page";
   const OpensslServer server(folder_, "server", "TLSv1");

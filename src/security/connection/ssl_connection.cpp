@@ -28,6 +28,7 @@ namespace {
 /// The port of a secure link made without one.
 constexpr uint16_t kDefaultSecurePort = 443;
 constexpr size_t kRandomLength = 32;
+constexpr size_t kMinRecordLimit = 16;
 constexpr size_t kMaxSessionIdLength = 32;
 constexpr size_t kPreMasterSecretLength = 48;
 constexpr size_t kHandshakeHeaderLength = 4;
@@ -237,9 +238,11 @@ void SslConnection::WriteRecord(RecordType type, ByteView payload) {
     if (type == RecordType::ApplicationData) WriteSsl2Message(payload);
     return;
   }
+  // No record is larger than the connection's buffer, nor than the protocol allows.
+  const size_t limit = std::max<size_t>(kMinRecordLimit, std::min(options_.buffer_size, kMaxPlainFragment));
   // An empty handshake or alert record is never needed; application data may be empty.
   do {
-    const ByteView piece = payload.first(std::min(payload.size(), kMaxPlainFragment));
+    const ByteView piece = payload.first(std::min(payload.size(), limit));
     payload = payload.subspan(piece.size());
     SslRecord record(type, record_version_, ToVector(piece));
     if (link_.write_state) {

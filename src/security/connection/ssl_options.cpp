@@ -8,6 +8,13 @@
 #include "security/stores/security_options.h"
 
 namespace torvi {
+size_t SslNetworkBufferSize() {
+  constexpr size_t kSmallest = 4096, kLargest = 32768;
+  const size_t kilobytes = static_cast<size_t>(NetworkPrefs::Get().Integer(NetworkPref::NetworkBufferSize)) & 0x3F;
+  if (kilobytes == 0) return kSmallest;
+  return kilobytes > 32 ? kLargest : kilobytes * 1024;
+}
+
 SslOptions SslOptions::Current() {
   const NetworkPrefs& prefs = NetworkPrefs::Get();
   SslOptions options{.ssl2 = prefs.Boolean(NetworkPref::EnableSslV2),
@@ -15,7 +22,8 @@ SslOptions SslOptions::Current() {
                      .tls10 = prefs.Boolean(NetworkPref::EnableTlsV10),
                      .tls11 = prefs.Boolean(NetworkPref::EnableTlsV11),
                      .suites = DefaultOfferedSuites(),
-                     .ssl2_suites = DefaultSsl2Suites()};
+                     .ssl2_suites = DefaultSsl2Suites(),
+                     .buffer_size = SslNetworkBufferSize()};
   // The user's selection, which may hold weaker suites than the default, decides among all that are spoken.
   if (const SecurityOptions* stored = SecurityOptions::TryGet()) {
     options.suites = SpokenSuites();

@@ -21,6 +21,8 @@ struct SslOptions {
   std::vector<const SslCipherSuite*> suites;
   /// The SSL 2.0 cipher kinds offered while SSL 2.0 is on.
   std::vector<const SslCipherSuite*> ssl2_suites;
+  /// The bytes of a connection's buffer, which bound the records it writes.
+  size_t buffer_size = 8192;
 
   /// From the "Security Prefs" preferences.
   static SslOptions Current();
@@ -28,6 +30,10 @@ struct SslOptions {
   /// The highest enabled version that this client speaks, or none.
   std::optional<ProtocolVersion> Highest() const;
 };
+
+/// The buffer size that the "Network Buffer Size" setting gives, in bytes: its low six bits in kilobytes, 4 KB when
+/// they are 0 and 32 KB when they say more.
+size_t SslNetworkBufferSize();
 
 /// The SSL 2.0 kinds offered by default, strongest first.
 std::vector<const SslCipherSuite*> DefaultSsl2Suites();
