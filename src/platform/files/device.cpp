@@ -1,6 +1,7 @@
 #include "platform/files/device.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +13,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/files/file_system.h"
@@ -53,19 +56,69 @@ std::string RealPath(const std::string& path) {
   return real ? real.get() : "";
 }
 
+int64_t Nanoseconds(const timespec& time) { return int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec; }
+
+/// A folder open for looking up the names in it.
+class OpenFolder {
+ public:
+  OpenFolder(int parent, const char* name) : descriptor_(openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+  ~OpenFolder() {
+    if (descriptor_ >= 0) close(descriptor_);
+  }
+
+  bool IsOpen() const { return descriptor_ >= 0; }
+  int Descriptor() const { return descriptor_; }
+
+  /// The names in the folder but "." and "..", each with whether the listing already tells that it is a folder.
+  std::vector<std::pair<std::string, bool>> Names() const {
+    std::vector<std::pair<std::string, bool>> names;
+    alignas(dirent64) char buffer[4096];
+    for (ssize_t count; (count = getdents64(descriptor_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < count;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name, entry->d_type == DT_DIR);
+        at += entry->d_reclen;
+      }
+    }
+    std::ranges::sort(names);
+    return names;
+  }
+
+ private:
+  int descriptor_;
+};
+
+/// Copies each file of `source` that `target` lacks or has older, and likewise in the folders below. The names are
+/// looked up from the open folders, so that the kernel does not walk both long paths again for each of them.
+void InstallFolder(const OpenFolder& source, const OpenFolder& target, const std::string& source_path,
+                   const std::string& target_path) {
+  for (const auto& [name, listed_as_folder] : source.Names()) {
+    struct stat from {};
+    if (!listed_as_folder && fstatat(source.Descriptor(), name.c_str(), &from, 0) != 0) continue;
+    if (listed_as_folder || S_ISDIR(from.st_mode)) {
+      mkdirat(target.Descriptor(), name.c_str(), kPrivateFolderMode);
+      const OpenFolder source_folder(source.Descriptor(), name.c_str());
+      const OpenFolder target_folder(target.Descriptor(), name.c_str());
+      if (source_folder.IsOpen() && target_folder.IsOpen())
+        InstallFolder(source_folder, target_folder, source_path + '/' + name, target_path + '/' + name);
+      continue;
+    }
+    struct stat installed {};
+    if (fstatat(target.Descriptor(), name.c_str(), &installed, 0) != 0 ||
+        Nanoseconds(installed.st_mtim) < Nanoseconds(from.st_mtim))
+      IgnoreStatus(CopyHostFile(source_path + '/' + name, target_path + '/' + name, /*durable=*/false));
+  }
+}
+
 /// Several processes may do this at once, so each file appears whole or not at all.
 void InstallFolder(const std::string& source, const std::string& target) {
   IgnoreStatus(MakeHostFolders(target));
-  for (const FolderItem& item : ListHostFolder(source, WriteCheck::ModeBitsOnly)) {
-    const std::string from = source + '/' + item.name;
-    const std::string to = target + '/' + item.name;
-    if (item.info.is_folder) {
-      InstallFolder(from, to);
-    } else if (const auto installed = StatHostPath(to, WriteCheck::ModeBitsOnly);
-               !installed || installed->modified_ns < item.info.modified_ns) {
-      IgnoreStatus(CopyHostFile(from, to, /*durable=*/false));
-    }
-  }
+  const OpenFolder source_folder(AT_FDCWD, source.c_str());
+  const OpenFolder target_folder(AT_FDCWD, target.c_str());
+  if (source_folder.IsOpen() && target_folder.IsOpen()) InstallFolder(source_folder, target_folder, source, target);
 }
 
 void SetUpRoot() {
@@ -110,8 +163,6 @@ struct FolderNames {
 constexpr int64_t kSettledNanoseconds = 2'000'000'000;
 std::mutex listings_mutex;
 std::unordered_map<std::string, FolderNames> listings;
-
-int64_t Nanoseconds(const timespec& time) { return int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec; }
 
 std::vector<std::string> ReadNames(const std::string& folder) {
   std::vector<std::string> names;
