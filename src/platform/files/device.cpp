@@ -171,10 +171,14 @@ std::vector<std::string> ReadNames(const std::string& folder) {
   return names;
 }
 
-/// The name in `folder` that is `name` but for case, from a listing kept while the folder stays unchanged.
-std::optional<std::string> FindIgnoringCase(const std::string& folder, const std::string& name) {
+/// The name in `folder` that is `name` but for case, from a listing kept while the folder stays unchanged. Tells in
+/// `is_folder` whether `folder` is one at all.
+std::optional<std::string> FindIgnoringCase(const std::string& folder, const std::string& name,
+                                            bool* is_folder = nullptr) {
   struct stat status;
-  if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
+  const bool found_folder = stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  if (is_folder) *is_folder = found_folder;
+  if (!found_folder) return std::nullopt;
   const int64_t modified = Nanoseconds(status.st_mtim);
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
@@ -228,10 +232,11 @@ std::string ToHostPath(std::string_view device_path) {
   std::string as_written = path;
   for (const std::string& name : names) as_written.append("/").append(name);
   if (access(as_written.c_str(), F_OK) == 0) return as_written;
-  const std::string folder = as_written.substr(0, as_written.rfind('/'));
-  if (names.size() > 1 && access(folder.c_str(), F_OK) == 0) {
-    const std::optional<std::string> found = FindIgnoringCase(folder, names.back());
-    return found ? folder + '/' + *found : as_written;
+  if (names.size() > 1) {
+    const std::string folder = as_written.substr(0, as_written.rfind('/'));
+    bool is_folder = false;
+    const std::optional<std::string> found = FindIgnoringCase(folder, names.back(), &is_folder);
+    if (is_folder) return found ? folder + '/' + *found : as_written;
   }
   for (const std::string& name : names) path = JoinIgnoringCase(path, name);
   return path;
