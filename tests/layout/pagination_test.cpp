@@ -5,6 +5,7 @@
 
 #include "browsing/documents/document_pages.h"
 #include "browsing/frames_document.h"
+#include "prefs/input/input_action.h"
 #include "prefs/prefs_manager.h"
 #include "support/engine/page_test.h"
 
@@ -54,6 +55,14 @@ TEST_F(PaginationTest, AForcedBreakStartsTheNextPage) {
   EXPECT_EQ(Pages().Count(), 2);
   EXPECT_EQ(RectOf("b").y, 200);
   EXPECT_EQ(PageTop(2), 200);
+
+  // Pages are the document's, wherever the root's margin puts its content.
+  LoadPaged(
+      "<style>html { margin-top: 30px }</style><div style='height: 30px'></div>"
+      "<div id=b style='page-break-before: always; height: 10px'></div>" +
+      Lines(12));
+  EXPECT_EQ(RectOf("b").y, 200);
+  EXPECT_EQ(LineTops(10).back(), 400);
 }
 
 // The line that would cross the bottom of the page starts the next one, and the rest follow it.
@@ -103,6 +112,43 @@ TEST_F(PaginationTest, ABlockThatMayNotBreakMovesWhole) {
   LoadPaged("<div style='height: 150px'></div><div id=box style='overflow: hidden; height: 100px'></div>" + Lines(1));
   EXPECT_EQ(RectOf("box").y, 200);
   EXPECT_EQ(LineTops(1), (std::vector<int>{300}));
+}
+
+TEST_F(PaginationTest, ABreakToALeftOrRightPageMayLeaveAPageEmpty) {
+  // The first page is a left page.
+  for (const auto& [kind, page] : {std::pair{"left", 3}, std::pair{"right", 2}, std::pair{"always", 2}}) {
+    SCOPED_TRACE(kind);
+    LoadPaged(std::string("<div style='height: 30px; page-break-after: ") + kind + "'></div><div id=b>x</div>");
+    EXPECT_EQ(Pages().Count(), page);
+    EXPECT_EQ(RectOf("b").y, PageTop(page));
+  }
+}
+
+// A page that would end between two blocks that must stay together ends before the first of them.
+TEST_F(PaginationTest, BlocksThatAvoidABreakBetweenThemGoOnTogether) {
+  for (const auto& [after, before] : {std::pair{"avoid", "auto"}, std::pair{"auto", "avoid"}}) {
+    SCOPED_TRACE(std::string(after) + " " + before);
+    for (const int height : {70, 60}) {
+      SCOPED_TRACE(height);
+      LoadPaged("<div style='height: 120px'></div><h1 id=heading style='margin: 0; height: " + std::to_string(height) +
+                "px; page-break-after: " + after + "'></h1>" + Lines(2, std::string("page-break-before: ") + before));
+      EXPECT_EQ(RectOf("heading").y, 200);
+      EXPECT_EQ(LineTops(2)[0], 200 + height);
+    }
+  }
+  // Nothing else to go with, the paragraph breaks as it must.
+  LoadPaged("<div style='height: 190px; page-break-after: avoid'></div>" + Lines(2));
+  EXPECT_EQ(LineTops(2), (std::vector<int>{200, 220}));
+}
+
+// A page's step turns to the top of the next page, wherever content made it start.
+TEST_F(PaginationTest, AStepOfAPageTurnsToTheNextPage) {
+  LoadPaged("<div style='height: 150px'></div>" + Lines(10));
+  ASSERT_EQ(Pages().Count(), 2);
+  ASSERT_TRUE(Doc().GetViewPosition().ScrollByUnit(Action::PageDown, 1));
+  EXPECT_EQ(Doc().GetScrollY(), 200);
+  ASSERT_TRUE(Doc().GetViewPosition().ScrollByUnit(Action::PageUp, 1));
+  EXPECT_EQ(Doc().GetScrollY(), 0);
 }
 
 // A box placed against the view is placed against the page that it stands on; a fixed box stays with the view.

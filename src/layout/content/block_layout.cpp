@@ -1,6 +1,7 @@
 #include "layout/content/block_layout.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "document/html_element.h"
 #include "document/pagination.h"
@@ -257,12 +258,23 @@ void BlockLayout::LayoutBlock(VerticalBox& child, Point inline_offset) {
   if (flow_.at_quirk_edge_ && style.quirky_margin_top) margins.top = 0;
 
   BreakPage(IsBreakPoint({&child}) ? PageBreak::Always : style.page_break_before);
+  if (IsPaginating() && style.page_break_before == PageBreak::Avoid && last_block_) {
+    flow_.keep_with_ = last_block_;
+    flow_.keep_top_ = last_block_top_;
+  }
   if (style.clear != Clear::None) ApplyClearance(style.clear, StrutOf(margins.top));
   flow_.AddMargins(StrutOf(margins.top));
   const Point position =
       child.IsFormattingRoot() ? LayoutBesideFloats(child, margins) : LayoutNestedBlock(child, margins);
   child.SetPosition(context_, position + inline_offset);
-  if (top_) KeepBlockOnPage(child, position.y + *top_);
+  if (top_) {
+    last_block_ = &child;
+    last_block_top_ = position.y + *top_;
+    KeepBlockOnPage(child, last_block_top_);
+    const bool keeps_next = style.page_break_after == PageBreak::Avoid;
+    flow_.keep_with_ = keeps_next ? &child : nullptr;
+    flow_.keep_top_ = last_block_top_;
+  }
   list().elements.push_back(FlowElement::Of(child));
   flow_.AddMargins(StrutOf(margins.bottom));
   ends_with_quirky_margin_ = style.quirky_margin_bottom;
@@ -352,7 +364,7 @@ Point BlockLayout::LayoutBesideFloats(VerticalBox& child, const BoxEdges& margin
     }
     // What starts a formatting context does not break across pages: it goes to the next whole.
     if (IsPaginating() && child.style().page_break_before != PageBreak::Avoid &&
-        CrossesPageBottom(y + flow_.page_origin_, child.GetHeight())) {
+        CrossesPageBottom(y + flow_.page_origin_, child.GetHeight()) && !KeepWithPrevious()) {
       y = BreakAt(y);
       height = 0;
       continue;
@@ -378,10 +390,10 @@ void BlockLayout::BreakPage(PageBreak kind) {
   Pagination& pages = *context_.pages;
   int y = flow_.Resolve() + flow_.page_origin_;
   if (y <= pages.GetCurrentPageTop()) return;
-  // The first page is a right page.
+  // The first page is a left page: a break to a left page ends an even page, one to a right page an odd one.
   while (const LayoutPage* page = pages.BreakPage(y)) {
     y = page->top;
-    if (kind == PageBreak::Always || (page->number % 2 == 0) == (kind == PageBreak::Left)) break;
+    if (kind == PageBreak::Always || (page->number % 2 == 0) == (kind == PageBreak::Right)) break;
   }
   flow_.AdvanceTo(y - flow_.page_origin_);
 }
@@ -424,10 +436,15 @@ int BlockLayout::PlaceLineOnPage(int y, int height) {
   if (!CrossesPageBottom(page_y, height)) return y;
   // Fewer lines than `orphans` stay behind at the bottom of a page only when they start it.
   const int on_page = lines_placed_ > 0 && line_page_top_ == top ? line - page_first_line_ : 0;
-  if (on_page > 0 && on_page < std::max(box_.style().orphans, 1) && first_line_page_y_ > top &&
-      BreakPageBefore({&box_, page_first_line_})) {
-    return y;
+  if (on_page > 0 && on_page < std::max(box_.style().orphans, 1) && first_line_page_y_ > top) {
+    if (page_first_line_ == 0 && first_line_keep_) {
+      flow_.keep_with_ = first_line_keep_;
+      flow_.keep_top_ = first_line_keep_top_;
+      if (KeepWithPrevious()) return y;
+    }
+    if (BreakPageBefore({&box_, page_first_line_})) return y;
   }
+  if (on_page == 0 && KeepWithPrevious()) return y;
   found_break_ = line;
   found_break_page_start_ = on_page > 0 ? page_first_line_ : line;
   return BreakAt(y);
@@ -435,6 +452,11 @@ int BlockLayout::PlaceLineOnPage(int y, int height) {
 
 void BlockLayout::CountLine(int y) {
   if (!IsPaginating()) return;
+  if (lines_placed_ == 0) {
+    first_line_keep_ = flow_.keep_with_;
+    first_line_keep_top_ = flow_.keep_top_;
+  }
+  flow_.keep_with_ = nullptr;
   const int top = context_.pages->GetCurrentPageTop();
   if (lines_placed_ == 0 || top != line_page_top_) {
     page_first_line_ = lines_placed_;
@@ -452,6 +474,14 @@ void BlockLayout::KeepWidowsTogether() {
   if (lines_placed_ - *found_break_ >= widows) return;
   const int line = lines_placed_ - widows;
   if (line - found_break_page_start_ >= std::max(style.orphans, 1)) BreakPageBefore({&box_, line});
+}
+
+bool BlockLayout::KeepWithPrevious() {
+  const VerticalBox* kept = std::exchange(flow_.keep_with_, nullptr);
+  if (!kept) return false;
+  const int page_y = flow_.keep_top_ + flow_.page_origin_;
+  const LayoutPage* page = context_.pages->GetPage(page_y, false);
+  return page && page_y > page->top && BreakPageBefore({kept});
 }
 
 void BlockLayout::KeepBlockOnPage(const VerticalBox& child, int top) {

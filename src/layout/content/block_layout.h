@@ -65,6 +65,9 @@ class BlockFlow {
   bool paginate_ = false;
   /// Where the flow's coordinates start in the document's, which the pages are in.
   int page_origin_ = 0;
+  /// A block, with its top, that no page may end after until a line comes.
+  const VerticalBox* keep_with_ = nullptr;
+  int keep_top_ = 0;
 };
 
 /// One layout of one container: places its blocks and floats, and has LineBuilder make its lines (CSS 2.1 §9.4).
@@ -135,6 +138,9 @@ class BlockLayout {
   /// bottom, unless it is taller than a page.
   void KeepBlockOnPage(const VerticalBox& child, int top);
   void KeepWidowsTogether();
+  /// When a page would end after a block that the next content must not be parted from, the block goes to the next
+  /// page too. False when it cannot.
+  bool KeepWithPrevious();
 
   LayoutContext& context_;
   Container& container_;
@@ -150,6 +156,9 @@ class BlockLayout {
   /// The margins of descendants that collapsed with the box's top margin.
   MarginStrut top_margins_;
   FlowLists built_;
+  /// The last block child so far, and its top.
+  const VerticalBox* last_block_ = nullptr;
+  int last_block_top_ = 0;
   bool top_met_floats_ = false;
   bool ends_with_quirky_margin_ = false;
 
@@ -162,6 +171,9 @@ class BlockLayout {
   int line_page_top_ = 0;
   std::optional<int> found_break_;
   int found_break_page_start_ = 0;
+  /// The block that the first line must not be parted from, and its top.
+  const VerticalBox* first_line_keep_ = nullptr;
+  int first_line_keep_top_ = 0;
 };
 
 }  // namespace torvi
