@@ -36,10 +36,11 @@ def main():
     parser.add_argument("--list", type=pathlib.Path, default=ROOT / "tools" / "startup_code.txt")
     parser.add_argument("--most-missing", type=float, default=0.01,
                         help="the largest share of listed names that may be missing (default 0.01)")
+    parser.add_argument("--remake", default=REMAKE, help="the command that makes the list again")
     options = parser.parse_args()
     listed = list(dict.fromkeys(filter(None, options.list.read_text().split())))
     if not listed:
-        sys.exit(f"{options.list} names no function; make it with: {REMAKE}")
+        sys.exit(f"{options.list} names no function; make it with: {options.remake}")
     defined = defined_functions(options.program)
     missing = [name for name in listed if name not in defined]
     share = len(missing) / len(listed)
@@ -52,7 +53,7 @@ def main():
     if len(missing) > 20:
         print(f"  ... and {len(missing) - 20} more")
     sys.exit(f"The start-up code list is stale: a start of {options.program.name} maps code that the list would keep "
-             f"together. Make it again (needs xvfb, x11-apps and valgrind) and commit it:\n  {REMAKE}")
+             f"together. Make it again (its tool's help says what it needs) and commit it:\n  {options.remake}")
 
 
 if __name__ == "__main__":
