@@ -19,6 +19,11 @@ size_t NamedElements::HashOf(WideView text) {
   return static_cast<size_t>(hash ^ (hash >> 29));
 }
 
+uint64_t NamedElements::NextChange() {
+  static uint64_t count = 0;
+  return ++count;
+}
+
 bool NamedElements::Carries(const HtmlElement& element, WideView text) {
   return element.GetId() == text || element.GetNameAttr() == text;
 }
@@ -40,6 +45,7 @@ std::span<HtmlElement* const> NamedElements::Search(WideView text, const size_t 
     all.built_ = true;
     for (HtmlElement& element : ActualSubtree(root)) all.Add(element);
     *this = std::move(all);
+    changes_ = NextChange();
   }
   found_.clear();
   if (slots_.empty() || text.empty()) return {};
@@ -52,6 +58,7 @@ std::span<HtmlElement* const> NamedElements::Search(WideView text, const size_t 
 
 void NamedElements::Add(HtmlElement& element) {
   if (!built_ || !element.IsActual()) return;
+  changes_ = NextChange();
   const WideView id = element.GetId();
   const WideView name = element.GetNameAttr();
   const size_t id_hash = id.empty() ? 0 : HashOf(id);
@@ -62,6 +69,7 @@ void NamedElements::Add(HtmlElement& element) {
 
 void NamedElements::Remove(const HtmlElement& element) {
   if (!built_ || slots_.empty()) return;
+  changes_ = NextChange();
   for (WideView key : {element.GetId(), element.GetNameAttr()})
     if (!key.empty()) Erase(HashOf(key), element);
 }

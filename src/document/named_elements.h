@@ -28,6 +28,9 @@ class NamedElements {
   void Remove(const HtmlElement& element);
   /// What a text is filed under; the same in every table.
   static size_t HashOf(WideView text);
+  /// Moves whenever a search may answer otherwise than before. No two tables, nor two states of one, share a count, so
+  /// an answer kept with the count stays good while the count is the same.
+  uint64_t Changes() const { return changes_; }
 
  private:
   struct Slot {
@@ -43,7 +46,9 @@ class NamedElements {
   void Erase(size_t hash, const HtmlElement& element);
   void Grow();
   size_t Mask() const { return slots_.size() - 1; }
+  static uint64_t NextChange();
 
+  uint64_t changes_ = NextChange();
   bool built_ = false;
   size_t count_ = 0;
   std::vector<Slot> slots_;

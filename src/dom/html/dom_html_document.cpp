@@ -121,24 +121,33 @@ size_t NamedHashOf(WideView name, EsAtom* atom) {
   return atom->host_hash;
 }
 
-/// Whether no element of the shown document carries the name as its name or id.
-bool NoElementNamed(const LogicalDocument* shown, WideView name, EsAtom* atom) {
-  return shown && shown->root() && shown->named_elements().Find(name, NamedHashOf(name, atom), *shown->root()).empty();
+}  // namespace
+
+bool DomHTMLDocument::NoElementNamed(WideView name, EsAtom* atom) {
+  const LogicalDocument* shown = GetEnvironmentLogicalDocument();
+  if (!shown || !shown->root()) return false;
+  NamedElements& table = shown->named_elements();
+  // A loop that calls a method of the document asks for the method's name each time round.
+  if (atom && atom == unnamed_.name && shown == unnamed_.shown && table.Changes() == unnamed_.changes) return true;
+  if (!table.Find(name, NamedHashOf(name, atom), *shown->root()).empty()) return false;
+  if (atom) unnamed_ = {atom, shown, table.Changes()};
+  return true;
 }
 
-}  // namespace
+void DomHTMLDocument::GCTrace(EsHeap& heap) {
+  DomDocument::GCTrace(heap);
+  heap.Mark(unnamed_.name);
+}
 
 bool DomHTMLDocument::MayFindName(EsAtom& name) {
   const WideView text = name.Text();
-  return MayFindAtomOrInternalValue(name) || text.starts_with(u"on") ||
-         !NoElementNamed(GetEnvironmentLogicalDocument(), text, &name);
+  return MayFindAtomOrInternalValue(name) || text.starts_with(u"on") || !NoElementNamed(text, &name);
 }
 
 EsGetResult DomHTMLDocument::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {
   // Forms, images and the like answer to their names before the document's own properties do. Most names read are
   // the document's own, which no element carries; the shown document's table of ids and names tells so at once.
-  if (NoElementNamed(GetEnvironmentLogicalDocument(), name, DomEngineNameOf(name, access)))
-    return DomDocument::GetName(name, value, access);
+  if (NoElementNamed(name, DomEngineNameOf(name, access))) return DomDocument::GetName(name, value, access);
   DomHTMLCollection* named = nullptr;
   const Status status =
       DomHTMLCollection::Make(*this, DomPrivateSlot::DocumentNamedElements, this, CollectionKind::DocumentNamed, named);

@@ -6,6 +6,7 @@
 namespace torvi {
 
 class DomHTMLCollection;
+class LogicalDocument;
 enum class ElementType : uint16_t;
 enum class NavigationDirection;
 
@@ -18,6 +19,7 @@ class DomHTMLDocument final : public DomDocument {
   EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
   /// Beside the atoms, only handler names and the names and ids that the shown document's elements carry are found.
   bool MayFindName(EsAtom& name) override;
+  void GCTrace(EsHeap& heap) override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   EsPutResult PutByAtomRestart(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
@@ -47,6 +49,9 @@ class DomHTMLDocument final : public DomDocument {
  private:
   DomHTMLDocument(DomDOMImplementation* implementation, bool xml) : DomDocument(implementation, xml) {}
 
+  /// Whether no element of the shown document carries the name as its name or id. `atom` is the engine's atom of
+  /// the name, when there is one; the last such name found on no element is remembered.
+  bool NoElementNamed(WideView name, EsAtom* atom);
   EsGetResult GetCollection(DomAtom atom, EsExportedValue* value);
   EsGetResult GetTitle(EsExportedValue* value);
   EsPutResult PutTitle(EsExportedValue& value, const EsHostAccess& access);
@@ -57,6 +62,15 @@ class DomHTMLDocument final : public DomDocument {
   /// Write, open and close act on the shown page only, and for another origin only when it is empty or blank.
   static std::optional<EsCallResult> CheckWriter(const DomCall& call, DomHTMLDocument*& document,
                                                  FramesDocument*& target, EsExportedValue& result);
+
+  /// The last name that NoElementNamed found on no element, with the shown document and the count of changes of its
+  /// table of names at the time.
+  struct UnnamedName {
+    EsAtom* name = nullptr;
+    const LogicalDocument* shown = nullptr;
+    uint64_t changes = 0;
+  };
+  UnnamedName unnamed_;
 };
 
 }  // namespace torvi

@@ -48,6 +48,20 @@ TEST_F(DocumentMethodsOnAPageTest, AnElementNamedAsAMethodHidesItForAsLongAsItCa
   EXPECT_EQ(Title(), "function,true,function,true,INPUT,function,function,function,function,function");
 }
 
+// The document remembers a name that no element carries; an element that arrives with the name, or takes it on, must
+// be found all the same.
+TEST_F(DocumentMethodsOnAPageTest, ANameReadBeforeAnElementCarriesItFindsTheElementOnceOneDoes) {
+  LoadHtml(
+      "<title>-</title><body><script>"
+      "var box = document.body.appendChild(document.createElement('div'));"
+      "var seen = [typeof document.pic, typeof document.pic]; box.innerHTML = '<img name=pic>';"
+      "var img = box.firstChild;"
+      "seen.push(document.pic == img, typeof document.createEvent); img.name = 'createEvent';"
+      "seen.push(document.createEvent == img); document.body.removeChild(box);"
+      "seen.push(typeof document.createEvent, typeof document.pic); document.title = seen.join();</script>");
+  EXPECT_EQ(Title(), "undefined,undefined,true,function,true,function,undefined");
+}
+
 TEST_F(DocumentMethodsOnAPageTest, TheFramesAreTheWindowsFrames) {
   LoadHtml(
       "<title>-</title><iframe name=inner src='about:blank'></iframe><script>"
