@@ -6,8 +6,6 @@ namespace torvi {
 
 EsObject& EsHostObject::GetTarget() { return *object_; }
 
-EsObject* EsHostObject::GetEngineObject() const { return object_; }
-
 std::optional<EsExportedValue> EsHostObject::GetPrivate(int index) const {
   for (const auto& [number, value] : private_slots_)
     if (number == index) return EsValueExport(value);

@@ -115,7 +115,7 @@ class EsHostObject {
   EsHostRuntime* GetRuntime() const { return runtime_; }
   void SetRuntime(EsHostRuntime& runtime) { runtime_ = &runtime; }
   /// Null until EsRuntime has bound the host to an engine object, which then owns it.
-  EsObject* GetEngineObject() const;
+  EsObject* GetEngineObject() const { return object_; }
 
   /// Numbered values that live as long as the engine object, out of any script's reach.
   std::optional<EsExportedValue> GetPrivate(int index) const;
@@ -132,7 +132,7 @@ class EsHostObject {
  private:
   friend class EsHostedObject;
 
-  EsHostedObject* object_ = nullptr;
+  EsObject* object_ = nullptr;  ///< An EsHostedObject.
   EsHostRuntime* runtime_ = nullptr;
   bool initialized_ = false;
   bool forwards_ = false;

@@ -11,17 +11,15 @@ void EsHostedObject::SetHostObject(std::unique_ptr<EsHostObject> host, EsHostRun
   has_host_ = true;
 }
 
-EsHostObject& EsHostedObject::InitializedHost() {
-  if (!std::exchange(host_->initialized_, true)) {
-    const Status status = TrapFrame::Run([this] { host_->Initialize(*host_->runtime_); });
-    if (status == STATUS_NO_MEMORY) RaiseOutOfMemory();
-    if (IsError(status)) EsThrowError(EsErrorKind::Error);
-  }
-  return *host_;
+void EsHostedObject::InitializeHost() {
+  host_->initialized_ = true;
+  const Status status = TrapFrame::Run([this] { host_->Initialize(*host_->runtime_); });
+  if (status == STATUS_NO_MEMORY) RaiseOutOfMemory();
+  if (IsError(status)) EsThrowError(EsErrorKind::Error);
 }
 
 void EsHostObject::EnsureInitialized() {
-  if (object_) object_->InitializedHost();
+  if (object_) static_cast<EsHostedObject*>(object_)->InitializedHost();
 }
 
 EsString* EsHostedObject::StringFromHost(EsAtom* name, WideView text) {

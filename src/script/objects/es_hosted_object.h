@@ -17,7 +17,11 @@ class EsHostedObject : public EsObject {
 
   void SetHostObject(std::unique_ptr<EsHostObject> host, EsHostRuntime& runtime);
   EsHostObject* Host() const { return host_.get(); }
-  EsHostObject& InitializedHost();
+  /// Every access to the object comes here first, so the common case stays inline.
+  EsHostObject& InitializedHost() {
+    if (!host_->initialized_) InitializeHost();
+    return *host_;
+  }
 
   std::string_view GetClassName() const override { return class_name_; }
   std::string_view Signature() const { return signature_; }
@@ -30,6 +34,8 @@ class EsHostedObject : public EsObject {
   void Trace(EsHeap& heap) override;
 
  private:
+  void InitializeHost();
+
   std::unique_ptr<EsHostObject> host_;
   EsAtom* last_string_name_ = nullptr;
   EsString* last_string_ = nullptr;
