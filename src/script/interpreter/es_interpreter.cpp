@@ -92,8 +92,12 @@ EsValue* FindPlainElement(EsValue base, EsValue index) {
 }
 
 /// A variable or a global: not one that only a "with" object or a prototype has. A global of a host's global object
-/// counts when the caller may use that object and it holds the name itself, as the host is then not asked.
-EsSlot FindPlainVariable(EsScopeLink* link, EsAtom* name, const EsPropertyAccess& access) {
+/// counts when the caller may use that object and it holds the name itself, as the host is then not asked. When it
+/// holds nothing of the name and no link before it has a host, `host_global` is set to its link: only the host may
+/// answer the name then.
+EsSlot FindPlainVariable(EsScopeLink* link, EsAtom* name, const EsPropertyAccess& access,
+                         EsScopeLink** host_global = nullptr) {
+  bool passed_host = false;
   for (; link; link = link->outer) {
     if (!link->object) continue;
     if (link->role == EsScopeLink::Role::Plain && link->outer) return {};
@@ -101,10 +105,12 @@ EsSlot FindPlainVariable(EsScopeLink* link, EsAtom* name, const EsPropertyAccess
       EsObject& global = link->object->ResolveHost();
       if (access.IsSuspendedOn(global) || !access.MayUse(global)) return {};
       const EsSlot slot = global.FindOwn(name);
+      if (!slot && host_global && !passed_host) *host_global = link;
       return slot && !slot.value->IsInternal() ? slot : EsSlot();
     }
     if (EsProperty* property = FindPlainProperty(*link->object, name)) return {&property->value, property->attributes};
     if (link->object->Prototype() || name->names_lazy || name->names_accessor) return {};
+    passed_host = passed_host || link->object->HasHost();
   }
   return {};
 }
@@ -119,8 +125,9 @@ bool TryBranchBack(EsInstruction instruction, const EsInstruction*& pc, EsValue*
   return true;
 }
 
-bool TryGetName(EsValue*& sp, EsScopeLink* scope, EsAtom* name, bool with_base, const EsPropertyAccess& access) {
-  const EsSlot variable = FindPlainVariable(scope, name, access);
+bool TryGetName(EsValue*& sp, EsScopeLink* scope, EsAtom* name, bool with_base, const EsPropertyAccess& access,
+                EsScopeLink*& host_global) {
+  const EsSlot variable = FindPlainVariable(scope, name, access, &host_global);
   if (!variable) return false;
   *sp++ = *variable.value;
   if (with_base) *sp++ = EsValue::Null();
@@ -232,6 +239,8 @@ void EsInterpreter::RequestYield() {
 void EsInterpreter::RunInstructions() {
   using enum EsOpcode;
   while (!stop_) {
+    // Set when a shortcut that may call a host has done the whole instruction, leaving the registers in the frame.
+    bool done = false;
     Frame& frame = Current();
     const EsInstruction* pc = frame.pc;
     EsValue* sp = sp_;
@@ -278,13 +287,18 @@ void EsInterpreter::RunInstructions() {
         case DeleteTemporary: locals[instruction.Operand()] = {}; continue;
 
         case EsOpcode::GetName:
-        case GetNameWithBase:
+        case GetNameWithBase: {
           // A host's global object may raise when it is first reached, which must find the registers in place.
           frame.pc = pc, sp_ = sp;
-          if (TryGetName(sp, frame.scope, name_at(instruction.Index()), instruction.Opcode() == GetNameWithBase,
-                         access_))
+          EsAtom* const name = name_at(instruction.Index());
+          EsScopeLink* host_global = nullptr;
+          if (TryGetName(sp, frame.scope, name, instruction.Opcode() == GetNameWithBase, access_, host_global))
             continue;
+          if (!host_global) break;
+          GetGlobalFromHost(*host_global, name, instruction.Opcode());
+          done = true;
           break;
+        }
         case PutName:
           frame.pc = pc, sp_ = sp;
           if (TryPutName(sp, frame.scope, name_at(instruction.Index()), access_)) continue;
@@ -358,6 +372,7 @@ void EsInterpreter::RunInstructions() {
       }
       break;
     }
+    if (done) continue;
     frame.pc = pc;
     sp_ = sp;
     Execute(instruction);

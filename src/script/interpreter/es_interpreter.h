@@ -118,6 +118,11 @@ class EsInterpreter final : public EsRootHolder {
   void ExecutePropertyAccess(EsInstruction instruction);
   EsScopeLink* FindInScope(EsAtom* name);
   void GetName(EsAtom* name, EsOpcode opcode, int operand_count);
+  /// GetName of a name that only the host of the global object, at `global`, may answer.
+  void GetGlobalFromHost(const EsScopeLink& global, EsAtom* name, EsOpcode opcode);
+  /// The end of GetName, with the link that has the name (null when none has) and what it gave.
+  void DeliverName(const EsScopeLink* link, std::optional<EsValue> value, EsAtom* name, EsOpcode opcode,
+                   int operand_count);
   void DeclareVariable(EsAtom* name, uint32_t flags);
   void GetProperty(EsValue base, EsKey key, int operand_count);
   void PutProperty(EsObject& object, EsKey key, int operand_count, int value_depth = 0);

@@ -58,6 +58,16 @@ void EsInterpreter::GetName(EsAtom* name, EsOpcode opcode, int operand_count) {
       break;
     }
   }
+  DeliverName(link, value, name, opcode, operand_count);
+}
+
+void EsInterpreter::GetGlobalFromHost(const EsScopeLink& global, EsAtom* name, EsOpcode opcode) {
+  const std::optional<EsValue> value = access_.GetIfAny(*global.object, name);
+  DeliverName(value && value->IsAbsent() ? nullptr : &global, value, name, opcode, 0);
+}
+
+void EsInterpreter::DeliverName(const EsScopeLink* link, std::optional<EsValue> value, EsAtom* name, EsOpcode opcode,
+                                int operand_count) {
   if (!link && opcode == EsOpcode::GetNameOrUndefined) return Push({});
   if (!link) EsThrowError(EsErrorKind::ReferenceError, name->Text());
   if (!value) return RepeatAfter(Stop::Suspended);
