@@ -167,8 +167,10 @@ bool DomDocument::IsEnvironmentDocument() const {
 }
 
 LogicalDocument* DomDocument::GetEnvironmentLogicalDocument() const {
-  if (!IsEnvironmentDocument()) return nullptr;
-  FramesDocument* frames_document = GetEnvironment()->GetFramesDocument();
+  // Every lookup by id comes here, so the environment is found once.
+  DomEnvironment* environment = GetEnvironment();
+  if (!environment || environment->GetDocument() != this) return nullptr;
+  FramesDocument* frames_document = environment->GetFramesDocument();
   return frames_document ? frames_document->GetLogicalDocument() : nullptr;
 }
 
