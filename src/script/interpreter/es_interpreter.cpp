@@ -305,6 +305,10 @@ void EsInterpreter::RunInstructions() {
           break;
         case EsOpcode::GetProperty:
           if (TryGetProperty(sp[-1], name_at(instruction.Operand()), *frame.runtime)) continue;
+          // Most reads that the shortcut leaves are of host objects, which go straight to the general read.
+          frame.pc = pc, sp_ = sp;
+          this->GetProperty(sp[-1], name_at(instruction.Operand()), 1);
+          done = true;
           break;
         case EsOpcode::PutProperty:
           if (TryPutProperty(sp, name_at(instruction.Operand()))) continue;
