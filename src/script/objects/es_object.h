@@ -78,6 +78,12 @@ class EsObject : public EsCell {
   EsObject& ResolveHost() { return has_host_ ? FollowHosts() : *this; }
 
   EsSlot FindOwn(EsKey key);
+  /// FindOwn of a name, whose common case stays inline: every read of a global or a host's property asks it first.
+  EsSlot FindOwn(EsAtom* name) {
+    if (name->names_lazy) return FindOwn(EsKey(name));
+    EsProperty* property = properties_.Find(name);
+    return property ? EsSlot{&property->value, property->attributes} : EsSlot();
+  }
   /// Sets an own property, which if it is new gets `attributes`; elements have none. One that is read-only or an
   /// accessor stays as it is.
   void PutProperty(EsKey key, EsValue value, EsPropertyAttributes attributes = {});

@@ -13,6 +13,10 @@ constexpr WideView kAccessDenied = u"Access to an object of another site is deni
 
 }  // namespace
 
+EsHostObject* EsPropertyAccess::HostOf(const EsObject& object) const {
+  return caller_ && object.HasHost() ? static_cast<const EsHostedObject&>(object).Host() : nullptr;
+}
+
 bool EsPropertyAccess::MayUse(const EsObject& object) const {
   EsHostObject* host = HostOf(object);
   return !host || host->GetRuntime() == caller_ || host->CanAccess(*caller_);
@@ -30,7 +34,10 @@ std::optional<EsValue> EsPropertyAccess::Get(EsObject& object, EsKey key) {
 std::optional<EsValue> EsPropertyAccess::GetIfAny(EsObject& object, EsKey key) {
   for (EsObject* holder = &object; holder; holder = holder->Prototype()) {
     holder = &holder->ResolveHost();
-    if (const EsSlot slot = holder == suspended_host_ ? EsSlot() : holder->FindOwn(key)) {
+    const EsSlot slot = holder == suspended_host_ ? EsSlot()
+                        : key.name                ? holder->FindOwn(key.name)
+                                                  : holder->FindOwn(key);
+    if (slot) {
       RequireAccess(*holder);
       return *slot.value;
     }

@@ -47,7 +47,7 @@ class EsPropertyAccess {
   void Trace(EsHeap& heap) const;
 
  private:
-  EsHostObject* HostOf(const EsObject& object) const { return caller_ ? object.GetHostObject() : nullptr; }
+  EsHostObject* HostOf(const EsObject& object) const;
   void RequireAccess(const EsObject& object) const;
   /// Absent when the host has no such property.
   std::optional<EsValue> AskHost(EsObject& holder, EsObject& receiver, EsKey key);
