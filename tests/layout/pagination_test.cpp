@@ -141,6 +141,17 @@ TEST_F(PaginationTest, BlocksThatAvoidABreakBetweenThemGoOnTogether) {
   EXPECT_EQ(LineTops(2), (std::vector<int>{200, 220}));
 }
 
+TEST_F(PaginationTest, AFloatThatWouldCrossThePageBottomGoesToTheNextPage) {
+  LoadPaged("<div style='height: 150px'></div><div id=float style='float: left; width: 50px; height: 100px'></div>" +
+            Lines(4));
+  EXPECT_EQ(RectOf("float").y, 200);
+  EXPECT_EQ(RectOf("l1").x, 0);
+  EXPECT_EQ(RectOf("l3").x, 50);
+  // Taller than a page, it stays where it is.
+  LoadPaged("<div style='height: 150px'></div><div id=float style='float: left; width: 50px; height: 250px'></div>");
+  EXPECT_EQ(RectOf("float").y, 150);
+}
+
 // A page's step turns to the top of the next page, wherever content made it start.
 TEST_F(PaginationTest, AStepOfAPageTurnsToTheNextPage) {
   LoadPaged("<div style='height: 150px'></div>" + Lines(10));

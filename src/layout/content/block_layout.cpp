@@ -58,10 +58,27 @@ void BlockFlow::PlaceFloat(const WaitingFloat& waiting, int y, int container_top
   VerticalBox& box = *waiting.box;
   const BoxEdges margins = box.GetMargins();
   const Size size{box.GetWidth() + margins.Horizontal(), box.GetHeight() + margins.Vertical()};
-  const Point place =
-      floats_.Place(box.style().float_side, box.style().clear, size, y, waiting.content_left, waiting.content_right);
+  const Float side = box.style().float_side;
+  Point place = floats_.Find(side, box.style().clear, size, y, waiting.content_left, waiting.content_right);
+  if (const std::optional<int> next_page = GetNextPageTop(place.y, size.height)) {
+    place = floats_.Find(side, box.style().clear, size, *next_page, waiting.content_left, waiting.content_right);
+  }
+  floats_.Take(side, place, size);
   const Point in_container{place.x - waiting.container_left + margins.left, place.y - container_top + margins.top};
   box.SetPosition(context_, in_container + waiting.inline_offset);
+}
+
+/// Where a float that would cross the bottom of its page goes instead: to the top of the next, unless it starts its
+/// page already or is taller than one.
+std::optional<int> BlockFlow::GetNextPageTop(int y, int height) const {
+  if (!paginate_ || !context_.paginate) return std::nullopt;
+  const Pagination& pages = *context_.pages;
+  const int page_y = y + page_origin_;
+  const LayoutPage* page = context_.pages->GetPage(page_y, false);
+  if (!page || page_y <= page->top) return std::nullopt;
+  const int bottom = pages.GetPageBottom(*page);
+  if (SaturatingAdd(page_y, height) <= bottom || height > bottom - page->top) return std::nullopt;
+  return bottom - page_origin_;
 }
 
 void BlockFlow::PlaceWaitingFloats(int y) {

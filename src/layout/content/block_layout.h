@@ -44,6 +44,7 @@ class BlockFlow {
   /// `container_top` is where the float's container starts.
   void PlaceFloat(const WaitingFloat& waiting, int y, int container_top);
   void PlaceWaitingFloats(int y);
+  std::optional<int> GetNextPageTop(int y, int height) const;
   bool HasWaitingFloat(Clear side) const;
   bool HasFloatsBelow(int y) const { return !waiting_floats_.empty() || floats_.GetClearance(Clear::Both) > y; }
 

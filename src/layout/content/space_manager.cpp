@@ -30,7 +30,7 @@ FloatBand SpaceManager::FindBand(int y, int height, int left, int right) const {
   return band;
 }
 
-Point SpaceManager::Place(Float side, Clear clear, Size size, int y, int left, int right) {
+Point SpaceManager::Find(Float side, Clear clear, Size size, int y, int left, int right) const {
   y = std::max(y, GetClearance(clear));
   if (!floats_.empty()) y = std::max(y, floats_.back().top);
   FloatBand band = FindBand(y, size.height, left, right);
@@ -38,16 +38,17 @@ Point SpaceManager::Place(Float side, Clear clear, Size size, int y, int left, i
     y = band.next_y;
     band = FindBand(y, size.height, left, right);
   }
+  return {side == Float::Left ? band.left : band.right - size.width, y};
+}
 
+void SpaceManager::Take(Float side, Point place, Size size) {
   const bool on_left = side == Float::Left;
-  const int x = on_left ? band.left : band.right - size.width;
-  const int bottom = SaturatePosition(y + std::max(size.height, 0));
+  const int bottom = SaturatePosition(place.y + std::max(size.height, 0));
   int deeper = static_cast<int>(floats_.size()) - 1;
   while (deeper >= 0 && floats_[deeper].bottom <= bottom) deeper = floats_[deeper].previous_deeper;
-  floats_.push_back({y, bottom, SaturatePosition(on_left ? x + size.width : x), deeper, side});
+  floats_.push_back({place.y, bottom, SaturatePosition(on_left ? place.x + size.width : place.x), deeper, side});
   int& side_bottom = on_left ? left_bottom_ : right_bottom_;
   side_bottom = std::max(side_bottom, bottom);
-  return {x, y};
 }
 
 int SpaceManager::GetClearance(Clear clear) const {

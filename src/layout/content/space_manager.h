@@ -26,7 +26,13 @@ class SpaceManager {
   FloatBand FindBand(int y, int height, int left, int right) const;
 
   /// Finds the highest place at or below `y` for a float between `left` and `right`, and takes it.
-  Point Place(Float side, Clear clear, Size size, int y, int left, int right);
+  Point Place(Float side, Clear clear, Size size, int y, int left, int right) {
+    const Point place = Find(side, clear, size, y, left, right);
+    Take(side, place, size);
+    return place;
+  }
+  Point Find(Float side, Clear clear, Size size, int y, int left, int right) const;
+  void Take(Float side, Point place, Size size);
   size_t float_count() const { return floats_.size(); }
 
   /// The bottom of the lowest float on the sides given; the smallest int when there is none.
