@@ -57,7 +57,9 @@ HOST_HEADER = re.compile(
 # makes the content of OBJECT and EMBED elements through layout/replaced/object_contents.h, which the plug-in manager
 # and the ActiveX module implement. The documents tell the plug-ins of their loads through browsing/document_plugins.h,
 # which the plug-in manager implements, and the drawings of a page of their events and actions through
-# browsing/document_svg.h, which the SVG engine implements; the DOM scripts the plug-ins through dom/dom_plugins.h,
+# browsing/document_svg.h, which the SVG engine implements. A document makes and drives its script environment, its
+# threads and their records through browsing/document_script_environment.h, browsing/document_script_threads.h and
+# browsing/es_thread_info.h, which the DOM implements. The DOM scripts the plug-ins through dom/dom_plugins.h,
 # and a submission reads an OBJECT's plug-in value through forms/form_plugins.h, both of which the plug-in manager
 # implements. Style, display and the forms read an element's box, and the tree owns and marks it, through
 # document/element_box.h, which layout's boxes implement. The tree tells the DOM of its changes and hands it handlers through
@@ -97,28 +99,6 @@ REVERSED = [
          "document/tree/attribute_hooks.cpp: style/document_style_sheets.h",
          "document/tree/element_properties.cpp: style/document_style_sheets.h",
          "document/tree/tree_hooks.cpp: style/document_style_sheets.h",
-     ]),
-    ("browsing", "dom",
-     "a document starts, runs and stops its scripts through the DOM environment, its threads and scheduler",
-     [
-         "browsing/documents/document_events.cpp: dom/dom_environment.h",
-         "browsing/documents/document_lifecycle.cpp: dom/dom_environment.h",
-         "browsing/documents/document_links.cpp: dom/dom_environment.h",
-         "browsing/documents/document_links.cpp: dom/threads/es_thread.h",
-         "browsing/documents/document_links.cpp: dom/threads/script_scheduler.h",
-         "browsing/documents/document_links.cpp: dom/threads/terminating_actions.h",
-         "browsing/documents/document_scripting.cpp: dom/dom_environment.h",
-         "browsing/documents/document_scripting.cpp: dom/scripts/script_element_list_impl.h",
-         "browsing/documents/document_scripting.cpp: dom/threads/es_thread.h",
-         "browsing/documents/document_scripting.cpp: dom/threads/script_scheduler.h",
-         "browsing/documents/document_scripting.cpp: dom/threads/script_threads.h",
-         "browsing/documents/document_scripting.h: dom/dom_environment.h",
-         "browsing/documents/form_submit_confirmation.cpp: dom/threads/es_thread.h",
-         "browsing/navigation/frame_documents.cpp: dom/threads/es_thread.h",
-         "browsing/navigation/frame_documents.cpp: dom/threads/script_scheduler.h",
-         "browsing/navigation/frame_documents.cpp: dom/threads/terminating_actions.h",
-         "browsing/tabs/tab_manager.cpp: dom/origin/security_manager.h",
-         "browsing/tabs/tab_manager.cpp: dom/threads/es_thread.h",
      ]),
     ("document", "forms",
      "the tree makes and keeps its elements' form values and form objects",

@@ -2,10 +2,9 @@
 
 #include <memory>
 
+#include "browsing/document_script_environment.h"
 #include "document/dom_event_data.h"
-#include "document/element_script_environment.h"
 #include "document/event_type_table.h"
-#include "document/link_target.h"
 #include "document/names/auxiliary_names.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
@@ -28,37 +27,24 @@ class HtmlElement;
 class JsPluginRegistry;
 class LSLoader;
 class ScriptScheduler;
-class ServerName;
 class Url;
 class UserJsManager;
 
-/// How a javascript: address is run.
-struct JavascriptUrlOptions {
-  bool writes_document = true;  ///< A result replaces the document.
-  bool user_action = false;
-  LinkDisposition disposition{};
-};
-
 /// The script binding of one document: it owns what the document's scripts need, decides whether they may run,
 /// and is the one interface through which the rest of the engine talks to the DOM; the element tree sees it as its
-/// ElementScriptEnvironment. Once made, it belongs to its runtime, which deletes it when the collector frees the
-/// runtime.
-class DomEnvironment : public ElementScriptEnvironment {
+/// ElementScriptEnvironment and the document as its DocumentScriptEnvironment. Once made, it belongs to its runtime,
+/// which deletes it when the collector frees the runtime.
+class DomEnvironment : public DocumentScriptEnvironment {
  public:
   /// Null when scripts may not run in the document, or memory ran out.
   static std::unique_ptr<DomEnvironment> Create(FramesDocument& document);
-  /// Tears the binding down when the document is unloaded: threads are removed, the runtime is marked closed.
-  static void Destroy(DomEnvironment* environment);
-  virtual ~DomEnvironment() = default;
+  /// The environment of `document`; null until it has been made.
+  static DomEnvironment* Of(const FramesDocument& document);
 
-  /// Stops the document's load-and-save loaders and XSLT processors: the document stops or goes.
-  virtual void BeforeUnload() = 0;
   /// The loads and transformations that end with the document. A loader is listed while its load runs, a
-  /// processor while it exists.
+  /// processor while it exists; HasRunningLoads is true while a loader is listed. BeforeUnload stops them all.
   virtual void AddLsLoader(LSLoader& loader) = 0;
   virtual void RemoveLsLoader(LSLoader& loader) = 0;
-  /// A load-and-save loader is listed: a request that a script made, such as an XMLHttpRequest, is still loading.
-  virtual bool HasRunningLoads() const = 0;
   virtual void AddXsltProcessor(DomXSLTProcessor& processor) = 0;
   virtual void RemoveXsltProcessor(DomXSLTProcessor& processor) = 0;
   virtual DomRuntime& GetRuntime() const = 0;
@@ -75,9 +61,6 @@ class DomEnvironment : public ElementScriptEnvironment {
   virtual bool IsSameOriginAsDocument(const Url& url) const = 0;
   /// Lets the runtime take the document's address as its origin.
   virtual void UpdateOrigin() = 0;
-  /// The address that gives the document its origin, and the host as document.domain has left it.
-  virtual const Url& GetOriginUrl() const = 0;
-  virtual WideView GetDomain() const = 0;
 
   // The script on whose behalf the current operation runs, as a DomEnvironmentScope has set it.
   /// The thread running in the calling runtime's scheduler, if any.
@@ -93,27 +76,17 @@ class DomEnvironment : public ElementScriptEnvironment {
   /// Null when user scripts are off for the document.
   virtual UserJsManager* GetUserJsManager() const = 0;
 
-  /// Lets go of every node and listener, before the tree is deleted.
-  virtual void ReleaseNodes() = 0;
-  virtual void OnUrlChanged() = 0;
-
   // Events.
   /// How events reach the document's scripts, and the tree's notices to those who watch it.
   virtual DomEnvironmentEvents& GetEvents() = 0;
   virtual bool HasHandlers(DomEventType type) const = 0;
   virtual void AddHandlerCount(DomEventType type) = 0;
   virtual void RemoveHandlerCount(DomEventType type) = 0;
-  /// True when a script took the event; the default action then runs when the script is done.
-  virtual bool HandleEvent(const DomEventData& event, EsThread* interrupted = nullptr) = 0;
   virtual void SendPlatformEvent(WideView name, WideView data) = 0;
 
   // javascript: addresses.
-  virtual bool MayRunJavascriptUrl(const Url& source) const = 0;
-  virtual Status RunJavascriptUrl(WideView text, const Url& url, JavascriptUrlOptions options,
-                                  EsThread* interrupted) = 0;
   virtual Status BeforeJavascriptUrl(EsThread& thread) = 0;
   virtual Status AfterJavascriptUrl(EsThread& thread) = 0;
-  virtual Status Evaluate(WideView text) = 0;
 
   // Script elements, which user scripts see first.
   virtual Status BeforeScript(HtmlElement& script, EsThread* thread) = 0;
@@ -126,11 +99,6 @@ class DomEnvironment : public ElementScriptEnvironment {
   /// The libraries that the document sees; null when it sees none.
   virtual JsPluginRegistry* GetJsPluginRegistry() const { return nullptr; }
 };
-
-/// The host whose preferences apply to the document's scripts: a blank page takes its parent's or opener's.
-ServerName* GetDocumentHost(const FramesDocument& document);
-/// The same, for a caller that holds the document's address already.
-ServerName* GetDocumentHost(const FramesDocument& document, const Url& document_url);
 
 /// Says, for as long as it lives, on whose behalf the code below acts: which runtime calls, which document owns the
 /// nodes it makes, and whether a script inserts nodes or sets an attribute. Strictly nested.

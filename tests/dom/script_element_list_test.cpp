@@ -24,7 +24,7 @@ class ScriptElementListTest : public PageTest {
       }
       std::string result = "(none)";
     } callback;
-    DomEnvironment* environment = Doc().GetScripts().GetDomEnvironment();
+    DomEnvironment* environment = DomEnvironment::Of(Doc());
     if (!environment) return "(no scripts)";
     environment->GetAsyncInterface().SetWantStringResult();
     EXPECT_EQ(environment->GetAsyncInterface().Evaluate(expression, &callback, nullptr), STATUS_OK);
@@ -88,7 +88,7 @@ TEST_F(ScriptElementListTest, AWrittenScriptIsNumberedAsGenerated) {
       "<script>document.write('<script>var written = 1;<\\/script>');</script><script src=c.js></script>"
       "<script>var after = 2;</script>");
   ASSERT_EQ(Evaluate(u"String(written + after)"), "3");
-  const DomRuntime& runtime = Doc().GetScripts().GetDomEnvironment()->GetRuntime();
+  const DomRuntime& runtime = DomEnvironment::Of(Doc())->GetRuntime();
   EXPECT_EQ(runtime.GetScriptCount(DomScriptSource::Inline), 2);
   EXPECT_EQ(runtime.GetScriptCount(DomScriptSource::Generated), 1);
   EXPECT_EQ(runtime.GetScriptCount(DomScriptSource::Linked), 1);
@@ -96,8 +96,8 @@ TEST_F(ScriptElementListTest, AWrittenScriptIsNumberedAsGenerated) {
 
 TEST_F(ScriptElementListTest, AnEndlessScriptLeavesAnotherTabToLoadAndRunItsScripts) {
   LoadHtml("<title>busy</title><script>var spins = 0; while (true) { ++spins; }</script>");
-  ASSERT_NE(Doc().GetScripts().GetScriptScheduler(), nullptr);
-  EXPECT_TRUE(Doc().GetScripts().GetScriptScheduler()->HasRunnable());
+  ASSERT_NE(Doc().GetScripts().GetScriptThreads(), nullptr);
+  EXPECT_TRUE(Doc().GetScripts().GetScriptThreads()->HasRunnable());
   EXPECT_EQ(Title(), "busy");
 
   TestTab other;
@@ -106,9 +106,9 @@ TEST_F(ScriptElementListTest, AnEndlessScriptLeavesAnotherTabToLoadAndRunItsScri
   ASSERT_TRUE(other.WaitUntilLoaded());
   EXPECT_EQ(ToUtf8(other.Commander().GetTitle()), "other");
   FramesDocument* document = other.Commander().GetTab()->GetCurrentDocument();
-  ASSERT_TRUE(document && document->GetScripts().GetScriptScheduler());
-  EXPECT_TRUE(RunMessagesUntil([&] { return !document->GetScripts().GetScriptScheduler()->HasRunnable(); }, 5000));
-  EXPECT_TRUE(Doc().GetScripts().GetScriptScheduler()->HasRunnable());  // still spinning
+  ASSERT_TRUE(document && document->GetScripts().GetScriptThreads());
+  EXPECT_TRUE(RunMessagesUntil([&] { return !document->GetScripts().GetScriptThreads()->HasRunnable(); }, 5000));
+  EXPECT_TRUE(Doc().GetScripts().GetScriptThreads()->HasRunnable());  // still spinning
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ class NpapiPageTest : public PageTest {
       std::string text;
       bool done = false;
     } answer;
-    EsAsyncInterface& scripts = Doc().GetScripts().GetDomEnvironment()->GetAsyncInterface();
+    EsAsyncInterface& scripts = DomEnvironment::Of(Doc())->GetAsyncInterface();
     scripts.SetWantStringResult();
     if (IsError(scripts.Evaluate(FromUtf8(script), &answer, nullptr))) return "refused";
     RunMessagesUntil([&] { return answer.done; });

@@ -15,7 +15,6 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
-#include "dom/dom_environment.h"
 #include "forms/document_forms.h"
 #include "forms/form_value.h"
 #include "forms/vasp/vasp_manager.h"

@@ -16,7 +16,6 @@
 #include "document/document_selection.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
-#include "dom/dom_environment.h"
 #include "forms/document_forms.h"
 #include "foundation/console/message_console.h"
 #include "foundation/core/status_condition.h"

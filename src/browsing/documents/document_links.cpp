@@ -3,15 +3,12 @@
 #include "browsing/documents/document_links.h"
 
 #include "browsing/document_manager.h"
+#include "browsing/document_script_threads.h"
 #include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
 #include "browsing/tabs/tab_manager.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
-#include "dom/dom_environment.h"
-#include "dom/threads/es_thread.h"
-#include "dom/threads/script_scheduler.h"
-#include "dom/threads/terminating_actions.h"
 #include "forms/document_forms.h"
 #include "forms/form_value.h"
 #include "foundation/strings/ascii.h"
@@ -62,10 +59,9 @@ void DocumentLinks::FollowUrl(const Url& url, const Url& referrer, NavigationOpt
   if (url == document_.GetDocumentUrl() && url.HasRelativeName() && !options.reload &&
       manager.JumpToFragment(url, false))
     return;
-  if (thread) {
-    disposition.new_window |= thread->GetInfo().wants_new_window;
-    disposition.in_background |= thread->GetInfo().wants_background;
-  }
+  const EsThreadInfo script = InfoOf(thread);
+  disposition.new_window |= script.wants_new_window;
+  disposition.in_background |= script.wants_background;
   if (url.GetScheme() == SchemeType::Javascript)
     return FollowJavascriptUrl(url, referrer, options, thread, disposition);
   if (disposition.new_window) {
@@ -77,24 +73,23 @@ void DocumentLinks::FollowUrl(const Url& url, const Url& referrer, NavigationOpt
                                               .script_context = thread});
   }
 
-  const ScriptScheduler* running = document_.GetScripts().GetScriptScheduler();
+  const DocumentScriptThreads* running = document_.GetScripts().GetScriptThreads();
   const bool direct = options.entered_by_user && !(running && running->HasRunnable());
   const HtmlElement* body = document_.GetLogicalDocument() ? document_.GetLogicalDocument()->GetBodyElement() : nullptr;
   if (!direct && body && body->HasEventHandler(DomEventType::Unload))
     IgnoreStatus(document_.GetScripts().ConstructScriptEnvironment());
-  ScriptScheduler* const scheduler = document_.GetScripts().GetScriptScheduler();
+  DocumentScriptThreads* const scheduler = document_.GetScripts().GetScriptThreads();
 
-  manager.SetOriginInfo(thread ? thread->GetInfo() : EsThreadInfo());
+  manager.SetOriginInfo(InfoOf(thread));
   options.from_document = true;
   options.document_at_once = false;
   if (direct || !scheduler || !NeedsLoad(url, options.reload)) return manager.OpenURL(url, referrer, options);
 
   // The running script, and then the unload handlers, end before the document is left.
-  EsOpenUrlAction::Request request{.url = url, .referrer = referrer, .options = options};
-  if (options.reload && !thread) request.reload = manager.GetReloadParameters();
-  const bool interrupts = thread && thread->GetScheduler() != scheduler && url.GetScheme() == SchemeType::Internal;
-  IgnoreStatus(scheduler->AddTerminatingAction(std::make_unique<EsOpenUrlAction>(manager, std::move(request), thread),
-                                               interrupts ? thread : nullptr));
+  ScriptNavigation navigation{.url = url, .referrer = referrer, .options = options};
+  if (options.reload && !thread) navigation.reload = manager.GetReloadParameters();
+  const bool interrupts = thread && !scheduler->Runs(*thread) && url.GetScheme() == SchemeType::Internal;
+  IgnoreStatus(scheduler->QueueNavigation(manager, std::move(navigation), thread, interrupts ? thread : nullptr));
 }
 
 void DocumentLinks::FollowJavascriptUrl(const Url& url, const Url& referrer, NavigationOptions options,
@@ -113,8 +108,9 @@ void DocumentLinks::FollowJavascriptUrl(const Url& url, const Url& referrer, Nav
 void DocumentLinks::NoteScriptNavigation(const EsThread* thread) {
   if (!thread) return;
   // Only the change event that the whole chain of threads began with counts.
-  while (const EsThread* interrupted = thread->GetInterruptedThread()) thread = interrupted;
-  const EsThreadInfo info = thread->GetInfo();
+  const EsThreadAccess& threads = EsThreadAccess::Get();
+  while (const EsThread* interrupted = threads.GetInterruptedThread(*thread)) thread = interrupted;
+  const EsThreadInfo info = threads.GetInfo(*thread);
   if (info.type != EsThreadInfo::Type::Event || info.event_type != DomEventType::Change || !info.event_target) return;
   if (FormValue* value = info.event_target->GetFormValue()) value->SetLeavesPageOnChange();
 }

@@ -5,7 +5,9 @@
 #include <optional>
 
 #include "browsing/document_manager.h"
+#include "browsing/document_script_threads.h"
 #include "browsing/document_svg.h"
+#include "browsing/documents/document_origin.h"
 #include "browsing/documents/javascript_url.h"
 #include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
@@ -14,11 +16,7 @@
 #include "browsing/tab.h"
 #include "document/logical_document.h"
 #include "document/scripts/document_scripts.h"
-#include "dom/dom_environment.h"
-#include "dom/scripts/script_element_list_impl.h"
-#include "dom/threads/es_thread.h"
-#include "dom/threads/script_scheduler.h"
-#include "dom/threads/script_threads.h"
+#include "document/scripts/script_element_list.h"
 #include "forms/document_forms.h"
 #include "foundation/console/message_console.h"
 #include "foundation/core/status_condition.h"
@@ -34,8 +32,8 @@ enum class Writer { Refused, OwnInlineScript, Outside };
 
 Writer CheckThreadMayOpen(const FramesDocument& document, const FramesDocument& caller, const EsThread* thread) {
   int inline_scripts = 0;
-  for (; thread; thread = thread->GetInterruptedThread()) {
-    inline_scripts += thread->GetInfo().type == EsThreadInfo::Type::InlineScript;
+  for (const EsThreadAccess& threads = EsThreadAccess::Get(); thread; thread = threads.GetInterruptedThread(*thread)) {
+    inline_scripts += threads.GetInfo(*thread).type == EsThreadInfo::Type::InlineScript;
   }
   if (inline_scripts == 0) return Writer::Outside;
   // An inline script must not pull away the document that it is being parsed in.
@@ -56,11 +54,15 @@ DocumentScripting::DocumentScripting(FramesDocument& document) : document_(docum
 DocumentScripting::~DocumentScripting() {
   if (replaced_by_) replaced_by_->GetScripts().replaces_ = nullptr;
   if (replaces_) replaces_->GetScripts().replaced_by_ = nullptr;
-  DomEnvironment::Destroy(environment_.release());
+  DiscardEnvironment();
+}
+
+void DocumentScripting::DiscardEnvironment() {
+  if (environment_) environment_.release()->Discard();
 }
 
 bool DocumentScripting::AllowsDefaultAction() const {
-  const ScriptScheduler* scheduler = GetScriptScheduler();
+  const DocumentScriptThreads* scheduler = GetScriptThreads();
   return !scheduler || scheduler->CanAddTerminatingAction();
 }
 
@@ -79,32 +81,28 @@ bool DocumentScripting::IsScriptingAllowed() const {
   return ScriptPrefs::Get().Boolean(ScriptPref::Scripting, host ? WideView(host->UniName()) : WideView());
 }
 
-DocumentScriptThreads* DocumentScripting::GetScriptThreads() const { return GetScriptScheduler(); }
-
-ScriptScheduler* DocumentScripting::GetScriptScheduler() const {
-  return environment_ ? &environment_->GetScheduler() : nullptr;
+DocumentScriptThreads* DocumentScripting::GetScriptThreads() const {
+  return environment_ ? &environment_->GetScriptThreads() : nullptr;
 }
 
 std::unique_ptr<ScriptElementList> DocumentScripting::MakeScriptElementList(DocumentProfile& document) const {
-  return std::make_unique<ScriptElementListImpl>(document);
+  DocumentScriptMaker* maker = DocumentScriptMaker::TryGet();
+  return maker ? maker->MakeScriptElementList(document) : nullptr;
 }
 
 Weak<ScriptStep> DocumentScripting::QueueScriptStep(std::function<bool()> run) {
-  ScriptScheduler* scheduler = GetScriptScheduler();
-  if (!scheduler) return {};
-  auto thread = std::make_unique<EsStepThread>(std::move(run));
-  Weak<ScriptStep> step = &thread->step();
-  IgnoreStatus(scheduler->AddRunnable(std::move(thread)));
-  return step;
+  DocumentScriptThreads* scheduler = GetScriptThreads();
+  return scheduler ? scheduler->QueueStep(std::move(run)) : Weak<ScriptStep>();
 }
 
 bool DocumentScripting::IsOrInterrupts(const EsThread& thread, const EsThread& other) const {
-  return thread.IsOrInterrupts(&other);
+  return EsThreadAccess::Get().IsOrInterrupts(thread, other);
 }
 
 HtmlElement* DocumentScripting::GetChangeEventTarget(const EsThread& thread) const {
-  for (const EsThread* each = &thread; each; each = each->GetInterruptedThread()) {
-    const EsThreadInfo info = each->GetInfo();
+  const EsThreadAccess& threads = EsThreadAccess::Get();
+  for (const EsThread* each = &thread; each; each = threads.GetInterruptedThread(*each)) {
+    const EsThreadInfo info = threads.GetInfo(*each);
     if (info.event_type == DomEventType::Change && info.event_target) return info.event_target;
   }
   return nullptr;
@@ -118,8 +116,10 @@ Status DocumentScripting::ConstructScriptEnvironment() {
     return STATUS_ERROR;
   }
   if (ScriptEngineMemory* engine = ScriptEngineMemory::TryGet()) engine->CheckEngineMemory();
+  DocumentScriptMaker* maker = DocumentScriptMaker::TryGet();
+  if (!maker) return STATUS_ERROR;
   creating_environment_ = true;
-  const Status status = TrapFrame::Run([this] { environment_ = DomEnvironment::Create(document_); });
+  const Status status = TrapFrame::Run([&] { environment_ = maker->MakeEnvironment(document_); });
   creating_environment_ = false;
   // The page then runs without its scripts, which the user must hear of when memory was the cause.
   RecordStatusCondition(status);
@@ -143,8 +143,8 @@ void DocumentScripting::MaybeCreateScriptEnvironment(ScriptEnvironmentOptions op
 void DocumentScripting::ReleaseScriptEnvironment(bool destroy) {
   if (environment_) environment_->BeforeUnload();
   if (destroy) {
-    DomEnvironment::Destroy(environment_.release());
-  } else if (ScriptScheduler* scheduler = GetScriptScheduler()) {
+    DiscardEnvironment();
+  } else if (DocumentScriptThreads* scheduler = GetScriptThreads()) {
     scheduler->RemoveThreads(ThreadRemoval::Runnable);
   }
 }
@@ -157,11 +157,11 @@ void DocumentScripting::PostConsoleMessage(WideView text, WideView more) const {
 }
 
 bool DocumentScripting::IsBusy() const {
-  const ScriptScheduler* scheduler = checking_busy_ ? nullptr : GetScriptScheduler();
+  const DocumentScriptThreads* scheduler = checking_busy_ ? nullptr : GetScriptThreads();
   if (scheduler && (scheduler->HasRunnable() || scheduler->HasWaiting())) return true;
   if (replaced_by_) return true;
   // The writer of this document may still have work in the document that it replaced.
-  const ScriptScheduler* writer = replaces_ ? replaces_->GetScripts().GetScriptScheduler() : nullptr;
+  const DocumentScriptThreads* writer = replaces_ ? replaces_->GetScripts().GetScriptThreads() : nullptr;
   if (writer && (writer->HasRunnable() || writer->HasWaiting())) return true;
   for (const FramesDocument* frame : document_.GetFrameTree().GetDocuments()) {
     if (frame->GetScripts().IsBusy()) return true;
@@ -170,7 +170,7 @@ bool DocumentScripting::IsBusy() const {
 }
 
 bool DocumentScripting::HasScriptWork(bool counting_timeouts) const {
-  const ScriptScheduler* scheduler = GetScriptScheduler();
+  const DocumentScriptThreads* scheduler = GetScriptThreads();
   if (scheduler && (scheduler->HasRunnable() || (counting_timeouts && scheduler->HasWaiting()))) return true;
   if (replaced_by_) return true;
   for (const FramesDocument* frame : document_.GetFrameTree().GetDocuments()) {
@@ -182,7 +182,7 @@ bool DocumentScripting::HasScriptWork(bool counting_timeouts) const {
 bool DocumentScripting::HasScriptRequestsLoading() const {
   if (environment_ && environment_->HasRunningLoads()) return true;
   // The writer of this document may have sent a request from the document that it replaced.
-  const DomEnvironment* writer = replaces_ ? replaces_->GetScripts().GetDomEnvironment() : nullptr;
+  const DocumentScriptEnvironment* writer = replaces_ ? replaces_->GetScripts().GetDomEnvironment() : nullptr;
   if (writer && writer->HasRunningLoads()) return true;
   for (const FramesDocument* frame : document_.GetFrameTree().GetDocuments()) {
     if (frame->GetScripts().HasScriptRequestsLoading()) return true;
@@ -273,13 +273,13 @@ void DocumentScripting::CloseScriptDocument(EsThread* thread) {
 
 void DocumentScripting::SetReplacedBy(FramesDocument* document) {
   replaced_by_ = document;
-  if (ScriptScheduler* scheduler = document ? GetScriptScheduler() : nullptr) scheduler->HoldTimeouts();
+  if (DocumentScriptThreads* scheduler = document ? GetScriptThreads() : nullptr) scheduler->HoldTimeouts();
   if (document_.IsUnloadDeferred()) document_.PostHousekeeping();
 }
 
 void DocumentScripting::OnShown() {
   if (replaced_by_) std::exchange(replaced_by_, nullptr)->GetScripts().replaces_ = nullptr;
-  if (ScriptScheduler* scheduler = GetScriptScheduler()) {
+  if (DocumentScriptThreads* scheduler = GetScriptThreads()) {
     scheduler->ReleaseHeldTimeouts();
     IgnoreStatus(scheduler->Reopen());
   }
@@ -289,10 +289,10 @@ void DocumentScripting::OnHidden() {
   if (environment_) {
     environment_->BeforeUnload();
     // The script that has written a new document in this one's place goes on, and writes into that.
-    if (!replaced_by_) environment_->GetScheduler().RemoveThreads(ThreadRemoval::Runnable);
+    if (!replaced_by_) environment_->GetScriptThreads().RemoveThreads(ThreadRemoval::Runnable);
   }
   // Once the written document goes, nothing of the page that it replaced runs on either.
-  if (ScriptScheduler* replaced = replaces_ ? replaces_->GetScripts().GetScriptScheduler() : nullptr) {
+  if (DocumentScriptThreads* replaced = replaces_ ? replaces_->GetScripts().GetScriptThreads() : nullptr) {
     replaced->RemoveThreads(ThreadRemoval::Runnable);
   }
 }

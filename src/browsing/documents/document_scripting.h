@@ -3,9 +3,9 @@
 #include <memory>
 #include <string_view>
 
+#include "browsing/document_script_environment.h"
 #include "document/document_script_host.h"
 #include "document/link_target.h"
-#include "dom/dom_environment.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
 
@@ -14,7 +14,6 @@ namespace torvi {
 class DocumentScriptThreads;
 class EsThread;
 class FramesDocument;
-class ScriptScheduler;
 class Url;
 
 /// The choices of DocumentScripting::MaybeCreateScriptEnvironment.
@@ -37,7 +36,7 @@ class DocumentScripting final : public DocumentScriptHost {
   DocumentScripting& operator=(const DocumentScripting&) = delete;
   ~DocumentScripting();
 
-  DomEnvironment* GetDomEnvironment() const override { return environment_.get(); }
+  DocumentScriptEnvironment* GetDomEnvironment() const override { return environment_.get(); }
   /// Fails when the window runs no scripts.
   Status ConstructScriptEnvironment() override;
   /// Makes the environment at once when the user's own scripts are to run on every page.
@@ -48,8 +47,6 @@ class DocumentScripting final : public DocumentScriptHost {
   bool IsScriptingAllowed() const override;
   bool AllowsDefaultAction() const override;
   /// Null while there is no environment.
-  ScriptScheduler* GetScriptScheduler() const;
-  /// The same scheduler, as the window and the frame drive it.
   DocumentScriptThreads* GetScriptThreads() const;
   Weak<ScriptStep> QueueScriptStep(std::function<bool()> run) override;
   bool IsOrInterrupts(const EsThread& thread, const EsThread& other) const override;
@@ -93,8 +90,10 @@ class DocumentScripting final : public DocumentScriptHost {
   void OnTreeDeleted();
 
  private:
+  void DiscardEnvironment();
+
   FramesDocument& document_;
-  std::unique_ptr<DomEnvironment> environment_;
+  std::unique_ptr<DocumentScriptEnvironment> environment_;
   FramesDocument* replaced_by_ = nullptr;
   FramesDocument* replaces_ = nullptr;
   bool creating_environment_ = false;

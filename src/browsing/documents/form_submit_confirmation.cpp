@@ -4,14 +4,13 @@
 
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
-#include "dom/threads/es_thread.h"
 
 namespace torvi {
 
 FormSubmitConfirmation::FormSubmitConfirmation(EsThread* thread, Submit submit)
-    : thread_(thread), submit_(std::move(submit)) {}
+    : script_(thread ? EsThreadAccess::Get().HoldForUser(*thread) : nullptr), submit_(std::move(submit)) {}
 
-FormSubmitConfirmation::~FormSubmitConfirmation() { ReleaseThread(); }
+FormSubmitConfirmation::~FormSubmitConfirmation() = default;
 
 void FormSubmitConfirmation::Ask(const FramesDocument& source, const Url& target) {
   const SecurityLevel level = source.GetUrl().GetSecurityLevel();
@@ -21,8 +20,6 @@ void FormSubmitConfirmation::Ask(const FramesDocument& source, const Url& target
       .plain_target = target.GetScheme() == SchemeType::Http,
       .source_security = level == SecurityLevel::Unknown ? SecurityMode::Unknown : static_cast<SecurityMode>(level)};
 
-  holds_thread_ = static_cast<bool>(thread_);
-  if (holds_thread_) thread_->Block(EsThread::BlockType::UserInteraction);
   Tab& window = *source.GetTab();
   window.GetListener().OnFormSubmit(window.GetCommander(), request, [self = Weak(this)](bool yes) {
     if (self) self->OnAnswer(yes);
@@ -30,13 +27,8 @@ void FormSubmitConfirmation::Ask(const FramesDocument& source, const Url& target
 }
 
 void FormSubmitConfirmation::OnAnswer(bool yes) {
-  ReleaseThread();
-  if (const Submit submit = std::exchange(submit_, nullptr); submit && yes) submit(thread_.get());
-}
-
-void FormSubmitConfirmation::ReleaseThread() {
-  if (std::exchange(holds_thread_, false) && thread_)
-    IgnoreStatus(thread_->Unblock(EsThread::BlockType::UserInteraction));
+  if (script_) script_->Release();
+  if (const Submit submit = std::exchange(submit_, nullptr); submit && yes) submit(script_ ? script_->Get() : nullptr);
 }
 
 }  // namespace torvi

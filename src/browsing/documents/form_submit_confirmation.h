@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "browsing/es_thread_info.h"
 #include "foundation/containers/weak.h"
 #include "url/url.h"
 
@@ -25,11 +26,10 @@ class FormSubmitConfirmation : public WeakTarget {
 
  private:
   void OnAnswer(bool yes);
-  void ReleaseThread();
 
-  Weak<EsThread> thread_;
+  /// The script that made the submission waits for the answer.
+  std::unique_ptr<HeldEsThread> script_;
   Submit submit_;
-  bool holds_thread_ = false;
 };
 
 }  // namespace torvi

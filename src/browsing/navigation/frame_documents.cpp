@@ -1,5 +1,6 @@
 // Making the document for arrived content, and the WML state that goes with it.
 #include "browsing/document_manager.h"
+#include "browsing/document_script_threads.h"
 #include "browsing/documents/document_memory_manager.h"
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
@@ -7,9 +8,6 @@
 #include "display/paint_device.h"
 #include "document/document_string_ids.h"
 #include "document/wml/wml_context.h"
-#include "dom/threads/es_thread.h"
-#include "dom/threads/script_scheduler.h"
-#include "dom/threads/terminating_actions.h"
 #include "forms/document_forms.h"
 #include "forms/form_elements.h"
 #include "images/image_loader.h"
@@ -122,7 +120,7 @@ FramesDocument* DocumentManager::AddDocumentForUrl(const Url& url, bool plugin_w
 void DocumentManager::CreateScriptDocument(EsThread* thread, bool replace, bool writes_at_once) {
   FramesDocument* shown = GetCurrentDocument();
   if (!shown) return;
-  SetOriginInfo(thread ? thread->GetInfo() : EsThreadInfo());
+  SetOriginInfo(InfoOf(thread));
   std::unique_ptr<FramesDocument> made = MakeDocument(loading_url_, false);
   FramesDocument& written = *made;
   written.GetScripts().MaybeCreateScriptEnvironment({});
@@ -143,16 +141,14 @@ void DocumentManager::CreateScriptDocument(EsThread* thread, bool replace, bool 
 /// A script of the shown document goes on at once in the document it writes. A writer of another document waits,
 /// blocked, until the threads that the shown document queued before the switch have run.
 void DocumentManager::SwitchToWrittenDocument(FramesDocument& shown, EsThread* writer, bool may_wait) {
-  ScriptScheduler* scheduler = shown.GetScripts().GetScriptScheduler();
-  const bool writer_waits = may_wait && writer && scheduler && writer->GetScheduler() != scheduler;
+  DocumentScriptThreads* scheduler = shown.GetScripts().GetScriptThreads();
+  const bool writer_waits = may_wait && writer && scheduler && !scheduler->Runs(*writer);
   if (!writer_waits) ShowWrittenDocument(shown);
   if (!scheduler) return;
-  if (writer_waits) writer->Block(EsThread::BlockType::HistoryNavigation);
-  auto action = std::make_unique<EsSwitchDocumentAction>([this, &shown] { ShowWrittenDocument(shown); },
-                                                         writer_waits ? writer : nullptr);
-  IgnoreStatus(scheduler->AddTerminatingAction(std::move(action)));
+  const bool still_waits =
+      scheduler->QueueDocumentSwitch([this, &shown] { ShowWrittenDocument(shown); }, writer_waits ? writer : nullptr);
   // A scheduler that refused the switch has already let the writer go, and the documents change now.
-  if (writer_waits && writer->GetBlockType() != EsThread::BlockType::HistoryNavigation) ShowWrittenDocument(shown);
+  if (writer_waits && !still_waits) ShowWrittenDocument(shown);
 }
 
 /// Nothing happens when the user has left the written document, or come back to the one it replaced, meanwhile.

@@ -2,18 +2,18 @@
 
 #include "browsing/browsing_messages.h"
 #include "browsing/document_manager.h"
+#include "browsing/documents/document_origin.h"
 #include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
 #include "browsing/navigation/document_tree_iterator.h"
 #include "browsing/tab.h"
 #include "browsing/tabs/window_commander.h"
-#include "dom/origin/security_manager.h"
-#include "dom/threads/es_thread.h"
 #include "foundation/core/status_condition.h"
 #include "foundation/strings/ascii.h"
 #include "layout/interaction/html_document.h"
 #include "prefs/collections/doc_prefs.h"
 #include "prefs/collections/script_prefs.h"
+#include "url/url_origin.h"
 
 namespace torvi {
 namespace {
@@ -34,7 +34,7 @@ bool MayNavigate(const FramesDocument& source, const DocumentManager& target) {
 }
 
 void OpenInFrame(DocumentManager& manager, const Url& url, const Url& referrer, const OpenUrlSettings& settings) {
-  manager.SetOriginInfo(settings.script_context ? settings.script_context->GetInfo() : EsThreadInfo());
+  manager.SetOriginInfo(InfoOf(settings.script_context));
   if (url.GetScheme() == SchemeType::Javascript && manager.GetCurrentDocument()) {
     manager.GetCurrentDocument()->GetLinks().FollowUrl(url, referrer, {.report_errors = settings.report_errors},
                                                        settings.script_context, settings.disposition);
@@ -127,7 +127,7 @@ void TabManager::OpenUrlInWindow(const Url& url, Tab* source_window, FramesDocum
   const Url referrer = source ? source->GetUrl() : Url();
   const bool is_script = url.GetScheme() == SchemeType::Javascript;
   if (is_script && referrer.ContentContextId() != 0) return;
-  const EsThreadInfo script = settings.script_context ? settings.script_context->GetInfo() : EsThreadInfo();
+  const EsThreadInfo script = InfoOf(settings.script_context);
 
   Tab* window = source_window;
   int frame_id = settings.frame_id;
@@ -171,8 +171,7 @@ class TabManager::DeferredOpenRequest final : public DeferredWindowOpen {
 };
 
 void TabManager::RequestNewWindow(OpenRequest request, const OpenUrlSettings& settings) {
-  const bool unasked =
-      settings.script_context && !settings.user_gesture && !settings.script_context->GetInfo().user_acted;
+  const bool unasked = settings.script_context && !settings.user_gesture && !InfoOf(settings.script_context).user_acted;
   // A window that no user asked for waits for the embedder only while the user has such pop-ups held.
   const bool held =
       unasked && ScriptPrefs::Get().Boolean(ScriptPref::IgnoreUnrequestedPopups, request.referrer.UniHostName());
@@ -227,10 +226,7 @@ void TabManager::SetNextWindowAddress(std::string_view text) { next_window_addre
 
 void TabManager::SetStatusAddress(WideView text) { status_address_ = text.substr(0, kLongestStatusAddress); }
 
-bool TabManager::IsSameOrigin(const Url& a, const Url& b) {
-  return !a.IsEmpty() && !b.IsEmpty() &&
-         CheckSecurity(SecurityCheck::DomOrigin, SecurityCheckContext::FromUrl(a), SecurityCheckContext::FromUrl(b));
-}
+bool TabManager::IsSameOrigin(const Url& a, const Url& b) { return SameUrlOrigin(a, b) && AgreeOnFolderListing(a, b); }
 
 void TabManager::BroadcastUrlVisited(const Url& url, const Tab* except) {
   for (Tab& window : windows_) {

@@ -33,30 +33,8 @@
 #include "svg/svg_engine.h"
 
 namespace torvi {
-namespace {
-
-ServerName* GetDocumentHostOf(const FramesDocument& document, const Url& url) {
-  if (url.GetScheme() != SchemeType::Internal) return url.GetServerName();
-  if (!url.IsInternalPage("blank")) return nullptr;
-  // A blank page runs with the preferences of the page that made it.
-  if (FramesDocument* parent = document.GetParentDocument()) return GetDocumentHost(*parent);
-  const Tab* tab = document.GetTab();
-  FramesDocument* opener = tab ? tab->GetTopDocumentOfOpener(false) : nullptr;
-  return opener && opener != &document ? GetDocumentHost(*opener) : nullptr;
-}
-
-}  // namespace
 
 DocumentParts* DomEnvironmentImpl::GetDocumentParts() const { return frames_document_; }
-
-ServerName* GetDocumentHost(const FramesDocument& document) { return GetDocumentHost(document, document.GetUrl()); }
-
-ServerName* GetDocumentHost(const FramesDocument& document, const Url& document_url) {
-  // Scripts ask this whenever they start, so the address is copied only when another one stands for it.
-  if (document_url.GetScheme() == SchemeType::Javascript)
-    return GetDocumentHostOf(document, document.GetDocManager()->GetCurrentUrl());
-  return GetDocumentHostOf(document, document_url);
-}
 
 std::unique_ptr<DomEnvironment> DomEnvironment::Create(FramesDocument& document) {
   if (!document.GetScripts().IsScriptingAllowed()) return nullptr;
@@ -69,10 +47,16 @@ std::unique_ptr<DomEnvironment> DomEnvironment::Create(FramesDocument& document)
   return environment;
 }
 
-void DomEnvironment::Destroy(DomEnvironment* environment) {
-  if (!environment) return;
+DomEnvironment* DomEnvironment::Of(const FramesDocument& document) {
+  // The DOM makes every environment that a document holds.
+  return static_cast<DomEnvironment*>(document.GetScripts().GetDomEnvironment());
+}
+
+DocumentScriptThreads& DomEnvironmentImpl::GetScriptThreads() { return *scheduler_; }
+
+void DomEnvironmentImpl::Discard() {
   DomProxyResolver::TargetsChanged();
-  static_cast<DomEnvironmentImpl*>(environment)->Close();
+  Close();
 }
 
 DomEnvironmentImpl::DomEnvironmentImpl(FramesDocument& document)

@@ -22,6 +22,7 @@ class DomEnvironmentImpl final : public DomEnvironment {
   Status Init();
   /// Teardown: the threads go, the runtime is closed and lets the collector free it, and the environment with it.
   void Close();
+  void Discard() override;
 
   void BeforeUnload() override;
   void AddLsLoader(LSLoader& loader) override;
@@ -32,6 +33,7 @@ class DomEnvironmentImpl final : public DomEnvironment {
   bool IsEnabled() const override;
   DomRuntime& GetRuntime() const override { return *runtime_; }
   ScriptScheduler& GetScheduler() override { return *scheduler_; }
+  DocumentScriptThreads& GetScriptThreads() override;
   EsAsyncInterface& GetAsyncInterface() override { return *async_interface_; }
   DomObject& GetWindow() const override;
   DomDocument* GetDocument() const override { return document_; }

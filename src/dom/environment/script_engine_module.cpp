@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "browsing/documents/document_memory_manager.h"
+#include "dom/dom_environment.h"
 #include "dom/dom_messages.h"
 #include "dom/environment/dom_module.h"
+#include "dom/scripts/script_element_list_impl.h"
 #include "dom/userjs/user_js_manager.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/scoped_value.h"
@@ -92,6 +94,14 @@ void EsEngineManager::CheckEngineMemory() {
   Collect();
   if (DocumentMemoryManager* documents = DocumentMemoryManager::TryGet())
     documents->Trim(documents->GetTotal() / kTrimmedShare);
+}
+
+std::unique_ptr<DocumentScriptEnvironment> EsEngineManager::MakeEnvironment(FramesDocument& document) {
+  return DomEnvironment::Create(document);
+}
+
+std::unique_ptr<ScriptElementList> EsEngineManager::MakeScriptElementList(DocumentProfile& document) {
+  return std::make_unique<ScriptElementListImpl>(document);
 }
 
 void EsEngineManager::HandleCallback(MessageId message, MessageParam par1, MessageParam) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "browsing/document_script_environment.h"
 #include "browsing/script_engine_memory.h"
 #include "foundation/core/engine_module.h"
 #include "foundation/messages/message_object.h"
@@ -12,9 +13,12 @@
 
 namespace torvi {
 
-/// Starts the script engine for the first document that needs it, stops it at exit, and decides when the collector
-/// runs outside scripts.
-class EsEngineManager final : public MessageObject, public Singleton<EsEngineManager>, public ScriptEngineMemory {
+/// Starts the script engine for the first document that needs it, stops it at exit, decides when the collector runs
+/// outside scripts, and makes the documents' script environments.
+class EsEngineManager final : public MessageObject,
+                              public Singleton<EsEngineManager>,
+                              public ScriptEngineMemory,
+                              public DocumentScriptMaker {
  public:
   /// Raises when it cannot listen for collection requests.
   EsEngineManager();
@@ -35,6 +39,8 @@ class EsEngineManager final : public MessageObject, public Singleton<EsEngineMan
   /// Collects everything that is unreachable, however little that is. True when the heap shrank.
   bool CollectAll();
   void CheckEngineMemory() override;
+  std::unique_ptr<DocumentScriptEnvironment> MakeEnvironment(FramesDocument& document) override;
+  std::unique_ptr<ScriptElementList> MakeScriptElementList(DocumentProfile& document) override;
 
   void HandleCallback(MessageId message, MessageParam par1, MessageParam par2) override;
 

@@ -377,7 +377,7 @@ EsCallResult DomHTMLDocument::open(const DomCall& call, EsExportedValue& result)
   FramesDocument* written = target->GetScripts().GetReplacedBy();
   if (IsError(status) || !written) return EsCallResult::Value;
   if (RanOutOfMemory(written->GetScripts().ConstructScriptEnvironment())) return EsCallResult::NoMemory;
-  DomEnvironment* environment = written->GetScripts().GetDomEnvironment();
+  DomEnvironment* environment = DomEnvironment::Of(*written);
   if (!environment) {
     result = nullptr;
     return EsCallResult::Value;

@@ -2,9 +2,8 @@
 
 #include <optional>
 
-#include "browsing/document_manager.h"
+#include "browsing/documents/document_origin.h"
 #include "browsing/frames_document.h"
-#include "browsing/tab.h"
 #include "dom/dom_environment.h"
 #include "script/es_native_regexp.h"
 #include "url/url_origin.h"
@@ -14,40 +13,6 @@ namespace {
 
 UrlOrigin OriginOf(const DomEnvironment& environment) {
   return UrlOrigin::Of(environment.GetOriginUrl(), environment.GetDomain());
-}
-
-/// A javascript: document stands for the page that ran it.
-Url EffectiveUrl(const FramesDocument& document) {
-  const Url& referrer = document.GetDocManager()->GetCurrentUrl();
-  const Url url = document.GetUrl();
-  return url.GetScheme() == SchemeType::Javascript && !referrer.IsEmpty() ? referrer : url;
-}
-
-UrlOrigin OriginOf(const FramesDocument& document) {
-  const DomEnvironment* environment = document.GetScripts().GetDomEnvironment();
-  return environment ? OriginOf(*environment) : UrlOrigin::Of(EffectiveUrl(document).Final());
-}
-
-/// The document from which a blank one takes its origin, if any.
-const FramesDocument* InheritanceSource(const FramesDocument& document) {
-  const Url url = EffectiveUrl(document);
-  if (!url.IsEmpty() && url.GetScheme() != SchemeType::Data && !IsAboutBlank(url)) return nullptr;
-  if (const FramesDocument* parent = document.GetParentDocument()) return parent;
-  const Tab& window = *document.GetTab();
-  const FramesDocument* opener = window.GetTopDocumentOfOpener(true);
-  return opener && opener->GetUrl() == window.GetOpenerDocumentUrl().Final() ? opener : nullptr;
-}
-
-const FramesDocument& OriginDocument(const FramesDocument& document) {
-  // Blank windows can open each other in a ring.
-  constexpr int kMaxSteps = 128;
-  const FramesDocument* current = &document;
-  for (int step = 0; step < kMaxSteps; ++step) {
-    const FramesDocument* source = InheritanceSource(*current);
-    if (!source) break;
-    current = source;
-  }
-  return *current;
 }
 
 bool HaveOneOrigin(const SecurityCheckContext& source, const SecurityCheckContext& target) {
@@ -105,14 +70,7 @@ bool CheckPluginScriptUrl(const SecurityCheckContext& source, const SecurityChec
 }  // namespace
 
 SecurityCheckContext SecurityCheckContext::FromFramesDocument(const FramesDocument& document) {
-  return {.url = document.GetUrl(), .environment = document.GetScripts().GetDomEnvironment()};
-}
-
-bool AreRelatedDocuments(const FramesDocument* a, const FramesDocument* b) {
-  if (!a || !b) return false;
-  const FramesDocument& source_a = OriginDocument(*a);
-  const FramesDocument& source_b = OriginDocument(*b);
-  return &source_a == &source_b || OriginOf(source_a) == OriginOf(source_b);
+  return {.url = document.GetUrl(), .environment = DomEnvironment::Of(document)};
 }
 
 bool CheckSecurity(SecurityCheck check, const SecurityCheckContext& source, const SecurityCheckContext& target) {

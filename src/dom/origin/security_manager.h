@@ -37,7 +37,4 @@ enum class SecurityCheck {
 /// The engine's one authority on access across origins. True allows it.
 bool CheckSecurity(SecurityCheck check, const SecurityCheckContext& source, const SecurityCheckContext& target);
 
-/// Whether two documents have one origin, which a blank document takes from its parent or opener.
-bool AreRelatedDocuments(const FramesDocument* a, const FramesDocument* b);
-
 }  // namespace torvi

@@ -103,7 +103,7 @@ ScriptElementEntry* ScriptElementListImpl::FindOrMakeEntry(EsThread& thread, Ent
   entry->thread = &thread;
   entry->state = State::Running;
   const FramesDocument* document = profile_.frames_document();
-  entry->foreign_writer = !document || thread.GetScheduler() != document->GetScripts().GetScriptScheduler();
+  entry->foreign_writer = !document || thread.GetScheduler() != ScriptScheduler::Of(*document);
   auto listener = std::make_unique<ThreadListener>(*this, *entry);
   thread.AddListener(*listener);
   entry->listener = listener.release();
@@ -175,7 +175,7 @@ Status ScriptElementListImpl::AddScriptElement(HtmlElement& script, bool externa
   ScriptElementEntry* first = entries_.First();
   const FramesDocument* document = profile_.frames_document();
   if (!writer && first && first->state == State::Writing && first->thread && document &&
-      first->thread->GetScheduler() == document->GetScripts().GetScriptScheduler())
+      first->thread->GetScheduler() == ScriptScheduler::Of(*document))
     writer = first->thread;
   ScriptElementEntry* writer_entry = nullptr;
   if (writer) {
@@ -203,7 +203,7 @@ EsThread* ScriptElementListImpl::FindInterruptTarget(HtmlElement& script) const 
 ScriptStart ScriptElementListImpl::CompileAndRun(HtmlElement& script, std::span<const WideView> pieces,
                                                  bool want_exceptions) {
   FramesDocument* document = profile_.frames_document();
-  DomEnvironment* environment = document ? document->GetScripts().GetDomEnvironment() : nullptr;
+  DomEnvironment* environment = document ? DomEnvironment::Of(*document) : nullptr;
   if (!environment || stopped_) {
     IgnoreStatus(RemoveScriptElement(script));
     return ScriptStart::NotStarted;
@@ -236,7 +236,7 @@ ScriptStart ScriptElementListImpl::CompileAndRun(HtmlElement& script, std::span<
 
 ScriptStart ScriptElementListImpl::RunPrecompiled(HtmlElement& script, std::string_view file) {
   FramesDocument* document = profile_.frames_document();
-  DomEnvironment* environment = document ? document->GetScripts().GetDomEnvironment() : nullptr;
+  DomEnvironment* environment = document ? DomEnvironment::Of(*document) : nullptr;
   if (!environment || !environment->GetRuntime().IsReady() || stopped_) {
     IgnoreStatus(RemoveScriptElement(script));
     return ScriptStart::NotStarted;
@@ -258,7 +258,7 @@ ScriptStart ScriptElementListImpl::StartScript(HtmlElement& script, std::unique_
                                                bool want_exceptions) {
   ScriptElementEntry* entry = FindEntry(script);
   FramesDocument* document = profile_.frames_document();
-  DomEnvironment* environment = document ? document->GetScripts().GetDomEnvironment() : nullptr;
+  DomEnvironment* environment = document ? DomEnvironment::Of(*document) : nullptr;
   if (!entry || !environment) return ScriptStart::NotStarted;
   EsThread* interrupted = entry->parent ? entry->parent->thread : nullptr;
   first_script_ = false;
@@ -306,7 +306,7 @@ Status ScriptElementListImpl::ScriptFinished(ScriptElementEntry& finished, EsThr
   Status status = STATUS_OK;
   HtmlElement* element = entry->element;
   FramesDocument* document = profile_.frames_document();
-  DomEnvironment* environment = document ? document->GetScripts().GetDomEnvironment() : nullptr;
+  DomEnvironment* environment = document ? DomEnvironment::Of(*document) : nullptr;
   if (element && environment && element->ParentActual()) status = environment->AfterScript(*element, &thread);
   if (element && thread.IsFailed() && entry->want_exceptions) profile_.scripts().set_script_skipped(true);
 

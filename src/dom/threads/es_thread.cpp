@@ -21,6 +21,35 @@ EsObject* ObjectOf(const EsExportedValue& value) {
   return object ? *object : nullptr;
 }
 
+class HeldForUser final : public HeldEsThread {
+ public:
+  explicit HeldForUser(EsThread& thread) : thread_(&thread) { thread.Block(EsThread::BlockType::UserInteraction); }
+  ~HeldForUser() override { Release(); }
+  void Release() override {
+    if (std::exchange(held_, false) && thread_) IgnoreStatus(thread_->Unblock(EsThread::BlockType::UserInteraction));
+  }
+  EsThread* Get() const override { return thread_.get(); }
+
+ private:
+  Weak<EsThread> thread_;
+  bool held_ = true;
+};
+
+class ThreadAccess final : public EsThreadAccess {
+ public:
+  EsThreadInfo GetInfo(const EsThread& thread) const override { return thread.GetInfo(); }
+  const EsThread* GetInterruptedThread(const EsThread& thread) const override { return thread.GetInterruptedThread(); }
+  bool IsOrInterrupts(const EsThread& thread, const EsThread& other) const override {
+    return thread.IsOrInterrupts(&other);
+  }
+  std::unique_ptr<HeldEsThread> HoldForUser(EsThread& thread) const override {
+    return std::make_unique<HeldForUser>(thread);
+  }
+};
+
+/// Stands from before the first thread is made until after the last has gone.
+ThreadAccess g_thread_access;
+
 }  // namespace
 
 EsThreadListener::~EsThreadListener() {

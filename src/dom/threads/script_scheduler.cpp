@@ -130,7 +130,7 @@ bool ScriptScheduler::IsDocumentLive() const {
 
 bool ScriptScheduler::MayRun() const {
   if (!document_) return ScriptPrefs::Get().Boolean(ScriptPref::Scripting);
-  const DomEnvironment* environment = document_->GetScripts().GetDomEnvironment();
+  const DomEnvironment* environment = DomEnvironment::Of(*document_);
   return !environment || environment->IsEnabled();
 }
 
@@ -272,7 +272,7 @@ Status ScriptScheduler::OnTerminatingThreadAdded(EsTerminatingActionThread& thre
   if (document_ && IsOk(status)) {
     // Every document inside this one unloads first, and holds the thread until it has.
     for (FramesDocument* frame : document_->GetFrameTree().GetDocuments()) {
-      ScriptScheduler* scheduler = frame->GetScripts().GetScriptScheduler();
+      ScriptScheduler* scheduler = Of(*frame);
       if (!scheduler) continue;
       const Status queued =
           TrapFrame::Run([&] { return scheduler->AddTerminatingAction(std::make_unique<EsWaitAction>(thread)); });
@@ -437,6 +437,30 @@ Status ScriptScheduler::PostRunMessage() {
   if (PostDelayedMessage(handler_, MSG_ES_RUN_SLICE, message_id_)) return STATUS_OK;
   slice_message_pending_ = false;
   return STATUS_NO_MEMORY;
+}
+
+Weak<ScriptStep> ScriptScheduler::QueueStep(std::function<bool()> run) {
+  auto thread = std::make_unique<EsStepThread>(std::move(run));
+  Weak<ScriptStep> step = &thread->step();
+  IgnoreStatus(AddRunnable(std::move(thread)));
+  return step;
+}
+
+Status ScriptScheduler::QueueNavigation(DocumentManager& manager, ScriptNavigation navigation, const EsThread* origin,
+                                        EsThread* interrupted) {
+  return AddTerminatingAction(std::make_unique<EsOpenUrlAction>(manager, std::move(navigation), origin), interrupted);
+}
+
+bool ScriptScheduler::QueueDocumentSwitch(std::function<void()> switch_documents, EsThread* waiting) {
+  if (waiting) waiting->Block(EsThread::BlockType::HistoryNavigation);
+  IgnoreStatus(AddTerminatingAction(std::make_unique<EsSwitchDocumentAction>(std::move(switch_documents), waiting)));
+  // A scheduler that refused the switch has already let the waiting thread go.
+  return waiting && waiting->GetBlockType() == EsThread::BlockType::HistoryNavigation;
+}
+
+ScriptScheduler* ScriptScheduler::Of(const FramesDocument& document) {
+  DomEnvironment* environment = DomEnvironment::Of(document);
+  return environment ? &environment->GetScheduler() : nullptr;
 }
 
 Status ScriptScheduler::PostTimeoutMessage() {

@@ -43,19 +43,19 @@ class ScriptScheduler final : public MessageObject, public DocumentScriptThreads
                                             EsThread* interrupted = nullptr);
   /// False when a queued action that ends the document would discard another one. With `final_only`, also when the
   /// queued action could be superseded.
-  bool CanAddTerminatingAction(bool final_only = false) const;
+  bool CanAddTerminatingAction(bool final_only = false) const override;
   void RemoveThreads(ThreadRemoval removal) override;
   /// Takes a thread out of its queue without deleting it: the caller owns it.
   void ThreadFinished(EsThread& thread);
   /// Cancels the thread and those that interrupt it.
   [[nodiscard]] Status CancelThread(EsThread& thread);
   [[nodiscard]] Status CancelTimeout(uint32_t id);
-  [[nodiscard]] Status Reopen();
+  [[nodiscard]] Status Reopen() override;
   /// The document has been replaced by one that its script wrote: the timeouts waiting now are the replaced page's
   /// and wait until it is shown again, while those that the writing script adds from now on run.
-  void HoldTimeouts();
+  void HoldTimeouts() override;
   /// The replaced page is shown again: its timeouts wait among the others, for Reopen to start those that are due.
-  void ReleaseHeldTimeouts();
+  void ReleaseHeldTimeouts() override;
   void TerminatingThreadDone();
 
   void Block(EsThread& thread, EsThread::BlockType type);
@@ -65,8 +65,9 @@ class ScriptScheduler final : public MessageObject, public DocumentScriptThreads
   bool IsInSlice() const { return in_slice_; }
   bool IsFirstBlocked() const;
   bool HasTerminatingThread() const { return terminating_pending_; }
-  bool HasRunnable() const { return !runnable_.IsEmpty(); }
-  bool HasWaiting() const { return !waiting_.IsEmpty(); }
+  bool HasRunnable() const override { return !runnable_.IsEmpty(); }
+  bool HasWaiting() const override { return !waiting_.IsEmpty(); }
+  bool Runs(const EsThread& thread) const override { return thread.GetScheduler() == this; }
   DomRuntime* GetRuntime() const { return runtime_; }
   FramesDocument* GetFramesDocument() const { return document_; }
   /// The thread being run, or else the first runnable one.
@@ -80,6 +81,13 @@ class ScriptScheduler final : public MessageObject, public DocumentScriptThreads
   void RunAfterSlice(std::function<void()> action);
 
   [[nodiscard]] Status PostRunMessage() override;
+  Weak<ScriptStep> QueueStep(std::function<bool()> run) override;
+  [[nodiscard]] Status QueueNavigation(DocumentManager& manager, ScriptNavigation navigation, const EsThread* origin,
+                                       EsThread* interrupted) override;
+  bool QueueDocumentSwitch(std::function<void()> switch_documents, EsThread* waiting) override;
+
+  /// The scheduler of the document's script environment; null while it has none.
+  static ScriptScheduler* Of(const FramesDocument& document);
 
   void HandleCallback(MessageId message, MessageParam par1, MessageParam par2) override;
 

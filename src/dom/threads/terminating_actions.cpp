@@ -10,7 +10,7 @@
 
 namespace torvi {
 
-EsOpenUrlAction::EsOpenUrlAction(DocumentManager& manager, Request request, const EsThread* origin)
+EsOpenUrlAction::EsOpenUrlAction(DocumentManager& manager, ScriptNavigation request, const EsThread* origin)
     : EsTerminatingAction({.final = false, .replaceable = true, .unloads = origin == nullptr}),
       manager_(manager),
       request_(std::move(request)) {
@@ -248,7 +248,7 @@ Status EsTerminatingActionThread::Release() {
 
 bool EsTerminatingActionThread::HasUnloadHandler() const {
   FramesDocument* document = GetScheduler() ? GetScheduler()->GetFramesDocument() : nullptr;
-  DomEnvironment* environment = document ? document->GetScripts().GetDomEnvironment() : nullptr;
+  DomEnvironment* environment = document ? DomEnvironment::Of(*document) : nullptr;
   const LogicalDocument* logical = document ? document->GetLogicalDocument() : nullptr;
   const HtmlElement* body = logical ? logical->GetBodyElement() : nullptr;
   // The body's unload handlers are the window's, so the test looks beyond the element itself.

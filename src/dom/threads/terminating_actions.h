@@ -4,8 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include "browsing/document_script_threads.h"
 #include "browsing/es_thread_info.h"
-#include "browsing/navigation/navigation_options.h"
 #include "dom/threads/es_thread.h"
 #include "dom/window_proxy.h"
 #include "foundation/messages/message_id.h"
@@ -54,16 +54,8 @@ class EsTerminatingAction : public ListElement<EsTerminatingAction> {
 /// download, a hand-off or a failure cancels the action, so that the document stays and is never unloaded.
 class EsOpenUrlAction final : public EsTerminatingAction, public ScriptNavigationConsumer {
  public:
-  struct Request {
-    Url url;
-    Url referrer;
-    NavigationOptions options;
-    /// The frame's reload settings, for a reload that no script asked for.
-    std::optional<ReloadParameters> reload;
-  };
-
   /// `origin` is the script thread that asked, if any; the manager remembers what kind of thread it was.
-  EsOpenUrlAction(DocumentManager& manager, Request request, const EsThread* origin);
+  EsOpenUrlAction(DocumentManager& manager, ScriptNavigation request, const EsThread* origin);
   ~EsOpenUrlAction() override;
 
   Status Prepare(EsTerminatingActionThread& thread, bool has_unload_handler, bool& no_wait) override;
@@ -82,7 +74,7 @@ class EsOpenUrlAction final : public EsTerminatingAction, public ScriptNavigatio
   Status Open(EsTerminatingActionThread* thread, bool has_unload_handler, bool& no_wait);
 
   DocumentManager& manager_;
-  Request request_;
+  ScriptNavigation request_;
   std::optional<EsThreadInfo> origin_;
   bool prepared_ = false;
   bool waiting_ = false;

@@ -1,5 +1,6 @@
 // window.open: a frame or window that the name gives, or a new window under the pop-up rules.
 #include "browsing/document_manager.h"
+#include "browsing/documents/document_origin.h"
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
 #include "browsing/tabs/tab_manager.h"
@@ -68,7 +69,7 @@ EsCallResult OpenInTarget(DomWindow& window, DocumentManager& target, const Open
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
   if (FramesDocument* shown = target.GetCurrentDocument()) {
     if (RanOutOfMemory(shown->GetScripts().ConstructScriptEnvironment())) return EsCallResult::NoMemory;
-    if (DomEnvironment* environment = shown->GetScripts().GetDomEnvironment()) {
+    if (DomEnvironment* environment = DomEnvironment::Of(*shown)) {
       const auto standing = static_cast<DomWindow&>(environment->GetWindow()).GetStanding(call.Caller());
       const bool script = arguments.url.GetScheme() == SchemeType::Javascript;
       if (standing == DomCallerStanding::Refused || (standing == DomCallerStanding::Undetermined && script))
@@ -123,8 +124,8 @@ Tab* DomWindow::OpenNewWindow(DomWindow* opener, const Url& url, const Url& refe
   tab->OpenResolvedUrl(url, referrer, kTopFrameId, {.document_at_once = url.IsEmpty()});
   FramesDocument* shown = tab->GetCurrentDocument();
   if (shown && opener && opener->GetDomRuntime()->IsDomainSetByScript() &&
-      shown->GetScripts().ConstructScriptEnvironment() == STATUS_OK && shown->GetScripts().GetDomEnvironment()) {
-    (void)shown->GetScripts().GetDomEnvironment()->GetRuntime().SetDomain(opener->GetDomRuntime()->GetDomain());
+      shown->GetScripts().ConstructScriptEnvironment() == STATUS_OK && DomEnvironment::Of(*shown)) {
+    (void)DomEnvironment::Of(*shown)->GetRuntime().SetDomain(opener->GetDomRuntime()->GetDomain());
   }
   return tab;
 }

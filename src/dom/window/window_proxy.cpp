@@ -32,7 +32,7 @@ class FrameWindowResolver final : public DomProxyResolver {
     if (!document) return STATUS_OK;
     const Status status = document->GetScripts().ConstructScriptEnvironment();
     if (RanOutOfMemory(status)) return status;
-    DomEnvironment* environment = document->GetScripts().GetDomEnvironment();
+    DomEnvironment* environment = DomEnvironment::Of(*document);
     if (!environment) return STATUS_OK;
     target = &environment->GetWindow();
     document_ = document;

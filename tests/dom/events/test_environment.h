@@ -126,6 +126,8 @@ class TestEnvironment final : public DomEnvironment {
   bool IsEnabled() const override { return true; }
   DomRuntime& GetRuntime() const override { return *runtime_; }
   ScriptScheduler& GetScheduler() override { return *scheduler_; }
+  DocumentScriptThreads& GetScriptThreads() override { return *scheduler_; }
+  void Discard() override {}
   EsAsyncInterface& GetAsyncInterface() override { return *async_; }
   DomObject& GetWindow() const override { return *window_; }
   DomDocument* GetDocument() const override { return nullptr; }

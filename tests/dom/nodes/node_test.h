@@ -40,6 +40,8 @@ class NodeTestEnvironment final : public DomEnvironment {
   bool IsEnabled() const override { return true; }
   DomRuntime& GetRuntime() const override { return *runtime_; }
   ScriptScheduler& GetScheduler() override { return *scheduler_; }
+  DocumentScriptThreads& GetScriptThreads() override { return *scheduler_; }
+  void Discard() override {}
   EsAsyncInterface& GetAsyncInterface() override { std::abort(); }
   DomObject& GetWindow() const override { return *window_; }
   DomDocument* GetDocument() const override { return document_; }

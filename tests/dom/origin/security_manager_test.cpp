@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "browsing/documents/document_origin.h"
 #include "browsing/frames/frame_tree.h"
 #include "dom/origin/document_domain.h"
 #include "support/engine/engine_test.h"

@@ -113,7 +113,7 @@ TEST_F(SelectionTest, AFocusedFieldMakesTheSelectionText) {
 
 TEST_F(SelectionTest, ARangeEndsWithTheTreeItStandsIn) {
   Run("r = document.createRange(); r.selectNodeContents(p)");
-  DomEnvironment& environment = *Doc().GetScripts().GetDomEnvironment();
+  DomEnvironment& environment = *DomEnvironment::Of(Doc());
   const std::optional<EsExportedValue> kept = environment.GetRuntime().GetEngineRuntime().GetName(u"r");
   ASSERT_TRUE(kept);
   auto* range = static_cast<DomRange*>(DomObject::FromEngineObject(AsObject(*kept)));
