@@ -90,6 +90,11 @@ class PaintDevice final : public WeakTarget, public ViewZoom, public DrawingStat
   bool IsRightToLeft() const;
   /// The tab lays its documents out for the size of the screen rather than for the zoomed view.
   bool LaysOutAtScreenScale() const;
+  /// The zoom at which the text of the boxes being painted was measured when they were laid out: 100 for a tab that
+  /// lays out at screen scale, else the device's own, unless SetMeasuringScale gave another.
+  int GetMeasuringScale() const;
+  /// For a device that paints boxes which another device laid out: `percent` is the zoom at which that one measures.
+  void SetMeasuringScale(int percent) { measuring_scale_ = percent; }
   /// Keeps a condition that a step raised for the tab, or for the process without one.
   void RecordCondition(Status status) const;
 
@@ -227,7 +232,8 @@ class PaintDevice final : public WeakTarget, public ViewZoom, public DrawingStat
   void DrawOutlines();
 
   PaintDeviceOwner* owner_ = nullptr;
-  DeviceViews views_;  ///< First, so that the input context outlives the contexts that hang from it.
+  int measuring_scale_ = 0;  ///< 0 while the device measures for itself.
+  DeviceViews views_;        ///< First, so that the input context outlives the contexts that hang from it.
   DeviceGeometry geometry_{*this};
   ViewScroller scroller_{*this};  ///< After the views, so that its scrollbars go before them.
   PluginWindows plugin_windows_{*this};

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -81,6 +82,30 @@ TEST_F(SvgForeignObjectTest, ADrawingInAPageInAPictureAndInAnObjectShowsItsHtml)
   LoadHtml("<body style='margin:0'><object data='" + address +
            "' type='image/svg+xml' width='300' height='200' style='display:block'></object>");
   ExpectBlockAt({0, 0});
+}
+
+// A drawing shown smaller than its own size paints its HTML at that scale, but the words stand where the full-size
+// layout placed them. Drawn with the advances of the smaller font, each run would end short or long of the next one,
+// leaving gaps before commas and running words into each other.
+TEST_F(SvgForeignObjectTest, TextShownSmallerEndsWhereTheLayoutPlacedIt) {
+  const std::string text = "<span id='a' style='color:black'>" + std::string(150, 'l') + "</span>";
+  LoadHtml("<body style='margin:0;font-size:15px'>" + text);
+  const int laid_out = RectOf("a").Right();
+  ASSERT_GT(laid_out, 300);
+  for (const int shown : {450, 600, 700}) {
+    LoadUrl(AddFile("small" + std::to_string(shown) + ".svg",
+                    "<svg xmlns='http://www.w3.org/2000/svg' width='" + std::to_string(shown) + "' height='" +
+                        std::to_string(shown / 4) +
+                        "' viewBox='0 0 1000 250'><rect width='1000' height='250' fill='white'/><foreignObject "
+                        "width='1000' height='250'>"
+                        "<div xmlns='http://www.w3.org/1999/xhtml' style='margin:0;font-size:15px'>" +
+                        text + "</div></foreignObject></svg>"));
+    int right = 0;
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < shown; ++x)
+        if ((PixelAt({x, y}) & 0xff) < 0xe0) right = std::max(right, x + 1);
+    EXPECT_NEAR(right, laid_out * shown / 1000, 2) << shown;
+  }
 }
 
 TEST_F(SvgForeignObjectTest, AChangeToTheHtmlIsLaidOutAndPaintedAgain) {

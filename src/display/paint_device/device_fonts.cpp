@@ -29,12 +29,12 @@ Font* DeviceFonts::OpenFontAt(OpenFont& slot, int percent) {
 }
 
 /// A window that lays out at screen scale measures at 100 %, so that zooming moves no line break.
-Font* DeviceFonts::GetFont() {
-  return OpenFontAt(measuring_font_, device_.LaysOutAtScreenScale() ? 100 : device_.GetScale());
-}
+Font* DeviceFonts::GetFont() { return OpenFontAt(measuring_font_, device_.GetMeasuringScale()); }
 
-int DeviceFonts::FontPixelsToDoc(int pixels) const {
-  return device_.LaysOutAtScreenScale() ? pixels : device_.ScaleToDoc(pixels);
+int DeviceFonts::FontPixelsToDoc(int pixels) const { return Zoom(device_.GetMeasuringScale()).ToDocument(pixels); }
+
+int DeviceFonts::SpacingInFontPixels() const {
+  return Zoom(device_.GetMeasuringScale()).ToScreen(device_.GetExtraSpacing());
 }
 
 int DeviceFonts::GetFontAscent() { return GetFont() ? FontPixelsToDoc(GetFont()->Ascent()) : 0; }
@@ -47,9 +47,7 @@ int DeviceFonts::GetFontXHeight() { return GetFont() ? FontPixelsToDoc(GetFont()
 int DeviceFonts::GetTextWidth(WideView text) {
   Font* const font = text.empty() ? nullptr : GetFont();
   if (!font) return 0;
-  const int spacing = device_.GetExtraSpacing();
-  return FontPixelsToDoc(
-      font->StringWidth(text, device_.LaysOutAtScreenScale() ? spacing : device_.ScaleToScreen(spacing)));
+  return FontPixelsToDoc(font->StringWidth(text, SpacingInFontPixels()));
 }
 
 void DeviceFonts::DrawText(Point position, WideView text) {
@@ -65,22 +63,24 @@ void DeviceFonts::DrawText(Point position, WideView text) {
   device_.FlushBackgroundsInPixels(band);
   painter->SetColor(ToPixel(device_.GetColor()));
   painter->SetFont(font);
-  Font* const measuring = device_.LaysOutAtScreenScale() && device_.GetScale() != 100 ? GetFont() : nullptr;
+  Font* const measuring = device_.GetMeasuringScale() != device_.GetScale() ? GetFont() : nullptr;
   if (!measuring) return painter->DrawString(origin, text, device_.ScaleToScreen(device_.GetExtraSpacing()));
   DrawGlyphsWhereMeasured(*measuring, position, text);
 }
 
 /// The text was measured at another size than it is drawn, and the words around it were placed by that measure.
 /// Each glyph goes where the measure put it, so that letters and the gaps between words keep their proportions rather
-/// than running short by the rounding of every advance at the smaller size.
+/// than running short or long by the rounding of every advance at the size drawn.
 void DeviceFonts::DrawGlyphsWhereMeasured(Font& measuring, Point position, WideView text) {
   Painter& painter = *device_.GetPainter();
-  int advance = 0;
+  const int spacing = SpacingInFontPixels();
+  int advance = 0;  // In pixels of the measuring font, turned into document units as a whole so no rounding adds up.
   for (size_t index = 0; index < text.size();) {
     const size_t length = IsHighSurrogate(text[index]) && index + 1 < text.size() ? 2 : 1;
     const WideView glyph = text.substr(index, length);
-    painter.DrawString(device_.ToPainter(Point{SaturatingAdd(position.x, advance), position.y}), glyph);
-    advance = SaturatingAdd(advance, measuring.StringWidth(glyph, device_.GetExtraSpacing()));
+    painter.DrawString(device_.ToPainter(Point{SaturatingAdd(position.x, FontPixelsToDoc(advance)), position.y}),
+                       glyph);
+    advance = SaturatingAdd(advance, measuring.StringWidth(glyph, spacing));
     index += length;
   }
 }

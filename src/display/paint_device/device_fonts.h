@@ -49,6 +49,8 @@ class DeviceFonts final {
   Font* OpenFontAt(OpenFont& slot, int percent);
   void DrawGlyphsWhereMeasured(Font& measuring, Point position, WideView text);
   int FontPixelsToDoc(int pixels) const;
+  /// The pen's extra spacing between letters in pixels of the measuring font.
+  int SpacingInFontPixels() const;
   template <class RunVisitor>
   void ForEachSmallCapsRun(WideView text, RunVisitor visit);
 

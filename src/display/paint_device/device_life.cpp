@@ -54,6 +54,11 @@ DocumentTab* PaintDevice::GetTab() const { return owner_ ? owner_->GetTab() : nu
 
 bool PaintDevice::LaysOutAtScreenScale() const { return owner_ && owner_->LaysOutAtScreenScale(); }
 
+int PaintDevice::GetMeasuringScale() const {
+  if (measuring_scale_ > 0) return measuring_scale_;
+  return LaysOutAtScreenScale() ? 100 : GetScale();
+}
+
 bool PaintDevice::IsRightToLeft() const {
   const auto styles = ViewportStyles(GetRendering());
   return !styles.empty() && styles.back()->IsRtl();

@@ -102,9 +102,11 @@ Size ForeignContentSize(float width, float height) {
 }
 
 /// Paints `size` CSS pixels with `paint` into a picture at the scale at which the canvas shows them, and draws the
-/// picture into `area` through the canvas's transform.
+/// picture into `area` through the canvas's transform. `laid_out_by` is the device that laid out what is painted:
+/// text goes where its measure placed the words.
 template <typename PaintFunction>
-Status DrawPainted(SvgCanvas& canvas, const SvgRect& area, Size size, const PaintFunction& paint) {
+Status DrawPainted(SvgCanvas& canvas, const SvgRect& area, Size size, const PaintDevice* laid_out_by,
+                   const PaintFunction& paint) {
   if (size.IsEmpty()) return STATUS_OK;
   float scale = std::clamp(canvas.values.transform.ExpansionFactor(), kMinForeignScale, kMaxForeignScale);
   // A large area is painted coarser rather than taking more memory.
@@ -122,6 +124,7 @@ Status DrawPainted(SvgCanvas& canvas, const SvgRect& area, Size size, const Pain
   Painter painter(picture->Surface());
   PaintDevice device;
   device.SetScale(percent);
+  device.SetMeasuringScale(laid_out_by ? laid_out_by->GetMeasuringScale() : 100);
   const Rect painted = device.BeginPaint(Rect::At({}, picture_size), painter, {});
   const Status status = paint(device, painted);
   device.EndPaint();
@@ -170,7 +173,7 @@ Status DrawForeignContent(HtmlElement& element, SvgCanvas& canvas, const SvgRect
     return STATUS_OK;
   }
   if (!element.layout_box()) return STATUS_OK;
-  return DrawPainted(canvas, area, size, [&](PaintDevice& device, const Rect& painted) {
+  return DrawPainted(canvas, area, size, frames->GetVisualDevice(), [&](PaintDevice& device, const Rect& painted) {
     return PaintElementBoxes(*frames, device, element, painted);
   });
 }
@@ -196,7 +199,7 @@ Status DrawFramedDocument(SvgVisitInfo& visit, SvgCanvas& canvas, const SvgRect&
   const Size size = ForeignContentSize(area.width, area.height);
   if (size.IsEmpty()) return STATUS_OK;
   SvgUpdateInlineFrameView(*frame, size);
-  return DrawPainted(canvas, area, size, [&](PaintDevice& device, const Rect& painted) {
+  return DrawPainted(canvas, area, size, shown->GetVisualDevice(), [&](PaintDevice& device, const Rect& painted) {
     PaintResult result;
     return PaintDocument(*shown, device, painted, nullptr, result);
   });
