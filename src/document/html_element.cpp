@@ -129,7 +129,7 @@ HtmlElement::HtmlElement(NamespaceIndex ns, ElementType type, InsertionKind kind
       holds_parsed_(IsParsedKind(kind)),
       text_room_(text_room) {
   if (!IsPlainKind()) flags_.Set({ElementFlag::NotableBelow, ElementFlag::KindBelow});
-  if (!IsPlainKind() && !IsQuietKind()) flags_.Set(ElementFlag::ReactingBelow);
+  if (IsReactingKind()) flags_.Set(ElementFlag::ReactingBelow);
   // A script is looked at as it leaves the document until it has been found settled.
   if (IsScriptElement()) flags_.Set(ElementFlag::DocumentStateBelow);
   DocumentMemoryAccount::AddSize(kElementCharge);
@@ -235,6 +235,7 @@ void HtmlElement::ReplaceText(WideView text) {
 }
 
 void HtmlElement::AppendAttr(HtmlAttrEntry entry) {
+  ReconsiderDeclinedScript();
   if (entry.key == HtmlAttr::Class || entry.key == SvgAttr::Class) SetFlag(ElementFlag::HasClass);
   if (!HasFlag(ElementFlag::NotableBelow)) NoteMarkBelow(ElementFlag::NotableBelow);
   // The radio buttons that name a form by its id, and the values that a form's data address seeds, are looked for
@@ -247,6 +248,7 @@ void HtmlElement::AppendAttr(HtmlAttrEntry entry) {
 }
 
 void HtmlElement::RemoveAttr(const HtmlAttrEntry& entry) {
+  ReconsiderDeclinedScript();
   ForgetResolvedUrl(entry.key);
   // The last attribute takes the place of the removed one, so the others keep their places. The value's destructor
   // may look at the element, so it runs when the attributes are in order again.

@@ -108,6 +108,10 @@ enum class ElementFlag : uint32_t {
   /// nothing of the document but their boxes and loads. Set on every ancestor of such a node; it may stay set after
   /// that node has gone.
   ReactingBelow = 1u << 29,
+  /// A SCRIPT that did not run as it entered the document, for its type, its lack of content or scripts being off,
+  /// and that would not run if it entered again: a move within the document changes nothing for it until one of its
+  /// attributes changes.
+  ScriptDeclined = 1u << 30,
 };
 using ElementFlags = Flags<ElementFlag>;
 
@@ -248,6 +252,16 @@ class HtmlElement {
   /// Whether the node is of a kind that is not plain, but that the document keeps nothing of beyond its names, access
   /// keys, boxes and loads: moving it within the document has no other effect.
   bool IsQuietKind() const;
+  /// Whether the document reacts to the node itself as it enters or leaves the tree, beyond what it gave the node in
+  /// its place: a node of a kind that is neither plain nor quiet.
+  bool IsReactingKind() const { return !IsPlainKind() && !IsQuietKind(); }
+  /// A declined SCRIPT whose attributes change may run when it enters the document again, so that a move must look at
+  /// it.
+  void ReconsiderDeclinedScript() {
+    if (!HasFlag(ElementFlag::ScriptDeclined)) return;
+    ClearFlag(ElementFlag::ScriptDeclined);
+    NoteDocumentState();
+  }
   /// Something that the document keeps while the node is in its tree refers to it now, so that a removal must visit
   /// it.
   void NoteDocumentState() {

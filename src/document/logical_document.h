@@ -121,10 +121,16 @@ class LogicalDocument {
                                                 const HtmlElement* scope = nullptr) const;
   NamedElements& named_elements() const { return *named_elements_; }
   /// A subtree that is to leave its place and enter the document again elsewhere at once, with nothing run between,
-  /// so that its ids, names and access keys stay registered throughout; null when none is. Only a subtree without
-  /// nodes of a kind that the document reacts to as they enter or leave may be moved so.
+  /// so that its ids, names and access keys stay registered throughout; null when none is. A subtree with nodes of a
+  /// kind that the document reacts to as they enter or leave keeps what the document registered of them only if it
+  /// goes back in right after `moving_after`, the node that came right before it, so that the order of the tree stays
+  /// as it was.
   HtmlElement* moving_subtree() const { return moving_subtree_; }
-  void set_moving_subtree(HtmlElement* top) { moving_subtree_ = top; }
+  const HtmlElement* moving_after() const { return moving_after_; }
+  void set_moving_subtree(HtmlElement* top, const HtmlElement* after = nullptr) {
+    moving_subtree_ = top;
+    moving_after_ = after;
+  }
   /// Whether the subtree of `top` keeps its registrations as it leaves its place.
   bool IsMovingWithin(const HtmlElement& top) const { return moving_subtree_ == &top; }
 
@@ -181,6 +187,7 @@ class LogicalDocument {
   std::unique_ptr<HtmlElement> root_;
   HtmlElement* document_element_ = nullptr;
   HtmlElement* moving_subtree_ = nullptr;
+  const HtmlElement* moving_after_ = nullptr;
   std::unique_ptr<DocumentLoader> loader_;
 };
 

@@ -111,6 +111,7 @@ void HtmlElement::SetAttr(HtmlAttrEntry entry) {
   const HtmlAttrEntry* existing =
       entry.key.IsNamed() ? FindAttr(entry.Name(), entry.ns, name_case()) : FindAttr(entry.key);
   if (!existing) return AppendAttr(std::move(entry));
+  ReconsiderDeclinedScript();
   ForgetResolvedUrl(entry.key);
   std::swap(const_cast<HtmlAttrEntry&>(*existing), entry);
 }

@@ -109,11 +109,13 @@ void RemoveChildForDom(HtmlElement& element, const DocumentContext& context) {
 DomMoveScope::DomMoveScope(const DocumentContext& context, HtmlElement& top, const HtmlElement& destination)
     : context_(context) {
   LogicalDocument* document = context.logical_document;
-  if (!document || document->moving_subtree() || top.HasFlag(ElementFlag::ReactingBelow) || !context.Contains(top) ||
-      !context.Contains(destination))
-    return;
+  if (!document || document->moving_subtree() || !context.Contains(top) || !context.Contains(destination)) return;
+  // Nodes that the document reacts to keep their registrations only where the order of the tree stays as it was, and
+  // only below the top: a new parent may change what the top itself is, an option or a control.
+  const HtmlElement* after = nullptr;
+  if (top.HasFlag(ElementFlag::ReactingBelow) && (top.IsReactingKind() || !(after = AdjacentPredecessor(top)))) return;
   top_ = &top;
-  document->set_moving_subtree(&top);
+  document->set_moving_subtree(&top, after);
 }
 
 DomMoveScope::~DomMoveScope() {

@@ -29,9 +29,11 @@ void InsertParsedSubtree(HtmlElement& parent, const DocumentContext& context, Ht
 void RemoveChildForDom(HtmlElement& element, const DocumentContext& context);
 /// While it lasts, a subtree that leaves its place in the document and goes back in elsewhere, with nothing run
 /// between, keeps what the document registered of it, so that a move costs the same however much the subtree holds.
-/// Without effect where the subtree or `destination` is outside the document, or the subtree holds a node of a kind
-/// that the document reacts to as it enters or leaves. If the subtree did not go back in, the document forgets it at
-/// the end.
+/// Without effect where the subtree or `destination` is outside the document. Of the nodes of kinds that the document
+/// reacts to as they enter or leave, style sheets, frames, controls and the like, the subtree keeps what was
+/// registered only if it goes back in at the same place in the order of the tree, as a node that is wrapped in a new
+/// parent does; elsewhere they are forgotten and enter again. If the subtree did not go back in, the document forgets
+/// it at the end.
 class DomMoveScope {
  public:
   DomMoveScope(const DocumentContext& context, HtmlElement& top, const HtmlElement& destination);

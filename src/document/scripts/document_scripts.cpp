@@ -76,7 +76,16 @@ RunResult DocumentScripts::RunInsertedScript(HtmlElement& script) {
   const ElementScriptEnvironment* environment = DocumentContext(&profile_).environment;
   // A script of another document, or one that inserts an external script, does not wait for it.
   EsThread* inserter = environment && GetScriptUrl(script).IsEmpty() ? environment->GetInsertingScript() : nullptr;
-  return RunScript(script, inserter);
+  const RunResult result = RunScript(script, inserter);
+  // One without an address that did not start, and that nothing holds, would not start if it entered again as it is.
+  const bool declined = result == RunResult::NotRun && !script.GetBoolAttr(InternalAttr::ScriptStarted) &&
+                        GetScriptUrl(script).IsEmpty() && !(elements_ && elements_->HoldsScriptElement(script)) &&
+                        std::ranges::find(pending_, &script, &PendingScript::element) == pending_.end();
+  if (declined)
+    script.SetFlag(ElementFlag::ScriptDeclined);
+  else
+    script.ClearFlag(ElementFlag::ScriptDeclined);
+  return result;
 }
 
 void DocumentScripts::RunParsedScript(HtmlElement& script, size_t text_offset) {
@@ -296,6 +305,7 @@ void DocumentScripts::RemoveProvisionalElements(const HtmlElement& script) {
 }
 
 bool DocumentScripts::IsSettled(const HtmlElement& script) const {
+  if (script.HasFlag(ElementFlag::ScriptDeclined)) return true;
   return script.GetBoolAttr(InternalAttr::ScriptStarted) && !(elements_ && elements_->HoldsScriptElement(script)) &&
          std::ranges::find(pending_, &script, &PendingScript::element) == pending_.end();
 }

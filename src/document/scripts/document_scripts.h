@@ -57,8 +57,8 @@ class DocumentScripts {
   /// The running queued script has written text: takes back what was parsed after it.
   void ResumeAfterScript();
   void ElementRemoved(HtmlElement& script);
-  /// Whether the SCRIPT has started and is done with: neither running nor waiting, so that it leaving the tree and
-  /// entering it again changes nothing.
+  /// Whether the SCRIPT has started and is done with, neither running nor waiting, or was declined as it entered and
+  /// has not changed since, so that it leaving the tree and entering it again changes nothing.
   bool IsSettled(const HtmlElement& script) const;
 
  private:

@@ -94,8 +94,33 @@ void HandOnAuxLinks(HtmlElement& leaving) {
   }
 }
 
-/// Takes away every pointer that the document has to one node.
-void RemoveFromDocument(const DocumentContext& context, HtmlElement& node, bool keep_resources) {
+/// Whether the document keeps more of the node than its names and access keys and what it gave it in its place:
+/// style sheets, frames, controls, scripts that wait and the like, and the radio buttons and seeded values of a FORM.
+bool HoldsRegistrations(const HtmlElement& node) {
+  return node.IsReactingKind() ||
+         (node.IsMatchingType(Form) && (node.HasAttr(HtmlAttr::Id) || node.HasAttr(HtmlAttr::Data)));
+}
+
+/// Whether a subtree that left its place right after `after`, and has just been linked at its new place, stands in the
+/// order of the tree as it stood before, with no ancestor gained or lost but `after`, which must be of a plain kind.
+/// What the document registered of the nodes below then holds as it was: the order of its style sheets, its frames
+/// and its controls, its first BASE and TITLE, and the forms and lists that hold each control or option.
+bool KeepsTreeOrder(const HtmlElement& top, const HtmlElement* after) {
+  return after && AdjacentPredecessor(top) == after && after->IsPlainKind() && after->IsActual();
+}
+
+/// A BASE or a TITLE that leaves the document may have been its first.
+void ReactToRemovedBaseOrTitle(const DocumentContext& context, HtmlElement& top) {
+  // They are of kinds that the document reacts to, and so are marked with their ancestors.
+  if (!top.HasFlag(ElementFlag::ReactingBelow)) return;
+  if (top.FindFirst(Base)) UpdateBaseUrl(*context.logical_document);
+  if (HtmlElement* title = top.FindFirst(Title)) ContentChanged(context, *title, false);
+}
+
+/// Takes away every pointer that the document has to one node; with `keep_registrations`, only those that point to
+/// the node in its place, for one that moves within the document.
+void RemoveFromDocument(const DocumentContext& context, HtmlElement& node, bool keep_resources,
+                        bool keep_registrations = false) {
   FramesDocument* document = context.frames_document;
   node.DetachLayoutBox(document);
   node.SetCascadeCache(nullptr);
@@ -105,6 +130,11 @@ void RemoveFromDocument(const DocumentContext& context, HtmlElement& node, bool 
   if (keep_resources) return;
 
   node.ClearFlag({ElementFlag::Hover, ElementFlag::Focus, ElementFlag::Active});
+  if (keep_registrations) {
+    node.ElementRemoved(document);
+    if (document) context.tab()->NotifyElementLeft(node);
+    return;
+  }
   if (context.logical_document) context.logical_document->ElementRemoved(node);
   node.ElementRemoved(document);
   if (document) {
@@ -132,10 +162,16 @@ void InsertedHook(const DocumentContext& context, HtmlElement& element, bool mar
     MarkChildrenChanged(context, parent, element);
     element.MarkPropsDirty(context.rendering);
   }
+  bool kept = false;
   if (document.IsMovingWithin(element)) {
-    // What it registered stayed as it was while it moved.
+    // What it registered stayed as it was while it moved, unless the document reacts to nodes below it that now stand
+    // elsewhere in the order of the tree: then it forgets them, and they enter as any do.
+    const HtmlElement* after = document.moving_after();
     document.set_moving_subtree(nullptr);
-  } else {
+    kept = !element.HasFlag(ElementFlag::ReactingBelow) || KeepsTreeOrder(element, after);
+    if (!kept) ForgetUnmovedSubtree(context, element);
+  }
+  if (!kept) {
     // Only the notable nodes have names or call for a reaction.
     for (HtmlElement& node : MarkedActualSubtree(element, ElementFlag::NotableBelow))
       document.named_elements().Add(node);
@@ -150,11 +186,8 @@ void InsertedHook(const DocumentContext& context, HtmlElement& element, bool mar
 void RemovedHook(const DocumentContext& context, HtmlElement& element, HtmlElement& old_parent) {
   LogicalDocument& document = *context.logical_document;
   if (!context.profile->body_element()) context.profile->SetBodyElement(document.FindFirstOfType(Body));
-  // A BASE and a TITLE are of kinds that the document reacts to, and so are marked with their ancestors.
-  if (element.HasFlag(ElementFlag::ReactingBelow)) {
-    if (element.FindFirst(Base)) UpdateBaseUrl(document);
-    if (HtmlElement* title = element.FindFirst(Title)) ContentChanged(context, *title, false);
-  }
+  // A subtree that moves keeps the order of the tree, or is forgotten as a whole where it does not.
+  if (!document.IsMovingWithin(element)) ReactToRemovedBaseOrTitle(context, element);
   if (SvgSupport* svg = SvgSupport::TryGet(); svg && (element.IsSvg() || old_parent.IsSvg()))
     svg->OnSubtreeChanged(old_parent, element, false);
   if (IsCharacterData(element)) ContentChanged(context, old_parent, false);
@@ -295,8 +328,12 @@ void HtmlElement::ForgetSubtree(const DocumentContext& context, bool keep_resour
     // A subtree that moves keeps its ids, names and access keys, and loses only what the document gave its nodes in
     // their place.
     for (HtmlElement& node : MarkedSubtree(*this, ElementFlag::DocumentStateBelow)) {
-      RemoveFromDocument(context, node, keep_resources);
+      // Style sheets, frames and controls stay as they are; where the move turns out not to keep the order of the
+      // tree, they are forgotten at its end.
+      const bool registered = HoldsRegistrations(node);
+      RemoveFromDocument(context, node, keep_resources, registered);
       node.ClearFlag(ElementFlag::DocumentStateBelow);
+      if (registered) continue;
       document->named_elements().Add(node);
       if (const auto key = node.GetWmlOrHtmlAttr(HtmlAttr::Accesskey, WmlAttr::Accesskey))
         context.profile->access_keys().Add(*key, node);
@@ -315,6 +352,12 @@ void ForgetUnmovedSubtree(const DocumentContext& context, HtmlElement& top) {
     context.logical_document->named_elements().Remove(node);
   ClearUrlCaches(top);
   top.ForgetSubtree(context);
+  ReactToRemovedBaseOrTitle(context, top);
+}
+
+const HtmlElement* AdjacentPredecessor(const HtmlElement& node) {
+  if (const HtmlElement* previous = node.previous()) return previous->first_child() ? nullptr : previous;
+  return node.parent();
 }
 
 bool HtmlElement::IsHeldByScript() const {

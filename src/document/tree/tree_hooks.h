@@ -15,8 +15,11 @@ void RemovedHook(const DocumentContext& context, HtmlElement& element, HtmlEleme
 void ContentChanged(const DocumentContext& context, HtmlElement& node, bool inserted);
 
 /// Has the document forget what a subtree moving within it kept registered, once it is known that it did not go back
-/// in.
+/// in, or not where it keeps the order of the tree.
 void ForgetUnmovedSubtree(const DocumentContext& context, HtmlElement& top);
+/// The node right before `node` in the order of its tree, where one step finds it: its previous sibling when that has
+/// no children, or its parent when it has no previous sibling. Null otherwise.
+const HtmlElement* AdjacentPredecessor(const HtmlElement& node);
 /// Drops the addresses that have been resolved in a subtree.
 void ClearUrlCaches(HtmlElement& top);
 /// Takes the document's base from its first BASE that has an href.

@@ -183,6 +183,112 @@ TEST_F(DeepTreePageTest, ADeepTreeIsReadTakenApartAndWrappedInLinearTime) {
   CloseTab();
 }
 
+// Style sheets, frames, controls and the other kinds that the document reacts to keep what it registered of them as
+// a node above them is wrapped in a new parent at each step, for the order of the tree stays as it was: a move costs
+// the same however deep they lie. Each kind is wrapped as deep as a fifth of the tree that is built first, with boxes
+// made before, and must take no more than a small multiple of that building; quadratic work takes many times the
+// bound. After the wrapping, each still does what it did.
+TEST_F(DeepTreePageTest, WrappingWhatTheDocumentReactsToKeepsItAndTakesLinearTime) {
+#ifdef TORVI_SANITIZE
+  constexpr int kLevels = 20'000;
+#else
+  constexpr int kLevels = 100'000;
+#endif
+  const std::string report = RunPage(
+      "<a id=link href=x.html>x</a><p id=probe>probe</p><script>"
+      "var levels = " +
+      std::to_string(kLevels) +
+      ", then = new Date(), node = document.body;"
+      "for (var i = 0; i < levels; i++) { var d = document.createElement('div'); node.appendChild(d); node = d; }"
+      "var build = new Date() - then; document.body.removeChild(document.body.lastChild); node = null;"
+      "function $(id) { return document.getElementById(id); }"
+      "var svg = 'http://www.w3.org/2000/svg', sheets = document.styleSheets.length, ran = 0, framed;"
+      // Each kind: what the wrapped box holds, what is done once it is in, and what must hold after the wrapping.
+      "var kinds = ["
+      "  ['style', '<style>#probe { width: 37px }</style>', null,"
+      "   function () { return $('probe').offsetWidth == 37; }],"
+      "  ['link', '<link rel=stylesheet href=\"data:text/css,p{}\">', null,"
+      "   function () { return document.styleSheets.length == sheets + 1; }],"
+      "  ['iframe', '<iframe id=frame></iframe>', function () { framed = $('frame').contentWindow; framed.kept = 1; },"
+      "   function () { return $('frame').contentWindow == framed && framed.kept == 1; }],"
+      "  ['frame', '<frame>'],"
+      "  ['object', '<object></object><embed>'],"
+      "  ['input', '<form id=owner><div><input id=input></div></form>', function () { $('input').value = 'typed'; },"
+      "   function () { return $('input').value == 'typed' && $('input').form == $('owner'); }],"
+      "  ['select', '<select id=select><option>a<option>b<option>c</select>',"
+      "   function () { $('select').selectedIndex = 2; },"
+      "   function () { return $('select').selectedIndex == 2 && $('select').options.length == 3; }],"
+      "  ['textarea', '<textarea id=area>x</textarea><button>b</button>', function () { $('area').value = 'typed'; },"
+      "   function () { return $('area').value == 'typed'; }],"
+      "  ['base', '<base href=\"http://example.com/deep/\">', null,"
+      "   function () { return $('link').href == 'http://example.com/deep/x.html'; }],"
+      "  ['title and meta', '<title>deep</title><meta name=deep content=x>'],"
+      "  ['form with an id', '<form id=radios><input type=radio name=r id=r1><input type=radio name=r id=r2></form>',"
+      "   function () { $('r1').checked = true; },"
+      "   function () { $('r2').checked = true; return !$('r1').checked; }],"
+      "  ['form with a data address', '<form data=\"data:text/xml,<formdata/>\"></form>'],"
+      "  ['drawing with style', function (box) {"
+      "     box.appendChild(document.createElementNS(svg, 'svg')).appendChild(document.createElementNS(svg, 'style'));"
+      "   }],"
+      "  ['card', function (box) {"
+      "     box.appendChild(document.createElementNS('http://www.wapforum.org/2001/wml', 'card'));"
+      "   }],"
+      // One that does not run for its type, and runs once it has one that does, at the next move.
+      "  ['script of no language', function (box) {"
+      "     var s = box.appendChild(document.createElement('script')); s.type = 'text/plain'; s.text = 'ran++';"
+      "   }, null, function () {"
+      "     var s = document.getElementsByTagName('script')[1], d = document.createElement('div');"
+      "     s.type = 'text/javascript'; s.parentNode.insertBefore(d, s); d.appendChild(s);"
+      "     return ran == 1;"
+      "   }]"
+      "];"
+      "var report = [];"
+      "for (var k = 0; k < kinds.length; k++) {"
+      "  var box = document.body.appendChild(document.createElement('div'));"
+      "  if (typeof kinds[k][1] == 'string') box.innerHTML = kinds[k][1]; else kinds[k][1](box);"
+      "  if (kinds[k][2]) kinds[k][2]();"
+      "  document.body.offsetWidth; then = new Date();"
+      "  for (i = 0; i < levels / 5; i++) {"
+      "    d = document.createElement('div'); box.parentNode.insertBefore(d, box); d.appendChild(box); box = d;"
+      "  }"
+      "  var took = new Date() - then, kept = !kinds[k][3] || kinds[k][3]();"
+      "  document.body.removeChild(box); report.push(kinds[k][0] + ':' + kept + ':' + took);"
+      "}"
+      "document.title = build + ';' + report.join(';');</script>");
+  std::istringstream title(report);
+  std::string part;
+  std::getline(title, part, ';');
+  const int build = std::stoi(part);
+  int kinds = 0;
+  for (; std::getline(title, part, ';'); ++kinds) {
+    const size_t colon = part.find(':');
+    ASSERT_NE(colon, std::string::npos) << report;
+    const std::string kind = part.substr(0, colon);
+    EXPECT_EQ(part.substr(colon + 1, 5), "true:") << kind << " was not kept";
+    const int took = std::stoi(part.substr(part.rfind(':') + 1));
+    EXPECT_LT(took, 4 * build + 500) << kind << " took " << took << " ms, the building " << build << " ms";
+  }
+  EXPECT_EQ(kinds, 15) << report;
+  CloseTab();
+}
+
+// A subtree that moves elsewhere in the order of the tree takes its style sheets there, and the sheets apply in
+// their new order; one that is wrapped keeps the order it had.
+TEST_F(DeepTreePageTest, StyleSheetsOfAMovedSubtreeApplyInTheOrderOfTheTree) {
+  const std::string report = RunPage(
+      "<p id=probe>probe</p><div id=box><style>#probe { width: 37px }</style></div>"
+      "<style>#probe { width: 50px }</style><script>"
+      "var probe = document.getElementById('probe'), box = document.getElementById('box'), widths = [];"
+      "for (var i = 0; i < 3; i++) {"
+      "  var d = document.createElement('div'); box.parentNode.insertBefore(d, box); d.appendChild(box); box = d;"
+      "}"
+      "widths.push(probe.offsetWidth); document.body.appendChild(box); widths.push(probe.offsetWidth);"
+      "document.body.insertBefore(box, probe); widths.push(probe.offsetWidth);"
+      "document.title = widths.join();</script>");
+  EXPECT_EQ(report, "50,37,50");
+  CloseTab();
+}
+
 // A script that has not run, or has not ended, is told of every move: one that was not of a language that runs does
 // when it is moved after its type has changed, and one that moves itself goes on to its end.
 TEST_F(DeepTreePageTest, AScriptThatHasNotRunIsToldOfEachMove) {
