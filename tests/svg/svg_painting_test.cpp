@@ -87,6 +87,31 @@ TEST_F(SvgPaintingTest, DrawsBasicShapesWithTheirPaint) {
   EXPECT_EQ(At(80, 70), kOpaqueBlack);
 }
 
+TEST_F(SvgPaintingTest, ViewportFillCoversTheViewportUnderTheContent) {
+  // A nested svg fills its own viewport, the outermost one the whole box; none and no property fill nothing.
+  Render(
+      "<svg x='10' y='10' width='20' height='20' viewBox='0 0 2 2' viewport-fill='blue'>"
+      "<rect width='1' height='1' fill='lime'/></svg>"
+      "<svg x='60' y='60' width='20' height='20' viewport-fill='none'/><svg x='60' y='10' width='20' height='20'/>",
+      1, "viewport-fill='red' viewport-fill-opacity='1'");
+  EXPECT_EQ(At(5, 5), kRed);
+  EXPECT_EQ(At(95, 95), kRed);
+  EXPECT_EQ(At(15, 15), kLime);
+  EXPECT_EQ(At(25, 25), kBlue);
+  EXPECT_EQ(At(70, 70), kRed);
+  EXPECT_EQ(At(70, 20), kRed);
+}
+
+TEST_F(SvgPaintingTest, ViewportFillStaysWhereTheBoxIsWhenTheDrawingIsPanned) {
+  Render("<rect width='10' height='10' fill='lime'/>", 1, "viewport-fill='blue'");
+  context_->SetPan({50, 50});
+  context_->InvalidateAll();
+  ASSERT_EQ(job_->SetRenderRect({0, 0, 100, 100}), STATUS_OK);
+  ASSERT_EQ(job_->Render(), STATUS_OK);
+  EXPECT_EQ(At(5, 5), kBlue);
+  EXPECT_EQ(At(55, 55), kLime);
+}
+
 TEST_F(SvgPaintingTest, PathArcsAreDrawnAsArcs) {
   // A half disc: the arc bulges below the chord from (10, 50) to (90, 50).
   Render("<path d='M10 50 A40 40 0 0 0 90 50 Z' fill='red'/>");

@@ -23,6 +23,7 @@
 #include "svg/render/svg_view_fragment.h"
 #include "svg/text/svg_text_painter.h"
 #include "svg/values/svg_attribute.h"
+#include "svg/values/svg_paint.h"
 #include "svg/values/svg_path.h"
 #include "svg/values/svg_status.h"
 #include "svg/values/svg_value_list.h"
@@ -301,6 +302,31 @@ void ClipToViewport(SvgVisitInfo& visit, const SvgRect& viewport) {
   canvas->SetClipRect(visit.saved_clip ? visit.saved_clip->Intersection(rect) : rect);
 }
 
+/// Covers an svg element's viewport with its viewport-fill, under everything that the element holds. Walks that
+/// measure or hit-test leave it out: the fill is no shape of its own.
+Status FillViewport(SvgVisitInfo& visit, const SvgViewportArea& area) {
+  const SvgOwnProperties* own = visit.style ? &visit.style->svg_own : nullptr;
+  SvgCanvas* canvas = visit.canvas;
+  if (!own || !own->viewport_fill || !canvas || canvas->IsHitTesting() ||
+      visit.flags.Has({SvgVisitFlag::BoundingBox, SvgVisitFlag::TextLayout, SvgVisitFlag::FindChanged}))
+    return STATUS_OK;
+  SvgPaintState& state = *visit.paint_state;
+  RETURN_IF_ERROR(state.Push());
+  SvgPaintValues& values = state.values;
+  values.transform = area.transform;
+  values.fill_kind = SvgPaintKind::Color;
+  values.fill_color = SvgPaintColor(*own->viewport_fill, own->viewport_fill_opacity);
+  values.fill_server.reset();
+  values.fill_pattern = nullptr;
+  values.fill_tile.reset();
+  values.fill_rule = SvgFillRule::NonZero;
+  values.stroke_kind = SvgPaintKind::None;
+  const SvgRect& rect = area.rect;
+  const Status status = canvas->DrawRect(rect.x, rect.y, rect.width, rect.height, 0, 0);
+  IgnoreStatus(state.Pop());
+  return status;
+}
+
 void RestoreClip(SvgVisitInfo& visit) {
   if (!visit.clipped) return;
   visit.clipped = false;
@@ -340,7 +366,7 @@ Status SvgPaintVisitor::EndOpacityLayer(SvgVisitInfo& visit) {
   return layer ? visit.canvas->CompositeOver(*layer, area, visit.style->opacity) : STATUS_OK;
 }
 
-Status SvgPaintVisitor::EnterViewport(SvgVisitInfo& visit) {
+Status SvgPaintVisitor::EnterViewport(SvgVisitInfo& visit, SvgViewportArea& fill_area) {
   const HtmlElement& element = *visit.element;
   const SvgLengthContext lengths = SvgVisitLengthContext(visit);
   SvgRect viewport{0, 0, lengths.viewport_width, lengths.viewport_height};
@@ -356,6 +382,10 @@ Status SvgPaintVisitor::EnterViewport(SvgVisitInfo& visit) {
     if (viewport.width == 0 || viewport.height == 0) return SVG_STATUS_NOT_RENDERED;
   }
   if (!outermost) ClipToViewport(visit, viewport);
+  fill_area = {viewport, visit.paint_state->values.transform};
+  // The outermost viewport stays where the box is while the user zooms and pans the drawing inside it.
+  if (SvgMatrix user = visit.document ? visit.document->GetUserTransform() : SvgMatrix(); outermost && user.Invert())
+    fill_area.transform = SvgMultiply(fill_area.transform, user);
   SvgMatrix matrix;
   SvgRect clip;
   // The outermost svg shows the view that the document's address names, if any.
@@ -493,8 +523,9 @@ Status SvgPaintVisitor::Enter(SvgVisitInfo& visit) {
   RETURN_IF_ERROR(state.Push());
   HtmlElement& element = *visit.element;
   const bool instance_root = visit.in_instance && visit.node == visit.instance_root;
+  std::optional<SvgViewportArea> viewport;
   if (element.IsMatchingType(T::Svg) && !instance_root) {
-    if (const Status status = EnterViewport(visit); IsError(status)) return Abandon(visit, status);
+    if (const Status status = EnterViewport(visit, viewport.emplace()); IsError(status)) return Abandon(visit, status);
   }
   if (IsDisplayNone(visit)) return Abandon(visit, SVG_STATUS_NOT_RENDERED);
   const bool transformable = SvgIsContainerElement(element) || SvgIsGraphicsElement(element) ||
@@ -527,6 +558,8 @@ Status SvgPaintVisitor::Enter(SvgVisitInfo& visit) {
     return Abandon(visit, SVG_STATUS_NOT_RENDERED);
   if (const Status status = BeginOpacityLayer(visit); IsError(status)) return Abandon(visit, status);
   if (const Status status = SvgBeginFilter(visit); IsError(status)) return Abandon(visit, status);
+  if (const Status status = viewport ? FillViewport(visit, *viewport) : STATUS_OK; IsError(status))
+    return Abandon(visit, status);
   return STATUS_OK;
 }
 

@@ -11,6 +11,12 @@ class SvgCanvas;
 struct SvgBounds;
 struct SvgLengthContext;
 
+/// A viewport rectangle and the transform to the canvas that it lies in.
+struct SvgViewportArea {
+  SvgRect rect;
+  SvgMatrix transform;
+};
+
 /// The visitor that paints SVG elements, records their screen rectangles for invalidation, or computes their
 /// bounding boxes, as the visit flags choose.
 class SvgPaintVisitor final : public SvgVisitor {
@@ -28,7 +34,9 @@ class SvgPaintVisitor final : public SvgVisitor {
   /// An element whose opacity is below 1 draws itself and its children into a layer of their own first.
   Status BeginOpacityLayer(SvgVisitInfo& visit);
   Status EndOpacityLayer(SvgVisitInfo& visit);
-  Status EnterViewport(SvgVisitInfo& visit);
+  /// An svg element's viewport: its size, its viewBox and the view its document's address names. `fill_area`
+  /// receives the viewport and the transform it lies in, which its viewport-fill covers.
+  Status EnterViewport(SvgVisitInfo& visit, SvgViewportArea& fill_area);
   Status EnterUse(SvgVisitInfo& visit);
   Status EnterSymbolInstance(SvgVisitInfo& visit);
   Status GivePaintServersTheirBox(SvgVisitInfo& visit);
