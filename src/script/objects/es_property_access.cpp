@@ -13,15 +13,6 @@ constexpr WideView kAccessDenied = u"Access to an object of another site is deni
 
 }  // namespace
 
-EsHostObject* EsPropertyAccess::HostOf(const EsObject& object) const {
-  return caller_ && object.HasHost() ? static_cast<const EsHostedObject&>(object).Host() : nullptr;
-}
-
-bool EsPropertyAccess::MayUse(const EsObject& object) const {
-  EsHostObject* host = HostOf(object);
-  return !host || host->GetRuntime() == caller_ || host->CanAccess(*caller_);
-}
-
 void EsPropertyAccess::RequireAccess(const EsObject& object) const {
   if (!MayUse(object)) EsThrowError(EsErrorKind::ReferenceError, kAccessDenied);
 }

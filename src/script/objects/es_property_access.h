@@ -1,6 +1,7 @@
 #pragma once
 
 #include "script/es_host_object.h"
+#include "script/objects/es_hosted_object.h"
 #include "script/objects/es_object.h"
 
 namespace torvi {
@@ -39,15 +40,21 @@ class EsPropertyAccess {
   void Enumerate(EsObject& object, EsArray& keys);
 
   EsHostRuntime* Caller() const { return caller_; }
-  /// Whether the caller may use the object, whose own storage and host then answer as they are.
-  bool MayUse(const EsObject& object) const;
+  /// Whether the caller may use the object, whose own storage and host then answer as they are. Asked before most
+  /// reads of a global or a host's property, so the common answers stay inline.
+  bool MayUse(const EsObject& object) const {
+    EsHostObject* host = HostOf(object);
+    return !host || host->GetRuntime() == caller_ || host->CanAccess(*caller_);
+  }
   /// Whether an access to the object waits for its host, which must then be asked again.
   bool IsSuspendedOn(const EsObject& object) const { return suspended_host_ == &object; }
   void Reset() { suspended_host_ = nullptr; }
   void Trace(EsHeap& heap) const;
 
  private:
-  EsHostObject* HostOf(const EsObject& object) const;
+  EsHostObject* HostOf(const EsObject& object) const {
+    return caller_ && object.HasHost() ? static_cast<const EsHostedObject&>(object).Host() : nullptr;
+  }
   void RequireAccess(const EsObject& object) const;
   /// Absent when the host has no such property.
   std::optional<EsValue> AskHost(EsObject& holder, EsObject& receiver, EsKey key);
