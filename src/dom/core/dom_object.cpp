@@ -158,7 +158,10 @@ std::vector<WideString> DomObject::GetPropertyNames(EsHostRuntime& caller) {
   return names;
 }
 
-bool DomObject::CanAccess(EsHostRuntime& caller) { return CheckRuntimeAccess(*this, DomCallerOf(&caller)); }
+bool DomObject::CanAccess(EsHostRuntime& caller) {
+  // The scripts of the object's own runtime always may; every call of a checked method asks.
+  return &caller == GetRuntime() || CheckRuntimeAccess(*this, DomCallerOf(&caller));
+}
 
 bool DomObject::CheckPropertyAccess(DomAtom, const EsExportedValue*, DomRuntime* caller) {
   return CheckRuntimes(GetDomRuntime(), caller);
