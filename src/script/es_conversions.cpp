@@ -1,7 +1,6 @@
 #include "script/es_conversions.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "foundation/strings/ascii.h"
 #include "script/es_characters.h"
@@ -58,9 +57,16 @@ EsString* IntegerToString(int32_t value) { return EsString::FromText(EsIntegerTe
 }  // namespace
 
 EsIntegerText::EsIntegerText(int32_t value) {
-  char digits[kLongest];
-  char* const end = std::to_chars(digits, std::end(digits), value).ptr;
-  length_ = static_cast<size_t>(std::copy(digits, end, units_) - units_);
+  // Every number added to a string comes here, so the units are written directly, from the last digit back.
+  char16_t* const end = std::end(units_);
+  char16_t* start = end;
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  do {
+    *--start = static_cast<char16_t>(u'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--start = u'-';
+  start_ = static_cast<size_t>(start - units_);
 }
 
 double EsNonNumberToNumber(EsValue value) {

@@ -27,12 +27,12 @@ EsString* EsToString(EsValue value);
 class EsIntegerText {
  public:
   explicit EsIntegerText(int32_t value);
-  WideView View() const { return {units_, length_}; }
+  WideView View() const { return {units_ + start_, kLongest - start_}; }
 
  private:
   static constexpr size_t kLongest = std::numeric_limits<int32_t>::digits10 + 2;  // With the sign.
   char16_t units_[kLongest];
-  size_t length_;
+  size_t start_;  ///< The text fills the end of the units.
 };
 EsKey EsToPropertyKey(EsValue value);
 EsAtom* EsTypeOf(EsValue value);
