@@ -197,7 +197,8 @@ std::vector<uint32_t> DomWindow::GetIndexes(EsHostRuntime&) {
 
 EsGetResult DomWindow::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {
   DomRuntime* caller = DomCallerOf(access);
-  const DomCallerStanding standing = GetStanding(caller);
+  // The window's own scripts read their globals here all the time.
+  const DomCallerStanding standing = &access.caller == GetRuntime() ? DomCallerStanding::Allowed : GetStanding(caller);
 
   if (FrameElement* frame = FindFrameByName(name)) {
     if (standing == DomCallerStanding::Refused) return EsGetResult::SecurityError;
