@@ -204,6 +204,20 @@ TEST_F(WindowTest, TheWindowNamesTheClassesOfTheObjectsThatScriptsAreGiven) {
   EXPECT_EQ(ScriptStatus(), "function,true,function,true,function,function,function,true");
 }
 
+// A global that the page's scripts read and the window does not store is the window's to answer; one that neither
+// it nor the scripts define is a ReferenceError, read from the page's code or from a function's.
+TEST_F(WindowTest, GlobalsThatOnlyTheWindowAnswersAreAskedOfItAndAMissingOneIsAReferenceError) {
+  LoadHtml(
+      "<script>var seen = [typeof document, document === window.document];"
+      "try { seen.push(missingName); } catch (e) { seen.push(e instanceof ReferenceError); }"
+      "function read() {"
+      "  var found = [location == window.location, typeof missingName];"
+      "  try { found.push(missingName); } catch (e) { found.push(e instanceof ReferenceError); }"
+      "  window.later = 5; found.push(later); return found.join(); }"
+      "status = seen.join() + ' ' + read();</script>");
+  EXPECT_EQ(ScriptStatus(), "object,true,true true,undefined,true,5");
+}
+
 // A script that stops its page's load runs to its end; the load stops then, and no later script of the page runs.
 TEST_F(WindowTest, AScriptThatStopsItsPagesLoadFinishesFirst) {
   LoadHtml(
