@@ -89,6 +89,7 @@ TEST_F(PageZoom, EachZoomKeyEndsInAFreshPaintAtTheNewZoomWhereTheUserWasReading)
       {"ctrl and plus", VirtualKey::Plus, {.control = true, .shift = true}, 10},
       {"ctrl and equals", VirtualKey::Plus, {.control = true}, 10},
       {"ctrl and minus", VirtualKey::Minus, {.control = true}, -10},
+      {"keypad minus", VirtualKey::Subtract, {}, -10},
       {"ctrl and 0", VirtualKey('0'), {.control = true}, 0},
   };
   Open({240, 320});
