@@ -89,11 +89,7 @@ REVERSED = [
     ("document", "style",
      "the tree keeps its style sheets, its style attributes and media queries in style's types",
      [
-         "document/attributes/style_attr_values.h: style/css_declaration.h",
-         "document/attributes/style_attr_values.h: style/media_query_list.h",
          "document/document_profile.cpp: style/document_style_sheets.h",
-         "document/html_element.cpp: style/cascaded_style.h",
-         "document/link_relation.cpp: style/media_query_list.h",
          "document/profile/style_links.cpp: style/document_style_sheets.h",
          "document/profile/style_links.cpp: style/style_sheet.h",
          "document/tree/attribute_hooks.cpp: style/document_style_sheets.h",

@@ -21,7 +21,6 @@
 #include "document/tree/markup_text.h"
 #include "forms/form_object.h"
 #include "forms/form_value.h"
-#include "style/cascaded_style.h"
 #include "url/url_origin.h"
 
 namespace torvi {
@@ -324,7 +323,7 @@ HtmlElement::RareParts& HtmlElement::EnsureRareParts() {
   return *rare_;
 }
 
-void HtmlElement::SetCascadeCache(CascadedStyle* cache) {
+void HtmlElement::SetCascadeCache(CascadeCache* cache) {
   if (cache) NoteDocumentState();
   cascade_cache_ = cache;
 }

@@ -152,6 +152,13 @@ class ElementAttachment {
   virtual ~ElementAttachment() = default;
 };
 
+/// The base of what the cascade keeps for an element between restyles, shared by count among the elements with the
+/// same outcome: style's CascadedStyle, which style reads through HtmlElement::cascade_cache.
+class CascadeCache : public RefCounted<CascadeCache> {
+ public:
+  virtual ~CascadeCache() = default;
+};
+
 /// A node of the logical tree, in a document of any markup language. A parent owns its children.
 class HtmlElement {
  public:
@@ -521,13 +528,9 @@ class HtmlElement {
 
   // Style and layout. Marking does nothing without a document.
 
-  CascadedStyle* cascade_cache() const { return cascade_cache_.get(); }
-  void SetCascadeCache(CascadedStyle* cache);
-  /// Of the style and the media attribute; null without one.
-  CssDeclarationList* GetStyleDeclarations() const;
-  void SetStyleDeclarations(CssDeclarationList& declarations);
-  MediaQueryList* GetMediaQueryList() const;
-  void SetMediaQueryList(const MediaQueryList& list);
+  /// Defined with CascadedStyle (style/cascaded_style.h).
+  inline CascadedStyle* cascade_cache() const;
+  void SetCascadeCache(CascadeCache* cache);
   /// The sheet that a STYLE, LINK or xml-stylesheet instruction owns.
   StyleSheet* GetStyleSheet() const;
   /// These ask `document` for a reflow; they do nothing more than mark the tree while it is null.
@@ -633,7 +636,7 @@ class HtmlElement {
   uint16_t text_room_ = 0;
   ElementFlags flags_;
   CompactVector<HtmlAttrEntry> attributes_;
-  Ref<CascadedStyle> cascade_cache_;
+  Ref<CascadeCache> cascade_cache_;
   std::unique_ptr<ElementBox> box_;
   std::unique_ptr<RareParts> rare_;
 };

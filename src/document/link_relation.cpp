@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "document/attributes/style_attr_values.h"
 #include "document/tree/element_range.h"
 #include "foundation/strings/ascii.h"
-#include "style/media_query_list.h"
 #include "url/url.h"
 
 namespace torvi {
@@ -100,9 +100,6 @@ WideView LinkRelation::GetType() const { return element_->GetTextAttr(HtmlAttr::
 WideView LinkRelation::GetTitle() const { return element_->GetTextAttr(HtmlAttr::Title); }
 WideView LinkRelation::GetTarget() const { return element_->GetTextAttr(HtmlAttr::Target); }
 
-MediaTypeBits LinkRelation::GetMediaTypes() const {
-  const MediaQueryList* media = element_->GetMediaQueryList();
-  return media ? media->GetMediaTypes() : MediaTypeBits();
-}
+MediaTypeBits LinkRelation::GetMediaTypes() const { return GetMediaAttrTypes(*element_); }
 
 }  // namespace torvi

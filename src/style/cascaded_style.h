@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "document/html_element.h"
 #include "foundation/containers/ref.h"
 #include "style/css_declaration.h"
 #include "style/pseudo_element.h"
@@ -13,7 +14,7 @@ namespace torvi {
 
 /// The declarations that won the cascade for an element and its pseudo-elements: what an element keeps as its cascade
 /// cache. It is immutable, outlives the sheets it came from, and is shared by the elements with the same outcome.
-class CascadedStyle : public RefCounted<CascadedStyle> {
+class CascadedStyle final : public CascadeCache {
  public:
   static constexpr std::array kPseudoElements{PseudoElement::FirstLine, PseudoElement::FirstLetter,
                                               PseudoElement::After, PseudoElement::Before};
@@ -39,5 +40,7 @@ class CascadedStyle : public RefCounted<CascadedStyle> {
   std::vector<CssDeclaration> declarations_;
   PseudoStyles pseudo_styles_;
 };
+
+inline CascadedStyle* HtmlElement::cascade_cache() const { return static_cast<CascadedStyle*>(cascade_cache_.get()); }
 
 }  // namespace torvi

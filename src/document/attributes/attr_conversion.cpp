@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/attributes/attr_numbers.h"
+#include "document/attributes/attr_objects.h"
 #include "document/attributes/style_attr_values.h"
 #include "document/document_context.h"
 #include "document/document_script_host.h"
@@ -301,7 +302,7 @@ AttrValue Conversion::Html() {
     case Start: return AsStart();
     case Tabindex: return AsTabIndex();
     case Style: return AsStyle();
-    case Media: return AttrValue::Object(std::make_unique<MediaAttrValue>(MediaQueryList::Parse(text_), text_));
+    case Media: return AttrValue::Object(ParseMediaAttr(text_));
     case Coords: return text_.empty() ? AsText() : AsCoordinates();
     default: {
       const DomEventType event = EventTypeFromAttrCode(attribute_.key);
@@ -394,8 +395,8 @@ AttrValue Conversion::AsTabIndex() const {
 }
 
 AttrValue Conversion::AsStyle() const {
-  const Ref<CssDeclarationList> declarations = profile_ ? CssDeclarationList::Parse(text_, *profile_) : nullptr;
-  return declarations ? AttrValue::Object(std::make_unique<StyleAttrValue>(declarations, text_)) : AsText();
+  std::unique_ptr<AttrObject> declarations = profile_ ? ParseStyleAttr(text_, *profile_) : nullptr;
+  return declarations ? AttrValue::Object(std::move(declarations)) : AsText();
 }
 
 AttrValue Conversion::AsCoordinates() const {

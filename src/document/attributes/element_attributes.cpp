@@ -1,7 +1,7 @@
 // Finding, reading and storing the attributes of an element.
 
 #include "document/attributes/attr_numbers.h"
-#include "document/attributes/style_attr_values.h"
+#include "document/attributes/attr_objects.h"
 #include "document/html_element.h"
 #include "foundation/strings/string_utilities.h"
 
@@ -31,10 +31,6 @@ WideView BoolText(AttrKey key, bool value) {
   if (key == HtmlAttr::Frameborder) return value ? u"1" : u"0";
   if (key == XmlAttr::Space) return value ? u"preserve" : u"default";
   return value ? u"true" : u"false";
-}
-
-AttrKey StyleKey(const HtmlElement& element) {
-  return element.IsSvg() ? AttrKey(SvgAttr::Style) : AttrKey(HtmlAttr::Style);
 }
 
 }  // namespace
@@ -123,24 +119,6 @@ void HtmlElement::RemoveAttr(AttrKey key) {
 void HtmlElement::ForgetResolvedUrl(AttrKey key) {
   if (key.IsInternal()) return;
   if (auto* cache = GetObjectAttr<UrlCacheValue>(InternalAttr::UrlCache)) cache->Forget(key);
-}
-
-CssDeclarationList* HtmlElement::GetStyleDeclarations() const {
-  const auto* style = GetObjectAttr<StyleAttrValue>(StyleKey(*this));
-  return style ? style->declarations.get() : nullptr;
-}
-
-void HtmlElement::SetStyleDeclarations(CssDeclarationList& declarations) {
-  SetAttr(StyleKey(*this), AttrValue::Object(std::make_unique<StyleAttrValue>(&declarations, u"")));
-}
-
-MediaQueryList* HtmlElement::GetMediaQueryList() const {
-  auto* media = GetObjectAttr<MediaAttrValue>(HtmlAttr::Media);
-  return media ? &media->list : nullptr;
-}
-
-void HtmlElement::SetMediaQueryList(const MediaQueryList& list) {
-  SetAttr(HtmlAttr::Media, AttrValue::Object(std::make_unique<MediaAttrValue>(list, u"")));
 }
 
 }  // namespace torvi

@@ -1,30 +1,23 @@
+// The style and media attributes, which an element keeps parsed as style's objects (style/style_attributes.h). Style
+// makes them and reads them; the tree keeps them and asks only what media an element is for.
 #pragma once
 
-#include "document/attributes/attr_objects.h"
-#include "style/css_declaration.h"
-#include "style/media_query_list.h"
+#include <memory>
+
+#include "document/attributes/attr_value.h"
+#include "document/media_type.h"
+#include "foundation/strings/wide_string.h"
 
 namespace torvi {
 
-/// A parsed style attribute. `text` is as it was written, or empty once a script has changed the declarations.
-struct StyleAttrValue : AttrObject {
-  StyleAttrValue(Ref<CssDeclarationList> list, WideView written) : declarations(std::move(list)), text(written) {}
-  std::unique_ptr<AttrObject> Clone() const override {
-    return std::make_unique<StyleAttrValue>(declarations->Clone(), text);
-  }
-  WideString ToString() const override { return text.empty() ? declarations->ToText() : text; }
+class DocumentProfile;
+class HtmlElement;
 
-  Ref<CssDeclarationList> declarations;
-  WideString text;
-};
-
-/// A parsed media attribute, with its text in the same way.
-struct MediaAttrValue : CopyableAttrObject<MediaAttrValue> {
-  MediaAttrValue(MediaQueryList queries, WideView written) : list(std::move(queries)), text(written) {}
-  WideString ToString() const override { return text.empty() ? list.ToText() : text; }
-
-  MediaQueryList list;
-  WideString text;
-};
+/// The declarations of a style attribute; null when there are none that parse.
+std::unique_ptr<AttrObject> ParseStyleAttr(WideView text, DocumentProfile& profile);
+/// The queries of a media attribute.
+std::unique_ptr<AttrObject> ParseMediaAttr(WideView text);
+/// The media that the element's media attribute names, whatever their conditions; none without one.
+MediaTypeBits GetMediaAttrTypes(const HtmlElement& element);
 
 }  // namespace torvi

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "document/attributes/style_attr_values.h"
 #include "document/document_context.h"
 #include "document/document_load_progress.h"
 #include "document/document_load_state.h"
@@ -26,11 +27,6 @@ bool HasCssType(const HtmlElement& element) {
   const WideView type = element.IsSvg() ? WideView(stored) : element.GetTextAttr(HtmlAttr::Type);
   constexpr std::string_view kCss = "text/css";
   return type.empty() || (StartsWithIgnoreCase(type, kCss) && (type.size() == kCss.size() || type[kCss.size()] == ';'));
-}
-
-MediaTypeBits MediaOf(const HtmlElement& element) {
-  const MediaQueryList* media = element.GetMediaQueryList();
-  return media ? media->GetMediaTypes() : MediaTypeBits();
 }
 
 bool ImportsItself(const HtmlElement& link, const Url& url) {
@@ -116,7 +112,7 @@ void DocumentProfile::ProcessStyleElement(HtmlElement& style) {
   }
   const Ref<StyleSheet> sheet =
       StyleSheet::ParseForElement(style, style.GetTextContent(), style.GetBaseUrl(&document_), this);
-  if (AdmitStyleSheet(sheet->GetMediaTypes() | MediaOf(style))) AddStyleSheet(*sheet);
+  if (AdmitStyleSheet(sheet->GetMediaTypes() | GetMediaAttrTypes(style))) AddStyleSheet(*sheet);
 }
 
 bool DocumentProfile::LoadImportedStyleSheet(HtmlElement& element) {

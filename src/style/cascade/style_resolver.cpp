@@ -8,6 +8,7 @@
 #include "style/cascade/presentational_hints.h"
 #include "style/document_style_sheets.h"
 #include "style/selectors/selector_matcher.h"
+#include "style/style_attributes.h"
 #include "style/style_manager.h"
 
 namespace torvi {
@@ -116,7 +117,7 @@ Ref<CascadedStyle> StyleResolver::ResolveFromRules(HtmlElement& element, Documen
   CollectPresentationalHints(element, profile, matcher, hints_);
   Enter(hints_, StyleOrigin::Author, element);
   EnterMatches(element, PseudoElement::None);
-  if (const CssDeclarationList* own = element.GetStyleDeclarations(); own && settings_.style_attributes)
+  if (const CssDeclarationList* own = GetStyleDeclarations(element); own && settings_.style_attributes)
     Enter(own->declarations(), StyleOrigin::Author, element);
   HideIfPlacedOffPage();
   return pool_.Get(contest_.Finish(), pseudo_styles);

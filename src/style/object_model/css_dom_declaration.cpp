@@ -11,6 +11,7 @@
 #include "style/layout_cascade_entry.h"
 #include "style/object_model/sheet_editing.h"
 #include "style/parser/shorthands.h"
+#include "style/style_attributes.h"
 #include "style/values/css_unit.h"
 
 namespace torvi {
@@ -74,7 +75,7 @@ CssParseOptions CssDomDeclaration::GetOptions() const {
 
 CssDeclarationList* CssDomDeclaration::FindList() const {
   if (reading_) return nullptr;
-  if (element_) return element_->GetStyleDeclarations();
+  if (element_) return GetStyleDeclarations(*element_);
   return rule_->rule() ? rule_->rule()->GetDeclarations() : nullptr;
 }
 
@@ -92,7 +93,7 @@ CssDomResult CssDomDeclaration::Change(auto edit) {
   if (element_) {
     const Ref<CssDeclarationList> list = FindList() ? FindList() : MakeRef<CssDeclarationList>();
     edit(*list);
-    element_->SetStyleDeclarations(*list);
+    SetStyleDeclarations(*element_, *list);
     if (DocumentProfile* profile = GetProfileOf(*element_)) element_->MarkSiblingsForRestyle(profile->rendering());
   } else if (CssDeclarationList* list = FindList()) {
     edit(*list);

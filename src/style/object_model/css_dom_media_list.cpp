@@ -5,6 +5,7 @@
 #include "style/document_style_sheets.h"
 #include "style/object_model/sheet_editing.h"
 #include "style/parser/css_tokenizer.h"
+#include "style/style_attributes.h"
 
 namespace torvi {
 namespace {
@@ -46,7 +47,7 @@ CssDomResult CssDomMediaList::Delete(WideView medium) {
 }
 
 MediaQueryList* CssDomMediaList::FindList() const {
-  if (owner_) return owner_->GetMediaQueryList();
+  if (owner_) return GetMediaQueryList(*owner_);
   CssRule* rule = handle_->rule();
   if (auto* media = rule ? rule->As<CssMediaRule>() : nullptr) return &media->media;
   auto* import = rule ? rule->As<CssImportRule>() : nullptr;
@@ -63,7 +64,7 @@ bool CssDomMediaList::Write(const MediaQueryList& list) {
 
   if (!owner_) *FindList() = list;
   if (HtmlElement* element = owner_ ? owner_ : FindImportLink(*handle_->rule(), handle_->sheet()))
-    element->SetMediaQueryList(list);
+    SetMediaQueryList(*element, list);
   profile->style_sheets().MarkChanged();
   profile->AddStyleFlags(list.GetMediaTypes());
   if (list.Matches(environment) != matched) profile->RequestRootReflow();

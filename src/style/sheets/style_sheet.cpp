@@ -8,6 +8,7 @@
 #include "style/document_style_sheets.h"
 #include "style/parser/rule_parser.h"
 #include "style/selectors/selector_matcher.h"
+#include "style/style_attributes.h"
 #include "url/url_api.h"
 
 namespace torvi {
@@ -80,7 +81,7 @@ bool StyleSheet::LoadImports(DocumentProfile& profile) {
     const HtmlTokenAttr attributes[] = {{HtmlAttr::Rel, u"stylesheet"}, {HtmlAttr::Href, address}};
     HtmlElement& link = owner_->AppendChild(HtmlElement::Construct(&profile, NamespaceIndex::Html, ElementType::Link,
                                                                    attributes, InsertionKind::StyleImport));
-    if (!import->media.IsEmpty()) link.SetMediaQueryList(import->media);
+    if (!import->media.IsEmpty()) SetMediaQueryList(link, import->media);
     import->link = &link;
     profile.HandleStyleLink(link);
     any = true;
@@ -96,7 +97,7 @@ bool StyleSheet::ApplyToElement(HtmlElement& element, DocumentProfile& profile) 
 
 bool StyleSheet::MatchesMedia(const MediaEnvironment& environment) const {
   for (const HtmlElement* owner = owner_; owner; owner = GetImporter(*owner))
-    if (const MediaQueryList* media = owner->GetMediaQueryList(); media && !media->Matches(environment)) return false;
+    if (const MediaQueryList* media = GetMediaQueryList(*owner); media && !media->Matches(environment)) return false;
   return true;
 }
 
