@@ -69,6 +69,28 @@ TEST_F(SvgExternalReferenceTest, AnImageShowsAnSvgDocumentButNeverOneThatShowsIt
   EXPECT_EQ(PixelAt({160, 160}), 0xFFFFFFu);
 }
 
+TEST_F(SvgExternalReferenceTest, AnImagePlacesTheSvgDocumentItShowsByItsOwnPreserveAspectRatio) {
+  // The drawing asks to be stretched, which the image that shows it overrides.
+  ShowOuter(
+      "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10' viewBox='0 0 10 10' "
+      "preserveAspectRatio='none'><rect width='5' height='10' fill='blue'/>"
+      "<rect x='5' width='5' height='10' fill='red'/></svg>",
+      "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='200' height='200'>"
+      "<image xlink:href='inner.svg' x='0' y='0' width='100' height='50' preserveAspectRatio='none'/>"
+      "<image xlink:href='inner.svg' x='0' y='100' width='100' height='50'/>"
+      "<image xlink:href='inner.svg' x='100' y='100' width='100' height='50' preserveAspectRatio='xMinYMin'/></svg>");
+  EXPECT_EQ(PixelAt({5, 25}), 0x0000FFu);
+  EXPECT_EQ(PixelAt({95, 25}), 0xFF0000u);
+  // By default the drawing keeps its shape in the middle of the area.
+  EXPECT_EQ(PixelAt({20, 125}), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt({30, 125}), 0x0000FFu);
+  EXPECT_EQ(PixelAt({70, 125}), 0xFF0000u);
+  EXPECT_EQ(PixelAt({80, 125}), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt({105, 125}), 0x0000FFu);
+  EXPECT_EQ(PixelAt({145, 125}), 0xFF0000u);
+  EXPECT_EQ(PixelAt({155, 125}), 0xFFFFFFu);
+}
+
 TEST_F(SvgExternalReferenceTest, AForeignObjectShowsTheSvgDocumentThatItNames) {
   ShowOuter(
       "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10' viewBox='0 0 10 10'>"

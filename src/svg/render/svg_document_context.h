@@ -101,6 +101,10 @@ class SvgDocumentContext final : public SvgElementContext {
   /// The fragment that names the view shown, when the user went to one after the document was loaded.
   const std::optional<WideString>& view_fragment() const { return view_fragment_; }
   void SetViewFragment(WideView fragment) { view_fragment_ = WideString(fragment); }
+  /// The image, animation or foreignObject of another drawing that draws this document at the moment, or null.
+  /// Its preserveAspectRatio places the drawing in the area it gives.
+  HtmlElement* drawn_by() const { return drawn_by_; }
+  void SetDrawnBy(HtmlElement* element) { drawn_by_ = element; }
 
   double start_time() const { return start_time_; }
   void SetStartTime(double milliseconds) { start_time_ = milliseconds; }
@@ -230,6 +234,7 @@ class SvgDocumentContext final : public SvgElementContext {
   bool paused_for_view_ = false;
   SvgPoint pan_anchor_;
   std::optional<WideString> view_fragment_;
+  HtmlElement* drawn_by_ = nullptr;
   double rendering_started_ = 0;
   bool render_cancelled_ = false;
   float latencies_[kLatencySamples] = {};

@@ -66,6 +66,8 @@ Status DrawNestedDocument(SvgVisitInfo& visit, SvgCanvas& canvas, const SvgRect&
   const SvgBounds device = SvgTransformBounds(canvas.values.transform, 0, 0, viewport.width, viewport.height);
   const SvgViewportSize size{viewport.width, viewport.height};
   nested->SetFlag(shown_as);
+  HtmlElement* const drawn_before = nested->drawn_by();
+  nested->SetDrawnBy(&image);
   Status status = STATUS_OK;
   try {
     NestedDocuments().push_back(nested);
@@ -76,6 +78,7 @@ Status DrawNestedDocument(SvgVisitInfo& visit, SvgCanvas& canvas, const SvgRect&
   } catch (const std::bad_alloc&) {
     status = STATUS_NO_MEMORY;
   }
+  nested->SetDrawnBy(drawn_before);
   IgnoreStatus(canvas.Pop());
   // What the document drew counts as the image element's own drawing.
   const auto whole = [](float value) { return static_cast<int>(std::clamp(value, -1e9f, 1e9f)); };

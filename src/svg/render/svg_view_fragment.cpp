@@ -102,10 +102,15 @@ SvgOutermostView SvgGetOutermostView(const SvgDocumentContext& document, const S
                             : logical                ? logical->url().RelativeName()
                                                      : WideView();
   SvgOutermostView view = SvgResolveOutermostView(root, fragment, is_document_root, shown_by_picture, lengths);
-  // An animation element places the drawing it shows by its own preserveAspectRatio.
+  // The image, animation or foreignObject that draws the document places it by its own preserveAspectRatio, in
+  // place of the document's.
   const HtmlElement* host = frame ? frame->GetElement() : nullptr;
-  if (document.HasFlag(SvgDocumentFlag::DrawnAsAnimation) && host && host->IsMatchingType(SvgElementType::Animation))
+  if (const HtmlElement* drawn_by = document.drawn_by()) {
+    view.aspect = Ref<SvgAspectRatioValue>(SvgGetAspectRatio(*drawn_by));
+  } else if (document.HasFlag(SvgDocumentFlag::DrawnAsAnimation) && host &&
+             host->IsMatchingType(SvgElementType::Animation)) {
     view.aspect = Ref<SvgAspectRatioValue>(SvgGetAspectRatio(*host));
+  }
   return view;
 }
 
