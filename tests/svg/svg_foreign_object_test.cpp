@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "document/html_element.h"
 #include "forms/form_object.h"
@@ -206,6 +207,35 @@ TEST_F(SvgForeignObjectTest, ATapInAFieldInsidePutsTheCaretWhereItLands) {
     const int caret = ById("field").GetFormObject()->GetCaretOffset();
     EXPECT_GE(caret, c.least) << c.x;
     EXPECT_LE(caret, c.most) << c.x;
+  }
+}
+
+TEST_F(SvgForeignObjectTest, AUseCopyShowsTheHtmlThroughItsTransformAndLeavesItsFieldsWithTheElement) {
+  // The original stands upright at the bottom; its copy, drawn after it, is moved and turned as the group of the other
+  // drawings, and a second copy of a group holding it lies at the top right.
+  LoadUrl(AddFile("use.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='300' "
+                  "height='200'><rect width='300' height='200' fill='white'/><g id='group'>"
+                  "<foreignObject id='html' x='10' y='160' width='200' height='40'>"
+                  "<div xmlns='http://www.w3.org/1999/xhtml' style='margin:0'>"
+                  "<div style='width:60px;height:40px;background:rgb(0,0,255)'></div></div></foreignObject></g>"
+                  "<use xlink:href='#html' y='-150' transform='translate(50,20) rotate(30)'/>"
+                  "<use xlink:href='#group' x='220' y='-160'/></svg>"));
+  ExpectBlockAt({0, 0});
+  EXPECT_TRUE(Near(PixelAt({40, 180}), kBlue));
+  EXPECT_TRUE(Near(PixelAt({270, 20}), kBlue));
+  // A tap in the original field puts the caret where it lands, whatever the copies drew last.
+  LoadUrl(AddFile("form.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='300' "
+                  "height='200'><foreignObject id='html' x='60' y='50' width='200' height='40'>"
+                  "<div xmlns='http://www.w3.org/1999/xhtml' style='margin:0'><input id='field' value='abcdefghijkl'"
+                  " style='width:150px;height:30px;margin:0'/></div></foreignObject>"
+                  "<use xlink:href='#html' x='-50' y='100'/></svg>"));
+  for (const auto& [x, least, most] : {std::tuple{4, 0, 1}, {30, 2, 6}, {140, 12, 12}}) {
+    Click({60 + x, 50 + 15});
+    const int caret = ById("field").GetFormObject()->GetCaretOffset();
+    EXPECT_GE(caret, least) << x;
+    EXPECT_LE(caret, most) << x;
   }
 }
 

@@ -93,12 +93,17 @@ class SvgElementContext : public ElementAttachment {
   /// For a foreignObject: from the CSS pixels of its HTML to the view space of its drawing, as last drawn.
   const std::optional<SvgMatrix>& foreign_content_transform() const { return foreign_content_transform_; }
   void SetForeignContentTransform(const SvgMatrix& transform) { foreign_content_transform_ = transform; }
+  /// For a foreignObject: whether the element drew itself, outside the copies of uses. Its own drawing then places its
+  /// HTML, and a copy only shows it; while it never drew itself, as in a defs, the copies place it.
+  bool foreign_content_drawn_itself() const { return foreign_content_drawn_itself_; }
+  void SetForeignContentDrawnItself() { foreign_content_drawn_itself_ = true; }
 
  private:
   std::unique_ptr<ScriptTimes> script_times_;
   std::optional<SvgTime> nested_time_;
   std::optional<Size> foreign_content_size_;
   std::optional<SvgMatrix> foreign_content_transform_;
+  bool foreign_content_drawn_itself_ = false;
   SvgBounds box_;
   Rect screen_rect_;
   SvgContextStates state_;

@@ -154,19 +154,25 @@ void HitTestForeignContent(HtmlElement& element, FramesDocument& frames, SvgCanv
 
 /// Draws the HTML that a foreignObject holds: its boxes, laid out in the element's size, are painted into a picture
 /// at the scale at which the drawing shows them, and the picture goes through the element's transform into `area`.
-Status DrawForeignContent(HtmlElement& element, SvgCanvas& canvas, const SvgRect& area) {
+Status DrawForeignContent(const SvgVisitInfo& visit, SvgCanvas& canvas, const SvgRect& area) {
+  HtmlElement& element = *visit.element;
   LogicalDocument* document = element.GetRootDocument();
   FramesDocument* frames = document ? document->frames_document() : nullptr;
   if (!frames) return STATUS_OK;
-  // The HTML is laid out again in a new size before the next drawing.
   const Size size = ForeignContentSize(area.width, area.height);
   SvgElementContext* context = SvgElementContext::GetOrCreate(element);
-  if (context && context->foreign_content_size() != size) {
+  // The copy of a use shows the one layout of the HTML through its own transform; the drawing that places the HTML
+  // (where its fields and the rectangles of its elements are) is the element's own unless it never draws itself.
+  const bool drawn_itself = visit.node == visit.element;
+  if (context && drawn_itself && canvas.hit_mode() == SvgHitMode::Paint) context->SetForeignContentDrawnItself();
+  const bool places = context && (drawn_itself || !context->foreign_content_drawn_itself());
+  // The HTML is laid out again in a new size before the next drawing.
+  if (places && context->foreign_content_size() != size && (drawn_itself || !context->foreign_content_size())) {
     context->SetForeignContentSize(size);
     const VerticalBox* laid_out = element.layout_box() ? element.layout_box()->AsVerticalBox() : nullptr;
     if (!laid_out || laid_out->rect().GetSize() != size) element.MarkDirty(document->rendering());
   }
-  if (context && canvas.hit_mode() == SvgHitMode::Paint)
+  if (places && canvas.hit_mode() == SvgHitMode::Paint)
     context->SetForeignContentTransform(SvgMultiply(canvas.values.transform, SvgMatrix::Translation(area.x, area.y)));
   if (canvas.hit_mode() != SvgHitMode::Paint) {
     const HtmlElement* before = canvas.hit_element();
@@ -324,7 +330,7 @@ Status SvgDrawForeignObject(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& b
       return DrawNestedDocument(visit, *canvas, viewport, url, SvgDocumentFlag::DrawnAsImage);
     return DrawFramedDocument(visit, *canvas, viewport);
   }
-  return DrawForeignContent(element, *canvas, viewport);
+  return DrawForeignContent(visit, *canvas, viewport);
 }
 
 std::optional<Point> SvgMapForeignContentPoint(const HtmlElement& element, Point point) {
