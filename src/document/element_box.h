@@ -30,6 +30,10 @@ class ElementBox {
   /// A rectangle of the box in document coordinates; false if it has none. The offsets limit a text to a part.
   virtual bool GetRect(FramesDocument& frames_doc, RectKind kind, Rect& rect, int text_start = 0,
                        int text_end = -1) = 0;
+  /// The same in the coordinates of the layout that the box lies in: the document's, or for the HTML inside a
+  /// foreignObject, the CSS pixels of the block that the drawing shows.
+  virtual bool GetLayoutRect(FramesDocument& frames_doc, RectKind kind, Rect& rect, int text_start = 0,
+                             int text_end = -1) = 0;
   /// The computed style as of the last reflow. A text box has its parent's.
   virtual const LayoutProperties& GetLaidOutStyle() const = 0;
   /// The box shows replaced content, such as an image, a plug-in or a form control, in place of its children.

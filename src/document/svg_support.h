@@ -93,6 +93,11 @@ class SvgSupport : public Singleton<SvgSupport> {
   /// Where a point of the HTML inside a foreignObject, in the CSS pixels of its layout, lies in the document that
   /// holds the drawing, as the drawing last showed it; nothing before it was shown.
   virtual std::optional<Point> MapForeignContentPoint(const HtmlElement& foreign_object, Point point) = 0;
+  /// The rectangle round the area where the drawing last showed a rectangle of that HTML, in the same coordinates.
+  virtual std::optional<Rect> MapForeignContentRect(const HtmlElement& foreign_object, const Rect& rect) = 0;
+  /// The other way: the point of that HTML that the drawing last showed at a point of the document; nothing before it
+  /// was shown, or where the drawing flattens it to a line.
+  virtual std::optional<Point> MapDocumentPointToForeignContent(const HtmlElement& foreign_object, Point point) = 0;
 
   // Drawings and their text.
 

@@ -61,6 +61,9 @@ class FormObject : public InputContext {
   /// and answers whether it is such a field.
   bool RepaintThroughDrawing() const;
   Point GetWidgetDocumentPosition();
+  /// A point of the document in the widget's own coordinates. Inside a foreignObject it is found through the drawing,
+  /// which may turn or scale the field.
+  Point ToWidgetPoint(Point document_point);
   /// Relative to the widget.
   Rect GetBorderBoxRect() const;
   void Repaint();

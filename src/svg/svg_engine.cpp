@@ -343,6 +343,14 @@ std::optional<Point> SvgEngine::MapForeignContentPoint(const HtmlElement& foreig
   return SvgMapForeignContentPoint(foreign_object, point);
 }
 
+std::optional<Rect> SvgEngine::MapForeignContentRect(const HtmlElement& foreign_object, const Rect& rect) {
+  return SvgMapForeignContentRect(foreign_object, rect);
+}
+
+std::optional<Point> SvgEngine::MapDocumentPointToForeignContent(const HtmlElement& foreign_object, Point point) {
+  return SvgMapDocumentPointToForeignContent(foreign_object, point);
+}
+
 void SvgEngine::NavigateToFragment(HtmlElement& svg, WideView fragment) {
   SvgElementContext* context = SvgElementContext::Get(svg);
   SvgDocumentContext* document = context ? context->AsDocumentContext() : nullptr;

@@ -59,6 +59,8 @@ class SvgEngine final : public SvgSupport, public DocumentSvg {
   void OnForeignContentChanged(HtmlElement& foreign_object) override;
   Size GetForeignObjectSize(HtmlElement& foreign_object) override;
   std::optional<Point> MapForeignContentPoint(const HtmlElement& foreign_object, Point point) override;
+  std::optional<Rect> MapForeignContentRect(const HtmlElement& foreign_object, const Rect& rect) override;
+  std::optional<Point> MapDocumentPointToForeignContent(const HtmlElement& foreign_object, Point point) override;
   void OnElementParsed(HtmlElement& element) override;
   void OnEventDispatched(DomEventType type, HtmlElement& element, const HtmlElement* last) override;
   SvgDocumentManagerPtr CreateDocumentManager(FramesDocument* document) override;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <tuple>
 
@@ -233,6 +234,47 @@ TEST_F(SvgForeignObjectTest, AUseCopyShowsTheHtmlThroughItsTransformAndLeavesIts
                   "<use xlink:href='#html' x='-50' y='100'/></svg>"));
   for (const auto& [x, least, most] : {std::tuple{4, 0, 1}, {30, 2, 6}, {140, 12, 12}}) {
     Click({60 + x, 50 + 15});
+    const int caret = ById("field").GetFormObject()->GetCaretOffset();
+    EXPECT_GE(caret, least) << x;
+    EXPECT_LE(caret, most) << x;
+  }
+}
+
+TEST_F(SvgForeignObjectTest, ScriptsReadTheRectanglesOfTheHtmlWhereTheDrawingShowsIt) {
+  LoadHtml("<html xmlns='http://www.w3.org/1999/xhtml'><body style='margin:0'>" + Drawing("style='display:block'") +
+               "</body></html>",
+           "xhtml");
+  LoadUrl(
+      "javascript:void(function(){var b = document.getElementById('block'), r = b.getBoundingClientRect();"
+      " window.status = [r.left, r.top, r.right, r.bottom, b.offsetLeft, b.offsetTop].join(' ');}())");
+  Settle();
+  // The turned block is covered by the rectangle round its four corners.
+  const Point corners[] = {Drawn(0, 0), Drawn(60, 0), Drawn(0, 40), Drawn(60, 40)};
+  int left = 1000, top = 1000, right = -1000, bottom = -1000;
+  for (const Point& corner : corners) {
+    left = std::min(left, corner.x), top = std::min(top, corner.y);
+    right = std::max(right, corner.x), bottom = std::max(bottom, corner.y);
+  }
+  int got[6] = {};
+  ASSERT_EQ(
+      std::sscanf(ScriptStatus().c_str(), "%d %d %d %d %d %d", &got[0], &got[1], &got[2], &got[3], &got[4], &got[5]), 6)
+      << ScriptStatus();
+  const int wanted[6] = {left, top, right, bottom, left, top};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(got[i], wanted[i], 1) << i << ": " << ScriptStatus();
+}
+
+TEST_F(SvgForeignObjectTest, UnderARotationATapInAFieldPutsTheCaretWhereItLands) {
+  // A field 150 wide, turned by 60 degrees about the corner of its foreignObject at (100, 20).
+  LoadUrl(AddFile("form.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='300' height='250'>"
+                  "<foreignObject x='100' y='20' width='200' height='40' transform='rotate(60 100 20)'>"
+                  "<div xmlns='http://www.w3.org/1999/xhtml' style='margin:0'><input id='field' value='abcdefghijkl'"
+                  " style='width:150px;height:30px;margin:0'/></div></foreignObject></svg>"));
+  const double angle = 60 * std::acos(-1.0) / 180;
+  for (const auto& [x, least, most] : {std::tuple{4, 0, 1}, {30, 2, 6}, {140, 12, 12}}) {
+    const Point tap{static_cast<int>(std::lround(100 + x * std::cos(angle) - 15 * std::sin(angle))),
+                    static_cast<int>(std::lround(20 + x * std::sin(angle) + 15 * std::cos(angle)))};
+    Click(tap);
     const int caret = ById("field").GetFormObject()->GetCaretOffset();
     EXPECT_GE(caret, least) << x;
     EXPECT_LE(caret, most) << x;

@@ -140,7 +140,7 @@ void FormObject::PaintWidget(const LayoutProperties& style, PaintDevice& device,
 Point FormObject::GetWidgetDocumentPosition() {
   ElementBox* box = element_.element_box();
   Rect border;
-  if (!box || !box->GetRect(document_, RectKind::Border, border)) return widget_->GetDocumentPosition();
+  if (!box || !box->GetLayoutRect(document_, RectKind::Border, border)) return widget_->GetDocumentPosition();
   const Point position = border.Origin() + widget_offset_;
   // The HTML inside a foreignObject has a layout of its own, which the drawing places in the document.
   const HtmlElement* foreign_object = box->GetForeignContentRoot();
@@ -149,6 +149,18 @@ Point FormObject::GetWidgetDocumentPosition() {
 }
 
 void FormObject::UpdateWidgetPosition() { widget_->SetDocumentPosition(GetWidgetDocumentPosition()); }
+
+Point FormObject::ToWidgetPoint(Point document_point) {
+  ElementBox* box = element_.element_box();
+  const HtmlElement* foreign_object = box ? box->GetForeignContentRoot() : nullptr;
+  SvgSupport* svg = foreign_object ? SvgSupport::TryGet() : nullptr;
+  Rect border;
+  if (svg && box->GetLayoutRect(document_, RectKind::Border, border)) {
+    if (const std::optional<Point> local = svg->MapDocumentPointToForeignContent(*foreign_object, document_point))
+      return *local - border.Origin() - widget_offset_;
+  }
+  return document_point - widget_->GetDocumentPosition();
+}
 
 bool FormObject::RepaintThroughDrawing() const {
   const ElementBox* box = element_.element_box();
@@ -197,7 +209,7 @@ void FormObject::SelectAll() { widget_->SelectAll(); }
 void FormObject::OnMouseDown(const PointerEvent& event) {
   if (const ElementBox* box = element_.element_box(); box && box->GetForeignContentRoot()) UpdateWidgetPosition();
   const auto button = static_cast<PointerButton>(event.button);
-  const Point point = event.position - widget_->GetDocumentPosition();
+  const Point point = ToWidgetPoint(event.position);
   // A press gives the control the keys, as a tap on a field opens it for typing; one on a scrollbar only scrolls.
   const Widget* const hit = widget_->GetWidgetAt(point);
   const bool on_scrollbar = hit && hit->GetType() == InputContextType::Scrollbar;
@@ -205,18 +217,14 @@ void FormObject::OnMouseDown(const PointerEvent& event) {
   widget_->GenerateOnMouseDown(point, button, std::max(event.click_count, 1));
 }
 
-void FormObject::OnMouseMove(const PointerEvent& event) {
-  widget_->GenerateOnMouseMove(event.position - widget_->GetDocumentPosition());
-}
+void FormObject::OnMouseMove(const PointerEvent& event) { widget_->GenerateOnMouseMove(ToWidgetPoint(event.position)); }
 
 void FormObject::OnMouseUp(const PointerEvent& event) {
   const auto button = static_cast<PointerButton>(event.button);
-  widget_->GenerateOnMouseUp(event.position - widget_->GetDocumentPosition(), button, std::max(event.click_count, 1));
+  widget_->GenerateOnMouseUp(ToWidgetPoint(event.position), button, std::max(event.click_count, 1));
 }
 
-void FormObject::OnSetCursor(Point position) {
-  widget_->GenerateOnSetCursor(position - widget_->GetDocumentPosition());
-}
+void FormObject::OnSetCursor(Point position) { widget_->GenerateOnSetCursor(ToWidgetPoint(position)); }
 
 bool FormObject::OnMouseWheel(int delta, bool vertical) { return widget_->GenerateOnMouseWheel(delta, vertical); }
 

@@ -3,6 +3,7 @@
 #include "document/document_profile.h"
 #include "document/document_rendering.h"
 #include "document/html_element.h"
+#include "document/svg_support.h"
 #include "document/tree/element_range.h"
 #include "layout/content/scrollable_container.h"
 #include "layout/selection/text_range.h"
@@ -123,9 +124,17 @@ Rect AddPositionedInside(const VerticalBox& block, Rect rect) {
   return rect;
 }
 
+/// The HTML inside a foreignObject is laid out on its own; its rectangles are placed where the drawing shows them. The
+/// scroll area is a size and a scroll position, which no drawing moves.
+Rect ToDocumentRect(const LayoutBox& box, const Rect& rect) {
+  const HtmlElement* foreign_object = box.GetForeignContentRoot();
+  SvgSupport* svg = foreign_object ? SvgSupport::TryGet() : nullptr;
+  return svg ? svg->MapForeignContentRect(*foreign_object, rect).value_or(rect) : rect;
+}
+
 }  // namespace
 
-bool LayoutBox::GetRect(FramesDocument& frames_doc, RectKind kind, Rect& rect, int text_start, int text_end) {
+bool LayoutBox::GetLayoutRect(FramesDocument& frames_doc, RectKind kind, Rect& rect, int text_start, int text_end) {
   rect = {};
   if (kind < RectKind::Bounding || kind > RectKind::Border) return false;
   if (const VerticalBox* box = AsVerticalBox()) {
@@ -151,9 +160,17 @@ bool LayoutBox::GetRect(FramesDocument& frames_doc, RectKind kind, Rect& rect, i
   return true;
 }
 
+bool LayoutBox::GetRect(FramesDocument& frames_doc, RectKind kind, Rect& rect, int text_start, int text_end) {
+  if (!GetLayoutRect(frames_doc, kind, rect, text_start, text_end)) return false;
+  if (kind != RectKind::Scroll) rect = ToDocumentRect(*this, rect);
+  return true;
+}
+
 bool LayoutBox::GetRectList(FramesDocument& frames_doc, RectKind kind, std::vector<Rect>& rects) {
   std::vector<Rect> found = IsVerticalBox() ? std::vector<Rect>() : GetFragments(*this, kind);
-  if (found.empty() && !GetRect(frames_doc, kind, found.emplace_back())) return false;
+  if (found.empty() && !GetLayoutRect(frames_doc, kind, found.emplace_back())) return false;
+  if (kind != RectKind::Scroll)
+    for (Rect& rect : found) rect = ToDocumentRect(*this, rect);
   rects.insert(rects.end(), found.begin(), found.end());
   return true;
 }

@@ -114,7 +114,10 @@ class LayoutBox : public ElementBox {
   int GetWidth() const override { return 0; }
   int GetHeight() const override { return 0; }
   /// A rectangle of the box in document coordinates; false if it has none. The offsets limit a text to a part.
+  /// Inside a foreignObject, it is the rectangle round the area where the drawing shows the box.
   bool GetRect(FramesDocument& frames_doc, RectKind kind, Rect& rect, int text_start = 0, int text_end = -1) override;
+  bool GetLayoutRect(FramesDocument& frames_doc, RectKind kind, Rect& rect, int text_start = 0,
+                     int text_end = -1) override;
   /// The same with one rectangle for each line that the box is on.
   bool GetRectList(FramesDocument& frames_doc, RectKind kind, std::vector<Rect>& rects);
 

@@ -187,6 +187,22 @@ Status DrawForeignContent(const SvgVisitInfo& visit, SvgCanvas& canvas, const Sv
   });
 }
 
+/// Where the drawing last showed the HTML of a foreignObject: from the CSS pixels of its layout through the element's
+/// transform into the view space of the drawing, whose pixels are those of its render job, and so into the document
+/// where the root's box stands.
+struct ForeignContentPlacement {
+  SvgMatrix transform;
+  Point root;
+  float scale = 1;
+
+  static std::optional<ForeignContentPlacement> Find(const HtmlElement& element);
+  SvgPoint ToDocument(float x, float y) const;
+  /// Nothing where the transform flattens the HTML to a line.
+  std::optional<SvgPoint> FromDocument(Point point) const;
+};
+
+int WholeUnits(float value) { return static_cast<int>(std::clamp(value, -1e9f, 1e9f)); }
+
 /// The frame that loads the HTML document a foreignObject names takes the element's size and shows that document at
 /// the place of the element's box in the drawing.
 void SvgUpdateInlineFrameView(FrameElement& frame, Size size) {
@@ -333,7 +349,7 @@ Status SvgDrawForeignObject(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& b
   return DrawForeignContent(visit, *canvas, viewport);
 }
 
-std::optional<Point> SvgMapForeignContentPoint(const HtmlElement& element, Point point) {
+std::optional<ForeignContentPlacement> ForeignContentPlacement::Find(const HtmlElement& element) {
   const SvgElementContext* context = SvgElementContext::Get(element);
   const SvgDocumentContext* document = SvgDocumentContext::Find(element);
   if (!context || !context->foreign_content_transform() || !document) return std::nullopt;
@@ -343,12 +359,49 @@ std::optional<Point> SvgMapForeignContentPoint(const HtmlElement& element, Point
   // The view space is in the pixels of the document's render job, which draws the root's box at its scale.
   const SvgRenderJob* job = document->GetRenderJob();
   const float scale = job && job->scale() > 0 ? job->scale() : 1.0f;
-  const SvgPoint view =
-      context->foreign_content_transform()->TransformPoint(static_cast<float>(point.x), static_cast<float>(point.y));
-  const auto units = [&](float pixels) {
-    return static_cast<int>(std::clamp(std::floor(pixels / scale + 0.5f), -1e9f, 1e9f));
-  };
-  return Point{root->x + units(view.x), root->y + units(view.y)};
+  return ForeignContentPlacement{*context->foreign_content_transform(), root->Origin(), scale};
+}
+
+SvgPoint ForeignContentPlacement::ToDocument(float x, float y) const {
+  const SvgPoint view = transform.TransformPoint(x, y);
+  return {static_cast<float>(root.x) + view.x / scale, static_cast<float>(root.y) + view.y / scale};
+}
+
+std::optional<SvgPoint> ForeignContentPlacement::FromDocument(Point point) const {
+  SvgMatrix inverse = transform;
+  if (!inverse.Invert()) return std::nullopt;
+  return inverse.TransformPoint(static_cast<float>(point.x - root.x) * scale,
+                                static_cast<float>(point.y - root.y) * scale);
+}
+
+std::optional<Point> SvgMapForeignContentPoint(const HtmlElement& element, Point point) {
+  const std::optional<ForeignContentPlacement> placement = ForeignContentPlacement::Find(element);
+  if (!placement) return std::nullopt;
+  const SvgPoint at = placement->ToDocument(static_cast<float>(point.x), static_cast<float>(point.y));
+  return Point{WholeUnits(std::floor(at.x + 0.5f)), WholeUnits(std::floor(at.y + 0.5f))};
+}
+
+std::optional<Point> SvgMapDocumentPointToForeignContent(const HtmlElement& element, Point point) {
+  const std::optional<ForeignContentPlacement> placement = ForeignContentPlacement::Find(element);
+  const std::optional<SvgPoint> local = placement ? placement->FromDocument(point) : std::nullopt;
+  if (!local) return std::nullopt;
+  return Point{WholeUnits(std::floor(local->x)), WholeUnits(std::floor(local->y))};
+}
+
+std::optional<Rect> SvgMapForeignContentRect(const HtmlElement& element, const Rect& rect) {
+  const std::optional<ForeignContentPlacement> placement = ForeignContentPlacement::Find(element);
+  if (!placement) return std::nullopt;
+  SvgBounds bounds;
+  for (const Point corner :
+       {rect.Origin(), Point{rect.Right(), rect.y}, Point{rect.x, rect.Bottom()}, Point{rect.Right(), rect.Bottom()}}) {
+    const SvgPoint at = placement->ToDocument(static_cast<float>(corner.x), static_cast<float>(corner.y));
+    bounds.Include(at.x, at.y);
+  }
+  // An upright rectangle keeps its size; a turned one is covered by the whole units round it.
+  const bool upright = placement->transform.b == 0 && placement->transform.c == 0;
+  const auto low = [&](float value) { return WholeUnits(upright ? std::floor(value + 0.5f) : std::floor(value)); };
+  const auto high = [&](float value) { return WholeUnits(upright ? std::floor(value + 0.5f) : std::ceil(value)); };
+  return Rect::FromEdges(low(bounds.min_x), low(bounds.min_y), high(bounds.max_x), high(bounds.max_y));
 }
 
 Size SvgForeignObjectLayoutSize(HtmlElement& element) {

@@ -28,6 +28,10 @@ void SvgLoadImageElement(HtmlElement& element);
 [[nodiscard]] Status SvgDrawForeignObject(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box);
 /// Where a point of the HTML inside a foreignObject lies in the document of the drawing, as it was last drawn.
 std::optional<Point> SvgMapForeignContentPoint(const HtmlElement& element, Point point);
+/// The rectangle round the area where the drawing last showed a rectangle of that HTML.
+std::optional<Rect> SvgMapForeignContentRect(const HtmlElement& element, const Rect& rect);
+/// The point of that HTML that the drawing last showed at a point of the document.
+std::optional<Point> SvgMapDocumentPointToForeignContent(const HtmlElement& element, Point point);
 /// The size in CSS pixels that the HTML inside a foreignObject is laid out in.
 Size SvgForeignObjectLayoutSize(HtmlElement& element);
 
