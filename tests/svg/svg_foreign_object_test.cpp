@@ -4,9 +4,11 @@
 #include <string>
 #include <tuple>
 
+#include "browsing/tabs/spatial_navigation_handler.h"
 #include "document/html_element.h"
 #include "forms/form_object.h"
 #include "forms/form_value.h"
+#include "layout/interaction/html_document.h"
 #include "support/engine/page_test.h"
 #include "support/fake_clock.h"
 
@@ -279,6 +281,39 @@ TEST_F(SvgForeignObjectTest, UnderARotationATapInAFieldPutsTheCaretWhereItLands)
     EXPECT_GE(caret, least) << x;
     EXPECT_LE(caret, most) << x;
   }
+}
+
+TEST_F(SvgForeignObjectTest, TheKeysWalkIntoTheHtmlInsideAndFollowItsLinks) {
+  AddFile("next.html", "<title>Next</title><p id=arrived>here");
+  LoadUrl(AddFile("keys.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='300' "
+                  "height='260'><a id='top' xlink:href='#top'><rect x='20' y='5' width='40' height='20'/></a>"
+                  "<g transform='translate(50,40) rotate(10)'><foreignObject x='0' y='0' width='150' height='100'>"
+                  "<div xmlns='http://www.w3.org/1999/xhtml' style='margin:0'>"
+                  "<a id='inner' href='next.html' style='display:block;height:20px'>next</a>"
+                  "<input id='field' style='display:block;width:100px;height:20px;margin:10px 0 0'/></div>"
+                  "</foreignObject></g>"
+                  "<a id='bottom' xlink:href='#bottom'><rect x='20' y='220' width='40' height='20'/></a></svg>"));
+  HtmlDocument& page = *Doc().GetHtmlDocument();
+  SpatialNavigationHandler& navigation = *GetTab().GetSpatialNavigationHandler();
+  const auto highlighted = [&] {
+    const HtmlElement* element = page.GetHighlightedElement();
+    return element ? ToUtf8(element->GetId()) : std::string("-");
+  };
+  for (const char* id : {"top", "inner", "field", "bottom"}) {
+    ASSERT_TRUE(navigation.Navigate({NavigationDirection::Down})) << id;
+    EXPECT_EQ(highlighted(), id);
+  }
+  for (const char* id : {"field", "inner", "top"}) {
+    ASSERT_TRUE(navigation.Navigate({NavigationDirection::Up})) << id;
+    EXPECT_EQ(highlighted(), id);
+  }
+  // The command that steps through the links stops on the one inside as well.
+  ASSERT_TRUE(page.NextFocusableElement(FocusCycle::Links, true));
+  EXPECT_EQ(highlighted(), "inner");
+  ASSERT_TRUE(page.ActivateElement(&ById("inner")));
+  WaitUntilLoaded();
+  EXPECT_TRUE(HasElement("arrived"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "document/document_frame.h"
 #include "document/document_rendering.h"
+#include "document/element_box.h"
 #include "document/html_element.h"
 #include "document/svg_support.h"
 #include "document/tree/image_maps.h"
@@ -28,6 +29,18 @@ class SpatialNavigationTraversal final : public TraversalObject {
     SetTarget(search.container);
   }
 
+  /// Searches the HTML inside a foreignObject, which is laid out on its own: the traversal covers all of it, and a
+  /// candidate's rectangle is taken where the drawing shows it and cut to what is visible of the page.
+  SpatialNavigationTraversal(FramesDocument& document, const CandidateSearch& search, const HtmlElement& foreign_object,
+                             const Rect& visible)
+      : TraversalObject(document, TraversalPass::Single),
+        search_(search),
+        visible_{Rect::FromEdges(kUnbounded.x, kUnbounded.y, -kUnbounded.x, -kUnbounded.y)},
+        foreign_object_(&foreign_object),
+        page_visible_(visible) {
+    if (foreign_object.IsAncestorOf(search.container)) SetTarget(search.container);
+  }
+
   const std::optional<NavigationCandidate>& best() const { return best_; }
 
   bool EnterClip(const Rect& clip) override {
@@ -40,7 +53,8 @@ class SpatialNavigationTraversal final : public TraversalObject {
     HtmlElement& element = *box.GetElement();
     if (element.IsAncestorOf(search_.container) || !box.style().IsVisible()) return true;
     const Rect rect = Rect::At(GetTranslation(), box.rect().GetSize());
-    if (ShowsScrollbars(element)) {
+    // A scrolling box inside a foreignObject is searched as part of it: its scrolled area is not the page's.
+    if (ShowsScrollbars(element) && !foreign_object_) {
       Consider({Kind::ScrollingBox, &element, rect});
       return false;
     }
@@ -86,7 +100,23 @@ class SpatialNavigationTraversal final : public TraversalObject {
     SvgSupport* support = SvgSupport::TryGet();
     if (!support) return;
     for (const auto& [element, rect] : support->GetFocusableElements(&frames_doc(), svg))
-      if (FilterAccepts(search_.filter, frames_doc(), *element)) Consider({Kind::Element, element, rect});
+      if (FilterAccepts(search_.filter, frames_doc(), *element)) Consider({Kind::Element, element, rect}, true);
+    ConsiderForeignContent(svg);
+  }
+
+  /// The HTML that the picture's foreignObjects hold has boxes, in a layout of each one's own.
+  void ConsiderForeignContent(const HtmlElement& svg) {
+    for (HtmlElement* element = svg.Next(); element && svg.IsAncestorOf(element);) {
+      if (!IsForeignContentRoot(*element) || !element->layout_box()) {
+        element = element->Next();
+        continue;
+      }
+      SpatialNavigationTraversal inside(frames_doc(), search_, *element,
+                                        foreign_object_ ? page_visible_ : visible_.back());
+      RecordStatusCondition(DocumentTraverse(inside, *element, false));
+      if (inside.best()) Consider(*inside.best(), true);
+      element = element->NextSibling();
+    }
   }
 
   /// Whatever is inside a link stands for the link, or the highlight would stop on it twice.
@@ -107,19 +137,37 @@ class SpatialNavigationTraversal final : public TraversalObject {
       best_->element = &candidate;
   }
 
-  void Consider(NavigationCandidate candidate) {
-    candidate.rect = candidate.rect.Intersection(visible_.back());
+  /// `placed` tells a rectangle of the document, which the HTML of a foreignObject's layout maps to first.
+  void Consider(NavigationCandidate candidate, bool placed = false) {
+    if (!foreign_object_) {
+      candidate.rect = candidate.rect.Intersection(visible_.back());
+    } else if (placed) {
+      candidate.rect = candidate.rect.Intersection(page_visible_);
+    } else {
+      SvgSupport* svg = SvgSupport::TryGet();
+      const Rect visible = candidate.rect.Intersection(visible_.back());
+      const std::optional<Rect> shown = svg ? svg->MapForeignContentRect(*foreign_object_, visible) : std::nullopt;
+      // HTML that the drawing has not shown yet cannot be reached.
+      if (!shown) return;
+      candidate.rect = shown->Intersection(page_visible_);
+    }
     const auto is_passed = [&](const HtmlElement* passed) { return candidate.element->IsAncestorOf(passed); };
     if (candidate.rect.IsEmpty() || std::ranges::any_of(search_.passed, is_passed)) return;
     const std::optional<int64_t> score = GetNavigationScore(search_.from, candidate.rect, search_.direction);
     if (!score || (best_ && *score >= best_score_)) return;
     best_ = candidate;
     best_score_ = *score;
-    SetArea(NarrowSearchArea(area(), search_.from, *score, search_.direction));
+    // The area that the traversal covers is in the coordinates of its own layout.
+    if (!foreign_object_) SetArea(NarrowSearchArea(area(), search_.from, *score, search_.direction));
   }
+
+  /// Far enough out that every box of a layout lies inside.
+  static constexpr Point kUnbounded{-(1 << 28), -(1 << 28)};
 
   const CandidateSearch& search_;
   std::vector<Rect> visible_;
+  const HtmlElement* foreign_object_ = nullptr;
+  Rect page_visible_;
   std::optional<NavigationCandidate> best_;
   int64_t best_score_ = 0;
 };
