@@ -68,7 +68,7 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner, pub
   PaintDevice* GetVisualDevice() const { return paint_device_; }
   /// The device's input actions then go to the manager's documents.
   void SetVisualDevice(PaintDevice* device);
-  FramesDocument* GetCurrentDocument() const override { return current_ ? current_->document : nullptr; }
+  FramesDocument* GetCurrentDocument() const { return current_ ? current_->document : nullptr; }
   DocumentRendering* GetRendering() const override;
   DocumentManager* FindManagerById(int frame_id) const;
   /// Switches the manager's message registrations on or off.
@@ -96,7 +96,8 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner, pub
   /// Keeps the options' reload and entered_by_user; the rest are chosen when the address is opened.
   void SetDeferredUrl(const Url& url, const Url& referrer, NavigationOptions options);
   void OpenUrlLater(const Url& url, const Url& referrer, bool reload) override;
-  void SubmitGoTask(FramesDocument& document, HtmlElement& go) override;
+  DocumentParts* GetCurrentDocumentParts() const override;
+  void SubmitGoTask(DocumentParts& document, HtmlElement& go) override;
   void OpenDeferredUrl(UrlId url_id, bool report_errors);
   void OpenRefreshUrl(UrlId target);
   /// A `target` of 0 cancels the timer.

@@ -77,6 +77,7 @@ class DefaultAction {
   DefaultAction(FramesDocument& document, const DocumentContext& context, PageInteraction& interaction,
                 const ElementEvent& event, HtmlElement& target)
       : document_(document),
+        parts_(*context.parts),
         rendering_(*context.rendering),
         events_(context.rendering->GetEvents()),
         scripts_(*context.scripts),
@@ -121,6 +122,7 @@ class DefaultAction {
   /// The same document, as the forms and the tree take it, as layout reads it, as it raises events and as it runs
   /// scripts.
   FramesDocument& document_;
+  DocumentParts& parts_;
   DocumentRendering& rendering_;
   DocumentEvents& events_;
   DocumentScriptHost& scripts_;
@@ -243,7 +245,7 @@ bool DefaultAction::ActOn(HtmlElement& element) {
   }
   if (!element.IsAnyOf(WmlElementType::Do, WmlElementType::Anchor) || !Wml()) return false;
   if (!Is(Event::Click)) return ActOnLink(element, Wml()->ResolveElementUrl(element), {});
-  Wml()->RunTask(element, document_);
+  Wml()->RunTask(element, parts_);
   return true;
 }
 

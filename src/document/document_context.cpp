@@ -32,6 +32,7 @@ DocumentContext::DocumentContext(ElementScriptEnvironment* document)
 }
 
 void DocumentContext::TakeParts(DocumentParts* document) {
+  parts = document;
   forms = document ? &document->GetForms() : nullptr;
   rendering = document;
   scripts = document ? &document->GetScripts() : nullptr;

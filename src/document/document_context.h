@@ -37,6 +37,8 @@ struct DocumentContext {
   DocumentTab* tab() const;
 
   FramesDocument* frames_document = nullptr;
+  /// The same document, as it hands out its parts.
+  DocumentParts* parts = nullptr;
   LogicalDocument* logical_document = nullptr;
   DocumentProfile* profile = nullptr;
   DocumentForms* forms = nullptr;

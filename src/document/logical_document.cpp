@@ -179,7 +179,7 @@ bool LogicalDocument::OnElementClosed(HtmlElement& element) {
 }
 
 void LogicalDocument::RegisterWmlTasks() {
-  if (WmlContext* wml = profile_.GetWmlContext()) wml->RegisterDeck(*frames_document_);
+  if (WmlContext* wml = profile_.GetWmlContext()) wml->RegisterDeck(*document_parts_);
 }
 
 void LogicalDocument::SetDocumentElement(HtmlElement* element) {

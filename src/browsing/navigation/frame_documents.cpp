@@ -163,8 +163,10 @@ void DocumentManager::ShowWrittenDocument(FramesDocument& shown) {
 
 WmlContext* DocumentManager::GetWmlContext() const { return wml_context_.get(); }
 
-void DocumentManager::SubmitGoTask(FramesDocument& document, HtmlElement& go) {
-  FormSubmitFromElement(document, go, nullptr, {}, {}, nullptr);
+DocumentParts* DocumentManager::GetCurrentDocumentParts() const { return GetCurrentDocument(); }
+
+void DocumentManager::SubmitGoTask(DocumentParts& document, HtmlElement& go) {
+  FormSubmitFromElement(document.GetFramesDocument(), go, nullptr, {}, {}, nullptr);
 }
 
 void DocumentManager::CreateWmlContext() {

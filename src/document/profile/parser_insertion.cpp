@@ -115,7 +115,7 @@ DocumentProfile::InsertResult DocumentProfile::ReactToInsertion(HtmlElement& ele
 
   if (FramesDocument* document = frames_document()) {
     RegisterWithForms(*document, element);
-    if (element.IsWml()) GetWmlContext()->Register(element, *document);
+    if (element.IsWml()) GetWmlContext()->Register(element, *document_parts());
   }
   return result;
 }
@@ -212,7 +212,7 @@ void DocumentProfile::EndElement(HtmlElement& element) {
   RecheckStructure(rendering(), element);
   if (element.IsHtml()) EndHtmlElement(element);
   if (SvgSupport* svg = SvgSupport::TryGet(); svg && element.IsSvg()) svg->OnElementParsed(element);
-  if (element.IsWml() && HasWmlContext()) GetWmlContext()->ElementEnded(element, *frames_document());
+  if (element.IsWml() && HasWmlContext()) GetWmlContext()->ElementEnded(element, *document_parts());
 }
 
 void DocumentProfile::EndHtmlElement(HtmlElement& element) {

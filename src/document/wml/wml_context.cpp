@@ -66,7 +66,7 @@ WmlContext::~WmlContext() = default;
 
 void WmlContext::CopyFrom(const WmlContext& source) { variables_ = source.variables_; }
 
-FramesDocument* WmlContext::CurrentDocument() const { return owner_ ? owner_->GetCurrentDocument() : nullptr; }
+DocumentParts* WmlContext::CurrentDocument() const { return owner_ ? owner_->GetCurrentDocumentParts() : nullptr; }
 
 bool WmlContext::IsInCurrentCard(const HtmlElement& element) const {
   return current_card_ && current_card_->IsAncestorOf(&element);
@@ -83,7 +83,7 @@ void WmlContext::BeginCard() {
 }
 
 void WmlContext::EndCard() {
-  FramesDocument* document = CurrentDocument();
+  DocumentParts* document = CurrentDocument();
   const DocumentContext context(document);
   if (!HasFlag(WmlCardFlag::Entering) || !context.logical_document || !context.logical_document->IsParsed()) return;
   if (!current_card_) RegisterDeck(*document);
@@ -109,14 +109,14 @@ void WmlContext::ShowError() {
   flags_.Clear(WmlCardFlag::Entering);
 }
 
-void WmlContext::Register(HtmlElement& element, FramesDocument& document) {
+void WmlContext::Register(HtmlElement& element, DocumentParts& document) {
   if (element.IsMatchingType(Wml::Access)) CheckAccess(element, document);
   if (!element.IsMatchingType(Wml::Card) || current_card_ || !HasFlag(WmlCardFlag::Entering)) return;
   const WideView wanted = owner_ ? owner_->GetLoadingUrl().RelativeName() : WideView();
   if (wanted.empty() || element.GetId() == wanted) EnterCard(element);
 }
 
-void WmlContext::ElementEnded(HtmlElement& element, FramesDocument& document) {
+void WmlContext::ElementEnded(HtmlElement& element, DocumentParts& document) {
   if (element.IsMatchingType(Wml::Do) && IsInactiveDo(element, nullptr)) {
     element.SetAttr(InternalAttr::WmlNoopDo, AttrValue::Bool(true));
     element.MarkSiblingsForRestyle(DocumentContext(&document).rendering);
@@ -124,7 +124,7 @@ void WmlContext::ElementEnded(HtmlElement& element, FramesDocument& document) {
   if (&element == current_card_) DocumentContext(&document).tab()->UpdateTitle(true);
 }
 
-void WmlContext::RegisterDeck(FramesDocument& document) {
+void WmlContext::RegisterDeck(DocumentParts& document) {
   const HtmlElement* deck = DocumentContext(&document).logical_document->document_element();
   if (!deck) return;
   for (HtmlElement& element : ActualSubtree(*deck)) Register(element, document);
@@ -148,7 +148,7 @@ void WmlContext::EnterCard(HtmlElement& card) {
 }
 
 /// The access element says which other decks may lead to this one.
-void WmlContext::CheckAccess(const HtmlElement& access, FramesDocument& document) {
+void WmlContext::CheckAccess(const HtmlElement& access, DocumentParts& document) {
   if (!owner_) return;
   const Url& referrer = owner_->GetCurrentUrl();
   if (referrer.IsEmpty() || referrer == DocumentContext(&document).rendering->GetUrl() ||
@@ -162,7 +162,7 @@ void WmlContext::CheckAccess(const HtmlElement& access, FramesDocument& document
 }
 
 /// Shows the current card with the variables as they are now.
-void WmlContext::RefreshCard(FramesDocument& document) {
+void WmlContext::RefreshCard(DocumentParts& document) {
   if (!current_card_) return;
   const DocumentContext context(&document);
   for (const HtmlElement* part : {current_card_, TemplateOf(*current_card_)}) {
@@ -199,7 +199,7 @@ Url WmlContext::ResolveElementUrl(const HtmlElement& element) const {
                               WmlAttr::Href);
 }
 
-void WmlContext::RunTask(HtmlElement& element, FramesDocument& document) {
+void WmlContext::RunTask(HtmlElement& element, DocumentParts& document) {
   HtmlElement* task = GetTaskOfElement(element);
   if (!task || task->IsMatchingType(Wml::Noop)) return;
   StopTimer();
@@ -220,13 +220,13 @@ void WmlContext::RunTask(HtmlElement& element, FramesDocument& document) {
 }
 
 /// From the message loop, as a task may run while its own deck is being loaded.
-void WmlContext::Go(const Url& url, FramesDocument& document, bool reload) {
+void WmlContext::Go(const Url& url, DocumentParts& document, bool reload) {
   if (url.IsEmpty() || !owner_) return;
   owner_->OpenUrlLater(url, DocumentContext(&document).rendering->GetUrl(), reload);
 }
 
 /// Nothing when `owner` binds no task to the event; else whether the task leaves the card or starts its timer.
-std::optional<bool> WmlContext::RunEvent(HtmlElement& owner, WmlAttr event, FramesDocument& document) {
+std::optional<bool> WmlContext::RunEvent(HtmlElement& owner, WmlAttr event, DocumentParts& document) {
   if (const std::optional<WideView> address = owner.FindTextAttr(event)) {
     StopTimer();
     Go(owner.ResolveUrlAttr(*address, WmlAttr::Href), document, false);
@@ -244,7 +244,7 @@ std::optional<bool> WmlContext::RunEvent(HtmlElement& owner, WmlAttr event, Fram
 }
 
 bool WmlContext::RunCardEvent(WmlAttr event) {
-  FramesDocument* document = CurrentDocument();
+  DocumentParts* document = CurrentDocument();
   if (!document || !current_card_) return false;
   for (HtmlElement* owner : {current_card_, TemplateOf(*current_card_)})
     if (const std::optional<bool> acted = owner ? RunEvent(*owner, event, *document) : std::nullopt) return *acted;

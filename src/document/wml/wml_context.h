@@ -14,7 +14,7 @@
 
 namespace torvi {
 
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 class WmlContextOwner;
 struct WmlTimer;
@@ -61,10 +61,10 @@ class WmlContext : public RefCounted<WmlContext> {
   HtmlElement* current_card() const { return current_card_; }
 
   /// Notes a card, template, do, timer, access or other element that the parser has made.
-  void Register(HtmlElement& element, FramesDocument& document);
-  void ElementEnded(HtmlElement& element, FramesDocument& document);
+  void Register(HtmlElement& element, DocumentParts& document);
+  void ElementEnded(HtmlElement& element, DocumentParts& document);
   /// The same for every element of a deck that has been parsed already.
-  void RegisterDeck(FramesDocument& document);
+  void RegisterDeck(DocumentParts& document);
   void ElementRemoved(const HtmlElement& element);
 
   // Variables.
@@ -93,22 +93,22 @@ class WmlContext : public RefCounted<WmlContext> {
   /// Performs the setvar elements of a task.
   void CollectSetvars(const HtmlElement& task);
   /// Performs the task of a do, anchor or onevent.
-  void RunTask(HtmlElement& element, FramesDocument& document);
+  void RunTask(HtmlElement& element, DocumentParts& document);
 
  private:
   using Variables = std::map<WideString, WideString, std::less<>>;
 
-  FramesDocument* CurrentDocument() const;
+  DocumentParts* CurrentDocument() const;
   bool IsInCurrentCard(const HtmlElement& element) const;
   void EnterCard(HtmlElement& card);
-  void CheckAccess(const HtmlElement& access, FramesDocument& document);
-  void RefreshCard(FramesDocument& document);
-  std::optional<bool> RunEvent(HtmlElement& owner, WmlAttr event, FramesDocument& document);
+  void CheckAccess(const HtmlElement& access, DocumentParts& document);
+  void RefreshCard(DocumentParts& document);
+  std::optional<bool> RunEvent(HtmlElement& owner, WmlAttr event, DocumentParts& document);
   bool RunCardEvent(WmlAttr event);
   void StartTimer();
   void StopTimer();
   void OnTimer();
-  void Go(const Url& url, FramesDocument& document, bool reload);
+  void Go(const Url& url, DocumentParts& document, bool reload);
 
   WmlContextOwner* owner_;
   Variables variables_;

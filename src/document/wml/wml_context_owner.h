@@ -2,7 +2,7 @@
 
 namespace torvi {
 
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 class Url;
 class WmlContext;
@@ -11,8 +11,8 @@ class WmlContext;
 /// load another deck in it.
 class WmlContextOwner {
  public:
-  /// Null before the frame's first document.
-  virtual FramesDocument* GetCurrentDocument() const = 0;
+  /// The frame's document now; null before its first.
+  virtual DocumentParts* GetCurrentDocumentParts() const = 0;
   /// The frame's context now; it may have gone on without this one, which history keeps.
   virtual WmlContext* GetWmlContext() const = 0;
   /// The address being loaded, whose fragment names the card to enter.
@@ -22,7 +22,7 @@ class WmlContextOwner {
   /// Loads `url` in the frame from the message loop, reporting failures to the user.
   virtual void OpenUrlLater(const Url& url, const Url& referrer, bool reload) = 0;
   /// Sends a go task of the document that posts, or that has postfields, as a form is submitted.
-  virtual void SubmitGoTask(FramesDocument& document, HtmlElement& go) = 0;
+  virtual void SubmitGoTask(DocumentParts& document, HtmlElement& go) = 0;
 
  protected:
   ~WmlContextOwner() = default;

@@ -126,7 +126,7 @@ void WmlContext::SelectChanged(HtmlElement& select, bool run_onpick) {
   }
   SetVariable(select.GetTextAttr(WmlAttr::Iname), indexes.empty() ? u"0" : indexes);
   SetVariable(select.GetNameAttr(), values);
-  if (FramesDocument* document = CurrentDocument(); document && run_onpick && !selected.empty())
+  if (DocumentParts* document = CurrentDocument(); document && run_onpick && !selected.empty())
     RunEvent(*options[selected.back()], WmlAttr::Onpick, *document);
 }
 
