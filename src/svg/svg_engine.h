@@ -84,7 +84,6 @@ class SvgEngine final : public SvgSupport, public DocumentSvg {
   std::optional<WideString> GetAnimatedPresentationText(const HtmlAttrEntry& attribute) override;
   /// Whether style reads presentation attributes as animation shows them (the default) or as the document gives
   /// them; a script's read of a trait's base value turns it off for the time of the read.
-  bool use_animated_values() const { return use_animated_values_; }
   void SetUseAnimatedValues(bool use) { use_animated_values_ = use; }
   WideView GetClassName(const HtmlElement& element) override;
   Url GetHrefUrl(const HtmlElement& element) override;

@@ -106,11 +106,17 @@ TEST_F(SvgFontFileTest, TheBuiltInSetHasSixFacesMadeFromTheSystemFonts) {
     EXPECT_GT(normal->Advance(u'W'), normal->Advance(u'.') * (face == SvgFontSet::Face::Monospace ? 0.99 : 1.5));
     EXPECT_GT(normal->GetGlyph(u'g').outline->list().Count(), 4u);
   }
-  FontAttributes request;
-  request.weight = 6;
-  EXPECT_EQ(fonts.Choose(request)->second_name(), u"Bold");
-  request.weight = 5;
-  EXPECT_EQ(fonts.Choose(request)->second_name(), u"Regular");
+  const auto is_bold = [&](int weight) {
+    FontAttributes request;
+    request.weight = weight;
+    const SvgFontFile* chosen = fonts.Choose(request);
+    EXPECT_NE(chosen, nullptr);
+    return chosen && (chosen == fonts.Choose(SvgFontSet::Face::Monospace, true) ||
+                      chosen == fonts.Choose(SvgFontSet::Face::Serif, true) ||
+                      chosen == fonts.Choose(SvgFontSet::Face::SansSerif, true));
+  };
+  EXPECT_TRUE(is_bold(6));
+  EXPECT_FALSE(is_bold(5));
 }
 
 }  // namespace

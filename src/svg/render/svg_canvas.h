@@ -69,7 +69,6 @@ class SvgCanvas : public SvgPaintState {
   Rect ReachableArea() const;
   /// The part of the target that drawing can reach: the target cut to the clip rectangle.
   Rect VisibleArea() const { return clip_ ? clip_->Intersection(target_rect_) : target_rect_; }
-  int offscreen_depth() const { return static_cast<int>(offscreen_.size()); }
   /// Replaces the pixels of `area` (the whole target when null) with the colour and empties the dirty rectangle.
   void FillRect(Pixel colour, const Rect* area);
 

@@ -81,7 +81,6 @@ class SvgDocumentFont final : public SvgGlyphFont {
   ~SvgDocumentFont() override;
 
   float scale_reference() const { return scale_reference_; }
-  float units_per_em() const { return units_per_em_; }
   /// Stores the value and puts the default metrics back, overwriting any set before. Values of 0 or less are refused.
   void SetUnitsPerEm(float value);
   /// The value in font units, scaled.
@@ -102,8 +101,6 @@ class SvgDocumentFont final : public SvgGlyphFont {
   /// The scaled amount of the first pair that applies between the two glyphs.
   std::optional<float> FindKern(bool horizontal, const SvgGlyphEntry& first, const SvgGlyphEntry& second) const;
   bool HasKerning() const { return !horizontal_kerning_.empty() || !vertical_kerning_.empty(); }
-  /// Some glyph stands for more than one character.
-  bool HasLigatures() const { return has_ligatures_; }
   size_t glyph_count() const { return glyphs_.size(); }
 
   int Ascent() const { return static_cast<int>(metric(SvgFontMetric::Ascent)); }

@@ -62,9 +62,6 @@ class SvgFontFile final : public SvgGlyphFont {
   float descent() const { return descent_; }
   uint32_t line_height() const { return line_height_; }
   const WideString& first_name() const { return first_name_; }
-  const WideString& second_name() const { return second_name_; }
-  /// A square with a square hole, for characters that the font lacks.
-  const SvgGlyph& missing_glyph() const { return missing_glyph_; }
   size_t glyph_count() const { return index_.size(); }
 
   /// The glyph of the code, or the missing glyph.

@@ -67,7 +67,6 @@ class SvgAttribute final : public AttrObject {
 
   void SetSourceText(WideView text);
   void ClearSourceText() { source_text_.reset(); }
-  bool HasSourceText() const { return source_text_.has_value(); }
 
  private:
   struct Layers {

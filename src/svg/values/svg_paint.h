@@ -79,7 +79,6 @@ class SvgPaint {
   void AddRef() const;
   void Release() const;
   void MakeStatic() { static_ = true; }
-  bool IsStatic() const { return static_; }
   int RefCount() const { return references_; }
 
   /// Type, colour, ICC word and reference text; the count stays.

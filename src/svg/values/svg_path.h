@@ -124,7 +124,6 @@ class SvgPathValue final : public SvgValue {
 
   /// Keeps the attribute text in its compact form; empty stores nothing.
   void SetSourceText(WideView text);
-  bool HasSourceText() const { return !source_.empty(); }
 
   SvgPathSegmentList& list() { return list_; }
   const SvgPathSegmentList& list() const { return list_; }

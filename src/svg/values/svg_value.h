@@ -93,7 +93,6 @@ class SvgValue {
   /// Takes over another value's flags, keeping this one's own AnimationTarget mark.
   void CopyFlagsFrom(const SvgValue& other);
 
-  bool IsStatic() const { return static_; }
   void MakeStatic() { static_ = true; }
   void AddRef() const;
   void Release() const;

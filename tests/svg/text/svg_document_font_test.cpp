@@ -40,7 +40,8 @@ TEST(SvgDocumentFontTest, GlyphsMatchInTheOrderTheyWereAdded) {
   SvgDocumentFont ligature_first(1000);
   ASSERT_EQ(ligature_first.AddGlyph(u"fi", u"", nullptr, 300, {}, SvgArabicForm::None), STATUS_OK);
   ASSERT_EQ(ligature_first.AddGlyph(u"f", u"", nullptr, 100, {}, SvgArabicForm::None), STATUS_OK);
-  EXPECT_TRUE(ligature_first.HasLigatures());
+  // A glyph of two characters means text is no longer laid out character by character.
+  EXPECT_TRUE(ligature_first.NeedsWholeText(u"fi"));
   index = 0;
   EXPECT_EQ(AdvanceAt(ligature_first, u"fi", index), 300);
   EXPECT_EQ(index, 2u);

@@ -120,7 +120,7 @@ TEST_F(SvgTextLayoutTest, TheRegistryChoosesTheFaceByStyleWeightAndSize) {
     float width = 0;
     Ref<SvgPathValue> outline;
     IgnoreStatus(font->NextGlyph(u"x", index, true, width, outline));
-    return static_cast<int>(std::lround(width * font->units_per_em()));
+    return static_cast<int>(std::lround(width * 1000));  // the faces keep the default units per em
   };
   EXPECT_EQ(advance(4, false), 400);
   EXPECT_EQ(advance(5, false), 400);  // 500 lies nearer 400 than the bold 600
