@@ -187,6 +187,9 @@ class HtmlElement {
   static void operator delete(void* node) { ::operator delete(node); }
   /// Makes the document forget the subtree, visiting only the nodes that it registered or gave something.
   void ForgetSubtree(const DocumentContext& context, bool keep_resources = false);
+  /// The same for a subtree that leaves a place outside the document, where nothing of it was registered: only the
+  /// nodes that hold what the document gave them are visited.
+  void ForgetDocumentState(const DocumentContext& context);
   /// Whether a script object refers to a node of the subtree, which then may not be freed.
   bool IsHeldByScript() const;
   /// Unlinks and deletes the subtree.

@@ -102,8 +102,9 @@ void InsertParsedSubtree(HtmlElement& parent, const DocumentContext& context, Ht
 void RemoveChildForDom(HtmlElement& element, const DocumentContext& context) {
   HtmlElement* old_parent = context.Contains(element) ? element.ParentActual() : nullptr;
   element.OptionRemoved(context);
+  if (!old_parent) return element.ForgetDocumentState(context);
   element.ForgetSubtree(context);
-  if (old_parent) RemovedHook(context, element, *old_parent);
+  RemovedHook(context, element, *old_parent);
 }
 
 DomMoveScope::DomMoveScope(const DocumentContext& context, HtmlElement& top, const HtmlElement& destination)

@@ -282,7 +282,8 @@ void HtmlElement::InsertAfterAndNotify(const DocumentContext& context, HtmlEleme
 
 void HtmlElement::UnlinkAndNotify(const DocumentContext& context) {
   HandOnAuxLinks(*this);
-  if (context.Contains(*this)) {
+  const bool in_document = context.Contains(*this);
+  if (in_document) {
     if (IsAncestorOf(context.profile->parse_position())) context.profile->set_parse_position(ParentStyled());
     if (DocumentRendering* document = context.rendering) document->GetSelection().OnElementUnlinked(*this);
     // Boxes find each other through the tree, so they go while it is whole.
@@ -295,8 +296,9 @@ void HtmlElement::UnlinkAndNotify(const DocumentContext& context) {
   }
   const bool moving = context.logical_document && context.logical_document->IsMovingWithin(*this);
   Unlink();
-  // Addresses resolve against the document's base, unless xml:base gives each place its own.
-  if (!moving || context.logical_document->IsXml()) ClearUrlCaches(*this);
+  // Addresses resolve against the document's base, in its tree or outside it, unless xml:base gives each place its
+  // own. What leaves the tree resolves them again.
+  if ((in_document && !moving) || !context.logical_document || context.logical_document->IsXml()) ClearUrlCaches(*this);
 }
 
 void HtmlElement::OptionRemoved(const DocumentContext& context) {
@@ -344,6 +346,13 @@ void HtmlElement::ForgetSubtree(const DocumentContext& context, bool keep_resour
   for (HtmlElement& node : MarkedSubtree(*this, kForgottenMarks)) {
     RemoveFromDocument(context, node, keep_resources);
     if (!keep_resources) node.ClearFlag(ElementFlag::DocumentStateBelow);
+  }
+}
+
+void HtmlElement::ForgetDocumentState(const DocumentContext& context) {
+  for (HtmlElement& node : MarkedSubtree(*this, ElementFlag::DocumentStateBelow)) {
+    RemoveFromDocument(context, node, false);
+    node.ClearFlag(ElementFlag::DocumentStateBelow);
   }
 }
 

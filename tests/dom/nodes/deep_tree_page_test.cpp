@@ -187,7 +187,8 @@ TEST_F(DeepTreePageTest, ADeepTreeIsReadTakenApartAndWrappedInLinearTime) {
 // a node above them is wrapped in a new parent at each step, for the order of the tree stays as it was: a move costs
 // the same however deep they lie. Each kind is wrapped as deep as a fifth of the tree that is built first, with boxes
 // made before, and must take no more than a small multiple of that building; quadratic work takes many times the
-// bound. After the wrapping, each still does what it did.
+// bound. After the wrapping, each still does what it did. Outside the page, where the document registers none of them,
+// wrapping costs as little.
 TEST_F(DeepTreePageTest, WrappingWhatTheDocumentReactsToKeepsItAndTakesLinearTime) {
 #ifdef TORVI_SANITIZE
   constexpr int kLevels = 20'000;
@@ -252,7 +253,12 @@ TEST_F(DeepTreePageTest, WrappingWhatTheDocumentReactsToKeepsItAndTakesLinearTim
       "    d = document.createElement('div'); box.parentNode.insertBefore(d, box); d.appendChild(box); box = d;"
       "  }"
       "  var took = new Date() - then, kept = !kinds[k][3] || kinds[k][3]();"
-      "  document.body.removeChild(box); report.push(kinds[k][0] + ':' + kept + ':' + took);"
+      // Then outside the page, where it holds nothing of the document.
+      "  var holder = document.createElement('div'); holder.appendChild(box); then = new Date();"
+      "  for (i = 0; i < levels / 5; i++) {"
+      "    d = document.createElement('div'); holder.insertBefore(d, box); d.appendChild(box); box = d;"
+      "  }"
+      "  report.push([kinds[k][0], kept, took, new Date() - then].join(':'));"
       "}"
       "document.title = build + ';' + report.join(';');</script>");
   std::istringstream title(report);
@@ -261,12 +267,16 @@ TEST_F(DeepTreePageTest, WrappingWhatTheDocumentReactsToKeepsItAndTakesLinearTim
   const int build = std::stoi(part);
   int kinds = 0;
   for (; std::getline(title, part, ';'); ++kinds) {
-    const size_t colon = part.find(':');
-    ASSERT_NE(colon, std::string::npos) << report;
-    const std::string kind = part.substr(0, colon);
-    EXPECT_EQ(part.substr(colon + 1, 5), "true:") << kind << " was not kept";
-    const int took = std::stoi(part.substr(part.rfind(':') + 1));
-    EXPECT_LT(took, 4 * build + 500) << kind << " took " << took << " ms, the building " << build << " ms";
+    std::istringstream fields(part);
+    std::string kind, kept, took;
+    std::getline(fields, kind, ':');
+    std::getline(fields, kept, ':');
+    EXPECT_EQ(kept, "true") << kind << " was not kept";
+    for (const char* where : {"in the page", "outside it"}) {
+      ASSERT_TRUE(std::getline(fields, took, ':')) << report;
+      EXPECT_LT(std::stoi(took), 4 * build + 500)
+          << kind << " " << where << " took " << took << " ms, the building " << build << " ms";
+    }
   }
   EXPECT_EQ(kinds, 15) << report;
   CloseTab();
