@@ -4,6 +4,7 @@
 
 namespace torvi {
 
+class DocumentParts;
 class FramesDocument;
 class HtmlElement;
 class Url;
@@ -24,10 +25,10 @@ class DocumentFrameTree {
   /// A frame parsed ahead of a pending script loads once that script has run.
   virtual void LoadNewFramesOf(const HtmlElement& element) const = 0;
   /// The current documents of the frames, in tree order, without entering them.
-  virtual std::vector<FramesDocument*> GetDocuments() const = 0;
+  virtual std::vector<DocumentParts*> GetDocumentParts() const = 0;
   /// The current documents of the frameset's frames, in the order of the frameset, without entering them; empty for a
   /// document that is no frameset.
-  virtual std::vector<FramesDocument*> GetFramesetDocuments() const = 0;
+  virtual std::vector<DocumentParts*> GetFramesetDocumentParts() const = 0;
   /// The inline frames that were kept aside with the page's saved state have served, or have gone with it.
   virtual void DropSavedInlineFrames() = 0;
 

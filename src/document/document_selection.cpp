@@ -75,7 +75,7 @@ std::optional<Rect> DocumentSelection::GetSelectionBounds() const {
 
 void DocumentSelection::ClearSelection(SelectionClearing clearing) {
   if (PageInteraction* page = document_.GetInteraction()) page->ClearSelection(clearing);
-  for (FramesDocument* frame : document_.GetFrameTree().GetDocuments())
+  for (DocumentParts* frame : document_.GetFrameTree().GetDocumentParts())
     DocumentContext(frame).rendering->GetSelection().ClearSelection(clearing);
 }
 
@@ -89,7 +89,7 @@ bool DocumentSelection::SelectAllInWindow(bool select) {
   std::vector<DocumentRendering*> documents{document_.GetTopFrameDocument()};
   for (size_t i = 0; i < documents.size(); ++i) {
     if (PageInteraction* page = documents[i]->GetInteraction()) changed |= page->SelectAllOrElement(select);
-    for (FramesDocument* frame : documents[i]->GetFrameTree().GetDocuments())
+    for (DocumentParts* frame : documents[i]->GetFrameTree().GetDocumentParts())
       documents.push_back(DocumentContext(frame).rendering);
   }
   return changed;
@@ -99,7 +99,7 @@ bool DocumentSelection::FindNextMatch(TextSearchRecord& search) {
   // Every document is asked, so that each marks its own matches; the record says which has the current one.
   PageInteraction* page = document_.GetInteraction();
   bool found = page && page->FindNextMatch(search);
-  for (FramesDocument* frame : document_.GetFrameTree().GetDocuments())
+  for (DocumentParts* frame : document_.GetFrameTree().GetDocumentParts())
     found |= DocumentContext(frame).rendering->GetSelection().FindNextMatch(search);
   return found;
 }

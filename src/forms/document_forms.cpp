@@ -26,7 +26,7 @@ DocumentForms::~DocumentForms() = default;
 
 void DocumentForms::SaveFormState() {
   SaveOwnFormState(false);
-  for (FramesDocument* frame : DocumentContext(&document_).rendering->GetFrameTree().GetDocuments())
+  for (DocumentParts* frame : DocumentContext(&document_).rendering->GetFrameTree().GetDocumentParts())
     DocumentContext(frame).forms->SaveFormState();
 }
 
@@ -91,8 +91,8 @@ bool DocumentForms::IsChangeThread(const EsThread* thread) const {
   if (change_step_ && DocumentContext(&document_).scripts->IsOrInterrupts(*thread, *change_step_->thread()))
     return true;
   return std::ranges::any_of(
-      DocumentContext(&document_).rendering->GetFrameTree().GetDocuments(),
-      [thread](FramesDocument* frame) { return DocumentContext(frame).forms->IsChangeThread(thread); });
+      DocumentContext(&document_).rendering->GetFrameTree().GetDocumentParts(),
+      [thread](DocumentParts* frame) { return DocumentContext(frame).forms->IsChangeThread(thread); });
 }
 
 void DocumentForms::ResetFormByNumber(int number) {

@@ -60,7 +60,7 @@ bool LayoutWorkplace::NeedsReflow() const {
 
 bool LayoutWorkplace::HasDirtyFrames() const {
   if (!rendering_) return false;
-  return std::ranges::any_of(rendering_->GetFrameTree().GetDocuments(), [](FramesDocument* document) {
+  return std::ranges::any_of(rendering_->GetFrameTree().GetDocumentParts(), [](DocumentParts* document) {
     const DocumentRendering& inner = *DocumentContext(document).rendering;
     const DocumentFrame* frame = inner.GetFrameElement();
     const LayoutWorkplace* workplace = inner.GetLayoutWorkplace();
@@ -224,7 +224,7 @@ void LayoutWorkplace::AbandonLayout() {
 }
 
 Status LayoutWorkplace::ReflowInlineFrames() {
-  for (FramesDocument* document : rendering_->GetFrameTree().GetDocuments()) {
+  for (DocumentParts* document : rendering_->GetFrameTree().GetDocumentParts()) {
     DocumentRendering& inner = *DocumentContext(document).rendering;
     const DocumentFrame* frame = inner.GetFrameElement();
     const LayoutWorkplace* workplace = inner.GetLayoutWorkplace();
@@ -266,7 +266,7 @@ void LayoutWorkplace::OnBoxRemoved(const LayoutBox& box) {
 void LayoutWorkplace::SetReflowingTree(bool reflowing) {
   reflowing_ = reflowing;
   if (!rendering_) return;
-  for (FramesDocument* document : rendering_->GetFrameTree().GetDocuments()) {
+  for (DocumentParts* document : rendering_->GetFrameTree().GetDocumentParts()) {
     if (LayoutWorkplace* workplace = DocumentContext(document).workplace()) workplace->SetReflowingTree(reflowing);
   }
 }

@@ -111,6 +111,16 @@ std::vector<FramesDocument*> FrameTree::GetFramesetDocuments() const {
   return documents;
 }
 
+std::vector<DocumentParts*> FrameTree::GetDocumentParts() const {
+  const std::vector<FramesDocument*> documents = GetDocuments();
+  return {documents.begin(), documents.end()};
+}
+
+std::vector<DocumentParts*> FrameTree::GetFramesetDocumentParts() const {
+  const std::vector<FramesDocument*> documents = GetFramesetDocuments();
+  return {documents.begin(), documents.end()};
+}
+
 std::vector<FrameElement*> FrameTree::GetVisibleFrames() const {
   std::vector<FrameElement*> frames;
   if (frameset_root_) frameset_root_->CollectFrames(frames, false);

@@ -50,8 +50,13 @@ class FrameTree final : public DocumentFrameTree {
   void UpdateFrameOf(const HtmlElement& element) const override;
   bool LoadInFrameOf(const HtmlElement& element, const Url& url, const Url& referrer) const override;
   void LoadNewFramesOf(const HtmlElement& element) const override;
-  std::vector<FramesDocument*> GetDocuments() const override;
-  std::vector<FramesDocument*> GetFramesetDocuments() const override;
+  /// The current documents of the frames, in tree order, without entering them.
+  std::vector<FramesDocument*> GetDocuments() const;
+  /// The current documents of the frameset's frames, in the order of the frameset; empty for a document that is no
+  /// frameset.
+  std::vector<FramesDocument*> GetFramesetDocuments() const;
+  std::vector<DocumentParts*> GetDocumentParts() const override;
+  std::vector<DocumentParts*> GetFramesetDocumentParts() const override;
   /// The frames that the user sees, in focus order, looking through framesets inside frames.
   std::vector<FrameElement*> GetVisibleFrames() const;
   /// Counted from 1; null outside the visible frames.

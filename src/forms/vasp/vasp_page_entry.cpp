@@ -4,6 +4,7 @@
 #include "document/document_context.h"
 #include "document/document_events.h"
 #include "document/document_frame_tree.h"
+#include "document/document_parts.h"
 #include "document/document_rendering.h"
 #include "document/document_tab.h"
 #include "document/html_element.h"
@@ -383,8 +384,8 @@ FramesDocument* FindFormsDocument(FramesDocument& document, const Wanted& wanted
   const DocumentFrameTree& frames = RenderingOf(document).GetFrameTree();
   if (!frames.IsFrameset()) return wanted(document) ? &document : nullptr;
   if (depth >= kMaxFrameDepth) return nullptr;
-  for (FramesDocument* inner : frames.GetFramesetDocuments()) {
-    if (FramesDocument* found = FindFormsDocument(*inner, wanted, depth + 1)) return found;
+  for (DocumentParts* inner : frames.GetFramesetDocumentParts()) {
+    if (FramesDocument* found = FindFormsDocument(inner->GetFramesDocument(), wanted, depth + 1)) return found;
   }
   return nullptr;
 }
