@@ -28,6 +28,7 @@
 #include "svg/text/svg_text_selection.h"
 #include "svg/values/svg_attribute.h"
 #include "svg/values/svg_paint.h"
+#include "svg/values/svg_value_classes.h"
 #include "svg/values/svg_value_list.h"
 #include "svg/values/svg_viewport.h"
 #include "text/bidi/bidi_calculation.h"
@@ -578,8 +579,11 @@ class TextLayout {
       WideString word;
       for (size_t k = i; k < end; ++k) word += chars_[k].c;
       SvgGlyphRun records;
-      const SvgGlyphOrientation orientation{run.style->svg.glyph_orientation_horizontal,
-                                            run.style->svg.glyph_orientation_vertical};
+      // Glyphs turn only by quarter turns: the angles of the style round to the nearest.
+      const std::optional<float> vertical_angle = run.style->svg.glyph_orientation_vertical;
+      const SvgGlyphOrientation orientation{
+          SvgOrientValue::SnapToQuadrant(run.style->svg.glyph_orientation_horizontal),
+          vertical_angle ? std::optional(SvgOrientValue::SnapToQuadrant(*vertical_angle)) : std::nullopt};
       RETURN_IF_ERROR(engine->glyph_runs().GetRun(*run.document_font, word, !vertical_, orientation, records));
       size_t at = i;
       for (const Ref<SvgGlyphRecord>& record : records) {

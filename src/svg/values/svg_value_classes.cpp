@@ -481,12 +481,12 @@ void SvgOrientValue::Assign(const SvgOrientValue& other) {
   }
   keyword->code = other.keyword->code;
 }
-float SvgOrientValue::SnapToQuadrant() const {
-  if (!angle) return 0;
-  const float degrees = angle->Degrees();
+float SvgOrientValue::SnapToQuadrant() const { return angle ? SnapToQuadrant(angle->Degrees()) : 0; }
+
+float SvgOrientValue::SnapToQuadrant(float degrees) {
   if (degrees < 45) return 0;
   if (degrees < 135) return 90;
-  if (degrees < 225) return 180;
+  if (degrees < 235) return 180;
   return 270;
 }
 

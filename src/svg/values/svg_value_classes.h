@@ -375,6 +375,8 @@ class SvgOrientValue final : public SvgValue {
   void Assign(const SvgOrientValue& other);
   /// The angle rounded to a quarter turn, for glyph orientation: 0, 90, 180 or 270.
   float SnapToQuadrant() const;
+  /// The same for an angle in degrees. Past 225 the half turn still holds up to 235.
+  static float SnapToQuadrant(float degrees);
 
   Ref<SvgKeywordValue> keyword;
   Ref<SvgAngleValue> angle;

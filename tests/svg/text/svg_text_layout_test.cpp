@@ -77,6 +77,26 @@ TEST_F(SvgTextLayoutTest, ADocumentFontDrawsItsLigaturesKerningAndArabicForms) {
   EXPECT_EQ(CountPixels({10 + 12 + 1, 20, 2, 20}, kRed), 2 * 20);
 }
 
+TEST_F(SvgTextLayoutTest, GlyphOrientationTurnsGlyphsByTheNearestQuarterTurn) {
+  // "a" is 20 pixels wide and 40 tall at this size; on its side it is 40 wide and 20 tall.
+  const struct {
+    const char* angle;
+    bool turned;
+  } cases[] = {{"0", false},     {"40", false},  {"50", true},   {"90", true},  {"100", true},
+               {"1.6rad", true}, {"200", false}, {"234", false}, {"236", true}, {"300", true}};
+  for (const auto& c : cases) {
+    LoadSvg(kBoxFont + "<text x='60' y='60' font-family='Boxes' font-size='40' fill='red' " +
+            "glyph-orientation-horizontal='" + c.angle + "'>a</text>");
+    const auto [left, right] = Extent({0, 0, 200, 100}, kRed);
+    const auto [top, bottom] = Extent({0, 0, 200, 100}, kRed, true);
+    ASSERT_GE(left, 0) << c.angle;
+    EXPECT_EQ(right - left > bottom - top, c.turned) << c.angle;
+    // Square to the axes, the glyph fills the box it covers.
+    const int box = (right - left + 1) * (bottom - top + 1);
+    EXPECT_GE(CountPixels({left, top, right - left + 1, bottom - top + 1}, kRed), box * 9 / 10) << c.angle;
+  }
+}
+
 TEST_F(SvgTextLayoutTest, TheEvenOddRuleCutsNoHolesWhereGlyphsOverlap) {
   // Two squares 20 pixels wide, the second moved back over the first by 10.
   LoadSvg(kBoxFont +

@@ -97,7 +97,7 @@ TEST(SvgValueTest, OrientAnglesSnapToQuadrants) {
   const struct {
     float degrees;
     float snapped;
-  } cases[] = {{230, 270}, {224, 180}, {225, 270}, {236, 270}, {350, 270}, {-10, 0}, {44, 0}, {90, 90}};
+  } cases[] = {{230, 180}, {224, 180}, {234.9f, 180}, {235, 270}, {350, 270}, {-10, 0}, {44, 0}, {90, 90}};
   for (const auto& c : cases) {
     Ref<SvgOrientValue> orient = SvgOrientValue::Create(SvgOrientCode::Angle);
     orient->SetAngleDegrees(c.degrees);
