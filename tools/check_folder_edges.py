@@ -68,7 +68,8 @@ HOST_HEADER = re.compile(
 # document/scripts/script_element_list.h, which the DOM implements and the document's script host makes; the forms
 # restore values and go on with a submit as script steps (document/scripts/script_step.h) that the host queues. The
 # tree and the profile tell layout of their changes through document/tree_layout.h, which the layout workplace
-# implements. The few files of document/ and forms/ that still reach browsing/ or dom/ are listed in EXCEPTIONS by
+# implements, and the profile puts its style sheets in force through document/author_style_sheets.h, which style's
+# sheets implement and make. The few files of document/ and forms/ that still reach browsing/ or dom/ are listed in EXCEPTIONS by
 # what they need.
 
 # (folders or files that include, headers they may include, reason), as shell-style patterns relative to src/. Each is a
@@ -86,16 +87,6 @@ EXCEPTIONS = [
 # the higher one). Most hold the document folders together in one cycle; each is mended by moving a helper down to the
 # lowest folder that needs it, or by an interface that the lower folder declares and the higher one implements.
 REVERSED = [
-    ("document", "style",
-     "the tree keeps its style sheets, its style attributes and media queries in style's types",
-     [
-         "document/document_profile.cpp: style/document_style_sheets.h",
-         "document/profile/style_links.cpp: style/document_style_sheets.h",
-         "document/profile/style_links.cpp: style/style_sheet.h",
-         "document/tree/attribute_hooks.cpp: style/document_style_sheets.h",
-         "document/tree/element_properties.cpp: style/document_style_sheets.h",
-         "document/tree/tree_hooks.cpp: style/document_style_sheets.h",
-     ]),
     ("document", "forms",
      "the tree makes and keeps its elements' form values and form objects",
      [

@@ -1,5 +1,6 @@
 #include "document/document_profile.h"
 
+#include "document/author_style_sheets.h"
 #include "document/document_context.h"
 #include "document/document_load_state.h"
 #include "document/document_rendering.h"
@@ -12,14 +13,13 @@
 #include "document/wml/wml_context.h"
 #include "foundation/core/status_condition.h"
 #include "prefs/collections/display_prefs.h"
-#include "style/document_style_sheets.h"
 #include "xml/xml_document_info.h"
 
 namespace torvi {
 
 DocumentProfile::DocumentProfile(LogicalDocument& document)
     : document_(document),
-      style_sheets_(std::make_unique<DocumentStyleSheets>()),
+      style_sheets_(CreateAuthorStyleSheets()),
       scripts_(std::make_unique<DocumentScripts>(*this)),
       access_keys_(rendering()) {}
 

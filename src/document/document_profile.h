@@ -18,12 +18,12 @@ namespace torvi {
 class DocumentParts;
 class DocumentRendering;
 class DocumentScripts;
-class DocumentStyleSheets;
+class AuthorStyleSheet;
+class AuthorStyleSheets;
 class FramesDocument;
 class HtmlElement;
 class LayoutWorkplace;
 class LogicalDocument;
-class StyleSheet;
 class TreeLayout;
 class WmlContext;
 struct XmlDocumentInfo;
@@ -150,7 +150,8 @@ class DocumentProfile {
 
   // Style sheets and links.
 
-  DocumentStyleSheets& style_sheets() const { return *style_sheets_; }
+  /// Style reads them as its DocumentStyleSheets.
+  AuthorStyleSheets& style_sheets() const { return *style_sheets_; }
   std::span<const LinkRelation> link_records() const { return link_records_; }
   DocumentViewMode view_mode() const { return view_mode_; }
   void SetViewMode(DocumentViewMode mode);
@@ -175,7 +176,7 @@ class DocumentProfile {
   void RemoveStyleSheet(HtmlElement& element);
   void RemoveLinksOfElement(const HtmlElement& element);
   /// Restyles the elements that `sheet` matches, or all of them.
-  void RequestRootReflow(const StyleSheet* sheet = nullptr);
+  void RequestRootReflow(const AuthorStyleSheet* sheet = nullptr);
 
   HtmlElement* hover_element() const { return hover_element_; }
   void SetHoverElement(HtmlElement* element);
@@ -210,7 +211,7 @@ class DocumentProfile {
   bool WantsHandheldStyle() const;
   bool AdmitStyleSheet(MediaTypeBits media);
   void LoadStyleSheet(HtmlElement& link);
-  void AddStyleSheet(StyleSheet& sheet);
+  void AddStyleSheet(AuthorStyleSheet& sheet);
   bool IsOutrankedByTitle(const HtmlElement& owner) const;
 
   LogicalDocument& document_;
@@ -238,7 +239,7 @@ class DocumentProfile {
   HtmlDoctype doctype_;
   std::unique_ptr<XmlDocumentInfo> xml_document_info_;
   std::vector<LinkRelation> link_records_;
-  std::unique_ptr<DocumentStyleSheets> style_sheets_;
+  std::unique_ptr<AuthorStyleSheets> style_sheets_;
   std::unique_ptr<DocumentScripts> scripts_;
   AccessKeys access_keys_;
 };

@@ -4,34 +4,32 @@
 #include <span>
 #include <vector>
 
+#include "document/author_style_sheets.h"
 #include "foundation/containers/ref.h"
 
 namespace torvi {
 
+class DocumentProfile;
 class HtmlElement;
 class StyleResolver;
 class StyleSheet;
 
 /// The author style sheets of one document, in cascade order, with what the cascade keeps for that document.
-class DocumentStyleSheets {
+class DocumentStyleSheets final : public AuthorStyleSheets {
  public:
   DocumentStyleSheets();
-  ~DocumentStyleSheets();
+  ~DocumentStyleSheets() override;
 
-  /// Inserts in document order of the owners, imported sheets before the sheet that imports them.
-  /// A sheet that the same element owned before is dropped.
-  void AddSheet(Ref<StyleSheet> sheet);
-  /// Removes the element's sheet and those it imports; true when there was one.
-  bool RemoveForElement(const HtmlElement* element);
-  StyleSheet* FindForElement(const HtmlElement* element) const;
+  /// The sheets that the profile keeps.
+  static DocumentStyleSheets& Of(const DocumentProfile& profile);
+
+  void AddSheet(AuthorStyleSheet& sheet) override;
+  bool RemoveForElement(const HtmlElement* element) override;
+  StyleSheet* FindForElement(const HtmlElement* element) const override;
   std::span<const Ref<StyleSheet>> sheets() const { return sheets_; }
 
-  /// Call it when the media or rel attribute of an owner changed.
-  void MarkChanged();
-
-  /// How many following siblings a change of an element can restyle: the longest chain of "+" in any selector in use,
-  /// or the largest int when one has "~" or counts siblings.
-  int MaxEnabledOrder() const;
+  void MarkChanged() override;
+  int MaxEnabledOrder() const override;
 
   StyleResolver& resolver() { return *resolver_; }
 

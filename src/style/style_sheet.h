@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/author_style_sheets.h"
 #include "foundation/containers/ref.h"
 #include "style/css_declaration.h"
 #include "style/media_query_list.h"
@@ -31,7 +32,7 @@ struct CssParseOptions {
 };
 
 /// One parsed style sheet. Its owner element and the document's collection both refer to it.
-class StyleSheet : public RefCounted<StyleSheet> {
+class StyleSheet final : public AuthorStyleSheet {
  public:
   enum class Kind : uint8_t { Persistent, Preferred, Alternate };
 
@@ -45,25 +46,21 @@ class StyleSheet : public RefCounted<StyleSheet> {
   StyleSheet(HtmlElement* owner, StyleOrigin origin, CssParseOptions options);
   ~StyleSheet();
 
-  /// For each @import, appends a LINK of kind StyleImport to the owner and hands it to the profile to be loaded.
-  /// Call it once, after the sheet was added to the document. True when there were any.
-  bool LoadImports(DocumentProfile& profile);
-
-  /// Whether any rule matches the element, which then has to be restyled when the sheet comes or goes.
-  bool ApplyToElement(HtmlElement& element, DocumentProfile& profile) const;
+  bool LoadImports(DocumentProfile& profile) override;
+  bool ApplyToElement(HtmlElement& element, DocumentProfile& profile) const override;
 
   /// Whether the media of the owner, and of the sheets that import this one, all match.
   bool MatchesMedia(const MediaEnvironment& environment) const;
-  /// The media that the sheet's @media and @import rules name.
-  MediaTypeBits GetMediaTypes() const;
+  MediaTypeBits GetMediaTypes() const override;
 
-  HtmlElement* owner() const { return owner_; }
+  HtmlElement* owner() const override { return owner_; }
   /// The sheet has left its document, and may outlive its owner.
   void ForgetOwner() { owner_ = nullptr; }
   StyleOrigin origin() const { return origin_; }
   Kind kind() const { return kind_; }
+  bool IsPreferred() const override { return kind_ == Kind::Preferred; }
   bool IsEnabled() const { return enabled_; }
-  void SetEnabled(bool enabled);
+  void SetEnabled(bool enabled) override;
 
   const std::vector<std::unique_ptr<CssRule>>& rules() const { return rules_; }
   /// Call MarkChanged after changing the rules or anything in them.

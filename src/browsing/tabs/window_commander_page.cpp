@@ -28,7 +28,7 @@ DocumentProfile* ProfileOf(const Tab& window) {
 std::vector<StyleSheet*> TitledSheets(const Tab& window) {
   std::vector<StyleSheet*> sheets;
   if (const DocumentProfile* profile = ProfileOf(window)) {
-    for (const Ref<StyleSheet>& sheet : profile->style_sheets().sheets()) {
+    for (const Ref<StyleSheet>& sheet : DocumentStyleSheets::Of(*profile).sheets()) {
       if (sheet->kind() != StyleSheet::Kind::Persistent && sheet->owner()) sheets.push_back(sheet.get());
     }
   }

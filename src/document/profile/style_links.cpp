@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/attributes/style_attr_values.h"
+#include "document/author_style_sheets.h"
 #include "document/document_context.h"
 #include "document/document_load_progress.h"
 #include "document/document_load_state.h"
@@ -12,8 +13,6 @@
 #include "document/tree/tree_hooks.h"
 #include "foundation/strings/ascii.h"
 #include "prefs/collections/display_prefs.h"
-#include "style/document_style_sheets.h"
-#include "style/style_sheet.h"
 #include "url/url_data_descriptor.h"
 
 namespace torvi {
@@ -110,8 +109,8 @@ void DocumentProfile::ProcessStyleElement(HtmlElement& style) {
     style_blocked_ = true;
     return;
   }
-  const Ref<StyleSheet> sheet =
-      StyleSheet::ParseForElement(style, style.GetTextContent(), style.GetBaseUrl(&document_), this);
+  const Ref<AuthorStyleSheet> sheet =
+      ParseAuthorStyleSheet(style, style.GetTextContent(), style.GetBaseUrl(&document_), this);
   if (AdmitStyleSheet(sheet->GetMediaTypes() | GetMediaAttrTypes(style))) AddStyleSheet(*sheet);
 }
 
@@ -123,17 +122,17 @@ bool DocumentProfile::LoadImportedStyleSheet(HtmlElement& element) {
 }
 
 void DocumentProfile::MakeStyleSheet(HtmlElement& owner, WideView text, const Url& base) {
-  const Ref<StyleSheet> sheet = StyleSheet::ParseForElement(owner, text, base, this);
+  const Ref<AuthorStyleSheet> sheet = ParseAuthorStyleSheet(owner, text, base, this);
   AddStyleSheet(*sheet);
   AddStyleFlags(sheet->GetMediaTypes());
 }
 
-void DocumentProfile::AddStyleSheet(StyleSheet& sheet) {
+void DocumentProfile::AddStyleSheet(AuthorStyleSheet& sheet) {
   HtmlElement& owner = *sheet.owner();
   RemoveStyleSheet(owner);
   RemoveStyleImports(this, owner);
-  if (sheet.kind() == StyleSheet::Kind::Preferred && IsOutrankedByTitle(owner)) sheet.SetEnabled(false);
-  style_sheets_->AddSheet(&sheet);
+  if (sheet.IsPreferred() && IsOutrankedByTitle(owner)) sheet.SetEnabled(false);
+  style_sheets_->AddSheet(sheet);
   sheet.LoadImports(*this);
   RequestRootReflow(&sheet);
 }
@@ -154,7 +153,7 @@ void DocumentProfile::RemoveLinksOfElement(const HtmlElement& element) {
   std::erase_if(link_records_, [&element](const LinkRelation& link) { return &link.element() == &element; });
 }
 
-void DocumentProfile::RequestRootReflow(const StyleSheet* sheet) {
+void DocumentProfile::RequestRootReflow(const AuthorStyleSheet* sheet) {
   DocumentRendering* document = rendering();
   HtmlElement* root = GetRootElement();
   if (!document || !root) return;

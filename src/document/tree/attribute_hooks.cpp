@@ -1,6 +1,7 @@
 #include "document/tree/attribute_hooks.h"
 
 #include "document/attributes/attr_conversion.h"
+#include "document/author_style_sheets.h"
 #include "document/document_frame_tree.h"
 #include "document/document_load_state.h"
 #include "document/document_rendering.h"
@@ -18,7 +19,6 @@
 #include "forms/form_object.h"
 #include "forms/values/form_value_radio_check.h"
 #include "foundation/core/status_condition.h"
-#include "style/document_style_sheets.h"
 
 namespace torvi {
 namespace {

@@ -5,6 +5,7 @@
 #include "document/attributes/attr_conversion.h"
 #include "document/attributes/attr_objects.h"
 #include "document/attributes/css_keyword.h"
+#include "document/author_style_sheets.h"
 #include "document/document_events.h"
 #include "document/document_rendering.h"
 #include "document/element_script_environment.h"
@@ -14,7 +15,6 @@
 #include "document/tree/element_range.h"
 #include "foundation/numbers/integer_text.h"
 #include "foundation/strings/ascii.h"
-#include "style/document_style_sheets.h"
 
 namespace torvi {
 namespace {

@@ -1,5 +1,6 @@
 #include "document/tree/tree_hooks.h"
 
+#include "document/author_style_sheets.h"
 #include "document/document_load_state.h"
 #include "document/document_rendering.h"
 #include "document/document_selection.h"
@@ -17,7 +18,6 @@
 #include "forms/form_object.h"
 #include "forms/form_value.h"
 #include "forms/values/form_value_list.h"
-#include "style/document_style_sheets.h"
 
 namespace torvi {
 namespace {

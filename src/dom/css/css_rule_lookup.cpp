@@ -26,7 +26,7 @@ Status DomEnvironmentImpl::GetCssRuleObject(CssRule& rule, DomObject*& object) {
   FramesDocument* frames = GetFramesDocument();
   LogicalDocument* document = frames ? frames->GetLogicalDocument() : nullptr;
   if (!document) return STATUS_NOT_FOUND;
-  for (const Ref<StyleSheet>& sheet : document->profile().style_sheets().sheets())
+  for (const Ref<StyleSheet>& sheet : DocumentStyleSheets::Of(document->profile()).sheets())
     if (HoldsRule(sheet->rules(), rule)) return DomCSSRule::GetOrMake(CssRuleHandle::For(rule, *sheet), *this, object);
   return STATUS_NOT_FOUND;
 }

@@ -59,7 +59,7 @@ bool IsImagesOnly(const CssValue& content) {
 }  // namespace
 
 StyleResolver& StyleResolver::Of(DocumentProfile& profile) {
-  StyleResolver& resolver = profile.style_sheets().resolver();
+  StyleResolver& resolver = DocumentStyleSheets::Of(profile).resolver();
   if (!resolver.is_current_ || resolver.sheet_revision_ != StyleSheet::LatestRevision()) resolver.Refresh(profile);
   return resolver;
 }
@@ -79,7 +79,7 @@ void StyleResolver::UseMediaType(MediaType type, DocumentProfile& profile) {
 void StyleResolver::UpdateIndex(DocumentProfile& profile, bool media_changed) {
   const bool was_current = std::exchange(is_current_, false) && sheet_revision_ == StyleSheet::LatestRevision();
   std::vector<Ref<StyleSheet>> sheets = StyleManager::Get().GetSheets(settings_);
-  for (const Ref<StyleSheet>& sheet : profile.style_sheets().sheets())
+  for (const Ref<StyleSheet>& sheet : DocumentStyleSheets::Of(profile).sheets())
     if (settings_.author_sheets && sheet->IsEnabled() && sheet->MatchesMedia(settings_.media)) sheets.push_back(sheet);
   if (!was_current || media_changed || sheets != sheets_) {
     index_ = {};

@@ -48,21 +48,22 @@ StyleSettings StyleSettings::Of(const DocumentProfile& profile) {
   const auto is_on = [&](DisplayModeSetting setting) {
     return display.Boolean(DisplayModePrefIndex(mode, setting), host);
   };
-  StyleSettings settings{.host = WideString(host),
-                         .media = MediaEnvironment::Of(profile),
-                         .quirks = profile.IsQuirksMode() && !profile.IsXml(),
-                         .wml = profile.IsWml(),
-                         .unstyled_xml = profile.IsXml() && !profile.IsWml() && profile.style_sheets().sheets().empty(),
-                         .author_sheets = profile.WantsAuthorStyle(),
-                         .style_attributes = is_on(DisplayModeSetting::AuthorCss),
-                         .author_fonts_and_colors = is_on(DisplayModeSetting::AuthorFontAndColors) &&
-                                                    !is_on(DisplayModeSetting::UserFontAndColors),
-                         .user_sheets = is_on(DisplayModeSetting::UserCss),
-                         .user_link_settings = is_on(DisplayModeSetting::UserLinkSettings),
-                         .font = FontColorPrefs::Get().GetFont(FontPref::Normal, host),
-                         .text_color = CssColor::FromRgb(FontColorPrefs::Get().GetColor(ColorPref::Normal, host)),
-                         .minimum_font_size = display.Integer(DisplayPref::MinimumFontSize, host),
-                         .maximum_font_size = display.Integer(DisplayPref::MaximumFontSize, host)};
+  StyleSettings settings{
+      .host = WideString(host),
+      .media = MediaEnvironment::Of(profile),
+      .quirks = profile.IsQuirksMode() && !profile.IsXml(),
+      .wml = profile.IsWml(),
+      .unstyled_xml = profile.IsXml() && !profile.IsWml() && DocumentStyleSheets::Of(profile).sheets().empty(),
+      .author_sheets = profile.WantsAuthorStyle(),
+      .style_attributes = is_on(DisplayModeSetting::AuthorCss),
+      .author_fonts_and_colors =
+          is_on(DisplayModeSetting::AuthorFontAndColors) && !is_on(DisplayModeSetting::UserFontAndColors),
+      .user_sheets = is_on(DisplayModeSetting::UserCss),
+      .user_link_settings = is_on(DisplayModeSetting::UserLinkSettings),
+      .font = FontColorPrefs::Get().GetFont(FontPref::Normal, host),
+      .text_color = CssColor::FromRgb(FontColorPrefs::Get().GetColor(ColorPref::Normal, host)),
+      .minimum_font_size = display.Integer(DisplayPref::MinimumFontSize, host),
+      .maximum_font_size = display.Integer(DisplayPref::MaximumFontSize, host)};
   if (const DocumentRendering* document = profile.rendering()) {
     settings.layout_mode = document->GetDisplayMode().GetMode().layout;
     if (settings.layout_mode != LayoutMode::Normal)

@@ -57,7 +57,7 @@ bool DomIsStyleSheetDisabled(const HtmlElement& owner, const DocumentContext& co
 
 void SetStyleSheetsDisabled(HtmlElement& owner, const DocumentContext& context, bool disabled) {
   if (!context.profile) return;
-  for (const Ref<StyleSheet>& sheet : context.profile->style_sheets().sheets()) {
+  for (const Ref<StyleSheet>& sheet : DocumentStyleSheets::Of(*context.profile).sheets()) {
     if (!owner.IsAncestorOf(sheet->owner()) || sheet->IsEnabled() != disabled) continue;
     sheet->SetEnabled(!disabled);
     context.profile->RequestRootReflow(disabled ? nullptr : sheet.get());

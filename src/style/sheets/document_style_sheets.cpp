@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "document/document_profile.h"
 #include "document/html_element.h"
 #include "style/cascade/style_resolver.h"
 #include "style/style_sheet.h"
@@ -15,13 +16,20 @@ bool CascadesBefore(const HtmlElement& a, const HtmlElement& b) {
 
 }  // namespace
 
+std::unique_ptr<AuthorStyleSheets> CreateAuthorStyleSheets() { return std::make_unique<DocumentStyleSheets>(); }
+
+DocumentStyleSheets& DocumentStyleSheets::Of(const DocumentProfile& profile) {
+  return static_cast<DocumentStyleSheets&>(profile.style_sheets());
+}
+
 DocumentStyleSheets::DocumentStyleSheets() : resolver_(std::make_unique<StyleResolver>()) {}
 
 DocumentStyleSheets::~DocumentStyleSheets() {
   for (const Ref<StyleSheet>& sheet : sheets_) sheet->ForgetOwner();
 }
 
-void DocumentStyleSheets::AddSheet(Ref<StyleSheet> sheet) {
+void DocumentStyleSheets::AddSheet(AuthorStyleSheet& added) {
+  Ref<StyleSheet> sheet = static_cast<StyleSheet*>(&added);
   const HtmlElement& owner = *sheet->owner();
   if (sheet == FindForElement(&owner)) return;
   RemoveForElement(&owner);

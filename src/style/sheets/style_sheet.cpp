@@ -44,6 +44,11 @@ CssParseOptions GetParseOptions(const DocumentProfile& profile) {
   return {.base_url = profile.base_url(), .quirks = profile.IsQuirksMode() && !profile.IsXml()};
 }
 
+Ref<AuthorStyleSheet> ParseAuthorStyleSheet(HtmlElement& owner, WideView text, const Url& base,
+                                            const DocumentProfile* profile) {
+  return StyleSheet::ParseForElement(owner, text, base, profile);
+}
+
 Ref<StyleSheet> StyleSheet::ParseForElement(HtmlElement& owner, WideView text, const Url& base_url,
                                             const DocumentProfile* profile) {
   CssParseOptions options = profile ? GetParseOptions(*profile) : CssParseOptions();
@@ -70,7 +75,7 @@ StyleSheet::~StyleSheet() = default;
 bool StyleSheet::LoadImports(DocumentProfile& profile) {
   int depth = 0;
   for (const HtmlElement* owner = owner_; owner; owner = GetImporter(*owner)) ++depth;
-  if (!owner_ || depth > kMaxImportDepth || profile.style_sheets().sheets().size() > kMaxSheetsPerDocument)
+  if (!owner_ || depth > kMaxImportDepth || DocumentStyleSheets::Of(profile).sheets().size() > kMaxSheetsPerDocument)
     return false;
 
   bool any = false;
