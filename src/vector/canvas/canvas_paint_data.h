@@ -47,9 +47,6 @@ class CanvasGradientData {
 
   CanvasPaintOwner* owner() const { return owner_; }
   void SetOwner(CanvasPaintOwner* owner) { owner_ = owner; }
-  bool is_radial() const { return radial_; }
-  int stop_count() const { return static_cast<int>(offsets_.size()); }
-  float stop_offset(int i) const { return offsets_[i]; }
   Pixel stop_colour(int i) const { return colours_[i]; }  ///< ARGB
 
  private:

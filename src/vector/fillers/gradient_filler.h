@@ -20,9 +20,6 @@ class VectorGradientFiller final : public VectorSpanFiller {
 
   void Fill(Pixel* row, int y, int x0, int x1, const uint16_t* coverage, int shift) override;
 
-  int stop_count() const { return stop_count_; }
-  bool is_linear() const { return linear_; }
-
  private:
   [[nodiscard]] Status AllocateStops(int count);
   void FillLinear(Pixel* row, int y, int x0, int x1, const uint16_t* coverage, int shift);
