@@ -182,6 +182,13 @@ void SvgDocumentImage::Flush() {
 }
 
 void SvgDocumentImage::Repaint() {
+  // The device takes what is asked for within the area it paints now as part of this pass, which is over for the
+  // picture: a run that ended undrawn, or a part left for later, would then never be shown.
+  if (painting_) {
+    PaintDevice& device = painting_->device;
+    device.GetRepaints().AddDeferredArea(painting_->viewport.Offset(device.GetTranslation()));
+    return;
+  }
   LogicalDocument* document = document_.logical_document();
   FramesDocument* frames_document = document ? document->frames_document() : nullptr;
   LayoutBox* box = document_.root().layout_box();
