@@ -76,10 +76,11 @@ HOST_HEADER = re.compile(
 # debt that has an owner: mending it means removing its line here.
 EXCEPTIONS = [
     (["document/document_context.cpp"], ["browsing/frames_document.h"],
-     "the document tier names a document by its FramesDocument in some 440 lines of 123 files, as it is handed down "
-     "and passed on, and the logical document, the frame, the frame tree and the script environment hand it out by "
-     "that name; turning it into the DocumentParts that gives out the document's parts takes the class, and this one "
-     "file does it for the whole tier"),
+     "the document tier names a document by its FramesDocument in some 390 lines of 117 files, as it is handed down "
+     "and passed on, mostly through the forms' and the tree's element methods; the frame that shows it hands it out "
+     "by that name, as the logical document and the script environment do beside its parts; turning it into the "
+     "DocumentParts that gives out the document's parts, in some 110 places, takes the class, and this one file does "
+     "it for the whole tier"),
 ]
 
 
