@@ -19,7 +19,7 @@ namespace torvi {
 namespace {
 
 constexpr uint32_t kHoverCheckDelayMs = 200;
-/// A page is shown from just below its top, so that the page before it is not the current one.
+/// The page that a view shows is the one that holds the line just below the view's top.
 constexpr int kPageTopOffset = 1;
 
 }  // namespace
@@ -120,7 +120,7 @@ void ViewScroller::ApplyPendingScroll() {
         document->GetPages().GetByNumber(std::min(*pending_page_, document->GetPages().Count()));
     if (!page) return;
     pending_page_.reset();
-    ScrollToChecked({0, page->top + kPageTopOffset});
+    ScrollToChecked({0, page->top});
   } else if (pending_scroll_ && document_size_.height >= pending_scroll_->y) {
     const Point position = *pending_scroll_;
     const bool reachable = document_size_.height - position.y >= GetVisibleDocumentRect().height;

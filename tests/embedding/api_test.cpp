@@ -7,6 +7,8 @@
 #include <fstream>
 #include <future>
 
+#include "browsing/documents/document_pages.h"
+#include "browsing/frames_document.h"
 #include "display/paint_device.h"
 #include "embedding/api/core.h"
 #include "embedding/api/credentials.h"
@@ -34,6 +36,7 @@
 #include "prefs/input/input_action.h"
 #include "prefs/input/input_manager.h"
 #include "prefs/language/message_dialog.h"
+#include "prefs/prefs_manager.h"
 #include "support/engine/loopback_server.h"
 #include "support/temporary_device.h"
 
@@ -660,6 +663,41 @@ TEST_F(ApiTest, APageShownAtAReferenceWidthMeasuresItsViewportByThatWidth) {
   const ZupoWindow window = Open(server.Address("/"));
   EXPECT_EQ(WaitFor(ZUPO_EVENT_LOADING_FINISHED).Get<ZupoLoading>().result, ZupoLoadResult::Loaded);
   EXPECT_EQ(ZupoWindowGetTitle(window), u"800 800 800 true");
+}
+
+// A paged document is cut into pages as high as the view, and the view grows when the bars make way for the page.
+TEST_F(ApiTest, APagedDocumentIsPagedAnewWhenTheViewportChangesHeight) {
+  const LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
+    std::string body =
+        "<style>@media projection { body { margin: 0 } p { margin: 0; line-height: 20px }"
+        " span { display: inline-block; vertical-align: top; width: 30px; height: 20px } }</style><p>";
+    for (int line = 0; line < 100; ++line) body += "<span>line</span><br>";
+    exchange.Respond(body, kHtml);
+  });
+  ASSERT_TRUE(ZupoScreenAttach(screen_.screen, {480, 700}, 480));
+  ASSERT_TRUE(ZupoRunOnCoreThreadSync(
+      [] { ASSERT_EQ(PrefsManager::Get().WritePreferenceByName("RM1", "mrm", u"4"), STATUS_OK); }));
+  const ZupoWindow window = ZupoWindowCreate(screen_.screen);
+  ZupoWindowSetLayoutMode(window, ZupoLayoutMode::SmallScreen);
+  ZupoWindowOpenUrl(window, FromUtf8(server.Address("/")));
+  EXPECT_EQ(WaitFor(ZUPO_EVENT_LOADING_FINISHED).Get<ZupoLoading>().result, ZupoLoadResult::Loaded);
+  // The view height that the document has, and where its second page starts once it is laid out.
+  const auto pages = [window] {
+    std::pair<int, int> result{-1, -1};
+    EXPECT_TRUE(ZupoRunOnCoreThreadSync([&] {
+      FramesDocument& document = *ZupoInstance::Get().Windows().Find(window)->GetTab().GetCurrentDocument();
+      ASSERT_TRUE(document.GetDisplayMode().GetMode().IsPagedMedia());
+      EXPECT_EQ(document.Reflow({.until_done = true}), STATUS_OK);
+      const LayoutPage* second = document.GetPages().GetByNumber(2);
+      result = {document.GetViewHeight(), second ? second->top : -1};
+    }));
+    return result;
+  };
+  EXPECT_EQ(pages(), std::pair(700, 700));
+  for (const int height : {800, 640}) {
+    ASSERT_TRUE(ZupoScreenSetViewport({480, height}));
+    EXPECT_EQ(pages(), std::pair(height, height));
+  }
 }
 
 TEST_F(ApiTest, AnOfferedDownloadIsTakenOverAndOneThatCannotStartFails) {

@@ -162,6 +162,27 @@ TEST_F(PaginationTest, AStepOfAPageTurnsToTheNextPage) {
   EXPECT_EQ(Doc().GetScrollY(), 0);
 }
 
+// Pages are as high as the view is, and follow its height when it changes, the view staying on the page it showed.
+TEST_F(PaginationTest, PagesFollowAChangeOfTheViewHeight) {
+  LoadPaged(Lines(30));
+  ASSERT_EQ(PageTop(2), 200);
+  ASSERT_TRUE(Doc().GetViewPosition().ScrollByUnit(Action::PageDown, 1));
+  ASSERT_EQ(Doc().GetScrollY(), 200);
+
+  Tab().Resize({240, 260});
+  Settle();
+  EXPECT_EQ(Doc().GetViewHeight(), 260);
+  EXPECT_EQ(PageTop(2), 260);
+  EXPECT_EQ(PageTop(3), 520);
+  EXPECT_EQ(LineTops(14).back(), 260);
+  EXPECT_EQ(Doc().GetScrollY(), 260);
+
+  Tab().Resize({240, 160});
+  Settle();
+  EXPECT_EQ(PageTop(2), 160);
+  EXPECT_EQ(Doc().GetScrollY(), 160);
+}
+
 // A box placed against the view is placed against the page that it stands on; a fixed box stays with the view.
 TEST_F(PaginationTest, APositionedBoxIsPlacedOnItsOwnPage) {
   LoadPaged(Lines(15) + "<div id=placed style='position: absolute; top: 30px'>x</div>" +

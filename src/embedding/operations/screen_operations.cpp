@@ -57,7 +57,7 @@ std::optional<ZupoPixels> ResizeScreen(Awaited operation, ZupoScreen screen, con
 void PaintScreen(ScreenEntry& screen, ZupoScreenUpdate& update) {
   ZupoWindowEntry* const tab = ZupoInstance::Get().Windows().FindIf(
       [&](ZupoWindowEntry& entry) { return &entry.Screen() == &screen && entry.IsShown(); });
-  if (tab) tab->FollowViewWidth();
+  if (tab) tab->FollowViewSize();
   update.changed = screen.Paint();
   if (!tab) return;
   tab->FollowNewDocument();

@@ -29,8 +29,12 @@ std::optional<ViewportMetrics> ReadMetrics(ZupoScreen screen) {
 
 void TellEngineOfViewport(Size viewport) {
   if (viewport.IsEmpty()) return;
-  PostToEngine(Posted::RunOnCoreThread,
-               [viewport] { ScreenInfo::Get().SetScreen(viewport, ScreenInfo::Get().GetBitsPerPixel()); });
+  PostToEngine(Posted::RunOnCoreThread, [viewport] {
+    ScreenInfo::Get().SetScreen(viewport, ScreenInfo::Get().GetBitsPerPixel());
+    // The view may now hold another part of a page than the page was laid out for, with nothing yet to paint.
+    for (const auto& [window, entry] : ZupoInstance::Get().Windows())
+      if (entry->HasView()) entry->FollowViewSize();
+  });
 }
 
 int ScaleCoordinate(int value, int from, int to) {

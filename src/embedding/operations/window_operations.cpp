@@ -241,7 +241,7 @@ void ZupoWindowSetLayoutMode(ZupoWindow window, ZupoLayoutMode mode) {
   if (!engine_mode) return;
   PostToWindow(Posted::WindowSetLayoutMode, window, [=](ZupoWindowEntry& tab) {
     tab.Commander().SetLayoutMode(*engine_mode);
-    tab.FollowViewWidth();
+    tab.FollowViewSize();
   });
 }
 
@@ -270,7 +270,7 @@ int ZupoWindowGetScale(ZupoWindow window) {
 void ZupoWindowSetScale(ZupoWindow window, int percent) {
   PostToWindow(Posted::WindowSetScale, window, [=](ZupoWindowEntry& tab) {
     tab.Commander().SetScale(percent);
-    tab.FollowViewWidth();
+    tab.FollowViewSize();
   });
 }
 

@@ -106,7 +106,7 @@ bool ZupoWindowEntry::EnsureView() {
   // The user interface draws its own scroll bars, and zooming must not change the layout.
   commander_.SetShowScrollbars(false, ViewReformat::Later);
   commander_.SetScreenScaleLayout(true);
-  FollowViewWidth();
+  FollowViewSize();
   return true;
 }
 
@@ -142,11 +142,20 @@ std::optional<int> ZupoWindowEntry::TextColumnWidth() const {
   return width > 0 ? std::optional(width) : std::nullopt;
 }
 
-void ZupoWindowEntry::FollowViewWidth() {
+void ZupoWindowEntry::FollowViewSize() {
   const std::optional<Size> size = LayoutSize();
-  if (!size || size->width == Device().GetGeometry().GetRenderingViewportWidth()) return;
-  Device().GetGeometry().UpdateRenderingViewport();
-  Device().GetGeometry().SetCurrentDocumentViewSize(/*reflow=*/true);
+  if (!size) return;
+  DeviceGeometry& geometry = Device().GetGeometry();
+  // A paged document is cut into pages as high as the view, so it follows the view's height as well, as when the
+  // bars make way for the page; other documents are laid out anew only for another width.
+  const FramesDocument* document = GetTab().GetCurrentDocument();
+  const bool paged = document && document->GetDisplayMode().GetMode().IsPagedMedia();
+  const bool height_changed = paged && size->height != geometry.GetRenderingViewportHeight();
+  if (size->width == geometry.GetRenderingViewportWidth() && !height_changed) return;
+  // The reader stays on the page that the view was showing.
+  if (paged) Device().GetScroller().RememberTopLine();
+  geometry.UpdateRenderingViewport();
+  geometry.SetCurrentDocumentViewSize(/*reflow=*/true);
 }
 
 void ZupoWindowEntry::OnPositionChanged() {

@@ -41,8 +41,9 @@ class ZupoWindowEntry final : private PlatformView {
   bool HasView() const { return platform_window_.GetPlatformView() != nullptr; }
   /// False for a tab that is not on the device's screen.
   bool EnsureView();
-  /// Lays the page out anew if the view wants another width, as it does when the device has been turned.
-  void FollowViewWidth();
+  /// Lays the page out anew if the view wants another width, as it does when the device has been turned, or, for a
+  /// paged document, another height.
+  void FollowViewSize();
   /// Takes the view to where a new document stands, unless the document has asked for a place itself.
   void FollowNewDocument();
 
