@@ -2,6 +2,8 @@
 
 #include "display/view_scroller.h"
 
+#include <algorithm>
+
 #include "display/device_scrollbars.h"
 #include "display/display_host.h"
 #include "display/paint_device.h"
@@ -19,8 +21,6 @@ namespace torvi {
 namespace {
 
 constexpr uint32_t kHoverCheckDelayMs = 200;
-/// The page that a view shows is the one that holds the line just below the view's top.
-constexpr int kPageTopOffset = 1;
 
 }  // namespace
 
@@ -105,13 +105,15 @@ void ViewScroller::CancelPendingScroll() {
   pending_scroll_.reset();
 }
 
-void ViewScroller::RememberTopLine() {
+void ViewScroller::RememberShownPage() {
   DocumentRendering* const document = device_.GetRendering();
   if (HasPendingScroll() || !document || !document->GetDisplayMode().GetMode().IsPagedMedia() ||
       document->GetPages().Count() <= 1)
     return;
-  if (const LayoutPage* page = document->GetPages().GetPage(scroll_.y + kPageTopOffset, false))
-    pending_page_ = page->number;
+  // The page that holds the middle of what the view shows, not its top line: a view that keeps what it shows still
+  // as the bars come or go may have moved onto the end of the page before.
+  const int middle = scroll_.y + std::max(device_.GetGeometry().GetRenderingViewportHeight() / 2, 1);
+  if (const LayoutPage* page = document->GetPages().GetPage(middle, false)) pending_page_ = page->number;
 }
 
 void ViewScroller::ApplyPendingScroll() {

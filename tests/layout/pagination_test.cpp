@@ -181,6 +181,14 @@ TEST_F(PaginationTest, PagesFollowAChangeOfTheViewHeight) {
   Settle();
   EXPECT_EQ(PageTop(2), 160);
   EXPECT_EQ(Doc().GetScrollY(), 160);
+
+  // A view that kept what it showed still as it grew, reaching into the end of the page before, is on the page that
+  // it shows the most of.
+  Doc().GetViewPosition().SetScrollY(130);
+  Tab().Resize({240, 200});
+  Settle();
+  EXPECT_EQ(PageTop(2), 200);
+  EXPECT_EQ(Doc().GetScrollY(), 200);
 }
 
 // A box placed against the view is placed against the page that it stands on; a fixed box stays with the view.

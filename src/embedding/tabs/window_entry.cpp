@@ -153,7 +153,7 @@ void ZupoWindowEntry::FollowViewSize() {
   const bool height_changed = paged && size->height != geometry.GetRenderingViewportHeight();
   if (size->width == geometry.GetRenderingViewportWidth() && !height_changed) return;
   // The reader stays on the page that the view was showing.
-  if (paged) Device().GetScroller().RememberTopLine();
+  if (paged) Device().GetScroller().RememberShownPage();
   geometry.UpdateRenderingViewport();
   geometry.SetCurrentDocumentViewSize(/*reflow=*/true);
 }
