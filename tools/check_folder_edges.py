@@ -85,36 +85,9 @@ EXCEPTIONS = [
 
 
 # (lower folder, higher folder of the same tier, reason, the include lines "path: header" of the lower folder that reach
-# the higher one). Most hold the document folders together in one cycle; each is mended by moving a helper down to the
-# lowest folder that needs it, or by an interface that the lower folder declares and the higher one implements.
-REVERSED = [
-    ("document", "forms",
-     "the tree makes and keeps its elements' form values and form objects",
-     [
-         "document/default_actions.cpp: forms/form_elements.h",
-         "document/default_actions.cpp: forms/form_object.h",
-         "document/default_actions.cpp: forms/values/form_value_radio_check.h",
-         "document/html_element.cpp: forms/form_object.h",
-         "document/html_element.cpp: forms/form_value.h",
-         "document/parser/html_tree_builder.cpp: forms/values/form_value_list.h",
-         "document/profile/parser_insertion.cpp: forms/form_elements.h",
-         "document/profile/parser_insertion.cpp: forms/values/form_value_list.h",
-         "document/scripts/document_scripts.cpp: forms/values/form_value_list.h",
-         "document/tree/attribute_hooks.cpp: forms/form_elements.h",
-         "document/tree/attribute_hooks.cpp: forms/form_object.h",
-         "document/tree/attribute_hooks.cpp: forms/values/form_value_radio_check.h",
-         "document/tree/element_form_controls.cpp: forms/document_forms.h",
-         "document/tree/element_form_controls.cpp: forms/form_elements.h",
-         "document/tree/element_form_controls.cpp: forms/form_object.h",
-         "document/tree/element_form_controls.cpp: forms/form_value.h",
-         "document/tree/element_layout.cpp: forms/form_value.h",
-         "document/tree/tree_hooks.cpp: forms/form_elements.h",
-         "document/tree/tree_hooks.cpp: forms/form_object.h",
-         "document/tree/tree_hooks.cpp: forms/form_value.h",
-         "document/tree/tree_hooks.cpp: forms/values/form_value_list.h",
-         "document/wml/wml_variables.cpp: forms/values/form_value_list.h",
-     ]),
-]
+# the higher one). None is left: each was mended by moving a helper down to the lowest folder that needs it, or by an
+# interface that the lower folder declares and the higher one implements.
+REVERSED = []
 REVERSED_LINES = {line for *_, lines in REVERSED for line in lines}
 
 

@@ -13,14 +13,12 @@
 #include "document/document_tab.h"
 #include "document/element_box.h"
 #include "document/element_event.h"
+#include "document/form_support.h"
 #include "document/logical_document.h"
 #include "document/page_interaction.h"
 #include "document/svg_support.h"
 #include "document/tree/element_range.h"
 #include "document/wml/wml_context.h"
-#include "forms/form_elements.h"
-#include "forms/form_object.h"
-#include "forms/values/form_value_radio_check.h"
 #include "foundation/strings/format.h"
 #include "prefs/collections/doc_prefs.h"
 #include "prefs/input/input_action.h"
@@ -59,12 +57,6 @@ std::optional<CursorShape> CursorOf(const HtmlElement& element) {
   return std::nullopt;
 }
 
-FormValueRadioCheck* CheckValueOf(const HtmlElement& element) {
-  const bool toggles = element.IsMatchingType(Type::Input) &&
-                       (element.GetInputType() == InputType::Checkbox || element.GetInputType() == InputType::Radio);
-  return toggles ? static_cast<FormValueRadioCheck*>(element.GetFormValue()) : nullptr;
-}
-
 HtmlElement* FindControlWithWidget(const HtmlElement& target) {
   return FindElement(SelfAndAncestors(target), [](const HtmlElement& element) {
     return element.IsAnyOf(Type::Input, Type::Select, Type::Keygen, Type::Textarea) && element.GetFormObject();
@@ -99,7 +91,6 @@ class DefaultAction {
 
   void HandleKey() const;
   void HandleWheel() const;
-  void SettleCheckedState() const;
   void Press() const;
   void Release() const;
   void ShowCursor() const;
@@ -136,11 +127,11 @@ class DefaultAction {
 void DefaultAction::Run(HtmlElement& start) {
   if (SvgSupport* svg = SvgSupport::TryGet(); svg && target_.IsSvg() && event_.heard_by != ElementEvent::HeardBy::None)
     svg->OnEventDispatched(event_.type, target_, event_.stopped_at);
-  if (Is(Event::Click)) SettleCheckedState();
+  if (Is(Event::Click)) FormSupport::Get().SettleCheckedState(document_, target_, event_);
   // A widget that was pressed must hear of the release, whatever the page says.
   if (Is(Event::MouseUp)) Release();
   if (HtmlElement* control = Is(Event::MouseMove) ? FindControlWithWidget(target_) : nullptr)
-    control->GetFormObject()->OnMouseMove(Pointer());
+    FormSupport::Get().OnMouseMove(*control, Pointer());
   if (event_.prevented) return;
 
   if (!event_.synthetic && Is(Event::KeyDown, Event::KeyPress, Event::KeyUp)) return HandleKey();
@@ -179,29 +170,18 @@ void DefaultAction::HandleWheel() const {
                               : (backwards ? Action::ScrollLeft : Action::ScrollRight),
                      std::abs(event_.wheel_delta));
   for (const HtmlElement& element : SelfAndAncestors(target_)) {
-    if (FormObject* object = element.GetFormObject(); object && object->OnMouseWheel(event_.wheel_delta, vertical))
-      return;
+    if (FormSupport::Get().OnMouseWheel(element, event_.wheel_delta, vertical)) return;
     if (ElementBox* box = element.element_box(); box && box->OnScrollAction(action)) return;
   }
   if (DocumentCanvas* view = rendering_.GetView().GetCanvas())
     InputManager::Get().InvokeAction(action, {.target = &view->GetViewInputContext()});
 }
 
-/// The widget has toggled the state before the listeners saw the click.
-void DefaultAction::SettleCheckedState() const {
-  FormValueRadioCheck* value = CheckValueOf(target_);
-  if (value && event_.prevented)
-    value->RestoreCheckedState(target_);
-  else if (value && value->DiffersFromSavedState(target_))
-    FormValueChanged(document_, target_,
-                     {.fire_change_event = true, .by_user = !event_.synthetic, .thread = event_.thread});
-}
-
 void DefaultAction::Press() const {
   interaction_.ClearDefaultButton();
   if (HtmlElement* control = FindControlWithWidget(target_)) {
     interaction_.SetCapturedFormElement(control);
-    return control->GetFormObject()->OnMouseDown(Pointer());
+    return FormSupport::Get().OnMouseDown(*control, Pointer());
   }
   if (HtmlElement* button = target_.FindAncestor(Type::Button);
       button && !button->IsDisabled(&document_) && !button->IsUnselectable()) {
@@ -220,7 +200,7 @@ void DefaultAction::Release() const {
   HtmlElement* pressed = interaction_.GetCapturedFormElement();
   if (!pressed) return;
   interaction_.SetCapturedFormElement(nullptr);
-  if (FormObject* object = pressed->GetFormObject()) object->OnMouseUp(Pointer());
+  FormSupport::Get().OnMouseUp(*pressed, Pointer());
 }
 
 void DefaultAction::ShowCursor() const {
@@ -260,9 +240,9 @@ bool DefaultAction::ActOnHtml(HtmlElement& element) {
     case Type::Form:
     case Type::Isindex:
       if (Is(Event::Submit))
-        FormSubmitFromElement(document_, element, event_.related, event_.offset, modifiers_,
-                              event_.synthetic ? event_.thread : nullptr);
-      if (Is(Event::Reset)) FormReset(document_, element);
+        FormSupport::Get().SubmitFromElement(document_, element, event_.related, event_.offset, modifiers_,
+                                             event_.synthetic ? event_.thread : nullptr);
+      if (Is(Event::Reset)) FormSupport::Get().Reset(document_, element);
       return Is(Event::Submit, Event::Reset);
     case Type::Label: return Is(Event::Click) && ActOnLabel(element);
     case Type::Input:
@@ -314,16 +294,7 @@ bool DefaultAction::ActOnLabel(HtmlElement& label) const {
   events_.HandleEvent(Event::Focus, label);
   if (control && control->IsFormControl() && !control->IsDisabled(&document_)) {
     interaction_.ScrollToElement(*control);
-    FormObject* object = control->GetFormObject();
-    if (object) object->SetFocus(FocusReason::Mouse);
-    if (FormValueRadioCheck* value = CheckValueOf(*control); value && object) {
-      object->Click();
-    } else if (value) {
-      value->SetChecked(*control, control->GetInputType() == InputType::Radio || !value->IsChecked(*control),
-                        &document_);
-      FormValueChanged(document_, *control,
-                       {.fire_change_event = true, .by_user = !event_.synthetic, .thread = event_.thread});
-    }
+    FormSupport::Get().ClickFromLabel(document_, *control, event_);
   }
   events_.HandleEvent(Event::Blur, label);
   return true;
@@ -332,20 +303,20 @@ bool DefaultAction::ActOnLabel(HtmlElement& label) const {
 bool DefaultAction::ActOnControl(HtmlElement& control) {
   if (Is(Event::Click) && control.IsDisabled(&document_)) return true;
   if (Is(Event::Click, Event::MouseOver)) return control.IsAnyOf(Type::Input, Type::Button) && ActOnButton(control);
-  if (Is(Event::Invalid)) IgnoreStatus(FormShowValidationError(document_, control));
+  if (Is(Event::Invalid)) IgnoreStatus(FormSupport::Get().ShowValidationError(document_, control));
   if (!Is(Event::Change, Event::Input)) return false;
 
   if (Is(Event::Change) && control.IsMatchingType(Type::Select) && Wml()) Wml()->SelectChanged(control, true);
-  if (HtmlElement* form = FindFormOfElement(&document_, control); form && form->IsMatchingType(Type::Form))
-    (Is(Event::Change) ? FormDispatchFormChange : FormDispatchFormInput)(document_, *form);
+  FormSupport::Get().DispatchFormEvent(document_, control, Is(Event::Change));
   return true;
 }
 
 bool DefaultAction::ActOnButton(HtmlElement& button) {
   const InputType type = button.GetInputType();
-  if (Is(Event::Click) && IsRepetitionButton(type)) return IsOk(ActivateRepetitionButton(document_, button));
+  if (Is(Event::Click) && IsRepetitionButton(type))
+    return IsOk(FormSupport::Get().ActivateRepetitionButton(document_, button));
   const bool submits = type == InputType::Submit || type == InputType::Image;
-  HtmlElement* form = submits || type == InputType::Reset ? FindFormOfElement(&document_, button) : nullptr;
+  HtmlElement* form = submits || type == InputType::Reset ? FormSupport::Get().FindFormOf(&document_, button) : nullptr;
   if (!form) return false;
 
   if (Is(Event::MouseOver)) {
@@ -356,7 +327,7 @@ bool DefaultAction::ActOnButton(HtmlElement& button) {
     return shown;
   }
   if (submits)
-    FormSubmitWithCapture(document_, *form, button, event_.offset, modifiers_, event_.thread);
+    FormSupport::Get().SubmitWithCapture(document_, *form, button, event_.offset, modifiers_, event_.thread);
   else
     events_.HandleEvent(Event::Reset, *form, &button, modifiers_, event_.thread);
   return true;

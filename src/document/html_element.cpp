@@ -11,6 +11,7 @@
 #include "document/document_parts.h"
 #include "document/element_box.h"
 #include "document/element_script_environment.h"
+#include "document/form_support.h"
 #include "document/logical_document.h"
 #include "document/parser/character_references.h"
 #include "document/svg_support.h"
@@ -18,9 +19,8 @@
 #include "document/tree/element_range.h"
 #include "document/tree/element_type_set.h"
 #include "document/tree/embedded_objects.h"
+#include "document/tree/form_value.h"
 #include "document/tree/markup_text.h"
-#include "forms/form_object.h"
-#include "forms/form_value.h"
 #include "url/url_origin.h"
 
 namespace torvi {
@@ -160,7 +160,6 @@ HtmlElement::~HtmlElement() {
   }
   box_.reset();
   if (rare_) rare_->svg_context.reset();
-  SetStoredFormObject(nullptr);
   DocumentMemoryAccount::SubtractSize(kElementCharge + attributes_.size() * kAttributeCharge + TextCharge(GetText()));
 }
 
@@ -186,7 +185,7 @@ std::unique_ptr<HtmlElement> HtmlElement::Construct(DocumentProfile* profile, Na
   if (element->HasAttr(HtmlAttr::Face)) UpdateFontNumber(*element);
   if (kEmbeddedObjects.Has(element->html_type())) KeepPluginAttributes(*element, attributes, decoding);
   if (element->IsFormControl())
-    element->SetFormValue(FormValueFactory(*element, profile ? profile->frames_document() : nullptr));
+    element->SetFormValue(FormSupport::Get().CreateValue(*element, profile ? profile->frames_document() : nullptr));
   if (profile) AttachToDocument(*element, *profile);
   return element;
 }

@@ -508,12 +508,8 @@ class HtmlElement {
   /// one.
   uint32_t GetFormPseudoClassFlags() const;
   void SetFormValue(std::unique_ptr<FormValue> value);
-  /// The box's form object, else the one stored on the element.
+  /// The form object of the element's box, which owns it; null while the element has no box.
   FormObject* GetFormObject() const;
-  FormObject* GetStoredFormObject() const;
-  /// Keeps a form object while the element has no box; null deletes the stored one.
-  void SetStoredFormObject(std::unique_ptr<FormObject> object);
-  std::unique_ptr<FormObject> TakeStoredFormObject();
 
   // Changes that keep the document in step.
 

@@ -9,6 +9,7 @@
 #include "browsing/tabs/tab_manager.h"
 #include "dom/debug/debug_connection.h"
 #include "dom/environment/script_engine_module.h"
+#include "forms/forms_module.h"
 #include "forms/vasp/vasp_module.h"
 #include "foundation/core/foundation_modules.h"
 #include "foundation/memory/memory_manager.h"
@@ -49,6 +50,8 @@ constexpr ModuleFactory kModules[] = {
     // Images, markup, input, secure connections and URLs.
     MakeModule<XmlModule>,
     MakeModule<UrlModule>,
+    // The forms, which make the values that the elements of every document keep for their controls.
+    MakeModule<FormsModule>,
     MakeModule<SecurityModule>,
     MakeModule<ImagesModule>,
     MakeModule<InputModule>,
@@ -80,10 +83,10 @@ constexpr ModuleFactory kModules[] = {
     MakeModule<DebuggerModule>,
 };
 
-// The modules up to the URL layer, which is the last that documents outside the browser need. Each of them uses only
-// those above it, so they run without the rest.
-constexpr size_t kDocumentModuleCount = 8;
-static_assert(kModules[kDocumentModuleCount - 1] == MakeModule<UrlModule>);
+// The modules up to the URL layer and the forms, the last that documents outside the browser need. Each of them uses
+// only those above it, so they run without the rest.
+constexpr size_t kDocumentModuleCount = 9;
+static_assert(kModules[kDocumentModuleCount - 1] == MakeModule<FormsModule>);
 
 // Not destroyed at exit: by then, statics that the modules use may be gone.
 EngineGlobals* engine = nullptr;

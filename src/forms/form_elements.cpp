@@ -14,7 +14,7 @@
 #include "forms/form_controls.h"
 #include "forms/form_object.h"
 #include "forms/form_plugins.h"
-#include "forms/form_value.h"
+#include "forms/form_values.h"
 #include "forms/submission/form_submit_request.h"
 #include "forms/validation/form_validation.h"
 #include "forms/values/form_value_radio_check.h"

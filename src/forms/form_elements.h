@@ -1,4 +1,4 @@
-// What the element tree asks of the forms: ownership, radio groups, submission, validation, seeding and repetition.
+// What the forms answer of forms and controls: ownership, radio groups, submission, validation, seeding and repetition.
 #pragma once
 
 #include <initializer_list>

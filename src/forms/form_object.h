@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "document/attributes/attr_keywords.h"
+#include "document/tree/form_value.h"
 #include "prefs/input/input_context.h"
 #include "prefs/input/pointer_event.h"
 #include "widgets/widget_ptr.h"
@@ -11,7 +12,6 @@
 namespace torvi {
 
 class DocumentRendering;
-class FormValue;
 class FormWidgetListener;
 class FramesDocument;
 class HtmlElement;
@@ -19,14 +19,6 @@ class LayoutProperties;
 class PaintDevice;
 class ValidationBubble;
 class Widget;
-
-/// The ends of the selection in a text control.
-struct FormTextSelection {
-  bool operator==(const FormTextSelection&) const = default;
-
-  int start = 0;
-  int end = 0;
-};
 
 /// The bridge between a form-control element and its widget.
 ///

@@ -13,7 +13,7 @@
 #include "browsing/stores/global_history.h"
 #include "browsing/stores/history_entries.h"
 #include "browsing/tabs/tab_manager.h"
-#include "forms/form_value.h"
+#include "forms/form_values.h"
 #include "foundation/core/engine_globals.h"
 #include "foundation/memory/allocator.h"
 #include "images/image_samples.h"

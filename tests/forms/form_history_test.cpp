@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "browsing/tabs/window_commander.h"
-#include "forms/form_value.h"
+#include "forms/form_values.h"
 #include "forms/saved_document_state.h"
 #include "forms/values/form_value_list.h"
 #include "forms/values/form_value_radio_check.h"

@@ -2,7 +2,7 @@
 
 #include "document/html_element.h"
 #include "document/tree/element_range.h"
-#include "forms/form_value.h"
+#include "forms/form_values.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 

@@ -12,7 +12,7 @@
 #include "forms/form_controls.h"
 #include "forms/form_elements.h"
 #include "forms/form_object.h"
-#include "forms/form_value.h"
+#include "forms/form_values.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 #include "url/url_api.h"

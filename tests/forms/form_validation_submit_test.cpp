@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "forms/document_forms.h"
-#include "forms/form_value.h"
+#include "forms/form_values.h"
 #include "forms/validation/form_validation.h"
 #include "layout/interaction/html_document.h"
 #include "support/engine/loopback_server.h"

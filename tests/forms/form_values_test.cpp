@@ -1,10 +1,11 @@
+#include "forms/form_values.h"
+
 #include <gmock/gmock.h>
 
 #include "document/tree/attribute_access.h"
 #include "document/wml/wml_context.h"
 #include "forms/document_forms.h"
 #include "forms/form_elements.h"
-#include "forms/form_value.h"
 #include "forms/objects/form_object_metrics.h"
 #include "forms/values/form_value_attribute.h"
 #include "forms/values/form_value_date_time.h"

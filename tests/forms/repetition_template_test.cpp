@@ -3,7 +3,7 @@
 #include "document/html_element.h"
 #include "document/tree/element_range.h"
 #include "forms/form_elements.h"
-#include "forms/form_value.h"
+#include "forms/form_values.h"
 #include "forms/repetition/repetition_templates.h"
 #include "support/engine/page_test.h"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "browsing/tabs/window_commander_manager.h"
-#include "forms/form_value.h"
+#include "forms/form_values.h"
 #include "forms/values/form_value_list.h"
 #include "forms/values/form_value_radio_check.h"
 #include "forms/vasp/vasp_manager.h"

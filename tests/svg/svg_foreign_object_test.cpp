@@ -7,7 +7,7 @@
 #include "browsing/tabs/spatial_navigation_handler.h"
 #include "document/html_element.h"
 #include "forms/form_object.h"
-#include "forms/form_value.h"
+#include "forms/form_values.h"
 #include "layout/interaction/html_document.h"
 #include "support/engine/page_test.h"
 #include "support/fake_clock.h"

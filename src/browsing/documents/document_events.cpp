@@ -16,7 +16,7 @@
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
 #include "forms/document_forms.h"
-#include "forms/form_value.h"
+#include "forms/form_values.h"
 #include "forms/vasp/vasp_manager.h"
 #include "foundation/services/clipboard.h"
 #include "layout/boxes/layout_box.h"
@@ -145,7 +145,7 @@ bool FramesDocument::HandleEvent(DomEventType type, HtmlElement& target, HtmlEle
                                  EsThread* thread) {
   if (!thread) thread = GetFocusingThread();
   if (FormValue* value = type == DomEventType::Change ? target.GetFormValue() : nullptr)
-    value->StampChange(forms_->GetMarks());
+    value->StampChange(forms_->GetMarks().change_counter);
   if (OfferEvent(*this, {.type = type, .target = &target, .related_target = related, .modifiers = modifiers}, thread)) {
     return true;
   }

@@ -10,7 +10,7 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "forms/document_forms.h"
-#include "forms/form_value.h"
+#include "forms/form_values.h"
 #include "foundation/strings/ascii.h"
 #include "layout/interaction/html_document.h"
 #include "prefs/collections/doc_prefs.h"

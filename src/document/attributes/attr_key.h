@@ -30,7 +30,6 @@ enum class InternalAttr : uint16_t {
   ScriptLoad,
   LinkLoad,
   FrameLoad,
-  FormObject,           ///< The FormObject of a control while it has no box.
   FormControlCount,     ///< Of a FORM.
   FormValue,            ///< FormValue.
   MarqueeControl,       ///< Boolean: a script stopped the MARQUEE.

@@ -1,10 +1,10 @@
 #include "document/parser/html_tree_builder.h"
 
+#include "document/form_support.h"
 #include "document/logical_document.h"
 #include "document/scripts/document_scripts.h"
 #include "document/tree/element_range.h"
 #include "document/tree/element_type_set.h"
-#include "forms/values/form_value_list.h"
 
 namespace torvi {
 namespace {
@@ -273,8 +273,7 @@ void HtmlTreeBuilder::Open(HtmlElement& element) {
 void HtmlTreeBuilder::End(HtmlElement& element) {
   if (!IsFragment()) return profile_.EndElement(element);
   element.SetFlag(ElementFlag::Closed);
-  if (element.IsMatchingType(Select))
-    static_cast<FormValueList*>(element.GetFormValue())->ApplySelection(element, false);
+  if (element.IsMatchingType(Select)) FormSupport::Get().SettleSelection(element);
 }
 
 void HtmlTreeBuilder::CloseCurrent() {

@@ -6,16 +6,16 @@
 #include "document/document_string_ids.h"
 #include "document/document_tab.h"
 #include "document/element_script_environment.h"
+#include "document/form_support.h"
 #include "document/logical_document.h"
 #include "document/named_elements.h"
 #include "document/profile/meta_elements.h"
 #include "document/scripts/document_scripts.h"
 #include "document/svg_support.h"
 #include "document/tree/element_range.h"
+#include "document/tree/form_value.h"
 #include "document/tree/tree_hooks.h"
 #include "document/wml/wml_context.h"
-#include "forms/form_elements.h"
-#include "forms/values/form_value_list.h"
 #include "foundation/unicode/character_class.h"
 #include "prefs/collections/doc_prefs.h"
 #include "prefs/language/language_manager.h"
@@ -114,7 +114,7 @@ DocumentProfile::InsertResult DocumentProfile::ReactToInsertion(HtmlElement& ele
     svg->OnSubtreeChanged(*element.parent(), element, true);
 
   if (FramesDocument* document = frames_document()) {
-    RegisterWithForms(*document, element);
+    FormSupport::Get().ElementInserted(*document, element);
     if (element.IsWml()) GetWmlContext()->Register(element, *document_parts());
   }
   return result;
@@ -228,11 +228,8 @@ void DocumentProfile::EndHtmlElement(HtmlElement& element) {
     case Applet: element.MarkPropsDirty(rendering()); break;
     case Select:
       if (HasWmlContext()) GetWmlContext()->ApplySelectVariables(element);
-      static_cast<FormValueList*>(element.GetFormValue())->ApplySelection(element, false);
+      FormSupport::Get().SettleSelection(element);
       element.MarkPropsDirty(rendering());
-      [[fallthrough]];
-    case Datalist:
-      if (document && element.HasAttr(HtmlAttr::Data)) FormSeedStart(*document, element);
       break;
     case Input:
       if (HasWmlContext()) GetWmlContext()->ApplyInputVariable(element);
@@ -243,8 +240,7 @@ void DocumentProfile::EndHtmlElement(HtmlElement& element) {
       break;
     default: break;
   }
-  if (document && element.HasAttr(HtmlAttr::Repeat) && ElementIsRepetitionTemplate(element))
-    ApplyRepeatStart(*document, element);
+  if (document) FormSupport::Get().ElementEnded(*document, element);
 }
 
 }  // namespace torvi

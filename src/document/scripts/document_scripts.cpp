@@ -10,12 +10,12 @@
 #include "document/document_script_host.h"
 #include "document/document_string_ids.h"
 #include "document/element_script_environment.h"
+#include "document/form_support.h"
 #include "document/logical_document.h"
 #include "document/named_elements.h"
 #include "document/scripts/script_element_list.h"
 #include "document/scripts/script_source.h"
 #include "document/tree/element_range.h"
-#include "forms/values/form_value_list.h"
 #include "foundation/console/message_console.h"
 #include "foundation/core/status_condition.h"
 #include "network/http/http_response_reader.h"
@@ -272,7 +272,7 @@ void DocumentScripts::FinishProvisionalElements(HtmlElement& first, const HtmlEl
 /// A SELECT that ended while its options were parsed ahead saw none of them, so it is settled again once they count.
 void DocumentScripts::ResettleSelect(HtmlElement& select) {
   if (!select.IsClosed()) return;
-  if (auto* list = dynamic_cast<FormValueList*>(select.GetFormValue())) list->ApplySelection(select, false);
+  FormSupport::Get().SettleSelection(select);
   select.MarkPropsDirty(profile_.rendering());
 }
 

@@ -6,6 +6,7 @@
 #include "document/document_load_state.h"
 #include "document/document_rendering.h"
 #include "document/element_script_environment.h"
+#include "document/form_support.h"
 #include "document/logical_document.h"
 #include "document/named_elements.h"
 #include "document/profile/meta_elements.h"
@@ -15,21 +16,12 @@
 #include "document/tree/element_range.h"
 #include "document/tree/tree_hooks.h"
 #include "document/tree_layout.h"
-#include "forms/form_elements.h"
-#include "forms/form_object.h"
-#include "forms/values/form_value_radio_check.h"
 #include "foundation/core/status_condition.h"
 
 namespace torvi {
 namespace {
 
 using enum ElementType;
-
-/// The types whose value attribute is not a text that the user edits. A page must never choose a file for the user.
-bool IgnoresValueAttribute(InputType type) {
-  return (type >= InputType::Checkbox && type <= InputType::Image) || type == InputType::PushButton ||
-         type == InputType::File || IsRepetitionButton(type);
-}
 
 }  // namespace
 
@@ -44,15 +36,8 @@ AttributeChange::AttributeChange(HtmlElement& element, const DocumentContext& co
   context.logical_document->named_elements().Remove(element);
   if (attr_ == HtmlAttr::Accesskey || key == WmlAttr::Accesskey)
     context.profile->access_keys().RemoveOfElement(element, false);
-  if (FramesDocument* document = context.frames_document) {
-    if (AffectsRadioGroup()) RadioGroupRegistry::RemoveRadio(*document, element);
-    if (attr_ == HtmlAttr::Id && element.IsMatchingType(Form)) RadioGroupRegistry::RemoveForm(*document, element);
-  }
-}
-
-bool AttributeChange::AffectsRadioGroup() const {
-  return (attr_ == HtmlAttr::Name || attr_ == HtmlAttr::Type || attr_ == HtmlAttr::Form) &&
-         element_.IsMatchingType(Input) && element_.GetInputType() == InputType::Radio;
+  if (FramesDocument* document = context.frames_document)
+    FormSupport::Get().AttributeChanging(*document, element, attr_);
 }
 
 void AttributeChange::Finish(bool changed) const {
@@ -65,11 +50,8 @@ void AttributeChange::Finish(bool changed) const {
     if (const auto key = element_.GetWmlOrHtmlAttr(HtmlAttr::Accesskey, WmlAttr::Accesskey);
         key && name_ == u"accesskey")
       context_.profile->access_keys().Add(*key, element_);
-    if (FramesDocument* document = context_.frames_document) {
-      if (AffectsRadioGroup()) RadioGroupRegistry::AddRadio(*document, element_);
-      if (attr_ == HtmlAttr::Id && element_.IsMatchingType(Form))
-        RadioGroupRegistry::AddRadiosForForm(*document, element_);
-    }
+    if (FramesDocument* document = context_.frames_document)
+      FormSupport::Get().AttributeChanged(*document, element_, attr_);
     if (changed) UpdateDocument();
   }
   StartLoad();
@@ -83,31 +65,11 @@ void AttributeChange::Finish(bool changed) const {
 void AttributeChange::UpdateOwnState() const {
   if (attr_ == HtmlAttr::Codebase || key_ == XmlAttr::Base) ClearUrlCaches(element_);
   if (attr_ == HtmlAttr::Face) UpdateFontNumber(element_);
-  if (element_.IsMatchingType(Input)) UpdateInput();
+  if (element_.IsMatchingType(Input))
+    FormSupport::Get().InputAttributeChanged(context_.frames_document, element_, attr_);
   if (element_.IsMatchingType(Canvas) && (attr_ == HtmlAttr::Width || attr_ == HtmlAttr::Height)) ResizeCanvas();
   if (SvgSupport* svg = SvgSupport::TryGet(); svg && element_.IsSvg())
     svg->OnAttributeChanged(context_.frames_document, element_, key_);
-}
-
-void AttributeChange::UpdateInput() const {
-  FormValue& value = *element_.GetFormValue();
-  if (attr_ == HtmlAttr::Type) {
-    element_.DetachLayoutBox(context_.frames_document);
-    element_.SetStoredFormObject(nullptr);
-    std::unique_ptr<FormValue> replacement = FormValueFactory(element_, context_.frames_document);
-    replacement->CopyStateFrom(element_, value);
-    element_.SetFormValue(std::move(replacement));
-  } else if (attr_ == HtmlAttr::Value && InputTypeIsButton(element_.GetInputType())) {
-    // A button's value attribute is its label: the widget shows the new one, or the type's own label once it is gone.
-    if (FormObject* object = value.bound_object()) object->SetFormWidgetValue(element_.GetTextAttr(HtmlAttr::Value));
-  } else if (attr_ == HtmlAttr::Value && !IgnoresValueAttribute(element_.GetInputType())) {
-    // The attribute is only the default: once the user or a script has changed the value, it stays until a reset.
-    if (!value.IsChanged()) IgnoreStatus(value.SetValueText(element_, element_.GetTextAttr(HtmlAttr::Value)));
-  } else if (attr_ == HtmlAttr::Checked &&
-             (element_.GetInputType() == InputType::Checkbox || element_.GetInputType() == InputType::Radio)) {
-    static_cast<FormValueRadioCheck&>(value).SetChecked(element_, element_.GetBoolAttr(HtmlAttr::Checked),
-                                                        context_.frames_document);
-  }
 }
 
 void AttributeChange::UpdateDocument() const {
@@ -159,20 +121,13 @@ void AttributeChange::UpdateControl() const {
   // A FIELDSET disables the controls inside it.
   for (HtmlElement& control : Subtree(element_)) {
     if (!control.IsFormControl()) continue;
-    if (FormObject* object = control.GetFormObject()) {
-      if (attr_ == HtmlAttr::Disabled) object->SetEnabled(!control.IsDisabled(document));
-      if (attr_ == HtmlAttr::Readonly) object->SetReadOnly(control.GetBoolAttr(HtmlAttr::Readonly));
-      const bool limits_widget =
-          attr_ == HtmlAttr::Min || attr_ == HtmlAttr::Max || attr_ == HtmlAttr::Step || attr_ == HtmlAttr::Maxlength;
-      if (limits_widget && &control == &element_) object->Configure();
-    }
+    FormSupport::Get().ControlAttributeChanged(document, control, attr_, &control == &element_);
     if (TreeLayout* layout = context_.layout()) layout->UpdatePseudoClasses(control, PseudoClassChange::FormStates);
   }
   const bool shapes_widget = attr_ == HtmlAttr::Type || attr_ == HtmlAttr::Size || attr_ == HtmlAttr::Multiple ||
                              attr_ == HtmlAttr::Rows || attr_ == HtmlAttr::Cols;
   if (!shapes_widget) return;
   element_.DetachLayoutBox(document);
-  element_.SetStoredFormObject(nullptr);
   element_.MarkPropsDirty(rendering);
 }
 

@@ -13,9 +13,7 @@ class AttributeChange {
   void Finish(bool changed) const;
 
  private:
-  bool AffectsRadioGroup() const;
   void UpdateOwnState() const;
-  void UpdateInput() const;
   void UpdateDocument() const;
   void UpdateControl() const;
   void StartLoad() const;

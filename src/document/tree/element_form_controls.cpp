@@ -1,15 +1,13 @@
 // An element as a form control.
 
-#include "document/attributes/attr_objects.h"
 #include "document/document_context.h"
 #include "document/element_box.h"
+#include "document/form_support.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
-#include "forms/document_forms.h"
-#include "forms/form_elements.h"
-#include "forms/form_object.h"
-#include "forms/form_value.h"
+#include "document/tree/form_control_kinds.h"
+#include "document/tree/form_value.h"
 #include "foundation/numbers/integer_text.h"
 #include "foundation/strings/ascii.h"
 
@@ -17,7 +15,6 @@ namespace torvi {
 namespace {
 
 using enum ElementType;
-using StoredFormObject = OwnedAttrValue<FormObject>;
 
 constexpr int kDefaultRows = 2;
 constexpr int kDefaultColumns = 20;
@@ -91,14 +88,12 @@ bool HtmlElement::IsDisabled(FramesDocument* document) const {
   if (!IsAnyOf(Input, Select, Keygen, Button, Textarea, Fieldset)) return false;
   for (const HtmlElement& element : SelfAndAncestors(*this))
     if ((&element == this || element.IsMatchingType(Fieldset)) && element.GetBoolAttr(HtmlAttr::Disabled)) return true;
-  return IsAnyOf(Input, Button) && IsRepetitionButton(GetInputType()) && RepetitionButtonDisabled(document, *this);
+  return IsAnyOf(Input, Button) && IsRepetitionButton(GetInputType()) &&
+         FormSupport::Get().IsRepetitionButtonDisabled(document, *this);
 }
 
 bool HtmlElement::IsDefaultButton(FramesDocument* document) const {
-  if (!document) return false;
-  const DocumentFormMarks& marks = DocumentContext(document).forms->GetMarks();
-  if (marks.default_button) return marks.default_button == this;
-  return marks.focused_form_object && marks.focused_form_object == GetFormObject() && ElementIsFormButton(*this);
+  return document && FormSupport::Get().IsDefaultButton(*document, *this);
 }
 
 bool HtmlElement::GetControlDefault() const {
@@ -138,27 +133,6 @@ void HtmlElement::SetFormValue(std::unique_ptr<FormValue> value) {
   SetAttr(InternalAttr::FormValue, AttrValue::Object(std::move(value)));
 }
 
-FormObject* HtmlElement::GetFormObject() const {
-  FormObject* shown = box_ ? box_->GetFormObject() : nullptr;
-  return shown ? shown : GetStoredFormObject();
-}
-
-FormObject* HtmlElement::GetStoredFormObject() const {
-  const auto* stored = GetObjectAttr<StoredFormObject>(InternalAttr::FormObject);
-  return stored ? stored->owned.get() : nullptr;
-}
-
-void HtmlElement::SetStoredFormObject(std::unique_ptr<FormObject> object) {
-  RemoveAttr(InternalAttr::FormObject);
-  if (object)
-    SetAttr(InternalAttr::FormObject, AttrValue::Object(std::make_unique<StoredFormObject>(std::move(object))));
-}
-
-std::unique_ptr<FormObject> HtmlElement::TakeStoredFormObject() {
-  auto* stored = GetObjectAttr<StoredFormObject>(InternalAttr::FormObject);
-  std::unique_ptr<FormObject> object = stored ? std::move(stored->owned) : nullptr;
-  RemoveAttr(InternalAttr::FormObject);
-  return object;
-}
+FormObject* HtmlElement::GetFormObject() const { return box_ ? box_->GetFormObject() : nullptr; }
 
 }  // namespace torvi

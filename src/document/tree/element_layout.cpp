@@ -9,8 +9,8 @@
 #include "document/svg_support.h"
 #include "document/tree/element_range.h"
 #include "document/tree/form_control_kinds.h"
+#include "document/tree/form_value.h"
 #include "document/tree/inline_image_ref.h"
-#include "forms/form_value.h"
 
 namespace torvi {
 namespace {

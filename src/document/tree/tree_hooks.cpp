@@ -7,17 +7,15 @@
 #include "document/document_tab.h"
 #include "document/element_box.h"
 #include "document/element_script_environment.h"
+#include "document/form_support.h"
 #include "document/logical_document.h"
 #include "document/named_elements.h"
 #include "document/page_interaction.h"
 #include "document/scripts/document_scripts.h"
 #include "document/svg_support.h"
 #include "document/tree/element_range.h"
+#include "document/tree/form_value.h"
 #include "document/tree/url_text.h"
-#include "forms/form_elements.h"
-#include "forms/form_object.h"
-#include "forms/form_value.h"
-#include "forms/values/form_value_list.h"
 
 namespace torvi {
 namespace {
@@ -45,15 +43,6 @@ void MarkChildrenChanged(const DocumentContext& context, HtmlElement& parent, Ht
     parent.MarkDirty(document, {DirtyOption::Boxes, DirtyOption::Content});
 }
 
-/// An option that arrives selected in a complete SELECT is told to its value, so that a drop-down again holds one
-/// selected option, the last.
-void SettleSelectOfOption(HtmlElement& option) {
-  if (!FormValueList::OptionSelectedness(option)) return;
-  HtmlElement* select = option.FindAncestor(Select);
-  if (!select || !select->IsClosed()) return;
-  if (auto* list = dynamic_cast<FormValueList*>(select->GetFormValue())) list->ApplySelection(*select, false);
-}
-
 void ReactToInsertedElement(const DocumentContext& context, HtmlElement& element) {
   DocumentProfile& profile = *context.profile;
   if (element.IsScriptElement()) {
@@ -72,8 +61,8 @@ void ReactToInsertedElement(const DocumentContext& context, HtmlElement& element
   else if (element.IsMatchingType(Iframe))
     CreateFrameOfIframe(profile, element);
   else if (element.IsMatchingType(Option))
-    SettleSelectOfOption(element);
-  if (context.frames_document) RegisterWithForms(*context.frames_document, element);
+    FormSupport::Get().OptionInserted(element);
+  if (context.frames_document) FormSupport::Get().ElementInserted(*context.frames_document, element);
   if (const auto key = element.GetWmlOrHtmlAttr(HtmlAttr::Accesskey, WmlAttr::Accesskey))
     profile.access_keys().Add(*key, element);
 }
@@ -138,12 +127,10 @@ void RemoveFromDocument(const DocumentContext& context, HtmlElement& node, bool 
   if (context.logical_document) context.logical_document->ElementRemoved(node);
   node.ElementRemoved(document);
   if (document) {
-    if (ElementIsInput(node, {InputType::Radio})) RadioGroupRegistry::RemoveRadio(*document, node);
-    if (node.IsMatchingType(Form)) RadioGroupRegistry::RemoveForm(*document, node);
+    FormSupport::Get().ElementRemoved(*document, node);
     context.loading->OnElementRemoved(node);
     context.tab()->NotifyElementLeft(node);
   }
-  node.SetStoredFormObject(nullptr);
 }
 
 }  // namespace
@@ -250,15 +237,6 @@ void CreateFrameOfIframe(DocumentProfile& profile, HtmlElement& iframe) {
       pixels(HtmlAttr::Width, kDefaultFrameSize.width), pixels(HtmlAttr::Height, kDefaultFrameSize.height), iframe,
       {.load_now = iframe.insertion_kind() != InsertionKind::Provisional});
   profile.set_content_seen(true);
-}
-
-void RegisterWithForms(FramesDocument& document, HtmlElement& element) {
-  if (element.IsAnyOf(Form, Select, Datalist) && element.HasAttr(HtmlAttr::Data))
-    FormSeedFromDataAttribute(document, element);
-  if (element.IsMatchingType(Form) && element.HasAttr(HtmlAttr::Id))
-    RadioGroupRegistry::AddRadiosForForm(document, element);
-  if (ElementIsInput(element, {InputType::Radio})) RadioGroupRegistry::AddRadio(document, element);
-  if (FormValue* value = element.GetFormValue()) value->RefreshPseudoClassFlags(&document, element);
 }
 
 void RecheckStructure(DocumentRendering* document, HtmlElement& element) {

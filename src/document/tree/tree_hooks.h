@@ -28,8 +28,6 @@ void UpdateBaseUrl(LogicalDocument& document);
 void RemoveStyleImports(const DocumentContext& context, HtmlElement& owner);
 /// Makes the frame of an IFRAME, if the document may have it.
 void CreateFrameOfIframe(DocumentProfile& profile, HtmlElement& iframe);
-/// Tells the forms of a FORM or a control that has entered the document.
-void RegisterWithForms(FramesDocument& document, HtmlElement& element);
 /// Restyles an element whose children have changed, or are complete, if a structural selector waits for that.
 void RecheckStructure(DocumentRendering* document, HtmlElement& element);
 

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "document/form_support.h"
 #include "document/tree/element_range.h"
+#include "document/tree/form_value.h"
 #include "document/wml/input_format_mask.h"
 #include "document/wml/wml_context.h"
-#include "forms/values/form_value_list.h"
 #include "foundation/numbers/integer_text.h"
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/format.h"
@@ -51,8 +52,6 @@ std::vector<HtmlElement*> OptionsOf(const HtmlElement& select) {
     if (node.IsMatchingType(ElementType::Option)) options.push_back(&node);
   return options;
 }
-
-FormValueList& ListOf(const HtmlElement& select) { return *static_cast<FormValueList*>(select.GetFormValue()); }
 
 }  // namespace
 
@@ -117,7 +116,7 @@ void WmlContext::ApplyInputVariable(HtmlElement& input) {
 void WmlContext::SelectChanged(HtmlElement& select, bool run_onpick) {
   if (!IsInCurrentCard(select)) return;
   const std::vector<HtmlElement*> options = OptionsOf(select);
-  const std::vector<int> selected = ListOf(select).GetSelectedIndexes(select);
+  const std::vector<int> selected = FormSupport::Get().GetSelectedIndexes(select);
   WideString indexes, values;
   for (int index : selected) {
     const WideString value = SubstituteVariables(options[index]->GetValueAttr().value_or(u""));
@@ -151,8 +150,7 @@ void WmlContext::ApplySelectVariables(HtmlElement& select) {
   if (wanted.empty()) add_values(GetVariable(select.GetNameAttr()));
   if (wanted.empty()) add_values(SubstituteVariables(select.GetAttrAsText(HtmlAttr::Value).value_or(u"")));
 
-  if (!wanted.empty()) ListOf(select).DeselectAll(select);
-  for (int index : wanted) IgnoreStatus(ListOf(select).SelectIndex(select, index, true));
+  FormSupport::Get().SelectOnly(select, wanted);
   SelectChanged(select);
 }
 

@@ -21,7 +21,7 @@
 #include "forms/document_forms.h"
 #include "forms/dom_form_controls.h"
 #include "forms/form_elements.h"
-#include "forms/form_value.h"
+#include "forms/form_values.h"
 #include "forms/validation/form_validation.h"
 #include "script/heap/es_heap.h"
 #include "widgets/values/date_values.h"

@@ -17,7 +17,7 @@
 #include "dom/range/range_tree.h"
 #include "forms/dom_form_controls.h"
 #include "forms/form_elements.h"
-#include "forms/form_value.h"
+#include "forms/form_values.h"
 #include "foundation/strings/string_utilities.h"
 #include "layout/interaction/html_document.h"
 #include "layout/selection/text_selection.h"

@@ -12,7 +12,7 @@
 #include "document/tree/element_range.h"
 #include "forms/document_forms.h"
 #include "forms/form_object.h"
-#include "forms/form_value.h"
+#include "forms/form_values.h"
 #include "forms/values/form_value_list.h"
 #include "forms/values/form_value_radio_check.h"
 

@@ -12,7 +12,7 @@
 #include "document/html_element.h"
 #include "document/svg_support.h"
 #include "forms/document_forms.h"
-#include "forms/form_value.h"
+#include "forms/form_values.h"
 #include "forms/objects/form_widget_listener.h"
 #include "style/layout_properties.h"
 #include "widgets/forms/validation_bubble.h"

@@ -12,7 +12,7 @@
 #include "forms/form_controls.h"
 #include "forms/form_elements.h"
 #include "forms/form_object.h"
-#include "forms/form_value.h"
+#include "forms/form_values.h"
 #include "forms/repetition/repetition_templates.h"
 #include "forms/submission/form_submission.h"
 #include "widgets/text/edit_widget.h"

@@ -16,7 +16,7 @@
 #include "document/wml/wml_context.h"
 #include "forms/form_controls.h"
 #include "forms/form_elements.h"
-#include "forms/form_value.h"
+#include "forms/form_values.h"
 #include "forms/values/form_value_list.h"
 #include "foundation/bytes.h"
 #include "foundation/strings/ascii.h"

@@ -12,7 +12,7 @@
 #include "forms/document_forms.h"
 #include "forms/form_elements.h"
 #include "forms/form_object.h"
-#include "forms/form_value.h"
+#include "forms/form_values.h"
 #include "forms/forms_string_ids.h"
 #include "forms/seeding/form_seeding.h"
 #include "forms/submission/form_submission.h"

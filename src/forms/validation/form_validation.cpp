@@ -14,7 +14,7 @@
 #include "forms/form_controls.h"
 #include "forms/form_elements.h"
 #include "forms/form_object.h"
-#include "forms/form_value.h"
+#include "forms/form_values.h"
 #include "forms/forms_string_ids.h"
 #include "forms/validation/typed_value_checks.h"
 #include "forms/validation/validation_patterns.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "forms/form_value.h"
+#include "forms/form_values.h"
 #include "widgets/values/date_values.h"
 
 namespace torvi {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "forms/form_value.h"
+#include "forms/form_values.h"
 
 namespace torvi {
 

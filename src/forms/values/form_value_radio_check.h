@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/form_value.h"
+#include "forms/form_values.h"
 
 namespace torvi {
 

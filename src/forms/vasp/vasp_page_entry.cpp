@@ -11,7 +11,7 @@
 #include "document/logical_document.h"
 #include "document/page_interaction.h"
 #include "forms/form_elements.h"
-#include "forms/form_value.h"
+#include "forms/form_values.h"
 #include "forms/values/form_value_list.h"
 #include "forms/values/form_value_radio_check.h"
 #include "forms/vasp/vasp_manager.h"

@@ -5,7 +5,7 @@
 #include "document/html_element.h"
 #include "document/layout_mode.h"
 #include "document/svg_support.h"
-#include "forms/form_value.h"
+#include "forms/form_values.h"
 #include "layout/boxes/layout_box.h"
 #include "layout/interaction/html_document.h"
 #include "layout/layout_workplace.h"

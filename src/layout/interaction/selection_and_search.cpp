@@ -7,7 +7,7 @@
 #include "document/document_view.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
-#include "forms/form_value.h"
+#include "forms/form_values.h"
 #include "layout/interaction/html_document.h"
 #include "layout/selection/search_matches.h"
 #include "layout/selection/text_search_record.h"

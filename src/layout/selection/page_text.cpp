@@ -6,7 +6,7 @@
 
 #include "document/document_rendering.h"
 #include "document/html_element.h"
-#include "forms/form_value.h"
+#include "forms/form_values.h"
 #include "foundation/core/status_condition.h"
 #include "layout/content/layout_content.h"
 #include "layout/text/text_box.h"

@@ -1,11 +1,10 @@
-// The value of a form control: what every kind shares, the choice of the kind, and the form pseudo-classes.
+// The values of form controls: the choice of the kind, their form pseudo-classes and a form reset.
 
-#include "forms/form_value.h"
+#include "forms/form_values.h"
 
 #include "document/document_context.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
-#include "forms/document_form_marks.h"
 #include "forms/form_controls.h"
 #include "forms/form_elements.h"
 #include "forms/validation/form_validation.h"
@@ -54,91 +53,7 @@ bool CanBeReadOnly(const HtmlElement& element) {
                                                                       Number, Month, DateTime, DateTimeLocal});
 }
 
-}  // namespace
-
-FormValue::~FormValue() = default;
-
-WideString FormValue::GetValueText(const HtmlElement&) const { return {}; }
-Status FormValue::SetValueText(HtmlElement&, WideView) { return STATUS_NOT_SUPPORTED; }
-Status FormValue::StepUpDown(HtmlElement&, int) { return STATUS_NOT_SUPPORTED; }
-FormTextSelection FormValue::GetSelection(const HtmlElement&) const { return {}; }
-void FormValue::SetSelection(HtmlElement&, FormTextSelection) {}
-int FormValue::GetCaretPosition(const HtmlElement&) const { return 0; }
-void FormValue::SetCaretPosition(HtmlElement&, int) {}
-
-void FormValue::ResetToDefault(HtmlElement& element) {
-  changed_ = false;
-  changed_by_user_ = false;
-  RestoreDefault(element);
-}
-
-void FormValue::Externalize(FormObject& object) {
-  if (object_ == &object) return;
-  if (object_) Unexternalize(*object_);
-  object_ = &object;
-  WriteToWidget(object);
-}
-
-void FormValue::Unexternalize(FormObject& object) {
-  if (object_ != &object) return;
-  ReadFromWidget(object);
-  object_ = nullptr;
-}
-
-void FormValue::MarkChanged(bool by_user) {
-  changed_ = true;
-  changed_by_user_ |= by_user;
-}
-
-void FormValue::StampChange(DocumentFormMarks& marks) { change_stamp_ = static_cast<int>(++marks.change_counter); }
-
-void FormValue::CopyStateFrom(HtmlElement& element, const FormValue& old_value) {
-  has_stored_login_ = old_value.has_stored_login_;
-  if (old_value.kind_ == kind_) return TakeStateOf(old_value);
-  // A field that a script hides keeps what it holds as the value that it sends.
-  const bool becomes_hidden = element.IsMatchingType(Input) && element.GetInputType() == InputType::Hidden;
-  if (becomes_hidden && old_value.kind_ == FormValueKind::Text)
-    element.SetAttr(HtmlAttr::Value, AttrValue::Text(static_cast<const FormValueText&>(old_value).CopyText()));
-}
-
-uint32_t FormValue::ComputePseudoClassFlags(FramesDocument* document, const HtmlElement& element) const {
-  FormStates states;
-  const auto* check = kind_ == FormValueKind::RadioCheck ? static_cast<const FormValueRadioCheck*>(this) : nullptr;
-  if (element.IsDefaultButton(document) || (check && element.HasAttr(HtmlAttr::Checked))) states |= FormState::Default;
-
-  const ValidityFlags validity = FormGetValidity(document, element);
-  states |= validity.IsEmpty() ? FormState::Valid : FormState::Invalid;
-  if (kind_ == FormValueKind::DateTime || kind_ == FormValueKind::Number) {
-    const bool out = validity.Has({Validity::RangeUnderflow, Validity::RangeOverflow});
-    states |= out ? FormState::OutOfRange : FormState::InRange;
-  }
-  if (CanBeRequired(element)) states |= element.HasAttr(HtmlAttr::Required) ? FormState::Required : FormState::Optional;
-  const bool read_only = CanBeReadOnly(element) && element.HasAttr(HtmlAttr::Readonly);
-  states |= read_only ? FormState::ReadOnly : FormState::ReadWrite;
-  if (!element.IsMatchingType(Output))
-    states |= element.IsDisabled(document) ? FormState::Disabled : FormState::Enabled;
-  if (check && check->IsChecked(element)) states |= FormState::Checked;
-  if (check && ElementIsInput(element, {InputType::Radio}) && !check->GroupHasChecked())
-    states |= FormState::Indeterminate;
-  return states.ToBits();
-}
-
-void FormValue::RefreshPseudoClassFlags(FramesDocument* document, const HtmlElement& element) {
-  pseudo_state_ = ComputePseudoClassFlags(document, element);
-}
-
-void FormValueRestyle(FramesDocument* document, HtmlElement& element) {
-  FormValue* value = element.GetFormValue();
-  if (!value) return;
-  const uint32_t old_flags = value->GetPseudoClassFlags();
-  value->RefreshPseudoClassFlags(document, element);
-  LogicalDocument* tree = DocumentContext(document).logical_document;
-  TreeLayout* layout = tree ? tree->tree_layout() : nullptr;
-  if (layout && value->GetPseudoClassFlags() != old_flags)
-    layout->UpdatePseudoClasses(element, PseudoClassChange::FormStates);
-}
-
-std::unique_ptr<FormValue> FormValueFactory(HtmlElement& element, FramesDocument* document) {
+std::unique_ptr<FormValue> MakeValue(HtmlElement& element, FramesDocument* document) {
   if (ElementIsFormButton(element)) return std::make_unique<FormValueFromAttribute>();
   switch (element.html_type()) {
     case Select: return std::make_unique<FormValueList>();
@@ -168,6 +83,58 @@ std::unique_ptr<FormValue> FormValueFactory(HtmlElement& element, FramesDocument
     case InputType::Range: return FormValueNumber::Create(element);
     default: return nullptr;
   }
+}
+
+/// For a value that replaces another because its INPUT changed type.
+void TakeOverState(HtmlElement& element, FormValue& value, const FormValue& old_value) {
+  value.SetHasStoredLogin(old_value.HasStoredLogin());
+  if (old_value.kind() == value.kind()) return value.TakeStateOf(old_value);
+  // A field that a script hides keeps what it holds as the value that it sends.
+  const bool becomes_hidden = element.IsMatchingType(Input) && element.GetInputType() == InputType::Hidden;
+  if (becomes_hidden && old_value.kind() == FormValueKind::Text)
+    element.SetAttr(HtmlAttr::Value, AttrValue::Text(static_cast<const FormValueText&>(old_value).CopyText()));
+}
+
+}  // namespace
+
+uint32_t FormValuePseudoClassFlags(FramesDocument* document, const HtmlElement& element, const FormValue& value) {
+  FormStates states;
+  const auto* check =
+      value.kind() == FormValueKind::RadioCheck ? static_cast<const FormValueRadioCheck*>(&value) : nullptr;
+  if (element.IsDefaultButton(document) || (check && element.HasAttr(HtmlAttr::Checked))) states |= FormState::Default;
+
+  const ValidityFlags validity = FormGetValidity(document, element);
+  states |= validity.IsEmpty() ? FormState::Valid : FormState::Invalid;
+  if (value.kind() == FormValueKind::DateTime || value.kind() == FormValueKind::Number) {
+    const bool out = validity.Has({Validity::RangeUnderflow, Validity::RangeOverflow});
+    states |= out ? FormState::OutOfRange : FormState::InRange;
+  }
+  if (CanBeRequired(element)) states |= element.HasAttr(HtmlAttr::Required) ? FormState::Required : FormState::Optional;
+  const bool read_only = CanBeReadOnly(element) && element.HasAttr(HtmlAttr::Readonly);
+  states |= read_only ? FormState::ReadOnly : FormState::ReadWrite;
+  if (!element.IsMatchingType(Output))
+    states |= element.IsDisabled(document) ? FormState::Disabled : FormState::Enabled;
+  if (check && check->IsChecked(element)) states |= FormState::Checked;
+  if (check && ElementIsInput(element, {InputType::Radio}) && !check->GroupHasChecked())
+    states |= FormState::Indeterminate;
+  return states.ToBits();
+}
+
+void FormValueRestyle(FramesDocument* document, HtmlElement& element) {
+  FormValue* value = element.GetFormValue();
+  if (!value) return;
+  const uint32_t old_flags = value->GetPseudoClassFlags();
+  value->RefreshPseudoClassFlags(document, element);
+  LogicalDocument* tree = DocumentContext(document).logical_document;
+  TreeLayout* layout = tree ? tree->tree_layout() : nullptr;
+  if (layout && value->GetPseudoClassFlags() != old_flags)
+    layout->UpdatePseudoClasses(element, PseudoClassChange::FormStates);
+}
+
+std::unique_ptr<FormValue> FormValueFactory(HtmlElement& element, FramesDocument* document, const FormValue* replaced) {
+  std::unique_ptr<FormValue> value = MakeValue(element, document);
+  if (value && replaced) TakeOverState(element, *value, *replaced);
+  return value;
 }
 
 /// Every control of the form goes back to its default, and then every one hears of the change, even when none changed.

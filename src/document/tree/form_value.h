@@ -4,13 +4,12 @@
 #include <memory>
 
 #include "document/attributes/attr_value.h"
-#include "forms/form_object.h"
 #include "foundation/status.h"
 
 namespace torvi {
 
-class EsThread;
-struct DocumentFormMarks;
+class FormObject;
+class FramesDocument;
 class HtmlElement;
 
 enum class FormValueKind : uint8_t {
@@ -25,7 +24,17 @@ enum class FormValueKind : uint8_t {
   FromAttribute
 };
 
-/// The current value of a form control. While the control has a widget the value is bound, and the state is there.
+/// The ends of the selection in a text control.
+struct FormTextSelection {
+  bool operator==(const FormTextSelection&) const = default;
+
+  int start = 0;
+  int end = 0;
+};
+
+/// The current value of a form control, which the element keeps. The forms make it, of the kind that the element's
+/// attributes call for (FormSupport::CreateValue). While the control has a widget the value is bound, and the state
+/// is there.
 class FormValue : public AttrObject {
  public:
   FormValue& operator=(const FormValue&) = delete;
@@ -60,7 +69,7 @@ class FormValue : public AttrObject {
   bool IsChangedByUser() const { return changed_by_user_; }
   void MarkChanged(bool by_user);
   /// Gives the value the next number of the document's change counter.
-  void StampChange(DocumentFormMarks& marks);
+  void StampChange(unsigned& change_counter) { change_stamp_ = static_cast<int>(++change_counter); }
   /// -1 until the control's first change event.
   int change_stamp() const { return change_stamp_; }
   /// Whether the control's change handler took the page away, by submitting its form or by navigating, which
@@ -71,8 +80,8 @@ class FormValue : public AttrObject {
   bool HasStoredLogin() const { return has_stored_login_; }
   void SetHasStoredLogin(bool stored) { has_stored_login_ = stored; }
 
-  /// For a value that replaces another because its INPUT changed type. A text never moves into or out of a file input.
-  void CopyStateFrom(HtmlElement& element, const FormValue& old_value);
+  /// For a value that replaces one of the same kind when its INPUT changes type.
+  virtual void TakeStateOf(const FormValue& /*old_value*/) {}
 
   /// Computes and stores the form pseudo-classes.
   void RefreshPseudoClassFlags(FramesDocument* document, const HtmlElement& element);
@@ -88,8 +97,6 @@ class FormValue : public AttrObject {
   virtual void WriteToWidget(FormObject& /*object*/) {}
   /// The value is about to be unbound, or copied: the fields take the widget's state.
   virtual void ReadFromWidget(const FormObject& /*object*/) {}
-  /// For a value that replaces one of the same kind when its INPUT changes type.
-  virtual void TakeStateOf(const FormValue& /*old_value*/) {}
 
   /// A copy of `value` that has read the widget.
   template <class Value>
@@ -100,8 +107,6 @@ class FormValue : public AttrObject {
   }
 
  private:
-  uint32_t ComputePseudoClassFlags(FramesDocument* document, const HtmlElement& element) const;
-
   FormObject* object_ = nullptr;
   uint32_t pseudo_state_ = 0;
   int change_stamp_ = -1;
@@ -111,21 +116,5 @@ class FormValue : public AttrObject {
   bool leaves_page_on_change_ = false;
   bool has_stored_login_ = false;
 };
-
-/// The value for a form control as its attributes describe it; null for any other element.
-std::unique_ptr<FormValue> FormValueFactory(HtmlElement& element, FramesDocument* document);
-
-/// Recomputes the control's form pseudo-classes and restyles it when they changed.
-void FormValueRestyle(FramesDocument* document, HtmlElement& element);
-
-/// How a control's value came to change.
-struct FormChange {
-  bool fire_change_event = false;  ///< Scripts hear of it now, rather than when the control loses the focus.
-  bool by_user = false;
-  EsThread* thread = nullptr;  ///< The script that caused the change, when one did.
-};
-
-/// Records a change of a control's value and updates what depends on it.
-void FormValueChanged(FramesDocument& document, HtmlElement& element, FormChange change = {});
 
 }  // namespace torvi
