@@ -110,9 +110,11 @@ void ViewScroller::RememberShownPage() {
   if (HasPendingScroll() || !document || !document->GetDisplayMode().GetMode().IsPagedMedia() ||
       document->GetPages().Count() <= 1)
     return;
-  // The page that holds the middle of what the view shows, not its top line: a view that keeps what it shows still
-  // as the bars come or go may have moved onto the end of the page before.
-  const int middle = scroll_.y + std::max(device_.GetGeometry().GetRenderingViewportHeight() / 2, 1);
+  // The page that holds the middle of what the user sees, not its top line: a view that keeps what it shows still as
+  // the bars come or go may have moved onto the end of the page before. The engine's own scroll position may lie
+  // above what the user sees, where the screen shows a part of what the engine painted.
+  const Rect shown = device_.ScaleRectToDoc(device_.GetGeometry().GetPlatformViewRect()).Offset(scroll_);
+  const int middle = shown.y + std::max(shown.height / 2, 1);
   if (const LayoutPage* page = document->GetPages().GetPage(middle, false)) pending_page_ = page->number;
 }
 

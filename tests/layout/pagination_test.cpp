@@ -189,6 +189,20 @@ TEST_F(PaginationTest, PagesFollowAChangeOfTheViewHeight) {
   Settle();
   EXPECT_EQ(PageTop(2), 200);
   EXPECT_EQ(Doc().GetScrollY(), 200);
+
+  // Where the screen shows only a part of what the engine painted, the page kept is the one that the user sees.
+  struct ShownPart final : PlatformView {
+    bool OfferScroll(Point) override { return false; }
+    Rect VisibleRect() const override { return {0, 180, 240, 200}; }
+    void OnPositionChanged() override {}
+  } shown_part;
+  Doc().GetViewPosition().SetScrollY(0);
+  Tab().View().SetPlatformView(&shown_part);
+  Tab().Resize({240, 220});
+  Settle();
+  Tab().View().SetPlatformView(nullptr);
+  EXPECT_EQ(PageTop(2), 220);
+  EXPECT_EQ(Doc().GetScrollY(), 220);
 }
 
 // A box placed against the view is placed against the page that it stands on; a fixed box stays with the view.

@@ -25,6 +25,8 @@ class TestTab final : public LoadingListener, public WindowCommanderListener {
   WindowCommander& Commander() const { return commander_; }
   DibDisplayScreen& Screen() { return screen_; }
   void Resize(Size size);
+  /// The window that the tab draws in, where an embedder's view may be set.
+  DisplayWindow& View() { return view_; }
   /// Runs the engine until the tab has reported the end of every load, then paints. False on a time-out.
   bool WaitUntilLoaded(int timeout_ms = 10'000);
 
