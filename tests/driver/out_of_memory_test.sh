@@ -27,6 +27,12 @@ cat >"$work/canvas.html" <<'HTML'
 <script>var c = document.getElementById('c'); c.width = 100; c.height = 1000000000;</script>
 HTML
 
+# A drawing whose filter keeps more results than memory holds.
+python3 -c "import sys; sys.stdout.write('<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"600\">'
+  '<filter id=\"f\" x=\"-1000\" y=\"-1000\" width=\"2000\" height=\"2000\" filterUnits=\"userSpaceOnUse\">'
+  + ''.join('<feOffset dx=\"1\" result=\"r%d\"/>' % i for i in range(200))
+  + '</filter><rect width=\"200\" height=\"200\" fill=\"green\" filter=\"url(#f)\"/></svg>')" >"$work/results.svg"
+
 failures=0
 set_limit() {
   printf '[HKLM\\Software\\Torvi\\MemoryLimits]\nHeapLimit=%s\nAllocLimit=%s\n\n' "$1" "$1" >"$TORVI_DEVICE/registry.txt"
@@ -52,5 +58,6 @@ set_limit 30000000
 # The console says which script stopped.
 expect_refusal "^javascript: .*memory" text "file://$work/late.html"
 expect_refusal . text "file://$work/canvas.html"
+expect_refusal . render "file://$work/results.svg" "$work/out.ppm" --size 480x800
 [[ $failures == 0 ]] || { echo "0 passed, 1 failed"; exit 1; }
 echo "1 passed, 0 failed"

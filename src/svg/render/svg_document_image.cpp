@@ -9,6 +9,7 @@
 #include "display/paint_device.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "foundation/core/status_condition.h"
 #include "foundation/time/clock.h"
 #include "images/bitmap.h"
 #include "layout/boxes/layout_box.h"
@@ -252,7 +253,9 @@ void SvgDocumentImage::OnFinished() {
   Flush();
 }
 
-void SvgDocumentImage::OnAborted(Status) {
+void SvgDocumentImage::OnAborted(Status status) {
+  // A picture that memory ran out for stays undrawn, and the user hears why.
+  RecordStatusCondition(status);
   render_state_ = RenderState::Idle;
   if (SvgRenderJob* job = document_.GetRenderJob()) {
     job->SetListener(nullptr);
