@@ -4,12 +4,11 @@
 A folder includes only itself and the folders below it: the tiers below its own, and the folders before it in its own
 tier. On top of that, platform/ and the base include nothing above them, only platform/ includes the host's headers,
 shell/ reaches the engine only through embedding/api/, and nothing includes shell/. The few includes that still run
-upward across tiers are listed in EXCEPTIONS, and those that run against the order inside a tier in REVERSED, each
-with its reason. A line of REVERSED that the sources no longer have fails too, so that the list only shrinks.
+upward across tiers are listed in EXCEPTIONS, each with its reason; none runs against the order inside a tier.
 No two source files share a file name, so that a name says which file it is without its folder.
 
 --report prints the include graph's figures instead: the folders caught in include cycles, the pairs of folders that
-include each other, the upward include lines and those against the order of a tier.
+include each other, and the upward include lines.
 """
 import argparse
 import collections
@@ -84,13 +83,6 @@ EXCEPTIONS = [
 ]
 
 
-# (lower folder, higher folder of the same tier, reason, the include lines "path: header" of the lower folder that reach
-# the higher one). None is left: each was mended by moving a helper down to the lowest folder that needs it, or by an
-# interface that the lower folder declares and the higher one implements.
-REVERSED = []
-REVERSED_LINES = {line for *_, lines in REVERSED for line in lines}
-
-
 def folder_of(header):
     return header.split("/")[0]
 
@@ -124,8 +116,7 @@ def objection_to_project_header(path, header):
     if TIER_OF[target] > TIER_OF[folder] and not excepted(path, header):
         return f"{folder}/ lies below {target}/ and may not include it"
     if TIER_OF[target] == TIER_OF[folder] and PLACE_OF[target] > PLACE_OF[folder]:
-        if f"{path}: {header}" not in REVERSED_LINES:
-            return f"{folder}/ stands below {target}/ in their tier and may not include it"
+        return f"{folder}/ stands below {target}/ in their tier and may not include it"
     return None
 
 
@@ -156,16 +147,12 @@ def twin_names(sources):
             yield sorted(paths_of[name])
 
 
-def problems(sources, stale_lines):
-    found, seen = [], set()
+def problems(sources):
+    found = []
     for path, bracket, header in includes(sources):
-        seen.add(f"{path}: {header}")
         judge = objection_to_project_header if bracket == '"' else objection_to_system_header
         if objection := judge(path, header):
             found.append(f"src/{path}: {header}: {objection}")
-    if stale_lines:
-        for line in sorted(REVERSED_LINES - seen):
-            found.append(f"src/{line}: no longer included; remove its line from REVERSED")
     for twins in twin_names(sources):
         found.append(" and ".join(f"src/{path}" for path in twins) + ": source files that share one name; name each "
                      "for what it holds")
@@ -222,25 +209,19 @@ def report(sources):
     for exception in EXCEPTIONS:
         count = sum(1 for path, header in upward if matches(path, header, exception))
         print(f"  {count:4} excepted: {' '.join(exception[0])} -> {' '.join(exception[1])}")
-    listed = [line for line in reversed_lines if line in REVERSED_LINES]
     print(f"include lines against the order of a tier: {len(reversed_lines)} in "
-          f"{len({line.split(': ')[0] for line in reversed_lines})} files, {len(listed)} of them listed")
-    for lower, higher, _, lines in REVERSED:
-        count = sum(1 for line in listed if line in lines)
-        print(f"  {count:4} listed: {lower} -> {higher}")
+          f"{len({line.split(': ')[0] for line in reversed_lines})} files")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--sources", type=pathlib.Path, default=SOURCES, help="the src/ folder to check")
     parser.add_argument("--report", action="store_true", help="print the include graph's figures")
-    parser.add_argument("--stale-lines", action="store_true",
-                        help="fail for lines of REVERSED that the sources do not have (always for the project's own)")
     arguments = parser.parse_args()
     if arguments.report:
         report(arguments.sources)
         return 0
-    found = problems(arguments.sources, arguments.stale_lines or arguments.sources == SOURCES)
+    found = problems(arguments.sources)
     print("\n".join(found), file=sys.stderr, end="\n" if found else "")
     return 1 if found else 0
 

@@ -81,26 +81,6 @@ class FolderEdges(unittest.TestCase):
                 upper = f"{header.split('/')[0]}/user.cpp"
                 self.assertEqual(check({upper: including(path.replace(".cpp", ".h"))}).returncode, 0)
 
-    def listed_line(self):
-        """The first include line that the checker lists as running against the order, as (lower, path, header)."""
-        if not checker.REVERSED:
-            self.skipTest("no include line runs against the order")
-        lower, _, _, lines = checker.REVERSED[0]
-        path, header = lines[0].split(": ")
-        return lower, path, header
-
-    def test_a_listed_reversal_passes_from_its_own_line_alone(self):
-        lower, path, header = self.listed_line()
-        self.assertEqual(check({path: including(header)}).returncode, 0)
-        self.assertEqual(check({path: including(header.split("/")[0] + "/unlisted.h")}).returncode, 1)
-        self.assertEqual(check({lower + "/unlisted.cpp": including(header)}).returncode, 1)
-
-    def test_a_listed_reversal_that_is_gone_fails_until_its_line_is_removed(self):
-        lower, path, header = self.listed_line()
-        result = check({path: including(lower + "/own.h")}, "--stale-lines")
-        self.assertEqual(result.returncode, 1)
-        self.assertIn(f"src/{path}: {header}: no longer included", result.stderr)
-
     def test_a_listed_exception_passes_and_its_neighbours_do_not(self):
         parts = "document/document_context.cpp"
         self.assertEqual(check({parts: including("browsing/frames_document.h")}).returncode, 0)
