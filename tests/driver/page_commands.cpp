@@ -37,7 +37,7 @@ constexpr std::chrono::seconds kLoadTimeout(20);
 constexpr int kMaxPaints = 20;
 /// How long one round of messages may take before the view is painted, when a script keeps the engine busy.
 constexpr int kSettleLimitMs = 250;
-/// How long the slices of one drawing's render may take.
+/// How long the slices of one drawing's render may take, unless --slice-wait says otherwise.
 constexpr int kSliceWaitMs = static_cast<int>(std::chrono::milliseconds(kLoadTimeout).count());
 
 struct PageOptions {
@@ -48,6 +48,8 @@ struct PageOptions {
   int seconds = 10;
   /// For render: the moment of document time at which SVG animations are shown, in milliseconds.
   std::optional<SvgTime> at;
+  /// How long a drawing rendered in slices may take, in milliseconds, before the run fails.
+  int slice_wait_ms = kSliceWaitMs;
 };
 
 constexpr std::chrono::milliseconds kScriptPollInterval(20);
@@ -76,7 +78,7 @@ void PrintUtf8(WideView text) {
 /// The engine with one tab, and a user who says no to everything.
 class HeadlessPage {
  public:
-  explicit HeadlessPage(const PageOptions& options) {
+  explicit HeadlessPage(const PageOptions& options) : slice_wait_ms_(options.slice_wait_ms) {
     RaiseIfError(PlatformStartup());
     if (const Status status = ZupoCreateInstance([this](const ZupoEvent& event) { return OnEvent(event); });
         IsError(status)) {
@@ -185,15 +187,22 @@ class HeadlessPage {
   }
 
   /// Paints until the engine has nothing more to show at once. A drawing rendered in slices is waited for: until its
-  /// last slice, its view shows an older picture.
+  /// last slice, its view shows an older picture. One that is still rendering when its time is up makes the run fail,
+  /// and is not waited for again.
   void Settle() {
     for (int i = 0; i < kMaxPaints; ++i) {
-      ZupoRunOnCoreThreadSync([] {
+      bool unfinished = false;
+      ZupoRunOnCoreThreadSync([this, &unfinished] {
         RunDueMessages(kSettleLimitMs);
         const SvgEngine* svg = SvgEngine::TryGet();
-        if (svg && svg->IsRenderingInSlices())
-          static_cast<void>(RunMessagesUntil([svg] { return !svg->IsRenderingInSlices(); }, kSliceWaitMs));
+        if (!slices_timed_out_ && svg && svg->IsRenderingInSlices())
+          unfinished = !RunMessagesUntil([svg] { return !svg->IsRenderingInSlices(); }, slice_wait_ms_);
       });
+      if (unfinished) {
+        slices_timed_out_ = true;
+        const std::lock_guard lock(lock_);
+        if (!failure_) failure_ = "a drawing was still rendering when its time was up";
+      }
       if (!needs_paint_.exchange(false)) return;
       ZupoViewPaint(screen_.screen);
     }
@@ -249,6 +258,8 @@ class HeadlessPage {
   bool finished_ = false;
   bool load_ended_ = false;
   std::optional<NarrowString> failure_;
+  const int slice_wait_ms_;
+  bool slices_timed_out_ = false;
 };
 
 std::optional<int> ParseNumber(std::string_view text) {
@@ -286,6 +297,8 @@ std::optional<PageOptions> ParseOptions(Arguments words) {
       options.seconds = seconds;
     } else if (const auto at = ParseSeconds(value); words[0] == "--at" && at) {
       options.at = *at;
+    } else if (const auto wait = ParseSeconds(value); words[0] == "--slice-wait" && wait && *wait <= kSliceWaitMs) {
+      options.slice_wait_ms = static_cast<int>(*wait);
     } else {
       return std::nullopt;
     }
@@ -401,9 +414,11 @@ ExitCode Layout(Arguments arguments) {
   return Leave(failure ? Refuse(*failure) : ExitCode::Success);
 }
 
-const Command kRender("render", "URL OUT.ppm [--size 800x600] [--mode N] [--at SECONDS]", Render);
-const Command kLayout("layout", "URL [--size 800x600] [--mode N]", Layout);
-const Command kText("text", "URL [--until TEXT] [--seconds N] [--size 800x600] [--mode N]", Text);
+const Command kRender("render", "URL OUT.ppm [--size 800x600] [--mode N] [--at SECONDS] [--slice-wait SECONDS]",
+                      Render);
+const Command kLayout("layout", "URL [--size 800x600] [--mode N] [--slice-wait SECONDS]", Layout);
+const Command kText("text", "URL [--until TEXT] [--seconds N] [--size 800x600] [--mode N] [--slice-wait SECONDS]",
+                    Text);
 
 }  // namespace
 }  // namespace torvi::driver
