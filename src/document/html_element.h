@@ -112,6 +112,10 @@ enum class ElementFlag : uint32_t {
   /// and that would not run if it entered again: a move within the document changes nothing for it until one of its
   /// attributes changes.
   ScriptDeclined = 1u << 30,
+  /// It or a node below it keeps addresses resolved from its attributes. Set on every ancestor of such a node, so that
+  /// clearing them passes over a subtree without it, and cleared on the nodes whose addresses are cleared; it may stay
+  /// set after those addresses have gone.
+  UrlCacheBelow = 1u << 31,
 };
 using ElementFlags = Flags<ElementFlag>;
 

@@ -92,8 +92,9 @@ void HtmlElement::LinkBetween(HtmlElement& parent, HtmlElement* previous, HtmlEl
   (next ? next->previous_ : parent.first_child_->previous_) = this;
   // Short cuts within the subtree still lead to ancestors, and those above it are untouched.
   if (holds_parsed_) parent.NoteParsedNodeBelow();
-  for (const ElementFlag mark : {ElementFlag::MisnestMarkBelow, ElementFlag::NotableBelow,
-                                 ElementFlag::DocumentStateBelow, ElementFlag::KindBelow, ElementFlag::ReactingBelow})
+  for (const ElementFlag mark :
+       {ElementFlag::MisnestMarkBelow, ElementFlag::NotableBelow, ElementFlag::DocumentStateBelow,
+        ElementFlag::KindBelow, ElementFlag::ReactingBelow, ElementFlag::UrlCacheBelow})
     if (HasFlag(mark) && !parent.HasFlag(mark)) parent.NoteMarkBelow(mark);
 }
 

@@ -87,6 +87,7 @@ Url HtmlElement::GetUrlAttr(AttrKey key, LogicalDocument* document) const {
     auto created = std::make_unique<UrlCacheValue>();
     cache = created.get();
     MutableSelf()->AppendAttr({.key = InternalAttr::UrlCache, .value = AttrValue::Object(std::move(created))});
+    MutableSelf()->NoteMarkBelow(ElementFlag::UrlCacheBelow);
   }
   cache->Add(key, url);
   return url;

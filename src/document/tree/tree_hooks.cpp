@@ -204,7 +204,10 @@ void ContentChanged(const DocumentContext& context, HtmlElement& node, bool inse
 }
 
 void ClearUrlCaches(HtmlElement& top) {
-  for (HtmlElement& node : MarkedSubtree(top, ElementFlag::NotableBelow)) node.RemoveAttr(InternalAttr::UrlCache);
+  for (HtmlElement& node : MarkedSubtree(top, ElementFlag::UrlCacheBelow)) {
+    node.RemoveAttr(InternalAttr::UrlCache);
+    node.ClearFlag(ElementFlag::UrlCacheBelow);
+  }
 }
 
 void UpdateBaseUrl(LogicalDocument& document) {

@@ -162,6 +162,13 @@ TEST_F(DeepTreePageTest, ADeepTreeIsReadTakenApartAndWrappedInLinearTime) {
       "  document.body.appendChild(large); document.body.removeChild(large);"
       "  bottom = bottom.appendChild(document.createElement('div'));"
       "}"
+      "lap();"
+      // In a document made by script, which has no page to say where addresses resolve.
+      "var made = document.implementation.createHTMLDocument(''), plain = made.createElement('div');"
+      "var held = made.body.appendChild(made.createElement('img')); held.src = 'deep.png';"
+      "for (i = 0; i < levels; i++) {"
+      "  d = plain.cloneNode(false); held.parentNode.insertBefore(d, held); d.appendChild(held); held = d;"
+      "}"
       "lap(); document.title = found.join() + ' ' + laps.join(' ');</script>");
   std::istringstream title(report);
   std::string counts;
@@ -174,7 +181,8 @@ TEST_F(DeepTreePageTest, ADeepTreeIsReadTakenApartAndWrappedInLinearTime) {
        {"the child lists up from the bottom", "a collection backwards", "removals from the bottom",
         "wrapping in the page", "wrapping outside the page", "wrapping an id in the page",
         "wrapping a picture, a form, a drawing and a script in the page",
-        "wrapping an id with removal listeners in the page", "insertions at the bottom after large removals"}) {
+        "wrapping an id with removal listeners in the page", "insertions at the bottom after large removals",
+        "wrapping a picture in a document made by script"}) {
     int took = -1;
     title >> took;
     EXPECT_GE(took, 0) << walk;
