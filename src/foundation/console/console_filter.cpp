@@ -51,10 +51,6 @@ ConsoleSeverity ConsoleFilter::GetSourceLevel(ConsoleSource source) const {
   return source_levels_[static_cast<size_t>(source)].value_or(default_level_);
 }
 
-void ConsoleFilter::SetSourceLevel(ConsoleSource source, ConsoleSeverity level) {
-  source_levels_[static_cast<size_t>(source)] = level;
-}
-
 void ConsoleFilter::SetHostLevel(WideView host, ConsoleSeverity level) {
   std::erase_if(hosts_, [host](const HostLevel& entry) { return EqualsIgnoreCase(entry.host, host); });
   const auto shorter =

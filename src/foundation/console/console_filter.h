@@ -20,7 +20,6 @@ class ConsoleFilter {
   bool Accepts(uint32_t id, const ConsoleMessage& message) const;
 
   ConsoleSeverity GetSourceLevel(ConsoleSource source) const;
-  void SetSourceLevel(ConsoleSource source, ConsoleSeverity level);
   /// `host` covers its subdomains too; one that ends in "*" covers every host that begins with the rest.
   void SetHostLevel(WideView host, ConsoleSeverity level);
   /// Messages up to and including `id` are refused.

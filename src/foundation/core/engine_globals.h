@@ -54,7 +54,6 @@ class EngineGlobals : public Singleton<EngineGlobals> {
 
   /// Starts the modules in order, then the memory manager. Raises the first failure; those before it stay started.
   void InitModules(std::span<const ModuleFactory> table);
-  size_t StartedModuleCount() const { return modules_.size(); }
   const EngineStartupParameters& GetStartupParameters() const { return parameters_; }
 
   MessageHandler& GetMainHandler() { return main_handler_; }

@@ -18,7 +18,6 @@ class ZipArchive {
   Status Open(WideView path);
   void Close();
 
-  bool HasMember(WideView name) const { return FindMember(name) != nullptr; }
   std::vector<WideString> MemberNames() const;
   /// `STATUS_NOT_FOUND` without such a member; an error too unless its length and checksum are as declared.
   Status ReadMember(WideView name, ByteVector& content);

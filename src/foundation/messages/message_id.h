@@ -15,9 +15,4 @@ MessageParam ToMessageParam(T* pointer) {
   return reinterpret_cast<MessageParam>(pointer);
 }
 
-template <class T>
-T* FromMessageParam(MessageParam param) {
-  return reinterpret_cast<T*>(param);
-}
-
 }  // namespace torvi

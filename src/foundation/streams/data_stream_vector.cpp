@@ -24,11 +24,6 @@ void DataStreamVector::Set(ByteView bytes) {
 
 void DataStreamVector::Fill(uint8_t byte) { std::ranges::fill(Data(), byte); }
 
-void DataStreamVector::SetFromElement(DataStream& element) {
-  Reset();
-  element.WriteBodyTo(*this);
-}
-
 ReadResult DataStreamVector::ReadFrom(DataStream& source) {
   const ReadResult result = TaggedRecord::ReadFrom(source);
   if (IsTruncated()) RaiseError(STATUS_STREAM_TRUNCATED);

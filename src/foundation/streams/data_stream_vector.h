@@ -20,8 +20,6 @@ class DataStreamVector : public TaggedRecord {
   void Append(ByteView bytes) { WriteData(bytes); }
   void Resize(size_t length) { PayloadArray().Resize(length); }
   void Fill(uint8_t byte);
-  /// The content becomes the body of `element`.
-  void SetFromElement(DataStream& element);
   bool Equals(const DataStreamVector& other) const { return PayloadArray().Equals(other.PayloadArray()); }
 
   /// Fills the vector through an `i2d_` function of the crypto library; leaves it empty on failure.
