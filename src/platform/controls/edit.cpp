@@ -48,11 +48,6 @@ void Edit::SetLeadingIcon(Picture icon) {
   RevealCaret();
 }
 
-void Edit::SetTrailingIcon(Picture icon) {
-  trailing_icon_ = std::move(icon);
-  RevealCaret();
-}
-
 void Edit::Select(size_t start, size_t end) {
   anchor_ = std::min(start, Text().size());
   caret_ = std::min(end, Text().size());

@@ -24,7 +24,6 @@ class Edit : public Window {
   void SetMaxLength(size_t length) { max_length_ = length; }
   /// Shown at the left and the right of the text; empty for none.
   void SetLeadingIcon(Picture icon);
-  void SetTrailingIcon(Picture icon);
 
   /// The caret goes to `end`. Both are clamped to the text.
   void Select(size_t start, size_t end);

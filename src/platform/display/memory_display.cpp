@@ -27,11 +27,6 @@ std::u16string MemoryDisplay::Title() const {
   return title_;
 }
 
-bool MemoryDisplay::IsMinimized() const {
-  const std::lock_guard lock(mutex_);
-  return minimized_;
-}
-
 void MemoryDisplay::SetEventSink(EventSink sink) {
   const std::lock_guard lock(mutex_);
   sink_ = std::move(sink);

@@ -16,7 +16,6 @@ class MemoryDisplay : public ScreenDisplay {
   /// What has been presented so far.
   Surface Frame() const;
   std::u16string Title() const;
-  bool IsMinimized() const;
 
   void SetEventSink(EventSink sink) override;
   void Present(const SurfaceView& frame, const Rect& changed) override;
