@@ -24,8 +24,6 @@ std::optional<size_t> ConnectionManager::ChosenDestination() {
   return {};
 }
 
-bool ConnectionManager::IsAutomatic() { return NetworkPrefs::Get().Boolean(NetworkPref::ConnMgrAutoDetectNetwork); }
-
 Status ConnectionManager::SelectDestination(std::optional<size_t> index) {
   if (index >= std::size(kDestinations)) return STATUS_BAD_ARGUMENT;
   NetworkPrefs& prefs = NetworkPrefs::Get();

@@ -23,7 +23,6 @@ class ConnectionManager {
   static std::span<const ConnectionDestination> Destinations();
   /// None when the stored identifier names no destination.
   static std::optional<size_t> ChosenDestination();
-  static bool IsAutomatic();
   /// Without an index the device chooses by itself. Releases the current connection.
   static Status SelectDestination(std::optional<size_t> index);
   /// Closes idle connections and forgets looked-up addresses, so that the next load connects afresh.

@@ -133,9 +133,7 @@ class Url {
   /// `handler` (null: everybody) hears no more; the load is aborted when no handler is left. Follows redirects.
   void StopLoading(MessageHandler* handler) const;
   MessageHandler* FirstLoadingHandler() const;
-  void ChangeMessageHandler(MessageHandler* from, MessageHandler* to) const;
   LoadStatus GetLoadStatus() const;
-  void SetLoadStatus(LoadStatus status) const;
   bool IsLoading() const { return GetLoadStatus() == LoadStatus::Loading; }
   bool IsLoaded() const { return GetLoadStatus() == LoadStatus::Loaded; }
   /// Why the last load failed.

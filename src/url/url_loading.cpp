@@ -81,19 +81,9 @@ void Url::StopLoading(MessageHandler* handler) const {
 
 MessageHandler* Url::FirstLoadingHandler() const { return IsLoading() ? Storage().Handlers().First() : nullptr; }
 
-void Url::ChangeMessageHandler(MessageHandler* from, MessageHandler* to) const {
-  if (!IsLoading() || from == to) return;
-  Storage().Handlers().Add(to);
-  Storage().Handlers().Remove(from);
-}
-
 LoadStatus Url::GetLoadStatus() const {
   const UrlDataStorage* storage = FindStorage();
   return storage ? storage->GetStatus() : LoadStatus::NotLoaded;
-}
-
-void Url::SetLoadStatus(LoadStatus status) const {
-  if (rep_) Storage().SetStatus(status);
 }
 
 UrlError Url::GetLoadError() const { return FindStorage() ? Storage().Error() : UrlError::None; }

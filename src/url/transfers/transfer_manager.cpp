@@ -43,8 +43,6 @@ TransferItem::~TransferItem() { receiver_.reset(); }
 
 uint64_t TransferItem::BytesLoaded() const { return url_->GetContentSize(); }
 
-std::optional<uint64_t> TransferItem::TotalBytes() const { return url_->ContentLength(); }
-
 Status TransferItem::Start(WideView path) {
   if (url_->IsEmpty() || path.empty()) return STATUS_BAD_ARGUMENT;
   if (IsTransferring()) return STATUS_ERROR;

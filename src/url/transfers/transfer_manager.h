@@ -35,7 +35,6 @@ class TransferItem {
   const WideString& FilePath() const { return path_; }
   bool IsTransferring() const { return receiver_ != nullptr; }
   uint64_t BytesLoaded() const;
-  std::optional<uint64_t> TotalBytes() const;
 
   /// Takes over what is loaded or loading already, else starts a load. A bare file name lies in the download folder.
   Status Start(WideView path);
