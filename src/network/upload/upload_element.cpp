@@ -62,17 +62,6 @@ UploadBinaryBuffer::UploadBinaryBuffer(NarrowString bytes, std::string_view cont
 
 UploadBinaryBuffer::~UploadBinaryBuffer() { Wipe(bytes_); }
 
-std::unique_ptr<UploadBinaryBuffer> UploadBinaryBuffer::FromMessage(std::string_view message) {
-  const bool has_no_headers = message.starts_with('\n') || message.starts_with("\r\n");
-  const size_t head_end = has_no_headers ? 0 : std::min(message.find("\n\r\n"), message.find("\n\n"));
-  if (head_end == message.npos) return std::make_unique<UploadBinaryBuffer>(NarrowString(message));
-  const size_t body_start = message.find('\n', has_no_headers ? 0 : head_end + 1) + 1;
-  auto element = std::make_unique<UploadBinaryBuffer>(NarrowString(message.substr(body_start)));
-  for (const ParameterElement& header : ParameterList::ParseHeaderBlock(message.substr(0, head_end)))
-    element->Headers().AddValue(header.name, *header.value);
-  return element;
-}
-
 void UploadMultipart::WriteBody(UploadStream& stream) const {
   using enum MultipartBoundary::Line;
   for (const auto& part : parts_) {

@@ -53,9 +53,6 @@ class UploadBinaryBuffer final : public UploadElement {
   explicit UploadBinaryBuffer(NarrowString bytes, std::string_view content_type = {}, std::string_view charset = {});
   ~UploadBinaryBuffer() override;
 
-  /// For data that begin with header lines and an empty line, as plug-ins post them.
-  static std::unique_ptr<UploadBinaryBuffer> FromMessage(std::string_view message);
-
  private:
   void WriteBody(UploadStream& stream) const override { stream.AppendText(bytes_); }
 
