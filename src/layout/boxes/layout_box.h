@@ -132,7 +132,6 @@ class LayoutBox : public ElementBox {
   void Remove(DocumentRendering* document) final;
   /// The foreignObject whose HTML the box lies in, which its drawing paints; null for a box of the page.
   HtmlElement* GetForeignContentRoot() const override;
-  bool IsInForeignContent() const { return GetForeignContentRoot() != nullptr; }
   /// Repaints the area of the box.
   void Invalidate(const DocumentRendering& document) const override;
 

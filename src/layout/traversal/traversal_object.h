@@ -94,8 +94,6 @@ class TraversalObject {
   /// The document position of the coordinates that the traversal stands at.
   Point GetTranslation() const { return translation_; }
   virtual void Translate(Point by) { translation_ += by; }
-  /// The document position of the view, which fixed boxes are placed against.
-  Point view_origin() const { return view_origin_; }
   /// What the traversal cares about, in the coordinates that it stands at; the boxes skip what lies outside.
   Rect GetLocalArea() const { return area_.Offset(-translation_); }
   /// The same in document coordinates. It may shrink during the walk.
