@@ -120,8 +120,6 @@ class XsltEngine {
     double priority = 0.5;
   };
 
-  /// The program that every transformation starts with.
-  const XsltProgram* entry_program() const { return entry_program_; }
   /// The dispatcher of the mode, or null for the default mode, for every kind of node; compiled.
   const XsltProgram& GetModeDispatcher(const XmlExpandedName* mode);
   /// The program to run for a node: the dispatcher of the mode (null or empty for the default mode), for the

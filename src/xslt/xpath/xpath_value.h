@@ -31,7 +31,6 @@ class XPathValue {
   bool IsNodeSet() const { return kind_ == XPathValueKind::NodeSet; }
   /// Empty for a value that is no node-set.
   const XPathNodeSet& nodes() const;
-  const std::shared_ptr<const XPathNodeSet>& shared_nodes() const { return nodes_; }
   double number() const { return number_; }
   bool boolean() const { return boolean_; }
   const WideString& string() const;
