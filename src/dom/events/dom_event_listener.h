@@ -47,7 +47,6 @@ class DomEventListener : public RefCounted<DomEventListener> {
   bool is_handler() const { return is_handler_; }
   bool false_prevents_default() const { return false_prevents_default_; }
   bool is_native() const { return native_ != nullptr; }
-  bool is_registered() const { return registered_; }
   EsObject* function() const { return function_; }
   EsObject* this_object() const { return this_object_; }
   WideView source_text() const { return source_text_; }

@@ -80,7 +80,6 @@ class DomHTTPRequest final : public DomObject {
   EsObject* input() const;
   /// Null for a method without a body.
   EsObject* output() const;
-  DomHTTPInputStream& input_stream() const { return *input_stream_; }
   DomHTTPOutputStream* output_stream() const { return output_stream_; }
 
   struct Header {

@@ -81,8 +81,6 @@ class DomTreeWalker final : public DomObject {
   NodeFilterRunner& runner() { return runner_; }
   DomNode* current() const { return current_; }
   TraversalPendingState* pending() const { return pending_; }
-  void set_pending(TraversalPendingState* pending) { pending_ = pending; }
-  void set_current(DomNode* node) { current_ = node; }
 
  private:
   explicit DomTreeWalker(const NodeFilterRunner& runner) : runner_(runner), current_(runner.root) {}

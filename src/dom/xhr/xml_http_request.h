@@ -31,8 +31,6 @@ class DomXMLHttpRequest final : public DomObject, private LSLoaderClient, privat
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
 
-  int ready_state() const { return ready_state_; }
-
   // Methods of the prototype.
   static EsCallResult open(const DomCall& call, EsExportedValue& result);
   static EsCallResult send(const DomCall& call, EsExportedValue& result);
