@@ -119,10 +119,8 @@ class DocumentProfile {
 
   // The DOCTYPE.
 
-  CompatMode compat_mode() const { return compat_mode_; }
   bool IsQuirksMode() const { return compat_mode_ == CompatMode::Quirks; }
   bool almost_standards() const { return almost_standards_; }
-  bool is_xhtml() const { return is_xhtml_; }
   /// The "CompatMode Override" preference wins over `mode`.
   void SetCompatMode(CompatMode mode);
   /// `text` is what follows "<!DOCTYPE".
@@ -178,7 +176,6 @@ class DocumentProfile {
   /// Restyles the elements that `sheet` matches, or all of them.
   void RequestRootReflow(const AuthorStyleSheet* sheet = nullptr);
 
-  HtmlElement* hover_element() const { return hover_element_; }
   void SetHoverElement(HtmlElement* element);
 
   AccessKeys& access_keys() { return access_keys_; }

@@ -150,8 +150,6 @@ class LogicalDocument {
 
   // Layout.
 
-  /// Whether the parse is over and the tree has been laid out since.
-  bool IsLayoutComplete() const { return layout_complete_; }
   /// Does nothing while the parse goes on or, unless forced, while the root is dirty.
   void SetLayoutComplete(bool force = false);
   /// Drops every box and marks the whole tree for style and layout.

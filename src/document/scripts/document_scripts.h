@@ -36,8 +36,6 @@ class DocumentScripts {
   /// Whether the last script was of a type that cannot be run, so that NOSCRIPT content is shown.
   bool script_skipped() const { return script_skipped_; }
   void set_script_skipped(bool skipped) { script_skipped_ = skipped; }
-  /// The external scripts that the document has asked for.
-  const std::vector<Url>& script_urls() const { return script_urls_; }
 
   /// Runs a complete SCRIPT, or starts to load it. `thread` is the script that inserted it, if any.
   RunResult RunScript(HtmlElement& script, EsThread* thread = nullptr);
