@@ -199,7 +199,6 @@ class PaintDevice final : public WeakTarget, public ViewZoom, public DrawingStat
   /// Ignored when no outline is open.
   void AddOutlineRect(const Rect& rect);
   void EndOutline();
-  bool HasOpenOutline() const;
 
   // Layers take the drawing until they end. When one cannot begin, draw without it and do not end it.
 

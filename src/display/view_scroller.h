@@ -48,7 +48,6 @@ class ViewScroller final {
   void ScrollTo(Point position, ScrollOptions options = {});
   void SetScrollX(int x) { ScrollToChecked({x, scroll_.y}); }
   void SetScrollY(int y) { ScrollToChecked({scroll_.x, y}); }
-  void AddScrollListener(DeviceScrollListener& listener) { scroll_listeners_.Append(listener); }
   /// The document's side of the scrolls; the device sets it when a document is connected.
   void SetViewScrollListener(std::unique_ptr<ViewScrollListener> listener);
 

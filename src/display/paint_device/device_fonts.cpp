@@ -42,7 +42,6 @@ int DeviceFonts::GetFontDescent() { return GetFont() ? FontPixelsToDoc(GetFont()
 int DeviceFonts::GetFontInternalLeading() { return GetFont() ? FontPixelsToDoc(GetFont()->InternalLeading()) : 0; }
 int DeviceFonts::GetFontHeight() { return GetFont() ? FontPixelsToDoc(GetFont()->Height()) : 0; }
 int DeviceFonts::GetFontAveCharWidth() { return GetFont() ? FontPixelsToDoc(GetFont()->XWidth()) : 0; }
-int DeviceFonts::GetFontXHeight() { return GetFont() ? FontPixelsToDoc(GetFont()->XHeight()) : 0; }
 
 int DeviceFonts::GetTextWidth(WideView text) {
   Font* const font = text.empty() ? nullptr : GetFont();

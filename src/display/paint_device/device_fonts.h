@@ -27,7 +27,6 @@ class DeviceFonts final {
   int GetFontInternalLeading();
   int GetFontHeight();
   int GetFontAveCharWidth();
-  int GetFontXHeight();
 
   int GetTextWidth(WideView text);
   int GetTextWidthTransformed(WideView text, Flags<TextFormat> format);

@@ -51,7 +51,6 @@ class DrawingState {
   void SetFont(int font_number) { state_.font.font_number = font_number; }
   void SetFontSize(int size) { state_.font.size = size; }
   void SetFontWeight(int weight) { state_.font.weight = weight; }
-  void SetFontItalic(bool italic) { state_.font.italic = italic; }
   void SetSmallCaps(bool small_caps) { state_.font.small_caps = small_caps; }
   void SetFontAttributes(const FontAttributes& attributes) { state_.font = attributes; }
   const FontAttributes& GetFontAttributes() const { return state_.font; }

@@ -155,8 +155,6 @@ void PaintDevice::AddOutlineRect(const Rect& rect) {
 
 void PaintDevice::EndOutline() { outlines_->End(); }
 
-bool PaintDevice::HasOpenOutline() const { return outlines_->HasOpenOutline(); }
-
 void PaintDevice::DrawOutlines() {
   ClearTranslation();
   for (const OutlineRecord& outline : outlines_->Recorded()) {

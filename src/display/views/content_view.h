@@ -61,7 +61,6 @@ class ContentView : public InputContext, public ListElement<ContentView> {
   bool IsFixed() const { return fixed_; }
   /// When false, painting the parent skips this view; the document that embeds it paints it in its turn.
   void SetPaintedByContainer(bool painted) { painted_by_container_ = painted; }
-  void SetHitTestable(bool testable) { hit_testable_ = testable; }
   /// For a view that other content may overlap, whose pixels are therefore not all its own to move.
   void SetRepaintsOnScroll(bool repaints) { repaints_on_scroll_ = repaints; }
 

@@ -48,7 +48,6 @@ class DisplayScreen : public DisplayView {
 
   void SetPaintRequestCallback(PaintRequestCallback callback);
   void SetPaintDoneCallback(PaintDoneCallback callback) { paint_done_ = std::move(callback); }
-  void SetScrollCallback(ScrollCallback callback) { scroll_ = std::move(callback); }
   /// While one is set it gets the changed rectangles, instead of the paint-done callback.
   void SetThumbnailCopier(DisplayThumbnailCopier* copier) { thumbnail_copier_ = copier; }
 
