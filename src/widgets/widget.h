@@ -139,12 +139,10 @@ class Widget : public InputContext, public ListElement<Widget>, public WeakTarge
   void SetFontInfo(const FontAttributes& font, int letter_spacing = 0);
   void SetRightToLeft(bool right_to_left);
   bool IsRightToLeft() const { return text_style_.right_to_left; }
-  void SetTextTransform(WidgetTextTransform transform) { text_style_.transform = transform; }
   WidgetTextStyle GetTextStyle() const;
   /// Once the user has chosen an alignment, the style no longer changes it.
   void SetAlignment(WidgetAlignment alignment, bool by_user = false);
   WidgetAlignment GetAlignment() const { return alignment_; }
-  void SetTextIndent(int indent) { text_indent_ = indent; }
   int GetTextIndent() const { return text_indent_; }
   void SetPadding(const WidgetEdges& padding);
   const WidgetEdges& GetPadding() const { return padding_; }

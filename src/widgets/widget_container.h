@@ -36,7 +36,6 @@ class WidgetContainer final : public InputContext,
   Widget* NextFocusable(Widget& from, bool forward) const;
   /// Gives the default look to the focused push button, or else to the one that is marked as default.
   void UpdateDefaultButton();
-  void SetDefaultButtonTracking(bool tracking) { tracks_default_button_ = tracking; }
 
   WideView GetInputContextName() const override { return u"Widget Container"; }
   bool OnInputAction(InputAction& action) override;

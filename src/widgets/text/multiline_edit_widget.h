@@ -19,7 +19,6 @@ class MultilineEditWidget : public TextFieldWidget, private WidgetListener {
   void SetScrollbarMode(ScrollbarMode mode);
   /// 0 follows the font.
   void SetLineHeight(int height) { line_height_ = height; }
-  void SetAcceptsTab(bool accepts) { accepts_tab_ = accepts; }
   void SetScrollbarColors(const StyleScrollbarColors& colors);
   /// Makes it a plain wrapped text, without frame, scrollbars or focus. One that is not selectable copies all of it.
   void MakeLabel(bool selectable = true);

@@ -25,8 +25,6 @@ class TextFieldWidget : public Widget {
   bool ShowsGhostText() const { return text_.empty() && !IsFocused() && !ghost_.GetText().empty(); }
   /// Sets the text as the user would, telling the listener.
   Status SetTextAndNotify(WideView text);
-  /// The caret shows even when the field cannot be changed or has no focus.
-  void SetAlwaysShowCaret(bool always) { always_show_caret_ = always; }
   /// A field that cannot be selected copies all of its text.
   void SetSelectable(bool selectable);
   /// Whether the text reaches the listener as the user changes it, and not only when the user leaves the field.
