@@ -63,7 +63,6 @@ class MainWindow : public platform::TopLevelWindow {
   void OpenSettingsPage();
   /// Shows the source of the current page.
   void OpenPageInfo();
-  bool HasSpecialTab() const { return special_tab_ != ZupoWindow::None; }
   /// Its OK and Cancel keys.
   void CloseSpecialTab(bool accepted);
 
@@ -76,7 +75,6 @@ class MainWindow : public platform::TopLevelWindow {
   void SetRotation(bool rotated);
   /// Turns the address field into the field for finding in the page, and back.
   void SetFindMode(bool on);
-  bool IsFindMode() const { return find_mode_; }
   /// Gives the keys back to the page.
   void FocusPage();
 
