@@ -129,7 +129,6 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner, pub
   const ReloadParameters& GetReloadParameters() const { return reload_; }
   void SetReloadParameters(const ReloadParameters& parameters) { reload_ = parameters; }
   ExpirySetting GetExpirySetting() const { return expiry_setting_; }
-  void SetExpirySetting(ExpirySetting setting) { expiry_setting_ = setting; }
   HistoryDirection GetHistoryDirection() const { return history_direction_; }
   void HandleCallback(MessageId message, MessageParam par1, MessageParam par2) override;
   void HandleLoadingMessage(MessageId message, UrlId url_id, MessageParam par2);

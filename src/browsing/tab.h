@@ -136,8 +136,6 @@ class Tab final : public ListElement<Tab>, public MessageObject, public Document
   void AddToRequestedSet(const Url& url);
   /// True when the embedder shows the failure itself.
   bool ReportLoadingFailed(UrlError error, const Url& url);
-  /// The URL context of the shown content: 0, or that of a MIME document.
-  uint32_t GetContentContext() const { return content_context_; }
   void SetContentContext(uint32_t context) { content_context_ = context; }
   bool HasContextContent() const override { return content_context_ != 0; }
 
@@ -152,7 +150,6 @@ class Tab final : public ListElement<Tab>, public MessageObject, public Document
   Image GetFavicon() const;
   const Url& GetFaviconUrl() const { return favicon_url_; }
   SecurityLevel GetSecurityLevel() const { return security_level_; }
-  const WideString& GetSecurityText() const { return security_text_; }
   /// Only ever lowers the level, except for SecurityLevel::Unknown.
   void SetSecurityState(SecurityLevel level, bool from_inline_load, WideView text = {});
   /// Shows a hovered or focused link; without arguments, takes that away.

@@ -71,9 +71,6 @@ class FrameElement final : public DocumentFrame {
   bool IsInReplacedContent() const override { return in_replaced_content_; }
   void SetInReplacedContent(bool inside) override { in_replaced_content_ = inside; }
   FrameScrolling GetScrolling() const { return scrolling_; }
-  bool HasFrameBorder() const { return frame_border_; }
-  int GetMarginWidth() const { return margins_.width; }
-  int GetMarginHeight() const { return margins_.height; }
   void UpdateMargins(const HtmlElement& element);
   void ReadRenderModeHint();
   /// Links in a frame with a layout-mode hint stay in the frame.

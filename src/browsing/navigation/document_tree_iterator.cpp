@@ -23,11 +23,6 @@ DocumentTreeIterator& DocumentTreeIterator::IncludeEmptyFrames() {
   return *this;
 }
 
-DocumentTreeIterator& DocumentTreeIterator::ExcludeInlineFrames() {
-  include_inline_frames_ = false;
-  return *this;
-}
-
 FramesDocument* DocumentTreeIterator::GetDocument() const {
   return current_ ? current_->GetCurrentDocument() : nullptr;
 }

@@ -15,7 +15,6 @@ class DocumentTreeIterator {
   /// The first step yields the starting point itself.
   DocumentTreeIterator& IncludeStart();
   DocumentTreeIterator& IncludeEmptyFrames();
-  DocumentTreeIterator& ExcludeInlineFrames();
 
   bool Next(bool skip_children = false);
   DocumentManager* GetManager() const { return current_; }

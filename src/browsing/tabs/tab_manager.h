@@ -56,7 +56,6 @@ class TabManager final : public Singleton<TabManager>, public MessageObject, pri
   static bool IsSameOrigin(const Url& a, const Url& b);
 
   void SetStatusAddress(WideView text);
-  const WideString& GetStatusAddress() const { return status_address_; }
   ContextMenuTarget& GetContextMenuTarget() { return context_menu_target_; }
   void BroadcastUrlVisited(const Url& url, const Tab* except);
   void ReformatAll();
@@ -65,7 +64,6 @@ class TabManager final : public Singleton<TabManager>, public MessageObject, pri
   /// The one-second timer runs while any document has blinking text.
   void RegisterToggleUser();
   void UnregisterToggleUser();
-  bool GetTogglePhase() const { return toggle_phase_; }
 
   void HandleCallback(MessageId message, MessageParam par1, MessageParam par2) override;
 

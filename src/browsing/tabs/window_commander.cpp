@@ -97,9 +97,6 @@ DocumentInfoListener& WindowCommander::GetDocumentInfoListener() const {
 CertificateListener& WindowCommander::GetCertificateListener() const {
   return ListenerOrDefault(listeners_.certificate);
 }
-ScriptObjectListener& WindowCommander::GetScriptObjectListener() const {
-  return ListenerOrDefault(listeners_.script_object);
-}
 NavigationEdgeListener& WindowCommander::GetNavigationEdgeListener() const {
   return ListenerOrDefault(listeners_.navigation_edge);
 }

@@ -94,7 +94,6 @@ class WindowCommander {
   // Listeners are borrowed. Null selects the default.
   void SetLoadingListener(LoadingListener* listener) { listeners_.loading = listener; }
   void SetWindowListener(WindowCommanderListener* listener) { listeners_.window = listener; }
-  void SetDocumentInfoListener(DocumentInfoListener* listener) { listeners_.document_info = listener; }
   void SetCertificateListener(CertificateListener* listener) { listeners_.certificate = listener; }
   void SetScriptObjectListener(ScriptObjectListener* listener) { listeners_.script_object = listener; }
   void SetNavigationEdgeListener(NavigationEdgeListener* listener) { listeners_.navigation_edge = listener; }
@@ -103,7 +102,6 @@ class WindowCommander {
   WindowCommanderListener& GetWindowListener() const;
   DocumentInfoListener& GetDocumentInfoListener() const;
   CertificateListener& GetCertificateListener() const;
-  ScriptObjectListener& GetScriptObjectListener() const;
   NavigationEdgeListener& GetNavigationEdgeListener() const;
   WebUiListener& GetWebUiListener() const { return ListenerOrDefault(listeners_.web_ui); }
 
