@@ -198,12 +198,6 @@ void InputManager::MarkInputStateChanged(bool full) {
     notification_posted_ = PostDelayedMessage(MainMessageHandler(), MSG_INPUT_STATE_CHANGED, ToMessageParam(this));
 }
 
-void InputManager::AddStateListener(InputStateListener* listener, bool full_changes_only) {
-  RemoveStateListener(listener);
-  state_listeners_.emplace(full_changes_only ? state_listeners_.begin() : state_listeners_.end(), listener,
-                           full_changes_only);
-}
-
 void InputManager::RemoveStateListener(InputStateListener* listener) {
   std::erase_if(state_listeners_, [&](const auto& entry) { return entry.first == listener; });
 }

@@ -40,8 +40,6 @@ class InputManager : public Singleton<InputManager>, private MessageObject {
   void SetMouseInputContext(InputContext* context);
   /// Moves the focus and the pointer away from a context that is about to go or move.
   void ReleaseInputContext(InputContext& context, FocusReason reason);
-  void LockKeyboardInputContext(bool locked) { keyboard_locked_ = locked; }
-  void LockMouseInputContext(bool locked) { mouse_locked_ = locked; }
 
   // A press is OnKeyDown, unless the key is already down, and then ProcessKeyShortcut. Each returns whether the
   // key was consumed.
@@ -67,7 +65,6 @@ class InputManager : public Singleton<InputManager>, private MessageObject {
   WideString GetShortcutText(const InputActionChain& chain, InputContext* context = nullptr);
 
   void MarkInputStateChanged(bool full = false);
-  void AddStateListener(InputStateListener* listener, bool full_changes_only);
   void RemoveStateListener(InputStateListener* listener);
 
  private:
