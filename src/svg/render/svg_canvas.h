@@ -56,10 +56,6 @@ class SvgCanvas : public SvgPaintState {
   /// The same for a layer in a space of its own, which `layer_to_target` maps onto the space of the current target;
   /// the caller has cut `area` to what can be seen. The dirty rectangle stays in view space.
   [[nodiscard]] Status PushTransformedLayer(const Rect& area, const SvgMatrix& layer_to_target);
-  /// Whether another offscreen layer may be opened. Each open layer holds pixels until it is composited, so a drawing
-  /// that nests filters or group opacity without end is given layers for its outermost few only; the elements
-  /// inside them draw straight into the innermost layer open.
-  bool CanPushLayer() const { return offscreen_.size() < kMaxLayers; }
   /// The offscreen target with the rectangle it covers, in the space it was pushed in; null when none is open.
   std::unique_ptr<VectorBufferTarget> PopOffscreen(Rect& area);
   /// Lays `layer`, which covers `area` of view space, over the current target within the clip.
@@ -170,7 +166,6 @@ class SvgCanvas : public SvgPaintState {
     std::optional<Rect> clip;
     std::optional<SvgMatrix> to_view;
   };
-  static constexpr size_t kMaxLayers = 16;
   std::vector<Offscreen> offscreen_;
   std::unique_ptr<VectorGradientFiller> fill_filler_;
   std::unique_ptr<VectorGradientFiller> stroke_filler_;

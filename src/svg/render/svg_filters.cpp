@@ -759,8 +759,6 @@ Status SvgBeginFilter(SvgVisitInfo& visit) {
               region.height * run.box.height};
   }
   if (region.width <= 0 || region.height <= 0) return SVG_STATUS_NOT_RENDERED;
-  // Past the deepest layer the canvas gives, the element draws unfiltered, within the filters around it.
-  if (!canvas->CanPushLayer()) return STATUS_OK;
   Status pushed = STATUS_OK;
   if (run.user_to_view.b != 0 || run.user_to_view.c != 0) {
     pushed = PushTurnedLayer(visit, region, run);

@@ -350,8 +350,7 @@ Status SvgPaintVisitor::BeginOpacityLayer(SvgVisitInfo& visit) {
   SvgCanvas* canvas = visit.canvas;
   // The outermost svg element is a box of its document, whose painting gives it its opacity.
   if (!canvas || canvas->hit_mode() != SvgHitMode::Paint || !visit.style || visit.style->opacity == 255 ||
-      visit.node == visit.document_root || visit.flags.Has({SvgVisitFlag::BoundingBox, SvgVisitFlag::TextLayout}) ||
-      !canvas->CanPushLayer())
+      visit.node == visit.document_root || visit.flags.Has({SvgVisitFlag::BoundingBox, SvgVisitFlag::TextLayout}))
     return STATUS_OK;
   const Status pushed = canvas->PushOffscreen(canvas->VisibleArea());
   if (pushed == STATUS_ERROR) return STATUS_OK;  // Nothing of the element can be seen; it draws as it would.
