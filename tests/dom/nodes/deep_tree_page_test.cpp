@@ -13,8 +13,22 @@
 namespace torvi {
 namespace {
 
+// How deep the chains of the tests that bound time by a building lie. Under the sanitizers, which make each step a
+// hundred times as slow, a fifth as deep, where quadratic work still takes many times the bound.
+#ifdef TORVI_SANITIZE
+constexpr int kLevels = 20'000;
+#else
+constexpr int kLevels = 100'000;
+#endif
+
 class DeepTreePageTest : public PageTest {
  protected:
+  /// Script that builds a chain of `levels` (kLevels) divs under the body, `node` the deepest, from the time `then`.
+  static std::string BuildChain() {
+    return "var levels = " + std::to_string(kLevels) +
+           ", then = new Date(), node = document.body;"
+           "for (var i = 0; i < levels; i++) { var d = document.createElement('div'); node.appendChild(d); node = d; }";
+  }
   /// Loads a page whose script reports in its title, and waits for the report: the script may outlast the load under
   /// the sanitizers.
   std::string RunPage(const std::string& body) {
@@ -78,22 +92,12 @@ TEST_F(DeepTreePageTest, ATreeAHundredThousandLevelsDeepIsBuiltByWrappingInLinea
 // in the page and outside it, and building one at the bottom while a large subtree comes and goes, walk each level
 // once. Each may take a little longer than the building did, but not a hundred times as long, as it does when every
 // step looks at all the ancestors or at all that the moved node holds. The bound is relative, so that a loaded machine
-// or the sanitizers slow both alike; under the sanitizers, which make each step a hundred times as slow, the tree is
-// a fifth as deep, where quadratic work still takes many times the bound.
+// or the sanitizers slow both alike, and the tree lies kLevels deep.
 TEST_F(DeepTreePageTest, ADeepTreeIsReadTakenApartAndWrappedInLinearTime) {
-#ifdef TORVI_SANITIZE
-  constexpr int kLevels = 20'000;
-#else
-  constexpr int kLevels = 100'000;
-#endif
   const std::string report = RunPage(
-      "<script>"
-      "var levels = " +
-      std::to_string(kLevels) +
-      ", laps = [], then = new Date();"
+      "<script>" + BuildChain() +
+      "var laps = [];"
       "function lap() { var now = new Date(); laps.push(now - then); then = now; }"
-      "var node = document.body;"
-      "for (var i = 0; i < levels; i++) { var d = document.createElement('div'); node.appendChild(d); node = d; }"
       "lap();"
       "for (var up = node, children = 0; up != document.body; up = up.parentNode) children += up.childNodes.length;"
       "lap();"
@@ -198,17 +202,8 @@ TEST_F(DeepTreePageTest, ADeepTreeIsReadTakenApartAndWrappedInLinearTime) {
 // bound. After the wrapping, each still does what it did. Outside the page, where the document registers none of them,
 // wrapping costs as little.
 TEST_F(DeepTreePageTest, WrappingWhatTheDocumentReactsToKeepsItAndTakesLinearTime) {
-#ifdef TORVI_SANITIZE
-  constexpr int kLevels = 20'000;
-#else
-  constexpr int kLevels = 100'000;
-#endif
   const std::string report = RunPage(
-      "<a id=link href=x.html>x</a><p id=probe>probe</p><script>"
-      "var levels = " +
-      std::to_string(kLevels) +
-      ", then = new Date(), node = document.body;"
-      "for (var i = 0; i < levels; i++) { var d = document.createElement('div'); node.appendChild(d); node = d; }"
+      "<a id=link href=x.html>x</a><p id=probe>probe</p><script>" + BuildChain() +
       "var build = new Date() - then; document.body.removeChild(document.body.lastChild); node = null;"
       "function $(id) { return document.getElementById(id); }"
       "var svg = 'http://www.w3.org/2000/svg', sheets = document.styleSheets.length, ran = 0, framed;"
