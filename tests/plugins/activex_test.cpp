@@ -291,8 +291,10 @@ TEST_F(ActiveXTest, AnOBJECTGetsItsControlWithItsParametersAndScriptsReachItThro
   EXPECT_EQ(Run("c.activation"), "windowless 120x40 no window, drawn");
   const Rect box = RectOf("c");
   EXPECT_EQ(PixelAt({box.x + 60, box.y + 20}), 0x0000FFu);
-  // The stylus over it reaches it, in its own pixels.
+  // The stylus over it reaches it, in its own pixels, where it says that it draws: not in the strip along its right
+  // edge that it leaves to the page.
   Click({box.x + 10, box.y + 5});
+  Click({box.x + 110, box.y + 5});
   EXPECT_EQ(Run("c.pointer"), "down10,5+|up10,5");
   EXPECT_EQ(Run("c.greeting = 'set'; c.greeting"), "set");
   // The control takes the element's place: what it holds for browsers without it is not shown.
@@ -556,6 +558,19 @@ TEST_F(ActiveXTest, AControlFindsItsContainerAndHearsOfAmbientChanges) {
   EXPECT_EQ(Run("c.probe('design')"), "design mode");
   const std::string calls = Run("c.calls");
   EXPECT_TRUE(calls.ends_with("|verb-1|ambient-709")) << calls;
+}
+
+// A control may give its host a site of its own, whose container and services then stand behind the host's until it is
+// taken back; the frame that its in-place site describes has one key table, kept for the control's life.
+TEST_F(ActiveXTest, AControlCanGiveItsHostASiteAndIsToldOfItsFrame) {
+  Install("OBJECT|SCRIPTS");
+  LoadUrl(server_.Address("/object"));
+  Settle();
+  Run("var c = document.getElementById('c')");
+  EXPECT_EQ(Run("c.probe('hostsite')"),
+            "before: failed; set: ok, kept, container mine, own service ok, browser ok; "
+            "unset: ok, container the host's, own service failed, let go");
+  EXPECT_EQ(Run("c.probe('frame')"), "sized, 1 keys kept");
 }
 
 TEST_F(ActiveXTest, AControlsJavascriptAddressRunsOnceInItsDocument) {

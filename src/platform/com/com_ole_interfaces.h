@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/com/com_interfaces.h"
 #include "platform/com/com_types.h"
@@ -17,6 +18,8 @@ inline constexpr Guid IID_IOleInPlaceSiteEx = MakeGuid("{9C2CAD80-3424-11CF-B670
 inline constexpr Guid IID_IOleInPlaceObject = MakeGuid("{00000113-0000-0000-C000-000000000046}");
 inline constexpr Guid IID_IOleInPlaceObjectWindowless = MakeGuid("{1C2056CC-5EF4-101B-8BC8-00AA003E3B29}");
 inline constexpr Guid IID_IViewObject = MakeGuid("{0000010D-0000-0000-C000-000000000046}");
+inline constexpr Guid IID_IViewObject2 = MakeGuid("{00000127-0000-0000-C000-000000000046}");
+inline constexpr Guid IID_IViewObjectEx = MakeGuid("{3AF24292-0C96-11CE-A0CF-00AA00600AB8}");
 inline constexpr Guid IID_IAdviseSink = MakeGuid("{0000010F-0000-0000-C000-000000000046}");
 inline constexpr Guid IID_IPersistStreamInit = MakeGuid("{7FD52380-4E07-101B-AE2D-08002B2EC713}");
 inline constexpr Guid IID_IConnectionPointContainer = MakeGuid("{B196B284-BAB4-101A-B69C-00AA00341D07}");
@@ -32,6 +35,11 @@ struct ComRect {
   int32_t top = 0;
   int32_t right = 0;
   int32_t bottom = 0;
+};
+
+struct ComPoint {
+  int32_t x = 0;
+  int32_t y = 0;
 };
 
 /// What a control draws into on this device: rows of 32-bit pixels, 0xAARRGGBB, opaque where it drew.
@@ -65,9 +73,31 @@ inline constexpr uint32_t ACTIVATE_WINDOWLESS = 1;
 inline constexpr HRESULT CONNECT_E_NOCONNECTION = static_cast<HRESULT>(0x80040200);
 inline constexpr HRESULT CONNECT_E_CANNOTCONNECT = static_cast<HRESULT>(0x80040202);
 
+// What a view object answers when asked whether a point lies on what it draws.
+inline constexpr uint32_t HITRESULT_OUTSIDE = 0;
+inline constexpr uint32_t HITRESULT_TRANSPARENT = 1;
+inline constexpr uint32_t HITRESULT_CLOSE = 2;
+inline constexpr uint32_t HITRESULT_HIT = 3;
+
 class IOleInPlaceFrame;
 class IOleInPlaceUIWindow;
-struct OleInPlaceFrameInfo;
+
+/// One key that a frame turns into a command of its own.
+struct Accelerator {
+  uint8_t flags = 0;
+  uint16_t key = 0;
+  uint16_t command = 0;
+};
+using AcceleratorTable = std::vector<Accelerator>;
+
+/// The frame around an object that is active in place, as its site describes it. The table is the site's, borrowed.
+struct OleInPlaceFrameInfo {
+  uint32_t size = sizeof(OleInPlaceFrameInfo);
+  bool mdi_app = false;
+  WindowHandle frame = nullptr;
+  const AcceleratorTable* accelerators = nullptr;
+  uint32_t accelerator_count = 0;
+};
 
 /// What a container hears from an object about changes to its data and its view.
 class IAdviseSink : public IUnknown {
@@ -281,6 +311,32 @@ class IViewObject : public IUnknown {
 
  protected:
   ~IViewObject() = default;
+};
+
+class IViewObject2 : public IViewObject {
+ public:
+  /// In hundredths of a millimetre.
+  virtual HRESULT GetExtent(uint32_t aspect, int32_t index, void* target_device, int32_t* size) = 0;
+
+ protected:
+  ~IViewObject2() = default;
+};
+
+/// A view that can say which of its points it draws, so that what lies behind its transparent parts takes the pointer.
+class IViewObjectEx : public IViewObject2 {
+ public:
+  virtual HRESULT GetRect(uint32_t aspect, ComRect* rect) = 0;
+  virtual HRESULT GetViewStatus(uint32_t* status) = 0;
+  /// `bounds` is where the object is drawn; the answer is one of the HITRESULT values.
+  virtual HRESULT QueryHitPoint(uint32_t aspect, const ComRect* bounds, ComPoint location, int32_t close_hint,
+                                uint32_t* hit_result) = 0;
+  virtual HRESULT QueryHitRect(uint32_t aspect, const ComRect* bounds, const ComRect* location, int32_t close_hint,
+                               uint32_t* hit_result) = 0;
+  virtual HRESULT GetNaturalExtent(uint32_t aspect, int32_t index, void* target_device, void* context,
+                                   void* extent_info, int32_t* size) = 0;
+
+ protected:
+  ~IViewObjectEx() = default;
 };
 
 }  // namespace torvi::platform

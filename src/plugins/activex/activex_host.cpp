@@ -20,6 +20,7 @@ ActiveXHost::ActiveXHost(ActiveXSite& site, Size size) : site_(site), size_(size
 
 ActiveXHost::~ActiveXHost() {
   ReleaseAll();
+  static_cast<void>(SetSite(nullptr));
   site_.Release();
 }
 
@@ -44,6 +45,8 @@ HRESULT ActiveXHost::QueryInterface(const Guid& iid, void** object) {
     *object = static_cast<IOleContainer*>(this);
   else if (iid == IID_IOleControlSite)
     *object = static_cast<IOleControlSite*>(this);
+  else if (iid == IID_IObjectWithSite)
+    *object = static_cast<IObjectWithSite*>(this);
   else
     *object = nullptr;
   if (!*object) return E_NOINTERFACE;
@@ -204,7 +207,7 @@ HRESULT ActiveXHost::ActivateControl(IUnknown* control, ActiveXParams* persisten
     if (site_first) static_cast<void>(ole_object_->SetClientSite(this));
     loaded = InitializeControl(persistence);
     if (!site_first) static_cast<void>(ole_object_->SetClientSite(this));
-    if (Failed(control->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view_)))) view_ = nullptr;
+    QueryViewObject();
     if (Failed(ole_object_->Advise(this, &advise_cookie_))) advise_cookie_ = 0;
     if (view_) static_cast<void>(view_->SetAdvise(DVASPECT_CONTENT, 0, this));
     static_cast<void>(ole_object_->SetHostNames(kHostName, nullptr));
@@ -222,6 +225,26 @@ HRESULT ActiveXHost::ActivateControl(IUnknown* control, ActiveXParams* persisten
   // A control that cannot show itself is still there for scripts.
   const HRESULT shown = DoVerb(OLEIVERB_SHOW);
   return Failed(shown) ? S_OK : shown;
+}
+
+void ActiveXHost::QueryViewObject() {
+  IViewObjectEx* hit_testing = nullptr;
+  if (Succeeded(control_->QueryInterface(IID_IViewObjectEx, reinterpret_cast<void**>(&hit_testing))) && hit_testing) {
+    view_ = hit_testing;
+    view_kind_ = ViewKind::WithHitTest;
+    return;
+  }
+  IViewObject2* extended = nullptr;
+  if (Succeeded(control_->QueryInterface(IID_IViewObject2, reinterpret_cast<void**>(&extended))) && extended) {
+    view_ = extended;
+    view_kind_ = ViewKind::WithExtent;
+    return;
+  }
+  IViewObject* plain = nullptr;
+  if (Succeeded(control_->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&plain))) && plain) {
+    view_ = plain;
+    view_kind_ = ViewKind::Plain;
+  }
 }
 
 bool ActiveXHost::InitializeControl(ActiveXParams* persistence) {
@@ -310,6 +333,7 @@ void ActiveXHost::ReleaseAll() {
     with_site->Release();
   }
   ReleaseInto(view_);
+  view_kind_ = ViewKind::None;
   ReleaseInPlaceObject();
   ReleaseInto(ole_object_);
   ReleaseInto(control_);
@@ -317,6 +341,7 @@ void ActiveXHost::ReleaseAll() {
   advise_cookie_ = 0;
   position_ = {};
   in_place_active_ = ui_active_ = windowless_ = false;
+  accelerators_.reset();
   releasing_ = false;
 }
 
@@ -330,9 +355,19 @@ bool ActiveXHost::Draw(DrawingSurface& surface) {
 bool ActiveXHost::SendPointer(uint32_t message, Point point) {
   if (!windowless_object_ || !in_place_active_) return false;
   if (point.x < 0 || point.y < 0 || point.x >= size_.width || point.y >= size_.height) return false;
+  if (!HitsControl(point)) return false;
   const uintptr_t buttons = message == WM_MOUSEMOVE || message == WM_LBUTTONUP ? 0 : MK_LBUTTON;
   intptr_t answer = 0;
   return windowless_object_->OnWindowMessage(message, buttons, PackPoint(point.x, point.y), &answer) == S_OK;
+}
+
+// Only a view that can be asked where it draws takes the pointer: another one might leave the page behind it visible.
+bool ActiveXHost::HitsControl(Point point) {
+  if (view_kind_ != ViewKind::WithHitTest) return false;
+  uint32_t hit = HITRESULT_OUTSIDE;
+  const HRESULT asked = static_cast<IViewObjectEx*>(view_)->QueryHitPoint(DVASPECT_CONTENT, &position_,
+                                                                          ComPoint{point.x, point.y}, 0, &hit);
+  return Succeeded(asked) && hit == HITRESULT_HIT;
 }
 
 void ActiveXHost::ReleaseInPlaceObject() {
@@ -342,7 +377,26 @@ void ActiveXHost::ReleaseInPlaceObject() {
 
 HRESULT ActiveXHost::QueryService(const Guid& service, const Guid& iid, void** object) {
   if (!object) return E_POINTER;
-  return site_.QueryService(service, iid, object);
+  const HRESULT served = site_.QueryService(service, iid, object);
+  if (Succeeded(served) || !object_site_services_) return served;
+  return object_site_services_->QueryService(service, iid, object);
+}
+
+HRESULT ActiveXHost::SetSite(IUnknown* site) {
+  if (site) site->AddRef();
+  ReleaseInto(object_site_);
+  ReleaseInto(object_site_services_);
+  object_site_ = site;
+  if (!site) return S_OK;
+  const HRESULT found = site->QueryInterface(IID_IServiceProvider, reinterpret_cast<void**>(&object_site_services_));
+  if (Failed(found)) object_site_services_ = nullptr;
+  return found;
+}
+
+HRESULT ActiveXHost::GetSite(const Guid& iid, void** site) {
+  if (!site) return E_POINTER;
+  if (!object_site_) return E_FAIL;
+  return object_site_->QueryInterface(iid, site);
 }
 
 HRESULT ActiveXHost::GetMoniker(uint32_t, uint32_t, IMoniker** moniker) {
@@ -352,6 +406,10 @@ HRESULT ActiveXHost::GetMoniker(uint32_t, uint32_t, IMoniker** moniker) {
 
 HRESULT ActiveXHost::GetContainer(IOleContainer** container) {
   if (!container) return E_POINTER;
+  *container = nullptr;
+  if (object_site_ && Succeeded(object_site_->QueryInterface(IID_IOleContainer, reinterpret_cast<void**>(container))) &&
+      *container)
+    return S_OK;
   *container = this;
   AddRef();
   return S_OK;
@@ -409,11 +467,24 @@ HRESULT ActiveXHost::OnInPlaceDeactivate() {
 }
 
 HRESULT ActiveXHost::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, ComRect* position,
-                                      ComRect* clip, OleInPlaceFrameInfo*) {
+                                      ComRect* clip, OleInPlaceFrameInfo* frame_info) {
   if (!frame || !document || !position || !clip) return E_POINTER;
   *frame = nullptr;
   *document = nullptr;
   *position = *clip = ComRect{0, 0, size_.width, size_.height};
+  if (!accelerators_) {
+    try {
+      accelerators_ = std::make_unique<AcceleratorTable>(1);
+    } catch (const std::bad_alloc&) {
+      // The control is told of no keys.
+    }
+  }
+  if (frame_info) {
+    // The control is drawn into the page, so there is no frame window to name.
+    *frame_info = OleInPlaceFrameInfo{};
+    frame_info->accelerators = accelerators_.get();
+    frame_info->accelerator_count = accelerators_ ? 1 : 0;
+  }
   return S_OK;
 }
 

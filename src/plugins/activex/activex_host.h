@@ -2,6 +2,8 @@
 // that the control reads.
 #pragma once
 
+#include <memory>
+
 #include "platform/com/com_browser_interfaces.h"
 #include "platform/com/com_ole_interfaces.h"
 #include "platform/geometry.h"
@@ -26,7 +28,8 @@ class ActiveXHost final : public platform::IWebBrowser2,
                           public platform::IAdviseSink,
                           public platform::IErrorLog,
                           public platform::IOleContainer,
-                          public platform::IOleControlSite {
+                          public platform::IOleControlSite,
+                          public platform::IObjectWithSite {
  public:
   /// With one reference, over the embed's site, for a control shown over `size` pixels.
   static ActiveXHost* Create(ActiveXSite& site, Size size);
@@ -112,6 +115,11 @@ class ActiveXHost final : public platform::IWebBrowser2,
   platform::HRESULT OnFocus(bool) override { return platform::S_OK; }
   platform::HRESULT ShowPropertyFrame() override { return platform::E_NOTIMPL; }
 
+  /// A site of the host's own, which an object that holds it may give: its container and services then stand behind
+  /// the host's.
+  platform::HRESULT SetSite(platform::IUnknown* site) override;
+  platform::HRESULT GetSite(const platform::Guid& iid, void** site) override;
+
   /// Makes the control of `class_id` for `usage` and activates it, loading it from `persistence` when given; any
   /// earlier control goes first. S_OK with no control for an empty class id.
   platform::HRESULT CreateControl(WideView class_id, ActiveXParams* persistence, AllowFlags usage);
@@ -146,6 +154,11 @@ class ActiveXHost final : public platform::IWebBrowser2,
   /// The ambient property of `id`; null for one the host does not have.
   bool* Ambient(int32_t id);
 
+  /// Takes the richest view interface that the control has.
+  void QueryViewObject();
+  /// Whether the control draws at `point`, in its own pixels, so that the pointer there is its own.
+  bool HitsControl(Point point);
+
   void ReleaseInPlaceObject();
   platform::HRESULT ActivateInPlace();
   platform::HRESULT DoVerb(int32_t verb);
@@ -166,7 +179,15 @@ class ActiveXHost final : public platform::IWebBrowser2,
   uint32_t events_cookie_ = kNotConnected;
   platform::ComRect position_;
   bool releasing_ = false;
+  /// What the view object can do; the values are the interfaces' nesting, each one's bit added to the last.
+  enum class ViewKind : uint8_t { None = 0, Plain = 1, WithExtent = 3, WithHitTest = 7 };
   platform::IViewObject* view_ = nullptr;
+  ViewKind view_kind_ = ViewKind::None;
+  /// The site given through SetSite, and its services.
+  platform::IUnknown* object_site_ = nullptr;
+  platform::IServiceProvider* object_site_services_ = nullptr;
+  /// The frame's keys, made when the control first asks for its window context; the frame has none to add.
+  std::unique_ptr<platform::AcceleratorTable> accelerators_;
   platform::IOleInPlaceObject* in_place_object_ = nullptr;
   /// Set while the control is active without a window and takes messages that way.
   platform::IOleInPlaceObjectWindowless* windowless_object_ = nullptr;

@@ -45,6 +45,39 @@ constexpr Guid kStreamControlClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E
 /// The outgoing interface of the control's events; "fire" calls each sink connected to it.
 constexpr Guid kTestEventsIid = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A60}");
 
+/// A service that only the site that the control gives its host serves.
+constexpr Guid kOwnServiceId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A61}");
+
+/// The site that the control gives its host: a container that serves one service of its own. It counts the
+/// references that it is given, to show that the host lets go of it.
+class OwnSite final : public IServiceProvider, public IOleContainer {
+ public:
+  HRESULT QueryInterface(const Guid& iid, void** object) override {
+    if (!object) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IServiceProvider)
+      *object = static_cast<IServiceProvider*>(this);
+    else if (iid == IID_IOleContainer)
+      *object = static_cast<IOleContainer*>(this);
+    else
+      *object = nullptr;
+    if (!*object) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  uint32_t AddRef() override { return ++references; }
+  uint32_t Release() override { return --references; }
+  HRESULT QueryService(const Guid& service, const Guid& iid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    return service == kOwnServiceId ? QueryInterface(iid, object) : E_NOINTERFACE;
+  }
+  HRESULT ParseDisplayName(IBindCtx*, char16_t*, uint32_t*, IMoniker**) override { return E_NOTIMPL; }
+  HRESULT EnumObjects(uint32_t, void**) override { return E_NOTIMPL; }
+  HRESULT LockContainer(bool) override { return S_OK; }
+
+  uint32_t references = 0;
+};
+
 /// What the control was last asked, in order, by the time it went.
 std::u16string released_calls;
 
@@ -325,7 +358,7 @@ class TestControl final : public IDispatch,
                           public IProvideClassInfo,
                           public IObjectWithSite,
                           public IOleObject,
-                          public IViewObject,
+                          public IViewObjectEx,
                           public IOleInPlaceObjectWindowless,
                           public IPersistPropertyBag,
                           public IConnectionPointContainer,
@@ -344,8 +377,8 @@ class TestControl final : public IDispatch,
       *object = static_cast<IObjectWithSite*>(this);
     else if (iid == IID_IOleObject)
       *object = static_cast<IOleObject*>(this);
-    else if (iid == IID_IViewObject)
-      *object = static_cast<IViewObject*>(this);
+    else if (iid == IID_IViewObject || iid == IID_IViewObject2 || iid == IID_IViewObjectEx)
+      *object = static_cast<IViewObjectEx*>(this);
     else if (iid == IID_IOleInPlaceObject || iid == IID_IOleInPlaceObjectWindowless)
       *object = static_cast<IOleInPlaceObjectWindowless*>(this);
     else if (iid == IID_IPersistPropertyBag && persistence_ == Persistence::BagOrStream)
@@ -545,6 +578,22 @@ class TestControl final : public IDispatch,
     return S_OK;
   }
   HRESULT GetAdvise(uint32_t*, uint32_t*, IAdviseSink**) override { return E_NOTIMPL; }
+  HRESULT GetExtent(uint32_t, int32_t, void*, int32_t*) override { return E_NOTIMPL; }
+  HRESULT GetRect(uint32_t, ComRect*) override { return E_NOTIMPL; }
+  HRESULT GetViewStatus(uint32_t*) override { return E_NOTIMPL; }
+  /// It leaves a strip of 20 pixels along its right edge undrawn, where the page behind it takes the pointer.
+  HRESULT QueryHitPoint(uint32_t aspect, const ComRect* bounds, ComPoint location, int32_t,
+                        uint32_t* hit_result) override {
+    if (aspect != DVASPECT_CONTENT || !bounds || !hit_result) return E_INVALIDARG;
+    const bool inside = location.x >= bounds->left && location.y >= bounds->top && location.y < bounds->bottom;
+    *hit_result = !inside                           ? HITRESULT_OUTSIDE
+                  : location.x < bounds->right - 20 ? HITRESULT_HIT
+                  : location.x < bounds->right      ? HITRESULT_TRANSPARENT
+                                                    : HITRESULT_OUTSIDE;
+    return S_OK;
+  }
+  HRESULT QueryHitRect(uint32_t, const ComRect*, const ComRect*, int32_t, uint32_t*) override { return E_NOTIMPL; }
+  HRESULT GetNaturalExtent(uint32_t, int32_t, void*, void*, void*, int32_t*) override { return E_NOTIMPL; }
 
   // As a control, it notes each ambient property that its site says has changed.
   HRESULT GetControlInfo(void*) override { return E_NOTIMPL; }
@@ -780,6 +829,69 @@ class TestControl final : public IDispatch,
     return u"code " + std::u16string(digits.begin(), digits.end());
   }
 
+  /// What its in-place site tells of the frame around it, asked twice: its size, keys and whether it kept them.
+  std::u16string FrameOfItsWindow() {
+    if (!in_place_site_) return u"not active";
+    OleInPlaceFrameInfo first{.size = 0}, second{.size = 0};
+    for (OleInPlaceFrameInfo* info : {&first, &second}) {
+      IOleInPlaceFrame* frame = nullptr;
+      IOleInPlaceUIWindow* document = nullptr;
+      ComRect position, clip;
+      if (const HRESULT got = in_place_site_->GetWindowContext(&frame, &document, &position, &clip, info); Failed(got))
+        return Code(got);
+    }
+    const bool kept = first.accelerators && first.accelerators == second.accelerators &&
+                      first.accelerators->size() == first.accelerator_count;
+    return (first.size == sizeof(OleInPlaceFrameInfo) ? u"sized, " : u"unsized, ") +
+           Number(static_cast<int32_t>(first.accelerator_count)) + u" keys" + (kept ? u" kept" : u"") +
+           (first.mdi_app ? u", MDI" : u"") + (first.frame ? u", a frame window" : u"");
+  }
+
+  /// Gives its host a site of its own through the host's IObjectWithSite, and tells what the host then answers for
+  /// its container and services, and after it has taken the site back.
+  std::u16string SiteOfItsHost() {
+    IObjectWithSite* host = nullptr;
+    if (!client_site_ || Failed(client_site_->QueryInterface(IID_IObjectWithSite, reinterpret_cast<void**>(&host))))
+      return u"no site of its own";
+    IServiceProvider* services = nullptr;
+    if (Failed(client_site_->QueryInterface(IID_IServiceProvider, reinterpret_cast<void**>(&services)))) {
+      host->Release();
+      return u"no services";
+    }
+    OwnSite own;
+    const auto container = [&] {
+      IOleContainer* found = nullptr;
+      if (Failed(client_site_->GetContainer(&found)) || !found) return u"none";
+      const bool mine = found == static_cast<IOleContainer*>(&own);
+      found->Release();
+      return mine ? u"mine" : u"the host's";
+    };
+    const auto service = [&](const Guid& id, const Guid& iid) {
+      IUnknown* found = nullptr;
+      const HRESULT got = services->QueryService(id, iid, reinterpret_cast<void**>(&found));
+      if (found) found->Release();
+      return Code(got);
+    };
+    IUnknown* kept = nullptr;
+    std::u16string answer = u"before: " + Code(host->GetSite(IID_IUnknown, reinterpret_cast<void**>(&kept)));
+    answer += u"; set: " + Code(host->SetSite(static_cast<IServiceProvider*>(&own)));
+    if (Succeeded(host->GetSite(IID_IOleContainer, reinterpret_cast<void**>(&kept))) && kept) {
+      answer += kept == static_cast<IOleContainer*>(&own) ? u", kept" : u", another kept";
+      kept->Release();
+    }
+    // Each step on its own, since the host changes between them.
+    answer += u", container " + std::u16string(container());
+    answer += u", own service " + service(kOwnServiceId, IID_IOleContainer);
+    answer += u", browser " + service(IID_IWebBrowser2, IID_IWebBrowser2);
+    answer += u"; unset: " + Code(host->SetSite(nullptr));
+    answer += u", container " + std::u16string(container());
+    answer += u", own service " + service(kOwnServiceId, IID_IOleContainer);
+    answer += own.references == 0 ? u", let go" : u", still held";
+    services->Release();
+    host->Release();
+    return answer;
+  }
+
   HRESULT Service(const Guid& iid, void** object) {
     IServiceProvider* services = nullptr;
     if (!site_ || Failed(site_->QueryInterface(IID_IServiceProvider, reinterpret_cast<void**>(&services))))
@@ -877,6 +989,8 @@ class TestControl final : public IDispatch,
   /// control site extends it as itself.
   std::u16string Probe(const char16_t* what) {
     const std::u16string_view name(what);
+    if (name == u"frame") return FrameOfItsWindow();
+    if (name == u"hostsite") return SiteOfItsHost();
     if (name == u"container") {
       IOleContainer* container = nullptr;
       if (!client_site_) return u"no client site";
