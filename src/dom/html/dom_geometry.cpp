@@ -13,6 +13,7 @@
 #include "document/tree/inline_image_ref.h"
 #include "forms/form_object.h"
 #include "layout/content/scrollable_container.h"
+#include "style/layout_cascade_entry.h"
 
 namespace torvi {
 namespace {
@@ -91,13 +92,11 @@ Rect DomGetGeometry(HtmlElement& element, const DocumentContext& context, RectKi
 }
 
 HtmlElement* DomGetOffsetParent(HtmlElement& element, const DocumentContext& context) {
-  const LayoutBox* box = FreshBox(element, context);
-  if (!box || element.IsAnyOf(Html, Body) || box->IsFixedPositionedBox()) return nullptr;
-  return FindElement(Ancestors(element), [box](const HtmlElement& ancestor) {
-    if (!ancestor.IsElement() || !ancestor.IsActual() || !ancestor.layout_box()) return false;
-    return ancestor.layout_box()->IsPositionedBox() || ancestor.IsMatchingType(Body) ||
-           (!box->IsPositionedBox() && ancestor.IsAnyOf(Td, Th, Table));
-  });
+  if (!FreshBox(element, context)) return nullptr;
+  LayoutCascadeChain chain;
+  const LayoutCascadeEntry* parent =
+      LayoutCascadeInit(element, chain, *context.rendering->GetProfile()).FindContainingEntry();
+  return parent ? parent->element() : nullptr;
 }
 
 void DomSetScroll(HtmlElement& element, const DocumentContext& context, std::optional<int> x, std::optional<int> y) {

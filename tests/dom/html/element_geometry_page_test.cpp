@@ -69,6 +69,30 @@ INSTANTIATE_TEST_SUITE_P(Modes, NoOffsetParentTest,
                          testing::Values(std::pair{"<!DOCTYPE html>", "30,50,9,6,4,false,0"},
                                          std::pair{"", "0,0,9,0,0,true,10"}));
 
+// An element is measured from its nearest positioned ancestor; a box in the flow also stops at the table cell or table
+// that holds it, and everything else at the body. The root, the body, a fixed box and one without a box have none.
+class OffsetParentTest : public PageTest {};
+
+TEST_F(OffsetParentTest, IsTheNearestPositionedAncestorOrTablePartOrTheBody) {
+  LoadHtml(
+      "<!DOCTYPE html><body id=body><div id=plain><p id=in-plain>x</p></div>"
+      "<div id=relative style='position: relative'><div><span id=in-relative>x</span></div></div>"
+      "<table id=table><caption><b id=in-caption>c</b></caption><tr><td id=cell><i id=in-cell>x</i>"
+      "<div id=absolute-in-cell style='position: absolute'>a</div>"
+      "<div id=static-cell-box style='position: relative'><u id=in-positioned-cell-box>y</u></div></td></tr></table>"
+      "<div id=fixed style='position: fixed'><em id=in-fixed>f</em></div>"
+      "<div style='display: none'><p id=hidden>h</p></div><script>"
+      "var seen = [], ids = ['in-plain', 'plain', 'in-relative', 'in-caption', 'in-cell', 'absolute-in-cell',"
+      " 'in-positioned-cell-box', 'fixed', 'in-fixed', 'hidden', 'body'];"
+      "for (var i = 0; i < ids.length; ++i) {"
+      " var holder = document.getElementById(ids[i]).offsetParent;"
+      " seen.push(ids[i] + ':' + (holder ? holder.id : 'none')) }"
+      "seen.push('root:' + document.documentElement.offsetParent); status = seen.join()</script>");
+  EXPECT_EQ(ScriptStatus(),
+            "in-plain:body,plain:body,in-relative:relative,in-caption:table,in-cell:cell,absolute-in-cell:body,"
+            "in-positioned-cell-box:static-cell-box,fixed:none,in-fixed:fixed,hidden:none,body:none,root:null");
+}
+
 // The root's scroll size is the size that the view can scroll over, overflow included, so that a script scrolling
 // to it reaches the end of the page; the root's own box can be far shorter.
 class RootScrollSizeTest : public PageTest {};
