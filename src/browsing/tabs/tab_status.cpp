@@ -13,6 +13,7 @@
 #include "foundation/strings/format.h"
 #include "foundation/strings/string_utilities.h"
 #include "images/image_loader.h"
+#include "network/network_manager.h"
 #include "network/url_errors.h"
 #include "prefs/language/language_manager.h"
 #include "url/url_data_descriptor.h"
@@ -28,10 +29,14 @@ bool HasProgressText(ProgressState state) {
   return state != ProgressState::None && state != ProgressState::HostFound && state != ProgressState::UploadFinished;
 }
 
-/// The language file has a text for most states, under consecutive ids.
+/// The language file has a text for most states, under consecutive ids. A load waiting for a connection also tells
+/// how many are open, which is what it waits on.
 WideString ProgressText(ProgressState state, WideView detail) {
   const StringId id{static_cast<uint32_t>(kStringFirstProgressState) + static_cast<uint32_t>(state) - 1};
-  return Format(GetLanguageString(id), detail).substr(0, kLongestProgressText);
+  const WideString text = state == ProgressState::WaitingForConnection
+                              ? Format(GetLanguageString(id), detail, NetworkManager::Get().CountOpenSockets())
+                              : Format(GetLanguageString(id), detail);
+  return text.substr(0, kLongestProgressText);
 }
 
 LoadResult ResultOf(const DocumentManager& manager) {

@@ -44,12 +44,17 @@ class TestTab final : public LoadingListener, public WindowCommanderListener {
   int user_js_on_https_questions = 0;
   /// What the status line shows for what lies under the pointer; empty when it shows nothing of it.
   std::string hover_status;
+  /// The status text of the last progress report of a load.
+  std::string progress_status;
   /// What the tab said of each page: made for handhelds or not.
   std::vector<bool> handheld_reports;
 
  private:
   void OnLoadingStarted(WindowCommander&) override { ++loads_started; }
   void OnLoadingFinished(WindowCommander&, LoadResult result) override;
+  void OnLoadingProgress(WindowCommander&, const LoadingInformation& information) override {
+    progress_status = ToUtf8(information.status_text);
+  }
   void OnUploadStarted(WindowCommander&) override { ++uploads_started; }
   void OnUploadFinished(WindowCommander&) override { ++uploads_finished; }
   void OnDownloadRequest(WindowCommander&, const DownloadRequest& request) override { downloads.push_back(request); }
