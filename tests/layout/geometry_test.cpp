@@ -215,5 +215,30 @@ TEST_F(FlexibleRootTest, WidensForBoxesAtAFixedLeftWithAFixedWidth) {
   }
 }
 
+// A box inside other absolutely positioned boxes adds their left edges to its own; one at its static place also adds
+// the margins, borders and paddings of the blocks that it stands in.
+TEST_F(FlexibleRootTest, CountsTheLeftEdgesOfWhatHoldsTheBox) {
+  ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::FlexRootMaxWidth, 2000), STATUS_OK);
+  OpenNewTab({800, 600});
+  const struct {
+    std::string_view markup;
+    int root_width;
+  } kCases[] = {
+      {"<div style='position: absolute; top: 0; left: 100px; border-left: 5px solid; padding-left: 10px'>"
+       "<div style='position: absolute; left: 700px; width: 300px'>x</div></div>",
+       1115},
+      {"<div style='margin-left: 150px; padding-left: 10px'>"
+       "<div style='position: absolute; width: 900px; margin-left: 20px'>x</div></div>",
+       1080},
+      {"<div style='position: relative; left: 40px; margin-left: 150px'>"
+       "<div style='position: absolute; left: 700px; width: 200px'>x</div></div>",
+       900},
+  };
+  for (const auto& [markup, root_width] : kCases) {
+    LoadHtml("<!DOCTYPE html><body style='margin: 0'><div id=flow></div>" + std::string(markup));
+    EXPECT_EQ(RectOf("flow").width, root_width) << markup;
+  }
+}
+
 }  // namespace
 }  // namespace torvi

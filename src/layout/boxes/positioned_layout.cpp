@@ -26,6 +26,33 @@ Rect GetInlineContainingBlock(const LayoutBox& box, const VerticalBox& parent) {
   return Rect::FromEdges(left, top, right, std::max(fragments.back().Bottom() - border.bottom.width, top));
 }
 
+int PixelsOrZero(const Length& length) { return length.IsPixels() ? length.pixels() : 0; }
+
+/// The width that a box of a width in pixels needs from the document's left edge when it stands at a left offset in
+/// pixels or at its static place; 0 for a box placed from the right or one that shrinks to fit. The left offsets,
+/// borders and paddings of the absolutely positioned boxes around it count too, and for a box at its static place
+/// also their margins and the margins, borders, paddings and offsets of the blocks around it.
+int MinimumWidthFromLeft(const AbsolutePositionedBox& box) {
+  const LayoutProperties& style = box.style();
+  const bool at_static_place = style.offset.left.IsAuto() && style.offset.right.IsAuto();
+  if (!style.width.IsPixels() || !(style.offset.left.IsPixels() || at_static_place)) return 0;
+  int64_t needed =
+      int64_t{*box.ResolveWidth(0)} + (at_static_place ? PixelsOrZero(style.margin.left) : style.offset.left.pixels());
+  for (const LayoutBox* level = box.ParentBox(); level && level->ParentBox(); level = level->ParentBox()) {
+    const LayoutProperties& around = level->style();
+    const int edge = around.border.left.width + PixelsOrZero(around.padding.left);
+    if (level->IsAbsolutePositionedBox()) {
+      needed += edge + PixelsOrZero(around.offset.left) + (at_static_place ? PixelsOrZero(around.margin.left) : 0);
+    } else if (at_static_place && level->IsBlockBox()) {
+      needed +=
+          edge + PixelsOrZero(around.margin.left) + (level->IsPositionedBox() ? PixelsOrZero(around.offset.left) : 0);
+    } else if (at_static_place && level->IsTableCellBox()) {
+      needed += level->AsVerticalBox()->rect().x;
+    }
+  }
+  return SaturateWidth(needed);
+}
+
 }  // namespace
 
 void PositionedLayout::Run(VerticalBox& root) { Visit(root, *root.GetStackingContext(), nullptr); }
@@ -73,10 +100,7 @@ void PositionedLayout::Place(AbsolutePositionedBox& box, const LayoutBox* positi
   }
   box.LayoutIn(context_, block, directing->style().IsRtl(), holder ? 100 : squeeze_percent_);
 
-  const LayoutProperties& style = box.style();
-  if (!holder && style.width.IsPixels() && style.offset.left.IsPixels()) {
-    minimum_width_ = std::max(minimum_width_, SaturateWidth(style.offset.left.pixels() + *box.ResolveWidth(0)));
-  }
+  minimum_width_ = std::max(minimum_width_, MinimumWidthFromLeft(box));
   AddToScrollableArea(box);
 }
 
