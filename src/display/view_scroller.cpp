@@ -51,6 +51,11 @@ Point ViewScroller::ClampScrollPosition(Point position) const {
           std::max(std::min(position.y, document_size_.height - shown.height), 0)};
 }
 
+bool ViewScroller::CanScroll() const {
+  const Rect shown = device_.ScaleRectToDoc(device_.GetGeometry().GetPlatformViewRect());
+  return document_size_.width - shown.width > -negative_overflow_ || document_size_.height > shown.height;
+}
+
 void ViewScroller::ScrollTo(Point position, ScrollOptions options) {
   if (position == scroll_ || scrolling_) return;
   const Point old_position = std::exchange(scroll_, ClampScrollPosition(position));

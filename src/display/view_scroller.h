@@ -56,6 +56,8 @@ class ViewScroller final {
   void SetDocumentSizeAndScroll(Size size, int negative_overflow, std::optional<Point> scroll_to);
   Size GetDocumentSize() const { return document_size_; }
   int GetNegativeOverflow() const { return negative_overflow_; }
+  /// Whether the document reaches past what the view shows, across or down, so that the view has room to move.
+  bool CanScroll() const;
 
   /// A scroll that waits until the document has grown enough.
   void SetPendingScroll(Point position);

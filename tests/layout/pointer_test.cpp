@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "browsing/tabs/tab_manager.h"
+#include "display/paint_device.h"
 #include "document/logical_document.h"
 #include "layout/boxes/layout_box.h"
 #include "layout/content/scrollable_container.h"
@@ -12,6 +13,7 @@
 #include "prefs/input/input_action.h"
 #include "prefs/input/input_manager.h"
 #include "support/engine/page_test.h"
+#include "support/fake_clock.h"
 
 namespace torvi {
 namespace {
@@ -312,6 +314,83 @@ TEST_F(PointerTest, AFragmentScrollsItsBoxAndThenTheDocument) {
   EXPECT_EQ(Doc().GetScrollY(), RectOf("end").y);
   EXPECT_EQ(PixelAt({400, 0}), 0xFF0000u);
   EXPECT_EQ(PixelAt({400, 100}), 0xFFFFFFu);
+}
+
+// Dragging a selection to the edge of the view scrolls the view a step every 75 ms until the drag ends.
+TEST_F(PointerTest, ADragAtTheEdgeOfTheViewScrollsItUntilTheDragEnds) {
+  FakeClock clock;
+  std::string lines;
+  for (int line = 0; line < 100; ++line) lines += "<p style='margin: 0; height: 20px'>line</p>";
+  Load(lines);
+  Doc().GetViewPosition().SetScrollY(1000);
+  PressPointer({10, 300});
+  MovePointer({10, 3});
+  EXPECT_EQ(Doc().GetScrollY(), 960);
+  clock.Advance(75);
+  EXPECT_EQ(Doc().GetScrollY(), 920);
+  ReleasePointer({10, 3});
+  clock.Advance(150);
+  EXPECT_EQ(Doc().GetScrollY(), 920);
+}
+
+// A context that holds the keyboard focus and says where it lies, such as a scrolled box, scrolls before the view
+// when the pointer is at its edge; once it can go no further, the view scrolls, if the pointer is at its edge too.
+TEST_F(PointerTest, ADragScrollsTheFocusedBoxBeforeTheView) {
+  struct ScrolledBox final : InputContext {
+    std::optional<Rect> GetBoundingRect() const override { return rect; }
+    bool OnInputAction(InputAction& action) override {
+      if (action.id != Action::ScrollDown) return false;
+      ++scrolls;
+      return scrolls <= room;
+    }
+    Rect rect{0, 500, 200, 100};
+    int room = 1;
+    int scrolls = 0;
+  } box;
+  FakeClock clock;
+  Load("<p style='margin: 0; height: 2000px'>text");
+  box.SetParentInputContext(&Doc().GetVisualDevice()->GetViews().GetInputContext());
+  PressPointer({10, 5});
+  box.SetFocus(FocusReason::Other);
+  MovePointer({10, 597});
+  EXPECT_EQ(box.scrolls, 1);
+  EXPECT_EQ(Doc().GetScrollY(), 0);
+  clock.Advance(75);
+  EXPECT_EQ(box.scrolls, 2);
+  EXPECT_EQ(Doc().GetScrollY(), 40);
+  ReleasePointer({10, 597});
+  box.ReleaseFocus();
+}
+
+// A drag in a frame scrolls the frame, and the page around it once the frame can go no further; a frame whose
+// document fits it has nothing to scroll, and keeps the page where it is.
+TEST_F(PointerTest, ADragInAFrameScrollsTheFrameFirst) {
+  FakeClock clock;
+  std::string lines = "<p id=top style='margin: 0; height: 20px'>text</p>";
+  for (int line = 0; line < 31; ++line) lines += "<p style='margin: 0; height: 20px'>line</p>";
+  AddFile("inner.html", "<body style='margin: 0'>" + lines);
+  Load(
+      "<iframe src=inner.html style='display: block; border: 0; width: 200px; height: 600px'></iframe>"
+      "<p style='margin: 0; height: 1000px'>");
+  FramesDocument& frame = DocOf("top");
+  PressPointer({10, 5});
+  MovePointer({10, 597});
+  EXPECT_EQ(frame.GetScrollY(), 40);
+  EXPECT_EQ(Doc().GetScrollY(), 0);
+  clock.Advance(75);
+  EXPECT_EQ(frame.GetScrollY(), 40);
+  EXPECT_EQ(Doc().GetScrollY(), 40);
+  ReleasePointer({10, 597});
+
+  AddFile("short.html", "<body style='margin: 0'><p id=short style='margin: 0'>text</p>");
+  Load(
+      "<iframe src=short.html style='display: block; border: 0; width: 200px; height: 600px'></iframe>"
+      "<p style='margin: 0; height: 1000px'>");
+  PressPointer({10, 5});
+  MovePointer({10, 597});
+  clock.Advance(75);
+  EXPECT_EQ(Doc().GetScrollY(), 0);
+  ReleasePointer({10, 597});
 }
 
 }  // namespace

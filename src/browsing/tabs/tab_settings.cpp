@@ -1,5 +1,7 @@
 // A tab's display settings, and the interaction that spans its documents.
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "browsing/browsing_messages.h"
 #include "browsing/document_manager.h"
@@ -24,18 +26,34 @@ constexpr int kMaximumScale = 1000;
 constexpr int kAutoScrollMargin = 5;
 constexpr uint32_t kAutoScrollIntervalMs = 75;
 
-/// Scrolls one step towards every edge that the pointer is at or beyond; true when the view moved.
-bool ScrollTowardsPointer(FramesDocument& document) {
-  const PaintDevice* device = document.GetVisualDevice();
-  if (!device || !device->GetViews().GetView()) return false;
-  const Rect calm = device->GetGeometry().GetPlatformViewRect().Inset(kAutoScrollMargin);
-  const Point pointer = device->GetViews().GetView()->GetPointerPosition();
+/// Scrolls one step towards every edge of `area` that the pointer is at or beyond, through `context`'s actions; true
+/// when one of them scrolled.
+bool ScrollTowardsPointer(InputContext& context, const Rect& area, Point pointer) {
+  const Rect calm = area.Inset(kAutoScrollMargin);
+  const auto scroll = [&context](Action action) {
+    return InputManager::Get().InvokeAction(InputAction(action), {.target = &context, .stop_at = &context});
+  };
   bool moved = false;
-  if (pointer.x < calm.x) moved |= document.GetViewPosition().ScrollByUnit(Action::ScrollLeft, 1);
-  if (pointer.x > calm.Right()) moved |= document.GetViewPosition().ScrollByUnit(Action::ScrollRight, 1);
-  if (pointer.y < calm.y) moved |= document.GetViewPosition().ScrollByUnit(Action::ScrollUp, 1);
-  if (pointer.y > calm.Bottom()) moved |= document.GetViewPosition().ScrollByUnit(Action::ScrollDown, 1);
+  if (pointer.x < calm.x)
+    moved |= scroll(Action::ScrollLeft);
+  else if (pointer.x > calm.Right())
+    moved |= scroll(Action::ScrollRight);
+  if (pointer.y < calm.y)
+    moved |= scroll(Action::ScrollUp);
+  else if (pointer.y > calm.Bottom())
+    moved |= scroll(Action::ScrollDown);
   return moved;
+}
+
+/// Another context that holds the keyboard focus inside the view, such as a scrolled box, scrolls before the view
+/// when it reports where it is.
+std::optional<std::pair<InputContext*, Rect>> GetFocusedArea(PaintDevice& device) {
+  InputContext* focused = InputManager::Get().GetKeyboardInputContext();
+  InputContext& own = device.GetViews().GetInputContext();
+  if (!focused || !own.IsParentOf(focused)) return std::nullopt;
+  const std::optional<Rect> rect = focused->GetBoundingRect();
+  if (!rect) return std::nullopt;
+  return std::pair(focused, device.ScaleRectToScreen(*rect));
 }
 
 }  // namespace
@@ -156,12 +174,31 @@ bool Tab::SearchText(WideView text, const TextSearchOptions& options) {
   return text_search_.GetDocument() != nullptr;
 }
 
+/// While a drag goes on, the innermost view that the pointer is at the edge of scrolls, starting at the active frame:
+/// a view that cannot scroll ends the walk, and one that could not scroll further passes it to the view around it.
 void Tab::AutoScroll() {
   const Document* dragged = Document::GetDragDocument();
   if (!dragged || dragged->GetTab() != this) return;
-  FramesDocument* document = dragged->GetDocManager()->GetCurrentDocument();
-  while (document && !ScrollTowardsPointer(*document)) document = document->GetParentDocument();
-  PostDelayedMessage(message_handler_.get(), MSG_AUTO_SCROLL, 0, 0, kAutoScrollIntervalMs);
+  bool scrolled = false;
+  bool met_scrollable_view = false;
+  bool first = true;
+  for (FramesDocument* document = GetActiveFrameDocument(); document && !scrolled;
+       document = document->GetParentDocument()) {
+    PaintDevice* device = document->GetVisualDevice();
+    ContentView* view = device ? device->GetViews().GetView() : nullptr;
+    if (!view) continue;
+    const std::optional<std::pair<InputContext*, Rect>> focused =
+        std::exchange(first, false) ? GetFocusedArea(*device) : std::nullopt;
+    if (!device->GetScroller().CanScroll()) break;
+    met_scrollable_view = true;
+    const Point pointer = view->GetPointerPosition();
+    if (focused) scrolled = ScrollTowardsPointer(*focused->first, focused->second, pointer);
+    if (!scrolled)
+      scrolled = ScrollTowardsPointer(device->GetViews().GetInputContext(), device->GetGeometry().GetPlatformViewRect(),
+                                      pointer);
+  }
+  if (scrolled || met_scrollable_view)
+    PostDelayedMessage(message_handler_.get(), MSG_AUTO_SCROLL, 0, 0, kAutoScrollIntervalMs);
 }
 
 }  // namespace torvi
