@@ -39,6 +39,8 @@ constexpr std::string_view kUntypedControlClassId = "{8E2B7C14-5D3A-4F61-9A0B-2C
 constexpr std::string_view kHiddenControlClassId = "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A57}";
 constexpr std::string_view kBagControlClassId = "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A58}";
 constexpr std::string_view kStreamControlClassId = "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A59}";
+/// The same control, without an in-place object for windowless activation.
+constexpr std::string_view kPaneControlClassId = "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A5A}";
 /// The outgoing interface of the test control's events.
 constexpr platform::Guid kTestEventsIid = platform::MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A60}");
 
@@ -111,8 +113,9 @@ class ActiveXTest : public PageTest {
     RestartEngine([&] {
       using platform::RegistryHive;
       using platform::RegistryKey;
-      for (const std::string_view id : {kControlClassId, kInterfaceTypedControlClassId, kUntypedControlClassId,
-                                        kHiddenControlClassId, kBagControlClassId, kStreamControlClassId}) {
+      for (const std::string_view id :
+           {kControlClassId, kInterfaceTypedControlClassId, kUntypedControlClassId, kHiddenControlClassId,
+            kBagControlClassId, kStreamControlClassId, kPaneControlClassId}) {
         ASSERT_EQ(RegistryKey(RegistryHive::ClassesRoot, "CLSID\\" + std::string(id) + "\\InprocServer32")
                       .Write("", TEST_CONTROL_PATH),
                   STATUS_OK);
@@ -136,7 +139,10 @@ class ActiveXTest : public PageTest {
                             std::string(kBagControlClassId) + "\nALLOW=" + allow +
                             "\n"
                             "[Kept in a stream]\nCLSID=" +
-                            std::string(kStreamControlClassId) + "\nALLOW=" + allow + "\n" + more,
+                            std::string(kStreamControlClassId) + "\nALLOW=" + allow +
+                            "\n"
+                            "[Without a windowless object]\nCLSID=" +
+                            std::string(kPaneControlClassId) + "\nALLOW=" + allow + "\n" + more,
                         Folder::UserPrefs);
     });
     OpenNewTab();
@@ -186,6 +192,12 @@ class ActiveXTest : public PageTest {
           "<param name=greeting value=bagged></object>"
           "<object id=s classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A59' width=120 height=40>"
           "<param name=greeting value=streamed></object>",
+          "Content-Type: text/html\r\n");
+    if (exchange.Path() == "/pane")
+      return exchange.Respond(
+          "<body style='margin: 0'>"
+          "<object id=p classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A5A' width=120 height=40></object><br>"
+          "<object id=c classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A53' width=120 height=40></object>",
           "Content-Type: text/html\r\n");
     if (exchange.Path() == "/clip.tvc")
       return exchange.Respond("clip data", "Content-Type: application/x-torvi-control\r\n");
@@ -315,21 +327,23 @@ TEST_F(ActiveXTest, AControlIsActivatedBeforeItTakesItsParametersUnlessItIsInvis
   LoadUrl(server_.Address("/hidden"));
   Settle();
   EXPECT_EQ(Run("document.getElementById('c').calls"),
-            "site|advise|view advise|names:VYAXWND|extent|verb-5|with site|put:width|put:height|put:greeting|verb-1");
+            "site|advise|view advise|names:VYAXWND|extent|verb-5|with site|put:width|put:height|put:greeting|verb-1|"
+            "rects 120x40");
   EXPECT_EQ(Run("document.getElementById('h').calls"),
             "site|advise|view advise|names:VYAXWND|with site|put:width|put:height|put:greeting|verb-1");
   EXPECT_EQ(Run("document.getElementById('h').activation"), "none");
   EXPECT_EQ(Run("document.getElementById('h').greeting"), "hidden");
   // One that reads its parameters from the bag starts afresh there and gets none through its properties, even when it
   // could also be kept in a stream; this one asks for its client site first.
-  EXPECT_EQ(Run("document.getElementById('b').calls"),
-            "site|init bag|load with site|advise|view advise|names:VYAXWND|extent|verb-5|with site|verb-1");
+  EXPECT_EQ(
+      Run("document.getElementById('b').calls"),
+      "site|init bag|load with site|advise|view advise|names:VYAXWND|extent|verb-5|with site|verb-1|rects 120x40");
   EXPECT_EQ(Run("document.getElementById('b').greeting"), "bagged");
   // One kept only in a stream starts afresh from it, before it has a client site, and takes its parameters through
   // its properties.
   EXPECT_EQ(Run("document.getElementById('s').calls"),
             "init stream|site|advise|view advise|names:VYAXWND|extent|verb-5|with site|put:width|put:height|"
-            "put:greeting|verb-1");
+            "put:greeting|verb-1|rects 120x40");
   EXPECT_EQ(Run("document.getElementById('s').greeting"), "streamed");
 }
 
@@ -346,7 +360,7 @@ TEST_F(ActiveXTest, AControlThatGoesIsDisconnectedFromItsHost) {
   const std::string calls = record ? ToUtf8(record()) : "(no record)";
   dlclose(library);
   EXPECT_TRUE(calls.starts_with("site|advise|view advise|names:VYAXWND|extent|verb-5|with site|")) << calls;
-  EXPECT_TRUE(calls.ends_with("|verb-1|view unadvise|unadvise|no site")) << calls;
+  EXPECT_TRUE(calls.ends_with("|verb-1|rects 120x40|view unadvise|unadvise|no site")) << calls;
 }
 
 /// A sink for the test control's events: it notes the text that each call brings.
@@ -557,7 +571,7 @@ TEST_F(ActiveXTest, AControlFindsItsContainerAndHearsOfAmbientChanges) {
   EXPECT_EQ(Run("c.probe('extended')"), "self");
   EXPECT_EQ(Run("c.probe('design')"), "design mode");
   const std::string calls = Run("c.calls");
-  EXPECT_TRUE(calls.ends_with("|verb-1|ambient-709")) << calls;
+  EXPECT_TRUE(calls.ends_with("|verb-1|rects 120x40|ambient-709")) << calls;
 }
 
 // A control may give its host a site of its own, whose container and services then stand behind the host's until it is
@@ -571,6 +585,19 @@ TEST_F(ActiveXTest, AControlCanGiveItsHostASiteAndIsToldOfItsFrame) {
             "before: failed; set: ok, kept, container mine, own service ok, browser ok; "
             "unset: ok, container the host's, own service failed, let go");
   EXPECT_EQ(Run("c.probe('frame')"), "sized, 1 keys kept");
+}
+
+// A control that asks to be active without a window but has no in-place object for it is not taken as windowless: it
+// may not show itself as one, and the stylus is not handed to it.
+TEST_F(ActiveXTest, AControlWithoutAWindowlessObjectIsNotActiveWithoutAWindow) {
+  Install("OBJECT|SCRIPTS");
+  LoadUrl(server_.Address("/pane"));
+  Settle();
+  EXPECT_EQ(Run("document.getElementById('c').probe('show')"), "ok");
+  EXPECT_EQ(Run("document.getElementById('p').probe('show')"), "failed");
+  const Rect box = RectOf("p");
+  Click({box.x + 10, box.y + 5});
+  EXPECT_EQ(Run("document.getElementById('p').pointer"), "");
 }
 
 TEST_F(ActiveXTest, AControlsJavascriptAddressRunsOnceInItsDocument) {

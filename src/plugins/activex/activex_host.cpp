@@ -224,6 +224,8 @@ HRESULT ActiveXHost::ActivateControl(IUnknown* control, ActiveXParams* persisten
   if (!loaded && persistence) persistence->Apply(control);
   // A control that cannot show itself is still there for scripts.
   const HRESULT shown = DoVerb(OLEIVERB_SHOW);
+  // Once its activation is over, an object active in place is told the rectangle that it stands in.
+  if (in_place_object_) static_cast<void>(in_place_object_->SetObjectRects(&position_, &position_));
   return Failed(shown) ? S_OK : shown;
 }
 
@@ -443,10 +445,11 @@ HRESULT ActiveXHost::OnInPlaceActivate() {
 
 HRESULT ActiveXHost::OnInPlaceActivateEx(bool*, uint32_t flags) {
   const HRESULT activated = OnInPlaceActivate();
-  windowless_ = (flags & ACTIVATE_WINDOWLESS) != 0;
-  if (windowless_ && control_ &&
+  // A control that asks to go without a window but has no object for it is taken as one with a window.
+  if ((flags & ACTIVATE_WINDOWLESS) && control_ &&
       Failed(control_->QueryInterface(IID_IOleInPlaceObjectWindowless, reinterpret_cast<void**>(&windowless_object_))))
     windowless_object_ = nullptr;
+  windowless_ = windowless_object_ != nullptr;
   return activated;
 }
 

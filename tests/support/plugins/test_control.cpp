@@ -42,6 +42,8 @@ constexpr Guid kHiddenControlClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E
 constexpr Guid kBagControlClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A58}");
 /// The same control, but one that is kept in a stream only.
 constexpr Guid kStreamControlClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A59}");
+/// The same control, but one without an in-place object for windowless activation, though it asks for it all the same.
+constexpr Guid kPaneControlClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A5A}");
 /// The outgoing interface of the control's events; "fire" calls each sink connected to it.
 constexpr Guid kTestEventsIid = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A60}");
 
@@ -364,8 +366,12 @@ class TestControl final : public IDispatch,
                           public IConnectionPointContainer,
                           public IOleControl {
  public:
-  explicit TestControl(Typing typing, uint32_t misc_status = 0, Persistence persistence = Persistence::None)
-      : typing_(typing), misc_status_(misc_status), persistence_(persistence) {}
+  explicit TestControl(Typing typing, uint32_t misc_status = 0, Persistence persistence = Persistence::None,
+                       bool has_windowless_object = true)
+      : typing_(typing),
+        misc_status_(misc_status),
+        persistence_(persistence),
+        has_windowless_object_(has_windowless_object) {}
 
   HRESULT QueryInterface(const Guid& iid, void** object) override {
     if (!object) return E_POINTER;
@@ -379,7 +385,7 @@ class TestControl final : public IDispatch,
       *object = static_cast<IOleObject*>(this);
     else if (iid == IID_IViewObject || iid == IID_IViewObject2 || iid == IID_IViewObjectEx)
       *object = static_cast<IViewObjectEx*>(this);
-    else if (iid == IID_IOleInPlaceObject || iid == IID_IOleInPlaceObjectWindowless)
+    else if (iid == IID_IOleInPlaceObject || (iid == IID_IOleInPlaceObjectWindowless && has_windowless_object_))
       *object = static_cast<IOleInPlaceObjectWindowless*>(this);
     else if (iid == IID_IPersistPropertyBag && persistence_ == Persistence::BagOrStream)
       *object = static_cast<IPersistPropertyBag*>(this);
@@ -552,7 +558,11 @@ class TestControl final : public IDispatch,
   HRESULT ContextSensitiveHelp(bool) override { return E_NOTIMPL; }
   HRESULT InPlaceDeactivate() override { return S_OK; }
   HRESULT UIDeactivate() override { return S_OK; }
-  HRESULT SetObjectRects(const ComRect*, const ComRect*) override { return S_OK; }
+  HRESULT SetObjectRects(const ComRect* position, const ComRect* clip) override {
+    if (!position || !clip) return E_POINTER;
+    Note(u"rects " + Number(position->right - position->left) + u"x" + Number(position->bottom - position->top));
+    return S_OK;
+  }
   HRESULT ReactivateAndUndo() override { return E_NOTIMPL; }
   HRESULT OnWindowMessage(uint32_t message, uintptr_t buttons, intptr_t point, intptr_t* result) override {
     const char16_t* kind = message == WM_LBUTTONDOWN ? u"down" : message == WM_LBUTTONUP ? u"up" : nullptr;
@@ -991,6 +1001,7 @@ class TestControl final : public IDispatch,
     const std::u16string_view name(what);
     if (name == u"frame") return FrameOfItsWindow();
     if (name == u"hostsite") return SiteOfItsHost();
+    if (name == u"show") return client_site_ ? Code(client_site_->ShowObject()) : u"no client site";
     if (name == u"container") {
       IOleContainer* container = nullptr;
       if (!client_site_) return u"no client site";
@@ -1107,6 +1118,7 @@ class TestControl final : public IDispatch,
   const Typing typing_;
   const uint32_t misc_status_;
   const Persistence persistence_;
+  const bool has_windowless_object_;
 
   static constexpr uint32_t kAdviseCookie = 7;
 
@@ -1297,9 +1309,11 @@ class Factory final : public IClassFactory {
   Make make_;
 };
 
-template <Typing typing, uint32_t misc_status = 0, Persistence persistence = Persistence::None>
+template <Typing typing, uint32_t misc_status = 0, Persistence persistence = Persistence::None,
+          bool has_windowless_object = true>
 IUnknown* MakeControl() {
-  return static_cast<IDispatch*>(new (std::nothrow) TestControl(typing, misc_status, persistence));
+  return static_cast<IDispatch*>(new (std::nothrow)
+                                     TestControl(typing, misc_status, persistence, has_windowless_object));
 }
 
 Factory control_factory(MakeControl<Typing::Class>);
@@ -1308,6 +1322,7 @@ Factory interface_typed_control_factory(MakeControl<Typing::Interface>);
 Factory hidden_control_factory(MakeControl<Typing::Class, OLEMISC_INVISIBLEATRUNTIME>);
 Factory bag_control_factory(MakeControl<Typing::Class, OLEMISC_SETCLIENTSITEFIRST, Persistence::BagOrStream>);
 Factory stream_control_factory(MakeControl<Typing::Class, 0, Persistence::Stream>);
+Factory pane_control_factory(MakeControl<Typing::Class, 0, Persistence::None, false>);
 Factory handler_factory([]() -> IUnknown* { return static_cast<IPersistMoniker*>(new (std::nothrow) TestHandler); });
 
 }  // namespace
@@ -1332,6 +1347,7 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(cons
   if (class_id == kHiddenControlClassId) return hidden_control_factory.QueryInterface(iid, object);
   if (class_id == kBagControlClassId) return bag_control_factory.QueryInterface(iid, object);
   if (class_id == kStreamControlClassId) return stream_control_factory.QueryInterface(iid, object);
+  if (class_id == kPaneControlClassId) return pane_control_factory.QueryInterface(iid, object);
   if (class_id == kTestHandlerClassId) return handler_factory.QueryInterface(iid, object);
   return CLASS_E_CLASSNOTAVAILABLE;
 }
