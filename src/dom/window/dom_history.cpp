@@ -58,7 +58,7 @@ EsGetResult DomHistory::GetByAtom(DomAtom atom, EsExportedValue* value, const Es
   if (!document) return EsGetResult::NotFound;
   switch (atom) {
     case DomAtom::Current:
-      return FoundText(value, document->GetDocManager()->GetCurrentUrl().UniName(NameForm::WithoutUserInfo));
+      return FoundText(value, document->GetDocManager()->GetShownUrl().UniName(NameForm::WithoutUserInfo));
     case DomAtom::Length: {
       const Tab* tab = document->GetTab();
       return FoundNumber(value, tab ? tab->GetCurrentHistoryNumber() - tab->GetFirstHistoryNumber() : 0);

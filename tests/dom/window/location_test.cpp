@@ -47,6 +47,15 @@ TEST_F(LocationTest, HistoryShowsThePagesOwnNavigationMode) {
             "automatic|fast|fast|compatible|0|13|13|undefined");
 }
 
+// The history's current address is the one that the frame shows, without its fragment, also after a jump within it.
+TEST_F(LocationTest, HistoryCurrentIsTheShownAddressWithoutItsFragment) {
+  EXPECT_EQ(Run("?q=1",
+                "location.hash = 'spot';"
+                "status = [location.hash, history.current + '#spot' == location.href, "
+                "/where\\.html\\?q=1$/.test(history.current)].join('|')"),
+            "#spot|true|true");
+}
+
 // A page that reloads itself, with no action of the user, does so only while pages may refresh themselves.
 TEST_F(LocationTest, AReloadNoUserAskedForFollowsTheRefreshSetting) {
   std::atomic<int> requests = 0;
