@@ -41,8 +41,6 @@ class DataStream {
 
   virtual ReadResult ReadFrom(DataStream&) { return ReadResult::Complete; }
   virtual void WriteTo(DataStream&) {}
-  /// Writes what follows the element's tag and length.
-  virtual void WriteBodyTo(DataStream& target) { WriteTo(target); }
   /// The bytes that the element would write.
   virtual size_t Length() const { return 0; }
   /// Empties the element for new content.

@@ -29,7 +29,6 @@ class DataStreamByteArray : public DataStream {
   void Resize(size_t length);
   /// Writes stop at `size`, and `ReadFrom` takes exactly that much; 0 lifts the limit.
   void SetFixedSize(size_t size) { fixed_size_ = size; }
-  size_t FixedSize() const { return fixed_size_; }
   bool IsComplete() const { return Length() >= fixed_size_; }
   /// In consume mode, bytes that have been read are dropped.
   void SetConsume(bool consume) { consume_ = consume; }

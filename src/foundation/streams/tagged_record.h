@@ -39,7 +39,6 @@ class TaggedRecord : public DataStream {
   ReadResult ReadFrom(DataStream& source) override;
   /// Raises when the payload is too long for the length field.
   void WriteTo(DataStream& target) override;
-  void WriteBodyTo(DataStream& target) override { payload_.WriteTo(target); }
   size_t Length() const override;
   void Reset() override;
 

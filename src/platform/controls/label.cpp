@@ -14,11 +14,6 @@ void Label::SetIcon(Picture icon) {
   Invalidate();
 }
 
-void Label::SetAlign(TextAlign align) {
-  align_ = align;
-  Invalidate();
-}
-
 void Label::SetMaxLines(int lines) {
   max_lines_ = lines;
   RequestLayout();
@@ -53,7 +48,7 @@ void Label::OnPaint(const DeviceContext& context) {
   const int height = std::min(TextHeight(Width()), Height());
   context.DrawText(
       Text(), {TextLeft(), (Height() - height) / 2, Width() - TextLeft(), height},
-      {Font(), style_ == Style::Caption ? theme::kMutedText : color_.value_or(theme::kText), align_, true});
+      {Font(), style_ == Style::Caption ? theme::kMutedText : color_.value_or(theme::kText), TextAlign::Left, true});
 }
 
 }  // namespace torvi::platform

@@ -15,7 +15,6 @@ class Label : public Window {
   explicit Label(std::u16string_view text = {}, Style style = Style::Body);
 
   void SetIcon(Picture icon);
-  void SetAlign(TextAlign align);
   /// Longer text ends in an ellipsis.
   void SetMaxLines(int lines);
   /// In place of the device's text colour. A caption keeps its muted colour, so that it still reads as the name of the
@@ -37,7 +36,6 @@ class Label : public Window {
 
   Style style_;
   Picture icon_;
-  TextAlign align_ = TextAlign::Left;
   int max_lines_ = 1000;
   std::optional<Color> color_;
 };

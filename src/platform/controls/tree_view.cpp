@@ -26,8 +26,6 @@ void TreeView::SetNodes(std::vector<TreeNode> nodes) {
   ListRows();
 }
 
-const TreeNode* TreeView::SelectedNode() const { return list_.Selection() ? rows_[*list_.Selection()] : nullptr; }
-
 void TreeView::Activate(size_t row) {
   TreeNode& node = *rows_[row];
   if (!IsGroup(node)) return Notify(on_activate, node);

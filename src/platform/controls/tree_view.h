@@ -24,7 +24,6 @@ class TreeView : public Window {
   TreeView();
 
   void SetNodes(std::vector<TreeNode> nodes);
-  const TreeNode* SelectedNode() const;
   /// Opening a group then closes the others.
   void SetSingleExpand(bool single) { single_expand_ = single; }
   /// The rows that show: for the focus, the empty text and how taps activate.

@@ -198,10 +198,6 @@ void InputManager::MarkInputStateChanged(bool full) {
     notification_posted_ = PostDelayedMessage(MainMessageHandler(), MSG_INPUT_STATE_CHANGED, ToMessageParam(this));
 }
 
-void InputManager::RemoveStateListener(InputStateListener* listener) {
-  std::erase_if(state_listeners_, [&](const auto& entry) { return entry.first == listener; });
-}
-
 void InputManager::NotifyStateListeners() {
   notification_posted_ = false;
   const bool full = std::exchange(full_change_, false);

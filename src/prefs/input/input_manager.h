@@ -65,7 +65,6 @@ class InputManager : public Singleton<InputManager>, private MessageObject {
   WideString GetShortcutText(const InputActionChain& chain, InputContext* context = nullptr);
 
   void MarkInputStateChanged(bool full = false);
-  void RemoveStateListener(InputStateListener* listener);
 
  private:
   using ContextPath = std::vector<InputContext::Handle>;
