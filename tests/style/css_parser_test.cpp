@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "document/attributes/css_keyword.h"
+#include "foundation/services/ui_info.h"
 #include "style/border_edge.h"
 #include "style/sheets/css_rule.h"
 #include "xml/names/xml_namespace_table.h"
@@ -201,6 +203,15 @@ TEST(CssColorTest, ReadsAWholeTextAsOneColour) {
   EXPECT_EQ(CssParseSimpleToken(u"hsl(-240, 100%, 50%)")->Rgba(), 0xFF00FF00u);
   for (const WideView text : {u"", u"red blue", u"ff0000", u"rgb(1, 2, 3, 4)", u"currentColor"})
     EXPECT_FALSE(CssParseSimpleToken(text));
+}
+
+TEST(CssColorTest, ReadsASystemColourAsTheDeviceShowsIt) {
+  UiInfo info;
+  const std::optional<CssColor> shadow = CssParseSimpleToken(u"ThreeDDarkShadow");
+  ASSERT_TRUE(shadow);
+  EXPECT_EQ(shadow->Rgba() & 0xFFFFFFu, info.GetUiColor(static_cast<int>(CssKeyword::ThreeDDarkShadow)));
+  EXPECT_EQ(shadow->alpha, 255);
+  EXPECT_FALSE(CssParseSimpleToken(u"ThreeDDarkShadow red"));
 }
 
 TEST(MediaQueryTest, MatchesTypesAndFeatures) {

@@ -96,6 +96,9 @@ std::optional<CssColor> CssParseSimpleToken(WideView text) {
   if (!tokens.AtEnd()) return std::nullopt;
   if (token.type == Token::Function) return FromFunction(token, Rounding::Down);
   const CssValue value = ParseColor(token, false);
+  // A system colour has no value of its own until the device's look gives it one.
+  if (value.IsKeyword() && IsSystemColor(value.keyword()))
+    return CssColor::FromRgb(ResolveColorValue(SystemColorValue(static_cast<uint32_t>(value.keyword()))));
   const bool is_color = value.type() == CssValue::Type::Color || value.Is(CssKeyword::Transparent);
   return is_color ? std::optional(value.color()) : std::nullopt;
 }
