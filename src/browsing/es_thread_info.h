@@ -18,6 +18,8 @@ struct EsThreadInfo {
   DomEventType event_type = DomEventType::None;  ///< Of an event thread.
   HtmlElement* event_target = nullptr;           ///< Of an event thread whose target is in an element tree.
   bool is_window_event = false;
+  /// The event was dispatched by a script, not by the browser.
+  bool is_synthetic_event = false;
   bool user_acted = false;
   bool wants_new_window = false;
   bool wants_background = false;

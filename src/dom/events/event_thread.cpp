@@ -252,6 +252,7 @@ EsThreadInfo EventThread::GetInfo() const {
   info.event_type = event_.GetType();
   info.event_target = ElementOf(event_.GetTargetObject());
   info.is_window_event = event_.Has(DomEventFlag::WindowLevel);
+  info.is_synthetic_event = event_.Has(DomEventFlag::Synthetic);
   return info;
 }
 

@@ -192,10 +192,13 @@ Status DomLocation::DecideNavigation(const Url& url, const Url& base, EsThread* 
       url.HasRelativeName() == own.HasRelativeName())
     return Navigate(url, base, {.reload = !url.HasRelativeName(), .replace = replace}, thread);
   if (hash_write) {
-    // A jump made while the page loads takes the place of the entry it loads in.
+    // A jump made while the page's own load event runs takes the place of the entry it loads in.
     bool in_load = false;
-    for (EsThread* at = thread; at && !in_load; at = at->GetInterruptedThread())
-      in_load = at->GetInfo().type == EsThreadInfo::Type::Event && at->GetInfo().event_type == DomEventType::Load;
+    for (EsThread* at = thread; at && !in_load; at = at->GetInterruptedThread()) {
+      const EsThreadInfo info = at->GetInfo();
+      in_load =
+          info.type == EsThreadInfo::Type::Event && info.event_type == DomEventType::Load && !info.is_synthetic_event;
+    }
     if (document->GetDocManager()->JumpToFragment(url, in_load)) return STATUS_OK;
   }
   if (same_resource && url.HasRelativeName()) reload = false;

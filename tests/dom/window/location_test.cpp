@@ -56,6 +56,20 @@ TEST_F(LocationTest, HistoryCurrentIsTheShownAddressWithoutItsFragment) {
             "#spot|true|true");
 }
 
+// A jump made while the page's load event runs takes the place of the entry it loads in; one made by a load event that
+// a script dispatched adds an entry of its own.
+TEST_F(LocationTest, OnlyTheBrowsersLoadEventJumpsInPlace) {
+  Run("",
+      "var seen = [];"
+      "window.addEventListener('load', function () {"
+      " location.hash = 'at' + seen.length; seen.push(history.length); status = seen.join();"
+      " if (seen.length == 1) setTimeout(function () {"
+      "  var made = document.createEvent('Events'); made.initEvent('load', false, false);"
+      "  window.dispatchEvent(made); }, 0); }, false);");
+  EXPECT_TRUE(RunMessagesUntil([&] { return ScriptStatus().find(',') != std::string::npos; }, 2000));
+  EXPECT_EQ(ScriptStatus(), "0,1");
+}
+
 // A page that reloads itself, with no action of the user, does so only while pages may refresh themselves.
 TEST_F(LocationTest, AReloadNoUserAskedForFollowsTheRefreshSetting) {
   std::atomic<int> requests = 0;
