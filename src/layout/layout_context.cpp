@@ -9,6 +9,16 @@
 #include "prefs/collections/display_prefs.h"
 
 namespace torvi {
+namespace {
+
+/// An inline frame's document is laid into the pages of the document around it.
+bool IsLaidIntoPages(DocumentRendering& document) {
+  DocumentRendering* paged = &document;
+  while (paged->IsInlineFrame() && paged->GetParentDocument()) paged = paged->GetParentDocument();
+  return paged->GetDisplayMode().GetMode().IsPagedMedia();
+}
+
+}  // namespace
 
 LayoutContext::LayoutContext(LayoutWorkplace& owner)
     : workplace(&owner), frames_doc(owner.frames_doc()), rendering(owner.rendering()) {
@@ -18,7 +28,7 @@ LayoutContext::LayoutContext(LayoutWorkplace& owner)
   profile = rendering->GetProfile();
   standards_mode = profile && !profile->IsQuirksMode();
   line_height_quirk = !standards_mode || profile->almost_standards();
-  paginate = rendering->GetDisplayMode().GetMode().IsPagedMedia();
+  paginate = IsLaidIntoPages(*rendering);
   font_script = GetFontScript(rendering);
   max_paragraph_width = rendering->GetDisplayMode().GetTextColumnWidth();
   layout_mode = rendering->GetDisplayMode().GetMode().layout;

@@ -1,6 +1,7 @@
 #include "layout/layout_workplace.h"
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -21,6 +22,7 @@
 #include "layout/cascade/box_builder.h"
 #include "layout/cascade/style_cache.h"
 #include "layout/layout_context.h"
+#include "layout/replaced/inline_frame_content.h"
 #include "prefs/collections/display_prefs.h"
 #include "style/counter_list.h"
 #include "style/layout_properties.h"
@@ -112,7 +114,19 @@ bool LayoutWorkplace::RunPass(bool full) {
   if (LogicalDocument* logical_document = rendering_->GetLogicalDocument()) counters_->Update(*logical_document);
   // A scrollbar that comes or goes changes the view, which the next pass takes into account.
   rendering_->GetViewPosition().RecalculateLayoutViewSize(ViewSizeChange::KeepPosition);
+  if (context.paginate) LayOutFramesOnPages();
   return true;
+}
+
+/// The documents of inline frames are laid into this document's pages anew, from where their frames now lie.
+void LayoutWorkplace::LayOutFramesOnPages() {
+  for (DocumentParts* document : rendering_->GetFrameTree().GetDocumentParts()) {
+    DocumentRendering& inner = *DocumentContext(document).rendering;
+    const DocumentFrame* frame = inner.GetFrameElement();
+    const HtmlElement* element = frame && inner.IsInlineFrame() ? frame->GetElement() : nullptr;
+    const std::optional<int> top = element ? InlineFrameContent::GetContentTop(*element) : std::nullopt;
+    if (top && !inner.IsReflowing()) inner.GetPages().SetPageOffset(*top);
+  }
 }
 
 bool LayoutWorkplace::ReflowRoot(LayoutContext& context) {

@@ -118,6 +118,7 @@ class LayoutWorkplace final : public TreeLayout {
   void LoadSkippedStyleSheets();
   void AbandonLayout();
   Status ReflowInlineFrames();
+  void LayOutFramesOnPages();
   void ApplyStyleChange(HtmlElement& element, Flags<StyleChange> changes);
   void RepaintChanges(const LayoutContext& context, const BoxBuilder& builder, const Rect& old_extent);
 

@@ -217,5 +217,30 @@ TEST_F(PaginationTest, APositionedBoxIsPlacedOnItsOwnPage) {
   EXPECT_EQ(Pages().GetCurrentPageTop(), 200);
 }
 
+// An inline frame's document has no pages of its own: it is laid into those of the page around it, where its frame
+// lies on them, and laid out anew when they change.
+TEST_F(PaginationTest, AnInlineFrameIsLaidIntoThePagesAroundIt) {
+  AddFile("inner.html",
+          "<style>body { margin: 0 } p { margin: 0; line-height: 20px }"
+          " p span { display: inline-block; vertical-align: top; width: 30px; height: 20px }</style>" +
+              Lines(15) + "<div id=forced style='page-break-before: always; height: 10px'></div>");
+  LoadPaged(
+      "<div style='height: 10px'></div>"
+      "<iframe src=inner.html style='display: block; border: 0; width: 200px; height: 600px'></iframe>");
+  std::vector<int> tops = LineTops(15);
+  EXPECT_EQ(tops[8], 160);
+  EXPECT_EQ(tops[9], 190);
+  EXPECT_EQ(tops[14], 290);
+  EXPECT_EQ(RectOf("forced").y, 390);
+  EXPECT_EQ(Pages().Count(), 3);
+
+  Tab().Resize({240, 260});
+  Settle();
+  tops = LineTops(15);
+  EXPECT_EQ(tops[9], 180);
+  EXPECT_EQ(tops[12], 250);
+  EXPECT_EQ(RectOf("forced").y, 510);
+}
+
 }  // namespace
 }  // namespace torvi

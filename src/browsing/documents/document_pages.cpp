@@ -1,9 +1,12 @@
 #include "browsing/documents/document_pages.h"
 
 #include <limits>
+#include <optional>
 
 #include "browsing/frames_document.h"
+#include "document/html_element.h"
 #include "foundation/arithmetic.h"
+#include "layout/replaced/inline_frame_content.h"
 
 namespace torvi {
 
@@ -16,7 +19,12 @@ DocumentPages& DocumentPages::GetPaged(int& offset) const {
 }
 
 void DocumentPages::Reset() {
-  if (!document_.IsInlineFrame()) list_.Reset(document_.GetViewWidth());
+  if (!document_.IsInlineFrame()) return list_.Reset(document_.GetViewWidth());
+  // The frame has been placed by the time its document is laid out.
+  const HtmlElement* element = document_.GetFrameElement()->GetElement();
+  if (const std::optional<int> top = element ? InlineFrameContent::GetContentTop(*element) : std::nullopt)
+    offset_ = *top;
+  UpdateViewAnchor(0);
 }
 
 int DocumentPages::Count() const { return document_.GetHtmlDocument() ? list_.Count() : 0; }
@@ -45,11 +53,19 @@ int DocumentPages::GetCurrentPageTop() const {
   return page ? page->top : 0;
 }
 
-int DocumentPages::GetPageBottom(const LayoutPage& page) const {
+int DocumentPages::GetContentHeight(const LayoutPage& page) const {
   int offset;
-  const DocumentPages& paged = GetPaged(offset);
-  const int height = page.IsOpen() ? paged.document_.GetViewHeight() : page.content_height;
-  return SaturatingAdd(page.top, height);
+  return page.IsOpen() ? GetPaged(offset).document_.GetViewHeight() : page.content_height;
+}
+
+int DocumentPages::GetPageTop(const LayoutPage& page) const {
+  int offset;
+  GetPaged(offset);
+  return SaturatingSubtract(page.top, offset);
+}
+
+int DocumentPages::GetPageBottom(const LayoutPage& page) const {
+  return SaturatingAdd(GetPageTop(page), GetContentHeight(page));
 }
 
 int DocumentPages::GetViewAnchorOffset() const {
@@ -61,18 +77,18 @@ int DocumentPages::GetViewAnchorOffset() const {
 int DocumentPages::GetPageBottomInView() const {
   int offset;
   const LayoutPage* page = GetPaged(offset).list_.GetCurrent();
-  return page ? SaturatingSubtract(SaturatingAdd(page->top, page->content_height), offset)
-              : std::numeric_limits<int>::max();
+  return page ? GetPageBottom(*page) : std::numeric_limits<int>::max();
 }
 
 bool DocumentPages::NeedsPageBreak(int y, int height, bool force) const {
   int offset;
   const LayoutPage* page = GetPaged(offset).list_.GetCurrent();
-  return !page || (SaturatingAdd(y, height) > GetPageBottomInView() && (force || height <= page->content_height));
+  return !page || (SaturatingAdd(y, height) > GetPageBottomInView() && (force || height <= GetContentHeight(*page)));
 }
 
-void DocumentPages::SetOffset(int offset) {
+void DocumentPages::SetPageOffset(int offset) {
   offset_ = offset;
+  if (HtmlElement* root = document_.GetDocRoot()) root->MarkDirty(&document_);
   IgnoreStatus(document_.Reflow({.until_done = true}));
 }
 

@@ -23,17 +23,19 @@ class DocumentPages final : public Pagination {
   LayoutPage* GetPage(int y, bool create) override;
   LayoutPage* BreakPage(int y) override;
   int GetCurrentPageTop() const override;
-  int GetPageBottom(const LayoutPage& page) const override;
-  bool NeedsPageBreak(int y, int height, bool force) const;
   void UpdateViewAnchor(int y) override;
-  int GetViewAnchorOffset() const;
-  int GetPageBottomInView() const;
-  /// Where an inline frame's document lies in the pages around it. Lays the document out again.
-  void SetOffset(int offset);
+  int GetPageTop(const LayoutPage& page) const override;
+  int GetPageBottom(const LayoutPage& page) const override;
+  int GetViewAnchorOffset() const override;
+  int GetPageBottomInView() const override;
+  bool NeedsPageBreak(int y, int height, bool force) const override;
+  void SetPageOffset(int offset) override;
 
  private:
   /// The pages of the document whose pages these are, and how far down in them this document lies.
   DocumentPages& GetPaged(int& offset) const;
+  /// How much of `page` content may fill: an open page, a view's height of the document whose pages they are.
+  int GetContentHeight(const LayoutPage& page) const;
 
   FramesDocument& document_;
   PageList list_;

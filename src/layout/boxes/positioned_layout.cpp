@@ -82,7 +82,7 @@ void PositionedLayout::Place(AbsolutePositionedBox& box, const LayoutBox* positi
   if (!box.IsFixedPositionedBox() && context_.paginate) {
     Pagination& pages = *context_.pages;
     pages.UpdateViewAnchor(parent.GetOffsetFromAncestor(nullptr).y + box.static_position().y);
-    initial.y = pages.GetCurrentPageTop();
+    initial.y = pages.GetViewAnchorOffset();
   }
   Rect block = initial;
   if (holder) {

@@ -1,6 +1,7 @@
 #include "layout/content/block_layout.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "document/html_element.h"
@@ -75,9 +76,9 @@ std::optional<int> BlockFlow::GetNextPageTop(int y, int height) const {
   const Pagination& pages = *context_.pages;
   const int page_y = y + page_origin_;
   const LayoutPage* page = context_.pages->GetPage(page_y, false);
-  if (!page || page_y <= page->top) return std::nullopt;
+  if (!page || page_y <= pages.GetPageTop(*page)) return std::nullopt;
   const int bottom = pages.GetPageBottom(*page);
-  if (SaturatingAdd(page_y, height) <= bottom || height > bottom - page->top) return std::nullopt;
+  if (SaturatingAdd(page_y, height) <= bottom || height > bottom - pages.GetPageTop(*page)) return std::nullopt;
   return bottom - page_origin_;
 }
 
@@ -406,10 +407,10 @@ void BlockLayout::BreakPage(PageBreak kind) {
   flow_.margins_ = {};
   Pagination& pages = *context_.pages;
   int y = flow_.Resolve() + flow_.page_origin_;
-  if (y <= pages.GetCurrentPageTop()) return;
+  if (y <= pages.GetViewAnchorOffset()) return;
   // The first page is a left page: a break to a left page ends an even page, one to a right page an odd one.
   while (const LayoutPage* page = pages.BreakPage(y)) {
-    y = page->top;
+    y = pages.GetPageTop(*page);
     if (kind == PageBreak::Always || (page->number % 2 == 0) == (kind == PageBreak::Right)) break;
   }
   flow_.AdvanceTo(y - flow_.page_origin_);
@@ -421,15 +422,15 @@ bool BlockLayout::IsBreakPoint(PageBreakPoint point) const {
 
 bool BlockLayout::CrossesPageBottom(int page_y, int height) const {
   const Pagination& pages = *context_.pages;
-  const LayoutPage* page = context_.pages->GetPage(pages.GetCurrentPageTop(), false);
-  if (!page || page_y <= page->top) return false;
-  const int bottom = pages.GetPageBottom(*page);
-  return SaturatingAdd(page_y, height) > bottom && height <= bottom - page->top;
+  // Without a page to fill there is no bottom to cross.
+  return page_y > pages.GetViewAnchorOffset() && pages.GetPageBottomInView() != std::numeric_limits<int>::max() &&
+         pages.NeedsPageBreak(page_y, height, false);
 }
 
 int BlockLayout::BreakAt(int y) {
-  const LayoutPage* page = context_.pages->BreakPage(y + flow_.page_origin_);
-  return page ? std::max(page->top - flow_.page_origin_, y) : y;
+  Pagination& pages = *context_.pages;
+  const LayoutPage* page = pages.BreakPage(y + flow_.page_origin_);
+  return page ? std::max(pages.GetPageTop(*page) - flow_.page_origin_, y) : y;
 }
 
 bool BlockLayout::BreakPageBefore(PageBreakPoint point) {
@@ -446,7 +447,7 @@ bool BlockLayout::BreakPageBefore(PageBreakPoint point) {
 int BlockLayout::PlaceLineOnPage(int y, int height) {
   if (!IsPaginating()) return y;
   const int page_y = y + flow_.page_origin_;
-  const int top = context_.pages->GetCurrentPageTop();
+  const int top = context_.pages->GetViewAnchorOffset();
   if (page_y <= top) return y;
   const int line = lines_placed_;
   if (IsBreakPoint({&box_, line})) return BreakAt(y);
@@ -474,7 +475,7 @@ void BlockLayout::CountLine(int y) {
     first_line_keep_top_ = flow_.keep_top_;
   }
   flow_.keep_with_ = nullptr;
-  const int top = context_.pages->GetCurrentPageTop();
+  const int top = context_.pages->GetViewAnchorOffset();
   if (lines_placed_ == 0 || top != line_page_top_) {
     page_first_line_ = lines_placed_;
     first_line_page_y_ = y + flow_.page_origin_;
@@ -498,7 +499,7 @@ bool BlockLayout::KeepWithPrevious() {
   if (!kept) return false;
   const int page_y = flow_.keep_top_ + flow_.page_origin_;
   const LayoutPage* page = context_.pages->GetPage(page_y, false);
-  return page && page_y > page->top && BreakPageBefore({kept});
+  return page && page_y > context_.pages->GetPageTop(*page) && BreakPageBefore({kept});
 }
 
 void BlockLayout::KeepBlockOnPage(const VerticalBox& child, int top) {
@@ -506,10 +507,10 @@ void BlockLayout::KeepBlockOnPage(const VerticalBox& child, int top) {
   const Pagination& pages = *context_.pages;
   const int page_y = top + flow_.page_origin_;
   const LayoutPage* page = context_.pages->GetPage(page_y, false);
-  if (!page || page_y <= page->top) return;
+  if (!page || page_y <= pages.GetPageTop(*page)) return;
   const int bottom = pages.GetPageBottom(*page);
   const int height = child.GetHeight();
-  if (SaturatingAdd(page_y, height) > bottom && height <= bottom - page->top) BreakPageBefore({&child});
+  if (SaturatingAdd(page_y, height) > bottom && height <= bottom - pages.GetPageTop(*page)) BreakPageBefore({&child});
 }
 
 }  // namespace torvi

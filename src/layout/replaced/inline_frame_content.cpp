@@ -9,6 +9,8 @@
 #include "document/logical_document.h"
 #include "document/svg_image.h"
 #include "document/svg_support.h"
+#include "foundation/arithmetic.h"
+#include "layout/boxes/vertical_box.h"
 #include "layout/layout_context.h"
 #include "style/layout_properties.h"
 #include "url/url.h"
@@ -42,6 +44,12 @@ std::optional<IntrinsicSize> InlineFrameContent::FindDrawingSize(const DocumentR
   if (!image) return std::nullopt;
   const SvgImage::Dimensions dimensions = image->GetDimensions();
   return IntrinsicSize{dimensions.width, dimensions.height, dimensions.ratio};
+}
+
+std::optional<int> InlineFrameContent::GetContentTop(const HtmlElement& element) {
+  const auto* box = dynamic_cast<const VerticalBox*>(element.layout_box());
+  if (!box) return std::nullopt;
+  return SaturatingAdd(box->GetOffsetFromAncestor(nullptr).y, box->GetContentRect().y);
 }
 
 bool InlineFrameContent::IsPicture() const { return element().IsMatchingType(ElementType::Img); }

@@ -12,6 +12,10 @@ class DocumentFrame;
 /// document, and outlives the box.
 class InlineFrameContent final : public ReplacedContent {
  public:
+  /// Where the content of the frame that `element` shows starts, down from the top of the element's document; none
+  /// while the element has no box.
+  static std::optional<int> GetContentTop(const HtmlElement& element);
+
   void Paint(DocumentRendering& document, PaintDevice& device, const Rect& area) override;
   void OnInlineLoaded(DocumentRendering& document) override;
   void Hide(DocumentRendering& document, HtmlElement& element) override;
