@@ -968,6 +968,22 @@ TEST_F(NavigationTest, OpeningInAFrameOfTheTabStopsWhatTheTabStillLoads) {
   EXPECT_EQ(Hits("/next"), 1);
 }
 
+TEST_F(NavigationTest, ALinkOpenedAtOnceIntoATargetFrameStopsWhatItsTabStillLoads) {
+  Serve("/", "<p id=a>a<img src=hangs.gif>");
+  answers_["/hangs.gif"] = [](const Exchange& exchange) {
+    exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\n\r\nGIF89a");
+  };
+  Serve("/next", "<title>next</title>");
+  Commander().OpenURL(FromUtf8(server_.Address("/")));
+  const Url picture = UrlApi::GetUrlNarrow(server_.Address("/hangs.gif"));
+  ASSERT_TRUE(RunMessagesUntil([&] { return picture.IsLoading(); }, 8000));
+  TabManager::Get().OpenUrlInWindow(UrlApi::GetUrlNarrow(server_.Address("/next")), &GetTab(), &Doc(),
+                                    {.frame_id = kTopFrameId, .target_name = u"_self"});
+  EXPECT_FALSE(picture.IsLoading());
+  WaitUntilLoaded();
+  EXPECT_EQ(Title(), "next");
+}
+
 TEST_F(NavigationTest, AScriptsStatusTextGoesWhenTheNextPageIsAskedFor) {
   Serve("/", "<script>window.status = 'busy'</script>");
   Serve("/next", "next");

@@ -42,7 +42,8 @@ void OpenInFrame(DocumentManager& manager, const Url& url, const Url& referrer, 
     manager.SetDeferredUrl(url, referrer, {});
     PostDelayedMessage(manager.GetMessageHandler(), MSG_OPEN_DEFERRED_URL, url.Id(), settings.report_errors);
   } else {
-    manager.OpenURL(url, referrer, {.user_initiated = true, .report_errors = settings.report_errors});
+    manager.GetTab()->OpenUrlInFrameOrNewWindow(url, referrer, manager.GetFrameId(), settings.report_errors,
+                                                settings.disposition.in_background);
   }
 }
 
