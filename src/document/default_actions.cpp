@@ -205,10 +205,12 @@ void DefaultAction::Release() const {
 
 void DefaultAction::ShowCursor() const {
   DocumentTab& window = *rendering_.GetView().GetTab();
-  if (const std::optional<CursorShape> shape = CursorOf(target_); shape || over_link_)
-    window.SetCursor(shape.value_or(CursorShape::Link), true);
-  else if (!interaction_.GetCapturedFormElement())
-    window.ResetDocumentCursor();
+  const std::optional<CursorShape> shape = CursorOf(target_);
+  if (shape || over_link_) return window.SetCursor(shape.value_or(CursorShape::Link), true);
+  if (interaction_.GetCapturedFormElement()) return;
+  window.ResetDocumentCursor();
+  // Without a cursor of the page's own, a field's widget shows its own, such as the text cursor over its text.
+  if (HtmlElement* control = FindControlWithWidget(target_)) FormSupport::Get().OnSetCursor(*control, event_.position);
 }
 
 bool DefaultAction::ActOn(HtmlElement& element) {

@@ -76,6 +76,8 @@ class FormSupport : public Singleton<FormSupport> {
   virtual void OnMouseDown(const HtmlElement& control, const PointerEvent& event) = 0;
   virtual void OnMouseMove(const HtmlElement& control, const PointerEvent& event) = 0;
   virtual void OnMouseUp(const HtmlElement& control, const PointerEvent& event) = 0;
+  /// Lets the widget under the position choose the pointer's shape.
+  virtual void OnSetCursor(const HtmlElement& control, Point position) = 0;
   /// False when the widget has nothing to scroll.
   virtual bool OnMouseWheel(const HtmlElement& control, int delta, bool vertical) = 0;
 

@@ -154,6 +154,10 @@ void FormsModule::OnMouseMove(const HtmlElement& control, const PointerEvent& ev
   if (FormObject* object = control.GetFormObject()) object->OnMouseMove(event);
 }
 
+void FormsModule::OnSetCursor(const HtmlElement& control, Point position) {
+  if (FormObject* object = control.GetFormObject()) object->OnSetCursor(position);
+}
+
 void FormsModule::OnMouseUp(const HtmlElement& control, const PointerEvent& event) {
   if (FormObject* object = control.GetFormObject()) object->OnMouseUp(event);
 }

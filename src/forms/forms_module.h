@@ -31,6 +31,7 @@ class FormsModule final : public EngineModule, public FormSupport {
 
   void OnMouseDown(const HtmlElement& control, const PointerEvent& event) override;
   void OnMouseMove(const HtmlElement& control, const PointerEvent& event) override;
+  void OnSetCursor(const HtmlElement& control, Point position) override;
   void OnMouseUp(const HtmlElement& control, const PointerEvent& event) override;
   bool OnMouseWheel(const HtmlElement& control, int delta, bool vertical) override;
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "browsing/tab.h"
+#include "display/views/display_window.h"
 #include "document/link_target.h"
 #include "forms/values/form_value_radio_check.h"
 #include "layout/interaction/html_document.h"
@@ -131,6 +133,22 @@ TEST_F(FocusAndHighlightTest, PointerActionsWaitUntilScriptsHaveHandledTheOnesBe
   Settle();
   EXPECT_EQ(Title(), "-mducm");
   EXPECT_TRUE(IsChecked("box"));
+}
+
+TEST_F(FocusAndHighlightTest, APointerOverAFieldTakesTheShapeThatItsWidgetOrThePageAsksFor) {
+  Load(R"(<input id=text><input id=styled style='cursor: move'><input id=box type=checkbox>
+      <textarea id=area></textarea><p id=plain>words)");
+  const std::pair<const char*, CursorShape> cases[] = {{"text", CursorShape::Text},
+                                                       {"styled", CursorShape::Move},
+                                                       {"box", CursorShape::Arrow},
+                                                       {"area", CursorShape::Text},
+                                                       {"plain", CursorShape::Arrow}};
+  for (const auto& [id, shape] : cases) {
+    SCOPED_TRACE(id);
+    Page().MouseAction(DomEventType::MouseMove, {.position = CenterOf(id)});
+    Settle();
+    EXPECT_EQ(GetTab().GetPlatformView()->GetPointerShape(), shape);
+  }
 }
 
 }  // namespace
