@@ -242,5 +242,15 @@ TEST_F(PaginationTest, AnInlineFrameIsLaidIntoThePagesAroundIt) {
   EXPECT_EQ(RectOf("forced").y, 510);
 }
 
+// Making a point of another page visible shows that page at once, before anything else runs.
+TEST_F(PaginationTest, MakingAPointVisibleShowsItsPageAtOnce) {
+  LoadPaged(Lines(10) + Lines(10, "background: #f00", "r"));
+  ASSERT_EQ(PageTop(2), 200);
+  ASSERT_EQ(PixelAt({100, 10}), 0xFFFFFFu);
+  Doc().GetViewPosition().ScrollIntoView(0, 250);
+  EXPECT_EQ(Doc().GetScrollY(), 200);
+  EXPECT_EQ(Tab().Screen().Surface().GetPixel({100, 10}) & 0xFFFFFF, 0xFF0000u);
+}
+
 }  // namespace
 }  // namespace torvi

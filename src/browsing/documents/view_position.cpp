@@ -125,18 +125,23 @@ void ViewPosition::SetScrollX(int x) { ScrollTo(x, document_.GetScrollY()); }
 
 void ViewPosition::SetScrollY(int y) { ScrollTo(document_.GetScrollX(), y); }
 
-void ViewPosition::ScrollTo(int x, int y) {
+void ViewPosition::ScrollTo(int x, int y) { MoveView({x, y}, {}); }
+
+void ViewPosition::MoveView(Point position, ScrollOptions options) {
   if (PaintDevice* device = document_.GetVisualDevice(); device && document_.IsCurrent()) {
-    device->GetScroller().ScrollToChecked({std::max(x, -GetNegativeOverflow()), std::max(y, 0)});
+    device->GetScroller().ScrollToChecked({std::max(position.x, -GetNegativeOverflow()), std::max(position.y, 0)},
+                                          options);
   }
 }
 
 void ViewPosition::ScrollIntoView(int x, int y) {
   const Rect view = document_.GetViewRect();
   const bool shows_x = x >= view.x && x < view.Right() - kScrollIntoViewMargin;
-  const bool shows_y = y >= view.y && y < view.Bottom();
-  ScrollTo(shows_x ? view.x : std::min(x, GetDocWidth() - view.width),
-           shows_y ? view.y : std::min(y, GetDocHeight() - view.height));
+  const bool shows_y = GetDocHeight() <= view.height || (y >= view.y && y < view.Bottom());
+  const Point position{shows_x ? view.x : std::min(x, GetDocWidth() - view.width),
+                       shows_y ? view.y : std::min(y, GetDocHeight() - view.height)};
+  // A paged view shows the page that it turns to at once.
+  MoveView(position, {.update = document_.GetDisplayMode().GetMode().IsPagedMedia()});
 }
 
 void ViewPosition::SaveViewState() {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "document/document_scrolling.h"
+#include "platform/geometry.h"
 
 namespace torvi {
 
 class FramesDocument;
 enum class Action;
+struct ScrollOptions;
 
 /// Where one document's view is within it: how far the document reaches, the size that it is laid out for, the moves
 /// of the view, and the position that history keeps for the view to come back to.
@@ -35,6 +37,8 @@ class ViewPosition final : public DocumentScrolling {
   void RestoreView();
 
  private:
+  void MoveView(Point position, ScrollOptions options);
+
   FramesDocument& document_;
 };
 
