@@ -102,6 +102,21 @@ TEST_F(FocusAndHighlightTest, WideningAViewAtTheRightEdgeShowsNoEmptyArea) {
   EXPECT_EQ(Doc().GetScrollX(), 1200);
 }
 
+// What is placed against the view, or takes a share of its height, follows a change of the view's height alone.
+TEST_F(FocusAndHighlightTest, AChangeOfTheViewHeightLaysThePageOutAnew) {
+  OpenNewTab({600, 400});
+  Load(R"(<style>html, body { height: 100%; margin: 0 } div { width: 10px; height: 10px }</style>
+      <div id=placed style='position: absolute; bottom: 0'></div><div id=fixed style='position: fixed; bottom: 0'></div>
+      <div id=half style='height: 50%'></div>)");
+  for (const int height : {300, 500}) {
+    Tab().Resize({600, height});
+    Settle();
+    EXPECT_EQ(RectOf("placed").y, height - 10);
+    EXPECT_EQ(RectOf("fixed").y, height - 10);
+    EXPECT_EQ(RectOf("half").height, height / 2);
+  }
+}
+
 TEST_F(FocusAndHighlightTest, TheLinkUnderAPointAndTheHighlightedLinkWithTheirTargets) {
   AddFile("black.wbmp", std::string("\0\0\x40\x20", 4) + std::string(8 * 32, '\0'));
   Load(R"(<base target=side><img id=img src=black.wbmp usemap=#m width=64 height=32><map name=m>
