@@ -28,8 +28,14 @@ LayoutBox* FreshBox(const HtmlElement& element, const DocumentContext& context) 
 
 Point ViewOrigin(const DocumentRendering& document) { return document.GetView().GetScrollPosition(); }
 
+/// The element that reads the view's scroll position: the root in standards mode, the body in quirks mode. The other
+/// one of the two reads as an ordinary box, so that scripts adding up both find the page scrolled once.
+bool StandsForView(const HtmlElement& element, const DocumentRendering& document) {
+  return element.IsMatchingType(document.GetProfile()->IsQuirksMode() ? Body : Html);
+}
+
 Point ScrollPosition(const HtmlElement& element, const DocumentRendering& document) {
-  if (element.IsAnyOf(Html, Body)) return ViewOrigin(document);
+  if (StandsForView(element, document)) return ViewOrigin(document);
   if (const FormObject* object = element.GetFormObject()) return object->GetScrollPosition();
   const ScrollableContainer* scrollable = element.layout_box()->GetScrollableContainer();
   return scrollable ? scrollable->GetScrollOffset() : Point();
@@ -102,9 +108,11 @@ HtmlElement* DomGetOffsetParent(HtmlElement& element, const DocumentContext& con
 void DomSetScroll(HtmlElement& element, const DocumentContext& context, std::optional<int> x, std::optional<int> y) {
   const LayoutBox* box = FreshBox(element, context);
   if (!box) return;
-  const Point old = ScrollPosition(element, *context.rendering);
+  // Either of the root and the body scrolls the view, and keeps the view's other coordinate.
+  const bool scrolls_view = element.IsAnyOf(Html, Body);
+  const Point old = scrolls_view ? ViewOrigin(*context.rendering) : ScrollPosition(element, *context.rendering);
   const Point position{x.value_or(old.x), y.value_or(old.y)};
-  if (element.IsAnyOf(Html, Body))
+  if (scrolls_view)
     context.rendering->GetViewPosition().ScrollTo(position.x, position.y);
   else if (FormObject* object = element.GetFormObject())
     object->SetScrollPosition(position);

@@ -69,6 +69,26 @@ INSTANTIATE_TEST_SUITE_P(Modes, NoOffsetParentTest,
                          testing::Values(std::pair{"<!DOCTYPE html>", "30,50,9,6,4,false,0"},
                                          std::pair{"", "0,0,9,0,0,true,10"}));
 
+// The page's scroll position is read from the root in standards mode and from the body in quirks mode; the other one
+// reads 0, so a script that adds up the scroll offsets of every ancestor counts the page's once. Either one scrolls
+// the page when written, and keeps the other coordinate.
+class ViewScrollTest : public PageTest, public testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(ViewScrollTest, OneOfRootAndBodyReadsThePagesScrollPosition) {
+  LoadHtml(
+      std::string(GetParam().first) +
+      "<body style='margin: 0'><div style='width: 3000px; height: 5000px'></div><script>"
+      "var h = document.documentElement, b = document.body; scrollTo(40, 300);"
+      "var seen = [h.scrollLeft, h.scrollTop, b.scrollLeft, b.scrollTop];"
+      "b.scrollTop = 100; seen.push(pageXOffset, pageYOffset); h.scrollLeft = 7; seen.push(pageXOffset, pageYOffset);"
+      "status = seen.join()</script>");
+  EXPECT_EQ(ScriptStatus(), GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ViewScrollTest,
+                         testing::Values(std::pair{"<!DOCTYPE html>", "40,300,0,0,40,100,7,100"},
+                                         std::pair{"", "0,0,40,300,40,100,7,100"}));
+
 // An element is measured from its nearest positioned ancestor; a box in the flow also stops at the table cell or table
 // that holds it, and everything else at the body. The root, the body, a fixed box and one without a box have none.
 class OffsetParentTest : public PageTest {};
