@@ -81,7 +81,7 @@ class DomXMLHttpRequestConstructor final : public DomObject {
 };
 
 constexpr DomMethod kMethods[] = {
-    {DomXMLHttpRequest::open, "open", "ssbss-"},
+    {DomXMLHttpRequest::open, "open", "ssb--"},  // a user or password that is no string names none
     {DomXMLHttpRequest::send, "send", ""},
     {DomXMLHttpRequest::abort, "abort", ""},
     {DomXMLHttpRequest::getAllResponseHeaders, "getAllResponseHeaders", ""},

@@ -129,6 +129,13 @@ TEST_F(XmlHttpRequestTest, TheRequestGoesOutAsTheScriptMadeIt) {
   EXPECT_THAT(plain, HasSubstr("GET /echo HTTP/1.1\r\n"));
   EXPECT_THAT(plain, Not(HasSubstr("Authorization")));
   EXPECT_THAT(plain, Not(HasSubstr("ignored")));
+
+  // Libraries pass the two every time, undefined or null when the page gave none: that names no user.
+  for (const char* none : {"undefined", "null"}) {
+    const std::string unnamed =
+        RunUntil(std::string("x.open('GET', '/echo', true, ") + none + ", " + none + "); x.send();");
+    EXPECT_THAT(unnamed, Not(HasSubstr("Authorization"))) << none;
+  }
 }
 
 TEST_F(XmlHttpRequestTest, ANodeGoesOutAsItsXmlText) {
