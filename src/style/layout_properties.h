@@ -107,7 +107,7 @@ struct OwnProperties {
   /// In quirks mode, a margin that the page did not ask for. It vanishes at the edge of BODY or of a cell.
   bool quirky_margin_top = false;
   bool quirky_margin_bottom = false;
-  /// The page gave a background, or a border, so a form control drops its own look.
+  /// The page gave a background, or a border (a style, or a width of 0), so a form control drops its own look.
   bool has_author_background = false;
   bool has_author_border = false;
   /// The page chose a border colour; a FIELDSET without one takes the skin's.

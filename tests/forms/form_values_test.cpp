@@ -673,6 +673,17 @@ TEST_F(FormValueTest, ADefaultButtonWithThePagesBorderIsOutlined) {
   EXPECT_EQ(PixelAt({RectOf("send").x + 1, RectOf("send").Center().y}), 0x00FF00u) << "the border stays inside";
 }
 
+TEST_F(FormValueTest, ABorderOfNoWidthTakesAFieldsFrameButNotACheckboxs) {
+  LoadHtml(
+      "<body style='background: white'><input id=framed><br><input id=bare style='border-width: 0'><br>"
+      "<input id=box type=checkbox><input id=flat type=checkbox style='border-left-width: 0'>");
+  Settle();
+  const auto left_edge = [&](const char* id) { return PixelAt({RectOf(id).x, RectOf(id).Center().y}); };
+  EXPECT_NE(left_edge("framed"), 0xFFFFFFu);
+  EXPECT_EQ(left_edge("bare"), 0xFFFFFFu);
+  EXPECT_EQ(left_edge("flat"), left_edge("box"));
+}
+
 TEST_F(FormValueTest, AWmlDeckGoesOnOnlyWhenItsInputsFitTheirFormats) {
   LoadHtml(
       "<?xml version='1.0'?><wml><card id='c'><p><input id='good' name='g' format='NNN' value='123'/>"

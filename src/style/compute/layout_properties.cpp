@@ -104,6 +104,13 @@ void NoteOrigins(const CascadedStyle& style, bool quirks, LayoutProperties& own)
       case CssProperty::BorderRightStyle:
       case CssProperty::BorderBottomStyle:
       case CssProperty::BorderLeftStyle: own.has_author_border |= !is_default; break;
+      // A border of no width asks for no frame, whether or not the page named a style.
+      case CssProperty::BorderTopWidth:
+      case CssProperty::BorderRightWidth:
+      case CssProperty::BorderBottomWidth:
+      case CssProperty::BorderLeftWidth:
+        own.has_author_border |= !is_default && declaration.value.IsNumber() && declaration.value.number() == 0;
+        break;
       case CssProperty::BorderTopColor:
       case CssProperty::BorderRightColor:
       case CssProperty::BorderBottomColor:
