@@ -185,6 +185,8 @@ void InlineImageRef::RepaintDecodedRows() {
   if (kind_ == InlineKind::BackgroundImage) {
     if (image.ImageDecoded()) Invalidate(*displayed_, true);
   } else if (image.IsInterlaced() || image.IsBottomUp() || element_.IsSvg()) {
+    // The new rows are spread over the picture, or counted from its foot; and a drawing may show its picture
+    // turned or skewed, where a band of the displayed rectangle would miss them.
     Invalidate(*displayed_, true);
   } else if (first_line < last_line) {
     Invalidate(DisplayedPart(Rect::FromEdges(0, first_line, image.Width(), last_line), image.GetSize(), *displayed_),
