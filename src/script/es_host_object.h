@@ -88,6 +88,10 @@ class EsHostObject {
   virtual EsGetResult GetName(WideView, EsExportedValue*, const EsHostAccess&) { return EsGetResult::NotFound; }
   /// False when GetName would not find the name, so that a read may pass the object by without asking it.
   virtual bool MayFindName(EsAtom&) { return true; }
+  /// For the host of a global object: the object that a read of the global `name` by a script of `caller` gives,
+  /// found without the general course of GetName and giving just what it would; null to have the read take that
+  /// course. Asked only when the global object holds nothing of the name itself.
+  virtual EsObject* GetGlobalAtOnce(EsAtom& /*name*/, EsHostRuntime& /*caller*/) { return nullptr; }
   virtual EsGetResult GetIndex(uint32_t, EsExportedValue*, const EsHostAccess&) { return EsGetResult::NotFound; }
   virtual EsPutResult PutName(WideView, EsExportedValue&, const EsHostAccess&) { return EsPutResult::NotHandled; }
   virtual EsPutResult PutIndex(uint32_t, EsExportedValue&, const EsHostAccess&) { return EsPutResult::NotHandled; }

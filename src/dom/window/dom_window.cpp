@@ -227,6 +227,19 @@ EsGetResult DomWindow::GetName(WideView name, EsExportedValue* value, const EsHo
   return GetPluginGlobal(name, value);
 }
 
+EsObject* DomWindow::GetGlobalAtOnce(EsAtom& name, EsHostRuntime& caller) {
+  // Nearly every script line reads the document. This takes the steps of GetName for it, for the window's own
+  // scripts, in its order: no frame of that name, no variable or function of the user's scripts in its place, no
+  // method kept apart, and a document shown.
+  if (&caller != GetRuntime() || name.host_number != static_cast<int16_t>(DomAtom::Document)) return nullptr;
+  const WideView text = name.Text();
+  if (FindFrameByName(text) || magic_names_.FindVariable(text) || magic_names_.FindFunction(text) ||
+      DomMayNameInternalValue(&name) || !environment_.GetFramesDocument())
+    return nullptr;
+  EsObject* document = nullptr;
+  return GetDocumentReference(environment_, document) == STATUS_OK ? document : nullptr;
+}
+
 EsPutResult DomWindow::PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) {
   if (GetStanding(DomCallerOf(access)) == DomCallerStanding::Allowed) {
     if (DomMagicVariable* variable = magic_names_.FindVariable(name)) return variable->Put(value, access);

@@ -39,6 +39,8 @@ class DomWindow final : public DomObject {
   std::span<const WideView> GetWatchedGlobalNames() const override;
 
   EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
+  /// The document, for the window's own scripts, when nothing that GetName asks first takes its name.
+  EsObject* GetGlobalAtOnce(EsAtom& name, EsHostRuntime& caller) override;
   EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) override;
   std::vector<uint32_t> GetIndexes(EsHostRuntime& caller) override;

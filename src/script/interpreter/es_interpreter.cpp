@@ -134,6 +134,19 @@ bool TryGetName(EsValue*& sp, EsScopeLink* scope, EsAtom* name, bool with_base, 
   return true;
 }
 
+/// A global that only the host of the global object holds, when the host can give it at once.
+bool TryGetGlobalAtOnce(EsValue*& sp, const EsScopeLink& global, EsAtom* name, bool with_base,
+                        const EsPropertyAccess& access) {
+  EsHostRuntime* const caller = access.Caller();
+  EsObject& object = global.object->ResolveHost();
+  if (!caller || !object.HasHost()) return false;
+  EsObject* const found = static_cast<EsHostedObject&>(object).Host()->GetGlobalAtOnce(*name, *caller);
+  if (!found) return false;
+  *sp++ = EsValue(found);
+  if (with_base) *sp++ = EsValue::Null();
+  return true;
+}
+
 bool TryPutName(EsValue*& sp, EsScopeLink* scope, EsAtom* name, const EsPropertyAccess& access) {
   const EsSlot variable = FindPlainVariable(scope, name, access);
   if (!variable) return false;
@@ -295,6 +308,7 @@ void EsInterpreter::RunInstructions() {
           if (TryGetName(sp, frame.scope, name, instruction.Opcode() == GetNameWithBase, access_, host_global))
             continue;
           if (!host_global) break;
+          if (TryGetGlobalAtOnce(sp, *host_global, name, instruction.Opcode() == GetNameWithBase, access_)) continue;
           GetGlobalFromHost(*host_global, name, instruction.Opcode());
           done = true;
           break;

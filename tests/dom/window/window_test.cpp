@@ -292,6 +292,17 @@ TEST_F(WindowTest, GlobalNamesFindTheDocumentsElementsAsTheTreeChanges) {
             "true,true,");
 }
 
+// The document is read as a global by a shorter way than other names, which must still give way to what the
+// window answers before it: a frame of that name, from the first read on.
+TEST_F(WindowTest, AFrameNamedDocumentHidesTheDocumentOnEveryRead) {
+  LoadHtml(
+      "<iframe name=document src='about:blank'></iframe>"
+      "<script>var inner = typeof frames[0].document.getElementById, reads = [];"
+      "for (var i = 0; i < 3; ++i) reads.push(document === frames[0]);"
+      "status = reads.join() + ',' + inner;</script>");
+  EXPECT_EQ(ScriptStatus(), "true,true,true,function");
+}
+
 TEST_F(WindowTest, TheFramesCollectionFindsTheWindowsFramesAndCanBeCalled) {
   LoadHtml(
       "<iframe name=inner src='about:blank'></iframe><iframe id=f2></iframe>"
