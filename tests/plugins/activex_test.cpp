@@ -9,9 +9,11 @@
 
 #include "browsing/tabs/tab_manager.h"
 #include "browsing/tabs/window_commander_manager.h"
+#include "display/views/input_method_bridge.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
 #include "foundation/files/file_object.h"
+#include "foundation/services/ui_info.h"
 #include "page_script.h"
 #include "platform/registry/registry.h"
 #include "platform/services/programs.h"
@@ -598,6 +600,50 @@ TEST_F(ActiveXTest, AControlWithoutAWindowlessObjectIsNotActiveWithoutAWindow) {
   const Rect box = RectOf("p");
   Click({box.x + 10, box.y + 5});
   EXPECT_EQ(Run("document.getElementById('p').pointer"), "");
+}
+
+// A control active without a window that the stylus presses takes the focus: it is made the user's object, the
+// device's input method opens for it, and it gets the keys and what the user composes until the focus goes. Its press
+// holds the pointer through a drag that leaves its box. What it leaves undrawn shows a button's face.
+TEST_F(ActiveXTest, APressedWindowlessControlTakesTheFocusTheKeysAndTheDrag) {
+  struct : InputMethodBridge {
+    bool OpenInputWindow(DisplayWindow&, const InputMethodSession&) override { return ++opened > 0; }
+    void MoveInputWindow(DisplayWindow&, const Rect&) override {}
+    void CloseInputWindow(DisplayWindow&, bool) override { ++closed; }
+    int opened = 0;
+    int closed = 0;
+  } input_method;
+  Install("OBJECT|SCRIPTS");
+  LoadUrl(server_.Address("/object"));
+  Settle();
+  Run("var c = document.getElementById('c')");
+  const Rect box = RectOf("c");
+  EXPECT_EQ(PixelAt({box.x + 110, box.y + 20}), SwapRedAndBlue(UiInfo::Get().GetSystemColor(SystemColor::Button)));
+  EXPECT_EQ(PixelAt({box.x + 60, box.y + 20}), 0x0000FFu);
+  EXPECT_EQ(Run("c.probe('windowless')"), "may ok, focus no, capture no, not asked");
+
+  PressPointer({box.x + 10, box.y + 5});
+  EXPECT_EQ(Run("c.probe('windowless')"), "may ok, focus ok, capture ok, not asked");
+  EXPECT_EQ(input_method.opened, 1);
+  MovePointer({box.x + 150, box.y + 60});
+  ReleasePointer({box.x + 150, box.y + 60});
+  EXPECT_EQ(Run("c.probe('windowless')"), "may ok, focus ok, capture no, not asked");
+  // Once it has let go, the page has the pointer beyond the box again.
+  MovePointer({box.x + 150, box.y + 70});
+  Type("a1");
+  // It leaves the tab key to the page.
+  PressKey(Key::Tab);
+  input_method.DeliverText(u"\u00FC!");
+  EXPECT_EQ(Run("c.pointer"), "down10,5+|drag150,60+|up150,60|key65|char a|key49|char 1|char \u00FC|char !");
+  const std::string calls = Run("c.calls");
+  EXPECT_TRUE(calls.ends_with("|rects 120x40|verb-4")) << calls;
+
+  // A press on the page beside it takes the focus away, and the input method with it; keys stay with the page.
+  Click({box.x + 110, box.y + 60});
+  EXPECT_EQ(Run("c.probe('windowless')"), "may ok, focus no, capture no, not asked");
+  EXPECT_EQ(input_method.closed, 1);
+  Type("b");
+  EXPECT_EQ(Run("c.pointer"), "down10,5+|drag150,60+|up150,60|key65|char a|key49|char 1|char \u00FC|char !");
 }
 
 TEST_F(ActiveXTest, AControlsJavascriptAddressRunsOnceInItsDocument) {

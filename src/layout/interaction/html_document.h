@@ -21,6 +21,7 @@ class DocumentRendering;
 class FramesDocument;
 class HtmlElement;
 class PaintDevice;
+class ReplacedContent;
 class SearchMatches;
 class TextSearchRecord;
 class TextSelection;
@@ -126,6 +127,12 @@ class HtmlDocument final : public WeakTarget, public PageInteraction {
   HtmlElement* GetCapturedFormElement() const override { return captured_form_element_; }
   void SetCapturedFormElement(HtmlElement* element) override { captured_form_element_ = Remember(element); }
   void SetLastPointerPosition(Point position) { last_pointer_position_ = position; }
+  /// A plug-in or control that holds the pointer is offered its actions wherever they are, until it lets go or
+  /// leaves one of them to the page. Content must take its hold back before it goes.
+  void SetPointerCapture(ReplacedContent* content) { pointer_capture_ = content; }
+  void ReleasePointerCapture(const ReplacedContent* content) {
+    if (pointer_capture_ == content) pointer_capture_ = nullptr;
+  }
 
   // Scrolling.
 
@@ -214,6 +221,7 @@ class HtmlDocument final : public WeakTarget, public PageInteraction {
   HtmlElement* navigation_container_ = nullptr;
   HtmlElement* selection_form_element_ = nullptr;
   HtmlElement* captured_form_element_ = nullptr;
+  ReplacedContent* pointer_capture_ = nullptr;
   Point last_pointer_position_{};
   /// Pointer events whose default actions have not run yet.
   int pending_pointer_events_ = 0;

@@ -135,6 +135,10 @@ PointerResult HtmlDocument::RunMouseAction(DomEventType type, PointerEvent event
   const bool moved =
       type == Event::MouseMove && std::exchange(last_pointer_position_, event.position) != event.position;
   if (!rendering_.GetDocRoot() || RouteToWidgets(rendering_, type, event)) return PointerResult::Done;
+  if (pointer_capture_) {
+    if (pointer_capture_->HandlePointer(type, event)) return PointerResult::Done;
+    pointer_capture_ = nullptr;
+  }
 
   const HitTestResult hit = event.outside ? HitTestResult() : HitTestDocument(frames_document_, event.position);
   ReportHoverRects(rendering_, *rendering_.GetView().GetTab(), hit);

@@ -15,6 +15,7 @@ inline constexpr Guid IID_IOleObject = MakeGuid("{00000112-0000-0000-C000-000000
 inline constexpr Guid IID_IOleWindow = MakeGuid("{00000114-0000-0000-C000-000000000046}");
 inline constexpr Guid IID_IOleInPlaceSite = MakeGuid("{00000119-0000-0000-C000-000000000046}");
 inline constexpr Guid IID_IOleInPlaceSiteEx = MakeGuid("{9C2CAD80-3424-11CF-B670-00AA004CD6D8}");
+inline constexpr Guid IID_IOleInPlaceSiteWindowless = MakeGuid("{922EADA0-3424-11CF-B670-00AA004CD6D8}");
 inline constexpr Guid IID_IOleInPlaceObject = MakeGuid("{00000113-0000-0000-C000-000000000046}");
 inline constexpr Guid IID_IOleInPlaceObjectWindowless = MakeGuid("{1C2056CC-5EF4-101B-8BC8-00AA003E3B29}");
 inline constexpr Guid IID_IViewObject = MakeGuid("{0000010D-0000-0000-C000-000000000046}");
@@ -60,11 +61,17 @@ inline constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
 inline constexpr uint32_t WM_LBUTTONUP = 0x0202;
 inline constexpr uint32_t WM_LBUTTONDBLCLK = 0x0203;
 inline constexpr uintptr_t MK_LBUTTON = 0x0001;
+// The keys' messages to a control without a window that has the focus: the key code in the first parameter, and for
+// a character, its UTF-16 unit.
+inline constexpr uint32_t WM_KEYDOWN = 0x0100;
+inline constexpr uint32_t WM_KEYUP = 0x0101;
+inline constexpr uint32_t WM_CHAR = 0x0102;
 inline constexpr intptr_t PackPoint(int32_t x, int32_t y) {
   return static_cast<intptr_t>((static_cast<uint32_t>(y) & 0xFFFF) << 16 | (static_cast<uint32_t>(x) & 0xFFFF));
 }
 
 inline constexpr int32_t OLEIVERB_SHOW = -1;
+inline constexpr int32_t OLEIVERB_UIACTIVATE = -4;
 inline constexpr int32_t OLEIVERB_INPLACEACTIVATE = -5;
 inline constexpr uint32_t OLEMISC_INVISIBLEATRUNTIME = 0x400;
 inline constexpr uint32_t OLEMISC_SETCLIENTSITEFIRST = 0x20000;
@@ -244,6 +251,29 @@ class IOleInPlaceSiteEx : public IOleInPlaceSite {
 
  protected:
   ~IOleInPlaceSiteEx() = default;
+};
+
+/// The in-place site of a control that is active without a window of its own.
+class IOleInPlaceSiteWindowless : public IOleInPlaceSiteEx {
+ public:
+  virtual HRESULT CanWindowlessActivate() = 0;
+  /// S_OK while the control holds the pointer, S_FALSE otherwise.
+  virtual HRESULT GetCapture() = 0;
+  virtual HRESULT SetCapture(bool capture) = 0;
+  /// S_OK while the control has the keyboard focus, S_FALSE otherwise.
+  virtual HRESULT GetFocus() = 0;
+  virtual HRESULT SetFocus(bool focus) = 0;
+  /// Lends a surface to draw on at once, outside a paint; ReleaseDC gives it back.
+  virtual HRESULT GetDC(const ComRect* rect, uint32_t flags, DrawingSurface** surface) = 0;
+  virtual HRESULT ReleaseDC(DrawingSurface* surface) = 0;
+  virtual HRESULT InvalidateRect(const ComRect* rect, bool erase) = 0;
+  virtual HRESULT InvalidateRgn(void* region, bool erase) = 0;
+  virtual HRESULT ScrollRect(int32_t dx, int32_t dy, const ComRect* scroll, const ComRect* clip) = 0;
+  virtual HRESULT AdjustRect(ComRect* rect) = 0;
+  virtual HRESULT OnDefWindowMessage(uint32_t message, uintptr_t first, intptr_t second, intptr_t* result) = 0;
+
+ protected:
+  ~IOleInPlaceSiteWindowless() = default;
 };
 
 class IOleInPlaceObject : public IOleWindow {

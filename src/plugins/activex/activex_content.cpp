@@ -2,12 +2,14 @@
 
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
+#include "display/paint_device/device_views.h"
 #include "document/dom_event_type.h"
 #include "document/html_element.h"
 #include "document/tree/embedded_objects.h"
 #include "foundation/strings/ascii.h"
 #include "images/bitmap.h"
 #include "layout/boxes/layout_box.h"
+#include "layout/interaction/html_document.h"
 #include "layout/layout_context.h"
 #include "platform/com/com_runtime.h"
 #include "plugins/activex/activex_host.h"
@@ -15,6 +17,8 @@
 #include "plugins/activex/activex_site.h"
 #include "plugins/activex/com_script_bridge.h"
 #include "prefs/collections/display_prefs.h"
+#include "prefs/input/input_action.h"
+#include "prefs/input/keys.h"
 #include "prefs/input/pointer_event.h"
 #include "prefs/language/language_manager.h"
 #include "style/layout_properties.h"
@@ -42,6 +46,21 @@ std::optional<WideString> BracedClassId(WideView text) {
 const AllowedObjectList* AllowedObjects() {
   const ActiveXModule* module = ActiveXModule::TryGet();
   return module ? &module->AllowedObjects() : nullptr;
+}
+
+/// The code that a control is told for `key`: a letter or digit as its capital, the named keys as the device's key
+/// codes; 0 for a key that has none.
+uintptr_t KeyCodeOf(Key key) {
+  static constexpr std::pair<Key, uintptr_t> kNamed[] = {
+      {Key::Backspace, 0x08}, {Key::Tab, 0x09},      {Key::Enter, 0x0D}, {Key::Esc, 0x1B},  {Key::Space, 0x20},
+      {Key::PageUp, 0x21},    {Key::PageDown, 0x22}, {Key::End, 0x23},   {Key::Home, 0x24}, {Key::Left, 0x25},
+      {Key::Up, 0x26},        {Key::Right, 0x27},    {Key::Down, 0x28},  {Key::Ins, 0x2D},  {Key::Del, 0x2E}};
+  for (const auto& [named, code] : kNamed)
+    if (key == named) return code;
+  if (IsNamedKey(key)) return 0;
+  const char16_t c = static_cast<char16_t>(key);
+  if (c >= u'a' && c <= u'z') return c - u'a' + u'A';
+  return c < 0x80 ? c : 0;
 }
 
 /// The element's own PARAM elements, not those of objects nested in it.
@@ -81,6 +100,7 @@ Status ActiveXEmbed::CreateControl(AllowFlags usage, FramesDocument& document, S
   site_->SetWindow(document.GetTab());
   site_->SetDocument(&document);
   if (!(host_ = ActiveXHost::Create(*site_, size))) return STATUS_NO_MEMORY;
+  host_->SetInvalidator(invalidate_);
   site_->SetHost(static_cast<IWebBrowser2*>(host_));
   return HResultToStatus(host_->CreateControl(params_.GetClassId(), &params_, usage));
 }
@@ -88,6 +108,19 @@ Status ActiveXEmbed::CreateControl(AllowFlags usage, FramesDocument& document, S
 bool ActiveXEmbed::IsValid() const { return host_ && host_->GetControl(); }
 
 bool ActiveXEmbed::SendPointer(uint32_t message, Point point) { return host_ && host_->SendPointer(message, point); }
+
+bool ActiveXEmbed::HasPointerCapture() const { return host_ && host_->GetCapture() == S_OK; }
+
+void ActiveXEmbed::OnFocusChanged(bool focused) {
+  if (host_) host_->OnFocusChanged(focused);
+}
+
+bool ActiveXEmbed::SendKey(uint32_t message, uintptr_t code) { return host_ && host_->SendKey(message, code); }
+
+void ActiveXEmbed::SetInvalidator(std::function<void()> invalidate) {
+  invalidate_ = std::move(invalidate);
+  if (host_) host_->SetInvalidator(invalidate_);
+}
 
 bool ActiveXEmbed::Draw(PaintDevice& device, const Rect& area) {
   if (!host_ || !host_->IsInPlaceActive() || area.width <= 0 || area.height <= 0) return false;
@@ -173,7 +206,17 @@ bool ActiveXControls::IsControlContent(const LayoutContent& content) const {
   return dynamic_cast<const ActiveXContent*>(&content) != nullptr;
 }
 
-ActiveXContent::~ActiveXContent() = default;
+ActiveXContent::~ActiveXContent() { ReleasePointerCapture(); }
+
+void ActiveXContent::ReleasePointerCapture() {
+  if (HtmlDocument* page = capture_.get()) page->ReleasePointerCapture(this);
+  capture_ = nullptr;
+}
+
+Rect ActiveXContent::ShownRect() const {
+  const Size size = box().GetContentRect().GetSize();
+  return {shown_at_.x, shown_at_.y, size.width, size.height};
+}
 
 IntrinsicSize ActiveXContent::GetIntrinsicSize(LayoutContext& context) {
   const int height = context.IsSingleColumn() ? element().GetNumberAttr(HtmlAttr::Height) : 0;
@@ -198,6 +241,10 @@ Status ActiveXContent::Init(FramesDocument& frames_doc) {
   const AllowedObjectList* list = AllowedObjects();
   if (!chosen || !list) return STATUS_NOT_SUPPORTED;
   embed_.emplace();
+  document_ = &frames_doc;
+  embed_->SetInvalidator([this] {
+    if (PaintDevice* device = document_->GetVisualDevice()) device->Invalidate(ShownRect());
+  });
   SetParameters(frames_doc, *chosen);
   const AllowFlags usage = Bits(element().IsMatchingType(ElementType::Embed) ? AllowFlag::Embed : AllowFlag::Object);
   if (!list->IsAllowed(embed_->GetParams().GetClassId(), usage)) return STATUS_NOT_SUPPORTED;
@@ -261,11 +308,71 @@ bool ActiveXContent::HandlePointer(DomEventType type, const PointerEvent& event)
     message = WM_LBUTTONUP;
   else if (type != DomEventType::MouseMove)
     return false;
-  return embed_->SendPointer(message, event.position - shown_at_);
+  const bool taken = embed_->SendPointer(message, event.position - shown_at_);
+  // A control that holds the pointer follows a drag beyond its box.
+  HtmlDocument* page = document_ ? document_->GetHtmlDocument() : nullptr;
+  if (page && embed_->HasPointerCapture()) {
+    page->SetPointerCapture(this);
+    capture_ = page;
+  } else {
+    ReleasePointerCapture();
+  }
+  // A press that the control takes gives it the keys.
+  if (taken && message != WM_MOUSEMOVE && message != WM_LBUTTONUP && !IsFocused()) {
+    if (PaintDevice* device = document_ ? document_->GetVisualDevice() : nullptr) {
+      SetParentInputContext(&device->GetViews().GetInputContext());
+      SetFocus(FocusReason::Mouse);
+    }
+  }
+  return taken;
+}
+
+bool ActiveXContent::OnInputAction(InputAction& action) {
+  if (!embed_) return false;
+  const Key key = action.GetKey();
+  switch (action.id) {
+    case Action::KeyDown:
+      if (const uintptr_t code = KeyCodeOf(key)) return embed_->SendKey(WM_KEYDOWN, code);
+      return false;
+    case Action::KeyUp:
+      if (const uintptr_t code = KeyCodeOf(key)) return embed_->SendKey(WM_KEYUP, code);
+      return false;
+    case Action::KeyPress:
+      if (IsNamedKey(key) && key != Key::Space && key != Key::Enter && key != Key::Backspace) return false;
+      return embed_->SendKey(WM_CHAR, key == Key::Space       ? u' '
+                                      : key == Key::Enter     ? u'\r'
+                                      : key == Key::Backspace ? u'\b'
+                                                              : static_cast<char16_t>(key));
+    default: return false;
+  }
+}
+
+void ActiveXContent::OnFocus(bool focused, FocusReason) {
+  if (embed_) embed_->OnFocusChanged(focused);
+}
+
+InputMethodRequest ActiveXContent::BeginInputMethod(ImeString& composition, ImeComposition) {
+  composition_ = &composition;
+  return GetInputMethodRequest();
+}
+
+// What the user composed reaches the control as typed characters.
+void ActiveXContent::InputMethodCommitted() {
+  if (!embed_ || !composition_) return;
+  const WideString text = std::exchange(composition_->text, {});
+  composition_->caret = 0;
+  for (const char16_t c : text) embed_->SendKey(WM_CHAR, c);
+}
+
+InputMethodRequest ActiveXContent::GetInputMethodRequest() {
+  const Rect shown = ShownRect();
+  return {.caret = {shown.x, shown.y, 0, shown.height}, .field = shown};
 }
 
 void ActiveXContent::Hide(DocumentRendering&, HtmlElement&) {
   // The box goes, and the control with it.
+  ReleasePointerCapture();
+  if (IsFocused()) ReleaseFocus();
   if (embed_) embed_->Destroy();
 }
 

@@ -1,6 +1,7 @@
 // OBJECT and EMBED elements that an ActiveX control serves.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -8,6 +9,7 @@
 #include "layout/replaced/replaced_content.h"
 #include "plugins/activex/activex_params.h"
 #include "plugins/activex/allowed_objects.h"
+#include "prefs/input/input_context.h"
 
 namespace torvi {
 
@@ -15,6 +17,7 @@ class ActiveXHost;
 class ActiveXSite;
 class DomRuntime;
 class EsObject;
+class HtmlDocument;
 struct PointerEvent;
 enum class DomEventType : uint8_t;
 
@@ -36,6 +39,14 @@ class ActiveXEmbed {
   bool Draw(PaintDevice& device, const Rect& area);
   /// The pointer's `message` at `point`, in the control's pixels; true when the control took it.
   bool SendPointer(uint32_t message, Point point);
+  /// Whether the control holds the pointer, wherever it goes.
+  bool HasPointerCapture() const;
+  /// The page gave the control the keyboard focus, or took it away.
+  void OnFocusChanged(bool focused);
+  /// A message of the keys for a control that has the focus; true when it took it.
+  bool SendKey(uint32_t message, uintptr_t code);
+  /// `invalidate` is called when the control asks to be drawn again.
+  void SetInvalidator(std::function<void()> invalidate);
   /// The control goes, and what the parameters fetched for it.
   void Destroy();
   /// The control as scripts see it, when the allowed-objects list lets scripts call it; null otherwise.
@@ -47,10 +58,12 @@ class ActiveXEmbed {
   ActiveXParams params_;
   ActiveXSite* site_ = nullptr;
   ActiveXHost* host_ = nullptr;
+  std::function<void()> invalidate_;
 };
 
-/// The content of an element that a control serves: the control while it runs, a placeholder otherwise.
-class ActiveXContent final : public ReplacedContent {
+/// The content of an element that a control serves: the control while it runs, a placeholder otherwise. A control
+/// that the stylus pressed takes the keyboard focus, and its keys and typed text while it keeps it.
+class ActiveXContent final : public ReplacedContent, public InputContext {
  public:
   /// The class id of the control that serves the element: an OBJECT's "CLSID:" class id; else that of the allowed
   /// control that the viewers give the element's data to, or that is bound to its type; else an EMBED's "CLSID:"
@@ -62,6 +75,15 @@ class ActiveXContent final : public ReplacedContent {
   void Paint(DocumentRendering& document, PaintDevice& device, const Rect& area) override;
   void Hide(DocumentRendering& document, HtmlElement& element) override;
   bool HandlePointer(DomEventType type, const PointerEvent& event) override;
+
+  WideView GetInputContextName() const override { return u"ActiveX Control"; }
+  bool OnInputAction(InputAction& action) override;
+  void OnFocus(bool focused, FocusReason reason) override;
+  InputMethodRequest BeginInputMethod(ImeString& composition, ImeComposition) override;
+  void InputMethodCommitted() override;
+  void StopInputMethod(bool) override { composition_ = nullptr; }
+  InputMethodRequest GetInputMethodRequest() override;
+
   ActiveXEmbed* GetEmbed() { return embed_ ? &*embed_ : nullptr; }
   /// The control could not be made.
   bool HasFailedStart() const override { return tried_ && !embed_; }
@@ -73,8 +95,16 @@ class ActiveXContent final : public ReplacedContent {
   void OnSized(LayoutContext& context, Size unfitted) override;
   Status Init(FramesDocument& frames_doc);
   void SetParameters(FramesDocument& frames_doc, WideView class_id);
+  /// The control's box in the document.
+  Rect ShownRect() const;
+  void ReleasePointerCapture();
 
   std::optional<ActiveXEmbed> embed_;
+  FramesDocument* document_ = nullptr;
+  /// The page's interaction while the control holds the pointer there.
+  Weak<HtmlDocument> capture_;
+  /// The text of the running input-method composition, which the view's window owns.
+  ImeString* composition_ = nullptr;
   bool tried_ = false;
   /// Where the control was last drawn in the document.
   Point shown_at_;

@@ -1,9 +1,15 @@
 #include "plugins/activex/activex_host.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <utility>
 
+#include "browsing/frames_document.h"
+#include "display/paint_device.h"
+#include "display/views/content_view.h"
+#include "display/views/content_view_window.h"
+#include "foundation/services/ui_info.h"
 #include "plugins/activex/activex_module.h"
 #include "plugins/activex/activex_params.h"
 #include "plugins/activex/activex_site.h"
@@ -34,7 +40,7 @@ HRESULT ActiveXHost::QueryInterface(const Guid& iid, void** object) {
   else if (iid == IID_IOleClientSite)
     *object = static_cast<IOleClientSite*>(this);
   else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceSite || iid == IID_IOleInPlaceSiteEx)
-    *object = static_cast<IOleInPlaceSiteEx*>(this);
+    *object = static_cast<IOleInPlaceSiteWindowless*>(this);
   else if (iid == IID_IServiceProvider)
     *object = static_cast<IServiceProvider*>(this);
   else if (iid == IID_IAdviseSink)
@@ -161,6 +167,15 @@ constexpr int32_t kHimetricPerInch = 2540;
 constexpr int32_t kPixelsPerInch = 96;
 // The container name that controls are told.
 constexpr char16_t kHostName[] = u"VYAXWND";
+constexpr uint32_t kOpaque = 0xFF000000;
+constexpr uint32_t kFallbackBackground = 0xC0C0C0;
+
+/// The window of the view that shows `document`; null while it has none.
+ContentViewWindow* ViewWindowOf(FramesDocument* document) {
+  PaintDevice* device = document ? document->GetVisualDevice() : nullptr;
+  ContentView* view = device ? device->GetViews().GetView() : nullptr;
+  return view ? view->GetWindow() : nullptr;
+}
 
 template <class Interface>
 void ReleaseInto(Interface*& held) {
@@ -181,6 +196,11 @@ HRESULT ActiveXHost::CreateControlEx(WideView class_id, ActiveXParams* persisten
   if (!control) return E_POINTER;
   *control = nullptr;
   ReleaseAll();
+  // Controls that leave parts of their rectangle undrawn show the colour of a button's face there.
+  if (background_ == 0) {
+    const UiInfo* ui = UiInfo::TryGet();
+    background_ = kOpaque | (ui ? SwapRedAndBlue(ui->GetSystemColor(SystemColor::Button)) : kFallbackBackground);
+  }
   HRESULT result = CreateComObjectByClassId(class_id, IID_IUnknown, reinterpret_cast<void**>(control), usage);
   if (Succeeded(result) && *control) {
     (*control)->AddRef();
@@ -342,7 +362,7 @@ void ActiveXHost::ReleaseAll() {
   misc_status_ = 0;
   advise_cookie_ = 0;
   position_ = {};
-  in_place_active_ = ui_active_ = windowless_ = false;
+  in_place_active_ = ui_active_ = windowless_ = captured_ = false;
   accelerators_.reset();
   releasing_ = false;
 }
@@ -350,17 +370,80 @@ void ActiveXHost::ReleaseAll() {
 bool ActiveXHost::Draw(DrawingSurface& surface) {
   if (!view_ || !in_place_active_) return false;
   const ComRect bounds{0, 0, surface.width, surface.height};
+  for (int32_t y = 0; y < surface.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(surface.pixels + static_cast<ptrdiff_t>(y) * surface.bytes_per_row);
+    std::fill_n(row, surface.width, background_);
+  }
   return Succeeded(
       view_->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, &surface, &bounds, nullptr, nullptr, 0));
 }
 
 bool ActiveXHost::SendPointer(uint32_t message, Point point) {
   if (!windowless_object_ || !in_place_active_) return false;
-  if (point.x < 0 || point.y < 0 || point.x >= size_.width || point.y >= size_.height) return false;
-  if (!HitsControl(point)) return false;
-  const uintptr_t buttons = message == WM_MOUSEMOVE || message == WM_LBUTTONUP ? 0 : MK_LBUTTON;
+  // A control that holds the pointer gets it wherever it goes; otherwise only where the control draws.
+  if (!captured_) {
+    if (point.x < 0 || point.y < 0 || point.x >= size_.width || point.y >= size_.height) return false;
+    if (!HitsControl(point)) return false;
+  }
+  const bool pressed =
+      message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || (message == WM_MOUSEMOVE && captured_);
   intptr_t answer = 0;
-  return windowless_object_->OnWindowMessage(message, buttons, PackPoint(point.x, point.y), &answer) == S_OK;
+  const HRESULT taken =
+      windowless_object_->OnWindowMessage(message, pressed ? MK_LBUTTON : 0, PackPoint(point.x, point.y), &answer);
+  return taken == S_OK || captured_;
+}
+
+void ActiveXHost::OnFocusChanged(bool focused) {
+  has_focus_ = focused;
+  if (!focused) {
+    // Whatever the control was typing into through the device's input method ends with the focus.
+    if (ContentViewWindow* window = ViewWindowOf(site_.GetDocument())) window->EndInputMethod(true);
+    return;
+  }
+  if (!releasing_ && ole_object_ && !ui_active_) static_cast<void>(DoVerb(OLEIVERB_UIACTIVATE));
+}
+
+bool ActiveXHost::SendKey(uint32_t message, uintptr_t code) {
+  if (!windowless_ || !has_focus_ || !in_place_active_ || !windowless_object_) return false;
+  intptr_t answer = 0;
+  return windowless_object_->OnWindowMessage(message, code, 0, &answer) == S_OK;
+}
+
+HRESULT ActiveXHost::OnFocus(bool got_focus) {
+  has_focus_ = got_focus;
+  if (ContentViewWindow* window = ViewWindowOf(site_.GetDocument())) window->StartInputMethod(false);
+  return S_OK;
+}
+
+HRESULT ActiveXHost::CanWindowlessActivate() { return may_activate_windowless_ ? S_OK : S_FALSE; }
+
+HRESULT ActiveXHost::SetCapture(bool capture) {
+  captured_ = capture;
+  return S_OK;
+}
+
+HRESULT ActiveXHost::SetFocus(bool focus) {
+  has_focus_ = focus;
+  return S_OK;
+}
+
+HRESULT ActiveXHost::GetDC(const ComRect*, uint32_t, DrawingSurface** surface) {
+  if (!surface) return E_POINTER;
+  *surface = nullptr;
+  return E_FAIL;
+}
+
+HRESULT ActiveXHost::InvalidateRect(const ComRect*, bool) {
+  if (invalidate_) invalidate_();
+  return S_OK;
+}
+
+HRESULT ActiveXHost::InvalidateRgn(void*, bool) { return InvalidateRect(nullptr, false); }
+
+// There is no window behind the control whose own handling could take a message.
+HRESULT ActiveXHost::OnDefWindowMessage(uint32_t, uintptr_t, intptr_t, intptr_t* result) {
+  if (result) *result = 0;
+  return S_OK;
 }
 
 // Only a view that can be asked where it draws takes the pointer: another one might leave the page behind it visible.

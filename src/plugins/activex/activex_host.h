@@ -2,6 +2,7 @@
 // that the control reads.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/com/com_browser_interfaces.h"
@@ -19,11 +20,12 @@ inline constexpr int32_t DISPID_AMBIENT_USERMODE = -709;
 
 /// The host of one control. The browser and document interfaces share one dispatch part, the ambient properties.
 /// It is also the control's client site, in-place site and site: the control is activated in place without a window
-/// of its own and draws itself where the page shows it, and finds the browser's services through the host.
+/// of its own and draws itself where the page shows it, and finds the browser's services through the host. The
+/// in-place site carries the operations of a windowless site, though the host does not answer to that interface.
 class ActiveXHost final : public platform::IWebBrowser2,
                           public platform::IHTMLDocument2,
                           public platform::IOleClientSite,
-                          public platform::IOleInPlaceSiteEx,
+                          public platform::IOleInPlaceSiteWindowless,
                           public platform::IServiceProvider,
                           public platform::IAdviseSink,
                           public platform::IErrorLog,
@@ -84,6 +86,24 @@ class ActiveXHost final : public platform::IWebBrowser2,
   platform::HRESULT OnInPlaceDeactivateEx(bool) override { return OnInPlaceDeactivate(); }
   platform::HRESULT RequestUIActivate() override { return platform::S_OK; }
 
+  // The windowless part of the in-place site.
+  platform::HRESULT CanWindowlessActivate() override;
+  platform::HRESULT GetCapture() override { return captured_ ? platform::S_OK : platform::S_FALSE; }
+  /// The control then gets the pointer's messages wherever the pointer goes, until it lets go.
+  platform::HRESULT SetCapture(bool capture) override;
+  platform::HRESULT GetFocus() override { return has_focus_ ? platform::S_OK : platform::S_FALSE; }
+  platform::HRESULT SetFocus(bool focus) override;
+  /// The page draws the control only when it paints its box, so there is no surface to lend between paints.
+  platform::HRESULT GetDC(const platform::ComRect*, uint32_t, platform::DrawingSurface** surface) override;
+  platform::HRESULT ReleaseDC(platform::DrawingSurface*) override { return platform::S_OK; }
+  platform::HRESULT InvalidateRect(const platform::ComRect*, bool) override;
+  platform::HRESULT InvalidateRgn(void*, bool) override;
+  platform::HRESULT ScrollRect(int32_t, int32_t, const platform::ComRect*, const platform::ComRect*) override {
+    return platform::S_OK;
+  }
+  platform::HRESULT AdjustRect(platform::ComRect*) override { return platform::S_OK; }
+  platform::HRESULT OnDefWindowMessage(uint32_t, uintptr_t, intptr_t, intptr_t* result) override;
+
   /// The browser's services: those of the embed's site.
   platform::HRESULT QueryService(const platform::Guid& service, const platform::Guid& iid, void** object) override;
 
@@ -105,14 +125,14 @@ class ActiveXHost final : public platform::IWebBrowser2,
   /// The page holds the control for as long as it shows it, whatever the lock.
   platform::HRESULT LockContainer(bool) override { return platform::S_OK; }
 
-  // The control site. The control is drawn into the page and takes the pointer from it, so it has no focus or keys
-  // of its own to tell of.
+  // The control site.
   platform::HRESULT OnControlInfoChanged() override { return platform::S_OK; }
   platform::HRESULT LockInPlaceActive(bool) override { return platform::S_OK; }
   platform::HRESULT GetExtendedControl(platform::IDispatch** control) override;
   platform::HRESULT TransformCoords(void*, void*, uint32_t) override { return platform::E_NOTIMPL; }
   platform::HRESULT TranslateAccelerator(void*, uint32_t) override { return platform::S_FALSE; }
-  platform::HRESULT OnFocus(bool) override { return platform::S_OK; }
+  /// The control tells that it took or lost the focus; the page's view starts a text-input session for it.
+  platform::HRESULT OnFocus(bool got_focus) override;
   platform::HRESULT ShowPropertyFrame() override { return platform::E_NOTIMPL; }
 
   /// A site of the host's own, which an object that holds it may give: its container and services then stand behind
@@ -136,6 +156,14 @@ class ActiveXHost final : public platform::IWebBrowser2,
   /// Gives a control that is active without a window a message of the pointer at `point`, in its own pixels; true
   /// when it took it.
   bool SendPointer(uint32_t message, Point point);
+  /// The page gave the control's box the keyboard focus, or took it away.
+  void OnFocusChanged(bool focused);
+  /// Gives a control that is active without a window and has the focus a message of the keys; true when it took it.
+  bool SendKey(uint32_t message, uintptr_t code);
+  /// Asked when the control wants its box drawn again.
+  void SetInvalidator(std::function<void()> invalidate) { invalidate_ = std::move(invalidate); }
+  /// What the control's rectangle is filled with before it draws, as 0xAARRGGBB; 0 until a control is first made.
+  uint32_t GetBackgroundColor() const { return background_; }
   bool IsInPlaceActive() const { return in_place_active_; }
   bool IsWindowless() const { return windowless_; }
 
@@ -195,6 +223,11 @@ class ActiveXHost final : public platform::IWebBrowser2,
   bool in_place_active_ = false;
   bool ui_active_ = false;
   bool windowless_ = false;
+  bool may_activate_windowless_ = true;
+  bool captured_ = false;
+  bool has_focus_ = false;
+  uint32_t background_ = 0;
+  std::function<void()> invalidate_;
 };
 
 }  // namespace torvi

@@ -45,6 +45,7 @@ class ActiveXSite final : public platform::IServiceProvider, public MonikerConta
   void SetWindow(Tab* window) { window_ = window; }
   /// The document that holds the control; null when the page has gone.
   void SetDocument(FramesDocument* document) { document_ = document; }
+  FramesDocument* GetDocument() const { return document_; }
   /// The host of the control, which answers for the browser; one reference is kept.
   void SetHost(platform::IUnknown* host);
 

@@ -450,6 +450,7 @@ class TestControl final : public IDispatch,
   HRESULT GetClipboardData(uint32_t, void**) override { return E_NOTIMPL; }
   HRESULT DoVerb(int32_t verb, void*, IOleClientSite* site, int32_t, WindowHandle, const ComRect*) override {
     Note(u"verb" + Number(verb));
+    if (verb == OLEIVERB_UIACTIVATE && in_place_site_) return ActivateForTheUser();
     if (verb != OLEIVERB_INPLACEACTIVATE || !site) return E_NOTIMPL;
     IOleInPlaceSiteEx* in_place = nullptr;
     if (Failed(site->QueryInterface(IID_IOleInPlaceSiteEx, reinterpret_cast<void**>(&in_place))) || !in_place) {
@@ -545,7 +546,8 @@ class TestControl final : public IDispatch,
     }
     for (int32_t y = std::max(bounds->top, 0); y < std::min(bounds->bottom, surface->height); ++y) {
       auto* row = reinterpret_cast<uint32_t*>(surface->pixels + static_cast<ptrdiff_t>(y) * surface->bytes_per_row);
-      for (int32_t x = std::max(bounds->left, 0); x < std::min(bounds->right, surface->width); ++x) row[x] = color;
+      for (int32_t x = std::max(bounds->left, 0); x < std::min(bounds->right - kClearStrip, surface->width); ++x)
+        row[x] = color;
     }
     ++draws_;
     return S_OK;
@@ -565,7 +567,15 @@ class TestControl final : public IDispatch,
   }
   HRESULT ReactivateAndUndo() override { return E_NOTIMPL; }
   HRESULT OnWindowMessage(uint32_t message, uintptr_t buttons, intptr_t point, intptr_t* result) override {
-    const char16_t* kind = message == WM_LBUTTONDOWN ? u"down" : message == WM_LBUTTONUP ? u"up" : nullptr;
+    if (!in_place_site_) return S_FALSE;
+    if (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR) return TakeKey(message, buttons);
+    // A press holds the pointer until its release, so a drag that leaves the control still reaches it.
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP)
+      static_cast<void>(Site()->SetCapture(message == WM_LBUTTONDOWN));
+    const char16_t* kind = message == WM_LBUTTONDOWN                                 ? u"down"
+                           : message == WM_LBUTTONUP                                 ? u"up"
+                           : message == WM_MOUSEMOVE && Site()->GetCapture() == S_OK ? u"drag"
+                                                                                     : nullptr;
     if (!kind) return S_FALSE;
     if (!pointer_.empty()) pointer_ += u"|";
     pointer_ += kind + Number(static_cast<int32_t>(point & 0xFFFF)) + u"," +
@@ -596,10 +606,10 @@ class TestControl final : public IDispatch,
                         uint32_t* hit_result) override {
     if (aspect != DVASPECT_CONTENT || !bounds || !hit_result) return E_INVALIDARG;
     const bool inside = location.x >= bounds->left && location.y >= bounds->top && location.y < bounds->bottom;
-    *hit_result = !inside                           ? HITRESULT_OUTSIDE
-                  : location.x < bounds->right - 20 ? HITRESULT_HIT
-                  : location.x < bounds->right      ? HITRESULT_TRANSPARENT
-                                                    : HITRESULT_OUTSIDE;
+    *hit_result = !inside                                    ? HITRESULT_OUTSIDE
+                  : location.x < bounds->right - kClearStrip ? HITRESULT_HIT
+                  : location.x < bounds->right               ? HITRESULT_TRANSPARENT
+                                                             : HITRESULT_OUTSIDE;
     return S_OK;
   }
   HRESULT QueryHitRect(uint32_t, const ComRect*, const ComRect*, int32_t, uint32_t*) override { return E_NOTIMPL; }
@@ -832,6 +842,7 @@ class TestControl final : public IDispatch,
 
   static std::u16string Code(HRESULT result) {
     if (result == S_OK) return u"ok";
+    if (result == S_FALSE) return u"no";
     if (result == E_NOTIMPL) return u"not implemented";
     if (result == E_FAIL) return u"failed";
     if (result == E_INVALIDARG) return u"invalid";
@@ -1002,6 +1013,15 @@ class TestControl final : public IDispatch,
     if (name == u"frame") return FrameOfItsWindow();
     if (name == u"hostsite") return SiteOfItsHost();
     if (name == u"show") return client_site_ ? Code(client_site_->ShowObject()) : u"no client site";
+    if (name == u"windowless") {
+      if (!in_place_site_) return u"not active";
+      IUnknown* asked = nullptr;
+      const bool answers =
+          Succeeded(in_place_site_->QueryInterface(IID_IOleInPlaceSiteWindowless, reinterpret_cast<void**>(&asked)));
+      if (asked) asked->Release();
+      return u"may " + Code(Site()->CanWindowlessActivate()) + u", focus " + Code(Site()->GetFocus()) + u", capture " +
+             Code(Site()->GetCapture()) + (answers ? u", asked" : u", not asked");
+    }
     if (name == u"container") {
       IOleContainer* container = nullptr;
       if (!client_site_) return u"no client site";
@@ -1114,6 +1134,31 @@ class TestControl final : public IDispatch,
 
   void Note(const std::u16string& call) { calls_ += (calls_.empty() ? u"" : u"|") + call; }
 
+  /// Its in-place site, whose table carries the windowless operations as its host lays it out, though the site does
+  /// not answer to that interface.
+  IOleInPlaceSiteWindowless* Site() const { return static_cast<IOleInPlaceSiteWindowless*>(in_place_site_); }
+
+  /// Made the user's object: it tells its control site that it has the focus, which opens the device's input method.
+  HRESULT ActivateForTheUser() {
+    static_cast<void>(in_place_site_->OnUIActivate());
+    IOleControlSite* control_site = nullptr;
+    if (client_site_ &&
+        Succeeded(client_site_->QueryInterface(IID_IOleControlSite, reinterpret_cast<void**>(&control_site)))) {
+      static_cast<void>(control_site->OnFocus(true));
+      control_site->Release();
+    }
+    return S_OK;
+  }
+
+  /// Notes in "pointer" the code of each key pressed and each character typed; it leaves the tab key to the page.
+  HRESULT TakeKey(uint32_t message, uintptr_t code) {
+    if (code == 0x09) return S_FALSE;
+    if (message == WM_KEYUP) return S_OK;
+    if (!pointer_.empty()) pointer_ += u"|";
+    pointer_ += message == WM_CHAR ? u"char " + std::u16string(1, static_cast<char16_t>(code)) : u"key" + Number(code);
+    return S_OK;
+  }
+
   std::atomic<uint32_t> references_ = 1;
   const Typing typing_;
   const uint32_t misc_status_;
@@ -1121,6 +1166,9 @@ class TestControl final : public IDispatch,
   const bool has_windowless_object_;
 
   static constexpr uint32_t kAdviseCookie = 7;
+  /// The width of the strip along its right edge that it leaves to the page: it draws nothing there and takes no
+  /// pointer there.
+  static constexpr int32_t kClearStrip = 20;
 
   /// Kept in a stream, it notes that it started afresh.
   class StreamPersistence final : public IPersistStreamInit {
