@@ -144,7 +144,9 @@ std::optional<EsCallResult> TraversalMove::Resume(TraversalPendingState*& pendin
     result = std::monostate();
     return EsCallResult::Value;
   }
-  state_->Remember(*state_->candidate, static_cast<NodeFilterVerdict>(answer.verdict()));
+  answered_ = state_->candidate;
+  answered_verdict_ = static_cast<NodeFilterVerdict>(answer.verdict());
+  state_->Remember(*answered_, answered_verdict_);
   return std::nullopt;
 }
 

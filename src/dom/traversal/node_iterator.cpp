@@ -98,6 +98,14 @@ EsCallResult DomNodeIterator::Move(const DomCall& call, EsExportedValue& result,
   if (auto ended = walk.Resume(iterator->pending_, result)) return *ended;
   if (!iterator->runner_.root || !iterator->reference_)
     return iterator->CallThrowDomException(DomExceptionCode::InvalidState, result);
+  // A node the filter accepts ends the move, even when the filter has meanwhile taken it out of the tree, where a
+  // second walk from the reference would no longer find it.
+  NodeFilterVerdict answered = NodeFilterVerdict::NoAnswer;
+  if (DomNode* accepted = walk.Answered(answered); accepted && answered == NodeFilterVerdict::Accept) {
+    iterator->reference_ = accepted;
+    iterator->last_forward_ = forward;
+    return walk.Finish(answered, accepted, iterator->pending_, result);
+  }
 
   // The reference itself comes first when the direction turns, as the iterator stands between it and its neighbour.
   DomNode* node = iterator->reference_;

@@ -37,6 +37,11 @@ class TraversalMove {
 
   /// On a restart, takes the filter's answer. A value means the move ends with it.
   std::optional<EsCallResult> Resume(TraversalPendingState*& pending, EsExportedValue& result);
+  /// After `Resume`, the node that the filter has just answered for, and its verdict; null on a first call.
+  DomNode* Answered(NodeFilterVerdict& verdict) const {
+    verdict = answered_verdict_;
+    return answered_;
+  }
   /// Accept, Reject or Skip; anything else ends the walk, which then passes it to `Finish`.
   NodeFilterVerdict Judge(DomNode& node);
   /// The step, or null; out of memory makes every later step null and the move fail.
@@ -60,6 +65,8 @@ class TraversalMove {
   TraversalPendingState* state_ = nullptr;
   NodeFilterCall* started_ = nullptr;
   DomNode* candidate_ = nullptr;
+  DomNode* answered_ = nullptr;
+  NodeFilterVerdict answered_verdict_ = NodeFilterVerdict::NoAnswer;
   bool out_of_memory_ = false;
 };
 

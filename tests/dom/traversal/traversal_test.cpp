@@ -100,5 +100,13 @@ TEST_F(TraversalTest, IteratorFollowsRemovalsAndDetach) {
             "b|d|d|t|null|t|11|11");
 }
 
+TEST_F(TraversalTest, IteratorGivesTheNodeItsFilterAcceptsAndRemoves) {
+  // The filter takes d out of the tree while it accepts it; the move still ends with d.
+  EXPECT_EQ(Run("var it = document.createNodeIterator(t, 1, function (n) {"
+                " if (n.id == 'd') t.removeChild(n); return 1; }, false);"
+                "it.nextNode(); it.nextNode(); it.nextNode(); out.push(name(it.nextNode()), t.childNodes.length)"),
+            "d|2");
+}
+
 }  // namespace
 }  // namespace torvi
