@@ -82,5 +82,21 @@ TEST_F(ImageLoadPageTest, ADroppedPictureLeavesTheDocumentsLoads) {
   EXPECT_EQ(references, 0u);
 }
 
+// A picture tells its element once that it came or that it failed, and again only after its address changed.
+TEST_F(ImageLoadPageTest, AnElementHearsOnceOfEachAddressItShows) {
+  files_["/a.png"] = {"image/png", std::string(kRedPng)};
+  files_["/b.png"] = {"image/png", std::string(kRedPng)};
+  files_["/"] = {"text/html",
+                 "<title>-</title><body><script>var log = [];"
+                 "function note(text) { log.push(text); document.title = log.sort().join(); }</script>"
+                 "<img src=a.png onerror=\"note('error')\" onload=\"note('load ' + this.src.slice(-5));"
+                 "  if (this.src.slice(-5) == 'a.png') this.src = 'b.png';\">"
+                 "<img src=gone.png onload=\"note('load gone')\" onerror=\"note('error gone')\">"};
+  LoadUrl(server_.Address("/"));
+  WaitUntilLoaded();
+  Settle();
+  EXPECT_EQ(Title(), "error gone,load a.png,load b.png");
+}
+
 }  // namespace
 }  // namespace torvi
