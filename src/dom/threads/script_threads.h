@@ -99,6 +99,8 @@ class EsJavascriptUrlThread final : public EsThread {
   /// The address in quotes, cut to keep the whole within 127 characters.
   WideString GetInfoString() const override;
 
+  /// The javascript: address that the thread runs.
+  const Url& GetUrl() const { return url_; }
   /// The text that will run; a user script's hook may replace it before the thread starts.
   const WideString& GetSource() const { return source_; }
   void SetSource(WideString source) { source_ = std::move(source); }

@@ -8,6 +8,7 @@
 #include "dom/dom_environment.h"
 #include "dom/nodes/node_values.h"
 #include "dom/threads/es_thread.h"
+#include "dom/threads/script_threads.h"
 #include "dom/window/dom_window.h"
 #include "foundation/numbers/integer_text.h"
 #include "prefs/collections/network_prefs.h"
@@ -110,6 +111,12 @@ Url DomLocation::GetBaseUrl(DomRuntime* caller) const {
   const FramesDocument* caller_document = caller ? caller->GetFramesDocument() : nullptr;
   if (caller_document && !caller_document->GetUrl().IsEmpty()) return caller_document->GetUrl();
   if (const Url own = GetCurrentUrl(); !own.IsEmpty()) return own;
+  // Where no page has an address, the javascript: address whose script runs stands for where the change came from.
+  for (const EsThread* thread = caller ? caller->GetCurrentThread() : nullptr; thread;
+       thread = thread->GetInterruptedThread()) {
+    if (thread->GetType() == EsThread::Kind::JavascriptUrl)
+      return static_cast<const EsJavascriptUrlThread*>(thread)->GetUrl();
+  }
   return Url();
 }
 

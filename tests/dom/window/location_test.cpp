@@ -2,9 +2,14 @@
 
 #include <atomic>
 
+#include "browsing/document_manager.h"
+#include "browsing/documents/document_scripting.h"
+#include "browsing/frames_document.h"
+#include "browsing/tab.h"
 #include "prefs/collections/network_prefs.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
+#include "url/url_api.h"
 
 namespace torvi {
 namespace {
@@ -99,6 +104,30 @@ TEST_F(LocationTest, ABlankFrameThatThePageReachedStaysBlank) {
                 "  w.location.href = 'other.html' };"
                 "document.write('<iframe></iframe>')"),
             "about:blank about:blank true");
+}
+
+// A javascript: address that runs where no page has an address is where the change that its script makes comes from:
+// the page it sends the frame to has it as referrer, and it may not open local files.
+TEST_F(LocationTest, AScriptAddressWithNoPageBehindItIsTheReferrerOfWhereItSends) {
+  const std::string local = AddFile("local.html", "<title>local</title>");
+  const LoopbackServer server(
+      [](const LoopbackServer::Exchange& exchange) { exchange.Respond("<title>served</title>", {}); });
+  DocumentManager& frame = *GetTab().GetDocManager();
+  frame.OpenURL(Url(), Url(), {});
+  Settle();
+  ASSERT_TRUE(Doc().GetUrl().IsEmpty());
+  for (const std::string& target : {local, server.Address("/next")}) {
+    const Url script = UrlApi::GetUrl(FromUtf8("javascript:location.href='" + target + "'; void 0"));
+    ASSERT_EQ(Doc().GetScripts().ExecuteJavascriptUrl(script, {}), STATUS_OK);
+    WaitUntilLoaded();
+    if (target == local) {
+      EXPECT_NE(Title(), "local");
+      continue;
+    }
+    RunMessagesUntil([&] { return Title() == "served"; }, 2000);
+    EXPECT_EQ(Title(), "served");
+    EXPECT_EQ(frame.GetCurrentUrl().UniName(), script.UniName());
+  }
 }
 
 }  // namespace
