@@ -658,6 +658,24 @@ TEST_F(FormValueTest, APressOnATextAreasScrollbarScrollsWithoutFocusingIt) {
   EXPECT_TRUE(focused());
 }
 
+TEST_F(FormValueTest, ATextAreaShowsItsScrollbarAgainOnceItsOverflowIsNoLongerHidden) {
+  std::string lines;
+  for (int i = 0; i < 40; ++i) lines += "line\n";
+  LoadHtml("<textarea id=t rows=4 cols=20 style='overflow: hidden'>" + lines +
+           "</textarea><button id=b onclick=\"document.getElementById('t').style.overflow = 'auto'\">b</button>");
+  const Rect box = RectOf("t");
+  const Point track{box.Right() - 6, box.Bottom() - 20};
+  const auto press_track = [&] {
+    PressPointer(track);
+    ReleasePointer(track);
+    return ById("t").GetFormObject()->GetScrollPosition().y;
+  };
+  EXPECT_EQ(press_track(), 0);
+  Click("b");
+  Settle();
+  EXPECT_GT(press_track(), 0);
+}
+
 TEST_F(FormValueTest, ADefaultButtonWithThePagesBorderIsOutlined) {
   LoadHtml(
       "<body style='background: white'><form><input id=field>"

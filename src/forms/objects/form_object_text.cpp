@@ -58,7 +58,9 @@ void FormObjectTextArea::ApplyKindStyle(const LayoutProperties& style) {
   const bool no_wrap =
       EqualsIgnoreCase(GetElement().GetTextAttr(HtmlAttr::Wrap), "off") || style.white_space == WhiteSpace::Nowrap;
   edit.SetWrap(!no_wrap);
-  if (style.overflow_y == Overflow::Hidden) edit.SetScrollbarMode(ScrollbarMode::None);
+  const ScrollbarMode scrollbars =
+      style.overflow_y == Overflow::Hidden ? ScrollbarMode::None : ScrollbarMode::Automatic;
+  if (edit.GetScrollbarMode() != scrollbars) edit.SetScrollbarMode(scrollbars);
   edit.SetLineHeight(style.GetLineHeightPixels());
 }
 

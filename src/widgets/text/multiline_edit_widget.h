@@ -17,6 +17,7 @@ class MultilineEditWidget : public TextFieldWidget, private WidgetListener {
 
   void SetWrap(bool wrap);
   void SetScrollbarMode(ScrollbarMode mode);
+  ScrollbarMode GetScrollbarMode() const { return scrollbar_mode_; }
   /// 0 follows the font.
   void SetLineHeight(int height) { line_height_ = height; }
   void SetScrollbarColors(const StyleScrollbarColors& colors);
