@@ -285,6 +285,30 @@ TEST_F(MimeTest, PlainTextLinksItsAddressesAndCountsQuoteMarkers) {
   EXPECT_THAT(text, HasSubstr("<tmf:ql html:class='L2'>\r\n  <tmf:p><tmf:l>two</tmf:l>"));
 }
 
+// A line that ends in a space runs on into the next in the same paragraph, whether or not the text says it is
+// flowed; flowed text also takes off one leading space, and with delsp the trailing one.
+TEST_F(MimeTest, LinesJoinedByTrailingSpacesShareAParagraph) {
+  const struct {
+    std::string_view parameters;
+    std::string_view joined;
+  } kCases[] = {
+      {"", "<tmf:p><tmf:l>one </tmf:l><tmf:l> two</tmf:l></tmf:p>\r\n  <tmf:p><tmf:l>three</tmf:l>"},
+      {"; format=flowed", "<tmf:p><tmf:l>one </tmf:l><tmf:l>two</tmf:l></tmf:p>\r\n  <tmf:p><tmf:l>three</tmf:l>"},
+      {"; format=flowed; delsp=yes",
+       "<tmf:p><tmf:l>one</tmf:l><tmf:l>two</tmf:l></tmf:p>\r\n  <tmf:p><tmf:l>three</tmf:l>"},
+  };
+  for (const auto& [parameters, joined] : kCases) {
+    const Url message = LoadMessage(
+        u"joined.eml", "Content-Type: text/plain" + std::string(parameters) + "\r\n\r\none \r\n two\r\nthree\r\n");
+    ASSERT_TRUE(message.IsLoaded());
+    const std::string page = ReadUrlBytes(message);
+    const size_t data = page.find("data=\"", page.find("plainpart")) + 6;
+    const std::string text =
+        Bytes(UrlApi::GetRelativeUrlNarrow(message, page.substr(data, page.find('"', data) - data)));
+    EXPECT_THAT(text, HasSubstr(joined)) << parameters;
+  }
+}
+
 // A part that names no type is ASCII text, read as Latin-1, unless the user has chosen an encoding; a text part
 // that names no charset is read in the user's encoding; one that names its own keeps it.
 TEST_F(MimeTest, TextThatNamesNoCharsetIsReadInTheUsersEncoding) {

@@ -284,7 +284,9 @@ class PlainTextConverter {
       Write("</tmf:l>");
     }
     paragraph_start_ = false;
-    soft_break_ = mode_ != Mode::Wrapped && ends_with_space && !is_separator;
+    // A line that ends in a space runs on into the next one, in every mode; only flowed text also drops the
+    // stuffing and, with delsp, the space itself.
+    soft_break_ = ends_with_space && !is_separator;
   }
 
   void Write(std::string_view markup) { out_ += markup; }
