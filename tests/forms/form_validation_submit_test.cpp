@@ -108,6 +108,21 @@ TEST_F(FormValidationSubmitTest, WhatEachTypeAccepts) {
   for (const auto& [id, flags] : cases) EXPECT_EQ(ValidityOf(id), flags) << id;
 }
 
+// The message speaks of the first failure in order, with the limit it broke; the length message counts the value's
+// characters even when the value also misses its pattern.
+TEST_F(FormValidationSubmitTest, TheMessageNamesTheFirstFailureAndItsLimit) {
+  Serve(
+      "<form><input id=long name=a maxlength=3 pattern='[0-9]+' value=abcd>"
+      "<input id=high type=number name=b max=10 value=11>"
+      "<input id=form name=c pattern='[0-9]+' title='Digits only' value=x></form>");
+  const std::pair<std::string_view, std::u16string_view> cases[] = {
+      {"long", u"The text has 4 characters; no more than 3 are allowed."},
+      {"high", u"The value must not be more than 10."},
+      {"form", u"The value does not have the form that is asked for.\nDigits only"},
+  };
+  for (const auto& [id, message] : cases) EXPECT_EQ(FormValidationMessage(ById(id), ValidityOf(id)), message) << id;
+}
+
 TEST_F(FormValidationSubmitTest, ACustomMessageOnlyCountsBesideAMissingCheck) {
   Serve("<form><input id=t name=t><input id=box type=checkbox name=b required></form>");
   FormSetCustomValidityMessage(ById("t"), u"taken");

@@ -234,6 +234,25 @@ ValidityFlags FormValidateControls(FormValidationContext& context, const HtmlEle
   return result;
 }
 
+WideString FormValidationMessage(const HtmlElement& element, ValidityFlags flags) {
+  const MessageChoice choice = ChooseMessage(element, flags);
+  WideString text(GetLanguageString(choice.id));
+  if (text.find(u"%1") != WideString::npos) {
+    const FormValue* value = element.GetFormValue();
+    WideString shown;
+    if (value && value->kind() != FormValueKind::List && value->kind() != FormValueKind::Keygen) {
+      shown = value->GetValueText(element);
+      // The message about length speaks of the length, whatever else is wrong with the value.
+      if (choice.id == kStringValidationTooLong || choice.id == kStringValidationFileTooLong)
+        shown = Format(u"%d", static_cast<int>(shown.size()));
+    }
+    text = UniFormatPlaceholders(text, shown, choice.parameter.value_or(u""));
+  } else if (choice.parameter) {
+    text = UniFormatPlaceholders(text, {}, *choice.parameter);
+  }
+  return text + choice.appended;
+}
+
 Status FormShowValidationError(FramesDocument& document, HtmlElement& element) {
   const DocumentContext context(&document);
   DocumentFormMarks& marks = context.forms->GetMarks();
@@ -242,20 +261,7 @@ Status FormShowValidationError(FramesDocument& document, HtmlElement& element) {
   marks.validation_message_armed = false;
   if (PageInteraction* page = context.rendering->GetInteraction()) page->FocusElement(&element);
 
-  const MessageChoice choice = ChooseMessage(element, flags);
-  WideString text(GetLanguageString(choice.id));
-  if (text.find(u"%1") != WideString::npos) {
-    const FormValue* value = element.GetFormValue();
-    WideString shown;
-    if (value && value->kind() != FormValueKind::List && value->kind() != FormValueKind::Keygen) {
-      shown = value->GetValueText(element);
-      if (flags == ValidityFlags(TooLong)) shown = Format(u"%d", static_cast<int>(shown.size()));
-    }
-    text = UniFormatPlaceholders(text, shown, choice.parameter.value_or(u""));
-  } else if (choice.parameter) {
-    text = UniFormatPlaceholders(text, {}, *choice.parameter);
-  }
-  text += choice.appended;
+  const WideString text = FormValidationMessage(element, flags);
   if (text.empty()) return STATUS_ERROR;
   if (FormObject* object = element.GetFormObject()) object->ShowValidationMessage(text);
   return STATUS_OK;

@@ -69,6 +69,9 @@ struct StepRules {
 /// Whether `value` lies on the grid from `base` in steps of the element's step attribute, or of the default step.
 bool FormCheckStep(const HtmlElement& element, double value, double base, StepRules rules);
 
+/// What the user is told of the first of `flags` that the control's value fails, in the language of the user.
+WideString FormValidationMessage(const HtmlElement& element, ValidityFlags flags);
+
 /// The message of a custom validity error; nullopt without one.
 std::optional<WideView> FormGetCustomValidityMessage(const HtmlElement& element);
 void FormSetCustomValidityMessage(HtmlElement& element, WideView message);
