@@ -68,6 +68,7 @@ class FormObject : public InputContext {
   /// Brings the widget in line with the element's attributes.
   virtual void Configure();
   void SetEnabled(bool enabled);
+  /// Only a control whose text the user writes can be read-only; others ignore the attribute.
   void SetReadOnly(bool read_only);
   /// Acts as a click of the user on a check box or radio button.
   virtual void Click() {}
@@ -116,6 +117,8 @@ class FormObject : public InputContext {
 
  protected:
   FormObject(FramesDocument& document, HtmlElement& element);
+
+  virtual bool TakesReadOnly() const { return false; }
 
   FormWidgetListener& GetListener() const { return *listener_; }
   /// Counts the object and its widget in the memory that cached documents hold, until the object goes.

@@ -505,6 +505,20 @@ TEST_F(FormValueTest, FormPseudoClassesFollowTheTypes) {
   EXPECT_TRUE(HasState("box", kChecked) && HasState("box", kDisabled) && HasState("box", kRequired));
 }
 
+// Read-only holds only for controls whose text the user writes, whether the page gives it at once or later.
+TEST_F(FormValueTest, AReadOnlySetLaterLocksNoMoreThanOneGivenAtOnce) {
+  LoadHtml(
+      "<input id=range type=range value=50><input id=field value=a>"
+      "<button id=b onclick=\"document.getElementById('range').readOnly = true;"
+      "  document.getElementById('field').readOnly = true\">b</button>");
+  Click("b");
+  Settle();
+  ById("range").GetFormObject()->SetFocus(FocusReason::Keyboard);
+  PressKey(Key::Right);
+  EXPECT_EQ(Text("range"), "51");
+  EXPECT_TRUE(ById("field").GetFormObject()->GetWidget().IsReadOnly());
+}
+
 // The label of a BUTTON is its content, which takes the grey of a disabled control from the style sheet.
 TEST_F(FormValueTest, ADisabledButtonGreysItsLabelUnlessThePageColoursIt) {
   const std::string mark = "<i style='display: inline-block; border: 4px solid'></i>";

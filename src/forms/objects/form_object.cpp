@@ -192,7 +192,9 @@ void FormObject::SetEnabled(bool enabled) {
   if (widget_->IsEnabled() != enabled) widget_->SetEnabled(enabled);
 }
 
-void FormObject::SetReadOnly(bool read_only) { widget_->SetReadOnly(read_only); }
+void FormObject::SetReadOnly(bool read_only) {
+  if (TakesReadOnly()) widget_->SetReadOnly(read_only);
+}
 
 FormTextSelection FormObject::GetSelection() const {
   const CharacterRange range = widget_->GetSelection();

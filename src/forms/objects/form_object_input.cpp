@@ -141,29 +141,29 @@ void FormObjectInput::SetFormWidgetValue(WideView text) {
   Repaint();
 }
 
+bool FormObjectInput::TakesReadOnly() const {
+  return IsTextField(type_) || IsCalendar(type_) || type_ == Time || type_ == DateTime || type_ == DateTimeLocal ||
+         type_ == Number;
+}
+
 void FormObjectInput::Configure() {
   HtmlElement& element = GetElement();
-  const bool read_only = element.HasAttr(HtmlAttr::Readonly);
   if (IsTextField(type_)) {
     auto& edit = static_cast<EditWidget&>(GetWidget());
     const int max_length = element.GetNumberAttr(HtmlAttr::Maxlength, kDefaultMaxLength);
     if (max_length > 0) edit.SetMaxLength(max_length);
-    SetReadOnly(read_only);
   } else if (IsCalendar(type_)) {
     ConfigureDateField();
-    SetReadOnly(read_only);
   } else if (type_ == Time) {
     ConfigureTimeField();
-    SetReadOnly(read_only);
   } else if (type_ == DateTime || type_ == DateTimeLocal) {
     ConfigureDateTimeField();
-    SetReadOnly(read_only);
   } else if (type_ == Number) {
     ConfigureNumberField();
-    SetReadOnly(read_only);
   } else if (type_ == Range) {
     ConfigureRange(!configured_);
   }
+  SetReadOnly(element.HasAttr(HtmlAttr::Readonly));
   configured_ = true;
   FormObject::Configure();
 }

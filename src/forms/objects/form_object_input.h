@@ -23,6 +23,7 @@ class FormObjectInput final : public FormObject {
   void Click() override;
 
  private:
+  bool TakesReadOnly() const override;
   Size GetBaseSize(const LayoutProperties& style) override;
   Size GetWidgetGrid() const override;
   Size AdjustPreferredSize(Size wanted) override;

@@ -19,6 +19,7 @@ class FormObjectTextArea final : public FormObject {
   void SetScrollPosition(Point position) override;
 
  private:
+  bool TakesReadOnly() const override { return true; }
   void ApplyKindStyle(const LayoutProperties& style) override;
   Size GetBaseSize(const LayoutProperties&) override { return {}; }
   Size GetWidgetGrid() const override;
