@@ -6,6 +6,7 @@
 #include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
 #include "foundation/core/message_loop.h"
+#include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 
 namespace torvi {
@@ -52,6 +53,39 @@ TEST_F(SvgExternalReferenceTest, UsesAndPaintsReachIntoAnotherDocument) {
   // The picture's frame holds one hidden frame, for the library, and one for the missing file.
   ASSERT_TRUE(Doc().GetFrameTree().GetInlineFramesRoot());
   EXPECT_EQ(Doc().GetFrameTree().GetInlineFramesRoot()->GetChildren().size(), 2u);
+}
+
+// A drawing whose response names another location for its content resolves what it names from there, and its
+// xml:base from there too; the address it was loaded from counts for nothing.
+TEST_F(SvgExternalReferenceTest, ADrawingResolvesFromTheLocationItsResponseNames) {
+  const auto square = [](std::string_view color) {
+    return "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10' viewBox='0 0 10 10'>"
+           "<rect width='10' height='10' fill='" +
+           std::string(color) + "'/></svg>";
+  };
+  const LoopbackServer server([&](const LoopbackServer::Exchange& exchange) {
+    const std::string svg = "Content-Type: image/svg+xml\r\n";
+    if (exchange.Path() == "/doc/picture.svg")
+      return exchange.Respond(
+          "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='200' "
+          "height='200'><image xlink:href='inner.svg' width='50' height='50'/>"
+          "<g xml:base='sub/'><image xlink:href='inner.svg' x='100' width='50' height='50'/></g>"
+          "<use xlink:href='shapes.svg#s' y='100'/></svg>",
+          svg + "Content-Location: /lib/picture.svg\r\n");
+    if (exchange.Path() == "/lib/inner.svg") return exchange.Respond(square("blue"), svg);
+    if (exchange.Path() == "/lib/sub/inner.svg") return exchange.Respond(square("lime"), svg);
+    if (exchange.Path() == "/lib/shapes.svg")
+      return exchange.Respond(
+          "<svg xmlns='http://www.w3.org/2000/svg'><rect id='s' width='50' height='50' "
+          "fill='yellow'/></svg>",
+          svg);
+    exchange.Respond(square("red"), svg);
+  });
+  LoadUrl(server.Address("/doc/picture.svg"));
+  LetLoadsArrive();
+  EXPECT_EQ(PixelAt({25, 25}), 0x0000FFu);
+  EXPECT_EQ(PixelAt({125, 25}), 0x00FF00u);
+  EXPECT_EQ(PixelAt({25, 125}), 0xFFFF00u);
 }
 
 TEST_F(SvgExternalReferenceTest, AnImageShowsAnSvgDocumentButNeverOneThatShowsIt) {

@@ -38,6 +38,10 @@ Url HtmlElement::GetBaseUrl(LogicalDocument* document) const {
   if (!document) document = GetRootDocument();
   if (!document) return {};
   Url base = document->profile().base_url();
+  // Drawings resolve what they name against the location that the response gave for the content, where it gave one.
+  if (IsSvg() && base == document->url()) {
+    if (Url located = document->url().GetContentLocation(); !located.IsEmpty()) base = std::move(located);
+  }
   if (!document->IsXml()) return base;
 
   std::vector<WideView> bases;
