@@ -36,6 +36,14 @@ class ImageLoadPageTest : public PageTest {
   }};
 };
 
+// A picture of one pixel that turns from red to green every 50 ms, for ever.
+constexpr std::string_view kBlinkingGif(
+    "GIF89a\1\0\1\0\x80\0\0\xFF\0\0\0\xFF\0"
+    "\x21\xFF\x0BNETSCAPE2.0\3\1\0\0\0"
+    "\x21\xF9\4\0\5\0\0\0,\0\0\0\0\1\0\1\0\0\2\2\x44\1\0"
+    "\x21\xF9\4\0\5\0\0\0,\0\0\0\0\1\0\1\0\0\2\2\x4C\1\0;",
+    85);
+
 // Galleries and lightboxes preload a picture and wait for its load to size the box it goes in.
 TEST_F(ImageLoadPageTest, APictureThatIsNotShownReportsItsLoad) {
   files_["/a.png"] = {"image/png", std::string(kRedPng)};
@@ -96,6 +104,24 @@ TEST_F(ImageLoadPageTest, AnElementHearsOnceOfEachAddressItShows) {
   WaitUntilLoaded();
   Settle();
   EXPECT_EQ(Title(), "error gone,load a.png,load b.png");
+}
+
+// Two elements of one page that show one animated picture step through its frames together.
+TEST_F(ImageLoadPageTest, AnAnimatedPictureShownTwiceStepsInStep) {
+  files_["/blink.gif"] = {"image/gif", std::string(kBlinkingGif)};
+  files_["/"] = {"text/html",
+                 "<body style='margin: 0'><img id=a src=blink.gif width=20 height=20>"
+                 "<img id=b src=blink.gif width=20 height=20>"};
+  LoadUrl(server_.Address("/"));
+  WaitUntilLoaded();
+  Settle();
+  constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00;
+  const auto colours = [&] { return std::pair(PixelAt(CenterOf("a")), PixelAt(CenterOf("b"))); };
+  EXPECT_EQ(colours(), std::pair(kRed, kRed));
+  ASSERT_TRUE(RunMessagesUntil([&] { return colours().first == kGreen; }, 5000));
+  EXPECT_EQ(colours().second, kGreen);
+  ASSERT_TRUE(RunMessagesUntil([&] { return colours().first == kRed; }, 5000));
+  EXPECT_EQ(colours().second, kRed);
 }
 
 }  // namespace
