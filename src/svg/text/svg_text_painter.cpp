@@ -677,11 +677,9 @@ class TextLayout {
         glyph.turned = turned;
         glyph.advance = (turned ? horizontal_advance : run.size) + spacing;
         glyph.rotate = (turned ? 90.0f : 0.0f) + rotate;
-        // A glyph turned clockwise has its ascent to the right of its baseline, and the middle of its em box on
-        // the line: the ascent and the descent are scaled to make up the em between them.
-        const float extent = run.ascent + run.descent;
-        const float central = extent > 0 ? run.size * (run.ascent - run.descent) / (2 * extent) : 0;
-        glyph.x = turned ? pen_x - central : pen_x - horizontal_advance / 2;
+        // A glyph turned clockwise has its ascent to the right of its baseline, and its baseline a quarter of the
+        // ascent to the left of the line, whatever the face's descent.
+        glyph.x = turned ? pen_x - run.ascent / 4 : pen_x - horizontal_advance / 2;
         glyph.y = turned ? pen_y : pen_y + run.ascent;
         pen_y += glyph.advance;
         continue;

@@ -281,15 +281,15 @@ TEST_F(SvgTextLayoutTest, VerticalTextRunsDownwards) {
   EXPECT_LT(right - left, 25);
   EXPECT_GT(bottom - top, 30);
   EXPECT_GE(top, 9);
-  // A glyph on its side has the middle of its em box on the line: the em is the ascent of 1.5 and the descent of
-  // 0.5 scaled to make it up, so the baseline lies a quarter of the em to the left of the line.
+  // A glyph on its side has its baseline a quarter of its ascent (1.5 em) to the left of the line; the descent of
+  // 0.5 em moves nothing.
   LoadSvg(
       "<font><font-face font-family='Tall' units-per-em='1000' ascent='1500' descent='-500'/>"
       "<glyph unicode='a' horiz-adv-x='500' d='M0 0H500V1000H0Z'/></font>"
       "<text x='100' y='10' font-family='Tall' font-size='40' fill='red' writing-mode='tb'>a</text>");
   const auto [baseline, top_side] = Extent({0, 0, 200, 100}, kRed);
-  EXPECT_NEAR(baseline, 90, 1);
-  EXPECT_NEAR(top_side, 129, 1);
+  EXPECT_NEAR(baseline, 85, 1);
+  EXPECT_NEAR(top_side, 124, 1);
   // Latin letters lie on their side, in a row that is kerned as in horizontal text.
   const std::string sideways =
       "<text x='100' y='5' font-family='Liberation Sans' font-size='20' fill='red' writing-mode='tb'";
