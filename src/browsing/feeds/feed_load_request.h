@@ -30,7 +30,6 @@ class FeedLoadRequest final : private MessageObject, private FeedParserListener 
   uint32_t GetFeedId() const { return feed_id_; }
   void AddListener(FeedListener* listener);
   void RemoveListener(FeedListener* listener);
-  bool HasListeners() const { return !listeners_.empty(); }
 
   /// Checks with the server when the stored validators may still hold, else parses.
   void Start();

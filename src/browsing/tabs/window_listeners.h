@@ -173,7 +173,6 @@ class WindowCommanderListener {
     reply(NewWindowAnswer::Refuse);
   }
   virtual void OnFormSubmit(WindowCommander&, const FormSubmitNotice&, YesNoReply reply) { reply(true); }
-  virtual void OnPluginPermission(WindowCommander&, YesNoReply reply) { reply(true); }
   /// Unasked, the data is sent.
   virtual void OnPluginPostRequest(WindowCommander&, const PluginPostNotice&, YesNoReply reply) { reply(true); }
   /// Whether the user's own scripts may run on secure pages; unasked, they may not.

@@ -36,7 +36,6 @@ class OutlineList {
   /// `rect` is clipped already.
   void AddRect(const Rect& rect);
   void End();
-  bool HasOpenOutline() const { return !open_.empty(); }
   const std::vector<OutlineRecord>& Recorded() const { return recorded_; }
 
  private:

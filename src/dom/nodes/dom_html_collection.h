@@ -60,7 +60,6 @@ class DomHTMLCollection : public DomObject {
   void SetFlag(CollectionFlag flag, bool on = true);
   bool HasFlag(CollectionFlag flag) const { return (flags_ & static_cast<uint8_t>(flag)) != 0; }
   DomNode* GetRoot() const { return root_; }
-  const DomCollectionFilter& GetFilter() const { return walker_.filter(); }
 
   size_t Length();
   HtmlElement* Item(size_t index);
