@@ -15,8 +15,9 @@ struct AddressParts {
 };
 AddressParts SplitAddress(WideView address);
 
-/// The host and as much of both ends of the path as fits in fewer than `limit` characters. None when even the host
-/// does not.
+/// The host and as much of the path as fits in fewer than `limit` characters, "..." standing for the middle of its
+/// folders (or of the whole path, when the folders are too short to give up enough). None when even the host does not
+/// fit, or when fewer than four characters of the path would be left.
 std::optional<WideString> ShortenAddress(WideView address, size_t limit);
 
 }  // namespace torvi
