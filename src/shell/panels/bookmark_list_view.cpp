@@ -65,7 +65,7 @@ platform::ListItem BookmarkListView::RowFor(const Entry& entry) const {
   if (entry.node.is_folder) {
     icon = LoadSkinBitmap("FolderSub Enable");
   } else {
-    icon = LoadPageIcon(entry.node.address, {side, side});
+    icon = LoadPageIconFramed(entry.node.address, {side, side});
     if (!icon) icon = LoadSkinBitmap(hotlist_ == ZupoHotlist::Bookmarks ? "DefaultFavSub Enable" : "Saved Page Enable");
   }
   return {.text = entry.node.title, .detail = entry.node.address, .icon = icon, .data = entry.id};

@@ -137,7 +137,7 @@ void HistoryDialog::FillTree() {
     node.open_icon = open_icon;
     const auto& visits = groups_[group].entries;
     for (size_t index = 0; index < visits.size() && index < size_t{kEntriesPerGroup}; ++index) {
-      platform::Picture icon = LoadPageIcon(visits[index].address, {side, side});
+      platform::Picture icon = LoadPageIconFramed(visits[index].address, {side, side});
       node.children.push_back(
           {.item = {.text = visits[index].title.empty() ? visits[index].address : visits[index].title,
                     .icon = icon ? icon : default_icon,
