@@ -134,9 +134,18 @@ TEST_F(GeometryTest, QuirksModePlacesBoxesInAPositionedBodyAgainstTheView) {
 
 TEST_F(GeometryTest, ShrinkToFitWidths) {
   Check({
-      // A child's share must hold its content: 50 px at 50 % needs 100 px; a full share asks nothing more.
+      // A child's share must hold its content: 50 px at 50 % needs 100 px, 60 px at 25 % needs 240 px, and the rest
+      // holds its margins and, unless the share counts them, its borders and padding; a full share asks nothing more.
       {"<div id=t style='float: left'><p style='width: 50%'><i style='width: 50px'></i></div>", {0, 0, 100, 10}},
-      {"<div id=t style='float: left'><p style='width: 99%'><i style='width: 50px'></i></div>", {0, 0, 400, 10}},
+      {"<div id=t style='float: left'><p style='width: 25%'><i style='width: 60px'></i></div>", {0, 0, 240, 10}},
+      {"<div id=t style='float: left'><p style='width: 99%'><i style='width: 50px'></i></div>", {0, 0, 51, 10}},
+      {"<div id=t style='float: left'><p style='width: 80%; margin-left: 30px'><i style='width: 40px'></i></div>",
+       {0, 0, 150, 10}},
+      {"<div id=t style='float: left'><p style='width: 50%; padding: 0 10px'><i style='width: 20px'></i></div>",
+       {0, 0, 40, 10}},
+      {"<div id=t style='float: left'><p style='width: 50%; padding: 0 10px; box-sizing: border-box'>"
+       "<i style='width: 20px'></i></div>",
+       {0, 0, 80, 10}},
       {"<div id=t style='float: left'><p style='width: 100%'><i style='width: 50px'></i></div>", {0, 0, 50, 10}},
       {"<div id=t style='float: left'><p style='width: 150%'><i style='width: 50px'></i></div>", {0, 0, 50, 10}},
       // A first line's indent is room that its first word needs too, but a hanging indent makes no word narrower.

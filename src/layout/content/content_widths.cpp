@@ -152,12 +152,17 @@ class WidthMeasurer {
     text_lines_ += kind == ContentKind::Text;
   }
 
-  /// A child that takes a share of the width needs a container wide enough for its share to hold what it needs.
-  /// A share of 100 % or more asks nothing.
+  /// A child that takes a share of the width needs a container wide enough for its share to hold what it needs,
+  /// and for the rest to hold its margins, and its borders and padding unless the share counts them. A share of
+  /// 100 % or more asks nothing.
   void AskPercentRoom(const VerticalBox& box, int needed) {
     const float percent = box.style().width.percent();
     if (percent <= 0 || percent >= 100 || needed <= 0) return;
-    const double room = std::ceil(needed * 100.0 / (100 - percent) - 1e-6);
+    int outside = box.GetMargins(0).Horizontal();
+    if (box.style().box_sizing == BoxSizing::ContentBox) outside += box.GetBorderAndPadding(0).Horizontal();
+    outside = std::clamp(outside, 0, needed);
+    const double room = std::max(std::ceil((needed - outside) * 100.0 / percent - 1e-6),
+                                 std::ceil(outside * 100.0 / (100 - percent) - 1e-6));
     percent_room_ = std::max(percent_room_, SaturateWidth(static_cast<int>(std::min<double>(room, kMaxLengthPixels))));
   }
 
