@@ -426,7 +426,8 @@ TEST_F(ActiveXTest, AControlMadeWithAnEventSinkCallsItUntilItGoes) {
   const WideString class_id = FromLatin1(kControlClassId);
   EventSink sink;
   IUnknown* control = nullptr;
-  EXPECT_EQ(host->CreateControlEx(class_id, nullptr, &control, kTestEventsIid, &sink, Bits(AllowFlag::Object)), S_OK);
+  EXPECT_EQ(host->CreateControlEx(class_id.c_str(), nullptr, &control, kTestEventsIid, &sink, Bits(AllowFlag::Object)),
+            S_OK);
   ASSERT_NE(control, nullptr);
   EXPECT_EQ(host->GetControl(), control);
   EXPECT_EQ(Fire(*control, u"first"), 1);
@@ -441,13 +442,14 @@ TEST_F(ActiveXTest, AControlMadeWithAnEventSinkCallsItUntilItGoes) {
 
   // An outgoing interface that the control does not have.
   const Guid unknown_events = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A61}");
-  EXPECT_EQ(host->CreateControlEx(class_id, nullptr, &control, unknown_events, &sink, Bits(AllowFlag::Object)),
+  EXPECT_EQ(host->CreateControlEx(class_id.c_str(), nullptr, &control, unknown_events, &sink, Bits(AllowFlag::Object)),
             CONNECT_E_NOCONNECTION);
   EXPECT_EQ(control, nullptr);
   EXPECT_EQ(host->GetControl(), nullptr);
   // A class that is not allowed for the use is not made at all.
-  EXPECT_EQ(host->CreateControlEx(class_id, nullptr, &control, kTestEventsIid, &sink, Bits(AllowFlag::Scripting)),
-            E_INVALIDARG);
+  EXPECT_EQ(
+      host->CreateControlEx(class_id.c_str(), nullptr, &control, kTestEventsIid, &sink, Bits(AllowFlag::Scripting)),
+      E_INVALIDARG);
   EXPECT_EQ(control, nullptr);
   EXPECT_EQ(sink.references, 1u);
   host->Release();
@@ -644,6 +646,22 @@ TEST_F(ActiveXTest, APressedWindowlessControlTakesTheFocusTheKeysAndTheDrag) {
   EXPECT_EQ(input_method.closed, 1);
   Type("b");
   EXPECT_EQ(Run("c.pointer"), "down10,5+|drag150,60+|up150,60|key65|char a|key49|char 1|char \u00FC|char !");
+}
+
+// A control finds the host through its client site: the host hands out the control it holds, and takes another that
+// was made and initialised elsewhere in its place, which then draws in the box.
+TEST_F(ActiveXTest, AControlCanHaveItsHostHoldAnotherInItsPlace) {
+  Install("OBJECT|SCRIPTS");
+  LoadUrl(server_.Address("/object"));
+  Settle();
+  const Rect box = RectOf("c");
+  EXPECT_EQ(PixelAt({box.x + 60, box.y + 20}), 0x0000FFu);
+  EXPECT_EQ(Run("var c = document.getElementById('c'); c.probe('attach')"), "held self, attached ok, then the child");
+  // The element now reaches the child, which was activated as it was, without being loaded or given parameters.
+  EXPECT_EQ(Run("c.calls"), "site|advise|view advise|names:VYAXWND|extent|verb-5|with site|verb-1|rects 120x40");
+  EXPECT_EQ(Run("c.greeting"), "hello");
+  Settle();
+  EXPECT_EQ(PixelAt({box.x + 60, box.y + 20}), 0x20A040u);
 }
 
 TEST_F(ActiveXTest, AControlsJavascriptAddressRunsOnceInItsDocument) {

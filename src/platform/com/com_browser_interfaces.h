@@ -17,6 +17,8 @@ inline constexpr Guid IID_IHTMLLocation = MakeGuid("{163BB1E0-6E00-11CF-837A-48D
 inline constexpr Guid IID_IWebBrowser = MakeGuid("{EAB22AC1-30C1-11CF-A7EB-0000C05BAE0B}");
 inline constexpr Guid IID_IWebBrowserApp = MakeGuid("{0002DF05-0000-0000-C000-000000000046}");
 inline constexpr Guid IID_IWebBrowser2 = MakeGuid("{D30C1661-CDAF-11D0-8A3E-00C04FC9E26E}");
+inline constexpr Guid IID_IControlHost = MakeGuid("{1729D3B7-EAC8-42BA-AD54-FC8CEEC9B01C}");
+inline constexpr HRESULT OLE_E_NOCONNECTION = static_cast<HRESULT>(0x80040004);
 
 using VariantBool = int16_t;
 
@@ -341,6 +343,26 @@ class IWebBrowser2 : public IWebBrowserApp {
 
  protected:
   ~IWebBrowser2() = default;
+};
+
+/// What hosts an embedded control in the page, as the control may ask its client site for it: it makes a control
+/// and activates it, takes one that was made elsewhere in its place, or hands out the one that it holds.
+class IControlHost : public IUnknown {
+ public:
+  /// Makes the control that `class_id` names for the usage bits of the allowed-objects list and activates it,
+  /// loading it from `persistence`, a property bag, when given; the control that the host held goes first.
+  virtual HRESULT CreateControl(const char16_t* class_id, IUnknown* persistence, uint32_t usage) = 0;
+  /// The same, giving the control in `control` (one reference) and, when `sink` is given, connecting it to the
+  /// control's outgoing interface `events`.
+  virtual HRESULT CreateControlEx(const char16_t* class_id, IUnknown* persistence, IUnknown** control,
+                                  const Guid& events, IUnknown* sink, uint32_t usage) = 0;
+  /// Activates `control`, which is already initialised, in place of the control that the host held.
+  virtual HRESULT AttachControl(IUnknown* control) = 0;
+  /// The held control's interface `iid`; OLE_E_NOCONNECTION when no control is held.
+  virtual HRESULT QueryControl(const Guid& iid, void** object) = 0;
+
+ protected:
+  ~IControlHost() = default;
 };
 
 }  // namespace torvi::platform

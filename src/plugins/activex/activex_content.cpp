@@ -102,7 +102,8 @@ Status ActiveXEmbed::CreateControl(AllowFlags usage, FramesDocument& document, S
   if (!(host_ = ActiveXHost::Create(*site_, size))) return STATUS_NO_MEMORY;
   host_->SetInvalidator(invalidate_);
   site_->SetHost(static_cast<IWebBrowser2*>(host_));
-  return HResultToStatus(host_->CreateControl(params_.GetClassId(), &params_, usage));
+  return HResultToStatus(
+      host_->CreateControl(params_.GetClassId().c_str(), static_cast<IPropertyBag*>(&params_), usage));
 }
 
 bool ActiveXEmbed::IsValid() const { return host_ && host_->GetControl(); }

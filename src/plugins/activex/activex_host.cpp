@@ -32,8 +32,9 @@ ActiveXHost::~ActiveXHost() {
 
 HRESULT ActiveXHost::QueryInterface(const Guid& iid, void** object) {
   if (!object) return E_POINTER;
-  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IWebBrowser || iid == IID_IWebBrowserApp ||
-      iid == IID_IWebBrowser2)
+  if (iid == IID_IUnknown || iid == IID_IControlHost)
+    *object = static_cast<IControlHost*>(this);
+  else if (iid == IID_IDispatch || iid == IID_IWebBrowser || iid == IID_IWebBrowserApp || iid == IID_IWebBrowser2)
     *object = static_cast<IWebBrowser2*>(this);
   else if (iid == IID_IHTMLDocument || iid == IID_IHTMLDocument2)
     *object = static_cast<IHTMLDocument2*>(this);
@@ -184,14 +185,14 @@ void ReleaseInto(Interface*& held) {
 
 }  // namespace
 
-HRESULT ActiveXHost::CreateControl(WideView class_id, ActiveXParams* persistence, AllowFlags usage) {
+HRESULT ActiveXHost::CreateControl(const char16_t* class_id, IUnknown* persistence, AllowFlags usage) {
   IUnknown* control = nullptr;
   const HRESULT made = CreateControlEx(class_id, persistence, &control, kGuidNull, nullptr, usage);
   if (control) control->Release();
   return made;
 }
 
-HRESULT ActiveXHost::CreateControlEx(WideView class_id, ActiveXParams* persistence, IUnknown** control,
+HRESULT ActiveXHost::CreateControlEx(const char16_t* class_id, IUnknown* persistence, IUnknown** control,
                                      const Guid& events, IUnknown* sink, AllowFlags usage) {
   if (!control) return E_POINTER;
   *control = nullptr;
@@ -201,10 +202,11 @@ HRESULT ActiveXHost::CreateControlEx(WideView class_id, ActiveXParams* persisten
     const UiInfo* ui = UiInfo::TryGet();
     background_ = kOpaque | (ui ? SwapRedAndBlue(ui->GetSystemColor(SystemColor::Button)) : kFallbackBackground);
   }
-  HRESULT result = CreateComObjectByClassId(class_id, IID_IUnknown, reinterpret_cast<void**>(control), usage);
+  HRESULT result = CreateComObjectByClassId(class_id ? WideView(class_id) : WideView(), IID_IUnknown,
+                                            reinterpret_cast<void**>(control), usage);
   if (Succeeded(result) && *control) {
     (*control)->AddRef();
-    result = ActivateControl(*control, persistence);
+    result = ActivateControl(*control, false, persistence);
   }
   events_ = events;
   if (Succeeded(result) && *control && sink) result = ConnectEvents(sink);
@@ -215,7 +217,25 @@ HRESULT ActiveXHost::CreateControlEx(WideView class_id, ActiveXParams* persisten
   return result;
 }
 
-HRESULT ActiveXHost::ActivateControl(IUnknown* control, ActiveXParams* persistence) {
+HRESULT ActiveXHost::AttachControl(IUnknown* control) {
+  ReleaseAll();
+  if (!control) return S_OK;
+  control->AddRef();
+  const HRESULT result = ActivateControl(control, true, nullptr);
+  if (Succeeded(result)) return result;
+  ReleaseAll();
+  if (invalidate_) invalidate_();
+  return result;
+}
+
+HRESULT ActiveXHost::QueryControl(const Guid& iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (!control_) return OLE_E_NOCONNECTION;
+  return control_->QueryInterface(iid, object);
+}
+
+HRESULT ActiveXHost::ActivateControl(IUnknown* control, bool initialised, IUnknown* persistence) {
   if (!control) return S_OK;
   control_ = control;
   // A control that is no embeddable object is scripted only: it still takes its parameters.
@@ -225,7 +245,7 @@ HRESULT ActiveXHost::ActivateControl(IUnknown* control, ActiveXParams* persisten
     // Some controls read their client site while they load.
     const bool site_first = (misc_status_ & OLEMISC_SETCLIENTSITEFIRST) != 0;
     if (site_first) static_cast<void>(ole_object_->SetClientSite(this));
-    loaded = InitializeControl(persistence);
+    if (!initialised) loaded = InitializeControl(persistence);
     if (!site_first) static_cast<void>(ole_object_->SetClientSite(this));
     QueryViewObject();
     if (Failed(ole_object_->Advise(this, &advise_cookie_))) advise_cookie_ = 0;
@@ -241,7 +261,12 @@ HRESULT ActiveXHost::ActivateControl(IUnknown* control, ActiveXParams* persisten
     static_cast<void>(with_site->SetSite(static_cast<IWebBrowser2*>(this)));
     with_site->Release();
   }
-  if (!loaded && persistence) persistence->Apply(control);
+  IApplyParams* applier = nullptr;
+  if (!initialised && !loaded && persistence &&
+      Succeeded(persistence->QueryInterface(ActiveXApplyParamsIid, reinterpret_cast<void**>(&applier))) && applier) {
+    applier->Apply(control);
+    applier->Release();
+  }
   // A control that cannot show itself is still there for scripts.
   const HRESULT shown = DoVerb(OLEIVERB_SHOW);
   // Once its activation is over, an object active in place is told the rectangle that it stands in.
@@ -269,7 +294,7 @@ void ActiveXHost::QueryViewObject() {
   }
 }
 
-bool ActiveXHost::InitializeControl(ActiveXParams* persistence) {
+bool ActiveXHost::InitializeControl(IUnknown* persistence) {
   IPersistPropertyBag* bag_loader = nullptr;
   IPersistStreamInit* stream_loader = nullptr;
   if (Failed(ole_object_->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&bag_loader))))
@@ -281,8 +306,12 @@ bool ActiveXHost::InitializeControl(ActiveXParams* persistence) {
     static_cast<void>(bag_loader->InitNew());
   else if (stream_loader)
     static_cast<void>(stream_loader->InitNew());
-  const bool loaded = bag_loader && persistence;
-  if (loaded) static_cast<void>(bag_loader->Load(persistence, this));
+  IPropertyBag* bag = nullptr;
+  if (!persistence || Failed(persistence->QueryInterface(IID_IPropertyBag, reinterpret_cast<void**>(&bag))))
+    bag = nullptr;
+  const bool loaded = bag_loader && bag;
+  if (loaded) static_cast<void>(bag_loader->Load(bag, this));
+  if (bag) bag->Release();
   if (bag_loader) bag_loader->Release();
   if (stream_loader) stream_loader->Release();
   return loaded;
@@ -301,7 +330,10 @@ HRESULT ActiveXHost::ActivateInPlace() {
     position_.right = pixels(extent[0]);
     position_.bottom = pixels(extent[1]);
   }
-  return DoVerb(OLEIVERB_INPLACEACTIVATE);
+  const HRESULT activated = DoVerb(OLEIVERB_INPLACEACTIVATE);
+  // The box shows the control from now on.
+  if (invalidate_) invalidate_();
+  return activated;
 }
 
 HRESULT ActiveXHost::DoVerb(int32_t verb) {

@@ -12,7 +12,6 @@
 
 namespace torvi {
 
-class ActiveXParams;
 class ActiveXSite;
 
 inline constexpr int32_t DISPID_AMBIENT_MESSAGEREFLECT = -706;
@@ -22,7 +21,8 @@ inline constexpr int32_t DISPID_AMBIENT_USERMODE = -709;
 /// It is also the control's client site, in-place site and site: the control is activated in place without a window
 /// of its own and draws itself where the page shows it, and finds the browser's services through the host. The
 /// in-place site carries the operations of a windowless site, though the host does not answer to that interface.
-class ActiveXHost final : public platform::IWebBrowser2,
+class ActiveXHost final : public platform::IControlHost,
+                          public platform::IWebBrowser2,
                           public platform::IHTMLDocument2,
                           public platform::IOleClientSite,
                           public platform::IOleInPlaceSiteWindowless,
@@ -140,13 +140,17 @@ class ActiveXHost final : public platform::IWebBrowser2,
   platform::HRESULT SetSite(platform::IUnknown* site) override;
   platform::HRESULT GetSite(const platform::Guid& iid, void** site) override;
 
-  /// Makes the control of `class_id` for `usage` and activates it, loading it from `persistence` when given; any
-  /// earlier control goes first. S_OK with no control for an empty class id.
-  platform::HRESULT CreateControl(WideView class_id, ActiveXParams* persistence, AllowFlags usage);
-  /// The same, giving the control in `control` (one reference) and, when `sink` is given, connecting it to the
-  /// control's outgoing interface `events`. A control that cannot be connected is released again.
-  platform::HRESULT CreateControlEx(WideView class_id, ActiveXParams* persistence, platform::IUnknown** control,
-                                    const platform::Guid& events, platform::IUnknown* sink, AllowFlags usage);
+  /// Makes the control of `class_id` for `usage` and activates it, loading it from `persistence` when given: from
+  /// its property bag, else through its parameters' applier. Any earlier control goes first. S_OK with no control
+  /// for an empty class id.
+  platform::HRESULT CreateControl(const char16_t* class_id, platform::IUnknown* persistence, AllowFlags usage) override;
+  /// A control that cannot be connected to `sink` is released again.
+  platform::HRESULT CreateControlEx(const char16_t* class_id, platform::IUnknown* persistence,
+                                    platform::IUnknown** control, const platform::Guid& events,
+                                    platform::IUnknown* sink, AllowFlags usage) override;
+  /// A control that cannot be activated leaves none, and the box is drawn again without it.
+  platform::HRESULT AttachControl(platform::IUnknown* control) override;
+  platform::HRESULT QueryControl(const platform::Guid& iid, void** object) override;
   /// The control lets go of the host and goes: its sinks are disconnected, it is closed and its sites taken back.
   void ReleaseAll();
   /// The control, borrowed; null when there is none.
@@ -171,10 +175,11 @@ class ActiveXHost final : public platform::IWebBrowser2,
   ActiveXHost(ActiveXSite& site, Size size);
   ~ActiveXHost();
 
-  /// Takes `control` (one reference) through its activation; `persistence` loads it when given.
-  platform::HRESULT ActivateControl(platform::IUnknown* control, ActiveXParams* persistence);
-  /// True when the control took its parameters from the property bag.
-  bool InitializeControl(ActiveXParams* persistence);
+  /// Takes `control` (one reference) through its activation; `persistence` loads it when given, unless it is
+  /// `initialised` already.
+  platform::HRESULT ActivateControl(platform::IUnknown* control, bool initialised, platform::IUnknown* persistence);
+  /// True when the control took its parameters from the property bag `persistence` gives.
+  bool InitializeControl(platform::IUnknown* persistence);
   /// Connects `sink` to the control's outgoing interface `events_`; DisconnectEvents takes the connection back.
   platform::HRESULT ConnectEvents(platform::IUnknown* sink);
   void DisconnectEvents();

@@ -178,7 +178,12 @@ void ActiveXParams::NormalizeMediaParams() {
 
 HRESULT ActiveXParams::QueryInterface(const Guid& iid, void** object) {
   if (!object) return E_POINTER;
-  *object = iid == IID_IUnknown || iid == IID_IPropertyBag ? this : nullptr;
+  if (iid == IID_IUnknown || iid == IID_IPropertyBag)
+    *object = static_cast<IPropertyBag*>(this);
+  else if (iid == ActiveXApplyParamsIid)
+    *object = static_cast<IApplyParams*>(this);
+  else
+    *object = nullptr;
   return *object ? S_OK : E_NOINTERFACE;
 }
 

@@ -15,10 +15,23 @@ class MessageHandler;
 class SoundPlayer;
 class Tab;
 
+inline constexpr platform::Guid ActiveXApplyParamsIid = platform::MakeGuid("{41AFE90D-0592-4DA9-A5FC-D464FCB9E525}");
+
+/// What hands its parameters to a control as property puts, once the control exists.
+class IApplyParams : public platform::IUnknown {
+ public:
+  /// Puts every parameter that the control has a property of. While a sound is on its way, unless `force`, the
+  /// control waits for it.
+  virtual void Apply(platform::IUnknown* control, bool force = false) = 0;
+
+ protected:
+  ~IApplyParams() = default;
+};
+
 /// Serves the parameters to a control as a property bag while it is made, and as property puts through its
 /// dispatch interface once it exists. Names are compared without regard to ASCII case; setting a name again replaces
 /// its value and keeps its first spelling.
-class ActiveXParams final : public platform::IPropertyBag, private MessageObject {
+class ActiveXParams final : public platform::IPropertyBag, public IApplyParams, private MessageObject {
  public:
   ActiveXParams();
   ~ActiveXParams() override;
@@ -37,13 +50,11 @@ class ActiveXParams final : public platform::IPropertyBag, private MessageObject
   const WideString* FindParam(WideView name) const;
   const std::vector<std::pair<WideString, WideString>>& Params() const { return params_; }
 
-  /// Puts every parameter that the control has a property of. While a sound is on its way, unless `force`, the
-  /// control waits for it.
-  void Apply(platform::IUnknown* control, bool force = false);
+  void Apply(platform::IUnknown* control, bool force = false) override;
   /// The embed goes: its local copy and its sound with it.
   void Cleanup();
 
-  // The property bag, which the embed owns: reference counting never frees it.
+  // The property bag and the parameters' applier, which the embed owns: reference counting never frees it.
   platform::HRESULT QueryInterface(const platform::Guid& iid, void** object) override;
   uint32_t AddRef() override { return 2; }
   uint32_t Release() override { return 1; }

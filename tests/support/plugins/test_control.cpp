@@ -1013,6 +1013,7 @@ class TestControl final : public IDispatch,
     if (name == u"frame") return FrameOfItsWindow();
     if (name == u"hostsite") return SiteOfItsHost();
     if (name == u"show") return client_site_ ? Code(client_site_->ShowObject()) : u"no client site";
+    if (name == u"attach") return HandItsPlaceToItsChild();
     if (name == u"windowless") {
       if (!in_place_site_) return u"not active";
       IUnknown* asked = nullptr;
@@ -1148,6 +1149,31 @@ class TestControl final : public IDispatch,
       control_site->Release();
     }
     return S_OK;
+  }
+
+  /// Asks the host that its client site names which control it holds, has it take the child in its place, and asks
+  /// again: "held self, attached ok, then the child" when all goes well.
+  std::u16string HandItsPlaceToItsChild() {
+    IControlHost* host = nullptr;
+    if (!client_site_ || Failed(client_site_->QueryInterface(IID_IControlHost, reinterpret_cast<void**>(&host))))
+      return u"no host";
+    const auto held = [&] {
+      IDispatch* control = nullptr;
+      const HRESULT queried = host->QueryControl(IID_IDispatch, reinterpret_cast<void**>(&control));
+      if (control) control->Release();
+      return Failed(queried) ? Code(queried) : control == this ? u"self" : control == child_ ? u"the child" : u"other";
+    };
+    const std::u16string before = held();
+    if (!child_) child_ = new TestControl(typing_);
+    // The host lets go of this control while it takes the child.
+    AddRef();
+    const HRESULT attached = host->AttachControl(child_);
+    const std::u16string after = held();
+    const HRESULT refused = host->QueryControl(IID_IDispatch, nullptr);
+    host->Release();
+    Release();
+    return u"held " + before + u", attached " + Code(attached) + u", then " + after +
+           (refused == E_POINTER ? u"" : u", took no place for its answer");
   }
 
   /// Notes in "pointer" the code of each key pressed and each character typed; it leaves the tab key to the page.
