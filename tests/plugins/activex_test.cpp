@@ -465,6 +465,11 @@ TEST_F(ActiveXTest, AControlIsToldItsLaidOutSizeAndABoxWithoutAreaGetsNoneUntilI
   Run("document.getElementById('z').style.width = '60px'");
   Settle();
   EXPECT_EQ(Run("document.getElementById('z').size"), "60x40");
+  // A running control follows its box: it is told its new extent and rectangle.
+  Run("document.getElementById('c').style.width = '80px'");
+  Settle();
+  const std::string calls = Run("document.getElementById('c').calls");
+  EXPECT_TRUE(calls.ends_with("|rects 150x40|extent|rects 80x40")) << calls;
 }
 
 TEST_F(ActiveXTest, AnEMBEDOfATypeBoundToAControlGetsItWithItsAttributesAndSource) {

@@ -110,6 +110,10 @@ bool ActiveXEmbed::IsValid() const { return host_ && host_->GetControl(); }
 
 bool ActiveXEmbed::SendPointer(uint32_t message, Point point) { return host_ && host_->SendPointer(message, point); }
 
+void ActiveXEmbed::Resize(Size size) {
+  if (host_) host_->Resize(size);
+}
+
 bool ActiveXEmbed::HasPointerCapture() const { return host_ && host_->GetCapture() == S_OK; }
 
 void ActiveXEmbed::OnFocusChanged(bool focused) {
@@ -225,9 +229,13 @@ IntrinsicSize ActiveXContent::GetIntrinsicSize(LayoutContext& context) {
 }
 
 void ActiveXContent::OnSized(LayoutContext& context, Size) {
-  if (tried_) return;
-  // A box without area gets no control until layout gives it one.
   const Size size = box().GetContentRect().GetSize();
+  if (tried_) {
+    // A running control follows its box.
+    if (embed_ && size != made_size_ && size.width > 0 && size.height > 0) embed_->Resize(made_size_ = size);
+    return;
+  }
+  // A box without area gets no control until layout gives it one.
   if (size.width <= 0 || size.height <= 0) return;
   tried_ = true;
   if (IsOk(Init(*context.frames_doc))) return;
@@ -253,6 +261,7 @@ Status ActiveXContent::Init(FramesDocument& frames_doc) {
   const Size size = box().GetContentRect().GetSize();
   embed_->GetParams().SetParam(u"WIDTH", FromLatin1(std::to_string(size.width)));
   embed_->GetParams().SetParam(u"HEIGHT", FromLatin1(std::to_string(size.height)));
+  made_size_ = size;
   RETURN_IF_ERROR(embed_->CreateControl(usage, frames_doc, size));
   return embed_->IsValid() ? STATUS_OK : STATUS_NOT_SUPPORTED;
 }

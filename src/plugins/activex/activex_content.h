@@ -39,6 +39,8 @@ class ActiveXEmbed {
   bool Draw(PaintDevice& device, const Rect& area);
   /// The pointer's `message` at `point`, in the control's pixels; true when the control took it.
   bool SendPointer(uint32_t message, Point point);
+  /// The control's box has a new size.
+  void Resize(Size size);
   /// Whether the control holds the pointer, wherever it goes.
   bool HasPointerCapture() const;
   /// The page gave the control the keyboard focus, or took it away.
@@ -108,6 +110,8 @@ class ActiveXContent final : public ReplacedContent, public InputContext {
   bool tried_ = false;
   /// Where the control was last drawn in the document.
   Point shown_at_;
+  /// The size that the control was last told.
+  Size made_size_;
 };
 
 /// The controls as layout asks for them; the ActiveX module keeps one while it runs.

@@ -317,6 +317,19 @@ bool ActiveXHost::InitializeControl(IUnknown* persistence) {
   return loaded;
 }
 
+void ActiveXHost::Resize(Size size) {
+  size_ = size;
+  position_.right = position_.left + size.width;
+  position_.bottom = position_.top + size.height;
+  if (ole_object_) {
+    const int32_t extent[2] = {size.width * kHimetricPerInch / kPixelsPerInch,
+                               size.height * kHimetricPerInch / kPixelsPerInch};
+    static_cast<void>(ole_object_->SetExtent(DVASPECT_CONTENT, extent));
+  }
+  if (in_place_object_) static_cast<void>(in_place_object_->SetObjectRects(&position_, &position_));
+  if (windowless_ && invalidate_) invalidate_();
+}
+
 HRESULT ActiveXHost::ActivateInPlace() {
   // The control may choose an extent of its own, which then sets the rectangle that it is shown in.
   position_ = {0, 0, size_.width, size_.height};
@@ -540,7 +553,11 @@ HRESULT ActiveXHost::GetExtendedControl(IDispatch** control) {
 }
 
 // The page draws the control each time it paints its box.
-HRESULT ActiveXHost::ShowObject() { return control_ && windowless_ ? S_OK : E_FAIL; }
+HRESULT ActiveXHost::ShowObject() {
+  if (!control_ || !windowless_) return E_FAIL;
+  if (view_ && invalidate_) invalidate_();
+  return S_OK;
+}
 
 HRESULT ActiveXHost::GetWindow(WindowHandle* window) {
   if (!window) return E_POINTER;

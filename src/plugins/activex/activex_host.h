@@ -160,6 +160,8 @@ class ActiveXHost final : public platform::IControlHost,
   /// Gives a control that is active without a window a message of the pointer at `point`, in its own pixels; true
   /// when it took it.
   bool SendPointer(uint32_t message, Point point);
+  /// The control's box has a new size: the control is told its new extent and rectangle.
+  void Resize(Size size);
   /// The page gave the control's box the keyboard focus, or took it away.
   void OnFocusChanged(bool focused);
   /// Gives a control that is active without a window and has the focus a message of the keys; true when it took it.
