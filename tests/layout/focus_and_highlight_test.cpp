@@ -72,6 +72,23 @@ TEST_F(FocusAndHighlightTest, ActivatingTogglesACheckboxButLeavesARadioButtonChe
   EXPECT_TRUE(IsChecked("box"));
 }
 
+// A link that the pointer presses takes the page's colour for pressed links, and gives it up on release.
+TEST_F(FocusAndHighlightTest, APressedLinkTakesThePagesActiveLinkColour) {
+  LoadHtml(
+      "<body link=#0000ff alink=#ff0000 style='font-size: 40px'><a id=l href=#x "
+      "style='text-decoration: none'>XXXXX</a>");
+  const Rect link = RectOf("l");
+  const auto red = [&] { return CountPixels(link, 0xFF0000); };
+  EXPECT_EQ(red(), 0);
+  EXPECT_GT(CountPixels(link, 0x0000FF), 0);
+  PressPointer(link.Center());
+  Settle();
+  EXPECT_GT(red(), 0);
+  ReleasePointer(link.Center());
+  Settle();
+  EXPECT_EQ(red(), 0);
+}
+
 TEST_F(FocusAndHighlightTest, AFragmentScrollsToItsTargetOrToWhatFollowsAnEmptyOne) {
   Load(R"(<div style='height: 2000px'></div><a id=empty></a><p id=next>next</p><div style='height: 2000px'></div>
       <p id=unshown style='display: none'>unshown</p>)");
