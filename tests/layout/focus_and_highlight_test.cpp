@@ -89,6 +89,26 @@ TEST_F(FocusAndHighlightTest, APressedLinkTakesThePagesActiveLinkColour) {
   EXPECT_EQ(red(), 0);
 }
 
+// Hovering restyles what depends on it: from the highest ancestor whose rules ask about hovering, and later siblings
+// and their descendants that a sibling combinator reaches.
+TEST_F(FocusAndHighlightTest, HoveringRestylesAncestorsRulesAndLaterSiblings) {
+  LoadHtml(
+      "<style>b { color: #0000ff } div:hover p b.up { color: #ff0000 } #over:hover ~ p b.after { color: #ff0000 }"
+      "</style><body style='font-size: 40px'><div><p><b class=up id=up>XX</b></p><i id=over>XX</i><span>.</span>"
+      "<p><b class=after id=after>XX</b></p></div><p><b class=after id=outside>XX</b></p>");
+  const auto red = [&](std::string_view id) { return CountPixels(RectOf(id), 0xFF0000) > 0; };
+  EXPECT_FALSE(red("up") || red("after") || red("outside"));
+  MovePointer(RectOf("up").Center());
+  Settle();
+  EXPECT_TRUE(red("up"));
+  EXPECT_FALSE(red("after"));
+  MovePointer(RectOf("over").Center());
+  Settle();
+  EXPECT_TRUE(red("up"));
+  EXPECT_TRUE(red("after"));
+  EXPECT_FALSE(red("outside"));
+}
+
 TEST_F(FocusAndHighlightTest, AFragmentScrollsToItsTargetOrToWhatFollowsAnEmptyOne) {
   Load(R"(<div style='height: 2000px'></div><a id=empty></a><p id=next>next</p><div style='height: 2000px'></div>
       <p id=unshown style='display: none'>unshown</p>)");
