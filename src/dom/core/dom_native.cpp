@@ -97,10 +97,6 @@ class DomConstructor final : public DomObject {
   std::span<const DomIntegerConstant> constants_;
 };
 
-/// Marks a name that some object keeps an internal value of. Most names never are one, and a read of such a name on
-/// any object need not look among the object's internal values.
-constexpr uint8_t kNamesInternalValue = 1;
-
 /// Holds an object's internal methods and the handler values that scripts assigned; anyone may read it.
 class DomInternalValues final : public DomObject {
  public:
@@ -193,7 +189,7 @@ void DomPrototypeObject::Initialize(EsHostRuntime&) {
 }
 
 bool DomPrototypeObject::MayFindName(EsAtom& name) {
-  if (!(name.host_marks & kNamesInternalValue)) return false;
+  if (!(name.host_marks & kDomNamesInternalValue)) return false;
   EsObject* values = GetPrivateObject(DomPrivateSlot::InternalValues);
   return values && values->FindOwn(&name);
 }
@@ -280,10 +276,6 @@ void DomAddFunctionObject(DomObject& object, std::string_view name, std::unique_
 
 // InternalValues.
 
-bool DomMayNameInternalValue(const EsAtom* engine_name) {
-  return !engine_name || engine_name->host_marks & kNamesInternalValue;
-}
-
 std::optional<EsExportedValue> DomGetInternalValue(const DomObject& object, WideView name, EsAtom* engine_name) {
   if (!DomMayNameInternalValue(engine_name)) return std::nullopt;
   EsObject* values = object.GetPrivateObject(DomPrivateSlot::InternalValues);
@@ -314,7 +306,7 @@ Status DomPutInternalValue(DomObject& object, WideView name, const EsExportedVal
       object.PutPrivate(kSlot, values);
     }));
   }
-  RETURN_IF_ERROR(TrapFrame::Run([&] { EsAtom::FromText(name)->host_marks |= kNamesInternalValue; }));
+  RETURN_IF_ERROR(TrapFrame::Run([&] { EsAtom::FromText(name)->host_marks |= kDomNamesInternalValue; }));
   return values->PutName(name, value);
 }
 

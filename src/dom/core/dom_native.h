@@ -130,8 +130,14 @@ void DomAddFunctionObject(DomObject& object, std::string_view name, std::unique_
 /// `engine_name`, when given, is the engine's atom of `name`.
 std::optional<EsExportedValue> DomGetInternalValue(const DomObject& object, WideView name,
                                                    EsAtom* engine_name = nullptr);
-/// False when no object has an internal value of the name, whose engine atom this is; true without an atom.
-bool DomMayNameInternalValue(const EsAtom* engine_name);
+/// Marks a name that some object keeps an internal value of. Most names never are one, and a read of such a name on
+/// any object need not look among the object's internal values.
+inline constexpr uint8_t kDomNamesInternalValue = 1;
+/// False when no object has an internal value of the name, whose engine atom this is; true without an atom. Every
+/// read of a host's property asks it, so it stays inline.
+inline bool DomMayNameInternalValue(const EsAtom* engine_name) {
+  return !engine_name || engine_name->host_marks & kDomNamesInternalValue;
+}
 Status DomPutInternalValue(DomObject& object, WideView name, const EsExportedValue& value);
 
 // What natives answer with.

@@ -416,6 +416,8 @@ class DomProxyResolver {
   virtual Status Resolve(DomObject*& target) = 0;
   /// Drops what the resolver kept of its last answer; a collection has the proxies forget theirs.
   virtual void Forget() {}
+  /// The target that Resolve would give now without any work; null when it would have to work it out.
+  virtual DomObject* Kept() const { return nullptr; }
 
   /// A resolver may keep its answer while this count stays as it was, beside what it checks itself. The count moves
   /// whenever a script environment ends or its document object changes.
@@ -440,6 +442,8 @@ class DomProxyObject : public DomObject {
   /// Refreshes through the resolver, then gives the target.
   Status ResolveTarget(DomObject*& target);
   DomObject* GetTargetRaw() const { return target_; }
+  /// The target that ResolveTarget would give now without any work; null when it would have to work it out.
+  DomObject* KeptTarget() const { return resolver_ ? resolver_->Kept() : target_; }
   void SetTarget(DomObject* target) { target_ = target; }
   void SetResolver(std::unique_ptr<DomProxyResolver> resolver) { resolver_ = std::move(resolver); }
 

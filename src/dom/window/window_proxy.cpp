@@ -22,11 +22,11 @@ class FrameWindowResolver final : public DomProxyResolver {
   explicit FrameWindowResolver(DocumentManager& manager) : manager_(manager) {}
 
   Status Resolve(DomObject*& target) override {
-    FramesDocument* document = manager_.GetCurrentDocument();
-    if (window_ && document == document_ && generation_ == Generation()) {
-      target = window_;
+    if (DomObject* kept = Kept()) {
+      target = kept;
       return STATUS_OK;
     }
+    FramesDocument* document = manager_.GetCurrentDocument();
     Forget();
     target = nullptr;
     if (!document) return STATUS_OK;
@@ -42,6 +42,9 @@ class FrameWindowResolver final : public DomProxyResolver {
   }
 
   void Forget() override { window_ = nullptr; }
+  DomObject* Kept() const override {
+    return window_ && manager_.GetCurrentDocument() == document_ && generation_ == Generation() ? window_ : nullptr;
+  }
 
  private:
   DocumentManager& manager_;
@@ -56,6 +59,12 @@ class WindowPartResolver final : public DomProxyResolver {
   WindowPartResolver(DomProxyObject& window, bool location) : window_(window), location_(location) {}
 
   Status Resolve(DomObject*& target) override {
+    // Every read of the document goes through here: while the window proxy keeps the window that the part was
+    // found in, the part stands, and the window need not be resolved again.
+    if (part_ && generation_ == Generation() && window_of_part_ == window_.KeptTarget()) {
+      target = part_;
+      return STATUS_OK;
+    }
     target = nullptr;
     DomObject* window = nullptr;
     const Status status = window_.ResolveTarget(window);

@@ -153,7 +153,10 @@ class EsInterpreter final : public EsRootHolder {
   EsObject& ToObject(EsValue value) { return Current().runtime->ToObject(value); }
   EsObject* NewEngineError(EsErrorKind kind, EsValue message);
   /// The object whose property `key` is used; null and undefined throw a TypeError that names the property.
-  EsObject& BaseObject(EsValue base, EsKey key);
+  EsObject& BaseObject(EsValue base, EsKey key) {
+    return base.IsObject() ? *base.AsObject() : NonObjectBase(base, key);
+  }
+  EsObject& NonObjectBase(EsValue base, EsKey key);
 
   EsRuntime& runtime_;
   EsValue this_;

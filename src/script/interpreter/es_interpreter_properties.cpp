@@ -135,7 +135,7 @@ void EsInterpreter::ExecutePropertyAccess(EsInstruction instruction) {
   }
 }
 
-EsObject& EsInterpreter::BaseObject(EsValue base, EsKey key) {
+EsObject& EsInterpreter::NonObjectBase(EsValue base, EsKey key) {
   if (!base.IsNullOrUndefined()) return ToObject(base);
   const WideString name = key.name ? WideString(key.name->Text()) : FromLatin1(std::to_string(key.index));
   EsThrowError(EsErrorKind::TypeError, Concat(EsDescribeValue(base), u" has no property '", name, u"'"));
