@@ -149,6 +149,35 @@ TEST_F(LoadAndSaveOverHttpTest, WriteToUriIsTrueOnlyWhenTheServerTookTheText) {
   EXPECT_EQ(RunPage("impl.createLSSerializer().writeToURI(document, 'stored')"), "threw 9");
 }
 
+TEST_F(LoadAndSaveOverHttpTest, ASerializerWritesWhatItsSettingsAsk) {
+  const std::string load = "var s = impl.createLSSerializer(), d = impl.createLSParser(1, null).parseURI('/doc.xml');";
+  EXPECT_EQ(RunPage(load + "answer(s.writeToString(d.documentElement))"), "<r><c>x</c></r>");
+  EXPECT_EQ(RunPage(load + "answer(s.writeToString(d).indexOf('<?xml') == 0)"), "true");
+  EXPECT_EQ(RunPage(load + "s.domConfig.setParameter('xml-declaration', false); answer(s.writeToString(d))"),
+            "<r><c>x</c></r>");
+  EXPECT_EQ(RunPage(load + "s.domConfig.setParameter('format-pretty-print', true);"
+                           "answer(/\\n +<c>/.test(s.writeToString(d)))"),
+            "true");
+  EXPECT_EQ(RunPage("impl.createLSSerializer().domConfig.setParameter("
+                    "'ignore-unknown-character-denormalizations', false)"),
+            "threw 9");
+  // A destination must be a request's body or an address the serializer can send to.
+  EXPECT_EQ(RunPage(load + "var o = impl.createLSOutput(); o.systemId = 'ftp://h/x'; s.write(d, o)"), "threw 9");
+  EXPECT_EQ(RunPage(load + "s.write(d, impl.createLSOutput())"), "threw 9");
+}
+
+TEST_F(LoadAndSaveOverHttpTest, AnInputIsReadFromItsFirstSourceThatIsSet) {
+  const std::string parse = "var p = impl.createLSParser(1, null), i = impl.createLSInput();";
+  // A character stream is never read, so only the address can serve.
+  EXPECT_EQ(RunPage(parse + "i.characterStream = {}; i.stringData = '<given/>'; i.systemId = '/doc.xml';"
+                            "answer(p.parse(i).documentElement.nodeName)"),
+            "r");
+  // An empty text leaves a stream unset.
+  EXPECT_EQ(RunPage(parse + "i.characterStream = ''; i.byteStream = ''; i.stringData = '<given/>';"
+                            "answer(p.parse(i).documentElement.nodeName)"),
+            "given");
+}
+
 TEST_F(LoadAndSaveOverHttpTest, AnotherOriginIsRefused) {
   EXPECT_EQ(RunPage("impl.createLSParser(1, null).parseURI('" + Foreign("/f.xml") + "')"), "threw Error");
   EXPECT_EQ(RunPage("var x = new XMLHttpRequest(); x.open('GET', '" + Foreign("/f.xml") +
