@@ -39,6 +39,8 @@ class SvgSupport : public Singleton<SvgSupport> {
 
   /// An svg start tag or a copied svg element: an outermost one gets the context that its drawing keeps.
   virtual void CreateDocumentContext(HtmlElement& svg, LogicalDocument* document) = 0;
+  /// A script has moved an outermost svg into another document: its drawing belongs to that document from now on.
+  virtual void MoveToDocument(HtmlElement& svg, LogicalDocument* document) = 0;
   virtual void OnSubtreeChanged(HtmlElement& parent, HtmlElement& child, bool inserted) = 0;
   virtual void OnAttributeChanged(FramesDocument* document, HtmlElement& element, AttrKey key) = 0;
   /// The document's cascade gave the element another style without any attribute of its own changing, as when a

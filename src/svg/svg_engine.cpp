@@ -103,6 +103,12 @@ void SvgEngine::CreateDocumentContext(HtmlElement& svg, LogicalDocument* documen
   IgnoreStatus(SvgDocumentContext::Create(svg, document) ? STATUS_OK : STATUS_NO_MEMORY);
 }
 
+void SvgEngine::MoveToDocument(HtmlElement& svg, LogicalDocument* document) {
+  SvgElementContext* context = SvgElementContext::Get(svg);
+  if (!context) return CreateDocumentContext(svg, document);
+  if (SvgDocumentContext* drawing = context->AsDocumentContext()) drawing->MoveToDocument(document);
+}
+
 SvgDocumentManagerPtr SvgEngine::CreateDocumentManager(FramesDocument* document) {
   return {new SvgDocumentManager(document), [](SvgDocumentManager* manager) { delete manager; }};
 }

@@ -51,6 +51,7 @@ class SvgEngine final : public SvgSupport, public DocumentSvg {
   static SvgEngine* TryGet() { return static_cast<SvgEngine*>(SvgSupport::TryGet()); }
 
   void CreateDocumentContext(HtmlElement& svg, LogicalDocument* document) override;
+  void MoveToDocument(HtmlElement& svg, LogicalDocument* document) override;
   void OnSubtreeChanged(HtmlElement& parent, HtmlElement& child, bool inserted) override;
   void OnAttributeChanged(FramesDocument* document, HtmlElement& element, AttrKey key) override;
   void OnElementRestyled(FramesDocument* document, HtmlElement& element) override;

@@ -172,5 +172,31 @@ TEST_F(SvgScriptChangesTest, ShapesThatAScriptAddsAreDrawn) {
   EXPECT_EQ(PixelAt({100, kTop + 100}), 0xC0C0C0u);
 }
 
+// An svg that a page takes from one of its frames belongs to the page from then on: it is drawn again there when it
+// changes, also after the frame that it came from has gone.
+TEST_F(SvgScriptChangesTest, AnSvgTakenFromAFrameRepaintsInItsNewPage) {
+  AddFile("inner.xhtml",
+          "<html xmlns='http://www.w3.org/1999/xhtml'><body><svg xmlns='http://www.w3.org/2000/svg' id='s' "
+          "width='100' height='100' style='display: block'><rect id='r' width='100' height='100' fill='red'/></svg>"
+          "</body></html>");
+  LoadHtml(
+      "<html xmlns='http://www.w3.org/1999/xhtml'><body style='margin: 0'><div id='holder'></div>"
+      "<iframe id='f' src='inner.xhtml' style='position: absolute; left: 400px; top: 0'></iframe></body></html>",
+      "xhtml");
+  WaitUntilLoaded();
+  const auto run = [&](const std::string& script) {
+    LoadUrl("javascript:void(" + script + ")");
+    clock_.Advance(50);
+    Settle();
+  };
+  run("document.getElementById('holder').appendChild(document.adoptNode(frames[0].document.getElementById('s')))");
+  EXPECT_EQ(PixelAt({50, 50}), 0xFF0000u);
+  run("document.getElementById('r').setAttribute('fill', 'lime')");
+  EXPECT_EQ(PixelAt({50, 50}), 0x00FF00u);
+  run("document.body.removeChild(document.getElementById('f'))");
+  run("document.getElementById('r').setAttribute('fill', 'blue')");
+  EXPECT_EQ(PixelAt({50, 50}), 0x0000FFu);
+}
+
 }  // namespace
 }  // namespace torvi

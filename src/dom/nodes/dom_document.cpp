@@ -5,6 +5,7 @@
 #include "document/dom_access/dom_nodes.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/svg_support.h"
 #include "document/tree/attribute_access.h"
 #include "document/tree/element_range.h"
 #include "dom/core/dom_exception.h"
@@ -590,9 +591,14 @@ EsCallResult DomDocument::Adopt(DomNode& node, const DomCall& call, EsExportedVa
     DomEnvironment* old_environment = node.GetEnvironment();
     FramesDocument* old_document = old_environment ? old_environment->GetFramesDocument() : nullptr;
     FramesDocument* new_document = GetEnvironment() ? GetEnvironment()->GetFramesDocument() : nullptr;
+    // An svg drawing is drawn and repainted by the document it lies in; one of a document that no view shows finds
+    // its document through its tree.
+    SvgSupport* svg = SvgSupport::TryGet();
+    LogicalDocument* drawn_in = GetEnvironmentLogicalDocument();
     if (top) {
       for (HtmlElement& element : Subtree(*top)) {
         if (runtime_changes) ReleaseDocumentBound(element, new_document, old_document);
+        if (svg && element.IsMatchingType(SvgElementType::Svg)) svg->MoveToDocument(element, drawn_in);
         DomNode* object = element.dom_node();
         if (!object) continue;
         if (runtime_changes && RanOutOfMemory(object->SetRuntime(*runtime))) return EsCallResult::NoMemory;

@@ -14,6 +14,7 @@
 #include "foundation/time/clock.h"
 #include "prefs/collections/display_prefs.h"
 #include "svg/render/svg_canvas.h"
+#include "svg/render/svg_document_image.h"
 #include "svg/render/svg_references.h"
 #include "svg/render/svg_render_job.h"
 #include "svg/render/svg_use_instance.h"
@@ -63,6 +64,12 @@ SvgDocumentContext* SvgDocumentContext::Find(const HtmlElement& element) {
 
 LogicalDocument* SvgDocumentContext::logical_document() const {
   return document_ ? document_ : root_.GetRootDocument();
+}
+
+void SvgDocumentContext::MoveToDocument(LogicalDocument* document) {
+  if (document_ == document) return;
+  document_ = document;
+  if (auto* picture = dynamic_cast<SvgDocumentImage*>(image_.get())) picture->MoveToManager();
 }
 
 void SvgDocumentContext::SetImage(std::unique_ptr<SvgImage> image) { image_ = std::move(image); }

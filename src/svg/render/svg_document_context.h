@@ -54,6 +54,8 @@ class SvgDocumentContext final : public SvgElementContext {
 
   HtmlElement& root() const { return root_; }
   LogicalDocument* logical_document() const;
+  /// The svg now lies in `document`, whose view draws and repaints it.
+  void MoveToDocument(LogicalDocument* document);
   SvgImage* image() const { return image_.get(); }
   void SetImage(std::unique_ptr<SvgImage> image);
   /// The render job that the engine keeps for this document; null when it has none.

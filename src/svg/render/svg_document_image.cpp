@@ -61,6 +61,14 @@ SvgDocumentImage::~SvgDocumentImage() {
   if (manager_) manager_->RemoveImage(*this);
 }
 
+void SvgDocumentImage::MoveToManager() {
+  SvgDocumentManager* manager = FindManager();
+  if (manager == manager_) return;
+  if (manager_) manager_->RemoveImage(*this);
+  manager_ = manager;
+  if (manager_) manager_->AddImage(*this);
+}
+
 SvgDocumentManager* SvgDocumentImage::FindManager() const {
   LogicalDocument* document = document_.logical_document();
   return document ? document->svg_manager() : nullptr;

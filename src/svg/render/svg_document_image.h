@@ -28,6 +28,8 @@ class SvgDocumentImage final : public SvgImage, private SvgRenderJobListener {
   void Repaint() override;
   /// The document's manager of pictures is going away before this picture: it is no longer told of it.
   void ForgetManager() { manager_ = nullptr; }
+  /// Its svg has moved to another document: the manager of that document's pictures tells it from now on.
+  void MoveToManager();
 
   /// The whole picture at `size` in a new bitmap, or null. A side below 0 is taken from the picture's own size and
   /// proportions; at least one side must be given or the picture's size is used.
