@@ -651,6 +651,14 @@ TEST_F(ActiveXTest, APressedWindowlessControlTakesTheFocusTheKeysAndTheDrag) {
   EXPECT_EQ(input_method.closed, 1);
   Type("b");
   EXPECT_EQ(Run("c.pointer"), "down10,5+|drag150,60+|up150,60|key65|char a|key49|char 1|char \u00FC|char !");
+
+  // A control that goes with its page while it has the focus closes the input method that it opened.
+  LoadUrl(server_.Address("/object"));
+  Settle();
+  Click({box.x + 10, box.y + 5});
+  EXPECT_EQ(input_method.opened, 2);
+  LoadHtml("<p>another page");
+  EXPECT_EQ(input_method.closed, 2);
 }
 
 // A control finds the host through its client site: the host hands out the control it holds, and takes another that
