@@ -74,6 +74,14 @@ TEST_F(EditAutocompletionTest, NothingToOfferClosesTheList) {
   EXPECT_TRUE(Completion().IsOpen());
   edit_.ReleaseFocus();
   EXPECT_FALSE(Completion().IsOpen());
+  // Enter with nothing chosen keeps the typed text and closes the list; the key goes on to the field.
+  Focus(edit_);
+  Press(Key::End);
+  Type(u"p");
+  ASSERT_TRUE(Completion().IsOpen());
+  Press(Key::Enter);
+  EXPECT_FALSE(Completion().IsOpen());
+  EXPECT_EQ(edit_.GetText(), u"ap");
 }
 
 TEST_F(EditAutocompletionTest, ATapOnASuggestionTakesIt) {

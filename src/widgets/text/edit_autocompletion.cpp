@@ -104,9 +104,14 @@ bool EditAutocompletion::OnInputAction(const InputAction& action) {
       return true;
     }
     case Action::KeyPress:
-      if (action.GetKey() != Key::Enter || selected_ < 0) return false;
-      Accept();
-      return true;
+      if (action.GetKey() != Key::Enter) return false;
+      if (selected_ >= 0) {
+        Accept();
+        return true;
+      }
+      // Nothing was chosen: the list goes, and the key goes on to the field, which may submit what was typed.
+      ClosePopup();
+      return false;
     default: return false;
   }
 }
