@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 #include <string>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "browsing/inline_load.h"
 #include "browsing/inlines/inline_loader.h"
 #include "document/tree/inline_image_ref.h"
+#include "images/platform_overlay_hook.h"
 #include "script/es_engine.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
@@ -122,6 +124,30 @@ TEST_F(ImageLoadPageTest, AnAnimatedPictureShownTwiceStepsInStep) {
   EXPECT_EQ(colours().second, kGreen);
   ASSERT_TRUE(RunMessagesUntil([&] { return colours().first == kRed; }, 5000));
   EXPECT_EQ(colours().second, kRed);
+}
+
+// A "tv" picture is never fetched: the platform draws it where the page shows it, and hears when it goes.
+TEST_F(ImageLoadPageTest, ATvPictureTellsThePlatformWhereItStands) {
+  struct Overlay : PlatformOverlayListener {
+    void OnOverlayPosition(const Rect& rect) override { position = rect; }
+    void OnOverlayShown(bool on) override { shown = on; }
+    Rect position;
+    bool shown = false;
+  } overlay;
+  PlatformOverlayHook::Get().SetListener(&overlay);
+  files_["/"] = {"text/html",
+                 "<body style='margin: 0'><div style='height: 30px'></div><img id=t src='tv:channel' width=100 "
+                 "height=50><button id=b onclick=\"document.getElementById('t').style.display = 'none'\">b</button>"};
+  LoadUrl(server_.Address("/"));
+  WaitUntilLoaded();
+  Settle();
+  EXPECT_TRUE(overlay.shown);
+  EXPECT_EQ(overlay.position, (Rect{0, 30, 100, 50}));
+  Click("b");
+  Settle();
+  PlatformOverlayHook::Get().SetListener(nullptr);
+  EXPECT_FALSE(overlay.shown);
+  EXPECT_EQ(overlay.position, (Rect{0, INT_MIN, 0, 0}));
 }
 
 }  // namespace
