@@ -292,11 +292,7 @@ EsGetResult DomDocument::GetByAtom(DomAtom atom, EsExportedValue* value, const E
     case DomAtom::OwnerDocument:
     case DomAtom::ParentNode:
     case DomAtom::TextContent: return FoundNull(value);
-    case DomAtom::LastModified: {
-      const time_t modified = IsEnvironmentDocument() ? GetUrl().LastModified() : 0;
-      if (modified <= 0) return FoundText(value, u"January 1, 1970 GMT");
-      return FoundText(value, FormatDateTime(GmTime(modified), u"§w, §D §n §Y §h:§m:§s GMT"));
-    }
+    case DomAtom::LastModified: return FoundText(value, GetLastModified());
     case DomAtom::Referrer: return FoundText(value, GetReferrer());
     case DomAtom::Location: {
       DomEnvironment* environment = GetEnvironment();
@@ -319,6 +315,18 @@ EsGetResult DomDocument::GetByAtom(DomAtom atom, EsExportedValue* value, const E
     }
     default: return DomNode::GetByAtom(atom, value, access);
   }
+}
+
+/// When the shown document last changed: as the server wrote it, or from the time of a file.
+WideString DomDocument::GetLastModified() const {
+  const Url url = IsEnvironmentDocument() ? GetUrl() : Url();
+  const time_t modified = url.IsEmpty() ? 0 : url.LastModified();
+  if (modified <= 0) return u"January 1, 1970 GMT";
+  if (url.GetScheme() != SchemeType::File) {
+    const std::optional<NarrowString> told = url.GetResponseHeader("Last-Modified");
+    if (told && !told->empty()) return FromLatin1(*told);
+  }
+  return FormatDateTime(GmTime(modified), u"§w, §D §n §Y §h:§m:§s GMT");
 }
 
 /// The page that led to the shown one, when the user lets pages see it and it is a web page of the same origin.

@@ -55,6 +55,7 @@ class DomDocument : public DomNode {
   LogicalDocument* GetEnvironmentLogicalDocument() const;
   Url GetUrl() const;
   WideString GetReferrer() const;
+  WideString GetLastModified() const;
   void SetUrl(const Url& url) { url_ = url; }
   bool IsXml() const { return xml_; }
   /// The namespace of elements that createElement makes.

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/engine/loopback_server.h"
@@ -100,6 +101,18 @@ TEST_F(ReferrerPageTest, IsThePageThatLedHereOrEmpty) {
   Click("next");
   ASSERT_TRUE(RunMessagesUntil([&] { return Title().starts_with("[h"); }));
   EXPECT_EQ(Title(), "[" + site_.Address("/") + "]");
+}
+
+// A page from a server tells the date as the server wrote it; a file, its own time in the one form.
+TEST_F(DocumentMethodsOnAPageTest, TheLastModificationIsTheServersTextOrTheFilesTime) {
+  LoopbackServer site{[](const LoopbackServer::Exchange& exchange) {
+    exchange.Respond("<title>-</title><script>document.title = document.lastModified</script>",
+                     "Content-Type: text/html\r\nLast-Modified: Sunday, 06-Nov-94 08:49:37 GMT\r\n");
+  }};
+  LoadUrl(site.Address("/"));
+  EXPECT_EQ(Title(), "Sunday, 06-Nov-94 08:49:37 GMT");
+  LoadHtml("<title>-</title><script>document.title = document.lastModified</script>");
+  EXPECT_THAT(Title(), testing::MatchesRegex("[A-Z][a-z][a-z], [0-9][0-9] [A-Z][a-z][a-z] 2[0-9]{3} [0-9:]{8} GMT"));
 }
 
 TEST_F(DocumentMethodsOnAPageTest, MovingTheFocusStepsThroughTheLinksAsTheKeysWould) {
