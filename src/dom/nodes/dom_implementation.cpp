@@ -52,17 +52,17 @@ std::optional<uint8_t> VersionBit(WideView version) {
 
 bool DomDOMImplementation::HasFeature(WideView feature, std::optional<WideView> version) {
   if (!feature.empty() && feature.front() == u'+') feature.remove_prefix(1);
-  // The SVG feature strings are the SVG engine's.
-  if (feature.starts_with(u"http://www.w3.org/TR/SVG") || feature.starts_with(u"http://www.w3.org/Graphics/SVG/"))
-    return SvgDom::HasFeature(feature, version);
   const bool any_version = !version || version->empty();
   const std::optional<uint8_t> bit = any_version ? std::optional<uint8_t>(0) : VersionBit(*version);
-  if (!bit) return false;
-  for (const Feature& entry : kFeatures) {
-    if (entry.name.empty() || !EqualsIgnoreCase(entry.name, feature)) continue;
-    return any_version || (entry.versions & *bit) != 0;
+  if (bit) {
+    for (const Feature& entry : kFeatures) {
+      if (entry.name.empty() || !EqualsIgnoreCase(entry.name, feature)) continue;
+      return any_version || (entry.versions & *bit) != 0;
+    }
   }
-  return false;
+  // What the table does not know, or asks of a version that it has no column for, may be one of the SVG engine's
+  // feature strings, such as "org.w3c.svg" or "http://www.w3.org/TR/SVG11/feature#Shape".
+  return SvgDom::HasFeature(feature, version);
 }
 
 Status DomDOMImplementation::Make(DomRuntime& runtime, DomDOMImplementation*& implementation) {
