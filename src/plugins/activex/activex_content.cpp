@@ -149,6 +149,8 @@ void ActiveXEmbed::ReleaseControl() {
     site_->SetHost(nullptr);
   }
   if (ActiveXHost* host = std::exchange(host_, nullptr)) {
+    // A control that keeps the host past this asks a box that may be gone to be drawn no more.
+    host->SetInvalidator(nullptr);
     // The control lets go of the host first, which it holds as its sites.
     host->ReleaseAll();
     host->Release();
