@@ -72,6 +72,12 @@ TEST_F(SvgExternalReferenceTest, ADrawingResolvesFromTheLocationItsResponseNames
           "<g xml:base='sub/'><image xlink:href='inner.svg' x='100' width='50' height='50'/></g>"
           "<use xlink:href='shapes.svg#s' y='100'/></svg>",
           svg + "Content-Location: /lib/picture.svg\r\n");
+    if (exchange.Path() == "/moved.svg") return exchange.Respond("", "Location: /lib/picture.svg\r\n", "302 Found");
+    if (exchange.Path() == "/lib/picture.svg")
+      return exchange.Respond(
+          "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='200' "
+          "height='200'><image xlink:href='inner.svg' width='50' height='50'/></svg>",
+          svg);
     if (exchange.Path() == "/lib/inner.svg") return exchange.Respond(square("blue"), svg);
     if (exchange.Path() == "/lib/sub/inner.svg") return exchange.Respond(square("lime"), svg);
     if (exchange.Path() == "/lib/shapes.svg")
@@ -86,6 +92,10 @@ TEST_F(SvgExternalReferenceTest, ADrawingResolvesFromTheLocationItsResponseNames
   EXPECT_EQ(PixelAt({25, 25}), 0x0000FFu);
   EXPECT_EQ(PixelAt({125, 25}), 0x00FF00u);
   EXPECT_EQ(PixelAt({25, 125}), 0xFFFF00u);
+  // A drawing that its address sends elsewhere resolves from where it was found.
+  LoadUrl(server.Address("/moved.svg"));
+  LetLoadsArrive();
+  EXPECT_EQ(PixelAt({25, 25}), 0x0000FFu);
 }
 
 TEST_F(SvgExternalReferenceTest, AnImageShowsAnSvgDocumentButNeverOneThatShowsIt) {
