@@ -371,6 +371,21 @@ TEST_F(XsltEngineTest, NestingBeyondTheStackFailsCleanly) {
   EXPECT_EQ(ToUtf8(copier.error()), "the stylesheet or what it copies nests too deeply");
 }
 
+TEST_F(XsltEngineTest, DisabledEscapingHoldsOnlyWhereTextGoesOutAsText) {
+  constexpr std::string_view kRaw = "<xsl:text disable-output-escaping='yes'>&lt;b/&gt;</xsl:text>";
+  const std::string raw(kRaw);
+  EXPECT_EQ(TransformAtRoot("omit-xml-declaration='yes'", "<r>" + raw + "</r>"), "<r><b/></r>\n");
+  // Where the text becomes a value, the flag is ignored.
+  EXPECT_EQ(
+      TransformAtRoot("omit-xml-declaration='yes'", "<r><xsl:attribute name='a'>" + raw +
+                                                        "</xsl:attribute><xsl:comment>" + raw + "</xsl:comment></r>"),
+      "<r a=\"&lt;b/>\"><!--<b/>--></r>\n");
+  // A result tree fragment cannot keep it: the text is escaped there.
+  EXPECT_EQ(TransformAtRoot("omit-xml-declaration='yes'",
+                            "<xsl:variable name='v'>" + raw + "</xsl:variable><r><xsl:copy-of select='$v'/></r>"),
+            "<r>&lt;b/></r>\n");
+}
+
 TEST_F(XsltEngineTest, NumbersAndIdentifiesNodes) {
   const std::string stylesheet =
       std::string(kXslStart) +

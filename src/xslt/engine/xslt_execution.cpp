@@ -555,6 +555,7 @@ XsltEngine::Flow XsltEngine::CopyContextNode(Frame& frame, uintptr_t skip) {
   if (node.kind == XPathNodeKind::Element) {
     name_stack_.emplace_back(node.tree->GetName(node.handle));
     OutStart(name_stack_.back().AsRef());
+    // XSLT 1.0 §7.5: the copy of an element takes its namespace nodes with it, though not its attributes.
     OutNamespaces(*node.tree, node.handle, nullptr);
     frame.index += 2;
     return Flow::Moved;

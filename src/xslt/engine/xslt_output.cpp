@@ -131,6 +131,8 @@ void XsltEngine::OutAttribute(const XmlNameRef& name, WideView value) {
 void XsltEngine::OutText(WideView text, bool disable_escaping) {
   if (text.empty()) return;
   can_add_attribute_ = false;
+  // A result tree fragment keeps no text with escaping disabled. XSLT 1.0 §16.4 lets that be an error or be
+  // recovered from by escaping the text after all; stylesheets in use expect the recovery.
   if (!out_->Text(text, disable_escaping) && !out_->Text(text, false)) Fail(u"the output refuses text");
 }
 

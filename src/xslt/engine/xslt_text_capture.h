@@ -4,7 +4,8 @@
 
 namespace torvi {
 
-/// Keeps only the text of what it receives: the content of xsl:attribute, xsl:comment and the like.
+/// Keeps only the text of what it receives: the content of xsl:attribute, xsl:comment and the like. An element made
+/// there is left out with all of its content, the recovery that XSLT 1.0 §7.1.3 prescribes for such nodes.
 class TextCaptureHandler final : public XsltOutputHandler {
  public:
   void StartElement(const XmlNameRef&) override { ++inside_element_; }
