@@ -457,6 +457,40 @@ TEST_F(XPathTest, TellsWhichNodesAPathCanGive) {
   EXPECT_FALSE(XPathIsCoreFunctionName({u"urn:p", u"count"}));
 }
 
+TEST(XPathExpressionTest, ClassifiesPathsByCost) {
+  constexpr XPathExprFlags kShort{XPathExprFlag::ShortPath}, kLong{XPathExprFlag::LongPath}, kNeither{};
+  const struct {
+    std::u16string_view text;
+    XPathExprFlags cost;
+  } kCases[] = {
+      {u"child::a/child::b/child::c", kShort},
+      {u"a/b/c/d/e", kShort},
+      {u"a/b/c/d/e/f", kLong},
+      {u"a[@x]/b/c/d", kShort},
+      {u"a[@x]/b/c/d/e", kLong},  // The predicate counts as a step.
+      {u"descendant::a", kLong},
+      {u"//a", kLong},
+      {u"a/following::b", kLong},
+      {u"a[2]", kLong},
+      {u"a[last()]", kLong},
+      {u"a[b]", kLong},  // The predicate walks a path of its own.
+      {u"self::node()", kNeither},
+      {u"@x", kNeither},
+      {u"../@x", kNeither},
+      {u"/", kNeither},
+      {u"id('x')/a", kLong},
+  };
+  for (const auto& each : kCases) {
+    WideString error;
+    Ref<XPathEvaluation> evaluation;
+    ASSERT_EQ(XPathEvaluation::Create(evaluation, {each.text, nullptr, nullptr, &error}), STATUS_OK) << ToUtf8(error);
+    const XPathExprFlags flags = evaluation->expression().GetFlags();
+    const XPathExprFlags cost = flags & XPathExprFlags{XPathExprFlag::ShortPath, XPathExprFlag::LongPath};
+    EXPECT_EQ(cost, each.cost) << ToUtf8(each.text);
+    EXPECT_TRUE(flags.Has(XPathExprFlag::NodeSetExpr)) << ToUtf8(each.text);
+  }
+}
+
 TEST(XPathExpressionTest, APrefixCanBeTakenAwayAgain) {
   XPathExpression expression;
   ASSERT_EQ(expression.SetNamespace(u"p", u"urn:p"), STATUS_OK);

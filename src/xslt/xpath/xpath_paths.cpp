@@ -230,6 +230,35 @@ XPathNodeSet EvaluateStep(const XPathContext& context, const XPathStep& step, co
   return output;
 }
 
+/// How costly a path is to walk: a few cheap steps and predicates make a short path; an axis that can reach the
+/// whole tree, a predicate that counts positions or walks a path of its own, or a start that is not a single node
+/// makes it long. Attribute, parent and self steps cost nothing, so self::node() alone is neither.
+XPathExprFlags PathCost(bool over_base, std::span<const XPathStep> steps) {
+  constexpr int kMostShortSteps = 5;
+  if (over_base) return XPathExprFlag::LongPath;
+  const XPathExprFlags costly_predicate{XPathExprFlag::UsesSize, XPathExprFlag::UsesPosition, XPathExprFlag::ShortPath,
+                                        XPathExprFlag::LongPath};
+  int counted = 0;
+  for (const XPathStep& step : steps) {
+    switch (step.axis) {
+      case XPathAxis::Descendant:
+      case XPathAxis::DescendantOrSelf:
+      case XPathAxis::Following:
+      case XPathAxis::Preceding: return XPathExprFlag::LongPath;
+      case XPathAxis::Attribute:
+      case XPathAxis::Parent:
+      case XPathAxis::Self: break;
+      default: ++counted;
+    }
+    for (const auto& predicate : step.predicates) {
+      if (predicate->PredicateFlags().Has(costly_predicate)) return XPathExprFlag::LongPath;
+      ++counted;
+    }
+  }
+  if (counted > kMostShortSteps) return XPathExprFlag::LongPath;
+  return counted > 0 ? XPathExprFlags(XPathExprFlag::ShortPath) : XPathExprFlags();
+}
+
 }  // namespace
 
 XPathNodeSet XPathApplyPredicate(const XPathContext& context, const XPathValueExpr& predicate, XPathNodeSet nodes) {
@@ -266,7 +295,7 @@ XPathPathExpr::XPathPathExpr(Start start, std::unique_ptr<XPathValueExpr> base, 
   for (const XPathStep& step : steps_)
     for (const auto& predicate : step.predicates)
       flags_ |= predicate->GetFlags() & XPathExprFlags{XPathExprFlag::UsesContextNode};
-  flags_ |= steps_.size() > 5 ? XPathExprFlag::LongPath : XPathExprFlag::ShortPath;
+  flags_ |= PathCost(start_ == Start::Base, steps_);
 }
 
 std::unique_ptr<XPathPathExpr> XPathPathExpr::Empty() {
