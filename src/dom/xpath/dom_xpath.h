@@ -74,6 +74,8 @@ class DomXPathNSResolver final : public DomObject {
 
 /// The value of one evaluation. Nodes are taken at once, as node objects that the result keeps alive, so that it
 /// never reads the tree later; an iterator is spoiled by any change of the tree and then throws INVALID_STATE_ERR.
+/// Though its nodes would stay valid, pages read invalidIteratorState to learn that the tree moved under them
+/// (DOM Level 3 XPath, XPathResult), so the iterator reports it as that standard has it.
 class DomXPathResult final : public DomObject, private DomMutationObserver {
  public:
   static constexpr DomKind kKind = DomKind::XPathResult;
