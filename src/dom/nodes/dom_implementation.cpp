@@ -246,6 +246,8 @@ EsCallResult DomDOMImplementation::createLoadAndSave(const DomCall& call, EsExpo
     case LoadAndSaveMaker::Parser: {
       if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
       const int mode = call.IntegerArgument<int>(0);
+      // DOM Level 3 Load and Save: a mode that is not one of the two, or a schema type that the parser would have to
+      // validate against, raises NOT_SUPPORTED_ERR rather than being quietly passed over.
       const bool schema = !IsNullOrUndefined(call.Argument(1));
       if ((mode != static_cast<int>(LSParserMode::Synchronous) &&
            mode != static_cast<int>(LSParserMode::Asynchronous)) ||

@@ -138,6 +138,7 @@ void HistoryDialog::FillTree() {
     const auto& visits = groups_[group].entries;
     for (size_t index = 0; index < visits.size() && index < size_t{kEntriesPerGroup}; ++index) {
       platform::Picture icon = LoadPageIconFramed(visits[index].address, {side, side});
+      // A page without a title is named by its address: a row of an icon alone would tell the user nothing.
       node.children.push_back(
           {.item = {.text = visits[index].title.empty() ? visits[index].address : visits[index].title,
                     .icon = icon ? icon : default_icon,

@@ -332,7 +332,8 @@ bool HasEnoughSpace(WideView path, int64_t size) {
 }
 
 void OpenTransferFile(const TransferRecord& record) {
-  // A program that cannot be started leaves the file where it is, which the transfers window shows.
+  // The file that the engine wrote: a protected download's display path is a bare name for the device's store, which
+  // names no file here. A program that cannot be started leaves the file where it is, which the transfers window shows.
   IgnoreStatus(platform::OpenDocument(ToUtf8(record.GetTarget().target_path)));
 }
 
