@@ -244,7 +244,7 @@ bool DefaultAction::ActOnHtml(HtmlElement& element) {
       if (Is(Event::Submit))
         FormSupport::Get().SubmitFromElement(document_, element, event_.related, event_.offset, modifiers_,
                                              event_.synthetic ? event_.thread : nullptr);
-      if (Is(Event::Reset)) FormSupport::Get().Reset(document_, element);
+      if (Is(Event::Reset)) FormSupport::Get().Reset(document_, element, event_.thread);
       return Is(Event::Submit, Event::Reset);
     case Type::Label: return Is(Event::Click) && ActOnLabel(element);
     case Type::Input:
@@ -309,7 +309,7 @@ bool DefaultAction::ActOnControl(HtmlElement& control) {
   if (!Is(Event::Change, Event::Input)) return false;
 
   if (Is(Event::Change) && control.IsMatchingType(Type::Select) && Wml()) Wml()->SelectChanged(control, true);
-  FormSupport::Get().DispatchFormEvent(document_, control, Is(Event::Change));
+  FormSupport::Get().DispatchFormEvent(document_, control, Is(Event::Change), event_.thread);
   return true;
 }
 

@@ -94,12 +94,13 @@ class FormSupport : public Singleton<FormSupport> {
   /// The default action of the submit event on a FORM or ISINDEX.
   virtual void SubmitFromElement(FramesDocument& document, HtmlElement& form, HtmlElement* submitter, Point offset,
                                  KeyModifiers modifiers, EsThread* thread) = 0;
-  /// The default action of the reset event.
-  virtual void Reset(FramesDocument& document, HtmlElement& form) = 0;
+  /// The default action of the reset event; `thread` is the script's that reset the form, whose formchange
+  /// handlers run before it goes on.
+  virtual void Reset(FramesDocument& document, HtmlElement& form, EsThread* thread) = 0;
   /// The default action of the invalid event.
   virtual Status ShowValidationError(FramesDocument& document, HtmlElement& control) = 0;
   /// After a change or input event of a control: its FORM hears formchange or forminput.
-  virtual void DispatchFormEvent(FramesDocument& document, HtmlElement& control, bool change) = 0;
+  virtual void DispatchFormEvent(FramesDocument& document, HtmlElement& control, bool change, EsThread* thread) = 0;
   virtual Status ActivateRepetitionButton(FramesDocument& document, HtmlElement& button) = 0;
 
  protected:

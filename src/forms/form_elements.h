@@ -60,10 +60,13 @@ void FormSubmitFromElement(FramesDocument& document, HtmlElement& form, HtmlElem
 /// Submits the form of a text field or SELECT, as the Enter key does. False for any other element.
 bool SubmitFocusedFormControl(FramesDocument& document, HtmlElement& control, LinkDisposition disposition);
 /// The default action of the reset event.
-void FormReset(FramesDocument& document, HtmlElement& form);
+/// `thread` is that of the script that resets the form, if one does.
+void FormReset(FramesDocument& document, HtmlElement& form, EsThread* thread = nullptr);
 Status FormShowValidationError(FramesDocument& document, HtmlElement& element);
-void FormDispatchFormInput(FramesDocument& document, HtmlElement& form);
-void FormDispatchFormChange(FramesDocument& document, HtmlElement& form);
+/// The form's controls and then the form hear forminput or formchange; on `thread`, when a script of the document
+/// caused them, so that its handlers run before the script goes on.
+void FormDispatchFormInput(FramesDocument& document, HtmlElement& form, EsThread* thread = nullptr);
+void FormDispatchFormChange(FramesDocument& document, HtmlElement& form, EsThread* thread = nullptr);
 
 /// Queues the resource that the data attribute of a FORM, SELECT or DATALIST names; a FORM starts loading it.
 void FormSeedFromDataAttribute(FramesDocument& document, HtmlElement& element);

@@ -139,7 +139,7 @@ std::unique_ptr<FormValue> FormValueFactory(HtmlElement& element, FramesDocument
 
 /// Every control of the form goes back to its default, and then every one hears of the change, even when none changed.
 /// The controls are listed first, as an OUTPUT gets new content on the way.
-void FormReset(FramesDocument& document, HtmlElement& form) {
+void FormReset(FramesDocument& document, HtmlElement& form, EsThread* thread) {
   std::vector<HtmlElement*> controls;
   FormControlIterator iterator(&document, form, {.include_output = true});
   while (HtmlElement* control = iterator.Next()) controls.push_back(control);
@@ -152,7 +152,7 @@ void FormReset(FramesDocument& document, HtmlElement& form) {
       value->ResetToDefault(*control);
     FormValueRestyle(&document, *control);
   }
-  FormDispatchFormChange(document, form);
+  FormDispatchFormChange(document, form, thread);
 }
 
 }  // namespace torvi

@@ -196,15 +196,17 @@ void FormsModule::SubmitFromElement(FramesDocument& document, HtmlElement& form,
   FormSubmitFromElement(document, form, submitter, offset, modifiers, thread);
 }
 
-void FormsModule::Reset(FramesDocument& document, HtmlElement& form) { FormReset(document, form); }
+void FormsModule::Reset(FramesDocument& document, HtmlElement& form, EsThread* thread) {
+  FormReset(document, form, thread);
+}
 
 Status FormsModule::ShowValidationError(FramesDocument& document, HtmlElement& control) {
   return FormShowValidationError(document, control);
 }
 
-void FormsModule::DispatchFormEvent(FramesDocument& document, HtmlElement& control, bool change) {
+void FormsModule::DispatchFormEvent(FramesDocument& document, HtmlElement& control, bool change, EsThread* thread) {
   if (HtmlElement* form = FindFormOfElement(&document, control); form && form->IsMatchingType(Form))
-    (change ? FormDispatchFormChange : FormDispatchFormInput)(document, *form);
+    (change ? FormDispatchFormChange : FormDispatchFormInput)(document, *form, thread);
 }
 
 Status FormsModule::ActivateRepetitionButton(FramesDocument& document, HtmlElement& button) {

@@ -41,9 +41,9 @@ class FormsModule final : public EngineModule, public FormSupport {
                          KeyModifiers modifiers, EsThread* thread) override;
   void SubmitFromElement(FramesDocument& document, HtmlElement& form, HtmlElement* submitter, Point offset,
                          KeyModifiers modifiers, EsThread* thread) override;
-  void Reset(FramesDocument& document, HtmlElement& form) override;
+  void Reset(FramesDocument& document, HtmlElement& form, EsThread* thread) override;
   Status ShowValidationError(FramesDocument& document, HtmlElement& control) override;
-  void DispatchFormEvent(FramesDocument& document, HtmlElement& control, bool change) override;
+  void DispatchFormEvent(FramesDocument& document, HtmlElement& control, bool change, EsThread* thread) override;
   Status ActivateRepetitionButton(FramesDocument& document, HtmlElement& button) override;
 };
 

@@ -716,6 +716,25 @@ TEST_F(FormValueTest, ABorderOfNoWidthTakesAFieldsFrameButNotACheckboxs) {
   EXPECT_EQ(left_edge("flat"), left_edge("box"));
 }
 
+// A form that a script resets has told its controls and itself of the change before the script goes on, whether or
+// not the page listens for the reset itself; the user's typing tells the form too.
+TEST_F(FormValueTest, AResetByAScriptSendsFormchangeBeforeTheScriptGoesOn) {
+  for (const std::string reset_handler : {"", " onreset=\"log.push('reset')\""}) {
+    LoadHtml(
+        "<title>-</title><form id=f" + reset_handler +
+        " onformchange=\"log.push('form')\"><input id=a name=a value=1 onformchange=\"log.push('a')\"></form>"
+        "<script>var log = []; var a = document.getElementById('a'); a.value = 'x';"
+        "document.getElementById('f').reset(); log.push('after ' + a.value); document.title = log.join()</script>");
+    EXPECT_EQ(Title(), (reset_handler.empty() ? "" : "reset,") + std::string("a,form,after 1")) << reset_handler;
+  }
+  LoadHtml(
+      "<title>-</title><form onforminput=\"document.title = 'typed ' + this.elements[0].value\"><input id=a name=a>"
+      "</form>");
+  Click("a");
+  Type("z");
+  EXPECT_TRUE(RunMessagesUntil([&] { return Title() == "typed z"; }));
+}
+
 TEST_F(FormValueTest, AWmlDeckGoesOnOnlyWhenItsInputsFitTheirFormats) {
   LoadHtml(
       "<?xml version='1.0'?><wml><card id='c'><p><input id='good' name='g' format='NNN' value='123'/>"

@@ -267,16 +267,22 @@ Status FormShowValidationError(FramesDocument& document, HtmlElement& element) {
   return STATUS_OK;
 }
 
-void FormDispatchFormInput(FramesDocument& document, HtmlElement& form) {
+namespace {
+
+void DispatchToFormAndControls(FramesDocument& document, HtmlElement& form, DomEventType type, EsThread* thread) {
   DocumentEvents& events = DocumentContext(&document).rendering->GetEvents();
-  for (HtmlElement* control : FormControls(&document, form)) events.HandleEvent(DomEventType::FormInput, *control);
-  events.HandleEvent(DomEventType::FormInput, form);
+  for (HtmlElement* control : FormControls(&document, form)) events.HandleEvent(type, *control, nullptr, {}, thread);
+  events.HandleEvent(type, form, nullptr, {}, thread);
 }
 
-void FormDispatchFormChange(FramesDocument& document, HtmlElement& form) {
-  DocumentEvents& events = DocumentContext(&document).rendering->GetEvents();
-  for (HtmlElement* control : FormControls(&document, form)) events.HandleEvent(DomEventType::FormChange, *control);
-  events.HandleEvent(DomEventType::FormChange, form);
+}  // namespace
+
+void FormDispatchFormInput(FramesDocument& document, HtmlElement& form, EsThread* thread) {
+  DispatchToFormAndControls(document, form, DomEventType::FormInput, thread);
+}
+
+void FormDispatchFormChange(FramesDocument& document, HtmlElement& form, EsThread* thread) {
+  DispatchToFormAndControls(document, form, DomEventType::FormChange, thread);
 }
 
 std::optional<WideView> FormGetCustomValidityMessage(const HtmlElement& element) {
