@@ -90,9 +90,10 @@ TEST(SystemInfo, ListsTheUsersLanguagesAndCountryFromTheHostLocale) {
     setenv("LC_ALL", name, 1);
     EXPECT_EQ(SystemInfo::GetUserLanguages(), languages) << name;
   }
-  // Without a country, a language of the user interface's own stands in for one.
+  // Without a country, the language of the user interface stands in for one when the interface is translated to it;
+  // a language that the device does not number has the interface in English.
   const std::pair<const char*, std::u16string_view> countries[] = {
-      {"de_AT", u"AT"}, {"de", u"de"}, {"ja", u"jp"}, {"et", u""}, {"zh_Hant", u"zh"}};
+      {"de_AT", u"AT"}, {"de", u"de"}, {"ja", u"jp"}, {"et", u"en"}, {"no", u"nb"}, {"bg", u""}, {"zh_Hant", u"zh"}};
   for (const auto& [name, country] : countries) {
     setenv("LC_ALL", name, 1);
     EXPECT_EQ(SystemInfo::GetCountryCode(), country) << name;

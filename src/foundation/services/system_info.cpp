@@ -53,14 +53,22 @@ uint16_t SystemInfo::GetUserDefaultUILanguage() { return platform::GetUserDefaul
 WideString SystemInfo::GetCountryCode() {
   const platform::UserLocale locale = platform::GetUserLocale();
   if (locale.country.size() == 2) return FromUtf8(locale.country);
-  // Only the languages that the user interface is translated to stand in for a country.
-  constexpr std::pair<std::string_view, std::u16string_view> kLanguageCountries[] = {
-      {"da", u"da"}, {"de", u"de"}, {"el", u"el"}, {"es", u"es"}, {"fi", u"fi"}, {"fr", u"fr"},
-      {"it", u"it"}, {"ja", u"jp"}, {"nl", u"nl"}, {"pl", u"pl"}, {"pt", u"pt"}, {"zh", u"zh"},
-      {"ko", u"ko"}, {"cs", u"cs"}, {"hu", u"hu"}, {"ro", u"ro"}, {"sv", u"sv"}, {"en", u"en"},
-      {"ru", u"ru"}, {"nb", u"nb"}, {"tr", u"tr"}, {"he", u"he"}, {"ar", u"ar"}};
+  // The languages that the user interface is translated to stand in for a country, in the order searched.
+  struct LanguageCountry {
+    uint16_t ui_language;
+    std::u16string_view country;
+  };
+  constexpr LanguageCountry kLanguageCountries[] = {
+      {0x0406, u"da"}, {0x0407, u"de"}, {0x0408, u"el"}, {0x040a, u"es"}, {0x040b, u"fi"}, {0x040c, u"fr"},
+      {0x0410, u"it"}, {0x0411, u"jp"}, {0x0413, u"nl"}, {0x0415, u"pl"}, {0x0816, u"pt"}, {0x0404, u"zh"},
+      {0x0804, u"zh"}, {0x0412, u"ko"}, {0x0405, u"cs"}, {0x040e, u"hu"}, {0x0418, u"ro"}, {0x041d, u"sv"},
+      {0x0409, u"en"}, {0x0809, u"en"}, {0x0419, u"ru"}, {0x0414, u"nb"}, {0x0416, u"pt"}, {0x041f, u"tr"},
+      {0x040d, u"he"}, {0x0401, u"ar"}, {0x1401, u"ar"}, {0x3c01, u"ar"}, {0x0c01, u"ar"}, {0x0801, u"ar"},
+      {0x2c01, u"ar"}, {0x3401, u"ar"}, {0x3001, u"ar"}, {0x1001, u"ar"}, {0x1801, u"ar"}, {0x2001, u"ar"},
+      {0x4001, u"ar"}, {0x2801, u"ar"}, {0x1c01, u"ar"}, {0x3801, u"ar"}, {0x2401, u"ar"}};
+  const uint16_t ui_language = GetUserDefaultUILanguage();
   for (const auto& [language, country] : kLanguageCountries) {
-    if (locale.language == language) return WideString(country);
+    if (language == ui_language) return WideString(country);
   }
   return {};
 }
