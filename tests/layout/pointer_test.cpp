@@ -10,6 +10,7 @@
 #include "layout/selection/search_matches.h"
 #include "layout/selection/text_search_record.h"
 #include "layout/traversal/visible_rect.h"
+#include "prefs/collections/display_prefs.h"
 #include "prefs/input/input_action.h"
 #include "prefs/input/input_manager.h"
 #include "support/engine/page_test.h"
@@ -286,6 +287,38 @@ TEST_F(PointerTest, ScrollsByUnitsWithinTheDocument) {
   }
   EXPECT_FALSE(Doc().GetViewPosition().ScrollByUnit(Action::PageDown, 1));
   EXPECT_FALSE(Doc().GetViewPosition().ScrollByUnit(Action::ScrollRight, 1));
+}
+
+// A box with overflow scrolls by the same units as the view; what it cannot take goes on to the view. With smooth
+// scrolling on, a step glides there over several moves, and a jump to either end is made at once.
+TEST_F(PointerTest, ABoxWithOverflowScrollsByUnitsAndGlidesWhenAsked) {
+  FakeClock clock;
+  Load("<div id=box style='height: 200px; overflow: auto'><div style='height: 1000px'></div></div>");
+  ScrollableContainer& box = *ById("box").layout_box()->GetScrollableContainer();
+  const auto act = [&](Action action, int amount = 1) {
+    InputAction input(action, amount);
+    return box.OnInputAction(input);
+  };
+  EXPECT_FALSE(act(Action::ScrollUp));
+  EXPECT_FALSE(act(Action::ScrollRight));
+  const std::tuple<Action, int, int> steps[] = {{Action::ScrollDown, 3, 120}, {Action::PageDown, 1, 300},
+                                                {Action::Scroll, 5, 305},     {Action::PageUp, 1, 125},
+                                                {Action::GoToEnd, 1, 800},    {Action::GoToStart, 1, 0}};
+  for (const auto& [action, amount, y] : steps) {
+    EXPECT_TRUE(act(action, amount));
+    EXPECT_EQ(box.GetScrollOffset().y, y);
+  }
+
+  ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::SmoothScrolling, true), STATUS_OK);
+  EXPECT_TRUE(act(Action::PageDown));
+  const int first_move = box.GetScrollOffset().y;
+  EXPECT_GT(first_move, 0);
+  EXPECT_LT(first_move, 180);
+  clock.Advance(1000);
+  EXPECT_EQ(box.GetScrollOffset().y, 180);
+  EXPECT_TRUE(act(Action::GoToEnd));
+  EXPECT_EQ(box.GetScrollOffset().y, 800);
+  ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::SmoothScrolling, false), STATUS_OK);
 }
 
 // A bar fixed to the top of the view, holding an absolutely placed box with a text field, stays there as the page

@@ -184,28 +184,38 @@ void ScrollableContainer::OnScroll(Widget& widget, int, int new_value, bool by_u
   ScrollTo(&widget == bars_[true].get() ? Point{new_value, offset.y} : Point{offset.x, new_value}, by_user);
 }
 
+/// Steps glide where the user has asked for smooth scrolling; a jump to either end does not.
 bool ScrollableContainer::OnInputAction(InputAction& action) {
+  if (!document_) return false;
   const int count = std::clamp(action.data, 1, kMaxLayoutWidth);
   const Rect visible = box().GetOverflowClipRect();
   const Point page{std::max(visible.width - kPageOverlap, 1), std::max(visible.height - kPageOverlap, 1)};
   const int whole = GetScrollableRect().height;
-  const std::pair<Action, Point> moves[] = {
+  struct Move {
+    Action action;
+    Point by;
+    bool smooth = true;
+  };
+  const Move moves[] = {
       {Action::Scroll, {0, count}},
       {Action::ScrollLeft, {-kKeyStep * count, 0}},
       {Action::ScrollRight, {kKeyStep * count, 0}},
       {Action::ScrollUp, {0, -kKeyStep * count}},
       {Action::ScrollDown, {0, kKeyStep * count}},
-      {Action::GoToStart, {0, -whole}},
-      {Action::GoToEnd, {0, whole}},
+      {Action::GoToStart, {0, -whole}, false},
+      {Action::GoToEnd, {0, whole}, false},
       {Action::PageUp, {0, -page.y}},
       {Action::PageDown, {0, page.y}},
       {Action::PageLeft, {-page.x, 0}},
       {Action::PageRight, {page.x, 0}},
   };
-  const auto* move = std::ranges::find(moves, action.id, &std::pair<Action, Point>::first);
+  const Move* move = std::ranges::find(moves, action.id, &Move::action);
   if (move == std::end(moves)) return false;
-  const Point by{HasHorizontalScrollbar() ? move->second.x : 0, HasVerticalScrollbar() ? move->second.y : 0};
-  return ScrollTo(GetScrollOffset() + by);
+  // The bars move the content, through OnScroll, and say whether there was room to move.
+  bool moved = false;
+  if (move->by.x != 0 && HasHorizontalScrollbar()) moved |= PrepareBar(true).ScrollBy(move->by.x, move->smooth);
+  if (move->by.y != 0 && HasVerticalScrollbar()) moved |= PrepareBar(false).ScrollBy(move->by.y, move->smooth);
+  return moved;
 }
 
 std::optional<Rect> ScrollableContainer::GetBoundingRect() const {
