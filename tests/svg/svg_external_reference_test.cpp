@@ -113,6 +113,21 @@ TEST_F(SvgExternalReferenceTest, AnImageShowsAnSvgDocumentButNeverOneThatShowsIt
   EXPECT_EQ(PixelAt({160, 160}), 0xFFFFFFu);
 }
 
+// A drawing without a view box keeps its own size, and what lies outside the image's area is cut off, unless the
+// image lets its content overflow.
+TEST_F(SvgExternalReferenceTest, AnImageCutsTheSvgDocumentItShowsToItsArea) {
+  ShowOuter(
+      "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'><rect width='100' height='100' "
+      "fill='blue'/></svg>",
+      "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='300' height='200'>"
+      "<image xlink:href='inner.svg' width='50' height='50'/>"
+      "<image xlink:href='inner.svg' x='150' width='50' height='50' overflow='visible'/></svg>");
+  EXPECT_EQ(PixelAt({45, 45}), 0x0000FFu);
+  EXPECT_EQ(PixelAt({55, 55}), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt({90, 10}), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt({240, 90}), 0x0000FFu);
+}
+
 TEST_F(SvgExternalReferenceTest, AnImagePlacesTheSvgDocumentItShowsByItsOwnPreserveAspectRatio) {
   // The drawing asks to be stretched, which the image that shows it overrides.
   ShowOuter(

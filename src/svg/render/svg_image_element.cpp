@@ -50,6 +50,38 @@ std::vector<const SvgDocumentContext*>& NestedDocuments() {
   return documents;
 }
 
+/// Cuts what is drawn to a picture's area for as long as it lives. The clip is a rectangle of the canvas, so an area
+/// turned on the screen is not cut.
+class AreaClip {
+ public:
+  AreaClip(SvgCanvas& canvas, const SvgRect& area) : canvas_(canvas), kept_(canvas.clip_rect()) {
+    const SvgMatrix& m = canvas.values.transform;
+    if (m.b != 0 || m.c != 0 || canvas.IsHitTesting()) return;
+    const SvgBounds bounds = SvgTransformBounds(m, area.x, area.y, area.x + area.width, area.y + area.height);
+    const auto round = [](float value) { return SvgToPixel(std::floor(value + 0.5f)); };
+    const Rect rect =
+        Rect::FromEdges(round(bounds.min_x), round(bounds.min_y), round(bounds.max_x), round(bounds.max_y));
+    canvas.SetClipRect(kept_ ? kept_->Intersection(rect) : rect);
+    cut_ = true;
+  }
+  AreaClip(const AreaClip&) = delete;
+  AreaClip& operator=(const AreaClip&) = delete;
+  ~AreaClip() {
+    if (cut_) canvas_.RestoreClipRect(kept_);
+  }
+
+ private:
+  SvgCanvas& canvas_;
+  const std::optional<Rect> kept_;
+  bool cut_ = false;
+};
+
+/// Whether a picture may show what its drawing puts outside its area.
+bool OverflowsArea(const HtmlElement& image) {
+  const std::optional<WideString> overflow = image.GetAttrAsText(SvgAttr::Overflow);
+  return overflow == u"visible" || overflow == u"auto";
+}
+
 Status DrawNestedDocument(SvgVisitInfo& visit, SvgCanvas& canvas, const SvgRect& viewport, const Url& url,
                           SvgDocumentFlag shown_as) {
   // A press on the picture is a press on the image element; nothing inside is looked for.
@@ -60,6 +92,8 @@ Status DrawNestedDocument(SvgVisitInfo& visit, SvgCanvas& canvas, const SvgRect&
   SvgDocumentContext* nested =
       root && root->IsMatchingType(SvgElementType::Svg) ? SvgDocumentContext::Find(*root) : nullptr;
   if (!nested || nested == visit.document || std::ranges::count(NestedDocuments(), nested) > 0) return STATUS_OK;
+  std::optional<AreaClip> clip;
+  if (!OverflowsArea(image)) clip.emplace(canvas, viewport);
   RETURN_IF_ERROR(canvas.Push());
   canvas.Reset(nested->tolerance());
   canvas.values.transform = SvgMultiply(canvas.values.transform, SvgMatrix::Translation(viewport.x, viewport.y));
@@ -484,21 +518,11 @@ Status SvgDrawImageElement(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& bo
   RETURN_IF_ERROR(SvgViewBoxTransform(viewport, &picture, SvgGetAspectRatio(element), placement, clip));
   const SvgPoint from = SvgApply(placement, 0, 0);
   const SvgPoint to = SvgApply(placement, picture.width, picture.height);
-  // What a slice pushes out of the viewport is cut off.
-  std::optional<Rect> kept_clip = canvas->clip_rect();
-  const SvgMatrix& m = canvas->values.transform;
-  const bool cut = m.b == 0 && m.c == 0 && !canvas->IsHitTesting();
-  if (cut) {
-    const SvgBounds area =
-        SvgTransformBounds(m, viewport.x, viewport.y, viewport.x + viewport.width, viewport.y + viewport.height);
-    const Rect rect =
-        Rect::FromEdges(SvgToPixel(std::floor(area.min_x + 0.5f)), SvgToPixel(std::floor(area.min_y + 0.5f)),
-                        SvgToPixel(std::floor(area.max_x + 0.5f)), SvgToPixel(std::floor(area.max_y + 0.5f)));
-    canvas->SetClipRect(kept_clip ? kept_clip->Intersection(rect) : rect);
-  }
+  // What a slice pushes out of the viewport is cut off, unless the element lets it show.
+  std::optional<AreaClip> cut;
+  if (!OverflowsArea(element)) cut.emplace(*canvas, viewport);
   const Status status = canvas->DrawImage(*bitmap, {0, 0, natural.width, natural.height},
                                           {from.x, from.y, to.x - from.x, to.y - from.y}, 1.0f);
-  if (cut) canvas->RestoreClipRect(kept_clip);
   return status;
 }
 
