@@ -810,5 +810,21 @@ TEST_F(ApiTest, AtTheBuiltInMemoryLimitATooLargePageEndsInTheNoticeAndBrowsingGo
   EXPECT_EQ(ZupoWindowGetTitle(window), u"Small");
 }
 
+TEST_F(ApiTest, ASubscribedFeedTellsOfEachNewEntryWithItsTitleAndAuthor) {
+  LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
+    exchange.Respond(
+        "<?xml version='1.0'?><feed xmlns='http://www.w3.org/2005/Atom'><title>News</title>"
+        "<entry><title>First</title><author><name>Ann</name></author><id>urn:a</id></entry></feed>",
+        "Content-Type: application/atom+xml\r\n");
+  });
+  const WideString address = FromUtf8(server.Address("/feed"));
+  ZupoFeedOpen(address);
+  const ZupoFeedEntry entry = WaitFor(ZUPO_EVENT_FEED_ENTRY).Get<ZupoFeedEntry>();
+  EXPECT_EQ(entry.feed_address, address);
+  EXPECT_EQ(entry.entry_title, u"First");
+  EXPECT_EQ(entry.entry_author, u"Ann");
+  WaitFor(ZUPO_EVENT_FEED_LOADED);
+}
+
 }  // namespace
 }  // namespace torvi

@@ -267,10 +267,11 @@ struct ZupoLoginChoice {
   std::vector<WideString> user_names;
 };
 
+/// A new entry of a subscribed feed.
 struct ZupoFeedEntry {
   WideString feed_address;
-  WideString feed_title;
   WideString entry_title;
+  WideString entry_author;  ///< The author's name; empty when the entry names none.
 };
 
 /// The outcome of one ZupoViewPaint.

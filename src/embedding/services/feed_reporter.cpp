@@ -51,7 +51,7 @@ void FeedReporter::OnNewEntry(FeedEntry& entry, FeedStatus) {
   const Feed* feed = entry.GetFeed();
   if (!feed) return;
   RaiseEvent(ZUPO_EVENT_FEED_ENTRY, {},
-             ZupoFeedEntry{feed->GetAddress(), feed->GetTitle(), entry.GetTitle().GetText()});
+             ZupoFeedEntry{feed->GetAddress(), entry.GetTitle().GetText(), entry.GetAuthor().name});
 }
 
 }  // namespace torvi
