@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 
 #include "display/skin/skin_manager.h"
 #include "document/document_rendering.h"
+#include "foundation/time/clock.h"
 #include "prefs/collections/display_prefs.h"
 #include "style/computed_values.h"
 #include "widgets/painters/widget_info.h"
@@ -21,13 +23,17 @@ constexpr int kSnapBackDistance = 100;
 constexpr int kGlideSteps = 10;
 constexpr int kLongestGlideStep = 60;
 constexpr int kGlideIntervalMs = 5;
+/// A glide step that keeps the device busy longer than this makes the following steps twice as long.
+constexpr double kSlowGlideStepMs = 20;
 
-/// A negative factor darkens.
+/// A negative factor darkens. Green moves most and red least, so that a shade keeps about the brightness that the
+/// eye sees in the base colour.
 CssColor ShadeColor(CssColor color, double factor) {
-  const auto shade = [factor](int channel) {
-    return static_cast<uint8_t>(std::clamp(channel + factor * 255, 0.0, 255.0));
+  const double delta = factor * 255.0;
+  const auto shade = [delta](int channel, double weight) {
+    return static_cast<uint8_t>(std::clamp(std::trunc(channel + delta * weight), 0.0, 255.0));
   };
-  return {shade(color.red), shade(color.green), shade(color.blue), 255};
+  return {shade(color.red, 2.11), shade(color.green, 2.59), shade(color.blue, 2.3), 255};
 }
 
 }  // namespace
@@ -107,6 +113,7 @@ bool ScrollbarWidget::ScrollBy(int delta, bool smooth) {
   if (glide_goal_ == value_) return false;
   glide_step_ = static_cast<int>(
       std::clamp<int64_t>(std::abs(int64_t{glide_goal_} - value_) / kGlideSteps, 1, kLongestGlideStep));
+  glide_step_start_.reset();
   Glide();
   return true;
 }
@@ -114,6 +121,12 @@ bool ScrollbarWidget::ScrollBy(int delta, bool smooth) {
 void ScrollbarWidget::SmoothScrollTo(int value) { ScrollBy(int64_t{Clamp(value)} - value_, true); }
 
 void ScrollbarWidget::Glide() {
+  // The time since the last step, less the pause, went to scrolling and painting what that step showed: where that
+  // is slow, fewer and longer steps end the glide in about the time that it takes on a fast device.
+  const double now = GetRuntimeMS();
+  if (glide_step_start_ && now - *glide_step_start_ - kGlideIntervalMs > kSlowGlideStepMs)
+    glide_step_ = std::min(glide_step_, std::numeric_limits<int>::max() / 2) * 2;
+  glide_step_start_ = now;
   const Weak<Widget> alive(this);
   const int64_t step = std::clamp<int64_t>(int64_t{glide_goal_} - value_, -glide_step_, glide_step_);
   if (MoveTo(value_ + step, true) && alive) glide_timer_.Start(kGlideIntervalMs);

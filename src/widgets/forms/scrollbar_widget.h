@@ -88,6 +88,8 @@ class ScrollbarWidget : public ScrollbarColoredWidget {
   int drag_offset_ = 0;
   int glide_goal_ = 0;
   int glide_step_ = 0;
+  /// When the last step of the glide began, in runtime milliseconds; none before its first.
+  std::optional<double> glide_step_start_;
   Timer glide_timer_{[this] { Glide(); }};
 };
 
