@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "embedding/api/stores.h"
+#include "platform/controls/dialog.h"
 #include "platform/files/device.h"
 #include "platform/files/file_system.h"
+#include "platform/windows/window_manager.h"
 #include "running_browser.h"
 #include "shell/main_window/main_window.h"
 #include "shell/panels/bookmark_manager.h"
@@ -77,6 +79,27 @@ TEST_F(SavedPages, APageWhoseFileHasGoneIsForgottenAndDeleteAllAsksFirst) {
   Look("saved-pages-delete-all");
   Robot().Tap(u"OK");
   EXPECT_TRUE(SavedTitles().empty());
+}
+
+TEST_F(SavedPages, DeleteAllWantsAnEntryChosenAndNotTheRowThatLeadsUp) {
+  Start();
+  Robot().Do([] { ZupoHotlistAdd(kSavedPages, 0, {.title = u"Box", .is_folder = true}); });
+  OpenPanel();
+  ASSERT_TRUE(Robot().WaitForText(u"Box"));
+  const auto delete_enabled = [this] {
+    bool enabled = false;
+    Robot().Do([&] {
+      auto* panel = dynamic_cast<platform::Dialog*>(platform::WindowManager::Get().ActiveWindow());
+      const platform::Window* key = panel ? panel->FindCommand(kCommandDelete) : nullptr;
+      enabled = key && key->IsEnabled();
+    });
+    return enabled;
+  };
+  EXPECT_TRUE(delete_enabled());
+
+  Robot().Tap(u"Box");
+  ASSERT_TRUE(Robot().WaitForText(u"Up one folder"));
+  EXPECT_FALSE(delete_enabled());
 }
 
 }  // namespace

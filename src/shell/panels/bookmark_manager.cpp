@@ -218,7 +218,8 @@ SavedPagesManagerDialog::SavedPagesManagerDialog()
 
 void SavedPagesManagerDialog::UpdateKeys() {
   HotlistPanel::UpdateKeys();
-  EnableCommand(kCommandDelete, !rows_.Items().empty());
+  // Deleting asks about every saved page, but only once a page or folder is chosen, never from the row that leads up.
+  EnableCommand(kCommandDelete, browser_.GetSelectedNode().has_value());
 }
 
 WideString SavedPagesManagerDialog::AddressToOpen(const ZupoNode& entry) const { return FileAddress(entry.short_name); }
