@@ -11,6 +11,7 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/named_elements.h"
+#include "document/tree/element_range.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/dom_environment.h"
@@ -194,7 +195,13 @@ EsGetResult DomHTMLDocument::GetCollection(DomAtom atom, EsExportedValue* value)
 
 EsGetResult DomHTMLDocument::GetTitle(EsExportedValue* value) {
   if (!value) return EsGetResult::Found;
-  const HtmlElement* title = FindFirstHtmlElement(ElementType::Title);
+  // A drawing served as XHTML is titled by its own title element.
+  const HtmlElement* drawing = IsEnvironmentDocument() ? GetDocumentElement() : nullptr;
+  const HtmlElement* title =
+      drawing && drawing->IsMatchingType(SvgElementType::Svg)
+          ? FindElement(ActualSubtree(*drawing),
+                        [](const HtmlElement& each) { return each.IsMatchingType(SvgElementType::Title); })
+          : FindFirstHtmlElement(ElementType::Title);
   return FoundText(value, title ? title->GetTextContent() : WideString());
 }
 

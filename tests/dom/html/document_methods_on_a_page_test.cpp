@@ -72,6 +72,15 @@ TEST_F(DocumentMethodsOnAPageTest, TheFramesAreTheWindowsFrames) {
   EXPECT_EQ(Title(), "true,1,undefined");
 }
 
+// A drawing served as XHTML is an HTML document all the same, whose title is the drawing's own.
+TEST_F(DocumentMethodsOnAPageTest, TheTitleOfADrawingServedAsXhtmlIsItsTitleElement) {
+  LoadHtml(
+      "<svg xmlns='http://www.w3.org/2000/svg'><title>Drawing</title><script>"
+      "status = [String(document).indexOf('HTMLDocument') >= 0, document.title].join()</script></svg>",
+      "xhtml");
+  EXPECT_EQ(ScriptStatus(), "true,Drawing");
+}
+
 // The old title's text leaves first, and the new one comes once the removal's listeners have run, in the title
 // element, where the tab reads it.
 TEST_F(DocumentMethodsOnAPageTest, TheTitleIsSetWhileListenersHearItsOldTextLeave) {
