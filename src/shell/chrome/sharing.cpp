@@ -63,6 +63,7 @@ MessageComposer ComposeForLink(Kind kind, WideView link) {
   return {.kind = kind, .body = WideString(link)};
 }
 
+/// The notice speaks of a message: the one that speaks of an image would misname an address that was sent.
 void SendLink(Kind kind, WideView link) {
   if (!ComposeForLink(kind, link).Send()) ReportFailure(kTextMessageNotSent);
 }

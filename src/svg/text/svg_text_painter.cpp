@@ -378,7 +378,7 @@ class TextLayout {
       if (!values || index < lists->start || index >= lists->end) continue;
       const size_t offset = index - lists->start;
       if (offset < values->Count()) return ToUserUnits(*values, offset, direction, style);
-      // A rotate list goes on applying its last value.
+      // A rotate list goes on applying its last value to the characters it has no number for (SVG 1.1 §10.4).
       if (list == &PositionLists::rotate && values->Count() > 0)
         return ToUserUnits(*values, values->Count() - 1, direction, style);
     }
