@@ -500,6 +500,17 @@ TEST(Sniffers, FindDeclarations) {
   EXPECT_EQ(SniffLineCharset("[Info]\r\nCharset=\"utf-8\"\r\n"), "utf-8");
 }
 
+TEST(Sniffers, KeepToTheirFormatsAndLimits) {
+  // XML knows four white-space characters only; a line declaration needs room after its line break.
+  EXPECT_EQ(SniffXmlDeclarationCharset("<?xml\fversion='1.0' encoding='koi8-r'?>"), "");
+  EXPECT_EQ(SniffXmlDeclarationCharset("<?xml version='1.0' encoding\v=\v'koi8-r'?>"), "");
+  EXPECT_EQ(SniffXmlDeclarationCharset("\r\n<?xml version='1.0'\tencoding\r=\n'koi8-r'?>"), "koi8-r");
+  EXPECT_EQ(SniffLineCharset("abc\ncharset=x"), "");
+  EXPECT_EQ(SniffLineCharset("\ncharset=x"), "");
+  EXPECT_EQ(SniffLineCharset("abc\ncharset=x\r\n\r\n"), "x");
+  EXPECT_EQ(SniffLineCharset("charset=koi8-r\r\n\r\n"), "");
+}
+
 TEST(Base64, LeavesAnUnfinishedGroup) {
   const std::tuple<std::string_view, std::string_view, size_t, bool> kCases[] = {{"TWFu\r\nT", "Man", 6, false},
                                                                                  {"TQ==TWE=", "MMa", 8, false},

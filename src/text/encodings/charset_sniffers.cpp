@@ -12,6 +12,13 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::string_view kSpace = " \t\n\v\f\r";
+/// The white space of XML.
+constexpr std::string_view kXmlSpace = " \t\n\r";
+// The shortest data in which each kind of declaration is looked for.
+constexpr size_t kShortestXmlDeclaration = 18;
+constexpr size_t kShortestCssRule = 11;
+constexpr size_t kShortestMetaData = 10;
+constexpr size_t kShortestLineData = 10;
 constexpr size_t kNotFound = std::string_view::npos;
 
 void Skip(std::string_view& text, std::string_view set) {
@@ -110,27 +117,29 @@ std::string_view SniffUtf16Or32Pattern(std::string_view bytes, char first) {
 
 std::string_view SniffXmlDeclarationCharset(std::string_view bytes) {
   if (const std::string_view wide = SniffMarkOrPattern(bytes, '<'); !wide.empty()) return wide;
-  Skip(bytes, kSpace);
-  if (!bytes.starts_with("<?xml") || bytes.find_first_of(kSpace) != 5) return {};
+  if (bytes.size() < kShortestXmlDeclaration) return {};
+  while (bytes.size() >= kShortestXmlDeclaration && kXmlSpace.find(bytes.front()) != kNotFound) bytes.remove_prefix(1);
+  if (!bytes.starts_with("<?xml") || bytes.find_first_of(kXmlSpace) != 5) return {};
 
   std::string_view declaration = bytes.substr(0, bytes.find("?>"));
   declaration.remove_prefix(std::min(declaration.find("encoding"), declaration.size()));
   Take(declaration, "encoding");
-  Skip(declaration, kSpace);
+  Skip(declaration, kXmlSpace);
   if (!Take(declaration, "=")) return {};
-  Skip(declaration, kSpace);
+  Skip(declaration, kXmlSpace);
   return UnlessWide(Delimited(declaration));
 }
 
 std::string_view SniffCssCharset(std::string_view bytes) {
   if (const std::string_view wide = SniffMarkOrPattern(bytes, 0); !wide.empty()) return wide;
-  if (!Take(bytes, "@charset")) return {};
+  if (bytes.size() < kShortestCssRule || !Take(bytes, "@charset")) return {};
   TakeUntil(bytes, "\"';");
   return bytes.starts_with(';') ? std::string_view() : Delimited(bytes);
 }
 
 std::string_view SniffHtmlMetaCharset(std::string_view bytes) {
   if (const std::string_view wide = SniffMarkOrPattern(bytes, '<'); !wide.empty()) return wide;
+  if (bytes.size() < kShortestMetaData) return {};
   for (std::string_view rest = bytes; !rest.empty(); TakeUntil(rest, ">")) {
     TakeUntil(rest, "<");
     if (!Take(rest, "<meta")) continue;
@@ -141,13 +150,15 @@ std::string_view SniffHtmlMetaCharset(std::string_view bytes) {
 
 std::string_view SniffLineCharset(std::string_view bytes) {
   if (const std::string_view marked = SniffByteOrderMark(bytes); !marked.empty()) return marked;
-  while (!bytes.empty()) {
-    TakeUntil(bytes, "\r\n");
-    Skip(bytes, "\r\n");
-    if (!Take(bytes, "charset=")) continue;
-    Skip(bytes, kSpace);
-    Take(bytes, "\"");
-    return TakeUntil(bytes, " \t\n\v\f\r\"");
+  if (bytes.size() < kShortestLineData) return {};
+  // A line break in the last bytes has no room for a declaration after it.
+  const size_t searched = bytes.size() - kShortestLineData;
+  for (size_t at = bytes.find_first_of("\r\n"); at < searched; at = bytes.find_first_of("\r\n", at + 1)) {
+    std::string_view rest = bytes.substr(at + 1);
+    if (!Take(rest, "charset=")) continue;
+    Skip(rest, kSpace);
+    Take(rest, "\"");
+    return TakeUntil(rest, " \t\n\v\f\r\"");
   }
   return {};
 }
