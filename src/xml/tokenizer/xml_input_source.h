@@ -37,7 +37,8 @@ class XmlInputSource {
   size_t Consume(size_t offset);
   size_t ConsumedLength() const { return consumed_; }
 
-  /// Cheap for offsets asked in rising order.
+  /// Cheap for offsets asked in rising order. Lines are counted in the normalised text, so in XML 1.1 a NEL or LS
+  /// ends a line for locations as it does for the text, since that version makes both line ends.
   XmlLocation Locate(size_t offset);
 
  private:
