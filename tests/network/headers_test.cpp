@@ -4,6 +4,7 @@
 #include "network/headers/header_list.h"
 #include "network/http/http_response_reader.h"
 #include "network/upload/multipart_boundary.h"
+#include "network/upload/upload_element.h"
 #include "support/engine/engine_test.h"
 
 namespace torvi {
@@ -58,6 +59,34 @@ TEST_F(HeadersTest, FindsBoundariesAlsoAcrossBlocks) {
   EXPECT_EQ(boundary.Search("xxab").match, MultipartBoundary::Match::PartialAtEnd);
   EXPECT_EQ(boundary.Search("xxab").position, 2u);
   EXPECT_EQ(boundary.Search("abx").match, MultipartBoundary::Match::None);
+}
+
+// A body's boundary is ten dashes and 14 letters or digits; a multipart inside it takes that and 8 more, and no two
+// multiparts of one body share one.
+TEST_F(HeadersTest, NestedMultipartsGetBoundariesOfTheirOwnThatBeginWithTheTopOne) {
+  UploadMultipart body;
+  for (int nested = 0; nested < 3; ++nested) {
+    body.AddPart(std::make_unique<UploadMultipart>()).AddPart(std::make_unique<UploadBinaryBuffer>("v", "text/plain"));
+  }
+  UploadStream stream = body.Prepare();
+  std::string text;
+  for (std::array<uint8_t, 4096> block; !stream.AtEnd();) text += AsText(ByteView(block).first(stream.Read(block)));
+
+  // The body's own boundary opens it; the nested ones are named in their parts' headers.
+  ASSERT_TRUE(text.starts_with("--")) << text;
+  const std::string top = text.substr(2, text.find("\r\n") - 2);
+  EXPECT_THAT(top, testing::MatchesRegex("-{10}[A-Za-z0-9]{14}"));
+  std::vector<std::string> nested;
+  for (size_t at = text.find("boundary="); at != text.npos; at = text.find("boundary=", at + 1)) {
+    const size_t start = at + 9 + (text[at + 9] == '"');
+    nested.push_back(text.substr(start, text.find_first_of("\"\r;", start) - start));
+  }
+  ASSERT_EQ(nested.size(), 3u) << text;
+  for (const std::string& boundary : nested) {
+    EXPECT_THAT(boundary, testing::MatchesRegex(top + "[A-Za-z0-9]{8}"));
+    EXPECT_EQ(std::ranges::count(nested, boundary), 1);
+  }
+  EXPECT_TRUE(text.ends_with("\r\n--" + top + "--\r\n")) << text;
 }
 
 TEST_F(HeadersTest, AnswersTheDigestExampleOfRfc2617AndEscapesItsFields) {
