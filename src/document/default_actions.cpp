@@ -66,7 +66,7 @@ HtmlElement* FindControlWithWidget(const HtmlElement& target) {
 /// The default action of one event: it climbs from an element through its ancestors until one of them acts.
 class DefaultAction {
  public:
-  DefaultAction(FramesDocument& document, const DocumentContext& context, PageInteraction& interaction,
+  DefaultAction(DocumentParts& document, const DocumentContext& context, PageInteraction& interaction,
                 const ElementEvent& event, HtmlElement& target)
       : document_(document),
         parts_(*context.parts),
@@ -112,7 +112,7 @@ class DefaultAction {
 
   /// The same document, as the forms and the tree take it, as layout reads it, as it raises events and as it runs
   /// scripts.
-  FramesDocument& document_;
+  DocumentParts& document_;
   DocumentParts& parts_;
   DocumentRendering& rendering_;
   DocumentEvents& events_;
@@ -381,7 +381,7 @@ void DefaultAction::ShowTitle() const {
 
 }  // namespace
 
-void HtmlElement::HandleEvent(FramesDocument& document, const ElementEvent& event) {
+void HtmlElement::HandleEvent(DocumentParts& document, const ElementEvent& event) {
   const DocumentContext context(&document);
   DocumentRendering* const rendering = context.rendering;
   if (!rendering->GetLogicalDocument() || !rendering->GetInteraction()) return;

@@ -1,14 +1,11 @@
 #include "document/document_context.h"
 
-#include "browsing/frames_document.h"
 #include "document/document_parts.h"
 #include "document/document_script_host.h"
 #include "document/element_script_environment.h"
 #include "document/logical_document.h"
 
 namespace torvi {
-
-DocumentContext::DocumentContext(FramesDocument* document) : DocumentContext(static_cast<DocumentParts*>(document)) {}
 
 DocumentContext::DocumentContext(DocumentParts* document)
     : DocumentContext(document ? document->GetLogicalDocument() : nullptr) {

@@ -18,11 +18,9 @@ class TreeLayout;
 class XmlParserContext;
 
 /// The objects of one document, for the element and form operations that read them or must tell them of a change.
-/// Any may be null. Each of the five converts to it, so that code that holds only a FramesDocument reaches its parts
-/// without the document's own header.
+/// Any may be null. Each of the four converts to it; a document of the frames converts through its parts.
 struct DocumentContext {
   DocumentContext() = default;
-  DocumentContext(FramesDocument* document);
   DocumentContext(DocumentParts* document);
   DocumentContext(LogicalDocument* document);
   DocumentContext(DocumentProfile* document);
@@ -36,6 +34,8 @@ struct DocumentContext {
   /// The tab that shows the document; null when none does.
   DocumentTab* tab() const;
 
+  /// The document as the frames that show it and the scripts that run in it know it, for the code above the document
+  /// tier that reaches it through the context.
   FramesDocument* frames_document = nullptr;
   /// The same document, as it hands out its parts.
   DocumentParts* parts = nullptr;

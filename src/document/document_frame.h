@@ -4,7 +4,7 @@
 
 namespace torvi {
 
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 class PaintDevice;
 class Url;
@@ -15,9 +15,9 @@ class Url;
 class DocumentFrame {
  public:
   /// The document whose frame tree holds the frame.
-  virtual FramesDocument& GetOwner() const = 0;
+  virtual DocumentParts& GetOwnerParts() const = 0;
   /// The document that the frame shows now; null before it has one.
-  virtual FramesDocument* GetCurrentDocument() const = 0;
+  virtual DocumentParts* GetCurrentParts() const = 0;
   /// An IFRAME, or an OBJECT or IMG that shows a document, rather than a frame of a frameset.
   virtual bool IsInlineFrame() const = 0;
   /// Null for the inline root and a grid row, and once the element has left the document.

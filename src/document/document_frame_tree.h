@@ -5,7 +5,6 @@
 namespace torvi {
 
 class DocumentParts;
-class FramesDocument;
 class HtmlElement;
 class Url;
 
@@ -17,7 +16,7 @@ class DocumentFrameTree {
   /// The elements of the document show inline frames.
   virtual bool HasInlineFrames() const = 0;
   /// The current document of the element's frame; null when the element has no frame or the frame no document.
-  virtual FramesDocument* FindDocumentOf(const HtmlElement& element) const = 0;
+  virtual DocumentParts* FindDocumentOf(const HtmlElement& element) const = 0;
   /// The frame takes the element's name and margins again.
   virtual void UpdateFrameOf(const HtmlElement& element) const = 0;
   /// Loads `url` in the element's frame. False when the element has no frame yet, which loads its address itself.

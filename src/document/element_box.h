@@ -6,7 +6,7 @@ namespace torvi {
 
 class DocumentRendering;
 class FormObject;
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 class LayoutProperties;
 struct InputAction;
@@ -28,11 +28,10 @@ class ElementBox {
   virtual int GetWidth() const = 0;
   virtual int GetHeight() const = 0;
   /// A rectangle of the box in document coordinates; false if it has none. The offsets limit a text to a part.
-  virtual bool GetRect(FramesDocument& frames_doc, RectKind kind, Rect& rect, int text_start = 0,
-                       int text_end = -1) = 0;
+  virtual bool GetRect(DocumentParts& frames_doc, RectKind kind, Rect& rect, int text_start = 0, int text_end = -1) = 0;
   /// The same in the coordinates of the layout that the box lies in: the document's, or for the HTML inside a
   /// foreignObject, the CSS pixels of the block that the drawing shows.
-  virtual bool GetLayoutRect(FramesDocument& frames_doc, RectKind kind, Rect& rect, int text_start = 0,
+  virtual bool GetLayoutRect(DocumentParts& frames_doc, RectKind kind, Rect& rect, int text_start = 0,
                              int text_end = -1) = 0;
   /// The computed style as of the last reflow. A text box has its parent's.
   virtual const LayoutProperties& GetLaidOutStyle() const = 0;

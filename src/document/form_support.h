@@ -13,7 +13,7 @@ namespace torvi {
 
 class EsThread;
 class FormValue;
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 struct ElementEvent;
 struct PointerEvent;
@@ -29,10 +29,10 @@ class FormSupport : public Singleton<FormSupport> {
 
   /// The value for a form control as its attributes describe it; null for any other element. A value that replaces
   /// `replaced` because its INPUT changed type takes its state.
-  virtual std::unique_ptr<FormValue> CreateValue(HtmlElement& element, FramesDocument* document,
+  virtual std::unique_ptr<FormValue> CreateValue(HtmlElement& element, DocumentParts* document,
                                                  const FormValue* replaced = nullptr) = 0;
   /// The form pseudo-classes of the control whose value is `value`, as FormValue::GetPseudoClassFlags keeps them.
-  virtual uint32_t ComputePseudoClassFlags(FramesDocument* document, const HtmlElement& element,
+  virtual uint32_t ComputePseudoClassFlags(DocumentParts* document, const HtmlElement& element,
                                            const FormValue& value) = 0;
   /// Settles the selection of a SELECT from its options as they are now, as when it ends or gains options.
   virtual void SettleSelection(HtmlElement& select) = 0;
@@ -47,29 +47,29 @@ class FormSupport : public Singleton<FormSupport> {
 
   /// The element has entered the document's tree: a radio button joins its group, a form takes the radio buttons
   /// that name it, and a resource that the data attribute names is queued.
-  virtual void ElementInserted(FramesDocument& document, HtmlElement& element) = 0;
+  virtual void ElementInserted(DocumentParts& document, HtmlElement& element) = 0;
   /// The element is leaving the document's tree.
-  virtual void ElementRemoved(FramesDocument& document, HtmlElement& element) = 0;
+  virtual void ElementRemoved(DocumentParts& document, HtmlElement& element) = 0;
   /// The parser has ended the element: a list's seed resource loads and a repetition template repeats.
-  virtual void ElementEnded(FramesDocument& document, HtmlElement& element) = 0;
+  virtual void ElementEnded(DocumentParts& document, HtmlElement& element) = 0;
   /// An attribute of an element in the document is about to change, and has changed: a radio button leaves the group
   /// that the old value put it in and joins the one of the new value.
-  virtual void AttributeChanging(FramesDocument& document, HtmlElement& element, HtmlAttr attr) = 0;
-  virtual void AttributeChanged(FramesDocument& document, HtmlElement& element, HtmlAttr attr) = 0;
+  virtual void AttributeChanging(DocumentParts& document, HtmlElement& element, HtmlAttr attr) = 0;
+  virtual void AttributeChanged(DocumentParts& document, HtmlElement& element, HtmlAttr attr) = 0;
   /// An attribute of an INPUT has changed, in a document or not: its value follows the type, the value attribute
   /// and the checked attribute.
-  virtual void InputAttributeChanged(FramesDocument* document, HtmlElement& input, HtmlAttr attr) = 0;
+  virtual void InputAttributeChanged(DocumentParts* document, HtmlElement& input, HtmlAttr attr) = 0;
   /// An attribute of the control, or of a FIELDSET that it lies in, has changed: its widget follows what it limits.
-  virtual void ControlAttributeChanged(FramesDocument* document, HtmlElement& control, HtmlAttr attr,
+  virtual void ControlAttributeChanged(DocumentParts* document, HtmlElement& control, HtmlAttr attr,
                                        bool on_control) = 0;
 
   // What a control answers.
 
   /// The FORM, or the ISINDEX, that a control belongs to.
-  virtual HtmlElement* FindFormOf(FramesDocument* document, const HtmlElement& control) = 0;
+  virtual HtmlElement* FindFormOf(DocumentParts* document, const HtmlElement& control) = 0;
   /// Whether the button is the one that Enter presses.
-  virtual bool IsDefaultButton(FramesDocument& document, const HtmlElement& button) = 0;
-  virtual bool IsRepetitionButtonDisabled(FramesDocument* document, const HtmlElement& button) = 0;
+  virtual bool IsDefaultButton(DocumentParts& document, const HtmlElement& button) = 0;
+  virtual bool IsRepetitionButtonDisabled(DocumentParts* document, const HtmlElement& button) = 0;
 
   // The pointer on a control's widget, at document positions.
 
@@ -85,23 +85,23 @@ class FormSupport : public Singleton<FormSupport> {
 
   /// A check box or radio button toggled by the click before its listeners heard of it: a cancelled click puts the
   /// state back, and one that changed it tells of the change.
-  virtual void SettleCheckedState(FramesDocument& document, HtmlElement& control, const ElementEvent& click) = 0;
+  virtual void SettleCheckedState(DocumentParts& document, HtmlElement& control, const ElementEvent& click) = 0;
   /// A click on a label: its control takes the focus, and a check box or radio button acts as if clicked.
-  virtual void ClickFromLabel(FramesDocument& document, HtmlElement& control, const ElementEvent& click) = 0;
+  virtual void ClickFromLabel(DocumentParts& document, HtmlElement& control, const ElementEvent& click) = 0;
   /// A click on a submit or image button: validates the form and sends it the submit event.
-  virtual void SubmitWithCapture(FramesDocument& document, HtmlElement& form, HtmlElement& submitter, Point offset,
+  virtual void SubmitWithCapture(DocumentParts& document, HtmlElement& form, HtmlElement& submitter, Point offset,
                                  KeyModifiers modifiers, EsThread* thread) = 0;
   /// The default action of the submit event on a FORM or ISINDEX.
-  virtual void SubmitFromElement(FramesDocument& document, HtmlElement& form, HtmlElement* submitter, Point offset,
+  virtual void SubmitFromElement(DocumentParts& document, HtmlElement& form, HtmlElement* submitter, Point offset,
                                  KeyModifiers modifiers, EsThread* thread) = 0;
   /// The default action of the reset event; `thread` is the script's that reset the form, whose formchange
   /// handlers run before it goes on.
-  virtual void Reset(FramesDocument& document, HtmlElement& form, EsThread* thread) = 0;
+  virtual void Reset(DocumentParts& document, HtmlElement& form, EsThread* thread) = 0;
   /// The default action of the invalid event.
-  virtual Status ShowValidationError(FramesDocument& document, HtmlElement& control) = 0;
+  virtual Status ShowValidationError(DocumentParts& document, HtmlElement& control) = 0;
   /// After a change or input event of a control: its FORM hears formchange or forminput.
-  virtual void DispatchFormEvent(FramesDocument& document, HtmlElement& control, bool change, EsThread* thread) = 0;
-  virtual Status ActivateRepetitionButton(FramesDocument& document, HtmlElement& button) = 0;
+  virtual void DispatchFormEvent(DocumentParts& document, HtmlElement& control, bool change, EsThread* thread) = 0;
+  virtual Status ActivateRepetitionButton(DocumentParts& document, HtmlElement& button) = 0;
 
  protected:
   FormSupport() = default;

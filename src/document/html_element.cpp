@@ -103,7 +103,7 @@ void AttachToDocument(HtmlElement& element, DocumentProfile& profile) {
         element.SetAttr(InternalAttr::CanvasBackend, AttrValue::Object(std::move(backend)));
       return;
     case Object:
-      if (FramesDocument* document = profile.frames_document(); document && IsJsPluginObject(element, *document))
+      if (DocumentParts* document = profile.document_parts(); document && IsJsPluginObject(element, *document))
         DocumentContext(profile.document_parts())
             .environment->CreatePluginObject(element, element.GetTextAttr(HtmlAttr::Type));
       return;
@@ -185,7 +185,7 @@ std::unique_ptr<HtmlElement> HtmlElement::Construct(DocumentProfile* profile, Na
   if (element->HasAttr(HtmlAttr::Face)) UpdateFontNumber(*element);
   if (kEmbeddedObjects.Has(element->html_type())) KeepPluginAttributes(*element, attributes, decoding);
   if (element->IsFormControl())
-    element->SetFormValue(FormSupport::Get().CreateValue(*element, profile ? profile->frames_document() : nullptr));
+    element->SetFormValue(FormSupport::Get().CreateValue(*element, profile ? profile->document_parts() : nullptr));
   if (profile) AttachToDocument(*element, *profile);
   return element;
 }

@@ -367,8 +367,8 @@ class HtmlElement {
   HtmlElement* EnclosingAnchor() const { return FindAncestor(ElementType::A); }
   /// The nearest SELECT or DATALIST above, else the nearest at or above `fallback`.
   HtmlElement* EnclosingSelect(HtmlElement* fallback = nullptr) const;
-  HtmlElement* FindLinkAncestor(FramesDocument* document) const;
-  HtmlElement* FindFocusable(FramesDocument* document) const;
+  HtmlElement* FindLinkAncestor(DocumentParts* document) const;
+  HtmlElement* FindFocusable(DocumentParts* document) const;
   /// The next or previous A or AREA inside `scope`; asked of `scope` itself, the first or last.
   HtmlElement* NextLinkElement(bool forward, const HtmlElement& scope) const;
   /// The position of `target` in the actual subtree, where the element itself is 1, and the inverse.
@@ -472,18 +472,18 @@ class HtmlElement {
   bool IsUnselectable() const;
   /// -1 for an element outside the tab order.
   int GetTabIndex() const;
-  bool IsFocusable(FramesDocument* document) const;
+  bool IsFocusable(DocumentParts* document) const;
 
   // Addresses.
 
   Url GetBaseUrl(LogicalDocument* document = nullptr) const;
   /// Resolves `text` as the value of the element's attribute `key`.
   Url ResolveUrlAttr(WideView text, AttrKey key = HtmlAttr::Src, LogicalDocument* document = nullptr) const;
-  Url GetLinkUrl(FramesDocument* document) const;
+  Url GetLinkUrl(DocumentParts* document) const;
   /// Where the element links to, as text; nullopt when it is no link.
-  std::optional<WideString> GetLinkHref(FramesDocument* document) const;
+  std::optional<WideString> GetLinkHref(DocumentParts* document) const;
   /// The href of an A, with WML variables substituted.
-  std::optional<WideString> GetAnchorHref(FramesDocument* document) const;
+  std::optional<WideString> GetAnchorHref(DocumentParts* document) const;
   /// The target attribute, else that of the nearest BASE before the element.
   WideView GetLinkTarget() const;
   WideView GetBaseTarget() const;
@@ -502,11 +502,11 @@ class HtmlElement {
   int GetCols() const;
   bool IsMultipleSelect() const;
   bool IsAutocompleteOff() const;
-  bool IsDisabled(FramesDocument* document) const;
-  bool IsDefaultButton(FramesDocument* document) const;
+  bool IsDisabled(DocumentParts* document) const;
+  bool IsDefaultButton(DocumentParts* document) const;
   bool GetControlDefault() const;
   /// The number of the FORM that the control belongs to, or of a FORM itself; -1 for none.
-  int GetFormOwnerNumber(FramesDocument* document) const;
+  int GetFormOwnerNumber(DocumentParts* document) const;
   FormValue* GetFormValue() const;
   /// The flags of the form pseudo-classes (:default, :checked and the others) that the form value keeps; 0 without
   /// one.
@@ -525,9 +525,9 @@ class HtmlElement {
   /// UnlinkAndNotify, after marking what the removal changes and telling the SELECT that an OPTION leaves.
   void OptionRemoved(const DocumentContext& context);
   /// Makes the document's interaction state forget the element.
-  void ElementRemoved(FramesDocument* document);
+  void ElementRemoved(DocumentParts* document);
   /// Frees the generated children; the content that they wrapped stays.
-  void RemoveGeneratedChildren(FramesDocument* document);
+  void RemoveGeneratedChildren(DocumentParts* document);
 
   // Style and layout. Marking does nothing without a document.
 
@@ -545,7 +545,7 @@ class HtmlElement {
   /// Asks for a new cascade of the element and of some following siblings, with their subtrees.
   void MarkSiblingsForRestyle(DocumentRendering* document, int following_siblings = 0, bool include_self = true);
   /// Restyles the links of the subtree that lead to `url`, which has just been visited.
-  void MarkLinksToUrl(FramesDocument* document, const Url& url);
+  void MarkLinksToUrl(DocumentParts* document, const Url& url);
 
   /// The element's box, which layout makes; null while it has none.
   ElementBox* element_box() const { return box_.get(); }
@@ -554,7 +554,7 @@ class HtmlElement {
   /// Gives back the box that the element had.
   std::unique_ptr<ElementBox> SetElementBox(std::unique_ptr<ElementBox> box);
   /// Deletes the boxes of the subtree.
-  void DetachLayoutBox(FramesDocument* document, bool leaves_document = false);
+  void DetachLayoutBox(DocumentParts* document, bool leaves_document = false);
   HtmlElement* FindLayoutAncestor(LayoutAncestor wanted = LayoutAncestor::Container) const;
   void SaveScrollPositions(Point position);
   Point GetSavedScrollPositions() const;
@@ -569,12 +569,12 @@ class HtmlElement {
   /// Whether the element has a handler attribute for the event.
   bool HasEventHandler(DomEventType type) const;
   /// Whether the element, or unless `self_only` an ancestor, has a handler of any kind for the event.
-  bool HasEventHandlerOnPath(FramesDocument* document, DomEventType type, bool self_only = false) const;
-  HtmlElement* FindEventHandler(FramesDocument* document, DomEventType type) const;
+  bool HasEventHandlerOnPath(DocumentParts* document, DomEventType type, bool self_only = false) const;
+  HtmlElement* FindEventHandler(DocumentParts* document, DomEventType type) const;
   /// Sends Load or Error now, or when the element stops being provisional.
-  void FireLoadOrError(DomEventType type, FramesDocument& document);
+  void FireLoadOrError(DomEventType type, DocumentParts& document);
   /// The default action of an event, from this element upwards.
-  void HandleEvent(FramesDocument& document, const ElementEvent& event);
+  void HandleEvent(DocumentParts& document, const ElementEvent& event);
 
  private:
   /// What few nodes have, kept aside so that the many others are smaller.

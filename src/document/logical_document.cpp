@@ -66,7 +66,7 @@ LogicalDocument::~LogicalDocument() {
 }
 
 void LogicalDocument::CreateSvgManager() {
-  if (SvgSupport* svg = SvgSupport::TryGet()) svg_manager_ = svg->CreateDocumentManager(frames_document_);
+  if (SvgSupport* svg = SvgSupport::TryGet()) svg_manager_ = svg->CreateDocumentManager(document_parts_);
 }
 
 HtmlElement* LogicalDocument::GetBodyElement() const {
@@ -249,8 +249,8 @@ void LogicalDocument::UpdateLayout() {
 std::optional<Rect> LogicalDocument::GetElementRect(const HtmlElement& element) {
   UpdateLayout();
   Rect rect;
-  if (!frames_document_ || !element.element_box() ||
-      !element.element_box()->GetRect(*frames_document_, RectKind::Bounding, rect))
+  if (!document_parts_ || !element.element_box() ||
+      !element.element_box()->GetRect(*document_parts_, RectKind::Bounding, rect))
     return std::nullopt;
   return rect;
 }

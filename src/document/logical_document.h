@@ -44,7 +44,7 @@ class LogicalDocument {
   /// Makes the workplace that lays the tree out, of the layout's class, and the SVG manager with it.
   template <class Workplace>
   void CreateLayoutWorkplace() {
-    auto workplace = std::make_unique<Workplace>(frames_document_);
+    auto workplace = std::make_unique<Workplace>(document_parts_);
     layout_workplace_ = workplace.get();
     tree_layout_ = std::move(workplace);
     CreateSvgManager();

@@ -17,7 +17,7 @@
 namespace torvi {
 
 class DocumentRendering;
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 class LogicalDocument;
 class PaintDevice;
@@ -42,10 +42,10 @@ class SvgSupport : public Singleton<SvgSupport> {
   /// A script has moved an outermost svg into another document: its drawing belongs to that document from now on.
   virtual void MoveToDocument(HtmlElement& svg, LogicalDocument* document) = 0;
   virtual void OnSubtreeChanged(HtmlElement& parent, HtmlElement& child, bool inserted) = 0;
-  virtual void OnAttributeChanged(FramesDocument* document, HtmlElement& element, AttrKey key) = 0;
+  virtual void OnAttributeChanged(DocumentParts* document, HtmlElement& element, AttrKey key) = 0;
   /// The document's cascade gave the element another style without any attribute of its own changing, as when a
   /// class of an ancestor or a pointer state changed: it is drawn again as if its position had changed.
-  virtual void OnElementRestyled(FramesDocument* document, HtmlElement& element) = 0;
+  virtual void OnElementRestyled(DocumentParts* document, HtmlElement& element) = 0;
   virtual void OnContentChanged(HtmlElement& element) = 0;
   virtual void OnResourceChanged(HtmlElement& element) = 0;
   /// What the HTML inside a foreignObject shows has changed without its layout changing: the drawing shows it again.
@@ -54,12 +54,12 @@ class SvgSupport : public Singleton<SvgSupport> {
   /// An event reached `element` and, bubbling, the elements it lies in up to `last` (all of them without one).
   virtual void OnEventDispatched(DomEventType type, HtmlElement& element, const HtmlElement* last) = 0;
   /// What SVG keeps for a document that is laid out: its pictures' repaints and the work that waits for them.
-  virtual SvgDocumentManagerPtr CreateDocumentManager(FramesDocument* document) = 0;
+  virtual SvgDocumentManagerPtr CreateDocumentManager(DocumentParts* document) = 0;
 
   // What an SVG element answers.
 
   /// The stored form of an SVG attribute or of xlink:href; of kind None when there is nothing to store.
-  virtual AttrValue ParseAttribute(HtmlElement& element, FramesDocument* document, AttrKey key, WideView text) = 0;
+  virtual AttrValue ParseAttribute(HtmlElement& element, DocumentParts* document, AttrKey key, WideView text) = 0;
   /// The text of a presentation attribute as animation has set it; nothing while no animation overrides it.
   virtual std::optional<WideString> GetAnimatedPresentationText(const HtmlAttrEntry& attribute) = 0;
   virtual WideView GetClassName(const HtmlElement& element) = 0;
@@ -73,10 +73,10 @@ class SvgSupport : public Singleton<SvgSupport> {
   virtual std::optional<CursorShape> GetCursor(const HtmlElement& element) = 0;
   /// The element that an element of a use's instance stands for; any other element is itself.
   virtual HtmlElement& ResolveInstance(HtmlElement& element) = 0;
-  virtual bool IsFocusable(FramesDocument* document, const HtmlElement& element) = 0;
+  virtual bool IsFocusable(DocumentParts* document, const HtmlElement& element) = 0;
   /// The elements of the SVG document whose outermost svg is `svg` that can take the focus, in document order, with
   /// where each is drawn in document coordinates; those not drawn are left out.
-  virtual std::vector<std::pair<HtmlElement*, Rect>> GetFocusableElements(FramesDocument* document,
+  virtual std::vector<std::pair<HtmlElement*, Rect>> GetFocusableElements(DocumentParts* document,
                                                                           HtmlElement& svg) = 0;
   /// Frames the area where an SVG element that has the focus is drawn, in the device's document units, or with
   /// `paint` false has that area drawn again. False for an element not drawn, for text, which its caret and
@@ -85,7 +85,7 @@ class SvgSupport : public Singleton<SvgSupport> {
   /// In document coordinates; nothing for an element that is not drawn.
   virtual std::optional<Rect> GetElementRect(const HtmlElement& element) = 0;
   /// The element of an inline SVG at a point of its box; the root itself where nothing is drawn.
-  virtual HtmlElement& FindElementAtPoint(FramesDocument& document, HtmlElement& svg, Point point) = 0;
+  virtual HtmlElement& FindElementAtPoint(DocumentParts& document, HtmlElement& svg, Point point) = 0;
   /// Shows the view that a fragment of a stand-alone SVG document names.
   virtual void NavigateToFragment(HtmlElement& svg, WideView fragment) = 0;
 

@@ -20,7 +20,7 @@
 
 namespace torvi {
 
-DocumentForms::DocumentForms(FramesDocument& document) : document_(document) {}
+DocumentForms::DocumentForms(DocumentParts& document) : document_(document) {}
 
 DocumentForms::~DocumentForms() = default;
 

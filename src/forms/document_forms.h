@@ -11,7 +11,7 @@ namespace torvi {
 
 class EsThread;
 class FrameElement;
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 class SavedDocumentState;
 class ScriptStep;
@@ -21,7 +21,7 @@ class ScriptStep;
 /// that restores values between the "change" handlers they set off.
 class DocumentForms {
  public:
-  explicit DocumentForms(FramesDocument& document);
+  explicit DocumentForms(DocumentParts& document);
   DocumentForms(const DocumentForms&) = delete;
   DocumentForms& operator=(const DocumentForms&) = delete;
   ~DocumentForms();
@@ -64,7 +64,7 @@ class DocumentForms {
   void ForgetSavedState();
   void CreateChangeThread();
 
-  FramesDocument& document_;
+  DocumentParts& document_;
   DocumentFormMarks marks_;
   std::unique_ptr<SavedDocumentState> saved_state_;
   std::vector<std::function<void()>> setup_tasks_;

@@ -17,7 +17,7 @@ Value* ValueAs(const HtmlElement& control) {
 }
 
 void ReportChange(HtmlElement& control, const DocumentContext& context) {
-  if (context.frames_document) FormValueChanged(*context.frames_document, control);
+  if (context.parts) FormValueChanged(*context.parts, control);
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ WideString DomGetValue(const HtmlElement& control, const DocumentContext& contex
 Status DomSetValue(HtmlElement& control, const DocumentContext& context, WideView text) {
   if (!control.GetFormValue() || ElementIsInput(control, {InputType::File})) return STATUS_OK;
   if (auto* output = ValueAs<FormValueOutput>(control))
-    output->SetDefault(control, context.frames_document, text);
+    output->SetDefault(control, context.parts, text);
   else
     RETURN_IF_ERROR(control.GetFormValue()->SetValueText(control, text));
   ReportChange(control, context);
@@ -62,18 +62,16 @@ bool DomIsChecked(const HtmlElement& control) {
 void DomSetChecked(HtmlElement& control, const DocumentContext& context, bool checked) {
   auto* value = ValueAs<FormValueRadioCheck>(control);
   if (!value) return;
-  value->SetChecked(control, checked, context.frames_document);
+  value->SetChecked(control, checked, context.parts);
   ReportChange(control, context);
 }
 
 void DomPrepareClick(HtmlElement& control, const DocumentContext& context) {
-  if (!ElementIsInput(control, {InputType::Checkbox, InputType::Radio}) || control.IsDisabled(context.frames_document))
-    return;
+  if (!ElementIsInput(control, {InputType::Checkbox, InputType::Radio}) || control.IsDisabled(context.parts)) return;
   auto* value = ValueAs<FormValueRadioCheck>(control);
   if (!value) return;
   value->SaveCheckedState(control);
-  value->SetChecked(control, ElementIsInput(control, {InputType::Radio}) || !value->IsChecked(control),
-                    context.frames_document);
+  value->SetChecked(control, ElementIsInput(control, {InputType::Radio}) || !value->IsChecked(control), context.parts);
 }
 
 int DomGetSelectedIndex(const HtmlElement& select) {

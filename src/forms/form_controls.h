@@ -9,13 +9,13 @@
 
 namespace torvi {
 
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 
 /// The form attribute of the element or, when it has none, of the nearest FIELDSET around it inside its FORM.
 std::optional<WideView> GetFormAttributeText(const HtmlElement& element);
 /// The first element that one of the white-space separated ids names, trying the ids in turn.
-HtmlElement* FindElementByIdList(FramesDocument* document, const HtmlElement& element, WideView ids);
+HtmlElement* FindElementByIdList(DocumentParts* document, const HtmlElement& element, WideView ids);
 
 /// Whether the element or one of its ancestors is a repetition template, whose content is never a live control.
 bool ElementInRepetitionTemplate(const HtmlElement& element);
@@ -25,7 +25,7 @@ bool ElementInRepetitionTemplate(const HtmlElement& element);
 [[nodiscard]] Status ObjectGetPluginFormValue(const HtmlElement& element, WideString& value);
 
 /// Whether the control's name and value go into the data set that `submitter` sends.
-bool FormIsSuccessfulControl(FramesDocument& document, const HtmlElement& element, const HtmlElement* submitter);
+bool FormIsSuccessfulControl(DocumentParts& document, const HtmlElement& element, const HtmlElement* submitter);
 
 /// The paths of a file control's value, which lists them separated by commas, semicolons or white space.
 std::vector<WideString> FormSplitFileList(WideView value);
@@ -41,7 +41,7 @@ class FormControlIterator {
  public:
   using Options = FormControlKinds;
 
-  FormControlIterator(FramesDocument* document, const HtmlElement& form, Options options = {});
+  FormControlIterator(DocumentParts* document, const HtmlElement& form, Options options = {});
 
   /// Null at the end.
   HtmlElement* Next();
@@ -49,7 +49,7 @@ class FormControlIterator {
  private:
   bool IsControl(const HtmlElement& element) const;
 
-  FramesDocument* document_;
+  DocumentParts* document_;
   const HtmlElement& form_;
   Options options_;
   HtmlElement* next_;

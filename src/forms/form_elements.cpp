@@ -27,7 +27,7 @@ namespace {
 
 using enum ElementType;
 
-bool IsDocumentXml(FramesDocument* document) {
+bool IsDocumentXml(DocumentParts* document) {
   const LogicalDocument* tree = DocumentContext(document).logical_document;
   return tree && tree->IsXml();
 }
@@ -80,14 +80,14 @@ std::optional<WideView> GetFormAttributeText(const HtmlElement& element) {
   return std::nullopt;
 }
 
-HtmlElement* FindElementByIdList(FramesDocument* document, const HtmlElement& element, WideView ids) {
+HtmlElement* FindElementByIdList(DocumentParts* document, const HtmlElement& element, WideView ids) {
   const LogicalDocument* tree = DocumentContext(document).logical_document;
   for (WideView id : SplitOnAsciiSpace(ids))
     if (HtmlElement* found = tree ? tree->GetElementById(id) : element.GetTop()->FindById(id)) return found;
   return nullptr;
 }
 
-HtmlElement* FindFormOfElement(FramesDocument* document, const HtmlElement& element) {
+HtmlElement* FindFormOfElement(DocumentParts* document, const HtmlElement& element) {
   if (!element.IsHtml() || !HasFormOwner(element)) return nullptr;
   if (const std::optional<WideView> ids = GetFormAttributeText(element)) {
     HtmlElement* named = FindElementByIdList(document, element, *ids);
@@ -100,7 +100,7 @@ HtmlElement* FindFormOfElement(FramesDocument* document, const HtmlElement& elem
   return nullptr;
 }
 
-bool FormAttributeListsForm(FramesDocument* document, const HtmlElement& form, const HtmlElement& element) {
+bool FormAttributeListsForm(DocumentParts* document, const HtmlElement& form, const HtmlElement& element) {
   if (const std::optional<WideView> ids = GetFormAttributeText(element)) {
     const LogicalDocument* tree = DocumentContext(document).logical_document;
     return std::ranges::any_of(SplitOnAsciiSpace(*ids), [&](WideView id) {
@@ -117,7 +117,7 @@ bool FormAttributeListsForm(FramesDocument* document, const HtmlElement& form, c
   return scripted && form.IsAncestorOf(&element);
 }
 
-FormControlIterator::FormControlIterator(FramesDocument* document, const HtmlElement& form, Options options)
+FormControlIterator::FormControlIterator(DocumentParts* document, const HtmlElement& form, Options options)
     : document_(document), form_(form), options_(options) {
   const DocumentRendering* rendering = DocumentContext(document).rendering;
   HtmlElement* root = rendering ? rendering->GetDocRoot() : nullptr;
@@ -141,14 +141,14 @@ HtmlElement* FormControlIterator::Next() {
   return nullptr;
 }
 
-std::vector<HtmlElement*> FormControls(FramesDocument* document, const HtmlElement& form) {
+std::vector<HtmlElement*> FormControls(DocumentParts* document, const HtmlElement& form) {
   std::vector<HtmlElement*> controls;
   FormControlIterator iterator(document, form, {.include_output = true, .include_object = true});
   while (HtmlElement* control = iterator.Next()) controls.push_back(control);
   return controls;
 }
 
-HtmlElement* FindDefaultButton(FramesDocument* document, const HtmlElement& form) {
+HtmlElement* FindDefaultButton(DocumentParts* document, const HtmlElement& form) {
   FormControlIterator iterator(document, form);
   while (HtmlElement* control = iterator.Next())
     if (ElementIsInput(*control, {InputType::Submit, InputType::Image}) ||
@@ -165,7 +165,7 @@ Status ObjectGetPluginFormValue(const HtmlElement& element, WideString& value) {
   return plugins ? plugins->GetPluginFormValue(element, value) : STATUS_ERROR;
 }
 
-bool FormIsSuccessfulControl(FramesDocument& document, const HtmlElement& element, const HtmlElement* submitter) {
+bool FormIsSuccessfulControl(DocumentParts& document, const HtmlElement& element, const HtmlElement* submitter) {
   const LogicalDocument* tree = DocumentContext(&document).logical_document;
   if (tree && tree->IsWml()) return true;
   if (element.IsWml()) return true;
@@ -203,14 +203,14 @@ std::vector<WideString> FormSplitFileList(WideView value) { return SplitWideList
 
 // Starting a submission.
 
-void FormSubmitFromElement(FramesDocument& document, HtmlElement& form, HtmlElement* submitter, Point offset,
+void FormSubmitFromElement(DocumentParts& document, HtmlElement& form, HtmlElement* submitter, Point offset,
                            KeyModifiers modifiers, EsThread* thread) {
   FormSubmitRequest request(document, form, submitter, offset, thread,
                             {.script_submit = false, .disposition = DispositionOf(modifiers)});
   IgnoreStatus(request.Run());
 }
 
-Status FormSubmitFromScript(FramesDocument& document, HtmlElement& form, EsThread* thread, bool from_real_submit) {
+Status FormSubmitFromScript(DocumentParts& document, HtmlElement& form, EsThread* thread, bool from_real_submit) {
   FormValidationContext context{.document = &document, .thread = thread};
   const ValidityFlags flags = FormValidateControls(context, form, {});
   if (!flags.IsEmpty() && flags != ValidityFlags(Validity::TooLong)) return STATUS_BAD_ARGUMENT;
@@ -224,7 +224,7 @@ Status FormSubmitFromScript(FramesDocument& document, HtmlElement& form, EsThrea
   return request.Run();
 }
 
-void FormSubmitWithCapture(FramesDocument& document, HtmlElement& form, HtmlElement& submitter, Point offset,
+void FormSubmitWithCapture(DocumentParts& document, HtmlElement& form, HtmlElement& submitter, Point offset,
                            KeyModifiers modifiers, EsThread* thread) {
   // The password manager sees the login before scripts and validation can stop the submission.
   if (VaspManager* passwords = VaspManager::TryGet()) passwords->OnFormSubmit(document, form, &submitter, offset);
@@ -233,7 +233,7 @@ void FormSubmitWithCapture(FramesDocument& document, HtmlElement& form, HtmlElem
       DomEventType::Submit, form, {.offset = offset, .modifiers = modifiers}, &submitter, nullptr, thread);
 }
 
-bool SubmitFocusedFormControl(FramesDocument& document, HtmlElement& control, LinkDisposition disposition) {
+bool SubmitFocusedFormControl(DocumentParts& document, HtmlElement& control, LinkDisposition disposition) {
   using enum InputType;
   const bool is_field =
       control.IsMatchingType(Select) || (control.IsMatchingType(Input) && !ElementIsFormButton(control) &&

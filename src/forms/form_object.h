@@ -13,7 +13,7 @@ namespace torvi {
 
 class DocumentRendering;
 class FormWidgetListener;
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 class LayoutProperties;
 class PaintDevice;
@@ -31,7 +31,7 @@ class FormObject : public InputContext {
   ~FormObject() override;
 
   HtmlElement& GetElement() const { return element_; }
-  FramesDocument& GetDocument() const { return document_; }
+  DocumentParts& GetDocument() const { return document_; }
   /// The same document, as painting reads it and as it raises events.
   DocumentRendering& GetRendering() const { return rendering_; }
   Widget& GetWidget() const { return *widget_; }
@@ -116,7 +116,7 @@ class FormObject : public InputContext {
   using OwnedWidget = WidgetPtr<Widget>;
 
  protected:
-  FormObject(FramesDocument& document, HtmlElement& element);
+  FormObject(DocumentParts& document, HtmlElement& element);
 
   virtual bool TakesReadOnly() const { return false; }
 
@@ -140,7 +140,7 @@ class FormObject : public InputContext {
   void FocusLost(FocusReason reason);
   void UpdateDefaultButton();
 
-  FramesDocument& document_;
+  DocumentParts& document_;
   DocumentRendering& rendering_;
   HtmlElement& element_;
   std::unique_ptr<FormWidgetListener> listener_;
@@ -153,13 +153,13 @@ class FormObject : public InputContext {
 };
 
 /// The object of an INPUT, SELECT, KEYGEN or TEXTAREA; null for a hidden or image INPUT and for any other element.
-std::unique_ptr<FormObject> FormObjectCreate(FramesDocument& document, HtmlElement& element,
+std::unique_ptr<FormObject> FormObjectCreate(DocumentParts& document, HtmlElement& element,
                                              const LayoutProperties& style);
 
 /// Whether the page's border is drawn around the widget, by layout, in place of the widget's own.
 bool UseCssBorderForFormWidget(const LayoutProperties& style, const HtmlElement& element);
 
 /// Takes the default look off the document's default button and forgets it.
-void ClearDefaultButton(FramesDocument& document);
+void ClearDefaultButton(DocumentParts& document);
 
 }  // namespace torvi

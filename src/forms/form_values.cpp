@@ -53,7 +53,7 @@ bool CanBeReadOnly(const HtmlElement& element) {
                                                                       Number, Month, DateTime, DateTimeLocal});
 }
 
-std::unique_ptr<FormValue> MakeValue(HtmlElement& element, FramesDocument* document) {
+std::unique_ptr<FormValue> MakeValue(HtmlElement& element, DocumentParts* document) {
   if (ElementIsFormButton(element)) return std::make_unique<FormValueFromAttribute>();
   switch (element.html_type()) {
     case Select: return std::make_unique<FormValueList>();
@@ -97,7 +97,7 @@ void TakeOverState(HtmlElement& element, FormValue& value, const FormValue& old_
 
 }  // namespace
 
-uint32_t FormValuePseudoClassFlags(FramesDocument* document, const HtmlElement& element, const FormValue& value) {
+uint32_t FormValuePseudoClassFlags(DocumentParts* document, const HtmlElement& element, const FormValue& value) {
   FormStates states;
   const auto* check =
       value.kind() == FormValueKind::RadioCheck ? static_cast<const FormValueRadioCheck*>(&value) : nullptr;
@@ -120,7 +120,7 @@ uint32_t FormValuePseudoClassFlags(FramesDocument* document, const HtmlElement& 
   return states.ToBits();
 }
 
-void FormValueRestyle(FramesDocument* document, HtmlElement& element) {
+void FormValueRestyle(DocumentParts* document, HtmlElement& element) {
   FormValue* value = element.GetFormValue();
   if (!value) return;
   const uint32_t old_flags = value->GetPseudoClassFlags();
@@ -131,7 +131,7 @@ void FormValueRestyle(FramesDocument* document, HtmlElement& element) {
     layout->UpdatePseudoClasses(element, PseudoClassChange::FormStates);
 }
 
-std::unique_ptr<FormValue> FormValueFactory(HtmlElement& element, FramesDocument* document, const FormValue* replaced) {
+std::unique_ptr<FormValue> FormValueFactory(HtmlElement& element, DocumentParts* document, const FormValue* replaced) {
   std::unique_ptr<FormValue> value = MakeValue(element, document);
   if (value && replaced) TakeOverState(element, *value, *replaced);
   return value;
@@ -139,7 +139,7 @@ std::unique_ptr<FormValue> FormValueFactory(HtmlElement& element, FramesDocument
 
 /// Every control of the form goes back to its default, and then every one hears of the change, even when none changed.
 /// The controls are listed first, as an OUTPUT gets new content on the way.
-void FormReset(FramesDocument& document, HtmlElement& form, EsThread* thread) {
+void FormReset(DocumentParts& document, HtmlElement& form, EsThread* thread) {
   std::vector<HtmlElement*> controls;
   FormControlIterator iterator(&document, form, {.include_output = true});
   while (HtmlElement* control = iterator.Next()) controls.push_back(control);

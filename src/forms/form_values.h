@@ -13,14 +13,14 @@ class EsThread;
 
 /// The value for a form control as its attributes describe it; null for any other element. A value that replaces
 /// `replaced` because its INPUT changed type takes its state; a text never moves into or out of a file input.
-std::unique_ptr<FormValue> FormValueFactory(HtmlElement& element, FramesDocument* document,
+std::unique_ptr<FormValue> FormValueFactory(HtmlElement& element, DocumentParts* document,
                                             const FormValue* replaced = nullptr);
 
 /// The form pseudo-classes of the control whose value is `value`.
-uint32_t FormValuePseudoClassFlags(FramesDocument* document, const HtmlElement& element, const FormValue& value);
+uint32_t FormValuePseudoClassFlags(DocumentParts* document, const HtmlElement& element, const FormValue& value);
 
 /// Recomputes the control's form pseudo-classes and restyles it when they changed.
-void FormValueRestyle(FramesDocument* document, HtmlElement& element);
+void FormValueRestyle(DocumentParts* document, HtmlElement& element);
 
 /// How a control's value came to change.
 struct FormChange {
@@ -30,6 +30,6 @@ struct FormChange {
 };
 
 /// Records a change of a control's value and updates what depends on it.
-void FormValueChanged(FramesDocument& document, HtmlElement& element, FormChange change = {});
+void FormValueChanged(DocumentParts& document, HtmlElement& element, FormChange change = {});
 
 }  // namespace torvi

@@ -42,12 +42,12 @@ FormChange ChangeOfClick(const ElementEvent& click) {
 
 }  // namespace
 
-std::unique_ptr<FormValue> FormsModule::CreateValue(HtmlElement& element, FramesDocument* document,
+std::unique_ptr<FormValue> FormsModule::CreateValue(HtmlElement& element, DocumentParts* document,
                                                     const FormValue* replaced) {
   return FormValueFactory(element, document, replaced);
 }
 
-uint32_t FormsModule::ComputePseudoClassFlags(FramesDocument* document, const HtmlElement& element,
+uint32_t FormsModule::ComputePseudoClassFlags(DocumentParts* document, const HtmlElement& element,
                                               const FormValue& value) {
   return FormValuePseudoClassFlags(document, element, value);
 }
@@ -75,7 +75,7 @@ void FormsModule::SelectOnly(HtmlElement& select, const std::vector<int>& indexe
   for (int index : indexes) IgnoreStatus(list->SelectIndex(select, index, true));
 }
 
-void FormsModule::ElementInserted(FramesDocument& document, HtmlElement& element) {
+void FormsModule::ElementInserted(DocumentParts& document, HtmlElement& element) {
   if (element.IsAnyOf(Form, Select, Datalist) && element.HasAttr(HtmlAttr::Data))
     FormSeedFromDataAttribute(document, element);
   if (element.IsMatchingType(Form) && element.HasAttr(HtmlAttr::Id))
@@ -84,27 +84,27 @@ void FormsModule::ElementInserted(FramesDocument& document, HtmlElement& element
   if (FormValue* value = element.GetFormValue()) value->RefreshPseudoClassFlags(&document, element);
 }
 
-void FormsModule::ElementRemoved(FramesDocument& document, HtmlElement& element) {
+void FormsModule::ElementRemoved(DocumentParts& document, HtmlElement& element) {
   if (ElementIsInput(element, {InputType::Radio})) RadioGroupRegistry::RemoveRadio(document, element);
   if (element.IsMatchingType(Form)) RadioGroupRegistry::RemoveForm(document, element);
 }
 
-void FormsModule::ElementEnded(FramesDocument& document, HtmlElement& element) {
+void FormsModule::ElementEnded(DocumentParts& document, HtmlElement& element) {
   if (element.IsAnyOf(Select, Datalist) && element.HasAttr(HtmlAttr::Data)) FormSeedStart(document, element);
   if (element.HasAttr(HtmlAttr::Repeat) && ElementIsRepetitionTemplate(element)) ApplyRepeatStart(document, element);
 }
 
-void FormsModule::AttributeChanging(FramesDocument& document, HtmlElement& element, HtmlAttr attr) {
+void FormsModule::AttributeChanging(DocumentParts& document, HtmlElement& element, HtmlAttr attr) {
   if (AffectsRadioGroup(element, attr)) RadioGroupRegistry::RemoveRadio(document, element);
   if (attr == HtmlAttr::Id && element.IsMatchingType(Form)) RadioGroupRegistry::RemoveForm(document, element);
 }
 
-void FormsModule::AttributeChanged(FramesDocument& document, HtmlElement& element, HtmlAttr attr) {
+void FormsModule::AttributeChanged(DocumentParts& document, HtmlElement& element, HtmlAttr attr) {
   if (AffectsRadioGroup(element, attr)) RadioGroupRegistry::AddRadio(document, element);
   if (attr == HtmlAttr::Id && element.IsMatchingType(Form)) RadioGroupRegistry::AddRadiosForForm(document, element);
 }
 
-void FormsModule::InputAttributeChanged(FramesDocument* document, HtmlElement& input, HtmlAttr attr) {
+void FormsModule::InputAttributeChanged(DocumentParts* document, HtmlElement& input, HtmlAttr attr) {
   FormValue& value = *input.GetFormValue();
   if (attr == HtmlAttr::Type) {
     input.DetachLayoutBox(document);
@@ -120,7 +120,7 @@ void FormsModule::InputAttributeChanged(FramesDocument* document, HtmlElement& i
   }
 }
 
-void FormsModule::ControlAttributeChanged(FramesDocument* document, HtmlElement& control, HtmlAttr attr,
+void FormsModule::ControlAttributeChanged(DocumentParts* document, HtmlElement& control, HtmlAttr attr,
                                           bool on_control) {
   FormObject* object = control.GetFormObject();
   if (!object) return;
@@ -131,18 +131,18 @@ void FormsModule::ControlAttributeChanged(FramesDocument* document, HtmlElement&
   if (limits_widget && on_control) object->Configure();
 }
 
-HtmlElement* FormsModule::FindFormOf(FramesDocument* document, const HtmlElement& control) {
+HtmlElement* FormsModule::FindFormOf(DocumentParts* document, const HtmlElement& control) {
   return FindFormOfElement(document, control);
 }
 
-bool FormsModule::IsDefaultButton(FramesDocument& document, const HtmlElement& button) {
+bool FormsModule::IsDefaultButton(DocumentParts& document, const HtmlElement& button) {
   const DocumentFormMarks& marks = DocumentContext(&document).forms->GetMarks();
   if (marks.default_button) return marks.default_button == &button;
   return marks.focused_form_object && marks.focused_form_object == button.GetFormObject() &&
          ElementIsFormButton(button);
 }
 
-bool FormsModule::IsRepetitionButtonDisabled(FramesDocument* document, const HtmlElement& button) {
+bool FormsModule::IsRepetitionButtonDisabled(DocumentParts* document, const HtmlElement& button) {
   return RepetitionButtonDisabled(document, button);
 }
 
@@ -167,7 +167,7 @@ bool FormsModule::OnMouseWheel(const HtmlElement& control, int delta, bool verti
   return object && object->OnMouseWheel(delta, vertical);
 }
 
-void FormsModule::SettleCheckedState(FramesDocument& document, HtmlElement& control, const ElementEvent& click) {
+void FormsModule::SettleCheckedState(DocumentParts& document, HtmlElement& control, const ElementEvent& click) {
   FormValueRadioCheck* value = CheckValueOf(control);
   if (value && click.prevented)
     value->RestoreCheckedState(control);
@@ -175,7 +175,7 @@ void FormsModule::SettleCheckedState(FramesDocument& document, HtmlElement& cont
     FormValueChanged(document, control, ChangeOfClick(click));
 }
 
-void FormsModule::ClickFromLabel(FramesDocument& document, HtmlElement& control, const ElementEvent& click) {
+void FormsModule::ClickFromLabel(DocumentParts& document, HtmlElement& control, const ElementEvent& click) {
   FormObject* object = control.GetFormObject();
   if (object) object->SetFocus(FocusReason::Mouse);
   if (FormValueRadioCheck* value = CheckValueOf(control); value && object) {
@@ -186,30 +186,30 @@ void FormsModule::ClickFromLabel(FramesDocument& document, HtmlElement& control,
   }
 }
 
-void FormsModule::SubmitWithCapture(FramesDocument& document, HtmlElement& form, HtmlElement& submitter, Point offset,
+void FormsModule::SubmitWithCapture(DocumentParts& document, HtmlElement& form, HtmlElement& submitter, Point offset,
                                     KeyModifiers modifiers, EsThread* thread) {
   FormSubmitWithCapture(document, form, submitter, offset, modifiers, thread);
 }
 
-void FormsModule::SubmitFromElement(FramesDocument& document, HtmlElement& form, HtmlElement* submitter, Point offset,
+void FormsModule::SubmitFromElement(DocumentParts& document, HtmlElement& form, HtmlElement* submitter, Point offset,
                                     KeyModifiers modifiers, EsThread* thread) {
   FormSubmitFromElement(document, form, submitter, offset, modifiers, thread);
 }
 
-void FormsModule::Reset(FramesDocument& document, HtmlElement& form, EsThread* thread) {
+void FormsModule::Reset(DocumentParts& document, HtmlElement& form, EsThread* thread) {
   FormReset(document, form, thread);
 }
 
-Status FormsModule::ShowValidationError(FramesDocument& document, HtmlElement& control) {
+Status FormsModule::ShowValidationError(DocumentParts& document, HtmlElement& control) {
   return FormShowValidationError(document, control);
 }
 
-void FormsModule::DispatchFormEvent(FramesDocument& document, HtmlElement& control, bool change, EsThread* thread) {
+void FormsModule::DispatchFormEvent(DocumentParts& document, HtmlElement& control, bool change, EsThread* thread) {
   if (HtmlElement* form = FindFormOfElement(&document, control); form && form->IsMatchingType(Form))
     (change ? FormDispatchFormChange : FormDispatchFormInput)(document, *form, thread);
 }
 
-Status FormsModule::ActivateRepetitionButton(FramesDocument& document, HtmlElement& button) {
+Status FormsModule::ActivateRepetitionButton(DocumentParts& document, HtmlElement& button) {
   return ::torvi::ActivateRepetitionButton(document, button);
 }
 

@@ -10,7 +10,7 @@
 namespace torvi {
 
 class FormValue;
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 
 /// What the user had done to a document that history has left: control values, focus and selection. It finds its
@@ -18,12 +18,12 @@ class HtmlElement;
 class SavedDocumentState {
  public:
   /// Passwords are never kept. Raises when memory runs out.
-  static std::unique_ptr<SavedDocumentState> Save(FramesDocument& document);
+  static std::unique_ptr<SavedDocumentState> Save(DocumentParts& document);
   ~SavedDocumentState();
 
-  void RestoreFocusAndSelection(FramesDocument& document);
+  void RestoreFocusAndSelection(DocumentParts& document);
   /// False when a "change" handler must run before the rest can be restored.
-  bool RestoreFormValues(FramesDocument& document);
+  bool RestoreFormValues(DocumentParts& document);
 
  private:
   /// An OPTION that was selected.
@@ -42,7 +42,7 @@ class SavedDocumentState {
   };
 
   SavedDocumentState() = default;
-  void SaveControl(FramesDocument& document, HtmlElement& control);
+  void SaveControl(DocumentParts& document, HtmlElement& control);
   /// True when the control now differs from what it was.
   bool RestoreControl(HtmlElement& control, SavedFormValue& saved);
 

@@ -8,7 +8,7 @@ namespace torvi {
 
 class DocumentProfile;
 class DocumentRendering;
-class FramesDocument;
+class DocumentParts;
 class LayoutWorkplace;
 class PaintDevice;
 class Pagination;
@@ -41,7 +41,7 @@ struct LayoutContext {
   bool IsSingleColumn() const { return IsSmallScreenMode(layout_mode); }
 
   LayoutWorkplace* workplace;
-  FramesDocument* frames_doc = nullptr;
+  DocumentParts* frames_doc = nullptr;
   /// The same document, as far as layout reads it.
   DocumentRendering* rendering = nullptr;
   /// The document's pages, which forced breaks close.

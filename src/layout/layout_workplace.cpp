@@ -37,7 +37,7 @@ Size GetScreenSize() { return ScreenInfo::Get().GetRect().GetSize(); }
 
 }  // namespace
 
-LayoutWorkplace::LayoutWorkplace(FramesDocument* frames_doc)
+LayoutWorkplace::LayoutWorkplace(DocumentParts* frames_doc)
     : frames_doc_(frames_doc),
       rendering_(DocumentContext(frames_doc).rendering),
       styles_(std::make_unique<StyleCache>()),

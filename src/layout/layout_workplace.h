@@ -17,7 +17,7 @@ class BoxBuilder;
 class CounterList;
 class DocumentProfile;
 class DocumentRendering;
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 class LayoutBox;
 class StyleCache;
@@ -31,10 +31,10 @@ enum class StyleChange : uint8_t;
 class LayoutWorkplace final : public TreeLayout {
  public:
   /// `frames_doc` is null for a document that is never shown.
-  explicit LayoutWorkplace(FramesDocument* frames_doc);
+  explicit LayoutWorkplace(DocumentParts* frames_doc);
   ~LayoutWorkplace() override;
 
-  FramesDocument* frames_doc() const { return frames_doc_; }
+  DocumentParts* frames_doc() const { return frames_doc_; }
   /// The same document, as far as layout reads it; null where `frames_doc` is.
   DocumentRendering* rendering() const { return rendering_; }
 
@@ -122,7 +122,7 @@ class LayoutWorkplace final : public TreeLayout {
   void ApplyStyleChange(HtmlElement& element, Flags<StyleChange> changes);
   void RepaintChanges(const LayoutContext& context, const BoxBuilder& builder, const Rect& old_extent);
 
-  FramesDocument* frames_doc_;
+  DocumentParts* frames_doc_;
   DocumentRendering* rendering_;
   std::unique_ptr<StyleCache> styles_;
   std::unique_ptr<CounterList> counters_;

@@ -109,8 +109,9 @@ void SvgEngine::MoveToDocument(HtmlElement& svg, LogicalDocument* document) {
   if (SvgDocumentContext* drawing = context->AsDocumentContext()) drawing->MoveToDocument(document);
 }
 
-SvgDocumentManagerPtr SvgEngine::CreateDocumentManager(FramesDocument* document) {
-  return {new SvgDocumentManager(document), [](SvgDocumentManager* manager) { delete manager; }};
+SvgDocumentManagerPtr SvgEngine::CreateDocumentManager(DocumentParts* document) {
+  return {new SvgDocumentManager(document ? &document->GetFramesDocument() : nullptr),
+          [](SvgDocumentManager* manager) { delete manager; }};
 }
 
 SvgImage* SvgEngine::GetSvgImage(HtmlElement& root) {
@@ -128,7 +129,7 @@ SvgImage* SvgEngine::GetSvgImage(HtmlElement& root) {
 
 SvgImage* SvgEngine::GetEmbeddedSvgImage(const DocumentRendering& document, const HtmlElement& content) {
   const DocumentFrame* frame = document.FindFrameByElement(content);
-  const FramesDocument* shown = frame && frame->IsInReplacedContent() ? frame->GetCurrentDocument() : nullptr;
+  const DocumentParts* shown = frame && frame->IsInReplacedContent() ? frame->GetCurrentParts() : nullptr;
   HtmlElement* root = shown && shown->GetLogicalDocument() ? shown->GetLogicalDocument()->document_element() : nullptr;
   return root && root->IsMatchingType(SvgElementType::Svg) ? GetSvgImage(*root) : nullptr;
 }
@@ -271,7 +272,7 @@ void SvgEngine::OnSubtreeChanged(HtmlElement& parent, HtmlElement& child, bool i
   }
 }
 
-void SvgEngine::OnAttributeChanged(FramesDocument*, HtmlElement& element, AttrKey key) {
+void SvgEngine::OnAttributeChanged(DocumentParts*, HtmlElement& element, AttrKey key) {
   if (!element.IsSvg()) return;
   SvgElementContext* context = SvgElementContext::Get(element);
   if (context && key.vocabulary == NamespaceType::Svg &&
@@ -305,7 +306,7 @@ void SvgEngine::OnAttributeChanged(FramesDocument*, HtmlElement& element, AttrKe
   document->InvalidateElement(element);
 }
 
-void SvgEngine::OnElementRestyled(FramesDocument* document, HtmlElement& element) {
+void SvgEngine::OnElementRestyled(DocumentParts* document, HtmlElement& element) {
   OnAttributeChanged(document, element, AttrKey(SvgAttr::X));
 }
 

@@ -30,6 +30,7 @@ class PaintDevice;
 class ImageLoader;
 struct InputAction;
 struct DomEventData;
+class DocumentParts;
 class DocumentRendering;
 class FramesDocument;
 class HtmlElement;
@@ -53,8 +54,8 @@ class SvgEngine final : public SvgSupport, public DocumentSvg {
   void CreateDocumentContext(HtmlElement& svg, LogicalDocument* document) override;
   void MoveToDocument(HtmlElement& svg, LogicalDocument* document) override;
   void OnSubtreeChanged(HtmlElement& parent, HtmlElement& child, bool inserted) override;
-  void OnAttributeChanged(FramesDocument* document, HtmlElement& element, AttrKey key) override;
-  void OnElementRestyled(FramesDocument* document, HtmlElement& element) override;
+  void OnAttributeChanged(DocumentParts* document, HtmlElement& element, AttrKey key) override;
+  void OnElementRestyled(DocumentParts* document, HtmlElement& element) override;
   void OnContentChanged(HtmlElement& element) override;
   void OnResourceChanged(HtmlElement& element) override;
   void OnForeignContentChanged(HtmlElement& foreign_object) override;
@@ -64,7 +65,7 @@ class SvgEngine final : public SvgSupport, public DocumentSvg {
   std::optional<Point> MapDocumentPointToForeignContent(const HtmlElement& foreign_object, Point point) override;
   void OnElementParsed(HtmlElement& element) override;
   void OnEventDispatched(DomEventType type, HtmlElement& element, const HtmlElement* last) override;
-  SvgDocumentManagerPtr CreateDocumentManager(FramesDocument* document) override;
+  SvgDocumentManagerPtr CreateDocumentManager(DocumentParts* document) override;
 
   void OnDocumentEvent(FramesDocument& document, const DomEventData& event) override { HandleEvent(document, event); }
   void OnElementEvent(FramesDocument& document, HtmlElement& target, DomEventType type) override {
@@ -81,7 +82,7 @@ class SvgEngine final : public SvgSupport, public DocumentSvg {
   bool MayRunScripts(const FramesDocument& document) override { return AllowsScripting(document); }
   bool ServeCssPicture(ImageLoader& loader) override;
 
-  AttrValue ParseAttribute(HtmlElement& element, FramesDocument* document, AttrKey key, WideView text) override;
+  AttrValue ParseAttribute(HtmlElement& element, DocumentParts* document, AttrKey key, WideView text) override;
   std::optional<WideString> GetAnimatedPresentationText(const HtmlAttrEntry& attribute) override;
   /// Whether style reads presentation attributes as animation shows them (the default) or as the document gives
   /// them; a script's read of a trait's base value turns it off for the time of the read.
@@ -93,11 +94,11 @@ class SvgEngine final : public SvgSupport, public DocumentSvg {
   WideString GetTitle(const HtmlElement& element) override;
   std::optional<CursorShape> GetCursor(const HtmlElement& element) override;
   HtmlElement& ResolveInstance(HtmlElement& element) override;
-  bool IsFocusable(FramesDocument* document, const HtmlElement& element) override;
-  std::vector<std::pair<HtmlElement*, Rect>> GetFocusableElements(FramesDocument* document, HtmlElement& svg) override;
+  bool IsFocusable(DocumentParts* document, const HtmlElement& element) override;
+  std::vector<std::pair<HtmlElement*, Rect>> GetFocusableElements(DocumentParts* document, HtmlElement& svg) override;
   bool PaintFocusHighlight(PaintDevice& device, const HtmlElement& element, bool paint) override;
   std::optional<Rect> GetElementRect(const HtmlElement& element) override;
-  HtmlElement& FindElementAtPoint(FramesDocument& document, HtmlElement& svg, Point point) override;
+  HtmlElement& FindElementAtPoint(DocumentParts& document, HtmlElement& svg, Point point) override;
   void NavigateToFragment(HtmlElement& svg, WideView fragment) override;
   SvgImage* GetSvgImage(HtmlElement& root) override;
   SvgImage* GetEmbeddedSvgImage(const DocumentRendering& document, const HtmlElement& content) override;

@@ -36,7 +36,7 @@ HtmlElement* SvgEngine::HitTestPoint(SvgDocumentContext& document, SvgPoint poin
   return canvas->hit_element();
 }
 
-HtmlElement& SvgEngine::FindElementAtPoint(FramesDocument&, HtmlElement& svg, Point point) {
+HtmlElement& SvgEngine::FindElementAtPoint(DocumentParts&, HtmlElement& svg, Point point) {
   SvgElementContext* context = SvgElementContext::Get(svg);
   SvgDocumentContext* document = context ? context->AsDocumentContext() : nullptr;
   if (!document) return svg;
@@ -89,7 +89,7 @@ bool SvgEngine::PaintFocusHighlight(PaintDevice& device, const HtmlElement& elem
   return true;
 }
 
-bool SvgEngine::IsFocusable(FramesDocument*, const HtmlElement& copy) {
+bool SvgEngine::IsFocusable(DocumentParts*, const HtmlElement& copy) {
   if (!copy.IsSvg()) return false;
   const HtmlElement& element = SvgGetSourceElement(copy);
   if (element.IsAnyOf(SvgElementType::Set, SvgElementType::Animate, SvgElementType::AnimateColor,

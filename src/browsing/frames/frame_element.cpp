@@ -121,6 +121,8 @@ void FrameElement::ReadRenderModeHint() {
 LayoutMode FrameElement::GetLayoutMode() const { return mode_hint_.value_or(owner_.GetDisplayMode().GetMode().layout); }
 FramesDocument* FrameElement::GetOwnerFramesetTop() const { return owner_.GetFramesetTop(); }
 FramesDocument* FrameElement::GetCurrentDocument() const { return manager_ ? manager_->GetCurrentDocument() : nullptr; }
+DocumentParts& FrameElement::GetOwnerParts() const { return owner_; }
+DocumentParts* FrameElement::GetCurrentParts() const { return GetCurrentDocument(); }
 
 // The tree.
 

@@ -48,10 +48,12 @@ class FrameElement final : public DocumentFrame {
   // The node.
 
   int GetFrameId() const { return frame_id_; }
-  FramesDocument& GetOwner() const override { return owner_; }
+  FramesDocument& GetOwner() const { return owner_; }
+  DocumentParts& GetOwnerParts() const override;
   FramesDocument* GetOwnerFramesetTop() const;
   DocumentManager* GetDocManager() const { return manager_.get(); }
-  FramesDocument* GetCurrentDocument() const override;
+  FramesDocument* GetCurrentDocument() const;
+  DocumentParts* GetCurrentParts() const override;
   PaintDevice* GetVisualDevice() const override { return device_.get(); }
   HtmlElement* GetElement() const override { return element_; }
   /// The element, or the one that it was generated for.

@@ -62,7 +62,7 @@ FrameElement* FrameTree::FindByElement(const HtmlElement& element) const {
   return frame && frame->GetElement() == &element ? frame : nullptr;
 }
 
-FramesDocument* FrameTree::FindDocumentOf(const HtmlElement& element) const {
+DocumentParts* FrameTree::FindDocumentOf(const HtmlElement& element) const {
   const FrameElement* frame = FindByElement(element);
   return frame ? frame->GetCurrentDocument() : nullptr;
 }

@@ -45,7 +45,7 @@ class FrameTree final : public DocumentFrameTree {
   FrameElement* FindByElement(const HtmlElement& element) const;
   std::optional<int> FindIdByName(WideView name) const;
   /// The current document of the element's frame; null when the element has no frame or the frame no document.
-  FramesDocument* FindDocumentOf(const HtmlElement& element) const override;
+  DocumentParts* FindDocumentOf(const HtmlElement& element) const override;
 
   void UpdateFrameOf(const HtmlElement& element) const override;
   bool LoadInFrameOf(const HtmlElement& element, const Url& url, const Url& referrer) const override;

@@ -8,6 +8,7 @@
 namespace torvi {
 
 class FrameElement;
+class FramesDocument;
 
 /// The choices of one move of the highlight.
 struct NavigationRequest {

@@ -144,7 +144,7 @@ bool SpatialNavigationHandler::Navigate(const NavigationRequest& request) {
 }
 
 void SpatialNavigationHandler::HighlightCandidate(HtmlDocument& page, HtmlElement& element) {
-  FramesDocument& document = page.GetFramesDocument();
+  FramesDocument& document = page.GetDocumentParts().GetFramesDocument();
   if (MustBeEntered(element)) {
     page.ClearHighlight();
     document.FocusView();

@@ -120,7 +120,7 @@ class Conversion {
   Attr CodeAs() const {
     return static_cast<Attr>(attribute_.key.code);
   }
-  FramesDocument* Document() const { return profile_ ? profile_->frames_document() : nullptr; }
+  DocumentParts* Document() const { return profile_ ? profile_->document_parts() : nullptr; }
 
   AttrValue Convert();
   AttrValue Internal() const;

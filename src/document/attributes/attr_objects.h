@@ -90,7 +90,7 @@ class UrlCacheValue : public AttrObject {
   const Url* Find(AttrKey key) const;
   void Add(AttrKey key, Url url) { entries_.emplace_back(key, std::move(url)); }
   void Forget(AttrKey key);
-  bool StaysWithElement(FramesDocument*, FramesDocument*) override { return false; }
+  bool StaysWithElement(DocumentParts*, DocumentParts*) override { return false; }
 
  private:
   std::vector<std::pair<AttrKey, Url>> entries_;

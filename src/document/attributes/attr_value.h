@@ -10,7 +10,7 @@
 
 namespace torvi {
 
-class FramesDocument;
+class DocumentParts;
 
 /// The base of attribute values that are objects. The attribute owns its object.
 class AttrObject {
@@ -22,7 +22,7 @@ class AttrObject {
   /// The value as markup writes it.
   virtual WideString ToString() const { return {}; }
   /// Whether the value is still good after its element has moved to another document.
-  virtual bool StaysWithElement(FramesDocument* /*new_document*/, FramesDocument* /*old_document*/) { return true; }
+  virtual bool StaysWithElement(DocumentParts* /*new_document*/, DocumentParts* /*old_document*/) { return true; }
 };
 
 enum class AttrValueKind : uint8_t {

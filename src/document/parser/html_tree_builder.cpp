@@ -200,7 +200,7 @@ void HtmlTreeBuilder::InsertText(WideView text, Flags<TextOption> options, bool 
   HtmlElement* parent = current_;
   HtmlElement* previous = std::exchange(last_token_was_text_, !cdata) ? current_->LastChildStyled() : nullptr;
   if (previous && previous->IsText()) {
-    previous->DetachLayoutBox(profile_.frames_document());
+    previous->DetachLayoutBox(profile_.document_parts());
     parent = HtmlElement::Construct(nullptr, NamespaceIndex::None, TextGroup, {}, previous->insertion_kind()).release();
     parent->InsertBefore(*previous);
     previous->Unlink();
@@ -253,7 +253,7 @@ HtmlTreeBuilder::Step HtmlTreeBuilder::ImplyBody(HtmlElement& html) {
   HtmlElement& body =
       Insert(html, HtmlElement::Construct(&profile_, NamespaceIndex::Html, Body, {}, KindOf(InsertionKind::Implied)));
   body.SetFlag(ElementFlag::Closed);
-  outermost->DetachLayoutBox(profile_.frames_document());
+  outermost->DetachLayoutBox(profile_.document_parts());
   outermost->Unlink();
   outermost->AppendTo(body);
   if (!IsFragment()) body.MarkSiblingsForRestyle(profile_.rendering());

@@ -71,7 +71,7 @@ void ConstructIsindex(HtmlElement& isindex, DocumentProfile& profile) {
 }
 
 /// An image whose page waits for its load or error event cannot wait for its box.
-void LoadImageWithHandler(HtmlElement& image, FramesDocument& document) {
+void LoadImageWithHandler(HtmlElement& image, DocumentParts& document) {
   if (!image.HasAttr(HtmlAttr::Onload) && !image.HasAttr(HtmlAttr::Onerror)) return;
   const Url url = image.GetImageUrl();
   if (url.IsEmpty()) return;
@@ -113,7 +113,7 @@ DocumentProfile::InsertResult DocumentProfile::ReactToInsertion(HtmlElement& ele
   if (SvgSupport* svg = SvgSupport::TryGet(); svg && element.IsSvg())
     svg->OnSubtreeChanged(*element.parent(), element, true);
 
-  if (FramesDocument* document = frames_document()) {
+  if (DocumentParts* document = document_parts()) {
     FormSupport::Get().ElementInserted(*document, element);
     if (element.IsWml()) GetWmlContext()->Register(element, *document_parts());
   }
@@ -153,7 +153,7 @@ DocumentProfile::InsertResult DocumentProfile::ReactToHtmlInsertion(HtmlElement&
     case Fieldset: SetFormNumber(element); break;
     case Img:
       if (form_numbering_.current_form) SetFormNumber(element);
-      if (frames_document()) LoadImageWithHandler(element, *frames_document());
+      if (document_parts()) LoadImageWithHandler(element, *document_parts());
       break;
     case Iframe: CreateFrameOfIframe(*this, element); break;
     case Isindex: ConstructIsindex(element, *this); break;
@@ -216,7 +216,7 @@ void DocumentProfile::EndElement(HtmlElement& element) {
 }
 
 void DocumentProfile::EndHtmlElement(HtmlElement& element) {
-  FramesDocument* document = frames_document();
+  DocumentParts* document = document_parts();
   switch (element.html_type()) {
     case Form:
       if (element.IsClosed()) form_numbering_.form_closed = true;

@@ -131,7 +131,7 @@ RunResult DocumentScripts::RunSource(HtmlElement& script) {
   if (const auto* loaded = script.GetObjectAttr<SourceTextValue>(InternalAttr::SourceText);
       loaded && !GetScriptUrl(script).IsEmpty()) {
     const DomEventType event = loaded->fetch_failed ? DomEventType::Error : DomEventType::Load;
-    script.FireLoadOrError(event, *profile_.frames_document());
+    script.FireLoadOrError(event, *profile_.document_parts());
   }
   if (start != ScriptStart::Started) return Decline(script);
   return RunResult::Running;
@@ -160,7 +160,7 @@ ScriptStart DocumentScripts::RunPrecompiledSource(HtmlElement& script) {
 }
 
 RunResult DocumentScripts::LoadExternalScript(HtmlElement& script) {
-  FramesDocument& document = *profile_.frames_document();
+  DocumentParts& document = *profile_.document_parts();
   DocumentRendering& rendering = *profile_.rendering();
   if (!DocumentContext(&document).environment->MayLoadScript(script)) return RunResult::Running;
   const Url url = GetScriptUrl(script);

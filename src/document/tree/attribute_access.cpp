@@ -195,7 +195,7 @@ void RegisterEventHandlers(HtmlElement& element, ElementScriptEnvironment& envir
       environment.SetEventHandler(element, EventTypeFromAttrCode(entry.key), entry.value.text());
 }
 
-void ReleaseDocumentBound(HtmlElement& element, FramesDocument* new_document, FramesDocument* old_document) {
+void ReleaseDocumentBound(HtmlElement& element, DocumentParts* new_document, DocumentParts* old_document) {
   for (size_t index = element.attributes().size(); index-- > 0;) {
     const HtmlAttrEntry& entry = element.attributes()[index];
     AttrObject* object = entry.value.object();

@@ -42,6 +42,6 @@ std::optional<WideView> LookupNamespacePrefix(const HtmlElement& element, WideVi
 /// Gives the script environment the element's handler attributes, once it has a script object.
 void RegisterEventHandlers(HtmlElement& element, ElementScriptEnvironment& environment);
 /// Drops the values that cannot follow the element into another document.
-void ReleaseDocumentBound(HtmlElement& element, FramesDocument* new_document, FramesDocument* old_document);
+void ReleaseDocumentBound(HtmlElement& element, DocumentParts* new_document, DocumentParts* old_document);
 
 }  // namespace torvi

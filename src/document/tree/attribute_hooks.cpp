@@ -36,8 +36,7 @@ AttributeChange::AttributeChange(HtmlElement& element, const DocumentContext& co
   context.logical_document->named_elements().Remove(element);
   if (attr_ == HtmlAttr::Accesskey || key == WmlAttr::Accesskey)
     context.profile->access_keys().RemoveOfElement(element, false);
-  if (FramesDocument* document = context.frames_document)
-    FormSupport::Get().AttributeChanging(*document, element, attr_);
+  if (DocumentParts* document = context.parts) FormSupport::Get().AttributeChanging(*document, element, attr_);
 }
 
 void AttributeChange::Finish(bool changed) const {
@@ -50,8 +49,7 @@ void AttributeChange::Finish(bool changed) const {
     if (const auto key = element_.GetWmlOrHtmlAttr(HtmlAttr::Accesskey, WmlAttr::Accesskey);
         key && name_ == u"accesskey")
       context_.profile->access_keys().Add(*key, element_);
-    if (FramesDocument* document = context_.frames_document)
-      FormSupport::Get().AttributeChanged(*document, element_, attr_);
+    if (DocumentParts* document = context_.parts) FormSupport::Get().AttributeChanged(*document, element_, attr_);
     if (changed) UpdateDocument();
   }
   StartLoad();
@@ -65,11 +63,10 @@ void AttributeChange::Finish(bool changed) const {
 void AttributeChange::UpdateOwnState() const {
   if (attr_ == HtmlAttr::Codebase || key_ == XmlAttr::Base) ClearUrlCaches(element_);
   if (attr_ == HtmlAttr::Face) UpdateFontNumber(element_);
-  if (element_.IsMatchingType(Input))
-    FormSupport::Get().InputAttributeChanged(context_.frames_document, element_, attr_);
+  if (element_.IsMatchingType(Input)) FormSupport::Get().InputAttributeChanged(context_.parts, element_, attr_);
   if (element_.IsMatchingType(Canvas) && (attr_ == HtmlAttr::Width || attr_ == HtmlAttr::Height)) ResizeCanvas();
   if (SvgSupport* svg = SvgSupport::TryGet(); svg && element_.IsSvg())
-    svg->OnAttributeChanged(context_.frames_document, element_, key_);
+    svg->OnAttributeChanged(context_.parts, element_, key_);
 }
 
 void AttributeChange::UpdateDocument() const {
@@ -116,7 +113,7 @@ void AttributeChange::UpdateDocument() const {
 }
 
 void AttributeChange::UpdateControl() const {
-  FramesDocument* document = context_.frames_document;
+  DocumentParts* document = context_.parts;
   DocumentRendering* rendering = context_.rendering;
   // A FIELDSET disables the controls inside it.
   for (HtmlElement& control : Subtree(element_)) {
@@ -132,7 +129,7 @@ void AttributeChange::UpdateControl() const {
 }
 
 void AttributeChange::StartLoad() const {
-  FramesDocument* document = context_.frames_document;
+  DocumentParts* document = context_.parts;
   DocumentRendering* rendering = context_.rendering;
   if (!document) return;
   if (attr_ == HtmlAttr::Src && (element_.IsMatchingType(Img) ||

@@ -84,7 +84,7 @@ bool HtmlElement::IsAutocompleteOff() const {
   return IsAnyOf(Input, Form) && EqualsIgnoreCase(GetTextAttr(HtmlAttr::Autocomplete), "off");
 }
 
-bool HtmlElement::IsDisabled(FramesDocument* document) const {
+bool HtmlElement::IsDisabled(DocumentParts* document) const {
   if (!IsAnyOf(Input, Select, Keygen, Button, Textarea, Fieldset)) return false;
   for (const HtmlElement& element : SelfAndAncestors(*this))
     if ((&element == this || element.IsMatchingType(Fieldset)) && element.GetBoolAttr(HtmlAttr::Disabled)) return true;
@@ -92,7 +92,7 @@ bool HtmlElement::IsDisabled(FramesDocument* document) const {
          FormSupport::Get().IsRepetitionButtonDisabled(document, *this);
 }
 
-bool HtmlElement::IsDefaultButton(FramesDocument* document) const {
+bool HtmlElement::IsDefaultButton(DocumentParts* document) const {
   return document && FormSupport::Get().IsDefaultButton(*document, *this);
 }
 
@@ -102,7 +102,7 @@ bool HtmlElement::GetControlDefault() const {
   return (is_text_like || IsAnyOf(Textarea, Select)) && GetBoolAttr(InternalAttr::ControlDefault);
 }
 
-int HtmlElement::GetFormOwnerNumber(FramesDocument* document) const {
+int HtmlElement::GetFormOwnerNumber(DocumentParts* document) const {
   if (IsMatchingType(Form)) return GetNumberAttr(InternalAttr::SerialNumber, -1);
   if (IsMatchingType(Isindex) || (parent_ && parent_->IsMatchingType(Isindex))) return 0;
 

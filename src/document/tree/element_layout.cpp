@@ -127,7 +127,7 @@ void HtmlElement::MarkSiblingsForRestyle(DocumentRendering* document, int follow
   if (document) AskForReflow(*top, *document);
 }
 
-void HtmlElement::DetachLayoutBox(FramesDocument* document, bool leaves_document) {
+void HtmlElement::DetachLayoutBox(DocumentParts* document, bool leaves_document) {
   if (!box_) return;
   // The boxes inside a drawing's foreignObjects, which are no child boxes of anything, go with the drawing's.
   if (IsMatchingType(SvgElementType::Svg)) {

@@ -115,7 +115,7 @@ int HtmlElement::GetTabIndex() const {
   return GetNumberAttr(HtmlAttr::Tabindex, by_default ? 0 : -1);
 }
 
-bool HtmlElement::IsFocusable(FramesDocument* document) const {
+bool HtmlElement::IsFocusable(DocumentParts* document) const {
   // An element that is not focusable by itself has a tab index only from its attribute, which makes it so.
   if (IsSvg()) return SvgSupport::TryGet() && SvgSupport::Get().IsFocusable(document, *this);
   return GetTabIndex() >= 0;
@@ -144,14 +144,14 @@ bool HtmlElement::HasEventHandler(DomEventType type) const {
   });
 }
 
-bool HtmlElement::HasEventHandlerOnPath(FramesDocument* document, DomEventType type, bool self_only) const {
+bool HtmlElement::HasEventHandlerOnPath(DocumentParts* document, DomEventType type, bool self_only) const {
   const DocumentContext context(document);
   if (context.environment) return context.environment->HasEventHandler(*this, type, !self_only);
   if (context.logical_document && context.logical_document->GetHandlerCount(type) == 0) return false;
   return self_only ? HasEventHandler(type) : FindEventHandler(document, type) != nullptr;
 }
 
-HtmlElement* HtmlElement::FindEventHandler(FramesDocument* document, DomEventType type) const {
+HtmlElement* HtmlElement::FindEventHandler(DocumentParts* document, DomEventType type) const {
   const ElementScriptEnvironment* environment = DocumentContext(document).environment;
   return FindElement(SelfAndAncestors(*this), [&](const HtmlElement& element) {
     return environment && element.dom_node() ? environment->HasEventHandler(element, type, false)
@@ -159,7 +159,7 @@ HtmlElement* HtmlElement::FindEventHandler(FramesDocument* document, DomEventTyp
   });
 }
 
-void HtmlElement::FireLoadOrError(DomEventType type, FramesDocument& document) {
+void HtmlElement::FireLoadOrError(DomEventType type, DocumentParts& document) {
   SetAttr(InternalAttr::LoadEventFired, AttrValue::Bool(true));
   if (insertion_kind_ == InsertionKind::Provisional)
     SetAttr(type == DomEventType::Load ? InternalAttr::DeferredLoad : InternalAttr::DeferredError,

@@ -85,12 +85,12 @@ HtmlElement* HtmlElement::EnclosingSelect(HtmlElement* fallback) const {
   return found || !fallback ? found : FindElement(SelfAndAncestors(*fallback), is_list);
 }
 
-HtmlElement* HtmlElement::FindLinkAncestor(FramesDocument* document) const {
+HtmlElement* HtmlElement::FindLinkAncestor(DocumentParts* document) const {
   return FindElement(SelfAndAncestors(*this),
                      [document](const HtmlElement& node) { return node.IsElement() && node.GetLinkHref(document); });
 }
 
-HtmlElement* HtmlElement::FindFocusable(FramesDocument* document) const {
+HtmlElement* HtmlElement::FindFocusable(DocumentParts* document) const {
   return FindElement(ElementRange<&HtmlElement::ParentActualFollowingAux>(this),
                      [document](const HtmlElement& node) { return node.IsFocusable(document); });
 }

@@ -22,7 +22,7 @@ using enum ElementType;
 /// The codebase of an ActiveX control names its installer, not the place of its data.
 bool IsControlDownloadLocation(WideView codebase) { return FindIgnoreCase(codebase, ".cab") != WideView::npos; }
 
-const WmlContext* FindWmlContext(FramesDocument* document) {
+const WmlContext* FindWmlContext(DocumentParts* document) {
   const DocumentProfile* profile = DocumentContext(document).profile;
   return profile && profile->HasWmlContext() ? profile->GetWmlContext() : nullptr;
 }
@@ -97,7 +97,7 @@ Url HtmlElement::GetUrlAttr(AttrKey key, LogicalDocument* document) const {
   return url;
 }
 
-Url HtmlElement::GetLinkUrl(FramesDocument* document) const {
+Url HtmlElement::GetLinkUrl(DocumentParts* document) const {
   if (const WmlContext* wml = IsWml() ? FindWmlContext(document) : nullptr)
     if (Url url = wml->ResolveElementUrl(*this); !url.IsEmpty()) return url;
   if (const auto* link = GetObjectAttr<UrlAttrValue>(InternalAttr::LinkUrl)) return link->url;
@@ -106,14 +106,14 @@ Url HtmlElement::GetLinkUrl(FramesDocument* document) const {
   return svg && IsMatchingType(SvgElementType::A) ? svg->GetHrefUrl(*this) : Url();
 }
 
-std::optional<WideString> HtmlElement::GetLinkHref(FramesDocument* document) const {
+std::optional<WideString> HtmlElement::GetLinkHref(DocumentParts* document) const {
   if (IsMatchingType(A) && HasAttr(HtmlAttr::Href)) return GetAnchorHref(document);
   if (IsHtml() && !HasAttr(InternalAttr::LinkUrl)) return std::nullopt;
   const Url url = GetLinkUrl(document);
   return url.IsEmpty() ? std::nullopt : std::optional(url.UniNameWithRelative());
 }
 
-std::optional<WideString> HtmlElement::GetAnchorHref(FramesDocument* document) const {
+std::optional<WideString> HtmlElement::GetAnchorHref(DocumentParts* document) const {
   const std::optional<WideView> href = IsMatchingType(A) ? FindTextAttr(HtmlAttr::Href) : std::nullopt;
   if (!href) return std::nullopt;
   const WmlContext* wml = FindWmlContext(document);
@@ -146,7 +146,7 @@ Url HtmlElement::GetEmbedUrl(LogicalDocument* document) const {
   return element.IsMatchingType(Embed) ? element.GetUrlAttr(HtmlAttr::Src, document) : Url();
 }
 
-void HtmlElement::MarkLinksToUrl(FramesDocument* document, const Url& url) {
+void HtmlElement::MarkLinksToUrl(DocumentParts* document, const Url& url) {
   DocumentRendering* const rendering = DocumentContext(document).rendering;
   for (HtmlElement& element : Subtree(*this)) {
     if (!element.box_ || !element.IsElement()) continue;

@@ -159,7 +159,7 @@ ElementType ReplacedContentType(const HtmlElement& element, const Url& url) {
   return url.Final().GetContentType() == ContentType::Svg ? Iframe : element.html_type();
 }
 
-bool IsJsPluginObject(const HtmlElement& element, FramesDocument& document) {
+bool IsJsPluginObject(const HtmlElement& element, DocumentParts& document) {
   const WideView type = element.IsMatchingType(Object) ? element.GetTextAttr(HtmlAttr::Type) : WideView();
   DocumentScriptHost& scripts = *DocumentContext(&document).scripts;
   if (type.empty() || IsError(scripts.ConstructScriptEnvironment())) return false;
@@ -172,8 +172,8 @@ bool ImageLoadPending(const HtmlElement& element) {
   return !record || !record->GetImage().ImageDecoded();
 }
 
-void EmbeddedContentSettingChanged(HtmlElement& top, FramesDocument& frames_document) {
-  DocumentRendering& document = *DocumentContext(&frames_document).rendering;
+void EmbeddedContentSettingChanged(HtmlElement& top, DocumentParts& parts) {
+  DocumentRendering& document = *DocumentContext(&parts).rendering;
   const bool shown = document.GetDisplayMode().ShowsImages();
   const bool plugins = document.GetProfile()->IsEnabled(DocumentFeature::Plugins);
   const bool parsing = !document.GetProfile()->IsTreeComplete();

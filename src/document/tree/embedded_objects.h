@@ -29,12 +29,12 @@ std::optional<ElementType> ResolveObjectContentType(const HtmlElement& object, c
 /// Iframe for an image whose data are SVG, which is shown as a document; else the element's own type.
 ElementType ReplacedContentType(const HtmlElement& element, const Url& url);
 /// Whether a JavaScript plug-in library takes care of the OBJECT.
-bool IsJsPluginObject(const HtmlElement& element, FramesDocument& document);
+bool IsJsPluginObject(const HtmlElement& element, DocumentParts& document);
 /// Whether the element's picture is still to come, in whole or in part.
 bool ImageLoadPending(const HtmlElement& element);
 
 /// Marks what must be made or laid out anew after the document started or stopped showing images, plug-ins and the
 /// other content of OBJECT and EMBED elements.
-void EmbeddedContentSettingChanged(HtmlElement& top, FramesDocument& document);
+void EmbeddedContentSettingChanged(HtmlElement& top, DocumentParts& document);
 
 }  // namespace torvi

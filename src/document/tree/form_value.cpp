@@ -40,7 +40,7 @@ void FormValue::MarkChanged(bool by_user) {
   changed_by_user_ |= by_user;
 }
 
-void FormValue::RefreshPseudoClassFlags(FramesDocument* document, const HtmlElement& element) {
+void FormValue::RefreshPseudoClassFlags(DocumentParts* document, const HtmlElement& element) {
   pseudo_state_ = FormSupport::Get().ComputePseudoClassFlags(document, element, *this);
 }
 

@@ -9,7 +9,7 @@
 namespace torvi {
 
 class FormObject;
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 
 enum class FormValueKind : uint8_t {
@@ -84,7 +84,7 @@ class FormValue : public AttrObject {
   virtual void TakeStateOf(const FormValue& /*old_value*/) {}
 
   /// Computes and stores the form pseudo-classes.
-  void RefreshPseudoClassFlags(FramesDocument* document, const HtmlElement& element);
+  void RefreshPseudoClassFlags(DocumentParts* document, const HtmlElement& element);
   /// The stored set: one bit for each form state of PseudoClass, from 0x1000 (default) to 0x1000000 (indeterminate).
   uint32_t GetPseudoClassFlags() const { return pseudo_state_; }
 

@@ -168,7 +168,7 @@ void InlineImageRef::SendEvent(bool loaded) {
     return;
   event_sent_ = true;
   HtmlElement& target = element_.IsGenerated() && element_.parent() ? *element_.parent() : element_;
-  target.FireLoadOrError(loaded ? DomEventType::Load : DomEventType::Error, *document_);
+  target.FireLoadOrError(loaded ? DomEventType::Load : DomEventType::Error, *parts_);
 }
 
 void InlineImageRef::OnPortionDecoded() {

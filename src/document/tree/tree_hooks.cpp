@@ -62,7 +62,7 @@ void ReactToInsertedElement(const DocumentContext& context, HtmlElement& element
     CreateFrameOfIframe(profile, element);
   else if (element.IsMatchingType(Option))
     FormSupport::Get().OptionInserted(element);
-  if (context.frames_document) FormSupport::Get().ElementInserted(*context.frames_document, element);
+  if (context.parts) FormSupport::Get().ElementInserted(*context.parts, element);
   if (const auto key = element.GetWmlOrHtmlAttr(HtmlAttr::Accesskey, WmlAttr::Accesskey))
     profile.access_keys().Add(*key, element);
 }
@@ -110,7 +110,7 @@ void ReactToRemovedBaseOrTitle(const DocumentContext& context, HtmlElement& top)
 /// the node in its place, for one that moves within the document.
 void RemoveFromDocument(const DocumentContext& context, HtmlElement& node, bool keep_resources,
                         bool keep_registrations = false) {
-  FramesDocument* document = context.frames_document;
+  DocumentParts* document = context.parts;
   node.DetachLayoutBox(document);
   node.SetCascadeCache(nullptr);
   node.ClearFlag({ElementFlag::StyleValid, ElementFlag::DescendantsNeedStyle, ElementFlag::SubtreeNeedsStyle,
@@ -268,7 +268,7 @@ void HtmlElement::UnlinkAndNotify(const DocumentContext& context) {
     if (IsAncestorOf(context.profile->parse_position())) context.profile->set_parse_position(ParentStyled());
     if (DocumentRendering* document = context.rendering) document->GetSelection().OnElementUnlinked(*this);
     // Boxes find each other through the tree, so they go while it is whole.
-    DetachLayoutBox(context.frames_document);
+    DetachLayoutBox(context.parts);
     if (!context.logical_document->IsMovingWithin(*this)) {
       for (HtmlElement& node : MarkedSubtree(*this, ElementFlag::NotableBelow))
         context.logical_document->named_elements().Remove(node);
@@ -287,8 +287,8 @@ void HtmlElement::OptionRemoved(const DocumentContext& context) {
   UnlinkAndNotify(context);
 }
 
-void HtmlElement::ElementRemoved(FramesDocument* frames_document) {
-  const DocumentRendering* document = DocumentContext(frames_document).rendering;
+void HtmlElement::ElementRemoved(DocumentParts* parts) {
+  const DocumentRendering* document = DocumentContext(parts).rendering;
   if (PageInteraction* interaction = document ? document->GetInteraction() : nullptr;
       interaction && HasFlag(ElementFlag::InInteractionState))
     interaction->ElementRemoved(*this);
@@ -360,7 +360,7 @@ void HtmlElement::RemoveAndFree(const DocumentContext& context) {
   if (!IsHeldByScript()) Free();
 }
 
-void HtmlElement::RemoveGeneratedChildren(FramesDocument* document) {
+void HtmlElement::RemoveGeneratedChildren(DocumentParts* document) {
   const DocumentContext context(document);
   for (HtmlElement* child = first_child_; child;) {
     if (!child->IsGenerated()) {
@@ -377,7 +377,7 @@ void HtmlElement::RemoveGeneratedChildren(FramesDocument* document) {
 }
 
 void HtmlElement::SetTextAndNotify(const DocumentContext& context, WideView text) {
-  FramesDocument* document = context.frames_document;
+  DocumentParts* document = context.parts;
   if (IsText() && text.size() <= kMaxTextLength) {
     ReplaceText(text);
     if (box_ && document) box_->MarkContentDirty(*context.rendering);

@@ -21,7 +21,7 @@ namespace {
 using enum ElementType;
 
 LayoutBox* FreshBox(const HtmlElement& element, const DocumentContext& context) {
-  if (!context.frames_document || !context.Contains(element)) return nullptr;
+  if (!context.parts || !context.Contains(element)) return nullptr;
   context.logical_document->UpdateLayout();
   return element.layout_box();
 }
@@ -53,7 +53,7 @@ Size MeasuredSize(HtmlElement& element, const DocumentContext& context) {
 /// A shape inside an SVG drawing has no box of its own: the drawing knows where it drew it.
 std::optional<Rect> DrawnSvgRect(const HtmlElement& element, const DocumentContext& context) {
   SvgSupport* svg = SvgSupport::TryGet();
-  if (!svg || !element.IsSvg() || element.layout_box() || !context.frames_document || !context.Contains(element))
+  if (!svg || !element.IsSvg() || element.layout_box() || !context.parts || !context.Contains(element))
     return std::nullopt;
   return svg->GetElementRect(element);
 }
@@ -63,7 +63,7 @@ std::optional<Rect> DrawnSvgRect(const HtmlElement& element, const DocumentConte
 std::vector<Rect> DomGetClientRects(const HtmlElement& element, const DocumentContext& context) {
   std::vector<Rect> rects;
   if (LayoutBox* box = FreshBox(element, context)) {
-    box->GetRectList(*context.frames_document, RectKind::Border, rects);
+    box->GetRectList(*context.parts, RectKind::Border, rects);
     for (Rect& rect : rects) rect = rect.Offset(-ViewOrigin(*context.rendering));
   } else if (const std::optional<Rect> drawn = DrawnSvgRect(element, context)) {
     // A shape's rectangle stays in document coordinates: scrolling does not move it.
@@ -79,8 +79,7 @@ Rect DomGetGeometry(HtmlElement& element, const DocumentContext& context, RectKi
     return drawn.value_or(Rect());
   }
   Rect rect;
-  if (!box || !box->GetRect(*context.frames_document, kind == RectKind::Bounding ? RectKind::Border : kind, rect))
-    return {};
+  if (!box || !box->GetRect(*context.parts, kind == RectKind::Bounding ? RectKind::Border : kind, rect)) return {};
   if (kind == RectKind::Bounding) return rect.Offset(-ViewOrigin(*context.rendering));
   if (kind == RectKind::Scroll) {
     const Point position = ScrollPosition(element, *context.rendering);
@@ -93,7 +92,7 @@ Rect DomGetGeometry(HtmlElement& element, const DocumentContext& context, RectKi
     return Rect::At({}, rect.GetSize());
   Rect outer;
   if (origin && (origin == &element || !origin->IsMatchingType(Body)))
-    origin->layout_box()->GetRect(*context.frames_document, RectKind::Border, outer);
+    origin->layout_box()->GetRect(*context.parts, RectKind::Border, outer);
   return rect.Offset({-outer.x, -outer.y});
 }
 
@@ -144,7 +143,7 @@ int DomGetNumericAttribute(HtmlElement& element, const DocumentContext& context,
 }
 
 ElementScriptEnvironment* DomGetContentEnvironment(const HtmlElement& frame_element, const DocumentContext& context) {
-  FramesDocument* shown = context.rendering ? context.rendering->GetFrameTree().FindDocumentOf(frame_element) : nullptr;
+  DocumentParts* shown = context.rendering ? context.rendering->GetFrameTree().FindDocumentOf(frame_element) : nullptr;
   DocumentScriptHost* scripts = DocumentContext(shown).scripts;
   return scripts && IsOk(scripts->ConstructScriptEnvironment()) ? scripts->GetDomEnvironment() : nullptr;
 }

@@ -22,13 +22,13 @@ bool IsNamedElementOfAllCollection(const HtmlElement& element) {
 
 bool IsHtml(const HtmlElement& element, auto... types) { return element.IsHtml() && element.IsAnyOf(types...); }
 
-FramesDocument* FramesOf(LogicalDocument* document) { return document ? document->frames_document() : nullptr; }
+DocumentParts* PartsOf(LogicalDocument* document) { return document ? document->document_parts() : nullptr; }
 
 /// A FORM that the parser could not give a number stays out of document.forms while it sits in the shown document.
 bool IsListedForm(const HtmlElement& form, LogicalDocument* document) {
   if (!document || document->IsXml() || !form.IsActual() || form.insertion_kind() == InsertionKind::Secondary)
     return true;
-  return form.GetFormOwnerNumber(document->frames_document()) != -1;
+  return form.GetFormOwnerNumber(document->document_parts()) != -1;
 }
 
 bool IsInRepetitionTemplate(const HtmlElement& element) {
@@ -84,7 +84,7 @@ bool IsTypeMember(CollectionKind kind, const HtmlElement& element, LogicalDocume
       if (!element.IsHtml() || !element.IsElement()) return false;
       if (element.IsMatchingType(Form)) return IsListedForm(element, document);
       if (element.IsAnyOf(Input, Select, Option, Button, Textarea))
-        return element.GetFormOwnerNumber(FramesOf(document)) == -1;
+        return element.GetFormOwnerNumber(PartsOf(document)) == -1;
       return true;
     case CollectionKind::Scripts: return IsHtml(element, Script);
     case CollectionKind::StyleSheetOwners: return IsStyleSheetOwner(element);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "browsing/frames_document.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "forms/form_elements.h"

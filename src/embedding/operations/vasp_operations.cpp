@@ -1,3 +1,4 @@
+#include "browsing/frames_document.h"
 #include "browsing/tab.h"
 #include "embedding/api/credentials.h"
 #include "embedding/core/zupo_instance.h"

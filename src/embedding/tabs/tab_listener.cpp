@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "browsing/document_manager.h"
+#include "browsing/frames_document.h"
 #include "embedding/core/engine_host.h"
 #include "embedding/screens/screen_entry.h"
 #include "embedding/screens/screen_record.h"

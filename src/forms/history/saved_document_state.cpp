@@ -41,7 +41,7 @@ std::optional<WideString> StateOf(const HtmlElement& control) {
 }
 
 /// The page keeps no password once it is left, also while history holds the page itself.
-void ForgetPasswords(FramesDocument& document) {
+void ForgetPasswords(DocumentParts& document) {
   HtmlElement* root = DocumentContext(&document).rendering->GetDocRoot();
   if (!root) return;
   for (HtmlElement& element : ActualSubtree(*root)) {
@@ -56,7 +56,7 @@ void ForgetPasswords(FramesDocument& document) {
 
 SavedDocumentState::~SavedDocumentState() = default;
 
-std::unique_ptr<SavedDocumentState> SavedDocumentState::Save(FramesDocument& document) {
+std::unique_ptr<SavedDocumentState> SavedDocumentState::Save(DocumentParts& document) {
   std::unique_ptr<SavedDocumentState> state(new SavedDocumentState());
   const DocumentContext context(&document);
   if (const PageInteraction* page = context.rendering->GetInteraction()) {
@@ -78,7 +78,7 @@ std::unique_ptr<SavedDocumentState> SavedDocumentState::Save(FramesDocument& doc
   return state;
 }
 
-void SavedDocumentState::SaveControl(FramesDocument&, HtmlElement& control) {
+void SavedDocumentState::SaveControl(DocumentParts&, HtmlElement& control) {
   const FormValue* value = control.GetFormValue();
   const InputType type = control.GetInputType();
   if (!value || !value->IsChanged() || value->kind() == FormValueKind::FromAttribute) return;
@@ -131,7 +131,7 @@ bool SavedDocumentState::RestoreControl(HtmlElement& control, SavedFormValue& sa
   return changed;
 }
 
-bool SavedDocumentState::RestoreFormValues(FramesDocument& document) {
+bool SavedDocumentState::RestoreFormValues(DocumentParts& document) {
   const DocumentContext context(&document);
   HtmlElement* root = context.rendering->GetDocRoot();
   while (!values_.empty()) {
@@ -149,7 +149,7 @@ bool SavedDocumentState::RestoreFormValues(FramesDocument& document) {
   return true;
 }
 
-void SavedDocumentState::RestoreFocusAndSelection(FramesDocument& document) {
+void SavedDocumentState::RestoreFocusAndSelection(DocumentParts& document) {
   const DocumentContext context(&document);
   PageInteraction* page = context.rendering->GetInteraction();
   HtmlElement* root = context.rendering->GetDocRoot();

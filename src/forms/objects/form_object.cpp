@@ -68,7 +68,7 @@ constexpr CssColor kStoredLoginMark = CssColor::FromRgb(0x00CDFF);
 
 }  // namespace
 
-FormObject::FormObject(FramesDocument& document, HtmlElement& element)
+FormObject::FormObject(DocumentParts& document, HtmlElement& element)
     : document_(document),
       rendering_(*DocumentContext(&document).rendering),
       element_(element),

@@ -5,7 +5,7 @@
 
 namespace torvi {
 
-std::unique_ptr<FormObject> FormObjectCreate(FramesDocument& document, HtmlElement& element,
+std::unique_ptr<FormObject> FormObjectCreate(DocumentParts& document, HtmlElement& element,
                                              const LayoutProperties& style) {
   switch (element.html_type()) {
     case ElementType::Select:

@@ -94,7 +94,7 @@ FormObject::OwnedWidget FormObjectInput::MakeWidget(InputType type) {
   }
 }
 
-std::unique_ptr<FormObjectInput> FormObjectInput::Create(FramesDocument& document, HtmlElement& element,
+std::unique_ptr<FormObjectInput> FormObjectInput::Create(DocumentParts& document, HtmlElement& element,
                                                          const LayoutProperties& style) {
   const InputType type = element.GetInputType();
   OwnedWidget widget = MakeWidget(type);
@@ -181,7 +181,7 @@ void FormObjectInput::ConfigureRange(bool first_time) {
 }
 
 void FormObjectInput::Click() {
-  FramesDocument& document = GetDocument();
+  DocumentParts& document = GetDocument();
   HtmlElement& element = GetElement();
   if (element.IsDisabled(&document) || !IsCheck()) return;
   auto* value = static_cast<FormValueRadioCheck*>(element.GetFormValue());

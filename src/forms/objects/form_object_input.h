@@ -8,10 +8,10 @@ namespace torvi {
 /// button, a date, time or number field, or a slider.
 class FormObjectInput final : public FormObject {
  public:
-  static std::unique_ptr<FormObjectInput> Create(FramesDocument& document, HtmlElement& element,
+  static std::unique_ptr<FormObjectInput> Create(DocumentParts& document, HtmlElement& element,
                                                  const LayoutProperties& style);
 
-  FormObjectInput(FramesDocument& document, HtmlElement& element, InputType type)
+  FormObjectInput(DocumentParts& document, HtmlElement& element, InputType type)
       : FormObject(document, element), type_(type) {}
 
   std::optional<InputType> GetInputType() const override { return type_; }

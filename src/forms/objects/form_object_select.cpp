@@ -35,10 +35,10 @@ std::vector<int> ParseIndexes(WideView text) {
 
 }  // namespace
 
-FormObjectSelect::FormObjectSelect(FramesDocument& document, HtmlElement& element)
+FormObjectSelect::FormObjectSelect(DocumentParts& document, HtmlElement& element)
     : FormObject(document, element), is_list_box_(ShowsListBox(element)), multiple_(element.IsMultipleSelect()) {}
 
-std::unique_ptr<FormObjectSelect> FormObjectSelect::Create(FramesDocument& document, HtmlElement& element,
+std::unique_ptr<FormObjectSelect> FormObjectSelect::Create(DocumentParts& document, HtmlElement& element,
                                                            const LayoutProperties& style) {
   auto object = std::make_unique<FormObjectSelect>(document, element);
   object->ChargeMemory(kSelectObjectCharge);

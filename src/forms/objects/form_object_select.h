@@ -14,10 +14,10 @@ class ItemListWidget;
 /// drop-down otherwise, and of a KEYGEN, whose key sizes are a drop-down.
 class FormObjectSelect final : public FormObject {
  public:
-  static std::unique_ptr<FormObjectSelect> Create(FramesDocument& document, HtmlElement& element,
+  static std::unique_ptr<FormObjectSelect> Create(DocumentParts& document, HtmlElement& element,
                                                   const LayoutProperties& style);
 
-  FormObjectSelect(FramesDocument& document, HtmlElement& element);
+  FormObjectSelect(DocumentParts& document, HtmlElement& element);
 
   ItemListWidget& GetList() const;
   bool FitsElement() const override;

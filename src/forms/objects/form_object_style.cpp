@@ -40,7 +40,7 @@ WidgetAlignment AlignmentOf(const LayoutProperties& style) {
 }
 
 /// The form that the element belongs to, or null; an ISINDEX counts as none here.
-const HtmlElement* FormOwnerOf(FramesDocument& document, const HtmlElement& element) {
+const HtmlElement* FormOwnerOf(DocumentParts& document, const HtmlElement& element) {
   return FindFormOfElement(&document, element);
 }
 
@@ -194,7 +194,7 @@ void FormObject::UpdateDefaultButton() {
   if (candidate) FormValueRestyle(&document_, *candidate);
 }
 
-void ClearDefaultButton(FramesDocument& document) {
+void ClearDefaultButton(DocumentParts& document) {
   HtmlElement* old = std::exchange(DocumentContext(&document).forms->GetMarks().default_button, nullptr);
   if (!old) return;
   if (FormObject* object = old->GetFormObject()) object->SetDefaultLook(false);

@@ -25,7 +25,7 @@ constexpr double kMostChosenFiles = 1000;
 MultilineEditWidget& EditOf(const FormObject& object) { return static_cast<MultilineEditWidget&>(object.GetWidget()); }
 
 /// The input's own accept list, else its form's.
-std::optional<WideString> AcceptListOf(FramesDocument& document, const HtmlElement& element) {
+std::optional<WideString> AcceptListOf(DocumentParts& document, const HtmlElement& element) {
   if (const auto own = element.FindTextAttr(HtmlAttr::Accept)) return WideString(*own);
   const HtmlElement* const form = FindFormOfElement(&document, element);
   if (const auto inherited = form ? form->FindTextAttr(HtmlAttr::Accept) : std::nullopt) return WideString(*inherited);
@@ -36,7 +36,7 @@ std::optional<WideString> AcceptListOf(FramesDocument& document, const HtmlEleme
 
 // Text area.
 
-std::unique_ptr<FormObjectTextArea> FormObjectTextArea::Create(FramesDocument& document, HtmlElement& element,
+std::unique_ptr<FormObjectTextArea> FormObjectTextArea::Create(DocumentParts& document, HtmlElement& element,
                                                                const LayoutProperties& style) {
   auto object = std::make_unique<FormObjectTextArea>(document, element);
   object->ChargeMemory(kTextAreaObjectCharge);
@@ -68,7 +68,7 @@ Size FormObjectTextArea::GetWidgetGrid() const { return {GetElement().GetCols(),
 
 // File.
 
-std::unique_ptr<FormObjectFile> FormObjectFile::Create(FramesDocument& document, HtmlElement& element,
+std::unique_ptr<FormObjectFile> FormObjectFile::Create(DocumentParts& document, HtmlElement& element,
                                                        const LayoutProperties& style) {
   auto object = std::make_unique<FormObjectFile>(document, element);
   object->ChargeMemory(kFileObjectCharge);

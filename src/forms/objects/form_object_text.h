@@ -8,10 +8,10 @@ namespace torvi {
 /// The object of a TEXTAREA.
 class FormObjectTextArea final : public FormObject {
  public:
-  static std::unique_ptr<FormObjectTextArea> Create(FramesDocument& document, HtmlElement& element,
+  static std::unique_ptr<FormObjectTextArea> Create(DocumentParts& document, HtmlElement& element,
                                                     const LayoutProperties& style);
 
-  FormObjectTextArea(FramesDocument& document, HtmlElement& element) : FormObject(document, element) {}
+  FormObjectTextArea(DocumentParts& document, HtmlElement& element) : FormObject(document, element) {}
 
   /// With `for_submission`, a hard-wrapped text area breaks its lines where they wrap.
   WideString GetFormWidgetValue(bool for_submission = false) const override;
@@ -28,10 +28,10 @@ class FormObjectTextArea final : public FormObject {
 /// The object of a file INPUT. Its text comes from the user's choice in the file dialog.
 class FormObjectFile final : public FormObject {
  public:
-  static std::unique_ptr<FormObjectFile> Create(FramesDocument& document, HtmlElement& element,
+  static std::unique_ptr<FormObjectFile> Create(DocumentParts& document, HtmlElement& element,
                                                 const LayoutProperties& style);
 
-  FormObjectFile(FramesDocument& document, HtmlElement& element) : FormObject(document, element) {}
+  FormObjectFile(DocumentParts& document, HtmlElement& element) : FormObject(document, element) {}
 
   std::optional<InputType> GetInputType() const override { return InputType::File; }
   bool FitsElement() const override;

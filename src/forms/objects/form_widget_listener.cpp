@@ -34,7 +34,7 @@ void FormWidgetListener::OnClick(Widget&) {
   auto* value =
       ElementIsInput(element, {Checkbox, Radio}) ? static_cast<FormValueRadioCheck*>(element.GetFormValue()) : nullptr;
   if (!value) return;
-  FramesDocument& document = object_.GetDocument();
+  DocumentParts& document = object_.GetDocument();
   const bool now = value->IsChecked(element);
   value->SetSavedCheckedState(known_checked_.value_or(now));
   known_checked_ = now;

@@ -72,7 +72,7 @@ int CountBlocksAfterTemplate(const HtmlElement& repetition_template) {
   return count;
 }
 
-int CountBlocksOfTemplate(FramesDocument& document, HtmlElement& repetition_template) {
+int CountBlocksOfTemplate(DocumentParts& document, HtmlElement& repetition_template) {
   const HtmlElement* parent = repetition_template.parent();
   if (!parent) return 0;
   return static_cast<int>(std::ranges::count_if(Children(*parent), [&](const HtmlElement& sibling) {
@@ -95,7 +95,7 @@ void WriteIndexIntoAttributes(HtmlElement& block, const DocumentContext& context
 
 bool IdAllowsRewriting(WideView id) { return !id.empty() && id.find_first_of(u"[]\u00B7\u02D1") == WideView::npos; }
 
-void EnforceRepeatMin(FramesDocument& document, HtmlElement& repetition_template) {
+void EnforceRepeatMin(DocumentParts& document, HtmlElement& repetition_template) {
   const int minimum = RepeatMin(repetition_template);
   if (minimum <= 0) return;
   const int before = CountBlocksBeforeTemplate(repetition_template).count;
@@ -112,7 +112,7 @@ struct RepetitionTarget {
   HtmlElement* block = nullptr;
 };
 
-RepetitionTarget FindRepetitionTarget(FramesDocument& document, const HtmlElement& button) {
+RepetitionTarget FindRepetitionTarget(DocumentParts& document, const HtmlElement& button) {
   if (HtmlElement* named = GetTemplateOfButton(document, button)) return {named, nullptr};
   for (HtmlElement& ancestor : Ancestors(button))
     if (ElementIsRepetitionBlock(ancestor)) return {GetTemplateOfBlock(document, ancestor), &ancestor};
@@ -129,7 +129,7 @@ bool HasNeighbourBlock(const HtmlElement& block, bool before) {
   return false;
 }
 
-bool IsStillInDocument(FramesDocument& document, const HtmlElement* element) {
+bool IsStillInDocument(DocumentParts& document, const HtmlElement* element) {
   HtmlElement* root = DocumentContext(&document).rendering->GetDocRoot();
   return root && std::ranges::any_of(ActualSubtree(*root), [&](const HtmlElement& each) { return &each == element; });
 }
@@ -161,7 +161,7 @@ int GetRepeatIndex(const HtmlElement& element) {
   return repeat ? ParseRepeatIndex(*repeat).value_or(0) : 0;
 }
 
-HtmlElement* GetTemplateOfBlock(FramesDocument& document, const HtmlElement& block) {
+HtmlElement* GetTemplateOfBlock(DocumentParts& document, const HtmlElement& block) {
   if (const std::optional<WideView> id = block.FindTextAttr(HtmlAttr::RepeatTemplate)) {
     const LogicalDocument* tree = DocumentContext(&document).logical_document;
     HtmlElement* named = tree ? tree->GetElementById(*id) : nullptr;
@@ -185,14 +185,14 @@ void RepetitionTemplateSetIndex(HtmlElement& repetition_template, int index) {
   repetition_template.SetAttr(InternalAttr::RepetitionTemplateNextIndex, AttrValue::Number(index));
 }
 
-HtmlElement* GetTemplateOfButton(FramesDocument& document, const HtmlElement& button) {
+HtmlElement* GetTemplateOfButton(DocumentParts& document, const HtmlElement& button) {
   const std::optional<WideView> id = button.FindTextAttr(HtmlAttr::Template);
   const LogicalDocument* tree = DocumentContext(&document).logical_document;
   HtmlElement* named = id && tree ? tree->GetElementById(*id) : nullptr;
   return HasTemplate(named) ? named : nullptr;
 }
 
-Status AddRepetitionBlock(FramesDocument& document, HtmlElement& repetition_template, HtmlElement* after,
+Status AddRepetitionBlock(DocumentParts& document, HtmlElement& repetition_template, HtmlElement* after,
                           std::optional<int> requested, HtmlElement** added) {
   if (added) *added = nullptr;
   if (!repetition_template.parent()) return STATUS_ERROR;
@@ -228,7 +228,7 @@ Status AddRepetitionBlock(FramesDocument& document, HtmlElement& repetition_temp
   return STATUS_OK;
 }
 
-void MoveRepetitionBlock(FramesDocument& document, HtmlElement& block, int distance) {
+void MoveRepetitionBlock(DocumentParts& document, HtmlElement& block, int distance) {
   HtmlElement* parent = block.parent();
   if (distance == 0 || !parent) return;
   HtmlElement* before = nullptr;  // The block goes before this sibling; null appends it.
@@ -265,7 +265,7 @@ void MoveRepetitionBlock(FramesDocument& document, HtmlElement& block, int dista
 
 namespace {
 
-void RemoveBlockOf(FramesDocument& document, HtmlElement& block, HtmlElement* repetition_template) {
+void RemoveBlockOf(DocumentParts& document, HtmlElement& block, HtmlElement* repetition_template) {
   if (!IsStillInDocument(document, &block)) return;
   const bool template_stays = repetition_template && IsStillInDocument(document, repetition_template);
   const DocumentContext context(&document);
@@ -279,11 +279,11 @@ void RemoveBlockOf(FramesDocument& document, HtmlElement& block, HtmlElement* re
 
 }  // namespace
 
-void RemoveRepetitionBlockNow(FramesDocument& document, HtmlElement& block) {
+void RemoveRepetitionBlockNow(DocumentParts& document, HtmlElement& block) {
   RemoveBlockOf(document, block, GetTemplateOfBlock(document, block));
 }
 
-void RemoveRepetitionBlock(FramesDocument& document, HtmlElement& block) {
+void RemoveRepetitionBlock(DocumentParts& document, HtmlElement& block) {
   // The button that asks is inside the block, whose events are still being handled.
   DocumentContext(&document).forms->QueueFormSetup(
       [&document, block = &block, repetition_template = GetTemplateOfBlock(document, block)] {
@@ -291,7 +291,7 @@ void RemoveRepetitionBlock(FramesDocument& document, HtmlElement& block) {
       });
 }
 
-void ApplyRepeatStart(FramesDocument& document, HtmlElement& repetition_template) {
+void ApplyRepeatStart(DocumentParts& document, HtmlElement& repetition_template) {
   int start = repetition_template.GetNumberAttr(HtmlAttr::RepeatStart, 1);
   if (start < 0) start = 1;
   const int minimum = RepeatMin(repetition_template);
@@ -303,7 +303,7 @@ void ApplyRepeatStart(FramesDocument& document, HtmlElement& repetition_template
   }
 }
 
-bool RepetitionButtonEnabled(FramesDocument& document, const HtmlElement& button) {
+bool RepetitionButtonEnabled(DocumentParts& document, const HtmlElement& button) {
   const RepetitionTarget target = FindRepetitionTarget(document, button);
   switch (button.GetInputType()) {
     case InputType::Add:
@@ -317,12 +317,12 @@ bool RepetitionButtonEnabled(FramesDocument& document, const HtmlElement& button
   }
 }
 
-bool RepetitionButtonDisabled(FramesDocument* document, const HtmlElement& element) {
+bool RepetitionButtonDisabled(DocumentParts* document, const HtmlElement& element) {
   if (!document || !element.IsAnyOf(ElementType::Input, ElementType::Button)) return false;
   return IsRepetitionButton(element.GetInputType()) && !RepetitionButtonEnabled(*document, element);
 }
 
-Status ActivateRepetitionButton(FramesDocument& document, HtmlElement& button) {
+Status ActivateRepetitionButton(DocumentParts& document, HtmlElement& button) {
   if (!RepetitionButtonEnabled(document, button)) return STATUS_NOT_SUPPORTED;
   const RepetitionTarget target = FindRepetitionTarget(document, button);
   switch (button.GetInputType()) {

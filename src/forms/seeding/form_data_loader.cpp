@@ -48,7 +48,7 @@ void RefreshShownSuggestions(const DocumentContext& context, const HtmlElement& 
 
 }  // namespace
 
-FormDataLoader::FormDataLoader(FramesDocument& document, HtmlElement& element, Mode mode)
+FormDataLoader::FormDataLoader(DocumentParts& document, HtmlElement& element, Mode mode)
     : document_(document), element_(element), mode_(mode) {}
 
 FormDataLoader::~FormDataLoader() = default;

@@ -8,7 +8,7 @@
 
 namespace torvi {
 
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 
 /// Parses an XML resource into a tree of its own and gives its content to a form or a list.
@@ -19,7 +19,7 @@ class FormDataLoader final : private XmlFragmentListener, private XmlParserListe
  public:
   enum class Mode { Form = 1, List = 2 };
 
-  FormDataLoader(FramesDocument& document, HtmlElement& element, Mode mode);
+  FormDataLoader(DocumentParts& document, HtmlElement& element, Mode mode);
   ~FormDataLoader();
 
   /// The whole text of the resource. The content is applied when the parser is done, which may be later.
@@ -35,7 +35,7 @@ class FormDataLoader final : private XmlFragmentListener, private XmlParserListe
   void SetControlByName(WideView name, int index, WideView text);
   void ApplyOptions(HtmlElement& root);
 
-  FramesDocument& document_;
+  DocumentParts& document_;
   HtmlElement& element_;
   const Mode mode_;
   std::unique_ptr<XmlSourceTokenHandler> handler_;

@@ -75,7 +75,7 @@ bool IsXmlType(std::string_view mime_type) { return mime_type.ends_with("/xml") 
 bool HasEnded(const Url& url) { return url.Final().IsLoaded() || url.Final().GetLoadStatus() == LoadStatus::Failed; }
 
 /// Checks one loaded resource and gives it to a reader.
-Status FormSeedApply(FramesDocument& document, HtmlElement& element, const Url& url) {
+Status FormSeedApply(DocumentParts& document, HtmlElement& element, const Url& url) {
   const bool is_form = element.IsMatchingType(Form);
   if (is_form && element.GetBoolAttr(InternalAttr::FormSeeded)) return STATUS_OK;
   if (is_form) element.SetAttr(InternalAttr::FormSeeded, AttrValue::Bool(true));
@@ -113,7 +113,7 @@ Status FormSeedApply(FramesDocument& document, HtmlElement& element, const Url& 
 }
 
 /// Applies the loaded front of a list's queue. False while an entry still waits for its data.
-bool FormSeedApplyPending(FramesDocument& document, HtmlElement& element) {
+bool FormSeedApplyPending(DocumentParts& document, HtmlElement& element) {
   FormSeedQueue* queue = QueueOf(element);
   if (!queue) return true;
   while (!queue->entries.empty()) {
@@ -130,14 +130,14 @@ bool FormSeedApplyPending(FramesDocument& document, HtmlElement& element) {
 
 }  // namespace
 
-void FormSeedFromDataAttribute(FramesDocument& document, HtmlElement& element) {
+void FormSeedFromDataAttribute(DocumentParts& document, HtmlElement& element) {
   const Url url = element.GetUrlAttr(HtmlAttr::Data);
   if (url.IsEmpty()) return;
   MakeQueue(element).entries.push_back({url});
   if (element.IsMatchingType(Form)) FormSeedStart(document, element);
 }
 
-void FormSeedStart(FramesDocument& document, HtmlElement& element) {
+void FormSeedStart(DocumentParts& document, HtmlElement& element) {
   FormSeedQueue* queue = QueueOf(element);
   if (!queue) return;
   const DocumentContext context(&document);
@@ -166,20 +166,20 @@ void FormSeedStart(FramesDocument& document, HtmlElement& element) {
   if (some_loaded && context.loading->GetLoadProgress().IsLoaded()) FormSeedApplyAll(document);
 }
 
-void FormStartDataLoad(FramesDocument& document, HtmlElement& element) {
+void FormStartDataLoad(DocumentParts& document, HtmlElement& element) {
   element.RemoveAttr(InternalAttr::FormSeedDone);
   FormSeedFromDataAttribute(document, element);
   if (!element.IsMatchingType(Form)) FormSeedStart(document, element);
 }
 
-void FormSeedOnLoaded(FramesDocument& document, HtmlElement& element, const Url& url) {
+void FormSeedOnLoaded(DocumentParts& document, HtmlElement& element, const Url& url) {
   const DocumentContext context(&document);
   if (!context.logical_document) return;
   if (context.forms->GetMarks().seeding) return FormSeedApplyAll(document);
   if (url.Final().GetLoadStatus() != LoadStatus::Failed) IgnoreStatus(FormSeedApply(document, element, url));
 }
 
-void FormSeedApplyAll(FramesDocument& document) {
+void FormSeedApplyAll(DocumentParts& document) {
   const DocumentContext context(&document);
   HtmlElement* root = context.rendering->GetDocRoot();
   // Values wait for the controls that they fill; the end of the load comes back here.
@@ -208,7 +208,7 @@ void FormSeedApplyAll(FramesDocument& document) {
   context.forms->GetMarks().seeding = false;
 }
 
-Status FormLoadReplacementValues(FramesDocument& document, HtmlElement& form, const Url& request) {
+Status FormLoadReplacementValues(DocumentParts& document, HtmlElement& form, const Url& request) {
   form.RemoveAttr(InternalAttr::FormSeeded);
   if (DocumentContext(&document).rendering->LoadInline(request, InlineKind::FormSeed, form, {.load_now = true}) ==
       InlineLoadResult::Loaded)

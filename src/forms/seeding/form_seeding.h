@@ -5,11 +5,11 @@
 
 namespace torvi {
 
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 class Url;
 
 /// Loads the reply of a replace="values" submission, whose fields then become the form's new values.
-[[nodiscard]] Status FormLoadReplacementValues(FramesDocument& document, HtmlElement& form, const Url& request);
+[[nodiscard]] Status FormLoadReplacementValues(DocumentParts& document, HtmlElement& form, const Url& request);
 
 }  // namespace torvi

@@ -101,7 +101,7 @@ void SetFormDataDisposition(UploadElement& part, const NarrowString& name) {
 }
 
 /// The texts of the form's values, with a list's selected options joined, as the choice of a charset weighs them.
-std::vector<WideString> ValueTextsOf(FramesDocument* document, const HtmlElement& form) {
+std::vector<WideString> ValueTextsOf(DocumentParts* document, const HtmlElement& form) {
   std::vector<WideString> values;
   FormControlIterator iterator(document, form, {.include_object = true});
   while (const HtmlElement* control = iterator.Next()) {
@@ -165,7 +165,7 @@ FormSubmission::FormSubmission(const Url& base_url, HtmlElement& form, HtmlEleme
 
 FormSubmission::~FormSubmission() { Wipe(data_); }
 
-Status FormSubmission::BuildRequestStatus(FramesDocument& document, Url& request) {
+Status FormSubmission::BuildRequestStatus(DocumentParts& document, Url& request) {
   const Status status = TrapFrame::Run([&] { request = BuildRequest(document); });
   if (IsError(status)) request = Url();
   return status;
@@ -180,7 +180,7 @@ bool FormSubmission::ReplacesValues() const {
   return false;
 }
 
-Url FormSubmission::BuildRequest(FramesDocument& document) {
+Url FormSubmission::BuildRequest(DocumentParts& document) {
   document_ = &document;
   if (form_.IsMatchingType(Isindex)) return BuildIsIndexUrl();
   const bool is_wml = form_.IsMatchingType(WmlElementType::Go);

@@ -12,7 +12,7 @@
 namespace torvi {
 
 class CharEncoder;
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 class UploadMultipart;
 
@@ -40,9 +40,9 @@ class FormSubmission {
   ~FormSubmission();
 
   /// The request, ready to be opened; empty when the element cannot be submitted. Raises when memory runs out.
-  Url BuildRequest(FramesDocument& document);
+  Url BuildRequest(DocumentParts& document);
   /// The same, with a raised status returned and `request` left empty.
-  [[nodiscard]] Status BuildRequestStatus(FramesDocument& document, Url& request);
+  [[nodiscard]] Status BuildRequestStatus(DocumentParts& document, Url& request);
 
   /// Whether the reply is to give the form new values in place of being shown.
   bool ReplacesValues() const;
@@ -80,7 +80,7 @@ class FormSubmission {
   HtmlElement& form_;
   HtmlElement* const submitter_;
   const Point position_;
-  FramesDocument* document_ = nullptr;
+  DocumentParts* document_ = nullptr;
 
   NarrowString charset_name_;
   bool charset_differs_ = false;

@@ -30,8 +30,8 @@ bool IsOnlyTooLong(ValidityFlags flags) { return flags == ValidityFlags(Validity
 
 }  // namespace
 
-FormSubmitRequest::FormSubmitRequest(FramesDocument& document, HtmlElement& form, HtmlElement* submitter,
-                                     Point position, EsThread* thread, Options options)
+FormSubmitRequest::FormSubmitRequest(DocumentParts& document, HtmlElement& form, HtmlElement* submitter, Point position,
+                                     EsThread* thread, Options options)
     : document_(document),
       form_(form),
       submitter_(submitter),
@@ -123,7 +123,7 @@ Status FormSubmitRequest::ReplaceValues(const Url& request) {
   return FormLoadReplacementValues(document_, form_, request);
 }
 
-void FormValueChanged(FramesDocument& document, HtmlElement& element, FormChange change) {
+void FormValueChanged(DocumentParts& document, HtmlElement& element, FormChange change) {
   const bool by_user = change.by_user;
   EsThread* const thread = change.thread;
   const DocumentContext context(&document);

@@ -7,7 +7,7 @@
 namespace torvi {
 
 class EsThread;
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 
 /// Carries one submission from the submit to the opened request: validation, the request, and its target, or the
@@ -19,7 +19,7 @@ class FormSubmitRequest {
     LinkDisposition disposition;
   };
 
-  FormSubmitRequest(FramesDocument& document, HtmlElement& form, HtmlElement* submitter, Point position,
+  FormSubmitRequest(DocumentParts& document, HtmlElement& form, HtmlElement* submitter, Point position,
                     EsThread* thread, Options options);
 
   /// STATUS_ERROR when the submit is refused now; STATUS_OK also when validation stopped it.
@@ -35,7 +35,7 @@ class FormSubmitRequest {
   /// The script thread that ran invalid handlers has finished: validate again and go on.
   void OnThreadFinished();
 
-  FramesDocument& document_;
+  DocumentParts& document_;
   HtmlElement& form_;
   HtmlElement* submitter_;
   Point position_;

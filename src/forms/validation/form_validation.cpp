@@ -185,7 +185,7 @@ ValidityFlags FormComputeValidity(const HtmlElement& element, std::optional<Wide
 
 bool FormValidationApplies(const HtmlElement& element) { return IsValidationKind(element) && !IsNotLive(element); }
 
-ValidityFlags FormGetValidity(FramesDocument*, const HtmlElement& element) {
+ValidityFlags FormGetValidity(DocumentParts*, const HtmlElement& element) {
   return FormValidationApplies(element) ? FormComputeValidity(element) : ValidityFlags();
 }
 
@@ -193,7 +193,7 @@ ValidityFlags FormGetValidityForValue(const HtmlElement& element, WideView value
   return FormValidationApplies(element) || IsCheckable(element) ? FormComputeValidity(element, value) : ValidityFlags();
 }
 
-bool FormWillValidate(FramesDocument* document, const HtmlElement& element, bool skip_form_test) {
+bool FormWillValidate(DocumentParts* document, const HtmlElement& element, bool skip_form_test) {
   if (!skip_form_test && !FindFormOfElement(document, element)) return false;
   if (!element.HasAttr(HtmlAttr::Name)) return false;
   const bool is_input = element.IsMatchingType(Input);
@@ -253,7 +253,7 @@ WideString FormValidationMessage(const HtmlElement& element, ValidityFlags flags
   return text + choice.appended;
 }
 
-Status FormShowValidationError(FramesDocument& document, HtmlElement& element) {
+Status FormShowValidationError(DocumentParts& document, HtmlElement& element) {
   const DocumentContext context(&document);
   DocumentFormMarks& marks = context.forms->GetMarks();
   const ValidityFlags flags = FormGetValidity(&document, element);
@@ -269,7 +269,7 @@ Status FormShowValidationError(FramesDocument& document, HtmlElement& element) {
 
 namespace {
 
-void DispatchToFormAndControls(FramesDocument& document, HtmlElement& form, DomEventType type, EsThread* thread) {
+void DispatchToFormAndControls(DocumentParts& document, HtmlElement& form, DomEventType type, EsThread* thread) {
   DocumentEvents& events = DocumentContext(&document).rendering->GetEvents();
   for (HtmlElement* control : FormControls(&document, form)) events.HandleEvent(type, *control, nullptr, {}, thread);
   events.HandleEvent(type, form, nullptr, {}, thread);
@@ -277,11 +277,11 @@ void DispatchToFormAndControls(FramesDocument& document, HtmlElement& form, DomE
 
 }  // namespace
 
-void FormDispatchFormInput(FramesDocument& document, HtmlElement& form, EsThread* thread) {
+void FormDispatchFormInput(DocumentParts& document, HtmlElement& form, EsThread* thread) {
   DispatchToFormAndControls(document, form, DomEventType::FormInput, thread);
 }
 
-void FormDispatchFormChange(FramesDocument& document, HtmlElement& form, EsThread* thread) {
+void FormDispatchFormChange(DocumentParts& document, HtmlElement& form, EsThread* thread) {
   DispatchToFormAndControls(document, form, DomEventType::FormChange, thread);
 }
 

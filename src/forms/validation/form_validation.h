@@ -11,7 +11,7 @@
 namespace torvi {
 
 class EsThread;
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 
 /// The ways in which a value can fail. Scripts see the same bits through the validity object.
@@ -30,18 +30,18 @@ using ValidityFlags = Flags<Validity>;
 /// The flags of the control's value, or of `value` in its place (which leaves the custom error out).
 ValidityFlags FormComputeValidity(const HtmlElement& element, std::optional<WideView> value = std::nullopt);
 /// Nothing for a control to which validation does not apply.
-ValidityFlags FormGetValidity(FramesDocument* document, const HtmlElement& element);
+ValidityFlags FormGetValidity(DocumentParts* document, const HtmlElement& element);
 /// For a value that an editor holds and has not stored yet.
 ValidityFlags FormGetValidityForValue(const HtmlElement& element, WideView value);
 
 /// Enabled INPUT, SELECT, BUTTON and TEXTAREA elements outside repetition templates and DATALIST.
 bool FormValidationApplies(const HtmlElement& element);
 /// Whether the control takes part in validation; unless `skip_form_test`, it must belong to a form.
-bool FormWillValidate(FramesDocument* document, const HtmlElement& element, bool skip_form_test);
+bool FormWillValidate(DocumentParts* document, const HtmlElement& element, bool skip_form_test);
 
 /// The state of validating one form: the thread that runs its invalid handlers, when it has any.
 struct FormValidationContext {
-  FramesDocument* document = nullptr;
+  DocumentParts* document = nullptr;
   EsThread* thread = nullptr;
   bool scripts_run_handlers = false;  ///< An invalid handler runs now in a script thread.
 };

@@ -42,18 +42,18 @@ WideString FormValueOutput::GetDefault(const HtmlElement& element) const {
 
 void FormValueOutput::SetDefaultText(WideView text) { default_text_ = WideString(text); }
 
-void FormValueOutput::SetDefault(HtmlElement& element, FramesDocument* document, WideView text) {
+void FormValueOutput::SetDefault(HtmlElement& element, DocumentParts* document, WideView text) {
   if (!default_text_) default_text_ = element.GetTextContent();
   ReplaceContent(element, document, text);
 }
 
-void FormValueOutput::ResetOutput(HtmlElement& element, FramesDocument* document) {
+void FormValueOutput::ResetOutput(HtmlElement& element, DocumentParts* document) {
   const WideString text = GetDefault(element);
   default_text_.reset();
   ReplaceContent(element, document, text);
 }
 
-void FormValueOutput::ReplaceContent(HtmlElement& element, FramesDocument* document, WideView text) {
+void FormValueOutput::ReplaceContent(HtmlElement& element, DocumentParts* document, WideView text) {
   const DocumentContext context(document);
   while (HtmlElement* child = element.first_child()) child->RemoveAndFree(context);
   if (text.empty()) return;

@@ -19,12 +19,12 @@ class FormValueOutput final : public FormValue {
   WideString GetDefault(const HtmlElement& element) const;
   void SetDefaultText(WideView text);
   /// Replaces the content, remembering the first one as the default.
-  void SetDefault(HtmlElement& element, FramesDocument* document, WideView text);
+  void SetDefault(HtmlElement& element, DocumentParts* document, WideView text);
   /// Puts the default back as the content, and forgets it.
-  void ResetOutput(HtmlElement& element, FramesDocument* document);
+  void ResetOutput(HtmlElement& element, DocumentParts* document);
 
  private:
-  static void ReplaceContent(HtmlElement& element, FramesDocument* document, WideView text);
+  static void ReplaceContent(HtmlElement& element, DocumentParts* document, WideView text);
 
   std::optional<WideString> default_text_;
 };

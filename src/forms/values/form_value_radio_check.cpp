@@ -29,7 +29,7 @@ void FormValueRadioCheck::Store(bool checked) {
     checked_ = checked;
 }
 
-void FormValueRadioCheck::SetChecked(HtmlElement& element, bool checked, FramesDocument* document) {
+void FormValueRadioCheck::SetChecked(HtmlElement& element, bool checked, DocumentParts* document) {
   const bool was_checked = IsChecked(element);
   Store(checked);
   if (document && ElementIsInput(element, {InputType::Radio})) {

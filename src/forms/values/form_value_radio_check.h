@@ -19,7 +19,7 @@ class FormValueRadioCheck final : public FormValue {
 
   bool IsChecked(const HtmlElement& element) const;
   /// With a document, checking a radio button unchecks the rest of its group, which report their changes.
-  void SetChecked(HtmlElement& element, bool checked, FramesDocument* document);
+  void SetChecked(HtmlElement& element, bool checked, DocumentParts* document);
   /// The state is saved before a click toggles it, so that a cancelled click can be undone.
   void SaveCheckedState(HtmlElement& element);
   /// For a widget that has changed its state already when it reports the click.

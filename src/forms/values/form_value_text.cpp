@@ -30,7 +30,7 @@ int ClampCaret(int offset, int length) { return std::clamp(offset, 0, length); }
 
 // One-line text.
 
-std::unique_ptr<FormValueText> FormValueText::Create(HtmlElement& element, FramesDocument* document) {
+std::unique_ptr<FormValueText> FormValueText::Create(HtmlElement& element, DocumentParts* document) {
   auto value = std::make_unique<FormValueText>();
   value->is_file_ = ElementIsInput(element, {InputType::File});
   LogicalDocument* tree = DocumentContext(document).logical_document;

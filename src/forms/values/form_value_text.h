@@ -8,7 +8,7 @@ namespace torvi {
 class FormValueText final : public FormValue {
  public:
   /// A file input starts empty: its value comes from the user's choice alone, except on the configuration page.
-  static std::unique_ptr<FormValueText> Create(HtmlElement& element, FramesDocument* document);
+  static std::unique_ptr<FormValueText> Create(HtmlElement& element, DocumentParts* document);
 
   FormValueText() : FormValue(FormValueKind::Text) {}
   FormValueText(const FormValueText&) = default;

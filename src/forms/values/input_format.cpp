@@ -26,14 +26,14 @@ WideString ReadCheckedText(const HtmlElement& input) {
   return text.size() > kMaxCheckedText ? WideString() : text;
 }
 
-WmlContext* WmlOf(FramesDocument& document) {
+WmlContext* WmlOf(DocumentParts& document) {
   DocumentProfile* profile = DocumentContext(&document).profile;
   return profile && profile->HasWmlContext() ? profile->GetWmlContext() : nullptr;
 }
 
 }  // namespace
 
-bool WmlCheckAndStoreInput(FramesDocument& document, HtmlElement& input) {
+bool WmlCheckAndStoreInput(DocumentParts& document, HtmlElement& input) {
   const LogicalDocument* tree = DocumentContext(&document).logical_document;
   const bool is_wml = tree && tree->IsWml();
   if (!is_wml && !InputHasFormat(input)) return true;
@@ -46,7 +46,7 @@ bool WmlCheckAndStoreInput(FramesDocument& document, HtmlElement& input) {
   return !input.GetFormObject();
 }
 
-std::optional<WideString> WmlDefaultInputValue(FramesDocument& document, const HtmlElement& input) {
+std::optional<WideString> WmlDefaultInputValue(DocumentParts& document, const HtmlElement& input) {
   if (const WmlContext* wml = WmlOf(document); wml && !input.GetNameAttr().empty()) {
     const WideView variable = wml->GetVariable(input.GetNameAttr());
     if (!variable.empty() && InputFormatMatches(input, variable)) return WideString(variable);
@@ -56,7 +56,7 @@ std::optional<WideString> WmlDefaultInputValue(FramesDocument& document, const H
   return std::nullopt;
 }
 
-bool WmlCheckAllInputs(FramesDocument& document) {
+bool WmlCheckAllInputs(DocumentParts& document) {
   const DocumentContext context(&document);
   LogicalDocument* tree = context.logical_document;
   if (!tree) return true;

@@ -7,12 +7,12 @@
 
 namespace torvi {
 
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 
 /// Checks the input's present text and stores it in its WML variable. False when the text was refused.
-bool WmlCheckAndStoreInput(FramesDocument& document, HtmlElement& input);
+bool WmlCheckAndStoreInput(DocumentParts& document, HtmlElement& input);
 /// The initial text of an input in a WML window: its variable, else its value attribute, if that fits the format.
-std::optional<WideString> WmlDefaultInputValue(FramesDocument& document, const HtmlElement& input);
+std::optional<WideString> WmlDefaultInputValue(DocumentParts& document, const HtmlElement& input);
 
 }  // namespace torvi

@@ -28,7 +28,7 @@ bool IsCheckedRadio(const HtmlElement& radio) {
 bool IsInDocumentTree(const HtmlElement& element) { return element.GetTop()->IsRoot(); }
 
 /// Gives a member the group's state and restyles it when that changes.
-void SetMemberHasChecked(FramesDocument* document, HtmlElement& member, bool has_checked) {
+void SetMemberHasChecked(DocumentParts* document, HtmlElement& member, bool has_checked) {
   FormValueRadioCheck* value = RadioValueOf(member);
   if (!value || value->GroupHasChecked() == has_checked) return;
   value->SetGroupHasChecked(has_checked);
@@ -36,7 +36,7 @@ void SetMemberHasChecked(FramesDocument* document, HtmlElement& member, bool has
 }
 
 /// The group that the radio belongs in, joining it on the way; null for a radio outside the document's tree.
-RadioGroup* JoinGroup(FramesDocument& document, HtmlElement& radio) {
+RadioGroup* JoinGroup(DocumentParts& document, HtmlElement& radio) {
   RadioGroupTables& tables = GetRadioGroups(document);
   if (RadioGroup* group = tables.GroupOf(radio)) return group;
   const HtmlElement* form = FindFormOfElement(&document, radio);
@@ -52,7 +52,7 @@ DocumentFormMarks::DocumentFormMarks() = default;
 DocumentFormMarks::~DocumentFormMarks() = default;
 DocumentFormMarks& DocumentFormMarks::operator=(DocumentFormMarks&&) = default;
 
-RadioGroupTables& GetRadioGroups(FramesDocument& document) {
+RadioGroupTables& GetRadioGroups(DocumentParts& document) {
   std::unique_ptr<RadioGroupTables>& tables = DocumentContext(&document).forms->GetMarks().radio_groups;
   if (!tables) tables = std::make_unique<RadioGroupTables>();
   return *tables;
@@ -96,7 +96,7 @@ void RadioGroupTables::RemoveForm(const HtmlElement& form) {
 
 // What the rest of the forms code does with groups.
 
-void RadioUncheckOthersInGroup(FramesDocument& document, HtmlElement& radio) {
+void RadioUncheckOthersInGroup(DocumentParts& document, HtmlElement& radio) {
   RadioGroup* group = JoinGroup(document, radio);
   if (!group) return;
   group->has_checked = true;
@@ -112,19 +112,19 @@ void RadioUncheckOthersInGroup(FramesDocument& document, HtmlElement& radio) {
   }
 }
 
-bool RadioGroupHasOtherChecked(FramesDocument& document, const HtmlElement& radio) {
+bool RadioGroupHasOtherChecked(DocumentParts& document, const HtmlElement& radio) {
   const RadioGroup* group = GetRadioGroups(document).GroupOf(radio);
   return group && std::ranges::any_of(group->members, [&radio](const HtmlElement* member) {
            return member != &radio && IsCheckedRadio(*member);
          });
 }
 
-void RadioGroupSetHasChecked(FramesDocument* document, RadioGroup& group, bool has_checked) {
+void RadioGroupSetHasChecked(DocumentParts* document, RadioGroup& group, bool has_checked) {
   group.has_checked = has_checked;
   for (HtmlElement* member : group.members) SetMemberHasChecked(document, *member, has_checked);
 }
 
-void RadioGroupRecomputeForForm(FramesDocument& document, const HtmlElement& form) {
+void RadioGroupRecomputeForForm(DocumentParts& document, const HtmlElement& form) {
   RadioGroupTables& tables = GetRadioGroups(document);
   std::vector<RadioGroup*> groups;
   for (const HtmlElement& element : Subtree(*DocumentContext(&document).logical_document->root()))
@@ -139,7 +139,7 @@ void RadioGroupRecomputeForForm(FramesDocument& document, const HtmlElement& for
 
 // The registry's entries, called as elements come and go.
 
-void RadioGroupRegistry::AddRadio(FramesDocument& document, HtmlElement& radio) {
+void RadioGroupRegistry::AddRadio(DocumentParts& document, HtmlElement& radio) {
   FormValueRadioCheck* value = RadioValueOf(radio);
   RadioGroup* group = value ? JoinGroup(document, radio) : nullptr;
   if (!group) return;
@@ -151,7 +151,7 @@ void RadioGroupRegistry::AddRadio(FramesDocument& document, HtmlElement& radio) 
   }
 }
 
-void RadioGroupRegistry::RemoveRadio(FramesDocument& document, HtmlElement& radio) {
+void RadioGroupRegistry::RemoveRadio(DocumentParts& document, HtmlElement& radio) {
   RadioGroup* group = GetRadioGroups(document).Remove(radio);
   if (!group || !IsCheckedRadio(radio)) return;
   if (std::ranges::none_of(group->members, [](const HtmlElement* member) { return IsCheckedRadio(*member); }))
@@ -160,7 +160,7 @@ void RadioGroupRegistry::RemoveRadio(FramesDocument& document, HtmlElement& radi
 
 /// A form that gains an id can gain radios elsewhere in the document that name it, and lose some that named the id it
 /// had. Every radio whose form is not the one of its group moves.
-void RadioGroupRegistry::AddRadiosForForm(FramesDocument& document, HtmlElement& /*form*/) {
+void RadioGroupRegistry::AddRadiosForForm(DocumentParts& document, HtmlElement& /*form*/) {
   LogicalDocument* tree = DocumentContext(&document).logical_document;
   if (!tree) return;
   RadioGroupTables& tables = GetRadioGroups(document);
@@ -173,11 +173,11 @@ void RadioGroupRegistry::AddRadiosForForm(FramesDocument& document, HtmlElement&
   }
 }
 
-void RadioGroupRegistry::RemoveForm(FramesDocument& document, HtmlElement& form) {
+void RadioGroupRegistry::RemoveForm(DocumentParts& document, HtmlElement& form) {
   GetRadioGroups(document).RemoveForm(form);
 }
 
-bool RadioIsGroupTabStop(FramesDocument& document, const HtmlElement& radio) {
+bool RadioIsGroupTabStop(DocumentParts& document, const HtmlElement& radio) {
   if (IsCheckedRadio(radio) || !FindFormOfElement(&document, radio)) return true;
   const RadioGroup* group = GetRadioGroups(document).GroupOf(radio);
   const WideView name = radio.GetNameAttr();

@@ -10,7 +10,7 @@
 
 namespace torvi {
 
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 
 /// The radios that share a name in one form, in the order in which they were registered.
@@ -39,15 +39,15 @@ class RadioGroupTables {
   std::unordered_map<const HtmlElement*, RadioGroup*> group_of_;
 };
 
-RadioGroupTables& GetRadioGroups(FramesDocument& document);
+RadioGroupTables& GetRadioGroups(DocumentParts& document);
 
 /// Unchecks the other members of the radio's group, quietly, and reports each change.
-void RadioUncheckOthersInGroup(FramesDocument& document, HtmlElement& radio);
+void RadioUncheckOthersInGroup(DocumentParts& document, HtmlElement& radio);
 /// Whether another member of the radio's group is checked.
-bool RadioGroupHasOtherChecked(FramesDocument& document, const HtmlElement& radio);
+bool RadioGroupHasOtherChecked(DocumentParts& document, const HtmlElement& radio);
 /// Gives every member the group's checked state, restyling those that change.
-void RadioGroupSetHasChecked(FramesDocument* document, RadioGroup& group, bool has_checked);
+void RadioGroupSetHasChecked(DocumentParts* document, RadioGroup& group, bool has_checked);
 /// Works out anew, from the radios themselves, whether each group of the form has a checked member.
-void RadioGroupRecomputeForForm(FramesDocument& document, const HtmlElement& form);
+void RadioGroupRecomputeForForm(DocumentParts& document, const HtmlElement& form);
 
 }  // namespace torvi

@@ -18,7 +18,7 @@ class DocumentRendering;
 class DocumentTab;
 class DocumentView;
 class FileObject;
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 
 /// What an entry of a page shows in place of a user name.
@@ -55,16 +55,16 @@ struct VaspPageEntry {
   bool IsForEntireServer() const { return flags.Has(VaspEntryFlag::EntireServer); }
   /// The user name that it fills in, or what stands for it. On a document, the user name is a field that fills one
   /// of its text inputs; without one, any field that is not a password.
-  WideString GetDisplayName(FramesDocument* document = nullptr) const;
-  VaspDisplayKind GetDisplayKind(FramesDocument* document = nullptr) const;
+  WideString GetDisplayName(DocumentParts* document = nullptr) const;
+  VaspDisplayKind GetDisplayKind(DocumentParts* document = nullptr) const;
   /// Whether the field may be the user name: not a password, and on a document it fills a text input there.
-  bool IsUsernameCandidate(const VaspField& field, FramesDocument* document) const;
+  bool IsUsernameCandidate(const VaspField& field, DocumentParts* document) const;
   /// The same login of the same form: the same top server, form and user name, as read on the document if given.
-  bool Equals(const VaspPageEntry& other, FramesDocument* document = nullptr) const;
+  bool Equals(const VaspPageEntry& other, DocumentParts* document = nullptr) const;
   /// Whether it belongs to the document's address.
   bool MatchesDocument(const DocumentRendering& document) const;
   /// The field that fills this control, if any; under another top server than its own, none.
-  const VaspField* FindFieldForElement(FramesDocument& document, const HtmlElement& element) const;
+  const VaspField* FindFieldForElement(DocumentParts& document, const HtmlElement& element) const;
   /// The field of that control's name, for an entry of a personal profile, which belongs to no page. Never a
   /// password: those go only to the page that they were typed into.
   const VaspField* FindPersonalField(const HtmlElement& element) const;
@@ -117,15 +117,15 @@ class VaspManager : public Singleton<VaspManager> {
   ~VaspManager();
 
   /// Whether the store holds a login for the document.
-  bool HasData(FramesDocument& document);
+  bool HasData(DocumentParts& document);
   /// Fills the document's form from the stored login, or offers the user names when several match.
-  void UseOnDocument(FramesDocument& document) { UseOnDocument(document, VaspAutosubmit::AsPreferred); }
-  void UseOnDocument(FramesDocument& document, VaspAutosubmit autosubmit);
+  void UseOnDocument(DocumentParts& document) { UseOnDocument(document, VaspAutosubmit::AsPreferred); }
+  void UseOnDocument(DocumentParts& document, VaspAutosubmit autosubmit);
   /// Fills in a page that has just loaded, where the preferences allow it. Never submits.
-  void PrefillDocument(FramesDocument& document);
+  void PrefillDocument(DocumentParts& document);
 
   /// Captures the login that a form is about to submit, before its submit event, and stores it or asks whether to.
-  void OnFormSubmit(FramesDocument& document, HtmlElement& form, HtmlElement* submitter, Point offset);
+  void OnFormSubmit(DocumentParts& document, HtmlElement& form, HtmlElement* submitter, Point offset);
   /// Answers the oldest question whether to store a login.
   void AnswerStoreQuery(VaspAnswer answer);
   /// Answers the oldest choice among logins: fills in the chosen one.
@@ -195,22 +195,22 @@ class VaspManager : public Singleton<VaspManager> {
     VaspPageEntry entry;
   };
   struct ChoiceRequest {
-    FramesDocument* document;
+    DocumentParts* document;
     /// The document's own view, which lets go when the document goes.
     Weak<const DocumentView> view;
     std::vector<size_t> entries;  ///< In the log profile.
   };
 
   /// Reads the form's controls into an entry; passwords are encrypted at once.
-  VaspPageEntry Capture(FramesDocument& document, HtmlElement& form, HtmlElement* submitter, Point offset);
+  VaspPageEntry Capture(DocumentParts& document, HtmlElement& form, HtmlElement* submitter, Point offset);
   /// Fills in the controls of the document that the entry has fields for; the number filled in.
-  int FillControls(FramesDocument& document, const VaspPageEntry& entry);
-  void Fill(FramesDocument& document, const VaspPageEntry& entry, VaspAutosubmit autosubmit);
-  std::vector<size_t> FindCandidates(FramesDocument& document);
+  int FillControls(DocumentParts& document, const VaspPageEntry& entry);
+  void Fill(DocumentParts& document, const VaspPageEntry& entry, VaspAutosubmit autosubmit);
+  std::vector<size_t> FindCandidates(DocumentParts& document);
   /// The entry of the current personal profile, or null.
   const VaspPageEntry* PersonalEntry() const;
   /// Fills the first document of the frame tree that has controls of the entry's names. Never submits.
-  void FillFromPersonalProfile(FramesDocument& top, const VaspPageEntry& entry);
+  void FillFromPersonalProfile(DocumentParts& top, const VaspPageEntry& entry);
   /// A page entry has gone: choices no longer offer it, and later ones move up.
   void ForgetPageIndex(size_t index);
 

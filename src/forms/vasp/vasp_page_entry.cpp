@@ -43,7 +43,7 @@ WideView CutQuery(WideView url) { return url.substr(0, url.rfind(u'?')); }
 WideString ServerOf(const Url& url) { return VaspCutUrlToServer(CutQuery(url.UniName())); }
 
 /// The document as the password manager reads it.
-DocumentRendering& RenderingOf(FramesDocument& document) { return *DocumentContext(&document).rendering; }
+DocumentRendering& RenderingOf(DocumentParts& document) { return *DocumentContext(&document).rendering; }
 
 WideString PageUrlOf(const DocumentRendering& document) {
   return WideString(CutQuery(document.GetUrl().UniNameWithRelative()));
@@ -85,7 +85,7 @@ WideString JoinIndexes(const std::vector<int>& indexes) {
   return text;
 }
 
-DisplayKind KindOf(const VaspPageEntry& entry, WideString* text, FramesDocument* document) {
+DisplayKind KindOf(const VaspPageEntry& entry, WideString* text, DocumentParts* document) {
   if (entry.IsNever()) return entry.IsForEntireServer() ? DisplayKind::NeverOnServer : DisplayKind::NeverOnPage;
   const VaspField* candidate = nullptr;
   for (const VaspField& field : entry.fields) {
@@ -110,7 +110,7 @@ std::optional<int> ParseOptionIndex(WideView digits) {
   return index;
 }
 
-bool SetControlValue(FramesDocument& document, HtmlElement& element, WideView text) {
+bool SetControlValue(DocumentParts& document, HtmlElement& element, WideView text) {
   FormValue* value = element.GetFormValue();
   if (!value || ElementIsInput(element, {InputType::File})) return false;
   if (ElementIsInput(element, {InputType::Checkbox, InputType::Radio})) {
@@ -136,7 +136,7 @@ bool SetControlValue(FramesDocument& document, HtmlElement& element, WideView te
 
 }  // namespace
 
-bool VaspPageEntry::IsUsernameCandidate(const VaspField& field, FramesDocument* document) const {
+bool VaspPageEntry::IsUsernameCandidate(const VaspField& field, DocumentParts* document) const {
   if (field.is_password) return false;
   if (!document) return true;
   bool fills_text = false;
@@ -147,7 +147,7 @@ bool VaspPageEntry::IsUsernameCandidate(const VaspField& field, FramesDocument* 
   return fills_text;
 }
 
-WideString VaspPageEntry::GetDisplayName(FramesDocument* document) const {
+WideString VaspPageEntry::GetDisplayName(DocumentParts* document) const {
   WideString text;
   switch (KindOf(*this, &text, document)) {
     case DisplayKind::UserName: return text;
@@ -158,11 +158,11 @@ WideString VaspPageEntry::GetDisplayName(FramesDocument* document) const {
   return WideString(kNoUserName);
 }
 
-VaspDisplayKind VaspPageEntry::GetDisplayKind(FramesDocument* document) const {
+VaspDisplayKind VaspPageEntry::GetDisplayKind(DocumentParts* document) const {
   return KindOf(*this, nullptr, document);
 }
 
-bool VaspPageEntry::Equals(const VaspPageEntry& other, FramesDocument* document) const {
+bool VaspPageEntry::Equals(const VaspPageEntry& other, DocumentParts* document) const {
   WideString mine;
   WideString theirs;
   return EqualsIgnoreCase(top_server, other.top_server) && form_number == other.form_number &&
@@ -175,7 +175,7 @@ bool VaspPageEntry::MatchesDocument(const DocumentRendering& document) const {
   return EqualsIgnoreCase(url, page_url);
 }
 
-const VaspField* VaspPageEntry::FindFieldForElement(FramesDocument& document, const HtmlElement& element) const {
+const VaspField* VaspPageEntry::FindFieldForElement(DocumentParts& document, const HtmlElement& element) const {
   const WideView name = element.GetNameAttr();
   if (name.empty() || !IsCapturable(element)) return nullptr;
   HtmlElement* form = FindFormOfElement(&document, element);
@@ -212,7 +212,7 @@ const VaspField* VaspPageEntry::FindPersonalField(const HtmlElement& element) co
   return &*field;
 }
 
-VaspPageEntry VaspManager::Capture(FramesDocument& document, HtmlElement& form, HtmlElement* submitter, Point offset) {
+VaspPageEntry VaspManager::Capture(DocumentParts& document, HtmlElement& form, HtmlElement* submitter, Point offset) {
   VaspPageEntry entry{.submit_name = submitter ? WideString(submitter->GetNameAttr()) : WideString(),
                       .form_number = form.GetNumberAttr(InternalAttr::SerialNumber, 0),
                       .submit_x = offset.x,
@@ -260,7 +260,7 @@ VaspPageEntry VaspManager::Capture(FramesDocument& document, HtmlElement& form, 
   return entry;
 }
 
-int VaspManager::FillControls(FramesDocument& document, const VaspPageEntry& entry) {
+int VaspManager::FillControls(DocumentParts& document, const VaspPageEntry& entry) {
   if (entry.IsNever()) return 0;
   int filled = 0;
   DocumentRendering& rendering = RenderingOf(document);
@@ -279,7 +279,7 @@ int VaspManager::FillControls(FramesDocument& document, const VaspPageEntry& ent
   return filled;
 }
 
-void VaspManager::Fill(FramesDocument& document, const VaspPageEntry& entry, VaspAutosubmit autosubmit) {
+void VaspManager::Fill(DocumentParts& document, const VaspPageEntry& entry, VaspAutosubmit autosubmit) {
   if (!enabled_) return;
   int filled = 0;
   {
@@ -309,7 +309,7 @@ void VaspManager::Fill(FramesDocument& document, const VaspPageEntry& entry, Vas
   }
 }
 
-void VaspManager::OnFormSubmit(FramesDocument& document, HtmlElement& form, HtmlElement* submitter, Point offset) {
+void VaspManager::OnFormSubmit(DocumentParts& document, HtmlElement& form, HtmlElement* submitter, Point offset) {
   if (!enabled_) return;
   const DocumentRendering& rendering = RenderingOf(document);
   DocumentTab* window = rendering.GetView().GetTab();
@@ -358,7 +358,7 @@ void VaspManager::AnswerStoreQuery(VaspAnswer answer) {
   IgnoreStatus(StoreEntry(std::move(entry)));
 }
 
-std::vector<size_t> VaspManager::FindCandidates(FramesDocument& document) {
+std::vector<size_t> VaspManager::FindCandidates(DocumentParts& document) {
   std::vector<size_t> candidates;
   const DocumentRendering& rendering = RenderingOf(document);
   const auto& log = log_profile_.entries;
@@ -380,21 +380,21 @@ namespace {
 
 /// The document of a frame tree that `wanted` takes: the document itself, or the first frame that it takes.
 template <class Wanted>
-FramesDocument* FindFormsDocument(FramesDocument& document, const Wanted& wanted, int depth) {
+DocumentParts* FindFormsDocument(DocumentParts& document, const Wanted& wanted, int depth) {
   const DocumentFrameTree& frames = RenderingOf(document).GetFrameTree();
   if (!frames.IsFrameset()) return wanted(document) ? &document : nullptr;
   if (depth >= kMaxFrameDepth) return nullptr;
   for (DocumentParts* inner : frames.GetFramesetDocumentParts()) {
-    if (FramesDocument* found = FindFormsDocument(inner->GetFramesDocument(), wanted, depth + 1)) return found;
+    if (DocumentParts* found = FindFormsDocument(*inner, wanted, depth + 1)) return found;
   }
   return nullptr;
 }
 
 /// The document of a frame tree that has a stored login.
-FramesDocument* FindFormsDocument(FramesDocument& document, const std::vector<VaspPageEntry>& log) {
+DocumentParts* FindFormsDocument(DocumentParts& document, const std::vector<VaspPageEntry>& log) {
   return FindFormsDocument(
       document,
-      [&](FramesDocument& each) {
+      [&](DocumentParts& each) {
         const DocumentRendering& rendering = RenderingOf(each);
         return std::ranges::any_of(log, [&](const VaspPageEntry& entry) { return entry.MatchesDocument(rendering); });
       },
@@ -403,13 +403,13 @@ FramesDocument* FindFormsDocument(FramesDocument& document, const std::vector<Va
 
 }  // namespace
 
-bool VaspManager::HasData(FramesDocument& document) {
+bool VaspManager::HasData(DocumentParts& document) {
   return enabled_ && FindFormsDocument(document, log_profile_.entries) != nullptr;
 }
 
-void VaspManager::UseOnDocument(FramesDocument& top, VaspAutosubmit autosubmit) {
+void VaspManager::UseOnDocument(DocumentParts& top, VaspAutosubmit autosubmit) {
   if (!enabled_ || !SyncMasterPasswordMode()) return;
-  FramesDocument* document = FindFormsDocument(top, log_profile_.entries);
+  DocumentParts* document = FindFormsDocument(top, log_profile_.entries);
   // A page without a stored login gets what the user keeps in the current personal profile, when asked for it.
   if (!document && autosubmit != VaspAutosubmit::Never) {
     if (const VaspPageEntry* personal = PersonalEntry()) FillFromPersonalProfile(top, *personal);
@@ -441,14 +441,14 @@ const VaspPageEntry* VaspManager::PersonalEntry() const {
   return profile.personal && !profile.entries.empty() ? &profile.entries.front() : nullptr;
 }
 
-void VaspManager::FillFromPersonalProfile(FramesDocument& top, const VaspPageEntry& entry) {
-  const auto fillable = [&](FramesDocument& document) {
+void VaspManager::FillFromPersonalProfile(DocumentParts& top, const VaspPageEntry& entry) {
+  const auto fillable = [&](DocumentParts& document) {
     bool any = false;
     ForEachCapturable(RenderingOf(document),
                       [&](HtmlElement& element) { any |= entry.FindPersonalField(element) != nullptr; });
     return any;
   };
-  FramesDocument* const document = FindFormsDocument(top, fillable, 0);
+  DocumentParts* const document = FindFormsDocument(top, fillable, 0);
   if (!document) return;
   DocumentRendering& rendering = RenderingOf(*document);
   ForEachCapturable(rendering, [&](HtmlElement& element) {
@@ -458,7 +458,7 @@ void VaspManager::FillFromPersonalProfile(FramesDocument& top, const VaspPageEnt
   });
 }
 
-void VaspManager::PrefillDocument(FramesDocument& document) {
+void VaspManager::PrefillDocument(DocumentParts& document) {
   if (NetworkPrefs::Get().Boolean(NetworkPref::UseParanoidMailpassword)) return;
   if (!DocPrefs::Get().Boolean(DocPref::PrefillFormFields, RenderingOf(document).GetHostName())) return;
   if (HasData(document)) UseOnDocument(document, VaspAutosubmit::Never);

@@ -134,7 +134,7 @@ Rect ToDocumentRect(const LayoutBox& box, const Rect& rect) {
 
 }  // namespace
 
-bool LayoutBox::GetLayoutRect(FramesDocument& frames_doc, RectKind kind, Rect& rect, int text_start, int text_end) {
+bool LayoutBox::GetLayoutRect(DocumentParts& frames_doc, RectKind kind, Rect& rect, int text_start, int text_end) {
   rect = {};
   if (kind < RectKind::Bounding || kind > RectKind::Border) return false;
   if (const VerticalBox* box = AsVerticalBox()) {
@@ -160,13 +160,13 @@ bool LayoutBox::GetLayoutRect(FramesDocument& frames_doc, RectKind kind, Rect& r
   return true;
 }
 
-bool LayoutBox::GetRect(FramesDocument& frames_doc, RectKind kind, Rect& rect, int text_start, int text_end) {
+bool LayoutBox::GetRect(DocumentParts& frames_doc, RectKind kind, Rect& rect, int text_start, int text_end) {
   if (!GetLayoutRect(frames_doc, kind, rect, text_start, text_end)) return false;
   if (kind != RectKind::Scroll) rect = ToDocumentRect(*this, rect);
   return true;
 }
 
-bool LayoutBox::GetRectList(FramesDocument& frames_doc, RectKind kind, std::vector<Rect>& rects) {
+bool LayoutBox::GetRectList(DocumentParts& frames_doc, RectKind kind, std::vector<Rect>& rects) {
   std::vector<Rect> found = IsVerticalBox() ? std::vector<Rect>() : GetFragments(*this, kind);
   if (found.empty() && !GetLayoutRect(frames_doc, kind, found.emplace_back())) return false;
   if (kind != RectKind::Scroll)

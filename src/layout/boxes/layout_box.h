@@ -13,7 +13,7 @@ namespace torvi {
 class Container;
 class DocumentRendering;
 class FormObject;
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 class InlineContentBox;
 class LayoutContent;
@@ -115,11 +115,11 @@ class LayoutBox : public ElementBox {
   int GetHeight() const override { return 0; }
   /// A rectangle of the box in document coordinates; false if it has none. The offsets limit a text to a part.
   /// Inside a foreignObject, it is the rectangle round the area where the drawing shows the box.
-  bool GetRect(FramesDocument& frames_doc, RectKind kind, Rect& rect, int text_start = 0, int text_end = -1) override;
-  bool GetLayoutRect(FramesDocument& frames_doc, RectKind kind, Rect& rect, int text_start = 0,
+  bool GetRect(DocumentParts& frames_doc, RectKind kind, Rect& rect, int text_start = 0, int text_end = -1) override;
+  bool GetLayoutRect(DocumentParts& frames_doc, RectKind kind, Rect& rect, int text_start = 0,
                      int text_end = -1) override;
   /// The same with one rectangle for each line that the box is on.
-  bool GetRectList(FramesDocument& frames_doc, RectKind kind, std::vector<Rect>& rects);
+  bool GetRectList(DocumentParts& frames_doc, RectKind kind, std::vector<Rect>& rects);
 
   void MarkContentDirty(DocumentRendering& document) override;
   CssKeyword GetCursor() const final;

@@ -32,7 +32,7 @@ bool ButtonContainer::IsPressed() const {
 
 Point ButtonContainer::GetScrollOffset() const { return IsPressed() ? Point{-1, -1} : Point(); }
 
-void ButtonContainer::PaintFace(FramesDocument& frames_doc, PaintDevice& device) {
+void ButtonContainer::PaintFace(DocumentParts& frames_doc, PaintDevice& device) {
   if (style().has_author_background || style().has_author_border) return;
   if (!face_) face_ = std::make_unique<ButtonWidget>();
   face_->SetEnabled(!element().IsDisabled(&frames_doc));

@@ -18,7 +18,7 @@ class ButtonContainer final : public Container {
   void Layout(LayoutContext& context) override;
   std::optional<int> GetBaseline() const override;
   Point GetScrollOffset() const override;
-  void PaintFace(FramesDocument& frames_doc, PaintDevice& device) override;
+  void PaintFace(DocumentParts& frames_doc, PaintDevice& device) override;
 
  private:
   bool IsPressed() const;

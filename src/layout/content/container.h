@@ -58,7 +58,7 @@ class Container : public LayoutContent {
   virtual void ClearPositionedBounds() {}
   virtual void AddPositionedBounds(const Rect& /*bounds*/) {}
   /// Draws what lies between the background and the content; the device stands at the box.
-  virtual void PaintFace(FramesDocument& /*frames_doc*/, PaintDevice& /*device*/) {}
+  virtual void PaintFace(DocumentParts& /*frames_doc*/, PaintDevice& /*device*/) {}
   /// The room that scrollbars take inside the borders.
   virtual BoxEdges GetScrollbarWidths() const { return {}; }
 

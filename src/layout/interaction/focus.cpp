@@ -186,7 +186,7 @@ void HtmlDocument::HighlightOther(HtmlElement& element) {
   if (element.IsMatchingType(Type::Button)) ClearDefaultButton();
   if (!element.IsAnyOf(Type::A, WmlElementType::Anchor)) return ShowHighlightBox(element);
   ShowHighlightBox(ChooseBoxOfLink(element));
-  if (const Url url = element.GetLinkUrl(&frames_document_); !url.IsEmpty()) {
+  if (const Url url = element.GetLinkUrl(&parts_); !url.IsEmpty()) {
     rendering_.GetView().GetTab()->UpdateStatusText(url.UniName(NameForm::Display), url.RelativeName());
   }
 }
@@ -234,28 +234,27 @@ bool HtmlDocument::FocusControl(HtmlElement& control, FocusOptions options) {
 
 bool HtmlDocument::ActivateElement(HtmlElement* element, KeyModifiers modifiers) {
   if (!element) element = highlighted_area_ ? highlighted_area_ : highlighted_element_;
-  if (!element || element->IsDisabled(&frames_document_)) return false;
+  if (!element || element->IsDisabled(&parts_)) return false;
   if (ElementIsInput(*element, {InputType::Checkbox, InputType::Radio})) {
     ScrollToElement(*element);
     // The click's default action reports the change, or undoes it when a script objects.
     if (auto* value = static_cast<FormValueRadioCheck*>(element->GetFormValue())) {
       value->SaveCheckedState(*element);
-      value->SetChecked(*element, ElementIsInput(*element, {InputType::Radio}) || !value->IsChecked(*element),
-                        &frames_document_);
+      value->SetChecked(*element, ElementIsInput(*element, {InputType::Radio}) || !value->IsChecked(*element), &parts_);
     }
   } else if (IsWidgetControl(*element) && !ElementIsInput(*element, {InputType::Submit, InputType::Reset,
                                                                      InputType::Image, InputType::PushButton})) {
     return FocusElement(element);
   } else {
     if (element->IsAnyOf(Type::Label, Type::Legend)) ScrollToElement(*element);
-    if (element->IsFocusable(&frames_document_)) FocusElement(element);
+    if (element->IsFocusable(&parts_)) FocusElement(element);
   }
   events_.HandleMouseEvent(DomEventType::Click, *element, {.modifiers = modifiers});
   return true;
 }
 
 void HtmlDocument::ClearDefaultButton() {
-  if (DocumentContext(&frames_document_).forms->GetMarks().default_button) torvi::ClearDefaultButton(frames_document_);
+  if (DocumentContext(&parts_).forms->GetMarks().default_button) torvi::ClearDefaultButton(parts_);
 }
 
 void HtmlDocument::ShowHighlightBox(HtmlElement& element) {
@@ -274,7 +273,7 @@ void HtmlDocument::RepaintHighlight(bool paint) {
   LayoutBox* box = highlight_box_element_ ? highlight_box_element_->layout_box() : nullptr;
   if (!device || !box || rendering_.IsBeingDeleted()) return;
   Rect rect;
-  if (!box->GetRect(frames_document_, highlighted_area_ ? RectKind::Content : RectKind::Bounding, rect)) return;
+  if (!box->GetRect(parts_, highlighted_area_ ? RectKind::Content : RectKind::Bounding, rect)) return;
   if (!paint) return device->GetHighlight().InvalidateActiveElement(rect);
 
   if (highlighted_area_) {
@@ -287,7 +286,7 @@ void HtmlDocument::RepaintHighlight(bool paint) {
   }
   // A link that wraps once or twice is framed line by line.
   std::vector<Rect> fragments;
-  box->GetRectList(frames_document_, RectKind::Border, fragments);
+  box->GetRectList(parts_, RectKind::Border, fragments);
   if (fragments.size() < 2 || fragments.size() > kMaxFramedLines ||
       !device->GetHighlight().DrawActiveElementRects(fragments)) {
     device->GetHighlight().DrawActiveElement(rect, box->IsImageContent());

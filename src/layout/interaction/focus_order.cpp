@@ -40,7 +40,7 @@ bool LooksLikeHeading(const LogicalDocument& tree, const HtmlElement& element) {
 }
 
 bool TakesPart(const LogicalDocument& tree, const HtmlElement& element, FocusCycle cycle) {
-  if (cycle == FocusCycle::Links) return element.IsElement() && element.GetLinkHref(tree.frames_document());
+  if (cycle == FocusCycle::Links) return element.IsElement() && element.GetLinkHref(tree.document_parts());
   if (cycle == FocusCycle::Headings) return LooksLikeHeading(tree, element);
   return element.IsElement() || (element.IsText() && !element.IsWhitespaceOnly());
 }
@@ -69,7 +69,7 @@ std::vector<Stop> CollectStops(const LogicalDocument& tree, FocusCycle cycle) {
   return stops;
 }
 
-bool IsInView(FramesDocument& document, const Rect& view, const HtmlElement& element) {
+bool IsInView(DocumentParts& document, const Rect& view, const HtmlElement& element) {
   Rect rect;
   return element.layout_box() && element.layout_box()->GetRect(document, RectKind::Bounding, rect) &&
          rect.y < view.Bottom() && rect.Bottom() > view.y;
@@ -81,14 +81,14 @@ int GetTabRank(const HtmlElement& element) {
 }
 
 bool IsTabStop(const LogicalDocument& tree, const HtmlElement& element) {
-  if (!element.IsFocusable(tree.frames_document()) || !(element.IsHtml() || element.IsSvg())) return false;
+  if (!element.IsFocusable(tree.document_parts()) || !(element.IsHtml() || element.IsSvg())) return false;
   if (element.IsMatchingType(Type::Area)) {
     const HtmlElement* map = element.FindAncestor(Type::Map);
     const HtmlElement* image = map ? HtmlDocument::FindMapUser(*map, tree.root()) : nullptr;
     return image && IsShown(*image);
   }
   if (element.IsAnyOf(Type::A, Type::Output) && !element.HasAttr(HtmlAttr::Tabindex)) return false;
-  return element.IsSvg() || (IsShown(element) && !element.IsDisabled(tree.frames_document()));
+  return element.IsSvg() || (IsShown(element) && !element.IsDisabled(tree.document_parts()));
 }
 
 bool IsRadio(const HtmlElement& element) { return ElementIsInput(element, {InputType::Radio}); }
@@ -97,7 +97,7 @@ bool IsRadio(const HtmlElement& element) { return ElementIsInput(element, {Input
 /// where one is checked, only that one is a stop.
 std::vector<HtmlElement*> GetTabOrder(const LogicalDocument& tree, const HtmlElement& scope, const HtmlElement* start) {
   std::vector<HtmlElement*> order;
-  FramesDocument* document = tree.frames_document();
+  DocumentParts* document = tree.document_parts();
   for (HtmlElement& element : ActualSubtree(scope)) {
     if (&element != start && IsRadio(element) && document && !RadioIsGroupTabStop(*document, element)) continue;
     if (&element == start || IsTabStop(tree, element)) order.push_back(&element);
@@ -119,9 +119,8 @@ bool HtmlDocument::NextFocusableElement(FocusCycle cycle, bool forward) {
   const HtmlElement* from = highlighted_element_ ? highlighted_element_ : current_element_;
   const Rect view = GetOwnVisibleRect(rendering_);
   auto next = stops.end();
-  if (!from || !IsInView(frames_document_, view, *from)) {
-    next =
-        std::ranges::find_if(stops, [&](const Stop& stop) { return IsInView(frames_document_, view, *stop.shown_by); });
+  if (!from || !IsInView(parts_, view, *from)) {
+    next = std::ranges::find_if(stops, [&](const Stop& stop) { return IsInView(parts_, view, *stop.shown_by); });
   } else if (next = std::ranges::find(stops, highlighted_area_ ? highlighted_area_ : from, &Stop::element);
              next != stops.end()) {
     ++next;

@@ -48,21 +48,21 @@ Rect GetExtent(const DocumentRendering& document) {
   return GetRootBox(document) ? document.GetLayoutWorkplace()->GetDocumentExtent() : Rect{};
 }
 
-LinkTarget GetLinkOf(FramesDocument& document, const HtmlElement* element) {
+LinkTarget GetLinkOf(DocumentParts& document, const HtmlElement* element) {
   if (!element || element->HasAttr(HtmlAttr::Nohref)) return {};
   Url url = element->GetLinkUrl(&document);
   if (url.IsEmpty()) return {};
   return {std::move(url), WideString(element->GetLinkTarget())};
 }
 
-void PrefillLogin(FramesDocument& document) {
+void PrefillLogin(DocumentParts& document) {
   if (VaspManager* passwords = VaspManager::TryGet()) passwords->PrefillDocument(document);
 }
 
 }  // namespace
 
-HtmlDocument::HtmlDocument(FramesDocument& frames_document, DocumentRendering& rendering)
-    : frames_document_(frames_document), rendering_(rendering), events_(rendering.GetEvents()) {}
+HtmlDocument::HtmlDocument(DocumentParts& parts, DocumentRendering& rendering)
+    : parts_(parts), rendering_(rendering), events_(rendering.GetEvents()) {}
 
 HtmlDocument::~HtmlDocument() = default;
 
@@ -129,7 +129,7 @@ void HtmlDocument::OnElementLayoutRemoved(HtmlElement& element) {
 void HtmlDocument::OnLoadFinished() {
   const bool is_first = !std::exchange(load_finished_, true);
   if (is_first) {
-    PrefillLogin(frames_document_);
+    PrefillLogin(parts_);
     PlayBackgroundSound();
   }
 }
@@ -168,7 +168,7 @@ int HtmlDocument::GetNegativeOverflow() const { return -GetExtent(rendering_).x;
 bool HtmlDocument::Display(const Rect& rect, PaintDevice& device) {
   const DocumentHighlights highlights(*this);
   PaintResult result;
-  const Status status = PaintDocument(frames_document_, device, rect, &highlights, result);
+  const Status status = PaintDocument(parts_, device, rect, &highlights, result);
   if (status == STATUS_LAYOUT_INCOMPLETE || !GetRootBox(rendering_)) {
     // The reflow that is still due repaints the view.
     device.ClearRect(rect);
@@ -180,7 +180,7 @@ bool HtmlDocument::Display(const Rect& rect, PaintDevice& device) {
   return true;
 }
 
-void HtmlDocument::Blink() { InvalidateBlinkingText(frames_document_); }
+void HtmlDocument::Blink() { InvalidateBlinkingText(parts_); }
 
 HtmlElement* HtmlDocument::FindMapUser(const HtmlElement& map, HtmlElement* start) {
   return FindElement(ElementRange<&HtmlElement::NextActual>(start), [&map](const HtmlElement& element) {
@@ -189,19 +189,19 @@ HtmlElement* HtmlDocument::FindMapUser(const HtmlElement& map, HtmlElement* star
 }
 
 LinkTarget HtmlDocument::GetLinkAtPoint(Point position) {
-  const HitTestResult hit = HitTestDocument(frames_document_, position);
+  const HitTestResult hit = HitTestDocument(parts_, position);
   const HtmlElement* element = hit.GetElement();
   if (const HtmlElement* area = element ? GetUsemapTarget(*element, hit.offset) : nullptr) {
-    if (LinkTarget link = GetLinkOf(frames_document_, area); !link.url.IsEmpty()) return link;
+    if (LinkTarget link = GetLinkOf(parts_, area); !link.url.IsEmpty()) return link;
   }
   for (; element; element = element->IsActual() ? element->ParentActualFollowingAux() : element->parent()) {
-    if (LinkTarget link = GetLinkOf(frames_document_, element); !link.url.IsEmpty()) return link;
+    if (LinkTarget link = GetLinkOf(parts_, element); !link.url.IsEmpty()) return link;
   }
   return {};
 }
 
 LinkTarget HtmlDocument::GetCurrentLink() {
-  return GetLinkOf(frames_document_, highlighted_area_ ? highlighted_area_ : highlighted_element_);
+  return GetLinkOf(parts_, highlighted_area_ ? highlighted_area_ : highlighted_element_);
 }
 
 }  // namespace torvi

@@ -18,7 +18,7 @@ namespace torvi {
 
 class DocumentEvents;
 class DocumentRendering;
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 class PaintDevice;
 class ReplacedContent;
@@ -41,13 +41,13 @@ enum class FocusCycle { Links, Headings, Elements };
 /// Weak pointers to it go null when its document takes it away, as an event's default action may do.
 class HtmlDocument final : public WeakTarget, public PageInteraction {
  public:
-  /// `rendering` is `frames_document` itself, as painting sees it.
-  HtmlDocument(FramesDocument& frames_document, DocumentRendering& rendering);
+  /// `rendering` is `parts` itself, as painting sees it.
+  HtmlDocument(DocumentParts& parts, DocumentRendering& rendering);
   HtmlDocument(const HtmlDocument&) = delete;
   HtmlDocument& operator=(const HtmlDocument&) = delete;
   ~HtmlDocument();
 
-  FramesDocument& GetFramesDocument() const { return frames_document_; }
+  DocumentParts& GetDocumentParts() const { return parts_; }
   DocumentEvents& GetEvents() const { return events_; }
 
   // Life cycle.
@@ -201,7 +201,7 @@ class HtmlDocument final : public WeakTarget, public PageInteraction {
   void Select(const TextRange& range);
   Rect RevealMatch(const TextRange& match);
 
-  FramesDocument& frames_document_;
+  DocumentParts& parts_;
   DocumentRendering& rendering_;
   DocumentEvents& events_;
   std::unique_ptr<TextSelection> selection_;

@@ -29,7 +29,7 @@ std::vector<LinkRecord> CollectLinks(LogicalDocument& document) {
   for (const HtmlElement& element : ActualSubtree(*document.root())) {
     const LayoutBox* box = element.IsElement() ? element.layout_box() : nullptr;
     if (element.IsMatchingType(ElementType::Link) ? !NamesRelatedPage(element) : !box) continue;
-    const Url url = element.GetLinkUrl(document.frames_document());
+    const Url url = element.GetLinkUrl(document.document_parts());
     if (url.IsEmpty()) continue;
     LinkRecord& link = links.emplace_back();
     link.kind = KindOf(element);

@@ -140,7 +140,7 @@ PointerResult HtmlDocument::RunMouseAction(DomEventType type, PointerEvent event
     pointer_capture_ = nullptr;
   }
 
-  const HitTestResult hit = event.outside ? HitTestResult() : HitTestDocument(frames_document_, event.position);
+  const HitTestResult hit = event.outside ? HitTestResult() : HitTestDocument(parts_, event.position);
   ReportHoverRects(rendering_, *rendering_.GetView().GetTab(), hit);
   if (RouteToScrollbars(hit, type, event.position)) return PointerResult::Done;
   if (RouteToPlugin(hit, type, event)) return PointerResult::Done;
@@ -169,7 +169,7 @@ HtmlElement* HtmlDocument::FindPointerTarget(const HitTestResult& hit, const Poi
     return event.outside ? nullptr : tree.GetBodyElement() ? tree.GetBodyElement() : tree.document_element();
   }
   if (SvgSupport* svg = SvgSupport::TryGet(); svg && target->IsMatchingType(SvgElementType::Svg))
-    return &svg->FindElementAtPoint(frames_document_, *target, hit.offset);
+    return &svg->FindElementAtPoint(parts_, *target, hit.offset);
   FormObject* list = target->IsMatchingType(ElementType::Select) ? target->GetFormObject() : nullptr;
   return list ? &list->GetElementAtPoint(event.position) : target;
 }
@@ -233,7 +233,7 @@ void HtmlDocument::RefreshHover() {
 }
 
 HtmlElement* HtmlDocument::ElementFromPoint(Point position) {
-  return SkipGenerated(HitTestDocument(frames_document_, position).GetElement());
+  return SkipGenerated(HitTestDocument(parts_, position).GetElement());
 }
 
 }  // namespace torvi

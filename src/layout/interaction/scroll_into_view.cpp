@@ -76,13 +76,13 @@ bool ScrollDocuments(DocumentRendering& document, Rect rect, ScrollAlign align, 
   return GetOwnVisibleRect(document) != view;
 }
 
-bool HasRect(FramesDocument& document, const HtmlElement& element) {
+bool HasRect(DocumentParts& document, const HtmlElement& element) {
   Rect rect;
   return element.layout_box() && element.layout_box()->GetRect(document, RectKind::Bounding, rect);
 }
 
 /// An anchor without content may be on no line; it then stands for what follows it, or else for what precedes it.
-HtmlElement* FindNearestWithRect(FramesDocument& document, HtmlElement& target) {
+HtmlElement* FindNearestWithRect(DocumentParts& document, HtmlElement& target) {
   for (HtmlElement* element = &target; element; element = element->Next()) {
     if (HasRect(document, *element)) return element;
   }
@@ -121,8 +121,7 @@ void HtmlDocument::SetTargetElement(WideView fragment) {
   if (fragment.empty()) rendering_.GetViewPosition().ScrollTo(0, 0);
   tree->UpdateLayout();
   if (!target_element_ || !target_element_->layout_box()) return;
-  if (HtmlElement* shown = FindNearestWithRect(frames_document_, *target_element_))
-    ScrollToElement(*shown, ScrollAlign::Top);
+  if (HtmlElement* shown = FindNearestWithRect(parts_, *target_element_)) ScrollToElement(*shown, ScrollAlign::Top);
 }
 
 }  // namespace torvi

@@ -20,7 +20,7 @@ void RepaintView(const DocumentView& view) {
   if (view.IsCurrent() && view.GetVisualDevice()) view.GetVisualDevice()->InvalidateAll();
 }
 
-void RepaintRange(FramesDocument& document, const DocumentView& view, const TextRange& range) {
+void RepaintRange(DocumentParts& document, const DocumentView& view, const TextRange& range) {
   PaintDevice* device = view.IsCurrent() ? view.GetVisualDevice() : nullptr;
   if (!device) return;
   if (const std::optional<Rect> bounds = range.GetBounds(document, device->GetScroller().GetVisibleDocumentRect())) {
@@ -53,11 +53,11 @@ std::optional<std::pair<SelectionPoint, SelectionPoint>> HtmlDocument::GetSelect
 
 WideString HtmlDocument::GetSelectedText() const {
   if (!HasSelection()) return {};
-  return PageText::Copy(frames_document_, selection_->range());
+  return PageText::Copy(parts_, selection_->range());
 }
 
 std::optional<Rect> HtmlDocument::GetSelectionBounds() const {
-  const std::optional<Rect> bounds = HasSelection() ? selection_->range().GetBounds(frames_document_) : std::nullopt;
+  const std::optional<Rect> bounds = HasSelection() ? selection_->range().GetBounds(parts_) : std::nullopt;
   return bounds ? std::optional(bounds->Offset(-rendering_.GetView().GetScrollPosition())) : std::nullopt;
 }
 
@@ -74,18 +74,18 @@ void HtmlDocument::ClearSelection(SelectionClearing clearing) {
 void HtmlDocument::StartSelectionAtPoint(Point position) {
   ClearSelection({.drop_search_selection = true});
   selection_ = std::make_unique<TextSelection>();
-  selection_->SetAtPoint(frames_document_, position);
+  selection_->SetAtPoint(parts_, position);
 }
 
 void HtmlDocument::ExtendSelectionToPoint(Point position) {
   if (!selection_) return;
-  RepaintRange(frames_document_, rendering_.GetView(), selection_->SetAtPoint(frames_document_, position));
+  RepaintRange(parts_, rendering_.GetView(), selection_->SetAtPoint(parts_, position));
   if (HasSelection()) selection_form_element_ = nullptr;
 }
 
 void HtmlDocument::ExpandSelection(int unit) {
   if (!selection_) return;
-  selection_->Expand(frames_document_, static_cast<SelectionUnit>(unit));
+  selection_->Expand(parts_, static_cast<SelectionUnit>(unit));
   RepaintView(rendering_.GetView());
 }
 
@@ -118,21 +118,21 @@ Rect HtmlDocument::RevealMatch(const TextRange& match) {
   FormValue* value = element.GetFormValue();
   if (value) value->SetSelection(element, {match.start.offset, match.end.offset});
   const std::optional<Rect> rect =
-      value ? rendering_.GetLogicalDocument()->GetElementRect(element) : match.GetBounds(frames_document_);
+      value ? rendering_.GetLogicalDocument()->GetElementRect(element) : match.GetBounds(parts_);
   if (rect) ScrollToRect(*rect, ScrollAlign::CenterIfHidden, &element);
-  const std::optional<Rect> shown = value ? rect : match.GetBounds(frames_document_);
-  SetHighlightedElement(element.FindLinkAncestor(&frames_document_));
+  const std::optional<Rect> shown = value ? rect : match.GetBounds(parts_);
+  SetHighlightedElement(element.FindLinkAncestor(&parts_));
   return shown.value_or(Rect{});
 }
 
 std::optional<Rect> HtmlDocument::FindText(WideView text, const TextSearchOptions& options, bool advance) {
   if (HasSelection()) search_selection_ = std::make_unique<TextSelection>(*selection_);
   ClearSelection({.clear_highlight = true});
-  const PageText page(frames_document_, PageText::Controls::Include);
+  const PageText page(parts_, PageText::Controls::Include);
   const std::optional<size_t> origin =
       search_selection_ ? page.IndexOf(search_selection_->range().start) : std::nullopt;
   const std::optional<size_t> start =
-      ChooseOccurrence(FindOccurrences(frames_document_, page, text, options), origin, options, advance);
+      ChooseOccurrence(FindOccurrences(parts_, page, text, options), origin, options, advance);
   const TextRange match = start ? page.GetRange(*start, *start + text.size()) : TextRange();
   // A text field shows the last match as its selection, which must not stay behind once the search moves on.
   if (HtmlElement* field = search_selection_ ? search_selection_->range().start.element : nullptr;
@@ -150,7 +150,7 @@ std::optional<Rect> HtmlDocument::FindText(WideView text, const TextSearchOption
 
 bool HtmlDocument::FindAllMatches(const TextSearchRecord& search) {
   ClearSearchMatches();
-  auto found = std::make_unique<SearchMatches>(frames_document_, search.GetText(), search.GetOptions());
+  auto found = std::make_unique<SearchMatches>(parts_, search.GetText(), search.GetOptions());
   if (found->size() == 0) return false;
   matches_ = std::move(found);
   RepaintView(rendering_.GetView());
@@ -160,12 +160,12 @@ bool HtmlDocument::FindAllMatches(const TextSearchRecord& search) {
 bool HtmlDocument::FindNextMatch(TextSearchRecord& search) {
   if (!matches_ || search.NeedsRestart()) {
     ClearSelection({.clear_highlight = true, .drop_search_selection = true});
-    if (!FindAllMatches(search) && search.GetDocument() == &frames_document_) search.SetDocument(nullptr);
+    if (!FindAllMatches(search) && search.GetDocument() == &parts_) search.SetDocument(nullptr);
   }
-  if (!matches_ || (search.GetDocument() && search.GetDocument() != &frames_document_)) return false;
+  if (!matches_ || (search.GetDocument() && search.GetDocument() != &parts_)) return false;
   const std::optional<TextRange> match = matches_->Step(search.GetOptions().forward);
   RepaintView(rendering_.GetView());
-  search.SetDocument(match ? &frames_document_ : nullptr);
+  search.SetDocument(match ? &parts_ : nullptr);
   if (match) RevealMatch(*match);
   return match.has_value();
 }

@@ -27,7 +27,7 @@ Point GetOffsetInParent(const DocumentRendering& document) {
   Rect place;
   if (frame->IsInlineFrame()) {
     LayoutBox* box = frame->GetElement() ? frame->GetElement()->layout_box() : nullptr;
-    if (box) box->GetRect(frame->GetOwner(), RectKind::Content, place);
+    if (box) box->GetRect(frame->GetOwnerParts(), RectKind::Content, place);
   } else if (const PaintDevice* device = document.GetView().GetVisualDevice()) {
     place = device->ScaleRectToDoc({frame->GetAbsX(), frame->GetAbsY(), 0, 0});
   }

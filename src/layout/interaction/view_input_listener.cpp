@@ -40,7 +40,7 @@ PointerEvent InDocument(const DocumentRendering& document, PointerEvent event) {
 /// A document without a page of its own, such as a frameset, holds no controls.
 FormObject* FindControlAt(const DocumentRendering& document, Point position) {
   const HtmlDocument* page = document.GetHtmlDocument();
-  const LayoutBox* box = page ? HitTestDocument(page->GetFramesDocument(), position).box : nullptr;
+  const LayoutBox* box = page ? HitTestDocument(page->GetDocumentParts(), position).box : nullptr;
   return box ? box->GetFormObject() : nullptr;
 }
 
@@ -139,7 +139,7 @@ ContentView* ViewInputListener::HitTest(Point point, ContentView& view) {
   const DocumentRendering* document = device_.GetRendering();
   const HtmlDocument* page = document ? document->GetHtmlDocument() : nullptr;
   if (!child || !page) return child;
-  const LayoutBox* box = HitTestDocument(page->GetFramesDocument(),
+  const LayoutBox* box = HitTestDocument(page->GetDocumentParts(),
                                          device_.ScalePointToDoc(point) + device_.GetScroller().GetScrollPosition())
                              .box;
   // The reflow before the hit test may have taken the child away.

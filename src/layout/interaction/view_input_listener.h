@@ -5,7 +5,7 @@
 namespace torvi {
 
 class DocumentRendering;
-class FramesDocument;
+class DocumentParts;
 class PaintDevice;
 struct PointerEvent;
 

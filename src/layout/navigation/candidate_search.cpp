@@ -23,7 +23,7 @@ class SpatialNavigationTraversal final : public TraversalObject {
  public:
   using Kind = NavigationCandidate::Kind;
 
-  SpatialNavigationTraversal(FramesDocument& document, const CandidateSearch& search)
+  SpatialNavigationTraversal(DocumentParts& document, const CandidateSearch& search)
       : TraversalObject(document, TraversalPass::Single), search_(search), visible_{search.area} {
     SetArea(search.area);
     SetTarget(search.container);
@@ -31,7 +31,7 @@ class SpatialNavigationTraversal final : public TraversalObject {
 
   /// Searches the HTML inside a foreignObject, which is laid out on its own: the traversal covers all of it, and a
   /// candidate's rectangle is taken where the drawing shows it and cut to what is visible of the page.
-  SpatialNavigationTraversal(FramesDocument& document, const CandidateSearch& search, const HtmlElement& foreign_object,
+  SpatialNavigationTraversal(DocumentParts& document, const CandidateSearch& search, const HtmlElement& foreign_object,
                              const Rect& visible)
       : TraversalObject(document, TraversalPass::Single),
         search_(search),
@@ -61,7 +61,7 @@ class SpatialNavigationTraversal final : public TraversalObject {
     const DocumentFrame* frame = box.IsReplacedContent() ? rendering().FindFrameByElement(element) : nullptr;
     if (element.IsMatchingType(SvgElementType::Svg)) {
       ConsiderSvgElements(element);
-    } else if (frame && frame->GetCurrentDocument()) {
+    } else if (frame && frame->GetCurrentParts()) {
       Consider({Kind::Frame, &element, rect});
     } else if (!ConsiderAreas(element, box.GetContentRect().Offset(GetTranslation()))) {
       ConsiderElement(element, rect);
@@ -180,7 +180,7 @@ bool ShowsScrollbars(const HtmlElement& element) {
   return scrollable && (scrollable->HasVerticalScrollbar() || scrollable->HasHorizontalScrollbar());
 }
 
-std::optional<NavigationCandidate> FindNavigationCandidate(FramesDocument& document, const CandidateSearch& search) {
+std::optional<NavigationCandidate> FindNavigationCandidate(DocumentParts& document, const CandidateSearch& search) {
   SpatialNavigationTraversal traversal(document, search);
   HtmlElement* root = traversal.rendering().GetDocRoot();
   if (!root || search.area.IsEmpty()) return std::nullopt;

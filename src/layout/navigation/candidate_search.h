@@ -30,7 +30,7 @@ struct NavigationCandidate {
   Rect rect;
 };
 
-std::optional<NavigationCandidate> FindNavigationCandidate(FramesDocument& document, const CandidateSearch& search);
+std::optional<NavigationCandidate> FindNavigationCandidate(DocumentParts& document, const CandidateSearch& search);
 
 /// Whether navigation goes inside the element and scrolls it.
 bool ShowsScrollbars(const HtmlElement& element);

@@ -8,7 +8,7 @@ namespace {
 
 using Type = ElementType;
 
-bool IsNavigationCandidate(FramesDocument& document, const HtmlElement& element) {
+bool IsNavigationCandidate(DocumentParts& document, const HtmlElement& element) {
   if (element.IsDisabled(&document)) return false;
   if (element.IsFormControl()) return IsFocusableFormControl(document, element);
   return FindInlineLink(document, element) || HasOwnActivationHandler(document, element) || element.GetTabIndex() >= 0;
@@ -20,7 +20,7 @@ bool IsHeadingElement(const HtmlElement& element) {
   return element.html_type() >= Type::H1 && element.html_type() <= Type::H6;
 }
 
-HtmlElement* FindInlineLink(FramesDocument& document, const HtmlElement& element) {
+HtmlElement* FindInlineLink(DocumentParts& document, const HtmlElement& element) {
   for (HtmlElement& each : SelfAndAncestors(element)) {
     if (&each != &element && each.layout_box() && each.layout_box()->IsVerticalBox()) break;
     if (each.IsAnyOf(Type::Area, WmlElementType::Do, WmlElementType::Anchor) || each.GetLinkHref(&document))
@@ -29,7 +29,7 @@ HtmlElement* FindInlineLink(FramesDocument& document, const HtmlElement& element
   return nullptr;
 }
 
-bool IsFocusableFormControl(FramesDocument& document, const HtmlElement& element) {
+bool IsFocusableFormControl(DocumentParts& document, const HtmlElement& element) {
   if (!element.IsFormControl() || !element.layout_box() || element.IsDisabled(&document)) return false;
   if (element.IsMatchingType(Type::Select)) {
     return FindElement(Subtree(element), [](const HtmlElement& node) {
@@ -39,12 +39,12 @@ bool IsFocusableFormControl(FramesDocument& document, const HtmlElement& element
   return !element.IsMatchingType(Type::Output);
 }
 
-bool HasOwnActivationHandler(FramesDocument& document, const HtmlElement& element) {
+bool HasOwnActivationHandler(DocumentParts& document, const HtmlElement& element) {
   return element.HasEventHandlerOnPath(&document, DomEventType::Click, true) ||
          element.HasEventHandlerOnPath(&document, DomEventType::MouseOver, true);
 }
 
-bool FilterAccepts(NavigationFilter filter, FramesDocument& document, const HtmlElement& element) {
+bool FilterAccepts(NavigationFilter filter, DocumentParts& document, const HtmlElement& element) {
   using enum NavigationTarget;
   return (filter.Has({Default, Images}) && element.IsMatchingType(Type::Img)) ||
          (filter.Has(Default) && IsNavigationCandidate(document, element)) ||

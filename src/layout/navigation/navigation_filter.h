@@ -7,7 +7,7 @@
 
 namespace torvi {
 
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 
 /// The embedder sees these numbers.
@@ -24,13 +24,13 @@ enum class NavigationTarget : uint8_t {
 /// Accepts an element that any of its members stands for.
 using NavigationFilter = Flags<NavigationTarget>;
 
-bool FilterAccepts(NavigationFilter filter, FramesDocument& document, const HtmlElement& element);
+bool FilterAccepts(NavigationFilter filter, DocumentParts& document, const HtmlElement& element);
 
 bool IsHeadingElement(const HtmlElement& element);
 /// The element if it is a link, else a link around it in the same block.
-HtmlElement* FindInlineLink(FramesDocument& document, const HtmlElement& element);
-bool IsFocusableFormControl(FramesDocument& document, const HtmlElement& element);
+HtmlElement* FindInlineLink(DocumentParts& document, const HtmlElement& element);
+bool IsFocusableFormControl(DocumentParts& document, const HtmlElement& element);
 /// Whether the element itself has a click or mouseover handler.
-bool HasOwnActivationHandler(FramesDocument& document, const HtmlElement& element);
+bool HasOwnActivationHandler(DocumentParts& document, const HtmlElement& element);
 
 }  // namespace torvi

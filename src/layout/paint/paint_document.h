@@ -9,7 +9,7 @@
 namespace torvi {
 
 class DocumentRendering;
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 class PaintDevice;
 
@@ -39,17 +39,17 @@ struct PaintResult {
 };
 
 /// Reflows the document if need be and paints `area`, given in document coordinates. `highlights` may be null.
-Status PaintDocument(FramesDocument& frames_doc, PaintDevice& device, const Rect& area,
+Status PaintDocument(DocumentParts& frames_doc, PaintDevice& device, const Rect& area,
                      const PaintHighlights* highlights, PaintResult& result);
 
 /// Paints the boxes of `root`, an element whose content is laid out apart from the page (IsForeignContentRoot), over
 /// `area` in its own coordinates; nothing of the page's canvas shows below them.
-Status PaintElementBoxes(FramesDocument& frames_doc, PaintDevice& device, HtmlElement& root, const Rect& area);
+Status PaintElementBoxes(DocumentParts& frames_doc, PaintDevice& device, HtmlElement& root, const Rect& area);
 
 /// Paints only the canvas, as while style sheets hold the layout back.
 void PaintCanvas(DocumentRendering& document, PaintDevice& device, const Rect& area);
 
 /// Repaints the blinking text in view.
-void InvalidateBlinkingText(FramesDocument& frames_doc);
+void InvalidateBlinkingText(DocumentParts& frames_doc);
 
 }  // namespace torvi

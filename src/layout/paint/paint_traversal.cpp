@@ -21,7 +21,7 @@ namespace {
 /// Asks for the blinking words to be painted again.
 class BlinkTraversal final : public TraversalObject {
  public:
-  explicit BlinkTraversal(FramesDocument& frames_doc)
+  explicit BlinkTraversal(DocumentParts& frames_doc)
       : TraversalObject(frames_doc, TraversalPass::Background), device_(rendering().GetView().GetVisualDevice()) {
     if (device_) SetArea(device_->GetScroller().GetVisibleDocumentRect());
   }
@@ -40,7 +40,7 @@ class BlinkTraversal final : public TraversalObject {
 
 }  // namespace
 
-PaintTraversal::PaintTraversal(FramesDocument& frames_doc, PaintDevice& device, const Rect& area,
+PaintTraversal::PaintTraversal(DocumentParts& frames_doc, PaintDevice& device, const Rect& area,
                                const PaintHighlights* highlights, PaintResult& result, bool paints_canvas)
     : VisualTraversalObject(frames_doc, device, area, TraversalPass::Background),
       painted_area_(area),
@@ -179,7 +179,7 @@ void PaintTraversal::HandleMarquee(MarqueeContainer& marquee) {
 
 void PaintTraversal::HandleCollapsedBorders(LayoutContent& table) { HandleReplacedContent(table); }
 
-Status PaintDocument(FramesDocument& frames_doc, PaintDevice& device, const Rect& area,
+Status PaintDocument(DocumentParts& frames_doc, PaintDevice& device, const Rect& area,
                      const PaintHighlights* highlights, PaintResult& result) {
   PaintTraversal traversal(frames_doc, device, area, highlights, result);
   HtmlElement* root = traversal.rendering().GetDocRoot();
@@ -187,7 +187,7 @@ Status PaintDocument(FramesDocument& frames_doc, PaintDevice& device, const Rect
   return DocumentTraverse(traversal, *root, true);
 }
 
-Status PaintElementBoxes(FramesDocument& frames_doc, PaintDevice& device, HtmlElement& root, const Rect& area) {
+Status PaintElementBoxes(DocumentParts& frames_doc, PaintDevice& device, HtmlElement& root, const Rect& area) {
   PaintResult result;
   PaintTraversal traversal(frames_doc, device, area, nullptr, result, false);
   return DocumentTraverse(traversal, root, true);
@@ -209,7 +209,7 @@ void PaintCanvas(DocumentRendering& document, PaintDevice& device, const Rect& a
                   top.GetPaddingRect().Offset(top.rect().Origin()));
 }
 
-void InvalidateBlinkingText(FramesDocument& frames_doc) {
+void InvalidateBlinkingText(DocumentParts& frames_doc) {
   BlinkTraversal traversal(frames_doc);
   HtmlElement* root = traversal.rendering().GetDocRoot();
   if (!traversal.device() || !root) return;

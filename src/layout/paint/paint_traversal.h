@@ -12,7 +12,7 @@ namespace torvi {
 class PaintTraversal final : public VisualTraversalObject {
  public:
   /// Without `paints_canvas` only the boxes are painted, over what the device holds.
-  PaintTraversal(FramesDocument& frames_doc, PaintDevice& device, const Rect& area, const PaintHighlights* highlights,
+  PaintTraversal(DocumentParts& frames_doc, PaintDevice& device, const Rect& area, const PaintHighlights* highlights,
                  PaintResult& result, bool paints_canvas = true);
   /// Closes what a failure has left open on the device.
   ~PaintTraversal() override;

@@ -32,7 +32,7 @@ void InlineFrameContent::UpdateShowsDrawing(DocumentFrame& frame) {
   if (frame.IsInReplacedContent() == drawing) return;
   frame.SetInReplacedContent(drawing);
   // The drawing was styled and laid out for the other way of filling the frame.
-  FramesDocument* shown = frame.GetCurrentDocument();
+  DocumentParts* shown = frame.GetCurrentParts();
   DocumentRendering* inner = shown ? DocumentContext(shown).rendering : nullptr;
   LogicalDocument* tree = inner ? inner->GetLogicalDocument() : nullptr;
   if (HtmlElement* root = tree ? tree->document_element() : nullptr) root->MarkSiblingsForRestyle(inner);

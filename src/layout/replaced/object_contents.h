@@ -6,7 +6,7 @@
 
 namespace torvi {
 
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 class LayoutContent;
 class ReplacedContent;
@@ -17,7 +17,7 @@ class EmbeddedControls : public Singleton<EmbeddedControls> {
  public:
   /// Whether a control that the allowed-objects list lets the element use serves it; an element that no allowed
   /// control serves keeps showing what it holds for browsers without the control.
-  virtual bool ServesElement(const HtmlElement& element, const FramesDocument& document) const = 0;
+  virtual bool ServesElement(const HtmlElement& element, const DocumentParts& document) const = 0;
   /// The content that makes the control and shows it, or a placeholder while there is none.
   virtual std::unique_ptr<ReplacedContent> CreateContent() const = 0;
   /// Whether the content of a former box is such a content, which the new box takes over.

@@ -196,7 +196,7 @@ class ContentChooser {
     return is_shown ? ChooseFrame(url) : MakePlugin();
   }
 
-  FramesDocument& document_;
+  DocumentParts& document_;
   DocumentRendering& rendering_;
   DocumentProfile& profile_;
   HtmlElement& element_;

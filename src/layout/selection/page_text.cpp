@@ -153,7 +153,7 @@ class PageText::Copier final : public Output {
 /// Reads the text of a document from its words and boxes.
 class PageText::Reader final : public TraversalObject {
  public:
-  Reader(FramesDocument& frames_doc, Output& output, Controls controls)
+  Reader(DocumentParts& frames_doc, Output& output, Controls controls)
       : TraversalObject(frames_doc, TraversalPass::Single), output_(output), controls_(controls) {}
 
   bool EnterVerticalBox(VerticalBox& box) override {
@@ -244,7 +244,7 @@ class PageText::Reader final : public TraversalObject {
   bool ends_line_in_block_ = false;
 };
 
-Status PageText::Read(FramesDocument& frames_doc, Output& output, Controls controls, const HtmlElement* scope) {
+Status PageText::Read(DocumentParts& frames_doc, Output& output, Controls controls, const HtmlElement* scope) {
   Reader reader(frames_doc, output, controls);
   HtmlElement* root = reader.rendering().GetDocRoot();
   if (!root) return STATUS_OK;
@@ -252,7 +252,7 @@ Status PageText::Read(FramesDocument& frames_doc, Output& output, Controls contr
   return DocumentTraverse(reader, *root, true);
 }
 
-PageText::PageText(FramesDocument& frames_doc, Controls controls, const HtmlElement* scope) {
+PageText::PageText(DocumentParts& frames_doc, Controls controls, const HtmlElement* scope) {
   Builder builder(*this);
   RecordStatusCondition(Read(frames_doc, builder, controls, scope));
 }
@@ -285,7 +285,7 @@ TextRange PageText::GetRange(size_t start, size_t end) const {
   return TextRange::Between({spans.front().element, spans.front().start}, {spans.back().element, spans.back().end});
 }
 
-WideString PageText::Copy(FramesDocument& frames_doc, const TextRange& range) {
+WideString PageText::Copy(DocumentParts& frames_doc, const TextRange& range) {
   Copier::Wanted wanted;
   for (const TextSpan& span : range.GetSpans()) wanted[span.element] = span;
   Copier measure(wanted, nullptr);

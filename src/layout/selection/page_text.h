@@ -23,7 +23,7 @@ class PageText {
   enum class Controls : bool { Skip, Include };
 
   /// Reflows the document if need be. With a `scope`, reads only that element.
-  explicit PageText(FramesDocument& frames_doc, Controls controls = Controls::Skip, const HtmlElement* scope = nullptr);
+  explicit PageText(DocumentParts& frames_doc, Controls controls = Controls::Skip, const HtmlElement* scope = nullptr);
 
   WideView text() const { return text_; }
   /// Where a point is in the text; nothing when its node shows none.
@@ -34,7 +34,7 @@ class PageText {
   /// The part of the page's text in `range` as plain text, with CR LF between lines and blocks and a tab between the
   /// cells of a row. The page's text is read twice, to measure the copy and to fill it, and is never held whole: a
   /// long page's copy is the one large block made. Reflows the document if need be.
-  static WideString Copy(FramesDocument& frames_doc, const TextRange& range);
+  static WideString Copy(DocumentParts& frames_doc, const TextRange& range);
 
  private:
   class Output;
@@ -43,7 +43,7 @@ class PageText {
   class Copier;
 
   /// Gives `output` the text of the page, or of `scope`, in reading order.
-  [[nodiscard]] static Status Read(FramesDocument& frames_doc, Output& output, Controls controls,
+  [[nodiscard]] static Status Read(DocumentParts& frames_doc, Output& output, Controls controls,
                                    const HtmlElement* scope);
 
   /// Characters that follow each other both in a node and, from `index`, in the text.

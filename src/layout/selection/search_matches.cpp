@@ -24,7 +24,7 @@ bool IsWholeWord(WideView text, size_t start, size_t end) {
 
 }  // namespace
 
-std::vector<size_t> FindOccurrences(FramesDocument& frames_doc, const PageText& page, WideView wanted,
+std::vector<size_t> FindOccurrences(DocumentParts& frames_doc, const PageText& page, WideView wanted,
                                     const TextSearchOptions& options) {
   std::vector<size_t> found;
   if (wanted.empty()) return found;
@@ -39,7 +39,7 @@ std::vector<size_t> FindOccurrences(FramesDocument& frames_doc, const PageText& 
   return found;
 }
 
-SearchMatches::SearchMatches(FramesDocument& frames_doc, WideView wanted, const TextSearchOptions& options) {
+SearchMatches::SearchMatches(DocumentParts& frames_doc, WideView wanted, const TextSearchOptions& options) {
   const PageText page(frames_doc, PageText::Controls::Include);
   for (const size_t start : FindOccurrences(frames_doc, page, wanted, options)) {
     matches_.push_back({page.GetSpans(start, start + wanted.size())});

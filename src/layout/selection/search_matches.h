@@ -12,13 +12,13 @@ struct TextSearchOptions;
 
 /// Where `wanted` starts in the page's text, in order. Its spaces also match no-break spaces and line breaks, but no
 /// occurrence leaves its block. Occurrences may overlap.
-std::vector<size_t> FindOccurrences(FramesDocument& frames_doc, const PageText& page, WideView wanted,
+std::vector<size_t> FindOccurrences(DocumentParts& frames_doc, const PageText& page, WideView wanted,
                                     const TextSearchOptions& options);
 
 /// All occurrences of a text in one document, of which one may be the current.
 class SearchMatches {
  public:
-  SearchMatches(FramesDocument& frames_doc, WideView wanted, const TextSearchOptions& options);
+  SearchMatches(DocumentParts& frames_doc, WideView wanted, const TextSearchOptions& options);
 
   size_t size() const { return matches_.size(); }
   /// Makes the next match current, or the first when none is. Nothing when that runs off the end.

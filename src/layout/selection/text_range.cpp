@@ -32,7 +32,7 @@ int GetBoundaryX(const DocumentRendering& document, const TraversalTextRun& run,
 /// Finds the rectangle around some characters.
 class RangeBoundsTraversal final : public TraversalObject {
  public:
-  RangeBoundsTraversal(FramesDocument& frames_doc, const std::vector<TextSpan>& spans)
+  RangeBoundsTraversal(DocumentParts& frames_doc, const std::vector<TextSpan>& spans)
       : TraversalObject(frames_doc, TraversalPass::Single) {
     for (const TextSpan& span : spans) spans_[span.element] = span;
   }
@@ -58,7 +58,7 @@ class RangeBoundsTraversal final : public TraversalObject {
 /// only the lines between the two are looked at, and the word nearest to that corner wins.
 class AreaTraversal final : public TraversalObject {
  public:
-  AreaTraversal(FramesDocument& frames_doc, Point point, std::optional<Point> corner)
+  AreaTraversal(DocumentParts& frames_doc, Point point, std::optional<Point> corner)
       : TraversalObject(frames_doc, TraversalPass::Background), point_(corner.value_or(point)) {
     if (corner) {
       const int top = std::min(point.y, corner->y);
@@ -159,7 +159,7 @@ std::vector<TextSpan> TextRange::GetSpans() const {
   return spans;
 }
 
-std::optional<Rect> TextRange::GetBounds(FramesDocument& frames_doc, std::optional<Rect> area) const {
+std::optional<Rect> TextRange::GetBounds(DocumentParts& frames_doc, std::optional<Rect> area) const {
   if (IsEmpty()) return std::nullopt;
   RangeBoundsTraversal traversal(frames_doc, GetSpans());
   HtmlElement* root = traversal.rendering().GetDocRoot();
@@ -172,7 +172,7 @@ std::optional<Rect> TextRange::GetBounds(FramesDocument& frames_doc, std::option
   return traversal.bounds().IsEmpty() ? std::nullopt : std::optional(traversal.bounds());
 }
 
-SelectionPoint FindNearestSelectionPoint(FramesDocument& frames_doc, Point point, std::optional<Point> corner) {
+SelectionPoint FindNearestSelectionPoint(DocumentParts& frames_doc, Point point, std::optional<Point> corner) {
   AreaTraversal traversal(frames_doc, point, corner);
   HtmlElement* root = traversal.rendering().GetDocRoot();
   if (!root) return {};

@@ -8,7 +8,7 @@
 
 namespace torvi {
 
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 
 /// Some characters of one node.
@@ -35,11 +35,11 @@ struct TextRange {
   /// The parts in all text nodes, in document order.
   std::vector<TextSpan> GetSpans() const;
   /// Around the characters that are shown, looking only at `area` if one is given; in document coordinates.
-  std::optional<Rect> GetBounds(FramesDocument& frames_doc, std::optional<Rect> area = {}) const;
+  std::optional<Rect> GetBounds(DocumentParts& frames_doc, std::optional<Rect> area = {}) const;
 };
 
 /// The boundary between characters that is nearest to a point of the document; it has no element when no text is near.
 /// With a `corner`, the boundary nearest to the corner on the lines that lie between it and the point.
-SelectionPoint FindNearestSelectionPoint(FramesDocument& frames_doc, Point point, std::optional<Point> corner = {});
+SelectionPoint FindNearestSelectionPoint(DocumentParts& frames_doc, Point point, std::optional<Point> corner = {});
 
 }  // namespace torvi

@@ -4,7 +4,7 @@
 
 namespace torvi {
 
-class FramesDocument;
+class DocumentParts;
 
 /// How find-in-page matches.
 struct TextSearchOptions {
@@ -36,13 +36,13 @@ class TextSearchRecord {
   const TextSearchOptions& GetOptions() const { return options_; }
   bool NeedsRestart() const { return restart_; }
   /// The document that holds the current match.
-  FramesDocument* GetDocument() const { return document_; }
-  void SetDocument(FramesDocument* document) { document_ = document; }
+  DocumentParts* GetDocument() const { return document_; }
+  void SetDocument(DocumentParts* document) { document_ = document; }
 
  private:
   WideString text_;
   TextSearchOptions options_;
-  FramesDocument* document_ = nullptr;
+  DocumentParts* document_ = nullptr;
   bool restart_ = true;
 };
 

@@ -22,7 +22,7 @@ TextSelection TextSelection::FromAnchorToFocus(const SelectionPoint& anchor, con
   return selection;
 }
 
-TextRange TextSelection::SetAtPoint(FramesDocument& frames_doc, Point point) {
+TextRange TextSelection::SetAtPoint(DocumentParts& frames_doc, Point point) {
   const SelectionPoint found = FindNearestSelectionPoint(frames_doc, point, pending_anchor_);
   if (!found.element) {
     if (!range_.start.element && !pending_anchor_) pending_anchor_ = point;
@@ -37,7 +37,7 @@ TextRange TextSelection::SetAtPoint(FramesDocument& frames_doc, Point point) {
   return TextRange::Between(moved, found);
 }
 
-void TextSelection::Expand(FramesDocument& frames_doc, SelectionUnit unit) {
+void TextSelection::Expand(DocumentParts& frames_doc, SelectionUnit unit) {
   if (static_cast<int>(unit) != static_cast<int>(unit_) + 1 || !range_.start.element) return;
   const HtmlElement* block = FindElement(Ancestors(*range_.start.element), [](const HtmlElement& ancestor) {
     return ancestor.IsActual() && ancestor.layout_box() && ancestor.layout_box()->IsVerticalBox();

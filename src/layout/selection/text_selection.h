@@ -24,9 +24,9 @@ class TextSelection {
   /// Starts the selection at a point of the document, or takes its moving end there. Returns the text that changed.
   /// A first point that finds no text is kept, and the selection begins at the text nearest to it once a later point
   /// reaches some.
-  TextRange SetAtPoint(FramesDocument& frames_doc, Point point);
+  TextRange SetAtPoint(DocumentParts& frames_doc, Point point);
   /// Does nothing unless `unit` is the next after the one that the selection has.
-  void Expand(FramesDocument& frames_doc, SelectionUnit unit);
+  void Expand(DocumentParts& frames_doc, SelectionUnit unit);
   /// Moves the ends out of a subtree that is about to leave the document.
   void ElementRemoved(const HtmlElement& element);
 

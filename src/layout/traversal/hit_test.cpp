@@ -30,7 +30,7 @@ bool TakesPointer(const LayoutBox& box) {
 /// Walks the boxes at a point in painting order, so that the last one hit is the one on top.
 class HitTestTraversal final : public TraversalObject {
  public:
-  HitTestTraversal(FramesDocument& frames_doc, Point point)
+  HitTestTraversal(DocumentParts& frames_doc, Point point)
       : TraversalObject(frames_doc, TraversalPass::Background), point_(point) {
     SetArea(Rect::At(point, {1, 1}));
   }
@@ -121,14 +121,14 @@ HitTestResult HitTestFrom(HitTestTraversal& traversal, HtmlElement& root) {
 
 }  // namespace
 
-HitTestResult HitTestDocument(FramesDocument& frames_doc, Point point) {
+HitTestResult HitTestDocument(DocumentParts& frames_doc, Point point) {
   HitTestTraversal traversal(frames_doc, point);
   HtmlElement* root = traversal.rendering().GetDocRoot();
   if (!root) return {};
   return HitTestFrom(traversal, *root);
 }
 
-HitTestResult HitTestElementBoxes(FramesDocument& frames_doc, HtmlElement& root, Point point) {
+HitTestResult HitTestElementBoxes(DocumentParts& frames_doc, HtmlElement& root, Point point) {
   HitTestTraversal traversal(frames_doc, point);
   return HitTestFrom(traversal, root);
 }

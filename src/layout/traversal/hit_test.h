@@ -6,7 +6,7 @@
 
 namespace torvi {
 
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 class LayoutBox;
 
@@ -25,9 +25,9 @@ struct HitTestResult {
 };
 
 /// Reflows the document if need be. `point` is in document coordinates.
-HitTestResult HitTestDocument(FramesDocument& frames_doc, Point point);
+HitTestResult HitTestDocument(DocumentParts& frames_doc, Point point);
 /// The same among the boxes of `root`, an element laid out apart from the page (IsForeignContentRoot); `point` is in
 /// the coordinates of its box.
-HitTestResult HitTestElementBoxes(FramesDocument& frames_doc, HtmlElement& root, Point point);
+HitTestResult HitTestElementBoxes(DocumentParts& frames_doc, HtmlElement& root, Point point);
 
 }  // namespace torvi

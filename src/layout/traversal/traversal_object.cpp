@@ -8,7 +8,7 @@
 
 namespace torvi {
 
-TraversalObject::TraversalObject(FramesDocument& frames_doc, TraversalPass first_pass)
+TraversalObject::TraversalObject(DocumentParts& frames_doc, TraversalPass first_pass)
     : frames_doc_(frames_doc),
       rendering_(*DocumentContext(&frames_doc).rendering),
       area_(Rect::FromEdges(-4 * kMaxLayoutHeight, -4 * kMaxLayoutHeight, 4 * kMaxLayoutHeight, 4 * kMaxLayoutHeight)),
@@ -19,7 +19,7 @@ bool TraversalObject::IsOnTargetPath(const LayoutBox& box) const {
   return !target_ || element.IsAncestorOf(target_) || target_->IsAncestorOf(&element) || box.tree_flags().has_run_in;
 }
 
-VisualTraversalObject::VisualTraversalObject(FramesDocument& frames_doc, PaintDevice& device, const Rect& area,
+VisualTraversalObject::VisualTraversalObject(DocumentParts& frames_doc, PaintDevice& device, const Rect& area,
                                              TraversalPass first_pass)
     : TraversalObject(frames_doc, first_pass), device_(device) {
   SetArea(area);

@@ -8,7 +8,7 @@ namespace torvi {
 
 class Container;
 class DocumentRendering;
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 class InlineContentBox;
 class LayoutBox;
@@ -81,7 +81,7 @@ class TraversalObject {
  public:
   virtual ~TraversalObject() = default;
 
-  FramesDocument& frames_doc() const { return frames_doc_; }
+  DocumentParts& frames_doc() const { return frames_doc_; }
   /// The same document, as far as a walk reads it.
   DocumentRendering& rendering() const { return rendering_; }
   TraversalPass pass() const { return pass_; }
@@ -146,12 +146,12 @@ class TraversalObject {
 
  protected:
   /// Covers the whole document until SetArea. `first_pass` is Single or Background.
-  TraversalObject(FramesDocument& frames_doc, TraversalPass first_pass);
+  TraversalObject(DocumentParts& frames_doc, TraversalPass first_pass);
 
  private:
   friend Status DocumentTraverse(TraversalObject& traversal, HtmlElement& root, bool reflow_first);
 
-  FramesDocument& frames_doc_;
+  DocumentParts& frames_doc_;
   DocumentRendering& rendering_;
   const HtmlElement* target_ = nullptr;
   Rect area_;
@@ -169,7 +169,7 @@ class VisualTraversalObject : public TraversalObject {
 
  protected:
   /// `area` is in document coordinates.
-  VisualTraversalObject(FramesDocument& frames_doc, PaintDevice& device, const Rect& area, TraversalPass first_pass);
+  VisualTraversalObject(DocumentParts& frames_doc, PaintDevice& device, const Rect& area, TraversalPass first_pass);
 
  private:
   PaintDevice& device_;

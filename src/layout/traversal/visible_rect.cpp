@@ -14,7 +14,7 @@ namespace {
 /// Looks for a box or a text that is painted after an element, and on it.
 class VisibleRectTraversal final : public TraversalObject {
  public:
-  VisibleRectTraversal(FramesDocument& frames_doc, const HtmlElement& element)
+  VisibleRectTraversal(DocumentParts& frames_doc, const HtmlElement& element)
       : TraversalObject(frames_doc, TraversalPass::Background), element_(element) {
     SetArea(GetOwnVisibleRect(rendering()));
   }
@@ -55,7 +55,7 @@ class VisibleRectTraversal final : public TraversalObject {
 
 }  // namespace
 
-std::optional<Rect> GetUncoveredRect(FramesDocument& frames_doc, const HtmlElement& element) {
+std::optional<Rect> GetUncoveredRect(DocumentParts& frames_doc, const HtmlElement& element) {
   VisibleRectTraversal traversal(frames_doc, element);
   HtmlElement* root = traversal.rendering().GetDocRoot();
   if (!root || IsError(DocumentTraverse(traversal, *root, true))) return std::nullopt;

@@ -198,7 +198,7 @@ std::optional<WideString> ActiveXContent::ChooseClassId(const HtmlElement& eleme
   return named;
 }
 
-bool ActiveXControls::ServesElement(const HtmlElement& element, const FramesDocument& document) const {
+bool ActiveXControls::ServesElement(const HtmlElement& element, const DocumentParts& document) const {
   const std::optional<WideString> chosen = ActiveXContent::ChooseClassId(element);
   const AllowedObjectList* list = AllowedObjects();
   if (!chosen || !list || !DisplayPrefs::Get().Boolean(DisplayPref::Plugins, document.GetHostName())) return false;
@@ -240,7 +240,7 @@ void ActiveXContent::OnSized(LayoutContext& context, Size) {
   // A box without area gets no control until layout gives it one.
   if (size.width <= 0 || size.height <= 0) return;
   tried_ = true;
-  if (IsOk(Init(*context.frames_doc))) return;
+  if (IsOk(Init(context.frames_doc->GetFramesDocument()))) return;
   embed_.reset();
   if (element().IsMatchingType(ElementType::Object)) element().MarkPropsDirty(context.frames_doc);
 }

@@ -117,7 +117,7 @@ class ActiveXContent final : public ReplacedContent, public InputContext {
 /// The controls as layout asks for them; the ActiveX module keeps one while it runs.
 class ActiveXControls final : public EmbeddedControls {
  public:
-  bool ServesElement(const HtmlElement& element, const FramesDocument& document) const override;
+  bool ServesElement(const HtmlElement& element, const DocumentParts& document) const override;
   std::unique_ptr<ReplacedContent> CreateContent() const override;
   bool IsControlContent(const LayoutContent& content) const override;
 };

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "display/paint_device.h"
+#include "document/document_parts.h"
 #include "document/document_profile.h"
 #include "document/document_rendering.h"
 #include "document/dom_event_type.h"
@@ -139,7 +140,7 @@ EmbedContent::State EmbedContent::StartPlugin(LayoutContext& context, const Url&
   const PluginRequest request{decision.application, decision.mime_type, ReadParameters(element(), size),
                               context.rendering->IsPluginWrapper(),
                               element().IsMatchingType(ElementType::Embed) && element().GetEmbedUrl().IsEmpty()};
-  instance_ = plugins->CreateInstance(*context.frames_doc, element(), url, request);
+  instance_ = plugins->CreateInstance(context.frames_doc->GetFramesDocument(), element(), url, request);
   if (!instance_) return State::Placeholder;
 
   // The source's data goes to the plug-in as its first stream.

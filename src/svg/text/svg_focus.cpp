@@ -1,5 +1,6 @@
 #include "svg/text/svg_focus.h"
 
+#include "browsing/frames_document.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "style/layout_cascade_entry.h"
@@ -156,10 +157,10 @@ HtmlElement* SvgNavTarget(const HtmlElement& element, AttrKey attribute) {
   return found && found->IsSvg() ? found : nullptr;
 }
 
-std::vector<std::pair<HtmlElement*, Rect>> SvgEngine::GetFocusableElements(FramesDocument* document, HtmlElement& svg) {
+std::vector<std::pair<HtmlElement*, Rect>> SvgEngine::GetFocusableElements(DocumentParts* document, HtmlElement& svg) {
   std::vector<std::pair<HtmlElement*, Rect>> found;
   SvgFocusIterator walk;
-  if (IsError(walk.Init(document, svg, std::nullopt))) return found;
+  if (IsError(walk.Init(document ? &document->GetFramesDocument() : nullptr, svg, std::nullopt))) return found;
   for (HtmlElement* element = walk.Next(); element; element = walk.Next())
     if (const std::optional<Rect> rect = GetElementRect(*element)) found.emplace_back(element, *rect);
   return found;

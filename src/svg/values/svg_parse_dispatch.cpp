@@ -224,7 +224,8 @@ Status SvgEngine::ParseAttributeByNamespace(HtmlElement& element, FramesDocument
   }
 }
 
-AttrValue SvgEngine::ParseAttribute(HtmlElement& element, FramesDocument* document, AttrKey key, WideView text) {
+AttrValue SvgEngine::ParseAttribute(HtmlElement& element, DocumentParts* parts, AttrKey key, WideView text) {
+  FramesDocument* document = parts ? &parts->GetFramesDocument() : nullptr;
   std::unique_ptr<SvgAttribute> holder;
   const Status status = TrapFrame::Run([&]() -> Status {
     const SvgValueKind kind = SvgAttrKindOf(SvgElementTypeOf(element), key);

@@ -43,7 +43,7 @@ WideString OptionValue(const HtmlElement& option) {
 }
 
 /// The options of the DATALIST or SELECT that the input's list attribute names.
-std::vector<Suggestion> GetDatalistSuggestions(FramesDocument& document, const HtmlElement& input,
+std::vector<Suggestion> GetDatalistSuggestions(DocumentParts& document, const HtmlElement& input,
                                                const std::function<bool(WideView)>& is_valid) {
   const std::optional<WideView> id = input.FindTextAttr(HtmlAttr::List);
   LogicalDocument* const logical = DocumentContext(&document).logical_document;
@@ -71,7 +71,7 @@ VisitedPages::~VisitedPages() {
 
 const VisitedPages* VisitedPages::TryGet() { return visited_pages; }
 
-std::vector<Suggestion> GetSuggestions(FramesDocument& document, HtmlElement& input, WideView typed,
+std::vector<Suggestion> GetSuggestions(DocumentParts& document, HtmlElement& input, WideView typed,
                                        const std::function<bool(WideView)>& is_valid) {
   if (input.IsAutocompleteOff()) return {};
   if (input.HasAttr(HtmlAttr::List)) return GetDatalistSuggestions(document, input, is_valid);

@@ -7,7 +7,7 @@
 
 namespace torvi {
 
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 
 /// The pages that the user has visited, as an address field offers them. The browsing history is such a list, and is
@@ -28,7 +28,7 @@ class VisitedPages {
 
 /// For an INPUT: the options of its datalist, else for an address the history, else the user's personal information.
 /// Nothing when it has turned autocompletion off. `is_valid` says whether the input would accept a value.
-std::vector<Suggestion> GetSuggestions(FramesDocument& document, HtmlElement& input, WideView typed,
+std::vector<Suggestion> GetSuggestions(DocumentParts& document, HtmlElement& input, WideView typed,
                                        const std::function<bool(WideView)>& is_valid);
 /// The entries of "Personal Info" that start with `typed`, sorted.
 std::vector<Suggestion> GetPersonalInfoSuggestions(WideView typed);
