@@ -3,8 +3,9 @@
 
 A folder includes only itself and the folders below it: the tiers below its own, and the folders before it in its own
 tier. On top of that, platform/ and the base include nothing above them, only platform/ includes the host's headers,
-shell/ reaches the engine only through embedding/api/, and nothing includes shell/. The few includes that still run
-upward across tiers are listed in EXCEPTIONS, each with its reason; none runs against the order inside a tier.
+shell/ reaches the engine only through embedding/api/, and nothing includes shell/. No include runs upward, and
+folders never reach each other through includes: a cycle between folders and a pair of folders that include each other
+fail on their own, by the folders they hold.
 No two source files share a file name, so that a name says which file it is without its folder.
 
 --report prints the include graph's figures instead: the folders caught in include cycles, the pairs of folders that
@@ -12,7 +13,6 @@ include each other, and the upward include lines.
 """
 import argparse
 import collections
-import fnmatch
 import pathlib
 import re
 import sys
@@ -68,33 +68,12 @@ HOST_HEADER = re.compile(
 # restore values and go on with a submit as script steps (document/scripts/script_step.h) that the host queues. The
 # tree and the profile tell layout of their changes through document/tree_layout.h, which the layout workplace
 # implements, and the profile puts its style sheets in force through document/author_style_sheets.h, which style's
-# sheets implement and make. The few files of document/ and forms/ that still reach browsing/ or dom/ are listed in EXCEPTIONS by
-# what they need.
-
-# (folders or files that include, headers they may include, reason), as shell-style patterns relative to src/. Each is a
-# debt that has an owner: mending it means removing its line here.
-EXCEPTIONS = [
-    (["document/document_context.cpp"], ["browsing/frames_document.h"],
-     "the document tier names a document by its FramesDocument in some 390 lines of 117 files, as it is handed down "
-     "and passed on, mostly through the forms' and the tree's element methods; the frame that shows it hands it out "
-     "by that name, as the logical document and the script environment do beside its parts; turning it into the "
-     "DocumentParts that gives out the document's parts, in some 110 places, takes the class, and this one file does "
-     "it for the whole tier"),
-]
+# sheets implement and make. The document tier knows a document only as the DocumentParts of document/document_parts.h,
+# which FramesDocument implements, and hands it back up through DocumentParts::GetFramesDocument, unseen below.
 
 
 def folder_of(header):
     return header.split("/")[0]
-
-
-def matches(path, header, exception):
-    includers, headers, _ = exception
-    return any(fnmatch.fnmatchcase(header, pattern) for pattern in headers) and any(
-        fnmatch.fnmatchcase(path, includer) or folder_of(path) == includer for includer in includers)
-
-
-def excepted(path, header):
-    return any(matches(path, header, exception) for exception in EXCEPTIONS)
 
 
 def objection_to_project_header(path, header):
@@ -113,7 +92,7 @@ def objection_to_project_header(path, header):
         return "shell/ reaches the engine only through embedding/api/"
     if target == "setup":
         return "only the shell uses the installer's library"
-    if TIER_OF[target] > TIER_OF[folder] and not excepted(path, header):
+    if TIER_OF[target] > TIER_OF[folder]:
         return f"{folder}/ lies below {target}/ and may not include it"
     if TIER_OF[target] == TIER_OF[folder] and PLACE_OF[target] > PLACE_OF[folder]:
         return f"{folder}/ stands below {target}/ in their tier and may not include it"
@@ -156,7 +135,27 @@ def problems(sources):
     for twins in twin_names(sources):
         found.append(" and ".join(f"src/{path}" for path in twins) + ": source files that share one name; name each "
                      "for what it holds")
+    edges = folder_edges(sources)
+    for group in folder_cycles(edges):
+        found.append(f"include cycle between folders: {' '.join(group)}")
+    for a, b in mutual_pairs(edges):
+        found.append(f"folders that include each other: {a}/ and {b}/")
     return found
+
+
+def folder_edges(sources):
+    """The folders that each folder includes from, for every folder of the tiers that takes part in an include."""
+    edges = collections.defaultdict(set)
+    for path, bracket, header in includes(sources):
+        folder, target = folder_of(path), folder_of(header)
+        if bracket == '"' and target in TIER_OF and target != folder:
+            edges[folder].add(target)
+            edges[target]
+    return edges
+
+
+def mutual_pairs(edges):
+    return sorted({tuple(sorted((a, b))) for a in edges for b in edges[a] if a in edges[b]})
 
 
 def folder_cycles(edges):
@@ -188,27 +187,25 @@ def folder_cycles(edges):
 
 
 def report(sources):
-    edges, upward, reversed_lines = collections.defaultdict(set), [], []
+    upward, reversed_lines = [], []
     for path, bracket, header in includes(sources):
         folder, target = folder_of(path), folder_of(header)
         if bracket != '"' or target not in TIER_OF or target == folder:
             continue
-        edges[folder].add(target)
-        edges[target]
         if TIER_OF[target] > TIER_OF[folder]:
             upward.append((path, header))
         elif TIER_OF[target] == TIER_OF[folder] and PLACE_OF[target] > PLACE_OF[folder]:
             reversed_lines.append(f"{path}: {header}")
+    edges = folder_edges(sources)
     cycles = folder_cycles(edges)
-    mutual = {tuple(sorted((a, b))) for a in edges for b in edges[a] if a in edges[b]}
+    mutual = mutual_pairs(edges)
     print(f"include cycles between folders: {len(cycles)}, holding {sum(map(len, cycles))} folders")
     for group in cycles:
         print("  " + " ".join(group))
     print(f"pairs of folders that include each other: {len(mutual)}")
+    for a, b in mutual:
+        print(f"  {a} {b}")
     print(f"upward include lines: {len(upward)} in {len({path for path, _ in upward})} files")
-    for exception in EXCEPTIONS:
-        count = sum(1 for path, header in upward if matches(path, header, exception))
-        print(f"  {count:4} excepted: {' '.join(exception[0])} -> {' '.join(exception[1])}")
     print(f"include lines against the order of a tier: {len(reversed_lines)} in "
           f"{len({line.split(': ')[0] for line in reversed_lines})} files")
 

@@ -81,17 +81,7 @@ class FolderEdges(unittest.TestCase):
                 upper = f"{header.split('/')[0]}/user.cpp"
                 self.assertEqual(check({upper: including(path.replace(".cpp", ".h"))}).returncode, 0)
 
-    def test_a_listed_exception_passes_and_its_neighbours_do_not(self):
-        parts = "document/document_context.cpp"
-        self.assertEqual(check({parts: including("browsing/frames_document.h")}).returncode, 0)
-        self.assertEqual(check({parts: including("browsing/document_manager.h")}).returncode, 1)
-        # The forms keep no frames of browsing/ with the state that history saves.
-        for forms in ("forms/document_forms.cpp", "forms/history/saved_document_state.cpp"):
-            self.assertEqual(check({forms: including("browsing/frames/frame_element.h")}).returncode, 1)
-        self.assertEqual(check({"forms/box.cpp": including("embedding/host.h")}).returncode, 1)
-        self.assertEqual(check({"script/engine.cpp": including("browsing/frames_document.h")}).returncode, 1)
-
-    def test_files_off_the_list_take_the_documents_interfaces(self):
+    def test_the_document_tier_takes_the_documents_interfaces(self):
         for path in ("layout/box.cpp", "document/tree/tree_hooks.cpp", "forms/box.cpp"):
             with self.subTest(path):
                 result = check({path: including("browsing/frames_document.h")})
@@ -120,6 +110,7 @@ class FolderEdges(unittest.TestCase):
         cases = {
             "the XML source starting the XSLT run": ("document/parser/xml_document_source.cpp", "browsing/xml/xslt_run.h"),
             "the document loader": ("document/parser/document_loader.h", "browsing/frames_document.h"),
+            "the document's context": ("document/document_context.cpp", "browsing/frames_document.h"),
             "the frame tree's users": ("document/tree/attribute_hooks.cpp", "browsing/frames/frame_tree.h"),
             "the frames that an element shows": ("forms/document_forms.cpp", "browsing/frames/frame_element.h"),
             "the password manager and its tab": ("forms/vasp/vasp_page_entry.cpp", "browsing/tab.h"),
@@ -167,12 +158,33 @@ class FolderEdges(unittest.TestCase):
                         "url/CMakeLists.txt": "", "xml/CMakeLists.txt": ""})
         self.assertEqual(result.returncode, 0, result.stderr)
 
-    def test_the_report_counts_cycles_and_upward_lines(self):
-        result = check({"url/a.cpp": including("xml/b.h"), "xml/b.cpp": including("document/c.h"),
+    def test_folders_that_reach_each_other_fail_by_their_names(self):
+        cycle = {"url/a.cpp": including("xml/b.h"), "xml/b.cpp": including("document/c.h"),
+                 "document/c.cpp": including("url/a.h")}
+        result = check(cycle)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("include cycle between folders: document url xml", result.stderr)
+        self.assertNotIn("include each other", result.stderr)
+        # Two folders of one tier, each including the other.
+        result = check({"style/a.cpp": including("display/b.h"), "display/b.cpp": including("style/a.h")})
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("include cycle between folders: display style", result.stderr)
+        self.assertIn("folders that include each other: display/ and style/", result.stderr)
+        # The same folders in the order: each includes only those below it.
+        result = check({"xml/b.cpp": including("url/a.h"), "document/c.cpp": including("xml/b.h") + including("url/a.h"),
+                        "display/d.cpp": including("style/a.h")})
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_the_report_counts_cycles_pairs_and_upward_lines(self):
+        result = check({"url/a.cpp": including("xml/b.h"), "xml/b.cpp": including("document/c.h") + including("url/a.h"),
                         "document/c.cpp": including("url/a.h")}, "--report")
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn("include cycles between folders: 1, holding 3 folders", result.stdout)
+        self.assertIn("include cycles between folders: 1, holding 3 folders\n  document url xml\n", result.stdout)
+        self.assertIn("pairs of folders that include each other: 1\n  url xml\n", result.stdout)
         self.assertIn("upward include lines: 1 in 1 files", result.stdout)
+        result = check({"document/c.cpp": including("url/a.h"), "url/a.cpp": including("xml/b.h")}, "--report")
+        self.assertIn("include cycles between folders: 0, holding 0 folders", result.stdout)
+        self.assertIn("pairs of folders that include each other: 0", result.stdout)
 
 
 if __name__ == "__main__":
