@@ -18,6 +18,7 @@
 #include "plugins/plugin_manager.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/collections/network_prefs.h"
+#include "prefs/collections/script_prefs.h"
 #include "prefs/prefs_manager.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/loopback_server.h"
@@ -191,6 +192,8 @@ class NpapiPageTest : public PageTest {
       return page("<body style='margin:0'><embed id=p src=/data width=60 height=40 chunk=4></body>");
     if (path == "/nosource")
       return page("<embed id=p type=application/x-torvi-plugin width=60 height=40><p id=after>after</p>");
+    if (path == "/scripted")
+      return page("<script>var before = 1;</script><embed id=p type=application/x-torvi-plugin width=60 height=40>");
     if (path == "/foreign")
       return page("<embed id=p src=http://localhost:" + std::to_string(server_.Port()) + "/data width=60 height=40>");
     if (path == "/pdf")
@@ -681,6 +684,26 @@ TEST_F(NpapiPageTest, SwitchingPluginsOffInAShownPageLeavesAnObjectToItsFallback
   Settle();
   EXPECT_EQ(PluginManager::Get().Instances().size(), 1u);
   EXPECT_EQ(fallback_width(), "false");
+}
+
+// The user's scripts hear of each instance that starts, with its element.
+TEST_F(NpapiPageTest, TheUsersScriptsHearOfAStartedPlugin) {
+  const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "npapi-user-js";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "plugins.js")
+      << "var started = [];"
+         "torvi.addEventListener('PluginInitialized', function (e) {"
+         "  started.push(e.element == document.getElementById('p') ? 'p' : 'other'); }, false);";
+  ASSERT_EQ(ScriptPrefs::Get().Write(ScriptPref::UserJavaScript, 1), STATUS_OK);
+  ASSERT_EQ(ScriptPrefs::Get().Write(ScriptStringPref::UserJavaScriptFile, FromUtf8(folder.string() + "/")), STATUS_OK);
+  LoadUrl(server_.Address("/scripted"));
+  Settle();
+  const std::string started = Run("started.join()");
+  IgnoreStatus(ScriptPrefs::Get().Write(ScriptPref::UserJavaScript, 0));
+  IgnoreStatus(ScriptPrefs::Get().Write(ScriptStringPref::UserJavaScriptFile, u""));
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(started, "p");
 }
 
 TEST_F(NpapiPageTest, NoInstanceStartsWhenThePluginIsNotListedOrPluginsAreOff) {

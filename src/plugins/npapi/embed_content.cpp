@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "browsing/documents/document_scripting.h"
+#include "browsing/frames_document.h"
 #include "display/paint_device.h"
 #include "document/document_parts.h"
 #include "document/document_profile.h"
@@ -11,6 +13,7 @@
 #include "document/dom_event_type.h"
 #include "document/html_element.h"
 #include "document/tree/embedded_objects.h"
+#include "dom/dom_environment.h"
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/format.h"
 #include "layout/layout_context.h"
@@ -140,8 +143,10 @@ EmbedContent::State EmbedContent::StartPlugin(LayoutContext& context, const Url&
   const PluginRequest request{decision.application, decision.mime_type, ReadParameters(element(), size),
                               context.rendering->IsPluginWrapper(),
                               element().IsMatchingType(ElementType::Embed) && element().GetEmbedUrl().IsEmpty()};
-  instance_ = plugins->CreateInstance(context.frames_doc->GetFramesDocument(), element(), url, request);
+  FramesDocument& frames_doc = context.frames_doc->GetFramesDocument();
+  instance_ = plugins->CreateInstance(frames_doc, element(), url, request);
   if (!instance_) return State::Placeholder;
+  if (!AnnounceInstance(frames_doc)) return State::Running;
 
   // The source's data goes to the plug-in as its first stream.
   if (url.IsEmpty() || IsError(instance_->NewUrlStream(url, {}))) return State::Running;
@@ -149,6 +154,14 @@ EmbedContent::State EmbedContent::StartPlugin(LayoutContext& context, const Url&
   if (!url.IsLoading() || url.HttpResponseCode() > 0)
     IgnoreStatus(instance_->OnUrlHeaders(url.Id(), trusts_server ? url.MimeType() : decision.mime_type));
   return State::Running;
+}
+
+/// The page's user scripts hear of a plug-in that has started, while scripts run in the document.
+bool EmbedContent::AnnounceInstance(FramesDocument& frames_doc) {
+  if (frames_doc.GetScripts().ConstructScriptEnvironment() == STATUS_NO_MEMORY) return false;
+  DomEnvironment* environment = DomEnvironment::Of(frames_doc);
+  if (environment && environment->IsEnabled()) environment->PluginInitialized(element());
+  return true;
 }
 
 EmbedContent::State EmbedContent::PlaySound(const DocumentRendering& document, const Url& url) const {

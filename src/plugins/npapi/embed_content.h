@@ -8,6 +8,7 @@
 
 namespace torvi {
 
+class FramesDocument;
 class PluginInstance;
 class PluginWindow;
 class Url;
@@ -36,6 +37,8 @@ class EmbedContent final : public ReplacedContent {
   bool IsHiddenByAttribute() const;
   State SetupPlugin(LayoutContext& context);
   State StartPlugin(LayoutContext& context, const Url& url, const ViewerDecision& decision);
+  /// False when the document ran out of memory making its script environment.
+  bool AnnounceInstance(FramesDocument& frames_doc);
   State PlaySound(const DocumentRendering& document, const Url& url) const;
 
   void DestroyInstance();
