@@ -35,6 +35,7 @@
 #include "text/fonts/font_attributes.h"
 #include "text/fonts/font_cache.h"
 #include "text/unicode/shaping.h"
+#include "text/unicode/text_boundaries.h"
 #include "vector/paths/vector_path.h"
 
 namespace torvi {
@@ -912,6 +913,11 @@ class TextLayout {
   static constexpr float kAreaHeightSlack = 0.01f;
 
   bool IsAt(size_t glyph, char16_t c) const { return chars_[glyphs_[glyph].first].c == c; }
+  /// Between two glyphs with no space between them.
+  bool MayBreakBefore(size_t glyph) const {
+    const char16_t before = chars_[glyphs_[glyph - 1].first].c, after = chars_[glyphs_[glyph].first].c;
+    return before == kSoftHyphen || LineBreakBetween(before, after, false) == LineBreakOpportunity::Yes;
+  }
   static constexpr char16_t kSoftHyphen = 0x00AD;
 
   /// Each glyph's advance with the letter and word spacing of its run.
@@ -938,10 +944,10 @@ class TextLayout {
       }
       const bool is_space = IsAt(g, u' ');
       size_t word_end = g + 1;
-      // A line may also break after a soft hyphen.
+      // A line may also break inside a word where the line-break rules allow it, such as after a hyphen.
       if (!is_space)
         while (word_end < glyphs_.size() && !IsAt(word_end, u' ') && !IsAt(word_end, u'\n') &&
-               !IsAt(word_end - 1, kSoftHyphen))
+               !MayBreakBefore(word_end))
           ++word_end;
       float word = 0;
       // A soft hyphen takes room only where the line breaks after it.

@@ -211,6 +211,23 @@ TEST_F(SvgTextLayoutTest, ASoftHyphenInATextAreaShowsOnlyWhereTheLineBreaksAfter
   EXPECT_LT(second.second, 24);
 }
 
+TEST_F(SvgTextLayoutTest, ATextAreaBreaksAWordWhereTheLineBreakRulesAllowIt) {
+  // Monospace 20 pixels: 12 pixels a character. "aaaa-" fits in 70 and "bbbb" goes to the next line; without the
+  // hyphen the word stays whole on one line, wider than the area.
+  const auto lines = [&](std::string_view text) {
+    LoadSvg("<textArea x='0' y='0' width='70' font-family='monospace' font-size='20' fill='red'>" + std::string(text) +
+                "</textArea>",
+            {200, 100});
+    return std::pair{Extent({0, 0, 200, 24}, kRed).second, CountPixels({0, 24, 200, 24}, kRed)};
+  };
+  const auto [hyphen_right, hyphen_second] = lines("aaaa-bbbb");
+  EXPECT_LT(hyphen_right, 60);
+  EXPECT_GT(hyphen_second, 10);
+  const auto [whole_right, whole_second] = lines("aaaabbbb");
+  EXPECT_GT(whole_right, 84);
+  EXPECT_EQ(whole_second, 0);
+}
+
 TEST_F(SvgTextLayoutTest, TextLengthSpreadsOrStretchesTheGlyphs) {
   LoadSvg("<text x='10' y='50' font-family='monospace' font-size='20' fill='red' textLength='150'>ll</text>");
   auto [first, last] = Extent({0, 0, 200, 100}, kRed);
