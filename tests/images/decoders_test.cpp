@@ -44,6 +44,10 @@ const Sample kSamples[] = {
     {"JpegProgressive", Jpeg, kCjpeg + "-progressive"},
     {"JpegProgressiveRestarts", Jpeg, kCjpeg + "-progressive -sample 2x1 -restart 5B"},
     {"JpegScanPerComponent", Jpeg, "echo '0; 1; 2;' | { " + kCjpeg + "-restart 7B -scans /dev/fd/3; } 3<&0"},
+    // DC scans may carry some of the components together.
+    {"JpegProgressiveDcOfTwo", Jpeg,
+     "echo '0,1: 0-0,0,0; 2: 0-0,0,0; 0: 1-63,0,0; 1: 1-63,0,0; 2: 1-63,0,0;' | { " + kCjpeg +
+         "-scans /dev/fd/3; } 3<&0"},
     {"JpegCmyk", Jpeg, kScene + "-colorspace cmyk -sampling-factor 1x1 jpg:-"},
 };
 

@@ -209,6 +209,8 @@ JpegDecoder::DecodeStep JpegDecoder::ReadScanHeader(DecoderInput segment) {
   if (count == 0 || count > frame_.components.size() || !segment.Has(kComponentSize * count + kSelectionSize))
     return DecodeStep::Corrupt;
   if (++scan_count_ > kMaxScans) return DecodeStep::Finished;
+  // A progressive scan may carry any number of the components, not only one or all: T.81 lets the DC scans of
+  // several be interleaved, and encoders write such files.
 
   std::vector<JpegComponent*> components;
   channels_.clear();
