@@ -93,15 +93,21 @@ WideString XPathValue::ToString() const {
 }
 
 double XPathStringToNumber(WideView text) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   size_t start = 0;
   while (start < text.size() && XmlIsSpace(text[start])) ++start;
-  if (start == text.size()) return std::numeric_limits<double>::quiet_NaN();
-  size_t used = 0;
-  const double number = UniStrToDouble(text.substr(start), &used);
-  if (used == 0) return std::numeric_limits<double>::quiet_NaN();
-  for (size_t at = start + used; at < text.size(); ++at)
-    if (!XmlIsSpace(text[at])) return std::numeric_limits<double>::quiet_NaN();
-  return number;
+  size_t end = text.size();
+  while (end > start && XmlIsSpace(text[end - 1])) --end;
+  // XPath 1.0 §4.4: an optional minus sign and digits with at most one point; no plus sign, exponent or named value.
+  const WideView number = text.substr(start, end - start);
+  size_t at = number.starts_with(u'-') ? 1 : 0;
+  const auto is_digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+  size_t digits = 0;
+  for (; at < number.size() && is_digit(number[at]); ++at) ++digits;
+  if (at < number.size() && number[at] == u'.')
+    for (++at; at < number.size() && is_digit(number[at]); ++at) ++digits;
+  if (digits == 0 || at != number.size()) return kNaN;
+  return UniStrToDouble(number);
 }
 
 double XPathTextToNumber(WideView text) { return UniStrToDouble(text); }
