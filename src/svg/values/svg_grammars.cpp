@@ -114,7 +114,8 @@ Status SvgParseNumber(WideView text, bool percent_allowed, float& out) {
   if (!t.ParseNumber(number)) return SVG_STATUS_SYNTAX_ERROR;
   if (percent_allowed && t.Accept('%')) number /= 100;
   out = ToFloat(number);
-  return t.Finish(STATUS_OK);
+  // What follows the number is not looked at: "0.5px" is the number 0.5.
+  return STATUS_OK;
 }
 
 Status SvgParseLength(WideView text, Ref<SvgLengthValue>& out) {

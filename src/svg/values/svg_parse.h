@@ -23,7 +23,7 @@ bool SvgReadAngle(SvgTokenizer& tokenizer, float& value, SvgAngleUnit& unit);
 /// rgb(...), #hex or a name; the colour word of a name or system colour is resolved later.
 bool SvgReadColor(SvgTokenizer& tokenizer, ColorValue& out);
 
-/// `percent_allowed` takes "%" as a hundredth (offset of stop).
+/// `percent_allowed` takes "%" as a hundredth (offset of stop). Whatever follows the number is left unread.
 Status SvgParseNumber(WideView text, bool percent_allowed, float& out);
 Status SvgParseLength(WideView text, Ref<SvgLengthValue>& out);
 /// Two lengths, the second after an optional comma.

@@ -19,7 +19,7 @@ std::optional<SvgElementType> TypeOf(const HtmlElement* element) {
   return element ? SvgElementTypeOf(*element) : std::nullopt;
 }
 
-/// Numbers keep what they read even when text follows them.
+/// Text that starts with no number gives no value.
 Status ParseNumberValue(WideView text, bool percent_allowed, SvgValueRef& out) {
   float number = NAN;
   const Status status = SvgParseNumber(text, percent_allowed, number);

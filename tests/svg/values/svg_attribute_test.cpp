@@ -66,6 +66,20 @@ TEST_F(SvgAttributeTest, ParseErrorsKeepTheValueMarked) {
   EXPECT_EQ(status, STATUS_OK);
 }
 
+// A number is read as far as it goes, and what follows it is no error: only the number's own text can be wrong.
+TEST_F(SvgAttributeTest, ANumberIgnoresTheTextAfterIt) {
+  LoadSvg("<stop id='e' offset='40%x'/><path id='p' pathLength='12.5 units'/><path id='bad' pathLength='x1'/>");
+  for (const auto& [id, attr, expected] :
+       {std::tuple(u"e", SvgAttr::Offset, 0.4f), {u"p", SvgAttr::PathLength, 12.5f}}) {
+    Status status = STATUS_ERROR;
+    const auto* number = SvgGetValue<SvgNumberValue>(ById(id), attr, &status);
+    ASSERT_TRUE(number) << ToUtf8(id);
+    EXPECT_EQ(status, STATUS_OK) << ToUtf8(id);
+    EXPECT_FLOAT_EQ(number->value, expected) << ToUtf8(id);
+  }
+  EXPECT_FALSE(SvgGetValue<SvgNumberValue>(ById(u"bad"), SvgAttr::PathLength));
+}
+
 TEST_F(SvgAttributeTest, SpecialCasesOfTheDispatch) {
   HtmlElement& element = LoadSvg(
       "<g id='e' stroke-dasharray='1 2 3' fill='inherit' font-size='inherit'/>"
@@ -89,11 +103,10 @@ TEST_F(SvgAttributeTest, SpecialCasesOfTheDispatch) {
   // font-face does not take inherit, so the text goes to the grammar, which finds no size.
   EXPECT_FALSE(SvgGetValue<SvgFontSizeValue>(ById(u"face"), SvgAttr::FontSize));
   EXPECT_EQ(Text(ById(u"face"), SvgAttr::FontSize), "inherit");
-  Status status = STATUS_OK;
 
   EXPECT_EQ(SvgGetNumber(ById(u"stop"), SvgAttr::Offset), 0.5f);
-  SvgGetValue<SvgNumberValue>(ById(u"rect"), SvgAttr::Offset, &status);
-  EXPECT_EQ(status, SVG_STATUS_NEGATIVE_VALUE);
+  // Elsewhere "%" is no hundredth but text after the number.
+  EXPECT_EQ(SvgGetNumber(ById(u"rect"), SvgAttr::Offset), 50.0f);
 
   EXPECT_FALSE(SvgGetValue<SvgValueList>(ById(u"bad"), SvgAttr::KeyTimes));
   EXPECT_EQ(ToUtf8(ById(u"bad").GetAttrAsText(SvgAttr::KeyTimes).value_or(u"")), "0;1.2");
