@@ -7,9 +7,11 @@
 #include "embedding/api/core.h"
 #include "embedding/api/views.h"
 #include "embedding/api/windows.h"
+#include "platform/registry/registry.h"
 #include "platform/windows/window_manager.h"
 #include "running_browser.h"
 #include "shell/app/app_object.h"
+#include "shell/chrome/toolbar.h"
 #include "shell/main_window/main_window.h"
 #include "shell/page/load_progress_bar.h"
 #include "shell/page/page_view.h"
@@ -345,6 +347,30 @@ TEST_F(Browsing, TheBarsStayUnderThePen) {
   Robot().Do([] { EXPECT_FALSE(MainWindow::Get().IsFullScreen()); });
   Robot().Send({platform::DisplayEvent::Type::PointerUp, button->Center()});
   EXPECT_TRUE(Robot().WaitForText(u"Display"));
+}
+
+// With the input panel put away, the address field keeps the bars only while a keyboard is slid out to type on.
+TEST_F(Browsing, TheBarsStayForTheAddressFieldWhileAKeyboardIsSlidOut) {
+  Start(server_.Address("/alpha"));
+  ASSERT_TRUE(WaitForTitle(u"Alpha page"));
+  ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
+  const platform::RegistryKey keyboard(platform::RegistryHive::LocalMachine, "\\Software\\OEM\\Keyboard");
+  const auto type_in_address_field = [&](uint32_t slid_out) {
+    Robot().Do([&] {
+      MainWindow::Get().SetFullScreenMode(false);
+      MainWindow::Get().GetToolbar().FocusAddressField();
+      platform::WindowManager::Get().HideInputPanel();
+      ASSERT_EQ(keyboard.Write("SlidingOut", slid_out), STATUS_OK);
+      MainWindow::Get().ArmAutoFullScreen(0);
+    });
+  };
+  type_in_address_field(1);
+  const auto armed = std::chrono::steady_clock::now();
+  WaitUntil([&] { return MainWindow::Get().IsFullScreen() || std::chrono::steady_clock::now() - armed > 300ms; });
+  Robot().Do([] { EXPECT_FALSE(MainWindow::Get().IsFullScreen()); });
+
+  type_in_address_field(0);
+  EXPECT_TRUE(WaitUntil([] { return MainWindow::Get().IsFullScreen(); }));
 }
 
 TEST_F(Browsing, TheMenusFindTextInThePageAndSwitchItsDisplayMode) {

@@ -149,6 +149,8 @@ void Toolbar::OnFieldFocusChanged(AddrInputHost& field, bool gained, Window* oth
   if (!interrupted && other != &field_ && other != &search_bar_.Field()) EndEditing();
 }
 
+bool Toolbar::IsAddressFieldFocused() const { return field_.HasFocus(); }
+
 void Toolbar::BeginEditing() {
   editing_ = true;
   UpdateItems();

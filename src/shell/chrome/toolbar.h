@@ -30,6 +30,7 @@ class Toolbar : public TableLayout {
   void FocusAddressField();
   /// Whether the user is at work in one of its fields.
   bool IsEditing() const { return editing_; }
+  bool IsAddressFieldFocused() const;
   /// To be called whenever the main window has been laid out.
   void PlaceCompletionList();
 

@@ -188,7 +188,10 @@ void MainWindow::ArmAutoFullScreen(int delay_ms) {
 void MainWindow::OnIdleTimer() {
   // Bars that went away under the pen would lose the tap that was meant for them, and the page would move under it.
   if (platform::WindowManager::Get().IsPenDown()) return ArmAutoFullScreen();
-  const bool is_typing = WindowManager::Get().IsInputPanelShown() || !page_view_->HasFocus();
+  // Typing is done on the input panel, or, into the address field, on a keyboard slid out of the device. Without
+  // either nothing can be typed, and the bars may go.
+  const bool is_typing = WindowManager::Get().IsInputPanelShown() ||
+                         (toolbar_ && toolbar_->IsAddressFieldFocused() && OemKeyboardSlidOut());
   if (IsActive() && !is_typing && !CurrentTab().IsBlank()) SetFullScreenMode(true);
 }
 
