@@ -213,6 +213,41 @@ TEST_F(EditWidgetTest, ThePointerPlacesTheCaretAndSelectsWordsAndDrags) {
   EXPECT_GE(log_.selections, 1);
 }
 
+TEST_F(EditWidgetTest, DraggingBeyondAnEdgeSlidesTheTextAStepAtEachMove) {
+  ASSERT_EQ(edit_.SetText(WideString(80, u'W')), STATUS_OK);
+  Press(Key::Home);
+  const Point origin = edit_.GetOffsetInRoot();
+  const Point probe{40, 18};
+  // A tap places the caret without scrolling, so the character under it tells how far the text has slid.
+  const auto offset_at_probe = [&] {
+    Tap(edit_, probe);
+    return edit_.GetCaretOffset();
+  };
+  const auto drag_beyond = [&](int x, int moves) {
+    screen_.RoutePointerMove(origin + probe);
+    screen_.RoutePointerDown(origin + probe, PointerButton::Left, 1);
+    for (int i = 0; i < moves; ++i) screen_.RoutePointerMove(origin + Point{x - i % 2, 18});
+    screen_.RoutePointerUp(origin + Point{x, 18}, PointerButton::Left);
+  };
+  const int unscrolled = offset_at_probe();
+  Tap(edit_, probe + Point{100, 0});
+  const double per_pixel = (edit_.GetCaretOffset() - unscrolled) / 100.0;
+  const int far_right = edit_.GetRect().width + 80;
+
+  // However far beyond the edge the pointer is, one move slides the text by less than a character.
+  drag_beyond(far_right, 1);
+  EXPECT_LE(offset_at_probe() - unscrolled, 1);
+  drag_beyond(far_right, 7);
+  EXPECT_NEAR(offset_at_probe() - unscrolled, 8 * 5 * per_pixel, 1);
+  // It stops where the end of the text meets the field's edge.
+  drag_beyond(far_right, 400);
+  const int slid_to_end = offset_at_probe();
+  Press(Key::End);
+  EXPECT_EQ(offset_at_probe(), slid_to_end);
+  drag_beyond(-80, 4);
+  EXPECT_NEAR(slid_to_end - offset_at_probe(), 4 * 5 * per_pixel, 1);
+}
+
 TEST_F(EditWidgetTest, ALongTextScrollsToKeepTheCaretInSight) {
   const std::vector<Pixel> empty = Paint();
   Type(WideString(80, u'W'));

@@ -23,6 +23,8 @@ constexpr Size kIconSize{24, 22};
 /// An icon drawn smaller than this is a blot.
 constexpr int kLeastIconPixels = 7;
 constexpr int kExtraHeight = 6;
+/// How far the text slides under a pointer that drags beyond it, at each move.
+constexpr int kDragScrollStep = 5;
 
 }  // namespace
 
@@ -159,6 +161,19 @@ void EditWidget::ScrollCaretIntoView() {
   const int x = shown_.GetTextStart(*this, AlignmentRect(), GetAlignment()) + CaretX(Caret());
   if (x - scroll_ < text.x) scroll_ = x - text.x;
   if (x + CaretWidth() - scroll_ > text.Right()) scroll_ = x + CaretWidth() - text.Right();
+  ClampScroll();
+  InvalidateAll();
+}
+
+/// The text slides a step at a time under the pointer held beyond it, so that the user can stop where wanted; the
+/// caret follows the pointer rather than pulling the text along.
+void EditWidget::ScrollWhileDragging(Point point) {
+  const Rect text = GetTextRect();
+  if (point.x < text.x) {
+    scroll_ -= kDragScrollStep;
+  } else if (point.x >= text.Right()) {
+    scroll_ += kDragScrollStep;
+  }
   ClampScroll();
   InvalidateAll();
 }

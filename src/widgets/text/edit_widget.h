@@ -39,6 +39,7 @@ class EditWidget : public TextFieldWidget {
   TextCaret CaretAtPoint(Point point) override;
   std::optional<TextCaret> CaretAfterMove(Action move) override;
   void ScrollCaretIntoView() override;
+  void ScrollWhileDragging(Point point) override;
   void OnTextChanged() override;
   WideString FilterInsertion(WideView text) const override;
   bool Replace(CharacterRange range, WideView text, bool typed) override;

@@ -552,7 +552,7 @@ void TextFieldWidget::DragTo(Point point) {
   } else {
     Select(pressed_range_.end, {SameKindRange(at.offset).start, true});
   }
-  ScrollCaretIntoView();
+  ScrollWhileDragging(point);
 }
 
 void TextFieldWidget::OnMouseMove(Point point) {

@@ -66,6 +66,8 @@ class TextFieldWidget : public Widget {
   /// Where an action that depends on the layout takes the caret; none when this field has no such move.
   virtual std::optional<TextCaret> CaretAfterMove(Action move) = 0;
   virtual void ScrollCaretIntoView() = 0;
+  /// While the pointer drags a selection at `point`, which may lie beyond the text.
+  virtual void ScrollWhileDragging(Point) { ScrollCaretIntoView(); }
   virtual void OnTextChanged() = 0;
 
   /// What of `text` the field can hold.
