@@ -87,6 +87,10 @@ TEST_F(XmlParserTest, PlacesErrorsHoweverTheTextIsCut) {
       {u"<a>]]></a>", CdataEndInText, {0, 5}},
       {u"<a b='<'/>", LessThanInAttribute, {0, 6}},
       {u"<a xmlns:p='u' xmlns:q='u' p:b='' q:b=''/>", DuplicateAttribute, {0, 34}},
+      // The first attribute in error, in the tag's order, is the one reported.
+      {u"<a x='' y='' y='' x=''/>", DuplicateAttribute, {0, 13}},
+      {u"<a b='' b='' p:c=''/>", DuplicateAttribute, {0, 8}},
+      {u"<a p:c='' b='' b=''/>", UndeclaredPrefix, {0, 3}},
       {u"<p:a/>", UndeclaredPrefix, {0, 0}},
       {u"<a>&b;</a>", UndeclaredEntity, {0, 4}},
       {u"<a>&#xD800;</a>", InvalidCharacterReference, {0, 3}},

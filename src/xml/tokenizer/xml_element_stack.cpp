@@ -57,11 +57,18 @@ void XmlElementStack::StartElement(XmlToken& token) {
 
   if (token.name.prefix == u"xmlns") input_.Fail(ReservedPrefix, token.location);
   ResolveName(token, token.name, true, token.location);
-  for (XmlTokenAttribute& attribute : token.attributes) {
-    ResolveName(token, attribute.name, false, attribute.location);
+  // The attributes are checked in the tag's order, and the first one in error is the one reported: a repeat of an
+  // earlier attribute comes before an undeclared prefix that follows it.
+  size_t resolved = 0;
+  for (; resolved < token.attributes.size(); ++resolved) {
+    XmlTokenAttribute& attribute = token.attributes[resolved];
+    if (!namespaces_.Resolve(attribute.name, false)) break;
+    if (!unreported_defaults_.empty() && !attribute.name.prefix.empty())
+      WarnOfDefaultedDeclaration(token, attribute.name.prefix);
     attribute.is_id |= XmlIsIdAttribute(attribute.name, token.name);
   }
-  RefuseDuplicateAttributes(token, DuplicateAttribute);
+  RefuseDuplicateAttributes(token, DuplicateAttribute, resolved);
+  if (resolved < token.attributes.size()) input_.Fail(UndeclaredPrefix, token.attributes[resolved].location);
 }
 
 void XmlElementStack::EndElement(XmlToken& token) {
@@ -126,16 +133,29 @@ void XmlElementStack::WarnOfDefaultedDeclaration(const XmlToken& token, WideView
   unreported_defaults_.erase(record);
 }
 
-void XmlElementStack::RefuseDuplicateAttributes(const XmlToken& token, XmlErrorCode error) {
-  if (token.attributes.size() < 2) return;
+void XmlElementStack::RefuseDuplicateAttributes(const XmlToken& token, XmlErrorCode error, size_t count) {
+  count = std::min(count, token.attributes.size());
+  if (count < 2) return;
   sorted_attributes_.clear();
-  for (const XmlTokenAttribute& attribute : token.attributes) sorted_attributes_.push_back(&attribute);
+  for (size_t i = 0; i < count; ++i) sorted_attributes_.push_back(&token.attributes[i]);
+  // Sorted, a name's attributes stand together in the tag's order; the sort keeps a tag of many attributes quick.
   std::ranges::sort(sorted_attributes_, {}, [](const XmlTokenAttribute* each) {
     return std::tuple(each->name.local_part.size(), each->name.local_part, each->name.uri, each);
   });
-  const auto twin = std::ranges::adjacent_find(sorted_attributes_,
-                                               [](auto* a, auto* b) { return a->name.SameExpandedName(b->name); });
-  if (twin != sorted_attributes_.end()) input_.Fail(error, twin[1]->location, twin[0]->location);
+  const auto same = [&](size_t a, size_t b) {
+    return sorted_attributes_[a]->name.SameExpandedName(sorted_attributes_[b]->name);
+  };
+  // The first attribute of the tag that repeats an earlier one is reported, with the first one it repeats.
+  const XmlTokenAttribute* repeat = nullptr;
+  const XmlTokenAttribute* first = nullptr;
+  for (size_t i = 1; i < sorted_attributes_.size(); ++i) {
+    if (!same(i - 1, i) || (i >= 2 && same(i - 2, i))) continue;
+    if (!repeat || sorted_attributes_[i] < repeat) {
+      repeat = sorted_attributes_[i];
+      first = sorted_attributes_[i - 1];
+    }
+  }
+  if (repeat) input_.Fail(error, repeat->location, first->location);
 }
 
 }  // namespace torvi

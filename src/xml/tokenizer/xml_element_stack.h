@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "xml/tokenizer/xml_input_buffer.h"
@@ -43,7 +44,8 @@ class XmlElementStack {
   void DeclareNamespace(const XmlTokenAttribute& attribute);
   void ResolveName(const XmlToken& token, XmlNameRef& name, bool is_element, const XmlRange& location);
   void WarnOfDefaultedDeclaration(const XmlToken& token, WideView prefix);
-  void RefuseDuplicateAttributes(const XmlToken& token, XmlErrorCode error);
+  /// Among the first `count` attributes of the token.
+  void RefuseDuplicateAttributes(const XmlToken& token, XmlErrorCode error, size_t count = SIZE_MAX);
   int Level() const { return base_level_ + static_cast<int>(open_.size()); }
   WideView InnermostName() const { return WideView(names_).substr(open_.back().name_offset); }
 
