@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -176,6 +177,44 @@ TEST_F(SettingsPage, ListsTheAddressesOfTheOtherTabs) {
     EXPECT_EQ(reply->event_name, u"tabListEvent");
     EXPECT_EQ(reply->text, u"torvi:about[$]torvi:blank");
   });
+}
+
+// Another tab shown while the settings page is open leaves it open; asking for the settings, or for a page's
+// information, goes back to it as it was.
+TEST_F(SettingsPage, AskingAgainReturnsToTheOpenPage) {
+  Start("torvi:about");
+  Robot().Do([] { MainWindow::Get().OpenSettingsPage(); });
+  ASSERT_TRUE(PageOpen());
+  const TabRecord* settings = &MainWindow::Get().CurrentTab();
+  Robot().Do([] { MainWindow::Get().SelectTab(0); });
+  ASSERT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetKind() == TabKind::Ordinary; }));
+  Robot().Do([&] {
+    MainWindow::Get().OpenSettingsPage();
+    EXPECT_EQ(&MainWindow::Get().CurrentTab(), settings);
+    MainWindow::Get().OpenPageInfo();
+    EXPECT_EQ(&MainWindow::Get().CurrentTab(), settings);
+    EXPECT_EQ(std::ranges::count_if(MainWindow::Get().Tabs(),
+                                    [](const auto& tab) { return tab->GetKind() != TabKind::Ordinary; }),
+              1);
+  });
+}
+
+TEST_F(SettingsPage, OkReturnsToTheTabItWasOpenedFrom) {
+  Start("torvi:about");
+  const TabRecord* opener = nullptr;
+  Robot().Do([&] {
+    MainWindow::Get().OpenUrl(u"torvi:blank", MainWindow::Target::NewTab);
+    opener = &MainWindow::Get().CurrentTab();
+    MainWindow::Get().OpenSettingsPage();
+  });
+  ASSERT_TRUE(PageOpen());
+  Robot().Do([&] {
+    MainWindow::Get().SelectTab(0);
+    MainWindow::Get().OpenSettingsPage();
+    MainWindow::Get().CloseSpecialTab(/*accepted=*/true);
+    EXPECT_EQ(&MainWindow::Get().CurrentTab(), opener);
+  });
+  ASSERT_TRUE(PageClosed());
 }
 
 TEST_F(SettingsPage, AWebPageCannotReachTheBrowsersOwnObject) {

@@ -100,6 +100,8 @@ class MainWindow : public platform::TopLevelWindow {
   void UpdateChrome();
 
   size_t CountOrdinaryTabs() const;
+  /// False when there is no special tab to switch to.
+  bool ReturnToSpecialTab();
   /// Tells the user when there is no room.
   bool CheckTabLimit();
   /// Whatever the limit says.

@@ -124,8 +124,15 @@ TabRecord* MainWindow::CreateSpecialTab(TabKind kind) {
   return tab;
 }
 
+bool MainWindow::ReturnToSpecialTab() {
+  TabRecord* const tab = FindTabByWindow(special_tab_);
+  if (tab) SwitchToTab(*tab);
+  return tab != nullptr;
+}
+
+// While the settings page or a page's information is open, asking for either goes back to it as the user left it.
 void MainWindow::OpenSettingsPage() {
-  CloseTab(special_tab_);
+  if (ReturnToSpecialTab()) return;
   const ZupoWindow opener = CurrentApiWindow();
   if (!CreateSpecialTab(TabKind::Settings)) return;
   settings_visit_ = {opener, ZupoWindowGetScriptingDisabled(opener), page_view_->PenSelectsText()};
@@ -137,7 +144,7 @@ void MainWindow::OpenSettingsPage() {
 }
 
 void MainWindow::OpenPageInfo() {
-  CloseTab(special_tab_);
+  if (ReturnToSpecialTab()) return;
   const ZupoWindow subject = CurrentApiWindow();
   if (!CreateSpecialTab(TabKind::PageInfo)) return;
   ZupoWindowSetLimitParagraphWidth(special_tab_, true);
@@ -149,7 +156,9 @@ void MainWindow::CloseSpecialTab(bool accepted) {
   page_view_->FinishTap();
   if (!accepted || CurrentTab().GetKind() != TabKind::Settings || tabs_.size() == 1) return CloseTab(special_tab_);
   settings_visit_.accepted = true;
-  SwitchToTab(*tab_order_[1]);
+  // Back to the tab that the page was opened from, or, when that has gone, to the one seen last before.
+  TabRecord* const opener = FindTabByWindow(settings_visit_.opener);
+  SwitchToTab(opener ? *opener : *tab_order_[1]);
   HandleCommand(MainCommand::ApplySettings);
   platform::WindowManager::Get().SetWaitCursor(true);
   special_tab_timer_.Start(kApplySettingsMs);
