@@ -18,6 +18,56 @@ def rows():
             yield path.stem.replace("_", " "), base64.b64decode(b"".join(block.split()))
 
 
+def read_element(data, at):
+    """The tag, the content and the end of the DER element at `at`."""
+    tag, length = data[at], data[at + 1]
+    at += 2
+    if length & 0x80:
+        count = length & 0x7F
+        length = int.from_bytes(data[at:at + count], "big")
+        at += count
+    return tag, data[at:at + length], at + length
+
+
+def elements(data):
+    at = 0
+    while at < len(data):
+        tag, content, at = read_element(data, at)
+        yield tag, content
+
+
+def time_text(tag, content):
+    """A UTCTime or GeneralizedTime as sortable text."""
+    text = content.decode("ascii")
+    if tag == 0x17:
+        text = ("19" if int(text[:2]) >= 50 else "20") + text
+    return text
+
+
+def identity(der):
+    """The subject and the public key of a certificate, and when it expires."""
+    _, certificate, _ = read_element(der, 0)
+    _, signed, _ = read_element(certificate, 0)
+    fields = list(elements(signed))
+    if fields[0][0] == 0xA0:
+        fields = fields[1:]
+    _, validity, subject, public_key = fields[2:6]
+    not_after = list(elements(validity[1]))[1]
+    return (subject[1], public_key[1]), time_text(*not_after)
+
+
+def without_superseded(certificates):
+    """One certificate of each subject and key, the one that expires last: another of the same subject would find
+    that one stored and be left out of the merge."""
+    latest = {}
+    for name, der in certificates:
+        key, not_after = identity(der)
+        if key not in latest or not_after > latest[key][0]:
+            latest[key] = (not_after, name, der)
+    kept = {id(der) for _, _, der in latest.values()}
+    return [(name, der) for name, der in certificates if id(der) in kept]
+
+
 def c_text(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
@@ -28,7 +78,7 @@ def main():
         "",
     ]
     table = []
-    for index, (name, der) in enumerate(rows()):
+    for index, (name, der) in enumerate(without_superseded(list(rows()))):
         data = ", ".join(str(byte) for byte in der)
         out.append(f"constexpr uint8_t kRoot{index}[] = {{{data}}};")
         table.append(f"    {{kRoot{index}, {len(der)}, 0, 0, 0, 0, {c_text(name)}, {ADDED_IN_VERSION:#010x}}},")
