@@ -4,28 +4,19 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <tuple>
 
+#include "foundation/time/clock.h"
+#include "security/certificates/certificate_handler.h"
 #include "security/crypto/crypto_library.h"
 #include "security/crypto/public_key.h"
 
 namespace torvi {
 namespace {
-
-/// One row of the built-in root table.
-struct BuiltInRoot {
-  const uint8_t* certificate;
-  uint32_t length;
-  uint32_t warn;
-  uint32_t deny;
-  /// The row replaces a stored authority of the same subject and key.
-  uint32_t may_replace;
-  /// On replacing, the row's warn and deny words win over the stored ones.
-  uint32_t keep_row_words;
-  const char* name;
-  uint32_t added_in_version;
-};
 
 #include "security/builtin_roots.inc"
 
@@ -38,7 +29,131 @@ bool SamePublicKey(X509* first, X509* second) {
   return EVP_PKEY_eq(X509_get0_pubkey(first), X509_get0_pubkey(second)) == 1;
 }
 
+/// `subject` names `issuer` as its issuer and carries its signature.
+bool SignedBy(X509* subject, X509* issuer) {
+  return X509_check_issued(issuer, subject) == X509_V_OK && X509_verify(subject, X509_get0_pubkey(issuer)) > 0;
+}
+
+/// Checks certificates against the authorities and intermediates as the merge leaves them, refused ones included:
+/// a refused authority is still the issuer of what it signed.
+class MergeCheck {
+ public:
+  MergeCheck(const std::vector<SslCertificateEntry>& authorities, const std::vector<SslCertificateEntry>& intermediates)
+      : authorities_(authorities), intermediates_(intermediates) {}
+  MergeCheck(const MergeCheck&) = delete;
+  ~MergeCheck() { Forget(); }
+
+  /// The certificate verifies and can be used: an authority may stand alone, anything else must reach a stored
+  /// authority.
+  bool Passes(ByteView der, bool authority) {
+    CertificateHandler handler;
+    const ByteVector chain[] = {ByteVector(der.begin(), der.end())};
+    if (!handler.SetChain(chain)) return false;
+    if (!handler.Verify(Store(), CurrentTimeSeconds(), CertificateHandler::Purpose::Authority)) return false;
+    return authority || std::ranges::none_of(handler.Entries(), [](const CertificateEntry& entry) {
+             return entry.flags.unknown_issuer || entry.flags.untrusted_root;
+           });
+  }
+  void Added(X509* certificate) {
+    if (store_) X509_STORE_add_cert(store_, certificate);
+  }
+  /// A certificate left the lists: the store is made again when it is next needed.
+  void Forget() {
+    if (store_) X509_STORE_free(store_);
+    store_ = nullptr;
+  }
+
+ private:
+  X509_STORE* Store() {
+    if (store_) return store_;
+    store_ = X509_STORE_new();
+    if (!store_) RaiseOutOfMemory();
+    for (const auto* list : {&authorities_, &intermediates_}) {
+      for (const SslCertificateEntry& entry : *list)
+        if (const Certificate certificate = DecodeLeadingCertificate(entry.certificate))
+          X509_STORE_add_cert(store_, certificate.get());
+    }
+    ClearCryptoErrors();
+    return store_;
+  }
+
+  const std::vector<SslCertificateEntry>& authorities_;
+  const std::vector<SslCertificateEntry>& intermediates_;
+  X509_STORE* store_ = nullptr;
+};
+
+/// A row's certificate and a stored one are the same authority, so that the row may take its place: the same
+/// subject and key, both check out and, when both are authorities, each signs the other.
+bool SameAuthority(X509* row, ByteView row_der, const SslCertificateEntry& stored, MergeCheck& check) {
+  const Certificate old = DecodeLeadingCertificate(stored.certificate);
+  if (!old || !SamePublicKey(old.get(), row) ||
+      X509_NAME_cmp(X509_get_subject_name(old.get()), X509_get_subject_name(row)) != 0)
+    return false;
+  const bool row_is_authority = X509_check_ca(row) != 0, old_is_authority = X509_check_ca(old.get()) != 0;
+  if (!check.Passes(row_der, row_is_authority) || !check.Passes(stored.certificate, old_is_authority)) return false;
+  return !row_is_authority || !old_is_authority || (SignedBy(row, old.get()) && SignedBy(old.get(), row));
+}
+
 }  // namespace
+
+void MergeBuiltInRoots(std::span<const BuiltInRoot> rows, uint32_t stored_version,
+                       std::vector<SslCertificateEntry>& authorities, std::vector<SslCertificateEntry>& intermediates) {
+  ClearCryptoErrors();
+  MergeCheck check(authorities, intermediates);
+  const bool takes_every_row = stored_version == 0 || stored_version == kEarlyStoreVersion;
+  // The first stored entry that matches, among the authorities and then the intermediates.
+  const auto find = [&](const auto& matches) -> std::pair<std::vector<SslCertificateEntry>*, size_t> {
+    for (std::vector<SslCertificateEntry>* list : {&authorities, &intermediates}) {
+      for (size_t at = 0; at < list->size(); ++at)
+        if (matches((*list)[at])) return {list, at};
+    }
+    return {nullptr, 0};
+  };
+  for (const BuiltInRoot& row : rows) {
+    if (!row.certificate) break;
+    if (!takes_every_row && stored_version >= row.added_in_version) continue;
+    const ByteView der(row.certificate, row.length);
+    const Certificate certificate = DecodeLeadingCertificate(der);
+    std::optional<SslCertificateEntry> entry = MakeCertificateEntry(der);
+    if (!certificate || !entry) continue;
+    const bool authority = X509_check_ca(certificate.get()) != 0;
+    std::vector<SslCertificateEntry>& destination = authority ? authorities : intermediates;
+    // The row itself is looked for first among the entries of its subject, so that it is never stored twice.
+    auto [list, at] = find([&](const SslCertificateEntry& each) {
+      return each.subject == entry->subject && each.certificate == entry->certificate;
+    });
+    if (list) {
+      if (!row.may_replace || !row.keep_row_words) (*list)[at].built_in = true;
+      continue;
+    }
+    entry->warn = row.warn != 0;
+    entry->deny = row.deny != 0;
+    entry->built_in = true;
+    if (row.name) entry->name = FromUtf8(row.name);
+    std::tie(list, at) = find([&](const SslCertificateEntry& each) { return each.subject == entry->subject; });
+    if (list) {
+      // A stored authority of the subject stays, with what the user decided about it, unless the row renews that
+      // very authority.
+      SslCertificateEntry& stored = (*list)[at];
+      if (!row.may_replace || !SameAuthority(certificate.get(), der, stored, check)) continue;
+      if (!row.keep_row_words) {
+        entry->warn = stored.warn;
+        entry->deny = stored.deny;
+      }
+      check.Forget();
+      if (list == &destination) {
+        stored = std::move(*entry);
+        continue;
+      }
+      list->erase(list->begin() + static_cast<std::ptrdiff_t>(at));
+    } else if (!check.Passes(der, authority)) {
+      continue;
+    }
+    destination.push_back(std::move(*entry));
+    check.Added(certificate.get());
+  }
+  ClearCryptoErrors();
+}
 
 AuthorityStore::~AuthorityStore() {
   if (store_) X509_STORE_free(store_);
@@ -52,55 +167,14 @@ void AuthorityStore::Load() {
   intermediates_.Load();
   if (state == StoreFileState::Locked) {
     // A file that cannot be read stays as it is, never written over: the built-in roots serve this run.
-    MergeBuiltInRoots(0);
+    MergeBuiltInRoots(kBuiltInRoots, 0, authorities_.Entries(), intermediates_.Entries());
     return;
   }
   const uint32_t version = state == StoreFileState::Read ? authorities_.FileVersion() : 0;
   if (version >= kStoreFileVersion) return;
-  MergeBuiltInRoots(version);
+  MergeBuiltInRoots(kBuiltInRoots, version, authorities_.Entries(), intermediates_.Entries());
   IgnoreStatus(authorities_.Save());
   IgnoreStatus(intermediates_.Save());
-}
-
-void AuthorityStore::MergeBuiltInRoots(uint32_t stored_version) {
-  ClearCryptoErrors();
-  for (const BuiltInRoot& row : kBuiltInRoots) {
-    if (!row.certificate) break;
-    const bool takes_every_row = stored_version == 0 || stored_version == kEarlyStoreVersion;
-    if (!takes_every_row && stored_version >= row.added_in_version) continue;
-    const ByteView der(row.certificate, row.length);
-    const Certificate certificate = DecodeLeadingCertificate(der);
-    std::optional<SslCertificateEntry> entry = MakeCertificateEntry(der);
-    if (!certificate || !entry) continue;
-    entry->warn = row.warn != 0;
-    entry->deny = row.deny != 0;
-    entry->built_in = true;
-    if (row.name) entry->name = FromUtf8(row.name);
-    const bool authority = X509_check_ca(certificate.get()) != 0;
-    std::vector<SslCertificateEntry>& list = (authority ? authorities_ : intermediates_).Entries();
-    const auto same = std::ranges::find(list, entry->certificate, &SslCertificateEntry::certificate);
-    if (same != list.end()) {
-      same->built_in = true;
-      continue;
-    }
-    // A renewed root takes the place of the stored one of the same subject and key where the table says so;
-    // otherwise both are kept, as two authorities may share a subject.
-    const auto stored = std::ranges::find_if(list, [&](const SslCertificateEntry& each) {
-      if (each.subject != entry->subject) return false;
-      const Certificate old = DecodeLeadingCertificate(each.certificate);
-      return old && SamePublicKey(old.get(), certificate.get());
-    });
-    if (stored == list.end() || !row.may_replace) {
-      list.push_back(std::move(*entry));
-      continue;
-    }
-    if (!row.keep_row_words) {
-      entry->warn = stored->warn;
-      entry->deny = stored->deny;
-    }
-    *stored = std::move(*entry);
-  }
-  ClearCryptoErrors();
 }
 
 void AuthorityStore::Rebuild() {

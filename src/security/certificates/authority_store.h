@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "foundation/bytes.h"
@@ -41,7 +42,6 @@ class AuthorityStore final : public Singleton<AuthorityStore> {
 
  private:
   void Load();
-  void MergeBuiltInRoots(uint32_t stored_version);
   void Rebuild();
 
   bool loaded_ = false;
@@ -51,6 +51,27 @@ class AuthorityStore final : public Singleton<AuthorityStore> {
   std::vector<ByteVector> session_roots_;
   x509_store_st* store_ = nullptr;
 };
+
+/// One row of the built-in root table.
+struct BuiltInRoot {
+  const uint8_t* certificate;
+  uint32_t length;
+  uint32_t warn;
+  uint32_t deny;
+  /// The row may take the place of a stored authority of the same subject and key.
+  uint32_t may_replace;
+  /// On replacing, the row's warn and deny words win over the stored ones.
+  uint32_t keep_row_words;
+  const char* name;
+  uint32_t added_in_version;
+};
+
+/// Merges the rows of a built-in root table, up to one without a certificate, into the stored authorities and
+/// intermediates, for a stored file of `stored_version` (0 for none): a file takes the rows added after its version.
+/// A stored certificate of a row's subject stays unless the row may replace it and both are the same authority; a
+/// row that is not stored is added when its certificate checks out.
+void MergeBuiltInRoots(std::span<const BuiltInRoot> rows, uint32_t stored_version,
+                       std::vector<SslCertificateEntry>& authorities, std::vector<SslCertificateEntry>& intermediates);
 
 /// The DER of the built-in roots, in table order.
 std::vector<ByteView> BuiltInRootCertificates();

@@ -188,7 +188,7 @@ bool CertificateHandler::AddUntrusted(ByteView der) {
   return true;
 }
 
-bool CertificateHandler::Verify(X509_STORE* authorities, int64_t now) {
+bool CertificateHandler::Verify(X509_STORE* authorities, int64_t now, Purpose purpose) {
   if (!Leaf()) {
     SetError(AlertLevel::Internal, AlertDescription::NoCertificate);
     return false;
@@ -204,7 +204,7 @@ bool CertificateHandler::Verify(X509_STORE* authorities, int64_t now) {
   if (context && untrusted && X509_STORE_CTX_init(context.get(), authorities, Leaf(), untrusted) == 1) {
     X509_STORE_CTX_set_app_data(context.get(), this);
     X509_STORE_CTX_set_verify_cb(context.get(), VerifyCallback);
-    X509_STORE_CTX_set_purpose(context.get(), X509_PURPOSE_SSL_SERVER);
+    if (purpose == Purpose::Server) X509_STORE_CTX_set_purpose(context.get(), X509_PURPOSE_SSL_SERVER);
     X509_VERIFY_PARAM_set_time(X509_STORE_CTX_get0_param(context.get()), static_cast<time_t>(now));
     EntryFor(Leaf());
     result = X509_verify_cert(context.get());

@@ -57,10 +57,12 @@ class CertificateHandler : public SslError {
   /// An issuer's certificate, fetched from the address that the chain names, to build the chain with. Call after
   /// SetChain; false when it does not decode.
   bool AddUntrusted(ByteView der);
+  /// What the leaf is checked for: a server's certificate, or an authority's, which serves no site itself.
+  enum class Purpose { Server, Authority };
   /// Builds the chain up to a trusted authority at `now` (seconds since 1970). True unless a problem stops it (a
   /// signature that does not verify, or a certificate that cannot be used). A validity problem does not: it is left in
   /// the entries, and the alert holds certificate_expired (fatal) or certificate_not_yet_valid (a warning).
-  bool Verify(x509_store_st* authorities, int64_t now);
+  bool Verify(x509_store_st* authorities, int64_t now, Purpose purpose = Purpose::Server);
   /// The chain as verification met it, with the issuers it added.
   const std::vector<CertificateEntry>& Entries() const { return entries_; }
   /// The chain that verification built, leaf first, up to the authority or as far as it came.
