@@ -113,11 +113,15 @@ void DocumentLoader::ParseHtml() {
     // is still loading, holds the writer's text too.
     const bool blocked = scripts.IsBlockingParser();
     if (blocked && (written_ == 0 || elements->IsRunningOrPending())) return DropParsedText();
-    const bool open = more_ || (elements && elements->IsOpen());
-    const HtmlTreeBuilder::Progress progress = builder_->Load(
-        WideView(text_).substr(position_, blocked ? written_ : WideView::npos), blocked ? Ending::Written
-                                                                                : open  ? Ending::MoreExpected
-                                                                                        : Ending::Final);
+    // A document that a script has opened takes its text from the script alone.
+    const bool opened = elements && elements->IsOpen();
+    const bool open = more_ || opened;
+    const Ending ending = blocked  ? Ending::Written
+                          : opened ? Ending::Open
+                          : more_  ? Ending::MoreExpected
+                                   : Ending::Final;
+    const HtmlTreeBuilder::Progress progress =
+        builder_->Load(WideView(text_).substr(position_, blocked ? written_ : WideView::npos), ending);
     position_ += progress.consumed;
     const size_t written_consumed = std::min(written_, progress.consumed);
     written_ -= written_consumed;

@@ -6,6 +6,7 @@
 #include "document/tree/markup_text.h"
 #include "foundation/strings/ascii.h"
 #include "foundation/unicode/character_class.h"
+#include "platform/utf16.h"
 
 namespace torvi {
 namespace {
@@ -37,6 +38,14 @@ size_t FindOpenReference(WideView run) {
   const WideView rest = run.substr(ampersand + 1);
   const bool open = std::ranges::all_of(rest, [](char16_t c) { return IsAsciiAlphanumeric(c) || c == '#'; });
   return open ? ampersand : WideView::npos;
+}
+
+/// How much of `run`, which ends where the text does, no text that follows could change: the rest may be the start
+/// of a character reference, the high half of a surrogate pair or a carriage return before its line feed.
+size_t FindSettledEnd(WideView run) {
+  if (const size_t reference = FindOpenReference(run); reference != WideView::npos) return reference;
+  const bool open_tail = !run.empty() && (run.back() == u'\r' || IsHighSurrogate(run.back()));
+  return run.size() - (open_tail ? 1 : 0);
 }
 
 /// "<" or "</" with the start of a name, and nothing after it.
@@ -114,9 +123,9 @@ HtmlToken HtmlTokenizer::TakeText(size_t end, bool complete) {
     run = run.substr(0, FindTextCut(run));
   } else if (!complete && ending_ == Ending::MoreExpected) {
     return {};
-  } else if (!complete && ending_ == Ending::Written && end == text_.size()) {
-    // What a script wrote may stop inside a character reference that the text after the script completes.
-    run = run.substr(0, std::min(run.size(), FindOpenReference(run)));
+  } else if (!complete && (ending_ == Ending::Written || ending_ == Ending::Open) && end == text_.size()) {
+    // What a script wrote is shown at once, but for an end that the next text it writes could still complete.
+    run = run.substr(0, FindSettledEnd(run));
     if (run.empty()) return {};
   }
   attributes_.clear();
@@ -148,7 +157,7 @@ HtmlToken HtmlTokenizer::ScanTag(bool is_end_tag) {
   size_t end = close + 1;
   if (!is_end_tag && (type == ElementType::Pre || type == ElementType::Listing)) {
     if (text_.substr(end).starts_with(u'\r')) ++end;
-    if (end == text_.size() && ending_ == Ending::MoreExpected) return {};
+    if (end == text_.size() && WaitsForLineBreak()) return {};
     if (text_.substr(end).starts_with(u'\n')) ++end;
   }
   // The name of an unknown element takes the last attribute's place when the list is full.

@@ -37,6 +37,9 @@ class HtmlTokenizer {
     MoreExpected,
     /// More may follow, but a script is waiting to see what it wrote: plain text is not held back.
     Written,
+    /// A script has opened the document and may write more into it, or never: markup that the text ends in waits for
+    /// what follows, but plain text before it is not held back.
+    Open,
   };
 
   /// The content of an element in which markup has no meaning.
@@ -62,6 +65,9 @@ class HtmlTokenizer {
   static constexpr size_t npos = WideView::npos;
 
   bool IsFinal() const { return ending_ == Ending::Final; }
+  /// Whether a PRE or LISTING start tag that the text ends in waits to see if a line break follows it. A script that
+  /// waits for what it wrote is not kept waiting for it.
+  bool WaitsForLineBreak() const { return ending_ == Ending::MoreExpected || ending_ == Ending::Open; }
   /// Whether a search that may run to the end of the text is still worth making.
   bool MayLookFar() const;
   size_t FindFar(WideView wanted, size_t from);

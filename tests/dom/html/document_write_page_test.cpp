@@ -124,6 +124,17 @@ class WrittenTextPageTest : public DocumentWritePageTest {
       {"/after-load",
        "<script>onload = function () { document.write('<p>written'); document.close(); status = 'closed'; };"
        "</script><p>old"},
+      // A timer writes into the page without closing it: each write shows at once, but for an end that the next
+      // write completes.
+      {"/unclosed",
+       "<script>onload = function () { setTimeout(function () {"
+       "  var body = function () { return document.body ? document.body.innerHTML.slice(4000) : '' };"
+       "  var x = ''; for (var i = 0; i < 4000; i++) x += 'x';"
+       "  document.write(x + ' a&am'); var seen = [body()];"
+       "  document.write('p; <b'); seen.push(body());"
+       "  document.write('>bold</b> c\\r'); seen.push(body());"
+       "  document.write('\\n\\ud83d'); seen.push(body(), document.body.childNodes.length);"
+       "  status = seen.join('|') }, 1) }</script><p>old"},
       {"/frame",
        "<iframe id=f></iframe><script>var d = document.getElementById('f').contentDocument;"
        "d.write('<b id=b>in</b>'); d.write('<i>side</i>'); d.close();"
@@ -163,6 +174,13 @@ TEST_P(WrittenTextPageTest, AScriptThatWritesANewPageGoesOnToCloseIt) {
   LoadUrl(pages_.Address("/after-load"));
   EXPECT_TRUE(RunMessagesUntil([&] { return Text() == "written"; }));
   EXPECT_EQ(ScriptStatus(), "closed");
+}
+
+TEST_P(WrittenTextPageTest, TextWrittenIntoAnOpenDocumentShowsBeforeItIsClosed) {
+  LoadUrl(pages_.Address("/unclosed"));
+  ASSERT_TRUE(RunMessagesUntil([&] { return ScriptStatus() != "-"; }));
+  EXPECT_EQ(ScriptStatus(), " a| a&amp; | a&amp; <B>bold</B> c| a&amp; <B>bold</B> c\r\n|3");
+  EXPECT_TRUE(RunMessagesUntil([&] { return Text().ends_with("a& bold c"); })) << Text().substr(4000);
 }
 
 /// A page whose inline frame follows a slow script: the frame's own script relies on what the page's scripts made.
