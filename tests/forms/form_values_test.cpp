@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "display/views/input_method_bridge.h"
 #include "document/tree/attribute_access.h"
 #include "document/wml/wml_context.h"
 #include "forms/document_forms.h"
@@ -653,6 +654,21 @@ TEST_F(FormValueTest, TheFocusedControlDecidesTheDefaultButton) {
   EXPECT_FALSE(static_cast<ButtonWidget&>(ById("send").GetFormObject()->GetWidget()).HasDefaultLook());
   ById("field").GetFormObject()->SetFocus(FocusReason::Keyboard);
   EXPECT_EQ(marks.default_button, &ById("send"));
+}
+
+TEST_F(FormValueTest, AFocusedFieldTellsTheInputMethodWhatKindOfTextItsPageWants) {
+  struct : InputMethodBridge {
+    bool OpenInputWindow(DisplayWindow&, const InputMethodSession& session) override {
+      styles.push_back(ToUtf8(session.input_style));
+      return true;
+    }
+    void MoveInputWindow(DisplayWindow&, const Rect&) override {}
+    void CloseInputWindow(DisplayWindow&, bool) override {}
+    std::vector<std::string> styles;
+  } input_method;
+  LoadHtml("<input id=digits inputmode=numeric istyle=3><input id=old ISTYLE=4><textarea id=plain></textarea>");
+  for (const char* id : {"digits", "old", "plain"}) ById(id).GetFormObject()->SetFocus(FocusReason::Keyboard);
+  EXPECT_THAT(input_method.styles, ElementsAre("numeric", "4", ""));
 }
 
 TEST_F(FormValueTest, APressOnATextAreasScrollbarScrollsWithoutFocusingIt) {

@@ -50,7 +50,8 @@ InputContext* ContentViewWindow::ComposingContext() const {
   return FocusedContext() == composing_context_ ? FocusedContext() : nullptr;
 }
 
-void ContentViewWindow::StartInputMethod(bool password, WideView typed_text, std::optional<int> max_length) {
+void ContentViewWindow::StartInputMethod(bool password, WideView typed_text, std::optional<int> max_length,
+                                         WideView input_style) {
   InputMethodBridge* const bridge = InputMethodBridge::TryGet();
   if (!bridge || changing_composition_) return;
   EndInputMethod(true);
@@ -64,7 +65,8 @@ void ContentViewWindow::StartInputMethod(bool password, WideView typed_text, std
   bool started = false;
   RecordStatusCondition(TrapFrame::Run([&] {
     const InputMethodRequest request = context->BeginInputMethod(composition_, ImeComposition::ReplaceAll);
-    started = bridge->Start(*this, {request.field, composition_.text, request.mode, password, max_length, typed_text});
+    started = bridge->Start(
+        *this, {request.field, composition_.text, request.mode, password, max_length, typed_text, input_style});
   }));
   changing_composition_ = false;
   if (started) return;

@@ -39,7 +39,8 @@ class ContentViewWindow final : public DisplayView {
 
   /// Lets the context with the keyboard focus be edited through the device's input method. A running composition is
   /// committed first. The context must end the composition when it loses the focus.
-  void StartInputMethod(bool password, WideView typed_text = {}, std::optional<int> max_length = {});
+  void StartInputMethod(bool password, WideView typed_text = {}, std::optional<int> max_length = {},
+                        WideView input_style = {});
   /// The field has moved.
   void UpdateInputMethod();
   void EndInputMethod(bool commit);

@@ -18,7 +18,8 @@ struct InputMethodSession {
   int mode = 0;
   bool password = false;
   std::optional<int> max_length;
-  WideView typed_text;  ///< What the user typed to start the composition.
+  WideView typed_text;   ///< What the user typed to start the composition.
+  WideView input_style;  ///< The kind of text the field wants, as its page names it, so that a fitting keypad opens.
 };
 
 /// Links the one running composition to the user interface's text-input window. The embedder derives from it.

@@ -178,6 +178,7 @@ struct ZupoTextInput {
   int mode = 0;
   bool password = false;
   std::optional<int> max_length{};
+  WideString input_style{};  ///< The page's name for the kind of text the field wants, such as "numeric".
 };
 
 enum class ZupoDialogKind {

@@ -89,9 +89,10 @@ std::unique_ptr<PluginWindow> EngineHost::CreatePluginWindow(const Rect&, bool, 
 bool EngineHost::OpenInputWindow(DisplayWindow& window, const InputMethodSession& session) {
   const ZupoWindow tab = instance_.HandleOf(window);
   if (session.mode != 0) instance_.Raise(ZUPO_EVENT_INPUT_MODE, tab, session.mode);
-  return instance_.Raise(ZUPO_EVENT_TEXT_INPUT_BEGIN, tab,
-                         ZupoTextInput{session.field, WideString(session.text), WideString(session.typed_text),
-                                       session.mode, session.password, session.max_length});
+  return instance_.Raise(
+      ZUPO_EVENT_TEXT_INPUT_BEGIN, tab,
+      ZupoTextInput{session.field, WideString(session.text), WideString(session.typed_text), session.mode,
+                    session.password, session.max_length, WideString(session.input_style)});
 }
 
 void EngineHost::MoveInputWindow(DisplayWindow& window, const Rect& field) {

@@ -8,6 +8,7 @@
 #include "display/paint_device.h"
 #include "display/views/content_view.h"
 #include "display/views/content_view_window.h"
+#include "document/html_element.h"
 #include "foundation/services/clipboard.h"
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/string_utilities.h"
@@ -619,7 +620,7 @@ void TextFieldWidget::OnFocus(bool focused, FocusReason reason) {
     focused_before_ = true;
     // On a device without keys, the input method is what lets the user type at all.
     if (ContentViewWindow* window = InputWindow(); window && !IsReadOnly())
-      window->StartInputMethod(IsPassword(), {}, max_length_);
+      window->StartInputMethod(IsPassword(), {}, max_length_, InputStyle().value_or(u""));
     return;
   }
   if (ContentViewWindow* window = InputWindow()) window->EndInputMethod(/*commit=*/true);
@@ -724,6 +725,14 @@ void TextFieldWidget::StopInputMethod(bool cancelled) {
   }
   composition_.reset();
   InvalidateAll();
+}
+
+std::optional<WideString> TextFieldWidget::InputStyle() const {
+  const HtmlElement* element = GetFormElement();
+  if (!element) return std::nullopt;
+  if (const std::optional<WideView> mode = element->FindTextAttr(HtmlAttr::Inputmode)) return WideString(*mode);
+  // The older pages' name for it.
+  return element->GetAttrByName(u"ISTYLE");
 }
 
 ContentViewWindow* TextFieldWidget::InputWindow() const {

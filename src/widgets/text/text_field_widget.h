@@ -152,6 +152,8 @@ class TextFieldWidget : public Widget {
   void EndComposition();
   /// The page's view, through which the device's input method is asked for; null outside a page.
   ContentViewWindow* InputWindow() const;
+  /// What the page's element asks of the device's keypad; none outside a page.
+  std::optional<WideString> InputStyle() const;
   int StepOffset(int offset, bool forward) const;
   CharacterRange SelectionOrCaret() const;
   void DragTo(Point point);
