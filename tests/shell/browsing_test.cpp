@@ -8,6 +8,7 @@
 #include "embedding/api/views.h"
 #include "embedding/api/windows.h"
 #include "platform/registry/registry.h"
+#include "platform/windows/theme.h"
 #include "platform/windows/window_manager.h"
 #include "running_browser.h"
 #include "shell/app/app_object.h"
@@ -328,6 +329,15 @@ TEST_F(Browsing, TheScreenTurnsAndFullScreenGivesThePageAllOfIt) {
     EXPECT_EQ(MainWindow::Get().GetPageView().ScreenRect().GetSize(), platform::WindowManager::Get().ScreenSize());
   });
   Look("browsing-full-screen");
+  // The button stands out from the page on a ground of the bars' own colour, which lets hardly any of the page through.
+  const std::optional<Rect> launch = Robot().Find(u"Launch");
+  ASSERT_TRUE(launch);
+  const platform::Surface frame = Robot().Screenshot();
+  int ground = 0;
+  for (int y = launch->y; y < launch->Bottom(); ++y)
+    for (int x = launch->x; x < launch->Right(); ++x)
+      ground += frame.PixelAt({x, y}) == platform::theme::kChrome.To565();
+  EXPECT_GT(ground, launch->width * launch->height / 4);
   // The one button left on the screen brings the bars back.
   Robot().Tap(u"Launch");
   EXPECT_TRUE(WaitUntil([] { return !MainWindow::Get().IsFullScreen(); }));

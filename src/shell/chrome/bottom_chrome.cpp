@@ -13,7 +13,7 @@ namespace {
 
 namespace theme = platform::theme;
 
-constexpr uint8_t kFloatingOpacity = 190;
+constexpr uint8_t kFloatingOpacity = 254;
 
 }  // namespace
 
