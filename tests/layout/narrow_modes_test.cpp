@@ -263,6 +263,26 @@ TEST_P(ListMarkerTest, ABulletTakesItsModesBox) {
   }
 }
 
+// An image marker takes its picture's width and the gap, and at least 15 in all; the picture keeps its own size, the
+// gap before the text.
+TEST_P(ListMarkerTest, AnImageMarkerIsAtLeastFifteenWide) {
+  OpenNewTab({240, 320});
+  GetTab().SetLayoutMode(GetParam());
+  const int gap = GetParam() == LayoutMode::Normal ? 8 : 5;
+  for (const int side : {4, 20}) {
+    AddFile("dot" + std::to_string(side) + ".svg", "<svg xmlns='http://www.w3.org/2000/svg' width='" +
+                                                       std::to_string(side) + "' height='4'>" +
+                                                       "<rect width='100%' height='100%' fill='red'/></svg>");
+    LoadHtml("<body style=\"margin: 0\"><ul style=\"list-style-image: url(dot" + std::to_string(side) +
+             ".svg)\"><li id=item>item</ul>");
+    const Rect marker = MarkerRect("item");
+    EXPECT_EQ(marker.width, std::max(15, side + gap)) << side;
+    EXPECT_EQ(marker.height, 4) << side;
+    EXPECT_EQ(CountPixels(marker, 0xFF0000), side * 4) << side;
+    EXPECT_EQ(CountPixels(Rect{marker.Right() - gap, marker.y, gap, 4}, 0xFF0000), 0) << side;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, ListMarkerTest,
                          testing::Values(LayoutMode::Normal, LayoutMode::SmallScreen, LayoutMode::SingleColumn));
 

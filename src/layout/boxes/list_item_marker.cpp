@@ -20,6 +20,8 @@ constexpr int kSingleColumnGap = 5;
 /// documents it grows with the font.
 constexpr int kSingleColumnBulletBox = 10;
 constexpr int kQuirksBulletBox = 15;
+/// An image marker, gap included, is never narrower than this, so that a tiny picture still sets the text apart.
+constexpr int kLeastImageBox = 15;
 
 bool IsBullet(ListStyleType type) { return type >= ListStyleType::Disc && type <= ListStyleType::Box; }
 
@@ -59,7 +61,8 @@ void ListItemMarker::Measure(LayoutContext& context, const VerticalBox& item) {
   Size size;
   if (!image.IsEmpty()) {
     shape_ = Shape::Image;
-    size = image;
+    image_width_ = image.width;
+    size = {std::max(image.width, kLeastImageBox - gap_), image.height};
     ascent_ = size.height;
   } else if (IsBullet(style.list_style_type)) {
     shape_ = Shape::Bullet;
@@ -99,8 +102,10 @@ void ListItemMarker::Paint(DocumentRendering& document, PaintDevice& device, con
     device.GetFonts().DrawTextWithFontFallback(rect.Origin(), GetText(item));
   } else if (shape_ == Shape::Image) {
     const FoundImage found = FindStyleImage(document, *item.GetElement(), style.list_style_image, InlineKind::Image);
-    found.NoteDisplayed(document, rect.Offset(device.GetTranslation()));
-    device.DrawImage(found.image, Rect::At({}, rect.GetSize()), rect, found.Listener());
+    // A widened box keeps the picture at its own size, the gap before the item's text.
+    const Rect picture{style.IsRtl() ? rect.x : rect.Right() - image_width_, rect.y, image_width_, rect.height};
+    found.NoteDisplayed(document, picture.Offset(device.GetTranslation()));
+    device.DrawImage(found.image, Rect::At({}, picture.GetSize()), picture, found.Listener());
   }
 }
 

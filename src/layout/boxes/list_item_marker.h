@@ -44,6 +44,8 @@ class ListItemMarker {
   int gap_ = 0;
   /// The side of a bullet's square.
   int bullet_ = 0;
+  /// The width of an image marker's picture, which its box can exceed.
+  int image_width_ = 0;
   Shape shape_ = Shape::None;
   bool inside_ = false;
 };
