@@ -190,6 +190,7 @@ enum class DomPrivateSlot : int {
   Validity = 80,
   SelectedOptions = 81,
   WebUi = 81,
+  NamespaceNodes = 82,  ///< The newest XPathNamespace node of an element; each holds the one made before it.
   /// Objects that the window keeps alive for others are stored from here on.
   FirstKeepAlive = 1024,
   CanvasContext = 1110,

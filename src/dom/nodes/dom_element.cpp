@@ -13,6 +13,7 @@
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_html_collection.h"
 #include "dom/nodes/node_values.h"
+#include "dom/xpath/dom_xpath.h"
 #include "script/heap/es_heap.h"
 #include "xml/names/xml_namespace_table.h"
 
@@ -172,6 +173,7 @@ EsPutResult DomElement::PutByAtom(DomAtom atom, EsExportedValue& value, const Es
 Status DomElement::SetRuntime(DomRuntime& runtime) {
   RETURN_IF_ERROR(DomNode::SetRuntime(runtime));
   for (DomAttr* attr : attrs_) RETURN_IF_ERROR(attr->SetRuntime(runtime));
+  RETURN_IF_ERROR(DomXPathNamespace::SetRuntimeOfAll(*this, runtime));
   for (const DomPrivateSlot slot : {DomPrivateSlot::All, DomPrivateSlot::Children, DomPrivateSlot::Attributes})
     RETURN_IF_ERROR(MovePrivateToRuntime(slot));
   return STATUS_OK;
@@ -185,6 +187,7 @@ void DomElement::Trace(EsHeap& heap, bool from_tree) {
 void DomElement::SetOwnerDocument(DomDocument* document) {
   DomNode::SetOwnerDocument(document);
   for (DomAttr* attr : attrs_) attr->SetOwnerDocument(document);
+  DomXPathNamespace::SetOwnerDocumentOfAll(*this, document);
 }
 
 void DomElement::AttachAttr(DomAttr& attr) {

@@ -195,7 +195,7 @@ Status ContextNodeFor(DomNode& node, LogicalDocument& logical, std::unique_ptr<L
 }
 
 /// The node object of an engine node, made through `context`.
-Status DomNodeFor(const XPathNode& node, DomNode& context, DomRuntime& runtime, EsObject*& out) {
+Status DomNodeFor(const XPathNode& node, DomNode& context, EsObject*& out) {
   out = nullptr;
   HtmlElement* element = TreeAccessorElementFromNode(node.GetTreeNode());
   if (!element) return STATUS_OK;
@@ -222,8 +222,8 @@ Status DomNodeFor(const XPathNode& node, DomNode& context, DomRuntime& runtime, 
     case XPathNodeType::Namespace: {
       if (dom_node->GetNodeType() != DomNodeType::Element) return STATUS_OK;
       DomXPathNamespace* made =
-          DomXPathNamespace::Make(runtime, static_cast<DomElement&>(*dom_node), node.GetNamespacePrefix().value_or(u""),
-                                  node.GetNamespaceUri().value_or(u""));
+          DomXPathNamespace::For(static_cast<DomElement&>(*dom_node), node.GetNamespacePrefix().value_or(u""),
+                                 node.GetNamespaceUri().value_or(u""));
       if (!made) return STATUS_NO_MEMORY;
       out = made->GetEngineObject();
       return STATUS_OK;
@@ -613,10 +613,9 @@ Status DomXPathResult::Fill(XPathRunner& runner, DomNode& context, DomEnvironmen
     string_ = text;
     return STATUS_OK;
   }
-  DomRuntime& runtime = *GetDomRuntime();
   const auto add = [&](const Ref<XPathNode>& node) -> Status {
     EsObject* object = nullptr;
-    RETURN_IF_ERROR(DomNodeFor(*node, context, runtime, object));
+    RETURN_IF_ERROR(DomNodeFor(*node, context, object));
     if (object) nodes_.push_back(object);
     return STATUS_OK;
   };
@@ -803,14 +802,38 @@ EsCallResult DomStaticNodeList::item(const DomCall& call, EsExportedValue& resul
 DomXPathNamespace::DomXPathNamespace(DomElement& owner, WideView prefix, WideView uri)
     : DomNode(DomNodeType::XPathNamespace, owner.GetOwnerDocument()), owner_(owner), prefix_(prefix), uri_(uri) {}
 
-DomXPathNamespace* DomXPathNamespace::Make(DomRuntime& runtime, DomElement& owner, WideView prefix, WideView uri) {
-  return Bind(std::unique_ptr<DomXPathNamespace>(new DomXPathNamespace(owner, prefix, uri)), runtime,
-              runtime.GetPrototype(DomPrototype::XPathNamespace), "XPathNamespace");
+DomXPathNamespace* DomXPathNamespace::NewestOf(const DomElement& owner) {
+  DomObject* newest = DomObject::FromEngineObject(owner.GetPrivateObject(DomPrivateSlot::NamespaceNodes));
+  return newest && newest->IsA(kKind) ? static_cast<DomXPathNamespace*>(newest) : nullptr;
+}
+
+DomXPathNamespace* DomXPathNamespace::For(DomElement& owner, WideView prefix, WideView uri) {
+  DomXPathNamespace* const newest = NewestOf(owner);
+  for (DomXPathNamespace* node = newest; node; node = node->older_)
+    if (node->prefix_ == prefix && node->uri_ == uri) return node;
+  DomRuntime* runtime = owner.GetDomRuntime();
+  if (!runtime) return nullptr;
+  DomXPathNamespace* made = Bind(std::unique_ptr<DomXPathNamespace>(new DomXPathNamespace(owner, prefix, uri)),
+                                 *runtime, runtime->GetPrototype(DomPrototype::XPathNamespace), "XPathNamespace");
+  if (!made) return nullptr;
+  made->older_ = newest;
+  owner.PutPrivate(DomPrivateSlot::NamespaceNodes, made->GetEngineObject());
+  return made;
+}
+
+Status DomXPathNamespace::SetRuntimeOfAll(DomElement& owner, DomRuntime& runtime) {
+  for (DomXPathNamespace* node = NewestOf(owner); node; node = node->older_) RETURN_IF_ERROR(node->SetRuntime(runtime));
+  return STATUS_OK;
+}
+
+void DomXPathNamespace::SetOwnerDocumentOfAll(DomElement& owner, DomDocument* document) {
+  for (DomXPathNamespace* node = NewestOf(owner); node; node = node->older_) node->SetOwnerDocument(document);
 }
 
 void DomXPathNamespace::Trace(EsHeap& heap, bool from_tree) {
   DomNode::Trace(heap, from_tree);
   heap.Mark(owner_.GetEngineObject());
+  if (older_) heap.Mark(older_->GetEngineObject());
 }
 
 EsGetResult DomXPathNamespace::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {

@@ -140,11 +140,17 @@ class DomStaticNodeList final : public DomObject {
 enum class DomXPathSelection { Nodes, SingleNode };
 EsCallResult DomXPathSelect(const DomCall& call, EsExportedValue& result, DomXPathSelection selection);
 
-/// A namespace node of a result: a Node of type 13, made anew for each result.
+/// A namespace node of a result: a Node of type 13. Its element keeps it, so that every result that holds the same
+/// namespace gives the same object and scripts can compare the nodes of two results.
 class DomXPathNamespace final : public DomNode {
  public:
   static constexpr DomKind kKind = DomKind::XPathNamespace;
-  static DomXPathNamespace* Make(DomRuntime& runtime, DomElement& owner, WideView prefix, WideView uri);
+  /// The element's node for the namespace, made when it has none yet; null when memory runs out. An empty prefix is
+  /// the default namespace.
+  static DomXPathNamespace* For(DomElement& owner, WideView prefix, WideView uri);
+  /// Moves the nodes that the element keeps along with it.
+  static Status SetRuntimeOfAll(DomElement& owner, DomRuntime& runtime);
+  static void SetOwnerDocumentOfAll(DomElement& owner, DomDocument* document);
   bool IsA(DomKind kind) const override { return kind == kKind || DomNode::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
@@ -156,8 +162,11 @@ class DomXPathNamespace final : public DomNode {
 
  private:
   DomXPathNamespace(DomElement& owner, WideView prefix, WideView uri);
+  static DomXPathNamespace* NewestOf(const DomElement& owner);
 
   DomElement& owner_;
+  /// The node that the element made before this one.
+  DomXPathNamespace* older_ = nullptr;
   WideString prefix_;
   WideString uri_;
 };

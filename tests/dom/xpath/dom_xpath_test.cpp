@@ -148,6 +148,11 @@ TEST_F(DomXPathTest, NamespaceNodesNameTheirElement) {
                 u" var n = new XPathEvaluator().evaluate('/r/namespace::a', doc, null, 9, null).singleNodeValue;"
                 u" [n.nodeName, n.nodeType, n.prefix, n.namespaceURI, n.ownerElement === doc.documentElement]"),
             "#namespace,13,a,urn:a,true");
+  // Two results that hold one namespace node give one object, and another namespace gives another.
+  EXPECT_EQ(Run(u"var doc = new DOMParser().parseFromString(\"<r xmlns:a='urn:a' xmlns:b='urn:b'/>\", 'text/xml');"
+                u" function ns(p) { return doc.evaluate('/r/namespace::' + p, doc, null, 9, null).singleNodeValue; }"
+                u" var a = ns('a'); a.extra = 1; [a === ns('a'), ns('a').extra, a === ns('b')]"),
+            "true,1,false");
 }
 
 }  // namespace
