@@ -11,7 +11,6 @@ namespace torvi {
 namespace {
 
 bool IsHexDigit(char32_t c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-uint32_t HexValue(char32_t c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 float ToFloat(double value) {
@@ -30,14 +29,6 @@ uint32_t ReadColorComponent(SvgTokenizer& t) {
   t.SkipSeparator(',');
   if (!(value > 0)) return 0;
   return value > 255 ? 255 : static_cast<uint32_t>(value);
-}
-
-std::optional<ColorValue> HexColor(WideView digits) {
-  if (digits.size() != 3 && digits.size() != 6) return std::nullopt;
-  uint32_t v[6];
-  for (size_t i = 0; i < digits.size(); ++i) v[i] = HexValue(digits[i]);
-  if (digits.size() == 3) return RgbColorValue(v[0] * 0x11, v[1] * 0x11, v[2] * 0x11);
-  return RgbColorValue(v[0] << 4 | v[1], v[2] << 4 | v[3], v[4] << 4 | v[5]);
 }
 
 }  // namespace
@@ -82,29 +73,31 @@ bool SvgReadColor(SvgTokenizer& t, ColorValue& out) {
   }
   const SvgTokenizer::Cursor saved = t.Save();
   const size_t start = t.position();
-  if (t.Accept('#')) {
-    while (IsHexDigit(t.current())) t.Advance();
-    const auto color = HexColor(t.text().substr(start + 1, t.position() - start - 1));
-    if (!color) {
-      t.Restore(saved);
-      return false;
+  const bool hash = t.Accept('#');
+  while (hash ? IsHexDigit(t.current()) : IsAsciiLetter(t.current())) t.Advance();
+  const WideView text = t.text().substr(start, t.position() - start);
+  if (text.size() == (hash ? 1u : 0u)) {
+    t.Restore(saved);
+    return false;
+  }
+  if (!hash) {
+    if (const auto named = ColorCodeFromName(text)) {
+      out = *named;
+      return true;
     }
-    out = *color;
-    return true;
+    if (const auto keyword = CssValueKeywordLookup(text); keyword && IsSystemColor(*keyword)) {
+      out = SystemColorValue(static_cast<uint32_t>(*keyword));
+      return true;
+    }
   }
-  while (IsAsciiLetter(t.current())) t.Advance();
-  const WideView name = t.text().substr(start, t.position() - start);
-  if (name.empty()) return false;
-  if (const auto named = ColorCodeFromName(name)) {
-    out = *named;
-    return true;
+  // Any other text is read as HTML attributes read a colour, with three digits standing for six.
+  const ColorValue color = ColorFromAttrText(hash ? WideString(text) : u"#" + WideString(text), ColorSyntax::Strict);
+  if (color == kNoColor) {
+    t.Restore(saved);
+    return false;
   }
-  if (const auto keyword = CssValueKeywordLookup(name); keyword && IsSystemColor(*keyword)) {
-    out = SystemColorValue(static_cast<uint32_t>(*keyword));
-    return true;
-  }
-  t.Restore(saved);
-  return false;
+  out = color;
+  return true;
 }
 
 Status SvgParseNumber(WideView text, bool percent_allowed, float& out) {

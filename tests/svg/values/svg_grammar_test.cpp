@@ -118,9 +118,15 @@ TEST(SvgGrammarTest, Colours) {
       {u"#f00", RgbColorValue(255, 0, 0)},
       {u"#0080FF", RgbColorValue(0, 128, 255)},
       {u"red", RgbColorValue(255, 0, 0)},
-      {u"#12345", std::nullopt},
+      // Other hex runs and words that no table names are read as HTML attributes read colours.
+      {u"#12345", RgbColorValue(0x12, 0x34, 0x50)},
+      {u"#12345678", RgbColorValue(0x12, 0x34, 0x56)},
+      {u"abc", RgbColorValue(0xAA, 0xBB, 0xCC)},
+      {u"fade", RgbColorValue(0xFA, 0xDE, 0)},
+      {u"#12", std::nullopt},
       {u"#ggg", std::nullopt},
       {u"nosuchcolour", std::nullopt},
+      {u"inherit", std::nullopt},
       {u"rgb(1,2,3", std::nullopt},
       {u"red blue", std::nullopt},
   };
