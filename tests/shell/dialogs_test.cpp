@@ -139,9 +139,9 @@ TEST_P(Dialogs, TheLoginPromptStoresWhatIsTypedAndOffersNothingWhenPrefillingIsO
 TEST_P(Dialogs, TheLoginPromptHandsOnAndStoresAtMost99CharactersOfAUserName) {
   const WideString long_name(120, u'n');
   std::optional<ZupoCredentials> login;
+  // A proposed user name without a stored login still starts with "Remember password" ticked.
   Show([&] { login = AuthenticationDialog::Run(Request(long_name)); });
   ASSERT_TRUE(robot_.WaitForText(u"Remember password"));
-  robot_.Tap(u"Remember password");
   robot_.Tap(u"OK");
   ASSERT_TRUE(WaitUntilDone());
   ASSERT_TRUE(login);

@@ -114,8 +114,10 @@ class AuthenticationWindow : public DialogBase {
       }
     }
     if (names.empty()) return;
+    // A user name to begin with means a login worth keeping: the box starts ticked, and unticking it forgets one.
     user_->SetItems(names);
-    remember_->SetChecked(FillPasswordOf(names.front()));
+    FillPasswordOf(names.front());
+    remember_->SetChecked(true);
     (proposed.empty() ? static_cast<platform::Window*>(user_->Field()) : password_)->SetFocus();
   }
 
