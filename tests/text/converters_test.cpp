@@ -509,6 +509,11 @@ TEST(Sniffers, KeepToTheirFormatsAndLimits) {
   EXPECT_EQ(SniffLineCharset("\ncharset=x"), "");
   EXPECT_EQ(SniffLineCharset("abc\ncharset=x\r\n\r\n"), "x");
   EXPECT_EQ(SniffLineCharset("charset=koi8-r\r\n\r\n"), "");
+  // In a META tag the no-break space byte separates like any other space, and ends an unquoted value.
+  EXPECT_EQ(SniffHtmlMetaCharset("<meta\xA0"
+                                 "charset\xA0=\xA0koi8-r\xA0/><p>"),
+            "koi8-r");
+  EXPECT_EQ(SniffHtmlMetaCharset("<meta charset='koi8-r'\xA0http-equiv=x>"), "");
 }
 
 TEST(Base64, LeavesAnUnfinishedGroup) {

@@ -12,6 +12,10 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::string_view kSpace = " \t\n\v\f\r";
+/// The white space of a META tag: the separators that one byte can hold, the no-break space among them.
+constexpr std::string_view kMetaSpace = " \t\n\v\f\r\xA0";
+constexpr std::string_view kMetaValueEnd = " \t\n\v\f\r\xA0>";
+constexpr std::string_view kMetaAttributeEnd = " \t\n\v\f\r\xA0/";
 /// The white space of XML.
 constexpr std::string_view kXmlSpace = " \t\n\r";
 // The shortest data in which each kind of declaration is looked for.
@@ -54,10 +58,10 @@ std::string_view SniffMarkOrPattern(std::string_view bytes, char first) {
 }
 
 std::string_view TakeAttributeValue(std::string_view& tag) {
-  Skip(tag, kSpace);
+  Skip(tag, kMetaSpace);
   if (!Take(tag, "=")) return {};
-  Skip(tag, kSpace);
-  if (!tag.starts_with('"') && !tag.starts_with('\'')) return TakeUntil(tag, " \t\n\v\f\r>");
+  Skip(tag, kMetaSpace);
+  if (!tag.starts_with('"') && !tag.starts_with('\'')) return TakeUntil(tag, kMetaValueEnd);
   const std::string_view quote = tag.substr(0, 1);
   tag.remove_prefix(1);
   const std::string_view value = TakeUntil(tag, quote);
@@ -71,7 +75,7 @@ std::optional<std::string_view> ReadMetaCharset(std::string_view& tag) {
   std::optional<std::string_view> label;
   std::optional<bool> is_content_type;
   bool has_charset_attribute = false;
-  for (Skip(tag, kSpace); is_content_type.value_or(true); Skip(tag, " \t\n\v\f\r/")) {
+  for (Skip(tag, kMetaSpace); is_content_type.value_or(true); Skip(tag, kMetaAttributeEnd)) {
     if (Take(tag, "http-equiv")) {
       is_content_type = StartsWithIgnoreCase(TakeAttributeValue(tag), "content-type");
     } else if (Take(tag, "content")) {
