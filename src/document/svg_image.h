@@ -36,6 +36,8 @@ class SvgImage {
   /// The whole picture in a new bitmap of `size`, or null. A side below 0 follows from the other and the picture's
   /// proportions, and both below 0 give the picture's own size.
   virtual std::unique_ptr<Bitmap> RenderToBitmap(Size size) = 0;
+  /// False when the picture draws an image of another origin, so that scripts may not read back what it draws.
+  virtual bool IsOriginClean() = 0;
 };
 
 /// Whether the element is the root of a drawing that a picture or an object shows, which fills its frame whatever

@@ -31,6 +31,7 @@ class CountingImage final : public SvgImage {
   void Paint(PaintDevice&, const Rect&, const Rect&) override {}
   void Repaint() override { ++repaints; }
   std::unique_ptr<Bitmap> RenderToBitmap(Size) override { return nullptr; }
+  bool IsOriginClean() override { return true; }
 
   int repaints = 0;
 

@@ -207,6 +207,7 @@ Resolved RenderDrawing(HtmlElement& svg, DomObject& element, const SavedArgument
   source.natural = source.bitmap->GetSize();
   const FramesDocument* document = element.GetFramesDocument();
   source.origin = document ? document->GetUrl() : Url();
+  source.not_origin_clean = !image->IsOriginClean();
   return Resolved::Ready;
 }
 

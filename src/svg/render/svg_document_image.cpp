@@ -17,6 +17,7 @@
 #include "style/layout_properties.h"
 #include "svg/render/svg_canvas.h"
 #include "svg/render/svg_document_context.h"
+#include "svg/render/svg_image_element.h"
 #include "svg/svg_document_manager.h"
 #include "svg/svg_engine.h"
 #include "svg/values/svg_attribute.h"
@@ -203,6 +204,8 @@ void SvgDocumentImage::Repaint() {
   LayoutBox* box = document_.root().layout_box();
   if (frames_document && box) box->Invalidate(*frames_document);
 }
+
+bool SvgDocumentImage::IsOriginClean() { return SvgLoadsOnlyOwnImages(GetRootElement()); }
 
 std::unique_ptr<Bitmap> SvgDocumentImage::RenderToBitmap(Size size) {
   const Dimensions dimensions = GetDimensions();

@@ -34,6 +34,7 @@ class SvgDocumentImage final : public SvgImage, private SvgRenderJobListener {
   /// The whole picture at `size` in a new bitmap, or null. A side below 0 is taken from the picture's own size and
   /// proportions; at least one side must be given or the picture's size is used.
   std::unique_ptr<Bitmap> RenderToBitmap(Size size) override;
+  bool IsOriginClean() override;
 
  private:
   void OnAreaRendered(SvgCanvas& canvas, const Rect& area) override;

@@ -10,6 +10,7 @@
 #include "display/painter/painter.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/tree/element_range.h"
 #include "document/tree/inline_image_ref.h"
 #include "images/bitmap.h"
 #include "layout/boxes/vertical_box.h"
@@ -457,6 +458,25 @@ Size SvgForeignObjectLayoutSize(HtmlElement& element) {
   };
   return ForeignContentSize(length(SvgAttr::Width, SvgDirection::Horizontal),
                             length(SvgAttr::Height, SvgDirection::Vertical));
+}
+
+bool SvgLoadsOnlyOwnImages(const HtmlElement& root) {
+  const LogicalDocument* document = root.GetRootDocument();
+  if (!document) return true;
+  const Url own = document->url().Final();
+  for (const HtmlElement& element : ActualSubtree(root)) {
+    Url url;
+    if (element.IsAnyOf(SvgElementType::Image, SvgElementType::FeImage)) {
+      url = ImageUrl(element);
+    } else if (element.IsMatchingType(ElementType::Img)) {
+      url = element.GetImageUrl();
+    }
+    if (url.IsEmpty() || url.GetScheme() == SchemeType::Data) continue;
+    const Url source = url.Final();
+    const bool both_local = source.GetScheme() == SchemeType::File && own.GetScheme() == SchemeType::File;
+    if (!both_local && !source.IsSameOrigin(own)) return false;
+  }
+  return true;
 }
 
 void SvgLoadImageElement(HtmlElement& element) {

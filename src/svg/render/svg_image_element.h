@@ -16,6 +16,10 @@ struct SvgVisitInfo;
 /// Starts loading the picture of an SVG image element into its document.
 void SvgLoadImageElement(HtmlElement& element);
 
+/// Whether every picture that the drawing of `root` loads comes from the origin of its document, or from a data:
+/// address; a picture that has not loaded yet counts already.
+bool SvgLoadsOnlyOwnImages(const HtmlElement& root);
+
 /// Draws the raster picture of an image element into its viewport, as its preserveAspectRatio places it; `canvas`
 /// may be null to compute only the box.
 [[nodiscard]] Status SvgDrawImageElement(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box);

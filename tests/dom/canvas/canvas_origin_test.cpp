@@ -96,9 +96,24 @@ TEST_F(CanvasOriginTest, ImagesOfAnotherOriginMakeTheCanvasUnreadable) {
       {"var c2 = document.createElement('canvas'); c2.getContext('2d').drawImage($('foreign'), 0, 0);"
        "x.drawImage(c2, 0, 0); attempt(function () { cv.toDataURL() })",
        "refused"},
+      // So does a drawing that shows a picture of another origin, drawn or made a pattern of.
+      {"x.drawImage($('far'), 0, 0); attempt(function () { cv.toDataURL() })", "refused"},
+      {"x.fillStyle = x.createPattern($('far'), 'repeat'); attempt(function () { cv.toDataURL() })", "refused"},
+      {"x.drawImage($('near'), 0, 0); attempt(function () { cv.toDataURL() })", "done"},
   };
+  // Drawings that show a picture of another origin and one of the page's own.
+  const std::string drawings =
+      "<script>function drawing(id, href) {"
+      " var ns = 'http://www.w3.org/2000/svg', s = document.createElementNS(ns, 'svg'),"
+      " i = document.createElementNS(ns, 'image');"
+      " s.id = id; s.setAttribute('width', '10'); s.setAttribute('height', '10');"
+      " i.setAttribute('width', '10'); i.setAttribute('height', '10');"
+      " i.setAttributeNS('http://www.w3.org/1999/xlink', 'xlink:href', href);"
+      " s.appendChild(i); document.body.appendChild(s) }"
+      "drawing('far', '" +
+      foreign_.Address("/foreign.png") + "'); drawing('near', '/own.png')</script>";
   for (const Case& c : cases) {
-    LoadPage(c.script);
+    LoadPage(c.script, drawings);
     EXPECT_EQ(Shown(), c.expected) << c.script;
   }
 }
