@@ -414,6 +414,15 @@ TEST_F(EditWidgetTest, ItLooksLikeAFieldWithTextACaretAndAGhost) {
   EXPECT_EQ(inked({200, 170, 100, 16}), 0);
 }
 
+TEST_F(EditWidgetTest, TheCaretOfAnEmptyFieldStandsAPixelInsideItsFrame) {
+  const std::vector<Pixel> pixels = Paint();
+  const Rect content = edit_.GetContentRect().Offset(edit_.GetOffsetInRoot());
+  const auto column = [&](int x) { return InkIn(pixels, {content.x + x, content.y + 8, 1, content.height - 16}); };
+  EXPECT_EQ(column(0), 0);
+  EXPECT_GT(column(1), 0);
+  for (int x = 2; x < 6; ++x) EXPECT_EQ(column(x), 0) << x;
+}
+
 TEST_F(EditWidgetTest, AddressAndMailFieldsShowTheirOwnIconBeforeTheText) {
   const std::pair<FieldIcon, int> fields[] = {{FieldIcon::None, 100}, {FieldIcon::Url, 160}, {FieldIcon::Email, 220}};
   for (const auto& [icon, y] : fields) Add<EditWidget>({20, y, 300, 36}).SetIcon(icon);
