@@ -30,6 +30,17 @@ class ImageLoadPageTest : public PageTest {
  protected:
   void TearDown() override { EsEngine::collect_every_step = false; }
 
+  /// Serves the page with the red pictures a.png and b.png beside it, and gives its title once all has loaded.
+  std::string TitleOfLoadedPage(std::string page) {
+    files_["/a.png"] = {"image/png", std::string(kRedPng)};
+    files_["/b.png"] = {"image/png", std::string(kRedPng)};
+    files_["/"] = {"text/html", std::move(page)};
+    LoadUrl(server_.Address("/"));
+    WaitUntilLoaded();
+    Settle();
+    return Title();
+  }
+
   std::map<std::string, std::pair<std::string, std::string>> files_;
   LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
     const auto found = files_.find(exchange.Path());
@@ -48,20 +59,14 @@ constexpr std::string_view kBlinkingGif(
 
 // Galleries and lightboxes preload a picture and wait for its load to size the box it goes in.
 TEST_F(ImageLoadPageTest, APictureThatIsNotShownReportsItsLoad) {
-  files_["/a.png"] = {"image/png", std::string(kRedPng)};
-  files_["/b.png"] = {"image/png", std::string(kRedPng)};
-  files_["/"] = {
-      "text/html",
-      "<title>-</title><body><script>var log = [];"
-      "function watch(image, name) { image.onload = function () { log.push(name + ' ' + this.width);"
-      "  document.title = log.sort().join(); }; }"
-      "var preloaded = new Image(); watch(preloaded, 'made'); preloaded.src = 'a.png';"
-      "var hidden = document.createElement('img'); hidden.style.display = 'none'; document.body.appendChild(hidden);"
-      "watch(hidden, 'hidden'); hidden.src = 'b.png';</script>"};
-  LoadUrl(server_.Address("/"));
-  WaitUntilLoaded();
-  Settle();
-  EXPECT_EQ(Title(), "hidden 3,made 3");
+  EXPECT_EQ(
+      TitleOfLoadedPage("<title>-</title><body><script>var log = [];"
+                        "function watch(image, name) { image.onload = function () { log.push(name + ' ' + this.width);"
+                        "  document.title = log.sort().join(); }; }"
+                        "var preloaded = new Image(); watch(preloaded, 'made'); preloaded.src = 'a.png';"
+                        "var hidden = document.createElement('img'); hidden.style.display = 'none';"
+                        "document.body.appendChild(hidden); watch(hidden, 'hidden'); hidden.src = 'b.png';</script>"),
+      "hidden 3,made 3");
 }
 
 // A preloader often keeps its picture in a local variable only: the picture lives on until it has loaded.
@@ -94,18 +99,12 @@ TEST_F(ImageLoadPageTest, ADroppedPictureLeavesTheDocumentsLoads) {
 
 // A picture tells its element once that it came or that it failed, and again only after its address changed.
 TEST_F(ImageLoadPageTest, AnElementHearsOnceOfEachAddressItShows) {
-  files_["/a.png"] = {"image/png", std::string(kRedPng)};
-  files_["/b.png"] = {"image/png", std::string(kRedPng)};
-  files_["/"] = {"text/html",
-                 "<title>-</title><body><script>var log = [];"
-                 "function note(text) { log.push(text); document.title = log.sort().join(); }</script>"
-                 "<img src=a.png onerror=\"note('error')\" onload=\"note('load ' + this.src.slice(-5));"
-                 "  if (this.src.slice(-5) == 'a.png') this.src = 'b.png';\">"
-                 "<img src=gone.png onload=\"note('load gone')\" onerror=\"note('error gone')\">"};
-  LoadUrl(server_.Address("/"));
-  WaitUntilLoaded();
-  Settle();
-  EXPECT_EQ(Title(), "error gone,load a.png,load b.png");
+  EXPECT_EQ(TitleOfLoadedPage("<title>-</title><body><script>var log = [];"
+                              "function note(text) { log.push(text); document.title = log.sort().join(); }</script>"
+                              "<img src=a.png onerror=\"note('error')\" onload=\"note('load ' + this.src.slice(-5));"
+                              "  if (this.src.slice(-5) == 'a.png') this.src = 'b.png';\">"
+                              "<img src=gone.png onload=\"note('load gone')\" onerror=\"note('error gone')\">"),
+            "error gone,load a.png,load b.png");
 }
 
 // Two elements of one page that show one animated picture step through its frames together.
