@@ -96,7 +96,10 @@ TEST_F(XmlParserTest, PlacesErrorsHoweverTheTextIsCut) {
       {u"<a>&#xD800;</a>", InvalidCharacterReference, {0, 3}},
       {u"<a/><b/>", SecondRootElement, {0, 4}},
       {u" <?xml version='1.0'?><a/>", MisplacedXmlDeclaration, {0, 3}},
-      {u"<a><b", UnexpectedEnd, {0, 5}},
+      // The end of the text inside a construct is placed on the name that it cut off or that began the unfinished part.
+      {u"<a><b", UnexpectedEnd, {0, 4}},
+      {u"<a b='1'\n c='2", UnexpectedEnd, {1, 1}},
+      {u"<a><!-- x", UnexpectedEnd, {0, 9}},
       {u"<!DOCTYPE a [<!ENTITY e '&e;'>]><a>&e;</a>", RecursiveEntity, {0, 38}},
       {u"<!DOCTYPE a [<!ENTITY e '<b>'>]><a>&e;</b></a>", UnbalancedEntity, {0, 38}},
       {u"<!DOCTYPE a [<!ELEMENT a (b,c|d)>]><a/>", MixedSeparators, {0, 29}},
@@ -136,6 +139,23 @@ TEST_F(XmlParserTest, InsertedTokensReadAsTheyWereMade) {
   ASSERT_EQ(parser.Parse(u"</a>", false), STATUS_OK);
   EXPECT_TRUE(parser.IsFinished());
   EXPECT_EQ(tokens.markup, "<a>&lt;b/>&amp;amp;]]&gt;<?p d?></a>");
+}
+
+TEST_F(XmlParserTest, AHandlerThatPausesOnTheEndOfTheDocumentHoldsTheEndBack) {
+  struct Handler : XmlTokenHandler {
+    XmlTokenResult HandleToken(const XmlToken& token) override {
+      ends += token.type == XmlToken::Type::EndOfDocument;
+      return ends > 0 ? XmlTokenResult::Pause : XmlTokenResult::Continue;
+    }
+    int ends = 0;
+  } handler;
+  XmlParser parser(nullptr, nullptr, handler, Url());
+  ASSERT_EQ(parser.Parse(u"<a/>", false), STATUS_OK);
+  EXPECT_TRUE(parser.IsPaused());
+  EXPECT_FALSE(parser.IsFinished());
+  parser.Resume();
+  EXPECT_TRUE(parser.IsFinished());
+  EXPECT_EQ(handler.ends, 1);
 }
 
 TEST_F(XmlParserTest, KeepsTextWhilePausedAndWorksInSlices) {

@@ -30,6 +30,7 @@ void XmlInputBuffer::Commit() {
   frames_.back().position = Offset(cursor_);
   committed_ = frames_;
   committed_expanded_ = expanded_;
+  name_start_ = nullptr;
 }
 
 void XmlInputBuffer::Restart() {
@@ -39,12 +40,14 @@ void XmlInputBuffer::Restart() {
   frames_ = committed_;
   expanded_ = committed_expanded_;
   cursor_ = Frame().text->data() + Frame().position;
+  name_start_ = nullptr;
 }
 
 void XmlInputBuffer::Enter(const XmlInputFrame& frame) {
   frames_.back().position = Offset(cursor_);
   frames_.push_back(frame);
   cursor_ = frame.text->data() + frame.position;
+  name_start_ = nullptr;
 }
 
 void XmlInputBuffer::Leave() {
@@ -52,6 +55,7 @@ void XmlInputBuffer::Leave() {
   if (Frame().open_sections > 0) HitEnd();
   frames_.pop_back();
   cursor_ = Frame().text->data() + Frame().position;
+  name_start_ = nullptr;
 }
 
 bool XmlInputBuffer::IsEntityOpen(const XmlEntityDecl& entity) const {
@@ -88,13 +92,18 @@ void XmlInputBuffer::HitEnd() {
   switch (Frame().role) {
     case Role::Document:
       if (!Frame().source->IsDataComplete()) RaiseError(XmlStatusNeedData);
-      Fail(XmlErrorCode::UnexpectedEnd);
+      FailAtEnd(XmlErrorCode::UnexpectedEnd);
     case Role::Content: Fail(XmlErrorCode::UnbalancedEntity);
     case Role::Declarations:
-      Fail(Frame().source && Frame().entity->is_parameter ? XmlErrorCode::IncompleteParameterEntity
-                                                          : XmlErrorCode::UnexpectedEnd);
+      if (!Frame().source) Fail(XmlErrorCode::UnexpectedEnd);
+      FailAtEnd(Frame().entity->is_parameter ? XmlErrorCode::IncompleteParameterEntity : XmlErrorCode::UnexpectedEnd);
     case Role::InsideDeclaration: return;
   }
+}
+
+void XmlInputBuffer::FailAtEnd(XmlErrorCode code) {
+  // The name that the text cut off, or whose construct it did, shows what was left unfinished.
+  Fail(code, From(name_start_ ? name_start_ : cursor_));
 }
 
 bool XmlInputBuffer::AtEndOfDocument() {
@@ -126,6 +135,7 @@ bool XmlInputBuffer::SkipSpace() {
 
 WideView XmlInputBuffer::ScanNmtoken() {
   const Position start = cursor_;
+  name_start_ = start;
   while (true) {
     while (IsPlainNameChar(*cursor_)) Skip();
     if (Peek() < 0x80 && Peek() != ':') break;

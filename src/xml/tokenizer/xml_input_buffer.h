@@ -103,6 +103,8 @@ class XmlInputBuffer {
 
  private:
   void HitEnd();
+  /// The text of the frame has ended inside a construct.
+  [[noreturn]] void FailAtEnd(XmlErrorCode code);
   void CheckLastCharacter();
   const XmlInputFrame& InnermostSourceFrame() const;
   size_t Offset(Position position) const { return position - Frame().text->data(); }
@@ -111,6 +113,8 @@ class XmlInputBuffer {
   std::vector<XmlInputFrame> frames_;
   std::vector<XmlInputFrame> committed_;
   Position cursor_;
+  /// Where the last name of the construct being read began, in the current frame; null when none did.
+  Position name_start_ = nullptr;
   size_t expanded_ = 0;
   size_t committed_expanded_ = 0;
   size_t allowance_;

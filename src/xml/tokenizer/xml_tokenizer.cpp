@@ -31,6 +31,7 @@ XmlTokenizer::XmlTokenizer(XmlParser& parser, const XmlParserConfig& config, Url
 }
 
 XmlTokenizer::Result XmlTokenizer::Parse() {
+  if (finished_) return Result::Finished;
   stop_.reset();
   work_done_ = 0;
   const Status status = TrapFrame::Run([this] {
@@ -80,7 +81,9 @@ void XmlTokenizer::ScanNext() {
     if (!text_.empty()) return DeliverCollectedText();
     if (next == '<') return ScanMarkup();
     Deliver(Type::EndOfDocument, input_.LocateFrom(input_.Here()));
-    if (stop_ != Result::Failed) stop_ = Result::Finished;
+    finished_ = true;
+    // A handler that pauses here holds the end back until it resumes.
+    if (stop_ != Result::Failed && stop_ != Result::Paused) stop_ = Result::Finished;
   } else if (next == 0) {
     if (elements_.HasOpenElementOf(input_.Frame().entity)) input_.Fail(UnbalancedEntity);
     input_.Leave();

@@ -21,7 +21,8 @@ class XmlTokenizer {
   const XmlInputBuffer& GetInput() const { return input_; }
   const XmlDocumentInfo& GetDocumentInfo() const { return info_; }
 
-  /// Delivers tokens until something stops it. Not to be called again after Finished or a failure.
+  /// Delivers tokens until something stops it. Not to be called again after a failure; after the end of the document
+  /// it answers Finished, also when the handler paused on that last token.
   Result Parse();
 
  private:
@@ -59,6 +60,7 @@ class XmlTokenizer {
   unsigned work_done_ = 0;
   size_t retry_length_ = 0;
   bool version_known_ = false;
+  bool finished_ = false;  ///< The end of the document has been delivered.
 };
 
 }  // namespace torvi
