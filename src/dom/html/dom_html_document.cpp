@@ -355,9 +355,23 @@ EsCallResult DomHTMLDocument::Write(const DomCall& call, EsExportedValue& result
     if (const WideString* piece = AsString(argument)) text += *piece;
   if (writeln) text += u'\n';
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
+  const FramesDocument* written_before = target->GetScripts().GetReplacedBy();
   if (!target->GetScripts().WriteScriptDocument(*CallerFramesDocument(call), thread, text, false))
     return EsCallResult::Value;
+  FramesDocument* written = target->GetScripts().GetReplacedBy();
+  if (written && written != written_before && RanOutOfMemory(InheritScriptDomain(*document, *written)))
+    return EsCallResult::NoMemory;
   return EsCallResult::Value;
+}
+
+Status DomHTMLDocument::InheritScriptDomain(DomHTMLDocument& writer, FramesDocument& written) {
+  // A page that shares a wider domain with its site keeps sharing it in the page it writes in its own place.
+  const DomRuntime* old_runtime = writer.GetDomRuntime();
+  if (!old_runtime || !old_runtime->IsDomainSetByScript()) return STATUS_OK;
+  RETURN_IF_ERROR(written.GetScripts().ConstructScriptEnvironment());
+  DomEnvironment* environment = DomEnvironment::Of(written);
+  if (!environment) return STATUS_ERROR;
+  return environment->GetRuntime().SetDomain(old_runtime->GetDomain());
 }
 
 EsCallResult DomHTMLDocument::open(const DomCall& call, EsExportedValue& result) {
@@ -389,8 +403,7 @@ EsCallResult DomHTMLDocument::open(const DomCall& call, EsExportedValue& result)
     result = nullptr;
     return EsCallResult::Value;
   }
-  if (DomRuntime* old_runtime = document->GetDomRuntime(); old_runtime && old_runtime->IsDomainSetByScript())
-    if (RanOutOfMemory(environment->GetRuntime().SetDomain(old_runtime->GetDomain()))) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(InheritScriptDomain(*document, *written))) return EsCallResult::NoMemory;
   if (RanOutOfMemory(environment->EnsureDocument())) return EsCallResult::NoMemory;
   DomDocument* made = environment->GetDocument();
   result = made ? EsExportedValue(made->GetEngineObject()) : EsExportedValue(nullptr);

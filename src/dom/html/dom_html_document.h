@@ -62,6 +62,8 @@ class DomHTMLDocument final : public DomDocument {
   /// Write, open and close act on the shown page only, and for another origin only when it is empty or blank.
   static std::optional<EsCallResult> CheckWriter(const DomCall& call, DomHTMLDocument*& document,
                                                  FramesDocument*& target, EsExportedValue& result);
+  /// The environment of the page written in place of `writer`'s, with the domain that a script of `writer` set.
+  static Status InheritScriptDomain(DomHTMLDocument& writer, FramesDocument& written);
 
   /// The last name that NoElementNamed found on no element, with the shown document and the count of changes of its
   /// table of names at the time.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/console/message_console.h"
+#include "prefs/collections/network_prefs.h"
 #include "prefs/collections/script_prefs.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
@@ -254,6 +255,48 @@ TEST_F(ForeignFrameReadPageTest, AnotherOriginSeesWhereAnInsecurePageIsAndNothin
   LoadUrl(site_.Address("/"));
   ASSERT_TRUE(RunMessagesUntil([&] { return ScriptStatus() != "-"; }));
   EXPECT_EQ(ScriptStatus(), "readyState:string,location:object,title:refused,body:refused");
+}
+
+/// Pages of a site's named hosts, reached through a proxy on loopback, whose scripts share a domain and then write a
+/// new page in place of their own.
+class SharedDomainWritePageTest : public PageTest {
+ protected:
+  void SetUp() override {
+    NetworkPrefs& prefs = NetworkPrefs::Get();
+    ASSERT_EQ(prefs.Write(NetworkStringPref::HttpProxyServer, u"127.0.0.1:" + ToWideString(proxy_.Port())), STATUS_OK);
+    ASSERT_EQ(prefs.Write(NetworkPref::UseHttpProxy, 1), STATUS_OK);
+  }
+
+  LoopbackServer proxy_{[](const LoopbackServer::Exchange& exchange) {
+    static const std::map<std::string, std::string> kPages = {
+        {"http://a.example.test/write",
+         "<script>document.domain = 'example.test';"
+         "onload = function () { document.write('<script>status = document.domain</scr' + 'ipt>'); document.close() }"
+         "</script>"},
+        {"http://a.example.test/open",
+         "<script>document.domain = 'example.test';"
+         "onload = function () { var d = document.open(); d.write('<script>status = document.domain</scr' + 'ipt>');"
+         " d.close() }</script>"},
+        {"http://a.example.test/unset",
+         "<script>onload = function () { document.write('<script>status = document.domain</scr' + 'ipt>');"
+         " document.close() }</script>"},
+    };
+    const auto page = kPages.find(exchange.Path());
+    if (page == kPages.end()) return exchange.Respond("", {}, "404 Not Found");
+    exchange.Respond(page->second, "Content-Type: text/html\r\n");
+  }};
+};
+
+TEST_F(SharedDomainWritePageTest, ANewPageThatAScriptWritesKeepsTheDomainThatTheScriptSet) {
+  const struct {
+    std::string path;
+    std::string domain;
+  } kCases[] = {{"/write", "example.test"}, {"/open", "example.test"}, {"/unset", "a.example.test"}};
+  for (const auto& [path, domain] : kCases) {
+    LoadUrl("http://a.example.test" + path);
+    ASSERT_TRUE(RunMessagesUntil([&] { return ScriptStatus() != "-"; })) << path;
+    EXPECT_EQ(ScriptStatus(), domain) << path;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(DelayedAndNot, MissingScriptPageTest, testing::Bool(),
