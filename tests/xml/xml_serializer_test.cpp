@@ -59,7 +59,10 @@ using XmlSerializerTest = EngineTest;
 
 TEST_F(XmlSerializerTest, EscapesByContext) {
   const std::tuple<Kind, WideView, std::string_view> kCases[] = {
-      {Kind::Text, u"<&>]]>\u20AC\u00E9\n   ", "&lt;&amp;>]]&gt;&#x20ac;\u00E9\n   "},
+      // The blanks after the last line break of a text are cut, with or without indentation.
+      {Kind::Text, u"<&>]]>\u20AC\u00E9\n   ", "&lt;&amp;>]]&gt;&#x20ac;\u00E9\n"},
+      {Kind::Text, u" \n a \r\n\t", " \n a \r"},
+      {Kind::Text, u"\n  ", "\n  "},
       {Kind::Text, u"\f", "error 2"},
       {Kind::Cdata, u"a]]>\u20AC", "<![CDATA[a]]>]<![CDATA[]>]]>&#x20ac;"},
       {Kind::Comment, u"a--\u20AC-", "<!--a- -?- -->"},

@@ -135,8 +135,10 @@ class XmlSerializer::Writer {
     Write(u"\"");
   }
 
+  /// Text that ends in a line break and blanks loses the blanks, also when the output is not indented: they are
+  /// taken for the indentation of the markup that follows, which the output gives its own way.
   void WriteText(WideView text) {
-    if (!IsPretty() || XmlIsAllSpace(text)) return WriteCharacters(XmlEscapeText(text), Context::Text);
+    if (XmlIsAllSpace(text)) return WriteCharacters(XmlEscapeText(text), Context::Text);
     constexpr WideView kSpaces = u" \t\r\n";
     constexpr WideView kLineEnds = u"\r\n";
     if (text.find_first_of(kLineEnds) > text.find_first_not_of(kSpaces)) BreakLine();
