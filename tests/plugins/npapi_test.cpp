@@ -8,17 +8,25 @@
 #include <sstream>
 #include <string>
 
+#include "browsing/frames_document.h"
+#include "browsing/inline_load.h"
+#include "browsing/inlines/inline_loader.h"
+#include "document/tree/embedded_objects.h"
+#include "document/tree/inline_image_ref.h"
 #include "dom/threads/es_async_interface.h"
 #include "foundation/services/clipboard.h"
 #include "layout/boxes/layout_box.h"
+#include "layout/layout_string_ids.h"
 #include "page_script.h"
 #include "plugins/npapi/browser_functions.h"
 #include "plugins/npapi/plugin_instance.h"
 #include "plugins/npapi/plugin_memory.h"
 #include "plugins/plugin_manager.h"
 #include "prefs/collections/display_prefs.h"
+#include "prefs/collections/file_prefs.h"
 #include "prefs/collections/network_prefs.h"
 #include "prefs/collections/script_prefs.h"
+#include "prefs/language/language_manager.h"
 #include "prefs/prefs_manager.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/loopback_server.h"
@@ -111,7 +119,7 @@ std::string ReadHostFile(const std::string& path) {
 
 constexpr std::string_view kManifest =
     "[Version]\nProductName=Test plug-in\nFileDescription=Draws and streams\n"
-    "MIMEType=application/x-torvi-plugin\nFileExtents=tvp\nFileOpenName=Test plug-in files\n";
+    "MIMEType=application/x-torvi-plugin|video/x-ms-wmv\nFileExtents=tvp|wmv\nFileOpenName=Test plug-in files|Media\n";
 
 class NpapiPageTest : public PageTest {
  protected:
@@ -158,6 +166,7 @@ class NpapiPageTest : public PageTest {
   }
 
   Gate jump_gate_;
+  Gate answer_gate_;
   std::atomic<int> anchor_loads_ = 0;
   std::atomic<int> echoes_ = 0;
   std::atomic<bool> left_held_response_ = false;
@@ -173,6 +182,12 @@ class NpapiPageTest : public PageTest {
       if (exchange.Write(std::string(99'999, 'x'))) sent_held_response_ = true;
       return;
     }
+    if (path == "/late") {
+      answer_gate_.Pass();
+      return exchange.Respond("nine char", "Content-Type: application/x-torvi-plugin\r\n");
+    }
+    if (path == "/late-page")
+      return page("<embed id=p src=/late type=application/x-torvi-plugin width=60 height=40><p id=after>after</p>");
     if (path == "/more") return exchange.Respond("second", "Content-Type: text/plain\r\n");
     if (path == "/missing") return exchange.Respond("gone", {}, "404 Not Found");
     if (path == "/echo") {
@@ -729,6 +744,67 @@ TEST_F(NpapiPageTest, NoInstanceStartsWhenThePluginIsNotListedOrPluginsAreOff) {
   Settle();
   EXPECT_EQ(Run("String(document.getElementById('p').greeting)"), "undefined");
   EXPECT_TRUE(PluginManager::Get().Instances().empty());
+}
+
+// The instance is made once the server has answered, so that its first stream starts with the type the server gave.
+TEST_F(NpapiPageTest, APluginStartsOnceTheServerHasAnsweredForItsSource) {
+  ASSERT_TRUE(Commander().OpenURL(FromUtf8(server_.Address("/late-page"))));
+  const bool laid_out = RunMessagesUntil([&] {
+    return HasElement("after") && ById("p").layout_box() &&
+           std::ranges::any_of(server_.Requests(), [](const auto& exchange) { return exchange.Path() == "/late"; });
+  });
+  Settle();
+  const bool started_early = !PluginManager::Get().Instances().empty();
+  answer_gate_.Open();
+  ASSERT_TRUE(laid_out);
+  EXPECT_FALSE(started_early);
+  WaitUntilLoaded();
+  RunMessagesUntil([&] { return Log().find("destroy") != std::string::npos; });
+  const std::string log = Log();
+  EXPECT_TRUE(log.starts_with("new|window|stream:/late:application/x-torvi-plugin|headers|")) << log;
+}
+
+// Media of the types that can run scripts of their own is not played where the server may not run scripts, and the
+// page gives up its data whether or not they have arrived.
+TEST_F(NpapiPageTest, ScriptableMediaPlaysOnlyWhereScriptsMayRun) {
+  AddFile("clip.wmv", "media");
+  const auto holds_data = [&] {
+    const Url url = GetEmbeddedUrl(ById("p"));
+    const InlineLoad* load = Doc().GetInlineLoader().Find(url.Id());
+    if (!load) return false;
+    return std::ranges::any_of(load->GetRefs(), [&](const auto& ref) { return &ref.Element() == &ById("p"); });
+  };
+  for (const bool scripting : {true, false}) {
+    SCOPED_TRACE(scripting);
+    ASSERT_EQ(ScriptPrefs::Get().Write(ScriptPref::Scripting, scripting), STATUS_OK);
+    LoadHtml("<body style='margin:0'><embed id=p src=clip.wmv type=video/x-ms-wmv width=60 height=40>");
+    Settle();
+    const bool started =
+        !PluginManager::Get().Instances().empty() && PluginManager::Get().Instances().back()->Document() == &Doc();
+    EXPECT_EQ(started, scripting);
+    EXPECT_EQ(holds_data(), scripting);
+  }
+  IgnoreStatus(ScriptPrefs::Get().Write(ScriptPref::Scripting, 1));
+}
+
+// Without alternative text a placeholder says what it stands for, in a word of its own when the language file has
+// none; a hidden EMBED takes its place and shows nothing.
+TEST_F(NpapiPageTest, APlaceholderShowsAWordAndAHiddenEmbedKeepsItsPlace) {
+  device_.WriteFile(u"bare.lng", "[Info]\nLanguage=en\n[Translation]\n", Folder::Language);
+  device_.WriteFile(u"english.lng", "[Info]\nLanguage=en\n[Translation]\n", Folder::Language);
+  ASSERT_EQ(FilePrefs::Get().WriteFile(FilePref::Language, ResolvePath(u"bare.lng", Folder::Language)), STATUS_OK);
+  ASSERT_EQ(GetLanguageString(kStringPluginPlaceholder), u"");
+  LoadHtml(
+      "<body style='margin:0'><embed id=p type=application/x-unknown width=120 height=40>"
+      "<br><embed id=q type=application/x-unknown alt='' width=120 height=40><br>"
+      "<embed id=h type=application/x-unknown hidden>");
+  const Rect p = RectOf("p");
+  const Rect q = RectOf("q");
+  EXPECT_LT(CountPixels(p, 0xFFFFFF), CountPixels(q, 0xFFFFFF));
+
+  const Rect hidden = RectOf("h");
+  EXPECT_EQ(hidden.GetSize(), (Size{150, 150}));
+  EXPECT_EQ(CountPixels(hidden, 0xFFFFFF), 150 * 150);
 }
 
 }  // namespace

@@ -37,14 +37,6 @@ std::optional<WideView> FindParam(const HtmlElement& element, std::initializer_l
   return std::nullopt;
 }
 
-NarrowString DeclaredType(const HtmlElement& object) {
-  WideView type = object.GetTextAttr(HtmlAttr::Type);
-  if (type.empty()) type = object.GetTextAttr(HtmlAttr::Codetype);
-  if (type.empty()) type = FindParam(object, {"type"}).value_or(u"");
-  if (type.empty()) type = FindParam(object, {"codetype"}).value_or(u"");
-  return ToLatin1(type);
-}
-
 bool IsForPlugin(const Url& url, std::string_view mime_type) {
   return ViewerManager::Get().GetActionForContentType(url, mime_type).action == ViewerAction::Plugin;
 }
@@ -111,6 +103,14 @@ std::vector<PluginArgument> GetPluginArguments(const HtmlElement& element) {
     arguments.push_back({WideString(param->GetNameAttr()), WideString(param->GetTextAttr(HtmlAttr::Value))});
   arguments.push_back({u"pluginspace", WideString(kPluginHelpAddress)});
   return arguments;
+}
+
+NarrowString DeclaredType(const HtmlElement& object) {
+  WideView type = object.GetTextAttr(HtmlAttr::Type);
+  if (type.empty()) type = object.GetTextAttr(HtmlAttr::Codetype);
+  if (type.empty()) type = FindParam(object, {"type"}).value_or(u"");
+  if (type.empty()) type = FindParam(object, {"codetype"}).value_or(u"");
+  return ToLatin1(type);
 }
 
 std::optional<WideView> FindMovieParam(const HtmlElement& element) {

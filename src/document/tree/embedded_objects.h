@@ -19,6 +19,8 @@ std::optional<WideView> FindMovieParam(const HtmlElement& element);
 
 /// The data of an OBJECT or EMBED. An OBJECT may name them in a PARAM, and an EMBED leave them to the OBJECT around it.
 Url GetEmbeddedUrl(const HtmlElement& element);
+/// The type that the element, or a PARAM of it, declares; empty without one.
+NarrowString DeclaredType(const HtmlElement& object);
 /// The type that the element declares, else that of the data at `url`; empty while neither is known.
 NarrowString GetEmbeddedType(const HtmlElement& element, const Url& url);
 

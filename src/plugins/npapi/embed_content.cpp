@@ -33,6 +33,8 @@ namespace {
 
 constexpr Size kDefaultEmbedSize{150, 150};
 constexpr std::string_view kUnspecificType = "application/octet-stream";
+/// Shown over a placeholder without alternative text, when the language file has none of its own.
+constexpr std::u16string_view kPlaceholderText = u"Image";
 
 /// The names that users know the plug-ins of some types by.
 constexpr std::pair<std::string_view, std::u16string_view> kPluginNames[] = {
@@ -99,7 +101,6 @@ WideString EmbedContent::GetPointerStatus() const {
 bool EmbedContent::IsHiddenByAttribute() const { return element().GetBoolAttr(HtmlAttr::Hidden); }
 
 IntrinsicSize EmbedContent::GetIntrinsicSize(LayoutContext& context) {
-  if (IsHiddenByAttribute()) return IntrinsicSize::Independent({});
   const int height = context.IsSingleColumn() ? element().GetNumberAttr(HtmlAttr::Height) : 0;
   return {kDefaultEmbedSize.width, height > 0 ? height : kDefaultEmbedSize.height, {}};
 }
@@ -120,20 +121,40 @@ EmbedContent::State EmbedContent::SetupPlugin(LayoutContext& context) {
   if (!document.GetProfile()->IsEnabled(DocumentFeature::Plugins)) return State::Undecided;
   const Url source = GetEmbeddedUrl(element());
   const Url url = source.Final();
-  const NarrowString type = GetEmbeddedType(element(), url);
-  if (type.empty() && url.IsLoading()) return State::Undecided;
+  const NarrowString declared = DeclaredType(element());
+  NarrowString type = declared;
+  // A plug-in starts with the data it is given only once the server has said what they are.
+  if (!url.IsEmpty()) {
+    const LoadStatus status = url.GetLoadStatus();
+    if (status == LoadStatus::Loaded || url.HttpResponseCode() > 0) {
+      if (type.empty()) type = url.MimeType();
+      if (type.empty()) return State::Undecided;
+    } else if (status != LoadStatus::Failed && status != LoadStatus::Unloaded) {
+      return State::Undecided;
+    }
+  }
   plugin_name_ = GetPluginName(type);
 
   const ViewerDecision decision = ViewerManager::Get().GetActionForContentType(url, type);
-  State state = State::Placeholder;
-  if (decision.action == ViewerAction::Plugin) {
-    const bool may_script = ScriptPrefs::Get().Boolean(ScriptPref::Scripting, document.GetHostName());
-    if (may_script || !IsScriptableMedia(type)) state = StartPlugin(context, url, decision);
-  } else if (decision.action == ViewerAction::Show || IsHiddenByAttribute()) {
-    state = url.IsLoading() ? State::Undecided : PlaySound(document, url);
+  if (decision.action != ViewerAction::Plugin) return DecideWithoutPlugin(document, source, decision.action);
+  if (IsScriptableMedia(type) && !ScriptPrefs::Get().Boolean(ScriptPref::Scripting, document.GetHostName())) {
+    document.RemoveInlineRef(source, element(), InlineKind::Embed);
+    return State::NotPlayed;
   }
+  const State state = StartPlugin(context, url, decision);
   if (state == State::Placeholder && url.IsLoading()) document.RemoveInlineRef(source, element(), InlineKind::Embed);
   return state;
+}
+
+/// Content that no plug-in shows: a placeholder, or a sound that plays in the background.
+EmbedContent::State EmbedContent::DecideWithoutPlugin(DocumentRendering& document, const Url& source,
+                                                      ViewerAction action) {
+  if (action != ViewerAction::Show && !IsHiddenByAttribute()) {
+    if (action == ViewerAction::Ask || action == ViewerAction::Undecided)
+      document.RemoveInlineRef(source, element(), InlineKind::Embed);
+    return State::Placeholder;
+  }
+  return source.Final().IsLoaded() ? PlaySound(document, source.Final()) : State::Undecided;
 }
 
 EmbedContent::State EmbedContent::StartPlugin(LayoutContext& context, const Url& url, const ViewerDecision& decision) {
@@ -151,8 +172,7 @@ EmbedContent::State EmbedContent::StartPlugin(LayoutContext& context, const Url&
   // The source's data goes to the plug-in as its first stream.
   if (url.IsEmpty() || IsError(instance_->NewUrlStream(url, {}))) return State::Running;
   const bool trusts_server = !url.MimeType().empty() && !EqualsIgnoreCase(url.MimeType(), kUnspecificType);
-  if (!url.IsLoading() || url.HttpResponseCode() > 0)
-    IgnoreStatus(instance_->OnUrlHeaders(url.Id(), trusts_server ? url.MimeType() : decision.mime_type));
+  IgnoreStatus(instance_->OnUrlHeaders(url.Id(), trusts_server ? url.MimeType() : decision.mime_type));
   return State::Running;
 }
 
@@ -165,11 +185,10 @@ bool EmbedContent::AnnounceInstance(FramesDocument& frames_doc) {
 }
 
 EmbedContent::State EmbedContent::PlaySound(const DocumentRendering& document, const Url& url) const {
-  const ContentType type = url.GetContentType();
-  if (!url.IsLoaded() || (type != ContentType::Wav && type != ContentType::Midi)) return State::Placeholder;
   if (IsError(url.EnsureCacheLoaded())) return State::Placeholder;
   const WideString path = url.LocalFilePath();
-  if (path.empty()) return State::Placeholder;
+  const ContentType type = url.GetContentType();
+  if (path.empty() || (type != ContentType::Wav && type != ContentType::Midi)) return State::Placeholder;
 
   const auto allows = [&](DocPref pref) { return DocPrefs::Get().Boolean(pref, document.GetHostName()); };
   if (allows(DocPref::PlayBackgroundSound) && allows(DocPref::SoundsEnabled)) {
@@ -180,20 +199,23 @@ EmbedContent::State EmbedContent::PlaySound(const DocumentRendering& document, c
 }
 
 void EmbedContent::Paint(DocumentRendering&, PaintDevice& device, const Rect&) {
-  if (IsHiddenByAttribute()) return;
-  if (state_ == State::Placeholder || (instance_ && instance_->HasFailedStart())) {
-    const std::optional<WideView> alt = element().FindTextAttr(HtmlAttr::Alt);
-    return PaintPlaceholder(device, alt ? WideString(*alt) : GetLanguageString(kStringPluginPlaceholder));
+  if (state_ == State::Placeholder || state_ == State::NotPlayed || HasFailedStart()) {
+    if (const std::optional<WideView> alt = element().FindTextAttr(HtmlAttr::Alt))
+      return PaintPlaceholder(device, *alt);
+    const WideString text = GetLanguageString(kStringPluginPlaceholder);
+    return PaintPlaceholder(device, text.empty() ? WideView(kPlaceholderText) : WideView(text));
   }
   if (!instance_) return;
+  // A hidden element's plug-in runs, and is not seen.
+  const bool visible = !IsHiddenByAttribute();
   const Rect content = box().GetContentRect();
-  IgnoreStatus(instance_->SetWindow(content.Offset(device.GetTranslation()), true));
-  instance_->Paint(device, content);
+  IgnoreStatus(instance_->SetWindow(content.Offset(device.GetTranslation()), visible));
+  if (visible) instance_->Paint(device, content);
   if (!window_) return;
   const Rect in_view = content.Offset(device.GetTranslation() - device.GetScroller().GetScrollPosition());
   const Rect pixels = device.ScaleRectToScreen(in_view);
   device.GetPluginWindows().MovePluginWindow(*window_, pixels);
-  device.GetPluginWindows().ShowPluginWindow(*window_, true);
+  device.GetPluginWindows().ShowPluginWindow(*window_, visible);
   if (box().IsInFixedBox()) device.GetPluginWindows().SetPluginWindowFixed(*window_);
 }
 

@@ -13,6 +13,7 @@ class PluginInstance;
 class PluginWindow;
 class Url;
 struct ViewerDecision;
+enum class ViewerAction : uint8_t;
 
 /// An EMBED, or an OBJECT that stands for one: a plug-in, a sound, or a placeholder when nothing can show the data.
 class EmbedContent final : public ReplacedContent {
@@ -29,13 +30,16 @@ class EmbedContent final : public ReplacedContent {
   WideString GetPointerStatus() const override;
 
  private:
-  enum class State { Undecided, Running, SoundPlayed, Placeholder };
+  /// Undecided runs the set-up again at the next layout. NotPlayed: media of a type that can run scripts, in a page
+  /// whose server may not run them.
+  enum class State { Undecided, Running, SoundPlayed, Placeholder, NotPlayed };
 
   IntrinsicSize GetIntrinsicSize(LayoutContext& context) override;
   void OnSized(LayoutContext& context, Size unfitted) override;
 
   bool IsHiddenByAttribute() const;
   State SetupPlugin(LayoutContext& context);
+  State DecideWithoutPlugin(DocumentRendering& document, const Url& source, ViewerAction action);
   State StartPlugin(LayoutContext& context, const Url& url, const ViewerDecision& decision);
   /// False when the document ran out of memory making its script environment.
   bool AnnounceInstance(FramesDocument& frames_doc);
