@@ -16,7 +16,9 @@ Value* ValueAs(const HtmlElement& control) {
   return dynamic_cast<Value*>(control.GetFormValue());
 }
 
+/// A script's change counts in a document that is not shown too: the attributes no longer decide the control's state.
 void ReportChange(HtmlElement& control, const DocumentContext& context) {
+  if (FormValue* value = control.GetFormValue()) value->MarkChanged(false);
   if (context.parts) FormValueChanged(*context.parts, control);
 }
 

@@ -116,7 +116,8 @@ void FormsModule::InputAttributeChanged(DocumentParts* document, HtmlElement& in
     // The attribute is only the default: once the user or a script has changed the value, it stays until a reset.
     if (!value.IsChanged()) IgnoreStatus(value.SetValueText(input, input.GetTextAttr(HtmlAttr::Value)));
   } else if (FormValueRadioCheck* check = attr == HtmlAttr::Checked ? CheckValueOf(input) : nullptr) {
-    check->SetChecked(input, input.GetBoolAttr(HtmlAttr::Checked), document);
+    // Likewise the checked attribute is only the default state.
+    if (!value.IsChanged()) check->SetChecked(input, input.GetBoolAttr(HtmlAttr::Checked), document);
   }
 }
 

@@ -26,6 +26,11 @@ TEST_F(FormControlsTest, ControlsShowTheirValuesAndStates) {
        "typed,start,start"},
       {u"box.checked = true; box.checked + ',' + box.defaultChecked + ',' + text.checked", "true,false,false"},
       {u"box.value = 'yes'; box.getAttribute('value')", "yes"},
+      // The checked attribute sets the state only until the user or a script changes it.
+      {u"var c = add(f, 'input', {type: 'checkbox'}); c.setAttribute('checked', ''); var first = c.checked;"
+       u"c.checked = false; c.removeAttribute('checked'); c.setAttribute('checked', '');"
+       u"[first, c.checked, c.defaultChecked].join()",
+       "true,false,true"},
       {u"var n = add(f, 'input', {value: '12 '}); n.valueAsNumber", "12"},
       {u"n.value = '12a'; String(n.valueAsNumber)", "NaN"},
       {u"var b = add(f, 'button', {type: 'RESET'}); b.type", "reset"},
