@@ -807,5 +807,21 @@ TEST_F(NpapiPageTest, APlaceholderShowsAWordAndAHiddenEmbedKeepsItsPlace) {
   EXPECT_EQ(CountPixels(hidden, 0xFFFFFF), 150 * 150);
 }
 
+// A plug-in whose library cannot be loaded leaves its element empty: no placeholder claims that it is missing.
+TEST_F(NpapiPageTest, AnEmbedWhosePluginCannotBeLoadedShowsNothing) {
+  CloseTab();
+  RestartEngine([&] {
+    device_.WriteFile(u"plugins\\broken.dll", "not a library", Folder::Resources);
+    device_.WriteFile(u"plugins\\broken.manifest", "[Version]\nProductName=Broken\nMIMEType=application/x-broken\n",
+                      Folder::Resources);
+  });
+  OpenNewTab();
+  LoadHtml("<body style='margin:0'><embed id=p type=application/x-broken width=60 height=40>");
+  EXPECT_TRUE(PluginManager::Get().Instances().empty());
+  EXPECT_EQ(CountPixels(RectOf("p"), 0xFFFFFF), 60 * 40);
+  MovePointer(CenterOf("p"));
+  EXPECT_EQ(Tab().hover_status, "");
+}
+
 }  // namespace
 }  // namespace torvi

@@ -142,7 +142,7 @@ EmbedContent::State EmbedContent::SetupPlugin(LayoutContext& context) {
     return State::NotPlayed;
   }
   const State state = StartPlugin(context, url, decision);
-  if (state == State::Placeholder && url.IsLoading()) document.RemoveInlineRef(source, element(), InlineKind::Embed);
+  if (state == State::NoInstance && url.IsLoading()) document.RemoveInlineRef(source, element(), InlineKind::Embed);
   return state;
 }
 
@@ -159,14 +159,14 @@ EmbedContent::State EmbedContent::DecideWithoutPlugin(DocumentRendering& documen
 
 EmbedContent::State EmbedContent::StartPlugin(LayoutContext& context, const Url& url, const ViewerDecision& decision) {
   PluginManager* plugins = PluginManager::TryGet();
-  if (!plugins) return State::Placeholder;
+  if (!plugins) return State::NoInstance;
   const Size size = box().GetContentRect().GetSize();
   const PluginRequest request{decision.application, decision.mime_type, ReadParameters(element(), size),
                               context.rendering->IsPluginWrapper(),
                               element().IsMatchingType(ElementType::Embed) && element().GetEmbedUrl().IsEmpty()};
   FramesDocument& frames_doc = context.frames_doc->GetFramesDocument();
   instance_ = plugins->CreateInstance(frames_doc, element(), url, request);
-  if (!instance_) return State::Placeholder;
+  if (!instance_) return State::NoInstance;
   if (!AnnounceInstance(frames_doc)) return State::Running;
 
   // The source's data goes to the plug-in as its first stream.

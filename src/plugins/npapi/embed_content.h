@@ -31,8 +31,9 @@ class EmbedContent final : public ReplacedContent {
 
  private:
   /// Undecided runs the set-up again at the next layout. NotPlayed: media of a type that can run scripts, in a page
-  /// whose server may not run them.
-  enum class State { Undecided, Running, SoundPlayed, Placeholder, NotPlayed };
+  /// whose server may not run them. NoInstance: the plug-in is there but no instance of it could be made; nothing is
+  /// shown.
+  enum class State { Undecided, Running, SoundPlayed, Placeholder, NotPlayed, NoInstance };
 
   IntrinsicSize GetIntrinsicSize(LayoutContext& context) override;
   void OnSized(LayoutContext& context, Size unfitted) override;
