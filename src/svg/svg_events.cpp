@@ -6,12 +6,15 @@
 
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
+#include "display/paint_device.h"
+#include "display/views/content_view.h"
 #include "document/dom_event_data.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/svg_image.h"
 #include "document/tree/element_range.h"
 #include "foundation/time/clock.h"
+#include "layout/content/layout_content.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/input/input_action.h"
 #include "svg/animation/svg_document_timeline.h"
@@ -306,26 +309,56 @@ bool AnswerActionState(FramesDocument& frames, InputAction& asked) {
   }
 }
 
-/// Zooms by a percentage step in or out, or to a percentage.
-bool Zoom(FramesDocument& frames, SvgDocumentContext& document, const InputAction& action) {
-  if (!AllowsZoomAndPan(document)) return false;
+/// Whether the drawing is laid out as a drawing: a root without a box, or whose box shows something else, has no
+/// view to zoom.
+bool IsShownAsDrawing(const SvgDocumentContext& document) {
+  const LayoutBox* box = document.root().layout_box();
+  LayoutContent* content = box ? box->GetContent() : nullptr;
+  return content && content->GetSvgImage();
+}
+
+/// Where an action from the pointer was, in the page's coordinates; none for an action from the keys, which has no
+/// point of its own.
+std::optional<Point> ActionPointInPage(FramesDocument& frames, const InputAction& action) {
+  if (action.position.IsEmpty()) return std::nullopt;
+  PaintDevice* device = frames.GetVisualDevice();
+  ContentView* view = device ? device->GetViews().GetView() : nullptr;
+  if (!view) return std::nullopt;
+  const Point in_view = action.position.Origin() - view->ToScreen({});
+  return device->ScalePointToDoc(in_view) + frames.GetScrollPosition();
+}
+
+/// Zooms by a percentage step in or out, or to a percentage. The point the pointer was at comes to the middle of
+/// the drawing first, unless the zoom goes with resetting the pan.
+bool ZoomDrawing(FramesDocument& frames, SvgDocumentContext& document, const InputAction& action) {
+  if (!AllowsZoomAndPan(document) || !IsShownAsDrawing(document)) return false;
   constexpr float kPerPercent = 0.01f;
   const float fraction = static_cast<float>(action.data) * kPerPercent;
   const float factor = 1 + fraction;
   const float scale = action.id == Action::SvgZoom     ? fraction
                       : action.id == Action::SvgZoomIn ? document.scale() * factor
                                                        : (factor != 0 ? document.scale() / factor : document.scale());
-  if (action.next && action.next->id == Action::SvgResetPan) document.SetPan({});
+  HtmlElement& root = document.root();
+  if (action.next && action.next->id == Action::SvgResetPan) {
+    document.SetPan({});
+  } else if (const std::optional<Point> point = ActionPointInPage(frames, action)) {
+    LogicalDocument* tree = root.GetRootDocument();
+    if (const std::optional<Rect> box = tree ? tree->GetElementRect(root) : std::nullopt) {
+      const Point inside = *point - box->Origin();
+      document.SetPanAnchor({static_cast<float>(inside.x), static_cast<float>(inside.y)});
+      document.PanTo({static_cast<float>(box->width) / 2, static_cast<float>(box->height) / 2}, {.x = true, .y = true});
+    }
+  }
   document.SetScale(std::max(0.0f, scale));
-  AskForFrame(document.root());
-  frames.HandleEvent(DomEventType::SvgZoom, document.root());
+  AskForFrame(root);
+  frames.HandleEvent(DomEventType::SvgZoom, root);
   return true;
 }
 
 /// The rendering quality, kept as the user's setting too.
 bool SetQuality(SvgDocumentContext& document, const InputAction& action) {
-  // A chain such as "SVG set quality | ..." may carry the value on the action that follows.
-  const int quality = action.next && action.data == 0 ? action.next->data : action.data;
+  // Joined by "+", the action that follows is only the value: "SVG set quality + Choose, 50".
+  const int quality = action.next && action.joined_by == ActionOperator::Plus ? action.next->data : action.data;
   if (quality < 0) return false;
   if (DisplayPrefs* prefs = DisplayPrefs::TryGet();
       prefs && prefs->Integer(DisplayPref::SvgRenderingQuality) != quality)
@@ -355,7 +388,7 @@ bool SvgEngine::HandleAction(FramesDocument& frames, const InputAction& action) 
   switch (action.id) {
     case SvgZoomIn:
     case SvgZoomOut:
-    case SvgZoom: return Zoom(frames, *document, action);
+    case SvgZoom: return ZoomDrawing(frames, *document, action);
     case SvgStartAnimation:
       if (document->start_time() < 0) document->SetStartTime(now);
       document->PauseAnimations(false, now);

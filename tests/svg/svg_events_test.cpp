@@ -1,12 +1,15 @@
 #include <string>
 
 #include "browsing/tabs/spatial_navigation_handler.h"
+#include "display/paint_device.h"
+#include "display/views/content_view.h"
 #include "document/logical_document.h"
 #include "dom/dom_environment.h"
 #include "layout/interaction/html_document.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/collections/doc_prefs.h"
 #include "prefs/input/input_action.h"
+#include "prefs/input/input_manager.h"
 #include "support/engine/page_test.h"
 #include "support/fake_clock.h"
 #include "svg/render/svg_document_context.h"
@@ -420,6 +423,52 @@ TEST_F(SvgEventsTest, ZoomActionsLeaveAPictureThatRefusesZoomAlone) {
   LoadInline("<rect width='10' height='10'/>", "zoomAndPan='disable'");
   EXPECT_FALSE(Doc().HandleInputAction(InputAction(Action::SvgZoomIn, 25)));
   EXPECT_FLOAT_EQ(Context().scale(), 1.0f);
+}
+
+TEST_F(SvgEventsTest, AZoomFromThePointerBringsItsPointToTheMiddleFirst) {
+  LoadInline("<rect width='200' height='200' fill='blue'/>");
+  InputManager& input = InputManager::Get();
+  const auto zoom_from_pointer = [&](std::u16string_view actions, Point page_point) {
+    input.OnMouseMove(Doc().GetVisualDevice()->GetViews().GetView()->ToScreen(page_point));
+    InputActionChain chain = ParseInputActions(actions);
+    for (InputAction& action : chain) action.source = InputSource::Mouse;
+    EXPECT_TRUE(input.InvokeActions(std::move(chain)));
+    Settle();
+  };
+  zoom_from_pointer(u"SVG zoom in, 25", {150, 140});
+  EXPECT_FLOAT_EQ(Context().scale(), 1.25f);
+  EXPECT_EQ(Context().pan(), (SvgPoint{-50, -40}));
+  // Resetting the pan with it, the zoom leaves the pan alone.
+  zoom_from_pointer(u"SVG zoom, 100 & SVG reset pan", {20, 30});
+  EXPECT_FLOAT_EQ(Context().scale(), 1.0f);
+  EXPECT_EQ(Context().pan(), (SvgPoint{0, 0}));
+  // From the keys there is no point to move.
+  EXPECT_TRUE(input.InvokeActions(ParseInputActions(u"SVG zoom in, 25")));
+  EXPECT_EQ(Context().pan(), (SvgPoint{0, 0}));
+}
+
+TEST_F(SvgEventsTest, ZoomActionsPassOverADrawingThatIsNotLaidOut) {
+  LoadHtml(
+      "<html xmlns='http://www.w3.org/1999/xhtml'><body><svg id='root' xmlns='http://www.w3.org/2000/svg' "
+      "width='200' height='200' style='display: none'><rect width='10' height='10'/></svg></body></html>",
+      "xhtml");
+  EXPECT_FALSE(Doc().HandleInputAction(InputAction(Action::SvgZoomIn, 25)));
+  EXPECT_FLOAT_EQ(Context().scale(), 1.0f);
+}
+
+TEST_F(SvgEventsTest, TheQualityComesFromTheFollowingActionOnlyWhenJoinedByPlus) {
+  LoadInline("<rect width='10' height='10'/>");
+  const struct {
+    std::u16string_view actions;
+    int quality;
+  } cases[] = {
+      {u"SVG set quality, 30 + Zoom to, 40", 40},
+      {u"SVG set quality, 0 | Zoom to, 40", 0},
+  };
+  for (const auto& [actions, quality] : cases) {
+    EXPECT_TRUE(InputManager::Get().InvokeActions(ParseInputActions(actions)));
+    EXPECT_EQ(Context().tolerance(), quality) << ToUtf8(actions);
+  }
 }
 
 }  // namespace

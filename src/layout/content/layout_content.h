@@ -7,6 +7,8 @@
 
 namespace torvi {
 
+class SvgImage;
+
 /// What is inside a VerticalBox: lines and blocks, a table, or something replaced. All sizes are of the border box.
 class LayoutContent {
  public:
@@ -52,6 +54,8 @@ class LayoutContent {
   virtual FormObject* GetFormObject() { return nullptr; }
   virtual bool IsReplaced() const { return false; }
   virtual bool IsImage() const { return false; }
+  /// The SVG drawing that the content shows; null for every other content.
+  virtual SvgImage* GetSvgImage() { return nullptr; }
 
   /// How far, in percent, a narrow-screen mode has squeezed the tables inside.
   virtual int GetSqueezePercent() const { return 100; }

@@ -10,6 +10,7 @@ class SvgImage;
 class SvgContent final : public ReplacedContent {
  public:
   void Paint(DocumentRendering& document, PaintDevice& device, const Rect& area) override;
+  SvgImage* GetSvgImage() override { return FindImage(); }
 
  private:
   IntrinsicSize GetIntrinsicSize(LayoutContext& context) override;
