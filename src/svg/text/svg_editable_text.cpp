@@ -397,7 +397,7 @@ Status SvgEditableText::Paste() {
   if (!Clipboard::Get().HasText()) return STATUS_OK;
   const std::optional<WideString> text = Clipboard::Get().GetText();
   if (!text || text->empty()) return STATUS_OK;
-  if (HasSelection()) DeleteBeside(DeleteStep::NextCharacter);
+  if (HasSelection()) DeleteBeside(true);
   return InsertText(*text);
 }
 
@@ -445,7 +445,7 @@ bool SvgEditableText::MoveWord(bool forward) {
   return true;
 }
 
-void SvgEditableText::DeleteBeside(DeleteStep step) {
+void SvgEditableText::DeleteBeside(bool forward) {
   SvgTextSelection* selection = document_.text_selection();
   if (HasSelection()) {
     SvgTextPoint first, last;
@@ -455,10 +455,7 @@ void SvgEditableText::DeleteBeside(DeleteStep step) {
     return;
   }
   const SvgTextPoint before = caret_.position();
-  const bool forward = step == DeleteStep::NextCharacter || step == DeleteStep::NextWord;
-  const bool word = step == DeleteStep::NextWord || step == DeleteStep::PreviousWord;
-  const bool moved = word ? MoveWord(forward) : MoveChar(forward);
-  if (!moved) return;
+  if (!MoveChar(forward)) return;
   const SvgTextPoint after = caret_.position();
   DeleteRange(forward ? before : after, forward ? after : before);
 }
@@ -481,7 +478,7 @@ bool SvgEditableText::TypeKey(const InputAction& action) {
   const Key key = action.GetKey();
   if (action.modifiers.Has({KeyModifier::Ctrl, KeyModifier::Alt, KeyModifier::Meta})) return false;
   if (IsNamedKey(key) && key != Key::Space && key != Key::Enter) return false;
-  if (HasSelection()) DeleteBeside(DeleteStep::NextCharacter);
+  if (HasSelection()) DeleteBeside(true);
   if (key == Key::Enter && root_.IsMatchingType(T::TextArea)) {
     RecordStatusCondition(InsertLineBreak());
     return true;
@@ -495,40 +492,50 @@ namespace {
 
 enum class CaretStep { None, Character, Word, Line, LineEdge, TextEdge };
 
-/// Each caret move: how far, which way, and whether it extends the selection.
+/// What a caret move does to the selection afterwards.
+enum class SelectionAfter { Keep, Clear, Extend };
+
+/// Each caret move: how far, which way, and what becomes of the selection.
 struct CaretMove {
   Action id;
   CaretStep step;
   bool forward;
-  bool extends;
+  SelectionAfter selection;
 };
 
+using enum SelectionAfter;
+
 constexpr CaretMove kCaretMoves[] = {
-    {Action::NextCharacter, CaretStep::Character, true, false},
-    {Action::PreviousCharacter, CaretStep::Character, false, false},
-    {Action::NextWord, CaretStep::Word, true, false},
-    {Action::PreviousWord, CaretStep::Word, false, false},
-    {Action::GoToStart, CaretStep::TextEdge, false, false},
-    {Action::GoToEnd, CaretStep::TextEdge, true, false},
-    {Action::GoToLineStart, CaretStep::LineEdge, false, false},
-    {Action::GoToLineEnd, CaretStep::LineEdge, true, false},
-    {Action::NextLine, CaretStep::Line, true, false},
-    {Action::NextLineSpatial, CaretStep::Line, true, false},
-    {Action::PreviousLine, CaretStep::Line, false, false},
-    {Action::PreviousLineSpatial, CaretStep::Line, false, false},
-    {Action::RangeNextLine, CaretStep::Line, true, true},
-    {Action::RangePreviousLine, CaretStep::Line, false, true},
-    {Action::RangeNextCharacter, CaretStep::Character, true, true},
-    {Action::RangePreviousCharacter, CaretStep::Character, false, true},
-    {Action::RangeNextWord, CaretStep::Word, true, true},
-    {Action::RangePreviousWord, CaretStep::Word, false, true},
-    {Action::RangeGoToStart, CaretStep::TextEdge, false, true},
-    {Action::RangeGoToEnd, CaretStep::TextEdge, true, true},
-    {Action::RangeGoToLineStart, CaretStep::LineEdge, false, true},
-    {Action::RangeGoToLineEnd, CaretStep::LineEdge, true, true},
-    // A page of a text is the whole of it: the caret stays, and the selection goes.
-    {Action::PageUp, CaretStep::None, false, false},
-    {Action::PageDown, CaretStep::None, true, false},
+    {Action::NextCharacter, CaretStep::Character, true, Clear},
+    {Action::PreviousCharacter, CaretStep::Character, false, Clear},
+    {Action::NextWord, CaretStep::Word, true, Clear},
+    {Action::PreviousWord, CaretStep::Word, false, Clear},
+    {Action::GoToStart, CaretStep::TextEdge, false, Clear},
+    {Action::GoToEnd, CaretStep::TextEdge, true, Clear},
+    {Action::GoToLineStart, CaretStep::LineEdge, false, Clear},
+    {Action::GoToLineEnd, CaretStep::LineEdge, true, Clear},
+    {Action::NextLine, CaretStep::Line, true, Clear},
+    {Action::PreviousLine, CaretStep::Line, false, Clear},
+    // The spatial moves stay in the text: across it they go nowhere, along its lines they keep the selection.
+    {Action::NextCharacterSpatial, CaretStep::None, true, Keep},
+    {Action::PreviousCharacterSpatial, CaretStep::None, false, Keep},
+    {Action::NextLineSpatial, CaretStep::Line, true, Keep},
+    {Action::PreviousLineSpatial, CaretStep::Line, false, Keep},
+    {Action::RangeNextLine, CaretStep::Line, true, Extend},
+    {Action::RangePreviousLine, CaretStep::Line, false, Extend},
+    {Action::RangeNextCharacter, CaretStep::Character, true, Extend},
+    {Action::RangePreviousCharacter, CaretStep::Character, false, Extend},
+    {Action::RangeNextWord, CaretStep::Word, true, Extend},
+    {Action::RangePreviousWord, CaretStep::Word, false, Extend},
+    {Action::RangeGoToStart, CaretStep::TextEdge, false, Extend},
+    {Action::RangeGoToEnd, CaretStep::TextEdge, true, Extend},
+    {Action::RangeGoToLineStart, CaretStep::LineEdge, false, Extend},
+    {Action::RangeGoToLineEnd, CaretStep::LineEdge, true, Extend},
+    // A page of a text is the whole of it: the caret stays, and the selection goes, or stays for a range.
+    {Action::PageUp, CaretStep::None, false, Clear},
+    {Action::PageDown, CaretStep::None, true, Clear},
+    {Action::RangePageUp, CaretStep::None, false, Keep},
+    {Action::RangePageDown, CaretStep::None, true, Keep},
 };
 
 }  // namespace
@@ -536,7 +543,9 @@ constexpr CaretMove kCaretMoves[] = {
 bool SvgEditableText::MoveCaretFor(const InputAction& action) {
   const auto* move = std::ranges::find(kCaretMoves, action.id, &CaretMove::id);
   if (move == std::ranges::end(kCaretMoves)) return false;
+  // Without a text node there is no caret to move, and the view may take the key.
   const SvgTextPoint before = caret_.position();
+  if (!before.node) return false;
   switch (move->step) {
     case CaretStep::None: break;
     case CaretStep::Character: MoveChar(move->forward); break;
@@ -554,11 +563,11 @@ bool SvgEditableText::MoveCaretFor(const InputAction& action) {
   }
   SvgTextSelection* selection = document_.text_selection();
   if (!selection) return true;
-  if (move->extends) {
+  if (move->selection == SelectionAfter::Extend) {
     SvgTextPoint anchor = before;
     if (selection->root() == &root_ && !selection->IsEmpty()) anchor = selection->start();
     IgnoreStatus(selection->Select(anchor, caret_.position()));
-  } else if (!selection->IsEmpty()) {
+  } else if (move->selection == SelectionAfter::Clear && !selection->IsEmpty()) {
     selection->Clear();
   }
   return true;
@@ -574,7 +583,8 @@ bool SvgEditableText::AnswerState(InputAction* asked) const {
     case Action::Copy:
     case Action::CopyToNote:
     case Action::Cut: asked->SetEnabledState(HasSelection()); return true;
-    case Action::Paste: asked->SetEnabledState(Clipboard::Get().HasText()); return true;
+    case Action::Paste:
+    case Action::PasteAndGo: asked->SetEnabledState(Clipboard::Get().HasText()); return true;
     default: return false;
   }
 }
@@ -592,7 +602,7 @@ bool SvgEditableText::OnInputAction(InputAction& action) {
     case CopyToNote: CopySelection(); return false;
     case Cut:
       CopySelection();
-      DeleteBeside(DeleteStep::NextCharacter);
+      DeleteBeside(true);
       return false;
     case Paste: RecordStatusCondition(this->Paste()); return false;
     case PasteMouseSelection:
@@ -606,13 +616,14 @@ bool SvgEditableText::OnInputAction(InputAction& action) {
     case Clear: this->Clear(); return true;
     case Insert: RecordStatusCondition(InsertText(action.text)); return true;
     case ToggleOverstrike: caret_.ToggleOverwrite(); return true;
-    case Delete: DeleteBeside(DeleteStep::NextCharacter); return true;
-    case DeleteWord: DeleteBeside(DeleteStep::NextWord); return true;
-    case Backspace: DeleteBeside(DeleteStep::PreviousCharacter); return true;
-    case BackspaceWord: DeleteBeside(DeleteStep::PreviousWord); return true;
+    // The word keys delete one character too, as the plain ones do.
+    case Delete:
+    case DeleteWord: DeleteBeside(true); return true;
+    case Backspace:
+    case BackspaceWord: DeleteBeside(false); return true;
     case DeleteToEndOfLine: {
       if (HasSelection()) {
-        DeleteBeside(DeleteStep::NextCharacter);
+        DeleteBeside(true);
         return true;
       }
       // The rest of the caret's line, which outside a textArea is the rest of the text.
@@ -621,8 +632,6 @@ bool SvgEditableText::OnInputAction(InputAction& action) {
       DeleteRange(from, caret_.position());
       return true;
     }
-    case RangePageUp:
-    case RangePageDown: return true;
     case GetState: return AnswerState(action.referred);
     default: return false;
   }

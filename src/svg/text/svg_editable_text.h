@@ -106,10 +106,8 @@ class SvgEditableText final : public InputContext {
  private:
   /// The text node at or after the point that a caret there edits; makes one in the root when it has none.
   HtmlElement* EnsureTextNode();
-  /// Deletes the selection, or the character or word beside the caret when there is none.
-  enum class DeleteStep { NextCharacter, NextWord, PreviousCharacter, PreviousWord };
-  /// Deletes the selection, else what the step passes over from the caret.
-  void DeleteBeside(DeleteStep step);
+  /// Deletes the selection, or the character after or before the caret when there is none.
+  void DeleteBeside(bool forward);
   bool HasSelection() const;
   /// A key going down, going up or typed, as the page's key event at the root; true when a script took it.
   bool OfferKeyToDocument(const InputAction& key);

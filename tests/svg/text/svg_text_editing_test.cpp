@@ -137,11 +137,43 @@ TEST_F(SvgTextEditingTest, TypingIntoEditableTextInsertsAtTheCaretAndTheKeysDele
   PressKey(Key::Backspace);
   PressKey(Key::Backspace);
   EXPECT_EQ(TextOf(ById("t")), "one bitwo three");
-  // Delete word removes the rest of the word, and the space after it.
+  // The word keys delete a single character, as the plain ones do.
   PressKey(Key::Del, KeyModifier::Ctrl);
-  EXPECT_EQ(TextOf(ById("t")), "one bithree");
+  EXPECT_EQ(TextOf(ById("t")), "one biwo three");
+  PressKey(Key::Backspace, KeyModifier::Ctrl);
+  EXPECT_EQ(TextOf(ById("t")), "one bwo three");
   PressKey(Key::Del);
-  EXPECT_EQ(TextOf(ById("t")), "one bihree");
+  EXPECT_EQ(TextOf(ById("t")), "one bo three");
+}
+
+TEST_F(SvgTextEditingTest, TheSpatialMovesAlongTheTextAreTakenWhereTheCaretStands) {
+  LoadDrawing("<text id='t' x='10' y='50' editable='simple'>abcd</text>");
+  // Before the "c".
+  Click({10 + 12 * 2 + 2, 45});
+  InputManager& input = InputManager::Get();
+  PressKey(Key::Right, KeyModifier::Shift);
+  ASSERT_EQ(SelectedText(), "c");
+  for (const Action spatial : {Action::NextCharacterSpatial, Action::PreviousCharacterSpatial})
+    EXPECT_TRUE(input.InvokeActionById(spatial)) << static_cast<int>(spatial);
+  EXPECT_EQ(SelectedText(), "c");
+  Type("X");
+  EXPECT_EQ(TextOf(ById("t")), "abXd");
+  // The arrow keys still move the caret.
+  PressKey(Key::Left);
+  Type("Y");
+  EXPECT_EQ(TextOf(ById("t")), "abYXd");
+}
+
+TEST_F(SvgTextEditingTest, PasteAndGoIsOfferedWhileTheClipboardHoldsText) {
+  LoadDrawing("<text id='t' x='10' y='50' editable='simple'>abcd</text>");
+  Click({10 + 12 * 2 + 2, 45});
+  const auto enabled = [] {
+    InputAction paste_and_go(Action::PasteAndGo);
+    return InputManager::Get().GetActionState(std::span(&paste_and_go, 1)).Has(ActionState::Enabled);
+  };
+  EXPECT_FALSE(enabled());
+  clipboard_.text = u"x";
+  EXPECT_TRUE(enabled());
 }
 
 TEST_F(SvgTextEditingTest, FocusedEditableTextOpensTheInputMethodWhoseChangesTouchOnlyWhatDiffers) {
@@ -365,6 +397,12 @@ TEST_F(SvgTextEditingTest, TheCaretOfAnEmptyTextAreaStandsAtItsPositionInTheView
   Click({250, 70});
   EXPECT_NE(PixelAt({200, 60}), 0xffffffu);
   EXPECT_EQ(PixelAt({0, 10}), 0xffffffu);
+  // Without a text node there is no caret to move: the caret keys are not the area's.
+  SvgEditableText& editing = *SvgDocumentContext::Find(ById("t"))->GetTextSelection()->editable();
+  for (const Action move : {Action::NextCharacter, Action::GoToEnd, Action::RangePageDown}) {
+    InputAction action(move);
+    EXPECT_FALSE(editing.OnInputAction(action)) << static_cast<int>(move);
+  }
 }
 
 class SvgCaretBlinkTest : public SvgTextEditingTest {
