@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "style/layout_properties.h"
+#include "svg/values/svg_attribute_tables.h"
 #include "svg/values/svg_paint.h"
 #include "svg/values/svg_path.h"
 #include "svg/values/svg_transform.h"
@@ -149,6 +151,8 @@ bool SvgAnimValueGet(SvgAnimValue& out, SvgValue* value, const SvgAnimationRefs&
 bool SvgAnimValueFromValue(SvgAnimValue& v, const SvgAnimationRefs& refs) {
   v.type = Class::Object;
   if (!v.value) return false;
+  // "inherit" takes its number from style; only an inherited paint has a reference of its own.
+  if (v.value->HasFlag(SvgValueFlag::Inherit) && v.code != Code::Paint) return true;
   switch (v.code) {
     case Code::Number:
       v.type = Class::Number;
@@ -215,8 +219,78 @@ bool SvgAnimValueFromValue(SvgAnimValue& v, const SvgAnimationRefs& refs) {
   return true;
 }
 
+namespace {
+
+void SetNumber(SvgAnimValue& v, float number) {
+  v.type = Class::Number;
+  v.number = number;
+}
+
+void SetColor(SvgAnimValue& v, CssColor color) {
+  v.type = Class::Color;
+  v.color = color.Rgb();
+}
+
+float Fraction(uint8_t byte) { return byte / 255.0f; }
+
+/// A computed stroke width or dash offset: pixels, which are user units, or a percentage of the reference.
+float StyleLength(const CssValue& length, const SvgAnimationRefs& refs) {
+  if (!length.IsNumber()) return 0;
+  return length.unit() == CssUnit::Percent ? length.number() * 0.01f * refs.percentage_reference : length.number();
+}
+
+/// A computed fill or stroke; false for none and paint servers, which have no colour to blend.
+bool SetPaint(SvgAnimValue& v, const StylePaint& paint, const LayoutProperties& style) {
+  if (paint.value.Is(CssKeyword::CurrentColor)) {
+    SetColor(v, style.color);
+  } else if (paint.value.type() == CssValue::Type::Color) {
+    SetColor(v, paint.value.color());
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SvgAnimValueFromStyle(AttrKey key, SvgAnimValue& v, const SvgAnimationRefs& refs) {
+  const LayoutProperties* computed = refs.inherited_style;
+  if (!computed || key.vocabulary != NamespaceType::Svg || !SvgAttrIsPresentation(static_cast<SvgAttr>(key.code)))
+    return false;
+  const LayoutProperties& style = *computed;
+  switch (static_cast<SvgAttr>(key.code)) {
+    case SvgAttr::Color: SetColor(v, style.color); return true;
+    case SvgAttr::Fill: return SetPaint(v, style.svg.fill, style);
+    case SvgAttr::Stroke: return SetPaint(v, style.svg.stroke, style);
+    case SvgAttr::FontSize: SetNumber(v, style.specified_font_size); return true;
+    case SvgAttr::StopColor: SetColor(v, style.svg_own.stop_color); return true;
+    case SvgAttr::FloodColor: SetColor(v, style.svg_own.flood_color); return true;
+    case SvgAttr::SolidColor: SetColor(v, style.svg_own.solid_color); return true;
+    case SvgAttr::LightingColor: SetColor(v, style.svg_own.lighting_color); return true;
+    case SvgAttr::ViewportFill:
+      if (!style.svg_own.viewport_fill) return false;
+      SetColor(v, *style.svg_own.viewport_fill);
+      return true;
+    case SvgAttr::StrokeWidth: SetNumber(v, StyleLength(style.svg.stroke_width, refs)); return true;
+    case SvgAttr::StrokeDashoffset: SetNumber(v, StyleLength(style.svg.stroke_dashoffset, refs)); return true;
+    case SvgAttr::WordSpacing: SetNumber(v, style.svg.word_spacing); return true;
+    case SvgAttr::LetterSpacing: SetNumber(v, style.svg.letter_spacing); return true;
+    case SvgAttr::StrokeMiterlimit: SetNumber(v, style.svg.stroke_miterlimit); return true;
+    case SvgAttr::Opacity: SetNumber(v, Fraction(style.opacity)); return true;
+    case SvgAttr::FillOpacity: SetNumber(v, Fraction(style.svg.fill_opacity)); return true;
+    case SvgAttr::StrokeOpacity: SetNumber(v, Fraction(style.svg.stroke_opacity)); return true;
+    case SvgAttr::StopOpacity: SetNumber(v, Fraction(style.svg_own.stop_opacity)); return true;
+    case SvgAttr::FloodOpacity: SetNumber(v, Fraction(style.svg_own.flood_opacity)); return true;
+    case SvgAttr::SolidOpacity: SetNumber(v, Fraction(style.svg_own.solid_opacity)); return true;
+    case SvgAttr::ViewportFillOpacity: SetNumber(v, Fraction(style.svg_own.viewport_fill_opacity)); return true;
+    default: return false;
+  }
+}
+
 Status SvgAnimValueStore(SvgAnimValue& r) {
   if (!r.value) return STATUS_ERROR;
+  // What is stored is a value of its own, whatever the object stood for before.
+  if (r.type != Class::Object) r.value->SetFlag(SvgValueFlag::Inherit, false);
   const SvgLength length{r.number, r.type == Class::Percentage ? SvgLengthUnit::Percent : SvgLengthUnit::Number};
   switch (r.code) {
     case Code::Number: static_cast<SvgNumberValue*>(r.value)->value = r.number; break;
@@ -250,6 +324,7 @@ Status SvgAnimValueStore(SvgAnimValue& r) {
 Status SvgAnimCopy(const SvgAnimationRefs&, const SvgAnimValue& source, SvgAnimValue& result) {
   if (source.code != result.code || !source.value || !result.value) return STATUS_ERROR;
   RETURN_IF_ERROR(CopyPayload(*result.value, *source.value));
+  result.value->SetFlag(SvgValueFlag::Inherit, source.value->HasFlag(SvgValueFlag::Inherit));
   if (source.type != Class::Object) {
     result.type = source.type;
     result.number = source.number;
@@ -343,7 +418,11 @@ Status SvgAnimInterpolate(const SvgAnimationRefs& refs, float t, const SvgAnimVa
       result.color = Saturated(channels[0], channels[1], channels[2]);
       return SvgAnimValueStore(result);
     }
-    case Class::Object: return InterpolateObjects(refs, t, from, to, result);
+    case Class::Object: {
+      RETURN_IF_ERROR(InterpolateObjects(refs, t, from, to, result));
+      result.value->SetFlag(SvgValueFlag::Inherit, false);
+      return STATUS_OK;
+    }
   }
   return STATUS_NOT_SUPPORTED;
 }

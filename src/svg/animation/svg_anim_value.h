@@ -1,11 +1,14 @@
 // The uniform view of attribute values that animation computes with: interpolate, add, accumulate, measure.
 #pragma once
 
+#include "document/attributes/attr_key.h"
 #include "document/names/color_names.h"
 #include "svg/values/svg_value.h"
 #include "svg/values/svg_value_classes.h"
 
 namespace torvi {
+
+class LayoutProperties;
 
 /// What an animation value's payload holds.
 enum class SvgAnimClass : int32_t {
@@ -25,6 +28,8 @@ struct SvgAnimationRefs {
   float percentage_reference = 0;  ///< What 100% of the animated attribute is.
   ColorValue current_color = 0;    ///< The computed color, for currentColor.
   ColorValue paint_color = 0;      ///< The computed colour of fill or stroke, for an inherited paint.
+  /// The parent's computed style: what a presentation value that stands for inherit computes to.
+  const LayoutProperties* inherited_style = nullptr;
 };
 
 struct SvgAnimValue {
@@ -41,8 +46,11 @@ float SvgAnimLengthToUserUnits(float number, SvgLengthUnit unit, float font_size
 
 /// The view of a value; false, leaving an empty view, for values animation cannot read.
 bool SvgAnimValueGet(SvgAnimValue& out, SvgValue* value, const SvgAnimationRefs& refs);
-/// Refreshes the numeric payload from the value object.
+/// Refreshes the numeric payload from the value object. A value that stands for inherit has no numeric form.
 bool SvgAnimValueFromValue(SvgAnimValue& value, const SvgAnimationRefs& refs);
+/// The payload of a presentation property's value from the computed style in `refs`, for an underlying value that
+/// has no numeric form of its own; false, leaving `value` as it was, where style gives no number or colour.
+bool SvgAnimValueFromStyle(AttrKey key, SvgAnimValue& value, const SvgAnimationRefs& refs);
 
 /// result = from + (to - from) × t, or with `by` from + (from + to - from) × t. STATUS_NOT_SUPPORTED when the two
 /// cannot be blended; the caller then picks a value instead.

@@ -1,8 +1,10 @@
 #include "svg/animation/svg_document_timeline.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "browsing/frames_document.h"
@@ -10,9 +12,11 @@
 #include "document/attributes/html_attr_entry.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/names/markup_names.h"
 #include "document/tree/element_range.h"
 #include "foundation/time/clock.h"
 #include "prefs/collections/doc_prefs.h"
+#include "style/css_property.h"
 #include "style/layout_cascade_entry.h"
 #include "style/layout_properties.h"
 #include "svg/render/svg_document_context.h"
@@ -413,34 +417,19 @@ void Seek(std::vector<std::unique_ptr<Timed>>& timed, SvgTime t, const EventRepo
   if (current < t) UpdateAll(timed, current, t, false, report);
 }
 
-/// An inherited property that the element leaves unset takes its parent's computed value, so that is where its
-/// animation starts. The parent is asked, not the element, whose style already shows the animation's last frame.
-void InheritFromParent(const HtmlElement& target, AttrKey key, SvgValue& value) {
-  HtmlElement* parent = target.parent();
-  LogicalDocument* document = target.GetRootDocument();
-  if (!parent || !parent->IsElement() || !document) return;
-  const bool paint = key == SvgAttr::Fill || key == SvgAttr::Stroke;
-  const bool opacity = key == SvgAttr::FillOpacity || key == SvgAttr::StrokeOpacity;
-  if (!paint && !opacity && key != SvgAttr::Color) return;
-  LayoutCascadeChain chain;
-  const LayoutProperties& style = LayoutCascadeInit(*parent, chain, document->profile()).props();
-  if (auto* color = SvgValueAs<SvgColorValue>(&value); color && key == SvgAttr::Color) {
-    color->spec.Set(SvgColorType::Rgb, style.color.Rgb());
-  } else if (auto* number = SvgValueAs<SvgNumberValue>(&value); number && opacity) {
-    number->value = (key == SvgAttr::FillOpacity ? style.svg.fill_opacity : style.svg.stroke_opacity) / 255.0f;
-  } else if (auto* target_paint = SvgValueAs<SvgPaintValue>(&value); target_paint && paint) {
-    const CssValue& given = (key == SvgAttr::Fill ? style.svg.fill : style.svg.stroke).value;
-    if (given.Is(CssKeyword::None)) {
-      target_paint->paint.Init(SvgPaintType::None);
-    } else if (given.Is(CssKeyword::CurrentColor) || given.type() == CssValue::Type::Color) {
-      target_paint->paint.Init(SvgPaintType::Rgb);
-      target_paint->paint.color = (given.Is(CssKeyword::CurrentColor) ? style.color : given.color()).Rgb();
-    }
-  }
+bool IsPresentationAttribute(AttrKey key) {
+  return key.vocabulary == NamespaceType::Svg && SvgAttrIsPresentation(static_cast<SvgAttr>(key.code));
 }
 
-/// The value an attribute starts from when it has none of its own: the property's initial value.
-SvgValueRef InitialValue(const HtmlElement& target, AttrKey key) {
+bool IsInheritedProperty(AttrKey key) {
+  if (!IsPresentationAttribute(key)) return false;
+  const std::optional<CssProperty> property = CssPropertyLookup(AttrNameFromCode(key.code, key.vocabulary));
+  return property && GetPropertyInfo(*property).inherited;
+}
+
+/// The value an attribute starts from when it has none of its own: the property's initial value, or for an
+/// inherited property its parent's computed value.
+SvgValueRef InitialValue(const HtmlElement& target, AttrKey key, const SvgAnimationRefs& refs) {
   SvgValueRef value;
   if (IsError(SvgCreateAttributeValue(target, key, value)) || !value) return nullptr;
   if (auto* number = SvgValueAs<SvgNumberValue>(value.get())) {
@@ -452,7 +441,9 @@ SvgValueRef InitialValue(const HtmlElement& target, AttrKey key) {
     length->length.value = 1;
   if (auto* paint = SvgValueAs<SvgPaintValue>(value.get()); paint && key == SvgAttr::Stroke)
     paint->paint.Init(SvgPaintType::None);
-  InheritFromParent(target, key, *value);
+  SvgAnimValue view;
+  if (IsInheritedProperty(key) && SvgAnimValueGet(view, value.get(), refs) && SvgAnimValueFromStyle(key, view, refs))
+    IgnoreStatus(SvgAnimValueStore(view));
   return value;
 }
 
@@ -474,22 +465,54 @@ SvgAnimationRefs RefsFor(const HtmlElement& root) {
   return refs;
 }
 
-/// The references completed from the target's own style: em and ex build on its font size, and currentColor is
-/// its colour.
-SvgAnimationRefs RefsForTarget(HtmlElement& target, SvgAnimationRefs refs) {
+/// What 100% of an attribute is: the viewport's width for horizontal lengths, its height for vertical ones, and
+/// its normalised diagonal for the rest; the outermost svg's own size sizes its width and height.
+float PercentageReference(const HtmlElement& target, AttrKey key, const SvgAnimationRefs& refs) {
+  const bool outermost = target.IsMatchingType(Svg) && !(target.parent() && target.parent()->IsSvg());
+  switch (SvgLengthDirection(key)) {
+    case SvgDirection::Horizontal: return outermost && key == SvgAttr::Width ? refs.outer_width : refs.viewport_width;
+    case SvgDirection::Vertical: return outermost && key == SvgAttr::Height ? refs.outer_height : refs.viewport_height;
+    case SvgDirection::Other: break;
+  }
+  return std::hypot(refs.viewport_width, refs.viewport_height) / std::numbers::sqrt2_v<float>;
+}
+
+/// The colour of a computed fill or stroke that is a plain colour (or currentColor); black otherwise.
+ColorValue PaintColor(const StylePaint& paint, const LayoutProperties& style) {
+  if (paint.value.Is(CssKeyword::CurrentColor)) return style.color.Rgb();
+  return paint.value.type() == CssValue::Type::Color ? paint.value.color().Rgb() : 0;
+}
+
+/// The styles that one target's values resolve against, kept while its animations run.
+struct TargetStyles {
+  LayoutCascadeChain own;
+  LayoutCascadeChain parent;
+};
+
+/// The references completed for one attribute of one target: em and ex build on its font size, currentColor is
+/// its colour, and what inherits, or stands for inherit, takes its parent's computed style. The parent is asked,
+/// not the element, whose style already shows the animation's last frame.
+SvgAnimationRefs RefsForTarget(HtmlElement& target, AttrKey key, SvgAnimationRefs refs, TargetStyles& styles) {
+  refs.percentage_reference = PercentageReference(target, key, refs);
   LogicalDocument* document = target.GetRootDocument();
   if (!document) return refs;
-  LayoutCascadeChain chain;
-  const LayoutProperties& style = LayoutCascadeInit(target, chain, document->profile()).props();
+  const LayoutProperties& style = LayoutCascadeInit(target, styles.own, document->profile()).props();
   refs.font_size = style.specified_font_size;
   refs.current_color = style.color.Rgb();
+  HtmlElement* parent = target.parent();
+  if (!parent || !parent->IsElement()) return refs;
+  const LayoutProperties& inherited = LayoutCascadeInit(*parent, styles.parent, document->profile()).props();
+  refs.inherited_style = &inherited;
+  if (key == SvgAttr::Fill || key == SvgAttr::Stroke)
+    refs.paint_color = PaintColor(key == SvgAttr::Fill ? inherited.svg.fill : inherited.svg.stroke, inherited);
   return refs;
 }
 
 /// Runs one group's animations in the order they began, each over the result of the one before.
 SvgValueRef ComputeGroup(Group& group, SvgValue* base, SvgTime t, const SvgAnimationRefs& refs, bool& applied) {
-  SvgValueRef underlying = base ? base->Clone() : InitialValue(*group.target, group.animations[0]->animation.attribute);
+  SvgValueRef underlying = base ? base->Clone() : InitialValue(*group.target, group.key, refs);
   if (!underlying) return nullptr;
+  const bool property = IsPresentationAttribute(group.key);
   std::stable_sort(group.animations.begin(), group.animations.end(), [t](const Timed* a, const Timed* b) {
     const SvgInterval* x = SvgIntervalAt(a->state, t);
     const SvgInterval* y = SvgIntervalAt(b->state, t);
@@ -500,6 +523,11 @@ SvgValueRef ComputeGroup(Group& group, SvgValue* base, SvgTime t, const SvgAnima
     SvgAnimValue result_view, underlying_view;
     if (!SvgAnimValueGet(result_view, result.get(), refs) || !SvgAnimValueGet(underlying_view, underlying.get(), refs))
       continue;
+    // A property's value without a number of its own, such as inherit, animates from what style computes for it.
+    if (property && underlying_view.type == SvgAnimClass::Object &&
+        SvgAnimValueFromStyle(group.key, underlying_view, refs)) {
+      SvgAnimValueFromStyle(group.key, result_view, refs);
+    }
     if (SvgAnimationEvaluate(item->animation, item->state, t, result_view, underlying_view, refs) ==
         SVG_ANIMATION_APPLIED) {
       underlying = result;
@@ -654,10 +682,6 @@ std::vector<Group> GroupByTarget(const TimedList& timed) {
   return groups;
 }
 
-bool IsPresentationAttribute(AttrKey key) {
-  return key.vocabulary == NamespaceType::Svg && SvgAttrIsPresentation(static_cast<SvgAttr>(key.code));
-}
-
 /// Shows the animated value of one attribute or property that is not a transform. A property is shown in the
 /// override layer, which style reads, so its element goes into `restyled`.
 void ApplyValueGroup(Group& group, SvgTime t, const SvgAnimationRefs& refs, std::vector<HtmlElement*>& restyled) {
@@ -665,7 +689,8 @@ void ApplyValueGroup(Group& group, SvgTime t, const SvgAnimationRefs& refs, std:
   SvgValue* base = holder ? holder->GetValue(SvgValueRequest::Base, SvgLayerMode::All) : nullptr;
   if (base && base->HasFlag(SvgValueFlag::AnimationBase)) base = nullptr;
   bool applied = false;
-  SvgValueRef value = ComputeGroup(group, base, t, RefsForTarget(*group.target, refs), applied);
+  TargetStyles styles;
+  SvgValueRef value = ComputeGroup(group, base, t, RefsForTarget(*group.target, group.key, refs, styles), applied);
   const bool as_property = IsPresentationAttribute(group.key);
   if (!applied || !value) {
     // A property that animation showed until now is styled again from its base value.
@@ -698,7 +723,9 @@ std::map<HtmlElement*, std::optional<SvgMatrix>> ComputeMotions(const TimedList&
     Group motion{info.target, SvgAttrMotion, {item.get()}};
     bool applied = false;
     Ref<SvgMatrixValue> still = new SvgMatrixValue();
-    SvgValueRef value = ComputeGroup(motion, still.get(), t, refs, applied);
+    TargetStyles styles;
+    SvgValueRef value =
+        ComputeGroup(motion, still.get(), t, RefsForTarget(*info.target, SvgAttrMotion, refs, styles), applied);
     std::optional<SvgMatrix>& slot = motions[info.target];
     if (applied && value) {
       SvgMatrix combined = slot.value_or(SvgMatrix());

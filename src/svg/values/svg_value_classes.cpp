@@ -43,7 +43,11 @@ bool SvgNumberValue::Equals(const SvgValue& other) const {
   const auto* number = Other<SvgNumberValue>(other);
   return number && number->value == value;
 }
-Ref<SvgValue> SvgNumberValue::Clone() const { return new SvgNumberValue(value); }
+Ref<SvgValue> SvgNumberValue::Clone() const {
+  Ref<SvgNumberValue> copy = new SvgNumberValue(value);
+  copy->CopyFlagsFrom(*this);
+  return copy;
+}
 Status SvgNumberValue::PrintValue(WideString& out) const {
   SvgAppendNumber(out, value);
   return STATUS_OK;
@@ -231,6 +235,7 @@ Status SvgFontSizeValue::PrintValue(WideString& out) const {
         return STATUS_ERROR;
       AppendAscii(out, size.relative == SvgRelativeFontSize::Smaller ? "smaller" : "larger");
       return STATUS_OK;
+    case SvgFontSizeMode::Computed: SvgAppendNumber(out, size.computed); return STATUS_OK;
     default: return STATUS_ERROR;
   }
 }

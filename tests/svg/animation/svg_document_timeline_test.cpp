@@ -12,11 +12,16 @@ namespace {
 
 class SvgDocumentTimelineTest : public ParsedDocumentTest {
  protected:
-  HtmlElement& LoadSvg(std::string_view body) {
-    document_ = Parse(FromUtf8("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>" +
-                               std::string(body) + "</svg>"),
+  HtmlElement& LoadSvg(std::string_view body, std::string_view root_attributes = "") {
+    document_ = Parse(FromUtf8("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' " +
+                               std::string(root_attributes) + ">" + std::string(body) + "</svg>"),
                       WideView::npos, DocumentSyntax::Xml);
     return *document_->GetElementById(u"e");
+  }
+  HtmlElement& OutermostSvg() const {
+    HtmlElement* svg = &ById(u"e");
+    while (svg->parent() && svg->parent()->IsSvg()) svg = svg->parent();
+    return *svg;
   }
   HtmlElement& Root() const { return *ById(u"e").parent(); }
   float Width(const HtmlElement& element) const {
@@ -182,6 +187,80 @@ TEST_F(SvgDocumentTimelineTest, AnInheritedPropertyAnimatesFromItsParentsValue) 
   EXPECT_EQ(Presented(rect, SvgAttr::FillOpacity), "0.2");
   ASSERT_EQ(SvgApplyAnimationsAt(*ById(u"e").parent()->parent(), 5000), STATUS_OK);
   EXPECT_EQ(Presented(rect, SvgAttr::Fill), "#80007f");
+}
+
+TEST_F(SvgDocumentTimelineTest, AValueThatStandsForInheritAnimatesFromTheParentsComputedValue) {
+  // Each animation runs for 10 s from the value the parent gives to the one given, so at 5 s it is half way.
+  const struct {
+    const char* markup;
+    SvgAttr attribute;
+    const char* halfway;
+  } cases[] = {
+      {"<g fill='#ff0000'><rect id='e' fill='inherit'><animate attributeName='fill' to='#0000ff'", SvgAttr::Fill,
+       "#80007f"},
+      {"<g stroke='#ff0000'><rect id='e' stroke='inherit'><animate attributeName='stroke' to='#0000ff'",
+       SvgAttr::Stroke, "#80007f"},
+      {"<g color='#ff0000'><rect id='e' color='inherit'><animate attributeName='color' to='#0000ff'", SvgAttr::Color,
+       "#80007f"},
+      {"<linearGradient stop-color='#ff0000'><stop id='e' stop-color='inherit'>"
+       "<animate attributeName='stop-color' to='#0000ff'",
+       SvgAttr::StopColor, "#80007f"},
+      {"<g stroke-width='4'><rect id='e' stroke-width='inherit'><animate attributeName='stroke-width' to='8'",
+       SvgAttr::StrokeWidth, "6"},
+      {"<g stroke-dashoffset='10'><rect id='e' stroke-dashoffset='inherit'>"
+       "<animate attributeName='stroke-dashoffset' to='20'",
+       SvgAttr::StrokeDashoffset, "15"},
+      {"<g stroke-miterlimit='8'><rect id='e' stroke-miterlimit='inherit'>"
+       "<animate attributeName='stroke-miterlimit' to='4'",
+       SvgAttr::StrokeMiterlimit, "6"},
+      {"<g font-size='20'><text id='e' font-size='inherit'><animate attributeName='font-size' to='40'",
+       SvgAttr::FontSize, "30"},
+      {"<g letter-spacing='4'><text id='e' letter-spacing='inherit'><animate attributeName='letter-spacing' to='8'",
+       SvgAttr::LetterSpacing, "6"},
+      {"<g opacity='0.2'><rect id='e' opacity='inherit'><animate attributeName='opacity' to='1'", SvgAttr::Opacity,
+       "0.6"},
+      {"<filter flood-opacity='0.2'><feFlood id='e' flood-opacity='inherit'>"
+       "<animate attributeName='flood-opacity' to='1'",
+       SvgAttr::FloodOpacity, "0.6"},
+      // Left unset, an inherited property is its parent's too.
+      {"<g stroke-width='4'><rect id='e'><animate attributeName='stroke-width' to='8'", SvgAttr::StrokeWidth, "6"},
+  };
+  for (const auto& c : cases) {
+    const std::string markup = c.markup;
+    const std::string closing = markup.starts_with("<linear")               ? "</stop></linearGradient>"
+                                : markup.starts_with("<filter")             ? "</feFlood></filter>"
+                                : markup.find("<text") != std::string::npos ? "</text></g>"
+                                                                            : "</rect></g>";
+    HtmlElement& target = LoadSvg(markup + " dur='10s'/>" + closing);
+    document_->CreateLayoutWorkplace<LayoutWorkplace>();
+    ASSERT_EQ(SvgApplyAnimationsAt(OutermostSvg(), 5000), STATUS_OK);
+    EXPECT_EQ(Presented(target, c.attribute), c.halfway) << markup;
+  }
+}
+
+TEST_F(SvgDocumentTimelineTest, AFontSizeAnimatesThroughSizesInUserUnits) {
+  HtmlElement& text =
+      LoadSvg("<text id='e' font-size='20'>A<animate attributeName='font-size' from='20' to='40' dur='10s'/></text>");
+  document_->CreateLayoutWorkplace<LayoutWorkplace>();
+  ASSERT_EQ(SvgApplyAnimationsAt(OutermostSvg(), 5000), STATUS_OK);
+  EXPECT_EQ(Presented(text, SvgAttr::FontSize), "30");
+}
+
+TEST_F(SvgDocumentTimelineTest, PercentagesReferToTheViewportAlongTheAttributesDirection) {
+  // A 300 by 400 viewport: its normalised diagonal is 500 / sqrt(2).
+  const float tenth_of_diagonal = 50 / std::sqrt(2.0f);
+  HtmlElement& rect = LoadSvg(
+      "<g stroke-width='10%'><rect id='e' stroke-width='inherit'>"
+      "<animate attributeName='stroke-width' to='0' dur='10s'/>"
+      "<animateMotion from='0,0' to='10%,20%' dur='10s' fill='freeze'/></rect></g>",
+      "width='300' height='400'");
+  document_->CreateLayoutWorkplace<LayoutWorkplace>();
+  ASSERT_EQ(SvgApplyAnimationsAt(OutermostSvg(), 5000), STATUS_OK);
+  EXPECT_NEAR(std::stof(Presented(rect, SvgAttr::StrokeWidth)), tenth_of_diagonal / 2, 0.01f);
+  ASSERT_EQ(SvgApplyAnimationsAt(OutermostSvg(), 10000), STATUS_OK);
+  const SvgPoint moved = SvgGetTransformMatrix(rect, SvgAttr::Transform).TransformPoint(0, 0);
+  EXPECT_NEAR(moved.x, tenth_of_diagonal, 0.01f);
+  EXPECT_NEAR(moved.y, 2 * tenth_of_diagonal, 0.01f);
 }
 
 }  // namespace
