@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <list>
 #include <memory>
 #include <optional>
@@ -159,6 +160,12 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner, pub
   void GoToHistoryNumber(int number, bool check_freshness);
   void RemoveHistoryFrom(int number);
   void RemoveHistoryUpTo(int number);
+  /// Lowers every step's number by `shift`, and further where it lies more than one above the highest number before
+  /// it, closing the gaps that removed steps left; the frames of each document follow their step. `lowest` and
+  /// `highest` gather the numbers that the steps end with; `highest` is also the number that the walk starts above,
+  /// and kNoHistoryNumber leaves the first step where it is.
+  void RenumberHistory(int shift, int& lowest, int& highest);
+  static constexpr int kNoHistoryNumber = std::numeric_limits<int>::min();
   /// Appends every step of this frame and of the frames inside its documents.
   void CollectHistory(std::vector<HistoryElement*>& steps) const;
   void RequestMerge();
@@ -308,6 +315,9 @@ class DocumentManager final : public MessageObject, public PaintDeviceOwner, pub
   Url deferred_referrer_;
   Url retry_url_;
   UrlInUse loading_url_in_use_;
+  /// The address whose load this frame started. It keeps its stored data, a redirect among them, until the load ends,
+  /// while the in-use mark above follows the loading address to where the redirect leads.
+  UrlInUse held_url_;
   std::optional<ViewerAction> viewer_action_;
   WideString target_application_;
   UrlId refresh_target_{};

@@ -29,7 +29,9 @@
 #include "support/fake_clock.h"
 #include "support/real_time_wait.h"
 #include "url/search_engine_manager.h"
+#include "url/storage/url_cache.h"
 #include "url/url_api.h"
+#include "url/url_manager.h"
 #include "url/url_messages.h"
 #include "url/viewers/viewer_manager.h"
 
@@ -575,6 +577,51 @@ TEST_F(NavigationTest, InlineFramesShareTheWindowsHistory) {
   Back();
   EXPECT_TRUE(HasElement("one") && HasElement("outer"));
   EXPECT_GT(CountPixels({0, 0, 800, 600}, 0x00FF00), 10'000);
+}
+
+// The steps of a frame that goes leave a gap in the window's numbers. The steps after it close up, and the frames
+// of each later page with them, so that Back and Forward still take one step at a time and end where the steps do.
+TEST_F(NavigationTest, TheStepsOfAFrameThatGoesLeaveNoGapInTheHistory) {
+  Serve("/p", "<iframe id=a src=a1></iframe>");
+  Serve("/q", "<iframe id=c src=c1></iframe>");
+  for (const std::string name : {"a1", "a2", "c1", "c2"}) Serve("/" + name, "<p id=" + name + ">");
+  Visit("/p");
+  Follow("a2", {}, &DocOf("a1"));
+  Visit("/q");
+  Follow("c2", {}, &DocOf("c1"));
+  Back();
+  Back();
+  ASSERT_TRUE(HasElement("a2"));
+  ById("a").RemoveAndFree(DocumentContext(&Doc()));
+  // As the embedder's question about the history does.
+  GetTab().SyncHistoryRange();
+  EXPECT_FALSE(Commander().HasPrevious());
+  Forward();
+  EXPECT_TRUE(HasElement("c1"));
+  Forward();
+  EXPECT_TRUE(HasElement("c2"));
+  EXPECT_FALSE(Commander().HasNext());
+  Back();
+  EXPECT_TRUE(HasElement("c1"));
+  Back();
+  EXPECT_FALSE(Commander().HasPrevious());
+}
+
+// While its load runs, the address that the frame asked for keeps what it stored, here the redirect to the page,
+// though the cache is cleared; once the load has ended it is the cache's again.
+TEST_F(NavigationTest, TheAddressAskedForKeepsItsStoredDataUntilItsLoadEnds) {
+  Serve("/moved", "", "Location: /page\r\n", "302 Found");
+  Serve("/page", "<img src=slow>");
+  answers_["/slow"] = [](const Exchange&) {};
+  Commander().OpenURL(FromUtf8(server_.Address("/moved")));
+  ASSERT_TRUE(RunMessagesUntil([&] { return Hits("/slow") == 1; }));
+  ASSERT_TRUE(Commander().IsLoading());
+  const Url asked = UrlApi::GetUrlNarrow(server_.Address("/moved"));
+  UrlManager::Get().Cache().Clear();
+  EXPECT_EQ(ToUtf8(asked.Final().UniName()), server_.Address("/page"));
+  Commander().Stop();
+  UrlManager::Get().Cache().Clear();
+  EXPECT_EQ(asked.Final(), asked);
 }
 
 TEST_F(NavigationTest, RemovingTheLastLoadingFrameEndsTheLoad) {

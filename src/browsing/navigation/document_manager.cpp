@@ -92,6 +92,7 @@ void DocumentManager::SetLoadState(LoadState state) {
   const bool was_idle = std::exchange(load_state_, state) == LoadState::Idle;
   if (was_idle == (state == LoadState::Idle)) return;
   loading_url_in_use_.Set(was_idle ? loading_url_ : Url());
+  if (!was_idle) held_url_.Unset();
   if (clearing_) return;
   if (paint_device_)
     was_idle ? paint_device_->GetRepaints().HoldFirstUpdate() : paint_device_->GetRepaints().ReleaseUpdateLock();

@@ -140,6 +140,20 @@ void DocumentManager::RemoveHistoryUpTo(int number) {
   }
 }
 
+void DocumentManager::RenumberHistory(int shift, int& lowest, int& highest) {
+  for (HistoryElement& step : history_) {
+    int step_shift = shift;
+    if (highest != kNoHistoryNumber && step.number - shift > highest + 1)
+      step_shift += step.number - shift - highest - 1;
+    step.number -= step_shift;
+    lowest = std::min(lowest, step.number);
+    highest = std::max(highest, step.number);
+    // Steps in one document share its frames, which follow the first of them.
+    if (step.Previous() && step.Previous()->document == step.document) continue;
+    for (DocumentManager* frame : FrameManagers(*step.document)) frame->RenumberHistory(step_shift, lowest, highest);
+  }
+}
+
 void DocumentManager::CollectHistory(std::vector<HistoryElement*>& steps) const {
   for (HistoryElement& step : history_) {
     steps.push_back(&step);

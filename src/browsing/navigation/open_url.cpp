@@ -172,6 +172,7 @@ void DocumentManager::RequestLoadingUrl(const LoadOptions& options) {
   }
   if (loading_url_.Load(message_handler_.get(), send_referrer_ ? referrer_ : Url(), options)) {
     window_.AddToRequestedSet(loading_url_);
+    held_url_.Set(loading_url_);
   }
 }
 

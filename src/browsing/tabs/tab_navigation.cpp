@@ -162,22 +162,21 @@ void Tab::ApplyHistoryLimit() { TrimHistory(std::max(CorePrefs::Get().Integer(Co
 
 void Tab::SyncHistoryRange() {
   history_range_dirty_ = false;
+  // The current number follows the newest step that it has reached.
   std::vector<HistoryElement*> steps;
   doc_manager_->CollectHistory(steps);
-  std::vector<int> numbers;
-  for (const HistoryElement* step : steps) numbers.push_back(step->number);
-  std::ranges::sort(numbers);
-  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-  if (numbers.empty()) return;
-
-  first_history_number_ = numbers.front();
-  const auto renumbered = [&](int number) {
-    return first_history_number_ +
-           std::max(static_cast<int>(std::ranges::upper_bound(numbers, number) - numbers.begin()) - 1, 0);
-  };
-  for (HistoryElement* step : steps) step->number = renumbered(step->number);
-  current_history_number_ = renumbered(current_history_number_);
-  last_history_number_ = renumbered(numbers.back());
+  const HistoryElement* reached = nullptr;
+  for (const HistoryElement* step : steps) {
+    if (step->number <= current_history_number_ && (!reached || step->number > reached->number)) reached = step;
+  }
+  int lowest = std::numeric_limits<int>::max();
+  int highest = DocumentManager::kNoHistoryNumber;
+  doc_manager_->RenumberHistory(0, lowest, highest);
+  if (highest < lowest) return;
+  if (lowest > first_history_number_ && lowest <= last_history_number_) first_history_number_ = lowest;
+  if (highest < last_history_number_ && highest >= first_history_number_) last_history_number_ = highest;
+  current_history_number_ =
+      std::clamp(reached ? reached->number : first_history_number_, first_history_number_, last_history_number_);
 }
 
 void Tab::AddToGlobalHistory(const Url& url, WideView title) {
