@@ -188,6 +188,11 @@ class NpapiPageTest : public PageTest {
     }
     if (path == "/late-page")
       return page("<embed id=p src=/late type=application/x-torvi-plugin width=60 height=40><p id=after>after</p>");
+    if (path == "/binary") return exchange.Respond("nine char", "Content-Type: application/octet-stream\r\n");
+    if (path == "/binary-page")
+      return page(
+          "<body style='margin:0'><embed id=p src=/binary type=application/x-torvi-plugin WIDTH=60 height=40"
+          " style='width:80px'></body>");
     if (path == "/more") return exchange.Respond("second", "Content-Type: text/plain\r\n");
     if (path == "/missing") return exchange.Respond("gone", {}, "404 Not Found");
     if (path == "/echo") {
@@ -821,6 +826,16 @@ TEST_F(NpapiPageTest, AnEmbedWhosePluginCannotBeLoadedShowsNothing) {
   EXPECT_EQ(CountPixels(RectOf("p"), 0xFFFFFF), 60 * 40);
   MovePointer(CenterOf("p"));
   EXPECT_EQ(Tab().hover_status, "");
+}
+
+// The plug-in is told the size that layout gave it, whatever the attributes said, and the type that the page
+// declares where the server names none in particular.
+TEST_F(NpapiPageTest, ThePluginHearsItsLaidOutSizeAndTheDeclaredTypeOfUnspecificData) {
+  Show("/binary-page");
+  EXPECT_EQ(Run("document.getElementById('p').args"),
+            "id=p&src=/binary&type=application/x-torvi-plugin&WIDTH=80&"
+            "height=40&style=width:80px");
+  EXPECT_TRUE(Log().starts_with("new|window|stream:/binary:application/x-torvi-plugin|")) << Log();
 }
 
 }  // namespace
