@@ -20,6 +20,7 @@
 namespace torvi {
 
 Widget::Widget() {
+  for (WidgetSkinInfo* skin : {&background_skin_, &border_skin_, &foreground_skin_}) skin->SetListener(this);
   if (const FontManager* fonts = FontManager::TryGet())
     text_style_.font.font_number = fonts->GetGenericFont(GenericFamily::SansSerif);
 }
@@ -156,6 +157,7 @@ void Widget::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
   if (!enabled) ReleaseFocus();
+  UpdateSkinState();
   OnStateChanged();
   InvalidateAll();
   if (listener_) listener_->OnEnabledChanged(*this, enabled);
@@ -258,6 +260,16 @@ SkinStates Widget::GetSkinState() const {
   state.Set(SkinState::Disabled, !enabled_);
   state.Set(SkinState::Focused, IsFocused());
   return state;
+}
+
+void Widget::UpdateSkinState() {
+  // The mini look is the size the widget was given, not a state it goes through.
+  constexpr SkinStates kStates = {SkinState::Disabled, SkinState::Attention, SkinState::Hover,  SkinState::Focused,
+                                  SkinState::Open,     SkinState::Selected,  SkinState::Pressed};
+  const SkinStates state = GetSkinState();
+  const int hover = GetSkinHoverValue();
+  background_skin_.SetState(state, kStates, hover);
+  border_skin_.SetState(state, kStates, hover);
 }
 
 void Widget::InvalidateRect(const Rect& rect) {

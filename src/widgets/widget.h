@@ -43,7 +43,7 @@ class FormWidgetOwner {
 
 /// The base of every control. A widget owns its children. The root of a tree lies in a WidgetContainer, or belongs to
 /// a document, whose layout paints it with PaintAt. Lengths are document units.
-class Widget : public InputContext, public ListElement<Widget>, public WeakTarget {
+class Widget : public InputContext, public ListElement<Widget>, public WeakTarget, public WidgetSkinInfoListener {
  public:
   Widget();
   ~Widget() override;
@@ -148,10 +148,14 @@ class Widget : public InputContext, public ListElement<Widget>, public WeakTarge
   const WidgetEdges& GetPadding() const { return padding_; }
   /// Takes the text indent, the text transform and the paddings from the element's computed style.
   void SetStyleBasics(const LayoutProperties& style);
-  /// The widget's main look, and the picture on it.
+  /// What lies under the widget, the widget's main look, and the picture on it. They keep the widget's skin state.
+  WidgetSkinInfo& GetBackgroundSkin() { return background_skin_; }
   WidgetSkinInfo& GetBorderSkin() { return border_skin_; }
   WidgetSkinInfo& GetForegroundSkin() { return foreground_skin_; }
-  virtual SkinStates GetSkinState() const;
+  const WidgetSkinInfo& GetBorderSkin() const { return border_skin_; }
+  const WidgetSkinInfo& GetForegroundSkin() const { return foreground_skin_; }
+  /// Every change of look repaints the widget.
+  void OnSkinInfoChanged(WidgetSkinInfo&) override { InvalidateAll(); }
   /// Whether the style asks for what no skin can give.
   virtual bool IsStyled() const { return has_css_border_ || has_css_background_ || background_; }
 
@@ -222,6 +226,11 @@ class Widget : public InputContext, public ListElement<Widget>, public WeakTarge
   virtual void OnStateChanged() {}
   /// The widget is losing its device.
   virtual void OnRemoving() { ClosePopup(); }
+  /// The skin state that the widget's own state gives; UpdateSkinState hands it to the skins.
+  virtual SkinStates GetSkinState() const;
+  virtual int GetSkinHoverValue() const { return 0; }
+  /// To be called whenever a part of GetSkinState or GetSkinHoverValue changes.
+  virtual void UpdateSkinState();
 
   /// OnTimer repeats until StopTimer.
   void StartTimer(int interval_ms);
@@ -259,8 +268,9 @@ class Widget : public InputContext, public ListElement<Widget>, public WeakTarge
   int text_indent_ = 0;
   std::optional<CssColor> foreground_;
   std::optional<CssColor> background_;
-  WidgetSkinInfo border_skin_{SkinLayer::Background};
-  WidgetSkinInfo foreground_skin_{SkinLayer::Foreground};
+  WidgetSkinInfo background_skin_{false};
+  WidgetSkinInfo border_skin_{false};
+  WidgetSkinInfo foreground_skin_{true};
 
   Timer timer_{[this] { OnTimeOut(); }};
   int timer_interval_ = 0;

@@ -127,11 +127,13 @@ void Widget::OnFocusGained(InputContext* new_context, InputContext* old_context,
     InvalidateAll();
   }
   InputContext::OnFocusGained(new_context, old_context, reason);
+  UpdateSkinState();
 }
 
 void Widget::OnFocusLost(InputContext* new_context, InputContext* old_context, FocusReason reason) {
   if (old_context == this) InvalidateAll();
   InputContext::OnFocusLost(new_context, old_context, reason);
+  UpdateSkinState();
 }
 
 std::vector<Widget*> Widget::NavigableLeaves(bool forward) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "display/paint_device.h"
 #include "prefs/collections/core_prefs.h"
@@ -84,6 +85,11 @@ void DrawBox(const SkinStateEntry& entry, const Rect& rect, const TilePainter& p
 }
 
 }  // namespace
+
+SkinElement::~SkinElement() {
+  // A listener forgets the element, and may stop listening, while it is told.
+  for (SkinElementListener* listener : std::exchange(listeners_, {})) listener->OnElementDeleted(*this);
+}
 
 void SkinStateEntry::Draw(PaintDevice& device, const Rect& rect, ImageEffect effect, bool shrink) const {
   if (rect.IsEmpty()) return;

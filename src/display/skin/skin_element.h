@@ -43,11 +43,28 @@ struct SkinStateEntry {
   std::vector<SkinStateEntry> children;
 };
 
+class SkinElement;
+
+/// What keeps a pointer to an element: it is told before the element goes, with a new skin or the skin's end.
+class SkinElementListener {
+ public:
+  virtual void OnElementDeleted(SkinElement& element) = 0;
+
+ protected:
+  ~SkinElementListener() = default;
+};
+
 /// One named look of the skin, in all its states.
 class SkinElement : public WeakTarget {
  public:
   /// By ascending state; not empty.
   explicit SkinElement(std::vector<SkinStateEntry> entries) : entries_(std::move(entries)) {}
+  SkinElement(const SkinElement&) = delete;
+  SkinElement& operator=(const SkinElement&) = delete;
+  ~SkinElement();
+
+  void AddListener(SkinElementListener& listener) { listeners_.push_back(&listener); }
+  void RemoveListener(SkinElementListener& listener) { std::erase(listeners_, &listener); }
 
   /// The entry of the greatest state that lies within `state`.
   const SkinStateEntry& FindStateEntry(SkinStates state) const;
@@ -62,6 +79,7 @@ class SkinElement : public WeakTarget {
 
  private:
   std::vector<SkinStateEntry> entries_;
+  std::vector<SkinElementListener*> listeners_;
 };
 
 }  // namespace torvi

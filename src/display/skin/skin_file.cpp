@@ -177,6 +177,12 @@ std::optional<CssColor> SkinFile::ReadColor(WideView section, WideView key) cons
   return CssColor{channel(1), channel(3), channel(5), 255};
 }
 
+void SkinFile::Flush() {
+  // The elements hold the images.
+  elements_.clear();
+  images_.clear();
+}
+
 SkinElement* SkinFile::FindElement(std::string_view name, SkinVariant variant) {
   std::string key(name);
   if (variant.large) key += ".large";

@@ -22,6 +22,8 @@ class SkinFile {
   static std::unique_ptr<SkinFile> Load(WideView path, int scale_percent);
 
   SkinElement* FindElement(std::string_view name, SkinVariant variant);
+  /// Forgets every element and image; the elements tell their listeners, which look them up again when they need them.
+  void Flush();
   std::optional<int> ReadInt(WideView section, WideView key) const;
   /// None unless the value is all decimal digits.
   std::optional<int> ReadDecimal(WideView section, WideView key) const;

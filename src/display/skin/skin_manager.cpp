@@ -59,6 +59,8 @@ Status SkinManager::SetCurrentSkin(WideView path) {
   std::unique_ptr<SkinFile> skin = LoadSkinFile(path);
   if (!skin) return STATUS_ERROR;
   current_ = std::move(skin);
+  // What was taken from the standard skin may now come from the new one.
+  if (fallback_) fallback_->Flush();
   return STATUS_OK;
 }
 

@@ -115,7 +115,7 @@ void CalendarWidget::TogglePopup() {
   WidgetManager::Get().OnPopupOpened(*this);
   PlacePopup();
   shown.SetFocus(FocusReason::Other);
-  InvalidateAll();
+  UpdateSkinState();
 }
 
 void CalendarWidget::PlacePopup() {
@@ -129,13 +129,13 @@ void CalendarWidget::ClosePopup() {
   WidgetManager::Get().OnPopupClosed(*this);
   popup_->Close();
   if (had_focus && IsAllVisible()) SetFocus(FocusReason::Other);
-  InvalidateAll();
+  UpdateSkinState();
 }
 
 void CalendarWidget::OnPopupClosed() {
   popup_.reset();
   WidgetManager::Get().OnPopupClosed(*this);
-  InvalidateAll();
+  UpdateSkinState();
   if (GetListener()) GetListener()->OnPopupShown(*this, false);
 }
 

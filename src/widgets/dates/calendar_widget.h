@@ -36,6 +36,7 @@ class CalendarWidget : public Widget, private WidgetListener {
   bool ChecksParentAvailability() const override { return !GetCalendar(); }
 
  private:
+  SkinStates GetSkinState() const override;
   void OnPaint(WidgetPainter& painter) override;
   void OnMouseDown(Point point, PointerButton button, int clicks) override;
   // The listener's handlers of the same names, for the calendar, stay as they are.
@@ -50,8 +51,6 @@ class CalendarWidget : public Widget, private WidgetListener {
   void OnClick(Widget& calendar) override;
   void OnPopupClosed();
   void PlacePopup();
-
-  SkinStates GetSkinState() const override;
 
   CalendarKind kind_;
   CalendarLimits limits_;

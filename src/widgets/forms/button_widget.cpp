@@ -69,7 +69,7 @@ Status ButtonWidget::SetText(WideView text) {
 
 void ButtonWidget::SetValue(int value) {
   if (std::exchange(checked_, value != 0) == (value != 0)) return;
-  InvalidateAll();
+  UpdateSkinState();
   NotifyChange();
 }
 
@@ -103,7 +103,7 @@ WideView ButtonWidget::GetInputContextName() const {
 bool ButtonWidget::OnInputAction(InputAction& action) {
   if (action.id == Action::ClickButton && type_ == ButtonType::Push) {
     if (!std::exchange(pressed_by_key_, true)) StartTimer(kKeyPressMs);
-    InvalidateAll();
+    UpdateSkinState();
   } else if (action.id == Action::ClickButton) {
     Click();
   } else if (action.id == (checked_ ? Action::UncheckItem : Action::CheckItem)) {
@@ -121,21 +121,28 @@ bool ButtonWidget::OnInputAction(InputAction& action) {
 void ButtonWidget::OnTimer() {
   StopTimer();
   pressed_by_key_ = false;
-  InvalidateAll();
+  UpdateSkinState();
   Click();
 }
 
 void ButtonWidget::OnStateChanged() {
+  UpdateSkinState();
   if (GetContainer()) GetContainer()->UpdateDefaultButton();
 }
 
+void ButtonWidget::UpdateSkinState() {
+  constexpr SkinStates kStates = {SkinState::Disabled, SkinState::Attention, SkinState::Hover,  SkinState::Focused,
+                                  SkinState::Open,     SkinState::Selected,  SkinState::Pressed};
+  Widget::UpdateSkinState();
+  GetForegroundSkin().SetState(GetSkinState(), kStates, hover_amount_);
+}
+
 void ButtonWidget::OnBeforePaint() {
-  const SkinElement* const skin = GetBorderSkin().GetElement();
-  if (!skin || IsInDocumentForm()) return;
+  if (!GetBorderSkin().GetElement() || IsInDocumentForm()) return;
   const WidgetTextStyle style = GetTextStyle();
   FontAttributes font = style.font;
-  font.weight = skin->FindStateEntry(GetSkinState()).text_bold.value_or(0) > 0 ? FontAttributes::kBoldWeight
-                                                                               : FontAttributes::kNormalWeight;
+  font.weight =
+      GetBorderSkin().GetTextBold().value_or(0) > 0 ? FontAttributes::kBoldWeight : FontAttributes::kNormalWeight;
   if (font != style.font) SetFontInfo(font, style.letter_spacing);
 }
 
@@ -170,7 +177,7 @@ void ButtonWidget::OnMouseDown(Point point, PointerButton button, int clicks) {
   if (button != PointerButton::Left) return;
   if (!IsInDocumentForm() && IsTabStop()) SetFocus(FocusReason::Mouse);
   held_ = pointer_inside_ = true;
-  InvalidateAll();
+  UpdateSkinState();
 }
 
 void ButtonWidget::OnMouseUp(Point point, PointerButton button, int clicks) {
@@ -183,18 +190,18 @@ void ButtonWidget::OnMouseUp(Point point, PointerButton button, int clicks) {
 void ButtonWidget::OnCaptureLost() {
   held_ = false;
   SetPointerInside(pointer_inside_ && IsHovered());
-  InvalidateAll();
+  UpdateSkinState();
 }
 
 void ButtonWidget::SetPointerInside(bool inside) {
   if (std::exchange(pointer_inside_, inside) == inside) return;
-  InvalidateAll();
+  UpdateSkinState();
   if (CorePrefs::Get().Boolean(CorePref::SpecialEffects)) FadeHover();
 }
 
 void ButtonWidget::FadeHover() {
   hover_amount_ = std::clamp(hover_amount_ + (pointer_inside_ ? kFadeStepMs : -kFadeStepMs), 0, 100);
-  InvalidateAll();
+  UpdateSkinState();
   if (hover_amount_ > 0 && hover_amount_ < 100) fade_timer_.Start(kFadeStepMs);
 }
 

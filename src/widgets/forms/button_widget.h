@@ -26,7 +26,6 @@ class ButtonWidget : public Widget {
   /// Reports OnChange, OnClick and OnChange.
   void Toggle();
   bool LooksPressed() const { return pressed_by_key_ || (held_ && pointer_inside_); }
-  int GetHoverAmount() const { return hover_amount_; }
   /// Draws the text in the middle of `rect`, giving up padding where it is tight.
   void DrawText(PaintDevice& device, const Rect& rect, CssColor color, bool underline = false);
 
@@ -36,7 +35,6 @@ class ButtonWidget : public Widget {
   void SetValue(int value) override;
   int GetValue() const override { return checked_; }
   Size GetPreferredSize(int columns = 0, int rows = 0) override;
-  SkinStates GetSkinState() const override;
   InputContextType GetType() const override;
   WideView GetInputContextName() const override;
   bool OnInputAction(InputAction& action) override;
@@ -44,8 +42,6 @@ class ButtonWidget : public Widget {
 
  private:
   void OnPaint(WidgetPainter& painter) override;
-  /// Outside a page's form, the skin may draw the text bold in some states.
-  void OnBeforePaint() override;
   void OnMouseMove(Point point) override { SetPointerInside(GetBounds().Contains(point)); }
   void OnMouseLeave() override { SetPointerInside(false); }
   void OnMouseDown(Point point, PointerButton button, int clicks) override;
@@ -53,6 +49,12 @@ class ButtonWidget : public Widget {
   void OnCaptureLost() override;
   void OnTimer() override;
   void OnStateChanged() override;
+  SkinStates GetSkinState() const override;
+  int GetSkinHoverValue() const override { return hover_amount_; }
+  /// The picture takes the state too.
+  void UpdateSkinState() override;
+  /// Outside a page's form, the skin may draw the text bold in some states.
+  void OnBeforePaint() override;
   void SetPointerInside(bool inside);
   void FadeHover();
 

@@ -90,7 +90,7 @@ void DropdownWidget::TogglePopup() {
   PlacePopup();
   GetList()->ScrollIfNeeded(false);
   if (WidgetHost* host = WidgetHost::TryGet()) host->OnDropdownOpened(popup_->GetScreenRect());
-  InvalidateAll();
+  UpdateSkinState();
 }
 
 void DropdownWidget::ClosePopup() {
@@ -100,13 +100,13 @@ void DropdownWidget::ClosePopup() {
   if (IsFocused()) ScrollIntoView(GetBounds());
   // The window goes from the message loop, for this may run inside its own handlers.
   popup_->Close();
-  InvalidateAll();
+  UpdateSkinState();
 }
 
 void DropdownWidget::OnPopupClosed() {
   popup_.reset();
   WidgetManager::Get().OnPopupClosed(*this);
-  InvalidateAll();
+  UpdateSkinState();
   // The user interface no longer keeps the list's place for it.
   if (WidgetHost* host = WidgetHost::TryGet()) host->OnDropdownClosed();
   if (GetListener()) GetListener()->OnPopupShown(*this, false);
@@ -115,6 +115,7 @@ void DropdownWidget::OnPopupClosed() {
 void DropdownWidget::OnRemoving() {
   ClosePopup();
   hovered_ = false;
+  UpdateSkinState();
 }
 
 void DropdownWidget::PlacePopup() {
@@ -175,7 +176,7 @@ void DropdownWidget::OnMouseDown(Point point, PointerButton button, int clicks) 
 
 void DropdownWidget::OnMouseMove(Point point) {
   const bool over = GetBounds().Contains(point);
-  if (std::exchange(hovered_, over) != over) InvalidateAll();
+  if (std::exchange(hovered_, over) != over) UpdateSkinState();
   ListboxWidget* const list = GetList();
   if (!list || popup_->IsClosing() || !IsLeftButtonDown()) return;
   if (!dragging_into_list_) {
@@ -191,7 +192,7 @@ void DropdownWidget::OnMouseMove(Point point) {
 }
 
 void DropdownWidget::OnMouseLeave() {
-  if (std::exchange(hovered_, false)) InvalidateAll();
+  if (std::exchange(hovered_, false)) UpdateSkinState();
 }
 
 void DropdownWidget::OnMouseUp(Point point, PointerButton button, int clicks) {

@@ -27,7 +27,6 @@ class DropdownWidget : public ItemListWidget, private WidgetListener {
   Status SetText(WideView text) override;
   void SetValue(int index) override { SelectAndNotify(index); }
   Size GetPreferredSize(int columns = 0, int rows = 0) override;
-  SkinStates GetSkinState() const override;
   bool IsScrollable(bool) override { return GetList() != nullptr; }
   InputContextType GetType() const override { return InputContextType::Dropdown; }
   WideView GetInputContextName() const override { return u"Dropdown Widget"; }
@@ -36,6 +35,7 @@ class DropdownWidget : public ItemListWidget, private WidgetListener {
   void OnFocus(bool focused, FocusReason reason) override;
 
  private:
+  SkinStates GetSkinState() const override;
   void OnItemsChanged() override;
   void OnPaint(WidgetPainter& painter) override;
   void OnMouseDown(Point point, PointerButton button, int clicks) override;

@@ -6,6 +6,7 @@
 #include "display/skin/skin_manager.h"
 #include "widgets/forms/button_widget.h"
 #include "widgets/forms/slider_widget.h"
+#include "widgets/skin/widget_skin_info.h"
 
 namespace torvi {
 namespace {
@@ -17,32 +18,19 @@ Rect Centered(Size size, const Rect& rect) {
   return {rect.x + (rect.width - size.width) / 2, rect.y + (rect.height - size.height) / 2, size.width, size.height};
 }
 
-/// Scaled down if need be, keeping its proportions.
-Rect FitRect(Size size, const Rect& rect) {
-  if (size.IsEmpty() || rect.IsEmpty()) return {};
-  if (size.width > rect.width) size = {rect.width, size.height * rect.width / size.width};
-  if (size.height > rect.height) size = {size.width * rect.height / size.height, rect.height};
-  return Centered(size, rect);
-}
-
 }  // namespace
 
 bool SkinnedWidgetPainter::HasBorderSkin() const { return widget_.GetBorderSkin().GetElement() != nullptr; }
 
-void SkinnedWidgetPainter::DrawBorderSkin() {
-  const SkinElement* const skin = widget_.GetBorderSkin().GetElement();
-  const auto* const button = dynamic_cast<const ButtonWidget*>(&widget_);
-  if (skin) skin->Draw(device_, widget_.GetBounds(), widget_.GetSkinState(), button ? button->GetHoverAmount() : 0);
-}
+void SkinnedWidgetPainter::DrawBorderSkin() { widget_.GetBorderSkin().Draw(device_, widget_.GetBounds()); }
 
 bool SkinnedWidgetPainter::DrawElement(std::string_view name, const Rect& rect, SkinStates state) {
   return SkinManager::Get().DrawElement(device_, name, rect, state);
 }
 
 CssColor SkinnedWidgetPainter::TextColor() const {
-  const SkinElement* const skin = widget_.GetBorderSkin().GetElement();
-  if (!skin || widget_.GetForegroundColor()) return WidgetPainter::TextColor();
-  return skin->GetTextColor(widget_.GetSkinState()).value_or(WidgetPainter::TextColor());
+  if (widget_.GetForegroundColor()) return WidgetPainter::TextColor();
+  return widget_.GetBorderSkin().GetTextColor().value_or(WidgetPainter::TextColor());
 }
 
 void SkinnedWidgetPainter::DrawScrollbarBackground(const ScrollbarColors& colors) {
@@ -66,20 +54,19 @@ void SkinnedWidgetPainter::DrawResizeCorner(const ScrollbarColors& colors) {
 }
 
 void SkinnedWidgetPainter::DrawPushButton(ButtonWidget& button) {
-  const SkinElement* const skin = button.GetBorderSkin().GetElement();
-  if (!skin) return WidgetPainter::DrawPushButton(button);
-  const SkinStates state = button.GetSkinState();
-  if (const SkinElement* picture = button.GetForegroundSkin().GetElement()) {
-    const Rect rect = FitRect(picture->GetSize(), picture->GetMargin().Inside(button.GetBounds()));
-    return picture->Draw(device_, rect, state & SkinState::Disabled);
+  WidgetSkinInfo& skin = button.GetBorderSkin();
+  if (!skin.GetElement()) return WidgetPainter::DrawPushButton(button);
+  if (WidgetSkinInfo& picture = button.GetForegroundSkin(); picture.GetElement()) {
+    // The picture only fades when the button is disabled: pressing and hovering show on the button's own look.
+    const Rect rect = picture.FitRect(picture.ShrinkByMargin(button.GetBounds()), true, true);
+    return picture.Draw(device_, rect, picture.GetState() & SkinState::Disabled, 0);
   }
   if (button.GetArrow()) return DrawArrow(button.GetBounds(), *button.GetArrow(), TextColor());
-  const SkinStateEntry& entry = skin->FindStateEntry(state);
-  Rect content = entry.padding.Inside(button.GetBounds());
+  Rect content = skin.ShrinkByPadding(button.GetBounds());
   if (!button.IsInDocumentForm())
     content = content.Inset(
-        entry.button_text_padding.value_or(SkinManager::Get().GetOptionInt(u"Button Text Padding", 2)), 0);
-  button.DrawText(device_, content, TextColor(), !button.IsInDocumentForm() && entry.text_underline.value_or(0) > 0);
+        skin.GetButtonTextPadding().value_or(SkinManager::Get().GetOptionInt(u"Button Text Padding", 2)), 0);
+  button.DrawText(device_, content, TextColor(), !button.IsInDocumentForm() && skin.GetTextUnderline().value_or(0) > 0);
   if (button.ShowsFocusRect()) DrawFocusRect(button.GetContentRect().Inset(1));
 }
 
@@ -90,7 +77,10 @@ bool SkinnedWidgetPainter::DrawMark(std::string_view name, const Rect& rect) {
   if (device_.ScaleToScreen(size.width) < size.width) {
     DrawPixelMark(rect, size.width, name == "Radio Button Skin");
   } else {
-    DrawElement(name, Centered(size, rect), widget_.GetSkinState());
+    // The button keeps the mark's state in its picture's skin.
+    const WidgetSkinInfo& mark = widget_.GetForegroundSkin();
+    if (const SkinElement* element = SkinManager::Get().GetSkinElement(name, SkinLayer::Foreground))
+      element->Draw(device_, Centered(size, rect), mark.GetState(), mark.GetHoverValue());
   }
   if (widget_.ShowsFocusRect()) DrawFocusRect(rect);
   return true;
@@ -107,7 +97,7 @@ void SkinnedWidgetPainter::DrawCheckbox(const Rect& rect) {
 void SkinnedWidgetPainter::DrawSlider(const SliderWidget& slider) {
   const Size knob_size = SkinManager::Get().GetSize("Slider Knob Skin");
   if (knob_size.IsEmpty()) return WidgetPainter::DrawSlider(slider);
-  SkinStates state = slider.GetSkinState();
+  SkinStates state = slider.GetBorderSkin().GetState();
   const Rect track = slider.GetTrackRect();
   const Rect knob = slider.GetKnobRect();
   DrawElement("Slider Track Skin", track, state);
@@ -116,7 +106,7 @@ void SkinnedWidgetPainter::DrawSlider(const SliderWidget& slider) {
                                     : Rect::FromEdges(track.x, knob.Center().y, track.Right(), track.Bottom()),
               state | SkinState::Selected);
   state.Set(SkinState::Pressed, slider.IsDragging());
-  DrawElement("Slider Knob Skin", FitRect(knob_size, knob), state);
+  DrawElement("Slider Knob Skin", FitSize(knob_size, knob, true, true), state);
 }
 
 void SkinnedWidgetPainter::DrawField() {
@@ -133,7 +123,7 @@ void SkinnedWidgetPainter::DrawFocusRect(const Rect& rect) {
 
 void SkinnedWidgetPainter::DrawDropdownButton(const Rect& rect) {
   if (!DrawElement(widget_.IsRightToLeft() ? "Dropdown Left Button Skin" : "Dropdown Button Skin", rect,
-                   widget_.GetSkinState()))
+                   widget_.GetBorderSkin().GetState()))
     WidgetPainter::DrawDropdownButton(rect);
 }
 

@@ -360,7 +360,7 @@ void WidgetPainter::DrawTextField(TextFieldWidget& field) {
 }
 
 void WidgetPainter::DrawDropdownButton(const Rect& rect) {
-  DrawArrowButton(rect, ArrowDirection::Down, widget_.GetSkinState(), ScrollbarColors::Standard(), true);
+  DrawArrowButton(rect, ArrowDirection::Down, widget_.GetBorderSkin().GetState(), ScrollbarColors::Standard(), true);
 }
 
 void WidgetPainter::DrawDropdown(const ListItem* item) {
@@ -386,7 +386,7 @@ Rect WidgetPainter::DrawItemImage(const SkinElement& image, const Rect& content)
   const bool right_to_left = widget_.IsRightToLeft();
   const int x = right_to_left ? content.Right() - size.width : content.x;
   image.Draw(device_, {x, content.y + (content.height - size.height) / 2, size.width, size.height},
-             widget_.GetSkinState());
+             widget_.GetBorderSkin().GetState());
   const int taken = std::min(size.width + ListItemList::kImageGap, content.width);
   return {right_to_left ? content.x : content.x + taken, content.y, content.width - taken, content.height};
 }
@@ -394,7 +394,7 @@ Rect WidgetPainter::DrawItemImage(const SkinElement& image, const Rect& content)
 void WidgetPainter::DrawItem(const Rect& rect, const ListItem& item, const ItemLook& look) {
   CssColor color = item.text_color.value_or(TextColor());
   if (look.highlighted) {
-    DrawItemHighlight(rect, widget_.GetSkinState() | SkinState::Selected);
+    DrawItemHighlight(rect, widget_.GetBorderSkin().GetState() | SkinState::Selected);
     color = Color(SystemColor::SelectedText);
   } else if (item.background_color) {
     device_.FillRectWithColor(rect, *item.background_color);
