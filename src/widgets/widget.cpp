@@ -10,6 +10,7 @@
 #include "document/document_rendering.h"
 #include "document/page_interaction.h"
 #include "prefs/collections/display_prefs.h"
+#include "prefs/input/input_action.h"
 #include "style/layout_properties.h"
 #include "text/fonts/font_manager.h"
 #include "widgets/painters/skinned_widget_painter.h"
@@ -30,6 +31,8 @@ Widget::~Widget() {
   device_ = nullptr;
   children_.Clear();
 }
+
+void Widget::SetAction(std::unique_ptr<InputAction> action) { action_ = std::move(action); }
 
 void WidgetDeleter::operator()(Widget* widget) const { widget->Delete(); }
 

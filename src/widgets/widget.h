@@ -84,6 +84,9 @@ class Widget : public InputContext, public ListElement<Widget>, public WeakTarge
   /// A compound widget reports for its parts.
   void SetListener(WidgetListener* listener) { listener_ = listener; }
   WidgetListener* GetListener() const { return listener_; }
+  /// What activating the widget runs, such as Enter in a one-line field; null when it only tells its listener.
+  virtual void SetAction(std::unique_ptr<InputAction> action);
+  const InputAction* GetAction() const { return action_.get(); }
 
   // Geometry.
   const Rect& GetRect() const { return rect_; }
@@ -259,6 +262,7 @@ class Widget : public InputContext, public ListElement<Widget>, public WeakTarge
   WidgetContainer* container_ = nullptr;
   FormWidgetOwner* form_owner_ = nullptr;
   WidgetListener* listener_ = nullptr;
+  std::unique_ptr<InputAction> action_;
 
   Rect rect_;
   Point document_position_;

@@ -1,5 +1,8 @@
 #include "widgets/text/edit_widget.h"
 
+#include <memory>
+#include <string>
+
 #include "widgets/text_field_test.h"
 #include "widgets/widget_manager.h"
 
@@ -380,6 +383,33 @@ TEST_F(EditWidgetTest, LosingTheFocusReportsAChangeOnce) {
   Focus(edit_);
   edit_.ReleaseFocus();
   EXPECT_EQ(log_.left_changed, 1);
+}
+
+// Enter activates a field: it runs the field's own action for the context around it, or else reports a change.
+TEST_F(EditWidgetTest, EnterRunsTheFieldsActionWithItsTextOrElseReportsAChange) {
+  struct Around final : InputContext {
+    bool OnInputAction(InputAction& action) override {
+      if (action.id != Action::OpenLink && action.id != Action::Search) return false;
+      seen += ToUtf8(action.text) + " ";
+      return true;
+    }
+    std::string seen;
+  } around;
+  edit_.SetParentInputContext(&around);
+  Focus(edit_);
+  Type(u"abc");
+  const int changes = log_.changes;
+  EXPECT_FALSE(Press(Key::Enter)) << "without an action Enter goes on to the page";
+  EXPECT_EQ(log_.changes, changes + 1);
+
+  edit_.SetAction(std::make_unique<InputAction>(Action::OpenLink, 0, u"ignored"));
+  EXPECT_TRUE(Press(Key::Enter));
+  EXPECT_TRUE(Run(edit_, Action::Go));
+  edit_.SetAction(std::make_unique<InputAction>(Action::Search, 0, u"kept"));
+  EXPECT_TRUE(Press(Key::Enter));
+  EXPECT_EQ(around.seen, "abc abc kept ");
+  EXPECT_EQ(log_.changes, changes + 1);
+  edit_.SetParentInputContext(nullptr);
 }
 
 TEST_F(EditWidgetTest, AContextMenuCommandForAFieldThatIsGoneDoesNothing) {

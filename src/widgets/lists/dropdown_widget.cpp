@@ -53,6 +53,8 @@ Status DropdownWidget::SetText(WideView text) {
   return STATUS_ERROR;
 }
 
+void DropdownWidget::SetAction(std::unique_ptr<InputAction>) {}
+
 Size DropdownWidget::GetPreferredSize(int, int) {
   const Size row = items_.GetRowSize(*this);
   const int frame = 2 * GetFrameWidth();

@@ -17,6 +17,8 @@ class DropdownWidget : public ItemListWidget, private WidgetListener {
 
   /// Reports every choice, even of the option that was selected.
   void SetAlwaysNotify(bool always) { always_notify_ = always; }
+  /// A choice in the list is all that activating a drop-down does.
+  void SetAction(std::unique_ptr<InputAction> action) override;
   void SelectAndNotify(int index);
   void TogglePopup();
   void ClosePopup() override;

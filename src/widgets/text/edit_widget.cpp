@@ -6,6 +6,7 @@
 #include "display/paint_device.h"
 #include "foundation/strings/string_utilities.h"
 #include "prefs/input/input_action.h"
+#include "prefs/input/input_manager.h"
 #include "widgets/painters/widget_painter.h"
 #include "widgets/text/scoped_widget_font.h"
 
@@ -248,8 +249,17 @@ void EditWidget::OnEdited() {
 // Input.
 
 bool EditWidget::Activate() {
-  NotifyChange();
-  return false;
+  const InputAction* const own = GetAction();
+  InputManager* const input = InputManager::TryGet();
+  if (!own || !input) {
+    NotifyChange();
+    return false;
+  }
+  InputAction action = *own;
+  // A search names what it looks for itself; any other action works on what was typed.
+  if (action.id != Action::Search) action.text = GetText();
+  input->InvokeAction(std::move(action), {.target = GetParentInputContext()});
+  return true;
 }
 
 bool EditWidget::OnInputAction(InputAction& action) {
