@@ -132,9 +132,10 @@ void ScriptElementListImpl::Insert(ScriptElementEntry& entry) {
 }
 
 void ScriptElementListImpl::Unlink(ScriptElementEntry& entry) {
-  for (ScriptElementEntry* later = entry.Next(); later && entry.child_count > 0; later = later->Next()) {
-    if (later->parent != &entry) continue;
-    later->parent = nullptr;
+  // The elements that a script wrote stand before it, and one still on its way may outlast it.
+  for (ScriptElementEntry* other = entries_.First(); other && entry.child_count > 0; other = other->Next()) {
+    if (other->parent != &entry) continue;
+    other->parent = nullptr;
     --entry.child_count;
   }
   entry.ListElement<ScriptElementEntry>::Unlink();
@@ -158,7 +159,11 @@ void ScriptElementListImpl::Delete(ScriptElementEntry& entry) {
 }
 
 bool ScriptElementListImpl::HasEarlierBlocker(const ScriptElementEntry& entry) const {
-  return entry.Previous() != nullptr;
+  // An external script that is still on its way holds the parser, not the scripts after it: a writer goes on while
+  // the parser waits for the script that it wrote.
+  for (const ScriptElementEntry* earlier = entry.Previous(); earlier; earlier = earlier->Previous())
+    if (earlier->state != State::Loading) return true;
+  return false;
 }
 
 bool ScriptElementListImpl::HasHandedText(const ScriptElementEntry& entry) const {

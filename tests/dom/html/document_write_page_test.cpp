@@ -40,20 +40,23 @@ class DocumentWritePageTest : public PageTest, public testing::WithParamInterfac
     // The parser must wait for the script, and must not read on while it is on its way.
     on_their_way_.Pass();
     if (exchange.Path() != "/slow.js") return exchange.Respond("", {}, "404 Not Found");
-    exchange.Respond("order.push('slow'); document.write('three ');", "Content-Type: text/javascript\r\n");
+    exchange.Respond("order.push('slow' + document.getElementsByTagName('i').length); document.write('three ');",
+                     "Content-Type: text/javascript\r\n");
   }};
 
   static constexpr const char* kPage =
       "<body>one <script>var order = ['a'];"
-      " document.write('two <script src=slow.js></scr' + 'ipt> four '); order.push('a-end');</script>"
+      " document.write('two <script src=slow.js></scr' + 'ipt><i>four</i> ');"
+      " order.push('a-end' + document.getElementsByTagName('i').length);</script>"
       "five <script>order.push('c'); status = order.join();</script>six</body>";
 };
 
-TEST_P(DocumentWritePageTest, ASlowScriptInWrittenTextHoldsTheRestOfThatText) {
+TEST_P(DocumentWritePageTest, ASlowScriptInWrittenTextHoldsTheRestOfThatTextButNotItsWriter) {
   LoadWhileOnItsWay(server_, "/slow.js");
   EXPECT_EQ(Text(), "one two three four five six");
-  // A writer waits until its written scripts have run and the parser has read its text.
-  EXPECT_EQ(ScriptStatus(), "a,slow,a-end,c");
+  // The writer goes on while the script that it wrote is on its way; the parser waits for that script before it reads
+  // the rest of the written text, and the page's next script waits for both.
+  EXPECT_EQ(ScriptStatus(), "a,a-end0,slow0,c");
 }
 
 /// A missing script after a slow script that writes: what was parsed after the writer is parsed again.
