@@ -252,8 +252,10 @@ bool DocumentScripting::WriteScriptDocument(FramesDocument& caller, EsThread* th
     const Status opened = OpenScriptDocument(caller, thread, false, {}, true);
     // A script that the text of another wrote may not pull the page away either, but writes into the parse where its
     // own element stands, as its writer does.
-    const bool nested_in_parse = opened == STATUS_NOT_SUPPORTED && &caller == &document_ && logical &&
-                                 !logical->IsParsed() && !document_.GetProfile()->IsXml();
+    // So does a script of one of its frames while a script of the page runs.
+    const bool nested_in_parse = opened == STATUS_NOT_SUPPORTED && logical && !document_.GetProfile()->IsXml() &&
+                                 ((&caller == &document_ && !logical->IsParsed()) ||
+                                  document_.GetProfile()->scripts().elements()->IsScriptRunning());
     if (IsError(opened) && !nested_in_parse) return false;
   }
   const DocumentProfile* profile = (replaced_by_ ? replaced_by_ : &document_)->GetProfile();

@@ -57,6 +57,8 @@ class ScriptElementList {
   virtual bool IsRunningOrPending() const = 0;
   /// The element that the parser must wait for, if any.
   virtual HtmlElement* GetBlockingScript() const = 0;
+  /// Whether the parser waits for a script that runs now, so that what any script writes goes in where it stands.
+  virtual bool IsScriptRunning() const = 0;
 
   /// A document that a script has opened takes its text from here until it is closed. A script's result that
   /// replaces the page opens, writes and closes its document in the same way, so no writer waits for one to be made.

@@ -179,8 +179,9 @@ Status ScriptElementListImpl::AddScriptElement(HtmlElement& script, bool externa
   // What the parser reads while a script's text is being parsed, that script wrote.
   ScriptElementEntry* first = entries_.First();
   const FramesDocument* document = profile_.frames_document();
+  // A script of another frame wrote it when the parser is reading that script's text.
   if (!writer && first && first->state == State::Writing && first->thread && document &&
-      first->thread->GetScheduler() == ScriptScheduler::Of(*document))
+      (first->thread->GetScheduler() == ScriptScheduler::Of(*document) || HasHandedText(*first)))
     writer = first->thread;
   ScriptElementEntry* writer_entry = nullptr;
   if (writer) {
@@ -508,6 +509,12 @@ HtmlElement* ScriptElementListImpl::GetBlockingScript() const {
     return nullptr;
   }
   return nullptr;
+}
+
+bool ScriptElementListImpl::IsScriptRunning() const {
+  const HtmlElement* blocking = GetBlockingScript();
+  const ScriptElementEntry* entry = blocking ? FindEntry(*blocking) : nullptr;
+  return entry && entry->thread;
 }
 
 void ScriptElementListImpl::Open() {

@@ -50,6 +50,7 @@ class ScriptElementListImpl final : public ScriptElementList {
   bool MustWait() const;
   bool ParserBlockedByFirst() const;
   HtmlElement* GetBlockingScript() const override;
+  bool IsScriptRunning() const override;
 
   void Open() override;
   bool IsOpen() const override;

@@ -139,6 +139,12 @@ class WrittenTextPageTest : public DocumentWritePageTest {
        "  document.write('>bold</b> c\\r'); seen.push(body());"
        "  document.write('\\n\\ud83d'); seen.push(body(), document.body.childNodes.length);"
        "  status = seen.join('|') }, 1) }</script><p>old"},
+      // The frame's script writes into the page while the page's script that wrote the frame runs.
+      {"/frame-writes-back",
+       "<iframe id=f></iframe><script>var order = [1], f = document.getElementById('f');"
+       "f.contentDocument.write('<script>parent.order.push(2);"
+       " parent.document.write(\"<script>order.push(3)</scr\" + \"ipt>\"); parent.order.push(4)</scr' + 'ipt>');"
+       "f.contentDocument.close(); order.push(5); status = order.join();</script>"},
       {"/frame",
        "<iframe id=f></iframe><script>var d = document.getElementById('f').contentDocument;"
        "d.write('<b id=b>in</b>'); d.write('<i>side</i>'); d.close();"
@@ -172,6 +178,12 @@ TEST_P(WrittenTextPageTest, AScriptWritesAFrameThatItOpensAndReadsItBackAtOnce) 
 TEST_P(WrittenTextPageTest, AScriptInTextWrittenIntoAFrameRunsBeforeTheWriteReturnsAndCloseEndsTheParse) {
   LoadUrl(pages_.Address("/frame-script"));
   EXPECT_EQ(ScriptStatus(), "<I>in</I><B>b</B>|<u>");
+}
+
+TEST_P(WrittenTextPageTest, AFramesScriptWritesIntoThePageWhereThePagesRunningScriptStands) {
+  LoadUrl(pages_.Address("/frame-writes-back"));
+  ASSERT_TRUE(RunMessagesUntil([&] { return ScriptStatus() != "-"; }));
+  EXPECT_EQ(ScriptStatus(), "1,2,3,4,5");
 }
 
 TEST_P(WrittenTextPageTest, AScriptThatWritesANewPageGoesOnToCloseIt) {
