@@ -770,7 +770,7 @@ TEST_F(NpapiPageTest, APluginStartsOnceTheServerHasAnsweredForItsSource) {
 }
 
 // Media of the types that can run scripts of their own is not played where the server may not run scripts, and the
-// page gives up its data whether or not they have arrived.
+// page gives up its data whether or not they have arrived; it plays once a layout finds that scripts may run.
 TEST_F(NpapiPageTest, ScriptableMediaPlaysOnlyWhereScriptsMayRun) {
   AddFile("clip.wmv", "media");
   const auto holds_data = [&] {
@@ -779,17 +779,23 @@ TEST_F(NpapiPageTest, ScriptableMediaPlaysOnlyWhereScriptsMayRun) {
     if (!load) return false;
     return std::ranges::any_of(load->GetRefs(), [&](const auto& ref) { return &ref.Element() == &ById("p"); });
   };
+  const auto started = [&] {
+    return std::ranges::any_of(PluginManager::Get().Instances(),
+                               [&](const auto& instance) { return instance->Document() == &Doc(); });
+  };
   for (const bool scripting : {true, false}) {
     SCOPED_TRACE(scripting);
     ASSERT_EQ(ScriptPrefs::Get().Write(ScriptPref::Scripting, scripting), STATUS_OK);
     LoadHtml("<body style='margin:0'><embed id=p src=clip.wmv type=video/x-ms-wmv width=60 height=40>");
     Settle();
-    const bool started =
-        !PluginManager::Get().Instances().empty() && PluginManager::Get().Instances().back()->Document() == &Doc();
-    EXPECT_EQ(started, scripting);
+    EXPECT_EQ(started(), scripting);
     EXPECT_EQ(holds_data(), scripting);
   }
-  IgnoreStatus(ScriptPrefs::Get().Write(ScriptPref::Scripting, 1));
+  // Each layout decides again.
+  ASSERT_EQ(ScriptPrefs::Get().Write(ScriptPref::Scripting, 1), STATUS_OK);
+  GetTab().ReformatCurrentDocument();
+  Settle();
+  EXPECT_TRUE(started());
 }
 
 // Without alternative text a placeholder says what it stands for, in a word of its own when the language file has

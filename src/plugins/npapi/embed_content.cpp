@@ -106,7 +106,9 @@ IntrinsicSize EmbedContent::GetIntrinsicSize(LayoutContext& context) {
 }
 
 void EmbedContent::OnSized(LayoutContext& context, Size) {
-  if (state_ == State::Undecided) state_ = SetupPlugin(context);
+  // What a placeholder stands for is looked at again at each layout: the settings may have changed since.
+  if (state_ == State::Undecided || state_ == State::Placeholder || state_ == State::NotPlayed)
+    state_ = SetupPlugin(context);
   // Painting shows it again, where it now belongs.
   if (window_) context.device->GetPluginWindows().ShowPluginWindow(*window_, false);
 }
