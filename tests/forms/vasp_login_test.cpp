@@ -259,6 +259,15 @@ TEST_F(VaspLoginTest, NeverForThisPageStopsTheQuestions) {
   EXPECT_FALSE(AnyFileHolds(kPassword));
 }
 
+TEST_F(VaspLoginTest, NeverOnTheServerStopsTheQuestionsOnAllItsPagesAndOffersNothingToChoose) {
+  LogIn("anna", kPassword);
+  VaspManager::Get().AnswerStoreQuery(VaspAnswer::NeverForServer);
+  LogIn("anna", kPassword, "/lang");
+  LogIn("anna", kPassword);
+  EXPECT_EQ(answers_.asked.size(), 1u);
+  EXPECT_TRUE(answers_.choices.empty());
+}
+
 TEST_F(VaspLoginTest, ChoicesAreRestoredExactlyAndOnlyPlainLoginFormsAreCaptured) {
   LoadUrl(server_.Address("/rich"));
   auto& list = static_cast<FormValueList&>(*ById("s").GetFormValue());

@@ -364,7 +364,9 @@ std::vector<size_t> VaspManager::FindCandidates(DocumentParts& document) {
   const auto& log = log_profile_.entries;
   for (size_t i = 0; i < log.size(); ++i) {
     if (!log[i].MatchesDocument(rendering)) continue;
-    if (log[i].IsForEntireServer() && !log[i].IsNever()) {
+    // An entry for the whole server counts only where it fills something in: one of never, which keeps no fields,
+    // only stops the questions there.
+    if (log[i].IsForEntireServer()) {
       int fillable = 0;
       ForEachCapturable(rendering, [&](HtmlElement& element) {
         fillable += log[i].FindFieldForElement(document, element) != nullptr;
