@@ -173,7 +173,7 @@ void DocumentManager::CreateWmlContext() {
   if (wml_context_) return;
   wml_context_ = MakeRef<WmlContext>(this);
   wml_context_->BeginCard();
-  if (current_) current_->wml_context = wml_context_;
+  if (current_) current_->SetWmlContext(wml_context_.get());
 }
 
 void DocumentManager::CopyWmlContext(WmlContext& source) {
@@ -203,7 +203,7 @@ void DocumentManager::PrepareWmlContext(const FramesDocument& document) {
   }
   wml_context_ ? wml_context_->BeginCard() : CreateWmlContext();
   wml_context_->SetFlag(WmlCardFlag::MovedBackwards, history_direction_ == HistoryDirection::Back);
-  current_->wml_context = wml_context_;
+  current_->SetWmlContext(wml_context_.get());
 }
 
 /// Acts on what the parser has found out about the deck so far.

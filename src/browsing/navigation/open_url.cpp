@@ -260,7 +260,7 @@ bool DocumentManager::JumpToFragment(const Url& address, bool keep_entry) {
     step->referrer = current_->referrer;
     step->send_referrer = current_->send_referrer;
     step->title = current_->title;
-    step->wml_context = current_->wml_context;
+    step->SetWmlContext(current_->wml_context.get());
     current_ = &InsertHistoryElement(std::move(step));
     window_.ApplyHistoryLimit();
   }
