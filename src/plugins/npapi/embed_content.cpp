@@ -109,8 +109,6 @@ void EmbedContent::OnSized(LayoutContext& context, Size) {
   // What a placeholder stands for is looked at again at each layout: the settings may have changed since.
   if (state_ == State::Undecided || state_ == State::Placeholder || state_ == State::NotPlayed)
     state_ = SetupPlugin(context);
-  // Painting shows it again, where it now belongs.
-  if (window_) context.device->GetPluginWindows().ShowPluginWindow(*window_, false);
 }
 
 /// The type that has become known may ask for a frame instead.
@@ -213,12 +211,6 @@ void EmbedContent::Paint(DocumentRendering&, PaintDevice& device, const Rect&) {
   const Rect content = box().GetContentRect();
   IgnoreStatus(instance_->SetWindow(content.Offset(device.GetTranslation()), visible));
   if (visible) instance_->Paint(device, content);
-  if (!window_) return;
-  const Rect in_view = content.Offset(device.GetTranslation() - device.GetScroller().GetScrollPosition());
-  const Rect pixels = device.ScaleRectToScreen(in_view);
-  device.GetPluginWindows().MovePluginWindow(*window_, pixels);
-  device.GetPluginWindows().ShowPluginWindow(*window_, visible);
-  if (box().IsInFixedBox()) device.GetPluginWindows().SetPluginWindowFixed(*window_);
 }
 
 bool EmbedContent::HandlePointer(DomEventType type, const PointerEvent& event) {
@@ -235,11 +227,6 @@ bool EmbedContent::HandlePointer(DomEventType type, const PointerEvent& event) {
   return instance_->HandleInput(static_cast<int>(action), event.position, event.button, event.wheel_delta);
 }
 
-void EmbedContent::Hide(DocumentRendering& document, HtmlElement&) {
-  DestroyInstance();
-  PluginWindow* window = std::exchange(window_, nullptr);
-  if (PaintDevice* device = document.GetView().GetVisualDevice(); device && window)
-    device->GetPluginWindows().RemovePluginWindow(*window);
-}
+void EmbedContent::Hide(DocumentRendering&, HtmlElement&) { DestroyInstance(); }
 
 }  // namespace torvi

@@ -10,7 +10,6 @@ namespace torvi {
 
 class FramesDocument;
 class PluginInstance;
-class PluginWindow;
 class Url;
 struct ViewerDecision;
 enum class ViewerAction : uint8_t;
@@ -50,8 +49,6 @@ class EmbedContent final : public ReplacedContent {
 
   /// The plug-in manager owns it.
   PluginInstance* instance_ = nullptr;
-  /// The document's paint device owns it.
-  PluginWindow* window_ = nullptr;
   State state_ = State::Undecided;
   /// The plug-in that the content's type calls for, as users know it; else the type itself.
   WideString plugin_name_;
