@@ -52,6 +52,10 @@ class ElementScriptEnvironment {
   /// Whether a JavaScript plug-in library claims the type of an OBJECT; it then makes the element's object.
   virtual bool ClaimsPluginType(WideView mime_type) const = 0;
   virtual void CreatePluginObject(HtmlElement& element, WideView mime_type) = 0;
+  /// The plug-in object of an OBJECT hears that the element has entered the document, or left it. A move within the
+  /// document that keeps the element's place in the order of the tree is neither.
+  virtual void StartElementPlugin(HtmlElement& object) = 0;
+  virtual void StopElementPlugin(HtmlElement& object) = 0;
 
  protected:
   ~ElementScriptEnvironment() = default;

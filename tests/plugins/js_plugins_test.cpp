@@ -227,6 +227,16 @@ TEST_F(JsPluginPageTest, TheLibraryHearsOfEachInsertionAndRemovalOnce) {
   // Out of the document, it cannot leave again.
   EXPECT_EQ(run("var d = document.createElement('div'); d.appendChild(o); d.removeChild(o); o.insertions"), "+-");
   EXPECT_EQ(run("p.appendChild(o); o.insertions"), "+-+");
+  // An OBJECT deeper in a subtree that enters or leaves the document hears of it too.
+  EXPECT_EQ(run("var w = document.createElement('div'); w.appendChild(o); o.insertions"), "+-+-");
+  EXPECT_EQ(run("p.appendChild(w); o.insertions"), "+-+-+");
+  // Wrapping it where it stands keeps it in the document all along.
+  EXPECT_EQ(run("var v = document.createElement('div'); p.insertBefore(v, w); v.appendChild(w); o.insertions"),
+            "+-+-+");
+  EXPECT_EQ(run("p.removeChild(v); o.insertions"), "+-+-+-");
+  EXPECT_EQ(run("w.innerHTML = '<span><object id=n type=application/x-torvi-test></object></span>';"
+                "p.appendChild(w); document.getElementById('n').insertions"),
+            "+");
 }
 
 TEST_F(JsPluginPageTest, ALibraryEvaluatesScriptInThePageAndHearsTheResult) {

@@ -93,7 +93,10 @@ DocumentProfile::InsertResult DocumentProfile::InsertElement(HtmlElement& parent
   if (DocumentRendering* document = rendering()) {
     node.MarkSiblingsForRestyle(document);
     node.MarkPropsDirty(document);
-    if (ElementScriptEnvironment* environment = DocumentContext(this).environment) environment->ElementInserted(node);
+    if (ElementScriptEnvironment* environment = DocumentContext(this).environment) {
+      environment->ElementInserted(node);
+      if (node.IsMatchingType(Object)) environment->StartElementPlugin(node);
+    }
   }
   if (node.IsTextOrGroup()) {
     content_seen_ = content_seen_ || IsShownText(node);

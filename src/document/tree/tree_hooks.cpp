@@ -62,12 +62,20 @@ void ReactToInsertedElement(const DocumentContext& context, HtmlElement& element
     CreateFrameOfIframe(profile, element);
   else if (element.IsMatchingType(Option))
     FormSupport::Get().OptionInserted(element);
+  else if (element.IsMatchingType(Object) && context.environment)
+    context.environment->StartElementPlugin(element);
   if (context.parts) FormSupport::Get().ElementInserted(*context.parts, element);
   if (const auto key = element.GetWmlOrHtmlAttr(HtmlAttr::Accesskey, WmlAttr::Accesskey))
     profile.access_keys().Add(*key, element);
 }
 
 bool IsCharacterData(const HtmlElement& node) { return node.IsTextOrGroup() || node.IsMatchingType(Comment); }
+
+/// A node of a subtree that leaves the document has its names forgotten, and the plug-in of an OBJECT stops.
+void ForgetNamesAndPlugin(const DocumentContext& context, HtmlElement& node) {
+  context.logical_document->named_elements().Remove(node);
+  if (context.environment && node.IsMatchingType(Object)) context.environment->StopElementPlugin(node);
+}
 
 /// Aux links that end inside `leaving` move to the last node before it.
 void HandOnAuxLinks(HtmlElement& leaving) {
@@ -270,8 +278,7 @@ void HtmlElement::UnlinkAndNotify(const DocumentContext& context) {
     // Boxes find each other through the tree, so they go while it is whole.
     DetachLayoutBox(context.parts);
     if (!context.logical_document->IsMovingWithin(*this)) {
-      for (HtmlElement& node : MarkedSubtree(*this, ElementFlag::NotableBelow))
-        context.logical_document->named_elements().Remove(node);
+      for (HtmlElement& node : MarkedSubtree(*this, ElementFlag::NotableBelow)) ForgetNamesAndPlugin(context, node);
     }
     if (context.environment && IsActual()) context.environment->ElementRemoved(*this);
   }
@@ -304,7 +311,7 @@ void HtmlElement::ForgetSubtree(const DocumentContext& context, bool keep_resour
     // A script that runs or waits must hear of its removal and of its insertion, so the subtree leaves and enters the
     // document as any does.
     document->set_moving_subtree(nullptr);
-    for (HtmlElement& node : MarkedSubtree(*this, ElementFlag::NotableBelow)) document->named_elements().Remove(node);
+    for (HtmlElement& node : MarkedSubtree(*this, ElementFlag::NotableBelow)) ForgetNamesAndPlugin(context, node);
     ClearUrlCaches(*this);
   }
   if (document && document->IsMovingWithin(*this)) {
@@ -338,8 +345,7 @@ void HtmlElement::ForgetDocumentState(const DocumentContext& context) {
 }
 
 void ForgetUnmovedSubtree(const DocumentContext& context, HtmlElement& top) {
-  for (HtmlElement& node : MarkedSubtree(top, ElementFlag::NotableBelow))
-    context.logical_document->named_elements().Remove(node);
+  for (HtmlElement& node : MarkedSubtree(top, ElementFlag::NotableBelow)) ForgetNamesAndPlugin(context, node);
   ClearUrlCaches(top);
   top.ForgetSubtree(context);
   ReactToRemovedBaseOrTitle(context, top);

@@ -352,15 +352,16 @@ void DomEnvironmentImpl::NewRootElement(HtmlElement& element) {
   IgnoreStatus(GetNodeObjectWithOwner(element, document_, node));
 }
 
-void DomEnvironmentImpl::ElementInserted(HtmlElement& element) {
-  if (JsPluginElementObject* object = PluginObjectOf(element); object && IsInDocument(element))
-    object->ElementInserted();
-  IgnoreStatus(events_->ElementInserted(element));
+void DomEnvironmentImpl::ElementInserted(HtmlElement& element) { IgnoreStatus(events_->ElementInserted(element)); }
+
+void DomEnvironmentImpl::ElementRemoved(HtmlElement& element) { IgnoreStatus(events_->ElementRemoved(element)); }
+
+void DomEnvironmentImpl::StartElementPlugin(HtmlElement& object) {
+  if (JsPluginElementObject* plugin = PluginObjectOf(object); plugin && IsInDocument(object)) plugin->ElementInserted();
 }
 
-void DomEnvironmentImpl::ElementRemoved(HtmlElement& element) {
-  if (JsPluginElementObject* object = PluginObjectOf(element)) object->ElementRemoved();
-  IgnoreStatus(events_->ElementRemoved(element));
+void DomEnvironmentImpl::StopElementPlugin(HtmlElement& object) {
+  if (JsPluginElementObject* plugin = PluginObjectOf(object)) plugin->ElementRemoved();
 }
 
 void DomEnvironmentImpl::ElementTextChanged(HtmlElement& element) {

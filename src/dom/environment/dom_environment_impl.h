@@ -91,6 +91,8 @@ class DomEnvironmentImpl final : public DomEnvironment {
 
   bool ClaimsPluginType(WideView mime_type) const override;
   void CreatePluginObject(HtmlElement& element, WideView mime_type) override;
+  void StartElementPlugin(HtmlElement& object) override;
+  void StopElementPlugin(HtmlElement& object) override;
   void PluginInitialized(HtmlElement& element) override;
   JsPluginRegistry* GetJsPluginRegistry() const override { return js_plugins_.get(); }
   /// Gives the window the objects of the script plug-in libraries that the document may see.

@@ -190,6 +190,8 @@ class TestEnvironment final : public DomEnvironment {
   void ElementCollectionsChanged(HtmlElement&) override {}
   bool ClaimsPluginType(WideView) const override { return false; }
   void CreatePluginObject(HtmlElement&, WideView) override {}
+  void StartElementPlugin(HtmlElement&) override {}
+  void StopElementPlugin(HtmlElement&) override {}
   void PluginInitialized(HtmlElement&) override {}
 
  private:

@@ -107,6 +107,8 @@ class NodeTestEnvironment final : public DomEnvironment {
   }
   bool ClaimsPluginType(WideView) const override { return false; }
   void CreatePluginObject(HtmlElement&, WideView) override {}
+  void StartElementPlugin(HtmlElement&) override {}
+  void StopElementPlugin(HtmlElement&) override {}
   void PluginInitialized(HtmlElement&) override {}
 
  private:
