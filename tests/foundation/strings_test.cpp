@@ -85,6 +85,9 @@ TEST(SystemInfo, ListsTheUsersLanguagesAndCountryFromTheHostLocale) {
       {"zh_Hant", u"zh_Hant,zh_TW,zh"},
       {"zh_HANS", u"zh_HANS,zh_CN,zh"},
       {"pt_BR@euro", u"pt_BR,pt"},
+      // A host that names no language has the device's own, US English.
+      {"C", u"en_US,en"},
+      {"POSIX", u"en_US,en"},
   };
   for (const auto& [name, languages] : cases) {
     setenv("LC_ALL", name, 1);

@@ -41,7 +41,9 @@ int CodePageFor(const std::string& language, const std::string& country) {
   return kWesternCodePage;
 }
 
-/// Such as "nb_NO".
+constexpr std::string_view kUnnamedLanguage = "en";
+
+/// Such as "nb_NO"; empty when the host names no language.
 std::string LocaleName() {
   for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = std::getenv(variable);
@@ -50,7 +52,7 @@ std::string LocaleName() {
     if (name.size() >= 2 && name != "POSIX") return std::string(name);
     break;
   }
-  return "en";
+  return {};
 }
 
 /// The C locale when the user's is not installed.
@@ -107,7 +109,8 @@ uint16_t GetUserDefaultUILanguage() {
 UserLocale GetUserLocale() {
   const std::string name = LocaleName();
   const size_t underscore = name.find('_');
-  UserLocale locale{.language = name.substr(0, underscore),
+  UserLocale locale{.language = name.empty() ? std::string(kUnnamedLanguage) : name.substr(0, underscore),
+                    .language_named = !name.empty(),
                     .country = underscore == name.npos ? "" : name.substr(underscore + 1),
                     .decimal_point = nl_langinfo_l(RADIXCHAR, HostLocale()),
                     .thousands_separator = nl_langinfo_l(THOUSEP, HostLocale())};

@@ -9,6 +9,7 @@ namespace torvi::platform {
 /// The user's regional settings, which are the host's.
 struct UserLocale {
   std::string language;  // ISO 639; "en" when the host names none
+  bool language_named;   // false when the host names no language
   std::string country;   // ISO 3166; may be empty
   int code_page;         // of 8-bit text
   std::string decimal_point;
