@@ -144,6 +144,9 @@ TEST_F(SvgTextEditingTest, TypingIntoEditableTextInsertsAtTheCaretAndTheKeysDele
   EXPECT_EQ(TextOf(ById("t")), "one bwo three");
   PressKey(Key::Del);
   EXPECT_EQ(TextOf(ById("t")), "one bo three");
+  // Tab is no character of the text: its key code never reaches it.
+  PressKey(Key::Tab);
+  EXPECT_EQ(TextOf(ById("t")), "one bo three");
 }
 
 TEST_F(SvgTextEditingTest, TheSpatialMovesAlongTheTextAreTakenWhereTheCaretStands) {
