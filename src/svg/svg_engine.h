@@ -143,6 +143,8 @@ class SvgEngine final : public SvgSupport, public DocumentSvg {
   /// The SVG zoom, pan and animation actions of the key bindings, on the document's picture; their state for
   /// GetState. False when the action is none of these, or the picture does not allow it.
   static bool HandleAction(FramesDocument& document, const InputAction& action);
+  /// The same on one drawing of the document, as its own input context offers them.
+  static bool HandleAction(FramesDocument& frames, SvgDocumentContext& document, const InputAction& action);
   /// SVGLoad to the outermost svg elements of the document and to the SVG elements that have an onload handler, in
   /// document order; the animations of each picture start with it.
   static void DispatchSvgLoad(FramesDocument& document);

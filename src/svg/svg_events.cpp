@@ -17,12 +17,15 @@
 #include "layout/content/layout_content.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/input/input_action.h"
+#include "prefs/input/input_manager.h"
 #include "svg/animation/svg_document_timeline.h"
 #include "svg/render/svg_document_context.h"
+#include "svg/render/svg_document_image.h"
 #include "svg/render/svg_use_instance.h"
 #include "svg/svg_document_manager.h"
 #include "svg/svg_dom.h"
 #include "svg/svg_engine.h"
+#include "svg/text/svg_editable_text.h"
 #include "svg/values/svg_attribute.h"
 #include "svg/values/svg_keywords.h"
 #include "svg/values/svg_value_classes.h"
@@ -218,6 +221,12 @@ void SvgEngine::HandleEvent(FramesDocument& frames, const DomEventData& event) {
   const bool selecting = HandleTextSelectionEvent(frames, target, event.type, event.modifiers);
   // A press that starts a selection does not pan as well.
   if (!selecting) HandlePointer(frames, *document, event);
+  // Pressed in, the drawing takes the keys that are its own, unless text of it is being edited.
+  if (event.type == DomEventType::MouseUp && document->image()) {
+    const InputManager* input = InputManager::TryGet();
+    if (input && !dynamic_cast<const SvgEditableText*>(input->GetKeyboardInputContext()))
+      static_cast<SvgDocumentImage*>(document->image())->Focus();
+  }
   // A resource that failed to load is an SVG error to the element, which its onerror attribute listens for.
   if (event.type == DomEventType::Error) DispatchSvgError(frames, target);
 }
@@ -287,24 +296,22 @@ bool AllowsZoomAndPan(const SvgDocumentContext& document) {
 }
 
 /// Whether the drawing's actions can be taken now; false for the actions that are not its own.
-bool AnswerActionState(FramesDocument& frames, InputAction& asked) {
+bool AnswerActionState(SvgDocumentContext& document, InputAction& asked) {
   using enum Action;
-  SvgDocumentContext* document = ActionTarget(frames);
-  if (!document) return false;
   switch (asked.id) {
     case SvgZoomIn:
     case SvgZoomOut:
     case SvgZoom:
-    case SvgResetPan: asked.SetEnabledState(AllowsZoomAndPan(*document)); return true;
+    case SvgResetPan: asked.SetEnabledState(AllowsZoomAndPan(document)); return true;
     // With animations switched off by the user there is nothing to start, stop or pause.
     case SvgStartAnimation:
-      asked.SetEnabledState(SvgAnimationsEnabled(document->root()) && document->animations_paused());
+      asked.SetEnabledState(SvgAnimationsEnabled(document.root()) && document.animations_paused());
       return true;
     case SvgStopAnimation:
     case SvgPauseAnimation:
-      asked.SetEnabledState(SvgAnimationsEnabled(document->root()) && !document->animations_paused());
+      asked.SetEnabledState(SvgAnimationsEnabled(document.root()) && !document.animations_paused());
       return true;
-    case SvgSetQuality: asked.SetSelectedState(asked.data == document->tolerance()); return true;
+    case SvgSetQuality: asked.SetSelectedState(asked.data == document.tolerance()); return true;
     default: return false;
   }
 }
@@ -373,40 +380,43 @@ bool SetQuality(SvgDocumentContext& document, const InputAction& action) {
 }  // namespace
 
 bool SvgEngine::HandleAction(FramesDocument& frames, const InputAction& action) {
-  using enum Action;
-  if (action.id == GetState) return action.referred && AnswerActionState(frames, *action.referred);
   // The page's own selection is cleared by its document; the action goes on to it.
-  if (action.id == DeselectAll) {
+  if (action.id == Action::DeselectAll) {
     ClearSelection(frames);
     return false;
   }
-  if (action.id < SvgZoomIn || action.id > SvgResetPan) return false;
   SvgDocumentContext* document = ActionTarget(frames);
-  if (!document) return false;
-  HtmlElement& root = document->root();
+  return document && HandleAction(frames, *document, action);
+}
+
+bool SvgEngine::HandleAction(FramesDocument& frames, SvgDocumentContext& document, const InputAction& action) {
+  using enum Action;
+  if (action.id == GetState) return action.referred && AnswerActionState(document, *action.referred);
+  if (action.id < SvgZoomIn || action.id > SvgResetPan) return false;
+  HtmlElement& root = document.root();
   const double now = GetRuntimeMS();
   switch (action.id) {
     case SvgZoomIn:
     case SvgZoomOut:
-    case SvgZoom: return ZoomDrawing(frames, *document, action);
+    case SvgZoom: return ZoomDrawing(frames, document, action);
     case SvgStartAnimation:
-      if (document->start_time() < 0) document->SetStartTime(now);
-      document->PauseAnimations(false, now);
+      if (document.start_time() < 0) document.SetStartTime(now);
+      document.PauseAnimations(false, now);
       AskForFrame(root);
       return true;
     case SvgStopAnimation:
       // Back to the start, and held there until started again.
-      document->PauseAnimations(true, now);
-      document->SeekAnimations(0, now);
+      document.PauseAnimations(true, now);
+      document.SeekAnimations(0, now);
       IgnoreStatus(SvgApplyAnimationsAt(root, 0));
-      document->InvalidateAll();
+      document.InvalidateAll();
       return true;
-    case SvgPauseAnimation: document->PauseAnimations(true, now); return true;
-    case SvgSetQuality: return SetQuality(*document, action);
+    case SvgPauseAnimation: document.PauseAnimations(true, now); return true;
+    case SvgSetQuality: return SetQuality(document, action);
     case SvgResetPan:
-      if (!AllowsZoomAndPan(*document)) return false;
-      if (document->pan() == SvgPoint{}) return true;
-      document->SetPan({});
+      if (!AllowsZoomAndPan(document)) return false;
+      if (document.pan() == SvgPoint{}) return true;
+      document.SetPan({});
       AskForFrame(root);
       frames.HandleEvent(DomEventType::SvgScroll, root);
       return true;

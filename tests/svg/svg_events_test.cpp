@@ -3,6 +3,7 @@
 #include "browsing/tabs/spatial_navigation_handler.h"
 #include "display/paint_device.h"
 #include "display/views/content_view.h"
+#include "document/document_selection.h"
 #include "document/logical_document.h"
 #include "dom/dom_environment.h"
 #include "layout/interaction/html_document.h"
@@ -469,6 +470,38 @@ TEST_F(SvgEventsTest, TheQualityComesFromTheFollowingActionOnlyWhenJoinedByPlus)
     EXPECT_TRUE(InputManager::Get().InvokeActions(ParseInputActions(actions)));
     EXPECT_EQ(Context().tolerance(), quality) << ToUtf8(actions);
   }
+}
+
+TEST_F(SvgEventsTest, APressInTheDrawingGivesItTheKeysThatZoomItAndTakingTheFocusAwayEndsItsSelection) {
+  LoadHtml(
+      "<html xmlns='http://www.w3.org/1999/xhtml'><body style='margin: 0'><svg id='root' "
+      "xmlns='http://www.w3.org/2000/svg' width='200' height='200' style='display: block'>"
+      "<text x='10' y='50' font-size='20'>Hello world</text></svg><input id='field'/></body></html>",
+      "xhtml");
+  // Before the drawing has the focus, the keys zoom the page.
+  PressKey(Key('+'), KeyModifier::Ctrl);
+  EXPECT_FLOAT_EQ(Context().scale(), 1.0f);
+  EXPECT_EQ(GetTab().GetScale(), 110);
+  GetTab().SetScale(100);
+  // Ctrl is let go, or the press would zoom.
+  const auto let_go_of_ctrl = [] { static_cast<void>(InputManager::Get().OnKeyUp(Key::Control, {})); };
+  let_go_of_ctrl();
+  Click({150, 150});
+  PressKey(Key('+'), KeyModifier::Ctrl);
+  EXPECT_FLOAT_EQ(Context().scale(), 1.1f);
+  Context().SetPan({-5, -5});
+  PressKey(Key('0'), KeyModifier::Ctrl);
+  EXPECT_FLOAT_EQ(Context().scale(), 1.0f);
+  EXPECT_EQ(Context().pan(), (SvgPoint{0, 0}));
+
+  let_go_of_ctrl();
+  PressPointer({12, 45});
+  MovePointer({40, 45});
+  MovePointer({70, 45});
+  ReleasePointer({70, 45});
+  ASSERT_TRUE(Doc().GetSelection().HasSelection());
+  LoadUrl("javascript:void(document.getElementById('field').focus())");
+  EXPECT_FALSE(Doc().GetSelection().HasSelection());
 }
 
 }  // namespace

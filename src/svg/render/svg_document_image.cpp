@@ -13,6 +13,7 @@
 #include "foundation/time/clock.h"
 #include "images/bitmap.h"
 #include "layout/boxes/layout_box.h"
+#include "prefs/input/input_action.h"
 #include "style/layout_cascade_entry.h"
 #include "style/layout_properties.h"
 #include "svg/render/svg_canvas.h"
@@ -50,6 +51,31 @@ bool SvgEngine::AllowsScripting(const FramesDocument& document) {
       return false;
   }
   return true;
+}
+
+FramesDocument* SvgDocumentImage::ShownIn() const {
+  LogicalDocument* tree = document_.logical_document();
+  return tree ? tree->frames_document() : nullptr;
+}
+
+bool SvgDocumentImage::OnInputAction(InputAction& action) {
+  FramesDocument* frames = ShownIn();
+  return frames && SvgEngine::HandleAction(*frames, document_, action);
+}
+
+void SvgDocumentImage::OnFocusLost(InputContext* new_context, InputContext* old_context, FocusReason reason) {
+  InputContext::OnFocusLost(new_context, old_context, reason);
+  if (old_context != this || new_context == GetParentInputContext()) return;
+  if (FramesDocument* frames = ShownIn()) SvgEngine::ClearSelection(*frames);
+}
+
+void SvgDocumentImage::Focus() {
+  FramesDocument* frames = ShownIn();
+  PaintDevice* device = frames ? frames->GetVisualDevice() : nullptr;
+  if (!device) return;
+  InputContext& view = device->GetViews().GetInputContext();
+  if (GetParentInputContext() != &view) SetParentInputContext(&view);
+  SetFocus(FocusReason::Mouse);
 }
 
 SvgDocumentImage::SvgDocumentImage(SvgDocumentContext& document) : document_(document), manager_(FindManager()) {

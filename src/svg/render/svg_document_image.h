@@ -3,19 +3,22 @@
 #include <memory>
 
 #include "document/svg_image.h"
+#include "prefs/input/input_context.h"
 #include "svg/render/svg_render_job.h"
 
 namespace torvi {
 
 class Bitmap;
+class FramesDocument;
 class LayoutProperties;
 class SvgDocumentContext;
 class SvgDocumentManager;
 
 /// What an SVG document shows inside a paint device, whether it stands alone, is a picture of an HTML document or
 /// lies inline: its size for layout, and its pixels, from the render job that the engine keeps for it, drawn again
-/// only where something changed.
-class SvgDocumentImage final : public SvgImage, private SvgRenderJobListener {
+/// only where something changed. Once the user has pressed in it, it holds the keyboard focus, and its key bindings
+/// zoom and pan it and control its animations.
+class SvgDocumentImage final : public SvgImage, public InputContext, private SvgRenderJobListener {
  public:
   explicit SvgDocumentImage(SvgDocumentContext& document);
   ~SvgDocumentImage() override;
@@ -36,12 +39,21 @@ class SvgDocumentImage final : public SvgImage, private SvgRenderJobListener {
   std::unique_ptr<Bitmap> RenderToBitmap(Size size) override;
   bool IsOriginClean() override;
 
+  WideView GetInputContextName() const override { return u"SVG Image"; }
+  bool OnInputAction(InputAction& action) override;
+  /// Losing the focus ends the text selection of the drawing, unless the view that shows it takes the focus for a
+  /// press, which deals with the selection itself.
+  void OnFocusLost(InputContext* new_context, InputContext* old_context, FocusReason reason) override;
+  /// Takes the keyboard focus, as a child of the view that shows the drawing.
+  void Focus();
+
  private:
   void OnAreaRendered(SvgCanvas& canvas, const Rect& area) override;
   void OnInvalidate(SvgCanvas& canvas, const Rect& area) override;
   void OnFinished() override;
   void OnAborted(Status status) override;
 
+  FramesDocument* ShownIn() const;
   /// Null when the root has no document to be computed in.
   const LayoutProperties* ComputeRootStyle();
   SvgDocumentManager* FindManager() const;
