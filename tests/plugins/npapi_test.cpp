@@ -193,6 +193,10 @@ class NpapiPageTest : public PageTest {
       return page(
           "<body style='margin:0'><embed id=p src=/binary type=application/x-torvi-plugin WIDTH=60 height=40"
           " style='width:80px'></body>");
+    if (path == "/unknown-data")
+      return page(
+          "<body style='margin:0'><embed id=p src=/binary type=application/x-unknown width=120 height=40>"
+          "<br><embed id=q src=/missing type=application/x-unknown width=120 height=40></body>");
     if (path == "/more") return exchange.Respond("second", "Content-Type: text/plain\r\n");
     if (path == "/missing") return exchange.Respond("gone", {}, "404 Not Found");
     if (path == "/echo") {
@@ -842,6 +846,19 @@ TEST_F(NpapiPageTest, ThePluginHearsItsLaidOutSizeAndTheDeclaredTypeOfUnspecific
             "id=p&src=/binary&type=application/x-torvi-plugin&WIDTH=80&"
             "height=40&style=width:80px");
   EXPECT_TRUE(Log().starts_with("new|window|stream:/binary:application/x-torvi-plugin|")) << Log();
+}
+
+// Data that no plug-in can show leave a placeholder in their place once the server has answered, as a source that
+// cannot be had at all does.
+TEST_F(NpapiPageTest, DataThatNoPluginShowsLeaveAPlaceholder) {
+  LoadUrl(server_.Address("/unknown-data"));
+  Settle();
+  for (const char* id : {"p", "q"}) {
+    SCOPED_TRACE(id);
+    const Rect rect = RectOf(id);
+    ASSERT_EQ(rect.GetSize(), (Size{120, 40}));
+    EXPECT_LT(CountPixels(rect, 0xFFFFFF), 120 * 40);
+  }
 }
 
 }  // namespace

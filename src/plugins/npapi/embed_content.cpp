@@ -123,13 +123,15 @@ EmbedContent::State EmbedContent::SetupPlugin(LayoutContext& context) {
   const Url url = source.Final();
   const NarrowString declared = DeclaredType(element());
   NarrowString type = declared;
-  // A plug-in starts with the data it is given only once the server has said what they are.
+  // A plug-in starts with the data it is given only once the server has said what they are. Data that are not on
+  // their way, as for a declared type that nothing shows, are not waited for.
   if (!url.IsEmpty()) {
     const LoadStatus status = url.GetLoadStatus();
     if (status == LoadStatus::Loaded || url.HttpResponseCode() > 0) {
       if (type.empty()) type = url.MimeType();
       if (type.empty()) return State::Undecided;
-    } else if (status != LoadStatus::Failed && status != LoadStatus::Unloaded) {
+    } else if (status == LoadStatus::Loading ||
+               (type.empty() && status != LoadStatus::Failed && status != LoadStatus::Unloaded)) {
       return State::Undecided;
     }
   }
