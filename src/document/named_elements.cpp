@@ -1,6 +1,7 @@
 #include "document/named_elements.h"
 
 #include "document/tree/element_range.h"
+#include "script/objects/es_read_cache.h"
 
 namespace torvi {
 namespace {
@@ -21,6 +22,8 @@ size_t NamedElements::HashOf(WideView text) {
 
 uint64_t NamedElements::NextChange() {
   static uint64_t count = 0;
+  // A script's read of a document's property passes the document by only when no element carries the name.
+  EsCachedRead::ForgetAll();
   return ++count;
 }
 

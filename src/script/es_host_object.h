@@ -6,6 +6,7 @@
 
 #include "foundation/status.h"
 #include "script/es_exported_value.h"
+#include "script/objects/es_read_cache.h"
 
 namespace torvi {
 
@@ -86,7 +87,8 @@ class EsHostObject {
 
   /// A null value only asks whether the property exists.
   virtual EsGetResult GetName(WideView, EsExportedValue*, const EsHostAccess&) { return EsGetResult::NotFound; }
-  /// False when GetName would not find the name, so that a read may pass the object by without asking it.
+  /// False when GetName would not find the name, so that a read may pass the object by without asking it. Reads keep
+  /// where such a read ended, so a host whose false answer may become true must call EsCachedRead::ForgetAll first.
   virtual bool MayFindName(EsAtom&) { return true; }
   /// For the host of a global object: the object that a read of the global `name` by a script of `caller` gives,
   /// found without the general course of GetName and giving just what it would; null to have the read take that
@@ -117,7 +119,10 @@ class EsHostObject {
   virtual bool CanAccess(EsHostRuntime& caller) { return &caller == runtime_; }
 
   EsHostRuntime* GetRuntime() const { return runtime_; }
-  void SetRuntime(EsHostRuntime& runtime) { runtime_ = &runtime; }
+  void SetRuntime(EsHostRuntime& runtime) {
+    runtime_ = &runtime;
+    EsCachedRead::ForgetAll();
+  }
   /// Null until EsRuntime has bound the host to an engine object, which then owns it.
   EsObject* GetEngineObject() const { return object_; }
 

@@ -421,9 +421,13 @@ class DomProxyResolver {
   virtual DomObject* Kept() const { return nullptr; }
 
   /// A resolver may keep its answer while this count stays as it was, beside what it checks itself. The count moves
-  /// whenever a script environment ends or its document object changes.
+  /// whenever a script environment ends or its document object changes. Which elements a document's names find
+  /// changes then too, so the reads that passed a document by are forgotten as well.
   static uint64_t Generation() { return generation_; }
-  static void TargetsChanged() { ++generation_; }
+  static void TargetsChanged() {
+    ++generation_;
+    EsCachedRead::ForgetAll();
+  }
 
  private:
   static inline uint64_t generation_ = 0;

@@ -118,6 +118,8 @@ void DomEnvironmentImpl::Close() {
   user_js_manager_.reset();
   runtime_->SetFramesDocument(nullptr);
   frames_document_ = nullptr;
+  // The document no longer shows its elements by name.
+  EsCachedRead::ForgetAll();
   // The runtime lives on, closed, until nothing refers to it; it deletes this environment then, which must not
   // happen while the scheduler is running one of its slices.
   DomRuntime* runtime = runtime_;

@@ -5,6 +5,7 @@
 #include "foundation/containers/flags.h"
 #include "script/bytecode/es_instruction.h"
 #include "script/heap/es_string.h"
+#include "script/objects/es_read_cache.h"
 
 namespace torvi {
 
@@ -46,10 +47,14 @@ class EsFunctionCode final : public EsCell {
   // Found by EsVerifyCode.
   uint32_t temporary_count = 0;
   uint32_t max_stack_depth = 0;
+  /// By the constant that names the property: what the code's last read of a host object's property of that name
+  /// found. Made at the first such read.
+  std::unique_ptr<EsCachedRead[]> cached_reads;
 
  private:
   void Trace(EsHeap& heap) override {
     heap.Account(words.size() * sizeof(EsInstruction) + constants.size() * sizeof(EsCell*));
+    if (cached_reads) heap.Account(constants.size() * sizeof(EsCachedRead));
     for (EsCell* constant : constants) heap.Mark(constant);
     for (EsAtom* name : parameter_names) heap.Mark(name);
   }

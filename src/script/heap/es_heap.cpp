@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/status.h"
+#include "script/objects/es_read_cache.h"
 
 namespace torvi {
 
@@ -107,6 +108,8 @@ void EsHeap::Collect() {
   // The script will likely take as much again before the next collection; a heap that stopped growing keeps nothing.
   pool_bound_ = std::min(kMostPooledBytes, bytes_in_use_ > live_bytes_ ? bytes_in_use_ - live_bytes_ : 0);
   ReleasePooledBlocks(pool_bound_);
+  // The reads kept point at objects that the sweep may free.
+  EsCachedRead::ForgetAll();
   bytes_in_use_ = 0;
   protected_.ForEach([this](EsCell* cell) { Mark(cell); });
   for (EsRootHolder& holder : holders_) holder.Trace(*this);

@@ -319,9 +319,11 @@ void EsInterpreter::RunInstructions() {
           break;
         case EsOpcode::GetProperty:
           if (TryGetProperty(sp[-1], name_at(instruction.Operand()), *frame.runtime)) continue;
-          // Most reads that the shortcut leaves are of host objects, which go straight to the general read.
+          // Most reads that the shortcut leaves are of host objects, which go straight to the general read unless
+          // the last one here kept where it ended.
           frame.pc = pc, sp_ = sp;
-          this->GetProperty(sp[-1], name_at(instruction.Operand()), 1);
+          if (TryKeptRead(sp[-1], *frame.code, instruction.Operand())) continue;
+          ReadAndKeep(sp[-1], *frame.code, instruction.Operand());
           done = true;
           break;
         case EsOpcode::PutProperty:

@@ -125,6 +125,11 @@ class EsInterpreter final : public EsRootHolder {
                    int operand_count);
   void DeclareVariable(EsAtom* name, uint32_t flags);
   void GetProperty(EsValue base, EsKey key, int operand_count);
+  /// The read of the named property at the top of the stack by the code's constant `index`, when what the code's
+  /// last read of that name kept still holds for the object.
+  bool TryKeptRead(EsValue& base, const EsFunctionCode& code, uint32_t index);
+  /// The general read of that property, which keeps where it ended when a later read may go there at once.
+  void ReadAndKeep(EsValue base, EsFunctionCode& code, uint32_t index);
   void PutProperty(EsObject& object, EsKey key, int operand_count, int value_depth = 0);
   void DeliverValue(EsValue& place, EsValue base, EsValue value);
 

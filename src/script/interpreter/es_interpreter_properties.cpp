@@ -148,6 +148,26 @@ void EsInterpreter::GetProperty(EsValue base, EsKey key, int operand_count) {
   DeliverValue(Top(), base, *value);
 }
 
+bool EsInterpreter::TryKeptRead(EsValue& base, const EsFunctionCode& code, uint32_t index) {
+  if (!code.cached_reads || !base.IsObject() || !base.AsObject()->HasHost()) return false;
+  const EsCachedRead& read = code.cached_reads[index];
+  // Most sites that read hosts' properties keep nothing, as a host answered them; they need no forwarding.
+  if (read.generation != EsCachedRead::Generation()) return false;
+  const EsValue* value = access_.FindKept(read, base.AsObject()->ResolveHost());
+  if (!value) return false;
+  base = *value;
+  return true;
+}
+
+void EsInterpreter::ReadAndKeep(EsValue base, EsFunctionCode& code, uint32_t index) {
+  EsAtom* const name = code.Constant<EsAtom>(index);
+  if (!base.IsObject() || !base.AsObject()->HasHost() || !access_.Caller()) return GetProperty(base, name, 1);
+  if (!code.cached_reads) code.cached_reads = std::make_unique<EsCachedRead[]>(code.constants.size());
+  const std::optional<EsValue> value = access_.GetAndKeep(*base.AsObject(), name, code.cached_reads[index]);
+  if (!value) return RepeatAfter(Stop::Suspended);
+  DeliverValue(Top(), base, *value);
+}
+
 /// Puts what a property holds on the stack, or has its getter do so.
 void EsInterpreter::DeliverValue(EsValue& place, EsValue base, EsValue value) {
   const EsAccessorPair* accessor = EsAccessorPair::In(value);

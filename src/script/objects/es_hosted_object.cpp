@@ -9,6 +9,8 @@ void EsHostedObject::SetHostObject(std::unique_ptr<EsHostObject> host, EsHostRun
   host_->object_ = this;
   host_->runtime_ = &runtime;
   has_host_ = true;
+  Properties().Watch();
+  EsCachedRead::ForgetAll();
 }
 
 void EsHostedObject::InitializeHost() {

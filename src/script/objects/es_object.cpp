@@ -17,6 +17,7 @@ void EsObject::SetPrototype(EsObject* prototype) {
   for (const EsObject* each = prototype; each; each = each->prototype_)
     if (each == this) return;
   prototype_ = prototype;
+  EsCachedRead::ForgetAll();
 }
 
 EsHostObject* EsObject::GetHostObject() const {

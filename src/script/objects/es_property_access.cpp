@@ -22,21 +22,43 @@ std::optional<EsValue> EsPropertyAccess::Get(EsObject& object, EsKey key) {
   return value && value->IsAbsent() ? EsValue() : value;
 }
 
-std::optional<EsValue> EsPropertyAccess::GetIfAny(EsObject& object, EsKey key) {
+std::optional<EsValue> EsPropertyAccess::GetAndKeep(EsObject& object, EsAtom* name, EsCachedRead& keep) {
+  const std::optional<EsValue> value = GetIfAny(object, name, &keep);
+  return value && value->IsAbsent() ? EsValue() : value;
+}
+
+std::optional<EsValue> EsPropertyAccess::GetIfAny(EsObject& object, EsKey key, EsCachedRead* keep) {
+  // Only host objects are watched for new and removed properties, and a forwarding prototype may forward elsewhere
+  // next time.
+  const auto keeps = [&](EsObject& holder, const EsObject* before_forwarding) {
+    EsHostObject* host = HostOf(holder);
+    return host && host->GetRuntime() == caller_ && (!before_forwarding || before_forwarding == &holder);
+  };
+  EsObject* first = nullptr;
+  const uint64_t generation = EsCachedRead::Generation();
+  if (keep && (!key.name || key.name->names_lazy || suspended_host_)) keep = nullptr;
   for (EsObject* holder = &object; holder; holder = holder->Prototype()) {
+    EsObject* const unresolved = holder;
     holder = &holder->ResolveHost();
+    if (!first) first = holder;
+    if (keep && !keeps(*holder, holder == first ? nullptr : unresolved)) keep = nullptr;
     const EsSlot slot = holder == suspended_host_ ? EsSlot()
                         : key.name                ? holder->FindOwn(key.name)
                                                   : holder->FindOwn(key);
     if (slot) {
       RequireAccess(*holder);
+      // Resolving and initializing the hosts on the way may have changed what was kept before.
+      if (keep && !slot.value->IsInternal() && generation == EsCachedRead::Generation())
+        *keep = {generation, first, caller_, slot.value};
       return *slot.value;
     }
     EsHostObject* host = HostOf(*holder);
     if (!host) continue;
     const bool passes_by = key.name && holder != suspended_host_ && !host->MayFindName(*key.name);
-    if (!passes_by)
+    if (!passes_by) {
+      keep = nullptr;
       if (const auto value = AskHost(*holder, object, key); !value || !value->IsAbsent()) return value;
+    }
     // A host prototype makes its own decision.
     if (!holder->Prototype() || !holder->Prototype()->HasHost()) RequireAccess(*holder);
   }

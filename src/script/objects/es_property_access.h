@@ -20,7 +20,16 @@ class EsPropertyAccess {
   /// The value, which may be an accessor pair; undefined when there is none; nothing when a host suspended.
   std::optional<EsValue> Get(EsObject& object, EsKey key);
   /// As Get, but Absent when neither the object nor its prototypes have the property.
-  std::optional<EsValue> GetIfAny(EsObject& object, EsKey key);
+  std::optional<EsValue> GetIfAny(EsObject& object, EsKey key) { return GetIfAny(object, key, nullptr); }
+  /// As Get, keeping in `keep` where the value was found when a later read may go there at once: when only hosts
+  /// that let the read pass by lay on the way to the host object that holds it, all of the caller's runtime.
+  std::optional<EsValue> GetAndKeep(EsObject& object, EsAtom* name, EsCachedRead& keep);
+  /// What `read` kept for a read of the forwarded object's property; null when it no longer holds.
+  const EsValue* FindKept(const EsCachedRead& read, const EsObject& object) const {
+    if (read.generation != EsCachedRead::Generation() || read.object != &object || read.caller != caller_)
+      return nullptr;
+    return suspended_host_ || read.value->IsInternal() ? nullptr : read.value;
+  }
   /// As Get, but passing over what the object itself stores, which may hide what its host supplies.
   std::optional<EsValue> GetFromHost(EsObject& object, EsKey key);
   /// Knows nothing of setters. The last two outcomes ask for the value as a primitive.
@@ -56,6 +65,7 @@ class EsPropertyAccess {
     return caller_ && object.HasHost() ? static_cast<const EsHostedObject&>(object).Host() : nullptr;
   }
   void RequireAccess(const EsObject& object) const;
+  std::optional<EsValue> GetIfAny(EsObject& object, EsKey key, EsCachedRead* keep);
   /// Absent when the host has no such property.
   std::optional<EsValue> AskHost(EsObject& holder, EsObject& receiver, EsKey key);
   EsPutResult TellHost(EsObject& object, EsKey key, EsValue value, const EsHostAccess& access);

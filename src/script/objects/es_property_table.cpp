@@ -12,12 +12,16 @@ constexpr size_t kMaxUnindexed = 8;
 }  // namespace
 
 void EsPropertyTable::Add(EsAtom* name, EsValue value, EsPropertyAttributes attributes) {
+  if (watched_) EsCachedRead::ForgetAll();
   if (properties_.size() == properties_.capacity()) Grow();
   properties_.push_back({name, value, attributes});
   if (index_) Index(properties_.size() - 1);
 }
 
-void EsPropertyTable::Remove(EsProperty& property) { property = {}; }
+void EsPropertyTable::Remove(EsProperty& property) {
+  if (watched_) EsCachedRead::ForgetAll();
+  property = {};
+}
 
 /// Makes room for as many again as there are, and drops the deleted ones on the way.
 void EsPropertyTable::Grow() {

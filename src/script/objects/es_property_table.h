@@ -4,6 +4,7 @@
 
 #include "foundation/containers/flags.h"
 #include "script/heap/es_string.h"
+#include "script/objects/es_read_cache.h"
 
 namespace torvi {
 
@@ -38,6 +39,9 @@ class EsPropertyTable {
   /// The name must be new.
   void Add(EsAtom* name, EsValue value, EsPropertyAttributes attributes);
   void Remove(EsProperty& property);
+  /// A host object's properties: a read that passed its host by may have found one of them, or gone past them, so
+  /// every addition or removal drops the reads kept.
+  void Watch() { watched_ = true; }
 
   std::span<const EsProperty> All() const { return properties_; }
   void Trace(EsHeap& heap) const;
@@ -54,6 +58,7 @@ class EsPropertyTable {
   std::vector<EsProperty> properties_;
   std::unique_ptr<uint32_t[]> index_;  ///< Positions counted from 1.
   uint32_t mask_ = 0;
+  bool watched_ = false;
 };
 
 }  // namespace torvi

@@ -63,6 +63,29 @@ TEST_F(DocumentMethodsOnAPageTest, ANameReadBeforeAnElementCarriesItFindsTheElem
   EXPECT_EQ(Title(), "undefined,undefined,true,function,true,function,undefined");
 }
 
+// A read of a method keeps where it found it, and the next read of the same object there goes straight to it; whatever
+// comes to stand in the method's place must be found all the same.
+TEST_F(DocumentMethodsOnAPageTest, AReadKeptFromTheLastTimeGivesWayToWhatNowStandsInThePlace) {
+  LoadHtml(
+      "<title>-</title><body><script>"
+      "function method(object) { return object.createEvent; }"
+      "function clone(object) { return object.cloneNode; }"
+      "var seen = [], original = method(document);"
+      "seen.push(method(document) === original);"
+      "document.createEvent = 'own'; seen.push(method(document));"
+      "delete document.createEvent; seen.push(method(document) === original);"
+      "var img = document.body.appendChild(document.createElement('img')); img.name = 'createEvent';"
+      "seen.push(method(document) === img); img.name = ''; seen.push(method(document) === original);"
+      "HTMLDocument.prototype.createEvent = 'nearer'; seen.push(method(document));"
+      "delete HTMLDocument.prototype.createEvent; seen.push(method(document) === original);"
+      "var a = document.createElement('div'), b = document.createElement('div'), cloneNode = clone(a);"
+      "seen.push(clone(b) === cloneNode); b.cloneNode = 'own'; seen.push(clone(a) === cloneNode, clone(b));"
+      "Element.prototype.cloneNode = 'replaced'; seen.push(clone(a));"
+      "seen.push(typeof method(document.createEvent('Events')));"
+      "document.title = seen.join();</script>");
+  EXPECT_EQ(Title(), "true,own,true,true,true,nearer,true,true,true,own,replaced,undefined");
+}
+
 TEST_F(DocumentMethodsOnAPageTest, TheFramesAreTheWindowsFrames) {
   LoadHtml(
       "<title>-</title><iframe name=inner src='about:blank'></iframe><script>"
