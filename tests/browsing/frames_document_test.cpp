@@ -1,5 +1,9 @@
+#include "browsing/frames_document.h"
+
 #include <gmock/gmock.h>
 
+#include "browsing/documents/active_frames.h"
+#include "browsing/frames/frame_element.h"
 #include "browsing/tab.h"
 #include "document/layout_mode.h"
 #include "prefs/collections/doc_prefs.h"
@@ -69,6 +73,30 @@ TEST_F(FramesDocumentTest, EnterClosesAnOpenList) {
   EXPECT_TRUE(WidgetManager::Get().HasOpenPopup());
   EXPECT_TRUE(Doc().HandleKeyCommand(Key::Enter, {}, DomEventType::KeyDown));
   EXPECT_FALSE(WidgetManager::Get().HasOpenPopup());
+}
+
+/// The frame keys go through the frames in document order: a frame, then the inline frames of its page, then the
+/// frames that follow; a frame that shows a frameset is looked through into its frames. At either end they go round.
+TEST_F(FramesDocumentTest, TheFrameKeysVisitFramesInOrderLookingThroughInnerFramesets) {
+  for (const char* name : {"i", "b", "c"}) AddFile(std::string(name) + ".html", std::string("<p id=") + name + ">");
+  AddFile("a.html", "<p id=a><iframe src=i.html></iframe>");
+  AddFile("inner.html", "<frameset rows='50%,*'><frame src=b.html><frame src=c.html></frameset>");
+  LoadHtml("<frameset cols='50%,*'><frame src=a.html><frame src=inner.html></frameset>");
+  WaitUntilLoaded();
+  const auto step = [&](KeyModifiers modifiers) {
+    PressKey(Key::F3, modifiers);
+    Settle();
+    const FrameElement* active = Doc().GetActiveFrames().GetActiveFrame();
+    for (const char* name : {"a", "i", "b", "c"}) {
+      if (active && active->GetCurrentDocument() == &DocOf(name)) return std::string(name);
+    }
+    return std::string("-");
+  };
+  std::string forward, backward;
+  for (int i = 0; i < 5; ++i) forward += step({});
+  for (int i = 0; i < 5; ++i) backward += step(KeyModifier::Shift);
+  EXPECT_EQ(forward, "aibca");
+  EXPECT_EQ(backward, "cbiac");
 }
 
 }  // namespace
