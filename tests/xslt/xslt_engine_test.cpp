@@ -533,10 +533,13 @@ TEST_F(XsltEngineTest, CallsAndCopiesKeepTheContextAndCopiesKeepDocumentOrder) {
 }
 
 TEST_F(XsltEngineTest, TakesAdjacentTextAndCdataAsOneNode) {
-  const std::string stylesheet = std::string(kXslStart) +
-                                 "<xsl:output method='text'/><xsl:template match='text()'>[<xsl:value-of "
-                                 "select='.'/>]</xsl:template></xsl:stylesheet>";
-  EXPECT_EQ(Transform(stylesheet, "<r>a<![CDATA[b]]>c<e/>d</r>"), "[abc][d]");
+  const std::string stylesheet =
+      std::string(kXslStart) +
+      "<xsl:output method='text'/><xsl:template match='text()'>[<xsl:value-of "
+      "select='.'/><xsl:value-of select='position()'/>/<xsl:value-of select='last()'/>]</xsl:template>"
+      "</xsl:stylesheet>";
+  // The built-in rule reaches them; the size that it gives counts them once too, and leaves out no element.
+  EXPECT_EQ(Transform(stylesheet, "<r>a<![CDATA[b]]>c<e/>d</r>"), "[abc1/3][d3/3]");
 }
 
 TEST_F(XsltEngineTest, FormatsNumbersByDecimalFormats) {
