@@ -258,8 +258,10 @@ constexpr std::pair<const char*, const char16_t*> kStreamedArchives[] = {
     {"cat images/Button.png | zip -q - - | cat > a.zip", u"-"}};
 
 TEST_F(ZipTest, OpensWhatZipMakes) {
-  for (const char* command : {"zip -qr0 a.zip images", "zip -qr9 a.zip images", "zip -qr - images | cat > a.zip",
-                              "zip -qr a.zip images && chmod a-w a.zip"}) {
+  for (const char* command :
+       {"zip -qr0 a.zip images", "zip -qr9 a.zip images", "zip -qr - images | cat > a.zip",
+        // A comment may be as long as its 16-bit length allows.
+        "head -c 60000 /dev/zero | tr '\\0' c | zip -qrz a.zip images", "zip -qr a.zip images && chmod a-w a.zip"}) {
     SCOPED_TRACE(command);
     Zip(command);
     EXPECT_EQ(Read(u"a.zip\\images/button.PNG"), content_);
@@ -287,6 +289,21 @@ TEST_F(ZipTest, OpensWhatZipMakes) {
   Zip("python3 -c \"import zipfile; zipfile.ZipFile('a.zip', 'w').writestr('caf\\u00e9.png', "
       "open('images/Button.png').read())\"");
   EXPECT_EQ(Read(u"a.zip\\CAF\u00C9.png"), content_);
+}
+
+// The archive is the first name with its extension that is not a real folder; the rest of the path is the member's.
+TEST_F(ZipTest, APathRunsThroughTheFirstArchiveThatIsNoFolder) {
+  Write(u"d.e\\f", "in d.e");
+  Zip("zip -qr a.zip images d.e && mkdir -p f.zip x.zip.d && printf plain > f.zip/g.txt && cp a.zip f.zip/b.zip && "
+      "cp a.zip x.zip.d/app.wgt");
+  const std::pair<const char16_t*, std::string> cases[] = {
+      {u"a.zip\\d.e\\f", "in d.e"},
+      {u"a.zip\\images\\Button.png", content_},
+      {u"x.zip.d\\app.wgt\\images/button.png", content_},
+      {u"f.zip\\g.txt", "plain"},
+      {u"f.zip\\b.zip\\d.e/F", "in d.e"},
+  };
+  for (const auto& [path, content] : cases) EXPECT_EQ(Read(path), content) << ToUtf8(path);
 }
 
 TEST_F(ZipTest, DamageGivesAStatusOrTheTrueBytes) {

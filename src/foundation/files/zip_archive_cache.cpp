@@ -5,13 +5,14 @@
 namespace torvi {
 
 std::optional<ArchivePath> SplitArchivePath(WideView path) {
+  // The first name with the extension that is not a real folder is the archive: a folder may be named like one.
   for (const WideView marker : {u".zip\\", u".wgt\\"}) {
-    const size_t start = path.find(marker);
-    if (start == path.npos) continue;
-    const size_t member_start = start + marker.size();
-    const ArchivePath split{path.substr(0, member_start - 1), path.substr(member_start)};
-    const auto info = platform::StatHostPath(HostPathOf(split.archive));
-    if (!info || !info->is_folder) return split;
+    for (size_t start = path.find(marker); start != path.npos; start = path.find(marker, start + 1)) {
+      const size_t member_start = start + marker.size();
+      const ArchivePath split{path.substr(0, member_start - 1), path.substr(member_start)};
+      const auto info = platform::StatHostPath(HostPathOf(split.archive));
+      if (!info || !info->is_folder) return split;
+    }
   }
   return std::nullopt;
 }
