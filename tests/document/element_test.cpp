@@ -34,6 +34,22 @@ TEST_F(ElementTest, ReadsColours) {
   EXPECT_EQ(colour(u"102030"), RgbColorValue(0x10, 0x20, 0x30));
   for (uint32_t index = 0; !ColorNameFromIndex(index).empty(); ++index)
     EXPECT_EQ(ColorCodeFromName(ColorNameFromIndex(index)), kNamedColorBit | index);
+  // The web's values where they differ from the X11 ones, names that early browsers added, and the longest name,
+  // which is the last of the table.
+  const std::pair<const char16_t*, ColorValue> named[] = {
+      {u"Green", RgbColorValue(0, 0x80, 0)},
+      {u"grey", RgbColorValue(0x80, 0x80, 0x80)},
+      {u"maroon", RgbColorValue(0x80, 0, 0)},
+      {u"PURPLE", RgbColorValue(0x80, 0, 0x80)},
+      {u"brass", RgbColorValue(0xB5, 0xA6, 0x42)},
+      {u"verylightgrey", RgbColorValue(0xCD, 0xCD, 0xCD)},
+      {u"slategrey1", RgbColorValue(0xC6, 0xE2, 0xFF)},
+      {u"grey100", RgbColorValue(0xFF, 0xFF, 0xFF)},
+  };
+  for (const auto& [name, value] : named) EXPECT_EQ(colour(name), value) << ToUtf8(name);
+  EXPECT_EQ(ColorCodeFromName(u"LightGoldenrodYellow"), kNamedColorBit | 706);
+  EXPECT_TRUE(ColorNameFromIndex(707).empty());
+  EXPECT_EQ(ColorCodeFromName(u"lightgoldenrodyellowx"), std::nullopt);
 }
 
 TEST_F(ElementTest, ConvertsAttributes) {
