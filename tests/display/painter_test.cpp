@@ -106,6 +106,38 @@ TEST(CompositeSurfaceTest, ScalesAndFades) {
   EXPECT_EQ(Snapshot(target->Surface()), (Pixels{0xFF323232, kOpaqueWhite, kOpaqueWhite, kOpaqueBlack}));
 }
 
+/// An opaque picture is copied at full opacity and faded below it; one with an alpha channel blends by its own alpha;
+/// a highlighted one has a faint white laid over it.
+TEST(CompositeSurfaceTest, BlendsByTheOpacityAndThePicturesOwnAlpha) {
+  const struct {
+    PixelFormat format;
+    Pixel source;
+    uint8_t alpha;
+    CompositeMode mode;
+    Pixel result;
+  } cases[] = {
+      {PixelFormat::Rgb888, kOpaqueWhite, 255, CompositeMode::Normal, kOpaqueWhite},
+      {PixelFormat::Rgb888, kOpaqueWhite, 254, CompositeMode::Normal, 0xFFFEFEFE},
+      {PixelFormat::Argb8888, 0x80FF0000, 255, CompositeMode::Normal, 0xFF800000},
+      {PixelFormat::Argb8888, 0x80FF0000, 128, CompositeMode::Normal, 0xFF400000},
+      {PixelFormat::Rgb888, kOpaqueBlack, 255, CompositeMode::Highlighted, 0xFF1E1E1E},
+  };
+  for (const auto& each : cases) {
+    const auto source = RowOf({each.source}, each.format);
+    CompositeSurface surface;
+    surface.AttachBitmap(source->Surface());
+    const auto target = RowOf({kOpaqueBlack});
+    surface.Draw(target->Surface(), {}, each.alpha, each.mode);
+    // Blending may round each channel down by one.
+    const Pixel drawn = Snapshot(target->Surface())[0];
+    for (const int shift : {0, 8, 16, 24}) {
+      const int difference = static_cast<int>(each.result >> shift & 0xFF) - static_cast<int>(drawn >> shift & 0xFF);
+      EXPECT_TRUE(difference == 0 || difference == 1)
+          << std::hex << drawn << " for " << each.source << " at " << int{each.alpha};
+    }
+  }
+}
+
 TEST(ShapesTest, EllipsesAndLines) {
   EXPECT_EQ(Sketch({5, 5}, [](PaintDevice& d) { d.FillEllipse({0, 0, 5, 5}); }), ".###.|#####|#####|#####|.###.|");
   EXPECT_EQ(Sketch({5, 4}, [](PaintDevice& d) { d.DrawEllipse({0, 0, 5, 4}); }), ".###.|#...#|#...#|.###.|");
