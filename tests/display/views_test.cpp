@@ -170,6 +170,41 @@ TEST(KeyRoutingTest, AKeyGoesToTheViewWithThePointerElseToTheOneUnderThePointAnd
   EXPECT_EQ(log, "ia+ oa+ xb- xc+ id- od- ");
 }
 
+/// A window's size keeps within its limits, the largest being its parent's size, and its listener hears the size it
+/// took. A popup lies at the top of the screen's root, over every window, and takes no other parent; the pointer's
+/// shape is reported when it changes.
+TEST(DisplayWindowTest, KeepsItsLimitsAndPopupsLieOnTop) {
+  struct : DisplayWindowListener {
+    void OnResized(Size size) override { heard.push_back(size); }
+    std::vector<Size> heard;
+  } listener;
+  DibDisplayScreen screen{{200, 150}, PixelFormat::Rgb565};
+  DisplayWindow tab(DisplayWindowType::Child, screen);
+  DisplayWindow other(DisplayWindowType::Child, screen);
+  tab.SetListener(&listener);
+  tab.SetMinimumSize({50, 40});
+  tab.SetSize({10, 500});
+  tab.SetSize({120, 100});
+  EXPECT_EQ(listener.heard, (std::vector<Size>{{50, 150}, {120, 100}}));
+  EXPECT_EQ(tab.GetSize(), (Size{120, 100}));
+
+  DisplayWindow popup(DisplayWindowType::Popup, tab);
+  popup.SetParent(other);
+  EXPECT_EQ(popup.View().Parent(), &screen.RootView());
+  EXPECT_EQ(screen.RootView().Children().Last(), &popup.View());
+  other.SetParent(tab);
+  EXPECT_EQ(other.View().Parent(), &tab.View());
+
+  std::vector<CursorShape> shapes;
+  tab.SetPointerShapeCallback([&](CursorShape shape, DisplayScreen* on) {
+    EXPECT_EQ(on, &screen);
+    shapes.push_back(shape);
+  });
+  for (const CursorShape shape : {CursorShape::Arrow, CursorShape::Link, CursorShape::Link, CursorShape::Arrow})
+    tab.SetPointerShape(shape);
+  EXPECT_EQ(shapes, (std::vector<CursorShape>{CursorShape::Link, CursorShape::Arrow}));
+}
+
 TEST_F(ViewsTest, TheInputMethodEditsTheFocusedField) {
   struct : InputMethodBridge {
     bool OpenInputWindow(DisplayWindow&, const InputMethodSession& session) override { return session.text == u"old"; }
