@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "browsing/tabs/tab_manager.h"
 #include "browsing/tabs/window_commander_manager.h"
@@ -19,12 +20,14 @@
 #include "platform/services/programs.h"
 #include "plugins/activex/activex_host.h"
 #include "plugins/activex/activex_module.h"
+#include "plugins/activex/activex_params.h"
 #include "plugins/activex/activex_site.h"
 #include "plugins/activex/allowed_objects.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/prefs_manager.h"
 #include "script/es_context.h"
 #include "script/es_engine.h"
+#include "support/engine/engine_test.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 #include "support/real_time_wait.h"
@@ -807,6 +810,40 @@ TEST_F(ActiveXTest, AFileThatCanNoLongerBeReadGrantsNothing) {
   EXPECT_NE(list.Read(), STATUS_OK);
   EXPECT_FALSE(list.IsAllowed(u"{DDDDDDDD-0000-0000-0000-000000000001}", Bits(AllowFlag::Object)));
   EXPECT_TRUE(list.Entries().empty());
+}
+
+/// A media player's EMBED or OBJECT names its source and its controls in several ways: the player gets the source,
+/// made absolute, under each of its names, and shows or hides its controls by the first setting that says.
+using MediaParamsTest = EngineTest;
+
+TEST_F(MediaParamsTest, ASourceGetsEveryNameAndTheControlsFollowTheFirstSettingThatSays) {
+  const struct {
+    std::vector<std::pair<std::u16string_view, std::u16string_view>> given;
+    std::string expected;
+  } cases[] = {
+      {{{u"src", u"clip.asf"}, {u"controller", u"false"}},
+       "src=http://example.test/media/clip.asf controller=false URL=http://example.test/media/clip.asf "
+       "movie=http://example.test/media/clip.asf ShowControls=0 uiMode=none controls=ImageWindow"},
+      {{{u"uiMode", u"invisible"}, {u"CONTROLLER", u"true"}},
+       "uiMode=invisible CONTROLLER=false ShowControls=0 controls=ImageWindow"},
+      {{{u"uiMode", u"mini"}}, "uiMode=mini ShowControls=1 controller=true controls=All"},
+      // A controller without a value shows them, whatever ShowControls says after it in precedence.
+      {{{u"showcontrols", u"0"}, {u"controller", u""}}, "showcontrols=1 controller=true uiMode=full controls=All"},
+      {{{u"ShowControls", u"0"}}, "ShowControls=0 controller=false uiMode=none controls=ImageWindow"},
+      {{{u"controls", u"ImageWindow"}}, "controls=ImageWindow ShowControls=0 controller=false uiMode=none"},
+      {{{u"URL", u"/a.asf"}, {u"movie", u"b.asf"}},
+       "URL=http://example.test/a.asf movie=http://example.test/media/b.asf"},
+      {{{u"greeting", u"hello"}}, "greeting=hello"},
+  };
+  for (const auto& [given, expected] : cases) {
+    ActiveXParams params;
+    for (const auto& [name, value] : given) params.SetParam(name, value);
+    params.SetBaseUrl(u"http://example.test/media/page.html");
+    std::string seen;
+    for (const auto& [name, value] : params.Params())
+      seen += (seen.empty() ? "" : " ") + ToUtf8(name) + "=" + ToUtf8(value);
+    EXPECT_EQ(seen, expected);
+  }
 }
 
 }  // namespace
