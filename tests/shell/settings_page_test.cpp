@@ -217,6 +217,36 @@ TEST_F(SettingsPage, OkReturnsToTheTabItWasOpenedFrom) {
   ASSERT_TRUE(PageClosed());
 }
 
+// What OK keeps reaches every ordinary tab: the rendering mode chosen on the page lays them all out anew in that
+// display mode, and scripts switched off stop in each.
+TEST_F(SettingsPage, OkBringsEveryTabToTheRenderingModeAndScriptingKept) {
+  Start("torvi:about");
+  Robot().Do([] { MainWindow::Get().OpenUrl(u"torvi:blank", MainWindow::Target::NewTab); });
+  OpenFromMenu();
+  Robot().Do([] {
+    ZupoWindowOpenUrl(
+        MainWindow::Get().CurrentTab().GetWindow(),
+        u"javascript:void((function () {"
+        u"  var s = document.getElementById('renderingMode');"
+        u"  for (var i = 0; i < s.options.length; i++) if (s.options[i].value == '2') s.selectedIndex = i;"
+        u"  document.getElementById('scripting').checked = false;"
+        u"  document.title = 'chosen';"
+        u"})())");
+  });
+  ASSERT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetTitle() == u"chosen"; }));
+  Robot().Tap(u"OK");
+  ASSERT_TRUE(PageClosed());
+  EXPECT_TRUE(WaitUntil([] {
+    size_t tabs = 0;
+    for (const auto& tab : MainWindow::Get().Tabs()) {
+      if (ZupoWindowGetLayoutMode(tab->GetWindow()) != ZupoLayoutMode::SingleColumn) return false;
+      if (!ZupoWindowGetScriptingDisabled(tab->GetWindow())) return false;
+      ++tabs;
+    }
+    return tabs == 2;
+  }));
+}
+
 TEST_F(SettingsPage, AWebPageCannotReachTheBrowsersOwnObject) {
   LoopbackServer server{[](const LoopbackServer::Exchange& exchange) {
     exchange.Respond(
