@@ -12,6 +12,7 @@
 #include "shell/dialogs/script_dialogs.h"
 #include "shell/dialogs/security_dialogs.h"
 #include "shell/dialogs/vasp_dialogs.h"
+#include "shell/framework/localized_string.h"
 #include "support/device_robot.h"
 #include "support/temporary_device.h"
 
@@ -66,6 +67,18 @@ class Dialogs : public testing::TestWithParam<Size> {
 };
 
 INSTANTIATE_TEST_SUITE_P(, Dialogs, testing::Values(Size{480, 800}, Size{240, 320}));
+
+// A text that the language file lacks still shows which one it is: its id, as a signed number.
+TEST(LocalizedStringTest, AMissingTextShowsItsIdAsASignedNumber) {
+  const TemporaryDevice device;
+  ASSERT_EQ(PlatformStartup(), STATUS_OK);
+  ASSERT_EQ(ZupoCreateInstance([](const ZupoEvent&) { return true; }), STATUS_OK);
+  ZupoEnableAsync();
+  EXPECT_EQ(GetLocalizedString(0xFFFFFFF0), u"< -16 >");
+  EXPECT_EQ(GetLocalizedString(0x7FFFFFF0), u"< 2147483632 >");
+  EXPECT_EQ(GetLocalizedString(0x1DC7B7DD), u"History");
+  ZupoShutdown();
+}
 
 TEST_P(Dialogs, TheLoginPromptNamesTheProtectedAreaBesideTheEnginesMessage) {
   ZupoAuthentication request = Request(u"");
