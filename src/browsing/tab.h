@@ -241,8 +241,8 @@ class Tab final : public ListElement<Tab>, public MessageObject, public Document
   void NotifyElementLeft(HtmlElement& element) override;
   Point QueryOuterGeometry() { return GetListener().GetOuterPosition(commander_); }
   void SetOuterPosition(Point position) { GetListener().OnMoveWindow(commander_, position); }
-  Size GetOuterSize() { return GetListener().GetOuterSize(commander_); }
-  void SetOuterSize(Size size) { GetListener().OnResizeWindow(commander_, size); }
+  Size GetOuterSize() override { return GetListener().GetOuterSize(commander_); }
+  void SetOuterSize(Size size) override { GetListener().OnResizeWindow(commander_, size); }
   void RaiseWindow() { GetListener().OnRaiseWindow(commander_); }
   void LowerWindow() { GetListener().OnLowerWindow(commander_); }
 

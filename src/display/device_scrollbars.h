@@ -24,6 +24,8 @@ class DeviceScrollbars {
     bool vertical = false;
     bool horizontal = false;
     bool on_left = false;
+    /// The corner lies at the corner of the window that shows the view, and dragging it resizes that window.
+    bool at_window_corner = false;
   };
 
   virtual ~DeviceScrollbars() = default;
@@ -42,10 +44,12 @@ class ScrollbarMaker : public Singleton<ScrollbarMaker> {
  public:
   /// Hears of every move of a bar but those that DeviceScrollbars::Update makes.
   using MoveCallback = std::function<void(bool horizontal, int value, bool by_user)>;
+  /// Asks for the window's new size, in pixels, as the user drags the corner.
+  using ResizeCallback = std::function<void(Size window_size)>;
 
   /// The bars lie along the edges of `view`; the input they leave goes to `parent`.
-  virtual std::unique_ptr<DeviceScrollbars> MakeScrollbars(ContentView& view, InputContext& parent,
-                                                           MoveCallback moved) = 0;
+  virtual std::unique_ptr<DeviceScrollbars> MakeScrollbars(ContentView& view, InputContext& parent, MoveCallback moved,
+                                                           ResizeCallback resized) = 0;
 
  protected:
   ~ScrollbarMaker() = default;

@@ -12,6 +12,7 @@
 #include "display/views/content_view.h"
 #include "display/views/display_window.h"
 #include "document/document_rendering.h"
+#include "document/document_tab.h"
 #include "document/layout_mode.h"
 #include "document/pagination.h"
 #include "prefs/collections/display_prefs.h"
@@ -164,12 +165,15 @@ ViewScroller::ScrollbarVisibility ViewScroller::ChooseScrollbars() {
       mode == ScrollingMode::Always || device_.ScaleToDoc(view_rect.width) - negative_overflow_ < document_size_.width;
   ScrollbarMaker* const maker = ScrollbarMaker::TryGet();
   if (!scrollbars_ && maker && bars != ScrollbarVisibility{}) {
-    scrollbars_ = maker->MakeScrollbars(*device_.GetViews().GetContainerView(), device_.GetViews().GetInputContext(),
-                                        [this](bool horizontal, int value, bool by_user) {
-                                          if (view_listener_)
-                                            return view_listener_->OnScrollbarMoved(horizontal, value, by_user);
-                                          ScrollTo(horizontal ? Point{value, scroll_.y} : Point{scroll_.x, value});
-                                        });
+    scrollbars_ = maker->MakeScrollbars(
+        *device_.GetViews().GetContainerView(), device_.GetViews().GetInputContext(),
+        [this](bool horizontal, int value, bool by_user) {
+          if (view_listener_) return view_listener_->OnScrollbarMoved(horizontal, value, by_user);
+          ScrollTo(horizontal ? Point{value, scroll_.y} : Point{scroll_.x, value});
+        },
+        [this](Size window_size) {
+          if (DocumentTab* tab = device_.GetTab()) tab->SetOuterSize(window_size);
+        });
   }
   if (bars.horizontal)
     bars.vertical |= device_.ScaleToDoc(view_rect.height - ScrollbarThickness()) < document_size_.height;
@@ -192,13 +196,24 @@ void ViewScroller::UpdateScrollbars() {
 
 void ViewScroller::SyncScrollbars() {
   if (!scrollbars_) return;
+  const bool on_left = device_.GetViews().GetView()->GetPosition().x > 0;
   scrollbars_->Update(
       {.scrollable = Rect::FromEdges(-negative_overflow_, 0, document_size_.width, document_size_.height),
        .visible = GetVisibleDocumentRect().GetSize(),
        .position = scroll_,
        .vertical = bars_.vertical,
        .horizontal = bars_.horizontal,
-       .on_left = device_.GetViews().GetView()->GetPosition().x > 0});
+       .on_left = on_left,
+       .at_window_corner = !on_left && IsAtWindowCorner()});
+}
+
+bool ViewScroller::IsAtWindowCorner() const {
+  DocumentTab* const tab = device_.GetTab();
+  const ContentView* const view = device_.GetViews().GetContainerView();
+  if (!tab || !view) return false;
+  const Size window = tab->GetOuterSize();
+  const Rect rect = Rect::At(view->OffsetInContainer(), view->GetSize());
+  return !window.IsEmpty() && rect.Right() >= window.width && rect.Bottom() >= window.height;
 }
 
 void ViewScroller::InvalidateScrollbars() {

@@ -101,6 +101,8 @@ class ViewScroller final {
   Point ClampScrollPosition(Point position) const;
   ScrollingMode EffectiveScrollingMode() const;
   ScrollbarVisibility ChooseScrollbars();
+  /// Whether the bars' corner lies at the corner of the tab's window, where dragging it resizes the window.
+  bool IsAtWindowCorner() const;
   int ScrollbarThickness() const;
 
   PaintDevice& device_;

@@ -51,6 +51,10 @@ class DocumentTab : public WeakTarget {
   virtual void NotifyViewportChanged(const ViewportReport& report) = 0;
   /// The size of the screen that the tab is shown on, in pixels, as media queries see it.
   virtual Size QueryScreenSize() = 0;
+  /// The size of the window that the tab is shown in, as the embedder gives it; empty when it gives none.
+  virtual Size GetOuterSize() = 0;
+  /// Asks the embedder to give the window that size.
+  virtual void SetOuterSize(Size size) = 0;
   /// A condition, such as running out of memory, that the tab reports once its load ends.
   virtual void RecordStatusCondition(Status status) = 0;
 

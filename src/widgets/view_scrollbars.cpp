@@ -24,8 +24,10 @@ void SetRange(ScrollbarWidget& bar, int start, int end, int visible, int value) 
 
 }  // namespace
 
-ViewScrollbars::ViewScrollbars(ContentView& view, InputContext& parent, ScrollbarMaker::MoveCallback moved)
+ViewScrollbars::ViewScrollbars(ContentView& view, InputContext& parent, ScrollbarMaker::MoveCallback moved,
+                               ScrollbarMaker::ResizeCallback resized)
     : moved_(std::move(moved)),
+      resized_(std::move(resized)),
       container_(view),
       vertical_(AddTo(container_.Root(), std::make_unique<ScrollbarWidget>(false))),
       horizontal_(AddTo(container_.Root(), std::make_unique<ScrollbarWidget>(true))),
@@ -33,6 +35,7 @@ ViewScrollbars::ViewScrollbars(ContentView& view, InputContext& parent, Scrollba
   container_.SetParentInputContext(&parent);
   vertical_->SetListener(this);
   horizontal_->SetListener(this);
+  corner_->SetOwner(this);
 }
 
 int ViewScrollbars::Thickness() const { return vertical_->GetThickness(); }
@@ -50,6 +53,7 @@ void ViewScrollbars::Update(const State& state) {
   vertical_->SetVisible(state.vertical);
   horizontal_->SetVisible(state.horizontal);
   corner_->SetVisible(state.vertical && state.horizontal);
+  corner_->SetActive(state.at_window_corner);
   SetRange(*vertical_, state.scrollable.y, state.scrollable.Bottom(), state.visible.height, state.position.y);
   SetRange(*horizontal_, state.scrollable.x, state.scrollable.Right(), state.visible.width, state.position.x);
   updating_ = false;
@@ -74,8 +78,8 @@ void ViewScrollbars::OnScroll(Widget& widget, int, int new_value, bool by_user) 
 }
 
 std::unique_ptr<DeviceScrollbars> ViewScrollbarMaker::MakeScrollbars(ContentView& view, InputContext& parent,
-                                                                     MoveCallback moved) {
-  return std::make_unique<ViewScrollbars>(view, parent, std::move(moved));
+                                                                     MoveCallback moved, ResizeCallback resized) {
+  return std::make_unique<ViewScrollbars>(view, parent, std::move(moved), std::move(resized));
 }
 
 }  // namespace torvi

@@ -235,6 +235,26 @@ void ScrollbarWidget::OnCaptureLost() {
   InvalidateAll();
 }
 
-void ResizeCorner::OnPaint(WidgetPainter& painter) { painter.DrawResizeCorner(GetColors()); }
+void ResizeCorner::SetActive(bool active) {
+  if (std::exchange(active_, active) == active) return;
+  if (!active) dragging_ = false;
+  InvalidateAll();
+}
+
+void ResizeCorner::OnPaint(WidgetPainter& painter) { painter.DrawResizeCorner(GetColors(), active_); }
+
+void ResizeCorner::OnMouseDown(Point point, PointerButton button, int) {
+  if (!active_ || button != PointerButton::Left) return;
+  press_ = point;
+  dragging_ = true;
+}
+
+void ResizeCorner::OnMouseMove(Point point) {
+  if (!dragging_ || !owner_) return;
+  // The owner's bottom-right corner follows the pointer, as far from it as at the press.
+  const Point corner =
+      point + GetRect().Origin() + Point{GetRect().width, GetRect().height} + owner_->GetViewOffset() - press_;
+  owner_->ResizeTo({corner.x, corner.y});
+}
 
 }  // namespace torvi

@@ -93,10 +93,36 @@ class ScrollbarWidget : public ScrollbarColoredWidget {
   Timer glide_timer_{[this] { Glide(); }};
 };
 
-/// The square between two scrollbars.
+/// What a resize corner resizes.
+class ResizeCornerOwner {
+ public:
+  /// Where the view that holds the corner lies in what is resized.
+  virtual Point GetViewOffset() const = 0;
+  virtual void ResizeTo(Size size) = 0;
+
+ protected:
+  ~ResizeCornerOwner() = default;
+};
+
+/// The square between two scrollbars. While active, dragging it resizes its owner.
 class ResizeCorner : public ScrollbarColoredWidget {
+ public:
+  void SetOwner(ResizeCornerOwner* owner) { owner_ = owner; }
+  void SetActive(bool active);
+  bool IsActive() const { return active_; }
+
  private:
   void OnPaint(WidgetPainter& painter) override;
+  void OnMouseDown(Point point, PointerButton button, int clicks) override;
+  void OnMouseMove(Point point) override;
+  void OnMouseUp(Point, PointerButton, int) override { dragging_ = false; }
+  void OnCaptureLost() override { dragging_ = false; }
+  CursorShape GetCursor(Point) const override { return active_ ? CursorShape::ResizeNorthWest : CursorShape::Arrow; }
+
+  ResizeCornerOwner* owner_ = nullptr;
+  Point press_;
+  bool dragging_ = false;
+  bool active_ = false;
 };
 
 }  // namespace torvi

@@ -49,8 +49,8 @@ void SkinnedWidgetPainter::DrawScrollbarKnob(const Rect& rect, bool horizontal, 
     WidgetPainter::DrawScrollbarKnob(rect, horizontal, state, colors);
 }
 
-void SkinnedWidgetPainter::DrawResizeCorner(const ScrollbarColors& colors) {
-  if (!DrawElement("Scrollbar Corner Skin", widget_.GetBounds(), {})) WidgetPainter::DrawResizeCorner(colors);
+void SkinnedWidgetPainter::DrawResizeCorner(const ScrollbarColors& colors, bool active) {
+  if (!DrawElement("Scrollbar Corner Skin", widget_.GetBounds(), {})) WidgetPainter::DrawResizeCorner(colors, active);
 }
 
 void SkinnedWidgetPainter::DrawPushButton(ButtonWidget& button) {

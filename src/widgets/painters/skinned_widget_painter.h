@@ -19,7 +19,7 @@ class SkinnedWidgetPainter final : public WidgetPainter {
   void DrawScrollbarDirection(const Rect& rect, ArrowDirection direction, SkinStates state,
                               const ScrollbarColors& colors) override;
   void DrawScrollbarKnob(const Rect& rect, bool horizontal, SkinStates state, const ScrollbarColors& colors) override;
-  void DrawResizeCorner(const ScrollbarColors& colors) override;
+  void DrawResizeCorner(const ScrollbarColors& colors, bool active) override;
   void DrawPushButton(ButtonWidget& button) override;
   void DrawRadioButton(const Rect& rect) override;
   void DrawCheckbox(const Rect& rect) override;

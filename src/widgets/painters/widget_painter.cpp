@@ -228,8 +228,22 @@ void WidgetPainter::DrawRaisedEdge(const Rect& rect, const ScrollbarColors& colo
   DrawFrame(pixels(rect), RaisedRings(colors), pixels.IsZoomedOut());
 }
 
-void WidgetPainter::DrawResizeCorner(const ScrollbarColors& colors) {
-  device_.FillRectWithColor(widget_.GetBounds(), colors.face);
+void WidgetPainter::DrawResizeCorner(const ScrollbarColors& colors, bool active) {
+  const Rect bounds = widget_.GetBounds();
+  device_.FillRectWithColor(bounds, colors.face);
+  if (!active) return;
+  // Grip lines across the bottom-right half: each a dark line two pixels wide under a light one.
+  const ScopedClip clip(device_, bounds);
+  const auto line = [this, &bounds](int offset, CssColor color) {
+    device_.SetColor(color);
+    device_.DrawLineBetween({bounds.x + offset, bounds.Bottom()}, {bounds.Right(), bounds.y + offset});
+  };
+  for (const int step : {15, 11, 7, 3}) {
+    const int offset = bounds.width - step;
+    line(offset + 1, colors.dark_shadow);
+    line(offset + 2, colors.dark_shadow);
+    line(offset, colors.highlight);
+  }
 }
 
 void WidgetPainter::DrawPushButton(ButtonWidget& button) {

@@ -39,7 +39,7 @@ class WidgetPainter {
   virtual void DrawScrollbarDirection(const Rect& rect, ArrowDirection direction, SkinStates state,
                                       const ScrollbarColors& colors);
   virtual void DrawScrollbarKnob(const Rect& rect, bool horizontal, SkinStates state, const ScrollbarColors& colors);
-  virtual void DrawResizeCorner(const ScrollbarColors& colors);
+  virtual void DrawResizeCorner(const ScrollbarColors& colors, bool active);
   virtual void DrawPushButton(ButtonWidget& button);
   virtual void DrawRadioButton(const Rect& rect);
   virtual void DrawCheckbox(const Rect& rect);

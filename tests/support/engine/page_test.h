@@ -48,6 +48,9 @@ class TestTab final : public LoadingListener, public WindowCommanderListener {
   std::string progress_status;
   /// What the tab said of each page: made for handhelds or not.
   std::vector<bool> handheld_reports;
+  /// The window's size as the tab is told it; empty tells none. The sizes that the tab asked the window for.
+  Size outer_size;
+  std::vector<Size> window_resizes;
 
  private:
   void OnLoadingStarted(WindowCommander&) override { ++loads_started; }
@@ -61,6 +64,8 @@ class TestTab final : public LoadingListener, public WindowCommanderListener {
   void OnHoverLink(WindowCommander&, WideView address, WideView) override { hover_status = ToUtf8(address); }
   void OnHoverLinkNone(WindowCommander&) override { hover_status.clear(); }
   void OnHandheldDocument(WindowCommander&, bool handheld) override { handheld_reports.push_back(handheld); }
+  Size GetOuterSize(WindowCommander&) override { return outer_size; }
+  void OnResizeWindow(WindowCommander&, Size size) override { window_resizes.push_back(size); }
   void OnMailAddress(WindowCommander&, WideView address) override { handed_off.push_back(ToUtf8(address)); }
   bool OnExternalAddress(WindowCommander&, WideView address) override;
   bool OnLoadingFailed(WindowCommander&, uint32_t, WideView address) override {

@@ -1,0 +1,42 @@
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+/// A tab whose view fills its window, with both scrollbars, so that their corner lies at the window's.
+class ResizeCornerTest : public PageTest {
+ protected:
+  void LoadWidePage(Size window) {
+    Commander().SetShowScrollbars(true);
+    Tab().outer_size = window;
+    LoadHtml("<body style='margin: 0'><div style='width: 2000px; height: 2000px'></div>");
+  }
+  void DragCorner(Point to) {
+    PressPointer(kGrip);
+    MovePointer(kGrip + Point{-30, -20});
+    MovePointer(to);
+    ReleasePointer(to);
+    MovePointer(to + Point{-40, -40});
+  }
+
+  static constexpr Point kGrip{797, 597};
+};
+
+TEST_F(ResizeCornerTest, DraggingTheCornerAtTheWindowsCornerResizesTheWindowWithThePointer) {
+  LoadWidePage({800, 600});
+  DragCorner({697, 547});
+  const std::vector<Size> asked{{770, 580}, {700, 550}};
+  EXPECT_EQ(Tab().window_resizes, asked) << "the release ends the drag";
+}
+
+TEST_F(ResizeCornerTest, ACornerThatIsNotTheWindowsResizesNothing) {
+  LoadWidePage({1000, 600});
+  DragCorner({697, 547});
+  EXPECT_TRUE(Tab().window_resizes.empty());
+  LoadWidePage({});
+  DragCorner({697, 547});
+  EXPECT_TRUE(Tab().window_resizes.empty()) << "a window that the embedder gives no size for";
+}
+
+}  // namespace
+}  // namespace torvi
