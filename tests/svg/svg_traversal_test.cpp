@@ -22,8 +22,11 @@ class RecordingVisitor final : public SvgVisitor {
   RecordingVisitor(std::string& drawn, FakeClock* clock, int ms_per_element)
       : drawn_(drawn), clock_(clock), ms_per_element_(ms_per_element) {}
 
-  bool GetChildFilter(SvgVisitInfo& visit, std::span<const SvgElementType>&) override {
-    return visit.element->IsAnyOf(SvgElementType::Svg, SvgElementType::G, SvgElementType::Switch);
+  /// A text takes tspans alone, as a paint walk's text does a list of its own.
+  bool GetChildFilter(SvgVisitInfo& visit, std::span<const SvgElementType>& filter) override {
+    static constexpr SvgElementType kTextChildren[] = {SvgElementType::Tspan};
+    if (visit.element->IsMatchingType(SvgElementType::Text)) filter = kTextChildren;
+    return visit.element->IsAnyOf(SvgElementType::Svg, SvgElementType::G, SvgElementType::Switch, SvgElementType::Text);
   }
   Status Test(SvgVisitInfo& visit, bool&) override {
     if (visit.node->IsText()) return SVG_STATUS_NOT_RENDERED;
@@ -89,6 +92,13 @@ TEST_F(SvgTraversalTest, ASwitchDrawsItsFirstChildThatPasses) {
   EXPECT_EQ(Walk(root, false), STATUS_OK);
   // b passes and ends its switch; d is not rendered, which under a switch also ends it.
   EXPECT_EQ(drawn_, "rsbtf");
+}
+
+TEST_F(SvgTraversalTest, AChildThatItsParentDoesNotTakeEndsTheChildrenButNotTheWalk) {
+  HtmlElement& root = Load("<text id='t'>x<tspan id='a'/>y<rect id='z'/><tspan id='b'/></text><rect id='c'/>");
+  EXPECT_EQ(Walk(root, false), STATUS_OK);
+  // Text between the tspans passes; the rect ends the text's children, and the walk goes on after the text.
+  EXPECT_EQ(drawn_, "rtac");
 }
 
 TEST_F(SvgTraversalTest, ATimeSlicedWalkResumesWithoutDrawingAnythingTwice) {
