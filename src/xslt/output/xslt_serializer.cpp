@@ -205,6 +205,9 @@ void XsltSerializer::CloseStartTag() {
   }
   declared_.push_back(std::move(declarations));
   out_ += u'<';
+  // HTML names keep the case that the result tree gave them, and attributes the order in which they were added:
+  // neither means anything to a reader of HTML, and kept, the output compares equal to that of the same stylesheet
+  // run elsewhere.
   written_names_.push_back(namespaces_.ElementName().AsRef().QName());
   out_ += written_names_.back();
   const WideView element = open_elements_.back().local_part;
