@@ -1,4 +1,8 @@
+#include <algorithm>
+
 #include "support/engine/page_test.h"
+#include "widgets/forms/scrollbar_widget.h"
+#include "widgets/widget_screen.h"
 
 namespace torvi {
 namespace {
@@ -36,6 +40,28 @@ TEST_F(ResizeCornerTest, ACornerThatIsNotTheWindowsResizesNothing) {
   LoadWidePage({});
   DragCorner({697, 547});
   EXPECT_TRUE(Tab().window_resizes.empty()) << "a window that the embedder gives no size for";
+}
+
+class PlainResizeCornerTest : public WidgetScreenTest {
+ protected:
+  PlainResizeCornerTest() : WidgetScreenTest(false) {}
+};
+
+TEST_F(PlainResizeCornerTest, OnlyACornerThatResizesShowsGripLines) {
+  ResizeCorner& corner = Add<ResizeCorner>({100, 100, 16, 16});
+  const auto shades = [this] {
+    const std::vector<Pixel> pixels = Pixels();
+    std::vector<Pixel> inside;
+    for (int y = 100; y < 116; ++y)
+      for (int x = 100; x < 116; ++x) inside.push_back(pixels[y * kScreen.width + x]);
+    std::ranges::sort(inside);
+    return std::ranges::unique(inside).begin() - inside.begin();
+  };
+  EXPECT_EQ(shades(), 1);
+  corner.SetActive(true);
+  EXPECT_EQ(shades(), 3) << "the face, and the dark and light lines of the grip";
+  corner.SetActive(false);
+  EXPECT_EQ(shades(), 1);
 }
 
 }  // namespace
