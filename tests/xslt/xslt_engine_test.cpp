@@ -546,13 +546,14 @@ TEST_F(XsltEngineTest, FormatsNumbersByDecimalFormats) {
   const std::string stylesheet =
       std::string(kXslStart) +
       "<xsl:output method='text'/><xsl:decimal-format name='eu' decimal-separator=',' grouping-separator='.' "
-      "infinity='huge'/><xsl:decimal-format name='low' grouping-separator='_'/>"
+      "infinity='huge'/><xsl:decimal-format name='low' grouping-separator='_~' decimal-separator=''/>"
       "<xsl:template match='/'><xsl:value-of select=\"concat(format-number(-26931.4, '#,##0.00'), ' ', "
       "format-number(-2.5, '0.0;(0.0)'), ' ', format-number(0.4857, '##.#%'), ' ', "
       "format-number(1234567.891, '#.##0,0', 'eu'), ' ', format-number(1 div 0, '0', 'eu'), ' ', "
       "format-number(1234, 'n,o #_##0', 'low'))\"/>"
       "</xsl:template></xsl:stylesheet>";
-  // A comma that is no grouping separator is the prefix's own.
+  // A comma that is no grouping separator is the prefix's own. Of a longer value the first character counts, and an
+  // empty one keeps the default.
   EXPECT_EQ(Transform(stylesheet, "<r/>"), "-26,931.40 (2.5) 48.6% 1.234.567,9 huge n,o 1_234");
 }
 
@@ -666,7 +667,7 @@ TEST_F(XsltEngineTest, RefusesTopLevelElementsOutOfTheirPlace) {
       {kXslStart, "<xsl:template match='a'/><xsl:include href='part.xsl'/>", "ok"},
       {kXslStart, "<d/>", "error: non-xslt top-level element with null namespace uri"},
       {kXslStart, "<q:d xmlns:q='urn:q'><xsl:bogus/></q:d>", "ok"},
-      {kXslStart, "<xsl:bogus/>", "error: unknown top-level element xsl:bogus"},
+      {kXslStart, "<xsl:bogus/>", "error: invalid top-level element"},
       {"<xsl:stylesheet version='2.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>", "<xsl:bogus/>", "ok"},
       {kXslStart, "<xsl:value-of select='1'/>", "error: invalid top-level element"},
       {kXslStart, "x", "error: unexpected character data"},
@@ -679,6 +680,45 @@ TEST_F(XsltEngineTest, RefusesTopLevelElementsOutOfTheirPlace) {
   for (const auto& each : kCases) {
     const std::string stylesheet = std::string(each.start) + std::string(each.top) +
                                    "<xsl:output method='text'/><xsl:template match='/'>ok</xsl:template>"
+                                   "</xsl:stylesheet>";
+    EXPECT_EQ(Transform(stylesheet, "<r/>"), each.result) << each.top;
+  }
+}
+
+TEST_F(XsltEngineTest, ChecksTheAttributesAndContentOfDeclarations) {
+  const struct {
+    std::string_view top;
+    std::string_view result;
+  } kCases[] = {
+      // A key takes any attribute, and its required ones are asked for in this order.
+      {"<xsl:key use='.'/>", "error: xsl:key missing required name attribute"},
+      {"<xsl:key name='k' use='.' other='1'/>", "error: xsl:key missing required match attribute"},
+      {"<xsl:key name='k' match='a'/>", "error: xsl:key missing required use attribute"},
+      {"<xsl:key name='k' match='a' use='.'>x</xsl:key>", "error: unexpected character data"},
+      {"<xsl:output indent='no' bogus='1'/>", "error: invalid attribute"},
+      {"<xsl:output q:bogus='1' xmlns:q='urn:q'/>", "ok"},
+      {"<xsl:output><xsl:fallback/></xsl:output>", "error: unexpected element in xsl:output"},
+      {"<xsl:strip-space/>", "error: missing required elements attribute"},
+      {"<xsl:preserve-space elements='a' select='b'/>", "error: invalid attribute"},
+      {"<xsl:include/>", "error: xsl:include missing required href attribute"},
+      {"<xsl:import href='x.xsl' as='y'/>", "error: invalid attribute"},
+      {"<xsl:namespace-alias result-prefix='#default'/>",
+       "error: xsl:namespace-alias missing required stylesheet-prefix attribute"},
+      {"<xsl:namespace-alias stylesheet-prefix='a:b' result-prefix='#default'/>",
+       "error: invalid prefix in xsl:namespace-alias"},
+      {"<xsl:attribute-set use-attribute-sets='s'/>", "error: xsl:attribute-set missing required name attribute"},
+      {"<xsl:attribute-set name='s'><xsl:if test='1'/></xsl:attribute-set>",
+       "error: unexpected element in xsl:attribute-set"},
+      {"<xsl:decimal-format zero-digit='0' anything='1'>x</xsl:decimal-format>", "error: unexpected character data"},
+      {"<xsl:variable select='1'/>", "error: missing required name argument"},
+      // A template with neither a match nor a name is never used, and harms nothing.
+      {"<xsl:template/>", "ok"},
+      {"<xsl:template match='r' priority=''>no</xsl:template>", "error: invalid priority attribute value"},
+  };
+  for (const auto& each : kCases) {
+    const std::string stylesheet = std::string(kXslStart) + std::string(each.top) +
+                                   "<xsl:output method='text'/><xsl:template match='/'>"
+                                   "<xsl:apply-templates/>ok</xsl:template><xsl:template match='r'/>"
                                    "</xsl:stylesheet>";
     EXPECT_EQ(Transform(stylesheet, "<r/>"), each.result) << each.top;
   }

@@ -348,7 +348,7 @@ void XsltEngine::CompileValueTemplate(const Instr& at, WideView source, XsltProg
 /// value is no QName.
 size_t XsltEngine::CompileComputedName(const Instr& at, bool element, XsltProgramBuilder& builder) {
   const WideString* name = FindAttribute(at, u"name");
-  if (!name) Fail(u"xsl:" + Info(at).local + u" needs name");
+  if (!name) FailMissingAttribute(at, u"name");
   CompileValueTemplate(at, *name, builder);
   const size_t check = builder.EmitJump(XsltOpcode::CheckName);
   if (const WideString* space = FindAttribute(at, u"namespace")) {
@@ -573,7 +573,7 @@ void XsltEngine::CompileAttribute(const Instr& at, XsltProgramBuilder& builder) 
 
 void XsltEngine::CompileProcessingInstruction(const Instr& at, XsltProgramBuilder& builder) {
   const WideString* name = FindAttribute(at, u"name");
-  if (!name) Fail(u"xsl:processing-instruction needs name");
+  if (!name) FailMissingAttribute(at, u"name");
   CompileValueTemplate(at, *name, builder);
   const size_t check = builder.EmitJump(XsltOpcode::CheckName);
   CompileCapturedBody(at, builder);

@@ -207,13 +207,21 @@ std::optional<WideString> XsltEngine::Attribute(const Instr& at, WideView name) 
 
 WideString XsltEngine::RequiredAttribute(const Instr& at, WideView name) {
   const WideString* value = FindAttribute(at, name);
-  if (!value) Fail(u"xsl:" + WideString(at.sheet->tree->GetName(at.node).local_part) + u" needs " + WideString(name));
+  if (!value) FailMissingAttribute(at, name);
   return *value;
+}
+
+void XsltEngine::FailMissingAttribute(const Instr& at, WideView name) {
+  const WideView local = at.sheet->tree->GetName(at.node).local_part;
+  // These few name no element: the message has always read so.
+  const bool anonymous = local == u"value-of" || local == u"strip-space" || local == u"preserve-space";
+  const WideString missing = u"missing required " + WideString(name) + u" attribute";
+  Fail(anonymous ? missing : u"xsl:" + WideString(local) + u" " + missing);
 }
 
 const WideString& XsltEngine::RequiredName(const Instr& at) {
   const WideString* value = FindAttribute(at, u"name");
-  if (!value) Fail(u"xsl:" + Info(at).local + u" needs name");
+  if (!value) Fail(u"missing required name argument");
   return *value;
 }
 

@@ -385,6 +385,10 @@ class XsltEngine {
   void RegisterTemplate(const Instr& at, int precedence);
   /// xsl:strip-space or xsl:preserve-space: a rule for each name test of its list.
   void RegisterSpaceRules(const Instr& at, int precedence, bool strip);
+  /// A declaration's attributes in no namespace are those it knows.
+  void CheckAttributes(const Instr& at, std::initializer_list<WideView> allowed);
+  /// It holds no text and no elements but the instructions `allowed`.
+  void CheckDeclarationContent(const Instr& at, std::initializer_list<XslName> allowed);
   void ReadDecimalFormat(const Instr& at);
   void RegisterNamespaceAlias(const Instr& at);
   void ReadOutput(const Instr& at);
@@ -399,6 +403,7 @@ class XsltEngine {
   // The stylesheet's nodes.
   std::optional<WideString> Attribute(const Instr& at, WideView name);
   WideString RequiredAttribute(const Instr& at, WideView name);
+  [[noreturn]] void FailMissingAttribute(const Instr& at, WideView name);
   const WideString& RequiredName(const Instr& at);
   bool IsXsl(const Instr& at, WideView local);
   bool IsXsl(const Instr& at, XslName instruction);

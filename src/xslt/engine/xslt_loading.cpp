@@ -189,13 +189,16 @@ void XsltEngine::CollectTopLevel(Sheet& sheet, std::vector<Instr>& top, std::vec
     }
     if (!IsDeclarationName(info.local)) {
       if (info.instruction == XslName::Other && info.local != u"stylesheet" && info.local != u"transform") {
-        if (!forwards_compatible) Fail(u"unknown top-level element xsl:" + info.local);
+        if (!forwards_compatible) Fail(u"invalid top-level element");
         continue;
       }
       Fail(u"invalid top-level element");
     }
     if (IsXsl(child, u"import") || IsXsl(child, u"include")) {
-      const Url url = UrlApi::GetRelativeUrl(sheet.base, RequiredAttribute(child, u"href"));
+      CheckAttributes(child, {u"href"});
+      const WideString href = RequiredAttribute(child, u"href");
+      CheckDeclarationContent(child, {});
+      const Url url = UrlApi::GetRelativeUrl(sheet.base, href);
       XmlTreeAccessor* tree =
           loader_.LoadTree(IsXsl(child, u"import") ? XsltResource::Import : XsltResource::Include, url);
       if (!tree) Fail(u"cannot load stylesheet " + url.UniName());
@@ -253,27 +256,57 @@ void XsltEngine::RegisterTopLevel(const Instr& at, int precedence) {
   } else if (local == u"variable" || local == u"param") {
     Global global;
     global.at = at;
-    global.name = ExpandName(at, RequiredAttribute(at, u"name"), false);
+    global.name = ExpandName(at, RequiredName(at), false);
     global.is_param = local == u"param";
     global.precedence = precedence;
     globals_.push_back(std::move(global));
   } else if (local == u"key") {
+    // A key takes any attribute; the required ones are asked for in this order.
     Key key;
     key.at = at;
-    key.name = ExpandName(at, RequiredAttribute(at, u"name"), false);
-    key.match = CompilePattern(at, RequiredAttribute(at, u"match"));
-    key.use = CompileExpression(at, RequiredAttribute(at, u"use"));
+    const WideString name = RequiredAttribute(at, u"name");
+    const WideString match = RequiredAttribute(at, u"match");
+    const WideString use = RequiredAttribute(at, u"use");
+    CheckDeclarationContent(at, {});
+    key.name = ExpandName(at, name, false);
+    key.match = CompilePattern(at, match);
+    key.use = CompileExpression(at, use);
     keys_.push_back(std::move(key));
   } else if (local == u"output") {
+    CheckAttributes(at, {u"method", u"version", u"encoding", u"omit-xml-declaration", u"standalone", u"doctype-public",
+                         u"doctype-system", u"cdata-section-elements", u"indent", u"media-type"});
+    CheckDeclarationContent(at, {});
     ReadOutput(at);
   } else if (local == u"strip-space" || local == u"preserve-space") {
     RegisterSpaceRules(at, precedence, local == u"strip-space");
   } else if (local == u"decimal-format") {
+    CheckDeclarationContent(at, {});
     ReadDecimalFormat(at);
   } else if (local == u"attribute-set") {
-    attribute_sets_[NameKey(ExpandName(at, RequiredAttribute(at, u"name"), false))].push_back(at);
+    CheckAttributes(at, {u"name", u"use-attribute-sets"});
+    const XmlExpandedName name = ExpandName(at, RequiredAttribute(at, u"name"), false);
+    CheckDeclarationContent(at, {XslName::Attribute});
+    attribute_sets_[NameKey(name)].push_back(at);
   } else if (local == u"namespace-alias") {
     RegisterNamespaceAlias(at);
+  }
+}
+
+void XsltEngine::CheckAttributes(const Instr& at, std::initializer_list<WideView> allowed) {
+  for (const auto& [name, value] : Info(at).attributes)
+    if (std::ranges::find(allowed, WideView(name)) == allowed.end()) Fail(u"invalid attribute");
+}
+
+void XsltEngine::CheckDeclarationContent(const Instr& at, std::initializer_list<XslName> allowed) {
+  for (const Instr& child : Children(at)) {
+    const NodeInfo& info = Info(child);
+    if (info.type == XmlTreeNodeType::Element) {
+      if (!info.is_xsl || std::ranges::find(allowed, info.instruction) == allowed.end())
+        Fail(u"unexpected element in xsl:" + Info(at).local);
+    } else if ((info.type == XmlTreeNodeType::Text || info.type == XmlTreeNodeType::Cdata) &&
+               !XmlTrimSpace(info.text).empty()) {
+      Fail(u"unexpected character data");
+    }
   }
 }
 
@@ -286,15 +319,18 @@ void XsltEngine::RegisterTemplate(const Instr& at, int precedence) {
   if (const auto named = Attribute(at, u"name")) rule.name = ExpandName(at, *named, false);
   if (const auto mode = Attribute(at, u"mode")) rule.mode = ExpandName(at, *mode, false);
   if (const auto priority = Attribute(at, u"priority")) {
+    if (priority->empty()) Fail(u"invalid priority attribute value");
     const double value = XPathStringToNumber(*priority);
     if (!std::isnan(value)) rule.priority = value;
   }
-  if (rule.patterns.empty() && rule.name.local_part.empty()) Fail(u"xsl:template needs a match or a name");
+  // One with neither a match nor a name is never applied or called, and harms nothing.
   templates_.push_back(std::move(rule));
 }
 
 void XsltEngine::RegisterSpaceRules(const Instr& at, int precedence, bool strip) {
+  CheckAttributes(at, {u"elements"});
   const WideString elements = RequiredAttribute(at, u"elements");
+  CheckDeclarationContent(at, {});
   for (WideView test : SplitSpace(elements)) {
     SpaceRule rule;
     rule.strip = strip;
@@ -316,7 +352,8 @@ void XsltEngine::ReadDecimalFormat(const Instr& at) {
   const auto name = Attribute(at, u"name");
   DecimalFormat& format = decimal_formats_[NameKey(name ? ExpandName(at, *name, false) : XmlExpandedName{})];
   const auto character = [&](WideView attribute, char16_t& out) {
-    if (const auto value = Attribute(at, attribute); value && value->size() == 1) out = (*value)[0];
+    // The first character counts; an empty value keeps the default.
+    if (const auto value = Attribute(at, attribute); value && !value->empty()) out = (*value)[0];
   };
   character(u"decimal-separator", format.decimal_separator);
   character(u"grouping-separator", format.grouping_separator);
@@ -331,12 +368,19 @@ void XsltEngine::ReadDecimalFormat(const Instr& at) {
 }
 
 void XsltEngine::RegisterNamespaceAlias(const Instr& at) {
+  CheckAttributes(at, {u"stylesheet-prefix", u"result-prefix"});
+  for (const WideView attribute : {u"stylesheet-prefix", u"result-prefix"}) {
+    const WideString* prefix = FindAttribute(at, attribute);
+    if (prefix && *prefix != u"#default" && !XmlIsNCName(XmlVersion::Xml10, *prefix))
+      Fail(u"invalid prefix in xsl:namespace-alias");
+  }
   const auto prefix_of = [&](WideView attribute) {
     const WideString prefix = RequiredAttribute(at, attribute);
     return prefix == u"#default" ? WideString() : prefix;
   };
   const WideString from = prefix_of(u"stylesheet-prefix");
   const WideString to = prefix_of(u"result-prefix");
+  CheckDeclarationContent(at, {});
   const auto from_uri = LookupPrefix(at, from);
   const auto to_uri = LookupPrefix(at, to);
   if (!from_uri || !to_uri) Fail(u"xsl:namespace-alias names an undeclared prefix");
