@@ -673,6 +673,10 @@ TEST_F(XsltEngineTest, RefusesTopLevelElementsOutOfTheirPlace) {
       {kXslStart, "x", "error: unexpected character data"},
       {"<xsl:stylesheet xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>", "",
        "error: missing required version attribute"},
+      {"<xsl:stylesheet version='1.0' id='s' q:x='1' xmlns:q='urn:q' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>",
+       "", "ok"},
+      {"<xsl:stylesheet version='1.0' mode='m' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>", "",
+       "error: invalid attribute"},
       {"<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' "
        "exclude-result-prefixes='#default'>",
        "", "error: undeclared prefix in exclude-result-prefixes attribute"},

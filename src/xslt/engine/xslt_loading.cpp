@@ -166,6 +166,7 @@ void XsltEngine::CollectTopLevel(Sheet& sheet, std::vector<Instr>& top, std::vec
     templates_.push_back(std::move(rule));
     return;
   }
+  CheckAttributes(root, {u"version", u"exclude-result-prefixes", u"extension-element-prefixes", u"id"});
   const auto version = Attribute(root, u"version");
   if (!version) Fail(u"missing required version attribute");
   // A stylesheet for a later version may hold declarations that this one does not know, and skips them.
