@@ -197,6 +197,13 @@ class NpapiPageTest : public PageTest {
       return page(
           "<body style='margin:0'><embed id=p src=/binary type=application/x-unknown width=120 height=40>"
           "<br><embed id=q src=/missing type=application/x-unknown width=120 height=40></body>");
+    if (path == "/gone-page")
+      return exchange.Respond("<p>No such page", "Content-Type: text/html\r\n", "404 Not Found");
+    if (path == "/shown-page") return page("<p>A page of its own");
+    if (path == "/gone-embeds")
+      return page(
+          "<body style='margin:0'><embed id=p src=/gone-page width=120 height=40><br>"
+          "<embed id=h src=/gone-page hidden><br><embed id=s src=/shown-page width=120 height=40></body>");
     if (path == "/more") return exchange.Respond("second", "Content-Type: text/plain\r\n");
     if (path == "/missing") return exchange.Respond("gone", {}, "404 Not Found");
     if (path == "/echo") {
@@ -858,6 +865,19 @@ TEST_F(NpapiPageTest, DataThatNoPluginShowsLeaveAPlaceholder) {
     const Rect rect = RectOf(id);
     ASSERT_EQ(rect.GetSize(), (Size{120, 40}));
     EXPECT_LT(CountPixels(rect, 0xFFFFFF), 120 * 40);
+  }
+}
+
+// The page that a server sends in place of missing data is not the element's content: an EMBED whose source is
+// missing shows its placeholder, hidden or not, where one whose source is a page shows that page in a frame.
+TEST_F(NpapiPageTest, AnEmbedWhoseSourceIsMissingShowsNoPageOfTheServer) {
+  LoadUrl(server_.Address("/gone-embeds"));
+  Settle();
+  EXPECT_EQ(Run("String(frames.length)"), "1");
+  for (const char* id : {"p", "h"}) {
+    SCOPED_TRACE(id);
+    const Rect rect = RectOf(id);
+    EXPECT_LT(CountPixels(rect, 0xFFFFFF), rect.width * rect.height);
   }
 }
 

@@ -189,8 +189,10 @@ class ContentChooser {
     if (HasFailedPlugin()) return MakePlugin();
     const Url url = GetEmbeddedUrl(element_);
     rendering_.LoadInline(url, InlineKind::Embed, element_);
+    // The page that a server sends for missing data is not those data, and is not shown in their place.
+    const bool is_missing = url.Final().HttpResponseCode() >= 400;
     const NarrowString type = GetEmbeddedType(element_, url.Final());
-    const Viewer* viewer = url.IsEmpty() ? nullptr : ViewerManager::Get().FindViewerForContentType(type);
+    const Viewer* viewer = url.IsEmpty() || is_missing ? nullptr : ViewerManager::Get().FindViewerForContentType(type);
     const bool is_shown = viewer && viewer->action == ViewerAction::Show && viewer->content_type != ContentType::Wav &&
                           viewer->content_type != ContentType::Midi;
     return is_shown ? ChooseFrame(url) : MakePlugin();
