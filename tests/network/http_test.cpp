@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <zlib.h>
 
+#include <map>
+
 #include "foundation/files/folder_manager.h"
 #include "foundation/memory/allocator.h"
 #include "network/auth/auth_credentials.h"
@@ -286,6 +288,27 @@ TEST_F(HttpTest, ManyLoadsShareTheFewConnectionsAndSurviveTheirNeighboursBeingSt
   for (size_t i = 0; i < urls.size(); i += 5) urls[i].StopLoading(&handler);
   ASSERT_TRUE(RunMessagesUntil([&] { return std::ranges::none_of(urls, &Url::IsLoading); }));
   for (size_t i = 0; i < urls.size(); ++i) EXPECT_TRUE(i % 5 == 0 || ReadUrlBytes(urls[i]) == urls[i].Path()) << i;
+}
+
+// Once no further connection may be opened, a request joins the connection that has the most requests queued.
+TEST_F(HttpTest, AtTheConnectionLimitARequestJoinsTheLongestQueue) {
+  LoopbackServer server([](const Exchange& e) { e.Respond(e.Path(), "Server: test\r\n"); });
+  ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::MaxConnectionsServer, 3), STATUS_OK);
+  ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::ReduceMaxPersistentHttpConnections, 0), STATUS_OK);
+  ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::MaxConnectionsTotal, 2), STATUS_OK);
+  ASSERT_EQ(Fetch(server.Address("/known")), "/known");
+  MessageHandler handler;
+  std::vector<Url> urls;
+  for (int i = 1; i <= 4; ++i) urls.push_back(UrlApi::GetUrlNarrow(server.Address("/" + std::to_string(i))));
+  for (const Url& url : urls) url.Load(&handler, {});
+  ASSERT_TRUE(RunMessagesUntil([&] { return std::ranges::none_of(urls, &Url::IsLoading); }));
+  std::map<std::string, int> socket_of;
+  for (const Exchange& exchange : server.Requests()) socket_of[exchange.Path()] = exchange.socket;
+  // The first two requests open the two connections; the third joins the first of two equal queues, and the fourth
+  // the one that is now the longer.
+  EXPECT_NE(socket_of["/1"], socket_of["/2"]);
+  EXPECT_EQ(socket_of["/3"], socket_of["/1"]);
+  EXPECT_EQ(socket_of["/4"], socket_of["/1"]);
 }
 
 TEST_F(HttpTest, RecoversFromAServerThatDropsPipelinedRequests) {

@@ -79,16 +79,19 @@ void HttpServerRecord::StartRequest(HttpRequest& request) {
 
 HttpProtocol* HttpServerRecord::ChooseConnection() const {
   HttpProtocol* shortest = nullptr;
+  HttpProtocol* longest = nullptr;
   size_t usable = 0;
   for (const auto& connection : connections_) {
     if (!connection->CanAcceptRequest()) continue;
     ++usable;
     if (!shortest || connection->CountRequests() < shortest->CountRequests()) shortest = connection.get();
+    if (!longest || connection->CountRequests() > longest->CountRequests()) longest = connection.get();
   }
   if (!shortest || shortest->CountRequests() == 0) return shortest;
   const bool worth_queuing = !knowledge_.never_persistent && (knowledge_.http11 || knowledge_.persistent);
   if (worth_queuing && usable >= PersistentConnectionLimit()) return shortest;
-  return NetworkManager::Get().IsAtConnectionLimit(*tunnel_proxy_.value_or(peer_).server) ? shortest : nullptr;
+  // No further connection may open: the one that carries the most has shown that the server takes requests queued.
+  return NetworkManager::Get().IsAtConnectionLimit(*tunnel_proxy_.value_or(peer_).server) ? longest : nullptr;
 }
 
 HttpProtocol* HttpServerRecord::OpenConnection(const HttpRequest& request) {
