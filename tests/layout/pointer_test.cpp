@@ -128,6 +128,27 @@ TEST_F(PointerTest, MovesSendMouseoverAndMouseoutAsThePointerCrossesElements) {
   EXPECT_EQ(Title(), "over:link,out:link,over:words,out:words,over:link,out:link,over:left,out:left,over:pic");
 }
 
+// Actions that come while the page's handlers still have a press are held back and run in order once it is done,
+// so that the move after it finds what the handler left under the pointer.
+TEST_F(PointerTest, ActionsWaitForThePressBeforeThemAndRunInOrder) {
+  Load(
+      "<title>-</title><script>var log = [];"
+      "function note(e) { if (e.target.id) log.push(e.type.substring(5) + ':' + e.target.id) }"
+      "var kinds = ['mousedown', 'mouseup', 'mouseover'];"
+      "for (var i = 0; i < kinds.length; ++i) document.addEventListener(kinds[i], note, false);"
+      "</script><div id=top style='height: 40px' "
+      "onmousedown=\"this.style.display = 'none'\"></div><div id=under style='height: 40px'></div>");
+  MovePointer({5, 5});
+  Tab().Screen().RoutePointerDown({5, 5}, PointerButton::Left, 1);
+  Tab().Screen().RoutePointerMove({5, 6});
+  Tab().Screen().RoutePointerMove({5, 7});
+  Tab().Screen().RoutePointerUp({5, 7}, PointerButton::Left);
+  Settle();
+  ASSERT_TRUE(Commander().OpenURL(u"javascript:void(document.title = log.join())"));
+  Settle();
+  EXPECT_EQ(Title(), "over:top,down:top,over:under,up:under");
+}
+
 // While it is held down, a button shows its content a pixel right and down, unless it is disabled, by itself or by
 // the field set around it.
 TEST_F(PointerTest, APressedButtonMovesItsContentUnlessItIsDisabled) {

@@ -23,7 +23,7 @@
 #include "dom/nodes/restart_state.h"
 #include "dom/range/dom_text_range.h"
 #include "dom/window/dom_window_natives.h"
-#include "layout/traversal/hit_test.h"
+#include "layout/interaction/html_document.h"
 #include "script/heap/es_string.h"
 #include "url/url.h"
 
@@ -456,7 +456,7 @@ EsCallResult DomHTMLDocument::elementFromPoint(const DomCall& call, EsExportedVa
     constexpr double kLimit = std::numeric_limits<int>::max();
     return static_cast<int>(std::clamp(std::get<double>(call.Argument(index)), -kLimit, kLimit));
   };
-  HtmlElement* element = HitTestDocument(*frames_doc, {coordinate(0), coordinate(1)}).GetElement();
+  HtmlElement* element = frames_doc->GetHtmlDocument()->ElementFromPoint({coordinate(0), coordinate(1)});
   // Text and generated content answer for the element that holds them.
   while (element && (!element->IsElement() || !element->IsActual())) element = element->parent();
   result = nullptr;
