@@ -523,6 +523,28 @@ TEST_F(ApiTest, TheTabsInputContextAnswersWhatItDid) {
   EXPECT_EQ(raised.text, u"dial");
   EXPECT_EQ(raised.second_text, u"7");
   EXPECT_EQ(raised.value, 7);
+
+  // Handheld mode is switched only when it changes, and the two actions show which of them is in force.
+  ASSERT_TRUE(ZupoRunOnCoreThreadSync([&] {
+    InputContext& context = ZupoInstance::Get().Windows().Find(window)->Context();
+    const auto act = [&](Action id) {
+      InputAction action(id);
+      return context.OnInputAction(action);
+    };
+    const auto selected = [&](Action id) {
+      InputAction asked(id);
+      InputAction query = InputAction::Wrapping(Action::GetState, asked);
+      EXPECT_TRUE(context.OnInputAction(query));
+      EXPECT_FALSE(asked.state.Has(ActionState::Disabled));
+      return asked.state.Has(ActionState::Selected);
+    };
+    const bool on = selected(Action::EnableHandheldMode);
+    EXPECT_NE(selected(Action::DisableHandheldMode), on);
+    EXPECT_EQ(act(on ? Action::EnableHandheldMode : Action::DisableHandheldMode), false);
+    EXPECT_TRUE(act(on ? Action::DisableHandheldMode : Action::EnableHandheldMode));
+    EXPECT_NE(selected(Action::EnableHandheldMode), on);
+    EXPECT_EQ(selected(Action::DisableHandheldMode), on);
+  }));
 }
 
 TEST_F(ApiTest, EveryNewAddressOfTheShownTabWhitensTheWholeScreenUntilThePagePaints) {
