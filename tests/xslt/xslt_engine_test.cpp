@@ -131,6 +131,11 @@ TEST_F(XsltEngineTest, ScopesVariablesByWhereTheyAreDeclared) {
        "<xsl:variable name='early' select='1'/><xsl:template match='/'><xsl:value-of select='$late'/>"
        "</xsl:template>",
        "2"},
+      // A local is seen from where it is bound on, inside what follows it too, and not before.
+      {"<xsl:variable name='v' select=\"'global'\"/><xsl:template match='/'><xsl:value-of select='$v'/>"
+       "<xsl:variable name='v' select=\"'local'\"/><xsl:if test='1'><xsl:value-of select='$v'/></xsl:if>"
+       "</xsl:template>",
+       "globallocal"},
       // A variable inside a global's content is the content's own.
       {"<xsl:variable name='g'><xsl:variable name='in' select=\"'ok'\"/><xsl:value-of select='$in'/>"
        "</xsl:variable><xsl:template match='/'><xsl:value-of select='$g'/></xsl:template>",
