@@ -163,6 +163,40 @@ TEST_F(MemoryManagerTest, WarnsEveryTwentySecondsAtMost) {
   EXPECT_EQ(warnings_, 2);
 }
 
+/// The modules below note here when they start and when they go.
+std::string module_log;
+
+template <char kName, bool kFails = false>
+struct LoggedModule : EngineModule {
+  LoggedModule() {
+    module_log += std::string("+") + kName;
+    if (kFails) RaiseOutOfMemory();
+  }
+  ~LoggedModule() override { module_log += std::string("-") + kName; }
+};
+
+// A module that cannot start ends the start-up there: those after it never start, nor does the memory manager, and
+// those before it are taken down last first.
+TEST(EngineModules, AModuleThatCannotStartStopsTheStartUp) {
+  struct Listener : EngineListener {
+    void ReportStatusToUi(Status status) override { reports.push_back(status); }
+    std::vector<Status> reports;
+  } listener;
+  module_log.clear();
+  {
+    EngineGlobals globals;
+    globals.SetListener(&listener);
+    const std::array<ModuleFactory, 4> table{MakeModule<LoggedModule<'a'>>, MakeModule<LoggedModule<'b'>>,
+                                             MakeModule<LoggedModule<'c', true>>, MakeModule<LoggedModule<'d'>>};
+    EXPECT_EQ(TrapFrame::Run([&] { globals.InitModules(table); }), STATUS_NO_MEMORY);
+    RecordStatusCondition(STATUS_NO_MEMORY);
+    globals.RunMessages();
+    EXPECT_TRUE(listener.reports.empty());
+    EXPECT_EQ(module_log, "+a+b+c");
+  }
+  EXPECT_EQ(module_log, "+a+b+c-b-a");
+}
+
 TEST(MemoryLimits, ComeFromTheRegistry) {
   const TemporaryDevice device;
   const platform::RegistryKey key(platform::RegistryHive::LocalMachine, "Software\\Torvi\\MemoryLimits");
