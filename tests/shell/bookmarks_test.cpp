@@ -138,8 +138,14 @@ TEST_F(Bookmarks, DeleteAFolderWithWhatIsInItAndKeepTheDescriptionOnEdit) {
 TEST_F(Bookmarks, AFolderMadeInTheDialogTakesTheNewBookmarkAndATitleTakenAlreadyIsAskedAbout) {
   Start(server_.Address("/Alpha"));
   ASSERT_TRUE(WaitForTitle(u"Alpha"));
-  Robot().Do([] { ZupoHotlistAdd(kBookmarks, 0, {.title = u"alpha", .address = u"http://elsewhere.example/"}); });
+  Robot().Do([] {
+    ZupoHotlistAdd(kBookmarks, 0, {.title = u"alpha", .address = u"http://elsewhere.example/"});
+    ZupoHotlistAdd(kBookmarks, 0, {.title = u"Work", .is_folder = true});
+  });
   Command(MainCommand::BookmarkPage);
+  // The new folder goes where the dialog began, not into the folder chosen since.
+  Robot().Tap(u"/");
+  Robot().Tap(u"Work");
   Robot().Tap(u"New folder");
   Robot().Type(u"Later");
   Robot().Tap(u"OK");
@@ -158,7 +164,10 @@ TEST_F(Bookmarks, AFolderMadeInTheDialogTakesTheNewBookmarkAndATitleTakenAlready
   ASSERT_EQ(alphas.size(), 2u);
   const std::optional<ZupoNode> later = NodeTitled(u"Later");
   ASSERT_TRUE(later);
-  Robot().Do([&] { EXPECT_EQ(alphas[1].parent, ZupoHotlistFindByTitle(kBookmarks, u"Later")); });
+  Robot().Do([&] {
+    EXPECT_EQ(later->parent, ZupoHotlistGetRoot(kBookmarks));
+    EXPECT_EQ(alphas[1].parent, ZupoHotlistFindByTitle(kBookmarks, u"Later"));
+  });
 }
 
 }  // namespace

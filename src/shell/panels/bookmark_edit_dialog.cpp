@@ -119,8 +119,9 @@ ZupoNodeId BookmarkEditDialog::ChosenFolder() const {
   return index && *index < folders_.size() ? folders_[*index] : ZupoHotlistGetRoot(list_);
 }
 
+// The new folder goes beside the entry, where the dialog began, whichever folder the list shows by then.
 void BookmarkEditDialog::AddFolder() {
-  BookmarkEditDialog folder(list_, ChosenFolder(), 0, /*is_folder=*/true);
+  BookmarkEditDialog folder(list_, initial_folder_, 0, /*is_folder=*/true);
   if (folder.Run({}) != Result::Ok) return;
   FillFolders(folder.Created() ? folder.Created() : ChosenFolder());
 }
