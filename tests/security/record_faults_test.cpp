@@ -148,6 +148,18 @@ TEST_F(RecordFaultsTest, AServersFatalAlertIsExplainedToTheUser) {
     EXPECT_FALSE(url.IsLoaded()) << int{c.description};
     EXPECT_THAT(ToUtf8(url.ErrorMessage()), HasSubstr(c.explanation)) << int{c.description};
   }
+  // With no older protocol on, a refused version is not followed by another hello.
+  SetVersions(false, true, true);
+  const RecordProxy refusing(server.Port(), [](ByteView record, ByteVector& out) {
+    if (record[0] == kHandshake) return Pass(MakeRecord(kAlert, record[2], std::array<uint8_t, 2>{2, 70}), out);
+    Pass(record, out);
+  });
+  EXPECT_FALSE(Load(Through(refusing, "/page.html")).IsLoaded());
+  const ByteVector sent = refusing.FromClient();
+  int hellos = 0;
+  for (size_t at = 0; at + 5 < sent.size(); at += 5 + (size_t{sent[at + 3]} << 8 | sent[at + 4]))
+    hellos += sent[at] == kHandshake && sent[at + 5] == 1;
+  EXPECT_EQ(hellos, 1);
 }
 
 TEST_F(RecordFaultsTest, ASessionEndedWithoutCloseNotifyIsResumedOnlyFromAServerThatAlwaysEndsSo) {
@@ -231,6 +243,8 @@ TEST_F(RecordFaultsTest, AServerThatHangsUpOnTlsIsTriedAgainWithSsl30) {
   ScriptedServer refusing(folder_, "server", {.minor = 0, .highest_minor = 0});
   EXPECT_FALSE(Load("https://127.0.0.1:" + std::to_string(refusing.Port()) + "/").IsLoaded());
   EXPECT_EQ(refusing.OfferedMinor(), 1);
+  // Nor, with no older protocol on, is a lower hello tried: the first hang-up ends the load.
+  EXPECT_EQ(refusing.Connections(), 1);
 }
 
 TEST_F(RecordFaultsTest, AServerThatSaysNothingIsTriedWithEachOlderHelloAfterSevenSeconds) {

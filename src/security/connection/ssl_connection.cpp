@@ -517,7 +517,9 @@ void SslConnection::HandleAlerts(ByteView fragment) {
     if (alert.Alert().level != AlertLevel::Warning) {
       if (WithheldCertificateRefused()) return;
       const bool version_refused = description == AlertDescription::ProtocolVersion;
-      if (MayFallBack() && FallBack(AfterFatalAlert(fallback_, link_.negotiated, version_refused, options_))) return;
+      if (MayFallBack() && MayOfferOlderVersions(false) &&
+          FallBack(AfterFatalAlert(fallback_, link_.negotiated, version_refused, options_)))
+        return;
       return Fail(alert.Alert(), true);
     }
     if (description == AlertDescription::CloseNotify) {
@@ -1315,7 +1317,7 @@ void SslConnection::Fail(const SslAlert& alert, bool from_peer) {
   if (state_ == State::Closed) return;
   if (!from_peer && alert.description == AlertDescription::WeakServerKey && MayFallBack() && RetryStrongOnly(alert))
     return;
-  if (!from_peer && IsProtocolFault(alert) && MayFallBack() &&
+  if (!from_peer && IsProtocolFault(alert) && MayFallBack() && MayOfferOlderVersions(true) &&
       FallBack(AfterLocalFailure(fallback_, link_.negotiated, options_)))
     return;
   // An SSL 2.0 hello that nobody answered in SSL 3.0 has no alert to send.
@@ -1383,6 +1385,13 @@ bool SslConnection::MayFallBack(bool hung_up) const {
   return handshaking && fallback_allowed_ && (hung_up || hello_version_ > kSsl30) && !record_.facts.ssl3_only && lower_;
 }
 
+bool SslConnection::MayOfferOlderVersions(bool local_failure) const {
+  // With SSL 3.0 and SSL 2.0 both off the user has asked for no going back to an older protocol: a failed hello
+  // is not taken for the version's fault, and nothing lower is tried. Only a failure on this side with a server
+  // known to be IIS still is, as those servers answer some hellos in a way that a lower version mends.
+  return options_.ssl3 || options_.ssl2 || (local_failure && record_.known_iis);
+}
+
 bool SslConnection::RetryStrongOnly(const SslAlert& alert) {
   if (reconnects_ >= kMaxReconnects) return false;
   SslAlert sent = alert;
@@ -1426,7 +1435,9 @@ void SslConnection::HungUp() {
   // A server that has agreed on the version it offered did not hang up on the version.
   if (WithheldCertificateRefused()) return;
   const bool on_the_version = state_ == State::HelloSent || link_.negotiated != hello_version_;
-  if (on_the_version && MayFallBack(true) && FallBack(AfterHangUp(fallback_, true, link_.negotiated, options_))) return;
+  if (on_the_version && MayFallBack(true) && MayOfferOlderVersions(false) &&
+      FallBack(AfterHangUp(fallback_, true, link_.negotiated, options_)))
+    return;
   Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure, true);
 }
 

@@ -165,6 +165,8 @@ class SslConnection final : public ProtocolComm {
   /// Whether a failure of the handshake may be the version's, so that another hello may succeed. `hung_up` when the
   /// server closed the connection or said nothing.
   bool MayFallBack(bool hung_up = false) const;
+  /// Whether a failed hello may be followed by one of a lower version. `local_failure` when this side failed it.
+  bool MayOfferOlderVersions(bool local_failure) const;
   /// The server sent a weak Diffie-Hellman group: a new connection offers it strong suites only.
   /// False when no new connection may be made.
   bool RetryStrongOnly(const SslAlert& alert);
