@@ -52,21 +52,28 @@ bool IsBlue(uint32_t pixel) { return (pixel & 0xFF) > ((pixel >> 16) & 0xFF) + 0
 bool IsDark(uint32_t pixel) { return ((pixel >> 8) & 0xFF) < 0x80; }
 
 // Zoomed out, a check box or radio button a few pixels wide must keep a frame all round, show whether it is set,
-// and stay inside its zoomed box.
+// and stay inside its zoomed box; a disabled one that is set is filled in grey, not in the colour of an enabled one.
 TEST_F(ZoomedFramesTest, MarksZoomedOutKeepTheirFrameAndShowWhetherTheyAreSet) {
   LoadHtml(
       "<body style='margin: 0; background: white'><input type=checkbox id=c checked style='margin: 20px'>"
       "<input type=checkbox id=u style='margin: 20px'><input type=radio id=r checked style='margin: 20px'>"
-      "<input type=radio id=o style='margin: 20px'>");
+      "<input type=radio id=o style='margin: 20px'><input type=checkbox id=dc checked disabled style='margin: 20px'>"
+      "<input type=radio id=dr name=d checked disabled style='margin: 20px'>");
   struct Case {
     const char* id;
     bool set;
+    bool blue;
   };
   for (const int percent : {25, 31, 45, 70}) {
     Commander().SetScale(percent);
     Settle();
     const auto at = [percent](int length) { return length * percent / 100; };
-    for (const Case& mark : {Case{"c", true}, {"u", false}, {"r", true}, {"o", false}}) {
+    for (const Case& mark : {Case{"c", true, true},
+                             {"u", false, false},
+                             {"r", true, true},
+                             {"o", false, false},
+                             {"dc", true, false},
+                             {"dr", true, false}}) {
       const Rect box = RectOf(mark.id);
       const Point from{at(box.x), at(box.y)}, to{at(box.Right()), at(box.Bottom())};
       const Rect around = Rect::FromEdges(from.x - 3, from.y - 3, to.x + 4, to.y + 4);
@@ -79,7 +86,10 @@ TEST_F(ZoomedFramesTest, MarksZoomedOutKeepTheirFrameAndShowWhetherTheyAreSet) {
       for (const Point& point : ink)
         EXPECT_TRUE(point.x >= from.x - 1 && point.x <= to.x && point.y >= from.y - 1 && point.y <= to.y)
             << mark.id << " has ink outside at " << point.x << "," << point.y << ", " << percent << " %";
-      EXPECT_EQ(!PixelsWhere(screen, from, to, IsBlue).empty(), mark.set) << mark.id << ", " << percent << " %";
+      EXPECT_EQ(!PixelsWhere(screen, from, to, IsBlue).empty(), mark.blue) << mark.id << ", " << percent << " %";
+      // Set, grey or not, it is filled.
+      const Point middle{(from.x + to.x) / 2, (from.y + to.y) / 2};
+      EXPECT_TRUE(!mark.set || IsInk(screen.Surface().GetPixel(middle))) << mark.id << ", " << percent << " %";
     }
   }
 }

@@ -171,9 +171,11 @@ void WidgetPainter::DrawPixelMark(const Rect& rect, int mark_size, bool round) {
   // Never larger than the control, and where there is room, large enough for a frame and a pixel inside it.
   const int side = std::min({screen.width, screen.height, wanted});
   const Rect box{screen.x + (screen.width - side) / 2, screen.y + (screen.height - side) / 2, side, side};
-  // Set, it is filled with the mark's colour, which reads at any size; clear, a frame round the field.
+  // Set, it is filled with the mark's colour, which reads at any size, grey when the control is disabled as its
+  // picture is; clear, a frame round the field.
   const bool set = widget_.GetValue();
-  const CssColor frame = set ? Color(SystemColor::SelectedBackground) : Color(SystemColor::ButtonDark);
+  const CssColor mark = Color(widget_.IsEnabled() ? SystemColor::SelectedBackground : SystemColor::DisabledText);
+  const CssColor frame = set ? mark : Color(SystemColor::ButtonDark);
   if (round) {
     DrawEllipse(box, frame);
     if (!set) DrawEllipse(box.Inset(1), FieldColor());
