@@ -161,8 +161,7 @@ class PaintDevice final : public WeakTarget, public ViewZoom, public DrawingStat
   void FillEllipse(const Rect& rect);
   void DrawEllipse(const Rect& rect) override;
   void DrawLine(Point from, int length, bool horizontal, int width = 1);
-  /// A hairline, one pixel wide at any zoom.
-  void DrawLineBetween(Point from, Point to) override;
+  void DrawLineBetween(Point from, Point to, int width = 1) override;
   /// An underline or the like, which is equally thick wherever it lies.
   void DrawDecorationLine(Point from, int length, int thickness, PaintColor color = PaintColor::Current());
   void DrawBorderLine(const BorderLine& line);

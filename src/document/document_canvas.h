@@ -19,7 +19,8 @@ class DocumentCanvas {
 
   virtual void DrawRect(const Rect& rect) = 0;
   virtual void DrawEllipse(const Rect& rect) = 0;
-  virtual void DrawLineBetween(Point from, Point to) = 0;
+  /// `width` is in document units, so the line grows with the zoom as rectangles do.
+  virtual void DrawLineBetween(Point from, Point to, int width = 1) = 0;
 
  protected:
   ~DocumentCanvas() = default;

@@ -142,13 +142,13 @@ TEST(ShapesTest, EllipsesAndLines) {
   EXPECT_EQ(Sketch({5, 5}, [](PaintDevice& d) { d.FillEllipse({0, 0, 5, 5}); }), ".###.|#####|#####|#####|.###.|");
   EXPECT_EQ(Sketch({5, 4}, [](PaintDevice& d) { d.DrawEllipse({0, 0, 5, 4}); }), ".###.|#...#|#...#|.###.|");
   EXPECT_EQ(Sketch({3, 3}, [](PaintDevice& d) { d.DrawLineBetween({1 << 30, 1 << 30}, {-9, -9}); }), "#..|.#.|..#|");
-  // A line between two points stays a hairline when the view is zoomed.
-  EXPECT_EQ(Sketch({8, 3},
+  // A line between two points grows with the zoom, as the edges of a rectangle do.
+  EXPECT_EQ(Sketch({8, 6},
                    [](PaintDevice& d) {
                      d.SetScale(300);
-                     d.DrawLineBetween({0, 0}, {2, 0});
+                     d.DrawLineBetween({0, 1}, {2, 1});
                    }),
-            "#######.|........|........|");
+            "........|........|#######.|#######.|#######.|........|");
 }
 
 TEST(BorderTest, StylesAndMitres) {

@@ -62,8 +62,9 @@ void PaintDevice::DrawLine(Point from, int length, bool horizontal, int width) {
   }
 }
 
-void PaintDevice::DrawLineBetween(Point from, Point to) {
-  if (Painter* painter = PrepareToDraw(GetClipRect())) painter->DrawLine(ToPainter(from), ToPainter(to));
+void PaintDevice::DrawLineBetween(Point from, Point to, int width) {
+  if (Painter* painter = PrepareToDraw(GetClipRect()))
+    painter->DrawLine(ToPainter(from), ToPainter(to), ScaleLineWidthToScreen(width));
 }
 
 void PaintDevice::DrawDecorationLine(Point from, int length, int thickness, PaintColor color) {

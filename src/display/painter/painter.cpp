@@ -96,8 +96,8 @@ void Painter::InvertEllipse(const Rect& rect, int width) {
   WalkEllipse(rect, rect.Inset(width), GetClipRect(), [this](const Rect& r) { InvertRect(r); });
 }
 
-void Painter::DrawLine(Point from, Point to) {
-  WalkLine(from, to, 1, GetClipRect(), [this](const Rect& r) { FillRect(r); });
+void Painter::DrawLine(Point from, Point to, int line_width) {
+  WalkLine(from, to, line_width, GetClipRect(), [this](const Rect& r) { FillRect(r); });
 }
 
 void Painter::DrawLineBand(Point start, int length, bool horizontal, int width) {

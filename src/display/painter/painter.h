@@ -38,8 +38,7 @@ class Painter {
   void DrawRect(const Rect& rect, int line_width = 1);
   void FillEllipse(const Rect& rect);
   void DrawEllipse(const Rect& rect, int line_width = 1);
-  /// One pixel wide at any zoom.
-  void DrawLine(Point from, Point to);
+  void DrawLine(Point from, Point to, int line_width = 1);
   void DrawLineBand(Point start, int length, bool horizontal, int width);
   void DrawPolygon(std::span<const Point> points, int line_width = 1);
   /// `position` is the top left of the text's cell; `extra_spacing` follows every character.
