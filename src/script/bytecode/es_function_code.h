@@ -47,14 +47,16 @@ class EsFunctionCode final : public EsCell {
   // Found by EsVerifyCode.
   uint32_t temporary_count = 0;
   uint32_t max_stack_depth = 0;
-  /// By the constant that names the property: what the code's last read of a host object's property of that name
-  /// found. Made at the first such read.
+  /// What the code's last reads of host objects' properties found, in a few places that the properties' names share
+  /// by their constants. Made at the first such read.
   std::unique_ptr<EsCachedRead[]> cached_reads;
+  static constexpr uint32_t kCachedReads = 16;
+  EsCachedRead& CachedReadAt(uint32_t name_index) const { return cached_reads[name_index % kCachedReads]; }
 
  private:
   void Trace(EsHeap& heap) override {
     heap.Account(words.size() * sizeof(EsInstruction) + constants.size() * sizeof(EsCell*));
-    if (cached_reads) heap.Account(constants.size() * sizeof(EsCachedRead));
+    if (cached_reads) heap.Account(kCachedReads * sizeof(EsCachedRead));
     for (EsCell* constant : constants) heap.Mark(constant);
     for (EsAtom* name : parameter_names) heap.Mark(name);
   }

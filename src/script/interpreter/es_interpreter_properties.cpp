@@ -150,9 +150,9 @@ void EsInterpreter::GetProperty(EsValue base, EsKey key, int operand_count) {
 
 bool EsInterpreter::TryKeptRead(EsValue& base, const EsFunctionCode& code, uint32_t index) {
   if (!code.cached_reads || !base.IsObject() || !base.AsObject()->HasHost()) return false;
-  const EsCachedRead& read = code.cached_reads[index];
+  const EsCachedRead& read = code.CachedReadAt(index);
   // Most sites that read hosts' properties keep nothing, as a host answered them; they need no forwarding.
-  if (read.generation != EsCachedRead::Generation()) return false;
+  if (read.generation != EsCachedRead::Generation() || read.name != code.constants[index]) return false;
   const EsValue* value = access_.FindKept(read, base.AsObject()->ResolveHost());
   if (!value) return false;
   base = *value;
@@ -162,8 +162,8 @@ bool EsInterpreter::TryKeptRead(EsValue& base, const EsFunctionCode& code, uint3
 void EsInterpreter::ReadAndKeep(EsValue base, EsFunctionCode& code, uint32_t index) {
   EsAtom* const name = code.Constant<EsAtom>(index);
   if (!base.IsObject() || !base.AsObject()->HasHost() || !access_.Caller()) return GetProperty(base, name, 1);
-  if (!code.cached_reads) code.cached_reads = std::make_unique<EsCachedRead[]>(code.constants.size());
-  const std::optional<EsValue> value = access_.GetAndKeep(*base.AsObject(), name, code.cached_reads[index]);
+  if (!code.cached_reads) code.cached_reads = std::make_unique<EsCachedRead[]>(EsFunctionCode::kCachedReads);
+  const std::optional<EsValue> value = access_.GetAndKeep(*base.AsObject(), name, code.CachedReadAt(index));
   if (!value) return RepeatAfter(Stop::Suspended);
   DeliverValue(Top(), base, *value);
 }

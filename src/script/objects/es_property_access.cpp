@@ -49,7 +49,7 @@ std::optional<EsValue> EsPropertyAccess::GetIfAny(EsObject& object, EsKey key, E
       RequireAccess(*holder);
       // Resolving and initializing the hosts on the way may have changed what was kept before.
       if (keep && !slot.value->IsInternal() && generation == EsCachedRead::Generation())
-        *keep = {generation, first, caller_, slot.value};
+        *keep = {generation, first, key.name, caller_, slot.value};
       return *slot.value;
     }
     EsHostObject* host = HostOf(*holder);

@@ -24,7 +24,8 @@ class EsPropertyAccess {
   /// As Get, keeping in `keep` where the value was found when a later read may go there at once: when only hosts
   /// that let the read pass by lay on the way to the host object that holds it, all of the caller's runtime.
   std::optional<EsValue> GetAndKeep(EsObject& object, EsAtom* name, EsCachedRead& keep);
-  /// What `read` kept for a read of the forwarded object's property; null when it no longer holds.
+  /// What `read` kept for a read of the forwarded object's property, whose name the caller has compared; null when
+  /// it no longer holds.
   const EsValue* FindKept(const EsCachedRead& read, const EsObject& object) const {
     if (read.generation != EsCachedRead::Generation() || read.object != &object || read.caller != caller_)
       return nullptr;

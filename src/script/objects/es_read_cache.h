@@ -4,6 +4,7 @@
 
 namespace torvi {
 
+class EsAtom;
 class EsHostRuntime;
 class EsObject;
 class EsValue;
@@ -18,6 +19,7 @@ class EsValue;
 struct EsCachedRead {
   uint64_t generation = 0;
   EsObject* object = nullptr;  ///< The object read, after its forwarding.
+  const EsAtom* name = nullptr;
   EsHostRuntime* caller = nullptr;
   EsValue* value = nullptr;  ///< In the holder's own properties.
 
