@@ -313,7 +313,10 @@ EsCallResult DomText::splitText(const DomCall& call, EsExportedValue& result) {
   // Listeners may have shortened the text meanwhile.
   const WideString text = node->GetData();
   if (text.size() < offset) return Throw(*node, DomExceptionCode::IndexSize, result);
-  if (RanOutOfMemory(SetData(*node, WideView(text).substr(0, offset), call.Caller()))) return EsCallResult::NoMemory;
+  // Told as a deletion of the tail, so that a range before the split point stays where it is.
+  const DomTextChange tail{DomTextChange::Kind::Delete, offset, text.size() - offset, 0};
+  if (RanOutOfMemory(SetData(*node, WideView(text).substr(0, offset), call.Caller(), &tail)))
+    return EsCallResult::NoMemory;
   if (IsCallerBlocked(call)) return suspend(SplitPhase::Finished);
   result = split->GetEngineObject();
   return EsCallResult::Value;

@@ -91,6 +91,11 @@ TEST_F(ElementAttributesTest, SplitAndWholeText) {
   EXPECT_EQ(Run(u"var lone = document.createTextNode('xy'); var rest = lone.splitText(2);"
                 u"[lone.data, rest.data, rest.parentNode].join()"),
             "xy,,");
+  // A range in the text that stays keeps its place; one in the text that moves out ends where the text now does.
+  EXPECT_EQ(Run(u"var t = document.createDocumentFragment().appendChild(document.createTextNode('hello'));"
+                u"var r = document.createRange(); r.setStart(t, 1); r.setEnd(t, 4); t.splitText(2);"
+                u"[r.startOffset, r.endOffset].join()"),
+            "1,2");
   EXPECT_EQ(Run(u"[b.replaceWholeText('new') == b, e.childNodes.length, e.firstChild.data].join()"), "true,1,new");
   EXPECT_EQ(Run(u"e.appendChild(document.createTextNode('z')); String(b.replaceWholeText(''))"), "null");
   EXPECT_EQ(Run(u"e.childNodes.length"), "0");
