@@ -166,9 +166,12 @@ Status SvgCanvas::PushLayer(const Rect& area, const std::optional<SvgMatrix>& ta
   if (area.width > renderer_.GetWidth() || area.height > renderer_.GetHeight())
     RETURN_IF_ERROR(renderer_.Init(std::max(area.width, renderer_.GetWidth()),
                                    std::max(area.height, renderer_.GetHeight()), renderer_.GetQuality()));
-  auto layer = std::make_unique<VectorBufferTarget>();
-  RETURN_IF_ERROR(layer->Allocate(area.width, area.height, TargetFormat::Argb));
-  for (int row = 0; row < area.height; ++row) std::memset(layer->Row(row), 0, sizeof(Pixel) * area.width);
+  std::unique_ptr<VectorBufferTarget> layer = std::move(clear_layer_);
+  if (!layer || layer->GetWidth() != area.width || layer->GetHeight() != area.height) {
+    layer = std::make_unique<VectorBufferTarget>();
+    RETURN_IF_ERROR(layer->Allocate(area.width, area.height, TargetFormat::Argb));
+    for (int row = 0; row < area.height; ++row) std::memset(layer->Row(row), 0, sizeof(Pixel) * area.width);
+  }
   try {
     offscreen_.push_back({std::move(target_), target_rect_, clip_, target_to_view_});
   } catch (const std::bad_alloc&) {
@@ -192,6 +195,11 @@ std::unique_ptr<VectorBufferTarget> SvgCanvas::PopOffscreen(Rect& area) {
   target_to_view_ = saved.to_view;
   offscreen_.pop_back();
   return layer;
+}
+
+void SvgCanvas::ReturnClearLayer(std::unique_ptr<VectorBufferTarget> layer) {
+  // Outside every layer the spare would only hold memory.
+  if (!offscreen_.empty()) clear_layer_ = std::move(layer);
 }
 
 void SvgCanvas::AddDirtyRect(const Rect& rect) {

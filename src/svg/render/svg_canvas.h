@@ -58,6 +58,10 @@ class SvgCanvas : public SvgPaintState {
   [[nodiscard]] Status PushTransformedLayer(const Rect& area, const SvgMatrix& layer_to_target);
   /// The offscreen target with the rectangle it covers, in the space it was pushed in; null when none is open.
   std::unique_ptr<VectorBufferTarget> PopOffscreen(Rect& area);
+  /// Takes back a layer that PopOffscreen gave and that is still transparent throughout, while other layers are
+  /// open: the next layer of its size is then this one, so that elements that draw nothing into their layers do not
+  /// each allocate and clear one.
+  void ReturnClearLayer(std::unique_ptr<VectorBufferTarget> layer);
   /// Lays `layer`, which covers `area` of view space, over the current target within the clip.
   [[nodiscard]] Status CompositeOver(const VectorBufferTarget& layer, const Rect& area, uint8_t opacity = 255);
   /// Lays `layer`, which covers `area` of its own space, over the current target through `layer_to_target`.
@@ -167,6 +171,7 @@ class SvgCanvas : public SvgPaintState {
     std::optional<SvgMatrix> to_view;
   };
   std::vector<Offscreen> offscreen_;
+  std::unique_ptr<VectorBufferTarget> clear_layer_;
   std::unique_ptr<VectorGradientFiller> fill_filler_;
   std::unique_ptr<VectorGradientFiller> stroke_filler_;
 };

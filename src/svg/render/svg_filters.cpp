@@ -719,6 +719,29 @@ Status PushTurnedLayer(SvgVisitInfo& visit, const SvgRect& region, FilterRun& ru
   return STATUS_OK;
 }
 
+/// Whether `layer` is as it was pushed: nothing was drawn into it.
+bool IsClear(const VectorBufferTarget& layer) {
+  for (int y = 0; y < layer.GetHeight(); ++y) {
+    const Pixel* row = layer.Row(y);
+    if (std::any_of(row, row + layer.GetWidth(), [](Pixel pixel) { return pixel != 0; })) return false;
+  }
+  return true;
+}
+
+/// Whether a primitive may give something where all its inputs are transparent: a flood, a light, a colour matrix,
+/// a transfer or a convolution can, as can an arithmetic composite that adds a constant, and an erosion, whose
+/// window without samples is opaque. The others move, spread, merge or blend what they are given, and an input that
+/// is not the element's is transparent here, so they keep nothing as nothing.
+bool MayDrawFromNothing(const HtmlElement& primitive) {
+  if (primitive.IsAnyOf(T::FeFlood, T::FeDiffuseLighting, T::FeSpecularLighting, T::FeColorMatrix,
+                        T::FeComponentTransfer, T::FeConvolveMatrix))
+    return true;
+  if (primitive.IsMatchingType(T::FeComposite))
+    return primitive.GetAttrAsText(SvgAttr::Operator) == u"arithmetic" && Number(primitive, SvgAttr::K4, 0) > 0;
+  if (primitive.IsMatchingType(T::FeMorphology)) return primitive.GetAttrAsText(SvgAttr::Operator) != u"dilate";
+  return false;
+}
+
 }  // namespace
 
 Status SvgBeginFilter(SvgVisitInfo& visit) {
@@ -791,6 +814,18 @@ Status SvgEndFilter(SvgVisitInfo& visit) {
   Rect area;
   std::unique_ptr<VectorBufferTarget> layer = canvas.PopOffscreen(area);
   if (!layer) return STATUS_OK;
+  // An element that drew nothing, under a filter that makes nothing of nothing, leaves nothing to lay down: its
+  // primitives would each work over the whole region for it, and a drawing of many such elements for ever.
+  if (IsClear(*layer)) {
+    bool may_draw = false;
+    for (const HtmlElement* primitive = run.filter->first_child(); primitive && !may_draw;
+         primitive = primitive->next())
+      may_draw = primitive->IsSvg() && primitive->IsElement() && MayDrawFromNothing(*primitive);
+    if (!may_draw) {
+      canvas.ReturnClearLayer(std::move(layer));
+      return STATUS_OK;
+    }
+  }
   VectorRenderer renderer;
   RETURN_IF_ERROR(renderer.Init(area.width, area.height, 1));
   FilterGraph graph(run, renderer, area, *visit.style);
