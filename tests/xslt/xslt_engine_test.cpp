@@ -463,6 +463,15 @@ TEST_F(XsltEngineTest, AnswersTheFunctionsThatXsltAndExsltAdd) {
                 ::testing::StartsWith("error: "))
         << call;
   }
+  // Three functions refuse a wrong count when the expression is read, even where it is never evaluated.
+  for (std::string_view call :
+       {"document()", "format-number(1)", "format-number(1, '0', 'a', 'b')", "unparsed-entity-uri()"}) {
+    EXPECT_THAT(Transform(std::string(kXslStart) + "<xsl:template match='/'><xsl:if test=\"false() and " +
+                              std::string(call) + "\">x</xsl:if></xsl:template></xsl:stylesheet>",
+                          "<r/>"),
+                ::testing::HasSubstr("invalid arguments to function"))
+        << call;
+  }
 }
 
 // A function whose argument fails reports the argument's own error, where in the expression it arose.

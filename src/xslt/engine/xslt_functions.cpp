@@ -41,18 +41,21 @@ struct FunctionEntry {
   WideView name;
   Function function;
   XPathHostType result;
+  /// The argument counts refused when the expression is compiled; the other functions check theirs when called.
+  size_t least_arguments = 0;
+  size_t most_arguments = SIZE_MAX;
 };
 
 constexpr FunctionEntry kFunctions[] = {
     {{}, u"current", Function::Current, XPathHostType::NodeSet},
     {{}, u"generate-id", Function::GenerateId, XPathHostType::String},
     {{}, u"key", Function::Key, XPathHostType::NodeSet},
-    {{}, u"document", Function::Document, XPathHostType::NodeSet},
+    {{}, u"document", Function::Document, XPathHostType::NodeSet, 1, 2},
     {{}, u"system-property", Function::SystemProperty, XPathHostType::String},
     {{}, u"function-available", Function::FunctionAvailable, XPathHostType::Boolean},
     {{}, u"element-available", Function::ElementAvailable, XPathHostType::Boolean},
-    {{}, u"format-number", Function::FormatNumber, XPathHostType::String},
-    {{}, u"unparsed-entity-uri", Function::UnparsedEntityUri, XPathHostType::String},
+    {{}, u"format-number", Function::FormatNumber, XPathHostType::String, 2, 3},
+    {{}, u"unparsed-entity-uri", Function::UnparsedEntityUri, XPathHostType::String, 1, 1},
     {kExsltCommonUri, u"node-set", Function::NodeSet, XPathHostType::NodeSet},
 };
 
@@ -112,7 +115,10 @@ class EngineVariable final : public XPathVariable {
 class EngineFunction final : public XPathExtensionFunction {
  public:
   explicit EngineFunction(const FunctionEntry& entry) : entry_(entry) {}
-  XPathHostTypes ResultType(std::span<const XPathHostTypes>) const override { return {entry_.result}; }
+  XPathHostTypes ResultType(std::span<const XPathHostTypes> arguments) const override {
+    if (arguments.size() < entry_.least_arguments || arguments.size() > entry_.most_arguments) return {};
+    return {entry_.result};
+  }
   Flags<Flag> GetFlags() const override { return {Flag::UsesContextNode}; }
   XPathHostStatus Call(XPathValueReceiver& receiver, uintptr_t host_argument, XPathCallRecord& call,
                        std::unique_ptr<XPathHostState>&) override {
