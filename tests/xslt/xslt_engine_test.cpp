@@ -569,6 +569,12 @@ TEST_F(XsltEngineTest, FormatsNumbersByDecimalFormats) {
   // A comma that is no grouping separator is the prefix's own. Of a longer value the first character counts, and an
   // empty one keeps the default.
   EXPECT_EQ(Transform(stylesheet, "<r/>"), "-26,931.40 (2.5) 48.6% 1.234.567,9 huge n,o 1_234");
+  EXPECT_EQ(Transform(std::string(kXslStart) +
+                          "<xsl:output method='text'/><xsl:decimal-format per-mille='&#x1D7CE;'/>"
+                          "<xsl:template match='/'><xsl:value-of select=\"format-number(0.25, '0&#x2030;')\"/>"
+                          "</xsl:template></xsl:stylesheet>",
+                      "<r/>"),
+            "250\u2030");
 }
 
 TEST_F(XsltEngineTest, FormatNumberReadsQuotedPatternTextAndSignsNegativeZero) {
