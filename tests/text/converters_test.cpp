@@ -354,6 +354,12 @@ TEST_F(Converters, UnencodableCharactersAreSubstitutedOrEscaped) {
   latin1->SetEntityMode(true);
   EXPECT_EQ(latin1->Encode(u"€😀"), "&#8364;&#128512;");
   EXPECT_EQ(latin1->GetInvalidCount(), 0);
+  // Only the first sixteen are listed, but every one is counted.
+  latin1->Reset();
+  latin1->SetEntityMode(false);
+  EXPECT_EQ(latin1->Encode(WideString(20, u'€')), std::string(20, '?'));
+  EXPECT_EQ(latin1->GetUnencodableCharacters(), WideString(16, u'€'));
+  EXPECT_EQ(latin1->GetInvalidCount(), 20);
 
   const auto jis = CreateCharsetEncoder("iso-2022-jp");
   EXPECT_EQ(jis->Encode(u"日한ｱ"), "\x1B$BF|!)%\"\x1B(B");
