@@ -786,6 +786,32 @@ TEST_F(XsltEngineTest, RefusesInstructionsWithChildrenTheyCannotHave) {
   EXPECT_EQ(Transform(choice, "<r/>"), "o");
 }
 
+// What cannot stand in a template body is an error of the stylesheet even in a template that never runs, unless it
+// lies inside an instruction that this version does not know, whose fallback is what would run.
+TEST_F(XsltEngineTest, RefusesMisplacedElementsInTemplatesThatNeverRun) {
+  const struct {
+    std::string_view version;
+    std::string_view body;
+    std::string_view result;
+  } kCases[] = {
+      {"1.0", "<xsl:if test='1'><xsl:sort/></xsl:if>", "error: misplaced xsl:sort"},
+      {"1.0", "<a><xsl:sort/></a>", "error: misplaced xsl:sort"},
+      {"1.0", "<xsl:sort/>", "error: misplaced xsl:sort"},
+      {"1.0", "<a><xsl:template name='inner'/></a>", "error: top-level element in xsl:template"},
+      {"1.0", "<xsl:key name='k' match='*' use='.'/>", "error: top-level element in xsl:template"},
+      {"1.0", "<xsl:stylesheet version='1.0'/>", "error: root element in xsl:template"},
+      {"1.0", "<xsl:for-each select='*'><xsl:sort/></xsl:for-each><xsl:variable name='v'/>", "ok"},
+      {"2.0", "<xsl:perform-sort select='*'><xsl:sort/><xsl:fallback/></xsl:perform-sort>", "ok"},
+  };
+  for (const auto& each : kCases) {
+    const std::string stylesheet = "<xsl:stylesheet version='" + std::string(each.version) +
+                                   "' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'><xsl:output method='text'/>"
+                                   "<xsl:template match='/'>ok</xsl:template><xsl:template name='never'>" +
+                                   std::string(each.body) + "</xsl:template></xsl:stylesheet>";
+    EXPECT_EQ(Transform(stylesheet, "<r/>"), each.result) << each.body;
+  }
+}
+
 TEST_F(XsltEngineTest, RunsTheFallbackOfAnExtensionElement) {
   const struct {
     std::string_view body;

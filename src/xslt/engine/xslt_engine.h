@@ -376,6 +376,8 @@ class XsltEngine {
   Sheet& AddSheet(XmlTreeAccessor& tree, const Url& base);
   void LoadSheet(Sheet& sheet, int depth);
   void CompileExpressions(Sheet& sheet);
+  void CheckTemplateBodies(Sheet& sheet);
+  void CheckTemplateBody(const Instr& parent);
   void CollectTopLevel(Sheet& sheet, std::vector<Instr>& top, std::vector<Instr>& imports, int depth);
   void RegisterTopLevel(const Instr& at, int precedence);
   /// Whether an element of that name in the XSLT namespace may stand at the top level of a stylesheet.

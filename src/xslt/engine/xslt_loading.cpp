@@ -131,7 +131,10 @@ Status XsltEngine::Compile(XmlTreeAccessor& stylesheet, const Url& base) {
   stack_start_ = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   return TrapFrame::Run([&] {
     LoadSheet(AddSheet(stylesheet, base), 0);
-    for (const std::unique_ptr<Sheet>& sheet : sheets_) CompileExpressions(*sheet);
+    for (const std::unique_ptr<Sheet>& sheet : sheets_) {
+      CompileExpressions(*sheet);
+      CheckTemplateBodies(*sheet);
+    }
     Finish();
   });
 }
@@ -149,6 +152,45 @@ void XsltEngine::CompileExpressions(Sheet& sheet) {
     if (tree.GetName(node).uri != kXsltNamespaceUri) continue;
     for (WideView name : kExpressionAttributes)
       if (const auto text = Attribute(at, name)) CompileExpression(at, *text);
+  }
+}
+
+/// Elements that cannot stand where they are in a template body make the stylesheet wrong, also in a template
+/// that never runs.
+void XsltEngine::CheckTemplateBodies(Sheet& sheet) {
+  const XmlTreeNode element = sheet.tree->GetDocumentElement();
+  if (element == XmlTreeNode::None) return;
+  const Instr root{&sheet, element};
+  // A stylesheet written as its one result element is a template body as a whole.
+  if (!Info(root).is_xsl) return CheckTemplateBody(root);
+  for (const Instr& top : Children(root))
+    if (Info(top).type == XmlTreeNodeType::Element && Info(top).is_xsl) CheckTemplateBody(top);
+}
+
+// A loop of its own, since a stylesheet may nest deeper than the stack goes.
+void XsltEngine::CheckTemplateBody(const Instr& body) {
+  // Instructions that check their own children as they compile; a body of any other element may not hold xsl:sort.
+  static constexpr XslName kOwnChildren[] = {
+      XslName::ApplyTemplates, XslName::ForEach, XslName::CallTemplate, XslName::ApplyImports, XslName::Choose,
+      XslName::ValueOf,        XslName::CopyOf,  XslName::Number,       XslName::Text,         XslName::Sort};
+  std::vector<Instr> pending = {body};
+  while (!pending.empty()) {
+    const Instr parent = pending.back();
+    pending.pop_back();
+    const bool checks_own = Info(parent).is_xsl && std::ranges::count(kOwnChildren, Info(parent).instruction) > 0;
+    for (const Instr& child : Children(parent)) {
+      const NodeInfo& info = Info(child);
+      if (info.type != XmlTreeNodeType::Element) continue;
+      if (info.is_xsl) {
+        if (info.instruction == XslName::Sort && !checks_own) Fail(u"misplaced xsl:sort");
+        if (info.local == u"stylesheet" || info.local == u"transform") Fail(u"root element in xsl:template");
+        if (info.instruction == XslName::Other && IsDeclarationName(info.local))
+          Fail(u"top-level element in xsl:template");
+        // What an instruction unknown here holds is left to its fallback.
+        if (info.instruction == XslName::Other) continue;
+      }
+      pending.push_back(child);
+    }
   }
 }
 
