@@ -800,6 +800,10 @@ TEST_F(XsltEngineTest, RefusesMisplacedElementsInTemplatesThatNeverRun) {
       {"1.0", "<a><xsl:template name='inner'/></a>", "error: top-level element in xsl:template"},
       {"1.0", "<xsl:key name='k' match='*' use='.'/>", "error: top-level element in xsl:template"},
       {"1.0", "<xsl:stylesheet version='1.0'/>", "error: root element in xsl:template"},
+      {"1.0", "<xsl:value-of select='1'>x</xsl:value-of>", "error: unexpected character data in xsl:value-of"},
+      {"1.0", "<xsl:copy-of select='1'><b/></xsl:copy-of>", "error: unexpected element in xsl:copy-of"},
+      {"1.0", "<xsl:text><b/></xsl:text>", "error: unexpected element in xsl:text"},
+      {"1.0", "<xsl:text> t </xsl:text><xsl:value-of select='1'> </xsl:value-of>", "ok"},
       {"1.0", "<xsl:for-each select='*'><xsl:sort/></xsl:for-each><xsl:variable name='v'/>", "ok"},
       {"2.0", "<xsl:perform-sort select='*'><xsl:sort/><xsl:fallback/></xsl:perform-sort>", "ok"},
   };

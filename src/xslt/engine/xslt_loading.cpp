@@ -173,11 +173,16 @@ void XsltEngine::CheckTemplateBody(const Instr& body) {
   static constexpr XslName kOwnChildren[] = {
       XslName::ApplyTemplates, XslName::ForEach, XslName::CallTemplate, XslName::ApplyImports, XslName::Choose,
       XslName::ValueOf,        XslName::CopyOf,  XslName::Number,       XslName::Text,         XslName::Sort};
+  static constexpr XslName kEmpty[] = {XslName::ApplyImports, XslName::ValueOf, XslName::CopyOf, XslName::Number,
+                                       XslName::Sort};
   std::vector<Instr> pending = {body};
   while (!pending.empty()) {
     const Instr parent = pending.back();
     pending.pop_back();
     const bool checks_own = Info(parent).is_xsl && std::ranges::count(kOwnChildren, Info(parent).instruction) > 0;
+    if (Info(parent).is_xsl && std::ranges::count(kEmpty, Info(parent).instruction) > 0)
+      CheckChildren(parent, {}, false);
+    if (IsXsl(parent, XslName::Text)) CheckChildren(parent, {}, true);
     for (const Instr& child : Children(parent)) {
       const NodeInfo& info = Info(child);
       if (info.type != XmlTreeNodeType::Element) continue;
