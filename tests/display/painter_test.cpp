@@ -172,6 +172,15 @@ TEST(OutlineTest, GoesAroundTheUnionOfAnElementsRectangles) {
     device.EndOutline();
   });
   EXPECT_EQ(sketch, "...#####|...#...#|####...#|#....###|#....#..|#....#..|######..|");
+  // A wider outline meets itself on the diagonals at its corners: the inner rows leave their ends to the columns.
+  EXPECT_EQ(Sketch({10, 10},
+                   [](PaintDevice& device) {
+                     device.BeginOutline(2, CssColor{90, 90, 90, 255}, BorderStyle::Inset, nullptr);
+                     device.AddOutlineRect({2, 2, 6, 6});
+                     device.EndOutline();
+                   }),
+            "##########|#########+|##......++|##......++|##......++|##......++|##......++|##......++|#+++++++++|"
+            "++++++++++|");
 }
 
 TEST(ZoomTest, NeighboursMeetAndNothingVanishes) {
