@@ -149,6 +149,24 @@ TEST_F(PointerTest, ActionsWaitForThePressBeforeThemAndRunInOrder) {
   EXPECT_EQ(Title(), "over:top,down:top,over:under,up:under");
 }
 
+// A press that comes from outside the view first leaves what the pointer was over, and goes to nothing.
+TEST_F(PointerTest, APressOutsideTheViewLeavesTheHoveredElementFirst) {
+  Load(
+      "<title>-</title><script>var log = [];"
+      "function note(e) { if (e.target.id) log.push(e.type.substring(5) + ':' + e.target.id) }"
+      "var kinds = ['mousedown', 'mouseout', 'mouseover'];"
+      "for (var i = 0; i < kinds.length; ++i) document.addEventListener(kinds[i], note, false);"
+      "</script><div id=a style='height: 40px'></div>");
+  MovePointer({5, 5});
+  ASSERT_EQ(Page().GetHoverElement(), &ById("a"));
+  Page().MouseAction(DomEventType::MouseDown, {.position = {5, 5}, .click_count = 1, .outside = true});
+  Settle();
+  EXPECT_EQ(Page().GetHoverElement(), nullptr);
+  ASSERT_TRUE(Commander().OpenURL(u"javascript:void(document.title = log.join())"));
+  Settle();
+  EXPECT_EQ(Title(), "over:a,out:a");
+}
+
 // While it is held down, a button shows its content a pixel right and down, unless it is disabled, by itself or by
 // the field set around it.
 TEST_F(PointerTest, APressedButtonMovesItsContentUnlessItIsDisabled) {
