@@ -806,6 +806,7 @@ TEST_F(XsltEngineTest, RefusesMisplacedElementsInTemplatesThatNeverRun) {
       {"1.0", "<xsl:text> t </xsl:text><xsl:value-of select='1'> </xsl:value-of>", "ok"},
       {"1.0", "<xsl:for-each select='*'><xsl:sort/></xsl:for-each><xsl:variable name='v'/>", "ok"},
       {"2.0", "<xsl:perform-sort select='*'><xsl:sort/><xsl:fallback/></xsl:perform-sort>", "ok"},
+      {"2.0", "</xsl:template><xsl:function name='f'><xsl:sort/></xsl:function><xsl:template name='other'>", "ok"},
   };
   for (const auto& each : kCases) {
     const std::string stylesheet = "<xsl:stylesheet version='" + std::string(each.version) +

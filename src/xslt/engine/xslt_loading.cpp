@@ -163,8 +163,13 @@ void XsltEngine::CheckTemplateBodies(Sheet& sheet) {
   const Instr root{&sheet, element};
   // A stylesheet written as its one result element is a template body as a whole.
   if (!Info(root).is_xsl) return CheckTemplateBody(root);
-  for (const Instr& top : Children(root))
-    if (Info(top).type == XmlTreeNodeType::Element && Info(top).is_xsl) CheckTemplateBody(top);
+  // Declarations that this version does not know are ignored with what they hold.
+  static constexpr WideView kWithBodies[] = {u"template", u"variable", u"param", u"attribute-set"};
+  for (const Instr& top : Children(root)) {
+    const NodeInfo& info = Info(top);
+    if (info.type == XmlTreeNodeType::Element && info.is_xsl && std::ranges::count(kWithBodies, info.local) > 0)
+      CheckTemplateBody(top);
+  }
 }
 
 // A loop of its own, since a stylesheet may nest deeper than the stack goes.
