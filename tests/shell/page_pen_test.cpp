@@ -87,6 +87,9 @@ class PagePen : public RunningBrowser {
     if (exchange.Path() == "/tall")
       return exchange.Respond("<title>Tall</title><div style='height: 5000px'>Tall</div>",
                               "Content-Type: text/html\r\n");
+    if (exchange.Path() == "/wide")
+      return exchange.Respond("<title>Wide</title><div style='width: 4000px; height: 5000px'>Wide</div>",
+                              "Content-Type: text/html\r\n");
     if (exchange.Path() == "/other") return exchange.Respond("<title>Other</title>", "Content-Type: text/html\r\n");
     if (exchange.Path() == "/press")
       return exchange.Respond(
@@ -261,6 +264,45 @@ TEST_F(PagePen, APageAtRestWakesNothingUntilTouched) {
   for (int step = 1; step <= 10; ++step) Robot().Send({Event::PointerMove, from - Point{0, step * 20}});
   Robot().Send({Event::PointerUp, from - Point{0, 200}});
   EXPECT_GT(view_top(), top_before + 100);
+}
+
+// A pen that moves no farther than the drag threshold is still a tap; past it the page pans, upright until the pen has
+// strayed the axis-lock distance sideways from where it went down.
+TEST_F(PagePen, APanStartsPastTheDragThresholdAndGoesSidewaysOnlyOnceThePenStrays) {
+  Start(server_.Address("/wide"));
+  ASSERT_TRUE(WaitForTitle(u"Wide"));
+  // Until the page is laid out there is nothing to pan.
+  ASSERT_TRUE(WaitUntil([] {
+    const ZupoWindow window = MainWindow::Get().CurrentApiWindow();
+    if (!ZupoViewPanBy(window, {-20, -20})) return false;
+    ZupoViewPanBy(window, {20, 20});
+    ZupoViewEndPan(window);
+    return true;
+  }));
+  const auto view = [this] {
+    Point origin;
+    Robot().Do([&] { origin = ZupoViewGetViewRect(MainWindow::Get().CurrentApiWindow()).Origin(); });
+    return origin;
+  };
+  const PanMetrics metrics = PanMetrics::ForScreen(platform::WindowManager::Get().ScreenSize());
+  const int threshold = metrics.drag_threshold;
+  const int axis_lock = metrics.axis_lock_threshold;
+  const Point start = view();
+  const Point from = OnPage({300, 500});
+  Robot().Send({Event::PointerDown, from});
+  Robot().Send({Event::PointerMove, from - Point{0, threshold}});
+  EXPECT_EQ(view(), start);
+  Robot().Send({Event::PointerMove, from - Point{0, threshold + 1}});
+  const Point panned = view();
+  EXPECT_GT(panned.y, start.y);
+  EXPECT_EQ(panned.x, start.x);
+  Robot().Send({Event::PointerMove, from - Point{axis_lock - 1, threshold + 20}});
+  const Point upright = view();
+  EXPECT_GT(upright.y, panned.y);
+  EXPECT_EQ(upright.x, start.x);
+  Robot().Send({Event::PointerMove, from - Point{axis_lock + 10, threshold + 20}});
+  EXPECT_GT(view().x, start.x);
+  Robot().Send({Event::PointerUp, from - Point{axis_lock + 10, threshold + 20}});
 }
 
 }  // namespace
