@@ -11,6 +11,7 @@
 #include "platform/windows/window_manager.h"
 #include "platform/windows/window_timer.h"
 #include "running_browser.h"
+#include "shell/framework/skin_image_set.h"
 #include "shell/main_window/main_window.h"
 #include "shell/page/page_view.h"
 #include "support/engine/loopback_server.h"
@@ -127,6 +128,38 @@ TEST_F(PagePen, HoldingOnTextOpensTheMenuWithoutSelectingIt) {
     ASSERT_TRUE(WaitUntil([] { return !IsMenuOpen(); }));
     EXPECT_EQ(SelectedText(), u"") << pen_selects;
   }
+}
+
+// The menu's rows take the skin's colours: its line above each row that is not selected, and its fill for the selected
+// one.
+TEST_F(PagePen, TheMenuIsDrawnInTheSkinsColours) {
+  Start(server_.Address("/"));
+  ASSERT_TRUE(WaitForTitle(u"Words"));
+  Robot().Send({Event::PointerDown, OnPage({60, 20})});
+  Robot().Send({Event::Hold, OnPage({60, 20})});
+  ASSERT_TRUE(WaitUntil(IsMenuOpen));
+  Robot().Send({Event::PointerUp, OnPage({60, 20})});
+  Robot().Press(platform::VirtualKey::Down);
+  std::optional<platform::Color> border, selected;
+  Rect first, second;
+  Robot().Do([&] {
+    border = ReadSkinColor(u"WMText", u"Border Color");
+    selected = ReadSkinColor(u"WMText.hover", u"Background Color");
+    for (const platform::Window* child : platform::WindowManager::Get().ActiveWindow()->Children()) {
+      if (const auto* list = dynamic_cast<const platform::ListView*>(child)) {
+        first = list->RowRect(0).Offset(list->ToScreen({0, 0}));
+        second = list->RowRect(1).Offset(list->ToScreen({0, 0}));
+      }
+    }
+  });
+  ASSERT_TRUE(border && selected);
+  ASSERT_FALSE(second.IsEmpty());
+  const platform::Surface screen = Robot().Screenshot();
+  // The first row is selected by the key; the second has the skin's line over it.
+  EXPECT_EQ(screen.PixelAt({first.Right() - 2, first.Center().y}), selected->To565());
+  EXPECT_EQ(screen.PixelAt({second.Center().x, second.y}), border->To565());
+  Robot().Press(platform::VirtualKey::Escape);
+  ASSERT_TRUE(WaitUntil([] { return !IsMenuOpen(); }));
 }
 
 // The link under a hold is framed while its menu is open, and only then.

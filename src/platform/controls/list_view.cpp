@@ -140,16 +140,24 @@ void ListView::PaintSkinnedRow(const DeviceContext& context, const RowSkin& skin
   if (!selected) {
     context.Fill({0, row.y, Width(), 1}, skin.border);
     context.Fill({0, row.Bottom() - 1, Width(), 1}, skin.border);
-    return;
+  } else {
+    const int left = TextLeft(item) - theme::Margin() / 2;
+    const Rect text_area = Rect::FromEdges(left, row.y, row.Right(), row.Bottom());
+    if (!skin.selected_gradient) {
+      context.Fill(text_area, skin.selected_background);
+    } else {
+      const Rect area = skin.gradient_fills_row ? Rect::FromEdges(0, row.y, row.Right(), row.Bottom()) : text_area;
+      const int middle = area.y + area.height / 2;
+      const auto& [top, center, bottom] = *skin.selected_gradient;
+      context.FillGradient(Rect::FromEdges(area.x, area.y, area.Right(), middle), top, center);
+      context.FillGradient(Rect::FromEdges(area.x, middle, area.Right(), area.Bottom()), center, bottom);
+    }
   }
-  const int left = TextLeft(item) - theme::Margin() / 2;
-  const Rect text_area = Rect::FromEdges(left, row.y, row.Right(), row.Bottom());
-  if (!skin.selected_gradient) return context.Fill(text_area, skin.selected_background);
-  const Rect area = skin.gradient_fills_row ? Rect::FromEdges(0, row.y, row.Right(), row.Bottom()) : text_area;
-  const int middle = area.y + area.height / 2;
-  const auto& [top, center, bottom] = *skin.selected_gradient;
-  context.FillGradient(Rect::FromEdges(area.x, area.y, area.Right(), middle), top, center);
-  context.FillGradient(Rect::FromEdges(area.x, middle, area.Right(), area.Bottom()), center, bottom);
+  // The last row of a group keeps a line below it that is heavier than the lines between rows.
+  if (item.ends_group) {
+    const int line = std::max(2, theme::Units(1));
+    context.Fill({0, row.Bottom() - line, Width(), line}, skin.border);
+  }
 }
 
 void ListView::SetBackdrop(Picture picture) {

@@ -15,8 +15,10 @@ constexpr int kDismissed = -1;
 /// Covers the work area, so that a tap beside the panel dismisses the menu. Its result is the chosen row.
 class MenuWindow : public TopLevelWindow {
  public:
-  MenuWindow(std::vector<ListItem> items, const Rect& anchor) : TopLevelWindow(Kind::Menu), anchor_(anchor) {
+  MenuWindow(std::vector<ListItem> items, const Rect& anchor, std::function<RowSkin()> row_skin)
+      : TopLevelWindow(Kind::Menu), anchor_(anchor) {
     AddChild(list_);
+    list_.row_skin = std::move(row_skin);
     list_.SetItems(std::move(items));
     list_.SetDividers(false);
     list_.SetActivatesOnTap(true);
@@ -79,7 +81,7 @@ std::optional<int> Menu::Track(const Rect& anchor) const {
                      .enabled = entry.enabled,
                      .ends_group = next < entries_.size() && std::ranges::count(separators_, next) > 0});
   }
-  const int row = MenuWindow(std::move(items), anchor).ShowModal().value_or(kDismissed);
+  const int row = MenuWindow(std::move(items), anchor, row_skin).ShowModal().value_or(kDismissed);
   return row == kDismissed ? std::nullopt : std::optional(entries_[row].command);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/controls/list_view.h"
 #include "platform/gdi/picture.h"
 #include "platform/geometry.h"
 
@@ -27,6 +29,9 @@ class Menu {
   void Add(MenuEntry entry) { entries_.push_back(std::move(entry)); }
   void AddSeparator() { separators_.push_back(entries_.size()); }
   bool IsEmpty() const { return entries_.empty(); }
+
+  /// The colours of its rows; the theme's when none is given.
+  std::function<RowSkin()> row_skin;
 
   /// Shows it under `anchor`, or over it where there is more room, and waits for the user. The chosen command; none
   /// when it is dismissed or empty. Coordinates are the screen's.

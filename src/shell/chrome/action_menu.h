@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/controls/menu.h"
+#include "shell/framework/skinned_rows.h"
 #include "shell/main_window/commands.h"
 
 namespace torvi {
@@ -31,7 +32,7 @@ class ActionMenu {
   void Track(const Rect& anchor) const;
 
  private:
-  platform::Menu menu_;
+  platform::Menu menu_ = SkinnedMenu();
   std::vector<std::function<void()>> actions_;
 };
 

@@ -7,6 +7,7 @@
 #include "shell/chrome/address_bar_icon.h"
 #include "shell/chrome/toolbar.h"
 #include "shell/framework/localized_string.h"
+#include "shell/framework/skinned_rows.h"
 #include "shell/main_window/main_window.h"
 
 namespace torvi {
@@ -31,7 +32,7 @@ void SelectTab(MainWindow& main_window, ZupoWindow window) {
 }  // namespace
 
 void ShowTabsMenu(MainWindow& main_window, const Rect& anchor) {
-  platform::Menu menu;
+  platform::Menu menu = SkinnedMenu();
   menu.Add({.command = kCommandAddTab,
             .text = GetLocalizedString(kTextAddTab),
             .icon = LoadSkinBitmap("Add Tab Enable"),

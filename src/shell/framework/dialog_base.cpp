@@ -5,6 +5,7 @@
 #include "platform/controls/edit.h"
 #include "platform/windows/window_manager.h"
 #include "shell/framework/skin_image_set.h"
+#include "shell/framework/skinned_rows.h"
 
 namespace torvi {
 namespace {
@@ -64,7 +65,7 @@ void DialogBase::SendCommand(int command) {
   if (command != kCommandSend && command != kCommandMenu) return Dialog::SendCommand(command);
   const platform::WindowRef alive(this);
   const Window* key = FindCommand(command);
-  const auto choice = platform::Menu(GetMenuItems()).Track((key ? key : this)->ScreenRect());
+  const auto choice = SkinnedMenu(GetMenuItems()).Track((key ? key : this)->ScreenRect());
   if (choice && alive && IsOpen()) Dialog::SendCommand(*choice);
 }
 

@@ -6,6 +6,7 @@
 #include "shell/dialogs/message_dialogs.h"
 #include "shell/files/paths.h"
 #include "shell/framework/skin_image_set.h"
+#include "shell/framework/skinned_rows.h"
 #include "shell/main_window/main_window.h"
 #include "shell/panels/favorites_importer.h"
 #include "shell/shell_string_ids.h"
@@ -64,7 +65,7 @@ void HotlistPanel::SendCommand(int command) {
   if (command != kCommandManage) return DialogBase::SendCommand(command);
   const platform::WindowRef alive(this);
   const Window* key = FindCommand(command);
-  const auto choice = platform::Menu(ManageItems()).Track((key ? key : this)->ScreenRect());
+  const auto choice = SkinnedMenu(ManageItems()).Track((key ? key : this)->ScreenRect());
   if (choice && alive && IsOpen()) DialogBase::SendCommand(*choice);
 }
 
