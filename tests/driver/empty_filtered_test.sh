@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Filtered elements that draw nothing cost next to nothing: ten thousand nested groups that dilate over the whole
 # drawing, all of them empty but the innermost few, draw in seconds, not in minutes, and the dilation still fills the
-# drawing. A filter that makes something of nothing, such as a flood, still draws for an empty group.
+# drawing; so do ten thousand empty ones side by side. A filter that makes something of nothing, such as a flood,
+# still draws for an empty group.
 set -uo pipefail
 drive=$1
 work=$(mktemp -d)
@@ -16,6 +17,9 @@ dilate = ('<filter id="m" x="0" y="0" width="480" height="360" filterUnits="user
 with open(sys.argv[1] + "/nest.svg", "w") as out:
     out.write(head + dilate + '<g filter="url(#m)">' * 10000 + '<rect x="10" y="10" width="20" height="20" fill="#008000"/>'
               + '</g>' * 10000 + '</svg>')
+with open(sys.argv[1] + "/siblings.svg", "w") as out:
+    out.write(head + dilate + '<g filter="url(#m)"/>' * 10000 + '<rect x="400" y="300" width="20" height="20" fill="#008000"/>'
+              + '</svg>')
 with open(sys.argv[1] + "/flood.svg", "w") as out:
     out.write(head + dilate + '<filter id="f" x="0" y="0" width="480" height="360" filterUnits="userSpaceOnUse">'
               '<feFlood flood-color="#0000ff"/></filter>'
@@ -50,7 +54,8 @@ while read -r name x y condition; do
   fi
 done <<'CASES'
 nest 400 300 g>100 and r<40 and b<40
+siblings 410 310 g>100 and r<40 and b<40
 flood 300 300 b>200 and r<40 and g<40
 CASES
-echo "$((2 - failures)) passed, $failures failed"
+echo "$((3 - failures)) passed, $failures failed"
 [[ $failures == 0 ]]

@@ -197,11 +197,6 @@ std::unique_ptr<VectorBufferTarget> SvgCanvas::PopOffscreen(Rect& area) {
   return layer;
 }
 
-void SvgCanvas::ReturnClearLayer(std::unique_ptr<VectorBufferTarget> layer) {
-  // Outside every layer the spare would only hold memory.
-  if (!offscreen_.empty()) clear_layer_ = std::move(layer);
-}
-
 void SvgCanvas::AddDirtyRect(const Rect& rect) {
   if (rect.IsEmpty()) return;
   if (!target_to_view_) {

@@ -58,10 +58,11 @@ class SvgCanvas : public SvgPaintState {
   [[nodiscard]] Status PushTransformedLayer(const Rect& area, const SvgMatrix& layer_to_target);
   /// The offscreen target with the rectangle it covers, in the space it was pushed in; null when none is open.
   std::unique_ptr<VectorBufferTarget> PopOffscreen(Rect& area);
-  /// Takes back a layer that PopOffscreen gave and that is still transparent throughout, while other layers are
-  /// open: the next layer of its size is then this one, so that elements that draw nothing into their layers do not
-  /// each allocate and clear one.
-  void ReturnClearLayer(std::unique_ptr<VectorBufferTarget> layer);
+  /// Takes back a layer that PopOffscreen gave and that is still transparent throughout: the next layer of its size
+  /// is then this one, so that elements that draw nothing into their layers do not each allocate and clear one.
+  void ReturnClearLayer(std::unique_ptr<VectorBufferTarget> layer) { clear_layer_ = std::move(layer); }
+  /// Frees the layer kept for the next one, once a run of drawing is over.
+  void DropClearLayer() { clear_layer_.reset(); }
   /// Lays `layer`, which covers `area` of view space, over the current target within the clip.
   [[nodiscard]] Status CompositeOver(const VectorBufferTarget& layer, const Rect& area, uint8_t opacity = 255);
   /// Lays `layer`, which covers `area` of its own space, over the current target through `layer_to_target`.

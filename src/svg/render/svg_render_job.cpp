@@ -261,6 +261,7 @@ Status SvgRenderJob::RenderStep(const LayoutProperties* root_style) {
 }
 
 void SvgRenderJob::Finish() {
+  if (canvas_) canvas_->DropClearLayer();
   if (listener_ && canvas_) listener_->OnAreaRendered(*canvas_, render_rect_);
   if (mode_ == SvgRenderMode::TimeSliced) {
     display_bitmap_.reset();
@@ -300,6 +301,7 @@ void SvgRenderJob::Stop() {
   }
   work_.clear();
   idle_ = true;
+  if (canvas_) canvas_->DropClearLayer();
   if (mode_ == SvgRenderMode::TimeSliced) {
     // The states that the elements open on the walk's stack saved on the canvas go with the walk.
     if (traversal_.IsResuming() && canvas_)
