@@ -135,6 +135,31 @@ TEST_F(Bookmarks, DeleteAFolderWithWhatIsInItAndKeepTheDescriptionOnEdit) {
   EXPECT_FALSE(NodeTitled(u"Inside"));
 }
 
+TEST_F(Bookmarks, AFolderCannotBeMovedIntoItselfButANewEntryMayGoAnywhere) {
+  Start();
+  Robot().Do([] {
+    const ZupoNodeId work = ZupoHotlistAdd(kBookmarks, 0, {.title = u"Work", .is_folder = true});
+    ZupoHotlistAdd(kBookmarks, work, {.title = u"Inner", .is_folder = true});
+    ZupoHotlistAdd(kBookmarks, 0, {.title = u"Other", .is_folder = true});
+  });
+  Command(MainCommand::ManageBookmarks);
+  Robot().Hold(u"Work");
+  Robot().Tap(u"Edit folder");
+  Robot().Tap(u"/");
+  ASSERT_TRUE(Robot().WaitForText(u"Other"));
+  std::string offered = Robot().ScreenText();
+  EXPECT_EQ(offered.find("Inner"), std::string::npos) << offered;
+  Robot().Tap(u"Other");
+  Robot().Tap(u"Cancel");
+  Robot().Tap(u"Close");
+
+  Command(MainCommand::BookmarkPage);
+  Robot().Tap(u"/");
+  ASSERT_TRUE(Robot().WaitForText(u"Other"));
+  offered = Robot().ScreenText();
+  EXPECT_NE(offered.find("Inner"), std::string::npos) << offered;
+}
+
 TEST_F(Bookmarks, AFolderMadeInTheDialogTakesTheNewBookmarkAndATitleTakenAlreadyIsAskedAbout) {
   Start(server_.Address("/Alpha"));
   ASSERT_TRUE(WaitForTitle(u"Alpha"));
