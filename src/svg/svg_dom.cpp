@@ -210,7 +210,10 @@ class TransformProbe final : public SvgVisitor {
   bool GetChildFilter(SvgVisitInfo& visit, std::span<const SvgElementType>& filter) override {
     return paint_.GetChildFilter(visit, filter);
   }
-  Status Test(SvgVisitInfo& visit, bool& needs_own_style) override { return paint_.Test(visit, needs_own_style); }
+  Status Test(SvgVisitInfo& visit, bool& needs_own_style) override {
+    if (IsAside(visit)) return SVG_STATUS_SKIP;
+    return paint_.Test(visit, needs_own_style);
+  }
   Status Enter(SvgVisitInfo& visit) override {
     const Status status = paint_.Enter(visit);
     if (IsOk(status) && visit.node == &target_ && !visit.in_instance && !found_) {
@@ -226,6 +229,16 @@ class TransformProbe final : public SvgVisitor {
   const SvgMatrix& transform() const { return transform_; }
 
  private:
+  /// Whether the node can be passed over: it neither leads to the target nor lies within it, and what it holds does
+  /// not decide how the rest is laid out, as the earlier children of a switch or of a text do. Below an element
+  /// restyled in this walk everything is visited, as the restyling goes down to all it holds.
+  bool IsAside(const SvgVisitInfo& visit) const {
+    const HtmlElement& node = *visit.node;
+    if (&node == &target_ || node.IsAncestorOf(&target_) || target_.IsAncestorOf(&node)) return false;
+    return !visit.restyle && !visit.text_state && !visit.Has(SvgVisitFlag::SwitchChild) && !node.IsText() &&
+           !node.IsAnyOf(T::Text, T::Tspan, T::Tref, T::TextPath, T::TextArea, T::AltGlyph);
+  }
+
   const HtmlElement& target_;
   SvgPaintVisitor paint_;
   bool found_ = false;
@@ -260,6 +273,11 @@ Status MeasureElement(HtmlElement& element, SvgDocumentContext& document, std::o
   SvgTraversal walk;
   walk.SetUp(document.root(), std::move(probe), visit);
   const Status status = walk.Run(false);
+  // What lies above the element was measured from the way down alone, not from all that it holds.
+  for (HtmlElement* above = element.parent(); above; above = above->parent()) {
+    if (SvgElementContext* context = above->IsSvg() ? SvgElementContext::Get(*above) : nullptr)
+      context->InvalidateBox();
+  }
   if (IsError(status) && status != SVG_STATUS_NOT_RENDERED) return status;
   if (seen.found()) transform = seen.transform();
   return STATUS_OK;

@@ -43,6 +43,18 @@ TEST_F(SvgPageTest, AStandaloneDocumentShowsItsShapesAndPictures) {
   EXPECT_TRUE(Near(PixelAt({250, 50}), kWhite));
 }
 
+// Measuring one element for a script leaves the group around it to be measured whole when its filter needs its box.
+TEST_F(SvgPageTest, AGroupsFilterCoversAllItHoldsAfterAScriptMeasuredOneOfItsShapes) {
+  LoadUrl(AddFile("measured.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='100'>"
+                  "<filter id='f'><feOffset dx='0' dy='0'/></filter><g filter='url(#f)'>"
+                  "<rect id='a' x='10' y='10' width='20' height='20' fill='blue'/>"
+                  "<rect x='150' y='10' width='20' height='20' fill='red'/></g>"
+                  "<script>document.getElementById('a').getBBox();</script></svg>"));
+  EXPECT_TRUE(Near(PixelAt({20, 20}), kBlue));
+  EXPECT_TRUE(Near(PixelAt({160, 20}), kRed));
+}
+
 TEST_F(SvgPageTest, FramesComeSoonerForADrawingThatTakesLongToPaint) {
   FakeClock clock;
   LoadUrl(AddFile("slow.svg",

@@ -62,6 +62,16 @@ TEST_F(SvgElementTest, BoxesAreInUserSpaceAndGoForwardToTheScreen) {
   EXPECT_EQ(Title(), "5 6 10 20|17 15 20 40|-20 0 20 10|0 0 10 20|none|2|7|3");
 }
 
+// A child of a switch is measured only when the switch draws it: one that passes before it leaves it without a box.
+TEST_F(SvgElementTest, ASwitchChildThatAnEarlierOneLeavesOutHasNoBox) {
+  LoadSvg(
+      "<rect id='before' x='3' width='4' height='4'/>"
+      "<switch><rect id='first' width='5' height='5'/><rect id='second' width='7' height='7'/></switch>",
+      "function box(id) { var b = $(id).getBBox(); return b.x + ' ' + b.width; }"
+      "return [box('second'), box('first'), box('before')].join('|');");
+  EXPECT_EQ(Title(), "0 0|0 5|3 4");
+}
+
 TEST_F(SvgElementTest, TraitsReadBaseValuesLacunaeAndStyle) {
   LoadSvg(
       "<rect id='r' x='1' width='2cm' height='-4' fill='#00ff80' style='stroke: blue'/>"
