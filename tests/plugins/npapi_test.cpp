@@ -218,6 +218,10 @@ class NpapiPageTest : public PageTest {
       return page(
           "<body style='margin:0'><embed id=p src=/data width=60 height=40 color=3366CC"
           " Color=FFFFFF data=/ignored></body>");
+    if (path == "/low")
+      return page(
+          "<body style='margin:0'><div style='height:2000px'></div><embed id=p src=/data width=60 height=40>"
+          "<div style='height:2000px'></div></body>");
     if (path == "/keys") return page("<body style='margin:0'><embed id=p src=/data width=60 height=40 keys></body>");
     if (path == "/chunks")
       return page("<body style='margin:0'><embed id=p src=/data width=60 height=40 chunk=4></body>");
@@ -291,6 +295,25 @@ TEST_F(NpapiPageTest, AMovedInstanceTakesItsNewPlaceAndAGestureMarkIsReadOnce) {
   instance.SetUserGesture(true);
   EXPECT_TRUE(instance.TakeUserGesture());
   EXPECT_FALSE(instance.TakeUserGesture());
+}
+
+// A windowless plug-in that asks for a part of its window to be drawn again is drawn again where it lies, also once
+// the page has scrolled.
+TEST_F(NpapiPageTest, AWindowlessPluginsInvalidatedAreaIsRepaintedInAScrolledPage) {
+  LoadUrl(server_.Address("/low"));
+  Settle();
+  // The plug-in gets its window, and then its data, once it is in sight.
+  Run("window.scrollTo(0, 1900)");
+  Settle();
+  RunMessagesUntil([&] { return Log().find("destroy") != std::string::npos; });
+  PluginInstance& instance = *PluginManager::Get().Instances().front();
+  instance.SetWindowless(true);
+  Settle();
+  const std::string painted = Run("String(document.getElementById('p').paints)");
+  NPRect rect{0, 0, 40, 60};
+  NpapiBrowserFunctions().invalidaterect(instance.Npp(), &rect);
+  Settle();
+  EXPECT_NE(Run("String(document.getElementById('p').paints)"), painted);
 }
 
 // The plug-in's window reads and writes the user interface's clipboard.
