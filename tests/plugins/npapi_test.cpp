@@ -902,6 +902,9 @@ TEST_F(NpapiPageTest, AnEmbedWhoseSourceIsMissingShowsNoPageOfTheServer) {
     const Rect rect = RectOf(id);
     EXPECT_LT(CountPixels(rect, 0xFFFFFF), rect.width * rect.height);
   }
+  // Nor does the pointer over it say that a plug-in for the type of that page is missing.
+  MovePointer(CenterOf("p"));
+  EXPECT_EQ(Tab().hover_status, "");
 }
 
 }  // namespace

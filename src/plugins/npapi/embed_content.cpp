@@ -127,7 +127,9 @@ EmbedContent::State EmbedContent::SetupPlugin(LayoutContext& context) {
   // their way, as for a declared type that nothing shows, are not waited for.
   if (!url.IsEmpty()) {
     const LoadStatus status = url.GetLoadStatus();
-    if (status == LoadStatus::Loaded || url.HttpResponseCode() > 0) {
+    if (url.HttpResponseCode() >= 400) {
+      // The page that a server sends for missing data says nothing of what they were.
+    } else if (status == LoadStatus::Loaded || url.HttpResponseCode() > 0) {
       if (type.empty()) type = url.MimeType();
       if (type.empty()) return State::Undecided;
     } else if (status == LoadStatus::Loading ||
