@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Filtered elements that draw nothing cost next to nothing: ten thousand nested groups that dilate over the whole
-# drawing, all of them empty but the innermost few, draw in seconds, not in minutes, and the dilation still fills the
-# drawing; so do ten thousand empty ones side by side. A filter that makes something of nothing, such as a flood,
-# still draws for an empty group.
+# Filtered and faded elements that draw nothing cost next to nothing: ten thousand nested groups that dilate over the
+# whole drawing, all of them empty but the innermost few, draw in a few seconds, not in a minute, and the dilation
+# still fills the drawing; so do ten thousand empty ones side by side, and ten thousand nested faded groups, which
+# took more than ten seconds. A filter that makes something of nothing, such as a flood, still draws for an empty
+# group.
 set -uo pipefail
 drive=$1
 work=$(mktemp -d)
@@ -20,6 +21,9 @@ with open(sys.argv[1] + "/nest.svg", "w") as out:
 with open(sys.argv[1] + "/siblings.svg", "w") as out:
     out.write(head + dilate + '<g filter="url(#m)"/>' * 10000 + '<rect x="400" y="300" width="20" height="20" fill="#008000"/>'
               + '</svg>')
+with open(sys.argv[1] + "/faded.svg", "w") as out:
+    out.write(head + '<g opacity="0.9">' * 10000 + '<rect x="10" y="10" width="20" height="20" fill="#008000"/>'
+              + '</g>' * 10000 + '<rect x="400" y="300" width="20" height="20" fill="#008000"/></svg>')
 with open(sys.argv[1] + "/flood.svg", "w") as out:
     out.write(head + dilate + '<filter id="f" x="0" y="0" width="480" height="360" filterUnits="userSpaceOnUse">'
               '<feFlood flood-color="#0000ff"/></filter>'
@@ -45,7 +49,7 @@ PY
 
 failures=0
 while read -r name x y condition; do
-  said=$(timeout 20 "$drive" render "file://$work/$name.svg" "$work/$name.ppm" --size 480x800 2>&1)
+  said=$(timeout 10 "$drive" render "file://$work/$name.svg" "$work/$name.ppm" --size 480x800 2>&1)
   code=$?
   rgb=$([[ $code == 0 ]] && pixel "$work/$name.ppm" "$x" "$y")
   if [[ $code != 0 ]] || ! python3 -c "r, g, b = map(int, '$rgb'.split()); assert $condition" 2>/dev/null; then
@@ -55,7 +59,8 @@ while read -r name x y condition; do
 done <<'CASES'
 nest 400 300 g>100 and r<40 and b<40
 siblings 410 310 g>100 and r<40 and b<40
+faded 410 310 g>100 and r<40 and b<40
 flood 300 300 b>200 and r<40 and g<40
 CASES
-echo "$((3 - failures)) passed, $failures failed"
+echo "$((4 - failures)) passed, $failures failed"
 [[ $failures == 0 ]]

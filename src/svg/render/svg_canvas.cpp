@@ -197,6 +197,15 @@ std::unique_ptr<VectorBufferTarget> SvgCanvas::PopOffscreen(Rect& area) {
   return layer;
 }
 
+bool SvgCanvas::KeepIfClear(std::unique_ptr<VectorBufferTarget>& layer) {
+  for (int y = 0; y < layer->GetHeight(); ++y) {
+    const Pixel* row = layer->Row(y);
+    if (std::any_of(row, row + layer->GetWidth(), [](Pixel pixel) { return pixel != 0; })) return false;
+  }
+  clear_layer_ = std::move(layer);
+  return true;
+}
+
 void SvgCanvas::AddDirtyRect(const Rect& rect) {
   if (rect.IsEmpty()) return;
   if (!target_to_view_) {

@@ -58,9 +58,10 @@ class SvgCanvas : public SvgPaintState {
   [[nodiscard]] Status PushTransformedLayer(const Rect& area, const SvgMatrix& layer_to_target);
   /// The offscreen target with the rectangle it covers, in the space it was pushed in; null when none is open.
   std::unique_ptr<VectorBufferTarget> PopOffscreen(Rect& area);
-  /// Takes back a layer that PopOffscreen gave and that is still transparent throughout: the next layer of its size
-  /// is then this one, so that elements that draw nothing into their layers do not each allocate and clear one.
-  void ReturnClearLayer(std::unique_ptr<VectorBufferTarget> layer) { clear_layer_ = std::move(layer); }
+  /// Takes back a layer that PopOffscreen gave when nothing was drawn into it, and says whether it did: the next
+  /// layer of its size is then this one, so that elements that draw nothing into their layers do not each allocate
+  /// and clear one.
+  bool KeepIfClear(std::unique_ptr<VectorBufferTarget>& layer);
   /// Frees the layer kept for the next one, once a run of drawing is over.
   void DropClearLayer() { clear_layer_.reset(); }
   /// Lays `layer`, which covers `area` of view space, over the current target within the clip.

@@ -719,15 +719,6 @@ Status PushTurnedLayer(SvgVisitInfo& visit, const SvgRect& region, FilterRun& ru
   return STATUS_OK;
 }
 
-/// Whether `layer` is as it was pushed: nothing was drawn into it.
-bool IsClear(const VectorBufferTarget& layer) {
-  for (int y = 0; y < layer.GetHeight(); ++y) {
-    const Pixel* row = layer.Row(y);
-    if (std::any_of(row, row + layer.GetWidth(), [](Pixel pixel) { return pixel != 0; })) return false;
-  }
-  return true;
-}
-
 /// Whether a primitive may give something where all its inputs are transparent: a flood, a light, a colour matrix,
 /// a transfer or a convolution can, as can an arithmetic composite that adds a constant, and an erosion, whose
 /// window without samples is opaque. The others move, spread, merge or blend what they are given, and an input that
@@ -816,16 +807,10 @@ Status SvgEndFilter(SvgVisitInfo& visit) {
   if (!layer) return STATUS_OK;
   // An element that drew nothing, under a filter that makes nothing of nothing, leaves nothing to lay down: its
   // primitives would each work over the whole region for it, and a drawing of many such elements for ever.
-  if (IsClear(*layer)) {
-    bool may_draw = false;
-    for (const HtmlElement* primitive = run.filter->first_child(); primitive && !may_draw;
-         primitive = primitive->next())
-      may_draw = primitive->IsSvg() && primitive->IsElement() && MayDrawFromNothing(*primitive);
-    if (!may_draw) {
-      canvas.ReturnClearLayer(std::move(layer));
-      return STATUS_OK;
-    }
-  }
+  bool may_draw = false;
+  for (const HtmlElement* primitive = run.filter->first_child(); primitive && !may_draw; primitive = primitive->next())
+    may_draw = primitive->IsSvg() && primitive->IsElement() && MayDrawFromNothing(*primitive);
+  if (!may_draw && canvas.KeepIfClear(layer)) return STATUS_OK;
   VectorRenderer renderer;
   RETURN_IF_ERROR(renderer.Init(area.width, area.height, 1));
   FilterGraph graph(run, renderer, area, *visit.style);

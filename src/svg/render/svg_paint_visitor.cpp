@@ -362,8 +362,10 @@ Status SvgPaintVisitor::BeginOpacityLayer(SvgVisitInfo& visit) {
 Status SvgPaintVisitor::EndOpacityLayer(SvgVisitInfo& visit) {
   if (!std::exchange(visit.faded, false)) return STATUS_OK;
   Rect area;
-  const std::unique_ptr<VectorBufferTarget> layer = visit.canvas->PopOffscreen(area);
-  return layer ? visit.canvas->CompositeOver(*layer, area, visit.style->opacity) : STATUS_OK;
+  std::unique_ptr<VectorBufferTarget> layer = visit.canvas->PopOffscreen(area);
+  // A group that drew nothing has nothing to fade.
+  if (!layer || visit.canvas->KeepIfClear(layer)) return STATUS_OK;
+  return visit.canvas->CompositeOver(*layer, area, visit.style->opacity);
 }
 
 Status SvgPaintVisitor::EnterViewport(SvgVisitInfo& visit, SvgViewportArea& fill_area) {
