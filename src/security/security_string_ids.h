@@ -39,6 +39,12 @@ inline constexpr StringId kStringOcspFailed{0x822024A2};
 inline constexpr StringId kStringNoVersionEnabled{0xF0137675};
 inline constexpr StringId kStringSsl2Refused{0x2B9853C4};
 inline constexpr StringId kStringSecureConnectionFailed{0xB58E7D96};
+inline constexpr StringId kStringHandshakeFailed{0xE16C742D};
+inline constexpr StringId kStringCertificateDataDamaged{0xC624AC3D};
+inline constexpr StringId kStringReconnectDeclined{0x40FF2620};
+inline constexpr StringId kStringCertificateUnusable{0x5D84CC8F};
+inline constexpr StringId kStringSuitesNotLoaded{0x47F4CA61};
+inline constexpr StringId kStringNoUsableOptions{0x9EE34095};
 inline constexpr StringId kStringCertificateWarningTitle{0x4A8C19E2};
 /// Before the protocol and the suite of the connection, in the texts of the certificates the user is asked about.
 inline constexpr StringId kStringConnectionProtection{0xF3A9998B};

@@ -20,6 +20,7 @@ namespace torvi {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 using testing::Pair;
 
 constexpr uint8_t kHandshake = 22, kApplicationData = 23, kAlert = 21, kChangeCipherSpec = 20;
@@ -137,7 +138,9 @@ TEST_F(RecordFaultsTest, AServersFatalAlertIsExplainedToTheUser) {
     uint8_t description;
     const char* explanation;
   };
-  for (const Case& c : {Case{40, "could not agree"}, Case{60, "export restrictions"}, Case{70, "protocol version"}}) {
+  // A fatal close_notify has nothing to explain; the alerts of the hello's extensions are the protocol's rules.
+  for (const Case& c : {Case{40, "could not agree"}, Case{60, "export restrictions"}, Case{70, "protocol version"},
+                        Case{112, "broke the rules"}, Case{0, ""}}) {
     // The server's hello is answered by the alert in its place.
     const RecordProxy proxy(server.Port(), [&c](ByteView record, ByteVector& out) {
       if (record[0] == kHandshake)
@@ -146,7 +149,14 @@ TEST_F(RecordFaultsTest, AServersFatalAlertIsExplainedToTheUser) {
     });
     const Url url = Load(Through(proxy, "/page.html"));
     EXPECT_FALSE(url.IsLoaded()) << int{c.description};
-    EXPECT_THAT(ToUtf8(url.ErrorMessage()), HasSubstr(c.explanation)) << int{c.description};
+    const std::string message = ToUtf8(url.ErrorMessage());
+    if (*c.explanation == '\0') {
+      EXPECT_THAT(message, Not(HasSubstr("alert 0"))) << message;
+      continue;
+    }
+    EXPECT_THAT(message, HasSubstr(c.explanation)) << int{c.description};
+    EXPECT_THAT(message, HasSubstr("(alert " + std::to_string(c.description) + ").\r\n\r\n" + Through(proxy, "/")))
+        << message;
   }
   // With no older protocol on, a refused version is not followed by another hello.
   SetVersions(false, true, true);

@@ -74,11 +74,20 @@ StringId AlertTextId(AlertDescription description) {
     case DecompressionFailure:
     case IllegalParameter:
     case DecodeError:
-    case DecryptError: return kStringProtocolError;
-    case HandshakeFailure:
-    case HandshakeFailed: return kStringHandshakeFailure;
-    case BadCertificate:
-    case BadCertificateData: return kStringBadCertificate;
+    case DecryptError:
+    case UnsupportedExtension:
+    case CertificateUnobtainable:
+    case UnrecognizedName:
+    case BadCertificateStatusResponse:
+    case BadCertificateHashValue: return kStringProtocolError;
+    case HandshakeFailure: return kStringHandshakeFailure;
+    case HandshakeFailed: return kStringHandshakeFailed;
+    case BadCertificate: return kStringBadCertificate;
+    case BadCertificateData: return kStringCertificateDataDamaged;
+    case HandshakeRefused: return kStringReconnectDeclined;
+    case CertificateUnusable: return kStringCertificateUnusable;
+    case SuitesNotLoaded: return kStringSuitesNotLoaded;
+    case NoUsableOptions: return kStringNoUsableOptions;
     case UnsupportedCertificate: return kStringUnsupportedCertificate;
     case CertificateRevoked: return kStringCertificateRevoked;
     case CertificateExpired:
@@ -783,7 +792,7 @@ void SslConnection::OfferClientCertificate(std::vector<ClientCertificateCandidat
 
 void SslConnection::AskForClientCertificate(std::vector<ClientCertificateCandidate> candidates) {
   state_ = State::WaitingForUser;
-  ClientCertificateQuestion question{.address = FromUtf8(Format("https://%s:%d/", server_->Name(), port_))};
+  ClientCertificateQuestion question{.address = PageAddress()};
   for (const ClientCertificateCandidate& candidate : candidates) {
     CertificateHandler handler;
     if (handler.SetChain(std::span(candidate.chain).first(1))) question.candidates.push_back(handler.Summaries()[0]);
@@ -1200,7 +1209,7 @@ void SslConnection::AskAboutCertificate(const WideString& title, const std::vect
                                         SslAlert refusal) {
   state_ = State::WaitingForUser;
   CertificateQuestion question{.title = title,
-                               .address = FromUtf8(Format("https://%s:%d/", server_->Name(), port_)),
+                               .address = PageAddress(),
                                .certificates = link_.certificates->Summaries(),
                                .comments = comments,
                                .may_remember = true,
@@ -1331,17 +1340,22 @@ void SslConnection::Fail(const SslAlert& alert, bool from_peer) {
   if (session_) session_->resumable = false;
   Wipe(unsent_);
   ProtocolComm::Stop();
-  ProtocolComm::SetProgressInformation(ProgressKind::ErrorText, 0, AlertMessage(alert, from_peer));
+  if (const WideString message = AlertMessage(alert, from_peer); !message.empty())
+    ProtocolComm::SetProgressInformation(ProgressKind::ErrorText, 0, message);
   ProtocolComm::ConnectionClosed(UrlError::Silent);
 }
 
+WideString SslConnection::PageAddress() const { return FromUtf8(Format("https://%s:%d/", server_->Name(), port_)); }
+
 WideString SslConnection::AlertMessage(const SslAlert& alert, bool from_peer) const {
+  // Closing alerts and those that need nothing have no text: there is nothing to explain.
+  const StringId id = AlertTextId(alert.description);
+  if (alert.level == AlertLevel::None || id == StringId{0}) return {};
   const StringId heading = from_peer ? kStringServerAlertHeading : kStringLocalFailureHeading;
   WideString message = UniFormatPlaceholders(GetLanguageString(heading),
                                              FromUtf8(std::to_string(static_cast<uint16_t>(alert.description))));
-  const StringId id = AlertTextId(alert.description);
-  if (id != StringId{0}) message += u"\n\n" + GetLanguageString(id);
-  if (!alert.text.empty()) message += u"\n\n" + alert.text;
+  message += u"\r\n\r\n" + PageAddress() + u"\r\n\r\n" + GetLanguageString(id);
+  if (!alert.text.empty()) message += u"\r\n\r\n" + alert.text;
   return message;
 }
 

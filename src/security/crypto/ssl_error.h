@@ -35,6 +35,11 @@ enum class AlertDescription : uint16_t {
   InternalError = 80,
   UserCanceled = 90,
   NoRenegotiation = 100,
+  UnsupportedExtension = 110,
+  CertificateUnobtainable = 111,
+  UnrecognizedName = 112,
+  BadCertificateStatusResponse = 113,
+  BadCertificateHashValue = 114,
   None = 511,
   // Local reasons.
   HandshakeFailed = 296,
