@@ -64,6 +64,7 @@ constexpr std::array<int8_t, kDomPrototypeCount> kPrototypeParents = [] {
   set(CdataSection, of(Text));
   set(XmlDocument, of(Document));
   set(DomException, kErrorPrototype);
+  set(RangeException, kErrorPrototype);
   for (DomPrototype child : {UiEvent, MutationEvent, RepetitionEvent, CrossDocumentMessageEvent, TimeEvent})
     set(child, of(Event));
   set(MouseEvent, of(UiEvent));
@@ -194,6 +195,8 @@ EsObject* DomRuntime::GetPrototype(DomPrototype number) {
   Status status = TrapFrame::Run([&] { DomAddPrototypeConstants(number, prototype); });
   if (number == DomPrototype::DomException && status != STATUS_NO_MEMORY)
     status = NameExceptionPrototype(*object, "DOMException");
+  if (number == DomPrototype::RangeException && status != STATUS_NO_MEMORY)
+    status = NameExceptionPrototype(*object, "RangeException");
   if (RanOutOfMemory(status)) {
     prototypes_[index] = nullptr;
     return nullptr;

@@ -56,8 +56,8 @@ TEST_F(RangeTest, BoundaryPointsAndTheirErrors) {
        "bnocde|undefined|bnocde|2|11|11"},
       // The exception itself carries the codes, so a script can tell which one it caught.
       {"try { r.setEndBefore(document); } catch (e) { out.push(e.code == e.INVALID_NODE_TYPE_ERR, e.code,"
-       " e.BAD_BOUNDARYPOINTS_ERR, e.message); }",
-       "true|2|1|INVALID_NODE_TYPE_ERR"},
+       " e.BAD_BOUNDARYPOINTS_ERR, e.message, e.name, e instanceof RangeException, e instanceof Error); }",
+       "true|2|1|INVALID_NODE_TYPE_ERR|RangeException|true|true"},
   };
   for (const auto& each : cases) EXPECT_EQ(Run(each.checks), each.expected) << each.checks;
 }
