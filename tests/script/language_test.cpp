@@ -2,6 +2,7 @@
 
 #include "foundation/memory/allocator.h"
 #include "script/script_test.h"
+#include "support/fake_clock.h"
 
 namespace torvi {
 namespace {
@@ -26,6 +27,23 @@ INSTANTIATE_TEST_SUITE_P(Script, LanguageTest,
                                                           "conversions", "operators", "control", "calls", "objects",
                                                           "texts", "numbers", "dates", "patterns", "errors"),
                                           testing::Values(0, 1), testing::Bool()));
+
+// The local texts carry the device's offset from UTC as hours and minutes, and the locale ones keep their fixed
+// order whatever the device's regional settings.
+TEST_F(ScriptTest, LocalDateTextsNameTheOffsetOfTheZone) {
+  FakeClock clock;
+  clock.SetTimezoneSeconds(-3600);
+  EXPECT_EQ(Run(u"var d = new Date(0);"
+                u"[d.toString(), d.toDateString(), d.toTimeString(), d.toLocaleString(), d.toLocaleDateString(),"
+                u" d.toLocaleTimeString(), d.toUTCString()].join('|')"),
+            "Thu, 01 Jan 1970 01:00:00 GMT+0100|Thu, 01 Jan 1970|01:00:00 GMT+0100|"
+            "Thursday January 01, 01:00:00 GMT+0100 1970|Thursday January 01, 1970|01:00:00 GMT+0100|"
+            "Thu, 01 Jan 1970 00:00:00 GMT");
+  clock.SetTimezoneSeconds(150 * 60);
+  EXPECT_EQ(Run(u"new Date(0).toString()"), "Wed, 31 Dec 1969 21:30:00 GMT-0230");
+  clock.SetTimezoneSeconds(-330 * 60);
+  EXPECT_EQ(Run(u"new Date(0).toTimeString()"), "05:30:00 GMT+0530");
+}
 
 TEST_F(ScriptTest, EndlessWorkStopsWhenTheBudgetIsSpent) {
   for (const WideView source : {u"for (;;);", u"/(a+)+b/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa')",
