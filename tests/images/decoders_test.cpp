@@ -188,5 +188,54 @@ TEST(SniffTest, WaitsForTheLongestSignatureAhead) {
   EXPECT_EQ(SniffType(FileBytes(8, 0), Gif, factory), SniffResult::No);
 }
 
+TEST(SniffTest, EachFormatKeepsToItsOwnSignature) {
+  using enum SniffResult;
+  const auto bytes = [](std::string_view text) { return FileBytes(text.begin(), text.end()); };
+  const std::tuple<FileBytes, ContentType, SniffResult> kCases[] = {
+      // GIF asks for two digits and a sixth byte from A to z; the decoder is stricter later.
+      {bytes("GIF12Z"), Gif, Yes},
+      {bytes("GIF00_"), Gif, Yes},
+      {bytes("GIF8a9"), Gif, No},
+      {bytes("GIF89{"), Gif, No},
+      {bytes("GIF89"), Gif, NeedMoreData},
+      {bytes("\x88PNG\r\n\x1A\n"), Png, No},
+      // WBMP has no signature: a header with a real size behind it is needed.
+      {FileBytes{0, 0, 5, 5, 0, 0, 0, 0}, Wbmp, Yes},
+      {FileBytes{0, 0, 0, 5, 0, 0, 0, 0}, Wbmp, No},
+      {FileBytes{0, 0, 1, 0, 0, 0, 0, 0}, Wbmp, No},
+      {FileBytes{0, 0, 5, 5, 0, 0, 0}, Wbmp, NeedMoreData},
+  };
+  for (const auto& [data, type, expected] : kCases) {
+    EXPECT_EQ(FindFactory(type)->CheckType(data), expected) << std::string(data.begin(), data.end());
+  }
+  // Five bytes of a GIF leave the type open; an icon header is known before WBMP is asked.
+  const ImageDecoderFactory* factory = nullptr;
+  EXPECT_EQ(SniffType(bytes("GIF89"), Undetermined, factory), NeedMoreData);
+  EXPECT_EQ(SniffType(FileBytes{0, 0, 1, 0, 1, 0, 0, 0}, Undetermined, factory), Yes);
+  EXPECT_EQ(factory->type, Icon);
+}
+
+TEST(SniffTest, SizesComeFromTheHeaderAlone) {
+  using enum SniffResult;
+  const auto size_of = [](ContentType type, const FileBytes& data) {
+    Size size;
+    const SniffResult result = FindFactory(type)->GetSize(data, size);
+    return std::pair(result, result == Yes ? size : Size());
+  };
+  // A WBMP's sizes are numbers of seven bits a byte: a byte with its top bit set says that more follow.
+  EXPECT_EQ(size_of(Wbmp, FileBytes{0, 0, 3, 0x82}).first, NeedMoreData);
+  EXPECT_EQ(size_of(Wbmp, FileBytes{0, 0, 3, 2, 0xFF}), std::pair(Yes, Size{3, 2}));
+  EXPECT_EQ(size_of(Wbmp, FileBytes{0, 0, 0x81, 0, 2, 0}), std::pair(Yes, Size{128, 2}));
+  // The old 12-byte header has 16-bit sizes; a negative height draws from the top down.
+  FileBytes core(26, 0);
+  core[0] = 'B', core[1] = 'M', core[14] = 12, core[18] = 7, core[20] = 4, core[22] = 1, core[24] = 24;
+  EXPECT_EQ(size_of(Bmp, core), std::pair(Yes, Size{7, 4}));
+  FileBytes info(54, 0);
+  info[0] = 'B', info[1] = 'M', info[14] = 40, info[18] = 9;
+  for (int i = 22; i < 26; ++i) info[i] = 0xFF;
+  info[22] = 0xFA, info[26] = 1, info[28] = 24;
+  EXPECT_EQ(size_of(Bmp, info), std::pair(Yes, Size{9, 6}));
+}
+
 }  // namespace
 }  // namespace torvi
