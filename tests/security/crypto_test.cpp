@@ -138,6 +138,22 @@ TEST_F(CryptoTest, EveryTableCipherRoundTripsInBothDirections) {
   EXPECT_EQ(CreateSslCipher(CipherId::Rc4)->OutputSize(17), 17u);
 }
 
+// An HMAC's table row names the digest it is built on, which is the one a password is stretched with.
+TEST_F(CryptoTest, APasswordIsStretchedWithTheDigestItsAlgorithmNames) {
+  const auto encrypt = [](HashAlgorithm digest) {
+    const auto cipher = CreateSslCipher(CipherId::Aes128Cbc);
+    cipher->DeriveFromPassword(digest, AsBytes(std::string_view("saltsalt")), AsBytes(std::string_view("secret")), 3);
+    return std::pair(cipher->Encrypt(ByteVector(32, 'p')), cipher->HasError());
+  };
+  const auto [by_sha1, sha1_failed] = encrypt(HashAlgorithm::Sha1);
+  const auto [by_md5, md5_failed] = encrypt(HashAlgorithm::Md5);
+  EXPECT_FALSE(sha1_failed || md5_failed);
+  EXPECT_NE(by_sha1, by_md5);
+  EXPECT_EQ(encrypt(HashAlgorithm::HmacSha1), std::pair(by_sha1, false));
+  EXPECT_EQ(encrypt(HashAlgorithm::HmacMd5), std::pair(by_md5, false));
+  EXPECT_TRUE(encrypt(HashAlgorithm::None).second) << "no digest, no key";
+}
+
 TEST_F(CryptoTest, RsaKeysWrapSignAndVerify) {
   EVP_PKEY* generated = EVP_RSA_gen(1024);
   ASSERT_NE(generated, nullptr);

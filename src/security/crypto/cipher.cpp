@@ -62,7 +62,8 @@ class BulkCipher final : public SslCipher {
   }
   void DeriveFromPassword(HashAlgorithm digest, ByteView salt, ByteView password, int iterations) override {
     std::array<uint8_t, EVP_MAX_KEY_LENGTH + EVP_MAX_IV_LENGTH> key_and_iv{};
-    const EVP_MD* md = digest == HashAlgorithm::Sha1 ? EVP_sha1() : EVP_md5();
+    const EVP_MD* md = DigestForAlgorithm(digest);
+    if (!md) return SetError(AlertLevel::Internal, AlertDescription::InternalError);
     ClearCryptoErrors();
     // The library's derivation takes an 8-byte salt or none.
     const uint8_t* salt_bytes = salt.size() >= 8 ? salt.data() : nullptr;

@@ -159,6 +159,11 @@ SslDigest& PlaceholderDigest() {
   return placeholder;
 }
 
+const EVP_MD* DigestForAlgorithm(HashAlgorithm algorithm) {
+  const auto row = std::ranges::find(kDigestTable, algorithm, &DigestRow::algorithm);
+  return row == kDigestTable.end() ? nullptr : row->digest();
+}
+
 std::unique_ptr<SslDigest> CreateDigest(HashAlgorithm algorithm, Status& status) {
   status = STATUS_OK;
   if (algorithm == HashAlgorithm::None) return std::make_unique<NullDigest>();

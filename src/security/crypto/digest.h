@@ -7,6 +7,8 @@
 #include "foundation/bytes.h"
 #include "security/crypto/ssl_error.h"
 
+struct evp_md_st;
+
 namespace torvi {
 
 /// Digest algorithms by the ids that stored data and other folders use.
@@ -40,6 +42,10 @@ class SslDigest : public SslError {
 
 /// Null with STATUS_BAD_ARGUMENT for an algorithm not made here, or with the new object's failure.
 std::unique_ptr<SslDigest> CreateDigest(HashAlgorithm algorithm, Status& status);
+
+/// The library's digest that an algorithm of the table computes, an HMAC's being the one it is built on; null for
+/// None and for algorithms not made here.
+const evp_md_st* DigestForAlgorithm(HashAlgorithm algorithm);
 
 /// The digest that does nothing: length 0, for holders without an algorithm.
 SslDigest& PlaceholderDigest();
