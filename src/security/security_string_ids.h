@@ -16,6 +16,7 @@ inline constexpr StringId kStringNoEncryption{0x2236D2CE};
 inline constexpr StringId kStringWeakProtection{0x00EF7AF9};
 inline constexpr StringId kStringWeakByChoice{0xB7ECE3F2};
 inline constexpr StringId kStringAnonymousKeyExchange{0x757C8F06};
+inline constexpr StringId kStringServerKeyTooShort{0x52025529};
 inline constexpr StringId kStringProtectionWarningTitle{0xA0211965};
 
 // Why a secure connection failed.

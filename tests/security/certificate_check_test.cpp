@@ -221,13 +221,14 @@ TEST_F(CertificateCheckTest, AWeakSuiteWarnsAboutItsProtection) {
   const char* const weak = "The connection is only weakly protected.";
   const char* const by_choice = "because the security settings allow weak encryption";
   const char* const plain = "The connection is not encrypted.";
+  const char* const short_key = "The server's key is too short";
   const Case cases[] = {
       {"export",
        "weak",
        {.suite = 0x0003, .export_key = true},
        every_suite,
        "Weak protection",
-       {weak},
+       {weak, short_key},
        {2, 71},
        {"<LowEncryptionlevel/>"}},
       {"export, strong suites left out",
@@ -253,7 +254,7 @@ TEST_F(CertificateCheckTest, AWeakSuiteWarnsAboutItsProtection) {
        {.suite = 0x0003, .export_key = true},
        every_suite,
        "Certificate warning",
-       {weak, "is not known"},
+       {weak, short_key, "is not known"},
        {2, 48},
        {"<unknownca/>", "<LowEncryptionlevel/>"}},
   };

@@ -29,10 +29,12 @@ void Pass(ByteView record, ByteVector& out) { out.insert(out.end(), record.begin
 
 /// Accepts every warning: weak suites and SSL 2.0 warn about their protection before they speak.
 struct AcceptingUser : CertificateListener {
-  void OnCertificateQuestion(WindowCommander*, const CertificateQuestion&,
+  void OnCertificateQuestion(WindowCommander*, const CertificateQuestion& question,
                              std::function<void(CertificateAnswer)> reply) override {
+    for (const WideString& comment : question.comments) comments.push_back(ToUtf8(comment));
     reply(CertificateAnswer::AcceptOnce);
   }
+  std::vector<std::string> comments;
 };
 
 class RecordFaultsTest : public LoadTest {
@@ -241,6 +243,8 @@ TEST_F(RecordFaultsTest, AWeakGroupIsRetriedWithStrongSuitesOnlyAndThenShownAsLo
   EXPECT_EQ(weak.OfferedSuites(), (std::vector<uint16_t>{0x0033, 0x0016, 0x002F}));
   EXPECT_EQ(url.GetSecurityLevel(), SecurityLevel::Low);
   EXPECT_EQ(ToUtf8(url.SecurityText()), "TLS v1.0 128 bit AES (768 bit DHE_RSA/SHA)");
+  // The user was asked, and told why the protection is weak.
+  EXPECT_THAT(user_.comments, testing::Contains(HasSubstr("key is too short")));
   EXPECT_TRUE(SslServerRecord::Of(*UrlApi::GetServerNameNarrow("localhost", true), weak.Port()).strong_suites_only);
 }
 

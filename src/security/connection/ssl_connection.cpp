@@ -1153,6 +1153,9 @@ void SslConnection::WarnAboutCertificate() {
   const bool about_protection =
       protection.anonymous || (protection.Any() && !issuer_problem && !validity_problem && !configured_warning);
   std::vector<WideString> protection_lines = ProtectionLines(protection);
+  // A key too short for its suite is what made the protection weak, and the user is told so.
+  if ((protection.weak || protection.weak_by_choice) && NegotiatedProtection().weak_key)
+    protection_lines.push_back(GetLanguageString(kStringServerKeyTooShort));
   if (!about_protection) comments.insert(comments.begin(), protection_lines.begin(), protection_lines.end());
   if (!matched) {
     WideString hosts = FromUtf8(host);
