@@ -29,5 +29,25 @@ TEST_F(ScriptSourceTest, AnExternalScriptIsReadFromItsElementAndCopiedOnlyToTake
   EXPECT_EQ(GetScriptSource(ById("inline"), copy), u"status = [plain, hidden] + ''");
 }
 
+// The marks that hid a script from old browsers: the opening line is blanked, a closing line that is only the mark
+// is cut off, and one that comments the mark out for the script stays.
+TEST_F(ScriptSourceTest, CommentMarksAroundAnInlineScriptAreTakenOut) {
+  const std::pair<const char*, WideView> kCases[] = {
+      {"<!-- hide\nvar a = 1;\n-->", u"         \nvar a = 1;"},
+      {"  <!--\nvar a = 1;\n//-->\n", u"      \nvar a = 1;\n//-->\n"},
+      {"var a = 1; // done\n -->", u"var a = 1; // done"},
+      {"var a = '-->';", u"var a = '-->';"},
+      {"var a = 1; -->", u"var a = 1; -->"},
+  };
+  std::string page;
+  for (size_t i = 0; i < std::size(kCases); ++i)
+    page += "<script type=text/x-none id=s" + std::to_string(i) + ">" + kCases[i].first + "</script>";
+  LoadHtml(page);
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    WideString copy;
+    EXPECT_EQ(GetScriptSource(ById("s" + std::to_string(i)), copy), kCases[i].second) << kCases[i].first;
+  }
+}
+
 }  // namespace
 }  // namespace torvi
