@@ -227,6 +227,33 @@ TEST_P(ParsedAheadFramePageTest, AFrameAfterPendingScriptsRunsItsScriptsAfterThe
   EXPECT_EQ(Text(), "after");
 }
 
+/// A page whose picture follows a slow script and comes at once: whatever was parsed ahead of the script, the
+/// picture's load is told after the script has run.
+class ParsedAheadPicturePageTest : public DocumentWritePageTest {
+ protected:
+  LoopbackServer pictures_{[this](const LoopbackServer::Exchange& exchange) {
+    if (exchange.Path() == "/slow.js") {
+      on_their_way_.Pass();
+      return exchange.Respond("order.push('slow');", "Content-Type: text/javascript\r\n");
+    }
+    if (exchange.Path() == "/dot.gif")
+      return exchange.Respond(std::string("GIF89a\1\0\1\0\x80\0\0\xFF\0\0\0\xFF\0,\0\0\0\0\1\0\1\0\0\2\2\x44\1\0;", 35),
+                              "Content-Type: image/gif\r\n");
+    if (exchange.Path() == "/")
+      return exchange.Respond(
+          "<script>var order = [];</script><script src=slow.js></script>"
+          "<img src=dot.gif onload=\"order.push('picture'); status = order.join()\">",
+          "Content-Type: text/html\r\n");
+    exchange.Respond("", {}, "404 Not Found");
+  }};
+};
+
+TEST_P(ParsedAheadPicturePageTest, APictureParsedAheadOfAScriptReportsItsLoadAfterTheScript) {
+  LoadWhileOnItsWay(pictures_, "/slow.js");
+  EXPECT_TRUE(RunMessagesUntil([&] { return ScriptStatus() != "-"; }));
+  EXPECT_EQ(ScriptStatus(), "slow,picture");
+}
+
 /// A site's page with two inline frames of no origin of their own: a blank page and the browser's own blank page.
 class ForeignFrameWritePageTest : public PageTest {
  protected:
@@ -317,6 +344,8 @@ TEST_F(SharedDomainWritePageTest, ANewPageThatAScriptWritesKeepsTheDomainThatThe
 INSTANTIATE_TEST_SUITE_P(DelayedAndNot, MissingScriptPageTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Delayed" : "AtOnce"; });
 INSTANTIATE_TEST_SUITE_P(DelayedAndNot, ParsedAheadFramePageTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Delayed" : "AtOnce"; });
+INSTANTIATE_TEST_SUITE_P(DelayedAndNot, ParsedAheadPicturePageTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Delayed" : "AtOnce"; });
 INSTANTIATE_TEST_SUITE_P(DelayedAndNot, WrittenTextPageTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Delayed" : "AtOnce"; });
