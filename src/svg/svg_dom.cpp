@@ -283,6 +283,15 @@ Status MeasureElement(HtmlElement& element, SvgDocumentContext& document, std::o
   return STATUS_OK;
 }
 
+/// Where a walk that measures the element starts: text pieces are laid out, and drawn, by the text they belong to,
+/// in its user space; null for a piece outside any text.
+HtmlElement* MeasuredFrom(HtmlElement& element) {
+  if (!element.IsAnyOf(T::Tspan, T::Tref, T::TextPath, T::AltGlyph)) return &element;
+  HtmlElement* root = element.parent();
+  while (root && root->IsSvg() && !root->IsAnyOf(T::Text, T::TextArea)) root = root->parent();
+  return root && root->IsSvg() ? root : nullptr;
+}
+
 /// Where the document's box lies in its own document, for inline SVG; the origin for a document of its own.
 SvgPoint RootOffset(SvgDocumentContext& document) {
   HtmlElement& root = document.root();
@@ -503,14 +512,10 @@ Status SvgDom::GetBBox(HtmlElement& element, bool screen, SvgRect& out) {
   out = {};
   SvgDocumentContext* document = DocumentOf(element);
   if (!document) return STATUS_ERROR;
-  HtmlElement* start = &element;
-  // Text pieces are measured with the text they belong to.
-  if (element.IsAnyOf(T::Tspan, T::Tref, T::TextPath)) {
-    while (start && !start->IsAnyOf(T::Text, T::TextArea)) start = start->parent();
-    if (!start || !start->IsSvg()) return STATUS_ERROR;
-  }
+  HtmlElement* start = MeasuredFrom(element);
+  if (!start) return STATUS_ERROR;
   std::optional<SvgMatrix> transform;
-  RETURN_IF_ERROR(MeasureElement(element, *document, transform));
+  RETURN_IF_ERROR(MeasureElement(*start, *document, transform));
   const SvgElementContext* context = SvgElementContext::Get(element);
   if (!context || !context->IsBoxValid()) return screen && !transform ? STATUS_ERROR : STATUS_OK;
   const SvgBounds& box = context->box();
@@ -538,8 +543,10 @@ Status SvgDom::GetScreenCTM(HtmlElement& element, SvgMatrix& out) {
   out = {};
   SvgDocumentContext* document = DocumentOf(element);
   if (!document) return STATUS_ERROR;
+  HtmlElement* start = MeasuredFrom(element);
+  if (!start) return STATUS_ERROR;
   std::optional<SvgMatrix> transform;
-  RETURN_IF_ERROR(MeasureElement(element, *document, transform));
+  RETURN_IF_ERROR(MeasureElement(*start, *document, transform));
   if (!transform) return STATUS_ERROR;
   out = *transform;
   const SvgPoint offset = RootOffset(*document);

@@ -158,6 +158,11 @@ bool HasChangedAncestor(const HtmlElement& node) {
   return false;
 }
 
+/// Whether the node lies inside a text root, whose layout gives it its box.
+bool LiesInText(const SvgVisitInfo& visit) {
+  return !IsTextRoot(*visit.element) && visit.node->parent() && SvgFindTextRoot(visit.node->parent());
+}
+
 }  // namespace
 
 bool SvgIsContainerElement(const HtmlElement& element) { return element.IsAnyOf(T::A, T::G, T::Svg, T::Use); }
@@ -682,12 +687,14 @@ Status SvgPaintVisitor::Draw(SvgVisitInfo& visit) {
   if (hit_testing && !visit.paint_state->AllowsHit(SvgHitParts::Both)) return STATUS_OK;
   SvgElementContext* context = SvgElementContext::GetOrCreate(node);
   if (!context) return STATUS_NO_MEMORY;
+  const HtmlElement& element = *visit.element;
+  // What lies inside a text got its box from the text's layout, which this walk has just done.
+  const bool in_text = LiesInText(visit);
   if (HasChangedAncestor(node)) {
     context->SetScreenRectValid(false);
-    context->InvalidateBox();
+    if (!in_text) context->InvalidateBox();
   }
   visit.paint_state->SetElement(&node);
-  const HtmlElement& element = *visit.element;
   if (!element.IsAnyOf(T::Line, T::Rect, T::Circle, T::Ellipse, T::Polygon, T::Polyline, T::Path, T::Image,
                        T::Animation, T::ForeignObject, T::Text, T::TextArea))
     return STATUS_OK;
@@ -725,6 +732,8 @@ Status SvgPaintVisitor::Leave(SvgVisitInfo& visit, Status status) {
   SvgElementContext* context = SvgElementContext::GetOrCreate(*visit.node);
   const HtmlElement& element = *visit.element;
   const bool container = SvgIsContainerElement(element) || element.IsAnyOf(T::Switch, T::Symbol);
+  // A link inside a text keeps the box of its glyphs that the text's layout gave it.
+  const bool in_text = LiesInText(visit);
   if (context && container) {
     SvgBounds box;
     Rect screen;
@@ -743,7 +752,7 @@ Status SvgPaintVisitor::Leave(SvgVisitInfo& visit, Status status) {
       context->SetScreenRect(screen);
       context->ClearLevel();
     }
-    if (visit.flags.Has({SvgVisitFlag::BoundingBox, SvgVisitFlag::TextLayout})) {
+    if (visit.flags.Has({SvgVisitFlag::BoundingBox, SvgVisitFlag::TextLayout}) && !in_text) {
       if (element.IsMatchingType(T::Use) && !box.IsEmpty()) {
         box = SvgTransformBounds(SvgMatrix::Translation(visit.use_offset.x, visit.use_offset.y), box.min_x, box.min_y,
                                  box.max_x, box.max_y);

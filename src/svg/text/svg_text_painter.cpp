@@ -1333,6 +1333,41 @@ void IncludeGlyphCells(TextLayout& layout, SvgBounds& box) {
   }
 }
 
+/// Gives every element that lies inside the text root the box of the glyphs that its characters became, nested
+/// elements' included, in the root's user units: what a script measures of a tspan, tref, textPath or a link. An
+/// element that shows nothing gets an empty box.
+Status SetPieceBoxes(HtmlElement& root, TextLayout& layout) {
+  std::unordered_map<HtmlElement*, SvgBounds> boxes;
+  const std::vector<SourceChar>& chars = layout.chars();
+  for (const PlacedGlyph& placed : layout.glyphs()) {
+    if (placed.hidden) continue;
+    const SvgRect cell = CellOf(placed, layout.runs()[placed.run], layout.vertical());
+    HtmlElement* last_leaf = nullptr;
+    for (size_t i = placed.first; i < placed.first + placed.count && i < chars.size(); ++i) {
+      if (chars[i].leaf == last_leaf) continue;
+      last_leaf = chars[i].leaf;
+      for (HtmlElement* piece = last_leaf; piece && piece != &root; piece = piece->parent()) {
+        if (piece->IsText()) continue;
+        SvgBounds& box = boxes[piece];
+        box.Include(cell.x, cell.y);
+        box.Include(cell.x + cell.width, cell.y + cell.height);
+      }
+    }
+  }
+  const std::function<Status(HtmlElement&)> store = [&](HtmlElement& parent) {
+    for (HtmlElement* child = parent.first_child(); child; child = child->next()) {
+      if (!child->IsSvg() || !(SvgIsTextContent(*child) || child->IsMatchingType(T::A))) continue;
+      SvgElementContext* context = SvgElementContext::GetOrCreate(*child);
+      if (!context) return STATUS_NO_MEMORY;
+      const auto found = boxes.find(child);
+      context->SetBox(found != boxes.end() ? found->second : SvgBounds());
+      RETURN_IF_ERROR(store(*child));
+    }
+    return STATUS_OK;
+  };
+  return store(root);
+}
+
 /// A textArea of a given size covers its whole box, where a press places the caret; its screen rectangle, in which
 /// hit tests look, covers the box too.
 void IncludeAreaBox(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box) {
@@ -1457,6 +1492,7 @@ Status SvgDrawText(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box) {
   TextLayout layout(visit, fonts);
   RETURN_IF_ERROR(layout.LayOut(*visit.element, *visit.style));
   IncludeGlyphCells(layout, box);
+  RETURN_IF_ERROR(SetPieceBoxes(*visit.element, layout));
   if (visit.element->IsMatchingType(T::TextArea)) IncludeAreaBox(visit, canvas, box);
   if (!canvas) return STATUS_OK;
   if (canvas->hit_mode() == SvgHitMode::Paint) ClearDescendantLevels(*visit.element);

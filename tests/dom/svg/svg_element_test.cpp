@@ -72,6 +72,29 @@ TEST_F(SvgElementTest, ASwitchChildThatAnEarlierOneLeavesOutHasNoBox) {
   EXPECT_EQ(Title(), "0 0|0 5|3 4");
 }
 
+// The pieces of a text are measured by the glyphs that their characters became, nested pieces' included.
+TEST_F(SvgElementTest, PiecesOfATextHaveTheBoxOfTheirGlyphs) {
+  LoadSvg(
+      "<defs><text id='named'>ref</text></defs>"
+      "<text id='t' transform='translate(10,0)' y='50' font-size='20'>ab<tspan id='one'>cd</tspan>"
+      "<tspan id='far' x='100'>ef<tspan id='inner' font-size='40'>G</tspan></tspan>"
+      "<tspan id='gone' display='none'>hid</tspan><a id='link'>ij</a><tref id='ref' xlink:href='#named' "
+      "xmlns:xlink='http://www.w3.org/1999/xlink'/><tspan id='empty'/></text>",
+      "function b(id) { return $(id).getBBox(); }"
+      "function shown(r) { return r.width > 0 && r.height > 0; }"
+      "function holds(o, i) { return o.x <= i.x && o.y <= i.y && o.x + o.width >= i.x + i.width &&"
+      "  o.y + o.height >= i.y + i.height; }"
+      "var t = b('t'), one = b('one'), far = b('far'), inner = b('inner'), link = b('link'), ref = b('ref'),"
+      "  screen = $('far').getScreenBBox();"
+      "$('one').firstChild.data = 'cdcd';"
+      "var longer = b('one').width > one.width * 1.5;"
+      "return [longer, shown(one), shown(link), shown(ref), one.y < 50 && one.y + one.height > 50,"
+      "  far.x, screen.x, holds(far, inner) && inner.height > one.height, holds(t, one) && holds(t, far),"
+      "  link.x >= far.x + far.width && ref.x >= link.x + link.width, b('gone').width, b('empty').width,"
+      "  $('inner').getScreenCTM().getComponent(4)].join();");
+  EXPECT_EQ(Title(), "true,true,true,true,true,100,110,true,true,true,0,0,10");
+}
+
 TEST_F(SvgElementTest, TraitsReadBaseValuesLacunaeAndStyle) {
   LoadSvg(
       "<rect id='r' x='1' width='2cm' height='-4' fill='#00ff80' style='stroke: blue'/>"
