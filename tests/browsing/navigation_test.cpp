@@ -441,6 +441,30 @@ TEST_F(NavigationTest, NarrowModesStackOrGrowTheFrames) {
   }
 }
 
+/// In the compact mode a frame that holds a frameset of its own hands the room it grows by on to that frameset's
+/// frames, so that they end with the frames beside them.
+TEST_F(NavigationTest, AGrownFrameGrowsTheFramesetItHolds) {
+  Serve("/", "<frameset cols='50%,50%'><frame src=long><frame src=inner></frameset>");
+  Serve("/inner", "<frameset rows='50%,50%'><frame src=top><frame src=bottom></frameset>");
+  std::string lines;
+  for (int line = 0; line < 80; ++line) lines += "<p>A line of text.";
+  Serve("/long", "<body><p id=long>" + lines);
+  Serve("/top", "<body><p id=top>short");
+  Serve("/bottom", "<body><p id=bottom>short");
+  GetTab().SetLayoutMode(LayoutMode::Compact);
+  Visit("/");
+  const int high = DocOf("long").GetViewPosition().GetDocHeight();
+  ASSERT_GT(high, 1200);
+  const FrameElement& top = *DocOf("top").GetFrameElement();
+  const FrameElement& bottom = *DocOf("bottom").GetFrameElement();
+  const FramesDocument& inner = top.GetOwner();
+  EXPECT_EQ(inner.GetFrameElement()->GetRect().height, high);
+  EXPECT_EQ(inner.GetFrameTree().GetFramesetRoot()->GetRect().height, high);
+  EXPECT_EQ(top.GetRect().y, 0);
+  EXPECT_EQ(bottom.GetRect().y, top.GetRect().height);
+  EXPECT_EQ(top.GetRect().height + bottom.GetRect().height, high);
+}
+
 /// The frames of a FRAMESET that the parser read ahead of a script are the page's once the script has run; the
 /// frameset's load event waits for theirs.
 TEST_F(NavigationTest, AFramesetAfterAScriptLoadsItsFramesFirst) {

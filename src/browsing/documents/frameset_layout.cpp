@@ -80,6 +80,11 @@ void FramesetLayout::UpdateFrameGeometry() {
   const bool scrolls = document_.GetFramesetTop() == &document_;
   root->ArrangeForMode(mode.frame_policy);
   if (scrolls && mode.AreFramesStacked()) root->FillHeight(device->GetScroller().GetVisibleHeight());
+  // A frame grown to end with the frames beside it hands the room on to the frames it holds.
+  if (const FrameElement* holder = scrolls ? nullptr : document_.GetFrameElement(); holder && mode.AreFramesSmart()) {
+    root->Grow(true, holder->GetRect().height - root->GetRect().height);
+    root->Grow(false, holder->GetRect().width - root->GetRect().width);
+  }
   root->UpdateViewRects();
   if (!scrolls || !document_.IsCurrent()) return;
 

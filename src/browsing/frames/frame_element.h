@@ -166,6 +166,8 @@ class FrameElement final : public DocumentFrame {
   void ArrangeForMode(FramePolicy policy);
   /// Stretches the first visible frame of a stack that is lower than `height`.
   void FillHeight(int height);
+  /// Makes the subtree higher (or wider) by `growth`, shared among the frames along it; nothing for no growth.
+  void Grow(bool downwards, int growth);
 
  private:
   void MakeDevice();
@@ -187,7 +189,6 @@ class FrameElement final : public DocumentFrame {
   void MoveEdge(Edge edge, int shift);
   void StackChildren();
   void ArrangeSmartChildren();
-  void Grow(bool downwards, int growth);
 
   FramesDocument& owner_;
   HtmlElement* element_ = nullptr;

@@ -167,7 +167,14 @@ void FrameElement::ArrangeSmartChildren() {
 
 void FrameElement::Grow(bool downwards, int growth) {
   ExtentAlong(rect_, downwards) += growth;
-  if (children_.empty() || growth <= 0) return;
+  if (growth <= 0) return;
+  if (children_.empty()) {
+    // The frames of a frameset in the frame end where the frame now does.
+    FramesDocument* document = GetCurrentDocument();
+    if (FrameElement* root = document ? document->GetFrameTree().GetFramesetRoot() : nullptr)
+      root->Grow(downwards, growth);
+    return;
+  }
   const int count = static_cast<int>(children_.size());
   const int share = growth / count + (growth % count != 0);
   int given = 0;
