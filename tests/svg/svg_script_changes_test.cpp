@@ -172,6 +172,25 @@ TEST_F(SvgScriptChangesTest, ShapesThatAScriptAddsAreDrawn) {
   EXPECT_EQ(PixelAt({100, kTop + 100}), 0xC0C0C0u);
 }
 
+// A filtered group that has drawn nothing yet still covers its filter region: what a script then puts in it is
+// spread over all of the region, and all of it is drawn again.
+TEST_F(SvgScriptChangesTest, AShapeAddedToAnEmptyFilteredGroupIsFilteredOverItsWholeRegion) {
+  LoadHtml(Page("<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200' style='display: block'>"
+                "<filter id='f' x='0' y='0' width='200' height='200' filterUnits='userSpaceOnUse'>"
+                "<feMorphology operator='dilate' radius='300'/></filter><g filter='url(#f)'/></svg>"),
+           "xhtml");
+  clock_.Advance(50);
+  Settle();
+  ASSERT_EQ(PixelAt({20, kTop + 20}), 0xFFFFFFu);
+  LoadUrl(
+      "javascript:void(function(){var r = document.createElementNS('http://www.w3.org/2000/svg', 'rect');"
+      "r.setAttribute('x', 150); r.setAttribute('y', 150); r.setAttribute('width', 10); r.setAttribute('height', 10);"
+      "r.setAttribute('fill', 'lime'); document.getElementsByTagName('g')[0].appendChild(r);}())");
+  clock_.Advance(50);
+  Settle();
+  EXPECT_EQ(PixelAt({20, kTop + 20}), 0x00FF00u);
+}
+
 // An svg that a page takes from one of its frames belongs to the page from then on: it is drawn again there when it
 // changes, also after the frame that it came from has gone.
 TEST_F(SvgScriptChangesTest, AnSvgTakenFromAFrameRepaintsInItsNewPage) {

@@ -46,6 +46,8 @@ class SvgCanvas : public SvgPaintState {
   [[nodiscard]] Status MoveTarget(int dx, int dy);
   bool HasTarget() const { return target_ != nullptr; }
   Rect target_rect() const { return target_rect_; }
+  /// Whether the target is a layer in a space of its own, whose rectangle is not one of view space.
+  bool IsTargetTurned() const { return target_to_view_.has_value(); }
   VectorBufferTarget* target() const { return target_.get(); }
   /// Copies the part of the target in `area` that lies in the bitmap, to the same place of the bitmap, whose (0, 0)
   /// is `bitmap_origin` in view space.

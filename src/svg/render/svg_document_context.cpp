@@ -259,12 +259,18 @@ void SvgDocumentContext::InvalidateElement(HtmlElement& element) {
     InvalidateAll();
     return;
   }
-  if (SvgRenderJob* job = GetRenderJob(); job && context->IsScreenRectValid() && !context->screen_rect().IsEmpty())
+  SvgRenderJob* job = GetRenderJob();
+  if (job && context->IsScreenRectValid() && !context->screen_rect().IsEmpty())
     IgnoreStatus(job->invalid_area().AddInvalidAndUnion(context->screen_rect()));
   context->SetInvalidLevel(SvgInvalidLevel::Changed);
-  for (HtmlElement* ancestor = element.parent(); ancestor && ancestor->IsSvg(); ancestor = ancestor->parent())
-    if (SvgElementContext* above = SvgElementContext::GetOrCreate(*ancestor))
-      above->SetInvalidLevel(SvgInvalidLevel::BelowChanged);
+  for (HtmlElement* ancestor = element.parent(); ancestor && ancestor->IsSvg(); ancestor = ancestor->parent()) {
+    SvgElementContext* above = SvgElementContext::GetOrCreate(*ancestor);
+    if (!above) continue;
+    // A filter spreads what changes below it over its region, which is drawn again whole.
+    if (job && above->HasState(SvgContextState::Filtered) && above->IsScreenRectValid())
+      IgnoreStatus(job->invalid_area().AddInvalidAndUnion(above->screen_rect()));
+    above->SetInvalidLevel(SvgInvalidLevel::BelowChanged);
+  }
   SetFlag(SvgDocumentFlag::NeedsRender);
   RequestRepaint();
 }

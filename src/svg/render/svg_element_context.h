@@ -25,6 +25,7 @@ enum class SvgContextState : uint8_t {
   BoxValid = 0x01,
   ScreenRectValid = 0x02,
   NeedsRestyle = 0x04,
+  Filtered = 0x08,           ///< Its screen rectangle is the region that its filter covered.
   Excluded = 0x20,           ///< Conditional processing leaves the element out.
   ExclusionComputed = 0x40,  ///< Excluded holds a computed answer.
 };

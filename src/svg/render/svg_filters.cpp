@@ -796,6 +796,11 @@ Status SvgBeginFilter(SvgVisitInfo& visit) {
   return STATUS_OK;
 }
 
+std::optional<Rect> SvgOpenFilterArea(const SvgVisitInfo& visit) {
+  if (!visit.filtered || runs.empty() || !visit.canvas || visit.canvas->IsTargetTurned()) return std::nullopt;
+  return visit.canvas->target_rect();
+}
+
 Status SvgEndFilter(SvgVisitInfo& visit) {
   if (!visit.filtered || runs.empty()) return STATUS_OK;
   visit.filtered = false;

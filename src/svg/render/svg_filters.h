@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include "platform/geometry.h"
 #include "platform/status_codes.h"
 
 namespace torvi {
@@ -9,6 +12,9 @@ struct SvgVisitInfo;
 /// When the visit's element has a filter, draws it from now on into an offscreen layer over the filter region and
 /// sets `visit.filtered`. SVG_STATUS_NOT_RENDERED for a filter that is named but missing.
 [[nodiscard]] Status SvgBeginFilter(SvgVisitInfo& visit);
+/// The part of the canvas that the visit's open filter will lay its result over, when it is known there: not for an
+/// element turned on the canvas or within one, whose layers lie in a space of their own.
+std::optional<Rect> SvgOpenFilterArea(const SvgVisitInfo& visit);
 /// Runs the filter's primitives over the layer and lays the result over what lay below.
 [[nodiscard]] Status SvgEndFilter(SvgVisitInfo& visit);
 

@@ -749,6 +749,10 @@ Status SvgPaintVisitor::Leave(SvgVisitInfo& visit, Status status) {
       if (child_context->IsScreenRectValid()) screen = screen.Union(child_context->screen_rect());
     }
     if (visit.Has(SvgVisitFlag::RecordScreenRects)) {
+      // A filtered group covers its filter's region, whatever it holds.
+      const std::optional<Rect> filtered = SvgOpenFilterArea(visit);
+      if (filtered) screen = screen.Union(*filtered);
+      context->SetState(SvgContextState::Filtered, filtered.has_value());
       context->SetScreenRect(screen);
       context->ClearLevel();
     }
