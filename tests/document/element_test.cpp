@@ -63,6 +63,69 @@ TEST_F(ElementTest, ConvertsAttributes) {
   EXPECT_EQ(DomGetAttribute(cell, u"DATA-X", std::nullopt), u"<");
 }
 
+TEST_F(ElementTest, StoresTheNumbersThatAttributeValuesStandFor) {
+  const struct {
+    const char* markup;  ///< The element with id a.
+    HtmlAttr attr;
+    std::optional<int32_t> number;  ///< None: kept as text only.
+  } kCases[] = {
+      {"<table><td id=a width=' 100'>", HtmlAttr::Width, 100},
+      {"<table><td id=a colspan=2000>", HtmlAttr::Colspan, 1},
+      {"<table><td id=a colspan=-3>", HtmlAttr::Colspan, 0},
+      {"<table><td id=a rowspan=40000>", HtmlAttr::Rowspan, 32767},
+      {"<img id=a hspace=300>", HtmlAttr::Hspace, 253},
+      {"<table id=a border=thick>", HtmlAttr::Border, 1},
+      {"<img id=a border=thick>", HtmlAttr::Border, 0},
+      {"<img id=a width=wide>", HtmlAttr::Width, std::nullopt},
+      {"<canvas id=a width=0>", HtmlAttr::Width, std::nullopt},
+      {"<img id=a align=absmiddle>", HtmlAttr::Align, 84},
+      {"<table><td id=a align=absmiddle>", HtmlAttr::Align, 0},
+      {"<table><td id=a align=middle>", HtmlAttr::Align, 67},
+      {"<table id=a align=middle>", HtmlAttr::Align, 0},
+      {"<p id=a align=sideways>", HtmlAttr::Align, 65},
+      {"<img id=a align=sideways>", HtmlAttr::Align, 69},
+      {"<table><caption id=a align=middle>", HtmlAttr::Align, 0},
+      {"<ol id=a type=I>", HtmlAttr::Type, 354},
+      {"<ul id=a type=CIRCLE>", HtmlAttr::Type, 97},
+      {"<input id=a type=sideways>", HtmlAttr::Type, 1},
+      {"<button id=a type=sideways>", HtmlAttr::Type, 4},
+      {"<input id=a type=BUTTON>", HtmlAttr::Type, 9},
+      {"<area id=a shape=circ>", HtmlAttr::Shape, 2},
+      {"<area id=a shape=oval>", HtmlAttr::Shape, 1},
+      {"<br id=a clear=both>", HtmlAttr::Clear, 3},
+      {"<iframe id=a scrolling=maybe></iframe>", HtmlAttr::Scrolling, 2},
+      {"<marquee id=a direction=up>", HtmlAttr::Direction, 164},
+      {"<table id=a frame=vsides>", HtmlAttr::Frame, 151},
+      {"<table id=a rules=sometimes>", HtmlAttr::Rules, std::nullopt},
+      {"<img id=a start='mouseover,fileopen'>", HtmlAttr::Start, 2},
+      {"<img id=a start='fileopen'>", HtmlAttr::Start, 0},
+      {"<img id=a start='MouseOver'>", HtmlAttr::Start, 1},
+      {"<ol id=a start=' 7'>", HtmlAttr::Start, 7},
+      {"<ol id=a start=seven>", HtmlAttr::Start, 1},
+      {"<ol id=a start=-0>", HtmlAttr::Start, 1},
+      {"<ol id=a start=0>", HtmlAttr::Start, 0},
+      {"<font id=a size=+2>", HtmlAttr::Size, 5},
+      {"<font id=a size=-9>", HtmlAttr::Size, 1},
+      {"<font id=a size=12>", HtmlAttr::Size, 7},
+      {"<font id=a size=+>", HtmlAttr::Size, 0},
+      {"<hr id=a size=3px>", HtmlAttr::Size, std::nullopt},
+      {"<hr id=a size='3 px'>", HtmlAttr::Size, 3},
+      {"<div id=a tabindex=12a>", HtmlAttr::Tabindex, std::nullopt},
+      {"<div id=a tabindex=12345678901234567890>", HtmlAttr::Tabindex, std::nullopt},
+      {"<marquee id=a loop=Infinite>", HtmlAttr::Loop, INT32_MAX},
+      {"<div id=a hidden=FALSE>", HtmlAttr::Hidden, 0},
+      {"<iframe id=a frameborder=yes></iframe>", HtmlAttr::Frameborder, 0},
+      {"<li id=a value=4>", HtmlAttr::Value, 4},
+      {"<input id=a value=4>", HtmlAttr::Value, std::nullopt},
+  };
+  for (const auto& [markup, attr, number] : kCases) {
+    Load(std::string("<body>") + markup);
+    const HtmlElement* element = document_->GetElementById(u"a");
+    ASSERT_TRUE(element) << markup;
+    EXPECT_EQ(element->FindNumberAttr(attr), number) << markup;
+  }
+}
+
 TEST_F(ElementTest, AnAttributeFoundByItsKeyIsTheOneItsNameFinds) {
   Load(
       "<div id=a ID=b title=t></div><p data-id=1 lang=x id=c></p><span xml:id=x id=d></span>"

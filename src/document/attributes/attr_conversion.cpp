@@ -29,6 +29,8 @@ constexpr int kMaxSpacing = 253;
 constexpr size_t kMaxCoordinates = 2048;
 constexpr int kDefaultFontSize = 3;
 constexpr int kLargestFontSize = 7;
+/// A longer tab index is kept as it was written.
+constexpr size_t kMaxTabIndexLength = 19;
 
 template <class Attr>
 using EventAttr = std::pair<Attr, DomEventType>;
@@ -376,8 +378,10 @@ AttrValue Conversion::AsSize() const {
 AttrValue Conversion::AsStart() const {
   if (text_.empty()) return AsText();
   if (type_ == ElementType::Ol) {
+    // A list cannot start at a zero that is not written as one.
     const ParsedInteger<int32_t> parsed = UniStrToL(text_);
-    return AsNumber(parsed.length > 0 ? parsed.value : 1);
+    const WideView written = StripSpace(text_);
+    return AsNumber(parsed.length > 0 && (parsed.value != 0 || written.front() == '0') ? parsed.value : 1);
   }
   if (type_ != ElementType::Img) return AsText();
   const std::vector<WideView> words = UniStrTok(text_, u", ");
@@ -390,6 +394,7 @@ AttrValue Conversion::AsStart() const {
 }
 
 AttrValue Conversion::AsTabIndex() const {
+  if (text_.size() > kMaxTabIndexLength) return AsText();
   const ParsedInteger<int32_t> parsed = UniStrToL(text_);
   return parsed.length > 0 && parsed.length == text_.size() ? AsNumber(parsed.value) : AsText();
 }
