@@ -124,5 +124,25 @@ TEST_F(PaintingTest, AControlWithAPageBorderHasItsWidgetInsideTheBorder) {
   for (const int y : {3, bottom - 3}) EXPECT_FALSE(is_border(middle_x, y)) << y;
 }
 
+// The legend of a fieldset stands in a gap of the top border, whose line runs through the legend's middle.
+TEST_F(PaintingTest, AFieldsetsLegendInterruptsItsTopBorder) {
+  TestPage page(
+      "<body style='margin: 0'><fieldset id=f style='margin: 0; padding: 0 20px; border: 4px solid lime; width: 200px'>"
+      "<legend id=l style='padding: 0; width: 60px; height: 20px'></legend>x</fieldset>");
+  const Rect fieldset = page.RectOf("f");
+  const Rect legend = page.RectOf("l");
+  ASSERT_GT(legend.x, fieldset.x + 10);
+  const std::vector<uint32_t> picture = page.Paint();
+  const auto is_border = [&](int x, int y) {
+    return (picture[y * TestPage::kViewSize.width + x] & 0xFFFFFF) == 0x00FF00;
+  };
+  const int line = legend.Center().y;
+  EXPECT_TRUE(is_border(legend.x - 5, line));
+  EXPECT_TRUE(is_border(legend.Right() + 5, line));
+  EXPECT_FALSE(is_border(legend.Center().x, line));
+  EXPECT_FALSE(is_border(legend.x - 5, fieldset.y));
+  EXPECT_TRUE(is_border(fieldset.x + 1, line + 4));
+}
+
 }  // namespace
 }  // namespace torvi
