@@ -7,7 +7,7 @@ namespace {
 
 TEST(ListMarkerText, NumbersInEveryStyle) {
   using enum ListStyleType;
-  const std::tuple<int, ListStyleType, WideView> kCases[] = {
+  const std::tuple<int, ListStyleType, WideString> kCases[] = {
       {3999, UpperRoman, u"MMMCMXCIX"},
       {4000, LowerRoman, u"...."},
       {14, LowerRoman, u"xiv"},
@@ -23,6 +23,8 @@ TEST(ListMarkerText, NumbersInEveryStyle) {
       {30000, Armenian, u"\u0556\u0555"},
       {17468, Georgian, u"\u10F5\u10F4\u10E3\u10F2\u10F1"},
       {20000, Georgian, u"?"},
+      {700000, Armenian, WideString(35, u'\u0556')},
+      {0x1FFFFFFF, Armenian, WideString(99, u'\u0556')},
       {5, DecimalLeadingZero, u"05"},
       {-5, DecimalLeadingZero, u"0-5"},
       {-15, DecimalLeadingZero, u"0-15"},

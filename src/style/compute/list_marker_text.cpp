@@ -15,7 +15,8 @@ constexpr WideView kGreek = u"αβγδεζηθικλμνξοπρστυφχψω";
 // The letters for 1 to 9, 10 to 90, 100 to 900, 1000 to 9000, 10000 and 20000.
 constexpr WideView kArmenian = u"ԱԲԳԴԵԶԷԸԹԺԻԼԽԾԿՀՁՂՃՄՅՆՇՈՉՊՋՌՍՎՏՐՑՒՓՔՕՖ";
 constexpr WideView kGeorgian = u"აბგდევზჱთიკლმნჲოპჟრსტუფქღყშჩცძწჭხჴჯჰჵ?";
-constexpr size_t kMaxAdditiveLetters = 32;
+/// A marker holds at most this many letters; a larger number loses its smallest parts.
+constexpr size_t kMaxAdditiveLetters = 99;
 
 WideString DecimalText(int64_t number) { return FromLatin1(std::to_string(number)); }
 
