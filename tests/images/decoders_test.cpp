@@ -1,3 +1,4 @@
+#include <optional>
 #include <random>
 
 #include "images/image_samples.h"
@@ -174,6 +175,228 @@ TEST(GifDecoderTest, AFileWithoutImagesIsAnEmptyPictureOnlyWhenItsTrailerCame) {
   EXPECT_EQ(Decode(Gif, screen).status, STATUS_ERROR);
   FileBytes no_screen = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 3, 0, 0, 0, 0, ';'};
   EXPECT_EQ(Decode(Gif, no_screen).status, STATUS_ERROR);
+}
+
+/// Writes GIF files by hand. Each index is coded after a clear code, so that the code table never grows.
+class GifWriter {
+ public:
+  GifWriter(int width, int height, std::string_view version = "GIF89a") : bytes_(version.begin(), version.end()) {
+    Little16(width), Little16(height);
+    // A global table of two colours.
+    bytes_.insert(bytes_.end(), {0x80, 0, 0, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60});
+  }
+  GifWriter& Control(uint8_t flags, int delay, uint8_t transparent_index) {
+    bytes_.insert(bytes_.end(), {0x21, 0xF9, 4, flags});
+    Little16(delay);
+    bytes_.insert(bytes_.end(), {transparent_index, 0});
+    return *this;
+  }
+  GifWriter& Loop(uint8_t first, int count) {
+    constexpr std::string_view kName = "\x21\xFF\x0BNETSCAPE2.0\x03";
+    bytes_.insert(bytes_.end(), kName.begin(), kName.end());
+    bytes_.push_back(first);
+    Little16(count);
+    bytes_.push_back(0);
+    return *this;
+  }
+  GifWriter& Image(Rect rect, std::vector<uint8_t> indices, bool interlaced = false) {
+    bytes_.push_back(',');
+    Little16(rect.x), Little16(rect.y), Little16(rect.width), Little16(rect.height);
+    bytes_.insert(bytes_.end(), {static_cast<uint8_t>(interlaced ? 0x40 : 0), 2});
+    constexpr int kClear = 4, kEnd = 5, kWidth = 3;
+    FileBytes data;
+    uint32_t bits = 0;
+    int count = 0;
+    const auto code = [&](int value) {
+      bits |= value << count;
+      for (count += kWidth; count >= 8; count -= 8, bits >>= 8) data.push_back(bits & 0xFF);
+    };
+    for (const uint8_t index : indices) code(kClear), code(index);
+    code(kEnd);
+    if (count) data.push_back(bits & 0xFF);
+    for (size_t at = 0; at < data.size(); at += 255) {
+      const size_t size = std::min<size_t>(255, data.size() - at);
+      bytes_.push_back(static_cast<uint8_t>(size));
+      bytes_.insert(bytes_.end(), data.begin() + at, data.begin() + at + size);
+    }
+    bytes_.push_back(0);
+    return *this;
+  }
+  FileBytes Done() {
+    bytes_.push_back(';');
+    return bytes_;
+  }
+
+ private:
+  void Little16(int value) {
+    bytes_.insert(bytes_.end(), {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)});
+  }
+
+  FileBytes bytes_;
+};
+
+/// Everything a GIF decoder reports, in the order it came.
+struct GifRecord final : ImageDecoderListener {
+  struct Row {
+    int line, lines;
+    FileBytes indices;
+    bool operator==(const Row&) const = default;
+  };
+  bool OnInitMainFrame(Size size) override {
+    main_size = size;
+    return true;
+  }
+  void OnNewFrame(const ImageFrameData& frame) override { frames.push_back(frame); }
+  void OnIndexedLineReady(std::span<const uint8_t> row, int line, int lines) override {
+    rows.push_back({line, lines, FileBytes(row.begin(), row.end())});
+  }
+  void OnAnimationInfo(int loop_count) override { loops.push_back(loop_count); }
+  void OnDecodingFinished() override { ++times_finished; }
+
+  Size main_size;
+  std::vector<ImageFrameData> frames;
+  std::vector<Row> rows;
+  std::vector<int> loops;
+  int times_finished = 0;
+};
+
+GifRecord DecodeGif(std::span<const uint8_t> file, Status expected = STATUS_OK) {
+  GifRecord record;
+  EXPECT_EQ(FindFactory(Gif)->CreateImageDecoder(record)->DecodeData(file, false).status, expected);
+  return record;
+}
+
+TEST(GifDecoderTest, AControlExtensionAppliesToTheNextImageOnly) {
+  using enum FrameDisposal;
+  const Rect pixel{0, 0, 1, 1};
+  const GifRecord record = DecodeGif(GifWriter(1, 1)
+                                         .Control(0x10, 0, 0)  // A disposal field of 4 is unknown.
+                                         .Image(pixel, {0})
+                                         .Control(0x09, 1, 1)
+                                         .Image(pixel, {0})
+                                         .Control(0x0C, 2, 0)
+                                         .Image(pixel, {0})
+                                         .Image(pixel, {0})
+                                         .Done());
+  struct Expected {
+    int duration;
+    FrameDisposal disposal;
+    bool transparent;
+  };
+  const Expected expected[] = {
+      {10, Keep, false}, {10, RestoreBackground, true}, {2, RestorePrevious, false}, {10, Keep, false}};
+  ASSERT_EQ(record.frames.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(record.frames[i].duration, expected[i].duration);
+    EXPECT_EQ(record.frames[i].disposal, expected[i].disposal);
+    EXPECT_EQ(record.frames[i].transparent, expected[i].transparent);
+  }
+  EXPECT_EQ(record.times_finished, 1);
+  for (const std::string_view version : {"GIF87a", "GIF89a"})
+    EXPECT_EQ(DecodeGif(GifWriter(1, 1, version).Image(pixel, {0}).Done()).frames.size(), 1);
+  for (const std::string_view version : {"GIF89b", "GIF90a"})
+    DecodeGif(GifWriter(1, 1, version).Image(pixel, {0}).Done(), STATUS_ERROR);
+}
+
+TEST(GifDecoderTest, IndicesPastTheColourTableTakeTheControlsIndex) {
+  const Rect row{0, 0, 3, 1};
+  struct Case {
+    const char* name;
+    std::optional<std::pair<uint8_t, uint8_t>> control;  // Flags and index.
+    FileBytes indices, expected;
+  };
+  const Case cases[] = {
+      {"no control", {}, {3, 1, 2}, {0, 1, 0}},
+      {"opaque control", {{0, 1}}, {3, 1, 2}, {1, 1, 1}},
+      {"transparent index past the table", {{1, 3}}, {2, 0, 3}, {3, 0, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GifWriter writer(3, 1);
+    if (c.control) writer.Control(c.control->first, 0, c.control->second);
+    const GifRecord record = DecodeGif(writer.Image(row, c.indices).Done());
+    ASSERT_EQ(record.rows.size(), 1);
+    EXPECT_EQ(record.rows[0].indices, c.expected);
+  }
+}
+
+TEST(GifDecoderTest, InterlacedRowsComeInFourPasses) {
+  using Row = GifRecord::Row;
+  struct Case {
+    int height;
+    std::vector<Row> rows;
+  };
+  const Case cases[] = {
+      {3, {{0, 8, {0}}, {2, 2, {1}}, {1, 1, {0}}}},
+      {5, {{0, 8, {0}}, {4, 4, {1}}, {2, 2, {0}}, {1, 1, {1}}, {3, 1, {0}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    FileBytes indices;
+    for (int i = 0; i < c.height + 2; ++i) indices.push_back(i % 2);  // Two too many, which are dropped.
+    EXPECT_EQ(DecodeGif(GifWriter(1, c.height).Image({0, 0, 1, c.height}, indices, true).Done()).rows, c.rows);
+  }
+}
+
+TEST(GifDecoderTest, TheLoopExtensionCountsOnlyWithItsLoopSubBlock) {
+  const auto loops = [](uint8_t first, int count) {
+    return DecodeGif(GifWriter(1, 1).Loop(first, count).Image({0, 0, 1, 1}, {0}).Done()).loops;
+  };
+  EXPECT_EQ(loops(1, 0), std::vector<int>{0});
+  EXPECT_EQ(loops(1, 300), std::vector<int>{300});
+  EXPECT_EQ(loops(2, 5), std::vector<int>{});
+}
+
+TEST(GifDecoderTest, TheFirstImageSettlesTheSizeOfThePicture) {
+  struct Case {
+    std::string_view version;
+    Size screen;
+    Rect image;
+    Size main_size;
+    Point placed;
+  };
+  const Case cases[] = {
+      {"GIF89a", {50, 50}, {10, 10, 100, 100}, {100, 100}, {10, 10}},
+      {"GIF89a", {50, 50}, {7, 3, 50, 50}, {50, 50}, {0, 0}},
+      {"GIF87a", {50, 50}, {0, 0, 20, 10}, {20, 10}, {0, 0}},
+      {"GIF89a", {50, 50}, {0, 0, 20, 10}, {50, 50}, {0, 0}},
+      {"GIF87a", {50, 50}, {30, 40, 20, 10}, {20, 10}, {0, 0}},
+      {"GIF89a", {50, 50}, {30, 40, 20, 10}, {50, 50}, {30, 40}},
+      {"GIF89a", {50, 50}, {5, 5, 10, 10}, {50, 50}, {5, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.version << " " << c.image.x << "," << c.image.y);
+    const FileBytes pixels(c.image.width * c.image.height, 1);
+    const GifRecord record =
+        DecodeGif(GifWriter(c.screen.width, c.screen.height, c.version).Image(c.image, pixels).Done());
+    EXPECT_EQ(record.main_size, c.main_size);
+    ASSERT_EQ(record.frames.size(), 1);
+    EXPECT_EQ(record.frames[0].rect.x, c.placed.x);
+    EXPECT_EQ(record.frames[0].rect.y, c.placed.y);
+  }
+}
+
+TEST(GifDecoderTest, ACallDecodesThePixelsOfOneImageWhileMoreIsToCome) {
+  constexpr int kFrames = 10;
+  GifWriter writer(2, 1);
+  for (int i = 0; i < kFrames; ++i) writer.Control(0, 5, 0).Image({0, 0, 2, 1}, {1, 0});
+  const FileBytes file = writer.Done();
+  GifRecord record;
+  const auto decoder = FindFactory(Gif)->CreateImageDecoder(record);
+  std::span<const uint8_t> rest(file);
+  for (int call = 1; call < kFrames; ++call) {
+    SCOPED_TRACE(call);
+    const DecodeResult result = decoder->DecodeData(rest, true);
+    ASSERT_EQ(result.status, STATUS_OK);
+    ASSERT_GT(result.unconsumed, 0);
+    rest = rest.last(result.unconsumed);
+    EXPECT_EQ(record.frames.size(), call + 1);  // The next image's description comes before its pixels.
+    EXPECT_EQ(record.rows.size(), call);
+  }
+  EXPECT_EQ(decoder->DecodeData(rest, false).status, STATUS_OK);
+  EXPECT_EQ(record.rows.size(), kFrames);
+  EXPECT_EQ(record.times_finished, 1);
 }
 
 TEST(JpegDecoderTest, HeadersWithoutARowAreAFailure) {

@@ -156,8 +156,10 @@ GifDecoder::DecodeStep GifDecoder::ReadImageDescriptor(DecoderInput& input) {
   frame_.duration = control_.duration;
   frame_.disposal = control_.disposal;
   frame_.transparent = control_.transparent;
+  // Indices past the colour table are drawn as the control's index, which is transparent only when the control says so.
+  frame_.transparent_index = control_.transparent_index;
+  color_count_ = palette_.size();
   if (control_.transparent && !palette_.empty()) {
-    frame_.transparent_index = control_.transparent_index;
     palette_.resize(std::max<size_t>(palette_.size(), control_.transparent_index + 1), 0);
     palette_[control_.transparent_index] = 0;
   }
@@ -170,7 +172,7 @@ GifDecoder::DecodeStep GifDecoder::ReadImageDescriptor(DecoderInput& input) {
   BeginFrame(frame_);
   state_ = State::CodeSize;
   // One image's pixels to a call, so that a long animation is spread over several decoding steps.
-  return input.more() && frames_in_this_call() > 1 ? DecodeStep::NeedMoreData : DecodeStep::Continue;
+  return input.more() && pixels_call_ == call_number() ? DecodeStep::NeedMoreData : DecodeStep::Continue;
 }
 
 /// Encoders disagree about the logical screen, so the first image has a say in the size of the picture.
@@ -196,11 +198,12 @@ GifDecoder::DecodeStep GifDecoder::ReadCodeSize(DecoderInput& input) {
   const auto substitute = static_cast<uint8_t>(frame_.transparent_index);
   if (code_size < kSmallestCodeSize || code_size > kLargestCodeSize) {
     // Spacer images are often written with a code size of 1.
-    if (code_size == 1 && frame_.rect.width == 1 && frame_.rect.height == 1) AddPixels({&substitute, 1});
+    const uint8_t spacer = frame_.transparent ? substitute : 0;
+    if (code_size == 1 && frame_.rect.width == 1 && frame_.rect.height == 1) AddPixels({&spacer, 1});
     return Enter(State::SkippedData);
   }
   if (!lzw_) lzw_ = std::make_unique<GifLzwDecoder>();
-  lzw_->Reset(code_size, static_cast<int>(palette_.size()), substitute);
+  lzw_->Reset(code_size, static_cast<int>(color_count_), substitute);
   return Enter(State::ImageData);
 }
 
@@ -208,6 +211,7 @@ GifDecoder::DecodeStep GifDecoder::ReadSubBlock(DecoderInput& input) {
   if (!input.Has(1) || !input.Has(1 + input[0])) return DecodeStep::NeedMoreData;
   const auto bytes = input.Take(1 + input[0]).subspan(1);
   if (bytes.empty()) return Enter(State::Block);
+  if (state_ == State::ImageData) pixels_call_ = call_number();
   return state_ == State::SkippedData || lzw_->Decode(bytes, *this) ? DecodeStep::Continue : DecodeStep::Corrupt;
 }
 

@@ -48,11 +48,15 @@ class GifDecoder final : public ImageDecoder, private GifPixelSink {
 
   ImageFrameData frame_;
   std::vector<uint32_t> palette_;
+  /// The entries of the colour table itself, before room is made for a transparent index past its end.
+  size_t color_count_ = 0;
   std::unique_ptr<GifLzwDecoder> lzw_;
   std::vector<uint8_t> row_;
   size_t column_ = 0;
   int line_ = 0;
   size_t pass_ = 0;
+  /// The call of `DecodeData` that last decoded image data.
+  int pixels_call_ = 0;
 };
 
 }  // namespace torvi

@@ -16,7 +16,7 @@ bool IsDecodableSize(int64_t width, int64_t height) {
 
 DecodeResult ImageDecoder::DecodeData(std::span<const uint8_t> data, bool more) {
   if (ended_) return {end_status_};
-  frame_count_at_call_ = frame_count_;
+  ++call_number_;
   DecoderInput input(data, more);
   DecodeStep step = DecodeStep::OutOfMemory;
   const Status raised = TrapFrame::Run([&] { step = Run(input); });

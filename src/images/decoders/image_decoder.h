@@ -79,7 +79,8 @@ class ImageDecoder {
   bool HasFrame() const { return frame_count_ > 0; }
   /// For a format in which a picture may rightly end before any frame began: it is then finished, and empty.
   void AllowEndWithoutFrame() { may_end_without_frame_ = true; }
-  int frames_in_this_call() const { return frame_count_ - frame_count_at_call_; }
+  /// Counts the calls of `DecodeData`, the current one included.
+  int call_number() const { return call_number_; }
   ImageDecoderListener& listener() { return listener_; }
 
  private:
@@ -87,7 +88,7 @@ class ImageDecoder {
 
   ImageDecoderListener& listener_;
   int frame_count_ = 0;
-  int frame_count_at_call_ = 0;
+  int call_number_ = 0;
   bool ended_ = false;
   bool may_end_without_frame_ = false;
   Status end_status_ = STATUS_OK;
