@@ -103,6 +103,8 @@ TEST_F(XPathTest, WalksTheAxes) {
       {"//processing-instruction('x')", "nodes "},
       {"/r/namespace::*", "nodes ns:p ns:xml"},
       {"/r/e[1]/@a/child::node() | /r/e[1]/@a/@a", "nodes "},
+      {"/r/e[1]/text()/following-sibling::node()", "nodes "},
+      {"/descendant-or-self::e/child::*", "nodes f"},
       {"/", "nodes root"},
       {"//*[local-name() = 'g']", "nodes p:g"},
       {"id('e2  e1 e2')", "nodes e e"},
