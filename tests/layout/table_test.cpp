@@ -100,6 +100,26 @@ TEST_F(TableTest, PaintsLayersBehindCellsOnly) {
   EXPECT_EQ(CountPixels({0, 0, 100, 100}, kLime), 300);
 }
 
+/// A row shorter than the others shows empty cells up to the end of a table with a plain border attribute, but not
+/// when the attributes choose which frame or rules to draw.
+TEST_F(TableTest, ARowWithTooFewCellsShowsTheMissingOnes) {
+  const struct {
+    std::string_view attributes;
+    bool shows_missing;
+  } cases[] = {
+      {"border=1", true},
+      {"border=0", false},
+      {"border=1 frame=box", false},
+      {"border=1 rules=rows style='border-collapse: separate'", false},
+      {"border=1 style='empty-cells: hide'", false},
+  };
+  for (const auto& [attributes, shows_missing] : cases) {
+    Load("<table " + std::string(attributes) + "><tr><td><i></i><td><i></i><tr><td><i></i></table>");
+    // The first row ends at 13, where the top edge of the missing cell below its second cell would be.
+    EXPECT_EQ(CountPixels({36, 13, 20, 1}, kWhite) < 20, shows_missing) << attributes;
+  }
+}
+
 TEST_F(TableTest, NestedPercentHeightsTakeNoExponentialTime) {
   std::string markup = "<table height=300><td>";
   for (int depth = 0; depth < 40; ++depth) markup += "<table height=100%><td height=5>";

@@ -80,9 +80,11 @@ void TableContent::PaintRow(DocumentRendering& document, PaintDevice& device, co
   if (has_columns) PaintMissingCells(device, row, origin);
 }
 
-/// With a border attribute, a row that is too short shows empty cells up to its end.
+/// With a border attribute that no frame or rules attribute qualifies, a row that is too short shows empty cells up to
+/// its end.
 void TableContent::PaintMissingCells(PaintDevice& device, const TableRowBox& row, Point origin) const {
-  const bool has_plain_border = element().GetNumberAttr(HtmlAttr::Border) > 0 && !element().HasAttr(HtmlAttr::Frame);
+  const bool has_plain_border = element().GetNumberAttr(HtmlAttr::Border) > 0 && !element().HasAttr(HtmlAttr::Frame) &&
+                                !element().HasAttr(HtmlAttr::Rules);
   if (!has_plain_border || model_->borders || style().empty_cells != EmptyCells::Show) return;
   for (int column = model_->grid.rows[row.index()].end_column; column < model_->grid.ColumnCount(); ++column) {
     const Rect rect = GetColumnsRect(*model_, style().IsRtl(), column, column + 1);
