@@ -15,6 +15,7 @@
 #include "security/pages/security_info_page.h"
 #include "security/stores/security_options.h"
 #include "support/engine/load_test.h"
+#include "support/engine/page_test.h"
 #include "tls_test_support.h"
 #include "url/url_manager.h"
 
@@ -560,6 +561,48 @@ TEST_F(CertificateCheckTest, ASelfSignedRootMayBeInstalledAsAnAuthority) {
   user_.answer = CertificateAnswer::Reject;
   EXPECT_FALSE(Load(own.Address("localhost", "/third.html")).IsLoaded());
   EXPECT_THAT(user_.questions, SizeIs(1));
+}
+
+/// Remembers for which window each question was asked.
+struct WindowRecordingUser : CertificateListener {
+  void OnCertificateQuestion(WindowCommander* window, const CertificateQuestion&,
+                             std::function<void(CertificateAnswer)> reply) override {
+    windows.push_back(window);
+    reply(CertificateAnswer::Reject);
+  }
+  std::vector<WindowCommander*> windows;
+};
+
+class CertificateWindowTest : public PageTest {
+ protected:
+  CertificateWindowTest()
+      : folder_(device_.Root() + "/tls"), authority_((std::filesystem::create_directories(folder_), folder_)) {
+    std::ofstream(folder_ + "/page.html") << "secret page";
+    EXPECT_EQ(AuthorityStore::Get().AddFromFile(authority_.CertificatePath()), STATUS_OK);
+    SetCertificateListener(&user_);
+  }
+  ~CertificateWindowTest() override { SetCertificateListener(nullptr); }
+
+  std::string folder_;
+  TestAuthority authority_;
+  WindowRecordingUser user_;
+};
+
+// The question about a tab's page is asked in that tab; one about a load of no window names none.
+TEST_F(CertificateWindowTest, TheQuestionNamesTheWindowWhosePageAsks) {
+  authority_.Issue("stranger", {.unknown_issuer = true});
+  const OpensslServer server(folder_, "stranger", "TLSv1");
+  LoadUrl(server.Address("localhost", "/page.html"));
+  WaitUntilLoaded();
+  ASSERT_THAT(user_.windows, SizeIs(1));
+  EXPECT_EQ(user_.windows[0], &Commander());
+
+  const Url url = UrlApi::GetUrlNarrow(server.Address("127.0.0.1", "/page.html"));
+  MessageHandler handler;
+  url.Load(&handler, {}, {});
+  EXPECT_TRUE(RunMessagesUntil([&] { return !url.IsLoading(); }, 30'000));
+  ASSERT_THAT(user_.windows, SizeIs(2));
+  EXPECT_EQ(user_.windows[1], nullptr);
 }
 
 }  // namespace

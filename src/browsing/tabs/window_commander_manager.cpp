@@ -3,13 +3,21 @@
 #include "browsing/script_engine_memory.h"
 #include "browsing/tab.h"
 #include "browsing/tabs/window_commander.h"
+#include "foundation/messages/message_handler.h"
 
 namespace torvi {
 
-WindowCommanderManager::WindowCommanderManager() { UrlHandOffList::Get().SetListener(this); }
+WindowCommanderManager::WindowCommanderManager() {
+  UrlHandOffList::Get().SetListener(this);
+  SetWindowOfHandler([](const MessageHandler& handler) -> WindowCommander* {
+    const Tab* window = handler.GetTab();
+    return window ? &window->GetCommander() : nullptr;
+  });
+}
 
 WindowCommanderManager::~WindowCommanderManager() {
   UrlHandOffList::Get().SetListener(nullptr);
+  SetWindowOfHandler(nullptr);
   torvi::SetCertificateListener(nullptr);
   while (!commanders_.empty()) ReleaseWindowCommander(commanders_.back().get());
 }

@@ -4,6 +4,7 @@ namespace torvi {
 namespace {
 
 CertificateListener* g_listener = nullptr;
+WindowOfHandler g_window_of_handler = nullptr;
 
 }  // namespace
 
@@ -13,5 +14,11 @@ CertificateListener& GetCertificateListener() {
 }
 
 void SetCertificateListener(CertificateListener* listener) { g_listener = listener; }
+
+void SetWindowOfHandler(WindowOfHandler lookup) { g_window_of_handler = lookup; }
+
+WindowCommander* WindowOf(const MessageHandler* handler) {
+  return handler && g_window_of_handler ? g_window_of_handler(*handler) : nullptr;
+}
 
 }  // namespace torvi

@@ -9,6 +9,7 @@
 
 namespace torvi {
 
+class MessageHandler;
 class WindowCommander;
 
 /// The texts by which the user knows a certificate.
@@ -76,6 +77,12 @@ class CertificateListener {
   /// The same question, waiting for the answer. None when the user cancels or cannot be asked while the caller waits.
   virtual std::optional<WideString> AskPasswordNow(WindowCommander*, const PasswordQuestion&) { return std::nullopt; }
 };
+
+/// The window whose pages a handler loads, which the secure layer names when it asks about one of its connections.
+/// The layer that keeps the windows installs the lookup; without it, and for a handler of no window, null.
+using WindowOfHandler = WindowCommander* (*)(const MessageHandler&);
+void SetWindowOfHandler(WindowOfHandler lookup);
+WindowCommander* WindowOf(const MessageHandler* handler);
 
 /// The listener that the embedder has installed, or the default one.
 CertificateListener& GetCertificateListener();

@@ -802,7 +802,8 @@ void SslConnection::AskForClientCertificate(std::vector<ClientCertificateCandida
   DescribeForQuestion(question.candidates, question.address, {});
   const std::weak_ptr<bool> alive = alive_;
   GetCertificateListener().OnClientCertificateChoice(
-      nullptr, question, [this, alive, candidates = std::move(candidates)](std::optional<size_t> choice) {
+      WindowOf(RequestingHandler()), question,
+      [this, alive, candidates = std::move(candidates)](std::optional<size_t> choice) {
         if (alive.expired() || state_ != State::WaitingForUser) return;
         state_ = State::Handshaking;
         if (!choice || *choice >= candidates.size()) {
@@ -1221,31 +1222,34 @@ void SslConnection::AskAboutCertificate(const WideString& title, const std::vect
   refusal.text = question.message;
   DescribeForQuestion(question.certificates, question.address, comments);
   const std::weak_ptr<bool> alive = alive_;
-  GetCertificateListener().OnCertificateQuestion(nullptr, question, [this, alive, refusal](CertificateAnswer answer) {
-    if (alive.expired() || state_ != State::WaitingForUser) return;
-    const ByteVector& leaf = link_.certificates->Der().front();
-    SecurityOptions& options = SecurityOptions::Get();
-    if (answer == CertificateAnswer::RejectAndRemember) IgnoreStatus(options.RememberRefusal(leaf));
-    if (answer == CertificateAnswer::Reject || answer == CertificateAnswer::RejectAndRemember) {
-      fallback_allowed_ = false;
-      return Fail(refusal);
-    }
-    if (answer == CertificateAnswer::Install) {
-      if (std::optional<SslCertificateEntry> root = MakeCertificateEntry(InstallableRoot().value_or(ByteVector()))) {
-        std::vector<SslCertificateEntry> authorities = AuthorityStore::Get().Entries();
-        authorities.push_back(std::move(*root));
-        IgnoreStatus(AuthorityStore::Get().Replace(std::move(authorities)));
-      }
-    }
-    if (answer == CertificateAnswer::AcceptAndRemember) {
-      const AcceptedWarnings& warnings = session_->accepted_warnings;
-      IgnoreStatus(options.RememberAcceptance(leaf, server_->Name(), port_, warnings.expired || warnings.not_yet_valid,
-                                              CurrentTimeSeconds()));
-    }
-    AcceptCertificate(leaf);
-    state_ = State::Handshaking;
-    Resume([this] { ContinueAfterCertificate(); });
-  });
+  // The question goes to the window whose page wants the connection, so that it is asked there.
+  GetCertificateListener().OnCertificateQuestion(
+      WindowOf(RequestingHandler()), question, [this, alive, refusal](CertificateAnswer answer) {
+        if (alive.expired() || state_ != State::WaitingForUser) return;
+        const ByteVector& leaf = link_.certificates->Der().front();
+        SecurityOptions& options = SecurityOptions::Get();
+        if (answer == CertificateAnswer::RejectAndRemember) IgnoreStatus(options.RememberRefusal(leaf));
+        if (answer == CertificateAnswer::Reject || answer == CertificateAnswer::RejectAndRemember) {
+          fallback_allowed_ = false;
+          return Fail(refusal);
+        }
+        if (answer == CertificateAnswer::Install) {
+          if (std::optional<SslCertificateEntry> root =
+                  MakeCertificateEntry(InstallableRoot().value_or(ByteVector()))) {
+            std::vector<SslCertificateEntry> authorities = AuthorityStore::Get().Entries();
+            authorities.push_back(std::move(*root));
+            IgnoreStatus(AuthorityStore::Get().Replace(std::move(authorities)));
+          }
+        }
+        if (answer == CertificateAnswer::AcceptAndRemember) {
+          const AcceptedWarnings& warnings = session_->accepted_warnings;
+          IgnoreStatus(options.RememberAcceptance(leaf, server_->Name(), port_,
+                                                  warnings.expired || warnings.not_yet_valid, CurrentTimeSeconds()));
+        }
+        AcceptCertificate(leaf);
+        state_ = State::Handshaking;
+        Resume([this] { ContinueAfterCertificate(); });
+      });
 }
 
 void SslConnection::DescribeForQuestion(std::vector<CertificateSummary>& certificates, WideView address,
