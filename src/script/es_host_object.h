@@ -90,6 +90,10 @@ class EsHostObject {
   /// False when GetName would not find the name, so that a read may pass the object by without asking it. Reads keep
   /// where such a read ended, so a host whose false answer may become true must call EsCachedRead::ForgetAll first.
   virtual bool MayFindName(EsAtom&) { return true; }
+  /// After this host answered a read of `name` by a script of its own runtime: a getter that gives what GetName
+  /// would give for that read of any host, declining the hosts it cannot answer for. A read keeps it for the next
+  /// object read at the same place. Null to keep nothing.
+  virtual EsHostGetter GetterFor(EsAtom& /*name*/) { return nullptr; }
   /// For the host of a global object: the object that a read of the global `name` by a script of `caller` gives,
   /// found without the general course of GetName and giving just what it would; null to have the read take that
   /// course. Asked only when the global object holds nothing of the name itself.

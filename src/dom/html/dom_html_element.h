@@ -38,6 +38,7 @@ class DomHTMLElement : public DomElement {
   EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
   /// Beside the atoms, only handler names, what an OBJECT or EMBED serves and a form's items are found.
   bool MayFindName(EsAtom& name) override;
+  EsHostGetter GetterFor(EsAtom& name) override;
   /// The BODY of the shown page keeps the window's load, unload, focus and the like as the window's handlers.
   EsPutResult PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) override;
   EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) override;

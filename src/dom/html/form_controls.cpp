@@ -1,6 +1,7 @@
 // FORM and the form controls: their values, states, owners and validity as scripts see them, and the form methods.
 
 #include <cmath>
+#include <typeinfo>
 
 #include "browsing/frames_document.h"
 #include "document/html_element.h"
@@ -32,6 +33,24 @@ namespace {
 /// The private slots of the form objects.
 
 using T = ElementType;
+
+/// The attributes that every HTML element reflects as text, which GetName reads through GetByAtom's first case.
+bool IsCommonReflectedText(DomAtom atom) {
+  return atom == DomAtom::Id || atom == DomAtom::ClassName || atom == DomAtom::Title || atom == DomAtom::Lang ||
+         atom == DomAtom::Dir;
+}
+
+/// What GetName gives for those attributes of an element that nothing answers for first: an element of the plain
+/// class, neither a FORM, whose controls answer to their names, nor an OBJECT or EMBED, whose plug-in answers first.
+EsGetResult ReadCommonReflectedText(EsHostObject& host, EsAtom& name, EsExportedValue* value) {
+  if (typeid(host) != typeid(DomHTMLElement) || DomMayNameInternalValue(&name)) return EsGetResult::NotFound;
+  auto& element = static_cast<DomHTMLElement&>(host);
+  const HtmlElement* tree = element.GetTreeElement();
+  const auto atom = static_cast<DomAtom>(name.host_number);
+  if (!tree || tree->IsAnyOf(T::Object, T::Embed) || tree->IsMatchingType(T::Form) || !IsCommonReflectedText(atom))
+    return EsGetResult::NotFound;
+  return element.ReflectGetString(DomAtomGetHtmlAttribute(atom).value_or(HtmlAttr{}), value);
+}
 
 bool IsType(const HtmlElement& element, std::initializer_list<ElementType> types) {
   for (const ElementType type : types)
@@ -541,6 +560,13 @@ bool DomHTMLElement::MayFindName(EsAtom& name) {
   if (MayFindAtomOrInternalValue(name) || name.Text().starts_with(u"on")) return true;
   const HtmlElement* element = GetTreeElement();
   return element && (element->IsAnyOf(T::Object, T::Embed) || element->IsMatchingType(T::Form));
+}
+
+EsHostGetter DomHTMLElement::GetterFor(EsAtom& name) {
+  // The name's atom, which GetName has just looked up, says whether the getter may answer.
+  return name.host_number != EsAtom::kNoHostNumber && IsCommonReflectedText(static_cast<DomAtom>(name.host_number))
+             ? &ReadCommonReflectedText
+             : nullptr;
 }
 
 EsGetResult DomHTMLElement::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {

@@ -151,9 +151,17 @@ void EsInterpreter::GetProperty(EsValue base, EsKey key, int operand_count) {
 bool EsInterpreter::TryKeptRead(EsValue& base, const EsFunctionCode& code, uint32_t index) {
   if (!code.cached_reads || !base.IsObject() || !base.AsObject()->HasHost()) return false;
   const EsCachedRead& read = code.CachedReadAt(index);
-  // Most sites that read hosts' properties keep nothing, as a host answered them; they need no forwarding.
+  // Most sites that read hosts' properties keep nothing, as a host answered them without a getter; they need no
+  // forwarding.
   if (read.generation != EsCachedRead::Generation() || read.name != code.constants[index]) return false;
-  const EsValue* value = access_.FindKept(read, base.AsObject()->ResolveHost());
+  EsObject& object = base.AsObject()->ResolveHost();
+  if (read.getter) {
+    const std::optional<EsValue> found = access_.GetByKeptGetter(read, object);
+    if (!found) return false;
+    base = *found;
+    return true;
+  }
+  const EsValue* value = access_.FindKept(read, object);
   if (!value) return false;
   base = *value;
   return true;

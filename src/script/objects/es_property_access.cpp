@@ -56,13 +56,32 @@ std::optional<EsValue> EsPropertyAccess::GetIfAny(EsObject& object, EsKey key, E
     if (!host) continue;
     const bool passes_by = key.name && holder != suspended_host_ && !host->MayFindName(*key.name);
     if (!passes_by) {
+      // Only the host of the object itself answers before anything else of the object's could.
+      EsCachedRead* const keep_getter = holder == first ? keep : nullptr;
       keep = nullptr;
-      if (const auto value = AskHost(*holder, object, key); !value || !value->IsAbsent()) return value;
+      if (const auto value = AskHost(*holder, object, key); !value || !value->IsAbsent()) {
+        if (keep_getter && value && generation == EsCachedRead::Generation())
+          if (const EsHostGetter getter = host->GetterFor(*key.name))
+            *keep_getter = {generation, nullptr, key.name, caller_, nullptr, getter};
+        return value;
+      }
     }
     // A host prototype makes its own decision.
     if (!holder->Prototype() || !holder->Prototype()->HasHost()) RequireAccess(*holder);
   }
   return EsValue::Absent();
+}
+
+std::optional<EsValue> EsPropertyAccess::GetByKeptGetter(const EsCachedRead& read, EsObject& object) {
+  if (read.generation != EsCachedRead::Generation() || read.caller != caller_ || suspended_host_) return std::nullopt;
+  EsHostObject* host = HostOf(object);
+  // What the object holds itself comes before its host, and only the hosts of the caller's runtime answer unchecked.
+  if (!host || host->GetRuntime() != caller_ || object.FindOwn(read.name)) return std::nullopt;
+  EsExportedValue value;
+  if (read.getter(*host, *read.name, &value) != EsGetResult::Found) return std::nullopt;
+  const auto* text = std::get_if<WideString>(&value);
+  if (!text) return EsValueImport(value);
+  return EsValue(static_cast<EsHostedObject&>(object).StringFromHost(read.name, *text));
 }
 
 std::optional<EsValue> EsPropertyAccess::GetFromHost(EsObject& object, EsKey key) {

@@ -31,6 +31,9 @@ class EsPropertyAccess {
       return nullptr;
     return suspended_host_ || read.value->IsInternal() ? nullptr : read.value;
   }
+  /// What the getter that `read` kept gives for the forwarded object, whose name the caller has compared; nothing
+  /// when the entry no longer holds or the getter declines the object.
+  std::optional<EsValue> GetByKeptGetter(const EsCachedRead& read, EsObject& object);
   /// As Get, but passing over what the object itself stores, which may hide what its host supplies.
   std::optional<EsValue> GetFromHost(EsObject& object, EsKey key);
   /// Knows nothing of setters. The last two outcomes ask for the value as a primitive.

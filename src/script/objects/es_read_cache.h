@@ -2,12 +2,20 @@
 
 #include <cstdint>
 
+#include "script/es_exported_value.h"
+
 namespace torvi {
 
 class EsAtom;
+class EsHostObject;
 class EsHostRuntime;
 class EsObject;
 class EsValue;
+enum class EsGetResult;
+
+/// What a host gives to answer reads of a name for any host: Found with the value, or NotFound for a host that it
+/// cannot answer for, which the read then asks in the general course.
+using EsHostGetter = EsGetResult (*)(EsHostObject& host, EsAtom& name, EsExportedValue* value);
 
 /// What a read of a host object's property found, kept by the code that read it so that the next read of the same
 /// object by the same caller goes straight to the slot. Reads of DOM methods pass by several hosts on the way to the
@@ -16,12 +24,16 @@ class EsValue;
 /// An entry holds while the generation is the one it was made in. The generation moves whenever the answer of such a
 /// read may change: a property added to or removed from a host object, a prototype set, a host bound or moved to
 /// another runtime, a collection, and whatever makes a host's MayFindName find a name that it did not.
+///
+/// A read that the object's own host answered keeps the host's getter instead, when it gave one: the next read there
+/// calls it for whatever host object it reads, of the caller's runtime, that holds nothing of the name itself.
 struct EsCachedRead {
   uint64_t generation = 0;
-  EsObject* object = nullptr;  ///< The object read, after its forwarding.
-  const EsAtom* name = nullptr;
+  EsObject* object = nullptr;  ///< The object read, after its forwarding; null with a getter.
+  EsAtom* name = nullptr;
   EsHostRuntime* caller = nullptr;
-  EsValue* value = nullptr;  ///< In the holder's own properties.
+  EsValue* value = nullptr;  ///< In the holder's own properties; null with a getter.
+  EsHostGetter getter = nullptr;
 
   static uint64_t Generation() { return generation_; }
   /// Drops every entry.

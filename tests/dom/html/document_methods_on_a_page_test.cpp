@@ -86,6 +86,25 @@ TEST_F(DocumentMethodsOnAPageTest, AReadKeptFromTheLastTimeGivesWayToWhatNowStan
   EXPECT_EQ(Title(), "true,own,true,true,true,nearer,true,true,true,own,replaced,undefined");
 }
 
+// A read of a reflected attribute that an element answered keeps the element's getter for the next element read
+// there; whatever answers first for that element, or any other object, must be found all the same.
+TEST_F(DocumentMethodsOnAPageTest, AGetterKeptFromOneElementGivesWayForTheNextObject) {
+  LoadHtml(
+      "<title>page</title><body id=top><div id=a title=t></div><span id=b></span>"
+      "<form id=f><input name=id><input name=title></form>"
+      "<svg xmlns='http://www.w3.org/2000/svg'><circle id=c /></svg><script>"
+      "function id(object) { return object.id; }"
+      "function title(object) { return object.title; }"
+      "var a = document.getElementById('a'), b = document.getElementById('b'), seen = [];"
+      "seen.push(id(a), id(b), id(a), id(document.body));"
+      "a.id = 'renamed'; seen.push(id(a));"
+      "var form = document.forms[0]; seen.push(id(form).tagName, id(a));"
+      "seen.push(id(document.getElementsByTagName('circle')[0]), id(document), id({id: 'plain'}));"
+      "seen.push(title(a), title(document), title(form).name, title(a));"
+      "document.title = seen.join();</script>");
+  EXPECT_EQ(Title(), "a,b,a,top,renamed,INPUT,renamed,c,,plain,t,page,title,t");
+}
+
 TEST_F(DocumentMethodsOnAPageTest, TheFramesAreTheWindowsFrames) {
   LoadHtml(
       "<title>-</title><iframe name=inner src='about:blank'></iframe><script>"
