@@ -132,6 +132,10 @@ TEST(CoreThreadTest, RefusesCallsUnlessRunningAndStopsWithoutAnInstance) {
   ZupoShutdown();
 }
 
+TEST_F(ApiTest, ASecondInstanceIsRefused) {
+  EXPECT_EQ(ZupoCreateInstance([](const ZupoEvent&) { return true; }), STATUS_ERROR);
+}
+
 TEST_F(ApiTest, WaitingMovesMergeButNotAcrossOtherCalls) {
   std::promise<void> go;
   ZupoRunOnCoreThread([started = go.get_future().share()] { started.wait(); });

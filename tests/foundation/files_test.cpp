@@ -215,6 +215,45 @@ TEST_F(FilesTest, SafeWriteCleansUpWhenMemoryRunsOut) {
   EXPECT_THAT(Names(), ElementsAre(u"store"));
 }
 
+TEST_F(FilesTest, EachFolderStartsInItsPlaceUnderTheDataFolder) {
+  using enum Folder;
+  const std::pair<Folder, std::u16string_view> kPlaces[] = {
+      {Absolute, u""},
+      {Serialized, u""},
+      {Temp, u"D\\tmp\\"},
+      {Resources, u"D\\"},
+      {Ini, u"D\\"},
+      {Styles, u"D\\styles\\"},
+      {UserStyles, u"D\\styles\\user\\"},
+      {LocalStyles, u"D\\mystyles\\"},
+      {Home, u"D\\"},
+      {UserPrefs, u"D\\"},
+      {GlobalPrefs, u"D\\"},
+      {FixedPrefs, u"D\\"},
+      {Cache, u"D\\cache\\"},
+      {Language, u"D\\locale\\"},
+      {Images, u"D\\images\\"},
+      {Scripts, u"D\\scripts\\"},
+      {Help, u"D\\"},
+      {Skin, u"D\\skin\\"},
+      {ButtonSet, u"D\\skin\\"},
+      {Open, u"D\\"},
+      {Save, u"D\\download\\"},
+      {Download, u""},
+      {Feeds, u"D\\feeds\\"},
+      {JsPlugins, u"D\\jsplugins\\"},
+      {TempDownload, u"D\\tmpdownload\\"},
+      {Secure, u"D\\secure\\"},
+  };
+  ASSERT_EQ(std::size(kPlaces), kFolderCount);
+  const FolderPaths defaults = DefaultFolderPaths();
+  for (const auto& [folder, place] : kPlaces) {
+    WideString expected(place);
+    if (expected.starts_with(u'D')) expected = Concat(WideView(u"\\Application Data\\Torvi9"), expected.substr(1));
+    EXPECT_EQ(ToUtf8(defaults[static_cast<size_t>(folder)]), ToUtf8(expected)) << static_cast<int>(folder);
+  }
+}
+
 // The download folder is the user's choice and starts unset; until then downloads land in the save folder, never
 // beside the program.
 TEST_F(FilesTest, DownloadsGoToTheSaveFolderUntilADownloadFolderIsChosen) {
