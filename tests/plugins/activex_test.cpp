@@ -165,6 +165,7 @@ class ActiveXTest : public PageTest {
   LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
     if (exchange.Path() == "/data") return exchange.Respond("streamed from the server", "Content-Type: text/plain\r\n");
     if (exchange.Path() == "/missing") return exchange.Respond("gone", {}, "404 Not Found");
+    if (exchange.Path() == "/moved") return exchange.Respond("", "Location: /data\r\n", "302 Found");
     if (exchange.Path() == "/tone.wav") return exchange.Respond("RIFF-and-samples", "Content-Type: audio/wav\r\n");
     if (exchange.Path() == "/tune.mid") return exchange.Respond("MThd-and-notes", "Content-Type: audio/midi\r\n");
     if (exchange.Path().starts_with("/sound"))
@@ -543,7 +544,8 @@ TEST_F(ActiveXTest, AControlDownloadsThroughTheBrowsersLoader) {
   LoadUrl(server_.Address("/object"));
   Settle();
   for (const auto& [path, state, data] :
-       {std::tuple("data", "done", "streamed from the server"), std::tuple("missing", "failed", "")}) {
+       {std::tuple("data", "done", "streamed from the server"), std::tuple("missing", "failed", ""),
+        std::tuple("moved", "done", "streamed from the server")}) {
     SCOPED_TRACE(path);
     const std::string start = "var c = document.getElementById('c'); c.download('" + std::string(path) + "')";
     EXPECT_EQ(Run(start), "started");
