@@ -774,6 +774,23 @@ TEST_F(ApiTest, SettingsAreConvertedAndSurviveARestart) {
   EXPECT_EQ(ZupoGetStringSetting(ZupoStringSetting::DownloadDirectory), u"\\My Documents\\in\\");
 }
 
+// With "Warn Insecure Form" on, the user is asked before any form is sent, even one that goes out encrypted.
+TEST_F(ApiTest, WarningAboutEveryFormAsksAlsoForAnEncryptedTarget) {
+  ZupoSetSetting(ZupoSetting::WarnInsecureForm, 1);
+  const LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
+    exchange.Respond(
+        "<form method=post action='https://127.0.0.1:9/sent'><input name=a value=b></form>"
+        "<script>document.forms[0].submit()</script>",
+        kHtml);
+  });
+  Open(server.Address());
+  const ZupoEvent warning = WaitFor(ZUPO_EVENT_INSECURE_FORM_WARNING);
+  const ZupoFormWarning* question = warning.TryGet<ZupoFormWarning>();
+  ASSERT_TRUE(question);
+  EXPECT_NE(ToUtf8(question->subject).find("127.0.0.1:9/sent"), std::string::npos) << ToUtf8(question->subject);
+  ZupoUiRequestAnswer(question->request, ZupoAnswer::Cancel);
+}
+
 TEST_F(ApiTest, SearchesAreRememberedNewestFirst) {
   WideString history;
   for (const WideView search : {u"seattle", u"sun", u"Sea & <sky>"})

@@ -291,7 +291,8 @@ void TabListener::OnFormSubmit(WindowCommander&, const FormSubmitNotice& request
       request.source_security != SecurityMode::None && request.source_security != SecurityMode::Unknown;
   const Url source = UrlApi::GetUrl(request.source_address);
   const bool always_warns = NetworkPrefs::Get().Boolean(NetworkPref::WarnInsecureForm, source.UniHostName());
-  if (!request.plain_target || !(source_is_secure || always_warns)) return reply(true);
+  // Leaving a secure page for an unencrypted one is always asked about; with the preference, every submission is.
+  if (!(request.plain_target && source_is_secure) && !always_warns) return reply(true);
   ZupoInstance& instance = ZupoInstance::Get();
   const ZupoRequest handle =
       instance.OpenRequest(entry_.Handle(), [reply = std::move(reply)](const UserAnswer& user) { reply(user.IsOk()); });
