@@ -13,6 +13,7 @@
 #include "dom/nodes/node_values.h"
 #include "dom/nodes/restart_state.h"
 #include "forms/dom_form_controls.h"
+#include "forms/values/form_value_list.h"
 #include "script/heap/es_heap.h"
 
 namespace torvi {
@@ -129,7 +130,8 @@ EsGetResult DomHTMLElement::GetSelectProperty(DomAtom atom, EsExportedValue* val
       if (!select) return value ? FoundValue(value, std::monostate()) : EsGetResult::Found;
       return FoundNumber(value, static_cast<double>(OptionsOf(*select).size()));
     case DomAtom::Selected: {
-      if (!select) return FoundBool(value, element->HasAttr(HtmlAttr::Selected));
+      // Outside a list the option keeps its own selectedness, apart from the attribute that gives its default.
+      if (!select) return FoundBool(value, FormValueList::OptionSelectedness(*element));
       const std::vector<HtmlElement*> options = OptionsOf(*select);
       const int index = IndexOfOption(*element);
       const int selected = DomGetSelectedIndex(*select);
@@ -203,7 +205,7 @@ std::optional<EsPutResult> DomHTMLElement::PutSelectProperty(DomAtom atom, EsExp
       if (!CheckRuntimeAccess(*this, caller)) return EsPutResult::SecurityError;
       HtmlElement* select = const_cast<HtmlElement*>(SelectOf(*element));
       if (!select) {
-        SetBooleanAttribute(*element, context, HtmlAttr::Selected, *on);
+        FormValueList::SetOptionSelectedness(*element, *on);
         return EsPutResult::Done;
       }
       DomSetOptionSelected(*select, context, IndexOfOption(*element), *on);

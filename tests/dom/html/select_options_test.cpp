@@ -60,6 +60,15 @@ TEST_F(SelectOptionsTest, TheSelectionFollowsScripts) {
           u"[lone.text, lone.value, lone.selected, lone.index, String(lone.length), lone.defaultSelected].join()"),
       "t,v,true,0,undefined,true");
   EXPECT_EQ(Run(u"var empty = Option(); empty.text + empty.value + empty.selected"), "false");
+  // Selecting an option outside any list leaves its default alone, and the list it joins keeps the choice.
+  EXPECT_EQ(Run(u"var free = new Option('f', 'fv'); free.selected = true;"
+                u"var was = new Option('w', 'wv', true); was.selected = false;"
+                u"[free.selected, free.defaultSelected, free.hasAttribute('selected'), was.selected,"
+                u" was.defaultSelected].join()"),
+            "true,false,false,false,true");
+  EXPECT_EQ(Run(u"var u = html.appendChild(document.createElement('select')); u.add(new Option('a')); u.add(free);"
+                u"u.selectedIndex + u.value"),
+            "1fv");
 }
 
 TEST_F(SelectOptionsTest, EditsUnderCollectionStress) {
