@@ -270,6 +270,12 @@ TEST_F(XPathPatternTest, RefusesWhatIsNoPattern) {
   WideString error;
   Compile("count(a)", &error);
   EXPECT_EQ(error, u"invalid function called in pattern: 'count'");
+  for (std::string_view text : {"//", "id('e1')//"}) {
+    Compile(text, &error);
+    EXPECT_EQ(error, u"unexpected end of pattern") << text;
+  }
+  Compile("descendant::g", &error);
+  EXPECT_EQ(error, u"expected node test, got 'descendant'");
 }
 
 TEST_F(XPathPatternTest, BuildsAnIndexOncePerTree) {

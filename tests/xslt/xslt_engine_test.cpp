@@ -202,6 +202,32 @@ TEST_F(XsltEngineTest, FindsNodesByEveryKeyOfANameInEachDocument) {
   EXPECT_EQ(Transform(stylesheet, "<r><i a='1'>x</i><i a='2' b='1'>y</i><i a='3' b='2'>z</i></r>"), "2,2,yz,1");
 }
 
+TEST_F(XsltEngineTest, SplitsAPatternIntoItsAlternativesAtTopLevelBarsOnly) {
+  struct Case {
+    std::string_view pattern;
+    std::string_view result;
+  };
+  // An empty alternative before a "|" is the empty pattern, which matches the root; nothing after the last "|" is
+  // no alternative at all.
+  constexpr Case kCases[] = {
+      {"i|k", "[i][k]"},
+      {"i[@a='x|y']|k", "[i][k]"},
+      {"i[@a='x' or (@a='y')]|k", "[k]"},
+      {"k|", "[k]"},
+      {"k | ", "[k]"},
+      {"|k", "[]"},
+      {"", "error: empty pattern in \"\""},
+      {" ", "error: empty pattern in \" \""},
+      {"i]|k", "error: unexpected token ']': \"i]|k\""},
+  };
+  for (const Case& each : kCases) {
+    const std::string stylesheet = std::string(kXslStart) + "<xsl:output method='text'/><xsl:template match=\"" +
+                                   std::string(each.pattern) + "\">[<xsl:value-of select='name()'/>]</xsl:template>" +
+                                   "</xsl:stylesheet>";
+    EXPECT_EQ(Transform(stylesheet, "<r><i a='x|y'/><j/><k/></r>"), each.result) << each.pattern;
+  }
+}
+
 TEST_F(XsltEngineTest, EndlessRecursionFailsCleanly) {
   const std::string stylesheet = std::string(kXslStart) +
                                  "<xsl:template match='/'><xsl:call-template name='loop'/></xsl:template>"

@@ -14,7 +14,9 @@ namespace torvi {
 
 namespace {
 
-/// The alternatives of a pattern: its top-level "|"s, outside brackets, parentheses and literals.
+/// The alternatives of a pattern: its top-level "|"s, outside brackets, parentheses and literals. Nothing after the
+/// last "|" but white space makes no alternative, while an empty one before a "|" stays, and matches the root as an
+/// empty pattern does.
 std::vector<WideView> SplitAlternatives(WideView text) {
   std::vector<WideView> parts;
   int depth = 0;
@@ -35,7 +37,8 @@ std::vector<WideView> SplitAlternatives(WideView text) {
       start = i + 1;
     }
   }
-  parts.push_back(XmlTrimSpace(text.substr(start)));
+  const WideView rest = XmlTrimSpace(text.substr(start));
+  if (!rest.empty()) parts.push_back(rest);
   return parts;
 }
 
@@ -399,8 +402,9 @@ const std::vector<XsltEngine::Pattern>& XsltEngine::CompilePattern(const Instr& 
     if (known == text) return patterns;
   }
   std::vector<Pattern> patterns;
-  for (WideView alternative : SplitAlternatives(text)) {
-    if (alternative.empty()) Fail(u"empty pattern in \"" + WideString(text) + u"\"");
+  const std::vector<WideView> alternatives = SplitAlternatives(text);
+  if (alternatives.empty()) Fail(u"empty pattern in \"" + WideString(text) + u"\"");
+  for (WideView alternative : alternatives) {
     XPathExpression expression(alternative);
     BindPrefixes(at, expression, alternative);
     const std::unique_ptr<XPathResolver> resolver = MakeResolver(at);

@@ -167,13 +167,14 @@ class XPathPattern::Parser {
       } else if (!Take(u"/")) {
         return Refuse(u"expected '/' or '//', got");
       }
-      if (AtEnd()) return Refuse(u"unexpected end of pattern");
+      if (AtEnd()) return EndsEarly();
     } else if (Take(u"//")) {
       descendant = true;
     } else if (Take(u"/")) {
       anchored = true;
     }
     if (anchored || descendant) Raise(0.5f);
+    if (descendant && AtEnd()) return EndsEarly();
     if (anchored && AtEnd()) {
       pattern_.root_only_ = true;
       return STATUS_OK;
@@ -311,6 +312,11 @@ class XPathPattern::Parser {
     while (after < text().size() && IsSpace(text()[after])) ++after;
     if (end == at_ || text().substr(after, 2) != u"::") return std::nullopt;
     return text().substr(at_, end - at_);
+  }
+
+  Status EndsEarly() {
+    if (request_.error_text) *request_.error_text = u"unexpected end of pattern";
+    return STATUS_ERROR;
   }
 
   /// A parse error at the token that begins at the current position.
