@@ -100,6 +100,7 @@ TEST_F(GlobalHistoryTest, TheIntervalFollowsTheVisits) {
   History().Add(u"http://often.test/", u"", kNow);
   const HistoryPageEntry& entry = *History().FindEntry(u"http://often.test/");
   EXPECT_EQ(entry.GetVisitInterval(kNow + 10), 10 + 28 * 86400);
+  EXPECT_EQ(entry.GetVisitInterval(kNow - 100), 28 * 86400 - 100) << "the clock was set back";
 
   History().Add(u"http://often.test/", u"", kNow + 30);  // within a minute: the same visit
   EXPECT_EQ(entry.GetStoredInterval(), HistoryPageEntry::kVisitedOnce);

@@ -1,5 +1,6 @@
 #include "browsing/stores/history_entries.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "foundation/strings/string_utilities.h"
@@ -41,9 +42,10 @@ void HistoryEntry::SetParent(HistoryFolder* folder) {
 
 // The estimate leans on what it was: a fifth of the new gap when visits come sooner, a tenth when they come later.
 int64_t HistoryPageEntry::GetVisitInterval(int64_t now) const {
-  const uint64_t elapsed = static_cast<uint32_t>(now - last_visit_);
+  // A clock set back since the last visit leaves less than the first interval, never a wrapped-around gap.
   if (interval_ == kVisitedOnce)
-    return static_cast<int64_t>(std::abs(static_cast<int64_t>(elapsed) + kFirstIntervalSeconds));
+    return std::abs(static_cast<int64_t>(static_cast<int32_t>(now - last_visit_)) + kFirstIntervalSeconds);
+  const uint64_t elapsed = static_cast<uint32_t>(now - last_visit_);
   const uint64_t interval = static_cast<uint32_t>(interval_);
   if (interval > elapsed) return static_cast<int32_t>(static_cast<uint32_t>((4 * interval + elapsed) / 5));
   return static_cast<int32_t>(static_cast<uint32_t>((9 * interval + elapsed) / 10));
