@@ -4,6 +4,7 @@
 
 #include "dom/threads/script_threads.h"
 #include "dom/threads/terminating_actions.h"
+#include "foundation/memory/allocator.h"
 #include "support/engine/engine_test.h"
 #include "support/fake_clock.h"
 #include "support/script_shell.h"
@@ -154,6 +155,22 @@ TEST_F(ScriptSchedulerTest, RunsTimeoutsByDueTimeAndInTheOrderAdded) {
   EXPECT_TRUE(log_.empty());
   clock_.Advance(11);
   EXPECT_EQ(log_, (Log{"a", "b", "c"}));
+}
+
+TEST_F(ScriptSchedulerTest, AScriptThatRunsOutOfMemoryEndsEveryThreadOfItsPageButNotLaterOnes) {
+  ASSERT_EQ(scheduler_.AddTimeout(Timeout(u"var parts = []; for (var i = 0; ; i++) parts.push('piece ' + i)", 10)),
+            STATUS_SCRIPT_QUEUED);
+  ASSERT_EQ(scheduler_.AddTimeout(Timeout(u"log('later')", 3000)), STATUS_SCRIPT_QUEUED);
+  AllocatorSetHeapLimit(AllocatorGetLiveBytes() + (8 << 20));
+  clock_.Advance(10);
+  AllocatorSetHeapLimit(kUnlimitedMemory);
+  // The page's other timer went with the script.
+  EXPECT_EQ(scheduler_.GetLastError(), STATUS_NO_MEMORY);
+  EXPECT_FALSE(scheduler_.HasWaiting());
+  // What the page sets afterwards runs as before.
+  ASSERT_EQ(scheduler_.AddTimeout(Timeout(u"log('set afterwards')", 100)), STATUS_SCRIPT_QUEUED);
+  clock_.Advance(3000);
+  EXPECT_EQ(log_, Log{"set afterwards"});
 }
 
 TEST_F(ScriptSchedulerTest, GivesTimeoutsIdsFromOneAndKeepsAnIntervalsIdAcrossRuns) {
