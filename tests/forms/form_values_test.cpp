@@ -320,6 +320,19 @@ TEST_F(FormValueTest, TheWidgetOfASelectTakesInNewOptions) {
   EXPECT_EQ(ToUtf8(list.Items().GetItem(2)->text.GetText()), "c");
 }
 
+TEST_F(FormValueTest, TheWidgetOfASelectFollowsRemovedOptionsAndChangedText) {
+  LoadHtml("<select id=list size=4><option>a<option>b<option>c</select>");
+  Settle();
+  ASSERT_EQ(Doc().GetScripts().RunScriptText(
+                u"var s = document.getElementById('list'); s.removeChild(s.options[0]); s.options[1].text = 'z'"),
+            STATUS_OK);
+  Settle();
+  const auto& list = static_cast<const ItemListWidget&>(ById("list").GetFormObject()->GetWidget());
+  ASSERT_EQ(list.Items().Count(), 2);
+  EXPECT_EQ(ToUtf8(list.Items().GetItem(0)->text.GetText()), "b");
+  EXPECT_EQ(ToUtf8(list.Items().GetItem(1)->text.GetText()), "z");
+}
+
 TEST_F(FormValueTest, AnOptionThatComesInSelectedTakesTheSelectionOfADropDown) {
   LoadHtml("<select id=drop><option>a<option selected>b</select>");
   DocumentProfile* profile = Doc().GetProfile();
