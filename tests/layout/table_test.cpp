@@ -90,6 +90,20 @@ TEST_F(TableTest, CollapsesBorders) {
   }
 }
 
+TEST_F(TableTest, CollapsedOutsetAndInsetBordersAreDrawnAsRidgeAndGroove) {
+  // Of a collapsed edge, the outer and the inner half show the two shades of a ridge or groove, which a plain outset
+  // or inset edge would fill with one.
+  for (const std::string_view style : {"outset", "inset"}) {
+    Load("<table class=c><td style='border: 8px " + std::string(style) + " rgb(0, 128, 0)'><i></i>");
+    EXPECT_NE(PixelAt({20, 1}), PixelAt({20, 6})) << style;
+    const uint32_t outer = PixelAt({20, 1}), inner = PixelAt({20, 6});
+    Load(std::string("<table class=c><td style='border: 8px ") + (style == "outset" ? "ridge" : "groove") +
+         " rgb(0, 128, 0)'><i></i>");
+    EXPECT_EQ(PixelAt({20, 1}), outer) << style;
+    EXPECT_EQ(PixelAt({20, 6}), inner) << style;
+  }
+}
+
 TEST_F(TableTest, PaintsLayersBehindCellsOnly) {
   Load(
       "<table style='border-spacing: 4px; background: blue'><caption><i></i></caption><col style='background: red'>"
