@@ -33,8 +33,9 @@ class DocumentSvg : public Singleton<DocumentSvg> {
   virtual HtmlElement* FindNamedFocusTarget(const HtmlElement& element, int angle, int directions) = 0;
   /// False for a document that a picture shows, or that lies inside one.
   virtual bool MayRunScripts(const FramesDocument& document) = 0;
-  /// Once the loader's data are complete and are SVG, draws its image. True when it did so now.
-  virtual bool ServeCssPicture(ImageLoader& loader) = 0;
+  /// Once the loader's data are complete and are SVG, draws its image, sized for `document`, which shows it. True
+  /// when it did so now.
+  virtual bool ServeCssPicture(ImageLoader& loader, const FramesDocument& document) = 0;
 
  protected:
   DocumentSvg() = default;

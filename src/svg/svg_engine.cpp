@@ -49,7 +49,9 @@ void SvgEngine::OnAccessKey(FramesDocument& document, HtmlElement& element, char
   IgnoreStatus(NotifyTimedElements(document, element, key));
 }
 
-bool SvgEngine::ServeCssPicture(ImageLoader& loader) { return SvgCssPicture::Serve(loader); }
+bool SvgEngine::ServeCssPicture(ImageLoader& loader, const FramesDocument& document) {
+  return SvgCssPicture::Serve(loader, &document);
+}
 
 SvgModule::SvgModule() : engine_(std::make_unique<SvgEngine>()) {}
 SvgModule::~SvgModule() = default;

@@ -80,7 +80,7 @@ class SvgEngine final : public SvgSupport, public DocumentSvg {
     return FindNextFocusable(element, angle, directions);
   }
   bool MayRunScripts(const FramesDocument& document) override { return AllowsScripting(document); }
-  bool ServeCssPicture(ImageLoader& loader) override;
+  bool ServeCssPicture(ImageLoader& loader, const FramesDocument& document) override;
 
   AttrValue ParseAttribute(HtmlElement& element, DocumentParts* document, AttrKey key, WideView text) override;
   std::optional<WideString> GetAnimatedPresentationText(const HtmlAttrEntry& attribute) override;

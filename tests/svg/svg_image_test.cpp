@@ -13,6 +13,7 @@
 #include "platform/services/device_clock.h"
 #include "support/engine/page_test.h"
 #include "svg/render/svg_document_context.h"
+#include "svg/svg_css_picture.h"
 #include "svg/svg_engine.h"
 
 namespace torvi {
@@ -120,6 +121,31 @@ TEST_F(SvgImageTest, ABackgroundTilesTheDrawing) {
   EXPECT_EQ(PixelAt({10, 30}), kWhite);
   EXPECT_EQ(PixelAt({60, 30}), kRed);
   EXPECT_EQ(PixelAt({80, 30}), kBlue);
+}
+
+TEST_F(SvgImageTest, ALargeBackgroundDrawingIsRenderedNoLargerThanTwiceTheWindow) {
+  // Twice the window is 2000 x 1000, so the 8000 x 4000 drawing is rendered at 2000 x 1000: its blue half starts at
+  // 1000. Measured by the view (800 x 600) it would start at 800; rendered whole, at 4000.
+  Tab().outer_size = {1000, 500};
+  AddFile("large.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' width='8000' height='4000' viewBox='0 0 4 2'>"
+          "<rect width='2' height='2' fill='red'/><rect x='2' width='2' height='2' fill='blue'/></svg>");
+  Load(
+      "<div style='width: 100px; height: 20px; background: url(large.svg) no-repeat -1200px 0'></div>"
+      "<div style='width: 100px; height: 20px; background: url(large.svg) no-repeat -900px 0'></div>");
+  EXPECT_EQ(PixelAt({10, 10}), kBlue);
+  EXPECT_EQ(PixelAt({10, 30}), kRed);
+}
+
+TEST(SvgLimitImageSizeTest, WithoutADocumentAPictureFitsInto800By600KeepingItsRatio) {
+  struct Case {
+    Size given, limited;
+  };
+  for (const Case& c : {Case{{1000, 500}, {800, 400}}, Case{{400, 1200}, {200, 600}}, Case{{800, 600}, {800, 600}}}) {
+    Size size = c.given;
+    SvgLimitImageSize(nullptr, size.width, size.height);
+    EXPECT_EQ(size, c.limited) << c.given.width << " x " << c.given.height;
+  }
 }
 
 /// Each look at the clock finds it 2 ms later, so that a drawing of a few hundred shapes takes several slices.

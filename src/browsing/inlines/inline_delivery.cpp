@@ -163,7 +163,7 @@ void InlineLoader::ServeImage(InlineImageRef& ref, const Url& url, bool ended, b
   const bool is_style_image = ref.Kind() == InlineKind::BackgroundImage || !element.IsMatchingType(ElementType::Img);
   DocumentSvg* svg = DocumentSvg::TryGet();
   if (svg && ended && is_style_image && url.GetContentType() == ContentType::Svg && ref.GetLoader())
-    size_changed |= svg->ServeCssPicture(*ref.GetLoader());
+    size_changed |= svg->ServeCssPicture(*ref.GetLoader(), document_);
   const bool has_size = !ref.GetImage().GetSize().IsEmpty();
   const bool first_end = ended && !ref.IsApplied();
   ref.SetApplied(ended);

@@ -246,12 +246,13 @@ Resolved Resolve(const DomCall& call, DomObject& element, const SavedArguments& 
   if (FramesDocument* document = object.GetFramesDocument())
     static_cast<void>(document->LoadInline(url, InlineKind::Image, *tree));
   Image image = ImageLoader::GetImageForUrl(url);
-  // An SVG file is drawn into its loader's image, at its own size, the first time a canvas asks for its pixels.
+  // An SVG file is drawn into its loader's image, at its own size within SvgLimitImageSize, the first time a canvas
+  // asks for its pixels.
   if (image.IsEmpty() || image.GetSize().IsEmpty()) {
     const Url final = url.Final();
     if (final.IsLoaded() && final.GetContentType() == ContentType::Svg) {
       Ref<ImageLoader> loader = ImageLoader::ForUrl(url);
-      if (loader && SvgCssPicture::Serve(*loader)) image = loader->GetImage();
+      if (loader && SvgCssPicture::Serve(*loader, object.GetFramesDocument())) image = loader->GetImage();
     }
   }
   source.bitmap = source.image.Take(image);
