@@ -13,6 +13,7 @@
 #include "forms/form_elements.h"
 #include "forms/form_object.h"
 #include "forms/form_values.h"
+#include "forms/values/form_value_list.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 #include "url/url_api.h"
@@ -280,7 +281,11 @@ TEST_F(FormSubmissionTest, ADropDownWhoseChosenOptionIsDisabledSendsNothing) {
   Serve(
       "<form action='/submit'><select name=chosen><option>first</option><option selected disabled>off</option>"
       "</select><select name=fallback><option disabled>first</option><option>second</option></select>"
+      "<select name=scripted id=scripted><option disabled>off</option><option>on</option></select>"
       "<input type=submit id=go></form>");
+  // A script may choose a disabled option; it is not sent either.
+  HtmlElement& scripted = ById("scripted");
+  ASSERT_TRUE(IsOk(static_cast<FormValueList*>(scripted.GetFormValue())->SelectIndex(scripted, 0, true)));
   Click("go");
   // Without a selected option a drop-down sends what it shows, its first option that can be chosen.
   EXPECT_THAT(ParsedFields(NextSubmission()), ElementsAre("fallback=second"));

@@ -438,18 +438,9 @@ void FormSubmission::AddControl(HtmlElement& control, std::optional<WideView> na
 }
 
 void FormSubmission::AddSelectValues(const HtmlElement& select, const NarrowString& name) {
+  // The chosen options that are not disabled; a drop-down with no chosen option sends the option it shows.
   const auto& value = static_cast<const FormValueList&>(*select.GetFormValue());
-  const std::vector<const HtmlElement*> options = OptionsOf(select);
-  const std::vector<int> selected = value.GetSelectedIndexes(select);
-  // A drop-down that shows its first option for want of a selected one sends it, disabled or not.
-  const bool is_fallback = selected.size() == 1 && selected.front() == 0 && !select.IsMultipleSelect() &&
-                           !options.empty() && !options.front()->GetBoolAttr(HtmlAttr::Selected);
-  for (int index : selected) {
-    if (index < 0 || static_cast<size_t>(index) >= options.size()) continue;
-    const HtmlElement& option = *options[index];
-    if (!is_fallback && option.GetBoolAttr(HtmlAttr::Disabled)) continue;
-    AddField(select, name, EncodeText(FormValueList::OptionValue(option)));
-  }
+  for (const WideString& text : value.CollectValues(select, false)) AddField(select, name, EncodeText(text));
 }
 
 void FormSubmission::AddFiles(const NarrowString& name, WideView value) {
