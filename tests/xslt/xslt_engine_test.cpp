@@ -42,6 +42,15 @@ class XsltEngineTest : public ParsedDocumentTest, public XsltDocumentLoader {
                      source);
   }
 
+  /// The result over `source` of a text-output style sheet that opens with `start`, declares `top` and writes `root`
+  /// at the root.
+  std::string TransformText(std::string_view start, std::string_view top, std::string_view root = "ok",
+                            std::string_view source = "<r/>") {
+    return Transform(std::string(start) + std::string(top) + "<xsl:output method='text'/><xsl:template match='/'>" +
+                         std::string(root) + "</xsl:template></xsl:stylesheet>",
+                     source);
+  }
+
   /// The serialized result, or "error: " and the reason.
   std::string Transform(std::string_view stylesheet, std::string_view source) {
     XsltEngine engine(*this);
@@ -466,13 +475,12 @@ TEST_F(XsltEngineTest, AnswersTheFunctionsThatXsltAndExsltAdd) {
       "<!DOCTYPE r [<!NOTATION gif SYSTEM 'image/gif'><!ENTITY pic SYSTEM 'pictures/pic.gif' NDATA gif>"
       "<!ENTITY text 'words'>]><r><i>1</i><i>2</i></r>";
   for (const auto& each : kCases) {
-    const std::string stylesheet =
-        "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' "
-        "xmlns:exsl='http://exslt.org/common'><xsl:output method='text'/>"
-        "<xsl:variable name='f'><a>x</a><a>y</a></xsl:variable>"
-        "<xsl:template match='/'><xsl:value-of select=\"" +
-        std::string(each.select) + "\"/></xsl:template></xsl:stylesheet>";
-    EXPECT_EQ(Transform(stylesheet, kSource), each.result) << each.select;
+    EXPECT_EQ(TransformText("<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' "
+                            "xmlns:exsl='http://exslt.org/common'>",
+                            "<xsl:variable name='f'><a>x</a><a>y</a></xsl:variable>",
+                            "<xsl:value-of select=\"" + std::string(each.select) + "\"/>", kSource),
+              each.result)
+        << each.select;
   }
   // A prefix that nothing declares cannot name a function.
   EXPECT_THAT(
@@ -689,11 +697,10 @@ TEST_F(XsltEngineTest, MatchPatternsOfTemplatesAndKeysNameNoVariables) {
       {"", "<xsl:for-each select='//i'><xsl:number count='i[@n = $g]'/></xsl:for-each>", "1"},
   };
   for (const auto& each : kCases) {
-    const std::string stylesheet = std::string(kXslStart) +
-                                   "<xsl:output method='text'/><xsl:variable name='g' select=\"'a'\"/>" +
-                                   std::string(each.top) + "<xsl:template match='/'>" + std::string(each.body) +
-                                   "</xsl:template></xsl:stylesheet>";
-    EXPECT_EQ(Transform(stylesheet, "<r><i n='a'>1</i></r>"), each.result) << each.top;
+    EXPECT_EQ(TransformText(kXslStart, "<xsl:variable name='g' select=\"'a'\"/>" + std::string(each.top), each.body,
+                            "<r><i n='a'>1</i></r>"),
+              each.result)
+        << each.top;
   }
 }
 
@@ -728,10 +735,7 @@ TEST_F(XsltEngineTest, RefusesTopLevelElementsOutOfTheirPlace) {
        "", "error: undeclared prefix in exclude-result-prefixes attribute"},
   };
   for (const auto& each : kCases) {
-    const std::string stylesheet = std::string(each.start) + std::string(each.top) +
-                                   "<xsl:output method='text'/><xsl:template match='/'>ok</xsl:template>"
-                                   "</xsl:stylesheet>";
-    EXPECT_EQ(Transform(stylesheet, "<r/>"), each.result) << each.top;
+    EXPECT_EQ(TransformText(each.start, each.top), each.result) << each.top;
   }
 }
 
@@ -766,11 +770,9 @@ TEST_F(XsltEngineTest, ChecksTheAttributesAndContentOfDeclarations) {
       {"<xsl:template match='r' priority=''>no</xsl:template>", "error: invalid priority attribute value"},
   };
   for (const auto& each : kCases) {
-    const std::string stylesheet = std::string(kXslStart) + std::string(each.top) +
-                                   "<xsl:output method='text'/><xsl:template match='/'>"
-                                   "<xsl:apply-templates/>ok</xsl:template><xsl:template match='r'/>"
-                                   "</xsl:stylesheet>";
-    EXPECT_EQ(Transform(stylesheet, "<r/>"), each.result) << each.top;
+    EXPECT_EQ(TransformText(kXslStart, std::string(each.top) + "<xsl:template match='r'/>", "<xsl:apply-templates/>ok"),
+              each.result)
+        << each.top;
   }
 }
 
@@ -835,11 +837,11 @@ TEST_F(XsltEngineTest, RefusesMisplacedElementsInTemplatesThatNeverRun) {
       {"2.0", "</xsl:template><xsl:function name='f'><xsl:sort/></xsl:function><xsl:template name='other'>", "ok"},
   };
   for (const auto& each : kCases) {
-    const std::string stylesheet = "<xsl:stylesheet version='" + std::string(each.version) +
-                                   "' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'><xsl:output method='text'/>"
-                                   "<xsl:template match='/'>ok</xsl:template><xsl:template name='never'>" +
-                                   std::string(each.body) + "</xsl:template></xsl:stylesheet>";
-    EXPECT_EQ(Transform(stylesheet, "<r/>"), each.result) << each.body;
+    EXPECT_EQ(TransformText("<xsl:stylesheet version='" + std::string(each.version) +
+                                "' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>",
+                            "<xsl:template name='never'>" + std::string(each.body) + "</xsl:template>"),
+              each.result)
+        << each.body;
   }
 }
 
