@@ -248,9 +248,79 @@ void EsInterpreter::RequestYield() {
   steps_ = 0;
 }
 
-/// The common cases of the common instructions, with the registers in locals. A `break` hands the rest to Execute.
+/// The common cases of the common instructions, with the registers in locals. Each shortcut ends by going straight to
+/// the next instruction's, through a table with a place for every opcode, so that each has a branch of its own to be
+/// predicted; those without one, and the cases that are not simple, go to `general`, which hands them to Execute.
 void EsInterpreter::RunInstructions() {
   using enum EsOpcode;
+  static const std::array<const void*, 256> kShortcuts = ({
+    std::array<const void*, 256> table;
+    table.fill(&&general);
+    const auto set = [&table](std::initializer_list<EsOpcode> opcodes, const void* shortcut) {
+      for (const EsOpcode opcode : opcodes) table[static_cast<uint8_t>(opcode)] = shortcut;
+    };
+    set({Jump}, &&jump);
+    set({JumpIfTrue, JumpIfFalse}, &&jump_if);
+    set({JumpBack, JumpIfTrueBack, JumpIfFalseBack}, &&jump_back);
+    set({Dup}, &&dup);
+    set({Dup2}, &&dup2);
+    set({EsOpcode::Pop}, &&pop);
+    set({Swap}, &&swap);
+    set({RotateDown4}, &&rotate_down4);
+    set({RotateDown3}, &&rotate_down3);
+    set({RotateUp3}, &&rotate_up3);
+    set({PushUndefined}, &&push_undefined);
+    set({PushNull}, &&push_null);
+    set({PushBoolean}, &&push_boolean);
+    set({PushInt}, &&push_int);
+    set({PushDouble}, &&push_double);
+    set({PushString}, &&push_string);
+    set({PushThis}, &&push_this);
+    set({GetLocal}, &&get_local);
+    set({GetSlot}, &&get_slot);
+    set({GetSlotCallee}, &&get_slot_callee);
+    set({PutSlot}, &&put_slot);
+    set({GetTemporary}, &&get_temporary);
+    set({PutTemporary}, &&put_temporary);
+    set({DeleteTemporary}, &&delete_temporary);
+    set({EsOpcode::GetName, GetNameWithBase}, &&get_name);
+    set({PutName}, &&put_name);
+    set({EsOpcode::GetProperty}, &&get_property);
+    set({EsOpcode::PutProperty}, &&put_property);
+    set({GetElement}, &&get_element);
+    set({PutElement}, &&put_element);
+    set({ToBoolean}, &&to_boolean);
+    set({ToNumber}, &&to_number);
+    set({EsOpcode::ToObject}, &&to_object);
+    set({ToPrimitive, ToPropertyKey}, &&to_primitive);
+    set({Not}, &&logical_not);
+    set({EsOpcode::AddImmediate}, &&add_immediate);
+    set({Add}, &&add);
+    set({Subtract}, &&subtract);
+    set({Multiply}, &&multiply);
+    set({Divide}, &&divide);
+    set({Remainder}, &&remainder);
+    set({BitAnd}, &&bit_and);
+    set({BitOr}, &&bit_or);
+    set({BitXor}, &&bit_xor);
+    set({ShiftLeft}, &&shift_left);
+    set({ShiftRight}, &&shift_right);
+    set({ShiftRightUnsigned}, &&shift_right_unsigned);
+    set({Less}, &&less);
+    set({LessOrEqual}, &&less_or_equal);
+    set({Greater}, &&greater);
+    set({GreaterOrEqual}, &&greater_or_equal);
+    set({EsOpcode::Equal, StrictEqual}, &&equal);
+    set({NotEqual, StrictNotEqual}, &&not_equal);
+    table;
+  });
+// Fetches the next instruction and goes to its shortcut.
+#define ES_NEXT()                                                 \
+  do {                                                            \
+    instruction = *pc++;                                          \
+    goto* kShortcuts[static_cast<uint8_t>(instruction.Opcode())]; \
+  } while (false)
+
   while (!stop_) {
     // Set when a shortcut that may call a host has done the whole instruction, leaving the registers in the frame.
     bool done = false;
@@ -261,142 +331,197 @@ void EsInterpreter::RunInstructions() {
     EsInstruction instruction;
     const auto name_at = [&frame](uint32_t index) { return frame.code->Constant<EsAtom>(index); };
 
-    while (true) {
-      instruction = *pc++;
-      switch (instruction.Opcode()) {
-        case Jump: pc += instruction.Operand(); continue;
-        case JumpIfTrue:
-        case JumpIfFalse:
-          if ((--sp)->IsTrue() == (instruction.Opcode() == JumpIfTrue)) pc += instruction.Operand();
-          continue;
-        case JumpBack:
-        case JumpIfTrueBack:
-        case JumpIfFalseBack:
-          if (TryBranchBack(instruction, pc, sp, steps_)) continue;
-          break;
+    ES_NEXT();
+  jump:
+    pc += instruction.Operand();
+    ES_NEXT();
+  jump_if:
+    if ((--sp)->IsTrue() == (instruction.Opcode() == JumpIfTrue)) pc += instruction.Operand();
+    ES_NEXT();
+  jump_back:
+    if (TryBranchBack(instruction, pc, sp, steps_)) ES_NEXT();
+    goto general;
 
-        case Dup: sp[0] = sp[-1], ++sp; continue;
-        case Dup2: sp[0] = sp[-2], sp[1] = sp[-1], sp += 2; continue;
-        case EsOpcode::Pop: --sp; continue;
-        case Swap: std::swap(sp[-1], sp[-2]); continue;
-        case RotateDown4: std::swap(sp[-1], sp[-4]), std::swap(sp[-1], sp[-3]), std::swap(sp[-1], sp[-2]); continue;
-        case RotateDown3: std::swap(sp[-1], sp[-3]), std::swap(sp[-1], sp[-2]); continue;
-        case RotateUp3: std::swap(sp[-1], sp[-2]), std::swap(sp[-1], sp[-3]); continue;
+  dup:
+    sp[0] = sp[-1], ++sp;
+    ES_NEXT();
+  dup2:
+    sp[0] = sp[-2], sp[1] = sp[-1], sp += 2;
+    ES_NEXT();
+  pop:
+    --sp;
+    ES_NEXT();
+  swap:
+    std::swap(sp[-1], sp[-2]);
+    ES_NEXT();
+  rotate_down4:
+    std::swap(sp[-1], sp[-4]), std::swap(sp[-1], sp[-3]), std::swap(sp[-1], sp[-2]);
+    ES_NEXT();
+  rotate_down3:
+    std::swap(sp[-1], sp[-3]), std::swap(sp[-1], sp[-2]);
+    ES_NEXT();
+  rotate_up3:
+    std::swap(sp[-1], sp[-2]), std::swap(sp[-1], sp[-3]);
+    ES_NEXT();
 
-        case PushUndefined: *sp++ = {}; continue;
-        case PushNull: *sp++ = EsValue::Null(); continue;
-        case PushBoolean: *sp++ = EsValue::Boolean(instruction.Operand() != 0); continue;
-        case PushInt: *sp++ = EsValue::Int32(instruction.Immediate()); continue;
-        case PushDouble: *sp++ = EsValue::Number(std::bit_cast<double>(EsDecodeDouble(pc - 1))), pc += 2; continue;
-        case PushString: *sp++ = EsValue(frame.code->Constant<EsString>(instruction.Operand())); continue;
-        case PushThis: *sp++ = frame.base[1].IsObject() ? frame.base[1] : EsValue(frame.runtime); continue;
+  push_undefined:
+    *sp++ = {};
+    ES_NEXT();
+  push_null:
+    *sp++ = EsValue::Null();
+    ES_NEXT();
+  push_boolean:
+    *sp++ = EsValue::Boolean(instruction.Operand() != 0);
+    ES_NEXT();
+  push_int:
+    *sp++ = EsValue::Int32(instruction.Immediate());
+    ES_NEXT();
+  push_double:
+    *sp++ = EsValue::Number(std::bit_cast<double>(EsDecodeDouble(pc - 1))), pc += 2;
+    ES_NEXT();
+  push_string:
+    *sp++ = EsValue(frame.code->Constant<EsString>(instruction.Operand()));
+    ES_NEXT();
+  push_this:
+    *sp++ = frame.base[1].IsObject() ? frame.base[1] : EsValue(frame.runtime);
+    ES_NEXT();
 
-        case GetLocal: *sp++ = locals[instruction.LocalSlot()]; continue;
-        case GetSlot: *sp++ = SlotOf(instruction, locals, frame.closure); continue;
-        case GetSlotCallee: *sp++ = SlotOf(instruction, locals, frame.closure), *sp++ = EsValue::Null(); continue;
-        case PutSlot: SlotOf(instruction, locals, frame.closure) = *--sp; continue;
-        case GetTemporary: *sp++ = locals[instruction.Operand()]; continue;
-        case PutTemporary: locals[instruction.Operand()] = *--sp; continue;
-        case DeleteTemporary: locals[instruction.Operand()] = {}; continue;
+  get_local:
+    *sp++ = locals[instruction.LocalSlot()];
+    ES_NEXT();
+  get_slot:
+    *sp++ = SlotOf(instruction, locals, frame.closure);
+    ES_NEXT();
+  get_slot_callee:
+    *sp++ = SlotOf(instruction, locals, frame.closure), *sp++ = EsValue::Null();
+    ES_NEXT();
+  put_slot:
+    SlotOf(instruction, locals, frame.closure) = *--sp;
+    ES_NEXT();
+  get_temporary:
+    *sp++ = locals[instruction.Operand()];
+    ES_NEXT();
+  put_temporary:
+    locals[instruction.Operand()] = *--sp;
+    ES_NEXT();
+  delete_temporary:
+    locals[instruction.Operand()] = {};
+    ES_NEXT();
 
-        case EsOpcode::GetName:
-        case GetNameWithBase: {
-          // A host's global object may raise when it is first reached, which must find the registers in place.
-          frame.pc = pc, sp_ = sp;
-          EsAtom* const name = name_at(instruction.Index());
-          EsScopeLink* host_global = nullptr;
-          if (TryGetName(sp, frame.scope, name, instruction.Opcode() == GetNameWithBase, access_, host_global))
-            continue;
-          if (!host_global) break;
-          if (TryGetGlobalAtOnce(sp, *host_global, name, instruction.Opcode() == GetNameWithBase, access_)) continue;
-          GetGlobalFromHost(*host_global, name, instruction.Opcode());
-          done = true;
-          break;
-        }
-        case PutName:
-          frame.pc = pc, sp_ = sp;
-          if (TryPutName(sp, frame.scope, name_at(instruction.Index()), access_)) continue;
-          break;
-        case EsOpcode::GetProperty:
-          if (TryGetProperty(sp[-1], name_at(instruction.Operand()), *frame.runtime)) continue;
-          // Most reads that the shortcut leaves are of host objects, which go straight to the general read unless
-          // the last one here kept where it ended.
-          frame.pc = pc, sp_ = sp;
-          if (TryKeptRead(sp[-1], *frame.code, instruction.Operand())) continue;
-          ReadAndKeep(sp[-1], *frame.code, instruction.Operand());
-          done = true;
-          break;
-        case EsOpcode::PutProperty:
-          if (TryPutProperty(sp, name_at(instruction.Operand()))) continue;
-          break;
-        case GetElement:
-          if (TryGetElement(sp)) continue;
-          break;
-        case PutElement:
-          if (TryPutElement(sp)) continue;
-          break;
+  get_name : {
+    // A host's global object may raise when it is first reached, which must find the registers in place.
+    frame.pc = pc, sp_ = sp;
+    EsAtom* const name = name_at(instruction.Index());
+    EsScopeLink* host_global = nullptr;
+    if (TryGetName(sp, frame.scope, name, instruction.Opcode() == GetNameWithBase, access_, host_global)) ES_NEXT();
+    if (!host_global) goto general;
+    if (TryGetGlobalAtOnce(sp, *host_global, name, instruction.Opcode() == GetNameWithBase, access_)) ES_NEXT();
+    GetGlobalFromHost(*host_global, name, instruction.Opcode());
+    done = true;
+    goto general;
+  }
+  put_name:
+    frame.pc = pc, sp_ = sp;
+    if (TryPutName(sp, frame.scope, name_at(instruction.Index()), access_)) ES_NEXT();
+    goto general;
+  get_property:
+    if (TryGetProperty(sp[-1], name_at(instruction.Operand()), *frame.runtime)) ES_NEXT();
+    // Most reads that the shortcut leaves are of host objects, which go straight to the general read unless the last
+    // one here kept where it ended.
+    frame.pc = pc, sp_ = sp;
+    if (TryKeptRead(sp[-1], *frame.code, instruction.Operand())) ES_NEXT();
+    ReadAndKeep(sp[-1], *frame.code, instruction.Operand());
+    done = true;
+    goto general;
+  put_property:
+    if (TryPutProperty(sp, name_at(instruction.Operand()))) ES_NEXT();
+    goto general;
+  get_element:
+    if (TryGetElement(sp)) ES_NEXT();
+    goto general;
+  put_element:
+    if (TryPutElement(sp)) ES_NEXT();
+    goto general;
 
-        case ToBoolean: sp[-1] = EsValue::Boolean(EsToBoolean(sp[-1])); continue;
-        case ToNumber:
-          if (sp[-1].IsNumber()) continue;
-          break;
-        case EsOpcode::ToObject:
-          if (sp[-1].IsObject()) continue;
-          break;
-        case ToPrimitive:
-        case ToPropertyKey:
-          if (!sp[-1].IsObject()) continue;
-          break;
+  to_boolean:
+    sp[-1] = EsValue::Boolean(EsToBoolean(sp[-1]));
+    ES_NEXT();
+  to_number:
+    if (sp[-1].IsNumber()) ES_NEXT();
+    goto general;
+  to_object:
+    if (sp[-1].IsObject()) ES_NEXT();
+    goto general;
+  to_primitive:
+    if (!sp[-1].IsObject()) ES_NEXT();
+    goto general;
 
-        case Not: sp[-1] = EsValue::Boolean(!sp[-1].IsTrue()); continue;
-        case EsOpcode::AddImmediate: sp[-1] = AddToNumber(sp[-1], instruction.Immediate()); continue;
-        case Add:
-          if (TryArithmetic(sp, std::plus())) continue;
-          break;
-        case Subtract:
-          if (TryArithmetic(sp, std::minus())) continue;
-          break;
-        case Multiply: --sp, sp[-1] = EsValue::Number(EsToNumber(sp[-1]) * EsToNumber(sp[0])); continue;
-        case Divide: --sp, sp[-1] = EsValue::Number(EsToNumber(sp[-1]) / EsToNumber(sp[0])); continue;
-        case Remainder:
-          if (!sp[-2].IsInt32() || !sp[-1].IsInt32() || sp[-2].AsInt32() < 0 || sp[-1].AsInt32() <= 0) break;
-          ApplyToBits(sp, std::modulus());
-          continue;
-        case BitAnd: ApplyToBits(sp, std::bit_and()); continue;
-        case BitOr: ApplyToBits(sp, std::bit_or()); continue;
-        case BitXor: ApplyToBits(sp, std::bit_xor()); continue;
-        case ShiftLeft: ApplyToBits(sp, [](int32_t a, int32_t b) { return a << (b & 31); }); continue;
-        case ShiftRight: ApplyToBits(sp, [](int32_t a, int32_t b) { return a >> (b & 31); }); continue;
-        case ShiftRightUnsigned: ApplyToBits(sp, [](uint32_t a, int32_t b) { return a >> (b & 31); }); continue;
-        case Less:
-          if (TryComparison(sp, std::less())) continue;
-          break;
-        case LessOrEqual:
-          if (TryComparison(sp, std::less_equal())) continue;
-          break;
-        case Greater:
-          if (TryComparison(sp, std::greater())) continue;
-          break;
-        case GreaterOrEqual:
-          if (TryComparison(sp, std::greater_equal())) continue;
-          break;
-        case EsOpcode::Equal:
-        case StrictEqual:
-          if (TryComparison(sp, std::equal_to())) continue;
-          break;
-        case NotEqual:
-        case StrictNotEqual:
-          if (TryComparison(sp, std::not_equal_to())) continue;
-          break;
-        default: break;
-      }
-      break;
-    }
+  logical_not:
+    sp[-1] = EsValue::Boolean(!sp[-1].IsTrue());
+    ES_NEXT();
+  add_immediate:
+    sp[-1] = AddToNumber(sp[-1], instruction.Immediate());
+    ES_NEXT();
+  add:
+    if (TryArithmetic(sp, std::plus())) ES_NEXT();
+    goto general;
+  subtract:
+    if (TryArithmetic(sp, std::minus())) ES_NEXT();
+    goto general;
+  multiply:
+    --sp, sp[-1] = EsValue::Number(EsToNumber(sp[-1]) * EsToNumber(sp[0]));
+    ES_NEXT();
+  divide:
+    --sp, sp[-1] = EsValue::Number(EsToNumber(sp[-1]) / EsToNumber(sp[0]));
+    ES_NEXT();
+  remainder:
+    if (!sp[-2].IsInt32() || !sp[-1].IsInt32() || sp[-2].AsInt32() < 0 || sp[-1].AsInt32() <= 0) goto general;
+    ApplyToBits(sp, std::modulus());
+    ES_NEXT();
+  bit_and:
+    ApplyToBits(sp, std::bit_and());
+    ES_NEXT();
+  bit_or:
+    ApplyToBits(sp, std::bit_or());
+    ES_NEXT();
+  bit_xor:
+    ApplyToBits(sp, std::bit_xor());
+    ES_NEXT();
+  shift_left:
+    ApplyToBits(sp, [](int32_t a, int32_t b) { return a << (b & 31); });
+    ES_NEXT();
+  shift_right:
+    ApplyToBits(sp, [](int32_t a, int32_t b) { return a >> (b & 31); });
+    ES_NEXT();
+  shift_right_unsigned:
+    ApplyToBits(sp, [](uint32_t a, int32_t b) { return a >> (b & 31); });
+    ES_NEXT();
+  less:
+    if (TryComparison(sp, std::less())) ES_NEXT();
+    goto general;
+  less_or_equal:
+    if (TryComparison(sp, std::less_equal())) ES_NEXT();
+    goto general;
+  greater:
+    if (TryComparison(sp, std::greater())) ES_NEXT();
+    goto general;
+  greater_or_equal:
+    if (TryComparison(sp, std::greater_equal())) ES_NEXT();
+    goto general;
+  equal:
+    if (TryComparison(sp, std::equal_to())) ES_NEXT();
+    goto general;
+  not_equal:
+    if (TryComparison(sp, std::not_equal_to())) ES_NEXT();
+    goto general;
+
+  general:
     if (done) continue;
     frame.pc = pc;
     sp_ = sp;
     Execute(instruction);
   }
+#undef ES_NEXT
 }
 
 void EsInterpreter::Execute(EsInstruction instruction) {
