@@ -120,11 +120,10 @@ void EsHeap::Collect() {
   // One wide graph would otherwise leave its depth to every later collection.
   if (mark_stack_.capacity() > kKeptMarkStackCells) std::vector<EsCell*>().swap(mark_stack_);
 
-  // The allowance grows with a large heap, or building one would take quadratic time.
-  constexpr size_t kMaxAllowance = 0x80000;
+  // The next collection comes once the heap has grown by half of what survived, so that every collection marks
+  // at most twice as much as the script made since the last one, however large the heap.
   live_bytes_ = bytes_in_use_;
-  const size_t allowance = std::min(live_bytes_ / 2, std::max(kMaxAllowance, live_bytes_ / 3));
-  threshold_ = std::max(live_bytes_ + allowance, kMinThreshold);
+  threshold_ = std::max(live_bytes_ + live_bytes_ / 2, kMinThreshold);
 }
 
 void EsHeap::Sweep() {
