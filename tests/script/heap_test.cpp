@@ -1,4 +1,5 @@
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "foundation/memory/allocator.h"
@@ -26,6 +27,17 @@ TEST_F(HeapTest, CollectionsKeepWhatIsReachedAndGiveBackTheRest) {
           u"var sum = 0; for (var i = 0; i < kept.length; i++) sum += +kept[i].slice(5); [sum, kept[1999]].join()",
           {.budget = 1000, .collect_between_runs = true}),
       "19990000,text 19990");
+}
+
+TEST_F(HeapTest, ALoopThatJoinsLargeStringsEndsItsSliceOnceTheHeapPassesItsThreshold) {
+  // Ninety joins fit in one slice; without a collection between them, their megabytes would all stay in use.
+  ASSERT_EQ(Run(u"var big = 'x'; for (var i = 0; i < 19; i++) big += big; big.length"), "524288");
+  const std::pair<const char16_t*, const char*> kJoins[] = {
+      {u"big + i", "2"}, {u"big + 'y'", "1"}, {u"'y' + big", "1"}};
+  for (const auto& [join, added] : kJoins) {
+    EXPECT_EQ(Run(Concat(u"var t; for (var i = 10; i < 100; i++) t = ", join, u"; t.length - big.length")), added);
+    EXPECT_LT(EsHeap::Get().BytesInUse(), size_t{10} << 20) << ToUtf8(join);
+  }
 }
 
 TEST_F(HeapTest, AShortTextAHostHandsOutAgainSharesItsStringUntilTheNextCollection) {

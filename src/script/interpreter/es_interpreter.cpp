@@ -155,6 +155,13 @@ bool TryPutName(EsValue*& sp, EsScopeLink* scope, EsAtom* name, const EsProperty
   return true;
 }
 
+/// A string joined with a string or an integer behind it; null in every other case.
+EsString* TryJoin(EsValue a, EsValue b) {
+  if (!a.IsString()) return nullptr;
+  if (b.IsString()) return EsString::Concat(*a.AsString(), *b.AsString());
+  return b.IsInt32() ? EsString::Concat(*a.AsString(), EsIntegerText(b.AsInt32()).View()) : nullptr;
+}
+
 bool TryGetElement(EsValue*& sp) {
   const EsValue* element = FindPlainElement(sp[-2], sp[-1]);
   if (!element) return false;
@@ -262,6 +269,7 @@ void EsInterpreter::RunInstructions() {
     set({Jump}, &&jump);
     set({JumpIfTrue, JumpIfFalse}, &&jump_if);
     set({JumpBack, JumpIfTrueBack, JumpIfFalseBack}, &&jump_back);
+    set({EsOpcode::Call, CallWithArgumentList}, &&call);
     set({Dup}, &&dup);
     set({Dup2}, &&dup2);
     set({EsOpcode::Pop}, &&pop);
@@ -341,6 +349,11 @@ void EsInterpreter::RunInstructions() {
   jump_back:
     if (TryBranchBack(instruction, pc, sp, steps_)) ES_NEXT();
     goto general;
+
+  call:
+    frame.pc = pc, sp_ = sp;
+    EsInterpreter::Call(instruction);
+    continue;
 
   dup:
     sp[0] = sp[-1], ++sp;
@@ -464,6 +477,14 @@ void EsInterpreter::RunInstructions() {
     ES_NEXT();
   add:
     if (TryArithmetic(sp, std::plus())) ES_NEXT();
+    // Joining may raise for want of memory, which must find the registers in place.
+    frame.pc = pc, sp_ = sp;
+    if (EsString* const joined = TryJoin(sp[-2], sp[-1])) {
+      (--sp)[-1] = EsValue(joined);
+      // Strings can be large, and garbage is collected only between slices.
+      if (EsHeap::Get().IsOverThreshold()) steps_ = 0;
+      ES_NEXT();
+    }
     goto general;
   subtract:
     if (TryArithmetic(sp, std::minus())) ES_NEXT();
