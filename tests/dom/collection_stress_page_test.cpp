@@ -66,5 +66,17 @@ TEST_F(CollectionStressPageTest, ListenersThatEditTheTreeGiveTheSameResults) {
   }
 }
 
+// The inner node was reached by the walks of the document's tree in earlier collections; once its tree is out of the
+// document, only the inner node's object keeps the object of the tree's top, and through it the tree.
+TEST_F(CollectionStressPageTest, ATreeTakenOutOfTheDocumentLivesForTheObjectOfAnInnerNode) {
+  const std::string script =
+      "root.innerHTML = '<p><b><i>x</i></b></p>'; var i = root.getElementsByTagName('i')[0]; i.title = 't';"
+      "var p = root.firstChild; p.removeChild(p.firstChild); p = null;"
+      "for (var k = 0; k < 3; k++) log.push(k);"
+      "log.push(i.parentNode.nodeName + ' ' + i.parentNode.parentNode + ' ' + i.title + i.textContent);";
+  EXPECT_EQ(Record(script, false), "0, 1, 2, B null tx");
+  EXPECT_EQ(Record(script, true), "0, 1, 2, B null tx") << "under collection stress";
+}
+
 }  // namespace
 }  // namespace torvi

@@ -33,6 +33,12 @@ void DomNode::GCTrace(EsHeap& heap) { Trace(heap, false); }
 void DomNode::Trace(EsHeap& heap, bool from_tree) {
   if (event_target_) event_target_->GCTrace(heap);
   if (from_tree) return;
+  // A walk of this node's tree in this collection was made for its owner, which is marked already: a document, or
+  // the node object of a tree's top that is outside every document.
+  if (tree_marked_in_ == heap.CollectionNumber()) {
+    if (owner_document_ && owner_document_ != this) heap.Mark(owner_document_->GetEngineObject());
+    return;
+  }
   if (owner_document_ && owner_document_ != this && IsInDocument()) {
     heap.Mark(owner_document_->GetEngineObject());
     return;
@@ -55,8 +61,12 @@ void DomNode::Mark(EsHeap& heap, bool strong) {
 }
 
 void DomNode::MarkTree(EsHeap& heap, HtmlElement& element) {
-  for (HtmlElement& node : Subtree(*element.GetTop()))
-    if (DomNode* object = node.dom_node()) object->Mark(heap, false);
+  for (HtmlElement& node : Subtree(*element.GetTop())) {
+    if (DomNode* object = node.dom_node()) {
+      object->tree_marked_in_ = heap.CollectionNumber();
+      object->Mark(heap, false);
+    }
+  }
 }
 
 EsPutResult DomNode::PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) {

@@ -170,6 +170,8 @@ class DomNode : public DomObject {
   DomNodeType type_;
   bool keep_alive_ = false;
   bool detached_ = false;
+  /// The last collection in which a walk of this node's whole tree passed it.
+  uint64_t tree_marked_in_ = 0;
   DomDocument* owner_document_ = nullptr;
   HtmlElement* tree_element_ = nullptr;
 };

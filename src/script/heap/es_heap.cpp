@@ -105,6 +105,7 @@ void EsHeap::DropEntriesOfDeadKeys() {
 }
 
 void EsHeap::Collect() {
+  ++collections_;
   // The script will likely take as much again before the next collection; a heap that stopped growing keeps nothing.
   pool_bound_ = std::min(kMostPooledBytes, bytes_in_use_ > live_bytes_ ? bytes_in_use_ - live_bytes_ : 0);
   ReleasePooledBlocks(pool_bound_);

@@ -144,6 +144,9 @@ class EsHeap : public Singleton<EsHeap> {
   /// it. The places are emptied before every sweep, so they keep nothing alive.
   EsCell*& RecentString(size_t hash) { return recent_strings_[hash % kRecentStrings]; }
 
+  /// Counts collections, the one under way included.
+  uint64_t CollectionNumber() const { return collections_; }
+
   bool IsOverThreshold() const { return bytes_in_use_ > threshold_; }
   size_t BytesInUse() const { return bytes_in_use_; }
   size_t BytesSinceCollection() const { return bytes_in_use_ - live_bytes_; }
@@ -221,6 +224,7 @@ class EsHeap : public Singleton<EsHeap> {
   size_t bytes_in_use_ = 0;
   size_t live_bytes_ = 0;
   size_t threshold_ = kMinThreshold;
+  uint64_t collections_ = 0;
 };
 
 }  // namespace torvi
