@@ -195,12 +195,7 @@ void LogicalDocument::ElementRemoved(HtmlElement& element) {
   if (element.IsWml() && profile_.HasWmlContext()) profile_.GetWmlContext()->ElementRemoved(element);
 }
 
-HtmlElement* LogicalDocument::GetElementById(WideView id) const {
-  HtmlElement* first = nullptr;
-  for (HtmlElement* element : named_elements_->FindIds(id, *root_))
-    if (!first || element->Precedes(first)) first = element;
-  return first;
-}
+HtmlElement* LogicalDocument::GetElementById(WideView id) const { return named_elements_->FirstWithId(id, *root_); }
 
 std::vector<HtmlElement*> LogicalDocument::SearchNamedElements(WideView text, Flags<NameKind> kinds,
                                                                const HtmlElement* scope) const {

@@ -1,5 +1,7 @@
 #include "document/named_elements.h"
 
+#include <cstring>
+
 #include "document/tree/element_range.h"
 #include "script/objects/es_read_cache.h"
 
@@ -7,6 +9,11 @@ namespace torvi {
 namespace {
 
 constexpr size_t kFirstSize = 64;
+
+/// Texts are compared as their bytes, which for equal lengths tells equal texts apart as well as unit by unit.
+bool SameText(WideView a, WideView b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
 
 }  // namespace
 
@@ -28,35 +35,42 @@ uint64_t NamedElements::NextChange() {
 }
 
 bool NamedElements::Carries(const HtmlElement& element, WideView text) {
-  return element.GetId() == text || element.GetNameAttr() == text;
+  return SameText(element.GetId(), text) || SameText(element.GetNameAttr(), text);
 }
 
-bool NamedElements::HasId(const HtmlElement& element, WideView text) { return element.GetId() == text; }
-
-std::span<HtmlElement* const> NamedElements::Find(WideView text, size_t hash, const HtmlElement& root) {
-  return Search<Carries>(text, hash, root);
+void NamedElements::EnsureBuilt(const HtmlElement& root) {
+  if (built_) return;
+  NamedElements all;
+  all.built_ = true;
+  for (HtmlElement& element : ActualSubtree(root)) all.Add(element);
+  *this = std::move(all);
+  changes_ = NextChange();
 }
 
-std::span<HtmlElement* const> NamedElements::FindIds(WideView text, const HtmlElement& root) {
-  return Search<HasId>(text, HashOf(text), root);
-}
-
-template <bool (*Matches)(const HtmlElement&, WideView)>
-std::span<HtmlElement* const> NamedElements::Search(WideView text, const size_t hash, const HtmlElement& root) {
-  if (!built_) {
-    NamedElements all;
-    all.built_ = true;
-    for (HtmlElement& element : ActualSubtree(root)) all.Add(element);
-    *this = std::move(all);
-    changes_ = NextChange();
-  }
+std::span<HtmlElement* const> NamedElements::Find(WideView text, const size_t hash, const HtmlElement& root) {
+  EnsureBuilt(root);
   found_.clear();
   if (slots_.empty() || text.empty()) return {};
   for (size_t index = hash & Mask(); slots_[index].element; index = (index + 1) & Mask()) {
     const Slot& slot = slots_[index];
-    if (slot.hash == hash && Matches(*slot.element, text)) found_.push_back(slot.element);
+    if (slot.hash == hash && Carries(*slot.element, text)) found_.push_back(slot.element);
   }
   return found_;
+}
+
+/// Ids are meant to be unique, so the probe nearly always meets one element of the hash, whose id it compares; only
+/// where several carry the id does document order decide.
+HtmlElement* NamedElements::FirstWithId(WideView text, const HtmlElement& root) {
+  EnsureBuilt(root);
+  if (slots_.empty() || text.empty()) return nullptr;
+  const size_t hash = HashOf(text);
+  HtmlElement* first = nullptr;
+  for (size_t index = hash & Mask(); slots_[index].element; index = (index + 1) & Mask()) {
+    HtmlElement* const element = slots_[index].element;
+    if (slots_[index].hash == hash && SameText(element->GetId(), text) && (!first || element->Precedes(first)))
+      first = element;
+  }
+  return first;
 }
 
 void NamedElements::Add(HtmlElement& element) {

@@ -22,8 +22,8 @@ class NamedElements {
   std::span<HtmlElement* const> Find(WideView text, const HtmlElement& root) { return Find(text, HashOf(text), root); }
   /// As Find, with the text's HashOf worked out before.
   std::span<HtmlElement* const> Find(WideView text, size_t hash, const HtmlElement& root);
-  /// As Find, but only the elements whose id is `text`.
-  std::span<HtmlElement* const> FindIds(WideView text, const HtmlElement& root);
+  /// The first element under `root`, in document order, whose id is `text`.
+  HtmlElement* FirstWithId(WideView text, const HtmlElement& root);
   void Add(HtmlElement& element);
   void Remove(const HtmlElement& element);
   /// What a text is filed under; the same in every table.
@@ -39,9 +39,7 @@ class NamedElements {
   };
 
   static bool Carries(const HtmlElement& element, WideView text);
-  static bool HasId(const HtmlElement& element, WideView text);
-  template <bool (*Matches)(const HtmlElement&, WideView)>
-  std::span<HtmlElement* const> Search(WideView text, size_t hash, const HtmlElement& root);
+  void EnsureBuilt(const HtmlElement& root);
   void Insert(size_t hash, HtmlElement& element);
   void Erase(size_t hash, const HtmlElement& element);
   void Grow();

@@ -57,6 +57,8 @@ const HtmlAttrEntry* HtmlElement::FindAttr(WideView name, std::optional<Namespac
 }
 
 const HtmlAttrEntry* HtmlElement::FindAttrNamedAs(AttrKey key, NameCase name_case) const {
+  // An attribute stored first under its own key is found by either search below, with no name to work out.
+  if (!attributes_.empty() && attributes_[0].key == key && !key.IsNamed() && !key.IsInternal()) return &attributes_[0];
   const WideView name = AttrNameFromCode(key.code, key.vocabulary);
   if (key.IsNamed() || name.find(u':') != WideView::npos) return FindAttr(name, std::nullopt, name_case);
   for (const HtmlAttrEntry& entry : attributes_) {
