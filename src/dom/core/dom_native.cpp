@@ -20,7 +20,7 @@ class DomNativeFunction final : public DomObject {
   EsCallResult Call(const EsHostCall& call, EsExportedValue& result) override {
     DomObject* self = FromEngineObject(&call.this_object);
     if (checked_ && self && (!call.caller || !self->CanAccess(*call.caller))) return EsCallResult::Error;
-    return routine_(DomCall(self, call), result);
+    return routine_(DomCall(self, call, checked_), result);
   }
 
  private:
@@ -37,7 +37,7 @@ class DomSelectorFunction final : public DomObject {
   EsCallResult Call(const EsHostCall& call, EsExportedValue& result) override {
     DomObject* self = FromEngineObject(&call.this_object);
     if (checked_ && self && !CheckRuntimes(self->GetDomRuntime(), DomCallerOf(call.caller))) return EsCallResult::Error;
-    return routine_(DomCall(self, call), result, code_);
+    return routine_(DomCall(self, call, checked_), result, code_);
   }
 
  private:

@@ -48,8 +48,11 @@ DomRuntime* DomCallerOf(const EsHostAccess& access) { return DomRuntime::From(&a
 
 // DomCall.
 
-DomCall::DomCall(DomObject* this_object, const EsHostCall& call)
-    : this_object_(this_object), call_(call), caller_(DomRuntime::From(call.caller)) {}
+DomCall::DomCall(DomObject* this_object, const EsHostCall& call, bool access_checked)
+    : this_object_(this_object),
+      call_(call),
+      caller_(DomRuntime::From(call.caller)),
+      access_checked_(access_checked && this_object) {}
 
 const EsExportedValue& DomCall::Argument(size_t index) const {
   return index < call_.arguments.size() ? call_.arguments[index] : kUndefined;

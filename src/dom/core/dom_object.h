@@ -213,10 +213,13 @@ EsAtom* DomEngineNameOf(WideView name, const EsHostAccess& access);
 /// is called again with no arguments, `Count()` -1, and that object as `RestartState()`.
 class DomCall {
  public:
-  DomCall(DomObject* this_object, const EsHostCall& call);
+  /// `access_checked` tells that the caller's access to `this_object` has been checked for this call.
+  DomCall(DomObject* this_object, const EsHostCall& call, bool access_checked = false);
 
   /// The DOM object that `this` stands for; null when it is none.
   DomObject* This() const { return this_object_; }
+  /// Whether the method's own entry has let the caller at This(), so that the method need not ask again.
+  bool ThisAccessChecked() const { return access_checked_; }
   EsObject& ThisEngineObject() const { return call_.this_object; }
   DomRuntime* Caller() const { return caller_; }
   EsHostRuntime* EngineCaller() const { return call_.caller; }
@@ -254,6 +257,7 @@ class DomCall {
   DomObject* this_object_;
   const EsHostCall& call_;
   DomRuntime* caller_;
+  bool access_checked_;
 };
 
 // DOM code computes in one result space and converts where an operation answers in another.

@@ -52,7 +52,8 @@ std::optional<EsCallResult> CheckMaker(const DomCall& call, std::string_view arg
                                        bool origin = true) {
   if (auto refused = DomCheckThis(call, DomKind::Document, result)) return refused;
   if (auto refused = DomCheckArguments(call, arguments, result)) return refused;
-  if (origin && !DomObject::CheckRuntimeAccess(*call.This(), call.Caller())) return EsCallResult::Error;
+  if (origin && !call.ThisAccessChecked() && !DomObject::CheckRuntimeAccess(*call.This(), call.Caller()))
+    return EsCallResult::Error;
   return std::nullopt;
 }
 
