@@ -227,19 +227,24 @@ std::optional<EsPutResult> DomHTMLElement::PutReflected(DomAtom atom, EsExported
   return std::nullopt;
 }
 
+std::optional<WideView> DomHTMLElement::ReflectedTextAsWritten(const HtmlElement& element, HtmlAttr attr) {
+  if (ReflectsUrl(element.type(), attr)) return std::nullopt;
+  const HtmlAttrEntry* entry = element.FindAttrNamedAs(attr, element.name_case());
+  if (!entry) return WideView();
+  if (!entry->value.HasText()) return std::nullopt;
+  return entry->value.text();
+}
+
 EsGetResult DomHTMLElement::ReflectGetString(HtmlAttr attr, EsExportedValue* value) {
   if (!value) return EsGetResult::Found;
   HtmlElement* element = GetTreeElement();
   if (!element) return FoundText(value, {});
-  const UrlForm form = ReflectsUrl(element->type(), attr) ? UrlForm::Resolved : UrlForm::AsWritten;
-  if (form == UrlForm::AsWritten) {
-    // Most values are the text as written, which needs nothing of the environment.
-    const HtmlAttrEntry* entry = element->FindAttrNamedAs(attr, element->name_case());
-    if (!entry || entry->value.HasText()) {
-      *value = WideString(entry ? entry->value.text() : WideView());
-      return EsGetResult::Found;
-    }
+  // Most values are the text as written, which needs nothing of the environment.
+  if (const std::optional<WideView> text = ReflectedTextAsWritten(*element, attr)) {
+    *value = WideString(*text);
+    return EsGetResult::Found;
   }
+  const UrlForm form = ReflectsUrl(element->type(), attr) ? UrlForm::Resolved : UrlForm::AsWritten;
   // Only an address is resolved against the document.
   LogicalDocument* owner = form == UrlForm::Resolved ? GetLogicalDocument() : nullptr;
   std::optional<WideString> text;

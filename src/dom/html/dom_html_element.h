@@ -59,6 +59,9 @@ class DomHTMLElement : public DomElement {
 
   // Reflection of content attributes, shared by the element classes.
   EsGetResult ReflectGetString(HtmlAttr attr, EsExportedValue* value);
+  /// What ReflectGetString gives when that is the attribute's text as written, or an empty text for an absent one;
+  /// nothing when the value must be worked out.
+  static std::optional<WideView> ReflectedTextAsWritten(const HtmlElement& element, HtmlAttr attr);
   EsGetResult ReflectGetNumber(HtmlAttr attr, EsExportedValue* value);
   EsGetResult ReflectGetBoolean(HtmlAttr attr, EsExportedValue* value);
   EsPutResult ReflectPutString(HtmlAttr attr, EsExportedValue& value, DomRuntime* caller);

@@ -42,14 +42,14 @@ bool IsCommonReflectedText(DomAtom atom) {
 
 /// What GetName gives for those attributes of an element that nothing answers for first: an element of the plain
 /// class, neither a FORM, whose controls answer to their names, nor an OBJECT or EMBED, whose plug-in answers first.
-EsGetResult ReadCommonReflectedText(EsHostObject& host, EsAtom& name, EsExportedValue* value) {
-  if (typeid(host) != typeid(DomHTMLElement) || DomMayNameInternalValue(&name)) return EsGetResult::NotFound;
+std::optional<WideView> ReadCommonReflectedText(EsHostObject& host, EsAtom& name) {
+  if (typeid(host) != typeid(DomHTMLElement) || DomMayNameInternalValue(&name)) return std::nullopt;
   auto& element = static_cast<DomHTMLElement&>(host);
   const HtmlElement* tree = element.GetTreeElement();
   const auto atom = static_cast<DomAtom>(name.host_number);
   if (!tree || tree->IsAnyOf(T::Object, T::Embed) || tree->IsMatchingType(T::Form) || !IsCommonReflectedText(atom))
-    return EsGetResult::NotFound;
-  return element.ReflectGetString(DomAtomGetHtmlAttribute(atom).value_or(HtmlAttr{}), value);
+    return std::nullopt;
+  return DomHTMLElement::ReflectedTextAsWritten(*tree, DomAtomGetHtmlAttribute(atom).value_or(HtmlAttr{}));
 }
 
 bool IsType(const HtmlElement& element, std::initializer_list<ElementType> types) {

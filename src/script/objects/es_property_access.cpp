@@ -77,10 +77,8 @@ std::optional<EsValue> EsPropertyAccess::GetByKeptGetter(const EsCachedRead& rea
   EsHostObject* host = HostOf(object);
   // What the object holds itself comes before its host, and only the hosts of the caller's runtime answer unchecked.
   if (!host || host->GetRuntime() != caller_ || object.FindOwn(read.name)) return std::nullopt;
-  EsExportedValue value;
-  if (read.getter(*host, *read.name, &value) != EsGetResult::Found) return std::nullopt;
-  const auto* text = std::get_if<WideString>(&value);
-  if (!text) return EsValueImport(value);
+  const std::optional<WideView> text = read.getter(*host, *read.name);
+  if (!text) return std::nullopt;
   return EsValue(static_cast<EsHostedObject&>(object).StringFromHost(read.name, *text));
 }
 

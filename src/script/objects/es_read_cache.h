@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "script/es_exported_value.h"
 
@@ -13,9 +14,10 @@ class EsObject;
 class EsValue;
 enum class EsGetResult;
 
-/// What a host gives to answer reads of a name for any host: Found with the value, or NotFound for a host that it
-/// cannot answer for, which the read then asks in the general course.
-using EsHostGetter = EsGetResult (*)(EsHostObject& host, EsAtom& name, EsExportedValue* value);
+/// What a host gives to answer reads of a name for any host: the text that the host holds as the value, which stays
+/// as it is until the read has copied it, or nothing for a host or a value that it cannot answer for, which the read
+/// then asks in the general course.
+using EsHostGetter = std::optional<WideView> (*)(EsHostObject& host, EsAtom& name);
 
 /// What a read of a host object's property found, kept by the code that read it so that the next read of the same
 /// object by the same caller goes straight to the slot. Reads of DOM methods pass by several hosts on the way to the
