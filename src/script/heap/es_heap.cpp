@@ -58,12 +58,8 @@ void EsProtectedCells::Remove(EsCell& cell) {
 
 void EsHeap::Unprotect(EsCell& cell) { protected_.Remove(cell); }
 
-void EsHeap::Push(EsCell& cell) {
-  cell.marked_ = true;
-  if (mark_stack_.size() < mark_stack_.capacity())
-    mark_stack_.push_back(&cell);
-  else if (!mark_stack_overflowed_)
-    mark_stack_overflowed_ = IsError(TrapFrame::Run([&] { mark_stack_.push_back(&cell); }));
+void EsHeap::PushGrowing(EsCell& cell) {
+  if (!mark_stack_overflowed_) mark_stack_overflowed_ = IsError(TrapFrame::Run([&] { mark_stack_.push_back(&cell); }));
 }
 
 void EsHeap::Drain() {

@@ -183,7 +183,15 @@ class EsHeap : public Singleton<EsHeap> {
     cell.size_ = static_cast<uint32_t>(size);
     bytes_in_use_ += size;
   }
-  void Push(EsCell& cell);
+  void Push(EsCell& cell) {
+    cell.marked_ = true;
+    if (mark_stack_.size() < mark_stack_.capacity())
+      mark_stack_.push_back(&cell);
+    else
+      PushGrowing(cell);
+  }
+  /// Grows the mark stack for the cell, or leaves the cell to be traced again from the marks when there is no room.
+  void PushGrowing(EsCell& cell);
   /// Traces what has been marked until nothing is left to trace.
   void Drain();
   /// False when every value whose key is alive had been marked already.

@@ -61,7 +61,7 @@ std::vector<uint32_t> EsElements::Indexes() const {
   return indexes;
 }
 
-void EsElements::Trace(EsHeap& heap) const {
+void EsElements::TraceValues(EsHeap& heap) const {
   heap.Account((dense_.capacity() + (sparse_ ? sparse_->size() * kSparseCost : 0)) * sizeof(EsValue));
   for (const EsValue value : dense_) heap.Mark(value);
   if (sparse_)

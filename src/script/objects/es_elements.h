@@ -25,9 +25,13 @@ class EsElements {
   /// In rising order.
   std::vector<uint32_t> Indexes() const;
 
-  void Trace(EsHeap& heap) const;
+  void Trace(EsHeap& heap) const {
+    // Most objects have no indexed properties.
+    if (dense_.capacity() != 0 || sparse_) TraceValues(heap);
+  }
 
  private:
+  void TraceValues(EsHeap& heap) const;
   EsValue* FindSparse(uint32_t index);
   void ExtendDense(size_t size);
 

@@ -45,7 +45,7 @@ void EsPropertyTable::Index(size_t position) {
   index_[bucket & mask_] = static_cast<uint32_t>(position + 1);
 }
 
-void EsPropertyTable::Trace(EsHeap& heap) const {
+void EsPropertyTable::TraceProperties(EsHeap& heap) const {
   heap.Account(properties_.capacity() * sizeof(EsProperty));
   for (const EsProperty& property : properties_) {
     heap.Mark(property.name);

@@ -44,9 +44,13 @@ class EsPropertyTable {
   void Watch() { watched_ = true; }
 
   std::span<const EsProperty> All() const { return properties_; }
-  void Trace(EsHeap& heap) const;
+  void Trace(EsHeap& heap) const {
+    // The objects of a page's nodes mostly have no properties of their own.
+    if (properties_.capacity() != 0) TraceProperties(heap);
+  }
 
  private:
+  void TraceProperties(EsHeap& heap) const;
   /// Atoms are compared by address, so the address is the hash, spread by Fibonacci hashing.
   static uint32_t Hash(const EsAtom* name) {
     constexpr uint64_t kGoldenRatio = 0x9E3779B97F4A7C15;
