@@ -21,7 +21,7 @@ char LetterFor(std::string_view signature, size_t index) {
 }
 
 EsExportedValue ExportAs(char letter, EsValue value) {
-  if (letter == 's' || (letter == 'S' && !value.IsNull())) return EsValueExport(EsValue(EsToString(value)));
+  if (letter == 's' || (letter == 'S' && !value.IsNull())) return WideString(EsToString(value)->Text());
   if (letter == 'n') return EsToNumber(value);
   return letter == 'b' ? EsToBoolean(value) : EsValueExport(value);
 }
