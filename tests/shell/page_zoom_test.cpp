@@ -1,6 +1,7 @@
 // The zoom keys, as someone reading a long page presses them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "embedding/api/views.h"
@@ -9,6 +10,7 @@
 #include "shell/main_window/main_window.h"
 #include "shell/page/page_view.h"
 #include "support/engine/loopback_server.h"
+#include "support/real_time_wait.h"
 
 namespace torvi {
 namespace {
@@ -122,6 +124,40 @@ TEST_F(PageZoom, TheFunctionKeysZoomInAndOutKeepingTheStartsOfTheLines) {
   const Shown out = Settled(overview.zoom);
   EXPECT_EQ(out.view.x, 0);
   EXPECT_TRUE(out.view.Contains(in.view.Center()));
+}
+
+// The frames of a frameset share the screen that the user sees, at every zoom: none lies beyond its right or bottom
+// edge, so paging sideways has nowhere to go, and no strip of the screen is left empty.
+TEST_F(PageZoom, AFramesetFillsTheScreenAtEveryZoom) {
+  LoopbackServer frames{[](const LoopbackServer::Exchange& exchange) {
+    const std::string path = exchange.Path();
+    if (path == "/")
+      return exchange.Respond("<title>Frames</title><frameset cols='35%,*'><frame src='/left'><frame src='/right'>",
+                              "Content-Type: text/html\r\n");
+    exchange.Respond("<body style='background: " + std::string(path == "/left" ? "#000080" : "#008000") + "'>" + path,
+                     "Content-Type: text/html\r\n");
+  }};
+  Start(frames.Address("/"), {480, 800});
+  ASSERT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetTitle() == u"Frames"; }));
+  ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
+  const uint16_t left = platform::Color::Rgb(0x000080).To565(), right = platform::Color::Rgb(0x008000).To565();
+  // Left of the round button that brings the bars back, and below it.
+  const auto fills_screen = [&] {
+    const platform::Surface screen = Robot().Screenshot();
+    return screen.PixelAt({2, 797}) == left && screen.PixelAt({477, 700}) == right &&
+           screen.PixelAt({400, 797}) == right;
+  };
+  // Once the bars have made way for the page.
+  const Shown overview = Settled(Look().zoom);
+  EXPECT_TRUE(WaitInRealTime(fills_screen, std::chrono::seconds(10)));
+  Robot().Press(VirtualKey::PageDown, {.control = true});
+  EXPECT_EQ(Settled(overview.zoom).view.x, 0);
+  Robot().Press(VirtualKey::Add);
+  Settled(overview.zoom + 10);
+  EXPECT_TRUE(WaitInRealTime(fills_screen, std::chrono::seconds(10))) << "zoomed in";
+  Robot().Press(VirtualKey::Subtract);
+  EXPECT_EQ(Settled(overview.zoom).view.x, 0);
+  EXPECT_TRUE(WaitInRealTime(fills_screen, std::chrono::seconds(10))) << "zoomed out";
 }
 
 }  // namespace

@@ -11,6 +11,19 @@
 #include "document/logical_document.h"
 
 namespace torvi {
+namespace {
+
+/// In screen pixels. A window that lays its pages out for a size of its own, whatever the zoom, may show only part of
+/// the view that the engine paints; its frames divide that size, as a page's lines fill it.
+Size GetTopFramesetSize(const PaintDevice& device) {
+  const DeviceGeometry& geometry = device.GetGeometry();
+  if (!device.LaysOutAtScreenScale() || !device.GetViews().IsMainDevice()) return device.GetScroller().GetVisibleSize();
+  const Size layout{geometry.GetRenderingViewportWidth(), geometry.GetRenderingViewportHeight()};
+  return layout.IsEmpty() ? device.GetScroller().GetVisibleSize()
+                          : device.ScaleRectToScreen(Rect::At({}, layout)).GetSize();
+}
+
+}  // namespace
 
 void FramesetLayout::BuildFrameset(HtmlElement& frameset) {
   document_.DeleteHtmlDocument();
@@ -66,8 +79,7 @@ void FramesetLayout::SetFramesetRootGeometry() {
   if (!root || !device) return;
   const bool grows_with_frame =
       document_.GetDisplayMode().GetMode().AreFramesSmart() && document_.GetFramesetTop() != &document_;
-  const Size size =
-      grows_with_frame ? document_.GetFrameElement()->GetNaturalSize() : device->GetScroller().GetVisibleSize();
+  const Size size = grows_with_frame ? document_.GetFrameElement()->GetNaturalSize() : GetTopFramesetSize(*device);
   root->SetNaturalSize(size);
   root->SetGeometry(Rect::At({}, size));
 }

@@ -262,7 +262,11 @@ void DocumentManager::SetScale(int percent) {
   FramesDocument* document = GetCurrentDocument();
   if (document && document->GetFrameTree().GetRoot()) document->GetFrameTree().GetRoot()->SetLayoutScale(percent);
   if (paint_device_) paint_device_->SetLayoutScale(percent, true);
-  if (document) document->GetViewPosition().RecalculateLayoutViewSize(ViewSizeChange::KeepPosition);
+  if (!document) return;
+  document->GetViewPosition().RecalculateLayoutViewSize(ViewSizeChange::KeepPosition);
+  // Laid out for a size in document units whatever the zoom, a frameset's frames take another share of the screen.
+  if (LaysOutAtScreenScale() && document->GetFrameTree().IsFrameset())
+    document->GetFramesetLayout().UpdateFramesetLayout();
 }
 
 void DocumentManager::UpdateTitle() {

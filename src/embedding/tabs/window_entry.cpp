@@ -1,5 +1,6 @@
 #include "embedding/tabs/window_entry.h"
 
+#include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
 #include "browsing/tabs/window_commander_manager.h"
 #include "display/paint_device.h"
@@ -146,11 +147,13 @@ void ZupoWindowEntry::FollowViewSize() {
   const std::optional<Size> size = LayoutSize();
   if (!size) return;
   DeviceGeometry& geometry = Device().GetGeometry();
-  // A paged document is cut into pages as high as the view, so it follows the view's height as well, as when the
-  // bars make way for the page; other documents are laid out anew only for another width.
+  // A paged document is cut into pages as high as the view, and a frameset's frames divide its height, so these follow
+  // the view's height as well, as when the bars make way for the page; other documents are laid out anew only for
+  // another width.
   const FramesDocument* document = GetTab().GetCurrentDocument();
   const bool paged = document && document->GetDisplayMode().GetMode().IsPagedMedia();
-  const bool height_changed = paged && size->height != geometry.GetRenderingViewportHeight();
+  const bool frameset = document && document->GetFrameTree().IsFrameset();
+  const bool height_changed = (paged || frameset) && size->height != geometry.GetRenderingViewportHeight();
   if (size->width == geometry.GetRenderingViewportWidth() && !height_changed) return;
   // The reader stays on the page that the view was showing.
   if (paged) Device().GetScroller().RememberShownPage();
