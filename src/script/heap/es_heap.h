@@ -209,7 +209,7 @@ class EsHeap : public Singleton<EsHeap> {
 #ifdef TORVI_SANITIZE
   static constexpr size_t kMostPooledBytes = 0;
 #else
-  static constexpr size_t kMostPooledBytes = 0x100000;
+  static constexpr size_t kMostPooledBytes = 0x200000;
 #endif
   struct FreeBlock {
     FreeBlock* next;
