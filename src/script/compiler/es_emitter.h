@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <unordered_map>
 
 #include "script/compiler/es_compiler.h"
@@ -42,6 +43,11 @@ class EsEmitter {
 
   /// Shortens the code without changing what it does.
   void Optimise();
+  /// For the code of a function whose variables have slots and that has no function inside it, once its variables
+  /// are resolved: a variable that is only ever given primitives needs no conversion to a primitive where it is read,
+  /// nor to a number before an increment, which converts a primitive itself. The slots before `first_local` and the
+  /// arguments object's are filled by the call.
+  void DropConversionsOfPrimitiveLocals(uint32_t first_local, std::optional<uint32_t> arguments_slot);
   /// Moves the finished code and its constants into `function`.
   void Assemble(EsFunctionCode& function);
 

@@ -101,6 +101,8 @@ void EsFunctionScope::Build() {
     code_->flags.Set(EsCodeFlag::StackSlots, children_.empty());
     code_->variable_count = static_cast<uint16_t>(locals_.size() + emitter.temporary_count);
     if (needs_arguments_) code_->arguments_slot = SlotOf(EsPredefined().arguments);
+    if (children_.empty())
+      emitter.DropConversionsOfPrimitiveLocals(static_cast<uint32_t>(parameter_count_), code_->arguments_slot);
   }
   // Kept in slot form too, where only a function's text reads them.
   code_->parameter_names.assign(locals_.begin(), locals_.begin() + parameter_count_);

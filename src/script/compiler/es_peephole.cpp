@@ -158,6 +158,37 @@ void EsEmitter::Optimise() {
   ThreadJumps();
 }
 
+void EsEmitter::DropConversionsOfPrimitiveLocals(uint32_t first_local, std::optional<uint32_t> arguments_slot) {
+  // Which variables are ever given a value that may be an object: what a call puts in, or an assignment of a value
+  // whose kind is not known.
+  std::vector<bool> may_hold_object;
+  const auto mark = [&may_hold_object](uint32_t slot) {
+    if (slot >= may_hold_object.size()) may_hold_object.resize(slot + 1);
+    may_hold_object[slot] = true;
+  };
+  for (uint32_t slot = 0; slot < first_local; ++slot) mark(slot);
+  if (arguments_slot) mark(*arguments_slot);
+  for (size_t position = 0; position < code.size(); ++position) {
+    const EsInstruction instruction = code[position];
+    if (instruction.Opcode() != PutSlot || instruction.Count() != 0) continue;
+    size_t source = position;
+    while (source > 0 && code[source - 1].Opcode() == Dup) --source;
+    const Yield assigned = source > 0 ? YieldOf(code[source - 1]) : Yield::Unknown;
+    if (assigned == Yield::Unknown || assigned == Yield::Object) mark(instruction.Index());
+  }
+  const auto holds_primitive = [&may_hold_object](EsInstruction read) {
+    return read.Opcode() == GetLocal &&
+           (read.LocalSlot() >= may_hold_object.size() || !may_hold_object[read.LocalSlot()]);
+  };
+  for (size_t position = 0; position + 1 < code.size(); ++position) {
+    if (!holds_primitive(code[position])) continue;
+    EsInstruction& next = code[position + 1];
+    const bool increments = next.Opcode() == ToNumber && position + 2 < code.size() &&
+                            code[position + 2].Opcode() == EsOpcode::AddImmediate;
+    if (next.Opcode() == ToPrimitive || next.Opcode() == ToPropertyKey || increments) next = EsInstruction::Make(Nop);
+  }
+}
+
 void EsEmitter::ThreadJumps() {
   constexpr int kMaxHops = 4;
   const std::vector<size_t> labels = FindLabels();

@@ -94,3 +94,15 @@ cases([
   "\"abc\"[1]", "b",
   "\"abc\".length", 3
 ]);
+
+// A variable of a function that is only ever given primitives is read without a conversion; one that may hold an
+// object is still converted where it is read: a parameter, one aliased by the arguments object, one given a value of
+// unknown kind or a choice of values, and one that a function inside can change.
+var valued = {valueOf: function () { return 41; }, toString: function () { return "o"; }};
+is([(function () { var i = "5"; i++; var j = "5"; return [i, j + 1, j < 10, {5: "key"}[j]]; })(),
+    (function (p) { p++; return p; })(valued), (function (p) { var q = p; q++; return q; })(valued),
+    (function (a) { arguments[0] = valued; return a + 1; })(0), (function () { var q = 0; q = valued; q++; return q; })(),
+    (function () { var q = 2; q = q ? valued : 0; return q + ""; })(),
+    (function () { var q = 1; (function () { q = valued; })(); q++; return q; })(),
+    (function () { return arguments + ""; })(7)],
+   [[6, "51", true, "key"], 42, 42, 42, 42, "41", 42, "7"]);
