@@ -83,6 +83,8 @@ bool EsEngineManager::CollectAll() {
   collection_scheduled_ = false;
   const size_t before = GetEngineBytesInUse();
   EsEngine::Get().RunCollection();
+  // What is freed to make room for other pages should not wait in the collector's pool for cells of its own.
+  EsEngine::Get().heap.ReleasePool();
   return GetEngineBytesInUse() < before;
 }
 

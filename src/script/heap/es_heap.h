@@ -134,6 +134,8 @@ class EsHeap : public Singleton<EsHeap> {
   void Unprotect(EsCell& cell);
 
   void Collect();
+  /// Gives the room kept for coming cells back to the program's allocator, as memory is being freed.
+  void ReleasePool() { ReleasePooledBlocks(0); }
   /// Frees every cell, whatever refers to it.
   void Shutdown();
   /// For a destructor that frees what other cells' destructors may still use: while cells are being freed the
