@@ -138,8 +138,10 @@ void EsHeap::Sweep() {
     cell->~EsCell();
     GiveBackBlock(cell, size);
   }
+  const size_t made = cells_.size() - std::min(cells_after_sweep_, cells_.size());
   std::erase(cells_, nullptr);
-  ReleaseSpareCellRoom();
+  cells_after_sweep_ = cells_.size();
+  ReleaseSpareCellRoom(made);
   sweeping_ = false;
   // An action may free cells that it was waiting for, or queue more; neither sweeps again.
   while (!after_sweep_.empty()) {
@@ -149,9 +151,13 @@ void EsHeap::Sweep() {
   }
 }
 
-/// A heap that has shrunk gives back most of the room that its list of cells no longer needs.
-void EsHeap::ReleaseSpareCellRoom() {
-  const size_t wanted = std::max(kFirstCellCapacity, cells_.size() + cells_.size() / 8);
+/// A heap that has shrunk gives back most of the room that its list of cells no longer needs. A script that goes on
+/// as before makes about as many cells again by the next collection, so room for them stays, for up to as many as
+/// survived.
+void EsHeap::ReleaseSpareCellRoom(size_t made) {
+  const size_t survivors = cells_.size();
+  const size_t room = std::max(survivors / 8, std::min(made + made / 8, survivors));
+  const size_t wanted = std::max(kFirstCellCapacity, survivors + room);
   if (cells_.capacity() <= wanted + wanted / 8) return;
   std::vector<EsCell*> fitted;
   if (IsError(TrapFrame::Run([&] { fitted.reserve(wanted); }))) return;

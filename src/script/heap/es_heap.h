@@ -200,7 +200,8 @@ class EsHeap : public Singleton<EsHeap> {
   bool MarkValuesOfLiveKeys();
   void DropEntriesOfDeadKeys();
   void Sweep();
-  void ReleaseSpareCellRoom();
+  /// `made` cells were made since the sweep before.
+  void ReleaseSpareCellRoom(size_t made);
 
   static constexpr size_t kFirstCellCapacity = 1024;
   /// Most cells are small and short-lived, so the room of a dead one waits in a list of its size class for the next
@@ -222,6 +223,7 @@ class EsHeap : public Singleton<EsHeap> {
   /// Every cell, oldest first. The sweep reads them in a row rather than from cell to cell, so the memory can
   /// fetch many at once.
   std::vector<EsCell*> cells_;
+  size_t cells_after_sweep_ = 0;
   List<EsRootHolder> holders_;
   List<EsEphemeronTable> ephemeron_tables_;
   EsProtectedCells protected_;
