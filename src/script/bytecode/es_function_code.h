@@ -52,11 +52,16 @@ class EsFunctionCode final : public EsCell {
   std::unique_ptr<EsCachedRead[]> cached_reads;
   static constexpr uint32_t kCachedReads = 16;
   EsCachedRead& CachedReadAt(uint32_t name_index) const { return cached_reads[name_index % kCachedReads]; }
+  /// What the code's last reads and writes of globals found, in the same way. Made at the first such access.
+  std::unique_ptr<EsCachedName[]> cached_names;
+  static constexpr uint32_t kCachedNames = 8;
+  EsCachedName& CachedNameAt(uint32_t name_index) const { return cached_names[name_index % kCachedNames]; }
 
  private:
   void Trace(EsHeap& heap) override {
     heap.Account(words.size() * sizeof(EsInstruction) + constants.size() * sizeof(EsCell*));
     if (cached_reads) heap.Account(kCachedReads * sizeof(EsCachedRead));
+    if (cached_names) heap.Account(kCachedNames * sizeof(EsCachedName));
     for (EsCell* constant : constants) heap.Mark(constant);
     for (EsAtom* name : parameter_names) heap.Mark(name);
   }

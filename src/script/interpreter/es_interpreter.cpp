@@ -4,6 +4,7 @@
 
 #include "script/es_conversions.h"
 #include "script/es_engine.h"
+#include "script/objects/es_hosted_object.h"
 
 namespace torvi {
 namespace {
@@ -94,25 +95,56 @@ EsValue* FindPlainElement(EsValue base, EsValue index) {
 /// A variable or a global: not one that only a "with" object or a prototype has. A global of a host's global object
 /// counts when the caller may use that object and it holds the name itself, as the host is then not asked. When it
 /// holds nothing of the name and no link before it has a host, `host_global` is set to its link: only the host may
-/// answer the name then.
+/// answer the name then. A global of the caller's own runtime found past no other scope object is put in `keep`.
 EsSlot FindPlainVariable(EsScopeLink* link, EsAtom* name, const EsPropertyAccess& access,
-                         EsScopeLink** host_global = nullptr) {
-  bool passed_host = false;
+                         EsScopeLink** host_global = nullptr, EsCachedName* keep = nullptr) {
+  EsScopeLink* const start = link;
+  bool passed_host = false, passed_object = false;
   for (; link; link = link->outer) {
     if (!link->object) continue;
     if (link->role == EsScopeLink::Role::Plain && link->outer) return {};
     if (!link->outer && link->object->HasHost()) {
       EsObject& global = link->object->ResolveHost();
       if (access.IsSuspendedOn(global) || !access.MayUse(global)) return {};
+      const uint64_t generation = EsCachedRead::Generation();
       const EsSlot slot = global.FindOwn(name);
       if (!slot && host_global && !passed_host) *host_global = link;
-      return slot && !slot.value->IsInternal() ? slot : EsSlot();
+      if (!slot || slot.value->IsInternal()) return {};
+      if (keep && !passed_object && !name->names_lazy && access.Caller() && global.HasHost() &&
+          static_cast<EsHostedObject&>(global).Host()->GetRuntime() == access.Caller())
+        *keep = {generation, start,           link,       &global,
+                 name,       access.Caller(), slot.value, slot.attributes.Has(EsPropertyAttribute::ReadOnly)};
+      return slot;
     }
     if (EsProperty* property = FindPlainProperty(*link->object, name)) return {&property->value, property->attributes};
     if (link->object->Prototype() || name->names_lazy || name->names_accessor) return {};
     passed_host = passed_host || link->object->HasHost();
+    passed_object = true;
   }
   return {};
+}
+
+/// The global that this place of the code kept, while it still stands: the lookup starts where it did, nothing that
+/// could change its answer has happened since, and the global object still forwards to the one that holds the slot.
+const EsCachedName* KeptGlobal(const EsFunctionCode& code, uint32_t index, const EsScopeLink* scope,
+                               const EsPropertyAccess& access) {
+  if (!code.cached_names) return nullptr;
+  const EsCachedName& kept = code.CachedNameAt(index);
+  if (kept.scope != scope || kept.name != code.constants[index] || kept.generation != EsCachedRead::Generation() ||
+      kept.caller != access.Caller())
+    return nullptr;
+  // Forwarding may find another window, or make one and so move the generation.
+  EsObject& global = kept.global->object->ResolveHost();
+  if (&global != kept.object || kept.generation != EsCachedRead::Generation() || access.IsSuspendedOn(global) ||
+      kept.value->IsInternal())
+    return nullptr;
+  return &kept;
+}
+
+void KeepGlobal(EsFunctionCode& code, uint32_t index, const EsCachedName& found) {
+  if (!found.value) return;
+  if (!code.cached_names) code.cached_names = std::make_unique<EsCachedName[]>(EsFunctionCode::kCachedNames);
+  code.CachedNameAt(index) = found;
 }
 
 /// A backward branch costs a step; false, with nothing done, when the slice has none left.
@@ -125,10 +157,17 @@ bool TryBranchBack(EsInstruction instruction, const EsInstruction*& pc, EsValue*
   return true;
 }
 
-bool TryGetName(EsValue*& sp, EsScopeLink* scope, EsAtom* name, bool with_base, const EsPropertyAccess& access,
-                EsScopeLink*& host_global) {
-  const EsSlot variable = FindPlainVariable(scope, name, access, &host_global);
+bool TryGetName(EsValue*& sp, EsFunctionCode& code, uint32_t index, EsScopeLink* scope, bool with_base,
+                const EsPropertyAccess& access, EsScopeLink*& host_global) {
+  if (const EsCachedName* kept = KeptGlobal(code, index, scope, access)) {
+    *sp++ = *kept->value;
+    if (with_base) *sp++ = EsValue::Null();
+    return true;
+  }
+  EsCachedName found;
+  const EsSlot variable = FindPlainVariable(scope, code.Constant<EsAtom>(index), access, &host_global, &found);
   if (!variable) return false;
+  KeepGlobal(code, index, found);
   *sp++ = *variable.value;
   if (with_base) *sp++ = EsValue::Null();
   return true;
@@ -147,9 +186,17 @@ bool TryGetGlobalAtOnce(EsValue*& sp, const EsScopeLink& global, EsAtom* name, b
   return true;
 }
 
-bool TryPutName(EsValue*& sp, EsScopeLink* scope, EsAtom* name, const EsPropertyAccess& access) {
-  const EsSlot variable = FindPlainVariable(scope, name, access);
+bool TryPutName(EsValue*& sp, EsFunctionCode& code, uint32_t index, EsScopeLink* scope,
+                const EsPropertyAccess& access) {
+  if (const EsCachedName* kept = KeptGlobal(code, index, scope, access)) {
+    if (!kept->read_only) *kept->value = sp[-1];
+    --sp;
+    return true;
+  }
+  EsCachedName found;
+  const EsSlot variable = FindPlainVariable(scope, code.Constant<EsAtom>(index), access, nullptr, &found);
   if (!variable) return false;
+  KeepGlobal(code, index, found);
   if (!variable.attributes.Has(EsPropertyAttribute::ReadOnly)) *variable.value = sp[-1];
   --sp;
   return true;
@@ -424,10 +471,12 @@ void EsInterpreter::RunInstructions() {
   get_name : {
     // A host's global object may raise when it is first reached, which must find the registers in place.
     frame.pc = pc, sp_ = sp;
-    EsAtom* const name = name_at(instruction.Index());
     EsScopeLink* host_global = nullptr;
-    if (TryGetName(sp, frame.scope, name, instruction.Opcode() == GetNameWithBase, access_, host_global)) ES_NEXT();
+    if (TryGetName(sp, *frame.code, instruction.Index(), frame.scope, instruction.Opcode() == GetNameWithBase, access_,
+                   host_global))
+      ES_NEXT();
     if (!host_global) goto general;
+    EsAtom* const name = name_at(instruction.Index());
     if (TryGetGlobalAtOnce(sp, *host_global, name, instruction.Opcode() == GetNameWithBase, access_)) ES_NEXT();
     GetGlobalFromHost(*host_global, name, instruction.Opcode());
     done = true;
@@ -435,7 +484,7 @@ void EsInterpreter::RunInstructions() {
   }
   put_name:
     frame.pc = pc, sp_ = sp;
-    if (TryPutName(sp, frame.scope, name_at(instruction.Index()), access_)) ES_NEXT();
+    if (TryPutName(sp, *frame.code, instruction.Index(), frame.scope, access_)) ES_NEXT();
     goto general;
   get_property:
     if (TryGetProperty(sp[-1], name_at(instruction.Operand()), *frame.runtime)) ES_NEXT();

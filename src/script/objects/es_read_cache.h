@@ -11,6 +11,7 @@ class EsAtom;
 class EsHostObject;
 class EsHostRuntime;
 class EsObject;
+class EsScopeLink;
 class EsValue;
 enum class EsGetResult;
 
@@ -43,6 +44,21 @@ struct EsCachedRead {
 
  private:
   static inline uint64_t generation_ = 1;
+};
+
+/// What a read or write of a global name found, kept by the code at that place: the slot of the global object's own
+/// property. It holds while the generation is the one it was made in (a property added to or removed from the global
+/// object moves it, as its table is watched), the lookup starts from the same scope, which passes no object before
+/// the global, and the global object forwards to the same object as before.
+struct EsCachedName {
+  uint64_t generation = 0;
+  EsScopeLink* scope = nullptr;   ///< Where the lookup started.
+  EsScopeLink* global = nullptr;  ///< The link of the global object, the last of the scope.
+  EsObject* object = nullptr;     ///< The global object, after its forwarding.
+  EsAtom* name = nullptr;
+  EsHostRuntime* caller = nullptr;
+  EsValue* value = nullptr;
+  bool read_only = false;
 };
 
 }  // namespace torvi

@@ -218,6 +218,22 @@ TEST_F(WindowTest, GlobalsThatOnlyTheWindowAnswersAreAskedOfItAndAMissingOneIsAR
   EXPECT_EQ(ScriptStatus(), "object,true,true true,undefined,true,5");
 }
 
+// A function's read or write of a global keeps the window's slot that it found, which must give way as soon as the
+// global is removed or made anew, while other scopes in between are looked in every time.
+TEST_F(WindowTest, AGlobalKeptWhereAFunctionUsesItGivesWayWhenTheGlobalIsMadeAnew) {
+  LoadHtml(
+      "<script>window.kept = 1;"
+      "function read() { return kept; } function write(value) { kept = value; }"
+      "function readWith(object) { with (object) return kept; }"
+      "var seen = [read(), read()];"
+      "delete window.kept; try { read(); } catch (e) { seen.push(e instanceof ReferenceError); }"
+      "window.kept = 2; seen.push(read()); write(3); seen.push(window.kept);"
+      "delete window.kept; window.a = window.b = window.c = 0; window.kept = 4;"
+      "write(5); seen.push(window.kept, read(), readWith({}), readWith({kept: 'own'}));"
+      "status = seen.join();</script>");
+  EXPECT_EQ(ScriptStatus(), "1,1,true,2,3,5,5,5,own");
+}
+
 // A script that stops its page's load runs to its end; the load stops then, and no later script of the page runs.
 TEST_F(WindowTest, AScriptThatStopsItsPagesLoadFinishesFirst) {
   LoadHtml(
