@@ -96,8 +96,9 @@ class EsHostObject {
   virtual EsHostGetter GetterFor(EsAtom& /*name*/) { return nullptr; }
   /// For the host of a global object: the object that a read of the global `name` by a script of `caller` gives,
   /// found without the general course of GetName and giving just what it would; null to have the read take that
-  /// course. Asked only when the global object holds nothing of the name itself.
-  virtual EsObject* GetGlobalAtOnce(EsAtom& /*name*/, EsHostRuntime& /*caller*/) { return nullptr; }
+  /// course. Asked only when the global object holds nothing of the name itself. `keep` is set when the read may keep
+  /// the answer: the host then calls EsCachedRead::ForgetAll first whenever that answer could change.
+  virtual EsObject* GetGlobalAtOnce(EsAtom& /*name*/, EsHostRuntime& /*caller*/, bool& /*keep*/) { return nullptr; }
   virtual EsGetResult GetIndex(uint32_t, EsExportedValue*, const EsHostAccess&) { return EsGetResult::NotFound; }
   virtual EsPutResult PutName(WideView, EsExportedValue&, const EsHostAccess&) { return EsPutResult::NotHandled; }
   virtual EsPutResult PutIndex(uint32_t, EsExportedValue&, const EsHostAccess&) { return EsPutResult::NotHandled; }

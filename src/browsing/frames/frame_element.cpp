@@ -13,6 +13,7 @@
 #include "document/tree/element_range.h"
 #include "foundation/strings/ascii.h"
 #include "prefs/collections/display_prefs.h"
+#include "script/objects/es_read_cache.h"
 
 namespace torvi {
 namespace {
@@ -23,6 +24,9 @@ constexpr int kMaximumBorder = 1000;
 
 /// The CLASSID of an OBJECT whose PARAM "RM" chooses the layout mode of the document that it shows.
 constexpr std::string_view kRenderModeMarker = "urn:torvi:render-mode";
+
+/// Scripts find a document's frames by name among their globals, and reads keep what a global name found.
+void FramesChanged() { EsCachedRead::ForgetAll(); }
 
 }  // namespace
 
@@ -44,6 +48,7 @@ void FrameElement::MakeDevice() {
 }
 
 FrameElement::~FrameElement() {
+  FramesChanged();
   being_destroyed_ = true;
   owner_.GetActiveFrames().ForgetFrame(*this);
   children_.clear();
@@ -54,6 +59,7 @@ FrameElement::~FrameElement() {
 }
 
 void FrameElement::SetElement(HtmlElement* element) {
+  FramesChanged();
   element_ = element;
   if (!element) return;
   element->SetAttr(InternalAttr::FrameId, AttrValue::Number(frame_id_));
@@ -62,11 +68,17 @@ void FrameElement::SetElement(HtmlElement* element) {
   ReadRenderModeHint();
 }
 
+void FrameElement::SetName(WideView name) {
+  FramesChanged();
+  name_ = name;
+}
+
 HtmlElement* FrameElement::GetElementActual() const {
   return element_ && !element_->IsActual() ? element_->ParentActual() : element_;
 }
 
 void FrameElement::Reset(MultiLength length, const FrameElement* parent) {
+  FramesChanged();
   length_ = length;
   rect_ = {};
   is_frameset_ = !element_ || element_->IsMatchingType(ElementType::Frameset);
@@ -155,12 +167,14 @@ FrameElement* FrameElement::PrevLeaf() {
 }
 
 FrameElement& FrameElement::AppendChild(std::unique_ptr<FrameElement> child) {
+  FramesChanged();
   FrameElement& appended = *children_.emplace_back(std::move(child));
   appended.parent_ = this;
   return appended;
 }
 
 std::unique_ptr<FrameElement> FrameElement::RemoveChild(FrameElement& child) {
+  FramesChanged();
   const auto position = children_.begin() + static_cast<ptrdiff_t>(child.IndexInParent());
   std::unique_ptr<FrameElement> removed = std::move(*position);
   children_.erase(position);
@@ -169,6 +183,7 @@ std::unique_ptr<FrameElement> FrameElement::RemoveChild(FrameElement& child) {
 }
 
 void FrameElement::MoveChildrenToList(FrameList& list) {
+  FramesChanged();
   for (std::unique_ptr<FrameElement>& child : std::exchange(children_, {})) {
     child->parent_ = nullptr;
     child->MoveChildrenToList(list);

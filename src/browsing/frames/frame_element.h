@@ -60,7 +60,7 @@ class FrameElement final : public DocumentFrame {
   HtmlElement* GetElementActual() const;
   void SetElement(HtmlElement* element);
   const WideString& GetName() const { return name_; }
-  void SetName(WideView name) { name_ = name; }
+  void SetName(WideView name);
   const WideString& GetIdText() const { return id_text_; }
   bool IsFrameset() const { return is_frameset_; }
   bool IsInlineFrame() const override { return role_ == Role::Inline; }

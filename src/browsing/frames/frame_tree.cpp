@@ -6,11 +6,15 @@
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
 #include "document/html_element.h"
+#include "script/objects/es_read_cache.h"
 
 namespace torvi {
 namespace {
 
 constexpr size_t kMaxFramesInWindow = 1000;
+
+/// Scripts find a document's frames by name among their globals, and reads keep what a global name found.
+void RootsChanged() { EsCachedRead::ForgetAll(); }
 
 }  // namespace
 
@@ -18,12 +22,14 @@ FrameTree::FrameTree() = default;
 FrameTree::~FrameTree() = default;
 
 FrameElement& FrameTree::SetFramesetRoot(std::unique_ptr<FrameElement> root) {
+  RootsChanged();
   inline_frames_root_.reset();
   frameset_root_ = std::move(root);
   return *frameset_root_;
 }
 
 FrameElement& FrameTree::SetInlineFramesRoot(std::unique_ptr<FrameElement> root) {
+  RootsChanged();
   inline_frames_root_ = std::move(root);
   return *inline_frames_root_;
 }
@@ -51,8 +57,14 @@ std::unique_ptr<FrameElement> FrameTree::TakeSavedInlineFrame(const HtmlElement&
 
 void FrameTree::DropSavedInlineFrames() { saved_inline_frames_.clear(); }
 
-void FrameTree::DeleteFrameset() { frameset_root_.reset(); }
-void FrameTree::DeleteInlineFrames() { inline_frames_root_.reset(); }
+void FrameTree::DeleteFrameset() {
+  RootsChanged();
+  frameset_root_.reset();
+}
+void FrameTree::DeleteInlineFrames() {
+  RootsChanged();
+  inline_frames_root_.reset();
+}
 
 FrameElement* FrameTree::FindById(int frame_id) const { return GetRoot() ? GetRoot()->FindById(frame_id) : nullptr; }
 

@@ -7,6 +7,7 @@
 #include "dom/nodes/node_values.h"
 #include "script/es_runtime.h"
 #include "script/objects/es_hosted_object.h"
+#include "script/objects/es_read_cache.h"
 
 namespace torvi {
 namespace {
@@ -306,7 +307,12 @@ Status DomPutInternalValue(DomObject& object, WideView name, const EsExportedVal
       object.PutPrivate(kSlot, values);
     }));
   }
-  RETURN_IF_ERROR(TrapFrame::Run([&] { EsAtom::FromText(name)->host_marks |= kDomNamesInternalValue; }));
+  RETURN_IF_ERROR(TrapFrame::Run([&] {
+    EsAtom* const atom = EsAtom::FromText(name);
+    // A global read may have kept what the window answered for the name before it was a method kept apart.
+    if (!(atom->host_marks & kDomNamesInternalValue)) EsCachedRead::ForgetAll();
+    atom->host_marks |= kDomNamesInternalValue;
+  }));
   return values->PutName(name, value);
 }
 

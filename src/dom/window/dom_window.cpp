@@ -227,17 +227,21 @@ EsGetResult DomWindow::GetName(WideView name, EsExportedValue* value, const EsHo
   return GetPluginGlobal(name, value);
 }
 
-EsObject* DomWindow::GetGlobalAtOnce(EsAtom& name, EsHostRuntime& caller) {
+EsObject* DomWindow::GetGlobalAtOnce(EsAtom& name, EsHostRuntime& caller, bool& keep) {
   // Nearly every script line reads the document. This takes the steps of GetName for it, for the window's own
   // scripts, in its order: no frame of that name, no variable or function of the user's scripts in its place, no
-  // method kept apart, and a document shown.
+  // method kept apart, and a document shown. The read may keep the answer: frames added, removed or renamed, the
+  // user's scripts' names, a name marked as a kept-apart method's, the document shown and the object that stands for
+  // it all drop what reads keep when they change.
   if (&caller != GetRuntime() || name.host_number != static_cast<int16_t>(DomAtom::Document)) return nullptr;
   const WideView text = name.Text();
   if (FindFrameByName(text) || magic_names_.FindVariable(text) || magic_names_.FindFunction(text) ||
       DomMayNameInternalValue(&name) || !environment_.GetFramesDocument())
     return nullptr;
   EsObject* document = nullptr;
-  return GetDocumentReference(environment_, document) == STATUS_OK ? document : nullptr;
+  if (GetDocumentReference(environment_, document) != STATUS_OK) return nullptr;
+  keep = document != nullptr;
+  return document;
 }
 
 EsPutResult DomWindow::PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) {

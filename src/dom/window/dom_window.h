@@ -40,7 +40,7 @@ class DomWindow final : public DomObject {
 
   EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
   /// The document, for the window's own scripts, when nothing that GetName asks first takes its name.
-  EsObject* GetGlobalAtOnce(EsAtom& name, EsHostRuntime& caller) override;
+  EsObject* GetGlobalAtOnce(EsAtom& name, EsHostRuntime& caller, bool& keep) override;
   EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) override;
   std::vector<uint32_t> GetIndexes(EsHostRuntime& caller) override;

@@ -7,6 +7,7 @@
 #include "dom/dom_environment.h"
 #include "dom/nodes/node_values.h"
 #include "dom/threads/es_async_interface.h"
+#include "script/objects/es_read_cache.h"
 
 namespace torvi {
 namespace {
@@ -206,12 +207,16 @@ void DomMagicVariable::GCTrace(EsHeap& heap) {
 
 // The window's lists.
 
+// A global read keeps the window's answer for the document only while no name of the user's scripts stands in its
+// place.
 void DomMagicNames::AddFunction(DomMagicFunction& function) {
+  EsCachedRead::ForgetAll();
   std::erase_if(functions_, [&](const DomMagicFunction* other) { return other->name() == function.name(); });
   functions_.insert(functions_.begin(), &function);
 }
 
 void DomMagicNames::AddVariable(DomMagicVariable& variable) {
+  EsCachedRead::ForgetAll();
   std::erase_if(variables_, [&](const DomMagicVariable* other) { return other->name() == variable.name(); });
   variables_.insert(variables_.begin(), &variable);
 }

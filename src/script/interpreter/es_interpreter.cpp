@@ -95,7 +95,8 @@ EsValue* FindPlainElement(EsValue base, EsValue index) {
 /// A variable or a global: not one that only a "with" object or a prototype has. A global of a host's global object
 /// counts when the caller may use that object and it holds the name itself, as the host is then not asked. When it
 /// holds nothing of the name and no link before it has a host, `host_global` is set to its link: only the host may
-/// answer the name then. A global of the caller's own runtime found past no other scope object is put in `keep`.
+/// answer the name then. A global object of the caller's own runtime reached past no other scope object is put in
+/// `keep`, with the slot if there is one.
 EsSlot FindPlainVariable(EsScopeLink* link, EsAtom* name, const EsPropertyAccess& access,
                          EsScopeLink** host_global = nullptr, EsCachedName* keep = nullptr) {
   EsScopeLink* const start = link;
@@ -109,11 +110,13 @@ EsSlot FindPlainVariable(EsScopeLink* link, EsAtom* name, const EsPropertyAccess
       const uint64_t generation = EsCachedRead::Generation();
       const EsSlot slot = global.FindOwn(name);
       if (!slot && host_global && !passed_host) *host_global = link;
-      if (!slot || slot.value->IsInternal()) return {};
+      if (slot && slot.value->IsInternal()) return {};
       if (keep && !passed_object && !name->names_lazy && access.Caller() && global.HasHost() &&
-          static_cast<EsHostedObject&>(global).Host()->GetRuntime() == access.Caller())
-        *keep = {generation, start,           link,       &global,
-                 name,       access.Caller(), slot.value, slot.attributes.Has(EsPropertyAttribute::ReadOnly)};
+          static_cast<EsHostedObject&>(global).Host()->GetRuntime() == access.Caller()) {
+        *keep = {generation, start, link, &global, name, access.Caller()};
+        keep->value = slot.value;
+        keep->read_only = slot && slot.attributes.Has(EsPropertyAttribute::ReadOnly);
+      }
       return slot;
     }
     if (EsProperty* property = FindPlainProperty(*link->object, name)) return {&property->value, property->attributes};
@@ -125,24 +128,26 @@ EsSlot FindPlainVariable(EsScopeLink* link, EsAtom* name, const EsPropertyAccess
 }
 
 /// The global that this place of the code kept, while it still stands: the lookup starts where it did, nothing that
-/// could change its answer has happened since, and the global object still forwards to the one that holds the slot.
+/// could change its answer has happened since, and the global object still forwards to the one that was asked. A
+/// write takes only a slot.
 const EsCachedName* KeptGlobal(const EsFunctionCode& code, uint32_t index, const EsScopeLink* scope,
-                               const EsPropertyAccess& access) {
+                               const EsPropertyAccess& access, bool write) {
   if (!code.cached_names) return nullptr;
   const EsCachedName& kept = code.CachedNameAt(index);
   if (kept.scope != scope || kept.name != code.constants[index] || kept.generation != EsCachedRead::Generation() ||
-      kept.caller != access.Caller())
+      kept.caller != access.Caller() || (write && !kept.value))
     return nullptr;
-  // Forwarding may find another window, or make one and so move the generation.
-  EsObject& global = kept.global->object->ResolveHost();
-  if (&global != kept.object || kept.generation != EsCachedRead::Generation() || access.IsSuspendedOn(global) ||
-      kept.value->IsInternal())
+  // A hosted object that forwarded nowhere does so for good. Forwarding may find another window, or make one and so
+  // move the generation.
+  EsObject* const global = kept.global->object;
+  if (global != kept.object && (&global->ResolveHost() != kept.object || kept.generation != EsCachedRead::Generation()))
     return nullptr;
+  if (access.IsSuspendedOn(*kept.object) || (kept.value && kept.value->IsInternal())) return nullptr;
   return &kept;
 }
 
 void KeepGlobal(EsFunctionCode& code, uint32_t index, const EsCachedName& found) {
-  if (!found.value) return;
+  if (!found.value && !found.found) return;
   if (!code.cached_names) code.cached_names = std::make_unique<EsCachedName[]>(EsFunctionCode::kCachedNames);
   code.CachedNameAt(index) = found;
 }
@@ -157,38 +162,45 @@ bool TryBranchBack(EsInstruction instruction, const EsInstruction*& pc, EsValue*
   return true;
 }
 
-bool TryGetName(EsValue*& sp, EsFunctionCode& code, uint32_t index, EsScopeLink* scope, bool with_base,
-                const EsPropertyAccess& access, EsScopeLink*& host_global) {
-  if (const EsCachedName* kept = KeptGlobal(code, index, scope, access)) {
-    *sp++ = *kept->value;
-    if (with_base) *sp++ = EsValue::Null();
-    return true;
-  }
-  EsCachedName found;
-  const EsSlot variable = FindPlainVariable(scope, code.Constant<EsAtom>(index), access, &host_global, &found);
-  if (!variable) return false;
-  KeepGlobal(code, index, found);
-  *sp++ = *variable.value;
-  if (with_base) *sp++ = EsValue::Null();
-  return true;
+/// A global that only the host of the global object holds, when the host can give it at once.
+EsObject* GetGlobalAtOnce(EsObject& global, EsAtom* name, const EsPropertyAccess& access, bool& keep) {
+  EsHostRuntime* const caller = access.Caller();
+  if (!caller || !global.HasHost()) return nullptr;
+  return static_cast<EsHostedObject&>(global).Host()->GetGlobalAtOnce(*name, *caller, keep);
 }
 
-/// A global that only the host of the global object holds, when the host can give it at once.
-bool TryGetGlobalAtOnce(EsValue*& sp, const EsScopeLink& global, EsAtom* name, bool with_base,
-                        const EsPropertyAccess& access) {
-  EsHostRuntime* const caller = access.Caller();
-  EsObject& object = global.object->ResolveHost();
-  if (!caller || !object.HasHost()) return false;
-  EsObject* const found = static_cast<EsHostedObject&>(object).Host()->GetGlobalAtOnce(*name, *caller);
-  if (!found) return false;
-  *sp++ = EsValue(found);
+/// A read of a variable or a global without the general course. False when there is none; `host_global` is then set
+/// when only the host of the global object may answer.
+bool TryGetName(EsValue*& sp, EsFunctionCode& code, uint32_t index, EsScopeLink* scope, bool with_base,
+                const EsPropertyAccess& access, EsScopeLink*& host_global) {
+  EsValue value;
+  if (const EsCachedName* kept = KeptGlobal(code, index, scope, access, false)) {
+    value = kept->value ? *kept->value : EsValue(kept->found);
+  } else {
+    EsAtom* const name = code.Constant<EsAtom>(index);
+    EsCachedName found;
+    if (const EsSlot variable = FindPlainVariable(scope, name, access, &host_global, &found)) {
+      value = *variable.value;
+    } else {
+      if (!host_global) return false;
+      EsObject& global = host_global->object->ResolveHost();
+      bool keep = false;
+      if (!(found.found = GetGlobalAtOnce(global, name, access, keep))) return false;
+      value = EsValue(found.found);
+      if (!keep || found.global != host_global || found.object != &global ||
+          found.generation != EsCachedRead::Generation())
+        found = {};
+    }
+    KeepGlobal(code, index, found);
+  }
+  *sp++ = value;
   if (with_base) *sp++ = EsValue::Null();
   return true;
 }
 
 bool TryPutName(EsValue*& sp, EsFunctionCode& code, uint32_t index, EsScopeLink* scope,
                 const EsPropertyAccess& access) {
-  if (const EsCachedName* kept = KeptGlobal(code, index, scope, access)) {
+  if (const EsCachedName* kept = KeptGlobal(code, index, scope, access, true)) {
     if (!kept->read_only) *kept->value = sp[-1];
     --sp;
     return true;
@@ -476,9 +488,7 @@ void EsInterpreter::RunInstructions() {
                    host_global))
       ES_NEXT();
     if (!host_global) goto general;
-    EsAtom* const name = name_at(instruction.Index());
-    if (TryGetGlobalAtOnce(sp, *host_global, name, instruction.Opcode() == GetNameWithBase, access_)) ES_NEXT();
-    GetGlobalFromHost(*host_global, name, instruction.Opcode());
+    GetGlobalFromHost(*host_global, name_at(instruction.Index()), instruction.Opcode());
     done = true;
     goto general;
   }

@@ -47,9 +47,10 @@ struct EsCachedRead {
 };
 
 /// What a read or write of a global name found, kept by the code at that place: the slot of the global object's own
-/// property. It holds while the generation is the one it was made in (a property added to or removed from the global
-/// object moves it, as its table is watched), the lookup starts from the same scope, which passes no object before
-/// the global, and the global object forwards to the same object as before.
+/// property, or for a read the object that the global object's host gave at once for a name it does not hold. It
+/// holds while the generation is the one it was made in (a property added to or removed from the global object moves
+/// it, as its table is watched, and so does whatever could change the host's answer), the lookup starts from the same
+/// scope, which passes no object before the global, and the global object forwards to the same object as before.
 struct EsCachedName {
   uint64_t generation = 0;
   EsScopeLink* scope = nullptr;   ///< Where the lookup started.
@@ -57,7 +58,8 @@ struct EsCachedName {
   EsObject* object = nullptr;     ///< The global object, after its forwarding.
   EsAtom* name = nullptr;
   EsHostRuntime* caller = nullptr;
-  EsValue* value = nullptr;
+  EsValue* value = nullptr;  ///< Null with `found`.
+  EsObject* found = nullptr;
   bool read_only = false;
 };
 

@@ -319,6 +319,23 @@ TEST_F(WindowTest, AFrameNamedDocumentHidesTheDocumentOnEveryRead) {
   EXPECT_EQ(ScriptStatus(), "true,true,true,function");
 }
 
+// A function's read of the document keeps what the window gave, which must give way to a frame that takes the name,
+// whether added or renamed, and come back once no frame carries it.
+TEST_F(WindowTest, TheDocumentKeptWhereAFunctionReadsItGivesWayToAFrameOfThatName) {
+  LoadHtml(
+      "<body><script>var doc = document, seen = [];"
+      "function read() { return document; }"
+      "seen.push(read() === doc, read() === doc);"
+      "var frame = doc.createElement('iframe'); frame.name = 'document'; doc.body.appendChild(frame);"
+      "seen.push(read() === frames[0]);"
+      "doc.body.removeChild(frame); seen.push(read() === doc);"
+      "var other = doc.createElement('iframe'); other.name = 'other'; doc.body.appendChild(other);"
+      "seen.push(read() === doc); other.name = 'document'; seen.push(read() === frames[0]);"
+      "other.name = 'again'; seen.push(read() === doc);"
+      "status = seen.join();</script>");
+  EXPECT_EQ(ScriptStatus(), "true,true,true,true,true,true,true");
+}
+
 TEST_F(WindowTest, TheFramesCollectionFindsTheWindowsFramesAndCanBeCalled) {
   LoadHtml(
       "<iframe name=inner src='about:blank'></iframe><iframe id=f2></iframe>"
