@@ -57,14 +57,26 @@ EsString* IntegerToString(int32_t value) { return EsString::FromText(EsIntegerTe
 }  // namespace
 
 EsIntegerText::EsIntegerText(int32_t value) {
-  // Every number added to a string comes here, so the units are written directly, from the last digit back.
-  char16_t* const end = std::end(units_);
-  char16_t* start = end;
+  // Every number added to a string comes here, so the units are written directly, from the last digits back, two
+  // at a time.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char16_t* start = std::end(units_);
   uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-  do {
-    *--start = static_cast<char16_t>(u'0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  while (magnitude >= 100) {
+    const char* pair = kPairs + 2 * (magnitude % 100);
+    magnitude /= 100;
+    *--start = static_cast<char16_t>(pair[1]);
+    *--start = static_cast<char16_t>(pair[0]);
+  }
+  if (magnitude >= 10) {
+    *--start = static_cast<char16_t>(kPairs[2 * magnitude + 1]);
+    *--start = static_cast<char16_t>(kPairs[2 * magnitude]);
+  } else {
+    *--start = static_cast<char16_t>(u'0' + magnitude);
+  }
   if (value < 0) *--start = u'-';
   start_ = static_cast<size_t>(start - units_);
 }

@@ -18,7 +18,8 @@ EsValue EsValueImport(const EsExportedValue& value) {
 
 EsExportedValue EsValueExport(EsValue value) {
   if (value.IsNumber()) return value.AsNumber();
-  if (value.IsString()) return WideString(value.AsString()->Text());
+  // Made in place: a short text is copied once, into the string that the host reads.
+  if (value.IsString()) return EsExportedValue(std::in_place_type<WideString>, value.AsString()->Text());
   if (value.IsObject()) return value.AsObject();
   if (value.IsBoolean()) return value.IsTrue();
   if (value.IsNull()) return nullptr;

@@ -23,7 +23,8 @@ char LetterFor(std::string_view signature, size_t index) {
 EsExportedValue ExportAs(char letter, EsValue value) {
   if (letter == 's' || (letter == 'S' && !value.IsNull())) return WideString(EsToString(value)->Text());
   if (letter == 'n') return EsToNumber(value);
-  return letter == 'b' ? EsToBoolean(value) : EsValueExport(value);
+  if (letter == 'b') return EsToBoolean(value);
+  return EsValueExport(value);
 }
 
 /// The arguments of a host call in their exported form. Most calls pass a few, which then need no block of their
@@ -39,11 +40,13 @@ class ExportedArguments {
     if (count_ <= kInline) std::destroy_n(InlineValues(), made_);
   }
 
-  void Set(size_t index, EsExportedValue value) {
+  /// Made where it is kept, so that a text passed is not moved again on its way.
+  template <class Make>
+  void Set(size_t index, Make make) {
     if (count_ > kInline) {
-      more_[index] = std::move(value);
+      more_[index] = make();
     } else {
-      std::construct_at(InlineValues() + index, std::move(value));
+      ::new (static_cast<void*>(InlineValues() + index)) EsExportedValue(make());
       made_ = index + 1;
     }
   }
@@ -154,7 +157,8 @@ void EsInterpreter::CallHost(EsHostedObject& function, bool construct) {
   if (host_call_restart_) {
     restart = EsValueExport(*std::exchange(host_call_restart_, std::nullopt));
   } else {
-    for (size_t i = 0; i < values.size(); ++i) exported.Set(i, ExportAs(LetterFor(function.Signature(), i), values[i]));
+    for (size_t i = 0; i < values.size(); ++i)
+      exported.Set(i, [&] { return ExportAs(LetterFor(function.Signature(), i), values[i]); });
   }
   const std::span<const EsExportedValue> arguments = exported.All();
 
