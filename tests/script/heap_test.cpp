@@ -56,6 +56,23 @@ TEST_F(HeapTest, AShortTextAHostHandsOutAgainSharesItsStringUntilTheNextCollecti
             "2,0,false");
 }
 
+TEST_F(HeapTest, AJoinWritesIntoSpareRoomOnlyBehindTheLastTextWrittenThere) {
+  // Short joins are made to measure; from some length on a join keeps room behind it, which the next join of the
+  // same string fills. A string that no longer ends where the room begins must be copied, or it would overwrite text
+  // that another string still shows.
+  EXPECT_EQ(Run(u"var a = 'abcdefghijklmnopqrstuvwxy', b = a + '1', c = a + '2', d = b + '3', e = b + '4';"
+                u"[a, b, c, d, e, 'e' + 5, c + ''].join()"),
+            "abcdefghijklmnopqrstuvwxy,abcdefghijklmnopqrstuvwxy1,abcdefghijklmnopqrstuvwxy2,"
+            "abcdefghijklmnopqrstuvwxy13,abcdefghijklmnopqrstuvwxy14,e5,abcdefghijklmnopqrstuvwxy2");
+  EXPECT_EQ(Run(u"var s = ''; for (var i = 0; i < 30; i++) s += 'ab';"
+                u"var tail = s.substring(40), u = tail + 'Z', v = s + 'Y', w = tail + 'Q';"
+                u"[s.length, tail, u, v.slice(55), w.slice(18)].join()"),
+            "60,abababababababababab,ababababababababababZ,bababY,abQ");
+  EXPECT_EQ(
+      Run(u"var t = ''; for (var i = 0; i < 1000; i++) t += i % 10; [t.length, t.slice(990), t.charAt(517)].join()"),
+      "1000,0123456789,7");
+}
+
 /// Fills the heap's cell array to its last place while it is made: from then on, large requests are refused, and
 /// it makes texts until the array cannot grow.
 class CellThatFillsTheHeap : public EsCell {

@@ -31,14 +31,19 @@ size_t BytesOf(size_t units) {
 
 }  // namespace
 
-EsString::EsString(EsCellKind kind, char16_t* storage, WideView text, size_t capacity)
-    : EsCell(kind),
-      text_(storage),
+EsString::EsString(EsCellKind kind, char16_t* storage, WideView text)
+    : EsCell(kind), text_(storage), owner_(this), length_(static_cast<uint32_t>(text.size())) {
+  std::ranges::copy(text, storage);
+}
+
+EsString::EsString(WideView text, size_t capacity)
+    : EsCell(EsCellKind::String),
+      text_(reinterpret_cast<char16_t*>(reinterpret_cast<Room*>(this + 1) + 1)),
       owner_(this),
       length_(static_cast<uint32_t>(text.size())),
-      used_(length_),
-      spare_(static_cast<uint32_t>(capacity - length_)) {
-  std::ranges::copy(text, storage);
+      has_room_(true) {
+  ::new (this + 1) Room{length_, static_cast<uint32_t>(capacity - length_)};
+  std::ranges::copy(text, const_cast<char16_t*>(text_));
 }
 
 EsString::EsString(EsString& owner, WideView text)
@@ -46,7 +51,7 @@ EsString::EsString(EsString& owner, WideView text)
 
 EsString* EsString::FromText(WideView text) {
   if (text.size() == 1) return FromUnit(text.front());
-  return EsHeap::NewWithTail<EsString>(BytesOf(text.size()), text, text.size());
+  return EsHeap::NewWithTail<EsString>(BytesOf(text.size()), text);
 }
 
 EsString* EsString::FromHostText(WideView text) {
@@ -61,7 +66,7 @@ EsString* EsString::FromHostText(WideView text) {
 EsString* EsString::FromUnit(char16_t unit) {
   auto& predefined = EsEngine::Get().single_units;
   const WideView text(&unit, 1);
-  if (unit >= predefined.size()) return EsHeap::NewWithTail<EsString>(BytesOf(1), text, size_t{1});
+  if (unit >= predefined.size()) return EsHeap::NewWithTail<EsString>(BytesOf(1), text);
   if (!predefined[unit]) predefined[unit] = EsAtom::FromText(text);
   return predefined[unit];
 }
@@ -77,18 +82,28 @@ EsString* EsString::Concat(EsString& left, WideView right) {
   const size_t length = size_t{left.length_} + right.size();
 
   EsString* owner = left.owner_;
+  Room* room = owner->RoomOf();
   EsString* result;
-  if (left.text_ + left.length_ == owner->text_ + owner->used_ && right.size() <= owner->spare_) {
+  if (room && left.text_ + left.length_ == owner->text_ + room->used && right.size() <= room->spare) {
     result = EsHeap::New<EsString>(*owner, left.Text());
   } else {
     const size_t doubled = std::min(2 * size_t{left.length_}, kMaxLength);
     const size_t capacity = length < kMinLengthToGrow ? length : std::max(length, doubled);
-    result = owner = EsHeap::NewWithTail<EsString>(BytesOf(capacity), left.Text(), capacity);
+    if (capacity > length) {
+      result = owner = EsHeap::NewWithTail<EsString>(sizeof(Room) + BytesOf(capacity), left.Text(), capacity);
+      room = owner->RoomOf();
+    } else {
+      // Made to measure: the right half goes straight behind the left, in room for both.
+      result = EsHeap::NewWithTail<EsString>(BytesOf(length), left.Text());
+      room = nullptr;
+    }
   }
   const auto units = static_cast<uint32_t>(right.size());
-  std::ranges::copy(right, const_cast<char16_t*>(owner->text_) + owner->used_);
-  owner->used_ += units;
-  owner->spare_ -= units;
+  std::ranges::copy(right, const_cast<char16_t*>(result->text_) + result->length_);
+  if (room) {
+    room->used += units;
+    room->spare -= units;
+  }
   result->length_ += units;
   if (length <= kMaxRecentLength) EsHeap::Get().RecentString(HashOfRecent(result->Text())) = result;
   return result;
@@ -110,7 +125,7 @@ void EsString::Trace(EsHeap& heap) {
   heap.Mark(atom_);
 }
 
-EsAtom::EsAtom(WideView text) : EsString(EsCellKind::Atom, reinterpret_cast<char16_t*>(this + 1), text, text.size()) {
+EsAtom::EsAtom(WideView text) : EsString(EsCellKind::Atom, reinterpret_cast<char16_t*>(this + 1), text) {
   atom_ = this;
 }
 

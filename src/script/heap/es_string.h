@@ -11,7 +11,9 @@ namespace torvi {
 class EsAtom;
 
 /// An immutable script string. Its text lies behind the cell itself or behind another's: substrings share their
-/// parent's, and a concatenation is written into the spare room behind its left half when that is still free.
+/// parent's, and a concatenation is written into the spare room behind its left half when that is still free. Only a
+/// string made with room to spare keeps the count of it, behind the cell, so a short string costs no more than its
+/// text.
 class EsString : public EsCell {
  public:
   static EsString* FromText(WideView text);
@@ -32,24 +34,32 @@ class EsString : public EsCell {
   EsAtom* Intern();
 
  protected:
-  /// With room for `capacity` units at `storage`.
-  EsString(EsCellKind kind, char16_t* storage, WideView text, size_t capacity);
+  /// The text is copied to `storage`, which has room for it and no more.
+  EsString(EsCellKind kind, char16_t* storage, WideView text);
   void Trace(EsHeap& heap) override;
 
   EsAtom* atom_ = nullptr;  ///< Of the same text, once it has been asked for.
 
  private:
   friend class EsHeap;
-  EsString(WideView text, size_t capacity)
-      : EsString(EsCellKind::String, reinterpret_cast<char16_t*>(this + 1), text, capacity) {}
+  /// Of an owner with room to spare: how much has been written behind it, and how much more would fit.
+  struct Room {
+    uint32_t used;
+    uint32_t spare;
+  };
+
+  /// In room for the text, or for as much more as the cell was made with.
+  explicit EsString(WideView text) : EsString(EsCellKind::String, reinterpret_cast<char16_t*>(this + 1), text) {}
+  /// With room for `capacity` units, of which the text takes the first.
+  EsString(WideView text, size_t capacity);
   EsString(EsString& owner, WideView text);
+
+  Room* RoomOf() { return has_room_ ? reinterpret_cast<Room*>(this + 1) : nullptr; }
 
   const char16_t* text_;
   EsString* owner_;
   uint32_t length_;
-  // Of an owner: how much has been written behind it, and how much more would fit.
-  uint32_t used_ = 0;
-  uint32_t spare_ = 0;
+  bool has_room_ = false;
 };
 
 /// A name: the one string of its text in the atom table, so that names are compared by address.
