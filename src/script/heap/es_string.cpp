@@ -57,7 +57,7 @@ EsString* EsString::FromText(WideView text) {
 EsString* EsString::FromHostText(WideView text) {
   if (text.size() <= 1 || text.size() > kMaxRecentLength) return FromText(text);
   EsCell*& recent = EsHeap::Get().RecentString(HashOfRecent(text));
-  if (recent && static_cast<EsString*>(recent)->Text() == text) return static_cast<EsString*>(recent);
+  if (recent && EsSameText(static_cast<EsString*>(recent)->Text(), text)) return static_cast<EsString*>(recent);
   EsString* made = FromText(text);
   recent = made;
   return made;

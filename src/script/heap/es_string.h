@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "foundation/strings/wide_string.h"
@@ -9,6 +10,12 @@
 namespace torvi {
 
 class EsAtom;
+
+/// Whether two texts hold the same units: their bytes compared at once, which for the short texts of names and ids
+/// costs less than comparing them unit by unit, in order.
+inline bool EsSameText(WideView a, WideView b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
 
 /// An immutable script string. Its text lies behind the cell itself or behind another's: substrings share their
 /// parent's, and a concatenation is written into the spare room behind its left half when that is still free. Only a
@@ -30,7 +37,7 @@ class EsString : public EsCell {
 
   WideView Text() const { return {text_, length_}; }
   uint32_t Length() const { return length_; }
-  bool Equals(const EsString& other) const { return this == &other || Text() == other.Text(); }
+  bool Equals(const EsString& other) const { return this == &other || EsSameText(Text(), other.Text()); }
   EsAtom* Intern();
 
  protected:

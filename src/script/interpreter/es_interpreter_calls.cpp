@@ -21,7 +21,8 @@ char LetterFor(std::string_view signature, size_t index) {
 }
 
 EsExportedValue ExportAs(char letter, EsValue value) {
-  if (letter == 's' || (letter == 'S' && !value.IsNull())) return WideString(EsToString(value)->Text());
+  if (letter == 's' || (letter == 'S' && !value.IsNull()))
+    return EsExportedValue(std::in_place_type<WideString>, EsToString(value)->Text());
   if (letter == 'n') return EsToNumber(value);
   if (letter == 'b') return EsToBoolean(value);
   return EsValueExport(value);

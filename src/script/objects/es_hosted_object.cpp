@@ -25,7 +25,7 @@ void EsHostObject::EnsureInitialized() {
 }
 
 EsString* EsHostedObject::StringFromHost(EsAtom* name, WideView text) {
-  if (name == last_string_name_ && last_string_->Text() == text) return last_string_;
+  if (name == last_string_name_ && EsSameText(last_string_->Text(), text)) return last_string_;
   EsString* string = EsString::FromHostText(text);
   last_string_name_ = name;
   last_string_ = string;
