@@ -38,6 +38,12 @@ EsCallResult Finite(const DomCall& call, EsExportedValue& result) {
   return EsCallResult::Value;
 }
 
+/// Checks "ns": the first argument that fails decides which exception is thrown.
+EsCallResult FiniteThenString(const DomCall& call, EsExportedValue& result) {
+  if (auto answer = DomCheckArguments(call, "ns", result)) return *answer;
+  return EsCallResult::Value;
+}
+
 /// The object that a suspended call leaves: how many times it has been asked.
 class Progress final : public DomObject {
  public:
@@ -77,11 +83,17 @@ EsCallResult Write(const DomCall&, EsExportedValue& result) {
 }
 
 constexpr DomMethod kMethods[] = {
-    {Echo, "number", "n-"},    {Echo, "strings", "s"},
-    {Checked, "checked", "-"}, {Finite, "finite", "-"},
-    {Twice, "twice", "n"},     {OnlyPlain, "onlyWindow", {}},
-    {Integer, "integer", "-"}, {Write, "!write", "s-"},
-    {Echo, "-hidden", {}},     {DomObjectToString, "toString", {}},
+    {Echo, "number", "n-"},
+    {Echo, "strings", "s"},
+    {Checked, "checked", "-"},
+    {Finite, "finite", "-"},
+    {Twice, "twice", "n"},
+    {OnlyPlain, "onlyWindow", {}},
+    {Integer, "integer", "-"},
+    {Write, "!write", "s-"},
+    {Echo, "-hidden", {}},
+    {DomObjectToString, "toString", {}},
+    {FiniteThenString, "finiteThen", "-"},
 };
 
 class Holder final : public DomObject {};
@@ -114,6 +126,15 @@ TEST_F(DomNativeTest, ArgumentChecksThrowTheirExceptions) {
   EXPECT_EQ(Run(runtime_, u"try { doc.finite(NaN) } catch (e) { e.message + e.code }"), "NOT_SUPPORTED_ERR9");
   EXPECT_EQ(Run(runtime_, u"try { doc.finite(-Infinity) } catch (e) { e.code }"), "9");
   EXPECT_EQ(Run(runtime_, u"String(doc.finite(1.5))"), "undefined");
+  for (const auto& [call, code] : std::initializer_list<std::pair<const char16_t*, const char*>>{
+           {u"doc.finiteThen(NaN)", "9"},
+           {u"doc.finiteThen(Infinity, 1)", "9"},
+           {u"doc.finiteThen(1)", "6"},
+           {u"doc.finiteThen(1, 2)", "6"},
+           {u"doc.finiteThen('x', NaN)", "6"},
+       })
+    EXPECT_EQ(Run(runtime_, WideString(u"try { ") + call + u"; 'passed' } catch (e) { String(e.code) }"), code) << code;
+  EXPECT_EQ(Run(runtime_, u"String(doc.finiteThen(1, 'x'))"), "undefined");
   EXPECT_EQ(Run(runtime_, u"try { doc.onlyWindow() } catch (e) { e.message + e.code }"), "WRONG_THIS_ERR7");
 }
 
@@ -134,7 +155,7 @@ TEST_F(DomNativeTest, InternalMethodsAreFoundThroughThePrototypeButAreNoProperti
   EXPECT_EQ(Run(runtime_, u"doc.write('x')"), "written");
   EXPECT_EQ(Run(runtime_, u"String(proto.hasOwnProperty('write')) + proto.hasOwnProperty('number')"), "falsetrue");
   EXPECT_EQ(Run(runtime_, u"var names = []; for (var name in proto) names.push(name); names.sort().join()"),
-            "checked,finite,integer,number,onlyWindow,strings,toString,twice");
+            "checked,finite,finiteThen,integer,number,onlyWindow,strings,toString,twice");
   EXPECT_EQ(Run(runtime_, u"typeof doc.hidden"), "function");
   EXPECT_EQ(Run(runtime_, u"doc.toString()"), "[object HTMLDocument]");
 }

@@ -160,24 +160,6 @@ EsCallResult ThrowDom(const DomCall& call, DomExceptionCode code, EsExportedValu
   return status == STATUS_OK ? EsCallResult::Exception : EsCallResult::NoMemory;
 }
 
-bool IsNullish(const EsExportedValue& value) {
-  return std::holds_alternative<std::monostate>(value) || std::holds_alternative<std::nullptr_t>(value);
-}
-
-/// Whether an argument fits a check letter; a letter that names no kind only asks for presence.
-bool Fits(char letter, const EsExportedValue& value) {
-  switch (letter) {
-    case 'b': return std::holds_alternative<bool>(value);
-    case 'n':
-    case 'N': return std::holds_alternative<double>(value);
-    case 's': return std::holds_alternative<WideString>(value);
-    case 'S': return std::holds_alternative<WideString>(value) || IsNullish(value);
-    case 'o': return std::holds_alternative<EsObject*>(value) && std::get<EsObject*>(value);
-    case 'O': return std::holds_alternative<EsObject*>(value) || IsNullish(value);
-    default: return true;
-  }
-}
-
 }  // namespace
 
 // Prototypes.
@@ -340,20 +322,20 @@ DomNode* DomNodeArgument(const DomCall& call, size_t index) {
 
 // Checks.
 
-std::optional<EsCallResult> DomCheckThis(const DomCall& call, DomKind kind, EsExportedValue& result) {
-  if (call.This() && call.This()->Is(kind)) return std::nullopt;
+EsCallResult DomRefuseThis(const DomCall& call, EsExportedValue& result) {
   return ThrowInternal(call, InternalExceptionIndex::WrongThis, result);
 }
 
-std::optional<EsCallResult> DomCheckArguments(const DomCall& call, std::string_view check, EsExportedValue& result) {
+EsCallResult DomRefuseArguments(const DomCall& call, std::string_view check, EsExportedValue& result) {
+  // The first argument that fails decides: a number that is not finite is NOT_SUPPORTED_ERR, anything else
+  // WRONG_ARGUMENTS_ERR.
   const std::span<const EsExportedValue> arguments = call.Arguments();
-  for (size_t i = 0; i < check.size(); ++i) {
-    if (call.IsRestart() || i >= arguments.size() || !Fits(check[i], arguments[i]))
-      return ThrowInternal(call, InternalExceptionIndex::WrongArguments, result);
-    if (check[i] == 'n' && !std::isfinite(std::get<double>(arguments[i])))
-      return ThrowDom(call, DomExceptionCode::NotSupported, result);
-  }
-  return std::nullopt;
+  size_t i = 0;
+  while (i < check.size() && !call.IsRestart() && i < arguments.size() && DomArgumentFits(check[i], arguments[i])) ++i;
+  if (i < check.size() && i < arguments.size() && !call.IsRestart() && check[i] == 'n' &&
+      std::holds_alternative<double>(arguments[i]))
+    return ThrowDom(call, DomExceptionCode::NotSupported, result);
+  return ThrowInternal(call, InternalExceptionIndex::WrongArguments, result);
 }
 
 EsCallResult DomObjectToString(const DomCall& call, EsExportedValue& result) {

@@ -1,6 +1,8 @@
 // How DOM classes give scripts their methods, constants and constructors.
 #pragma once
 
+#include <cmath>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -153,12 +155,44 @@ EsCallResult DomThrowFromCall(const DomCall& call, DomExceptionCode code, EsExpo
 DomNode* DomNodeArgument(const DomCall& call, size_t index);
 
 // The checks that natives make before they do anything; each gives nullopt to go on, else the answer to return.
+// Nearly every call passes them, so they are decided in line and only a refusal leaves it.
+
+/// Whether an argument fits a check letter of DomCheckArguments; a letter that names no kind only asks for presence.
+inline bool DomArgumentFits(char letter, const EsExportedValue& value) {
+  const auto nullish = [&] {
+    return std::holds_alternative<std::monostate>(value) || std::holds_alternative<std::nullptr_t>(value);
+  };
+  switch (letter) {
+    case 'b': return std::holds_alternative<bool>(value);
+    case 'n': return std::holds_alternative<double>(value) && std::isfinite(std::get<double>(value));
+    case 'N': return std::holds_alternative<double>(value);
+    case 's': return std::holds_alternative<WideString>(value);
+    case 'S': return std::holds_alternative<WideString>(value) || nullish();
+    case 'o': return std::holds_alternative<EsObject*>(value) && std::get<EsObject*>(value);
+    case 'O': return std::holds_alternative<EsObject*>(value) || nullish();
+    default: return true;
+  }
+}
+/// The exception that a failed DomCheckThis or DomCheckArguments throws.
+EsCallResult DomRefuseThis(const DomCall& call, EsExportedValue& result);
+EsCallResult DomRefuseArguments(const DomCall& call, std::string_view check, EsExportedValue& result);
+
 /// WRONG_THIS_ERR unless `this` is of the kind.
-std::optional<EsCallResult> DomCheckThis(const DomCall& call, DomKind kind, EsExportedValue& result);
+inline std::optional<EsCallResult> DomCheckThis(const DomCall& call, DomKind kind, EsExportedValue& result) {
+  if (call.This() && call.This()->Is(kind)) return std::nullopt;
+  return DomRefuseThis(call, result);
+}
 /// One letter for each required argument: "b" boolean, "n" finite number (NaN or infinity: NOT_SUPPORTED_ERR),
 /// "N" number, "s" string, "S" string, null or undefined, "o" object, "O" object, null or undefined, anything
 /// else present. Too few or unfit arguments throw WRONG_ARGUMENTS_ERR.
-std::optional<EsCallResult> DomCheckArguments(const DomCall& call, std::string_view check, EsExportedValue& result);
+inline std::optional<EsCallResult> DomCheckArguments(const DomCall& call, std::string_view check,
+                                                     EsExportedValue& result) {
+  const std::span<const EsExportedValue> arguments = call.Arguments();
+  for (size_t i = 0; i < check.size(); ++i)
+    if (call.IsRestart() || i >= arguments.size() || !DomArgumentFits(check[i], arguments[i]))
+      return DomRefuseArguments(call, check, result);
+  return std::nullopt;
+}
 
 /// "[object " class name "]".
 EsCallResult DomObjectToString(const DomCall& call, EsExportedValue& result);
