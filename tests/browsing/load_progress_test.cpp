@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <array>
+#include <cctype>
 #include <string>
 
 #include "prefs/collections/network_prefs.h"
@@ -36,6 +38,46 @@ TEST_F(LoadProgressTest, AnImageWaitingForAConnectionTellsHowManyAreOpen) {
   EXPECT_TRUE(RunMessagesUntil([&] { return Tab().progress_status.starts_with("Waiting for a connection"); }))
       << Tab().progress_status;
   EXPECT_EQ(Tab().progress_status, "Waiting for a connection to 127.0.0.1 (1 open)");
+}
+
+// The window showing progress can run out of memory like anything else; whichever report fails, the load goes on to
+// its end all the same, also when its image arrives after the page itself.
+class LoadProgressMemoryTest : public PageTest {
+ protected:
+  static constexpr int kLoads = 16;
+
+  ~LoadProgressMemoryTest() override {
+    for (Gate& gate : images_) gate.Open();
+  }
+
+  std::array<Gate, kLoads + 1> images_;
+  LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
+    const std::string path = exchange.Path();
+    if (path.ends_with("/page")) {
+      return exchange.Respond("<body><img src=a.png><p>text", "Content-Type: text/html\r\n");
+    }
+    if (path.size() > 1 && std::isdigit(static_cast<unsigned char>(path[1])))
+      images_[std::stoi(path.substr(1)) % (kLoads + 1)].Pass();
+    exchange.Respond("", {}, "404 Not Found");
+  }};
+};
+
+TEST_F(LoadProgressMemoryTest, AProgressReportThatRunsOutOfMemoryLeavesTheLoadToEnd) {
+  for (int failing = 1; failing <= kLoads; ++failing) {
+    int reports = 0;
+    Tab().on_progress = [&reports, failing] {
+      if (++reports == failing) RaiseOutOfMemory();
+    };
+    IgnoreStatus(TrapFrame::Run([&] {
+      if (!Commander().OpenURL(FromUtf8(server_.Address("/" + std::to_string(failing) + "/page")))) return;
+      (void)RunMessagesUntil([&] { return GetTab().GetCurrentDocument() && Doc().IsParseComplete(); });
+      images_[failing].Open();
+      (void)Tab().WaitUntilLoaded(4000);
+    }));
+    images_[failing].Open();
+    Tab().on_progress = nullptr;
+    EXPECT_TRUE(Tab().WaitUntilLoaded(4000)) << "report " << failing << " of " << reports << " failed";
+  }
 }
 
 }  // namespace

@@ -141,7 +141,8 @@ void Tab::ReportProgress() {
     progress_.loaded_bytes = totals.loaded_bytes;
     progress_.total_bytes = totals.expected_bytes;
   }
-  GetLoadingListener().OnLoadingProgress(commander_, progress_);
+  // Progress is only shown: a report that fails for memory must not stop the load whose step it reports.
+  RecordStatusCondition(TrapFrame::Run([&] { GetLoadingListener().OnLoadingProgress(commander_, progress_); }));
 }
 
 bool Tab::IsInRequestedSet(const Url& url) const { return requested_urls_.contains(url.Id()); }

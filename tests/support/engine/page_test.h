@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ class TestTab final : public LoadingListener, public WindowCommanderListener {
   std::string hover_status;
   /// The status text of the last progress report of a load.
   std::string progress_status;
+  /// Runs on every progress report, after it is noted: a test may make the report fail.
+  std::function<void()> on_progress;
   /// What the tab said of each page: made for handhelds or not.
   std::vector<bool> handheld_reports;
   /// The window's size as the tab is told it; empty tells none. The sizes that the tab asked the window for.
@@ -57,6 +60,7 @@ class TestTab final : public LoadingListener, public WindowCommanderListener {
   void OnLoadingFinished(WindowCommander&, LoadResult result) override;
   void OnLoadingProgress(WindowCommander&, const LoadingInformation& information) override {
     progress_status = ToUtf8(information.status_text);
+    if (on_progress) on_progress();
   }
   void OnUploadStarted(WindowCommander&) override { ++uploads_started; }
   void OnUploadFinished(WindowCommander&) override { ++uploads_finished; }
