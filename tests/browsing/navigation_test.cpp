@@ -1228,6 +1228,24 @@ TEST_F(PushTest, APartThatIsNoPageOfItsOwnIsShownInPlaceAsAReload) {
   EXPECT_FALSE(Commander().HasPrevious());
 }
 
-}  // namespace
+// A page that writes into an empty frame of its own, as a banner does, is one step of the history: Back leaves it,
+// whether the frame is written while the page is parsed or once it has loaded, and Forward shows what was written.
+TEST_F(NavigationTest, WritingIntoAnEmptyFrameAddsNoStepToTheHistory) {
+  Serve("/before", "<title>before</title>");
+  const std::string write = "var d = frames[0].document; d.open(); d.write('<p id=w>Written'); d.close();";
+  Serve("/parsed", "<title>page</title><iframe></iframe><script>" + write + "</script>");
+  Serve("/loaded", "<title>page</title><iframe></iframe><script>onload = function() {" + write + "};</script>");
+  for (const char* page : {"/parsed", "/loaded"}) {
+    Visit("/before");
+    Visit(page);
+    ASSERT_TRUE(HasElement("w")) << page;
+    Back();
+    EXPECT_EQ(Title(), "before") << page;
+    Forward();
+    EXPECT_EQ(Title(), "page") << page;
+    EXPECT_TRUE(HasElement("w")) << page;
+  }
+}
 
+}  // namespace
 }  // namespace torvi

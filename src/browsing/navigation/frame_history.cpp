@@ -23,9 +23,12 @@ std::vector<DocumentManager*> FrameManagers(const FramesDocument& document) {
   return managers;
 }
 
+/// A blank page that a script of another document reached has taken that document's address, but is as blank as
+/// ever: what a script writes into it is no page that Back should return to.
 bool IsPlaceholder(const HistoryElement& step) {
-  return !step.script_document &&
-         (step.url.IsEmpty() || step.url.GetScheme() == SchemeType::Javascript || step.url.Name() == "about:blank");
+  if (step.script_document) return false;
+  if (step.document && step.document->HasBlankOrigin()) return true;
+  return step.url.IsEmpty() || step.url.GetScheme() == SchemeType::Javascript || step.url.Name() == "about:blank";
 }
 
 bool RunsAsPageLoads(const EsThreadInfo& thread) {
