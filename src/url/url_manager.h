@@ -9,6 +9,7 @@
 
 #include "foundation/messages/timer.h"
 #include "foundation/singleton.h"
+#include "foundation/strings/url_escapes.h"
 #include "network/protocol_comm.h"
 #include "url/cookies/cookie_manager.h"
 #include "url/names/typed_address.h"
@@ -77,14 +78,20 @@ class UrlManager : public Singleton<UrlManager> {
 
  private:
   using Key = std::pair<uint32_t, std::string_view>;
+  /// Names that differ only by escapes of characters that need none are one name.
   struct KeyHash {
-    size_t operator()(const Key& key) const { return std::hash<std::string_view>()(key.second) + key.first; }
+    size_t operator()(const Key& key) const { return UrlNameHash()(key.second) + key.first; }
+  };
+  struct KeyEqual {
+    bool operator()(const Key& a, const Key& b) const {
+      return a.first == b.first && UrlNameEqual()(a.second, b.second);
+    }
   };
 
   Url CreateUrl(UrlName name, uint32_t context_id);
   void OnHousekeeping();
 
-  std::unordered_map<Key, UrlRep*, KeyHash> table_;
+  std::unordered_map<Key, UrlRep*, KeyHash, KeyEqual> table_;
   std::unordered_map<std::string_view, Ref<ServerName>> servers_;
   std::vector<NarrowString> dynamic_schemes_;
   std::map<SchemeType, LoaderFactory> loaders_;

@@ -84,6 +84,13 @@ TEST_F(UrlNameTest, SharesRepresentationsExceptUniqueOnesAndThoseOfAnArchive) {
   const Url page = manager.LocateInContext(*UrlName::Resolve("http://a/page", nullptr), archive);
   EXPECT_EQ(UrlApi::GetRelativeUrl(page, u"b"), part);
   EXPECT_EQ(UrlApi::GetUrl(u"http://a/b"), url);
+
+  // An escaped character that needs no escape names what the character does; an escaped slash does not.
+  const Url tilde = UrlApi::GetUrl(u"http://a/a~b.png");
+  EXPECT_EQ(UrlApi::GetUrl(u"http://a/a%7Eb.png"), tilde);
+  EXPECT_EQ(UrlApi::GetUrl(u"http://a/a%7eb.png"), tilde);
+  EXPECT_EQ(UrlApi::GetUrl(u"http://a/%62"), url);
+  EXPECT_NE(UrlApi::GetUrl(u"http://a/x%2Fy"), UrlApi::GetUrl(u"http://a/x/y"));
 }
 
 TEST_F(UrlNameTest, CompletesTypedAddressesAndSearchKeys) {
