@@ -68,6 +68,10 @@ TEST_F(PaintingTest, SetsText) {
       {"<p>a <bdo dir=rtl>bc de</bdo> f", "<p>a ed cb f"},
       {"<p>a &#x5D0; &#x5D1; 12 b", "<p><bdo dir=ltr>a 12 &#x5D1; &#x5D0; b"},
       {"<p style='color: red'><b><span style='font-weight: inherit'>a</b>b</span>", "<p style='color: red'><b>a</b>b"},
+      // Shadows are drawn in the order listed, each over those before it.
+      {"<p style='text-shadow: 3px 3px lime, 3px 3px red'>a",
+       "<p class=a style='left: 3px; top: 3px; color: lime'>a</p><p class=a style='left: 3px; top: 3px; color: red'>a"
+       "</p><p class=a>a"},
   });
 }
 

@@ -9,6 +9,7 @@
 #include "layout/navigation/navigation_filter.h"
 #include "layout/navigation/navigation_score.h"
 #include "layout/selection/text_search_record.h"
+#include "prefs/prefs_manager.h"
 #include "support/engine/page_test.h"
 #include "widgets/text_field_test.h"
 
@@ -121,6 +122,25 @@ TEST_F(SelectionAndNavigationTest, CopiedTextKeepsTheLinesAndCellsOfThePage) {
   ASSERT_EQ(text.rfind("one two\r\nthree\r\nfour\r\nc1\tc2\tc3\r\nlast w", 0), 0u) << text;
   EXPECT_NE(text.back(), ' ');
   EXPECT_EQ(text.find("word"), std::string::npos);
+}
+
+// A selection that ends with a word takes in the blank after it, as one that ends past it does, except where white
+// space is kept as written.
+TEST_F(SelectionAndNavigationTest, ASelectionThatEndsWithAWordHighlightsTheBlankAfterIt) {
+  ASSERT_EQ(PrefsManager::Get().WritePreferenceByName("Colors", "Selected Background", u"#FF0000"), STATUS_OK);
+  Load(
+      "<p id=normal style='font-size: 40px'>ab cd</p><p id=kept style='font-size: 40px; white-space: pre-wrap'>ab "
+      "cd</p>");
+  const auto highlighted = [this](std::string_view id, int end) {
+    LoadUrl("javascript:void(t = document.getElementById('" + std::string(id) +
+            "').firstChild, getSelection().collapse(t, 0), getSelection().extend(t, " + std::to_string(end) + "))");
+    Settle();
+    return CountPixels(RectOf(id), 0xFF0000);
+  };
+  const int word = highlighted("normal", 2);
+  EXPECT_GT(word, 0);
+  EXPECT_EQ(word, highlighted("normal", 3));
+  EXPECT_LT(highlighted("kept", 2), highlighted("kept", 3));
 }
 
 TEST_F(SelectionAndNavigationTest, FindCrossesInlineElementsButNotBlocks) {

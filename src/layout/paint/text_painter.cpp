@@ -110,8 +110,8 @@ void TextPainter::DrawWord(const TraversalTextRun& run, const WordInfo& word, Cs
 }
 
 void TextPainter::DrawShadows(const TraversalTextRun& run, const WordInfo& word) {
-  // The first shadow lies on top.
-  for (size_t index = run.style.GetTextShadowCount(); index-- > 0;) {
+  // Each shadow is drawn over the ones listed before it.
+  for (size_t index = 0; index < run.style.GetTextShadowCount(); ++index) {
     const TextShadow shadow = run.style.GetTextShadow(index);
     TraversalTextRun moved_run = run;
     moved_run.baseline += shadow.y;
@@ -124,17 +124,20 @@ void TextPainter::DrawShadows(const TraversalTextRun& run, const WordInfo& word)
   }
 }
 
-/// How far the first `characters` of a word reach; one more than it has takes in the space after it.
-int TextPainter::OffsetInWord(const TraversalTextRun& run, const WordInfo& word, int characters) {
+/// How far the first `characters` of a word reach; one more than it has takes in the space after it. A range that
+/// ends with the word takes in the space too, unless white space is kept as it stands.
+int TextPainter::OffsetInWord(const TraversalTextRun& run, const WordInfo& word, int characters, bool is_end) {
   const int length = word.word.IsTab() ? 1 : static_cast<int>(word.text.size());
-  if (characters >= length) return characters > length ? word.width + word.space : word.width;
+  const bool takes_space =
+      characters > length || (is_end && characters == length && run.style.white_space != WhiteSpace::PreWrap);
+  if (characters >= length) return takes_space ? word.width + word.space : word.width;
   if (characters <= 0) return 0;
   return run.box.MeasureCharacters(device_, run.style, &word.word - run.box.words().data(), word.offset, characters);
 }
 
 void TextPainter::DrawHighlight(const TraversalTextRun& run, const WordInfo& word, const TextHighlight& range) {
-  const int from = OffsetInWord(run, word, range.start - word.offset);
-  const int to = OffsetInWord(run, word, range.end - word.offset);
+  const int from = OffsetInWord(run, word, range.start - word.offset, false);
+  const int to = OffsetInWord(run, word, range.end - word.offset, true);
   if (from >= to) return;
 
   CssColor background = GetColorPref(document_, ColorPref::SelectedBackground);

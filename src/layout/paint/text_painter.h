@@ -48,7 +48,7 @@ class TextPainter {
   void DrawHighlight(const TraversalTextRun& run, const WordInfo& word, const TextHighlight& range);
   void DrawWithEllipsis(const TraversalTextRun& run, WordInfo word);
   void DrawDecoration(const TraversalTextRun& run, CssColor color, int y);
-  int OffsetInWord(const TraversalTextRun& run, const WordInfo& word, int characters);
+  int OffsetInWord(const TraversalTextRun& run, const WordInfo& word, int characters, bool is_end);
 
   DocumentRendering& document_;
   PaintDevice& device_;
