@@ -22,6 +22,9 @@ namespace torvi {
 namespace {
 
 constexpr uint32_t kHoverCheckDelayMs = 200;
+/// The page that a view shows is the one that holds the line just below its top, and a page that a view is brought
+/// back to is shown from there.
+constexpr int kLineOffset = 1;
 
 }  // namespace
 
@@ -111,26 +114,23 @@ void ViewScroller::CancelPendingScroll() {
   pending_scroll_.reset();
 }
 
-void ViewScroller::RememberShownPage() {
+void ViewScroller::RememberTopLine() {
   DocumentRendering* const document = device_.GetRendering();
   if (HasPendingScroll() || !document || !document->GetDisplayMode().GetMode().IsPagedMedia() ||
-      document->GetPages().Count() <= 1)
+      document->GetPages().Count() == 1)
     return;
-  // The page that holds the middle of what the user sees, not its top line: a view that keeps what it shows still as
-  // the bars come or go may have moved onto the end of the page before. The engine's own scroll position may lie
-  // above what the user sees, where the screen shows a part of what the engine painted.
-  const Rect shown = device_.ScaleRectToDoc(device_.GetGeometry().GetPlatformViewRect()).Offset(scroll_);
-  const int middle = shown.y + std::max(shown.height / 2, 1);
-  if (const LayoutPage* page = document->GetPages().GetPage(middle, false)) pending_page_ = page->number;
+  if (const LayoutPage* page = document->GetPages().GetPage(scroll_.y + kLineOffset, false))
+    pending_page_ = page->number;
 }
 
 void ViewScroller::ApplyPendingScroll() {
   if (DocumentRendering* document = device_.GetRendering(); document && pending_page_) {
+    // A page past the end of the new layout is its last.
     const LayoutPage* const page =
         document->GetPages().GetByNumber(std::min(*pending_page_, document->GetPages().Count()));
     if (!page) return;
     pending_page_.reset();
-    ScrollToChecked({0, page->top});
+    ScrollToChecked({0, page->top + kLineOffset});
   } else if (pending_scroll_ && document_size_.height >= pending_scroll_->y) {
     const Point position = *pending_scroll_;
     const bool reachable = document_size_.height - position.y >= GetVisibleDocumentRect().height;

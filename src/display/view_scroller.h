@@ -66,8 +66,8 @@ class ViewScroller final {
   void ApplyPendingScroll();
   /// Scrolls as near to the pending position as the document allows, and forgets it.
   void FlushPendingScroll();
-  /// In paged media, keeps the page that the view shows for the next ApplyPendingScroll to show from its top.
-  void RememberShownPage();
+  /// In paged media, keeps the page that holds the view's top line for the next ApplyPendingScroll to show again.
+  void RememberTopLine();
 
   /// Takes effect at the next UpdateScrollbars.
   void SetScrollingMode(ScrollingMode mode) { scrolling_mode_ = mode; }

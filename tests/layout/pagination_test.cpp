@@ -162,7 +162,8 @@ TEST_F(PaginationTest, AStepOfAPageTurnsToTheNextPage) {
   EXPECT_EQ(Doc().GetScrollY(), 0);
 }
 
-// Pages are as high as the view is, and follow its height when it changes, the view staying on the page it showed.
+// Pages are as high as the view is, and follow its height when it changes, the view staying on the page that held
+// its top line and showing it from the line below the page's top.
 TEST_F(PaginationTest, PagesFollowAChangeOfTheViewHeight) {
   LoadPaged(Lines(30));
   ASSERT_EQ(PageTop(2), 200);
@@ -175,22 +176,21 @@ TEST_F(PaginationTest, PagesFollowAChangeOfTheViewHeight) {
   EXPECT_EQ(PageTop(2), 260);
   EXPECT_EQ(PageTop(3), 520);
   EXPECT_EQ(LineTops(14).back(), 260);
-  EXPECT_EQ(Doc().GetScrollY(), 260);
+  EXPECT_EQ(Doc().GetScrollY(), 261);
 
   Tab().Resize({240, 160});
   Settle();
   EXPECT_EQ(PageTop(2), 160);
-  EXPECT_EQ(Doc().GetScrollY(), 160);
+  EXPECT_EQ(Doc().GetScrollY(), 161);
 
-  // A view that kept what it showed still as it grew, reaching into the end of the page before, is on the page that
-  // it shows the most of.
+  // The top line decides, though the view shows more of the next page.
   Doc().GetViewPosition().SetScrollY(130);
   Tab().Resize({240, 200});
   Settle();
   EXPECT_EQ(PageTop(2), 200);
-  EXPECT_EQ(Doc().GetScrollY(), 200);
+  EXPECT_EQ(Doc().GetScrollY(), 1);
 
-  // Where the screen shows only a part of what the engine painted, the page kept is the one that the user sees.
+  // So does the engine's scroll position where the screen shows only a part of what the engine painted.
   struct ShownPart final : PlatformView {
     bool OfferScroll(Point) override { return false; }
     Rect VisibleRect() const override { return {0, 180, 240, 200}; }
@@ -202,7 +202,7 @@ TEST_F(PaginationTest, PagesFollowAChangeOfTheViewHeight) {
   Settle();
   Tab().View().SetPlatformView(nullptr);
   EXPECT_EQ(PageTop(2), 220);
-  EXPECT_EQ(Doc().GetScrollY(), 220);
+  EXPECT_EQ(Doc().GetScrollY(), 1);
 }
 
 // A box placed against the view is placed against the page that it stands on; a fixed box stays with the view.

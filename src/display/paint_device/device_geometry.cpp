@@ -53,7 +53,7 @@ void DeviceGeometry::UpdateViewGeometry(bool reflow) {
   const Size visible = scroller.GetVisibleSize();
   const bool bar_on_left = scroller.ShowsVerticalScrollbar() && device_.IsRightToLeft();
   const Size old_viewport = rendering_viewport_;
-  if (visible != view->GetSize()) scroller.RememberShownPage();
+  if (visible != view->GetSize()) scroller.RememberTopLine();
   outer_view->SetSize(view_rect_.GetSize());
   view->SetPosition({bar_on_left ? view_rect_.width - visible.width : 0, 0});
   view->SetSize(visible);

@@ -70,7 +70,7 @@ void PaintDevice::RecordCondition(Status status) const {
 }
 
 void PaintDevice::SetLayoutScale(int percent, bool reflow) {
-  scroller_.RememberShownPage();
+  scroller_.RememberTopLine();
   if (SetScale(percent) != GetScale()) plugin_windows_.HideAll();
   scroller_.ReleaseStickyScrollbars();
   InvalidateAll();

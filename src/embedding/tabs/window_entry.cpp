@@ -156,7 +156,7 @@ void ZupoWindowEntry::FollowViewSize() {
   const bool height_changed = (paged || frameset) && size->height != geometry.GetRenderingViewportHeight();
   if (size->width == geometry.GetRenderingViewportWidth() && !height_changed) return;
   // The reader stays on the page that the view was showing.
-  if (paged) Device().GetScroller().RememberShownPage();
+  if (paged) Device().GetScroller().RememberTopLine();
   geometry.UpdateRenderingViewport();
   geometry.SetCurrentDocumentViewSize(/*reflow=*/true);
 }
