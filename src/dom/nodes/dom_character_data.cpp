@@ -22,10 +22,6 @@ DomDocument* DocumentOf(DomNode& node) {
   return node.GetNodeType() == DomNodeType::Document ? static_cast<DomDocument*>(&node) : node.GetOwnerDocument();
 }
 
-EsCallResult Throw(const DomObject& object, DomExceptionCode code, EsExportedValue& result) {
-  return object.CallThrowDomException(code, result);
-}
-
 /// Binds a node object for a tree element that the factory was asked for.
 template <class Node>
 Status BindNode(std::unique_ptr<Node> made, HtmlElement& element, DomRuntime& runtime, DomPrototype prototype,
@@ -111,73 +107,37 @@ EsPutResult DomCharacterData::PutByAtom(DomAtom atom, EsExportedValue& value, co
   }
 }
 
-namespace {
+// DOM Level 2 Core §1.4, CharacterData: every edit is a replacement of a span of the data.
 
-/// The checks that every data method makes; gives the node on success.
-std::optional<EsCallResult> CheckDataCall(const DomCall& call, std::string_view arguments, DomKind kind,
-                                          EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, kind, result)) return refused;
-  if (auto refused = DomCheckArguments(call, arguments, result)) return refused;
-  if (!DomObject::CheckRuntimeAccess(*call.This(), call.Caller())) return EsCallResult::Error;
-  return std::nullopt;
+DomResult<WideString> DomCharacterData::substringData(double offset, double count) {
+  const WideString text = GetData();
+  const std::optional<TextSpan> span = CheckTextSpan(offset, count, text.size());
+  if (!span) return DomExceptionCode::IndexSize;
+  return text.substr(span->offset, span->count);
 }
 
-double NumberArgument(const DomCall& call, size_t index) { return std::get<double>(call.Argument(index)); }
-
-EsCallResult Stored(DomNode& node, WideView text, const DomCall& call, const DomTextChange& change) {
-  const Status status = DomCharacterData::SetData(node, text, call.Caller(), &change);
-  return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
+DomResult<void> DomCharacterData::appendData(const DomCall& call, WideView arg) {
+  return replaceData(call, static_cast<double>(GetData().size()), 0, arg);
 }
 
-}  // namespace
-
-EsCallResult DomCharacterData::substringData(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = CheckDataCall(call, "nn", kKind, result)) return *refused;
-  auto& node = static_cast<DomCharacterData&>(*call.This());
-  const WideString text = node.GetData();
-  const std::optional<TextSpan> span = CheckTextSpan(NumberArgument(call, 0), NumberArgument(call, 1), text.size());
-  if (!span) return Throw(node, DomExceptionCode::IndexSize, result);
-  result = text.substr(span->offset, span->count);
-  return EsCallResult::Value;
+DomResult<void> DomCharacterData::insertData(const DomCall& call, double offset, WideView arg) {
+  return replaceData(call, offset, 0, arg);
 }
 
-EsCallResult DomCharacterData::appendData(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = CheckDataCall(call, "s", kKind, result)) return *refused;
-  auto& node = static_cast<DomCharacterData&>(*call.This());
-  const WideString data = node.GetData();
-  const WideString& added = *AsString(call.Argument(0));
-  return Stored(node, data + added, call, {DomTextChange::Kind::Insert, data.size(), 0, added.size()});
+DomResult<void> DomCharacterData::deleteData(const DomCall& call, double offset, double count) {
+  return replaceData(call, offset, count, {});
 }
 
-EsCallResult DomCharacterData::insertData(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = CheckDataCall(call, "ns", kKind, result)) return *refused;
-  auto& node = static_cast<DomCharacterData&>(*call.This());
-  const WideString text = node.GetData();
-  const std::optional<size_t> offset = CheckTextOffset(NumberArgument(call, 0), text.size());
-  if (!offset) return Throw(node, DomExceptionCode::IndexSize, result);
-  const WideString& added = *AsString(call.Argument(1));
-  return Stored(node, SpliceText(text, {*offset, 0}, added), call,
-                {DomTextChange::Kind::Insert, *offset, 0, added.size()});
-}
-
-EsCallResult DomCharacterData::deleteData(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = CheckDataCall(call, "nn", kKind, result)) return *refused;
-  auto& node = static_cast<DomCharacterData&>(*call.This());
-  const WideString text = node.GetData();
-  const std::optional<TextSpan> span = CheckTextSpan(NumberArgument(call, 0), NumberArgument(call, 1), text.size());
-  if (!span) return Throw(node, DomExceptionCode::IndexSize, result);
-  return Stored(node, SpliceText(text, *span, {}), call, {DomTextChange::Kind::Delete, span->offset, span->count, 0});
-}
-
-EsCallResult DomCharacterData::replaceData(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = CheckDataCall(call, "nns", kKind, result)) return *refused;
-  auto& node = static_cast<DomCharacterData&>(*call.This());
-  const WideString text = node.GetData();
-  const std::optional<TextSpan> span = CheckTextSpan(NumberArgument(call, 0), NumberArgument(call, 1), text.size());
-  if (!span) return Throw(node, DomExceptionCode::IndexSize, result);
-  const WideString& added = *AsString(call.Argument(2));
-  return Stored(node, SpliceText(text, *span, added), call,
-                {DomTextChange::Kind::Replace, span->offset, span->count, added.size()});
+DomResult<void> DomCharacterData::replaceData(const DomCall& call, double offset, double count, WideView arg) {
+  const WideString text = GetData();
+  const std::optional<TextSpan> span = CheckTextSpan(offset, count, text.size());
+  if (!span) return DomExceptionCode::IndexSize;
+  // Observers that keep offsets in the text hear what kind of edit it was.
+  const DomTextChange::Kind kind = span->count == 0 ? DomTextChange::Kind::Insert
+                                   : arg.empty()    ? DomTextChange::Kind::Delete
+                                                    : DomTextChange::Kind::Replace;
+  const DomTextChange change{kind, span->offset, span->count, arg.size()};
+  return DomResult<void>::FromStatus(SetData(*this, SpliceText(text, *span, arg), call.Caller(), &change));
 }
 
 // Text and CDATA sections.
@@ -244,191 +204,122 @@ EsPutResult DomText::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHos
 
 namespace {
 
-enum class SplitPhase { Inserting = 1, Finished = 2 };
-enum class ReplacePhase { Removing = 1, Replacing = 2 };
-
-NodeRestartState* NewState(const DomCall& call) {
-  return call.Caller() ? NodeRestartState::Make(*call.Caller()) : nullptr;
-}
-
-NodeRestartState* TakeNested(NodeRestartState& state) {
-  EsObject* nested = std::exchange(state.nested, nullptr);
-  return nested ? dynamic_cast<NodeRestartState*>(DomObject::FromEngineObject(nested)) : nullptr;
-}
-
 bool IsCallerBlocked(const DomCall& call) {
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
   return thread && thread->IsBlocked();
 }
 
-}  // namespace
+using SplitTextState = DomRestartOf<SplitTextProgress>;
+using ReplaceWholeTextState = DomRestartOf<ReplaceWholeTextProgress>;
 
-EsCallResult DomText::splitText(const DomCall& call, EsExportedValue& result) {
-  NodeRestartState* state = call.RestartState<NodeRestartState>();
-  DomText* node = nullptr;
-  DomText* split = nullptr;
-  size_t offset = 0;
-  if (state) {
-    node = static_cast<DomText*>(state->nodes[0]);
-    split = static_cast<DomText*>(state->nodes[1]);
-    offset = state->offset;
-    if (state->step == static_cast<int>(SplitPhase::Finished)) {
-      result = state->saved;
-      return EsCallResult::Value;
-    }
-  } else {
-    if (auto refused = CheckDataCall(call, "n", kKind, result)) return *refused;
-    node = static_cast<DomText*>(call.This());
-    const double requested = NumberArgument(call, 0);
-    const WideString text = node->GetData();
-    const std::optional<size_t> checked = CheckTextOffset(requested, text.size());
-    if (!checked) return Throw(*node, DomExceptionCode::IndexSize, result);
-    offset = *checked;
-    if (IsError(Make(*node, WideView(text).substr(offset), split))) return EsCallResult::NoMemory;
-  }
-  const auto suspend = [&](SplitPhase phase) {
-    if (!state && !(state = NewState(call))) return EsCallResult::NoMemory;
-    state->step = static_cast<int>(phase);
-    state->nodes = {node, split, nullptr, nullptr};
-    state->offset = offset;
-    state->saved = split->GetEngineObject();
-    if (phase == SplitPhase::Inserting) state->nested = AsObject(result);
-    return DomCall::Suspend(result, *state->GetEngineObject());
-  };
+DomResult<void> Checked(Status status) { return DomResult<void>::FromStatus(status); }
 
-  DomNode* parent = nullptr;
-  NodeRestartState* nested = state ? TakeNested(*state) : nullptr;
-  if (nested) {
-    parent = nested->nodes[0];
-  } else if (!state && RanOutOfMemory(node->GetParentNode(parent))) {
-    return EsCallResult::NoMemory;
-  }
-  if (parent) {
-    DomNode* next = nested ? nested->nodes[2] : nullptr;
-    if (!nested && RanOutOfMemory(node->GetNextSibling(next))) return EsCallResult::NoMemory;
-    const EsCallResult inserted = parent->InsertBefore(*split, next, call, result, nested);
-    if (inserted == EsCallResult::Restart) return suspend(SplitPhase::Inserting);
-    if (inserted != EsCallResult::Value) return inserted;
+/// Inserts the new node after the old one, then cuts the old one's text. `state` is null on the first call; a
+/// resumed insertion goes on with the state that it left, `nested`.
+DomResult<DomText*> FinishSplit(const DomCall& call, SplitTextState* state, SplitTextProgress at,
+                                NodeRestartState* nested) {
+  if (at.phase == SplitTextProgress::Phase::Inserting && at.parent && (!state || nested)) {
+    EsExportedValue answer;
+    const EsCallResult inserted = at.parent->InsertBefore(*at.split, at.next, call, answer, nested);
+    if (inserted == EsCallResult::Restart) return DomSuspend(call, state, at, &answer);
+    DOM_RETURN_IF_FAILED(DomFromAnswer(inserted, answer));
   }
   // Listeners may have shortened the text meanwhile.
-  const WideString text = node->GetData();
-  if (text.size() < offset) return Throw(*node, DomExceptionCode::IndexSize, result);
+  const WideString text = at.node->GetData();
+  if (text.size() < at.offset) return DomExceptionCode::IndexSize;
   // Told as a deletion of the tail, so that a range before the split point stays where it is.
-  const DomTextChange tail{DomTextChange::Kind::Delete, offset, text.size() - offset, 0};
-  if (RanOutOfMemory(SetData(*node, WideView(text).substr(0, offset), call.Caller(), &tail)))
-    return EsCallResult::NoMemory;
-  if (IsCallerBlocked(call)) return suspend(SplitPhase::Finished);
-  result = split->GetEngineObject();
-  return EsCallResult::Value;
-}
-
-namespace {
-
-/// Where a replaceWholeText stands: the text node, its parent, the node of the run being removed and the one after
-/// it, and the new text. A suspended call keeps it in its restart state.
-struct WholeTextReplacement {
-  DomText* node = nullptr;
-  DomNode* parent = nullptr;
-  DomNode* current = nullptr;
-  DomNode* next = nullptr;
-  WideString content;
-  ReplacePhase phase = ReplacePhase::Removing;
-
-  void Save(NodeRestartState& state) const {
-    state.step = static_cast<int>(phase);
-    state.nodes = {node, parent, current, next};
-    state.text = content;
+  const DomTextChange tail{DomTextChange::Kind::Delete, at.offset, text.size() - at.offset, 0};
+  DOM_RETURN_IF_FAILED(
+      Checked(DomCharacterData::SetData(*at.node, WideView(text).substr(0, at.offset), call.Caller(), &tail)));
+  if (IsCallerBlocked(call)) {
+    at.phase = SplitTextProgress::Phase::Finished;
+    return DomSuspend(call, state, at);
   }
-  void Load(NodeRestartState& state) {
-    node = static_cast<DomText*>(state.nodes[0]);
-    parent = state.nodes[1];
-    current = state.nodes[2];
-    next = state.nodes[3];
-    content = state.text;
-    phase = static_cast<ReplacePhase>(state.step);
-  }
-};
-
-/// A fresh call: the node, its text, and the first text node of the run that the node belongs to.
-std::optional<EsCallResult> BeginWholeTextReplacement(const DomCall& call, EsExportedValue& result,
-                                                      WholeTextReplacement& at) {
-  if (auto refused = DomCheckThis(call, DomText::kKind, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
-  at.node = static_cast<DomText*>(call.This());
-  at.content = *AsString(call.Argument(0));
-  if (RanOutOfMemory(at.node->GetParentNode(at.parent))) return EsCallResult::NoMemory;
-  HtmlElement* first = at.node->GetTreeElement();
-  while (first && first->PrevSiblingActual() && first->PrevSiblingActual()->IsTextOrGroup())
-    first = first->PrevSiblingActual();
-  if (first && RanOutOfMemory(at.node->NodeForElement(*first, at.current))) return EsCallResult::NoMemory;
-  return std::nullopt;
+  return at.split;
 }
 
 /// Removes the run's nodes from `at.current` on, all but the node itself unless the new text is empty. A removal
-/// whose listeners suspend the call answers Restart with `at` where the call resumes; nullopt once the run is gone.
-std::optional<EsCallResult> RemoveWholeTextRun(const DomCall& call, EsExportedValue& result, WholeTextReplacement& at,
-                                               NodeRestartState* nested) {
+/// whose listeners make the call wait suspends it with `at` where it resumes.
+DomResult<void> RemoveWholeTextRun(const DomCall& call, ReplaceWholeTextState*& state, ReplaceWholeTextProgress& at,
+                                   NodeRestartState* nested) {
+  EsExportedValue answer;
   if (nested) {
     // What we were removing, and what comes next, must still be where they were.
     DomNode* still = nullptr;
     if ((at.next && (at.next->GetParentNode(still) != STATUS_OK || still != at.parent)) ||
         (at.current->GetParentNode(still) != STATUS_OK || still != at.parent))
-      return at.node->CallThrowInternalException(InternalExceptionIndex::UnexpectedMutation, result);
-    const EsCallResult removed = at.parent->RemoveChild(*at.current, call, result, nested);
-    if (removed != EsCallResult::Value) return removed;
+      return DomFailure::Internal(InternalExceptionIndex::UnexpectedMutation);
+    const EsCallResult removed = at.parent->RemoveChild(*at.current, call, answer, nested);
+    if (removed == EsCallResult::Restart) return DomSuspend(call, state, at, &answer);
+    DOM_RETURN_IF_FAILED(DomFromAnswer(removed, answer));
     at.current = at.next;
   }
   while (at.current) {
     at.next = nullptr;
     HtmlElement* following = at.current->GetTreeElement() ? at.current->GetTreeElement()->NextSiblingActual() : nullptr;
-    if (following && following->IsTextOrGroup() && RanOutOfMemory(at.node->NodeForElement(*following, at.next)))
-      return EsCallResult::NoMemory;
+    if (following && following->IsTextOrGroup())
+      DOM_RETURN_IF_FAILED(Checked(at.node->NodeForElement(*following, at.next)));
     // A node without a parent is a run of its own, and there is nothing to remove it from.
     if (at.parent && (at.current != at.node || at.content.empty())) {
-      const EsCallResult removed = at.parent->RemoveChild(*at.current, call, result, nullptr);
-      if (removed != EsCallResult::Value) return removed;
+      const EsCallResult removed = at.parent->RemoveChild(*at.current, call, answer, nullptr);
+      if (removed == EsCallResult::Restart) return DomSuspend(call, state, at, &answer);
+      DOM_RETURN_IF_FAILED(DomFromAnswer(removed, answer));
     }
     at.current = at.next;
   }
-  return std::nullopt;
+  return {};
+}
+
+/// The run removed, the new text goes into the node.
+DomResult<DomText*> FinishWholeTextReplacement(const DomCall& call, ReplaceWholeTextState* state,
+                                               ReplaceWholeTextProgress at, NodeRestartState* nested) {
+  if (at.phase == ReplaceWholeTextProgress::Phase::Replacing) return at.node;
+  DOM_RETURN_IF_FAILED(RemoveWholeTextRun(call, state, at, nested));
+  if (at.content.empty()) return static_cast<DomText*>(nullptr);
+  DOM_RETURN_IF_FAILED(Checked(DomCharacterData::SetData(*at.node, at.content, call.Caller())));
+  if (IsCallerBlocked(call)) {
+    at.phase = ReplaceWholeTextProgress::Phase::Replacing;
+    at.current = at.next = nullptr;
+    at.content.clear();
+    return DomSuspend(call, state, at);
+  }
+  return at.node;
 }
 
 }  // namespace
 
-EsCallResult DomText::replaceWholeText(const DomCall& call, EsExportedValue& result) {
-  NodeRestartState* state = call.RestartState<NodeRestartState>();
-  WholeTextReplacement at;
-  NodeRestartState* nested = nullptr;
-  if (state) {
-    at.Load(*state);
-    nested = TakeNested(*state);
-  } else if (const auto done = BeginWholeTextReplacement(call, result, at)) {
-    return *done;
-  }
-  const auto suspend = [&](bool keep_result) {
-    if (!state && !(state = NewState(call))) return EsCallResult::NoMemory;
-    at.Save(*state);
-    if (keep_result) state->nested = AsObject(result);
-    return DomCall::Suspend(result, *state->GetEngineObject());
-  };
+// DOM Level 3 Core §1.4, Text.splitText.
+DomResult<DomText*> DomText::splitText(const DomCall& call, double offset) {
+  const WideString text = GetData();
+  const std::optional<size_t> checked = CheckTextOffset(offset, text.size());
+  if (!checked) return DomExceptionCode::IndexSize;
+  SplitTextProgress at{.node = this, .offset = *checked};
+  DOM_RETURN_IF_FAILED(Checked(Make(*this, WideView(text).substr(*checked), at.split)));
+  DOM_RETURN_IF_FAILED(Checked(GetParentNode(at.parent)));
+  if (at.parent) DOM_RETURN_IF_FAILED(Checked(GetNextSibling(at.next)));
+  return FinishSplit(call, nullptr, at, nullptr);
+}
 
-  if (at.phase == ReplacePhase::Removing) {
-    if (const auto removed = RemoveWholeTextRun(call, result, at, nested))
-      return *removed == EsCallResult::Restart ? suspend(true) : *removed;
-  }
-  if (at.content.empty()) {
-    result = nullptr;
-    return EsCallResult::Value;
-  }
-  if (RanOutOfMemory(SetData(*at.node, at.content, call.Caller()))) return EsCallResult::NoMemory;
-  if (IsCallerBlocked(call)) {
-    at.phase = ReplacePhase::Replacing;
-    at.current = at.next = nullptr;
-    at.content.clear();
-    return suspend(false);
-  }
-  result = at.node->GetEngineObject();
-  return EsCallResult::Value;
+DomResult<DomText*> DomText::ResumeSplitText(const DomCall& call, SplitTextState& state) {
+  if (state.progress.phase == SplitTextProgress::Phase::Finished) return state.progress.split;
+  NodeRestartState* nested = state.TakeNested<NodeRestartState>();
+  return FinishSplit(call, &state, state.progress, nested);
+}
+
+// DOM Level 3 Core §1.4, Text.replaceWholeText.
+DomResult<DomText*> DomText::replaceWholeText(const DomCall& call, WideView content) {
+  ReplaceWholeTextProgress at{.node = this, .content = WideString(content)};
+  DOM_RETURN_IF_FAILED(Checked(GetParentNode(at.parent)));
+  HtmlElement* first = GetTreeElement();
+  while (first && first->PrevSiblingActual() && first->PrevSiblingActual()->IsTextOrGroup())
+    first = first->PrevSiblingActual();
+  if (first) DOM_RETURN_IF_FAILED(Checked(NodeForElement(*first, at.current)));
+  return FinishWholeTextReplacement(call, nullptr, std::move(at), nullptr);
+}
+
+DomResult<DomText*> DomText::ResumeReplaceWholeText(const DomCall& call, ReplaceWholeTextState& state) {
+  NodeRestartState* nested = state.TakeNested<NodeRestartState>();
+  return FinishWholeTextReplacement(call, &state, state.progress, nested);
 }
 
 // Comments.

@@ -1,12 +1,17 @@
 // Text, CDATA sections, comments and processing instructions: nodes whose content is one text.
 #pragma once
 
+#include "dom/core/dom_binding.h"
 #include "dom/nodes/dom_node.h"
 #include "dom/nodes/text_edit.h"
 
 namespace torvi {
 
 struct DomTextChange;
+struct ReplaceWholeTextProgress;
+struct SplitTextProgress;
+template <class Progress>
+class DomRestartOf;
 
 class DomCharacterData : public DomNode {
  public:
@@ -22,12 +27,13 @@ class DomCharacterData : public DomNode {
   static Status SetData(DomNode& node, WideView text, DomRuntime* caller, const DomTextChange* change = nullptr);
   Status AppendData(WideView text, DomRuntime* caller, EsThread* thread);
 
-  // The natives of the CharacterData prototype.
-  static EsCallResult substringData(const DomCall& call, EsExportedValue& result);
-  static EsCallResult appendData(const DomCall& call, EsExportedValue& result);
-  static EsCallResult insertData(const DomCall& call, EsExportedValue& result);
-  static EsCallResult deleteData(const DomCall& call, EsExportedValue& result);
-  static EsCallResult replaceData(const DomCall& call, EsExportedValue& result);
+  // The methods of the CharacterData prototype. Offsets and counts are cut toward zero; one outside the text is
+  // INDEX_SIZE_ERR.
+  DomResult<WideString> substringData(double offset, double count);
+  DomResult<void> appendData(const DomCall& call, WideView arg);
+  DomResult<void> insertData(const DomCall& call, double offset, WideView arg);
+  DomResult<void> deleteData(const DomCall& call, double offset, double count);
+  DomResult<void> replaceData(const DomCall& call, double offset, double count, WideView arg);
 
  protected:
   DomCharacterData(DomNodeType type, DomDocument* owner) : DomNode(type, owner) {}
@@ -52,8 +58,12 @@ class DomText : public DomCharacterData {
   /// The texts of the run of adjacent text and CDATA siblings that holds this one.
   WideString GetWholeText() const;
 
-  static EsCallResult splitText(const DomCall& call, EsExportedValue& result);
-  static EsCallResult replaceWholeText(const DomCall& call, EsExportedValue& result);
+  /// Cuts the text at `offset`; the rest goes to a new text node after this one.
+  DomResult<DomText*> splitText(const DomCall& call, double offset);
+  static DomResult<DomText*> ResumeSplitText(const DomCall& call, DomRestartOf<SplitTextProgress>& state);
+  /// Puts `content` in place of the whole run of adjacent text nodes; null when it is empty and the run is gone.
+  DomResult<DomText*> replaceWholeText(const DomCall& call, WideView content);
+  static DomResult<DomText*> ResumeReplaceWholeText(const DomCall& call, DomRestartOf<ReplaceWholeTextProgress>& state);
 
  protected:
   DomText(DomNodeType type, DomDocument* owner) : DomCharacterData(type, owner) {}

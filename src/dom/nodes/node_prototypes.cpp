@@ -7,6 +7,7 @@
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_element.h"
 #include "dom/nodes/dom_html_collection.h"
+#include "dom/nodes/restart_state.h"
 #include "dom/range/dom_range.h"
 #include "dom/traversal/dom_traversal.h"
 #include "dom/xpath/dom_xpath.h"
@@ -72,14 +73,18 @@ constexpr DomSelectorMethod kDocumentSelectorMethods[] = {
 };
 
 constexpr DomMethod kCharacterDataMethods[] = {
-    {DomCharacterData::substringData, "substringData", "nn-"}, {DomCharacterData::appendData, "appendData", "s-"},
-    {DomCharacterData::insertData, "insertData", "ns-"},       {DomCharacterData::deleteData, "deleteData", "nn-"},
-    {DomCharacterData::replaceData, "replaceData", "nns-"},
+    DomBind<&DomCharacterData::substringData, "nn-", "nn">("substringData"),
+    DomBind<&DomCharacterData::appendData, "s-", "s">("appendData"),
+    DomBind<&DomCharacterData::insertData, "ns-", "ns">("insertData"),
+    DomBind<&DomCharacterData::deleteData, "nn-", "nn">("deleteData"),
+    DomBind<&DomCharacterData::replaceData, "nns-", "nns">("replaceData"),
 };
 
+// replaceWholeText leaves the origin check to the removals and the replacement that it makes.
 constexpr DomMethod kTextMethods[] = {
-    {DomText::splitText, "splitText", "n-"},
-    {DomText::replaceWholeText, "replaceWholeText", "s-"},
+    DomBind<&DomText::splitText, "n-", "n", DomOrigin::Checked, &DomText::ResumeSplitText>("splitText"),
+    DomBind<&DomText::replaceWholeText, "s-", "s", DomOrigin::Unchecked, &DomText::ResumeReplaceWholeText>(
+        "replaceWholeText"),
 };
 
 constexpr DomMethod kElementMethods[] = {

@@ -44,6 +44,23 @@ TEST_F(MutationListenerTest, ListenersThatEditTheTreeRunBeforeTheCallerGoesOn) {
   EXPECT_EQ(Run(u"body.childNodes.length + ' ' + body.textContent"), "2 abcdefgh");
 }
 
+// A data listener makes the caller wait after the text is stored; the methods still answer what they would
+// without one.
+TEST_F(MutationListenerTest, TextMethodsAnswerTheSameWhenADataListenerMakesThemWait) {
+  RunAsThread(
+      u"var log = [];"
+      u"body.addEventListener('DOMCharacterDataModified', function (e) {"
+      u"  log.push(e.prevValue + '>' + e.newValue); }, false);"
+      u"var a = body.appendChild(document.createTextNode('ab'));"
+      u"body.appendChild(document.createTextNode('cd'));"
+      u"var kept = a.replaceWholeText('xy');"
+      u"log.push(kept == a, body.childNodes.length);"
+      u"var rest = a.splitText(1);"
+      u"log.push(rest.data, a.nextSibling == rest);"
+      u"a.appendData('!'); log.push(a.data);");
+  EXPECT_EQ(Run(u"log.join(', ')"), "ab>xy, true, 1, xy>x, y, true, x>x!, x!");
+}
+
 // A listener of the removal that insertBefore makes first may move the reference node away: the insertion is then
 // refused, rather than made beside the reference node in its new place. A removal whose node a listener moved is
 // refused in the same way.
