@@ -186,6 +186,7 @@ enum class DomPrivateSlot : int {
   StyleSheets = 72,
   StyleSheetOwners = 73,
   FeedList = 74,
+  TemplateElements = 78,
   TBodies = 79,
   Validity = 80,
   SelectedOptions = 81,

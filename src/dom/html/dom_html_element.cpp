@@ -106,8 +106,11 @@ EsGetResult DomHTMLElement::GetByAtom(DomAtom atom, EsExportedValue* value, cons
     case DomAtom::RepeatMin:
     case DomAtom::RepeatMax:
     case DomAtom::RepeatStart: return ReflectGetString(AttrOf(atom), value);
-    case DomAtom::InnerHTML:
     case DomAtom::InnerText:
+      // A text area's is its value.
+      if (element && element->IsMatchingType(ElementType::Textarea)) break;
+      return GetMarkup(atom, value);
+    case DomAtom::InnerHTML:
     case DomAtom::OuterHTML:
     case DomAtom::OuterText: return GetMarkup(atom, value);
     case DomAtom::ParentElement: {
@@ -166,7 +169,12 @@ EsPutResult DomHTMLElement::PutByAtom(DomAtom atom, EsExportedValue& value, cons
     // A text written to the style replaces the whole attribute, which the kept declaration then reads.
     case DomAtom::Style: return ReflectPutString(HtmlAttr::Style, value, caller);
     case DomAtom::InnerHTML: return SetMarkup(MarkupPosition::Inner, false, value, access, nullptr);
-    case DomAtom::InnerText: return SetMarkup(MarkupPosition::Inner, true, value, access, nullptr);
+    case DomAtom::InnerText: {
+      // Writing an input's or a text area's sets its value.
+      const HtmlElement* element = GetTreeElement();
+      if (element && element->IsAnyOf(ElementType::Input, ElementType::Textarea)) break;
+      return SetMarkup(MarkupPosition::Inner, true, value, access, nullptr);
+    }
     case DomAtom::OuterHTML: return SetMarkup(MarkupPosition::Outer, false, value, access, nullptr);
     case DomAtom::OuterText: return SetMarkup(MarkupPosition::Outer, true, value, access, nullptr);
     case DomAtom::ParentElement: return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);

@@ -172,6 +172,10 @@ class DomHTMLElement : public DomElement {
   EsGetResult GetFormsList(EsExportedValue* value);
   EsGetResult GetInputProperty(const HtmlElement& input, DomAtom atom, EsExportedValue* value);
   EsGetResult GetTextareaProperty(const HtmlElement& textarea, DomAtom atom, EsExportedValue* value);
+  /// The element whose id the attribute holds; null when it is absent or empty.
+  HtmlElement* ElementNamedBy(const HtmlElement& element, HtmlAttr attr) const;
+  /// The repetition template that a control's template attribute names.
+  EsGetResult GetHtmlTemplate(const HtmlElement& control, EsExportedValue* value);
   /// BUTTON's type, LABEL's control, FIELDSET's elements and OUTPUT's value.
   EsGetResult GetOtherControlProperty(const HtmlElement& element, DomAtom atom, EsExportedValue* value);
   std::optional<EsPutResult> PutFormProperty(DomAtom atom, EsExportedValue& value, const EsHostAccess& access);

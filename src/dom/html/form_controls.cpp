@@ -276,6 +276,7 @@ EsGetResult DomHTMLElement::GetFormProperty(DomAtom atom, EsExportedValue* value
   HtmlElement* element = GetTreeElement();
   if (!element) return EsGetResult::NotFound;
   if (element->IsMatchingType(T::Form)) return GetFormOfItsOwn(atom, value);
+  if (element->IsMatchingType(T::Datalist) && atom == DomAtom::Options) return GetSelectCollection(false, value);
   if (!IsFormControl(*element)) return EsGetResult::NotFound;
   if (std::optional<EsGetResult> found = DomControlGetSelection(*element, atom, value)) return *found;
   if (std::optional<EsGetResult> found = GetControlProperty(*element, atom, value)) return *found;
@@ -287,6 +288,18 @@ EsGetResult DomHTMLElement::GetFormProperty(DomAtom atom, EsExportedValue* value
 EsGetResult DomHTMLElement::GetFormOfItsOwn(DomAtom atom, EsExportedValue* value) {
   switch (atom) {
     case DomAtom::Elements: return GetFormElements(value);
+    case DomAtom::TemplateElements: {
+      if (!value) return EsGetResult::Found;
+      DomHTMLCollection* collection = nullptr;
+      if (IsError(DomHTMLCollection::Make(*this, DomPrivateSlot::TemplateElements, this,
+                                          CollectionKind::FormAllControls, collection)) ||
+          !collection)
+        return EsGetResult::NoMemory;
+      // Like the form's elements, they are the controls that the form owns, wherever they stand.
+      collection->SetFlag(CollectionFlag::FormAssociated);
+      collection->SetFlag(CollectionFlag::SubCollections);
+      return FoundObject(value, collection->GetEngineObject());
+    }
     case DomAtom::Length: {
       if (!value) return EsGetResult::Found;
       DomHTMLCollection* elements = FormElements();
@@ -309,6 +322,7 @@ std::optional<EsGetResult> DomHTMLElement::GetControlProperty(const HtmlElement&
     case DomAtom::Validity: return GetValidity(value);
     case DomAtom::Labels: return GetLabels(value);
     case DomAtom::Forms: return GetFormsList(value);
+    case DomAtom::Template: return GetNodeResult(ElementNamedBy(element, HtmlAttr::Template), value);
     case DomAtom::ValidationMessage:
       return FoundText(value, FormGetCustomValidityMessage(element).value_or(WideView()));
     case DomAtom::WillValidate: return FoundBool(value, FormWillValidate(GetFramesDocument(), element, false));
@@ -390,14 +404,32 @@ EsGetResult DomHTMLElement::GetInputProperty(const HtmlElement& input, DomAtom a
       if (!date) return EsGetResult::NoMemory;
       return FoundObject(value, date);
     }
+    case DomAtom::List: {
+      HtmlElement* list = ElementNamedBy(input, HtmlAttr::List);
+      return GetNodeResult(list && list->IsAnyOf(T::Datalist, T::Select) ? list : nullptr, value);
+    }
+    case DomAtom::SelectedOption: return FoundNull(value);
+    case DomAtom::HtmlTemplate: return GetHtmlTemplate(input, value);
     default: return EsGetResult::NotFound;
   }
+}
+
+HtmlElement* DomHTMLElement::ElementNamedBy(const HtmlElement& element, HtmlAttr attr) const {
+  const std::optional<WideView> id = element.FindTextAttr(attr);
+  DomDocument* document = GetOwnerDocument();
+  return id && !id->empty() && document ? document->FindElementById(*id) : nullptr;
+}
+
+EsGetResult DomHTMLElement::GetHtmlTemplate(const HtmlElement& control, EsExportedValue* value) {
+  HtmlElement* named = ElementNamedBy(control, HtmlAttr::Template);
+  return GetNodeResult(named && ElementIsRepetitionTemplate(*named) ? named : nullptr, value);
 }
 
 EsGetResult DomHTMLElement::GetTextareaProperty(const HtmlElement& textarea, DomAtom atom, EsExportedValue* value) {
   switch (atom) {
     case DomAtom::DefaultValue: return FoundText(value, GetTextContent());
-    case DomAtom::Value: return FoundText(value, DomGetValue(textarea, GetDocumentContext()));
+    case DomAtom::Value:
+    case DomAtom::InnerText: return FoundText(value, DomGetValue(textarea, GetDocumentContext()));
     case DomAtom::Type: return FoundText(value, u"textarea");
     default: return EsGetResult::NotFound;
   }
@@ -410,6 +442,7 @@ EsGetResult DomHTMLElement::GetOtherControlProperty(const HtmlElement& element, 
       if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + 32);
     return FoundText(value, type);
   }
+  if (element.IsMatchingType(T::Button) && atom == DomAtom::HtmlTemplate) return GetHtmlTemplate(element, value);
   if (element.IsMatchingType(T::Label) && atom == DomAtom::Control) return GetNodeResult(LabelControl(), value);
   if (element.IsMatchingType(T::Fieldset) && atom == DomAtom::Elements) {
     if (!value) return EsGetResult::Found;
@@ -449,7 +482,7 @@ std::optional<EsPutResult> DomHTMLElement::PutFormProperty(DomAtom atom, EsExpor
     return put;
   }
   if (element->IsMatchingType(T::Form)) {
-    if (atom == DomAtom::Elements || atom == DomAtom::Length) return read_only();
+    if (atom == DomAtom::Elements || atom == DomAtom::Length || atom == DomAtom::TemplateElements) return read_only();
     return std::nullopt;
   }
   if (!IsFormControl(*element)) return std::nullopt;
@@ -457,6 +490,7 @@ std::optional<EsPutResult> DomHTMLElement::PutFormProperty(DomAtom atom, EsExpor
     case DomAtom::Form:
     case DomAtom::Forms:
     case DomAtom::Labels:
+    case DomAtom::Template:
     case DomAtom::Validity:
     case DomAtom::ValidationMessage:
     case DomAtom::WillValidate: return read_only();
@@ -496,6 +530,12 @@ std::optional<EsPutResult> DomHTMLElement::PutFormProperty(DomAtom atom, EsExpor
     switch (atom) {
       case DomAtom::DefaultValue: return SetTextContent(value, access, nullptr);
       case DomAtom::Value: return set_value();
+      case DomAtom::InnerText: {
+        // The text becomes the value, and the default value too.
+        const EsPutResult put = set_value();
+        if (put != EsPutResult::Done) return put;
+        return SetMarkup(MarkupPosition::Inner, true, value, access, nullptr);
+      }
       case DomAtom::Type: return read_only();
       default: return std::nullopt;
     }

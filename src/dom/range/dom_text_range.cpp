@@ -79,9 +79,11 @@ FormTextSelection SelectionOf(const HtmlElement& control) {
 void SetSelectionOf(HtmlElement& control, int start, int end) {
   FormValue* value = control.GetFormValue();
   if (!value) return;
-  if (start == end)
+  // A caret leaves nothing selected.
+  if (start == end) {
+    value->SetSelection(control, {start, start});
     value->SetCaretPosition(control, start);
-  else
+  } else
     value->SetSelection(control, {start, end});
 }
 

@@ -79,8 +79,9 @@ void FormValueText::RestoreDefault(HtmlElement& element) {
 
 void FormValueText::WriteToWidget(FormObject& object) {
   object.SetFormWidgetValue(text_);
-  object.SetSelection(selection_);
+  // The widget's caret leaves nothing selected, so it goes first.
   object.SetCaretOffset(caret_);
+  if (selection_.start != selection_.end) object.SetSelection(selection_);
   text_.clear();
 }
 
@@ -158,8 +159,8 @@ void FormValueTextArea::RestoreDefault(HtmlElement& element) {
 void FormValueTextArea::WriteToWidget(FormObject& object) {
   object.SetFormWidgetValue(text_ ? *text_ : DefaultText(object.GetElement()));
   if (text_) text_->clear();
-  object.SetSelection(selection_);
   object.SetCaretOffset(caret_);
+  if (selection_.start != selection_.end) object.SetSelection(selection_);
   object.SetScrollPosition(scroll_);
 }
 

@@ -53,6 +53,46 @@ TEST_F(FormControlsTest, ControlsShowTheirValuesAndStates) {
   EXPECT_EQ(Code(u"text.form = null"), "7");
 }
 
+// Writing a text control's innerText sets its value; a caret written past a selection's end ends the selection.
+TEST_F(FormControlsTest, ScriptsSetValuesAndCaretsThroughEveryProperty) {
+  const ScriptCase cases[] = {
+      {u"text.innerText = 'said'; text.value + ',' + text.getAttribute('value')", "said,start"},
+      {u"box.innerText = 'v'; box.value", "v"},
+      {u"area.innerText = 'new'; [area.value, area.innerText, area.defaultValue].join()", "new,new,new"},
+      {u"area.value = 'typed'; area.innerText", "typed"},
+      {u"text.value = 'abcdef'; text.setSelectionRange(1, 3); text.selectionStart = 5;"
+       u"text.selectionStart + ',' + text.selectionEnd",
+       "5,5"},
+      {u"text.selectionEnd = 2; text.selectionStart + ',' + text.selectionEnd", "5,5"},
+  };
+  for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
+}
+
+// A control's list and templates are the elements that its attributes name by id; the form's template elements
+// take in the controls of its repetition templates, which its elements leave out.
+TEST_F(FormControlsTest, ControlsFindTheListsAndTemplatesTheyName) {
+  ASSERT_EQ(Run(u"var dl = add(document.documentElement, 'datalist', {id: 'dl'}); add(dl, 'option', {value: 'x'});"
+                u"add(dl, 'option', {value: 'y'}); var t = add(f, 'div', {id: 't', repeat: 'template'});"
+                u"var inside = add(t, 'input', {name: 'row'}); add(document.documentElement, 'p', {id: 'plain'});"
+                u"var sel = add(f, 'select', {id: 'sel'}); 'ok'"),
+            "ok");
+  const ScriptCase cases[] = {
+      {u"text.setAttribute('list', 'dl'); text.list == dl", "true"},
+      {u"text.setAttribute('list', 'sel'); text.list == sel", "true"},
+      {u"text.setAttribute('list', 'plain'); String(text.list)", "null"},
+      {u"String(text.selectedOption) + ',' + String(box.htmlTemplate) + ',' + String(box.template)", "null,null,null"},
+      {u"text.setAttribute('template', 't'); [text.template == t, text.htmlTemplate == t].join()", "true,true"},
+      {u"text.setAttribute('template', 'plain'); [text.template.tagName, String(text.htmlTemplate)].join()", "P,null"},
+      {u"var b = add(f, 'button', {template: 't'}); b.htmlTemplate == t", "true"},
+      {u"var all = f.templateElements; [all.length, f.elements.length, all == f.templateElements].join()", "7,6,true"},
+      {u"[f.templateElements.row == inside, typeof f.elements.row].join()", "true,undefined"},
+      {u"var o = dl.options; [o.length, o[1].value, o == dl.options].join()", "2,y,true"},
+  };
+  for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
+  EXPECT_EQ(Code(u"f.templateElements = null"), "7");
+  EXPECT_EQ(Code(u"text.template = null"), "7");
+}
+
 TEST_F(FormControlsTest, NumberInputsStepUpAndDown) {
   ASSERT_EQ(Run(u"var n = add(f, 'input', {type: 'number', value: '5', max: '8'}); n.value"), "5");
   const ScriptCase cases[] = {

@@ -111,6 +111,16 @@ TEST_F(SelectionTest, AFocusedFieldMakesTheSelectionText) {
             "4|7|true");
 }
 
+// What a script selected in a field before the field was shown is still selected once it is.
+TEST_F(SelectionTest, AFieldKeepsWhatAScriptSelectedBeforeItWasShown) {
+  LoadHtml(
+      "<input id=g value=abcdef><div id=out></div>"
+      "<script>document.getElementById('g').setSelectionRange(1, 3)</script>");
+  EXPECT_EQ(Run("var g = document.getElementById('g'); out.push(g.selectionStart, g.selectionEnd);"
+                "g.selectionStart = 4; out.push(g.selectionStart, g.selectionEnd)"),
+            "1|3|4|4");
+}
+
 TEST_F(SelectionTest, ARangeEndsWithTheTreeItStandsIn) {
   Run("r = document.createRange(); r.selectNodeContents(p)");
   DomEnvironment& environment = *DomEnvironment::Of(Doc());
