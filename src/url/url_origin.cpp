@@ -40,4 +40,16 @@ bool MayLoadForTransformation(const Url& source, const Url& target) {
   return (!source.IsEmpty() && target.GetScheme() == SchemeType::Data) || SameUrlOrigin(source, target);
 }
 
+bool MayServe(const LoadRequester& requester, const Url& url) {
+  if (url.IsEmpty()) return false;
+  for (Url hop = url; !hop.IsEmpty(); hop = hop.GetRedirectTarget()) {
+    switch (requester.kind) {
+      case OriginBoundLoad::Transformation:
+        if (!MayLoadForTransformation(requester.origin, hop)) return false;
+        break;
+    }
+  }
+  return true;
+}
+
 }  // namespace torvi

@@ -39,4 +39,20 @@ bool MayNameCharset(const Url& source, std::string_view source_charset, const Ur
 /// transformation: only within its origin, or from a data: address.
 bool MayLoadForTransformation(const Url& source, const Url& target);
 
+/// A load whose data go to a page only from places that the page may read, wherever redirects lead it.
+enum class OriginBoundLoad : uint8_t {
+  Transformation,  ///< an XSLT stylesheet, what it imports or includes, and the documents that a transformation reads
+};
+
+/// The page that asks for a load that keeps to its origin, and what the load is for.
+struct LoadRequester {
+  Url origin;  ///< the address that gives the page its origin
+  OriginBoundLoad kind = OriginBoundLoad::Transformation;
+};
+
+/// Whether `url` may serve `requester`: the address itself and each one that its redirects have led to so far, up to
+/// the last, must be one that the page may load for that kind of load. A load that was allowed to start asks again
+/// whenever it is redirected, for the check of the address as written says nothing of where the load ends.
+bool MayServe(const LoadRequester& requester, const Url& url);
+
 }  // namespace torvi

@@ -40,7 +40,10 @@ Status XmlParser::Load(const Url& referrer) {
   if (!continuation_) return STATUS_ERROR;
   loader_ = std::make_unique<XmlUrlLoader>(
       GetUrl(), [this] { continuation_->Post(); },
-      [this](const Url& target) { return !listener_ || listener_->AllowRedirect(*this, target); });
+      [this, start = GetUrl()](const Url& target) {
+        if (config_.requester && !MayServe(*config_.requester, start)) return false;
+        return !listener_ || listener_->AllowRedirect(*this, target);
+      });
   if (!loader_->Start(document_, handler_, referrer)) {
     outcome_ = XmlOutcome::Failed;
     return STATUS_ERROR;
@@ -92,7 +95,10 @@ void XmlParser::RunTokenizer() {
   using Progress = XmlUrlLoader::Progress;
   Progress progress = Progress::Waiting;
   if (loader_ && !tokenizer_->GetSource().HasAllData()) progress = loader_->Read(tokenizer_->GetSource());
-  if (progress == Progress::Failed) return Stop(XmlOutcome::Failed);
+  if (progress == Progress::Failed) {
+    refused_ = loader_->IsRedirectRefused();
+    return Stop(XmlOutcome::Failed);
+  }
   if (resolver_) resolver_->ReadArrivedData();
 
   has_more_work_ = false;

@@ -71,6 +71,8 @@ class XmlParser final : public XmlParserResume {
   bool IsFailed() const { return outcome_ && !IsFinished(); }
   bool IsOutOfMemory() const { return outcome_ == XmlOutcome::OutOfMemory; }
   bool IsPaused() const { return paused_; }
+  /// The load failed because it was redirected where the parser's owner or requester may not read.
+  bool IsRefused() const { return refused_; }
   /// Whether the last slice ended on its budget.
   bool HasMoreWork() const { return has_more_work_; }
 
@@ -116,6 +118,7 @@ class XmlParser final : public XmlParserResume {
   std::optional<XmlOutcome> outcome_;
   XmlErrorExcerpt excerpt_;
   bool paused_ = false;
+  bool refused_ = false;
   bool running_ = false;
   bool has_more_work_ = false;
 };

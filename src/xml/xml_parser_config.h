@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include "url/url_origin.h"
 #include "xml/names/xml_namespace_declaration.h"
 
 namespace torvi {
@@ -16,6 +19,8 @@ struct XmlParserConfig {
   int excerpt_lines = 7;
   XmlNamespaceChain namespaces;  ///< In scope before the first element.
   unsigned token_budget = 4096;  ///< Tokens and entity expansions to a slice; 0 for no limit.
+  /// The page whose origin the document that the parser loads must keep to, wherever it is redirected.
+  std::optional<LoadRequester> requester;
 };
 
 }  // namespace torvi

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "foundation/console/message_console.h"
 #include "prefs/collections/doc_prefs.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
@@ -14,6 +15,8 @@ namespace {
 using Exchange = LoopbackServer::Exchange;
 
 const std::string kXml = "Content-Type: text/xml\r\n";
+/// The path whose answer sends the browser on to the address that follows it.
+const std::string kRedirect = "/redirect?to=";
 
 std::string Sheet(const std::string& body, const std::string& output = "html") {
   // After the body, which may begin with imports.
@@ -55,6 +58,8 @@ class XsltPageTest : public PageTest {
   void ServeFeed();
 
   LoopbackServer server_{[this](const Exchange& exchange) {
+    if (exchange.Path().starts_with(kRedirect))
+      return exchange.Respond("", "Location: " + exchange.Path().substr(kRedirect.size()) + "\r\n", "302 Found");
     std::unique_lock lock(mutex_);
     released_.wait(lock, [&] { return !held_[exchange.Path()]; });
     const auto found = files_.find(exchange.Path());
@@ -247,6 +252,96 @@ TEST_F(XsltPageTest, ADocumentOfAnotherOriginIsRefused) {
   Visit("/feed.xml");
   EXPECT_EQ(Text(), "[]");
   EXPECT_TRUE(other.Requests().empty());
+}
+
+TEST_F(XsltPageTest, WhatRedirectsToAnotherOriginIsRefusedAsWhatIsNamedThere) {
+  const std::string stolen = Sheet(
+      "<xsl:template match='/'><p>stolen</p></xsl:template>"
+      "<xsl:template match='entry'>stolen</xsl:template>");
+  LoopbackServer other([&](const Exchange& exchange) {
+    exchange.Respond(exchange.Path().ends_with(".xsl") ? stolen : "<extra>secret</extra>", kXml);
+  });
+  const std::string own_sheet = Sheet("<xsl:template match='/'><p>own</p></xsl:template>");
+  Serve("/own.xsl", own_sheet);
+  Serve("/own.xml", "<extra>mine</extra>");
+  // Each case names the address that it loads as {}; its page runs once with the address itself and once with an
+  // address of the page's own server that redirects there.
+  const struct {
+    std::string what;
+    std::string sheet;  ///< empty: the address is the document's stylesheet
+    std::string page;   ///< the body of a function whose answer a page shows, in place of a document
+  } cases[] = {
+      {"stylesheet", "", ""},
+      {"include",
+       "<xsl:include href='{}'/><xsl:template match='/'><p><xsl:apply-templates select='//entry'/></p>"
+       "</xsl:template><xsl:template match='entry'>e</xsl:template>",
+       ""},
+      {"import",
+       "<xsl:import href='{}'/><xsl:template match='/'><p><xsl:apply-templates select='//entry'/></p>"
+       "</xsl:template>",
+       ""},
+      {"document", "<xsl:template match='/'><p>[<xsl:value-of select=\"document('{}')\"/>]</p></xsl:template>", ""},
+      {"script import", "",
+       "var p = new XSLTProcessor(); p.importStylesheet(parse(\"<xsl:stylesheet version='1.0' "
+       "xmlns:xsl='http://www.w3.org/1999/XSL/Transform'><xsl:include href='{}'/>"
+       "</xsl:stylesheet>\")); return p.transformToDocument(parse('<a/>')).documentElement.textContent"},
+      {"script document", "",
+       "var p = new XSLTProcessor(); p.importStylesheet(parse(\"<xsl:stylesheet version='1.0' "
+       "xmlns:xsl='http://www.w3.org/1999/XSL/Transform'><xsl:template match='/'><r>["
+       "<xsl:value-of select=\\\"document('{}')\\\"/>]</r></xsl:template>"
+       "</xsl:stylesheet>\")); return p.transformToDocument(parse('<a/>')).documentElement.textContent"},
+  };
+  const auto fill = [](std::string text, const std::string& address) {
+    for (size_t at = text.find("{}"); at != std::string::npos; at = text.find("{}", at)) text.replace(at, 2, address);
+    return text;
+  };
+  int page = 0;
+  // What a page shows for each address, and the console messages of XSLT that it caused.
+  const auto show = [&](const auto& each, const std::string& address) {
+    const std::string name = "/case" + std::to_string(++page);
+    if (!each.page.empty()) {
+      Serve(name + ".html",
+            "<p id=t>-</p><script>function parse(t) { return new DOMParser().parseFromString(t,"
+            " 'text/xml') } try { document.getElementById('t').firstChild.data = (function () { " +
+                fill(each.page, address) +
+                " })() } catch (e) { document.getElementById('t').firstChild.data = 'E ' + e.code }"
+                "</script>");
+    } else if (each.sheet.empty()) {
+      Serve(name + ".xml", SourceNaming(address));
+    } else {
+      Serve(name + ".xsl", Sheet(fill(each.sheet, address)));
+      Serve(name + ".xml", SourceNaming(name.substr(1) + ".xsl"));
+    }
+    const uint32_t before = MessageConsole::Get().LastId();
+    Visit(name + (each.page.empty() ? ".xml" : ".html"));
+    if (!each.page.empty()) RunMessagesUntil([&] { return ToUtf8(ById("t").GetTextContent()) != "-"; }, 10'000);
+    std::string shown = Text() + " |";
+    for (uint32_t id = before + 1; id <= MessageConsole::Get().LastId(); ++id) {
+      const ConsoleMessage* message = MessageConsole::Get().GetMessage(id);
+      if (!message || message->source != ConsoleSource::Xslt) continue;
+      // Up to the address that it names, which is the one as written.
+      const std::string text = ToUtf8(message->message);
+      shown += " " + text.substr(0, std::min(text.find("http:"), text.find("file:")));
+    }
+    return shown;
+  };
+  // A page on the network reads no file either.
+  const std::string local_sheet = AddFile("local.xsl", stolen);
+  const std::string local_document = AddFile("local.xml", "<extra>secret</extra>");
+  for (const auto& each : cases) {
+    const bool document = each.what.ends_with("document");
+    for (const std::string& foreign :
+         {other.Address(document ? "/x.xml" : "/x.xsl"), document ? local_document : local_sheet}) {
+      SCOPED_TRACE(each.what + " from " + foreign);
+      const std::string refused = show(each, foreign);
+      EXPECT_EQ(show(each, kRedirect + foreign), refused);
+      EXPECT_EQ(refused.find("stolen"), std::string::npos) << refused;
+      EXPECT_EQ(refused.find("secret"), std::string::npos) << refused;
+    }
+    // Within the page's own origin a redirect is followed.
+    const std::string own = server_.Address(document ? "/own.xml" : "/own.xsl");
+    EXPECT_EQ(show(each, kRedirect + own), show(each, own));
+  }
 }
 
 }  // namespace

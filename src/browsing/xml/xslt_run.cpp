@@ -35,10 +35,12 @@ XsltRun::~XsltRun() {
 
 bool XsltRun::LoadResource(XsltResource kind, const Url& url, XmlTokenHandler& handler) {
   FramesDocument* frames = document_.frames_document();
-  if (!frames || !MayLoadForTransformation(document_.url(), url)) return false;
+  const LoadRequester requester{.origin = document_.url(), .kind = OriginBoundLoad::Transformation};
+  if (!frames || !MayServe(requester, url)) return false;
   // Only the stylesheet's own load decides whether the document is shown untransformed.
   XmlParserListener* listener = kind == XsltResource::Stylesheet ? this : nullptr;
-  loads_.push_back({&handler, std::make_unique<XmlParser>(listener, *frames, handler, url)});
+  loads_.push_back({&handler, std::make_unique<XmlParser>(listener, *frames, handler, url,
+                                                          XmlParserConfig{.requester = requester})});
   return IsOk(loads_.back().parser->Load(document_.url()));
 }
 

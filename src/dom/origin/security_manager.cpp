@@ -82,7 +82,8 @@ bool CheckSecurity(SecurityCheck check, const SecurityCheckContext& source, cons
     case SecurityCheck::CharsetInheritance:
       return MayNameCharset(source.url, source.charset, target.url, target.charset);
     case SecurityCheck::StylesheetLoad:
-    case SecurityCheck::DocumentLoad: return MayLoadForTransformation(source.url, target.url);
+    case SecurityCheck::DocumentLoad:
+      return MayServe({.origin = source.url, .kind = OriginBoundLoad::Transformation}, target.url);
   }
   return false;
 }

@@ -17,6 +17,7 @@
 #include "dom/threads/es_thread.h"
 #include "foundation/messages/message_handler.h"
 #include "script/heap/es_heap.h"
+#include "url/url_origin.h"
 #include "xml/content/xml_tree_feeder.h"
 #include "xml/names/xml_characters.h"
 #include "xml/output/xml_markup.h"
@@ -175,7 +176,9 @@ bool DomXSLTProcessor::LoadResource(XsltResource kind, const Url& url, XmlTokenH
   if (!frames ||
       !CheckSecurity(check, SecurityCheckContext::FromFramesDocument(*frames), SecurityCheckContext::FromUrl(url)))
     return false;
-  loads_.push_back({&handler, std::make_unique<XmlParser>(nullptr, *frames, handler, url)});
+  const LoadRequester requester{.origin = frames->GetUrl(), .kind = OriginBoundLoad::Transformation};
+  loads_.push_back(
+      {&handler, std::make_unique<XmlParser>(nullptr, *frames, handler, url, XmlParserConfig{.requester = requester})});
   return IsOk(loads_.back().parser->Load(environment_.GetOriginUrl()));
 }
 

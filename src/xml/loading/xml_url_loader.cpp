@@ -1,6 +1,7 @@
 #include "xml/loading/xml_url_loader.h"
 
 #include "network/http/http_response_reader.h"
+#include "network/url_errors.h"
 #include "url/url_data_descriptor.h"
 #include "url/url_messages.h"
 #include "xml/tokenizer/xml_input_source.h"
@@ -49,11 +50,16 @@ bool XmlUrlLoader::HasFailed() const {
 XmlUrlLoader::Progress XmlUrlLoader::Read(XmlInputSource& source) {
   // Asked here, and not when the redirect arrives, so that one taken from the cache is checked too.
   if (const Url final_url = url_->Final(); final_url != allowed_url_ && !refused_) {
-    refused_ = !allow_redirect_(final_url);
+    redirect_refused_ = !allow_redirect_(final_url);
+    refused_ = redirect_refused_;
     allowed_url_ = final_url;
     if (!refused_) source.SetBaseUrl(final_url);
   }
-  if (HasFailed()) return Progress::Failed;
+  if (HasFailed()) {
+    // The URL layer itself refuses some redirects, such as one from the network to a file.
+    redirect_refused_ |= url_->Final().GetLoadError() == UrlError::RedirectRefused;
+    return Progress::Failed;
+  }
 
   if (!descriptor_ && allowed_url_.GetContentSize() > 0)
     descriptor_ = url_->GetDescriptor({.content_type = ContentType::Xml, .xml_marks_broken_bytes = true});

@@ -23,8 +23,10 @@ class XmlUrlLoader final : InlineLoadListener, MessageObject {
   /// Through `context` when there is one, else by itself with `handler`.
   bool Start(XmlParserContext* context, MessageHandler* handler, const Url& referrer);
 
-  /// Moves one buffer of text to `source`.
+  /// Moves one buffer of text to `source`. Whenever the load has been redirected since, the owner is first asked
+  /// whether it may read where the load has got to; if not, the load has failed.
   Progress Read(XmlInputSource& source);
+  bool IsRedirectRefused() const { return redirect_refused_; }
   /// All the text that is stored.
   WideString Reread() const;
 
@@ -43,6 +45,7 @@ class XmlUrlLoader final : InlineLoadListener, MessageObject {
   std::unique_ptr<UrlDataDescriptor> descriptor_;
   Url allowed_url_;  ///< The end of the redirects that have been agreed to.
   bool refused_ = false;
+  bool redirect_refused_ = false;
 };
 
 }  // namespace torvi

@@ -127,7 +127,10 @@ XmlTreeAccessor* BrowserTransformation::LoadTree(XsltResource kind, const Url& u
   if (kind != XsltResource::Document) return stylesheet_.documents().LoadTree(kind, url);
   const WideString address = url.UniName();
   if (const auto found = loads_.find(address); found != loads_.end()) return found->second->tree();
-  auto load = std::make_unique<LoadedTree>(kind, url, [this](LoadedTree&) { host_.ContinueLater(); });
+  auto load = std::make_unique<LoadedTree>(kind, url, [this](LoadedTree& ended) {
+    if (ended.state() == LoadedTree::State::Refused) Report(u"refused to load " + ended.url().UniName());
+    host_.ContinueLater();
+  });
   LoadedTree& loaded = *load;
   loads_.emplace(address, std::move(load));
   if (!host_.LoadResource(kind, url, loaded)) {

@@ -15,7 +15,7 @@ XmlTokenResult LoadedTree::HandleToken(const XmlToken& token) {
 void LoadedTree::ParsingStopped(XmlParser& parser) {
   // A parser deleted before it ended is a cancelled load: nobody waits for it any more.
   if (parser.IsFinished()) return End(State::Done);
-  if (parser.IsFailed()) End(State::Failed);
+  if (parser.IsFailed()) End(parser.IsRefused() ? State::Refused : State::Failed);
 }
 
 void LoadedTree::End(State state) {

@@ -21,7 +21,7 @@ class LoadedTree final : public XmlTokenHandler {
   XmlTokenResult HandleToken(const XmlToken& token) override;
   void ParsingStopped(XmlParser& parser) override;
 
-  /// The load could not even start.
+  /// The load could not even start. One that is redirected where it may not go ends as Refused too.
   void Refuse() { state_ = State::Refused; }
 
   XsltResource kind() const { return kind_; }
