@@ -303,8 +303,8 @@ class FramesDocument final : public Document, public DocumentParts, public Messa
   void UpdateSecurityState();
   /// Tells the tab of the page's viewport settings.
   void ReportViewport();
-  /// Writes the page that tells about this document into `target`.
-  bool WriteInfoPage(const Url& target);
+  /// Writes the source of this document into `target`, as plain text. False when it has none to read.
+  bool WriteSource(const Url& target);
   void NotifyPlugins();
   void PostHousekeeping() override;
 

@@ -10,6 +10,7 @@
 #include "browsing/documents/document_pages.h"
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
+#include "document/logical_document.h"
 #include "embedding/api/core.h"
 #include "embedding/api/credentials.h"
 #include "embedding/api/network.h"
@@ -30,6 +31,8 @@
 #include "foundation/memory/allocator.h"
 #include "foundation/messages/foundation_messages.h"
 #include "foundation/messages/message_handler.h"
+#include "images/pixel_format.h"
+#include "layout/interaction/html_document.h"
 #include "network/network_paths.h"
 #include "platform/registry/registry.h"
 #include "prefs/collections/display_prefs.h"
@@ -673,6 +676,46 @@ TEST_F(ApiTest, APageIsSavedUnderANameThatTheDeviceOpensAsAPage) {
     EXPECT_EQ(WaitFor(ZUPO_EVENT_LOADING_FINISHED).Get<ZupoLoading>().result, ZupoLoadResult::Loaded);
     EXPECT_EQ(ZupoWindowGetSaveFileName(window), name) << path;
   }
+}
+
+// A page's source is shown as text in the tab that it is opened in.
+TEST_F(ApiTest, TheSourceOfAPageOpensInAnotherTab) {
+  const LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
+    exchange.Respond("<p>caf\xC3\xA9 &amp; <b>tea</b>", "Content-Type: text/html; charset=utf-8\r\n");
+  });
+  const ZupoWindow window = Open(server.Address());
+  ASSERT_EQ(WaitFor(ZUPO_EVENT_LOADING_FINISHED).Get<ZupoLoading>().result, ZupoLoadResult::Loaded);
+  const ZupoWindow target = ZupoWindowCreate(screen_.screen);
+  ASSERT_TRUE(ZupoWindowViewSourceIn(window, target));
+  ASSERT_EQ(WaitFor(ZUPO_EVENT_LOADING_FINISHED).Get<ZupoLoading>().result, ZupoLoadResult::Loaded);
+  ZupoWindowSelectAll(target);
+  EXPECT_EQ(ZupoWindowGetSelectedText(target), u"<p>caf\u00E9 &amp; <b>tea</b>");
+  // A tab without a page has no source to show.
+  EXPECT_FALSE(ZupoWindowViewSourceIn(ZupoWindowCreate(screen_.screen), target));
+}
+
+// The page's own background colour, and whether the image under the highlight has still to be shown.
+TEST_F(ApiTest, ThePageTellsItsBackgroundAndTheHighlightedImagesState) {
+  const LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
+    if (exchange.Path() == "/broken.png") return exchange.Respond("", {}, "404 Not Found");
+    exchange.Respond(
+        exchange.Path() == "/plain" ? "<p>text" : "<body style='background: #008000'><img id=broken src=broken.png>",
+        kHtml);
+  });
+  const ZupoWindow window = Open(server.Address("/plain"));
+  ASSERT_EQ(WaitFor(ZUPO_EVENT_LOADING_FINISHED).Get<ZupoLoading>().result, ZupoLoadResult::Loaded);
+  EXPECT_EQ(ZupoWindowGetBackgroundColor(window), std::nullopt);
+  EXPECT_FALSE(ZupoWindowHighlightImagePending(window));
+
+  ZupoWindowOpenUrl(window, FromUtf8(server.Address("/green")));
+  ASSERT_EQ(WaitFor(ZUPO_EVENT_LOADING_FINISHED).Get<ZupoLoading>().result, ZupoLoadResult::Loaded);
+  EXPECT_EQ(ZupoWindowGetBackgroundColor(window), std::rotl(PackPixel(0, 0x80, 0), 8));
+  EXPECT_FALSE(ZupoWindowHighlightImagePending(window));
+  ASSERT_TRUE(ZupoRunOnCoreThreadSync([window] {
+    FramesDocument& document = *ZupoInstance::Get().Windows().Find(window)->GetTab().GetCurrentDocument();
+    document.GetHtmlDocument()->SetHighlightedElement(document.GetLogicalDocument()->GetElementById(u"broken"));
+  }));
+  EXPECT_TRUE(ZupoWindowHighlightImagePending(window));
 }
 
 TEST_F(ApiTest, APageShownAtAReferenceWidthMeasuresItsViewportByThatWidth) {

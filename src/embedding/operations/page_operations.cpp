@@ -9,15 +9,20 @@
 #include "document/document_profile.h"
 #include "document/document_selection.h"
 #include "document/html_element.h"
+#include "document/tree/embedded_objects.h"
 #include "embedding/api/windows.h"
 #include "embedding/tabs/window_entry.h"
 #include "foundation/services/clipboard.h"
 #include "foundation/strings/ascii.h"
+#include "layout/boxes/vertical_box.h"
 #include "layout/interaction/html_document.h"
 #include "layout/interaction/view_geometry.h"
+#include "layout/layout_workplace.h"
+#include "layout/paint/box_decorations.h"
 #include "network/url_errors.h"
 #include "prefs/input/input_manager.h"
 #include "prefs/language/message_dialog.h"
+#include "style/layout_properties.h"
 #include "svg/svg_engine.h"
 #include "url/url_api.h"
 
@@ -51,11 +56,11 @@ bool HasLinkOfType(const WindowCommander& commander, std::initializer_list<WideV
   return false;
 }
 
-/// A new page that tells about the tab's document; empty when there is none.
-Url WriteInfoPage(const ZupoWindowEntry& tab) {
+/// A new page that holds the source of the tab's document; empty when there is none.
+Url WriteSourcePage(const ZupoWindowEntry& tab) {
   FramesDocument* const document = tab.GetTab().GetCurrentDocument();
   const Url page = document ? UrlApi::GetNewUniqueUrl() : Url();
-  return document && document->WriteInfoPage(page) ? page : Url();
+  return document && document->WriteSource(page) ? page : Url();
 }
 
 void ShowOwnPage(Tab& window, const Url& page) {
@@ -145,10 +150,15 @@ Size ZupoWindowGetDocumentSize(ZupoWindow window) {
 }
 
 std::optional<ZupoColor> ZupoWindowGetBackgroundColor(ZupoWindow window) {
-  return CallWindow(Awaited::WindowGetBackgroundColor, window, [](ZupoWindowEntry& tab) {
-    const CssColor color = tab.Device().GetBackgroundColor();
-    const ZupoColor packed = std::rotl(PackPixel(color.red, color.green, color.blue), 8);
-    return tab.GetTab().GetCurrentDocument() ? std::optional(packed) : std::nullopt;
+  return CallWindow(Awaited::WindowGetBackgroundColor, window, [](ZupoWindowEntry& tab) -> std::optional<ZupoColor> {
+    const FramesDocument* const document = KeyedDocument(tab);
+    const LayoutWorkplace* const workplace = document ? document->GetLayoutWorkplace() : nullptr;
+    const VerticalBox* const box =
+        workplace && !workplace->AreBoxesStale() ? FindCanvasBackgroundBox(*document) : nullptr;
+    // A page that paints no background of its own has none to report.
+    if (!box || box->style().background.color.IsTransparent()) return std::nullopt;
+    const CssColor color = box->style().background.color;
+    return std::rotl(PackPixel(color.red, color.green, color.blue), 8);
   });
 }
 
@@ -173,7 +183,7 @@ bool ZupoWindowGetDocumentMark(ZupoWindow window) {
 
 void ZupoWindowViewSource(ZupoWindow window) {
   PostToWindow(Posted::WindowViewSource, window, [](ZupoWindowEntry& tab) {
-    const Url page = WriteInfoPage(tab);
+    const Url page = WriteSourcePage(tab);
     if (page.IsEmpty()) return;
     if (Tab* target = TabManager::Get().OpenUrlInNewWindow(&tab.GetTab(), false, tab.GetRect().GetSize()))
       ShowOwnPage(*target, page);
@@ -183,7 +193,7 @@ void ZupoWindowViewSource(ZupoWindow window) {
 bool ZupoWindowViewSourceIn(ZupoWindow window, ZupoWindow target) {
   return CallWindow(Awaited::WindowViewSourceIn, window, [&](ZupoWindowEntry& tab) {
     const ZupoWindowEntry* const other = ZupoInstance::Get().Windows().Find(target);
-    const Url page = other ? WriteInfoPage(tab) : Url();
+    const Url page = other ? WriteSourcePage(tab) : Url();
     if (!page.IsEmpty()) ShowOwnPage(other->GetTab(), page);
     return !page.IsEmpty();
   });
@@ -206,9 +216,11 @@ bool ZupoWindowSavePage(ZupoWindow window, bool with_files, WideView path) {
 }
 
 bool ZupoWindowHighlightImagePending(ZupoWindow window) {
-  return CallWindow(Awaited::WindowHighlightImagePending, window, [](ZupoWindowEntry&) {
-    const Url image = ContextImageUrl();
-    return !image.IsEmpty() && !image.IsLoaded();
+  return CallWindow(Awaited::WindowHighlightImagePending, window, [](ZupoWindowEntry& tab) {
+    const FramesDocument* const document = KeyedDocument(tab);
+    const HtmlDocument* const page = document ? document->GetHtmlDocument() : nullptr;
+    const HtmlElement* const element = page ? page->GetHighlightedElement() : nullptr;
+    return element && element->IsMatchingType(ElementType::Img) && ImageLoadPending(*element);
   });
 }
 
