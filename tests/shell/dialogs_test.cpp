@@ -188,7 +188,7 @@ TEST_P(Dialogs, AScriptPromptReportsTheStopBoxEvenWhenCancelled) {
   EXPECT_EQ(result.text, WideString(255, u'x'));
 }
 
-// Each of a page's questions names the server that asks it, and F1 and F2 answer it as its first and last buttons.
+// Each of a page's questions names the server that asks it, and F1 and F2 answer it as its yes and its no.
 TEST_P(Dialogs, ScriptQuestionsNameTheirServerAndTheSoftKeysAnswerThem) {
   struct Case {
     ZupoDialogKind kind;
@@ -197,7 +197,9 @@ TEST_P(Dialogs, ScriptQuestionsNameTheirServerAndTheSoftKeysAnswerThem) {
   };
   for (const Case& test :
        {Case{ZupoDialogKind::Confirm, VirtualKey::F1, true}, Case{ZupoDialogKind::Confirm, VirtualKey::F2, false},
-        Case{ZupoDialogKind::Prompt, VirtualKey::F1, true}, Case{ZupoDialogKind::Prompt, VirtualKey::F2, false}}) {
+        Case{ZupoDialogKind::Prompt, VirtualKey::F1, true}, Case{ZupoDialogKind::Prompt, VirtualKey::F2, false},
+        // An alert has one button, which either key presses.
+        Case{ZupoDialogKind::Alert, VirtualKey::F1, true}, Case{ZupoDialogKind::Alert, VirtualKey::F2, true}}) {
     SCOPED_TRACE(static_cast<int>(test.kind) * 10 + static_cast<int>(test.key));
     const ZupoDialog question{
         .kind = test.kind, .title = u"JavaScript", .message = u"Go on?", .origin = u"http://shop.example"};
@@ -208,15 +210,20 @@ TEST_P(Dialogs, ScriptQuestionsNameTheirServerAndTheSoftKeysAnswerThem) {
     ASSERT_TRUE(WaitUntilDone());
     EXPECT_EQ(result.accepted, test.accepted);
   }
+}
 
-  // An alert has one button, which is the right-hand key's.
-  const ZupoDialog alert{.kind = ZupoDialogKind::Alert, .message = u"Done.", .origin = u"http://shop.example"};
-  Show([&] { ScriptDialog::Run(alert, false); });
-  ASSERT_TRUE(robot_.WaitForText(u"Done."));
-  robot_.Press(VirtualKey::F1);
-  EXPECT_FALSE(done_);
-  robot_.Press(VirtualKey::F2);
-  EXPECT_TRUE(WaitUntilDone());
+// The exit question has a third button, Minimize, after No; the right-hand soft key still answers No.
+TEST_P(Dialogs, TheSoftKeysOfTheExitQuestionAreYesAndNo) {
+  for (const auto& [key, answer] :
+       {std::pair{VirtualKey::F1, ExitDialog::Answer::Exit}, std::pair{VirtualKey::F2, ExitDialog::Answer::Stay}}) {
+    ExitDialog::Answer given = ExitDialog::Answer::Minimize;
+    Show([&] { given = ExitDialog::Run(); });
+    ASSERT_TRUE(robot_.WaitForText(u"Minimize"));
+    if (key == VirtualKey::F1) Shoot("exit");
+    robot_.Press(key);
+    ASSERT_TRUE(WaitUntilDone());
+    EXPECT_EQ(given, answer);
+  }
 }
 
 TEST_P(Dialogs, TheUserNameChoiceForgetsItsSelectionAfterADeletion) {

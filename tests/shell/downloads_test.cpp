@@ -9,6 +9,7 @@
 #include "embedding/api/settings.h"
 #include "platform/files/device.h"
 #include "platform/registry/registry.h"
+#include "platform/services/programs.h"
 #include "running_browser.h"
 #include "shell/main_window/main_window.h"
 #include "shell/panels/download_dialog.h"
@@ -23,6 +24,10 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr size_t kFileSize = 300'000;
+WideString NoProgramNotice(WideView file = u"data.bin") {
+  return Concat(u"No program on this device opens ", file,
+                u". The file is kept in \\Application Data\\Torvi9\\download.");
+}
 constexpr size_t kFirstPart = 120'000;
 const std::string kFileHeaders =
     "Content-Type: application/octet-stream\r\nContent-Disposition: attachment; filename=\"../data.bin\"\r\n"
@@ -106,6 +111,11 @@ class Downloads : public RunningBrowser {
   bool WaitForRecord(const std::function<bool(const TransferRecord&)>& check) {
     return WaitUntil([&] { return Transfers().Records().size() == 1 && check(*Transfers().Records().front()); });
   }
+  /// A file that the user chose to open, and that no program of the device takes, is announced with its folder.
+  void DismissNoProgramNotice(WideView file = u"data.bin") {
+    ASSERT_TRUE(Robot().WaitForText(NoProgramNotice(file))) << Robot().ScreenText();
+    Robot().Tap(u"OK");
+  }
   std::string DownloadedBytes() {
     std::string path;
     Robot().Do([&] { path = ToUtf8(Transfers().Records().front()->GetTarget().target_path); });
@@ -161,6 +171,7 @@ TEST_F(Downloads, StopAndResumeGiveTheSameBytesWhichOutlastARestart) {
   Robot().Tap(u"Menu");
   Robot().Tap(u"Resume");
   ASSERT_TRUE(WaitForRecord([](const TransferRecord& record) { return record.State() == TransferState::Done; }));
+  DismissNoProgramNotice();
   Look("transfers-done");
   EXPECT_EQ(bar_at(0.8f), kLoaded.To565());
   std::string path;
@@ -229,6 +240,7 @@ TEST_F(Downloads, CancelFetchesNothingAndASecondDownloadGetsItsOwnName) {
     Robot().Tap(u"Open");
     // A second request for a finished address takes the place of its record.
     ASSERT_TRUE(WaitForRecord([](const TransferRecord& record) { return record.State() == TransferState::Done; }));
+    DismissNoProgramNotice(round == 0 ? u"data.bin" : u"data(1).bin");
     Robot().Do([&] { paths.push_back(ToUtf8(Transfers().Records().front()->GetTarget().target_path)); });
     Robot().Do([] {
       ASSERT_TRUE(Transfers().Window());
@@ -243,6 +255,31 @@ TEST_F(Downloads, CancelFetchesNothingAndASecondDownloadGetsItsOwnName) {
   Robot().Tap(u"Menu");
   Robot().Tap(u"Remove finished");
   EXPECT_TRUE(WaitUntil([] { return Transfers().Records().empty(); }));
+}
+
+// Open on a file that no program takes says so; once a program is mapped, a tap on the finished row opens it.
+TEST_F(Downloads, AFileThatNoProgramOpensIsAnnouncedAndOpensFromTheListLater) {
+  holds_first_ = false;
+  Start(server_.Address("/data.bin"));
+  Robot().Tap(u"Open");
+  ASSERT_TRUE(WaitForRecord([](const TransferRecord& record) { return record.State() == TransferState::Done; }));
+  ASSERT_TRUE(Robot().WaitForText(NoProgramNotice()));
+  Look("download-no-program");
+  Robot().Tap(u"OK");
+  EXPECT_TRUE(Robot().WaitForText(u"Downloads"));
+
+  const std::string script = device_.Root() + "/viewer.sh";
+  std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.opened.part\"\nmv \"$0.opened.part\" \"$0.opened\"\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  ASSERT_EQ(platform::RegistryKey(platform::RegistryHive::LocalMachine, platform::kProgramsKey).Write(".bin", script),
+            STATUS_OK);
+  // The newest row is the selected one, which a tap opens.
+  Robot().Tap(u"data.bin");
+  ASSERT_TRUE(WaitInRealTime([&] { return std::filesystem::exists(script + ".opened"); }, 10s));
+  std::string path;
+  Robot().Do([&] { path = ToUtf8(Transfers().Records().front()->GetTarget().target_path); });
+  EXPECT_EQ(ReadHostFile(script + ".opened"), platform::ToHostPath(path));
+  EXPECT_FALSE(Robot().Find(NoProgramNotice()));
 }
 
 TEST_F(Downloads, SaveFetchesToThePlaceChosenAndACancelledChoiceFetchesNothing) {

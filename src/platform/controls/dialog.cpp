@@ -199,16 +199,19 @@ bool Dialog::OnKeyDown(const KeyEvent& event) {
   }
 }
 
-/// F1 and F2 are a dialog's two soft keys. Without a bar of them, its buttons stand in: F1 presses the first of two
-/// or more, and F2 the last.
+/// F1 and F2 are a dialog's two soft keys. Without a bar of them, its buttons stand in: F1 presses OK, or the first
+/// button where there is no OK, and F2 presses Cancel, or the last button. So a dialog of one button answers to both,
+/// and one that offers more than a yes and a no keeps the no on F2.
 bool Dialog::PressSoftKey(VirtualKey key) {
   if (!soft_keys_.IsEmpty()) return soft_keys_.PressHardwareKey(key);
+  if (key != VirtualKey::F1 && key != VirtualKey::F2) return false;
   std::vector<std::pair<int, Button*>> shown;
   std::ranges::copy_if(buttons_, std::back_inserter(shown),
                        [](const auto& entry) { return entry.second->IsVisible(); });
-  const bool is_left = key == VirtualKey::F1 && shown.size() > 1;
-  if (!is_left && (key != VirtualKey::F2 || shown.empty())) return false;
-  const auto& [command, button] = is_left ? shown.front() : shown.back();
+  if (shown.empty()) return false;
+  const bool is_left = key == VirtualKey::F1;
+  const auto named = std::ranges::find(shown, is_left ? kCommandOk : kCommandCancel, &std::pair<int, Button*>::first);
+  const auto& [command, button] = named != shown.end() ? *named : is_left ? shown.front() : shown.back();
   if (button->IsEnabled()) SendCommand(command);
   return true;
 }

@@ -16,6 +16,7 @@
 #include "platform/windows/window_manager.h"
 #include "shell/dialogs/message_dialogs.h"
 #include "shell/files/paths.h"
+#include "shell/framework/format_string.h"
 #include "shell/framework/localized_string.h"
 #include "shell/panels/download_dialog.h"
 #include "shell/panels/transfers_window.h"
@@ -26,6 +27,7 @@ namespace {
 
 constexpr uint32_t kTextNoRoomForDownload = 0x6089344F;
 constexpr uint32_t kTextDownloadDone = 0x45E0CFA5;
+constexpr uint32_t kTextNoProgramForFile = 0x6C0B000A;
 
 constexpr std::string_view kProtectedTypes[] = {"application/vnd.oma.drm.message", "application/vnd.oma.drm.content"};
 constexpr WideView kTemporaryPrefix = u"NEW.tmp";
@@ -333,8 +335,15 @@ bool HasEnoughSpace(WideView path, int64_t size) {
 
 void OpenTransferFile(const TransferRecord& record) {
   // The file that the engine wrote: a protected download's display path is a bare name for the device's store, which
-  // names no file here. A program that cannot be started leaves the file where it is, which the transfers window shows.
-  IgnoreStatus(platform::OpenDocument(ToUtf8(record.GetTarget().target_path)));
+  // names no file here.
+  const WideView path = record.GetTarget().target_path;
+  if (IsOk(platform::OpenDocument(ToUtf8(path)))) return;
+  // Opening was the user's own request, so it is not left to fail unseen; the file stays where it is.
+  const WideView name = FileNameOf(path);
+  WideView folder = path.substr(0, path.size() - name.size());
+  if (folder.size() > 1) folder.remove_suffix(1);  // its separator
+  MessageDialog::Run(GetLocalizedString(kTextProductName),
+                     FormatLocalizedString(kTextNoProgramForFile, {name, folder}));
 }
 
 }  // namespace torvi
