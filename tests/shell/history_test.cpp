@@ -110,6 +110,20 @@ TEST_F(HistoryPanel, ListsTodaysVisitsNewestFirstOpensOneAndKeepsThemAcrossARest
   EXPECT_FALSE(Robot().Find(u"History"));
 }
 
+// A load that failed is listed under its address, not under the title of the page that says it failed.
+TEST_F(HistoryPanel, AFailedLoadIsListedByItsAddress) {
+  Start();
+  Visit("First");
+  // Nothing listens on the server's port once it has closed.
+  const std::string gone = LoopbackServer([](const LoopbackServer::Exchange&) {}).Address("/gone");
+  Robot().Do([&] { MainWindow::Get().OpenUrl(FromUtf8(gone)); });
+  ASSERT_TRUE(WaitForTitle(u"The page cannot be shown"));
+  OpenPanel();
+  EXPECT_TRUE(Robot().WaitForText(FromUtf8(gone))) << Robot().ScreenText();
+  EXPECT_TRUE(Robot().Find(u"First"));
+  EXPECT_FALSE(Robot().Find(u"The page cannot be shown"));
+}
+
 TEST_F(HistoryPanel, AGroupsIconIsItsOpenOrClosedMark) {
   Start();
   OpenPanel();

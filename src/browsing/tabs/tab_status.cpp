@@ -164,7 +164,11 @@ void Tab::SetWindowTitle(WideView text, bool force) {
   if (trimmed != title_) {
     if (!force) SetDefaultStatus(std::nullopt);
     title_ = trimmed;
-    if (const FramesDocument* document = GetCurrentDocument()) AddToGlobalHistory(document->GetUrl(), title_);
+    // A page that could not be shown is kept under its address: the error page's title would name them all alike.
+    if (const FramesDocument* document = GetCurrentDocument())
+      AddToGlobalHistory(document->GetUrl(), doc_manager_->IsErrorPageShown()
+                                                 ? document->GetUrl().UniName(NameForm::Display)
+                                                 : WideString(title_));
   }
   const bool fits = title_.size() <= kLongestReportedTitle;
   GetListener().OnTitleChanged(
