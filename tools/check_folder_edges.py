@@ -68,7 +68,8 @@ HOST_HEADER = re.compile(
 # restore values and go on with a submit as script steps (document/scripts/script_step.h) that the host queues. The
 # tree and the profile tell layout of their changes through document/tree_layout.h, which the layout workplace
 # implements, and the profile puts its style sheets in force through document/author_style_sheets.h, which style's
-# sheets implement and make. The document tier knows a document only as the DocumentParts of document/document_parts.h,
+# sheets implement, and has them and the style and media attributes parsed through document/style_engine.h, which
+# style's module implements. The document tier knows a document only as the DocumentParts of document/document_parts.h,
 # which FramesDocument implements, and hands it back up through DocumentParts::GetFramesDocument, unseen below.
 
 
@@ -107,12 +108,26 @@ def objection_to_system_header(path, header):
     return None
 
 
+def resolve(sources, path, bracket, header):
+    """The file of src/ that an include names, relative to src/, as the compiler finds it: a quoted name beside the
+    including file first, then under src/, which the build puts on the include path of both forms. None for a header
+    that src/ does not hold, such as the host's. A quoted name that is neither is taken as written (a generated file)."""
+    candidates = [path.parent / header] if bracket == '"' else []
+    candidates.append(sources / header)
+    for candidate in candidates:
+        if candidate.is_file():
+            resolved = candidate.resolve()
+            if resolved.is_relative_to(sources.resolve()):
+                return resolved.relative_to(sources.resolve()).as_posix()
+    return header if bracket == '"' else None
+
+
 def includes(sources):
-    """Yields (path relative to sources, bracket, header) for every include line."""
+    """Yields (path relative to sources, the included file of src/ or None, header as written) for every include."""
     for path in sorted(p for p in sources.rglob("*") if p.suffix in (".h", ".cpp", ".inc")):
         relative = path.relative_to(sources).as_posix()
         for bracket, header in re.findall(r'(?m)^\s*#\s*include ([<"])(.+?)[>"]', path.read_text()):
-            yield relative, bracket, header
+            yield relative, resolve(sources, path, bracket, header), header
 
 
 def twin_names(sources):
@@ -128,9 +143,9 @@ def twin_names(sources):
 
 def problems(sources):
     found = []
-    for path, bracket, header in includes(sources):
-        judge = objection_to_project_header if bracket == '"' else objection_to_system_header
-        if objection := judge(path, header):
+    for path, target, header in includes(sources):
+        objection = objection_to_project_header(path, target) if target else objection_to_system_header(path, header)
+        if objection:
             found.append(f"src/{path}: {header}: {objection}")
     for twins in twin_names(sources):
         found.append(" and ".join(f"src/{path}" for path in twins) + ": source files that share one name; name each "
@@ -146,9 +161,11 @@ def problems(sources):
 def folder_edges(sources):
     """The folders that each folder includes from, for every folder of the tiers that takes part in an include."""
     edges = collections.defaultdict(set)
-    for path, bracket, header in includes(sources):
-        folder, target = folder_of(path), folder_of(header)
-        if bracket == '"' and target in TIER_OF and target != folder:
+    for path, included, _ in includes(sources):
+        if not included:
+            continue
+        folder, target = folder_of(path), folder_of(included)
+        if target in TIER_OF and target != folder:
             edges[folder].add(target)
             edges[target]
     return edges
@@ -188,9 +205,11 @@ def folder_cycles(edges):
 
 def report(sources):
     upward, reversed_lines = [], []
-    for path, bracket, header in includes(sources):
-        folder, target = folder_of(path), folder_of(header)
-        if bracket != '"' or target not in TIER_OF or target == folder:
+    for path, included, header in includes(sources):
+        if not included:
+            continue
+        folder, target = folder_of(path), folder_of(included)
+        if target not in TIER_OF or target == folder:
             continue
         if TIER_OF[target] > TIER_OF[folder]:
             upward.append((path, header))

@@ -143,6 +143,22 @@ class FolderEdges(unittest.TestCase):
         self.assertEqual(check({path: including("dom/origin/security_manager.h")}).returncode, 1)
         self.assertEqual(check({path: including("url/url_origin.h")}).returncode, 0)
 
+    def test_an_include_is_judged_by_the_file_it_names_however_written(self):
+        target = {"browsing/tabs/tab.h": "#pragma once\n"}
+        cases = {
+            "in angle brackets": "#include <browsing/tabs/tab.h>\n",
+            "by a path from the including file": '#include "../../browsing/tabs/tab.h"\n',
+        }
+        for name, line in cases.items():
+            with self.subTest(name):
+                result = check({**target, "style/sheets/rule.cpp": line})
+                self.assertEqual(result.returncode, 1)
+                self.assertIn("src/style/sheets/rule.cpp: ", result.stderr)
+                self.assertIn("style/ lies below browsing/", result.stderr)
+        # A path from the including file into its own folder stays within it.
+        own = {"style/values/value.h": "#pragma once\n", "style/sheets/rule.cpp": '#include "../values/value.h"\n'}
+        self.assertEqual(check({**target, **own}).returncode, 0)
+
     def test_host_headers_belong_to_the_platform(self):
         self.assertEqual(check({"platform/files.cpp": "#include <unistd.h>\n"}).returncode, 0)
         self.assertEqual(check({"network/socket.cpp": "#include <sys/socket.h>\n"}).returncode, 1)

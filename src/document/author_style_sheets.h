@@ -12,10 +12,9 @@ namespace torvi {
 class DocumentProfile;
 class HtmlElement;
 class StyleSheet;
-class Url;
 
 /// The sheet of a STYLE, a LINK, an xml-stylesheet instruction or an import, as the profile puts it in force: style's
-/// StyleSheet, which ParseAuthorStyleSheet makes.
+/// StyleSheet, which StyleEngine::ParseAuthorStyleSheet makes.
 class AuthorStyleSheet : public RefCounted<AuthorStyleSheet> {
  public:
   virtual ~AuthorStyleSheet() = default;
@@ -35,7 +34,7 @@ class AuthorStyleSheet : public RefCounted<AuthorStyleSheet> {
 };
 
 /// The author style sheets of one document, in cascade order: style's DocumentStyleSheets, which the profile makes
-/// with CreateAuthorStyleSheets and owns, and which style reads as its own (DocumentStyleSheets::Of).
+/// with StyleEngine::CreateAuthorStyleSheets and owns, and which style reads as its own (DocumentStyleSheets::Of).
 class AuthorStyleSheets {
  public:
   virtual ~AuthorStyleSheets() = default;
@@ -52,11 +51,5 @@ class AuthorStyleSheets {
   /// or the largest int when one has "~" or counts siblings.
   virtual int MaxEnabledOrder() const = 0;
 };
-
-/// These are style's: the sheets of a new document, and the sheet of `owner` parsed from `text`, whose kind follows
-/// from the owner's title and rel. `base` is the sheet's own address, or the document's base for a STYLE.
-std::unique_ptr<AuthorStyleSheets> CreateAuthorStyleSheets();
-Ref<AuthorStyleSheet> ParseAuthorStyleSheet(HtmlElement& owner, WideView text, const Url& base,
-                                            const DocumentProfile* profile);
 
 }  // namespace torvi

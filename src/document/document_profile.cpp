@@ -8,6 +8,7 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/scripts/document_scripts.h"
+#include "document/style_engine.h"
 #include "document/tree/element_range.h"
 #include "document/tree_layout.h"
 #include "document/wml/wml_context.h"
@@ -19,7 +20,7 @@ namespace torvi {
 
 DocumentProfile::DocumentProfile(LogicalDocument& document)
     : document_(document),
-      style_sheets_(CreateAuthorStyleSheets()),
+      style_sheets_(StyleEngine::Get().CreateAuthorStyleSheets()),
       scripts_(std::make_unique<DocumentScripts>(*this)),
       access_keys_(rendering()) {}
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "document/attributes/style_attr_values.h"
+#include "document/style_engine.h"
 #include "document/tree/element_range.h"
 #include "foundation/strings/ascii.h"
 #include "url/url.h"
@@ -100,6 +100,6 @@ WideView LinkRelation::GetType() const { return element_->GetTextAttr(HtmlAttr::
 WideView LinkRelation::GetTitle() const { return element_->GetTextAttr(HtmlAttr::Title); }
 WideView LinkRelation::GetTarget() const { return element_->GetTextAttr(HtmlAttr::Target); }
 
-MediaTypeBits LinkRelation::GetMediaTypes() const { return GetMediaAttrTypes(*element_); }
+MediaTypeBits LinkRelation::GetMediaTypes() const { return StyleEngine::Get().GetMediaAttrTypes(*element_); }
 
 }  // namespace torvi

@@ -52,6 +52,8 @@ constexpr ModuleFactory kModules[] = {
     MakeModule<UrlModule>,
     // The forms, which make the values that the elements of every document keep for their controls.
     MakeModule<FormsModule>,
+    // The parsers of style sheets and of the style and media attributes, which every document's tree uses.
+    MakeModule<StyleParsingModule>,
     MakeModule<SecurityModule>,
     MakeModule<ImagesModule>,
     MakeModule<InputModule>,
@@ -83,10 +85,10 @@ constexpr ModuleFactory kModules[] = {
     MakeModule<DebuggerModule>,
 };
 
-// The modules up to the URL layer and the forms, the last that documents outside the browser need. Each of them uses
-// only those above it, so they run without the rest.
-constexpr size_t kDocumentModuleCount = 9;
-static_assert(kModules[kDocumentModuleCount - 1] == MakeModule<FormsModule>);
+// The modules up to the URL layer, the forms and style's parsers, the last that documents outside the browser need.
+// Each of them uses only those above it, so they run without the rest.
+constexpr size_t kDocumentModuleCount = 10;
+static_assert(kModules[kDocumentModuleCount - 1] == MakeModule<StyleParsingModule>);
 
 // Not destroyed at exit: by then, statics that the modules use may be gone.
 EngineGlobals* engine = nullptr;

@@ -3,11 +3,13 @@
 #pragma once
 
 #include "document/attributes/attr_objects.h"
-#include "document/attributes/style_attr_values.h"
+#include "document/media_type.h"
 #include "style/css_declaration.h"
 #include "style/media_query_list.h"
 
 namespace torvi {
+
+class HtmlElement;
 
 /// A parsed style attribute. `text` is as it was written, or empty once a script has changed the declarations.
 struct StyleAttrValue : AttrObject {

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/style_engine.h"
 #include "foundation/containers/ref.h"
 #include "foundation/core/engine_module.h"
 #include "foundation/singleton.h"
@@ -37,6 +38,24 @@ class StyleManager : public Singleton<StyleManager> {
   std::map<WideString, Ref<StyleSheet>, std::less<>> built_in_by_text_;
   /// Null for a file that cannot be read.
   std::map<std::pair<WideString, StyleOrigin>, Ref<StyleSheet>> files_;
+};
+
+/// What the document tier asks of style: its sheets, and the style and media attributes parsed.
+class DocumentStyleEngine final : public StyleEngine {
+ public:
+  std::unique_ptr<AuthorStyleSheets> CreateAuthorStyleSheets() override;
+  Ref<AuthorStyleSheet> ParseAuthorStyleSheet(HtmlElement& owner, WideView text, const Url& base,
+                                              const DocumentProfile* profile) override;
+  std::unique_ptr<AttrObject> ParseStyleAttr(WideView text, DocumentProfile& profile) override;
+  std::unique_ptr<AttrObject> ParseMediaAttr(WideView text) override;
+  MediaTypeBits GetMediaAttrTypes(const HtmlElement& element) override;
+};
+
+/// Serves the document tier. It holds nothing, so it starts with the modules that documents outside the browser need,
+/// before the rest of style.
+class StyleParsingModule : public EngineModule {
+ private:
+  DocumentStyleEngine engine_;
 };
 
 /// Owns the StyleManager.

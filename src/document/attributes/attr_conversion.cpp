@@ -4,12 +4,12 @@
 
 #include "document/attributes/attr_numbers.h"
 #include "document/attributes/attr_objects.h"
-#include "document/attributes/style_attr_values.h"
 #include "document/document_context.h"
 #include "document/document_script_host.h"
 #include "document/element_script_environment.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/style_engine.h"
 #include "document/svg_support.h"
 #include "document/tree/element_type_set.h"
 #include "document/tree/markup_text.h"
@@ -304,7 +304,7 @@ AttrValue Conversion::Html() {
     case Start: return AsStart();
     case Tabindex: return AsTabIndex();
     case Style: return AsStyle();
-    case Media: return AttrValue::Object(ParseMediaAttr(text_));
+    case Media: return AttrValue::Object(StyleEngine::Get().ParseMediaAttr(text_));
     case Coords: return text_.empty() ? AsText() : AsCoordinates();
     default: {
       const DomEventType event = EventTypeFromAttrCode(attribute_.key);
@@ -400,7 +400,7 @@ AttrValue Conversion::AsTabIndex() const {
 }
 
 AttrValue Conversion::AsStyle() const {
-  std::unique_ptr<AttrObject> declarations = profile_ ? ParseStyleAttr(text_, *profile_) : nullptr;
+  std::unique_ptr<AttrObject> declarations = profile_ ? StyleEngine::Get().ParseStyleAttr(text_, *profile_) : nullptr;
   return declarations ? AttrValue::Object(std::move(declarations)) : AsText();
 }
 

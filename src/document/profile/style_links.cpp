@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "document/attributes/style_attr_values.h"
 #include "document/author_style_sheets.h"
 #include "document/document_context.h"
 #include "document/document_load_progress.h"
 #include "document/document_load_state.h"
 #include "document/document_profile.h"
 #include "document/document_rendering.h"
+#include "document/style_engine.h"
 #include "document/tree/element_range.h"
 #include "document/tree/tree_hooks.h"
 #include "foundation/strings/ascii.h"
@@ -110,8 +110,8 @@ void DocumentProfile::ProcessStyleElement(HtmlElement& style) {
     return;
   }
   const Ref<AuthorStyleSheet> sheet =
-      ParseAuthorStyleSheet(style, style.GetTextContent(), style.GetBaseUrl(&document_), this);
-  if (AdmitStyleSheet(sheet->GetMediaTypes() | GetMediaAttrTypes(style))) AddStyleSheet(*sheet);
+      StyleEngine::Get().ParseAuthorStyleSheet(style, style.GetTextContent(), style.GetBaseUrl(&document_), this);
+  if (AdmitStyleSheet(sheet->GetMediaTypes() | StyleEngine::Get().GetMediaAttrTypes(style))) AddStyleSheet(*sheet);
 }
 
 bool DocumentProfile::LoadImportedStyleSheet(HtmlElement& element) {
@@ -122,7 +122,7 @@ bool DocumentProfile::LoadImportedStyleSheet(HtmlElement& element) {
 }
 
 void DocumentProfile::MakeStyleSheet(HtmlElement& owner, WideView text, const Url& base) {
-  const Ref<AuthorStyleSheet> sheet = ParseAuthorStyleSheet(owner, text, base, this);
+  const Ref<AuthorStyleSheet> sheet = StyleEngine::Get().ParseAuthorStyleSheet(owner, text, base, this);
   AddStyleSheet(*sheet);
   AddStyleFlags(sheet->GetMediaTypes());
 }

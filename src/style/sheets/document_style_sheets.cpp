@@ -16,8 +16,6 @@ bool CascadesBefore(const HtmlElement& a, const HtmlElement& b) {
 
 }  // namespace
 
-std::unique_ptr<AuthorStyleSheets> CreateAuthorStyleSheets() { return std::make_unique<DocumentStyleSheets>(); }
-
 DocumentStyleSheets& DocumentStyleSheets::Of(const DocumentProfile& profile) {
   return static_cast<DocumentStyleSheets&>(profile.style_sheets());
 }

@@ -44,11 +44,6 @@ CssParseOptions GetParseOptions(const DocumentProfile& profile) {
   return {.base_url = profile.base_url(), .quirks = profile.IsQuirksMode() && !profile.IsXml()};
 }
 
-Ref<AuthorStyleSheet> ParseAuthorStyleSheet(HtmlElement& owner, WideView text, const Url& base,
-                                            const DocumentProfile* profile) {
-  return StyleSheet::ParseForElement(owner, text, base, profile);
-}
-
 Ref<StyleSheet> StyleSheet::ParseForElement(HtmlElement& owner, WideView text, const Url& base_url,
                                             const DocumentProfile* profile) {
   CssParseOptions options = profile ? GetParseOptions(*profile) : CssParseOptions();

@@ -11,20 +11,6 @@ AttrKey StyleKey(const HtmlElement& element) {
 
 }  // namespace
 
-std::unique_ptr<AttrObject> ParseStyleAttr(WideView text, DocumentProfile& profile) {
-  Ref<CssDeclarationList> declarations = CssDeclarationList::Parse(text, profile);
-  return declarations ? std::make_unique<StyleAttrValue>(std::move(declarations), text) : nullptr;
-}
-
-std::unique_ptr<AttrObject> ParseMediaAttr(WideView text) {
-  return std::make_unique<MediaAttrValue>(MediaQueryList::Parse(text), text);
-}
-
-MediaTypeBits GetMediaAttrTypes(const HtmlElement& element) {
-  const MediaQueryList* media = GetMediaQueryList(element);
-  return media ? media->GetMediaTypes() : MediaTypeBits();
-}
-
 CssDeclarationList* GetStyleDeclarations(const HtmlElement& element) {
   const auto* style = element.GetObjectAttr<StyleAttrValue>(StyleKey(element));
   return style ? style->declarations.get() : nullptr;
