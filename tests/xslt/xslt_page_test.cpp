@@ -156,6 +156,14 @@ TEST_F(XsltPageTest, TheOutputMethodDecidesHowTheResultIsShown) {
        "</item></xsl:for-each></list></xsl:template>",
        "Ferry runs lateCrane arrivesNew pier opens"},
       // Without xsl:output, a first element named html makes the result HTML.
+      // What comes before the first element waits for it, and the result's scripts run.
+      {"",
+       "<xsl:template match='/'><xsl:comment>c</xsl:comment>lead<?pi x?><HTML><p id='p'>x</p>"
+       "<script>document.getElementById('p').firstChild.data = 'ran'</script></HTML></xsl:template>",
+       "leadran"},
+      // A result of text alone, or with text beside its element, is XML all the same.
+      {"", "<xsl:template match='/'>only text</xsl:template>", "only text"},
+      {"xml", "<xsl:template match='/'><list>in</list> after</xsl:template>", "in after"},
       {"", "<xsl:template match='/'><HTML><title>Decided</title><p>x<br/>y</p></HTML></xsl:template>", "Decidedxy"},
   };
   int page = 0;

@@ -8,6 +8,7 @@
 #include "document/logical_document.h"
 #include "document/wml/wml_context.h"
 #include "foundation/strings/ascii.h"
+#include "xml/names/xml_characters.h"
 #include "xml/xml_parser.h"
 
 namespace torvi {
@@ -133,7 +134,9 @@ void XmlSourceTokenHandler::AddText(const XmlToken& token) {
     Insert(HtmlElement::Construct(&profile, NamespaceIndex::Html, ElementType::Comment, content));
     return;
   }
-  if (depth_ == 0 && !(listener_ && keep_top_level_text_)) return;
+  // A document's text beside its document element, which only a transformation's result has, is kept with it; the
+  // white space between the two is not.
+  if (depth_ == 0 && (listener_ ? !keep_top_level_text_ : XmlIsAllSpace(token.text))) return;
 
   const bool has_variables = !listener_ && token.type == XmlToken::Type::Text && profile.IsWml() &&
                              WmlContext::HasVariableReferences(token.text);

@@ -110,8 +110,11 @@ XsltTransformation::Step BrowserTransformation::Deliver() {
     text_output_->ReceiveText(*result_, true);
     return Step::Finished;
   }
-  result_parser_ =
-      std::make_unique<XmlParser>(nullptr, static_cast<MessageHandler*>(nullptr), *xml_output_, document_.url());
+  // A result tree may hold text beside its document element, or no element at all, and is shown as it is.
+  XmlParserConfig config;
+  config.fragment = true;
+  result_parser_ = std::make_unique<XmlParser>(nullptr, static_cast<MessageHandler*>(nullptr), *xml_output_,
+                                               document_.url(), std::move(config));
   RaiseIfError(result_parser_->Parse(*result_, false));
   if (!result_parser_->IsFailed()) return Step::Finished;
   Report(u"the result is not well-formed XML");

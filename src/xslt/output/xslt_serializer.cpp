@@ -90,10 +90,6 @@ WideString EscapeUriCharacters(WideView value) {
   return escaped;
 }
 
-bool IsAllWhitespace(WideView text) {
-  return std::ranges::all_of(text, [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; });
-}
-
 /// "--" may not appear in a comment, nor may one end with "-".
 WideString SafeCommentText(WideView text) {
   WideString safe;
@@ -121,8 +117,13 @@ XsltSerializer::XsltSerializer(XsltOutputSettings settings) : settings_(std::mov
 
 void XsltSerializer::Decide(XsltOutputMethod method) {
   settings_.method = method;
-  WideString text = std::exchange(pending_text_, {});
-  if (!text.empty()) static_cast<void>(Text(text, false));
+  for (const PendingNode& node : std::exchange(pending_, {})) {
+    switch (node.kind) {
+      case PendingNode::Kind::Text: static_cast<void>(Text(node.text, node.disable_escaping)); break;
+      case PendingNode::Kind::Comment: Comment(node.text); break;
+      case PendingNode::Kind::ProcessingInstruction: ProcessingInstruction(node.text, node.data); break;
+    }
+  }
 }
 
 void XsltSerializer::Prologue(const XmlNameRef& root) {
@@ -245,11 +246,8 @@ void XsltSerializer::CloseCdata() {
 
 bool XsltSerializer::Text(WideView text, bool disable_escaping) {
   if (settings_.method == XsltOutputMethod::Undecided) {
-    if (IsAllWhitespace(text)) {
-      pending_text_ += text;
-      return true;
-    }
-    Decide(XsltOutputMethod::Xml);
+    pending_.push_back({PendingNode::Kind::Text, WideString(text), {}, disable_escaping});
+    return true;
   }
   if (text.empty()) return true;
   CloseStartTag();
@@ -273,7 +271,6 @@ bool XsltSerializer::Text(WideView text, bool disable_escaping) {
 }
 
 bool XsltSerializer::BeginMarkupNode() {
-  if (settings_.method == XsltOutputMethod::Undecided) Decide(XsltOutputMethod::Xml);
   if (settings_.method == XsltOutputMethod::Text) return false;
   CloseStartTag();
   CloseCdata();
@@ -284,10 +281,14 @@ bool XsltSerializer::BeginMarkupNode() {
 }
 
 void XsltSerializer::Comment(WideView text) {
+  if (settings_.method == XsltOutputMethod::Undecided)
+    return pending_.push_back({PendingNode::Kind::Comment, WideString(text)});
   if (BeginMarkupNode()) out_ += u"<!--" + SafeCommentText(text) + u"-->";
 }
 
 void XsltSerializer::ProcessingInstruction(WideView target, WideView data) {
+  if (settings_.method == XsltOutputMethod::Undecided)
+    return pending_.push_back({PendingNode::Kind::ProcessingInstruction, WideString(target), WideString(data)});
   if (!BeginMarkupNode()) return;
   const bool html = !InXmlSyntax();
   out_ += u"<?";

@@ -25,8 +25,8 @@ struct XsltOutputSettings {
   std::vector<XmlExpandedName> cdata_section_elements;
 };
 
-/// Serializes into a text. The method may stay undecided until the first element: a first element named html,
-/// with no text but white space before it, makes the output HTML, any other XML.
+/// Serializes into a text. The method may stay undecided until the first element: a first element named html makes
+/// the output HTML, any other XML, as does a result without elements. What comes before it waits until then.
 class XsltSerializer final : public XsltOutputHandler {
  public:
   explicit XsltSerializer(XsltOutputSettings settings);
@@ -49,8 +49,8 @@ class XsltSerializer final : public XsltOutputHandler {
   void CloseCdata();
   /// Whether the element being written takes XML syntax: all of XML output, and elements in a namespace in HTML.
   bool InXmlSyntax() const;
-  /// Where a comment or processing instruction goes: the method is XML unless decided, a pending start tag is
-  /// closed and the line indented. False for text output, which leaves them out.
+  /// Where a comment or processing instruction goes, once the method is decided: a pending start tag is closed and
+  /// the line indented. False for text output, which leaves them out.
   bool BeginMarkupNode();
   void WriteEscaped(WideView text, bool attribute);
   void WriteCdata(WideView text, bool disable_escaping);
@@ -63,8 +63,15 @@ class XsltSerializer final : public XsltOutputHandler {
 
   XsltOutputSettings settings_;
   WideString out_;
-  /// Text before the first element while the method is still open.
-  WideString pending_text_;
+  /// Texts, comments and processing instructions before the first element while the method is still open.
+  struct PendingNode {
+    enum class Kind { Text, Comment, ProcessingInstruction };
+    Kind kind;
+    WideString text;
+    WideString data;
+    bool disable_escaping = false;
+  };
+  std::vector<PendingNode> pending_;
   bool declaration_written_ = false;
   bool doctype_considered_ = false;
   bool tag_open_ = false;
