@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "document/tree/element_range.h"
-#include "script/objects/es_read_cache.h"
+#include "script/es_host_object.h"
 
 namespace torvi {
 namespace {
@@ -30,7 +30,7 @@ size_t NamedElements::HashOf(WideView text) {
 uint64_t NamedElements::NextChange() {
   static uint64_t count = 0;
   // A script's read of a document's property passes the document by only when no element carries the name.
-  EsCachedRead::ForgetAll();
+  EsHostObject::AnswersChanged();
   return ++count;
 }
 

@@ -88,8 +88,12 @@ class EsHostObject {
   /// A null value only asks whether the property exists.
   virtual EsGetResult GetName(WideView, EsExportedValue*, const EsHostAccess&) { return EsGetResult::NotFound; }
   /// False when GetName would not find the name, so that a read may pass the object by without asking it. Reads keep
-  /// where such a read ended, so a host whose false answer may become true must call EsCachedRead::ForgetAll first.
+  /// where such a read ended, so a host whose false answer may become true must call AnswersChanged first.
   virtual bool MayFindName(EsAtom&) { return true; }
+  /// The one notice that a host gives when its answers to reads of names may change (a name that it now finds, a
+  /// window's frames or document replaced, a name of the user's scripts standing in the place of the host's): the
+  /// engine then drops every read that it kept.
+  static void AnswersChanged() { EsCachedRead::ForgetAll(); }
   /// After this host answered a read of `name` by a script of its own runtime: a getter that gives what GetName
   /// would give for that read of any host, declining the hosts it cannot answer for. A read keeps it for the next
   /// object read at the same place. Null to keep nothing.
@@ -97,7 +101,7 @@ class EsHostObject {
   /// For the host of a global object: the object that a read of the global `name` by a script of `caller` gives,
   /// found without the general course of GetName and giving just what it would; null to have the read take that
   /// course. Asked only when the global object holds nothing of the name itself. `keep` is set when the read may keep
-  /// the answer: the host then calls EsCachedRead::ForgetAll first whenever that answer could change.
+  /// the answer: the host then calls AnswersChanged first whenever that answer could change.
   virtual EsObject* GetGlobalAtOnce(EsAtom& /*name*/, EsHostRuntime& /*caller*/, bool& /*keep*/) { return nullptr; }
   virtual EsGetResult GetIndex(uint32_t, EsExportedValue*, const EsHostAccess&) { return EsGetResult::NotFound; }
   virtual EsPutResult PutName(WideView, EsExportedValue&, const EsHostAccess&) { return EsPutResult::NotHandled; }

@@ -13,7 +13,7 @@
 #include "document/tree/element_range.h"
 #include "foundation/strings/ascii.h"
 #include "prefs/collections/display_prefs.h"
-#include "script/objects/es_read_cache.h"
+#include "script/es_host_object.h"
 
 namespace torvi {
 namespace {
@@ -26,7 +26,7 @@ constexpr int kMaximumBorder = 1000;
 constexpr std::string_view kRenderModeMarker = "urn:torvi:render-mode";
 
 /// Scripts find a document's frames by name among their globals, and reads keep what a global name found.
-void FramesChanged() { EsCachedRead::ForgetAll(); }
+void FramesChanged() { EsHostObject::AnswersChanged(); }
 
 }  // namespace
 

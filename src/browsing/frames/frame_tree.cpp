@@ -6,7 +6,7 @@
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
 #include "document/html_element.h"
-#include "script/objects/es_read_cache.h"
+#include "script/es_host_object.h"
 
 namespace torvi {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 constexpr size_t kMaxFramesInWindow = 1000;
 
 /// Scripts find a document's frames by name among their globals, and reads keep what a global name found.
-void RootsChanged() { EsCachedRead::ForgetAll(); }
+void RootsChanged() { EsHostObject::AnswersChanged(); }
 
 }  // namespace
 

@@ -5,9 +5,9 @@
 #include "dom/core/dom_exception.h"
 #include "dom/nodes/dom_node.h"
 #include "dom/nodes/node_values.h"
+#include "script/es_host_object.h"
 #include "script/es_runtime.h"
 #include "script/objects/es_hosted_object.h"
-#include "script/objects/es_read_cache.h"
 
 namespace torvi {
 namespace {
@@ -292,7 +292,7 @@ Status DomPutInternalValue(DomObject& object, WideView name, const EsExportedVal
   RETURN_IF_ERROR(TrapFrame::Run([&] {
     EsAtom* const atom = EsAtom::FromText(name);
     // A global read may have kept what the window answered for the name before it was a method kept apart.
-    if (!(atom->host_marks & kDomNamesInternalValue)) EsCachedRead::ForgetAll();
+    if (!(atom->host_marks & kDomNamesInternalValue)) EsHostObject::AnswersChanged();
     atom->host_marks |= kDomNamesInternalValue;
   }));
   return values->PutName(name, value);

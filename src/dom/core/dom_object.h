@@ -431,7 +431,7 @@ class DomProxyResolver {
   static uint64_t Generation() { return generation_; }
   static void TargetsChanged() {
     ++generation_;
-    EsCachedRead::ForgetAll();
+    EsHostObject::AnswersChanged();
   }
 
  private:

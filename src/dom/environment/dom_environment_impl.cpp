@@ -119,7 +119,7 @@ void DomEnvironmentImpl::Close() {
   runtime_->SetFramesDocument(nullptr);
   frames_document_ = nullptr;
   // The document no longer shows its elements by name.
-  EsCachedRead::ForgetAll();
+  EsHostObject::AnswersChanged();
   // The runtime lives on, closed, until nothing refers to it; it deletes this environment then, which must not
   // happen while the scheduler is running one of its slices.
   DomRuntime* runtime = runtime_;

@@ -7,7 +7,7 @@
 #include "dom/dom_environment.h"
 #include "dom/nodes/node_values.h"
 #include "dom/threads/es_async_interface.h"
-#include "script/objects/es_read_cache.h"
+#include "script/es_host_object.h"
 
 namespace torvi {
 namespace {
@@ -210,13 +210,13 @@ void DomMagicVariable::GCTrace(EsHeap& heap) {
 // A global read keeps the window's answer for the document only while no name of the user's scripts stands in its
 // place.
 void DomMagicNames::AddFunction(DomMagicFunction& function) {
-  EsCachedRead::ForgetAll();
+  EsHostObject::AnswersChanged();
   std::erase_if(functions_, [&](const DomMagicFunction* other) { return other->name() == function.name(); });
   functions_.insert(functions_.begin(), &function);
 }
 
 void DomMagicNames::AddVariable(DomMagicVariable& variable) {
-  EsCachedRead::ForgetAll();
+  EsHostObject::AnswersChanged();
   std::erase_if(variables_, [&](const DomMagicVariable* other) { return other->name() == variable.name(); });
   variables_.insert(variables_.begin(), &variable);
 }

@@ -10,7 +10,7 @@
 #include "dom/window/dom_window.h"
 #include "foundation/status.h"
 #include "script/es_engine.h"
-#include "script/objects/es_read_cache.h"
+#include "script/es_host_object.h"
 
 namespace torvi {
 namespace {
@@ -178,7 +178,7 @@ void WindowProxy::Reset() {
 void WindowProxy::WindowClosed() {
   closed_ = true;
   // A global read may have kept the document proxy that the window gave.
-  EsCachedRead::ForgetAll();
+  EsHostObject::AnswersChanged();
   // After the engine has stopped, the proxies are gone with its heap.
   if (!window_ || !EsEngine::TryGet()) {
     window_ = document_ = location_ = nullptr;
