@@ -11,6 +11,7 @@
 #include "browsing/frames_document.h"
 #include "browsing/inline_load.h"
 #include "browsing/inlines/inline_loader.h"
+#include "display/paint_device.h"
 #include "document/tree/embedded_objects.h"
 #include "document/tree/inline_image_ref.h"
 #include "dom/threads/es_async_interface.h"
@@ -222,6 +223,8 @@ class NpapiPageTest : public PageTest {
       return page(
           "<body style='margin:0'><div style='height:2000px'></div><embed id=p src=/data width=60 height=40>"
           "<div style='height:2000px'></div></body>");
+    if (path == "/screen")
+      return page("<body style='margin:0'><embed id=p src=/data width=60 height=40 nosurface></body>");
     if (path == "/keys") return page("<body style='margin:0'><embed id=p src=/data width=60 height=40 keys></body>");
     if (path == "/chunks")
       return page("<body style='margin:0'><embed id=p src=/data width=60 height=40 chunk=4></body>");
@@ -314,6 +317,20 @@ TEST_F(NpapiPageTest, AWindowlessPluginsInvalidatedAreaIsRepaintedInAScrolledPag
   NpapiBrowserFunctions().invalidaterect(instance.Npp(), &rect);
   Settle();
   EXPECT_NE(Run("String(document.getElementById('p').paints)"), painted);
+}
+
+// A plug-in without a surface draws straight into the screen, and only the part that is painted again.
+TEST_F(NpapiPageTest, APluginWithoutASurfaceDrawsWhatIsRepaintedIntoTheScreen) {
+  Show("/screen");
+  EXPECT_NE(Log().find("paint:0,0,60,40"), std::string::npos) << Log();
+  EXPECT_EQ(PixelAt({30, 20}), 0u);
+  EXPECT_EQ(PixelAt({59, 39}), 0u);
+  EXPECT_NE(PixelAt({61, 20}), 0u);
+
+  Doc().GetVisualDevice()->Invalidate({10, 5, 20, 15});
+  Settle();
+  const std::string log = Log();
+  EXPECT_EQ(log.substr(log.rfind('|') + 1), "paint:10,5,20,15");
 }
 
 // The plug-in's window reads and writes the user interface's clipboard.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "display/paint_device.h"
+#include "display/painter/painter.h"
 #include "foundation/services/clipboard.h"
 #include "foundation/time/clock.h"
 #include "images/bitmap.h"
@@ -108,6 +109,10 @@ NpSurfaceInfo PluginWindowObject::GetSurfaceInfo() {
   if (surface_)
     return {surface_->Width(), surface_->Height(), BytesPerPixel(surface_->Format()), surface_->GetBytesPerLine(),
             NpPixelArgb8888};
+  // The screen that a paint event hands over, as the last one had it.
+  if (screen_)
+    return {size_.width, size_.height, BytesPerPixel(screen_->format), screen_->stride,
+            static_cast<int32_t>(screen_->format)};
   constexpr int kBytesPerPixel = 4;
   return {size_.width, size_.height, kBytesPerPixel, size_.width * kBytesPerPixel, NpPixelArgb8888};
 }
@@ -190,9 +195,20 @@ void PluginWindowObject::OnTimeOut(Timer*) {
 // Painting and the pointer.
 
 void PluginWindowObject::Paint(PaintDevice& device, const Rect& destination) {
-  if (size_.width <= 0 || size_.height <= 0) return;
-  void* pixels = surface_ ? surface_->GetPointer() : nullptr;
-  Send(NpEventPaint, {0, 0, size_.width, size_.height}, pixels);
+  const Painter* const painter = device.GetPainter();
+  if (!painter || size_.width <= 0 || size_.height <= 0) return;
+  // Only the part of the window that this pass repaints is the plug-in's to draw.
+  const Rect window = Rect::At(device.ToPainter(destination).Origin(), size_);
+  const Rect dirty = painter->GetClipRect().Intersection(window);
+  if (dirty.IsEmpty()) return;
+  const Rect in_window = dirty.Offset(-window.Origin());
+  screen_ = ScreenLayout{painter->Surface().Format(), painter->Surface().Stride()};
+  // What the plug-in draws into the screen must not be covered by a background that waits to be painted under it.
+  if (!surface_) device.FlushBackgroundsInPixels(dirty);
+  // Without a surface of its own the plug-in draws straight into the screen.
+  void* const pixels = surface_ ? surface_->Surface().GetPixelAddress(in_window.Origin())
+                                : painter->Surface().GetPixelAddress(dirty.Origin());
+  Send(NpEventPaint, {in_window.x, in_window.y, in_window.width, in_window.height}, pixels);
   if (surface_) device.BlitImage(*surface_, surface_->Bounds(), destination);
 }
 

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 
 #include "foundation/messages/timer.h"
+#include "images/pixel_format.h"
 #include "platform/geometry.h"
 #include "plugins/npapi/npapi_types.h"
 #include "prefs/input/input_context.h"
@@ -45,7 +47,8 @@ class PluginWindowObject final : public NpWindowInterface, public InputContext, 
   /// The window's size, in document units.
   void ResizeSurface(Size size);
   Size GetSize() const { return size_; }
-  /// Sends a paint event for the window and puts what the plug-in drew at `destination` of the device.
+  /// Within a paint pass of the device, sends a paint event for the part of the window that the pass repaints, and
+  /// puts what the plug-in drew at `destination` of the device.
   void Paint(PaintDevice& device, const Rect& destination);
   /// `point` is relative to the window. False when the action is not the plug-in's.
   bool OnPointer(PluginPointerAction action, Point point, int button, int extra);
@@ -78,6 +81,11 @@ class PluginWindowObject final : public NpWindowInterface, public InputContext, 
   std::list<PendingTimer> timers_;
   int32_t next_timer_id_ = 0;
   std::unique_ptr<Bitmap> surface_;
+  struct ScreenLayout {
+    PixelFormat format;
+    int stride;
+  };
+  std::optional<ScreenLayout> screen_;
   Size size_;
   bool keys_asked_ = false;
   bool keys_answer_ = false;

@@ -48,6 +48,7 @@ struct Instance {
   int visibility_changes = 0;
   bool takes_keys = false;
   bool gives_form_value = false;
+  bool own_surface = true;  ///< Without one it draws into the screen.
 };
 
 void Note(Instance& instance, const std::string& entry) {
@@ -217,6 +218,7 @@ NPError New(NPMIMEType, NPP npp, uint16_t mode, int16_t argc, char* argn[], char
     if (name == "color") instance->color = 0xFF000000u | static_cast<uint32_t>(std::stoul(value, nullptr, 16));
     if (name == "chunk") instance->chunk = std::stoi(value);
     if (name == "keys") instance->takes_keys = true;
+    if (name == "nosurface") instance->own_surface = false;
     if (name == "formvalue") {
       instance->gives_form_value = true;
       instance->greeting = value;
@@ -244,7 +246,8 @@ NPError SetWindow(NPP npp, NPWindow* window) {
   Instance& instance = *Of(npp);
   if (instance.log.find("window") == std::string::npos) Note(instance, "window");
   instance.window = window && window->window ? *static_cast<NpWindowInterface**>(window->window) : nullptr;
-  if (instance.window && !instance.window->GetSurfaceBits()) instance.window->CreateSurface(NpPixelArgb8888);
+  if (instance.own_surface && instance.window && !instance.window->GetSurfaceBits())
+    instance.window->CreateSurface(NpPixelArgb8888);
   return NPERR_NO_ERROR;
 }
 
@@ -340,8 +343,17 @@ int16_t HandleEvent(NPP npp, void* data) {
   const NpSurfaceInfo info = instance.window->GetSurfaceInfo();
   auto* row = static_cast<uint8_t*>(event.pixels);
   for (int y = 0; y < event.words[3]; ++y, row += info.bytes_per_row) {
+    if (!instance.own_surface) {
+      // Black in any format of the screen.
+      std::memset(row, 0, static_cast<size_t>(event.words[2]) * info.bytes_per_pixel);
+      continue;
+    }
     auto* pixels = reinterpret_cast<uint32_t*>(row);
     for (int x = 0; x < event.words[2]; ++x) pixels[x] = instance.color;
+  }
+  if (!instance.own_surface) {
+    Note(instance, "paint:" + std::to_string(event.words[0]) + "," + std::to_string(event.words[1]) + "," +
+                       std::to_string(event.words[2]) + "," + std::to_string(event.words[3]));
   }
   ++instance.paints;
   return 1;
