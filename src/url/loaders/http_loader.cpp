@@ -263,7 +263,7 @@ bool HttpLoader::HandleRedirect(const UrlResponse& response) {
     storage_->FailLoading(UrlError::RedirectRefused);
     return true;
   }
-  if (storage_->CurrentLoad().options.same_origin_redirects_only && !location.IsSameOrigin(url_)) return false;
+  if (!MayFollowRedirect(storage_->CurrentLoad(), url_, location)) return false;
   const HttpMethod sent = request_->Method();
   const HttpMethod method = KeepsMethod(response.status) || sent == HttpMethod::Head ? sent : HttpMethod::Get;
   // A form goes on to another server, and an address goes to another program, only when the user follows the link.

@@ -138,8 +138,14 @@ UrlError UrlDataStorage::CheckPermission() const {
                                                                                   : UrlError::None;
 }
 
+bool MayFollowRedirect(const LoadRequest& request, const Url& from, const Url& to) {
+  return !request.options.same_origin_redirects_only || to.IsSameOrigin(from);
+}
+
 bool UrlDataStorage::CanServeFromStore() const {
   if (status_ != LoadStatus::Loaded || (redirect_target_.IsEmpty() && !(data_ && data_->IsIntact()))) return false;
+  // The server answers again, and its redirect ends the load.
+  if (!redirect_target_.IsEmpty() && !MayFollowRedirect(request_, GetUrl(), redirect_target_)) return false;
   const SchemeType scheme = GetUrl().GetScheme();
   if (rep_.ContextId() != 0 || scheme == SchemeType::Data) return true;
   // What is generated under a network address is an error page or a listing.

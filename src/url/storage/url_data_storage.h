@@ -26,6 +26,10 @@ struct LoadRequest {
   WideString target_file = {};
 };
 
+/// Whether a load may go on from `from` to `to`, where a redirect, be it the server's answer or one that is stored,
+/// sends it. A load that keeps to one origin ends at the redirect instead, with the redirect's own response.
+bool MayFollowRedirect(const LoadRequest& request, const Url& from, const Url& to);
+
 /// The loading state and stored data of one URL. It starts the loader, takes what that delivers, and tells the
 /// handlers.
 class UrlDataStorage {

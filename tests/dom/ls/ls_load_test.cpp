@@ -36,6 +36,11 @@ class LoadAndSaveOverHttpTest : public PageTest {
     if (path == "/refused") return exchange.Respond("", {}, "500 Internal Server Error");
     if (path == "/away")
       return exchange.Respond("", "Location: " + foreign_.Address("/taken") + "\r\n", "307 Temporary Redirect");
+    // A redirect to the other server that the browser keeps, and one of the page's own server that leads to it.
+    if (path == "/moved-for-good")
+      return exchange.Respond("", "Location: " + foreign_.Address("/taken") + "\r\nCache-Control: max-age=3600\r\n",
+                              "301 Moved Permanently");
+    if (path.starts_with("/via")) return exchange.Respond("", "Location: /moved-for-good\r\n", "302 Found");
     exchange.Respond("none", {}, "404 Not Found");
   }
 
@@ -95,6 +100,30 @@ TEST_F(LoadAndSaveOverHttpTest, ParseUriTakesAFreshStoredDocument) {
   for (const LoopbackServer::Exchange& exchange : server_.Requests())
     requests += exchange.Path() == "/fresh.xml" ? 1 : 0;
   EXPECT_EQ(requests, 1u);
+}
+
+// Where a load goes on from a redirect that the browser keeps, it still ends where it would leave the page's origin.
+TEST_F(LoadAndSaveOverHttpTest, ALoadEndsAtAStoredRedirectToAnotherServer) {
+  LoadUrl(server_.Address("/moved-for-good"));
+  ASSERT_EQ(foreign_.Requests().size(), 1u) << "the redirect was not followed";
+  const std::string loads[] = {
+      "var d = impl.createLSParser(1, null).parseURI('{}'); answer(d ? d.documentElement.nodeName : 'nothing')",
+      "var d = impl.createDocument('', 'old', null); d.async = false; d.load('{}'); answer(d.documentElement.nodeName)",
+  };
+  for (const std::string& load : loads) {
+    SCOPED_TRACE(load);
+    const auto with = [&](const std::string& address) {
+      std::string script = load;
+      return script.replace(script.find("{}"), 2, address);
+    };
+    const std::string direct = RunPage(with("/away"));
+    // Each time a new address, whose first redirect the browser does not know yet.
+    EXPECT_EQ(RunPage(with("/via?" + std::to_string(&load - loads))), direct);
+  }
+  const std::string request = "var x = new XMLHttpRequest(); x.open('GET', '";
+  const std::string response = "', false); x.send(null); answer(x.status + ':' + x.responseText)";
+  EXPECT_EQ(RunPage(request + "/via?request" + response), "301:");
+  EXPECT_EQ(foreign_.Requests().size(), 1u);
 }
 
 TEST_F(LoadAndSaveOverHttpTest, AnXmlDocumentLoadsItselfAndARequestCanBeParsed) {
