@@ -232,8 +232,11 @@ class NpapiPageTest : public PageTest {
       return page("<embed id=p type=application/x-torvi-plugin width=60 height=40><p id=after>after</p>");
     if (path == "/scripted")
       return page("<script>var before = 1;</script><embed id=p type=application/x-torvi-plugin width=60 height=40>");
-    if (path == "/foreign")
-      return page("<embed id=p src=http://localhost:" + std::to_string(server_.Port()) + "/data width=60 height=40>");
+    const std::string foreign_data = "http://localhost:" + std::to_string(server_.Port()) + "/data";
+    if (path == "/foreign") return page("<embed id=p src=" + foreign_data + " width=60 height=40>");
+    // The address is of the page's own server, and the data come from the other one.
+    if (path == "/moved") return page("<embed id=p src=/moved-data width=60 height=40>");
+    if (path == "/moved-data") return exchange.Respond("", "Location: " + foreign_data + "\r\n", "302 Found");
     if (path == "/pdf")
       return page("<body style='margin:0'><embed id=p type=APPLICATION/PDF width=60 height=40><p id=after>after</p>");
     if (path == "/unknown")
@@ -585,19 +588,22 @@ TEST_F(NpapiPageTest, ARequestForTheFrameItselfReplacesThePage) {
 }
 
 TEST_F(NpapiPageTest, ThePluginRunsScriptsOfThePageButNoScriptAddressForDataOfAnotherHost) {
-  Show("/foreign");
-  ASSERT_NE(Log().find("stream:/data"), std::string::npos);
-  Run("var p = document.getElementById('p'); p.evaluate('window.marker = \"from the plug-in\"; 6 * 7')");
-  RunMessagesUntil([&] { return Run("p.evaluated") != "nothing"; });
-  EXPECT_EQ(Run("p.evaluated"), "42");
-  EXPECT_EQ(Run("window.marker"), "from the plug-in");
+  for (const char* page : {"/foreign", "/moved"}) {
+    SCOPED_TRACE(page);
+    Show(page);
+    ASSERT_NE(Log().find("stream:/data"), std::string::npos);
+    Run("var p = document.getElementById('p'); p.evaluate('window.marker = \"from the plug-in\"; 6 * 7')");
+    RunMessagesUntil([&] { return Run("p.evaluated") != "nothing"; });
+    EXPECT_EQ(Run("p.evaluated"), "42");
+    EXPECT_EQ(Run("window.marker"), "from the plug-in");
 
-  // Its data came from another host than the page: it may not run script addresses in the page.
-  Run("p.request('javascript:window.marker = \"by address\"')");
-  RunMessagesUntil(
-      [&] { return Log().find("refused") != std::string::npos || Run("String(window.marker)") == "by address"; });
-  EXPECT_NE(Run("String(window.marker)"), "by address");
-  EXPECT_NE(Log().find("refused:1"), std::string::npos);
+    // Its data came from another host than the page: it may not run script addresses in the page.
+    Run("p.request('javascript:window.marker = \"by address\"')");
+    RunMessagesUntil(
+        [&] { return Log().find("refused") != std::string::npos || Run("String(window.marker)") == "by address"; });
+    EXPECT_NE(Run("String(window.marker)"), "by address");
+    EXPECT_NE(Log().find("refused:1"), std::string::npos);
+  }
 }
 
 TEST_F(NpapiPageTest, ThePluginsScriptsRunAsThreadsOfThePageThatMayWaitAndTakeTheirTime) {

@@ -70,6 +70,36 @@ TEST_F(StyleSheetObjectsTest, ASheetFromAnotherOriginKeepsItsRules) {
   EXPECT_EQ(Out(), "true|true|true");
 }
 
+// What comes from an address of the page's own server that redirects to another origin is that origin's: a script
+// neither reads the rules of such a sheet nor the text of such a script, whether the page or a script asked for them.
+TEST_F(StyleSheetObjectsTest, ASheetOrScriptRedirectedToAnotherOriginIsNotRead) {
+  const LoopbackServer other([](const LoopbackServer::Exchange& exchange) {
+    exchange.Respond(exchange.Path().ends_with(".css") ? ".x { color: red }" : "var taken = 1;", {});
+  });
+  const LoopbackServer own([&](const LoopbackServer::Exchange& exchange) {
+    const std::string path = exchange.Path();
+    if (path.starts_with("/moved"))
+      return exchange.Respond("", "Location: " + other.Address(path) + "\r\n", "302 Found");
+    if (path == "/own.css") return exchange.Respond(".y { color: blue }", "Content-Type: text/css\r\n");
+    if (path == "/own.js") return exchange.Respond("var own = 1;", "Content-Type: text/javascript\r\n");
+    exchange.Respond(
+        "<link rel=stylesheet href=/moved.css><link rel=stylesheet href=/own.css>"
+        "<script id=m src=/moved.js></script><script id=o src=/own.js></script>"
+        "<script>var l = document.createElement('link'); l.rel = 'stylesheet'; l.href = '/moved-by-script.css';"
+        " document.getElementsByTagName('head')[0].appendChild(l);"
+        " var s = document.createElement('script'); s.id = 'ms'; s.src = '/moved-by-script.js';"
+        " document.getElementsByTagName('head')[0].appendChild(s);</script><p id=out>-</p>"
+        "<script>function rules(i) { try { return document.styleSheets[i].cssRules.length } catch (e) { return 'E' } }"
+        " function text(id) { return '[' + document.getElementById(id).text + ']' }"
+        " window.onload = function () { document.getElementById('out').textContent = [rules(0), rules(1), rules(2),"
+        " text('m'), text('o'), text('ms'), typeof taken].join('|') }</script>",
+        "Content-Type: text/html\r\n");
+  });
+  LoadUrl(own.Address("/page.html"));
+  RunMessagesUntil([&] { return Out() != "-"; }, 10'000);
+  EXPECT_EQ(Out(), "E|1|E|[]|[var own = 1;]|[]|number");
+}
+
 // A computed style is read anew at each access, so it follows later changes; each call gives a new object.
 TEST_F(StyleSheetObjectsTest, TheComputedStyleFollowsTheDocument) {
   LoadChecks("<style>.x { color: red }</style>",
