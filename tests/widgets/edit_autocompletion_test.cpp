@@ -74,7 +74,7 @@ TEST_F(EditAutocompletionTest, NothingToOfferClosesTheList) {
   EXPECT_TRUE(Completion().IsOpen());
   edit_.ReleaseFocus();
   EXPECT_FALSE(Completion().IsOpen());
-  // Enter with nothing chosen keeps the typed text and closes the list; the key goes on to the field.
+  // Enter with nothing chosen takes the typed text and closes the list.
   Focus(edit_);
   Press(Key::End);
   Type(u"p");
@@ -82,6 +82,35 @@ TEST_F(EditAutocompletionTest, NothingToOfferClosesTheList) {
   Press(Key::Enter);
   EXPECT_FALSE(Completion().IsOpen());
   EXPECT_EQ(edit_.GetText(), u"ap");
+}
+
+// Taking a suggestion runs the field's action with the text taken, a search too; a field without one reports a change.
+TEST_F(EditAutocompletionTest, TakingASuggestionRunsTheFieldsAction) {
+  struct Around final : InputContext {
+    bool OnInputAction(InputAction& action) override {
+      if (action.id != Action::Search) return false;
+      seen += ToUtf8(action.text) + " ";
+      return true;
+    }
+    std::string seen;
+  } around;
+  edit_.SetParentInputContext(&around);
+  edit_.SetAction(std::make_unique<InputAction>(Action::Search, 0, u"replaced"));
+  Focus(edit_);
+  Type(u"ap");
+  Press(Key::Down);
+  log_.Take();
+  EXPECT_TRUE(Press(Key::Enter));
+  EXPECT_FALSE(Completion().IsOpen());
+  // Enter with the typed text in the field takes that.
+  Press(Key::Backspace);
+  ASSERT_TRUE(Completion().IsOpen());
+  log_.Take();
+  EXPECT_TRUE(Press(Key::Enter));
+  EXPECT_FALSE(Completion().IsOpen());
+  EXPECT_EQ(around.seen, "apple appl ");
+  EXPECT_EQ(log_.Take().find("change"), std::string::npos);
+  edit_.SetParentInputContext(nullptr);
 }
 
 TEST_F(EditAutocompletionTest, ATapOnASuggestionTakesIt) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "prefs/input/input_action.h"
+#include "prefs/input/input_manager.h"
 #include "widgets/lists/listbox_widget.h"
 #include "widgets/popup_widget_window.h"
 #include "widgets/text/edit_widget.h"
@@ -105,13 +106,9 @@ bool EditAutocompletion::OnInputAction(const InputAction& action) {
     }
     case Action::KeyPress:
       if (action.GetKey() != Key::Enter) return false;
-      if (selected_ >= 0) {
-        Accept();
-        return true;
-      }
-      // Nothing was chosen: the list goes, and the key goes on to the field, which may submit what was typed.
-      ClosePopup();
-      return false;
+      // What the edit holds is taken, chosen or typed.
+      Accept();
+      return true;
     default: return false;
   }
 }
@@ -132,7 +129,15 @@ void EditAutocompletion::Choose(int index) {
 
 void EditAutocompletion::Accept() {
   ClosePopup();
-  if (WidgetListener* listener = edit_.GetListener()) listener->OnChange(edit_);
+  const InputAction* const own = edit_.GetAction();
+  InputManager* const input = InputManager::TryGet();
+  if (own && input) {
+    InputAction action = *own;
+    action.text = edit_.GetText();
+    input->InvokeAction(std::move(action), {.target = edit_.GetParentInputContext()});
+  } else if (WidgetListener* listener = edit_.GetListener()) {
+    listener->OnChange(edit_);
+  }
 }
 
 void EditAutocompletion::OnChange(Widget& widget) {
