@@ -259,11 +259,12 @@ bool HttpLoader::HandleRedirect(const UrlResponse& response) {
   if (location_text.empty()) return false;
   const Url location = UrlApi::GetRelativeUrlNarrow(url_, PercentEncode(location_text, ""));
   const SchemeType scheme = location.GetScheme();
+  // A load that keeps to its origin ends at a redirect to a file as at one to any other origin.
+  if (!location.IsEmpty() && !MayFollowRedirect(storage_->CurrentLoad(), url_, location)) return false;
   if (location.IsEmpty() || UrlApi::IsLocalSchemeType(scheme)) {
     storage_->FailLoading(UrlError::RedirectRefused);
     return true;
   }
-  if (!MayFollowRedirect(storage_->CurrentLoad(), url_, location)) return false;
   const HttpMethod sent = request_->Method();
   const HttpMethod method = KeepsMethod(response.status) || sent == HttpMethod::Head ? sent : HttpMethod::Get;
   // A form goes on to another server, and an address goes to another program, only when the user follows the link.

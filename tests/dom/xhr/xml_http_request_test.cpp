@@ -176,6 +176,8 @@ TEST_F(XmlHttpRequestTest, ARedirectToAnotherPortIsNotFetched) {
       x.open('GET', '/redirect?to=)";
   EXPECT_EQ(RunUntil(script + ForeignAddress("/x") + "'); x.send();"), "302: end");
   EXPECT_TRUE(foreign_.Requests().empty());
+  // Nor is a file, which is as much another origin.
+  EXPECT_EQ(RunUntil(script + "file:///etc/hostname'); x.send();"), "302: end");
   EXPECT_EQ(RunUntil(script + Address("/text") + "'); x.send();"), "200:caf\xc3\xa9 end");
 }
 
