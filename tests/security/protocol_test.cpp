@@ -83,11 +83,14 @@ TEST_F(ProtocolTest, ADamagedRecordFailsWithBadRecordMacAndAnOverlongOneIsRefuse
 
   ByteVector header = {23, 3, 1, 0x40, 0x01};
   header.resize(header.size() + 0x4001);
+  ByteView plain_input(header);
   SslRecordReader plain_reader;
-  EXPECT_FALSE(plain_reader.Next(header, false));
+  EXPECT_FALSE(plain_reader.Next(plain_input, false));
   EXPECT_EQ(plain_reader.Alert().description, AlertDescription::IllegalParameter);
+  ByteView protected_input(header);
   SslRecordReader protected_reader;
-  EXPECT_TRUE(protected_reader.Next(header, true));
+  EXPECT_TRUE(protected_reader.Next(protected_input, true));
+  EXPECT_TRUE(protected_input.empty());
 }
 
 TEST_F(ProtocolTest, KeyBlocksHaveTheLengthsOfTheirSuites) {

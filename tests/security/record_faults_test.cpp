@@ -27,6 +27,17 @@ constexpr uint8_t kHandshake = 22, kApplicationData = 23, kAlert = 21, kChangeCi
 
 void Pass(ByteView record, ByteVector& out) { out.insert(out.end(), record.begin(), record.end()); }
 
+/// Answers a certificate question only when the test says so.
+struct LateUser : CertificateListener {
+  void OnCertificateQuestion(WindowCommander*, const CertificateQuestion&,
+                             std::function<void(CertificateAnswer)> answer) override {
+    ++questions;
+    reply = std::move(answer);
+  }
+  std::function<void(CertificateAnswer)> reply;
+  int questions = 0;
+};
+
 /// Accepts every warning: weak suites and SSL 2.0 warn about their protection before they speak.
 struct AcceptingUser : CertificateListener {
   void OnCertificateQuestion(WindowCommander*, const CertificateQuestion& question,
@@ -284,6 +295,63 @@ TEST_F(RecordFaultsTest, AServerThatSaysNothingIsTriedWithEachOlderHelloAfterSev
     clock.Advance(7000);
   }
   url.StopLoading(&handler);
+}
+
+// Each record is handled as it comes, in time that grows with their number, while the engine's messages go on: a
+// server that never ends its handshake, with empty records or with anything else, runs out of the time it has.
+TEST_F(RecordFaultsTest, AServerThatNeverEndsItsHandshakeRunsOutOfTime) {
+  FakeClock clock;
+  ScriptedServer server(folder_, "server", {.flood = ScriptedServer::Script::Flood::AfterHello});
+  MessageHandler handler;
+  const Url url = UrlApi::GetUrlNarrow("https://localhost:" + std::to_string(server.Port()) + "/");
+  url.Load(&handler, {}, {});
+  ASSERT_TRUE(RunMessagesUntil([&] { return server.MostFlooded() > (8 << 20); }, 60'000));
+  clock.Advance(29'000);
+  EXPECT_FALSE(RunMessagesUntil([&] { return !url.IsLoading(); }, 200));
+  clock.Advance(1'000);
+  ASSERT_TRUE(RunMessagesUntil([&] { return !url.IsLoading(); }, 10'000));
+  EXPECT_FALSE(url.IsLoaded());
+  EXPECT_THAT(ToUtf8(url.ErrorMessage()), HasSubstr("The connection timed out."));
+}
+
+// The time that the user takes over a question about the certificate is not the server's.
+TEST_F(RecordFaultsTest, TheHandshakesTimeStopsWhileTheUserIsAsked) {
+  FakeClock clock;
+  authority_.Issue("stranger", {.unknown_issuer = true});
+  LateUser user;
+  SetCertificateListener(&user);
+  ScriptedServer server(folder_, "stranger", {});
+  MessageHandler handler;
+  const Url url = UrlApi::GetUrlNarrow("https://localhost:" + std::to_string(server.Port()) + "/");
+  url.Load(&handler, {}, {});
+  ASSERT_TRUE(RunMessagesUntil([&] { return user.reply != nullptr; }));
+  clock.Advance(60'000);
+  RunMessagesUntil([] { return false; }, 100);
+  user.reply(CertificateAnswer::AcceptOnce);
+  ASSERT_TRUE(RunMessagesUntil([&] { return !url.IsLoading(); }));
+  EXPECT_EQ(ReadUrlBytes(url), "hello");
+}
+
+// A message longer than any a server sends is refused at its header, whatever follows, and while the user is asked
+// about the certificate only the rest of the server's flight is kept.
+TEST_F(RecordFaultsTest, WhatAServerSendsBeyondItsHandshakeIsRefusedAsItComes) {
+  ScriptedServer claiming(folder_, "server", {.flood = ScriptedServer::Script::Flood::LongCertificate});
+  Url url = Load("https://localhost:" + std::to_string(claiming.Port()) + "/");
+  EXPECT_FALSE(url.IsLoaded());
+  EXPECT_THAT(ToUtf8(url.ErrorMessage()), HasSubstr("(error 47)"));
+  // No more than the sockets between them hold reached the server's side before the client left.
+  EXPECT_LT(claiming.MostFlooded(), uint64_t{16 << 20});
+
+  authority_.Issue("stranger", {.unknown_issuer = true});
+  LateUser user;
+  SetCertificateListener(&user);
+  ScriptedServer flooding(folder_, "stranger", {.flood = ScriptedServer::Script::Flood::AfterFlight});
+  url = Load("https://localhost:" + std::to_string(flooding.Port()) + "/");
+  EXPECT_FALSE(url.IsLoaded());
+  EXPECT_THAT(ToUtf8(url.ErrorMessage()), HasSubstr("(error 10)"));
+  EXPECT_LT(flooding.MostFlooded(), uint64_t{16 << 20});
+  // Another hello would only ask again.
+  EXPECT_EQ(user.questions, 1);
 }
 
 TEST_F(RecordFaultsTest, AConnectionStopsWaitingForASessionThatIsNeverNegotiated) {

@@ -555,7 +555,9 @@ class RecordSocket {
   std::optional<SslRecord> Read() {
     for (;;) {
       SslRecordReader reader;
-      if (std::optional<SslRecord> record = reader.Next(buffer_, state_ != nullptr)) {
+      ByteView unread(buffer_);
+      if (std::optional<SslRecord> record = reader.Next(unread, state_ != nullptr)) {
+        buffer_.erase(buffer_.begin(), buffer_.end() - static_cast<ptrdiff_t>(unread.size()));
         if (!state_) return record;
         return record->Unprotect(*state_);
       }
@@ -831,6 +833,10 @@ void ScriptedServer::ServeConnection(int client) {
     flight.insert(flight.end(), message.begin(), message.end());
   };
   add(HandshakeType::ServerHello, server_hello.Result());
+  if (script_.flood == Script::Flood::AfterHello || script_.flood == Script::Flood::LongCertificate) {
+    socket.Write(RecordType::Handshake, version, flight);
+    return Flood(client, version.minor);
+  }
   add(HandshakeType::Certificate, chain.Result());
   if (script_.server_key_exchange) add(HandshakeType::ServerKeyExchange, std::array<uint8_t, 6>{0, 1, 1, 0, 1, 3});
   const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> dh_key(
@@ -844,6 +850,7 @@ void ScriptedServer::ServeConnection(int client) {
                                                             export_key != nullptr, client_random, server_random));
   add(HandshakeType::ServerHelloDone, {});
   socket.Write(RecordType::Handshake, version, flight);
+  if (script_.flood == Script::Flood::AfterFlight) return Flood(client, version.minor);
 
   // The client's key exchange, change_cipher_spec and Finished; or its alert.
   std::optional<SslRecord> record = socket.Read();
@@ -894,6 +901,27 @@ void ScriptedServer::ServeConnection(int client) {
   socket.Write(RecordType::Alert, version, std::array<uint8_t, 2>{1, 0});
 }
 
+void ScriptedServer::Flood(int client, uint8_t minor) {
+  constexpr uint8_t kHandshakeRecord = 22;
+  ByteVector records;
+  if (script_.flood == Script::Flood::LongCertificate) {
+    const uint8_t header[] = {static_cast<uint8_t>(HandshakeType::Certificate), 0xFF, 0xFF, 0xFF};
+    WriteAll(client, MakeRecord(kHandshakeRecord, minor, header));
+    records = MakeRecord(kHandshakeRecord, minor, ByteVector(kMaxPlainFragment));
+  } else {
+    for (int i = 0; i < 4096; ++i) Append(records, MakeRecord(kHandshakeRecord, minor, {}));
+  }
+  // A client that stops reading ends the flood as one that leaves does.
+  const timeval patience{.tv_sec = 2};
+  setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+  uint64_t flooded = 0;
+  for (const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+       std::chrono::steady_clock::now() < end && WriteAll(client, records);) {
+    flooded += records.size();
+    if (flooded > most_flooded_) most_flooded_ = flooded;
+  }
+}
+
 }  // namespace torvi
 
 #include "security/protocol/ssl2_record.h"
@@ -908,7 +936,11 @@ class Ssl2Socket {
 
   std::optional<ByteVector> Read() {
     for (;;) {
-      if (std::optional<Ssl2Record> record = records_.Read(buffer_)) return records_.Open(read_.get(), *record);
+      ByteView unread(buffer_);
+      if (std::optional<Ssl2Record> record = records_.Read(unread)) {
+        buffer_.erase(buffer_.begin(), buffer_.end() - static_cast<ptrdiff_t>(unread.size()));
+        return records_.Open(read_.get(), *record);
+      }
       pollfd waiting{.fd = socket_, .events = POLLIN};
       if (poll(&waiting, 1, 5000) <= 0) return std::nullopt;
       uint8_t bytes[4096];

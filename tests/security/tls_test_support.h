@@ -215,6 +215,11 @@ class ScriptedServer {
     uint16_t suite = 0;
     /// Sends a 512-bit RSA key in a ServerKeyExchange, as export suites do.
     bool export_key = false;
+    /// Sends records until the client leaves, or for a minute at most: empty ones after its ServerHello or after its
+    /// first flight, or, after its ServerHello, the header of a Certificate of the largest length and then records
+    /// of zeros.
+    enum class Flood { None, AfterHello, LongCertificate, AfterFlight };
+    Flood flood = Flood::None;
   };
 
   /// Serves `name`.pem with `name`.key of `folder`.
@@ -233,11 +238,15 @@ class ScriptedServer {
   std::string Request();
   /// The connections made so far.
   int Connections();
+  /// The most that one connection's flood has sent so far.
+  uint64_t MostFlooded() const { return most_flooded_; }
 
  private:
   void Serve();
   void NoteOffer(ByteView hello);
   void ServeConnection(int client);
+  /// Floods with records of version 3.`minor`.
+  void Flood(int client, uint8_t minor);
   void WaitUntilIdle();
 
   Script script_;
@@ -253,6 +262,7 @@ class ScriptedServer {
   std::vector<uint16_t> offered_suites_;
   std::pair<uint8_t, uint8_t> alert_ = {0, 0};
   std::string request_;
+  std::atomic<uint64_t> most_flooded_ = 0;
   std::thread thread_;
 };
 

@@ -43,8 +43,10 @@ bool SslConnection::TakeSsl2Answer() {
 
 void SslConnection::ReadSsl2Records() {
   while (state_ != State::Closed && !IsWaiting()) {
-    std::optional<Ssl2Record> record = link_.ssl2_records.Read(link_.input);
+    ByteView unread = UnreadInput();
+    std::optional<Ssl2Record> record = link_.ssl2_records.Read(unread);
     if (!record) return;
+    link_.input_read = link_.input.size() - unread.size();
     hello_timer_.Stop();
     std::optional<ByteVector> message = link_.ssl2_records.Open(link_.ssl2_read.get(), *record);
     if (!message) return Fail(link_.ssl2_records.Alert());

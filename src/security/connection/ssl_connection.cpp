@@ -47,6 +47,13 @@ constexpr int kExportKeyBits = 512;
 constexpr uint16_t kLeastTls11KeyBytes = 12;
 /// How long a probing hello waits for an answer before the next version is tried.
 constexpr uint32_t kHelloTimeoutMs = 7000;
+/// How long a server has for its part of the handshake, from the hello on. Records that keep coming do not extend it;
+/// the time that the user or a certificate check takes is not counted.
+constexpr uint32_t kHandshakeTimeoutMs = 30'000;
+/// While the handshake waits, the rest of the server's flight is kept; more than a whole message and a record of it
+/// is no flight.
+constexpr size_t kMaxUnreadInput =
+    kHandshakeHeaderLength + kMaxHandshakeMessage + kRecordHeaderLength + kMaxProtectedFragment;
 constexpr uint8_t kSsl2ClientHelloType = 1;
 /// How long, and how often, a connection waits for the session that another connection is negotiating.
 constexpr uint32_t kSessionWaitMs = 500;
@@ -215,6 +222,7 @@ void SslConnection::Reset() {
   session_.reset();
   session_wait_timer_.Stop();
   hello_timer_.Stop();
+  handshake_timer_.Stop();
   Wipe(link_.ssl2_key_material);
   link_ = {};
 }
@@ -367,6 +375,7 @@ void SslConnection::SendClientHello() {
   else
     SendHandshakeMessage(HandshakeType::ClientHello, BuildClientHello());
   state_ = State::HelloSent;
+  handshake_timer_.Start(kHandshakeTimeoutMs);
   // A server that does not know what to make of the hello may say nothing at all.
   if (IsProbing(fallback_)) hello_timer_.Start(kHelloTimeoutMs);
 }
@@ -469,27 +478,47 @@ ByteVector SslConnection::BuildClientHello() {
 void SslConnection::ProcessReceivedData() {
   if (in_read_) return;
   in_read_ = true;
-  const std::span<uint8_t> buffer = NetworkManager::Get().ReadBuffer();
-  while (state_ != State::Closed) {
-    const size_t size = ProtocolComm::ReadData(buffer);
-    if (size == 0) break;
+  // One buffer at a time, its records handled before the next is read; the socket calls again while more wait. So a
+  // server that never stops sending holds neither the memory nor the thread.
+  const Status status = TrapFrame::Run([this] {
+    const std::span<uint8_t> buffer = NetworkManager::Get().ReadBuffer();
+    const size_t size = state_ == State::Closed ? 0 : ProtocolComm::ReadData(buffer);
     link_.input.insert(link_.input.end(), buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(size));
-  }
-  const Status status = TrapFrame::Run([this] { ReadRecords(); });
+    ReadRecords();
+  });
   in_read_ = false;
   if (IsError(status))
     Fail(AlertLevel::Internal,
          status == STATUS_NO_MEMORY ? AlertDescription::OutOfMemory : AlertDescription::InternalError);
+  else if (UnreadInput().size() > kMaxUnreadInput)
+    RefuseExcessInput();
   DeliverReceivedData();
+}
+
+void SslConnection::RefuseExcessInput() {
+  // It came while the handshake waited, for the user perhaps: a new hello would only ask again.
+  fallback_allowed_ = false;
+  Fail(AlertLevel::Fatal, AlertDescription::UnexpectedMessage);
 }
 
 void SslConnection::ReadRecords() {
   if (!TakeSsl2Answer()) return;
-  if (IsSsl2()) return ReadSsl2Records();
+  if (IsSsl2())
+    ReadSsl2Records();
+  else
+    ReadTlsRecords();
+  // Only the start of a record is left, which moves once.
+  link_.input.erase(link_.input.begin(), link_.input.begin() + static_cast<ptrdiff_t>(link_.input_read));
+  link_.input_read = 0;
+}
+
+void SslConnection::ReadTlsRecords() {
   while (state_ != State::Closed && !IsWaiting()) {
-    std::optional<SslRecord> record = link_.reader.Next(link_.input, link_.read_state != nullptr);
+    ByteView unread = UnreadInput();
+    std::optional<SslRecord> record = link_.reader.Next(unread, link_.read_state != nullptr);
     if (link_.reader.HasError()) return Fail(link_.reader.Alert());
     if (!record) return;
+    link_.input_read = link_.input.size() - unread.size();
     HandleRecord(*record);
   }
 }
@@ -549,7 +578,7 @@ void SslConnection::HandleChangeCipherSpec(ByteView fragment) {
   if (fragment.size() != 1 || fragment[0] != kChangeCipherSpecValue)
     return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
   // Only between whole handshake messages, and only where the handshake expects it.
-  if (!link_.handshake_input.empty() || !link_.handler || !link_.handler->AcceptChangeCipherSpec() ||
+  if (!UnreadHandshakeInput().empty() || !link_.handler || !link_.handler->AcceptChangeCipherSpec() ||
       !link_.pending_read)
     return Fail(AlertLevel::Fatal, AlertDescription::UnexpectedMessage);
   link_.read_state = std::move(link_.pending_read);
@@ -566,15 +595,19 @@ void SslConnection::HandleHandshakeData(ByteView fragment) {
     }
     return Fail(AlertLevel::Fatal, AlertDescription::UnexpectedMessage);
   }
-  link_.handshake_input.insert(link_.handshake_input.end(), fragment.begin(), fragment.end());
-  while (link_.handshake_input.size() >= kHandshakeHeaderLength && state_ != State::Closed && !IsWaiting()) {
-    const size_t length = DecodeInteger(ByteView(link_.handshake_input).subspan(1, 3));
+  // The messages handled so far go before the fragment joins the rest, so that each byte moves once at most.
+  ByteVector& input = link_.handshake_input;
+  input.erase(input.begin(), input.begin() + static_cast<ptrdiff_t>(std::exchange(link_.handshake_read, 0)));
+  input.insert(input.end(), fragment.begin(), fragment.end());
+  for (ByteView unread = UnreadHandshakeInput();
+       unread.size() >= kHandshakeHeaderLength && state_ != State::Closed && !IsWaiting();
+       unread = UnreadHandshakeInput()) {
+    const size_t length = DecodeInteger(unread.subspan(1, 3));
     if (length > kMaxHandshakeMessage) return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
-    if (link_.handshake_input.size() < kHandshakeHeaderLength + length) return;
-    const ByteVector message(link_.handshake_input.begin(),
-                             link_.handshake_input.begin() + static_cast<ptrdiff_t>(kHandshakeHeaderLength + length));
-    link_.handshake_input.erase(link_.handshake_input.begin(),
-                                link_.handshake_input.begin() + static_cast<ptrdiff_t>(message.size()));
+    if (unread.size() < kHandshakeHeaderLength + length) return;
+    // A copy: the message may start a new connection, which has input of its own.
+    const ByteVector message(unread.begin(), unread.begin() + static_cast<ptrdiff_t>(kHandshakeHeaderLength + length));
+    link_.handshake_read += message.size();
     HandleHandshakeMessage(static_cast<HandshakeType>(message[0]), ByteView(message).subspan(kHandshakeHeaderLength),
                            message);
   }
@@ -791,7 +824,7 @@ void SslConnection::OfferClientCertificate(std::vector<ClientCertificateCandidat
 }
 
 void SslConnection::AskForClientCertificate(std::vector<ClientCertificateCandidate> candidates) {
-  state_ = State::WaitingForUser;
+  BeginWait(State::WaitingForUser);
   ClientCertificateQuestion question{.address = PageAddress()};
   for (const ClientCertificateCandidate& candidate : candidates) {
     CertificateHandler handler;
@@ -805,7 +838,7 @@ void SslConnection::AskForClientCertificate(std::vector<ClientCertificateCandida
       WindowOf(RequestingHandler()), question,
       [this, alive, candidates = std::move(candidates)](std::optional<size_t> choice) {
         if (alive.expired() || state_ != State::WaitingForUser) return;
-        state_ = State::Handshaking;
+        EndWait();
         if (!choice || *choice >= candidates.size()) {
           link_.handler->EnterStage(HandshakeStage::NoClientCertificate);
           return ResumeAfterWait();
@@ -817,11 +850,11 @@ void SslConnection::AskForClientCertificate(std::vector<ClientCertificateCandida
 
 void SslConnection::UseClientCertificate(const ClientCertificateCandidate& certificate) {
   // The key may be locked by the master password, which the user is asked for.
-  state_ = State::WaitingForUser;
+  BeginWait(State::WaitingForUser);
   const std::weak_ptr<bool> alive = alive_;
   UnlockClientKey(nullptr, certificate, [this, alive, certificate](std::unique_ptr<SslPublicKey> key) {
     if (alive.expired() || state_ != State::WaitingForUser) return;
-    state_ = State::Handshaking;
+    EndWait();
     // Without the key the user gave no password, or the certificate has gone from the store.
     if (!key) return Fail(AlertLevel::Fatal, AlertDescription::UserCanceled);
     link_.client_certificate = certificate;
@@ -838,7 +871,7 @@ void SslConnection::ResumeAfterWait() {
   const Status status = TrapFrame::Run([this] {
     // SSL 2.0 has nothing more to come from the server before the client answers.
     if (IsSsl2() && state_ == State::Handshaking) RunPendingActions();
-    if (state_ == State::Handshaking && !link_.handshake_input.empty()) HandleHandshakeData({});
+    if (state_ == State::Handshaking && !UnreadHandshakeInput().empty()) HandleHandshakeData({});
     ReadRecords();
   });
   if (IsError(status)) Fail(AlertLevel::Internal, AlertDescription::InternalError);
@@ -1010,6 +1043,7 @@ void SslConnection::Complete() {
     record_.AddSession(session_);
   }
   if (session_->security_page.Get().IsEmpty()) GenerateSecurityInfoPage(*session_, *server_, port_);
+  handshake_timer_.Stop();
   state_ = State::Connected;
   ProtocolComm::ConnectionEstablished();
   if (state_ == State::Connected) FlushApplicationData();
@@ -1045,12 +1079,12 @@ bool SslConnection::FetchMissingIssuer() {
   link_.issuer_fetch = CertificateFetch::Start(
       IssuerAddressOf(verified.back()), [this, alive](std::optional<CertificateFetch::Answer> answer) {
         if (alive.expired() || state_ != State::CheckingCertificate) return;
-        state_ = State::Handshaking;
+        EndWait();
         std::optional<ByteVector> issuer = answer ? ReadFetchedIssuer(answer->body) : std::nullopt;
         Resume([this, &issuer] { OnIssuerFetched(std::move(issuer)); });
       });
   if (!link_.issuer_fetch) return false;
-  state_ = State::CheckingCertificate;
+  BeginWait(State::CheckingCertificate);
   return true;
 }
 
@@ -1084,14 +1118,14 @@ bool SslConnection::CheckRevocation() {
   link_.ocsp_fetch =
       OcspFetch::Start(link_.certificates->VerifiedChain(), *server_, port_, [this, alive](OcspVerdict verdict) {
         if (alive.expired() || state_ != State::CheckingCertificate) return;
-        state_ = State::Handshaking;
+        EndWait();
         Resume([this, verdict] {
           OnRevocationChecked(verdict);
           if (state_ != State::Closed) WarnAboutCertificate();
         });
       });
   if (!link_.ocsp_fetch) return true;
-  state_ = State::CheckingCertificate;
+  BeginWait(State::CheckingCertificate);
   return false;
 }
 
@@ -1211,7 +1245,7 @@ void SslConnection::AcceptCertificate(const ByteVector& leaf) {
 
 void SslConnection::AskAboutCertificate(const WideString& title, const std::vector<WideString>& comments,
                                         SslAlert refusal) {
-  state_ = State::WaitingForUser;
+  BeginWait(State::WaitingForUser);
   CertificateQuestion question{.title = title,
                                .address = PageAddress(),
                                .certificates = link_.certificates->Summaries(),
@@ -1247,7 +1281,7 @@ void SslConnection::AskAboutCertificate(const WideString& title, const std::vect
                                                   warnings.expired || warnings.not_yet_valid, CurrentTimeSeconds()));
         }
         AcceptCertificate(leaf);
-        state_ = State::Handshaking;
+        EndWait();
         Resume([this] { ContinueAfterCertificate(); });
       });
 }
@@ -1280,6 +1314,16 @@ std::optional<ByteVector> SslConnection::InstallableRoot() const {
                                          [&](const SslCertificateEntry& entry) { return entry.certificate == top; });
   if (!self_signed || known) return std::nullopt;
   return top;
+}
+
+void SslConnection::BeginWait(State waiting) {
+  if (!IsWaiting()) handshake_time_left_ = handshake_timer_.Stop();
+  state_ = waiting;
+}
+
+void SslConnection::EndWait() {
+  state_ = State::Handshaking;
+  handshake_timer_.Start(handshake_time_left_);
 }
 
 void SslConnection::Resume(const std::function<void()>& step) {
@@ -1344,6 +1388,7 @@ void SslConnection::Fail(const SslAlert& alert, bool from_peer) {
       SendAlert(sent);
   }
   state_ = State::Closed;
+  handshake_timer_.Stop();
   if (session_) session_->resumable = false;
   Wipe(unsent_);
   ProtocolComm::Stop();
@@ -1452,6 +1497,14 @@ bool SslConnection::WithheldCertificateRefused() {
   return FallBack(step);
 }
 
+void SslConnection::HandshakeTimedOut() {
+  if (state_ != State::HelloSent && state_ != State::Handshaking) return;
+  // A server that is slow is no reason to try another version.
+  Fail({.level = AlertLevel::Internal,
+        .description = AlertDescription::HandshakeFailed,
+        .text = ErrorText(UrlError::ConnectionTimedOut)});
+}
+
 void SslConnection::HungUp() {
   // A server that has agreed on the version it offered did not hang up on the version.
   if (WithheldCertificateRefused()) return;
@@ -1472,7 +1525,7 @@ void SslConnection::ConnectionClosed(UrlError error) {
   // resumed. Some servers are known to close that way always; theirs are. SSL 2.0 has no close_notify.
   if (!link_.peer_closed && !record_.known_iis && !IsSsl2() && session_) session_->resumable = false;
   // A close without close_notify in the middle of a record has cut data off.
-  if (!link_.input.empty() && error == UrlError::None) error = UrlError::ConnectionLost;
+  if (!UnreadInput().empty() && error == UrlError::None) error = UrlError::ConnectionLost;
   for (size_t before = SIZE_MAX; link_.received_read < link_.received.size() && link_.received_read != before;) {
     before = link_.received_read;
     ProtocolComm::ProcessReceivedData();
@@ -1486,6 +1539,7 @@ void SslConnection::Stop() {
   if (session_ && !session_->complete) session_->resumable = false;
   deliver_timer_.Stop();
   session_wait_timer_.Stop();
+  handshake_timer_.Stop();
   ProtocolComm::Stop();
 }
 

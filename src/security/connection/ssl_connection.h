@@ -73,7 +73,11 @@ class SslConnection final : public ProtocolComm {
   void SendSsl2ClientHello();
 
   // Records.
+  /// Handles the whole records that have arrived, then drops their bytes.
   void ReadRecords();
+  void ReadTlsRecords();
+  /// The server has sent more than a waiting handshake keeps.
+  void RefuseExcessInput();
   void HandleRecord(SslRecord& record);
   void HandleAlerts(ByteView fragment);
   void HandleChangeCipherSpec(ByteView fragment);
@@ -153,6 +157,11 @@ class SslConnection final : public ProtocolComm {
   /// Goes on with the handshake after a wait, with `step` first.
   void Resume(const std::function<void()>& step);
   bool IsWaiting() const { return state_ == State::WaitingForUser || state_ == State::CheckingCertificate; }
+  /// The handshake waits for the user or for a certificate check, whose time is not the server's.
+  void BeginWait(State waiting);
+  void EndWait();
+  /// The server has used up its time for the handshake.
+  void HandshakeTimedOut();
   void DescribeSuite();
   /// The level that the suite and the server's keys give, whatever the user decided.
   SuiteProtection NegotiatedProtection() const;
@@ -228,8 +237,12 @@ class SslConnection final : public ProtocolComm {
     ByteVector ssl2_certificate_challenge;
 
     SslRecordReader reader;
+    /// Received bytes, of which the first `input_read` belong to records already handled.
     ByteVector input;
+    size_t input_read = 0;
+    /// Handshake messages from the records, of which the first `handshake_read` bytes have been handled.
     ByteVector handshake_input;
+    size_t handshake_read = 0;
     ByteVector received;
     size_t received_read = 0;
     bool peer_closed = false;
@@ -237,6 +250,8 @@ class SslConnection final : public ProtocolComm {
 
   /// The server answered in SSL 2.0.
   bool IsSsl2() const { return link_.answer == AnswerForm::Ssl2; }
+  ByteView UnreadInput() const { return ByteView(link_.input).subspan(link_.input_read); }
+  ByteView UnreadHandshakeInput() const { return ByteView(link_.handshake_input).subspan(link_.handshake_read); }
   bool IsResuming() const { return link_.session_use != SessionUse::New; }
 
   Ref<ServerName> server_;
@@ -279,6 +294,9 @@ class SslConnection final : public ProtocolComm {
   Timer hello_timer_{[this] {
     if (state_ == State::HelloSent) HungUp();
   }};
+  Timer handshake_timer_{[this] { HandshakeTimedOut(); }};
+  /// What was left of the server's time for the handshake when a wait began.
+  uint32_t handshake_time_left_ = 0;
 };
 
 }  // namespace torvi

@@ -145,7 +145,7 @@ std::optional<SslRecord> SslRecord::Unprotect(SslCipherState& state) {
   return out;
 }
 
-std::optional<SslRecord> SslRecordReader::Next(ByteVector& input, bool protected_records) {
+std::optional<SslRecord> SslRecordReader::Next(ByteView& input, bool protected_records) {
   if (input.size() < kRecordHeaderLength) return std::nullopt;
   WireReader reader(input);
   const uint8_t type = static_cast<uint8_t>(reader.Integer(1));
@@ -162,7 +162,7 @@ std::optional<SslRecord> SslRecordReader::Next(ByteVector& input, bool protected
   if (reader.Remaining() < length) return std::nullopt;
   const ByteView fragment = reader.Bytes(length);
   SslRecord record(static_cast<RecordType>(type), version, ByteVector(fragment.begin(), fragment.end()));
-  input.erase(input.begin(), input.begin() + static_cast<ptrdiff_t>(kRecordHeaderLength + length));
+  input = input.subspan(kRecordHeaderLength + length);
   return record;
 }
 

@@ -71,8 +71,9 @@ class SslRecord : public SslError {
 /// Collects records from a byte stream. Data may stop anywhere, so nothing is taken until a whole record is there.
 class SslRecordReader : public SslError {
  public:
-  /// `protected_records` allows the longer fragment of an encrypted record.
-  std::optional<SslRecord> Next(ByteVector& input, bool protected_records);
+  /// The record at the start of `input`, which then begins after it. `protected_records` allows the longer fragment
+  /// of an encrypted record.
+  std::optional<SslRecord> Next(ByteView& input, bool protected_records);
 };
 
 }  // namespace torvi

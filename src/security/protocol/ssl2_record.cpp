@@ -25,7 +25,7 @@ Ssl2CipherState::Ssl2CipherState(const SslCipherSuite& suite, bool write, ByteVi
 
 Ssl2CipherState::~Ssl2CipherState() { Wipe(mac_secret_); }
 
-std::optional<Ssl2Record> Ssl2RecordLayer::Read(ByteVector& input) {
+std::optional<Ssl2Record> Ssl2RecordLayer::Read(ByteView& input) {
   if (input.size() < 2) return std::nullopt;
   const uint16_t first = static_cast<uint16_t>(input[0] << 8 | input[1]);
   const bool short_header = (first & kShortHeaderBit) != 0;
@@ -35,7 +35,7 @@ std::optional<Ssl2Record> Ssl2RecordLayer::Read(ByteVector& input) {
   Ssl2Record record{.body = ByteVector(input.begin() + static_cast<ptrdiff_t>(header),
                                        input.begin() + static_cast<ptrdiff_t>(header + length)),
                     .padding = short_header ? uint8_t{0} : input[2]};
-  input.erase(input.begin(), input.begin() + static_cast<ptrdiff_t>(header + length));
+  input = input.subspan(header + length);
   return record;
 }
 

@@ -43,8 +43,8 @@ struct Ssl2Record {
 /// Frames, protects and opens the records of one SSL 2.0 connection, and counts them in each direction.
 class Ssl2RecordLayer : public SslError {
  public:
-  /// The next whole record of `input`, which loses its bytes; none while it is incomplete or on failure.
-  std::optional<Ssl2Record> Read(ByteVector& input);
+  /// The whole record at the start of `input`, which then begins after it; none while it is incomplete.
+  std::optional<Ssl2Record> Read(ByteView& input);
   /// The message as it goes on the wire: MAC, data and padding under `state`, or plain without one.
   ByteVector Seal(Ssl2CipherState* state, ByteView message);
   /// The message of a received record; none, with the reason here, when its length or MAC is wrong.
