@@ -286,12 +286,15 @@ bool DomXMLHttpRequest::EndsAtHeaders() const {
 }
 
 void DomXMLHttpRequest::OnLoadEnded(const Url& url, LoadEnd end) {
-  if (end == LoadEnd::Completed) SetStatusFromResponse(url);
-  if (end == LoadEnd::OutOfMemory) {
-    // A response that did not fit is lost whole, as one the network lost, and its memory goes back to the page.
+  if (end == LoadEnd::Completed) {
+    SetStatusFromResponse(url);
+  } else {
+    // A transfer that broke, or a response that did not fit, is lost whole: the request ends as one that never had
+    // an answer, and the memory of what came goes back to the page.
     status_ = 0;
     WideString().swap(status_text_);
     WideString().swap(response_text_);
+    response_headers_.reset();
   }
   load_ended_ = true;
   IgnoreStatus(MakeResponseDocument(url, end == LoadEnd::Completed));

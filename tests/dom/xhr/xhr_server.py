@@ -3,9 +3,12 @@
 
 /echo answers with the request line as it arrived, the headers as parsed, one to a line, and the body; /xml, /text and /headers with fixed bodies; /not-modified with 304;
 /redirect?to=URL with a 302 to that address; /slow sends its body in two parts a moment apart; /drop
-closes the connection without an answer.
+closes the connection without an answer. Transfers that break: /cut closes the connection before the length it
+announced, /bad-chunk sends a chunk size that is no number, /bad-gzip a body whose compressed data are damaged, and
+/gzip-bomb one that inflates to 40 MiB of zeros.
 """
 
+import gzip
 import http.server
 import sys
 import time
@@ -50,6 +53,29 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if url.path == "/drop":
             self.close_connection = True
             return None
+        if url.path == "/cut":
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", "100")
+            self.end_headers()
+            self.wfile.write(b"partial")
+            self.close_connection = True
+            return None
+        if url.path == "/bad-chunk":
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            self.wfile.write(b"5\r\nhello\r\nzz\r\nmore\r\n0\r\n\r\n")
+            self.close_connection = True
+            return None
+        if url.path == "/bad-gzip":
+            body = bytearray(gzip.compress(b"some text to compress " * 20))
+            # The first deflate block names the reserved block type.
+            body[10] = 0xFF
+            return self.answer(200, bytes(body), extra=[("Content-Encoding", "gzip")])
+        if url.path == "/gzip-bomb":
+            return self.answer(200, gzip.compress(bytes(40 << 20), 1), extra=[("Content-Encoding", "gzip")])
         if url.path == "/not-modified":
             self.send_response(304)
             self.send_header("Content-Length", "0")

@@ -217,6 +217,26 @@ TEST_F(XmlHttpRequestTest, TheObjectServesAgainAfterAFailedLoad) {
   EXPECT_EQ(RunUntil("x.open('GET', '/text'); x.send();"), "1 2 3 4 200:caf\xc3\xa9 end");
 }
 
+// A transfer that broke ends as one that never began, whatever its headers said: the page must not take the part
+// that came for the response.
+TEST_F(XmlHttpRequestTest, ABrokenTransferEndsAsAFailedRequest) {
+  for (const char* path : {"/cut", "/bad-chunk", "/bad-gzip", "/gzip-bomb"}) {
+    EXPECT_EQ(RunUntil(R"(
+        var x = new XMLHttpRequest();
+        x.onreadystatechange = function() {
+          if (x.readyState == 4) {
+            log(x.status + ':' + x.statusText + ':' + x.responseText.length + ':' + x.getAllResponseHeaders());
+            log('end');
+          }
+        };
+        x.open('GET', ')" +
+                       std::string(path) + R"(');
+        x.send();)"),
+              "0::0: end")
+        << path;
+  }
+}
+
 // An address that does not parse makes no request; the script still hears that it ended.
 TEST_F(XmlHttpRequestTest, AnAddressThatMakesNoRequestEndsAsAFailedLoadDoes) {
   EXPECT_EQ(RunUntil(R"(
