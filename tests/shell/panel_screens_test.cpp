@@ -78,6 +78,11 @@ TEST_P(PanelScreens, ShowOnlyKnownTexts) {
     const auto& records = MainWindow::Get().GetTransfers().Records();
     return !records.empty() && records.front()->State() == TransferState::Done;
   }));
+  // No program on a new device opens the file, which the browser says.
+  ASSERT_TRUE(Robot().WaitForText(
+      u"No program on this device opens report.pdf. The file is kept in \\Application Data\\Torvi9\\download."));
+  ExpectAllTextsKnown("no-program");
+  Robot().Tap(u"OK");
   Robot().Tap(u"Menu");
   ExpectAllTextsKnown("transfers-menu");
 }
