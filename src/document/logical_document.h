@@ -102,6 +102,8 @@ class LogicalDocument {
   void RequestRedecoding();
   /// Whether the document shows the error page of a failed XML parse.
   bool CanReparseAsHtml() const { return xml_failed_; }
+  /// Whether the XSLT transformation that the document named failed, so that it shows what came before the failure.
+  bool TransformationFailed() const { return transformation_failed_; }
   /// For the XML tree builder: takes in a closed STYLE, runs a closed SCRIPT and ends the element.
   /// True when a script now blocks the parser.
   bool OnElementClosed(HtmlElement& element);
@@ -175,6 +177,7 @@ class LogicalDocument {
   bool parsed_ = false;
   bool needs_redecoding_ = false;
   bool xml_failed_ = false;
+  bool transformation_failed_ = false;
   bool layout_complete_ = false;
   int handler_counts_[3] = {};
   DocumentProfile profile_;

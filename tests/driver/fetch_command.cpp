@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "driver/command.h"
+#include "driver/load_failure.h"
 #include "driver/running_engine.h"
 #include "foundation/core/message_loop.h"
 #include "network/http/http_response_reader.h"
@@ -27,10 +28,7 @@ ExitCode FetchToStandardOutput(std::string_view address) {
   };
   RunMessagesUntil(copy_what_has_arrived, INT_MAX);
 
-  if (!url->IsLoaded()) {
-    const WideString text = ErrorText(url->GetLoadError());
-    return Refuse(ToUtf8(Concat(text.empty() ? u"The load failed." : text, u' ', url->ErrorMessage())));
-  }
+  if (!url->IsLoaded()) return Refuse(DescribeLoadFailure(url.Get()));
   const int status = url->Final().HttpResponseCode();
   return status >= kHttpBadRequest ? Refuse("the server answered " + std::to_string(status)) : ExitCode::Success;
 }

@@ -8,11 +8,14 @@
 #include <mutex>
 #include <thread>
 
+#include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
 #include "browsing/tabs/tab_manager.h"
 #include "document/html_element.h"
+#include "document/logical_document.h"
 #include "driver/command.h"
+#include "driver/load_failure.h"
 #include "embedding/api/core.h"
 #include "embedding/api/screens.h"
 #include "embedding/api/windows.h"
@@ -99,17 +102,30 @@ class HeadlessPage {
     ZupoWindowSetLayoutMode(window_, options.mode);
     ZupoEnableAsync();
   }
-  ~HeadlessPage() { ZupoShutdown(); }
+  ~HeadlessPage() {
+    ZupoRunOnCoreThreadSync([this] { loading_.Unset(); });
+    ZupoShutdown();
+  }
 
-  /// Returns what went wrong, if anything did. The tab then shows the error page.
+  /// Returns what went wrong, if anything did. The tab then shows the error page, or, for a secure connection that
+  /// failed, nothing.
   std::optional<NarrowString> Load(std::string_view address) {
     if (window_ == ZupoWindow::None) RaiseError(STATUS_BAD_ARGUMENT);
     ZupoWindowOpenUrl(window_, FromUtf8(address));
+    // Kept, so that how its load ended can be read after the tab has let it go.
+    ZupoRunOnCoreThreadSync([this] {
+      if (const torvi::Tab* tab = TabManager::Get().GetWindows().First())
+        loading_.Set(tab->GetDocManager()->GetLoadingUrl());
+    });
     Settle();
     load_ended_ = WaitForEndOfLoad();
     Settle();
-    const std::lock_guard lock(lock_);
-    return load_ended_ ? failure_ : "no load came to an end";
+    if (!load_ended_) return "no load came to an end";
+    {
+      const std::lock_guard lock(lock_);
+      if (failure_) return failure_;
+    }
+    return UnreportedFailure();
   }
 
   /// Whether the last load came to an end, whatever went wrong on the way.
@@ -171,6 +187,24 @@ class HeadlessPage {
       Settle();
     } while (ZupoWindowIsLoading(window_));
     return true;
+  }
+
+  /// What the tab ended without a report of: a secure connection that failed, or a transformation of the page.
+  std::optional<NarrowString> UnreportedFailure() {
+    std::optional<NarrowString> failure;
+    ZupoRunOnCoreThreadSync([this, &failure] {
+      const Url url = loading_->Final();
+      // Answers that show nothing are what the server meant.
+      const UrlError error = url.GetLoadError();
+      if (url.GetLoadStatus() == LoadStatus::Failed && error != UrlError::NothingToShow &&
+          error != UrlError::ResetContent)
+        failure = DescribeLoadFailure(url);
+      const torvi::Tab* tab = TabManager::Get().GetWindows().First();
+      const FramesDocument* document = tab ? tab->GetCurrentDocument() : nullptr;
+      const LogicalDocument* logical = document ? document->GetLogicalDocument() : nullptr;
+      if (!failure && logical && logical->TransformationFailed()) failure = "the page's XSLT transformation failed";
+    });
+    return failure;
   }
 
   bool HasPendingWork() const {
@@ -258,6 +292,8 @@ class HeadlessPage {
   bool finished_ = false;
   bool load_ended_ = false;
   std::optional<NarrowString> failure_;
+  /// The address that the tab loads. Only the core thread touches it.
+  UrlInUse loading_;
   const int slice_wait_ms_;
   bool slices_timed_out_ = false;
 };

@@ -38,6 +38,7 @@ class DocumentLoader final : private XmlDocumentSourceListener, private XsltText
   void Finished() override;
   /// A transformation that fails after its text output was made ends that text, or the page would never load.
   void Failed() override {
+    document_.transformation_failed_ = true;
     if (builder_ && !document_.parsed_) ReceiveText({}, true);
     Finished();
   }
