@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "driver/command.h"
+#include "driver/running_engine.h"
 #include "images/decoders/image_decoder_factory.h"
 #include "images/pixel_format.h"
 
@@ -37,13 +38,18 @@ class FirstFrame final : public ImageDecoderListener {
     OnLineReady(pixels, line);
   }
 
+  /// A row at a time, so that the picture is not held twice.
   bool WritePam(const std::string& path) const {
-    std::string bytes;
-    for (const Pixel p : pixels_) bytes += {char(RedOf(p)), char(GreenOf(p)), char(BlueOf(p)), char(AlphaOf(p))};
     std::ofstream file(path, std::ios::binary);
     file << "P7\nWIDTH " << size_.width << "\nHEIGHT " << size_.height
-         << "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n"
-         << bytes;
+         << "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    std::string row;
+    for (size_t at = 0; at < pixels_.size(); at += static_cast<size_t>(size_.width)) {
+      row.clear();
+      for (const Pixel p : std::span(pixels_).subspan(at, static_cast<size_t>(size_.width)))
+        row += {char(RedOf(p)), char(GreenOf(p)), char(BlueOf(p)), char(AlphaOf(p))};
+      file << row;
+    }
     return file.flush().good();
   }
 
@@ -60,6 +66,8 @@ ExitCode DecodeImage(Arguments arguments) {
   std::ifstream file(arguments[0], std::ios::binary);
   if (!file) return Refuse("the file cannot be read");
   const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(file), {});
+  // The device's memory limits, which also bound a picture in a page.
+  const RunningEngine engine(EngineScope::Documents);
 
   const ImageDecoderFactory* factory = nullptr;
   if (SniffType(bytes, ContentType::Undetermined, factory) != SniffResult::Yes)
