@@ -40,6 +40,14 @@ bool MayLoadForTransformation(const Url& source, const Url& target) {
   return (!source.IsEmpty() && target.GetScheme() == SchemeType::Data) || SameUrlOrigin(source, target);
 }
 
+bool StaysWithinOrigin(const Url& from, const Url& to) { return to.IsSameOrigin(from); }
+
+Url EndWithinOrigin(const Url& url) {
+  Url end = url;
+  for (Url next; !(next = end.GetRedirectTarget()).IsEmpty() && StaysWithinOrigin(end, next);) end = next;
+  return end;
+}
+
 bool MayServe(const LoadRequester& requester, const Url& url) {
   if (url.IsEmpty()) return false;
   for (Url hop = url; !hop.IsEmpty(); hop = hop.GetRedirectTarget()) {

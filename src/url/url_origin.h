@@ -39,6 +39,13 @@ bool MayNameCharset(const Url& source, std::string_view source_charset, const Ur
 /// transformation: only within its origin, or from a data: address.
 bool MayLoadForTransformation(const Url& source, const Url& target);
 
+/// Whether a load that keeps to the origin of the address that it asked for may follow a redirect from `from` to
+/// `to`: only to the same scheme, server and port.
+bool StaysWithinOrigin(const Url& from, const Url& to);
+/// Where such a load ends along the redirects of `url`: at the first address whose redirect leaves the origin, else
+/// at the last. A load that joined one that follows every redirect ends there too, though the load went on.
+Url EndWithinOrigin(const Url& url);
+
 /// A load whose data go to a page only from places that the page may read, wherever redirects lead it.
 enum class OriginBoundLoad : uint8_t {
   Transformation,  ///< an XSLT stylesheet, what it imports or includes, and the documents that a transformation reads

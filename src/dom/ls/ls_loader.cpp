@@ -1,11 +1,14 @@
 #include "dom/ls/ls_loader.h"
 
+#include <utility>
+
 #include "browsing/frames_document.h"
 #include "dom/dom_environment.h"
 #include "foundation/core/status_condition.h"
 #include "foundation/messages/message_handler.h"
 #include "url/url_data_descriptor.h"
 #include "url/url_messages.h"
+#include "url/url_origin.h"
 
 namespace torvi {
 
@@ -63,6 +66,8 @@ void LSLoader::ListenTo(UrlId id) {
 
 void LSLoader::HandleCallback(MessageId message, MessageParam, MessageParam par2) {
   if (!running_) return;
+  // A load that this one joined may have followed a redirect that this one would not have.
+  if (const Url end = EndWithinOrigin(url_); end != url_.Final()) return EndAtRedirect(end);
   if (message == MSG_URL_MOVED) return ListenTo(static_cast<UrlId>(par2));
   if (message == MSG_URL_LOADING_FAILED) return End(LoadEnd::Failed);
   Feed();
@@ -92,6 +97,15 @@ void LSLoader::Feed() {
   }
   if (final_url.IsLoading() || more) return;
   End(final_url.GetLoadStatus() == LoadStatus::Failed ? LoadEnd::Failed : LoadEnd::Completed);
+}
+
+void LSLoader::EndAtRedirect(const Url& redirect) {
+  if (!std::exchange(headers_told_, true)) {
+    client_.OnResponseHeaders(redirect);
+    if (!running_) return;
+  }
+  Stop();
+  client_.OnLoadEnded(redirect, LoadEnd::Completed);
 }
 
 void LSLoader::End(LoadEnd end) {

@@ -56,6 +56,8 @@ class LSLoader final : public MessageObject {
   void ListenTo(UrlId id);
   void Feed();
   void End(LoadEnd end);
+  /// Ends the load at `redirect`, whose own response is the answer, as at a redirect that the load did not follow.
+  void EndAtRedirect(const Url& redirect);
 
   LSLoaderClient& client_;
   DomEnvironment& environment_;

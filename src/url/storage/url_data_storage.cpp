@@ -18,6 +18,7 @@
 #include "url/url_file_errors.h"
 #include "url/url_manager.h"
 #include "url/url_messages.h"
+#include "url/url_origin.h"
 #include "url/url_rep.h"
 #include "url/viewers/viewer_manager.h"
 
@@ -139,7 +140,7 @@ UrlError UrlDataStorage::CheckPermission() const {
 }
 
 bool MayFollowRedirect(const LoadRequest& request, const Url& from, const Url& to) {
-  return !request.options.same_origin_redirects_only || to.IsSameOrigin(from);
+  return !request.options.same_origin_redirects_only || StaysWithinOrigin(from, to);
 }
 
 bool UrlDataStorage::CanServeFromStore() const {

@@ -40,6 +40,10 @@ class LoadAndSaveOverHttpTest : public PageTest {
     if (path == "/moved-for-good")
       return exchange.Respond("", "Location: " + foreign_.Address("/taken") + "\r\nCache-Control: max-age=3600\r\n",
                               "301 Moved Permanently");
+    if (path == "/held-away") {
+      held_.Pass();
+      return exchange.Respond("", "Location: " + foreign_.Address("/taken") + "\r\n", "302 Found");
+    }
     if (path.starts_with("/via")) return exchange.Respond("", "Location: /moved-for-good\r\n", "302 Found");
     exchange.Respond("none", {}, "404 Not Found");
   }
@@ -69,6 +73,7 @@ class LoadAndSaveOverHttpTest : public PageTest {
 
   std::mutex mutex_;
   std::string script_;
+  Gate held_;
   LoopbackServer server_;
   LoopbackServer foreign_;
 };
@@ -124,6 +129,24 @@ TEST_F(LoadAndSaveOverHttpTest, ALoadEndsAtAStoredRedirectToAnotherServer) {
   const std::string response = "', false); x.send(null); answer(x.status + ':' + x.responseText)";
   EXPECT_EQ(RunPage(request + "/via?request" + response), "301:");
   EXPECT_EQ(foreign_.Requests().size(), 1u);
+}
+
+// A request that finds its address already being loaded for an image joins that load, which follows every
+// redirect; the request still ends where the load leaves its origin.
+TEST_F(LoadAndSaveOverHttpTest, ARequestThatJoinsALoadEndsWhereTheLoadLeavesTheOrigin) {
+  {
+    std::lock_guard lock(mutex_);
+    script_ =
+        "new Image().src = '/held-away'; var x = new XMLHttpRequest(); x.open('GET', '/held-away');"
+        "x.onreadystatechange = function () { if (x.readyState == 4) document.title = x.status + ':' + x.responseText "
+        "};"
+        "x.send(null); document.title = 'sent'";
+  }
+  EXPECT_TRUE(Commander().OpenURL(FromUtf8(server_.Address("/page.html"))));
+  ASSERT_TRUE(RunMessagesUntil([&] { return Title() == "sent"; }, 10'000));
+  held_.Open();
+  EXPECT_TRUE(RunMessagesUntil([&] { return Title() != "sent"; }, 10'000));
+  EXPECT_EQ(Title(), "302:");
 }
 
 TEST_F(LoadAndSaveOverHttpTest, AnXmlDocumentLoadsItselfAndARequestCanBeParsed) {
