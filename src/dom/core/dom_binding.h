@@ -369,7 +369,19 @@ EsCallResult Answer(DomResult<T>&& answer, const DomCall& call, EsExportedValue&
 }
 
 template <auto Method, class Class, class Parameters, size_t... I>
+EsCallResult InvokeWith(Class& self, const DomCall& call, EsExportedValue& result);
+
+template <auto Method, class Class, class Parameters, size_t... I>
 EsCallResult Invoke(Class& self, const DomCall& call, EsExportedValue& result, std::index_sequence<I...>) {
+  if constexpr (sizeof...(I) == 0) {
+    return Answer((self.*Method)(), call, result);
+  } else {
+    return InvokeWith<Method, Class, Parameters, I...>(self, call, result);
+  }
+}
+
+template <auto Method, class Class, class Parameters, size_t... I>
+EsCallResult InvokeWith(Class& self, const DomCall& call, EsExportedValue& result) {
   const std::span<const EsExportedValue> arguments = call.Arguments();
   // The position among the script's arguments of each parameter; the call context takes none.
   constexpr size_t kFirst = [] {
@@ -392,7 +404,7 @@ EsCallResult Invoke(Class& self, const DomCall& call, EsExportedValue& result, s
     }
   };
   auto held = std::make_tuple(convert.template operator()<I>()...);
-  if (!converted) return DomRefuseArguments(call, {}, result);
+  if (!converted) return self.CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
   return Answer((self.*Method)(Pass<std::tuple_element_t<I, Parameters>>(*std::get<I>(held))...), call, result);
 }
 

@@ -53,6 +53,20 @@ constexpr DomSelectorMethod DomSelect(Selector selector, std::string_view name, 
   return {DomSelectorThunk<Routine, Selector>, static_cast<int>(selector), name, signature};
 }
 
+/// Calls `Routine` with `selector`, from a plain row.
+template <auto Routine, auto Selector>
+EsCallResult DomFixedSelectorThunk(const DomCall& call, EsExportedValue& result) {
+  return Routine(call, result, Selector);
+}
+
+/// A plain row for a routine that other rows share, with its selector fixed: for a table that keeps its methods in
+/// one order although some of them are bound by their types.
+template <auto Routine, auto Selector>
+requires std::is_enum_v<decltype(Selector)>
+constexpr DomMethod DomFixedSelect(std::string_view name, std::string_view signature = {}) {
+  return {DomFixedSelectorThunk<Routine, Selector>, name, signature};
+}
+
 /// A number constant of a prototype.
 struct DomIntegerConstant {
   std::string_view name;

@@ -26,14 +26,11 @@ NodeRestartState* StateOf(const EsExportedValue* restart) {
   return object ? dynamic_cast<NodeRestartState*>(DomObject::FromEngineObject(object)) : nullptr;
 }
 
-NodeRestartState* TakeNested(NodeRestartState& state) {
-  EsObject* nested = std::exchange(state.nested, nullptr);
-  return nested ? dynamic_cast<NodeRestartState*>(DomObject::FromEngineObject(nested)) : nullptr;
-}
+DomRestartState* TakeNested(NodeRestartState& state) { return state.TakeNested<DomRestartState>(); }
 
 /// Keeps the nested call's state in ours and suspends with ours.
 EsCallResult SuspendWith(NodeRestartState& state, EsExportedValue& result) {
-  state.nested = AsObject(result);
+  state.KeepNested(result);
   return DomCall::Suspend(result, *state.GetEngineObject());
 }
 
@@ -131,7 +128,7 @@ EsCallResult DomHTMLElement::ReplaceMarkup(const DomCall& call, MarkupPosition p
     state->step = removes ? kRemoving : kInserting;
   }
   DomNode& parent = *state->nodes[kParent];
-  NodeRestartState* nested = TakeNested(*state);
+  DomRestartState* nested = TakeNested(*state);
   if (state->step == kRemoving) {
     const EsCallResult removed = position == MarkupPosition::Inner ? RemoveAllChildren(call, result, nested)
                                                                    : parent.RemoveChild(*this, call, result, nested);
@@ -208,7 +205,11 @@ EsCallResult DomHTMLElement::InsertAdjacentMarkup(const DomCall& call, EsExporte
 }
 
 EsCallResult DomHTMLElement::insertAdjacentElement(const DomCall& call, EsExportedValue& result) {
-  if (call.IsRestart()) return DomNode::insertBefore(call, result);
+  if (auto* state = call.RestartState<DomRestartOf<InsertBeforeProgress>>()) {
+    const InsertBeforeProgress& at = state->progress;
+    return at.parent->InsertBefore(*at.child, at.reference, call, result, state);
+  }
+  if (call.IsRestart()) return DomRefuseArguments(call, {}, result);
   if (auto refused = DomCheckThis(call, DomKind::Node, result)) return *refused;
   if (auto refused = DomCheckArguments(call, "so", result)) return *refused;
   DomObject* argument = DomObject::FromEngineObject(AsObject(call.Argument(1)));
@@ -245,7 +246,7 @@ EsCallResult DomHTMLElement::removeNode(const DomCall& call, EsExportedValue& re
   }
   DomNode& parent = *state->nodes[0];
   DomNode& element = *state->nodes[1];
-  NodeRestartState* nested = TakeNested(*state);
+  DomRestartState* nested = TakeNested(*state);
   while (state->step == kMovingChildren) {
     DomNode* child = nullptr;
     if (!nested) {

@@ -297,7 +297,7 @@ struct OptionsEdit {
   DomOptionsEditState& state;
   EsExportedValue& result;
 
-  EsCallResult Run(Operation operation, DomNode& parent, DomNode& child, DomNode* other, NodeRestartState* nested) {
+  EsCallResult Run(Operation operation, DomNode& parent, DomNode& child, DomNode* other, DomRestartState* nested) {
     state.pending = operation;
     state.parent = &parent;
     state.child = &child;
@@ -325,8 +325,7 @@ struct OptionsEdit {
   /// Finishes the node operation that waited.
   EsCallResult Resume() {
     EsObject* nested_object = std::exchange(state.nested, nullptr);
-    auto* nested =
-        nested_object ? dynamic_cast<NodeRestartState*>(DomObject::FromEngineObject(nested_object)) : nullptr;
+    auto* nested = nested_object ? dynamic_cast<DomRestartState*>(DomObject::FromEngineObject(nested_object)) : nullptr;
     return Run(state.pending, *state.parent, *state.child, state.other, nested);
   }
 

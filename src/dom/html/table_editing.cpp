@@ -21,13 +21,10 @@ namespace {
 /// What a suspended table edit does when it is resumed.
 enum EditStep : int { kInsert = 0, kRemove = 1, kInsertSectionThenRow = 2 };
 
-NodeRestartState* TakeNested(NodeRestartState& state) {
-  EsObject* nested = std::exchange(state.nested, nullptr);
-  return nested ? dynamic_cast<NodeRestartState*>(DomObject::FromEngineObject(nested)) : nullptr;
-}
+DomRestartState* TakeNested(NodeRestartState& state) { return state.TakeNested<DomRestartState>(); }
 
 EsCallResult SuspendWith(NodeRestartState& state, EsExportedValue& result) {
-  state.nested = AsObject(result);
+  state.KeepNested(result);
   return DomCall::Suspend(result, *state.GetEngineObject());
 }
 
@@ -227,7 +224,7 @@ EsCallResult DomHTMLElement::InsertPart(const DomCall& call, DomNode& part, Elem
 }
 
 EsCallResult DomHTMLElement::ResumeTableEdit(const DomCall& call, NodeRestartState& state, EsExportedValue& result) {
-  NodeRestartState* nested = TakeNested(state);
+  DomRestartState* nested = TakeNested(state);
   if (state.step == kInsertSectionThenRow) {
     const EsCallResult inserted = state.nodes[0]->InsertBefore(*state.nodes[1], state.nodes[2], call, result, nested);
     if (inserted == EsCallResult::Restart) return SuspendWith(state, result);

@@ -217,7 +217,7 @@ DomResult<void> Checked(Status status) { return DomResult<void>::FromStatus(stat
 /// Inserts the new node after the old one, then cuts the old one's text. `state` is null on the first call; a
 /// resumed insertion goes on with the state that it left, `nested`.
 DomResult<DomText*> FinishSplit(const DomCall& call, SplitTextState* state, SplitTextProgress at,
-                                NodeRestartState* nested) {
+                                DomRestartState* nested) {
   if (at.phase == SplitTextProgress::Phase::Inserting && at.parent && (!state || nested)) {
     EsExportedValue answer;
     const EsCallResult inserted = at.parent->InsertBefore(*at.split, at.next, call, answer, nested);
@@ -241,7 +241,7 @@ DomResult<DomText*> FinishSplit(const DomCall& call, SplitTextState* state, Spli
 /// Removes the run's nodes from `at.current` on, all but the node itself unless the new text is empty. A removal
 /// whose listeners make the call wait suspends it with `at` where it resumes.
 DomResult<void> RemoveWholeTextRun(const DomCall& call, ReplaceWholeTextState*& state, ReplaceWholeTextProgress& at,
-                                   NodeRestartState* nested) {
+                                   DomRestartState* nested) {
   EsExportedValue answer;
   if (nested) {
     // What we were removing, and what comes next, must still be where they were.
@@ -272,7 +272,7 @@ DomResult<void> RemoveWholeTextRun(const DomCall& call, ReplaceWholeTextState*& 
 
 /// The run removed, the new text goes into the node.
 DomResult<DomText*> FinishWholeTextReplacement(const DomCall& call, ReplaceWholeTextState* state,
-                                               ReplaceWholeTextProgress at, NodeRestartState* nested) {
+                                               ReplaceWholeTextProgress at, DomRestartState* nested) {
   if (at.phase == ReplaceWholeTextProgress::Phase::Replacing) return at.node;
   DOM_RETURN_IF_FAILED(RemoveWholeTextRun(call, state, at, nested));
   if (at.content.empty()) return static_cast<DomText*>(nullptr);
@@ -302,7 +302,7 @@ DomResult<DomText*> DomText::splitText(const DomCall& call, double offset) {
 
 DomResult<DomText*> DomText::ResumeSplitText(const DomCall& call, SplitTextState& state) {
   if (state.progress.phase == SplitTextProgress::Phase::Finished) return state.progress.split;
-  NodeRestartState* nested = state.TakeNested<NodeRestartState>();
+  DomRestartState* nested = state.TakeNested<DomRestartState>();
   return FinishSplit(call, &state, state.progress, nested);
 }
 
@@ -318,7 +318,7 @@ DomResult<DomText*> DomText::replaceWholeText(const DomCall& call, WideView cont
 }
 
 DomResult<DomText*> DomText::ResumeReplaceWholeText(const DomCall& call, ReplaceWholeTextState& state) {
-  NodeRestartState* nested = state.TakeNested<NodeRestartState>();
+  DomRestartState* nested = state.TakeNested<DomRestartState>();
   return FinishWholeTextReplacement(call, &state, state.progress, nested);
 }
 

@@ -542,8 +542,8 @@ EsCallResult DomDocument::importNode(const DomCall& call, EsExportedValue& resul
 }
 
 EsCallResult DomDocument::adoptNode(const DomCall& call, EsExportedValue& result) {
-  if (NodeRestartState* state = call.RestartState<NodeRestartState>())
-    return static_cast<DomDocument*>(state->nodes[0])->Adopt(*state->nodes[1], call, result, state);
+  if (auto* state = call.RestartState<DomRestartOf<AdoptProgress>>())
+    return static_cast<DomDocument*>(state->progress.document)->Adopt(*state->progress.node, call, result, state);
   if (auto refused = CheckMaker(call, "o", result, false)) return *refused;
   auto& document = static_cast<DomDocument&>(*call.This());
   DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
@@ -561,10 +561,10 @@ EsCallResult DomDocument::adoptNode(const DomCall& call, EsExportedValue& result
   }
 }
 
-EsCallResult DomDocument::Adopt(DomNode& node, const DomCall& call, EsExportedValue& result, NodeRestartState* state) {
+EsCallResult DomDocument::Adopt(DomNode& node, const DomCall& call, EsExportedValue& result, DomRestartState* resume) {
   // First out of the old parent, which may wait for removal listeners.
-  EsObject* nested_object = state ? std::exchange(state->nested, nullptr) : nullptr;
-  auto* nested = nested_object ? dynamic_cast<NodeRestartState*>(DomObject::FromEngineObject(nested_object)) : nullptr;
+  DomRestartOf<AdoptProgress>* state = DomStateOf<AdoptProgress>(resume);
+  DomRestartState* nested = state ? state->TakeNested<DomRestartState>() : nullptr;
   if (node.GetNodeType() == DomNodeType::Attribute) {
     auto& attr = static_cast<DomAttr&>(node);
     if (DomElement* owner = attr.GetOwnerElement()) {
@@ -573,17 +573,11 @@ EsCallResult DomDocument::Adopt(DomNode& node, const DomCall& call, EsExportedVa
         return EsCallResult::NoMemory;
     }
   } else {
-    DomNode* parent = nested ? nested->nodes[0] : nullptr;
+    DomNode* parent = nested ? state->progress.parent : nullptr;
     if (!parent && RanOutOfMemory(node.GetParentNode(parent))) return EsCallResult::NoMemory;
     if (parent) {
       const EsCallResult removed = parent->RemoveChild(node, call, result, nested);
-      if (removed == EsCallResult::Restart) {
-        if (!state && !(state = call.Caller() ? NodeRestartState::Make(*call.Caller()) : nullptr))
-          return EsCallResult::NoMemory;
-        state->nodes = {this, &node, nullptr, nullptr};
-        state->nested = AsObject(result);
-        return DomCall::Suspend(result, *state->GetEngineObject());
-      }
+      if (removed == EsCallResult::Restart) return DomSuspendCall(call, state, {this, &node, parent}, result);
       if (removed != EsCallResult::Value) return removed;
     }
   }

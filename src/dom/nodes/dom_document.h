@@ -90,7 +90,7 @@ class DomDocument : public DomNode {
   static EsCallResult getCurrentFocusedObject(const DomCall& call, EsExportedValue& result);
 
   /// Moves a node into this document, out of its parent first. May suspend like removeChild.
-  EsCallResult Adopt(DomNode& node, const DomCall& call, EsExportedValue& result, NodeRestartState* state);
+  EsCallResult Adopt(DomNode& node, const DomCall& call, EsExportedValue& result, DomRestartState* resume);
 
  protected:
   DomDocument(DomDOMImplementation* implementation, bool xml);

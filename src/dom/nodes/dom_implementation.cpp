@@ -117,11 +117,11 @@ EsCallResult DomDOMImplementation::hasFeature(const DomCall& call, EsExportedVal
 }
 
 EsCallResult DomDOMImplementation::createDocument(const DomCall& call, EsExportedValue& result) {
-  NodeRestartState* state = call.RestartState<NodeRestartState>();
-  if (state) {
+  if (auto* state = call.RestartState<DomRestartOf<InsertBeforeProgress>>()) {
     // An insertion into the new document waited for listeners: it finishes, and the document is the result.
-    DomNode* document = state->nodes[0];
-    const EsCallResult inserted = document->InsertBefore(*state->nodes[1], state->nodes[2], call, result, state);
+    const InsertBeforeProgress& at = state->progress;
+    DomNode* document = at.parent;
+    const EsCallResult inserted = document->InsertBefore(*at.child, at.reference, call, result, state);
     if (inserted != EsCallResult::Value) return inserted;
     result = document->GetEngineObject();
     return EsCallResult::Value;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_object.h"
 
 namespace torvi {
@@ -12,7 +13,13 @@ class DomDocument;
 class EsThread;
 class HtmlElement;
 class LogicalDocument;
-class NodeRestartState;
+class DomRestartState;
+template <class Progress>
+class DomRestartOf;
+struct InsertBeforeProgress;
+struct NormalizeProgress;
+struct RemoveChildProgress;
+struct ReplaceChildProgress;
 struct DocumentContext;
 enum class DomEventType : uint8_t;
 
@@ -38,6 +45,8 @@ enum class DomNodeType : uint8_t {
 /// element always gives the same node object.
 class DomNode : public DomObject {
  public:
+  static constexpr DomKind kKind = DomKind::Node;
+
   ~DomNode() override;
 
   bool IsA(DomKind kind) const override;
@@ -92,15 +101,15 @@ class DomNode : public DomObject {
   DocumentContext GetDocumentContext() const;
 
   // Changes of the tree. The methods that scripts call check and may suspend while mutation listeners run; a
-  // suspended one is resumed with the state it left.
+  // suspended one is resumed with the state it left in its result, which the caller hands back as `resume`.
   EsCallResult InsertBefore(DomNode& child, DomNode* reference, const DomCall& call, EsExportedValue& result,
-                            NodeRestartState* state);
-  EsCallResult RemoveChild(DomNode& child, const DomCall& call, EsExportedValue& result, NodeRestartState* state);
+                            DomRestartState* resume);
+  EsCallResult RemoveChild(DomNode& child, const DomCall& call, EsExportedValue& result, DomRestartState* resume);
   EsCallResult ReplaceChild(DomNode& child, DomNode& old_child, const DomCall& call, EsExportedValue& result,
-                            NodeRestartState* state);
-  EsCallResult Normalize(const DomCall& call, EsExportedValue& result, NodeRestartState* state);
+                            DomRestartState* resume);
+  EsCallResult Normalize(const DomCall& call, EsExportedValue& result, DomRestartState* resume);
   /// Removes every child, one removeChild each while listeners for removals exist.
-  EsCallResult RemoveAllChildren(const DomCall& call, EsExportedValue& result, NodeRestartState* state);
+  EsCallResult RemoveAllChildren(const DomCall& call, EsExportedValue& result, DomRestartState* resume);
   /// The textContent setter: one text node in place of the children. `restart` is what a suspended put left.
   EsPutResult SetTextContent(EsExportedValue& value, const EsHostAccess& access, const EsExportedValue* restart);
   /// Links the child's subtree under this node, without checks and without mutation events.
@@ -114,23 +123,29 @@ class DomNode : public DomObject {
   /// Whether a mutation event of the type sent at this node would reach a listener.
   bool HasMutationListeners(DomEventType type) const;
 
-  // The natives of the Node prototype.
-  static EsCallResult insertBefore(const DomCall& call, EsExportedValue& result);
-  static EsCallResult appendChild(const DomCall& call, EsExportedValue& result);
-  static EsCallResult removeChild(const DomCall& call, EsExportedValue& result);
-  static EsCallResult replaceChild(const DomCall& call, EsExportedValue& result);
-  static EsCallResult normalize(const DomCall& call, EsExportedValue& result);
-  static EsCallResult hasChildNodes(const DomCall& call, EsExportedValue& result);
-  static EsCallResult cloneNode(const DomCall& call, EsExportedValue& result);
-  /// isSupported answers whether, getFeature the node itself or null; DOMImplementation's pair answers the same.
+  // The methods of the Node prototype. A tree change answers with the node that it inserted or removed.
+  DomResult<DomNode*> insertBefore(const DomCall& call, DomNode& child, DomNode* reference);
+  DomResult<DomNode*> appendChild(const DomCall& call, DomNode& child);
+  static DomResult<DomNode*> ResumeInsertBefore(const DomCall& call, DomRestartOf<InsertBeforeProgress>& state);
+  DomResult<DomNode*> removeChild(const DomCall& call, DomNode& child);
+  static DomResult<DomNode*> ResumeRemoveChild(const DomCall& call, DomRestartOf<RemoveChildProgress>& state);
+  DomResult<DomNode*> replaceChild(const DomCall& call, DomNode& child, DomNode& old_child);
+  static DomResult<DomNode*> ResumeReplaceChild(const DomCall& call, DomRestartOf<ReplaceChildProgress>& state);
+  DomResult<void> normalize(const DomCall& call);
+  static DomResult<void> ResumeNormalize(const DomCall& call, DomRestartOf<NormalizeProgress>& state);
+  /// DOMImplementation answers the same pair of feature questions.
   enum class FeatureQuery { Supported, Feature };
-  static EsCallResult isSupported(const DomCall& call, EsExportedValue& result, FeatureQuery query);
-  static EsCallResult hasAttributes(const DomCall& call, EsExportedValue& result);
-  static EsCallResult isSameNode(const DomCall& call, EsExportedValue& result);
-  static EsCallResult compareDocumentPosition(const DomCall& call, EsExportedValue& result);
-  /// lookupPrefix, isDefaultNamespace and lookupNamespaceURI.
-  enum class NamespaceLookup { Prefix, IsDefault, Uri };
-  static EsCallResult lookupNamespace(const DomCall& call, EsExportedValue& result, NamespaceLookup lookup);
+  DomResult<bool> hasChildNodes();
+  DomResult<DomNode*> cloneNode(bool deep);
+  /// Whether the implementation has the feature; getFeature answers the node itself or null.
+  DomResult<bool> isSupported(WideView feature, std::optional<WideView> version);
+  DomResult<DomNode*> getFeature(WideView feature, std::optional<WideView> version);
+  DomResult<bool> hasAttributes();
+  DomResult<bool> isSameNode(EsObject& other);
+  DomResult<double> compareDocumentPosition(DomNode& other);
+  DomResult<std::optional<WideString>> lookupPrefix(std::optional<WideView> uri);
+  DomResult<bool> isDefaultNamespace(std::optional<WideView> uri);
+  DomResult<std::optional<WideString>> lookupNamespaceURI(std::optional<WideView> prefix);
 
   /// Stores an engine object in a private slot and makes the node keep-alive.
   Status StorePrivate(DomPrivateSlot slot, EsObject& object);

@@ -29,8 +29,14 @@ namespace {
 /// Text that scripts assign to textContent is cut into text nodes of at most this many units.
 constexpr size_t kTextContentPiece = 32000;
 
-enum class InsertStep { Check = 0, Adopting = 1, Removing = 2, Finished = 3, FragmentChild = 4 };
-enum class ReplaceStep { Remove = 0, Insert = 1 };
+using InsertStep = InsertBeforeProgress::Step;
+using ReplaceStep = ReplaceChildProgress::Step;
+using InsertBeforeState = DomRestartOf<InsertBeforeProgress>;
+using RemoveChildState = DomRestartOf<RemoveChildProgress>;
+using ReplaceChildState = DomRestartOf<ReplaceChildProgress>;
+using NormalizeState = DomRestartOf<NormalizeProgress>;
+using RemoveAllChildrenState = DomRestartOf<RemoveAllChildrenProgress>;
+using TextContentState = DomRestartOf<TextContentProgress>;
 
 EsCallResult Throw(const DomObject& object, DomExceptionCode code, EsExportedValue& result) {
   return object.CallThrowDomException(code, result);
@@ -52,21 +58,10 @@ HtmlElement* InsertedElement(DomNode& node) {
   return node.GetNodeType() == DomNodeType::DocumentFragment ? node.GetChildContainer() : node.GetTreeElement();
 }
 
-/// Leaves the state of a suspended nested call in our own state, and suspends with that.
-EsCallResult SuspendWith(NodeRestartState& state, EsExportedValue& result) {
-  state.nested = AsObject(result);
-  return DomCall::Suspend(result, *state.GetEngineObject());
-}
-
 /// The suspended nested call's state, which the caller resumes first.
-NodeRestartState* TakeNested(NodeRestartState& state) {
-  EsObject* nested = std::exchange(state.nested, nullptr);
-  return nested ? dynamic_cast<NodeRestartState*>(DomObject::FromEngineObject(nested)) : nullptr;
-}
-
-NodeRestartState* NewState(const DomCall& call) {
-  DomRuntime* runtime = call.Caller();
-  return runtime ? NodeRestartState::Make(*runtime) : nullptr;
+template <class State>
+DomRestartState* TakeNested(State* state) {
+  return state ? state->template TakeNested<DomRestartState>() : nullptr;
 }
 
 /// Whether a document may take the node as a child, alongside what it has.
@@ -120,15 +115,13 @@ EsCallResult DomNode::CheckInsertion(DomNode& child, DomNode* reference, DomNode
 }
 
 EsCallResult DomNode::InsertBefore(DomNode& child, DomNode* reference, const DomCall& call, EsExportedValue& result,
-                                   NodeRestartState* state) {
-  const InsertStep step = state ? static_cast<InsertStep>(state->step) : InsertStep::Check;
-  NodeRestartState* nested = state ? TakeNested(*state) : nullptr;
-  DomNode* current = state ? state->nodes[3] : nullptr;
+                                   DomRestartState* resume) {
+  InsertBeforeState* state = DomStateOf<InsertBeforeProgress>(resume);
+  const InsertStep step = state ? state->progress.step : InsertStep::Check;
+  DomRestartState* nested = TakeNested(state);
+  DomNode* current = state ? state->progress.current : nullptr;
   const auto suspend = [&](InsertStep at, DomNode* node) {
-    if (!state && !(state = NewState(call))) return EsCallResult::NoMemory;
-    state->step = static_cast<int>(at);
-    state->nodes = {this, &child, reference, node};
-    return SuspendWith(*state, result);
+    return DomSuspendCall(call, state, {at, this, &child, reference, node}, result);
   };
 
   if (step == InsertStep::Finished) return FoundResult(child, result);
@@ -182,7 +175,7 @@ EsCallResult DomNode::InsertBefore(DomNode& child, DomNode* reference, const Dom
       return checked;
   }
   if (const Status status = InsertIntoTree(child, reference, call.Caller()); IsError(status))
-    return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
+    return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Error;
   if (RanOutOfMemory(FireInsertEvents(child, CallingThread(call)))) return EsCallResult::NoMemory;
   if (IsCallerBlocked(call)) return suspend(InsertStep::Finished, nullptr);
   return FoundResult(child, result);
@@ -194,7 +187,8 @@ EsCallResult DomNode::FoundResult(DomNode& node, EsExportedValue& result) {
 }
 
 EsCallResult DomNode::RemoveChild(DomNode& child, const DomCall& call, EsExportedValue& result,
-                                  NodeRestartState* state) {
+                                  DomRestartState* resume) {
+  RemoveChildState* state = DomStateOf<RemoveChildProgress>(resume);
   if (child.GetEnvironment() != GetEnvironment()) return Throw(*this, DomExceptionCode::NotFound, result);
   if (type_ == DomNodeType::Entity && !static_cast<DomEntity*>(this)->HasOwnContent())
     return Throw(*this, DomExceptionCode::NoModificationAllowed, result);
@@ -206,27 +200,19 @@ EsCallResult DomNode::RemoveChild(DomNode& child, const DomCall& call, EsExporte
 
   if (!state) {
     if (RanOutOfMemory(FireRemoveEvents(child, CallingThread(call)))) return EsCallResult::NoMemory;
-    if (IsCallerBlocked(call)) {
-      NodeRestartState* waiting = NewState(call);
-      if (!waiting) return EsCallResult::NoMemory;
-      waiting->step = 1;
-      waiting->nodes = {this, &child, nullptr, nullptr};
-      return DomCall::Suspend(result, *waiting->GetEngineObject());
-    }
+    if (IsCallerBlocked(call)) return DomSuspendCall(call, state, {this, &child}, result, false);
   }
   if (const Status status = RemoveFromTree(child, call.Caller()); IsError(status))
-    return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
+    return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Error;
   if (RanOutOfMemory(FireSubtreeModified(CallingThread(call)))) return EsCallResult::NoMemory;
   return FoundResult(child, result);
 }
 
 EsCallResult DomNode::ReplaceChild(DomNode& child, DomNode& old_child, const DomCall& call, EsExportedValue& result,
-                                   NodeRestartState* state) {
+                                   DomRestartState* resume) {
+  ReplaceChildState* state = DomStateOf<ReplaceChildProgress>(resume);
   const auto suspend = [&](ReplaceStep at, DomNode* next) {
-    if (!state && !(state = NewState(call))) return EsCallResult::NoMemory;
-    state->step = static_cast<int>(at);
-    state->nodes = {this, &child, &old_child, next};
-    return SuspendWith(*state, result);
+    return DomSuspendCall(call, state, {at, this, &child, &old_child, next}, result);
   };
 
   if (!state) {
@@ -246,9 +232,9 @@ EsCallResult DomNode::ReplaceChild(DomNode& child, DomNode& old_child, const Dom
       return checked;
   }
 
-  const ReplaceStep step = state ? static_cast<ReplaceStep>(state->step) : ReplaceStep::Remove;
-  DomNode* next = state ? state->nodes[3] : nullptr;
-  NodeRestartState* nested = state ? TakeNested(*state) : nullptr;
+  const ReplaceStep step = state ? state->progress.step : ReplaceStep::Remove;
+  DomNode* next = state ? state->progress.next : nullptr;
+  DomRestartState* nested = TakeNested(state);
 
   if (step == ReplaceStep::Remove) {
     if (!state && RanOutOfMemory(old_child.GetNextSibling(next))) return EsCallResult::NoMemory;
@@ -384,23 +370,20 @@ bool DomNode::HasRemovalListeners() const {
   return listened && environment->IsEnabled();
 }
 
-EsCallResult DomNode::RemoveAllChildren(const DomCall& call, EsExportedValue& result, NodeRestartState* state) {
+EsCallResult DomNode::RemoveAllChildren(const DomCall& call, EsExportedValue& result, DomRestartState* resume) {
+  RemoveAllChildrenState* state = DomStateOf<RemoveAllChildrenProgress>(resume);
   HtmlElement* container = GetChildContainer();
   if (!container) return EsCallResult::Value;
   if (HasRemovalListeners() || state) {
-    NodeRestartState* nested = state ? TakeNested(*state) : nullptr;
-    for (DomNode* child = state ? state->nodes[1] : nullptr;;) {
+    DomRestartState* nested = TakeNested(state);
+    for (DomNode* child = state ? state->progress.child : nullptr;;) {
       if (!child) {
         HtmlElement* first = container->FirstChildActual();
         if (!first) break;
         if (RanOutOfMemory(NodeForElement(*first, child))) return EsCallResult::NoMemory;
       }
       const EsCallResult removed = RemoveChild(*child, call, result, nested);
-      if (removed == EsCallResult::Restart) {
-        if (!state && !(state = NewState(call))) return EsCallResult::NoMemory;
-        state->nodes = {this, child, nullptr, nullptr};
-        return SuspendWith(*state, result);
-      }
+      if (removed == EsCallResult::Restart) return DomSuspendCall(call, state, {this, child}, result);
       if (removed != EsCallResult::Value) return removed;
       child = nullptr;
       nested = nullptr;
@@ -434,58 +417,40 @@ EsPutResult DomNode::SetTextContent(EsExportedValue& value, const EsHostAccess& 
   const EsHostCall host_call{&access.caller, access.receiver, {}, restart};
   const DomCall call(this, host_call);
   EsObject* restart_object = restart ? AsObject(*restart) : nullptr;
-  NodeRestartState* state =
-      restart_object ? dynamic_cast<NodeRestartState*>(DomObject::FromEngineObject(restart_object)) : nullptr;
+  TextContentState* state =
+      restart_object ? dynamic_cast<TextContentState*>(DomObject::FromEngineObject(restart_object)) : nullptr;
+  TextContentProgress at = state ? state->progress : TextContentProgress{.text = *AsString(value)};
   EsExportedValue result;
-  const auto suspended = [&] {
+  const auto suspend = [&] {
+    const EsCallResult suspended = DomSuspendCall(call, state, at, result);
+    if (suspended == EsCallResult::NoMemory) return EsPutResult::NoMemory;
     value = result;
     return EsPutResult::Suspend;
   };
-  if (!state || state->in_removal) {
-    NodeRestartState* removal = state ? TakeNested(*state) : nullptr;
-    const EsCallResult removed = RemoveAllChildren(call, result, removal);
-    if (removed == EsCallResult::Restart) {
-      if (!state && !(state = NewState(call))) return EsPutResult::NoMemory;
-      state->in_removal = true;
-      state->text = *AsString(value);
-      state->nested = AsObject(result);
-      result = state->GetEngineObject();
-      return suspended();
-    }
+  if (at.in_removal) {
+    const EsCallResult removed = RemoveAllChildren(call, result, TakeNested(state));
+    if (removed == EsCallResult::Restart) return suspend();
     if (removed == EsCallResult::NoMemory) return EsPutResult::NoMemory;
     if (removed == EsCallResult::Exception) {
       value = result;
       return EsPutResult::Exception;
     }
+    at.in_removal = false;
   }
-  WideString text = state ? state->text : *AsString(value);
-  size_t offset = state && !state->in_removal ? state->offset : 0;
-  NodeRestartState* insertion = state && !state->in_removal ? TakeNested(*state) : nullptr;
-  if (insertion && insertion->nodes[1]) {
-    const EsCallResult inserted = InsertBefore(*insertion->nodes[1], nullptr, call, result, insertion);
-    if (inserted == EsCallResult::Restart) {
-      state->nested = AsObject(result);
-      result = state->GetEngineObject();
-      return suspended();
-    }
+  if (DomRestartState* insertion = TakeNested(state); insertion && at.inserting) {
+    const EsCallResult inserted = InsertBefore(*at.inserting, nullptr, call, result, insertion);
+    if (inserted == EsCallResult::Restart) return suspend();
     if (inserted != EsCallResult::Value) return DomCallToPutResult(inserted);
   }
-  for (; offset < text.size();) {
-    const WideView piece = WideView(text).substr(offset, kTextContentPiece);
-    offset += piece.size();
+  while (at.offset < at.text.size()) {
+    const WideView piece = WideView(at.text).substr(at.offset, kTextContentPiece);
+    at.offset += piece.size();
     DomText* node = nullptr;
     if (const Status status = DomText::Make(*this, piece, node); IsError(status))
       return RanOutOfMemory(status) ? EsPutResult::NoMemory : EsPutResult::Done;
+    at.inserting = node;
     const EsCallResult inserted = InsertBefore(*node, nullptr, call, result, nullptr);
-    if (inserted == EsCallResult::Restart) {
-      if (!state && !(state = NewState(call))) return EsPutResult::NoMemory;
-      state->in_removal = false;
-      state->text = text;
-      state->offset = offset;
-      state->nested = AsObject(result);
-      result = state->GetEngineObject();
-      return suspended();
-    }
+    if (inserted == EsCallResult::Restart) return suspend();
     if (inserted != EsCallResult::Value) {
       if (inserted == EsCallResult::Exception) value = result;
       return DomCallToPutResult(inserted);
@@ -496,27 +461,26 @@ EsPutResult DomNode::SetTextContent(EsExportedValue& value, const EsHostAccess& 
 
 // normalize(): merges adjacent texts and drops empty ones. Each removal may wait for listeners; the walk then goes
 // on from the node it stood at, or from the start when that node has left the normalised subtree.
-EsCallResult DomNode::Normalize(const DomCall& call, EsExportedValue& result, NodeRestartState* state) {
+EsCallResult DomNode::Normalize(const DomCall& call, EsExportedValue& result, DomRestartState* resume) {
+  NormalizeState* state = DomStateOf<NormalizeProgress>(resume);
   HtmlElement* top = type_ == DomNodeType::Element ? tree_element_ : GetChildContainer();
   if (!top) return EsCallResult::Value;
-  const auto suspend = [&](DomNode* current) {
-    if (!state && !(state = NewState(call))) return EsCallResult::NoMemory;
-    state->nodes = {this, current, nullptr, nullptr};
-    return SuspendWith(*state, result);
+  // `current` is where the walk goes on; `parent` and `removed` the removal that makes it wait.
+  const auto suspend = [&](DomNode* current, DomNode* parent, DomNode* removed) {
+    return DomSuspendCall(call, state, {this, current, parent, removed}, result);
   };
-  NodeRestartState* nested = state ? TakeNested(*state) : nullptr;
-  if (nested) {
-    DomNode* parent = nested->nodes[0];
-    DomNode* removed = nested->nodes[1];
+  if (DomRestartState* nested = TakeNested(state)) {
+    DomNode* parent = state->progress.removing_parent;
+    DomNode* removed = state->progress.removing;
     const EsCallResult again =
         parent && removed ? parent->RemoveChild(*removed, call, result, nested) : EsCallResult::Value;
-    if (again == EsCallResult::Restart) return suspend(state->nodes[1]);
+    if (again == EsCallResult::Restart) return suspend(state->progress.current, parent, removed);
     if (again != EsCallResult::Value && again != EsCallResult::Exception) return again;
   }
   HtmlElement* start = top->NextActual();
-  if (state && state->nodes[1] && state->nodes[1]->GetTreeElement() &&
-      top->IsAncestorOf(state->nodes[1]->GetTreeElement()))
-    start = state->nodes[1]->GetTreeElement();
+  DomNode* resumed = state ? state->progress.current : nullptr;
+  if (resumed && resumed->GetTreeElement() && top->IsAncestorOf(resumed->GetTreeElement()))
+    start = resumed->GetTreeElement();
   const HtmlElement* end = top->NextSiblingOrAncestorActual();
   for (HtmlElement* element = start; element && element != end;) {
     if (!element->IsTextOrGroup() || element->IsCdata()) {
@@ -532,7 +496,7 @@ EsCallResult DomNode::Normalize(const DomCall& call, EsExportedValue& result, No
     if (GetDomTextContent(*element).empty()) {
       HtmlElement* after = element->NextSiblingOrAncestorActual();
       const EsCallResult removed = parent->RemoveChild(*node, call, result, nullptr);
-      if (removed == EsCallResult::Restart) return suspend(parent);
+      if (removed == EsCallResult::Restart) return suspend(parent, parent, node);
       if (removed != EsCallResult::Value) return removed;
       element = after;
       continue;
@@ -544,12 +508,12 @@ EsCallResult DomNode::Normalize(const DomCall& call, EsExportedValue& result, No
         merged += GetDomTextContent(*sibling);
       auto& text = static_cast<DomCharacterData&>(*node);
       if (const Status status = text.AppendData(merged, call.Caller(), CallingThread(call)); IsError(status))
-        return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
+        return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Error;
       while ((following = element->NextSiblingActual()) && following->IsTextOrGroup() && !following->IsCdata()) {
         DomNode* sibling = nullptr;
         if (RanOutOfMemory(NodeForElement(*following, sibling))) return EsCallResult::NoMemory;
         const EsCallResult removed = parent->RemoveChild(*sibling, call, result, nullptr);
-        if (removed == EsCallResult::Restart) return suspend(node);
+        if (removed == EsCallResult::Restart) return suspend(node, parent, sibling);
         if (removed != EsCallResult::Value) return removed;
       }
     }
@@ -559,74 +523,64 @@ EsCallResult DomNode::Normalize(const DomCall& call, EsExportedValue& result, No
   return EsCallResult::Value;
 }
 
-// The natives.
+// The methods that scripts call. The tree changes answer the engine themselves, with the node in their result.
 
 namespace {
 
-std::optional<EsCallResult> NodeArgument(const DomCall& call, size_t index, DomNode*& node, EsExportedValue& result) {
-  node = nullptr;
-  EsObject* object = AsObject(call.Argument(index));
-  if (!object) return std::nullopt;
-  DomObject* dom = DomObject::FromEngineObject(object);
-  if (!dom || !dom->Is(DomKind::Node))
-    return call.This()->CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
-  node = static_cast<DomNode*>(dom);
-  return std::nullopt;
+/// The child that a tree change answers with, or its failure.
+DomResult<DomNode*> Changed(EsCallResult answer, EsExportedValue& result, DomNode& node) {
+  DOM_RETURN_IF_FAILED(DomFromAnswer(answer, result));
+  return &node;
 }
-
-NodeRestartState* StateOf(const DomCall& call) { return call.RestartState<NodeRestartState>(); }
 
 }  // namespace
 
-EsCallResult DomNode::insertBefore(const DomCall& call, EsExportedValue& result) {
-  if (NodeRestartState* state = StateOf(call)) {
-    DomNode* parent = state->nodes[0];
-    return parent->InsertBefore(*state->nodes[1], state->nodes[2], call, result, state);
-  }
-  if (auto refused = DomCheckThis(call, DomKind::Node, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "oO", result)) return *refused;
-  DomNode* child = nullptr;
-  DomNode* reference = nullptr;
-  if (auto refused = NodeArgument(call, 0, child, result)) return *refused;
-  if (auto refused = NodeArgument(call, 1, reference, result)) return *refused;
-  return static_cast<DomNode*>(call.This())->InsertBefore(*child, reference, call, result, nullptr);
+// DOM Level 3 Core §1.4, Node.insertBefore and Node.appendChild.
+DomResult<DomNode*> DomNode::insertBefore(const DomCall& call, DomNode& child, DomNode* reference) {
+  EsExportedValue result;
+  return Changed(InsertBefore(child, reference, call, result, nullptr), result, child);
 }
 
-EsCallResult DomNode::appendChild(const DomCall& call, EsExportedValue& result) {
-  if (StateOf(call)) return insertBefore(call, result);
-  if (auto refused = DomCheckThis(call, DomKind::Node, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "o", result)) return *refused;
-  DomNode* child = nullptr;
-  if (auto refused = NodeArgument(call, 0, child, result)) return *refused;
-  return static_cast<DomNode*>(call.This())->InsertBefore(*child, nullptr, call, result, nullptr);
+DomResult<DomNode*> DomNode::appendChild(const DomCall& call, DomNode& child) {
+  return insertBefore(call, child, nullptr);
 }
 
-EsCallResult DomNode::removeChild(const DomCall& call, EsExportedValue& result) {
-  if (NodeRestartState* state = StateOf(call))
-    return state->nodes[0]->RemoveChild(*state->nodes[1], call, result, state);
-  if (auto refused = DomCheckThis(call, DomKind::Node, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "o", result)) return *refused;
-  DomNode* child = nullptr;
-  if (auto refused = NodeArgument(call, 0, child, result)) return *refused;
-  return static_cast<DomNode*>(call.This())->RemoveChild(*child, call, result, nullptr);
+DomResult<DomNode*> DomNode::ResumeInsertBefore(const DomCall& call, DomRestartOf<InsertBeforeProgress>& state) {
+  const InsertBeforeProgress at = state.progress;
+  EsExportedValue result;
+  return Changed(at.parent->InsertBefore(*at.child, at.reference, call, result, &state), result, *at.child);
 }
 
-EsCallResult DomNode::replaceChild(const DomCall& call, EsExportedValue& result) {
-  if (NodeRestartState* state = StateOf(call))
-    return state->nodes[0]->ReplaceChild(*state->nodes[1], *state->nodes[2], call, result, state);
-  if (auto refused = DomCheckThis(call, DomKind::Node, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "oo", result)) return *refused;
-  DomNode* child = nullptr;
-  DomNode* old_child = nullptr;
-  if (auto refused = NodeArgument(call, 0, child, result)) return *refused;
-  if (auto refused = NodeArgument(call, 1, old_child, result)) return *refused;
-  return static_cast<DomNode*>(call.This())->ReplaceChild(*child, *old_child, call, result, nullptr);
+DomResult<DomNode*> DomNode::removeChild(const DomCall& call, DomNode& child) {
+  EsExportedValue result;
+  return Changed(RemoveChild(child, call, result, nullptr), result, child);
 }
 
-EsCallResult DomNode::normalize(const DomCall& call, EsExportedValue& result) {
-  if (NodeRestartState* state = StateOf(call)) return state->nodes[0]->Normalize(call, result, state);
-  if (auto refused = DomCheckThis(call, DomKind::Node, result)) return *refused;
-  return static_cast<DomNode*>(call.This())->Normalize(call, result, nullptr);
+DomResult<DomNode*> DomNode::ResumeRemoveChild(const DomCall& call, DomRestartOf<RemoveChildProgress>& state) {
+  const RemoveChildProgress at = state.progress;
+  EsExportedValue result;
+  return Changed(at.parent->RemoveChild(*at.child, call, result, &state), result, *at.child);
+}
+
+DomResult<DomNode*> DomNode::replaceChild(const DomCall& call, DomNode& child, DomNode& old_child) {
+  EsExportedValue result;
+  return Changed(ReplaceChild(child, old_child, call, result, nullptr), result, old_child);
+}
+
+DomResult<DomNode*> DomNode::ResumeReplaceChild(const DomCall& call, DomRestartOf<ReplaceChildProgress>& state) {
+  const ReplaceChildProgress at = state.progress;
+  EsExportedValue result;
+  return Changed(at.parent->ReplaceChild(*at.child, *at.old_child, call, result, &state), result, *at.old_child);
+}
+
+DomResult<void> DomNode::normalize(const DomCall& call) {
+  EsExportedValue result;
+  return DomFromAnswer(Normalize(call, result, nullptr), result);
+}
+
+DomResult<void> DomNode::ResumeNormalize(const DomCall& call, DomRestartOf<NormalizeProgress>& state) {
+  EsExportedValue result;
+  return DomFromAnswer(state.progress.node->Normalize(call, result, &state), result);
 }
 
 }  // namespace torvi

@@ -15,28 +15,31 @@
 namespace torvi {
 namespace {
 
+// Every Node method is a plain row, in the order in which scripts have always found them.
 constexpr DomMethod kNodeMethods[] = {
-    {DomNode::insertBefore, "insertBefore", {}},   {DomNode::replaceChild, "replaceChild", {}},
-    {DomNode::removeChild, "removeChild", {}},     {DomNode::appendChild, "appendChild", {}},
-    {DomNode::hasChildNodes, "hasChildNodes", {}}, {DomNode::cloneNode, "cloneNode", "b-"},
-    {DomNode::normalize, "normalize", {}},         {DomNode::hasAttributes, "hasAttributes", {}},
-    {DomNode::isSameNode, "isSameNode", {}},       {DomNode::compareDocumentPosition, "compareDocumentPosition", {}},
+    DomBind<&DomNode::insertBefore, "", "oO", DomOrigin::Checked, &DomNode::ResumeInsertBefore>("insertBefore"),
+    DomBind<&DomNode::replaceChild, "", "oo", DomOrigin::Checked, &DomNode::ResumeReplaceChild>("replaceChild"),
+    DomBind<&DomNode::removeChild, "", "o", DomOrigin::Checked, &DomNode::ResumeRemoveChild>("removeChild"),
+    DomBind<&DomNode::appendChild, "", "o", DomOrigin::Checked, &DomNode::ResumeInsertBefore>("appendChild"),
+    DomBind<&DomNode::hasChildNodes, "", "">("hasChildNodes"),
+    DomBind<&DomNode::cloneNode, "b-", "b">("cloneNode"),
+    DomBind<&DomNode::normalize, "", "", DomOrigin::Checked, &DomNode::ResumeNormalize>("normalize"),
+    DomBind<&DomNode::hasAttributes, "", "">("hasAttributes"),
+    DomBind<&DomNode::isSameNode, "", "o">("isSameNode"),
+    DomBind<&DomNode::compareDocumentPosition, "", "o">("compareDocumentPosition"),
     {DomEventDispatch, "dispatchEvent", {}},
-};
-
-// Null stays null for the namespace lookups, which then ask for the default namespace.
-constexpr DomSelectorMethod kNodeSelectorMethods[] = {
-    DomSelect<DomNode::isSupported>(DomNode::FeatureQuery::Supported, "isSupported", "sS-"),
-    DomSelect<DomNode::isSupported>(DomNode::FeatureQuery::Feature, "getFeature", "s-"),
-    DomSelect<DomEventAddOrRemoveListener>(DomListenerChange::Add, "addEventListener", "s-b-"),
-    DomSelect<DomEventAddOrRemoveListener>(DomListenerChange::Remove, "removeEventListener", "s-b-"),
-    DomSelect<DomEventAttachOrDetach>(DomListenerChange::Add, "attachEvent", "s-"),
-    DomSelect<DomEventAttachOrDetach>(DomListenerChange::Remove, "detachEvent", "s-"),
-    DomSelect<DomNode::lookupNamespace>(DomNode::NamespaceLookup::Prefix, "lookupPrefix", "S-"),
-    DomSelect<DomNode::lookupNamespace>(DomNode::NamespaceLookup::IsDefault, "isDefaultNamespace", "S-"),
-    DomSelect<DomNode::lookupNamespace>(DomNode::NamespaceLookup::Uri, "lookupNamespaceURI", "S-"),
-    DomSelect<DomXPathSelect>(DomXPathSelection::Nodes, "selectNodes", "s-"),
-    DomSelect<DomXPathSelect>(DomXPathSelection::SingleNode, "selectSingleNode", "s-"),
+    DomBind<&DomNode::isSupported, "sS-", "sS">("isSupported"),
+    DomBind<&DomNode::getFeature, "s-", "sS">("getFeature"),
+    DomFixedSelect<DomEventAddOrRemoveListener, DomListenerChange::Add>("addEventListener", "s-b-"),
+    DomFixedSelect<DomEventAddOrRemoveListener, DomListenerChange::Remove>("removeEventListener", "s-b-"),
+    DomFixedSelect<DomEventAttachOrDetach, DomListenerChange::Add>("attachEvent", "s-"),
+    DomFixedSelect<DomEventAttachOrDetach, DomListenerChange::Remove>("detachEvent", "s-"),
+    // Null stays null for the namespace lookups, which then ask for the default namespace.
+    DomBind<&DomNode::lookupPrefix, "S-", "S">("lookupPrefix"),
+    DomBind<&DomNode::isDefaultNamespace, "S-", "S">("isDefaultNamespace"),
+    DomBind<&DomNode::lookupNamespaceURI, "S-", "S">("lookupNamespaceURI"),
+    DomFixedSelect<DomXPathSelect, DomXPathSelection::Nodes>("selectNodes", "s-"),
+    DomFixedSelect<DomXPathSelect, DomXPathSelection::SingleNode>("selectSingleNode", "s-"),
 };
 
 constexpr DomMethod kDocumentMethods[] = {
@@ -164,7 +167,7 @@ constexpr NodeConstant kNodeConstants[] = {
 
 DomPrototypeMethods DomNodePrototypeMethods(DomPrototype prototype) {
   switch (prototype) {
-    case DomPrototype::Node: return {kNodeMethods, kNodeSelectorMethods};
+    case DomPrototype::Node: return {kNodeMethods, {}};
     case DomPrototype::Document: return {kDocumentMethods, kDocumentSelectorMethods};
     case DomPrototype::CharacterData: return {kCharacterDataMethods, {}};
     case DomPrototype::Element: return {kElementMethods, kElementSelectorMethods};

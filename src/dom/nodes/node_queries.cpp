@@ -28,15 +28,6 @@ enum class Position : int {
 
 constexpr int operator|(Position a, Position b) { return static_cast<int>(a) | static_cast<int>(b); }
 
-DomNode* NodeArgument(const DomCall& call, size_t index) {
-  DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(index)));
-  return object && object->Is(DomKind::Node) ? static_cast<DomNode*>(object) : nullptr;
-}
-
-EsCallResult WrongArguments(const DomCall& call, EsExportedValue& result) {
-  return call.This()->CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
-}
-
 /// Where a node hangs for the comparison of positions: attributes from their element, entities and notations from
 /// the document type; documents and fragments have no parent.
 DomNode* PositionParent(DomNode& node) {
@@ -124,33 +115,28 @@ DomDOMImplementation* ImplementationOf(DomNode& node) {
 
 }  // namespace
 
-EsCallResult DomNode::hasChildNodes(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::Node, result)) return *refused;
-  const HtmlElement* container = static_cast<DomNode&>(*call.This()).GetChildContainer();
-  result = container && container->FirstChildActual();
-  return EsCallResult::Value;
+// DOM Level 3 Core §1.4, Node.
+
+DomResult<bool> DomNode::hasChildNodes() {
+  const HtmlElement* container = GetChildContainer();
+  return container && container->FirstChildActual();
 }
 
-EsCallResult DomNode::cloneNode(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::Node, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "b", result)) return *refused;
-  auto& node = static_cast<DomNode&>(*call.This());
-  const bool deep = std::get<bool>(call.Argument(0));
-  DomDocument* document = node.GetOwnerDocument();
-  const auto done = [&](Status status, DomNode* copy) {
-    if (IsError(status)) return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
-    result = copy->GetEngineObject();
-    return EsCallResult::Value;
+DomResult<DomNode*> DomNode::cloneNode(bool deep) {
+  DomDocument* document = GetOwnerDocument();
+  const auto done = [](Status status, DomNode* copy) -> DomResult<DomNode*> {
+    if (IsError(status)) return DomFailure::FromStatus(status);
+    return copy;
   };
-  switch (node.GetNodeType()) {
+  switch (GetNodeType()) {
     case DomNodeType::Element:
     case DomNodeType::Text:
     case DomNodeType::CdataSection:
     case DomNodeType::Comment:
     case DomNodeType::ProcessingInstruction: {
-      DomEnvironment* environment = node.GetEnvironment();
-      if (!environment || !node.GetTreeElement()) return EsCallResult::Value;
-      std::unique_ptr<HtmlElement> copy = DomCloneNode(node.GetDocumentContext(), *node.GetTreeElement(), deep);
+      DomEnvironment* environment = GetEnvironment();
+      if (!environment || !GetTreeElement()) return DomFailure::Failed();
+      std::unique_ptr<HtmlElement> copy = DomCloneNode(GetDocumentContext(), *GetTreeElement(), deep);
       DomNode* made = nullptr;
       const Status status = environment->GetNodeObjectWithOwner(*copy, document, made);
       if (IsOk(status)) {
@@ -160,85 +146,65 @@ EsCallResult DomNode::cloneNode(const DomCall& call, EsExportedValue& result) {
       return done(status, made);
     }
     case DomNodeType::DocumentFragment: {
-      HtmlElement* container = node.GetChildContainer();
+      HtmlElement* container = GetChildContainer();
       DomDocumentFragment* copy = nullptr;
       const Status status = DomDocumentFragment::Make(
-          node, deep && container ? DomCloneNode(node.GetDocumentContext(), *container, true) : nullptr, copy);
+          *this, deep && container ? DomCloneNode(GetDocumentContext(), *container, true) : nullptr, copy);
       return done(status, copy);
     }
     case DomNodeType::Attribute: {
       DomAttr* copy = nullptr;
-      const Status status = static_cast<DomAttr&>(node).Clone(node, copy);
+      const Status status = static_cast<DomAttr&>(*this).Clone(*this, copy);
       return done(status, copy);
     }
-    default: return node.CallThrowDomException(DomExceptionCode::NotSupported, result);
+    default: return DomExceptionCode::NotSupported;
   }
 }
 
-EsCallResult DomNode::isSupported(const DomCall& call, EsExportedValue& result, FeatureQuery query) {
-  if (auto refused = DomCheckThis(call, DomKind::Node, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "sS", result)) return *refused;
-  auto& node = static_cast<DomNode&>(*call.This());
-  const WideString* version = AsString(call.Argument(1));
-  const bool supported = ImplementationOf(node) &&
-                         DomDOMImplementation::HasFeature(*AsString(call.Argument(0)),
-                                                          version ? std::optional<WideView>(*version) : std::nullopt);
-  if (query == FeatureQuery::Supported)
-    result = supported;
-  else
-    result = supported ? EsExportedValue(node.GetEngineObject()) : EsExportedValue(nullptr);
-  return EsCallResult::Value;
+DomResult<bool> DomNode::isSupported(WideView feature, std::optional<WideView> version) {
+  return ImplementationOf(*this) && DomDOMImplementation::HasFeature(feature, version);
 }
 
-EsCallResult DomNode::hasAttributes(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::Node, result)) return *refused;
-  auto& node = static_cast<DomNode&>(*call.This());
-  const HtmlElement* element = node.GetNodeType() == DomNodeType::Element ? node.GetTreeElement() : nullptr;
-  result = element && !DomAttributes(*element).empty();
-  return EsCallResult::Value;
+DomResult<DomNode*> DomNode::getFeature(WideView feature, std::optional<WideView> version) {
+  const bool supported = ImplementationOf(*this) && DomDOMImplementation::HasFeature(feature, version);
+  return supported ? this : nullptr;
 }
 
-EsCallResult DomNode::isSameNode(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::Node, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "o", result)) return *refused;
-  result = AsObject(call.Argument(0)) == &call.ThisEngineObject();
-  return EsCallResult::Value;
+DomResult<bool> DomNode::hasAttributes() {
+  const HtmlElement* element = GetNodeType() == DomNodeType::Element ? GetTreeElement() : nullptr;
+  return element && !DomAttributes(*element).empty();
 }
 
-EsCallResult DomNode::compareDocumentPosition(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::Node, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "o", result)) return *refused;
-  DomNode* other = NodeArgument(call, 0);
-  if (!other) return WrongArguments(call, result);
-  result = static_cast<double>(ComparePositions(static_cast<DomNode&>(*call.This()), *other));
-  return EsCallResult::Value;
+DomResult<bool> DomNode::isSameNode(EsObject& other) { return &other == GetEngineObject(); }
+
+DomResult<double> DomNode::compareDocumentPosition(DomNode& other) {
+  return static_cast<double>(ComparePositions(*this, other));
 }
 
-EsCallResult DomNode::lookupNamespace(const DomCall& call, EsExportedValue& result, NamespaceLookup lookup) {
-  if (auto refused = DomCheckThis(call, DomKind::Node, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "S", result)) return *refused;
-  const WideString* argument = AsString(call.Argument(0));
-  const WideView text = argument ? WideView(*argument) : WideView();
-  const HtmlElement* element = LookupElement(static_cast<DomNode&>(*call.This()));
-  result = lookup == NamespaceLookup::IsDefault ? EsExportedValue(false) : EsExportedValue(nullptr);
-  if (!element || (lookup != NamespaceLookup::Uri && text.empty())) return EsCallResult::Value;
-  switch (lookup) {
-    case NamespaceLookup::Prefix:
-      if (std::optional<WideView> prefix = LookupNamespacePrefix(*element, text); prefix && !prefix->empty())
-        result = WideString(*prefix);
-      break;
-    case NamespaceLookup::IsDefault: {
-      const std::optional<WideView> uri = LookupNamespaceUri(*element, {});
-      result = uri && !uri->empty() && *uri == text;
-      break;
-    }
-    case NamespaceLookup::Uri:
-      // Scripts see the bindings that the tree declares, not the one that XML gives "xml" by itself.
-      if (std::optional<WideView> uri = LookupNamespaceUri(*element, text, true); uri && !uri->empty())
-        result = WideString(*uri);
-      break;
-  }
-  return EsCallResult::Value;
+// A null or empty namespace or prefix asks for the default namespace.
+
+DomResult<std::optional<WideString>> DomNode::lookupPrefix(std::optional<WideView> uri) {
+  const HtmlElement* element = LookupElement(*this);
+  if (!element || !uri || uri->empty()) return std::optional<WideString>();
+  const std::optional<WideView> prefix = LookupNamespacePrefix(*element, *uri);
+  if (!prefix || prefix->empty()) return std::optional<WideString>();
+  return std::optional<WideString>(*prefix);
+}
+
+DomResult<bool> DomNode::isDefaultNamespace(std::optional<WideView> uri) {
+  const HtmlElement* element = LookupElement(*this);
+  if (!element || !uri || uri->empty()) return false;
+  const std::optional<WideView> found = LookupNamespaceUri(*element, {});
+  return found && !found->empty() && *found == *uri;
+}
+
+DomResult<std::optional<WideString>> DomNode::lookupNamespaceURI(std::optional<WideView> prefix) {
+  const HtmlElement* element = LookupElement(*this);
+  if (!element) return std::optional<WideString>();
+  // Scripts see the bindings that the tree declares, not the one that XML gives "xml" by itself.
+  const std::optional<WideView> uri = LookupNamespaceUri(*element, prefix.value_or(WideView()), true);
+  if (!uri || uri->empty()) return std::optional<WideString>();
+  return std::optional<WideString>(*uri);
 }
 
 }  // namespace torvi

@@ -27,7 +27,6 @@ NodeRestartState* NodeRestartState::Make(DomRuntime& runtime) {
 
 void NodeRestartState::Trace(EsHeap& heap) {
   for (DomNode* node : nodes) Mark(heap, node);
-  heap.Mark(nested);
   if (EsObject* const* object = std::get_if<EsObject*>(&saved)) heap.Mark(*object);
 }
 

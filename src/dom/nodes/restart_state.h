@@ -63,8 +63,6 @@ class NodeRestartState final : public DomRestartState {
 
   int step = 0;
   std::array<DomNode*, 4> nodes{};
-  /// The nested call's state; null when that call has nothing to resume.
-  EsObject* nested = nullptr;
   /// What the call returns once it is done.
   EsExportedValue saved;
   size_t offset = 0;
@@ -88,6 +86,12 @@ class DomRestartOf final : public DomRestartState {
   }
 };
 
+/// The state that a call left, when it is the state of the method that asks; null otherwise.
+template <class Progress>
+DomRestartOf<Progress>* DomStateOf(DomRestartState* state) {
+  return state ? dynamic_cast<DomRestartOf<Progress>*>(state) : nullptr;
+}
+
 /// Leaves `at` in the call's state, made on first need, and suspends the call with it. `nested` is the answer of
 /// the nested call that made us wait, whose own state is resumed first.
 template <class Progress>
@@ -98,6 +102,113 @@ DomFailure DomSuspend(const DomCall& call, DomRestartOf<Progress>*& state, const
   if (nested) state->KeepNested(*nested);
   return DomFailure::Suspend(*state->GetEngineObject());
 }
+
+/// The same for a method that answers the engine itself: the nested call's state is what it left in `result`.
+template <class Progress>
+EsCallResult DomSuspendCall(const DomCall& call, DomRestartOf<Progress>*& state, const Progress& at,
+                            EsExportedValue& result, bool keep_nested = true) {
+  if (!state && !(state = DomRestartState::Make<DomRestartOf<Progress>>(call))) return EsCallResult::NoMemory;
+  state->progress = at;
+  if (keep_nested) state->KeepNested(result);
+  return DomCall::Suspend(result, *state->GetEngineObject());
+}
+
+/// insertBefore: `parent` takes `child` before `reference`. It waits while the child is adopted, while it leaves
+/// its old parent, for listeners after the insertion, or in the insertion of `current`, a child of a fragment.
+struct InsertBeforeProgress {
+  enum class Step : uint8_t { Check, Adopting, Removing, Finished, FragmentChild };
+
+  Step step = Step::Check;
+  DomNode* parent = nullptr;
+  DomNode* child = nullptr;
+  DomNode* reference = nullptr;
+  /// The old parent while the child leaves it; the fragment's child being inserted.
+  DomNode* current = nullptr;
+
+  template <class Visit>
+  void ForEachNode(Visit&& visit) const {
+    for (const DomNode* held : {Const(parent), Const(child), Const(reference), Const(current)}) visit(held);
+  }
+};
+
+/// removeChild: the removal listeners have heard of it, and the child leaves once they have run.
+struct RemoveChildProgress {
+  DomNode* parent = nullptr;
+  DomNode* child = nullptr;
+
+  template <class Visit>
+  void ForEachNode(Visit&& visit) const {
+    visit(parent);
+    visit(child);
+  }
+};
+
+/// replaceChild: the old child leaving, then the new one going in before what followed it.
+struct ReplaceChildProgress {
+  enum class Step : uint8_t { Remove, Insert };
+
+  Step step = Step::Remove;
+  DomNode* parent = nullptr;
+  DomNode* child = nullptr;
+  DomNode* old_child = nullptr;
+  DomNode* next = nullptr;
+
+  template <class Visit>
+  void ForEachNode(Visit&& visit) const {
+    for (const DomNode* held : {Const(parent), Const(child), Const(old_child), Const(next)}) visit(held);
+  }
+};
+
+/// normalize: the walk goes on from `current`, once the removal of `removing` from `removing_parent` is done.
+struct NormalizeProgress {
+  DomNode* node = nullptr;
+  DomNode* current = nullptr;
+  DomNode* removing_parent = nullptr;
+  DomNode* removing = nullptr;
+
+  template <class Visit>
+  void ForEachNode(Visit&& visit) const {
+    for (const DomNode* held : {Const(node), Const(current), Const(removing_parent), Const(removing)}) visit(held);
+  }
+};
+
+/// The removal of every child, one at a time, of `parent`; `child` is the one leaving.
+struct RemoveAllChildrenProgress {
+  DomNode* parent = nullptr;
+  DomNode* child = nullptr;
+
+  template <class Visit>
+  void ForEachNode(Visit&& visit) const {
+    visit(parent);
+    visit(child);
+  }
+};
+
+/// The textContent setter: removing the children, or inserting the text in pieces from `offset` on.
+struct TextContentProgress {
+  bool in_removal = true;
+  WideString text;
+  size_t offset = 0;
+  /// The piece whose insertion waits.
+  DomNode* inserting = nullptr;
+
+  template <class Visit>
+  void ForEachNode(Visit&& visit) const {
+    visit(inserting);
+  }
+};
+
+/// adoptNode: the node leaves `parent` first.
+struct AdoptProgress {
+  DomNode* document = nullptr;
+  DomNode* node = nullptr;
+  DomNode* parent = nullptr;
+
+  template <class Visit>
+  void ForEachNode(Visit&& visit) const {
+    for (const DomNode* held : {Const(document), Const(node), Const(parent)}) visit(held);
+  }
+};
 
 /// splitText: waiting in the insertion of the new node, or for listeners after the text was cut.
 struct SplitTextProgress {

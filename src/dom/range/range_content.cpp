@@ -50,8 +50,9 @@ bool IsCallerBlocked(const DomCall& call) {
   return thread && thread->IsBlocked();
 }
 
-NodeRestartState* AsRestartState(EsObject* object) {
-  return object ? dynamic_cast<NodeRestartState*>(DomObject::FromEngineObject(object)) : nullptr;
+/// The state that a tree change left, which it is resumed with.
+DomRestartState* AsRestartState(EsObject* object) {
+  return object ? dynamic_cast<DomRestartState*>(DomObject::FromEngineObject(object)) : nullptr;
 }
 
 /// A copy of the node that nobody holds yet, of the same document.
@@ -347,7 +348,7 @@ EsCallResult RangeContentOperation::RunText(const Step& step, const DomCall& cal
 
 EsCallResult RangeContentOperation::RunNodeStep(const Step& step, const DomCall& call, EsExportedValue& result,
                                                 bool restarted) {
-  NodeRestartState* nested = restarted ? AsRestartState(std::exchange(nested_, nullptr)) : nullptr;
+  DomRestartState* nested = restarted ? AsRestartState(std::exchange(nested_, nullptr)) : nullptr;
   switch (step.kind) {
     case StepKind::CloneShallow:
     case StepKind::CloneDeep: {

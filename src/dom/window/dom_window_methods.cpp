@@ -131,14 +131,25 @@ DomDocument* DocumentToShow(const DomCall& call, DomEnvironment& environment) {
   return document != environment.GetDocument() ? document : nullptr;
 }
 
+/// setDocument waits while the shown document's children are removed; `shown` is the document that takes their
+/// place.
+struct SetDocumentProgress {
+  DomDocument* shown = nullptr;
+
+  template <class Visit>
+  void ForEachNode(Visit&& visit) const {
+    visit(shown);
+  }
+};
+
 /// setDocument: the frame shows a document that a script of the window made, in place of its own. The children of
 /// the shown document are removed, with the mutation events that this sends, and the new document's children move
 /// into the frame's tree; the new document's own, now empty, tree is freed.
 EsCallResult SetDocument(const DomCall& call, EsExportedValue& result) {
-  NodeRestartState* state = call.RestartState<NodeRestartState>();
+  auto* state = call.RestartState<DomRestartOf<SetDocumentProgress>>();
   DomDocument* shown = nullptr;
   if (state) {
-    shown = static_cast<DomDocument*>(state->nodes[2]);
+    shown = state->progress.shown;
   } else {
     if (auto refused = DomCheckThis(call, DomKind::Window, result)) return *refused;
     DomEnvironment& environment = WindowOf(call)->GetDomEnvironment();
@@ -155,13 +166,10 @@ EsCallResult SetDocument(const DomCall& call, EsExportedValue& result) {
     return RanOutOfMemory(made) ? EsCallResult::NoMemory : DomReturnUndefined(result);
   DomDocument& current = *environment.GetDocument();
 
-  const EsCallResult removed = current.RemoveAllChildren(call, result, state);
-  if (removed == EsCallResult::Restart) {
-    // A removal listener runs first; the call goes on from here, and must know the document once more.
-    if (auto* waiting = dynamic_cast<NodeRestartState*>(DomObject::FromEngineObject(AsObject(result))))
-      waiting->nodes[2] = shown;
-    return removed;
-  }
+  const EsCallResult removed =
+      current.RemoveAllChildren(call, result, state ? state->TakeNested<DomRestartState>() : nullptr);
+  // A removal listener runs first; the call goes on from here, and must know the document once more.
+  if (removed == EsCallResult::Restart) return DomSuspendCall(call, state, {shown}, result);
   if (removed != EsCallResult::Value) return removed;
 
   std::vector<DomNode*> children;

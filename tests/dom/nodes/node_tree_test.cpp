@@ -49,6 +49,24 @@ TEST_F(NodeScriptTest, InsertionsRefuseWhatTheTreeCannotHold) {
   for (const ScriptCase& c : cases) EXPECT_EQ(Code(c.script), c.expected) << ToUtf8(c.script);
 }
 
+// The arguments are checked in order before the method runs, and one that must be a node is one.
+TEST_F(NodeScriptTest, MethodsRefuseArgumentsOfTheWrongKind) {
+  const ScriptCase cases[] = {
+      {u"p.appendChild()", "6"},
+      {u"p.appendChild({})", "6"},
+      {u"p.insertBefore(document.createElement('i'), 5)", "6"},
+      {u"p.insertBefore(document.createElement('i'), {})", "6"},
+      {u"p.replaceChild(document.createElement('i'))", "6"},
+      {u"p.compareDocumentPosition(p.firstChild.data)", "6"},
+      {u"p.appendChild.call(p.firstChild.data, p)", "7"},
+      {u"p.firstChild.substringData(Infinity, 'x')", "9"},
+      {u"p.firstChild.substringData('x', NaN)", "9"},
+      {u"p.firstChild.splitText()", "6"},
+  };
+  for (const ScriptCase& c : cases) EXPECT_EQ(Code(c.script), c.expected) << ToUtf8(c.script);
+  EXPECT_EQ(Run(u"[p.childNodes.length, p.firstChild.data].join()"), "1,a");
+}
+
 TEST_F(NodeScriptTest, ReplaceChildChecksTheNewChildBeforeTheOldOneLeaves) {
   EXPECT_EQ(Code(u"p.replaceChild(body, p.firstChild)"), "3");
   EXPECT_EQ(Run(u"[p.childNodes.length, p.firstChild.data].join()"), "1,a");

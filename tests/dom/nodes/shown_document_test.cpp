@@ -95,13 +95,14 @@ TEST_F(ShownDocumentTest, PrefixedAttributesAndOwnNamespacesAreFound) {
             ",en");
 }
 
-// Nodes of a page that has gone stand for nothing: an edit through them fails rather than seeming to succeed.
+// Nodes of a page that has gone stand for nothing: an edit or a copy through them fails rather than seeming to
+// succeed.
 TEST_F(ShownDocumentTest, EditsOfNodesWhoseTreeHasGoneFail) {
   Show(u"<p id=a title=t>text</p>", DocumentSyntax::Html);
   ASSERT_EQ(Run(u"var text = page.getElementById('a').firstChild; text.data"), "text");
   Show(u"<p>next</p>", DocumentSyntax::Html);
   const char16_t* const edits[] = {u"text.appendData('x')", u"text.insertData(0, 'x')", u"text.deleteData(0, 0)",
-                                   u"text.replaceData(0, 0, 'x')"};
+                                   u"text.replaceData(0, 0, 'x')", u"text.cloneNode(false)"};
   for (const char16_t* edit : edits)
     EXPECT_EQ(Run(u"try { " + std::u16string(edit) + u"; 'no error' } catch (e) { e instanceof Error }"), "true")
         << ToUtf8(edit);
