@@ -98,10 +98,17 @@ var config = {
   },
   find: function (text) {
     text = text.toLowerCase();
-    var labels = document.getElementsByTagName("label");
-    for (var i = 0; i < labels.length; ++i) {
-      var name = labels[i].getAttribute("data-name").toLowerCase();
-      labels[i].style.display = name.indexOf(text) < 0 ? "none" : "";
+    var sections = document.getElementsByTagName("fieldset");
+    for (var s = 0; s < sections.length; ++s) {
+      var labels = sections[s].getElementsByTagName("label");
+      var found = false;
+      for (var i = 0; i < labels.length; ++i) {
+        var matches = labels[i].getAttribute("data-name").toLowerCase().indexOf(text) >= 0;
+        labels[i].style.display = matches ? "" : "none";
+        found = found || matches;
+      }
+      // A section without a match would stay behind as an empty frame.
+      sections[s].style.display = found ? "" : "none";
     }
   }
 };

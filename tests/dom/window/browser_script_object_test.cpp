@@ -113,6 +113,19 @@ TEST_F(BrowserScriptObjectTest, TheConfigurationPageChangesPreferences) {
   EXPECT_NE(Text().find("Saved: Adaptive Zoom Maximum Zoom"), std::string::npos) << Text().substr(0, 200);
 }
 
+// Finding keeps only the sections with a match: a section near the end is not pushed down by the empty frames of
+// those before it.
+TEST_F(BrowserScriptObjectTest, FindingOnTheConfigurationPageLeavesNoEmptySections) {
+  LoadUrl("torvi:config");
+  const std::string field = "User Prefs/Auto Fullscreen";
+  ASSERT_GT(RectOf(field).y, RectOf("find").Bottom() + 2000);
+  Click("find");
+  Type("auto fullscreen");
+  Settle();
+  EXPECT_GT(RectOf(field).height, 0);
+  EXPECT_LT(RectOf(field).y, RectOf("find").Bottom() + 200);
+}
+
 /// The device interface's texts, as the embedder keeps them.
 class UiTexts final : public WebUiListener {
  public:
