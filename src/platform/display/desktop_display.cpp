@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <future>
 #include <mutex>
@@ -168,6 +169,10 @@ bool DesktopDisplay::StartLibrary() {
   constexpr const char* kBusVariable = "DBUS_SESSION_BUS_ADDRESS";
   const bool without_bus = __libc_single_threaded && !getenv(kBusVariable);
   if (without_bus) setenv(kBusVariable, "none:", 0);
+  // The X library converts the window's title to the host's text through the character type of the C locale: in the
+  // program's "C" locale a title with any letter beyond ASCII was refused, and the host kept the title before it. A
+  // single byte is classed as in "C", and the user's own locale is read apart (user_locale.cpp).
+  std::setlocale(LC_CTYPE, "C.UTF-8");
   const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
   if (without_bus) unsetenv(kBusVariable);
   return started;
