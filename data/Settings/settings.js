@@ -7,7 +7,10 @@ var settingsUi = null;
 // the size that the page itself is drawn with, so the size that the user chose is asked of the browser instead.
 var settingsFields = [
   { id: "minFontSize", section: "User Prefs", key: "Minimum Font Size", kind: "select", request: "getMinFontsize" },
-  { id: "renderingMode", section: "User Prefs", key: "Rendering mode", kind: "select" },
+  // The display mode shown is that of the tab the page was opened from; one chosen here is given to every tab, also
+  // when the preference held it already.
+  { id: "renderingMode", section: "User Prefs", key: "Rendering mode", kind: "select", request: "getRenderingMode",
+    write: "setRenderingMode" },
   { id: "limitParagraphWidth", section: "User Prefs", key: "Limit Paragraph Width", kind: "check" },
   { id: "autoFullscreen", section: "User Prefs", key: "Auto Fullscreen", kind: "check" },
   { id: "scripting", section: "Extensions", key: "Scripting", kind: "check" },
@@ -78,11 +81,17 @@ function applySettings() {
     var field = settingsFields[i];
     if (field.shown === null) continue;
     var value = fieldValue(field);
-    if (value != field.shown) settingsUi.setPreference(field.section, field.key, value);
+    if (value == field.shown) continue;
+    if (field.write) ask(field.write, value);
+    else settingsUi.setPreference(field.section, field.key, value);
   }
   if (document.getElementById("clearHistory").checked) settingsUi.clearHistory();
   if (document.getElementById("clearCache").checked) settingsUi.clearCache();
-  if (document.getElementById("clearCookies").checked) settingsUi.clearCookies();
+  if (document.getElementById("clearCookies").checked || cookieDeletions.all) {
+    settingsUi.clearCookies();
+  } else {
+    for (var i = 0; i < cookieDeletions.one.length; i++) ask("deleteCookie", cookieDeletions.one[i]);
+  }
   document.getElementById("state").textContent = "Saved.";
 }
 
@@ -225,8 +234,24 @@ function showCookies() {
   ask("getCookies", "");
 }
 
+// Like every change on this page, deleting cookies waits for OK, so that Cancel keeps them all. Each cookie is named
+// by its server, path and name, as the browser's request takes them.
+var cookieDeletions = { all: false, one: [] };
+
+function cookieKey(fields) {
+  return encodeURIComponent(fields[0]) + " " + encodeURIComponent(fields[1]) + " " + encodeURIComponent(fields[2]);
+}
+
+function isCookieDeleted(fields) {
+  if (cookieDeletions.all) return true;
+  for (var i = 0; i < cookieDeletions.one.length; i++)
+    if (cookieDeletions.one[i] == cookieKey(fields)) return true;
+  return false;
+}
+
 function deleteAllCookies() {
-  ask("deleteAllCookies", "");
+  cookieDeletions.all = true;
+  ask("getCookies", "");
 }
 
 function cookieItem(fields) {
@@ -239,8 +264,8 @@ function cookieItem(fields) {
                                                     : "Expires when the browser closes"));
   var actions = element("p");
   actions.appendChild(button("Delete", function() {
-    ask("deleteCookie", encodeURIComponent(fields[0]) + " " + encodeURIComponent(fields[1]) + " " +
-        encodeURIComponent(fields[2]));
+    cookieDeletions.one.push(cookieKey(fields));
+    ask("getCookies", "");
   }));
   item.appendChild(actions);
   return item;
@@ -249,10 +274,18 @@ function cookieItem(fields) {
 function onCookieList(event) {
   var list = document.getElementById("cookieList");
   while (list.firstChild) list.removeChild(list.firstChild);
-  var entries = entriesOf(event.value);
+  var stored = entriesOf(event.value);
+  var entries = [];
+  for (var i = 0; i < stored.length; i++)
+    if (!isCookieDeleted(stored[i])) entries.push(stored[i]);
   entries.sort(function(a, b) { return a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0; });
   document.getElementById("deleteAllCookies").disabled = entries.length == 0;
-  if (entries.length == 0) list.appendChild(element("p", "tip", "No site has stored cookies."));
+  var deleted = stored.length - entries.length;
+  document.getElementById("cookiesPending").textContent =
+      deleted == 0 ? "" : deleted == 1 ? "1 cookie is deleted when you press OK; Cancel keeps it."
+                                       : deleted + " cookies are deleted when you press OK; Cancel keeps them.";
+  if (entries.length == 0) list.appendChild(element("p", "tip", deleted ? "No other cookies are stored."
+                                                                        : "No site has stored cookies."));
   var group = null;
   for (var i = 0; i < entries.length; i++) {
     if (i == 0 || entries[i][0] != entries[i - 1][0]) {

@@ -75,15 +75,19 @@ constexpr std::u16string_view kReportSelects =
     u"}, 20))";
 
 // While the page is open the browser draws it at a neutral minimum font size, yet the page shows the size that the
-// user has, starting with the one that a new device chose for its screen, and the rendering mode as it is kept.
-TEST_F(SettingsPage, ShowsTheFontSizeAndRenderingModeThatAreKept) {
+// user has, starting with the one that a new device chose for its screen; and it shows the display mode of the tab
+// that it was opened from, which the menu may have set apart from the rendering mode kept.
+TEST_F(SettingsPage, ShowsTheFontSizeThatIsKeptAndTheDisplayModeOfTheTab) {
   struct Case {
     std::optional<int> font_size;
     std::u16string_view rendering_mode;
+    ZupoLayoutMode tab_mode;
     std::u16string_view shown;
   };
   // A new 480x800 device starts with a minimum font size of 20; that is among the choices.
-  for (const Case& test : {Case{std::nullopt, u"0", u"20/0"}, Case{14, u"2", u"14/2"}, Case{7, u"-1", u"7/-1"}}) {
+  for (const Case& test :
+       {Case{std::nullopt, u"0", ZupoLayoutMode::Desktop, u"20/0"},
+        Case{14, u"0", ZupoLayoutMode::SingleColumn, u"14/2"}, Case{7, u"2", ZupoLayoutMode::SmallScreen, u"7/1"}}) {
     SCOPED_TRACE(ToUtf8(test.shown));
     if (!test.font_size) {
       Start();
@@ -94,7 +98,10 @@ TEST_F(SettingsPage, ShowsTheFontSizeAndRenderingModeThatAreKept) {
       });
       Restart();
     }
-    Robot().Do([&] { ZupoSetPreferenceByName("User Prefs", "Rendering mode", test.rendering_mode); });
+    Robot().Do([&] {
+      ZupoSetPreferenceByName("User Prefs", "Rendering mode", test.rendering_mode);
+      MainWindow::Get().CurrentTab().SetLayoutMode(test.tab_mode);
+    });
     OpenFromMenu();
     Robot().Do([] { ZupoWindowOpenUrl(MainWindow::Get().CurrentTab().GetWindow(), kReportSelects); });
     EXPECT_TRUE(WaitUntil([&] { return MainWindow::Get().CurrentTab().GetTitle() == test.shown; }))
@@ -226,12 +233,14 @@ TEST_F(SettingsPage, OkBringsEveryTabToTheRenderingModeAndScriptingKept) {
   Robot().Do([] {
     ZupoWindowOpenUrl(
         MainWindow::Get().CurrentTab().GetWindow(),
-        u"javascript:void((function () {"
+        // Once the page shows the tab's display mode, which the browser answers after the page has loaded.
+        u"javascript:void(setInterval(function () {"
+        u"  if (settingsFields[1].shown == null || document.title == 'chosen') return;"
         u"  var s = document.getElementById('renderingMode');"
         u"  for (var i = 0; i < s.options.length; i++) if (s.options[i].value == '2') s.selectedIndex = i;"
         u"  document.getElementById('scripting').checked = false;"
         u"  document.title = 'chosen';"
-        u"})())");
+        u"}, 20))");
   });
   ASSERT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetTitle() == u"chosen"; }));
   Robot().Tap(u"OK");
@@ -245,6 +254,32 @@ TEST_F(SettingsPage, OkBringsEveryTabToTheRenderingModeAndScriptingKept) {
     }
     return tabs == 2;
   }));
+}
+
+// A display mode chosen on the page reaches every tab, also the one whose mode the menu changed while the kept
+// rendering mode was already the one chosen.
+TEST_F(SettingsPage, ADisplayModeChosenOnThePageReachesATabThatTheMenuSetApart) {
+  Start("torvi:about");
+  Robot().Do([] {
+    ZupoSetPreferenceByName("User Prefs", "Rendering mode", u"0");
+    MainWindow::Get().CurrentTab().SetLayoutMode(ZupoLayoutMode::SingleColumn);
+  });
+  OpenFromMenu();
+  Robot().Do([] {
+    ZupoWindowOpenUrl(
+        MainWindow::Get().CurrentTab().GetWindow(),
+        u"javascript:void(setInterval(function () {"
+        u"  var s = document.getElementById('renderingMode');"
+        u"  if (s.options[s.selectedIndex].value != '2') return;"
+        u"  for (var i = 0; i < s.options.length; i++) if (s.options[i].value == '0') s.selectedIndex = i;"
+        u"  document.title = 'chosen';"
+        u"}, 20))");
+  });
+  ASSERT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetTitle() == u"chosen"; }));
+  Robot().Tap(u"OK");
+  ASSERT_TRUE(PageClosed());
+  EXPECT_TRUE(WaitUntil(
+      [] { return ZupoWindowGetLayoutMode(MainWindow::Get().Tabs()[0]->GetWindow()) == ZupoLayoutMode::Desktop; }));
 }
 
 TEST_F(SettingsPage, AWebPageCannotReachTheBrowsersOwnObject) {
@@ -398,7 +433,7 @@ TEST_F(SettingsManagers, TheCertificateManagerShowsTheAuthoritiesAndKeepsTheirOp
   EXPECT_NE(last->texts.short_name, u"Settings Test Authority");
 }
 
-TEST_F(SettingsManagers, TheCookieManagerShowsTheStoredCookiesAndDeletesOneOrAll) {
+TEST_F(SettingsManagers, TheCookieManagerDeletesOneOrAllOnOkAndNoneOnCancel) {
   LoopbackServer server{[](const LoopbackServer::Exchange& exchange) {
     exchange.Respond("<title>fed</title>",
                      "Content-Type: text/html\r\nSet-Cookie: flavour=oat; Max-Age=3600; Path=/\r\n"
@@ -419,11 +454,31 @@ TEST_F(SettingsManagers, TheCookieManagerShowsTheStoredCookiesAndDeletesOneOrAll
     return screen.PixelAt({240, 300}) == screen.PixelAt({240, 230}) &&
            screen.PixelAt({240, 300}) != screen.PixelAt({240, 600});
   }));
-  static constexpr Point kFirstDelete{64, 350};
+  static constexpr Point kFirstDelete{64, 362};
+  // The site's name, which moves down when the page says what waits for OK.
+  static constexpr Point kSiteName{40, 237};
   Look("cookie-manager");
-  Robot().Tap(kFirstDelete);
-  ASSERT_TRUE(WaitUntil([&] { return names().size() == 1; }));
-  Robot().Tap(kDeleteAllCookies);
+  // A deletion waits for OK, and Cancel keeps the cookie.
+  TapUntilRedrawn(kFirstDelete, kSiteName);
+  Look("cookie-deleted");
+  Robot().Tap(u"Cancel");
+  ASSERT_TRUE(PageClosed());
+  Robot().Do([&] { EXPECT_EQ(names(), (std::set<NarrowString>{"flavour", "size"})); });
+
+  OpenManager(kCookiesEntry, u"Cookies");
+  ASSERT_TRUE(WaitUntil([&] {
+    const platform::Surface& screen = Robot().Display().Frame();
+    return screen.PixelAt({240, 300}) == screen.PixelAt({240, 230});
+  }));
+  TapUntilRedrawn(kFirstDelete, kSiteName);
+  Robot().Tap(u"OK");
+  ASSERT_TRUE(PageClosed());
+  EXPECT_TRUE(WaitUntil([&] { return names().size() == 1; }));
+
+  OpenManager(kCookiesEntry, u"Cookies");
+  TapUntilRedrawn(kDeleteAllCookies, kSiteName);
+  Robot().Tap(u"OK");
+  ASSERT_TRUE(PageClosed());
   EXPECT_TRUE(WaitUntil([&] { return names().empty(); }));
 }
 

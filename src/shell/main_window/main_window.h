@@ -82,6 +82,9 @@ class MainWindow : public platform::TopLevelWindow {
   Toolbar& GetToolbar() const { return *toolbar_; }
   TransferList& GetTransfers() const { return *transfers_; }
   const SettingsRecord& GetSettings() const { return settings_; }
+  SettingsRecord& GetSettings() { return settings_; }
+  /// The tab that the settings page was opened from, while it is open.
+  ZupoWindow SettingsOpener() const { return settings_visit_.opener; }
 
  protected:
   void OnLayout() override;

@@ -159,11 +159,23 @@ std::optional<SettingsBridgeReply> DeleteCookie(const std::vector<WideView>& wor
   return ListCookies();
 }
 
-/// The requests of the certificate and cookie managers, which only the settings page may make.
-std::optional<SettingsBridgeReply> AnswerManagerRequest(WideView request) {
+/// The display mode that the user chose on the page, for every tab.
+std::optional<SettingsBridgeReply> ChooseRenderingMode(MainWindow& window, const std::vector<WideView>& words) {
+  int mode = 0;
+  const std::string text = words.size() == 2 ? ToUtf8(words[1]) : std::string();
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), mode);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  window.GetSettings().ChooseRenderingMode(mode);
+  return std::nullopt;
+}
+
+/// The requests that change what the browser keeps, which only the settings page may make: the certificate and
+/// cookie managers', and the choice of a display mode.
+std::optional<SettingsBridgeReply> AnswerManagerRequest(MainWindow& window, WideView request) {
   const std::vector<WideView> words = SplitOnAsciiSpace(request);
   if (words.empty()) return std::nullopt;
   const auto is = [&words](std::string_view name) { return EqualsIgnoreCase(words[0], name); };
+  if (is("setRenderingMode")) return ChooseRenderingMode(window, words);
   if (is("getCertificates")) {
     const std::optional<ZupoCertificateList> kind = words.size() == 2 ? ParseKind(words[1]) : std::nullopt;
     if (kind) return ListCertificates(*kind);
@@ -182,10 +194,10 @@ std::optional<SettingsBridgeReply> AnswerManagerRequest(WideView request) {
 
 }  // namespace
 
-std::optional<SettingsBridgeReply> AnswerSettingsBridgeRequest(const MainWindow& window, WideView request,
+std::optional<SettingsBridgeReply> AnswerSettingsBridgeRequest(MainWindow& window, WideView request,
                                                                bool from_settings_page) {
   if (from_settings_page)
-    if (auto reply = AnswerManagerRequest(request)) return reply;
+    if (auto reply = AnswerManagerRequest(window, request)) return reply;
   const auto is = [request](std::string_view name) { return EqualsIgnoreCase(request, name); };
   if (is("TabList")) return {{u"tabListEvent", ListTabs(window)}};
   if (is("showDefaultBrowser")) return {{u"showDefaultBrowserEvent", u"0"}};
@@ -197,6 +209,13 @@ std::optional<SettingsBridgeReply> AnswerSettingsBridgeRequest(const MainWindow&
   if (is("getAvailConnection")) return ListConnections();
   if (is("showTextwrap")) return {{u"showTextwrapEvent", u"0"}};
   if (is("getMinFontsize")) return {{u"getMinFontsizeEvent", ToWideString(window.GetSettings().MinimumFontSize())}};
+  // The page shows the display mode of the tab that it was opened from, which the menu may have changed.
+  if (is("getRenderingMode")) {
+    const ZupoWindow opener = window.SettingsOpener();
+    const int mode = opener == ZupoWindow::None ? ZupoGetSetting(ZupoSetting::RenderingMode)
+                                                : SettingsRecord::RenderingModeOf(ZupoWindowGetLayoutMode(opener));
+    return {{u"getRenderingModeEvent", ToWideString(mode)}};
+  }
   return std::nullopt;
 }
 

@@ -19,7 +19,7 @@ struct SettingsBridgeReply {
 
 /// None for a request that is not known, or has nothing to tell. The certificate and cookie managers answer only
 /// requests that come `from_settings_page`, the page that the settings tab shows.
-std::optional<SettingsBridgeReply> AnswerSettingsBridgeRequest(const MainWindow& window, WideView request,
+std::optional<SettingsBridgeReply> AnswerSettingsBridgeRequest(MainWindow& window, WideView request,
                                                                bool from_settings_page);
 
 }  // namespace torvi

@@ -39,6 +39,25 @@ bool Refresh(Value& remembered, ZupoSetting setting) {
 
 }  // namespace
 
+int SettingsRecord::RenderingModeOf(ZupoLayoutMode mode) {
+  switch (mode) {
+    case ZupoLayoutMode::SmallScreen: return static_cast<int>(RenderingMode::SmallScreen);
+    case ZupoLayoutMode::SingleColumn: return static_cast<int>(RenderingMode::SingleColumn);
+    case ZupoLayoutMode::Automatic: return static_cast<int>(RenderingMode::Automatic);
+    default: return static_cast<int>(RenderingMode::Desktop);
+  }
+}
+
+bool SettingsRecord::ChooseRenderingMode(int rendering_mode) {
+  if (rendering_mode < static_cast<int>(RenderingMode::Automatic) ||
+      rendering_mode > static_cast<int>(RenderingMode::SingleColumn))
+    return false;
+  // The setting's API code only reads it.
+  ZupoSetPreferenceByName("User Prefs", "Rendering mode", ToWideString(rendering_mode));
+  rendering_mode_chosen_ = true;
+  return true;
+}
+
 void SettingsRecord::TakeSnapshot() {
   Refresh(scripting_, ZupoSetting::Scripting);
   Refresh(limit_paragraph_width_, ZupoSetting::LimitParagraphWidth);
@@ -64,7 +83,8 @@ void SettingsRecord::Apply(bool commit, std::span<const std::unique_ptr<TabRecor
   SynchronizeHomePage(commit);
   const bool scripting_changed = Refresh(scripting_, ZupoSetting::Scripting);
   const bool limit_changed = Refresh(limit_paragraph_width_, ZupoSetting::LimitParagraphWidth) && commit;
-  const bool mode_changed = Refresh(rendering_mode_, ZupoSetting::RenderingMode);
+  const bool mode_setting_changed = Refresh(rendering_mode_, ZupoSetting::RenderingMode);
+  const bool mode_changed = std::exchange(rendering_mode_chosen_, false) || mode_setting_changed;
   Refresh(auto_fullscreen_, ZupoSetting::AutoFullscreen);
   for (const std::unique_ptr<TabRecord>& tab : tabs) {
     if (tab->IsSpecial()) continue;

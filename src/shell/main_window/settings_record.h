@@ -20,6 +20,12 @@ class SettingsRecord {
   /// holds over that of the preferences.
   void Apply(bool commit, std::span<const std::unique_ptr<TabRecord>> tabs);
 
+  /// The value of the rendering mode setting that stands for a tab's display mode.
+  static int RenderingModeOf(ZupoLayoutMode mode);
+  /// Keeps the rendering mode that the user chose on the settings page, which the next `Apply` gives to every tab,
+  /// also where the setting held it already. False for a value that is no rendering mode.
+  bool ChooseRenderingMode(int rendering_mode);
+
   int MinimumFontSize() const { return minimum_font_size_; }
   bool AutoFullscreen() const { return auto_fullscreen_; }
 
@@ -29,6 +35,7 @@ class SettingsRecord {
 
   int minimum_font_size_ = kNeutralFontSize;
   int rendering_mode_ = 0;
+  bool rendering_mode_chosen_ = false;
   bool auto_fullscreen_ = false;
   bool scripting_ = true;
   bool limit_paragraph_width_ = true;
