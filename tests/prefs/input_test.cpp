@@ -99,6 +99,15 @@ TEST_F(Input, TheShippedBackspaceGoesBackWithOrWithoutShift) {
   EXPECT_THAT(page_.handled, ElementsAre(Action::Back, Action::Back));
 }
 
+// On a page the window minimises the browser on Escape, so the shipped bindings give Escape nothing to do there.
+TEST_F(Input, TheShippedEscapeStopsNothingOnAPage) {
+  Context window(u"Browser Window", nullptr, {Action::Stop});
+  Context page(u"Browser Widget", &window, {});
+  page.SetFocus(FocusReason::Mouse);
+  EXPECT_FALSE(Press(Key::Esc));
+  EXPECT_THAT(window.handled, ElementsAre());
+}
+
 TEST_F(Input, SequencesWaitForTheirNextKeyAndDelaysForTheirTime) {
   device_.WriteFile(u"input.ini", "[Browser Widget]\nPlatform X, ctrl + k, Ctrl+PLUS=Back & Delay, 500 & Reload\n",
                     Folder::UserPrefs);
