@@ -3,15 +3,30 @@
 namespace torvi {
 
 EsCallResult DomFailure::Answer(const DomCall& call, EsExportedValue& result) const {
+  if (call.This()) return AnswerFor(*call.This(), result);
+  // Without a this-object, only the caller's runtime can make an exception.
   switch (kind_) {
-    case Kind::DomException:
-      return call.This() ? call.This()->CallThrowDomException(code_, result) : DomThrowFromCall(call, code_, result);
-    case Kind::Internal:
-      if (call.This()) return call.This()->CallThrowInternalException(internal_, result);
-      return EsCallResult::Error;
+    case Kind::DomException: return DomThrowFromCall(call, code_, result);
+    case Kind::Internal: return EsCallResult::Error;
+    default: return AnswerWithoutThrower(result);
+  }
+}
+
+EsCallResult DomFailure::AnswerFor(const DomObject& thrower, EsExportedValue& result) const {
+  switch (kind_) {
+    case Kind::DomException: return thrower.CallThrowDomException(code_, result);
+    case Kind::Internal: return thrower.CallThrowInternalException(internal_, result);
+    default: return AnswerWithoutThrower(result);
+  }
+}
+
+EsCallResult DomFailure::AnswerWithoutThrower(EsExportedValue& result) const {
+  switch (kind_) {
     case Kind::NoMemory: return EsCallResult::NoMemory;
     case Kind::Suspended: return DomCall::Suspend(result, *std::get<EsObject*>(value_));
     case Kind::Answered: result = value_; return answer_;
+    case Kind::DomException:
+    case Kind::Internal:
     case Kind::Failed: return EsCallResult::Error;
   }
   return EsCallResult::Error;

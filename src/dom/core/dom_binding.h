@@ -65,8 +65,13 @@ class DomFailure {
   Kind kind() const { return kind_; }
   /// The answer to the engine, with the exception or the state left in `result`.
   EsCallResult Answer(const DomCall& call, EsExportedValue& result) const;
+  /// The same where the exceptions are made by `thrower`'s runtime.
+  EsCallResult AnswerFor(const DomObject& thrower, EsExportedValue& result) const;
 
  private:
+  /// The failures that need no runtime to answer.
+  EsCallResult AnswerWithoutThrower(EsExportedValue& result) const;
+
   explicit DomFailure(Kind kind, DomExceptionCode code = DomExceptionCode::NotSupported) : kind_(kind), code_(code) {}
 
   Kind kind_;
@@ -350,6 +355,8 @@ EsExportedValue Export(T&& value) {
   if constexpr (std::is_same_v<B, EsExportedValue> || std::is_same_v<B, bool> || std::is_same_v<B, double> ||
                 std::is_same_v<B, WideString> || std::is_same_v<B, std::nullptr_t>)
     return EsExportedValue(std::forward<T>(value));
+  else if constexpr (std::is_same_v<B, EsObject*>)
+    return value ? EsExportedValue(value) : EsExportedValue(nullptr);
   else if constexpr (std::is_same_v<B, std::optional<WideString>>)
     return value ? EsExportedValue(std::move(*value)) : EsExportedValue(nullptr);
   else if constexpr (std::is_pointer_v<B> && std::is_base_of_v<DomObject, std::remove_pointer_t<B>>)

@@ -185,37 +185,34 @@ std::optional<EsPutResult> DomElement::PutGeometry(DomAtom atom, EsExportedValue
   return EsPutResult::Done;
 }
 
-EsCallResult DomElement::scrollIntoView(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::Element, result)) return *refused;
-  result = std::monostate();
-  HtmlElement* element = static_cast<DomElement*>(call.This())->GetTreeElement();
-  const bool* align = std::get_if<bool>(&call.Argument(0));
-  if (element)
-    DomScrollIntoView(*element, static_cast<DomElement*>(call.This())->GetDocumentContext(), !align || *align);
-  return EsCallResult::Value;
+DomResult<void> DomElement::scrollIntoView(std::optional<bool> align_to_top) {
+  if (HtmlElement* element = GetTreeElement())
+    DomScrollIntoView(*element, GetDocumentContext(), align_to_top.value_or(true));
+  return {};
 }
 
-EsCallResult DomElement::GetRectangles(const DomCall& call, EsExportedValue& result, RectangleQuery query) {
-  if (auto refused = DomCheckThis(call, DomKind::Element, result)) return *refused;
-  auto& object = static_cast<DomElement&>(*call.This());
-  HtmlElement* element = object.GetTreeElement();
-  DomRuntime* runtime = object.GetDomRuntime();
-  if (!runtime) return EsCallResult::Value;
-  const DocumentContext context = object.GetDocumentContext();
-  if (query == RectangleQuery::Bounding) {
-    EsObject* rectangle = nullptr;
-    const Rect rect = element ? DomGetGeometry(*element, context, RectKind::Bounding) : Rect();
-    if (IsError(MakeTextRectangle(*runtime, rect, rectangle))) return EsCallResult::NoMemory;
-    result = rectangle;
-    return EsCallResult::Value;
-  }
+// A node that has no box answers an empty rectangle, as the CSSOM View module has it.
+DomResult<EsObject*> DomElement::getBoundingClientRect() {
+  DomRuntime* runtime = GetDomRuntime();
+  if (!runtime) return DomFailure::Failed();
+  HtmlElement* element = GetTreeElement();
+  EsObject* rectangle = nullptr;
+  const Rect rect = element ? DomGetGeometry(*element, GetDocumentContext(), RectKind::Bounding) : Rect();
+  if (IsError(MakeTextRectangle(*runtime, rect, rectangle))) return DomFailure::NoMemory();
+  return rectangle;
+}
+
+DomResult<DomObject*> DomElement::getClientRects() {
+  DomRuntime* runtime = GetDomRuntime();
+  if (!runtime) return DomFailure::Failed();
+  HtmlElement* element = GetTreeElement();
+  const DocumentContext context = GetDocumentContext();
   std::vector<Rect> rects = element ? DomGetClientRects(*element, context) : std::vector<Rect>();
   if (rects.empty() && element) rects.push_back(DomGetGeometry(*element, context, RectKind::Bounding));
   auto* list = DomObject::Bind(std::make_unique<DomTextRectangleList>(std::move(rects)), *runtime,
                                runtime->GetPrototype(DomPrototype::TextRectangleList), "TextRectangleList");
-  if (!list) return EsCallResult::NoMemory;
-  result = list->GetEngineObject();
-  return EsCallResult::Value;
+  if (!list) return DomFailure::NoMemory();
+  return static_cast<DomObject*>(list);
 }
 
 EsCallResult DomTextRectangleListItem(const DomCall& call, EsExportedValue& result) {

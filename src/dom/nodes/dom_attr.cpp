@@ -290,7 +290,10 @@ EsCallResult ElementAttributesBackend::SetNamedItem(DomNode& node, bool namespac
                                                     DomRuntime* caller) {
   if (node.GetNodeType() != DomNodeType::Attribute)
     return element_.CallThrowDomException(DomExceptionCode::NotFound, result);
-  return element_.SetAttrNode(static_cast<DomAttr&>(node), namespace_form, result, caller);
+  DomResult<DomAttr*> old = element_.SetAttrNode(static_cast<DomAttr&>(node), namespace_form, caller);
+  if (!old.ok()) return old.failure().AnswerFor(element_, result);
+  result = old.value() ? EsExportedValue(old.value()->GetEngineObject()) : EsExportedValue(nullptr);
+  return EsCallResult::Value;
 }
 
 }  // namespace torvi

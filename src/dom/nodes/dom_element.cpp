@@ -299,149 +299,161 @@ bool PassesOriginCheck(const DomCall& call, const DomObject& object) {
 
 }  // namespace
 
-EsCallResult DomElement::AccessAttribute(const DomCall& call, EsExportedValue& result, AttributeMethod method) {
-  if (auto refused = DomCheckThis(call, DomKind::Element, result)) return *refused;
-  const bool namespace_form = method == AttributeMethod::GetNS || method == AttributeMethod::HasNS ||
-                              method == AttributeMethod::SetNS || method == AttributeMethod::RemoveNS;
-  const bool sets = method == AttributeMethod::Set || method == AttributeMethod::SetNS;
-  const std::string_view checks = namespace_form ? (sets ? "Sss" : "Ss") : (sets ? "ss" : "s");
-  if (auto refused = DomCheckArguments(call, checks, result)) return *refused;
-  auto& element = static_cast<DomElement&>(*call.This());
-  if (!PassesOriginCheck(call, element)) return Refused();
-  HtmlElement* tree_element = element.GetTreeElement();
-  if (!tree_element) return EsCallResult::Value;
-
-  WideString name = *AsString(call.Argument(namespace_form ? 1 : 0));
-  AttrNamespace ns;
-  if (namespace_form) {
-    const WideString* uri = AsString(call.Argument(0));
-    const bool has_uri = uri && !uri->empty();
-    WideView prefix;
-    if (const size_t colon = name.find(u':'); colon != WideString::npos) {
-      prefix = WideView(name).substr(0, colon);
-      if (!has_uri) return element.CallThrowDomException(DomExceptionCode::Namespace, result);
-    }
-    ns = has_uri ? DomNamespaceIndex(*uri, prefix) : NamespaceIndex::None;
-    if (!prefix.empty()) name.erase(0, prefix.size() + 1);
-  }
-
-  switch (method) {
-    case AttributeMethod::Get:
-    case AttributeMethod::GetNS: {
-      DomEnvironment* environment = element.GetEnvironment();
-      std::optional<DomEnvironmentScope> scope;
-      if (environment) scope.emplace(*environment, call.Caller());
-      std::optional<WideString> text =
-          DomHasAttribute(*tree_element, name, ns) ? DomGetAttribute(*tree_element, name, ns) : std::nullopt;
-      result = text ? EsExportedValue(std::move(*text)) : EsExportedValue(nullptr);
-      return EsCallResult::Value;
-    }
-    case AttributeMethod::Has:
-    case AttributeMethod::HasNS: result = DomHasAttribute(*tree_element, name, ns); return EsCallResult::Value;
-    case AttributeMethod::Set:
-    case AttributeMethod::SetNS: {
-      const WideString& value = *AsString(call.Argument(namespace_form ? 2 : 1));
-      // A namespaced attribute keeps the prefix it was set with, which the namespace index carries.
-      if (RanOutOfMemory(element.SetOrRemoveAttribute(name, ns, value, call.Caller()))) return EsCallResult::NoMemory;
-      return EsCallResult::Value;
-    }
-    case AttributeMethod::Remove:
-    case AttributeMethod::RemoveNS:
-      if (RanOutOfMemory(element.SetOrRemoveAttribute(name, ns, std::nullopt, call.Caller())))
-        return EsCallResult::NoMemory;
-      return EsCallResult::Value;
-  }
-  return EsCallResult::Value;
-}
-
-EsCallResult DomElement::getAttributeNode(const DomCall& call, EsExportedValue& result, NameForm form) {
-  if (auto refused = DomCheckThis(call, DomKind::Element, result)) return *refused;
-  auto& element = static_cast<DomElement&>(*call.This());
-  if (!PassesOriginCheck(call, element)) return Refused();
-  const bool namespace_form = form == NameForm::NS;
-  if (auto refused = DomCheckArguments(call, namespace_form ? "Ss" : "s", result)) return *refused;
-  AttrNamespace ns;
-  WideView name = *AsString(call.Argument(namespace_form ? 1 : 0));
-  if (namespace_form) {
-    const WideString* uri = AsString(call.Argument(0));
-    ns = uri ? DomNamespaceIndex(*uri) : NamespaceIndex::None;
-  }
-  DomAttr* attr = nullptr;
-  if (RanOutOfMemory(element.GetAttrNode(name, ns, {.attach_if_present = true}, attr))) return EsCallResult::NoMemory;
-  HtmlElement* tree_element = element.GetTreeElement();
-  const bool present = tree_element && DomHasAttribute(*tree_element, name, ns);
-  result = attr && present ? EsExportedValue(attr->GetEngineObject()) : EsExportedValue(nullptr);
-  return EsCallResult::Value;
-}
-
 namespace {
 
-/// The Attr argument of the Attr-node methods; WRONG_ARGUMENTS_ERR for anything else.
-std::optional<EsCallResult> AttrArgument(const DomCall& call, DomAttr*& attr, EsExportedValue& result) {
-  if (auto refused = DomCheckArguments(call, "o", result)) return refused;
-  DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
-  if (!object || !object->IsA(DomAttr::kKind)) {
-    return call.This()->CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
+/// An attribute name that a method names: any namespace for the plain forms, the one the NS forms give.
+struct AttributeName {
+  WideString name;
+  AttrNamespace ns;
+};
+
+/// The NS forms: a prefix in the name needs a namespace, and the name is its local part. Null for NAMESPACE_ERR.
+std::optional<AttributeName> ResolveNamespaced(std::optional<WideView> uri, WideView qualified) {
+  const bool has_uri = uri && !uri->empty();
+  WideView prefix;
+  WideView local = qualified;
+  if (const size_t colon = qualified.find(u':'); colon != WideView::npos) {
+    if (!has_uri) return std::nullopt;
+    prefix = qualified.substr(0, colon);
+    local = qualified.substr(colon + 1);
   }
-  attr = static_cast<DomAttr*>(object);
-  return std::nullopt;
+  return AttributeName{WideString(local), has_uri ? DomNamespaceIndex(*uri, prefix) : NamespaceIndex::None};
+}
+
+/// The tree element behind a method's element, which every attribute method needs.
+DomResult<HtmlElement*> TreeElementOf(DomElement& element) {
+  HtmlElement* tree_element = element.GetTreeElement();
+  if (!tree_element) return DomFailure::Failed();
+  return tree_element;
 }
 
 }  // namespace
 
-EsCallResult DomElement::setAttributeNode(const DomCall& call, EsExportedValue& result, NameForm form) {
-  if (auto refused = DomCheckThis(call, DomKind::Element, result)) return *refused;
-  DomAttr* attr = nullptr;
-  if (auto refused = AttrArgument(call, attr, result)) return *refused;
-  auto& element = static_cast<DomElement&>(*call.This());
-  if (!PassesOriginCheck(call, element)) return Refused();
-  return element.SetAttrNode(*attr, form == NameForm::NS, result, call.Caller());
+// DOM Level 3 Core §1.4, Element: the attribute methods.
+
+DomResult<std::optional<WideString>> DomElement::ReadAttribute(const DomCall& call, WideView name, AttrNamespace ns) {
+  DomResult<HtmlElement*> tree_element = TreeElementOf(*this);
+  if (!tree_element.ok()) return tree_element.failure();
+  DomEnvironment* environment = GetEnvironment();
+  std::optional<DomEnvironmentScope> scope;
+  if (environment) scope.emplace(*environment, call.Caller());
+  HtmlElement& element = *tree_element.value();
+  if (!DomHasAttribute(element, name, ns)) return std::optional<WideString>();
+  return DomGetAttribute(element, name, ns);
 }
 
-EsCallResult DomElement::SetAttrNode(DomAttr& attr, bool namespace_form, EsExportedValue& result, DomRuntime* caller) {
-  if (attr.GetOwnerElement() == this) {
-    result = attr.GetEngineObject();
-    return EsCallResult::Value;
-  }
-  if (attr.GetOwnerElement()) return CallThrowDomException(DomExceptionCode::InuseAttribute, result);
+DomResult<bool> DomElement::HasNamedAttribute(WideView name, AttrNamespace ns) {
+  DomResult<HtmlElement*> tree_element = TreeElementOf(*this);
+  if (!tree_element.ok()) return tree_element.failure();
+  return DomHasAttribute(*tree_element.value(), name, ns);
+}
+
+DomResult<void> DomElement::ChangeAttribute(const DomCall& call, WideView name, AttrNamespace ns,
+                                            std::optional<WideView> value) {
+  DOM_RETURN_IF_FAILED(TreeElementOf(*this));
+  // A namespaced attribute keeps the prefix it was set with, which the namespace index carries.
+  return DomResult<void>::FromStatus(SetOrRemoveAttribute(name, ns, value, call.Caller()));
+}
+
+DomResult<std::optional<WideString>> DomElement::getAttribute(const DomCall& call, WideView name) {
+  return ReadAttribute(call, name, std::nullopt);
+}
+
+DomResult<std::optional<WideString>> DomElement::getAttributeNS(const DomCall& call, std::optional<WideView> uri,
+                                                                WideView name) {
+  DOM_RETURN_IF_FAILED(TreeElementOf(*this));
+  const std::optional<AttributeName> resolved = ResolveNamespaced(uri, name);
+  if (!resolved) return DomExceptionCode::Namespace;
+  return ReadAttribute(call, resolved->name, resolved->ns);
+}
+
+DomResult<bool> DomElement::hasAttribute(WideView name) { return HasNamedAttribute(name, std::nullopt); }
+
+DomResult<bool> DomElement::hasAttributeNS(std::optional<WideView> uri, WideView name) {
+  DOM_RETURN_IF_FAILED(TreeElementOf(*this));
+  const std::optional<AttributeName> resolved = ResolveNamespaced(uri, name);
+  if (!resolved) return DomExceptionCode::Namespace;
+  return HasNamedAttribute(resolved->name, resolved->ns);
+}
+
+DomResult<void> DomElement::setAttribute(const DomCall& call, WideView name, WideView value) {
+  return ChangeAttribute(call, name, std::nullopt, value);
+}
+
+DomResult<void> DomElement::setAttributeNS(const DomCall& call, std::optional<WideView> uri, WideView name,
+                                           WideView value) {
+  DOM_RETURN_IF_FAILED(TreeElementOf(*this));
+  const std::optional<AttributeName> resolved = ResolveNamespaced(uri, name);
+  if (!resolved) return DomExceptionCode::Namespace;
+  return ChangeAttribute(call, resolved->name, resolved->ns, value);
+}
+
+DomResult<void> DomElement::removeAttribute(const DomCall& call, WideView name) {
+  return ChangeAttribute(call, name, std::nullopt, std::nullopt);
+}
+
+DomResult<void> DomElement::removeAttributeNS(const DomCall& call, std::optional<WideView> uri, WideView name) {
+  DOM_RETURN_IF_FAILED(TreeElementOf(*this));
+  const std::optional<AttributeName> resolved = ResolveNamespaced(uri, name);
+  if (!resolved) return DomExceptionCode::Namespace;
+  return ChangeAttribute(call, resolved->name, resolved->ns, std::nullopt);
+}
+
+// The Attr-node methods.
+
+DomResult<DomAttr*> DomElement::FindAttrNode(WideView name, AttrNamespace ns) {
+  DomAttr* attr = nullptr;
+  DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(GetAttrNode(name, ns, {.attach_if_present = true}, attr)));
+  HtmlElement* tree_element = GetTreeElement();
+  const bool present = tree_element && DomHasAttribute(*tree_element, name, ns);
+  return attr && present ? attr : nullptr;
+}
+
+DomResult<DomAttr*> DomElement::getAttributeNode(WideView name) { return FindAttrNode(name, std::nullopt); }
+
+DomResult<DomAttr*> DomElement::getAttributeNodeNS(std::optional<WideView> uri, WideView name) {
+  return FindAttrNode(name, uri ? AttrNamespace(DomNamespaceIndex(*uri)) : NamespaceIndex::None);
+}
+
+DomResult<DomAttr*> DomElement::setAttributeNode(const DomCall& call, DomAttr& attr) {
+  return SetAttrNode(attr, false, call.Caller());
+}
+
+DomResult<DomAttr*> DomElement::setAttributeNodeNS(const DomCall& call, DomAttr& attr) {
+  return SetAttrNode(attr, true, call.Caller());
+}
+
+DomResult<DomAttr*> DomElement::SetAttrNode(DomAttr& attr, bool namespace_form, DomRuntime* caller) {
+  if (attr.GetOwnerElement() == this) return &attr;
+  if (attr.GetOwnerElement()) return DomExceptionCode::InuseAttribute;
   if (attr.GetEnvironment() != GetEnvironment() || attr.GetOwnerDocument() != GetOwnerDocument())
-    return CallThrowDomException(DomExceptionCode::WrongDocument, result);
+    return DomExceptionCode::WrongDocument;
 
   const AttrNamespace lookup = !namespace_form || !attr.GetUri() ? AttrNamespace() : attr.GetNamespace();
   DomAttr* old = nullptr;
-  if (RanOutOfMemory(GetAttrNode(attr.GetLocalName(), lookup, {.attach_if_present = true}, old)))
-    return EsCallResult::NoMemory;
-  result = nullptr;
-  if (old) {
-    if (RanOutOfMemory(SetOrRemoveAttribute(old->GetLocalName(), old->GetNamespace(), std::nullopt, caller)))
-      return EsCallResult::NoMemory;
-    result = old->GetEngineObject();
-  }
+  DOM_RETURN_IF_FAILED(
+      DomResult<void>::FromStatus(GetAttrNode(attr.GetLocalName(), lookup, {.attach_if_present = true}, old)));
+  if (old)
+    DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(
+        SetOrRemoveAttribute(old->GetLocalName(), old->GetNamespace(), std::nullopt, caller)));
   const WideString value = attr.GetValue();
   AttachAttr(attr);
   const AttrNamespace store = attr.GetUri() ? attr.GetNamespace() : AttrNamespace(NamespaceIndex::None);
-  if (RanOutOfMemory(SetOrRemoveAttribute(attr.GetLocalName(), store, value, caller))) return EsCallResult::NoMemory;
-  return EsCallResult::Value;
+  DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(SetOrRemoveAttribute(attr.GetLocalName(), store, value, caller)));
+  return old;
 }
 
-EsCallResult DomElement::removeAttributeNode(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::Element, result)) return *refused;
-  DomAttr* attr = nullptr;
-  if (auto refused = AttrArgument(call, attr, result)) return *refused;
-  auto& element = static_cast<DomElement&>(*call.This());
-  if (!PassesOriginCheck(call, element)) return Refused();
-  if (attr->GetOwnerElement() != &element) return element.CallThrowDomException(DomExceptionCode::NotFound, result);
-  if (element.SetOrRemoveAttribute(attr->GetLocalName(), attr->GetNamespace(), std::nullopt, call.Caller()) ==
-      STATUS_NO_MEMORY)
-    return EsCallResult::NoMemory;
-  result = attr->GetEngineObject();
-  return EsCallResult::Value;
+DomResult<DomAttr*> DomElement::removeAttributeNode(const DomCall& call, DomAttr& attr) {
+  if (attr.GetOwnerElement() != this) return DomExceptionCode::NotFound;
+  DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(
+      SetOrRemoveAttribute(attr.GetLocalName(), attr.GetNamespace(), std::nullopt, call.Caller())));
+  return &attr;
 }
 
 EsCallResult DomElement::GetElementsByTagName(const DomCall& call, EsExportedValue& result, TagNameQuery query) {
-  const bool in_document = query == TagNameQuery::InDocument || query == TagNameQuery::InDocumentNS;
-  const bool namespace_form = query == TagNameQuery::InElementNS || query == TagNameQuery::InDocumentNS;
-  if (auto refused = DomCheckThis(call, in_document ? DomKind::Document : DomKind::Element, result)) return *refused;
+  constexpr bool in_document = true;
+  const bool namespace_form = query == TagNameQuery::InDocumentNS;
+  if (auto refused = DomCheckThis(call, DomKind::Document, result)) return *refused;
   if (auto refused = DomCheckArguments(call, namespace_form ? "Ss" : "s", result)) return *refused;
   auto& node = static_cast<DomNode&>(*call.This());
   if (!PassesOriginCheck(call, node)) return Refused();
@@ -452,7 +464,7 @@ EsCallResult DomElement::GetElementsByTagName(const DomCall& call, EsExportedVal
     ns = uri && !uri->empty() ? std::optional<WideView>(*uri) : std::nullopt;
   }
   const WideView name = *AsString(call.Argument(namespace_form ? 1 : 0));
-  DomDocument* document = in_document ? static_cast<DomDocument*>(&node) : node.GetOwnerDocument();
+  DomDocument* document = static_cast<DomDocument*>(&node);
   const bool exact_case = document && document->IsXml();
   auto filter =
       std::make_unique<DomTagNameFilter>(nullptr, ns, name.empty() ? std::nullopt : std::optional(name), exact_case,
@@ -465,32 +477,55 @@ EsCallResult DomElement::GetElementsByTagName(const DomCall& call, EsExportedVal
   return EsCallResult::Value;
 }
 
-EsCallResult DomElement::getElementsByClassName(const DomCall& call, EsExportedValue& result) {
-  const bool in_document = call.This() && call.This()->Is(DomKind::Document);
-  if (auto refused = DomCheckThis(call, in_document ? DomKind::Document : DomKind::Element, result)) return *refused;
+EsCallResult DomElement::GetElementsByClassName(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, DomKind::Document, result)) return *refused;
   if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
   auto& node = static_cast<DomNode&>(*call.This());
   if (!PassesOriginCheck(call, node)) return Refused();
-  std::vector<WideString> names = SplitClassNames(*AsString(call.Argument(0)));
-  const bool empty = names.empty();
-  DomHTMLCollection* collection = nullptr;
-  DomRuntime* runtime = node.GetDomRuntime();
-  if (!runtime ||
-      IsError(DomHTMLCollection::MakeNodeList(*runtime, empty ? nullptr : &node, false,
-                                              std::make_unique<DomClassNameFilter>(std::move(names)), collection)))
-    return EsCallResult::NoMemory;
-  result = collection->GetEngineObject();
+  DomResult<DomHTMLCollection*> collection = ClassNameCollection(node, *AsString(call.Argument(0)));
+  if (!collection.ok()) return collection.failure().Answer(call, result);
+  result = collection.value()->GetEngineObject();
   return EsCallResult::Value;
 }
 
-EsCallResult DomElement::contains(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::Element, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "o", result)) return *refused;
-  DomObject* other = DomObject::FromEngineObject(AsObject(call.Argument(0)));
-  if (!other || !other->Is(DomKind::Node))
-    return call.This()->CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
-  result = DomNode::Contains(static_cast<DomNode&>(*call.This()), static_cast<DomNode&>(*other));
-  return EsCallResult::Value;
+DomResult<DomHTMLCollection*> DomElement::ClassNameCollection(DomNode& root, WideView names) {
+  std::vector<WideString> split = SplitClassNames(names);
+  const bool empty = split.empty();
+  DomHTMLCollection* collection = nullptr;
+  DomRuntime* runtime = root.GetDomRuntime();
+  if (!runtime ||
+      IsError(DomHTMLCollection::MakeNodeList(*runtime, empty ? nullptr : &root, false,
+                                              std::make_unique<DomClassNameFilter>(std::move(split)), collection)))
+    return DomFailure::NoMemory();
+  return collection;
 }
+
+DomResult<DomHTMLCollection*> DomElement::TagNameCollection(std::optional<WideView> ns, WideView name,
+                                                            bool namespace_form) {
+  DomDocument* document = GetOwnerDocument();
+  const bool exact_case = document && document->IsXml();
+  auto filter =
+      std::make_unique<DomTagNameFilter>(nullptr, ns, name.empty() ? std::nullopt : std::optional(name), exact_case,
+                                         namespace_form ? TagNameForm::Local : TagNameForm::Qualified);
+  DomHTMLCollection* collection = nullptr;
+  DomRuntime* runtime = GetDomRuntime();
+  if (!runtime || IsError(DomHTMLCollection::MakeNodeList(*runtime, this, false, std::move(filter), collection)))
+    return DomFailure::NoMemory();
+  return collection;
+}
+
+DomResult<DomHTMLCollection*> DomElement::getElementsByTagName(WideView name) {
+  return TagNameCollection(u"*", name, false);
+}
+
+DomResult<DomHTMLCollection*> DomElement::getElementsByTagNameNS(std::optional<WideView> uri, WideView name) {
+  return TagNameCollection(uri && !uri->empty() ? uri : std::nullopt, name, true);
+}
+
+DomResult<DomHTMLCollection*> DomElement::getElementsByClassName(WideView names) {
+  return ClassNameCollection(*this, names);
+}
+
+DomResult<bool> DomElement::contains(DomNode& other) { return DomNode::Contains(*this, other); }
 
 }  // namespace torvi

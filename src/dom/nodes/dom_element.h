@@ -11,6 +11,7 @@
 namespace torvi {
 
 class DomAttr;
+class DomHTMLCollection;
 
 /// item of the TextRectangleList prototype.
 EsCallResult DomTextRectangleListItem(const DomCall& call, EsExportedValue& result);
@@ -58,29 +59,40 @@ class DomElement : public DomNode {
   Status FireAttrModifiedByName(EsThread* thread, WideView name, AttrNamespace ns, std::optional<WideView> previous,
                                 std::optional<WideView> next);
   /// setAttributeNode: takes the Attr in place of the attribute's own, which is the result when there was one.
-  EsCallResult SetAttrNode(DomAttr& attr, bool namespace_form, EsExportedValue& result, DomRuntime* caller);
+  DomResult<DomAttr*> SetAttrNode(DomAttr& attr, bool namespace_form, DomRuntime* caller);
   /// Attaches a detached Attr at the front of the list.
   void AttachAttr(DomAttr& attr);
   void DetachAttr(DomAttr& attr);
 
-  // The natives of the Element prototype.
-  /// get, has, set and removeAttribute, each followed by its NS form.
-  enum class AttributeMethod { Get, GetNS, Has, HasNS, Set, SetNS, Remove, RemoveNS };
-  static EsCallResult AccessAttribute(const DomCall& call, EsExportedValue& result, AttributeMethod method);
-  /// The plain and the NS form of the Attr-node methods.
-  enum class NameForm { Plain, NS };
-  static EsCallResult getAttributeNode(const DomCall& call, EsExportedValue& result, NameForm form);
-  static EsCallResult setAttributeNode(const DomCall& call, EsExportedValue& result, NameForm form);
-  static EsCallResult removeAttributeNode(const DomCall& call, EsExportedValue& result);
-  /// getElementsByTagName and its NS form, below an element or in a document.
-  enum class TagNameQuery { InElement, InElementNS, InDocument, InDocumentNS };
+  // The methods of the Element prototype. The plain forms of the attribute methods match a name in any namespace;
+  // the NS forms take a namespace, null or empty for none, and a qualified name.
+  DomResult<std::optional<WideString>> getAttribute(const DomCall& call, WideView name);
+  DomResult<std::optional<WideString>> getAttributeNS(const DomCall& call, std::optional<WideView> uri, WideView name);
+  DomResult<bool> hasAttribute(WideView name);
+  DomResult<bool> hasAttributeNS(std::optional<WideView> uri, WideView name);
+  DomResult<void> setAttribute(const DomCall& call, WideView name, WideView value);
+  DomResult<void> setAttributeNS(const DomCall& call, std::optional<WideView> uri, WideView name, WideView value);
+  DomResult<void> removeAttribute(const DomCall& call, WideView name);
+  DomResult<void> removeAttributeNS(const DomCall& call, std::optional<WideView> uri, WideView name);
+  DomResult<DomAttr*> getAttributeNode(WideView name);
+  DomResult<DomAttr*> getAttributeNodeNS(std::optional<WideView> uri, WideView name);
+  DomResult<DomAttr*> setAttributeNode(const DomCall& call, DomAttr& attr);
+  DomResult<DomAttr*> setAttributeNodeNS(const DomCall& call, DomAttr& attr);
+  DomResult<DomAttr*> removeAttributeNode(const DomCall& call, DomAttr& attr);
+  DomResult<DomHTMLCollection*> getElementsByTagName(WideView name);
+  DomResult<DomHTMLCollection*> getElementsByTagNameNS(std::optional<WideView> uri, WideView name);
+  DomResult<DomHTMLCollection*> getElementsByClassName(WideView names);
+  DomResult<bool> contains(DomNode& other);
+  DomResult<void> scrollIntoView(std::optional<bool> align_to_top);
+  DomResult<EsObject*> getBoundingClientRect();
+  DomResult<DomObject*> getClientRects();
+
+  /// The Document's getElementsByTagName and getElementsByClassName, which search from its root.
+  enum class TagNameQuery { InDocument, InDocumentNS };
   static EsCallResult GetElementsByTagName(const DomCall& call, EsExportedValue& result, TagNameQuery query);
-  static EsCallResult getElementsByClassName(const DomCall& call, EsExportedValue& result);
-  static EsCallResult contains(const DomCall& call, EsExportedValue& result);
-  static EsCallResult scrollIntoView(const DomCall& call, EsExportedValue& result);
-  enum class RectangleQuery { Bounding, ClientRects };
-  /// getBoundingClientRect and getClientRects.
-  static EsCallResult GetRectangles(const DomCall& call, EsExportedValue& result, RectangleQuery query);
+  static EsCallResult GetElementsByClassName(const DomCall& call, EsExportedValue& result);
+  /// The live list of the elements below `root` that have every class of `names`.
+  static DomResult<DomHTMLCollection*> ClassNameCollection(DomNode& root, WideView names);
 
   /// The offsets, client and scroll boxes and offsetParent, after a reflow; NotFound for other atoms. While style
   /// sheets still hold the document's layout back, a first read from a script suspends until they are in.
@@ -92,6 +104,13 @@ class DomElement : public DomNode {
   DomElement(DomDocument* owner) : DomNode(DomNodeType::Element, owner) {}
 
  private:
+  DomResult<std::optional<WideString>> ReadAttribute(const DomCall& call, WideView name, AttrNamespace ns);
+  DomResult<bool> HasNamedAttribute(WideView name, AttrNamespace ns);
+  DomResult<void> ChangeAttribute(const DomCall& call, WideView name, AttrNamespace ns, std::optional<WideView> value);
+  /// The attached Attr node of a present attribute, else null.
+  DomResult<DomAttr*> FindAttrNode(WideView name, AttrNamespace ns);
+  DomResult<DomHTMLCollection*> TagNameCollection(std::optional<WideView> ns, WideView name, bool namespace_form);
+
   enum class ElementStep { FirstChild, LastChild, NextSibling, PreviousSibling };
   EsGetResult GetElementSibling(ElementStep step, EsExportedValue* value);
   EsGetResult GetKeptCollection(DomPrivateSlot slot, CollectionKind kind, EsExportedValue* value);

@@ -47,7 +47,7 @@ constexpr DomMethod kDocumentMethods[] = {
     {DomDocument::createDocumentFragment, "createDocumentFragment", {}},
     {DomDocument::createEvent, "createEvent", "s-"},
     {DomDocument::getElementById, "getElementById", "s-"},
-    {DomElement::getElementsByClassName, "getElementsByClassName", "s-"},
+    {DomElement::GetElementsByClassName, "getElementsByClassName", "s-"},
     {DomDocument::importNode, "importNode", {}},
     {DomDocument::adoptNode, "adoptNode", {}},
     {DomCreateRange, "createRange", {}},
@@ -90,30 +90,29 @@ constexpr DomMethod kTextMethods[] = {
         "replaceWholeText"),
 };
 
+// Plain rows first, then those that were once shared by selector, in the order in which scripts have always found
+// them. contains and the geometry methods answer any caller.
 constexpr DomMethod kElementMethods[] = {
-    {DomElement::removeAttributeNode, "removeAttributeNode", "o-"},
-    {DomElement::getElementsByClassName, "getElementsByClassName", "s-"},
-    {DomElement::contains, "contains", {}},
-    {DomElement::scrollIntoView, "scrollIntoView", "b-"},
-};
-
-constexpr DomSelectorMethod kElementSelectorMethods[] = {
-    DomSelect<DomElement::AccessAttribute>(DomElement::AttributeMethod::Get, "getAttribute", "s-"),
-    DomSelect<DomElement::AccessAttribute>(DomElement::AttributeMethod::GetNS, "getAttributeNS", "Ss-"),
-    DomSelect<DomElement::AccessAttribute>(DomElement::AttributeMethod::Has, "hasAttribute", "s-"),
-    DomSelect<DomElement::AccessAttribute>(DomElement::AttributeMethod::HasNS, "hasAttributeNS", "Ss-"),
-    DomSelect<DomElement::AccessAttribute>(DomElement::AttributeMethod::Set, "setAttribute", "ss-"),
-    DomSelect<DomElement::AccessAttribute>(DomElement::AttributeMethod::SetNS, "setAttributeNS", "Sss-"),
-    DomSelect<DomElement::AccessAttribute>(DomElement::AttributeMethod::Remove, "removeAttribute", "s-"),
-    DomSelect<DomElement::AccessAttribute>(DomElement::AttributeMethod::RemoveNS, "removeAttributeNS", "Ss-"),
-    DomSelect<DomElement::getAttributeNode>(DomElement::NameForm::Plain, "getAttributeNode", "s-"),
-    DomSelect<DomElement::getAttributeNode>(DomElement::NameForm::NS, "getAttributeNodeNS", "Ss-"),
-    DomSelect<DomElement::setAttributeNode>(DomElement::NameForm::Plain, "setAttributeNode", "o-"),
-    DomSelect<DomElement::setAttributeNode>(DomElement::NameForm::NS, "setAttributeNodeNS", "o-"),
-    DomSelect<DomElement::GetElementsByTagName>(DomElement::TagNameQuery::InElement, "getElementsByTagName", "s-"),
-    DomSelect<DomElement::GetElementsByTagName>(DomElement::TagNameQuery::InElementNS, "getElementsByTagNameNS", "Ss-"),
-    DomSelect<DomElement::GetRectangles>(DomElement::RectangleQuery::Bounding, "getBoundingClientRect"),
-    DomSelect<DomElement::GetRectangles>(DomElement::RectangleQuery::ClientRects, "getClientRects"),
+    DomBind<&DomElement::removeAttributeNode, "o-", "o">("removeAttributeNode"),
+    DomBind<&DomElement::getElementsByClassName, "s-", "s">("getElementsByClassName"),
+    DomBind<&DomElement::contains, "", "o", DomOrigin::Unchecked>("contains"),
+    DomBind<&DomElement::scrollIntoView, "b-", "", DomOrigin::Unchecked>("scrollIntoView"),
+    DomBind<&DomElement::getAttribute, "s-", "s">("getAttribute"),
+    DomBind<&DomElement::getAttributeNS, "Ss-", "Ss">("getAttributeNS"),
+    DomBind<&DomElement::hasAttribute, "s-", "s">("hasAttribute"),
+    DomBind<&DomElement::hasAttributeNS, "Ss-", "Ss">("hasAttributeNS"),
+    DomBind<&DomElement::setAttribute, "ss-", "ss">("setAttribute"),
+    DomBind<&DomElement::setAttributeNS, "Sss-", "Sss">("setAttributeNS"),
+    DomBind<&DomElement::removeAttribute, "s-", "s">("removeAttribute"),
+    DomBind<&DomElement::removeAttributeNS, "Ss-", "Ss">("removeAttributeNS"),
+    DomBind<&DomElement::getAttributeNode, "s-", "s">("getAttributeNode"),
+    DomBind<&DomElement::getAttributeNodeNS, "Ss-", "Ss">("getAttributeNodeNS"),
+    DomBind<&DomElement::setAttributeNode, "o-", "o">("setAttributeNode"),
+    DomBind<&DomElement::setAttributeNodeNS, "o-", "o">("setAttributeNodeNS"),
+    DomBind<&DomElement::getElementsByTagName, "s-", "s">("getElementsByTagName"),
+    DomBind<&DomElement::getElementsByTagNameNS, "Ss-", "Ss">("getElementsByTagNameNS"),
+    DomBind<&DomElement::getBoundingClientRect, "", "", DomOrigin::Unchecked>("getBoundingClientRect"),
+    DomBind<&DomElement::getClientRects, "", "", DomOrigin::Unchecked>("getClientRects"),
 };
 
 constexpr DomMethod kCollectionMethods[] = {
@@ -170,7 +169,7 @@ DomPrototypeMethods DomNodePrototypeMethods(DomPrototype prototype) {
     case DomPrototype::Node: return {kNodeMethods, {}};
     case DomPrototype::Document: return {kDocumentMethods, kDocumentSelectorMethods};
     case DomPrototype::CharacterData: return {kCharacterDataMethods, {}};
-    case DomPrototype::Element: return {kElementMethods, kElementSelectorMethods};
+    case DomPrototype::Element: return {kElementMethods, {}};
     case DomPrototype::Text: return {kTextMethods, {}};
     case DomPrototype::NodeList:
     case DomPrototype::HtmlCollection: return {kCollectionMethods, {}};

@@ -99,10 +99,17 @@ TEST_F(ShownDocumentTest, PrefixedAttributesAndOwnNamespacesAreFound) {
 // succeed.
 TEST_F(ShownDocumentTest, EditsOfNodesWhoseTreeHasGoneFail) {
   Show(u"<p id=a title=t>text</p>", DocumentSyntax::Html);
-  ASSERT_EQ(Run(u"var text = page.getElementById('a').firstChild; text.data"), "text");
+  ASSERT_EQ(Run(u"var element = page.getElementById('a'), text = element.firstChild; text.data"), "text");
   Show(u"<p>next</p>", DocumentSyntax::Html);
-  const char16_t* const edits[] = {u"text.appendData('x')", u"text.insertData(0, 'x')", u"text.deleteData(0, 0)",
-                                   u"text.replaceData(0, 0, 'x')", u"text.cloneNode(false)"};
+  const char16_t* const edits[] = {u"text.appendData('x')",
+                                   u"text.insertData(0, 'x')",
+                                   u"text.deleteData(0, 0)",
+                                   u"text.replaceData(0, 0, 'x')",
+                                   u"text.cloneNode(false)",
+                                   u"element.setAttribute('title', 'u')",
+                                   u"element.removeAttribute('title')",
+                                   u"element.getAttribute('title')",
+                                   u"element.hasAttributeNS(null, 'title')"};
   for (const char16_t* edit : edits)
     EXPECT_EQ(Run(u"try { " + std::u16string(edit) + u"; 'no error' } catch (e) { e instanceof Error }"), "true")
         << ToUtf8(edit);
