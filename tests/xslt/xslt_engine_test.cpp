@@ -211,6 +211,38 @@ TEST_F(XsltEngineTest, FindsNodesByEveryKeyOfANameInEachDocument) {
   EXPECT_EQ(Transform(stylesheet, "<r><i a='1'>x</i><i a='2' b='1'>y</i><i a='3' b='2'>z</i></r>"), "2,2,yz,1");
 }
 
+// A compiled stylesheet runs again over other sources with other parameters, also after a run that it gave up or
+// that failed: nothing that one run computed, indexed or built is seen by the next.
+TEST_F(XsltEngineTest, OneCompiledStylesheetRunsAgainAndAgain) {
+  files_["extra.xml"] = "<e>from elsewhere</e>";
+  const std::string stylesheet =
+      std::string(kXslStart) +
+      "<xsl:output method='text'/><xsl:param name='p' select=\"'none'\"/><xsl:key name='k' match='i' use='@a'/>"
+      "<xsl:variable name='count' select='count(//i)'/><xsl:variable name='tree'><b><xsl:value-of select='$p'/></b>"
+      "</xsl:variable><xsl:template match='/'><xsl:if test=\"$p = 'fail'\"><xsl:message terminate='yes'>stop"
+      "</xsl:message></xsl:if><xsl:value-of select=\"concat($p, ',', $count, ',', count(key('k', '1')), ',',"
+      " $tree, ',', document('extra.xml'), ',', generate-id(/*) = generate-id(/*))\"/></xsl:template>"
+      "</xsl:stylesheet>";
+  const Url base = UrlApi::GetRelativeUrlNarrow(Url(), "http://example.test/main.xsl");
+  XsltEngine engine(*this);
+  ASSERT_EQ(engine.Compile(*Tree(stylesheet), base), STATUS_OK);
+  const auto run = [&](std::string_view source, std::string_view parameter) {
+    std::vector<XsltParameter> parameters;
+    if (!parameter.empty()) parameters.push_back({{u"", u"p"}, XPathValue::String(FromUtf8(parameter))});
+    XsltSerializer serializer(engine.output());
+    if (IsError(engine.Transform(*Tree(source), base, parameters, serializer)))
+      return "error: " + ToUtf8(engine.error());
+    return ToUtf8(serializer.result());
+  };
+  EXPECT_EQ(run("<r><i a='1'/><i a='1'/></r>", "first"), "first,2,2,first,from elsewhere,true");
+  EXPECT_EQ(run("<r><i a='1'/><i a='2'/><i a='2'/></r>", ""), "none,3,1,none,from elsewhere,true");
+  EXPECT_THAT(run("<r/>", "fail"), testing::StartsWith("error: "));
+  // A run that is given up halfway leaves nothing behind either.
+  XsltSerializer abandoned(engine.output());
+  ASSERT_EQ(engine.Begin(*Tree("<r><i a='1'/></r>"), base, {}, abandoned), STATUS_OK);
+  EXPECT_EQ(run("<r><i a='1'/></r>", "last"), "last,1,1,last,from elsewhere,true");
+}
+
 TEST_F(XsltEngineTest, SplitsAPatternIntoItsAlternativesAtTopLevelBarsOnly) {
   struct Case {
     std::string_view pattern;

@@ -9,12 +9,32 @@ namespace torvi {
 
 std::unique_ptr<BrowserStylesheet> BrowserStylesheet::Compile(std::unique_ptr<StylesheetDocuments> documents,
                                                               WideString& error) {
-  XsltEngine engine(*documents);
-  if (IsError(engine.Compile(documents->main(), documents->main_url()))) {
-    error = engine.error();
+  auto engine = std::make_unique<XsltEngine>(*documents);
+  if (IsError(engine->Compile(documents->main(), documents->main_url()))) {
+    error = engine->error();
     return nullptr;
   }
-  return std::unique_ptr<BrowserStylesheet>(new BrowserStylesheet(std::move(documents), engine.output()));
+  return std::unique_ptr<BrowserStylesheet>(new BrowserStylesheet(std::move(documents), std::move(engine)));
+}
+
+std::unique_ptr<XsltEngine> BrowserStylesheet::TakeEngine(XsltDocumentLoader& loader, WideString& error) {
+  std::unique_ptr<XsltEngine> engine = std::move(engine_);
+  if (!engine) {
+    engine = std::make_unique<XsltEngine>(*documents_);
+    if (IsError(engine->Compile(documents_->main(), documents_->main_url()))) {
+      error = engine->error();
+      return nullptr;
+    }
+  }
+  engine->SetLoader(loader);
+  return engine;
+}
+
+void BrowserStylesheet::GiveBackEngine(std::unique_ptr<XsltEngine> engine) {
+  // What the run made is let go of now rather than when the next run begins.
+  engine->EndRun();
+  engine->SetLoader(*documents_);
+  if (!engine_) engine_ = std::move(engine);
 }
 
 std::unique_ptr<XsltTransformation> BrowserStylesheet::CreateTransformation(LogicalDocument& document,
@@ -30,6 +50,7 @@ BrowserTransformation::BrowserTransformation(BrowserStylesheet& stylesheet, Logi
     : stylesheet_(stylesheet), document_(document), source_(std::move(source)), host_(host) {}
 
 BrowserTransformation::~BrowserTransformation() {
+  if (engine_) stylesheet_.GiveBackEngine(std::move(engine_));
   for (auto& [address, load] : loads_) {
     if (load->state() == LoadedTree::State::Loading) host_.CancelLoad(*load);
   }
@@ -75,31 +96,29 @@ constexpr int kSliceSteps = 10000;
 
 XsltTransformation::Step BrowserTransformation::Run() {
   if (!engine_) {
-    engine_ = std::make_unique<XsltEngine>(static_cast<XsltDocumentLoader&>(*this));
-    if (IsError(engine_->Compile(stylesheet_.documents().main(), stylesheet_.documents().main_url()))) {
-      Report(engine_->error());
-      engine_.reset();
+    WideString error;
+    engine_ = stylesheet_.TakeEngine(*this, error);
+    if (!engine_) {
+      Report(error);
       return Step::Failed;
     }
-    serializer_ = std::make_unique<XsltSerializer>(engine_->output());
   }
+  if (!serializer_) serializer_ = std::make_unique<XsltSerializer>(engine_->output());
   bool finished = false;
   Status status = engine_->Begun() ? STATUS_OK : engine_->Begin(*source_, document_.url(), parameters_, *serializer_);
   if (IsOk(status)) status = engine_->Continue(kSliceSteps, finished);
   // What a run without the documents that it asked for makes is of no use: it runs again once they are read.
   if (IsLoading()) {
-    engine_.reset();
+    engine_->EndRun();
     serializer_.reset();
     return Step::Waiting;
   }
   if (IsOk(status) && !finished) return Step::More;
   for (const WideString& message : engine_->messages()) Report(message);
-  const std::unique_ptr<XsltEngine> engine = std::move(engine_);
   const std::unique_ptr<XsltSerializer> serializer = std::move(serializer_);
-  if (IsError(status)) {
-    Report(engine->error());
-    return Step::Failed;
-  }
+  if (IsError(status)) Report(engine_->error());
+  stylesheet_.GiveBackEngine(std::move(engine_));
+  if (IsError(status)) return Step::Failed;
   result_ = serializer->result();
   if (method_ == XsltOutputMethod::Undecided) method_ = serializer->method();
   return Step::Finished;

@@ -11,7 +11,8 @@ namespace torvi {
 class LogicalTreeAccessor;
 class XmlParser;
 
-/// Compiled once to know that it compiles and what its xsl:output says; each run compiles its own engine again.
+/// Compiled once; its transformations run one at a time with what it compiled to, and one that starts while
+/// another runs compiles a copy of its own.
 class BrowserStylesheet final : public XsltStylesheet {
  public:
   /// Null, with the reason in `error`, when the stylesheet does not compile.
@@ -23,13 +24,19 @@ class BrowserStylesheet final : public XsltStylesheet {
                                                            XsltHost& host) override;
 
   StylesheetDocuments& documents() { return *documents_; }
+  /// The compiled engine for a transformation to run; null when it must compile its own, which it reports.
+  std::unique_ptr<XsltEngine> TakeEngine(XsltDocumentLoader& loader, WideString& error);
+  /// A transformation gives the engine back when it ends.
+  void GiveBackEngine(std::unique_ptr<XsltEngine> engine);
 
  private:
-  BrowserStylesheet(std::unique_ptr<StylesheetDocuments> documents, XsltOutputSettings output)
-      : documents_(std::move(documents)), output_(std::move(output)) {}
+  BrowserStylesheet(std::unique_ptr<StylesheetDocuments> documents, std::unique_ptr<XsltEngine> engine)
+      : documents_(std::move(documents)), output_(engine->output()), engine_(std::move(engine)) {}
 
   std::unique_ptr<StylesheetDocuments> documents_;
   XsltOutputSettings output_;
+  /// While no transformation runs.
+  std::unique_ptr<XsltEngine> engine_;
 };
 
 /// Runs the stylesheet over a page's source tree, a slice at a time. A document() that names a document not yet read

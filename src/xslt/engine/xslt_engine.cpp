@@ -70,7 +70,7 @@ constexpr WideView kXslNames[] = {u"",
 
 }  // namespace
 
-XsltEngine::XsltEngine(XsltDocumentLoader& loader) : loader_(loader) {}
+XsltEngine::XsltEngine(XsltDocumentLoader& loader) : loader_(&loader) {}
 XsltEngine::~XsltEngine() = default;
 
 std::vector<WideView> XsltEngine::SplitSpace(WideView text) {

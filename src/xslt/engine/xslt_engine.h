@@ -47,11 +47,15 @@ struct XsltParameter {
   XPathValue value;
 };
 
-/// A compiled stylesheet and the state of one transformation with it.
+/// A compiled stylesheet and the state of one transformation with it. Once one transformation has ended, or been
+/// given up, Begin starts another with the same compiled stylesheet.
 class XsltEngine {
  public:
   explicit XsltEngine(XsltDocumentLoader& loader);
   ~XsltEngine();
+
+  /// Where the documents that document() names come from from now on.
+  void SetLoader(XsltDocumentLoader& loader) { loader_ = &loader; }
 
   /// Reads the stylesheet, with what it imports and includes. STATUS_ERROR with the reason in error().
   Status Compile(XmlTreeAccessor& stylesheet, const Url& base);
@@ -64,8 +68,10 @@ class XsltEngine {
   Status Begin(XmlTreeAccessor& source, const Url& base, std::span<const XsltParameter> parameters,
                XsltOutputHandler& out);
   Status Continue(int steps, bool& finished);
-  /// Begin has been called.
+  /// Begin has been called, and the transformation has not been given up since.
   bool Begun() const { return begun_; }
+  /// Forgets the transformation under way or ended, and all that it made, keeping what the stylesheet compiled to.
+  void EndRun();
   const WideString& error() const { return error_; }
   /// The texts of xsl:message, in order.
   const std::vector<WideString>& messages() const { return messages_; }
@@ -560,9 +566,11 @@ class XsltEngine {
                                                        const DecimalFormat& format);
   XmlTreeAccessor* LoadDocument(const Url& url);
 
-  XsltDocumentLoader& loader_;
+  XsltDocumentLoader* loader_;
   std::vector<std::unique_ptr<Sheet>> sheets_;
   std::vector<std::unique_ptr<StoredTree>> trees_;
+  /// How many of `trees_` the stylesheet itself made; those after them belong to one transformation.
+  size_t compiled_trees_ = 0;
   std::vector<Template> templates_;
   std::vector<Global> globals_;
   std::vector<Key> keys_;

@@ -41,8 +41,32 @@ Status XsltEngine::Transform(XmlTreeAccessor& source, const Url& base, std::span
   return STATUS_OK;
 }
 
+void XsltEngine::EndRun() {
+  static_cast<void>(Ended(STATUS_ERROR));
+  begun_ = false;
+  error_.clear();
+  messages_.clear();
+  parameters_.clear();
+  source_tree_ = nullptr;
+  current_ = nullptr;
+  instruction_ = nullptr;
+  for (Global& global : globals_) {
+    global.value.reset();
+    global.computing = false;
+  }
+  documents_.clear();
+  key_indexes_.clear();
+  indexing_.clear();
+  ids_.clear();
+  pattern_indexes_.Clear();
+  spare_runners_.clear();
+  // The copies of sources and documents, and the result tree fragments, go last: the rest may point into them.
+  trees_.resize(std::min(trees_.size(), compiled_trees_));
+}
+
 Status XsltEngine::Begin(XmlTreeAccessor& source, const Url& base, std::span<const XsltParameter> parameters,
                          XsltOutputHandler& out) {
+  if (begun_) EndRun();
   begun_ = true;
   parameters_.assign(parameters.begin(), parameters.end());
   out_ = &out;

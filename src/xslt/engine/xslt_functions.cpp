@@ -347,7 +347,7 @@ XPathValue XsltEngine::KeyFunction(XPathCallRecord& call) {
 XmlTreeAccessor* XsltEngine::LoadDocument(const Url& url) {
   const WideString address = url.UniName();
   if (const auto found = documents_.find(address); found != documents_.end()) return found->second;
-  XmlTreeAccessor* loaded = loader_.LoadTree(XsltResource::Document, url);
+  XmlTreeAccessor* loaded = loader_->LoadTree(XsltResource::Document, url);
   XmlTreeAccessor* copy = loaded && !space_rules_.empty() ? CopyTree(*loaded, false) : loaded;
   documents_[address] = copy;
   return copy;

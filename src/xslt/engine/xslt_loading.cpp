@@ -136,6 +136,7 @@ Status XsltEngine::Compile(XmlTreeAccessor& stylesheet, const Url& base) {
       CheckTemplateBodies(*sheet);
     }
     Finish();
+    compiled_trees_ = trees_.size();
   });
 }
 
@@ -253,7 +254,7 @@ void XsltEngine::CollectTopLevel(Sheet& sheet, std::vector<Instr>& top, std::vec
       CheckDeclarationContent(child, {});
       const Url url = UrlApi::GetRelativeUrl(sheet.base, href);
       XmlTreeAccessor* tree =
-          loader_.LoadTree(IsXsl(child, u"import") ? XsltResource::Import : XsltResource::Include, url);
+          loader_->LoadTree(IsXsl(child, u"import") ? XsltResource::Import : XsltResource::Include, url);
       if (!tree) Fail(u"cannot load stylesheet " + url.UniName());
       Sheet& loaded = AddSheet(*tree, url);
       if (IsXsl(child, u"import")) {
