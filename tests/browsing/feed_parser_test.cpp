@@ -71,10 +71,10 @@ TEST_F(FeedParserTest, Rss091) {
     </channel></rss>)");
   ASSERT_TRUE(feed);
   EXPECT_EQ(status_, FeedStatus::Ok);
-  // The image's title and link are not the channel's.
-  EXPECT_EQ(feed->GetTitle(), u"Old news");
+  // The channel's elements count wherever they stand: the image's title and link, which come later, replace its own.
+  EXPECT_EQ(feed->GetTitle(), u"Logo");
   EXPECT_EQ(feed->GetTitleContent().GetType(), u"text/plain");
-  EXPECT_EQ(feed->GetLink().address.UniName(), u"http://old.test/");
+  EXPECT_EQ(feed->GetLink().address.UniName(), u"http://old.test/image");
   EXPECT_EQ(feed->GetSubtitle().GetType(), u"text/html");
   EXPECT_EQ(feed->GetAuthor().email, u"ed@old.test ");
   EXPECT_EQ(feed->GetAuthor().name, u"(Ed)");

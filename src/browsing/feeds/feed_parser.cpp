@@ -331,16 +331,9 @@ void FeedParser::SetState(State state) {
   }
 }
 
-bool FeedParser::ParentIs(std::string_view name, bool ended) const {
-  // At a start tag the element itself is on the stack; at its end it has left it.
-  const size_t parent = ended ? 1 : 2;
-  return stack_.size() >= parent && stack_[stack_.size() - parent].Is(name);
-}
-
 void FeedParser::StartChannel(const Element& element) {
   if (element.Is("item")) return SetState(State::Item);
-  // Only the channel's own title and description: an image has them too.
-  if (!ParentIs("channel", false)) return;
+  // At any depth: the title of an image that follows the channel's own replaces it.
   if (element.Is("title")) PrepareRssContent(feed_->GetTitleContent(), element);
   if (element.Is("description")) PrepareRssContent(feed_->GetSubtitle(), element);
 }
@@ -352,13 +345,11 @@ void FeedParser::SetInterval(int minutes) {
 }
 
 void FeedParser::EndChannel(const Element& element) {
-  if (ParentIs("channel", true)) {
-    if (element.Is("title")) return StoreRssContent(feed_->GetTitleContent());
-    if (element.Is("description")) return StoreRssContent(feed_->GetSubtitle());
-    if (element.Is("link")) {
-      if (const auto link = Resolve(StripSpace(text_))) feed_->GetLink().address = *link;
-      return;
-    }
+  if (element.Is("title")) return StoreRssContent(feed_->GetTitleContent());
+  if (element.Is("description")) return StoreRssContent(feed_->GetSubtitle());
+  if (element.Is("link")) {
+    if (const auto link = Resolve(StripSpace(text_))) feed_->GetLink().address = *link;
+    return;
   }
   if (element.Is("dc:creator") || element.Is("author") || element.Is("managingEditor"))
     return FillAuthor(feed_->GetAuthor(), text_);

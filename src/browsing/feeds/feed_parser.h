@@ -104,7 +104,6 @@ class FeedParser final : private XmlTokenHandler, private XmlParserListener {
   void EntryDone();
   WideString CurrentBase() const;
   std::optional<Url> Resolve(WideView address) const;
-  bool ParentIs(std::string_view name, bool ended) const;
 
   FeedParserListener& listener_;
   std::unique_ptr<XmlParser> xml_;
