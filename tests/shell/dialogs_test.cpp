@@ -226,15 +226,18 @@ TEST_P(Dialogs, TheSoftKeysOfTheExitQuestionAreYesAndNo) {
   }
 }
 
-TEST_P(Dialogs, TheUserNameChoiceForgetsItsSelectionAfterADeletion) {
+TEST_P(Dialogs, TheUserNameChoiceStartsOnTheFirstNameAndForgetsItsSelectionAfterADeletion) {
   std::optional<int> chosen;
+  Show([&] { chosen = VaspUserChoiceDialog::Run({u"anna", u"ben"}); });
+  ASSERT_TRUE(robot_.WaitForText(u"anna"));
+  robot_.Tap(u"OK");
+  ASSERT_TRUE(WaitUntilDone());
+  EXPECT_EQ(chosen, 0);
+
   Show([&] { chosen = VaspUserChoiceDialog::Run({u"anna", u"ben", u""}); });
   ASSERT_TRUE(robot_.WaitForText(u"(no user name)"));
   Shoot("choose-login");
-  robot_.Tap(u"Delete");  // nothing is chosen yet, so this deletes nothing
-  EXPECT_TRUE(robot_.Find(u"anna"));
-  robot_.Tap(u"anna");
-  robot_.Tap(u"Delete");
+  robot_.Tap(u"Delete");  // the first name is chosen to begin with
   robot_.Tap(u"Delete");  // nothing is selected now, so this deletes nothing
   EXPECT_FALSE(robot_.Find(u"anna"));
   EXPECT_TRUE(robot_.Find(u"ben"));
@@ -247,7 +250,6 @@ TEST_P(Dialogs, TheUserNameChoiceForgetsItsSelectionAfterADeletion) {
 
   Show([&] { chosen = VaspUserChoiceDialog::Run({u"anna"}); });
   ASSERT_TRUE(robot_.WaitForText(u"anna"));
-  robot_.Tap(u"anna");
   robot_.Tap(u"Delete");
   robot_.Tap(u"Cancel");
   ASSERT_TRUE(WaitUntilDone());
@@ -273,13 +275,13 @@ TEST_P(Dialogs, TheStorePromptAnswersWhatWasChosenAndDiscardsOnCancel) {
 }
 
 TEST_P(Dialogs, ThePasswordListGroupsBySiteAndDeletesEverythingOnlyWhenAsked) {
-  ASSERT_TRUE(ZupoVaspAddLogin(u"http://a.example/one", u"anna", u"1"));
-  ASSERT_TRUE(ZupoVaspAddLogin(u"http://a.example/two", u"ben", u"2"));
+  ASSERT_TRUE(ZupoVaspAddLogin(u"http://a.ex/one", u"anna", u"1"));
+  ASSERT_TRUE(ZupoVaspAddLogin(u"http://a.ex/two", u"ben", u"2"));
   ASSERT_TRUE(ZupoVaspAddLogin(kLoginKey, u"carl", u"3"));
   Show([] { VaspListDialog::Run(); });
-  ASSERT_TRUE(robot_.WaitForText(u"a.example"));
-  robot_.Tap(u"a.example");
-  ASSERT_TRUE(robot_.WaitForText(u"ben"));
+  ASSERT_TRUE(robot_.WaitForText(u"a.ex"));
+  robot_.Tap(u"a.ex");
+  ASSERT_TRUE(robot_.WaitForText(u"http://a.ex/two ben"));
   Shoot("passwords");
   robot_.Tap(u"Fill in forms with stored passwords");
   robot_.Tap(u"Delete");
@@ -294,6 +296,27 @@ TEST_P(Dialogs, ThePasswordListGroupsBySiteAndDeletesEverythingOnlyWhenAsked) {
   ASSERT_TRUE(WaitUntilDone());
   EXPECT_EQ(ZupoGetSetting(ZupoSetting::PrefillFormFields), 0) << "Cancel keeps the switch too";
   ZupoSetSetting(ZupoSetting::PrefillFormFields, 1);
+}
+
+// A row of the password list is its address and user name in a line of the given length, of which each takes at
+// most a third once they do not fit whole.
+TEST(VaspLoginLine, CutsTheAddressAndTheUserNameToTheLine) {
+  const struct {
+    const char16_t* address;
+    const char16_t* user;
+    size_t host;
+    int capacity;
+    const char16_t* line;
+  } cases[] = {
+      {u"http://a.example/one", u"anna", 9, 30, u"http://a.example/one anna"},
+      {u"https://bank.example/accounts/login", u"anna", 12, 30, u"https:... anna"},
+      {u"https://b.ex", u"abcdefghijklmnopqrstuvwxyzabcdefghijklmn", 4, 45, u"https://b.ex abcdefghijk..."},
+      {u"http://news.example/very/long/path/to/login", u"anna", 12, 30, u"../ver... anna"},
+      {u"http://news.example/a/b", u"anna", 12, 24, u"../a/b anna"},
+      {u"http://a.example/one", u"a-rather-long-user-name", 9, 30, u"../one a-rath..."},
+  };
+  for (const auto& each : cases)
+    EXPECT_EQ(VaspLoginLine(each.address, each.user, each.host, each.capacity), each.line) << ToUtf8(each.address);
 }
 
 TEST_P(Dialogs, ACertificateIsAcceptedForGoodOnlyAfterASecondQuestion) {

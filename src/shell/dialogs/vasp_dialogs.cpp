@@ -1,11 +1,14 @@
 #include "shell/dialogs/vasp_dialogs.h"
 
+#include <algorithm>
 #include <array>
 
 #include "embedding/api/settings.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/list_view.h"
 #include "platform/controls/tree_view.h"
+#include "platform/windows/theme.h"
+#include "platform/windows/window_manager.h"
 #include "shell/dialogs/message_dialogs.h"
 #include "shell/files/page_icons.h"
 #include "shell/framework/dialog_base.h"
@@ -42,9 +45,25 @@ platform::Picture SiteIcon(WideView address) {
   return own ? std::move(own) : std::move(standard);
 }
 
+/// The first `keep` characters and an ellipsis.
+WideString Cut(WideView text, int keep) {
+  return Concat(text.substr(0, static_cast<size_t>(std::max(keep, 0))), u"...");
+}
+
+/// How many characters of the list's font a row holds beside the screen's soft-key bars.
+int LineCapacity() {
+  constexpr int kDefaultCharacterWidth = 7;
+  constexpr int kRowMargin = 9;
+  const int character = platform::theme::BodyFont().Width(u"x");
+  const int width =
+      platform::WindowManager::Get().ScreenSize().width - 2 * platform::theme::SoftKeyBarHeight() - kRowMargin;
+  return width / (character > 0 ? character : kDefaultCharacterWidth);
+}
+
 /// Groups the logins by site, in the order in which the sites are first met. An address without "://" is a site of
 /// its own even when another has the same text.
 std::vector<platform::TreeNode> SiteNodes(const std::vector<ZupoLogin>& logins) {
+  const int capacity = LineCapacity();
   std::vector<platform::TreeNode> sites;
   std::vector<WideString> hosts;
   for (const ZupoLogin& login : logins) {
@@ -56,9 +75,8 @@ std::vector<platform::TreeNode> SiteNodes(const std::vector<ZupoLogin>& logins) 
       sites.push_back({.item = {.text = WideString(host), .icon = SiteIcon(login.address)}, .is_group = true});
       site = hosts.end() - 1;
     }
-    // A page without a user name, as one on which nothing is to be stored, is listed by its address.
     sites[static_cast<size_t>(site - hosts.begin())].children.push_back(
-        {.item = {.text = login.user_name.empty() ? login.address : login.user_name, .detail = login.address}});
+        {.item = {.text = VaspLoginLine(login.address, login.user_name, host.size(), capacity)}});
   }
   return sites;
 }
@@ -150,7 +168,8 @@ class VaspUserChoiceWindow : public DialogBase {
     AddOkButton();
     AddButton(kCommandDelete, GetLocalizedString(kTextDeleteItem), platform::Button::Style::Critical);
     AddCancelButton();
-    // Nothing is chosen for the user: OK and Delete wait until a name is picked.
+    // The first name is chosen to begin with; after a deletion OK and Delete wait until another is picked.
+    if (!user_names.empty()) list_.Select(0);
     UpdateCommands();
   }
 
@@ -187,6 +206,26 @@ class VaspUserChoiceWindow : public DialogBase {
 };
 
 }  // namespace
+
+WideString VaspLoginLine(WideView address, WideView user_name, size_t host_length, int capacity) {
+  constexpr size_t kSchemeLength = 7;  // "http://"
+  const int third = capacity / 3;
+  const int address_length = static_cast<int>(address.size());
+  const int user_length = static_cast<int>(user_name.size());
+  WideString line;
+  if (address_length + user_length + 1 <= capacity) {
+    line = WideString(address);
+  } else if (address.find(u"https://") != WideView::npos) {
+    line = address_length >= third - 1 ? Cut(address, third - 4) : WideString(address);
+  } else {
+    const size_t start = std::min(host_length + kSchemeLength, address.size());
+    const WideView path = address.substr(start);
+    line = Concat(u"..", static_cast<int>(path.size()) < third - 3 ? WideString(path) : Cut(path, third - 6));
+  }
+  line += u' ';
+  line += user_length < third - 1 ? WideString(user_name) : Cut(user_name, third - 4);
+  return line;
+}
 
 void VaspListDialog::Run() {
   VaspListWindow dialog;

@@ -14,6 +14,10 @@ class VaspListDialog {
   static void Run();
 };
 
+/// A row of the list: the login's address, cut to what a line of `capacity` characters leaves beside the user name
+/// (a secure one to its start, another to the path after its host, `host_length` long), then the user name, cut too.
+WideString VaspLoginLine(WideView address, WideView user_name, size_t host_length, int capacity);
+
 /// Asks whether to store a login that has been submitted.
 class VaspSavePromptDialog {
  public:
