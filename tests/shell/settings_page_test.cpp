@@ -465,17 +465,22 @@ TEST_F(SettingsManagers, TheCookieManagerDeletesOneOrAllOnOkAndNoneOnCancel) {
   ASSERT_TRUE(PageClosed());
   Robot().Do([&] { EXPECT_EQ(names(), (std::set<NarrowString>{"flavour", "size"})); });
 
+  // The site's white box is drawn once the list has come.
+  const auto list_shown = [&] {
+    return WaitUntil([&] {
+      const platform::Surface& screen = Robot().Display().Frame();
+      return screen.PixelAt({240, 300}) == screen.PixelAt({240, 230});
+    });
+  };
   OpenManager(kCookiesEntry, u"Cookies");
-  ASSERT_TRUE(WaitUntil([&] {
-    const platform::Surface& screen = Robot().Display().Frame();
-    return screen.PixelAt({240, 300}) == screen.PixelAt({240, 230});
-  }));
+  ASSERT_TRUE(list_shown());
   TapUntilRedrawn(kFirstDelete, kSiteName);
   Robot().Tap(u"OK");
   ASSERT_TRUE(PageClosed());
   EXPECT_TRUE(WaitUntil([&] { return names().size() == 1; }));
 
   OpenManager(kCookiesEntry, u"Cookies");
+  ASSERT_TRUE(list_shown());
   TapUntilRedrawn(kDeleteAllCookies, kSiteName);
   Robot().Tap(u"OK");
   ASSERT_TRUE(PageClosed());
