@@ -41,6 +41,9 @@ TEST_F(TableTest, SizesColumns) {
        {66, 0, 34, 20}},
       {"<table dir=rtl><td id=t><i></i><td><i style='width: 50px'></i>", {50, 0, 30, 10}},
       {"<table><caption><i style='width: 90px'></i></caption><td id=t><i></i>", {0, 10, 90, 10}},
+      // No table width is wide enough to give a column of 0 % its content, so the table takes all the room there is.
+      {"<table id=t><td style='width: 0%'><i></i><td><i></i>", {0, 0, 800, 10}},
+      {"<table><td style='width: 0%'><i></i><td id=t><i></i>", {30, 0, 770, 10}},
       {"<table id=t width=50><col span=9000><td colspan=99999999 rowspan=99999999><i></i>", {0, 0, 50, 10}},
       // A cell that may not wrap keeps the width that it asks for; any other wraps to its words.
       {"<table width=1><td id=t nowrap width=100><i></i> <i></i>", {0, 0, 100, 10}},

@@ -165,6 +165,8 @@ void ColumnWidths::AddCellWidths(LayoutContext& context, const TableGrid::Cell& 
     column.widths.Encompass(widths);
     column.fixed = std::max(column.fixed, fixed);
     if (percent > column.percent.value_or(0)) column.percent = percent;
+    // A share of nothing is still a share: no table width gives the column's content its room.
+    if (percent == 0 && box.style().width.IsPercent() && !column.percent) column.percent = 0;
     return;
   }
 
@@ -227,6 +229,7 @@ int ColumnWidths::StretchForPercentages(int maximum) const {
       others += PreferredWidthOf(column);
       continue;
     }
+    if (*column.percent == 0) return kMaxLayoutWidth;
     const int percent = std::min(*column.percent, percent_left);
     percent_left -= percent;
     stretch(column.widths.maximum, percent);
