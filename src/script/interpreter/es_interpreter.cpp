@@ -95,8 +95,8 @@ EsValue* FindPlainElement(EsValue base, EsValue index) {
 /// A variable or a global: not one that only a "with" object or a prototype has. A global of a host's global object
 /// counts when the caller may use that object and it holds the name itself, as the host is then not asked. When it
 /// holds nothing of the name and no link before it has a host, `host_global` is set to its link: only the host may
-/// answer the name then. A global object of the caller's own runtime reached past no other scope object is put in
-/// `keep`, with the slot if there is one.
+/// answer the name then. A global object of the caller's own runtime, or one without a host, reached past no other
+/// scope object is put in `keep`, with the slot if there is one.
 EsSlot FindPlainVariable(EsScopeLink* link, EsAtom* name, const EsPropertyAccess& access,
                          EsScopeLink** host_global = nullptr, EsCachedName* keep = nullptr) {
   EsScopeLink* const start = link;
@@ -119,7 +119,16 @@ EsSlot FindPlainVariable(EsScopeLink* link, EsAtom* name, const EsPropertyAccess
       }
       return slot;
     }
-    if (EsProperty* property = FindPlainProperty(*link->object, name)) return {&property->value, property->attributes};
+    if (EsProperty* property = FindPlainProperty(*link->object, name)) {
+      // Of a global object without a host, the slot holds while its table has the same properties.
+      if (keep && !passed_object && !link->outer) {
+        *keep = {EsCachedRead::Generation(), start, link, link->object, name, access.Caller()};
+        keep->value = &property->value;
+        keep->table_version = link->object->Properties().Version();
+        keep->read_only = property->attributes.Has(EsPropertyAttribute::ReadOnly);
+      }
+      return {&property->value, property->attributes};
+    }
     if (link->object->Prototype() || name->names_lazy || name->names_accessor) return {};
     passed_host = passed_host || link->object->HasHost();
     passed_object = true;
@@ -142,6 +151,7 @@ const EsCachedName* KeptGlobal(const EsFunctionCode& code, uint32_t index, const
   EsObject* const global = kept.global->object;
   if (global != kept.object && (&global->ResolveHost() != kept.object || kept.generation != EsCachedRead::Generation()))
     return nullptr;
+  if (!kept.object->HasHost() && kept.object->Properties().Version() != kept.table_version) return nullptr;
   if (access.IsSuspendedOn(*kept.object) || (kept.value && kept.value->IsInternal())) return nullptr;
   return &kept;
 }

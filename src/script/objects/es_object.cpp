@@ -58,10 +58,14 @@ void EsObject::PutProperty(EsKey key, EsValue value, EsPropertyAttributes attrib
 }
 
 void EsObject::DefineProperty(EsAtom* name, EsValue value, EsPropertyAttributes attributes) {
-  if (EsProperty* property = properties_.Find(name))
+  if (EsProperty* property = properties_.Find(name)) {
+    // The slot stays where it was, but what was kept of it may be read-only no longer.
+    if (properties_.IsWatched()) EsCachedRead::ForgetAll();
+    properties_.NoteRedefinition();
     *property = {name, value, attributes};
-  else
+  } else {
     properties_.Add(name, value, attributes);
+  }
 }
 
 bool EsObject::DeleteProperty(EsKey key) {

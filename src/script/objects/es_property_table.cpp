@@ -13,6 +13,7 @@ constexpr size_t kMaxUnindexed = 8;
 
 void EsPropertyTable::Add(EsAtom* name, EsValue value, EsPropertyAttributes attributes) {
   if (watched_) EsCachedRead::ForgetAll();
+  ++version_;
   if (properties_.size() == properties_.capacity()) Grow();
   properties_.push_back({name, value, attributes});
   if (index_) Index(properties_.size() - 1);
@@ -20,6 +21,7 @@ void EsPropertyTable::Add(EsAtom* name, EsValue value, EsPropertyAttributes attr
 
 void EsPropertyTable::Remove(EsProperty& property) {
   if (watched_) EsCachedRead::ForgetAll();
+  ++version_;
   property = {};
 }
 

@@ -42,6 +42,10 @@ class EsPropertyTable {
   /// A host object's properties: a read that passed its host by may have found one of them, or gone past them, so
   /// every addition or removal drops the reads kept.
   void Watch() { watched_ = true; }
+  bool IsWatched() const { return watched_; }
+  /// Moves whenever a property is added, removed or defined anew, so that what was kept of a slot can be checked.
+  uint32_t Version() const { return version_; }
+  void NoteRedefinition() { ++version_; }
 
   std::span<const EsProperty> All() const { return properties_; }
   void Trace(EsHeap& heap) const {
@@ -62,6 +66,7 @@ class EsPropertyTable {
   std::vector<EsProperty> properties_;
   std::unique_ptr<uint32_t[]> index_;  ///< Positions counted from 1.
   uint32_t mask_ = 0;
+  uint32_t version_ = 0;
   bool watched_ = false;
 };
 

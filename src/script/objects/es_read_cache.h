@@ -48,9 +48,10 @@ struct EsCachedRead {
 
 /// What a read or write of a global name found, kept by the code at that place: the slot of the global object's own
 /// property, or for a read the object that the global object's host gave at once for a name it does not hold. It
-/// holds while the generation is the one it was made in (a property added to or removed from the global object moves
-/// it, as its table is watched, and so does whatever could change the host's answer), the lookup starts from the same
-/// scope, which passes no object before the global, and the global object forwards to the same object as before.
+/// holds while the generation is the one it was made in (a property added to or removed from a hosted global object
+/// moves it, as its table is watched, and so does whatever could change the host's answer), the lookup starts from the
+/// same scope, which passes no object before the global, and the global object forwards to the same object as before.
+/// A global object without a host is not watched: its table's version must be the one kept.
 struct EsCachedName {
   uint64_t generation = 0;
   EsScopeLink* scope = nullptr;   ///< Where the lookup started.
@@ -60,6 +61,8 @@ struct EsCachedName {
   EsHostRuntime* caller = nullptr;
   EsValue* value = nullptr;  ///< Null with `found`.
   EsObject* found = nullptr;
+  /// Of a global object without a host, whose table is not watched: the version of its table.
+  uint32_t table_version = 0;
   bool read_only = false;
 };
 

@@ -43,3 +43,21 @@ is([String(self), String(new TypeError("x")), new Error().message], ["function (
 function named($super, second) { return second; }
 function scoped(a, b) { return eval("a"); }
 is([/^[\s[]?function/.test(named + ""), String(scoped).match(/^[\s\(]*function[^(]*\(([^\)]*?)\)/)[1], String(named).match(/\(([^)]*)\)/)[1]], [true, "a, b", "$super, second"]);
+// A place of the code that read or wrote a global once goes straight to it after; whatever moves, removes or turns
+// the global into an accessor since is seen there all the same.
+global.kept = 1;
+function readKept() { return kept; }
+function writeKept(value) { kept = value; }
+function readKeptTwice() { var seen = []; for (var i = 0; i < 2; i++) seen[i] = typeof kept == "number" ? kept : "gone"; return seen; }
+var keptReads = [readKept(), readKept()];
+for (var n = 0; n < 2000; n++) global["filler" + n] = n;
+writeKept(2);
+keptReads.push(readKept(), global.kept);
+global.kept = 3;
+keptReads.push(readKept());
+delete global.kept;
+keptReads.push(readKeptTwice());
+global.__defineGetter__("kept", function () { return "got"; });
+keptReads.push(readKept());
+is(keptReads, [1, 1, 2, 2, 3, ["gone", "gone"], "got"]);
+throws(ReferenceError, "delete global.kept; readKept()");
