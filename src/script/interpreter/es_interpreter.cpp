@@ -371,6 +371,8 @@ void EsInterpreter::RunInstructions() {
     set({EsOpcode::ToObject}, &&to_object);
     set({ToPrimitive, ToPropertyKey}, &&to_primitive);
     set({Not}, &&logical_not);
+    set({Negate}, &&negate);
+    set({BitNot}, &&bit_not);
     set({EsOpcode::AddImmediate}, &&add_immediate);
     set({Add}, &&add);
     set({Subtract}, &&subtract);
@@ -540,6 +542,16 @@ void EsInterpreter::RunInstructions() {
 
   logical_not:
     sp[-1] = EsValue::Boolean(!sp[-1].IsTrue());
+    ES_NEXT();
+  negate:
+    if (sp[-1].IsObject()) goto general;
+    sp[-1] = sp[-1].IsInt32() && sp[-1].AsInt32() > INT32_MIN && sp[-1].AsInt32() != 0
+                 ? EsValue::Int32(-sp[-1].AsInt32())
+                 : EsValue::Number(-EsToNumber(sp[-1]));
+    ES_NEXT();
+  bit_not:
+    if (sp[-1].IsObject()) goto general;
+    sp[-1] = EsValue::Int32(~EsToInt32(sp[-1]));
     ES_NEXT();
   add_immediate:
     sp[-1] = AddToNumber(sp[-1], instruction.Immediate());

@@ -40,6 +40,8 @@ cases([
   "-(-0)", 0,
   "~-1", 0,
   "~0xFFFFFFFF", 0,
+  "(function(){ var a = 0, b = -2147483648, c = '7', d = true, e; return [-a, -b, -c, -d, -e, ~c, ~1.5e10, ~e, ~b]; })()", [-0, 2147483648, -7, -1, NaN, -8, -2115098113, -1, 2147483647],
+  "(function(){ var o = {valueOf: function(){ return 5; }}; return [-o, ~o, -[2], ~[3]]; })()", [-5, -6, -2, -4],
   "!\"0\"", false,
   "!\"\"", true,
   "5 % -3", 2,
