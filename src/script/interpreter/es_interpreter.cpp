@@ -238,9 +238,22 @@ bool TryGetElement(EsValue*& sp) {
   return true;
 }
 
+/// A write just past the last element of an array that has none beyond, which only adds one place to its elements:
+/// most arrays are built so, from the start or from the end of the holes that they were made with.
+bool TryAppendElement(EsValue*& sp) {
+  EsArray* const array = EsObject::Cast<EsArray>(sp[-3]);
+  if (!array || !sp[-2].IsInt32() || !array->HasPlainElements() || EsEngine::Get().has_index_accessors) return false;
+  const auto index = static_cast<uint32_t>(sp[-2].AsInt32());
+  EsElements& elements = array->Elements();
+  if (!elements.IsDense() || index != elements.Dense().size()) return false;
+  array->PutElement(index, sp[-1]);
+  sp -= 3;
+  return true;
+}
+
 bool TryPutElement(EsValue*& sp) {
   EsValue* element = FindPlainElement(sp[-3], sp[-2]);
-  if (!element) return false;
+  if (!element) return TryAppendElement(sp);
   *element = sp[-1];
   sp -= 3;
   return true;

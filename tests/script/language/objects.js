@@ -1,5 +1,10 @@
 // Object and Array: the methods of both, holes, length, sparse and general (array-like) receivers, sort.
 cases([
+  "var a = []; for (var i = 0; i < 100; i++) a[a.length] = i; a[a.length + 1] = 'gap'; [a.length, a[99], 100 in a, a[101]]", [102, 99, false, "gap"],
+  "var a = [1]; a.length = 3; a[3] = 4; [a.length, 1 in a, a[3]]", [4, false, 4],
+  "var a = new Array(3); a[0] = 1; a[1] = 2; a[5] = 6; [a.length, a[1], 2 in a, a[5]]", [6, 2, false, 6],
+  // A setter of an index on the prototype takes the write of an array that lacks the element.
+  "var a = [1], seen = []; Object.prototype.__defineSetter__('1', function (v) { seen[seen.length] = v; }); a[a.length] = 2; delete Object.prototype[1]; a[a.length] = 3; [seen, a]", [[2], [1, 3]],
   "Object.prototype.toString.call([])", "[object Array]",
   "Object.prototype.toString.call(null)", "[object Object]",
   "Object.prototype.toString.call(new Date(0))", "[object Date]",
