@@ -134,6 +134,8 @@ inline DomResult<void> DomFromAnswer(EsCallResult answer, EsExportedValue& value
 enum class DomPassOver : uint8_t {
   /// The step only tells others (an event, an observer); the change it follows has been made.
   Notification,
+  /// The step only refines what the call goes by; without it a default holds.
+  Refinement,
   /// The step cannot fail but for memory here. A build with the sanitizers stops on any other failure.
   CannotFail,
 };

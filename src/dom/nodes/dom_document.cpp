@@ -36,25 +36,9 @@ namespace {
 
 bool StartsWithOn(WideView name) { return name.size() > 2 && name[0] == 'o' && name[1] == 'n'; }
 
-EsCallResult Throw(const DomObject& object, DomExceptionCode code, EsExportedValue& result) {
-  return object.CallThrowDomException(code, result);
-}
-
 EsCallResult NodeValue(DomNode& node, EsExportedValue& result) {
   result = node.GetEngineObject();
   return EsCallResult::Value;
-}
-
-EsCallResult FromStatus(Status status) { return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value; }
-
-/// The checks of the natives that make nodes: a Document `this`, the arguments, the origin.
-std::optional<EsCallResult> CheckMaker(const DomCall& call, std::string_view arguments, EsExportedValue& result,
-                                       bool origin = true) {
-  if (auto refused = DomCheckThis(call, DomKind::Document, result)) return refused;
-  if (auto refused = DomCheckArguments(call, arguments, result)) return refused;
-  if (origin && !call.ThisAccessChecked() && !DomObject::CheckRuntimeAccess(*call.This(), call.Caller()))
-    return EsCallResult::Error;
-  return std::nullopt;
 }
 
 /// The node object for an element that is in no tree yet, which the node owns from then on.
@@ -378,118 +362,119 @@ EsPutResult DomDocument::PutByAtom(DomAtom atom, EsExportedValue& value, const E
 
 // Making nodes.
 
-EsCallResult DomDocument::createElement(const DomCall& call, EsExportedValue& result, NameMaker maker) {
-  const bool namespace_form = maker == NameMaker::ElementNS || maker == NameMaker::AttributeNS;
-  if (auto refused = CheckMaker(call, namespace_form ? "Ss" : "s", result)) return *refused;
-  auto& document = static_cast<DomDocument&>(*call.This());
-  if (RanOutOfMemory(document.EnsureXmlDocumentInfo())) return EsCallResult::NoMemory;
-  const XmlVersion version = document.xml_info_ ? document.xml_info_->version : XmlVersion::Xml10;
+// DOM Level 3 Core §1.4, Document: the node makers.
 
-  const WideString& name = *AsString(call.Argument(namespace_form ? 1 : 0));
-  if (!XmlIsName(version, name)) return Throw(document, DomExceptionCode::InvalidCharacter, result);
-  std::optional<WideString> uri;
-  XmlNameRef parts{{}, name, {}};
-  if (namespace_form) {
-    if (!XmlIsQName(version, name)) return Throw(document, DomExceptionCode::Namespace, result);
-    if (const WideString* given = AsString(call.Argument(0))) uri = *given;
-    parts = XmlQNameSplit(name);
-    const bool has_prefix = !parts.prefix.empty();
-    const bool is_xmlns_uri = uri == kXmlnsNamespaceUri;
-    if ((has_prefix && !uri) || (parts.prefix == u"xml" && uri != kXmlNamespaceUri) ||
-        (parts.prefix == u"xmlns" && !is_xmlns_uri) ||
-        (is_xmlns_uri && parts.prefix != u"xmlns" && !(parts.prefix.empty() && parts.local_part == u"xmlns")))
-      return Throw(document, DomExceptionCode::Namespace, result);
-  }
+namespace {
 
-  if (maker == NameMaker::Attribute || maker == NameMaker::AttributeNS) {
-    DomAttr* attr = nullptr;
-    const Status status = maker == NameMaker::Attribute
-                              ? DomAttr::Make(document, name, std::nullopt, std::nullopt, true, attr)
-                              : DomAttr::Make(document, parts.local_part, uri, parts.prefix, false, attr);
-    if (IsError(status)) return FromStatus(status);
-    return NodeValue(*attr, result);
-  }
-
-  NamespaceIndex ns = document.xml_ ? document.DefaultNamespaceIndex() : NamespaceIndex::Html;
-  if (maker == NameMaker::ElementNS) {
-    ns = uri && !uri->empty() ? DomNamespaceIndex(*uri, parts.prefix)
-         : document.xml_      ? NamespaceIndex::None
-                              : NamespaceIndex::Html;
-  }
-  DomNode* node = nullptr;
-  const Status status =
-      TakeNewElement(document, DomCreateElement(document.GetDocumentContext(), parts.local_part, ns), node);
-  if (IsError(status)) return FromStatus(status);
-  return NodeValue(*node, result);
+/// A made node as the result, or the failure to make it. The node is read after the status, which the maker that
+/// fills it in returns.
+template <class Node>
+DomResult<Node*> Made(Status status, Node* const& node) {
+  if (IsError(status)) return DomFailure::FromStatus(status);
+  return node;
 }
 
-EsCallResult DomDocument::createTextNode(const DomCall& call, EsExportedValue& result, TextMaker maker) {
-  if (auto refused = CheckMaker(call, "s", result)) return *refused;
-  auto& document = static_cast<DomDocument&>(*call.This());
-  const WideString& text = *AsString(call.Argument(0));
-  DomNode* node = nullptr;
-  Status status = STATUS_OK;
-  switch (maker) {
-    case TextMaker::Text: {
-      DomText* made = nullptr;
-      status = DomText::Make(document, text, made);
-      node = made;
-      break;
-    }
-    case TextMaker::Comment: {
-      DomComment* made = nullptr;
-      status = DomComment::Make(document, text, made);
-      node = made;
-      break;
-    }
-    case TextMaker::CDATASection: {
-      DomCDATASection* made = nullptr;
-      status = DomCDATASection::Make(document, text, made);
-      node = made;
-      break;
-    }
-  }
-  if (IsError(status)) return FromStatus(status);
-  return NodeValue(*node, result);
+}  // namespace
+
+DomResult<XmlVersion> DomDocument::NameVersion() {
+  // The document's XML version decides which names it takes; without its DOCTYPE, 1.0.
+  DOM_RETURN_IF_FAILED(DomOnlyMemory(EnsureXmlDocumentInfo(), DomPassOver::Refinement));
+  return xml_info_ ? xml_info_->version : XmlVersion::Xml10;
 }
 
-EsCallResult DomDocument::createProcessingInstruction(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = CheckMaker(call, "ss", result, false)) return *refused;
-  auto& document = static_cast<DomDocument&>(*call.This());
+DomResult<DomQualifiedName> DomDocument::CheckQualifiedName(std::optional<WideView> uri, WideView name) {
+  DomResult<XmlVersion> version = NameVersion();
+  if (!version.ok()) return version.failure();
+  if (!XmlIsName(version.value(), name)) return DomExceptionCode::InvalidCharacter;
+  if (!XmlIsQName(version.value(), name)) return DomExceptionCode::Namespace;
+  const XmlNameRef parts = XmlQNameSplit(name);
+  const std::optional<WideString> given = uri ? std::optional<WideString>(*uri) : std::nullopt;
+  const bool has_prefix = !parts.prefix.empty();
+  const bool is_xmlns_uri = given == kXmlnsNamespaceUri;
+  if ((has_prefix && !given) || (parts.prefix == u"xml" && given != kXmlNamespaceUri) ||
+      (parts.prefix == u"xmlns" && !is_xmlns_uri) ||
+      (is_xmlns_uri && parts.prefix != u"xmlns" && !(parts.prefix.empty() && parts.local_part == u"xmlns")))
+    return DomExceptionCode::Namespace;
+  return DomQualifiedName{given, WideString(parts.prefix), WideString(parts.local_part)};
+}
+
+DomResult<DomNode*> DomDocument::MakeElement(WideView local_name, NamespaceIndex ns) {
+  DomNode* node = nullptr;
+  return Made(TakeNewElement(*this, DomCreateElement(GetDocumentContext(), local_name, ns), node), node);
+}
+
+DomResult<DomNode*> DomDocument::createElement(WideView name) {
+  DomResult<XmlVersion> version = NameVersion();
+  if (!version.ok()) return version.failure();
+  if (!XmlIsName(version.value(), name)) return DomExceptionCode::InvalidCharacter;
+  return MakeElement(name, xml_ ? DefaultNamespaceIndex() : NamespaceIndex::Html);
+}
+
+DomResult<DomNode*> DomDocument::createElementNS(std::optional<WideView> uri, WideView name) {
+  DomResult<DomQualifiedName> checked = CheckQualifiedName(uri, name);
+  if (!checked.ok()) return checked.failure();
+  const DomQualifiedName& parts = checked.value();
+  const NamespaceIndex ns = parts.uri && !parts.uri->empty() ? DomNamespaceIndex(*parts.uri, parts.prefix)
+                            : xml_                           ? NamespaceIndex::None
+                                                             : NamespaceIndex::Html;
+  return MakeElement(parts.local_name, ns);
+}
+
+DomResult<DomAttr*> DomDocument::createAttribute(WideView name) {
+  DomResult<XmlVersion> version = NameVersion();
+  if (!version.ok()) return version.failure();
+  if (!XmlIsName(version.value(), name)) return DomExceptionCode::InvalidCharacter;
+  DomAttr* attr = nullptr;
+  return Made(DomAttr::Make(*this, name, std::nullopt, std::nullopt, true, attr), attr);
+}
+
+DomResult<DomAttr*> DomDocument::createAttributeNS(std::optional<WideView> uri, WideView name) {
+  DomResult<DomQualifiedName> checked = CheckQualifiedName(uri, name);
+  if (!checked.ok()) return checked.failure();
+  const DomQualifiedName& parts = checked.value();
+  DomAttr* attr = nullptr;
+  return Made(DomAttr::Make(*this, parts.local_name, parts.uri, parts.prefix, false, attr), attr);
+}
+
+DomResult<DomText*> DomDocument::createTextNode(WideView data) {
+  DomText* node = nullptr;
+  return Made(DomText::Make(*this, data, node), node);
+}
+
+DomResult<DomComment*> DomDocument::createComment(WideView data) {
+  DomComment* node = nullptr;
+  return Made(DomComment::Make(*this, data, node), node);
+}
+
+DomResult<DomCDATASection*> DomDocument::createCDATASection(WideView data) {
+  DomCDATASection* node = nullptr;
+  return Made(DomCDATASection::Make(*this, data, node), node);
+}
+
+DomResult<DomProcessingInstruction*> DomDocument::createProcessingInstruction(WideView target, WideView data) {
   DomProcessingInstruction* node = nullptr;
-  const Status status =
-      DomProcessingInstruction::Make(document, *AsString(call.Argument(0)), *AsString(call.Argument(1)), node);
-  if (IsError(status)) return FromStatus(status);
-  return NodeValue(*node, result);
+  return Made(DomProcessingInstruction::Make(*this, target, data, node), node);
 }
 
-EsCallResult DomDocument::createDocumentFragment(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = CheckMaker(call, "", result)) return *refused;
+DomResult<DomDocumentFragment*> DomDocument::createDocumentFragment() {
   DomDocumentFragment* fragment = nullptr;
-  const Status status = DomDocumentFragment::Make(static_cast<DomDocument&>(*call.This()), nullptr, fragment);
-  if (IsError(status)) return FromStatus(status);
-  return NodeValue(*fragment, result);
+  return Made(DomDocumentFragment::Make(*this, nullptr, fragment), fragment);
 }
 
-EsCallResult DomDocument::createEvent(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = CheckMaker(call, "s", result)) return *refused;
-  auto& document = static_cast<DomDocument&>(*call.This());
-  DomRuntime* runtime = document.GetDomRuntime();
-  if (!runtime) return EsCallResult::Value;
+DomResult<DomEvent*> DomDocument::createEvent(WideView type) {
+  DomRuntime* runtime = GetDomRuntime();
+  if (!runtime) return DomFailure::Failed();
   DomEvent* event = nullptr;
-  const Status status = DomCreateEvent(*runtime, *AsString(call.Argument(0)), event);
-  if (status == STATUS_NOT_SUPPORTED) return Throw(document, DomExceptionCode::NotSupported, result);
-  if (IsError(status)) return FromStatus(status);
-  result = event->GetEngineObject();
-  return EsCallResult::Value;
+  const Status status = DomCreateEvent(*runtime, type, event);
+  if (status == STATUS_NOT_SUPPORTED) return DomExceptionCode::NotSupported;
+  return Made(status, event);
 }
 
-EsCallResult DomDocument::getElementById(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = CheckMaker(call, "s", result)) return *refused;
-  auto& document = static_cast<DomDocument&>(*call.This());
-  HtmlElement* found = document.FindElementById(*AsString(call.Argument(0)));
-  result = nullptr;
-  return FromStatus(document.ObjectForElement(found, result));
+DomResult<DomNode*> DomDocument::getElementById(WideView id) {
+  HtmlElement* found = FindElementById(id);
+  DomNode* node = nullptr;
+  if (found) DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(NodeForElement(*found, node)));
+  return node;
 }
 
 HtmlElement* DomDocument::FindElementById(WideView id) {
@@ -500,65 +485,82 @@ HtmlElement* DomDocument::FindElementById(WideView id) {
   return nullptr;
 }
 
-EsCallResult DomDocument::importNode(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = CheckMaker(call, "ob", result, false)) return *refused;
-  auto& document = static_cast<DomDocument&>(*call.This());
-  DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
-  if (!object || !object->Is(DomKind::Node))
-    return document.CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
-  auto& source = static_cast<DomNode&>(*object);
-  if (!CheckRuntimeAccess(document, call.Caller()) || !CheckRuntimeAccess(source, call.Caller()))
-    return EsCallResult::Error;
-  const bool deep = std::get<bool>(call.Argument(1));
+DomResult<DomNode*> DomDocument::importNode(const DomCall& call, DomNode& source, bool deep) {
+  // The copy reads the source, so the caller must reach both.
+  if (!CheckRuntimeAccess(*this, call.Caller()) || !CheckRuntimeAccess(source, call.Caller()))
+    return DomFailure::FromAnswer(EsCallResult::Error, {});
   switch (source.GetNodeType()) {
     case DomNodeType::Element:
     case DomNodeType::Text:
     case DomNodeType::CdataSection:
     case DomNodeType::Comment:
     case DomNodeType::ProcessingInstruction: {
+      HtmlElement* element = source.GetTreeElement();
+      if (!element) return DomFailure::Failed();
       DomNode* copy = nullptr;
-      const Status status =
-          TakeNewElement(document, DomCloneNode(document.GetDocumentContext(), *source.GetTreeElement(), deep), copy);
-      if (IsError(status)) return FromStatus(status);
-      return NodeValue(*copy, result);
+      return Made(TakeNewElement(*this, DomCloneNode(GetDocumentContext(), *element, deep), copy), copy);
     }
     case DomNodeType::DocumentFragment: {
       HtmlElement* container = source.GetChildContainer();
       DomDocumentFragment* fragment = nullptr;
       const Status status = DomDocumentFragment::Make(
-          document, deep && container ? DomCloneNode(document.GetDocumentContext(), *container, true) : nullptr,
-          fragment);
-      if (IsError(status)) return FromStatus(status);
-      return NodeValue(*fragment, result);
+          *this, deep && container ? DomCloneNode(GetDocumentContext(), *container, true) : nullptr, fragment);
+      return Made<DomNode>(status, fragment);
     }
     case DomNodeType::Attribute: {
       DomAttr* copy = nullptr;
-      const Status status = static_cast<DomAttr&>(source).Clone(document, copy);
-      if (IsError(status)) return FromStatus(status);
-      return NodeValue(*copy, result);
+      const Status status = static_cast<DomAttr&>(source).Clone(*this, copy);
+      return Made<DomNode>(status, copy);
     }
-    default: return Throw(document, DomExceptionCode::NotSupported, result);
+    default: return DomExceptionCode::NotSupported;
   }
 }
 
-EsCallResult DomDocument::adoptNode(const DomCall& call, EsExportedValue& result) {
-  if (auto* state = call.RestartState<DomRestartOf<AdoptProgress>>())
-    return static_cast<DomDocument*>(state->progress.document)->Adopt(*state->progress.node, call, result, state);
-  if (auto refused = CheckMaker(call, "o", result, false)) return *refused;
-  auto& document = static_cast<DomDocument&>(*call.This());
-  DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
-  if (!object || !object->Is(DomKind::Node))
-    return document.CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
-  auto& node = static_cast<DomNode&>(*object);
-  if (!CheckRuntimeAccess(document, call.Caller()) || !CheckRuntimeAccess(node, call.Caller()))
-    return EsCallResult::Error;
+DomResult<DomNode*> DomDocument::adoptNode(const DomCall& call, DomNode& node) {
+  if (!CheckRuntimeAccess(*this, call.Caller()) || !CheckRuntimeAccess(node, call.Caller()))
+    return DomFailure::FromAnswer(EsCallResult::Error, {});
   switch (node.GetNodeType()) {
     case DomNodeType::Entity:
     case DomNodeType::Document:
     case DomNodeType::DocumentType:
-    case DomNodeType::Notation: return Throw(document, DomExceptionCode::NotSupported, result);
-    default: return document.Adopt(node, call, result, nullptr);
+    case DomNodeType::Notation: return DomExceptionCode::NotSupported;
+    default: break;
   }
+  EsExportedValue result;
+  DOM_RETURN_IF_FAILED(DomFromAnswer(Adopt(node, call, result, nullptr), result));
+  return &node;
+}
+
+DomResult<DomNode*> DomDocument::ResumeAdoptNode(const DomCall& call, DomRestartOf<AdoptProgress>& state) {
+  const AdoptProgress at = state.progress;
+  EsExportedValue result;
+  DOM_RETURN_IF_FAILED(
+      DomFromAnswer(static_cast<DomDocument*>(at.document)->Adopt(*at.node, call, result, &state), result));
+  return at.node;
+}
+
+DomResult<DomHTMLCollection*> DomDocument::TagNameCollection(std::optional<WideView> ns, WideView name,
+                                                             bool namespace_form) {
+  auto filter =
+      std::make_unique<DomTagNameFilter>(nullptr, ns, name.empty() ? std::nullopt : std::optional(name), IsXml(),
+                                         namespace_form ? TagNameForm::Local : TagNameForm::Qualified);
+  DomHTMLCollection* collection = nullptr;
+  DomRuntime* runtime = GetDomRuntime();
+  if (!runtime || IsError(DomHTMLCollection::MakeNodeList(*runtime, this, true, std::move(filter), collection)))
+    return DomFailure::NoMemory();
+  return collection;
+}
+
+DomResult<DomHTMLCollection*> DomDocument::getElementsByTagName(WideView name) {
+  return TagNameCollection(u"*", name, false);
+}
+
+DomResult<DomHTMLCollection*> DomDocument::getElementsByTagNameNS(std::optional<WideView> uri, WideView name) {
+  return TagNameCollection(uri && !uri->empty() ? uri : std::nullopt, name, true);
+}
+
+DomResult<DomHTMLCollection*> DomDocument::getElementsByClassName(WideView names) {
+  return DomElement::ClassNameCollection(*this, names);
 }
 
 EsCallResult DomDocument::Adopt(DomNode& node, const DomCall& call, EsExportedValue& result, DomRestartState* resume) {

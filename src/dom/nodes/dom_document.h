@@ -6,6 +6,7 @@
 #include "dom/core/dom_runtime.h"
 #include "dom/nodes/dom_node.h"
 #include "url/url.h"
+#include "xml/names/xml_characters.h"
 #include "xml/names/xml_namespace_table.h"
 #include "xml/xml_document_info.h"
 
@@ -17,13 +18,31 @@ struct DomDocumentOptions {
   bool xml = false;        ///< Of XML content, such as XHTML.
 };
 
+class DomAttr;
+class DomCDATASection;
+class DomComment;
 class DomDOMImplementation;
+class DomDocumentFragment;
 class DomElement;
+class DomEvent;
+class DomHTMLCollection;
+class DomProcessingInstruction;
+class DomText;
 class LogicalDocument;
+struct AdoptProgress;
 struct XmlDocumentInfo;
+
+/// A qualified name that an NS maker took: its namespace, none for null, and its parts.
+struct DomQualifiedName {
+  std::optional<WideString> uri;
+  WideString prefix;
+  WideString local_name;
+};
 
 class DomDocument : public DomNode {
  public:
+  static constexpr DomKind kKind = DomKind::Document;
+
   ~DomDocument() override;
 
   /// A "Document".
@@ -68,22 +87,28 @@ class DomDocument : public DomNode {
   /// Refreshes what the document knows of its DOCTYPE after one was inserted.
   void DoctypeChanged();
 
-  // The natives of the Document prototype.
-  /// createElement, createAttribute and their NS forms.
-  enum class NameMaker { Element, ElementNS, Attribute, AttributeNS };
-  static EsCallResult createElement(const DomCall& call, EsExportedValue& result, NameMaker maker);
-  /// createTextNode, createComment and createCDATASection.
-  enum class TextMaker { Text, Comment, CDATASection };
-  static EsCallResult createTextNode(const DomCall& call, EsExportedValue& result, TextMaker maker);
-  static EsCallResult createProcessingInstruction(const DomCall& call, EsExportedValue& result);
-  static EsCallResult createDocumentFragment(const DomCall& call, EsExportedValue& result);
-  static EsCallResult createEvent(const DomCall& call, EsExportedValue& result);
-  static EsCallResult getElementById(const DomCall& call, EsExportedValue& result);
+  // The methods of the Document prototype. Names are checked by the XML version of the document.
+  DomResult<DomNode*> createElement(WideView name);
+  DomResult<DomNode*> createElementNS(std::optional<WideView> uri, WideView name);
+  DomResult<DomAttr*> createAttribute(WideView name);
+  DomResult<DomAttr*> createAttributeNS(std::optional<WideView> uri, WideView name);
+  DomResult<DomText*> createTextNode(WideView data);
+  DomResult<DomComment*> createComment(WideView data);
+  DomResult<DomCDATASection*> createCDATASection(WideView data);
+  DomResult<DomProcessingInstruction*> createProcessingInstruction(WideView target, WideView data);
+  DomResult<DomDocumentFragment*> createDocumentFragment();
+  DomResult<DomEvent*> createEvent(WideView type);
+  DomResult<DomNode*> getElementById(WideView id);
   /// The element that getElementById finds.
   HtmlElement* FindElementById(WideView id);
-  static EsCallResult getElementsByClassName(const DomCall& call, EsExportedValue& result);
-  static EsCallResult importNode(const DomCall& call, EsExportedValue& result);
-  static EsCallResult adoptNode(const DomCall& call, EsExportedValue& result);
+  /// Searches from the document's root node, the root included.
+  DomResult<DomHTMLCollection*> getElementsByTagName(WideView name);
+  DomResult<DomHTMLCollection*> getElementsByTagNameNS(std::optional<WideView> uri, WideView name);
+  DomResult<DomHTMLCollection*> getElementsByClassName(WideView names);
+  /// A copy of a node of any document; the caller must reach both documents.
+  DomResult<DomNode*> importNode(const DomCall& call, DomNode& source, bool deep);
+  DomResult<DomNode*> adoptNode(const DomCall& call, DomNode& node);
+  static DomResult<DomNode*> ResumeAdoptNode(const DomCall& call, DomRestartOf<AdoptProgress>& state);
   /// Moves the focus of the shown document to an element, as the user would; an element that cannot take it raises.
   static EsCallResult setFocus(const DomCall& call, EsExportedValue& result);
   /// The focused element of the shown document, or the document itself when nothing has the focus.
@@ -94,6 +119,16 @@ class DomDocument : public DomNode {
 
  protected:
   DomDocument(DomDOMImplementation* implementation, bool xml);
+
+ private:
+  /// The version of XML by whose rules the document checks names.
+  DomResult<XmlVersion> NameVersion();
+  /// The checks of an NS maker's namespace and qualified name, and the name's parts.
+  DomResult<DomQualifiedName> CheckQualifiedName(std::optional<WideView> uri, WideView name);
+  DomResult<DomNode*> MakeElement(WideView local_name, NamespaceIndex ns);
+  DomResult<DomHTMLCollection*> TagNameCollection(std::optional<WideView> ns, WideView name, bool namespace_form);
+
+ protected:
   /// For the derived documents: binds and finishes what Make does.
   static Status Finish(std::unique_ptr<DomDocument> made, DomRuntime& runtime, DomPrototype prototype,
                        std::string_view class_name, bool make_root, DomDocument*& document);

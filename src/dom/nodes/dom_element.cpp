@@ -24,8 +24,6 @@ namespace {
 
 bool StartsWithOn(WideView name) { return name.size() > 2 && name[0] == 'o' && name[1] == 'n'; }
 
-EsCallResult Refused() { return EsCallResult::Error; }
-
 }  // namespace
 
 NamespaceIndex DomNamespaceIndex(std::optional<WideView> uri, WideView prefix) {
@@ -289,16 +287,6 @@ Status DomElement::SetOrRemoveAttribute(WideView name, AttrNamespace ns, std::op
   return FireAttrModified(thread, *attr, previous, next);
 }
 
-// The natives.
-
-namespace {
-
-bool PassesOriginCheck(const DomCall& call, const DomObject& object) {
-  return DomObject::CheckRuntimeAccess(object, call.Caller());
-}
-
-}  // namespace
-
 namespace {
 
 /// An attribute name that a method names: any namespace for the plain forms, the one the NS forms give.
@@ -448,44 +436,6 @@ DomResult<DomAttr*> DomElement::removeAttributeNode(const DomCall& call, DomAttr
   DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(
       SetOrRemoveAttribute(attr.GetLocalName(), attr.GetNamespace(), std::nullopt, call.Caller())));
   return &attr;
-}
-
-EsCallResult DomElement::GetElementsByTagName(const DomCall& call, EsExportedValue& result, TagNameQuery query) {
-  constexpr bool in_document = true;
-  const bool namespace_form = query == TagNameQuery::InDocumentNS;
-  if (auto refused = DomCheckThis(call, DomKind::Document, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, namespace_form ? "Ss" : "s", result)) return *refused;
-  auto& node = static_cast<DomNode&>(*call.This());
-  if (!PassesOriginCheck(call, node)) return Refused();
-
-  std::optional<WideView> ns = u"*";
-  if (namespace_form) {
-    const WideString* uri = AsString(call.Argument(0));
-    ns = uri && !uri->empty() ? std::optional<WideView>(*uri) : std::nullopt;
-  }
-  const WideView name = *AsString(call.Argument(namespace_form ? 1 : 0));
-  DomDocument* document = static_cast<DomDocument*>(&node);
-  const bool exact_case = document && document->IsXml();
-  auto filter =
-      std::make_unique<DomTagNameFilter>(nullptr, ns, name.empty() ? std::nullopt : std::optional(name), exact_case,
-                                         namespace_form ? TagNameForm::Local : TagNameForm::Qualified);
-  DomHTMLCollection* collection = nullptr;
-  DomRuntime* runtime = node.GetDomRuntime();
-  if (!runtime || IsError(DomHTMLCollection::MakeNodeList(*runtime, &node, in_document, std::move(filter), collection)))
-    return EsCallResult::NoMemory;
-  result = collection->GetEngineObject();
-  return EsCallResult::Value;
-}
-
-EsCallResult DomElement::GetElementsByClassName(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::Document, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
-  auto& node = static_cast<DomNode&>(*call.This());
-  if (!PassesOriginCheck(call, node)) return Refused();
-  DomResult<DomHTMLCollection*> collection = ClassNameCollection(node, *AsString(call.Argument(0)));
-  if (!collection.ok()) return collection.failure().Answer(call, result);
-  result = collection.value()->GetEngineObject();
-  return EsCallResult::Value;
 }
 
 DomResult<DomHTMLCollection*> DomElement::ClassNameCollection(DomNode& root, WideView names) {

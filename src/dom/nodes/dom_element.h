@@ -87,10 +87,6 @@ class DomElement : public DomNode {
   DomResult<EsObject*> getBoundingClientRect();
   DomResult<DomObject*> getClientRects();
 
-  /// The Document's getElementsByTagName and getElementsByClassName, which search from its root.
-  enum class TagNameQuery { InDocument, InDocumentNS };
-  static EsCallResult GetElementsByTagName(const DomCall& call, EsExportedValue& result, TagNameQuery query);
-  static EsCallResult GetElementsByClassName(const DomCall& call, EsExportedValue& result);
   /// The live list of the elements below `root` that have every class of `names`.
   static DomResult<DomHTMLCollection*> ClassNameCollection(DomNode& root, WideView names);
 

@@ -154,14 +154,10 @@ EsCallResult DomDOMImplementation::createDocument(const DomCall& call, EsExporte
   const WideString* name = AsString(call.Argument(1));
   if (name && !name->empty()) {
     // createElementNS of the new document, with its exceptions.
-    const std::array<EsExportedValue, 2> arguments{call.Argument(0), *name};
-    const EsHostCall element_call{call.EngineCaller(), *document->GetEngineObject(), arguments, nullptr};
-    const DomCall make(document, element_call);
-    if (const EsCallResult made = DomDocument::createElement(make, result, DomDocument::NameMaker::ElementNS);
-        made != EsCallResult::Value)
-      return made;
-    auto* element = static_cast<DomNode*>(DomObject::FromEngineObject(AsObject(result)));
-    if (const EsCallResult inserted = document->InsertBefore(*element, nullptr, call, result, nullptr);
+    const WideString* uri = AsString(call.Argument(0));
+    DomResult<DomNode*> made = document->createElementNS(uri ? std::optional<WideView>(*uri) : std::nullopt, *name);
+    if (!made.ok()) return made.failure().AnswerFor(*document, result);
+    if (const EsCallResult inserted = document->InsertBefore(*made.value(), nullptr, call, result, nullptr);
         inserted != EsCallResult::Value)
       return inserted;
   }

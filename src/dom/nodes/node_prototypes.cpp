@@ -42,14 +42,16 @@ constexpr DomMethod kNodeMethods[] = {
     DomFixedSelect<DomXPathSelect, DomXPathSelection::SingleNode>("selectSingleNode", "s-"),
 };
 
+// The makers of processing instructions and the copies between documents make their own checks of the caller.
 constexpr DomMethod kDocumentMethods[] = {
-    {DomDocument::createProcessingInstruction, "createProcessingInstruction", "ss-"},
-    {DomDocument::createDocumentFragment, "createDocumentFragment", {}},
-    {DomDocument::createEvent, "createEvent", "s-"},
-    {DomDocument::getElementById, "getElementById", "s-"},
-    {DomElement::GetElementsByClassName, "getElementsByClassName", "s-"},
-    {DomDocument::importNode, "importNode", {}},
-    {DomDocument::adoptNode, "adoptNode", {}},
+    DomBind<&DomDocument::createProcessingInstruction, "ss-", "ss", DomOrigin::Unchecked>(
+        "createProcessingInstruction"),
+    DomBind<&DomDocument::createDocumentFragment, "", "">("createDocumentFragment"),
+    DomBind<&DomDocument::createEvent, "s-", "s">("createEvent"),
+    DomBind<&DomDocument::getElementById, "s-", "s">("getElementById"),
+    DomBind<&DomDocument::getElementsByClassName, "s-", "s">("getElementsByClassName"),
+    DomBind<&DomDocument::importNode, "", "ob", DomOrigin::Unchecked>("importNode"),
+    DomBind<&DomDocument::adoptNode, "", "o", DomOrigin::Unchecked, &DomDocument::ResumeAdoptNode>("adoptNode"),
     {DomCreateRange, "createRange", {}},
     {DomXPathEvaluator::createExpression, "createExpression", "sO-"},
     {DomXPathEvaluator::evaluate, "evaluate", "soOnO-"},
@@ -57,22 +59,18 @@ constexpr DomMethod kDocumentMethods[] = {
     {DomCrossDocumentMessageEvent::PostMessage, "!postMessage", "s-"},
     {DomDocument::setFocus, "setFocus", "o"},
     {DomDocument::getCurrentFocusedObject, "getCurrentFocusedObject", {}},
-};
-
-// A null namespace stays null in the NS forms, so that it means no namespace rather than the text "null".
-constexpr DomSelectorMethod kDocumentSelectorMethods[] = {
-    DomSelect<DomDocument::createElement>(DomDocument::NameMaker::Element, "createElement", "s-"),
-    DomSelect<DomDocument::createElement>(DomDocument::NameMaker::ElementNS, "createElementNS", "-s-"),
-    DomSelect<DomDocument::createElement>(DomDocument::NameMaker::Attribute, "createAttribute", "s-"),
-    DomSelect<DomDocument::createElement>(DomDocument::NameMaker::AttributeNS, "createAttributeNS", "-s-"),
-    DomSelect<DomDocument::createTextNode>(DomDocument::TextMaker::Text, "createTextNode", "s-"),
-    DomSelect<DomDocument::createTextNode>(DomDocument::TextMaker::Comment, "createComment", "s-"),
-    DomSelect<DomDocument::createTextNode>(DomDocument::TextMaker::CDATASection, "createCDATASection", "s-"),
-    DomSelect<DomCreateTraversal>(DomTraversalKind::TreeWalker, "createTreeWalker", "-n-b"),
-    DomSelect<DomCreateTraversal>(DomTraversalKind::NodeIterator, "createNodeIterator", "-n-b"),
-    DomSelect<DomElement::GetElementsByTagName>(DomElement::TagNameQuery::InDocument, "getElementsByTagName", "s-"),
-    DomSelect<DomElement::GetElementsByTagName>(DomElement::TagNameQuery::InDocumentNS, "getElementsByTagNameNS",
-                                                "Ss-"),
+    // A null namespace stays null in the NS forms, so that it means no namespace rather than the text "null".
+    DomBind<&DomDocument::createElement, "s-", "s">("createElement"),
+    DomBind<&DomDocument::createElementNS, "-s-", "Ss">("createElementNS"),
+    DomBind<&DomDocument::createAttribute, "s-", "s">("createAttribute"),
+    DomBind<&DomDocument::createAttributeNS, "-s-", "Ss">("createAttributeNS"),
+    DomBind<&DomDocument::createTextNode, "s-", "s">("createTextNode"),
+    DomBind<&DomDocument::createComment, "s-", "s">("createComment"),
+    DomBind<&DomDocument::createCDATASection, "s-", "s">("createCDATASection"),
+    DomFixedSelect<DomCreateTraversal, DomTraversalKind::TreeWalker>("createTreeWalker", "-n-b"),
+    DomFixedSelect<DomCreateTraversal, DomTraversalKind::NodeIterator>("createNodeIterator", "-n-b"),
+    DomBind<&DomDocument::getElementsByTagName, "s-", "s">("getElementsByTagName"),
+    DomBind<&DomDocument::getElementsByTagNameNS, "Ss-", "Ss">("getElementsByTagNameNS"),
 };
 
 constexpr DomMethod kCharacterDataMethods[] = {
@@ -167,7 +165,7 @@ constexpr NodeConstant kNodeConstants[] = {
 DomPrototypeMethods DomNodePrototypeMethods(DomPrototype prototype) {
   switch (prototype) {
     case DomPrototype::Node: return {kNodeMethods, {}};
-    case DomPrototype::Document: return {kDocumentMethods, kDocumentSelectorMethods};
+    case DomPrototype::Document: return {kDocumentMethods, {}};
     case DomPrototype::CharacterData: return {kCharacterDataMethods, {}};
     case DomPrototype::Element: return {kElementMethods, {}};
     case DomPrototype::Text: return {kTextMethods, {}};

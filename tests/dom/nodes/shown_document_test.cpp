@@ -109,7 +109,8 @@ TEST_F(ShownDocumentTest, EditsOfNodesWhoseTreeHasGoneFail) {
                                    u"element.setAttribute('title', 'u')",
                                    u"element.removeAttribute('title')",
                                    u"element.getAttribute('title')",
-                                   u"element.hasAttributeNS(null, 'title')"};
+                                   u"element.hasAttributeNS(null, 'title')",
+                                   u"page.importNode(text, false)"};
   for (const char16_t* edit : edits)
     EXPECT_EQ(Run(u"try { " + std::u16string(edit) + u"; 'no error' } catch (e) { e instanceof Error }"), "true")
         << ToUtf8(edit);
