@@ -6,8 +6,7 @@
 
 namespace torvi {
 
-char16_t EsRegExpFold(char16_t c) {
-  if (EsIsAscii(c)) return ToUpperAscii(c);
+char16_t EsRegExpFoldBeyondAscii(char16_t c) {
   const char16_t upper = UnicodeToUpper(c);
   return EsIsAscii(upper) ? c : upper;
 }

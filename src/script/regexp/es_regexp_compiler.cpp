@@ -294,6 +294,58 @@ class Compiler {
   int highest_reference_ = 0;
 };
 
+/// Notes the units that the node, which takes one, can match.
+void AddUnitsOf(EsRegExpProgram& program, const EsRegExpNode& node) {
+  const bool fold = program.options.ignore_case;
+  program.first_beyond_ascii = true;
+  for (char16_t c = 0; c < kEsAsciiCount; ++c) {
+    switch (node.kind) {
+      case Kind::AnyChar: program.first_units[c] = !EsIsLineTerminator(c); break;
+      case Kind::Char:
+        program.first_units[c] = program.first_units[c] || (fold ? EsRegExpFold(c) : c) == node.index;
+        break;
+      default:
+        program.first_units[c] =
+            program.first_units[c] || program.classes[node.index].Matches(fold ? EsRegExpFold(c) : c);
+    }
+  }
+}
+
+/// Notes the units that a match going on from the node at `at` can begin with; false when it may take none at all,
+/// or when that is not worked out for what comes first.
+bool AddFirstUnits(EsRegExpProgram& program, int at, int depth) {
+  constexpr int kMaxDepth = 16, kMaxHops = 64;
+  if (depth > kMaxDepth) return false;
+  for (int hop = 0; hop < kMaxHops; ++hop) {
+    const EsRegExpNode& node = program.nodes[at];
+    switch (node.kind) {
+      case Kind::Char:
+      case Kind::AnyChar:
+      case Kind::Class: AddUnitsOf(program, node); return true;
+      case Kind::RepeatUnit:
+        AddUnitsOf(program, program.nodes[at + 1]);
+        if (node.min > 0) return true;
+        at += 2;
+        break;
+      case Kind::Alternative:
+        if (!AddFirstUnits(program, at + node.distance, depth + 1)) return false;
+        ++at;
+        break;
+      case Kind::Loop:
+        if (node.min == 0 && !AddFirstUnits(program, at + node.distance, depth + 1)) return false;
+        ++at;
+        break;
+      case Kind::Jump: at += node.distance; break;
+      case Kind::OpenGroup:
+      case Kind::CloseGroup:
+      case Kind::ClearGroups:
+      case Kind::StartLoop: ++at; break;
+      default: return false;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 Ref<EsRegExpProgram> EsRegExpProgram::Compile(WideView pattern, EsRegExpOptions options) {
@@ -309,7 +361,9 @@ Ref<EsRegExpProgram> EsRegExpProgram::Compile(WideView pattern, EsRegExpOptions 
     if (highest_reference > program->group_count) run_pass(program->group_count);
   });
   if (status == STATUS_NO_MEMORY) RaiseOutOfMemory();
-  return status == STATUS_OK ? program : nullptr;
+  if (status != STATUS_OK) return nullptr;
+  program->has_first_units = AddFirstUnits(*program, 0, 0);
+  return program;
 }
 
 }  // namespace torvi

@@ -29,8 +29,17 @@ EsRegExpMatcher::Outcome EsRegExpMatcher::Run(WideView subject, int64_t budget) 
   const EsRegExpNode* const nodes = program_->nodes.data();
   for (; budget > 0; --budget) {
     const EsRegExpNode& node = nodes[node_++];
-    if (node.kind == Kind::Match) return Outcome::Matched;
-    if (!Step(node, budget) && !GoBack() && !NextStart()) return Outcome::Failed;
+    if (node.TakesOneUnit()) {
+      if (position_ < Length() && MatchesUnit(node, subject_[position_])) {
+        ++position_;
+        continue;
+      }
+    } else if (node.kind == Kind::Match) {
+      return Outcome::Matched;
+    } else if (Step(node, budget)) {
+      continue;
+    }
+    if (!GoBack() && !NextStart()) return Outcome::Failed;
   }
   return Outcome::Suspended;
 }
@@ -158,13 +167,11 @@ bool EsRegExpMatcher::GoBack() {
   return false;
 }
 
-/// Moves the search on, past the positions at which not even the first unit would match.
+/// Moves the search on, past the positions at which no match could begin.
 bool EsRegExpMatcher::NextStart() {
   if (!search_ || start_ >= Length()) return false;
-  const EsRegExpNode* first = program_->nodes.data();
-  while (first->kind == Kind::OpenGroup || (first->kind == Kind::RepeatUnit && first->min > 0)) ++first;
   ++start_;
-  while (first->TakesOneUnit() && start_ < Length() && !MatchesUnit(*first, subject_[start_])) ++start_;
+  while (start_ < Length() && !program_->MayStartWith(subject_[start_])) ++start_;
   position_ = start_;
   node_ = 0;
   return true;

@@ -17,8 +17,12 @@ struct EsRegExpOptions {
   bool extended = false;  ///< White space and "#" comments in the pattern mean nothing.
 };
 
+char16_t EsRegExpFoldBeyondAscii(char16_t c);
 /// Canonicalize of ECMA-262 §15.10.2.8.
-char16_t EsRegExpFold(char16_t c);
+inline char16_t EsRegExpFold(char16_t c) {
+  if (c >= kEsAsciiCount) return EsRegExpFoldBeyondAscii(c);
+  return c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - ('a' - 'A')) : c;
+}
 
 /// A set of code units.
 class EsRegExpClass {
@@ -99,6 +103,14 @@ struct EsRegExpProgram : RefCounted<EsRegExpProgram> {
   std::vector<NamedGroup> names;
   int group_count = 0;  ///< They are numbered from 1.
   int loop_count = 0;
+  /// The units that a match can begin with, when every match takes at least one: a search passes by the others.
+  bool has_first_units = false;
+  std::bitset<kEsAsciiCount> first_units;
+  bool first_beyond_ascii = false;  ///< Whether some unit beyond ASCII may come first.
+
+  bool MayStartWith(char16_t unit) const {
+    return !has_first_units || (unit < kEsAsciiCount ? first_units[unit] : first_beyond_ascii);
+  }
 };
 
 }  // namespace torvi

@@ -1,6 +1,13 @@
 // RegExp: alternatives, quantifiers, backreferences, lookahead, assertions, classes, lastIndex, exec results
 // and the constructor.
 cases([
+  // A search passes by the places where no match can begin: what each alternative, an optional or repeated start, a
+  // class or a folded letter lets begin one.
+  "'xxAGGGTAAAyy tttaccct'.match(/agggtaaa|tttaccct/ig)", ["AGGGTAAA", "tttaccct"],
+  "[/a?b/.exec('--b--ab').index, /(?:ab){0,2}c/.exec('xxabc').index, /(?:x|yz)+w/.exec('aayzxw')[0]]", [2, 2, "yzxw"],
+  "[/[^a]x/.exec('aax bx').index, /[\u00e9]t/i.exec('x\u00c9t').index, /.b/.exec('\\nab').index]", [4, 1, 1],
+  "[/\u00e9/i.test('\u00c9'), /K/i.exec('--k').index, /(?=a)ab|c/.exec('xcab').index, /\\bz/.exec('az z').index]", [true, 2, 1, 3],
+  "'aXbxc'.replace(/x/gi, '-')", "a-b-c",
   "/a|ab/.exec(\"abc\")", ["a"],
   "/((a)|(ab))((c)|(bc))/.exec(\"abc\")", ["abc", "a", "a", , "bc", , "bc"],
   "/a[a-z]{2,4}/.exec(\"abcdefghi\")", ["abcde"],
