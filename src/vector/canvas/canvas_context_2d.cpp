@@ -147,7 +147,7 @@ std::u16string_view CanvasContext2D::GetCompositeOperation() const {
 }
 
 void CanvasContext2D::SetStrokeColor(Pixel canvas_colour) {
-  state_.stroke_colour = SwapRedAndBlue(canvas_colour);
+  state_.stroke_colour = SwapCanvasRedAndBlue(canvas_colour);
   state_.stroke_gradient = nullptr;
   state_.stroke_pattern = nullptr;
 }
@@ -160,7 +160,7 @@ void CanvasContext2D::SetStrokePattern(CanvasPatternData* pattern) {
   state_.stroke_gradient = nullptr;
 }
 void CanvasContext2D::SetFillColor(Pixel canvas_colour) {
-  state_.fill_colour = SwapRedAndBlue(canvas_colour);
+  state_.fill_colour = SwapCanvasRedAndBlue(canvas_colour);
   state_.fill_gradient = nullptr;
   state_.fill_pattern = nullptr;
 }
@@ -172,8 +172,8 @@ void CanvasContext2D::SetFillPattern(CanvasPatternData* pattern) {
   state_.fill_pattern = pattern;
   state_.fill_gradient = nullptr;
 }
-Pixel CanvasContext2D::GetStrokeColor() const { return SwapRedAndBlue(state_.stroke_colour); }
-Pixel CanvasContext2D::GetFillColor() const { return SwapRedAndBlue(state_.fill_colour); }
+Pixel CanvasContext2D::GetStrokeColor() const { return SwapCanvasRedAndBlue(state_.stroke_colour); }
+Pixel CanvasContext2D::GetFillColor() const { return SwapCanvasRedAndBlue(state_.fill_colour); }
 
 void CanvasContext2D::SetLineWidth(double width) {
   if (const auto value = ToFloat(width); value && *value > 0) state_.line_width = *value;
@@ -198,8 +198,10 @@ void CanvasContext2D::SetShadowOffsetY(double y) {
 void CanvasContext2D::SetShadowBlur(double blur) {
   if (const auto value = ToFloat(blur); value && *value >= 0) state_.shadow_blur = *value;
 }
-void CanvasContext2D::SetShadowColour(Pixel canvas_colour) { state_.shadow_colour = SwapRedAndBlue(canvas_colour); }
-Pixel CanvasContext2D::GetShadowColour() const { return SwapRedAndBlue(state_.shadow_colour); }
+void CanvasContext2D::SetShadowColour(Pixel canvas_colour) {
+  state_.shadow_colour = SwapCanvasRedAndBlue(canvas_colour);
+}
+Pixel CanvasContext2D::GetShadowColour() const { return SwapCanvasRedAndBlue(state_.shadow_colour); }
 
 void CanvasContext2D::Scale(double sx, double sy) { Transform(sx, 0, 0, sy, 0, 0); }
 
@@ -591,13 +593,13 @@ bool CanvasContext2D::IsPointInPath(double x, double y) {
 Pixel CanvasContext2D::GetPixel(int x, int y) const {
   if (!target_ || !target_->GetPixels() || x < 0 || y < 0 || x >= target_->GetWidth() || y >= target_->GetHeight())
     return 0;
-  return SwapRedAndBlue(target_->Row(y)[x]);
+  return SwapCanvasRedAndBlue(target_->Row(y)[x]);
 }
 
 void CanvasContext2D::SetPixel(int x, int y, Pixel canvas_colour) {
   if (!target_ || !target_->GetPixels() || x < 0 || y < 0 || x >= target_->GetWidth() || y >= target_->GetHeight())
     return;
-  target_->Row(y)[x] = SwapRedAndBlue(canvas_colour);
+  target_->Row(y)[x] = SwapCanvasRedAndBlue(canvas_colour);
   target_->MarkDirty(x, x, y, y);
 }
 

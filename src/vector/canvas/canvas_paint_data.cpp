@@ -39,7 +39,7 @@ Status CanvasGradientData::AddColorStop(double offset, Pixel colour) {
   });
   if (IsError(status)) return STATUS_NO_MEMORY;
   offsets_.insert(offsets_.begin() + at, stop);
-  colours_.insert(colours_.begin() + at, SwapRedAndBlue(colour));
+  colours_.insert(colours_.begin() + at, SwapCanvasRedAndBlue(colour));
   filler_.reset();
   return STATUS_OK;
 }

@@ -15,8 +15,9 @@ class VectorGradientFiller;
 class VectorImageFiller;
 struct VectorTransform;
 
-/// A canvas colour has red in bits 0-7 and blue in 16-23; the renderer's has them the other way round.
-constexpr Pixel SwapRedAndBlue(Pixel colour) {
+/// A canvas colour has red in bits 0-7 and blue in 16-23; the renderer's has them the other way round. Alpha stays,
+/// unlike in the user interface's colours, which foundation's SwapRedAndBlue turns.
+constexpr Pixel SwapCanvasRedAndBlue(Pixel colour) {
   return (colour & 0xFF00FF00) | (colour & 0xFF) << 16 | ((colour >> 16) & 0xFF);
 }
 
