@@ -760,8 +760,10 @@ EsCallResult DomHTMLElement::FormItem(const DomCall& call, EsExportedValue& resu
   if (!elements) return EsCallResult::NoMemory;
   const EsHostCall forwarded{call.EngineCaller(), *elements->GetEngineObject(), call.Arguments(), nullptr};
   const DomCall collection_call(elements, forwarded);
-  return lookup == ItemLookup::ByIndex ? DomHTMLCollection::item(collection_call, result)
-                                       : DomHTMLCollection::namedItem(collection_call, result);
+  // The collection's own methods, with their checks of the arguments.
+  static constexpr DomMethod kItem = DomBind<&DomHTMLCollection::item, "s-", "s">("item");
+  static constexpr DomMethod kNamedItem = DomBind<&DomHTMLCollection::namedItem, "s-", "s">("namedItem");
+  return (lookup == ItemLookup::ByIndex ? kItem : kNamedItem).routine(collection_call, result);
 }
 
 EsCallResult DomHTMLElement::DispatchFormEvent(const DomCall& call, EsExportedValue& result, FormEvent event) {

@@ -493,7 +493,8 @@ EsCallResult DomHTMLElement::SelectItem(const DomCall& call, EsExportedValue& re
     return RanOutOfMemory(select.ObjectForElement(item, result)) ? EsCallResult::NoMemory : EsCallResult::Value;
   }
   const EsHostCall forwarded{call.EngineCaller(), *options->GetEngineObject(), call.Arguments(), nullptr};
-  return DomHTMLCollection::namedItem(DomCall(options, forwarded), result);
+  static constexpr DomMethod kNamedItem = DomBind<&DomHTMLCollection::namedItem, "s-", "s">("namedItem");
+  return kNamedItem.routine(DomCall(options, forwarded), result);
 }
 
 }  // namespace torvi

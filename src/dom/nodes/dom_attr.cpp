@@ -193,41 +193,63 @@ EsPutResult DomNamedNodeMap::PutByAtom(DomAtom atom, EsExportedValue& value, con
   return DomObject::PutByAtom(atom, value, access);
 }
 
-EsCallResult DomNamedNodeMap::Access(const DomCall& call, EsExportedValue& result, MapMethod method) {
-  using enum MapMethod;
-  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-  auto& map = static_cast<DomNamedNodeMap&>(*call.This());
-  if (!DomObject::CheckRuntimeAccess(map, call.Caller())) return EsCallResult::Error;
-  static constexpr std::string_view kChecks[] = {"s", "s", "Ss", "Ss", "o", "o", "n"};
-  if (auto refused = DomCheckArguments(call, kChecks[static_cast<size_t>(method)], result)) return *refused;
-  result = nullptr;
-  NamedNodeMapBackend* backend = map.GetBackend();
-  if (!backend) return EsCallResult::Value;
-  DomRuntime* caller = call.Caller();
-  const auto namespace_argument = [&]() -> std::optional<WideView> {
-    const WideString* uri = AsString(call.Argument(0));
-    return uri ? std::optional<WideView>(*uri) : std::optional<WideView>(WideView());
-  };
-  switch (method) {
-    case GetNamed: return backend->GetNamedItem(std::nullopt, *AsString(call.Argument(0)), result, caller);
-    case RemoveNamed: return backend->RemoveNamedItem(std::nullopt, *AsString(call.Argument(0)), result, caller);
-    case GetNamedNS: return backend->GetNamedItem(namespace_argument(), *AsString(call.Argument(1)), result, caller);
-    case RemoveNamedNS:
-      return backend->RemoveNamedItem(namespace_argument(), *AsString(call.Argument(1)), result, caller);
-    case SetNamed:
-    case SetNamedNS: {
-      DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
-      if (!object || !object->Is(DomKind::Node))
-        return map.CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
-      return backend->SetNamedItem(static_cast<DomNode&>(*object), method == SetNamedNS, result, caller);
-    }
-    case ItemAt: {
-      const double index = std::get<double>(call.Argument(0));
-      if (index < 0 || index >= static_cast<double>(backend->Length())) return EsCallResult::Value;
-      return backend->Item(static_cast<size_t>(index), result, caller);
-    }
-  }
-  return EsCallResult::Value;
+namespace {
+
+/// What a backend answered, as the method's result.
+DomResult<EsExportedValue> Answered(EsCallResult answer, EsExportedValue& result) {
+  DOM_RETURN_IF_FAILED(DomFromAnswer(answer, result));
+  return std::move(result);
+}
+
+/// The NS forms take a null namespace as the empty one.
+std::optional<WideView> NamespaceOf(std::optional<WideView> uri) { return uri.value_or(WideView()); }
+
+}  // namespace
+
+// DOM Level 3 Core §1.4, NamedNodeMap.
+
+DomResult<EsExportedValue> DomNamedNodeMap::getNamedItem(const DomCall& call, WideView name) {
+  EsExportedValue result = nullptr;
+  if (!backend_) return result;
+  return Answered(backend_->GetNamedItem(std::nullopt, name, result, call.Caller()), result);
+}
+
+DomResult<EsExportedValue> DomNamedNodeMap::removeNamedItem(const DomCall& call, WideView name) {
+  EsExportedValue result = nullptr;
+  if (!backend_) return result;
+  return Answered(backend_->RemoveNamedItem(std::nullopt, name, result, call.Caller()), result);
+}
+
+DomResult<EsExportedValue> DomNamedNodeMap::getNamedItemNS(const DomCall& call, std::optional<WideView> uri,
+                                                           WideView name) {
+  EsExportedValue result = nullptr;
+  if (!backend_) return result;
+  return Answered(backend_->GetNamedItem(NamespaceOf(uri), name, result, call.Caller()), result);
+}
+
+DomResult<EsExportedValue> DomNamedNodeMap::removeNamedItemNS(const DomCall& call, std::optional<WideView> uri,
+                                                              WideView name) {
+  EsExportedValue result = nullptr;
+  if (!backend_) return result;
+  return Answered(backend_->RemoveNamedItem(NamespaceOf(uri), name, result, call.Caller()), result);
+}
+
+DomResult<EsExportedValue> DomNamedNodeMap::setNamedItem(const DomCall& call, DomNode& node) {
+  EsExportedValue result = nullptr;
+  if (!backend_) return result;
+  return Answered(backend_->SetNamedItem(node, false, result, call.Caller()), result);
+}
+
+DomResult<EsExportedValue> DomNamedNodeMap::setNamedItemNS(const DomCall& call, DomNode& node) {
+  EsExportedValue result = nullptr;
+  if (!backend_) return result;
+  return Answered(backend_->SetNamedItem(node, true, result, call.Caller()), result);
+}
+
+DomResult<EsExportedValue> DomNamedNodeMap::item(const DomCall& call, double index) {
+  EsExportedValue result = nullptr;
+  if (!backend_ || index < 0 || index >= static_cast<double>(backend_->Length())) return result;
+  return Answered(backend_->Item(static_cast<size_t>(index), result, call.Caller()), result);
 }
 
 // The attributes of an element.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "dom/core/dom_binding.h"
 #include "dom/nodes/dom_element.h"
 
 namespace torvi {
@@ -84,8 +85,14 @@ class DomNamedNodeMap final : public DomObject {
 
   NamedNodeMapBackend* GetBackend() const { return backend_.get(); }
 
-  enum class MapMethod { GetNamed, RemoveNamed, GetNamedNS, RemoveNamedNS, SetNamed, SetNamedNS, ItemAt };
-  static EsCallResult Access(const DomCall& call, EsExportedValue& result, MapMethod method);
+  // The methods of the NamedNodeMap prototype; a map whose owner has gone answers null.
+  DomResult<EsExportedValue> getNamedItem(const DomCall& call, WideView name);
+  DomResult<EsExportedValue> removeNamedItem(const DomCall& call, WideView name);
+  DomResult<EsExportedValue> getNamedItemNS(const DomCall& call, std::optional<WideView> uri, WideView name);
+  DomResult<EsExportedValue> removeNamedItemNS(const DomCall& call, std::optional<WideView> uri, WideView name);
+  DomResult<EsExportedValue> setNamedItem(const DomCall& call, DomNode& node);
+  DomResult<EsExportedValue> setNamedItemNS(const DomCall& call, DomNode& node);
+  DomResult<EsExportedValue> item(const DomCall& call, double index);
 
  private:
   explicit DomNamedNodeMap(std::unique_ptr<NamedNodeMapBackend> backend) : backend_(std::move(backend)) {}

@@ -299,48 +299,40 @@ EsCallResult DomHTMLCollection::Call(const EsHostCall& host_call, EsExportedValu
   return ReadNamedOrIndexed(*AsString(call.Argument(0)), result, call.Caller());
 }
 
-EsCallResult DomHTMLCollection::item(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::HtmlCollection, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
-  auto& collection = static_cast<DomHTMLCollection&>(*call.This());
-  return collection.ReadNamedOrIndexed(*AsString(call.Argument(0)), result, call.Caller());
+DomResult<EsExportedValue> DomHTMLCollection::item(const DomCall& call, WideView name_or_index) {
+  EsExportedValue result;
+  const EsCallResult read = ReadNamedOrIndexed(name_or_index, result, call.Caller());
+  DOM_RETURN_IF_FAILED(DomFromAnswer(read, result));
+  return result;
 }
 
-EsCallResult DomHTMLCollection::namedItem(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::HtmlCollection, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
-  auto& collection = static_cast<DomHTMLCollection&>(*call.This());
-  const EsGetResult read = collection.ReadNamedOrOwn(*AsString(call.Argument(0)), result, call.Caller());
-  if (read == EsGetResult::NoMemory) return EsCallResult::NoMemory;
-  if (read == EsGetResult::SecurityError) {
-    result = std::monostate();
-    return EsCallResult::Value;
+DomResult<EsExportedValue> DomHTMLCollection::namedItem(const DomCall& call, WideView name) {
+  EsExportedValue result;
+  switch (ReadNamedOrOwn(name, result, call.Caller())) {
+    case EsGetResult::NoMemory: return DomFailure::NoMemory();
+    // A caller that may not read the item learns nothing of it.
+    case EsGetResult::SecurityError: return EsExportedValue();
+    case EsGetResult::NotFound: return EsExportedValue(nullptr);
+    default: return result;
   }
-  if (read == EsGetResult::NotFound) result = nullptr;
-  return EsCallResult::Value;
 }
 
-EsCallResult DomHTMLCollection::tags(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::HtmlCollection, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
-  auto& collection = static_cast<DomHTMLCollection&>(*call.This());
-  DomNode* root = collection.root_;
+DomResult<DomHTMLCollection*> DomHTMLCollection::tags(WideView name) {
+  DomNode* root = root_;
   const DomDocument* document = !root                                          ? nullptr
                                 : root->GetNodeType() == DomNodeType::Document ? static_cast<DomDocument*>(root)
                                                                                : root->GetOwnerDocument();
   const bool exact = document && document->IsXml();
-  DomRuntime* runtime = collection.GetDomRuntime();
+  DomRuntime* runtime = GetDomRuntime();
   DomHTMLCollection* tagged = nullptr;
   if (!runtime || IsError(Create(*runtime, kTagsArray,
-                                 std::make_unique<DomTagNameFilter>(&collection.walker_.filter(), std::nullopt,
-                                                                    WideView(*AsString(call.Argument(0))), exact,
+                                 std::make_unique<DomTagNameFilter>(&walker_.filter(), std::nullopt, name, exact,
                                                                     TagNameForm::Qualified),
                                  tagged)))
-    return EsCallResult::NoMemory;
-  tagged->SetRoot(root, collection.HasFlag(CollectionFlag::IncludeRoot));
+    return DomFailure::NoMemory();
+  tagged->SetRoot(root, HasFlag(CollectionFlag::IncludeRoot));
   tagged->SetFlag(CollectionFlag::SubCollections);
-  result = tagged->GetEngineObject();
-  return EsCallResult::Value;
+  return tagged;
 }
 
 // select.options.

@@ -27,6 +27,8 @@ enum class CollectionFlag : uint8_t {
 
 class DomHTMLCollection : public DomObject {
  public:
+  static constexpr DomKind kKind = DomKind::HtmlCollection;
+
   static constexpr std::string_view kNodeList = "NodeList";
   static constexpr std::string_view kHtmlCollection = "HTMLCollection";
   static constexpr std::string_view kTagsArray = "TagsArray";
@@ -70,9 +72,11 @@ class DomHTMLCollection : public DomObject {
   EsGetResult ReadNamed(WideView name, EsExportedValue* value, DomRuntime* caller);
 
   // The natives of the collection prototypes.
-  static EsCallResult item(const DomCall& call, EsExportedValue& result);
-  static EsCallResult namedItem(const DomCall& call, EsExportedValue& result);
-  static EsCallResult tags(const DomCall& call, EsExportedValue& result);
+  // The methods of the HTMLCollection and NodeList prototypes. item takes a name as well as an index.
+  DomResult<EsExportedValue> item(const DomCall& call, WideView name_or_index);
+  DomResult<EsExportedValue> namedItem(const DomCall& call, WideView name);
+  /// The elements of the collection with the tag name, as a collection of their own.
+  DomResult<DomHTMLCollection*> tags(WideView name);
 
  protected:
   DomHTMLCollection(std::unique_ptr<DomCollectionFilter> filter, std::string_view class_name);

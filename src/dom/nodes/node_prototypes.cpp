@@ -114,9 +114,9 @@ constexpr DomMethod kElementMethods[] = {
 };
 
 constexpr DomMethod kCollectionMethods[] = {
-    {DomHTMLCollection::item, "item", "s-"},
-    {DomHTMLCollection::namedItem, "namedItem", "s-"},
-    {DomHTMLCollection::tags, "tags", "s-"},
+    DomBind<&DomHTMLCollection::item, "s-", "s">("item"),
+    DomBind<&DomHTMLCollection::namedItem, "s-", "s">("namedItem"),
+    DomBind<&DomHTMLCollection::tags, "s-", "s">("tags"),
 };
 
 constexpr DomMethod kOptionsCollectionMethods[] = {
@@ -124,14 +124,14 @@ constexpr DomMethod kOptionsCollectionMethods[] = {
     {DomHTMLOptionsCollection::remove, "remove", {}},
 };
 
-constexpr DomSelectorMethod kNamedNodeMapMethods[] = {
-    DomSelect<DomNamedNodeMap::Access>(DomNamedNodeMap::MapMethod::GetNamed, "getNamedItem", "s-"),
-    DomSelect<DomNamedNodeMap::Access>(DomNamedNodeMap::MapMethod::RemoveNamed, "removeNamedItem", "s-"),
-    DomSelect<DomNamedNodeMap::Access>(DomNamedNodeMap::MapMethod::GetNamedNS, "getNamedItemNS", "Ss-"),
-    DomSelect<DomNamedNodeMap::Access>(DomNamedNodeMap::MapMethod::RemoveNamedNS, "removeNamedItemNS", "Ss-"),
-    DomSelect<DomNamedNodeMap::Access>(DomNamedNodeMap::MapMethod::SetNamed, "setNamedItem"),
-    DomSelect<DomNamedNodeMap::Access>(DomNamedNodeMap::MapMethod::SetNamedNS, "setNamedItemNS"),
-    DomSelect<DomNamedNodeMap::Access>(DomNamedNodeMap::MapMethod::ItemAt, "item", "n-"),
+constexpr DomMethod kNamedNodeMapMethods[] = {
+    DomBind<&DomNamedNodeMap::getNamedItem, "s-", "s">("getNamedItem"),
+    DomBind<&DomNamedNodeMap::removeNamedItem, "s-", "s">("removeNamedItem"),
+    DomBind<&DomNamedNodeMap::getNamedItemNS, "Ss-", "Ss">("getNamedItemNS"),
+    DomBind<&DomNamedNodeMap::removeNamedItemNS, "Ss-", "Ss">("removeNamedItemNS"),
+    DomBind<&DomNamedNodeMap::setNamedItem, "", "o">("setNamedItem"),
+    DomBind<&DomNamedNodeMap::setNamedItemNS, "", "o">("setNamedItemNS"),
+    DomBind<&DomNamedNodeMap::item, "n-", "n">("item"),
 };
 
 struct NodeConstant {
@@ -172,7 +172,7 @@ DomPrototypeMethods DomNodePrototypeMethods(DomPrototype prototype) {
     case DomPrototype::NodeList:
     case DomPrototype::HtmlCollection: return {kCollectionMethods, {}};
     case DomPrototype::HtmlOptionsCollection: return {kOptionsCollectionMethods, {}};
-    case DomPrototype::NamedNodeMap: return {{}, kNamedNodeMapMethods};
+    case DomPrototype::NamedNodeMap: return {kNamedNodeMapMethods, {}};
     default: return {};
   }
 }
