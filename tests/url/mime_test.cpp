@@ -309,8 +309,8 @@ TEST_F(MimeTest, LinesJoinedByTrailingSpacesShareAParagraph) {
   }
 }
 
-// A part that names no type is ASCII text, read as Latin-1, unless the user has chosen an encoding; a text part
-// that names no charset is read in the user's encoding; one that names its own keeps it.
+// A part that names no type is ASCII text, read as Latin-1, unless the user has chosen an encoding; the encoding
+// that the user chose is that of every part, also of one that names its own, which it keeps only without a choice.
 TEST_F(MimeTest, TextThatNamesNoCharsetIsReadInTheUsersEncoding) {
   const std::string mail =
       "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n\r\n\xC1\r\n--b\r\n"
@@ -321,8 +321,12 @@ TEST_F(MimeTest, TextThatNamesNoCharsetIsReadInTheUsersEncoding) {
     std::u16string setting;
     std::string untyped;
     std::string text;
-  } kCases[] = {{u"", "iso-8859-1", ""}, {u"windows-1251", "windows-1251", "windows-1251"}, {u"AUTODETECT-JP", "", ""}};
-  for (const auto& [setting, untyped, text] : kCases) {
+    std::string own;
+    std::u16string read;
+  } kCases[] = {{u"", "iso-8859-1", "", "utf-8", u"\u00C1"},
+                {u"windows-1251", "windows-1251", "windows-1251", "windows-1251", u"\u0413\u0403"},
+                {u"AUTODETECT-JP", "", "", "utf-8", u"\u00C1"}};
+  for (const auto& [setting, untyped, text, own, read] : kCases) {
     ASSERT_EQ(DisplayPrefs::Get().Write(DisplayStringPref::ForceEncoding, setting), STATUS_OK);
     const Url message = LoadMessage(u"untyped.eml", mail);
     std::vector<const MimeDecoder*> leaves;
@@ -331,8 +335,8 @@ TEST_F(MimeTest, TextThatNamesNoCharsetIsReadInTheUsersEncoding) {
     EXPECT_EQ(leaves[0]->GetPartUrl().MimeType(), "text/plain");
     EXPECT_EQ(leaves[0]->GetPartUrl().Charset(), untyped) << ToUtf8(setting);
     EXPECT_EQ(leaves[1]->GetPartUrl().Charset(), text) << ToUtf8(setting);
-    EXPECT_EQ(leaves[2]->GetPartUrl().Charset(), "utf-8") << ToUtf8(setting);
-    EXPECT_EQ(ReadUrlText(leaves[2]->GetPartUrl()), u"\u00C1");
+    EXPECT_EQ(leaves[2]->GetPartUrl().Charset(), own) << ToUtf8(setting);
+    EXPECT_EQ(ReadUrlText(leaves[2]->GetPartUrl()), read) << ToUtf8(setting);
     RestartEngine();
   }
 }

@@ -124,11 +124,15 @@ void MimePayloadDecoder::Finished() {
   if (data_.empty()) return;
   MakePartUrl();
   const NarrowString mime_type = PartMimeType();
+  // The encoding that the user chose is that of every part, over the one that a part names.
+  const NarrowString& chosen = Tree().default_charset;
+  const bool detects = StartsWithIgnoreCase(chosen, std::string_view("AUTODETECT-"));
   NarrowString charset = ToUtf8(ContentTypeParameter("charset"));
-  if (charset.empty() && mime_type.starts_with("text/")) charset = Tree().default_charset;
-  // RFC 2045 §5.2: a part that declares no type is ASCII text, which Latin-1 reads widest.
-  if (charset.empty() && ContentTypeValue().empty()) charset = "iso-8859-1";
-  if (StartsWithIgnoreCase(charset, std::string_view("AUTODETECT-"))) charset.clear();
+  if (!chosen.empty() && !detects) charset = chosen;
+  // RFC 2045 §5.2: a part that declares no type is ASCII text, which Latin-1 reads widest; it is left to detection
+  // when the user asked for that.
+  if (ContentTypeValue().empty())
+    charset = detects ? NarrowString() : chosen.empty() ? NarrowString("iso-8859-1") : chosen;
   StoreInUrl(part_url_, data_, mime_type, charset);
   for (const Url& alias : aliases_) StoreInUrl(alias, data_, mime_type, charset);
   data_ = {};
