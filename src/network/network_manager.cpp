@@ -20,7 +20,7 @@ size_t Limit(NetworkPref pref) { return static_cast<size_t>(NetworkPrefs::Get().
 
 size_t NetworkBufferBytes() { return Limit(NetworkPref::NetworkBufferSize) * 1024; }
 
-NetworkManager::NetworkManager() : events_([] { MainThreadPoster::Post(MSG_SOCKET_EVENTS); }) {
+NetworkManager::NetworkManager() : events_([] { return MainThreadPoster::Post(MSG_SOCKET_EVENTS); }) {
   MainMessageHandler()->SetCallBack(this, MSG_SOCKET_EVENTS);
 }
 

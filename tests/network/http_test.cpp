@@ -407,6 +407,35 @@ TEST_F(HttpTest, EveryLoadEndsWhicheverAllocationFails) {
   }
 }
 
+// An answer that arrives while the engine has no memory left still wakes the engine, once it can take it in: the
+// load ends, and so do those that come after it.
+TEST_F(HttpTest, AnAnswerThatArrivesWhileMemoryIsOutStillEndsTheLoad) {
+  // Made in advance: the server's thread may not allocate while the limit stands.
+  static constexpr std::string_view kAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+  Gate answer;
+  Gate go_on;
+  LoopbackServer server([&](const Exchange& e) {
+    if (e.Path() != "/late") return e.Respond("next");
+    answer.Pass();
+    static_cast<void>(e.Write(kAnswer));
+    go_on.Pass();
+  });
+  MessageHandler handler;
+  const Url url = UrlApi::GetUrlNarrow(server.Address("/late"));
+  url.Load(&handler, {});
+  ASSERT_TRUE(RunMessagesUntil([&] { return server.WasAskedFor("/late"); }, 10'000));
+  const size_t limit = AllocatorGetLimit();
+  AllocatorSetLimit(0);
+  answer.Open();
+  // Long enough for the network's thread to have tried to tell the engine.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  AllocatorSetLimit(limit);
+  go_on.Open();
+  ASSERT_TRUE(RunMessagesUntil([&] { return !url.IsLoading(); }, 10'000));
+  EXPECT_EQ(ReadUrlBytes(url), "ok");
+  EXPECT_EQ(Fetch(server.Address("/after")), "next");
+}
+
 TEST_F(HttpTest, AResumeAnsweredWithAnotherRangeFetchesTheFileInWhole) {
   const std::string content(4 << 20, 'r');
   const std::string validator = "ETag: \"v1\"\r\n";

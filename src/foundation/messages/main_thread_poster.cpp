@@ -15,9 +15,15 @@ intptr_t ForwardToEngine(const platform::WindowMessage& message) {
   return 0;
 }
 
+/// The other threads post their results and wake-ups here, each waiting for the engine before it posts again, so
+/// room for a few is kept for when memory has run out; the engine's queue has recycled records of its own.
+constexpr size_t kReservedPosts = 8;
+
 }  // namespace
 
-MainThreadPoster::MainThreadPoster() : window_("VYMAINTHREAD", ForwardToEngine) { poster_window = window_.Handle(); }
+MainThreadPoster::MainThreadPoster() : window_("VYMAINTHREAD", ForwardToEngine, kReservedPosts) {
+  poster_window = window_.Handle();
+}
 
 MainThreadPoster::~MainThreadPoster() { poster_window = platform::WindowHandle::None; }
 

@@ -23,6 +23,10 @@ using Queue = std::list<QueuedMessage>;
 struct WindowRecord {
   MessageWindow* window;
   Queue* queue;
+  /// Queue entries made in advance, which a post takes when it cannot make one; a delivered message gives its entry
+  /// back while there are fewer than `reserved`.
+  Queue spare;
+  size_t reserved = 0;
 };
 
 thread_local Queue this_thread_queue;
@@ -74,11 +78,12 @@ intptr_t AwaitAnswer(const Answer& answer) {
 
 }  // namespace
 
-MessageWindow::MessageWindow(std::string_view class_name, Procedure procedure)
+MessageWindow::MessageWindow(std::string_view class_name, Procedure procedure, size_t reserved)
     : class_name_(class_name), procedure_(std::move(procedure)) {
+  Queue spare(reserved);
   KernelLock lock;
   handle_ = WindowHandle{++last_handle};
-  windows.emplace(handle_, WindowRecord{this, &this_thread_queue});
+  windows.emplace(handle_, WindowRecord{this, &this_thread_queue, std::move(spare), reserved});
 }
 
 MessageWindow::~MessageWindow() {
@@ -106,10 +111,13 @@ bool PostWindowMessage(WindowHandle window, const WindowMessage& message) {
   KernelLock lock;
   const auto found = windows.find(window);
   if (found == windows.end()) return false;
+  WindowRecord& record = found->second;
   try {
-    found->second.queue->push_back({found->second.window, message, nullptr});
+    record.queue->push_back({record.window, message, nullptr});
   } catch (const std::bad_alloc&) {
-    return false;
+    if (record.spare.empty()) return false;
+    record.spare.front() = {record.window, message, nullptr};
+    record.queue->splice(record.queue->end(), record.spare, record.spare.begin());
   }
   KernelLock::WakeWaiters();
   return true;
@@ -137,7 +145,13 @@ bool DispatchWindowMessage() {
     KernelLock lock;
     if (this_thread_queue.empty()) return false;
     next = this_thread_queue.front();
-    this_thread_queue.pop_front();
+    // A queued message's window is there until it has taken back its messages.
+    WindowRecord& record = windows.at(next.window->Handle());
+    if (!next.answer && record.spare.size() < record.reserved) {
+      record.spare.splice(record.spare.end(), this_thread_queue, this_thread_queue.begin());
+    } else {
+      this_thread_queue.pop_front();
+    }
   }
   Deliver(next);
   return true;

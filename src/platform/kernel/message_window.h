@@ -30,7 +30,8 @@ class MessageWindow {
   /// It may destroy its own window, as its last act.
   using Procedure = std::function<intptr_t(const WindowMessage&)>;
 
-  MessageWindow(std::string_view class_name, Procedure procedure);
+  /// `reserved` posts to the window are kept room for, so that they reach it also when memory has run out.
+  MessageWindow(std::string_view class_name, Procedure procedure, size_t reserved = 0);
   MessageWindow(const MessageWindow&) = delete;
   MessageWindow& operator=(const MessageWindow&) = delete;
   ~MessageWindow();
@@ -49,7 +50,7 @@ bool IsWindow(WindowHandle window);
 /// A window of this process.
 WindowHandle FindWindow(std::string_view class_name);
 
-/// From any thread. False when the window has gone or memory is out.
+/// From any thread. False when the window has gone, or memory is out and the window's reserved room is taken.
 bool PostWindowMessage(WindowHandle window, const WindowMessage& message);
 /// Delivers at once on the window's own thread; another thread waits for the answer, which is 0 if the window goes.
 intptr_t SendWindowMessage(WindowHandle window, const WindowMessage& message);

@@ -9,7 +9,7 @@
 
 namespace torvi::platform {
 
-NetworkEventThread::NetworkEventThread(std::function<void()> wake_owner)
+NetworkEventThread::NetworkEventThread(std::function<bool()> wake_owner)
     : wake_owner_(std::move(wake_owner)),
       watched_(epoll_create1(EPOLL_CLOEXEC)),
       stop_event_(eventfd(0, EFD_CLOEXEC)) {}
@@ -52,11 +52,17 @@ void NetworkEventThread::Resume() {
 }
 
 void NetworkEventThread::Run() {
+  constexpr int kRetryMs = 50;
   while (!stopping_) {
     pollfd handles[] = {{watched_, POLLIN, 0}, {stop_event_, POLLIN, 0}};
     if (poll(handles, std::size(handles), -1) <= 0 || stopping_) continue;
-    wake_owner_();
-    resumed_.acquire();
+    bool woken = wake_owner_();
+    while (!woken && !stopping_) {
+      pollfd stop = {stop_event_, POLLIN, 0};
+      poll(&stop, 1, kRetryMs);
+      woken = !stopping_ && wake_owner_();
+    }
+    if (woken) resumed_.acquire();
   }
 }
 

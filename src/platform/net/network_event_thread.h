@@ -28,8 +28,9 @@ struct NetInterest {
 /// Resume are called on the owner's thread.
 class NetworkEventThread {
  public:
-  /// `wake_owner` runs on the event thread, and not again before the owner has called Resume.
-  explicit NetworkEventThread(std::function<void()> wake_owner);
+  /// `wake_owner` runs on the event thread, and not again before the owner has called Resume; while it answers that
+  /// it could not wake the owner, it is called again a little later.
+  explicit NetworkEventThread(std::function<bool()> wake_owner);
   ~NetworkEventThread();
 
   /// A handle is reported for as long as it stays ready. False when it cannot be watched.
@@ -43,7 +44,7 @@ class NetworkEventThread {
  private:
   void Run();
 
-  std::function<void()> wake_owner_;
+  std::function<bool()> wake_owner_;
   int watched_;
   int stop_event_;
   std::atomic<bool> stopping_ = false;
