@@ -12,7 +12,10 @@ namespace torvi {
 class DomEnvironment;
 class DomHTMLCollection;
 class DomOptionsEditState;
-class NodeRestartState;
+template <class Progress>
+class DomRestartOf;
+struct MarkupProgress;
+struct TableEditProgress;
 
 /// Where insertAdjacentHTML and insertAdjacentText put what they insert, and the properties that replace markup.
 enum class MarkupPosition { BeforeBegin, AfterBegin, BeforeEnd, AfterEnd, Inner, Outer };
@@ -153,7 +156,7 @@ class DomHTMLElement : public DomElement {
   EsGetResult GetMarkup(DomAtom atom, EsExportedValue* value);
   /// The markup write as a call: Value when done, Restart when suspended, Error when there is nowhere to write.
   EsCallResult ReplaceMarkup(const DomCall& call, MarkupPosition position, bool as_text, WideView text,
-                             NodeRestartState* state, EsExportedValue& result);
+                             DomRestartOf<MarkupProgress>* state, EsExportedValue& result);
   /// A text node, or a fragment that holds the parsed markup in the context of `parent`.
   Status MakeContent(DomNode& parent, bool as_text, WideView text, DomRuntime* caller, DomNode*& content);
   /// The reflection of the class's lists; NotFound when the atom is in none.
@@ -216,7 +219,7 @@ class DomHTMLElement : public DomElement {
   /// Inserts a table part, or replaces the one there is.
   EsCallResult InsertPart(const DomCall& call, DomNode& part, ElementType type, EsExportedValue& result);
   /// Runs the node operation that a table edit's state names, and resumes it after a suspension.
-  EsCallResult ResumeTableEdit(const DomCall& call, NodeRestartState& state, EsExportedValue& result);
+  EsCallResult ResumeTableEdit(const DomCall& call, DomRestartOf<TableEditProgress>& state, EsExportedValue& result);
 
   const HtmlElementClass* class_;
 };

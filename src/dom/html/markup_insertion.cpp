@@ -16,20 +16,16 @@
 namespace torvi {
 namespace {
 
-/// The steps of a markup write, as its state records them.
-enum MarkupStep : int { kRemoving = 0, kInserting = 1 };
-/// Where a write keeps its nodes in its state.
-enum MarkupNode : size_t { kParent = 0, kReference = 1, kContent = 2 };
+using MarkupState = DomRestartOf<MarkupProgress>;
+using RemoveNodeState = DomRestartOf<RemoveNodeProgress>;
 
-NodeRestartState* StateOf(const EsExportedValue* restart) {
+MarkupState* StateOf(const EsExportedValue* restart) {
   EsObject* object = restart ? AsObject(*restart) : nullptr;
-  return object ? dynamic_cast<NodeRestartState*>(DomObject::FromEngineObject(object)) : nullptr;
+  return object ? dynamic_cast<MarkupState*>(DomObject::FromEngineObject(object)) : nullptr;
 }
 
-DomRestartState* TakeNested(NodeRestartState& state) { return state.TakeNested<DomRestartState>(); }
-
 /// Keeps the nested call's state in ours and suspends with ours.
-EsCallResult SuspendWith(NodeRestartState& state, EsExportedValue& result) {
+EsCallResult SuspendWith(DomRestartState& state, EsExportedValue& result) {
   state.KeepNested(result);
   return DomCall::Suspend(result, *state.GetEngineObject());
 }
@@ -92,7 +88,7 @@ bool FindInsertionPoint(DomNode& node, MarkupPosition position, DomNode*& parent
 
 EsPutResult DomHTMLElement::SetMarkup(MarkupPosition position, bool as_text, EsExportedValue& value,
                                       const EsHostAccess& access, const EsExportedValue* restart) {
-  NodeRestartState* state = StateOf(restart);
+  MarkupState* state = StateOf(restart);
   if (!state && !AsString(value)) return EsPutResult::NeedString;
   DomRuntime* caller = DomCallerOf(access);
   if (!caller) return EsPutResult::Done;
@@ -112,7 +108,8 @@ EsPutResult DomHTMLElement::SetMarkup(MarkupPosition position, bool as_text, EsE
 }
 
 EsCallResult DomHTMLElement::ReplaceMarkup(const DomCall& call, MarkupPosition position, bool as_text, WideView text,
-                                           NodeRestartState* state, EsExportedValue& result) {
+                                           DomRestartOf<MarkupProgress>* state, EsExportedValue& result) {
+  using Step = MarkupProgress::Step;
   if (!state) {
     DomNode* parent = nullptr;
     DomNode* reference = nullptr;
@@ -120,29 +117,27 @@ EsCallResult DomHTMLElement::ReplaceMarkup(const DomCall& call, MarkupPosition p
     if (!FindInsertionPoint(*this, position, parent, reference, status))
       return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Error;
     DomRuntime* runtime = call.Caller() ? call.Caller() : GetDomRuntime();
-    if (!runtime || !(state = NodeRestartState::Make(*runtime))) return EsCallResult::NoMemory;
-    state->nodes[kParent] = parent;
-    state->nodes[kReference] = reference;
-    state->text = WideString(text);
+    if (!runtime || !(state = DomObject::BindPlain(std::make_unique<MarkupState>(), *runtime)))
+      return EsCallResult::NoMemory;
     const bool removes = position == MarkupPosition::Inner || position == MarkupPosition::Outer;
-    state->step = removes ? kRemoving : kInserting;
+    state->progress = {removes ? Step::Removing : Step::Inserting, parent, reference, nullptr, WideString(text)};
   }
-  DomNode& parent = *state->nodes[kParent];
-  DomRestartState* nested = TakeNested(*state);
-  if (state->step == kRemoving) {
+  MarkupProgress& at = state->progress;
+  DomNode& parent = *at.parent;
+  DomRestartState* nested = state->TakeNested<DomRestartState>();
+  if (at.step == Step::Removing) {
     const EsCallResult removed = position == MarkupPosition::Inner ? RemoveAllChildren(call, result, nested)
                                                                    : parent.RemoveChild(*this, call, result, nested);
     if (removed == EsCallResult::Restart) return SuspendWith(*state, result);
     if (removed != EsCallResult::Value) return removed;
-    state->step = kInserting;
+    at.step = Step::Inserting;
     nested = nullptr;
   }
-  if (!state->nodes[kContent]) {
-    const Status status = MakeContent(parent, as_text, state->text, call.Caller(), state->nodes[kContent]);
+  if (!at.content) {
+    const Status status = MakeContent(parent, as_text, at.text, call.Caller(), at.content);
     if (IsError(status)) return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Error;
   }
-  const EsCallResult inserted =
-      parent.InsertBefore(*state->nodes[kContent], state->nodes[kReference], call, result, nested);
+  const EsCallResult inserted = parent.InsertBefore(*at.content, at.reference, call, result, nested);
   if (inserted == EsCallResult::Restart) return SuspendWith(*state, result);
   return inserted;
 }
@@ -185,7 +180,7 @@ EsCallResult DomHTMLElement::toString(const DomCall& call, EsExportedValue& resu
 EsCallResult DomHTMLElement::InsertAdjacentMarkup(const DomCall& call, EsExportedValue& result,
                                                   AdjacentInsertion what) {
   const bool as_text = what == AdjacentInsertion::Text;
-  if (NodeRestartState* state = call.RestartState<NodeRestartState>()) {
+  if (auto* state = call.RestartState<MarkupState>()) {
     auto& element = static_cast<DomHTMLElement&>(*call.This());
     const EsCallResult resumed = element.ReplaceMarkup(call, MarkupPosition::BeforeEnd, as_text, {}, state, result);
     if (resumed == EsCallResult::Restart || resumed == EsCallResult::NoMemory) return resumed;
@@ -230,8 +225,8 @@ EsCallResult DomHTMLElement::insertAdjacentElement(const DomCall& call, EsExport
 }
 
 EsCallResult DomHTMLElement::removeNode(const DomCall& call, EsExportedValue& result) {
-  enum Step : int { kMovingChildren = 0, kRemovingElement = 1 };
-  NodeRestartState* state = call.RestartState<NodeRestartState>();
+  using Step = RemoveNodeProgress::Step;
+  RemoveNodeState* state = call.RestartState<RemoveNodeState>();
   if (!state) {
     if (auto refused = DomCheckThis(call, DomKind::HtmlElement, result)) return *refused;
     auto& element = static_cast<DomHTMLElement&>(*call.This());
@@ -239,25 +234,27 @@ EsCallResult DomHTMLElement::removeNode(const DomCall& call, EsExportedValue& re
     if (RanOutOfMemory(element.GetParentNode(parent))) return EsCallResult::NoMemory;
     if (!parent) return EsCallResult::Value;
     DomRuntime* runtime = call.Caller() ? call.Caller() : element.GetDomRuntime();
-    if (!runtime || !(state = NodeRestartState::Make(*runtime))) return EsCallResult::NoMemory;
-    state->nodes = {parent, &element, nullptr, nullptr};
+    if (!runtime || !(state = DomObject::BindPlain(std::make_unique<RemoveNodeState>(), *runtime)))
+      return EsCallResult::NoMemory;
     // Any value counts by its truth, as a condition would take it.
-    state->step = call.Count() > 0 && Truthy(call.Argument(0)) ? kRemovingElement : kMovingChildren;
+    const bool whole = call.Count() > 0 && Truthy(call.Argument(0));
+    state->progress = {whole ? Step::RemovingElement : Step::MovingChildren, parent, &element, nullptr};
   }
-  DomNode& parent = *state->nodes[0];
-  DomNode& element = *state->nodes[1];
-  DomRestartState* nested = TakeNested(*state);
-  while (state->step == kMovingChildren) {
+  RemoveNodeProgress& at = state->progress;
+  DomNode& parent = *at.parent;
+  DomNode& element = *at.element;
+  DomRestartState* nested = state->TakeNested<DomRestartState>();
+  while (at.step == Step::MovingChildren) {
     DomNode* child = nullptr;
     if (!nested) {
       if (RanOutOfMemory(element.GetFirstChild(child))) return EsCallResult::NoMemory;
       if (!child) {
-        state->step = kRemovingElement;
+        at.step = Step::RemovingElement;
         break;
       }
-      state->nodes[2] = child;
+      at.child = child;
     }
-    const EsCallResult moved = parent.InsertBefore(*state->nodes[2], &element, call, result, nested);
+    const EsCallResult moved = parent.InsertBefore(*at.child, &element, call, result, nested);
     nested = nullptr;
     if (moved == EsCallResult::Restart) return SuspendWith(*state, result);
     if (moved != EsCallResult::Value) return moved;

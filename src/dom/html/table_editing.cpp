@@ -18,14 +18,20 @@ namespace {
 
 /// The private slots of the table collections.
 
-/// What a suspended table edit does when it is resumed.
-enum EditStep : int { kInsert = 0, kRemove = 1, kInsertSectionThenRow = 2 };
+using TableEditState = DomRestartOf<TableEditProgress>;
+using EditStep = TableEditProgress::Step;
 
-DomRestartState* TakeNested(NodeRestartState& state) { return state.TakeNested<DomRestartState>(); }
-
-EsCallResult SuspendWith(NodeRestartState& state, EsExportedValue& result) {
+EsCallResult SuspendWith(TableEditState& state, EsExportedValue& result) {
   state.KeepNested(result);
   return DomCall::Suspend(result, *state.GetEngineObject());
+}
+
+/// A new edit's state, in the caller's runtime; null when memory runs out.
+TableEditState* NewEdit(const DomCall& call, DomHTMLElement& element, const TableEditProgress& edit) {
+  DomRuntime* runtime = call.Caller() ? call.Caller() : element.GetDomRuntime();
+  TableEditState* state = runtime ? DomObject::BindPlain(std::make_unique<TableEditState>(), *runtime) : nullptr;
+  if (state) state->progress = edit;
+  return state;
 }
 
 bool IsSection(const HtmlElement& element) {
@@ -181,7 +187,7 @@ EsPutResult DomHTMLElement::SetChildPart(ElementType type, EsExportedValue& valu
   const DomCall call(this, host_call);
   EsExportedValue result;
   EsCallResult outcome;
-  if (NodeRestartState* state = call.RestartState<NodeRestartState>()) {
+  if (auto* state = call.RestartState<TableEditState>()) {
     outcome = ResumeTableEdit(call, *state, result);
   } else {
     DomObject* object = DomObject::FromEngineObject(AsObject(value));
@@ -202,9 +208,6 @@ EsPutResult DomHTMLElement::SetChildPart(ElementType type, EsExportedValue& valu
 EsCallResult DomHTMLElement::InsertPart(const DomCall& call, DomNode& part, ElementType type, EsExportedValue& result) {
   HtmlElement* element = GetTreeElement();
   if (!element) return EsCallResult::Value;
-  DomRuntime* runtime = call.Caller() ? call.Caller() : GetDomRuntime();
-  NodeRestartState* state = runtime ? NodeRestartState::Make(*runtime) : nullptr;
-  if (!state) return EsCallResult::NoMemory;
   DomNode* old_part = nullptr;
   if (HtmlElement* existing = FindChildOfType(type))
     if (RanOutOfMemory(NodeForElement(*existing, old_part))) return EsCallResult::NoMemory;
@@ -212,37 +215,32 @@ EsCallResult DomHTMLElement::InsertPart(const DomCall& call, DomNode& part, Elem
   if (!old_part && type != ElementType::Body)
     if (HtmlElement* place = PlaceOfPart(*element, type))
       if (RanOutOfMemory(NodeForElement(*place, reference))) return EsCallResult::NoMemory;
-  if (old_part) {
-    state->step = kRemove;
-    state->nodes = {this, &part, old_part, nullptr};
-    state->offset = 1;  // A replacement, not a removal.
-  } else {
-    state->step = kInsert;
-    state->nodes = {this, &part, reference, nullptr};
-  }
+  TableEditState* state = NewEdit(call, *this,
+                                  old_part ? TableEditProgress{EditStep::Replace, this, &part, old_part}
+                                           : TableEditProgress{EditStep::Insert, this, &part, reference});
+  if (!state) return EsCallResult::NoMemory;
   return ResumeTableEdit(call, *state, result);
 }
 
-EsCallResult DomHTMLElement::ResumeTableEdit(const DomCall& call, NodeRestartState& state, EsExportedValue& result) {
-  DomRestartState* nested = TakeNested(state);
-  if (state.step == kInsertSectionThenRow) {
-    const EsCallResult inserted = state.nodes[0]->InsertBefore(*state.nodes[1], state.nodes[2], call, result, nested);
+EsCallResult DomHTMLElement::ResumeTableEdit(const DomCall& call, DomRestartOf<TableEditProgress>& state,
+                                             EsExportedValue& result) {
+  DomRestartState* nested = state.TakeNested<DomRestartState>();
+  TableEditProgress& at = state.progress;
+  if (at.step == EditStep::InsertSectionThenRow) {
+    const EsCallResult inserted = at.parent->InsertBefore(*at.node, at.reference, call, result, nested);
     if (inserted == EsCallResult::Restart) return SuspendWith(state, result);
     if (inserted != EsCallResult::Value) return inserted;
     nested = nullptr;
-    state.nodes = {state.nodes[1], state.nodes[3], nullptr, nullptr};
-    state.step = kInsert;
+    at = {EditStep::Insert, at.node, at.row, nullptr, nullptr, at.answers_nothing};
   }
   EsCallResult outcome;
-  if (state.step == kInsert)
-    outcome = state.nodes[0]->InsertBefore(*state.nodes[1], state.nodes[2], call, result, nested);
-  else if (state.offset == 1)
-    outcome = state.nodes[0]->ReplaceChild(*state.nodes[1], *state.nodes[2], call, result, nested);
-  else
-    outcome = state.nodes[0]->RemoveChild(*state.nodes[1], call, result, nested);
+  switch (at.step) {
+    case EditStep::Replace: outcome = at.parent->ReplaceChild(*at.node, *at.reference, call, result, nested); break;
+    case EditStep::Remove: outcome = at.parent->RemoveChild(*at.node, call, result, nested); break;
+    default: outcome = at.parent->InsertBefore(*at.node, at.reference, call, result, nested); break;
+  }
   if (outcome == EsCallResult::Restart) return SuspendWith(state, result);
-  // The delete methods give nothing back.
-  if (outcome == EsCallResult::Value && state.text == u"undefined") result = std::monostate();
+  if (outcome == EsCallResult::Value && at.answers_nothing) result = std::monostate();
   return outcome;
 }
 
@@ -260,19 +258,10 @@ std::optional<EsCallResult> ThisOfKind(const DomCall& call, DomKind kind, std::s
   return std::nullopt;
 }
 
-NodeRestartState* NewEdit(const DomCall& call, DomHTMLElement& element, int step, std::array<DomNode*, 4> nodes) {
-  DomRuntime* runtime = call.Caller() ? call.Caller() : element.GetDomRuntime();
-  NodeRestartState* state = runtime ? NodeRestartState::Make(*runtime) : nullptr;
-  if (!state) return nullptr;
-  state->step = step;
-  state->nodes = nodes;
-  return state;
-}
-
 }  // namespace
 
 EsCallResult DomHTMLElement::CreateTablePart(const DomCall& call, EsExportedValue& result, TablePart which) {
-  if (NodeRestartState* state = call.RestartState<NodeRestartState>())
+  if (auto* state = call.RestartState<TableEditState>())
     return static_cast<DomHTMLElement&>(*call.This()).ResumeTableEdit(call, *state, result);
   DomHTMLElement* table = nullptr;
   if (auto done = ThisOfKind(call, DomKind::HtmlTableElement, {}, result, table)) return *done;
@@ -292,7 +281,7 @@ EsCallResult DomHTMLElement::CreateTablePart(const DomCall& call, EsExportedValu
 }
 
 EsCallResult DomHTMLElement::DeleteTablePart(const DomCall& call, EsExportedValue& result, TablePart which) {
-  if (NodeRestartState* state = call.RestartState<NodeRestartState>())
+  if (auto* state = call.RestartState<TableEditState>())
     return static_cast<DomHTMLElement&>(*call.This()).ResumeTableEdit(call, *state, result);
   DomHTMLElement* table = nullptr;
   if (auto done = ThisOfKind(call, DomKind::HtmlTableElement, {}, result, table)) return *done;
@@ -300,14 +289,14 @@ EsCallResult DomHTMLElement::DeleteTablePart(const DomCall& call, EsExportedValu
   DomNode* part = nullptr;
   if (!existing) return EsCallResult::Value;
   if (RanOutOfMemory(table->NodeForElement(*existing, part))) return EsCallResult::NoMemory;
-  NodeRestartState* state = NewEdit(call, *table, kRemove, {table, part, nullptr, nullptr});
+  // The delete methods give nothing back.
+  TableEditState* state = NewEdit(call, *table, {EditStep::Remove, table, part, nullptr, nullptr, true});
   if (!state) return EsCallResult::NoMemory;
-  state->text = u"undefined";
   return table->ResumeTableEdit(call, *state, result);
 }
 
 EsCallResult DomHTMLElement::InsertRow(const DomCall& call, EsExportedValue& result, RowOwner row_owner) {
-  if (NodeRestartState* state = call.RestartState<NodeRestartState>())
+  if (auto* state = call.RestartState<TableEditState>())
     return static_cast<DomHTMLElement&>(*call.This()).ResumeTableEdit(call, *state, result);
   const bool in_table = row_owner == RowOwner::Table;
   DomHTMLElement* owner = nullptr;
@@ -326,24 +315,24 @@ EsCallResult DomHTMLElement::InsertRow(const DomCall& call, EsExportedValue& res
   DomNode* row = nullptr;
   if (const Status status = owner->CreateElement(u"tr", row); IsError(status))
     return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
-  NodeRestartState* state = nullptr;
+  TableEditState* state = nullptr;
   const bool at_end = index == -1 || index == count;
   if (!in_table) {
     DomNode* reference = nullptr;
     if (!at_end && RanOutOfMemory(owner->NodeForElement(*rows->Item(index), reference))) return EsCallResult::NoMemory;
-    state = NewEdit(call, *owner, kInsert, {owner, row, reference, nullptr});
+    state = NewEdit(call, *owner, {EditStep::Insert, owner, row, reference});
   } else if (count == 0) {
     DomNode* body = nullptr;
     if (HtmlElement* existing = owner->FindChildOfType(ElementType::Tbody)) {
       if (RanOutOfMemory(owner->NodeForElement(*existing, body))) return EsCallResult::NoMemory;
-      state = NewEdit(call, *owner, kInsert, {body, row, nullptr, nullptr});
+      state = NewEdit(call, *owner, {EditStep::Insert, body, row, nullptr});
     } else {
       if (const Status status = owner->CreateElement(u"tbody", body); IsError(status))
         return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
       DomNode* foot = nullptr;
       if (HtmlElement* existing = owner->FindChildOfType(ElementType::Tfoot))
         if (RanOutOfMemory(owner->NodeForElement(*existing, foot))) return EsCallResult::NoMemory;
-      state = NewEdit(call, *owner, kInsertSectionThenRow, {owner, body, foot, row});
+      state = NewEdit(call, *owner, {EditStep::InsertSectionThenRow, owner, body, foot, row});
     }
   } else {
     HtmlElement* near = rows->Item(at_end ? count - 1 : index);
@@ -352,14 +341,14 @@ EsCallResult DomHTMLElement::InsertRow(const DomCall& call, EsExportedValue& res
     if (RanOutOfMemory(owner->NodeForElement(*near, near_row))) return EsCallResult::NoMemory;
     if (RanOutOfMemory(near_row->GetParentNode(parent))) return EsCallResult::NoMemory;
     if (!parent) return EsCallResult::Value;
-    state = NewEdit(call, *owner, kInsert, {parent, row, at_end ? nullptr : near_row, nullptr});
+    state = NewEdit(call, *owner, {EditStep::Insert, parent, row, at_end ? nullptr : near_row});
   }
   if (!state) return EsCallResult::NoMemory;
   return owner->ResumeTableEdit(call, *state, result);
 }
 
 EsCallResult DomHTMLElement::DeleteRowOrCell(const DomCall& call, EsExportedValue& result, DeletedLine line) {
-  if (NodeRestartState* state = call.RestartState<NodeRestartState>())
+  if (auto* state = call.RestartState<TableEditState>())
     return static_cast<DomHTMLElement&>(*call.This()).ResumeTableEdit(call, *state, result);
   static constexpr DomKind kKinds[] = {DomKind::HtmlTableElement, DomKind::HtmlTableSectionElement,
                                        DomKind::HtmlTableRowElement};
@@ -386,13 +375,13 @@ EsCallResult DomHTMLElement::DeleteRowOrCell(const DomCall& call, EsExportedValu
     parent = owner;
   }
   if (!parent) return EsCallResult::Value;
-  NodeRestartState* state = NewEdit(call, *owner, kRemove, {parent, removed, nullptr, nullptr});
+  TableEditState* state = NewEdit(call, *owner, {EditStep::Remove, parent, removed, nullptr});
   if (!state) return EsCallResult::NoMemory;
   return owner->ResumeTableEdit(call, *state, result);
 }
 
 EsCallResult DomHTMLElement::insertCell(const DomCall& call, EsExportedValue& result) {
-  if (NodeRestartState* state = call.RestartState<NodeRestartState>())
+  if (auto* state = call.RestartState<TableEditState>())
     return static_cast<DomHTMLElement&>(*call.This()).ResumeTableEdit(call, *state, result);
   DomHTMLElement* row = nullptr;
   if (auto done = ThisOfKind(call, DomKind::HtmlTableRowElement, "n", result, row)) return *done;
@@ -422,7 +411,7 @@ EsCallResult DomHTMLElement::insertCell(const DomCall& call, EsExportedValue& re
   if (const Status status = row->CreateElement(u"td", cell); IsError(status))
     return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
   if (reference && RanOutOfMemory(row->NodeForElement(*reference, reference_node))) return EsCallResult::NoMemory;
-  NodeRestartState* state = NewEdit(call, *row, kInsert, {row, cell, reference_node, nullptr});
+  TableEditState* state = NewEdit(call, *row, {EditStep::Insert, row, cell, reference_node});
   if (!state) return EsCallResult::NoMemory;
   return row->ResumeTableEdit(call, *state, result);
 }

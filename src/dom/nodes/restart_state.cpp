@@ -21,15 +21,6 @@ void DomRestartState::Mark(EsHeap& heap, const DomNode* node) {
 
 DomRuntime* DomRestartState::CallerOf(const DomCall& call) { return call.Caller(); }
 
-NodeRestartState* NodeRestartState::Make(DomRuntime& runtime) {
-  return DomObject::BindPlain(std::make_unique<NodeRestartState>(), runtime);
-}
-
-void NodeRestartState::Trace(EsHeap& heap) {
-  for (DomNode* node : nodes) Mark(heap, node);
-  if (EsObject* const* object = std::get_if<EsObject*>(&saved)) heap.Mark(*object);
-}
-
 const DomNode* AsNode(const DomText* text) { return text; }
 
 }  // namespace torvi

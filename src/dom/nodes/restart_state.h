@@ -2,7 +2,6 @@
 // its own, with named fields.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <utility>
 
@@ -52,26 +51,6 @@ class DomRestartState : public DomObject {
   static DomRuntime* CallerOf(const DomCall& call);
 
   EsObject* nested_ = nullptr;
-};
-
-/// The state of a Node method that changes the tree; the Node methods that are not typed yet keep their nodes by
-/// position.
-class NodeRestartState final : public DomRestartState {
- public:
-  /// Null when memory runs out.
-  static NodeRestartState* Make(DomRuntime& runtime);
-
-  int step = 0;
-  std::array<DomNode*, 4> nodes{};
-  /// What the call returns once it is done.
-  EsExportedValue saved;
-  size_t offset = 0;
-  WideString text;
-  /// Set while the textContent setter waits in a removal rather than an insertion.
-  bool in_removal = false;
-
- protected:
-  void Trace(EsHeap& heap) override;
 };
 
 /// The state of one method: `Progress` names its fields and lists the nodes among them.
@@ -207,6 +186,58 @@ struct AdoptProgress {
   template <class Visit>
   void ForEachNode(Visit&& visit) const {
     for (const DomNode* held : {Const(document), Const(node), Const(parent)}) visit(held);
+  }
+};
+
+/// A table edit: `node` goes in before `reference` under `parent`, leaves it, or replaces `reference`. A new body
+/// goes in before the table's foot (`reference`) first, and `row` then into it.
+struct TableEditProgress {
+  enum class Step : uint8_t { Insert, Remove, Replace, InsertSectionThenRow };
+
+  Step step = Step::Insert;
+  DomNode* parent = nullptr;
+  DomNode* node = nullptr;
+  DomNode* reference = nullptr;
+  DomNode* row = nullptr;
+  /// The delete methods give nothing back.
+  bool answers_nothing = false;
+
+  template <class Visit>
+  void ForEachNode(Visit&& visit) const {
+    for (const DomNode* held : {Const(parent), Const(node), Const(reference), Const(row)}) visit(held);
+  }
+};
+
+/// A write of markup or text into or beside an element: the old content leaving, then `content`, made from
+/// `text`, going in before `reference` under `parent`.
+struct MarkupProgress {
+  enum class Step : uint8_t { Removing, Inserting };
+
+  Step step = Step::Removing;
+  DomNode* parent = nullptr;
+  DomNode* reference = nullptr;
+  DomNode* content = nullptr;
+  WideString text;
+
+  template <class Visit>
+  void ForEachNode(Visit&& visit) const {
+    for (const DomNode* held : {Const(parent), Const(reference), Const(content)}) visit(held);
+  }
+};
+
+/// removeNode: the children of `element` moving out before it, `child` the one on its way, then the element
+/// leaving `parent`.
+struct RemoveNodeProgress {
+  enum class Step : uint8_t { MovingChildren, RemovingElement };
+
+  Step step = Step::MovingChildren;
+  DomNode* parent = nullptr;
+  DomNode* element = nullptr;
+  DomNode* child = nullptr;
+
+  template <class Visit>
+  void ForEachNode(Visit&& visit) const {
+    for (const DomNode* held : {Const(parent), Const(element), Const(child)}) visit(held);
   }
 };
 
