@@ -335,7 +335,14 @@ bool AddFirstUnits(EsRegExpProgram& program, int at, int depth) {
         if (node.min == 0 && !AddFirstUnits(program, at + node.distance, depth + 1)) return false;
         ++at;
         break;
-      case Kind::Jump: at += node.distance; break;
+      case Kind::Jump:
+      // What a match takes first follows an assertion, which takes nothing of the subject.
+      case Kind::Lookahead:
+      case Kind::NegativeLookahead: at += node.distance; break;
+      case Kind::LineStart:
+      case Kind::LineEnd:
+      case Kind::WordBoundary:
+      case Kind::NotWordBoundary:
       case Kind::OpenGroup:
       case Kind::CloseGroup:
       case Kind::ClearGroups:

@@ -8,6 +8,8 @@ cases([
   "[/[^a]x/.exec('aax bx').index, /[\u00e9]t/i.exec('x\u00c9t').index, /.b/.exec('\\nab').index]", [4, 1, 1],
   "[/\u00e9/i.test('\u00c9'), /K/i.exec('--k').index, /(?=a)ab|c/.exec('xcab').index, /\\bz/.exec('az z').index]", [true, 2, 1, 3],
   "'aXbxc'.replace(/x/gi, '-')", "a-b-c",
+  "[/(?!b)\\w/.exec('bba').index, /^b/m.exec('a\\nb').index, /\\Bb/.exec('b ab').index, /(?=.a)\\w/.exec('-xa').index]", [2, 2, 3, 1],
+  "'one two, three'.replace(/\\b\\w+\\b/g, function (w) { return w.length; })", "3 3, 5",
   "/a|ab/.exec(\"abc\")", ["a"],
   "/((a)|(ab))((c)|(bc))/.exec(\"abc\")", ["abc", "a", "a", , "bc", , "bc"],
   "/a[a-z]{2,4}/.exec(\"abcdefghi\")", ["abcde"],
