@@ -352,6 +352,7 @@ void EsInterpreter::RunInstructions() {
     set({JumpIfTrue, JumpIfFalse}, &&jump_if);
     set({JumpBack, JumpIfTrueBack, JumpIfFalseBack}, &&jump_back);
     set({EsOpcode::Call, CallWithArgumentList}, &&call);
+    set({EsOpcode::Return}, &&return_from_call);
     set({Dup}, &&dup);
     set({Dup2}, &&dup2);
     set({EsOpcode::Pop}, &&pop);
@@ -437,6 +438,10 @@ void EsInterpreter::RunInstructions() {
   call:
     frame.pc = pc, sp_ = sp;
     EsInterpreter::Call(instruction);
+    continue;
+  return_from_call:
+    frame.pc = pc, sp_ = sp;
+    EsInterpreter::Return();
     continue;
 
   dup:
