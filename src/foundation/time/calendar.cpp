@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "foundation/time/clock.h"
@@ -12,8 +13,15 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr int kMonthsPerYear = 12;
 
-/// Never negative.
+/// Never negative. The divisor is a whole number.
 double Modulo(double value, double divisor) {
+  // Times are whole milliseconds, whose remainder integers give at a fraction of the cost of fmod.
+  constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
+  if (value > -kExactIntegers && value < kExactIntegers && value == std::trunc(value)) {
+    const auto whole = static_cast<int64_t>(value), by = static_cast<int64_t>(divisor);
+    const int64_t remainder = whole % by;
+    return static_cast<double>(remainder < 0 ? remainder + by : remainder);
+  }
   const double remainder = std::fmod(value, divisor);
   return remainder < 0 ? remainder + divisor : remainder + 0.0;
 }

@@ -197,7 +197,12 @@ void EsInterpreter::SpreadArgumentList() {
   const uint32_t length = EsToUint32(list.GetQuietly(EsPredefined().length));
   EnsureStack(length);
   ChargeValues(length);
-  for (uint32_t index = 0; index < length; ++index) Push(list.GetQuietly(EsKey(index)));
+  // An array's elements are taken as they lie; only a hole, or a place past them, is read in the general way.
+  const EsArray* const array = EsObject::Cast<EsArray>(EsValue(&list));
+  std::span<const EsValue> dense;
+  if (array && list.HasPlainElements() && list.Elements().IsDense()) dense = list.Elements().Dense();
+  for (uint32_t index = 0; index < length; ++index)
+    Push(index < dense.size() && !dense[index].IsAbsent() ? dense[index] : list.GetQuietly(EsKey(index)));
   Current().pending_argument_count += static_cast<int>(length) - 1;
 }
 

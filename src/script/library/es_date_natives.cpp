@@ -144,6 +144,13 @@ NarrowString Format(const char* format, Arguments... arguments) {
   return text;
 }
 
+/// The remainder of a part of a day, which is never negative, by a whole number.
+double WithinDayRemainder(double value, int divisor) {
+  if (value >= 0 && value < kMsPerDay && value == std::trunc(value))
+    return static_cast<double>(static_cast<int>(value) % divisor);
+  return std::fmod(value, divisor);
+}
+
 }  // namespace
 
 double EsDateFieldOf(double time, EsDateField field) {
@@ -153,9 +160,9 @@ double EsDateFieldOf(double time, EsDateField field) {
     case Month: return MonthFromTime(time);
     case Date: return DateFromTime(time);
     case Hours: return std::floor(within_day / kMsPerHour);
-    case Minutes: return std::fmod(std::floor(within_day / kMsPerMinute), 60);
-    case Seconds: return std::fmod(std::floor(within_day / kMsPerSecond), 60);
-    case Milliseconds: return std::fmod(within_day, kMsPerSecond);
+    case Minutes: return WithinDayRemainder(std::floor(within_day / kMsPerMinute), 60);
+    case Seconds: return WithinDayRemainder(std::floor(within_day / kMsPerSecond), 60);
+    case Milliseconds: return WithinDayRemainder(within_day, kMsPerSecond);
     case EsDateField::WeekDay: break;
   }
   return torvi::WeekDay(time);

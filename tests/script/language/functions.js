@@ -33,6 +33,10 @@ function list() { return [].slice.call(arguments); }
 is([self() == global, self.call(null) == global, typeof self.call(1), self.call.call(self, Math) == Math], [true, true, "object", true]);
 is([list.apply(0, [1, , 3]), list.apply(0, {length: 1, 0: "a"}), list.apply(), Math.max.apply(null, ["1", [2]])], [[1, undefined, 3], ["a"], [], 2]);
 throws(TypeError, "list.apply(0, 1)");
+Object.prototype[1] = "inherited";
+var spread = [list.apply(0, [1, , 3]), list.apply(0, new Array(2)), list.apply(0, {length: 2, 0: "a"})];
+delete Object.prototype[1];
+is(spread, [[1, "inherited", 3], [undefined, "inherited"], ["a", "inherited"]]);
 
 var where = "global";
 function evals() { var where = "local", indirect = eval; eval("var made = 1"); return [eval("where"), indirect("where"), made]; }
