@@ -20,6 +20,11 @@ cases([
   "new Date(0).getUTCFullYear()", 1970,
   "new Date(-1).getUTCFullYear()", 1969,
   "new Date(-1).getUTCMilliseconds()", 999,
+  // Every field at both ends of the range, and at the last moment of a year before zero.
+  "var d = new Date(-1); [d.getUTCFullYear(), d.getUTCMonth(), d.getUTCDate(), d.getUTCDay(), d.getUTCHours(), d.getUTCMinutes(), d.getUTCSeconds()]", [1969, 11, 31, 3, 23, 59, 59],
+  "var d = new Date(-8.64e15); [d.getUTCFullYear(), d.getUTCMonth(), d.getUTCDate(), d.getUTCDay(), d.getUTCHours(), d.getUTCMilliseconds()]", [-271821, 3, 20, 2, 0, 0],
+  "var d = new Date(8.64e15); [d.getUTCFullYear(), d.getUTCMonth(), d.getUTCDate(), d.getUTCDay()]", [275760, 8, 13, 6],
+  "var d = new Date(-62198755200001); [d.getUTCFullYear(), d.getUTCMonth(), d.getUTCDate(), d.getUTCDay(), d.getUTCMinutes(), d.getUTCMilliseconds()]", [-2, 11, 31, 4, 59, 999],
   "new Date(Date.UTC(0, 0)).getUTCFullYear()", 1900,
   "new Date(Date.UTC(2000, 1, 29)).getUTCDay()", 2,
   "new Date(Date.UTC(1900, 1, 29)).getUTCDate()", 1,
