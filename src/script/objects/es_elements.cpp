@@ -28,11 +28,14 @@ void EsElements::Put(uint32_t index, EsValue value) {
   if (sparse_->size() * kSparseCost >= end - dense_.size()) ExtendDense(end);
 }
 
+void EsElements::Reserve(size_t size) {
+  if (size <= dense_.capacity()) return;
+  dense_.reserve(std::max({size, kFirstCapacity, 2 * dense_.capacity()}));
+  EsHeap::Get().Account(dense_.capacity() * sizeof(EsValue));
+}
+
 void EsElements::ExtendDense(size_t size) {
-  if (size > dense_.capacity()) {
-    dense_.reserve(std::max({size, kFirstCapacity, 2 * dense_.capacity()}));
-    EsHeap::Get().Account(dense_.capacity() * sizeof(EsValue));
-  }
+  Reserve(size);
   while (dense_.size() < size) dense_.push_back(EsValue::Absent());
   if (!sparse_) return;
   for (auto first = sparse_->begin(); first != sparse_->end() && first->first < size; first = sparse_->erase(first))

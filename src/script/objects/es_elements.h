@@ -15,6 +15,8 @@ class EsElements {
     return sparse_ ? FindSparse(index) : nullptr;
   }
   void Put(uint32_t index, EsValue value);
+  /// Makes room for the dense part to grow to `size` without moving.
+  void Reserve(size_t size);
   void Remove(uint32_t index);
   void RemoveFrom(uint32_t first_index);
 

@@ -222,6 +222,7 @@ bool EsPropertyAccess::Remove(EsObject& receiver, EsKey key) {
 
 void EsPropertyAccess::Enumerate(EsObject& object, EsArray& keys) {
   std::vector<EsKey> found;
+  found.reserve(object.Properties().All().size());
   int contributors = 0;
   for (EsObject* holder = &object; holder; holder = holder->Prototype()) {
     holder = &holder->ResolveHost();
@@ -241,6 +242,7 @@ void EsPropertyAccess::Enumerate(EsObject& object, EsArray& keys) {
 
   std::unordered_set<const EsAtom*> seen_names;
   std::unordered_set<uint32_t> seen_indexes;
+  keys.Elements().Reserve(keys.Length() + found.size());
   for (const EsKey key : found) {
     const bool is_new =
         contributors == 1 || (key.name ? seen_names.insert(key.name).second : seen_indexes.insert(key.index).second);
