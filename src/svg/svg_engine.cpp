@@ -305,6 +305,9 @@ void SvgEngine::OnAttributeChanged(DocumentParts*, HtmlElement& element, AttrKey
     document->InvalidateAll();
     return;
   }
+  // A switch chooses its child again: one that it left out so far may be the one it draws now.
+  if (HtmlElement* parent = element.parent(); parent && parent->IsMatchingType(SvgElementType::Switch))
+    document->InvalidateElement(*parent);
   document->InvalidateElement(element);
 }
 

@@ -191,6 +191,28 @@ TEST_F(SvgScriptChangesTest, AShapeAddedToAnEmptyFilteredGroupIsFilteredOverItsW
   EXPECT_EQ(PixelAt({20, kTop + 20}), 0x00FF00u);
 }
 
+// A switch draws its first child that passes its tests: when a script makes the drawn child fail them, or hides it,
+// the switch draws the next one, or nothing, in the same place.
+TEST_F(SvgScriptChangesTest, ASwitchChoosesAgainWhenTheChildItDrawsChanges) {
+  LoadHtml(Page("<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200' style='display: block'><switch>"
+                "<rect id='first' width='20' height='20' fill='red'/><rect width='20' height='20' fill='blue'/>"
+                "</switch></svg>"),
+           "xhtml");
+  const auto run = [&](const std::string& script) {
+    LoadUrl("javascript:void(document.getElementById('first')." + script + ")");
+    clock_.Advance(50);
+    Settle();
+    return PixelAt({10, kTop + 10});
+  };
+  EXPECT_EQ(run("id"), 0xFF0000u);
+  EXPECT_EQ(run("setAttribute('requiredFeatures', 'unknown')"), 0x0000FFu);
+  EXPECT_EQ(run("removeAttribute('requiredFeatures')"), 0xFF0000u);
+  EXPECT_EQ(run("setAttribute('systemLanguage', 'none-such')"), 0x0000FFu);
+  EXPECT_EQ(run("removeAttribute('systemLanguage')"), 0xFF0000u);
+  // A child that is not displayed ends the switch: the later ones are not drawn either.
+  EXPECT_EQ(run("setAttribute('display', 'none')"), 0xFFFFFFu);
+}
+
 // An svg that a page takes from one of its frames belongs to the page from then on: it is drawn again there when it
 // changes, also after the frame that it came from has gone.
 TEST_F(SvgScriptChangesTest, AnSvgTakenFromAFrameRepaintsInItsNewPage) {
