@@ -41,6 +41,9 @@ TEST_F(HeadersTest, EncodesParametersAsTheirValuesNeed) {
   };
   EXPECT_EQ(encode("a b", "utf-8"), "n=\"a b\"");
   EXPECT_EQ(encode("é", "utf-8"), "n*=utf-8''%C3%A9");
+  EXPECT_EQ(encode("é", ""), "n*=''%C3%A9");
+  EXPECT_EQ(encode("a bé", ""), "n=\"a bé\"");
+  EXPECT_EQ(encode("a bé", "utf-8"), "n*=utf-8''a%20b%C3%A9");
   const std::string forty(40, 'x');
   EXPECT_EQ(encode(forty + forty + " y", "US-ASCII"), "n*0=\"" + forty + "\"; n*1=\"" + forty + " y\"");
   EXPECT_EQ(ParameterList::Parse(encode(forty + "é" + forty, "utf-8"), kSemicolonParameters).GetDecodedValue("n"),

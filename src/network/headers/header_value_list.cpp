@@ -110,8 +110,12 @@ void HeaderValueList::SetParameter(std::string_view name, std::string_view value
 void HeaderValueList::AddExtendedParameter(std::string_view name, std::string_view bytes, std::string_view charset) {
   const bool needs_no_label =
       charset.empty() || EqualsIgnoreCase(charset, "US-ASCII") || EqualsIgnoreCase(charset, "UTF-8");
-  const bool plain = std::ranges::all_of(bytes, IsPlain);
-  if (!needs_no_label || std::ranges::any_of(bytes, IsBinary)) return AddEncodedSegments(name, bytes, charset);
+  const auto first_unplain = std::ranges::find_if_not(bytes, IsPlain);
+  const bool plain = first_unplain == bytes.end();
+  // Without a charset nothing says what 8-bit bytes mean, so after a special byte they are quoted as they stand.
+  const bool needs_encoding =
+      !plain && (IsBinary(*first_unplain) || (!charset.empty() && std::any_of(first_unplain, bytes.end(), IsBinary)));
+  if (!needs_no_label || needs_encoding) return AddEncodedSegments(name, bytes, charset);
   if (bytes.size() <= kLongestUnsplitParameter)
     return AddParameter(name, bytes, plain ? Quoting::Plain : Quoting::Quoted);
   plain ? AddEncodedSegments(name, bytes, charset) : AddQuotedSegments(name, bytes);
