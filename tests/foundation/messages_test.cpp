@@ -1,11 +1,15 @@
 #include <gmock/gmock.h>
 
 #include <random>
+#include <semaphore>
 #include <thread>
 
 #include "foundation/console/console_filter.h"
 #include "foundation/console/filtered_console_listener.h"
+#include "foundation/memory/allocator.h"
 #include "foundation/messages/handler_ref_list.h"
+#include "foundation/messages/main_thread_poster.h"
+#include "platform/kernel/message_window.h"
 #include "support/allocation_failure.h"
 #include "support/foundation_test.h"
 
@@ -158,6 +162,27 @@ TEST_F(MessagesTest, OtherThreadsReachTheMainHandler) {
   Receiver receiver([&](auto, MessageParam par2) { received = par2; });
   MainMessageHandler()->SetCallBack(&receiver, kPing);
   const std::jthread thread([] { MainThreadPoster::Post(kPing, 1, 42); });
+  EXPECT_TRUE(RunMessagesUntil([&] { return received == 42; }));
+}
+
+// What another thread posts reaches the engine also when memory has run out and the engine's queue holds more
+// messages than it keeps records for.
+TEST_F(MessagesTest, OtherThreadsReachTheMainHandlerAlsoWhenMemoryIsOut) {
+  MessageParam received = 0;
+  Receiver receiver([&](auto, MessageParam par2) { received = par2; });
+  MainMessageHandler()->SetCallBack(&receiver, kPing);
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(PostDelayedMessage(handler_.get(), kPong, 0, 0, 1000));
+  std::binary_semaphore go(0);
+  std::jthread thread([&] {
+    go.acquire();
+    EXPECT_TRUE(MainThreadPoster::Post(kPing, 1, 42));
+  });
+  const size_t limit = AllocatorGetLimit();
+  AllocatorSetLimit(0);
+  go.release();
+  thread.join();
+  platform::PumpWindowMessages();
+  AllocatorSetLimit(limit);
   EXPECT_TRUE(RunMessagesUntil([&] { return received == 42; }));
 }
 

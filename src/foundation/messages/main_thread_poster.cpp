@@ -11,12 +11,13 @@ std::atomic<platform::WindowHandle> poster_window = platform::WindowHandle::None
 
 intptr_t ForwardToEngine(const platform::WindowMessage& message) {
   if (message.id >= platform::WM_USER)
-    PostDelayedMessage(MainMessageHandler(), MessageId(message.id - platform::WM_USER), message.wparam, message.lparam);
+    PostReservedMessage(MainMessageHandler(), MessageId(message.id - platform::WM_USER), message.wparam,
+                        message.lparam);
   return 0;
 }
 
 /// The other threads post their results and wake-ups here, each waiting for the engine before it posts again, so
-/// room for a few is kept for when memory has run out; the engine's queue has recycled records of its own.
+/// room for a few is kept for when memory has run out, here and in the engine's queue.
 constexpr size_t kReservedPosts = 8;
 
 }  // namespace

@@ -192,6 +192,16 @@ bool PostDelayedMessage(MessageHandler* handler, MessageId message, MessageParam
   return true;
 }
 
+bool PostReservedMessage(MessageHandler* handler, MessageId message, MessageParam par1, MessageParam par2) {
+  MessageQueue* queue = MessageQueue::TryGet();
+  if (!handler || !queue) return false;
+  bool became_first = false;
+  if (IsError(TrapFrame::Run([&] { became_first = queue->Post(*handler, message, par1, par2, 0, true); })))
+    return false;
+  if (became_first) EngineGlobals::Get().RequestRun(0);
+  return true;
+}
+
 void RemoveDelayedMessage(MessageHandler* handler, MessageId message, MessageParam par1, MessageParam par2) {
   if (MessageQueue* queue = MessageQueue::TryGet(); queue && handler) queue->Remove(*handler, message, par1, par2);
 }

@@ -94,6 +94,9 @@ MessageHandler* MainMessageHandler();
 /// Queues a message. False when the handler is null or memory is out; never raises.
 bool PostDelayedMessage(MessageHandler* handler, MessageId message, MessageParam par1 = 0, MessageParam par2 = 0,
                         uint32_t delay_ms = 0);
+/// The same for what another thread has posted, which it waits on: a few such are kept room for when memory has run
+/// out.
+bool PostReservedMessage(MessageHandler* handler, MessageId message, MessageParam par1, MessageParam par2);
 
 /// Drops every queued message that matches all four.
 void RemoveDelayedMessage(MessageHandler* handler, MessageId message, MessageParam par1 = 0, MessageParam par2 = 0);

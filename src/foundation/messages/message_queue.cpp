@@ -11,13 +11,15 @@ namespace torvi {
 namespace {
 
 constexpr size_t kPoolSize = 64;
+constexpr size_t kReserveSize = 8;
 
 }  // namespace
 
-MessageQueue::MessageQueue() : pool_(kPoolSize) {}
+MessageQueue::MessageQueue() : pool_(kPoolSize), reserve_(kReserveSize) {}
 
 bool MessageQueue::Post(MessageHandler& handler, MessageId message, MessageParam par1, MessageParam par2,
-                        uint32_t delay_ms) {
+                        uint32_t delay_ms, bool reserved) {
+  if (pool_.empty() && reserved && !reserve_.empty()) pool_.splice(pool_.begin(), reserve_, reserve_.begin());
   if (pool_.empty()) pool_.emplace_back();
   const auto record = pool_.begin();
   *record = {&handler, message, par1, par2, GetRuntimeMS() + delay_ms};
@@ -42,7 +44,9 @@ MessageQueue::Records::iterator MessageQueue::Recycle(Records::iterator record) 
   const auto next = std::next(record);
   if (cursor_ == record) cursor_ = next;
   --record->handler->queued_messages_;
-  if (pool_.size() < kPoolSize)
+  if (reserve_.size() < kReserveSize)
+    reserve_.splice(reserve_.begin(), pending_, record);
+  else if (pool_.size() < kPoolSize)
     pool_.splice(pool_.begin(), pending_, record);
   else
     pending_.erase(record);

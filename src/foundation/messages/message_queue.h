@@ -17,8 +17,10 @@ class MessageQueue : public Singleton<MessageQueue> {
 
   MessageQueue();
 
-  /// True when the message became the first one due.
-  bool Post(MessageHandler& handler, MessageId message, MessageParam par1, MessageParam par2, uint32_t delay_ms);
+  /// True when the message became the first one due. A `reserved` post may take one of a few records kept for posts
+  /// that must not be lost when memory has run out.
+  bool Post(MessageHandler& handler, MessageId message, MessageParam par1, MessageParam par2, uint32_t delay_ms,
+            bool reserved = false);
   void Remove(MessageHandler& handler, MessageId message, MessageParam par1, MessageParam par2);
   void RemoveHandlerMessages(MessageHandler& handler);
 
@@ -42,6 +44,8 @@ class MessageQueue : public Singleton<MessageQueue> {
 
   Records pending_;
   Records pool_;
+  /// Refilled before the pool by every record that has been delivered.
+  Records reserve_;
   /// Every record before it is due, so an immediate message need not look at those.
   Records::iterator cursor_ = pending_.end();
 };
