@@ -429,7 +429,7 @@ struct ResumeTraits<DomResult<R> (*)(const DomCall&, State&)> {
 
 /// The native of a row: the checks, then the body with its arguments converted, then its answer. A method that may
 /// suspend names its resume function, which a restarted call goes to with the state that the method left.
-template <auto Method, DomLetters Signature, DomLetters Check, DomOrigin Origin, auto Resume>
+template <auto Method, DomLetters Signature, DomLetters Check, DomOrigin Origin, auto Resume, auto ThisKind>
 EsCallResult DomThunk(const DomCall& call, EsExportedValue& result) {
   using Traits = dom_binding::MethodTraits<decltype(Method)>;
   using Class = typename Traits::Class;
@@ -442,7 +442,13 @@ EsCallResult DomThunk(const DomCall& call, EsExportedValue& result) {
       return dom_binding::Answer(Resume(call, *state), call, result);
     }
   }
-  if (auto refused = DomCheckThis(call, Class::kKind, result)) return *refused;
+  constexpr DomKind kKind = [] {
+    if constexpr (std::is_same_v<decltype(ThisKind), std::nullptr_t>)
+      return Class::kKind;
+    else
+      return ThisKind;
+  }();
+  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
   if (auto refused = DomCheckArguments(call, Check.view(), result)) return *refused;
   if constexpr (Origin == DomOrigin::Checked) {
     if (!call.ThisAccessChecked() && !DomObject::CheckRuntimeAccess(*call.This(), call.Caller()))
@@ -453,16 +459,17 @@ EsCallResult DomThunk(const DomCall& call, EsExportedValue& result) {
 }
 
 /// The row of a method: `Signature` converts the arguments before the call, `Check` says what each required one
-/// must be. The two and the body's parameters must agree, or the row does not compile.
+/// must be. The two and the body's parameters must agree, or the row does not compile. `this` must be of the
+/// class's kind, or of `ThisKind` where a variant of the class alone has the method.
 template <auto Method, DomLetters Signature, DomLetters Check, DomOrigin Origin = DomOrigin::Checked,
-          auto Resume = nullptr>
+          auto Resume = nullptr, auto ThisKind = nullptr>
 consteval DomMethod DomBind(std::string_view name) {
   using Traits = dom_binding::MethodTraits<decltype(Method)>;
   using Parameters = typename Traits::Parameters;
   static_assert(
       dom_binding::Agrees<Signature, Check, Parameters>(std::make_index_sequence<std::tuple_size_v<Parameters>>()),
       "the row's check string, its signature and the method's parameters disagree");
-  return {DomThunk<Method, Signature, Check, Origin, Resume>, name, Signature.view()};
+  return {DomThunk<Method, Signature, Check, Origin, Resume, ThisKind>, name, Signature.view()};
 }
 
 }  // namespace torvi

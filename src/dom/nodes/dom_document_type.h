@@ -16,6 +16,8 @@ struct XmlDocumentInfo;
 
 class DomDocumentType final : public DomNode {
  public:
+  static constexpr DomKind kKind = DomKind::DocumentType;
+
   /// For the node factory: the DOCTYPE's own information, else the names that an HTML parse recorded.
   static Status MakeForElement(HtmlElement& element, DomDocument* owner, DomRuntime& runtime, DomNode*& node);
   /// DOMImplementation.createDocumentType: a DOCTYPE of no document yet.

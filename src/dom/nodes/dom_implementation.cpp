@@ -87,99 +87,93 @@ bool DomDOMImplementation::IsA(DomKind kind) const {
   return kind == kKind || (html_ && kind == kHtmlKind) || DomObject::IsA(kind);
 }
 
+namespace {
+
+// In the order in which scripts have always found them.
+constexpr DomMethod kMethods[] = {
+    DomBind<&DomDOMImplementation::hasFeature, "sS-", "sS">("hasFeature"),
+    DomBind<&DomDOMImplementation::createDocument, "SS-", "SSO", DomOrigin::Checked,
+            &DomDOMImplementation::ResumeCreateDocument>("createDocument"),
+    DomBind<&DomDOMImplementation::createDocumentType, "sss-", "sss">("createDocumentType"),
+    DomBind<&DomDOMImplementation::getFeature, "s-", "sS">("getFeature"),
+};
+constexpr DomMethod kHtmlMethods[] = {
+    DomBind<&DomDOMImplementation::createHTMLDocument, "", "s", DomOrigin::Checked, nullptr,
+            DomDOMImplementation::kHtmlKind>("createHTMLDocument"),
+};
+constexpr DomMethod kLoadAndSaveMethods[] = {
+    DomBind<&DomDOMImplementation::createLSParser, "nS-", "n">("createLSParser"),
+    DomBind<&DomDOMImplementation::createLSSerializer, "", "">("createLSSerializer"),
+    DomBind<&DomDOMImplementation::createLSInput, "", "">("createLSInput"),
+    DomBind<&DomDOMImplementation::createLSOutput, "", "">("createLSOutput"),
+    DomBind<&DomDOMImplementation::createHTTPRequest, "ss-", "ss">("createHTTPRequest"),
+};
+
+void AddMethods(DomObject& object, std::span<const DomMethod> methods) {
+  for (const DomMethod& method : methods) DomAddFunction(object, method.routine, method.name, method.signature);
+}
+
+}  // namespace
+
 void DomDOMImplementation::Initialize(EsHostRuntime&) {
-  DomAddSelectedFunction<hasFeature>(*this, DomNode::FeatureQuery::Supported, "hasFeature", "sS-");
-  DomAddFunction(*this, createDocument, "createDocument", "SS-");
-  DomAddFunction(*this, createDocumentType, "createDocumentType", "sss-");
-  DomAddSelectedFunction<hasFeature>(*this, DomNode::FeatureQuery::Feature, "getFeature", "s-");
-  if (html_) DomAddFunction(*this, createHTMLDocument, "createHTMLDocument", {});
-  DomAddSelectedFunction<createLoadAndSave>(*this, LoadAndSaveMaker::Parser, "createLSParser", "nS-");
-  DomAddSelectedFunction<createLoadAndSave>(*this, LoadAndSaveMaker::Serializer, "createLSSerializer");
-  DomAddSelectedFunction<createLoadAndSave>(*this, LoadAndSaveMaker::Input, "createLSInput");
-  DomAddSelectedFunction<createLoadAndSave>(*this, LoadAndSaveMaker::Output, "createLSOutput");
-  DomAddSelectedFunction<createLoadAndSave>(*this, LoadAndSaveMaker::HttpRequest, "createHTTPRequest", "ss-");
+  AddMethods(*this, kMethods);
+  if (html_) AddMethods(*this, kHtmlMethods);
+  AddMethods(*this, kLoadAndSaveMethods);
   DomAddIntegerConstant(*this, "MODE_SYNCHRONOUS", static_cast<int>(LSParserMode::Synchronous));
   DomAddIntegerConstant(*this, "MODE_ASYNCHRONOUS", static_cast<int>(LSParserMode::Asynchronous));
 }
 
-EsCallResult DomDOMImplementation::hasFeature(const DomCall& call, EsExportedValue& result,
-                                              DomNode::FeatureQuery query) {
-  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "sS", result)) return *refused;
-  const WideString* version = AsString(call.Argument(1));
-  const bool supported =
-      HasFeature(*AsString(call.Argument(0)), version ? std::optional<WideView>(*version) : std::nullopt);
-  if (query == DomNode::FeatureQuery::Supported)
-    result = supported;
-  else
-    result = supported ? EsExportedValue(&call.ThisEngineObject()) : EsExportedValue(nullptr);
-  return EsCallResult::Value;
+// DOM Level 3 Core §1.4, DOMImplementation.
+
+DomResult<bool> DomDOMImplementation::hasFeature(WideView feature, std::optional<WideView> version) {
+  return HasFeature(feature, version);
 }
 
-EsCallResult DomDOMImplementation::createDocument(const DomCall& call, EsExportedValue& result) {
-  if (auto* state = call.RestartState<DomRestartOf<InsertBeforeProgress>>()) {
-    // An insertion into the new document waited for listeners: it finishes, and the document is the result.
-    const InsertBeforeProgress& at = state->progress;
-    DomNode* document = at.parent;
-    const EsCallResult inserted = document->InsertBefore(*at.child, at.reference, call, result, state);
-    if (inserted != EsCallResult::Value) return inserted;
-    result = document->GetEngineObject();
-    return EsCallResult::Value;
-  }
-  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "SSO", result)) return *refused;
-  auto& implementation = static_cast<DomDOMImplementation&>(*call.This());
-  DomDocumentType* doctype = nullptr;
-  if (EsObject* object = AsObject(call.Argument(2))) {
-    DomObject* dom = DomObject::FromEngineObject(object);
-    if (!dom || !dom->Is(DomKind::DocumentType))
-      return implementation.CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
-    doctype = static_cast<DomDocumentType*>(dom);
-  }
-  DomRuntime* runtime = implementation.GetDomRuntime();
-  DomXMLDocument* document = nullptr;
-  if (!runtime || IsError(DomXMLDocument::Make(*runtime, &implementation, true, document)))
-    return EsCallResult::NoMemory;
+DomResult<DomDOMImplementation*> DomDOMImplementation::getFeature(WideView feature, std::optional<WideView> version) {
+  return HasFeature(feature, version) ? this : nullptr;
+}
 
+DomResult<DomDocument*> DomDOMImplementation::createDocument(const DomCall& call, std::optional<WideView> uri,
+                                                             std::optional<WideView> name, DomDocumentType* doctype) {
+  DomRuntime* runtime = GetDomRuntime();
+  DomXMLDocument* document = nullptr;
+  if (!runtime) return DomFailure::Failed();
+  DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(DomXMLDocument::Make(*runtime, this, true, document)));
+  EsExportedValue result;
   if (doctype) {
-    if (doctype->GetTreeElement() && doctype->GetTreeElement()->parent())
-      return implementation.CallThrowDomException(DomExceptionCode::NotSupported, result);
+    if (doctype->GetTreeElement() && doctype->GetTreeElement()->parent()) return DomExceptionCode::NotSupported;
     if (doctype->GetDomRuntime() != runtime && RanOutOfMemory(doctype->SetRuntime(*runtime)))
-      return EsCallResult::NoMemory;
+      return DomFailure::NoMemory();
     doctype->SetOwnerDocument(document);
-    if (const EsCallResult inserted = document->InsertBefore(*doctype, nullptr, call, result, nullptr);
-        inserted != EsCallResult::Value)
-      return inserted;
+    DOM_RETURN_IF_FAILED(DomFromAnswer(document->InsertBefore(*doctype, nullptr, call, result, nullptr), result));
   }
-  const WideString* name = AsString(call.Argument(1));
   if (name && !name->empty()) {
     // createElementNS of the new document, with its exceptions.
-    const WideString* uri = AsString(call.Argument(0));
-    DomResult<DomNode*> made = document->createElementNS(uri ? std::optional<WideView>(*uri) : std::nullopt, *name);
-    if (!made.ok()) return made.failure().AnswerFor(*document, result);
-    if (const EsCallResult inserted = document->InsertBefore(*made.value(), nullptr, call, result, nullptr);
-        inserted != EsCallResult::Value)
-      return inserted;
+    DomResult<DomNode*> made = document->createElementNS(uri, *name);
+    if (!made.ok()) return made.failure();
+    DOM_RETURN_IF_FAILED(DomFromAnswer(document->InsertBefore(*made.value(), nullptr, call, result, nullptr), result));
   }
-  result = document->GetEngineObject();
-  return EsCallResult::Value;
+  return static_cast<DomDocument*>(document);
 }
 
-EsCallResult DomDOMImplementation::createDocumentType(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "sss", result)) return *refused;
+// An insertion into the new document waited for listeners: it finishes, and the document is the result.
+DomResult<DomDocument*> DomDOMImplementation::ResumeCreateDocument(const DomCall& call,
+                                                                   DomRestartOf<InsertBeforeProgress>& state) {
+  const InsertBeforeProgress& at = state.progress;
+  EsExportedValue result;
+  DOM_RETURN_IF_FAILED(DomFromAnswer(at.parent->InsertBefore(*at.child, at.reference, call, result, &state), result));
+  return static_cast<DomDocument*>(at.parent);
+}
+
+DomResult<DomDocumentType*> DomDOMImplementation::createDocumentType(WideView name, WideView public_id,
+                                                                     WideView system_id) {
   // The name is checked as createElementNS checks a qualified name.
-  const WideString& name = *AsString(call.Argument(0));
-  if (!XmlIsName(XmlVersion::Xml10, name))
-    return call.This()->CallThrowDomException(DomExceptionCode::InvalidCharacter, result);
-  if (!XmlIsQName(XmlVersion::Xml10, name))
-    return call.This()->CallThrowDomException(DomExceptionCode::Namespace, result);
+  if (!XmlIsName(XmlVersion::Xml10, name)) return DomExceptionCode::InvalidCharacter;
+  if (!XmlIsQName(XmlVersion::Xml10, name)) return DomExceptionCode::Namespace;
   DomDocumentType* doctype = nullptr;
-  const Status status =
-      DomDocumentType::MakeNew(*call.This(), name, *AsString(call.Argument(1)), *AsString(call.Argument(2)), doctype);
-  if (IsError(status)) return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
-  result = doctype->GetEngineObject();
-  return EsCallResult::Value;
+  DOM_RETURN_IF_FAILED(
+      DomResult<void>::FromStatus(DomDocumentType::MakeNew(*this, name, public_id, system_id, doctype)));
+  return doctype;
 }
 
 namespace {
@@ -216,61 +210,65 @@ Status BuildHtmlDocument(DomHTMLDocument& document, WideView title, DomRuntime* 
 
 }  // namespace
 
-EsCallResult DomDOMImplementation::createHTMLDocument(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, kHtmlKind, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
-  auto& implementation = static_cast<DomDOMImplementation&>(*call.This());
-  DomRuntime* runtime = implementation.GetDomRuntime();
+DomResult<DomDocument*> DomDOMImplementation::createHTMLDocument(const DomCall& call, WideView title) {
+  DomRuntime* runtime = GetDomRuntime();
   DomHTMLDocument* document = nullptr;
-  if (!runtime || IsError(DomHTMLDocument::Make(*runtime, &implementation, {.make_root = true}, document)))
-    return EsCallResult::NoMemory;
-  if (const Status status = BuildHtmlDocument(*document, *AsString(call.Argument(0)), call.Caller()); IsError(status))
-    return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
-  result = document->GetEngineObject();
-  return EsCallResult::Value;
+  if (!runtime) return DomFailure::Failed();
+  DOM_RETURN_IF_FAILED(
+      DomResult<void>::FromStatus(DomHTMLDocument::Make(*runtime, this, {.make_root = true}, document)));
+  DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(BuildHtmlDocument(*document, title, call.Caller())));
+  return static_cast<DomDocument*>(document);
 }
 
-EsCallResult DomDOMImplementation::createLoadAndSave(const DomCall& call, EsExportedValue& result,
-                                                     LoadAndSaveMaker maker) {
-  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-  auto& implementation = static_cast<DomDOMImplementation&>(*call.This());
-  DomEnvironment* environment = implementation.GetEnvironment();
-  DomRuntime* runtime = implementation.GetDomRuntime();
-  if (!environment || !runtime) return EsCallResult::Error;
+// DOM Level 3 Load and Save: the parser, the serializer and their input and output.
+
+DomResult<EsObject*> DomDOMImplementation::createLSParser(double mode, const EsExportedValue& schema) {
+  DomEnvironment* environment = GetEnvironment();
+  if (!environment) return DomFailure::Failed();
+  // A mode that is not one of the two, or a schema type that the parser would have to validate against, raises
+  // NOT_SUPPORTED_ERR rather than being quietly passed over.
+  const int chosen = SaturateCast<int>(mode);
+  if ((chosen != static_cast<int>(LSParserMode::Synchronous) &&
+       chosen != static_cast<int>(LSParserMode::Asynchronous)) ||
+      !IsNullOrUndefined(schema))
+    return DomExceptionCode::NotSupported;
+  DomLSParser* parser = DomLSParser::Make(*environment, chosen == static_cast<int>(LSParserMode::Asynchronous));
+  if (!parser) return DomFailure::NoMemory();
+  return parser->GetEngineObject();
+}
+
+DomResult<EsObject*> DomDOMImplementation::createLSSerializer() {
+  DomEnvironment* environment = GetEnvironment();
+  if (!environment) return DomFailure::Failed();
+  DomLSSerializer* serializer = DomLSSerializer::Make(*environment);
+  if (!serializer) return DomFailure::NoMemory();
+  return serializer->GetEngineObject();
+}
+
+DomResult<EsObject*> DomDOMImplementation::createLSInput() {
+  DomRuntime* runtime = GetDomRuntime();
+  if (!runtime) return DomFailure::Failed();
   EsObject* made = nullptr;
-  switch (maker) {
-    case LoadAndSaveMaker::Parser: {
-      if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
-      const int mode = call.IntegerArgument<int>(0);
-      // DOM Level 3 Load and Save: a mode that is not one of the two, or a schema type that the parser would have to
-      // validate against, raises NOT_SUPPORTED_ERR rather than being quietly passed over.
-      const bool schema = !IsNullOrUndefined(call.Argument(1));
-      if ((mode != static_cast<int>(LSParserMode::Synchronous) &&
-           mode != static_cast<int>(LSParserMode::Asynchronous)) ||
-          schema)
-        return implementation.CallThrowDomException(DomExceptionCode::NotSupported, result);
-      DomLSParser* parser = DomLSParser::Make(*environment, mode == static_cast<int>(LSParserMode::Asynchronous));
-      made = parser ? parser->GetEngineObject() : nullptr;
-      break;
-    }
-    case LoadAndSaveMaker::Serializer: {
-      DomLSSerializer* serializer = DomLSSerializer::Make(*environment);
-      made = serializer ? serializer->GetEngineObject() : nullptr;
-      break;
-    }
-    case LoadAndSaveMaker::Input: IgnoreStatus(DomLSInput::Make(made, *runtime, std::nullopt, std::nullopt)); break;
-    case LoadAndSaveMaker::HttpRequest: {
-      if (auto refused = DomCheckArguments(call, "ss", result)) return *refused;
-      DomHTTPRequest* request =
-          DomHTTPRequest::Make(*runtime, *AsString(call.Argument(0)), *AsString(call.Argument(1)));
-      made = request ? request->GetEngineObject() : nullptr;
-      break;
-    }
-    case LoadAndSaveMaker::Output: IgnoreStatus(DomLSOutput::Make(made, *runtime, std::nullopt)); break;
-  }
-  if (!made) return EsCallResult::NoMemory;
-  result = made;
-  return EsCallResult::Value;
+  DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(DomLSInput::Make(made, *runtime, std::nullopt, std::nullopt)));
+  if (!made) return DomFailure::NoMemory();
+  return made;
+}
+
+DomResult<EsObject*> DomDOMImplementation::createLSOutput() {
+  DomRuntime* runtime = GetDomRuntime();
+  if (!runtime) return DomFailure::Failed();
+  EsObject* made = nullptr;
+  DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(DomLSOutput::Make(made, *runtime, std::nullopt)));
+  if (!made) return DomFailure::NoMemory();
+  return made;
+}
+
+DomResult<EsObject*> DomDOMImplementation::createHTTPRequest(WideView uri, WideView method) {
+  DomRuntime* runtime = GetDomRuntime();
+  if (!runtime) return DomFailure::Failed();
+  DomHTTPRequest* request = DomHTTPRequest::Make(*runtime, uri, method);
+  if (!request) return DomFailure::NoMemory();
+  return request->GetEngineObject();
 }
 
 // XML and SVG documents.

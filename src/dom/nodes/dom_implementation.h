@@ -1,10 +1,13 @@
 // document.implementation, and the two kinds of document that are not HTML.
 #pragma once
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_native.h"
 #include "dom/nodes/dom_document.h"
 
 namespace torvi {
+
+class DomDocumentType;
 
 class DomDOMImplementation final : public DomObject {
  public:
@@ -21,13 +24,21 @@ class DomDOMImplementation final : public DomObject {
   /// Whether the feature, in the version or in any when none is given, is supported.
   static bool HasFeature(WideView feature, std::optional<WideView> version);
 
-  static EsCallResult hasFeature(const DomCall& call, EsExportedValue& result, DomNode::FeatureQuery query);
-  static EsCallResult createDocument(const DomCall& call, EsExportedValue& result);
-  static EsCallResult createDocumentType(const DomCall& call, EsExportedValue& result);
-  static EsCallResult createHTMLDocument(const DomCall& call, EsExportedValue& result);
-  /// createLSParser, createLSSerializer, createLSInput, createLSOutput and createHTTPRequest.
-  enum class LoadAndSaveMaker { Parser, Serializer, Input, Output, HttpRequest };
-  static EsCallResult createLoadAndSave(const DomCall& call, EsExportedValue& result, LoadAndSaveMaker maker);
+  // The methods of DOMImplementation. getFeature answers the implementation itself or null.
+  DomResult<bool> hasFeature(WideView feature, std::optional<WideView> version);
+  DomResult<DomDOMImplementation*> getFeature(WideView feature, std::optional<WideView> version);
+  /// An XML document with the doctype and a root element of the name, when one is given.
+  DomResult<DomDocument*> createDocument(const DomCall& call, std::optional<WideView> uri, std::optional<WideView> name,
+                                         DomDocumentType* doctype);
+  static DomResult<DomDocument*> ResumeCreateDocument(const DomCall& call, DomRestartOf<InsertBeforeProgress>& state);
+  DomResult<DomDocumentType*> createDocumentType(WideView name, WideView public_id, WideView system_id);
+  /// Only the implementation of HTML documents has it.
+  DomResult<DomDocument*> createHTMLDocument(const DomCall& call, WideView title);
+  DomResult<EsObject*> createLSParser(double mode, const EsExportedValue& schema);
+  DomResult<EsObject*> createLSSerializer();
+  DomResult<EsObject*> createLSInput();
+  DomResult<EsObject*> createLSOutput();
+  DomResult<EsObject*> createHTTPRequest(WideView uri, WideView method);
 
  private:
   explicit DomDOMImplementation(bool html) : html_(html) {}
