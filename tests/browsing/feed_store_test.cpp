@@ -319,6 +319,10 @@ TEST_F(FeedStoreTest, AFeedPageShowsTheFeed) {
 
   LoadUrl("torvi:feed-id/all-subscribed");
   EXPECT_NE(Text().find("Page feed"), std::string::npos) << Text();
+
+  // An entry's address writes no page, not even its feed's.
+  LoadUrl("torvi:feed-id/00000001-00000001");
+  EXPECT_EQ(Text().find("Newest & best"), std::string::npos) << Text();
 }
 
 }  // namespace

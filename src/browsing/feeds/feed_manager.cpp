@@ -211,9 +211,9 @@ Status FeedManager::WriteFeedIdPage(std::string_view path, const Url& target) {
   const std::optional<FeedIdAddress> address = ParseFeedIdAddress(path);
   if (!address) return STATUS_NOT_FOUND;
   switch (address->kind) {
-    // An entry is shown within its feed.
-    case FeedIdKind::Feed:
-    case FeedIdKind::Entry: return address->feed->WritePage(target);
+    case FeedIdKind::Feed: return address->feed->WritePage(target);
+    // Entries are read on their feed's page; an entry has no page of its own.
+    case FeedIdKind::Entry: return STATUS_OK;
     case FeedIdKind::Subscribed: return WriteSubscribedFeedsPage(target);
     case FeedIdKind::FeedSettings:
     case FeedIdKind::Settings: return STATUS_NOT_FOUND;
