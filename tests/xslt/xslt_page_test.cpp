@@ -156,11 +156,16 @@ TEST_F(XsltPageTest, TheOutputMethodDecidesHowTheResultIsShown) {
        "</item></xsl:for-each></list></xsl:template>",
        "Ferry runs lateCrane arrivesNew pier opens"},
       // Without xsl:output, a first element named html makes the result HTML.
-      // What comes before the first element waits for it, and the result's scripts run.
+      // A comment, an instruction and white space before the first element wait for it, and the result's scripts
+      // run; text before it makes the result XML, where they do not.
       {"",
-       "<xsl:template match='/'><xsl:comment>c</xsl:comment>lead<?pi x?><HTML><p id='p'>x</p>"
+       "<xsl:template match='/'><xsl:comment>c</xsl:comment><xsl:text> </xsl:text><?pi x?><HTML><p id='p'>x</p>"
        "<script>document.getElementById('p').firstChild.data = 'ran'</script></HTML></xsl:template>",
-       "leadran"},
+       "ran"},
+      {"",
+       "<xsl:template match='/'>lead<HTML><p id='p'>x</p><script>p.firstChild.data = 'ran'</script></HTML>"
+       "</xsl:template>",
+       "leadxp.firstChild.data = 'ran'"},
       // A result of text alone, or with text beside its element, is XML all the same.
       {"", "<xsl:template match='/'>only text</xsl:template>", "only text"},
       {"xml", "<xsl:template match='/'><list>in</list> after</xsl:template>", "in after"},

@@ -246,6 +246,11 @@ void XsltSerializer::CloseCdata() {
 
 bool XsltSerializer::Text(WideView text, bool disable_escaping) {
   if (settings_.method == XsltOutputMethod::Undecided) {
+    // Text that is more than white space, before any element, makes the output XML.
+    if (!XmlIsAllSpace(text)) {
+      Decide(XsltOutputMethod::Xml);
+      return Text(text, disable_escaping);
+    }
     pending_.push_back({PendingNode::Kind::Text, WideString(text), {}, disable_escaping});
     return true;
   }

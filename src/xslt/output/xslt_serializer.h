@@ -26,7 +26,8 @@ struct XsltOutputSettings {
 };
 
 /// Serializes into a text. The method may stay undecided until the first element: a first element named html makes
-/// the output HTML, any other XML, as does a result without elements. What comes before it waits until then.
+/// the output HTML, any other XML, as do text other than white space before it and a result without elements.
+/// Comments, processing instructions and white space before it wait until then.
 class XsltSerializer final : public XsltOutputHandler {
  public:
   explicit XsltSerializer(XsltOutputSettings settings);
