@@ -299,9 +299,10 @@ void SvgEngine::OnAttributeChanged(DocumentParts*, HtmlElement& element, AttrKey
     // The copies keep what conditional processing found for them.
     document->RebuildUsesOf(element);
   }
-  // What refers to the element (a gradient's users, a use's copy) is not known here: draw everything again.
+  // What refers to the element (a gradient's users, a use's copy) is not known here: draw everything again. A view
+  // draws nothing itself but sets how the whole drawing is shown when the address names it.
   if (MayShowElsewhere(element, *document) || key == AttrKey(SvgAttr::Id) ||
-      element.IsMatchingType(SvgElementType::Svg)) {
+      element.IsAnyOf(SvgElementType::Svg, SvgElementType::View)) {
     document->InvalidateAll();
     return;
   }

@@ -213,6 +213,30 @@ TEST_F(SvgScriptChangesTest, ASwitchChoosesAgainWhenTheChildItDrawsChanges) {
   EXPECT_EQ(run("setAttribute('display', 'none')"), 0xFFFFFFu);
 }
 
+// The view that the address names shows the drawing as the view's attributes now say, and without it the drawing
+// shows itself as a whole.
+TEST_F(SvgScriptChangesTest, TheNamedViewShowsTheDrawingAsItsAttributesNowSay) {
+  LoadUrl(
+      AddFile("view.svg",
+              "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200'><view id='v' viewBox='0 0 100 100'/>"
+              "<rect width='100' height='100' fill='red'/><rect x='100' width='100' height='100' fill='blue'/></svg>") +
+      "#v");
+  WaitUntilLoaded();
+  const auto run = [&](const std::string& script) {
+    LoadUrl("javascript:void(" + script + ")");
+    clock_.Advance(50);
+    Settle();
+  };
+  run("0");
+  EXPECT_EQ(PixelAt({150, 50}), 0xFF0000u);
+  run("document.getElementById('v').setAttribute('viewBox', '100 0 100 100')");
+  EXPECT_EQ(PixelAt({150, 50}), 0x0000FFu);
+  EXPECT_EQ(PixelAt({50, 50}), 0x0000FFu);
+  run("document.getElementById('v').parentNode.removeChild(document.getElementById('v'))");
+  EXPECT_EQ(PixelAt({50, 50}), 0xFF0000u);
+  EXPECT_EQ(PixelAt({150, 50}), 0x0000FFu);
+}
+
 // An svg that a page takes from one of its frames belongs to the page from then on: it is drawn again there when it
 // changes, also after the frame that it came from has gone.
 TEST_F(SvgScriptChangesTest, AnSvgTakenFromAFrameRepaintsInItsNewPage) {
