@@ -84,6 +84,8 @@ TEST_F(XmlParserTest, PlacesErrorsHoweverTheTextIsCut) {
       {u"", MissingRootElement, {0, 0}},
       {u"<a>\r\n  </b>", MismatchedEndTag, {1, 2}},
       {u"<a>\n\x01</a>", InvalidCharacter, {1, 0}},
+      // XML 1.1 makes NEL and LS line ends of the text, but a location counts only the line ends written as such.
+      {u"<?xml version='1.1'?><a>\x85\r\x85\u2028 </b>", MismatchedEndTag, {1, 2}},
       {u"<a>]]></a>", CdataEndInText, {0, 5}},
       {u"<a b='<'/>", LessThanInAttribute, {0, 6}},
       {u"<a xmlns:p='u' xmlns:q='u' p:b='' q:b=''/>", DuplicateAttribute, {0, 34}},

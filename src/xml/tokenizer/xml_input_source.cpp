@@ -56,8 +56,9 @@ size_t XmlInputSource::AdmitUnusual(WideView rest, XmlVersion version) {
   invalid_character_ = !XmlIsLiteralChar(version, c);
   if (invalid_character_) return 0;
   after_carriage_return_ = c == '\r';
-  const bool ends_line = c == '\r' || (version == XmlVersion::Xml11 && (c == kNextLine || c == kLineSeparator));
-  AppendCodePoint(text_, ends_line ? U'\n' : c);
+  const bool ends_line_11 = version == XmlVersion::Xml11 && (c == kNextLine || c == kLineSeparator);
+  if (ends_line_11) unbroken_line_ends_.push_back(consumed_ + text_.size());
+  AppendCodePoint(text_, c == '\r' || ends_line_11 ? U'\n' : c);
   return length;
 }
 
@@ -71,6 +72,7 @@ size_t XmlInputSource::Consume(size_t offset) {
   if (!version_ || offset < text_.size() - offset) return 0;
   text_.erase(0, offset);
   consumed_ += offset;
+  std::erase_if(unbroken_line_ends_, [this](size_t at) { return at < consumed_; });
   floor_.offset = 0;
   last_located_ = floor_;
   return offset;
@@ -79,12 +81,20 @@ size_t XmlInputSource::Consume(size_t offset) {
 XmlLocation XmlInputSource::Locate(size_t offset) {
   if (offset < last_located_.offset) last_located_ = floor_;
   auto [line, column] = last_located_.location;
-  const WideView passed = WideView(text_).substr(last_located_.offset, offset - last_located_.offset);
-  if (const size_t last_break = passed.rfind(u'\n'); last_break == passed.npos) {
-    column += static_cast<int>(passed.size());
-  } else {
-    line += static_cast<int>(std::ranges::count(passed, u'\n'));
-    column = static_cast<int>(passed.size() - last_break - 1);
+  const size_t start = last_located_.offset;
+  auto unbroken = std::ranges::lower_bound(unbroken_line_ends_, consumed_ + start);
+  for (size_t at = start; at < offset;) {
+    const size_t next_break = std::min(WideView(text_).find(u'\n', at), offset);
+    column += static_cast<int>(next_break - at);
+    if (next_break == offset) break;
+    while (unbroken != unbroken_line_ends_.end() && *unbroken < consumed_ + next_break) ++unbroken;
+    if (unbroken != unbroken_line_ends_.end() && *unbroken == consumed_ + next_break) {
+      ++column;
+    } else {
+      ++line;
+      column = 0;
+    }
+    at = next_break + 1;
   }
   last_located_ = {offset, {line, column}};
   return last_located_.location;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "url/url.h"
 #include "xml/names/xml_characters.h"
@@ -37,8 +38,8 @@ class XmlInputSource {
   size_t Consume(size_t offset);
   size_t ConsumedLength() const { return consumed_; }
 
-  /// Cheap for offsets asked in rising order. Lines are counted in the normalised text, so in XML 1.1 a NEL or LS
-  /// ends a line for locations as it does for the text, since that version makes both line ends.
+  /// Cheap for offsets asked in rising order. Only LF, CR and CR LF as they stood end a line here: a NEL or LS that
+  /// XML 1.1 turns into a line end of the text counts as one column, as in the document the user sees.
   XmlLocation Locate(size_t offset);
 
  private:
@@ -55,6 +56,8 @@ class XmlInputSource {
   WideString text_;
   std::optional<XmlVersion> version_;
   size_t consumed_ = 0;
+  /// Where a NEL or LS became a LF, counted from the start of the source; rising.
+  std::vector<size_t> unbroken_line_ends_;
   Mark floor_;  ///< Nothing before it is asked for again.
   Mark last_located_;
   bool started_ = false;
