@@ -149,5 +149,24 @@ TEST(HttpResponseReaderTest, FramesResponsesHoweverTheyAreSplit) {
     for (size_t piece_size : {1, 3, 1000}) EXPECT_EQ(ReadResponse(bytes, piece_size), expected) << bytes;
 }
 
+TEST(HttpResponseReaderTest, DropsWhatAnOldKeptConnectionNamesButKeepsItsKeepAliveHeader) {
+  const auto headers_after = [](std::string_view head) {
+    HttpResponseReader reader;
+    std::string_view input = head, body;
+    EXPECT_EQ(reader.Read(input, body), HttpResponseReader::Step::Head);
+    std::string names;
+    for (const char* name : {"Connection", "Keep-Alive", "X-Hop"})
+      if (reader.Info().headers.Has(name)) names += std::string(name) + ' ';
+    return names + (reader.Info().closes_connection ? "closes" : "stays");
+  };
+  EXPECT_EQ(headers_after("HTTP/1.0 200 OK\r\nConnection: Keep-Alive, X-Hop\r\nKeep-Alive: max=5\r\nX-Hop: 1\r\n"
+                          "Content-Length: 0\r\n\r\n"),
+            "Keep-Alive stays");
+  EXPECT_EQ(headers_after("HTTP/1.0 200 OK\r\nConnection: close, X-Hop\r\nX-Hop: 1\r\nContent-Length: 1\r\n\r\n"),
+            "X-Hop closes");
+  EXPECT_EQ(headers_after("HTTP/1.1 200 OK\r\nConnection: X-Hop\r\nX-Hop: 1\r\nContent-Length: 0\r\n\r\n"),
+            "Connection X-Hop stays");
+}
+
 }  // namespace
 }  // namespace torvi

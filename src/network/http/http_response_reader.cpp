@@ -151,10 +151,13 @@ void HttpResponseReader::ParsePersistence() {
   const ParameterList tokens = Tokens(info_.headers, header);
   info_.closes_connection = tokens.Has("close") || (!info_.is_http11 && !tokens.Has("Keep-Alive"));
   if (info_.is_http11) return;
-  info_.keep_alive_maximum = TextToInt64(Tokens(info_.headers, "Keep-Alive").GetValue("max")).value_or(0);
-  // An HTTP/1.0 proxy may have passed on headers that were meant for it alone (RFC 2616 §14.10).
   info_.headers.Remove(header);
-  for (const ParameterElement& token : tokens) info_.headers.Remove(token.name);
+  if (info_.closes_connection) return;
+  info_.keep_alive_maximum = TextToInt64(Tokens(info_.headers, "Keep-Alive").GetValue("max")).value_or(0);
+  // An HTTP/1.0 proxy that keeps the connection may have passed on headers that were meant for it alone
+  // (RFC 2616 §14.10); the "Keep-Alive" header itself stays for whoever reads the response.
+  for (const ParameterElement& token : tokens)
+    if (!EqualsIgnoreCase(token.name, "Keep-Alive")) info_.headers.Remove(token.name);
 }
 
 bool HttpResponseReader::ParseFraming() {
