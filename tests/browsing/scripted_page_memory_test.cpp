@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/core/engine_globals.h"
+#include "foundation/memory/allocator.h"
 #include "support/allocation_failure.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
@@ -132,6 +133,23 @@ TEST_P(ScriptedPageMemoryTest, EveryRefusedAllocationEndsTheLoadWholeOrSaysMemor
 }
 
 INSTANTIATE_TEST_SUITE_P(ScriptedPage, ScriptedPageMemoryTest, testing::Range<size_t>(0, kShards));
+
+using EndlessWritePageTest = PageTest;
+
+// A write that finds no room stops its script as any other lack of memory does, instead of failing quietly while the
+// script writes on for ever; the load then ends, and the user hears why the page is cut short.
+TEST_F(EndlessWritePageTest, AScriptThatWritesPastTheMemoryLimitIsStopped) {
+  MemoryReports reports;
+  AllocatorSetHeapLimit(AllocatorGetLiveBytes() + (24 << 20));
+  LoadHtml(
+      "<body><script>status = 'writing';"
+      "try { for (;;) document.write('<p>x'); } catch (e) { status = 'caught ' + e; }</script>");
+  AllocatorSetHeapLimit(kUnlimitedMemory);
+  EXPECT_EQ(ScriptStatus(), "writing");
+  EXPECT_GT(reports.count, 0);
+  LoadHtml("<p id=after>after</p>");
+  EXPECT_TRUE(HasElement("after"));
+}
 
 }  // namespace
 }  // namespace torvi

@@ -244,8 +244,8 @@ Status DocumentScripting::OpenScriptDocument(FramesDocument& caller, EsThread* t
   return STATUS_OK;
 }
 
-bool DocumentScripting::WriteScriptDocument(FramesDocument& caller, EsThread* thread, WideView text, bool close) {
-  if (!document_.IsCurrent() && !replaced_by_) return true;
+Status DocumentScripting::WriteScriptDocument(FramesDocument& caller, EsThread* thread, WideView text, bool close) {
+  if (!document_.IsCurrent() && !replaced_by_) return STATUS_OK;
   const LogicalDocument* logical = document_.GetLogicalDocument();
   const bool open = replaced_by_ || (logical && document_.GetProfile()->scripts().elements()->IsOpen());
   if (!open) {
@@ -256,14 +256,15 @@ bool DocumentScripting::WriteScriptDocument(FramesDocument& caller, EsThread* th
     const bool nested_in_parse = opened == STATUS_NOT_SUPPORTED && logical && !document_.GetProfile()->IsXml() &&
                                  ((&caller == &document_ && !logical->IsParsed()) ||
                                   document_.GetProfile()->scripts().elements()->IsScriptRunning());
-    if (IsError(opened) && !nested_in_parse) return false;
+    if (IsError(opened) && !nested_in_parse) return opened == STATUS_NO_MEMORY ? opened : STATUS_ERROR;
   }
-  const DocumentProfile* profile = (replaced_by_ ? replaced_by_ : &document_)->GetProfile();
-  if (!profile) return false;
+  DocumentProfile* profile = (replaced_by_ ? replaced_by_ : &document_)->GetProfile();
+  if (!profile) return STATUS_ERROR;
   ScriptElementList& elements = *profile->scripts().elements();
-  if (IsError(elements.Write(thread, text, false))) return false;
+  RETURN_IF_ERROR(elements.Write(thread, text, false));
   if (close) elements.Close(thread);
-  return true;
+  // A parse that ran out of memory on the text has stopped, and would leave all that is written after it unread.
+  return profile->out_of_memory() ? STATUS_NO_MEMORY : STATUS_OK;
 }
 
 void DocumentScripting::CloseScriptDocument(EsThread* thread) {

@@ -72,7 +72,8 @@ class DocumentScripting final : public DocumentScriptHost {
   /// but writes on at once when a write opened it.
   Status OpenScriptDocument(FramesDocument& caller, EsThread* thread, bool replace, std::string_view content_type,
                             bool writes_at_once = false);
-  bool WriteScriptDocument(FramesDocument& caller, EsThread* thread, WideView text, bool close);
+  /// STATUS_NO_MEMORY when the text could not be kept or parsed for want of memory; STATUS_ERROR when it went nowhere.
+  [[nodiscard]] Status WriteScriptDocument(FramesDocument& caller, EsThread* thread, WideView text, bool close);
   void CloseScriptDocument(EsThread* thread);
   /// The document that a script is writing in place of this one, and the one this one is written in place of.
   FramesDocument* GetReplacedBy() const { return replaced_by_; }

@@ -356,8 +356,10 @@ EsCallResult DomHTMLDocument::Write(const DomCall& call, EsExportedValue& result
   if (writeln) text += u'\n';
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
   const FramesDocument* written_before = target->GetScripts().GetReplacedBy();
-  if (!target->GetScripts().WriteScriptDocument(*CallerFramesDocument(call), thread, text, false))
-    return EsCallResult::Value;
+  const Status written_status =
+      target->GetScripts().WriteScriptDocument(*CallerFramesDocument(call), thread, text, false);
+  if (written_status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (IsError(written_status)) return EsCallResult::Value;
   FramesDocument* written = target->GetScripts().GetReplacedBy();
   if (written && written != written_before && RanOutOfMemory(InheritScriptDomain(*document, *written)))
     return EsCallResult::NoMemory;

@@ -97,8 +97,8 @@ void EsJavascriptUrlThread::WriteResult(std::optional<WideString> replacement) {
   // A user who asked for the address in a new window gets its text there, and the page stays.
   if (origin_.wants_new_window) return IgnoreStatus(NewWindowRequest::OpenGeneratedDocument(*text, *document, this));
   // The result replaces the document, as a document that the address's script has written and closed.
-  IgnoreStatus(
-      TrapFrame::Run([&] { document->GetScripts().WriteScriptDocument(*document, this, *text, /*close=*/true); }));
+  IgnoreStatus(TrapFrame::Run(
+      [&] { IgnoreStatus(document->GetScripts().WriteScriptDocument(*document, this, *text, /*close=*/true)); }));
 }
 
 WideString EsJavascriptUrlThread::GetInfoString() const {

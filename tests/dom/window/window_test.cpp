@@ -504,8 +504,9 @@ TEST_F(WindowTest, TextWrittenIntoANewWindowWithoutAScriptIsLaidOutThere) {
   ASSERT_FALSE(tab_maker.tabs.empty());
   FramesDocument* target = tab_maker.tabs.back()->Commander().GetTab()->GetDocManager()->GetCurrentDocument();
   ASSERT_TRUE(target);
-  ASSERT_TRUE(target->GetScripts().WriteScriptDocument(Doc(), nullptr,
-                                                       u"<style>p { color: green }</style><p id=x>text</p>", true));
+  ASSERT_EQ(target->GetScripts().WriteScriptDocument(Doc(), nullptr,
+                                                     u"<style>p { color: green }</style><p id=x>text</p>", true),
+            STATUS_OK);
   Run();
   RunScript("status = w.document.getElementById('x').firstChild.data");
   EXPECT_EQ(ScriptStatus(), "text");
