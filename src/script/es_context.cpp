@@ -93,7 +93,8 @@ EsRunResult EsContext::RunSlice(int& steps, EsExecuteOptions options) {
     case EsInterpreter::Stop::SliceEnd: return EsRunResult::BudgetUsed;
     case EsInterpreter::Stop::Suspended: return EsRunResult::Suspended;
     case EsInterpreter::Stop::Yielded: return EsRunResult::Yielded;
-    case EsInterpreter::Stop::Aborted: return Terminate(interpreter_->AbortText());
+    case EsInterpreter::Stop::Aborted:
+      return interpreter_->AbortText().empty() ? EsRunResult::Terminated : Terminate(interpreter_->AbortText());
     case EsInterpreter::Stop::Uncaught:
       return options.want_exceptions ? EsRunResult::Exception
                                      : Terminate(EsFormatUncaughtException(interpreter_->Result()));
@@ -107,6 +108,8 @@ EsRunResult EsContext::RunSlice(int& steps, EsExecuteOptions options) {
 }
 
 void EsContext::RequestSuspend() { interpreter_->RequestYield(); }
+
+void EsContext::RequestAbort(WideView reason) { interpreter_->RequestAbort(reason); }
 
 EsExportedValue EsContext::GetResultValue() const { return EsValueExport(interpreter_->Result()); }
 

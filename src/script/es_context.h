@@ -17,6 +17,11 @@ enum class EsRunResult {
   Exception = 7,  ///< Only when exceptions were wanted.
 };
 
+/// How deep one script may nest: the frames and handlers of its stack, and the threads that interrupt one another in
+/// one chain, as event listeners do whose work sends events. Going deeper aborts for this reason.
+inline constexpr size_t kEsMaxControlDepth = 10'000;
+inline constexpr WideView kEsControlOverflow = u"control stack overflow";
+
 struct EsExecuteOptions {
   bool want_string_result = false;
   bool want_exceptions = false;
@@ -36,6 +41,9 @@ class EsContext {
   EsRunResult Execute(int& budget, EsExecuteOptions options = {});
   /// For a host that the context is calling: the run ends at the next opportunity.
   void RequestSuspend();
+  /// Aborts the script at its next chance, after the host call that asks, as though it had failed itself. The console
+  /// hears of `reason` (a text that outlives the request), or of nothing when it is empty.
+  void RequestAbort(WideView reason);
   /// The completion value, or the exception.
   EsExportedValue GetResultValue() const;
   /// Whether this context's script is the one that calls a host right now.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "dom/threads/script_threads.h"
 #include "dom/threads/terminating_actions.h"
 #include "foundation/memory/allocator.h"
@@ -301,6 +303,36 @@ TEST_F(ScriptSchedulerTest, ThreadsTellTheirEndToListenersOnce) {
   ASSERT_EQ(scheduler_.AddRunnable(std::move(thread)), STATUS_SCRIPT_QUEUED);
   RunDueMessages();
   EXPECT_EQ(signals, (std::vector{int(EsThread::Signal::Notice), int(EsThread::Signal::Failed)}));
+}
+
+// A listener nested in a listener asks for the origin of its chain at each property that it reads: the answer comes
+// without a walk down the whole chain, and follows a link that changes in the middle.
+TEST_F(ScriptSchedulerTest, AnInterruptionChainAnswersForItsOriginAtEachLinkInLinearTime) {
+  constexpr size_t kLength = 100'000, kMiddle = kLength / 2;
+  const auto started = std::chrono::steady_clock::now();
+  std::vector<std::unique_ptr<EsThread>> chain;
+  chain.push_back(std::make_unique<EsThread>());
+  chain.front()->SetUserRequested();
+  for (size_t i = 1; i < kLength; ++i) {
+    chain.push_back(std::make_unique<EsThread>());
+    chain[i]->SetInterruptedThread(chain[i - 1].get());
+    ASSERT_TRUE(chain[i]->GetOriginInfo().user_acted) << i;
+    ASSERT_EQ(chain[i]->GetInterruptionDepth(), i);
+  }
+  // A timer answers for the threads in front of it with what it recorded when it was set.
+  auto timer = std::make_unique<EsTimeoutThread>(nullptr, 0, false);
+  timer->SetInterruptedThread(chain[kMiddle - 1].get());
+  chain[kMiddle]->SetInterruptedThread(timer.get());
+  EXPECT_FALSE(chain.back()->GetOriginInfo().user_acted);
+  EXPECT_TRUE(chain[kMiddle - 1]->GetOriginInfo().user_acted);
+  EXPECT_EQ(chain.back()->GetInterruptionDepth(), kLength);
+  chain[kMiddle]->SetInterruptedThread(nullptr);
+  chain[kMiddle]->SetUserRequested();
+  EXPECT_TRUE(chain.back()->GetOriginInfo().user_acted);
+  EXPECT_EQ(chain.back()->GetInterruptionDepth(), kLength - 1 - kMiddle);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  timer.reset();
+  while (!chain.empty()) chain.pop_back();
 }
 
 /// Stands in for a change of location: replaceable, and not final.

@@ -186,7 +186,7 @@ Status EventThread::RunDefaultAction(bool cancelled) {
 
 Status EventThread::CallNextListener(bool& started) {
   started = false;
-  while (next_listener_ < listeners_.size()) {
+  while (!IsAborting() && next_listener_ < listeners_.size()) {
     const Ref<DomEventListener> listener = listeners_[next_listener_++];
     if (!listener->Wants(event_.GetTypeForListeners(), event_.GetCustomName(), stop_->phase)) continue;
     RETURN_IF_ERROR(listener->HandleEvent(event_, this));
@@ -256,11 +256,10 @@ EsThreadInfo EventThread::GetInfo() const {
   return info;
 }
 
-EsThreadInfo EventThread::GetOriginInfo() const {
+bool EventThread::HasOwnOrigin() const {
   const EsThread* interrupted = GetInterruptedThread();
-  if (event_.GetType() == DomEventType::Unload && interrupted && interrupted->GetType() == Kind::TerminatingAction)
-    return GetInfo();
-  return EsThread::GetOriginInfo();
+  return EsThread::HasOwnOrigin() ||
+         (event_.GetType() == DomEventType::Unload && interrupted->GetType() == Kind::TerminatingAction);
 }
 
 WideString EventThread::GetInfoString() const { return Concat(u"Event thread: ", event_.GetTypeName()); }

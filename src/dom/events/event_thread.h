@@ -25,13 +25,15 @@ class EventThread final : public EsThread {
   Status Execute(int& budget) override;
   Kind GetType() const override { return Kind::Event; }
   EsThreadInfo GetInfo() const override;
-  /// An unload that a navigation sends reports itself as its origin, not the navigation that ends the document.
-  EsThreadInfo GetOriginInfo() const override;
   /// "Event thread: " and the event's name.
   WideString GetInfoString() const override;
   /// A thread cancelled before the end of its walk still lets the default action know.
   Status Signal(enum Signal signal) override;
   DomEvent& GetEvent() const { return event_; }
+
+ protected:
+  /// An unload that a navigation sends reports itself as its origin, not the navigation that ends the document.
+  bool HasOwnOrigin() const override;
 
  private:
   struct Stop {

@@ -50,6 +50,10 @@ class ThreadAccess final : public EsThreadAccess {
 /// Stands from before the first thread is made until after the last has gone.
 ThreadAccess g_thread_access;
 
+/// Moves on whenever a thread that others interrupt changes its link or goes, which may change their chains; a
+/// thread that nobody interrupts changes only its own. Threads live on the engine's thread alone.
+uint64_t g_chain_generation = 1;
+
 }  // namespace
 
 EsThreadListener::~EsThreadListener() {
@@ -71,6 +75,7 @@ EsThread::~EsThread() {
     delete listener;
   }
   SetInterruptedThread(nullptr);
+  if (interrupter_count_ > 0) ++g_chain_generation;
 }
 
 void EsThread::SetProgram(std::unique_ptr<EsProgram> program, bool push_as_program) {
@@ -149,7 +154,39 @@ EsThreadInfo EsThread::GetInfo() const {
           .has_opened_window = has_opened_window_};
 }
 
-EsThreadInfo EsThread::GetOriginInfo() const { return interrupted_ ? interrupted_->GetOriginInfo() : GetInfo(); }
+EsThreadInfo EsThread::GetOriginInfo() const {
+  const EsThread* origin = Chain().origin;
+  return origin == this ? GetInfo() : origin->GetOriginInfo();
+}
+
+const EsThread::ChainRecord& EsThread::Chain() const {
+  if (chain_.generation != g_chain_generation) RefreshChain();
+  return chain_;
+}
+
+void EsThread::RefreshChain() const {
+  // The first thread behind this one whose record is good, or the end of the chain.
+  size_t stale = 0;
+  const EsThread* known = this;
+  for (; known && known->chain_.generation != g_chain_generation; known = known->interrupted_) ++stale;
+  // Going down, each thread that answers for itself is the origin of the threads in front of it since the last one.
+  size_t depth = known ? known->chain_.depth + stale : stale - 1;
+  const EsThread* unsettled = this;
+  const auto settle = [&unsettled](const EsThread* last, const EsThread* origin) {
+    for (const EsThread* each = unsettled; each != last->interrupted_; each = each->interrupted_)
+      each->chain_.origin = origin;
+    unsettled = last->interrupted_;
+  };
+  const EsThread* before_known = nullptr;
+  for (const EsThread* each = this; each != known; each = each->interrupted_) {
+    each->chain_.depth = depth--;
+    each->chain_.generation = g_chain_generation;
+    if (each->HasOwnOrigin()) settle(each, each);
+    before_known = each;
+  }
+  // The end of a chain answers for itself, so what is left stands in front of a thread whose record is good.
+  if (unsettled != known) settle(before_known, known->chain_.origin);
+}
 
 WideString EsThread::GetInfoString() const {
   if (interrupted_ && interrupted_->GetType() == Kind::Event) return interrupted_->GetInfoString();
@@ -216,6 +253,8 @@ Status EsThread::Signal(enum Signal signal) {
 
 void EsThread::SetInterruptedThread(EsThread* thread) {
   if (thread == interrupted_) return;
+  chain_.generation = 0;
+  if (interrupter_count_ > 0) ++g_chain_generation;
   if (interrupted_) --interrupted_->interrupter_count_;
   interrupted_ = thread;
   if (interrupted_) ++interrupted_->interrupter_count_;
@@ -237,6 +276,15 @@ void EsThread::AddListener(EsThreadListener& listener) {
 void EsThread::RemoveListener(EsThreadListener& listener) {
   std::erase(listeners_, &listener);
   if (listener.thread_ == this) listener.thread_ = nullptr;
+}
+
+void EsThread::AbortChain(WideView reason) {
+  for (EsThread* each = this; each; each = each->interrupted_) {
+    each->aborting_ = true;
+    if (!each->context_) continue;
+    each->context_->RequestAbort(reason);
+    reason = {};
+  }
 }
 
 void EsThread::MarkWindowOpened() {

@@ -75,6 +75,8 @@ class EsThread : public ListElement<EsThread>, public WeakTarget {
   virtual EsThreadInfo GetInfo() const;
   /// The information of the thread at the end of the interruption chain.
   virtual EsThreadInfo GetOriginInfo() const;
+  /// How many threads stand behind this one in its interruption chain: 0 for one that interrupts none.
+  size_t GetInterruptionDepth() const { return Chain().depth; }
   /// For diagnostics.
   virtual WideString GetInfoString() const;
   virtual void Block(BlockType type);
@@ -105,6 +107,11 @@ class EsThread : public ListElement<EsThread>, public WeakTarget {
   /// stays blocked until the last of them lets it go.
   void AddKeepAlive();
   [[nodiscard]] Status ReleaseKeepAlive();
+  /// Ends this thread and each one that it interrupts at their next chance, as one script ends whose calls nest too
+  /// deep: the first that runs script tells the console of `reason`, the others end quietly.
+  void AbortChain(WideView reason);
+  /// Once the chain is being aborted, the thread starts nothing more.
+  bool IsAborting() const { return aborting_; }
   /// True when `other` is this thread or lies in its chain of interrupted threads.
   bool IsOrInterrupts(const EsThread* other) const {
     const EsThread* thread = this;
@@ -147,8 +154,21 @@ class EsThread : public ListElement<EsThread>, public WeakTarget {
   /// For a thread that runs again, as a repeating timeout does: not started, not ended, no value.
   void ResetRun() { started_ = finished_ = failed_ = signalled_ = has_result_ = false; }
   void RequestYield() { yield_ = true; }
+  /// Whether GetOriginInfo answers for this thread itself, without asking the thread that it interrupts.
+  virtual bool HasOwnOrigin() const { return !interrupted_; }
 
  private:
+  /// What the walk down the interruption chain finds, kept until a link of the chain changes: a nested event
+  /// handler asks at each property that it reads, and would otherwise walk the whole chain each time.
+  struct ChainRecord {
+    const EsThread* origin = nullptr;  ///< The thread whose GetOriginInfo answers for this one.
+    size_t depth = 0;
+    uint64_t generation = 0;  ///< The record is good while this is the chains' current generation.
+  };
+  const ChainRecord& Chain() const;
+  /// Fills the records of this thread and of those behind it down to the first whose record is good.
+  void RefreshChain() const;
+
   std::unique_ptr<EsContext> context_;
   std::unique_ptr<EsProgram> program_;
   bool push_as_program_ = true;
@@ -159,6 +179,7 @@ class EsThread : public ListElement<EsThread>, public WeakTarget {
   EsThread* interrupted_ = nullptr;
   int interrupter_count_ = 0;
   int keep_alive_count_ = 0;
+  mutable ChainRecord chain_;
   std::vector<EsThreadListener*> listeners_;
   bool started_ = false;
   bool finished_ = false;
@@ -170,6 +191,7 @@ class EsThread : public ListElement<EsThread>, public WeakTarget {
   bool open_in_background_ = false;
   bool has_opened_window_ = false;
   bool has_result_ = false;
+  bool aborting_ = false;
   bool want_string_result_ = false;
   bool want_exceptions_ = false;
 };

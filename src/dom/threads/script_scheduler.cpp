@@ -14,6 +14,7 @@
 #include "foundation/messages/message_handler.h"
 #include "foundation/time/clock.h"
 #include "prefs/collections/script_prefs.h"
+#include "script/es_context.h"
 #include "script/es_engine.h"
 
 namespace torvi {
@@ -151,6 +152,12 @@ Status ScriptScheduler::AddRunnable(std::unique_ptr<EsThread> thread, EsThread* 
     interrupted = last;
   }
   if (thread->GetScheduler() && thread->GetScheduler() != this) return STATUS_ERROR;
+  // Threads that interrupt one another without end, as listeners do whose work sends their event again, end as a
+  // script whose calls go too deep.
+  if (interrupted && interrupted->GetInterruptionDepth() + 1 >= kEsMaxControlDepth) {
+    interrupted->AbortChain(kEsControlOverflow);
+    return STATUS_SCRIPT_NOT_STARTED;
+  }
   if (interrupted && interrupted->GetScheduler() != this) return AddCrossDocument(std::move(thread), *interrupted);
 
   EsThread& added = *thread.release();

@@ -46,6 +46,7 @@ class EsTimeoutThread final : public EsThread {
   Kind GetType() const override { return Kind::Timeout; }
   EsThreadInfo GetOriginInfo() const override { return origin_; }
   WideString GetInfoString() const override;
+  bool HasOwnOrigin() const override { return true; }
 
   /// Records on whose behalf the timer was set: the chain of the thread that set it, if any.
   void CaptureOrigin(const EsThread* creator) { origin_ = creator ? creator->GetOriginInfo() : GetInfo(); }
@@ -96,6 +97,7 @@ class EsJavascriptUrlThread final : public EsThread {
     info.has_opened_window = info.has_opened_window || HasOpenedWindow();
     return info;
   }
+  bool HasOwnOrigin() const override { return true; }
   /// The address in quotes, cut to keep the whole within 127 characters.
   WideString GetInfoString() const override;
 

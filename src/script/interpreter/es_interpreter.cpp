@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "script/es_context.h"
 #include "script/es_conversions.h"
 #include "script/es_engine.h"
 #include "script/objects/es_hosted_object.h"
@@ -11,7 +12,6 @@ namespace {
 
 constexpr size_t kFirstStackSize = 160;
 constexpr size_t kMaxStackSize = 4 << 20;
-constexpr size_t kMaxControlDepth = 10'000;
 constexpr int64_t kMatchStepsPerSlice = 1000;
 
 // The shortcuts of the main loop. Each gives false, having changed nothing, when the case is not its simple one.
@@ -317,6 +317,7 @@ EsInterpreter::Stop EsInterpreter::Run(int& steps) {
   Status status = STATUS_OK;
   while (!stop_ && (status == STATUS_OK || status == EsStatusException)) {
     status = TrapFrame::Run([&] {
+      CheckRequestedAbort();
       if (status == EsStatusException) {
         const auto [value, error_kind] = std::exchange(engine.pending_exception, {});
         Unwind(error_kind ? EsValue(NewEngineError(*error_kind, value)) : value);
@@ -334,6 +335,11 @@ EsInterpreter::Stop EsInterpreter::Run(int& steps) {
 
 void EsInterpreter::RequestYield() {
   requested_stop_ = Stop::Yielded;
+  steps_ = 0;
+}
+
+void EsInterpreter::RequestAbort(WideView reason) {
+  requested_abort_ = reason;
   steps_ = 0;
 }
 
@@ -679,6 +685,7 @@ void EsInterpreter::Execute(EsInstruction instruction) {
     case EsOpcode::Checkpoint:
       if (access_.Caller() && RanOutOfMemory(access_.Caller()->EngineNotify(static_cast<int>(operand))))
         RaiseOutOfMemory();
+      CheckRequestedAbort();
       if (requested_stop_) stop_ = requested_stop_;
       return;
 
@@ -802,7 +809,16 @@ void EsInterpreter::GrowStack(size_t count) {
 }
 
 void EsInterpreter::CheckControlDepth() {
-  if (frames_.size() + handlers_.size() >= kMaxControlDepth) Abort(u"control stack overflow");
+  if (frames_.size() + handlers_.size() >= kEsMaxControlDepth) Abort(kEsControlOverflow);
+}
+
+void EsInterpreter::AbortAsRequested() {
+  const WideView reason = *std::exchange(requested_abort_, std::nullopt);
+  if (reason.empty()) {
+    abort_text_.clear();
+    RaiseError(EsStatusAbort);
+  }
+  Abort(reason);
 }
 
 void EsInterpreter::Abort(WideView reason) {

@@ -26,6 +26,8 @@ class EsInterpreter final : public EsRootHolder {
   /// negative, by what a charge went beyond them.
   Stop Run(int& steps);
   void RequestYield();
+  /// Aborts at the next instruction boundary that looks, or when the next run starts; no text with an empty reason.
+  void RequestAbort(WideView reason);
 
   /// The completion value or the uncaught exception.
   EsValue Result() const { return result_; }
@@ -142,6 +144,11 @@ class EsInterpreter final : public EsRootHolder {
   void ReleaseStack();
   void CheckControlDepth();
   [[noreturn]] void Abort(WideView reason = u"reason unknown");
+  /// Aborts if a host asked for it.
+  void CheckRequestedAbort() {
+    if (requested_abort_) AbortAsRequested();
+  }
+  [[noreturn]] void AbortAsRequested();
   /// False, with the instruction to be run again, when the slice is spent.
   bool TakeStep();
   void RepeatAfter(Stop stop);
@@ -175,6 +182,7 @@ class EsInterpreter final : public EsRootHolder {
   size_t overdraft_ = 0;
   std::optional<Stop> stop_;
   std::optional<Stop> requested_stop_;
+  std::optional<WideView> requested_abort_;
   EsValue result_;
   WideString abort_text_;
   std::optional<EsValue> host_call_restart_;

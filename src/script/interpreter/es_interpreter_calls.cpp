@@ -178,6 +178,7 @@ void EsInterpreter::CallHost(EsHostedObject& function, bool construct) {
     case EsCallResult::Abort: Abort();
     case EsCallResult::NoMemory: RaiseOutOfMemory();
   }
+  CheckRequestedAbort();
   if (requested_stop_) stop_ = requested_stop_;
 }
 

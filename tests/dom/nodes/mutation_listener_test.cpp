@@ -1,4 +1,7 @@
+#include <string>
+
 #include "dom/nodes/node_test.h"
+#include "foundation/console/message_console.h"
 
 namespace torvi {
 namespace {
@@ -11,6 +14,32 @@ class MutationListenerTest : public NodeTest {
               "ok");
   }
 };
+
+// A listener whose insertion sends its event again nests without end unless it is cut, as a script's own calls are at
+// the same depth: the whole chain then ends, and the console hears of it once.
+TEST_F(MutationListenerTest, ListenersThatInsertWithoutEndAreCutAsCallsThatNestTooDeep) {
+  const uint32_t first = MessageConsole::Get().LastId();
+  RunAsThread(
+      u"var depth = 0, after = 'nobody went on';"
+      u"body.addEventListener('DOMNodeInserted', function () {"
+      u"  if (++depth < 20000) body.appendChild(document.createElement('b'));"
+      u"  after = 'a listener went on';"
+      u"}, false);"
+      u"body.appendChild(document.createElement('b'));"
+      u"after = 'the first script went on';");
+  EXPECT_EQ(Run(u"after"), "nobody went on");
+  const int depth = std::stoi(Run(u"depth"));
+  EXPECT_GT(depth, 1000);
+  EXPECT_LT(depth, 10000);
+  int overflows = 0;
+  for (uint32_t id = first + 1; id <= MessageConsole::Get().LastId(); ++id)
+    if (const ConsoleMessage* message = MessageConsole::Get().GetMessage(id))
+      overflows += message->message == u"Abort (control stack overflow).\r\nScript terminated.";
+  EXPECT_EQ(overflows, 1);
+  // The document takes listeners and scripts as before.
+  RunAsThread(u"depth = 20000; body.appendChild(document.createElement('i')); after = 'went on';");
+  EXPECT_EQ(Run(u"after + ' ' + depth"), "went on 20001");
+}
 
 // Splitting texts in a loop that drops its references, with a collection after every step, keeps the tree whole.
 TEST_F(MutationListenerTest, SplitTextUnderCollectionStress) {
