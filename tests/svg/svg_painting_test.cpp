@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <random>
 #include <string>
@@ -18,6 +19,7 @@
 #include "svg/render/svg_canvas.h"
 #include "svg/render/svg_conditions.h"
 #include "svg/render/svg_document_context.h"
+#include "svg/render/svg_filters.h"
 #include "svg/render/svg_gradient.h"
 #include "svg/render/svg_render_job.h"
 #include "svg/svg_engine.h"
@@ -403,6 +405,31 @@ TEST_F(SvgPaintingTest, FiltersWorkOnALayerOfTheElement) {
   EXPECT_GT(AlphaOf(job_->canvas()->target()->Row(60)[18]), 0u);  // The blur reaches past the edge.
   EXPECT_LT(AlphaOf(job_->canvas()->target()->Row(60)[18]), 255u);
   EXPECT_EQ(At(70, 60), 0u);  // A filter that is not there leaves the element out.
+}
+
+// The convolutions of a drawing share one allowance of work: one that would take the drawing past it leaves its
+// result transparent, as a kernel that cannot be used does, and the next drawing has all of the allowance again.
+TEST_F(SvgPaintingTest, ConvolutionsShareOneAllowanceOfWorkPerDrawing) {
+  std::string ones;
+  for (int i = 0; i < 64 * 64; ++i) ones += "1 ";
+  const auto drawing = [&](int convolutions) {
+    std::string markup = "<filter id='f' color-interpolation-filters='sRGB' x='0' y='0' width='1' height='1'>";
+    for (int i = 0; i < convolutions; ++i) markup += "<feConvolveMatrix order='64' kernelMatrix='" + ones + "'/>";
+    return markup + "</filter><rect width='100' height='100' fill='blue' filter='url(#f)'/>";
+  };
+  // Over 100 x 100 pixels one kernel of the largest order fits the allowance, and two do not.
+  static_assert(64 * 64 * 101 * 101 <= kSvgMaxConvolveWork && 2 * 64 * 64 * 100 * 100 > kSvgMaxConvolveWork);
+  Render(drawing(1));
+  EXPECT_EQ(At(50, 50), kBlue);
+  Render(drawing(2));
+  EXPECT_EQ(At(50, 50), 0u);
+  Render(drawing(1));
+  EXPECT_EQ(At(50, 50), kBlue);
+  // Five over a screen's worth of pixels would each take many seconds.
+  const auto started = std::chrono::steady_clock::now();
+  Render(drawing(5), 8);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_EQ(At(400, 400), 0u);
 }
 
 TEST_F(SvgPaintingTest, AFilterRegionBeyondTheViewIsCutToWhatCanBeSeen) {

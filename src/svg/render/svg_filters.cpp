@@ -58,6 +58,9 @@ struct FilterRun {
 /// What runs are open, innermost last; a run ends with the element that began it.
 std::vector<FilterRun> runs;
 
+/// What is left of the drawing's allowance of convolution work.
+int64_t convolve_work_left = kSvgMaxConvolveWork;
+
 HtmlElement* FindFilter(SvgVisitInfo& visit, bool& named) {
   named = false;
   if (!visit.style) return nullptr;
@@ -561,8 +564,12 @@ class FilterGraph {
                          : edge == u"none" ? ConvolveEdgeMode::None
                                            : ConvolveEdgeMode::Duplicate;
     settings.preserve_alpha = primitive.GetAttrAsText(SvgAttr::PreserveAlpha) == u"true";
+    // So does one that would take the drawing past its allowance of work.
+    const int64_t work = int64_t{ox} * oy * width() * height();
+    if (work > convolve_work_left) return STATUS_OK;
     std::unique_ptr<VectorFilter> filter;
     if (IsError(renderer_.CreateConvolveFilter(kernel, ox, oy, settings, &filter))) return STATUS_OK;
+    convolve_work_left -= work;
     return RunFilter(*filter, *in, *out);
   }
 
@@ -734,6 +741,8 @@ bool MayDrawFromNothing(const HtmlElement& primitive) {
 }
 
 }  // namespace
+
+void SvgBeginFilterWork() { convolve_work_left = kSvgMaxConvolveWork; }
 
 Status SvgBeginFilter(SvgVisitInfo& visit) {
   SvgCanvas* canvas = visit.canvas;

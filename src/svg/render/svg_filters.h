@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "platform/geometry.h"
@@ -17,5 +18,11 @@ struct SvgVisitInfo;
 std::optional<Rect> SvgOpenFilterArea(const SvgVisitInfo& visit);
 /// Runs the filter's primitives over the layer and lays the result over what lay below.
 [[nodiscard]] Status SvgEndFilter(SvgVisitInfo& visit);
+
+/// The work, in kernel cells times layer pixels, that all the convolutions of one drawing may do together. The other
+/// primitives do work in proportion to their pixels; a convolution does so for each cell of its kernel.
+inline constexpr int64_t kSvgMaxConvolveWork = int64_t{1} << 26;
+/// A new drawing begins, with the whole allowance of convolution work.
+void SvgBeginFilterWork();
 
 }  // namespace torvi

@@ -8,6 +8,7 @@
 #include "images/bitmap.h"
 #include "svg/render/svg_canvas.h"
 #include "svg/render/svg_document_context.h"
+#include "svg/render/svg_filters.h"
 #include "svg/render/svg_paint_visitor.h"
 #include "svg/svg_messages.h"
 #include "svg/values/svg_status.h"
@@ -43,6 +44,7 @@ Status SvgRenderJob::Init(SvgDocumentContext* document, int width, int height, f
 
 Status SvgRenderJob::SetRenderRect(const Rect& area) {
   render_rect_ = area;
+  SvgBeginFilterWork();
   if (canvas_) RETURN_IF_ERROR(canvas_->PrepareTarget(area));
   idle_ = false;
   // A run that finished leaves its step there; the new area is a new run.
