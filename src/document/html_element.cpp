@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "document/attributes/attr_conversion.h"
+#include "document/attributes/attr_index.h"
 #include "document/attributes/attr_objects.h"
 #include "document/document_context.h"
 #include "document/document_memory_account.h"
@@ -241,7 +242,13 @@ void HtmlElement::AppendAttr(HtmlAttrEntry entry) {
   if ((entry.key == HtmlAttr::Id || entry.key == HtmlAttr::Data) && IsMatchingType(Form) &&
       !HasFlag(ElementFlag::ReactingBelow))
     NoteMarkBelow(ElementFlag::ReactingBelow);
+  AttrIndex* index = GetAttrIndex();
+  if (index) index->Reserve(attributes_.size() + 1);
   attributes_.push_back(std::move(entry));
+  if (index)
+    index->Add(attributes_[attributes_.size() - 1], static_cast<uint32_t>(attributes_.size() - 1));
+  else if (attributes_.size() >= AttrIndex::kMinAttributes)
+    TryIndexAttrs();
   DocumentMemoryAccount::AddSize(kAttributeCharge);
 }
 
@@ -251,8 +258,13 @@ void HtmlElement::RemoveAttr(const HtmlAttrEntry& entry) {
   // The last attribute takes the place of the removed one, so the others keep their places. The value's destructor
   // may look at the element, so it runs when the attributes are in order again.
   const auto slot = attributes_.begin() + (&entry - attributes_.data());
-  const AttrValue removed = std::move(slot->value);
   HtmlAttrEntry* const last = attributes_.end() - 1;
+  if (AttrIndex* index = GetAttrIndex()) {
+    const auto position = static_cast<uint32_t>(slot - attributes_.begin());
+    index->Remove(*slot, position);
+    if (slot != last) index->Move(*last, static_cast<uint32_t>(attributes_.size() - 1), position);
+  }
+  const AttrValue removed = std::move(slot->value);
   if (slot != last) *slot = std::move(*last);
   attributes_.erase(last);
   DocumentMemoryAccount::SubtractSize(kAttributeCharge);

@@ -21,6 +21,7 @@
 
 namespace torvi {
 
+class AttrIndex;
 class CascadedStyle;
 class CssDeclarationList;
 class DocumentRendering;
@@ -405,6 +406,7 @@ class HtmlElement {
   /// Internal ones included.
   std::span<const HtmlAttrEntry> attributes() const { return attributes_; }
   const HtmlAttrEntry* FindAttr(AttrKey key) const {
+    if (HasAttrIndex()) return FindIndexedAttr(key);
     for (const HtmlAttrEntry& entry : attributes_)
       if (entry.key == key) return &entry;
     return nullptr;
@@ -583,6 +585,8 @@ class HtmlElement {
     HtmlElement* aux_link = nullptr;
     /// A text that was replaced by one longer than the room its node was made with.
     PackedText text;
+    /// Only on an element with many attributes.
+    std::unique_ptr<AttrIndex> attr_index;
   };
   /// The characters that a text node keeps right behind its record, the terminator not included.
   struct TextRoom {
@@ -608,6 +612,11 @@ class HtmlElement {
   /// Sets `mark` here and on every ancestor up to the first that has it.
   void NoteMarkBelow(ElementFlag mark);
   void AppendAttr(HtmlAttrEntry entry);
+  bool HasAttrIndex() const { return rare_ && rare_->attr_index; }
+  AttrIndex* GetAttrIndex() const { return rare_ ? rare_->attr_index.get() : nullptr; }
+  /// An element that cannot have the index for want of memory walks its attributes.
+  void TryIndexAttrs();
+  const HtmlAttrEntry* FindIndexedAttr(AttrKey key) const;
   void AppendTextPieces(WideView text);
   void ForgetResolvedUrl(AttrKey key);
   HtmlElement* MutableSelf() const { return const_cast<HtmlElement*>(this); }

@@ -1,3 +1,8 @@
+#include <chrono>
+#include <map>
+#include <random>
+#include <string>
+
 #include "document/access_keys.h"
 #include "document/dom_access/dom_nodes.h"
 #include "document/parsed_document_test.h"
@@ -205,6 +210,66 @@ TEST_F(ElementTest, KeepsAnyNumberOfAttributes) {
       DomSetAttribute(element, document_.get(), FromUtf8("b" + std::to_string(index)), NamespaceIndex::None, u"b");
     for (const char* name : {"id", "a0", "b0", "b299"})
       EXPECT_TRUE(DomGetAttribute(element, FromUtf8(name), std::nullopt)) << name;
+  }
+}
+
+// Setting each new name looked through all the names before it. The attributes keep the order in which they came,
+// a changed one keeps its place, and a removed one's place goes to the last.
+TEST_F(ElementTest, SetsManyAttributesInLinearTimeAndKeepsTheirOrder) {
+  constexpr int kCount = 50'000;
+  Load("<p id=p>");
+  HtmlElement& element = ById(u"p");
+  const auto name = [](int index) { return FromUtf8("a" + std::to_string(index)); };
+  const auto started = std::chrono::steady_clock::now();
+  for (int index = 0; index < kCount; ++index)
+    DomSetAttribute(element, document_.get(), name(index), NamespaceIndex::None, u"v");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  DomSetAttribute(element, document_.get(), u"a7", NamespaceIndex::None, u"w");
+  DomRemoveAttribute(element, document_.get(), u"a10", std::nullopt);
+  DomSetAttribute(element, document_.get(), u"title", NamespaceIndex::None, u"t");
+  std::vector<WideString> names;
+  for (const HtmlAttrEntry& entry : element.attributes())
+    if (!entry.Name().empty()) names.emplace_back(entry.Name());
+  ASSERT_EQ(names.size(), size_t{kCount} + 1);
+  EXPECT_EQ(names[0], u"id");
+  EXPECT_EQ(names[8], u"a7");
+  EXPECT_EQ(names[11], name(kCount - 1));
+  EXPECT_EQ(names[kCount - 1], name(kCount - 2));
+  EXPECT_EQ(names[kCount], u"title");
+  EXPECT_EQ(DomGetAttribute(element, u"a7", std::nullopt), u"w");
+  EXPECT_FALSE(DomGetAttribute(element, u"a10", std::nullopt));
+  EXPECT_EQ(element.GetTextAttr(HtmlAttr::Title), u"t");
+  EXPECT_EQ(element.GetTextAttr(HtmlAttr::Id), u"p");
+}
+
+// Names come and go in any case, on either side of the count at which an element starts to index its attributes;
+// each is found with its last value, and none that went.
+TEST_F(ElementTest, FindsEachAttributeAsNamesComeAndGo) {
+  Load("<p id=p>");
+  HtmlElement& element = ById(u"p");
+  std::map<std::string, std::string> present = {{"id", "p"}};
+  std::mt19937 random(7);
+  for (int step = 0; step < 3000; ++step) {
+    const int number = static_cast<int>(random() % 40);
+    const WideString asked = FromUtf8((random() % 2 ? "N" : "n") + std::to_string(number));
+    const std::string name = "n" + std::to_string(number);
+    if (random() % 3 == 0) {
+      DomRemoveAttribute(element, document_.get(), asked, std::nullopt);
+      present.erase(name);
+    } else {
+      DomSetAttribute(element, document_.get(), asked, NamespaceIndex::None, FromUtf8(std::to_string(step)));
+      present[name] = std::to_string(step);
+    }
+    for (int each = 0; each < 40; ++each) {
+      const std::string looked_for = "n" + std::to_string(each);
+      const std::optional<WideString> value = DomGetAttribute(element, FromUtf8(looked_for), std::nullopt);
+      const auto expected = present.find(looked_for);
+      ASSERT_EQ(value.has_value(), expected != present.end()) << looked_for << " at step " << step;
+      if (value) {
+        ASSERT_EQ(ToUtf8(*value), expected->second) << looked_for << " at step " << step;
+      }
+    }
+    ASSERT_EQ(element.GetTextAttr(HtmlAttr::Id), u"p");
   }
 }
 

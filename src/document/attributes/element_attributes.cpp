@@ -1,5 +1,6 @@
 // Finding, reading and storing the attributes of an element.
 
+#include "document/attributes/attr_index.h"
 #include "document/attributes/attr_numbers.h"
 #include "document/attributes/attr_objects.h"
 #include "document/html_element.h"
@@ -44,16 +45,55 @@ const HtmlAttrEntry* HtmlElement::FindAttr(WideView name, std::optional<Namespac
   const auto equal = [name_case](WideView a, WideView b) {
     return name_case == NameCase::Exact ? a == b : UniStrEqualNoCase(a, b);
   };
+  const auto named = [&](const HtmlAttrEntry& entry) {
+    return equal(entry.Name(), name) && (!ns || IsSameNamespace(effective(*ns), effective(entry.ns)));
+  };
   // Without a namespace, a name with a colon may also be an attribute's qualified name, as "xlink:href".
   const size_t colon = ns ? WideView::npos : name.find(u':');
+  const WideView local = colon == WideView::npos ? WideView() : name.substr(colon + 1);
+  const auto qualified = [&](const HtmlAttrEntry& entry) {
+    return colon != WideView::npos && equal(entry.Name(), local) &&
+           XmlNamespaceTable::Get().GetEntry(entry.ns).prefix == name.substr(0, colon);
+  };
+  if (const AttrIndex* index = GetAttrIndex()) {
+    // The first in the element's order, as the walk below finds it.
+    uint32_t first = UINT32_MAX;
+    index->ForEachNamed(name, [&](uint32_t at) {
+      if (at < first && named(attributes_[at])) first = at;
+    });
+    if (colon != WideView::npos) {
+      index->ForEachNamed(local, [&](uint32_t at) {
+        if (at < first && qualified(attributes_[at])) first = at;
+      });
+    }
+    return first == UINT32_MAX ? nullptr : &attributes_[first];
+  }
   for (const HtmlAttrEntry& entry : attributes_) {
     if (entry.key.IsInternal()) continue;
-    if (equal(entry.Name(), name) && (!ns || IsSameNamespace(effective(*ns), effective(entry.ns)))) return &entry;
-    if (colon != WideView::npos && equal(entry.Name(), name.substr(colon + 1)) &&
-        XmlNamespaceTable::Get().GetEntry(entry.ns).prefix == name.substr(0, colon))
-      return &entry;
+    if (named(entry) || qualified(entry)) return &entry;
   }
   return nullptr;
+}
+
+const HtmlAttrEntry* HtmlElement::FindIndexedAttr(AttrKey key) const {
+  // Named attributes share their key, and are rarely asked for by it.
+  if (key.IsNamed()) {
+    for (const HtmlAttrEntry& entry : attributes_)
+      if (entry.key == key) return &entry;
+    return nullptr;
+  }
+  uint32_t first = UINT32_MAX;
+  GetAttrIndex()->ForEachKeyed(key, [&](uint32_t at) {
+    if (at < first && attributes_[at].key == key) first = at;
+  });
+  return first == UINT32_MAX ? nullptr : &attributes_[first];
+}
+
+void HtmlElement::TryIndexAttrs() {
+  IgnoreStatus(TrapFrame::Run([&] {
+    auto index = std::make_unique<AttrIndex>(attributes());
+    EnsureRareParts().attr_index = std::move(index);
+  }));
 }
 
 const HtmlAttrEntry* HtmlElement::FindAttrNamedAs(AttrKey key, NameCase name_case) const {
@@ -61,6 +101,11 @@ const HtmlAttrEntry* HtmlElement::FindAttrNamedAs(AttrKey key, NameCase name_cas
   if (!attributes_.empty() && attributes_[0].key == key && !key.IsNamed() && !key.IsInternal()) return &attributes_[0];
   const WideView name = AttrNameFromCode(key.code, key.vocabulary);
   if (key.IsNamed() || name.find(u':') != WideView::npos) return FindAttr(name, std::nullopt, name_case);
+  if (HasAttrIndex()) {
+    const HtmlAttrEntry* keyed = FindAttr(key);
+    const HtmlAttrEntry* named = FindAttr(name, std::nullopt, name_case);
+    return keyed && named ? std::min(keyed, named) : keyed ? keyed : named;
+  }
   for (const HtmlAttrEntry& entry : attributes_) {
     if (entry.key == key) return &entry;
     if (entry.key.IsInternal()) continue;
@@ -111,7 +156,13 @@ void HtmlElement::SetAttr(HtmlAttrEntry entry) {
   if (!existing) return AppendAttr(std::move(entry));
   ReconsiderDeclinedScript();
   ForgetResolvedUrl(entry.key);
+  AttrIndex* index = GetAttrIndex();
+  const auto position = static_cast<uint32_t>(existing - attributes_.data());
+  // The new entry may go into a table of the index that the old one was not in.
+  if (index) index->Reserve(attributes_.size());
+  if (index) index->Remove(*existing, position);
   std::swap(const_cast<HtmlAttrEntry&>(*existing), entry);
+  if (index) index->Add(*existing, position);
 }
 
 void HtmlElement::RemoveAttr(AttrKey key) {
