@@ -113,5 +113,18 @@ TEST_F(RepetitionTemplateTest, TheRepetitionEventsNameTheBlock) {
   EXPECT_TRUE(RunMessagesUntil([&] { return Title() == "added 2,moved 0,removed 1"; })) << Title();
 }
 
+// A script sees the block go as soon as the button acts, as when it calls removeRepetitionBlock itself; the minimum
+// is made up at once too.
+TEST_F(RepetitionTemplateTest, ARemoveButtonThatAScriptClicksTakesTheBlockOutAtOnce) {
+  LoadHtml(
+      "<title>-</title><div id=list><p id=t repeat=template repeat-start=2 repeat-min=2><input type=remove></p></div>"
+      "<script>"
+      "var list = document.getElementById('list'), block = list.firstChild;"
+      "block.firstChild.click();"
+      "document.title = (block.parentNode ? 'attached' : 'detached') + ' ' + list.getElementsByTagName('p').length;"
+      "</script>");
+  EXPECT_EQ(Title(), "detached 3");
+}
+
 }  // namespace
 }  // namespace torvi

@@ -284,11 +284,13 @@ void RemoveRepetitionBlockNow(DocumentParts& document, HtmlElement& block) {
 }
 
 void RemoveRepetitionBlock(DocumentParts& document, HtmlElement& block) {
-  // The button that asks is inside the block, whose events are still being handled.
-  DocumentContext(&document).forms->QueueFormSetup(
-      [&document, block = &block, repetition_template = GetTemplateOfBlock(document, block)] {
-        RemoveBlockOf(document, *block, repetition_template);
-      });
+  // The button that asks is inside the block, whose events are still being handled. While a script object holds the
+  // block it is only taken out, so it can go at once, as scripts expect; otherwise it waits for the message loop.
+  const DocumentContext context(&document);
+  if (context.environment && block.IsHeldByScript()) return RemoveRepetitionBlockNow(document, block);
+  context.forms->QueueFormSetup([&document, block = &block, repetition_template = GetTemplateOfBlock(document, block)] {
+    RemoveBlockOf(document, *block, repetition_template);
+  });
 }
 
 void ApplyRepeatStart(DocumentParts& document, HtmlElement& repetition_template) {

@@ -35,7 +35,8 @@ HtmlElement* GetTemplateOfButton(DocumentParts& document, const HtmlElement& but
                                         std::optional<int> index, HtmlElement** added = nullptr);
 /// Moves the block past `distance` other blocks, up for a negative distance, never past a template.
 void MoveRepetitionBlock(DocumentParts& document, HtmlElement& block, int distance);
-/// Takes the block out from the message loop, then adds blocks again until repeat-min is met.
+/// Takes the block out, then adds blocks again until repeat-min is met: at once when a script holds the block, else
+/// from the message loop.
 void RemoveRepetitionBlock(DocumentParts& document, HtmlElement& block);
 /// The same at once, for a script that asks: it sees the block gone when its call returns.
 void RemoveRepetitionBlockNow(DocumentParts& document, HtmlElement& block);
