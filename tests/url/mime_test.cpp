@@ -4,6 +4,7 @@
 
 #include "prefs/collections/display_prefs.h"
 #include "support/engine/load_test.h"
+#include "support/engine/loopback_server.h"
 #include "url/mime/mime_display_storage.h"
 #include "url/mime/mime_parts.h"
 #include "url/storage/url_data_storage.h"
@@ -356,6 +357,42 @@ TEST_F(MimeTest, EmbeddedDocumentsSpanTheMessage) {
   ASSERT_THAT(page, HasSubstr(embedded + " type=\"text/css\""));
   EXPECT_EQ(page.find(embedded, page.find(embedded) + 1), std::string::npos) << page;
   EXPECT_THAT(page, HasSubstr("<div class=\"attachments\"><a href=\""));
+}
+
+TEST_F(MimeTest, AMultipartBodyFromAServerTakesItsTypeFromTheResponse) {
+  // Which of a plain part and an HTML part each kind shows: an alternative the richer one, a related group its root
+  // (listing the other, which nothing refers to), the others both.
+  const struct {
+    std::string type;
+    MimeTypeCode code;
+    bool shows_plain;
+    bool shows_html;
+  } cases[] = {
+      {"multipart/alternative", MimeTypeCode::Alternative, false, true},
+      {"multipart/related", MimeTypeCode::Related, true, false},
+      {"multipart/signed", MimeTypeCode::Multipart, true, true},
+  };
+  const std::string body =
+      "--BB\r\nContent-Type: text/plain\r\n\r\nPLAIN\r\n"
+      "--BB\r\nContent-Type: text/html\r\n\r\n<p>HTML</p>\r\n--BB--\r\n";
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.type);
+    LoopbackServer server([&](const LoopbackServer::Exchange& exchange) {
+      exchange.Respond(body, "Content-Type: " + test.type + "; boundary=BB\r\n");
+    });
+    const Url message = Load(server.Address("/message"));
+    ASSERT_TRUE(message.IsLoaded());
+    EXPECT_EQ(RootOf(message).TypeCode(), test.code);
+    std::vector<const MimeDecoder*> leaves;
+    CollectLeaves(RootOf(message), leaves);
+    ASSERT_EQ(leaves.size(), 2u);
+    EXPECT_EQ(Bytes(leaves[0]->GetPartUrl()), "PLAIN");
+    EXPECT_EQ(Bytes(leaves[1]->GetPartUrl()), "<p>HTML</p>");
+    const std::string page = ReadUrlBytes(message);
+    EXPECT_EQ(page.find(" type=\"application/vnd.torvi.tmf+xml\"") != std::string::npos, test.shows_plain) << page;
+    EXPECT_EQ(page.find(" type=\"text/html\"") != std::string::npos, test.shows_html) << page;
+    EXPECT_EQ(page.find("class=\"attachments\"") != std::string::npos, test.code == MimeTypeCode::Related) << page;
+  }
 }
 
 }  // namespace

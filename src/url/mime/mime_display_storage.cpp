@@ -22,11 +22,13 @@ constexpr size_t kReadBlock = 16 * 1024;
 ParameterList RootHeaders(const UrlDataStorage& url_storage) {
   ParameterList headers;
   const Url url = url_storage.GetUrl();
-  const bool is_message = MimeTypeCodeOf(url_storage.Response().mime_type) != MimeTypeCode::Related &&
-                          MimeTypeCodeOf(url_storage.Response().mime_type) != MimeTypeCode::Multipart;
+  const MimeTypeCode code = MimeTypeCodeOf(url_storage.Response().mime_type);
+  const bool is_multipart =
+      code == MimeTypeCode::Multipart || code == MimeTypeCode::Alternative || code == MimeTypeCode::Related;
   const std::optional<NarrowString> content_type = url.GetResponseHeader("Content-Type");
-  // A file holds the message's own header block; a server may send it in its response headers instead.
-  if (is_message || url.GetScheme() == SchemeType::File || !content_type) {
+  // A file, and a message of any kind, hold their own header block; a server sends that of a multipart body in its
+  // response headers instead.
+  if (!is_multipart || url.GetScheme() == SchemeType::File || !content_type) {
     headers.Add("Content-Type", "message/rfc822");
   } else {
     headers.Add("Content-Type", *content_type);
