@@ -98,16 +98,12 @@ double XPathStringToNumber(WideView text) {
   while (start < text.size() && XmlIsSpace(text[start])) ++start;
   size_t end = text.size();
   while (end > start && XmlIsSpace(text[end - 1])) --end;
-  // XPath 1.0 §4.4: an optional minus sign and digits with at most one point; no plus sign, exponent or named value.
+  // A sign, digits with a fraction and an exponent, or the words Infinity and NaN; nothing else may follow.
   const WideView number = text.substr(start, end - start);
-  size_t at = number.starts_with(u'-') ? 1 : 0;
-  const auto is_digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-  size_t digits = 0;
-  for (; at < number.size() && is_digit(number[at]); ++at) ++digits;
-  if (at < number.size() && number[at] == u'.')
-    for (++at; at < number.size() && is_digit(number[at]); ++at) ++digits;
-  if (digits == 0 || at != number.size()) return kNaN;
-  return UniStrToDouble(number);
+  if (number.empty()) return kNaN;
+  size_t length = 0;
+  const double value = UniStrToDouble(number, &length);
+  return length == number.size() ? value : kNaN;
 }
 
 double XPathTextToNumber(WideView text) { return UniStrToDouble(text); }
