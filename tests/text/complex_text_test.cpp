@@ -52,6 +52,18 @@ TEST(Bidi, ReportsNeutralsToRevisitAndBoundsTheDepth) {
   EXPECT_EQ(bidi.CurrentLevel(), 1);
 }
 
+TEST(Bidi, KeepsNeutralsBeforeANumberInARunOfTheirOwn) {
+  // A separator that no longer sits between two numbers is a neutral; it does not grow the letters' run.
+  BidiCalculation bidi(BidiDirection::RightToLeft);
+  bidi.BidiResolve(BidiCategory::R, 1, nullptr, 0);
+  bidi.BidiResolve(BidiCategory::CS, 1, nullptr, 1);
+  bidi.BidiResolve(BidiCategory::EN, 1, nullptr, 2);
+  bidi.FlushPending();
+  std::vector<std::pair<int, int>> runs;  // Start and level.
+  for (const BidiRun& run : bidi.Runs()) runs.emplace_back(run.start, run.level);
+  EXPECT_EQ(runs, (std::vector<std::pair<int, int>>{{0, 1}, {1, 1}, {2, 2}}));
+}
+
 TEST(Bidi, Mirrors) {
   EXPECT_EQ(MirrorCharacter(u'('), u')');
   EXPECT_EQ(MirrorCharacter(u'\u2208'), u'\u220B');

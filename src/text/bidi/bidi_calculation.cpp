@@ -131,7 +131,7 @@ void BidiCalculation::ResolveNumber(BidiCategory kind, BidiRun segment) {
   // Rules W4 and W5: a separator between two numbers of a kind, or terminators before a European one, join it.
   if (weak_ && kind == (weak_kind_ == ET ? EN : last_run_class_))
     segment = Joined(std::exchange(weak_, std::nullopt), segment);
-  ResolveNeutrals(R);
+  ResolveNeutrals(R, /*separate=*/true);
   AddRun(kind, segment);
   neutral_context_ = R;
 }
@@ -152,18 +152,19 @@ void BidiCalculation::WeakToNeutral() {
   weak_.reset();
 }
 
-/// Rules N1 and N2.
-void BidiCalculation::ResolveNeutrals(BidiCategory following) {
+/// Rules N1 and N2. Neutrals before a number always form a run of their own, even where the text before them has
+/// their direction.
+void BidiCalculation::ResolveNeutrals(BidiCategory following, bool separate) {
   WeakToNeutral();
   if (!neutrals_) return;
   if (neutral_context_ != None && neutral_context_ != EmbeddingDirection()) revisit_from_ = neutrals_->start;
-  AddRun(neutral_context_ == following ? following : EmbeddingDirection(), *neutrals_);
+  AddRun(neutral_context_ == following ? following : EmbeddingDirection(), *neutrals_, separate);
   neutrals_.reset();
 }
 
-void BidiCalculation::AddRun(BidiCategory kind, BidiRun segment) {
+void BidiCalculation::AddRun(BidiCategory kind, BidiRun segment, bool separate) {
   segment.level = ResolvedLevel(kind, CurrentLevel());
-  if (kind == last_run_class_ && !runs_.empty() && runs_.back().level == segment.level)
+  if (!separate && kind == last_run_class_ && !runs_.empty() && runs_.back().level == segment.level)
     runs_.back() = Joined(runs_.back(), segment);
   else
     runs_.push_back(segment);

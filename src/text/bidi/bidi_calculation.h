@@ -65,8 +65,8 @@ class BidiCalculation {
   void HoldNeutral(const BidiRun& segment);
   void HoldWeak(BidiCategory kind, const BidiRun& segment);
   void WeakToNeutral();
-  void ResolveNeutrals(BidiCategory following);
-  void AddRun(BidiCategory kind, BidiRun segment);
+  void ResolveNeutrals(BidiCategory following, bool separate = false);
+  void AddRun(BidiCategory kind, BidiRun segment, bool separate = false);
   void StartLevelRun(BidiCategory direction);
 
   std::vector<BidiRun> runs_;
