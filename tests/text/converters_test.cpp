@@ -429,6 +429,18 @@ TEST_F(Converters, TheFourTablesReleasedLastStayInMemory) {
   EXPECT_EQ(manager.GetTable("t0").Bytes(), "b0");
 }
 
+TEST_F(Converters, ReverseTablesAreNamedForADoubleByteSetOrAnExistingTable) {
+  device_.WriteFile(u"five.bin", FiveTableFile('a'), Folder::Temp);
+  EncodingTableManager& manager = EncodingTableManager::Get();
+  ASSERT_EQ(manager.LoadIndex(ResolvePath(u"five.bin", Folder::Temp)), STATUS_OK);
+  EXPECT_TRUE(manager.HasTable("T0-rev"));
+  EXPECT_FALSE(manager.HasTable("t9-rev"));
+  // A double-byte set's reverse table is buildable by name; without its forward table it cannot be built.
+  EXPECT_TRUE(manager.HasTable("gbk-rev-table-2"));
+  EXPECT_FALSE(manager.GetTable("gbk-rev-table-2"));
+  EXPECT_FALSE(manager.HasTable("jis-0258-rev-1"));
+}
+
 TEST_F(Converters, LabelsAndIds) {
   const std::pair<std::string_view, std::string_view> kLabels[] = {{"X-SJIS", "shift_jis"},
                                                                    {"ISO_8859-1:1987", "iso-8859-1"},

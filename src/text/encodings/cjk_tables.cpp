@@ -32,7 +32,8 @@ struct DoubleByteSet {
 constexpr DoubleByteSet kDoubleByteSets[] = {
     {"big5", 0x4E00, 20901, [](size_t p) { return Code(0xA1 + p / 191, 0x40 + p % 191); }},
     {"gbk", 0x4E00, 20902, [](size_t p) { return Code(0x81 + p / 191, 0x40 + p % 191); }},
-    {"jis-02", 0x4E00, 20897, [](size_t p) { return Code(0x21 + p / 94, 0x21 + p % 94); }},
+    {"jis-020", 0x4E00, 20897, [](size_t p) { return Code(0x21 + p / 94, 0x21 + p % 94); }},
+    {"jis-021", 0x4E00, 20897, [](size_t p) { return Code(0x21 + p / 94, 0x21 + p % 94); }},
     {"ksc5601", 0xAC00, 11172, KscCode},
     {"cns11643", 0x4E00, 20902,
      [](size_t p) { return (p / kCnsPlaneSize + 1) << 14 | (0x21 + p % kCnsPlaneSize / 94) << 7 | (0x21 + p % 94); }},
@@ -154,6 +155,8 @@ size_t KscPosition(uint8_t lead, uint8_t trail) {
   if (InRange(trail, 0x61, 0x7A)) return row + trail - 0x47;
   return InRange(trail, 0x81, 0xFE) ? row + trail - 0x4D : kNoPosition;
 }
+
+bool IsDoubleByteTableName(std::string_view name) { return FindDoubleByteSet(name) != nullptr; }
 
 EncodingTable RequireTable(std::string_view name) {
   EncodingTableManager* manager = EncodingTableManager::TryGet();

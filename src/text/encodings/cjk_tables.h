@@ -57,6 +57,9 @@ class ReverseTable {
   EncodingTable others_;
 };
 
+/// True when a reverse table of this lower-case name is laid out for a double-byte set.
+bool IsDoubleByteTableName(std::string_view name);
+
 /// Builds the reverse table `name` from its forward table and the table "zz-revbuild". Empty when they do not fit.
 NarrowString BuildReverseTable(std::string_view name, const EncodingTable& forward, std::string_view instructions);
 

@@ -71,7 +71,10 @@ Status EncodingTableManager::ParseIndex(std::string_view header) {
 
 bool EncodingTableManager::HasTable(std::string_view name) const {
   const NarrowString key = ToLowerAscii(name);
-  return index_.contains(key) || !ForwardTableOf(key).empty();
+  if (index_.contains(key)) return true;
+  // A reverse table can be built for a double-byte set, and for a single-byte table that exists under its own name.
+  const size_t suffix = key.find("-rev");
+  return suffix != key.npos && (IsDoubleByteTableName(key) || index_.contains(key.substr(0, suffix)));
 }
 
 EncodingTable EncodingTableManager::GetTable(std::string_view name) {
@@ -111,7 +114,9 @@ std::shared_ptr<const NarrowString> EncodingTableManager::LoadTableData(const Na
   if (const auto stored = index_.find(name); stored != index_.end()) {
     if (IsError(ReadRange(path_, stored->second.offset, stored->second.length, bytes))) return nullptr;
   } else {
-    bytes = BuildReverseTable(name, GetTable(ForwardTableOf(name)), GetTable("zz-revbuild").Bytes());
+    const EncodingTable forward = GetTable(ForwardTableOf(name));
+    if (!forward) return nullptr;
+    bytes = BuildReverseTable(name, forward, GetTable("zz-revbuild").Bytes());
     if (bytes.empty()) return nullptr;
   }
   return std::make_shared<const NarrowString>(std::move(bytes));
