@@ -447,6 +447,7 @@ TEST(SniffTest, SizesComeFromTheHeaderAlone) {
   };
   // A WBMP's sizes are numbers of seven bits a byte: a byte with its top bit set says that more follow.
   EXPECT_EQ(size_of(Wbmp, FileBytes{0, 0, 3, 0x82}).first, NeedMoreData);
+  EXPECT_EQ(size_of(Wbmp, FileBytes{0, 0, 3, 2}).first, NeedMoreData);
   EXPECT_EQ(size_of(Wbmp, FileBytes{0, 0, 3, 2, 0xFF}), std::pair(Yes, Size{3, 2}));
   EXPECT_EQ(size_of(Wbmp, FileBytes{0, 0, 0x81, 0, 2, 0}), std::pair(Yes, Size{128, 2}));
   // The old 12-byte header has 16-bit sizes; a negative height draws from the top down.

@@ -41,7 +41,8 @@ WbmpDecoder::DecodeStep WbmpDecoder::ReadHeader(DecoderInput& input) {
   ReadMultiByteInteger(header);  // The fixed header says nothing for type 0.
   const auto width = ReadMultiByteInteger(header);
   const auto height = ReadMultiByteInteger(header);
-  if (!width || !height) return DecodeStep::NeedMoreData;
+  // While more may come, the picture is announced with its first pixel byte: a bare header is not a picture yet.
+  if (!width || !height || (!header.Has(1) && input.more())) return DecodeStep::NeedMoreData;
   if (*width > kMaxSide || *height > kMaxSide) return DecodeStep::Corrupt;
   if (const DecodeStep step = BeginPicture(*width, *height); step != DecodeStep::Continue) return step;
   input = header;
