@@ -1,6 +1,7 @@
 #include <optional>
 #include <random>
 
+#include "images/decoders/png_decoder.h"
 #include "images/image_samples.h"
 #include "images/store/decoded_picture.h"
 
@@ -450,6 +451,14 @@ TEST(SniffTest, SizesComeFromTheHeaderAlone) {
   EXPECT_EQ(size_of(Wbmp, FileBytes{0, 0, 3, 2}).first, NeedMoreData);
   EXPECT_EQ(size_of(Wbmp, FileBytes{0, 0, 3, 2, 0xFF}), std::pair(Yes, Size{3, 2}));
   EXPECT_EQ(size_of(Wbmp, FileBytes{0, 0, 0x81, 0, 2, 0}), std::pair(Yes, Size{128, 2}));
+  // A PNG's size is read from its header chunk as soon as both fields are there, and must be positive.
+  FileBytes png(24, 0);
+  std::ranges::copy(kPngSignature, png.begin());
+  png[19] = 5, png[23] = 3;
+  EXPECT_EQ(size_of(Png, png), std::pair(Yes, Size{5, 3}));
+  EXPECT_EQ(size_of(Png, FileBytes(png.begin(), png.end() - 1)).first, NeedMoreData);
+  png[16] = 0x80;
+  EXPECT_EQ(size_of(Png, png).first, No);
   // The old 12-byte header has 16-bit sizes; a negative height draws from the top down.
   FileBytes core(26, 0);
   core[0] = 'B', core[1] = 'M', core[14] = 12, core[18] = 7, core[20] = 4, core[22] = 1, core[24] = 24;

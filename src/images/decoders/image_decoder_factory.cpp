@@ -47,11 +47,23 @@ bool IsWbmp(Bytes data) {
   return probe.size.has_value();
 }
 
+/// The header chunk's width and height; the rest of the header is the decoder's to judge.
+SniffResult ReadPngSize(Bytes data, Size& size) {
+  constexpr size_t kWidthAt = 16, kHeightAt = 20;
+  if (data.size() < kHeightAt + 4) return SniffResult::NeedMoreData;
+  const DecoderInput header(data);
+  const auto width = static_cast<int32_t>(header.Big32(kWidthAt));
+  const auto height = static_cast<int32_t>(header.Big32(kHeightAt));
+  if (width <= 0 || height <= 0) return SniffResult::No;
+  size = {width, height};
+  return SniffResult::Yes;
+}
+
 /// In the order of sniffing: the weakest signature comes last.
 constexpr ImageDecoderFactory kFactories[] = {
     {ContentType::Gif, 6, IsGif, Create<GifDecoder>},
     {ContentType::Jpeg, 2, [](Bytes data) { return StartsWith(data, "\xFF\xD8"); }, Create<JpegDecoder>},
-    {ContentType::Png, 8, [](Bytes data) { return StartsWith(data, kPngSignature); }, Create<PngDecoder>},
+    {ContentType::Png, 8, [](Bytes data) { return StartsWith(data, kPngSignature); }, Create<PngDecoder>, ReadPngSize},
     {ContentType::Icon, 4, [](Bytes data) { return StartsWith(data, "\0\0\1\0"sv); }, Create<IcoDecoder>},
     {ContentType::Bmp, 2, [](Bytes data) { return StartsWith(data, "BM"); }, Create<BmpDecoder>},
     {ContentType::Wbmp, 8, IsWbmp, Create<WbmpDecoder>},
@@ -65,6 +77,7 @@ SniffResult ImageDecoderFactory::CheckType(Bytes data) const {
 }
 
 SniffResult ImageDecoderFactory::GetSize(Bytes data, Size& size) const {
+  if (read_size) return read_size(data, size);
   ImageSizeProbe probe;
   const Status status = CreateImageDecoder(probe)->DecodeData(data, true).status;
   if (status == STATUS_NO_MEMORY) RaiseError(status);

@@ -18,9 +18,11 @@ struct ImageDecoderFactory {
   size_t signature_length;
   bool (*matches_signature)(std::span<const uint8_t>);
   std::unique_ptr<ImageDecoder> (*CreateImageDecoder)(ImageDecoderListener&);
+  /// For a format whose size stands at a fixed place; others run a decoder until it announces the picture.
+  SniffResult (*read_size)(std::span<const uint8_t>, Size&) = nullptr;
 
   SniffResult CheckType(std::span<const uint8_t> data) const;
-  /// Sets `size` when the answer is Yes. Raises when the picture is too large to decode.
+  /// Sets `size` when the answer is Yes. A decoder run for the size raises when the picture is too large to decode.
   SniffResult GetSize(std::span<const uint8_t> data, Size& size) const;
 };
 
