@@ -458,6 +458,18 @@ TEST_F(XsltEngineTest, DisabledEscapingHoldsOnlyWhereTextGoesOutAsText) {
             "<r>&lt;b/></r>\n");
 }
 
+TEST_F(XsltEngineTest, CopyingAnElementTakesItsNameButNotItsNamespaceNodes) {
+  // xsl:copy of an element declares only what its name and its copied attributes use, where xsl:copy-of keeps every
+  // declaration in scope; xsl:copy of a namespace node makes nothing.
+  EXPECT_EQ(TransformAtRoot("omit-xml-declaration='yes'",
+                            "<o><xsl:for-each select='/*/*'><xsl:copy><xsl:copy-of select='@*'/></xsl:copy>"
+                            "<xsl:copy-of select='.'/></xsl:for-each>"
+                            "<xsl:for-each select='/*/namespace::*'><xsl:copy/></xsl:for-each></o>",
+                            "<r xmlns:p='urn:p' xmlns:q='urn:q' xmlns:u='urn:u'><p:a q:z='1'/></r>"),
+            "<o><p:a q:z=\"1\" xmlns:p=\"urn:p\" xmlns:q=\"urn:q\"/>"
+            "<p:a xmlns:u=\"urn:u\" xmlns:q=\"urn:q\" xmlns:p=\"urn:p\" q:z=\"1\"/></o>\n");
+}
+
 TEST_F(XsltEngineTest, NumbersAndIdentifiesNodes) {
   const std::string stylesheet =
       std::string(kXslStart) +

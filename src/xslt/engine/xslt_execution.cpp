@@ -579,8 +579,8 @@ XsltEngine::Flow XsltEngine::CopyContextNode(Frame& frame, uintptr_t skip) {
   if (node.kind == XPathNodeKind::Element) {
     name_stack_.emplace_back(node.tree->GetName(node.handle));
     OutStart(name_stack_.back().AsRef());
-    // XSLT 1.0 §7.5: the copy of an element takes its namespace nodes with it, though not its attributes.
-    OutNamespaces(*node.tree, node.handle, nullptr);
+    // The copy has the element's name but none of its namespace nodes or attributes: only the namespaces that its
+    // name and the attributes given to it use are declared, by the output's fix-up.
     frame.index += 2;
     return Flow::Moved;
   }
