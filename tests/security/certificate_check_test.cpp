@@ -240,14 +240,14 @@ TEST_F(CertificateCheckTest, AWeakSuiteWarnsAboutItsProtection) {
        {by_choice},
        {2, 71},
        {}},
-      // Refusing a plain suite has no TLS alert of its own: the connection just closes.
+      // Refusing a plain suite has no TLS alert of its own: the server is told the user cancelled.
       {"no encryption",
        "weak",
        {.suite = 0x0001},
        every_suite,
        "Weak protection",
        {plain, weak},
-       {0, 0},
+       {2, 90},
        {"<AuthenticationOnly_NoEncryption/><LowEncryptionlevel/>"}},
       // The certificate's own problem names the dialog; the weak suite is one more line.
       {"unknown issuer",

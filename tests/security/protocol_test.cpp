@@ -187,6 +187,17 @@ TEST_F(ProtocolTest, TheFlowRefusesMessagesOutOfOrder) {
   EXPECT_FALSE(two.SupportsAlerts());
 }
 
+TEST_F(ProtocolTest, RefusingAnUnencryptedConnectionIsToldToTheServer) {
+  // SSL 3.0 has no user_canceled and says handshake_failure; TLS sends user_canceled.
+  SslAlert ssl3{AlertLevel::Fatal, AlertDescription::NoEncryption};
+  EXPECT_TRUE(SslVersionHandler(kSsl30).MapAlert(ssl3, false));
+  EXPECT_EQ(ssl3.description, AlertDescription::HandshakeFailure);
+  SslAlert tls{AlertLevel::Warning, AlertDescription::NoEncryption};
+  EXPECT_TRUE(SslVersionHandler(kTls10).MapAlert(tls, false));
+  EXPECT_EQ(tls.level, AlertLevel::Fatal);
+  EXPECT_EQ(tls.WireDescription(), static_cast<uint8_t>(AlertDescription::UserCanceled));
+}
+
 TEST_F(ProtocolTest, ServerNamesMatchByLabelsAndAddressesByOctets) {
   struct Case {
     std::string pattern, host;

@@ -120,6 +120,7 @@ bool SslVersionHandler::MapAlert(SslAlert& alert, bool user_cancel_allowed) cons
       case Description::DecryptionFailed: set(AlertLevel::Fatal, Description::BadRecordMac); return true;
       case Description::DecryptError: set(AlertLevel::Fatal, Description::BadCertificate); return true;
       case Description::UserCanceled:
+      case Description::NoEncryption:
         if (!user_cancel_allowed) set(AlertLevel::Fatal, Description::HandshakeFailure);
         return true;
       case Description::ExportRestriction:
@@ -138,7 +139,9 @@ bool SslVersionHandler::MapAlert(SslAlert& alert, bool user_cancel_allowed) cons
   switch (alert.description) {
     case Description::HandshakeFailed: set(AlertLevel::Fatal, Description::HandshakeFailure); return true;
     case Description::OutOfMemory: set(AlertLevel::Fatal, Description::InternalError); return true;
+    // A refused unencrypted connection goes out as user_canceled.
     case Description::UserCanceled:
+    case Description::NoEncryption:
       if (!user_cancel_allowed) alert.level = AlertLevel::Fatal;
       return true;
     default: break;
