@@ -547,5 +547,15 @@ TEST(Base64, LeavesAnUnfinishedGroup) {
   }
 }
 
+TEST(Base64, StopsBeforeAGroupThatDoesNotFit) {
+  const std::tuple<std::string_view, size_t, std::string_view, size_t> kCases[] = {
+      {"TWFuTWFu", 4, "Man", 4}, {"TWFuTWE=", 5, "ManMa", 8}, {"TWFuTWE=", 4, "Man", 4}, {"TWFu\r\nTQ==", 3, "Man", 6}};
+  for (const auto& [source, limit, expected, consumed] : kCases) {
+    std::string bytes;
+    const Base64Result result = Base64Decode(source, bytes, limit);
+    EXPECT_EQ(std::tuple(bytes, result.consumed), std::tuple(std::string(expected), consumed)) << source;
+  }
+}
+
 }  // namespace
 }  // namespace torvi

@@ -12,8 +12,9 @@ struct Base64Result {
   bool bad_input = false;  ///< Something other than base64 and line breaks was skipped.
 };
 
-/// Decodes the whole groups of `source` (RFC 2045 §6.8) and appends their bytes.
-Base64Result Base64Decode(std::string_view source, NarrowString& bytes);
+/// Decodes the whole groups of `source` (RFC 2045 §6.8) and appends their bytes. With a `limit`, at most that many
+/// bytes are appended: a group that does not fit stays unconsumed, for the caller to present again.
+Base64Result Base64Decode(std::string_view source, NarrowString& bytes, size_t limit = 0);
 
 /// The value of a letter of the base64 alphabet, or -1.
 int Base64Value(char letter);
