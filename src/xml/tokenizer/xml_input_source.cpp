@@ -82,9 +82,11 @@ XmlLocation XmlInputSource::Locate(size_t offset) {
   if (offset < last_located_.offset) last_located_ = floor_;
   auto [line, column] = last_located_.location;
   const size_t start = last_located_.offset;
+  // Only the text up to the offset is searched, so that locations asked in rising order cost the text once.
+  const WideView passed = WideView(text_).substr(0, offset);
   auto unbroken = std::ranges::lower_bound(unbroken_line_ends_, consumed_ + start);
   for (size_t at = start; at < offset;) {
-    const size_t next_break = std::min(WideView(text_).find(u'\n', at), offset);
+    const size_t next_break = std::min(passed.find(u'\n', at), offset);
     column += static_cast<int>(next_break - at);
     if (next_break == offset) break;
     while (unbroken != unbroken_line_ends_.end() && *unbroken < consumed_ + next_break) ++unbroken;
