@@ -2,6 +2,7 @@
 // its own, with named fields.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -53,7 +54,7 @@ class DomRestartState : public DomObject {
   EsObject* nested_ = nullptr;
 };
 
-/// The state of one method: `Progress` names its fields and lists the nodes among them.
+/// The state of one method: `Progress` names its fields, and its HeldNodes lists the nodes among them.
 template <class Progress>
 class DomRestartOf final : public DomRestartState {
  public:
@@ -61,7 +62,7 @@ class DomRestartOf final : public DomRestartState {
 
  protected:
   void Trace(EsHeap& heap) override {
-    progress.ForEachNode([&](const DomNode* node) { Mark(heap, node); });
+    for (const DomNode* node : progress.HeldNodes()) Mark(heap, node);
   }
 };
 
@@ -104,10 +105,7 @@ struct InsertBeforeProgress {
   /// The old parent while the child leaves it; the fragment's child being inserted.
   DomNode* current = nullptr;
 
-  template <class Visit>
-  void ForEachNode(Visit&& visit) const {
-    for (const DomNode* held : {Const(parent), Const(child), Const(reference), Const(current)}) visit(held);
-  }
+  auto HeldNodes() const { return std::array{Const(parent), Const(child), Const(reference), Const(current)}; }
 };
 
 /// removeChild: the removal listeners have heard of it, and the child leaves once they have run.
@@ -115,11 +113,7 @@ struct RemoveChildProgress {
   DomNode* parent = nullptr;
   DomNode* child = nullptr;
 
-  template <class Visit>
-  void ForEachNode(Visit&& visit) const {
-    visit(parent);
-    visit(child);
-  }
+  auto HeldNodes() const { return std::array{Const(parent), Const(child)}; }
 };
 
 /// replaceChild: the old child leaving, then the new one going in before what followed it.
@@ -132,10 +126,7 @@ struct ReplaceChildProgress {
   DomNode* old_child = nullptr;
   DomNode* next = nullptr;
 
-  template <class Visit>
-  void ForEachNode(Visit&& visit) const {
-    for (const DomNode* held : {Const(parent), Const(child), Const(old_child), Const(next)}) visit(held);
-  }
+  auto HeldNodes() const { return std::array{Const(parent), Const(child), Const(old_child), Const(next)}; }
 };
 
 /// normalize: the walk goes on from `current`, once the removal of `removing` from `removing_parent` is done.
@@ -145,10 +136,7 @@ struct NormalizeProgress {
   DomNode* removing_parent = nullptr;
   DomNode* removing = nullptr;
 
-  template <class Visit>
-  void ForEachNode(Visit&& visit) const {
-    for (const DomNode* held : {Const(node), Const(current), Const(removing_parent), Const(removing)}) visit(held);
-  }
+  auto HeldNodes() const { return std::array{Const(node), Const(current), Const(removing_parent), Const(removing)}; }
 };
 
 /// The removal of every child, one at a time, of `parent`; `child` is the one leaving.
@@ -156,11 +144,7 @@ struct RemoveAllChildrenProgress {
   DomNode* parent = nullptr;
   DomNode* child = nullptr;
 
-  template <class Visit>
-  void ForEachNode(Visit&& visit) const {
-    visit(parent);
-    visit(child);
-  }
+  auto HeldNodes() const { return std::array{Const(parent), Const(child)}; }
 };
 
 /// The textContent setter: removing the children, or inserting the text in pieces from `offset` on.
@@ -171,10 +155,7 @@ struct TextContentProgress {
   /// The piece whose insertion waits.
   DomNode* inserting = nullptr;
 
-  template <class Visit>
-  void ForEachNode(Visit&& visit) const {
-    visit(inserting);
-  }
+  auto HeldNodes() const { return std::array{Const(inserting)}; }
 };
 
 /// adoptNode: the node leaves `parent` first.
@@ -183,10 +164,7 @@ struct AdoptProgress {
   DomNode* node = nullptr;
   DomNode* parent = nullptr;
 
-  template <class Visit>
-  void ForEachNode(Visit&& visit) const {
-    for (const DomNode* held : {Const(document), Const(node), Const(parent)}) visit(held);
-  }
+  auto HeldNodes() const { return std::array{Const(document), Const(node), Const(parent)}; }
 };
 
 /// A table edit: `node` goes in before `reference` under `parent`, leaves it, or replaces `reference`. A new body
@@ -202,10 +180,7 @@ struct TableEditProgress {
   /// The delete methods give nothing back.
   bool answers_nothing = false;
 
-  template <class Visit>
-  void ForEachNode(Visit&& visit) const {
-    for (const DomNode* held : {Const(parent), Const(node), Const(reference), Const(row)}) visit(held);
-  }
+  auto HeldNodes() const { return std::array{Const(parent), Const(node), Const(reference), Const(row)}; }
 };
 
 /// A write of markup or text into or beside an element: the old content leaving, then `content`, made from
@@ -219,10 +194,7 @@ struct MarkupProgress {
   DomNode* content = nullptr;
   WideString text;
 
-  template <class Visit>
-  void ForEachNode(Visit&& visit) const {
-    for (const DomNode* held : {Const(parent), Const(reference), Const(content)}) visit(held);
-  }
+  auto HeldNodes() const { return std::array{Const(parent), Const(reference), Const(content)}; }
 };
 
 /// removeNode: the children of `element` moving out before it, `child` the one on its way, then the element
@@ -235,10 +207,7 @@ struct RemoveNodeProgress {
   DomNode* element = nullptr;
   DomNode* child = nullptr;
 
-  template <class Visit>
-  void ForEachNode(Visit&& visit) const {
-    for (const DomNode* held : {Const(parent), Const(element), Const(child)}) visit(held);
-  }
+  auto HeldNodes() const { return std::array{Const(parent), Const(element), Const(child)}; }
 };
 
 /// splitText: waiting in the insertion of the new node, or for listeners after the text was cut.
@@ -253,10 +222,7 @@ struct SplitTextProgress {
   DomNode* next = nullptr;
   size_t offset = 0;
 
-  template <class Visit>
-  void ForEachNode(Visit&& visit) const {
-    for (const DomNode* held : {AsNode(node), AsNode(split), Const(parent), Const(next)}) visit(held);
-  }
+  auto HeldNodes() const { return std::array{AsNode(node), AsNode(split), Const(parent), Const(next)}; }
 };
 
 /// replaceWholeText: the text node, its parent, the node of the run being removed and the one after it, and the
@@ -271,10 +237,7 @@ struct ReplaceWholeTextProgress {
   DomNode* next = nullptr;
   WideString content;
 
-  template <class Visit>
-  void ForEachNode(Visit&& visit) const {
-    for (const DomNode* held : {AsNode(node), Const(parent), Const(current), Const(next)}) visit(held);
-  }
+  auto HeldNodes() const { return std::array{AsNode(node), Const(parent), Const(current), Const(next)}; }
 };
 
 }  // namespace torvi

@@ -136,10 +136,7 @@ DomDocument* DocumentToShow(const DomCall& call, DomEnvironment& environment) {
 struct SetDocumentProgress {
   DomDocument* shown = nullptr;
 
-  template <class Visit>
-  void ForEachNode(Visit&& visit) const {
-    visit(shown);
-  }
+  auto HeldNodes() const { return std::array{Const(shown)}; }
 };
 
 /// setDocument: the frame shows a document that a script of the window made, in place of its own. The children of
