@@ -49,6 +49,15 @@ TEST_F(HeadersTest, EncodesParametersAsTheirValuesNeed) {
   EXPECT_EQ(ParameterList::Parse(encode(forty + "é" + forty, "utf-8"), kSemicolonParameters).GetDecodedValue("n"),
             FromUtf8(forty + "é" + forty));
 
+  const std::string longest(8172, 'c');
+  EXPECT_EQ(TrapFrame::Run([&] { encode("v", longest.c_str()); }), STATUS_OK);
+  EXPECT_EQ(TrapFrame::Run([&] { encode("v", (longest + "c").c_str()); }), STATUS_BAD_ARGUMENT);
+  EXPECT_EQ(TrapFrame::Run([&] {
+              HeaderValueList list;
+              list.AddExtendedParameter(longest + "n", "v", "utf-8");
+            }),
+            STATUS_BAD_ARGUMENT);
+
   HeaderValue word;
   word.SetEncodedWordFromWide(u"éé", "", EncodedWordForm::Shortest, Quoting::Quoted);
   std::string text;

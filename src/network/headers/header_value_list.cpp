@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/status.h"
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/content_encoding.h"
 #include "foundation/strings/format.h"
@@ -13,6 +14,9 @@ namespace {
 
 constexpr size_t kLongestUnsplitParameter = 60;
 constexpr size_t kSegmentLength = 40;
+// Longer parameter names and charsets are refused: every segment repeats them, and one header line of 8 KB must
+// still hold a segment with its name.
+constexpr size_t kLongestNameOrCharset = 8172;
 
 std::string_view SeparatorText(HeaderSeparator separator) {
   constexpr std::string_view kTexts[] = {"", " ", "\r\n ", ", ", "; ", ",\r\n ", ";\r\n "};
@@ -108,6 +112,7 @@ void HeaderValueList::SetParameter(std::string_view name, std::string_view value
 }
 
 void HeaderValueList::AddExtendedParameter(std::string_view name, std::string_view bytes, std::string_view charset) {
+  if (name.size() > kLongestNameOrCharset || charset.size() > kLongestNameOrCharset) RaiseError(STATUS_BAD_ARGUMENT);
   const bool needs_no_label =
       charset.empty() || EqualsIgnoreCase(charset, "US-ASCII") || EqualsIgnoreCase(charset, "UTF-8");
   const auto first_unplain = std::ranges::find_if_not(bytes, IsPlain);

@@ -44,7 +44,8 @@ class HeaderValueList {
   void AddParameter(std::string_view name, std::string_view value, Quoting quoting = Quoting::Plain);
   /// Replaces the parameter of that name, or adds it.
   void SetParameter(std::string_view name, std::string_view value, Quoting quoting = Quoting::Plain);
-  /// RFC 2231: plain, quoted, continued or percent-encoded, as the value needs.
+  /// RFC 2231: plain, quoted, continued or percent-encoded, as the value needs. A name or charset of over 8172 bytes
+  /// raises STATUS_BAD_ARGUMENT.
   void AddExtendedParameter(std::string_view name, std::string_view bytes, std::string_view charset);
   void AddExtendedParameterFromWide(std::string_view name, WideView text, std::string_view charset);
   void Clear() { values_.clear(); }
