@@ -468,6 +468,13 @@ TEST(SniffTest, SizesComeFromTheHeaderAlone) {
   for (int i = 22; i < 26; ++i) info[i] = 0xFF;
   info[22] = 0xFA, info[26] = 1, info[28] = 24;
   EXPECT_EQ(size_of(Bmp, info), std::pair(Yes, Size{9, 6}));
+  // A GIF takes its logical screen's size until a frame says otherwise, even when what follows does not decode.
+  FileBytes gif = {'G', 'I', 'F', '8', '9', 'a'};
+  for (uint8_t byte : {20, 0, 10, 0, 0, 0, 0}) gif.push_back(byte);
+  EXPECT_EQ(size_of(Gif, FileBytes(gif.begin(), gif.begin() + 9)).first, NeedMoreData);
+  EXPECT_EQ(size_of(Gif, gif), std::pair(Yes, Size{20, 10}));
+  gif.push_back('!'), gif.push_back(0x99);
+  EXPECT_EQ(size_of(Gif, gif), std::pair(Yes, Size{20, 10}));
 }
 
 }  // namespace

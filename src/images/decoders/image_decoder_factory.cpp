@@ -1,8 +1,10 @@
 #include "images/decoders/image_decoder_factory.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
+#include "foundation/status.h"
 #include "foundation/strings/ascii.h"
 #include "images/decoders/bmp_decoder.h"
 #include "images/decoders/decoder_input.h"
@@ -59,13 +61,48 @@ SniffResult ReadPngSize(Bytes data, Size& size) {
   return SniffResult::Yes;
 }
 
+/// The first frame's size as the decoder places it, or, when the bytes so far do not reach a frame or are broken
+/// there, the logical screen size from the header: a picture whose frames do not decode still takes its room.
+SniffResult ReadGifSize(Bytes data, Size& size) {
+  constexpr size_t kScreenWidthAt = 6, kScreenHeightAt = 8;
+  if (data.size() < kScreenHeightAt + 2) return SniffResult::NeedMoreData;
+  const DecoderInput header(data);
+  size = {header.Little16(kScreenWidthAt), header.Little16(kScreenHeightAt)};
+  ImageSizeProbe probe;
+  const Status status = TrapFrame::Run([&] { return GifDecoder(probe).DecodeData(data, false).status; });
+  if (IsError(status)) return SniffResult::Yes;
+  if (!probe.size || probe.size->width <= 0 || probe.size->height <= 0) return SniffResult::NeedMoreData;
+  size = *probe.size;
+  return SniffResult::Yes;
+}
+
+/// The size fields of the info header: 16-bit in the short header of 12 bytes, signed 32-bit from 40 bytes on, where
+/// a negative height is a picture stored top down.
+SniffResult ReadBmpSize(Bytes data, Size& size) {
+  constexpr size_t kHeaderSizeAt = 14, kWidthAt = 18, kShortHeightAt = 20, kHeightAt = 22, kLongHeader = 40;
+  if (data.size() < kHeightAt + 4) return SniffResult::NeedMoreData;
+  const DecoderInput header(data);
+  int64_t width = 0, height = 0;
+  if (header.Little32(kHeaderSizeAt) < kLongHeader) {
+    width = header.Little16(kWidthAt);
+    height = header.Little16(kShortHeightAt);
+  } else {
+    width = static_cast<int32_t>(header.Little32(kWidthAt));
+    height = static_cast<int32_t>(header.Little32(kHeightAt));
+    if (height < 0) height = -height;
+  }
+  if (width <= 0 || height <= 0 || height > INT32_MAX) return SniffResult::No;
+  size = {static_cast<int>(width), static_cast<int>(height)};
+  return SniffResult::Yes;
+}
+
 /// In the order of sniffing: the weakest signature comes last.
 constexpr ImageDecoderFactory kFactories[] = {
-    {ContentType::Gif, 6, IsGif, Create<GifDecoder>},
+    {ContentType::Gif, 6, IsGif, Create<GifDecoder>, ReadGifSize},
     {ContentType::Jpeg, 2, [](Bytes data) { return StartsWith(data, "\xFF\xD8"); }, Create<JpegDecoder>},
     {ContentType::Png, 8, [](Bytes data) { return StartsWith(data, kPngSignature); }, Create<PngDecoder>, ReadPngSize},
     {ContentType::Icon, 4, [](Bytes data) { return StartsWith(data, "\0\0\1\0"sv); }, Create<IcoDecoder>},
-    {ContentType::Bmp, 2, [](Bytes data) { return StartsWith(data, "BM"); }, Create<BmpDecoder>},
+    {ContentType::Bmp, 2, [](Bytes data) { return StartsWith(data, "BM"); }, Create<BmpDecoder>, ReadBmpSize},
     {ContentType::Wbmp, 8, IsWbmp, Create<WbmpDecoder>},
 };
 
