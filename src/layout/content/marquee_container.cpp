@@ -99,8 +99,9 @@ void MarqueeContainer::StoreProgress(const Progress& progress) const {
 Point MarqueeContainer::GetScrollOffset() const {
   const MarqueeMotion& motion = style().marquee;
   const Progress progress = LoadProgress();
-  // A marquee that has run its course, or never moves, shows its content where it can be read.
-  if (!progress.started || (progress.finished && motion.style == MarqueeStyle::Scroll)) return {};
+  // A marquee that never took a step shows its content where it was laid out; one that ran its course stays where
+  // it stopped.
+  if (!progress.started) return {};
   const bool backwards =
       (motion.direction == MarqueeDirection::Rtl || motion.direction == MarqueeDirection::Up) != progress.reversed;
   const int slack = GetInnerLength() - content_length_;
@@ -113,12 +114,20 @@ Point MarqueeContainer::GetScrollOffset() const {
 void MarqueeContainer::Step(Progress& progress, int amount, int max_loops) const {
   const MarqueeMotion& motion = style().marquee;
   progress.travelled = SaturatingAdd(progress.travelled, amount);
-  if (progress.travelled <= GetTravelLength()) return;
-  ++progress.loops;
-  progress.finished = motion.style == MarqueeStyle::Slide || (motion.loops && progress.loops >= *motion.loops) ||
-                      (max_loops >= 0 && progress.loops >= max_loops);
-  progress.travelled = progress.finished ? GetTravelLength() : 0;
-  if (motion.style == MarqueeStyle::Alternate && !progress.finished) progress.reversed = !progress.reversed;
+  if (progress.travelled > GetTravelLength()) {
+    // A slide rests against the far edge after its one pass.
+    if (motion.style == MarqueeStyle::Slide) {
+      progress.travelled = GetTravelLength();
+      progress.finished = true;
+      return;
+    }
+    if (motion.style == MarqueeStyle::Alternate) progress.reversed = !progress.reversed;
+    progress.travelled = 0;
+    ++progress.loops;
+  }
+  // The loop count is asked after every step, so a marquee allowed no loops at all stops after its first step.
+  progress.finished =
+      (motion.loops && progress.loops >= *motion.loops) || (max_loops >= 0 && progress.loops >= max_loops);
 }
 
 void MarqueeContainer::Advance(DocumentRendering& document, Point position) {
@@ -129,7 +138,7 @@ void MarqueeContainer::Advance(DocumentRendering& document, Point position) {
   position_ = position;
   Progress progress = LoadProgress();
   // A paint between two steps may cover only a part of the box, which must match the rest.
-  if (amount == 0 || progress.finished || max_loops == 0 || style().marquee.loops == 0 || timer_.IsRunning()) return;
+  if (amount == 0 || progress.finished || timer_.IsRunning()) return;
 
   const int delay = std::max(style().marquee.delay_ms, kMinDelayMs);
   const double now = GetRuntimeMS();

@@ -87,8 +87,8 @@ TEST_F(MarqueeTest, AMarqueeKeepsItsPlaceWhenItsBoxIsMadeAgain) {
 }
 
 // Where the block stands second by second, for each way of moving: still without a step, a slide that rests at the
-// far edge, a bounce, and a run that a loop count or the loop limit of the preferences ends where its content can be
-// read.
+// far edge, a bounce, and a run that a loop count or the loop limit of the preferences ends where it stopped: at the
+// start of the loop that would come next, out of view.
 TEST_F(MarqueeTest, EachBehaviourMovesAndStopsAsItsAttributesSay) {
   struct Case {
     const char* attributes;
@@ -103,11 +103,11 @@ TEST_F(MarqueeTest, EachBehaviourMovesAndStopsAsItsAttributesSay) {
       // 380 pixels of room; the step that would pass the edge turns back.
       {"behavior=alternate", 16, 0, {280, 180, 80, 10, 110}},
       // A loop of 420 pixels takes 43 steps, so three end after 12.9 seconds.
-      {"", 3, 11, {60, 0, 0, 0}},
+      {"", 3, 11, {60, -1, -1, -1}},
       {"", 16, 11, {60, 390, 290, 190}},
-      // No loops allowed: the marquee holds still with its content in view.
-      {"", 0, 0, {0, 0}},
-      {"loop=1", 16, 0, {300, 200, 100, 0, 0, 0}},
+      // No loops allowed: the marquee stops after its first step.
+      {"", 0, 0, {390, 390}},
+      {"loop=1", 16, 0, {300, 200, 100, 0, -1, -1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attributes + std::string(" ") + std::to_string(c.most_loops));
