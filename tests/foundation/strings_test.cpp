@@ -38,6 +38,8 @@ TEST(StringUtilities, FoldCaseSplitAndStrip) {
   EXPECT_EQ(LineBreaksToSpaces(u"a\r\nb\nc\u2028"), u"a  b c\u2028");
   EXPECT_THAT(UniStrSplit(u"a, b ,,c", u",", u" "), ElementsAre(u"a", u"b", u"", u"c"));
   EXPECT_THAT(UniStrSplit(u"a,b,c", u",", u"", 2), ElementsAre(u"a", u"b,c"));
+  // Cutting the last token looks for the separators written together, not for any one of them.
+  EXPECT_THAT(UniStrSplit(u"a; b c; d", u"; ", u" ", 2, true), ElementsAre(u"a", u"b c"));
   EXPECT_THAT(UniStrSplit(u" ", u",", u" "), ElementsAre());
   EXPECT_EQ(FileExtension("a.tar.gz"), "gz");
   EXPECT_EQ(FileExtension(".profile"), std::nullopt);

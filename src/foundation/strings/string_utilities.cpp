@@ -102,8 +102,12 @@ std::vector<WideView> UniStrSplit(WideView text, WideView separators, WideView t
                                   bool cut_last) {
   std::vector<WideView> tokens;
   while (!text.empty() && tokens.size() < maximum) {
-    const bool keeps_rest = tokens.size() + 1 == maximum && !cut_last;
-    const WideView token = keeps_rest ? text : text.substr(0, text.find_first_of(separators));
+    if (tokens.size() + 1 == maximum) {
+      // The last token keeps the rest, or with `cut_last` what comes before the separators written together.
+      tokens.push_back(Trim(cut_last ? text.substr(0, text.find(separators)) : text, trim_set));
+      break;
+    }
+    const WideView token = text.substr(0, text.find_first_of(separators));
     tokens.push_back(Trim(token, trim_set));
     text.remove_prefix(std::min(token.size() + 1, text.size()));
   }

@@ -40,7 +40,8 @@ void StrStripChars(NarrowString& text, std::string_view set);
 WideString LineBreaksToSpaces(WideView text);
 
 /// Splits at any of `separators` and trims `trim_set` off each token. The last of `maximum` tokens keeps the rest of
-/// the text, unless `cut_last` ends it at the next separator. A text that trims to nothing has no tokens.
+/// the text, unless `cut_last` ends it where `separators` next occurs as a whole. A text that trims to nothing has no
+/// tokens.
 std::vector<WideView> UniStrSplit(WideView text, WideView separators, WideView trim_set = {}, size_t maximum = SIZE_MAX,
                                   bool cut_last = false);
 /// The runs of text between `delimiters`; none is empty.
