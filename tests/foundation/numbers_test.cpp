@@ -144,6 +144,11 @@ TEST(IntegerText, ClampsAndSaysSo) {
   EXPECT_EQ(parts(StrToUL("-1")), std::tuple(UINT32_MAX, 2u, false));
   EXPECT_EQ(parts(StrToUL("zzzzzzzzzzzzzzzzzzzz", 36)), std::tuple(UINT32_MAX, 20u, true));
   EXPECT_EQ(IntToUniStr(INT64_MIN, 2), u"-1" + WideString(63, '0'));
+  // Without a digit, reading stops after what may come before one.
+  for (const auto& [text, radix, end] : {std::tuple(u"  abc", 10, size_t{2}), {u" -x", 10, 2}, {u"+0x", 16, 3}}) {
+    EXPECT_EQ(UniStrToL(text, radix).end, end) << ToUtf8(text);
+  }
+  EXPECT_EQ(UniStrToL(u" 12z").end, 3u);
   EXPECT_EQ(TextToInt64("  5000000000 "), 5'000'000'000);
   EXPECT_EQ(TextToInt64("-5"), std::nullopt);
 }

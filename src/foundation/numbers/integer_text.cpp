@@ -20,6 +20,7 @@ int DigitValue(char32_t c) {
 struct Scanned {
   int64_t value = 0;
   size_t length = 0;
+  size_t end = 0;
 };
 
 template <class View>
@@ -29,29 +30,33 @@ Scanned Scan(View text, int radix) {
   View rest = StripSpace(text, TextEnds::Leading);
   const bool negative = rest.starts_with('-');
   if (negative || rest.starts_with('+')) rest.remove_prefix(1);
-  if ((radix == 0 || radix == 16) && rest.size() > 2 && StartsWithIgnoreCase(rest, "0x") && IsHexDigit(rest[2])) {
+  const bool has_prefix = (radix == 0 || radix == 16) && StartsWithIgnoreCase(rest, "0x");
+  Scanned number;
+  number.end = text.size() - rest.size() + (has_prefix ? 2 : 0);
+  // A "0x" that no hexadecimal digit follows is the number 0.
+  if (has_prefix && rest.size() > 2 && IsHexDigit(rest[2])) {
     rest.remove_prefix(2);
     radix = 16;
   }
   if (radix == 0) radix = rest.starts_with('0') ? 8 : 10;
 
-  Scanned number;
   for (; !rest.empty() && DigitValue(rest.front()) < radix; rest.remove_prefix(1)) {
     number.value = std::min(number.value * radix + DigitValue(rest.front()), kBeyondRange);
     number.length = text.size() - rest.size() + 1;
   }
+  number.end = std::max(number.end, number.length);
   if (negative) number.value = -number.value;
   return number;
 }
 
 ParsedInteger<int32_t> AsSigned(Scanned number) {
   const int64_t value = std::clamp<int64_t>(number.value, INT32_MIN, INT32_MAX);
-  return {static_cast<int32_t>(value), number.length, value != number.value};
+  return {static_cast<int32_t>(value), number.length, number.end, value != number.value};
 }
 
 ParsedInteger<uint32_t> AsUnsigned(Scanned number) {
   const bool overflow = std::abs(number.value) > UINT32_MAX;
-  return {overflow ? UINT32_MAX : static_cast<uint32_t>(number.value), number.length, overflow};
+  return {overflow ? UINT32_MAX : static_cast<uint32_t>(number.value), number.length, number.end, overflow};
 }
 
 template <class Integer>

@@ -14,6 +14,7 @@ template <typename T>
 struct ParsedInteger {
   T value = 0;        // the nearest limit after an overflow
   size_t length = 0;  // units used; 0 when there was no digit
+  size_t end = 0;     // where reading stopped: after the digits, or after the white space, sign and prefix without any
   bool overflow = false;
 };
 
