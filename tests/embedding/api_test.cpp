@@ -845,6 +845,19 @@ TEST_F(ApiTest, SearchesAreRememberedNewestFirst) {
   EXPECT_EQ(ZupoSearchHistoryAdd(u"<searchhistory", u"more"), std::nullopt);
 }
 
+// White space in a remembered search is collapsed, as in any XML text whose white space is not kept.
+TEST_F(ApiTest, SearchesAreRememberedWithTheirWhiteSpaceCollapsed) {
+  const WideString added = ZupoSearchHistoryAdd(u"", u"  sea \t\n sky  ").value();
+  EXPECT_EQ(ZupoSearchHistoryMatch(added, u"sea"), std::vector<WideString>{u"sea sky"});
+  EXPECT_TRUE(ZupoSearchHistoryMatch(ZupoSearchHistoryAdd(u"", u" \t ").value(), u"").empty());
+  const WideView history =
+      u"<searchhistory><search><keywords> sea  &#10;sky </keywords></search>"
+      u"<search><keywords xml:space='preserve'> sea  sky </keywords></search>"
+      u"<search><keywords>sea<!-- a note -->  sky</keywords></search></searchhistory>";
+  EXPECT_EQ(ZupoSearchHistoryMatch(history, u"sea"), (std::vector<WideString>{u"sea sky", u"sea sky"}));
+  EXPECT_EQ(ZupoSearchHistoryMatch(history, u" sea"), std::vector<WideString>{u" sea  sky "});
+}
+
 /// A saved page that moves is made again in its folder, while a bookmark keeps its id.
 TEST_F(ApiTest, AMovedSavedPageIsANewEntryOfItsFolder) {
   for (const ZupoHotlist list : {ZupoHotlist::Bookmarks, ZupoHotlist::SavedPages}) {

@@ -172,7 +172,7 @@ std::vector<WideString> ZupoSearchHistoryMatch(WideView history, WideView text) 
 std::optional<WideString> ZupoSearchHistoryAdd(WideView history, WideView keywords) {
   return CallEngine(Awaited::SearchHistoryAdd, [&] {
     auto searches = ParseSearchHistory(history);
-    if (searches) searches->emplace(searches->begin(), keywords);
+    if (searches) AddToSearchHistory(*searches, keywords);
     return searches ? std::optional(SerializeSearchHistory(*searches)) : std::nullopt;
   });
 }

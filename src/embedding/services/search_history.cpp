@@ -4,6 +4,7 @@
 
 #include "url/url.h"
 #include "xml/content/xml_content_handler.h"
+#include "xml/names/xml_characters.h"
 #include "xml/output/xml_markup.h"
 #include "xml/xml_parser.h"
 
@@ -11,6 +12,21 @@ namespace torvi {
 namespace {
 
 constexpr WideView kKeywordsPath[] = {u"searchhistory", u"search", u"keywords"};
+
+/// Adds `text` to `kept` with each run of white space made one space and none at the end. White space in front
+/// counts only after text already kept, so that a keyword never starts with a space.
+void AppendNormalized(WideString& kept, WideView text) {
+  bool after_space = false;
+  for (const char16_t unit : text) {
+    if (XmlIsSpace(unit)) {
+      after_space = true;
+      continue;
+    }
+    if (after_space && !kept.empty()) kept += u' ';
+    after_space = false;
+    kept += unit;
+  }
+}
 
 /// Collects the text of every element at the keywords' path.
 class KeywordCollector final : public XmlContentHandler {
@@ -21,16 +37,23 @@ class KeywordCollector final : public XmlContentHandler {
   bool IsInKeywords() const { return std::ranges::equal(path_, kKeywordsPath); }
 
   Status StartElement(const XmlNameRef& name, bool, bool&) override {
+    StartElementScope();
     path_.emplace_back(name.local_part);
     if (IsInKeywords()) searches.emplace_back();
     return STATUS_OK;
   }
+  Status Attribute(const XmlTokenAttribute& attribute) override { return HandleScopeAttribute(attribute); }
   Status Text(TextKind, WideView text) override {
-    if (IsInKeywords()) searches.back() += text;
+    if (!IsInKeywords()) return STATUS_OK;
+    if (XmlSpacePreserve())
+      searches.back() += text;
+    else
+      AppendNormalized(searches.back(), text);
     return STATUS_OK;
   }
   Status EndElement(Flow&) override {
     path_.pop_back();
+    EndElementScope();
     return STATUS_OK;
   }
 
@@ -46,6 +69,12 @@ std::optional<std::vector<WideString>> ParseSearchHistory(WideView xml) {
   XmlParser parser(nullptr, nullptr, adapter, Url());
   if (IsError(parser.Parse(xml, /*more_follows=*/false)) || !parser.IsFinished()) return std::nullopt;
   return std::move(collector.searches);
+}
+
+void AddToSearchHistory(std::vector<WideString>& searches, WideView keywords) {
+  WideString kept;
+  AppendNormalized(kept, keywords);
+  searches.insert(searches.begin(), std::move(kept));
 }
 
 WideString SerializeSearchHistory(const std::vector<WideString>& searches) {
