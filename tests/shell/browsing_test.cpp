@@ -306,6 +306,35 @@ TEST_F(Browsing, ClosingATabShowsTheOneUsedBeforeIt) {
   EXPECT_NE(current(), windows[2]);
 }
 
+// The help and the settings page are beyond the limit, so the menu cannot list every tab at once.
+TEST_F(Browsing, TabsThatDoNotFitTheTabsMenuAreListedAfterMore) {
+  Start(server_.Address("/alpha"));
+  ASSERT_TRUE(WaitForTitle(u"Alpha page"));
+  Robot().Do([] {
+    MainWindow& main_window = MainWindow::Get();
+    while (main_window.HasRoomForTab()) main_window.OpenUrl(u"torvi:blank", MainWindow::Target::NewTab);
+    main_window.OpenHelpTab();
+    main_window.OpenSettingsPage();
+  });
+  ASSERT_TRUE(WaitUntil([] {
+    const MainWindow& main_window = MainWindow::Get();
+    return main_window.Tabs().size() == main_window.TabLimit() + 2 &&
+           main_window.Tabs().back()->GetTitle() == u"Settings";
+  }));
+  Robot().Do([] { MainWindow::Get().SelectTab(0); });
+  Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
+
+  // A page holds one tab more than the limit.
+  Robot().Tap(u"Tabs");
+  EXPECT_TRUE(Robot().Find(u"More"));
+  EXPECT_FALSE(Robot().Find(u"Settings"));
+  Robot().Tap(u"More");
+  EXPECT_TRUE(Robot().WaitForText(u"Settings"));
+  EXPECT_FALSE(Robot().Find(u"More"));
+  Robot().Tap(u"Settings");
+  EXPECT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetKind() == TabKind::Settings; }));
+}
+
 TEST_F(Browsing, TheScreenTurnsAndFullScreenGivesThePageAllOfIt) {
   Start(server_.Address("/alpha"));
   ASSERT_TRUE(WaitForTitle(u"Alpha page"));
