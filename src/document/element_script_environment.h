@@ -3,6 +3,7 @@
 #include "document/dom_event_type.h"
 #include "document/names/auxiliary_names.h"
 #include "foundation/strings/wide_string.h"
+#include "platform/status_codes.h"
 
 namespace torvi {
 
@@ -37,6 +38,9 @@ class ElementScriptEnvironment {
   /// False when a user script has held the element back.
   virtual bool MayRunScript(HtmlElement& script) = 0;
   virtual bool MayLoadScript(HtmlElement& script) = 0;
+
+  /// Gives the element its script object, which keeps the element from being freed while it is out of the tree.
+  virtual Status HoldElement(HtmlElement& element) = 0;
 
   // Notices from the element tree.
   virtual void NewRootElement(HtmlElement& element) = 0;

@@ -72,6 +72,10 @@ class DomEnvironment : public DocumentScriptEnvironment {
   /// The element's node object, made on first request with the scope's owner document.
   virtual Status GetNodeObject(HtmlElement& element, DomNode*& node) = 0;
   virtual Status GetNodeObjectWithOwner(HtmlElement& element, DomDocument* owner, DomNode*& node) = 0;
+  Status HoldElement(HtmlElement& element) final {
+    DomNode* node = nullptr;
+    return GetNodeObject(element, node);
+  }
   virtual Status GetCssRuleObject(CssRule& rule, DomObject*& object) = 0;
   /// Null when user scripts are off for the document.
   virtual UserJsManager* GetUserJsManager() const = 0;

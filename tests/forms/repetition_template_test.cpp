@@ -109,7 +109,10 @@ TEST_F(RepetitionTemplateTest, TheRepetitionEventsNameTheBlock) {
       "t.addRepetitionBlock(null); document.getElementById('list').firstChild.moveRepetitionBlock(1);"
       "</script>");
   EXPECT_EQ(Title(), "added 2,moved 0");
+  // With scripts about, the block goes as the button acts.
+  const size_t children = Repeats("list").size();
   EXPECT_TRUE(IsOk(ActivateRepetitionButton(Doc(), *NthChild("list", 0).FirstChildActual())));
+  EXPECT_EQ(Repeats("list").size(), children - 1);
   EXPECT_TRUE(RunMessagesUntil([&] { return Title() == "added 2,moved 0,removed 1"; })) << Title();
 }
 

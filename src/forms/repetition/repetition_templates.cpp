@@ -8,6 +8,7 @@
 #include "document/document_context.h"
 #include "document/document_events.h"
 #include "document/document_rendering.h"
+#include "document/element_script_environment.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/attribute_access.h"
@@ -284,10 +285,12 @@ void RemoveRepetitionBlockNow(DocumentParts& document, HtmlElement& block) {
 }
 
 void RemoveRepetitionBlock(DocumentParts& document, HtmlElement& block) {
-  // The button that asks is inside the block, whose events are still being handled. While a script object holds the
-  // block it is only taken out, so it can go at once, as scripts expect; otherwise it waits for the message loop.
+  // The button that asks is inside the block, whose events are still being handled. A block that a script object
+  // holds is only taken out, so with scripts about it goes at once, as scripts expect; otherwise, or when its object
+  // cannot be made, it waits for the message loop.
   const DocumentContext context(&document);
-  if (context.environment && block.IsHeldByScript()) return RemoveRepetitionBlockNow(document, block);
+  if (context.environment && IsOk(context.environment->HoldElement(block)) && block.IsHeldByScript())
+    return RemoveRepetitionBlockNow(document, block);
   context.forms->QueueFormSetup([&document, block = &block, repetition_template = GetTemplateOfBlock(document, block)] {
     RemoveBlockOf(document, *block, repetition_template);
   });
