@@ -1,5 +1,6 @@
 #include "shell/app/command_line.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "foundation/strings/ascii.h"
@@ -23,19 +24,33 @@ WideView Unquoted(WideView text) {
   return text.substr(0, text.find(u'"'));
 }
 
+/// A line handed over by another start holds arguments, of which the first is opened: up to its closing quote when it
+/// is quoted, else up to a blank or a control character.
+WideView FirstArgument(WideView text) {
+  if (text.starts_with(u'"')) return Unquoted(text);
+  const auto end = std::ranges::find_if(text, [](char16_t c) { return c <= u' '; });
+  return text.substr(0, end - text.begin());
+}
+
+/// Whether an argument stays one when the line is split again.
+bool NeedsQuotes(WideView argument) {
+  return argument.find_first_of(u" \t") != WideView::npos && !argument.starts_with(u'"');
+}
+
 }  // namespace
 
-StartRequest ParseCommandLine(WideView text) {
+StartRequest ParseCommandLine(WideView text, bool handed_over) {
   text = TrimAsciiSpace(text);
   bool in_current_tab = false;
   while (TakeSwitch(text, u"/la ")) in_current_tab = true;
   if (EqualsIgnoreCase(text, "/la")) return {};
-  if (text == u"/Bookmarks") return {StartRequest::Kind::Bookmarks};
+  // A running browser takes anything after the switch as part of it.
+  if (handed_over ? text.starts_with(u"/Bookmarks") : text == u"/Bookmarks") return {StartRequest::Kind::Bookmarks};
   if (EqualsIgnoreCase(text, kHomeSwitch)) return {StartRequest::Kind::HomePage};
-  if (TakeSwitch(text, u"/existingpage")) in_current_tab = true;
-  const WideView address = Unquoted(text);
+  const bool existing_page = TakeSwitch(text, u"/existingpage");
+  const WideView address = handed_over && !existing_page ? FirstArgument(text) : Unquoted(text);
   if (address.empty()) return {};
-  return {StartRequest::Kind::Address, WideString(address), in_current_tab};
+  return {StartRequest::Kind::Address, WideString(address), in_current_tab || existing_page};
 }
 
 WideString JoinCommandLine(std::span<const std::string> arguments) {
@@ -44,8 +59,10 @@ WideString JoinCommandLine(std::span<const std::string> arguments) {
     if (!line.empty()) line += u' ';
     std::error_code error;
     const bool is_file = !EqualsIgnoreCase(argument, kHomeSwitch) && std::filesystem::exists(argument, error);
-    line += is_file ? FileAddress(FromUtf8(std::filesystem::absolute(argument, error).lexically_normal().string()))
-                    : FromUtf8(argument);
+    const WideString text =
+        is_file ? FileAddress(FromUtf8(std::filesystem::absolute(argument, error).lexically_normal().string()))
+                : FromUtf8(argument);
+    line += NeedsQuotes(text) ? Concat(u'"', text, u'"') : text;
   }
   return line;
 }

@@ -18,11 +18,12 @@ struct StartRequest {
   bool operator==(const StartRequest&) const = default;
 };
 
-/// Knows "/home", "/Bookmarks", "/existingpage ADDRESS", "/la ADDRESS" and an address, which may stand in quotes.
-StartRequest ParseCommandLine(WideView text);
+/// Knows "/home", "/Bookmarks", "/existingpage ADDRESS", "/la ADDRESS" and an address, which may stand in quotes. A
+/// line `handed_over` by a later start opens only its first argument.
+StartRequest ParseCommandLine(WideView text, bool handed_over);
 
 /// The program's arguments as one line. One that names a file of the host becomes that file's address, which means the
-/// same in whichever folder the browser is running.
+/// same in whichever folder the browser is running; one with a blank in it is quoted.
 WideString JoinCommandLine(std::span<const std::string> arguments);
 
 }  // namespace torvi

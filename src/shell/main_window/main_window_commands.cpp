@@ -138,7 +138,7 @@ void MainWindow::SavePage() {
 
 void MainWindow::OpenCommandLine(WideView command_line, bool handed_over) {
   using Kind = StartRequest::Kind;
-  const StartRequest request = ParseCommandLine(command_line);
+  const StartRequest request = ParseCommandLine(command_line, handed_over);
   if (!handed_over) {
     OpenUrl(request.kind == Kind::Address ? request.address : StartPage());
     if (request.kind == Kind::Bookmarks) PostCommand(MainCommand::ManageBookmarks);

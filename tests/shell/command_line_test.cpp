@@ -1,0 +1,43 @@
+#include "shell/app/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace torvi {
+namespace {
+
+using Kind = StartRequest::Kind;
+
+TEST(CommandLine, AStartAndAHandOverReadTheSwitchesAndTheAddress) {
+  struct Case {
+    std::u16string_view line;
+    bool handed_over;
+    StartRequest expected;
+  };
+  const Case cases[] = {
+      {u"/la /LA http://a.test/", true, {Kind::Address, u"http://a.test/", true}},
+      {u"/LA ", true, {}},
+      {u"/HOME", true, {Kind::HomePage}},
+      {u"/bookmarks", true, {Kind::Address, u"/bookmarks"}},
+      {u"/Bookmarks", false, {Kind::Bookmarks}},
+      {u"/Bookmarks now", true, {Kind::Bookmarks}},
+      {u"/ExistingPage http://a.test/x y", true, {Kind::Address, u"http://a.test/x y", true}},
+      {u"http://a.test/\r\n", true, {Kind::Address, u"http://a.test/"}},
+      // A later start hands over its arguments, of which the first is opened.
+      {u"http://a.test/ http://b.test/", true, {Kind::Address, u"http://a.test/"}},
+      {u"\"http://a.test/a b\" c", true, {Kind::Address, u"http://a.test/a b"}},
+      {u"http://a.test/\u00e9t\u00e9 c", true, {Kind::Address, u"http://a.test/\u00e9t\u00e9"}},
+      {u"\"http://a.test/a b\"", false, {Kind::Address, u"http://a.test/a b"}},
+  };
+  for (const Case& test : cases)
+    EXPECT_EQ(ParseCommandLine(test.line, test.handed_over), test.expected) << ToUtf8(test.line);
+}
+
+TEST(CommandLine, AnArgumentWithABlankStaysOneWhenItIsHandedOver) {
+  const std::string arguments[] = {"http://a.test/a b", "c"};
+  const WideString line = JoinCommandLine(arguments);
+  EXPECT_EQ(line, u"\"http://a.test/a b\" c");
+  EXPECT_EQ(ParseCommandLine(line, true).address, u"http://a.test/a b");
+}
+
+}  // namespace
+}  // namespace torvi
