@@ -61,19 +61,6 @@ WideView WithoutDeclaration(WideView text) {
   return text;
 }
 
-constexpr DomMethod kMethods[] = {
-    {DomXSLTProcessor::importStylesheet, "importStylesheet", {}},
-    {DomXSLTProcessor::getParameter, "getParameter", "Ss-"},
-    {DomXSLTProcessor::setParameter, "setParameter", "Ss-"},
-    {DomXSLTProcessor::removeParameter, "removeParameter", "Ss-"},
-    {DomXSLTProcessor::clearParameters, "clearParameters", {}},
-    {DomXSLTProcessor::reset, "reset", {}},
-};
-constexpr DomSelectorMethod kSelectorMethods[] = {
-    DomSelect<DomXSLTProcessor::Transform>(DomXSLTProcessor::TransformResult::Document, "transformToDocument"),
-    DomSelect<DomXSLTProcessor::Transform>(DomXSLTProcessor::TransformResult::Fragment, "transformToFragment"),
-};
-
 class ProcessorConstructor final : public DomObject {
  public:
   explicit ProcessorConstructor(DomEnvironment& environment) : environment_(environment) {}
@@ -93,8 +80,10 @@ class ProcessorConstructor final : public DomObject {
   DomEnvironment& environment_;
 };
 
+}  // namespace
+
 /// The object that stands for an import while the script waits for it.
-class ImportWait final : public DomObject {
+class DomXSLTProcessor::ImportWait final : public DomObject {
  public:
   explicit ImportWait(DomXSLTProcessor& processor) : processor_(&processor) {}
   Weak<DomXSLTProcessor>& processor() { return processor_; }
@@ -102,8 +91,6 @@ class ImportWait final : public DomObject {
  private:
   Weak<DomXSLTProcessor> processor_;
 };
-
-}  // namespace
 
 /// One transformation between its first call and its result: the restart object of a call that waits.
 class DomXSLTProcessor::Run final : public DomObject, public XsltTextReceiver {
@@ -212,50 +199,47 @@ void DomXSLTProcessor::Unblock() {
     IgnoreStatus(thread->Unblock(EsThread::BlockType::ExternalOperation));
 }
 
-EsCallResult DomXSLTProcessor::Wait(const DomCall& call, EsObject& state, EsExportedValue& result) {
+DomFailure DomXSLTProcessor::Wait(const DomCall& call, EsObject& state) {
   EsThread* thread = CurrentThread(call);
-  if (!thread) return DomThrowInternal(*this, InternalExceptionIndex::ResourceUnavailable, result);
+  if (!thread) return DomFailure::Internal(InternalExceptionIndex::ResourceUnavailable);
   blocked_ = thread;
   thread->Block(EsThread::BlockType::ExternalOperation);
-  return DomCall::Suspend(result, state);
+  return DomFailure::Suspend(state);
 }
 
 // importStylesheet.
 
-EsCallResult DomXSLTProcessor::importStylesheet(const DomCall& call, EsExportedValue& result) {
-  if (call.IsRestart()) {
-    auto* wait = call.RestartState<ImportWait>();
-    DomXSLTProcessor* self = wait ? wait->processor().get() : nullptr;
-    if (!self) return EsCallResult::Error;
-    if (!self->parsed_ && !self->feed_failed_) return self->Wait(call, *wait->GetEngineObject(), result);
-    return self->FinishImport(result);
-  }
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  auto& self = static_cast<DomXSLTProcessor&>(*call.This());
-  if (auto done = DomCheckArguments(call, "o", result)) return *done;
-  DomNode* node = DomNodeArgument(call, 0);
-  if (!node) return DomThrowInternal(self, InternalExceptionIndex::WrongArguments, result);
-  if (self.parser_) return DomThrowInternal(self, InternalExceptionIndex::ResourceBusy, result);
-  HtmlElement* element = ElementOf(*node);
-  if (!element) return DomThrow(self, DomExceptionCode::NotSupported, result);
-  result = std::monostate();
-  FramesDocument* frames = self.environment_.GetFramesDocument();
-  if (self.stylesheet_ || !frames || !frames->GetLogicalDocument()) return EsCallResult::Value;
+DomResult<void> DomXSLTProcessor::ResumeImport(const DomCall& call, ImportWait& wait) {
+  DomXSLTProcessor* self = wait.processor().get();
+  if (!self) return DomFailure::Failed();
+  if (!self->parsed_ && !self->feed_failed_) return self->Wait(call, *wait.GetEngineObject());
+  return self->FinishImport();
+}
 
-  self.parser_ = XsltStylesheetParser::Create(self);
-  self.parsed_ = self.feed_failed_ = false;
-  DomDocument* document = DocumentOf(*node);
-  const Url base = document ? document->GetUrl() : self.environment_.GetOriginUrl();
-  XmlContentHandler& handler = self.parser_->GetContentHandler();
+DomResult<void> DomXSLTProcessor::importStylesheet(const DomCall& call, EsObject& node_object) {
+  DomObject* object = DomObject::FromEngineObject(&node_object);
+  if (!object || !object->Is(DomKind::Node)) return DomFailure::Internal(InternalExceptionIndex::WrongArguments);
+  DomNode& node = static_cast<DomNode&>(*object);
+  if (parser_) return DomFailure::Internal(InternalExceptionIndex::ResourceBusy);
+  HtmlElement* element = ElementOf(node);
+  if (!element) return DomExceptionCode::NotSupported;
+  FramesDocument* frames = environment_.GetFramesDocument();
+  if (stylesheet_ || !frames || !frames->GetLogicalDocument()) return {};
+
+  parser_ = XsltStylesheetParser::Create(*this);
+  parsed_ = feed_failed_ = false;
+  DomDocument* document = DocumentOf(node);
+  const Url base = document ? document->GetUrl() : environment_.GetOriginUrl();
+  XmlContentHandler& handler = parser_->GetContentHandler();
   MessageHandler* messages = MainMessageHandler();
-  if (!messages) return DomThrowInternal(self, InternalExceptionIndex::ResourceUnavailable, result);
+  if (!messages) return DomFailure::Internal(InternalExceptionIndex::ResourceUnavailable);
   // The element alone is fed, so the document's start and end are told around it.
   if (IsError(handler.StartEntity(base, {}, false)))
-    return DomThrowInternal(self, InternalExceptionIndex::XsltParsingFailed, result);
-  self.feeder_ = std::make_unique<XmlTreeFeeder>(handler, *messages);
-  Weak<DomXSLTProcessor> processor(&self);
+    return DomFailure::Internal(InternalExceptionIndex::XsltParsingFailed);
+  feeder_ = std::make_unique<XmlTreeFeeder>(handler, *messages);
+  Weak<DomXSLTProcessor> processor(this);
   const Status fed =
-      self.feeder_->Feed(std::make_unique<XmlLogicalTreeWalker>(*element), base, [processor](XmlOutcome outcome) {
+      feeder_->Feed(std::make_unique<XmlLogicalTreeWalker>(*element), base, [processor](XmlOutcome outcome) {
         DomXSLTProcessor* owner = processor.get();
         if (!owner || !owner->parser_) return;
         if (outcome != XmlOutcome::Done || IsError(owner->parser_->GetContentHandler().EndEntity())) {
@@ -263,35 +247,31 @@ EsCallResult DomXSLTProcessor::importStylesheet(const DomCall& call, EsExportedV
           owner->Unblock();
         }
       });
-  if (fed == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (IsError(fed)) self.feed_failed_ = true;
-  if (self.parsed_ || self.feed_failed_) return self.FinishImport(result);
-  ImportWait* wait = BindPlain(std::make_unique<ImportWait>(self), *self.GetDomRuntime());
-  if (!wait) return EsCallResult::NoMemory;
-  return self.Wait(call, *wait->GetEngineObject(), result);
+  if (fed == STATUS_NO_MEMORY) return DomFailure::NoMemory();
+  if (IsError(fed)) feed_failed_ = true;
+  if (parsed_ || feed_failed_) return FinishImport();
+  ImportWait* wait = BindPlain(std::make_unique<ImportWait>(*this), *GetDomRuntime());
+  if (!wait) return DomFailure::NoMemory();
+  return Wait(call, *wait->GetEngineObject());
 }
 
-EsCallResult DomXSLTProcessor::FinishImport(EsExportedValue& result) {
+DomResult<void> DomXSLTProcessor::FinishImport() {
   if (!feed_failed_) stylesheet_ = parser_->GetStylesheet();
   feeder_.reset();
   parser_.reset();
   loads_.clear();
-  if (!stylesheet_) return DomThrowInternal(*this, InternalExceptionIndex::XsltParsingFailed, result);
-  result = std::monostate();
-  return EsCallResult::Value;
+  if (!stylesheet_) return DomFailure::Internal(InternalExceptionIndex::XsltParsingFailed);
+  return {};
 }
 
 // Parameters.
 
-std::optional<EsCallResult> DomXSLTProcessor::ParameterName(const DomCall& call, std::optional<WideString>& uri,
-                                                            WideString& name, EsExportedValue& result) const {
-  const WideString* given_uri = AsString(call.Argument(0));
-  if (given_uri && !given_uri->empty()) uri = *given_uri;
-  const WideString* given_name = AsString(call.Argument(1));
-  if (!given_name || !XmlIsNCName(XmlVersion::Xml10, *given_name))
-    return DomThrow(*this, DomExceptionCode::InvalidCharacter, result);
-  name = *given_name;
-  return std::nullopt;
+DomResult<void> DomXSLTProcessor::ParameterName(std::optional<WideView> given_uri, std::optional<WideView> given_name,
+                                                std::optional<WideString>& uri, WideString& name) {
+  if (given_uri && !given_uri->empty()) uri = WideString(*given_uri);
+  if (!given_name || !XmlIsNCName(XmlVersion::Xml10, *given_name)) return DomExceptionCode::InvalidCharacter;
+  name = WideString(*given_name);
+  return {};
 }
 
 DomXSLTProcessor::Parameter* DomXSLTProcessor::FindParameter(const std::optional<WideString>& uri, WideView name) {
@@ -300,59 +280,45 @@ DomXSLTProcessor::Parameter* DomXSLTProcessor::FindParameter(const std::optional
   return nullptr;
 }
 
-EsCallResult DomXSLTProcessor::getParameter(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "Ss", result)) return *done;
-  auto& self = static_cast<DomXSLTProcessor&>(*call.This());
+DomResult<EsExportedValue> DomXSLTProcessor::getParameter(std::optional<WideView> given_uri, WideView given_name) {
   std::optional<WideString> uri;
   WideString name;
-  if (auto done = self.ParameterName(call, uri, name, result)) return *done;
-  const Parameter* found = self.FindParameter(uri, name);
-  result = found ? found->value : EsExportedValue(nullptr);
-  return EsCallResult::Value;
+  DOM_RETURN_IF_FAILED(ParameterName(given_uri, given_name, uri, name));
+  const Parameter* found = FindParameter(uri, name);
+  return found ? found->value : EsExportedValue(nullptr);
 }
 
-EsCallResult DomXSLTProcessor::setParameter(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "Ss-", result)) return *done;
-  auto& self = static_cast<DomXSLTProcessor&>(*call.This());
+DomResult<void> DomXSLTProcessor::setParameter(std::optional<WideView> given_uri, WideView given_name,
+                                               const EsExportedValue& value) {
   std::optional<WideString> uri;
   WideString name;
-  if (auto done = self.ParameterName(call, uri, name, result)) return *done;
-  if (Parameter* found = self.FindParameter(uri, name)) {
-    found->value = call.Argument(2);
+  DOM_RETURN_IF_FAILED(ParameterName(given_uri, given_name, uri, name));
+  if (Parameter* found = FindParameter(uri, name)) {
+    found->value = value;
   } else {
-    self.parameters_.insert(self.parameters_.begin(), {std::move(uri), std::move(name), call.Argument(2)});
+    parameters_.insert(parameters_.begin(), {std::move(uri), std::move(name), value});
   }
-  result = std::monostate();
-  return EsCallResult::Value;
+  return {};
 }
 
-EsCallResult DomXSLTProcessor::removeParameter(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  auto& self = static_cast<DomXSLTProcessor&>(*call.This());
+DomResult<void> DomXSLTProcessor::removeParameter(std::optional<WideView> given_uri,
+                                                  std::optional<WideView> given_name) {
   std::optional<WideString> uri;
   WideString name;
-  if (auto done = self.ParameterName(call, uri, name, result)) return *done;
-  std::erase_if(self.parameters_, [&](const Parameter& each) { return each.uri == uri && each.name == name; });
-  result = std::monostate();
-  return EsCallResult::Value;
+  DOM_RETURN_IF_FAILED(ParameterName(given_uri, given_name, uri, name));
+  std::erase_if(parameters_, [&](const Parameter& each) { return each.uri == uri && each.name == name; });
+  return {};
 }
 
-EsCallResult DomXSLTProcessor::clearParameters(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  static_cast<DomXSLTProcessor&>(*call.This()).parameters_.clear();
-  result = std::monostate();
-  return EsCallResult::Value;
+DomResult<void> DomXSLTProcessor::clearParameters() {
+  parameters_.clear();
+  return {};
 }
 
-EsCallResult DomXSLTProcessor::reset(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  auto& self = static_cast<DomXSLTProcessor&>(*call.This());
-  self.ReleaseAll();
-  self.parameters_.clear();
-  result = std::monostate();
-  return EsCallResult::Value;
+DomResult<void> DomXSLTProcessor::reset() {
+  ReleaseAll();
+  parameters_.clear();
+  return {};
 }
 
 // Transformations.
@@ -360,8 +326,8 @@ EsCallResult DomXSLTProcessor::reset(const DomCall& call, EsExportedValue& resul
 namespace {
 
 /// The result of a finished transformation as a new document, or as a fragment of `owner`.
-EsCallResult MakeResult(DomObject& self, DomEnvironment& environment, DomNode& source, DomDocument* owner,
-                        bool fragment, XsltOutputMethod method, WideView output, EsExportedValue& result) {
+DomResult<EsExportedValue> MakeResult(DomObject& self, DomEnvironment& environment, DomNode& source, DomDocument* owner,
+                                      bool fragment, XsltOutputMethod method, WideView output) {
   DomRuntime& runtime = *self.GetDomRuntime();
   if (method == XsltOutputMethod::Html) {
     std::unique_ptr<HtmlElement> container = CreateEmptyElement();
@@ -371,29 +337,27 @@ EsCallResult MakeResult(DomObject& self, DomEnvironment& environment, DomNode& s
     if (fragment) {
       std::unique_ptr<HtmlElement> div = DomCreateElement(context.GetDocumentContext(), u"div", NamespaceIndex::Html);
       if (IsError(ParseFragment(*container, context.GetDocumentContext(), WithoutDeclaration(output), div.get())))
-        return DomThrowInternal(self, InternalExceptionIndex::XsltProcessingFailed, result);
+        return DomFailure::Internal(InternalExceptionIndex::XsltProcessingFailed);
       DomDocumentFragment* made = nullptr;
-      if (IsError(DomDocumentFragment::Make(*owner, std::move(container), made))) return EsCallResult::NoMemory;
-      result = made->GetEngineObject();
-      return EsCallResult::Value;
+      if (IsError(DomDocumentFragment::Make(*owner, std::move(container), made))) return DomFailure::NoMemory();
+      return EsExportedValue(made->GetEngineObject());
     }
     DomDocument* source_document = DocumentOf(source);
     DomHTMLDocument* document = nullptr;
     if (IsError(DomHTMLDocument::Make(runtime, source_document ? source_document->GetImplementation() : nullptr,
                                       {.make_root = true}, document)))
-      return EsCallResult::NoMemory;
+      return DomFailure::NoMemory();
     // Parsed apart, then moved in node by node, so that the new document knows each of its nodes.
     if (IsError(ParseFragment(*container, context.GetDocumentContext(), WithoutDeclaration(output))))
-      return DomThrowInternal(self, InternalExceptionIndex::XsltProcessingFailed, result);
+      return DomFailure::Internal(InternalExceptionIndex::XsltProcessingFailed);
     DomDocumentFragment* parsed = nullptr;
-    if (IsError(DomDocumentFragment::Make(*document, std::move(container), parsed))) return EsCallResult::NoMemory;
+    if (IsError(DomDocumentFragment::Make(*document, std::move(container), parsed))) return DomFailure::NoMemory();
     for (DomNode* child = nullptr; IsOk(parsed->GetFirstChild(child)) && child;) {
       if (IsError(parsed->RemoveFromTree(*child, nullptr)) ||
           IsError(document->InsertIntoTree(*child, nullptr, nullptr)))
-        return DomThrowInternal(self, InternalExceptionIndex::XsltProcessingFailed, result);
+        return DomFailure::Internal(InternalExceptionIndex::XsltProcessingFailed);
     }
-    result = document->GetEngineObject();
-    return EsCallResult::Value;
+    return EsExportedValue(document->GetEngineObject());
   }
   // XML and text results are read as XML; a text result is the text of one "result" element.
   WideString markup;
@@ -404,82 +368,112 @@ EsCallResult MakeResult(DomObject& self, DomEnvironment& environment, DomNode& s
   }
   DomXMLDocument* document = nullptr;
   const Status parsed = LSParseDocument(environment, markup, environment.GetOriginUrl(), document);
-  if (parsed == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (IsError(parsed) || !document) return DomThrowInternal(self, InternalExceptionIndex::XsltProcessingFailed, result);
+  if (parsed == STATUS_NO_MEMORY) return DomFailure::NoMemory();
+  if (IsError(parsed) || !document) return DomFailure::Internal(InternalExceptionIndex::XsltProcessingFailed);
   if (!fragment) {
-    result = document->GetEngineObject();
-    return EsCallResult::Value;
+    return EsExportedValue(document->GetEngineObject());
   }
   // A fragment takes the children of the wrapping element.
   DomDocumentFragment* made = nullptr;
-  if (IsError(DomDocumentFragment::Make(*owner, nullptr, made))) return EsCallResult::NoMemory;
+  if (IsError(DomDocumentFragment::Make(*owner, nullptr, made))) return DomFailure::NoMemory();
   HtmlElement* wrapper = document->GetDocumentElement();
   DomNode* wrapper_node = nullptr;
-  if (wrapper && IsError(document->NodeForElement(*wrapper, wrapper_node))) return EsCallResult::NoMemory;
+  if (wrapper && IsError(document->NodeForElement(*wrapper, wrapper_node))) return DomFailure::NoMemory();
   for (DomNode* child = nullptr; wrapper_node && IsOk(wrapper_node->GetFirstChild(child)) && child;) {
     if (IsError(wrapper_node->RemoveFromTree(*child, nullptr)) ||
         IsError(made->InsertIntoTree(*child, nullptr, nullptr)))
-      return DomThrowInternal(self, InternalExceptionIndex::XsltProcessingFailed, result);
+      return DomFailure::Internal(InternalExceptionIndex::XsltProcessingFailed);
   }
-  result = made->GetEngineObject();
-  return EsCallResult::Value;
+  return EsExportedValue(made->GetEngineObject());
 }
 
 }  // namespace
 
-EsCallResult DomXSLTProcessor::Transform(const DomCall& call, EsExportedValue& result, TransformResult made) {
-  Run* run = call.IsRestart() ? call.RestartState<Run>() : nullptr;
-  if (call.IsRestart() && !run) return EsCallResult::Error;
-  DomXSLTProcessor* self = run ? run->processor_.get() : nullptr;
-  if (run && (!self || !self->stylesheet_ || !run->transformation))
-    return self ? DomThrowInternal(*self, InternalExceptionIndex::ResourceUnavailable, result) : EsCallResult::Error;
-  if (!run) {
-    if (auto done = DomCheckThis(call, kKind, result)) return *done;
-    self = static_cast<DomXSLTProcessor*>(call.This());
-    const bool fragment = made == TransformResult::Fragment;
-    if (auto done = DomCheckArguments(call, fragment ? "oo" : "o", result)) return *done;
-    if (!self->stylesheet_) return DomThrowInternal(*self, InternalExceptionIndex::ResourceUnavailable, result);
-    DomNode* owner_node = fragment ? DomNodeArgument(call, 1) : nullptr;
-    if (fragment && (!owner_node || owner_node->GetNodeType() != DomNodeType::Document))
-      return DomThrowInternal(*self, InternalExceptionIndex::WrongArguments, result);
-    DomNode* source = DomNodeArgument(call, 0);
-    if (!source) return DomThrowInternal(*self, InternalExceptionIndex::WrongArguments, result);
-    HtmlElement* element = ElementOf(*source);
-    if (!element) return DomThrow(*self, DomExceptionCode::NotSupported, result);
-    FramesDocument* frames = self->environment_.GetFramesDocument();
-    LogicalDocument* logical = frames ? frames->GetLogicalDocument() : nullptr;
-    if (!logical) return DomThrowInternal(*self, InternalExceptionIndex::ResourceUnavailable, result);
-
-    run = BindPlain(std::make_unique<Run>(*self, *source, static_cast<DomDocument*>(owner_node), fragment),
-                    *self->GetDomRuntime());
-    if (!run) return EsCallResult::NoMemory;
-    run->transformation = self->stylesheet_->CreateTransformation(*logical, *element, *self);
-    if (!run->transformation) return EsCallResult::NoMemory;
-    for (const Parameter& parameter : self->parameters_) {
-      if (IsNullOrUndefined(parameter.value)) continue;
-      const XmlExpandedName name{parameter.uri.value_or(u""), parameter.name};
-      // A node goes as a node-set of itself; a document as its root.
-      DomObject* object = DomObject::FromEngineObject(AsObject(parameter.value));
-      DomNode* node = object && object->Is(DomKind::Node) ? static_cast<DomNode*>(object) : nullptr;
-      HtmlElement* element = !node                                          ? nullptr
-                             : node->GetNodeType() == DomNodeType::Document ? node->GetChildContainer()
-                                                                            : node->GetTreeElement();
-      if (!element || !run->transformation->SetNodeParameter(name, *element))
-        run->transformation->SetParameter(name, ParameterValue(parameter.value));
-    }
-    run->transformation->SetTextOutput(*run, XsltOutputMethod::Undecided);
-  }
-
-  using enum XsltTransformation::Step;
-  XsltTransformation::Step step = run->transformation->Transform();
-  while (step == More) step = run->transformation->Transform();
-  if (step == Waiting) return self->Wait(call, *run->GetEngineObject(), result);
-  const XsltOutputMethod method = run->transformation->GetDecidedMethod();
-  run->transformation.reset();
-  if (step != Finished) return DomThrowInternal(*self, InternalExceptionIndex::XsltProcessingFailed, result);
-  return MakeResult(*self, self->environment_, run->source_, run->owner_, run->fragment_, method, run->output_, result);
+DomResult<EsExportedValue> DomXSLTProcessor::transformToDocument(const DomCall& call, EsObject& source) {
+  return Transform(call, source, nullptr);
 }
 
-DomPrototypeMethods DomXsltProcessorPrototypeMethods() { return {kMethods, kSelectorMethods}; }
+DomResult<EsExportedValue> DomXSLTProcessor::transformToFragment(const DomCall& call, EsObject& source,
+                                                                 EsObject& owner) {
+  return Transform(call, source, &owner);
+}
+
+DomResult<EsExportedValue> DomXSLTProcessor::Transform(const DomCall& call, EsObject& source_object,
+                                                       EsObject* owner_object) {
+  const bool fragment = owner_object != nullptr;
+  if (!stylesheet_) return DomFailure::Internal(InternalExceptionIndex::ResourceUnavailable);
+  DomObject* owner = fragment ? DomObject::FromEngineObject(owner_object) : nullptr;
+  if (fragment &&
+      (!owner || !owner->Is(DomKind::Node) || static_cast<DomNode*>(owner)->GetNodeType() != DomNodeType::Document))
+    return DomFailure::Internal(InternalExceptionIndex::WrongArguments);
+  DomObject* source_dom = DomObject::FromEngineObject(&source_object);
+  if (!source_dom || !source_dom->Is(DomKind::Node))
+    return DomFailure::Internal(InternalExceptionIndex::WrongArguments);
+  DomNode& source = static_cast<DomNode&>(*source_dom);
+  HtmlElement* element = ElementOf(source);
+  if (!element) return DomExceptionCode::NotSupported;
+  FramesDocument* frames = environment_.GetFramesDocument();
+  LogicalDocument* logical = frames ? frames->GetLogicalDocument() : nullptr;
+  if (!logical) return DomFailure::Internal(InternalExceptionIndex::ResourceUnavailable);
+
+  Run* run =
+      BindPlain(std::make_unique<Run>(*this, source, static_cast<DomDocument*>(owner), fragment), *GetDomRuntime());
+  if (!run) return DomFailure::NoMemory();
+  run->transformation = stylesheet_->CreateTransformation(*logical, *element, *this);
+  if (!run->transformation) return DomFailure::NoMemory();
+  for (const Parameter& parameter : parameters_) {
+    if (IsNullOrUndefined(parameter.value)) continue;
+    const XmlExpandedName name{parameter.uri.value_or(u""), parameter.name};
+    // A node goes as a node-set of itself; a document as its root.
+    DomObject* object = DomObject::FromEngineObject(AsObject(parameter.value));
+    DomNode* node = object && object->Is(DomKind::Node) ? static_cast<DomNode*>(object) : nullptr;
+    HtmlElement* element = !node                                          ? nullptr
+                           : node->GetNodeType() == DomNodeType::Document ? node->GetChildContainer()
+                                                                          : node->GetTreeElement();
+    if (!element || !run->transformation->SetNodeParameter(name, *element))
+      run->transformation->SetParameter(name, ParameterValue(parameter.value));
+  }
+  run->transformation->SetTextOutput(*run, XsltOutputMethod::Undecided);
+  return Step(call, *run);
+}
+
+DomResult<EsExportedValue> DomXSLTProcessor::ResumeTransform(const DomCall& call, Run& run) {
+  DomXSLTProcessor* self = run.processor_.get();
+  if (!self) return DomFailure::Failed();
+  if (!self->stylesheet_ || !run.transformation)
+    return DomFailure::Internal(InternalExceptionIndex::ResourceUnavailable);
+  return self->Step(call, run);
+}
+
+DomResult<EsExportedValue> DomXSLTProcessor::Step(const DomCall& call, Run& run) {
+  using enum XsltTransformation::Step;
+  XsltTransformation::Step step = run.transformation->Transform();
+  while (step == More) step = run.transformation->Transform();
+  if (step == Waiting) return Wait(call, *run.GetEngineObject());
+  const XsltOutputMethod method = run.transformation->GetDecidedMethod();
+  run.transformation.reset();
+  if (step != Finished) return DomFailure::Internal(InternalExceptionIndex::XsltProcessingFailed);
+  return MakeResult(*this, environment_, run.source_, run.owner_, run.fragment_, method, run.output_);
+}
+
+namespace {
+
+constexpr DomMethod kMethods[] = {
+    DomBind<&DomXSLTProcessor::importStylesheet, "", "o", DomOrigin::Checked, &DomXSLTProcessor::ResumeImport>(
+        "importStylesheet"),
+    DomBind<&DomXSLTProcessor::getParameter, "Ss-", "Ss">("getParameter"),
+    DomBind<&DomXSLTProcessor::setParameter, "Ss-", "Ss-">("setParameter"),
+    DomBind<&DomXSLTProcessor::removeParameter, "Ss-", "">("removeParameter"),
+    DomBind<&DomXSLTProcessor::clearParameters, "", "">("clearParameters"),
+    DomBind<&DomXSLTProcessor::reset, "", "">("reset"),
+    DomBind<&DomXSLTProcessor::transformToDocument, "", "o", DomOrigin::Checked, &DomXSLTProcessor::ResumeTransform>(
+        "transformToDocument"),
+    DomBind<&DomXSLTProcessor::transformToFragment, "", "oo", DomOrigin::Checked, &DomXSLTProcessor::ResumeTransform>(
+        "transformToFragment"),
+};
+
+}  // namespace
+
+DomPrototypeMethods DomXsltProcessorPrototypeMethods() { return {kMethods, {}}; }
 
 }  // namespace torvi

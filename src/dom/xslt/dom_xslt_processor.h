@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_object.h"
 #include "foundation/containers/weak.h"
@@ -27,15 +28,19 @@ class DomXSLTProcessor final : public DomObject, public WeakTarget, private Xslt
   bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   void GCTrace(EsHeap& heap) override;
 
-  static EsCallResult importStylesheet(const DomCall& call, EsExportedValue& result);
-  static EsCallResult getParameter(const DomCall& call, EsExportedValue& result);
-  static EsCallResult setParameter(const DomCall& call, EsExportedValue& result);
-  static EsCallResult removeParameter(const DomCall& call, EsExportedValue& result);
-  static EsCallResult clearParameters(const DomCall& call, EsExportedValue& result);
-  static EsCallResult reset(const DomCall& call, EsExportedValue& result);
-  /// transformToDocument and transformToFragment.
-  enum class TransformResult { Document, Fragment };
-  static EsCallResult Transform(const DomCall& call, EsExportedValue& result, TransformResult made);
+  class ImportWait;
+  class Run;
+
+  DomResult<void> importStylesheet(const DomCall& call, EsObject& node);
+  static DomResult<void> ResumeImport(const DomCall& call, ImportWait& wait);
+  DomResult<EsExportedValue> getParameter(std::optional<WideView> uri, WideView name);
+  DomResult<void> setParameter(std::optional<WideView> uri, WideView name, const EsExportedValue& value);
+  DomResult<void> removeParameter(std::optional<WideView> uri, std::optional<WideView> name);
+  DomResult<void> clearParameters();
+  DomResult<void> reset();
+  DomResult<EsExportedValue> transformToDocument(const DomCall& call, EsObject& source);
+  DomResult<EsExportedValue> transformToFragment(const DomCall& call, EsObject& source, EsObject& owner);
+  static DomResult<EsExportedValue> ResumeTransform(const DomCall& call, Run& run);
 
   /// Adds the "XSLTProcessor" constructor to a window. May raise.
   static void InstallConstructor(DomObject& window, DomEnvironment& environment);
@@ -56,8 +61,6 @@ class DomXSLTProcessor final : public DomObject, public WeakTarget, private Xslt
     XmlTokenHandler* handler;
     std::unique_ptr<XmlParser> parser;
   };
-  class Run;
-
   explicit DomXSLTProcessor(DomEnvironment& environment);
 
   // The host of the stylesheet's parser and of the transformations.
@@ -66,13 +69,17 @@ class DomXSLTProcessor final : public DomObject, public WeakTarget, private Xslt
   void OnStylesheetParsed() override;
   void ContinueLater() override;
 
-  EsCallResult FinishImport(EsExportedValue& result);
+  DomResult<void> FinishImport();
   /// Blocks the thread and suspends the call until ContinueLater or OnStylesheetParsed.
-  EsCallResult Wait(const DomCall& call, EsObject& state, EsExportedValue& result);
+  DomFailure Wait(const DomCall& call, EsObject& state);
   void Unblock();
   void ReleaseAll();
-  std::optional<EsCallResult> ParameterName(const DomCall& call, std::optional<WideString>& uri, WideString& name,
-                                            EsExportedValue& result) const;
+  /// The namespace and the local name of a parameter; a name that is no NCName is INVALID_CHARACTER_ERR.
+  static DomResult<void> ParameterName(std::optional<WideView> given_uri, std::optional<WideView> given_name,
+                                       std::optional<WideString>& uri, WideString& name);
+  DomResult<EsExportedValue> Transform(const DomCall& call, EsObject& source, EsObject* owner);
+  /// Runs the transformation's slices until it waits or ends, and makes its result.
+  DomResult<EsExportedValue> Step(const DomCall& call, Run& run);
   Parameter* FindParameter(const std::optional<WideString>& uri, WideView name);
 
   DomEnvironment& environment_;
