@@ -28,10 +28,6 @@ constexpr int kSent = 2;
 constexpr int kReceiving = 3;
 constexpr int kDone = 4;
 
-EsCallResult ThrowDom(const DomCall& call, DomExceptionCode code, EsExportedValue& result) {
-  return call.This()->CallThrowDomException(code, result);
-}
-
 WideString WidenBytes(std::string_view bytes) {
   WideString wide(bytes.size(), u'\0');
   std::ranges::transform(bytes, wide.begin(),
@@ -78,16 +74,6 @@ class DomXMLHttpRequestConstructor final : public DomObject {
 
  private:
   DomEnvironment& environment_;
-};
-
-constexpr DomMethod kMethods[] = {
-    {DomXMLHttpRequest::open, "open", "ssb--"},  // a user or password that is no string names none
-    {DomXMLHttpRequest::send, "send", ""},
-    {DomXMLHttpRequest::abort, "abort", ""},
-    {DomXMLHttpRequest::getAllResponseHeaders, "getAllResponseHeaders", ""},
-    {DomXMLHttpRequest::getResponseHeader, "getResponseHeader", ""},
-    {DomXMLHttpRequest::setRequestHeader, "setRequestHeader", "ss-"},
-    {DomNativeNoOp, "overrideMimeType", "-"},
 };
 
 }  // namespace
@@ -322,181 +308,163 @@ Status DomXMLHttpRequest::MakeResponseDocument(const Url& url, bool parse) {
 
 // Methods.
 
-EsCallResult DomXMLHttpRequest::open(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "ss", result)) return *done;
-  auto& self = static_cast<DomXMLHttpRequest&>(*call.This());
-  const WideString& method = std::get<WideString>(call.Argument(0));
-  const WideString& url = std::get<WideString>(call.Argument(1));
+DomResult<void> DomXMLHttpRequest::open(const DomCall& call, WideView method, WideView url,
+                                        std::optional<bool> asynchronous, std::optional<WideView> user,
+                                        std::optional<WideView> password) {
   // Only methods that go out as they are named: anything else would be sent as some other request.
-  if (!DomHTTPRequest::IsKnownMethod(method)) return ThrowDom(call, DomExceptionCode::Syntax, result);
+  if (!DomHTTPRequest::IsKnownMethod(method)) return DomExceptionCode::Syntax;
 
   // A new request starts from nothing: the old load stops, and what it left is forgotten.
-  self.StopLoad();
-  self.status_ = 0;
-  self.status_text_.clear();
-  self.user_name_.reset();
-  self.password_.reset();
-  self.asynchronous_ = true;
-  if (call.Count() > 2) {
-    const bool* asynchronous = std::get_if<bool>(&call.Argument(2));
-    self.asynchronous_ = !asynchronous || *asynchronous;
-  }
-  if (const WideString* user = AsString(call.Argument(3))) self.user_name_ = *user;
-  if (const WideString* password = AsString(call.Argument(4))) self.password_ = *password;
+  StopLoad();
+  status_ = 0;
+  status_text_.clear();
+  user_name_.reset();
+  password_.reset();
+  asynchronous_ = asynchronous.value_or(true);
+  if (user) user_name_ = WideString(*user);
+  if (password) password_ = WideString(*password);
 
-  DomRuntime* runtime = self.GetDomRuntime();
-  self.request_ = runtime ? DomHTTPRequest::Make(*runtime, url, method) : nullptr;
-  if (!self.request_) return EsCallResult::NoMemory;
-  self.response_text_.clear();
-  self.response_document_ = nullptr;
-  self.response_headers_.reset();
-  if (RanOutOfMemory(self.SetReadyState(kOpened, CurrentThread(call)))) return EsCallResult::NoMemory;
-  result = std::monostate();
-  return EsCallResult::Value;
+  DomRuntime* runtime = GetDomRuntime();
+  request_ = runtime ? DomHTTPRequest::Make(*runtime, url, method) : nullptr;
+  if (!request_) return DomFailure::NoMemory();
+  response_text_.clear();
+  response_document_ = nullptr;
+  response_headers_.reset();
+  if (RanOutOfMemory(SetReadyState(kOpened, CurrentThread(call)))) return DomFailure::NoMemory();
+  return {};
 }
 
 EsExportedValue DomXMLHttpRequest::ResponseDocumentValue() const {
   return response_document_ ? EsExportedValue(response_document_) : EsExportedValue(nullptr);
 }
 
-std::optional<EsCallResult> DomXMLHttpRequest::PrepareBody(const DomCall& call, EsExportedValue& result) {
+DomResult<void> DomXMLHttpRequest::PrepareBody(const DomCall& call, const EsExportedValue& body_value) {
   DomHTTPRequest& request = *request_;
   if (user_name_ && password_) {
     const NarrowString credentials = MakeBasicCredentials(ToUtf8(*user_name_), ToUtf8(*password_));
     if (!credentials.empty()) request.SetHeader(u"Authorization", WidenBytes(credentials));
   }
   DomHTTPOutputStream* output = request.output_stream();
-  if (!output) return std::nullopt;
+  if (!output) return {};
   WideString body;
-  if (const WideString* text = AsString(call.Argument(0))) body = *text;
-  if (EsObject* object = AsObject(call.Argument(0))) {
+  if (const WideString* text = AsString(body_value)) body = *text;
+  if (EsObject* object = AsObject(body_value)) {
     // A node goes out as the XML text that a serializer writes of it.
     DomObject* node = DomObject::FromEngineObject(object);
-    if (!node || !node->Is(DomKind::Node))
-      return CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
-    if (!DomObject::CheckRuntimeAccess(*node, call.Caller())) return EsCallResult::Error;
+    if (!node || !node->Is(DomKind::Node)) return DomFailure::Internal(InternalExceptionIndex::WrongArguments);
+    if (!DomObject::CheckRuntimeAccess(*node, call.Caller())) return DomFailure::Failed();
     DomLSSerializer* serializer = DomLSSerializer::Make(environment_);
-    if (!serializer) return EsCallResult::NoMemory;
+    if (!serializer) return DomFailure::NoMemory();
     const Status written = serializer->Serialize(static_cast<DomNode&>(*node), std::nullopt, body);
-    if (written == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-    if (IsError(written)) return DomLSException::Throw(*serializer, LsExceptionCode::Serialize, result);
+    if (written == STATUS_NO_MEMORY) return DomFailure::NoMemory();
+    if (IsError(written)) {
+      EsExportedValue thrown;
+      const EsCallResult answer = DomLSException::Throw(*serializer, LsExceptionCode::Serialize, thrown);
+      return DomFailure::FromAnswer(answer, std::move(thrown));
+    }
   }
-  if (IsError(output->SetText(body))) return EsCallResult::NoMemory;
-  return std::nullopt;
+  if (IsError(output->SetText(body))) return DomFailure::NoMemory();
+  return {};
 }
 
-EsCallResult DomXMLHttpRequest::EndWithoutLoad(const Url& url, bool blocks, EsThread* thread, EsExportedValue& result) {
+EsExportedValue DomXMLHttpRequest::EndWithoutLoad(const Url& url, bool blocks, EsThread* thread) {
   blocked_thread_ = nullptr;
   loader_.reset();
   load_ended_ = true;
   IgnoreStatus(MakeResponseDocument(url, false));
   IgnoreStatus(SetReadyState(kDone, thread));
-  if (blocks) result = ResponseDocumentValue();
-  return EsCallResult::Value;
+  return blocks ? ResponseDocumentValue() : EsExportedValue();
 }
 
-EsCallResult DomXMLHttpRequest::StartLoad(const Url& url, const Url& origin, bool blocks, EsThread* thread,
-                                          EsExportedValue& result) {
+DomResult<EsExportedValue> DomXMLHttpRequest::StartLoad(const Url& url, const Url& origin, bool blocks,
+                                                        EsThread* thread) {
   loader_ = std::make_unique<LSLoader>(static_cast<LSLoaderClient&>(*this), environment_);
   load_ended_ = false;
   if (blocks) blocked_thread_ = thread;
   const Status started = loader_->Start(url, origin);
-  if (RanOutOfMemory(SetReadyState(kSent, thread))) return EsCallResult::NoMemory;
-  if (IsError(started)) return EndWithoutLoad(url, blocks, thread, result);
+  if (RanOutOfMemory(SetReadyState(kSent, thread))) return DomFailure::NoMemory();
+  if (IsError(started)) return EndWithoutLoad(url, blocks, thread);
   UpdateKeepAlive();
-  if (!blocks) {
-    result = nullptr;
-    return EsCallResult::Value;
-  }
-  if (!blocked_thread_) {
-    // The load ended while it started, as a local one may.
-    result = ResponseDocumentValue();
-    return EsCallResult::Value;
-  }
+  if (!blocks) return EsExportedValue(nullptr);
+  // The load may have ended while it started, as a local one may.
+  if (!blocked_thread_) return ResponseDocumentValue();
   thread->Block(EsThread::BlockType::ExternalOperation);
-  return DomCall::Suspend(result, *GetEngineObject());
+  return DomFailure::Suspend(*GetEngineObject());
 }
 
-EsCallResult DomXMLHttpRequest::send(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  auto& self = static_cast<DomXMLHttpRequest&>(*call.This());
+DomResult<EsExportedValue> DomXMLHttpRequest::ResumeSend(const DomCall& call, DomXMLHttpRequest& self) {
+  if (self.blocked_thread_) return DomFailure::Suspend(*self.GetEngineObject());
+  if (self.EffectiveState() < kSent) IgnoreStatus(self.SetReadyState(kSent, CurrentThread(call)));
+  return self.ResponseDocumentValue();
+}
+
+DomResult<EsExportedValue> DomXMLHttpRequest::send(const DomCall& call, const EsExportedValue& body) {
   EsThread* thread = CurrentThread(call);
-
-  if (call.IsRestart()) {
-    if (self.blocked_thread_) return DomCall::Suspend(result, *self.GetEngineObject());
-    if (self.EffectiveState() < kSent) IgnoreStatus(self.SetReadyState(kSent, thread));
-    result = self.ResponseDocumentValue();
-    return EsCallResult::Value;
-  }
-
-  result = std::monostate();
-  if (self.EffectiveState() != kOpened || !self.request_) return EsCallResult::Value;
-  if (auto done = self.PrepareBody(call, result)) return *done;
-  const Url& origin = self.environment_.GetOriginUrl();
+  if (EffectiveState() != kOpened || !request_) return EsExportedValue();
+  DOM_RETURN_IF_FAILED(PrepareBody(call, body));
+  const Url& origin = environment_.GetOriginUrl();
   Url url;
-  const Status prepared = self.request_->PrepareUrl(url, DomHTTPRequest::BaseUrlOf(self.environment_));
-  if (RanOutOfMemory(prepared)) return EsCallResult::NoMemory;
+  const Status prepared = request_->PrepareUrl(url, DomHTTPRequest::BaseUrlOf(environment_));
+  if (RanOutOfMemory(prepared)) return DomFailure::NoMemory();
 
   const bool allowed =
-      IsOk(prepared) && CheckSecurity(SecurityCheck::Load, {.url = origin, .environment = &self.environment_},
+      IsOk(prepared) && CheckSecurity(SecurityCheck::Load, {.url = origin, .environment = &environment_},
                                       SecurityCheckContext::FromUrl(url));
-  const bool blocks = !self.asynchronous_ && thread && allowed;
-  if (!blocks && thread && !self.sender_listener_) {
-    self.sender_listener_ = new SenderListener(self);
-    thread->AddListener(*self.sender_listener_);
+  const bool blocks = !asynchronous_ && thread && allowed;
+  if (!blocks && thread && !sender_listener_) {
+    sender_listener_ = new SenderListener(*this);
+    thread->AddListener(*sender_listener_);
   }
   // An address that makes no request, such as one that does not parse, fails as a load that cannot start does.
   if (IsError(prepared)) {
-    if (RanOutOfMemory(self.SetReadyState(kSent, thread))) return EsCallResult::NoMemory;
-    return self.EndWithoutLoad(url, false, thread, result);
+    if (RanOutOfMemory(SetReadyState(kSent, thread))) return DomFailure::NoMemory();
+    return EndWithoutLoad(url, false, thread);
   }
   if (!allowed) {
-    IgnoreStatus(self.SetReadyState(kSent, thread));
-    return self.CallThrowException("Error", WideView(), 0, result);
+    IgnoreStatus(SetReadyState(kSent, thread));
+    EsExportedValue thrown;
+    const EsCallResult answer = CallThrowException("Error", WideView(), 0, thrown);
+    return DomFailure::FromAnswer(answer, std::move(thrown));
   }
-  return self.StartLoad(url, origin, blocks, thread, result);
+  return StartLoad(url, origin, blocks, thread);
 }
 
-EsCallResult DomXMLHttpRequest::abort(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  auto& self = static_cast<DomXMLHttpRequest&>(*call.This());
-  self.StopLoad();
-  self.ready_state_ = kUnsent;
-  self.UpdateKeepAlive();
-  result = std::monostate();
-  return EsCallResult::Value;
+DomResult<void> DomXMLHttpRequest::abort() {
+  StopLoad();
+  ready_state_ = kUnsent;
+  UpdateKeepAlive();
+  return {};
 }
 
-EsCallResult DomXMLHttpRequest::getAllResponseHeaders(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  auto& self = static_cast<DomXMLHttpRequest&>(*call.This());
-  if (self.ready_state_ < kReceiving) return ThrowDom(call, DomExceptionCode::InvalidState, result);
-  result = self.response_headers_.value_or(WideString());
-  return EsCallResult::Value;
+DomResult<WideString> DomXMLHttpRequest::getAllResponseHeaders() {
+  if (ready_state_ < kReceiving) return DomExceptionCode::InvalidState;
+  return response_headers_.value_or(WideString());
 }
 
-EsCallResult DomXMLHttpRequest::getResponseHeader(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  auto& self = static_cast<DomXMLHttpRequest&>(*call.This());
-  if (self.ready_state_ < kReceiving) return ThrowDom(call, DomExceptionCode::InvalidState, result);
-  if (auto done = DomCheckArguments(call, "s", result)) return *done;
-  const WideString& name = std::get<WideString>(call.Argument(0));
-  result = WideString(self.response_headers_ ? FindHeaderValue(*self.response_headers_, name) : WideView());
-  return EsCallResult::Value;
+DomResult<WideString> DomXMLHttpRequest::getResponseHeader(WideView name) {
+  if (ready_state_ < kReceiving) return DomExceptionCode::InvalidState;
+  return WideString(response_headers_ ? FindHeaderValue(*response_headers_, name) : WideView());
 }
 
-EsCallResult DomXMLHttpRequest::setRequestHeader(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "ss", result)) return *done;
-  auto& self = static_cast<DomXMLHttpRequest&>(*call.This());
-  if (self.EffectiveState() != kOpened || !self.request_) return ThrowDom(call, DomExceptionCode::InvalidState, result);
-  const HeaderRefusal refusal =
-      self.request_->SetHeader(std::get<WideString>(call.Argument(0)), std::get<WideString>(call.Argument(1)));
-  if (refusal == HeaderRefusal::Invalid) return ThrowDom(call, DomExceptionCode::Syntax, result);
-  result = std::monostate();
-  return EsCallResult::Value;
+DomResult<void> DomXMLHttpRequest::setRequestHeader(WideView name, WideView value) {
+  if (EffectiveState() != kOpened || !request_) return DomExceptionCode::InvalidState;
+  if (request_->SetHeader(name, value) == HeaderRefusal::Invalid) return DomExceptionCode::Syntax;
+  return {};
 }
+
+namespace {
+
+constexpr DomMethod kMethods[] = {
+    DomBind<&DomXMLHttpRequest::open, "ssb--", "ss">("open"),
+    DomBind<&DomXMLHttpRequest::send, "", "", DomOrigin::Checked, &DomXMLHttpRequest::ResumeSend>("send"),
+    DomBind<&DomXMLHttpRequest::abort, "", "">("abort"),
+    DomBind<&DomXMLHttpRequest::getAllResponseHeaders, "", "">("getAllResponseHeaders"),
+    DomBind<&DomXMLHttpRequest::getResponseHeader, "", "s">("getResponseHeader"),
+    DomBind<&DomXMLHttpRequest::setRequestHeader, "ss-", "ss">("setRequestHeader"),
+    {DomNativeNoOp, "overrideMimeType", "-"},
+};
+
+}  // namespace
 
 DomPrototypeMethods DomXhrPrototypeMethods() { return {.methods = kMethods}; }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_object.h"
 #include "dom/ls/ls_loader.h"
@@ -32,12 +33,16 @@ class DomXMLHttpRequest final : public DomObject, private LSLoaderClient, privat
   void GCTrace(EsHeap& heap) override;
 
   // Methods of the prototype.
-  static EsCallResult open(const DomCall& call, EsExportedValue& result);
-  static EsCallResult send(const DomCall& call, EsExportedValue& result);
-  static EsCallResult abort(const DomCall& call, EsExportedValue& result);
-  static EsCallResult getAllResponseHeaders(const DomCall& call, EsExportedValue& result);
-  static EsCallResult getResponseHeader(const DomCall& call, EsExportedValue& result);
-  static EsCallResult setRequestHeader(const DomCall& call, EsExportedValue& result);
+  /// A user or password that is no string names none.
+  DomResult<void> open(const DomCall& call, WideView method, WideView url, std::optional<bool> asynchronous,
+                       std::optional<WideView> user, std::optional<WideView> password);
+  DomResult<EsExportedValue> send(const DomCall& call, const EsExportedValue& body);
+  /// A synchronous send made again once its load has ended, or while it still runs.
+  static DomResult<EsExportedValue> ResumeSend(const DomCall& call, DomXMLHttpRequest& self);
+  DomResult<void> abort();
+  DomResult<WideString> getAllResponseHeaders();
+  DomResult<WideString> getResponseHeader(WideView name);
+  DomResult<void> setRequestHeader(WideView name, WideView value);
 
   /// Adds the constructor to a window. May raise.
   static void InstallConstructor(DomObject& window, DomEnvironment& environment);
@@ -63,11 +68,11 @@ class DomXMLHttpRequest final : public DomObject, private LSLoaderClient, privat
   /// What a synchronous send gives: the response document, or null.
   EsExportedValue ResponseDocumentValue() const;
   /// The credentials and the body of the request to send; an answer for the call when they cannot be had.
-  std::optional<EsCallResult> PrepareBody(const DomCall& call, EsExportedValue& result);
+  DomResult<void> PrepareBody(const DomCall& call, const EsExportedValue& body);
   /// Starts the load. A synchronous send from a script's thread, `blocks`, suspends the script until it ends.
-  EsCallResult StartLoad(const Url& url, const Url& origin, bool blocks, EsThread* thread, EsExportedValue& result);
+  DomResult<EsExportedValue> StartLoad(const Url& url, const Url& origin, bool blocks, EsThread* thread);
   /// Ends a request whose load never started, after its state has become "sent": it is done, with an empty response.
-  EsCallResult EndWithoutLoad(const Url& url, bool blocks, EsThread* thread, EsExportedValue& result);
+  EsExportedValue EndWithoutLoad(const Url& url, bool blocks, EsThread* thread);
 
   // The load.
   void OnResponseHeaders(const Url& url) override;
