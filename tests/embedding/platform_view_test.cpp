@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "support/fake_clock.h"
 
 namespace torvi {
@@ -165,6 +167,17 @@ TEST_F(PlatformViewTest, APaintFromBeforeTheEngineMovedTheViewLeavesItWhereTheEn
   Paint();
   EXPECT_EQ(view_.GetViewRect().y, 5000);
   EXPECT_GT(engine_.scroll.y, 0);
+}
+
+// What a tab covers of the pixels that fill the viewport starts no further left or up than the buffer, even where
+// both reach past its corner.
+TEST(ClipToWindow, KeepsWhatTheTabCoversWithinTheBuffer) {
+  const std::tuple<Rect, Rect, Rect> kCases[] = {
+      {{-10, 20, 100, 50}, {0, 0, 80, 60}, {0, 20, 80, 40}},
+      {{-10, -5, 100, 50}, {-20, -20, 200, 200}, {0, 0, 90, 45}},
+      {{0, 0, 480, 700}, {100, 200, 100, 100}, {100, 200, 100, 100}},
+  };
+  for (const auto& [shown, window, clipped] : kCases) EXPECT_EQ(ClipToWindow(shown, window), clipped);
 }
 
 TEST_F(PlatformViewTest, ASlowPanCarriesItsFractions) {

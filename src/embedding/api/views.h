@@ -20,6 +20,9 @@ void ZupoScreenRelease();
 ZupoScreen ZupoScreenGetScreen();
 /// An empty viewport reads the zoom limits from the preferences again.
 bool ZupoScreenSetViewport(Size viewport);
+/// A mark that the user interface keeps with the screen for itself; it starts set.
+void ZupoScreenSetUiFlag(bool value);
+bool ZupoScreenGetUiFlag();
 
 /// Gives a tab on the device's screen a view, if it has none.
 bool ZupoViewEnsure(ZupoWindow window);
@@ -56,7 +59,9 @@ void ZupoViewSetFocusRects(ZupoWindow window, const Rect& element, const Rect& e
 Rect ZupoViewGetViewRect(ZupoWindow window);
 /// The pixels of the buffer that fill the viewport. They may reach outside the buffer.
 Rect ZupoViewGetBufferRect(ZupoWindow window);
-/// Those of them that the tab covers.
+/// The same worked out from the zoom alone, which at rest may be a pixel short of the viewport.
+Rect ZupoViewGetBufferRectUnlocked(ZupoWindow window);
+/// Those of them that the tab covers, from no further left or up than the buffer's corner.
 Rect ZupoViewGetBufferRectClipped(ZupoWindow window);
 ZupoViewState ZupoViewGetState(ZupoWindow window);
 int ZupoViewGetZoomPercent(ZupoWindow window);

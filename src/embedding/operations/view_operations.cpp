@@ -73,6 +73,10 @@ void ZupoScreenRelease() {
 
 ZupoScreen ZupoScreenGetScreen() { return ZupoScreenRecord::Locked()->screen; }
 
+void ZupoScreenSetUiFlag(bool value) { ZupoScreenRecord::Locked()->ui_flag = value; }
+
+bool ZupoScreenGetUiFlag() { return ZupoScreenRecord::Locked()->ui_flag; }
+
 bool ZupoScreenSetViewport(Size viewport) {
   if (viewport.IsEmpty()) {
     // Without a viewport the limits start again from the preferences, which may have changed, and the overview
@@ -150,9 +154,13 @@ Rect ZupoViewGetBufferRect(ZupoWindow window) {
   return WithView(window, [](ZupoPlatformView& view) { return view.GetBufferRect(); });
 }
 
+Rect ZupoViewGetBufferRectUnlocked(ZupoWindow window) {
+  return WithView(window, [](ZupoPlatformView& view) { return view.GetBufferRectUnlocked(); });
+}
+
 Rect ZupoViewGetBufferRectClipped(ZupoWindow window) {
   return WithView(window,
-                  [](ZupoPlatformView& view) { return view.GetBufferRect().Intersection(view.GetWindowRect()); });
+                  [](ZupoPlatformView& view) { return ClipToWindow(view.GetBufferRect(), view.GetWindowRect()); });
 }
 
 ZupoViewState ZupoViewGetState(ZupoWindow window) {

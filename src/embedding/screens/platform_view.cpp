@@ -72,12 +72,23 @@ int ZupoPlatformView::GetMaxZoomWidth() const {
   return Scale(metrics_.viewport.width, kElementFillPercent, ZoomPercent(metrics_.maximum_zoom));
 }
 
+Rect ClipToWindow(const Rect& shown, const Rect& window) {
+  const int left = std::max({shown.x, window.x, 0});
+  const int top = std::max({shown.y, window.y, 0});
+  return Rect::FromEdges(left, top, std::min(shown.Right(), window.Right()), std::min(shown.Bottom(), window.Bottom()));
+}
+
 Rect ZupoPlatformView::GetBufferRect() const {
-  const Point origin = ScreenToBuffer({});
   // At rest the engine paints at the view's own scale, and its pixels are shown one to one.
-  if (!IsZooming(state_) && document_.scale == ZoomPercent(zoom_)) return Rect::At(origin, metrics_.viewport);
+  if (!IsZooming(state_) && document_.scale == ZoomPercent(zoom_))
+    return Rect::At(ScreenToBuffer({}), metrics_.viewport);
+  return GetBufferRectUnlocked();
+}
+
+Rect ZupoPlatformView::GetBufferRectUnlocked() const {
   const Size size = SizeAt(zoom_);
-  return Rect::At(origin, {Scale(size.width, document_.scale, 100), Scale(size.height, document_.scale, 100)});
+  return Rect::At(ScreenToBuffer({}),
+                  {Scale(size.width, document_.scale, 100), Scale(size.height, document_.scale, 100)});
 }
 
 Point ZupoPlatformView::ScreenToDocument(Point point) const {

@@ -38,6 +38,10 @@ struct ViewportMetrics {
   bool SetViewport(Size size);
 };
 
+/// The part of `shown` that `window` covers, neither left of nor above the buffer's corner. Without any, the width or
+/// the height is 0 or less.
+Rect ClipToWindow(const Rect& shown, const Rect& window);
+
 /// What a view asks of the engine. The calls must not wait: their effect comes back through SetDocumentState.
 class ViewEngine {
  public:
@@ -58,6 +62,8 @@ class ZupoPlatformView {
 
   const Rect& GetViewRect() const { return view_; }
   Rect GetBufferRect() const;
+  /// The same worked out from the zoom alone, also at rest, when it may be a pixel short of the viewport.
+  Rect GetBufferRectUnlocked() const;
   /// Where the tab's window lies in the buffer.
   void SetWindowRect(const Rect& rect) { window_rect_ = rect; }
   const Rect& GetWindowRect() const { return window_rect_; }

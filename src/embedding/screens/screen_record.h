@@ -26,6 +26,8 @@ class ZupoScreenRecord {
   ZupoScreen screen{};
   bool owns_screen = false;
   ViewportMetrics metrics;
+  /// The user interface's own mark, which the engine keeps for it and never reads.
+  bool ui_flag = true;
   HandleTable<ZupoWindow, ZupoPlatformView> views;
 
  private:
