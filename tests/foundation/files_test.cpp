@@ -76,29 +76,45 @@ TEST(MemoryFile, GrowsByZerosWhenPositionedPastItsEnd) {
   EXPECT_EQ(file.SetPosition(-1, SeekOrigin::Current), STATUS_ERROR);
 }
 
-// A reader of a FileBase cannot tell where its bytes live: a member of an archive, held in memory, reads as a file on
-// disk does, line by line and at its end.
-TEST_F(FilesTest, AFileInMemoryReadsAsOneOnDisk) {
+// Lines and the end of a file read differently from disk and from memory: a line from memory keeps its CR and LF,
+// and a read past its end fails.
+TEST_F(FilesTest, AFileInMemoryKeepsLineEndsAndFailsPastItsEnd) {
   constexpr std::string_view kContent = "ab\r\ncd\nef";
   Write(u"lines.txt", kContent);
   FileObject on_disk(u"lines.txt", Folder::Temp);
   MemoryFile in_memory(kContent);
-  for (FileBase* file : std::initializer_list<FileBase*>{&on_disk, &in_memory}) {
-    ASSERT_EQ(file->Open(FILE_READ), STATUS_OK);
+  const auto read_lines = [](FileBase& file, std::vector<uint64_t>& positions) {
     std::vector<std::string> lines;
-    std::vector<uint64_t> positions;
-    while (!file->AtEnd()) {
-      ASSERT_EQ(file->ReadLine(lines.emplace_back()), STATUS_OK);
-      positions.push_back(file->GetPosition());
+    EXPECT_EQ(file.Open(FILE_READ), STATUS_OK);
+    while (!file.AtEnd()) {
+      EXPECT_EQ(file.ReadLine(lines.emplace_back()), STATUS_OK);
+      positions.push_back(file.GetPosition());
     }
-    EXPECT_THAT(lines, ElementsAre("ab", "cd", "ef")) << static_cast<int>(file->Kind());
-    EXPECT_THAT(positions, ElementsAre(4, 7, 9)) << static_cast<int>(file->Kind());
-    std::array<uint8_t, 4> buffer;
-    size_t count = 99;
-    EXPECT_EQ(file->Read(buffer, count), STATUS_OK);
-    EXPECT_EQ(count, 0u);
-    IgnoreStatus(file->Close());
-  }
+    return lines;
+  };
+  std::vector<uint64_t> positions;
+  EXPECT_THAT(read_lines(on_disk, positions), ElementsAre("ab", "cd", "ef"));
+  EXPECT_THAT(read_lines(in_memory, positions), ElementsAre("ab\r\n", "cd\n", "ef"));
+  EXPECT_THAT(positions, ElementsAre(4, 7, 9, 4, 7, 9));
+
+  NarrowString line = "x";
+  EXPECT_EQ(in_memory.ReadLine(line), STATUS_OK);
+  EXPECT_EQ(line, "");
+  std::array<uint8_t, 4> buffer;
+  size_t count = 99;
+  EXPECT_EQ(on_disk.Read(buffer, count), STATUS_OK);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(in_memory.Read(buffer, count), STATUS_ERROR);
+  EXPECT_EQ(count, 0u);
+  // From the end, the offset counts backwards.
+  ASSERT_EQ(in_memory.SetPosition(3, SeekOrigin::End), STATUS_OK);
+  EXPECT_EQ(in_memory.Read(buffer, count), STATUS_OK);
+  EXPECT_EQ(count, 3u);
+  // Whoever reads to the end asks where the end is, so a whole file reads the same from either.
+  NarrowString whole;
+  ASSERT_EQ(in_memory.SetPosition(0), STATUS_OK);
+  ASSERT_EQ(in_memory.ReadAll(whole), STATUS_OK);
+  EXPECT_EQ(whole, kContent);
 }
 
 Status WriteBigDataFile(bool die_before_closing = false) {

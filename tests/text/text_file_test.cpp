@@ -1,5 +1,6 @@
 #include "text/files/text_file.h"
 
+#include "foundation/files/memory_file.h"
 #include "support/foundation_test.h"
 
 namespace torvi {
@@ -45,6 +46,19 @@ TEST_F(TextFileTest, StopsAtAPartialLastUnitAndFallsBackOnLatin1) {
   EXPECT_EQ(ReadText(CharsetSource::ByteOrderMark), u"x");
   device_.WriteFile(u"\\Temp\\text", "@charset \"none\";\xE9");
   EXPECT_TRUE(ReadText(CharsetSource::CssRule).ends_with(u"\u00E9"));
+}
+
+// An archive's member is held in memory, which fails a read past its end: the reader stops at the end instead.
+TEST_F(TextFileTest, ReadsAFileInMemoryToItsEnd) {
+  for (const std::string_view content : {"", "a\xC3\xA9"}) {
+    MemoryFile file(content);
+    TextFileReader reader;
+    ASSERT_EQ(reader.Open(file, CharsetSource::Utf8, false), STATUS_OK);
+    WideString text;
+    EXPECT_EQ(reader.ReadAll(text), STATUS_OK);
+    EXPECT_EQ(text, FromUtf8(content));
+    EXPECT_FALSE(reader.MoreData());
+  }
 }
 
 }  // namespace

@@ -52,9 +52,10 @@ class FileBase {
   virtual uint64_t GetLength() const = 0;
 
   virtual Status Write(ByteView bytes) = 0;
-  /// At the end of the file it succeeds with a `count` of 0.
+  /// At the end of a file on disk it succeeds with a `count` of 0; a file in memory fails there. Readers that go to
+  /// the end ask `AtEnd` first.
   virtual Status Read(std::span<uint8_t> buffer, size_t& count) = 0;
-  /// The next line, without its CR and LF.
+  /// The next line: from a file on disk without its CR and LF, from a file in memory with them.
   virtual Status ReadLine(NarrowString& line) = 0;
   /// A closed object that names the same data.
   virtual std::unique_ptr<FileBase> CreateCopy() const = 0;

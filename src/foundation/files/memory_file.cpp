@@ -42,6 +42,7 @@ Status MemoryFile::Write(ByteView bytes) {
 
 Status MemoryFile::Read(std::span<uint8_t> buffer, size_t& count) {
   count = std::min(buffer.size(), content_.size() - position_);
+  if (count == 0 && !buffer.empty()) return STATUS_ERROR;
   std::copy_n(content_.begin() + position_, count, buffer.begin());
   position_ += count;
   return STATUS_OK;
@@ -49,8 +50,9 @@ Status MemoryFile::Read(std::span<uint8_t> buffer, size_t& count) {
 
 Status MemoryFile::ReadLine(NarrowString& line) {
   const std::string_view rest = AsText(content_).substr(position_);
-  line = rest.substr(0, rest.find_first_of("\r\n"));
-  position_ += std::min(rest.size(), line.size() + (rest.substr(line.size()).starts_with("\r\n") ? 2 : 1));
+  const size_t end = rest.find('\n');
+  line = rest.substr(0, end == rest.npos ? rest.size() : end + 1);
+  position_ += line.size();
   return STATUS_OK;
 }
 

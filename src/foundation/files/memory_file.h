@@ -25,7 +25,9 @@ class MemoryFile : public FileBase {
   Status SetPosition(int64_t offset, SeekOrigin origin = SeekOrigin::Start) override;
   uint64_t GetLength() const override { return content_.size(); }
   Status Write(ByteView bytes) override;
+  /// Unlike a file on disk, fails when there is nothing left to read.
   Status Read(std::span<uint8_t> buffer, size_t& count) override;
+  /// Unlike a file on disk, keeps the line's CR and LF; at the end the line is empty.
   Status ReadLine(NarrowString& line) override;
   std::unique_ptr<FileBase> CreateCopy() const override { return std::make_unique<MemoryFile>(content_); }
 

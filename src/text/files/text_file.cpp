@@ -47,6 +47,8 @@ Status TextFileReader::Open(FileBase& file, CharsetSource source, bool strip_mar
 }
 
 Status TextFileReader::ReadBlock() {
+  bytes_.clear();
+  if (file_->AtEnd()) return STATUS_OK;
   bytes_.resize(kBlockSize);
   size_t count = 0;
   const Status status = file_->Read({reinterpret_cast<uint8_t*>(bytes_.data()), bytes_.size()}, count);
