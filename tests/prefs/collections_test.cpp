@@ -217,10 +217,15 @@ TEST_F(Prefs, TrustedProtocolsAndFilesAreRead) {
 
 TEST_F(Prefs, AnotherLanguageFallsBackOnEnglishAndShowsInTheUserAgent) {
   EXPECT_EQ(BuildUserAgentString(), "Torvi/9.5 (Microsoft Windows; PPC; Torvi Mobi/1000; U; en)");
-  device_.WriteFile(u"de.lng", "[Info]\nCharset=latin1\nLanguage=de\n[Translation]\n-49558665=\"Gro\xDF\\n\\x41\"\n",
+  device_.WriteFile(u"de.lng",
+                    "[Info]\nCharset=latin1\nLanguage=de\n[Translation]\n-49558665=\"Gro\xDF\\n\\x41\"\n"
+                    "0x4D2=hexadecimal\n1235=decimal\n",
                     Folder::Language);
   ASSERT_EQ(FilePrefs::Get().WriteFile(FilePref::Language, ResolvePath(u"de.lng", Folder::Language)), STATUS_OK);
   EXPECT_EQ(GetLanguageString(static_cast<StringId>(-49558665)), u"Groß\nA");
+  // Ids are decimal: a key written in hexadecimal names no text.
+  EXPECT_EQ(GetLanguageString(static_cast<StringId>(1234)), u"");
+  EXPECT_EQ(GetLanguageString(static_cast<StringId>(1235)), u"decimal");
   EXPECT_EQ(GetLanguageString(kStringKeyPageUp), u"Page Up");
 
   ASSERT_EQ(NetworkPrefs::Get().WriteIntegerOverride(u"a.org", NetworkPref::SpoofUserAgentId, 5, User), STATUS_OK);

@@ -24,10 +24,9 @@ constexpr std::pair<uint16_t, WideView> kLanguageFiles[] = {
     {0x3801, u"ar"},      {0x2401, u"ar"},
 };
 
-/// An id is written in signed decimal; 0 stands for a key that is no number.
+/// An id is written in signed decimal; 0 stands for a key that is no number, such as one written in hexadecimal.
 uint32_t ParseStringId(WideView key) {
-  return key.starts_with(u'-') ? static_cast<uint32_t>(UniAtoi(key))
-                               : UniStrToUL(key, key.starts_with(u"0x") ? 16 : 10).value;
+  return key.starts_with(u'-') ? static_cast<uint32_t>(UniAtoi(key)) : UniStrToUL(key, 10).value;
 }
 
 }  // namespace
