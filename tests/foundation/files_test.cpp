@@ -361,6 +361,33 @@ TEST_F(ZipTest, APathRunsThroughTheFirstArchiveThatIsNoFolder) {
   for (const auto& [path, content] : cases) EXPECT_EQ(Read(path), content) << ToUtf8(path);
 }
 
+// A member reads by lines as a file on disk does, with a lone CR a break too; changing it changes nothing, and only
+// writing, copying onto and replacing it fail.
+TEST_F(ZipTest, AMemberReadsByLinesAndStaysAsItIs) {
+  constexpr std::string_view kLines = "ab\r\ncd\ref\n\ngh";
+  Write(u"lines.txt", kLines);
+  Zip("zip -q a.zip lines.txt");
+  FileObject member(u"a.zip\\lines.txt", Folder::Temp);
+  ASSERT_EQ(member.Open(FILE_READ), STATUS_OK);
+  std::vector<std::string> lines;
+  std::vector<uint64_t> positions;
+  while (!member.AtEnd()) {
+    ASSERT_EQ(member.ReadLine(lines.emplace_back()), STATUS_OK);
+    positions.push_back(member.GetPosition());
+  }
+  EXPECT_THAT(lines, ElementsAre("ab", "cd", "ef", "", "gh"));
+  EXPECT_THAT(positions, ElementsAre(4, 7, 10, 11, 13));
+  EXPECT_EQ(member.SetLength(0), STATUS_OK);
+  EXPECT_EQ(member.Commit(), STATUS_OK);
+  EXPECT_EQ(member.Delete(), STATUS_OK);
+  EXPECT_EQ(member.DeleteTree(), STATUS_OK);
+  EXPECT_EQ(member.WriteText("x"), STATUS_ERROR);
+  FileObject on_disk(u"lines.txt", Folder::Temp);
+  EXPECT_EQ(member.CopyContents(on_disk), STATUS_ERROR);
+  EXPECT_EQ(member.ReplaceWith(on_disk), STATUS_ERROR);
+  EXPECT_EQ(Read(u"a.zip\\lines.txt"), kLines);
+}
+
 TEST_F(ZipTest, DamageGivesAStatusOrTheTrueBytes) {
   std::vector<std::pair<const char*, const char16_t*>> archives = {
       {"zip -q0 a.zip images/Button.png", u"images\\Button.png"},

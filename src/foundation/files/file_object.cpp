@@ -55,9 +55,14 @@ Status FileObject::Read(std::span<uint8_t> buffer, size_t& count) {
   return file_ ? file_->Read(buffer, count) : STATUS_ERROR;
 }
 
-Status FileObject::SetLength(uint64_t length) { return OnDisk() ? OnDisk()->SetLength(length) : STATUS_ERROR; }
+// An archive's member cannot be changed, but cutting, committing or deleting it is no error; writing to it is.
+bool FileObject::IsArchiveMember() const { return file_ && !OnDisk(); }
 
-Status FileObject::Commit() { return OnDisk() ? OnDisk()->Commit() : STATUS_ERROR; }
+Status FileObject::SetLength(uint64_t length) {
+  return OnDisk() ? OnDisk()->SetLength(length) : IsArchiveMember() ? STATUS_OK : STATUS_ERROR;
+}
+
+Status FileObject::Commit() { return OnDisk() ? OnDisk()->Commit() : IsArchiveMember() ? STATUS_OK : STATUS_ERROR; }
 
 Status FileObject::ReplaceWith(FileObject& source) {
   if (!OnDisk() || !source.OnDisk()) return STATUS_ERROR;
@@ -77,9 +82,13 @@ Status FileObject::CopyContents(const FileObject& source, bool refuse_if_exists)
   return IsError(written) ? written : closed;
 }
 
-Status FileObject::Delete() { return OnDisk() ? platform::DeleteHostPath(OnDisk()->HostPath()) : STATUS_ERROR; }
+Status FileObject::Delete() {
+  return OnDisk() ? platform::DeleteHostPath(OnDisk()->HostPath()) : IsArchiveMember() ? STATUS_OK : STATUS_ERROR;
+}
 
-Status FileObject::DeleteTree() { return OnDisk() ? platform::DeleteHostTree(OnDisk()->HostPath()) : STATUS_ERROR; }
+Status FileObject::DeleteTree() {
+  return OnDisk() ? platform::DeleteHostTree(OnDisk()->HostPath()) : IsArchiveMember() ? STATUS_OK : STATUS_ERROR;
+}
 
 Status FileObject::MakeFolder() const {
   return OnDisk() ? platform::MakeHostFolders(OnDisk()->HostPath()) : STATUS_ERROR;

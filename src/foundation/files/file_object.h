@@ -70,6 +70,7 @@ class FileObject : public FileBase {
  private:
   /// Null for an archive member.
   LowLevelFile* OnDisk() const;
+  bool IsArchiveMember() const;
 
   WideString path_;
   std::unique_ptr<FileBase> file_;

@@ -1,5 +1,7 @@
 #include "foundation/files/zip_archive_cache.h"
 
+#include <algorithm>
+
 #include "foundation/files/low_level_file.h"
 
 namespace torvi {
@@ -15,6 +17,15 @@ std::optional<ArchivePath> SplitArchivePath(WideView path) {
     }
   }
   return std::nullopt;
+}
+
+Status ZipFile::ReadLine(NarrowString& line) {
+  constexpr size_t kLineBlock = 4096;
+  const std::string_view block = AsText(Content()).substr(GetPosition()).substr(0, kLineBlock);
+  const size_t end = std::min(block.find_first_of("\r\n"), block.size());
+  line = block.substr(0, end);
+  const size_t line_break = block.substr(end).starts_with("\r\n") ? 2 : end < block.size() ? 1 : 0;
+  return SetPosition(static_cast<int64_t>(GetPosition() + end + line_break));
 }
 
 Status ZipFile::Create(ArchivePath path, std::unique_ptr<FileBase>& file) {

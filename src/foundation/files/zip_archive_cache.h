@@ -26,6 +26,8 @@ class ZipFile final : public MemoryFile {
 
   bool IsWritable() const override { return false; }
   Status Write(ByteView) override { return STATUS_ERROR; }
+  /// As from a file on disk, without its CR, LF or CR LF; a line longer than a block comes in pieces.
+  Status ReadLine(NarrowString& line) override;
   std::unique_ptr<FileBase> CreateCopy() const override { return std::make_unique<ZipFile>(AsText(Content())); }
 };
 
