@@ -73,8 +73,8 @@ TEST_F(HeapTest, AJoinWritesIntoSpareRoomOnlyBehindTheLastTextWrittenThere) {
       "1000,0123456789,7");
 }
 
-/// Fills the heap's cell array to its last place while it is made: from then on, large requests are refused, and
-/// it makes texts until the array cannot grow.
+/// Fills the heap while it is made: from then on, large requests are refused, and it makes texts until no more room
+/// for them can be had.
 class CellThatFillsTheHeap : public EsCell {
  public:
   static inline int alive = 0;
@@ -94,11 +94,15 @@ class CellThatFillsTheHeap : public EsCell {
   void Trace(EsHeap&) override {}
 };
 
-TEST_F(HeapTest, ACellWhoseConstructorFilledTheHeapIsFreedWhenItCannotBeKept) {
-  // No cell or text here is as large as the cell array.
+TEST_F(HeapTest, ACellWhoseConstructorFilledTheHeapIsFreedWhetherOrNotItCouldBeKept) {
+  // A cell that finds no room to be kept once it is made is destroyed at once; one that is kept goes with the next
+  // collection like any other.
   const AllocationGate previous =
       AllocatorSetGate([](size_t size) { return !CellThatFillsTheHeap::refuse_large || size < 4096; });
-  EXPECT_THROW(EsHeap::New<CellThatFillsTheHeap>(), std::bad_alloc);
+  try {
+    static_cast<void>(EsHeap::New<CellThatFillsTheHeap>());
+  } catch (const std::bad_alloc&) {
+  }
   AllocatorSetGate(previous);
   CellThatFillsTheHeap::refuse_large = false;
   EsEngine::Get().RunCollection();

@@ -74,10 +74,10 @@ void EsHeap::Drain() {
   // Cells that found no room on the stack are marked but not traced, so every marked cell is traced again.
   while (std::exchange(mark_stack_overflowed_, false)) {
     bytes_in_use_ = 0;
-    for (EsCell* cell : cells_) {
+    ForEachCell([&](EsCell* cell) {
       if (cell->marked_) cell->Trace(*this);
       drain_stack();
-    }
+    });
   }
 }
 
@@ -104,7 +104,6 @@ void EsHeap::Collect() {
   ++collections_;
   // The script will likely take as much again before the next collection; a heap that stopped growing keeps nothing.
   pool_bound_ = std::min(kMostPooledBytes, bytes_in_use_ > live_bytes_ ? bytes_in_use_ - live_bytes_ : 0);
-  ReleasePooledBlocks(pool_bound_);
   // The reads kept point at objects that the sweep may free.
   EsCachedRead::ForgetAll();
   bytes_in_use_ = 0;
@@ -123,25 +122,22 @@ void EsHeap::Collect() {
   threshold_ = std::max(live_bytes_ + live_bytes_ / 2, kMinThreshold);
 }
 
+template <class Visit>
+void EsHeap::ForEachCell(Visit visit) {
+  for (const Slab& slab : slabs_) {
+    const size_t size = slab.size_class * kSizeClassStep;
+    for (char* place = slab.begin; place + size <= slab.begin + kSlabBytes; place += size)
+      if (reinterpret_cast<FreeBlock*>(place)->no_cell) visit(reinterpret_cast<EsCell*>(place));
+  }
+  for (EsCell* cell : large_cells_) visit(cell);
+}
+
 void EsHeap::Sweep() {
   sweeping_ = true;
   recent_strings_.fill(nullptr);
-  // The youngest cells go first, and the gaps are closed afterwards.
-  for (size_t position = cells_.size(); position-- > 0;) {
-    EsCell* const cell = cells_[position];
-    if (std::exchange(cell->marked_, false)) {
-      bytes_in_use_ += cell->size_;
-      continue;
-    }
-    cells_[position] = nullptr;
-    const size_t size = cell->size_;
-    cell->~EsCell();
-    GiveBackBlock(cell, size);
-  }
-  const size_t made = cells_.size() - std::min(cells_after_sweep_, cells_.size());
-  std::erase(cells_, nullptr);
-  cells_after_sweep_ = cells_.size();
-  ReleaseSpareCellRoom(made);
+  SweepSlabs();
+  SweepLargeCells();
+  ReleaseEmptySlabs(pool_bound_);
   sweeping_ = false;
   // An action may free cells that it was waiting for, or queue more; neither sweeps again.
   while (!after_sweep_.empty()) {
@@ -151,37 +147,86 @@ void EsHeap::Sweep() {
   }
 }
 
-/// A heap that has shrunk gives back most of the room that its list of cells no longer needs. A script that goes on
-/// as before makes about as many cells again by the next collection, so room for them stays, for up to as many as
-/// survived.
-void EsHeap::ReleaseSpareCellRoom(size_t made) {
-  const size_t survivors = cells_.size();
-  const size_t room = std::max(survivors / 8, std::min(made + made / 8, survivors));
-  const size_t wanted = std::max(kFirstCellCapacity, survivors + room);
-  if (cells_.capacity() <= wanted + wanted / 8) return;
-  std::vector<EsCell*> fitted;
-  if (IsError(TrapFrame::Run([&] { fitted.reserve(wanted); }))) return;
-  fitted.assign(cells_.begin(), cells_.end());
-  cells_.swap(fitted);
-}
-
-void EsHeap::GiveBackBlock(void* block, size_t size) {
-  if (size > kLargestPooledCell || pooled_bytes_ + RoundedToSizeClass(size) > pool_bound_) {
-    ::operator delete(block);
-    return;
-  }
-  pooled_bytes_ += RoundedToSizeClass(size);
-  FreeBlock*& head = free_blocks_[SizeClassOf(size)];
-  head = ::new (block) FreeBlock{head};
-}
-
-void EsHeap::ReleasePooledBlocks(size_t kept_bytes) {
-  for (size_t size_class = free_blocks_.size(); pooled_bytes_ > kept_bytes && size_class-- > 0;) {
-    for (FreeBlock*& head = free_blocks_[size_class]; head && pooled_bytes_ > kept_bytes;) {
-      ::operator delete(std::exchange(head, head->next));
-      pooled_bytes_ -= size_class * kSizeClassStep;
+void EsHeap::SweepSlabs() {
+  for (const Slab& slab : slabs_) {
+    const size_t size = slab.size_class * kSizeClassStep;
+    for (char* place = slab.begin; place + size <= slab.begin + kSlabBytes; place += size) {
+      if (!reinterpret_cast<FreeBlock*>(place)->no_cell) continue;
+      EsCell* const cell = reinterpret_cast<EsCell*>(place);
+      if (std::exchange(cell->marked_, false)) {
+        bytes_in_use_ += size;
+        continue;
+      }
+      cell->~EsCell();
+      ::new (place) FreeBlock{nullptr, nullptr};
     }
   }
+}
+
+void EsHeap::SweepLargeCells() {
+  for (EsCell*& cell : large_cells_) {
+    if (std::exchange(cell->marked_, false)) {
+      bytes_in_use_ += cell->size_;
+      continue;
+    }
+    cell->~EsCell();
+    ::operator delete(std::exchange(cell, nullptr));
+  }
+  std::erase(large_cells_, nullptr);
+  // A list that has shrunk gives back most of its spare room.
+  if (large_cells_.capacity() > std::max(kFirstCellCapacity, 2 * large_cells_.size())) {
+    std::vector<EsCell*> fitted;
+    if (IsOk(TrapFrame::Run([&] { fitted.reserve(large_cells_.size() + large_cells_.size() / 4); }))) {
+      fitted.assign(large_cells_.begin(), large_cells_.end());
+      large_cells_.swap(fitted);
+    }
+  }
+}
+
+void EsHeap::AddSlab(size_t size_class) {
+  char* const begin = static_cast<char*>(::operator new(kSlabBytes));
+  try {
+    slabs_.push_back({begin, size_class});
+  } catch (...) {
+    ::operator delete(begin);
+    throw;
+  }
+  const size_t size = size_class * kSizeClassStep;
+  FreeBlock*& head = free_blocks_[size_class];
+  // Listed from the end, so that cells are handed out in the order of their addresses.
+  for (size_t offset = (kSlabBytes / size - 1) * size;; offset -= size) {
+    head = ::new (begin + offset) FreeBlock{nullptr, head};
+    if (offset == 0) break;
+  }
+}
+
+void EsHeap::ReturnBlock(void* block, size_t size) {
+  if (size > kLargestSlabCell) return ::operator delete(block);
+  FreeBlock*& head = free_blocks_[SizeClassOf(size)];
+  head = ::new (block) FreeBlock{nullptr, head};
+}
+
+void EsHeap::ReleaseEmptySlabs(size_t kept_bytes) {
+  free_blocks_.fill(nullptr);
+  size_t kept = 0;
+  std::erase_if(slabs_, [&](const Slab& slab) {
+    const size_t size = slab.size_class * kSizeClassStep;
+    char* const end = slab.begin + kSlabBytes / size * size;
+    bool empty = true;
+    for (char* place = slab.begin; empty && place < end; place += size)
+      empty = !reinterpret_cast<FreeBlock*>(place)->no_cell;
+    if (empty && kept + kSlabBytes > kept_bytes) {
+      ::operator delete(slab.begin);
+      return true;
+    }
+    if (empty) kept += kSlabBytes;
+    FreeBlock*& head = free_blocks_[slab.size_class];
+    for (char* place = end; place != slab.begin;) {
+      place -= size;
+      if (!reinterpret_cast<FreeBlock*>(place)->no_cell) head = ::new (place) FreeBlock{nullptr, head};
+    }
+    return false;
+  });
 }
 
 void EsHeap::RunWhenSwept(std::function<void()> action) {
@@ -192,7 +237,6 @@ void EsHeap::RunWhenSwept(std::function<void()> action) {
 void EsHeap::Shutdown() {
   pool_bound_ = 0;
   Sweep();
-  ReleasePooledBlocks(0);
   protected_.Clear();
 }
 

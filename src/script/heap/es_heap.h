@@ -110,13 +110,26 @@ class EsHeap : public Singleton<EsHeap> {
   template <class T, class... Arguments>
   static T* NewWithTail(size_t tail_size, Arguments&&... arguments) {
     EsHeap& heap = Get();
-    std::unique_ptr<void, void (*)(void*)> block(heap.TakeBlock(sizeof(T) + tail_size), EsCell::operator delete);
-    std::unique_ptr<T> cell(::new (block.get()) T(std::forward<Arguments>(arguments)...));
-    static_cast<void>(block.release());
-    // Only now: a constructor that makes cells of its own may take the room there was.
-    heap.MakeRoomForCell();
-    heap.Adopt(*cell, sizeof(T) + tail_size);
-    return cell.release();
+    static_assert(alignof(T) <= kCellAlignment);
+    const size_t size = sizeof(T) + tail_size;
+    void* const block = heap.TakeBlock(size);
+    T* cell;
+    try {
+      cell = ::new (block) T(std::forward<Arguments>(arguments)...);
+    } catch (...) {
+      heap.ReturnBlock(block, size);
+      throw;
+    }
+    try {
+      // Only now: a constructor that makes cells of its own may take the room there was.
+      heap.MakeRoomForCell(size);
+    } catch (...) {
+      cell->~T();
+      heap.ReturnBlock(block, size);
+      throw;
+    }
+    heap.Adopt(*cell, size);
+    return cell;
   }
 
   /// Counts memory that a cell holds outside itself: when it takes more, and again whenever it is traced.
@@ -135,7 +148,7 @@ class EsHeap : public Singleton<EsHeap> {
 
   void Collect();
   /// Gives the room kept for coming cells back to the program's allocator, as memory is being freed.
-  void ReleasePool() { ReleasePooledBlocks(0); }
+  void ReleasePool() { ReleaseEmptySlabs(0); }
   /// Frees every cell, whatever refers to it.
   void Shutdown();
   /// For a destructor that frees what other cells' destructors may still use: while cells are being freed the
@@ -160,28 +173,37 @@ class EsHeap : public Singleton<EsHeap> {
   /// A mark stack up to this many cells stays between collections; a deeper one is given back.
   static constexpr size_t kKeptMarkStackCells = 4096;
 
-  /// Room for a cell of `size` bytes: a freed one of its size class, or new memory.
+  /// Room for a cell of `size` bytes: a free place in a slab of its size class, or memory of its own.
   void* TakeBlock(size_t size) {
-    if (size > kLargestPooledCell) return ::operator new(size);
+    if (size > kLargestSlabCell) return ::operator new(size);
     FreeBlock*& head = free_blocks_[SizeClassOf(size)];
-    if (!head) return ::operator new(RoundedToSizeClass(size));
-    pooled_bytes_ -= RoundedToSizeClass(size);
-    return std::exchange(head, head->next);
+    if (!head) AddSlab(SizeClassOf(size));
+    FreeBlock* const block = head;
+    head = block->next;
+    return block;
   }
-  /// Keeps the room of a destroyed cell for the next cell of its size class, while the pool has room.
-  void GiveBackBlock(void* block, size_t size);
-  /// Frees pooled room, the largest cells first, until at most `kept_bytes` are left.
-  void ReleasePooledBlocks(size_t kept_bytes);
+  /// Takes back the room of a cell that was never made.
+  void ReturnBlock(void* block, size_t size);
+  /// Gives a new slab of the class its free places.
+  void AddSlab(size_t size_class);
+  /// Frees every slab that holds no cell, keeping `kept_bytes` of them, and lists the free places of the rest.
+  void ReleaseEmptySlabs(size_t kept_bytes);
+  template <class Visit>
+  void ForEachCell(Visit visit);
 
   static size_t SizeClassOf(size_t size) { return (size + kSizeClassStep - 1) / kSizeClassStep; }
   static size_t RoundedToSizeClass(size_t size) { return SizeClassOf(size) * kSizeClassStep; }
 
   /// Raises a lack of memory before the cell exists, so that adopting it cannot fail.
-  void MakeRoomForCell() {
-    if (cells_.size() == cells_.capacity()) cells_.reserve(std::max(kFirstCellCapacity, 2 * cells_.capacity()));
+  void MakeRoomForCell(size_t size) {
+    if (size > kLargestSlabCell && large_cells_.size() == large_cells_.capacity())
+      large_cells_.reserve(std::max(kFirstCellCapacity, 2 * large_cells_.capacity()));
   }
   void Adopt(EsCell& cell, size_t size) {
-    cells_.push_back(&cell);
+    if (size > kLargestSlabCell)
+      large_cells_.push_back(&cell);
+    else
+      size = RoundedToSizeClass(size);
     cell.size_ = static_cast<uint32_t>(size);
     bytes_in_use_ += size;
   }
@@ -200,30 +222,39 @@ class EsHeap : public Singleton<EsHeap> {
   bool MarkValuesOfLiveKeys();
   void DropEntriesOfDeadKeys();
   void Sweep();
-  /// `made` cells were made since the sweep before.
-  void ReleaseSpareCellRoom(size_t made);
+  /// Destroys the cells that are not marked and unmarks the others.
+  void SweepSlabs();
+  void SweepLargeCells();
 
   static constexpr size_t kFirstCellCapacity = 1024;
-  /// Most cells are small and short-lived, so the room of a dead one waits in a list of its size class for the next
-  /// cell of that class instead of going back to the program's allocator. The lists hold a bounded amount; under the
-  /// sanitizers nothing, so that a cell used after its death is still caught.
-  static constexpr size_t kSizeClassStep = 16;
-  static constexpr size_t kLargestPooledCell = 256;
+  /// Small cells lie side by side in slabs, one size class to a slab, so that a cell costs no more than its size
+  /// and the sweep reads them in a row. A free place holds a null word where a cell has its table of virtual
+  /// functions, and the next free place of its class behind it. A slab that holds no cell after a sweep is kept for
+  /// the cells to come while the pool has room. Under the sanitizers every cell has memory of its own, so that a
+  /// cell used after its death is still caught.
+  static constexpr size_t kCellAlignment = 8;
+  static constexpr size_t kSizeClassStep = 8;
+  static constexpr size_t kSlabBytes = 0x10000;
 #ifdef TORVI_SANITIZE
+  static constexpr size_t kLargestSlabCell = 0;
   static constexpr size_t kMostPooledBytes = 0;
 #else
+  static constexpr size_t kLargestSlabCell = 256;
   static constexpr size_t kMostPooledBytes = 0x200000;
 #endif
   struct FreeBlock {
+    const void* no_cell;
     FreeBlock* next;
   };
-  std::array<FreeBlock*, kLargestPooledCell / kSizeClassStep + 1> free_blocks_{};
-  size_t pooled_bytes_ = 0;
+  struct Slab {
+    char* begin;
+    size_t size_class;
+  };
+  std::array<FreeBlock*, kLargestSlabCell / kSizeClassStep + 1> free_blocks_{};
+  std::vector<Slab> slabs_;
   size_t pool_bound_ = 0;
-  /// Every cell, oldest first. The sweep reads them in a row rather than from cell to cell, so the memory can
-  /// fetch many at once.
-  std::vector<EsCell*> cells_;
-  size_t cells_after_sweep_ = 0;
+  /// The cells too large for a slab.
+  std::vector<EsCell*> large_cells_;
   List<EsRootHolder> holders_;
   List<EsEphemeronTable> ephemeron_tables_;
   EsProtectedCells protected_;
