@@ -133,11 +133,16 @@ TEST(Format, FollowsPrintfAndToleratesWrongArguments) {
 
 TEST(Sscanf, ReadsColoursAndDates) {
   int a = 0, b = 0, c = 0;
+  NarrowString month;
   EXPECT_EQ(Sscanf(u"#1a2B3c", u"#%2x%2x%2x", &a, &b, &c), 3);
   EXPECT_EQ(std::tuple(a, b, c), std::tuple(0x1A, 0x2B, 0x3C));
   EXPECT_EQ(Sscanf("10.0", "%d.%d.%d", &a, &b, &c), 2);
   EXPECT_EQ(Sscanf("", "%d", &a), -1);
-  NarrowString month;
+  // Numbers wrap around as in C, and "%i" goes by the prefix.
+  EXPECT_EQ(Sscanf("4294967297 -0x10 017", "%d %i %i", &a, &b, &c), 3);
+  EXPECT_EQ(std::tuple(a, b, c), std::tuple(1, -16, 15));
+  EXPECT_EQ(Sscanf("0xg", "%x%c", &a, &month), 2);
+  EXPECT_EQ(std::pair(a, month), std::pair(0, NarrowString("g")));
   EXPECT_EQ(Sscanf("6-Nov 1994", "%u%*1[ -]%3c%*1[ -]%u", &a, &month, &b), 3);
   EXPECT_EQ(std::tuple(a, month, b), std::tuple(6, "Nov", 1994));
 }

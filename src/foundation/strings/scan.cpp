@@ -1,11 +1,11 @@
 #include "foundation/strings/scan.h"
 
 #include <algorithm>
+#include <climits>
 #include <span>
 #include <type_traits>
 
 #include "foundation/numbers/double_conversion.h"
-#include "foundation/numbers/integer_text.h"
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/string_utilities.h"
 #include "foundation/unicode/character_class.h"
@@ -82,9 +82,32 @@ class Scanner {
     }
   }
 
+  // Like C's scanf, the value is not checked for overflow: it wraps around.
   bool ReadInteger(WideView field, int radix) {
-    const auto number = UniStrToUL(field, radix);
-    return Accept(number.length, number.value);
+    const bool negative = field.starts_with('-');
+    size_t length = negative || field.starts_with('+') ? 1 : 0;
+    const WideView rest = field.substr(length);
+    const bool has_prefix =
+        (radix == 0 || radix == 16) && rest.size() >= 2 && rest[0] == '0' && ToLowerAscii(rest[1]) == 'x';
+    if (has_prefix) {
+      radix = 16;
+      length += 2;
+    } else if (radix == 0) {
+      radix = rest.starts_with('0') ? 8 : 10;
+    }
+    uint32_t value = 0;
+    const size_t first_digit = length;
+    for (int digit; length < field.size() && (digit = DigitValue(field[length])) < radix; ++length)
+      value = value * static_cast<uint32_t>(radix) + static_cast<uint32_t>(digit);
+    // A "0x" without digits is the number 0.
+    if (length == first_digit && !has_prefix) return Accept(0, value);
+    return Accept(length, negative ? 0 - value : value);
+  }
+
+  static int DigitValue(char16_t c) {
+    if (IsAsciiDigit(c)) return c - '0';
+    if (UniIsUpper(c)) return c - 55;
+    return UniIsLower(c) ? c - 87 : INT_MAX;
   }
 
   bool ReadDouble() {
