@@ -492,6 +492,16 @@ TEST_F(FormValueTest, AScriptReadsAndSetsTheDefaultOfAnOutput) {
   EXPECT_EQ(ScriptStatus(), "d");
 }
 
+// A script inside an OUTPUT runs before the rest of it counts: the parser may have read on, but what it read ahead
+// joins the document only once the script has finished.
+TEST_F(FormValueTest, AnOutputStillBeingParsedHasNoDefaultAndOnlyItsParsedText) {
+  LoadHtml(
+      "<title>-</title><form><output id=out>5<script>var o = document.getElementById('out');"
+      "document.title = '[' + o.defaultValue + '|' + o.value + ']'</script>6</output></form>");
+  EXPECT_EQ(Title(), "[|5]");
+  EXPECT_EQ(ToUtf8(As<FormValueOutput>("out").GetDefault(ById("out"))), "56");
+}
+
 TEST_F(FormValueTest, AResetPutsBackTheMarkupsValues) {
   LoadHtml(
       "<form id=form><input id=text value=t><input id=box type=checkbox checked><input id=file type=file>"

@@ -143,7 +143,12 @@ size_t HtmlElement::CountTextLength() const {
 WideString HtmlElement::GetTextContent() const {
   WideString content;
   ForEachText(
-      *this, [](const HtmlElement& node) { return IsGeneratedText(node) || node.IsScriptElement(); },
+      *this,
+      // What the parser read ahead of a pending script is not yet a part of an element that went before it.
+      [read_ahead_too = insertion_kind_ == InsertionKind::Provisional](const HtmlElement& node) {
+        return IsGeneratedText(node) || node.IsScriptElement() ||
+               (!read_ahead_too && node.insertion_kind() == InsertionKind::Provisional);
+      },
       [&content](WideView text) { content += text; });
   return content;
 }

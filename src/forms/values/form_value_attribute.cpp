@@ -35,8 +35,22 @@ void FormValueFromAttribute::WriteToWidget(FormObject& object) {
 
 WideString FormValueOutput::GetValueText(const HtmlElement& element) const { return element.GetTextContent(); }
 
+namespace {
+
+/// Whether the element's end tag has been parsed for good: one read only ahead of a script that still runs is
+/// followed by nodes that count only once the script has finished.
+bool IsParsedToItsEnd(const HtmlElement& element) {
+  if (!element.IsClosed()) return false;
+  const auto read_ahead = [](const HtmlElement* node) {
+    return node && node->insertion_kind() == InsertionKind::Provisional;
+  };
+  return !read_ahead(element.LastDescendant()) && !read_ahead(element.NextSibling());
+}
+
+}  // namespace
+
 WideString FormValueOutput::GetDefault(const HtmlElement& element) const {
-  if (!element.IsClosed()) return {};
+  if (!IsParsedToItsEnd(element)) return {};
   return default_text_ ? *default_text_ : element.GetTextContent();
 }
 
