@@ -46,8 +46,9 @@ TEST_F(ScriptTest, LocalDateTextsNameTheOffsetOfTheZone) {
 }
 
 TEST_F(ScriptTest, EndlessWorkStopsWhenTheBudgetIsSpent) {
-  for (const WideView source : {u"for (;;);", u"/(a+)+b/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa')",
-                                u"[2, 1].sort(function () { while (1); })", u"a: goto a"}) {
+  for (const WideView source :
+       {u"for (;;);", u"/(a+)+b/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa')",
+        u"[2, 1].sort(function () { while (1); })", u"'aaa'.replace(/a/g, function () { while (1); })", u"a: goto a"}) {
     Load(source);
     int budget = 250;
     EXPECT_EQ(context_.Execute(budget), EsRunResult::BudgetUsed) << ToUtf8(source);

@@ -48,6 +48,8 @@ class EsInterpreter final : public EsRootHolder {
   /// One instruction's work on many values costs a step for each kValuesPerStep of them, so that a script that
   /// repeats it still ends its slice.
   void ChargeValues(size_t count) { Charge(count / kValuesPerStep); }
+  /// Whether the slice has no step left, so that a native that goes on by itself should keep where it is and stop.
+  bool SliceSpent() const { return steps_ <= 0; }
   static constexpr size_t kValuesPerStep = 16;
   /// Whether it matched, with the match in LastMatch(); nothing when it has to be asked again in the next slice.
   std::optional<bool> Match(const EsRegExpObject& regexp, const EsString& subject, uint32_t position, bool search);
@@ -74,6 +76,8 @@ class EsInterpreter final : public EsRootHolder {
     int pending_argument_count;
     int result_index;  ///< Of an engine call: the place on the stack that gets its result.
     Kind kind;
+    /// What the native being called keeps above its arguments between its calls.
+    uint8_t pending_kept_count = 0;
   };
 
   /// A try block that is running, or the way back from a finally part.
@@ -97,6 +101,8 @@ class EsInterpreter final : public EsRootHolder {
   void Call(EsInstruction instruction);
   bool CallNative(EsFunction& function, bool construct);
   bool CoerceArguments(std::span<EsValue> values, std::string_view signature);
+  void KeepForNative(std::span<const EsValue> keep, uint32_t extra);
+  void CallBackFromNative(const EsCall& call);
   void CallHost(EsHostedObject& function, bool construct);
   void DropCallee(uint32_t count);
   void SpreadArgumentList();

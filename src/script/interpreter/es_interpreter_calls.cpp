@@ -82,7 +82,7 @@ void EsInterpreter::Call(EsInstruction instruction) {
 
   while (true) {
     const int count = Current().pending_argument_count;
-    EsValue& callee = Top(count + 1);
+    EsValue& callee = Top(count + Current().pending_kept_count + 1);
     if (EsFunction* function = EsObject::Cast<EsFunction>(callee)) {
       if (construct && !function->is_constructor) break;
       if (!function->native)
@@ -109,20 +109,27 @@ void EsInterpreter::Call(EsInstruction instruction) {
 /// False when the native has put another callee in its place.
 bool EsInterpreter::CallNative(EsFunction& function, bool construct) {
   const int count = Current().pending_argument_count;
-  const std::span<EsValue> values(&Top(count), sp_);
+  const int kept = Current().pending_kept_count;
+  // This, the arguments, then what the body kept.
+  const std::span<EsValue> values(&Top(count + kept), sp_);
   const std::string_view signature = function.native->signature;
   if ((signature.starts_with('s') || signature.starts_with('t')) && values.front().IsNullOrUndefined())
     values.front() = EsValue(&function.runtime);
-  if (!CoerceArguments(values, signature)) return true;
+  if (!CoerceArguments(values.first(count + 1), signature)) return true;
 
-  EsCall call(*this, function.runtime, values.front(), values.subspan(1), function.native->selector, construct);
+  EsCall call(*this, function.runtime, values.front(), values.subspan(1, count), function.native->selector, construct);
+  call.kept = values.last(kept);
   const EsValue result = function.native->body(call);
   switch (call.GetRequest()) {
     case EsCall::Request::None: CompleteCall(result); break;
     case EsCall::Request::FallBack: EnterFunction(function, count, Frame::Kind::Call); break;
     case EsCall::Request::ConvertToNumber: ConvertAndRepeat(values[1 + call.GetRequestIndex()], EsHint::Number); break;
     case EsCall::Request::ConvertToString: ConvertAndRepeat(values[1 + call.GetRequestIndex()], EsHint::String); break;
-    case EsCall::Request::NextSlice: RepeatAfter(Stop::SliceEnd); break;
+    case EsCall::Request::NextSlice:
+      if (call.Keeps()) KeepForNative(call.ToKeep(), 0);
+      RepeatAfter(Stop::SliceEnd);
+      break;
+    case EsCall::Request::CallBack: CallBackFromNative(call); break;
     case EsCall::Request::Suspend: RepeatAfter(Stop::Suspended); break;
     case EsCall::Request::CallThis: DropCallee(1); return false;
     case EsCall::Request::CallFirstArgument: DropCallee(2); return false;
@@ -134,6 +141,30 @@ bool EsInterpreter::CallNative(EsFunction& function, bool construct) {
       RepeatAfter(Stop::SliceEnd);
   }
   return true;
+}
+
+/// Puts what a native keeps, and `extra` places after it, in place of what it kept before.
+void EsInterpreter::KeepForNative(std::span<const EsValue> keep, uint32_t extra) {
+  Frame& frame = Current();
+  sp_ -= frame.pending_kept_count;
+  EnsureStack(keep.size() + extra);
+  sp_ = std::fill_n(std::ranges::copy(keep, sp_).out, extra, EsValue());
+  frame.pending_kept_count = static_cast<uint8_t>(keep.size() + extra);
+}
+
+/// The native's call instruction runs again once the function has returned into the place after what it keeps.
+void EsInterpreter::CallBackFromNative(const EsCall& call) {
+  KeepForNative(call.ToKeep(), 1);
+  --Current().pc;
+  const int result_index = static_cast<int>(sp_ - 1 - stack_.data());
+  const std::span<const EsValue> arguments = call.CallBackArguments();
+  EnsureStack(arguments.size() + 2);
+  Push(EsValue(call.CallBackFunction()));
+  Push(EsValue::Null());
+  sp_ = std::ranges::copy(arguments, sp_).out;
+  EnterFunction(*call.CallBackFunction(), static_cast<uint32_t>(arguments.size()), Frame::Kind::EngineCall);
+  Current().result_index = result_index;
+  Charge(1);
 }
 
 /// False when script has to convert one of them first.
@@ -208,7 +239,9 @@ void EsInterpreter::SpreadArgumentList() {
 }
 
 void EsInterpreter::CompleteCall(EsValue result) {
-  Replace(std::exchange(Current().pending_argument_count, Frame::kNone) + 2, result);
+  Frame& frame = Current();
+  Replace(std::exchange(frame.pending_argument_count, Frame::kNone) + std::exchange(frame.pending_kept_count, 0) + 2,
+          result);
   if (EsHeap::Get().IsOverThreshold()) steps_ = 0;
 }
 
@@ -367,6 +400,7 @@ void EsInterpreter::Unwind(EsValue exception) {
   frame.pc = handler.pc;
   frame.scope = handler.scope;
   frame.pending_argument_count = Frame::kNone;
+  frame.pending_kept_count = 0;
   sp_ = frame.floor;
   Push(exception);
 }

@@ -16,6 +16,8 @@ EsValue DefineMethod(EsCall& call) {
   function.MakeBuiltin(call[2].AsInt32());
   if (&holder == call.runtime.GetPrototype(EsStandardClass::Array))
     function.native = EsFindNative(kEsArrayShortcuts, ToLatin1(call[1].AsString()->Text()));
+  if (&holder == call.runtime.GetPrototype(EsStandardClass::String))
+    function.native = EsFindNative(kEsStringShortcuts, ToLatin1(call[1].AsString()->Text()));
   holder.DefineProperty(call[1].AsString()->Intern(), call[3], call.selector ? kEsConstant : kEsHidden);
   return call[3];
 }

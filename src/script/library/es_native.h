@@ -1,7 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <initializer_list>
 #include <span>
+#include <vector>
 
 #include "script/es_conversions.h"
 #include "script/es_engine.h"
@@ -23,7 +25,10 @@ class EsCall {
     CallThis,   ///< Call `this`, with the first argument as its this.
     CallFirstArgument,
     ApplyFirstArgument,  ///< The third argument holds the arguments.
+    CallBack,            ///< Call the function given to CallBack(), then this body again.
   };
+  /// The most values a body keeps.
+  static constexpr size_t kMaxKept = 8;
 
   EsCall(EsInterpreter& caller, EsRuntime& home, EsValue this_argument, std::span<const EsValue> all_arguments,
          int native_selector, bool by_new)
@@ -52,16 +57,41 @@ class EsCall {
   Request GetRequest() const { return request_; }
   size_t GetRequestIndex() const { return request_index_; }
 
+  /// With NextSlice or CallBack: the values that `kept` holds on the next call of the body, at most kMaxKept. A body
+  /// that keeps values goes on with its work where it left it, without changing anything twice.
+  void Keep(std::initializer_list<EsValue> values) {
+    to_keep_.assign(values);
+    keeps_ = true;
+  }
+  bool Keeps() const { return keeps_; }
+  /// Calls `function`, written in script, with null as its this and `values` as its arguments, then the body again
+  /// with what it kept and, after those, the function's result.
+  EsValue CallBack(EsFunction& function, std::span<const EsValue> values) {
+    call_back_ = &function;
+    call_back_arguments_.assign(values.begin(), values.end());
+    return Ask(Request::CallBack);
+  }
+  std::span<const EsValue> ToKeep() const { return to_keep_; }
+  EsFunction* CallBackFunction() const { return call_back_; }
+  std::span<const EsValue> CallBackArguments() const { return call_back_arguments_; }
+
   EsInterpreter& interpreter;
   EsRuntime& runtime;
   const EsValue this_value;
   const std::span<const EsValue> arguments;
   const int selector;
   const bool is_construct;
+  /// What the body kept on its last call of this use, after the arguments on the stack; empty on the first call. An
+  /// index past the arguments in a request to convert names one of these.
+  std::span<const EsValue> kept;
 
  private:
   Request request_ = Request::None;
   size_t request_index_ = 0;
+  std::vector<EsValue> to_keep_;
+  bool keeps_ = false;
+  EsFunction* call_back_ = nullptr;
+  std::vector<EsValue> call_back_arguments_;
 };
 
 /// A function of the library that is written in C++.
@@ -98,6 +128,8 @@ extern const EsNativeTable kEsMathFunctions;
 extern const EsNativeTable kEsGlobalFunctions;
 /// Each stands in for the Array method of its name when the array is a plain one.
 extern const EsNativeTable kEsArrayShortcuts;
+/// Each stands in for the String method of its name while its arguments need no script to be converted.
+extern const EsNativeTable kEsStringShortcuts;
 // What only the part of the library that is written in script can call.
 extern const EsNativeTable kEsLibraryPrivates;
 extern const EsNativeTable kEsArrayPrivates;

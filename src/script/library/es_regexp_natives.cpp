@@ -129,20 +129,27 @@ std::optional<WideView> TakeDollarForm(WideView& rest, WideView subject, const E
   return group < match.size() ? std::optional(part(1, group_text(group))) : std::nullopt;
 }
 
+/// Adds to `text` what `replacement` makes of the match, its "$" forms replaced.
+void ExpandInto(WideString& text, WideView replacement, WideView subject, const EsRegExpMatch& match) {
+  WideView rest = replacement;
+  for (size_t dollar; (dollar = rest.find(u'$')) != rest.npos;) {
+    text += rest.substr(0, dollar);
+    rest.remove_prefix(dollar + 1);
+    text += TakeDollarForm(rest, subject, match).value_or(u"$");
+  }
+  text += rest;
+}
+
 /// expand(replacement, subject) for the match of find; with a start and a length, for a piece of plain text.
 EsValue Expand(EsCall& call) {
-  WideView rest = call[0].AsString()->Text();
-  if (rest.find(u'$') == rest.npos) return call[0];
+  const WideView replacement = call[0].AsString()->Text();
+  if (replacement.find(u'$') == replacement.npos) return call[0];
   const EsRegExpMatch match = call.arguments.size() > 2
                                   ? EsRegExpMatch{EsRegExpResult{EsToInt32(call[2]), EsToInt32(call[3])}}
                                   : call.interpreter.LastMatch();
   WideString text;
-  for (size_t dollar; (dollar = rest.find(u'$')) != rest.npos;) {
-    text += rest.substr(0, dollar);
-    rest.remove_prefix(dollar + 1);
-    text += TakeDollarForm(rest, call[1].AsString()->Text(), match).value_or(u"$");
-  }
-  return EsValue(EsString::FromText(text += rest));
+  ExpandInto(text, replacement, call[1].AsString()->Text(), match);
+  return EsValue(EsString::FromText(text));
 }
 
 /// splitText(subject, separator, limit): split without a pattern. Nothing calls back into script, so it runs at once.
@@ -176,9 +183,87 @@ constexpr EsNative kPrivates[] = {
     {"splitText", SplitText},
 };
 
+/// String.prototype.replace on a string, while the pattern is a RegExp or a primitive and the replacement a primitive
+/// or a function written in script; the method's script does the rest. Between its calls it keeps the text made so
+/// far, how much of the subject that covers, where the next search begins and, after a call of the replacement, what
+/// that returned.
+EsValue Replace(EsCall& call) {
+  enum Kept { kMade, kCopied, kFrom, kReturned };
+  const EsValue pattern = call[0], replacement = call[1];
+  EsRegExpObject* const regexp = EsObject::Cast<EsRegExpObject>(pattern);
+  EsFunction* const function = EsObject::Cast<EsFunction>(replacement);
+  const std::span<const EsValue> kept = call.kept;
+  if (kept.empty()) {
+    const bool plain_function = function && !function->native && function->code;
+    if (!call.this_value.IsString() || (pattern.IsObject() && !regexp) || (replacement.IsObject() && !plain_function))
+      return call.Ask(Request::FallBack);
+    if (regexp && regexp->IsGlobal()) regexp->LastIndex() = EsValue::Int32(0);
+  }
+  EsString& subject = *call.this_value.AsString();
+  const WideView all = subject.Text();
+  const bool repeat = regexp && regexp->IsGlobal();
+  EsString* made = kept.empty() ? EsPredefined().empty : kept[kMade].AsString();
+  auto copied = static_cast<uint32_t>(kept.empty() ? 0 : kept[kCopied].AsInt32());
+  auto from = static_cast<uint32_t>(kept.empty() ? 0 : kept[kFrom].AsInt32());
+  WideString text;
+  const auto finish = [&] {
+    text += all.substr(copied);
+    return EsValue(EsString::Concat(*made, text));
+  };
+  if (kept.size() > kReturned) {
+    const EsValue returned = kept[kReturned];
+    if (returned.IsObject()) return call.Ask(Request::ConvertToString, call.arguments.size() + kReturned);
+    made = EsString::Concat(*made, *EsToString(returned));
+    if (!repeat) return finish();
+  }
+
+  const EsString* const wanted = regexp ? nullptr : EsToString(pattern);
+  const EsString* const replacing = function ? nullptr : EsToString(replacement);
+  EsRegExpMatch one_place;
+  while (true) {
+    const EsRegExpMatch* match = &one_place;
+    if (regexp) {
+      const std::optional<bool> matched =
+          call.interpreter.SliceSpent() ? std::nullopt : MatchFrom(call, *regexp, subject, from, !regexp->IsNoSearch());
+      if (!matched) {
+        call.Keep({EsValue(EsString::Concat(*made, text)), EsValue::Int32(static_cast<int32_t>(copied)),
+                   EsValue::Int32(static_cast<int32_t>(from))});
+        return call.Ask(Request::NextSlice);
+      }
+      if (!*matched) break;
+      match = &call.interpreter.LastMatch();
+    } else {
+      const size_t place = all.find(wanted->Text());
+      if (place == all.npos) break;
+      one_place = {EsRegExpResult{static_cast<int>(place), static_cast<int>(wanted->Length())}};
+    }
+    const auto start = static_cast<uint32_t>((*match)[0]->start), end = static_cast<uint32_t>((*match)[0]->End());
+    text += all.substr(copied, start - copied);
+    copied = end;
+    from = end > start ? end : end + 1;
+    call.interpreter.Charge(1);
+    if (function) {
+      std::vector<EsValue> values;
+      values.reserve(match->size() + 2);
+      for (const auto& capture : *match) values.push_back(CaptureText(subject, capture));
+      values.push_back(EsValue::Int32(static_cast<int32_t>(start)));
+      values.push_back(call.this_value);
+      call.Keep({EsValue(EsString::Concat(*made, text)), EsValue::Int32(static_cast<int32_t>(copied)),
+                 EsValue::Int32(static_cast<int32_t>(from))});
+      return call.CallBack(*function, values);
+    }
+    ExpandInto(text, replacing->Text(), all, *match);
+    if (!repeat) break;
+  }
+  return finish();
+}
+
+constexpr EsNative kStringShortcuts[] = {{"replace", Replace}};
+
 }  // namespace
 
 const EsClassNatives kEsRegExpNatives{&kConstructor, {}, kMethods};
+const EsNativeTable kEsStringShortcuts = kStringShortcuts;
 const EsNativeTable kEsRegExpPrivates = kPrivates;
 
 }  // namespace torvi
