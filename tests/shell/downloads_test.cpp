@@ -135,18 +135,15 @@ TEST_F(Downloads, StopAndResumeGiveTheSameBytesWhichOutlastARestart) {
   Start(server_.Address("/data.bin"));
   Robot().WaitForText(u"Would you like to open or save the file?");
   Look("download-dialog");
-  // The dialog names the server, not the whole address, and gives the size as people read it.
-  const std::string address = server_.Address("/data.bin");
-  const std::string server = address.substr(7, address.find('/', 7) - 7);
-  EXPECT_TRUE(Robot().Find(FromUtf8(server)));
-  EXPECT_FALSE(Robot().Find(FromUtf8(address)));
-  EXPECT_TRUE(Robot().Find(u"293 KB"));
+  // The dialog names the whole address, cut short to its one line, and counts every byte.
+  EXPECT_TRUE(Robot().Find(FromUtf8(server_.Address("/data.bin"))));
+  EXPECT_TRUE(Robot().Find(u"300000 bytes"));
   // The name has a large line of its own under the dialog's title.
   const auto title = Robot().Find(u"Download file");
   const auto name = Robot().Find(u"data.bin");
   ASSERT_TRUE(title && name);
   EXPECT_GT(name->y, title->Bottom());
-  EXPECT_GT(name->height, Robot().Find(u"293 KB")->height);
+  EXPECT_GT(name->height, Robot().Find(u"300000 bytes")->height);
   Robot().Tap(u"Open");
   ASSERT_TRUE(WaitForRecord([](const TransferRecord& record) { return record.LoadedBytes() >= int64_t{kFirstPart}; }));
   Robot().WaitForText(u"Downloads");

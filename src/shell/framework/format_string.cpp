@@ -17,9 +17,13 @@ constexpr int64_t kWholeFromTenths = 100;
 
 }  // namespace
 
+std::u16string FormatByteCount(int64_t bytes) {
+  return FormatLocalizedString(kTextSizeInBytes, {ToWideString(std::max<int64_t>(bytes, 0))});
+}
+
 std::u16string FormatByteSize(int64_t bytes) {
   bytes = std::max<int64_t>(bytes, 0);
-  if (bytes < kUnit) return FormatLocalizedString(kTextSizeInBytes, {ToWideString(bytes)});
+  if (bytes < kUnit) return FormatByteCount(bytes);
   size_t unit = 0;
   int64_t divisor = kUnit;
   while (unit + 1 < kTextSizeInUnits.size() && bytes / divisor >= kUnit) {

@@ -22,6 +22,9 @@ inline std::u16string FormatLocalizedString(uint32_t id, std::initializer_list<s
   return text;
 }
 
+/// Every byte counted: "293891 bytes".
+std::u16string FormatByteCount(int64_t bytes);
+
 /// A size as people read it: "512 bytes", "4.5 KB", "293 KB", "1.2 MB". Counted in 1024s, with one decimal below ten.
 std::u16string FormatByteSize(int64_t bytes);
 

@@ -9,7 +9,6 @@
 #include "platform/files/device.h"
 #include "platform/files/file_system.h"
 #include "shell/dialogs/file_dialogs.h"
-#include "shell/files/address_parts.h"
 #include "shell/files/paths.h"
 #include "shell/framework/format_string.h"
 #include "shell/framework/skin_image_set.h"
@@ -74,12 +73,13 @@ DownloadDialog::DownloadDialog(const ZupoDownloadRequest& request)
       Add<platform::Label>(SafeFileName(request.suggested_name, kFallbackName), platform::Label::Style::Heading);
   name.SetIcon(LoadSkinBitmap(std::string(TypeIconName(request.content_type)) + " Enable"));
   name.SetMaxLines(1);
+  // Each on one line: an address too long for it is cut short with an ellipsis.
   const auto add_line = [this](uint32_t label, WideView text) {
-    AddField<platform::Label>(GetLocalizedString(label), text).SetMaxLines(2);
+    AddField<platform::Label>(GetLocalizedString(label), text).SetMaxLines(1);
   };
-  add_line(kTextDownloadServer, SplitAddress(request.address).host);
+  add_line(kTextDownloadServer, request.address);
   add_line(kTextType, FromUtf8(request.content_type));
-  add_line(kTextSize, FormatByteSize(request.size));
+  add_line(kTextSize, FormatByteCount(request.size));
   Add<platform::Label>(GetLocalizedString(kTextQuestion));
   AddButton(static_cast<int>(Command::Open), GetLocalizedString(kTextOpen), platform::Button::Style::Primary);
   AddButton(static_cast<int>(Command::Save), GetLocalizedString(kTextSave));
