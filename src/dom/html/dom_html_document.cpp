@@ -452,7 +452,8 @@ EsCallResult DomHTMLDocument::elementFromPoint(const DomCall& call, EsExportedVa
   if (auto refused = DomCheckThis(call, DomKind::HtmlDocument, result)) return *refused;
   if (auto refused = DomCheckArguments(call, "nn", result)) return *refused;
   auto& document = static_cast<DomHTMLDocument&>(*call.This());
-  FramesDocument* frames_doc = document.GetFramesDocument();
+  // A document that is not shown has no layout to hit.
+  FramesDocument* frames_doc = document.IsEnvironmentDocument() ? document.GetFramesDocument() : nullptr;
   if (!frames_doc || !frames_doc->GetHtmlDocument()) return EsCallResult::Value;
   const auto coordinate = [&](size_t index) {
     constexpr double kLimit = std::numeric_limits<int>::max();
@@ -471,7 +472,8 @@ EsCallResult DomHTMLDocument::elementFromPoint(const DomCall& call, EsExportedVa
 
 EsCallResult DomHTMLDocument::MoveFocus(const DomCall& call, EsExportedValue& result, NavigationDirection direction) {
   if (auto refused = DomCheckThis(call, DomKind::HtmlDocument, result)) return *refused;
-  FramesDocument* frames_doc = static_cast<DomHTMLDocument&>(*call.This()).GetFramesDocument();
+  auto& document = static_cast<DomHTMLDocument&>(*call.This());
+  FramesDocument* frames_doc = document.IsEnvironmentDocument() ? document.GetFramesDocument() : nullptr;
   Tab* tab = frames_doc ? frames_doc->GetTab() : nullptr;
   SpatialNavigationHandler* handler = tab ? tab->GetSpatialNavigationHandler() : nullptr;
   if (!handler) return EsCallResult::Value;

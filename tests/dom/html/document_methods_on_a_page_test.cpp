@@ -176,6 +176,16 @@ TEST_F(DocumentMethodsOnAPageTest, MovingTheFocusStepsThroughTheLinksAsTheKeysWo
   EXPECT_EQ(Title(), "true,true,false,true,undefined,WRONG_THIS_ERR");
 }
 
+// A document that a script made is shown nowhere: it has no layout to hit, no focus to move and no selection.
+TEST_F(DocumentMethodsOnAPageTest, TheShownPagesMethodsDoNothingOnAMadeDocument) {
+  LoadHtml(
+      "<title>-</title><body style='margin: 0'><a href=#1 style='display: block; height: 50px'>one</a><script>"
+      "var made = document.implementation.createHTMLDocument('made');"
+      "document.title = [typeof made.elementFromPoint(10, 10), typeof made.moveFocusDown(),"
+      "  typeof made.getSelection(), document.elementFromPoint(10, 10).tagName].join();</script>");
+  EXPECT_EQ(Title(), "undefined,undefined,undefined,A");
+}
+
 TEST_F(DocumentMethodsOnAPageTest, SetFocusMovesTheFocusAndRefusesWhatCannotTakeIt) {
   LoadHtml(
       "<title>-</title><a id=link href=#1 onfocus=\"log.push('focus')\">one</a><p id=p>text</p><script>"
