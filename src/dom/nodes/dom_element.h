@@ -21,6 +21,8 @@ using AttrNamespace = std::optional<NamespaceIndex>;
 
 class DomElement : public DomNode {
  public:
+  static constexpr DomKind kKind = DomKind::Element;
+
   /// For the node factory: a plain "Element" for `element`.
   static Status Make(HtmlElement& element, DomDocument* owner, DomRuntime& runtime, DomNode*& node);
   ~DomElement() override;

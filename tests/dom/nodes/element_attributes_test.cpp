@@ -28,6 +28,16 @@ TEST_F(ElementAttributesTest, AttributeMethodsFollowTheNamespaceRules) {
   EXPECT_EQ(Code(u"e.getAttributeNS('', 'a:b')"), "14");
 }
 
+// The element methods answer for elements only: a text node or the document is refused as their this.
+TEST_F(ElementAttributesTest, ElementMethodsRefuseAnotherNodeAsThis) {
+  ASSERT_EQ(Run(u"var text = document.createTextNode('t'); 'ok'"), "ok");
+  for (const char16_t* script :
+       {u"e.getAttribute.call(text, 'x')", u"e.setAttribute.call(text, 'x', 'y')",
+        u"e.hasAttributeNS.call(document, null, 'x')", u"e.getElementsByTagName.call(text, 'p')",
+        u"e.contains.call(document, e)", u"e.getAttributeNode.call(text, 'x')"})
+    EXPECT_EQ(Code(script), "7") << ToUtf8(script);
+}
+
 TEST_F(ElementAttributesTest, NamesKeepTheirCaseInXmlDocuments) {
   MakeDocument(true);
   EXPECT_EQ(Run(u"var x = document.createElementNS('urn:x', 'p:Item'); x.setAttribute('id', '1');"
