@@ -70,6 +70,8 @@ TEST(UrlText, UnescapesOnlyWhatIsSafeForThePurpose) {
   EXPECT_EQ(UrlUnescapeTyped(u"%E9", UnescapeType::General, false), u"\u00E9");
   EXPECT_NE(UrlCompare("a%2Fb", "a/b"), 0);
   EXPECT_EQ(UrlCompare("%7Ea", "~a"), 0);
+  EXPECT_EQ(UrlCompare("a%7E%", "a~%"), -1);
+  EXPECT_EQ(UrlCompare("a%7E%4", "a~%4"), 1);
   EXPECT_EQ(UrlNameHash()("%7Ea"), UrlNameHash()("~a"));
   EXPECT_TRUE(UrlIsPrefixUnescaped("/a%20", "/%61 b"));
   EXPECT_EQ(UrlFileExtension(u"http://h/a.d/b.tar.gz?x.y"), u"tar.gz");

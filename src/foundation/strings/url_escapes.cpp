@@ -105,8 +105,20 @@ WideString UrlUnescapeTyped(WideView text, UnescapeType type, bool utf8_escapes)
   return result.append(text.substr(end));
 }
 
+// A name cut off inside an escape never equals another: a "%" at its very end orders it first, a "%" with one
+// character after it last.
 int UrlCompare(std::string_view a, std::string_view b) {
-  return a == b ? 0 : CompareBy(a, b, [](std::string_view& text) { return TakeCharacter(text, false); });
+  if (a == b) return 0;
+  while (!a.empty() && !b.empty()) {
+    for (const std::string_view text : {a, b}) {
+      if (text.front() == '%' && text.size() == 1) return -1;
+    }
+    for (const std::string_view text : {a, b}) {
+      if (text.front() == '%' && text.size() == 2) return 1;
+    }
+    if (const int difference = TakeCharacter(a, false) - TakeCharacter(b, false)) return difference < 0 ? -1 : 1;
+  }
+  return !a.empty() - !b.empty();
 }
 
 int UrlCompareUnescaped(std::string_view a, std::string_view b) {
