@@ -488,7 +488,11 @@ TEST_P(Dialogs, TheFileChooserSavesOnlyInTheFolderShownAndAsksBeforeReplacing) {
   ASSERT_TRUE(WaitUntilDone());
   EXPECT_FALSE(path);
 
+  // Choosing a file to send starts at the top of the device; a tap on a folder enters it.
   Show([&] { path = ChooseUploadFile(); });
+  ASSERT_TRUE(robot_.WaitForText(u"Program Files"));
+  EXPECT_EQ(robot_.ScreenText().find("page.html"), std::string::npos);
+  robot_.Tap(u"My Documents");
   ASSERT_TRUE(robot_.WaitForText(u"page.html"));
   Shoot("open-file");
   robot_.Tap(u"page.html");
@@ -500,6 +504,7 @@ TEST_P(Dialogs, TheFileChooserSavesOnlyInTheFolderShownAndAsksBeforeReplacing) {
   std::ofstream(documents + "/photo.PNG") << "png";
   const ZupoFileFilter filters[] = {{u"image/png (*.png)", u"*.png"}, {u"*", u"*"}};
   Show([&] { path = ChooseUploadFile(filters); });
+  robot_.Tap(u"My Documents");
   ASSERT_TRUE(robot_.WaitForText(u"photo.PNG"));
   Shoot("open-file-of-a-kind");
   EXPECT_EQ(robot_.ScreenText().find("page.html"), std::string::npos) << "only the kind the page asks for";

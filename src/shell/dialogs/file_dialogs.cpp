@@ -121,7 +121,8 @@ class FileChooser : public DialogBase {
     list_.on_select = [this](size_t row) { OnRowSelected(row); };
     list_.on_activate = [this](size_t row) { OnRowActivated(row); };
     AddSoftKeys({kCommandOk, kCommandCancel});
-    ShowFolder(mode == Mode::Save ? StartFolderFor(content_type, name_->Text()) : WideString(kStartFolder));
+    // A file to send may lie anywhere on the device, so choosing one starts at its top.
+    ShowFolder(mode == Mode::Save ? StartFolderFor(content_type, name_->Text()) : WideString(kTop));
   }
 
   const WideString& ChosenPath() const { return chosen_; }
