@@ -834,28 +834,88 @@ TEST_F(ApiTest, WarningAboutEveryFormAsksAlsoForAnEncryptedTarget) {
   ZupoUiRequestAnswer(question->request, ZupoAnswer::Cancel);
 }
 
+/// The searches of a history text that start with `text`.
+std::vector<WideString> MatchesIn(WideView history, WideView text) {
+  const std::unique_ptr<ZupoXmlTree> tree = ZupoXmlTreeCreate(history);
+  return tree ? ZupoSearchHistoryMatch(*tree, text) : std::vector<WideString>{u"(not well-formed)"};
+}
+
+// A walk for matches uses up the tree's cursor, so that a second one finds nothing until the tree is read again.
 TEST_F(ApiTest, SearchesAreRememberedNewestFirst) {
-  WideString history;
-  for (const WideView search : {u"seattle", u"sun", u"Sea & <sky>"})
-    history = ZupoSearchHistoryAdd(history, search).value();
-  // Asked again, the same history gives the same answer.
-  for (int time = 0; time < 2; ++time)
-    EXPECT_EQ(ZupoSearchHistoryMatch(history, u"sea"), (std::vector<WideString>{u"Sea & <sky>", u"seattle"}));
+  ZupoXmlTree history;
+  WideString text;
+  for (const WideView search : {u"seattle", u"", u"sun", u"Sea & <sky>"})
+    text = ZupoSearchHistoryAdd(history, search).value();
+  EXPECT_TRUE(text.starts_with(u"<?xml version=\"1.0\" encoding=\"utf-8\"?>")) << ToUtf8(text);
+  ASSERT_EQ(ZupoXmlTreeReload(history, text), STATUS_OK);
   EXPECT_TRUE(ZupoSearchHistoryMatch(history, u"").empty());
-  EXPECT_EQ(ZupoSearchHistoryAdd(u"<searchhistory", u"more"), std::nullopt);
+  EXPECT_EQ(ZupoSearchHistoryMatch(history, u"sea"), (std::vector<WideString>{u"Sea & <sky>", u"seattle"}));
+  EXPECT_TRUE(ZupoSearchHistoryMatch(history, u"sea").empty());
+  ASSERT_EQ(ZupoXmlTreeReload(history, text), STATUS_OK);
+  EXPECT_EQ(ZupoSearchHistoryMatch(history, u"S").size(), 3u);
+
+  EXPECT_EQ(ZupoXmlTreeCreate(u"<searchhistory"), nullptr);
+  EXPECT_NE(ZupoXmlTreeReload(history, u"<searchhistory"), STATUS_OK);
+  EXPECT_FALSE(history.HasDocument());
+  // Anything but a search ends the walk.
+  EXPECT_EQ(MatchesIn(u"<searchhistory><search><keywords>sea</keywords></search><note/>"
+                      u"<search><keywords>seal</keywords></search></searchhistory>",
+                      u"sea"),
+            std::vector<WideString>{u"sea"});
 }
 
 // White space in a remembered search is collapsed, as in any XML text whose white space is not kept.
 TEST_F(ApiTest, SearchesAreRememberedWithTheirWhiteSpaceCollapsed) {
-  const WideString added = ZupoSearchHistoryAdd(u"", u"  sea \t\n sky  ").value();
-  EXPECT_EQ(ZupoSearchHistoryMatch(added, u"sea"), std::vector<WideString>{u"sea sky"});
-  EXPECT_TRUE(ZupoSearchHistoryMatch(ZupoSearchHistoryAdd(u"", u" \t ").value(), u"").empty());
+  ZupoXmlTree empty;
+  EXPECT_EQ(MatchesIn(ZupoSearchHistoryAdd(empty, u"  sea \t\n sky  ").value(), u"sea"),
+            std::vector<WideString>{u"sea sky"});
+  // A character that XML cannot write becomes a space, and spoils neither this search nor the next.
+  ASSERT_TRUE(ZupoSearchHistoryAdd(empty, u"sea\u0001\uFFFFsun"));
+  EXPECT_EQ(MatchesIn(ZupoSearchHistoryAdd(empty, u"sea").value(), u"sea"),
+            (std::vector<WideString>{u"sea", u"sea sun", u"sea sky"}));
   const WideView history =
       u"<searchhistory><search><keywords> sea  &#10;sky </keywords></search>"
       u"<search><keywords xml:space='preserve'> sea  sky </keywords></search>"
       u"<search><keywords>sea<!-- a note -->  sky</keywords></search></searchhistory>";
-  EXPECT_EQ(ZupoSearchHistoryMatch(history, u"sea"), (std::vector<WideString>{u"sea sky", u"sea sky"}));
-  EXPECT_EQ(ZupoSearchHistoryMatch(history, u" sea"), std::vector<WideString>{u" sea  sky "});
+  EXPECT_EQ(MatchesIn(history, u"sea"), (std::vector<WideString>{u"sea sky", u"sea sky"}));
+  EXPECT_EQ(MatchesIn(history, u" sea"), std::vector<WideString>{u" sea  sky "});
+}
+
+// Comments and processing instructions leave nothing, and the cursor enters only the element that comes next.
+TEST_F(ApiTest, AnXmlTreesCursorEntersOnlyTheNextElement) {
+  const std::unique_ptr<ZupoXmlTree> tree =
+      ZupoXmlTreeCreate(u"<?xml version='1.0'?><!-- c --><a><?pi x?>t<b/><c/></a>");
+  ASSERT_TRUE(tree);
+  tree->LeaveElement();
+  ASSERT_TRUE(tree->EnterElement(u"a"));
+  EXPECT_EQ(tree->GetText(), u"t");
+  EXPECT_FALSE(tree->EnterElement(u"c"));
+  ASSERT_TRUE(tree->EnterElement(u"b"));
+  tree->LeaveElement();
+  ASSERT_TRUE(tree->EnterNextElement());
+  tree->LeaveElement();
+  EXPECT_FALSE(tree->HasMoreElements());
+  tree->LeaveElement();
+  EXPECT_FALSE(tree->EnterNextElement());
+}
+
+// Text joins the text beside the cursor; collapsed, white space in front of it counts only after other text.
+TEST(ZupoXmlTree, AddsTextBesideTheCursor) {
+  const std::tuple<WideView, WideView, ZupoXmlTree::TextMode, WideView> kCases[] = {
+      {u"a ", u"b", ZupoXmlTree::TextMode::Collapse, u"<e>ab</e>"},
+      {u"a", u" b", ZupoXmlTree::TextMode::Collapse, u"<e>a b</e>"},
+      {u"a", u"  ", ZupoXmlTree::TextMode::Collapse, u"<e>a</e>"},
+      {u"a", u"  ", ZupoXmlTree::TextMode::Keep, u"<e>a  </e>"},
+  };
+  for (const auto& [first, second, mode, written] : kCases) {
+    ZupoXmlTree tree;
+    tree.OpenElement(u"e");
+    tree.AddText(first);
+    tree.AddText(second, mode);
+    WideString text;
+    ASSERT_EQ(tree.Serialize(text, false, {}), STATUS_OK);
+    EXPECT_EQ(text, written) << ToUtf8(second);
+  }
 }
 
 /// A saved page that moves is made again in its folder, while a bookmark keeps its id.

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "embedding/api/types.h"
+#include "embedding/api/xml_tree.h"
 
 namespace torvi {
 
@@ -64,10 +66,17 @@ std::vector<ZupoHistoryEntry> ZupoHistoryGetCompletions(WideView text);
 /// The ten likeliest of those.
 std::vector<ZupoHistoryEntry> ZupoHistorySearch(WideView text);
 
-// The search history is an XML text that the caller keeps; it starts empty.
-/// The remembered searches that start with `text`, ignoring case, newest first.
-std::vector<WideString> ZupoSearchHistoryMatch(WideView history, WideView text);
-/// Gives the new history.
-std::optional<WideString> ZupoSearchHistoryAdd(WideView history, WideView keywords);
+/// Null when the text is not well-formed XML. A tree constructed directly starts without a document.
+std::unique_ptr<ZupoXmlTree> ZupoXmlTreeCreate(WideView xml);
+/// Reads the text into the tree in place of its document; on failure the tree is left without one.
+Status ZupoXmlTreeReload(ZupoXmlTree& tree, WideView xml);
+
+// The search history is a tree that the caller keeps: a "searchhistory" element that holds a "search" for each
+// search, newest first, whose "keywords" element has the text.
+/// The remembered searches that start with `text`, ignoring case, newest first. The walk starts at the tree's cursor
+/// and leaves it where it ended, so that asking again finds nothing until the tree is read anew.
+std::vector<WideString> ZupoSearchHistoryMatch(ZupoXmlTree& history, WideView text);
+/// Puts the search first, and gives the whole history as text to be stored; none when it cannot be written.
+std::optional<WideString> ZupoSearchHistoryAdd(ZupoXmlTree& history, WideView keywords);
 
 }  // namespace torvi

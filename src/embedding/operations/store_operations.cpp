@@ -161,19 +161,25 @@ bool ZupoSavedPagesDeleteAll() {
                      [](HotlistManager&) { return SavedPagesManager::Get().DeleteAllSavedPages(); });
 }
 
-std::vector<WideString> ZupoSearchHistoryMatch(WideView history, WideView text) {
-  return CallEngine(Awaited::SearchHistoryMatch, [&] {
-    auto searches = ParseSearchHistory(history).value_or(std::vector<WideString>());
-    std::erase_if(searches, [&](WideView search) { return text.empty() || !StartsWithIgnoreCase(search, text); });
-    return searches;
-  });
+std::unique_ptr<ZupoXmlTree> ZupoXmlTreeCreate(WideView xml) {
+  auto tree = std::make_unique<ZupoXmlTree>();
+  const bool parsed = CallEngine(Awaited::XmlTreeCreate, [&] { return IsOk(tree->ParseText(xml)); });
+  return parsed ? std::move(tree) : nullptr;
 }
 
-std::optional<WideString> ZupoSearchHistoryAdd(WideView history, WideView keywords) {
+Status ZupoXmlTreeReload(ZupoXmlTree& tree, WideView xml) {
+  return CallEngine(
+      Awaited::XmlTreeReload, [&] { return tree.ParseText(xml); }, STATUS_ERROR);
+}
+
+std::vector<WideString> ZupoSearchHistoryMatch(ZupoXmlTree& history, WideView text) {
+  return CallEngine(Awaited::SearchHistoryMatch, [&] { return MatchSearchHistory(history, text); });
+}
+
+std::optional<WideString> ZupoSearchHistoryAdd(ZupoXmlTree& history, WideView keywords) {
   return CallEngine(Awaited::SearchHistoryAdd, [&] {
-    auto searches = ParseSearchHistory(history);
-    if (searches) AddToSearchHistory(*searches, keywords);
-    return searches ? std::optional(SerializeSearchHistory(*searches)) : std::nullopt;
+    WideString text;
+    return IsOk(AddToSearchHistory(history, keywords, text)) ? std::optional(std::move(text)) : std::nullopt;
   });
 }
 
