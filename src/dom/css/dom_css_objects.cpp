@@ -36,8 +36,10 @@ EsPutResult ReadOnly(const DomObject& object, EsExportedValue& value) {
   return object.PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
 }
 
-EsCallResult Throw(const DomCall& call, DomExceptionCode code, EsExportedValue& result) {
-  return call.This()->CallThrowDomException(code, result);
+/// The position that a script's index names; an index past any list stays past it.
+size_t RulePosition(double index) {
+  constexpr double kBeyond = 9007199254740992.0;  // 2^53, above any count of rules
+  return index >= kBeyond ? SIZE_MAX : static_cast<size_t>(index);
 }
 
 /// The exception that a failed change of a sheet, a rule or a media list throws; nullopt for success.
@@ -183,34 +185,25 @@ void DomCSSStyleSheet::GCTrace(EsHeap& heap) {
     if (EsObject* rule = owner_rule_->GetEngineObject()) heap.Mark(rule);
 }
 
-EsCallResult DomCSSStyleSheet::InsertRule(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::CssStyleSheet, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "sn", result)) return *refused;
-  auto& sheet = static_cast<DomCSSStyleSheet&>(*call.This());
-  if (!sheet.MayReadRules(call.Caller())) return EsCallResult::Error;
-  const double index = std::get<double>(call.Argument(1));
-  if (index < 0) return Throw(call, DomExceptionCode::IndexSize, result);
-  HtmlElement* owner = sheet.GetOwnerElement();
+// The sheet's own origin check stands in for the usual one: a sheet from elsewhere keeps its rules to itself.
+DomResult<double> DomCSSStyleSheet::insertRule(const DomCall& call, WideView rule, double index) {
+  if (!MayReadRules(call.Caller())) return DomFailure::Failed();
+  if (index < 0) return DomExceptionCode::IndexSize;
+  HtmlElement* owner = GetOwnerElement();
   const CssDomResult outcome =
-      owner ? CssDomStyleSheet(*owner).InsertRule(std::get<WideString>(call.Argument(0)), static_cast<size_t>(index))
-            : CssDomResult::NotModifiable;
-  if (const auto code = ExceptionFor(outcome)) return Throw(call, *code, result);
-  result = index;
-  return EsCallResult::Value;
+      owner ? CssDomStyleSheet(*owner).InsertRule(rule, RulePosition(index)) : CssDomResult::NotModifiable;
+  if (const auto code = ExceptionFor(outcome)) return *code;
+  return index;
 }
 
-EsCallResult DomCSSStyleSheet::DeleteRule(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::CssStyleSheet, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
-  auto& sheet = static_cast<DomCSSStyleSheet&>(*call.This());
-  if (!sheet.MayReadRules(call.Caller())) return EsCallResult::Error;
-  const double index = std::get<double>(call.Argument(0));
-  if (index < 0) return Throw(call, DomExceptionCode::IndexSize, result);
-  HtmlElement* owner = sheet.GetOwnerElement();
+DomResult<void> DomCSSStyleSheet::deleteRule(const DomCall& call, double index) {
+  if (!MayReadRules(call.Caller())) return DomFailure::Failed();
+  if (index < 0) return DomExceptionCode::IndexSize;
+  HtmlElement* owner = GetOwnerElement();
   const CssDomResult outcome =
-      owner ? CssDomStyleSheet(*owner).DeleteRule(static_cast<size_t>(index)) : CssDomResult::IndexOutOfRange;
-  if (const auto code = ExceptionFor(outcome)) return Throw(call, *code, result);
-  return DomReturnUndefined(result);
+      owner ? CssDomStyleSheet(*owner).DeleteRule(RulePosition(index)) : CssDomResult::IndexOutOfRange;
+  if (const auto code = ExceptionFor(outcome)) return *code;
+  return {};
 }
 
 // Rules.
@@ -406,30 +399,18 @@ EsPutResult DomCSSMediaRule::PutByAtom(DomAtom atom, EsExportedValue& value, con
   return DomCSSRule::PutByAtom(atom, value, access);
 }
 
-EsCallResult DomCSSMediaRule::InsertRule(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::CssMediaRule, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "sn", result)) return *refused;
-  auto& rule = static_cast<DomCSSMediaRule&>(*call.This());
-  if (!rule.parent_sheet().MayReadRules(call.Caller())) return EsCallResult::Error;
-  const double index = std::get<double>(call.Argument(1));
-  if (index < 0) return Throw(call, DomExceptionCode::IndexSize, result);
-  const CssDomResult outcome =
-      CssDomMediaRule(rule.handle()).InsertRule(std::get<WideString>(call.Argument(0)), static_cast<size_t>(index));
-  if (const auto code = ExceptionFor(outcome)) return Throw(call, *code, result);
-  result = index;
-  return EsCallResult::Value;
+DomResult<double> DomCSSMediaRule::insertRule(const DomCall& call, WideView rule, double index) {
+  if (!parent_sheet().MayReadRules(call.Caller())) return DomFailure::Failed();
+  if (index < 0) return DomExceptionCode::IndexSize;
+  if (const auto code = ExceptionFor(CssDomMediaRule(handle()).InsertRule(rule, RulePosition(index)))) return *code;
+  return index;
 }
 
-EsCallResult DomCSSMediaRule::DeleteRule(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::CssMediaRule, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
-  auto& rule = static_cast<DomCSSMediaRule&>(*call.This());
-  if (!rule.parent_sheet().MayReadRules(call.Caller())) return EsCallResult::Error;
-  const double index = std::get<double>(call.Argument(0));
-  if (index < 0) return Throw(call, DomExceptionCode::IndexSize, result);
-  if (const auto code = ExceptionFor(CssDomMediaRule(rule.handle()).DeleteRule(static_cast<size_t>(index))))
-    return Throw(call, *code, result);
-  return DomReturnUndefined(result);
+DomResult<void> DomCSSMediaRule::deleteRule(const DomCall& call, double index) {
+  if (!parent_sheet().MayReadRules(call.Caller())) return DomFailure::Failed();
+  if (index < 0) return DomExceptionCode::IndexSize;
+  if (const auto code = ExceptionFor(CssDomMediaRule(handle()).DeleteRule(RulePosition(index)))) return *code;
+  return {};
 }
 
 // Rule lists.
@@ -491,17 +472,11 @@ void DomCSSRuleList::GCTrace(EsHeap& heap) {
   for (EsObject* rule : handed_out_) heap.Mark(rule);
 }
 
-EsCallResult DomCSSRuleList::Item(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::CssRuleList, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
-  if (!CheckRuntimeAccess(*call.This(), call.Caller())) return EsCallResult::Error;
-  auto& list = static_cast<DomCSSRuleList&>(*call.This());
-  result = nullptr;
-  const std::optional<size_t> index = WholeIndex(std::get<double>(call.Argument(0)));
+DomResult<DomObject*> DomCSSRuleList::item(double index) {
   DomObject* rule = nullptr;
-  if (index && !IsOk(list.GetRuleObject(*index, rule))) return EsCallResult::NoMemory;
-  if (rule) result = rule->GetEngineObject();
-  return EsCallResult::Value;
+  if (const std::optional<size_t> position = WholeIndex(index))
+    DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(GetRuleObject(*position, rule)));
+  return rule;
 }
 
 // Media lists.
@@ -542,36 +517,20 @@ void DomMediaList::GCTrace(EsHeap& heap) {
   if (EsObject* owner = owner_.GetEngineObject()) heap.Mark(owner);
 }
 
-EsCallResult DomMediaList::AppendMedium(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::MediaList, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
-  if (!CheckRuntimeAccess(*call.This(), call.Caller())) return EsCallResult::Error;
-  auto& list = static_cast<DomMediaList&>(*call.This());
-  if (list.media_.Append(std::get<WideString>(call.Argument(0))) == CssDomResult::InvalidMedium)
-    return Throw(call, DomExceptionCode::InvalidCharacter, result);
-  return DomReturnUndefined(result);
+DomResult<void> DomMediaList::appendMedium(WideView medium) {
+  if (media_.Append(medium) == CssDomResult::InvalidMedium) return DomExceptionCode::InvalidCharacter;
+  return {};
 }
 
-EsCallResult DomMediaList::DeleteMedium(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::MediaList, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
-  if (!CheckRuntimeAccess(*call.This(), call.Caller())) return EsCallResult::Error;
-  auto& list = static_cast<DomMediaList&>(*call.This());
-  const CssDomResult outcome = list.media_.Delete(std::get<WideString>(call.Argument(0)));
-  if (outcome == CssDomResult::NotFound || outcome == CssDomResult::NotModifiable)
-    return Throw(call, DomExceptionCode::NotFound, result);
-  return DomReturnUndefined(result);
+DomResult<void> DomMediaList::deleteMedium(WideView medium) {
+  const CssDomResult outcome = media_.Delete(medium);
+  if (outcome == CssDomResult::NotFound || outcome == CssDomResult::NotModifiable) return DomExceptionCode::NotFound;
+  return {};
 }
 
-EsCallResult DomMediaList::Item(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::MediaList, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
-  if (!CheckRuntimeAccess(*call.This(), call.Caller())) return EsCallResult::Error;
-  auto& list = static_cast<DomMediaList&>(*call.This());
-  result = nullptr;
-  if (const std::optional<size_t> index = WholeIndex(std::get<double>(call.Argument(0))))
-    if (std::optional<WideString> medium = list.media_.Item(*index)) result = std::move(*medium);
-  return EsCallResult::Value;
+DomResult<std::optional<WideString>> DomMediaList::item(double index) {
+  const std::optional<size_t> position = WholeIndex(index);
+  return position ? media_.Item(*position) : std::nullopt;
 }
 
 // The document's list of sheets.
@@ -621,29 +580,25 @@ void DomStyleSheetList::GCTrace(EsHeap& heap) {
   if (EsObject* owners = owners_.GetEngineObject()) heap.Mark(owners);
 }
 
-EsCallResult DomStyleSheetList::Item(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::StyleSheetList, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
-  if (!CheckRuntimeAccess(*call.This(), call.Caller())) return EsCallResult::Error;
-  auto& list = static_cast<DomStyleSheetList&>(*call.This());
-  result = nullptr;
+DomResult<DomObject*> DomStyleSheetList::item(double index) {
   DomCSSStyleSheet* sheet = nullptr;
-  if (const std::optional<size_t> index = WholeIndex(std::get<double>(call.Argument(0))))
-    if (!IsOk(list.SheetAt(*index, sheet))) return EsCallResult::NoMemory;
-  if (sheet) result = sheet->GetEngineObject();
-  return EsCallResult::Value;
+  if (const std::optional<size_t> position = WholeIndex(index))
+    DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(SheetAt(*position, sheet)));
+  return static_cast<DomObject*>(sheet);
 }
 
 DomPrototypeMethods DomCssPrototypeMethods(DomPrototype prototype) {
-  static constexpr DomMethod kStyleSheetMethods[] = {{DomCSSStyleSheet::DeleteRule, "deleteRule", "n-"},
-                                                     {DomCSSStyleSheet::InsertRule, "insertRule", "sn-"}};
-  static constexpr DomMethod kRuleListMethods[] = {{DomCSSRuleList::Item, "item", "n"}};
-  static constexpr DomMethod kMediaRuleMethods[] = {{DomCSSMediaRule::InsertRule, "insertRule", "sn"},
-                                                    {DomCSSMediaRule::DeleteRule, "deleteRule", "n"}};
-  static constexpr DomMethod kSheetListMethods[] = {{DomStyleSheetList::Item, "item", "n-"}};
-  static constexpr DomMethod kMediaListMethods[] = {{DomMediaList::AppendMedium, "appendMedium", "s-"},
-                                                    {DomMediaList::DeleteMedium, "deleteMedium", "s-"},
-                                                    {DomMediaList::Item, "item", "n-"}};
+  static constexpr DomMethod kStyleSheetMethods[] = {
+      DomBind<&DomCSSStyleSheet::deleteRule, "n-", "n", DomOrigin::Unchecked>("deleteRule"),
+      DomBind<&DomCSSStyleSheet::insertRule, "sn-", "sn", DomOrigin::Unchecked>("insertRule")};
+  static constexpr DomMethod kRuleListMethods[] = {DomBind<&DomCSSRuleList::item, "n", "n">("item")};
+  static constexpr DomMethod kMediaRuleMethods[] = {
+      DomBind<&DomCSSMediaRule::insertRule, "sn", "sn", DomOrigin::Unchecked>("insertRule"),
+      DomBind<&DomCSSMediaRule::deleteRule, "n", "n", DomOrigin::Unchecked>("deleteRule")};
+  static constexpr DomMethod kSheetListMethods[] = {DomBind<&DomStyleSheetList::item, "n-", "n">("item")};
+  static constexpr DomMethod kMediaListMethods[] = {DomBind<&DomMediaList::appendMedium, "s-", "s">("appendMedium"),
+                                                    DomBind<&DomMediaList::deleteMedium, "s-", "s">("deleteMedium"),
+                                                    DomBind<&DomMediaList::item, "n-", "n">("item")};
   switch (prototype) {
     case DomPrototype::CssStyleSheet: return {kStyleSheetMethods, {}};
     case DomPrototype::CssRuleList: return {kRuleListMethods, {}};

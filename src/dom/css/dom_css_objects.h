@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_object.h"
 #include "style/object_model/css_dom_media_list.h"
@@ -20,6 +21,8 @@ class DomNode;
 /// LINK through which an @import rule loaded its sheet.
 class DomCSSStyleSheet final : public DomObject {
  public:
+  static constexpr DomKind kKind = DomKind::CssStyleSheet;
+
   /// The node's sheet, kept in its private slot and made on first use; null when the node owns no sheet.
   static Status GetForNode(DomNode& node, DomObject* owner_rule, DomCSSStyleSheet*& sheet);
 
@@ -32,8 +35,9 @@ class DomCSSStyleSheet final : public DomObject {
   /// Whether the caller may see the rules: a sheet that was loaded from elsewhere keeps them to its own origin.
   bool MayReadRules(DomRuntime* caller) const;
 
-  static EsCallResult InsertRule(const DomCall& call, EsExportedValue& result);
-  static EsCallResult DeleteRule(const DomCall& call, EsExportedValue& result);
+  /// The index at which the rule went in.
+  DomResult<double> insertRule(const DomCall& call, WideView rule, double index);
+  DomResult<void> deleteRule(const DomCall& call, double index);
 
  private:
   DomCSSStyleSheet(DomNode& owner, DomObject* owner_rule) : owner_(owner), owner_rule_(owner_rule) {}
@@ -73,6 +77,8 @@ class DomCSSRule : public DomObject {
 
 class DomCSSMediaRule final : public DomCSSRule {
  public:
+  static constexpr DomKind kKind = DomKind::CssMediaRule;
+
   DomCSSMediaRule(Ref<CssRuleHandle> handle, DomCSSStyleSheet& parent_sheet)
       : DomCSSRule(std::move(handle), parent_sheet) {}
 
@@ -80,13 +86,15 @@ class DomCSSMediaRule final : public DomCSSRule {
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
 
-  static EsCallResult InsertRule(const DomCall& call, EsExportedValue& result);
-  static EsCallResult DeleteRule(const DomCall& call, EsExportedValue& result);
+  DomResult<double> insertRule(const DomCall& call, WideView rule, double index);
+  DomResult<void> deleteRule(const DomCall& call, double index);
 };
 
 /// The rules of a sheet or of an @media rule. The rule objects that it has handed out live as long as it does.
 class DomCSSRuleList final : public DomObject {
  public:
+  static constexpr DomKind kKind = DomKind::CssRuleList;
+
   /// The list that `owner`, a sheet or a media rule, keeps in its private slot.
   static Status Get(DomObject& owner, DomCSSRuleList*& list);
 
@@ -100,7 +108,7 @@ class DomCSSRuleList final : public DomObject {
   /// Null out of range.
   Status GetRuleObject(size_t index, DomObject*& rule);
 
-  static EsCallResult Item(const DomCall& call, EsExportedValue& result);
+  DomResult<DomObject*> item(double index);
 
  private:
   explicit DomCSSRuleList(DomObject& owner) : owner_(owner) {}
@@ -112,6 +120,8 @@ class DomCSSRuleList final : public DomObject {
 /// The media of a sheet's owner or of an @media rule.
 class DomMediaList final : public DomObject {
  public:
+  static constexpr DomKind kKind = DomKind::MediaList;
+
   /// The list that `owner` keeps in its private slot.
   static Status Get(DomObject& owner, CssDomMediaList media, DomMediaList*& list);
 
@@ -121,9 +131,9 @@ class DomMediaList final : public DomObject {
   EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
 
-  static EsCallResult AppendMedium(const DomCall& call, EsExportedValue& result);
-  static EsCallResult DeleteMedium(const DomCall& call, EsExportedValue& result);
-  static EsCallResult Item(const DomCall& call, EsExportedValue& result);
+  DomResult<void> appendMedium(WideView medium);
+  DomResult<void> deleteMedium(WideView medium);
+  DomResult<std::optional<WideString>> item(double index);
 
  private:
   DomMediaList(DomObject& owner, CssDomMediaList media) : owner_(owner), media_(std::move(media)) {}
@@ -135,6 +145,8 @@ class DomMediaList final : public DomObject {
 /// document.styleSheets: the sheets of the owners in the document, in document order.
 class DomStyleSheetList final : public DomObject {
  public:
+  static constexpr DomKind kKind = DomKind::StyleSheetList;
+
   /// The list that the document keeps in its private slot.
   static Status Get(DomDocument& document, DomStyleSheetList*& list);
 
@@ -144,7 +156,7 @@ class DomStyleSheetList final : public DomObject {
   EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
 
-  static EsCallResult Item(const DomCall& call, EsExportedValue& result);
+  DomResult<DomObject*> item(double index);
 
  private:
   /// Null out of range.
