@@ -138,6 +138,8 @@ enum class DomPassOver : uint8_t {
   Refinement,
   /// The step cannot fail but for memory here. A build with the sanitizers stops on any other failure.
   CannotFail,
+  /// The step fails only where it finds nothing to act on (no document, no box), and the method then does nothing.
+  NothingToDo,
 };
 
 /// Keeps running out of memory and passes over any other failure of `status`, for the reason given.
@@ -156,6 +158,14 @@ inline DomResult<void> DomOnlyMemory(Status status, DomPassOver reason) {
 /// Whether the method checks the caller's access to `this` before it runs. Some methods leave that to what they
 /// call, or answer anyone.
 enum class DomOrigin : uint8_t { Checked, Unchecked };
+
+/// How a row's checks go beside the usual order: `this`, then the arguments.
+struct DomCheckRule {
+  /// The arguments are checked before `this`, where a method refuses a call that fails both.
+  bool arguments_first = false;
+  /// A call with any other count of arguments does nothing and answers undefined, before its arguments are checked.
+  int only_with_count = -1;
+};
 
 /// A row's letters as a template argument: a registered signature or a check string.
 template <size_t N>
@@ -182,6 +192,13 @@ struct MethodTraits<DomResult<R> (C::*)(P...)> {
 };
 template <class R, class C, class... P>
 struct MethodTraits<DomResult<R> (C::*)(P...) const> : MethodTraits<DomResult<R> (C::*)(P...)> {};
+/// A method that does without `this`: a static function of its class.
+template <class R, class... P>
+struct MethodTraits<DomResult<R> (*)(P...)> {
+  using Class = void;
+  using Value = R;
+  using Parameters = std::tuple<P...>;
+};
 
 template <class T>
 using Bare = std::remove_cvref_t<T>;
@@ -377,20 +394,29 @@ EsCallResult Answer(DomResult<T>&& answer, const DomCall& call, EsExportedValue&
   return EsCallResult::Value;
 }
 
-template <auto Method, class Class, class Parameters, size_t... I>
-EsCallResult InvokeWith(Class& self, const DomCall& call, EsExportedValue& result);
+/// Calls the method on `self`, or as a function where it takes no `this`.
+template <auto Method, class Class, class... A>
+decltype(auto) CallMethod(Class* self, A&&... arguments) {
+  if constexpr (std::is_void_v<Class>)
+    return Method(std::forward<A>(arguments)...);
+  else
+    return (self->*Method)(std::forward<A>(arguments)...);
+}
 
 template <auto Method, class Class, class Parameters, size_t... I>
-EsCallResult Invoke(Class& self, const DomCall& call, EsExportedValue& result, std::index_sequence<I...>) {
+EsCallResult InvokeWith(Class* self, const DomCall& call, EsExportedValue& result);
+
+template <auto Method, class Class, class Parameters, size_t... I>
+EsCallResult Invoke(Class* self, const DomCall& call, EsExportedValue& result, std::index_sequence<I...>) {
   if constexpr (sizeof...(I) == 0) {
-    return Answer((self.*Method)(), call, result);
+    return Answer(CallMethod<Method, Class>(self), call, result);
   } else {
     return InvokeWith<Method, Class, Parameters, I...>(self, call, result);
   }
 }
 
 template <auto Method, class Class, class Parameters, size_t... I>
-EsCallResult InvokeWith(Class& self, const DomCall& call, EsExportedValue& result) {
+EsCallResult InvokeWith(Class* self, const DomCall& call, EsExportedValue& result) {
   const std::span<const EsExportedValue> arguments = call.Arguments();
   // The position among the script's arguments of each parameter; the call context takes none.
   constexpr size_t kFirst = [] {
@@ -413,63 +439,98 @@ EsCallResult InvokeWith(Class& self, const DomCall& call, EsExportedValue& resul
     }
   };
   auto held = std::make_tuple(convert.template operator()<I>()...);
-  if (!converted) return self.CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
-  return Answer((self.*Method)(Pass<std::tuple_element_t<I, Parameters>>(*std::get<I>(held))...), call, result);
+  if (!converted) return DomFailure::Internal(InternalExceptionIndex::WrongArguments).Answer(call, result);
+  return Answer(CallMethod<Method, Class>(self, Pass<std::tuple_element_t<I, Parameters>>(*std::get<I>(held))...), call,
+                result);
 }
 
-/// The resume function of a resumable method: (const DomCall&, State&) -> DomResult.
+/// The resume function of a resumable method: (const DomCall&, State&) -> DomResult, static or a member, which is
+/// called on `this` once its kind is checked.
 template <class Resume>
 struct ResumeTraits;
 template <class R, class State>
 struct ResumeTraits<DomResult<R> (*)(const DomCall&, State&)> {
   using StateType = State;
+  static constexpr bool kMember = false;
+};
+template <class R, class C, class State>
+struct ResumeTraits<DomResult<R> (C::*)(const DomCall&, State&)> {
+  using StateType = State;
+  static constexpr bool kMember = true;
 };
 
 }  // namespace dom_binding
 
 /// The native of a row: the checks, then the body with its arguments converted, then its answer. A method that may
-/// suspend names its resume function, which a restarted call goes to with the state that the method left.
-template <auto Method, DomLetters Signature, DomLetters Check, DomOrigin Origin, auto Resume, auto ThisKind>
+/// suspend names its resume function, which a restarted call goes to with the state that the method left. A method
+/// without `this` has only its arguments checked.
+template <auto Method, DomLetters Signature, DomLetters Check, DomOrigin Origin, auto Resume, auto ThisKind,
+          DomCheckRule Rule>
 EsCallResult DomThunk(const DomCall& call, EsExportedValue& result) {
   using Traits = dom_binding::MethodTraits<decltype(Method)>;
   using Class = typename Traits::Class;
   using Parameters = typename Traits::Parameters;
-  if constexpr (!std::is_same_v<decltype(Resume), std::nullptr_t>) {
-    if (call.IsRestart()) {
-      using State = typename dom_binding::ResumeTraits<decltype(Resume)>::StateType;
-      State* state = call.RestartState<State>();
-      if (!state) return DomRefuseArguments(call, {}, result);
-      return dom_binding::Answer(Resume(call, *state), call, result);
-    }
-  }
   constexpr DomKind kKind = [] {
-    if constexpr (std::is_same_v<decltype(ThisKind), std::nullptr_t>)
+    if constexpr (std::is_void_v<Class>)
+      return DomKind{};
+    else if constexpr (std::is_same_v<decltype(ThisKind), std::nullptr_t>)
       return Class::kKind;
     else
       return ThisKind;
   }();
-  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, Check.view(), result)) return *refused;
-  if constexpr (Origin == DomOrigin::Checked) {
-    if (!call.ThisAccessChecked() && !DomObject::CheckRuntimeAccess(*call.This(), call.Caller()))
-      return EsCallResult::Error;
+  if constexpr (!std::is_same_v<decltype(Resume), std::nullptr_t>) {
+    if (call.IsRestart()) {
+      using ResumeTraits = dom_binding::ResumeTraits<decltype(Resume)>;
+      using State = typename ResumeTraits::StateType;
+      State* state = call.RestartState<State>();
+      if (!state) return DomRefuseArguments(call, {}, result);
+      if constexpr (ResumeTraits::kMember) {
+        if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
+        return dom_binding::Answer((static_cast<Class*>(call.This())->*Resume)(call, *state), call, result);
+      } else {
+        return dom_binding::Answer(Resume(call, *state), call, result);
+      }
+    }
   }
-  return dom_binding::Invoke<Method, Class, Parameters>(static_cast<Class&>(*call.This()), call, result,
-                                                        std::make_index_sequence<std::tuple_size_v<Parameters>>());
+  constexpr auto kIndices = std::make_index_sequence<std::tuple_size_v<Parameters>>();
+  if constexpr (std::is_void_v<Class>) {
+    if (auto refused = DomCheckArguments(call, Check.view(), result)) return *refused;
+    return dom_binding::Invoke<Method, Class, Parameters>(nullptr, call, result, kIndices);
+  } else {
+    if constexpr (Rule.arguments_first)
+      if (auto refused = DomCheckArguments(call, Check.view(), result)) return *refused;
+    if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
+    if constexpr (Rule.only_with_count >= 0) {
+      if (call.Arguments().size() != static_cast<size_t>(Rule.only_with_count)) {
+        result = std::monostate();
+        return EsCallResult::Value;
+      }
+    }
+    if constexpr (!Rule.arguments_first)
+      if (auto refused = DomCheckArguments(call, Check.view(), result)) return *refused;
+    if constexpr (Origin == DomOrigin::Checked) {
+      if (!call.ThisAccessChecked() && !DomObject::CheckRuntimeAccess(*call.This(), call.Caller()))
+        return EsCallResult::Error;
+    }
+    return dom_binding::Invoke<Method, Class, Parameters>(static_cast<Class*>(call.This()), call, result, kIndices);
+  }
 }
 
 /// The row of a method: `Signature` converts the arguments before the call, `Check` says what each required one
 /// must be. The two and the body's parameters must agree, or the row does not compile. `this` must be of the
-/// class's kind, or of `ThisKind` where a variant of the class alone has the method.
+/// class's kind, or of `ThisKind` where a variant of the class alone has the method. A static function of a class
+/// is a method that uses neither `this` nor the origin, and its row says so.
 template <auto Method, DomLetters Signature, DomLetters Check, DomOrigin Origin = DomOrigin::Checked,
-          auto Resume = nullptr, auto ThisKind = nullptr>
+          auto Resume = nullptr, auto ThisKind = nullptr, DomCheckRule Rule = DomCheckRule()>
 consteval DomMethod DomBind(std::string_view name) {
   using Traits = dom_binding::MethodTraits<decltype(Method)>;
   using Parameters = typename Traits::Parameters;
   static_assert(
       dom_binding::Agrees<Signature, Check, Parameters>(std::make_index_sequence<std::tuple_size_v<Parameters>>()),
       "the row's check string, its signature and the method's parameters disagree");
-  return {DomThunk<Method, Signature, Check, Origin, Resume, ThisKind>, name, Signature.view()};
+  static_assert(!std::is_void_v<typename Traits::Class> || Origin == DomOrigin::Unchecked,
+                "a method without this makes no origin check");
+  return {DomThunk<Method, Signature, Check, Origin, Resume, ThisKind, Rule>, name, Signature.view()};
 }
 
 }  // namespace torvi
