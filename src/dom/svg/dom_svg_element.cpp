@@ -14,6 +14,7 @@
 #include "dom/html/dom_css_style_declaration.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/node_values.h"
+#include "dom/nodes/restart_state.h"
 #include "dom/svg/dom_svg_interface.h"
 #include "dom/svg/dom_svg_value.h"
 #include "style/object_model/css_dom_declaration.h"
@@ -130,64 +131,68 @@ constexpr DomIntegerConstant kNavigationConstants[] = {
     {"NAV_DOWN_LEFT", 9}, {"NAV_LEFT", 10}, {"NAV_UP_LEFT", 11},
 };
 
-constexpr DomSelectorMethod kTraitMethods[] = {
-    DomSelect<DomSVGElement::GetTrait>(DomSVGElement::TraitRead::Text, "getTrait", "s"),
-    DomSelect<DomSVGElement::GetTrait>(DomSVGElement::TraitRead::TextNS, "getTraitNS", "Ss"),
-    DomSelect<DomSVGElement::GetTrait>(DomSVGElement::TraitRead::Float, "getFloatTrait", "s"),
-    DomSelect<DomSVGElement::GetTrait>(DomSVGElement::TraitRead::Matrix, "getMatrixTrait", "s"),
-    DomSelect<DomSVGElement::GetTrait>(DomSVGElement::TraitRead::Rect, "getRectTrait", "s"),
-    DomSelect<DomSVGElement::GetTrait>(DomSVGElement::TraitRead::Path, "getPathTrait", "s"),
-    DomSelect<DomSVGElement::GetTrait>(DomSVGElement::TraitRead::RgbColor, "getRGBColorTrait", "s"),
-    DomSelect<DomSVGElement::GetTrait>(DomSVGElement::TraitRead::PresentationText, "getPresentationTrait", "s"),
-    DomSelect<DomSVGElement::GetTrait>(DomSVGElement::TraitRead::PresentationTextNS, "getPresentationTraitNS", "Ss"),
-    DomSelect<DomSVGElement::GetTrait>(DomSVGElement::TraitRead::PresentationFloat, "getFloatPresentationTrait", "s"),
-    DomSelect<DomSVGElement::GetTrait>(DomSVGElement::TraitRead::PresentationMatrix, "getMatrixPresentationTrait", "s"),
-    DomSelect<DomSVGElement::GetTrait>(DomSVGElement::TraitRead::PresentationRect, "getRectPresentationTrait", "s"),
-    DomSelect<DomSVGElement::GetTrait>(DomSVGElement::TraitRead::PresentationPath, "getPathPresentationTrait", "s"),
-    DomSelect<DomSVGElement::GetTrait>(DomSVGElement::TraitRead::PresentationRgbColor, "getRGBColorPresentationTrait",
-                                       "s"),
-    DomSelect<DomSVGElement::SetTrait>(DomSVGElement::TraitWrite::Text, "setTrait", "ss"),
-    DomSelect<DomSVGElement::SetTrait>(DomSVGElement::TraitWrite::TextNS, "setTraitNS", "Sss"),
-    DomSelect<DomSVGElement::SetTrait>(DomSVGElement::TraitWrite::Float, "setFloatTrait", "sn"),
-    DomSelect<DomSVGElement::SetTrait>(DomSVGElement::TraitWrite::Matrix, "setMatrixTrait", "so"),
-    DomSelect<DomSVGElement::SetTrait>(DomSVGElement::TraitWrite::Rect, "setRectTrait", "so"),
-    DomSelect<DomSVGElement::SetTrait>(DomSVGElement::TraitWrite::Path, "setPathTrait", "so"),
-    DomSelect<DomSVGElement::SetTrait>(DomSVGElement::TraitWrite::RgbColor, "setRGBColorTrait", "so"),
+// The trait methods make no origin check, nor do the others but through what they call.
+constexpr DomMethod kTraitMethods[] = {
+    DomBind<&DomSVGElement::getTrait, "s", "s", DomOrigin::Unchecked>("getTrait"),
+    DomBind<&DomSVGElement::getTraitNS, "Ss", "Ss", DomOrigin::Unchecked>("getTraitNS"),
+    DomBind<&DomSVGElement::getFloatTrait, "s", "s", DomOrigin::Unchecked>("getFloatTrait"),
+    DomBind<&DomSVGElement::getMatrixTrait, "s", "s", DomOrigin::Unchecked>("getMatrixTrait"),
+    DomBind<&DomSVGElement::getRectTrait, "s", "s", DomOrigin::Unchecked>("getRectTrait"),
+    DomBind<&DomSVGElement::getPathTrait, "s", "s", DomOrigin::Unchecked>("getPathTrait"),
+    DomBind<&DomSVGElement::getRGBColorTrait, "s", "s", DomOrigin::Unchecked>("getRGBColorTrait"),
+    DomBind<&DomSVGElement::getPresentationTrait, "s", "s", DomOrigin::Unchecked>("getPresentationTrait"),
+    DomBind<&DomSVGElement::getPresentationTraitNS, "Ss", "Ss", DomOrigin::Unchecked>("getPresentationTraitNS"),
+    DomBind<&DomSVGElement::getFloatPresentationTrait, "s", "s", DomOrigin::Unchecked>("getFloatPresentationTrait"),
+    DomBind<&DomSVGElement::getMatrixPresentationTrait, "s", "s", DomOrigin::Unchecked>("getMatrixPresentationTrait"),
+    DomBind<&DomSVGElement::getRectPresentationTrait, "s", "s", DomOrigin::Unchecked>("getRectPresentationTrait"),
+    DomBind<&DomSVGElement::getPathPresentationTrait, "s", "s", DomOrigin::Unchecked>("getPathPresentationTrait"),
+    DomBind<&DomSVGElement::getRGBColorPresentationTrait, "s", "s", DomOrigin::Unchecked>(
+        "getRGBColorPresentationTrait"),
+    DomBind<&DomSVGElement::setTrait, "ss", "ss", DomOrigin::Unchecked, &DomSVGElement::ResumeSetTrait>("setTrait"),
+    DomBind<&DomSVGElement::setTraitNS, "Sss", "Sss", DomOrigin::Unchecked, &DomSVGElement::ResumeSetTrait>(
+        "setTraitNS"),
+    DomBind<&DomSVGElement::setFloatTrait, "sn", "sN", DomOrigin::Unchecked>("setFloatTrait"),
+    DomBind<&DomSVGElement::setMatrixTrait, "so", "so", DomOrigin::Unchecked>("setMatrixTrait"),
+    DomBind<&DomSVGElement::setRectTrait, "so", "so", DomOrigin::Unchecked>("setRectTrait"),
+    DomBind<&DomSVGElement::setPathTrait, "so", "so", DomOrigin::Unchecked>("setPathTrait"),
+    DomBind<&DomSVGElement::setRGBColorTrait, "so", "so", DomOrigin::Unchecked>("setRGBColorTrait"),
 };
-constexpr DomSelectorMethod kBoxMethods[] = {
-    DomSelect<DomSVGElement::GetBBox>(DomSVGElement::BoxQuery::User, "getBBox"),
-    DomSelect<DomSVGElement::GetBBox>(DomSVGElement::BoxQuery::Screen, "getScreenBBox"),
+constexpr DomMethod kBoxMethods[] = {
+    DomBind<&DomSVGElement::getBBox, "", "", DomOrigin::Unchecked>("getBBox"),
+    DomBind<&DomSVGElement::getScreenBBox, "", "", DomOrigin::Unchecked>("getScreenBBox"),
 };
-constexpr DomMethod kBoxPlainMethods[] = {{DomSVGElement::getScreenCTM, "getScreenCTM", {}}};
-constexpr DomSelectorMethod kTimingMethods[] = {
-    DomSelect<DomSVGElement::BeginElement>(DomSVGElement::TimingForm::Now, "beginElement"),
-    DomSelect<DomSVGElement::BeginElement>(DomSVGElement::TimingForm::At, "beginElementAt"),
-    DomSelect<DomSVGElement::EndElement>(DomSVGElement::TimingForm::Now, "endElement"),
-    DomSelect<DomSVGElement::EndElement>(DomSVGElement::TimingForm::At, "endElementAt"),
+constexpr DomMethod kBoxPlainMethods[] = {
+    DomBind<&DomSVGElement::getScreenCTM, "", "", DomOrigin::Unchecked>("getScreenCTM")};
+constexpr DomMethod kTimingMethods[] = {
+    DomBind<&DomSVGElement::beginElement, "", "", DomOrigin::Unchecked>("beginElement"),
+    DomBind<&DomSVGElement::beginElementAt, "", "n", DomOrigin::Unchecked>("beginElementAt"),
+    DomBind<&DomSVGElement::endElement, "", "", DomOrigin::Unchecked>("endElement"),
+    DomBind<&DomSVGElement::endElementAt, "", "n", DomOrigin::Unchecked>("endElementAt"),
 };
 constexpr DomMethod kPauseMethods[] = {
-    {DomSVGElement::pauseElement, "pauseElement", {}},
-    {DomSVGElement::resumeElement, "resumeElement", {}},
+    DomBind<&DomSVGElement::pauseElement, "", "", DomOrigin::Unchecked>("pauseElement"),
+    DomBind<&DomSVGElement::resumeElement, "", "", DomOrigin::Unchecked>("resumeElement"),
 };
-constexpr DomSelectorMethod kSvgMethods[] = {
-    DomSelect<DomSVGElement::CreateValue>(SvgScriptValueKind::Rect, "createSVGRect"),
-    DomSelect<DomSVGElement::CreateValue>(SvgScriptValueKind::Point, "createSVGPoint"),
-    DomSelect<DomSVGElement::CreateValue>(SvgScriptValueKind::Path, "createSVGPath"),
-    DomSelect<DomSVGElement::CreateValue>(SvgScriptValueKind::Matrix, "createSVGMatrixComponents"),
-    DomSelect<DomSVGElement::CreateValue>(SvgScriptValueKind::RgbColor, "createSVGRGBColor"),
+constexpr DomMethod kSvgMethods[] = {
+    DomBind<&DomSVGElement::createSVGRect, "", "", DomOrigin::Unchecked>("createSVGRect"),
+    DomBind<&DomSVGElement::createSVGPoint, "", "", DomOrigin::Unchecked>("createSVGPoint"),
+    DomBind<&DomSVGElement::createSVGPath, "", "", DomOrigin::Unchecked>("createSVGPath"),
+    DomBind<&DomSVGElement::createSVGMatrixComponents, "", "nnnnnn", DomOrigin::Unchecked>("createSVGMatrixComponents"),
+    DomBind<&DomSVGElement::createSVGRGBColor, "", "nnn", DomOrigin::Unchecked>("createSVGRGBColor"),
 };
 constexpr DomMethod kSvgPlainMethods[] = {
-    {DomSVGElement::getCurrentTime, "getCurrentTime", {}},
-    {DomSVGElement::setCurrentTime, "setCurrentTime", "n"},
-    {DomSVGElement::moveFocus, "moveFocus", "n"},
-    {DomSVGElement::setFocus, "setFocus", "o"},
-    {DomSVGElement::getCurrentFocusedObject, "getCurrentFocusedObject", "n"},
+    DomBind<&DomSVGElement::getCurrentTime, "", "", DomOrigin::Unchecked>("getCurrentTime"),
+    DomBind<&DomSVGElement::setCurrentTime, "n", "n", DomOrigin::Unchecked, nullptr, nullptr,
+            DomCheckRule{.arguments_first = true}>("setCurrentTime"),
+    DomBind<&DomSVGElement::moveFocus, "n", "n", DomOrigin::Unchecked>("moveFocus"),
+    DomBind<&DomSVGElement::setFocus, "o", "", DomOrigin::Unchecked>("setFocus"),
+    DomBind<&DomSVGElement::getCurrentFocusedObject, "n", "", DomOrigin::Unchecked>("getCurrentFocusedObject"),
 };
 
-/// The methods of each SVG prototype: the traits for all, and the groups of its class.
+/// The methods of each SVG prototype: the groups of its class, and the traits for all. The methods of each group
+/// that once shared a routine come after all the others, in the order in which scripts have always found them.
 struct PrototypeTable {
   std::vector<DomMethod> methods;
-  std::vector<DomSelectorMethod> selector_methods;
   bool navigation_constants = false;
 };
 
@@ -204,27 +209,27 @@ const PrototypeTable& TableOf(size_t prototype) {
       if (element_class->prototype != index) continue;
       PrototypeTable& table = made[index];
       const SvgMethodGroups groups = SvgMethodGroupsOf(*element_class);
-      table.selector_methods.assign(std::begin(kTraitMethods), std::end(kTraitMethods));
+      std::vector<DomMethod> later(std::begin(kTraitMethods), std::end(kTraitMethods));
+      const auto add = [](std::vector<DomMethod>& to, std::span<const DomMethod> rows) {
+        to.insert(to.end(), rows.begin(), rows.end());
+      };
       if (groups.box) {
-        table.selector_methods.insert(table.selector_methods.end(), std::begin(kBoxMethods), std::end(kBoxMethods));
-        table.methods.insert(table.methods.end(), std::begin(kBoxPlainMethods), std::end(kBoxPlainMethods));
+        add(later, kBoxMethods);
+        add(table.methods, kBoxPlainMethods);
       }
-      if (groups.timing)
-        table.selector_methods.insert(table.selector_methods.end(), std::begin(kTimingMethods),
-                                      std::end(kTimingMethods));
-      if (groups.pause) table.methods.insert(table.methods.end(), std::begin(kPauseMethods), std::end(kPauseMethods));
+      if (groups.timing) add(later, kTimingMethods);
+      if (groups.pause) add(table.methods, kPauseMethods);
       if (groups.svg) {
-        table.selector_methods.insert(table.selector_methods.end(), std::begin(kSvgMethods), std::end(kSvgMethods));
-        table.methods.insert(table.methods.end(), std::begin(kSvgPlainMethods), std::end(kSvgPlainMethods));
+        add(later, kSvgMethods);
+        add(table.methods, kSvgPlainMethods);
         table.navigation_constants = true;
       }
+      add(table.methods, later);
     }
     return made;
   }();
   return tables[prototype];
 }
-
-DomSVGElement* ThisElement(const DomCall& call) { return dynamic_cast<DomSVGElement*>(call.This()); }
 
 constexpr WideView kXlinkNamespace = u"http://www.w3.org/1999/xlink";
 constexpr WideView kSvgNamespace = u"http://www.w3.org/2000/svg";
@@ -237,10 +242,10 @@ struct TraitName {
   WideView name;
 };
 
-TraitName ResolveTrait(const HtmlElement& element, WideView name, const EsExportedValue* namespace_uri) {
+TraitName ResolveTrait(const HtmlElement& element, WideView name, std::optional<WideView> namespace_uri) {
   NamespaceType vocabulary = element.ns_type();
   AttrNamespace ns;
-  const WideString* uri = namespace_uri ? AsString(*namespace_uri) : nullptr;
+  const WideView* uri = namespace_uri ? &*namespace_uri : nullptr;
   if (uri && *uri == kXlinkNamespace) {
     vocabulary = NamespaceType::Xlink;
     ns = DomNamespaceIndex(kXlinkNamespace, u"xlink");
@@ -264,25 +269,6 @@ std::optional<WideString> StyleText(DomSVGElement& object, HtmlElement& element,
   });
   if (text.empty()) return std::nullopt;
   return text;
-}
-
-EsCallResult WrapValue(const DomCall& call, DomObject& self, SvgValueRef value, DomSvgValueBinding binding,
-                       EsExportedValue& result) {
-  DomRuntime* runtime = call.Caller() ? call.Caller() : self.GetDomRuntime();
-  if (!runtime) return DomReturnUndefined(result);
-  DomSvgValue* made = nullptr;
-  const Status status = DomSvgValue::Make(*runtime, std::move(value), binding, made);
-  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (IsError(status)) return DomReturnUndefined(result);
-  result = made->GetEngineObject();
-  return EsCallResult::Value;
-}
-
-/// A failed write of a trait as the script hears of it.
-EsCallResult TraitWriteFailed(DomObject& self, Status status, EsExportedValue& result) {
-  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (status == STATUS_NOT_SUPPORTED) return self.CallThrowDomException(DomExceptionCode::NotSupported, result);
-  return self.CallThrowDomException(DomExceptionCode::TypeMismatch, result);
 }
 
 }  // namespace
@@ -319,7 +305,8 @@ SvgMethodGroups SvgMethodGroupsOf(const SvgElementClass& element_class) {
 
 DomPrototypeMethods DomGetSvgElementPrototypeMethods(size_t index) {
   const PrototypeTable& table = TableOf(index);
-  return {table.methods, table.selector_methods,
+  return {table.methods,
+          {},
           table.navigation_constants ? std::span<const DomIntegerConstant>(kNavigationConstants)
                                      : std::span<const DomIntegerConstant>()};
 }
@@ -427,301 +414,374 @@ EsPutResult DomSVGElement::PutName(WideView name, EsExportedValue& value, const 
   return DomElement::PutName(name, value, access);
 }
 
-EsCallResult DomSVGElement::GetBBox(const DomCall& call, EsExportedValue& result, BoxQuery query) {
-  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-  DomSVGElement* self = ThisElement(call);
-  HtmlElement* element = self ? self->GetTreeElement() : nullptr;
-  SvgRect box;
-  if (!element || IsError(SvgDom::GetBBox(*element, query == BoxQuery::Screen, box))) return DomReturnUndefined(result);
-  Ref<SvgRectValue> value = new (std::nothrow) SvgRectValue(box);
-  if (!value) return EsCallResult::NoMemory;
-  return WrapValue(call, *self, value, {}, result);
-}
-
-EsCallResult DomSVGElement::getScreenCTM(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-  DomSVGElement* self = ThisElement(call);
-  HtmlElement* element = self ? self->GetTreeElement() : nullptr;
-  SvgMatrix matrix;
-  if (!element || IsError(SvgDom::GetScreenCTM(*element, matrix))) return DomReturnUndefined(result);
-  Ref<SvgMatrixValue> value = new (std::nothrow) SvgMatrixValue(matrix);
-  if (!value) return EsCallResult::NoMemory;
-  return WrapValue(call, *self, value, {}, result);
-}
-
 namespace {
 
-EsCallResult TimeElement(const DomCall& call, EsExportedValue& result, DomSVGElement::TimingForm form, bool begin) {
-  const bool at = form == DomSVGElement::TimingForm::At;
-  if (auto refused = DomCheckThis(call, DomSVGElement::kKind, result)) return *refused;
-  if (at)
-    if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
-  DomSVGElement* self = ThisElement(call);
-  HtmlElement* element = self ? self->GetTreeElement() : nullptr;
-  const double offset = at ? std::get<double>(call.Argument(0)) : 0.0;
-  if (element) IgnoreStatus(begin ? SvgDom::BeginElementAt(*element, offset) : SvgDom::EndElementAt(*element, offset));
-  return DomReturnUndefined(result);
+/// What a method answers where the engine's step failed: out of memory, or undefined for a failure that only says
+/// there was nothing to act on (no document, no box, a value of a kind that scripts do not hold).
+DomResult<EsExportedValue> Unanswered(Status status) {
+  DOM_RETURN_IF_FAILED(DomOnlyMemory(status, DomPassOver::NothingToDo));
+  return EsExportedValue();
+}
+
+/// A new script object of its class for a value, in `runtime`; undefined without one.
+DomResult<EsExportedValue> WrapValue(DomRuntime* runtime, SvgValueRef value) {
+  if (!runtime) return EsExportedValue();
+  DomSvgValue* made = nullptr;
+  if (const Status status = DomSvgValue::Make(*runtime, std::move(value), {}, made); IsError(status))
+    return Unanswered(status);
+  return EsExportedValue(made->GetEngineObject());
+}
+
+/// The copy of a value that the element hands out, in the caller's runtime or else its own.
+DomResult<EsExportedValue> WrapValue(const DomCall& call, DomObject& self, SvgValueRef value) {
+  return WrapValue(call.Caller() ? call.Caller() : self.GetDomRuntime(), std::move(value));
 }
 
 }  // namespace
 
-EsCallResult DomSVGElement::BeginElement(const DomCall& call, EsExportedValue& result, TimingForm form) {
-  return TimeElement(call, result, form, true);
+DomResult<EsExportedValue> DomSVGElement::getBBox(const DomCall& call) {
+  HtmlElement* element = GetTreeElement();
+  SvgRect box;
+  if (!element) return EsExportedValue();
+  if (const Status status = SvgDom::GetBBox(*element, false, box); IsError(status)) return Unanswered(status);
+  Ref<SvgRectValue> value = new (std::nothrow) SvgRectValue(box);
+  if (!value) return DomFailure::NoMemory();
+  return WrapValue(call, *this, value);
 }
 
-EsCallResult DomSVGElement::EndElement(const DomCall& call, EsExportedValue& result, TimingForm form) {
-  return TimeElement(call, result, form, false);
+DomResult<EsExportedValue> DomSVGElement::getScreenBBox(const DomCall& call) {
+  HtmlElement* element = GetTreeElement();
+  SvgRect box;
+  if (!element) return EsExportedValue();
+  if (const Status status = SvgDom::GetBBox(*element, true, box); IsError(status)) return Unanswered(status);
+  Ref<SvgRectValue> value = new (std::nothrow) SvgRectValue(box);
+  if (!value) return DomFailure::NoMemory();
+  return WrapValue(call, *this, value);
 }
 
-EsCallResult DomSVGElement::pauseElement(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-  if (HtmlElement* element = ThisElement(call)->GetTreeElement()) IgnoreStatus(SvgDom::PauseElement(*element));
-  return DomReturnUndefined(result);
+DomResult<EsExportedValue> DomSVGElement::getScreenCTM(const DomCall& call) {
+  HtmlElement* element = GetTreeElement();
+  SvgMatrix matrix;
+  if (!element) return EsExportedValue();
+  if (const Status status = SvgDom::GetScreenCTM(*element, matrix); IsError(status)) return Unanswered(status);
+  Ref<SvgMatrixValue> value = new (std::nothrow) SvgMatrixValue(matrix);
+  if (!value) return DomFailure::NoMemory();
+  return WrapValue(call, *this, value);
 }
 
-EsCallResult DomSVGElement::resumeElement(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-  if (HtmlElement* element = ThisElement(call)->GetTreeElement()) IgnoreStatus(SvgDom::ResumeElement(*element));
-  return DomReturnUndefined(result);
+DomResult<void> DomSVGElement::beginElement() { return beginElementAt(0.0); }
+
+DomResult<void> DomSVGElement::beginElementAt(double offset) {
+  HtmlElement* element = GetTreeElement();
+  if (!element) return {};
+  return DomOnlyMemory(SvgDom::BeginElementAt(*element, offset), DomPassOver::NothingToDo);
 }
 
-EsCallResult DomSVGElement::CreateValue(const DomCall& call, EsExportedValue& result, SvgScriptValueKind kind) {
-  if (kind == SvgScriptValueKind::Matrix)
-    if (auto refused = DomCheckArguments(call, "nnnnnn", result)) return *refused;
-  if (kind == SvgScriptValueKind::RgbColor)
-    if (auto refused = DomCheckArguments(call, "nnn", result)) return *refused;
-  SvgValueRef value;
-  const Status status = SvgDom::CreateValue(kind, value);
-  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (IsError(status)) return DomReturnUndefined(result);
-  const auto number = [&](size_t index) { return static_cast<float>(std::get<double>(call.Argument(index))); };
-  if (auto* matrix = SvgValueAs<SvgMatrixValue>(value.get()))
-    matrix->matrix.Set(number(0), number(1), number(2), number(3), number(4), number(5));
-  if (kind == SvgScriptValueKind::RgbColor) {
-    const auto component = [&](size_t index) {
-      return static_cast<uint32_t>(call.IntegerArgument<int64_t>(index)) & 0xFF;
-    };
-    if (auto* paint = SvgValueAs<SvgPaintValue>(value.get()))
-      paint->paint.SetRgb(component(0), component(1), component(2));
-  }
-  DomRuntime* runtime = call.Caller();
-  if (!runtime) return DomReturnUndefined(result);
-  DomSvgValue* made = nullptr;
-  if (IsError(DomSvgValue::Make(*runtime, value, {}, made))) return EsCallResult::NoMemory;
-  result = made->GetEngineObject();
-  return EsCallResult::Value;
+DomResult<void> DomSVGElement::endElement() { return endElementAt(0.0); }
+
+DomResult<void> DomSVGElement::endElementAt(double offset) {
+  HtmlElement* element = GetTreeElement();
+  if (!element) return {};
+  return DomOnlyMemory(SvgDom::EndElementAt(*element, offset), DomPassOver::NothingToDo);
 }
 
-EsCallResult DomSVGElement::getCurrentTime(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-  HtmlElement* element = ThisElement(call)->GetTreeElement();
-  double seconds = 0;
-  if (!element || IsError(SvgDom::GetCurrentTime(*element, seconds))) return DomReturnUndefined(result);
-  result = seconds;
-  return EsCallResult::Value;
+DomResult<void> DomSVGElement::pauseElement() {
+  HtmlElement* element = GetTreeElement();
+  if (!element) return {};
+  // The clock answers out of memory for an element in no SVG document, where the method does nothing.
+  IgnoreStatus(SvgDom::PauseElement(*element));
+  return {};
 }
 
-EsCallResult DomSVGElement::setCurrentTime(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
-  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-  if (HtmlElement* element = ThisElement(call)->GetTreeElement())
-    IgnoreStatus(SvgDom::SetCurrentTime(*element, std::get<double>(call.Argument(0))));
-  return DomReturnUndefined(result);
-}
-
-EsCallResult DomSVGElement::moveFocus(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
-  DomSVGElement* self = ThisElement(call);
-  FramesDocument* document = self->GetFramesDocument();
-  Tab* tab = document ? document->GetTab() : nullptr;
-  if (!tab) return DomReturnUndefined(result);
-  const int requested = call.IntegerArgument<int>(0);
-  const NavigationConstant* constant = nullptr;
-  for (const NavigationConstant& row : kNavigation)
-    if (row.value == requested) constant = &row;
-  if (!constant || !constant->direction) return self->CallThrowDomException(DomExceptionCode::NotSupported, result);
-  SpatialNavigationHandler* handler = tab->GetSpatialNavigationHandler();
-  if (!handler || !handler->Navigate({.direction = *constant->direction}))
-    return self->CallThrowDomException(DomExceptionCode::InvalidState, result);
-  return DomReturnUndefined(result);
-}
-
-/// Runs a method of the element's owner document, as the document's own.
-EsCallResult OnOwnerDocument(const DomCall& call, EsExportedValue& result,
-                             EsCallResult (*native)(const DomCall&, EsExportedValue&)) {
-  DomDocument* owner = ThisElement(call)->GetOwnerDocument();
-  if (!owner || !owner->GetEngineObject()) return DomReturnUndefined(result);
-  const EsHostCall& host = call.host_call();
-  const EsHostCall forwarded{host.caller, *owner->GetEngineObject(), host.arguments, host.restart};
-  return native(DomCall(owner, forwarded), result);
-}
-
-EsCallResult DomSVGElement::setFocus(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-  return OnOwnerDocument(call, result, DomDocument::setFocus);
-}
-
-EsCallResult DomSVGElement::getCurrentFocusedObject(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-  return OnOwnerDocument(call, result, DomDocument::getCurrentFocusedObject);
+DomResult<void> DomSVGElement::resumeElement() {
+  HtmlElement* element = GetTreeElement();
+  if (!element) return {};
+  // The clock answers out of memory for an element in no SVG document, where the method does nothing.
+  IgnoreStatus(SvgDom::ResumeElement(*element));
+  return {};
 }
 
 namespace {
 
-/// What a trait method reads or writes: its layer, whether it names a namespace, and the form of its value.
+/// A new value of the kind, in the caller's runtime; `fill` sets it up before it is handed out.
+template <class Fill>
+DomResult<EsExportedValue> CreateValue(const DomCall& call, SvgScriptValueKind kind, Fill fill) {
+  SvgValueRef value;
+  if (const Status status = SvgDom::CreateValue(kind, value); IsError(status)) return Unanswered(status);
+  fill(*value);
+  return WrapValue(call.Caller(), value);
+}
+
+DomResult<EsExportedValue> CreateValue(const DomCall& call, SvgScriptValueKind kind) {
+  return CreateValue(call, kind, [](SvgValue&) {});
+}
+
+}  // namespace
+
+DomResult<EsExportedValue> DomSVGElement::createSVGRect(const DomCall& call) {
+  return CreateValue(call, SvgScriptValueKind::Rect);
+}
+
+DomResult<EsExportedValue> DomSVGElement::createSVGPoint(const DomCall& call) {
+  return CreateValue(call, SvgScriptValueKind::Point);
+}
+
+DomResult<EsExportedValue> DomSVGElement::createSVGPath(const DomCall& call) {
+  return CreateValue(call, SvgScriptValueKind::Path);
+}
+
+DomResult<EsExportedValue> DomSVGElement::createSVGMatrixComponents(const DomCall& call, double a, double b, double c,
+                                                                    double d, double e, double f) {
+  return CreateValue(call, SvgScriptValueKind::Matrix, [&](SvgValue& value) {
+    if (auto* matrix = SvgValueAs<SvgMatrixValue>(&value))
+      matrix->matrix.Set(static_cast<float>(a), static_cast<float>(b), static_cast<float>(c), static_cast<float>(d),
+                         static_cast<float>(e), static_cast<float>(f));
+  });
+}
+
+DomResult<EsExportedValue> DomSVGElement::createSVGRGBColor(const DomCall& call, double red, double green,
+                                                            double blue) {
+  const auto component = [](double number) { return static_cast<uint32_t>(SaturateCast<int64_t>(number)) & 0xFF; };
+  return CreateValue(call, SvgScriptValueKind::RgbColor, [&](SvgValue& value) {
+    if (auto* paint = SvgValueAs<SvgPaintValue>(&value))
+      paint->paint.SetRgb(component(red), component(green), component(blue));
+  });
+}
+
+DomResult<EsExportedValue> DomSVGElement::getCurrentTime() {
+  HtmlElement* element = GetTreeElement();
+  double seconds = 0;
+  if (!element) return EsExportedValue();
+  if (const Status status = SvgDom::GetCurrentTime(*element, seconds); IsError(status)) return Unanswered(status);
+  return EsExportedValue(seconds);
+}
+
+DomResult<void> DomSVGElement::setCurrentTime(double seconds) {
+  HtmlElement* element = GetTreeElement();
+  if (!element) return {};
+  return DomOnlyMemory(SvgDom::SetCurrentTime(*element, seconds), DomPassOver::NothingToDo);
+}
+
+DomResult<void> DomSVGElement::moveFocus(double direction) {
+  FramesDocument* document = GetFramesDocument();
+  Tab* tab = document ? document->GetTab() : nullptr;
+  if (!tab) return {};
+  const int requested = SaturateCast<int>(direction);
+  const NavigationConstant* constant = nullptr;
+  for (const NavigationConstant& row : kNavigation)
+    if (row.value == requested) constant = &row;
+  if (!constant || !constant->direction) return DomExceptionCode::NotSupported;
+  SpatialNavigationHandler* handler = tab->GetSpatialNavigationHandler();
+  if (!handler || !handler->Navigate({.direction = *constant->direction})) return DomExceptionCode::InvalidState;
+  return {};
+}
+
+namespace {
+
+/// Runs a method of the element's owner document, as the document's own.
+DomResult<EsExportedValue> OnOwnerDocument(DomSVGElement& self, const DomCall& call,
+                                           EsCallResult (*native)(const DomCall&, EsExportedValue&)) {
+  DomDocument* owner = self.GetOwnerDocument();
+  if (!owner || !owner->GetEngineObject()) return EsExportedValue();
+  const EsHostCall& host = call.host_call();
+  const EsHostCall forwarded{host.caller, *owner->GetEngineObject(), host.arguments, host.restart};
+  EsExportedValue value;
+  const EsCallResult answer = native(DomCall(owner, forwarded), value);
+  DOM_RETURN_IF_FAILED(DomFromAnswer(answer, value));
+  return value;
+}
+
+}  // namespace
+
+DomResult<EsExportedValue> DomSVGElement::setFocus(const DomCall& call) {
+  return OnOwnerDocument(*this, call, DomDocument::setFocus);
+}
+
+DomResult<EsExportedValue> DomSVGElement::getCurrentFocusedObject(const DomCall& call) {
+  return OnOwnerDocument(*this, call, DomDocument::getCurrentFocusedObject);
+}
+
+namespace {
+
+/// What a trait method reads or writes: its layer and the form of its value.
 struct TraitForm {
   enum class Type { Text, Float, Value };
-  bool namespaced = false;
   bool presentation = false;
   Type type = Type::Text;
   /// Of the Value forms.
   SvgScriptValueKind kind = SvgScriptValueKind::Matrix;
 };
 
-TraitForm FormOf(DomSVGElement::TraitWrite write) {
-  using enum DomSVGElement::TraitWrite;
-  using Type = TraitForm::Type;
-  switch (write) {
-    case Text: return {};
-    case TextNS: return {.namespaced = true};
-    case Float: return {.type = Type::Float};
-    case Matrix: return {.type = Type::Value, .kind = SvgScriptValueKind::Matrix};
-    case Rect: return {.type = Type::Value, .kind = SvgScriptValueKind::Rect};
-    case Path: return {.type = Type::Value, .kind = SvgScriptValueKind::Path};
-    case RgbColor: return {.type = Type::Value, .kind = SvgScriptValueKind::RgbColor};
-  }
-  return {};
+constexpr TraitForm kTextTrait{};
+constexpr TraitForm kFloatTrait{.type = TraitForm::Type::Float};
+constexpr TraitForm ValueTrait(SvgScriptValueKind kind) { return {.type = TraitForm::Type::Value, .kind = kind}; }
+constexpr TraitForm Presentation(TraitForm form) {
+  form.presentation = true;
+  return form;
 }
 
-TraitForm FormOf(DomSVGElement::TraitRead read) {
-  using enum DomSVGElement::TraitRead;
-  using Write = DomSVGElement::TraitWrite;
-  const auto presentation = [](Write write) {
-    TraitForm form = FormOf(write);
-    form.presentation = true;
-    return form;
-  };
-  switch (read) {
-    case Text: return FormOf(Write::Text);
-    case TextNS: return FormOf(Write::TextNS);
-    case Float: return FormOf(Write::Float);
-    case Matrix: return FormOf(Write::Matrix);
-    case Rect: return FormOf(Write::Rect);
-    case Path: return FormOf(Write::Path);
-    case RgbColor: return FormOf(Write::RgbColor);
-    case PresentationText: return presentation(Write::Text);
-    case PresentationTextNS: return presentation(Write::TextNS);
-    case PresentationFloat: return presentation(Write::Float);
-    case PresentationMatrix: return presentation(Write::Matrix);
-    case PresentationRect: return presentation(Write::Rect);
-    case PresentationPath: return presentation(Write::Path);
-    case PresentationRgbColor: return presentation(Write::RgbColor);
-  }
-  return {};
-}
-
-}  // namespace
-
-EsCallResult DomSVGElement::GetTrait(const DomCall& call, EsExportedValue& result, TraitRead read) {
-  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-  const TraitForm form = FormOf(read);
-  const bool namespaced = form.namespaced;
-  if (auto refused = DomCheckArguments(call, namespaced ? "Ss" : "s", result)) return *refused;
-  DomSVGElement* self = ThisElement(call);
-  HtmlElement* element = self->GetTreeElement();
-  if (!element) return DomReturnUndefined(result);
-  const WideString& name = std::get<WideString>(call.Argument(namespaced ? 1 : 0));
+DomResult<EsExportedValue> ReadTrait(const DomCall& call, DomSVGElement& self, TraitForm form,
+                                     std::optional<WideView> namespace_uri, WideView name) {
+  HtmlElement* element = self.GetTreeElement();
+  if (!element) return EsExportedValue();
   const bool text_form = form.type == TraitForm::Type::Text;
-  if (text_form && name == u"#text") {
-    result = self->GetTextContent();
-    return EsCallResult::Value;
-  }
-  const TraitName trait = ResolveTrait(*element, name, namespaced ? &call.Argument(0) : nullptr);
-  const bool presentation = form.presentation;
-  const SvgTraitLayer layer = presentation ? SvgTraitLayer::Presentation : SvgTraitLayer::Base;
+  if (text_form && name == u"#text") return EsExportedValue(self.GetTextContent());
+  const TraitName trait = ResolveTrait(*element, name, namespace_uri);
+  const SvgTraitLayer layer = form.presentation ? SvgTraitLayer::Presentation : SvgTraitLayer::Base;
   // Style answers a presentation trait's value; a base read takes it only where the element does not give it.
   std::optional<WideString> style;
-  if (presentation || !SvgDom::GivesAttribute(*element, trait.key)) style = StyleText(*self, *element, trait, layer);
-  Status status = STATUS_OK;
+  if (form.presentation || !SvgDom::GivesAttribute(*element, trait.key))
+    style = StyleText(self, *element, trait, layer);
   if (text_form) {
     WideString text;
-    status = SvgDom::GetTraitText(*element, trait.key, layer, style, text);
-    if (IsOk(status)) result = std::move(text);
-  } else if (form.type == TraitForm::Type::Float) {
-    double number = 0;
-    status = SvgDom::GetFloatTrait(*element, trait.key, layer, style, number);
-    if (IsOk(status)) result = number;
-  } else {
-    SvgValueRef value;
-    status = SvgDom::GetValueTrait(*element, trait.key, layer, style, form.kind, value);
-    if (IsOk(status)) return WrapValue(call, *self, value, {}, result);
+    if (const Status status = SvgDom::GetTraitText(*element, trait.key, layer, style, text); IsError(status))
+      return Unanswered(status);
+    return EsExportedValue(std::move(text));
   }
-  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (IsError(status)) return DomReturnUndefined(result);
-  return EsCallResult::Value;
+  if (form.type == TraitForm::Type::Float) {
+    double number = 0;
+    if (const Status status = SvgDom::GetFloatTrait(*element, trait.key, layer, style, number); IsError(status))
+      return Unanswered(status);
+    return EsExportedValue(number);
+  }
+  SvgValueRef value;
+  if (const Status status = SvgDom::GetValueTrait(*element, trait.key, layer, style, form.kind, value); IsError(status))
+    return Unanswered(status);
+  return WrapValue(call, self, value);
 }
-
-namespace {
 
 /// Replaces the element's children by one text node. The mutation listeners that this sets off may suspend the
 /// call; the state that the setter leaves then goes with the call and back into the setter when it is made again.
-EsCallResult SetTextTrait(const DomCall& call, DomSVGElement& self, EsExportedValue text, EsExportedValue& result) {
+DomResult<void> SetTextTrait(const DomCall& call, DomSVGElement& self, EsExportedValue text) {
   const EsHostAccess access{*call.EngineCaller(), call.ThisEngineObject()};
   const EsExportedValue restart = call.RestartObject();
   switch (self.SetTextContent(text, access, call.IsRestart() ? &restart : nullptr)) {
     case EsPutResult::Suspend: {
       EsObject* state = AsObject(text);
-      return state ? DomCall::Suspend(result, *state) : EsCallResult::NoMemory;
+      if (!state) return DomFailure::NoMemory();
+      return DomFailure::Suspend(*state);
     }
-    case EsPutResult::NoMemory: return EsCallResult::NoMemory;
-    case EsPutResult::Exception: result = text; return EsCallResult::Exception;
-    default: return DomReturnUndefined(result);
+    case EsPutResult::NoMemory: return DomFailure::NoMemory();
+    case EsPutResult::Exception: return DomFailure::FromAnswer(EsCallResult::Exception, text);
+    default: return {};
   }
+}
+
+/// Sets the trait's attribute to the text that the engine made of the value.
+DomResult<void> WriteTraitText(const DomCall& call, DomSVGElement& self, const TraitName& trait, Status made,
+                               WideView text) {
+  if (made == STATUS_NOT_SUPPORTED) return DomExceptionCode::NotSupported;
+  if (RanOutOfMemory(made)) return DomFailure::NoMemory();
+  if (IsError(made)) return DomExceptionCode::TypeMismatch;
+  // The write ends the call with undefined however it went, but for memory.
+  return DomOnlyMemory(self.SetOrRemoveAttribute(trait.name, trait.ns, text, call.Caller()), DomPassOver::NothingToDo);
+}
+
+DomResult<void> WriteTextTrait(const DomCall& call, DomSVGElement& self, std::optional<WideView> namespace_uri,
+                               WideView name, WideView value) {
+  HtmlElement* element = self.GetTreeElement();
+  if (!element) return {};
+  if (name == u"#text") return SetTextTrait(call, self, WideString(value));
+  const TraitName trait = ResolveTrait(*element, name, namespace_uri);
+  return WriteTraitText(call, self, trait, SvgDom::CheckTraitText(*element, trait.key, value), value);
+}
+
+DomResult<void> WriteValueTrait(const DomCall& call, DomSVGElement& self, SvgScriptValueKind kind, WideView name,
+                                EsObject& given) {
+  HtmlElement* element = self.GetTreeElement();
+  if (!element) return {};
+  const TraitName trait = ResolveTrait(*element, name, std::nullopt);
+  auto* holder = dynamic_cast<DomSvgValue*>(DomObject::FromEngineObject(&given));
+  if (!holder) return DomFailure::Internal(InternalExceptionIndex::WrongArguments);
+  // A value of another kind changes nothing.
+  if (holder->kind() != kind || !holder->value()) return {};
+  WideString text;
+  const Status made = SvgDom::TraitTextOfValue(*element, trait.key, *holder->value(), text);
+  return WriteTraitText(call, self, trait, made, text);
 }
 
 }  // namespace
 
-EsCallResult DomSVGElement::SetTrait(const DomCall& call, EsExportedValue& result, TraitWrite write) {
-  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-  // A "#text" write that mutation listeners interrupted goes on where it stopped.
-  if (call.IsRestart()) return SetTextTrait(call, *ThisElement(call), {}, result);
-  const TraitForm form = FormOf(write);
-  const std::string_view checks = form.namespaced                       ? "Sss"
-                                  : form.type == TraitForm::Type::Text  ? "ss"
-                                  : form.type == TraitForm::Type::Float ? "sN"
-                                                                        : "so";
-  if (auto refused = DomCheckArguments(call, checks, result)) return *refused;
-  DomSVGElement* self = ThisElement(call);
-  HtmlElement* element = self->GetTreeElement();
-  if (!element) return DomReturnUndefined(result);
-  const bool namespaced = form.namespaced;
-  const WideString& name = std::get<WideString>(call.Argument(namespaced ? 1 : 0));
-  const EsExportedValue& given = call.Argument(namespaced ? 2 : 1);
-  if (form.type == TraitForm::Type::Text && name == u"#text") return SetTextTrait(call, *self, given, result);
-  const TraitName trait = ResolveTrait(*element, name, namespaced ? &call.Argument(0) : nullptr);
+DomResult<EsExportedValue> DomSVGElement::getTrait(const DomCall& call, WideView name) {
+  return ReadTrait(call, *this, kTextTrait, std::nullopt, name);
+}
+DomResult<EsExportedValue> DomSVGElement::getTraitNS(const DomCall& call, std::optional<WideView> namespace_uri,
+                                                     WideView name) {
+  return ReadTrait(call, *this, kTextTrait, namespace_uri, name);
+}
+DomResult<EsExportedValue> DomSVGElement::getFloatTrait(const DomCall& call, WideView name) {
+  return ReadTrait(call, *this, kFloatTrait, std::nullopt, name);
+}
+DomResult<EsExportedValue> DomSVGElement::getMatrixTrait(const DomCall& call, WideView name) {
+  return ReadTrait(call, *this, ValueTrait(SvgScriptValueKind::Matrix), std::nullopt, name);
+}
+DomResult<EsExportedValue> DomSVGElement::getRectTrait(const DomCall& call, WideView name) {
+  return ReadTrait(call, *this, ValueTrait(SvgScriptValueKind::Rect), std::nullopt, name);
+}
+DomResult<EsExportedValue> DomSVGElement::getPathTrait(const DomCall& call, WideView name) {
+  return ReadTrait(call, *this, ValueTrait(SvgScriptValueKind::Path), std::nullopt, name);
+}
+DomResult<EsExportedValue> DomSVGElement::getRGBColorTrait(const DomCall& call, WideView name) {
+  return ReadTrait(call, *this, ValueTrait(SvgScriptValueKind::RgbColor), std::nullopt, name);
+}
+DomResult<EsExportedValue> DomSVGElement::getPresentationTrait(const DomCall& call, WideView name) {
+  return ReadTrait(call, *this, Presentation(kTextTrait), std::nullopt, name);
+}
+DomResult<EsExportedValue> DomSVGElement::getPresentationTraitNS(const DomCall& call,
+                                                                 std::optional<WideView> namespace_uri, WideView name) {
+  return ReadTrait(call, *this, Presentation(kTextTrait), namespace_uri, name);
+}
+DomResult<EsExportedValue> DomSVGElement::getFloatPresentationTrait(const DomCall& call, WideView name) {
+  return ReadTrait(call, *this, Presentation(kFloatTrait), std::nullopt, name);
+}
+DomResult<EsExportedValue> DomSVGElement::getMatrixPresentationTrait(const DomCall& call, WideView name) {
+  return ReadTrait(call, *this, Presentation(ValueTrait(SvgScriptValueKind::Matrix)), std::nullopt, name);
+}
+DomResult<EsExportedValue> DomSVGElement::getRectPresentationTrait(const DomCall& call, WideView name) {
+  return ReadTrait(call, *this, Presentation(ValueTrait(SvgScriptValueKind::Rect)), std::nullopt, name);
+}
+DomResult<EsExportedValue> DomSVGElement::getPathPresentationTrait(const DomCall& call, WideView name) {
+  return ReadTrait(call, *this, Presentation(ValueTrait(SvgScriptValueKind::Path)), std::nullopt, name);
+}
+DomResult<EsExportedValue> DomSVGElement::getRGBColorPresentationTrait(const DomCall& call, WideView name) {
+  return ReadTrait(call, *this, Presentation(ValueTrait(SvgScriptValueKind::RgbColor)), std::nullopt, name);
+}
+
+DomResult<void> DomSVGElement::setTrait(const DomCall& call, WideView name, WideView value) {
+  return WriteTextTrait(call, *this, std::nullopt, name, value);
+}
+
+DomResult<void> DomSVGElement::setTraitNS(const DomCall& call, std::optional<WideView> namespace_uri, WideView name,
+                                          WideView value) {
+  return WriteTextTrait(call, *this, namespace_uri, name, value);
+}
+
+DomResult<void> DomSVGElement::setFloatTrait(const DomCall& call, WideView name, double value) {
+  HtmlElement* element = GetTreeElement();
+  if (!element) return {};
+  const TraitName trait = ResolveTrait(*element, name, std::nullopt);
+  if (trait.key.IsNamed()) return DomExceptionCode::NotSupported;
+  if (!std::isfinite(value)) return DomExceptionCode::TypeMismatch;
   WideString text;
-  Status status = STATUS_OK;
-  if (form.type == TraitForm::Type::Text) {
-    text = std::get<WideString>(given);
-    status = SvgDom::CheckTraitText(*element, trait.key, text);
-  } else if (form.type == TraitForm::Type::Float) {
-    if (trait.key.IsNamed()) return self->CallThrowDomException(DomExceptionCode::NotSupported, result);
-    const double number = std::get<double>(given);
-    if (!std::isfinite(number)) return self->CallThrowDomException(DomExceptionCode::TypeMismatch, result);
-    status = SvgDom::TraitTextOfNumber(*element, trait.key, number, text);
-  } else {
-    EsObject* object = AsObject(given);
-    auto* holder = dynamic_cast<DomSvgValue*>(object ? DomObject::FromEngineObject(object) : nullptr);
-    if (!holder) return self->CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
-    // A value of another kind changes nothing.
-    if (holder->kind() != form.kind || !holder->value()) return DomReturnUndefined(result);
-    status = SvgDom::TraitTextOfValue(*element, trait.key, *holder->value(), text);
-  }
-  if (IsError(status)) return TraitWriteFailed(*self, status, result);
-  status = self->SetOrRemoveAttribute(trait.name, trait.ns, text, call.Caller());
-  if (RanOutOfMemory(status)) return EsCallResult::NoMemory;
-  return DomReturnUndefined(result);
+  const Status made = SvgDom::TraitTextOfNumber(*element, trait.key, value, text);
+  return WriteTraitText(call, *this, trait, made, text);
+}
+
+DomResult<void> DomSVGElement::setMatrixTrait(const DomCall& call, WideView name, EsObject& matrix) {
+  return WriteValueTrait(call, *this, SvgScriptValueKind::Matrix, name, matrix);
+}
+DomResult<void> DomSVGElement::setRectTrait(const DomCall& call, WideView name, EsObject& rect) {
+  return WriteValueTrait(call, *this, SvgScriptValueKind::Rect, name, rect);
+}
+DomResult<void> DomSVGElement::setPathTrait(const DomCall& call, WideView name, EsObject& path) {
+  return WriteValueTrait(call, *this, SvgScriptValueKind::Path, name, path);
+}
+DomResult<void> DomSVGElement::setRGBColorTrait(const DomCall& call, WideView name, EsObject& color) {
+  return WriteValueTrait(call, *this, SvgScriptValueKind::RgbColor, name, color);
+}
+
+DomResult<void> DomSVGElement::ResumeSetTrait(const DomCall& call, DomRestartState&) {
+  return SetTextTrait(call, *this, {});
 }
 
 }  // namespace torvi

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dom/core/dom_binding.h"
 #include "dom/nodes/dom_element.h"
 
 namespace torvi {
 
+class DomRestartState;
 class DomSvgValue;
 enum class SvgScriptValueKind : int32_t;
 
@@ -51,46 +53,55 @@ class DomSVGElement final : public DomElement {
   const SvgElementClass& element_class() const { return *class_; }
   SvgMethodGroups groups() const { return SvgMethodGroupsOf(*class_); }
 
-  // The natives of the SVG prototypes.
-  /// getBBox and getScreenBBox.
-  enum class BoxQuery { User, Screen };
-  static EsCallResult GetBBox(const DomCall& call, EsExportedValue& result, BoxQuery query);
-  static EsCallResult getScreenCTM(const DomCall& call, EsExportedValue& result);
-  /// beginElement and beginElementAt, endElement and endElementAt.
-  enum class TimingForm { Now, At };
-  static EsCallResult BeginElement(const DomCall& call, EsExportedValue& result, TimingForm form);
-  static EsCallResult EndElement(const DomCall& call, EsExportedValue& result, TimingForm form);
-  static EsCallResult pauseElement(const DomCall& call, EsExportedValue& result);
-  static EsCallResult resumeElement(const DomCall& call, EsExportedValue& result);
-  /// The value factories of an outermost svg, by the value kind they make.
-  static EsCallResult CreateValue(const DomCall& call, EsExportedValue& result, SvgScriptValueKind kind);
-  static EsCallResult getCurrentTime(const DomCall& call, EsExportedValue& result);
-  static EsCallResult setCurrentTime(const DomCall& call, EsExportedValue& result);
-  static EsCallResult moveFocus(const DomCall& call, EsExportedValue& result);
+  // The methods of the SVG prototypes, by group.
+  DomResult<EsExportedValue> getBBox(const DomCall& call);
+  DomResult<EsExportedValue> getScreenBBox(const DomCall& call);
+  DomResult<EsExportedValue> getScreenCTM(const DomCall& call);
+  DomResult<void> beginElement();
+  DomResult<void> beginElementAt(double offset);
+  DomResult<void> endElement();
+  DomResult<void> endElementAt(double offset);
+  DomResult<void> pauseElement();
+  DomResult<void> resumeElement();
+  /// The value factories of an outermost svg, which use neither the element nor its origin.
+  static DomResult<EsExportedValue> createSVGRect(const DomCall& call);
+  static DomResult<EsExportedValue> createSVGPoint(const DomCall& call);
+  static DomResult<EsExportedValue> createSVGPath(const DomCall& call);
+  static DomResult<EsExportedValue> createSVGMatrixComponents(const DomCall& call, double a, double b, double c,
+                                                              double d, double e, double f);
+  static DomResult<EsExportedValue> createSVGRGBColor(const DomCall& call, double red, double green, double blue);
+  DomResult<EsExportedValue> getCurrentTime();
+  DomResult<void> setCurrentTime(double seconds);
+  DomResult<void> moveFocus(double direction);
   /// The owner document's setFocus and getCurrentFocusedObject.
-  static EsCallResult setFocus(const DomCall& call, EsExportedValue& result);
-  static EsCallResult getCurrentFocusedObject(const DomCall& call, EsExportedValue& result);
-  /// getTrait and its forms: the text, float and value forms of the base layer, then of the presentation layer.
-  enum class TraitRead {
-    Text,
-    TextNS,
-    Float,
-    Matrix,
-    Rect,
-    Path,
-    RgbColor,
-    PresentationText,
-    PresentationTextNS,
-    PresentationFloat,
-    PresentationMatrix,
-    PresentationRect,
-    PresentationPath,
-    PresentationRgbColor,
-  };
-  static EsCallResult GetTrait(const DomCall& call, EsExportedValue& result, TraitRead read);
-  /// setTrait and its forms.
-  enum class TraitWrite { Text, TextNS, Float, Matrix, Rect, Path, RgbColor };
-  static EsCallResult SetTrait(const DomCall& call, EsExportedValue& result, TraitWrite write);
+  DomResult<EsExportedValue> setFocus(const DomCall& call);
+  DomResult<EsExportedValue> getCurrentFocusedObject(const DomCall& call);
+
+  // The traits: the text, float and value forms of the base layer, then of the presentation layer.
+  DomResult<EsExportedValue> getTrait(const DomCall& call, WideView name);
+  DomResult<EsExportedValue> getTraitNS(const DomCall& call, std::optional<WideView> namespace_uri, WideView name);
+  DomResult<EsExportedValue> getFloatTrait(const DomCall& call, WideView name);
+  DomResult<EsExportedValue> getMatrixTrait(const DomCall& call, WideView name);
+  DomResult<EsExportedValue> getRectTrait(const DomCall& call, WideView name);
+  DomResult<EsExportedValue> getPathTrait(const DomCall& call, WideView name);
+  DomResult<EsExportedValue> getRGBColorTrait(const DomCall& call, WideView name);
+  DomResult<EsExportedValue> getPresentationTrait(const DomCall& call, WideView name);
+  DomResult<EsExportedValue> getPresentationTraitNS(const DomCall& call, std::optional<WideView> namespace_uri,
+                                                    WideView name);
+  DomResult<EsExportedValue> getFloatPresentationTrait(const DomCall& call, WideView name);
+  DomResult<EsExportedValue> getMatrixPresentationTrait(const DomCall& call, WideView name);
+  DomResult<EsExportedValue> getRectPresentationTrait(const DomCall& call, WideView name);
+  DomResult<EsExportedValue> getPathPresentationTrait(const DomCall& call, WideView name);
+  DomResult<EsExportedValue> getRGBColorPresentationTrait(const DomCall& call, WideView name);
+  DomResult<void> setTrait(const DomCall& call, WideView name, WideView value);
+  DomResult<void> setTraitNS(const DomCall& call, std::optional<WideView> namespace_uri, WideView name, WideView value);
+  DomResult<void> setFloatTrait(const DomCall& call, WideView name, double value);
+  DomResult<void> setMatrixTrait(const DomCall& call, WideView name, EsObject& matrix);
+  DomResult<void> setRectTrait(const DomCall& call, WideView name, EsObject& rect);
+  DomResult<void> setPathTrait(const DomCall& call, WideView name, EsObject& path);
+  DomResult<void> setRGBColorTrait(const DomCall& call, WideView name, EsObject& color);
+  /// A "#text" write that mutation listeners interrupted goes on where it stopped.
+  DomResult<void> ResumeSetTrait(const DomCall& call, DomRestartState& state);
 
  private:
   DomSVGElement(DomDocument* owner, const SvgElementClass& element_class) : DomElement(owner), class_(&element_class) {}

@@ -16,30 +16,29 @@ namespace torvi {
 
 namespace {
 
-constexpr DomMethod kInstanceMethods[] = {{DomSVGElementInstance::dispatchEvent, "dispatchEvent", {}}};
-constexpr DomSelectorMethod kInstanceSelectorMethods[] = {
-    DomSelect<DomSVGElementInstance::AddOrRemoveListener>(DomListenerChange::Add, "addEventListener", "s-b-"),
-    DomSelect<DomSVGElementInstance::AddOrRemoveListener>(DomListenerChange::Remove, "removeEventListener", "s-b-"),
+// The corresponding element's node makes the checks of its own methods.
+constexpr DomMethod kInstanceMethods[] = {
+    DomBind<&DomSVGElementInstance::dispatchEvent, "", "", DomOrigin::Unchecked>("dispatchEvent"),
+    DomBind<&DomSVGElementInstance::addEventListener, "s-b-", "", DomOrigin::Unchecked>("addEventListener"),
+    DomBind<&DomSVGElementInstance::removeEventListener, "s-b-", "", DomOrigin::Unchecked>("removeEventListener"),
 };
 
 /// Runs a Node native as if the script had called it on the instance's corresponding element.
-EsCallResult OnCorresponding(const DomCall& call, EsExportedValue& result,
-                             const std::function<EsCallResult(const DomCall&)>& native) {
-  if (auto refused = DomCheckThis(call, DomKind::NodeLike, result)) return *refused;
-  auto* instance = static_cast<DomSVGElementInstance*>(call.This());
-  DomNode* corresponding = instance->GetCorrespondingNode();
-  if (!corresponding) {
-    result = std::monostate{};
-    return EsCallResult::Value;
-  }
+template <class Native>
+DomResult<EsExportedValue> OnCorresponding(DomSVGElementInstance& instance, const DomCall& call, Native native) {
+  DomNode* corresponding = instance.GetCorrespondingNode();
+  if (!corresponding) return EsExportedValue();
   const EsHostCall& host = call.host_call();
   const EsHostCall forwarded{host.caller, *corresponding->GetEngineObject(), host.arguments, host.restart};
-  return native(DomCall(corresponding, forwarded));
+  EsExportedValue value;
+  const EsCallResult answer = native(DomCall(corresponding, forwarded), value);
+  DOM_RETURN_IF_FAILED(DomFromAnswer(answer, value));
+  return value;
 }
 
 }  // namespace
 
-DomPrototypeMethods DomSvgElementInstancePrototypeMethods() { return {kInstanceMethods, kInstanceSelectorMethods, {}}; }
+DomPrototypeMethods DomSvgElementInstancePrototypeMethods() { return {kInstanceMethods, {}, {}}; }
 
 Status DomSVGElementInstance::Make(HtmlElement& element, DomDocument* owner, DomRuntime& runtime, DomNode*& node) {
   EsObject* prototype = runtime.GetPrototype(DomPrototype::SvgElementInstance);
@@ -97,14 +96,19 @@ void DomSVGElementInstance::Trace(EsHeap& heap, bool from_tree) {
   if (corresponding_) heap.Mark(corresponding_->GetEngineObject());
 }
 
-EsCallResult DomSVGElementInstance::dispatchEvent(const DomCall& call, EsExportedValue& result) {
-  return OnCorresponding(call, result, [&result](const DomCall& inner) { return DomEventDispatch(inner, result); });
+DomResult<EsExportedValue> DomSVGElementInstance::dispatchEvent(const DomCall& call) {
+  return OnCorresponding(*this, call, DomEventDispatch);
 }
 
-EsCallResult DomSVGElementInstance::AddOrRemoveListener(const DomCall& call, EsExportedValue& result,
-                                                        DomListenerChange change) {
-  return OnCorresponding(call, result, [&result, change](const DomCall& inner) {
-    return DomEventAddOrRemoveListener(inner, result, change);
+DomResult<EsExportedValue> DomSVGElementInstance::addEventListener(const DomCall& call) {
+  return OnCorresponding(*this, call, [](const DomCall& inner, EsExportedValue& result) {
+    return DomEventAddOrRemoveListener(inner, result, DomListenerChange::Add);
+  });
+}
+
+DomResult<EsExportedValue> DomSVGElementInstance::removeEventListener(const DomCall& call) {
+  return OnCorresponding(*this, call, [](const DomCall& inner, EsExportedValue& result) {
+    return DomEventAddOrRemoveListener(inner, result, DomListenerChange::Remove);
   });
 }
 

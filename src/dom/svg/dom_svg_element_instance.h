@@ -1,6 +1,7 @@
 // The script object of an element of a use element's instance: it stands for the element that it copies.
 #pragma once
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_native.h"
 #include "dom/events/event_natives.h"
 #include "dom/nodes/dom_node.h"
@@ -29,10 +30,10 @@ class DomSVGElementInstance final : public DomNode {
   /// The node object of the element that the instance copies; null when it cannot be made.
   DomNode* GetCorrespondingNode();
 
-  // The natives of the SVGElementInstance prototype, which act on the corresponding element.
-  static EsCallResult dispatchEvent(const DomCall& call, EsExportedValue& result);
-  /// addEventListener and removeEventListener.
-  static EsCallResult AddOrRemoveListener(const DomCall& call, EsExportedValue& result, DomListenerChange change);
+  // The methods of the SVGElementInstance prototype, which the corresponding element's node answers.
+  DomResult<EsExportedValue> dispatchEvent(const DomCall& call);
+  DomResult<EsExportedValue> addEventListener(const DomCall& call);
+  DomResult<EsExportedValue> removeEventListener(const DomCall& call);
 
  private:
   explicit DomSVGElementInstance(DomDocument* owner) : DomNode(DomNodeType::SvgElementInstance, owner) {}

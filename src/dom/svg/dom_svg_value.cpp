@@ -52,30 +52,25 @@ constexpr DomIntegerConstant kPathConstants[] = {
     {"MOVE_TO", kMoveTo}, {"LINE_TO", kLineTo}, {"CURVE_TO", kCurveTo}, {"QUAD_TO", kQuadTo}, {"CLOSE", kClose},
 };
 
+// Registered without a signature, so a number given as a string is refused. None makes an origin check.
 constexpr DomMethod kMatrixMethods[] = {
-    {DomSvgValue::inverse, "inverse", {}},
-    {DomSvgValue::getComponent, "getComponent", {}},
+    DomBind<&DomSvgValue::inverse, "", "", DomOrigin::Unchecked>("inverse"),
+    DomBind<&DomSvgValue::getComponent, "", "n", DomOrigin::Unchecked, nullptr, nullptr,
+            DomCheckRule{.arguments_first = true}>("getComponent"),
+    DomBind<&DomSvgValue::mMultiply, "", "o", DomOrigin::Unchecked>("mMultiply"),
+    DomBind<&DomSvgValue::mTranslate, "", "nn", DomOrigin::Unchecked>("mTranslate"),
+    DomBind<&DomSvgValue::mScale, "", "n", DomOrigin::Unchecked>("mScale"),
+    DomBind<&DomSvgValue::mRotate, "", "n", DomOrigin::Unchecked>("mRotate"),
 };
-constexpr DomSelectorMethod kMatrixSelectorMethods[] = {
-    DomSelect<DomSvgValue::Transform>(DomSvgValue::MatrixChange::Multiply, "mMultiply"),
-    DomSelect<DomSvgValue::Transform>(DomSvgValue::MatrixChange::Translate, "mTranslate"),
-    DomSelect<DomSvgValue::Transform>(DomSvgValue::MatrixChange::Scale, "mScale"),
-    DomSelect<DomSvgValue::Transform>(DomSvgValue::MatrixChange::Rotate, "mRotate"),
+constexpr DomMethod kPathMethods[] = {
+    DomBind<&DomSvgValue::moveTo, "", "nn", DomOrigin::Unchecked>("moveTo"),
+    DomBind<&DomSvgValue::lineTo, "", "nn", DomOrigin::Unchecked>("lineTo"),
+    DomBind<&DomSvgValue::quadTo, "", "nnnn", DomOrigin::Unchecked>("quadTo"),
+    DomBind<&DomSvgValue::curveTo, "", "nnnnnn", DomOrigin::Unchecked>("curveTo"),
+    DomBind<&DomSvgValue::close, "", "", DomOrigin::Unchecked>("close"),
+    DomBind<&DomSvgValue::getSegment, "", "n", DomOrigin::Unchecked>("getSegment"),
+    DomBind<&DomSvgValue::getSegmentParam, "", "nn", DomOrigin::Unchecked>("getSegmentParam"),
 };
-constexpr DomSelectorMethod kPathSelectorMethods[] = {
-    DomSelect<DomSvgValue::EditPath>(DomSvgValue::PathMethod::MoveTo, "moveTo"),
-    DomSelect<DomSvgValue::EditPath>(DomSvgValue::PathMethod::LineTo, "lineTo"),
-    DomSelect<DomSvgValue::EditPath>(DomSvgValue::PathMethod::QuadTo, "quadTo"),
-    DomSelect<DomSvgValue::EditPath>(DomSvgValue::PathMethod::CurveTo, "curveTo"),
-    DomSelect<DomSvgValue::EditPath>(DomSvgValue::PathMethod::Close, "close"),
-    DomSelect<DomSvgValue::EditPath>(DomSvgValue::PathMethod::GetSegment, "getSegment"),
-    DomSelect<DomSvgValue::EditPath>(DomSvgValue::PathMethod::GetSegmentParam, "getSegmentParam"),
-};
-
-float ToFloat(const EsExportedValue& value) {
-  const double* number = std::get_if<double>(&value);
-  return number ? static_cast<float>(*number) : 0.0f;
-}
 
 /// The command letter of a stored segment, as scripts see it; 0 for one they have no name for.
 int CommandOf(const SvgPathSegment& segment) {
@@ -140,17 +135,12 @@ ColorValue* ColorSlot(SvgValue* value) {
   return nullptr;
 }
 
-DomSvgValue* ThisValue(const DomCall& call, SvgScriptValueKind kind) {
-  auto* self = dynamic_cast<DomSvgValue*>(call.This());
-  return self && self->kind() == kind && self->value() ? self : nullptr;
-}
-
 }  // namespace
 
 DomPrototypeMethods DomGetSvgValuePrototypeMethods(size_t index) {
   switch (static_cast<ValuePrototype>(index)) {
-    case ValuePrototype::Matrix: return {kMatrixMethods, kMatrixSelectorMethods};
-    case ValuePrototype::Path: return {{}, kPathSelectorMethods, kPathConstants};
+    case ValuePrototype::Matrix: return {kMatrixMethods, {}};
+    case ValuePrototype::Path: return {kPathMethods, {}, kPathConstants};
     default: return {};
   }
 }
@@ -242,106 +232,121 @@ EsPutResult DomSvgValue::PutName(WideView name, EsExportedValue& value, const Es
   return DomObject::PutName(name, value, access);
 }
 
-EsCallResult DomSvgValue::inverse(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-  DomSvgValue* self = ThisValue(call, SvgScriptValueKind::Matrix);
-  if (!self || !call.Caller()) return DomReturnUndefined(result);
-  SvgMatrix matrix = static_cast<SvgMatrixValue*>(self->value())->matrix;
-  if (!matrix.Invert()) return self->CallThrowSvgException(SvgExceptionCode::MatrixNotInvertable, result);
-  Ref<SvgMatrixValue> inverted = new (std::nothrow) SvgMatrixValue(matrix);
-  if (!inverted) return EsCallResult::NoMemory;
+SvgMatrix* DomSvgValue::Matrix() const {
+  auto* matrix = kind_ == SvgScriptValueKind::Matrix ? SvgValueAs<SvgMatrixValue>(value()) : nullptr;
+  return matrix ? &matrix->matrix : nullptr;
+}
+
+SvgPathValue* DomSvgValue::Path() const {
+  return kind_ == SvgScriptValueKind::Path ? SvgValueAs<SvgPathValue>(value()) : nullptr;
+}
+
+DomResult<EsExportedValue> DomSvgValue::inverse(const DomCall& call) {
+  SvgMatrix* matrix = Matrix();
+  if (!matrix || !call.Caller()) return EsExportedValue();
+  SvgMatrix inverse = *matrix;
+  if (!inverse.Invert()) {
+    EsExportedValue thrown;
+    const EsCallResult answer = CallThrowSvgException(SvgExceptionCode::MatrixNotInvertable, thrown);
+    return DomFailure::FromAnswer(answer, std::move(thrown));
+  }
+  Ref<SvgMatrixValue> inverted = new (std::nothrow) SvgMatrixValue(inverse);
+  if (!inverted) return DomFailure::NoMemory();
   DomSvgValue* made = nullptr;
-  if (IsError(Make(*call.Caller(), inverted, {}, made))) return EsCallResult::NoMemory;
-  result = made->GetEngineObject();
-  return EsCallResult::Value;
+  DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(Make(*call.Caller(), inverted, {}, made)));
+  return EsExportedValue(made->GetEngineObject());
 }
 
-EsCallResult DomSvgValue::getComponent(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
-  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-  DomSvgValue* self = ThisValue(call, SvgScriptValueKind::Matrix);
-  if (!self) return DomReturnUndefined(result);
-  const double index = std::get<double>(call.Argument(0));
-  if (index < 0 || index > 5) return self->CallThrowDomException(DomExceptionCode::IndexSize, result);
-  result = static_cast<double>(static_cast<SvgMatrixValue*>(self->value())->matrix.ElementAt(static_cast<int>(index)));
-  return EsCallResult::Value;
+DomResult<EsExportedValue> DomSvgValue::getComponent(double index) {
+  SvgMatrix* matrix = Matrix();
+  if (!matrix) return EsExportedValue();
+  if (index < 0 || index > 5) return DomExceptionCode::IndexSize;
+  return EsExportedValue(static_cast<double>(matrix->ElementAt(static_cast<int>(index))));
 }
 
-EsCallResult DomSvgValue::Transform(const DomCall& call, EsExportedValue& result, MatrixChange change) {
-  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-  DomSvgValue* self = ThisValue(call, SvgScriptValueKind::Matrix);
-  if (!self) return DomReturnUndefined(result);
-  SvgMatrix& matrix = static_cast<SvgMatrixValue*>(self->value())->matrix;
-  switch (change) {
-    case MatrixChange::Multiply: {
-      if (auto refused = DomCheckArguments(call, "o", result)) return *refused;
-      EsObject* object = AsObject(call.Argument(0));
-      auto* other = dynamic_cast<DomSvgValue*>(object ? DomObject::FromEngineObject(object) : nullptr);
-      if (!other) return self->CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
-      const auto* held = SvgValueAs<SvgMatrixValue>(other->value());
-      if (!held) return DomReturnUndefined(result);
-      matrix.MultiplyRight(held->matrix);
-      break;
-    }
-    case MatrixChange::Translate:
-      if (auto refused = DomCheckArguments(call, "nn", result)) return *refused;
-      matrix.PreTranslate(ToFloat(call.Argument(0)), ToFloat(call.Argument(1)));
-      break;
-    case MatrixChange::Scale: {
-      if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
-      const float factor = ToFloat(call.Argument(0));
-      matrix.PreScale(factor, factor);
-      break;
-    }
-    case MatrixChange::Rotate:
-      if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
-      matrix.MultiplyRight(SvgMatrix::Rotation(ToFloat(call.Argument(0))));
-      break;
-  }
-  result = self->GetEngineObject();
-  return EsCallResult::Value;
+DomResult<EsExportedValue> DomSvgValue::mMultiply(EsObject& matrix) {
+  SvgMatrix* own = Matrix();
+  if (!own) return EsExportedValue();
+  auto* other = dynamic_cast<DomSvgValue*>(DomObject::FromEngineObject(&matrix));
+  if (!other) return DomFailure::Internal(InternalExceptionIndex::WrongArguments);
+  const auto* held = SvgValueAs<SvgMatrixValue>(other->value());
+  if (!held) return EsExportedValue();
+  own->MultiplyRight(held->matrix);
+  return EsExportedValue(GetEngineObject());
 }
 
-EsCallResult DomSvgValue::EditPath(const DomCall& call, EsExportedValue& result, PathMethod method) {
-  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-  DomSvgValue* self = ThisValue(call, SvgScriptValueKind::Path);
-  if (!self) return DomReturnUndefined(result);
-  auto& path = static_cast<SvgPathValue&>(*self->value());
-  using enum PathMethod;
-  const std::string_view checks = method == MoveTo || method == LineTo || method == GetSegmentParam ? "nn"
-                                  : method == QuadTo                                                ? "nnnn"
-                                  : method == CurveTo                                               ? "nnnnnn"
-                                  : method == GetSegment                                            ? "n"
-                                                                                                    : "";
-  if (auto refused = DomCheckArguments(call, checks, result)) return *refused;
-  const auto f = [&](size_t index) { return ToFloat(call.Argument(index)); };
-  const Status edited = TrapFrame::Run([&] {
-    switch (method) {
-      case MoveTo: path.MoveTo(f(0), f(1), false); break;
-      case LineTo: path.LineTo(f(0), f(1), false); break;
-      case QuadTo: path.QuadTo(f(0), f(1), f(2), f(3), {}); break;
-      case CurveTo: path.CurveTo(f(0), f(1), f(2), f(3), f(4), f(5), {}); break;
-      case Close: path.Close(); break;
-      case GetSegment:
-      case GetSegmentParam: break;
-    }
+DomResult<EsExportedValue> DomSvgValue::mTranslate(double x, double y) {
+  SvgMatrix* matrix = Matrix();
+  if (!matrix) return EsExportedValue();
+  matrix->PreTranslate(static_cast<float>(x), static_cast<float>(y));
+  return EsExportedValue(GetEngineObject());
+}
+
+DomResult<EsExportedValue> DomSvgValue::mScale(double factor) {
+  SvgMatrix* matrix = Matrix();
+  if (!matrix) return EsExportedValue();
+  matrix->PreScale(static_cast<float>(factor), static_cast<float>(factor));
+  return EsExportedValue(GetEngineObject());
+}
+
+DomResult<EsExportedValue> DomSvgValue::mRotate(double angle) {
+  SvgMatrix* matrix = Matrix();
+  if (!matrix) return EsExportedValue();
+  matrix->MultiplyRight(SvgMatrix::Rotation(static_cast<float>(angle)));
+  return EsExportedValue(GetEngineObject());
+}
+
+template <class Edit>
+DomResult<void> DomSvgValue::EditPath(Edit edit) {
+  SvgPathValue* path = Path();
+  if (!path) return {};
+  return DomOnlyMemory(TrapFrame::Run([&] { edit(*path); }), DomPassOver::CannotFail);
+}
+
+DomResult<void> DomSvgValue::moveTo(double x, double y) {
+  return EditPath([&](SvgPathValue& path) { path.MoveTo(static_cast<float>(x), static_cast<float>(y), false); });
+}
+
+DomResult<void> DomSvgValue::lineTo(double x, double y) {
+  return EditPath([&](SvgPathValue& path) { path.LineTo(static_cast<float>(x), static_cast<float>(y), false); });
+}
+
+DomResult<void> DomSvgValue::quadTo(double x1, double y1, double x2, double y2) {
+  return EditPath([&](SvgPathValue& path) {
+    path.QuadTo(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2), {});
   });
-  if (RanOutOfMemory(edited)) return EsCallResult::NoMemory;
-  if (method != GetSegment && method != GetSegmentParam) return DomReturnUndefined(result);
-  const uint32_t index = call.IntegerArgument<uint32_t>(0);
-  const SvgPathSegmentList& list = path.list();
-  std::optional<double> answer;
-  if (index < list.Count()) {
-    const SvgPathSegment& segment = list.Segment(index);
-    if (method == GetSegment) {
-      if (const int command = CommandOf(segment)) answer = command;
-    } else if (const std::optional<float> parameter = SegmentParameter(segment, call.IntegerArgument<uint32_t>(1))) {
-      answer = *parameter;
-    }
-  }
-  if (!answer) return self->CallThrowDomException(DomExceptionCode::IndexSize, result);
-  result = *answer;
-  return EsCallResult::Value;
+}
+
+DomResult<void> DomSvgValue::curveTo(double x1, double y1, double x2, double y2, double x3, double y3) {
+  return EditPath([&](SvgPathValue& path) {
+    path.CurveTo(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2),
+                 static_cast<float>(x3), static_cast<float>(y3), {});
+  });
+}
+
+DomResult<void> DomSvgValue::close() {
+  return EditPath([](SvgPathValue& path) { path.Close(); });
+}
+
+DomResult<EsExportedValue> DomSvgValue::getSegment(double index) {
+  SvgPathValue* path = Path();
+  if (!path) return EsExportedValue();
+  const SvgPathSegmentList& list = path->list();
+  const uint32_t at = SaturateCast<uint32_t>(index);
+  if (at < list.Count())
+    if (const int command = CommandOf(list.Segment(at))) return EsExportedValue(static_cast<double>(command));
+  return DomExceptionCode::IndexSize;
+}
+
+DomResult<EsExportedValue> DomSvgValue::getSegmentParam(double index, double parameter) {
+  SvgPathValue* path = Path();
+  if (!path) return EsExportedValue();
+  const SvgPathSegmentList& list = path->list();
+  const uint32_t at = SaturateCast<uint32_t>(index);
+  if (at < list.Count())
+    if (const std::optional<float> value = SegmentParameter(list.Segment(at), SaturateCast<uint32_t>(parameter)))
+      return EsExportedValue(static_cast<double>(*value));
+  return DomExceptionCode::IndexSize;
 }
 
 void DomSvgValue::InstallGlobals(DomObject& window) {

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_object.h"
 #include "svg/svg_dom.h"
 #include "svg/values/svg_value.h"
@@ -11,6 +12,8 @@ namespace torvi {
 
 class DomElement;
 class DomCall;
+class SvgMatrix;
+class SvgPathValue;
 
 /// What a value object stands for beside its own value: nothing (a copy), or the current translation of the
 /// outermost svg element that handed it out, which a script moves by changing the point.
@@ -40,18 +43,34 @@ class DomSvgValue final : public DomObject {
   /// Defines SVGPoint, SVGMatrix, SVGRect and SVGRGBColor on the window, and SVGException's codes. May raise.
   static void InstallGlobals(DomObject& window);
 
-  // The natives of the matrix and path prototypes.
-  static EsCallResult inverse(const DomCall& call, EsExportedValue& result);
-  static EsCallResult getComponent(const DomCall& call, EsExportedValue& result);
-  enum class MatrixChange { Multiply, Translate, Scale, Rotate };
-  /// mMultiply, mTranslate, mScale and mRotate.
-  static EsCallResult Transform(const DomCall& call, EsExportedValue& result, MatrixChange change);
-  enum class PathMethod { MoveTo, LineTo, QuadTo, CurveTo, Close, GetSegment, GetSegmentParam };
-  static EsCallResult EditPath(const DomCall& call, EsExportedValue& result, PathMethod method);
+  // The methods of the matrix prototype. Each does nothing and answers undefined on a value of another kind.
+  DomResult<EsExportedValue> inverse(const DomCall& call);
+  DomResult<EsExportedValue> getComponent(double index);
+  /// The changes of the matrix in place, which answer this object.
+  DomResult<EsExportedValue> mMultiply(EsObject& matrix);
+  DomResult<EsExportedValue> mTranslate(double x, double y);
+  DomResult<EsExportedValue> mScale(double factor);
+  DomResult<EsExportedValue> mRotate(double angle);
+
+  // The methods of the path prototype, in absolute coordinates.
+  DomResult<void> moveTo(double x, double y);
+  DomResult<void> lineTo(double x, double y);
+  DomResult<void> quadTo(double x1, double y1, double x2, double y2);
+  DomResult<void> curveTo(double x1, double y1, double x2, double y2, double x3, double y3);
+  DomResult<void> close();
+  DomResult<EsExportedValue> getSegment(double index);
+  DomResult<EsExportedValue> getSegmentParam(double index, double parameter);
 
  private:
   DomSvgValue(SvgValueRef value, SvgScriptValueKind kind, DomSvgValueBinding binding)
       : value_(std::move(value)), kind_(kind), binding_(binding) {}
+
+  /// The matrix or the path, when the value is one.
+  SvgMatrix* Matrix() const;
+  SvgPathValue* Path() const;
+  /// Adds to the path through its segment builder, which may run out of memory.
+  template <class Edit>
+  DomResult<void> EditPath(Edit edit);
 
   /// The point of a bound current translation, brought up to date.
   void Refresh();
