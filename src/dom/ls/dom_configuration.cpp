@@ -70,21 +70,6 @@ bool EqualsNarrow(WideView wide, std::string_view narrow) {
   return true;
 }
 
-EsCallResult Throw(const DomCall& call, DomExceptionCode code, EsExportedValue& result) {
-  return call.This()->CallThrowDomException(code, result);
-}
-
-constexpr DomSelectorMethod kConfigurationMethods[] = {
-    DomSelect<DomDOMConfiguration::ParameterOp>(DomDOMConfiguration::ParameterMethod::Get, "getParameter", "s-"),
-    DomSelect<DomDOMConfiguration::ParameterOp>(DomDOMConfiguration::ParameterMethod::Set, "setParameter", "s-"),
-    DomSelect<DomDOMConfiguration::ParameterOp>(DomDOMConfiguration::ParameterMethod::CanSet, "canSetParameter", "s-"),
-};
-
-constexpr DomMethod kStringListMethods[] = {
-    {DomDOMStringList::Item, "item", "n-"},
-    {DomDOMStringList::Contains, "contains", "s-"},
-};
-
 }  // namespace
 
 // The string list.
@@ -123,27 +108,15 @@ void DomDOMStringList::GCTrace(EsHeap& heap) {
   if (EsObject* owner = owner_.GetEngineObject()) heap.Mark(owner);
 }
 
-EsCallResult DomDOMStringList::Item(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "n", result)) return *done;
-  const double index = std::trunc(std::get<double>(call.Argument(0)));
-  auto& list = static_cast<DomDOMStringList&>(*call.This());
-  WideString& text = GetScratchBuffer();
-  text.clear();
-  if (index < 0 || index >= list.source_.Count() || !list.source_.Item(static_cast<uint32_t>(index), text)) {
-    result = nullptr;
-    return EsCallResult::Value;
-  }
-  result = text;
-  return EsCallResult::Value;
+DomResult<std::optional<WideString>> DomDOMStringList::item(double given) {
+  const double index = std::trunc(given);
+  WideString text;
+  if (index < 0 || index >= source_.Count() || !source_.Item(static_cast<uint32_t>(index), text))
+    return std::optional<WideString>();
+  return std::optional<WideString>(std::move(text));
 }
 
-EsCallResult DomDOMStringList::Contains(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "s", result)) return *done;
-  result = static_cast<DomDOMStringList&>(*call.This()).source_.Contains(std::get<WideString>(call.Argument(0)));
-  return EsCallResult::Value;
-}
+DomResult<bool> DomDOMStringList::contains(WideView text) { return source_.Contains(text); }
 
 // The configuration.
 
@@ -213,43 +186,51 @@ EsPutResult DomDOMConfiguration::PutByAtom(DomAtom atom, EsExportedValue& value,
   return DomObject::PutByAtom(atom, value, access);
 }
 
-EsCallResult DomDOMConfiguration::ParameterOp(const DomCall& call, EsExportedValue& result, ParameterMethod method) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "s", result)) return *done;
-  auto& configuration = static_cast<DomDOMConfiguration&>(*call.This());
-  const WideString& name = std::get<WideString>(call.Argument(0));
-  const Parameter* parameter = configuration.Find(name);
-  const EsExportedValue& value = call.Argument(1);
-  switch (method) {
-    case ParameterMethod::Get: {
-      if (!parameter) return Throw(call, DomExceptionCode::NotFound, result);
-      std::optional<EsExportedValue> stored = configuration.GetValue(parameter->name);
-      result = stored ? std::move(*stored) : EsExportedValue(nullptr);
-      return EsCallResult::Value;
-    }
-    case ParameterMethod::Set: {
-      if (!parameter) return Throw(call, DomExceptionCode::NotFound, result);
-      if (const std::optional<DomExceptionCode> refused = CheckValue(parameter->check, value))
-        return Throw(call, *refused, result);
-      EsObject* values = configuration.Values();
-      if (!values) return EsCallResult::Value;
-      if (IsNull(value)) {
-        values->DeleteName(name);
-      } else if (IsError(values->PutName(name, value))) {
-        return EsCallResult::NoMemory;
-      }
-      result = std::monostate();
-      return EsCallResult::Value;
-    }
-    case ParameterMethod::CanSet: break;
-  }
-  result = parameter && !CheckValue(parameter->check, value);
-  return EsCallResult::Value;
+DomResult<EsExportedValue> DomDOMConfiguration::getParameter(WideView name) {
+  const Parameter* parameter = Find(name);
+  if (!parameter) return DomExceptionCode::NotFound;
+  std::optional<EsExportedValue> stored = GetValue(parameter->name);
+  return stored ? std::move(*stored) : EsExportedValue(nullptr);
 }
+
+DomResult<void> DomDOMConfiguration::setParameter(WideView name, const EsExportedValue& value) {
+  const Parameter* parameter = Find(name);
+  if (!parameter) return DomExceptionCode::NotFound;
+  if (const std::optional<DomExceptionCode> refused = CheckValue(parameter->check, value)) return *refused;
+  // The values live in an object that the configuration made with itself.
+  EsObject* values = Values();
+  if (!values) return DomFailure::Failed();
+  if (IsNull(value)) {
+    values->DeleteName(name);
+  } else if (IsError(values->PutName(name, value))) {
+    return DomFailure::NoMemory();
+  }
+  return {};
+}
+
+DomResult<bool> DomDOMConfiguration::canSetParameter(WideView name, const EsExportedValue& value) {
+  const Parameter* parameter = Find(name);
+  return parameter && !CheckValue(parameter->check, value);
+}
+
+namespace {
+
+constexpr DomMethod kConfigurationMethods[] = {
+    DomBind<&DomDOMConfiguration::getParameter, "s-", "s">("getParameter"),
+    DomBind<&DomDOMConfiguration::setParameter, "s-", "s">("setParameter"),
+    DomBind<&DomDOMConfiguration::canSetParameter, "s-", "s">("canSetParameter"),
+};
+
+constexpr DomMethod kStringListMethods[] = {
+    DomBind<&DomDOMStringList::item, "n-", "n">("item"),
+    DomBind<&DomDOMStringList::contains, "s-", "s">("contains"),
+};
+
+}  // namespace
 
 DomPrototypeMethods DomLsPrototypeMethods(DomPrototype prototype) {
   switch (prototype) {
-    case DomPrototype::DomConfiguration: return {.selector_methods = kConfigurationMethods};
+    case DomPrototype::DomConfiguration: return {.methods = kConfigurationMethods};
     case DomPrototype::DomStringList: return {.methods = kStringListMethods};
     default: return {};
   }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_object.h"
 
@@ -38,8 +39,8 @@ class DomDOMStringList final : public DomObject {
 
   const DomStringListSource& source() const { return source_; }
 
-  static EsCallResult Item(const DomCall& call, EsExportedValue& result);
-  static EsCallResult Contains(const DomCall& call, EsExportedValue& result);
+  DomResult<std::optional<WideString>> item(double index);
+  DomResult<bool> contains(WideView text);
 
  private:
   DomDOMStringList(DomObject& owner, const DomStringListSource& source) : owner_(owner), source_(source) {}
@@ -69,9 +70,9 @@ class DomDOMConfiguration final : public DomObject, private DomStringListSource 
   /// The stored value; nullopt when the parameter is unknown or its value is null.
   std::optional<EsExportedValue> GetValue(std::string_view name) const;
 
-  /// getParameter, setParameter and canSetParameter.
-  enum class ParameterMethod { Get, Set, CanSet };
-  static EsCallResult ParameterOp(const DomCall& call, EsExportedValue& result, ParameterMethod method);
+  DomResult<EsExportedValue> getParameter(WideView name);
+  DomResult<void> setParameter(WideView name, const EsExportedValue& value);
+  DomResult<bool> canSetParameter(WideView name, const EsExportedValue& value);
 
  private:
   struct Parameter {

@@ -38,8 +38,9 @@ class DomMakerConstructor final : public DomObject {
   DomPrototype prototype_;
 };
 
-constexpr DomMethod kParserMethods[] = {{DomDOMParser::parseFromString, "parseFromString", "-s-"}};
-constexpr DomMethod kSerializerMethods[] = {{DomXMLSerializer::serializeToString, "serializeToString", "-"}};
+constexpr DomMethod kParserMethods[] = {DomBind<&DomDOMParser::parseFromString, "-s-", "sS">("parseFromString")};
+constexpr DomMethod kSerializerMethods[] = {
+    DomBind<&DomXMLSerializer::serializeToString, "-", "o">("serializeToString")};
 
 }  // namespace
 
@@ -55,40 +56,22 @@ DomXMLSerializer* DomXMLSerializer::Make(DomEnvironment& environment) {
               runtime.GetPrototype(DomPrototype::XmlSerializer), "XMLSerializer");
 }
 
-EsCallResult DomDOMParser::parseFromString(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  auto& self = static_cast<DomDOMParser&>(*call.This());
-  if (call.Count() < 2 || !AsString(call.Argument(0)))
-    return self.CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
-  const Url& url = self.environment_.GetOriginUrl();
+DomResult<EsExportedValue> DomDOMParser::parseFromString(WideView text, std::optional<WideView>) {
+  const Url& url = environment_.GetOriginUrl();
   DomXMLDocument* document = nullptr;
-  Status status = LSParseDocument(self.environment_, *AsString(call.Argument(0)), url, document);
-  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (IsError(status)) status = LSParseDocument(self.environment_, kParserErrorText, url, document);
-  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (IsError(status) || !document) {
-    result = std::monostate();
-    return EsCallResult::Value;
-  }
-  result = document->GetEngineObject();
-  return EsCallResult::Value;
+  Status status = LSParseDocument(environment_, text, url, document);
+  if (status == STATUS_NO_MEMORY) return DomFailure::NoMemory();
+  if (IsError(status)) status = LSParseDocument(environment_, kParserErrorText, url, document);
+  if (status == STATUS_NO_MEMORY) return DomFailure::NoMemory();
+  if (IsError(status) || !document) return EsExportedValue();
+  return EsExportedValue(document->GetEngineObject());
 }
 
-EsCallResult DomXMLSerializer::serializeToString(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "o", result)) return *done;
-  auto& self = static_cast<DomXMLSerializer&>(*call.This());
-  DomObject* node = DomObject::FromEngineObject(AsObject(call.Argument(0)));
-  if (!node || !node->Is(DomKind::Node))
-    return self.CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
-  if (!DomObject::CheckRuntimeAccess(*node, call.Caller())) return EsCallResult::Error;
-  DomLSSerializer* serializer = DomLSSerializer::Make(self.environment_);
-  if (!serializer) return EsCallResult::NoMemory;
-  WideString text;
-  const Status status = serializer->Serialize(static_cast<DomNode&>(*node), std::nullopt, text);
-  if (RanOutOfMemory(status)) return EsCallResult::NoMemory;
-  result = std::move(text);
-  return EsCallResult::Value;
+// The text that an LSSerializer's writeToString makes of the node, with its exceptions.
+DomResult<WideString> DomXMLSerializer::serializeToString(const DomCall& call, EsObject& node) {
+  DomLSSerializer* serializer = DomLSSerializer::Make(environment_);
+  if (!serializer) return DomFailure::NoMemory();
+  return serializer->writeToString(call, node);
 }
 
 void DomInstallParserConstructors(DomObject& window, DomEnvironment& environment) {

@@ -1,6 +1,7 @@
 // DOMParser and XMLSerializer: text to document and node to text, for pages that want no more than that.
 #pragma once
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_object.h"
 
@@ -15,7 +16,7 @@ class DomDOMParser final : public DomObject {
   bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
 
   /// Every text is read as XML; one that is not well-formed gives the parser-error document.
-  static EsCallResult parseFromString(const DomCall& call, EsExportedValue& result);
+  DomResult<EsExportedValue> parseFromString(WideView text, std::optional<WideView> content_type);
 
  private:
   explicit DomDOMParser(DomEnvironment& environment) : environment_(environment) {}
@@ -28,7 +29,7 @@ class DomXMLSerializer final : public DomObject {
   static DomXMLSerializer* Make(DomEnvironment& environment);
   bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
 
-  static EsCallResult serializeToString(const DomCall& call, EsExportedValue& result);
+  DomResult<WideString> serializeToString(const DomCall& call, EsObject& node);
 
  private:
   explicit DomXMLSerializer(DomEnvironment& environment) : environment_(environment) {}

@@ -97,6 +97,12 @@ EsCallResult DomLSException::Throw(const DomObject& object, LsExceptionCode code
   return status == STATUS_OK ? EsCallResult::Exception : EsCallResult::NoMemory;
 }
 
+DomFailure DomLSException::Failure(const DomObject& object, LsExceptionCode code) {
+  EsExportedValue thrown;
+  const EsCallResult answer = Throw(object, code, thrown);
+  return DomFailure::FromAnswer(answer, std::move(thrown));
+}
+
 void DomInstallLoadAndSaveGlobals(DomObject& window) {
   DomAddConstructor(window, "DOMException", DomPrototype::DomException);
   auto error = std::make_unique<DomPlainObject>();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_object.h"
 #include "dom/events/dom_event.h"
 
@@ -53,6 +54,8 @@ class DomLSException final {
  public:
   /// Leaves an "LSException" with the code and no message in `value`.
   static EsCallResult Throw(const DomObject& object, LsExceptionCode code, EsExportedValue& value);
+  /// The same as a method's failure.
+  static DomFailure Failure(const DomObject& object, LsExceptionCode code);
 };
 
 /// The filter that a parser or serializer keeps, and what it asks to see.

@@ -33,12 +33,6 @@ bool ParameterIs(const DomDOMConfiguration& config, std::string_view name, bool 
   return on && *on == expected;
 }
 
-constexpr DomSelectorMethod kSelectorMethods[] = {
-    DomSelect<DomLSSerializer::Write>(DomLSSerializer::WriteKind::Write, "write"),
-    DomSelect<DomLSSerializer::Write>(DomLSSerializer::WriteKind::WriteToUri, "writeToURI", "-s-"),
-    DomSelect<DomLSSerializer::Write>(DomLSSerializer::WriteKind::WriteToString, "writeToString"),
-};
-
 }  // namespace
 
 /// An upload of serialized text by PUT, which holds the writing script until the server has answered.
@@ -180,90 +174,91 @@ Status DomLSSerializer::Serialize(DomNode& node, std::optional<std::string_view>
   return serializer.Serialize(walker, text);
 }
 
-EsCallResult DomLSSerializer::ResumeUpload(const DomCall& call, EsExportedValue& result) {
-  DomObject* restarted = DomObject::FromEngineObject(call.RestartObject());
-  auto* upload = dynamic_cast<Upload*>(restarted);
-  if (!upload) return EsCallResult::Error;
-  if (!upload->done()) return DomCall::Suspend(result, *upload->GetEngineObject());
-  result = upload->succeeded();
-  return EsCallResult::Value;
+DomResult<bool> DomLSSerializer::ResumeUpload(const DomCall&, Upload& upload) {
+  if (!upload.done()) return DomFailure::Suspend(*upload.GetEngineObject());
+  return upload.succeeded();
 }
 
-std::optional<EsCallResult> DomLSSerializer::ReadDestination(const DomCall& call, WriteKind kind, Destination& out,
-                                                             EsExportedValue& result) {
-  if (kind == WriteKind::Write) {
-    EsObject& destination = *AsObject(call.Argument(1));
-    if (EsObject* byte_stream = DomLSOutput::GetByteStream(destination)) {
-      DomObject* object = DomObject::FromEngineObject(byte_stream);
-      if (!object || !object->IsA(DomHTTPOutputStream::kKind))
-        return DomThrow(*this, DomExceptionCode::NotSupported, result);
-      out.stream = static_cast<DomHTTPOutputStream*>(object);
-    } else {
-      out.uri = DomLSOutput::GetSystemId(destination);
-      if (!out.uri) return DomThrow(*this, DomExceptionCode::NotSupported, result);
-    }
-    const std::optional<WideString> named = DomLSOutput::GetEncoding(destination);
-    out.encoding = named ? ToUtf8(WideView(*named).substr(0, kMaxEncodingName)) : std::string(kDefaultEncoding);
-  } else if (kind == WriteKind::WriteToUri) {
-    out.uri = std::get<WideString>(call.Argument(1));
-    out.encoding = std::string(kDefaultEncoding);
+DomResult<void> DomLSSerializer::ReadDestination(EsObject& output, Destination& out) {
+  if (EsObject* byte_stream = DomLSOutput::GetByteStream(output)) {
+    DomObject* object = DomObject::FromEngineObject(byte_stream);
+    if (!object || !object->IsA(DomHTTPOutputStream::kKind)) return DomExceptionCode::NotSupported;
+    out.stream = static_cast<DomHTTPOutputStream*>(object);
+  } else {
+    out.uri = DomLSOutput::GetSystemId(output);
+    if (!out.uri) return DomExceptionCode::NotSupported;
   }
-  if (out.encoding && !CreateCharsetEncoder(*out.encoding))
-    return DomThrow(*this, DomExceptionCode::NotSupported, result);
-  return std::nullopt;
+  const std::optional<WideString> named = DomLSOutput::GetEncoding(output);
+  out.encoding = named ? ToUtf8(WideView(*named).substr(0, kMaxEncodingName)) : std::string(kDefaultEncoding);
+  return {};
 }
 
-EsCallResult DomLSSerializer::SendToUri(const Destination& destination, const WideString& text, EsThread* thread,
-                                        EsExportedValue& result) {
-  Upload* upload = Upload::Make(environment_.GetRuntime());
-  if (!upload) return EsCallResult::NoMemory;
-  if (!upload->Start(environment_, *destination.uri, text, *destination.encoding, thread)) {
-    result = false;
-    return EsCallResult::Value;
-  }
-  if (upload->done() || !thread) {
-    result = upload->succeeded();
-    return EsCallResult::Value;
-  }
-  return DomCall::Suspend(result, *upload->GetEngineObject());
-}
-
-EsCallResult DomLSSerializer::Write(const DomCall& call, EsExportedValue& result, WriteKind kind) {
-  if (call.IsRestart()) return ResumeUpload(call, result);
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  auto& self = static_cast<DomLSSerializer&>(*call.This());
-  const std::string_view checks = kind == WriteKind::Write ? "oo" : kind == WriteKind::WriteToUri ? "os" : "o";
-  if (auto done = DomCheckArguments(call, checks, result)) return *done;
-  Destination destination;
-  if (auto done = self.ReadDestination(call, kind, destination, result)) return *done;
-
-  DomObject* argument = DomObject::FromEngineObject(AsObject(call.Argument(0)));
-  if (!argument || !argument->Is(DomKind::Node))
-    return self.CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
-  if (!DomObject::CheckRuntimeAccess(*argument, call.Caller())) return EsCallResult::Error;
+DomResult<std::optional<WideString>> DomLSSerializer::WriteNode(const DomCall& call, EsObject& node,
+                                                                const Destination& destination) {
+  if (destination.encoding && !CreateCharsetEncoder(*destination.encoding)) return DomExceptionCode::NotSupported;
+  DomObject* argument = DomObject::FromEngineObject(&node);
+  if (!argument || !argument->Is(DomKind::Node)) return DomFailure::Internal(InternalExceptionIndex::WrongArguments);
+  if (!DomObject::CheckRuntimeAccess(*argument, call.Caller())) return DomFailure::Failed();
   if (destination.uri && !StartsWithIgnoreCase(*destination.uri, std::u16string_view(u"http:")))
-    return DomThrow(self, DomExceptionCode::NotSupported, result);
-
+    return DomExceptionCode::NotSupported;
   WideString text;
-  const Status written = self.Serialize(static_cast<DomNode&>(*argument), destination.encoding, text);
-  if (written == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (IsError(written)) {
-    if (kind == WriteKind::WriteToString) return DomLSException::Throw(self, LsExceptionCode::Serialize, result);
-    result = false;
-    return EsCallResult::Value;
-  }
-  if (kind == WriteKind::WriteToString) {
-    result = std::move(text);
-    return EsCallResult::Value;
-  }
-  if (destination.stream) {
-    if (IsError(destination.stream->SetText(text))) return EsCallResult::NoMemory;
-    result = true;
-    return EsCallResult::Value;
-  }
-  return self.SendToUri(destination, text, call.Caller() ? call.Caller()->GetCurrentThread() : nullptr, result);
+  const Status written = Serialize(static_cast<DomNode&>(*argument), destination.encoding, text);
+  if (written == STATUS_NO_MEMORY) return DomFailure::NoMemory();
+  if (IsError(written)) return std::optional<WideString>();
+  return std::optional<WideString>(std::move(text));
 }
 
-DomPrototypeMethods DomLSSerializerPrototypeMethods() { return {.selector_methods = kSelectorMethods}; }
+DomResult<bool> DomLSSerializer::Send(const DomCall& call, const Destination& destination, const WideString& text) {
+  if (destination.stream) {
+    if (IsError(destination.stream->SetText(text))) return DomFailure::NoMemory();
+    return true;
+  }
+  EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
+  Upload* upload = Upload::Make(environment_.GetRuntime());
+  if (!upload) return DomFailure::NoMemory();
+  if (!upload->Start(environment_, *destination.uri, text, *destination.encoding, thread)) return false;
+  if (upload->done() || !thread) return upload->succeeded();
+  return DomFailure::Suspend(*upload->GetEngineObject());
+}
+
+// write and writeToURI answer whether the text went out: a node that cannot be written answers false, where
+// writeToString raises SERIALIZE_ERR.
+
+DomResult<bool> DomLSSerializer::write(const DomCall& call, EsObject& node, EsObject& output) {
+  Destination destination;
+  DOM_RETURN_IF_FAILED(ReadDestination(output, destination));
+  DomResult<std::optional<WideString>> text = WriteNode(call, node, destination);
+  if (!text.ok()) return text.failure();
+  if (!text.value()) return false;
+  return Send(call, destination, *text.value());
+}
+
+DomResult<bool> DomLSSerializer::writeToURI(const DomCall& call, EsObject& node, WideView uri) {
+  Destination destination{.uri = WideString(uri), .encoding = std::string(kDefaultEncoding)};
+  DomResult<std::optional<WideString>> text = WriteNode(call, node, destination);
+  if (!text.ok()) return text.failure();
+  if (!text.value()) return false;
+  return Send(call, destination, *text.value());
+}
+
+DomResult<WideString> DomLSSerializer::writeToString(const DomCall& call, EsObject& node) {
+  DomResult<std::optional<WideString>> text = WriteNode(call, node, {});
+  if (!text.ok()) return text.failure();
+  if (!text.value()) return DomLSException::Failure(*this, LsExceptionCode::Serialize);
+  return std::move(*text.value());
+}
+
+namespace {
+
+constexpr DomMethod kMethods[] = {
+    DomBind<&DomLSSerializer::write, "", "oo", DomOrigin::Checked, &DomLSSerializer::ResumeUpload>("write"),
+    DomBind<&DomLSSerializer::writeToURI, "-s-", "os", DomOrigin::Checked, &DomLSSerializer::ResumeUpload>(
+        "writeToURI"),
+    DomBind<&DomLSSerializer::writeToString, "", "o">("writeToString"),
+};
+
+}  // namespace
+
+DomPrototypeMethods DomLSSerializerPrototypeMethods() { return {.methods = kMethods}; }
 
 }  // namespace torvi

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_object.h"
 #include "dom/ls/ls_loader.h"
@@ -31,16 +32,18 @@ class DomLSSerializer final : public DomObject {
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
 
-  /// write, writeToURI and writeToString.
-  enum class WriteKind { Write, WriteToUri, WriteToString };
-  static EsCallResult Write(const DomCall& call, EsExportedValue& result, WriteKind kind);
+  DomResult<bool> write(const DomCall& call, EsObject& node, EsObject& destination);
+  DomResult<bool> writeToURI(const DomCall& call, EsObject& node, WideView uri);
+  DomResult<WideString> writeToString(const DomCall& call, EsObject& node);
+  class Upload;
+  /// The restart of a call that waited for its upload.
+  static DomResult<bool> ResumeUpload(const DomCall& call, Upload& upload);
 
   /// The node as XML text, with the configuration's settings; the document's declaration is written with
   /// `encoding` when one is given. STATUS_ERROR for a node that cannot be written.
   Status Serialize(DomNode& node, std::optional<std::string_view> encoding, WideString& text) const;
 
  private:
-  class Upload;
   /// Where write and writeToURI send the text, and in which encoding.
   struct Destination {
     DomHTTPOutputStream* stream = nullptr;
@@ -50,14 +53,13 @@ class DomLSSerializer final : public DomObject {
 
   explicit DomLSSerializer(DomEnvironment& environment) : environment_(environment) {}
 
-  /// An answer for the call when the LSOutput names no destination that can be written, or no known encoding.
-  std::optional<EsCallResult> ReadDestination(const DomCall& call, WriteKind kind, Destination& out,
-                                              EsExportedValue& result);
-  /// Uploads the text to the destination's address; a call from a script waits for the answer.
-  EsCallResult SendToUri(const Destination& destination, const WideString& text, EsThread* thread,
-                         EsExportedValue& result);
-  /// The restart of a call that waited for its upload.
-  static EsCallResult ResumeUpload(const DomCall& call, EsExportedValue& result);
+  /// NOT_SUPPORTED_ERR when the LSOutput names no destination that can be written, or no known encoding.
+  DomResult<void> ReadDestination(EsObject& output, Destination& out);
+  /// The node argument of a write, serialized for the destination; nullopt for a node that cannot be written.
+  DomResult<std::optional<WideString>> WriteNode(const DomCall& call, EsObject& node, const Destination& destination);
+  /// Writes the text to the destination's stream, or uploads it to its address; a call from a script waits for
+  /// the answer.
+  DomResult<bool> Send(const DomCall& call, const Destination& destination, const WideString& text);
 
   DomEnvironment& environment_;
   DomDOMConfiguration* config_ = nullptr;

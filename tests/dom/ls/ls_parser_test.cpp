@@ -55,6 +55,9 @@ TEST_F(LoadAndSaveTest, ParsesTextIntoANewDocument) {
        "d.documentElement.lastChild.nodeName",
        "parsererror sourcetext"},
       {"new XMLSerializer().serializeToString(parse('<a x=\"&amp;\">t</a>').documentElement)", "<a x=\"&amp;\">t</a>"},
+      // An attribute is no markup of its own, for either serializer.
+      {"show(document.createAttribute('a'))", "code 82"},
+      {"new XMLSerializer().serializeToString(document.createAttribute('a'))", "code 82"},
       // An internal entity's node holds the nodes of its replacement text.
       {"var e = parse('<!DOCTYPE r [<!ENTITY e \"<b>x</b>y\">]><r/>').doctype.entities.getNamedItem('e');"
        "e.firstChild.nodeName + e.childNodes.length + e.textContent",
