@@ -39,15 +39,15 @@ std::optional<int> StoredNumber(const EsExportedValue& value) {
 FeedManager* Store() { return FeedManager::TryGet(); }
 
 /// item(index) of the two lists: what the indexed read gives, null out of range.
-EsCallResult ItemOfList(const DomCall& call, DomKind kind, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, kind, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
-  const double index = std::get<double>(call.Argument(0));
-  result = nullptr;
-  if (index < 0 || index > 4294967295.0) return EsCallResult::Value;
-  const EsGetResult found =
-      call.This()->GetIndex(static_cast<uint32_t>(index), &result, {*call.EngineCaller(), call.ThisEngineObject()});
-  return found == EsGetResult::NoMemory ? EsCallResult::NoMemory : EsCallResult::Value;
+DomResult<EsExportedValue> ItemOfList(DomObject& list, const DomCall& call, double index) {
+  EsExportedValue result = nullptr;
+  if (index < 0 || index > 4294967295.0) return result;
+  switch (list.GetIndex(static_cast<uint32_t>(index), &result, {*call.EngineCaller(), call.ThisEngineObject()})) {
+    case EsGetResult::Found: return result;
+    case EsGetResult::NotFound: return EsExportedValue(nullptr);
+    case EsGetResult::NoMemory: return DomFailure::NoMemory();
+    default: return DomFailure::Failed();
+  }
 }
 
 EsGetResult FoundDate(EsExportedValue* value, const DomObject& object, double ms) {
@@ -206,42 +206,32 @@ void DomWebFeeds::GCTrace(EsHeap& heap) {
     if (EsObject* object = listener->listener()) heap.Mark(object);
 }
 
-EsCallResult DomWebFeeds::LoadFeed(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::WebFeeds, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "so", result)) return *refused;
-  auto& feeds = static_cast<DomWebFeeds&>(*call.This());
-  const Url url = UrlApi::GetUrl(std::get<WideString>(call.Argument(0)));
+DomResult<void> DomWebFeeds::loadFeed(WideView address, EsObject& listener) {
+  const Url url = UrlApi::GetUrl(address);
   FeedManager* store = Store();
-  if (url.IsEmpty() || !store) return DomReturnUndefined(result);
-  feeds.listeners_.push_back(
-      std::make_unique<DomFeedListener>(feeds, *std::get<EsObject*>(call.Argument(1)), /*for_one_feed=*/true));
-  if (RanOutOfMemory(store->LoadFeed(url, feeds.listeners_.back().get(), true))) return EsCallResult::NoMemory;
-  return DomReturnUndefined(result);
+  if (url.IsEmpty() || !store) return {};
+  listeners_.push_back(std::make_unique<DomFeedListener>(*this, listener, /*for_one_feed=*/true));
+  // The listener hears how the load ended.
+  return DomOnlyMemory(store->LoadFeed(url, listeners_.back().get(), true), DomPassOver::Notification);
 }
 
-EsCallResult DomWebFeeds::UpdateFeeds(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::WebFeeds, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "o", result)) return *refused;
-  auto& feeds = static_cast<DomWebFeeds&>(*call.This());
+DomResult<void> DomWebFeeds::updateFeeds(EsObject& listener) {
   FeedManager* store = Store();
-  if (!store) return DomReturnUndefined(result);
-  feeds.listeners_.push_back(
-      std::make_unique<DomFeedListener>(feeds, *std::get<EsObject*>(call.Argument(0)), /*for_one_feed=*/false));
-  if (RanOutOfMemory(store->UpdateFeeds(feeds.listeners_.back().get(), {.force = true}))) return EsCallResult::NoMemory;
-  return DomReturnUndefined(result);
+  if (!store) return {};
+  listeners_.push_back(std::make_unique<DomFeedListener>(*this, listener, /*for_one_feed=*/false));
+  // The listener hears how the update ended.
+  return DomOnlyMemory(store->UpdateFeeds(listeners_.back().get(), {.force = true}), DomPassOver::Notification);
 }
 
-EsCallResult DomWebFeeds::GetFeedById(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::WebFeeds, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
+DomResult<EsExportedValue> DomWebFeeds::getFeedById(double id) {
   FeedManager* store = Store();
-  const double id = std::get<double>(call.Argument(0));
   Feed* feed = store && id >= 0 && id <= 4294967295.0 ? store->GetFeedById(static_cast<uint32_t>(id)) : nullptr;
-  if (!feed) return DomReturnUndefined(result);
-  DomFeed* object = DomFeed::For(*call.This()->GetDomRuntime(), *feed);
-  if (!object) return EsCallResult::NoMemory;
-  result = object->GetEngineObject();
-  return EsCallResult::Value;
+  DomRuntime* runtime = GetDomRuntime();
+  // An unknown id answers undefined.
+  if (!feed || !runtime) return EsExportedValue();
+  DomFeed* object = DomFeed::For(*runtime, *feed);
+  if (!object) return DomFailure::NoMemory();
+  return EsExportedValue(object->GetEngineObject());
 }
 
 // The list of subscribed feeds.
@@ -263,8 +253,8 @@ EsGetResult DomFeedList::GetIndex(uint32_t index, EsExportedValue* value, const 
   return object ? FoundDomObject(value, object) : EsGetResult::NoMemory;
 }
 
-EsCallResult DomFeedList::Item(const DomCall& call, EsExportedValue& result) {
-  return ItemOfList(call, DomKind::FeedList, result);
+DomResult<EsExportedValue> DomFeedList::item(const DomCall& call, double index) {
+  return ItemOfList(*this, call, index);
 }
 
 // Feeds.
@@ -367,25 +357,17 @@ EsPutResult DomFeed::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHos
   }
 }
 
-EsCallResult DomFeed::Subscribe(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::Feed, result)) return *refused;
-  static_cast<DomFeed&>(*call.This()).feed().Subscribe();
-  return DomReturnUndefined(result);
+DomResult<void> DomFeed::subscribe() {
+  feed().Subscribe();
+  return {};
 }
 
-EsCallResult DomFeed::Unsubscribe(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::Feed, result)) return *refused;
-  static_cast<DomFeed&>(*call.This()).feed().Unsubscribe();
-  return DomReturnUndefined(result);
+DomResult<void> DomFeed::unSubscribe() {
+  feed().Unsubscribe();
+  return {};
 }
 
-EsCallResult DomFeed::GetProperty(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::Feed, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
-  // A feed keeps no properties beyond those above.
-  result = WideString();
-  return EsCallResult::Value;
-}
+DomResult<WideString> DomFeed::getProperty(WideView) { return WideString(); }
 
 // A feed's entries.
 
@@ -423,8 +405,8 @@ void DomFeedEntryList::GCTrace(EsHeap& heap) {
   if (EsObject* feed = feed_.GetEngineObject()) heap.Mark(feed);
 }
 
-EsCallResult DomFeedEntryList::Item(const DomCall& call, EsExportedValue& result) {
-  return ItemOfList(call, DomKind::FeedEntryList, result);
+DomResult<EsExportedValue> DomFeedEntryList::item(const DomCall& call, double index) {
+  return ItemOfList(*this, call, index);
 }
 
 // Entries.
@@ -484,13 +466,7 @@ EsPutResult DomFeedEntry::PutByAtom(DomAtom atom, EsExportedValue& value, const 
   }
 }
 
-EsCallResult DomFeedEntry::GetProperty(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::FeedEntry, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
-  // The store keeps no properties of an entry beyond those above.
-  result = WideString();
-  return EsCallResult::Value;
-}
+DomResult<WideString> DomFeedEntry::getProperty(WideView) { return WideString(); }
 
 // Contents.
 
@@ -549,15 +525,19 @@ void DomAddFeedConstants(DomPrototype prototype, DomObject& object) {
 }
 
 DomPrototypeMethods DomFeedsPrototypeMethods(DomPrototype prototype) {
-  static constexpr DomMethod kWebFeedsMethods[] = {{DomWebFeeds::LoadFeed, "loadFeed", "so-"},
-                                                   {DomWebFeeds::UpdateFeeds, "updateFeeds", "o-"},
-                                                   {DomWebFeeds::GetFeedById, "getFeedById", "n-"}};
-  static constexpr DomMethod kFeedListMethods[] = {{DomFeedList::Item, "item", "n-"}};
-  static constexpr DomMethod kFeedMethods[] = {{DomFeed::GetProperty, "getProperty", "s-"},
-                                               {DomFeed::Subscribe, "subscribe", "-"},
-                                               {DomFeed::Unsubscribe, "unSubscribe", "-"}};
-  static constexpr DomMethod kEntryListMethods[] = {{DomFeedEntryList::Item, "item", "n-"}};
-  static constexpr DomMethod kEntryMethods[] = {{DomFeedEntry::GetProperty, "getProperty", "s-"}};
+  static constexpr DomMethod kWebFeedsMethods[] = {
+      DomBind<&DomWebFeeds::loadFeed, "so-", "so">("loadFeed"),
+      DomBind<&DomWebFeeds::updateFeeds, "o-", "o">("updateFeeds"),
+      DomBind<&DomWebFeeds::getFeedById, "n-", "n">("getFeedById"),
+  };
+  static constexpr DomMethod kFeedListMethods[] = {DomBind<&DomFeedList::item, "n-", "n">("item")};
+  static constexpr DomMethod kFeedMethods[] = {
+      DomBind<&DomFeed::getProperty, "s-", "s">("getProperty"),
+      DomBind<&DomFeed::subscribe, "-", "">("subscribe"),
+      DomBind<&DomFeed::unSubscribe, "-", "">("unSubscribe"),
+  };
+  static constexpr DomMethod kEntryListMethods[] = {DomBind<&DomFeedEntryList::item, "n-", "n">("item")};
+  static constexpr DomMethod kEntryMethods[] = {DomBind<&DomFeedEntry::getProperty, "s-", "s">("getProperty")};
   switch (prototype) {
     case DomPrototype::WebFeeds: return {kWebFeedsMethods, {}};
     case DomPrototype::FeedList: return {kFeedListMethods, {}};

@@ -7,6 +7,7 @@
 
 #include "browsing/feeds/feed.h"
 #include "browsing/feeds/feed_manager.h"
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_object.h"
 
@@ -17,11 +18,12 @@ class DomFeedListener;
 /// torvi.feeds.
 class DomWebFeeds final : public DomObject {
  public:
+  static constexpr DomKind kKind = DomKind::WebFeeds;
   /// Null when memory runs out.
   static DomWebFeeds* Make(DomRuntime& runtime);
   ~DomWebFeeds() override;
 
-  bool IsA(DomKind kind) const override { return kind == DomKind::WebFeeds || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
@@ -29,9 +31,9 @@ class DomWebFeeds final : public DomObject {
   /// The listener has heard its last report.
   void Forget(DomFeedListener& listener);
 
-  static EsCallResult LoadFeed(const DomCall& call, EsExportedValue& result);
-  static EsCallResult UpdateFeeds(const DomCall& call, EsExportedValue& result);
-  static EsCallResult GetFeedById(const DomCall& call, EsExportedValue& result);
+  DomResult<void> loadFeed(WideView address, EsObject& listener);
+  DomResult<void> updateFeeds(EsObject& listener);
+  DomResult<EsExportedValue> getFeedById(double id);
 
  private:
   DomWebFeeds() = default;
@@ -42,28 +44,31 @@ class DomWebFeeds final : public DomObject {
 /// The subscribed feeds, asked of the store at each access.
 class DomFeedList final : public DomObject {
  public:
-  bool IsA(DomKind kind) const override { return kind == DomKind::FeedList || DomObject::IsA(kind); }
+  static constexpr DomKind kKind = DomKind::FeedList;
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) override;
 
-  static EsCallResult Item(const DomCall& call, EsExportedValue& result);
+  DomResult<EsExportedValue> item(const DomCall& call, double index);
 };
 
 class DomFeed final : public DomObject {
  public:
+  static constexpr DomKind kKind = DomKind::Feed;
   /// The feed's object, made when it has none. Null when memory runs out.
   static DomFeed* For(DomRuntime& runtime, Feed& feed);
   ~DomFeed() override;
 
-  bool IsA(DomKind kind) const override { return kind == DomKind::Feed || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
 
   Feed& feed() const { return *feed_; }
 
-  static EsCallResult Subscribe(const DomCall& call, EsExportedValue& result);
-  static EsCallResult Unsubscribe(const DomCall& call, EsExportedValue& result);
-  static EsCallResult GetProperty(const DomCall& call, EsExportedValue& result);
+  DomResult<void> subscribe();
+  DomResult<void> unSubscribe();
+  /// A feed keeps no properties beyond its own.
+  DomResult<WideString> getProperty(WideView name);
 
  private:
   explicit DomFeed(Feed& feed) : feed_(&feed) {}
@@ -74,15 +79,16 @@ class DomFeed final : public DomObject {
 /// The entries of a feed that are still in it, newest first.
 class DomFeedEntryList final : public DomObject {
  public:
+  static constexpr DomKind kKind = DomKind::FeedEntryList;
   explicit DomFeedEntryList(DomFeed& feed) : feed_(feed) {}
 
-  bool IsA(DomKind kind) const override { return kind == DomKind::FeedEntryList || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
 
-  static EsCallResult Item(const DomCall& call, EsExportedValue& result);
+  DomResult<EsExportedValue> item(const DomCall& call, double index);
 
  private:
   FeedEntry* EntryAt(uint32_t index) const;
@@ -92,14 +98,16 @@ class DomFeedEntryList final : public DomObject {
 
 class DomFeedEntry final : public DomObject {
  public:
+  static constexpr DomKind kKind = DomKind::FeedEntry;
   static DomFeedEntry* For(DomRuntime& runtime, FeedEntry& entry);
   ~DomFeedEntry() override;
 
-  bool IsA(DomKind kind) const override { return kind == DomKind::FeedEntry || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
 
-  static EsCallResult GetProperty(const DomCall& call, EsExportedValue& result);
+  /// The store keeps no properties of an entry beyond its own.
+  DomResult<WideString> getProperty(WideView name);
 
  private:
   explicit DomFeedEntry(FeedEntry& entry) : entry_(&entry) {}
