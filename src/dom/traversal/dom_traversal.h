@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_object.h"
 #include "dom/events/environment_events.h"
@@ -76,7 +77,17 @@ class DomTreeWalker final : public DomObject {
   void GCTrace(EsHeap& heap) override;
 
   enum class WalkerMove { ParentNode, FirstChild, LastChild, PreviousSibling, NextSibling, PreviousNode, NextNode };
-  static EsCallResult Move(const DomCall& call, EsExportedValue& result, WalkerMove move);
+  /// parentNode, firstChild and the other moves; one that waits for its filter is made again with the state.
+  template <WalkerMove M>
+  DomResult<EsExportedValue> Move(const DomCall& call) {
+    return Step(call, M);
+  }
+  template <WalkerMove M>
+  static DomResult<EsExportedValue> ResumeMove(const DomCall& call, TraversalPendingState&) {
+    auto* walker = dynamic_cast<DomTreeWalker*>(call.This());
+    if (!walker) return DomFailure::Failed();
+    return walker->Step(call, M);
+  }
 
   NodeFilterRunner& runner() { return runner_; }
   DomNode* current() const { return current_; }
@@ -84,6 +95,7 @@ class DomTreeWalker final : public DomObject {
 
  private:
   explicit DomTreeWalker(const NodeFilterRunner& runner) : runner_(runner), current_(runner.root) {}
+  DomResult<EsExportedValue> Step(const DomCall& call, WalkerMove move);
 
   NodeFilterRunner runner_;
   DomNode* current_;
@@ -101,13 +113,23 @@ class DomNodeIterator final : public DomObject, private DomMutationObserver {
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
 
-  /// nextNode and previousNode.
+  /// nextNode and previousNode; a move that waits for its filter is made again with the state.
   enum class Direction { Backward, Forward };
-  static EsCallResult Move(const DomCall& call, EsExportedValue& result, Direction direction);
-  static EsCallResult detach(const DomCall& call, EsExportedValue& result);
+  template <Direction D>
+  DomResult<EsExportedValue> Move(const DomCall& call) {
+    return Step(call, D);
+  }
+  template <Direction D>
+  static DomResult<EsExportedValue> ResumeMove(const DomCall& call, TraversalPendingState&) {
+    auto* iterator = dynamic_cast<DomNodeIterator*>(call.This());
+    if (!iterator) return DomFailure::Failed();
+    return iterator->Step(call, D);
+  }
+  DomResult<void> detach();
 
  private:
   explicit DomNodeIterator(const NodeFilterRunner& runner) : runner_(runner), reference_(runner.root) {}
+  DomResult<EsExportedValue> Step(const DomCall& call, Direction direction);
   void Detach();
   /// Moves the reference node off a subtree that is about to leave the tree.
   Status ElementRemovalStarting(HtmlElement& element) override;

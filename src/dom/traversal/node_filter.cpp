@@ -129,47 +129,42 @@ DomNode* TraversalMove::Navigate(DomNode& node, Status (DomNode::*step)(DomNode*
   return out_of_memory_ ? nullptr : next;
 }
 
-std::optional<EsCallResult> TraversalMove::Resume(TraversalPendingState*& pending, EsExportedValue& result) {
+std::optional<DomResult<EsExportedValue>> TraversalMove::Resume(TraversalPendingState*& pending) {
   if (!call_.IsRestart()) return std::nullopt;
   state_ = call_.RestartState<TraversalPendingState>();
   pending = nullptr;
-  if (!state_ || !state_->call || !state_->candidate) return EsCallResult::Error;
+  if (!state_ || !state_->call || !state_->candidate) return DomFailure::Failed();
   NodeFilterCall& answer = *state_->call;
   state_->call = nullptr;
-  if (answer.verdict() == NodeFilterCall::kThrew) {
-    result = answer.exception();
-    return EsCallResult::Exception;
-  }
-  if (answer.verdict() == NodeFilterCall::kNoAnswer) {
-    result = std::monostate();
-    return EsCallResult::Value;
-  }
+  if (answer.verdict() == NodeFilterCall::kThrew)
+    return DomFailure::FromAnswer(EsCallResult::Exception, answer.exception());
+  if (answer.verdict() == NodeFilterCall::kNoAnswer) return EsExportedValue();
   answered_ = state_->candidate;
   answered_verdict_ = static_cast<NodeFilterVerdict>(answer.verdict());
   state_->Remember(*answered_, answered_verdict_);
   return std::nullopt;
 }
 
-EsCallResult TraversalMove::Finish(NodeFilterVerdict ended, DomNode* found, TraversalPendingState*& pending,
-                                   EsExportedValue& result) {
-  if (out_of_memory_) return EsCallResult::NoMemory;
+DomResult<EsExportedValue> TraversalMove::Finish(NodeFilterVerdict ended, DomNode* found,
+                                                 TraversalPendingState*& pending) {
+  if (out_of_memory_) return DomFailure::NoMemory();
   switch (ended) {
     case NodeFilterVerdict::CallStarted: {
       DomRuntime* runtime = runner_.root ? runner_.root->GetDomRuntime() : nullptr;
       if (!state_ && runtime) state_ = TraversalPendingState::Make(*runtime);
-      if (!state_) return EsCallResult::NoMemory;
+      if (!state_) return DomFailure::NoMemory();
       state_->call = started_;
       state_->candidate = candidate_;
       pending = state_;
-      return DomCall::Suspend(result, *state_->GetEngineObject());
+      return DomFailure::Suspend(*state_->GetEngineObject());
     }
-    case NodeFilterVerdict::NoAnswer: result = std::monostate(); return EsCallResult::Value;
-    case NodeFilterVerdict::Exception: return EsCallResult::Exception;
-    case NodeFilterVerdict::NoMemory: return EsCallResult::NoMemory;
+    case NodeFilterVerdict::NoAnswer: return EsExportedValue();
+    // The filter's exception was left in the call's result when it threw.
+    case NodeFilterVerdict::Exception: return DomFailure::FromAnswer(EsCallResult::Exception, {});
+    case NodeFilterVerdict::NoMemory: return DomFailure::NoMemory();
     default: break;
   }
-  result = found ? EsExportedValue(found->GetEngineObject()) : EsExportedValue(nullptr);
-  return EsCallResult::Value;
+  return found ? EsExportedValue(found->GetEngineObject()) : EsExportedValue(nullptr);
 }
 
 EsCallResult DomCreateTraversal(const DomCall& call, EsExportedValue& result, DomTraversalKind kind) {
@@ -221,30 +216,36 @@ void DomNodeFilterAddConstants(DomObject& object) {
 
 namespace {
 
-constexpr DomSelectorMethod kTreeWalkerMethods[] = {
-    DomSelect<DomTreeWalker::Move>(DomTreeWalker::WalkerMove::ParentNode, "parentNode"),
-    DomSelect<DomTreeWalker::Move>(DomTreeWalker::WalkerMove::FirstChild, "firstChild"),
-    DomSelect<DomTreeWalker::Move>(DomTreeWalker::WalkerMove::LastChild, "lastChild"),
-    DomSelect<DomTreeWalker::Move>(DomTreeWalker::WalkerMove::PreviousSibling, "previousSibling"),
-    DomSelect<DomTreeWalker::Move>(DomTreeWalker::WalkerMove::NextSibling, "nextSibling"),
-    DomSelect<DomTreeWalker::Move>(DomTreeWalker::WalkerMove::PreviousNode, "previousNode"),
-    DomSelect<DomTreeWalker::Move>(DomTreeWalker::WalkerMove::NextNode, "nextNode"),
+template <DomTreeWalker::WalkerMove M>
+consteval DomMethod WalkerRow(std::string_view name) {
+  return DomBind<&DomTreeWalker::Move<M>, "", "", DomOrigin::Checked, &DomTreeWalker::ResumeMove<M>>(name);
+}
+
+template <DomNodeIterator::Direction D>
+consteval DomMethod IteratorRow(std::string_view name) {
+  return DomBind<&DomNodeIterator::Move<D>, "", "", DomOrigin::Checked, &DomNodeIterator::ResumeMove<D>>(name);
+}
+
+using enum DomTreeWalker::WalkerMove;
+constexpr DomMethod kTreeWalkerMethods[] = {
+    WalkerRow<ParentNode>("parentNode"),   WalkerRow<FirstChild>("firstChild"),
+    WalkerRow<LastChild>("lastChild"),     WalkerRow<PreviousSibling>("previousSibling"),
+    WalkerRow<NextSibling>("nextSibling"), WalkerRow<PreviousNode>("previousNode"),
+    WalkerRow<NextNode>("nextNode"),
 };
 
-constexpr DomSelectorMethod kNodeIteratorSelectorMethods[] = {
-    DomSelect<DomNodeIterator::Move>(DomNodeIterator::Direction::Forward, "nextNode"),
-    DomSelect<DomNodeIterator::Move>(DomNodeIterator::Direction::Backward, "previousNode"),
-};
-
+// detach first, then the moves, in the order in which scripts have always found them.
 constexpr DomMethod kNodeIteratorMethods[] = {
-    {DomNodeIterator::detach, "detach", {}},
+    DomBind<&DomNodeIterator::detach, "", "">("detach"),
+    IteratorRow<DomNodeIterator::Direction::Forward>("nextNode"),
+    IteratorRow<DomNodeIterator::Direction::Backward>("previousNode"),
 };
 
 }  // namespace
 
 DomPrototypeMethods DomTraversalPrototypeMethods(DomPrototype prototype) {
-  if (prototype == DomPrototype::TreeWalker) return {{}, kTreeWalkerMethods};
-  if (prototype == DomPrototype::NodeIterator) return {kNodeIteratorMethods, kNodeIteratorSelectorMethods};
+  if (prototype == DomPrototype::TreeWalker) return {kTreeWalkerMethods, {}};
+  if (prototype == DomPrototype::NodeIterator) return {kNodeIteratorMethods, {}};
   return {};
 }
 

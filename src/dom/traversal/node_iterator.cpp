@@ -86,30 +86,24 @@ void DomNodeIterator::GCTrace(EsHeap& heap) {
   if (pending_ && pending_->GetEngineObject()) heap.Mark(pending_->GetEngineObject());
 }
 
-EsCallResult DomNodeIterator::Move(const DomCall& call, EsExportedValue& result, Direction direction) {
+DomResult<EsExportedValue> DomNodeIterator::Step(const DomCall& call, Direction direction) {
   const bool forward = direction == Direction::Forward;
-  if (!call.IsRestart())
-    if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  auto* iterator = dynamic_cast<DomNodeIterator*>(call.This());
-  if (!iterator) return EsCallResult::Error;
-  if (!call.IsRestart() && (iterator->pending_ || !iterator->runner_.root))
-    return iterator->CallThrowDomException(DomExceptionCode::InvalidState, result);
-  TraversalMove walk(iterator->runner_, call);
-  if (auto ended = walk.Resume(iterator->pending_, result)) return *ended;
-  if (!iterator->runner_.root || !iterator->reference_)
-    return iterator->CallThrowDomException(DomExceptionCode::InvalidState, result);
+  if (!call.IsRestart() && (pending_ || !runner_.root)) return DomExceptionCode::InvalidState;
+  TraversalMove walk(runner_, call);
+  if (auto ended = walk.Resume(pending_)) return std::move(*ended);
+  if (!runner_.root || !reference_) return DomExceptionCode::InvalidState;
   // A node the filter accepts ends the move, even when the filter has meanwhile taken it out of the tree, where a
   // second walk from the reference would no longer find it.
   NodeFilterVerdict answered = NodeFilterVerdict::NoAnswer;
   if (DomNode* accepted = walk.Answered(answered); accepted && answered == NodeFilterVerdict::Accept) {
-    iterator->reference_ = accepted;
-    iterator->last_forward_ = forward;
-    return walk.Finish(answered, accepted, iterator->pending_, result);
+    reference_ = accepted;
+    last_forward_ = forward;
+    return walk.Finish(answered, accepted, pending_);
   }
 
   // The reference itself comes first when the direction turns, as the iterator stands between it and its neighbour.
-  DomNode* node = iterator->reference_;
-  bool step = iterator->last_forward_ == forward;
+  DomNode* node = reference_;
+  bool step = last_forward_ == forward;
   NodeFilterVerdict verdict = NodeFilterVerdict::Reject;
   while (node) {
     if (step) node = forward ? walk.Following(*node, false) : walk.Preceding(*node);
@@ -119,18 +113,16 @@ EsCallResult DomNodeIterator::Move(const DomCall& call, EsExportedValue& result,
     if (!IsVerdict(verdict) || verdict == NodeFilterVerdict::Accept) break;
   }
   if (node && verdict == NodeFilterVerdict::Accept) {
-    iterator->reference_ = node;
-    iterator->last_forward_ = forward;
+    reference_ = node;
+    last_forward_ = forward;
   }
   if (!node) verdict = NodeFilterVerdict::Accept;
-  return walk.Finish(verdict, node, iterator->pending_, result);
+  return walk.Finish(verdict, node, pending_);
 }
 
-EsCallResult DomNodeIterator::detach(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  static_cast<DomNodeIterator*>(call.This())->Detach();
-  result = std::monostate();
-  return EsCallResult::Value;
+DomResult<void> DomNodeIterator::detach() {
+  Detach();
+  return {};
 }
 
 Status DomNodeIterator::ElementRemovalStarting(HtmlElement& element) {

@@ -36,7 +36,7 @@ class TraversalMove {
   TraversalMove(NodeFilterRunner& runner, const DomCall& call) : runner_(runner), call_(call) {}
 
   /// On a restart, takes the filter's answer. A value means the move ends with it.
-  std::optional<EsCallResult> Resume(TraversalPendingState*& pending, EsExportedValue& result);
+  std::optional<DomResult<EsExportedValue>> Resume(TraversalPendingState*& pending);
   /// After `Resume`, the node that the filter has just answered for, and its verdict; null on a first call.
   DomNode* Answered(NodeFilterVerdict& verdict) const {
     verdict = answered_verdict_;
@@ -47,8 +47,7 @@ class TraversalMove {
   /// The step, or null; out of memory makes every later step null and the move fail.
   DomNode* Navigate(DomNode& node, Status (DomNode::*step)(DomNode*&));
   /// The method's answer for a walk that ended with `ended` (Accept with the found node or null).
-  EsCallResult Finish(NodeFilterVerdict ended, DomNode* found, TraversalPendingState*& pending,
-                      EsExportedValue& result);
+  DomResult<EsExportedValue> Finish(NodeFilterVerdict ended, DomNode* found, TraversalPendingState*& pending);
 
   DomNode* Parent(DomNode& node) { return Navigate(node, &DomNode::GetParentNode); }
   DomNode* First(DomNode& node) { return Navigate(node, &DomNode::GetFirstChild); }

@@ -177,19 +177,14 @@ void DomTreeWalker::GCTrace(EsHeap& heap) {
   if (pending_ && pending_->GetEngineObject()) heap.Mark(pending_->GetEngineObject());
 }
 
-EsCallResult DomTreeWalker::Move(const DomCall& call, EsExportedValue& result, WalkerMove move) {
-  if (!call.IsRestart())
-    if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  auto* walker = dynamic_cast<DomTreeWalker*>(call.This());
-  if (!walker) return EsCallResult::Error;
-  if (!call.IsRestart() && walker->pending_)
-    return walker->CallThrowDomException(DomExceptionCode::InvalidState, result);
-  TraversalMove walk(walker->runner_, call);
-  if (auto ended = walk.Resume(walker->pending_, result)) return *ended;
-  if (!walker->runner_.root || !walker->current_) return EsCallResult::Error;
-  const WalkEnd end = Walk(walk, move, *walker->runner_.root, *walker->current_);
-  if (end.verdict == NodeFilterVerdict::Accept && end.found) walker->current_ = end.found;
-  return walk.Finish(end.verdict, end.found, walker->pending_, result);
+DomResult<EsExportedValue> DomTreeWalker::Step(const DomCall& call, WalkerMove move) {
+  if (!call.IsRestart() && pending_) return DomExceptionCode::InvalidState;
+  TraversalMove walk(runner_, call);
+  if (auto ended = walk.Resume(pending_)) return std::move(*ended);
+  if (!runner_.root || !current_) return DomFailure::Failed();
+  const WalkEnd end = Walk(walk, move, *runner_.root, *current_);
+  if (end.verdict == NodeFilterVerdict::Accept && end.found) current_ = end.found;
+  return walk.Finish(end.verdict, end.found, pending_);
 }
 
 }  // namespace torvi
