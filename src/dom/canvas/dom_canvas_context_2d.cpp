@@ -28,168 +28,43 @@ constexpr DomPrivateSlot kGameContextSlot = DomPrivateSlot::CanvasGameContext;
 
 using Context = DomCanvasRenderingContext2D;
 
-Context* ContextOf(const DomCall& call) { return static_cast<Context*>(call.This()); }
-
-double NumberArgument(const DomCall& call, size_t index) {
-  const double* number = std::get_if<double>(&call.Argument(index));
-  return number ? *number : 0;
-}
-
-/// The checks every method makes: `this` and the required arguments.
-std::optional<EsCallResult> Check(const DomCall& call, std::string_view required, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, Context::kKind, result)) return refused;
-  if (!required.empty()) return DomCheckArguments(call, required, result);
-  return std::nullopt;
-}
-
-EsCallResult Done(EsExportedValue& result) {
-  result = std::monostate{};
-  return EsCallResult::Value;
-}
-
-EsCallResult DrawResult(Context& context, Status status, EsExportedValue& result) {
-  if (RanOutOfMemory(status)) return EsCallResult::NoMemory;
-  context.ScheduleUpdate();
-  return Done(result);
-}
-
-EsCallResult IndexSizeError(const Context& context, EsExportedValue& result) {
-  return context.CallThrowDomException(DomExceptionCode::IndexSize, result);
-}
-
-// Each path and transform method takes its numbers in order; rows differ only in the count and the engine call.
-template <size_t N, auto Method>
-EsCallResult NumbersMethod(const DomCall& call, EsExportedValue& result) {
-  static constexpr char kRequired[] = {(N > 0 ? 'n' : 0),
-                                       (N > 1 ? 'n' : 0),
-                                       (N > 2 ? 'n' : 0),
-                                       (N > 3 ? 'n' : 0),
-                                       (N > 4 ? 'n' : 0),
-                                       (N > 5 ? 'n' : 0),
-                                       0};
-  if (auto refused = Check(call, std::string_view(kRequired), result)) return *refused;
-  CanvasContext2D& context = ContextOf(call)->context();
-  [&]<size_t... I>(std::index_sequence<I...>) { (context.*Method)(NumberArgument(call, I)...); }
-  (std::make_index_sequence<N>());
-  return Done(result);
-}
-
-enum class RectKind { Clear, Fill, Stroke, Path };
-
-EsCallResult RectMethod(const DomCall& call, EsExportedValue& result, RectKind kind) {
-  if (auto refused = Check(call, "nnnn", result)) return *refused;
-  Context& object = *ContextOf(call);
-  const double x = NumberArgument(call, 0), y = NumberArgument(call, 1);
-  const double w = NumberArgument(call, 2), h = NumberArgument(call, 3);
-  if (w < 0 || h < 0) return IndexSizeError(object, result);
-  CanvasContext2D& context = object.context();
-  switch (kind) {
-    case RectKind::Clear: return DrawResult(object, context.ClearRect(x, y, w, h), result);
-    case RectKind::Fill: return DrawResult(object, context.FillRect(x, y, w, h), result);
-    case RectKind::Stroke: return DrawResult(object, context.StrokeRect(x, y, w, h), result);
-    case RectKind::Path: context.Rect(x, y, w, h); return Done(result);
-  }
-  return Done(result);
-}
-
-enum class PaintKind { Fill, Stroke };
-
-EsCallResult PaintMethod(const DomCall& call, EsExportedValue& result, PaintKind kind) {
-  if (auto refused = Check(call, {}, result)) return *refused;
-  Context& object = *ContextOf(call);
-  const bool fill = kind == PaintKind::Fill;
-  return DrawResult(object, fill ? object.context().Fill() : object.context().Stroke(), result);
-}
-
-EsCallResult save(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = Check(call, {}, result)) return *refused;
-  if (RanOutOfMemory(ContextOf(call)->context().Save())) return EsCallResult::NoMemory;
-  return Done(result);
-}
-
-EsCallResult restore(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = Check(call, {}, result)) return *refused;
-  ContextOf(call)->context().Restore();
-  return Done(result);
-}
-
-EsCallResult beginPath(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = Check(call, {}, result)) return *refused;
-  ContextOf(call)->context().BeginPath();
-  return Done(result);
-}
-
-EsCallResult closePath(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = Check(call, {}, result)) return *refused;
-  ContextOf(call)->context().ClosePath();
-  return Done(result);
-}
-
-EsCallResult clip(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = Check(call, {}, result)) return *refused;
-  if (RanOutOfMemory(ContextOf(call)->context().Clip())) return EsCallResult::NoMemory;
-  return Done(result);
-}
-
-EsCallResult arcTo(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = Check(call, "nnnnn", result)) return *refused;
-  Context& object = *ContextOf(call);
-  const double radius = NumberArgument(call, 4);
-  if (radius <= 0) return IndexSizeError(object, result);
-  object.context().ArcTo(NumberArgument(call, 0), NumberArgument(call, 1), NumberArgument(call, 2),
-                         NumberArgument(call, 3), radius);
-  return Done(result);
-}
-
-EsCallResult arc(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = Check(call, "nnnnnn", result)) return *refused;
-  Context& object = *ContextOf(call);
-  const double radius = NumberArgument(call, 2);
-  if (radius <= 0) return IndexSizeError(object, result);
-  object.context().Arc(NumberArgument(call, 0), NumberArgument(call, 1), radius, NumberArgument(call, 3),
-                       NumberArgument(call, 4), NumberArgument(call, 5) != 0);
-  return Done(result);
-}
-
-EsCallResult isPointInPath(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = Check(call, "nn", result)) return *refused;
-  result = ContextOf(call)->context().IsPointInPath(NumberArgument(call, 0), NumberArgument(call, 1));
-  return EsCallResult::Value;
-}
+using Engine = CanvasContext2D;
 
 constexpr DomMethod kMethods[] = {
-    {save, "save", {}},
-    {restore, "restore", {}},
-    {NumbersMethod<2, &CanvasContext2D::Scale>, "scale", "nn-"},
-    {NumbersMethod<1, &CanvasContext2D::Rotate>, "rotate", "n-"},
-    {NumbersMethod<2, &CanvasContext2D::Translate>, "translate", "nn-"},
-    {NumbersMethod<6, &CanvasContext2D::Transform>, "transform", "nnnnnn-"},
-    {NumbersMethod<6, &CanvasContext2D::SetTransform>, "setTransform", "nnnnnn-"},
-    {beginPath, "beginPath", {}},
-    {closePath, "closePath", {}},
-    {NumbersMethod<2, &CanvasContext2D::MoveTo>, "moveTo", "nn-"},
-    {NumbersMethod<2, &CanvasContext2D::LineTo>, "lineTo", "nn-"},
-    {NumbersMethod<4, &CanvasContext2D::QuadraticCurveTo>, "quadraticCurveTo", "nnnn-"},
-    {NumbersMethod<6, &CanvasContext2D::BezierCurveTo>, "bezierCurveTo", "nnnnnn-"},
-    {arcTo, "arcTo", "nnnnn-"},
-    {arc, "arc", "nnnnnn-"},
-    {clip, "clip", {}},
-    {isPointInPath, "isPointInPath", "nn-"},
-    {DomCanvasCreateLinearGradient, "createLinearGradient", "nnnn-"},
-    {DomCanvasCreateRadialGradient, "createRadialGradient", "nnnnnn-"},
+    DomBind<&Context::save, "", "">("save"),
+    DomBind<&Context::restore, "", "">("restore"),
+    DomBind<&Context::PathStep<&Engine::Scale, double, double>, "nn-", "nn">("scale"),
+    DomBind<&Context::PathStep<&Engine::Rotate, double>, "n-", "n">("rotate"),
+    DomBind<&Context::PathStep<&Engine::Translate, double, double>, "nn-", "nn">("translate"),
+    DomBind<&Context::PathStep<&Engine::Transform, double, double, double, double, double, double>, "nnnnnn-",
+            "nnnnnn">("transform"),
+    DomBind<&Context::PathStep<&Engine::SetTransform, double, double, double, double, double, double>, "nnnnnn-",
+            "nnnnnn">("setTransform"),
+    DomBind<&Context::beginPath, "", "">("beginPath"),
+    DomBind<&Context::closePath, "", "">("closePath"),
+    DomBind<&Context::PathStep<&Engine::MoveTo, double, double>, "nn-", "nn">("moveTo"),
+    DomBind<&Context::PathStep<&Engine::LineTo, double, double>, "nn-", "nn">("lineTo"),
+    DomBind<&Context::PathStep<&Engine::QuadraticCurveTo, double, double, double, double>, "nnnn-", "nnnn">(
+        "quadraticCurveTo"),
+    DomBind<&Context::PathStep<&Engine::BezierCurveTo, double, double, double, double, double, double>, "nnnnnn-",
+            "nnnnnn">("bezierCurveTo"),
+    DomBind<&Context::arcTo, "nnnnn-", "nnnnn">("arcTo"),
+    DomBind<&Context::arc, "nnnnnn-", "nnnnnn">("arc"),
+    DomBind<&Context::clip, "", "">("clip"),
+    DomBind<&Context::isPointInPath, "nn-", "nn">("isPointInPath"),
+    DomBind<&Context::createLinearGradient, "nnnn-", "nnnn">("createLinearGradient"),
+    DomBind<&Context::createRadialGradient, "nnnnnn-", "nnnnnn">("createRadialGradient"),
     {DomCanvasCreatePattern, "createPattern", "-S-"},
     {DomCanvasDrawImage, "drawImage", {}},
-    {DomCanvasGetImageData, "getImageData", "nnnn-"},
-    {DomCanvasPutImageData, "putImageData", "onn-"},
-};
-
-constexpr DomSelectorMethod kSelectorMethods[] = {
-    DomSelect<RectMethod>(RectKind::Clear, "clearRect", "nnnn-"),
-    DomSelect<RectMethod>(RectKind::Fill, "fillRect", "nnnn-"),
-    DomSelect<RectMethod>(RectKind::Stroke, "strokeRect", "nnnn-"),
-    DomSelect<RectMethod>(RectKind::Path, "rect", "nnnn-"),
-    DomSelect<PaintMethod>(PaintKind::Fill, "fill"),
-    DomSelect<PaintMethod>(PaintKind::Stroke, "stroke"),
+    DomBind<&Context::getImageData, "nnnn-", "nnnn">("getImageData"),
+    DomBind<&Context::putImageData, "onn-", "onn", DomOrigin::Checked, &Context::ResumePutImageData>("putImageData"),
+    // Once shared by selector, in the order in which scripts have always found them.
+    DomBind<&Context::clearRect, "nnnn-", "nnnn">("clearRect"),
+    DomBind<&Context::fillRect, "nnnn-", "nnnn">("fillRect"),
+    DomBind<&Context::strokeRect, "nnnn-", "nnnn">("strokeRect"),
+    DomBind<&Context::rect, "nnnn-", "nnnn">("rect"),
+    DomBind<&Context::fill, "", "">("fill"),
+    DomBind<&Context::stroke, "", "">("stroke"),
 };
 
 bool IsFinite(double number) { return std::isfinite(number); }
@@ -400,7 +275,73 @@ EsPutResult DomCanvasRenderingContext2D::PutByAtom(DomAtom atom, EsExportedValue
   }
 }
 
-DomPrototypeMethods DomCanvasRenderingContext2D::PrototypeMethods() { return {kMethods, kSelectorMethods}; }
+DomPrototypeMethods DomCanvasRenderingContext2D::PrototypeMethods() { return {kMethods, {}}; }
+
+// The drawing methods. The engine's drawing steps fail only when memory runs out.
+
+DomResult<void> Context::Drawn(Status status) {
+  DOM_RETURN_IF_FAILED(DomOnlyMemory(status, DomPassOver::CannotFail));
+  ScheduleUpdate();
+  return {};
+}
+
+DomResult<void> Context::save() { return DomOnlyMemory(context().Save(), DomPassOver::CannotFail); }
+
+DomResult<void> Context::restore() {
+  context().Restore();
+  return {};
+}
+
+DomResult<void> Context::beginPath() {
+  context().BeginPath();
+  return {};
+}
+
+DomResult<void> Context::closePath() {
+  context().ClosePath();
+  return {};
+}
+
+DomResult<void> Context::arcTo(double x1, double y1, double x2, double y2, double radius) {
+  if (radius <= 0) return DomExceptionCode::IndexSize;
+  context().ArcTo(x1, y1, x2, y2, radius);
+  return {};
+}
+
+DomResult<void> Context::arc(double x, double y, double radius, double start, double end, double anticlockwise) {
+  if (radius <= 0) return DomExceptionCode::IndexSize;
+  context().Arc(x, y, radius, start, end, anticlockwise != 0);
+  return {};
+}
+
+DomResult<void> Context::rect(double x, double y, double w, double h) {
+  if (w < 0 || h < 0) return DomExceptionCode::IndexSize;
+  context().Rect(x, y, w, h);
+  return {};
+}
+
+DomResult<void> Context::clip() { return DomOnlyMemory(context().Clip(), DomPassOver::CannotFail); }
+
+DomResult<bool> Context::isPointInPath(double x, double y) { return context().IsPointInPath(x, y); }
+
+DomResult<void> Context::clearRect(double x, double y, double w, double h) {
+  if (w < 0 || h < 0) return DomExceptionCode::IndexSize;
+  return Drawn(context().ClearRect(x, y, w, h));
+}
+
+DomResult<void> Context::fillRect(double x, double y, double w, double h) {
+  if (w < 0 || h < 0) return DomExceptionCode::IndexSize;
+  return Drawn(context().FillRect(x, y, w, h));
+}
+
+DomResult<void> Context::strokeRect(double x, double y, double w, double h) {
+  if (w < 0 || h < 0) return DomExceptionCode::IndexSize;
+  return Drawn(context().StrokeRect(x, y, w, h));
+}
+
+DomResult<void> Context::fill() { return Drawn(context().Fill()); }
+
+DomResult<void> Context::stroke() { return Drawn(context().Stroke()); }
 
 namespace {
 

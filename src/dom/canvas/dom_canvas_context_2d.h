@@ -1,6 +1,7 @@
 // The script object of a canvas's 2D context, and the canvas element's part in making it.
 #pragma once
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_object.h"
 
@@ -8,6 +9,7 @@ namespace torvi {
 
 class CanvasBackend;
 class CanvasContext2D;
+class DomImageDataConverter;
 class FramesDocument;
 class HtmlElement;
 class Url;
@@ -40,8 +42,38 @@ class DomCanvasRenderingContext2D final : public DomObject {
 
   static DomPrototypeMethods PrototypeMethods();
 
+  // The methods. The transform and path methods hand their numbers to the engine's context in order.
+  template <auto Step, class... Numbers>
+  DomResult<void> PathStep(Numbers... numbers) {
+    (context().*Step)(numbers...);
+    return {};
+  }
+  DomResult<void> save();
+  DomResult<void> restore();
+  DomResult<void> beginPath();
+  DomResult<void> closePath();
+  DomResult<void> arcTo(double x1, double y1, double x2, double y2, double radius);
+  DomResult<void> arc(double x, double y, double radius, double start, double end, double anticlockwise);
+  DomResult<void> rect(double x, double y, double w, double h);
+  DomResult<void> clip();
+  DomResult<bool> isPointInPath(double x, double y);
+  DomResult<void> clearRect(double x, double y, double w, double h);
+  DomResult<void> fillRect(double x, double y, double w, double h);
+  DomResult<void> strokeRect(double x, double y, double w, double h);
+  DomResult<void> fill();
+  DomResult<void> stroke();
+  DomResult<EsObject*> createLinearGradient(double x0, double y0, double x1, double y1);
+  DomResult<EsObject*> createRadialGradient(double x0, double y0, double r0, double x1, double y1, double r1);
+  DomResult<EsExportedValue> getImageData(double sx, double sy, double sw, double sh);
+  DomResult<void> putImageData(const DomCall& call, EsObject& data, double dx, double dy);
+  /// putImageData of an object that was converted to pixel data first.
+  static DomResult<void> ResumePutImageData(const DomCall& call, DomImageDataConverter& converter);
+
  private:
   class UpdateListener;
+
+  /// A drawing's end: the canvas is repainted after it.
+  DomResult<void> Drawn(Status status);
 
   DomCanvasRenderingContext2D(DomObject& canvas_element, CanvasContext2D& context);
   EsPutResult PutStyle(bool fill, EsExportedValue& value);

@@ -14,66 +14,12 @@ namespace {
 
 using Game = DomCanvasRenderingContext2DGame;
 
-Game& GameOf(const DomCall& call) { return static_cast<Game&>(*call.This()); }
-
-std::optional<EsCallResult> Check(const DomCall& call, std::string_view required, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, Game::kKind, result)) return refused;
-  if (!required.empty()) return DomCheckArguments(call, required, result);
-  return std::nullopt;
-}
-
-EsCallResult getPixel(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = Check(call, "nn", result)) return *refused;
-  CanvasContext2D& context = GameOf(call).context();
-  const CanvasBackend* backend = context.GetCanvas();
-  if (!backend) return DomReturnUndefined(result);
-  if (!backend->IsOriginClean()) return EsCallResult::Error;
-  result = CanvasColorToText(context.GetPixel(call.IntegerArgument<int>(0), call.IntegerArgument<int>(1)));
-  return EsCallResult::Value;
-}
-
-EsCallResult setPixel(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = Check(call, "nns", result)) return *refused;
-  CanvasContext2D& context = GameOf(call).context();
-  if (const std::optional<uint32_t> colour = CanvasParseColor(*AsString(call.Argument(2))))
-    context.SetPixel(call.IntegerArgument<int>(0), call.IntegerArgument<int>(1), *colour);
-  return DomReturnUndefined(result);
-}
-
-EsCallResult lockCanvasUpdates(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = Check(call, "b", result)) return *refused;
-  if (CanvasBackend* backend = GameOf(call).context().GetCanvas())
-    backend->SetUpdatesLocked(std::get<bool>(call.Argument(0)));
-  return DomReturnUndefined(result);
-}
-
-EsCallResult updateCanvas(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = Check(call, {}, result)) return *refused;
-  Game& game = GameOf(call);
-  CanvasBackend* backend = game.context().GetCanvas();
-  if (!backend) return DomReturnUndefined(result);
-  // Shown now, whatever the lock; the lock stays as it was.
-  const bool locked = backend->GetUpdatesLocked();
-  backend->SetUpdatesLocked(false);
-  FramesDocument* document = game.canvas_element().GetFramesDocument();
-  backend->Invalidate(document ? document->GetLogicalDocument() : nullptr,
-                      document ? document->GetVisualDevice() : nullptr);
-  backend->SetUpdatesLocked(locked);
-  return DomReturnUndefined(result);
-}
-
-EsCallResult checkCollision(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = Check(call, "nn", result)) return *refused;
-  result = GameOf(call).context().IsPointInPath(call.IntegerArgument<int>(0), call.IntegerArgument<int>(1));
-  return EsCallResult::Value;
-}
-
 constexpr DomMethod kMethods[] = {
-    {getPixel, "getPixel", "nn-"},
-    {setPixel, "setPixel", "nns-"},
-    {lockCanvasUpdates, "lockCanvasUpdates", "b-"},
-    {updateCanvas, "updateCanvas", {}},
-    {checkCollision, "checkCollision", "nn-"},
+    DomBind<&Game::getPixel, "nn-", "nn">("getPixel"),
+    DomBind<&Game::setPixel, "nns-", "nns">("setPixel"),
+    DomBind<&Game::lockCanvasUpdates, "b-", "b">("lockCanvasUpdates"),
+    DomBind<&Game::updateCanvas, "", "">("updateCanvas"),
+    DomBind<&Game::checkCollision, "nn-", "nn">("checkCollision"),
 };
 
 }  // namespace
@@ -115,5 +61,40 @@ EsPutResult DomCanvasRenderingContext2DGame::PutByAtom(DomAtom atom, EsExportedV
 void DomCanvasRenderingContext2DGame::GCTrace(EsHeap& heap) { heap.Mark(canvas_element_.GetEngineObject()); }
 
 DomPrototypeMethods DomCanvasRenderingContext2DGame::PrototypeMethods() { return {kMethods, {}}; }
+
+DomResult<EsExportedValue> Game::getPixel(double x, double y) {
+  const CanvasBackend* backend = context().GetCanvas();
+  if (!backend) return EsExportedValue();
+  if (!backend->IsOriginClean()) return DomFailure::Failed();
+  return EsExportedValue(CanvasColorToText(context().GetPixel(SaturateCast<int>(x), SaturateCast<int>(y))));
+}
+
+DomResult<void> Game::setPixel(double x, double y, WideView colour_text) {
+  if (const std::optional<uint32_t> colour = CanvasParseColor(colour_text))
+    context().SetPixel(SaturateCast<int>(x), SaturateCast<int>(y), *colour);
+  return {};
+}
+
+DomResult<void> Game::lockCanvasUpdates(bool locked) {
+  if (CanvasBackend* backend = context().GetCanvas()) backend->SetUpdatesLocked(locked);
+  return {};
+}
+
+DomResult<void> Game::updateCanvas() {
+  CanvasBackend* backend = context().GetCanvas();
+  if (!backend) return {};
+  // Shown now, whatever the lock; the lock stays as it was.
+  const bool locked = backend->GetUpdatesLocked();
+  backend->SetUpdatesLocked(false);
+  FramesDocument* document = canvas_element().GetFramesDocument();
+  backend->Invalidate(document ? document->GetLogicalDocument() : nullptr,
+                      document ? document->GetVisualDevice() : nullptr);
+  backend->SetUpdatesLocked(locked);
+  return {};
+}
+
+DomResult<bool> Game::checkCollision(double x, double y) {
+  return context().IsPointInPath(SaturateCast<int>(x), SaturateCast<int>(y));
+}
 
 }  // namespace torvi

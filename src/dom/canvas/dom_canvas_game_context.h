@@ -1,6 +1,7 @@
 // The "torvi-2dgame" context: single pixels, a hit test and control over when the canvas is shown.
 #pragma once
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_object.h"
 
@@ -29,6 +30,12 @@ class DomCanvasRenderingContext2DGame final : public DomObject {
   DomObject& canvas_element() const { return canvas_element_; }
 
   static DomPrototypeMethods PrototypeMethods();
+
+  DomResult<EsExportedValue> getPixel(double x, double y);
+  DomResult<void> setPixel(double x, double y, WideView colour);
+  DomResult<void> lockCanvasUpdates(bool locked);
+  DomResult<void> updateCanvas();
+  DomResult<bool> checkCollision(double x, double y);
 
  private:
   DomCanvasRenderingContext2DGame(DomObject& canvas_element, CanvasContext2D& context);

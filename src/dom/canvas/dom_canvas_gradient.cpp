@@ -11,35 +11,18 @@ namespace {
 
 using Context = DomCanvasRenderingContext2D;
 
-double Number(const DomCall& call, size_t index) { return std::get<double>(call.Argument(index)); }
-
-EsCallResult addColorStop(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomCanvasGradient::kKind, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "ns", result)) return *refused;
-  auto& gradient = static_cast<DomCanvasGradient&>(*call.This());
-  // A bad colour is reported before a bad offset.
-  const std::optional<uint32_t> colour = CanvasParseColor(*AsString(call.Argument(1)));
-  if (!colour) return gradient.CallThrowDomException(DomExceptionCode::Syntax, result);
-  const double offset = Number(call, 0);
-  if (offset < 0 || offset > 1) return gradient.CallThrowDomException(DomExceptionCode::IndexSize, result);
-  if (IsError(gradient.fill().AddColorStop(offset, *colour))) return EsCallResult::NoMemory;
-  result = std::monostate{};
-  return EsCallResult::Value;
-}
-
 constexpr DomMethod kGradientMethods[] = {
-    {addColorStop, "addColorStop", "ns-"},
+    DomBind<&DomCanvasGradient::addColorStop, "ns-", "ns">("addColorStop"),
 };
 
 /// A new gradient for the context's runtime, with its geometry set by `init`.
 template <class Init>
-EsCallResult MakeGradient(const DomCall& call, EsExportedValue& result, Init init) {
-  DomRuntime* runtime = call.This()->GetDomRuntime();
+DomResult<EsObject*> MakeGradient(Context& context, Init init) {
+  DomRuntime* runtime = context.GetDomRuntime();
   DomCanvasGradient* gradient = runtime ? DomCanvasGradient::Make(*runtime) : nullptr;
-  if (!gradient) return EsCallResult::NoMemory;
+  if (!gradient) return DomFailure::NoMemory();
   init(gradient->fill());
-  result = gradient->GetEngineObject();
-  return EsCallResult::Value;
+  return gradient->GetEngineObject();
 }
 
 }  // namespace
@@ -53,24 +36,26 @@ DomPrototypeMethods DomCanvasGradient::PrototypeMethods() { return {kGradientMet
 
 DomObject* DomCanvasPaintObject(CanvasPaintOwner* owner) { return owner ? dynamic_cast<DomObject*>(owner) : nullptr; }
 
-EsCallResult DomCanvasCreateLinearGradient(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, Context::kKind, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "nnnn", result)) return *refused;
-  return MakeGradient(call, result, [&](CanvasGradientData& fill) {
-    fill.SetLinear(static_cast<float>(Number(call, 0)), static_cast<float>(Number(call, 1)),
-                   static_cast<float>(Number(call, 2)), static_cast<float>(Number(call, 3)));
+DomResult<void> DomCanvasGradient::addColorStop(double offset, WideView colour_text) {
+  // A bad colour is reported before a bad offset.
+  const std::optional<uint32_t> colour = CanvasParseColor(colour_text);
+  if (!colour) return DomExceptionCode::Syntax;
+  if (offset < 0 || offset > 1) return DomExceptionCode::IndexSize;
+  if (IsError(fill().AddColorStop(offset, *colour))) return DomFailure::NoMemory();
+  return {};
+}
+
+DomResult<EsObject*> Context::createLinearGradient(double x0, double y0, double x1, double y1) {
+  return MakeGradient(*this, [&](CanvasGradientData& fill) {
+    fill.SetLinear(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y1));
   });
 }
 
-EsCallResult DomCanvasCreateRadialGradient(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, Context::kKind, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "nnnnnn", result)) return *refused;
-  if (Number(call, 2) < 0 || Number(call, 5) < 0)
-    return call.This()->CallThrowDomException(DomExceptionCode::IndexSize, result);
-  return MakeGradient(call, result, [&](CanvasGradientData& fill) {
-    fill.SetRadial(static_cast<float>(Number(call, 0)), static_cast<float>(Number(call, 1)),
-                   static_cast<float>(Number(call, 2)), static_cast<float>(Number(call, 3)),
-                   static_cast<float>(Number(call, 4)), static_cast<float>(Number(call, 5)));
+DomResult<EsObject*> Context::createRadialGradient(double x0, double y0, double r0, double x1, double y1, double r1) {
+  if (r0 < 0 || r1 < 0) return DomExceptionCode::IndexSize;
+  return MakeGradient(*this, [&](CanvasGradientData& fill) {
+    fill.SetRadial(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(r0), static_cast<float>(x1),
+                   static_cast<float>(y1), static_cast<float>(r1));
   });
 }
 

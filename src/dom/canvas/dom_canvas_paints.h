@@ -1,6 +1,7 @@
 // Gradients and patterns as scripts make them, and the 2D context's methods that make them.
 #pragma once
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_object.h"
 #include "url/url.h"
@@ -17,6 +18,7 @@ class DomCanvasGradient final : public DomObject, public CanvasPaintOwner {
 
   bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   CanvasGradientData& fill() { return fill_; }
+  DomResult<void> addColorStop(double offset, WideView colour);
 
   static DomPrototypeMethods PrototypeMethods();
 
@@ -53,8 +55,6 @@ class DomCanvasPattern final : public DomObject, public CanvasPaintOwner {
 DomObject* DomCanvasPaintObject(CanvasPaintOwner* owner);
 
 // The 2D context's methods.
-EsCallResult DomCanvasCreateLinearGradient(const DomCall& call, EsExportedValue& result);
-EsCallResult DomCanvasCreateRadialGradient(const DomCall& call, EsExportedValue& result);
 EsCallResult DomCanvasCreatePattern(const DomCall& call, EsExportedValue& result);
 EsCallResult DomCanvasDrawImage(const DomCall& call, EsExportedValue& result);
 

@@ -57,30 +57,12 @@ class DomImageDataConstructor final : public DomObject {
   }
 };
 
-/// Turns an object that only looks like pixel data into an ImageData, by a script in a thread of its own that
-/// runs before the calling script goes on; putImageData is then made again with this as its restart state.
-class DomImageDataConverter final : public DomObject, public EsAsyncResultCallback {
- public:
-  DomImageDataConverter(int dx, int dy) : dx_(dx), dy_(dy) {}
+bool MayRead(const CanvasContext2D& context) {
+  const CanvasBackend* backend = context.GetCanvas();
+  return !backend || backend->IsOriginClean();
+}
 
-  Status HandleResult(Source, Outcome outcome, const EsExportedValue& value) override {
-    if (outcome != Outcome::Finished) return STATUS_OK;
-    if (std::holds_alternative<std::nullptr_t>(value)) failed_ = true;
-    if (EsObject* const* object = std::get_if<EsObject*>(&value)) result_ = *object;
-    return STATUS_OK;
-  }
-  void GCTrace(EsHeap& heap) override { heap.Mark(result_); }
-
-  int dx() const { return dx_; }
-  int dy() const { return dy_; }
-  bool failed() const { return failed_; }
-  DomImageData* result() const { return dynamic_cast<DomImageData*>(DomObject::FromEngineObject(result_)); }
-
- private:
-  int dx_, dy_;
-  bool failed_ = false;
-  EsObject* result_ = nullptr;
-};
+}  // namespace
 
 /// Copies what the object holds into a new ImageData; null when it does not look like pixel data.
 constexpr char16_t kConversionScript[] =
@@ -92,12 +74,6 @@ constexpr char16_t kConversionScript[] =
     u"})()";
 
 /// Whether the context's canvas may be read back; a context whose canvas has gone reads nothing anyway.
-bool MayRead(const CanvasContext2D& context) {
-  const CanvasBackend* backend = context.GetCanvas();
-  return !backend || backend->IsOriginClean();
-}
-
-}  // namespace
 
 EsGetResult DomCanvasPixelArray::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
   if (atom == DomAtom::Length) return FoundNumber(value, static_cast<double>(size_));
@@ -156,21 +132,17 @@ EsPutResult DomImageData::PutByAtom(DomAtom atom, EsExportedValue& value, const 
 
 void DomImageData::GCTrace(EsHeap& heap) { heap.Mark(data_->GetEngineObject()); }
 
-EsCallResult DomCanvasGetImageData(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, Context::kKind, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "nnnn", result)) return *refused;
-  auto& object = static_cast<Context&>(*call.This());
-  const int x0 = call.IntegerArgument<int>(0), y0 = call.IntegerArgument<int>(1);
-  const int width = call.IntegerArgument<int>(2), height = call.IntegerArgument<int>(3);
-  if (width < 1 || height < 1) return object.CallThrowDomException(DomExceptionCode::IndexSize, result);
-  CanvasContext2D& context = object.context();
-  if (!MayRead(context)) return EsCallResult::Error;
-  result = std::monostate{};
-  if (!context.GetCanvas()) return EsCallResult::Value;
-  DomRuntime* runtime = object.GetDomRuntime();
-  if (!runtime) return EsCallResult::Value;
+DomResult<EsExportedValue> Context::getImageData(double sx, double sy, double sw, double sh) {
+  const int x0 = SaturateCast<int>(sx), y0 = SaturateCast<int>(sy);
+  const int width = SaturateCast<int>(sw), height = SaturateCast<int>(sh);
+  if (width < 1 || height < 1) return DomExceptionCode::IndexSize;
+  CanvasContext2D& context = this->context();
+  if (!MayRead(context)) return DomFailure::Failed();
+  if (!context.GetCanvas()) return EsExportedValue();
+  DomRuntime* runtime = GetDomRuntime();
+  if (!runtime) return EsExportedValue();
   DomImageData* data = DomImageData::Make(*runtime, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
-  if (!data) return EsCallResult::NoMemory;
+  if (!data) return DomFailure::NoMemory();
   uint8_t* bytes = data->data().bytes();
   const size_t row_bytes = static_cast<size_t>(width) * 4;
   // Pixels outside the canvas read as transparent black; the arithmetic stays in 64 bits for far-off rectangles.
@@ -188,8 +160,7 @@ EsCallResult DomCanvasGetImageData(const DomCall& call, EsExportedValue& result)
                 inside ? context.GetPixel(static_cast<int>(x), static_cast<int>(y)) : 0);
     }
   }
-  result = data->GetEngineObject();
-  return EsCallResult::Value;
+  return EsExportedValue(data->GetEngineObject());
 }
 
 namespace {
@@ -214,47 +185,57 @@ void PutPixels(DomCanvasRenderingContext2D& object, const DomImageData& data, in
 }
 
 /// Starts the conversion of an object that is no ImageData and suspends the call until it is done.
-EsCallResult Convert(const DomCall& call, DomCanvasRenderingContext2D& object, EsObject& source, int dx, int dy,
-                     EsExportedValue& result) {
+DomResult<void> Convert(const DomCall& call, DomCanvasRenderingContext2D& object, EsObject& source, int dx, int dy) {
   DomRuntime* runtime = object.GetDomRuntime();
   DomEnvironment* environment = object.GetEnvironment();
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
-  if (!runtime || !environment || !thread) return EsCallResult::Value;
+  if (!runtime || !environment || !thread) return {};
   DomImageDataConverter* converter = DomObject::BindPlain(
       std::unique_ptr<DomImageDataConverter>(new (std::nothrow) DomImageDataConverter(dx, dy)), *runtime);
-  if (!converter) return EsCallResult::NoMemory;
-  if (IsError(TrapFrame::Run([&] { DomAddConstant(*converter, "dataobj", &source); }))) return EsCallResult::NoMemory;
+  if (!converter) return DomFailure::NoMemory();
+  if (IsError(TrapFrame::Run([&] { DomAddConstant(*converter, "dataobj", &source); }))) return DomFailure::NoMemory();
   EsAsyncInterface& async = environment->GetAsyncInterface();
   async.SetWantExceptions();
   EsObject* const scope[] = {converter->GetEngineObject()};
   const Status started = async.EvalString(kConversionScript, scope, converter, thread);
-  if (started == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (IsError(started)) return EsCallResult::Value;
-  return DomCall::Suspend(result, *converter->GetEngineObject());
+  if (started == STATUS_NO_MEMORY) return DomFailure::NoMemory();
+  // A conversion that cannot start puts nothing, as an object that converts to no pixels would.
+  if (IsError(started)) return {};
+  return DomFailure::Suspend(*converter->GetEngineObject());
 }
 
 }  // namespace
 
-EsCallResult DomCanvasPutImageData(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, Context::kKind, result)) return *refused;
-  auto& object = static_cast<Context&>(*call.This());
-  result = std::monostate{};
-  if (!object.context().GetCanvas()) return EsCallResult::Value;
-  if (call.IsRestart()) {
-    const auto* converter = call.RestartState<DomImageDataConverter>();
-    if (converter && converter->failed()) return object.CallThrowDomException(DomExceptionCode::TypeMismatch, result);
-    if (const DomImageData* data = converter ? converter->result() : nullptr)
-      PutPixels(object, *data, converter->dx(), converter->dy());
-    return EsCallResult::Value;
+Status DomImageDataConverter::HandleResult(Source, Outcome outcome, const EsExportedValue& value) {
+  if (outcome != Outcome::Finished) return STATUS_OK;
+  if (std::holds_alternative<std::nullptr_t>(value)) failed_ = true;
+  if (EsObject* const* object = std::get_if<EsObject*>(&value)) result_ = *object;
+  return STATUS_OK;
+}
+
+void DomImageDataConverter::GCTrace(EsHeap& heap) { heap.Mark(result_); }
+
+DomImageData* DomImageDataConverter::result() const {
+  return dynamic_cast<DomImageData*>(DomObject::FromEngineObject(result_));
+}
+
+DomResult<void> Context::putImageData(const DomCall& call, EsObject& source, double dx, double dy) {
+  if (!context().GetCanvas()) return {};
+  const int x = SaturateCast<int>(dx), y = SaturateCast<int>(dy);
+  if (auto* data = dynamic_cast<DomImageData*>(DomObject::FromEngineObject(&source))) {
+    PutPixels(*this, *data, x, y);
+    return {};
   }
-  if (auto refused = DomCheckArguments(call, "onn", result)) return *refused;
-  const int dx = call.IntegerArgument<int>(1), dy = call.IntegerArgument<int>(2);
-  EsObject* source = AsObject(call.Argument(0));
-  if (auto* data = dynamic_cast<DomImageData*>(DomObject::FromEngineObject(source))) {
-    PutPixels(object, *data, dx, dy);
-    return EsCallResult::Value;
-  }
-  return Convert(call, object, *source, dx, dy, result);
+  return Convert(call, *this, source, x, y);
+}
+
+DomResult<void> Context::ResumePutImageData(const DomCall& call, DomImageDataConverter& converter) {
+  auto* object = dynamic_cast<Context*>(call.This());
+  if (!object) return DomFailure::Failed();
+  if (!object->context().GetCanvas()) return {};
+  if (converter.failed()) return DomExceptionCode::TypeMismatch;
+  if (const DomImageData* data = converter.result()) PutPixels(*object, *data, converter.dx(), converter.dy());
+  return {};
 }
 
 }  // namespace torvi

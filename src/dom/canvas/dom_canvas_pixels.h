@@ -6,6 +6,7 @@
 
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_object.h"
+#include "dom/threads/es_async_interface.h"
 
 namespace torvi {
 
@@ -59,7 +60,25 @@ class DomImageData final : public DomObject {
 };
 
 // The 2D context's pixel methods.
-EsCallResult DomCanvasGetImageData(const DomCall& call, EsExportedValue& result);
-EsCallResult DomCanvasPutImageData(const DomCall& call, EsExportedValue& result);
+
+/// Turns an object that only looks like pixel data into an ImageData, by a script in a thread of its own that
+/// runs before the calling script goes on; putImageData is then made again with this as its restart state.
+class DomImageDataConverter final : public DomObject, public EsAsyncResultCallback {
+ public:
+  DomImageDataConverter(int dx, int dy) : dx_(dx), dy_(dy) {}
+
+  Status HandleResult(Source, Outcome outcome, const EsExportedValue& value) override;
+  void GCTrace(EsHeap& heap) override;
+
+  int dx() const { return dx_; }
+  int dy() const { return dy_; }
+  bool failed() const { return failed_; }
+  DomImageData* result() const;
+
+ private:
+  int dx_, dy_;
+  bool failed_ = false;
+  EsObject* result_ = nullptr;
+};
 
 }  // namespace torvi
