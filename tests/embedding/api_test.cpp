@@ -6,6 +6,7 @@
 #include <deque>
 #include <fstream>
 #include <future>
+#include <thread>
 
 #include "browsing/documents/document_pages.h"
 #include "browsing/frames_document.h"
@@ -132,6 +133,31 @@ TEST(CoreThreadTest, RefusesCallsUnlessRunningAndStopsWithoutAnInstance) {
   EXPECT_EQ(ZupoWindowCreate(ZupoDibScreenCreate({8, 8}, ZupoPixelFormat::Rgb565).screen), ZupoWindow::None);
   EXPECT_EQ(ZupoDibScreenCreate({8, 8}, ZupoPixelFormat{9}).screen, ZupoScreen::None);
   EXPECT_FALSE(ZupoRunOnCoreThreadSync(RaiseOutOfMemory));
+  ZupoShutdown();
+}
+
+// Until the engine runs by itself, a paint is done when its call returns, and no event tells of it.
+TEST(CoreThreadTest, APaintIsToldOfOnlyOnceTheEngineRunsByItself) {
+  const TemporaryDevice device;
+  ASSERT_EQ(PlatformStartup(), STATUS_OK);
+  const ZupoScreen screen = ZupoDibScreenCreate({64, 64}, ZupoPixelFormat::Argb8888).screen;
+  std::atomic<int> updates = 0, painted = 0;
+  ASSERT_EQ(ZupoCreateInstance([&](const ZupoEvent& event) {
+              updates += event.code == ZUPO_EVENT_SCREEN_UPDATED;
+              return true;
+            }),
+            STATUS_OK);
+  ZupoViewCreate(screen, {0, 0, 64, 64}, [&](const Rect&, const ZupoPixels&) { ++painted; });
+  ZupoViewInvalidate(screen, {0, 0, 64, 64});
+  ZupoViewPaint(screen);
+  EXPECT_GT(painted, 0);
+  ZupoRunOnCoreThreadSync([] {});
+  EXPECT_EQ(updates, 0);
+
+  ZupoEnableAsync();
+  ZupoViewPaint(screen);
+  for (int wait = 0; wait < 1000 && updates == 0; ++wait) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(updates, 1);
   ZupoShutdown();
 }
 

@@ -36,6 +36,8 @@ void ZupoScreenSetOpaque(ZupoScreen screen, bool opaque);
 void ZupoScreenSetBackgroundColor(ZupoScreen screen, ZupoColor color);
 
 void ZupoViewInvalidate(ZupoScreen screen, const Rect& rect);
+/// Once the engine runs by itself, ZUPO_EVENT_SCREEN_UPDATED tells that the paint is done; before, the call returns
+/// when it is, and no event follows.
 void ZupoViewPaint(ZupoScreen screen);
 
 /// Runs on the core thread. `rect` is the part of the view to paint, and `pixels` are that part.

@@ -30,6 +30,8 @@ class CoreThread {
   /// Lets the queued calls run, and waits for the end.
   void Stop();
   void EnableAsync();
+  /// Whether EnableAsync has been called since Start.
+  bool IsAsynchronous() const { return asynchronous_; }
   static bool IsCurrent();
   /// From Start to Stop.
   bool IsRunning();

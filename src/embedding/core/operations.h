@@ -35,7 +35,7 @@ enum class Posted : uint16_t {
 
 /// The caller waits for the result, so the arguments stay its own.
 enum class Awaited : uint16_t {
-  ScreenCreate = 1, ScreenResize = 3, ViewCreate = 9, InstanceCreate = 18, WindowCreate = 21, WindowGetRect = 39,
+  ScreenCreate = 1, ScreenResize = 3, ViewPaint = 8, ViewCreate, InstanceCreate = 18, WindowCreate = 21, WindowGetRect = 39,
   WindowSetRect, WindowShow, WindowHide, ViewRedraw, ViewRedrawOff, WindowSetScreen, WindowGetHistoryInfo = 49,
   WindowGetHistoryItem = 60, WindowGetTextScale = 62, WindowGetScale = 64, WindowGetLoadingState = 66,
   WindowGetScrollPos, WindowGetLayoutMode = 70, WindowGetImageMode = 72, WindowSetScriptingDisabled, WindowGetScriptingDisabled,

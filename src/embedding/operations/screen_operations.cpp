@@ -107,11 +107,20 @@ void ZupoViewInvalidate(ZupoScreen screen, const Rect& rect) {
 }
 
 void ZupoViewPaint(ZupoScreen screen) {
-  PostToEngine(Posted::ViewPaint, [screen] {
-    // The user interface asks for no other paint until it has heard of this one, however it went.
-    ZupoScreenUpdate update{screen};
+  const auto paint = [screen](ZupoScreenUpdate& update) {
     if (ScreenEntry* entry = FindScreen(screen))
       RecordStatusCondition(TrapFrame::Run([&] { PaintScreen(*entry, update); }));
+  };
+  // Until the engine runs by itself the call waits for the paint, and its return says that it is done.
+  if (!CoreThread::Get().IsAsynchronous()) {
+    ZupoScreenUpdate update{screen};
+    IgnoreStatus(CoreThread::Get().Send(Awaited::ViewPaint, [&] { paint(update); }));
+    return;
+  }
+  PostToEngine(Posted::ViewPaint, [screen, paint] {
+    // The user interface asks for no other paint until it has heard of this one, however it went.
+    ZupoScreenUpdate update{screen};
+    paint(update);
     RaiseEvent(ZUPO_EVENT_SCREEN_UPDATED, {}, std::move(update));
   });
 }
