@@ -69,6 +69,11 @@ TEST(Weak, BecomesNullWithTheLastReference) {
 TEST(WideString, ReplacesBrokenSequencesAndKeepsWhatFollows) {
   EXPECT_EQ(FromUtf8(ToUtf8(u"a\u00E9\u20AC\U0001F600")), u"a\u00E9\u20AC\U0001F600");
   EXPECT_EQ(FromUtf8("\xE2\x82<\xC0\xAF\xED\xA0\x80"), u"\uFFFD<\uFFFD\uFFFD\uFFFD");
+  // A sequence that the text ends in the middle of gives nothing; a stray continuation byte is still replaced.
+  EXPECT_EQ(FromUtf8("a\xE2\x82"), u"a");
+  EXPECT_EQ(FromUtf8("\xF0\x9F\x98"), u"");
+  EXPECT_EQ(FromUtf8("a\x82"), u"a\uFFFD");
+  EXPECT_EQ(FromUtf8("a\xE2\x82\xAC\x82"), u"a\u20AC\uFFFD");
   EXPECT_EQ(ToUtf8(WideString{0xD800, u'x'}), "\xEF\xBF\xBDx");
   // Narrowing to Latin-1 never turns a character into another one that it only shares its low byte with.
   EXPECT_EQ(ToLatin1(u"\u00E9\u0141\u012F\u00FF"), "\xE9??\xFF");

@@ -20,6 +20,24 @@ char32_t NextUtf8Sequence(std::string_view bytes, size_t& index) {
   return valid ? code_point : kReplacementCharacter;
 }
 
+/// How many bytes at the end start a sequence that the text ends before it is complete. A decoder keeps such bytes
+/// for the data that would follow, so at the end of a text they give nothing.
+size_t UnfinishedTailLength(std::string_view bytes) {
+  constexpr size_t kLongestTrail = 5;
+  size_t trail = 0;
+  while (trail < kLongestTrail && trail < bytes.size() && (bytes[bytes.size() - 1 - trail] & 0xC0) == 0x80) ++trail;
+  if (trail == bytes.size()) return 0;
+  const unsigned char lead = bytes[bytes.size() - 1 - trail];
+  const size_t length = lead >= 0xFE   ? 0
+                        : lead >= 0xFC ? 6
+                        : lead >= 0xF8 ? 5
+                        : lead >= 0xF0 ? 4
+                        : lead >= 0xE0 ? 3
+                        : lead >= 0xC0 ? 2
+                                       : 0;
+  return trail + 1 < length ? trail + 1 : 0;
+}
+
 }  // namespace
 
 void AppendCodePoint(WideString& text, char32_t code_point) {
@@ -36,6 +54,7 @@ void AppendUtf8(NarrowString& text, char32_t code_point) {
 }
 
 WideString FromUtf8(std::string_view bytes) {
+  bytes.remove_suffix(UnfinishedTailLength(bytes));
   WideString text;
   text.reserve(bytes.size());
   for (size_t index = 0; index < bytes.size();) {
