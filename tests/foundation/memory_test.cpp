@@ -153,6 +153,20 @@ TEST_F(MemoryManagerTest, ThrottlesAllButHardNotices) {
   }
   EXPECT_THAT(reports_, testing::ElementsAre(STATUS_NO_MEMORY, STATUS_DISK_FULL, STATUS_NO_MEMORY));
   EXPECT_EQ(CacheModule::data_freed, 1);
+
+  // The wait is counted in whole seconds of the wall clock: from late in one second to the start of the fourth after
+  // it is long enough, and a clock set back does not hold notices up.
+  reports_.clear();
+  clock_.SetWallMs(FakeClock::kStartWallMs + 10'900);
+  RecordStatusCondition(STATUS_SOFT_NO_MEMORY);
+  clock_.Advance(1);
+  clock_.SetWallMs(FakeClock::kStartWallMs + 14'000);
+  RecordStatusCondition(STATUS_SOFT_NO_MEMORY);
+  clock_.Advance(1);
+  clock_.SetWallMs(FakeClock::kStartWallMs);
+  RecordStatusCondition(STATUS_SOFT_NO_MEMORY);
+  clock_.Advance(1);
+  EXPECT_THAT(reports_, testing::ElementsAre(STATUS_NO_MEMORY, STATUS_NO_MEMORY, STATUS_NO_MEMORY));
 }
 
 TEST_F(MemoryManagerTest, WarnsEveryTwentySecondsAtMost) {

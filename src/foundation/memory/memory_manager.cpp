@@ -19,7 +19,7 @@ constexpr size_t kComfortableMemory = 409'600;
 constexpr size_t kComfortableHeapRoom = 131'072;
 constexpr uint32_t kCheckIntervalMs = 1000;
 constexpr int kChecksPerTrim = 3;
-constexpr double kNoticeIntervalMs = 4000;
+constexpr uint32_t kNoticeIntervalSeconds = 4;
 
 constexpr size_t kWarningMargin = 512'000;
 constexpr uint32_t kFirstWarningCheckMs = 10'000;
@@ -46,6 +46,15 @@ int ShortageLevel(size_t available, size_t comfortable) {
 bool TakeTurn(std::optional<double>& last, double interval_ms) {
   if (last && GetRuntimeMS() - *last < interval_ms) return false;
   last = GetRuntimeMS();
+  return true;
+}
+
+/// Whether `interval` seconds have passed since `last`, which then becomes now. Whole seconds are counted, so a
+/// notice may follow the one before it a little sooner; a clock set back lets it through at once.
+bool TakeSecondsTurn(uint32_t& last, uint32_t interval) {
+  const uint32_t now = CurrentTimeSeconds();
+  if (now - last < interval) return false;
+  last = now;
   return true;
 }
 
@@ -108,10 +117,11 @@ void MemoryManager::FreeCachedMemory(bool free_cache_files) {
 void MemoryManager::ReportConditions() {
   const Flags<Condition> conditions = TakeConditions();
   if (conditions.IsEmpty()) return;
-  if (conditions.Has(Condition::DiskFull) && TakeTurn(last_disk_notice_, kNoticeIntervalMs)) Report(STATUS_DISK_FULL);
+  if (conditions.Has(Condition::DiskFull) && TakeSecondsTurn(last_disk_notice_, kNoticeIntervalSeconds))
+    Report(STATUS_DISK_FULL);
   const bool hard = conditions.Has(Condition::HardOutOfMemory);
   if (hard) FreeCachedMemory(/*free_cache_files=*/false);
-  if (conditions.Has(Condition::OutOfMemory) && TakeTurn(last_memory_notice_, hard ? 0 : kNoticeIntervalMs))
+  if (conditions.Has(Condition::OutOfMemory) && TakeSecondsTurn(last_memory_notice_, hard ? 0 : kNoticeIntervalSeconds))
     Report(STATUS_NO_MEMORY);
   TakeConditions();  // a failure of the report itself must not start another
 }

@@ -45,8 +45,9 @@ class MemoryManager : public Singleton<MemoryManager>, private MessageObject {
   ReserveBlock* reserve_ = nullptr;
   size_t reserved_bytes_ = 0;
   int phase_ = 0;
-  std::optional<double> last_memory_notice_;
-  std::optional<double> last_disk_notice_;
+  // When the last notices went out, in seconds of the wall clock.
+  uint32_t last_memory_notice_ = 0;
+  uint32_t last_disk_notice_ = 0;
 };
 
 /// Warns the embedder, now and then, while the engine is close to its allocation limit.
