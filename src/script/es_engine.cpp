@@ -58,6 +58,10 @@ void EsEngine::Roots::Trace(EsHeap& heap) {
   for (EsAtom* atom : engine.single_units) heap.Mark(atom);
   for (EsFunctionCode* code : engine.library) heap.Mark(code);
   for (EsFunctionCode* code : engine.call_stubs) heap.Mark(code);
+  for (const auto& [text, code] : engine.eval_codes) {
+    heap.Mark(text);
+    heap.Mark(code);
+  }
 }
 
 }  // namespace torvi

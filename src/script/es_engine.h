@@ -55,6 +55,14 @@ class EsEngine final : public Singleton<EsEngine> {
   /// is called so at every dispatch. Made when first needed.
   static constexpr size_t kCallStubCount = 8;
   std::array<EsFunctionCode*, kCallStubCount> call_stubs{};
+  /// The code of short texts given to eval lately, by a hash of the text: pages eval the same few texts over and over.
+  struct EvalCode {
+    EsString* text = nullptr;
+    EsFunctionCode* code = nullptr;
+  };
+  static constexpr size_t kEvalCodeCount = 16;
+  static constexpr size_t kMaxEvalTextToKeep = 512;
+  std::array<EvalCode, kEvalCodeCount> eval_codes{};
 
   EsInterpreter* running = nullptr;
   /// An evaluation stack of the first size that an interpreter gave back, for the next one to start with: a listener

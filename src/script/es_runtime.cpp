@@ -108,8 +108,17 @@ void EsRuntime::Trace(EsHeap& heap) {
 }
 
 EsFunctionCode& EsCompileEval(const EsString& text) {
+  // Compiled code depends on its text alone, and running it changes nothing in it that a later run relies on.
+  EsEngine::EvalCode* kept = nullptr;
+  if (text.Length() <= EsEngine::kMaxEvalTextToKeep) {
+    uint32_t hash = 2166136261u;
+    for (const char16_t unit : text.Text()) hash = (hash ^ unit) * 16777619u;
+    kept = &EsEngine::Get().eval_codes[hash % EsEngine::kEvalCodeCount];
+    if (kept->text && kept->text->Equals(text)) return *kept->code;
+  }
   EsFunctionCode* code = EsCompile({.source_pieces = {text.Text()}, .keep_completion_value = true, .is_eval = true});
   if (!code) EsThrowError(EsErrorKind::SyntaxError, u"The text given to eval is not a program");
+  if (kept) *kept = {const_cast<EsString*>(&text), code};
   return *code;
 }
 

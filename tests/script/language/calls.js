@@ -64,6 +64,10 @@ cases([
   "eval(\"(function(){ return 3 })\")()", 3,
   "eval(\"({a: 2})\").a", 2,
   "eval(\"1 +\")", SyntaxError,
+  "function seen(x) { eval(\"var y = x * 2\"); return eval(\"y + x\"); } seen(1) + \":\" + seen(5)", "3:15",
+  "var made = []; for (var i = 0; i < 3; i++) made[i] = eval(\"(function () { return i; })\");" +
+    " [made[0] === made[1], made[2](), typeof y]", [false, 3, "undefined"],
+  "var failed = 0; for (var i = 0; i < 2; i++) try { eval(\"1 +\"); } catch (e) { failed++; } failed", 2,
   "function dup(){ return 1 } function dup(){ return 2 } dup()", 2,
   "typeof Function.prototype.toString.call(function(){})", "string",
   "Function.prototype.toString.call({})", TypeError,
