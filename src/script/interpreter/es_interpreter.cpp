@@ -113,7 +113,7 @@ EsSlot FindPlainVariable(EsScopeLink* link, EsAtom* name, const EsPropertyAccess
       if (slot && slot.value->IsInternal()) return {};
       if (keep && !passed_object && !name->names_lazy && access.Caller() && global.HasHost() &&
           static_cast<EsHostedObject&>(global).Host()->GetRuntime() == access.Caller()) {
-        *keep = {generation, start, link, &global, name, access.Caller()};
+        *keep = {generation, start, link, &global, access.Caller()};
         keep->value = slot.value;
         keep->read_only = slot && slot.attributes.Has(EsPropertyAttribute::ReadOnly);
       }
@@ -122,7 +122,7 @@ EsSlot FindPlainVariable(EsScopeLink* link, EsAtom* name, const EsPropertyAccess
     if (EsProperty* property = FindPlainProperty(*link->object, name)) {
       // Of a global object without a host, the slot holds while its table has the same properties.
       if (keep && !passed_object && !link->outer) {
-        *keep = {EsCachedRead::Generation(), start, link, link->object, name, access.Caller()};
+        *keep = {EsCachedRead::Generation(), start, link, link->object, access.Caller()};
         keep->value = &property->value;
         keep->table_version = link->object->Properties().Version();
         keep->read_only = property->attributes.Has(EsPropertyAttribute::ReadOnly);
@@ -139,27 +139,37 @@ EsSlot FindPlainVariable(EsScopeLink* link, EsAtom* name, const EsPropertyAccess
 /// The global that this place of the code kept, while it still stands: the lookup starts where it did, nothing that
 /// could change its answer has happened since, and the global object still forwards to the one that was asked. A
 /// write takes only a slot.
-const EsCachedName* KeptGlobal(const EsFunctionCode& code, uint32_t index, const EsScopeLink* scope,
-                               const EsPropertyAccess& access, bool write) {
+/// Global names are read and written more than anything else but locals, so this is kept in line.
+[[gnu::always_inline]] inline const EsCachedName* KeptGlobal(const EsFunctionCode& code, uint32_t index,
+                                                             const EsScopeLink* scope, const EsPropertyAccess& access,
+                                                             bool write) {
   if (!code.cached_names) return nullptr;
   const EsCachedName& kept = code.CachedNameAt(index);
-  if (kept.scope != scope || kept.name != code.constants[index] || kept.generation != EsCachedRead::Generation() ||
+  if (kept.scope != scope || kept.name_index != index || kept.generation != EsCachedRead::Generation() ||
       kept.caller != access.Caller() || (write && !kept.value))
     return nullptr;
-  // A hosted object that forwarded nowhere does so for good. Forwarding may find another window, or make one and so
-  // move the generation.
+  EsObject* const object = kept.object;
   EsObject* const global = kept.global->object;
-  if (global != kept.object && (&global->ResolveHost() != kept.object || kept.generation != EsCachedRead::Generation()))
-    return nullptr;
-  if (!kept.object->HasHost() && kept.object->Properties().Version() != kept.table_version) return nullptr;
-  if (access.IsSuspendedOn(*kept.object) || (kept.value && kept.value->IsInternal())) return nullptr;
+  if (!object->HasHost()) {
+    // Without a host, the global object forwards nowhere, and no read of a host waits on it.
+    if (global != object || object->Properties().Version() != kept.table_version) return nullptr;
+  } else {
+    // A hosted object that forwarded nowhere does so for good. Forwarding may find another window, or make one and so
+    // move the generation.
+    if (global != object && (&global->ResolveHost() != object || kept.generation != EsCachedRead::Generation()))
+      return nullptr;
+    if (access.IsSuspendedOn(*object)) return nullptr;
+  }
+  if (kept.value && kept.value->IsInternal()) return nullptr;
   return &kept;
 }
 
 void KeepGlobal(EsFunctionCode& code, uint32_t index, const EsCachedName& found) {
   if (!found.value && !found.found) return;
   if (!code.cached_names) code.cached_names = std::make_unique<EsCachedName[]>(EsFunctionCode::kCachedNames);
-  code.CachedNameAt(index) = found;
+  EsCachedName& kept = code.CachedNameAt(index);
+  kept = found;
+  kept.name_index = index;
 }
 
 /// A backward branch costs a step; false, with nothing done, when the slice has none left.

@@ -57,12 +57,13 @@ struct EsCachedName {
   EsScopeLink* scope = nullptr;   ///< Where the lookup started.
   EsScopeLink* global = nullptr;  ///< The link of the global object, the last of the scope.
   EsObject* object = nullptr;     ///< The global object, after its forwarding.
-  EsAtom* name = nullptr;
   EsHostRuntime* caller = nullptr;
   EsValue* value = nullptr;  ///< Null with `found`.
   EsObject* found = nullptr;
   /// Of a global object without a host, whose table is not watched: the version of its table.
   uint32_t table_version = 0;
+  /// Of the name among the constants of the code that keeps it.
+  uint32_t name_index = 0;
   bool read_only = false;
 };
 
