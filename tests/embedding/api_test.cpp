@@ -720,6 +720,27 @@ TEST_F(ApiTest, TheSourceOfAPageOpensInAnotherTab) {
   EXPECT_FALSE(ZupoWindowViewSourceIn(ZupoWindowCreate(screen_.screen), target));
 }
 
+// A menu asked for over selected text says so, so that the text can be copied or sent from it.
+TEST_F(ApiTest, AMenuOverSelectedTextSaysThatThereIsASelection) {
+  const LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
+    exchange.Respond("<body style='margin: 0'><p style='margin: 0; font-size: 40px'>tea and cake</p>", kHtml);
+  });
+  ASSERT_TRUE(ZupoScreenAttach(screen_.screen, {480, 700}, 480));
+  const ZupoWindow window = Open(server.Address());
+  ASSERT_EQ(WaitFor(ZUPO_EVENT_LOADING_FINISHED).Get<ZupoLoading>().result, ZupoLoadResult::Loaded);
+  const auto menu_at = [&](Point point) {
+    const Point at = ZupoViewScreenToBuffer(window, point);
+    ZupoPointerInput(screen_.screen, ZupoPointerKind::Press, at, ZupoButton::Right);
+    ZupoPointerInput(screen_.screen, ZupoPointerKind::Release, at, ZupoButton::Right);
+    return WaitFor(ZUPO_EVENT_CONTEXT_MENU).Get<ZupoContextMenu>();
+  };
+  EXPECT_FALSE(menu_at({20, 20}).has_selection);
+  ZupoWindowSelectAll(window);
+  EXPECT_TRUE(menu_at({20, 20}).has_selection);
+  // Away from the text the menu is the page's.
+  EXPECT_FALSE(menu_at({20, 600}).has_selection);
+}
+
 // The page's own background colour, and whether the image under the highlight has still to be shown.
 TEST_F(ApiTest, ThePageTellsItsBackgroundAndTheHighlightedImagesState) {
   const LoopbackServer server([](const LoopbackServer::Exchange& exchange) {

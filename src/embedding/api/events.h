@@ -162,6 +162,7 @@ struct ZupoContextMenu {
   bool is_edit_field = false;
   bool is_password = false;
   bool has_text = false;
+  /// Text is selected: on a page, under the point of the request.
   bool has_selection = false;
 };
 

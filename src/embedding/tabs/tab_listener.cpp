@@ -164,7 +164,8 @@ void TabListener::OnContextRequest(WindowCommander&, const ContextRequest& reque
                                .link = request.link,
                                .link_area = request.link_area,
                                .image = request.image,
-                               .is_mail_link = (request.kinds & ContextRequest::kMailLink) != 0});
+                               .is_mail_link = (request.kinds & ContextRequest::kMailLink) != 0,
+                               .has_selection = (request.kinds & ContextRequest::kSelectedText) != 0});
 }
 
 Size TabListener::GetScreenSize(WindowCommander&) { return entry_.GetRect().GetSize(); }
