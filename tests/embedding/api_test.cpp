@@ -946,6 +946,24 @@ TEST_F(ApiTest, AnXmlTreesCursorEntersOnlyTheNextElement) {
   EXPECT_FALSE(tree->EnterNextElement());
 }
 
+// Bytes are read in the charset given, else in the one that they name, else as UTF-8.
+TEST_F(ApiTest, AnXmlTreeReadsBytesInTheirCharset) {
+  const std::tuple<std::string_view, std::string_view, WideView> kCases[] = {
+      {"<a>caf\xC3\xA9</a>", "", u"caf\u00E9"},
+      {"<?xml version='1.0' encoding='iso-8859-1'?><a>caf\xE9</a>", "", u"caf\u00E9"},
+      {"<a>caf\xE9</a>", "windows-1252", u"caf\u00E9"},
+  };
+  for (const auto& [bytes, charset, text] : kCases) {
+    ZupoXmlTree tree;
+    ASSERT_EQ(tree.ParseBytes(bytes, charset), STATUS_OK) << bytes;
+    ASSERT_TRUE(tree.EnterElement(u"a"));
+    EXPECT_EQ(tree.GetText(), text) << bytes;
+  }
+  ZupoXmlTree tree;
+  EXPECT_EQ(tree.ParseBytes("<a/>", "no-such-charset"), STATUS_NOT_SUPPORTED);
+  EXPECT_FALSE(tree.HasDocument());
+}
+
 // Text joins the text beside the cursor; collapsed, white space in front of it counts only after other text.
 TEST(ZupoXmlTree, AddsTextBesideTheCursor) {
   const std::tuple<WideView, WideView, ZupoXmlTree::TextMode, WideView> kCases[] = {

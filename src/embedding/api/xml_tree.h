@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "embedding/api/types.h"
@@ -24,6 +25,9 @@ class ZupoXmlTree {
 
   /// Replaces the document. On failure the tree has none; on success the cursor stands at the start of the root.
   Status ParseText(WideView text);
+  /// The same for bytes in `charset`; without one, in what their byte-order mark or XML declaration names, else
+  /// UTF-8. STATUS_NOT_SUPPORTED for a charset that the engine cannot read.
+  Status ParseBytes(std::string_view bytes, std::string_view charset = {});
   bool HasDocument() const { return root_ != nullptr; }
 
   /// Back to the start of the root.

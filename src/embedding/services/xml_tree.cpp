@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text/encodings/char_converter.h"
+#include "text/encodings/charset_sniffers.h"
 #include "url/url.h"
 #include "xml/content/xml_content_handler.h"
 #include "xml/content/xml_tree_walker.h"
@@ -181,6 +183,18 @@ Status ZupoXmlTree::ParseText(WideView text) {
   root_ = std::move(root);
   Restart();
   return STATUS_OK;
+}
+
+Status ZupoXmlTree::ParseBytes(std::string_view bytes, std::string_view charset) {
+  if (charset.empty()) charset = SniffByteOrderMark(bytes);
+  if (charset.empty()) charset = SniffXmlDeclarationCharset(bytes);
+  const std::unique_ptr<CharDecoder> decoder = CreateCharsetDecoder(charset.empty() ? "utf-8" : charset);
+  if (!decoder) {
+    root_.reset();
+    Restart();
+    return STATUS_NOT_SUPPORTED;
+  }
+  return ParseText(decoder->Decode(bytes));
 }
 
 void ZupoXmlTree::MakeEmptyDocument() {
