@@ -20,6 +20,7 @@ inline constexpr uint32_t kTextDownloads = 0x1F1599C5;
 inline constexpr uint32_t kTextEditItem = 0x7EFFB33F;
 inline constexpr uint32_t kTextGoTo = 0x6C0A0015;
 inline constexpr uint32_t kTextPasswords = 0x6C0A0017;
+inline constexpr uint32_t kTextMore = 0x5C158CD5;
 inline constexpr uint32_t kTextPaste = 0x72C6C2B5;
 inline constexpr uint32_t kTextSavedPages = 0xF877D040;
 inline constexpr uint32_t kTextSelectAll = 0xF9D5AE71;

@@ -17,7 +17,6 @@ constexpr uint32_t kTextPageInfo = 0x2E522AAC;
 constexpr uint32_t kTextHistoryMenuItem = 0x23BFBC17;
 constexpr uint32_t kTextHelp = 0x080FF6D4;
 constexpr uint32_t kTextExit = 0x080EA225;
-constexpr uint32_t kTextMore = 0x5C158CD5;
 constexpr uint32_t kTextDisplay = 0x6C0A0010;
 constexpr uint32_t kTextDesktop = 0x6C0A0011;
 constexpr uint32_t kTextSingleColumn = 0x6C0A0012;

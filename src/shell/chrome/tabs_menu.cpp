@@ -9,13 +9,13 @@
 #include "shell/framework/localized_string.h"
 #include "shell/framework/skinned_rows.h"
 #include "shell/main_window/main_window.h"
+#include "shell/shell_string_ids.h"
 
 namespace torvi {
 namespace {
 
 constexpr uint32_t kTextAddTab = 0x19C5E1FE;
 constexpr uint32_t kTextUntitled = 0xB7ED5538;
-constexpr uint32_t kTextMore = 0x5C158CD5;
 
 /// Every other command is a tab's window, which unlike its index stays true if a page closes a tab meanwhile.
 constexpr int kCommandAddTab = static_cast<int>(ZupoWindow::None);
