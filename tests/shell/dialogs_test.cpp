@@ -459,26 +459,47 @@ TEST_P(Dialogs, TheExitQuestionAndNoticesAnswerAsTheirButtonsSay) {
   EXPECT_TRUE(WaitUntilDone());
 }
 
-TEST_P(Dialogs, TheFileChooserSavesOnlyInTheFolderShownAndAsksBeforeReplacing) {
+TEST_P(Dialogs, TheFileDialogsSaveUnderAPlainNameAndAskBeforeReplacing) {
   const std::string documents = platform::ToHostPath("\\My Documents");
   std::ofstream(documents + "/page.html") << "old";
   std::optional<WideString> path;
-  Show([&] { path = ChooseSaveFile(u"..\\..\\Windows\\page.html", "text/html"); });
-  ASSERT_TRUE(robot_.WaitForText(u"\\My Documents\\"));
+  // Without a folder chosen the path is the location and the name, which keeps none of the suggestion's folders.
+  Show([&] { path = ChooseSaveFile(u"..\\..\\Windows\\page.html", {}); });
+  ASSERT_TRUE(robot_.WaitForText(u"My Documents"));
+  EXPECT_TRUE(robot_.Find(u"page.html"));
+  EXPECT_TRUE(robot_.Find(u".html"));
   Shoot("save-as");
-  robot_.Tap(u"OK");
+  robot_.Tap(u"Save");
   ASSERT_TRUE(robot_.WaitForText(u"page.html exists already. Replace it?"));
   robot_.Tap(u"Cancel");
   EXPECT_FALSE(done_);
-  robot_.Tap(u"OK");
+  robot_.Tap(u"Save");
   robot_.Tap(u"OK");
   ASSERT_TRUE(WaitUntilDone());
   EXPECT_EQ(path, u"\\My Documents\\page.html");
 
+  // The kind of content chooses its folder of the location; "None" leaves it out.
   std::filesystem::create_directories(documents + "/My Pictures");
+  std::filesystem::create_directories(documents + "/Work");
+  Show([&] { path = ChooseSaveFile(u"photo.png", "image/png"); });
+  ASSERT_TRUE(robot_.WaitForText(u"My Pictures"));
+  robot_.Tap(u"Save");
+  ASSERT_TRUE(WaitUntilDone());
+  EXPECT_EQ(path, u"\\My Documents\\My Pictures\\photo.png");
+  Show([&] { path = ChooseSaveFile(u"photo.png", "image/png"); });
+  robot_.Tap(u"My Pictures");
+  robot_.Tap(u"Work");
+  robot_.Tap(u"Save");
+  ASSERT_TRUE(WaitUntilDone());
+  EXPECT_EQ(path, u"\\My Documents\\Work\\photo.png");
+  Show([&] { path = ChooseSaveFile(u"song.amr", "application/octet-stream"); });
+  ASSERT_TRUE(robot_.WaitForText(u"None"));
+  robot_.Tap(u"Save");
+  ASSERT_TRUE(WaitUntilDone());
+  EXPECT_EQ(path, u"\\My Documents\\song.amr");
+
   Show([&] { path = ChooseSaveFile(u"a:b.png", "image/png"); });
-  ASSERT_TRUE(robot_.WaitForText(u"\\My Documents\\My Pictures\\"));
-  robot_.Press(VirtualKey::Tab);
+  ASSERT_TRUE(robot_.WaitForText(u"My Pictures"));
   robot_.Type(u"x:y.png");
   robot_.Press(VirtualKey::Return);
   ASSERT_NE(robot_.ScreenText().find("without slashes"), std::string::npos) << robot_.ScreenText();

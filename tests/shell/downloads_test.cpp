@@ -291,7 +291,8 @@ TEST_F(Downloads, SaveFetchesToThePlaceChosenAndACancelledChoiceFetchesNothing) 
 
   Robot().Do([this] { MainWindow::Get().OpenUrl(FromUtf8(server_.Address("/data.bin"))); });
   Robot().Tap(u"Save");
-  Robot().Tap(u"OK");
+  // The question's Save, then the save dialog's.
+  Robot().Tap(u"Save");
   ASSERT_TRUE(WaitForRecord([](const TransferRecord& record) { return record.State() == TransferState::Done; }));
   Robot().Do([] { EXPECT_EQ(Transfers().Records().front()->GetTarget().target_path, u"\\My Documents\\data.bin"); });
   EXPECT_EQ(DownloadedBytes(), bytes_);
@@ -352,7 +353,8 @@ TEST_F(Downloads, ASavedFileThatArrivesWhileTheWindowIsClosedIsAnnouncedWhenTheS
   Robot().Do([] { ZupoSetPreferenceByName("User Prefs", "Notify About Done Download", u"1"); });
   // A file that is opened once it is there needs no announcement; one that is saved does.
   Robot().Tap(u"Save");
-  Robot().Tap(u"OK");
+  // The question's Save, then the save dialog's.
+  Robot().Tap(u"Save");
   ASSERT_TRUE(Robot().WaitForText(u"Downloads"));
   Robot().Tap(u"Close");
   EXPECT_TRUE(WaitUntil([] { return Transfers().Window() == nullptr; }));

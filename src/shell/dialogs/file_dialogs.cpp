@@ -1,10 +1,12 @@
-// The file chooser: it walks the device's folders, and saves only under a plain name in the folder that is shown.
+// The file dialogs: one walks the device's folders for a file to send, the other makes the path to save to from a
+// location, a folder of it and a plain name.
 #include "shell/dialogs/file_dialogs.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
+#include "foundation/strings/ascii.h"
 #include "foundation/strings/string_utilities.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/edit.h"
@@ -31,6 +33,10 @@ constexpr uint32_t kTextBadName = 0x0BE9D809;
 constexpr uint32_t kTextDeviceFolders = 0xCD0180DA;
 constexpr uint32_t kTextFileType = 0xC4417CF9;
 constexpr uint32_t kTextAnyFile = 0x4E2A91C3;
+constexpr uint32_t kTextFolder = 0xE5C59274;
+constexpr uint32_t kTextLocation = 0xF63BCFE4;
+constexpr uint32_t kTextDeviceLocation = 0x17E400D7;
+constexpr uint32_t kTextNoFolder = 0x5E8BF5AB;
 
 constexpr WideView kStartFolder = u"\\My Documents\\";
 /// The top of the device, which lists its own folders.
@@ -39,6 +45,8 @@ constexpr std::array<WideView, 5> kDeviceFolders = {u"My Documents", u"Applicati
                                                     u"Windows"};
 
 constexpr size_t kMaxNameLength = 255;
+/// Of the folders offered for saving, "None" first.
+constexpr size_t kMaxFolders = 100;
 
 enum class Row : intptr_t { Up, Folder, File };
 
@@ -80,26 +88,100 @@ std::optional<platform::PlatformStat> StatDevicePath(WideView path) {
   return host.empty() ? std::nullopt : platform::StatHostPath(host);
 }
 
-/// Where saving starts: the media folder for the kind of content where there is one, else My Documents.
-WideString StartFolderFor(std::string_view content_type, WideView name) {
-  WideView media;
+/// The folder that a kind of content is saved to first; empty when none is.
+WideView MediaFolderFor(std::string_view content_type, WideView name) {
   for (const MediaFolder& each : kMediaFolders) {
-    if (content_type.starts_with(each.type_prefix)) media = each.folder;
+    if (content_type.starts_with(each.type_prefix)) return each.folder;
   }
-  if (media.empty() && (name.ends_with(u".amr") || name.ends_with(u".awb"))) media = kMusicFolder;
-  const WideString folder = Concat(kStartFolder, media, u"\\");
-  const auto found = media.empty() ? std::nullopt : StatDevicePath(folder);
-  return found && found->is_folder ? folder : WideString(kStartFolder);
+  return name.ends_with(u".amr") || name.ends_with(u".awb") ? kMusicFolder : WideView();
 }
 
-class FileChooser : public DialogBase {
- public:
-  enum class Mode { Open, Save };
+/// With its dot; empty when the name has none.
+WideView ExtensionOf(WideView name) {
+  const size_t dot = name.rfind(u'.');
+  return dot == WideView::npos ? WideView() : name.substr(dot);
+}
 
-  FileChooser(Mode mode, WideView suggested_name, std::string_view content_type = {},
-              std::span<const ZupoFileFilter> filters = {})
-      : DialogBase(Style::Page, mode == Mode::Open ? kTextOpenFile : kTextSaveFile),
-        mode_(mode),
+/// Saving: the path is the location, a folder of it if one is chosen, and the name typed.
+class SaveFileDialog : public DialogBase {
+ public:
+  SaveFileDialog(WideView suggested_name, std::string_view content_type)
+      : DialogBase(Style::Card, kTextSaveFile),
+        content_type_(content_type),
+        name_(AddField<platform::Edit>(GetLocalizedString(kTextFileName), SafeSuggestion(suggested_name))),
+        folder_(AddField<platform::ComboBox>(GetLocalizedString(kTextFolder))),
+        type_(AddField<platform::ComboBox>(GetLocalizedString(kTextFileType))),
+        location_(AddField<platform::ComboBox>(GetLocalizedString(kTextLocation))) {
+    name_.SetMaxLength(kMaxNameLength);
+    name_.on_return = [this] { SendCommand(kCommandOk); };
+    type_.SetItems({WideString(ExtensionOf(name_.Text()))});
+    type_.SetEnabled(false);
+    // The device has no storage cards, so its documents are the only place offered.
+    location_.SetItems({GetLocalizedString(kTextDeviceLocation)});
+    location_.on_select = [this](size_t) { FillFolders(); };
+    FillFolders();
+    AddButton(kCommandOk, GetLocalizedString(kTextSave));
+    AddButton(kCommandCancel, GetLocalizedString(kTextCancelButton));
+  }
+
+  const WideString& ChosenPath() const { return chosen_; }
+
+ protected:
+  bool OnCommand(int command) override {
+    if (command != kCommandOk) return true;
+    const WideView name = name_.Text();
+    if (!IsPlainFileName(name)) {
+      MessageDialog::Run(GetLocalizedString(kTextSaveFile), GetLocalizedString(kTextBadName));
+      name_.SetFocus();
+      return false;
+    }
+    const WideString path = Concat(kStartFolder, FolderPart(), name);
+    if (const auto existing = StatDevicePath(path)) {
+      // A folder of that name cannot be replaced by the file.
+      if (existing->is_folder) return false;
+      if (!ConfirmDialog::Run(GetLocalizedString(kTextReplaceCaption),
+                              FormatLocalizedString(kTextReplaceQuestion, {name})))
+        return false;
+    }
+    chosen_ = path;
+    return true;
+  }
+
+ private:
+  /// The location's folders, with the one for the kind of content chosen; without a kind, none is.
+  void FillFolders() {
+    std::vector<std::u16string> names = {GetLocalizedString(kTextNoFolder)};
+    for (const platform::FolderItem& entry : platform::ListHostFolder(platform::ToHostPath(ToUtf8(kStartFolder)))) {
+      if (names.size() == kMaxFolders) break;
+      if (entry.info.is_folder && !entry.name.starts_with('.')) names.push_back(FromUtf8(entry.name));
+    }
+    folder_.SetItems(names);
+    if (content_type_.empty()) return folder_.Select(std::nullopt);
+    const WideView media = MediaFolderFor(content_type_, name_.Text());
+    const auto found = std::ranges::find_if(
+        names, [&](const std::u16string& folder) { return !media.empty() && EqualsIgnoreCase(folder, media); });
+    folder_.Select(found == names.end() ? 0 : found - names.begin());
+  }
+
+  /// With its separator; empty for "None".
+  WideString FolderPart() const {
+    const std::optional<size_t> chosen = folder_.Selection();
+    return chosen && *chosen > 0 ? Concat(folder_.Items()[*chosen], u"\\") : WideString();
+  }
+
+  std::string content_type_;
+  platform::Edit& name_;
+  platform::ComboBox& folder_;
+  platform::ComboBox& type_;
+  platform::ComboBox& location_;
+  WideString chosen_;
+};
+
+/// Choosing a file to send: folders are entered and left, and a file is taken up and then chosen.
+class OpenFileDialog : public DialogBase {
+ public:
+  explicit OpenFileDialog(std::span<const ZupoFileFilter> filters)
+      : DialogBase(Style::Page, kTextOpenFile),
         filters_(filters.begin(), filters.end()),
         folder_label_(Add<platform::Label>(u"", platform::Label::Style::Caption)),
         type_(filters_.empty() ? nullptr : &AddField<platform::ComboBox>(GetLocalizedString(kTextFileType))),
@@ -111,18 +193,13 @@ class FileChooser : public DialogBase {
       type_->SetItems(std::move(descriptions));
       type_->on_select = [this](size_t) { ShowFolder(WideString(folder_)); };
     }
-    if (mode == Mode::Save) {
-      name_ = &AddField<platform::Edit>(GetLocalizedString(kTextFileName), SafeSuggestion(suggested_name));
-      name_->SetMaxLength(kMaxNameLength);
-      name_->on_return = [this] { SendCommand(kCommandOk); };
-    }
     list_.SetActivatesOnTap(true);
     list_.SetEmptyText(GetLocalizedString(kTextEmptyFolder));
     list_.on_select = [this](size_t row) { OnRowSelected(row); };
     list_.on_activate = [this](size_t row) { OnRowActivated(row); };
     AddSoftKeys({kCommandOk, kCommandCancel});
     // A file to send may lie anywhere on the device, so choosing one starts at its top.
-    ShowFolder(mode == Mode::Save ? StartFolderFor(content_type, name_->Text()) : WideString(kTop));
+    ShowFolder(kTop);
   }
 
   const WideString& ChosenPath() const { return chosen_; }
@@ -130,7 +207,9 @@ class FileChooser : public DialogBase {
  protected:
   bool OnCommand(int command) override {
     if (command != kCommandOk) return true;
-    return mode_ == Mode::Open ? AcceptOpen() : AcceptSave();
+    if (!selected_file_) return false;
+    chosen_ = Concat(folder_, list_.Items()[*selected_file_].text);
+    return true;
   }
 
  private:
@@ -159,7 +238,7 @@ class FileChooser : public DialogBase {
     list_.ScrollTo(0);
     selected_file_.reset();
     activated_file_.reset();
-    if (mode_ == Mode::Open) EnableCommand(kCommandOk, false);
+    EnableCommand(kCommandOk, false);
   }
 
   /// Whether a file is of the kind of file chosen in the type box, when there is one.
@@ -178,8 +257,7 @@ class FileChooser : public DialogBase {
   void OnRowSelected(size_t row) {
     if (static_cast<Row>(list_.Items()[row].data) != Row::File) return;
     selected_file_ = row;
-    if (name_) name_->SetText(list_.Items()[row].text);
-    if (mode_ == Mode::Open) EnableCommand(kCommandOk, true);
+    EnableCommand(kCommandOk, true);
   }
 
   void OnRowActivated(size_t row) {
@@ -199,44 +277,19 @@ class FileChooser : public DialogBase {
     return WideString(inside.substr(0, inside.rfind(u'\\') + 1));
   }
 
-  bool AcceptOpen() {
-    if (!selected_file_) return false;
-    chosen_ = Concat(folder_, list_.Items()[*selected_file_].text);
-    return true;
-  }
-
-  bool AcceptSave() {
-    const WideView name = name_->Text();
-    if (folder_ == kTop || !IsPlainFileName(name)) {
-      MessageDialog::Run(GetLocalizedString(kTextSaveFile), GetLocalizedString(kTextBadName));
-      return false;
-    }
-    const WideString path = Concat(folder_, name);
-    if (const auto existing = StatDevicePath(path)) {
-      if (existing->is_folder) return false;
-      if (!ConfirmDialog::Run(GetLocalizedString(kTextReplaceCaption),
-                              FormatLocalizedString(kTextReplaceQuestion, {name})))
-        return false;
-    }
-    chosen_ = path;
-    return true;
-  }
-
-  Mode mode_;
   std::vector<ZupoFileFilter> filters_;
   platform::Label& folder_label_;
   platform::ComboBox* type_;
   platform::ListView& list_;
-  platform::Edit* name_ = nullptr;
   WideString folder_;
   WideString chosen_;
   std::optional<size_t> selected_file_;
   std::optional<size_t> activated_file_;
 };
 
-std::optional<WideString> RunChooser(FileChooser::Mode mode, WideView suggested_name,
-                                     std::string_view content_type = {}, std::span<const ZupoFileFilter> filters = {}) {
-  FileChooser dialog(mode, suggested_name, content_type, filters);
+/// The chosen path, or none.
+template <class Chooser>
+std::optional<WideString> RunChooser(Chooser& dialog) {
   if (dialog.RunModal() != kCommandOk || dialog.ChosenPath().empty()) return std::nullopt;
   return dialog.ChosenPath();
 }
@@ -244,11 +297,13 @@ std::optional<WideString> RunChooser(FileChooser::Mode mode, WideView suggested_
 }  // namespace
 
 std::optional<WideString> ChooseUploadFile(std::span<const ZupoFileFilter> filters) {
-  return RunChooser(FileChooser::Mode::Open, {}, {}, filters);
+  OpenFileDialog dialog(filters);
+  return RunChooser(dialog);
 }
 
 std::optional<WideString> ChooseSaveFile(WideView suggested_name, std::string_view content_type) {
-  return RunChooser(FileChooser::Mode::Save, suggested_name, content_type);
+  SaveFileDialog dialog(suggested_name, content_type);
+  return RunChooser(dialog);
 }
 
 }  // namespace torvi

@@ -12,6 +12,7 @@
 #include "shell/files/paths.h"
 #include "shell/framework/format_string.h"
 #include "shell/framework/skin_image_set.h"
+#include "shell/shell_string_ids.h"
 
 namespace torvi {
 namespace {
@@ -21,8 +22,6 @@ constexpr uint32_t kTextQuestion = 0xEB948A17;
 constexpr uint32_t kTextType = 0x8F967032;
 constexpr uint32_t kTextSize = 0x8F95A10B;
 constexpr uint32_t kTextOpen = 0xFFC20191;
-constexpr uint32_t kTextSave = 0xC453A8EE;
-constexpr uint32_t kTextCancelDownload = 0x3FF7B951;
 
 constexpr WideView kFallbackName = u"download";
 
@@ -83,7 +82,7 @@ DownloadDialog::DownloadDialog(const ZupoDownloadRequest& request)
   Add<platform::Label>(GetLocalizedString(kTextQuestion));
   AddButton(static_cast<int>(Command::Open), GetLocalizedString(kTextOpen), platform::Button::Style::Primary);
   AddButton(static_cast<int>(Command::Save), GetLocalizedString(kTextSave));
-  AddButton(static_cast<int>(Command::Cancel), GetLocalizedString(kTextCancelDownload));
+  AddButton(static_cast<int>(Command::Cancel), GetLocalizedString(kTextCancelButton));
 }
 
 bool DownloadDialog::OnCommand(int command) {
