@@ -181,6 +181,12 @@ struct DomLetters {
 
 namespace dom_binding {
 
+/// A DOM class with a kind of its own, which an argument is checked for.
+template <class T>
+concept KindedDomClass = std::is_base_of_v<DomObject, T> && requires {
+  T::kKind;
+};
+
 /// The class and parameters of a method's body.
 template <class Method>
 struct MethodTraits;
@@ -199,15 +205,17 @@ struct MethodTraits<DomResult<R> (*)(P...)> {
   using Value = R;
   using Parameters = std::tuple<P...>;
 };
+/// A function of the object, for a method that another folder than the class's own answers.
+template <class R, class C, class... P>
+requires KindedDomClass<C>
+struct MethodTraits<DomResult<R> (*)(C&, P...)> {
+  using Class = C;
+  using Value = R;
+  using Parameters = std::tuple<P...>;
+};
 
 template <class T>
 using Bare = std::remove_cvref_t<T>;
-
-/// A DOM class with a kind of its own, which an argument is checked for.
-template <class T>
-concept KindedDomClass = std::is_base_of_v<DomObject, T> && requires {
-  T::kKind;
-};
 
 template <class P>
 constexpr bool kIsCall = std::is_same_v<P, const DomCall&>;
@@ -394,13 +402,15 @@ EsCallResult Answer(DomResult<T>&& answer, const DomCall& call, EsExportedValue&
   return EsCallResult::Value;
 }
 
-/// Calls the method on `self`, or as a function where it takes no `this`.
+/// Calls the method on `self`, as a function of it, or as a function where it takes no `this`.
 template <auto Method, class Class, class... A>
 decltype(auto) CallMethod(Class* self, A&&... arguments) {
   if constexpr (std::is_void_v<Class>)
     return Method(std::forward<A>(arguments)...);
-  else
+  else if constexpr (std::is_member_function_pointer_v<decltype(Method)>)
     return (self->*Method)(std::forward<A>(arguments)...);
+  else
+    return Method(*self, std::forward<A>(arguments)...);
 }
 
 template <auto Method, class Class, class Parameters, size_t... I>
