@@ -33,6 +33,8 @@ EsGetResult DomGetFrameContent(DomHTMLElement& frame, FrameContent kind, EsExpor
 
 class DomHTMLElement : public DomElement {
  public:
+  static constexpr DomKind kKind = DomKind::HtmlElement;
+
   /// For the node factory: the object of the element's class, or a plain "HTMLElement".
   static Status Make(HtmlElement& element, DomDocument* owner, DomRuntime& runtime, DomNode*& node);
 
@@ -98,6 +100,10 @@ class DomHTMLElement : public DomElement {
   enum class MarqueeControl { Start, Stop };
   /// MARQUEE's start and stop.
   static EsCallResult StartOrStopMarquee(const DomCall& call, EsExportedValue& result, MarqueeControl control);
+  /// The text methods of INPUT and TEXTAREA, which do nothing for other elements.
+  DomResult<EsExportedValue> createTextRange();
+  DomResult<void> select(const DomCall& call);
+  DomResult<void> setSelectionRange(double start, double end);
   /// Of INPUT, BUTTON and A: what a tap does, with its click event.
   static EsCallResult click(const DomCall& call, EsExportedValue& result);
 

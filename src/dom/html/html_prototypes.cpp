@@ -105,16 +105,16 @@ constexpr DomMethod kInputMethods[] = {
     {DomHTMLElement::setCustomValidity, "setCustomValidity", "S-"},
     {DomHTMLElement::checkValidity, "checkValidity", {}},
     {DomHTMLElement::click, "click", {}},
-    {DomControlSelect, "select", {}},
-    {DomControlCreateTextRange, "createTextRange", {}},
-    {DomControlSetSelectionRange, "setSelectionRange", "nn-"},
+    DomBind<&DomHTMLElement::select, "", "", DomOrigin::Unchecked>("select"),
+    DomBind<&DomHTMLElement::createTextRange, "", "", DomOrigin::Unchecked>("createTextRange"),
+    DomBind<&DomHTMLElement::setSelectionRange, "nn-", "nn", DomOrigin::Unchecked>("setSelectionRange"),
 };
 constexpr DomMethod kTextAreaMethods[] = {
     {DomHTMLElement::setCustomValidity, "setCustomValidity", "S-"},
     {DomHTMLElement::checkValidity, "checkValidity", {}},
-    {DomControlSelect, "select", {}},
-    {DomControlCreateTextRange, "createTextRange", {}},
-    {DomControlSetSelectionRange, "setSelectionRange", "nn-"},
+    DomBind<&DomHTMLElement::select, "", "", DomOrigin::Unchecked>("select"),
+    DomBind<&DomHTMLElement::createTextRange, "", "", DomOrigin::Unchecked>("createTextRange"),
+    DomBind<&DomHTMLElement::setSelectionRange, "nn-", "nn", DomOrigin::Unchecked>("setSelectionRange"),
 };
 constexpr DomMethod kAnchorMethods[] = {{DomHTMLElement::click, "click", {}}};
 constexpr DomSelectorMethod kControlSelectorMethods[] = {

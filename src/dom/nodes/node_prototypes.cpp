@@ -52,7 +52,7 @@ constexpr DomMethod kDocumentMethods[] = {
     DomBind<&DomDocument::getElementsByClassName, "s-", "s">("getElementsByClassName"),
     DomBind<&DomDocument::importNode, "", "ob", DomOrigin::Unchecked>("importNode"),
     DomBind<&DomDocument::adoptNode, "", "o", DomOrigin::Unchecked, &DomDocument::ResumeAdoptNode>("adoptNode"),
-    {DomCreateRange, "createRange", {}},
+    DomBind<&DomCreateRange, "", "">("createRange"),
     {DomXPathEvaluator::createExpression, "createExpression", "sO-"},
     {DomXPathEvaluator::evaluate, "evaluate", "soOnO-"},
     {DomXPathEvaluator::createNSResolver, "createNSResolver", "o-"},

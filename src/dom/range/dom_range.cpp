@@ -35,21 +35,24 @@ DomDocument* DocumentOf(DomNode& node) {
   return node.GetNodeType() == DomNodeType::Document ? static_cast<DomDocument*>(&node) : node.GetOwnerDocument();
 }
 
-DomRange* RangeOf(const DomCall& call) { return static_cast<DomRange*>(call.This()); }
-
 /// Attributes, entities, documents, fragments and notations have no place among siblings.
 bool IsUnplaceable(DomNodeType type) {
   return type == DomNodeType::Attribute || type == DomNodeType::Entity || type == DomNodeType::Document ||
          type == DomNodeType::DocumentFragment || type == DomNodeType::Notation;
 }
 
+/// An object argument as a node: any other object is WRONG_ARGUMENTS_ERR.
+DomResult<DomNode*> AsNode(EsObject& object) {
+  DomObject* node = DomObject::FromEngineObject(&object);
+  if (!node || !node->Is(DomKind::Node)) return DomFailure::Internal(InternalExceptionIndex::WrongArguments);
+  return static_cast<DomNode*>(node);
+}
+
 /// The node argument of a method that has passed the preamble: a Node of the range's document.
-std::optional<EsCallResult> CheckNodeArgument(const DomCall& call, DomRange& range, DomNode*& node,
-                                              EsExportedValue& result) {
-  node = DomNodeArgument(call, 0);
-  if (!node) return DomThrowInternal(range, InternalExceptionIndex::WrongArguments, result);
-  if (DocumentOf(*node) != range.document()) return DomThrow(range, DomExceptionCode::WrongDocument, result);
-  return std::nullopt;
+DomResult<DomNode*> NodeOfDocument(EsObject& object, const DomRange& range) {
+  DomResult<DomNode*> node = AsNode(object);
+  if (node.ok() && DocumentOf(*node.value()) != range.document()) return DomExceptionCode::WrongDocument;
+  return node;
 }
 
 }  // namespace
@@ -120,25 +123,27 @@ void DomRange::Reset() {
   DomMutationObserver::Unlink();
 }
 
-std::optional<EsCallResult> DomRange::Preamble(const DomCall& call, EsExportedValue& result) {
-  if (busy_) return DomThrowInternal(*this, InternalExceptionIndex::ResourceBusy, result);
-  if (detached_) return DomThrow(*this, DomExceptionCode::InvalidState, result);
-  if (!CheckRuntimeAccess(*this, call.Caller())) return EsCallResult::Error;
+DomResult<void> DomRange::Preamble(const DomCall& call) {
+  if (busy_) return DomFailure::Internal(InternalExceptionIndex::ResourceBusy);
+  if (detached_) return DomExceptionCode::InvalidState;
+  if (!CheckRuntimeAccess(*this, call.Caller())) return DomFailure::Failed();
   ClearBusy();
-  return std::nullopt;
+  return {};
 }
 
 /// The exception answers BAD_BOUNDARYPOINTS_ERR and INVALID_NODE_TYPE_ERR through its prototype, so that a script
 /// can compare its code with them.
-EsCallResult DomRange::ThrowRangeException(RangeExceptionCode code, EsExportedValue& result) const {
+DomFailure DomRange::RangeException(RangeExceptionCode code) const {
   DomRuntime* runtime = GetDomRuntime();
-  if (!runtime) return EsCallResult::NoMemory;
+  if (!runtime) return DomFailure::NoMemory();
   const int number = static_cast<int>(code);
   const std::string_view name = kRangeExceptionConstants[number - 1].first;
   const WideString message(name.begin(), name.end());
+  EsExportedValue exception;
   const Status status = DomMakeException(*runtime, "RangeException", message, number,
-                                         runtime->GetPrototype(DomPrototype::RangeException), result);
-  return status == STATUS_OK ? EsCallResult::Exception : EsCallResult::NoMemory;
+                                         runtime->GetPrototype(DomPrototype::RangeException), exception);
+  if (status != STATUS_OK) return DomFailure::NoMemory();
+  return DomFailure::FromAnswer(EsCallResult::Exception, std::move(exception));
 }
 
 EsGetResult DomRange::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
@@ -238,129 +243,137 @@ Status DomRange::CharacterDataChanged(HtmlElement& element, const DomTextChange&
 
 // The script methods.
 
-EsCallResult DomRange::setBoundary(const DomCall& call, EsExportedValue& result, Boundary boundary) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "on", result)) return *done;
-  DomRange& range = *RangeOf(call);
-  if (auto done = range.Preamble(call, result)) return *done;
-  DomNode* node = nullptr;
-  if (auto done = CheckNodeArgument(call, range, node, result)) return *done;
-  DomNode* root = RangeRootOf(*node);
-  if (!root) return range.ThrowRangeException(RangeExceptionCode::BadBoundaryPoints, result);
-  const double offset = std::trunc(std::get<double>(call.Argument(1)));
-  if (offset < 0 || offset > RangeNodeLength(*node)) return DomThrow(range, DomExceptionCode::IndexSize, result);
-  const RangeBoundary point{node, static_cast<uint32_t>(offset)};
+DomResult<void> DomRange::SetBoundary(const DomCall& call, EsObject& object, double given, Boundary boundary) {
+  DOM_RETURN_IF_FAILED(Preamble(call));
+  DomResult<DomNode*> node = NodeOfDocument(object, *this);
+  if (!node.ok()) return node.failure();
+  DomNode* root = RangeRootOf(*node.value());
+  if (!root) return RangeException(RangeExceptionCode::BadBoundaryPoints);
+  const double offset = std::trunc(given);
+  if (offset < 0 || offset > RangeNodeLength(*node.value())) return DomExceptionCode::IndexSize;
+  const RangeBoundary point{node.value(), static_cast<uint32_t>(offset)};
   const bool start = boundary == Boundary::Start;
-  if (root != range.root_) {
-    range.root_ = root;
-    range.start_ = range.end_ = point;
+  if (root != root_) {
+    root_ = root;
+    start_ = end_ = point;
   } else if (start) {
-    range.start_ = point;
+    start_ = point;
   } else {
-    range.end_ = point;
+    end_ = point;
   }
-  range.Order(start);
-  return DomReturnUndefined(result);
+  Order(start);
+  return {};
 }
 
-EsCallResult DomRange::setRelative(const DomCall& call, EsExportedValue& result, RelativeBoundary where) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "o", result)) return *done;
-  DomRange& range = *RangeOf(call);
-  if (auto done = range.Preamble(call, result)) return *done;
-  DomNode* node = nullptr;
-  if (auto done = CheckNodeArgument(call, range, node, result)) return *done;
-  const DomNodeType top = RangeAncestry(*node).back()->GetNodeType();
-  if (IsUnplaceable(node->GetNodeType()) ||
+DomResult<void> DomRange::setStart(const DomCall& call, EsObject& node, double offset) {
+  return SetBoundary(call, node, offset, Boundary::Start);
+}
+
+DomResult<void> DomRange::setEnd(const DomCall& call, EsObject& node, double offset) {
+  return SetBoundary(call, node, offset, Boundary::End);
+}
+
+DomResult<void> DomRange::SetRelative(const DomCall& call, EsObject& object, RelativeBoundary where) {
+  DOM_RETURN_IF_FAILED(Preamble(call));
+  DomResult<DomNode*> found = NodeOfDocument(object, *this);
+  if (!found.ok()) return found.failure();
+  DomNode& node = *found.value();
+  const DomNodeType top = RangeAncestry(node).back()->GetNodeType();
+  if (IsUnplaceable(node.GetNodeType()) ||
       (top != DomNodeType::Attribute && top != DomNodeType::Document && top != DomNodeType::DocumentFragment))
-    return range.ThrowRangeException(RangeExceptionCode::InvalidNodeType, result);
-  DomNode* parent = RangeParentOf(*node);
-  DomNode* root = RangeRootOf(*node);
-  if (!parent || !root) return range.ThrowRangeException(RangeExceptionCode::BadBoundaryPoints, result);
-  const uint32_t index = RangeIndexOf(*node);
+    return RangeException(RangeExceptionCode::InvalidNodeType);
+  DomNode* parent = RangeParentOf(node);
+  DomNode* root = RangeRootOf(node);
+  if (!parent || !root) return RangeException(RangeExceptionCode::BadBoundaryPoints);
+  const uint32_t index = RangeIndexOf(node);
   const bool start = where == RelativeBoundary::StartBefore || where == RelativeBoundary::StartAfter;
   const bool before = where == RelativeBoundary::StartBefore || where == RelativeBoundary::EndBefore;
   const RangeBoundary point{parent, before ? index : index + 1};
-  if (root != range.root_) {
-    range.root_ = root;
-    range.start_ = range.end_ = {parent, index};
+  if (root != root_) {
+    root_ = root;
+    start_ = end_ = {parent, index};
   }
-  (start ? range.start_ : range.end_) = point;
-  range.Order(start);
-  return DomReturnUndefined(result);
+  (start ? start_ : end_) = point;
+  Order(start);
+  return {};
 }
 
-EsCallResult DomRange::collapse(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "b", result)) return *done;
-  DomRange& range = *RangeOf(call);
-  if (auto done = range.Preamble(call, result)) return *done;
-  if (std::get<bool>(call.Argument(0))) {
-    range.end_ = range.start_;
+DomResult<void> DomRange::setStartBefore(const DomCall& call, EsObject& node) {
+  return SetRelative(call, node, RelativeBoundary::StartBefore);
+}
+
+DomResult<void> DomRange::setStartAfter(const DomCall& call, EsObject& node) {
+  return SetRelative(call, node, RelativeBoundary::StartAfter);
+}
+
+DomResult<void> DomRange::setEndBefore(const DomCall& call, EsObject& node) {
+  return SetRelative(call, node, RelativeBoundary::EndBefore);
+}
+
+DomResult<void> DomRange::setEndAfter(const DomCall& call, EsObject& node) {
+  return SetRelative(call, node, RelativeBoundary::EndAfter);
+}
+
+DomResult<void> DomRange::collapse(const DomCall& call, bool to_start) {
+  DOM_RETURN_IF_FAILED(Preamble(call));
+  if (to_start) {
+    end_ = start_;
   } else {
-    range.start_ = range.end_;
+    start_ = end_;
   }
-  range.common_ = range.start_.container;
-  return DomReturnUndefined(result);
+  common_ = start_.container;
+  return {};
 }
 
-EsCallResult DomRange::selectNode(const DomCall& call, EsExportedValue& result, NodeSelection what) {
-  const bool contents = what == NodeSelection::Contents;
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "o", result)) return *done;
-  DomRange& range = *RangeOf(call);
-  if (auto done = range.Preamble(call, result)) return *done;
-  DomNode* node = nullptr;
-  if (auto done = CheckNodeArgument(call, range, node, result)) return *done;
-  if (!contents && IsUnplaceable(node->GetNodeType()))
-    return range.ThrowRangeException(RangeExceptionCode::InvalidNodeType, result);
-  DomNode* root = RangeRootOf(*node);
-  DomNode* parent = contents ? node : RangeParentOf(*node);
-  if (!root || !parent) return range.ThrowRangeException(RangeExceptionCode::BadBoundaryPoints, result);
-  range.root_ = root;
+DomResult<void> DomRange::Select(const DomCall& call, EsObject& object, bool contents) {
+  DOM_RETURN_IF_FAILED(Preamble(call));
+  DomResult<DomNode*> found = NodeOfDocument(object, *this);
+  if (!found.ok()) return found.failure();
+  DomNode& node = *found.value();
+  if (!contents && IsUnplaceable(node.GetNodeType())) return RangeException(RangeExceptionCode::InvalidNodeType);
+  DomNode* root = RangeRootOf(node);
+  DomNode* parent = contents ? &node : RangeParentOf(node);
+  if (!root || !parent) return RangeException(RangeExceptionCode::BadBoundaryPoints);
+  root_ = root;
   if (contents) {
-    range.start_ = {node, 0};
-    range.end_ = {node, RangeNodeLength(*node)};
+    start_ = {&node, 0};
+    end_ = {&node, RangeNodeLength(node)};
   } else {
-    const uint32_t index = RangeIndexOf(*node);
-    range.start_ = {parent, index};
-    range.end_ = {parent, index + 1};
+    const uint32_t index = RangeIndexOf(node);
+    start_ = {parent, index};
+    end_ = {parent, index + 1};
   }
-  range.Order(true);
-  return DomReturnUndefined(result);
+  Order(true);
+  return {};
 }
 
-EsCallResult DomRange::compareBoundaryPoints(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "no", result)) return *done;
-  DomRange& range = *RangeOf(call);
-  if (auto done = range.Preamble(call, result)) return *done;
-  DomObject* other = DomObject::FromEngineObject(AsObject(call.Argument(1)));
-  if (!other || !other->IsA(kKind)) return DomThrowInternal(range, InternalExceptionIndex::WrongArguments, result);
+DomResult<void> DomRange::selectNode(const DomCall& call, EsObject& node) { return Select(call, node, false); }
+
+DomResult<void> DomRange::selectNodeContents(const DomCall& call, EsObject& node) { return Select(call, node, true); }
+
+DomResult<double> DomRange::compareBoundaryPoints(const DomCall& call, double given, EsObject& source_range) {
+  DOM_RETURN_IF_FAILED(Preamble(call));
+  DomObject* other = DomObject::FromEngineObject(&source_range);
+  if (!other || !other->IsA(kKind)) return DomFailure::Internal(InternalExceptionIndex::WrongArguments);
   auto& source = static_cast<DomRange&>(*other);
-  if (source.detached_) return DomThrow(range, DomExceptionCode::InvalidState, result);
-  const double how = std::trunc(std::get<double>(call.Argument(0)));
-  if (how < 0 || how > 3) return DomThrow(range, DomExceptionCode::NotSupported, result);
+  if (source.detached_) return DomExceptionCode::InvalidState;
+  const double how = std::trunc(given);
+  if (how < 0 || how > 3) return DomExceptionCode::NotSupported;
   const int which = static_cast<int>(how);
-  const RangeBoundary& mine = which == 0 || which == 3 ? range.start_ : range.end_;
+  const RangeBoundary& mine = which == 0 || which == 3 ? start_ : end_;
   const RangeBoundary& theirs = which == 0 || which == 1 ? source.start_ : source.end_;
-  result = static_cast<double>(RangeComparePoints(mine, theirs));
-  return EsCallResult::Value;
+  return static_cast<double>(RangeComparePoints(mine, theirs));
 }
 
-EsCallResult DomRange::cloneRange(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (!call.Arguments().empty()) return DomReturnUndefined(result);
-  DomRange& range = *RangeOf(call);
-  if (range.detached_) return DomThrow(range, DomExceptionCode::InvalidState, result);
-  DomRange* copy = Make(*range.document_);
-  if (!copy) return EsCallResult::NoMemory;
-  copy->start_ = range.start_;
-  copy->end_ = range.end_;
-  copy->root_ = range.root_;
+DomResult<DomObject*> DomRange::cloneRange() {
+  if (detached_) return DomExceptionCode::InvalidState;
+  DomRange* copy = Make(*document_);
+  if (!copy) return DomFailure::NoMemory();
+  copy->start_ = start_;
+  copy->end_ = end_;
+  copy->root_ = root_;
   copy->Order(true);
-  result = copy->GetEngineObject();
-  return EsCallResult::Value;
+  return static_cast<DomObject*>(copy);
 }
 
 Status DomRange::GetText(WideString& text) const {
@@ -399,150 +412,93 @@ Status DomRange::GetText(WideString& text) const {
   return STATUS_OK;
 }
 
-EsCallResult DomRange::toString(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  DomRange& range = *RangeOf(call);
-  if (range.detached_) return DomThrow(range, DomExceptionCode::InvalidState, result);
+DomResult<WideString> DomRange::toString() {
+  if (detached_) return DomExceptionCode::InvalidState;
   WideString text;
-  if (RanOutOfMemory(range.GetText(text))) return EsCallResult::NoMemory;
-  result = std::move(text);
-  return EsCallResult::Value;
+  DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(GetText(text)));
+  return text;
 }
 
-EsCallResult DomRange::detach(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  DomRange& range = *RangeOf(call);
-  if (auto done = range.Preamble(call, result)) return *done;
-  range.Reset();
-  return DomReturnUndefined(result);
+DomResult<void> DomRange::detach(const DomCall& call) {
+  DOM_RETURN_IF_FAILED(Preamble(call));
+  Reset();
+  return {};
 }
 
-EsCallResult DomRange::intersectsNode(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "o", result)) return *done;
-  DomRange& range = *RangeOf(call);
-  if (range.detached_) return DomThrow(range, DomExceptionCode::InvalidState, result);
-  DomNode* node = DomNodeArgument(call, 0);
-  if (!node) return DomThrowInternal(range, InternalExceptionIndex::WrongArguments, result);
-  if (DocumentOf(*node) != range.document_) {
-    result = false;
-    return EsCallResult::Value;
-  }
-  if (IsUnplaceable(node->GetNodeType())) return range.ThrowRangeException(RangeExceptionCode::InvalidNodeType, result);
-  DomNode* parent = RangeParentOf(*node);
-  if (!parent || !RangeRootOf(*node)) return range.ThrowRangeException(RangeExceptionCode::BadBoundaryPoints, result);
-  const uint32_t index = RangeIndexOf(*node);
+DomResult<bool> DomRange::intersectsNode(EsObject& object) {
+  if (detached_) return DomExceptionCode::InvalidState;
+  DomResult<DomNode*> found = AsNode(object);
+  if (!found.ok()) return found.failure();
+  DomNode& node = *found.value();
+  if (DocumentOf(node) != document_) return false;
+  if (IsUnplaceable(node.GetNodeType())) return RangeException(RangeExceptionCode::InvalidNodeType);
+  DomNode* parent = RangeParentOf(node);
+  if (!parent || !RangeRootOf(node)) return RangeException(RangeExceptionCode::BadBoundaryPoints);
+  const uint32_t index = RangeIndexOf(node);
   const RangeBoundary node_start{parent, index};
   const RangeBoundary node_end{parent, index + 1};
   const auto within = [&](const RangeBoundary& point) {
-    return RangeComparePoints(range.start_, point) <= 0 && RangeComparePoints(range.end_, point) >= 0;
+    return RangeComparePoints(start_, point) <= 0 && RangeComparePoints(end_, point) >= 0;
   };
-  result = within(node_start) || within(node_end) ||
-           (RangeComparePoints(range.start_, node_start) >= 0 && RangeComparePoints(range.end_, node_end) <= 0);
-  return EsCallResult::Value;
+  return within(node_start) || within(node_end) ||
+         (RangeComparePoints(start_, node_start) >= 0 && RangeComparePoints(end_, node_end) <= 0);
 }
 
-EsCallResult DomRange::comparePoint(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "on", result)) return *done;
-  DomRange& range = *RangeOf(call);
-  if (range.detached_) return DomThrow(range, DomExceptionCode::InvalidState, result);
-  DomNode* node = DomNodeArgument(call, 0);
-  if (!node) return DomThrowInternal(range, InternalExceptionIndex::WrongArguments, result);
-  const double offset = std::trunc(std::get<double>(call.Argument(1)));
-  const RangeBoundary point{node, offset < 0 ? 0u : static_cast<uint32_t>(std::min(offset, 4294967295.0))};
+DomResult<double> DomRange::comparePoint(EsObject& object, double given) {
+  if (detached_) return DomExceptionCode::InvalidState;
+  DomResult<DomNode*> node = AsNode(object);
+  if (!node.ok()) return node.failure();
+  const double offset = std::trunc(given);
+  const RangeBoundary point{node.value(), offset < 0 ? 0u : static_cast<uint32_t>(std::min(offset, 4294967295.0))};
   DomNode* common = nullptr;
-  const int from_start = RangeComparePoints(range.start_, point, &common);
-  int answer = 0;
-  if (!common || from_start > 0) {
-    answer = -1;
-  } else if (from_start < 0) {
-    answer = RangeComparePoints(range.end_, point) < 0 ? 1 : 0;
-  }
-  result = static_cast<double>(answer);
-  return EsCallResult::Value;
+  const int from_start = RangeComparePoints(start_, point, &common);
+  if (!common || from_start > 0) return -1.0;
+  if (from_start < 0) return RangeComparePoints(end_, point) < 0 ? 1.0 : 0.0;
+  return 0.0;
 }
 
-EsCallResult DomRange::createContextualFragment(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "s", result)) return *done;
-  DomRange& range = *RangeOf(call);
-  if (range.detached_ || !range.document_) return DomThrow(range, DomExceptionCode::InvalidState, result);
-  const WideString& markup = *AsString(call.Argument(0));
+DomResult<DomObject*> DomRange::createContextualFragment(const DomCall& call, WideView markup) {
+  if (detached_ || !document_) return DomExceptionCode::InvalidState;
   // The markup is read as if it stood in the nearest element at the start.
-  DomNode* context = range.start_.container;
+  DomNode* context = start_.container;
   while (context && context->GetNodeType() != DomNodeType::Element) context = RangeParentOf(*context);
   const HtmlElement* context_element = context ? context->GetTreeElement() : nullptr;
-  DomDocument& document = *range.document_;
+  DomDocument& document = *document_;
   DomEnvironment* environment = document.GetEnvironment();
-  if (!environment) return EsCallResult::Error;
+  if (!environment) return DomFailure::Failed();
   DomDocumentFragment* fragment = nullptr;
   if (!document.IsXml()) {
-    if (IsError(DomDocumentFragment::Make(document, nullptr, fragment)) || !fragment->GetContainer())
-      return EsCallResult::NoMemory;
+    DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(DomDocumentFragment::Make(document, nullptr, fragment)));
+    if (!fragment->GetContainer()) return DomFailure::NoMemory();
     DomEnvironmentScope scope(*environment, call.Caller());
     scope.SetOwnerDocument(&document);
-    if (ParseFragment(*fragment->GetContainer(), document.GetDocumentContext(), markup, context_element) ==
-        STATUS_NO_MEMORY)
-      return EsCallResult::NoMemory;
+    // The document's parser never stands in a new fragment, so only memory can stop the parse.
+    DOM_RETURN_IF_FAILED(
+        DomOnlyMemory(ParseFragment(*fragment->GetContainer(), document.GetDocumentContext(), markup, context_element),
+                      DomPassOver::CannotFail));
   } else {
     // The elements use the vocabulary tables of the frame's own document, as other parses for scripts do.
     FramesDocument* frames = environment->GetFramesDocument();
     LogicalDocument* logical = frames ? frames->GetLogicalDocument() : nullptr;
     XmlNamespaceChain namespaces;
-    if (context_element && RanOutOfMemory(XmlNamespaceDeclarationsOfElement(namespaces, *context_element)))
-      return EsCallResult::NoMemory;
+    if (context_element)
+      DOM_RETURN_IF_FAILED(
+          DomOnlyMemory(XmlNamespaceDeclarationsOfElement(namespaces, *context_element), DomPassOver::Refinement));
     LSParsedText parsed;
     if (logical) parsed = LSParseText(*logical, markup, document.GetUrl(), true, namespaces);
     // Markup that is not well-formed gives an empty fragment.
     std::unique_ptr<HtmlElement> container = parsed.failed || !logical ? nullptr : std::move(parsed.fragment);
-    if (IsError(DomDocumentFragment::Make(document, std::move(container), fragment))) return EsCallResult::NoMemory;
+    DOM_RETURN_IF_FAILED(
+        DomResult<void>::FromStatus(DomDocumentFragment::Make(document, std::move(container), fragment)));
   }
-  result = fragment->GetEngineObject();
-  return EsCallResult::Value;
+  return static_cast<DomObject*>(fragment);
 }
 
-EsCallResult DomCreateRange(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, DomKind::Document, result)) return *done;
-  if (!DomObject::CheckRuntimeAccess(*call.This(), call.Caller())) return EsCallResult::Error;
-  DomRange* range = DomRange::Make(static_cast<DomDocument&>(*call.This()));
-  if (!range) return EsCallResult::NoMemory;
-  result = range->GetEngineObject();
-  return EsCallResult::Value;
+DomResult<DomObject*> DomCreateRange(DomDocument& document) {
+  DomRange* range = DomRange::Make(document);
+  if (!range) return DomFailure::NoMemory();
+  return static_cast<DomObject*>(range);
 }
-
-namespace {
-
-constexpr DomMethod kRangeMethods[] = {
-    {DomRange::collapse, "collapse", "b-"},
-    {DomRange::compareBoundaryPoints, "compareBoundaryPoints", "n-"},
-    {DomRange::cloneRange, "cloneRange", {}},
-    {DomRange::toString, "toString", {}},
-    {DomRange::detach, "detach", {}},
-    {DomRange::intersectsNode, "intersectsNode", "o-"},
-    {DomRange::comparePoint, "comparePoint", "on-"},
-    {DomRange::createContextualFragment, "createContextualFragment", "s-"},
-    {DomRange::insertNode, "insertNode", {}},
-    {DomRange::surroundContents, "surroundContents", {}},
-};
-
-constexpr DomSelectorMethod kRangeSelectorMethods[] = {
-    DomSelect<DomRange::setBoundary>(DomRange::Boundary::Start, "setStart", "-n-"),
-    DomSelect<DomRange::setBoundary>(DomRange::Boundary::End, "setEnd", "-n-"),
-    DomSelect<DomRange::setRelative>(DomRange::RelativeBoundary::StartBefore, "setStartBefore"),
-    DomSelect<DomRange::setRelative>(DomRange::RelativeBoundary::StartAfter, "setStartAfter"),
-    DomSelect<DomRange::setRelative>(DomRange::RelativeBoundary::EndBefore, "setEndBefore"),
-    DomSelect<DomRange::setRelative>(DomRange::RelativeBoundary::EndAfter, "setEndAfter"),
-    DomSelect<DomRange::selectNode>(DomRange::NodeSelection::Node, "selectNode"),
-    DomSelect<DomRange::selectNode>(DomRange::NodeSelection::Contents, "selectNodeContents"),
-    DomSelect<DomRange::contents>(DomRange::ContentMode::Delete, "deleteContents"),
-    DomSelect<DomRange::contents>(DomRange::ContentMode::Extract, "extractContents"),
-    DomSelect<DomRange::contents>(DomRange::ContentMode::Clone, "cloneContents"),
-};
-
-}  // namespace
-
-DomPrototypeMethods DomRangePrototypeMethods() { return {kRangeMethods, kRangeSelectorMethods}; }
 
 void DomRangeAddConstants(DomPrototype prototype, DomObject& object) {
   if (prototype == DomPrototype::Range)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_object.h"
 #include "dom/events/environment_events.h"
@@ -12,6 +13,8 @@ namespace torvi {
 
 class DomDocument;
 class DomNode;
+class RangeContentOperation;
+class RangeSurroundState;
 
 /// A place in the tree: before the child at `offset` of an element container, or between two code units of a
 /// character-data container.
@@ -58,32 +61,38 @@ class DomRange final : public DomObject, private DomMutationObserver {
   bool unexpected_mutation() const { return unexpected_mutation_; }
   void ClearBusy() { busy_ = unexpected_mutation_ = false; }
 
-  /// The checks that most methods share; nullopt to go on.
-  std::optional<EsCallResult> Preamble(const DomCall& call, EsExportedValue& result);
-  EsCallResult ThrowRangeException(RangeExceptionCode code, EsExportedValue& result) const;
+  /// The checks that most methods share, the origin check among them.
+  DomResult<void> Preamble(const DomCall& call);
+  /// A RangeException of the code, made by the range's runtime.
+  DomFailure RangeException(RangeExceptionCode code) const;
 
-  /// setStart and setEnd; setStartBefore, setStartAfter, setEndBefore and setEndAfter.
-  enum class Boundary { Start, End };
-  static EsCallResult setBoundary(const DomCall& call, EsExportedValue& result, Boundary boundary);
-  enum class RelativeBoundary { StartBefore, StartAfter, EndBefore, EndAfter };
-  static EsCallResult setRelative(const DomCall& call, EsExportedValue& result, RelativeBoundary where);
-  static EsCallResult collapse(const DomCall& call, EsExportedValue& result);
-  /// selectNode and selectNodeContents.
-  enum class NodeSelection { Node, Contents };
-  static EsCallResult selectNode(const DomCall& call, EsExportedValue& result, NodeSelection what);
-  static EsCallResult compareBoundaryPoints(const DomCall& call, EsExportedValue& result);
-  static EsCallResult cloneRange(const DomCall& call, EsExportedValue& result);
-  static EsCallResult toString(const DomCall& call, EsExportedValue& result);
-  static EsCallResult detach(const DomCall& call, EsExportedValue& result);
-  static EsCallResult intersectsNode(const DomCall& call, EsExportedValue& result);
-  static EsCallResult comparePoint(const DomCall& call, EsExportedValue& result);
-  static EsCallResult createContextualFragment(const DomCall& call, EsExportedValue& result);
-  // The content operations, which may wait for mutation listeners.
-  /// What a content operation does: deleteContents, extractContents, cloneContents, and insertNode.
+  // The script methods. Those that take the preamble make the origin check in it, after it has looked at whether
+  // the range is busy or detached; a node argument is read as a node after that.
+  DomResult<void> setStart(const DomCall& call, EsObject& node, double offset);
+  DomResult<void> setEnd(const DomCall& call, EsObject& node, double offset);
+  DomResult<void> setStartBefore(const DomCall& call, EsObject& node);
+  DomResult<void> setStartAfter(const DomCall& call, EsObject& node);
+  DomResult<void> setEndBefore(const DomCall& call, EsObject& node);
+  DomResult<void> setEndAfter(const DomCall& call, EsObject& node);
+  DomResult<void> collapse(const DomCall& call, bool to_start);
+  DomResult<void> selectNode(const DomCall& call, EsObject& node);
+  DomResult<void> selectNodeContents(const DomCall& call, EsObject& node);
+  DomResult<double> compareBoundaryPoints(const DomCall& call, double how, EsObject& source_range);
+  DomResult<DomObject*> cloneRange();
+  DomResult<WideString> toString();
+  DomResult<void> detach(const DomCall& call);
+  DomResult<bool> intersectsNode(EsObject& node);
+  DomResult<double> comparePoint(EsObject& node, double offset);
+  DomResult<DomObject*> createContextualFragment(const DomCall& call, WideView markup);
+  // The content operations, which may wait for mutation listeners and resume with their state.
   enum class ContentMode { Delete, Extract, Clone, Insert };
-  static EsCallResult contents(const DomCall& call, EsExportedValue& result, ContentMode mode);
-  static EsCallResult insertNode(const DomCall& call, EsExportedValue& result);
-  static EsCallResult surroundContents(const DomCall& call, EsExportedValue& result);
+  DomResult<EsExportedValue> deleteContents(const DomCall& call);
+  DomResult<EsExportedValue> extractContents(const DomCall& call);
+  DomResult<EsExportedValue> cloneContents(const DomCall& call);
+  DomResult<EsExportedValue> insertNode(const DomCall& call, EsObject& node);
+  DomResult<EsExportedValue> ResumeContents(const DomCall& call, RangeContentOperation& operation);
+  DomResult<void> surroundContents(const DomCall& call, EsObject& new_parent);
+  DomResult<void> ResumeSurroundContents(const DomCall& call, RangeSurroundState& state);
 
  private:
   explicit DomRange(DomDocument& document);
@@ -94,6 +103,13 @@ class DomRange final : public DomObject, private DomMutationObserver {
   void TreeFreed(HtmlElement& top) override;
   /// Moves both points for a child that was inserted (`inserted`) or is about to leave.
   Status ChildChanged(HtmlElement& element, bool inserted);
+
+  enum class Boundary { Start, End };
+  DomResult<void> SetBoundary(const DomCall& call, EsObject& node, double offset, Boundary boundary);
+  enum class RelativeBoundary { StartBefore, StartAfter, EndBefore, EndAfter };
+  DomResult<void> SetRelative(const DomCall& call, EsObject& node, RelativeBoundary where);
+  DomResult<void> Select(const DomCall& call, EsObject& node, bool contents);
+  DomResult<EsExportedValue> StartContents(const DomCall& call, ContentMode mode, DomNode* inserted);
 
   RangeBoundary start_;
   RangeBoundary end_;
@@ -109,7 +125,7 @@ class DomRange final : public DomObject, private DomMutationObserver {
 int RangeComparePoints(const RangeBoundary& a, const RangeBoundary& b, DomNode** common = nullptr);
 
 /// document.createRange.
-EsCallResult DomCreateRange(const DomCall& call, EsExportedValue& result);
+DomResult<DomObject*> DomCreateRange(DomDocument& document);
 DomPrototypeMethods DomRangePrototypeMethods();
 /// START_TO_START and the rest on Range, BAD_BOUNDARYPOINTS_ERR and INVALID_NODE_TYPE_ERR on RangeException.
 void DomRangeAddConstants(DomPrototype prototype, DomObject& object);

@@ -18,8 +18,6 @@
 namespace torvi {
 namespace {
 
-DomSelection* SelectionOf(const DomCall& call) { return static_cast<DomSelection*>(call.This()); }
-
 /// The element under which a DOM container's children live in the tree.
 HtmlElement* ElementOf(DomNode& node) {
   return node.GetTreeElement() ? node.GetTreeElement() : node.GetChildContainer();
@@ -162,77 +160,65 @@ void DomSelection::GCTrace(EsHeap& heap) {
   if (document_.GetEngineObject()) heap.Mark(document_.GetEngineObject());
 }
 
-EsCallResult DomSelection::getRangeAt(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "n", result)) return *done;
-  if (std::trunc(std::get<double>(call.Argument(0))) != 0) {
-    result = nullptr;
-    return EsCallResult::Value;
-  }
-  DomSelection& selection = *SelectionOf(call);
+// GetRange fails for nothing but memory.
+DomResult<DomObject*> DomSelection::getRangeAt(double index) {
+  if (std::trunc(index) != 0) return nullptr;
   Status status = STATUS_OK;
-  DomRange* range = selection.GetRange(status);
-  if (RanOutOfMemory(status)) return EsCallResult::NoMemory;
+  DomRange* range = GetRange(status);
+  DOM_RETURN_IF_FAILED(DomOnlyMemory(status, DomPassOver::CannotFail));
   if (!range) {
     // Without a selection, a collapsed range where the frame's current element is.
-    range = DomRange::Make(selection.document_);
-    if (!range) return EsCallResult::NoMemory;
-    HtmlDocument* interaction = selection.Interaction();
+    range = DomRange::Make(document_);
+    if (!range) return DomFailure::NoMemory();
+    HtmlDocument* interaction = Interaction();
     DomNode* current = nullptr;
     if (interaction && interaction->GetCurrentElement() &&
-        IsOk(selection.document_.NodeForElement(*interaction->GetCurrentElement(), current)) && current) {
+        IsOk(document_.NodeForElement(*interaction->GetCurrentElement(), current)) && current) {
       range->SetStart({current, 0});
       range->SetEnd({current, 0});
       range->Order(true);
     }
   }
-  result = range->GetEngineObject();
-  return EsCallResult::Value;
+  return static_cast<DomObject*>(range);
 }
 
 namespace {
 
 /// A boundary point that setStart would accept for the selection's document.
-std::optional<RangeBoundary> ValidPoint(DomSelection& selection, const DomCall& call, DomDocument& document) {
-  DomNode* node = DomNodeArgument(call, 0);
+std::optional<RangeBoundary> ValidPoint(EsObject& object, double given, DomDocument& document) {
+  DomObject* found = DomObject::FromEngineObject(&object);
+  DomNode* node = found && found->Is(DomKind::Node) ? static_cast<DomNode*>(found) : nullptr;
   if (!node || !RangeRootOf(*node)) return std::nullopt;
   DomDocument* owner =
       node->GetNodeType() == DomNodeType::Document ? static_cast<DomDocument*>(node) : node->GetOwnerDocument();
   if (owner != &document) return std::nullopt;
-  const double offset = std::trunc(std::get<double>(call.Argument(1)));
+  const double offset = std::trunc(given);
   if (offset < 0 || offset > RangeNodeLength(*node)) return std::nullopt;
-  static_cast<void>(selection);
   return RangeBoundary{node, static_cast<uint32_t>(offset)};
 }
 
 }  // namespace
 
-EsCallResult DomSelection::collapse(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "on", result)) return *done;
-  DomSelection& selection = *SelectionOf(call);
+DomResult<void> DomSelection::collapse(EsObject& node, double offset) {
   // A point that setStart refuses leaves the selection as it is, silently.
-  const std::optional<RangeBoundary> point = ValidPoint(selection, call, selection.document_);
-  if (!point) return DomReturnUndefined(result);
-  DomRange* range = DomRange::Make(selection.document_);
-  if (!range) return EsCallResult::NoMemory;
+  const std::optional<RangeBoundary> point = ValidPoint(node, offset, document_);
+  if (!point) return {};
+  DomRange* range = DomRange::Make(document_);
+  if (!range) return DomFailure::NoMemory();
   range->SetStart(*point);
   range->SetEnd(*point);
   range->Order(true);
-  selection.SetFromRange(*range);
-  return DomReturnUndefined(result);
+  SetFromRange(*range);
+  return {};
 }
 
-EsCallResult DomSelection::extend(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "on", result)) return *done;
-  DomSelection& selection = *SelectionOf(call);
+DomResult<void> DomSelection::extend(EsObject& node, double offset) {
   Status status = STATUS_OK;
   bool backward = false;
-  DomRange* range = selection.GetRange(status, &backward);
-  if (RanOutOfMemory(status)) return EsCallResult::NoMemory;
-  const std::optional<RangeBoundary> point = ValidPoint(selection, call, selection.document_);
-  if (!range || !point) return DomReturnUndefined(result);
+  DomRange* range = GetRange(status, &backward);
+  DOM_RETURN_IF_FAILED(DomOnlyMemory(status, DomPassOver::CannotFail));
+  const std::optional<RangeBoundary> point = ValidPoint(node, offset, document_);
+  if (!range || !point) return {};
   // The focus moves; a focus that passes the anchor collapses the selection onto itself.
   if (backward) {
     range->SetStart(*point);
@@ -241,62 +227,53 @@ EsCallResult DomSelection::extend(const DomCall& call, EsExportedValue& result) 
     range->SetEnd(*point);
     range->Order(false);
   }
-  selection.SetFromRange(*range, backward);
-  return DomReturnUndefined(result);
+  SetFromRange(*range, backward);
+  return {};
 }
 
-EsCallResult DomSelection::collapseTo(const DomCall& call, EsExportedValue& result, CollapseEnd end) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  DomSelection& selection = *SelectionOf(call);
+DomResult<void> DomSelection::CollapseTo(bool end) {
   Status status = STATUS_OK;
   bool backward = false;
-  DomRange* range = selection.GetRange(status, &backward);
-  if (RanOutOfMemory(status)) return EsCallResult::NoMemory;
-  if (!range) return DomReturnUndefined(result);
-  const RangeBoundary point = end == CollapseEnd::End ? range->end() : range->start();
+  DomRange* range = GetRange(status, &backward);
+  DOM_RETURN_IF_FAILED(DomOnlyMemory(status, DomPassOver::CannotFail));
+  if (!range) return {};
+  const RangeBoundary point = end ? range->end() : range->start();
   range->SetStart(point);
   range->SetEnd(point);
   range->Order(true);
-  selection.SetFromRange(*range, backward);
-  return DomReturnUndefined(result);
+  SetFromRange(*range, backward);
+  return {};
 }
 
-EsCallResult DomSelection::containsNode(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  result = false;
-  return EsCallResult::Value;
-}
+DomResult<void> DomSelection::collapseToStart() { return CollapseTo(false); }
 
-EsCallResult DomSelection::addRange(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "o", result)) return *done;
-  DomSelection& selection = *SelectionOf(call);
-  DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
-  if (!object || !object->IsA(DomRange::kKind))
-    return selection.CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
-  const auto points = selection.Points();
+DomResult<void> DomSelection::collapseToEnd() { return CollapseTo(true); }
+
+DomResult<bool> DomSelection::containsNode() { return false; }
+
+DomResult<void> DomSelection::addRange(DomRange& range) {
+  const auto points = Points();
   if (!points || (points->first.container == points->second.container && points->first.offset == points->second.offset))
-    selection.SetFromRange(static_cast<DomRange&>(*object));
-  return DomReturnUndefined(result);
+    SetFromRange(range);
+  return {};
 }
 
-EsCallResult DomSelection::removeAllRanges(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (HtmlDocument* interaction = SelectionOf(call)->Interaction(); interaction && interaction->GetTextSelection())
+DomResult<void> DomSelection::removeAllRanges() {
+  if (HtmlDocument* interaction = Interaction(); interaction && interaction->GetTextSelection())
     interaction->ClearSelection();
-  return DomReturnUndefined(result);
+  return {};
 }
 
-EsCallResult DomSelection::toString(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
+DomResult<WideString> DomSelection::toString() {
   Status status = STATUS_OK;
-  DomRange* range = SelectionOf(call)->GetRange(status);
+  DomRange* range = GetRange(status);
+  DOM_RETURN_IF_FAILED(DomOnlyMemory(status, DomPassOver::CannotFail));
   WideString text;
-  if (range) status = range->GetText(text);
-  if (RanOutOfMemory(status)) return EsCallResult::NoMemory;
-  result = std::move(text);
-  return EsCallResult::Value;
+  if (range) DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(range->GetText(text)));
+  return text;
 }
+
+DomResult<void> DomSelection::ChangeNothing() { return {}; }
 
 EsCallResult DomWindowGetSelection(const DomCall& call, EsExportedValue& result) {
   DomObject* window = call.This();
@@ -315,33 +292,25 @@ EsCallResult DomWindowGetSelection(const DomCall& call, EsExportedValue& result)
 
 namespace {
 
-/// What changes nothing here answers undefined, as the selection holds one range at most.
-EsCallResult Nothing(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, DomSelection::kKind, result)) return *done;
-  return DomReturnUndefined(result);
-}
-
+// No selection method makes an origin check: window.getSelection made it.
 constexpr DomMethod kSelectionMethods[] = {
-    {DomSelection::getRangeAt, "getRangeAt", "n-"},
-    {DomSelection::collapse, "collapse", "-n-"},
-    {DomSelection::extend, "extend", "-n-"},
-    {DomSelection::containsNode, "containsNode", "-b-"},
-    {Nothing, "selectAllChildren", {}},
-    {DomSelection::addRange, "addRange", {}},
-    {Nothing, "removeRange", {}},
-    {DomSelection::removeAllRanges, "removeAllRanges", {}},
-    {Nothing, "deleteFromDocument", {}},
-    {Nothing, "selectionLanguageChange", "b-"},
-    {DomSelection::toString, "toString", {}},
-};
-
-constexpr DomSelectorMethod kSelectionSelectorMethods[] = {
-    DomSelect<DomSelection::collapseTo>(DomSelection::CollapseEnd::Start, "collapseToStart"),
-    DomSelect<DomSelection::collapseTo>(DomSelection::CollapseEnd::End, "collapseToEnd"),
+    DomBind<&DomSelection::getRangeAt, "n-", "n", DomOrigin::Unchecked>("getRangeAt"),
+    DomBind<&DomSelection::collapse, "-n-", "on", DomOrigin::Unchecked>("collapse"),
+    DomBind<&DomSelection::extend, "-n-", "on", DomOrigin::Unchecked>("extend"),
+    DomBind<&DomSelection::containsNode, "-b-", "", DomOrigin::Unchecked>("containsNode"),
+    DomBind<&DomSelection::ChangeNothing, "", "", DomOrigin::Unchecked>("selectAllChildren"),
+    DomBind<&DomSelection::addRange, "", "o", DomOrigin::Unchecked>("addRange"),
+    DomBind<&DomSelection::ChangeNothing, "", "", DomOrigin::Unchecked>("removeRange"),
+    DomBind<&DomSelection::removeAllRanges, "", "", DomOrigin::Unchecked>("removeAllRanges"),
+    DomBind<&DomSelection::ChangeNothing, "", "", DomOrigin::Unchecked>("deleteFromDocument"),
+    DomBind<&DomSelection::ChangeNothing, "b-", "", DomOrigin::Unchecked>("selectionLanguageChange"),
+    DomBind<&DomSelection::toString, "", "", DomOrigin::Unchecked>("toString"),
+    DomBind<&DomSelection::collapseToStart, "", "", DomOrigin::Unchecked>("collapseToStart"),
+    DomBind<&DomSelection::collapseToEnd, "", "", DomOrigin::Unchecked>("collapseToEnd"),
 };
 
 }  // namespace
 
-DomPrototypeMethods DomSelectionPrototypeMethods() { return {kSelectionMethods, kSelectionSelectorMethods}; }
+DomPrototypeMethods DomSelectionPrototypeMethods() { return {kSelectionMethods, {}}; }
 
 }  // namespace torvi

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_object.h"
 #include "dom/range/dom_range.h"
@@ -29,20 +30,23 @@ class DomSelection final : public DomObject {
   /// Makes the range the frame's selection; a backward one begins at the range's end.
   void SetFromRange(const DomRange& range, bool backward = false);
 
-  static EsCallResult getRangeAt(const DomCall& call, EsExportedValue& result);
-  static EsCallResult collapse(const DomCall& call, EsExportedValue& result);
-  static EsCallResult extend(const DomCall& call, EsExportedValue& result);
-  /// collapseToStart and collapseToEnd.
-  enum class CollapseEnd { Start, End };
-  static EsCallResult collapseTo(const DomCall& call, EsExportedValue& result, CollapseEnd end);
-  static EsCallResult containsNode(const DomCall& call, EsExportedValue& result);
-  static EsCallResult addRange(const DomCall& call, EsExportedValue& result);
-  static EsCallResult removeAllRanges(const DomCall& call, EsExportedValue& result);
-  static EsCallResult toString(const DomCall& call, EsExportedValue& result);
+  DomResult<DomObject*> getRangeAt(double index);
+  DomResult<void> collapse(EsObject& node, double offset);
+  DomResult<void> extend(EsObject& node, double offset);
+  DomResult<void> collapseToStart();
+  DomResult<void> collapseToEnd();
+  /// No node is found in the selection.
+  DomResult<bool> containsNode();
+  DomResult<void> addRange(DomRange& range);
+  DomResult<void> removeAllRanges();
+  DomResult<WideString> toString();
+  /// The methods that change nothing here, as the selection holds one range at most.
+  DomResult<void> ChangeNothing();
 
  private:
   explicit DomSelection(DomDocument& document) : document_(document) {}
   HtmlDocument* Interaction() const;
+  DomResult<void> CollapseTo(bool end);
   /// The anchor and the focus as boundary points; nullopt without a selection.
   std::optional<std::pair<RangeBoundary, RangeBoundary>> Points();
 

@@ -9,6 +9,7 @@
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
+#include "dom/html/dom_html_element.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_node.h"
 #include "dom/nodes/node_values.h"
@@ -27,13 +28,6 @@ namespace torvi {
 namespace {
 
 using T = ElementType;
-
-EsCallResult Object(EsExportedValue& result, DomObject* object) {
-  result = object ? EsExportedValue(object->GetEngineObject()) : EsExportedValue(nullptr);
-  return EsCallResult::Value;
-}
-
-DomTextRange* RangeOf(const DomCall& call) { return static_cast<DomTextRange*>(call.This()); }
 
 /// The controls whose value a text range covers.
 bool IsTextControl(const HtmlElement& element) {
@@ -178,125 +172,121 @@ void DomTextRange::GCTrace(EsHeap& heap) {
     if (object && object->GetEngineObject()) heap.Mark(object->GetEngineObject());
 }
 
-EsCallResult DomTextRange::duplicate(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  DomTextRange& range = *RangeOf(call);
-  DomRuntime* runtime = range.document_.GetDomRuntime();
-  if (!runtime) return DomReturnUndefined(result);
-  auto* copy = Bind(std::unique_ptr<DomTextRange>(new DomTextRange(range.document_, *range.element_)), *runtime,
+DomResult<EsExportedValue> DomTextRange::duplicate() {
+  DomRuntime* runtime = document_.GetDomRuntime();
+  if (!runtime) return EsExportedValue();
+  auto* copy = Bind(std::unique_ptr<DomTextRange>(new DomTextRange(document_, *element_)), *runtime,
                     runtime->GetPrototype(DomPrototype::TextRange), "TextRange");
-  if (!copy) return EsCallResult::NoMemory;
-  copy->parent_element_ = range.parent_element_;
-  copy->start_ = range.start_;
-  copy->end_ = range.end_;
-  copy->text_ = range.text_;
-  copy->from_selection_ = range.from_selection_;
-  if (range.range_) {
+  if (!copy) return DomFailure::NoMemory();
+  copy->parent_element_ = parent_element_;
+  copy->start_ = start_;
+  copy->end_ = end_;
+  copy->text_ = text_;
+  copy->from_selection_ = from_selection_;
+  if (range_) {
     // A range of its own, so that moving one leaves the other.
-    if (!(copy->range_ = DomRange::Make(range.document_))) return EsCallResult::NoMemory;
-    copy->range_->SetStart(range.range_->start());
-    copy->range_->SetEnd(range.range_->end());
+    if (!(copy->range_ = DomRange::Make(document_))) return DomFailure::NoMemory();
+    copy->range_->SetStart(range_->start());
+    copy->range_->SetEnd(range_->end());
     copy->range_->Order(true);
   }
-  return Object(result, copy);
+  return EsExportedValue(copy->GetEngineObject());
 }
 
-EsCallResult DomTextRange::select(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  DomTextRange& range = *RangeOf(call);
-  HtmlElement* control = range.Control();
+DomResult<void> DomTextRange::select() {
+  HtmlElement* control = Control();
   if (!control) {
-    HtmlDocument* interaction = InteractionOf(range.document_);
-    if (!range.range_ || !interaction) return DomReturnUndefined(result);
-    DomSelection* selection = DomSelection::Make(range.document_);
-    if (!selection) return EsCallResult::NoMemory;
+    HtmlDocument* interaction = InteractionOf(document_);
+    if (!range_ || !interaction) return {};
+    DomSelection* selection = DomSelection::Make(document_);
+    if (!selection) return DomFailure::NoMemory();
     interaction->ClearSelection();
-    selection->SetFromRange(*range.range_);
-    return DomReturnUndefined(result);
+    selection->SetFromRange(*range_);
+    return {};
   }
   // Focusing a field places its caret, and placing the caret takes a selection away: so in this order.
-  FramesDocument* frames = range.element_->GetFramesDocument();
+  FramesDocument* frames = element_->GetFramesDocument();
   HtmlDocument* interaction = frames ? frames->GetHtmlDocument() : nullptr;
   if (interaction) {
-    if (RanOutOfMemory(frames->Reflow())) return EsCallResult::NoMemory;
+    DOM_RETURN_IF_FAILED(DomOnlyMemory(frames->Reflow(), DomPassOver::Refinement));
     if (control->IsFocusable(frames) && interaction->GetCurrentElement() != control) interaction->FocusElement(control);
   }
-  if (FormValue* value = control->GetFormValue()) value->SetCaretPosition(*control, range.end_);
-  SetSelectionOf(*control, range.start_, range.end_);
-  return DomReturnUndefined(result);
+  if (FormValue* value = control->GetFormValue()) value->SetCaretPosition(*control, end_);
+  SetSelectionOf(*control, start_, end_);
+  return {};
 }
 
-EsCallResult DomTextRange::parentElement(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  return Object(result, RangeOf(call)->parent_element_);
-}
+DomResult<DomObject*> DomTextRange::parentElement() { return static_cast<DomObject*>(parent_element_); }
 
-EsCallResult DomTextRange::collapse(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  DomTextRange& range = *RangeOf(call);
-  if (!range.Control()) return DomReturnUndefined(result);
-  const bool* to_start = std::get_if<bool>(&call.Argument(0));
-  if (!to_start || *to_start)
-    range.end_ = range.start_;
+DomResult<void> DomTextRange::collapse(std::optional<bool> to_start) {
+  if (!Control()) return {};
+  if (to_start.value_or(true))
+    end_ = start_;
   else
-    range.start_ = range.end_;
-  return DomReturnUndefined(result);
+    start_ = end_;
+  return {};
 }
 
-EsCallResult DomTextRange::Move(const DomCall& call, EsExportedValue& result, MovedEnd moved_end) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "s", result)) return *done;
-  DomTextRange& range = *RangeOf(call);
-  if (!range.Control()) return DomReturnUndefined(result);
-  const WideString& unit = *AsString(call.Argument(0));
-  const int length = Length(range.text_);
+DomResult<EsExportedValue> DomTextRange::Move(WideView unit, std::optional<double> given, MovedEnd moved_end) {
+  if (!Control()) return EsExportedValue();
+  const int length = Length(text_);
   int step = 0;
   if (UniStrEqualNoCase(unit, u"character"))
     step = 1;
   else if (UniStrEqualNoCase(unit, u"textedit"))
     step = length;
   else
-    return range.CallThrowDomException(DomExceptionCode::NotSupported, result);
-  const int count = std::holds_alternative<double>(call.Argument(1)) ? call.IntegerArgument<int>(1) : 1;
-  if (moved_end == MovedEnd::Both) range.end_ = range.start_;
-  int& moved = moved_end == MovedEnd::End ? range.end_ : range.start_;
+    return DomExceptionCode::NotSupported;
+  const int count = given ? SaturateCast<int>(*given) : 1;
+  if (moved_end == MovedEnd::Both) end_ = start_;
+  int& moved = moved_end == MovedEnd::End ? end_ : start_;
   const int before = std::clamp(moved, 0, length);
   moved = static_cast<int>(std::clamp(static_cast<int64_t>(before) + static_cast<int64_t>(count) * step, int64_t{0},
                                       static_cast<int64_t>(length)));
-  if (range.start_ > range.end_) {
+  if (start_ > end_) {
     if (moved_end == MovedEnd::End)
-      range.start_ = range.end_;
+      start_ = end_;
     else
-      range.end_ = range.start_;
+      end_ = start_;
   }
-  result = step == 0 ? 0.0 : static_cast<double>((moved - before) / step);
-  return EsCallResult::Value;
+  return EsExportedValue(step == 0 ? 0.0 : static_cast<double>((moved - before) / step));
 }
 
-EsCallResult DomTextRange::moveToElementText(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  DomTextRange& range = *RangeOf(call);
+DomResult<EsExportedValue> DomTextRange::move(WideView unit, std::optional<double> count) {
+  return Move(unit, count, MovedEnd::Both);
+}
+
+DomResult<EsExportedValue> DomTextRange::moveStart(WideView unit, std::optional<double> count) {
+  return Move(unit, count, MovedEnd::Start);
+}
+
+DomResult<EsExportedValue> DomTextRange::moveEnd(WideView unit, std::optional<double> count) {
+  return Move(unit, count, MovedEnd::End);
+}
+
+DomResult<void> DomTextRange::moveToElementText(EsObject& object) {
   // Over a control it takes a text, which an element is not.
-  if (range.Control()) return range.CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
-  if (auto done = DomCheckArguments(call, "o", result)) return *done;
-  DomNode* node = DomNodeArgument(call, 0);
-  if (!node) return range.CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
+  if (Control()) return DomFailure::Internal(InternalExceptionIndex::WrongArguments);
+  DomObject* found = DomObject::FromEngineObject(&object);
+  if (!found || !found->Is(DomKind::Node)) return DomFailure::Internal(InternalExceptionIndex::WrongArguments);
+  auto* node = static_cast<DomNode*>(found);
   DomDocument* owner =
       node->GetNodeType() == DomNodeType::Document ? static_cast<DomDocument*>(node) : node->GetOwnerDocument();
-  if (owner != &range.document_) return range.CallThrowDomException(DomExceptionCode::WrongDocument, result);
+  if (owner != &document_) return DomExceptionCode::WrongDocument;
   HtmlElement* element = node->GetTreeElement();
   HtmlElement* body = element;
   while (body && !body->IsMatchingType(T::Body)) body = body->ParentActual();
-  if (!body) return DomReturnUndefined(result);
+  if (!body) return {};
   DomNode* body_node = nullptr;
-  if (RanOutOfMemory(range.document_.NodeForElement(*body, body_node)) || !body_node) return EsCallResult::NoMemory;
-  if (!range.range_ && !(range.range_ = DomRange::Make(range.document_))) return EsCallResult::NoMemory;
-  range.element_ = body_node;
-  range.parent_element_ = node;
-  range.range_->SetStart({node, 0});
-  range.range_->SetEnd({node, RangeNodeLength(*node)});
-  range.range_->Order(true);
-  return DomReturnUndefined(result);
+  DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(document_.NodeForElement(*body, body_node)));
+  if (!body_node) return DomFailure::NoMemory();
+  if (!range_ && !(range_ = DomRange::Make(document_))) return DomFailure::NoMemory();
+  element_ = body_node;
+  parent_element_ = node;
+  range_->SetStart({node, 0});
+  range_->SetEnd({node, RangeNodeLength(*node)});
+  range_->Order(true);
+  return {};
 }
 
 // document.selection.
@@ -328,72 +318,63 @@ void DomDocumentSelection::GCTrace(EsHeap& heap) {
   if (document_.GetEngineObject()) heap.Mark(document_.GetEngineObject());
 }
 
-EsCallResult DomDocumentSelection::createRange(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  DomDocument& document = static_cast<DomDocumentSelection*>(call.This())->document_;
-  HtmlElement* element = FindBody(document);
-  if (HtmlDocument* interaction = InteractionOf(document)) {
+DomResult<EsExportedValue> DomDocumentSelection::createRange() {
+  HtmlElement* element = FindBody(document_);
+  if (HtmlDocument* interaction = InteractionOf(document_)) {
     HtmlElement* current = interaction->GetCurrentElement();
     if (current && IsFormControl(*current) && !IsButton(*current)) element = current;
   }
-  if (!element) return DomReturnUndefined(result);
+  if (!element) return EsExportedValue();
   DomNode* node = nullptr;
-  if (RanOutOfMemory(document.NodeForElement(*element, node)) || !node) return EsCallResult::NoMemory;
-  DomTextRange* range = DomTextRange::Make(document, *node, true);
-  if (!range) return EsCallResult::NoMemory;
-  return Object(result, range);
+  DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(document_.NodeForElement(*element, node)));
+  if (!node) return DomFailure::NoMemory();
+  DomTextRange* range = DomTextRange::Make(document_, *node, true);
+  if (!range) return DomFailure::NoMemory();
+  return EsExportedValue(range->GetEngineObject());
 }
 
 // The text methods of controls.
 
 namespace {
 
-/// The INPUT or TEXTAREA that `this` is, when it takes text; nullopt to go on, else the call's answer.
-std::optional<EsCallResult> ThisTextControl(const DomCall& call, EsExportedValue& result, HtmlElement*& control) {
-  if (auto refused = DomCheckThis(call, DomKind::HtmlElement, result)) return refused;
-  result = std::monostate();
-  control = static_cast<DomNode*>(call.This())->GetTreeElement();
-  if (!control || !IsTextControl(*control)) return EsCallResult::Value;
-  return std::nullopt;
+/// The INPUT or TEXTAREA that the element is, when it takes text.
+HtmlElement* TextControlOf(DomNode& node) {
+  HtmlElement* control = node.GetTreeElement();
+  return control && IsTextControl(*control) ? control : nullptr;
 }
 
 }  // namespace
 
-EsCallResult DomControlCreateTextRange(const DomCall& call, EsExportedValue& result) {
-  HtmlElement* control = nullptr;
-  if (auto done = ThisTextControl(call, result, control)) return *done;
-  auto& node = static_cast<DomNode&>(*call.This());
-  DomDocument* document = node.GetOwnerDocument();
-  if (!document) return DomReturnUndefined(result);
-  DomTextRange* range = DomTextRange::Make(*document, node, false);
-  if (!range) return EsCallResult::NoMemory;
-  return Object(result, range);
+DomResult<EsExportedValue> DomHTMLElement::createTextRange() {
+  if (!TextControlOf(*this)) return EsExportedValue();
+  DomDocument* document = GetOwnerDocument();
+  if (!document) return EsExportedValue();
+  DomTextRange* range = DomTextRange::Make(*document, *this, false);
+  if (!range) return DomFailure::NoMemory();
+  return EsExportedValue(range->GetEngineObject());
 }
 
-EsCallResult DomControlSelect(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::HtmlElement, result)) return *refused;
-  result = std::monostate();
-  auto& node = static_cast<DomNode&>(*call.This());
-  HtmlElement* control = node.GetTreeElement();
-  if (!control || !control->IsAnyOf(T::Input, T::Textarea)) return EsCallResult::Value;
-  FramesDocument* frames = node.GetFramesDocument();
-  if (frames && RanOutOfMemory(frames->Reflow())) return EsCallResult::NoMemory;
-  SetSelectionOf(*control, 0, Length(DomGetValue(*control, node.GetDocumentContext())));
+DomResult<void> DomHTMLElement::select(const DomCall& call) {
+  HtmlElement* control = GetTreeElement();
+  if (!control || !control->IsAnyOf(T::Input, T::Textarea)) return {};
+  FramesDocument* frames = GetFramesDocument();
+  // A layout that cannot be brought up to date leaves the selection to be drawn by the next one.
+  if (frames) DOM_RETURN_IF_FAILED(DomOnlyMemory(frames->Reflow(), DomPassOver::Refinement));
+  SetSelectionOf(*control, 0, Length(DomGetValue(*control, GetDocumentContext())));
   if (frames) {
     EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
     frames->HandleEvent(DomEventType::Select, *control, nullptr, {}, thread);
   }
-  return EsCallResult::Value;
+  return {};
 }
 
-EsCallResult DomControlSetSelectionRange(const DomCall& call, EsExportedValue& result) {
-  HtmlElement* control = nullptr;
-  if (auto done = ThisTextControl(call, result, control)) return *done;
-  if (auto refused = DomCheckArguments(call, "nn", result)) return *refused;
-  const int a = call.IntegerArgument<int>(0);
-  const int b = call.IntegerArgument<int>(1);
+DomResult<void> DomHTMLElement::setSelectionRange(double start, double end) {
+  HtmlElement* control = TextControlOf(*this);
+  if (!control) return {};
+  const int a = SaturateCast<int>(start);
+  const int b = SaturateCast<int>(end);
   SetSelectionOf(*control, std::min(a, b), std::max(a, b));
-  return DomReturnUndefined(result);
+  return {};
 }
 
 std::optional<EsGetResult> DomControlGetSelection(HtmlElement& control, DomAtom atom, EsExportedValue* value) {
@@ -418,25 +399,24 @@ std::optional<EsPutResult> DomControlPutSelection(HtmlElement& control, DomAtom 
 
 namespace {
 
+// No text range method makes an origin check: document.selection and the controls made theirs.
 constexpr DomMethod kTextRangeMethods[] = {
-    {DomTextRange::duplicate, "duplicate", {}},
-    {DomTextRange::select, "select", {}},
-    {DomTextRange::parentElement, "parentElement", {}},
-    {DomTextRange::collapse, "collapse", "b-"},
-    {DomTextRange::moveToElementText, "moveToElementText", "o-"},
+    DomBind<&DomTextRange::duplicate, "", "", DomOrigin::Unchecked>("duplicate"),
+    DomBind<&DomTextRange::select, "", "", DomOrigin::Unchecked>("select"),
+    DomBind<&DomTextRange::parentElement, "", "", DomOrigin::Unchecked>("parentElement"),
+    DomBind<&DomTextRange::collapse, "b-", "", DomOrigin::Unchecked>("collapse"),
+    DomBind<&DomTextRange::moveToElementText, "o-", "o", DomOrigin::Unchecked>("moveToElementText"),
+    DomBind<&DomTextRange::move, "sn-", "s", DomOrigin::Unchecked>("move"),
+    DomBind<&DomTextRange::moveStart, "sn-", "s", DomOrigin::Unchecked>("moveStart"),
+    DomBind<&DomTextRange::moveEnd, "sn-", "s", DomOrigin::Unchecked>("moveEnd"),
 };
 
-constexpr DomSelectorMethod kTextRangeSelectorMethods[] = {
-    DomSelect<DomTextRange::Move>(DomTextRange::MovedEnd::Both, "move", "sn-"),
-    DomSelect<DomTextRange::Move>(DomTextRange::MovedEnd::Start, "moveStart", "sn-"),
-    DomSelect<DomTextRange::Move>(DomTextRange::MovedEnd::End, "moveEnd", "sn-"),
-};
-
-constexpr DomMethod kDocumentSelectionMethods[] = {{DomDocumentSelection::createRange, "createRange", {}}};
+constexpr DomMethod kDocumentSelectionMethods[] = {
+    DomBind<&DomDocumentSelection::createRange, "", "", DomOrigin::Unchecked>("createRange")};
 
 }  // namespace
 
-DomPrototypeMethods DomTextRangePrototypeMethods() { return {kTextRangeMethods, kTextRangeSelectorMethods}; }
+DomPrototypeMethods DomTextRangePrototypeMethods() { return {kTextRangeMethods, {}}; }
 DomPrototypeMethods DomDocumentSelectionPrototypeMethods() { return {kDocumentSelectionMethods, {}}; }
 
 }  // namespace torvi

@@ -2,6 +2,7 @@
 // control's value or over the selected text of the page.
 #pragma once
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_object.h"
 
@@ -27,14 +28,15 @@ class DomTextRange final : public DomObject {
   int start() const { return start_; }
   int end() const { return end_; }
 
-  static EsCallResult duplicate(const DomCall& call, EsExportedValue& result);
-  static EsCallResult select(const DomCall& call, EsExportedValue& result);
-  static EsCallResult parentElement(const DomCall& call, EsExportedValue& result);
-  static EsCallResult collapse(const DomCall& call, EsExportedValue& result);
-  /// move, moveStart and moveEnd.
-  enum class MovedEnd { Both, Start, End };
-  static EsCallResult Move(const DomCall& call, EsExportedValue& result, MovedEnd moved_end);
-  static EsCallResult moveToElementText(const DomCall& call, EsExportedValue& result);
+  DomResult<EsExportedValue> duplicate();
+  DomResult<void> select();
+  DomResult<DomObject*> parentElement();
+  DomResult<void> collapse(std::optional<bool> to_start);
+  /// The count of units that the end or ends moved by; undefined over the page.
+  DomResult<EsExportedValue> move(WideView unit, std::optional<double> count);
+  DomResult<EsExportedValue> moveStart(WideView unit, std::optional<double> count);
+  DomResult<EsExportedValue> moveEnd(WideView unit, std::optional<double> count);
+  DomResult<void> moveToElementText(EsObject& element);
 
  private:
   DomTextRange(DomDocument& document, DomNode& element) : document_(document), element_(&element) {}
@@ -42,6 +44,8 @@ class DomTextRange final : public DomObject {
   HtmlElement* Control() const;
   /// Reads the control's value again; a value that changed behind the range's back resets the offsets.
   void Refresh();
+  enum class MovedEnd { Both, Start, End };
+  DomResult<EsExportedValue> Move(WideView unit, std::optional<double> count, MovedEnd moved_end);
 
   DomDocument& document_;
   DomNode* element_;
@@ -64,7 +68,7 @@ class DomDocumentSelection final : public DomObject {
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
 
-  static EsCallResult createRange(const DomCall& call, EsExportedValue& result);
+  DomResult<EsExportedValue> createRange();
 
  private:
   explicit DomDocumentSelection(DomDocument& document) : document_(document) {}
@@ -72,10 +76,6 @@ class DomDocumentSelection final : public DomObject {
   DomDocument& document_;
 };
 
-// The text methods of INPUT and TEXTAREA.
-EsCallResult DomControlCreateTextRange(const DomCall& call, EsExportedValue& result);
-EsCallResult DomControlSelect(const DomCall& call, EsExportedValue& result);
-EsCallResult DomControlSetSelectionRange(const DomCall& call, EsExportedValue& result);
 /// selectionStart and selectionEnd of a form control; nullopt for other elements and names.
 std::optional<EsGetResult> DomControlGetSelection(HtmlElement& control, DomAtom atom, EsExportedValue* value);
 std::optional<EsPutResult> DomControlPutSelection(HtmlElement& control, DomAtom atom, EsExportedValue& value);

@@ -455,66 +455,73 @@ EsCallResult RangeContentOperation::RunSteps(const DomCall& call, EsExportedValu
 
 namespace {
 
-/// Runs a new operation, or continues the one that the suspended call left.
-EsCallResult RunOperation(const DomCall& call, EsExportedValue& result, ContentMode mode, DomNode* inserted) {
-  DomRange& range = static_cast<DomRange&>(*call.This());
-  if (call.IsRestart()) {
-    auto* operation = call.RestartState<RangeContentOperation>();
-    if (!operation) return EsCallResult::Error;
-    const bool unexpected = range.unexpected_mutation();
-    range.ClearBusy();
-    if (unexpected) return DomThrowInternal(range, InternalExceptionIndex::UnexpectedMutation, result);
-    if (range.detached()) return range.CallThrowDomException(DomExceptionCode::InvalidState, result);
-    return operation->Run(call, result, true);
-  }
-  DomRuntime* runtime = range.GetDomRuntime();
-  RangeContentOperation* operation = runtime ? RangeContentOperation::Make(*runtime, range, mode) : nullptr;
-  if (!operation) return EsCallResult::NoMemory;
-  if (const Status status = operation->Prepare(inserted); IsError(status))
-    return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Error;
-  return operation->Run(call, result, false);
+/// The value that a run of steps left, or its answer other than a value: an exception, or the state it waits in.
+DomResult<EsExportedValue> ValueOf(EsCallResult answer, EsExportedValue& value) {
+  DOM_RETURN_IF_FAILED(DomFromAnswer(answer, value));
+  return value;
+}
+
+/// The node that insertNode or surroundContents places; other objects are refused.
+DomResult<DomNode*> NodeToPlace(EsObject& object) {
+  DomObject* found = DomObject::FromEngineObject(&object);
+  if (!found || !found->Is(DomKind::Node)) return DomFailure::Internal(InternalExceptionIndex::WrongArguments);
+  return static_cast<DomNode*>(found);
 }
 
 }  // namespace
 
-EsCallResult DomRange::contents(const DomCall& call, EsExportedValue& result, ContentMode mode) {
-  if (!call.IsRestart()) {
-    if (auto done = DomCheckThis(call, kKind, result)) return *done;
-    if (!call.Arguments().empty()) {
-      result = std::monostate();
-      return EsCallResult::Value;
-    }
-    if (auto done = static_cast<DomRange&>(*call.This()).Preamble(call, result)) return *done;
-  }
-  return RunOperation(call, result, mode, nullptr);
+DomResult<EsExportedValue> DomRange::StartContents(const DomCall& call, ContentMode mode, DomNode* inserted) {
+  DomRuntime* runtime = GetDomRuntime();
+  RangeContentOperation* operation = runtime ? RangeContentOperation::Make(*runtime, *this, mode) : nullptr;
+  if (!operation) return DomFailure::NoMemory();
+  DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(operation->Prepare(inserted)));
+  EsExportedValue value;
+  const EsCallResult answer = operation->Run(call, value, false);
+  return ValueOf(answer, value);
 }
 
-EsCallResult DomRange::insertNode(const DomCall& call, EsExportedValue& result) {
-  if (call.IsRestart()) return RunOperation(call, result, ContentMode::Insert, nullptr);
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (call.Count() != 1) {
-    result = std::monostate();
-    return EsCallResult::Value;
-  }
-  if (auto done = DomCheckArguments(call, "o", result)) return *done;
-  DomRange& range = static_cast<DomRange&>(*call.This());
-  if (auto done = range.Preamble(call, result)) return *done;
-  DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
-  if (!object || !object->Is(DomKind::Node))
-    return DomThrowInternal(range, InternalExceptionIndex::WrongArguments, result);
-  auto& node = static_cast<DomNode&>(*object);
+DomResult<EsExportedValue> DomRange::ResumeContents(const DomCall& call, RangeContentOperation& operation) {
+  const bool unexpected = unexpected_mutation();
+  ClearBusy();
+  if (unexpected) return DomFailure::Internal(InternalExceptionIndex::UnexpectedMutation);
+  if (detached()) return DomExceptionCode::InvalidState;
+  EsExportedValue value;
+  const EsCallResult answer = operation.Run(call, value, true);
+  return ValueOf(answer, value);
+}
+
+DomResult<EsExportedValue> DomRange::deleteContents(const DomCall& call) {
+  DOM_RETURN_IF_FAILED(Preamble(call));
+  return StartContents(call, ContentMode::Delete, nullptr);
+}
+
+DomResult<EsExportedValue> DomRange::extractContents(const DomCall& call) {
+  DOM_RETURN_IF_FAILED(Preamble(call));
+  return StartContents(call, ContentMode::Extract, nullptr);
+}
+
+DomResult<EsExportedValue> DomRange::cloneContents(const DomCall& call) {
+  DOM_RETURN_IF_FAILED(Preamble(call));
+  return StartContents(call, ContentMode::Clone, nullptr);
+}
+
+DomResult<EsExportedValue> DomRange::insertNode(const DomCall& call, EsObject& object) {
+  DOM_RETURN_IF_FAILED(Preamble(call));
+  DomResult<DomNode*> found = NodeToPlace(object);
+  if (!found.ok()) return found.failure();
+  DomNode& node = *found.value();
   DomDocument* document =
       node.GetNodeType() == DomNodeType::Document ? static_cast<DomDocument*>(&node) : node.GetOwnerDocument();
-  if (document != range.document()) return range.CallThrowDomException(DomExceptionCode::WrongDocument, result);
+  if (document != this->document()) return DomExceptionCode::WrongDocument;
   switch (node.GetNodeType()) {
     case DomNodeType::Attribute:
     case DomNodeType::Entity:
     case DomNodeType::Document:
     case DomNodeType::DocumentType:
-    case DomNodeType::Notation: return range.ThrowRangeException(RangeExceptionCode::InvalidNodeType, result);
+    case DomNodeType::Notation: return RangeException(RangeExceptionCode::InvalidNodeType);
     default: break;
   }
-  return RunOperation(call, result, ContentMode::Insert, &node);
+  return StartContents(call, ContentMode::Insert, &node);
 }
 
 /// What surroundContents keeps across its three restartable steps: extract, append, insert.
@@ -541,44 +548,6 @@ class RangeSurroundState final : public DomObject {
 
 namespace {
 
-/// The checks of a first call, and its state; nullptr with `answer` set when the call ends here.
-RangeSurroundState* StartSurround(const DomCall& call, EsExportedValue& result, EsCallResult& answer) {
-  const auto refuse = [&](EsCallResult given) {
-    answer = given;
-    return nullptr;
-  };
-  if (auto done = DomCheckThis(call, DomRange::kKind, result)) return refuse(*done);
-  if (auto done = DomCheckArguments(call, "o", result)) return refuse(*done);
-  auto& range = static_cast<DomRange&>(*call.This());
-  if (auto done = range.Preamble(call, result)) return refuse(*done);
-  DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
-  if (!object || !object->Is(DomKind::Node))
-    return refuse(DomThrowInternal(range, InternalExceptionIndex::WrongArguments, result));
-  auto& new_parent = static_cast<DomNode&>(*object);
-  // The range may not cut through a node other than text that it partly holds.
-  const RangeBoundary& start = range.start();
-  const RangeBoundary& end = range.end();
-  DomNode* common = range.common_ancestor();
-  const bool one_container = start.container == end.container && start.container == common;
-  const auto hangs_from_common = [&](DomNode* container) {
-    return RangeIsCharacterData(*container) && RangeParentOf(*container) == common;
-  };
-  if (!one_container && !(hangs_from_common(start.container) && hangs_from_common(end.container)))
-    return refuse(range.ThrowRangeException(RangeExceptionCode::BadBoundaryPoints, result));
-  switch (new_parent.GetNodeType()) {
-    case DomNodeType::Attribute:
-    case DomNodeType::Entity:
-    case DomNodeType::Document:
-    case DomNodeType::DocumentType:
-    case DomNodeType::DocumentFragment:
-    case DomNodeType::Notation: return refuse(range.ThrowRangeException(RangeExceptionCode::InvalidNodeType, result));
-    default: break;
-  }
-  DomRuntime* runtime = range.GetDomRuntime();
-  RangeSurroundState* state = runtime ? RangeSurroundState::Make(*runtime, new_parent) : nullptr;
-  return state ? state : refuse(EsCallResult::NoMemory);
-}
-
 /// Extracts the range's content, or inserts `inserted` at its start; a restarted step resumes its operation.
 EsCallResult RunContentStep(const DomCall& call, DomRange& range, ContentMode mode, DomNode* inserted,
                             EsObject* resumed, bool restarted, EsExportedValue& value) {
@@ -589,7 +558,9 @@ EsCallResult RunContentStep(const DomCall& call, DomRange& range, ContentMode mo
   }
   DomRuntime* runtime = range.GetDomRuntime();
   RangeContentOperation* operation = runtime ? RangeContentOperation::Make(*runtime, range, mode) : nullptr;
-  if (!operation || IsError(operation->Prepare(inserted))) return EsCallResult::NoMemory;
+  if (!operation) return EsCallResult::NoMemory;
+  if (const Status status = operation->Prepare(inserted); IsError(status))
+    return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Error;
   return operation->Run(call, value, false);
 }
 
@@ -610,46 +581,100 @@ EsCallResult RunSurroundStep(const DomCall& call, DomRange& range, RangeSurround
   }
 }
 
-}  // namespace
-
-EsCallResult DomRange::surroundContents(const DomCall& call, EsExportedValue& result) {
+/// Runs surroundContents's steps from the one that the state names. Each may wait for listeners; it is resumed
+/// with the state that it left in `nested`.
+DomResult<void> RunSurround(const DomCall& call, DomRange& range, RangeSurroundState& state, bool restarted) {
   constexpr int kSteps = 3;
-  RangeSurroundState* state = nullptr;
-  bool restarted = call.IsRestart();
-  if (restarted) {
-    state = call.RestartState<RangeSurroundState>();
-    if (!state) return EsCallResult::Error;
-  } else {
-    EsCallResult answer = EsCallResult::Value;
-    state = StartSurround(call, result, answer);
-    if (!state) return answer;
-  }
-  auto& range = static_cast<DomRange&>(*call.This());
-  if (restarted) {
-    if (range.detached()) return range.CallThrowDomException(DomExceptionCode::InvalidState, result);
-    const bool unexpected = range.unexpected_mutation();
-    range.ClearBusy();
-    if (unexpected) return DomThrowInternal(range, InternalExceptionIndex::UnexpectedMutation, result);
-  }
-  // Each step may wait for listeners; it is resumed with the state that it left in `nested`.
-  while (state->step < kSteps) {
+  while (state.step < kSteps) {
     EsExportedValue value;
-    const EsCallResult ran = RunSurroundStep(call, range, *state, restarted, value);
+    const EsCallResult ran = RunSurroundStep(call, range, state, restarted, value);
     if (ran == EsCallResult::Restart) {
-      state->nested = AsObject(value);
+      state.nested = AsObject(value);
       range.set_busy(true);
-      return DomCall::Suspend(result, *state->GetEngineObject());
+      return DomFailure::Suspend(*state.GetEngineObject());
     }
-    if (ran != EsCallResult::Value) {
-      result = value;
-      return ran;
-    }
-    if (state->step == 0) state->value = value;
-    ++state->step;
+    if (ran != EsCallResult::Value) return DomFailure::FromAnswer(ran, std::move(value));
+    if (state.step == 0) state.value = value;
+    ++state.step;
     restarted = false;
   }
-  result = std::monostate();
-  return EsCallResult::Value;
+  return {};
 }
+
+}  // namespace
+
+DomResult<void> DomRange::surroundContents(const DomCall& call, EsObject& object) {
+  DOM_RETURN_IF_FAILED(Preamble(call));
+  DomResult<DomNode*> found = NodeToPlace(object);
+  if (!found.ok()) return found.failure();
+  DomNode& new_parent = *found.value();
+  // The range may not cut through a node other than text that it partly holds.
+  DomNode* common = common_ancestor();
+  const bool one_container = start().container == end().container && start().container == common;
+  const auto hangs_from_common = [&](DomNode* container) {
+    return RangeIsCharacterData(*container) && RangeParentOf(*container) == common;
+  };
+  if (!one_container && !(hangs_from_common(start().container) && hangs_from_common(end().container)))
+    return RangeException(RangeExceptionCode::BadBoundaryPoints);
+  switch (new_parent.GetNodeType()) {
+    case DomNodeType::Attribute:
+    case DomNodeType::Entity:
+    case DomNodeType::Document:
+    case DomNodeType::DocumentType:
+    case DomNodeType::DocumentFragment:
+    case DomNodeType::Notation: return RangeException(RangeExceptionCode::InvalidNodeType);
+    default: break;
+  }
+  DomRuntime* runtime = GetDomRuntime();
+  RangeSurroundState* state = runtime ? RangeSurroundState::Make(*runtime, new_parent) : nullptr;
+  if (!state) return DomFailure::NoMemory();
+  return RunSurround(call, *this, *state, false);
+}
+
+DomResult<void> DomRange::ResumeSurroundContents(const DomCall& call, RangeSurroundState& state) {
+  if (detached()) return DomExceptionCode::InvalidState;
+  const bool unexpected = unexpected_mutation();
+  ClearBusy();
+  if (unexpected) return DomFailure::Internal(InternalExceptionIndex::UnexpectedMutation);
+  return RunSurround(call, *this, state, true);
+}
+
+// The rows live beside the content operations, whose states the restarted calls take. The methods that take the
+// preamble make the origin check in it.
+namespace {
+
+using R = DomRange;
+constexpr DomOrigin kInPreamble = DomOrigin::Unchecked;
+constexpr DomCheckRule kWithoutArguments{.only_with_count = 0};
+
+constexpr DomMethod kRangeMethods[] = {
+    DomBind<&R::collapse, "b-", "b", kInPreamble>("collapse"),
+    DomBind<&R::compareBoundaryPoints, "n-", "no", kInPreamble>("compareBoundaryPoints"),
+    DomBind<&R::cloneRange, "", "", DomOrigin::Unchecked, nullptr, nullptr, kWithoutArguments>("cloneRange"),
+    DomBind<&R::toString, "", "", DomOrigin::Unchecked>("toString"),
+    DomBind<&R::detach, "", "", kInPreamble>("detach"),
+    DomBind<&R::intersectsNode, "o-", "o", DomOrigin::Unchecked>("intersectsNode"),
+    DomBind<&R::comparePoint, "on-", "on", DomOrigin::Unchecked>("comparePoint"),
+    DomBind<&R::createContextualFragment, "s-", "s", DomOrigin::Unchecked>("createContextualFragment"),
+    DomBind<&R::insertNode, "", "o", kInPreamble, &R::ResumeContents, nullptr, DomCheckRule{.only_with_count = 1}>(
+        "insertNode"),
+    DomBind<&R::surroundContents, "", "o", kInPreamble, &R::ResumeSurroundContents>("surroundContents"),
+    DomBind<&R::setStart, "-n-", "on", kInPreamble>("setStart"),
+    DomBind<&R::setEnd, "-n-", "on", kInPreamble>("setEnd"),
+    DomBind<&R::setStartBefore, "", "o", kInPreamble>("setStartBefore"),
+    DomBind<&R::setStartAfter, "", "o", kInPreamble>("setStartAfter"),
+    DomBind<&R::setEndBefore, "", "o", kInPreamble>("setEndBefore"),
+    DomBind<&R::setEndAfter, "", "o", kInPreamble>("setEndAfter"),
+    DomBind<&R::selectNode, "", "o", kInPreamble>("selectNode"),
+    DomBind<&R::selectNodeContents, "", "o", kInPreamble>("selectNodeContents"),
+    DomBind<&R::deleteContents, "", "", kInPreamble, &R::ResumeContents, nullptr, kWithoutArguments>("deleteContents"),
+    DomBind<&R::extractContents, "", "", kInPreamble, &R::ResumeContents, nullptr, kWithoutArguments>(
+        "extractContents"),
+    DomBind<&R::cloneContents, "", "", kInPreamble, &R::ResumeContents, nullptr, kWithoutArguments>("cloneContents"),
+};
+
+}  // namespace
+
+DomPrototypeMethods DomRangePrototypeMethods() { return {kRangeMethods, {}}; }
 
 }  // namespace torvi

@@ -104,6 +104,10 @@ TEST_F(RangeTest, ContentOperations) {
       {"r.setStart(t3, 1); r.insertNode(document.createElement('i')); out.push(show(p), p.childNodes.length)",
        "P(abB(cd)eI()f)|5"},
       {"r.setStart(p, 1); r.insertNode(document.createComment('c')); out.push(show(p))", "P(ab!cB(cd)ef)"},
+      // insertNode does nothing but for exactly one argument, which it only then checks.
+      {"r.setStart(p, 1); out.push(String(r.insertNode()), String(r.insertNode('x', 1)), show(p),"
+       " code(function () { r.insertNode('x'); }))",
+       "undefined|undefined|P(abB(cd)ef)|6"},
       // Inserted into text, the node lies inside the range, which keeps the text that the split moved on.
       {"r.setStart(t3, 1); r.setEnd(t3, 2); var x = document.createElement('i'); x.textContent = 'x';"
        "r.insertNode(x); out.push(show(p), at(r), r.toString(), r.collapsed);"
