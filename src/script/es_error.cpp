@@ -20,18 +20,9 @@ WideString FormatObject(EsObject& object) {
   return Concat(u"Unhandled exception: [Object ", FromLatin1(object.GetClassName()), u']');
 }
 
-constexpr size_t kLongestQuotedText = 40;
 constexpr size_t kLongestReport = 1023;
 
 }  // namespace
-
-WideString EsDescribeValue(EsValue value) {
-  if (value.IsObject()) return Concat(u"[object ", FromLatin1(value.AsObject()->GetClassName()), u']');
-  if (!value.IsString()) return WideString(EsToString(value)->Text());
-  const WideView text = value.AsString()->Text();
-  const bool cut = text.size() > kLongestQuotedText;
-  return Concat(u"\"", text.substr(0, kLongestQuotedText), cut ? u"...\"" : u"\"");
-}
 
 void EsThrow(EsValue exception) {
   EsEngine::Get().pending_exception = {.value = exception};

@@ -28,9 +28,6 @@ inline constexpr Status EsStatusAbort{-4005};
 [[noreturn]] void EsThrow(EsValue exception);
 [[noreturn]] void EsThrowError(EsErrorKind kind, WideView message = {});
 
-/// A value as an error message names it: `null`, `"text"`, `5`, `[object Array]`.
-WideString EsDescribeValue(EsValue value);
-
 /// What the console says of an exception that nothing caught.
 WideString EsFormatUncaughtException(EsValue exception);
 

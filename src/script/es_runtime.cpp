@@ -80,8 +80,7 @@ EsObject* EsRuntime::CreateWrapperObject(EsStandardClass standard_class, EsValue
 }
 
 EsObject& EsRuntime::Wrap(EsValue primitive) const {
-  if (primitive.IsNullOrUndefined())
-    EsThrowError(EsErrorKind::TypeError, EsDescribeValue(primitive) + u" has no properties");
+  if (primitive.IsNullOrUndefined()) EsThrowError(EsErrorKind::TypeError);
   using enum EsStandardClass;
   return *CreateWrapperObject(primitive.IsString() ? String : primitive.IsNumber() ? Number : Boolean, primitive);
 }
@@ -117,7 +116,7 @@ EsFunctionCode& EsCompileEval(const EsString& text) {
     if (kept->text && kept->text->Equals(text)) return *kept->code;
   }
   EsFunctionCode* code = EsCompile({.source_pieces = {text.Text()}, .keep_completion_value = true, .is_eval = true});
-  if (!code) EsThrowError(EsErrorKind::SyntaxError, u"The text given to eval is not a program");
+  if (!code) EsThrowError(EsErrorKind::SyntaxError);
   if (kept) *kept = {const_cast<EsString*>(&text), code};
   return *code;
 }

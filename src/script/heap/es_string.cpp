@@ -25,7 +25,7 @@ size_t HashOfRecent(WideView text) {
 }
 
 size_t BytesOf(size_t units) {
-  if (units > kMaxLength) EsThrowError(EsErrorKind::MemoryError, u"The string would be too long");
+  if (units > kMaxLength) EsThrowError(EsErrorKind::MemoryError);
   return units * sizeof(char16_t);
 }
 

@@ -282,11 +282,9 @@ EsValue& SlotOf(EsInstruction instruction, EsValue* locals, EsScopeLink* closure
 
 }  // namespace
 
-/// An error that the engine raised. One raised without a text shows its kind's usual message from the prototype.
+/// An error that the engine raised. Its own message, empty for most kinds of failure, hides the prototype's.
 EsObject* EsInterpreter::NewEngineError(EsErrorKind kind, EsValue message) {
-  EsObject* error = Current().runtime->NewError(kind, message);
-  if (message.IsString() && message.AsString()->Text().empty()) error->DeleteProperty(EsPredefined().message);
-  return error;
+  return Current().runtime->NewError(kind, message);
 }
 
 EsInterpreter::EsInterpreter(EsRuntime& runtime, EsObject* this_object, EsHostRuntime* host_runtime)

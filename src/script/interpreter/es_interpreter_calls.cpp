@@ -100,10 +100,7 @@ void EsInterpreter::Call(EsInstruction instruction) {
       break;
     }
   }
-  const EsValue callee = Top(Current().pending_argument_count + 1);
-  const bool refuses_new = construct && EsObject::Cast<EsFunction>(callee);
-  EsThrowError(EsErrorKind::TypeError,
-               Concat(EsDescribeValue(callee), refuses_new ? u" is not a constructor" : u" is not a function"));
+  EsThrowError(EsErrorKind::TypeError);
 }
 
 /// False when the native has put another callee in its place.
@@ -204,8 +201,7 @@ void EsInterpreter::CallHost(EsHostedObject& function, bool construct) {
     case EsCallResult::Restart: host_call_restart_ = EsValueImport(result); return RepeatAfter(Stop::Suspended);
     case EsCallResult::Exception: return Unwind(EsValueImport(result));
     case EsCallResult::Error: EsThrowError(EsErrorKind::Error);
-    case EsCallResult::NotConstructible:
-      EsThrowError(EsErrorKind::TypeError, u"[object Function] is not a constructor");
+    case EsCallResult::NotConstructible: EsThrowError(EsErrorKind::TypeError);
     case EsCallResult::Abort: Abort();
     case EsCallResult::NoMemory: RaiseOutOfMemory();
   }

@@ -7,34 +7,6 @@
 namespace torvi {
 namespace {
 
-/// How a failed CheckType ends its message.
-WideView ExpectedType(EsTypeTest test) {
-  switch (test) {
-    case EsTypeTest::Object:
-    case EsTypeTest::TypeofObject: return u" is not an object";
-    case EsTypeTest::RegExpObject: return u" is not a RegExp object";
-    case EsTypeTest::StringObject: return u" is not a String object";
-    case EsTypeTest::BooleanObject: return u" is not a Boolean object";
-    case EsTypeTest::NumberObject: return u" is not a Number object";
-    case EsTypeTest::PlainObject: return u" is not a plain object";
-    case EsTypeTest::Callable: return u" is not a function";
-    case EsTypeTest::ArrayObject: return u" is not an array";
-    case EsTypeTest::DateObject: return u" is not a Date object";
-    case EsTypeTest::ErrorObject: return u" is not an Error object";
-    case EsTypeTest::MathObject: return u" is not the Math object";
-    case EsTypeTest::String: return u" is not a string";
-    case EsTypeTest::Boolean: return u" is not a boolean";
-    case EsTypeTest::Number: return u" is not a number";
-    case EsTypeTest::Null: return u" is not null";
-    case EsTypeTest::Undefined: return u" is not undefined";
-    case EsTypeTest::Finite: return u" is not a finite number";
-    case EsTypeTest::NotANumber: return u" is not NaN";
-    case EsTypeTest::Infinite: return u" is not an infinite number";
-    case EsTypeTest::Integral: return u" is not an integer";
-  }
-  return u" has the wrong type";
-}
-
 bool PassesTypeTest(EsValue value, EsTypeTest test) {
   const auto is_a = [&](EsClassId id) { return value.IsObject() && value.AsObject()->ClassId() == id; };
   const double number = value.IsNumber() ? value.AsNumber() : std::numeric_limits<double>::quiet_NaN();
@@ -78,12 +50,10 @@ EsValue Add(EsValue a, EsValue b) {
 
 bool IsInstanceOf(EsValue value, EsValue constructor, EsPropertyAccess& access) {
   if (!constructor.IsObject() || constructor.AsObject()->ClassId() != EsClassId::Function)
-    EsThrowError(EsErrorKind::TypeError,
-                 EsDescribeValue(constructor) + u" on the right of instanceof is not a function");
+    EsThrowError(EsErrorKind::TypeError);
   if (!value.IsObject()) return false;
   const EsValue prototype = access.Get(*constructor.AsObject(), EsPredefined().prototype).value_or(EsValue());
-  if (!prototype.IsObject())
-    EsThrowError(EsErrorKind::TypeError, u"The prototype of the function on the right of instanceof is not an object");
+  if (!prototype.IsObject()) EsThrowError(EsErrorKind::TypeError);
   const EsObject* ancestor = value.AsObject()->ResolveHost().Prototype();
   while (ancestor && ancestor != prototype.AsObject()) ancestor = ancestor->Prototype();
   return ancestor != nullptr;
@@ -103,8 +73,7 @@ void EsInterpreter::ExecuteOperator(EsInstruction instruction) {
   switch (instruction.Opcode()) {
     case EsOpcode::ToObject: return Replace(1, EsValue(&ToObject(Top())));
     case EsOpcode::CheckType:
-      if (!PassesTypeTest(Top(), test))
-        EsThrowError(EsErrorKind::TypeError, Concat(EsDescribeValue(Top()), ExpectedType(test)));
+      if (!PassesTypeTest(Top(), test)) EsThrowError(EsErrorKind::TypeError);
       return;
     case EsOpcode::TestType: return Replace(1, EsValue::Boolean(PassesTypeTest(Top(), test)));
     case EsOpcode::TypeOf: return Replace(1, EsValue(EsTypeOf(Top())));

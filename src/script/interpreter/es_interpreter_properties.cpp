@@ -138,7 +138,7 @@ void EsInterpreter::ExecutePropertyAccess(EsInstruction instruction) {
 EsObject& EsInterpreter::NonObjectBase(EsValue base, EsKey key) {
   if (!base.IsNullOrUndefined()) return ToObject(base);
   const WideString name = key.name ? WideString(key.name->Text()) : FromLatin1(std::to_string(key.index));
-  EsThrowError(EsErrorKind::TypeError, Concat(EsDescribeValue(base), u" has no property '", name, u"'"));
+  EsThrowError(EsErrorKind::TypeError);
 }
 
 void EsInterpreter::GetProperty(EsValue base, EsKey key, int operand_count) {
@@ -186,8 +186,7 @@ void EsInterpreter::DeliverValue(EsValue& place, EsValue base, EsValue value) {
 void EsInterpreter::PutProperty(EsObject& object, EsKey key, int operand_count, int value_depth) {
   const EsValue value = Top(value_depth);
   if (const EsAccessorPair* accessor = access_.FindAccessor(object, key)) {
-    if (accessor->setter.IsUndefined())
-      EsThrowError(EsErrorKind::TypeError, u"The property has a getter but no setter");
+    if (accessor->setter.IsUndefined()) EsThrowError(EsErrorKind::TypeError);
     sp_ -= operand_count;
     return CallHelper(EsHelper::CallSetter, {EsValue(&object), accessor->setter, value}, nullptr);
   }

@@ -11,7 +11,7 @@
     var value = stringFirst ? object.toString() : object.valueOf();
     if (!isObject(value)) return value;
     value = stringFirst ? object.valueOf() : object.toString();
-    return isObject(value) ? typeError("The object has no primitive value") : value;
+    return isObject(value) ? typeError() : value;
   };
 
   engine.callGetter = function (object, getter) {
@@ -48,7 +48,7 @@
 
   // Only indirect calls come here.
   engine.globalEval = define(global, "eval", 1, function (source) {
-    if (this !== global) engine.evalError("eval was called as a method of another object");
+    if (this !== global) engine.evalError();
     return typeof source == "string" ? compileGlobal(source)() : source;
   });
 
@@ -61,7 +61,7 @@
   define(Function.prototype, "apply", 2, function (thisValue, list) {
     if (list == null) return call(this, thisValue);
     if (isPlainList(list)) return apply(this, thisValue, list);
-    if (!isObject(list)) typeError("The arguments given to apply are not an object");
+    if (!isObject(list)) typeError();
     var copy = [], length = list.length >>> 0;
     for (var i = 0; i < length; i++) copy[i] = list[i];
     return apply(this, thisValue, copy);

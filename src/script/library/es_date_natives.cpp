@@ -51,12 +51,12 @@ EsValue ConstructDate(EsCall& call) {
 }
 
 EsValue Parse(EsCall& call) {
-  if (call.arguments.empty()) EsThrowError(EsErrorKind::TypeError, u"Date.parse takes the text to read");
+  if (call.arguments.empty()) EsThrowError(EsErrorKind::TypeError);
   return EsValue::Number(DateTimeParse(EsToString(call[0])->Text()));
 }
 
 EsValue Utc(EsCall& call) {
-  if (call.arguments.size() < 2) EsThrowError(EsErrorKind::TypeError, u"Date.UTC takes at least a year and a month");
+  if (call.arguments.size() < 2) EsThrowError(EsErrorKind::TypeError);
   return EsValue::Number(TimeClip(TimeFromArguments(call)));
 }
 

@@ -63,10 +63,7 @@ EsValue Unescape(EsCall& call) {
 
 EsValue Recode(EsCall& call, EsString* (*recode)(WideView, WideView), WideView kept) {
   EsString* text = recode(EsToString(call[0])->Text(), kept);
-  if (!text)
-    EsThrowError(EsErrorKind::URIError, recode == EsUriEncode
-                                            ? u"The text holds a lone surrogate, which no URI can carry"
-                                            : u"The URI holds a malformed escape sequence");
+  if (!text) EsThrowError(EsErrorKind::URIError);
   return EsValue(text);
 }
 

@@ -55,13 +55,7 @@ EsValue EsCall::ThisPrimitive(EsClassId class_id) const {
                             (class_id == EsClassId::String && this_value.IsString());
   if (is_primitive) return this_value;
   const EsWrapper* wrapper = EsWrapper::Cast(this_value, class_id);
-  if (!wrapper) {
-    const WideView expected = class_id == EsClassId::Boolean  ? u"boolean"
-                              : class_id == EsClassId::Number ? u"number"
-                                                              : u"string";
-    EsThrowError(EsErrorKind::TypeError,
-                 Concat(u"The method needs a ", expected, u" as this, not ", EsDescribeValue(this_value)));
-  }
+  if (!wrapper) EsThrowError(EsErrorKind::TypeError);
   return wrapper->value;
 }
 

@@ -68,8 +68,8 @@ EsValue HostPut(EsCall& call) {
 }
 
 template <EsErrorKind kKind>
-EsValue Fail(EsCall& call) {
-  EsThrowError(kKind, call.arguments.empty() ? WideView() : EsToString(call[0])->Text());
+EsValue Fail(EsCall&) {
+  EsThrowError(kKind);
 }
 
 constexpr EsNative kPrivates[] = {

@@ -25,9 +25,7 @@ EsValue DecimalText(double number) { return EsValue(EsToString(EsValue::Number(n
 
 int DigitCount(EsValue value, int min, int max) {
   const double count = EsToInteger(value);
-  if (count < min || count > max)
-    EsThrowError(EsErrorKind::RangeError, Concat(u"The number of digits must be from ", FromLatin1(std::to_string(min)),
-                                                 u" to ", FromLatin1(std::to_string(max))));
+  if (count < min || count > max) EsThrowError(EsErrorKind::RangeError);
   return static_cast<int>(count);
 }
 

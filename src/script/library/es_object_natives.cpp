@@ -30,7 +30,7 @@ EsValue IsPrototypeOf(EsCall& call) {
 
 template <EsValue EsAccessorPair::*kHalf>
 EsValue DefineAccessor(EsCall& call) {
-  if (!EsIsCallable(call[1])) EsThrowError(EsErrorKind::SyntaxError, EsDescribeValue(call[1]) + u" is not a function");
+  if (!EsIsCallable(call[1])) EsThrowError(EsErrorKind::SyntaxError);
   call.interpreter.Access().DefineAccessor(call.ThisObject(), EsToPropertyKey(call[0])).*kHalf = call[1];
   return {};
 }
@@ -49,8 +49,7 @@ constexpr EsNative kObjectMethods[] = {
 // The source is not kept, so the text stands in for the body; it still reads as a function declaration, with the
 // parameters where the code knows them, because scripts test for the keyword and pick the parameter names out.
 EsValue FunctionToString(EsCall& call) {
-  if (!EsIsCallable(call.this_value))
-    EsThrowError(EsErrorKind::TypeError, EsDescribeValue(call.this_value) + u" is not a function");
+  if (!EsIsCallable(call.this_value)) EsThrowError(EsErrorKind::TypeError);
   WideString text = u"function (";
   const EsObject& object = *call.this_value.AsObject();
   if (EsFunction::Describes(object)) {

@@ -9,19 +9,17 @@ using Request = EsCall::Request;
 
 EsRegExpObject& RegExpIn(EsValue value) {
   EsRegExpObject* regexp = EsObject::Cast<EsRegExpObject>(value);
-  if (!regexp) EsThrowError(EsErrorKind::TypeError, EsDescribeValue(value) + u" is not a RegExp object");
+  if (!regexp) EsThrowError(EsErrorKind::TypeError);
   return *regexp;
 }
 
 EsString& TextOrEmpty(EsValue value) { return value.IsUndefined() ? *EsPredefined().empty : *EsToString(value); }
 
 EsValue ConstructRegExp(EsCall& call) {
-  if (!call.is_construct && (call.arguments.empty() || call.arguments.size() > 2))
-    EsThrowError(EsErrorKind::TypeError, u"RegExp called as a function takes a pattern and at most the flags");
+  if (!call.is_construct && (call.arguments.empty() || call.arguments.size() > 2)) EsThrowError(EsErrorKind::TypeError);
   EsObject* const prototype = call.runtime.GetPrototype(EsStandardClass::RegExp);
   if (const EsRegExpObject* original = EsObject::Cast<EsRegExpObject>(call[0])) {
-    if (!call[1].IsUndefined())
-      EsThrowError(EsErrorKind::TypeError, u"A RegExp object given as the pattern takes no flags");
+    if (!call[1].IsUndefined()) EsThrowError(EsErrorKind::TypeError);
     return call.is_construct ? EsValue(original->Clone(prototype, original->IsGlobal())) : call[0];
   }
   for (const size_t index : {0, 1})
@@ -39,7 +37,7 @@ EsValue ToText(EsCall& call) {
 EsValue Compile(EsCall& call) {
   EsString& pattern = call.arguments.empty() ? *ToText(call).AsString() : TextOrEmpty(call[0]);
   if (!RegExpIn(call.this_value).SetPattern(pattern, TextOrEmpty(call[1]).Text()))
-    EsThrowError(EsErrorKind::SyntaxError, Concat(u"Invalid regular expression: /", pattern.Text(), u"/"));
+    EsThrowError(EsErrorKind::SyntaxError);
   return call.this_value;
 }
 
@@ -87,7 +85,7 @@ EsValue Exec(EsCall& call) {
 }
 
 EsValue Test(EsCall& call) {
-  if (call.arguments.size() != 1) EsThrowError(EsErrorKind::TypeError, u"test takes exactly one argument");
+  if (call.arguments.size() != 1) EsThrowError(EsErrorKind::TypeError);
   return EsValue::Boolean(ExecAt(call, RegExpIn(call.this_value), *EsToString(call[0])));
 }
 

@@ -117,8 +117,7 @@ void EsArray::SetLength(uint32_t length) {
 }
 
 void EsArray::SetLength(EsValue length) {
-  if (EsToUint32(length) != EsToNumber(length))
-    EsThrowError(EsErrorKind::RangeError, u"An array length must be a whole number from 0 to 4294967295");
+  if (EsToUint32(length) != EsToNumber(length)) EsThrowError(EsErrorKind::RangeError);
   SetLength(EsToUint32(length));
 }
 

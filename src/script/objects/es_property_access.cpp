@@ -7,14 +7,8 @@
 #include "script/objects/es_hosted_object.h"
 
 namespace torvi {
-namespace {
-
-constexpr WideView kAccessDenied = u"Access to an object of another site is denied";
-
-}  // namespace
-
 void EsPropertyAccess::RequireAccess(const EsObject& object) const {
-  if (!MayUse(object)) EsThrowError(EsErrorKind::ReferenceError, kAccessDenied);
+  if (!MayUse(object)) EsThrowError(EsErrorKind::ReferenceError);
 }
 
 std::optional<EsValue> EsPropertyAccess::Get(EsObject& object, EsKey key) {
@@ -101,7 +95,7 @@ std::optional<EsValue> EsPropertyAccess::AskHost(EsObject& holder, EsObject& rec
       return EsValue(static_cast<EsHostedObject&>(holder).StringFromHost(key.name, *text));
     }
     case EsGetResult::Suspend: Suspend(holder, value); break;
-    case EsGetResult::SecurityError: EsThrowError(EsErrorKind::ReferenceError, kAccessDenied);
+    case EsGetResult::SecurityError: EsThrowError(EsErrorKind::ReferenceError);
     case EsGetResult::NoMemory: RaiseOutOfMemory();
     case EsGetResult::Exception: EsThrow(EsValueImport(value));
   }
@@ -146,7 +140,7 @@ EsPutResult EsPropertyAccess::TellHost(EsObject& object, EsKey key, EsValue valu
   EsExportedValue exported = EsValueExport(value);
   const EsPutResult result =
       key.name ? host.PutName(key.name->Text(), exported, access) : host.PutIndex(key.index, exported, access);
-  if (result == EsPutResult::SecurityError) EsThrowError(EsErrorKind::ReferenceError, kAccessDenied);
+  if (result == EsPutResult::SecurityError) EsThrowError(EsErrorKind::ReferenceError);
   if (result == EsPutResult::NoMemory) RaiseOutOfMemory();
   if (result == EsPutResult::Exception) EsThrow(EsValueImport(exported));
   if (result == EsPutResult::Suspend) Suspend(object, exported);
@@ -181,7 +175,7 @@ EsAccessorPair& EsPropertyAccess::DefineAccessor(EsObject& receiver, EsKey key) 
   if (slot && slot.value->IsInternal()) return *EsAccessorPair::In(*slot.value);
   const bool host_refuses = key.name && object.HasHost() && !object.GetHostObject()->AllowOverride(key.name->Text());
   if (host_refuses || slot.attributes.Has({EsPropertyAttribute::ReadOnly, EsPropertyAttribute::DontDelete}))
-    EsThrowError(EsErrorKind::TypeError, u"The property cannot be given a getter or setter");
+    EsThrowError(EsErrorKind::TypeError);
 
   auto* accessor = EsHeap::New<EsAccessorPair>();
   (key.name ? key.name->names_accessor : EsEngine::Get().has_index_accessors) = true;

@@ -6,8 +6,7 @@ namespace torvi {
 
 EsRegExpObject* EsRegExpObject::Create(EsObject* prototype, EsString& pattern, WideView flags) {
   auto* object = EsHeap::New<EsRegExpObject>(prototype);
-  if (!object->SetPattern(pattern, flags))
-    EsThrowError(EsErrorKind::SyntaxError, Concat(u"Invalid regular expression: /", pattern.Text(), u"/", flags));
+  if (!object->SetPattern(pattern, flags)) EsThrowError(EsErrorKind::SyntaxError);
   return object;
 }
 

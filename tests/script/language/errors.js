@@ -4,14 +4,18 @@ function message(source) {
   return "no error";
 }
 
+// The engine's own errors carry an empty message of their own, which hides the prototype's; only an unknown name and
+// a literal pattern that does not compile are named.
 is([message("null.x"), message("var u; u.f()"), message("'abc'.foo.bar"), message("var q = 1; q()"), message("new Math.max"), message("'a' in 'abc'")],
-   ["TypeError: null has no property 'x'", "TypeError: undefined has no property 'f'", "TypeError: undefined has no property 'bar'",
-    "TypeError: 1 is not a function", "TypeError: [object Function] is not a constructor", 'TypeError: "abc" is not an object']);
+   ["TypeError: ", "TypeError: ", "TypeError: ", "TypeError: ", "TypeError: ", "TypeError: "]);
 is([message("[].length = -1"), message("(1).toFixed(99)"), message("decodeURI('%')"), message("new RegExp('(')"), message("missing"), message("null[0]")],
-   ["RangeError: An array length must be a whole number from 0 to 4294967295", "RangeError: The number of digits must be from 0 to 20",
-    "URIError: The URI holds a malformed escape sequence", "SyntaxError: Invalid regular expression: /(/", "ReferenceError: missing", "TypeError: null has no properties"]);
-is([message("Number.prototype.valueOf.call('x')"), message("({valueOf: function () { return {}; }, toString: function () { return {}; }}) * 1")],
-   ['TypeError: The method needs a number as this, not "x"', "TypeError: The object has no primitive value"]);
+   ["RangeError: ", "RangeError: ", "URIError: ", "SyntaxError: ", "ReferenceError: missing", "TypeError: "]);
+is([message("Number.prototype.valueOf.call('x')"), message("({valueOf: function () { return {}; }, toString: function () { return {}; }}) * 1"),
+    message("eval('/(/')"), message("eval('a b')"), message("1 instanceof 2")],
+   ["TypeError: ", "TypeError: ", "SyntaxError: /(/", "SyntaxError: ", "TypeError: "]);
+var refused;
+try { new 5; } catch (error) { refused = error; }
+is([refused.hasOwnProperty("message"), refused.message, TypeError.prototype.message === ""], [true, "", false]);
 // A message of its own only when one is given; otherwise the prototype's.
 is([new Error("m").message, Error("m") instanceof Error, new RangeError().hasOwnProperty("message"), new TypeError("") .message, TypeError.prototype.name],
    ["m", true, false, "", "TypeError"]);
