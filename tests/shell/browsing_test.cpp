@@ -13,9 +13,11 @@
 #include "running_browser.h"
 #include "shell/app/app_object.h"
 #include "shell/chrome/toolbar.h"
+#include "shell/framework/dialog_base.h"
 #include "shell/main_window/main_window.h"
 #include "shell/page/load_progress_bar.h"
 #include "shell/page/page_view.h"
+#include "shell/panels/transfer_list.h"
 #include "support/engine/loopback_server.h"
 #include "support/real_time_wait.h"
 
@@ -333,6 +335,27 @@ TEST_F(Browsing, TabsThatDoNotFitTheTabsMenuAreListedAfterMore) {
   EXPECT_FALSE(Robot().Find(u"More"));
   Robot().Tap(u"Settings");
   EXPECT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetKind() == TabKind::Settings; }));
+}
+
+// What would cover the settings page or leave it waits until it has closed.
+TEST_F(Browsing, TheMenuOpensNoPanelWhileTheSettingsPageIsOpen) {
+  Start(server_.Address("/alpha"));
+  ASSERT_TRUE(WaitForTitle(u"Alpha page"));
+  Robot().Do([] { MainWindow::Get().OpenSettingsPage(); });
+  ASSERT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetTitle() == u"Settings"; }));
+  Robot().Do([] { MainWindow::Get().SelectTab(0); });
+  Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
+  for (const std::u16string_view entry : {u"History", u"Saved pages", u"Downloads"}) {
+    Robot().Tap(u"Submenu");
+    Robot().Tap(entry);
+    Robot().Do([&] {
+      EXPECT_TRUE(DialogBase::OpenDialogs().empty()) << ToUtf8(entry);
+      EXPECT_FALSE(MainWindow::Get().GetTransfers().Window()) << ToUtf8(entry);
+    });
+  }
+  Robot().Tap(u"Submenu");
+  Robot().Tap(u"Help");
+  Robot().Do([] { EXPECT_EQ(MainWindow::Get().Tabs().size(), 2u); });
 }
 
 TEST_F(Browsing, TheScreenTurnsAndFullScreenGivesThePageAllOfIt) {

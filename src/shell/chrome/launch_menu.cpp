@@ -1,5 +1,7 @@
 #include "shell/chrome/launch_menu.h"
 
+#include <functional>
+
 #include "embedding/api/windows.h"
 #include "shell/chrome/action_menu.h"
 #include "shell/main_window/main_window.h"
@@ -59,17 +61,24 @@ void ShowMoreMenu(MainWindow& main_window, const Rect& anchor) {
 void ShowLaunchMenu(MainWindow& main_window, const Rect& anchor) {
   const ZupoWindow window = main_window.CurrentApiWindow();
   const bool has_document = ZupoWindowGetBackgroundColor(window).has_value();
+  // While the settings page or a page's information is open, what would cover or leave it does nothing; Settings
+  // goes back to it.
+  const auto unless_special = [&main_window](std::function<void()> action) {
+    return [&main_window, action = std::move(action)] {
+      if (!main_window.HasSpecialTab()) action();
+    };
+  };
   ActionMenu menu;
   if (ZupoWindowGetHistoryInfo(window).after > 0) menu.Add(kTextForward, MainCommand::Forward, {"Next"});
   menu.Add(kTextSettings, [&] { main_window.OpenSettingsPage(); }, {"Settings"});
-  menu.Add(kTextDownloads, MainCommand::Transfers, {"Transfers"});
-  if (has_document) menu.Add(kTextPageInfo, [&] { main_window.OpenPageInfo(); }, {"PageInfo"});
-  menu.Add(kTextHistoryMenuItem, [] { HistoryDialog::Run(); }, {"History"});
-  menu.Add(kTextSavedPages, [] { BookmarkManager::Run(ZupoHotlist::SavedPages); }, {"Saved Page"});
+  menu.Add(kTextDownloads, unless_special([&] { main_window.PostCommand(MainCommand::Transfers); }), {"Transfers"});
+  if (has_document) menu.Add(kTextPageInfo, unless_special([&] { main_window.OpenPageInfo(); }), {"PageInfo"});
+  menu.Add(kTextHistoryMenuItem, unless_special([] { HistoryDialog::Run(); }), {"History"});
+  menu.Add(kTextSavedPages, unless_special([] { BookmarkManager::Run(ZupoHotlist::SavedPages); }), {"Saved Page"});
   menu.Add(kTextDisplay, [&] { ShowDisplayMenu(main_window, anchor); }, {"Display"});
   menu.Add(kTextMore, [&] { ShowMoreMenu(main_window, anchor); }, {"More"});
   menu.AddSeparator();
-  menu.Add(kTextHelp, [&] { main_window.OpenHelpTab(); }, {"Help"});
+  menu.Add(kTextHelp, unless_special([&] { main_window.OpenHelpTab(); }), {"Help"});
   menu.Add(kTextExit, MainCommand::Exit, {"Hibernate"});
   menu.Track(anchor);
 }

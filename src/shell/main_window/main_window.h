@@ -62,6 +62,7 @@ class MainWindow : public platform::TopLevelWindow {
   void CloseTab(ZupoWindow window);
 
   // The special tab, of which there is at most one.
+  bool HasSpecialTab() const { return FindTabByWindow(special_tab_) != nullptr; }
   void OpenSettingsPage();
   /// Shows the source of the current page.
   void OpenPageInfo();
