@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <limits>
 
 #include "foundation/time/calendar.h"
 #include "foundation/time/clock.h"
@@ -151,14 +152,30 @@ double WithinDayRemainder(double value, int divisor) {
   return std::fmod(value, divisor);
 }
 
+/// The year, month and date of a day. A script that reads the fields of a date one by one, as formatting does, asks
+/// for those of one day several times over, so the last day's are kept.
+struct DayFields {
+  double day = std::numeric_limits<double>::quiet_NaN();
+  double year = 0;
+  double month = 0;
+  double date = 0;
+};
+
+const DayFields& DayFieldsOf(double time) {
+  static DayFields last;
+  const double day = DayFromTime(time);
+  if (day != last.day) last = {day, YearFromTime(time), MonthFromTime(time), DateFromTime(time)};
+  return last;
+}
+
 }  // namespace
 
 double EsDateFieldOf(double time, EsDateField field) {
   const double within_day = time - DayFromTime(time) * kMsPerDay;
   switch (field) {
-    case FullYear: return YearFromTime(time);
-    case Month: return MonthFromTime(time);
-    case Date: return DateFromTime(time);
+    case FullYear: return DayFieldsOf(time).year;
+    case Month: return DayFieldsOf(time).month;
+    case Date: return DayFieldsOf(time).date;
     case Hours: return std::floor(within_day / kMsPerHour);
     case Minutes: return WithinDayRemainder(std::floor(within_day / kMsPerMinute), 60);
     case Seconds: return WithinDayRemainder(std::floor(within_day / kMsPerSecond), 60);

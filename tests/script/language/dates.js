@@ -1,6 +1,10 @@
 // Date: UTC, the range limit, every UTC getter and setter, local time round trips, parse and toUTCString.
 cases([
   "Date.UTC(2000, 0)", 946684800000,
+  "var a = new Date(Date.UTC(2007, 0, 31)), b = new Date(Date.UTC(2008, 1, 29)), seen = [];" +
+    " for (var i = 0; i < 2; i++) seen.push(a.getUTCDate(), b.getUTCDate(), a.getUTCMonth(), b.getUTCFullYear());" +
+    " a.setUTCDate(1); seen.push(a.getUTCDate(), a.getUTCMonth(), new Date(NaN).getUTCDate()); seen",
+  [31, 29, 0, 2008, 31, 29, 0, 2008, 1, 0, NaN],
   "Date.UTC(2000, 0, 1, 12, 30, 15, 500)", 946729815500,
   "Date.UTC(99, 0)", 915148800000,
   "Date.UTC(2000, -1)", 944006400000,
