@@ -196,8 +196,9 @@ TEST_F(ScriptTest, ALargeTableOfDataCompilesInLittleMoreRoomThanItsCode) {
 }
 
 TEST_F(ScriptTest, CollectsGarbageAsItRuns) {
-  EXPECT_EQ(Run(u"for (var i = 0; i < 20000; i++) var kept = {a: [i], b: 'k' + i}; kept.b"), "k19999");
-  EXPECT_LT(EsHeap::Get().BytesInUse(), 512u << 10);
+  // Kept all, the objects would take tens of megabytes; a collection leaves what survived and what came since.
+  EXPECT_EQ(Run(u"for (var i = 0; i < 100000; i++) var kept = {a: [i], b: 'k' + i}; kept.b"), "k99999");
+  EXPECT_LT(EsHeap::Get().BytesInUse(), 2u << 20);
 }
 
 // Tracing a wide graph takes a deep stack, and many names a large table; once they are gone, that room is given back

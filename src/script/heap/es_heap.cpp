@@ -117,9 +117,11 @@ void EsHeap::Collect() {
   if (mark_stack_.capacity() > kKeptMarkStackCells) std::vector<EsCell*>().swap(mark_stack_);
 
   // The next collection comes once the heap has grown by half of what survived, so that every collection marks
-  // at most twice as much as the script made since the last one, however large the heap.
+  // at most twice as much as the script made since the last one, however large the heap. A small heap grows by a
+  // fixed amount instead: each collection marks the library and sweeps every slab, which would otherwise cost more
+  // than the little that the script made since the last.
   live_bytes_ = bytes_in_use_;
-  threshold_ = std::max(live_bytes_ + live_bytes_ / 2, kMinThreshold);
+  threshold_ = std::max(live_bytes_ + std::max(live_bytes_ / 2, kMinGrowth), kMinThreshold);
 }
 
 template <class Visit>

@@ -170,6 +170,8 @@ class EsHeap : public Singleton<EsHeap> {
   friend class EsRootHolder;
   friend class EsEphemeronTable;
   static constexpr size_t kMinThreshold = 0x20000;
+  /// The least that the heap grows by between two collections.
+  static constexpr size_t kMinGrowth = 0x100000;
   /// A mark stack up to this many cells stays between collections; a deeper one is given back.
   static constexpr size_t kKeptMarkStackCells = 4096;
 
