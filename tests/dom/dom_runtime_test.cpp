@@ -41,7 +41,7 @@ TEST_F(DomRuntimeTest, ScriptsAreNumberedByTheirExactDescription) {
   WideString error;
   EXPECT_EQ(runtime.CompileProgram({.source_pieces = broken, .error_text = &error}, program), STATUS_ERROR);
   EXPECT_EQ(program, nullptr);
-  EXPECT_TRUE(error.starts_with(u"Syntax error")) << ToUtf8(error);
+  EXPECT_EQ(ToUtf8(error), "Syntax error");
 }
 
 TEST_F(DomRuntimeTest, ExceptionsCarryTheirMessageCodeAndPrototype) {

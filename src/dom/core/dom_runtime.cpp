@@ -260,7 +260,8 @@ Status DomRuntime::CompileProgram(const DomCompileRequest& request, std::unique_
   const Status status = EsRuntime::CompileProgram(compile, program, &error);
   if (status == STATUS_NO_MEMORY) return status;
   if (IsError(status) || !program) {
-    if (request.error_text) *request.error_text = u"Syntax error at line " + ToWideString(error.line);
+    if (request.error_text) *request.error_text = u"Syntax error";
+    if (request.error_line) *request.error_line = error.line;
     program.reset();
     return STATUS_ERROR;
   }

@@ -129,8 +129,10 @@ struct DomCompileRequest {
   const Url* source_url = nullptr;
   /// "inline", "linked" or "generated" number the script; any other text, compared exactly, does not.
   std::string_view description = "unknown";
-  /// Receives the message of a syntax error.
+  /// Receives the message of a syntax error, "Syntax error".
   WideString* error_text = nullptr;
+  /// Receives the line of a syntax error, counted from 1, for the console to name.
+  int* error_line = nullptr;
 };
 
 /// The origin that the security checks compare.

@@ -222,18 +222,22 @@ ScriptStart ScriptElementListImpl::CompileAndRun(HtmlElement& script, std::span<
                                                                 : "inline";
   const Url document_url = document->GetUrl();
   WideString error;
+  int line = 0;
   std::unique_ptr<EsProgram> program;
   const Status status =
       environment->GetRuntime().CompileProgram({.source_pieces = pieces,
                                                 .options = {.mark_code = !source_url.IsEmpty()},
                                                 .source_url = source_url.IsEmpty() ? &document_url : &source_url,
                                                 .description = description,
-                                                .error_text = &error},
+                                                .error_text = &error,
+                                                .error_line = &line},
                                                program);
   if (status == STATUS_NO_MEMORY) return ScriptStart::NoMemory;
   if (IsError(status) || !program) {
     // A script that does not compile is passed over, and the console says where it went wrong.
-    if (IsError(status)) ReportNotStarted(source_url.IsEmpty() ? document_url : source_url, error);
+    if (IsError(status))
+      ReportNotStarted(source_url.IsEmpty() ? document_url : source_url,
+                       Concat(error, u" at line ", ToWideString(line)));
     IgnoreStatus(RemoveScriptElement(script));
     return ScriptStart::NotStarted;
   }

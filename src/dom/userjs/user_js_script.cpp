@@ -150,7 +150,9 @@ Status UserJsScript::Load(std::string_view bytes, WideView path, std::optional<i
   if (!runtime) return STATUS_NO_MEMORY;
   const WideView pieces[] = {made->text_};
   WideString error;
-  const DomCompileRequest request{.source_pieces = pieces, .description = "User JS", .error_text = &error};
+  int line = 0;
+  const DomCompileRequest request{
+      .source_pieces = pieces, .description = "User JS", .error_text = &error, .error_line = &line};
   const Status status = runtime->CompileProgram(request, made->program_);
   if (status == STATUS_NO_MEMORY) return status;
   if (IsError(status) || !made->program_) {
@@ -158,7 +160,7 @@ Status UserJsScript::Load(std::string_view bytes, WideView path, std::optional<i
     PostConsoleMessage({.source = ConsoleSource::JavaScript,
                         .url = WideString(path),
                         .context = WideString(u"User JS"),
-                        .message = std::move(error)});
+                        .message = Concat(error, u" at line ", ToWideString(line))});
     return STATUS_ERROR;
   }
   made->file_time_ = file_time;
