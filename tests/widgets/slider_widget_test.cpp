@@ -62,6 +62,22 @@ TEST_P(SliderTest, DraggingShowsTheValueAndLeavingUndoesIt) {
   EXPECT_EQ(slider_.GetText(), u"20");
 }
 
+// Only the knob is dragged: a press beside it moves the value there, and sliding on from there changes nothing.
+TEST_P(SliderTest, APressOffTheKnobJumpsWithoutDragging) {
+  slider_.SetLimits({0, 100, 0, 1});
+  const Point beside = Knob(slider_) + (slider_.IsHorizontal() ? Point{slider_.GetKnobRect().width, 0}
+                                                               : Point{0, -slider_.GetKnobRect().height});
+  screen_.RoutePointerMove(beside);
+  screen_.RoutePointerDown(beside, PointerButton::Left, 1);
+  EXPECT_FALSE(slider_.IsDragging());
+  const double jumped = slider_.GetNumber();
+  EXPECT_GT(jumped, 50);
+  screen_.RoutePointerMove(OnTrack(slider_, 0.9));
+  screen_.RoutePointerUp(OnTrack(slider_, 0.9), PointerButton::Left);
+  EXPECT_EQ(slider_.GetNumber(), jumped);
+  EXPECT_EQ(log_.Take(), "change0 ");
+}
+
 TEST_P(SliderTest, ArrowKeysStepWithinTheRange) {
   slider_.SetLimits({0, 100, 0, 10});
   slider_.SetFocus(FocusReason::Keyboard);

@@ -13,8 +13,6 @@ namespace {
 
 /// A drag that strays farther than this from the slider shows the value from before it again.
 constexpr int kDragArea = 40;
-/// How far beside the knob a finger still takes it.
-constexpr int kKnobSlop = 8;
 constexpr int kTrackThickness = 4;
 // The margin around the track and the knob's thickness grow by a pixel for every kMarginDivisor of the length.
 constexpr int kMarginDivisor = 50;
@@ -124,17 +122,16 @@ void SliderWidget::OnMouseDown(Point point, PointerButton button, int) {
   if (button != PointerButton::Left) return;
   SetFocus(FocusReason::Mouse);
   if (IsReadOnly()) return;
-  const Weak<Widget> alive(this);
-  if (!GetKnobRect().Inset(-kKnobSlop).Contains(point)) {
-    // A press on the track moves the knob there, and a finger that goes on sliding takes it along.
-    const Rect track = GetTrackRect();
-    const Point from_start = IsHorizontal() ? Point{point.x - track.x, 0} : Point{0, point.y - track.Bottom()};
-    if (IsHorizontal() ? track.width <= 0 : track.height <= 0) return;
-    ChangeTo(ValueMovedBy(limits_.minimum, from_start));
-    if (!alive) return;
+  if (GetKnobRect().Contains(point)) {
+    drag_ = Drag{point, value_};
+    InvalidateAll();
+    return;
   }
-  drag_ = Drag{point, value_};
-  InvalidateAll();
+  // A press elsewhere on the slider moves the value there at once.
+  const Rect track = GetTrackRect();
+  if (IsHorizontal() ? track.width <= 0 : track.height <= 0) return;
+  const Point from_start = IsHorizontal() ? Point{point.x - track.x, 0} : Point{0, point.y - track.Bottom()};
+  ChangeTo(ValueMovedBy(limits_.minimum, from_start));
 }
 
 void SliderWidget::OnMouseMove(Point point) {
