@@ -1,6 +1,7 @@
 #include "widgets/forms/button_widget.h"
 
 #include "display/skin/skin_manager.h"
+#include "prefs/collections/core_prefs.h"
 #include "widgets/widget_screen.h"
 
 namespace torvi {
@@ -59,6 +60,24 @@ TEST_P(ButtonTest, APushButtonClicksByTapAndByKeysButNotWhenThePointerLeavesFirs
   push.SetEnabled(false);
   Tap(Centre(push));
   EXPECT_EQ(log_.Take(), "");
+}
+
+// The hover look fades in and out by the time that passed, however late the steps come.
+TEST_P(ButtonTest, TheHoverFadeFollowsTheClock) {
+  ASSERT_EQ(CorePrefs::Get().Write(CorePref::SpecialEffects, 1), STATUS_OK);
+  ButtonWidget& push = Make(ButtonType::Push, 100);
+  screen_.RoutePointerMove(Centre(push));
+  clock_.Skip(35);
+  clock_.Advance(10);
+  EXPECT_EQ(push.GetForegroundSkin().GetHoverValue(), 45);
+  clock_.Advance(200);
+  EXPECT_EQ(push.GetForegroundSkin().GetHoverValue(), 100);
+  screen_.RoutePointerMove({400, 600});
+  clock_.Skip(70);
+  clock_.Advance(10);
+  EXPECT_EQ(push.GetForegroundSkin().GetHoverValue(), 20);
+  clock_.Advance(100);
+  EXPECT_EQ(push.GetForegroundSkin().GetHoverValue(), 0);
 }
 
 // A skin can draw a button's text bold in some states; the weight follows the state as it changes.

@@ -6,6 +6,7 @@
 
 #include "display/paint_device.h"
 #include "display/skin/skin_element.h"
+#include "foundation/time/clock.h"
 #include "prefs/collections/core_prefs.h"
 #include "prefs/input/input_action.h"
 #include "widgets/painters/widget_info.h"
@@ -196,13 +197,21 @@ void ButtonWidget::OnCaptureLost() {
 void ButtonWidget::SetPointerInside(bool inside) {
   if (std::exchange(pointer_inside_, inside) == inside) return;
   UpdateSkinState();
-  if (CorePrefs::Get().Boolean(CorePref::SpecialEffects)) FadeHover();
+  if (!CorePrefs::Get().Boolean(CorePref::SpecialEffects)) return;
+  hover_time_ = GetRuntimeMS();
+  fade_timer_.Start(kFadeStepMs);
 }
 
+/// The look moves toward the pointer's side by the time that passed, so that a fade lasts as long on a busy device.
 void ButtonWidget::FadeHover() {
-  hover_amount_ = std::clamp(hover_amount_ + (pointer_inside_ ? kFadeStepMs : -kFadeStepMs), 0, 100);
-  UpdateSkinState();
-  if (hover_amount_ > 0 && hover_amount_ < 100) fade_timer_.Start(kFadeStepMs);
+  const double now = GetRuntimeMS();
+  const int elapsed = static_cast<int>(std::clamp(now - hover_time_, 0.0, 100.0));
+  if (elapsed > 0) {
+    hover_time_ = now;
+    hover_amount_ = std::clamp(hover_amount_ + (pointer_inside_ ? elapsed : -elapsed), 0, 100);
+    UpdateSkinState();
+  }
+  if (pointer_inside_ ? hover_amount_ < 100 : hover_amount_ > 0) fade_timer_.Start(kFadeStepMs);
 }
 
 }  // namespace torvi

@@ -68,6 +68,7 @@ class ButtonWidget : public Widget {
   bool pointer_inside_ = false;
   bool pressed_by_key_ = false;
   int hover_amount_ = 0;
+  double hover_time_ = 0;
   Timer fade_timer_{[this] { FadeHover(); }};
 };
 
