@@ -80,6 +80,32 @@ TEST_P(ButtonTest, TheHoverFadeFollowsTheClock) {
   EXPECT_EQ(push.GetForegroundSkin().GetHoverValue(), 0);
 }
 
+// A button too low for its text and padding takes the lack from the top and the bottom in proportion to them.
+TEST_F(WidgetScreenTest, ALowButtonShrinksItsVerticalPaddingInProportion) {
+  const auto first_text_row = [this](const ButtonWidget& button) {
+    const Rect area = button.ToScreen(button.GetBounds());
+    const std::vector<Pixel> pixels = Pixels();
+    for (int y = area.y + 1; y < area.Bottom() - 1; ++y) {
+      for (int x = area.x + 8; x < area.Right() - 8; ++x) {
+        const Pixel pixel = pixels[y * kScreen.width + x];
+        if (RedOf(pixel) < 0x70 && GreenOf(pixel) < 0x70 && BlueOf(pixel) < 0x70) return y - area.y;
+      }
+    }
+    return -1;
+  };
+  std::vector<ButtonWidget*> buttons;
+  for (const WidgetEdges padding : {WidgetEdges{0, 6, 0, 2}, WidgetEdges{0, 2, 0, 6}}) {
+    ButtonWidget& button =
+        Add<ButtonWidget>({20, 20 + 60 * static_cast<int>(buttons.size()), 160, 18}, ButtonType::Push);
+    (void)button.SetText(u"Tall");
+    button.SetPadding(padding);
+    buttons.push_back(&button);
+  }
+  const int lower = first_text_row(*buttons[0]);
+  ASSERT_GE(lower, 0);
+  EXPECT_GT(lower, first_text_row(*buttons[1]));
+}
+
 // A skin can draw a button's text bold in some states; the weight follows the state as it changes.
 TEST_F(WidgetScreenTest, ASkinnedButtonTakesTheSkinsBoldTextForItsState) {
   // The focused button of a group is its default one, drawn with the other element.

@@ -165,7 +165,13 @@ void ButtonWidget::DrawText(PaintDevice& device, const Rect& rect, CssColor colo
     padding.left = std::max(padding.left - excess / 2, 0);
     padding.right = std::max(padding.right - excess / 2, 0);
   }
-  if (size.height + padding.Vertical() > rect.height) padding.top = padding.bottom = 0;
+  // Too little height takes from the top and the bottom padding in proportion to them.
+  if (const int excess = size.height + padding.Vertical() - rect.height; excess > 0 && padding.Vertical() > 0) {
+    const int total = padding.Vertical();
+    const auto shrink = [&](int side) { return std::max(side - (side * 1000 / total) * excess / 1000, 0); };
+    padding.top = shrink(padding.top);
+    padding.bottom = shrink(padding.bottom);
+  }
   const Rect area = padding.Inside(rect);
   text_.Draw(*this, area, {color}, GetAlignment());
   if (underline)
