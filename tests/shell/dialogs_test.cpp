@@ -1,18 +1,23 @@
 // The browser's dialogs, with the engine behind them, played by a robot on both screens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "embedding/api/core.h"
 #include "embedding/api/settings.h"
+#include "platform/controls/list_view.h"
 #include "platform/files/device.h"
 #include "shell/dialogs/file_dialogs.h"
 #include "shell/dialogs/message_dialogs.h"
 #include "shell/dialogs/script_dialogs.h"
 #include "shell/dialogs/security_dialogs.h"
 #include "shell/dialogs/vasp_dialogs.h"
+#include "shell/framework/dialog_base.h"
 #include "shell/framework/localized_string.h"
+#include "shell/framework/skin_image_set.h"
 #include "support/device_robot.h"
 #include "support/temporary_device.h"
 
@@ -459,13 +464,34 @@ TEST_P(Dialogs, TheExitQuestionAndNoticesAnswerAsTheirButtonsSay) {
   EXPECT_TRUE(WaitUntilDone());
 }
 
+/// Whether the rows of the open dialog's list wear the skin's folder picture.
+bool ShowsFolderIcons() {
+  const auto dialogs = DialogBase::OpenDialogs();
+  if (dialogs.empty()) return false;
+  const platform::ListView* list = nullptr;
+  std::function<void(const platform::Window&)> look = [&](const platform::Window& window) {
+    if (const auto* found = dynamic_cast<const platform::ListView*>(&window)) list = found;
+    for (const platform::Window* child : window.Children()) look(*child);
+  };
+  look(*dialogs.back());
+  if (!list || list->Items().empty()) return false;
+  const platform::Picture folder = LoadSkinBitmap("FolderSub Enable");
+  return std::ranges::all_of(list->Items(), [&](const platform::ListItem& item) {
+    if (item.icon.GetSize() != folder.GetSize()) return false;
+    for (int y = 0; y < folder.GetSize().height; ++y) {
+      if (!std::equal(folder.Row(y), folder.Row(y) + folder.GetSize().width, item.icon.Row(y))) return false;
+    }
+    return true;
+  });
+}
+
 TEST_P(Dialogs, TheFileDialogsSaveUnderAPlainNameAndAskBeforeReplacing) {
   const std::string documents = platform::ToHostPath("\\My Documents");
   std::ofstream(documents + "/page.html") << "old";
   std::optional<WideString> path;
   // Without a folder chosen the path is the location and the name, which keeps none of the suggestion's folders.
   Show([&] { path = ChooseSaveFile(u"..\\..\\Windows\\page.html", {}); });
-  ASSERT_TRUE(robot_.WaitForText(u"My Documents"));
+  ASSERT_TRUE(robot_.WaitForText(u"Main memory"));
   EXPECT_TRUE(robot_.Find(u"page.html"));
   EXPECT_TRUE(robot_.Find(u".html"));
   Shoot("save-as");
@@ -509,11 +535,15 @@ TEST_P(Dialogs, TheFileDialogsSaveUnderAPlainNameAndAskBeforeReplacing) {
   ASSERT_TRUE(WaitUntilDone());
   EXPECT_FALSE(path);
 
-  // Choosing a file to send starts at the top of the device; a tap on a folder enters it.
+  // Choosing a file to send starts at the top of the device, whatever kind of file it is; the location goes to the
+  // documents, and a tap on a folder enters it.
   Show([&] { path = ChooseUploadFile(); });
   ASSERT_TRUE(robot_.WaitForText(u"Program Files"));
+  EXPECT_TRUE(robot_.Find(u"*.*"));
   EXPECT_EQ(robot_.ScreenText().find("page.html"), std::string::npos);
-  robot_.Tap(u"My Documents");
+  robot_.Do([] { EXPECT_TRUE(ShowsFolderIcons()); });
+  robot_.Tap(u"Main memory");
+  robot_.Tap(u"Main memory");
   ASSERT_TRUE(robot_.WaitForText(u"page.html"));
   Shoot("open-file");
   robot_.Tap(u"page.html");

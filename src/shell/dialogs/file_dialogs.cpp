@@ -49,6 +49,8 @@ constexpr size_t kMaxNameLength = 255;
 constexpr size_t kMaxFolders = 100;
 
 enum class Row : intptr_t { Up, Folder, File };
+constexpr std::string_view kFileIcon = "Doc Status Finished Enable";
+constexpr std::string_view kFolderIcon = "FolderSub Enable";
 
 /// Characters that no file name of the device may hold.
 constexpr WideView kForbiddenCharacters = u"\\/:*?\"<>|+=";
@@ -183,15 +185,22 @@ class OpenFileDialog : public DialogBase {
   explicit OpenFileDialog(std::span<const ZupoFileFilter> filters)
       : DialogBase(Style::Page, kTextOpenFile),
         filters_(filters.begin(), filters.end()),
+        location_(AddField<platform::ComboBox>(GetLocalizedString(kTextLocation))),
+        type_(AddField<platform::ComboBox>(GetLocalizedString(kTextFileType))),
         folder_label_(Add<platform::Label>(u"", platform::Label::Style::Caption)),
-        type_(filters_.empty() ? nullptr : &AddField<platform::ComboBox>(GetLocalizedString(kTextFileType))),
         list_(AddFilling<platform::ListView>()) {
-    if (type_) {
+    // The device has no storage cards: its documents are the one place to go to at once.
+    location_.SetItems({GetLocalizedString(kTextDeviceLocation)});
+    location_.on_select = [this](size_t) { ShowFolder(kStartFolder); };
+    if (filters_.empty()) {
+      type_.SetItems({u"*.*"});
+      type_.SetEnabled(false);
+    } else {
       std::vector<std::u16string> descriptions;
       for (const ZupoFileFilter& filter : filters_)
         descriptions.emplace_back(filter.patterns == u"*" ? GetLocalizedString(kTextAnyFile) : filter.description);
-      type_->SetItems(std::move(descriptions));
-      type_->on_select = [this](size_t) { ShowFolder(WideString(folder_)); };
+      type_.SetItems(std::move(descriptions));
+      type_.on_select = [this](size_t) { ShowFolder(WideString(folder_)); };
     }
     list_.SetActivatesOnTap(true);
     list_.SetEmptyText(GetLocalizedString(kTextEmptyFolder));
@@ -221,7 +230,7 @@ class OpenFileDialog : public DialogBase {
       for (const WideView name : kDeviceFolders) items.push_back(FolderRow(name));
     } else {
       items.push_back({.text = GetLocalizedString(kTextUpOneFolder),
-                       .icon = LoadSkinBitmap("Address Folder"),
+                       .icon = LoadSkinBitmap(kFolderIcon),
                        .data = static_cast<intptr_t>(Row::Up)});
       std::vector<platform::FolderItem> entries = platform::ListHostFolder(platform::ToHostPath(ToUtf8(folder_)));
       std::ranges::stable_partition(entries, [](const platform::FolderItem& item) { return item.info.is_folder; });
@@ -230,7 +239,7 @@ class OpenFileDialog : public DialogBase {
         if (name.starts_with(u'.') || (!entry.info.is_folder && !IsOffered(name))) continue;
         items.push_back(entry.info.is_folder ? FolderRow(name)
                                              : platform::ListItem{.text = name,
-                                                                  .icon = LoadSkinBitmap("Saved Page Enable"),
+                                                                  .icon = LoadSkinBitmap(kFileIcon),
                                                                   .data = static_cast<intptr_t>(Row::File)});
       }
     }
@@ -243,13 +252,13 @@ class OpenFileDialog : public DialogBase {
 
   /// Whether a file is of the kind of file chosen in the type box, when there is one.
   bool IsOffered(WideView name) const {
-    const std::optional<size_t> chosen = type_ ? type_->Selection() : std::nullopt;
+    const std::optional<size_t> chosen = filters_.empty() ? std::nullopt : type_.Selection();
     return !chosen || MatchesFilter(name, filters_[*chosen]);
   }
 
   static platform::ListItem FolderRow(WideView name) {
     return {.text = WideString(name),
-            .icon = LoadSkinBitmap("Address Folder"),
+            .icon = LoadSkinBitmap(kFolderIcon),
             .data = static_cast<intptr_t>(Row::Folder),
             .mark = platform::ListItem::Mark::Collapsed};
   }
@@ -278,8 +287,9 @@ class OpenFileDialog : public DialogBase {
   }
 
   std::vector<ZupoFileFilter> filters_;
+  platform::ComboBox& location_;
+  platform::ComboBox& type_;
   platform::Label& folder_label_;
-  platform::ComboBox* type_;
   platform::ListView& list_;
   WideString folder_;
   WideString chosen_;
