@@ -391,7 +391,12 @@ EsGetResult DomHTMLElement::GetInputProperty(const HtmlElement& input, DomAtom a
       if (!value) return EsGetResult::Found;
       const bool as_date = atom == DomAtom::ValueAsDate;
       const InputType type = input.GetInputType();
-      const WideString text = HasTextValue(input) ? DomGetValue(input, GetDocumentContext()) : WideString();
+      // The text that value reads, also where that is the attribute's.
+      const WideString text =
+          HasTextValue(input) ? DomGetValue(input, GetDocumentContext())
+          : !input.HasAttr(HtmlAttr::Value) && ElementIsInput(input, {InputType::Checkbox, InputType::Radio})
+              ? WideString(u"on")
+              : WideString(input.GetAttrAsText(HtmlAttr::Value).value_or(WideString()));
       if (!IsDatedInput(type)) return as_date ? FoundNull(value) : FoundNumber(value, ParseNumberValue(text));
       const std::optional<double> ms = DatedMilliseconds(type, text);
       if (!as_date) return FoundNumber(value, ms.value_or(std::numeric_limits<double>::quiet_NaN()));

@@ -33,6 +33,10 @@ TEST_F(FormControlsTest, ControlsShowTheirValuesAndStates) {
        "true,false,true"},
       {u"var n = add(f, 'input', {value: '12 '}); n.valueAsNumber", "12"},
       {u"n.value = '12a'; String(n.valueAsNumber)", "NaN"},
+      // Where value reads the attribute, so does valueAsNumber.
+      {u"[add(f, 'input', {type: 'hidden', value: '3 '}).valueAsNumber, box.valueAsNumber,"
+       u" add(f, 'input', {type: 'radio', value: '-4'}).valueAsNumber].join()",
+       "3,NaN,-4"},
       {u"var b = add(f, 'button', {type: 'RESET'}); b.type", "reset"},
       {u"add(f, 'input', {type: 'BUTTON'}).type", "button"},
       // Dates and times count milliseconds from 1970 in no time zone; a week from its Monday.
