@@ -205,9 +205,10 @@ struct MethodTraits<DomResult<R> (*)(P...)> {
   using Value = R;
   using Parameters = std::tuple<P...>;
 };
-/// A function of the object, for a method that another folder than the class's own answers.
+/// A function of the object, for a method that another folder than the class's own answers, or that objects of
+/// every class share, whose kind the row names.
 template <class R, class C, class... P>
-requires KindedDomClass<C>
+requires KindedDomClass<C> || std::is_same_v<C, DomObject>
 struct MethodTraits<DomResult<R> (*)(C&, P...)> {
   using Class = C;
   using Value = R;
