@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/event_type_table.h"
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_object.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/events/dom_event_listener.h"
@@ -73,6 +74,11 @@ class DomEvent : public DomObject {
   bool IsCancelled() const { return Has(DomEventFlag::Cancelable) && IsDefaultPrevented(); }
   void PreventDefault() { Set(DomEventFlag::DefaultPrevented); }
   void StopPropagation() { Set(DomEventFlag::PropagationStopped); }
+
+  // The methods of scripts.
+  DomResult<void> preventDefault();
+  DomResult<void> stopPropagation();
+  DomResult<void> initEvent(WideView type, bool bubbles, bool cancelable);
 
   EventPhase GetPhase() const { return phase_; }
   void SetPhase(EventPhase phase) { phase_ = phase; }

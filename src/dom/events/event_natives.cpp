@@ -24,38 +24,6 @@
 namespace torvi {
 namespace {
 
-WideView TextOf(const EsExportedValue& value) {
-  const WideString* text = std::get_if<WideString>(&value);
-  return text ? WideView(*text) : WideView();
-}
-
-bool BooleanOf(const EsExportedValue& value) {
-  const bool* on = std::get_if<bool>(&value);
-  return on && *on;
-}
-
-int IntegerOf(const EsExportedValue& value) {
-  const double* number = std::get_if<double>(&value);
-  return number ? SaturateCast<int>(*number) : 0;
-}
-
-EsObject* ObjectOf(const EsExportedValue& value) {
-  EsObject* const* object = std::get_if<EsObject*>(&value);
-  return object ? *object : nullptr;
-}
-
-DomObject* DomObjectOf(const EsExportedValue& value) { return DomObject::FromEngineObject(ObjectOf(value)); }
-
-std::optional<EsCallResult> Check(const DomCall& call, DomKind kind, std::string_view arguments,
-                                  EsExportedValue& result) {
-  if (auto answer = DomCheckThis(call, kind, result)) return answer;
-  return DomCheckArguments(call, arguments, result);
-}
-
-EsCallResult WrongArguments(const DomCall& call, EsExportedValue& result) {
-  return call.This()->CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
-}
-
 /// Pages' scripts may not listen to the browser's own object; user scripts run as the browser and are not told
 /// apart here yet.
 bool IsBrowserObject(const DomObject& object) { return object.Is(DomKind::BrowserObject); }
@@ -72,56 +40,6 @@ void PrepareClick(DomNode& node) {
   if (HtmlElement* element = node.GetTreeElement()) DomPrepareClick(*element, node.GetDocumentContext());
 }
 
-EsCallResult PreventDefault(const DomCall& call, EsExportedValue& result) {
-  if (auto answer = DomCheckThis(call, DomKind::Event, result)) return *answer;
-  static_cast<DomEvent*>(call.This())->PreventDefault();
-  return EsCallResult::Value;
-}
-
-EsCallResult StopPropagation(const DomCall& call, EsExportedValue& result) {
-  if (auto answer = DomCheckThis(call, DomKind::Event, result)) return *answer;
-  static_cast<DomEvent*>(call.This())->StopPropagation();
-  return EsCallResult::Value;
-}
-
-EsCallResult InitEvent(const DomCall& call, EsExportedValue& result) {
-  if (auto answer = Check(call, DomKind::Event, "sbb", result)) return *answer;
-  static_cast<DomEvent*>(call.This())
-      ->InitByName(TextOf(call.Argument(0)),
-                   {.bubbles = BooleanOf(call.Argument(1)), .cancelable = BooleanOf(call.Argument(2))});
-  return EsCallResult::Value;
-}
-
-EsCallResult InitUiEvent(const DomCall& call, EsExportedValue& result) {
-  if (auto answer = Check(call, DomKind::UiEvent, "sbbOn", result)) return *answer;
-  auto& event = *static_cast<DomUIEvent*>(call.This());
-  DomObject* view = DomObjectOf(call.Argument(3));
-  event.InitFields(view && view->Is(DomKind::Window) ? view : event.view(), IntegerOf(call.Argument(4)));
-  event.InitByName(TextOf(call.Argument(0)),
-                   {.bubbles = BooleanOf(call.Argument(1)), .cancelable = BooleanOf(call.Argument(2))});
-  return EsCallResult::Value;
-}
-
-EsCallResult InitMouseEvent(const DomCall& call, EsExportedValue& result) {
-  if (auto answer = Check(call, DomKind::MouseEvent, "sbbOnnnnnbbbbnO", result)) return *answer;
-  auto& event = *static_cast<DomMouseEvent*>(call.This());
-  DomObject* related = nullptr;
-  if (ObjectOf(call.Argument(14))) {
-    related = DomObjectOf(call.Argument(14));
-    if (!related || !related->Is(DomKind::Node)) return WrongArguments(call, result);
-  }
-  MouseEventFields fields = event.fields();
-  fields.screen = {IntegerOf(call.Argument(5)), IntegerOf(call.Argument(6))};
-  fields.client = {IntegerOf(call.Argument(7)), IntegerOf(call.Argument(8))};
-  fields.modifiers = {};
-  const std::pair<size_t, KeyModifier> keys[] = {
-      {9, KeyModifier::Ctrl}, {10, KeyModifier::Alt}, {11, KeyModifier::Shift}, {12, KeyModifier::Meta}};
-  for (const auto& [index, modifier] : keys) fields.modifiers.Set(modifier, BooleanOf(call.Argument(index)));
-  fields.button = IntegerOf(call.Argument(13));
-  event.SetFields(fields, related);
-  return InitUiEvent(call, result);
-}
-
 /// The object whose list a listener of the type joins: the window keeps only its own events, and hands the others
 /// to the document.
 DomObject* ListeningObject(DomObject& target, DomEventType type, Status& status) {
@@ -132,76 +50,80 @@ DomObject* ListeningObject(DomObject& target, DomEventType type, Status& status)
   return IsOk(status) ? environment->GetDocument() : nullptr;
 }
 
-EsCallResult ChangeListener(const DomCall& call, EsExportedValue& result, bool add, WideView name, EsObject* function,
-                            bool capture) {
-  DomObject& target = *call.This();
+DomResult<void> ChangeListener(DomObject& target, const DomCall& call, bool add, WideView name, EsObject& function,
+                               bool capture) {
   // Only the user's own scripts listen to the hooks on the browser object.
-  if (IsBrowserObject(target) && !IsUserScriptCall(target, call)) return EsCallResult::Value;
+  if (IsBrowserObject(target) && !IsUserScriptCall(target, call)) return {};
   DomEventType type = EventTypeFromName(name);
   if (type == DomEventType::None) type = DomEventType::Custom;
   Status status = STATUS_OK;
   DomObject* listening = ListeningObject(target, type, status);
-  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (!listening) return EsCallResult::Value;
-  if (!listening->GetEventTarget()) {
-    status = listening->CreateEventTarget();
-    if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-    if (IsError(status)) return EsCallResult::Value;
-  }
-  const Ref<DomEventListener> listener = DomEventListener::FromFunction(type, name, capture, *function);
+  if (status == STATUS_NO_MEMORY) return DomFailure::NoMemory();
+  // Where the window hands its listeners on to a document that cannot be made, no listener is kept.
+  if (!listening) return {};
+  if (!listening->GetEventTarget())
+    DOM_RETURN_IF_FAILED(DomOnlyMemory(listening->CreateEventTarget(), DomPassOver::NothingToDo));
+  if (!listening->GetEventTarget()) return {};
+  const Ref<DomEventListener> listener = DomEventListener::FromFunction(type, name, capture, function);
   if (add)
     listening->GetEventTarget()->AddListener(listener);
   else
     listening->GetEventTarget()->RemoveListener(*listener);
-  static_cast<void>(result);
-  return EsCallResult::Value;
+  return {};
+}
+
+WideView WithoutOn(WideView name) {
+  if (StartsWithIgnoreCase(name, u"on")) name.remove_prefix(2);
+  return name;
 }
 
 }  // namespace
 
-EsCallResult DomEventAddOrRemoveListener(const DomCall& call, EsExportedValue& result, DomListenerChange change) {
-  if (auto answer = DomCheckThis(call, DomKind::Object, result)) return *answer;
-  if (!DomObject::CheckRuntimeAccess(*call.This(), call.Caller())) return EsCallResult::Error;
-  if (auto answer = DomCheckArguments(call, "sob", result)) return *answer;
-  return ChangeListener(call, result, change == DomListenerChange::Add, TextOf(call.Argument(0)),
-                        ObjectOf(call.Argument(1)), BooleanOf(call.Argument(2)));
+// DOM Level 2 Events, EventTarget, and the older attachEvent and detachEvent.
+
+DomResult<void> DomAddEventListener(DomObject& target, const DomCall& call, WideView type, EsObject& listener,
+                                    bool capture) {
+  return ChangeListener(target, call, true, type, listener, capture);
 }
 
-EsCallResult DomEventAttachOrDetach(const DomCall& call, EsExportedValue& result, DomListenerChange change) {
-  if (auto answer = DomCheckThis(call, DomKind::Object, result)) return *answer;
-  if (!DomObject::CheckRuntimeAccess(*call.This(), call.Caller())) return EsCallResult::Error;
-  if (auto answer = DomCheckArguments(call, "so", result)) return *answer;
-  WideView name = TextOf(call.Argument(0));
-  if (StartsWithIgnoreCase(name, u"on")) name.remove_prefix(2);
-  return ChangeListener(call, result, change == DomListenerChange::Add, name, ObjectOf(call.Argument(1)), false);
+DomResult<void> DomRemoveEventListener(DomObject& target, const DomCall& call, WideView type, EsObject& listener,
+                                       bool capture) {
+  return ChangeListener(target, call, false, type, listener, capture);
 }
 
-EsCallResult DomEventDispatch(const DomCall& call, EsExportedValue& result) {
-  if (call.IsRestart()) {
-    // The event's thread has ended: the call answers whether its default action may go on.
-    DomObject* restarted = DomObject::FromEngineObject(call.RestartObject());
-    result = !(restarted && restarted->Is(DomKind::Event) && static_cast<DomEvent*>(restarted)->IsDefaultPrevented());
-    return EsCallResult::Value;
+DomResult<void> DomAttachEvent(DomObject& target, const DomCall& call, WideView type, EsObject& listener) {
+  return ChangeListener(target, call, true, WithoutOn(type), listener, false);
+}
+
+DomResult<void> DomDetachEvent(DomObject& target, const DomCall& call, WideView type, EsObject& listener) {
+  return ChangeListener(target, call, false, WithoutOn(type), listener, false);
+}
+
+// The event's thread has ended: the call answers whether its default action may go on.
+DomResult<EsExportedValue> DomResumeDispatchEvent(const DomCall&, DomEvent& event) {
+  return EsExportedValue(!event.IsDefaultPrevented());
+}
+
+DomResult<EsExportedValue> DomDispatchEvent(DomObject& self, const DomCall& call, DomEvent& event) {
+  if (event.GetType() == DomEventType::None) {
+    EsExportedValue thrown;
+    const EsCallResult answer = self.CallThrowEventException(EventExceptionCode::UnspecifiedEventType, thrown);
+    return DomFailure::FromAnswer(answer, std::move(thrown));
   }
-  if (auto answer = DomCheckThis(call, DomKind::Object, result)) return *answer;
-  if (auto answer = DomCheckArguments(call, "o", result)) return *answer;
-  DomObject* argument = DomObjectOf(call.Argument(0));
-  if (!argument || !argument->Is(DomKind::Event)) return WrongArguments(call, result);
-  if (!DomObject::CheckRuntimeAccess(*call.This(), call.Caller())) return EsCallResult::Error;
+  if (event.GetThread()) {
+    EsExportedValue thrown;
+    const EsCallResult answer = self.CallThrowEventException(EventExceptionCode::DispatchRequest, thrown);
+    return DomFailure::FromAnswer(answer, std::move(thrown));
+  }
 
-  auto& event = *static_cast<DomEvent*>(argument);
-  if (event.GetType() == DomEventType::None)
-    return call.This()->CallThrowEventException(EventExceptionCode::UnspecifiedEventType, result);
-  if (event.GetThread()) return call.This()->CallThrowEventException(EventExceptionCode::DispatchRequest, result);
-
-  DomObject& target = *call.This();
-  if (IsBrowserObject(target)) return EsCallResult::Value;
+  DomObject& target = self;
+  // The browser's own object, and an object that has left its environment, have no listeners to run.
+  if (IsBrowserObject(target)) return EsExportedValue();
   DomEnvironment* environment = target.GetEnvironment();
-  if (!environment) return EsCallResult::Value;
+  if (!environment) return EsExportedValue();
   if (!target.GetEventTarget()) {
-    const Status status = target.CreateEventTarget();
-    if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-    if (IsError(status)) return EsCallResult::Value;
+    DOM_RETURN_IF_FAILED(DomOnlyMemory(target.CreateEventTarget(), DomPassOver::NothingToDo));
+    if (!target.GetEventTarget()) return EsExportedValue();
   }
   if (event.GetType() == DomEventType::Click && target.Is(DomKind::Node)) PrepareClick(static_cast<DomNode&>(target));
   if (target.Is(DomKind::Window)) static_cast<DomWindow&>(target).AttachBodyHandlers();
@@ -211,32 +133,83 @@ EsCallResult DomEventDispatch(const DomCall& call, EsExportedValue& result) {
   DomRuntime* caller = call.Caller();
   EsThread* calling = caller ? caller->GetCurrentThread() : nullptr;
   const Status status = SendEvent(*environment, event, calling);
-  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (status == STATUS_NO_MEMORY) return DomFailure::NoMemory();
   if (status == STATUS_SCRIPT_QUEUED && calling && calling->IsBlocked())
-    return DomCall::Suspend(result, *event.GetEngineObject());
+    return DomFailure::Suspend(*event.GetEngineObject());
   if (status != STATUS_SCRIPT_QUEUED) event.SetTargetObject(nullptr);
-  return EsCallResult::Value;
+  return EsExportedValue();
+}
+
+// DOM Level 2 Events, Event, UIEvent and MouseEvent.
+
+DomResult<void> DomEvent::preventDefault() {
+  PreventDefault();
+  return {};
+}
+
+DomResult<void> DomEvent::stopPropagation() {
+  StopPropagation();
+  return {};
+}
+
+DomResult<void> DomEvent::initEvent(WideView type, bool bubbles, bool cancelable) {
+  InitByName(type, {.bubbles = bubbles, .cancelable = cancelable});
+  return {};
+}
+
+DomResult<void> DomUIEvent::initUIEvent(WideView type, bool bubbles, bool cancelable, EsObject* view_object,
+                                        double detail) {
+  DomObject* view = DomObject::FromEngineObject(view_object);
+  InitFields(view && view->Is(DomKind::Window) ? view : this->view(), SaturateCast<int>(detail));
+  InitByName(type, {.bubbles = bubbles, .cancelable = cancelable});
+  return {};
+}
+
+DomResult<void> DomMouseEvent::initMouseEvent(WideView type, bool bubbles, bool cancelable, EsObject* view,
+                                              double detail, double screen_x, double screen_y, double client_x,
+                                              double client_y, bool ctrl, bool alt, bool shift, bool meta,
+                                              double button, DomNode* related) {
+  MouseEventFields fields = this->fields();
+  fields.screen = {SaturateCast<int>(screen_x), SaturateCast<int>(screen_y)};
+  fields.client = {SaturateCast<int>(client_x), SaturateCast<int>(client_y)};
+  fields.modifiers = {};
+  fields.modifiers.Set(KeyModifier::Ctrl, ctrl);
+  fields.modifiers.Set(KeyModifier::Alt, alt);
+  fields.modifiers.Set(KeyModifier::Shift, shift);
+  fields.modifiers.Set(KeyModifier::Meta, meta);
+  fields.button = SaturateCast<int>(button);
+  SetFields(fields, related);
+  return initUIEvent(type, bubbles, cancelable, view, detail);
+}
+
+EsCallResult DomEventDispatch(const DomCall& call, EsExportedValue& result) {
+  return kDomEventTargetMethods[0].routine(call, result);
+}
+
+EsCallResult DomEventAddOrRemoveListener(const DomCall& call, EsExportedValue& result, DomListenerChange change) {
+  return kDomEventTargetMethods[change == DomListenerChange::Add ? 1 : 2].routine(call, result);
 }
 
 namespace {
 
 constexpr DomMethod kEventMethods[] = {
-    {PreventDefault, "preventDefault", {}},
-    {StopPropagation, "stopPropagation", {}},
-    {InitEvent, "initEvent", "sbb-"},
+    DomBind<&DomEvent::preventDefault, "", "">("preventDefault"),
+    DomBind<&DomEvent::stopPropagation, "", "">("stopPropagation"),
+    DomBind<&DomEvent::initEvent, "sbb-", "sbb">("initEvent"),
 };
-constexpr DomMethod kUiEventMethods[] = {{InitUiEvent, "initUIEvent", "sbb-n-"}};
-constexpr DomMethod kMouseEventMethods[] = {{InitMouseEvent, "initMouseEvent", "sbb-nnnnnbbbbn-"}};
-constexpr DomMethod kMutationEventMethods[] = {{DomMutationEvent::InitMutationEvent, "initMutationEvent", "sbb-sssn-"}};
-constexpr DomSelectorMethod kRepetitionEventMethods[] = {
-    DomSelect<DomRepetitionEvent::InitRepetitionEvent>(DomRepetitionEvent::InitForm::Plain, "initRepetitionEvent",
-                                                       "sbb-"),
-    DomSelect<DomRepetitionEvent::InitRepetitionEvent>(DomRepetitionEvent::InitForm::NS, "initRepetitionEventNS",
-                                                       "ssbb-"),
+constexpr DomMethod kUiEventMethods[] = {DomBind<&DomUIEvent::initUIEvent, "sbb-n-", "sbbOn">("initUIEvent")};
+constexpr DomMethod kMouseEventMethods[] = {
+    DomBind<&DomMouseEvent::initMouseEvent, "sbb-nnnnnbbbbn-", "sbbOnnnnnbbbbnO">("initMouseEvent")};
+constexpr DomMethod kMutationEventMethods[] = {
+    DomBind<&DomMutationEvent::initMutationEvent, "sbb-sssn-", "sbbOsssn">("initMutationEvent")};
+constexpr DomMethod kRepetitionEventMethods[] = {
+    DomBind<&DomRepetitionEvent::initRepetitionEvent, "sbb-", "sbbO">("initRepetitionEvent"),
+    DomBind<&DomRepetitionEvent::initRepetitionEventNS, "ssbb-", "ssbbO">("initRepetitionEventNS"),
 };
 constexpr DomMethod kMessageEventMethods[] = {
-    {DomCrossDocumentMessageEvent::InitCrossDocumentMessageEvent, "initCrossDocumentMessageEvent", "sbbsss-"}};
-constexpr DomMethod kTimeEventMethods[] = {{DomTimeEvent::InitTimeEvent, "initTimeEvent", "s-n-"}};
+    DomBind<&DomCrossDocumentMessageEvent::initCrossDocumentMessageEvent, "sbbsss-", "sbbssso">(
+        "initCrossDocumentMessageEvent")};
+constexpr DomMethod kTimeEventMethods[] = {DomBind<&DomTimeEvent::initTimeEvent, "s-n-", "sOn">("initTimeEvent")};
 
 }  // namespace
 
@@ -252,7 +225,7 @@ DomPrototypeMethods DomEventPrototypeMethods(DomPrototype prototype) {
     case DomPrototype::UiEvent: return {kUiEventMethods, {}};
     case DomPrototype::MouseEvent: return {kMouseEventMethods, {}};
     case DomPrototype::MutationEvent: return {kMutationEventMethods, {}};
-    case DomPrototype::RepetitionEvent: return {{}, kRepetitionEventMethods};
+    case DomPrototype::RepetitionEvent: return {kRepetitionEventMethods, {}};
     case DomPrototype::TimeEvent: return {kTimeEventMethods, {}};
     case DomPrototype::CrossDocumentMessageEvent: return {kMessageEventMethods, {}};
     default: return {};

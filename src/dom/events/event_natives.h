@@ -1,6 +1,8 @@
 #pragma once
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_native.h"
+#include "dom/events/dom_event.h"
 
 namespace torvi {
 
@@ -9,22 +11,34 @@ DomPrototypeMethods DomEventPrototypeMethods(DomPrototype prototype);
 /// CAPTURING_PHASE, AT_TARGET and BUBBLING_PHASE. May raise.
 void DomEventAddConstants(DomObject& object);
 
-// The methods that every event target's prototype registers.
-enum class DomListenerChange { Add, Remove };
-/// addEventListener and removeEventListener, as "s-b-".
-EsCallResult DomEventAddOrRemoveListener(const DomCall& call, EsExportedValue& result, DomListenerChange change);
-/// attachEvent and detachEvent, as "s-": the type may be written with "on" in front.
-EsCallResult DomEventAttachOrDetach(const DomCall& call, EsExportedValue& result, DomListenerChange change);
-/// dispatchEvent: runs the event's listeners before the caller goes on, and answers whether its default may follow.
-EsCallResult DomEventDispatch(const DomCall& call, EsExportedValue& result);
+// The methods that every event target has, whatever its class.
+/// addEventListener and removeEventListener.
+DomResult<void> DomAddEventListener(DomObject& target, const DomCall& call, WideView type, EsObject& listener,
+                                    bool capture);
+DomResult<void> DomRemoveEventListener(DomObject& target, const DomCall& call, WideView type, EsObject& listener,
+                                       bool capture);
+/// attachEvent and detachEvent: the type may be written with "on" in front.
+DomResult<void> DomAttachEvent(DomObject& target, const DomCall& call, WideView type, EsObject& listener);
+DomResult<void> DomDetachEvent(DomObject& target, const DomCall& call, WideView type, EsObject& listener);
+/// dispatchEvent: runs the event's listeners before the caller goes on. A caller that waits for them hears whether
+/// the event's default may follow; one that goes on hears undefined.
+DomResult<EsExportedValue> DomDispatchEvent(DomObject& target, const DomCall& call, DomEvent& event);
+/// The call made again once the event's thread has ended.
+DomResult<EsExportedValue> DomResumeDispatchEvent(const DomCall& call, DomEvent& event);
 
-/// The rows that event targets add to their prototypes' tables.
-inline constexpr DomSelectorMethod kDomEventTargetSelectorMethods[] = {
-    DomSelect<DomEventAddOrRemoveListener>(DomListenerChange::Add, "addEventListener", "s-b-"),
-    DomSelect<DomEventAddOrRemoveListener>(DomListenerChange::Remove, "removeEventListener", "s-b-"),
-    DomSelect<DomEventAttachOrDetach>(DomListenerChange::Add, "attachEvent", "s-"),
-    DomSelect<DomEventAttachOrDetach>(DomListenerChange::Remove, "detachEvent", "s-"),
+/// The rows that event targets add to their prototypes' tables, in the order in which scripts have always found them.
+inline constexpr DomMethod kDomEventTargetMethods[] = {
+    DomBind<&DomDispatchEvent, "", "o", DomOrigin::Checked, &DomResumeDispatchEvent, DomKind::Object>("dispatchEvent"),
+    DomBind<&DomAddEventListener, "s-b-", "sob", DomOrigin::Checked, nullptr, DomKind::Object>("addEventListener"),
+    DomBind<&DomRemoveEventListener, "s-b-", "sob", DomOrigin::Checked, nullptr, DomKind::Object>(
+        "removeEventListener"),
+    DomBind<&DomAttachEvent, "s-", "so", DomOrigin::Checked, nullptr, DomKind::Object>("attachEvent"),
+    DomBind<&DomDetachEvent, "s-", "so", DomOrigin::Checked, nullptr, DomKind::Object>("detachEvent"),
 };
-inline constexpr DomMethod kDomEventTargetMethods[] = {{DomEventDispatch, "dispatchEvent", {}}};
+
+/// The same natives, for an object that hands a call on to another's.
+EsCallResult DomEventDispatch(const DomCall& call, EsExportedValue& result);
+enum class DomListenerChange { Add, Remove };
+EsCallResult DomEventAddOrRemoveListener(const DomCall& call, EsExportedValue& result, DomListenerChange change);
 
 }  // namespace torvi

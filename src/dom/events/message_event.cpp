@@ -11,19 +11,6 @@
 #include "script/objects/es_object.h"
 
 namespace torvi {
-namespace {
-
-WideView TextOf(const EsExportedValue& value) {
-  const WideString* text = std::get_if<WideString>(&value);
-  return text ? WideView(*text) : WideView();
-}
-
-bool BooleanOf(const EsExportedValue& value) {
-  const bool* on = std::get_if<bool>(&value);
-  return on && *on;
-}
-
-}  // namespace
 
 DomCrossDocumentMessageEvent* DomCrossDocumentMessageEvent::Make(DomEnvironment& environment) {
   return DomEvent::Make<DomCrossDocumentMessageEvent>(environment.GetRuntime(), DomPrototype::CrossDocumentMessageEvent,
@@ -58,41 +45,34 @@ void DomCrossDocumentMessageEvent::GCTrace(EsHeap& heap) {
   if (source_) heap.Mark(source_->GetEngineObject());
 }
 
-EsCallResult DomCrossDocumentMessageEvent::InitCrossDocumentMessageEvent(const DomCall& call, EsExportedValue& result) {
-  if (auto answer = DomCheckThis(call, kKind, result)) return *answer;
-  if (auto answer = DomCheckArguments(call, "sbbssso", result)) return *answer;
-  DomObject* source = DomObject::FromEngineObject(std::get<EsObject*>(call.Argument(6)));
-  if (!source || !source->Is(DomKind::Document))
-    return call.This()->CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
-  static_cast<DomCrossDocumentMessageEvent*>(call.This())
-      ->Init(TextOf(call.Argument(0)),
-             {.bubbles = BooleanOf(call.Argument(1)), .cancelable = BooleanOf(call.Argument(2))},
-             TextOf(call.Argument(3)), TextOf(call.Argument(4)), TextOf(call.Argument(5)), source);
-  return EsCallResult::Value;
+DomResult<void> DomCrossDocumentMessageEvent::initCrossDocumentMessageEvent(WideView type, bool bubbles,
+                                                                            bool cancelable, WideView data,
+                                                                            WideView domain, WideView uri,
+                                                                            EsObject& source_object) {
+  DomObject* source = DomObject::FromEngineObject(&source_object);
+  if (!source || !source->Is(DomKind::Document)) return DomFailure::Internal(InternalExceptionIndex::WrongArguments);
+  Init(type, {.bubbles = bubbles, .cancelable = cancelable}, data, domain, uri, source);
+  return {};
 }
 
-EsCallResult DomCrossDocumentMessageEvent::PostMessage(const DomCall& call, EsExportedValue& result) {
-  if (auto answer = DomCheckThis(call, DomKind::Document, result)) return *answer;
-  if (auto answer = DomCheckArguments(call, "s", result)) return *answer;
-  auto& document = static_cast<DomDocument&>(*call.This());
-  if (!document.IsEnvironmentDocument()) return document.CallThrowDomException(DomExceptionCode::NotSupported, result);
+DomResult<void> DomCrossDocumentMessageEvent::PostMessage(DomDocument& document, const DomCall& call,
+                                                          WideView message) {
+  if (!document.IsEnvironmentDocument()) return DomExceptionCode::NotSupported;
   DomEnvironment& environment = *document.GetEnvironment();
   DomRuntime* caller = call.Caller();
   DomEnvironment* sender = caller ? caller->GetEnvironment() : nullptr;
   FramesDocument* sender_page = sender ? sender->GetFramesDocument() : nullptr;
-  if (sender && RanOutOfMemory(sender->EnsureDocument())) return EsCallResult::NoMemory;
+  if (sender) DOM_RETURN_IF_FAILED(DomOnlyMemory(sender->EnsureDocument(), DomPassOver::Refinement));
   DomObject* source = sender ? sender->GetDocument() : nullptr;
   const WideString address = sender_page ? sender_page->GetUrl().UniName() : WideString();
 
   DomCrossDocumentMessageEvent* event = Make(environment);
-  if (!event) return EsCallResult::NoMemory;
-  event->Init(u"message", {.bubbles = true, .cancelable = true}, TextOf(call.Argument(0)),
-              caller ? caller->GetDomain() : WideView(), address, source);
+  if (!event) return DomFailure::NoMemory();
+  event->Init(u"message", {.bubbles = true, .cancelable = true}, message, caller ? caller->GetDomain() : WideView(),
+              address, source);
   event->Set(DomEventFlag::Synthetic);
   event->SetTargetObject(&document);
-  if (RanOutOfMemory(SendEvent(environment, *event, nullptr))) return EsCallResult::NoMemory;
-  result = std::monostate();
-  return EsCallResult::Value;
+  return DomOnlyMemory(SendEvent(environment, *event, nullptr), DomPassOver::Notification);
 }
 
 }  // namespace torvi

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "dom/core/dom_binding.h"
 #include "dom/events/dom_event.h"
 
 namespace torvi {
+
+class DomDocument;
 
 /// A message that a script of one document posts to another.
 class DomCrossDocumentMessageEvent final : public DomEvent {
@@ -21,10 +24,11 @@ class DomCrossDocumentMessageEvent final : public DomEvent {
   void Init(WideView type, EventInitFlags flags, WideView data, WideView domain, WideView uri, DomObject* source);
 
   /// initCrossDocumentMessageEvent: type, data, domain and uri as strings, the flags as booleans, and a document.
-  static EsCallResult InitCrossDocumentMessageEvent(const DomCall& call, EsExportedValue& result);
+  DomResult<void> initCrossDocumentMessageEvent(WideView type, bool bubbles, bool cancelable, WideView data,
+                                                WideView domain, WideView uri, EsObject& source);
   /// document.postMessage(data): a "message" event for the document, from the calling script's document, handled
   /// after the caller has gone on.
-  static EsCallResult PostMessage(const DomCall& call, EsExportedValue& result);
+  static DomResult<void> PostMessage(DomDocument& document, const DomCall& call, WideView message);
 
  private:
   WideString data_;

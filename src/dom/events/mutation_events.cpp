@@ -25,21 +25,6 @@ EsGetResult SetText(EsExportedValue* value, const std::optional<WideString>& tex
   return SetValue(value, text ? EsExportedValue(*text) : EsExportedValue(nullptr));
 }
 
-WideView TextOf(const EsExportedValue& value) {
-  const WideString* text = std::get_if<WideString>(&value);
-  return text ? WideView(*text) : WideView();
-}
-
-bool BooleanOf(const EsExportedValue& value) {
-  const bool* on = std::get_if<bool>(&value);
-  return on && *on;
-}
-
-EsObject* ObjectOf(const EsExportedValue& value) {
-  EsObject* const* object = std::get_if<EsObject*>(&value);
-  return object ? *object : nullptr;
-}
-
 bool IsMutationType(DomEventType type) {
   return type >= DomEventType::DomSubtreeModified && type <= DomEventType::DomCharacterDataModified;
 }
@@ -50,18 +35,12 @@ void Mark(EsHeap& heap, DomObject* object) {
   if (object) heap.Mark(object->GetEngineObject());
 }
 
-EsCallResult WrongArguments(const DomCall& call, EsExportedValue& result) {
-  return call.This()->CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
-}
-
-/// The node that an argument names. Nothing for null and undefined; WrongArguments for an object that is no node.
-std::optional<DomObject*> NodeArgument(const EsExportedValue& value, bool& wrong) {
-  wrong = false;
-  EsObject* object = ObjectOf(value);
-  if (!object) return std::nullopt;
+/// The node that an argument names: null for null and undefined, WRONG_ARGUMENTS_ERR for an object that is no node.
+DomResult<DomObject*> NodeArgument(EsObject* object) {
+  if (!object) return static_cast<DomObject*>(nullptr);
   DomObject* node = DomObject::FromEngineObject(object);
-  wrong = !node || !node->Is(DomKind::Node);
-  return wrong ? std::nullopt : std::optional(node);
+  if (!node || !node->Is(DomKind::Node)) return DomFailure::Internal(InternalExceptionIndex::WrongArguments);
+  return node;
 }
 
 }  // namespace
@@ -167,28 +146,22 @@ void DomMutationEvent::GCTrace(EsHeap& heap) {
   Mark(heap, related_node_);
 }
 
-EsCallResult DomMutationEvent::InitMutationEvent(const DomCall& call, EsExportedValue& result) {
-  if (auto answer = DomCheckThis(call, kKind, result)) return *answer;
-  if (auto answer = DomCheckArguments(call, "sbbOsssn", result)) return *answer;
-  auto& event = *static_cast<DomMutationEvent*>(call.This());
-  event.InitByName(TextOf(call.Argument(0)),
-                   {.bubbles = BooleanOf(call.Argument(1)), .cancelable = BooleanOf(call.Argument(2))});
-  if (!IsMutationType(event.GetType())) return EsCallResult::Value;
-
+DomResult<void> DomMutationEvent::initMutationEvent(WideView type, bool bubbles, bool cancelable, EsObject* related,
+                                                    WideView previous, WideView value, WideView name, double change) {
+  InitByName(type, {.bubbles = bubbles, .cancelable = cancelable});
+  if (!IsMutationType(GetType())) return {};
   // The node is checked before anything is stored, so that a refused one is not kept.
-  bool wrong = false;
-  const std::optional<DomObject*> related = NodeArgument(call.Argument(3), wrong);
-  if (wrong) return WrongArguments(call, result);
-  if (related) event.related_node_ = *related;
-  const double* change = std::get_if<double>(&call.Argument(7));
-  const int code = change ? SaturateCast<int>(*change) : 0;
-  event.attr_change_ = code == static_cast<int>(AttrChange::Addition) || code == static_cast<int>(AttrChange::Removal)
-                           ? static_cast<AttrChange>(code)
-                           : AttrChange::Modification;
-  event.prev_value_ = WideString(TextOf(call.Argument(4)));
-  event.new_value_ = WideString(TextOf(call.Argument(5)));
-  event.attr_name_ = WideString(TextOf(call.Argument(6)));
-  return EsCallResult::Value;
+  DomResult<DomObject*> node = NodeArgument(related);
+  if (!node.ok()) return node.failure();
+  if (node.value()) related_node_ = node.value();
+  const int code = SaturateCast<int>(change);
+  attr_change_ = code == static_cast<int>(AttrChange::Addition) || code == static_cast<int>(AttrChange::Removal)
+                     ? static_cast<AttrChange>(code)
+                     : AttrChange::Modification;
+  prev_value_ = WideString(previous);
+  new_value_ = WideString(value);
+  attr_name_ = WideString(name);
+  return {};
 }
 
 DomRepetitionEvent* DomRepetitionEvent::Make(DomEnvironment& environment, DomEventType type) {
@@ -211,20 +184,19 @@ void DomRepetitionEvent::GCTrace(EsHeap& heap) {
   Mark(heap, element_);
 }
 
-EsCallResult DomRepetitionEvent::InitRepetitionEvent(const DomCall& call, EsExportedValue& result, InitForm form) {
-  const bool with_namespace = form == InitForm::NS;
-  if (auto answer = DomCheckThis(call, kKind, result)) return *answer;
-  if (auto answer = DomCheckArguments(call, with_namespace ? "ssbbO" : "sbbO", result)) return *answer;
-  auto& event = *static_cast<DomRepetitionEvent*>(call.This());
-  const size_t first = with_namespace ? 1 : 0;
-  event.InitByName(TextOf(call.Argument(first)),
-                   {.bubbles = BooleanOf(call.Argument(first + 1)), .cancelable = BooleanOf(call.Argument(first + 2))});
-  if (!IsRepetitionType(event.GetType())) return EsCallResult::Value;
-  bool wrong = false;
-  const std::optional<DomObject*> element = NodeArgument(call.Argument(first + 3), wrong);
-  if (wrong) return WrongArguments(call, result);
-  event.element_ = element.value_or(nullptr);
-  return EsCallResult::Value;
+DomResult<void> DomRepetitionEvent::initRepetitionEvent(WideView type, bool bubbles, bool cancelable,
+                                                        EsObject* element) {
+  InitByName(type, {.bubbles = bubbles, .cancelable = cancelable});
+  if (!IsRepetitionType(GetType())) return {};
+  DomResult<DomObject*> node = NodeArgument(element);
+  if (!node.ok()) return node.failure();
+  element_ = node.value();
+  return {};
+}
+
+DomResult<void> DomRepetitionEvent::initRepetitionEventNS(WideView, WideView type, bool bubbles, bool cancelable,
+                                                          EsObject* element) {
+  return initRepetitionEvent(type, bubbles, cancelable, element);
 }
 
 EsGetResult DomTimeEvent::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
@@ -240,20 +212,14 @@ void DomTimeEvent::GCTrace(EsHeap& heap) {
   Mark(heap, view_);
 }
 
-EsCallResult DomTimeEvent::InitTimeEvent(const DomCall& call, EsExportedValue& result) {
-  if (auto answer = DomCheckThis(call, kKind, result)) return *answer;
-  if (auto answer = DomCheckArguments(call, "sOn", result)) return *answer;
-  auto& event = *static_cast<DomTimeEvent*>(call.This());
-  DomObject* view = DomObject::FromEngineObject(ObjectOf(call.Argument(1)));
-  if (view && view->Is(DomKind::Window)) event.view_ = view;
-  const double* detail = std::get_if<double>(&call.Argument(2));
-  event.detail_ = detail ? SaturateCast<int>(*detail) : 0;
+DomResult<void> DomTimeEvent::initTimeEvent(WideView type, EsObject* view_object, double detail) {
+  DomObject* view = DomObject::FromEngineObject(view_object);
+  if (view && view->Is(DomKind::Window)) view_ = view;
+  detail_ = SaturateCast<int>(detail);
   // The method has no say in bubbling and cancelling, so the event travels as the table says its type does.
-  const WideView name = TextOf(call.Argument(0));
-  const EventTypeFlags flags = EventTypeFlagsOf(EventTypeFromName(name));
-  event.InitByName(name,
-                   {.bubbles = flags.Has(EventTypeFlag::Bubbles), .cancelable = flags.Has(EventTypeFlag::Cancelable)});
-  return EsCallResult::Value;
+  const EventTypeFlags flags = EventTypeFlagsOf(EventTypeFromName(type));
+  InitByName(type, {.bubbles = flags.Has(EventTypeFlag::Bubbles), .cancelable = flags.Has(EventTypeFlag::Cancelable)});
+  return {};
 }
 
 }  // namespace torvi

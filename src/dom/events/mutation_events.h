@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "dom/core/dom_binding.h"
 #include "dom/events/dom_event.h"
 
 namespace torvi {
@@ -40,7 +41,8 @@ class DomMutationEvent final : public DomEvent {
   void GCTrace(EsHeap& heap) override;
 
   /// initMutationEvent, "sbb-sssn-".
-  static EsCallResult InitMutationEvent(const DomCall& call, EsExportedValue& result);
+  DomResult<void> initMutationEvent(WideView type, bool bubbles, bool cancelable, EsObject* related, WideView previous,
+                                    WideView value, WideView name, double change);
 
  private:
   static Status Send(EsThread* thread, DomEventType type, DomNode& target, DomObject* related,
@@ -67,8 +69,9 @@ class DomRepetitionEvent final : public DomEvent {
   void SetElement(DomObject* element) { element_ = element; }
 
   /// initRepetitionEvent ("sbb-") and initRepetitionEventNS ("ssbb-").
-  enum class InitForm { Plain, NS };
-  static EsCallResult InitRepetitionEvent(const DomCall& call, EsExportedValue& result, InitForm form);
+  DomResult<void> initRepetitionEvent(WideView type, bool bubbles, bool cancelable, EsObject* element);
+  /// The same; the namespace is not kept.
+  DomResult<void> initRepetitionEventNS(WideView uri, WideView type, bool bubbles, bool cancelable, EsObject* element);
 
  private:
   DomObject* element_ = nullptr;
@@ -88,7 +91,8 @@ class DomTimeEvent final : public DomEvent {
   }
 
   /// initTimeEvent, "s-n-".
-  static EsCallResult InitTimeEvent(const DomCall& call, EsExportedValue& result);
+  /// The event's type decides whether it bubbles and can be cancelled.
+  DomResult<void> initTimeEvent(WideView type, EsObject* view, double detail);
 
  private:
   DomObject* view_ = nullptr;

@@ -5,6 +5,7 @@
 
 namespace torvi {
 
+class DomNode;
 struct DomEventData;
 
 /// An event of the user interface, with the window it happened in and a detail such as the click count.
@@ -21,6 +22,9 @@ class DomUIEvent : public DomEvent {
   int detail() const { return detail_; }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
+
+  /// A view that is no window leaves the view as it was.
+  DomResult<void> initUIEvent(WideView type, bool bubbles, bool cancelable, EsObject* view, double detail);
 
  private:
   DomObject* view_ = nullptr;
@@ -50,6 +54,10 @@ class DomMouseEvent final : public DomUIEvent {
   KeyModifiers GetModifiers() const override { return fields_.modifiers; }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
+
+  DomResult<void> initMouseEvent(WideView type, bool bubbles, bool cancelable, EsObject* view, double detail,
+                                 double screen_x, double screen_y, double client_x, double client_y, bool ctrl,
+                                 bool alt, bool shift, bool meta, double button, DomNode* related);
 
  private:
   void FillElementEvent(ElementEvent& event) const override;

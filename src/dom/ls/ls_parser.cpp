@@ -35,12 +35,12 @@ constexpr DomSelectorMethod kSelectorMethods[] = {
     DomSelect<DomLSParser::Parse>(DomLSParser::ParseKind::Parse, "parse"),
     DomSelect<DomLSParser::Parse>(DomLSParser::ParseKind::ParseUri, "parseURI", "s-"),
     DomSelect<DomLSParser::Parse>(DomLSParser::ParseKind::ParseWithContext, "parseWithContext", "--n-"),
-    kDomEventTargetSelectorMethods[0],
-    kDomEventTargetSelectorMethods[1],
 };
 constexpr DomMethod kMethods[] = {
     {DomLSParser::abort, "abort", {}},
     kDomEventTargetMethods[0],
+    kDomEventTargetMethods[1],
+    kDomEventTargetMethods[2],
 };
 constexpr DomMethod kXmlDocumentMethods[] = {{DomLSParser::LoadIntoDocument, "load", "s-"}};
 

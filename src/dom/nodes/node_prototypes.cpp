@@ -27,13 +27,13 @@ constexpr DomMethod kNodeMethods[] = {
     DomBind<&DomNode::hasAttributes, "", "">("hasAttributes"),
     DomBind<&DomNode::isSameNode, "", "o">("isSameNode"),
     DomBind<&DomNode::compareDocumentPosition, "", "o">("compareDocumentPosition"),
-    {DomEventDispatch, "dispatchEvent", {}},
+    kDomEventTargetMethods[0],
     DomBind<&DomNode::isSupported, "sS-", "sS">("isSupported"),
     DomBind<&DomNode::getFeature, "s-", "sS">("getFeature"),
-    DomFixedSelect<DomEventAddOrRemoveListener, DomListenerChange::Add>("addEventListener", "s-b-"),
-    DomFixedSelect<DomEventAddOrRemoveListener, DomListenerChange::Remove>("removeEventListener", "s-b-"),
-    DomFixedSelect<DomEventAttachOrDetach, DomListenerChange::Add>("attachEvent", "s-"),
-    DomFixedSelect<DomEventAttachOrDetach, DomListenerChange::Remove>("detachEvent", "s-"),
+    kDomEventTargetMethods[1],
+    kDomEventTargetMethods[2],
+    kDomEventTargetMethods[3],
+    kDomEventTargetMethods[4],
     // Null stays null for the namespace lookups, which then ask for the default namespace.
     DomBind<&DomNode::lookupPrefix, "S-", "S">("lookupPrefix"),
     DomBind<&DomNode::isDefaultNamespace, "S-", "S">("isDefaultNamespace"),
@@ -56,7 +56,8 @@ constexpr DomMethod kDocumentMethods[] = {
     {DomXPathEvaluator::createExpression, "createExpression", "sO-"},
     {DomXPathEvaluator::evaluate, "evaluate", "soOnO-"},
     {DomXPathEvaluator::createNSResolver, "createNSResolver", "o-"},
-    {DomCrossDocumentMessageEvent::PostMessage, "!postMessage", "s-"},
+    // A message may come from a document of any origin.
+    DomBind<&DomCrossDocumentMessageEvent::PostMessage, "s-", "s", DomOrigin::Unchecked>("!postMessage"),
     {DomDocument::setFocus, "setFocus", "o"},
     {DomDocument::getCurrentFocusedObject, "getCurrentFocusedObject", {}},
     // A null namespace stays null in the NS forms, so that it means no namespace rather than the text "null".

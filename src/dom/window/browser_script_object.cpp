@@ -168,8 +168,8 @@ BrowserScriptObject::~BrowserScriptObject() = default;
 void BrowserScriptObject::Initialize(EsHostRuntime&) {
   DomAddFunction(*this, PostError, "postError", "s");
   DomAddFeedConstructors(*this);
-  DomAddSelectedFunction<DomEventAddOrRemoveListener>(*this, DomListenerChange::Add, "addEventListener", "s-b-");
-  DomAddSelectedFunction<DomEventAddOrRemoveListener>(*this, DomListenerChange::Remove, "removeEventListener", "s-b-");
+  for (const DomMethod& method : std::span(kDomEventTargetMethods).subspan(1, 2))
+    DomAddFunction(*this, method.routine, method.name, method.signature);
   DomAddFunction(*this, DefineMagicFunction, "defineMagicFunction", "s-");
   DomAddFunction(*this, DefineMagicVariable, "defineMagicVariable", "s-");
   DomAddSelectedFunction<AccessHistoryModeOverride>(*this, HistoryModeAccess::Get, "getOverrideHistoryNavigationMode");

@@ -92,8 +92,8 @@ void DomWebUi::Initialize(EsHostRuntime&) {
   DomAddFunction(*this, ClearHistory, "clearHistory");
   DomAddFunction(*this, GetUiString, "getUiString", "s");
   DomAddFunction(*this, SetUiString, "setUiString", "ss");
-  for (const DomMethod& method : kDomEventTargetMethods) DomAddFunction(*this, method.routine, method.name);
-  for (const DomSelectorMethod& method : kDomEventTargetSelectorMethods) DomAddFunctionWithData(*this, method);
+  for (const DomMethod& method : kDomEventTargetMethods)
+    DomAddFunction(*this, method.routine, method.name, method.signature);
 }
 
 EsGetResult DomWebUi::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess&) {

@@ -365,8 +365,8 @@ constexpr DomIntegerConstant kEventExceptionCodes[] = {
 void DomWindow::Initialize(EsHostRuntime& runtime) {
   for (const DomMethod& method : kMethods) DomAddFunction(*this, method.routine, method.name, method.signature);
   for (const DomSelectorMethod& method : kSelectorMethods) DomAddFunctionWithData(*this, method);
-  for (const DomMethod& method : kDomEventTargetMethods) DomAddFunction(*this, method.routine, method.name);
-  for (const DomSelectorMethod& method : kDomEventTargetSelectorMethods) DomAddFunctionWithData(*this, method);
+  for (const DomMethod& method : kDomEventTargetMethods)
+    DomAddFunction(*this, method.routine, method.name, method.signature);
   for (const auto& [name, prototype] : kConstructors) DomAddConstructor(*this, name, prototype);
   for (const HtmlElementClass& element_class : HtmlElementClasses())
     DomAddHtmlElementConstructor(*this, element_class.name, element_class.index);

@@ -211,7 +211,6 @@ inline EsCallResult test_environment::Log(const DomCall& call, EsExportedValue&)
 inline void TestGlobal::Initialize(EsHostRuntime&) {
   DomAddFunction(*this, test_environment::Log, "log", "s");
   DomAddFunction(*this, test_environment::CreateEvent, "createEvent", "s");
-  for (const DomSelectorMethod& method : kDomEventTargetSelectorMethods) DomAddFunctionWithData(*this, method);
   for (const DomMethod& method : kDomEventTargetMethods)
     DomAddFunction(*this, method.routine, method.name, method.signature);
 }
