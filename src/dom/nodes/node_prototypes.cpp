@@ -42,7 +42,8 @@ constexpr DomMethod kNodeMethods[] = {
     DomFixedSelect<DomXPathSelect, DomXPathSelection::SingleNode>("selectSingleNode", "s-"),
 };
 
-// The makers of processing instructions and the copies between documents make their own checks of the caller.
+// The makers of processing instructions and of traversals, and the copies between documents, make their own checks
+// of the caller.
 constexpr DomMethod kDocumentMethods[] = {
     DomBind<&DomDocument::createProcessingInstruction, "ss-", "ss", DomOrigin::Unchecked>(
         "createProcessingInstruction"),
@@ -68,8 +69,8 @@ constexpr DomMethod kDocumentMethods[] = {
     DomBind<&DomDocument::createTextNode, "s-", "s">("createTextNode"),
     DomBind<&DomDocument::createComment, "s-", "s">("createComment"),
     DomBind<&DomDocument::createCDATASection, "s-", "s">("createCDATASection"),
-    DomFixedSelect<DomCreateTraversal, DomTraversalKind::TreeWalker>("createTreeWalker", "-n-b"),
-    DomFixedSelect<DomCreateTraversal, DomTraversalKind::NodeIterator>("createNodeIterator", "-n-b"),
+    DomBind<&DomCreateTreeWalker, "-n-b", "OnOb", DomOrigin::Unchecked>("createTreeWalker"),
+    DomBind<&DomCreateNodeIterator, "-n-b", "OnOb", DomOrigin::Unchecked>("createNodeIterator"),
     DomBind<&DomDocument::getElementsByTagName, "s-", "s">("getElementsByTagName"),
     DomBind<&DomDocument::getElementsByTagNameNS, "Ss-", "Ss">("getElementsByTagNameNS"),
 };

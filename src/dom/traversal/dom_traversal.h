@@ -12,6 +12,7 @@
 
 namespace torvi {
 
+class DomDocument;
 class DomNode;
 class EsThread;
 class NodeFilterCall;
@@ -140,9 +141,13 @@ class DomNodeIterator final : public DomObject, private DomMutationObserver {
   TraversalPendingState* pending_ = nullptr;
 };
 
-/// document.createTreeWalker and createNodeIterator.
+/// document.createTreeWalker and createNodeIterator, which check the caller's access to the root as well as to the
+/// document.
 enum class DomTraversalKind { TreeWalker, NodeIterator };
-EsCallResult DomCreateTraversal(const DomCall& call, EsExportedValue& result, DomTraversalKind kind);
+DomResult<DomObject*> DomCreateTreeWalker(DomDocument& document, const DomCall& call, EsObject* root,
+                                          double what_to_show, EsObject* filter, bool expand);
+DomResult<DomObject*> DomCreateNodeIterator(DomDocument& document, const DomCall& call, EsObject* root,
+                                            double what_to_show, EsObject* filter, bool expand);
 DomPrototypeMethods DomTraversalPrototypeMethods(DomPrototype prototype);
 /// FILTER_ACCEPT and the SHOW_ masks, on the NodeFilter prototype and its constructor. May raise.
 void DomNodeFilterAddConstants(DomObject& object);

@@ -34,10 +34,9 @@ constexpr std::pair<std::string_view, double> kNodeFilterConstants[] = {
 };
 
 /// The script's whatToShow as an unsigned 32-bit number, by the usual modulo conversion.
-uint32_t MaskArgument(const EsExportedValue& value) {
-  const double* number = std::get_if<double>(&value);
-  if (!number || !std::isfinite(*number)) return 0;
-  const double modulo = std::fmod(std::trunc(*number), 4294967296.0);
+uint32_t MaskArgument(double number) {
+  if (!std::isfinite(number)) return 0;
+  const double modulo = std::fmod(std::trunc(number), 4294967296.0);
   return static_cast<uint32_t>(modulo < 0 ? modulo + 4294967296.0 : modulo);
 }
 
@@ -167,32 +166,42 @@ DomResult<EsExportedValue> TraversalMove::Finish(NodeFilterVerdict ended, DomNod
   return found ? EsExportedValue(found->GetEngineObject()) : EsExportedValue(nullptr);
 }
 
-EsCallResult DomCreateTraversal(const DomCall& call, EsExportedValue& result, DomTraversalKind kind) {
-  DomObject* self = call.This();
-  if (auto done = DomCheckThis(call, DomKind::Document, result)) return *done;
-  const EsExportedValue& root_value = call.Argument(0);
-  if (IsNullOrUndefined(root_value)) return self->CallThrowDomException(DomExceptionCode::NotSupported, result);
-  DomObject* root_object = DomObject::FromEngineObject(AsObject(root_value));
+namespace {
+
+DomResult<DomObject*> CreateTraversal(DomDocument& document, const DomCall& call, EsObject* root_value,
+                                      double what_to_show, EsObject* filter, bool expand, DomTraversalKind kind) {
+  if (!root_value) return DomExceptionCode::NotSupported;
+  DomObject* root_object = DomObject::FromEngineObject(root_value);
   if (!root_object || !root_object->Is(DomKind::Node))
-    return self->CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
-  if (!DomObject::CheckRuntimeAccess(*self, call.Caller()) ||
+    return DomFailure::Internal(InternalExceptionIndex::WrongArguments);
+  if (!DomObject::CheckRuntimeAccess(document, call.Caller()) ||
       !DomObject::CheckRuntimeAccess(*root_object, call.Caller()))
-    return EsCallResult::Error;
+    return DomFailure::Failed();
 
   NodeFilterRunner runner;
   runner.root = static_cast<DomNode*>(root_object);
-  runner.what_to_show = MaskArgument(call.Argument(1));
-  runner.filter = AsObject(call.Argument(2));
-  const bool* expand = std::get_if<bool>(&call.Argument(3));
-  runner.expand_entity_references = expand && *expand;
-  DomRuntime* runtime = self->GetDomRuntime();
-  if (!runtime) return EsCallResult::Error;
+  runner.what_to_show = MaskArgument(what_to_show);
+  runner.filter = filter;
+  runner.expand_entity_references = expand;
+  DomRuntime* runtime = document.GetDomRuntime();
+  if (!runtime) return DomFailure::Failed();
   DomObject* made = kind == DomTraversalKind::TreeWalker
                         ? static_cast<DomObject*>(DomTreeWalker::Make(*runtime, runner))
                         : static_cast<DomObject*>(DomNodeIterator::Make(*runtime, runner));
-  if (!made) return EsCallResult::NoMemory;
-  result = made->GetEngineObject();
-  return EsCallResult::Value;
+  if (!made) return DomFailure::NoMemory();
+  return made;
+}
+
+}  // namespace
+
+DomResult<DomObject*> DomCreateTreeWalker(DomDocument& document, const DomCall& call, EsObject* root,
+                                          double what_to_show, EsObject* filter, bool expand) {
+  return CreateTraversal(document, call, root, what_to_show, filter, expand, DomTraversalKind::TreeWalker);
+}
+
+DomResult<DomObject*> DomCreateNodeIterator(DomDocument& document, const DomCall& call, EsObject* root,
+                                            double what_to_show, EsObject* filter, bool expand) {
+  return CreateTraversal(document, call, root, what_to_show, filter, expand, DomTraversalKind::NodeIterator);
 }
 
 EsGetResult TraversalGetShared(const NodeFilterRunner& runner, DomAtom atom, EsExportedValue* value) {

@@ -41,6 +41,10 @@ TEST_F(TraversalTest, NodeIteratorOrderDirectionAndMasks) {
        " document.createNodeIterator(null, 1, null, false); }), document.createTreeWalker(t, -1, null, "
        "false).whatToShow)",
        "4294967295|3|9|4294967295"},
+      // The four arguments are required, and whatToShow must be a finite number.
+      {"out.push(code(function () { document.createTreeWalker(t); }),"
+       " code(function () { document.createNodeIterator(t, NaN, null, false); }))",
+       "6|9"},
   };
   for (const auto& each : cases) EXPECT_EQ(Run(each.checks), each.expected) << each.checks;
 }
