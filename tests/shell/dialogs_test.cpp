@@ -18,6 +18,7 @@
 #include "shell/framework/dialog_base.h"
 #include "shell/framework/localized_string.h"
 #include "shell/framework/skin_image_set.h"
+#include "shell/main_window/engine_questions.h"
 #include "support/device_robot.h"
 #include "support/temporary_device.h"
 
@@ -461,6 +462,23 @@ TEST_P(Dialogs, TheExitQuestionAndNoticesAnswerAsTheirButtonsSay) {
   ASSERT_TRUE(robot_.WaitForText(u"Close some tabs."));
   Shoot("notice");
   robot_.Tap(u"OK");
+  EXPECT_TRUE(WaitUntilDone());
+}
+
+// A question about two texts together puts them into a sentence of its own.
+TEST_P(Dialogs, AQuestionWithAPlaceNamesBothPartsOfItsMessage) {
+  Show([] {
+    AskDialogRequest({.kind = ZupoDialogKind::QuestionWithPlace, .message = u"Use the camera @ place.example"},
+                     ZupoWindow::None);
+  });
+  ASSERT_TRUE(robot_.WaitForText(u"Use the camera\nat place.example")) << robot_.ScreenText();
+  robot_.Tap(u"OK");
+  ASSERT_TRUE(WaitUntilDone());
+
+  // Without the separator neither part is known.
+  Show([] { AskDialogRequest({.kind = ZupoDialogKind::QuestionWithPlace, .message = u"Unsplit"}, ZupoWindow::None); });
+  ASSERT_TRUE(robot_.WaitForText(u"\nat ")) << robot_.ScreenText();
+  robot_.Tap(u"Cancel");
   EXPECT_TRUE(WaitUntilDone());
 }
 

@@ -15,6 +15,7 @@ namespace {
 
 constexpr uint32_t kTextInsecureFormCaption = 0xEA6AB3D5;
 constexpr uint32_t kTextInsecureForm = 0x6D2B54E0;
+constexpr uint32_t kTextQuestionWithPlace = 0xF06E02E5;
 
 struct Reply {
   ZupoAnswer answer = ZupoAnswer::Cancel;
@@ -42,14 +43,24 @@ Reply AskPlainQuestion(const ZupoDialog& dialog) {
   return {OkIf(dialog.has_ok)};
 }
 
+/// The message holds the two texts asked about as "first @ second"; without the separator neither is known.
+Reply AskQuestionWithPlace(const ZupoDialog& dialog) {
+  constexpr WideView kSeparator = u" @ ";
+  const WideView message = dialog.message;
+  const size_t at = message.find(kSeparator);
+  const WideView first = at == WideView::npos ? WideView() : message.substr(0, at);
+  const WideView second = at == WideView::npos ? WideView() : message.substr(at + kSeparator.size());
+  return {OkIf(ConfirmDialog::Run({}, FormatLocalizedString(kTextQuestionWithPlace, {first, second})))};
+}
+
 Reply Ask(const ZupoDialog& dialog, ZupoWindow window) {
   switch (dialog.kind) {
     case ZupoDialogKind::Alert:
     case ZupoDialogKind::Prompt:
     case ZupoDialogKind::Confirm: return AskForScript(dialog, window);
     case ZupoDialogKind::Question:
-    case ZupoDialogKind::QuestionWithPlace:
     case ZupoDialogKind::QuestionWithTarget: return AskPlainQuestion(dialog);
+    case ZupoDialogKind::QuestionWithPlace: return AskQuestionWithPlace(dialog);
     case ZupoDialogKind::Certificate: return {CertificateWarningDialog::Run(dialog)};
     case ZupoDialogKind::Password: return ReplyWith(PasswordDialog::Run(dialog), ZupoAnswer::Ok);
     case ZupoDialogKind::ClientCertificate: {
