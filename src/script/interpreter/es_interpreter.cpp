@@ -769,11 +769,6 @@ std::optional<bool> EsInterpreter::Match(const EsRegExpObject& regexp, const EsS
   return outcome == EsRegExpMatcher::Outcome::Matched;
 }
 
-bool EsInterpreter::TakeStep() {
-  if (steps_ == 0) RepeatAfter(Stop::SliceEnd);
-  return steps_ > 0 && steps_--;
-}
-
 void EsInterpreter::RepeatAfter(Stop stop) {
   --Current().pc;
   stop_ = stop;
@@ -814,10 +809,6 @@ void EsInterpreter::GrowStack(size_t count) {
     if (!frame.code->IsSlotForm() || frame.code->HasSlotsOnStack()) move(frame.locals);
   }
   stack_ = std::move(larger);
-}
-
-void EsInterpreter::CheckControlDepth() {
-  if (frames_.size() + handlers_.size() >= kEsMaxControlDepth) Abort(kEsControlOverflow);
 }
 
 void EsInterpreter::AbortAsRequested() {

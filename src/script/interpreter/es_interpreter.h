@@ -1,6 +1,7 @@
 #pragma once
 
 #include "script/bytecode/es_function_code.h"
+#include "script/es_context.h"
 #include "script/es_runtime.h"
 #include "script/objects/es_property_access.h"
 #include "script/objects/es_regexp_object.h"
@@ -47,7 +48,9 @@ class EsInterpreter final : public EsRootHolder {
   }
   /// One instruction's work on many values costs a step for each kValuesPerStep of them, so that a script that
   /// repeats it still ends its slice.
-  void ChargeValues(size_t count) { Charge(count / kValuesPerStep); }
+  void ChargeValues(size_t count) {
+    if (count >= kValuesPerStep) Charge(count / kValuesPerStep);
+  }
   /// Whether the slice has no step left, so that a native that goes on by itself should keep where it is and stop.
   bool SliceSpent() const { return steps_ <= 0; }
   static constexpr size_t kValuesPerStep = 16;
@@ -148,7 +151,9 @@ class EsInterpreter final : public EsRootHolder {
   void GrowStack(size_t count);
   /// Empties the stack, giving a first-size one back to the engine.
   void ReleaseStack();
-  void CheckControlDepth();
+  void CheckControlDepth() {
+    if (frames_.size() + handlers_.size() >= kEsMaxControlDepth) Abort(kEsControlOverflow);
+  }
   [[noreturn]] void Abort(WideView reason = u"reason unknown");
   /// Aborts if a host asked for it.
   void CheckRequestedAbort() {
@@ -156,7 +161,10 @@ class EsInterpreter final : public EsRootHolder {
   }
   [[noreturn]] void AbortAsRequested();
   /// False, with the instruction to be run again, when the slice is spent.
-  bool TakeStep();
+  bool TakeStep() {
+    if (steps_ == 0) RepeatAfter(Stop::SliceEnd);
+    return steps_ > 0 && steps_--;
+  }
   void RepeatAfter(Stop stop);
 
   Frame& Current() { return frames_.back(); }
