@@ -92,6 +92,14 @@ EsValue* FindPlainElement(EsValue base, EsValue index) {
   return position < elements.size() && !elements[position].IsInternal() ? &elements[position] : nullptr;
 }
 
+/// Whether an object that has no host holds a property of a name, as "in" asks of it, when that can be told without
+/// the general course: a name that is an atom, not an index, found among the object's own properties.
+bool HasOwnPlainName(EsValue object, EsValue key) {
+  if (!object.IsObject() || !key.IsString() || key.AsString()->Kind() != EsCellKind::Atom) return false;
+  const auto* const name = static_cast<const EsAtom*>(key.AsString());
+  return !EsParseArrayIndex(name->Text()) && FindPlainProperty(*object.AsObject(), name);
+}
+
 /// A variable or a global: not one that only a "with" object or a prototype has. A global of a host's global object
 /// counts when the caller may use that object and it holds the name itself, as the host is then not asked. When it
 /// holds nothing of the name and no link before it has a host, `host_global` is set to its link: only the host may
@@ -418,6 +426,10 @@ void EsInterpreter::RunInstructions() {
     set({Greater}, &&greater);
     set({GreaterOrEqual}, &&greater_or_equal);
     set({EsOpcode::Equal, StrictEqual}, &&equal);
+    set({ForInNext}, &&for_in_next);
+    set({In}, &&in);
+    set({EsOpcode::ToString}, &&to_string);
+    set({TestType}, &&test_type);
     set({NotEqual, StrictNotEqual}, &&not_equal);
     table;
   });
@@ -571,6 +583,24 @@ void EsInterpreter::RunInstructions() {
   to_primitive:
     if (!sp[-1].IsObject()) ES_NEXT();
     goto general;
+  to_string:
+    if (sp[-1].IsString()) ES_NEXT();
+    goto general;
+  test_type:
+    if (static_cast<EsTypeTest>(instruction.Operand()) != EsTypeTest::Boolean) goto general;
+    sp[-1] = EsValue::Boolean(sp[-1].IsBoolean());
+    ES_NEXT();
+  for_in_next:
+    // The names of a for-in loop are the elements of a plain array; past the last, the general course ends it.
+    if (const EsValue* const name = FindPlainElement(sp[-2], sp[-1])) {
+      (--sp)[-1] = *name;
+      ES_NEXT();
+    }
+    goto general;
+  in:
+    if (!HasOwnPlainName(sp[-1], sp[-2])) goto general;
+    (--sp)[-1] = EsValue::Boolean(true);
+    ES_NEXT();
 
   logical_not:
     sp[-1] = EsValue::Boolean(!sp[-1].IsTrue());

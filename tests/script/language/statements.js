@@ -47,6 +47,18 @@ for (var key in shrinking) { seen += key; delete shrinking.b; }
 for (key in null) seen += "!";
 is(seen, "ac");
 
+// Own names, an index, an inherited name, and one that a getter holds; "in" on a name made at run time.
+function Base() {}
+Base.prototype.inherited = 1;
+var mixed = new Base(), names = [];
+mixed.own = 1;
+mixed[7] = 2;
+mixed.__defineGetter__("got", function () { return 3; });
+for (var name in mixed) names.push(name + (name in mixed));
+names.sort();
+is([names.join(), ("o" + "wn") in mixed, "7" in mixed, "gone" in mixed, "inherited" in mixed],
+   ["7true,gottrue,inheritedtrue,owntrue", true, true, false, true]);
+
 is([eval("1; if (0) 2"), eval("try { 3 } finally { 4 }"), eval("var v = 1 var w = 2\nv\n++w"), eval(5), eval("5; debugger")], [1, 3, 3, 5, 5]);
 is([delete v, delete steps], [true, false]);
 var malformed = ["return", "a: a: ;", "break", "a: { continue a; }", "goto b", "goto a; with (x) a: ;", "for (var a, b in c);",
