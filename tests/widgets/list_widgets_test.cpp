@@ -361,8 +361,12 @@ TEST_P(DropdownTest, APageSeenFromAfarStillGetsAReadableList) {
 TEST_P(DropdownTest, SettingTheTextSelectsQuietly) {
   EXPECT_EQ(dropdown_.SetText(u"cyan"), STATUS_OK);
   EXPECT_EQ(dropdown_.GetValue(), 3);
-  EXPECT_EQ(dropdown_.SetText(u"violet"), STATUS_ERROR);
+  EXPECT_EQ(dropdown_.SetText(u"violet"), STATUS_OK);
   EXPECT_EQ(dropdown_.GetValue(), 3);
+  // Of two options of one text, the one not chosen yet is reached.
+  dropdown_.AddItem(u"CYAN");
+  EXPECT_EQ(dropdown_.SetText(u"Cyan"), STATUS_OK);
+  EXPECT_EQ(dropdown_.GetValue(), 6);
   EXPECT_EQ(log_.Take(), "");
 }
 

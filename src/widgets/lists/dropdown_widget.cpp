@@ -44,13 +44,15 @@ void DropdownWidget::SelectAndNotify(int index) {
   if (changed || always_notify_) NotifyChange();
 }
 
+/// The first option of that text other than the focused one is chosen, so that of two options of one text the
+/// other is reached; when only the focused option has it, nothing changes.
 Status DropdownWidget::SetText(WideView text) {
   for (int index = 0; index < items_.Count(); ++index) {
-    if (!UniStrEqualNoCase(items_.GetItem(index)->text.GetText(), text)) continue;
-    if (index != items_.GetFocused()) SelectOption(index);
-    return STATUS_OK;
+    if (index == items_.GetFocused() || !UniStrEqualNoCase(items_.GetItem(index)->text.GetText(), text)) continue;
+    SelectOption(index);
+    break;
   }
-  return STATUS_ERROR;
+  return STATUS_OK;
 }
 
 void DropdownWidget::SetAction(std::unique_ptr<InputAction>) {}
