@@ -2,6 +2,7 @@
 
 #include "display/skin/skin_manager.h"
 #include "prefs/collections/core_prefs.h"
+#include "widgets/text/widget_string.h"
 #include "widgets/widget_screen.h"
 
 namespace torvi {
@@ -104,6 +105,21 @@ TEST_F(WidgetScreenTest, ALowButtonShrinksItsVerticalPaddingInProportion) {
   const int lower = first_text_row(*buttons[0]);
   ASSERT_GE(lower, 0);
   EXPECT_GT(lower, first_text_row(*buttons[1]));
+}
+
+// Centred text puts its middle on the rectangle's middle, each rounded down; text too wide is not aligned.
+TEST_F(WidgetScreenTest, CentredTextSharesTheMiddle) {
+  Widget& widget = Add<Widget>({20, 20, 100, 30});
+  for (const char16_t* text : {u"i", u"ab", u"abc", u"Wide"}) {
+    const WidgetString string(text);
+    const int width = string.GetSize(widget).width;
+    for (int room = width + 1; room <= width + 4; ++room) {
+      EXPECT_EQ(string.GetTextStart(widget, {0, 0, room, 20}, WidgetAlignment::Center), room / 2 - width / 2)
+          << room << " " << width;
+      EXPECT_EQ(string.GetTextStart(widget, {0, 0, room, 20}, WidgetAlignment::Right), room - width);
+    }
+    EXPECT_EQ(string.GetTextStart(widget, {5, 0, width - 1, 20}, WidgetAlignment::Center), 5);
+  }
 }
 
 // A skin can draw a button's text bold in some states; the weight follows the state as it changes.

@@ -40,8 +40,11 @@ Size WidgetString::GetSize(const Widget& widget) const {
 }
 
 int WidgetString::GetTextStart(const Widget& widget, const Rect& rect, WidgetAlignment alignment) const {
-  const int spare = std::max(rect.width - GetSize(widget).width - widget.GetTextIndent(), 0);
-  const int shift = alignment == WidgetAlignment::Left ? 0 : alignment == WidgetAlignment::Center ? spare / 2 : spare;
+  const int width = GetSize(widget).width + widget.GetTextIndent();
+  int shift = 0;
+  // Each half is rounded on its own, as the text's middle lies on the rectangle's.
+  if (width < rect.width && alignment == WidgetAlignment::Center) shift = rect.width / 2 - width / 2;
+  if (width < rect.width && alignment == WidgetAlignment::Right) shift = rect.width - width;
   return rect.x + shift + (widget.IsRightToLeft() ? 0 : widget.GetTextIndent());
 }
 
