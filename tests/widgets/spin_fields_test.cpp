@@ -7,14 +7,14 @@ namespace {
 
 class SpinFieldTest : public WidgetScreenTest {
  protected:
-  // The buttons lie side by side at the right, each as wide as the field is high.
+  // The buttons lie one over the other at the right.
   Point UpButton(const Widget& field) {
     const Rect rect = field.ToScreen(field.GetBounds());
-    return {rect.Right() - rect.height / 2, rect.Center().y};
+    return {rect.Right() - 3, rect.y + rect.height / 4};
   }
   Point DownButton(const Widget& field) {
     const Rect rect = field.ToScreen(field.GetBounds());
-    return {rect.Right() - rect.height * 3 / 2, rect.Center().y};
+    return {rect.Right() - 3, rect.Bottom() - rect.height / 4};
   }
 
   WidgetLog log_;
@@ -37,6 +37,24 @@ TEST_F(SpinFieldTest, NumbersStepOnTheGridWithoutNoise) {
   EXPECT_EQ(number.SetText(u"1e301"), STATUS_ERROR);
   EXPECT_EQ(number.SetText(u"+5"), STATUS_ERROR);
   EXPECT_EQ(number.GetText(), u"0.9");
+}
+
+// Up lies over down at the full height, down taking the odd pixel; the pair is narrower than the field is high.
+TEST_F(SpinFieldTest, TheButtonsAreStackedAtTheRight) {
+  NumberWidget& number = Add<NumberWidget>({20, 20, 200, 25});
+  number.SetLimits({0, 100, 0, 1});
+  (void)number.SetText(u"50");
+  number.SetListener(&log_);
+  const Rect rect = number.ToScreen(number.GetBounds());
+  const int spinner = number.GetSpinnerWidth(rect.height);
+  EXPECT_GT(spinner, 0);
+  EXPECT_LT(spinner, rect.height);
+  Tap({rect.Right() - spinner, rect.y + 11});
+  EXPECT_EQ(number.GetText(), u"51");
+  Tap({rect.Right() - 1, rect.y + 12});
+  EXPECT_EQ(number.GetText(), u"50");
+  Tap({rect.Right() - spinner - 3, rect.y + 5});
+  EXPECT_EQ(number.GetText(), u"50") << "left of the buttons lies the edit";
 }
 
 TEST_F(SpinFieldTest, AnEmptyNumberStartsFromTheRange) {

@@ -14,6 +14,7 @@ constexpr int kLastMs = kDayMs - 1;
 /// Room above and below the digits, and beside them before the buttons.
 constexpr int kVerticalRoom = 8;
 constexpr int kHorizontalRoom = 10;
+constexpr int kEditGap = 2;
 
 enum class Unit { Hours, Minutes, Seconds, Fraction };
 
@@ -49,7 +50,7 @@ int TimeWidget::StepMs() const {
   return limits_.step_ms > 0 ? std::max(static_cast<int>(std::lround(limits_.step_ms)), 1) : 0;
 }
 
-TimeWidget::TimeWidget() {
+TimeWidget::TimeWidget() : SpinFieldWidget(kEditGap) {
   Edit().SetMask(Mask());
   Edit().SetAllowedCharacters(u"0123456789");
 }
@@ -135,9 +136,7 @@ Size TimeWidget::GetPreferredSize(int, int) {
   for (char16_t& c : sample) c = c == u' ' ? u'0' : c;
   const Size text = WidgetString(sample).GetSize(*this);
   const int height = text.height + kVerticalRoom;
-  // The buttons are square, so they widen with the height that the field is given.
-  return {text.width + 2 * GetFrameWidth() + GetPadding().Horizontal() + kHorizontalRoom +
-              2 * std::max(height, GetRect().height),
+  return {text.width + 2 * GetFrameWidth() + GetPadding().Horizontal() + kHorizontalRoom + GetSpinnerWidth(height),
           height};
 }
 

@@ -3,8 +3,13 @@
 #include <cmath>
 
 namespace torvi {
+namespace {
 
-NumberWidget::NumberWidget() { Edit().SetAllowedCharacters(u"0123456789.-e"); }
+constexpr int kEditGap = 1;
+
+}  // namespace
+
+NumberWidget::NumberWidget() : SpinFieldWidget(kEditGap) { Edit().SetAllowedCharacters(u"0123456789.-e"); }
 
 void NumberWidget::SetLimits(const NumberLimits& limits) {
   if (limits == limits_) return;
@@ -38,7 +43,7 @@ WideString NumberWidget::GetText() const {
 
 Size NumberWidget::GetPreferredSize(int columns, int rows) {
   const Size edit = Edit().GetPreferredSize(columns, rows);
-  return {edit.width + 2 * edit.height, edit.height};
+  return {edit.width + kEditGap + GetSpinnerWidth(edit.height), edit.height};
 }
 
 std::optional<double> NumberWidget::Stepped(int direction) const {

@@ -1,20 +1,23 @@
 #include "widgets/forms/spin_field_widget.h"
 
+#include <algorithm>
+
 #include "prefs/input/input_action.h"
 
 namespace torvi {
-namespace {
 
-constexpr int kEditGap = 2;
-
-}  // namespace
-
-SpinFieldWidget::SpinFieldWidget()
-    : edit_(CreateChild<EditWidget>()), up_(CreateChild<ButtonWidget>()), down_(CreateChild<ButtonWidget>()) {
+SpinFieldWidget::SpinFieldWidget(int edit_gap)
+    : edit_(CreateChild<EditWidget>()),
+      up_(CreateChild<ButtonWidget>()),
+      down_(CreateChild<ButtonWidget>()),
+      edit_gap_(edit_gap) {
   for (Widget* part : {static_cast<Widget*>(&edit_), static_cast<Widget*>(&up_), static_cast<Widget*>(&down_)})
     part->SetListener(this);
   up_.SetArrow(ArrowDirection::Up);
   down_.SetArrow(ArrowDirection::Down);
+  // Shown where no arrow can be drawn, and what the buttons are sized by.
+  (void)up_.SetText(u"+");
+  (void)down_.SetText(u"-");
   // The keys stay in the edit; the buttons are for the pointer.
   up_.SetTabStop(false);
   down_.SetTabStop(false);
@@ -22,18 +25,24 @@ SpinFieldWidget::SpinFieldWidget()
   down_.SetFocusable(false);
 }
 
-int SpinFieldWidget::GetSpinnerWidth() {
-  // Side by side and square, the two buttons are each as large as a finger can hit in a field of this height.
-  return 2 * GetRect().height;
+Size SpinFieldWidget::GetSpinnerPreferredSize() {
+  const Size button = up_.GetPreferredSize();
+  return {std::max(button.width, button.height), 2 * button.height};
 }
 
+int SpinFieldWidget::GetSpinnerWidth(int height) {
+  const Size natural = GetSpinnerPreferredSize();
+  return natural.height > 0 ? (natural.width * height + natural.height / 2) / natural.height : 0;
+}
+
+/// The buttons lie one over the other at the right, at the field's full height; the edit takes the rest.
 void SpinFieldWidget::OnLayout() {
   const Size size = GetRect().GetSize();
-  const int spinner = std::min(GetSpinnerWidth(), size.width / 2);
-  const int button = spinner / 2;
-  edit_.SetRect({0, 0, std::max(size.width - spinner - kEditGap, 0), size.height});
-  down_.SetRect({size.width - spinner, 0, button, size.height});
-  up_.SetRect({size.width - spinner + button, 0, spinner - button, size.height});
+  const int spinner = std::min(GetSpinnerWidth(size.height), size.width);
+  const int x = size.width - spinner;
+  edit_.SetRect({0, 0, std::max(x - edit_gap_, 0), size.height});
+  up_.SetRect({x, 0, spinner, size.height / 2});
+  down_.SetRect({x, size.height / 2, spinner, size.height - size.height / 2});
 }
 
 void SpinFieldWidget::OnBeforePaint() {

@@ -9,14 +9,18 @@ namespace torvi {
 class SpinFieldWidget : public Widget, protected WidgetListener {
  public:
   EditWidget& Edit() const { return edit_; }
-  int GetSpinnerWidth();
+  /// The pair of buttons as their texts need them, at least as wide as one of them is high.
+  Size GetSpinnerPreferredSize();
+  /// The preferred width scaled to `height`.
+  int GetSpinnerWidth(int height);
 
   void SelectAll() override { edit_.SelectAll(); }
   bool OnInputAction(InputAction& action) override;
   void OnFocus(bool focused, FocusReason reason) override;
 
  protected:
-  SpinFieldWidget();
+  /// `edit_gap` lies between the edit and the buttons.
+  explicit SpinFieldWidget(int edit_gap);
 
   /// `direction` is 1 or -1.
   virtual void Step(int direction) = 0;
@@ -32,6 +36,7 @@ class SpinFieldWidget : public Widget, protected WidgetListener {
   EditWidget& edit_;
   ButtonWidget& up_;
   ButtonWidget& down_;
+  int edit_gap_;
 };
 
 }  // namespace torvi
