@@ -231,7 +231,8 @@ class Widget : public InputContext, public ListElement<Widget>, public WeakTarge
   virtual void OnRemoving() { ClosePopup(); }
   /// The skin state that the widget's own state gives; UpdateSkinState hands it to the skins.
   virtual SkinStates GetSkinState() const;
-  virtual int GetSkinHoverValue() const { return 0; }
+  /// How far the hover look has faded in, in percent; a widget that does not fade is hovered in full.
+  virtual int GetSkinHoverValue() const { return GetSkinState().Has(SkinState::Hover) ? 100 : 0; }
   /// To be called whenever a part of GetSkinState or GetSkinHoverValue changes.
   virtual void UpdateSkinState();
 

@@ -81,6 +81,18 @@ TEST_P(ButtonTest, TheHoverFadeFollowsTheClock) {
   EXPECT_EQ(push.GetForegroundSkin().GetHoverValue(), 0);
 }
 
+// With effects, the hover look fades in from nothing, rather than showing in full for a moment first.
+TEST_F(WidgetScreenTest, AHoverLookFadesInFromNothing) {
+  ASSERT_EQ(CorePrefs::Get().Write(CorePref::SpecialEffects, 1), STATUS_OK);
+  ButtonWidget& push = Add<ButtonWidget>({20, 100, 120, 44}, ButtonType::Push);
+  (void)push.SetText(u"Button");
+  const std::vector<Pixel> resting = Pixels();
+  screen_.RoutePointerMove(push.ToScreen(push.GetBounds()).Center());
+  EXPECT_EQ(Pixels(), resting);
+  clock_.Advance(200);
+  EXPECT_NE(Pixels(), resting);
+}
+
 // A button too low for its text and padding takes the lack from the top and the bottom in proportion to them.
 TEST_F(WidgetScreenTest, ALowButtonShrinksItsVerticalPaddingInProportion) {
   const auto first_text_row = [this](const ButtonWidget& button) {

@@ -124,8 +124,8 @@ std::optional<CssColor> SkinElement::GetTextColor(SkinStates state) const {
 }
 
 void SkinElement::Draw(PaintDevice& device, const Rect& rect, SkinStates state, int hover_amount) const {
-  if (!CorePrefs::Get().Boolean(CorePref::SpecialEffects) || hover_amount == 0)
-    hover_amount = state.Has(SkinState::Hover) ? 100 : 0;
+  // With effects, the hover look shows as far as it has faded in; without, at once and in full.
+  if (!CorePrefs::Get().Boolean(CorePref::SpecialEffects)) hover_amount = state.Has(SkinState::Hover) ? 100 : 0;
   state.Clear(SkinState::Hover);
   const SkinStateEntry& entry = FindStateEntry(state);
   const SkinStateEntry& hovered = FindStateEntry(state | SkinState::Hover);

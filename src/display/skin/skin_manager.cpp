@@ -74,7 +74,8 @@ SkinElement* SkinManager::GetSkinElement(std::string_view name, SkinLayer layer,
 
 bool SkinManager::DrawElement(PaintDevice& device, std::string_view name, const Rect& rect, SkinStates state) {
   const SkinElement* const element = GetSkinElement(name, SkinLayer::Foreground);
-  if (element) element->Draw(device, rect, state);
+  // What is drawn by name does not fade: it is hovered in full or not at all.
+  if (element) element->Draw(device, rect, state, state.Has(SkinState::Hover) ? 100 : 0);
   return element != nullptr;
 }
 
