@@ -677,6 +677,23 @@ TEST_F(ApiTest, AScreenWithoutAViewportReadsTheZoomLimitsAgain) {
   EXPECT_EQ(limits(), std::pair(200, 80));
 }
 
+// The viewport's own answer tells a viewport larger than the buffer from one that was taken, and the presence
+// calls agree on a null handle, a tab on a screen without views and a tab with a view.
+TEST_F(ApiTest, TheViewportAndPresenceCallsAnswerWithTheirOwnCodes) {
+  const ZupoWindow bare = ZupoWindowCreate(screen_.screen);
+  ASSERT_TRUE(ZupoScreenAttach(screen_.screen, {480, 700}, 800));
+  const ZupoWindow shown = ZupoWindowCreate(screen_.screen);
+  for (const auto& [window, present] : {std::pair{ZupoWindow{}, false}, std::pair{bare, false}, {shown, true}}) {
+    EXPECT_EQ(ZupoViewIsPresent(window), present);
+    EXPECT_EQ(ZupoViewMissing(window, 7), !present);
+  }
+  EXPECT_EQ(ZupoScreenSetViewportRaw({961, 700}), -1);
+  EXPECT_FALSE(ZupoScreenSetViewport({480, 1601}));
+  EXPECT_EQ(ZupoScreenSetViewportRaw({400, 600}), 0);
+  EXPECT_EQ(ZupoScreenSetViewportRaw({0, 600}), 0);
+  EXPECT_EQ(std::tuple(ZupoScreenReserved(), ZupoViewReserved(), ZupoViewReserved2()), std::tuple(1, 0, 1));
+}
+
 // A new document, even one opened at a fragment, must not keep the zoom limits that the last one set, while a move
 // within a document, even back to its address without a fragment, keeps its own.
 TEST_F(ApiTest, ANewDocumentDropsTheZoomLimitsOfTheLastOneAndAMoveWithinOneKeepsItsOwn) {

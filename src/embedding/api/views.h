@@ -20,13 +20,24 @@ void ZupoScreenRelease();
 ZupoScreen ZupoScreenGetScreen();
 /// An empty viewport reads the zoom limits from the preferences again.
 bool ZupoScreenSetViewport(Size viewport);
+/// The same, answering 0 when the viewport was taken and -1 when the buffer is smaller than it.
+int ZupoScreenSetViewportRaw(Size viewport);
 /// A mark that the user interface keeps with the screen for itself; it starts set.
 void ZupoScreenSetUiFlag(bool value);
 bool ZupoScreenGetUiFlag();
+/// Kept free for the screen; answers 1.
+int ZupoScreenReserved();
 
 /// Gives a tab on the device's screen a view, if it has none.
 bool ZupoViewEnsure(ZupoWindow window);
 bool ZupoViewExists(ZupoWindow window);
+/// Whether `window` is a tab that has a view; a null window has none.
+bool ZupoViewIsPresent(ZupoWindow window);
+/// The opposite: true for a null window or a tab without a view. The second argument is not read.
+bool ZupoViewMissing(ZupoWindow window, int unused = 0);
+// Kept free for the view: the first answers 0, the second 1.
+int ZupoViewReserved();
+int ZupoViewReserved2();
 
 enum class ZupoZoom {
   ToElement = 0,  ///< To the focus rectangle, around the point.
@@ -50,6 +61,8 @@ void ZupoViewEndPan(ZupoWindow window);
 void ZupoViewScrollTo(ZupoWindow window, Point position);
 /// Fits the view to the viewport, and moves it so that it shows `rect`, which is in buffer pixels and may be empty.
 void ZupoViewShowLayoutRect(ZupoWindow window, const Rect& rect = {});
+/// Fits the view to the viewport without a rectangle to show.
+void ZupoViewShowLayoutRectNone(ZupoWindow window);
 /// To be called with each ZupoScreenUpdate. True when all that the view shows has to be drawn again.
 bool ZupoViewSetDocumentState(ZupoWindow window, const ZupoDocumentState& state);
 /// What ToElement zooms to, in document units. The engine sets both when the pointer moves over the page.

@@ -77,7 +77,11 @@ void ZupoScreenSetUiFlag(bool value) { ZupoScreenRecord::Locked()->ui_flag = val
 
 bool ZupoScreenGetUiFlag() { return ZupoScreenRecord::Locked()->ui_flag; }
 
-bool ZupoScreenSetViewport(Size viewport) {
+int ZupoScreenReserved() { return 1; }
+
+bool ZupoScreenSetViewport(Size viewport) { return ZupoScreenSetViewportRaw(viewport) >= 0; }
+
+int ZupoScreenSetViewportRaw(Size viewport) {
   if (viewport.IsEmpty()) {
     // Without a viewport the limits start again from the preferences, which may have changed, and the overview
     // waits for the next viewport to be worked out.
@@ -86,14 +90,14 @@ bool ZupoScreenSetViewport(Size viewport) {
     fresh.buffer = record->metrics.buffer;
     fresh.reference_width = record->metrics.reference_width;
     record->metrics = fresh;
-    return true;
+    return 0;
   }
   const ZupoScreenRecord::Locked record;
-  if (viewport == record->metrics.viewport) return true;
-  if (!record->metrics.SetViewport(viewport)) return false;
+  if (viewport == record->metrics.viewport) return 0;
+  if (!record->metrics.SetViewport(viewport)) return -1;
   for (const auto& [window, view] : record->views) view->ShowLayoutRect({});
   TellEngineOfViewport(viewport);
-  return true;
+  return 0;
 }
 
 bool ZupoViewEnsure(ZupoWindow window) {
@@ -104,6 +108,14 @@ bool ZupoViewEnsure(ZupoWindow window) {
 bool ZupoViewExists(ZupoWindow window) {
   return WithView(window, [](ZupoPlatformView&) { return true; });
 }
+
+bool ZupoViewIsPresent(ZupoWindow window) { return ZupoViewExists(window); }
+
+bool ZupoViewMissing(ZupoWindow window, int) { return !ZupoViewExists(window); }
+
+int ZupoViewReserved() { return 0; }
+
+int ZupoViewReserved2() { return 1; }
 
 bool ZupoViewZoom(ZupoWindow window, ZupoZoom kind, Point point, bool animate) {
   return WithView(window, [&](ZupoPlatformView& view) {
@@ -137,6 +149,8 @@ void ZupoViewScrollTo(ZupoWindow window, Point position) {
 void ZupoViewShowLayoutRect(ZupoWindow window, const Rect& rect) {
   WithView(window, [&](ZupoPlatformView& view) { view.ShowLayoutRect(rect); });
 }
+
+void ZupoViewShowLayoutRectNone(ZupoWindow window) { ZupoViewShowLayoutRect(window, {}); }
 
 bool ZupoViewSetDocumentState(ZupoWindow window, const ZupoDocumentState& state) {
   return WithView(window, [&](ZupoPlatformView& view) { return view.SetDocumentState(state); });
