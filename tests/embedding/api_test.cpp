@@ -20,6 +20,7 @@
 #include "embedding/api/stores.h"
 #include "embedding/api/views.h"
 #include "embedding/api/windows.h"
+#include "embedding/api/xml_tree.h"
 #include "embedding/core/core_thread.h"
 #include "embedding/core/platform_state.h"
 #include "embedding/core/zupo_instance.h"
@@ -29,6 +30,7 @@
 #include "embedding/tabs/window_entry.h"
 #include "forms/vasp/vasp_manager.h"
 #include "foundation/core/message_loop.h"
+#include "foundation/files/file_object.h"
 #include "foundation/memory/allocator.h"
 #include "foundation/messages/foundation_messages.h"
 #include "foundation/messages/message_handler.h"
@@ -43,6 +45,7 @@
 #include "prefs/prefs_manager.h"
 #include "support/engine/loopback_server.h"
 #include "support/temporary_device.h"
+#include "url/url_api.h"
 
 namespace torvi {
 namespace {
@@ -998,6 +1001,157 @@ TEST(ZupoXmlTree, AddsTextBesideTheCursor) {
     ASSERT_EQ(tree.Serialize(text, false, {}), STATUS_OK);
     EXPECT_EQ(text, written) << ToUtf8(second);
   }
+}
+
+// A file is read in blocks, and a character that a block boundary cuts in two still arrives whole; a loaded URL is
+// read as it is stored.
+TEST_F(ApiTest, AnXmlTreeReadsAFileInBlocksAndALoadedUrl) {
+  const std::string text = "<a>" + std::string(4095 - 3, 'x') + "\xC3\xA9</a>";
+  device_.WriteFile(u"tree.xml", text, Folder::Temp);
+  FileObject file(u"tree.xml", Folder::Temp);
+  ZupoXmlTree tree;
+  ASSERT_EQ(tree.ParseFile(&file), STATUS_OK);
+  ASSERT_TRUE(tree.EnterElement(u"a"));
+  EXPECT_TRUE(tree.GetText().ends_with(u"x\u00E9")) << tree.GetText().size();
+  EXPECT_FALSE(file.IsOpen());
+
+  FileObject missing(u"none.xml", Folder::Temp);
+  EXPECT_EQ(tree.ParseFile(&missing), STATUS_ERROR);
+  EXPECT_FALSE(tree.HasDocument());
+  EXPECT_EQ(tree.ParseFile(nullptr), STATUS_ERROR);
+
+  ASSERT_TRUE(ZupoRunOnCoreThreadSync([&] {
+    const Url url = UrlApi::GetNewUniqueUrl();
+    url.WriteDocumentData(u"<list><item>one</item>");
+    url.WriteDocumentData(u"<item>two</item></list>");
+    url.WriteDocumentDataFinished();
+    ASSERT_EQ(tree.ParseUrl(url), STATUS_OK);
+    ASSERT_TRUE(tree.EnterElement(u"list"));
+    EXPECT_EQ(tree.GetAllText(), u"onetwo");
+    const Url unfinished = UrlApi::GetNewUniqueUrl();
+    unfinished.WriteDocumentData(u"<list><item>");
+    EXPECT_NE(tree.ParseUrl(unfinished), STATUS_OK);
+    EXPECT_FALSE(tree.HasDocument());
+  }));
+}
+
+// Written as bytes, the tree is in the charset that its declaration names; without a charset nothing is written.
+TEST(ZupoXmlTree, IsWrittenAsBytesInTheCharsetNamed) {
+  ZupoXmlTree tree;
+  tree.AddElementWithText(u"a", u"caf\u00E9 \u20AC");
+  NarrowString bytes;
+  ASSERT_EQ(tree.SerializeBytes(bytes, true, "iso-8859-1"), STATUS_OK);
+  EXPECT_EQ(bytes, "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><a>caf\xE9 &#8364;</a>");
+  ZupoXmlTree again;
+  ASSERT_EQ(again.ParseBytes(bytes), STATUS_OK);
+  EXPECT_EQ(again.GetElementText(u"a"), u"caf\u00E9 \u20AC");
+  NarrowString none;
+  EXPECT_EQ(tree.SerializeBytes(none, true, {}), STATUS_ERROR);
+  EXPECT_EQ(tree.SerializeBytes(none, true, "no-such-charset"), STATUS_ERROR);
+  EXPECT_TRUE(none.empty());
+}
+
+// The cursor tells what follows it, and reads the current element's name, attributes and whole text.
+TEST(ZupoXmlTree, ReadsWhatFollowsTheCursorAndTheCurrentElement) {
+  using Kind = ZupoXmlTree::ContentKind;
+  ZupoXmlTree tree;
+  ASSERT_EQ(tree.ParseText(u"<p:a xmlns:p='urn:p' xml:id='k' b='' c='1'>t<d>u<e>v</e></d></p:a>"), STATUS_OK);
+  EXPECT_EQ(tree.NextContentKind(), Kind::Element);
+  EXPECT_FALSE(tree.IsInElement());
+  ASSERT_TRUE(tree.EnterNextElement());
+  EXPECT_TRUE(tree.IsInElement());
+  EXPECT_EQ(tree.GetName().local_part, u"a");
+  EXPECT_EQ(tree.GetName().uri, u"urn:p");
+  EXPECT_EQ(tree.GetNamespaces().UriForPrefix(u"p"), u"urn:p");
+  ASSERT_TRUE(tree.GetAttribute(u"b"));
+  EXPECT_EQ(*tree.GetAttribute(u"b"), u"");
+  EXPECT_EQ(tree.GetAttribute(u"z"), nullptr);
+  EXPECT_EQ(tree.GetAttribute(u"z", {}, u"none"), u"none");
+  ASSERT_TRUE(tree.GetIdAttribute());
+  EXPECT_EQ(*tree.GetIdAttribute(), u"k");
+  EXPECT_EQ(tree.GetAllText(), u"tuv");
+  EXPECT_EQ(tree.NextContentKind(), Kind::Text);
+  ASSERT_TRUE(tree.GetElementText(u"d"));
+  EXPECT_EQ(tree.NextContentKind(), Kind::EndOfElement);
+  EXPECT_FALSE(tree.HasMoreContent());
+
+  std::vector<WideString> attributes;
+  XmlCompleteName name;
+  WideString value;
+  while (tree.NextAttribute(name, value)) attributes.push_back(name.local_part + u"=" + value);
+  EXPECT_EQ(attributes.size(), 4u);
+  EXPECT_EQ(attributes.back(), u"c=1");
+  tree.RestartElement();
+  ASSERT_TRUE(tree.NextAttribute(name, value));
+  EXPECT_EQ(name.prefix, u"xmlns");
+  EXPECT_EQ(tree.NextContentKind(), Kind::Text);
+  tree.LeaveElement();
+  EXPECT_EQ(tree.NextContentKind(), Kind::EndOfDocument);
+}
+
+// Bytes go in as base64 text and come out again; text that is not base64 fails, and another element is not read.
+TEST(ZupoXmlTree, KeepsBytesAsBase64) {
+  using Result = ZupoXmlTree::BinaryResult;
+  const std::string bytes("\x00\xFF\x10 data", 8);
+  ZupoXmlTree tree;
+  ASSERT_EQ(tree.AddElementWithBinary(u"blob", bytes), STATUS_OK);
+  tree.AddElementWithText(u"bad", u"ab$d");
+  tree.AddElementWithText(u"cut", u"abc");
+  ASSERT_EQ(tree.ParseText(u"<r><blob> AP8Q\n IGRh dGE= </blob><bad>ab$d</bad><cut>abc</cut></r>"), STATUS_OK);
+  ASSERT_TRUE(tree.EnterElement(u"r"));
+  NarrowString decoded;
+  EXPECT_EQ(tree.GetElementBinary(u"bad", {}, decoded), Result::OtherElement);
+  EXPECT_EQ(tree.GetElementBinary(u"blob", {}, decoded), Result::Decoded);
+  EXPECT_EQ(decoded, bytes);
+  EXPECT_EQ(tree.GetElementBinary(u"bad", {}, decoded), Result::Malformed);
+  EXPECT_EQ(tree.GetElementBinary(u"cut", {}, decoded), Result::Malformed);
+  EXPECT_EQ(decoded, bytes);
+
+  ZupoXmlTree written;
+  ASSERT_EQ(written.AddElementWithBinary(u"blob", bytes), STATUS_OK);
+  written.Restart();
+  NarrowString back;
+  EXPECT_EQ(written.GetElementBinary(u"blob", {}, back), Result::Decoded);
+  EXPECT_EQ(back, bytes);
+}
+
+// Attributes are set on the current element, and another tree's top level moves in at the cursor, its text joining
+// the text on either side.
+TEST(ZupoXmlTree, SetsAttributesAndTakesInAnotherTree) {
+  ZupoXmlTree tree;
+  ASSERT_EQ(tree.ParseText(u"<e>left<m/>right</e>"), STATUS_OK);
+  ASSERT_TRUE(tree.EnterElement(u"e"));
+  tree.SetAttribute(u"a", u"  one   two ");
+  tree.SetAttribute(u"b", u" kept  ", ZupoXmlTree::TextMode::Keep);
+  tree.SetAttributeFormatted(u"a", u"%d-%s", 7, u"x");
+  const auto top_level = [](WideView first_text, WideView element, WideView last_text) {
+    auto other = std::make_unique<ZupoXmlTree>();
+    other->AddText(first_text);
+    other->OpenElement(element);
+    other->LeaveElement();
+    other->AddText(last_text);
+    return other;
+  };
+  tree.RestartElement();
+  tree.AddText(u"");  // Nothing: the cursor stays in front of "left".
+  ASSERT_EQ(tree.GetText(), u"left");
+  ASSERT_TRUE(tree.EnterNextElement());
+  tree.LeaveElement();
+  ASSERT_EQ(tree.GetText(), u"right");
+  const std::unique_ptr<ZupoXmlTree> before_right = top_level(u"", u"w", u"+");
+  tree.InsertTree(*before_right);
+  EXPECT_FALSE(before_right->HasMoreContent());
+  // As with text added in front of text, the cursor moves past the joined text.
+  EXPECT_EQ(tree.NextContentKind(), ZupoXmlTree::ContentKind::EndOfElement);
+  tree.RestartElement();
+  tree.AddText(u"left");  // Joins the text at the cursor and moves past it.
+  const std::unique_ptr<ZupoXmlTree> after_left = top_level(u"-a", u"x", u"b-");
+  tree.InsertTree(*after_left);
+  EXPECT_EQ(tree.NextContentKind(), ZupoXmlTree::ContentKind::Element);
+  EXPECT_EQ(tree.GetAllText(), u"leftleft-ab-+right");
+  WideString text;
+  ASSERT_EQ(tree.Serialize(text, false, {}), STATUS_OK);
+  EXPECT_EQ(text, u"<e a=\"7-x\" b=\" kept  \">leftleft-a<x/>b-<m/><w/>+right</e>");
 }
 
 /// A saved page that moves is made again in its folder, while a bookmark keeps its id.

@@ -1,10 +1,15 @@
 #include "embedding/api/xml_tree.h"
 
 #include <algorithm>
+#include <array>
 
+#include "foundation/files/file_base.h"
+#include "foundation/strings/content_encoding.h"
+#include "text/encodings/base64.h"
 #include "text/encodings/char_converter.h"
 #include "text/encodings/charset_sniffers.h"
 #include "url/url.h"
+#include "url/url_data_descriptor.h"
 #include "xml/content/xml_content_handler.h"
 #include "xml/content/xml_tree_walker.h"
 #include "xml/names/xml_characters.h"
@@ -32,7 +37,9 @@ struct ZupoXmlTree::Node {
   std::vector<Attribute> attributes;
   std::vector<std::unique_ptr<Node>> children;
   Node* parent = nullptr;
-  bool keeps_text = false;  ///< Text was added to it as it stood.
+  XmlNamespaceChain namespaces;  ///< Those in force at its start tag.
+  size_t next_attribute = 0;     ///< Where NextAttribute goes on.
+  bool keeps_text = false;       ///< Text was added to it as it stood.
 };
 
 namespace {
@@ -70,6 +77,29 @@ bool HasName(const Node& node, WideView local_part, WideView uri) {
   return node.IsElement() && node.name.local_part == local_part && node.name.uri == uri;
 }
 
+/// A decoder for `charset`, else for what the bytes' byte-order mark or XML declaration names, else for UTF-8.
+std::unique_ptr<CharDecoder> DecoderFor(std::string_view bytes, std::string_view charset) {
+  if (charset.empty()) charset = SniffByteOrderMark(bytes);
+  if (charset.empty()) charset = SniffXmlDeclarationCharset(bytes);
+  return CreateCharsetDecoder(charset.empty() ? "utf-8" : charset);
+}
+
+void AppendAllText(const Node& node, WideString& text) {
+  for (const auto& child : node.children) {
+    if (child->IsText())
+      text += child->text;
+    else
+      AppendAllText(*child, text);
+  }
+}
+
+/// Joins the text nodes that meet at `at` in `children`, if both sides are text.
+void JoinTextAt(std::vector<std::unique_ptr<Node>>& children, size_t at) {
+  if (at == 0 || at >= children.size() || !children[at - 1]->IsText() || !children[at]->IsText()) return;
+  children[at - 1]->text += children[at]->text;
+  children.erase(children.begin() + static_cast<ptrdiff_t>(at));
+}
+
 }  // namespace
 
 /// Builds the tree from the parser's events.
@@ -103,6 +133,11 @@ class ZupoXmlTree::Builder final : public XmlContentHandler {
     return STATUS_OK;
   }
 
+  Status StartElementDone() override {
+    current_->namespaces = CurrentNamespaceDeclarations();
+    return STATUS_OK;
+  }
+
   Status EndElement(Flow&) override {
     EndElementScope();
     current_ = current_->parent;
@@ -110,6 +145,28 @@ class ZupoXmlTree::Builder final : public XmlContentHandler {
   }
 
   Node* current_;
+};
+
+/// One parse into a new document, fed in pieces.
+class ZupoXmlTree::Parse {
+ public:
+  Parse() : builder_(*root), adapter_(builder_), parser_(nullptr, nullptr, adapter_, Url()) {}
+
+  /// Gives the parser the text, unless it has already finished. STATUS_ERROR once the document is malformed.
+  Status Feed(WideView text, bool more_follows) {
+    if (parser_.IsFinished()) return STATUS_OK;
+    RETURN_IF_ERROR(parser_.Parse(text, more_follows));
+    if (parser_.IsOutOfMemory()) return STATUS_NO_MEMORY;
+    return parser_.IsFailed() ? STATUS_ERROR : STATUS_OK;
+  }
+  bool IsFinished() const { return parser_.IsFinished(); }
+
+  std::unique_ptr<Node> root = std::make_unique<Node>();
+
+ private:
+  Builder builder_;
+  XmlContentAdapter adapter_;
+  XmlParser parser_;
 };
 
 /// Shows the tree to the serializer.
@@ -170,31 +227,75 @@ ZupoXmlTree::ZupoXmlTree() = default;
 
 ZupoXmlTree::~ZupoXmlTree() = default;
 
+Status ZupoXmlTree::Install(Parse& parse, Status status) {
+  if (IsOk(status) && !parse.IsFinished()) status = STATUS_ERROR;
+  if (IsOk(status)) root_ = std::move(parse.root);
+  Restart();
+  return status;
+}
+
 Status ZupoXmlTree::ParseText(WideView text) {
   root_.reset();
-  current_ = nullptr;
-  positions_.clear();
-  auto root = std::make_unique<Node>();
-  Builder builder(*root);
-  XmlContentAdapter adapter(builder);
-  XmlParser parser(nullptr, nullptr, adapter, Url());
-  RETURN_IF_ERROR(parser.Parse(text, /*more_follows=*/false));
-  if (!parser.IsFinished()) return STATUS_ERROR;
-  root_ = std::move(root);
   Restart();
-  return STATUS_OK;
+  Parse parse;
+  return Install(parse, parse.Feed(text, /*more_follows=*/false));
 }
 
 Status ZupoXmlTree::ParseBytes(std::string_view bytes, std::string_view charset) {
-  if (charset.empty()) charset = SniffByteOrderMark(bytes);
-  if (charset.empty()) charset = SniffXmlDeclarationCharset(bytes);
-  const std::unique_ptr<CharDecoder> decoder = CreateCharsetDecoder(charset.empty() ? "utf-8" : charset);
-  if (!decoder) {
-    root_.reset();
-    Restart();
-    return STATUS_NOT_SUPPORTED;
+  root_.reset();
+  Restart();
+  const std::unique_ptr<CharDecoder> decoder = DecoderFor(bytes, charset);
+  if (!decoder) return STATUS_NOT_SUPPORTED;
+  Parse parse;
+  return Install(parse, parse.Feed(decoder->Decode(bytes), /*more_follows=*/false));
+}
+
+Status ZupoXmlTree::ParseFile(FileBase* file, std::string_view charset) {
+  root_.reset();
+  Restart();
+  if (!file || !IsOk(file->Open(FILE_READ))) return STATUS_ERROR;
+  Parse parse;
+  std::unique_ptr<CharDecoder> decoder;
+  std::array<uint8_t, 4096> block;
+  Status status = STATUS_OK;
+  for (bool at_end = false; IsOk(status) && !at_end && !parse.IsFinished();) {
+    size_t count = 0;
+    status = file->Read(block, count);
+    if (!IsOk(status)) break;
+    at_end = count == 0 || file->AtEnd();
+    const std::string_view bytes(reinterpret_cast<const char*>(block.data()), count);
+    if (!decoder && !(decoder = DecoderFor(bytes, charset))) {
+      status = STATUS_NOT_SUPPORTED;
+      break;
+    }
+    // The decoder holds a sequence that the block cut in two until the next block completes it.
+    WideString text;
+    decoder->Append(bytes, text);
+    if (at_end) text += decoder->Finish();
+    status = parse.Feed(text, !at_end);
   }
-  return ParseText(decoder->Decode(bytes));
+  IgnoreStatus(file->Close());
+  return Install(parse, status);
+}
+
+Status ZupoXmlTree::ParseUrl(const Url& url) {
+  root_.reset();
+  Restart();
+  const std::unique_ptr<UrlDataDescriptor> descriptor = url.GetDescriptor({.content_type = ContentType::Xml});
+  if (!descriptor) return STATUS_NO_MEMORY;
+  Parse parse;
+  Status status = STATUS_OK;
+  for (bool more = true; IsOk(status) && more && !parse.IsFinished();) {
+    size_t retrieved = 0;
+    status = TrapFrame::Run([&] { retrieved = descriptor->RetrieveData(more); });
+    if (!IsOk(status)) break;
+    // What has not arrived yet cannot be waited for here: the document stays unfinished.
+    if (retrieved == 0 && more) break;
+    const WideView text = descriptor->Text();
+    status = parse.Feed(text, more);
+    descriptor->ConsumeText(text.size());
+  }
+  return Install(parse, status);
 }
 
 void ZupoXmlTree::MakeEmptyDocument() {
@@ -241,6 +342,125 @@ WideString ZupoXmlTree::GetText() const {
   if (!current_ || Position() >= current_->children.size()) return {};
   const Node& node = *current_->children[Position()];
   return node.IsText() ? node.text : WideString();
+}
+
+ZupoXmlTree::ContentKind ZupoXmlTree::NextContentKind() const {
+  if (current_ && Position() < current_->children.size())
+    return current_->children[Position()]->IsText() ? ContentKind::Text : ContentKind::Element;
+  return IsInElement() ? ContentKind::EndOfElement : ContentKind::EndOfDocument;
+}
+
+bool ZupoXmlTree::HasMoreContent() const { return current_ && Position() < current_->children.size(); }
+
+bool ZupoXmlTree::IsInElement() const { return current_ && current_ != root_.get(); }
+
+void ZupoXmlTree::RestartElement() {
+  if (!current_) return;
+  current_->next_attribute = 0;
+  Position() = 0;
+}
+
+XmlCompleteName ZupoXmlTree::GetName() const { return current_ ? current_->name : XmlCompleteName(); }
+
+XmlNamespaceChain ZupoXmlTree::GetNamespaces() const { return current_ ? current_->namespaces : XmlNamespaceChain(); }
+
+const WideString* ZupoXmlTree::GetAttribute(WideView local_part, WideView uri) const {
+  if (!current_) return nullptr;
+  for (const Node::Attribute& attribute : current_->attributes)
+    if (attribute.name.local_part == local_part && attribute.name.uri == uri) return &attribute.value;
+  return nullptr;
+}
+
+WideString ZupoXmlTree::GetAttribute(WideView local_part, WideView uri, WideView fallback) const {
+  const WideString* value = GetAttribute(local_part, uri);
+  return value ? *value : WideString(fallback);
+}
+
+const WideString* ZupoXmlTree::GetIdAttribute() const {
+  if (!current_) return nullptr;
+  for (const Node::Attribute& attribute : current_->attributes)
+    if (attribute.is_id) return &attribute.value;
+  return nullptr;
+}
+
+bool ZupoXmlTree::NextAttribute(XmlCompleteName& name, WideString& value) {
+  if (!current_ || current_->next_attribute >= current_->attributes.size()) return false;
+  const Node::Attribute& attribute = current_->attributes[current_->next_attribute++];
+  name = attribute.name;
+  value = attribute.value;
+  return true;
+}
+
+WideString ZupoXmlTree::GetAllText() const {
+  WideString text;
+  if (current_) AppendAllText(*current_, text);
+  return text;
+}
+
+std::optional<WideString> ZupoXmlTree::GetElementText(WideView local_part, WideView uri) {
+  if (!EnterElement(local_part, uri)) return std::nullopt;
+  WideString text = GetAllText();
+  LeaveElement();
+  return text;
+}
+
+ZupoXmlTree::BinaryResult ZupoXmlTree::GetElementBinary(WideView local_part, WideView uri, NarrowString& bytes) {
+  const std::optional<WideString> text = GetElementText(local_part, uri);
+  if (!text) return BinaryResult::OtherElement;
+  NarrowString letters = ToUtf8(*text);
+  for (char& letter : letters)
+    if (XmlIsSpace(static_cast<unsigned char>(letter))) letter = '\n';
+  NarrowString decoded;
+  const Base64Result result = Base64Decode(letters, decoded);
+  // Letters left over that make no whole group are as malformed as letters outside the alphabet.
+  const bool rest_is_space = std::all_of(letters.begin() + static_cast<ptrdiff_t>(result.consumed), letters.end(),
+                                         [](char letter) { return letter == '\n'; });
+  if (result.bad_input || !rest_is_space) return BinaryResult::Malformed;
+  bytes += decoded;
+  return BinaryResult::Decoded;
+}
+
+void ZupoXmlTree::SetAttribute(WideView qualified_name, WideView value, TextMode mode, WideView uri) {
+  if (!root_) MakeEmptyDocument();
+  const XmlNameRef split = XmlQNameSplit(qualified_name);
+  const XmlCompleteName name({.uri = uri, .local_part = split.local_part, .prefix = split.prefix});
+  WideString kept = mode == TextMode::Keep ? WideString(value) : Collapsed(value, false);
+  for (Node::Attribute& attribute : current_->attributes) {
+    if (attribute.name.local_part == name.local_part && attribute.name.uri == name.uri) {
+      attribute.value = std::move(kept);
+      return;
+    }
+  }
+  current_->attributes.push_back({name, std::move(kept)});
+}
+
+Status ZupoXmlTree::AddElementWithBinary(WideView qualified_name, std::string_view bytes) {
+  NarrowString letters;
+  RETURN_IF_ERROR(TrapFrame::Run([&] { letters = ContentEncode(bytes, ContentEncoding::Base64); }));
+  AddElementWithText(qualified_name, FromUtf8(letters), TextMode::Keep);
+  return STATUS_OK;
+}
+
+void ZupoXmlTree::InsertTree(ZupoXmlTree& other) {
+  if (!other.root_ || other.root_->children.empty()) return;
+  if (!root_) MakeEmptyDocument();
+  auto& moved = other.root_->children;
+  auto& children = current_->children;
+  size_t at = std::min(Position(), children.size());
+  const size_t count = moved.size();
+  for (auto& node : moved) node->parent = current_;
+  children.insert(children.begin() + static_cast<ptrdiff_t>(at), std::make_move_iterator(moved.begin()),
+                  std::make_move_iterator(moved.end()));
+  moved.clear();
+  size_t end = at + count;
+  // The last moved node meets the text after it first, so that joining in front does not shift it.
+  JoinTextAt(children, end);
+  if (at > 0 && children[at - 1]->IsText() && children[at]->IsText()) {
+    JoinTextAt(children, at);
+    --end;
+  }
+  Position() = end;
+  other.Restart();
 }
 
 void ZupoXmlTree::OpenElement(WideView qualified_name, WideView uri) {
@@ -293,6 +513,18 @@ Status ZupoXmlTree::Serialize(WideString& output, bool with_declaration, WideVie
   config.document_info.encoding = encoding;
   Walker walker(root_ ? *root_ : empty);
   return XmlSerializer(std::move(config)).Serialize(walker, output);
+}
+
+Status ZupoXmlTree::SerializeBytes(NarrowString& output, bool with_declaration, std::string_view encoding) const {
+  if (encoding.empty()) return STATUS_ERROR;
+  const std::unique_ptr<CharEncoder> encoder = CreateCharsetEncoder(encoding);
+  if (!encoder) return STATUS_ERROR;
+  WideString text;
+  RETURN_IF_ERROR(Serialize(text, with_declaration, FromUtf8(encoding)));
+  // A character that the charset lacks is written as a character reference, which XML reads back as it was.
+  encoder->SetEntityMode(true);
+  RETURN_IF_ERROR(TrapFrame::Run([&] { output += encoder->Encode(text); }));
+  return STATUS_OK;
 }
 
 }  // namespace torvi
