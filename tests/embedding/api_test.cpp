@@ -330,6 +330,20 @@ TEST_F(ApiTest, PageLoginsWithoutAUserNameAreListedWithAnEmptyOne) {
   EXPECT_EQ(logins[1].user_name, u"");
   EXPECT_EQ(logins[2].user_name, u"");
 
+  ASSERT_TRUE(ZupoVaspAddLogin(u"mail.example", u"bo", u"pw"));
+  ASSERT_EQ(ZupoVaspGetEntryCount(), 4);
+  std::vector<std::pair<std::optional<WideString>, std::optional<WideString>>> entries;
+  for (int number = -1; number <= 4; ++number)
+    entries.emplace_back(ZupoVaspGetEntryName(number), ZupoVaspGetEntryUser(number));
+  using Entry = std::pair<std::optional<WideString>, std::optional<WideString>>;
+  EXPECT_EQ(entries, (std::vector<Entry>{{std::nullopt, std::nullopt},
+                                         {u"site.example", u"anna"},
+                                         {u"site.example", std::nullopt},
+                                         {u"site.example", std::nullopt},
+                                         {u"mail.example", u"bo"},
+                                         {std::nullopt, std::nullopt}}));
+  ZupoVaspForgetLogin(u"mail.example", u"bo");
+
   ZupoVaspRemoveLogin(logins[1]);
   const std::vector<ZupoLogin> left = ZupoVaspGetLogins();
   ASSERT_EQ(left.size(), 2u);

@@ -32,6 +32,13 @@ struct ZupoLogin {
 /// Those of pages first.
 std::vector<ZupoLogin> ZupoVaspGetLogins();
 void ZupoVaspRemoveLogin(const ZupoLogin& login);
+// The same logins by number, those of pages first.
+int ZupoVaspGetEntryCount();
+/// The host that the login is for: an address loses its scheme and everything from its first "/" on. Nothing for a
+/// number out of range and for a login without a name.
+std::optional<WideString> ZupoVaspGetEntryName(int number);
+/// Nothing for a number out of range and for a login without a user name.
+std::optional<WideString> ZupoVaspGetEntryUser(int number);
 /// Forgets the server's login of that user name.
 void ZupoVaspForgetLogin(WideView server, WideView user_name);
 

@@ -42,7 +42,7 @@ enum class Awaited : uint16_t {
   WindowGetEncoding = 76, WindowGetPageIcon, WindowGetPageIconUrl, WindowGetDocumentSize = 82, WindowGetSaveFileName,
   WindowSavePage, WindowGetBackgroundColor = 88, WindowGetTitle, WindowGetElementFlags = 99, TransferCreate = 123, CertificateListOpen = 126,
   CertificateListCount = 128, CertificateGetInfo, CookieListGet = 133, GetSetting = 141, GetStringSetting = 143,
-  GetPreferenceByName = 146, WindowHasFeed = 172, WindowHasWidgetLink, ConnectionGetCurrent = 188, ConnectionSelect,
+  GetPreferenceByName = 146, VaspGetEntryCount = 164, VaspGetEntryName, VaspGetEntryUser, WindowHasFeed = 172, WindowHasWidgetLink, ConnectionGetCurrent = 188, ConnectionSelect,
   ConnectionGetNames, HistoryGetCompletions = 198, VaspGetLogins = 200, GetFolderPath = 202, GetLinkUrl, GetInputType,
   UrlGetFileName, WindowHighlightImagePending, SaveLinkedImage, UrlUnload, CopyLinkUrl, WindowGetSelectedText = 211,
   WindowIsLoading, SkinGetImage, GetSkinColor, HistorySearch = 216, XmlTreeCreate = 218, SearchHistoryMatch = 220, XmlTreeReload = 222,

@@ -28,6 +28,20 @@ ZupoLogin ToApi(const VaspPageEntry& entry) {
   return {ZupoLoginKind::Page, entry.page_url, has_user_name ? entry.GetDisplayName() : WideString()};
 }
 
+/// The login of a number over both lists, those of pages first.
+std::optional<ZupoLogin> LoginAt(const VaspManager& manager, int number) {
+  const auto& pages = manager.LogProfile().entries;
+  const auto& logins = manager.Logins();
+  if (number < 0) return std::nullopt;
+  const size_t index = static_cast<size_t>(number);
+  if (index < pages.size()) return ToApi(pages[index]);
+  if (index - pages.size() < logins.size()) {
+    const VaspLogin& login = logins[index - pages.size()];
+    return ZupoLogin{ZupoLoginKind::Server, login.server, login.user_name};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void ZupoVaspPromptAnswer(ZupoVaspChoice choice) {
@@ -75,6 +89,32 @@ std::vector<ZupoLogin> ZupoVaspGetLogins() {
     for (const VaspLogin& login : manager.Logins())
       logins.push_back({ZupoLoginKind::Server, login.server, login.user_name});
     return logins;
+  });
+}
+
+int ZupoVaspGetEntryCount() {
+  return CallVasp(Awaited::VaspGetEntryCount, [](VaspManager& manager) {
+    return static_cast<int>(manager.LogProfile().entries.size() + manager.Logins().size());
+  });
+}
+
+std::optional<WideString> ZupoVaspGetEntryName(int number) {
+  return CallVasp(Awaited::VaspGetEntryName, [number](VaspManager& manager) -> std::optional<WideString> {
+    std::optional<ZupoLogin> login = LoginAt(manager, number);
+    if (!login) return std::nullopt;
+    WideString name = std::move(login->address);
+    if (const size_t scheme_end = name.find(u"://"); scheme_end != WideString::npos) name.erase(0, scheme_end + 3);
+    if (const size_t slash = name.find(u'/'); slash != WideString::npos) name.resize(slash);
+    if (name.empty()) return std::nullopt;
+    return name;
+  });
+}
+
+std::optional<WideString> ZupoVaspGetEntryUser(int number) {
+  return CallVasp(Awaited::VaspGetEntryUser, [number](VaspManager& manager) -> std::optional<WideString> {
+    std::optional<ZupoLogin> login = LoginAt(manager, number);
+    if (!login || login->user_name.empty()) return std::nullopt;
+    return std::move(login->user_name);
   });
 }
 
