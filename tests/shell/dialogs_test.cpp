@@ -18,6 +18,7 @@
 #include "shell/framework/dialog_base.h"
 #include "shell/framework/localized_string.h"
 #include "shell/framework/skin_image_set.h"
+#include "shell/framework/skinned_rows.h"
 #include "shell/main_window/engine_questions.h"
 #include "support/device_robot.h"
 #include "support/temporary_device.h"
@@ -479,6 +480,32 @@ TEST_P(Dialogs, AQuestionWithAPlaceNamesBothPartsOfItsMessage) {
   Show([] { AskDialogRequest({.kind = ZupoDialogKind::QuestionWithPlace, .message = u"Unsplit"}, ZupoWindow::None); });
   ASSERT_TRUE(robot_.WaitForText(u"\nat ")) << robot_.ScreenText();
   robot_.Tap(u"Cancel");
+  EXPECT_TRUE(WaitUntilDone());
+}
+
+// A menu row is as high as its icon while nine rows fit on the screen, or eleven without icons, and a separator is an
+// empty row of its own.
+TEST_P(Dialogs, MenuRowsLetNineFitTheScreenAndASeparatorIsARowOfItsOwn) {
+  const platform::Picture icon(Size{40, 40}, std::vector<uint32_t>(40 * 40, 0xFF336699));
+  const bool small = GetParam().height == 320;
+  robot_.Do([&] {
+    EXPECT_EQ(MenuRowHeight({.text = u"Row", .icon = icon}, /*has_icons=*/true), small ? 35 : 40);
+    EXPECT_EQ(MenuRowHeight({.text = u"Row", .icon = icon}, /*has_icons=*/false), small ? 29 : 40);
+  });
+
+  int row_height = 0;
+  robot_.Do([&] { row_height = MenuRowHeight({.text = u"First"}, false); });
+  Show([] {
+    platform::Menu menu = SkinnedMenu({{.command = 1, .text = u"First"}});
+    menu.AddSeparator();
+    menu.Add({.command = 2, .text = u"Second"});
+    menu.Track(Point{10, 10});
+  });
+  const auto first = robot_.Find(u"First");
+  const auto second = robot_.Find(u"Second");
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(second->y - first->y, row_height + 10);
+  robot_.Press(VirtualKey::Escape);
   EXPECT_TRUE(WaitUntilDone());
 }
 

@@ -59,7 +59,9 @@ void ListView::Measure(size_t first) {
   row_bottoms_.resize(first);
   has_icons_ &= first > 0;
   for (const ListItem& item : std::span(items_).subspan(first)) {
-    row_bottoms_.push_back(PreferredHeight(0) + std::max(ContentHeight(item) + theme::Units(9), theme::RowHeight()));
+    const int height =
+        item.height > 0 ? item.height : std::max(ContentHeight(item) + theme::Units(9), theme::RowHeight());
+    row_bottoms_.push_back(PreferredHeight(0) + height);
     has_icons_ |= static_cast<bool>(item.icon);
   }
   SetContentHeight(PreferredHeight(0));

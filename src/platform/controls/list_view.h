@@ -25,6 +25,7 @@ struct ListItem {
   bool bold = false;
   bool enabled = true;
   bool ends_group = false;  ///< A list without dividers still draws one under this row.
+  int height = 0;           ///< Of the row, in place of what its content needs, when it is not 0.
 };
 
 /// Colours that a skin gives the rows of a list in place of the theme's.

@@ -72,17 +72,27 @@ class MenuWindow : public TopLevelWindow {
 
 std::optional<int> Menu::Track(const Rect& anchor) const {
   if (entries_.empty()) return std::nullopt;
+  const bool has_icons = std::ranges::any_of(entries_, [](const MenuEntry& entry) { return bool(entry.icon); });
   std::vector<ListItem> items;
-  for (const MenuEntry& entry : entries_) {
-    const size_t next = items.size() + 1;
+  std::vector<std::optional<size_t>> entry_of_row;
+  for (size_t index = 0; index < entries_.size(); ++index) {
+    const MenuEntry& entry = entries_[index];
+    const bool group_ends = index + 1 < entries_.size() && std::ranges::count(separators_, index + 1) > 0;
     items.push_back({.text = entry.text,
                      .icon = entry.icon,
                      .mark = entry.checked ? ListItem::Mark::Check : ListItem::Mark::None,
                      .enabled = entry.enabled,
-                     .ends_group = next < entries_.size() && std::ranges::count(separators_, next) > 0});
+                     .ends_group = group_ends && separator_height == 0,
+                     .height = row_height ? row_height(entry, has_icons) : 0});
+    entry_of_row.push_back(index);
+    if (group_ends && separator_height > 0) {
+      items.push_back({.enabled = false, .height = separator_height});
+      entry_of_row.emplace_back();
+    }
   }
   const int row = MenuWindow(std::move(items), anchor, row_skin).ShowModal().value_or(kDismissed);
-  return row == kDismissed ? std::nullopt : std::optional(entries_[row].command);
+  if (row == kDismissed || !entry_of_row[row]) return std::nullopt;
+  return entries_[*entry_of_row[row]].command;
 }
 
 }  // namespace torvi::platform

@@ -32,6 +32,10 @@ class Menu {
 
   /// The colours of its rows; the theme's when none is given.
   std::function<RowSkin()> row_skin;
+  /// The height of an entry's row, given whether any entry has an icon; the list's own when none is given.
+  std::function<int(const MenuEntry& entry, bool has_icons)> row_height;
+  /// A separator is an empty row this high; without, the row before it has a heavier line under it.
+  int separator_height = 0;
 
   /// Shows it under `anchor`, or over it where there is more room, and waits for the user. The chosen command; none
   /// when it is dismissed or empty. Coordinates are the screen's.

@@ -1,9 +1,11 @@
 #include "shell/framework/skinned_rows.h"
 
+#include <algorithm>
 #include <string>
 
 #include "embedding/api/appearance.h"
 #include "platform/windows/theme.h"
+#include "platform/windows/window_manager.h"
 #include "shell/framework/skin_image_set.h"
 
 namespace torvi {
@@ -34,6 +36,17 @@ std::optional<std::array<Color, 3>> ReadGradient() {
 }
 
 }  // namespace
+
+int MenuRowHeight(const platform::MenuEntry& entry, bool has_icons) {
+  constexpr int kRowsWithIcons = 9;
+  constexpr int kRowsWithoutIcons = 11;
+  constexpr int kTextPadding = 4;
+  const int rows = has_icons ? kRowsWithIcons : kRowsWithoutIcons;
+  const int screen_height = platform::WindowManager::Get().ScreenSize().height;
+  int height = entry.icon ? entry.icon.GetSize().height : theme::IconSize();
+  if (screen_height < rows * height) height = screen_height / rows;
+  return std::max(height, theme::BodyFont().LineHeight() + kTextPadding);
+}
 
 platform::RowSkin ReadRowSkin(RowForm form) {
   return {.text = SkinColor(u"WMText", u"Foreground Color", theme::kText),

@@ -17,10 +17,17 @@ inline void SkinRows(platform::ListView& list, RowForm form) {
   list.row_skin = [form] { return ReadRowSkin(form); };
 }
 
+/// A menu row is as high as its icon, or as the screen's icons for an entry without, but no higher than lets nine
+/// rows fit on the screen, or eleven in a menu without icons; and never lower than its text needs.
+int MenuRowHeight(const platform::MenuEntry& entry, bool has_icons);
+
 /// A pop-up menu drawn in the skin's colours, as a list is; the selected entry takes the whole row's gradient.
 inline platform::Menu SkinnedMenu(std::vector<platform::MenuEntry> entries = {}) {
+  constexpr int kSeparatorHeight = 10;
   platform::Menu menu(std::move(entries));
   menu.row_skin = [] { return ReadRowSkin(RowForm::List); };
+  menu.row_height = MenuRowHeight;
+  menu.separator_height = kSeparatorHeight;
   return menu;
 }
 
