@@ -54,9 +54,10 @@ constexpr DomMethod kDocumentMethods[] = {
     DomBind<&DomDocument::importNode, "", "ob", DomOrigin::Unchecked>("importNode"),
     DomBind<&DomDocument::adoptNode, "", "o", DomOrigin::Unchecked, &DomDocument::ResumeAdoptNode>("adoptNode"),
     DomBind<&DomCreateRange, "", "">("createRange"),
-    {DomXPathEvaluator::createExpression, "createExpression", "sO-"},
-    {DomXPathEvaluator::evaluate, "evaluate", "soOnO-"},
-    {DomXPathEvaluator::createNSResolver, "createNSResolver", "o-"},
+    DomBind<&DomXPathCreateExpression, "sO-", "sO", DomOrigin::Checked, &DomXPathEvaluator::ResumeCreateExpression>(
+        "createExpression"),
+    DomBind<&DomXPathEvaluate, "soOnO-", "soOnO", DomOrigin::Unchecked, &DomXPathEvaluator::ResumeEvaluate>("evaluate"),
+    DomBind<&DomXPathCreateNSResolver, "o-", "o">("createNSResolver"),
     // A message may come from a document of any origin.
     DomBind<&DomCrossDocumentMessageEvent::PostMessage, "s-", "s", DomOrigin::Unchecked>("!postMessage"),
     {DomDocument::setFocus, "setFocus", "o"},

@@ -72,15 +72,19 @@ DomObject* OwnerDocumentOf(DomNode& node) {
 }
 
 /// An integral type from 0 to 9, or none.
+std::optional<int> ResultTypeArgument(double number) {
+  if (!std::isfinite(number) || number != std::floor(number) || number < 0 || number > kMaxResultType)
+    return std::nullopt;
+  return static_cast<int>(number);
+}
+
 std::optional<int> ResultTypeArgument(const EsExportedValue& value) {
   const double* number = std::get_if<double>(&value);
-  if (!number || !std::isfinite(*number) || *number != std::floor(*number) || *number < 0 || *number > kMaxResultType)
-    return std::nullopt;
-  return static_cast<int>(*number);
+  return number ? ResultTypeArgument(*number) : std::nullopt;
 }
 
 /// A prefix resolver that is script code: asked in a thread of its own, which interrupts the calling one.
-class XPathResolverCall final : public DomObject, private EsAsyncResultCallback {
+class XPathResolverCall final : public DomXPathPendingCall, private EsAsyncResultCallback {
  public:
   static XPathResolverCall* Make(DomRuntime& runtime, EsObject& resolver, WideView text) {
     return BindPlain(std::unique_ptr<XPathResolverCall>(new XPathResolverCall(resolver, text)), runtime);
@@ -233,59 +237,49 @@ Status DomNodeFor(const XPathNode& node, DomNode& context, EsObject*& out) {
 }
 
 /// The evaluation of one expression for one context node, into a new or a reused result.
-EsCallResult EvaluateFor(const DomCall& call, DomObject& self, XPathEvaluation& evaluation, DomNode& context, int type,
-                         const EsExportedValue& reused, EsExportedValue& result) {
+DomResult<EsExportedValue> EvaluateFor(DomObject& self, XPathEvaluation& evaluation, DomNode& context, int type,
+                                       DomXPathResult* reused) {
   DomEnvironment* environment = self.GetEnvironment();
   FramesDocument* frames = environment ? environment->GetFramesDocument() : nullptr;
   LogicalDocument* logical = frames ? frames->GetLogicalDocument() : nullptr;
-  if (!logical) return DomThrowInternal(self, InternalExceptionIndex::ResourceUnavailable, result);
+  if (!logical) return DomFailure::Internal(InternalExceptionIndex::ResourceUnavailable);
   std::unique_ptr<LogicalTreeAccessor> tree;
   Ref<XPathNode> node;
   const Status made = ContextNodeFor(context, *logical, tree, node);
-  if (made == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (IsError(made)) return DomThrow(self, DomExceptionCode::NotSupported, result);
+  if (made == STATUS_NO_MEMORY) return DomFailure::NoMemory();
+  if (IsError(made)) return DomExceptionCode::NotSupported;
 
   const std::unique_ptr<XPathRunner> runner = evaluation.AcquireRunner();
-  if (!runner) return EsCallResult::NoMemory;
+  if (!runner) return DomFailure::NoMemory();
   runner->SetContext(node);
   if (type != 0) runner->SetWantedType(kRequestedFlags[type]);
 
-  auto* target = static_cast<DomXPathResult*>(DomObject::FromEngineObject(AsObject(reused)));
+  DomXPathResult* target = reused;
   if (!target) target = DomXPathResult::Make(*self.GetDomRuntime());
-  if (!target) return EsCallResult::NoMemory;
+  if (!target) return DomFailure::NoMemory();
   const Status filled = target->Fill(*runner, context, *environment);
-  if (filled == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (filled == STATUS_NO_MEMORY) return DomFailure::NoMemory();
   if (IsError(filled)) {
     const WideString* message = runner->GetErrorMessage();
-    return self.CallThrowXPathException(XPathExceptionCode::Type, result,
-                                        message ? std::optional<WideView>(*message) : std::nullopt);
+    EsExportedValue thrown;
+    const EsCallResult answer = self.CallThrowXPathException(
+        XPathExceptionCode::Type, thrown, message ? std::optional<WideView>(*message) : std::nullopt);
+    return DomFailure::FromAnswer(answer, std::move(thrown));
   }
-  static_cast<void>(call);
-  result = target->GetEngineObject();
-  return EsCallResult::Value;
-}
-
-/// WRONG_THIS_ERR unless `this` is a document or an XPathEvaluator.
-std::optional<EsCallResult> CheckEvaluatorThis(const DomCall& call, EsExportedValue& result) {
-  const DomObject* self = call.This();
-  if (self && (self->Is(DomKind::Document) || self->IsA(DomXPathEvaluator::kKind))) return std::nullopt;
-  return DomCheckThis(call, DomKind::Document, result);
+  return EsExportedValue(target->GetEngineObject());
 }
 
 /// What createExpression and evaluate share: the checks, the prefixes and the compilation. A prefix that a resolver
 /// of script answers suspends the call, which is made again with the state kept in `asking`.
 class CompileAndRunCall {
  public:
-  /// `arguments` stand in for the call's own, as evaluate's, when another method evaluates.
+  /// `arguments` are createExpression's or evaluate's, as the script gave them; none on a restart.
   CompileAndRunCall(const DomCall& call, DomObject& self, bool evaluate, XPathResolverCall* asking,
                     std::vector<EsExportedValue> arguments = {})
       : call_(call), self_(self), evaluate_(evaluate), asking_(asking), arguments_(std::move(arguments)) {}
 
   EsCallResult Run(EsExportedValue& result) {
-    if (!asking_) {
-      if (arguments_.empty()) arguments_.assign(call_.Arguments().begin(), call_.Arguments().end());
-      arguments_.resize(kArgumentCount);
-    }
+    if (!asking_) arguments_.resize(kArgumentCount);
     text_ = asking_ ? asking_->text() : *AsString(arguments_[0]);
     if (evaluate_)
       if (auto done = ReadEvaluateArguments(result)) return *done;
@@ -383,7 +377,13 @@ class CompileAndRunCall {
     const Status compiled = XPathEvaluation::Create(evaluation, {text_, &expression, nullptr, &error});
     if (compiled == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
     if (IsError(compiled)) return self_.CallThrowXPathException(XPathExceptionCode::InvalidExpression, result, error);
-    if (evaluate_) return EvaluateFor(call_, self_, *evaluation, *context_, type_, Arguments()[4], result);
+    if (evaluate_) {
+      auto* reused = static_cast<DomXPathResult*>(DomObject::FromEngineObject(AsObject(Arguments()[4])));
+      DomResult<EsExportedValue> evaluated = EvaluateFor(self_, *evaluation, *context_, type_, reused);
+      if (!evaluated.ok()) return evaluated.failure().AnswerFor(self_, result);
+      result = std::move(evaluated.value());
+      return EsCallResult::Value;
+    }
     DomXPathExpression* made = DomXPathExpression::Make(*self_.GetDomRuntime(), std::move(evaluation),
                                                         self_.Is(DomKind::Document) ? &self_ : nullptr);
     if (!made) return EsCallResult::NoMemory;
@@ -401,18 +401,47 @@ class CompileAndRunCall {
   int type_ = 0;
 };
 
-EsCallResult CompileAndRun(const DomCall& call, EsExportedValue& result, bool evaluate) {
-  XPathResolverCall* asking = call.IsRestart() ? call.RestartState<XPathResolverCall>() : nullptr;
-  if (call.IsRestart() && !asking) return EsCallResult::Error;
-  if (!asking) {
-    if (auto done = CheckEvaluatorThis(call, result)) return *done;
-    if (auto done = DomCheckArguments(call, evaluate ? "soOnO" : "sO", result)) return *done;
-    DomEnvironment* environment = call.This()->GetEnvironment();
-    if (!environment || !environment->GetFramesDocument())
-      return DomThrowInternal(*call.This(), InternalExceptionIndex::ResourceUnavailable, result);
-  }
-  if (!call.This()) return EsCallResult::Error;
-  return CompileAndRunCall(call, *call.This(), evaluate, asking).Run(result);
+/// What the evaluation answered, as the method's result.
+DomResult<EsExportedValue> Answered(EsCallResult answer, EsExportedValue& result) {
+  DOM_RETURN_IF_FAILED(DomFromAnswer(answer, result));
+  return std::move(result);
+}
+
+/// createExpression and evaluate of an evaluator or a document, which must still show a page.
+DomResult<EsExportedValue> CompileAndRun(const DomCall& call, DomObject& self, bool evaluate,
+                                         std::vector<EsExportedValue> arguments) {
+  DomEnvironment* environment = self.GetEnvironment();
+  if (!environment || !environment->GetFramesDocument())
+    return DomFailure::Internal(InternalExceptionIndex::ResourceUnavailable);
+  EsExportedValue result;
+  return Answered(CompileAndRunCall(call, self, evaluate, nullptr, std::move(arguments)).Run(result), result);
+}
+
+/// The same made again once a resolver of script has answered.
+DomResult<EsExportedValue> ResumeCompileAndRun(const DomCall& call, DomXPathPendingCall& pending, bool evaluate) {
+  if (!call.This()) return DomFailure::Failed();
+  EsExportedValue result;
+  auto& asking = static_cast<XPathResolverCall&>(pending);
+  return Answered(CompileAndRunCall(call, *call.This(), evaluate, &asking).Run(result), result);
+}
+
+EsExportedValue ObjectOrNull(EsObject* object) { return object ? EsExportedValue(object) : EsExportedValue(nullptr); }
+
+std::vector<EsExportedValue> ExpressionArguments(WideView expression, EsObject* resolver) {
+  return {WideString(expression), ObjectOrNull(resolver)};
+}
+
+std::vector<EsExportedValue> EvaluateArguments(WideView expression, EsObject& context, EsObject* resolver, double type,
+                                               EsObject* result) {
+  return {WideString(expression), EsExportedValue(&context), ObjectOrNull(resolver), type, ObjectOrNull(result)};
+}
+
+DomResult<EsExportedValue> MakeResolver(DomObject& self, EsObject& node_object) {
+  DomObject* node = DomObject::FromEngineObject(&node_object);
+  if (!node || !node->Is(DomKind::Node)) return DomFailure::Internal(InternalExceptionIndex::WrongArguments);
+  DomXPathNSResolver* resolver = DomXPathNSResolver::Make(*self.GetDomRuntime(), static_cast<DomNode&>(*node));
+  if (!resolver) return DomFailure::NoMemory();
+  return EsExportedValue(resolver->GetEngineObject());
 }
 
 /// The result types that selectNodes and selectSingleNode ask for.
@@ -427,17 +456,22 @@ DomNode* NamespaceNodeOf(DomNode& node) {
   return root && IsOk(node.NodeForElement(*root, element)) ? element : &node;
 }
 
+// evaluate checks the caller's access to the context node and the document itself.
 constexpr DomMethod kEvaluatorMethods[] = {
-    {DomXPathEvaluator::createExpression, "createExpression", "sO-"},
-    {DomXPathEvaluator::evaluate, "evaluate", "soOnO-"},
-    {DomXPathEvaluator::createNSResolver, "createNSResolver", "o-"},
+    DomBind<&DomXPathEvaluator::createExpression, "sO-", "sO", DomOrigin::Checked,
+            &DomXPathEvaluator::ResumeCreateExpression>("createExpression"),
+    DomBind<&DomXPathEvaluator::evaluate, "soOnO-", "soOnO", DomOrigin::Unchecked, &DomXPathEvaluator::ResumeEvaluate>(
+        "evaluate"),
+    DomBind<&DomXPathEvaluator::createNSResolver, "o-", "o">("createNSResolver"),
 };
-constexpr DomMethod kExpressionMethods[] = {{DomXPathExpression::evaluate, "evaluate", "onO-"}};
-constexpr DomMethod kResolverMethods[] = {{DomXPathNSResolver::lookupNamespaceURI, "lookupNamespaceURI", "s-"}};
-constexpr DomMethod kStaticNodeListMethods[] = {{DomStaticNodeList::item, "item", "n"}};
+constexpr DomMethod kExpressionMethods[] = {
+    DomBind<&DomXPathExpression::evaluate, "onO-", "onO", DomOrigin::Unchecked>("evaluate")};
+constexpr DomMethod kResolverMethods[] = {
+    DomBind<&DomXPathNSResolver::lookupNamespaceURI, "s-", "s">("lookupNamespaceURI")};
+constexpr DomMethod kStaticNodeListMethods[] = {DomBind<&DomStaticNodeList::item, "n", "n">("item")};
 constexpr DomMethod kResultMethods[] = {
-    {DomXPathResult::iterateNext, "iterateNext", "-"},
-    {DomXPathResult::snapshotItem, "snapshotItem", "n-"},
+    DomBind<&DomXPathResult::iterateNext, "-", "">("iterateNext"),
+    DomBind<&DomXPathResult::snapshotItem, "n-", "n">("snapshotItem"),
 };
 
 /// "XPathEvaluator": new or a plain call makes an evaluator for the calling environment.
@@ -487,24 +521,39 @@ DomXPathEvaluator* DomXPathEvaluator::Make(DomEnvironment& environment) {
               runtime.GetPrototype(DomPrototype::XPathEvaluator), "XPathEvaluator");
 }
 
-EsCallResult DomXPathEvaluator::createExpression(const DomCall& call, EsExportedValue& result) {
-  return CompileAndRun(call, result, false);
+DomResult<EsExportedValue> DomXPathEvaluator::createExpression(const DomCall& call, WideView expression,
+                                                               EsObject* resolver) {
+  return CompileAndRun(call, *this, false, ExpressionArguments(expression, resolver));
 }
 
-EsCallResult DomXPathEvaluator::evaluate(const DomCall& call, EsExportedValue& result) {
-  return CompileAndRun(call, result, true);
+DomResult<EsExportedValue> DomXPathEvaluator::evaluate(const DomCall& call, WideView expression, EsObject& context,
+                                                       EsObject* resolver, double type, EsObject* result) {
+  return CompileAndRun(call, *this, true, EvaluateArguments(expression, context, resolver, type, result));
 }
 
-EsCallResult DomXPathEvaluator::createNSResolver(const DomCall& call, EsExportedValue& result) {
-  if (auto done = CheckEvaluatorThis(call, result)) return *done;
-  DomObject* self = call.This();
-  if (auto done = DomCheckArguments(call, "o", result)) return *done;
-  DomNode* node = DomNodeArgument(call, 0);
-  if (!node) return DomThrowInternal(*self, InternalExceptionIndex::WrongArguments, result);
-  DomXPathNSResolver* resolver = DomXPathNSResolver::Make(*self->GetDomRuntime(), *node);
-  if (!resolver) return EsCallResult::NoMemory;
-  result = resolver->GetEngineObject();
-  return EsCallResult::Value;
+DomResult<EsExportedValue> DomXPathEvaluator::createNSResolver(EsObject& node) { return MakeResolver(*this, node); }
+
+DomResult<EsExportedValue> DomXPathEvaluator::ResumeCreateExpression(const DomCall& call,
+                                                                     DomXPathPendingCall& pending) {
+  return ResumeCompileAndRun(call, pending, false);
+}
+
+DomResult<EsExportedValue> DomXPathEvaluator::ResumeEvaluate(const DomCall& call, DomXPathPendingCall& pending) {
+  return ResumeCompileAndRun(call, pending, true);
+}
+
+DomResult<EsExportedValue> DomXPathCreateExpression(DomDocument& document, const DomCall& call, WideView expression,
+                                                    EsObject* resolver) {
+  return CompileAndRun(call, document, false, ExpressionArguments(expression, resolver));
+}
+
+DomResult<EsExportedValue> DomXPathEvaluate(DomDocument& document, const DomCall& call, WideView expression,
+                                            EsObject& context, EsObject* resolver, double type, EsObject* result) {
+  return CompileAndRun(call, document, true, EvaluateArguments(expression, context, resolver, type, result));
+}
+
+DomResult<EsExportedValue> DomXPathCreateNSResolver(DomDocument& document, EsObject& node) {
+  return MakeResolver(document, node);
 }
 
 void DomXPathEvaluator::InstallGlobals(DomObject& window, DomEnvironment& environment) {
@@ -528,25 +577,23 @@ void DomXPathExpression::GCTrace(EsHeap& heap) {
   if (document_) heap.Mark(document_->GetEngineObject());
 }
 
-EsCallResult DomXPathExpression::evaluate(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  auto& self = static_cast<DomXPathExpression&>(*call.This());
-  if (auto done = DomCheckArguments(call, "onO", result)) return *done;
-  DomNode* context = DomNodeArgument(call, 0);
-  DomObject* reused = DomObject::FromEngineObject(AsObject(call.Argument(2)));
-  if (!context || (!IsNullOrUndefined(call.Argument(2)) && (!reused || !reused->IsA(DomXPathResult::kKind))))
-    return DomThrowInternal(self, InternalExceptionIndex::WrongArguments, result);
-  DomEnvironment* environment = self.GetEnvironment();
+DomResult<EsExportedValue> DomXPathExpression::evaluate(const DomCall& call, EsObject& context_object, double type,
+                                                        EsObject* result) {
+  DomObject* node = DomObject::FromEngineObject(&context_object);
+  DomNode* context = node && node->Is(DomKind::Node) ? static_cast<DomNode*>(node) : nullptr;
+  DomObject* reused = DomObject::FromEngineObject(result);
+  if (!context || (result && (!reused || !reused->IsA(DomXPathResult::kKind))))
+    return DomFailure::Internal(InternalExceptionIndex::WrongArguments);
+  DomEnvironment* environment = GetEnvironment();
   if (!environment || !environment->GetFramesDocument())
-    return DomThrowInternal(self, InternalExceptionIndex::ResourceUnavailable, result);
+    return DomFailure::Internal(InternalExceptionIndex::ResourceUnavailable);
   if (!DomObject::CheckRuntimeAccess(*context, call.Caller()) ||
-      (self.document_ && !DomObject::CheckRuntimeAccess(*self.document_, call.Caller())))
-    return EsCallResult::Error;
-  if (self.document_ && OwnerDocumentOf(*context) != self.document_)
-    return DomThrow(self, DomExceptionCode::WrongDocument, result);
-  const std::optional<int> type = ResultTypeArgument(call.Argument(1));
-  if (!type) return DomThrow(self, DomExceptionCode::NotSupported, result);
-  return EvaluateFor(call, self, *self.evaluation_, *context, *type, call.Argument(2), result);
+      (document_ && !DomObject::CheckRuntimeAccess(*document_, call.Caller())))
+    return DomFailure::Failed();
+  if (document_ && OwnerDocumentOf(*context) != document_) return DomExceptionCode::WrongDocument;
+  const std::optional<int> wanted = ResultTypeArgument(type);
+  if (!wanted) return DomExceptionCode::NotSupported;
+  return EvaluateFor(*this, *evaluation_, *context, *wanted, static_cast<DomXPathResult*>(reused));
 }
 
 // XPathNSResolver.
@@ -578,14 +625,7 @@ std::optional<WideString> DomXPathNSResolver::Lookup(WideView prefix) const {
   return WideString(*uri);
 }
 
-EsCallResult DomXPathNSResolver::lookupNamespaceURI(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "s", result)) return *done;
-  const std::optional<WideString> uri =
-      static_cast<DomXPathNSResolver&>(*call.This()).Lookup(*AsString(call.Argument(0)));
-  result = uri ? EsExportedValue(*uri) : EsExportedValue(nullptr);
-  return EsCallResult::Value;
-}
+DomResult<std::optional<WideString>> DomXPathNSResolver::lookupNamespaceURI(WideView prefix) { return Lookup(prefix); }
 
 // XPathResult.
 
@@ -690,24 +730,22 @@ void DomXPathResult::AddConstants(DomObject& object) {
   for (const NamedConstant& constant : kResultConstants) DomAddIntegerConstant(object, constant.name, constant.value);
 }
 
-EsCallResult DomXPathResult::iterateNext(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  auto& self = static_cast<DomXPathResult&>(*call.This());
-  if (!self.Has(XPathResultType::Iterator)) return self.CallThrowXPathException(XPathExceptionCode::Type, result);
-  if (self.invalid_) return DomThrow(self, DomExceptionCode::InvalidState, result);
-  result = self.next_ < self.nodes_.size() ? EsExportedValue(self.nodes_[self.next_++]) : EsExportedValue(nullptr);
-  return EsCallResult::Value;
+DomResult<EsExportedValue> DomXPathResult::iterateNext() {
+  if (!Has(XPathResultType::Iterator)) return XPathTypeError();
+  if (invalid_) return DomExceptionCode::InvalidState;
+  return next_ < nodes_.size() ? EsExportedValue(nodes_[next_++]) : EsExportedValue(nullptr);
 }
 
-EsCallResult DomXPathResult::snapshotItem(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "n", result)) return *done;
-  auto& self = static_cast<DomXPathResult&>(*call.This());
-  if (!self.Has(XPathResultType::Snapshot)) return self.CallThrowXPathException(XPathExceptionCode::Type, result);
-  const double index = *std::get_if<double>(&call.Argument(0));
-  const bool inside = index >= 0 && index == std::floor(index) && index < static_cast<double>(self.nodes_.size());
-  result = inside ? EsExportedValue(self.nodes_[static_cast<size_t>(index)]) : EsExportedValue(nullptr);
-  return EsCallResult::Value;
+DomResult<EsExportedValue> DomXPathResult::snapshotItem(double index) {
+  if (!Has(XPathResultType::Snapshot)) return XPathTypeError();
+  const bool inside = index >= 0 && index == std::floor(index) && index < static_cast<double>(nodes_.size());
+  return inside ? EsExportedValue(nodes_[static_cast<size_t>(index)]) : EsExportedValue(nullptr);
+}
+
+DomFailure DomXPathResult::XPathTypeError() const {
+  EsExportedValue thrown;
+  const EsCallResult answer = CallThrowXPathException(XPathExceptionCode::Type, thrown);
+  return DomFailure::FromAnswer(answer, std::move(thrown));
 }
 
 // selectNodes and selectSingleNode.
@@ -785,16 +823,10 @@ std::vector<uint32_t> DomStaticNodeList::GetIndexes(EsHostRuntime&) {
 
 void DomStaticNodeList::GCTrace(EsHeap& heap) { heap.Mark(snapshot_.GetEngineObject()); }
 
-EsCallResult DomStaticNodeList::item(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "n", result)) return *done;
-  auto& self = static_cast<DomStaticNodeList&>(*call.This());
-  const double index = *std::get_if<double>(&call.Argument(0));
-  if (!std::isfinite(index)) return DomThrow(self, DomExceptionCode::NotSupported, result);
-  const std::vector<EsObject*>& nodes = self.snapshot_.nodes();
+DomResult<EsExportedValue> DomStaticNodeList::item(double index) {
+  const std::vector<EsObject*>& nodes = snapshot_.nodes();
   const bool inside = index >= 0 && index == std::floor(index) && index < static_cast<double>(nodes.size());
-  result = inside ? EsExportedValue(nodes[static_cast<size_t>(index)]) : EsExportedValue(nullptr);
-  return EsCallResult::Value;
+  return inside ? EsExportedValue(nodes[static_cast<size_t>(index)]) : EsExportedValue(nullptr);
 }
 
 // XPathNamespace.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_object.h"
 #include "dom/events/environment_events.h"
@@ -16,16 +17,23 @@ namespace torvi {
 class DomEnvironment;
 class DomElement;
 
+class DomDocument;
+
+/// An evaluation that waits for a prefix resolver of script, which the method is made again with.
+class DomXPathPendingCall : public DomObject {};
+
 class DomXPathEvaluator final : public DomObject {
  public:
   static constexpr DomKind kKind = DomKind::XPathEvaluator;
   static DomXPathEvaluator* Make(DomEnvironment& environment);
   bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
 
-  // Also methods of Document.
-  static EsCallResult createExpression(const DomCall& call, EsExportedValue& result);
-  static EsCallResult evaluate(const DomCall& call, EsExportedValue& result);
-  static EsCallResult createNSResolver(const DomCall& call, EsExportedValue& result);
+  DomResult<EsExportedValue> createExpression(const DomCall& call, WideView expression, EsObject* resolver);
+  DomResult<EsExportedValue> evaluate(const DomCall& call, WideView expression, EsObject& context, EsObject* resolver,
+                                      double type, EsObject* result);
+  DomResult<EsExportedValue> createNSResolver(EsObject& node);
+  static DomResult<EsExportedValue> ResumeCreateExpression(const DomCall& call, DomXPathPendingCall& pending);
+  static DomResult<EsExportedValue> ResumeEvaluate(const DomCall& call, DomXPathPendingCall& pending);
 
   /// Adds the "XPathEvaluator" constructor and the constants of XPathResult, XPathException and XPathNamespace to a
   /// window. May raise.
@@ -35,6 +43,13 @@ class DomXPathEvaluator final : public DomObject {
   DomXPathEvaluator() = default;
 };
 
+/// The evaluator's methods of a document, whose expressions evaluate only for its own nodes.
+DomResult<EsExportedValue> DomXPathCreateExpression(DomDocument& document, const DomCall& call, WideView expression,
+                                                    EsObject* resolver);
+DomResult<EsExportedValue> DomXPathEvaluate(DomDocument& document, const DomCall& call, WideView expression,
+                                            EsObject& context, EsObject* resolver, double type, EsObject* result);
+DomResult<EsExportedValue> DomXPathCreateNSResolver(DomDocument& document, EsObject& node);
+
 class DomXPathExpression final : public DomObject {
  public:
   static constexpr DomKind kKind = DomKind::XPathExpression;
@@ -42,7 +57,7 @@ class DomXPathExpression final : public DomObject {
   bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   void GCTrace(EsHeap& heap) override;
 
-  static EsCallResult evaluate(const DomCall& call, EsExportedValue& result);
+  DomResult<EsExportedValue> evaluate(const DomCall& call, EsObject& context, double type, EsObject* result);
 
   const Ref<XPathEvaluation>& evaluation() const { return evaluation_; }
   /// The Document whose method compiled it; null for an XPathEvaluator's.
@@ -63,7 +78,7 @@ class DomXPathNSResolver final : public DomObject {
   bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   void GCTrace(EsHeap& heap) override;
 
-  static EsCallResult lookupNamespaceURI(const DomCall& call, EsExportedValue& result);
+  DomResult<std::optional<WideString>> lookupNamespaceURI(WideView prefix);
   /// What the node's element and its ancestors declare for the prefix; none for an empty prefix.
   std::optional<WideString> Lookup(WideView prefix) const;
 
@@ -87,8 +102,10 @@ class DomXPathResult final : public DomObject, private DomMutationObserver {
 
   /// ANY_TYPE and the other result types. May raise.
   static void AddConstants(DomObject& object);
-  static EsCallResult iterateNext(const DomCall& call, EsExportedValue& result);
-  static EsCallResult snapshotItem(const DomCall& call, EsExportedValue& result);
+  DomResult<EsExportedValue> iterateNext();
+  DomResult<EsExportedValue> snapshotItem(double index);
+  /// The XPathException TYPE_ERR of a read or a method that the result's type does not have.
+  DomFailure XPathTypeError() const;
 
   /// Runs the runner to its end and keeps what it gives, converting nodes through `context`'s document.
   Status Fill(XPathRunner& runner, DomNode& context, DomEnvironment& environment);
@@ -128,7 +145,7 @@ class DomStaticNodeList final : public DomObject {
   std::vector<uint32_t> GetIndexes(EsHostRuntime& runtime) override;
   void GCTrace(EsHeap& heap) override;
 
-  static EsCallResult item(const DomCall& call, EsExportedValue& result);
+  DomResult<EsExportedValue> item(double index);
 
  private:
   explicit DomStaticNodeList(DomXPathResult& snapshot) : snapshot_(snapshot) {}
