@@ -2,6 +2,7 @@
 
 #include "document/html_element.h"
 #include "document/tree/attribute_access.h"
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
@@ -134,7 +135,9 @@ EsPutResult DomAttr::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHos
     case DomAtom::TextContent: {
       const WideString* text = AsString(value);
       if (!text) return EsPutResult::NeedString;
-      return RanOutOfMemory(SetValue(*text, DomCallerOf(access))) ? EsPutResult::NoMemory : EsPutResult::Done;
+      // An attribute whose element has left its document changes nothing.
+      return DomOnlyMemory(SetValue(*text, DomCallerOf(access)), DomPassOver::NothingToDo).ok() ? EsPutResult::Done
+                                                                                                : EsPutResult::NoMemory;
     }
     case DomAtom::Text: return EsPutResult::NotHandled;
     default: return DomNode::PutByAtom(atom, value, access);

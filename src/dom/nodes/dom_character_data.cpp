@@ -2,6 +2,7 @@
 
 #include "document/dom_access/dom_nodes.h"
 #include "document/html_element.h"
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
@@ -100,7 +101,9 @@ EsPutResult DomCharacterData::PutByAtom(DomAtom atom, EsExportedValue& value, co
     case DomAtom::TextContent: {
       const WideString* text = AsString(value);
       if (!text) return EsPutResult::NeedString;
-      return RanOutOfMemory(SetData(*this, *text, DomCallerOf(access))) ? EsPutResult::NoMemory : EsPutResult::Done;
+      return DomOnlyMemory(SetData(*this, *text, DomCallerOf(access)), DomPassOver::NothingToDo).ok()
+                 ? EsPutResult::Done
+                 : EsPutResult::NoMemory;
     }
     case DomAtom::Length: return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
     default: return DomNode::PutByAtom(atom, value, access);

@@ -4,6 +4,7 @@
 
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
@@ -164,6 +165,12 @@ Status ObjectOf(DomNode* root, HtmlElement& element, EsExportedValue& value) {
   return STATUS_OK;
 }
 
+/// The object of an element that the collection found.
+EsGetResult FoundElement(DomNode* root, HtmlElement& element, EsExportedValue& value) {
+  return DomOnlyMemory(ObjectOf(root, element, value), DomPassOver::NothingToDo).ok() ? EsGetResult::Found
+                                                                                      : EsGetResult::NoMemory;
+}
+
 }  // namespace
 
 EsGetResult DomHTMLCollection::GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) {
@@ -171,7 +178,7 @@ EsGetResult DomHTMLCollection::GetIndex(uint32_t index, EsExportedValue* value, 
   if (!element) return EsGetResult::NotFound;
   if (!CallerMayRead(DomCallerOf(access))) return EsGetResult::SecurityError;
   if (!value) return EsGetResult::Found;
-  return RanOutOfMemory(ObjectOf(root_, *element, *value)) ? EsGetResult::NoMemory : EsGetResult::Found;
+  return FoundElement(root_, *element, *value);
 }
 
 EsGetResult DomHTMLCollection::ReadNamed(WideView name, EsExportedValue* value, DomRuntime* caller) {
@@ -182,7 +189,7 @@ EsGetResult DomHTMLCollection::ReadNamed(WideView name, EsExportedValue* value, 
     if (!first) return EsGetResult::NotFound;
     if (!allowed) return EsGetResult::SecurityError;
     if (!value) return EsGetResult::Found;
-    if (!several) return RanOutOfMemory(ObjectOf(root_, *first, *value)) ? EsGetResult::NoMemory : EsGetResult::Found;
+    if (!several) return FoundElement(root_, *first, *value);
     const WideString key(name);
     if (auto kept = sub_collections_.find(key); kept != sub_collections_.end())
       return FoundObject(value, kept->second->GetEngineObject());
@@ -204,7 +211,7 @@ EsGetResult DomHTMLCollection::ReadNamed(WideView name, EsExportedValue* value, 
   if (!first) return EsGetResult::NotFound;
   if (!allowed) return EsGetResult::SecurityError;
   if (!value) return EsGetResult::Found;
-  return RanOutOfMemory(ObjectOf(root_, *first, *value)) ? EsGetResult::NoMemory : EsGetResult::Found;
+  return FoundElement(root_, *first, *value);
 }
 
 bool DomHTMLCollection::InheritsName(const EsHostAccess& access) const {
@@ -282,7 +289,7 @@ EsCallResult DomHTMLCollection::ReadNamedOrIndexed(WideView text, EsExportedValu
     HtmlElement* element = Item(*index);
     if (!element) return EsCallResult::Value;
     if (!CallerMayRead(caller)) return EsCallResult::Error;
-    return RanOutOfMemory(ObjectOf(root_, *element, result)) ? EsCallResult::NoMemory : EsCallResult::Value;
+    return FoundElement(root_, *element, result) == EsGetResult::Found ? EsCallResult::Value : EsCallResult::NoMemory;
   }
   switch (ReadNamedOrOwn(text, result, caller)) {
     case EsGetResult::NoMemory: return EsCallResult::NoMemory;

@@ -4,6 +4,7 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/css/dom_css_objects.h"
@@ -215,7 +216,8 @@ void DomNode::ForgetElement(HtmlElement& element) {
 
 EsGetResult DomNode::GetNodeResult(HtmlElement* element, EsExportedValue* value) {
   if (!value) return EsGetResult::Found;
-  return RanOutOfMemory(ObjectForElement(element, *value)) ? EsGetResult::NoMemory : EsGetResult::Found;
+  return DomOnlyMemory(ObjectForElement(element, *value), DomPassOver::NothingToDo).ok() ? EsGetResult::Found
+                                                                                         : EsGetResult::NoMemory;
 }
 
 EsGetResult DomNode::GetNodeResult(Status (DomNode::*step)(DomNode*&), EsExportedValue* value) {

@@ -8,6 +8,7 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/dom_environment.h"
@@ -447,7 +448,7 @@ EsPutResult DomNode::SetTextContent(EsExportedValue& value, const EsHostAccess& 
     at.offset += piece.size();
     DomText* node = nullptr;
     if (const Status status = DomText::Make(*this, piece, node); IsError(status))
-      return RanOutOfMemory(status) ? EsPutResult::NoMemory : EsPutResult::Done;
+      return DomOnlyMemory(status, DomPassOver::NothingToDo).ok() ? EsPutResult::Done : EsPutResult::NoMemory;
     at.inserting = node;
     const EsCallResult inserted = InsertBefore(*node, nullptr, call, result, nullptr);
     if (inserted == EsCallResult::Restart) return suspend();
