@@ -269,9 +269,11 @@ std::optional<EsExportedValue> DomGetInternalValue(const DomObject& object, Wide
   }
   // Asked on every property read of the object, so the few names are compared as text rather than made into an
   // atom. The holder has no prototype and makes no property lazily.
-  for (const EsProperty& property : values->Properties().All())
-    if (property.name && property.name->Text() == name) return EsValueExport(property.value);
-  return std::nullopt;
+  std::optional<EsExportedValue> found;
+  values->Properties().ForEach([&](EsAtom* each, EsValue value, EsPropertyAttributes) {
+    if (!found && each->Text() == name) found = EsValueExport(value);
+  });
+  return found;
 }
 
 Status DomPutInternalValue(DomObject& object, WideView name, const EsExportedValue& value) {

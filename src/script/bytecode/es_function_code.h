@@ -5,6 +5,7 @@
 #include "foundation/containers/flags.h"
 #include "script/bytecode/es_instruction.h"
 #include "script/heap/es_string.h"
+#include "script/objects/es_property_table.h"
 #include "script/objects/es_read_cache.h"
 
 namespace torvi {
@@ -52,6 +53,22 @@ class EsFunctionCode final : public EsCell {
   std::unique_ptr<EsCachedRead[]> cached_reads;
   static constexpr uint32_t kCachedReads = 16;
   EsCachedRead& CachedReadAt(uint32_t name_index) const { return cached_reads[name_index % kCachedReads]; }
+  /// Where the code's last reads and writes of plain objects' own properties found them, in the same way.
+  std::unique_ptr<EsCachedSlot[]> cached_slots;
+  static constexpr uint32_t kCachedSlots = 16;
+  EsCachedSlot& CachedSlotAt(uint32_t name_index) {
+    if (!cached_slots) cached_slots = std::make_unique<EsCachedSlot[]>(kCachedSlots);
+    return cached_slots[name_index % kCachedSlots];
+  }
+  /// How large the objects and arrays that a literal of the code makes turn out to be, so that the next one it makes
+  /// has room for as many properties or elements at once: kept by the place of the literal, in a few places that
+  /// literals share by their positions. Made at the first literal.
+  std::unique_ptr<EsLiteralSite[]> literal_sites;
+  static constexpr uint32_t kLiteralSites = 16;
+  EsLiteralSite& LiteralSiteAt(uint32_t position) {
+    if (!literal_sites) literal_sites = std::make_unique<EsLiteralSite[]>(kLiteralSites);
+    return literal_sites[position % kLiteralSites];
+  }
   /// What the code's last reads and writes of globals found, in the same way. Made at the first such access.
   std::unique_ptr<EsCachedName[]> cached_names;
   static constexpr uint32_t kCachedNames = 8;
@@ -62,6 +79,12 @@ class EsFunctionCode final : public EsCell {
     heap.Account(words.size() * sizeof(EsInstruction) + constants.size() * sizeof(EsCell*));
     if (cached_reads) heap.Account(kCachedReads * sizeof(EsCachedRead));
     if (cached_names) heap.Account(kCachedNames * sizeof(EsCachedName));
+    if (literal_sites) heap.Account(kLiteralSites * sizeof(EsLiteralSite));
+    if (cached_slots) {
+      heap.Account(kCachedSlots * sizeof(EsCachedSlot));
+      for (uint32_t index = 0; index < kCachedSlots; ++index)
+        heap.Mark(const_cast<EsShape*>(cached_slots[index].shape));
+    }
     for (EsCell* constant : constants) heap.Mark(constant);
     for (EsAtom* name : parameter_names) heap.Mark(name);
   }

@@ -137,9 +137,9 @@ void EsHeap::ForEachCell(Visit visit) {
 void EsHeap::Sweep() {
   sweeping_ = true;
   recent_strings_.fill(nullptr);
-  SweepSlabs();
+  const size_t empty_bytes = SweepSlabs();
   SweepLargeCells();
-  ReleaseEmptySlabs(pool_bound_);
+  if (empty_bytes > pool_bound_) ReleaseEmptySlabs(pool_bound_);
   sweeping_ = false;
   // An action may free cells that it was waiting for, or queue more; neither sweeps again.
   while (!after_sweep_.empty()) {
@@ -149,20 +149,26 @@ void EsHeap::Sweep() {
   }
 }
 
-void EsHeap::SweepSlabs() {
+size_t EsHeap::SweepSlabs() {
+  size_t empty_bytes = 0;
   for (const Slab& slab : slabs_) {
     const size_t size = slab.size_class * kSizeClassStep;
+    FreeBlock*& head = free_blocks_[slab.size_class];
+    bool empty = true;
     for (char* place = slab.begin; place + size <= slab.begin + kSlabBytes; place += size) {
       if (!reinterpret_cast<FreeBlock*>(place)->no_cell) continue;
       EsCell* const cell = reinterpret_cast<EsCell*>(place);
       if (std::exchange(cell->marked_, false)) {
         bytes_in_use_ += size;
+        empty = false;
         continue;
       }
       cell->~EsCell();
-      ::new (place) FreeBlock{nullptr, nullptr};
+      head = ::new (place) FreeBlock{nullptr, head};
     }
+    if (empty) empty_bytes += kSlabBytes;
   }
+  return empty_bytes;
 }
 
 void EsHeap::SweepLargeCells() {

@@ -16,7 +16,7 @@ namespace torvi {
 
 class EsHeap;
 
-enum class EsCellKind : uint8_t { String, Atom, Code, ScopeLink, AccessorPair, Object };
+enum class EsCellKind : uint8_t { String, Atom, Code, ScopeLink, AccessorPair, Object, Shape };
 
 /// Base of everything that the collector frees. A destructor may not touch other cells, nor make any.
 class EsCell {
@@ -224,8 +224,9 @@ class EsHeap : public Singleton<EsHeap> {
   bool MarkValuesOfLiveKeys();
   void DropEntriesOfDeadKeys();
   void Sweep();
-  /// Destroys the cells that are not marked and unmarks the others.
-  void SweepSlabs();
+  /// Destroys the cells that are not marked, whose places join the free lists, and unmarks the others. Gives the
+  /// bytes of the slabs left without a cell.
+  size_t SweepSlabs();
   void SweepLargeCells();
 
   static constexpr size_t kFirstCellCapacity = 1024;

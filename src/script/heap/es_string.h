@@ -88,10 +88,16 @@ class EsAtom final : public EsString {
   uint64_t host_hash = 0;
   /// What the embedder has noted of this name.
   uint8_t host_marks = 0;
+  /// The empty shape that leads to the shapes of objects whose first property is this name, once there has been one.
+  EsCell* first_shape = nullptr;
 
  private:
   friend class EsHeap;
   explicit EsAtom(WideView text);
+  void Trace(EsHeap& heap) override {
+    EsString::Trace(heap);
+    heap.Mark(first_shape);
+  }
 
   bool unique_ = true;
 };

@@ -45,12 +45,37 @@ void ApplyToBits(EsValue*& sp, Operation operation) {
   sp[-1] = EsValue::Integer(operation(EsToInt32(sp[-1]), EsToInt32(sp[0])));
 }
 
-EsProperty* FindPlainProperty(EsObject& object, const EsAtom* name) {
-  EsProperty* property = object.HasHost() || name->names_lazy ? nullptr : object.Properties().Find(name);
-  return property && !property->value.IsInternal() ? property : nullptr;
+EsSlot FindPlainProperty(EsObject& object, const EsAtom* name) {
+  const EsSlot slot = object.HasHost() || name->names_lazy ? EsSlot() : object.Properties().Find(name);
+  return slot && !slot.value->IsInternal() ? slot : EsSlot();
 }
 
-bool TryGetProperty(EsValue& base, const EsAtom* name, const EsRuntime& runtime) {
+/// Reads or writes an own property of a plain object where the last object read or written here of the same shape
+/// had it.
+EsValue* FindCachedSlot(EsValue base, const EsAtom* name, const EsCachedSlot& cached) {
+  if (!base.IsObject()) return nullptr;
+  EsObject& object = *base.AsObject();
+  EsPropertyTable& properties = object.Properties();
+  if (properties.Shape() != cached.shape || cached.name != name || object.HasHost() || name->names_lazy) return nullptr;
+  EsValue& value = properties.SlotAt(cached.position);
+  return value.IsInternal() ? nullptr : &value;
+}
+
+/// Keeps where the property was found, for the next object of the same shape: only a plain value of a plain object's
+/// own, in a shape that never changes, and for a write one that is not read-only.
+[[gnu::noinline]] void KeepSlot(EsObject& object, const EsAtom* name, EsSlot slot, EsCachedSlot& cached, bool write) {
+  const EsShape* shape = object.Properties().Shape();
+  if (!slot || !shape || !shape->IsShared() || object.HasHost() || name->names_lazy || slot.value->IsInternal() ||
+      (write && slot.attributes.Has(EsPropertyAttribute::ReadOnly)))
+    return;
+  cached = {shape, name, static_cast<uint32_t>(slot.value - &object.Properties().SlotAt(0))};
+}
+
+bool TryGetProperty(EsValue& base, const EsAtom* name, const EsRuntime& runtime, EsCachedSlot& cached) {
+  if (const EsValue* value = FindCachedSlot(base, name, cached)) {
+    base = *value;
+    return true;
+  }
   if (name->names_lazy) {
     const EsArray* array = EsObject::Cast<EsArray>(base);
     if (name != EsPredefined().length || (!array && !base.IsString())) return false;
@@ -66,30 +91,68 @@ bool TryGetProperty(EsValue& base, const EsAtom* name, const EsRuntime& runtime)
   if (!first) return false;
   for (EsObject* holder = first; holder; holder = holder->Prototype()) {
     if (holder->HasHost()) return false;
-    if (const EsProperty* property = holder->Properties().Find(name))
-      return !property->value.IsInternal() && (base = property->value, true);
+    if (const EsSlot slot = holder->Properties().Find(name)) {
+      if (holder == first && base.IsObject()) KeepSlot(*holder, name, slot, cached, false);
+      return !slot.value->IsInternal() && (base = *slot.value, true);
+    }
   }
   base = {};
   return true;
 }
 
-bool TryPutProperty(EsValue*& sp, EsAtom* name) {
+bool TryPutProperty(EsValue*& sp, EsAtom* name, EsCachedSlot& cached) {
   const EsValue base = sp[-2], value = sp[-1];
-  if (!base.IsObject() || base.AsObject()->HasHost() || name->names_lazy || name->names_accessor) return false;
+  if (name->names_accessor) return false;
+  if (EsValue* slot = FindCachedSlot(base, name, cached)) {
+    *slot = value;
+    sp -= 2;
+    return true;
+  }
+  if (!base.IsObject() || base.AsObject()->HasHost() || name->names_lazy) return false;
   EsPropertyTable& properties = base.AsObject()->Properties();
-  if (EsProperty* property = properties.Find(name); !property)
+  if (const EsSlot slot = properties.Find(name); !slot) {
     properties.Add(name, value, {});
-  else if (!property->attributes.Has(EsPropertyAttribute::ReadOnly))
-    property->value = value;
+  } else if (!slot.attributes.Has(EsPropertyAttribute::ReadOnly)) {
+    *slot.value = value;
+    KeepSlot(*base.AsObject(), name, slot, cached, true);
+  }
   sp -= 2;
   return true;
 }
 
 EsValue* FindPlainElement(EsValue base, EsValue index) {
   if (!base.IsObject() || !index.IsInt32() || !base.AsObject()->HasPlainElements()) return nullptr;
-  std::vector<EsValue>& elements = base.AsObject()->Elements().Dense();
-  const auto position = static_cast<uint32_t>(index.AsInt32());
-  return position < elements.size() && !elements[position].IsInternal() ? &elements[position] : nullptr;
+  EsValue* const element = base.AsObject()->Elements().Dense().At(static_cast<uint32_t>(index.AsInt32()));
+  return element && !element->IsInternal() ? element : nullptr;
+}
+
+/// Objects that a literal makes get room in their cells for this many properties at most.
+constexpr uint32_t kMaxLiteralSlots = 8;
+
+/// A new object or array for the literal whose instruction ends at `position`, with room for as much as the last one
+/// that the literal made had when this one is asked for.
+EsObject* NewLiteral(const EsRuntime& runtime, EsFunctionCode& code, uint32_t position, EsOpcode opcode) {
+  EsLiteralSite& site = code.LiteralSiteAt(position);
+  const uint64_t collection = EsHeap::Get().CollectionNumber();
+  if (site.position != position) {
+    site = {position};
+  } else if (site.last && site.collection == collection) {
+    const size_t size =
+        opcode == EsOpcode::NewArrayLiteral ? site.last->Elements().Dense().size() : site.last->Properties().Count();
+    site.size = std::max(site.size, static_cast<uint32_t>(std::min<size_t>(size, EsInstruction::kMaxOperand)));
+  }
+  EsObject* made;
+  if (opcode == EsOpcode::NewArrayLiteral) {
+    EsArray* array = runtime.NewArray();
+    if (site.size) array->Elements().Reserve(site.size);
+    made = array;
+  } else {
+    made = EsObject::Create(runtime.GetPrototype(EsStandardClass::Object), EsClassId::Object,
+                            static_cast<uint8_t>(std::min(site.size, kMaxLiteralSlots)));
+  }
+  site.last = made;
+  site.collection = collection;
+  return made;
 }
 
 /// Whether an object that has no host holds a property of a name, as "in" asks of it, when that can be told without
@@ -127,15 +190,15 @@ EsSlot FindPlainVariable(EsScopeLink* link, EsAtom* name, const EsPropertyAccess
       }
       return slot;
     }
-    if (EsProperty* property = FindPlainProperty(*link->object, name)) {
+    if (const EsSlot slot = FindPlainProperty(*link->object, name)) {
       // Of a global object without a host, the slot holds while its table has the same properties.
       if (keep && !passed_object && !link->outer) {
         *keep = {EsCachedRead::Generation(), start, link, link->object, access.Caller()};
-        keep->value = &property->value;
+        keep->value = slot.value;
         keep->table_version = link->object->Properties().Version();
-        keep->read_only = property->attributes.Has(EsPropertyAttribute::ReadOnly);
+        keep->read_only = slot.attributes.Has(EsPropertyAttribute::ReadOnly);
       }
-      return {&property->value, property->attributes};
+      return slot;
     }
     if (link->object->Prototype() || name->names_lazy || name->names_accessor) return {};
     passed_host = passed_host || link->object->HasHost();
@@ -553,7 +616,9 @@ void EsInterpreter::RunInstructions() {
     if (TryPutName(sp, *frame.code, instruction.Index(), frame.scope, access_)) ES_NEXT();
     goto general;
   get_property:
-    if (TryGetProperty(sp[-1], name_at(instruction.Operand()), *frame.runtime)) ES_NEXT();
+    if (TryGetProperty(sp[-1], name_at(instruction.Operand()), *frame.runtime,
+                       frame.code->CachedSlotAt(instruction.Operand())))
+      ES_NEXT();
     // Most reads that the shortcut leaves are of host objects, which go straight to the general read unless the last
     // one here kept where it ended.
     frame.pc = pc, sp_ = sp;
@@ -562,7 +627,7 @@ void EsInterpreter::RunInstructions() {
     done = true;
     goto general;
   put_property:
-    if (TryPutProperty(sp, name_at(instruction.Operand()))) ES_NEXT();
+    if (TryPutProperty(sp, name_at(instruction.Operand()), frame.code->CachedSlotAt(instruction.Operand()))) ES_NEXT();
     goto general;
   get_element:
     if (TryGetElement(sp)) ES_NEXT();
@@ -711,8 +776,10 @@ void EsInterpreter::Execute(EsInstruction instruction) {
     case EsOpcode::PushNumberConstant: return Push(EsValue::Double(kEsNumberConstants[operand]));
     case EsOpcode::PushRegExpLiteral:
       return Push(EsValue(runtime.GetCachedRegExp(*frame.code->Constant<EsString>(operand))));
-    case EsOpcode::NewObjectLiteral: return Push(EsValue(runtime.NewObject()));
-    case EsOpcode::NewArrayLiteral: return Push(EsValue(runtime.NewArray()));
+    case EsOpcode::NewObjectLiteral:
+    case EsOpcode::NewArrayLiteral:
+      return Push(EsValue(
+          NewLiteral(runtime, *frame.code, static_cast<uint32_t>(frame.pc - frame.code->words.data()), opcode)));
     case EsOpcode::MakeClosure:
       return Push(
           EsValue(EsHeap::New<EsFunction>(runtime, frame.code->Constant<EsFunctionCode>(operand), frame.scope)));

@@ -16,7 +16,7 @@ EsArray* AsPlainArray(EsValue value) {
   if (!array || EsEngine::Get().has_index_accessors || !array->Elements().IsDense()) return nullptr;
   for (EsObject* ancestor = array->Prototype(); ancestor; ancestor = ancestor->Prototype())
     if (!ancestor->Elements().IsEmpty() || !ancestor->HasPlainElements()) return nullptr;
-  std::vector<EsValue>& elements = array->Elements().Dense();
+  EsDenseElements& elements = array->Elements().Dense();
   if (array->Length() - elements.size() > kMaxHolesToFill) return nullptr;
   elements.resize(array->Length(), EsValue::Absent());
   return array;
@@ -38,7 +38,7 @@ EsValue ConstructArray(EsCall& call) {
   return EsValue(array);
 }
 
-using Elements = std::vector<EsValue>;
+using Elements = EsDenseElements;
 /// Gives nothing when the method has to run as script after all.
 using Shortcut = std::optional<EsValue> (*)(EsCall&, Elements&);
 
@@ -106,7 +106,7 @@ std::optional<EsValue> Splice(EsCall& call, Elements& elements) {
 }
 
 std::optional<EsValue> Concatenate(EsCall& call, Elements& elements) {
-  Elements all = elements;
+  std::vector<EsValue> all(elements.begin(), elements.end());
   for (const EsValue argument : call.arguments) {
     if (EsArray* array = AsPlainArray(argument))
       all.insert(all.end(), array->Elements().Dense().begin(), array->Elements().Dense().end());

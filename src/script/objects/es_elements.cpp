@@ -1,5 +1,9 @@
 #include "script/objects/es_elements.h"
 
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
 namespace torvi {
 namespace {
 
@@ -7,13 +11,84 @@ constexpr size_t kFirstCapacity = 4;
 constexpr size_t kMaxGap = 32;
 /// A map entry costs about as much as this many places of the vector.
 constexpr size_t kSparseCost = 8;
+constexpr size_t kMaxDense = UINT32_MAX;
 
 }  // namespace
 
-EsValue* EsElements::FindSparse(uint32_t index) {
-  const auto found = sparse_->find(index);
-  return found == sparse_->end() ? nullptr : &found->second;
+EsDenseElements::~EsDenseElements() {
+  if (!block_) return;
+  delete block_->sparse;
+  ::operator delete(block_);
 }
+
+void EsDenseElements::MoveTo(size_t capacity) {
+  if (capacity > kMaxDense) throw std::length_error("EsDenseElements");
+  auto* grown = static_cast<Block*>(::operator new(sizeof(Block) + capacity * sizeof(EsValue)));
+  grown->size = static_cast<uint32_t>(size());
+  grown->capacity = static_cast<uint32_t>(capacity);
+  grown->sparse = block_ ? block_->sparse : nullptr;
+  if (block_) {
+    std::memcpy(grown->Values(), block_->Values(), block_->size * sizeof(EsValue));
+    ::operator delete(block_);
+  }
+  block_ = grown;
+}
+
+void EsDenseElements::reserve(size_t wanted) {
+  if (wanted > capacity()) MoveTo(wanted);
+}
+
+void EsDenseElements::Grow(size_t wanted) {
+  if (wanted > capacity()) MoveTo(std::max({wanted, kFirstCapacity, 2 * capacity()}));
+}
+
+void EsDenseElements::resize(size_t new_size, EsValue filler) {
+  if (new_size > capacity()) MoveTo(new_size);
+  if (!block_) return;
+  std::fill(block_->Values() + std::min(new_size, size()), block_->Values() + new_size, filler);
+  block_->size = static_cast<uint32_t>(new_size);
+}
+
+void EsDenseElements::Assign(const EsValue* first, const EsValue* last) {
+  const auto count = static_cast<size_t>(last - first);
+  if (count > capacity()) {
+    // The values may be these elements' own, which the move would free.
+    std::vector<EsValue> copy(first, last);
+    if (block_) block_->size = 0;
+    MoveTo(count);
+    std::ranges::copy(copy, block_->Values());
+  } else if (block_) {
+    std::memmove(block_->Values(), first, count * sizeof(EsValue));
+  }
+  if (block_) block_->size = static_cast<uint32_t>(count);
+}
+
+void EsDenseElements::Insert(const EsValue* position, const EsValue* first, const EsValue* last) {
+  const auto count = static_cast<size_t>(last - first);
+  if (count == 0) return;
+  const auto offset = static_cast<size_t>(position - begin());
+  std::vector<EsValue> copy(first, last);
+  Grow(size() + count);
+  EsValue* const at = block_->Values() + offset;
+  std::memmove(at + count, at, (block_->size - offset) * sizeof(EsValue));
+  std::ranges::copy(copy, at);
+  block_->size += static_cast<uint32_t>(count);
+}
+
+void EsDenseElements::erase(const EsValue* first, const EsValue* last) {
+  if (first == last) return;
+  EsValue* const at = begin() + (first - begin());
+  const auto count = static_cast<size_t>(last - first);
+  std::memmove(at, at + count, static_cast<size_t>(end() - (at + count)) * sizeof(EsValue));
+  block_->size -= static_cast<uint32_t>(count);
+}
+
+EsValue* EsElements::FindSparse(uint32_t index) {
+  const auto found = Sparse()->find(index);
+  return found == Sparse()->end() ? nullptr : &found->second;
+}
+
+void EsElements::DropSparse() { delete std::exchange(dense_.block_->sparse, nullptr); }
 
 void EsElements::Put(uint32_t index, EsValue value) {
   if (index >= dense_.size() && index - dense_.size() <= kMaxGap) ExtendDense(size_t{index} + 1);
@@ -21,11 +96,13 @@ void EsElements::Put(uint32_t index, EsValue value) {
     dense_[index] = value;
     return;
   }
-  if (!sparse_) sparse_ = std::make_unique<std::map<uint32_t, EsValue>>();
-  sparse_->insert_or_assign(index, value);
+  if (!dense_.block_) dense_.MoveTo(0);
+  if (!Sparse()) dense_.block_->sparse = new SparseMap;
+  SparseMap& sparse = *Sparse();
+  sparse.insert_or_assign(index, value);
   EsHeap::Get().Account(kSparseCost * sizeof(EsValue));
-  const size_t end = size_t{sparse_->rbegin()->first} + 1;
-  if (sparse_->size() * kSparseCost >= end - dense_.size()) ExtendDense(end);
+  const size_t end = size_t{sparse.rbegin()->first} + 1;
+  if (sparse.size() * kSparseCost >= end - dense_.size()) ExtendDense(end);
 }
 
 void EsElements::Reserve(size_t size) {
@@ -36,39 +113,42 @@ void EsElements::Reserve(size_t size) {
 
 void EsElements::ExtendDense(size_t size) {
   Reserve(size);
-  while (dense_.size() < size) dense_.push_back(EsValue::Absent());
-  if (!sparse_) return;
-  for (auto first = sparse_->begin(); first != sparse_->end() && first->first < size; first = sparse_->erase(first))
+  dense_.resize(std::max(size, dense_.size()));
+  SparseMap* const sparse = Sparse();
+  if (!sparse) return;
+  for (auto first = sparse->begin(); first != sparse->end() && first->first < size; first = sparse->erase(first))
     dense_[first->first] = first->second;
-  if (sparse_->empty()) sparse_.reset();
+  if (sparse->empty()) DropSparse();
 }
 
 void EsElements::Remove(uint32_t index) {
   if (index < dense_.size()) dense_[index] = EsValue::Absent();
-  if (sparse_ && sparse_->erase(index) && sparse_->empty()) sparse_.reset();
+  if (SparseMap* sparse = Sparse(); sparse && sparse->erase(index) && sparse->empty()) DropSparse();
 }
 
 void EsElements::RemoveFrom(uint32_t first_index) {
   if (first_index < dense_.size()) dense_.resize(first_index);
-  if (!sparse_) return;
-  sparse_->erase(sparse_->lower_bound(first_index), sparse_->end());
-  if (sparse_->empty()) sparse_.reset();
+  SparseMap* const sparse = Sparse();
+  if (!sparse) return;
+  sparse->erase(sparse->lower_bound(first_index), sparse->end());
+  if (sparse->empty()) DropSparse();
 }
 
 std::vector<uint32_t> EsElements::Indexes() const {
   std::vector<uint32_t> indexes;
   for (uint32_t index = 0; index < dense_.size(); ++index)
     if (!dense_[index].IsAbsent()) indexes.push_back(index);
-  if (sparse_)
-    for (const auto& [index, value] : *sparse_) indexes.push_back(index);
+  if (const SparseMap* sparse = Sparse())
+    for (const auto& [index, value] : *sparse) indexes.push_back(index);
   return indexes;
 }
 
 void EsElements::TraceValues(EsHeap& heap) const {
-  heap.Account((dense_.capacity() + (sparse_ ? sparse_->size() * kSparseCost : 0)) * sizeof(EsValue));
+  const SparseMap* const sparse = Sparse();
+  heap.Account((dense_.capacity() + (sparse ? sparse->size() * kSparseCost : 0)) * sizeof(EsValue));
   for (const EsValue value : dense_) heap.Mark(value);
-  if (sparse_)
-    for (const auto& [index, value] : *sparse_) heap.Mark(value);
+  if (sparse)
+    for (const auto& [index, value] : *sparse) heap.Mark(value);
 }
 
 }  // namespace torvi

@@ -1,10 +1,82 @@
 #pragma once
 
 #include <map>
+#include <memory>
 
 #include "script/heap/es_heap.h"
 
 namespace torvi {
+
+/// An object's elements from index 0, holes included, as a vector that takes one pointer in its holder: the count,
+/// the room and the map of the elements far beyond lie in front of the values, so that an object without elements
+/// costs no more. Grows by doubling, as a vector does.
+class EsDenseElements {
+ public:
+  using value_type = EsValue;
+  using iterator = EsValue*;
+  using const_iterator = const EsValue*;
+
+  EsDenseElements() = default;
+  EsDenseElements(const EsDenseElements&) = delete;
+  EsDenseElements& operator=(const EsDenseElements&) = delete;
+  ~EsDenseElements();
+
+  size_t size() const { return block_ ? block_->size : 0; }
+  size_t capacity() const { return block_ ? block_->capacity : 0; }
+  bool empty() const { return size() == 0; }
+  EsValue* data() { return block_ ? block_->Values() : nullptr; }
+  const EsValue* data() const { return block_ ? block_->Values() : nullptr; }
+  EsValue* begin() { return data(); }
+  EsValue* end() { return data() + size(); }
+  const EsValue* begin() const { return data(); }
+  const EsValue* end() const { return data() + size(); }
+  EsValue& operator[](size_t index) { return block_->Values()[index]; }
+  const EsValue& operator[](size_t index) const { return block_->Values()[index]; }
+  /// Null past the end.
+  EsValue* At(size_t index) {
+    Block* const block = block_;
+    return block && index < block->size ? block->Values() + index : nullptr;
+  }
+  EsValue& front() { return block_->Values()[0]; }
+  EsValue& back() { return block_->Values()[block_->size - 1]; }
+
+  void reserve(size_t wanted);
+  void resize(size_t size, EsValue filler = EsValue::Absent());
+  void push_back(EsValue value) {
+    if (size() == capacity()) Grow(size() + 1);
+    block_->Values()[block_->size++] = value;
+  }
+  void pop_back() { --block_->size; }
+  /// The values may lie in these elements.
+  template <class Iterator>
+  void assign(Iterator first, Iterator last) {
+    Assign(std::to_address(first), std::to_address(first) + (last - first));
+  }
+  template <class Iterator>
+  void insert(const EsValue* position, Iterator first, Iterator last) {
+    Insert(position, std::to_address(first), std::to_address(first) + (last - first));
+  }
+  void erase(const EsValue* position) { erase(position, position + 1); }
+  void erase(const EsValue* first, const EsValue* last);
+
+ private:
+  friend class EsElements;
+  struct Block {
+    uint32_t size;
+    uint32_t capacity;
+    std::map<uint32_t, EsValue>* sparse;
+
+    EsValue* Values() { return reinterpret_cast<EsValue*>(this + 1); }
+  };
+
+  /// Makes room for at least `wanted`, and for twice as many as there is room for now.
+  void Grow(size_t wanted);
+  void MoveTo(size_t capacity);
+  void Assign(const EsValue* first, const EsValue* last);
+  void Insert(const EsValue* position, const EsValue* first, const EsValue* last);
+
+  Block* block_ = nullptr;
+};
 
 /// An object's properties with array indexes: a vector from 0 with holes in it, and a map for those far beyond.
 class EsElements {
@@ -12,7 +84,7 @@ class EsElements {
   /// Good until the next change.
   EsValue* Find(uint32_t index) {
     if (index < dense_.size()) return dense_[index].IsAbsent() ? nullptr : &dense_[index];
-    return sparse_ ? FindSparse(index) : nullptr;
+    return Sparse() ? FindSparse(index) : nullptr;
   }
   void Put(uint32_t index, EsValue value);
   /// Makes room for the dense part to grow to `size` without moving.
@@ -20,25 +92,28 @@ class EsElements {
   void Remove(uint32_t index);
   void RemoveFrom(uint32_t first_index);
 
-  bool IsEmpty() const { return dense_.empty() && !sparse_; }
-  bool IsDense() const { return !sparse_; }
+  bool IsEmpty() const { return dense_.empty() && !Sparse(); }
+  bool IsDense() const { return !Sparse(); }
   /// Holes are EsValue::Absent().
-  std::vector<EsValue>& Dense() { return dense_; }
+  EsDenseElements& Dense() { return dense_; }
   /// In rising order.
   std::vector<uint32_t> Indexes() const;
 
   void Trace(EsHeap& heap) const {
     // Most objects have no indexed properties.
-    if (dense_.capacity() != 0 || sparse_) TraceValues(heap);
+    if (dense_.block_) TraceValues(heap);
   }
 
  private:
+  using SparseMap = std::map<uint32_t, EsValue>;
+
+  SparseMap* Sparse() const { return dense_.block_ ? dense_.block_->sparse : nullptr; }
+  void DropSparse();
   void TraceValues(EsHeap& heap) const;
   EsValue* FindSparse(uint32_t index);
   void ExtendDense(size_t size);
 
-  std::vector<EsValue> dense_;
-  std::unique_ptr<std::map<uint32_t, EsValue>> sparse_;
+  EsDenseElements dense_;
 };
 
 }  // namespace torvi

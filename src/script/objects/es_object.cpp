@@ -41,8 +41,7 @@ EsSlot EsObject::FindOwn(EsKey key) {
     return {elements_.Find(key.index)};
   }
   if (key.name->names_lazy) Refresh(key.name);
-  EsProperty* property = properties_.Find(key.name);
-  return property ? EsSlot{&property->value, property->attributes} : EsSlot();
+  return properties_.Find(key.name);
 }
 
 void EsObject::PutProperty(EsKey key, EsValue value, EsPropertyAttributes attributes) {
@@ -58,11 +57,8 @@ void EsObject::PutProperty(EsKey key, EsValue value, EsPropertyAttributes attrib
 }
 
 void EsObject::DefineProperty(EsAtom* name, EsValue value, EsPropertyAttributes attributes) {
-  if (EsProperty* property = properties_.Find(name)) {
-    // The slot stays where it was, but what was kept of it may be read-only no longer.
-    if (properties_.IsWatched()) EsCachedRead::ForgetAll();
-    properties_.NoteRedefinition();
-    *property = {name, value, attributes};
+  if (properties_.Find(name)) {
+    properties_.Redefine(name, value, attributes);
   } else {
     properties_.Add(name, value, attributes);
   }
@@ -71,7 +67,7 @@ void EsObject::DefineProperty(EsAtom* name, EsValue value, EsPropertyAttributes 
 bool EsObject::DeleteProperty(EsKey key) {
   if (const EsSlot slot = FindOwn(key); !slot || slot.attributes.Has(EsPropertyAttribute::DontDelete)) return !slot;
   if (key.name) {
-    properties_.Remove(*properties_.Find(key.name));
+    properties_.Remove(key.name);
     return true;
   }
   if (EsArguments* arguments = Cast<EsArguments>(EsValue(this))) arguments->Forget(key.index);
@@ -102,7 +98,7 @@ void EsObject::DeleteName(WideView name) { DeleteProperty(EsKey::FromString(*EsA
 
 void EsObject::RemoveOwnName(WideView name) {
   EsAtom* atom = EsAtom::FromText(name);
-  if (auto* property = properties_.Find(atom)) properties_.Remove(*property);
+  if (properties_.Find(atom)) properties_.Remove(atom);
 }
 
 void EsObject::Trace(EsHeap& heap) {

@@ -42,23 +42,22 @@ class EsAccessorPair final : public EsCell {
   }
 };
 
-/// Where an own property keeps its value.
-struct EsSlot {
-  EsValue* value = nullptr;
-  EsPropertyAttributes attributes;
-
-  explicit operator bool() const { return value != nullptr; }
-};
-
 /// A script object and its own properties. What scripts do to one, which may involve prototypes, hosts and accessors,
 /// is EsPropertyAccess's.
 class EsObject : public EsCell {
  public:
-  static EsObject* Create(EsObject* prototype, EsClassId class_id = EsClassId::Object) {
-    return EsHeap::New<EsObject>(prototype, class_id);
+  /// With room in its cell for the values of as many properties as `inline_slots`.
+  static EsObject* Create(EsObject* prototype, EsClassId class_id = EsClassId::Object, uint8_t inline_slots = 0) {
+    return EsHeap::NewWithTail<EsObject>(inline_slots * sizeof(EsValue), prototype, class_id, inline_slots);
   }
   EsObject(EsObject* prototype, EsClassId class_id)
       : EsCell(EsCellKind::Object), class_id_(class_id), prototype_(prototype) {}
+  /// Only for an object of this class, whose cell has room for the slots behind it.
+  EsObject(EsObject* prototype, EsClassId class_id, uint8_t inline_slots)
+      : EsCell(EsCellKind::Object),
+        class_id_(class_id),
+        prototype_(prototype),
+        properties_(reinterpret_cast<EsValue*>(this + 1), inline_slots) {}
 
   EsClassId ClassId() const { return class_id_; }
   virtual std::string_view GetClassName() const;
@@ -81,8 +80,7 @@ class EsObject : public EsCell {
   /// FindOwn of a name, whose common case stays inline: every read of a global or a host's property asks it first.
   EsSlot FindOwn(EsAtom* name) {
     if (name->names_lazy) return FindOwn(EsKey(name));
-    EsProperty* property = properties_.Find(name);
-    return property ? EsSlot{&property->value, property->attributes} : EsSlot();
+    return properties_.Find(name);
   }
   /// Sets an own property, which if it is new gets `attributes`; elements have none. One that is read-only or an
   /// accessor stays as it is.

@@ -216,7 +216,7 @@ bool EsPropertyAccess::Remove(EsObject& receiver, EsKey key) {
 
 void EsPropertyAccess::Enumerate(EsObject& object, EsArray& keys) {
   std::vector<EsKey> found;
-  found.reserve(object.Properties().All().size());
+  found.reserve(object.Properties().Count());
   int contributors = 0;
   for (EsObject* holder = &object; holder; holder = holder->Prototype()) {
     holder = &holder->ResolveHost();
@@ -226,9 +226,9 @@ void EsPropertyAccess::Enumerate(EsObject& object, EsArray& keys) {
     for (const uint32_t index : holder->Elements().Indexes()) found.emplace_back(index);
     if (host)
       for (const uint32_t index : host->GetIndexes(*caller_)) found.emplace_back(index);
-    for (const EsProperty& property : holder->Properties().All())
-      if (property.name && !property.name->IsUnique() && !property.attributes.Has(EsPropertyAttribute::DontEnum))
-        found.emplace_back(property.name);
+    holder->Properties().ForEach([&](EsAtom* name, EsValue, EsPropertyAttributes attributes) {
+      if (!name->IsUnique() && !attributes.Has(EsPropertyAttribute::DontEnum)) found.emplace_back(name);
+    });
     if (host)
       for (const WideString& name : host->GetPropertyNames(*caller_)) found.emplace_back(EsAtom::FromText(name));
     contributors += (found.size() > count_before) + (host != nullptr);

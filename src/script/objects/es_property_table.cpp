@@ -7,52 +7,156 @@ namespace torvi {
 namespace {
 
 constexpr size_t kFirstCapacity = 4;
-constexpr size_t kMaxUnindexed = 8;
 
 }  // namespace
 
-void EsPropertyTable::Add(EsAtom* name, EsValue value, EsPropertyAttributes attributes) {
-  if (watched_) EsCachedRead::ForgetAll();
-  ++version_;
-  if (properties_.size() == properties_.capacity()) Grow();
-  properties_.push_back({name, value, attributes});
-  if (index_) Index(properties_.size() - 1);
+EsShape* EsShape::First(EsAtom* name, EsPropertyAttributes attributes) {
+  // The name keeps an empty shape of its own, which leads to the shapes that begin with it.
+  if (!name->first_shape) name->first_shape = EsHeap::New<EsShape>(true);
+  return static_cast<EsShape*>(name->first_shape)->WithAdded(name, attributes);
 }
 
-void EsPropertyTable::Remove(EsProperty& property) {
-  if (watched_) EsCachedRead::ForgetAll();
-  ++version_;
-  property = {};
+EsShape* EsShape::WithAdded(EsAtom* name, EsPropertyAttributes attributes) {
+  if (!shared_) {
+    Append(name, attributes);
+    return this;
+  }
+  for (EsShape* next : transitions_) {
+    const Entry& last = next->entries_.back();
+    if (last.name == name && last.attributes == attributes) return next;
+  }
+  const bool shared = entries_.size() < kMaxShared && transitions_.size() < kMaxTransitions;
+  if (shared) transitions_.reserve(transitions_.size() + 1);
+  EsShape* next = EsHeap::New<EsShape>(shared);
+  next->entries_.reserve(entries_.size() + 1);
+  next->entries_ = entries_;
+  next->Append(name, attributes);
+  if (shared) transitions_.push_back(next);
+  return next;
 }
 
-/// Makes room for as many again as there are, and drops the deleted ones on the way.
-void EsPropertyTable::Grow() {
-  const size_t count = properties_.size() - std::ranges::count(properties_, nullptr, &EsProperty::name);
-  const size_t capacity = std::max(kFirstCapacity, std::bit_ceil(2 * count));
-  std::vector<EsProperty> kept;
-  kept.reserve(capacity);
-  std::ranges::copy_if(properties_, std::back_inserter(kept),
-                       [](const EsProperty& each) { return each.name != nullptr; });
-
-  index_ = capacity > kMaxUnindexed ? std::make_unique<uint32_t[]>(2 * capacity) : nullptr;
-  mask_ = static_cast<uint32_t>(2 * capacity - 1);
-  properties_ = std::move(kept);
-  for (size_t position = 0; index_ && position < count; ++position) Index(position);
-  EsHeap::Get().Account(capacity * sizeof(EsProperty));
+EsShape* EsShape::UnsharedCopy() const {
+  EsShape* copy = EsHeap::New<EsShape>(false);
+  copy->entries_ = entries_;
+  copy->deleted_ = deleted_;
+  copy->Reindex();
+  return copy;
 }
 
-void EsPropertyTable::Index(size_t position) {
-  uint32_t bucket = Hash(properties_[position].name);
+void EsShape::Append(EsAtom* name, EsPropertyAttributes attributes) {
+  entries_.push_back({name, attributes});
+  if (entries_.size() > kMaxUnindexed && 2 * entries_.size() > size_t{mask_}) {
+    Reindex();
+  } else if (index_) {
+    IndexAt(entries_.size() - 1);
+  }
+}
+
+void EsShape::SetAttributes(size_t position, EsPropertyAttributes attributes) {
+  entries_[position].attributes = attributes;
+}
+
+void EsShape::Delete(size_t position) {
+  // The name stays in the index, where it keeps the probes of other names going; it no longer matches any.
+  entries_[position].name = nullptr;
+  ++deleted_;
+}
+
+void EsShape::Compact(std::vector<uint32_t>& kept) {
+  kept.clear();
+  for (size_t position = 0; position < entries_.size(); ++position)
+    if (entries_[position].name) kept.push_back(static_cast<uint32_t>(position));
+  std::erase_if(entries_, [](const Entry& entry) { return entry.name == nullptr; });
+  deleted_ = 0;
+  Reindex();
+}
+
+void EsShape::Reindex() {
+  if (entries_.size() <= kMaxUnindexed) {
+    index_.reset();
+    mask_ = 0;
+    return;
+  }
+  const size_t buckets = std::bit_ceil(4 * entries_.size());
+  index_ = std::make_unique<uint32_t[]>(buckets);
+  mask_ = static_cast<uint32_t>(buckets - 1);
+  for (size_t position = 0; position < entries_.size(); ++position)
+    if (entries_[position].name) IndexAt(position);
+}
+
+void EsShape::IndexAt(size_t position) {
+  uint32_t bucket = Hash(entries_[position].name);
   while (index_[bucket & mask_]) ++bucket;
   index_[bucket & mask_] = static_cast<uint32_t>(position + 1);
 }
 
+void EsShape::Trace(EsHeap& heap) {
+  heap.Account(entries_.capacity() * sizeof(Entry) + (index_ ? (mask_ + 1) * sizeof(uint32_t) : 0) +
+               transitions_.capacity() * sizeof(EsShape*));
+  for (const Entry& entry : entries_) heap.Mark(entry.name);
+  for (EsShape* next : transitions_) heap.Mark(next);
+}
+
+void EsPropertyTable::Reserve(size_t count) {
+  if (count <= Capacity()) return;
+  const size_t capacity = std::bit_ceil(std::max(count, kFirstCapacity));
+  auto* slots = new EsValue[capacity];
+  std::copy_n(slots_, Count(), slots);
+  if (!inline_) delete[] slots_;
+  slots_ = slots;
+  capacity_ = static_cast<uint8_t>(std::countr_zero(capacity));
+  inline_ = false;
+  EsHeap::Get().Account(capacity * sizeof(EsValue));
+}
+
+EsShape& EsPropertyTable::OwnShape() {
+  if (shape_->IsShared()) shape_ = shape_->UnsharedCopy();
+  return *shape_;
+}
+
+void EsPropertyTable::Add(EsAtom* name, EsValue value, EsPropertyAttributes attributes) {
+  if (watched_) EsCachedRead::ForgetAll();
+  ++version_;
+  if (shape_ && !shape_->IsShared()) MaybeCompact();
+  const size_t count = Count();
+  Reserve(count + 1);
+  slots_[count] = value;
+  shape_ = shape_ ? shape_->WithAdded(name, attributes) : EsShape::First(name, attributes);
+}
+
+void EsPropertyTable::Remove(const EsAtom* name) {
+  if (watched_) EsCachedRead::ForgetAll();
+  ++version_;
+  const int32_t position = shape_->IndexOf(name);
+  OwnShape().Delete(position);
+  slots_[position] = {};
+}
+
+void EsPropertyTable::Redefine(const EsAtom* name, EsValue value, EsPropertyAttributes attributes) {
+  // The slot stays where it was, but what was kept of it may be read-only no longer.
+  if (watched_) EsCachedRead::ForgetAll();
+  ++version_;
+  const int32_t position = shape_->IndexOf(name);
+  if (shape_->Entries()[position].attributes != attributes) OwnShape().SetAttributes(position, attributes);
+  slots_[position] = value;
+}
+
+/// A shape of the object's own keeps its deleted entries until they are as many as those kept.
+void EsPropertyTable::MaybeCompact() {
+  const size_t count = Count();
+  const size_t deleted = shape_->DeletedCount();
+  if (deleted == 0 || 2 * deleted < count) return;
+  std::vector<uint32_t> kept;
+  kept.reserve(count);
+  shape_->Compact(kept);
+  for (size_t position = 0; position < kept.size(); ++position) slots_[position] = slots_[kept[position]];
+  std::fill(slots_ + kept.size(), slots_ + count, EsValue());
+}
+
 void EsPropertyTable::TraceProperties(EsHeap& heap) const {
-  heap.Account(properties_.capacity() * sizeof(EsProperty));
-  for (const EsProperty& property : properties_) {
-    heap.Mark(property.name);
-    heap.Mark(property.value);
-  }
+  if (!inline_) heap.Account(Capacity() * sizeof(EsValue));
+  heap.Mark(shape_);
+  for (size_t position = 0, count = Count(); position < count; ++position) heap.Mark(slots_[position]);
 }
 
 }  // namespace torvi

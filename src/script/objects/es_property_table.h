@@ -15,59 +15,162 @@ inline constexpr EsPropertyAttributes kEsHidden = EsPropertyAttribute::DontEnum;
 inline constexpr EsPropertyAttributes kEsPermanent = EsPropertyAttribute::DontDelete;
 inline constexpr EsPropertyAttributes kEsConstant = kEsHidden | kEsPermanent | EsPropertyAttribute::ReadOnly;
 
-struct EsProperty {
-  EsAtom* name;  ///< Null once deleted.
-  EsValue value;
+/// Where an own property keeps its value.
+struct EsSlot {
+  EsValue* value = nullptr;
   EsPropertyAttributes attributes;
+
+  explicit operator bool() const { return value != nullptr; }
 };
 
-/// An object's named properties in the order they were added. A few are searched one by one, more by a hash index.
-class EsPropertyTable {
+/// The names and attributes of an object's named properties in the order they were added; the values lie in the
+/// object's slots at the same places. Objects that were given the same properties in the same order share one, as
+/// objects made alike are: each shared shape knows the shapes that one more property leads to. An object that
+/// deletes a property, changes one's attributes, or grows beyond the shared sizes gets a shape of its own, which it
+/// changes in place.
+class EsShape final : public EsCell {
  public:
-  /// Good until the next addition or removal.
-  EsProperty* Find(const EsAtom* name) {
+  struct Entry {
+    EsAtom* name;  ///< Null once deleted.
+    EsPropertyAttributes attributes;
+  };
+
+  explicit EsShape(bool shared) : EsCell(EsCellKind::Shape), shared_(shared) {}
+
+  /// The place of the name, or -1.
+  int32_t IndexOf(const EsAtom* name) const {
     if (!index_) {
-      for (EsProperty& property : properties_)
-        if (property.name == name) return &property;
-      return nullptr;
+      for (size_t position = 0; position < entries_.size(); ++position)
+        if (entries_[position].name == name) return static_cast<int32_t>(position);
+      return -1;
     }
     for (uint32_t bucket = Hash(name); const uint32_t position = index_[bucket & mask_]; ++bucket)
-      if (properties_[position - 1].name == name) return &properties_[position - 1];
-    return nullptr;
+      if (entries_[position - 1].name == name) return static_cast<int32_t>(position - 1);
+    return -1;
+  }
+  std::span<const Entry> Entries() const { return entries_; }
+  size_t Count() const { return entries_.size(); }
+  size_t DeletedCount() const { return deleted_; }
+  bool IsShared() const { return shared_; }
+
+  /// The shape of an object with no property but this one.
+  static EsShape* First(EsAtom* name, EsPropertyAttributes attributes);
+  /// The shape with one more property: a shared one, or this one changed in place when it is not shared.
+  EsShape* WithAdded(EsAtom* name, EsPropertyAttributes attributes);
+  /// A shape of the object's own with the same entries, the deleted ones left out.
+  EsShape* UnsharedCopy() const;
+
+  // For a shape that is not shared.
+  void SetAttributes(size_t position, EsPropertyAttributes attributes);
+  void Delete(size_t position);
+  /// Leaves out the deleted entries; `kept` gets the old place of each entry kept.
+  void Compact(std::vector<uint32_t>& kept);
+
+ private:
+  static constexpr size_t kMaxUnindexed = 8;
+  /// Beyond this many properties an object's shape is its own, so that a table of many names is not copied at every
+  /// addition; and a shape leads to at most this many shared shapes.
+  static constexpr size_t kMaxShared = 64;
+  static constexpr size_t kMaxTransitions = 32;
+
+  /// Atoms are compared by address, so the address is the hash, spread by Fibonacci hashing.
+  static uint32_t Hash(const EsAtom* name) {
+    constexpr uint64_t kGoldenRatio = 0x9E3779B97F4A7C15;
+    return static_cast<uint32_t>(uint64_t{reinterpret_cast<uintptr_t>(name)} * kGoldenRatio >> 32);
+  }
+  void Append(EsAtom* name, EsPropertyAttributes attributes);
+  void Reindex();
+  void IndexAt(size_t position);
+  void Trace(EsHeap& heap) override;
+
+  std::vector<Entry> entries_;
+  std::unique_ptr<uint32_t[]> index_;  ///< Positions counted from 1; half full at most.
+  uint32_t mask_ = 0;
+  uint32_t deleted_ = 0;
+  bool shared_;
+  std::vector<EsShape*> transitions_;
+};
+
+/// An object's named properties: its shape, and a slot for each of the shape's entries. The first slots may lie in
+/// the object's own cell.
+class EsPropertyTable {
+ public:
+  EsPropertyTable() = default;
+  EsPropertyTable(EsValue* inline_slots, uint8_t inline_capacity)
+      : slots_(inline_slots), capacity_(inline_capacity), inline_(true) {}
+  EsPropertyTable(const EsPropertyTable&) = delete;
+  EsPropertyTable& operator=(const EsPropertyTable&) = delete;
+  ~EsPropertyTable() {
+    if (!inline_) delete[] slots_;
+  }
+
+  /// Null while there are no properties.
+  const EsShape* Shape() const { return shape_; }
+  EsValue& SlotAt(size_t position) { return slots_[position]; }
+
+  /// Good until the next addition or removal.
+  EsSlot Find(const EsAtom* name) {
+    if (!shape_) return {};
+    const int32_t position = shape_->IndexOf(name);
+    return position < 0 ? EsSlot() : EsSlot{&slots_[position], shape_->Entries()[position].attributes};
   }
 
   /// The name must be new.
   void Add(EsAtom* name, EsValue value, EsPropertyAttributes attributes);
-  void Remove(EsProperty& property);
+  /// The name must be there.
+  void Remove(const EsAtom* name);
+  /// Sets the value and attributes of a property that is there; its slot stays where it was.
+  void Redefine(const EsAtom* name, EsValue value, EsPropertyAttributes attributes);
   /// A host object's properties: a read that passed its host by may have found one of them, or gone past them, so
   /// every addition or removal drops the reads kept.
   void Watch() { watched_ = true; }
   bool IsWatched() const { return watched_; }
   /// Moves whenever a property is added, removed or defined anew, so that what was kept of a slot can be checked.
   uint32_t Version() const { return version_; }
-  void NoteRedefinition() { ++version_; }
 
-  std::span<const EsProperty> All() const { return properties_; }
+  /// With the deleted ones; a deleted one has no name.
+  size_t Count() const { return shape_ ? shape_->Count() : 0; }
+  /// Visits each property in order, as (name, value, attributes).
+  template <class Visit>
+  void ForEach(Visit visit) const {
+    if (!shape_) return;
+    const std::span<const EsShape::Entry> entries = shape_->Entries();
+    for (size_t position = 0; position < entries.size(); ++position)
+      if (entries[position].name) visit(entries[position].name, slots_[position], entries[position].attributes);
+  }
+
   void Trace(EsHeap& heap) const {
     // The objects of a page's nodes mostly have no properties of their own.
-    if (properties_.capacity() != 0) TraceProperties(heap);
+    if (shape_) TraceProperties(heap);
   }
 
  private:
   void TraceProperties(EsHeap& heap) const;
-  /// Atoms are compared by address, so the address is the hash, spread by Fibonacci hashing.
-  static uint32_t Hash(const EsAtom* name) {
-    constexpr uint64_t kGoldenRatio = 0x9E3779B97F4A7C15;
-    return static_cast<uint32_t>(uint64_t{reinterpret_cast<uintptr_t>(name)} * kGoldenRatio >> 32);
-  }
-  void Grow();
-  void Index(size_t position);
+  /// Room for as many slots.
+  size_t Capacity() const { return inline_ ? capacity_ : slots_ ? size_t{1} << capacity_ : 0; }
+  /// Makes room for `count` slots.
+  void Reserve(size_t count);
+  /// Makes the shape the object's own.
+  EsShape& OwnShape();
+  /// Drops deleted entries once they are many.
+  void MaybeCompact();
 
-  std::vector<EsProperty> properties_;
-  std::unique_ptr<uint32_t[]> index_;  ///< Positions counted from 1.
-  uint32_t mask_ = 0;
+  EsShape* shape_ = nullptr;
+  EsValue* slots_ = nullptr;
   uint32_t version_ = 0;
+  /// Of slots in the object's cell, their count; of others, which are a power of two, its exponent.
+  uint8_t capacity_ = 0;
+  bool inline_ = false;  ///< The slots lie in the object's cell.
   bool watched_ = false;
+};
+
+/// Where the last object that a place of the code read or wrote a property of by name had that property of its own,
+/// under a shared shape: the next object of the same shape has it at the same place. Shared shapes never change, and
+/// the code keeps the shapes it holds alive.
+struct EsCachedSlot {
+  const EsShape* shape = nullptr;
+  const EsAtom* name = nullptr;
+  uint32_t position = 0;
 };
 
 }  // namespace torvi

@@ -67,4 +67,13 @@ struct EsCachedName {
   bool read_only = false;
 };
 
+/// What a literal at one place of the code made last, and the size that its objects or arrays have grown to: the
+/// object is looked at when the next is made, if no collection came between, as it may have been freed then.
+struct EsLiteralSite {
+  uint32_t position = UINT32_MAX;
+  uint32_t size = 0;
+  uint64_t collection = 0;
+  EsObject* last = nullptr;
+};
+
 }  // namespace torvi

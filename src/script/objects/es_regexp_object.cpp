@@ -59,7 +59,7 @@ void EsRegExpObject::SetProperties() {
   DefineProperty(names.no_search, EsValue::Boolean(no_search_), kEsConstant);
 }
 
-EsValue& EsRegExpObject::LastIndex() { return Properties().Find(EsPredefined().last_index)->value; }
+EsValue& EsRegExpObject::LastIndex() { return *Properties().Find(EsPredefined().last_index).value; }
 
 EsRegExpConstructor::EsRegExpConstructor(EsRuntime& home, const EsNative& body) : EsFunction(home, body) {
   for (char16_t digit = '1'; EsAtom * &name : capture_names_) {
