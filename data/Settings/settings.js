@@ -235,11 +235,13 @@ function showCookies() {
 }
 
 // Like every change on this page, deleting cookies waits for OK, so that Cancel keeps them all. Each cookie is named
-// by its server, path and name, as the browser's request takes them.
+// by its server, path and name, as the browser's request takes them; the list gives the path without the "/" that
+// starts it, which the root's would be alone.
 var cookieDeletions = { all: false, one: [] };
 
 function cookieKey(fields) {
-  return encodeURIComponent(fields[0]) + " " + encodeURIComponent(fields[1]) + " " + encodeURIComponent(fields[2]);
+  return encodeURIComponent(fields[0]) + " " + encodeURIComponent("/" + fields[1]) + " " +
+         encodeURIComponent(fields[2]);
 }
 
 function isCookieDeleted(fields) {
@@ -258,7 +260,7 @@ function cookieItem(fields) {
   var item = element("div", "item");
   item.appendChild(element("h3", "", fields[2]));
   if (fields[3]) item.appendChild(element("p", "fact", "Value: " + fields[3]));
-  item.appendChild(element("p", "fact", "Path: " + fields[1]));
+  item.appendChild(element("p", "fact", "Path: /" + fields[1]));
   var expires = Number(fields[4]);
   item.appendChild(element("p", "fact", expires > 0 ? "Expires: " + new Date(expires * 1000).toUTCString()
                                                     : "Expires when the browser closes"));

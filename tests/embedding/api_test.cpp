@@ -46,6 +46,7 @@
 #include "support/engine/loopback_server.h"
 #include "support/temporary_device.h"
 #include "url/url_api.h"
+#include "url/url_manager.h"
 
 namespace torvi {
 namespace {
@@ -727,6 +728,24 @@ TEST_F(ApiTest, ANewDocumentDropsTheZoomLimitsOfTheLastOneAndAMoveWithinOneKeeps
     }
   }));
   EXPECT_EQ(zoomable, "yynn");
+}
+
+// A cookie's path is listed as its components, each followed by "/", and the root's as nothing; a listed cookie,
+// given back, deletes that cookie and those below its path.
+TEST_F(ApiTest, CookiesAreListedWithTheirPathsComponentsAndDeletedByThem) {
+  ASSERT_TRUE(ZupoRunOnCoreThreadSync([] {
+    for (const char* text : {"root=1; Path=/", "deep=2; Path=/a/b", "deep=3; Path=/a/b/c", "deep=4; Path=/a/bc"})
+      UrlManager::Get().Cookies().SetCookie(UrlApi::GetUrlNarrow("http://c.test/a/b/c/d"), text, {}, false);
+  }));
+  std::map<NarrowString, NarrowString> paths;
+  for (const ZupoCookie& cookie : ZupoCookieListGet()) paths[cookie.value] = cookie.path;
+  EXPECT_EQ(paths, (std::map<NarrowString, NarrowString>{{"1", ""}, {"2", "a/b/"}, {"3", "a/b/c/"}, {"4", "a/bc/"}}));
+
+  for (const ZupoCookie& cookie : ZupoCookieListGet())
+    if (cookie.value == "2") ZupoCookieDelete(cookie);
+  std::set<NarrowString> left;
+  for (const ZupoCookie& cookie : ZupoCookieListGet()) left.insert(cookie.value);
+  EXPECT_EQ(left, (std::set<NarrowString>{"1", "4"}));
 }
 
 TEST_F(ApiTest, APageIsSavedUnderANameThatTheDeviceOpensAsAPage) {

@@ -36,13 +36,15 @@ void ZupoCacheClear();
 struct ZupoCookie {
   NarrowString name{};
   NarrowString server{};
+  /// Its components, each followed by "/": "a/b/"; empty for the root.
   NarrowString path{};
   NarrowString value{};
   int64_t expires = 0;  ///< Seconds since 1970; 0 for the end of the session.
 };
 
 std::vector<ZupoCookie> ZupoCookieListGet();
-/// Deletes by name, server and path; an empty one matches all.
+/// Deletes by name, server and path, with or without a "/" in front; an empty one matches all. The path matches
+/// itself and the paths below it.
 void ZupoCookieDelete(const ZupoCookie& pattern);
 void ZupoCookiesDeleteAll();
 

@@ -79,11 +79,32 @@ void ZupoCacheClear() {
   });
 }
 
+namespace {
+
+/// The path as the list gives it: each component from the root down followed by "/", so "/a/b" is "a/b/" and the
+/// root is empty.
+NarrowString ListedPath(std::string_view path) {
+  NarrowString listed;
+  while (!path.empty()) {
+    const size_t slash = path.find('/');
+    const std::string_view component = path.substr(0, slash);
+    if (!component.empty()) {
+      listed += component;
+      listed += '/';
+    }
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return listed;
+}
+
+}  // namespace
+
 std::vector<ZupoCookie> ZupoCookieListGet() {
   return CallEngine(Awaited::CookieListGet, [] {
     std::vector<ZupoCookie> cookies;
     for (const Cookie* cookie : UrlApi::CollectCookies())
-      cookies.push_back({cookie->name, cookie->domain, cookie->path, cookie->value, cookie->expires});
+      cookies.push_back({cookie->name, cookie->domain, ListedPath(cookie->path), cookie->value, cookie->expires});
     return cookies;
   });
 }
