@@ -337,6 +337,25 @@ TEST_F(Browsing, TabsThatDoNotFitTheTabsMenuAreListedAfterMore) {
   EXPECT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetKind() == TabKind::Settings; }));
 }
 
+// The settings page takes a place among the tabs, though the tab button does not count it.
+TEST_F(Browsing, TheSettingsPageTakesAPlaceUnderTheTabLimit) {
+  Start(server_.Address("/alpha"));
+  ASSERT_TRUE(WaitForTitle(u"Alpha page"));
+  Robot().Do([] {
+    MainWindow& main_window = MainWindow::Get();
+    while (main_window.Tabs().size() + 1 < main_window.TabLimit())
+      main_window.OpenUrl(u"torvi:blank", MainWindow::Target::NewTab);
+    main_window.OpenSettingsPage();
+  });
+  ASSERT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetTitle() == u"Settings"; }));
+  Robot().Do([] { MainWindow::Get().SelectTab(0); });
+  Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
+  Robot().Tap(u"Tabs");
+  Robot().Tap(u"New tab");
+  Robot().Do([] { EXPECT_EQ(MainWindow::Get().Tabs().size(), MainWindow::Get().TabLimit()); });
+  Robot().Press(platform::VirtualKey::Escape);
+}
+
 // What would cover the settings page or leave it waits until it has closed.
 TEST_F(Browsing, TheMenuOpensNoPanelWhileTheSettingsPageIsOpen) {
   Start(server_.Address("/alpha"));

@@ -54,7 +54,7 @@ class MainWindow : public platform::TopLevelWindow {
   bool IsHelpTabCurrent() const { return CurrentApiWindow() == help_tab_; }
   /// Whether another ordinary tab may be opened.
   bool HasRoomForTab() const;
-  /// How many ordinary tabs may be open at once.
+  /// How many tabs may be open at once.
   size_t TabLimit() const { return tab_limit_; }
   /// Makes an empty tab, or one for a window of the engine, and shows it. Null when it is refused.
   TabRecord* CreateTab(TabKind kind = TabKind::Ordinary, ZupoWindow window = ZupoWindow::None);

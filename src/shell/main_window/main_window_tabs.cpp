@@ -31,7 +31,8 @@ size_t MainWindow::CountOrdinaryTabs() const {
   return std::ranges::count(tabs_, TabKind::Ordinary, &TabRecord::GetKind);
 }
 
-bool MainWindow::HasRoomForTab() const { return CountOrdinaryTabs() < tab_limit_; }
+// The settings page and a page's information take a place too, though the tab button does not count them.
+bool MainWindow::HasRoomForTab() const { return tabs_.size() < tab_limit_; }
 
 bool MainWindow::CheckTabLimit() {
   if (HasRoomForTab()) return true;
@@ -42,7 +43,9 @@ bool MainWindow::CheckTabLimit() {
 }
 
 TabRecord* MainWindow::CreateTab(TabKind kind, ZupoWindow window) {
-  if (kind == TabKind::Ordinary && !HasRoomForTab()) {
+  // The settings page may open what it links to whatever the limit.
+  const bool from_special_tab = !tab_order_.empty() && CurrentTab().IsSpecial();
+  if (kind == TabKind::Ordinary && !from_special_tab && !HasRoomForTab()) {
     ZupoWindowDestroy(window);
     ZupoViewRedraw(CurrentApiWindow());
     CheckTabLimit();
