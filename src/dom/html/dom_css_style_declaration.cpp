@@ -16,17 +16,15 @@
 namespace torvi {
 namespace {
 
-EsCallResult Throw(const DomCall& call, DomExceptionCode code, EsExportedValue& result) {
-  return call.This()->CallThrowDomException(code, result);
-}
-
+// None makes an origin check.
+using Style = DomCSSStyleDeclaration;
 constexpr DomMethod kStyleMethods[] = {
-    {DomCSSStyleDeclaration::GetPropertyValue, "getPropertyValue", "s-"},
-    {DomCSSStyleDeclaration::GetPropertyCSSValue, "getPropertyCSSValue", "s-"},
-    {DomCSSStyleDeclaration::GetPropertyPriority, "getPropertyPriority", "s-"},
-    {DomCSSStyleDeclaration::SetProperty, "setProperty", "sss-"},
-    {DomCSSStyleDeclaration::RemoveProperty, "removeProperty", "s-"},
-    {DomCSSStyleDeclaration::Item, "item", "n-"},
+    DomBind<&Style::getPropertyValue, "s-", "s", DomOrigin::Unchecked>("getPropertyValue"),
+    {Style::GetPropertyCSSValue, "getPropertyCSSValue", "s-"},
+    DomBind<&Style::getPropertyPriority, "s-", "s", DomOrigin::Unchecked>("getPropertyPriority"),
+    DomBind<&Style::setProperty, "sss-", "sss", DomOrigin::Unchecked>("setProperty"),
+    DomBind<&Style::removeProperty, "s-", "s", DomOrigin::Unchecked>("removeProperty"),
+    DomBind<&Style::item, "n-", "n", DomOrigin::Unchecked>("item"),
 };
 
 /// The names that read a length of the declarations as a number: in whole pixels, or in the length's own unit.
@@ -157,65 +155,39 @@ void DomCSSStyleDeclaration::GCTrace(EsHeap& heap) {
     if (EsObject* keeper = keeper_->GetEngineObject()) heap.Mark(keeper);
 }
 
-EsCallResult DomCSSStyleDeclaration::GetPropertyValue(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "s", result)) return *done;
-  auto& style = static_cast<DomCSSStyleDeclaration&>(*call.This());
-  result = style.declaration_.GetPropertyValue(std::get<WideString>(call.Argument(0)));
-  return EsCallResult::Value;
+DomResult<WideString> DomCSSStyleDeclaration::getPropertyValue(WideView name) {
+  return declaration_.GetPropertyValue(name);
 }
 
-EsCallResult DomCSSStyleDeclaration::GetPropertyPriority(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "s", result)) return *done;
-  auto& style = static_cast<DomCSSStyleDeclaration&>(*call.This());
-  result = style.declaration_.GetPropertyPriority(std::get<WideString>(call.Argument(0)));
-  return EsCallResult::Value;
+DomResult<WideString> DomCSSStyleDeclaration::getPropertyPriority(WideView name) {
+  return declaration_.GetPropertyPriority(name);
 }
 
-EsCallResult DomCSSStyleDeclaration::SetProperty(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "sss", result)) return *done;
-  auto& style = static_cast<DomCSSStyleDeclaration&>(*call.This());
-  if (style.IsReadOnly()) return Throw(call, DomExceptionCode::NoModificationAllowed, result);
+// ChangeDeclarations fails only as the listeners of the change are told.
+DomResult<void> DomCSSStyleDeclaration::setProperty(const DomCall& call, WideView name, WideView value,
+                                                    WideView priority) {
+  if (IsReadOnly()) return DomExceptionCode::NoModificationAllowed;
   // An unknown name or a value that does not parse changes nothing, and is no error to the script.
-  const Status status = style.ChangeDeclarations(call.Caller(), [&] {
-    return style.declaration_.SetProperty(std::get<WideString>(call.Argument(0)),
-                                          std::get<WideString>(call.Argument(1)),
-                                          std::get<WideString>(call.Argument(2)));
-  });
-  if (RanOutOfMemory(status)) return EsCallResult::NoMemory;
-  result = std::monostate();
-  return EsCallResult::Value;
+  const Status status =
+      ChangeDeclarations(call.Caller(), [&] { return declaration_.SetProperty(name, value, priority); });
+  return DomOnlyMemory(status, DomPassOver::Notification);
 }
 
-EsCallResult DomCSSStyleDeclaration::RemoveProperty(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "s", result)) return *done;
-  auto& style = static_cast<DomCSSStyleDeclaration&>(*call.This());
-  if (style.IsReadOnly()) return Throw(call, DomExceptionCode::NoModificationAllowed, result);
+DomResult<WideString> DomCSSStyleDeclaration::removeProperty(const DomCall& call, WideView name) {
+  if (IsReadOnly()) return DomExceptionCode::NoModificationAllowed;
   WideString removed;
-  const Status status = style.ChangeDeclarations(call.Caller(), [&] {
-    return style.declaration_.RemoveProperty(std::get<WideString>(call.Argument(0)), removed);
-  });
-  if (RanOutOfMemory(status)) return EsCallResult::NoMemory;
-  result = std::move(removed);
-  return EsCallResult::Value;
+  const Status status = ChangeDeclarations(call.Caller(), [&] { return declaration_.RemoveProperty(name, removed); });
+  DOM_RETURN_IF_FAILED(DomOnlyMemory(status, DomPassOver::Notification));
+  return removed;
 }
 
 EsCallResult DomCSSStyleDeclaration::GetPropertyCSSValue(const DomCall& call, EsExportedValue& result) {
-  // Values as objects are not offered; the refusal comes before any look at the call.
   return DomThrowFromCall(call, DomExceptionCode::NotSupported, result);
 }
 
-EsCallResult DomCSSStyleDeclaration::Item(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "n", result)) return *done;
-  const auto& style = static_cast<DomCSSStyleDeclaration&>(*call.This());
-  const double index = std::get<double>(call.Argument(0));
+DomResult<WideString> DomCSSStyleDeclaration::item(double index) {
   const bool whole = index >= 0 && index <= UINT32_MAX && std::floor(index) == index;
-  result = whole ? style.ItemText(static_cast<uint32_t>(index)) : WideString();
-  return EsCallResult::Value;
+  return whole ? ItemText(static_cast<uint32_t>(index)) : WideString();
 }
 
 DomPrototypeMethods DomStylePrototypeMethods(DomPrototype prototype) {

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_object.h"
 #include "style/object_model/css_dom_declaration.h"
@@ -27,12 +28,13 @@ class DomCSSStyleDeclaration final : public DomObject {
   EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
 
-  static EsCallResult GetPropertyValue(const DomCall& call, EsExportedValue& result);
+  DomResult<WideString> getPropertyValue(WideView name);
+  /// Values as objects are not offered; the refusal comes before any look at the call.
   static EsCallResult GetPropertyCSSValue(const DomCall& call, EsExportedValue& result);
-  static EsCallResult GetPropertyPriority(const DomCall& call, EsExportedValue& result);
-  static EsCallResult SetProperty(const DomCall& call, EsExportedValue& result);
-  static EsCallResult RemoveProperty(const DomCall& call, EsExportedValue& result);
-  static EsCallResult Item(const DomCall& call, EsExportedValue& result);
+  DomResult<WideString> getPropertyPriority(WideView name);
+  DomResult<void> setProperty(const DomCall& call, WideView name, WideView value, WideView priority);
+  DomResult<WideString> removeProperty(const DomCall& call, WideView name);
+  DomResult<WideString> item(double index);
 
  private:
   DomCSSStyleDeclaration(DomElement* owner, DomObject* keeper, Type type, CssDomDeclaration declaration)

@@ -331,40 +331,42 @@ EsPutResult DomHTMLDocument::PutBody(EsExportedValue& value, const EsHostAccess&
 
 // The natives.
 
-std::optional<EsCallResult> DomHTMLDocument::CheckWriter(const DomCall& call, DomHTMLDocument*& document,
-                                                         FramesDocument*& target, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::HtmlDocument, result)) return refused;
-  document = static_cast<DomHTMLDocument*>(call.This());
+DomResult<FramesDocument*> DomHTMLDocument::WriteTarget(const DomCall& call) {
   // A document that is not the one shown, such as one that a script made, has no parser to write to.
-  target = document->IsEnvironmentDocument() ? document->GetFramesDocument() : nullptr;
-  if (!target) return EsCallResult::Value;
+  FramesDocument* target = IsEnvironmentDocument() ? GetFramesDocument() : nullptr;
+  if (!target) return static_cast<FramesDocument*>(nullptr);
   // Another origin may write only into a page that has nothing of its own yet; never into the browser's pages.
-  if (!CheckRuntimeAccess(*document, call.Caller()) && !IsEmptyOrBlank(*target)) return EsCallResult::Error;
-  if (!CallerFramesDocument(call)) return EsCallResult::Value;
-  return std::nullopt;
+  if (!CheckRuntimeAccess(*this, call.Caller()) && !IsEmptyOrBlank(*target)) return DomFailure::Failed();
+  if (!CallerFramesDocument(call)) return static_cast<FramesDocument*>(nullptr);
+  return target;
 }
 
-EsCallResult DomHTMLDocument::Write(const DomCall& call, EsExportedValue& result, WriteEnd end) {
-  const bool writeln = end == WriteEnd::NewLine;
-  DomHTMLDocument* document = nullptr;
-  FramesDocument* target = nullptr;
-  if (auto done = CheckWriter(call, document, target, result)) return *done;
-  if (call.Count() == 0 && !writeln) return EsCallResult::Value;
+DomResult<void> DomHTMLDocument::Write(const DomCall& call, bool new_line) {
+  DomResult<FramesDocument*> found = WriteTarget(call);
+  if (!found.ok()) return found.failure();
+  FramesDocument* target = found.value();
+  if (!target || (call.Arguments().empty() && !new_line)) return {};
   WideString text;
   for (const EsExportedValue& argument : call.Arguments())
     if (const WideString* piece = AsString(argument)) text += *piece;
-  if (writeln) text += u'\n';
+  if (new_line) text += u'\n';
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
   const FramesDocument* written_before = target->GetScripts().GetReplacedBy();
+  // A page that takes no more text drops it.
   const Status written_status =
       target->GetScripts().WriteScriptDocument(*CallerFramesDocument(call), thread, text, false);
-  if (written_status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (IsError(written_status)) return EsCallResult::Value;
+  DOM_RETURN_IF_FAILED(DomOnlyMemory(written_status, DomPassOver::NothingToDo));
+  if (IsError(written_status)) return {};
   FramesDocument* written = target->GetScripts().GetReplacedBy();
-  if (written && written != written_before && RanOutOfMemory(InheritScriptDomain(*document, *written)))
-    return EsCallResult::NoMemory;
-  return EsCallResult::Value;
+  // A page that has no script environment to take the domain keeps that of its own address.
+  if (written && written != written_before)
+    DOM_RETURN_IF_FAILED(DomOnlyMemory(InheritScriptDomain(*this, *written), DomPassOver::Refinement));
+  return {};
 }
+
+DomResult<void> DomHTMLDocument::write(const DomCall& call) { return Write(call, false); }
+
+DomResult<void> DomHTMLDocument::writeln(const DomCall& call) { return Write(call, true); }
 
 Status DomHTMLDocument::InheritScriptDomain(DomHTMLDocument& writer, FramesDocument& written) {
   // A page that shares a wider domain with its site keeps sharing it in the page it writes in its own place.
@@ -376,109 +378,97 @@ Status DomHTMLDocument::InheritScriptDomain(DomHTMLDocument& writer, FramesDocum
   return environment->GetRuntime().SetDomain(old_runtime->GetDomain());
 }
 
-EsCallResult DomHTMLDocument::open(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::HtmlDocument, result)) return *refused;
-  if (call.Count() > 2) {
-    auto& document = static_cast<DomHTMLDocument&>(*call.This());
-    DomEnvironment* environment = document.GetEnvironment();
-    if (!environment) return EsCallResult::Value;
+DomResult<EsExportedValue> DomHTMLDocument::open(const DomCall& call, std::optional<WideView> type) {
+  if (call.Arguments().size() > 2) {
+    DomEnvironment* environment = GetEnvironment();
+    if (!environment) return EsExportedValue();
     DomObject& window = environment->GetWindow();
     const EsHostCall window_call{call.EngineCaller(), *window.GetEngineObject(), call.Arguments(), nullptr};
-    return DomWindowOpen(DomCall(&window, window_call), result);
+    EsExportedValue opened;
+    const EsCallResult answer = DomWindowOpen(DomCall(&window, window_call), opened);
+    DOM_RETURN_IF_FAILED(DomFromAnswer(answer, opened));
+    return opened;
   }
-  DomHTMLDocument* document = nullptr;
-  FramesDocument* target = nullptr;
-  if (auto done = CheckWriter(call, document, target, result)) return *done;
+  DomResult<FramesDocument*> found = WriteTarget(call);
+  if (!found.ok()) return found.failure();
+  FramesDocument* target = found.value();
+  if (!target) return EsExportedValue();
   LogicalDocument* logical = target->GetLogicalDocument();
   // While the page is still being parsed its scripts write into it; open asks for nothing new.
-  if (logical && !logical->IsParsed()) return EsCallResult::Value;
-  const WideString* type = AsString(call.Argument(0));
+  if (logical && !logical->IsParsed()) return EsExportedValue();
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
+  // A page that may not be replaced now stays.
   const Status status = target->GetScripts().OpenScriptDocument(*CallerFramesDocument(call), thread, false,
                                                                 type ? ToUtf8(*type) : std::string());
-  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  DOM_RETURN_IF_FAILED(DomOnlyMemory(status, DomPassOver::NothingToDo));
   FramesDocument* written = target->GetScripts().GetReplacedBy();
-  if (IsError(status) || !written) return EsCallResult::Value;
-  if (RanOutOfMemory(written->GetScripts().ConstructScriptEnvironment())) return EsCallResult::NoMemory;
+  if (IsError(status) || !written) return EsExportedValue();
+  DOM_RETURN_IF_FAILED(DomOnlyMemory(written->GetScripts().ConstructScriptEnvironment(), DomPassOver::Refinement));
   DomEnvironment* environment = DomEnvironment::Of(*written);
-  if (!environment) {
-    result = nullptr;
-    return EsCallResult::Value;
-  }
-  if (RanOutOfMemory(InheritScriptDomain(*document, *written))) return EsCallResult::NoMemory;
-  if (RanOutOfMemory(environment->EnsureDocument())) return EsCallResult::NoMemory;
+  if (!environment) return EsExportedValue(nullptr);
+  DOM_RETURN_IF_FAILED(DomOnlyMemory(InheritScriptDomain(*this, *written), DomPassOver::Refinement));
+  // A document object that cannot be made answers null.
+  DOM_RETURN_IF_FAILED(DomOnlyMemory(environment->EnsureDocument(), DomPassOver::NothingToDo));
   DomDocument* made = environment->GetDocument();
-  result = made ? EsExportedValue(made->GetEngineObject()) : EsExportedValue(nullptr);
-  return EsCallResult::Value;
+  return made ? EsExportedValue(made->GetEngineObject()) : EsExportedValue(nullptr);
 }
 
-EsCallResult DomHTMLDocument::close(const DomCall& call, EsExportedValue& result) {
-  DomHTMLDocument* document = nullptr;
-  FramesDocument* target = nullptr;
-  if (auto done = CheckWriter(call, document, target, result)) return *done;
-  target->GetScripts().CloseScriptDocument(call.Caller() ? call.Caller()->GetCurrentThread() : nullptr);
-  return EsCallResult::Value;
+DomResult<void> DomHTMLDocument::close(const DomCall& call) {
+  DomResult<FramesDocument*> found = WriteTarget(call);
+  if (!found.ok()) return found.failure();
+  if (FramesDocument* target = found.value())
+    target->GetScripts().CloseScriptDocument(call.Caller() ? call.Caller()->GetCurrentThread() : nullptr);
+  return {};
 }
 
-EsCallResult DomHTMLDocument::getSelection(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::HtmlDocument, result)) return *refused;
-  auto& document = static_cast<DomHTMLDocument&>(*call.This());
-  FramesDocument* frames_document = document.IsEnvironmentDocument() ? document.GetFramesDocument() : nullptr;
+DomResult<EsExportedValue> DomHTMLDocument::getSelection() {
+  FramesDocument* frames_document = IsEnvironmentDocument() ? GetFramesDocument() : nullptr;
   // The selected text itself, not a selection object.
-  result = frames_document ? EsExportedValue(frames_document->GetSelection().GetSelectedText())
-                           : EsExportedValue(std::monostate());
-  return EsCallResult::Value;
+  return frames_document ? EsExportedValue(frames_document->GetSelection().GetSelectedText())
+                         : EsExportedValue(std::monostate());
 }
 
-EsCallResult DomHTMLDocument::getElementsByName(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::HtmlDocument, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
-  auto& document = static_cast<DomHTMLDocument&>(*call.This());
-  DomRuntime* runtime = document.GetDomRuntime();
-  if (!runtime) return EsCallResult::Value;
+DomResult<EsExportedValue> DomHTMLDocument::getElementsByName(WideView name) {
+  DomRuntime* runtime = GetDomRuntime();
+  if (!runtime) return EsExportedValue();
   DomNode* root = nullptr;
-  if (HtmlElement* element = document.GetDocumentElement())
-    if (RanOutOfMemory(document.NodeForElement(*element, root))) return EsCallResult::NoMemory;
+  if (HtmlElement* element = GetDocumentElement())
+    DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(NodeForElement(*element, root)));
   DomHTMLCollection* list = nullptr;
-  auto filter =
-      std::make_unique<DomNameFilter>(nullptr, *AsString(call.Argument(0)), NameMatch{.name = true, .id = true});
-  if (IsError(DomHTMLCollection::MakeNodeList(*runtime, root, true, std::move(filter), list)))
-    return EsCallResult::NoMemory;
-  result = list->GetEngineObject();
-  return EsCallResult::Value;
+  auto filter = std::make_unique<DomNameFilter>(nullptr, WideString(name), NameMatch{.name = true, .id = true});
+  DOM_RETURN_IF_FAILED(
+      DomResult<void>::FromStatus(DomHTMLCollection::MakeNodeList(*runtime, root, true, std::move(filter), list)));
+  return EsExportedValue(list->GetEngineObject());
 }
 
-EsCallResult DomHTMLDocument::elementFromPoint(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::HtmlDocument, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "nn", result)) return *refused;
-  auto& document = static_cast<DomHTMLDocument&>(*call.This());
+DomResult<EsExportedValue> DomHTMLDocument::elementFromPoint(double x, double y) {
   // A document that is not shown has no layout to hit.
-  FramesDocument* frames_doc = document.IsEnvironmentDocument() ? document.GetFramesDocument() : nullptr;
-  if (!frames_doc || !frames_doc->GetHtmlDocument()) return EsCallResult::Value;
-  const auto coordinate = [&](size_t index) {
+  FramesDocument* frames_doc = IsEnvironmentDocument() ? GetFramesDocument() : nullptr;
+  if (!frames_doc || !frames_doc->GetHtmlDocument()) return EsExportedValue();
+  const auto coordinate = [](double given) {
     constexpr double kLimit = std::numeric_limits<int>::max();
-    return static_cast<int>(std::clamp(std::get<double>(call.Argument(index)), -kLimit, kLimit));
+    return static_cast<int>(std::clamp(given, -kLimit, kLimit));
   };
-  HtmlElement* element = frames_doc->GetHtmlDocument()->ElementFromPoint({coordinate(0), coordinate(1)});
+  HtmlElement* element = frames_doc->GetHtmlDocument()->ElementFromPoint({coordinate(x), coordinate(y)});
   // Text and generated content answer for the element that holds them.
   while (element && (!element->IsElement() || !element->IsActual())) element = element->parent();
-  result = nullptr;
-  if (!element) return EsCallResult::Value;
+  if (!element) return EsExportedValue(nullptr);
   DomNode* node = nullptr;
-  if (RanOutOfMemory(document.NodeForElement(*element, node))) return EsCallResult::NoMemory;
-  if (node) result = node->GetEngineObject();
-  return EsCallResult::Value;
+  DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(NodeForElement(*element, node)));
+  return node ? EsExportedValue(node->GetEngineObject()) : EsExportedValue(nullptr);
 }
 
-EsCallResult DomHTMLDocument::MoveFocus(const DomCall& call, EsExportedValue& result, NavigationDirection direction) {
-  if (auto refused = DomCheckThis(call, DomKind::HtmlDocument, result)) return *refused;
-  auto& document = static_cast<DomHTMLDocument&>(*call.This());
-  FramesDocument* frames_doc = document.IsEnvironmentDocument() ? document.GetFramesDocument() : nullptr;
+DomResult<EsExportedValue> DomHTMLDocument::MoveFocus(NavigationDirection direction) {
+  FramesDocument* frames_doc = IsEnvironmentDocument() ? GetFramesDocument() : nullptr;
   Tab* tab = frames_doc ? frames_doc->GetTab() : nullptr;
   SpatialNavigationHandler* handler = tab ? tab->GetSpatialNavigationHandler() : nullptr;
-  if (!handler) return EsCallResult::Value;
-  result = handler->Navigate({direction});
-  return EsCallResult::Value;
+  if (!handler) return EsExportedValue();
+  return EsExportedValue(handler->Navigate({direction}));
 }
+
+DomResult<EsExportedValue> DomHTMLDocument::moveFocusRight() { return MoveFocus(NavigationDirection::Right); }
+DomResult<EsExportedValue> DomHTMLDocument::moveFocusUp() { return MoveFocus(NavigationDirection::Up); }
+DomResult<EsExportedValue> DomHTMLDocument::moveFocusLeft() { return MoveFocus(NavigationDirection::Left); }
+DomResult<EsExportedValue> DomHTMLDocument::moveFocusDown() { return MoveFocus(NavigationDirection::Down); }
 
 }  // namespace torvi

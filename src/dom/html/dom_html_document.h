@@ -12,6 +12,8 @@ enum class NavigationDirection;
 
 class DomHTMLDocument final : public DomDocument {
  public:
+  static constexpr DomKind kKind = DomKind::HtmlDocument;
+
   static Status Make(DomRuntime& runtime, DomDOMImplementation* implementation, DomDocumentOptions options,
                      DomHTMLDocument*& document);
 
@@ -33,18 +35,20 @@ class DomHTMLDocument final : public DomDocument {
   /// The first HTML element of the type below the root, in document order.
   HtmlElement* FindFirstHtmlElement(ElementType type) const;
 
-  // The natives of the HTMLDocument prototype.
-  /// write and writeln.
-  enum class WriteEnd { AsIs, NewLine };
-  static EsCallResult Write(const DomCall& call, EsExportedValue& result, WriteEnd end);
-  static EsCallResult open(const DomCall& call, EsExportedValue& result);
-  static EsCallResult close(const DomCall& call, EsExportedValue& result);
-  static EsCallResult getElementsByName(const DomCall& call, EsExportedValue& result);
+  // The methods of the HTMLDocument prototype. write, writeln, open and close take every argument as it comes.
+  DomResult<void> write(const DomCall& call);
+  DomResult<void> writeln(const DomCall& call);
+  DomResult<EsExportedValue> open(const DomCall& call, std::optional<WideView> type);
+  DomResult<void> close(const DomCall& call);
+  DomResult<EsExportedValue> getElementsByName(WideView name);
   /// The element whose box is on top at a point of the document, in CSS pixels from its corner.
-  static EsCallResult elementFromPoint(const DomCall& call, EsExportedValue& result);
-  /// Moves the window's highlight as the navigation keys would, in the direction given.
-  static EsCallResult MoveFocus(const DomCall& call, EsExportedValue& result, NavigationDirection direction);
-  static EsCallResult getSelection(const DomCall& call, EsExportedValue& result);
+  DomResult<EsExportedValue> elementFromPoint(double x, double y);
+  /// Move the window's highlight as the navigation keys would.
+  DomResult<EsExportedValue> moveFocusRight();
+  DomResult<EsExportedValue> moveFocusUp();
+  DomResult<EsExportedValue> moveFocusLeft();
+  DomResult<EsExportedValue> moveFocusDown();
+  DomResult<EsExportedValue> getSelection();
 
  private:
   DomHTMLDocument(DomDOMImplementation* implementation, bool xml) : DomDocument(implementation, xml) {}
@@ -59,9 +63,11 @@ class DomHTMLDocument final : public DomDocument {
   EsPutResult PutBody(EsExportedValue& value, const EsHostAccess& access, const EsExportedValue* restart);
   /// BODY, or FRAMESET for a frameset page.
   HtmlElement* FindBody() const;
-  /// Write, open and close act on the shown page only, and for another origin only when it is empty or blank.
-  static std::optional<EsCallResult> CheckWriter(const DomCall& call, DomHTMLDocument*& document,
-                                                 FramesDocument*& target, EsExportedValue& result);
+  /// The page that write, open and close act on: the shown page only, and for another origin only when it is empty
+  /// or blank; null where they do nothing.
+  DomResult<FramesDocument*> WriteTarget(const DomCall& call);
+  DomResult<void> Write(const DomCall& call, bool new_line);
+  DomResult<EsExportedValue> MoveFocus(NavigationDirection direction);
   /// The environment of the page written in place of `writer`'s, with the domain that a script of `writer` set.
   static Status InheritScriptDomain(DomHTMLDocument& writer, FramesDocument& written);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "dom/core/dom_binding.h"
 #include "dom/html/html_element_classes.h"
 #include "dom/nodes/dom_element.h"
 
@@ -28,6 +29,7 @@ enum class OptionListEdit : uint8_t { Insert, Replace, Remove, SetLength };
 enum class FrameContent { Document, Window, Location };
 
 class DomHTMLElement;
+
 /// The document, window or location of the frame's current page, through the proxies that follow the frame.
 EsGetResult DomGetFrameContent(DomHTMLElement& frame, FrameContent kind, EsExportedValue* value);
 
@@ -94,18 +96,18 @@ class DomHTMLElement : public DomElement {
   static EsCallResult insertAdjacentElement(const DomCall& call, EsExportedValue& result);
   static EsCallResult removeNode(const DomCall& call, EsExportedValue& result);
   /// The SVG document that an OBJECT or EMBED shows; NOT_SUPPORTED_ERR when it shows none.
-  static EsCallResult getSVGDocument(const DomCall& call, EsExportedValue& result);
-  static EsCallResult focus(const DomCall& call, EsExportedValue& result);
-  static EsCallResult blur(const DomCall& call, EsExportedValue& result);
-  enum class MarqueeControl { Start, Stop };
+  DomResult<EsObject*> getSVGDocument();
+  DomResult<void> focus(const DomCall& call);
+  DomResult<void> blur(const DomCall& call);
   /// MARQUEE's start and stop.
-  static EsCallResult StartOrStopMarquee(const DomCall& call, EsExportedValue& result, MarqueeControl control);
+  DomResult<void> start();
+  DomResult<void> stop();
   /// The text methods of INPUT and TEXTAREA, which do nothing for other elements.
   DomResult<EsExportedValue> createTextRange();
   DomResult<void> select(const DomCall& call);
   DomResult<void> setSelectionRange(double start, double end);
   /// Of INPUT, BUTTON and A: what a tap does, with its click event.
-  static EsCallResult click(const DomCall& call, EsExportedValue& result);
+  DomResult<void> click(const DomCall& call);
 
   // The natives of the table classes.
   enum class TablePart { Caption, THead, TFoot };
@@ -139,26 +141,33 @@ class DomHTMLElement : public DomElement {
   /// Answered by the options.
   static EsCallResult SelectItem(const DomCall& call, EsExportedValue& result, ItemLookup lookup);
 
-  // The natives of FORM and the form controls.
-  static EsCallResult setCustomValidity(const DomCall& call, EsExportedValue& result);
-  static EsCallResult checkValidity(const DomCall& call, EsExportedValue& result);
-  enum class FormAction { Submit, Reset };
-  static EsCallResult SubmitOrReset(const DomCall& call, EsExportedValue& result, FormAction action);
-  /// Answered by the form's elements.
-  static EsCallResult FormItem(const DomCall& call, EsExportedValue& result, ItemLookup lookup);
-  /// dispatchChange and dispatchFormChange of a control, dispatchFormInput and dispatchFormChange of a form, which
-  /// sends them to each of its elements.
-  enum class FormEvent { ControlChange, ControlFormChange, FormInput, FormChange };
-  static EsCallResult DispatchFormEvent(const DomCall& call, EsExportedValue& result, FormEvent event);
-  /// stepUp and stepDown of an INPUT.
-  enum class StepDirection { Up, Down };
-  static EsCallResult StepValue(const DomCall& call, EsExportedValue& result, StepDirection direction);
+  // The methods of FORM and the form controls, which do nothing for an element that has left its tree.
+  DomResult<void> setCustomValidity(std::optional<WideView> message);
+  DomResult<EsExportedValue> checkValidity(const DomCall& call);
+  DomResult<EsExportedValue> submit(const DomCall& call);
+  DomResult<EsExportedValue> reset(const DomCall& call);
+  /// A form's item and namedItem, which its elements answer.
+  DomResult<EsExportedValue> FormItem(const DomCall& call);
+  DomResult<EsExportedValue> FormNamedItem(const DomCall& call);
+  /// A control's dispatchChange and dispatchFormChange; a form's dispatchFormInput and dispatchFormChange, which it
+  /// sends to each of its elements.
+  DomResult<void> dispatchChange(const DomCall& call);
+  DomResult<void> ControlDispatchFormChange(const DomCall& call);
+  DomResult<void> dispatchFormInput(const DomCall& call);
+  DomResult<void> FormDispatchFormChange(const DomCall& call);
+  /// stepUp and stepDown of an INPUT, by a count that is a number.
+  DomResult<void> stepUp(std::optional<double> count);
+  DomResult<void> stepDown(std::optional<double> count);
 
  protected:
   DomHTMLElement(DomDocument* owner, const HtmlElementClass* element_class)
       : DomElement(owner), class_(element_class) {}
 
  private:
+  enum class FormEvent { ControlChange, ControlFormChange, FormInput, FormChange };
+  DomResult<void> DispatchFormEvent(const DomCall& call, FormEvent event);
+  DomResult<void> StepValue(std::optional<double> count, int direction);
+
   EsGetResult GetMarkup(DomAtom atom, EsExportedValue* value);
   /// The markup write as a call: Value when done, Restart when suspended, Error when there is nowhere to write.
   EsCallResult ReplaceMarkup(const DomCall& call, MarkupPosition position, bool as_text, WideView text,

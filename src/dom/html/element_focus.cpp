@@ -9,6 +9,7 @@
 #include "dom/dom_environment.h"
 #include "dom/events/dom_event.h"
 #include "dom/events/event_thread.h"
+#include "dom/html/document_focus.h"
 #include "dom/html/dom_html_element.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_node.h"
@@ -46,17 +47,15 @@ struct FocusState {
   EsThread* thread = nullptr;
 };
 
-std::optional<EsCallResult> Prepare(const DomCall& call, EsExportedValue& result, FocusState& state,
-                                    bool needs_interaction = true) {
-  if (auto refused = DomCheckThis(call, DomKind::HtmlElement, result)) return refused;
-  result = std::monostate();
-  state.object = static_cast<DomHTMLElement*>(call.This());
-  state.element = state.object->GetTreeElement();
-  state.document = state.object->GetFramesDocument();
+/// False where the method does nothing: for an element out of its tree, or one of no shown page when it asks for one.
+bool Prepare(DomHTMLElement& object, const DomCall& call, FocusState& state, bool needs_interaction = true) {
+  state.object = &object;
+  state.element = object.GetTreeElement();
+  state.document = object.GetFramesDocument();
   state.interaction = state.document ? state.document->GetHtmlDocument() : nullptr;
-  if (!state.element || (needs_interaction && !state.interaction)) return EsCallResult::Value;
+  if (!state.element || (needs_interaction && !state.interaction)) return false;
   state.thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
-  return std::nullopt;
+  return true;
 }
 
 /// Lends the calling script's thread to the focus and blur events of a move that the script makes.
@@ -80,22 +79,22 @@ HtmlElement* CurrentElement(const HtmlDocument& interaction) {
   return current ? current : interaction.GetHighlightedElement();
 }
 
-/// Gives `state.element` the focus; nothing when the element cannot take it.
-std::optional<EsCallResult> MoveFocus(const FocusState& state) {
-  if (CurrentElement(*state.interaction) == state.element) return EsCallResult::Value;
-  if (RanOutOfMemory(state.document->Reflow())) return EsCallResult::NoMemory;
-  if (!state.element->IsFocusable(state.document)) return std::nullopt;
+/// Gives `state.element` the focus; false when the element cannot take it. The layout is brought up to date first,
+/// and a layout that cannot be leaves the focus to what the last one shows.
+DomResult<bool> MoveFocus(const FocusState& state) {
+  if (CurrentElement(*state.interaction) == state.element) return true;
+  DOM_RETURN_IF_FAILED(DomOnlyMemory(state.document->Reflow(), DomPassOver::Refinement));
+  if (!state.element->IsFocusable(state.document)) return false;
   // The document sends the blur of what loses the focus and the focus of what takes it, a control's through its
   // widget.
   const FocusingThreadScope scope(state);
   state.interaction->FocusElement(state.element);
-  return EsCallResult::Value;
+  return true;
 }
 
 /// The frames document and interaction state of the document that a document method was called on, when it is the
 /// one shown.
-bool PrepareShown(const DomCall& call, FocusState& state) {
-  const auto& document = static_cast<const DomDocument&>(*call.This());
+bool PrepareShown(const DomDocument& document, const DomCall& call, FocusState& state) {
   DomEnvironment* environment = document.GetEnvironment();
   if (!environment || !document.IsEnvironmentDocument()) return false;
   state.document = environment->GetFramesDocument();
@@ -106,72 +105,65 @@ bool PrepareShown(const DomCall& call, FocusState& state) {
 
 }  // namespace
 
-EsCallResult DomHTMLElement::focus(const DomCall& call, EsExportedValue& result) {
+DomResult<void> DomHTMLElement::focus(const DomCall& call) {
   FocusState state;
-  if (auto done = Prepare(call, result, state)) return *done;
-  return MoveFocus(state).value_or(EsCallResult::Value);
+  if (!Prepare(*this, call, state)) return {};
+  DOM_RETURN_IF_FAILED(MoveFocus(state));
+  return {};
 }
 
-EsCallResult DomDocument::setFocus(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::Document, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "o", result)) return *refused;
-  DomObject* object = DomObject::FromEngineObject(std::get<EsObject*>(call.Argument(0)));
+DomResult<void> DomDocumentSetFocus(DomDocument& document, const DomCall& call, EsObject& target) {
+  DomObject* object = DomObject::FromEngineObject(&target);
   FocusState state;
   // An SVG element instance stands for its element of the use's copy, which takes the focus where it is drawn.
   state.element = object && (object->Is(DomKind::Node) || object->Is(DomKind::NodeLike))
                       ? static_cast<DomNode*>(object)->GetTreeElement()
                       : nullptr;
-  if (!state.element) return call.This()->CallThrowDomException(DomExceptionCode::NotSupported, result);
-  result = std::monostate();
-  if (!PrepareShown(call, state)) return EsCallResult::Value;
-  if (std::optional<EsCallResult> moved = MoveFocus(state)) return *moved;
-  return call.This()->CallThrowDomException(DomExceptionCode::NotSupported, result);
+  if (!state.element) return DomExceptionCode::NotSupported;
+  if (!PrepareShown(document, call, state)) return {};
+  DomResult<bool> moved = MoveFocus(state);
+  if (!moved.ok()) return moved.failure();
+  if (!moved.value()) return DomExceptionCode::NotSupported;
+  return {};
 }
 
-EsCallResult DomDocument::getCurrentFocusedObject(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::Document, result)) return *refused;
-  result = std::monostate();
+DomResult<EsExportedValue> DomDocumentGetCurrentFocusedObject(DomDocument& document, const DomCall& call) {
   FocusState state;
-  if (!PrepareShown(call, state)) return EsCallResult::Value;
-  auto& document = static_cast<DomDocument&>(*call.This());
+  if (!PrepareShown(document, call, state)) return EsExportedValue();
   HtmlElement* focused = CurrentElement(*state.interaction);
-  if (!focused) {
-    result = document.GetEngineObject();
-    return EsCallResult::Value;
-  }
+  if (!focused) return EsExportedValue(document.GetEngineObject());
   DomNode* node = nullptr;
-  if (RanOutOfMemory(document.GetEnvironment()->GetNodeObject(*focused, node))) return EsCallResult::NoMemory;
-  result = node && node->GetEngineObject() ? EsExportedValue(node->GetEngineObject()) : EsExportedValue(nullptr);
-  return EsCallResult::Value;
+  DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(document.GetEnvironment()->GetNodeObject(*focused, node)));
+  return node && node->GetEngineObject() ? EsExportedValue(node->GetEngineObject()) : EsExportedValue(nullptr);
 }
 
-EsCallResult DomHTMLElement::blur(const DomCall& call, EsExportedValue& result) {
+DomResult<void> DomHTMLElement::blur(const DomCall& call) {
   FocusState state;
-  if (auto done = Prepare(call, result, state)) return *done;
-  if (CurrentElement(*state.interaction) != state.element) return EsCallResult::Value;
+  if (!Prepare(*this, call, state)) return {};
+  if (CurrentElement(*state.interaction) != state.element) return {};
   if (const EventThread* focusing = FindEventThread(state.thread, DomEventType::Focus);
       focusing && focusing->GetEvent().GetTargetObject() == state.object)
-    return EsCallResult::Value;
-  if (RanOutOfMemory(state.document->Reflow())) return EsCallResult::NoMemory;
+    return {};
+  DOM_RETURN_IF_FAILED(DomOnlyMemory(state.document->Reflow(), DomPassOver::Refinement));
   const FocusingThreadScope scope(state);
   state.interaction->ClearHighlight();
-  return EsCallResult::Value;
+  return {};
 }
 
-EsCallResult DomHTMLElement::click(const DomCall& call, EsExportedValue& result) {
+DomResult<void> DomHTMLElement::click(const DomCall& call) {
   FocusState state;
-  if (auto done = Prepare(call, result, state, false)) return *done;
+  if (!Prepare(*this, call, state, false)) return {};
   if (const EventThread* clicking = FindEventThread(state.thread, DomEventType::Click);
       clicking && TargetsWithin(*clicking, *state.element))
-    return EsCallResult::Value;
+    return {};
   if (ElementIsInput(*state.element, {InputType::Checkbox, InputType::Radio})) {
-    const DocumentContext context = state.object->GetDocumentContext();
+    const DocumentContext context = GetDocumentContext();
     const bool checked = DomIsChecked(*state.element);
     if (ElementIsInput(*state.element, {InputType::Checkbox}) || !checked)
       DomSetChecked(*state.element, context, !checked);
   }
   if (state.document) state.document->HandleEvent(DomEventType::Click, *state.element, nullptr, {}, state.thread);
-  return EsCallResult::Value;
+  return {};
 }
 
 }  // namespace torvi

@@ -7,6 +7,7 @@
 #include "browsing/inlines/inline_loader.h"
 #include "browsing/inlines/style_waiter.h"
 #include "document/html_element.h"
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
@@ -141,17 +142,14 @@ class DomTextRectangleList final : public DomObject {
       if (object) heap.Mark(object);
   }
 
-  static EsCallResult item(const DomCall& call, EsExportedValue& result) {
-    if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-    if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
-    auto& list = static_cast<DomTextRectangleList&>(*call.This());
-    const double index = std::get<double>(call.Argument(0));
-    if (index < 0 || index != std::trunc(index) || index >= static_cast<double>(list.rects_.size()))
-      return list.CallThrowDomException(DomExceptionCode::IndexSize, result);
-    const EsHostAccess access{*call.EngineCaller(), *list.GetEngineObject()};
-    return list.GetIndex(static_cast<uint32_t>(index), &result, access) == EsGetResult::NoMemory
-               ? EsCallResult::NoMemory
-               : EsCallResult::Value;
+  DomResult<EsExportedValue> item(const DomCall& call, double index) {
+    if (index < 0 || index != std::trunc(index) || index >= static_cast<double>(rects_.size()))
+      return DomExceptionCode::IndexSize;
+    EsExportedValue rectangle;
+    const EsHostAccess access{*call.EngineCaller(), *GetEngineObject()};
+    if (GetIndex(static_cast<uint32_t>(index), &rectangle, access) == EsGetResult::NoMemory)
+      return DomFailure::NoMemory();
+    return rectangle;
   }
 
  private:
@@ -216,7 +214,8 @@ DomResult<DomObject*> DomElement::getClientRects() {
 }
 
 EsCallResult DomTextRectangleListItem(const DomCall& call, EsExportedValue& result) {
-  return DomTextRectangleList::item(call, result);
+  static constexpr DomMethod kItem = DomBind<&DomTextRectangleList::item, "n-", "n", DomOrigin::Unchecked>("item");
+  return kItem.routine(call, result);
 }
 
 }  // namespace torvi

@@ -260,31 +260,30 @@ EsPutResult DomHTMLElement::PutName(WideView name, EsExportedValue& value, const
   return DomElement::PutName(name, value, access);
 }
 
-EsCallResult DomHTMLElement::getSVGDocument(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::HtmlElement, result)) return *refused;
-  auto& self = static_cast<DomHTMLElement&>(*call.This());
-  const HtmlElement* element = self.GetTreeElement();
+DomResult<EsObject*> DomHTMLElement::getSVGDocument() {
+  const HtmlElement* element = GetTreeElement();
   ElementScriptEnvironment* content = element && element->IsAnyOf(T::Object, T::Embed)
-                                          ? DomGetContentEnvironment(*element, self.GetDocumentContext())
+                                          ? DomGetContentEnvironment(*element, GetDocumentContext())
                                           : nullptr;
   FramesDocument* document = content ? content->GetFramesDocument() : nullptr;
   const LogicalDocument* logical = document ? document->GetLogicalDocument() : nullptr;
   const HtmlElement* root = logical ? logical->document_element() : nullptr;
-  if (!root || root->ns_type() != NamespaceType::Svg)
-    return call.This()->CallThrowDomException(DomExceptionCode::NotSupported, result);
+  if (!root || root->ns_type() != NamespaceType::Svg) return DomExceptionCode::NotSupported;
   EsObject* object = nullptr;
-  if (RanOutOfMemory(GetWindowProxy(*document->GetDocManager()).GetDocumentProxyObject(object)))
-    return EsCallResult::NoMemory;
-  result = object;
-  return EsCallResult::Value;
+  DOM_RETURN_IF_FAILED(
+      DomResult<void>::FromStatus(GetWindowProxy(*document->GetDocManager()).GetDocumentProxyObject(object)));
+  return object;
 }
 
-EsCallResult DomHTMLElement::StartOrStopMarquee(const DomCall& call, EsExportedValue& result, MarqueeControl control) {
-  if (auto refused = DomCheckThis(call, DomKind::HtmlElement, result)) return *refused;
-  // The marquee's layout holds it where it is while this is set.
-  if (HtmlElement* element = static_cast<DomHTMLElement&>(*call.This()).GetTreeElement())
-    element->SetAttr(InternalAttr::MarqueeControl, AttrValue::Bool(control == MarqueeControl::Stop));
-  return EsCallResult::Value;
+// The marquee's layout holds it where it is while this is set.
+DomResult<void> DomHTMLElement::start() {
+  if (HtmlElement* element = GetTreeElement()) element->SetAttr(InternalAttr::MarqueeControl, AttrValue::Bool(false));
+  return {};
+}
+
+DomResult<void> DomHTMLElement::stop() {
+  if (HtmlElement* element = GetTreeElement()) element->SetAttr(InternalAttr::MarqueeControl, AttrValue::Bool(true));
+  return {};
 }
 
 }  // namespace torvi

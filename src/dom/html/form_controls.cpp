@@ -175,7 +175,10 @@ class DomFormsList final : public DomObject {
   explicit DomFormsList(DomHTMLElement& control) : control_(control) {}
 
   bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
-  void Initialize(EsHostRuntime&) override { DomAddFunction(*this, item, "item", "n-"); }
+  void Initialize(EsHostRuntime&) override {
+    static constexpr DomMethod kItem = DomBind<&DomFormsList::item, "n-", "n", DomOrigin::Unchecked>("item");
+    DomAddFunction(*this, kItem.routine, kItem.name, kItem.signature);
+  }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override {
     if (atom != DomAtom::Length) return DomObject::GetByAtom(atom, value, access);
     const HtmlElement* control = control_.GetTreeElement();
@@ -194,15 +197,13 @@ class DomFormsList final : public DomObject {
     if (EsObject* owner = control_.GetEngineObject()) heap.Mark(owner);
   }
 
-  static EsCallResult item(const DomCall& call, EsExportedValue& result) {
-    if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-    if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
-    const double index = std::get<double>(call.Argument(0));
-    result = std::monostate();
-    if (index < 0 || index > 4294967295.0) return EsCallResult::Value;
-    const EsGetResult found =
-        call.This()->GetIndex(static_cast<uint32_t>(index), &result, {*call.EngineCaller(), call.ThisEngineObject()});
-    return found == EsGetResult::NoMemory ? EsCallResult::NoMemory : EsCallResult::Value;
+  DomResult<EsExportedValue> item(const DomCall& call, double index) {
+    EsExportedValue form;
+    if (index < 0 || index > 4294967295.0) return form;
+    if (GetIndex(static_cast<uint32_t>(index), &form, {*call.EngineCaller(), call.ThisEngineObject()}) ==
+        EsGetResult::NoMemory)
+      return DomFailure::NoMemory();
+    return form;
   }
 
  private:
@@ -662,39 +663,22 @@ EsGetResult DomHTMLElement::GetIndex(uint32_t index, EsExportedValue* value, con
   return DomElement::GetIndex(index, value, access);
 }
 
-// The natives.
+// The methods.
 
-namespace {
-
-std::optional<EsCallResult> ThisElement(const DomCall& call, EsExportedValue& result, HtmlElement*& element) {
-  if (auto refused = DomCheckThis(call, DomKind::HtmlElement, result)) return refused;
-  element = static_cast<DomHTMLElement*>(call.This())->GetTreeElement();
-  if (!element) return EsCallResult::Value;
-  return std::nullopt;
-}
-
-}  // namespace
-
-EsCallResult DomHTMLElement::setCustomValidity(const DomCall& call, EsExportedValue& result) {
-  HtmlElement* element = nullptr;
-  if (auto done = ThisElement(call, result, element)) return *done;
-  if (auto refused = DomCheckArguments(call, "S", result)) return *refused;
-  auto& control = static_cast<DomHTMLElement&>(*call.This());
-  if (IsType(*element, {T::Button, T::Output, T::Fieldset}))
-    return control.CallThrowDomException(DomExceptionCode::NotSupported, result);
-  const WideString* message = AsString(call.Argument(0));
-  FormSetCustomValidityMessage(*element, message ? WideView(*message) : WideView());
+DomResult<void> DomHTMLElement::setCustomValidity(std::optional<WideView> message) {
+  HtmlElement* element = GetTreeElement();
+  if (!element) return {};
+  if (IsType(*element, {T::Button, T::Output, T::Fieldset})) return DomExceptionCode::NotSupported;
+  FormSetCustomValidityMessage(*element, message.value_or(WideView()));
   // Style that depends on validity follows at once.
-  FormValueRestyle(control.GetFramesDocument(), *element);
-  result = std::monostate();
-  return EsCallResult::Value;
+  FormValueRestyle(GetFramesDocument(), *element);
+  return {};
 }
 
-EsCallResult DomHTMLElement::checkValidity(const DomCall& call, EsExportedValue& result) {
-  HtmlElement* element = nullptr;
-  if (auto done = ThisElement(call, result, element)) return *done;
-  auto& control = static_cast<DomHTMLElement&>(*call.This());
-  FramesDocument* document = control.GetFramesDocument();
+DomResult<EsExportedValue> DomHTMLElement::checkValidity(const DomCall& call) {
+  HtmlElement* element = GetTreeElement();
+  if (!element) return EsExportedValue();
+  FramesDocument* document = GetFramesDocument();
   FormValidationContext context{.document = document,
                                 .thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr};
   ValidityFlags flags;
@@ -709,8 +693,7 @@ EsCallResult DomHTMLElement::checkValidity(const DomCall& call, EsExportedValue&
       document->HandleEvent(DomEventType::Invalid, *element, nullptr, {}, context.thread);
     }
   }
-  result = flags.IsEmpty();
-  return EsCallResult::Value;
+  return EsExportedValue(flags.IsEmpty());
 }
 
 namespace {
@@ -738,79 +721,107 @@ EsCallResult ThrowNotValidated(DomObject& form, EsExportedValue& result) {
 
 }  // namespace
 
-EsCallResult DomHTMLElement::SubmitOrReset(const DomCall& call, EsExportedValue& result, FormAction action) {
-  HtmlElement* element = nullptr;
-  if (auto done = ThisElement(call, result, element)) return *done;
-  result = std::monostate();
-  auto& form = static_cast<DomHTMLElement&>(*call.This());
-  FramesDocument* document = form.GetFramesDocument();
-  if (!element->IsMatchingType(T::Form) || !document) return EsCallResult::Value;
+DomResult<EsExportedValue> DomHTMLElement::submit(const DomCall& call) {
+  HtmlElement* element = GetTreeElement();
+  FramesDocument* document = GetFramesDocument();
+  if (!element || !element->IsMatchingType(T::Form) || !document) return EsExportedValue();
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
-  if (action == FormAction::Reset) {
-    document->HandleEvent(DomEventType::Reset, *element, nullptr, {}, thread);
-    return EsCallResult::Value;
-  }
   switch (FormSubmitFromScript(*document, *element, thread, IsHandlingRealSubmit(thread))) {
-    case STATUS_BAD_ARGUMENT: return ThrowNotValidated(form, result);
-    case STATUS_NO_MEMORY: return EsCallResult::NoMemory;
+    case STATUS_BAD_ARGUMENT: {
+      EsExportedValue thrown;
+      const EsCallResult answer = ThrowNotValidated(*this, thrown);
+      return DomFailure::FromAnswer(answer, std::move(thrown));
+    }
+    case STATUS_NO_MEMORY: return DomFailure::NoMemory();
     default: break;
   }
   // The script stops at the end of this call and goes on when its thread runs again.
-  return EsCallResult::ValueThenYield;
+  return DomFailure::FromAnswer(EsCallResult::ValueThenYield, EsExportedValue());
 }
 
-EsCallResult DomHTMLElement::FormItem(const DomCall& call, EsExportedValue& result, ItemLookup lookup) {
-  if (auto refused = DomCheckThis(call, DomKind::HtmlFormElement, result)) return *refused;
-  DomHTMLCollection* elements = static_cast<DomHTMLElement&>(*call.This()).FormElements();
-  if (!elements) return EsCallResult::NoMemory;
+DomResult<EsExportedValue> DomHTMLElement::reset(const DomCall& call) {
+  HtmlElement* element = GetTreeElement();
+  FramesDocument* document = GetFramesDocument();
+  if (!element || !element->IsMatchingType(T::Form) || !document) return EsExportedValue();
+  document->HandleEvent(DomEventType::Reset, *element, nullptr, {},
+                        call.Caller() ? call.Caller()->GetCurrentThread() : nullptr);
+  return EsExportedValue();
+}
+
+namespace {
+
+/// The form's elements answer, with their own checks of the arguments.
+DomResult<EsExportedValue> AskFormElements(DomHTMLCollection* elements, const DomCall& call, const DomMethod& method) {
+  if (!elements) return DomFailure::NoMemory();
   const EsHostCall forwarded{call.EngineCaller(), *elements->GetEngineObject(), call.Arguments(), nullptr};
-  const DomCall collection_call(elements, forwarded);
-  // The collection's own methods, with their checks of the arguments.
-  static constexpr DomMethod kItem = DomBind<&DomHTMLCollection::item, "s-", "s">("item");
-  static constexpr DomMethod kNamedItem = DomBind<&DomHTMLCollection::namedItem, "s-", "s">("namedItem");
-  return (lookup == ItemLookup::ByIndex ? kItem : kNamedItem).routine(collection_call, result);
+  EsExportedValue value;
+  const EsCallResult answer = method.routine(DomCall(elements, forwarded), value);
+  DOM_RETURN_IF_FAILED(DomFromAnswer(answer, value));
+  return value;
 }
 
-EsCallResult DomHTMLElement::DispatchFormEvent(const DomCall& call, EsExportedValue& result, FormEvent event) {
-  const bool of_form = event == FormEvent::FormInput || event == FormEvent::FormChange;
-  if (of_form)
-    if (auto refused = DomCheckThis(call, DomKind::HtmlFormElement, result)) return *refused;
-  HtmlElement* element = nullptr;
-  if (auto done = ThisElement(call, result, element)) return *done;
-  result = std::monostate();
-  auto& object = static_cast<DomHTMLElement&>(*call.This());
-  FramesDocument* document = object.GetFramesDocument();
-  if (!document) return EsCallResult::Value;
+}  // namespace
+
+DomResult<EsExportedValue> DomHTMLElement::FormItem(const DomCall& call) {
+  static constexpr DomMethod kItem = DomBind<&DomHTMLCollection::item, "s-", "s">("item");
+  return AskFormElements(FormElements(), call, kItem);
+}
+
+DomResult<EsExportedValue> DomHTMLElement::FormNamedItem(const DomCall& call) {
+  static constexpr DomMethod kNamedItem = DomBind<&DomHTMLCollection::namedItem, "s-", "s">("namedItem");
+  return AskFormElements(FormElements(), call, kNamedItem);
+}
+
+DomResult<void> DomHTMLElement::DispatchFormEvent(const DomCall& call, FormEvent event) {
+  HtmlElement* element = GetTreeElement();
+  FramesDocument* document = GetFramesDocument();
+  if (!element || !document) return {};
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
   const DomEventType type = event == FormEvent::ControlChange ? DomEventType::Change
                             : event == FormEvent::FormInput   ? DomEventType::FormInput
                                                               : DomEventType::FormChange;
-  if (!of_form) {
+  if (event != FormEvent::FormInput && event != FormEvent::FormChange) {
     document->HandleEvent(type, *element, nullptr, {}, event == FormEvent::ControlChange ? nullptr : thread);
-    return EsCallResult::Value;
+    return {};
   }
-  DomHTMLCollection* elements = object.FormElements();
-  if (!elements) return EsCallResult::NoMemory;
+  DomHTMLCollection* elements = FormElements();
+  if (!elements) return DomFailure::NoMemory();
   for (size_t i = 0; i < elements->Length(); ++i)
     if (HtmlElement* control = elements->Item(i)) document->HandleEvent(type, *control, nullptr, {}, thread);
-  return EsCallResult::Value;
+  return {};
 }
 
-EsCallResult DomHTMLElement::StepValue(const DomCall& call, EsExportedValue& result, StepDirection direction) {
-  if (auto refused = DomCheckThis(call, DomKind::HtmlInputElement, result)) return *refused;
-  result = std::monostate();
-  auto& input = static_cast<DomHTMLElement&>(*call.This());
-  HtmlElement* element = input.GetTreeElement();
-  if (!element || call.Arguments().empty() || !std::holds_alternative<double>(call.Argument(0)))
-    return EsCallResult::Value;
-  const int steps = call.IntegerArgument<int>(0) * (direction == StepDirection::Up ? 1 : -1);
-  if (steps == 0) return input.CallThrowDomException(DomExceptionCode::IndexSize, result);
-  switch (DomStepValue(*element, input.GetDocumentContext(), steps)) {
-    case STATUS_NOT_SUPPORTED: return input.CallThrowDomException(DomExceptionCode::InvalidState, result);
-    case STATUS_BAD_ARGUMENT: return input.CallThrowDomException(DomExceptionCode::InvalidModification, result);
-    case STATUS_NO_MEMORY: return EsCallResult::NoMemory;
-    default: return EsCallResult::Value;
+DomResult<void> DomHTMLElement::dispatchChange(const DomCall& call) {
+  return DispatchFormEvent(call, FormEvent::ControlChange);
+}
+
+DomResult<void> DomHTMLElement::ControlDispatchFormChange(const DomCall& call) {
+  return DispatchFormEvent(call, FormEvent::ControlFormChange);
+}
+
+DomResult<void> DomHTMLElement::dispatchFormInput(const DomCall& call) {
+  return DispatchFormEvent(call, FormEvent::FormInput);
+}
+
+DomResult<void> DomHTMLElement::FormDispatchFormChange(const DomCall& call) {
+  return DispatchFormEvent(call, FormEvent::FormChange);
+}
+
+DomResult<void> DomHTMLElement::StepValue(std::optional<double> count, int direction) {
+  HtmlElement* element = GetTreeElement();
+  if (!element || !count) return {};
+  const int steps = SaturateCast<int>(static_cast<int64_t>(SaturateCast<int>(*count)) * direction);
+  if (steps == 0) return DomExceptionCode::IndexSize;
+  switch (DomStepValue(*element, GetDocumentContext(), steps)) {
+    case STATUS_NOT_SUPPORTED: return DomExceptionCode::InvalidState;
+    case STATUS_BAD_ARGUMENT: return DomExceptionCode::InvalidModification;
+    case STATUS_NO_MEMORY: return DomFailure::NoMemory();
+    default: return {};
   }
 }
+
+DomResult<void> DomHTMLElement::stepUp(std::optional<double> count) { return StepValue(count, 1); }
+
+DomResult<void> DomHTMLElement::stepDown(std::optional<double> count) { return StepValue(count, -1); }
 
 }  // namespace torvi

@@ -3,6 +3,7 @@
 #include "dom/html/html_prototypes.h"
 
 #include "dom/canvas/dom_canvas_context_2d.h"
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_native.h"
 #include "dom/html/dom_html_document.h"
 #include "dom/html/dom_html_element.h"
@@ -13,8 +14,8 @@ namespace torvi {
 namespace {
 
 constexpr DomMethod kHtmlElementMethods[] = {
-    {DomHTMLElement::blur, "blur", {}},
-    {DomHTMLElement::focus, "focus", {}},
+    DomBind<&DomHTMLElement::blur, "", "", DomOrigin::Unchecked>("blur"),
+    DomBind<&DomHTMLElement::focus, "", "", DomOrigin::Unchecked>("focus"),
     {DomHTMLElement::toString, "toString", {}},
     {DomHTMLElement::removeNode, "removeNode", {}},
     {DomHTMLElement::insertAdjacentElement, "insertAdjacentElement", "s-"},
@@ -34,25 +35,23 @@ constexpr DomSelectorMethod kHtmlElementSelectorMethods[] = {
                                                     "ss-"),
 };
 
-// write, open and close make their own checks, so that a frame of another origin hears why it was refused.
+// write, open and close make their own checks, so that a frame of another origin hears why it was refused; no other
+// method of the HTML document makes one. The rows of the methods that once shared a routine come after the others.
 constexpr DomMethod kHtmlDocumentMethods[] = {
-    {DomHTMLDocument::open, "!open", "ss-"},
-    {DomHTMLDocument::close, "!close", {}},
+    DomBind<&DomHTMLDocument::open, "ss-", "", DomOrigin::Unchecked>("!open"),
+    DomBind<&DomHTMLDocument::close, "", "", DomOrigin::Unchecked>("!close"),
     {DomNativeNoOp, "!clear", {}},
-    {DomHTMLDocument::getElementsByName, "getElementsByName", "s-"},
-    {DomHTMLDocument::elementFromPoint, "elementFromPoint", "nn-"},
-    {DomHTMLDocument::getSelection, "getSelection", {}},
+    DomBind<&DomHTMLDocument::getElementsByName, "s-", "s", DomOrigin::Unchecked>("getElementsByName"),
+    DomBind<&DomHTMLDocument::elementFromPoint, "nn-", "nn", DomOrigin::Unchecked>("elementFromPoint"),
+    DomBind<&DomHTMLDocument::getSelection, "", "", DomOrigin::Unchecked>("getSelection"),
     {DomNativeNoOp, "captureEvents", "n-"},
     {DomNativeNoOp, "releaseEvents", "n-"},
-};
-
-constexpr DomSelectorMethod kHtmlDocumentSelectorMethods[] = {
-    DomSelect<DomHTMLDocument::Write>(DomHTMLDocument::WriteEnd::AsIs, "!write", "s"),
-    DomSelect<DomHTMLDocument::Write>(DomHTMLDocument::WriteEnd::NewLine, "!writeln", "s"),
-    DomSelect<DomHTMLDocument::MoveFocus>(NavigationDirection::Right, "moveFocusRight"),
-    DomSelect<DomHTMLDocument::MoveFocus>(NavigationDirection::Up, "moveFocusUp"),
-    DomSelect<DomHTMLDocument::MoveFocus>(NavigationDirection::Left, "moveFocusLeft"),
-    DomSelect<DomHTMLDocument::MoveFocus>(NavigationDirection::Down, "moveFocusDown"),
+    DomBind<&DomHTMLDocument::write, "s", "", DomOrigin::Unchecked>("!write"),
+    DomBind<&DomHTMLDocument::writeln, "s", "", DomOrigin::Unchecked>("!writeln"),
+    DomBind<&DomHTMLDocument::moveFocusRight, "", "", DomOrigin::Unchecked>("moveFocusRight"),
+    DomBind<&DomHTMLDocument::moveFocusUp, "", "", DomOrigin::Unchecked>("moveFocusUp"),
+    DomBind<&DomHTMLDocument::moveFocusLeft, "", "", DomOrigin::Unchecked>("moveFocusLeft"),
+    DomBind<&DomHTMLDocument::moveFocusDown, "", "", DomOrigin::Unchecked>("moveFocusDown"),
 };
 
 constexpr DomMethod kTextRectangleListMethods[] = {{DomTextRectangleListItem, "item", "n-"}};
@@ -77,66 +76,68 @@ constexpr DomMethod kTableRowMethods[] = {{DomHTMLElement::insertCell, "insertCe
 constexpr DomSelectorMethod kTableRowSelectorMethods[] = {
     DomSelect<DomHTMLElement::DeleteRowOrCell>(DomHTMLElement::DeletedLine::Cell, "deleteCell", "n-")};
 
+// The rows of the methods that once shared a routine come after the others, in the order in which scripts have
+// always found them. No form method makes an origin check.
+constexpr DomKind kFormKind = DomKind::HtmlFormElement;
 constexpr DomMethod kFormMethods[] = {
-    {DomHTMLElement::checkValidity, "checkValidity", {}},
+    DomBind<&DomHTMLElement::checkValidity, "", "", DomOrigin::Unchecked>("checkValidity"),
     {DomNativeNoOp, "resetFromData", {}},
-};
-constexpr DomSelectorMethod kFormSelectorMethods[] = {
-    DomSelect<DomHTMLElement::SubmitOrReset>(DomHTMLElement::FormAction::Submit, "submit"),
-    DomSelect<DomHTMLElement::SubmitOrReset>(DomHTMLElement::FormAction::Reset, "reset"),
-    DomSelect<DomHTMLElement::FormItem>(DomHTMLElement::ItemLookup::ByIndex, "item", "s-"),
-    DomSelect<DomHTMLElement::FormItem>(DomHTMLElement::ItemLookup::ByName, "namedItem", "s-"),
-    DomSelect<DomHTMLElement::DispatchFormEvent>(DomHTMLElement::FormEvent::FormInput, "dispatchFormInput"),
-    DomSelect<DomHTMLElement::DispatchFormEvent>(DomHTMLElement::FormEvent::FormChange, "dispatchFormChange"),
+    DomBind<&DomHTMLElement::submit, "", "", DomOrigin::Unchecked, nullptr, kFormKind>("submit"),
+    DomBind<&DomHTMLElement::reset, "", "", DomOrigin::Unchecked, nullptr, kFormKind>("reset"),
+    DomBind<&DomHTMLElement::FormItem, "s-", "", DomOrigin::Unchecked, nullptr, kFormKind>("item"),
+    DomBind<&DomHTMLElement::FormNamedItem, "s-", "", DomOrigin::Unchecked, nullptr, kFormKind>("namedItem"),
+    DomBind<&DomHTMLElement::dispatchFormInput, "", "", DomOrigin::Unchecked, nullptr, kFormKind>("dispatchFormInput"),
+    DomBind<&DomHTMLElement::FormDispatchFormChange, "", "", DomOrigin::Unchecked, nullptr, kFormKind>(
+        "dispatchFormChange"),
 };
 
 // INPUT, SELECT, TEXTAREA and BUTTON.
 constexpr DomMethod kControlMethods[] = {
-    {DomHTMLElement::setCustomValidity, "setCustomValidity", "S-"},
-    {DomHTMLElement::checkValidity, "checkValidity", {}},
+    DomBind<&DomHTMLElement::setCustomValidity, "S-", "S", DomOrigin::Unchecked>("setCustomValidity"),
+    DomBind<&DomHTMLElement::checkValidity, "", "", DomOrigin::Unchecked>("checkValidity"),
 };
 // BUTTON.
 constexpr DomMethod kClickableControlMethods[] = {
-    {DomHTMLElement::setCustomValidity, "setCustomValidity", "S-"},
-    {DomHTMLElement::checkValidity, "checkValidity", {}},
-    {DomHTMLElement::click, "click", {}},
+    DomBind<&DomHTMLElement::setCustomValidity, "S-", "S", DomOrigin::Unchecked>("setCustomValidity"),
+    DomBind<&DomHTMLElement::checkValidity, "", "", DomOrigin::Unchecked>("checkValidity"),
+    DomBind<&DomHTMLElement::click, "", "", DomOrigin::Unchecked>("click"),
+    DomBind<&DomHTMLElement::dispatchChange, "", "", DomOrigin::Unchecked>("dispatchChange"),
+    DomBind<&DomHTMLElement::ControlDispatchFormChange, "", "", DomOrigin::Unchecked>("dispatchFormChange"),
 };
+constexpr DomKind kInputKind = DomKind::HtmlInputElement;
 constexpr DomMethod kInputMethods[] = {
-    {DomHTMLElement::setCustomValidity, "setCustomValidity", "S-"},
-    {DomHTMLElement::checkValidity, "checkValidity", {}},
-    {DomHTMLElement::click, "click", {}},
+    DomBind<&DomHTMLElement::setCustomValidity, "S-", "S", DomOrigin::Unchecked>("setCustomValidity"),
+    DomBind<&DomHTMLElement::checkValidity, "", "", DomOrigin::Unchecked>("checkValidity"),
+    DomBind<&DomHTMLElement::click, "", "", DomOrigin::Unchecked>("click"),
     DomBind<&DomHTMLElement::select, "", "", DomOrigin::Unchecked>("select"),
     DomBind<&DomHTMLElement::createTextRange, "", "", DomOrigin::Unchecked>("createTextRange"),
     DomBind<&DomHTMLElement::setSelectionRange, "nn-", "nn", DomOrigin::Unchecked>("setSelectionRange"),
+    DomBind<&DomHTMLElement::stepUp, "n-", "", DomOrigin::Unchecked, nullptr, kInputKind>("stepUp"),
+    DomBind<&DomHTMLElement::stepDown, "n-", "", DomOrigin::Unchecked, nullptr, kInputKind>("stepDown"),
+    DomBind<&DomHTMLElement::dispatchChange, "", "", DomOrigin::Unchecked>("dispatchChange"),
+    DomBind<&DomHTMLElement::ControlDispatchFormChange, "", "", DomOrigin::Unchecked>("dispatchFormChange"),
 };
 constexpr DomMethod kTextAreaMethods[] = {
-    {DomHTMLElement::setCustomValidity, "setCustomValidity", "S-"},
-    {DomHTMLElement::checkValidity, "checkValidity", {}},
+    DomBind<&DomHTMLElement::setCustomValidity, "S-", "S", DomOrigin::Unchecked>("setCustomValidity"),
+    DomBind<&DomHTMLElement::checkValidity, "", "", DomOrigin::Unchecked>("checkValidity"),
+
     DomBind<&DomHTMLElement::select, "", "", DomOrigin::Unchecked>("select"),
     DomBind<&DomHTMLElement::createTextRange, "", "", DomOrigin::Unchecked>("createTextRange"),
     DomBind<&DomHTMLElement::setSelectionRange, "nn-", "nn", DomOrigin::Unchecked>("setSelectionRange"),
+    DomBind<&DomHTMLElement::dispatchChange, "", "", DomOrigin::Unchecked>("dispatchChange"),
+    DomBind<&DomHTMLElement::ControlDispatchFormChange, "", "", DomOrigin::Unchecked>("dispatchFormChange"),
 };
-constexpr DomMethod kAnchorMethods[] = {{DomHTMLElement::click, "click", {}}};
-constexpr DomSelectorMethod kControlSelectorMethods[] = {
-    DomSelect<DomHTMLElement::DispatchFormEvent>(DomHTMLElement::FormEvent::ControlChange, "dispatchChange"),
-    DomSelect<DomHTMLElement::DispatchFormEvent>(DomHTMLElement::FormEvent::ControlFormChange, "dispatchFormChange"),
-};
-constexpr DomSelectorMethod kInputSelectorMethods[] = {
-    DomSelect<DomHTMLElement::StepValue>(DomHTMLElement::StepDirection::Up, "stepUp", "n-"),
-    DomSelect<DomHTMLElement::StepValue>(DomHTMLElement::StepDirection::Down, "stepDown", "n-"),
-    DomSelect<DomHTMLElement::DispatchFormEvent>(DomHTMLElement::FormEvent::ControlChange, "dispatchChange"),
-    DomSelect<DomHTMLElement::DispatchFormEvent>(DomHTMLElement::FormEvent::ControlFormChange, "dispatchFormChange"),
-};
+constexpr DomMethod kAnchorMethods[] = {DomBind<&DomHTMLElement::click, "", "", DomOrigin::Unchecked>("click")};
 
 constexpr DomMethod kSelectMethods[] = {
-    {DomHTMLElement::setCustomValidity, "setCustomValidity", "S-"},
-    {DomHTMLElement::checkValidity, "checkValidity", {}},
+    DomBind<&DomHTMLElement::setCustomValidity, "S-", "S", DomOrigin::Unchecked>("setCustomValidity"),
+    DomBind<&DomHTMLElement::checkValidity, "", "", DomOrigin::Unchecked>("checkValidity"),
     {DomHTMLElement::add, "add", {}},
     {DomHTMLElement::remove, "remove", {}},
+    DomBind<&DomHTMLElement::dispatchChange, "", "", DomOrigin::Unchecked>("dispatchChange"),
+    DomBind<&DomHTMLElement::ControlDispatchFormChange, "", "", DomOrigin::Unchecked>("dispatchFormChange"),
 };
 constexpr DomSelectorMethod kSelectSelectorMethods[] = {
-    DomSelect<DomHTMLElement::DispatchFormEvent>(DomHTMLElement::FormEvent::ControlChange, "dispatchChange"),
-    DomSelect<DomHTMLElement::DispatchFormEvent>(DomHTMLElement::FormEvent::ControlFormChange, "dispatchFormChange"),
     DomSelect<DomHTMLElement::SelectItem>(DomHTMLElement::ItemLookup::ByIndex, "item", "n-"),
     DomSelect<DomHTMLElement::SelectItem>(DomHTMLElement::ItemLookup::ByName, "namedItem", "s-"),
 };
@@ -147,12 +148,12 @@ constexpr DomMethod kCanvasMethods[] = {
 };
 
 constexpr DomMethod kEmbeddedDocumentMethods[] = {
-    {DomHTMLElement::getSVGDocument, "getSVGDocument", {}},
+    DomBind<&DomHTMLElement::getSVGDocument, "", "", DomOrigin::Unchecked>("getSVGDocument"),
 };
 
-constexpr DomSelectorMethod kMarqueeMethods[] = {
-    DomSelect<DomHTMLElement::StartOrStopMarquee>(DomHTMLElement::MarqueeControl::Start, "start"),
-    DomSelect<DomHTMLElement::StartOrStopMarquee>(DomHTMLElement::MarqueeControl::Stop, "stop"),
+constexpr DomMethod kMarqueeMethods[] = {
+    DomBind<&DomHTMLElement::start, "", "", DomOrigin::Unchecked>("start"),
+    DomBind<&DomHTMLElement::stop, "", "", DomOrigin::Unchecked>("stop"),
 };
 
 /// The class indexes of the classes that have methods of their own.
@@ -178,11 +179,11 @@ enum ClassIndex : size_t {
 
 DomPrototypeMethods DomGetHtmlElementPrototypeMethods(size_t index) {
   switch (index) {
-    case kForm: return {kFormMethods, kFormSelectorMethods};
+    case kForm: return {kFormMethods, {}};
     case kSelect: return {kSelectMethods, kSelectSelectorMethods};
-    case kInput: return {kInputMethods, kInputSelectorMethods};
-    case kButton: return {kClickableControlMethods, kControlSelectorMethods};
-    case kTextArea: return {kTextAreaMethods, kControlSelectorMethods};
+    case kInput: return {kInputMethods, {}};
+    case kButton: return {kClickableControlMethods, {}};
+    case kTextArea: return {kTextAreaMethods, {}};
     case kAnchor: return {kAnchorMethods, {}};
     case kObject:
     case kEmbed: return {kEmbeddedDocumentMethods, {}};
@@ -192,7 +193,7 @@ DomPrototypeMethods DomGetHtmlElementPrototypeMethods(size_t index) {
     case kTableSection: return {{}, kTableSectionMethods};
     case kTableRow: return {kTableRowMethods, kTableRowSelectorMethods};
     case kCanvas: return {kCanvasMethods, {}};
-    case kMarquee: return {{}, kMarqueeMethods};
+    case kMarquee: return {kMarqueeMethods, {}};
     default: return {};
   }
 }
@@ -200,7 +201,7 @@ DomPrototypeMethods DomGetHtmlElementPrototypeMethods(size_t index) {
 DomPrototypeMethods DomHtmlPrototypeMethods(DomPrototype prototype) {
   switch (prototype) {
     case DomPrototype::HtmlElement: return {kHtmlElementMethods, kHtmlElementSelectorMethods};
-    case DomPrototype::HtmlDocument: return {kHtmlDocumentMethods, kHtmlDocumentSelectorMethods};
+    case DomPrototype::HtmlDocument: return {kHtmlDocumentMethods, {}};
     case DomPrototype::TextRectangleList: return {kTextRectangleListMethods, {}};
     default: return {};
   }

@@ -109,10 +109,6 @@ class DomDocument : public DomNode {
   DomResult<DomNode*> importNode(const DomCall& call, DomNode& source, bool deep);
   DomResult<DomNode*> adoptNode(const DomCall& call, DomNode& node);
   static DomResult<DomNode*> ResumeAdoptNode(const DomCall& call, DomRestartOf<AdoptProgress>& state);
-  /// Moves the focus of the shown document to an element, as the user would; an element that cannot take it raises.
-  static EsCallResult setFocus(const DomCall& call, EsExportedValue& result);
-  /// The focused element of the shown document, or the document itself when nothing has the focus.
-  static EsCallResult getCurrentFocusedObject(const DomCall& call, EsExportedValue& result);
 
   /// Moves a node into this document, out of its parent first. May suspend like removeChild.
   EsCallResult Adopt(DomNode& node, const DomCall& call, EsExportedValue& result, DomRestartState* resume);

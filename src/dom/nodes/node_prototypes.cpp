@@ -2,6 +2,7 @@
 
 #include "dom/events/event_natives.h"
 #include "dom/events/message_event.h"
+#include "dom/html/document_focus.h"
 #include "dom/nodes/dom_attr.h"
 #include "dom/nodes/dom_character_data.h"
 #include "dom/nodes/dom_document.h"
@@ -60,8 +61,8 @@ constexpr DomMethod kDocumentMethods[] = {
     DomBind<&DomXPathCreateNSResolver, "o-", "o">("createNSResolver"),
     // A message may come from a document of any origin.
     DomBind<&DomCrossDocumentMessageEvent::PostMessage, "s-", "s", DomOrigin::Unchecked>("!postMessage"),
-    {DomDocument::setFocus, "setFocus", "o"},
-    {DomDocument::getCurrentFocusedObject, "getCurrentFocusedObject", {}},
+    kDomDocumentSetFocus,
+    kDomDocumentGetCurrentFocusedObject,
     // A null namespace stays null in the NS forms, so that it means no namespace rather than the text "null".
     DomBind<&DomDocument::createElement, "s-", "s">("createElement"),
     DomBind<&DomDocument::createElementNS, "-s-", "Ss">("createElementNS"),

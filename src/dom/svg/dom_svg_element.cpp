@@ -11,6 +11,7 @@
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
+#include "dom/html/document_focus.h"
 #include "dom/html/dom_css_style_declaration.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/node_values.h"
@@ -579,8 +580,7 @@ DomResult<void> DomSVGElement::moveFocus(double direction) {
 namespace {
 
 /// Runs a method of the element's owner document, as the document's own.
-DomResult<EsExportedValue> OnOwnerDocument(DomSVGElement& self, const DomCall& call,
-                                           EsCallResult (*native)(const DomCall&, EsExportedValue&)) {
+DomResult<EsExportedValue> OnOwnerDocument(DomSVGElement& self, const DomCall& call, DomNativeRoutine native) {
   DomDocument* owner = self.GetOwnerDocument();
   if (!owner || !owner->GetEngineObject()) return EsExportedValue();
   const EsHostCall& host = call.host_call();
@@ -594,11 +594,11 @@ DomResult<EsExportedValue> OnOwnerDocument(DomSVGElement& self, const DomCall& c
 }  // namespace
 
 DomResult<EsExportedValue> DomSVGElement::setFocus(const DomCall& call) {
-  return OnOwnerDocument(*this, call, DomDocument::setFocus);
+  return OnOwnerDocument(*this, call, kDomDocumentSetFocus.routine);
 }
 
 DomResult<EsExportedValue> DomSVGElement::getCurrentFocusedObject(const DomCall& call) {
-  return OnOwnerDocument(*this, call, DomDocument::getCurrentFocusedObject);
+  return OnOwnerDocument(*this, call, kDomDocumentGetCurrentFocusedObject.routine);
 }
 
 namespace {
