@@ -30,6 +30,12 @@ enum class FrameContent { Document, Window, Location };
 
 class DomHTMLElement;
 
+/// The methods of the repetition model, which any element has: a template adds blocks, a block moves or goes.
+DomResult<EsExportedValue> DomAddRepetitionBlock(DomElement& element, EsObject* reference);
+DomResult<EsExportedValue> DomAddRepetitionBlockByIndex(DomElement& element, EsObject* reference, double index);
+DomResult<void> DomMoveRepetitionBlock(DomElement& element, double distance);
+DomResult<void> DomRemoveRepetitionBlock(DomElement& element);
+
 /// The document, window or location of the frame's current page, through the proxies that follow the frame.
 EsGetResult DomGetFrameContent(DomHTMLElement& frame, FrameContent kind, EsExportedValue* value);
 
@@ -126,20 +132,14 @@ class DomHTMLElement : public DomElement {
   /// Defines the window's "RepetitionElement" and its constants. May raise.
   static void RegisterRepetitionElement(DomObject& window);
 
-  // The natives of the repetition model.
-  /// addRepetitionBlock and addRepetitionBlockByIndex.
-  enum class BlockAddition { After, ByIndex };
-  static EsCallResult AddRepetitionBlock(const DomCall& call, EsExportedValue& result, BlockAddition how);
-  enum class BlockChange { Move, Remove };
-  static EsCallResult MoveOrRemoveRepetitionBlock(const DomCall& call, EsExportedValue& result, BlockChange change);
-
-  // The natives of SELECT.
-  static EsCallResult add(const DomCall& call, EsExportedValue& result);
-  static EsCallResult remove(const DomCall& call, EsExportedValue& result);
-  /// item (by index) and namedItem (by name) of SELECT and of FORM.
-  enum class ItemLookup { ByIndex, ByName };
-  /// Answered by the options.
-  static EsCallResult SelectItem(const DomCall& call, EsExportedValue& result, ItemLookup lookup);
+  // The methods of SELECT. add and remove take an option or an index as it comes, and resume with their state.
+  DomResult<void> add(const DomCall& call, const EsExportedValue& option, const EsExportedValue& before);
+  DomResult<void> remove(const DomCall& call, const EsExportedValue& what);
+  /// The restarted edit, of the SELECT that its state holds: the call may come through the options.
+  static DomResult<void> ResumeOptionsEdit(const DomCall& call, DomOptionsEditState& state);
+  /// item and namedItem, which the options answer.
+  DomResult<EsExportedValue> OptionItem(double index);
+  DomResult<EsExportedValue> OptionNamedItem(const DomCall& call, WideView name);
 
   // The methods of FORM and the form controls, which do nothing for an element that has left its tree.
   DomResult<void> setCustomValidity(std::optional<WideView> message);

@@ -7,6 +7,7 @@
 #include "dom/core/dom_native.h"
 #include "dom/html/dom_html_document.h"
 #include "dom/html/dom_html_element.h"
+#include "dom/html/options_edit_state.h"
 #include "dom/range/dom_text_range.h"
 #include "layout/navigation/navigation_score.h"
 
@@ -19,16 +20,14 @@ constexpr DomMethod kHtmlElementMethods[] = {
     {DomHTMLElement::toString, "toString", {}},
     {DomHTMLElement::removeNode, "removeNode", {}},
     {DomHTMLElement::insertAdjacentElement, "insertAdjacentElement", "s-"},
+    // Once they shared a routine with insertAdjacentHTML and insertAdjacentText, which still follow them.
+    DomBind<&DomAddRepetitionBlock, "", "O", DomOrigin::Unchecked>("addRepetitionBlock"),
+    DomBind<&DomAddRepetitionBlockByIndex, "-n-", "On", DomOrigin::Unchecked>("addRepetitionBlockByIndex"),
+    DomBind<&DomMoveRepetitionBlock, "n-", "n", DomOrigin::Unchecked>("moveRepetitionBlock"),
+    DomBind<&DomRemoveRepetitionBlock, "", "", DomOrigin::Unchecked>("removeRepetitionBlock"),
 };
 
 constexpr DomSelectorMethod kHtmlElementSelectorMethods[] = {
-    DomSelect<DomHTMLElement::AddRepetitionBlock>(DomHTMLElement::BlockAddition::After, "addRepetitionBlock"),
-    DomSelect<DomHTMLElement::AddRepetitionBlock>(DomHTMLElement::BlockAddition::ByIndex, "addRepetitionBlockByIndex",
-                                                  "-n-"),
-    DomSelect<DomHTMLElement::MoveOrRemoveRepetitionBlock>(DomHTMLElement::BlockChange::Move, "moveRepetitionBlock",
-                                                           "n-"),
-    DomSelect<DomHTMLElement::MoveOrRemoveRepetitionBlock>(DomHTMLElement::BlockChange::Remove,
-                                                           "removeRepetitionBlock"),
     DomSelect<DomHTMLElement::InsertAdjacentMarkup>(DomHTMLElement::AdjacentInsertion::Markup, "insertAdjacentHTML",
                                                     "ss-"),
     DomSelect<DomHTMLElement::InsertAdjacentMarkup>(DomHTMLElement::AdjacentInsertion::Text, "insertAdjacentText",
@@ -129,17 +128,16 @@ constexpr DomMethod kTextAreaMethods[] = {
 };
 constexpr DomMethod kAnchorMethods[] = {DomBind<&DomHTMLElement::click, "", "", DomOrigin::Unchecked>("click")};
 
+constexpr DomKind kSelectKind = DomKind::HtmlSelectElement;
 constexpr DomMethod kSelectMethods[] = {
     DomBind<&DomHTMLElement::setCustomValidity, "S-", "S", DomOrigin::Unchecked>("setCustomValidity"),
     DomBind<&DomHTMLElement::checkValidity, "", "", DomOrigin::Unchecked>("checkValidity"),
-    {DomHTMLElement::add, "add", {}},
-    {DomHTMLElement::remove, "remove", {}},
+    kDomSelectAdd,
+    kDomSelectRemove,
     DomBind<&DomHTMLElement::dispatchChange, "", "", DomOrigin::Unchecked>("dispatchChange"),
     DomBind<&DomHTMLElement::ControlDispatchFormChange, "", "", DomOrigin::Unchecked>("dispatchFormChange"),
-};
-constexpr DomSelectorMethod kSelectSelectorMethods[] = {
-    DomSelect<DomHTMLElement::SelectItem>(DomHTMLElement::ItemLookup::ByIndex, "item", "n-"),
-    DomSelect<DomHTMLElement::SelectItem>(DomHTMLElement::ItemLookup::ByName, "namedItem", "s-"),
+    DomBind<&DomHTMLElement::OptionItem, "n-", "n", DomOrigin::Unchecked, nullptr, kSelectKind>("item"),
+    DomBind<&DomHTMLElement::OptionNamedItem, "s-", "s", DomOrigin::Unchecked, nullptr, kSelectKind>("namedItem"),
 };
 
 constexpr DomMethod kCanvasMethods[] = {
@@ -180,7 +178,7 @@ enum ClassIndex : size_t {
 DomPrototypeMethods DomGetHtmlElementPrototypeMethods(size_t index) {
   switch (index) {
     case kForm: return {kFormMethods, {}};
-    case kSelect: return {kSelectMethods, kSelectSelectorMethods};
+    case kSelect: return {kSelectMethods, {}};
     case kInput: return {kInputMethods, {}};
     case kButton: return {kClickableControlMethods, {}};
     case kTextArea: return {kTextAreaMethods, {}};

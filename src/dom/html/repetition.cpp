@@ -141,51 +141,54 @@ std::optional<EsPutResult> DomHTMLElement::PutRepetitionProperty(DomAtom atom, E
 
 // The natives.
 
-EsCallResult DomHTMLElement::AddRepetitionBlock(const DomCall& call, EsExportedValue& result, BlockAddition how) {
-  if (auto refused = DomCheckThis(call, DomKind::Element, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, how == BlockAddition::After ? "O" : "On", result)) return *refused;
-  auto& object = static_cast<DomHTMLElement&>(*call.This());
+namespace {
+
+DomResult<EsExportedValue> AddBlock(DomElement& object, EsObject* reference, std::optional<int> index) {
   HtmlElement* element = object.GetTreeElement();
   HtmlElement* after = nullptr;
-  if (EsObject* reference = AsObject(call.Argument(0))) {
+  if (reference) {
     DomObject* dom = DomObject::FromEngineObject(reference);
-    if (!dom || !dom->Is(DomKind::Element))
-      return object.CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
+    if (!dom || !dom->Is(DomKind::Element)) return DomFailure::Internal(InternalExceptionIndex::WrongArguments);
     after = static_cast<DomNode*>(dom)->GetTreeElement();
   }
-  if (!element || !ElementIsRepetitionTemplate(*element))
-    return object.CallThrowDomException(DomExceptionCode::NotSupported, result);
-  result = nullptr;
+  if (!element || !ElementIsRepetitionTemplate(*element)) return DomExceptionCode::NotSupported;
   FramesDocument* document = object.GetFramesDocument();
-  if (!document) return EsCallResult::Value;
-  std::optional<int> index;
-  if (how == BlockAddition::ByIndex) index = call.IntegerArgument<int>(1);
+  if (!document) return EsExportedValue(nullptr);
   HtmlElement* added = nullptr;
-  const Status status = ::torvi::AddRepetitionBlock(*document, *element, after, index, &added);
-  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (IsError(status) || !added) return EsCallResult::Value;
-  return RanOutOfMemory(object.ObjectForElement(added, result)) ? EsCallResult::NoMemory : EsCallResult::Value;
+  // A template that makes no block, as one whose limit is reached, answers null.
+  const Status status = AddRepetitionBlock(*document, *element, after, index, &added);
+  DOM_RETURN_IF_FAILED(DomOnlyMemory(status, DomPassOver::NothingToDo));
+  if (IsError(status) || !added) return EsExportedValue(nullptr);
+  EsExportedValue block;
+  DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(object.ObjectForElement(added, block)));
+  return block;
 }
 
-EsCallResult DomHTMLElement::MoveOrRemoveRepetitionBlock(const DomCall& call, EsExportedValue& result,
-                                                         BlockChange change) {
-  if (auto refused = DomCheckThis(call, DomKind::Element, result)) return *refused;
-  const bool move = change == BlockChange::Move;
-  if (move)
-    if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
-  auto& object = static_cast<DomHTMLElement&>(*call.This());
+DomResult<void> ChangeBlock(DomElement& object, std::optional<double> move_to) {
   HtmlElement* element = object.GetTreeElement();
-  if (!element || !ElementIsRepetitionBlock(*element))
-    return object.CallThrowDomException(DomExceptionCode::NotSupported, result);
-  result = std::monostate();
+  if (!element || !ElementIsRepetitionBlock(*element)) return DomExceptionCode::NotSupported;
   FramesDocument* document = object.GetFramesDocument();
-  if (!document) return EsCallResult::Value;
-  if (move)
-    ::torvi::MoveRepetitionBlock(*document, *element, call.IntegerArgument<int>(0));
+  if (!document) return {};
+  if (move_to)
+    MoveRepetitionBlock(*document, *element, SaturateCast<int>(*move_to));
   else
     RemoveRepetitionBlockNow(*document, *element);
-  return EsCallResult::Value;
+  return {};
 }
+
+}  // namespace
+
+DomResult<EsExportedValue> DomAddRepetitionBlock(DomElement& element, EsObject* reference) {
+  return AddBlock(element, reference, std::nullopt);
+}
+
+DomResult<EsExportedValue> DomAddRepetitionBlockByIndex(DomElement& element, EsObject* reference, double index) {
+  return AddBlock(element, reference, SaturateCast<int>(index));
+}
+
+DomResult<void> DomMoveRepetitionBlock(DomElement& element, double distance) { return ChangeBlock(element, distance); }
+
+DomResult<void> DomRemoveRepetitionBlock(DomElement& element) { return ChangeBlock(element, std::nullopt); }
 
 void DomHTMLElement::RegisterRepetitionElement(DomObject& window) {
   class RepetitionElement final : public DomObject {};

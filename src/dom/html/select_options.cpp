@@ -7,6 +7,7 @@
 #include "dom/core/dom_native.h"
 #include "dom/dom_environment.h"
 #include "dom/html/dom_html_element.h"
+#include "dom/html/options_edit_state.h"
 #include "dom/nodes/dom_character_data.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_html_collection.h"
@@ -49,33 +50,6 @@ WideString OptionValue(const HtmlElement& option) {
 }
 
 }  // namespace
-
-/// What an option-list edit keeps while one of its node operations waits.
-class DomOptionsEditState final : public DomObject {
- public:
-  enum class Operation { None, Remove, Insert, Replace };
-
-  void GCTrace(EsHeap& heap) override {
-    for (DomNode* node : {select, option, reference, parent, child, other})
-      if (node) heap.Mark(node->GetEngineObject());
-    heap.Mark(nested);
-  }
-
-  Operation pending = Operation::None;
-  DomNode* select = nullptr;
-  OptionListEdit edit = OptionListEdit::Insert;
-  DomNode* option = nullptr;
-  DomNode* reference = nullptr;
-  int target = -1;
-  int kept_selected_index = -1;
-  /// The waiting node operation.
-  DomNode* parent = nullptr;
-  DomNode* child = nullptr;
-  DomNode* other = nullptr;
-  /// The waiting operation is the edit's own, after the padding and cutting.
-  bool main = false;
-  EsObject* nested = nullptr;
-};
 
 EsGetResult DomHTMLElement::GetSelectCollection(bool selected, EsExportedValue* value) {
   if (!value) return EsGetResult::Found;
@@ -318,7 +292,7 @@ struct OptionsEdit {
 
   std::optional<EsCallResult> NewOption(DomNode*& made) {
     const Status status = element.CreateElement(u"option", made);
-    if (IsError(status)) return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
+    if (IsError(status)) return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Error;
     return std::nullopt;
   }
 
@@ -415,86 +389,97 @@ EsCallResult DomHTMLElement::ContinueOptionsEdit(const DomCall& call, DomOptions
 
 // The natives.
 
-EsCallResult DomHTMLElement::add(const DomCall& call, EsExportedValue& result) {
-  if (auto* state = call.RestartState<DomOptionsEditState>()) {
-    const EsCallResult done = static_cast<DomHTMLElement&>(*state->select).ContinueOptionsEdit(call, *state, result);
-    if (done == EsCallResult::Value) result = std::monostate();
-    return done;
-  }
-  if (auto refused = DomCheckThis(call, DomKind::HtmlSelectElement, result)) return *refused;
-  auto& select = static_cast<DomHTMLElement&>(*call.This());
-  const auto wrong_arguments = [&] {
-    return select.CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
-  };
-  DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
+namespace {
+
+/// The undefined that an option-list edit answers, or its answer other than a value.
+DomResult<void> EditAnswer(EsCallResult answer, EsExportedValue& value) { return DomFromAnswer(answer, value); }
+
+}  // namespace
+
+DomResult<void> DomHTMLElement::ResumeOptionsEdit(const DomCall& call, DomOptionsEditState& state) {
+  EsExportedValue value;
+  const EsCallResult answer = static_cast<DomHTMLElement&>(*state.select).ContinueOptionsEdit(call, state, value);
+  return EditAnswer(answer, value);
+}
+
+DomResult<void> DomHTMLElement::add(const DomCall& call, const EsExportedValue& option, const EsExportedValue& before) {
+  const auto wrong_arguments = [] { return DomFailure::Internal(InternalExceptionIndex::WrongArguments); };
+  DomObject* object = DomObject::FromEngineObject(AsObject(option));
   if (!object || !object->Is(DomKind::HtmlOptionElement)) return wrong_arguments();
-  const EsExportedValue& before = call.Argument(1);
   DomNode* reference = nullptr;
   int target = -1;
   if (const double* number = std::get_if<double>(&before)) {
     target = SaturateCast<int>(*number);
-    if (target < 0) return EsCallResult::Value;
+    if (target < 0) return {};
   } else if (EsObject* reference_object = AsObject(before)) {
     DomObject* dom = DomObject::FromEngineObject(reference_object);
     if (!dom || !dom->Is(DomKind::HtmlOptionElement)) return wrong_arguments();
     reference = static_cast<DomNode*>(dom);
   } else if (!IsNullOrUndefined(before)) {
-    return EsCallResult::Value;
+    return {};
   }
-  if (!CheckRuntimeAccess(select, call.Caller())) return EsCallResult::Error;
-  const EsCallResult done =
-      select.EditOptions(call, OptionListEdit::Insert, static_cast<DomNode*>(object), reference, target, result);
-  if (done == EsCallResult::Value) result = std::monostate();
-  return done;
+  if (!CheckRuntimeAccess(*this, call.Caller())) return DomFailure::Failed();
+  EsExportedValue value;
+  const EsCallResult answer =
+      EditOptions(call, OptionListEdit::Insert, static_cast<DomNode*>(object), reference, target, value);
+  return EditAnswer(answer, value);
 }
 
-EsCallResult DomHTMLElement::remove(const DomCall& call, EsExportedValue& result) {
-  if (auto* state = call.RestartState<DomOptionsEditState>()) {
-    const EsCallResult done = static_cast<DomHTMLElement&>(*state->select).ContinueOptionsEdit(call, *state, result);
-    if (done == EsCallResult::Value) result = std::monostate();
-    return done;
-  }
-  if (auto refused = DomCheckThis(call, DomKind::HtmlSelectElement, result)) return *refused;
-  auto& select = static_cast<DomHTMLElement&>(*call.This());
-  result = std::monostate();
-  if (call.Count() == 0) return EsCallResult::Value;
+DomResult<void> DomHTMLElement::remove(const DomCall& call, const EsExportedValue& what) {
   DomNode* reference = nullptr;
   int target = -1;
-  if (const double* number = std::get_if<double>(&call.Argument(0))) {
+  if (const double* number = std::get_if<double>(&what)) {
     target = SaturateCast<int>(*number);
-    if (target < 0) return EsCallResult::Value;
-  } else if (DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
+    if (target < 0) return {};
+  } else if (DomObject* object = DomObject::FromEngineObject(AsObject(what));
              object && object->Is(DomKind::HtmlOptionElement)) {
     reference = static_cast<DomNode*>(object);
   } else {
-    return EsCallResult::Value;
+    return {};
   }
-  if (!CheckRuntimeAccess(select, call.Caller())) return EsCallResult::Error;
-  const EsCallResult done = select.EditOptions(call, OptionListEdit::Remove, nullptr, reference, target, result);
-  if (done == EsCallResult::Value) result = std::monostate();
-  return done;
+  if (!CheckRuntimeAccess(*this, call.Caller())) return DomFailure::Failed();
+  EsExportedValue value;
+  const EsCallResult answer = EditOptions(call, OptionListEdit::Remove, nullptr, reference, target, value);
+  return EditAnswer(answer, value);
 }
 
-EsCallResult DomHTMLElement::SelectItem(const DomCall& call, EsExportedValue& result, ItemLookup lookup) {
-  if (auto refused = DomCheckThis(call, DomKind::HtmlSelectElement, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, lookup == ItemLookup::ByIndex ? "n" : "s", result)) return *refused;
-  auto& select = static_cast<DomHTMLElement&>(*call.This());
-  EsExportedValue options_value;
-  if (select.GetSelectCollection(false, &options_value) == EsGetResult::NoMemory) return EsCallResult::NoMemory;
+namespace {
+
+/// The SELECT's options, made on first use.
+DomResult<DomHTMLCollection*> OptionsOf(EsGetResult found, const EsExportedValue& options_value) {
+  if (found == EsGetResult::NoMemory) return DomFailure::NoMemory();
   auto* options = static_cast<DomHTMLCollection*>(DomObject::FromEngineObject(AsObject(options_value)));
-  if (!options) return EsCallResult::NoMemory;
-  if (lookup == ItemLookup::ByIndex) {
-    const int index = call.IntegerArgument<int>(0);
-    HtmlElement* item = index >= 0 ? options->Item(static_cast<size_t>(index)) : nullptr;
-    if (!item) {
-      result = std::monostate();
-      return EsCallResult::Value;
-    }
-    return RanOutOfMemory(select.ObjectForElement(item, result)) ? EsCallResult::NoMemory : EsCallResult::Value;
-  }
-  const EsHostCall forwarded{call.EngineCaller(), *options->GetEngineObject(), call.Arguments(), nullptr};
+  if (!options) return DomFailure::NoMemory();
+  return options;
+}
+
+}  // namespace
+
+DomResult<EsExportedValue> DomHTMLElement::OptionItem(double index) {
+  EsExportedValue options_value;
+  const EsGetResult found = GetSelectCollection(false, &options_value);
+  DomResult<DomHTMLCollection*> options = OptionsOf(found, options_value);
+  if (!options.ok()) return options.failure();
+  const int at = SaturateCast<int>(index);
+  HtmlElement* item = at >= 0 ? options.value()->Item(static_cast<size_t>(at)) : nullptr;
+  if (!item) return EsExportedValue();
+  EsExportedValue value;
+  DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(ObjectForElement(item, value)));
+  return value;
+}
+
+// The options take the call as it came, with their own checks, the name among them.
+DomResult<EsExportedValue> DomHTMLElement::OptionNamedItem(const DomCall& call, WideView) {
+  EsExportedValue options_value;
+  const EsGetResult found = GetSelectCollection(false, &options_value);
+  DomResult<DomHTMLCollection*> options = OptionsOf(found, options_value);
+  if (!options.ok()) return options.failure();
+  const EsHostCall forwarded{call.EngineCaller(), *options.value()->GetEngineObject(), call.Arguments(), nullptr};
   static constexpr DomMethod kNamedItem = DomBind<&DomHTMLCollection::namedItem, "s-", "s">("namedItem");
-  return kNamedItem.routine(DomCall(options, forwarded), result);
+  EsExportedValue value;
+  const EsCallResult answer = kNamedItem.routine(DomCall(options.value(), forwarded), value);
+  DOM_RETURN_IF_FAILED(DomFromAnswer(answer, value));
+  return value;
 }
 
 }  // namespace torvi

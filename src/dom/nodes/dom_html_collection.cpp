@@ -10,6 +10,7 @@
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
 #include "dom/html/dom_html_element.h"
+#include "dom/html/options_edit_state.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/node_values.h"
 #include "script/heap/es_heap.h"
@@ -368,11 +369,11 @@ EsCallResult DomHTMLOptionsCollection::ForwardToSelect(const DomCall& call, EsEx
 }
 
 EsCallResult DomHTMLOptionsCollection::add(const DomCall& call, EsExportedValue& result) {
-  return ForwardToSelect(call, result, DomHTMLElement::add);
+  return ForwardToSelect(call, result, kDomSelectAdd.routine);
 }
 
 EsCallResult DomHTMLOptionsCollection::remove(const DomCall& call, EsExportedValue& result) {
-  return ForwardToSelect(call, result, DomHTMLElement::remove);
+  return ForwardToSelect(call, result, kDomSelectRemove.routine);
 }
 
 // The selection and the length are the SELECT's: reads and writes of them go to its object.

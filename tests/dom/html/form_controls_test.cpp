@@ -109,6 +109,8 @@ TEST_F(FormControlsTest, NumberInputsStepUpAndDown) {
   EXPECT_EQ(Run(u"try { n.stepUp(0) } catch (e) { e.code }"), "1");
   EXPECT_EQ(Run(u"try { n.stepUp(9) } catch (e) { e.code + ' ' + n.value }"), "13 5");
   EXPECT_EQ(Run(u"try { text.stepUp(1) } catch (e) { e.code + ' ' + text.value }"), "11 start");
+  // A count beyond the integers steps as far as they go, the way its sign says.
+  EXPECT_EQ(Run(u"var m = add(f, 'input', {type: 'number', value: '0'}); m.stepDown(-3e9); m.value"), "2147483647");
 }
 
 TEST_F(FormControlsTest, FormsFindTheirControls) {
