@@ -19,9 +19,6 @@ DisplayWindow& WindowOf(const Widget& widget) {
   return widget.GetDevice()->GetViews().GetView()->GetWindow()->GetDisplayWindow();
 }
 
-/// A page seen from afar still gets a popup that can be read and hit with a finger.
-int PopupScale(const Widget& anchor) { return std::max(anchor.GetDevice()->GetScale(), 100); }
-
 /// The part of the screen in which the user sees the window.
 Rect AvailableArea(DisplayWindow& window) {
   const Rect screen = window.Screen()->Bounds();
@@ -33,17 +30,19 @@ Rect AvailableArea(DisplayWindow& window) {
 
 }  // namespace
 
-PopupWidgetWindow::PopupWidgetWindow(Widget& anchor, std::unique_ptr<Widget> content, std::function<void()> closed)
+PopupWidgetWindow::PopupWidgetWindow(Widget& anchor, std::unique_ptr<Widget> content, int scale,
+                                     std::function<void()> closed)
     : anchor_(anchor),
       window_(DisplayWindowType::Popup, WindowOf(anchor)),
       container_(window_, {}),
       content_(*content),
+      scale_(std::max(scale, 1)),
       close_timer_(std::move(closed)) {
   window_.Show(false);
   window_.SetListener(this);
   container_.SetBackground(kFrameColor);
   container_.SetParentInputContext(&anchor);
-  container_.Device().SetScale(PopupScale(anchor));
+  container_.Device().SetScale(scale_);
   container_.Root().AddChild(std::move(content));
   const WidgetTextStyle style = anchor.GetTextStyle();
   content_.SetFontInfo(style.font, style.letter_spacing);
@@ -62,21 +61,28 @@ void PopupWidgetWindow::SetFrame(CssColor color, int width) {
 }
 
 void PopupWidgetWindow::Place(Size content_size) {
+  const auto to_pixels = [this](int length) {
+    return static_cast<int>((int64_t{length + 2 * frame_width_} * scale_ + 99) / 100);
+  };
+  PlaceInPixels({to_pixels(content_size.width), to_pixels(content_size.height)});
+}
+
+void PopupWidgetWindow::PlaceInPixels(Size size) {
   if (closing_ || !CanOpenAt(anchor_)) return;
   PaintDevice& device = container_.Device();
-  device.SetScale(PopupScale(anchor_));
-  const auto to_pixels = [&](int length) {
-    return static_cast<int>((int64_t{length + 2 * frame_width_} * device.GetScale() + 99) / 100);
-  };
-  const Rect rect = ComputePopupRect(anchor_.ToScreen(anchor_.GetBounds()),
-                                     {to_pixels(content_size.width), to_pixels(content_size.height)},
-                                     AvailableArea(WindowOf(anchor_)));
+  device.SetScale(scale_);
+  const Rect rect = ComputePopupRect(anchor_.ToScreen(anchor_.GetBounds()), size, AvailableArea(WindowOf(anchor_)));
   window_.SetPosition(rect.Origin());
   window_.SetSize(rect.GetSize());
   container_.SetSize(rect.GetSize());
-  const Rect inside{0, 0, rect.width * 100 / device.GetScale(), rect.height * 100 / device.GetScale()};
+  const Rect inside{0, 0, rect.width * 100 / scale_, rect.height * 100 / scale_};
   content_.SetRect(inside.Inset(frame_width_));
   window_.Show(true);
+}
+
+Size PopupWidgetWindow::GetScreenSize() const {
+  const DisplayScreen* const screen = CanOpenAt(anchor_) ? WindowOf(anchor_).Screen() : nullptr;
+  return screen ? screen->Bounds().GetSize() : Size();
 }
 
 Point PopupWidgetWindow::ContentPointOf(Point anchor_point) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -12,8 +13,9 @@ namespace torvi {
 /// A window over the page that shows one widget in a frame, next to the widget that owns it.
 class PopupWidgetWindow : private DisplayWindowListener {
  public:
-  /// The anchor must be CanOpenAt. After Close, `closed` is called from the message loop; it may destroy the popup.
-  PopupWidgetWindow(Widget& anchor, std::unique_ptr<Widget> content, std::function<void()> closed);
+  /// The anchor must be CanOpenAt. The content is shown at `scale`, in percent. After Close, `closed` is called from
+  /// the message loop; it may destroy the popup.
+  PopupWidgetWindow(Widget& anchor, std::unique_ptr<Widget> content, int scale, std::function<void()> closed);
   ~PopupWidgetWindow() override;
 
   static bool CanOpenAt(const Widget& anchor);
@@ -22,6 +24,12 @@ class PopupWidgetWindow : private DisplayWindowListener {
   void SetFrame(CssColor color, int width);
   /// Shows the window, or moves it, with room for content of that size if the screen has it.
   void Place(Size content_size);
+  /// The same with the window's size in screen pixels, the frame included.
+  void PlaceInPixels(Size size);
+  /// Takes effect at the next placing.
+  void SetScale(int percent) { scale_ = std::max(percent, 1); }
+  int GetScale() const { return scale_; }
+  Size GetScreenSize() const;
   void SetHidden(bool hidden) { window_.Show(!hidden && !closing_); }
   /// Hides the window at once, which is safe inside its own event handling.
   void Close();
@@ -39,6 +47,7 @@ class PopupWidgetWindow : private DisplayWindowListener {
   WidgetContainer container_;
   Widget& content_;
   int frame_width_ = 1;
+  int scale_;
   bool closing_ = false;
   Timer close_timer_;
 };

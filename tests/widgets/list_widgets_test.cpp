@@ -4,6 +4,7 @@
 #include "widgets/lists/dropdown_widget.h"
 #include "widgets/lists/list_item_list.h"
 #include "widgets/lists/listbox_widget.h"
+#include "widgets/widget_host.h"
 #include "widgets/widget_screen.h"
 
 namespace torvi {
@@ -347,15 +348,34 @@ TEST_P(DropdownTest, TheOpenListFollowsEveryChange) {
   EXPECT_EQ(log_.Take(), "open click ");
 }
 
-TEST_P(DropdownTest, APageSeenFromAfarStillGetsAReadableList) {
-  container_.Device().SetScale(33);
-  Tap(Field());
-  ListboxWidget* const list = dropdown_.GetList();
-  ASSERT_NE(list, nullptr);
-  EXPECT_EQ(list->GetDevice()->GetScale(), 100);
-  EXPECT_GE(list->ToScreen(list->GetBounds()).width, dropdown_.ToScreen(dropdown_.GetBounds()).width - 2);
-  Tap(ListRow(1));
-  EXPECT_EQ(dropdown_.GetValue(), 1);
+// The list takes the page's zoom, with a frame of a pixel at each side and one more pixel at a zoom that is not
+// whole; it is never higher than the whole rows that fit in 300 pixels.
+TEST_P(DropdownTest, TheListFollowsThePagesZoomUpToAHeightOfWholeRows) {
+  struct ShownHost final : WidgetHost {
+    void ShowEditMenu(DocumentTab*, const EditMenuRequest&) override {}
+    void OpenFileDialog(DocumentTab*, FileDialogRequest) override {}
+    void OnDropdownOpened(const Rect& screen_rect) override { shown = screen_rect; }
+    void OnDropdownClosed() override {}
+    Rect shown;
+  } host;
+  struct Case {
+    int zoom;
+    int options;
+  };
+  for (const Case c : {Case{33, 6}, Case{100, 6}, Case{150, 6}, Case{100, 60}}) {
+    container_.Device().SetScale(c.zoom);
+    for (int i = dropdown_.Items().Count(); i < c.options; ++i) dropdown_.AddItem(u"More");
+    Tap(Field());
+    ListboxWidget* const list = dropdown_.GetList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetDevice()->GetScale(), c.zoom);
+    const int row = list->Items().GetRowSize(*list).height;
+    const int frame = c.zoom % 100 == 0 ? 2 : 3;
+    EXPECT_EQ(host.shown.height, std::min((c.zoom * (c.options * row + frame) + 50) / 100, 300 / row * row + frame))
+        << c.zoom;
+    Tap(ListRow(1));
+    EXPECT_EQ(dropdown_.GetValue(), 1);
+  }
 }
 
 TEST_P(DropdownTest, SettingTheTextSelectsQuietly) {

@@ -108,7 +108,8 @@ void CalendarWidget::TogglePopup() {
   calendar->SetListener(this);
   calendar->SetForegroundColor(GetForegroundColor());
   calendar->SetBackgroundColor(GetBackgroundColor());
-  popup_ = std::make_unique<PopupWidgetWindow>(*this, std::move(calendar), [this] { OnPopupClosed(); });
+  popup_ = std::make_unique<PopupWidgetWindow>(*this, std::move(calendar), GetDevice()->GetScale(),
+                                               [this] { OnPopupClosed(); });
   if (date_) shown.ShowMonth(MonthOf(*date_));
   shown.SetSelected(date_);
   shown.SetReadOnly(IsReadOnly());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "display/paint_device.h"
 #include "widgets/popup_widget_window.h"
 #include "widgets/text/multiline_edit_widget.h"
 
@@ -33,7 +34,8 @@ ValidationBubble::ValidationBubble(Widget& control, WideView message) : control_
   label.SetBackgroundColor(control.GetBackgroundColor().value_or(kCssWhite));
   label.SetForegroundColor(control.GetForegroundColor());
   label.SetPadding(kTextPadding);
-  popup_ = std::make_unique<PopupWidgetWindow>(control, std::move(owned), [this] { popup_.reset(); });
+  popup_ = std::make_unique<PopupWidgetWindow>(
+      control, std::move(owned), std::max(control.GetDevice()->GetScale(), 100), [this] { popup_.reset(); });
   popup_->SetFrame(kAlertColor, kFrameWidth);
   (void)label.SetText(message);
   // Wider, up to a limit, until the text is no longer much taller than wide.

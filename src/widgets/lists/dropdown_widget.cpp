@@ -89,7 +89,8 @@ void DropdownWidget::TogglePopup() {
   list->MakePopupList(*this);
   list->SetItems(items_);
   list->SetListener(this);
-  popup_ = std::make_unique<PopupWidgetWindow>(*this, std::move(list), [this] { OnPopupClosed(); });
+  popup_ =
+      std::make_unique<PopupWidgetWindow>(*this, std::move(list), GetDevice()->GetScale(), [this] { OnPopupClosed(); });
   WidgetManager::Get().OnPopupOpened(*this);
   PlacePopup();
   GetList()->ScrollIfNeeded(false);
@@ -122,19 +123,21 @@ void DropdownWidget::OnRemoving() {
   UpdateSkinState();
 }
 
+/// The list is as wide as the field, or as its widest row and the field's button; as high as its rows and the frame,
+/// but never higher in pixels than the whole rows that fit in 300 or the screen's height.
 void DropdownWidget::PlacePopup() {
   ListboxWidget* const list = GetList();
   if (!list || popup_->IsClosing()) return;
+  const int scale = std::max(GetDevice()->GetScale(), 1);
+  popup_->SetScale(scale);
   const Size row = list->Items().GetRowSize(*list);
-  const int scale = std::max(list->GetDevice()->GetScale(), 1);
-  // The cap is in pixels, and holds whole rows; a smaller screen is left to the placement.
-  const int cap = kMaxPopupHeight * 100 / scale;
-  const int rows_height = list->Items().RowCount() * row.height;
-  const int height = row.height > 0 ? std::min(rows_height, cap / row.height * row.height) : rows_height;
-  // At least as wide as the field looks, at whatever zoom the page has.
-  int width = std::max(ToScreen(GetBounds()).width * 100 / scale - 2, row.width);
-  if (rows_height > height) width = std::max(width, row.width + WidgetInfo::GetVerticalScrollbarWidth());
-  popup_->Place({width, std::max(height, row.height)});
+  const int width = std::max(GetRect().width, row.width + WidgetInfo::GetDropdownButtonWidth(*this));
+  // A frame of a pixel at each side, and one more for the rounding of a zoom that is not whole.
+  const int frame = scale % 100 == 0 ? 2 : 3;
+  const int wanted = (scale * (list->Items().RowCount() * row.height + frame) + 50) / 100;
+  const int room = std::min(popup_->GetScreenSize().height, kMaxPopupHeight);
+  const int cap = (row.height > 0 ? room / row.height * row.height : 0) + frame;
+  popup_->PlaceInPixels({(scale * width + 50) / 100, std::min(wanted, cap)});
 }
 
 void DropdownWidget::OnItemsChanged() {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "display/paint_device.h"
 #include "prefs/input/input_action.h"
 #include "prefs/input/input_manager.h"
 #include "widgets/lists/listbox_widget.h"
@@ -57,7 +58,9 @@ void EditAutocompletion::Show() {
     auto list = std::make_unique<ListboxWidget>();
     list->MakePopupList(edit_);
     list->SetListener(this);
-    popup_ = std::make_unique<PopupWidgetWindow>(edit_, std::move(list), [this] { popup_.reset(); });
+    // A page seen from afar still gets suggestions that can be read and hit with a finger.
+    popup_ = std::make_unique<PopupWidgetWindow>(edit_, std::move(list), std::max(edit_.GetDevice()->GetScale(), 100),
+                                                 [this] { popup_.reset(); });
   }
   ListboxWidget& list = List();
   list.RemoveAll();
