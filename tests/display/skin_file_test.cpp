@@ -1,5 +1,8 @@
 #include "display/skin/skin_file.h"
 
+#include <gmock/gmock.h>
+
+#include "images/bitmap.h"
 #include "support/engine/engine_test.h"
 
 namespace torvi {
@@ -73,6 +76,19 @@ TEST_F(SkinFileTest, CyclesOfClonesAndChildrenEnd) {
 TEST_F(SkinFileTest, AnotherSystemsSkinAndAnEmptyOneAreRefused) {
   EXPECT_FALSE(LoadIni("[Options]\nNative Skin=1\n[Edit Skin]\nPadding Left=2\n"));
   EXPECT_FALSE(LoadIni(""));
+}
+
+// A transparent pixel takes its visible neighbour's colour, so the edge of a picture fades without darkening, and each
+// channel is cut to a whole number as it is worked out.
+TEST(ScaleBitmapBilinearTest, EdgesFadeInTheirOwnColour) {
+  const auto source = Bitmap::Create({2, 1});
+  ASSERT_TRUE(source);
+  source->Row(0)[0] = 0xFFFF0000;
+  source->Row(0)[1] = 0x00000000;
+  const auto scaled = ScaleBitmapBilinear(*source, {4, 1});
+  ASSERT_TRUE(scaled);
+  const Pixel row[] = {scaled->Row(0)[0], scaled->Row(0)[1], scaled->Row(0)[2], scaled->Row(0)[3]};
+  EXPECT_THAT(row, testing::ElementsAre(0xFFFF0000u, 0x7FFF0000u, 0u, 0u));
 }
 
 }  // namespace

@@ -64,39 +64,57 @@ Size ScaledSize(Size size, int percent) {
   return {size.width * percent / 100, size.height * percent / 100};
 }
 
-/// Colours are weighted by their opacity, so that transparent pixels do not tint their neighbours.
-Pixel Interpolate(const std::array<Pixel, 4>& corners, double fx, double fy) {
-  const double weights[] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
-  double alpha = 0;
-  double red = 0;
-  double green = 0;
-  double blue = 0;
-  for (size_t i = 0; i < corners.size(); ++i) {
-    const double share = weights[i] * AlphaOf(corners[i]);
-    alpha += share;
-    red += share * RedOf(corners[i]);
-    green += share * GreenOf(corners[i]);
-    blue += share * BlueOf(corners[i]);
+/// The colour of a transparent pixel is unknown; it takes the mean of its visible neighbours so as not to tint them.
+void FillTransparentColours(std::array<Pixel, 4>& corners) {
+  uint32_t red = 0;
+  uint32_t green = 0;
+  uint32_t blue = 0;
+  uint32_t visible = 0;
+  for (const Pixel pixel : corners) {
+    if (AlphaOf(pixel) == 0) continue;
+    red += RedOf(pixel);
+    green += GreenOf(pixel);
+    blue += BlueOf(pixel);
+    ++visible;
   }
-  const auto channel = [alpha](double weighted) {
-    return alpha > 0 ? static_cast<uint32_t>(std::lround(weighted / alpha)) : 0;
-  };
-  return PackPixel(channel(red), channel(green), channel(blue), static_cast<uint32_t>(std::lround(alpha)));
+  if (visible == 0) return;
+  for (Pixel& pixel : corners) {
+    if (AlphaOf(pixel) == 0) pixel = PackPixel(red / visible, green / visible, blue / visible, 0);
+  }
 }
 
+/// Each channel across the upper and the lower pair first, each of those cut to a whole byte, then between them.
+Pixel Interpolate(std::array<Pixel, 4> corners, double fx, double fy) {
+  FillTransparentColours(corners);
+  const auto channel = [&](uint32_t (*of)(Pixel)) {
+    const auto across = [fx](uint32_t left, uint32_t right) {
+      return static_cast<uint32_t>(left * (1 - fx) + right * fx) & 0xFF;
+    };
+    const uint32_t top = across(of(corners[0]), of(corners[1]));
+    const uint32_t bottom = across(of(corners[2]), of(corners[3]));
+    return static_cast<uint32_t>(top * (1 - fy) + bottom * fy);
+  };
+  return PackPixel(channel(RedOf), channel(GreenOf), channel(BlueOf), channel(AlphaOf));
+}
+
+}  // namespace
+
 std::unique_ptr<Bitmap> ScaleBitmapBilinear(const Bitmap& source, Size size) {
+  if (source.Width() <= 0 || source.Height() <= 0) return nullptr;
   std::unique_ptr<Bitmap> scaled = Bitmap::Create(size);
   if (!scaled) return nullptr;
   std::vector<Pixel> upper(source.Width());
   std::vector<Pixel> lower(source.Width());
+  const double ratio_x = 1.0 * source.Width() / size.width;
+  const double ratio_y = 1.0 * source.Height() / size.height;
   for (int y = 0; y < size.height; ++y) {
-    const double source_y = 1.0 * y * source.Height() / size.height;
-    const int row = static_cast<int>(source_y);
+    const double source_y = y * ratio_y;
+    const int row = std::min(static_cast<int>(source_y), source.Height() - 1);
     source.GetLine(upper, row);
     source.GetLine(lower, std::min(row + 1, source.Height() - 1));
     for (int x = 0; x < size.width; ++x) {
-      const double source_x = 1.0 * x * source.Width() / size.width;
-      const int left = static_cast<int>(source_x);
+      const double source_x = x * ratio_x;
+      const int left = std::min(static_cast<int>(source_x), source.Width() - 1);
       const int right = std::min(left + 1, source.Width() - 1);
       scaled->Row(y)[x] =
           Interpolate({upper[left], upper[right], lower[left], lower[right]}, source_x - left, source_y - row);
@@ -104,6 +122,8 @@ std::unique_ptr<Bitmap> ScaleBitmapBilinear(const Bitmap& source, Size size) {
   }
   return scaled;
 }
+
+namespace {
 
 void Rescale(const Image& image, int percent) {
   const Size size = ScaledSize(image.GetSize(), percent);

@@ -14,6 +14,12 @@
 
 namespace torvi {
 
+class Bitmap;
+
+/// `source` scaled to `size` by bilinear interpolation of each channel, transparent pixels taking the colour of their
+/// visible neighbours. Null without memory.
+std::unique_ptr<Bitmap> ScaleBitmapBilinear(const Bitmap& source, Size size);
+
 /// One skin: an archive with "skin.ini" and the images that this names, or an ini file alone. Elements are read, and
 /// images decoded, when they are first asked for.
 class SkinFile {
