@@ -2,7 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include "display/paint_device.h"
+#include "display/painter/painter.h"
 #include "images/bitmap.h"
+#include "images/image_manager.h"
 #include "support/engine/engine_test.h"
 
 namespace torvi {
@@ -89,6 +92,28 @@ TEST(ScaleBitmapBilinearTest, EdgesFadeInTheirOwnColour) {
   ASSERT_TRUE(scaled);
   const Pixel row[] = {scaled->Row(0)[0], scaled->Row(0)[1], scaled->Row(0)[2], scaled->Row(0)[3]};
   EXPECT_THAT(row, testing::ElementsAre(0xFFFF0000u, 0x7FFF0000u, 0u, 0u));
+}
+
+// Edges too wide for the box each give up their share of the excess, rounded down, so they may still overlap: in a box
+// of 5 the edges of 3 and 3 stay whole, and the left one shows through the right one's clear first column.
+TEST_F(SkinFileTest, EdgesTooWideForTheBoxShrinkInProportion) {
+  const auto tile = [](std::initializer_list<Pixel> pixels) {
+    auto bitmap = Bitmap::Create({static_cast<int>(pixels.size()), 1});
+    int x = 0;
+    for (const Pixel pixel : pixels) bitmap->Row(0)[x++] = pixel;
+    return ImageManager::Get().CreateImageFromBitmap(std::move(bitmap));
+  };
+  SkinStateEntry entry{.type = SkinStateEntry::Type::BoxTile};
+  entry.tiles[SkinStateEntry::kLeft] = tile({kOpaqueBlack, kOpaqueBlack, kOpaqueBlack});
+  entry.tiles[SkinStateEntry::kRight] = tile({0, kOpaqueWhite, kOpaqueWhite});
+  const auto target = Bitmap::Create({5, 1});
+  Painter painter(target->Surface());
+  PaintDevice device;
+  device.BeginPaint(target->Bounds(), painter, {});
+  entry.Draw(device, {0, 0, 5, 1}, {});
+  device.EndPaint();
+  const Pixel row[] = {target->Row(0)[0], target->Row(0)[1], target->Row(0)[2], target->Row(0)[3], target->Row(0)[4]};
+  EXPECT_THAT(row, testing::ElementsAre(kOpaqueBlack, kOpaqueBlack, kOpaqueBlack, kOpaqueWhite, kOpaqueWhite));
 }
 
 }  // namespace

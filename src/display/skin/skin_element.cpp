@@ -1,6 +1,7 @@
 #include "display/skin/skin_element.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -50,10 +51,18 @@ struct TilePainter {
 
 int FirstNonZero(int a, int b, int c) { return a != 0 ? a : b != 0 ? b : c; }
 
+/// Both give up the excess in proportion to their sizes, each share worked in thousandths and rounded down, so that
+/// together they may still pass the room by a pixel.
 void ShrinkToFit(int& first, int& second, int room) {
-  if (first + second <= room) return;
-  first = first * room / (first + second);
-  second = room - first;
+  const int64_t total = int64_t{first} + second;
+  if (total <= room) return;
+  const int64_t excess = total - room;
+  const auto shrunk = [&](int side) {
+    return static_cast<int>(std::max<int64_t>(side - (side * int64_t{1000} / total) * excess / 1000, 0));
+  };
+  const int shrunk_first = shrunk(first);
+  second = shrunk(second);
+  first = shrunk_first;
 }
 
 void DrawBox(const SkinStateEntry& entry, const Rect& rect, const TilePainter& painter) {
