@@ -94,26 +94,47 @@ TEST(ScaleBitmapBilinearTest, EdgesFadeInTheirOwnColour) {
   EXPECT_THAT(row, testing::ElementsAre(0xFFFF0000u, 0x7FFF0000u, 0u, 0u));
 }
 
-// Edges too wide for the box each give up their share of the excess, rounded down, so they may still overlap: in a box
-// of 5 the edges of 3 and 3 stay whole, and the left one shows through the right one's clear first column.
-TEST_F(SkinFileTest, EdgesTooWideForTheBoxShrinkInProportion) {
-  const auto tile = [](std::initializer_list<Pixel> pixels) {
+class SkinBoxTest : public SkinFileTest {
+ protected:
+  static Image Tile(std::initializer_list<Pixel> pixels) {
     auto bitmap = Bitmap::Create({static_cast<int>(pixels.size()), 1});
     int x = 0;
     for (const Pixel pixel : pixels) bitmap->Row(0)[x++] = pixel;
     return ImageManager::Get().CreateImageFromBitmap(std::move(bitmap));
-  };
+  }
+  /// One row of the entry drawn in a box that wide: '#' for black, '+' for white, '.' for nothing.
+  static std::string Row(const SkinStateEntry& entry, int width) {
+    const auto target = Bitmap::Create({width, 1});
+    Painter painter(target->Surface());
+    PaintDevice device;
+    device.BeginPaint(target->Bounds(), painter, {});
+    entry.Draw(device, {0, 0, width, 1}, {});
+    device.EndPaint();
+    std::string row;
+    for (const Pixel pixel : target->Row(0)) row += pixel == 0 ? '.' : pixel == kOpaqueBlack ? '#' : '+';
+    return row;
+  }
+};
+
+// Edges too wide for the box each give up their share of the excess, rounded down, so they may still overlap: in a box
+// of 5 the edges of 3 and 3 stay whole, and the left one shows through the right one's clear first column.
+TEST_F(SkinBoxTest, EdgesTooWideForTheBoxShrinkInProportion) {
   SkinStateEntry entry{.type = SkinStateEntry::Type::BoxTile};
-  entry.tiles[SkinStateEntry::kLeft] = tile({kOpaqueBlack, kOpaqueBlack, kOpaqueBlack});
-  entry.tiles[SkinStateEntry::kRight] = tile({0, kOpaqueWhite, kOpaqueWhite});
-  const auto target = Bitmap::Create({5, 1});
-  Painter painter(target->Surface());
-  PaintDevice device;
-  device.BeginPaint(target->Bounds(), painter, {});
-  entry.Draw(device, {0, 0, 5, 1}, {});
-  device.EndPaint();
-  const Pixel row[] = {target->Row(0)[0], target->Row(0)[1], target->Row(0)[2], target->Row(0)[3], target->Row(0)[4]};
-  EXPECT_THAT(row, testing::ElementsAre(kOpaqueBlack, kOpaqueBlack, kOpaqueBlack, kOpaqueWhite, kOpaqueWhite));
+  entry.tiles[SkinStateEntry::kLeft] = Tile({kOpaqueBlack, kOpaqueBlack, kOpaqueBlack});
+  entry.tiles[SkinStateEntry::kRight] = Tile({0, kOpaqueWhite, kOpaqueWhite});
+  EXPECT_EQ(Row(entry, 5), "###++");
+}
+
+// A picture drawn once is whole, with its middle at the middle of its room, each middle rounded down.
+TEST_F(SkinBoxTest, APictureDrawnOnceIsWholeAndCentred) {
+  SkinStateEntry entry{.type = SkinStateEntry::Type::Box};
+  entry.tiles[SkinStateEntry::kCenter] = Tile({kOpaqueBlack});
+  EXPECT_EQ(Row(entry, 4), "..#.");
+  entry.tiles[SkinStateEntry::kCenter] = Tile({kOpaqueBlack, kOpaqueBlack, kOpaqueBlack});
+  entry.tiles[SkinStateEntry::kLeft] = Tile({kOpaqueWhite});
+  entry.tiles[SkinStateEntry::kRight] = Tile({kOpaqueWhite});
+  EXPECT_EQ(Row(entry, 5), "+###+");
+  EXPECT_EQ(Row(entry, 3), "###");
 }
 
 }  // namespace

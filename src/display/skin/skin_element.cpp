@@ -28,20 +28,30 @@ struct TilePainter {
     if (!source.IsEmpty()) device.DrawImageScaled(image, source, source.Offset(area.Origin() - offset), effect);
   }
 
-  /// Repeats the image along the axes that tile, and centres it on the others.
-  void Fill(const Image& image, Rect area, Point offset, bool tile_x, bool tile_y) const {
+  /// Repeats the image over the area, from `offset` in the image.
+  void Tile(const Image& image, const Rect& area, Point offset = {}) const {
     if (image.IsEmpty() || area.IsEmpty()) return;
     const Size size = image.GetSize();
-    if (shrink && !tile_x && !tile_y && (size.width > area.width || size.height > area.height))
-      return device.DrawImageScaled(image, Rect::At({}, size), Fitted(size, area), effect);
-    if (!tile_x && size.width < area.width)
-      area = {area.x + (area.width - size.width) / 2, area.y, size.width, area.height};
-    if (!tile_y && size.height < area.height)
-      area = {area.x, area.y + (area.height - size.height) / 2, area.width, size.height};
     // Stretching a strip of one pixel gives the same picture as repeating it, in one step.
-    if ((size.width == 1 || size.width == area.width) && (size.height == 1 || size.height == area.height))
+    if ((size.width == 1 || (size.width == area.width && offset.x == 0)) &&
+        (size.height == 1 || (size.height == area.height && offset.y == 0)))
       return device.DrawImageScaled(image, Rect::At({}, size), area, effect);
     device.DrawImageRepeated({.image = image, .area = area, .offset = offset}, effect);
+  }
+
+  /// The whole image at its own size, whatever room it was given.
+  void Once(const Image& image, Point at) const {
+    if (!image.IsEmpty())
+      device.DrawImageScaled(image, Rect::At({}, image.GetSize()), Rect::At(at, image.GetSize()), effect);
+  }
+
+  /// Once, with its middle at the area's; zoomed out, a picture larger than the area is made to fit it instead.
+  void Centred(const Image& image, const Rect& area) const {
+    if (image.IsEmpty()) return;
+    const Size size = image.GetSize();
+    if (shrink && (size.width > area.width || size.height > area.height))
+      return device.DrawImageScaled(image, Rect::At({}, size), Fitted(size, area), effect);
+    Once(image, {area.x + area.width / 2 - size.width / 2, area.y + area.height / 2 - size.height / 2});
   }
 
   PaintDevice& device;
@@ -77,20 +87,66 @@ void DrawBox(const SkinStateEntry& entry, const Rect& rect, const TilePainter& p
   WidgetEdges edge = natural;
   ShrinkToFit(edge.left, edge.right, rect.width);
   ShrinkToFit(edge.top, edge.bottom, rect.height);
-  const Rect inner = edge.Inside(rect);
+  const Rect inner{rect.x + edge.left, rect.y + edge.top, rect.width - edge.left - edge.right,
+                   rect.height - edge.top - edge.bottom};
   const Point cut{natural.right - edge.right, natural.bottom - edge.bottom};
-  const bool tile_x = entry.type == BoxTile || entry.type == BoxTileHorizontal;
-  const bool tile_y = entry.type == BoxTile || entry.type == BoxTileVertical;
+  const SkinStateEntry::Type type = entry.type;
+  // The sides that tile repeat along their length; the others are drawn once, in the middle of their side.
+  const bool sides_tile_down = type == BoxTile || type == BoxTileVertical;
+  const bool sides_tile_across = type == BoxTile || type == BoxTileHorizontal;
+  const int middle_x = inner.x + inner.width / 2;
+  const int middle_y = inner.y + inner.height / 2;
+  const int right_x = rect.x + rect.width - edge.right;
+  const int bottom_y = rect.y + rect.height - edge.bottom;
 
-  painter.Fill(tiles[kLeft], {rect.x, inner.y, edge.left, inner.height}, {}, true, tile_y);
-  painter.Fill(tiles[kTop], {inner.x, rect.y, inner.width, edge.top}, {}, tile_x, true);
-  painter.Fill(tiles[kRight], {inner.Right(), inner.y, edge.right, inner.height}, {cut.x, 0}, true, tile_y);
-  painter.Fill(tiles[kBottom], {inner.x, inner.Bottom(), inner.width, edge.bottom}, {0, cut.y}, tile_x, true);
-  painter.Fill(tiles[kCenter], inner, {}, tile_x, tile_y);
-  painter.Part(tiles[kTopLeft], {}, {rect.x, rect.y, edge.left, edge.top});
-  painter.Part(tiles[kTopRight], {cut.x, 0}, {inner.Right(), rect.y, edge.right, edge.top});
-  painter.Part(tiles[kBottomRight], cut, {inner.Right(), inner.Bottom(), edge.right, edge.bottom});
-  painter.Part(tiles[kBottomLeft], {0, cut.y}, {rect.x, inner.Bottom(), edge.left, edge.bottom});
+  if (edge.left > 0 && inner.height > 0) {
+    if (sides_tile_down)
+      painter.Tile(tiles[kLeft], {rect.x, inner.y, edge.left, inner.height});
+    else
+      painter.Once(tiles[kLeft], {rect.x, middle_y - tiles[kLeft].Height() / 2});
+  }
+  if (edge.top > 0 && inner.width > 0) {
+    if (sides_tile_across)
+      painter.Tile(tiles[kTop], {inner.x, rect.y, inner.width, edge.top});
+    else
+      painter.Once(tiles[kTop], {middle_x - tiles[kTop].Width() / 2, rect.y});
+  }
+  if (edge.right > 0 && inner.height > 0) {
+    if (sides_tile_down)
+      painter.Tile(tiles[kRight], {right_x, inner.y, edge.right, inner.height});
+    else
+      painter.Once(tiles[kRight], {right_x, middle_y - tiles[kRight].Height() / 2});
+  }
+  if (edge.bottom > 0 && inner.width > 0) {
+    if (sides_tile_across)
+      painter.Tile(tiles[kBottom], {inner.x, bottom_y, inner.width, edge.bottom}, {0, cut.y});
+    else
+      painter.Once(tiles[kBottom], {middle_x - tiles[kBottom].Width() / 2, bottom_y});
+  }
+  if (inner.width > 0 && inner.height > 0) {
+    const torvi::Image& centre = tiles[kCenter];
+    const Size size = centre.GetSize();
+    if (type == BoxTile) {
+      painter.Tile(centre, inner);
+    } else if (type == BoxTileVertical) {
+      painter.Tile(centre, size.width < inner.width
+                               ? Rect{inner.x + (inner.width - size.width) / 2, inner.y, size.width, inner.height}
+                               : inner);
+    } else if (type == BoxTileHorizontal) {
+      painter.Tile(centre, size.height < inner.height
+                               ? Rect{inner.x, inner.y + (inner.height - size.height) / 2, inner.width, size.height}
+                               : inner);
+    } else {
+      painter.Centred(centre, inner);
+    }
+  }
+  if (edge.left > 0 && edge.top > 0) painter.Part(tiles[kTopLeft], {}, {rect.x, rect.y, edge.left, edge.top});
+  if (edge.right > 0 && edge.top > 0)
+    painter.Part(tiles[kTopRight], {cut.x, 0}, {right_x, rect.y, edge.right, edge.top});
+  if (edge.right > 0 && edge.bottom > 0)
+    painter.Part(tiles[kBottomRight], cut, {right_x, bottom_y, edge.right, edge.bottom});
+  if (edge.left > 0 && edge.bottom > 0)
+    painter.Part(tiles[kBottomLeft], {0, cut.y}, {rect.x, bottom_y, edge.left, edge.bottom});
 }
 
 }  // namespace
