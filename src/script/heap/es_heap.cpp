@@ -228,13 +228,18 @@ void EsHeap::ReleaseEmptySlabs(size_t kept_bytes) {
       return true;
     }
     if (empty) kept += kSlabBytes;
-    FreeBlock*& head = free_blocks_[slab.size_class];
-    for (char* place = end; place != slab.begin;) {
+    return false;
+  });
+  // The oldest slabs are listed first: new cells fill the gaps among those that lived longest, so that the slabs of
+  // a page that goes, once its cells die, hold nothing else and can be given back.
+  for (auto slab = slabs_.rbegin(); slab != slabs_.rend(); ++slab) {
+    const size_t size = slab->size_class * kSizeClassStep;
+    FreeBlock*& head = free_blocks_[slab->size_class];
+    for (char* place = slab->begin + kSlabBytes / size * size; place != slab->begin;) {
       place -= size;
       if (!reinterpret_cast<FreeBlock*>(place)->no_cell) head = ::new (place) FreeBlock{nullptr, head};
     }
-    return false;
-  });
+  }
 }
 
 void EsHeap::RunWhenSwept(std::function<void()> action) {

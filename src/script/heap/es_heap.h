@@ -237,7 +237,7 @@ class EsHeap : public Singleton<EsHeap> {
   /// cell used after its death is still caught.
   static constexpr size_t kCellAlignment = 8;
   static constexpr size_t kSizeClassStep = 8;
-  static constexpr size_t kSlabBytes = 0x10000;
+  static constexpr size_t kSlabBytes = 0x4000;
 #ifdef TORVI_SANITIZE
   static constexpr size_t kLargestSlabCell = 0;
   static constexpr size_t kMostPooledBytes = 0;
