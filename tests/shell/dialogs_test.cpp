@@ -195,39 +195,43 @@ TEST_P(Dialogs, AScriptPromptReportsTheStopBoxEvenWhenCancelled) {
   EXPECT_EQ(result.text, WideString(255, u'x'));
 }
 
-// Each of a page's questions names the server that asks it, and F1 and F2 answer it as its yes and its no.
-TEST_P(Dialogs, ScriptQuestionsNameTheirServerAndTheSoftKeysAnswerThem) {
+// Each of a page's questions names the server that asks it. Without soft keys, F1 and F2 answer nothing: the buttons,
+// Return and Escape do.
+TEST_P(Dialogs, ScriptQuestionsNameTheirServerAndLeaveTheSoftKeysAlone) {
   struct Case {
     ZupoDialogKind kind;
-    VirtualKey key;
+    std::u16string_view button;
     bool accepted;
   };
-  for (const Case& test :
-       {Case{ZupoDialogKind::Confirm, VirtualKey::F1, true}, Case{ZupoDialogKind::Confirm, VirtualKey::F2, false},
-        Case{ZupoDialogKind::Prompt, VirtualKey::F1, true}, Case{ZupoDialogKind::Prompt, VirtualKey::F2, false},
-        // An alert has one button, which either key presses.
-        Case{ZupoDialogKind::Alert, VirtualKey::F1, true}, Case{ZupoDialogKind::Alert, VirtualKey::F2, true}}) {
-    SCOPED_TRACE(static_cast<int>(test.kind) * 10 + static_cast<int>(test.key));
+  for (const Case& test : {Case{ZupoDialogKind::Confirm, u"OK", true}, Case{ZupoDialogKind::Confirm, u"Cancel", false},
+                           Case{ZupoDialogKind::Prompt, u"Cancel", false}, Case{ZupoDialogKind::Alert, u"OK", true}}) {
+    SCOPED_TRACE(static_cast<int>(test.kind));
     const ZupoDialog question{
         .kind = test.kind, .title = u"JavaScript", .message = u"Go on?", .origin = u"http://shop.example"};
     ScriptDialogResult result{.accepted = !test.accepted};
     Show([&] { result = ScriptDialog::Run(question, false); });
     ASSERT_TRUE(robot_.WaitForText(u"http://shop.example"));
-    robot_.Press(test.key);
+    robot_.Press(VirtualKey::F1);
+    robot_.Press(VirtualKey::F2);
+    EXPECT_FALSE(done_);
+    robot_.Tap(test.button);
     ASSERT_TRUE(WaitUntilDone());
     EXPECT_EQ(result.accepted, test.accepted);
   }
 }
 
-// The exit question has a third button, Minimize, after No; the right-hand soft key still answers No.
-TEST_P(Dialogs, TheSoftKeysOfTheExitQuestionAreYesAndNo) {
-  for (const auto& [key, answer] :
-       {std::pair{VirtualKey::F1, ExitDialog::Answer::Exit}, std::pair{VirtualKey::F2, ExitDialog::Answer::Stay}}) {
+// The exit question has no soft keys: F1 neither exits nor F2 stays, and its three buttons answer.
+TEST_P(Dialogs, TheExitQuestionLeavesTheSoftKeysAlone) {
+  for (const auto& [button, answer] :
+       {std::pair{u"Yes", ExitDialog::Answer::Exit}, std::pair{u"No", ExitDialog::Answer::Stay}}) {
     ExitDialog::Answer given = ExitDialog::Answer::Minimize;
     Show([&] { given = ExitDialog::Run(); });
     ASSERT_TRUE(robot_.WaitForText(u"Minimize"));
-    if (key == VirtualKey::F1) Shoot("exit");
-    robot_.Press(key);
+    if (answer == ExitDialog::Answer::Exit) Shoot("exit");
+    robot_.Press(VirtualKey::F1);
+    robot_.Press(VirtualKey::F2);
+    EXPECT_FALSE(done_);
+    robot_.Tap(button);
     ASSERT_TRUE(WaitUntilDone());
     EXPECT_EQ(given, answer);
   }

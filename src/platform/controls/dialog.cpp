@@ -199,22 +199,9 @@ bool Dialog::OnKeyDown(const KeyEvent& event) {
   }
 }
 
-/// F1 and F2 are a dialog's two soft keys. Without a bar of them, its buttons stand in: F1 presses OK, or the first
-/// button where there is no OK, and F2 presses Cancel, or the last button. So a dialog of one button answers to both,
-/// and one that offers more than a yes and a no keeps the no on F2.
-bool Dialog::PressSoftKey(VirtualKey key) {
-  if (!soft_keys_.IsEmpty()) return soft_keys_.PressHardwareKey(key);
-  if (key != VirtualKey::F1 && key != VirtualKey::F2) return false;
-  std::vector<std::pair<int, Button*>> shown;
-  std::ranges::copy_if(buttons_, std::back_inserter(shown),
-                       [](const auto& entry) { return entry.second->IsVisible(); });
-  if (shown.empty()) return false;
-  const bool is_left = key == VirtualKey::F1;
-  const auto named = std::ranges::find(shown, is_left ? kCommandOk : kCommandCancel, &std::pair<int, Button*>::first);
-  const auto& [command, button] = named != shown.end() ? *named : is_left ? shown.front() : shown.back();
-  if (button->IsEnabled()) SendCommand(command);
-  return true;
-}
+/// F1 and F2 are a dialog's two soft keys, and a dialog without a bar of them leaves both alone: its buttons answer
+/// the pen, and Return and Escape its OK and Cancel.
+bool Dialog::PressSoftKey(VirtualKey key) { return !soft_keys_.IsEmpty() && soft_keys_.PressHardwareKey(key); }
 
 bool ShowMessageBox(std::u16string_view caption, std::u16string_view text, MessageBoxButtons buttons) {
   const theme::Words& words = theme::GetWords();
