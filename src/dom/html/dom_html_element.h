@@ -16,6 +16,7 @@ class DomOptionsEditState;
 template <class Progress>
 class DomRestartOf;
 struct MarkupProgress;
+struct RemoveNodeProgress;
 struct TableEditProgress;
 
 /// Where insertAdjacentHTML and insertAdjacentText put what they insert, and the properties that replace markup.
@@ -29,6 +30,9 @@ enum class OptionListEdit : uint8_t { Insert, Replace, Remove, SetLength };
 enum class FrameContent { Document, Window, Location };
 
 class DomHTMLElement;
+
+/// insertAdjacentElement, which any node has.
+DomResult<DomNode*> DomInsertAdjacentElement(DomNode& node, const DomCall& call, WideView where, EsObject& element);
 
 /// The methods of the repetition model, which any element has: a template adds blocks, a block moves or goes.
 DomResult<EsExportedValue> DomAddRepetitionBlock(DomElement& element, EsObject* reference);
@@ -97,10 +101,14 @@ class DomHTMLElement : public DomElement {
 
   // The natives of the HTMLElement prototype.
   static EsCallResult toString(const DomCall& call, EsExportedValue& result);
-  enum class AdjacentInsertion { Markup, Text };
-  static EsCallResult InsertAdjacentMarkup(const DomCall& call, EsExportedValue& result, AdjacentInsertion what);
-  static EsCallResult insertAdjacentElement(const DomCall& call, EsExportedValue& result);
-  static EsCallResult removeNode(const DomCall& call, EsExportedValue& result);
+  /// The insertions of markup or text at a place beside the element; each may wait for listeners.
+  DomResult<void> insertAdjacentHTML(const DomCall& call, WideView where, WideView markup);
+  DomResult<void> insertAdjacentText(const DomCall& call, WideView where, WideView text);
+  DomResult<void> ResumeInsertAdjacentHTML(const DomCall& call, DomRestartOf<MarkupProgress>& state);
+  DomResult<void> ResumeInsertAdjacentText(const DomCall& call, DomRestartOf<MarkupProgress>& state);
+  /// Removes the element, leaving its children in its place unless `deep` is true.
+  DomResult<void> removeNode(const DomCall& call, const EsExportedValue& deep);
+  DomResult<void> ResumeRemoveNode(const DomCall& call, DomRestartOf<RemoveNodeProgress>& state);
   /// The SVG document that an OBJECT or EMBED shows; NOT_SUPPORTED_ERR when it shows none.
   DomResult<EsObject*> getSVGDocument();
   DomResult<void> focus(const DomCall& call);
@@ -116,15 +124,21 @@ class DomHTMLElement : public DomElement {
   DomResult<void> click(const DomCall& call);
 
   // The natives of the table classes.
-  enum class TablePart { Caption, THead, TFoot };
-  static EsCallResult CreateTablePart(const DomCall& call, EsExportedValue& result, TablePart part);
-  static EsCallResult DeleteTablePart(const DomCall& call, EsExportedValue& result, TablePart part);
-  enum class RowOwner { Table, Section };
-  static EsCallResult InsertRow(const DomCall& call, EsExportedValue& result, RowOwner owner);
-  /// deleteRow of a table and of a section, deleteCell of a row; the order is that of `DeletedLine`'s kinds.
-  enum class DeletedLine { TableRow, SectionRow, Cell };
-  static EsCallResult DeleteRowOrCell(const DomCall& call, EsExportedValue& result, DeletedLine line);
-  static EsCallResult insertCell(const DomCall& call, EsExportedValue& result);
+  DomResult<EsExportedValue> createCaption(const DomCall& call);
+  DomResult<EsExportedValue> createTHead(const DomCall& call);
+  DomResult<EsExportedValue> createTFoot(const DomCall& call);
+  DomResult<EsExportedValue> deleteCaption(const DomCall& call);
+  DomResult<EsExportedValue> deleteTHead(const DomCall& call);
+  DomResult<EsExportedValue> deleteTFoot(const DomCall& call);
+  /// insertRow and deleteRow of a table and of a section; deleteCell and insertCell of a row.
+  DomResult<EsExportedValue> TableInsertRow(const DomCall& call, std::optional<double> index);
+  DomResult<EsExportedValue> SectionInsertRow(const DomCall& call, double index);
+  DomResult<EsExportedValue> TableDeleteRow(const DomCall& call, double index);
+  DomResult<EsExportedValue> SectionDeleteRow(const DomCall& call, double index);
+  DomResult<EsExportedValue> deleteCell(const DomCall& call, double index);
+  DomResult<EsExportedValue> insertCell(const DomCall& call, double index);
+  /// A table edit that waited for listeners goes on.
+  DomResult<EsExportedValue> ResumeTableChange(const DomCall& call, DomRestartOf<TableEditProgress>& state);
 
   /// Defines the window's "Option", which makes OPTION elements in the window's document.
   static void RegisterOptionConstructor(DomObject& window, DomEnvironment& environment);
@@ -164,6 +178,13 @@ class DomHTMLElement : public DomElement {
       : DomElement(owner), class_(element_class) {}
 
  private:
+  DomResult<EsExportedValue> CreateTablePart(const DomCall& call, size_t which);
+  DomResult<EsExportedValue> DeleteTablePart(const DomCall& call, size_t which);
+  DomResult<EsExportedValue> InsertRow(const DomCall& call, int index, bool in_table);
+  enum class DeletedLine { TableRow, SectionRow, Cell };
+  DomResult<EsExportedValue> DeleteLine(const DomCall& call, double index, DeletedLine line);
+  DomResult<EsExportedValue> RunTableEdit(const DomCall& call, const TableEditProgress& edit);
+  DomResult<void> InsertAdjacent(const DomCall& call, WideView where, WideView content, bool as_text);
   enum class FormEvent { ControlChange, ControlFormChange, FormInput, FormChange };
   DomResult<void> DispatchFormEvent(const DomCall& call, FormEvent event);
   DomResult<void> StepValue(std::optional<double> count, int direction);

@@ -8,6 +8,7 @@
 #include "dom/html/dom_html_document.h"
 #include "dom/html/dom_html_element.h"
 #include "dom/html/options_edit_state.h"
+#include "dom/nodes/restart_state.h"
 #include "dom/range/dom_text_range.h"
 #include "layout/navigation/navigation_score.h"
 
@@ -18,20 +19,19 @@ constexpr DomMethod kHtmlElementMethods[] = {
     DomBind<&DomHTMLElement::blur, "", "", DomOrigin::Unchecked>("blur"),
     DomBind<&DomHTMLElement::focus, "", "", DomOrigin::Unchecked>("focus"),
     {DomHTMLElement::toString, "toString", {}},
-    {DomHTMLElement::removeNode, "removeNode", {}},
-    {DomHTMLElement::insertAdjacentElement, "insertAdjacentElement", "s-"},
-    // Once they shared a routine with insertAdjacentHTML and insertAdjacentText, which still follow them.
+    DomBind<&DomHTMLElement::removeNode, "", "", DomOrigin::Unchecked, &DomHTMLElement::ResumeRemoveNode>("removeNode"),
+    DomBind<&DomInsertAdjacentElement, "s-", "so", DomOrigin::Unchecked, &DomNode::ResumeInsertBefore>(
+        "insertAdjacentElement"),
+    // The rows of the methods that once shared a routine come after the others, in the order in which scripts have
+    // always found them.
     DomBind<&DomAddRepetitionBlock, "", "O", DomOrigin::Unchecked>("addRepetitionBlock"),
     DomBind<&DomAddRepetitionBlockByIndex, "-n-", "On", DomOrigin::Unchecked>("addRepetitionBlockByIndex"),
     DomBind<&DomMoveRepetitionBlock, "n-", "n", DomOrigin::Unchecked>("moveRepetitionBlock"),
     DomBind<&DomRemoveRepetitionBlock, "", "", DomOrigin::Unchecked>("removeRepetitionBlock"),
-};
-
-constexpr DomSelectorMethod kHtmlElementSelectorMethods[] = {
-    DomSelect<DomHTMLElement::InsertAdjacentMarkup>(DomHTMLElement::AdjacentInsertion::Markup, "insertAdjacentHTML",
-                                                    "ss-"),
-    DomSelect<DomHTMLElement::InsertAdjacentMarkup>(DomHTMLElement::AdjacentInsertion::Text, "insertAdjacentText",
-                                                    "ss-"),
+    DomBind<&DomHTMLElement::insertAdjacentHTML, "ss-", "ss", DomOrigin::Unchecked,
+            &DomHTMLElement::ResumeInsertAdjacentHTML>("insertAdjacentHTML"),
+    DomBind<&DomHTMLElement::insertAdjacentText, "ss-", "ss", DomOrigin::Unchecked,
+            &DomHTMLElement::ResumeInsertAdjacentText>("insertAdjacentText"),
 };
 
 // write, open and close make their own checks, so that a frame of another origin hears why it was refused; no other
@@ -55,25 +55,39 @@ constexpr DomMethod kHtmlDocumentMethods[] = {
 
 constexpr DomMethod kTextRectangleListMethods[] = {{DomTextRectangleListItem, "item", "n-"}};
 
-constexpr DomSelectorMethod kTableMethods[] = {
-    DomSelect<DomHTMLElement::CreateTablePart>(DomHTMLElement::TablePart::Caption, "createCaption"),
-    DomSelect<DomHTMLElement::CreateTablePart>(DomHTMLElement::TablePart::THead, "createTHead"),
-    DomSelect<DomHTMLElement::CreateTablePart>(DomHTMLElement::TablePart::TFoot, "createTFoot"),
-    DomSelect<DomHTMLElement::DeleteTablePart>(DomHTMLElement::TablePart::Caption, "deleteCaption"),
-    DomSelect<DomHTMLElement::DeleteTablePart>(DomHTMLElement::TablePart::THead, "deleteTHead"),
-    DomSelect<DomHTMLElement::DeleteTablePart>(DomHTMLElement::TablePart::TFoot, "deleteTFoot"),
-    DomSelect<DomHTMLElement::InsertRow>(DomHTMLElement::RowOwner::Table, "insertRow", "n-"),
-    DomSelect<DomHTMLElement::DeleteRowOrCell>(DomHTMLElement::DeletedLine::TableRow, "deleteRow", "n-"),
+// The table methods make no origin check.
+constexpr DomMethod kTableMethods[] = {
+    DomBind<&DomHTMLElement::createCaption, "", "", DomOrigin::Unchecked, &DomHTMLElement::ResumeTableChange,
+            DomKind::HtmlTableElement>("createCaption"),
+    DomBind<&DomHTMLElement::createTHead, "", "", DomOrigin::Unchecked, &DomHTMLElement::ResumeTableChange,
+            DomKind::HtmlTableElement>("createTHead"),
+    DomBind<&DomHTMLElement::createTFoot, "", "", DomOrigin::Unchecked, &DomHTMLElement::ResumeTableChange,
+            DomKind::HtmlTableElement>("createTFoot"),
+    DomBind<&DomHTMLElement::deleteCaption, "", "", DomOrigin::Unchecked, &DomHTMLElement::ResumeTableChange,
+            DomKind::HtmlTableElement>("deleteCaption"),
+    DomBind<&DomHTMLElement::deleteTHead, "", "", DomOrigin::Unchecked, &DomHTMLElement::ResumeTableChange,
+            DomKind::HtmlTableElement>("deleteTHead"),
+    DomBind<&DomHTMLElement::deleteTFoot, "", "", DomOrigin::Unchecked, &DomHTMLElement::ResumeTableChange,
+            DomKind::HtmlTableElement>("deleteTFoot"),
+    DomBind<&DomHTMLElement::TableInsertRow, "n-", "", DomOrigin::Unchecked, &DomHTMLElement::ResumeTableChange,
+            DomKind::HtmlTableElement>("insertRow"),
+    DomBind<&DomHTMLElement::TableDeleteRow, "n-", "n", DomOrigin::Unchecked, &DomHTMLElement::ResumeTableChange,
+            DomKind::HtmlTableElement>("deleteRow"),
 };
 
-constexpr DomSelectorMethod kTableSectionMethods[] = {
-    DomSelect<DomHTMLElement::InsertRow>(DomHTMLElement::RowOwner::Section, "insertRow", "n-"),
-    DomSelect<DomHTMLElement::DeleteRowOrCell>(DomHTMLElement::DeletedLine::SectionRow, "deleteRow", "n-"),
+constexpr DomMethod kTableSectionMethods[] = {
+    DomBind<&DomHTMLElement::SectionInsertRow, "n-", "n", DomOrigin::Unchecked, &DomHTMLElement::ResumeTableChange,
+            DomKind::HtmlTableSectionElement>("insertRow"),
+    DomBind<&DomHTMLElement::SectionDeleteRow, "n-", "n", DomOrigin::Unchecked, &DomHTMLElement::ResumeTableChange,
+            DomKind::HtmlTableSectionElement>("deleteRow"),
 };
 
-constexpr DomMethod kTableRowMethods[] = {{DomHTMLElement::insertCell, "insertCell", "n-"}};
-constexpr DomSelectorMethod kTableRowSelectorMethods[] = {
-    DomSelect<DomHTMLElement::DeleteRowOrCell>(DomHTMLElement::DeletedLine::Cell, "deleteCell", "n-")};
+constexpr DomMethod kTableRowMethods[] = {
+    DomBind<&DomHTMLElement::insertCell, "n-", "n", DomOrigin::Unchecked, &DomHTMLElement::ResumeTableChange,
+            DomKind::HtmlTableRowElement>("insertCell"),
+    DomBind<&DomHTMLElement::deleteCell, "n-", "n", DomOrigin::Unchecked, &DomHTMLElement::ResumeTableChange,
+            DomKind::HtmlTableRowElement>("deleteCell"),
+};
 
 // The rows of the methods that once shared a routine come after the others, in the order in which scripts have
 // always found them. No form method makes an origin check.
@@ -187,9 +201,9 @@ DomPrototypeMethods DomGetHtmlElementPrototypeMethods(size_t index) {
     case kEmbed: return {kEmbeddedDocumentMethods, {}};
     case kFieldSet:
     case kOutput: return {kControlMethods, {}};
-    case kTable: return {{}, kTableMethods};
-    case kTableSection: return {{}, kTableSectionMethods};
-    case kTableRow: return {kTableRowMethods, kTableRowSelectorMethods};
+    case kTable: return {kTableMethods, {}};
+    case kTableSection: return {kTableSectionMethods, {}};
+    case kTableRow: return {kTableRowMethods, {}};
     case kCanvas: return {kCanvasMethods, {}};
     case kMarquee: return {kMarqueeMethods, {}};
     default: return {};
@@ -198,7 +212,7 @@ DomPrototypeMethods DomGetHtmlElementPrototypeMethods(size_t index) {
 
 DomPrototypeMethods DomHtmlPrototypeMethods(DomPrototype prototype) {
   switch (prototype) {
-    case DomPrototype::HtmlElement: return {kHtmlElementMethods, kHtmlElementSelectorMethods};
+    case DomPrototype::HtmlElement: return {kHtmlElementMethods, {}};
     case DomPrototype::HtmlDocument: return {kHtmlDocumentMethods, {}};
     case DomPrototype::TextRectangleList: return {kTextRectangleListMethods, {}};
     default: return {};

@@ -177,69 +177,67 @@ EsCallResult DomHTMLElement::toString(const DomCall& call, EsExportedValue& resu
   return EsCallResult::Value;
 }
 
-EsCallResult DomHTMLElement::InsertAdjacentMarkup(const DomCall& call, EsExportedValue& result,
-                                                  AdjacentInsertion what) {
-  const bool as_text = what == AdjacentInsertion::Text;
-  if (auto* state = call.RestartState<MarkupState>()) {
-    auto& element = static_cast<DomHTMLElement&>(*call.This());
-    const EsCallResult resumed = element.ReplaceMarkup(call, MarkupPosition::BeforeEnd, as_text, {}, state, result);
-    if (resumed == EsCallResult::Restart || resumed == EsCallResult::NoMemory) return resumed;
-    result = std::monostate();
-    return EsCallResult::Value;
-  }
-  if (auto refused = DomCheckThis(call, DomKind::HtmlElement, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "ss", result)) return *refused;
-  auto& element = static_cast<DomHTMLElement&>(*call.This());
-  const std::optional<MarkupPosition> position = ParsePosition(*AsString(call.Argument(0)));
-  if (!position) return EsCallResult::Value;
-  const EsCallResult outcome =
-      element.ReplaceMarkup(call, *position, as_text, *AsString(call.Argument(1)), nullptr, result);
-  if (outcome == EsCallResult::Restart || outcome == EsCallResult::NoMemory) return outcome;
-  result = std::monostate();
-  return EsCallResult::Value;
+namespace {
+
+/// What insertAdjacentHTML and insertAdjacentText answer: out of memory, a wait for listeners, or else undefined
+/// however the write went.
+DomResult<void> AdjacentAnswer(EsCallResult outcome, EsExportedValue& value) {
+  if (outcome == EsCallResult::Restart || outcome == EsCallResult::NoMemory) return DomFromAnswer(outcome, value);
+  return {};
 }
 
-EsCallResult DomHTMLElement::insertAdjacentElement(const DomCall& call, EsExportedValue& result) {
-  if (auto* state = call.RestartState<DomRestartOf<InsertBeforeProgress>>()) {
-    const InsertBeforeProgress& at = state->progress;
-    return at.parent->InsertBefore(*at.child, at.reference, call, result, state);
-  }
-  if (call.IsRestart()) return DomRefuseArguments(call, {}, result);
-  if (auto refused = DomCheckThis(call, DomKind::Node, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "so", result)) return *refused;
-  DomObject* argument = DomObject::FromEngineObject(AsObject(call.Argument(1)));
-  if (!argument || !argument->Is(DomKind::Node))
-    return call.This()->CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
-  auto& node = static_cast<DomNode&>(*call.This());
+}  // namespace
+
+DomResult<void> DomHTMLElement::InsertAdjacent(const DomCall& call, WideView where, WideView content, bool as_text) {
+  const std::optional<MarkupPosition> position = ParsePosition(where);
+  if (!position) return {};
+  EsExportedValue value;
+  const EsCallResult outcome = ReplaceMarkup(call, *position, as_text, content, nullptr, value);
+  return AdjacentAnswer(outcome, value);
+}
+
+DomResult<void> DomHTMLElement::insertAdjacentHTML(const DomCall& call, WideView where, WideView markup) {
+  return InsertAdjacent(call, where, markup, false);
+}
+
+DomResult<void> DomHTMLElement::insertAdjacentText(const DomCall& call, WideView where, WideView text) {
+  return InsertAdjacent(call, where, text, true);
+}
+
+DomResult<void> DomHTMLElement::ResumeInsertAdjacentHTML(const DomCall& call, DomRestartOf<MarkupProgress>& state) {
+  EsExportedValue value;
+  const EsCallResult outcome = ReplaceMarkup(call, MarkupPosition::BeforeEnd, false, {}, &state, value);
+  return AdjacentAnswer(outcome, value);
+}
+
+DomResult<void> DomHTMLElement::ResumeInsertAdjacentText(const DomCall& call, DomRestartOf<MarkupProgress>& state) {
+  EsExportedValue value;
+  const EsCallResult outcome = ReplaceMarkup(call, MarkupPosition::BeforeEnd, true, {}, &state, value);
+  return AdjacentAnswer(outcome, value);
+}
+
+DomResult<DomNode*> DomInsertAdjacentElement(DomNode& node, const DomCall& call, WideView where, EsObject& object) {
+  DomObject* argument = DomObject::FromEngineObject(&object);
+  if (!argument || !argument->Is(DomKind::Node)) return DomFailure::Internal(InternalExceptionIndex::WrongArguments);
   auto& inserted = static_cast<DomNode&>(*argument);
-  const std::optional<MarkupPosition> position = ParsePosition(*AsString(call.Argument(0)));
-  if (!position) return EsCallResult::Value;
+  const std::optional<MarkupPosition> position = ParsePosition(where);
+  if (!position) return nullptr;
   DomNode* parent = nullptr;
   DomNode* reference = nullptr;
   Status status = STATUS_OK;
   if (!FindInsertionPoint(node, *position, parent, reference, status)) {
-    if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-    return node.CallThrowInternalException(InternalExceptionIndex::WrongThis, result);
+    if (status == STATUS_NO_MEMORY) return DomFailure::NoMemory();
+    return DomFailure::Internal(InternalExceptionIndex::WrongThis);
   }
-  return parent->InsertBefore(inserted, reference, call, result, nullptr);
+  return parent->insertBefore(call, inserted, reference);
 }
 
-EsCallResult DomHTMLElement::removeNode(const DomCall& call, EsExportedValue& result) {
+namespace {
+
+/// Moves the element's children before it one by one, or takes it whole, and then removes it; each step may wait for
+/// listeners, and the call resumes with the state.
+EsCallResult RunRemoveNode(const DomCall& call, RemoveNodeState* state, EsExportedValue& result) {
   using Step = RemoveNodeProgress::Step;
-  RemoveNodeState* state = call.RestartState<RemoveNodeState>();
-  if (!state) {
-    if (auto refused = DomCheckThis(call, DomKind::HtmlElement, result)) return *refused;
-    auto& element = static_cast<DomHTMLElement&>(*call.This());
-    DomNode* parent = nullptr;
-    if (RanOutOfMemory(element.GetParentNode(parent))) return EsCallResult::NoMemory;
-    if (!parent) return EsCallResult::Value;
-    DomRuntime* runtime = call.Caller() ? call.Caller() : element.GetDomRuntime();
-    if (!runtime || !(state = DomObject::BindPlain(std::make_unique<RemoveNodeState>(), *runtime)))
-      return EsCallResult::NoMemory;
-    // Any value counts by its truth, as a condition would take it.
-    const bool whole = call.Count() > 0 && Truthy(call.Argument(0));
-    state->progress = {whole ? Step::RemovingElement : Step::MovingChildren, parent, &element, nullptr};
-  }
   RemoveNodeProgress& at = state->progress;
   DomNode& parent = *at.parent;
   DomNode& element = *at.element;
@@ -262,6 +260,29 @@ EsCallResult DomHTMLElement::removeNode(const DomCall& call, EsExportedValue& re
   const EsCallResult removed = parent.RemoveChild(element, call, result, nested);
   if (removed == EsCallResult::Restart) return SuspendWith(*state, result);
   return removed;
+}
+
+}  // namespace
+
+DomResult<void> DomHTMLElement::removeNode(const DomCall& call, const EsExportedValue& deep) {
+  using Step = RemoveNodeProgress::Step;
+  DomNode* parent = nullptr;
+  DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(GetParentNode(parent)));
+  if (!parent) return {};
+  DomRuntime* runtime = call.Caller() ? call.Caller() : GetDomRuntime();
+  RemoveNodeState* state = runtime ? DomObject::BindPlain(std::make_unique<RemoveNodeState>(), *runtime) : nullptr;
+  if (!state) return DomFailure::NoMemory();
+  // Any value counts by its truth, as a condition would take it.
+  state->progress = {Truthy(deep) ? Step::RemovingElement : Step::MovingChildren, parent, this, nullptr};
+  EsExportedValue value;
+  const EsCallResult answer = RunRemoveNode(call, state, value);
+  return DomFromAnswer(answer, value);
+}
+
+DomResult<void> DomHTMLElement::ResumeRemoveNode(const DomCall& call, DomRestartOf<RemoveNodeProgress>& state) {
+  EsExportedValue value;
+  const EsCallResult answer = RunRemoveNode(call, &state, value);
+  return DomFromAnswer(answer, value);
 }
 
 }  // namespace torvi

@@ -71,10 +71,6 @@ HtmlElement* PlaceOfPart(const HtmlElement& table, ElementType type) {
   return nullptr;
 }
 
-EsCallResult ThrowIndexSize(DomNode& node, EsExportedValue& result) {
-  return node.CallThrowDomException(DomExceptionCode::IndexSize, result);
-}
-
 }  // namespace
 
 HtmlElement* DomHTMLElement::FindChildOfType(ElementType type, int n) const {
@@ -244,152 +240,178 @@ EsCallResult DomHTMLElement::ResumeTableEdit(const DomCall& call, DomRestartOf<T
   return outcome;
 }
 
-// The natives.
+// The methods. Each does nothing for an element that has left its tree, and each edit may wait for listeners.
 
 namespace {
 
-/// The table element of a native's `this`, after the check of its kind.
-std::optional<EsCallResult> ThisOfKind(const DomCall& call, DomKind kind, std::string_view check,
-                                       EsExportedValue& result, DomHTMLElement*& element) {
-  if (auto refused = DomCheckThis(call, kind, result)) return refused;
-  if (auto refused = DomCheckArguments(call, check, result)) return refused;
-  element = static_cast<DomHTMLElement*>(call.This());
-  if (!element->GetTreeElement()) return EsCallResult::Value;
-  return std::nullopt;
+/// What an edit answers, or its answer other than a value.
+DomResult<EsExportedValue> EditAnswer(EsCallResult answer, EsExportedValue& value) {
+  DOM_RETURN_IF_FAILED(DomFromAnswer(answer, value));
+  return value;
+}
+
+/// A collection of the element's rows or cells, made on first use.
+DomResult<DomHTMLCollection*> CollectionOf(EsGetResult got, const EsExportedValue& value) {
+  if (got == EsGetResult::NoMemory) return DomFailure::NoMemory();
+  auto* collection = static_cast<DomHTMLCollection*>(DomObject::FromEngineObject(AsObject(value)));
+  if (!collection) return DomFailure::NoMemory();
+  return collection;
+}
+
+/// The node object of an element; a failure for one that cannot be made.
+DomResult<DomNode*> NodeOf(DomNode& owner, HtmlElement& element) {
+  DomNode* node = nullptr;
+  DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(owner.NodeForElement(element, node)));
+  if (!node) return DomFailure::NoMemory();
+  return node;
 }
 
 }  // namespace
 
-EsCallResult DomHTMLElement::CreateTablePart(const DomCall& call, EsExportedValue& result, TablePart which) {
-  if (auto* state = call.RestartState<TableEditState>())
-    return static_cast<DomHTMLElement&>(*call.This()).ResumeTableEdit(call, *state, result);
-  DomHTMLElement* table = nullptr;
-  if (auto done = ThisOfKind(call, DomKind::HtmlTableElement, {}, result, table)) return *done;
+DomResult<EsExportedValue> DomHTMLElement::RunTableEdit(const DomCall& call, const TableEditProgress& edit) {
+  TableEditState* state = NewEdit(call, *this, edit);
+  if (!state) return DomFailure::NoMemory();
+  EsExportedValue value;
+  const EsCallResult answer = ResumeTableEdit(call, *state, value);
+  return EditAnswer(answer, value);
+}
+
+DomResult<EsExportedValue> DomHTMLElement::ResumeTableChange(const DomCall& call,
+                                                             DomRestartOf<TableEditProgress>& state) {
+  EsExportedValue value;
+  const EsCallResult answer = ResumeTableEdit(call, state, value);
+  return EditAnswer(answer, value);
+}
+
+DomResult<EsExportedValue> DomHTMLElement::CreateTablePart(const DomCall& call, size_t which) {
+  if (!GetTreeElement()) return EsExportedValue();
   static constexpr std::u16string_view kNames[] = {u"caption", u"thead", u"tfoot"};
-  const auto index = static_cast<size_t>(which);
-  const ElementType type = kParts[index];
-  if (HtmlElement* existing = table->FindChildOfType(type)) {
+  const ElementType type = kParts[which];
+  if (HtmlElement* existing = FindChildOfType(type)) {
     EsExportedValue object;
-    if (RanOutOfMemory(table->ObjectForElement(existing, object))) return EsCallResult::NoMemory;
-    result = std::move(object);
-    return EsCallResult::Value;
+    DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(ObjectForElement(existing, object)));
+    return object;
   }
   DomNode* part = nullptr;
-  if (const Status status = table->CreateElement(kNames[index], part); IsError(status))
-    return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
-  return table->InsertPart(call, *part, type, result);
+  DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(CreateElement(kNames[which], part)));
+  EsExportedValue value;
+  const EsCallResult answer = InsertPart(call, *part, type, value);
+  return EditAnswer(answer, value);
 }
 
-EsCallResult DomHTMLElement::DeleteTablePart(const DomCall& call, EsExportedValue& result, TablePart which) {
-  if (auto* state = call.RestartState<TableEditState>())
-    return static_cast<DomHTMLElement&>(*call.This()).ResumeTableEdit(call, *state, result);
-  DomHTMLElement* table = nullptr;
-  if (auto done = ThisOfKind(call, DomKind::HtmlTableElement, {}, result, table)) return *done;
-  HtmlElement* existing = table->FindChildOfType(kParts[static_cast<size_t>(which)]);
-  DomNode* part = nullptr;
-  if (!existing) return EsCallResult::Value;
-  if (RanOutOfMemory(table->NodeForElement(*existing, part))) return EsCallResult::NoMemory;
+DomResult<EsExportedValue> DomHTMLElement::DeleteTablePart(const DomCall& call, size_t which) {
+  if (!GetTreeElement()) return EsExportedValue();
+  HtmlElement* existing = FindChildOfType(kParts[which]);
+  if (!existing) return EsExportedValue();
+  DomResult<DomNode*> part = NodeOf(*this, *existing);
+  if (!part.ok()) return part.failure();
   // The delete methods give nothing back.
-  TableEditState* state = NewEdit(call, *table, {EditStep::Remove, table, part, nullptr, nullptr, true});
-  if (!state) return EsCallResult::NoMemory;
-  return table->ResumeTableEdit(call, *state, result);
+  return RunTableEdit(call, {EditStep::Remove, this, part.value(), nullptr, nullptr, true});
 }
 
-EsCallResult DomHTMLElement::InsertRow(const DomCall& call, EsExportedValue& result, RowOwner row_owner) {
-  if (auto* state = call.RestartState<TableEditState>())
-    return static_cast<DomHTMLElement&>(*call.This()).ResumeTableEdit(call, *state, result);
-  const bool in_table = row_owner == RowOwner::Table;
-  DomHTMLElement* owner = nullptr;
-  const DomKind kind = in_table ? DomKind::HtmlTableElement : DomKind::HtmlTableSectionElement;
-  if (auto done = ThisOfKind(call, kind, in_table ? "" : "n", result, owner)) return *done;
-  // A table's index may be left out, and then means the end.
-  const int index = call.IntegerArgument<int>(0, -1);
+DomResult<EsExportedValue> DomHTMLElement::createCaption(const DomCall& call) { return CreateTablePart(call, 0); }
+DomResult<EsExportedValue> DomHTMLElement::createTHead(const DomCall& call) { return CreateTablePart(call, 1); }
+DomResult<EsExportedValue> DomHTMLElement::createTFoot(const DomCall& call) { return CreateTablePart(call, 2); }
+DomResult<EsExportedValue> DomHTMLElement::deleteCaption(const DomCall& call) { return DeleteTablePart(call, 0); }
+DomResult<EsExportedValue> DomHTMLElement::deleteTHead(const DomCall& call) { return DeleteTablePart(call, 1); }
+DomResult<EsExportedValue> DomHTMLElement::deleteTFoot(const DomCall& call) { return DeleteTablePart(call, 2); }
+
+DomResult<EsExportedValue> DomHTMLElement::InsertRow(const DomCall& call, int index, bool in_table) {
+  if (!GetTreeElement()) return EsExportedValue();
   EsExportedValue rows_value;
-  if (owner->GetTableCollection(DomPrivateSlot::Rows, CollectionKind::Rows, &rows_value) == EsGetResult::NoMemory)
-    return EsCallResult::NoMemory;
-  auto* rows = static_cast<DomHTMLCollection*>(DomObject::FromEngineObject(AsObject(rows_value)));
-  if (!rows) return EsCallResult::NoMemory;
-  const int count = static_cast<int>(rows->Length());
-  if (index < -1 || index > count) return ThrowIndexSize(*owner, result);
+  const EsGetResult got = GetTableCollection(DomPrivateSlot::Rows, CollectionKind::Rows, &rows_value);
+  DomResult<DomHTMLCollection*> found = CollectionOf(got, rows_value);
+  if (!found.ok()) return found.failure();
+  DomHTMLCollection& rows = *found.value();
+  const int count = static_cast<int>(rows.Length());
+  if (index < -1 || index > count) return DomExceptionCode::IndexSize;
 
   DomNode* row = nullptr;
-  if (const Status status = owner->CreateElement(u"tr", row); IsError(status))
-    return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
-  TableEditState* state = nullptr;
+  DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(CreateElement(u"tr", row)));
   const bool at_end = index == -1 || index == count;
   if (!in_table) {
     DomNode* reference = nullptr;
-    if (!at_end && RanOutOfMemory(owner->NodeForElement(*rows->Item(index), reference))) return EsCallResult::NoMemory;
-    state = NewEdit(call, *owner, {EditStep::Insert, owner, row, reference});
-  } else if (count == 0) {
-    DomNode* body = nullptr;
-    if (HtmlElement* existing = owner->FindChildOfType(ElementType::Tbody)) {
-      if (RanOutOfMemory(owner->NodeForElement(*existing, body))) return EsCallResult::NoMemory;
-      state = NewEdit(call, *owner, {EditStep::Insert, body, row, nullptr});
-    } else {
-      if (const Status status = owner->CreateElement(u"tbody", body); IsError(status))
-        return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
-      DomNode* foot = nullptr;
-      if (HtmlElement* existing = owner->FindChildOfType(ElementType::Tfoot))
-        if (RanOutOfMemory(owner->NodeForElement(*existing, foot))) return EsCallResult::NoMemory;
-      state = NewEdit(call, *owner, {EditStep::InsertSectionThenRow, owner, body, foot, row});
+    if (!at_end) {
+      DomResult<DomNode*> near = NodeOf(*this, *rows.Item(index));
+      if (!near.ok()) return near.failure();
+      reference = near.value();
     }
-  } else {
-    HtmlElement* near = rows->Item(at_end ? count - 1 : index);
-    DomNode* near_row = nullptr;
-    DomNode* parent = nullptr;
-    if (RanOutOfMemory(owner->NodeForElement(*near, near_row))) return EsCallResult::NoMemory;
-    if (RanOutOfMemory(near_row->GetParentNode(parent))) return EsCallResult::NoMemory;
-    if (!parent) return EsCallResult::Value;
-    state = NewEdit(call, *owner, {EditStep::Insert, parent, row, at_end ? nullptr : near_row});
+    return RunTableEdit(call, {EditStep::Insert, this, row, reference});
   }
-  if (!state) return EsCallResult::NoMemory;
-  return owner->ResumeTableEdit(call, *state, result);
+  if (count == 0) {
+    if (HtmlElement* existing = FindChildOfType(ElementType::Tbody)) {
+      DomResult<DomNode*> body = NodeOf(*this, *existing);
+      if (!body.ok()) return body.failure();
+      return RunTableEdit(call, {EditStep::Insert, body.value(), row, nullptr});
+    }
+    DomNode* body = nullptr;
+    DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(CreateElement(u"tbody", body)));
+    DomNode* foot = nullptr;
+    if (HtmlElement* existing = FindChildOfType(ElementType::Tfoot)) {
+      DomResult<DomNode*> found_foot = NodeOf(*this, *existing);
+      if (!found_foot.ok()) return found_foot.failure();
+      foot = found_foot.value();
+    }
+    return RunTableEdit(call, {EditStep::InsertSectionThenRow, this, body, foot, row});
+  }
+  DomResult<DomNode*> near_row = NodeOf(*this, *rows.Item(at_end ? count - 1 : index));
+  if (!near_row.ok()) return near_row.failure();
+  DomNode* parent = nullptr;
+  DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(near_row.value()->GetParentNode(parent)));
+  if (!parent) return EsExportedValue();
+  return RunTableEdit(call, {EditStep::Insert, parent, row, at_end ? nullptr : near_row.value()});
 }
 
-EsCallResult DomHTMLElement::DeleteRowOrCell(const DomCall& call, EsExportedValue& result, DeletedLine line) {
-  if (auto* state = call.RestartState<TableEditState>())
-    return static_cast<DomHTMLElement&>(*call.This()).ResumeTableEdit(call, *state, result);
-  static constexpr DomKind kKinds[] = {DomKind::HtmlTableElement, DomKind::HtmlTableSectionElement,
-                                       DomKind::HtmlTableRowElement};
-  DomHTMLElement* owner = nullptr;
-  if (auto done = ThisOfKind(call, kKinds[static_cast<size_t>(line)], "n", result, owner)) return *done;
+// A table's index may be left out, and then means the end.
+DomResult<EsExportedValue> DomHTMLElement::TableInsertRow(const DomCall& call, std::optional<double> index) {
+  return InsertRow(call, index ? SaturateCast<int>(*index) : -1, true);
+}
+
+DomResult<EsExportedValue> DomHTMLElement::SectionInsertRow(const DomCall& call, double index) {
+  return InsertRow(call, SaturateCast<int>(index), false);
+}
+
+DomResult<EsExportedValue> DomHTMLElement::DeleteLine(const DomCall& call, double given, DeletedLine line) {
+  if (!GetTreeElement()) return EsExportedValue();
   const bool cells = line == DeletedLine::Cell;
   EsExportedValue collection_value;
-  const EsGetResult got =
-      cells ? owner->GetTableCollection(DomPrivateSlot::Cells, CollectionKind::Cells, &collection_value)
-            : owner->GetTableCollection(DomPrivateSlot::Rows, CollectionKind::Rows, &collection_value);
-  if (got == EsGetResult::NoMemory) return EsCallResult::NoMemory;
-  auto* collection = static_cast<DomHTMLCollection*>(DomObject::FromEngineObject(AsObject(collection_value)));
-  if (!collection) return EsCallResult::NoMemory;
-  const int count = static_cast<int>(collection->Length());
-  int index = call.IntegerArgument<int>(0);
+  const EsGetResult got = cells ? GetTableCollection(DomPrivateSlot::Cells, CollectionKind::Cells, &collection_value)
+                                : GetTableCollection(DomPrivateSlot::Rows, CollectionKind::Rows, &collection_value);
+  DomResult<DomHTMLCollection*> found = CollectionOf(got, collection_value);
+  if (!found.ok()) return found.failure();
+  DomHTMLCollection& collection = *found.value();
+  const int count = static_cast<int>(collection.Length());
+  int index = SaturateCast<int>(given);
   if (index == -1) index = count - 1;
-  if (index < 0 || index >= count) return ThrowIndexSize(*owner, result);
-  DomNode* removed = nullptr;
-  DomNode* parent = nullptr;
-  if (RanOutOfMemory(owner->NodeForElement(*collection->Item(index), removed))) return EsCallResult::NoMemory;
-  if (line == DeletedLine::TableRow) {
-    if (RanOutOfMemory(removed->GetParentNode(parent))) return EsCallResult::NoMemory;
-  } else {
-    parent = owner;
-  }
-  if (!parent) return EsCallResult::Value;
-  TableEditState* state = NewEdit(call, *owner, {EditStep::Remove, parent, removed, nullptr});
-  if (!state) return EsCallResult::NoMemory;
-  return owner->ResumeTableEdit(call, *state, result);
+  if (index < 0 || index >= count) return DomExceptionCode::IndexSize;
+  DomResult<DomNode*> removed = NodeOf(*this, *collection.Item(index));
+  if (!removed.ok()) return removed.failure();
+  DomNode* parent = this;
+  if (line == DeletedLine::TableRow)
+    DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(removed.value()->GetParentNode(parent)));
+  if (!parent) return EsExportedValue();
+  return RunTableEdit(call, {EditStep::Remove, parent, removed.value(), nullptr});
 }
 
-EsCallResult DomHTMLElement::insertCell(const DomCall& call, EsExportedValue& result) {
-  if (auto* state = call.RestartState<TableEditState>())
-    return static_cast<DomHTMLElement&>(*call.This()).ResumeTableEdit(call, *state, result);
-  DomHTMLElement* row = nullptr;
-  if (auto done = ThisOfKind(call, DomKind::HtmlTableRowElement, "n", result, row)) return *done;
-  const int index = call.IntegerArgument<int>(0);
-  if (index < -1) return ThrowIndexSize(*row, result);
+DomResult<EsExportedValue> DomHTMLElement::TableDeleteRow(const DomCall& call, double index) {
+  return DeleteLine(call, index, DeletedLine::TableRow);
+}
+
+DomResult<EsExportedValue> DomHTMLElement::SectionDeleteRow(const DomCall& call, double index) {
+  return DeleteLine(call, index, DeletedLine::SectionRow);
+}
+
+DomResult<EsExportedValue> DomHTMLElement::deleteCell(const DomCall& call, double index) {
+  return DeleteLine(call, index, DeletedLine::Cell);
+}
+
+DomResult<EsExportedValue> DomHTMLElement::insertCell(const DomCall& call, double given) {
+  HtmlElement* tree_row = GetTreeElement();
+  if (!tree_row) return EsExportedValue();
+  const int index = SaturateCast<int>(given);
+  if (index < -1) return DomExceptionCode::IndexSize;
   HtmlElement* reference = nullptr;
   if (index >= 0) {
-    HtmlElement* tree_row = row->GetTreeElement();
     int number = 0;
     bool found = false;
     for (HtmlElement* node = tree_row->FirstChildActual(); node && tree_row->IsAncestorOf(node);) {
@@ -404,16 +426,17 @@ EsCallResult DomHTMLElement::insertCell(const DomCall& call, EsExportedValue& re
         node = node->NextActual();
       }
     }
-    if (!found && index != number) return ThrowIndexSize(*row, result);
+    if (!found && index != number) return DomExceptionCode::IndexSize;
   }
   DomNode* cell = nullptr;
+  DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(CreateElement(u"td", cell)));
   DomNode* reference_node = nullptr;
-  if (const Status status = row->CreateElement(u"td", cell); IsError(status))
-    return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
-  if (reference && RanOutOfMemory(row->NodeForElement(*reference, reference_node))) return EsCallResult::NoMemory;
-  TableEditState* state = NewEdit(call, *row, {EditStep::Insert, row, cell, reference_node});
-  if (!state) return EsCallResult::NoMemory;
-  return row->ResumeTableEdit(call, *state, result);
+  if (reference) {
+    DomResult<DomNode*> found = NodeOf(*this, *reference);
+    if (!found.ok()) return found.failure();
+    reference_node = found.value();
+  }
+  return RunTableEdit(call, {EditStep::Insert, this, cell, reference_node});
 }
 
 }  // namespace torvi
