@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "document/tree/attribute_access.h"
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
@@ -136,14 +137,15 @@ EsPutResult DomCSSStyleDeclaration::PutByAtom(DomAtom atom, EsExportedValue& val
       (void)declaration_.SetCssText(*text);
       return EsPutResult::Done;
     }
+    // An element that has left its document changes nothing.
     const Status status = owner_->SetOrRemoveAttribute(u"style", std::nullopt, WideView(*text), DomCallerOf(access));
-    return status == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
+    return DomOnlyMemory(status, DomPassOver::NothingToDo).ok() ? EsPutResult::Done : EsPutResult::NoMemory;
   }
   if (IsReadOnly()) return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
   // A value that does not parse changes nothing, and is no error to the script.
   const Status status =
       ChangeDeclarations(DomCallerOf(access), [&] { return declaration_.SetPropertyValue(*property, *text); });
-  return RanOutOfMemory(status) ? EsPutResult::NoMemory : EsPutResult::Done;
+  return DomOnlyMemory(status, DomPassOver::Notification).ok() ? EsPutResult::Done : EsPutResult::NoMemory;
 }
 
 EsGetResult DomCSSStyleDeclaration::GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess&) {

@@ -7,6 +7,7 @@
 #include "document/names/markup_names.h"
 #include "document/tree/attribute_access.h"
 #include "document/tree/markup_writer.h"
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
@@ -320,7 +321,7 @@ EsPutResult DomHTMLElement::ReflectPutNumber(HtmlAttr attr, EsExportedValue& val
   if (previous == next) return EsPutResult::Done;
   EsThread* thread = caller ? caller->GetCurrentThread() : nullptr;
   const Status status = FireAttrModifiedByName(thread, name, std::nullopt, previous, next);
-  return RanOutOfMemory(status) ? EsPutResult::NoMemory : EsPutResult::Done;
+  return DomOnlyMemory(status, DomPassOver::Notification).ok() ? EsPutResult::Done : EsPutResult::NoMemory;
 }
 
 EsPutResult DomHTMLElement::ReflectPutBoolean(HtmlAttr attr, EsExportedValue& value, DomRuntime* caller) {
@@ -343,7 +344,7 @@ EsPutResult DomHTMLElement::ReflectPutBoolean(HtmlAttr attr, EsExportedValue& va
   const auto state = [&](bool set) { return set ? std::optional<WideView>(name) : std::nullopt; };
   EsThread* thread = caller ? caller->GetCurrentThread() : nullptr;
   const Status status = FireAttrModifiedByName(thread, name, std::nullopt, state(was_on), state(*on));
-  return RanOutOfMemory(status) ? EsPutResult::NoMemory : EsPutResult::Done;
+  return DomOnlyMemory(status, DomPassOver::Notification).ok() ? EsPutResult::Done : EsPutResult::NoMemory;
 }
 
 EsGetResult DomHTMLElement::GetMarkup(DomAtom atom, EsExportedValue* value) {

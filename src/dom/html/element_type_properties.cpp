@@ -7,6 +7,7 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/attribute_access.h"
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/dom_environment.h"
@@ -183,8 +184,9 @@ std::optional<EsPutResult> DomHTMLElement::PutLinkProperty(DomAtom atom, EsExpor
     if (atom == DomAtom::Lowsrc) {
       const WideString* text = AsString(value);
       if (!text) return EsPutResult::NeedString;
+      // An element that has left its document changes nothing.
       const Status status = SetOrRemoveAttribute(u"lowsrc", std::nullopt, *text, caller);
-      return RanOutOfMemory(status) ? EsPutResult::NoMemory : EsPutResult::Done;
+      return DomOnlyMemory(status, DomPassOver::NothingToDo).ok() ? EsPutResult::Done : EsPutResult::NoMemory;
     }
     return std::nullopt;
   }

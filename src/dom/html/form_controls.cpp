@@ -5,6 +5,7 @@
 
 #include "browsing/frames_document.h"
 #include "document/html_element.h"
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
@@ -508,8 +509,9 @@ std::optional<EsPutResult> DomHTMLElement::PutFormProperty(DomAtom atom, EsExpor
   const auto set_value = [&]() -> EsPutResult {
     const WideString* text = AsString(value);
     if (!text) return EsPutResult::NeedString;
+    // A control that takes no value, as a file input, is left as it is.
     const Status status = DomSetValue(*element, context, *text);
-    return RanOutOfMemory(status) ? EsPutResult::NoMemory : EsPutResult::Done;
+    return DomOnlyMemory(status, DomPassOver::NothingToDo).ok() ? EsPutResult::Done : EsPutResult::NoMemory;
   };
   if (element->IsMatchingType(T::Input)) {
     switch (atom) {

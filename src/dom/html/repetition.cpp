@@ -3,6 +3,7 @@
 
 #include "browsing/frames_document.h"
 #include "document/html_element.h"
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/dom_environment.h"
@@ -124,7 +125,8 @@ std::optional<EsPutResult> DomHTMLElement::PutRepetitionProperty(DomAtom atom, E
       }
       const Status status = SetOrRemoveAttribute(u"repeat", std::nullopt,
                                                  repeat ? std::optional<WideView>(*repeat) : std::nullopt, caller);
-      return RanOutOfMemory(status) ? EsPutResult::NoMemory : EsPutResult::Done;
+      // An element that has left its document changes nothing.
+      return DomOnlyMemory(status, DomPassOver::NothingToDo).ok() ? EsPutResult::Done : EsPutResult::NoMemory;
     }
     case DomAtom::RepetitionIndex: {
       if (type == kBlock) return ReflectPutString(HtmlAttr::Repeat, value, caller);

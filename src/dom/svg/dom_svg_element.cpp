@@ -391,7 +391,7 @@ EsPutResult DomSVGElement::PutName(WideView name, EsExportedValue& value, const 
         name == u"id" ? AttrNamespace() : DomNamespaceIndex(u"http://www.w3.org/XML/1998/namespace", u"xml");
     const Status status =
         SetOrRemoveAttribute(name == u"id" ? WideView(u"id") : WideView(u"base"), ns, *text, DomCallerOf(access));
-    return status == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
+    return DomOnlyMemory(status, DomPassOver::NothingToDo).ok() ? EsPutResult::Done : EsPutResult::NoMemory;
   }
   // A text given to style replaces the whole attribute.
   if (element && name == u"style") {
@@ -399,7 +399,7 @@ EsPutResult DomSVGElement::PutName(WideView name, EsExportedValue& value, const 
     const WideString* text = AsString(value);
     if (!text) return EsPutResult::NeedString;
     const Status status = SetOrRemoveAttribute(u"style", AttrNamespace(), *text, DomCallerOf(access));
-    return status == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
+    return DomOnlyMemory(status, DomPassOver::NothingToDo).ok() ? EsPutResult::Done : EsPutResult::NoMemory;
   }
   if (methods.pause && name == u"isPaused") return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
   if (element && methods.svg) {

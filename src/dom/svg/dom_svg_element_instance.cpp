@@ -5,6 +5,7 @@
 #include <new>
 
 #include "document/html_element.h"
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/events/event_natives.h"
@@ -70,7 +71,8 @@ EsGetResult DomSVGElementInstance::GetName(WideView name, EsExportedValue* value
   if (name == u"correspondingUseElement") {
     if (!value) return EsGetResult::Found;
     HtmlElement* use = element ? SvgGetCorrespondingUseElement(*element) : nullptr;
-    return RanOutOfMemory(ObjectForElement(use, *value)) ? EsGetResult::NoMemory : EsGetResult::Found;
+    return DomOnlyMemory(ObjectForElement(use, *value), DomPassOver::NothingToDo).ok() ? EsGetResult::Found
+                                                                                       : EsGetResult::NoMemory;
   }
   return DomNode::GetName(name, value, access);
 }
