@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fstream>
+#include <iterator>
+
 #include "embedding/api/stores.h"
 #include "platform/controls/dialog.h"
 #include "platform/files/device.h"
@@ -38,12 +42,40 @@ class SavedPages : public RunningBrowser {
     return titles;
   }
 
+  std::atomic<int> changes_ = 0;
   std::unique_ptr<LoopbackServer> server_ =
-      std::make_unique<LoopbackServer>([](const LoopbackServer::Exchange& exchange) {
+      std::make_unique<LoopbackServer>([this](const LoopbackServer::Exchange& exchange) {
+        if (exchange.Path() == "/changing") {
+          const std::string edition = ++changes_ == 1 ? "First" : "Second";
+          return exchange.Respond("<title>" + edition + "</title><p>The " + edition + " edition",
+                                  "Content-Type: text/html\r\nCache-Control: no-store\r\n");
+        }
         const std::string name = exchange.Path().substr(1);
         exchange.Respond("<title>" + name + "</title><p>The page " + name, "Content-Type: text/html\r\n");
       });
 };
+
+// Saving a page that was saved before keeps the copy saved then, which only takes the page's title of now.
+TEST_F(SavedPages, SavingAPageAgainRetitlesItsSavedCopy) {
+  Start();
+  Robot().Do([&] { MainWindow::Get().OpenUrl(FromUtf8(server_->Address("/changing"))); });
+  ASSERT_TRUE(WaitForTitle(u"First"));
+  Robot().Do([] { MainWindow::Get().HandleCommand(MainCommand::SavePage); });
+  ASSERT_EQ(SavedTitles(), std::vector<WideString>{u"First"});
+  Robot().Do([] { MainWindow::Get().HandleCommand(MainCommand::Reload); });
+  ASSERT_TRUE(WaitForTitle(u"Second"));
+  Robot().Do([] { MainWindow::Get().HandleCommand(MainCommand::SavePage); });
+  ASSERT_TRUE(Robot().WaitForText(u"This page has been saved before. Give its saved copy the title it has now?"));
+  Robot().Tap(u"OK");
+  EXPECT_EQ(SavedTitles(), std::vector<WideString>{u"Second"});
+  std::string saved;
+  Robot().Do([&] {
+    const ZupoNodeId id = ZupoHotlistGetChildren(kSavedPages, ZupoHotlistGetRoot(kSavedPages)).front();
+    std::ifstream file(platform::ToHostPath(ToUtf8(ZupoHotlistGetNode(kSavedPages, id)->short_name)));
+    saved.assign(std::istreambuf_iterator<char>(file), {});
+  });
+  EXPECT_NE(saved.find("First edition"), std::string::npos) << saved;
+}
 
 TEST_F(SavedPages, ASavedPageOpensOfflineFromItsFileAfterARestart) {
   Start();

@@ -26,7 +26,7 @@ namespace {
 using platform::WindowManager;
 
 constexpr uint32_t kTextSavePageCaption = 0xCAF2D1FA;
-constexpr uint32_t kTextReplaceSavedPage = 0xD462553F;
+constexpr uint32_t kTextRetitleSavedPage = 0xD462553F;
 constexpr uint32_t kTextPageSaved = 0x51E11004;
 constexpr uint32_t kTextPageNotSaved = 0x51E11005;
 constexpr uint32_t kTextOpenPageCaption = 0xDF9CB8D9;
@@ -38,14 +38,21 @@ WideString StartPage() {
   return address.empty() ? WideString(kBlankPageAddress) : address;
 }
 
-/// Adds the page to the saved pages, or saves it over `earlier`.
-bool StorePage(ZupoWindow window, ZupoNode page, ZupoNodeId earlier) {
+/// Adds the page to the saved pages.
+bool StorePage(ZupoWindow window, ZupoNode page) {
   constexpr ZupoHotlist kList = ZupoHotlist::SavedPages;
-  if (const auto old = ZupoHotlistGetNode(kList, earlier)) page.short_name = old->short_name;
-  if (page.short_name.empty()) page.short_name = MakeSavedPagePath(ZupoWindowGetSaveFileName(window));
+  page.short_name = MakeSavedPagePath(ZupoWindowGetSaveFileName(window));
   if (!ZupoWindowSavePage(window, /*with_files=*/true, page.short_name)) return false;
-  const bool listed = earlier ? ZupoHotlistUpdate(kList, earlier, page) : ZupoHotlistAdd(kList, 0, page) != 0;
-  return listed && ZupoHotlistSave(kList);
+  return ZupoHotlistAdd(kList, 0, page) != 0 && ZupoHotlistSave(kList);
+}
+
+/// A page saved before keeps its saved copy, which takes the title that the page has now.
+bool RetitleSavedPage(ZupoNodeId earlier, WideView title) {
+  constexpr ZupoHotlist kList = ZupoHotlist::SavedPages;
+  std::optional<ZupoNode> entry = ZupoHotlistGetNode(kList, earlier);
+  if (!entry) return false;
+  entry->title = title;
+  return ZupoHotlistUpdate(kList, earlier, *entry) && ZupoHotlistSave(kList);
 }
 
 }  // namespace
@@ -129,8 +136,8 @@ void MainWindow::SavePage() {
   const ZupoNode page{tab.GetTitle().empty() ? tab.GetAddress() : tab.GetTitle(), tab.GetAddress()};
   const WideString caption = GetLocalizedString(kTextSavePageCaption);
   const ZupoNodeId earlier = ZupoHotlistFindByUrl(ZupoHotlist::SavedPages, page.address);
-  if (earlier && !ConfirmDialog::Run(caption, GetLocalizedString(kTextReplaceSavedPage))) return;
-  if (StorePage(window, page, earlier))
+  if (earlier && !ConfirmDialog::Run(caption, GetLocalizedString(kTextRetitleSavedPage))) return;
+  if (earlier ? RetitleSavedPage(earlier, page.title) : StorePage(window, page))
     WindowManager::Get().ShowNotification({GetLocalizedString(kTextPageSaved), page.title, {}});
   else
     MessageDialog::Run(caption, GetLocalizedString(kTextPageNotSaved));
