@@ -165,6 +165,14 @@ struct DomCheckRule {
   bool arguments_first = false;
   /// A call with any other count of arguments does nothing and answers undefined, before its arguments are checked.
   int only_with_count = -1;
+  /// A call with this count of arguments does nothing and answers undefined, before its arguments are checked.
+  int nothing_with_count = -1;
+
+  /// Whether a call of `count` arguments does nothing by these rules.
+  constexpr bool DoesNothing(size_t count) const {
+    return (only_with_count >= 0 && count != static_cast<size_t>(only_with_count)) ||
+           (nothing_with_count >= 0 && count == static_cast<size_t>(nothing_with_count));
+  }
 };
 
 /// A row's letters as a template argument: a registered signature or a check string.
@@ -505,17 +513,19 @@ EsCallResult DomThunk(const DomCall& call, EsExportedValue& result) {
   }
   constexpr auto kIndices = std::make_index_sequence<std::tuple_size_v<Parameters>>();
   if constexpr (std::is_void_v<Class>) {
+    if (Rule.DoesNothing(call.Arguments().size())) {
+      result = std::monostate();
+      return EsCallResult::Value;
+    }
     if (auto refused = DomCheckArguments(call, Check.view(), result)) return *refused;
     return dom_binding::Invoke<Method, Class, Parameters>(nullptr, call, result, kIndices);
   } else {
     if constexpr (Rule.arguments_first)
       if (auto refused = DomCheckArguments(call, Check.view(), result)) return *refused;
     if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-    if constexpr (Rule.only_with_count >= 0) {
-      if (call.Arguments().size() != static_cast<size_t>(Rule.only_with_count)) {
-        result = std::monostate();
-        return EsCallResult::Value;
-      }
+    if (Rule.DoesNothing(call.Arguments().size())) {
+      result = std::monostate();
+      return EsCallResult::Value;
     }
     if constexpr (!Rule.arguments_first)
       if (auto refused = DomCheckArguments(call, Check.view(), result)) return *refused;
