@@ -28,9 +28,6 @@ constexpr DomPrivateSlot kFeedsSlot = DomPrivateSlot::Feeds;
 /// The only page whose scripts may read and change the preferences.
 constexpr WideView kConfigurationPage = u"torvi:config";
 
-enum class PreferenceAccess { Get = 0, GetDefault = 1, Set = 2 };
-enum class HistoryModeAccess { Get = 0, Set = 1 };
-
 struct HistoryModeName {
   WideView name;
   HistoryNavigationMode mode;
@@ -39,111 +36,15 @@ constexpr HistoryModeName kHistoryModeNames[] = {{u"automatic", HistoryNavigatio
                                                  {u"compatible", HistoryNavigationMode::Compatible},
                                                  {u"fast", HistoryNavigationMode::Fast}};
 
-const WideString& Text(const DomCall& call, size_t index) { return std::get<WideString>(call.Argument(index)); }
-
 bool IsOnConfigurationPage(const DomObject& object) {
   const FramesDocument* document = object.GetFramesDocument();
   return document && document->GetUrl().UniName(NameForm::WithoutPassword) == kConfigurationPage;
 }
 
-EsCallResult PostError(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
-  DomEnvironment* environment = call.This() ? call.This()->GetEnvironment() : nullptr;
-  ConsoleMessage message{.source = ConsoleSource::JavaScript,
-                         .severity = ConsoleSeverity::Information,
-                         .context = environment ? environment->GetScheduler().GetThreadContextDescription()
-                                                : WideString(u"Unknown context"),
-                         .message = Text(call, 0)};
-  MessageConsole::Get().PostMessage(std::move(message));
-  return DomReturnUndefined(result);
-}
-
-EsCallResult AccessPreference(const DomCall& call, EsExportedValue& result, PreferenceAccess access) {
-  if (auto refused = DomCheckThis(call, DomKind::BrowserObject, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, access == PreferenceAccess::Set ? "sss" : "ss", result)) return *refused;
-  // Anywhere but on the configuration page the preferences are not there, and nothing says why.
-  if (!IsOnConfigurationPage(*call.This())) return DomReturnUndefined(result);
-  const NarrowString section = NarrowPreferenceName(Text(call, 0));
-  const NarrowString key = NarrowPreferenceName(Text(call, 1));
-  PrefsManager& preferences = PrefsManager::Get();
-  if (access == PreferenceAccess::Set) {
-    const Status status = preferences.WritePreferenceByName(section, key, Text(call, 2));
-    if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-    if (status == STATUS_NOT_FOUND) {
-      result = false;
-    } else if (IsOk(status)) {
-      result = true;
-    } else {
-      result = std::monostate();
-    }
-    return EsCallResult::Value;
-  }
-  std::optional<WideString> value =
-      preferences.GetPreferenceByName(section, key, access == PreferenceAccess::GetDefault);
-  if (value) {
-    result = std::move(*value);
-  } else {
-    result = nullptr;
-  }
-  return EsCallResult::Value;
-}
-
-/// What only user scripts may call; from any other script such a call does nothing.
-bool IsCalledByUserScript(const DomCall& call) {
-  const DomEnvironment* environment = call.This()->GetEnvironment();
+bool IsCalledByUserScript(const DomObject& object, const DomCall& call) {
+  const DomEnvironment* environment = object.GetEnvironment();
   const UserJsManager* manager = environment ? environment->GetUserJsManager() : nullptr;
   return manager && call.Caller() && manager->IsUserJsThread(call.Caller()->GetCurrentThread());
-}
-
-EsCallResult AccessHistoryModeOverride(const DomCall& call, EsExportedValue& result, HistoryModeAccess access) {
-  if (auto refused = DomCheckThis(call, DomKind::BrowserObject, result)) return *refused;
-  if (access == HistoryModeAccess::Set)
-    if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
-  FramesDocument* document = call.This()->GetFramesDocument();
-  if (!document) return call.This()->CallThrowInternalException(InternalExceptionIndex::ResourceUnavailable, result);
-  if (!IsCalledByUserScript(call)) return DomReturnUndefined(result);
-  if (access == HistoryModeAccess::Get) {
-    const HistoryNavigationMode mode = document->GetHistoryModeRequests().user_script;
-    result = WideString(mode == HistoryNavigationMode::Automatic    ? u"automatic"
-                        : mode == HistoryNavigationMode::Compatible ? u"compatible"
-                                                                    : u"fast");
-    return EsCallResult::Value;
-  }
-  for (const auto& [name, mode] : kHistoryModeNames) {
-    if (!EqualsIgnoreCase(Text(call, 0), name)) continue;
-    result = std::exchange(document->GetHistoryModeRequests().user_script, mode) != mode;
-    return EsCallResult::Value;
-  }
-  return call.This()->CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
-}
-
-EsObject* ObjectArgument(const DomCall& call, size_t index) {
-  EsObject* const* object = std::get_if<EsObject*>(&call.Argument(index));
-  return object ? *object : nullptr;
-}
-
-EsCallResult DefineMagicFunction(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::BrowserObject, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "so", result)) return *refused;
-  if (!IsCalledByUserScript(call)) return DomReturnUndefined(result);
-  DomEnvironment* environment = call.This()->GetEnvironment();
-  DomMagicFunction* function =
-      DomMagicFunction::Make(environment->GetRuntime(), Text(call, 0), *ObjectArgument(call, 1));
-  if (!function) return EsCallResult::NoMemory;
-  static_cast<DomWindow&>(environment->GetWindow()).magic_names().AddFunction(*function);
-  return DomReturnUndefined(result);
-}
-
-EsCallResult DefineMagicVariable(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::BrowserObject, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "sOO", result)) return *refused;
-  if (!IsCalledByUserScript(call)) return DomReturnUndefined(result);
-  DomEnvironment* environment = call.This()->GetEnvironment();
-  DomMagicVariable* variable = DomMagicVariable::Make(environment->GetRuntime(), Text(call, 0), ObjectArgument(call, 1),
-                                                      ObjectArgument(call, 2));
-  if (!variable) return EsCallResult::NoMemory;
-  static_cast<DomWindow&>(environment->GetWindow()).magic_names().AddVariable(*variable);
-  return DomReturnUndefined(result);
 }
 
 /// -1 while the document has no reflow driver.
@@ -162,22 +63,115 @@ NarrowString NarrowPreferenceName(WideView text) {
   return narrow;
 }
 
+// The methods.
+
+DomResult<void> BrowserScriptObject::postError(const DomCall& call, WideView text) {
+  DomEnvironment* environment = call.This() ? call.This()->GetEnvironment() : nullptr;
+  ConsoleMessage message{.source = ConsoleSource::JavaScript,
+                         .severity = ConsoleSeverity::Information,
+                         .context = environment ? environment->GetScheduler().GetThreadContextDescription()
+                                                : WideString(u"Unknown context"),
+                         .message = WideString(text)};
+  MessageConsole::Get().PostMessage(std::move(message));
+  return {};
+}
+
+DomResult<EsExportedValue> BrowserScriptObject::ReadPreference(WideView section, WideView key, bool default_value) {
+  // Anywhere but on the configuration page the preferences are not there, and nothing says why.
+  if (!IsOnConfigurationPage(*this)) return EsExportedValue();
+  std::optional<WideString> value =
+      PrefsManager::Get().GetPreferenceByName(NarrowPreferenceName(section), NarrowPreferenceName(key), default_value);
+  return value ? EsExportedValue(std::move(*value)) : EsExportedValue(nullptr);
+}
+
+DomResult<EsExportedValue> BrowserScriptObject::getPreference(WideView section, WideView key) {
+  return ReadPreference(section, key, false);
+}
+
+DomResult<EsExportedValue> BrowserScriptObject::getPreferenceDefault(WideView section, WideView key) {
+  return ReadPreference(section, key, true);
+}
+
+// True when written, false for a name that no collection knows, undefined for a value that was refused.
+DomResult<EsExportedValue> BrowserScriptObject::setPreference(WideView section, WideView key, WideView value) {
+  if (!IsOnConfigurationPage(*this)) return EsExportedValue();
+  const Status status =
+      PrefsManager::Get().WritePreferenceByName(NarrowPreferenceName(section), NarrowPreferenceName(key), value);
+  if (status == STATUS_NO_MEMORY) return DomFailure::NoMemory();
+  if (status == STATUS_NOT_FOUND) return EsExportedValue(false);
+  return IsOk(status) ? EsExportedValue(true) : EsExportedValue();
+}
+
+DomResult<EsExportedValue> BrowserScriptObject::getOverrideHistoryNavigationMode(const DomCall& call) {
+  FramesDocument* document = GetFramesDocument();
+  if (!document) return DomFailure::Internal(InternalExceptionIndex::ResourceUnavailable);
+  if (!IsCalledByUserScript(*this, call)) return EsExportedValue();
+  const HistoryNavigationMode mode = document->GetHistoryModeRequests().user_script;
+  return EsExportedValue(WideString(mode == HistoryNavigationMode::Automatic    ? u"automatic"
+                                    : mode == HistoryNavigationMode::Compatible ? u"compatible"
+                                                                                : u"fast"));
+}
+
+DomResult<EsExportedValue> BrowserScriptObject::setOverrideHistoryNavigationMode(const DomCall& call, WideView name) {
+  FramesDocument* document = GetFramesDocument();
+  if (!document) return DomFailure::Internal(InternalExceptionIndex::ResourceUnavailable);
+  if (!IsCalledByUserScript(*this, call)) return EsExportedValue();
+  for (const auto& [known, mode] : kHistoryModeNames)
+    if (EqualsIgnoreCase(name, known))
+      return EsExportedValue(std::exchange(document->GetHistoryModeRequests().user_script, mode) != mode);
+  return DomFailure::Internal(InternalExceptionIndex::WrongArguments);
+}
+
+DomResult<void> BrowserScriptObject::defineMagicFunction(const DomCall& call, WideView name, EsObject& function) {
+  if (!IsCalledByUserScript(*this, call)) return {};
+  DomEnvironment* environment = GetEnvironment();
+  DomMagicFunction* made = DomMagicFunction::Make(environment->GetRuntime(), name, function);
+  if (!made) return DomFailure::NoMemory();
+  static_cast<DomWindow&>(environment->GetWindow()).magic_names().AddFunction(*made);
+  return {};
+}
+
+DomResult<void> BrowserScriptObject::defineMagicVariable(const DomCall& call, WideView name, EsObject* getter,
+                                                         EsObject* setter) {
+  if (!IsCalledByUserScript(*this, call)) return {};
+  DomEnvironment* environment = GetEnvironment();
+  DomMagicVariable* made = DomMagicVariable::Make(environment->GetRuntime(), name, getter, setter);
+  if (!made) return DomFailure::NoMemory();
+  static_cast<DomWindow&>(environment->GetWindow()).magic_names().AddVariable(*made);
+  return {};
+}
+
+namespace {
+
+using Browser = BrowserScriptObject;
+
+constexpr DomMethod kBeforeListeners[] = {
+    DomBind<&Browser::postError, "s", "s", DomOrigin::Unchecked>("postError"),
+};
+constexpr DomMethod kAfterListeners[] = {
+    DomBind<&Browser::defineMagicFunction, "s-", "so">("defineMagicFunction"),
+    DomBind<&Browser::defineMagicVariable, "s-", "sOO">("defineMagicVariable"),
+    DomBind<&Browser::getOverrideHistoryNavigationMode, "", "">("getOverrideHistoryNavigationMode"),
+    DomBind<&Browser::setOverrideHistoryNavigationMode, "s-", "s">("setOverrideHistoryNavigationMode"),
+    DomBind<&Browser::getPreference, "ss-", "ss">("getPreference"),
+    DomBind<&Browser::getPreferenceDefault, "ss-", "ss">("getPreferenceDefault"),
+    DomBind<&Browser::setPreference, "sss-", "sss">("setPreference"),
+};
+
+void AddMethods(DomObject& object, std::span<const DomMethod> methods) {
+  for (const DomMethod& method : methods) DomAddFunction(object, method.routine, method.name, method.signature);
+}
+
+}  // namespace
+
 BrowserScriptObject::BrowserScriptObject() = default;
 BrowserScriptObject::~BrowserScriptObject() = default;
 
 void BrowserScriptObject::Initialize(EsHostRuntime&) {
-  DomAddFunction(*this, PostError, "postError", "s");
+  AddMethods(*this, kBeforeListeners);
   DomAddFeedConstructors(*this);
-  for (const DomMethod& method : std::span(kDomEventTargetMethods).subspan(1, 2))
-    DomAddFunction(*this, method.routine, method.name, method.signature);
-  DomAddFunction(*this, DefineMagicFunction, "defineMagicFunction", "s-");
-  DomAddFunction(*this, DefineMagicVariable, "defineMagicVariable", "s-");
-  DomAddSelectedFunction<AccessHistoryModeOverride>(*this, HistoryModeAccess::Get, "getOverrideHistoryNavigationMode");
-  DomAddSelectedFunction<AccessHistoryModeOverride>(*this, HistoryModeAccess::Set, "setOverrideHistoryNavigationMode",
-                                                    "s-");
-  DomAddSelectedFunction<AccessPreference>(*this, PreferenceAccess::Get, "getPreference", "ss-");
-  DomAddSelectedFunction<AccessPreference>(*this, PreferenceAccess::GetDefault, "getPreferenceDefault", "ss-");
-  DomAddSelectedFunction<AccessPreference>(*this, PreferenceAccess::Set, "setPreference", "sss-");
+  AddMethods(*this, std::span(kDomEventTargetMethods).subspan(1, 2));
+  AddMethods(*this, kAfterListeners);
   for (int list = 0; list < DomModule::kGlobalFunctionLists; ++list) DomModule::InstallGlobalFunctions(list, *this);
 }
 

@@ -64,7 +64,8 @@ class DomImageConstructor final : public DomObject {
 }  // namespace
 
 void DomNavigator::Initialize(EsHostRuntime&) {
-  DomAddFunction(*this, javaEnabled, "javaEnabled");
+  static constexpr DomMethod kJavaEnabled = DomBind<&DomNavigator::javaEnabled, "", "">("javaEnabled");
+  DomAddFunction(*this, kJavaEnabled.routine, kJavaEnabled.name, kJavaEnabled.signature);
   DomAddFunction(
       *this,
       [](const DomCall&, EsExportedValue& result) {
@@ -154,11 +155,7 @@ EsGetResult DomNavigator::GetList(DomPrivateSlot slot, std::string_view class_na
   return GetPrivateAsGetResult(slot, value);
 }
 
-EsCallResult DomNavigator::javaEnabled(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-  result = false;
-  return EsCallResult::Value;
-}
+DomResult<bool> DomNavigator::javaEnabled() { return false; }
 
 void DomScreen::GCTrace(EsHeap& heap) {
   if (EsObject* window = window_.GetEngineObject()) heap.Mark(window);

@@ -1,6 +1,7 @@
 // What scripts learn of the browser and the device: the navigator, the screen, and the Image constructor.
 #pragma once
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_object.h"
 
 namespace torvi {
@@ -16,7 +17,8 @@ class DomNavigator final : public DomObject {
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
 
-  static EsCallResult javaEnabled(const DomCall& call, EsExportedValue& result);
+  /// No Java runs here.
+  DomResult<bool> javaEnabled();
 
   static constexpr DomKind kKind = DomKind::Navigator;
 

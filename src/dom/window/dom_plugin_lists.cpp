@@ -74,15 +74,13 @@ std::vector<uint32_t> DomPluginArray::GetIndexes(EsHostRuntime&) {
   return IndexesUpTo(PluginsEnabledFor(*this) ? ViewerManager::Get().Plugins().size() : 0);
 }
 
-EsCallResult DomPluginArray::refresh(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
+DomResult<void> DomPluginArray::refresh(std::optional<bool>) {
   ViewerManager::Get().ReloadPluginViewers();
-  result = std::monostate{};
-  return EsCallResult::Value;
+  return {};
 }
 
 DomPrototypeMethods DomPluginArrayPrototypeMethods() {
-  static constexpr DomMethod kMethods[] = {{DomPluginArray::refresh, "-refresh", "b-"}};
+  static constexpr DomMethod kMethods[] = {DomBind<&DomPluginArray::refresh, "b-", "">("-refresh")};
   return {kMethods, {}};
 }
 

@@ -1,6 +1,7 @@
 // The navigator's views of the plug-ins and of the content types that the browser knows.
 #pragma once
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_object.h"
 #include "foundation/strings/wide_string.h"
 
@@ -20,7 +21,8 @@ class DomPluginArray final : public DomObject {
   std::vector<uint32_t> GetIndexes(EsHostRuntime& caller) override;
 
   /// Scans the plug-in folder again and lets the content types find their plug-ins anew.
-  static EsCallResult refresh(const DomCall& call, EsExportedValue& result);
+  /// The plug-ins are looked for again; the pages that show them are not reloaded.
+  DomResult<void> refresh(std::optional<bool> reload_pages);
 
   static constexpr DomKind kKind = DomKind::PluginArray;
 };

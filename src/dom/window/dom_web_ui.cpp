@@ -19,61 +19,10 @@
 namespace torvi {
 namespace {
 
-const WideString& Text(const DomCall& call, size_t index) { return std::get<WideString>(call.Argument(index)); }
-
-EsCallResult GetPreference(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckArguments(call, "ss", result)) return *refused;
-  std::optional<WideString> value =
-      PrefsManager::Get().GetPreferenceByName(NarrowPreferenceName(Text(call, 0)), NarrowPreferenceName(Text(call, 1)));
-  if (!value) return DomReturnUndefined(result);
-  result = std::move(*value);
-  return EsCallResult::Value;
-}
-
-EsCallResult SetPreference(const DomCall& call, EsExportedValue& result) {
-  if (call.Count() == 0) return DomReturnUndefined(result);
-  if (auto refused = DomCheckArguments(call, "sss", result)) return *refused;
-  // A name that no collection knows, or a value it refuses, changes nothing.
-  (void)PrefsManager::Get().WritePreferenceByName(NarrowPreferenceName(Text(call, 0)),
-                                                  NarrowPreferenceName(Text(call, 1)), Text(call, 2));
-  return DomReturnUndefined(result);
-}
-
-EsCallResult ClearCookies(const DomCall&, EsExportedValue& result) {
-  UrlApi::ClearPrivateData({.all_cookies = true});
-  return DomReturnUndefined(result);
-}
-
-EsCallResult ClearCache(const DomCall&, EsExportedValue& result) {
-  UrlApi::ClearPrivateData({.cache = true});
-  return DomReturnUndefined(result);
-}
-
-EsCallResult ClearHistory(const DomCall&, EsExportedValue& result) {
-  if (GlobalHistory* history = GlobalHistory::TryGet()) history->Clear();
-  return DomReturnUndefined(result);
-}
-
 /// The commander of the tab that shows the web-UI object's page, if it still shows one.
-WindowCommander* CommanderOf(const DomCall& call) {
-  const FramesDocument* document = call.This() ? call.This()->GetFramesDocument() : nullptr;
+WindowCommander* CommanderOf(const DomObject& object) {
+  const FramesDocument* document = object.GetFramesDocument();
   return document && document->GetTab() ? &document->GetTab()->GetCommander() : nullptr;
-}
-
-EsCallResult GetUiString(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::WebUi, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
-  WindowCommander* commander = CommanderOf(call);
-  result = commander ? commander->GetWebUiListener().GetUiString(*commander, Text(call, 0)) : WideString();
-  return EsCallResult::Value;
-}
-
-EsCallResult SetUiString(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::WebUi, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "ss", result)) return *refused;
-  if (WindowCommander* commander = CommanderOf(call))
-    commander->GetWebUiListener().SetUiString(*commander, Text(call, 0), Text(call, 1));
-  return DomReturnUndefined(result);
 }
 
 /// The number that "length" reads, which the pages of the device's interface test for.
@@ -84,14 +33,60 @@ constexpr int kWebUiLength = 177;
 DomWebUi::DomWebUi() = default;
 DomWebUi::~DomWebUi() = default;
 
+DomResult<EsExportedValue> DomWebUi::getPreference(WideView section, WideView key) {
+  std::optional<WideString> value =
+      PrefsManager::Get().GetPreferenceByName(NarrowPreferenceName(section), NarrowPreferenceName(key));
+  return value ? EsExportedValue(std::move(*value)) : EsExportedValue();
+}
+
+DomResult<void> DomWebUi::setPreference(WideView section, WideView key, WideView value) {
+  return DomOnlyMemory(
+      PrefsManager::Get().WritePreferenceByName(NarrowPreferenceName(section), NarrowPreferenceName(key), value),
+      DomPassOver::NothingToDo);
+}
+
+DomResult<void> DomWebUi::clearCookies() {
+  UrlApi::ClearPrivateData({.all_cookies = true});
+  return {};
+}
+
+DomResult<void> DomWebUi::clearCache() {
+  UrlApi::ClearPrivateData({.cache = true});
+  return {};
+}
+
+DomResult<void> DomWebUi::clearHistory() {
+  if (GlobalHistory* history = GlobalHistory::TryGet()) history->Clear();
+  return {};
+}
+
+DomResult<WideString> DomWebUi::getUiString(WideView id) {
+  WindowCommander* commander = CommanderOf(*this);
+  return commander ? commander->GetWebUiListener().GetUiString(*commander, id) : WideString();
+}
+
+DomResult<void> DomWebUi::setUiString(WideView id, WideView text) {
+  if (WindowCommander* commander = CommanderOf(*this)) commander->GetWebUiListener().SetUiString(*commander, id, text);
+  return {};
+}
+
+namespace {
+
+constexpr DomMethod kMethods[] = {
+    DomBind<&DomWebUi::getPreference, "ss", "ss", DomOrigin::Unchecked>("getPreference"),
+    DomBind<&DomWebUi::setPreference, "sss", "sss", DomOrigin::Unchecked, nullptr, nullptr,
+            DomCheckRule{.nothing_with_count = 0}>("setPreference"),
+    DomBind<&DomWebUi::clearCookies, "", "", DomOrigin::Unchecked>("clearCookies"),
+    DomBind<&DomWebUi::clearCache, "", "", DomOrigin::Unchecked>("clearCache"),
+    DomBind<&DomWebUi::clearHistory, "", "", DomOrigin::Unchecked>("clearHistory"),
+    DomBind<&DomWebUi::getUiString, "s", "s">("getUiString"),
+    DomBind<&DomWebUi::setUiString, "ss", "ss">("setUiString"),
+};
+
+}  // namespace
+
 void DomWebUi::Initialize(EsHostRuntime&) {
-  DomAddFunction(*this, GetPreference, "getPreference", "ss");
-  DomAddFunction(*this, SetPreference, "setPreference", "sss");
-  DomAddFunction(*this, ClearCookies, "clearCookies");
-  DomAddFunction(*this, ClearCache, "clearCache");
-  DomAddFunction(*this, ClearHistory, "clearHistory");
-  DomAddFunction(*this, GetUiString, "getUiString", "s");
-  DomAddFunction(*this, SetUiString, "setUiString", "ss");
+  for (const DomMethod& method : kMethods) DomAddFunction(*this, method.routine, method.name, method.signature);
   for (const DomMethod& method : kDomEventTargetMethods)
     DomAddFunction(*this, method.routine, method.name, method.signature);
 }

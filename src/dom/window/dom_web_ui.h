@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_object.h"
 #include "dom/events/dom_event.h"
 
@@ -12,15 +13,27 @@ class DomEventTarget;
 
 class DomWebUi final : public DomObject {
  public:
+  static constexpr DomKind kKind = DomKind::WebUi;
+
   DomWebUi();
   ~DomWebUi() override;
 
-  bool IsA(DomKind kind) const override { return kind == DomKind::WebUi || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   void Initialize(EsHostRuntime& runtime) override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
   DomEventTarget* GetEventTarget() override { return event_target_.get(); }
   Status CreateEventTarget() override;
+
+  // The methods: those of the preferences and the stores answer for any this.
+  static DomResult<EsExportedValue> getPreference(WideView section, WideView key);
+  /// A name that no collection knows, or a value it refuses, changes nothing.
+  static DomResult<void> setPreference(WideView section, WideView key, WideView value);
+  static DomResult<void> clearCookies();
+  static DomResult<void> clearCache();
+  static DomResult<void> clearHistory();
+  DomResult<WideString> getUiString(WideView id);
+  DomResult<void> setUiString(WideView id, WideView text);
 
  private:
   std::unique_ptr<DomEventTarget> event_target_;
