@@ -24,12 +24,14 @@ enum class DomCallerStanding { Allowed, Undetermined, Refused };
 
 class DomWindow final : public DomObject {
  public:
+  static constexpr DomKind kKind = DomKind::Window;
+
   explicit DomWindow(DomEnvironment& environment);
   ~DomWindow() override;
 
   /// Installs the window's methods and every global constructor and constant object. Raises its failure.
   void Initialize(EsHostRuntime& runtime) override;
-  bool IsA(DomKind kind) const override { return kind == DomKind::Window || DomObject::IsA(kind); }
+  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
   void GCTrace(EsHeap& heap) override;
   bool CanAccess(EsHostRuntime& caller) override;
   /// Declarations may not hide the names by which scripts find the window's relatives.

@@ -22,11 +22,6 @@ WideString DialogSource(const FramesDocument* document) {
   return EqualsIgnoreCase(url.Name(), "torvi:config") ? u"torvi:config" : u"about:blank";
 }
 
-WideString TextArgument(const DomCall& call, size_t index) {
-  const WideString* text = std::get_if<WideString>(&call.Argument(index));
-  return text ? *text : WideString();
-}
-
 /// A dialog that came up while the middle button or the Alt key is down would keep it down for the page, so the
 /// handlers of those presses get none.
 bool IsHeldInput(const EsThread* thread) {
@@ -49,10 +44,9 @@ bool IsHeldInput(const EsThread* thread) {
   return false;
 }
 
-void Ask(WindowUiRequest& request, Tab& tab, WideView source, const DomCall& call) {
+void Ask(WindowUiRequest& request, Tab& tab, WideView source, WideView message, WideView default_text) {
   WindowCommander& commander = tab.GetCommander();
   Weak<WindowUiRequest> asking(&request);
-  const WideString message = TextArgument(call, 0);
   switch (request.GetKind()) {
     case WindowUiRequest::Kind::Alert:
       tab.GetListener().OnScriptAlert(commander, source, message, [asking] {
@@ -65,7 +59,7 @@ void Ask(WindowUiRequest& request, Tab& tab, WideView source, const DomCall& cal
       });
       return;
     case WindowUiRequest::Kind::Prompt:
-      tab.GetListener().OnScriptPrompt(commander, source, message, TextArgument(call, 1),
+      tab.GetListener().OnScriptPrompt(commander, source, message, default_text,
                                        [asking](std::optional<WideString> text) {
                                          if (asking) asking->PromptDone(std::move(text));
                                        });
@@ -74,39 +68,43 @@ void Ask(WindowUiRequest& request, Tab& tab, WideView source, const DomCall& cal
   }
 }
 
-}  // namespace
-
-EsCallResult DomWindowShowDialog(const DomCall& call, EsExportedValue& result, DomDialogKind kind) {
-  if (call.IsRestart()) {
-    WindowUiRequest* request = call.RestartState<WindowUiRequest>();
-    if (!request) return EsCallResult::Error;
-    if (!request->IsAnswered()) return DomCall::Suspend(result, *request->GetEngineObject());
-    result = request->GetAnswer();
-    return EsCallResult::Value;
-  }
-  if (auto refused = DomCheckThis(call, DomKind::Window, result)) return *refused;
-  auto& window = static_cast<DomWindow&>(*call.This());
+/// A message or default text that is no string shows as an empty one.
+DomResult<EsExportedValue> ShowDialog(DomWindow& window, const DomCall& call, WindowUiRequest::Kind kind,
+                                      std::optional<WideView> message, std::optional<WideView> default_text) {
   DomEnvironment& environment = window.GetDomEnvironment();
   FramesDocument* document = environment.GetFramesDocument();
-  result = std::monostate();
-  if (!document) return EsCallResult::Value;
+  if (!document) return EsExportedValue();
 
   const FramesDocument* caller_document = call.Caller() ? call.Caller()->GetFramesDocument() : document;
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
-  if (IsHeldInput(thread)) return EsCallResult::Value;
+  if (IsHeldInput(thread)) return EsExportedValue();
   WindowUiRequest* request = nullptr;
-  const WindowUiRequest::Kind request_kind = kind == DomDialogKind::Alert     ? WindowUiRequest::Kind::Alert
-                                             : kind == DomDialogKind::Confirm ? WindowUiRequest::Kind::Confirm
-                                                                              : WindowUiRequest::Kind::Prompt;
-  if (WindowUiRequest::Make(request_kind, environment.GetRuntime(), thread, request) != STATUS_OK) {
-    return EsCallResult::NoMemory;
-  }
-  Ask(*request, *document->GetTab(), DialogSource(caller_document), call);
-  if (request->IsAnswered() || !request->WaitForAnswer()) {
-    result = request->GetAnswer();
-    return EsCallResult::Value;
-  }
-  return DomCall::Suspend(result, *request->GetEngineObject());
+  if (WindowUiRequest::Make(kind, environment.GetRuntime(), thread, request) != STATUS_OK)
+    return DomFailure::NoMemory();
+  Ask(*request, *document->GetTab(), DialogSource(caller_document), message.value_or(WideView()),
+      default_text.value_or(WideView()));
+  if (request->IsAnswered() || !request->WaitForAnswer()) return request->GetAnswer();
+  return DomFailure::Suspend(*request->GetEngineObject());
+}
+
+}  // namespace
+
+DomResult<EsExportedValue> DomWindowResumeDialog(const DomCall&, WindowUiRequest& request) {
+  if (!request.IsAnswered()) return DomFailure::Suspend(*request.GetEngineObject());
+  return request.GetAnswer();
+}
+
+DomResult<EsExportedValue> DomWindowAlert(DomWindow& window, const DomCall& call, std::optional<WideView> message) {
+  return ShowDialog(window, call, WindowUiRequest::Kind::Alert, message, std::nullopt);
+}
+
+DomResult<EsExportedValue> DomWindowConfirm(DomWindow& window, const DomCall& call, std::optional<WideView> message) {
+  return ShowDialog(window, call, WindowUiRequest::Kind::Confirm, message, std::nullopt);
+}
+
+DomResult<EsExportedValue> DomWindowPrompt(DomWindow& window, const DomCall& call, std::optional<WideView> message,
+                                           std::optional<WideView> default_text) {
+  return ShowDialog(window, call, WindowUiRequest::Kind::Prompt, message, default_text);
 }
 
 }  // namespace torvi

@@ -37,6 +37,7 @@
 #include "dom/window/dom_window.h"
 #include "dom/window/dom_window_natives.h"
 #include "dom/window/window_collection.h"
+#include "dom/window/window_ui_request.h"
 #include "dom/xhr/xml_http_request.h"
 #include "dom/xpath/dom_xpath.h"
 #include "dom/xslt/dom_xslt_processor.h"
@@ -48,18 +49,26 @@ namespace {
 
 DomWindow* WindowOf(const DomCall& call) { return dynamic_cast<DomWindow*>(call.This()); }
 
+/// WRONG_THIS_ERR unless the caller may reach the window or the page that opened it.
+DomResult<void> CheckReachable(DomWindow& window, const DomCall& call) {
+  if (window.CanAccessAsOpener(call.Caller()) || DomObject::CheckRuntimeAccess(window, call.Caller())) return {};
+  return DomFailure::Internal(InternalExceptionIndex::WrongThis);
+}
+
 /// The window of the call, when the caller may reach it or the page that opened it.
 DomWindow* ReachableWindow(const DomCall& call, EsExportedValue& result, std::optional<EsCallResult>& refusal) {
   refusal = DomCheckThis(call, DomKind::Window, result);
   if (refusal) return nullptr;
   DomWindow* window = WindowOf(call);
-  if (!window || !window->CanAccessAsOpener(call.Caller())) {
-    refusal = DomObject::CheckRuntimeAccess(*call.This(), call.Caller())
-                  ? std::nullopt
-                  : std::optional(window->CallThrowInternalException(InternalExceptionIndex::WrongThis, result));
-    if (refusal) return nullptr;
-  }
-  return window;
+  const DomResult<void> reachable = CheckReachable(*window, call);
+  if (!reachable.ok()) refusal = reachable.failure().Answer(call, result);
+  return refusal ? nullptr : window;
+}
+
+/// WRONG_THIS_ERR unless the caller may reach the window itself.
+DomResult<void> CheckAccess(DomWindow& window, const DomCall& call) {
+  if (DomObject::CheckRuntimeAccess(window, call.Caller())) return {};
+  return DomFailure::Internal(InternalExceptionIndex::WrongThis);
 }
 
 /// What a script that closes another window waits with: the window, and whether its close was dropped unsent.
@@ -77,50 +86,50 @@ class CloseWait final : public DomObject, public WeakTarget {
   bool dropped_ = false;
 };
 
-EsCallResult Close(const DomCall& call, EsExportedValue& result) {
-  if (CloseWait* wait = call.RestartState<CloseWait>())
-    return wait->IsOver() ? DomReturnUndefined(result) : DomCall::Suspend(result, *wait->GetEngineObject());
-  std::optional<EsCallResult> refusal;
-  DomWindow* window = ReachableWindow(call, result, refusal);
-  if (!window) return *refusal;
-  FramesDocument* document = window->GetDomEnvironment().GetFramesDocument();
-  if (!document || document->GetDocManager()->GetParentDocument()) return DomReturnUndefined(result);
+DomResult<void> ResumeClose(const DomCall&, CloseWait& wait) {
+  if (wait.IsOver()) return {};
+  return DomFailure::Suspend(*wait.GetEngineObject());
+}
+
+DomResult<void> Close(DomWindow& window, const DomCall& call) {
+  DOM_RETURN_IF_FAILED(CheckReachable(window, call));
+  FramesDocument* document = window.GetDomEnvironment().GetFramesDocument();
+  if (!document || document->GetDocManager()->GetParentDocument()) return {};
   Tab& tab = *document->GetTab();
   // Only a window that a page opened may be closed by one.
-  if (!tab.GetOpenerWindow()) return DomReturnUndefined(result);
+  if (!tab.GetOpenerWindow()) return {};
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
   // A script that closes another window goes on once that window has gone; its own window goes after it ends.
   CloseWait* wait = nullptr;
-  if (thread && call.Caller() != &window->GetDomEnvironment().GetRuntime()) {
-    wait = DomObject::BindPlain(std::make_unique<CloseWait>(*window), *call.Caller());
-    if (!wait) return EsCallResult::NoMemory;
+  if (thread && call.Caller() != &window.GetDomEnvironment().GetRuntime()) {
+    wait = DomObject::BindPlain(std::make_unique<CloseWait>(window), *call.Caller());
+    if (!wait) return DomFailure::NoMemory();
   }
   auto done = [waiting = Weak<CloseWait>(wait)](bool sent) {
     if (waiting && !sent) waiting->Dropped();
   };
-  // The window goes once the scripts queued before the call, and its unload handlers, have run.
-  const Status status = window->GetDomEnvironment().GetScheduler().AddTerminatingAction(
-      std::make_unique<EsCloseWindowAction>(tab.GetMessageHandler(), tab.GetId(), done), thread);
-  if (RanOutOfMemory(status)) return EsCallResult::NoMemory;
-  if (!wait || wait->IsOver()) return DomReturnUndefined(result);
-  return DomCall::Suspend(result, *wait->GetEngineObject());
+  // The window goes once the scripts queued before the call, and its unload handlers, have run; a window whose
+  // scheduler takes no more actions is going already.
+  DOM_RETURN_IF_FAILED(
+      DomOnlyMemory(window.GetDomEnvironment().GetScheduler().AddTerminatingAction(
+                        std::make_unique<EsCloseWindowAction>(tab.GetMessageHandler(), tab.GetId(), done), thread),
+                    DomPassOver::NothingToDo));
+  if (!wait || wait->IsOver()) return {};
+  return DomFailure::Suspend(*wait->GetEngineObject());
 }
 
-EsCallResult Stop(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::Window, result)) return *refused;
-  DomWindow& window = *WindowOf(call);
-  if (!DomObject::CheckRuntimeAccess(window, call.Caller()))
-    return window.CallThrowInternalException(InternalExceptionIndex::WrongThis, result);
+DomResult<void> Stop(DomWindow& window, const DomCall& call) {
+  DOM_RETURN_IF_FAILED(CheckAccess(window, call));
   FramesDocument* document = window.GetDomEnvironment().GetFramesDocument();
-  if (!document) return DomReturnUndefined(result);
+  if (!document) return {};
   DocumentProfile* profile = document->GetProfile();
   ScriptElementList* scripts = profile ? profile->scripts().elements() : nullptr;
   if (!scripts) {
     document->GetDocManager()->StopLoading();
-    return DomReturnUndefined(result);
+    return {};
   }
   scripts->Stop(call.Caller() ? call.Caller()->GetCurrentThread() : nullptr);
-  return DomReturnUndefined(result);
+  return {};
 }
 
 /// The document that setDocument may show in the frame: one that a script of this window made, not yet the shown one.
@@ -189,33 +198,29 @@ EsCallResult SetDocument(const DomCall& call, EsExportedValue& result) {
   return DomReturnUndefined(result);
 }
 
-EsCallResult Home(const DomCall& call, EsExportedValue& result) {
-  std::optional<EsCallResult> refusal;
-  DomWindow* window = ReachableWindow(call, result, refusal);
-  if (!window) return *refusal;
-  FramesDocument* document = window->GetDomEnvironment().GetFramesDocument();
+DomResult<void> Home(DomWindow& window, const DomCall& call) {
+  DOM_RETURN_IF_FAILED(CheckReachable(window, call));
+  FramesDocument* document = window.GetDomEnvironment().GetFramesDocument();
   const WideString home = CorePrefs::Get().String(CoreStringPref::HomeUrl);
-  if (document && !home.empty()) (void)document->GetTab()->OpenURL(home, NavigationOptions{});
-  return DomReturnUndefined(result);
+  // The tab refuses what it cannot open, and the page stays.
+  if (document && !home.empty()) IgnoreStatus(document->GetTab()->OpenURL(home, NavigationOptions{}));
+  return {};
 }
 
-enum class WindowFocus { Focus, Blur };
-
 /// focus raises the tab and gives its view the focus; blur lowers it.
-EsCallResult FocusOrBlur(const DomCall& call, EsExportedValue& result, WindowFocus change) {
-  std::optional<EsCallResult> refusal;
-  DomWindow* window = ReachableWindow(call, result, refusal);
-  if (!window) return *refusal;
-  if (FramesDocument* document = window->GetDomEnvironment().GetFramesDocument()) {
-    Tab& tab = *document->GetTab();
-    if (change == WindowFocus::Focus) {
-      tab.RaiseWindow();
-      tab.GetCommander().FocusView();
-    } else {
-      tab.LowerWindow();
-    }
+DomResult<void> Focus(DomWindow& window, const DomCall& call) {
+  DOM_RETURN_IF_FAILED(CheckReachable(window, call));
+  if (FramesDocument* document = window.GetDomEnvironment().GetFramesDocument()) {
+    document->GetTab()->RaiseWindow();
+    document->GetTab()->GetCommander().FocusView();
   }
-  return DomReturnUndefined(result);
+  return {};
+}
+
+DomResult<void> Blur(DomWindow& window, const DomCall& call) {
+  DOM_RETURN_IF_FAILED(CheckReachable(window, call));
+  if (FramesDocument* document = window.GetDomEnvironment().GetFramesDocument()) document->GetTab()->LowerWindow();
+  return {};
 }
 
 /// moveTo, moveBy, resizeTo, resizeBy, scrollTo and scrollBy; the script yields after each, so that the move shows.
@@ -257,58 +262,52 @@ EsCallResult MoveResizeScroll(const DomCall& call, EsExportedValue& result, Wind
 }
 
 /// A new computed-style declaration for an element of this window's document, and an optional pseudo-element name.
-EsCallResult GetComputedStyle(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::Window, result)) return *refused;
-  EsObject* const* argument = std::get_if<EsObject*>(&call.Argument(0));
-  DomObject* object = argument ? DomObject::FromEngineObject(*argument) : nullptr;
-  if (!object || !object->Is(DomKind::Element))
-    return call.This()->CallThrowInternalException(InternalExceptionIndex::WrongThis, result);
-  if (!DomObject::CheckRuntimeAccess(*call.This(), call.Caller()) ||
-      !DomObject::CheckRuntimeAccess(*object, call.Caller()))
-    return EsCallResult::Error;
-  DomEnvironment* environment = call.This()->GetEnvironment();
+/// Anything but an element is refused as a wrong this, as the declaration's element stands for it.
+DomResult<EsExportedValue> GetComputedStyle(DomWindow& window, const DomCall& call,
+                                            const EsExportedValue& element_value, std::optional<WideView> pseudo) {
+  DomObject* object = DomObject::FromEngineObject(AsObject(element_value));
+  if (!object || !object->Is(DomKind::Element)) return DomFailure::Internal(InternalExceptionIndex::WrongThis);
+  if (!DomObject::CheckRuntimeAccess(window, call.Caller()) || !DomObject::CheckRuntimeAccess(*object, call.Caller()))
+    return DomFailure::Failed();
+  DomEnvironment* environment = window.GetEnvironment();
   auto* element = dynamic_cast<DomElement*>(object);
-  if (!element || !environment || element->GetOwnerDocument() != environment->GetDocument())
-    return DomReturnUndefined(result);
-  const WideString* pseudo = std::get_if<WideString>(&call.Argument(1));
-  DomCSSStyleDeclaration* style = DomCSSStyleDeclaration::Make(*element, DomCSSStyleDeclaration::Type::Computed,
-                                                               pseudo ? WideView(*pseudo) : WideView());
-  if (!style) return EsCallResult::NoMemory;
-  result = style->GetEngineObject();
-  return EsCallResult::Value;
+  if (!element || !environment || element->GetOwnerDocument() != environment->GetDocument()) return EsExportedValue();
+  DomCSSStyleDeclaration* style =
+      DomCSSStyleDeclaration::Make(*element, DomCSSStyleDeclaration::Type::Computed, pseudo.value_or(WideView()));
+  if (!style) return DomFailure::NoMemory();
+  return EsExportedValue(style->GetEngineObject());
 }
 
+// The methods check the caller's reach themselves: some answer the page that opened the window too, and a
+// refusal is a wrong this.
 constexpr DomMethod kMethods[] = {
-    {GetComputedStyle, "getComputedStyle", "-s-"},
-    {Close, "!close", ""},
+    DomBind<&GetComputedStyle, "-s-", "", DomOrigin::Unchecked>("getComputedStyle"),
+    DomBind<&Close, "", "", DomOrigin::Unchecked, &ResumeClose>("!close"),
     {DomNativeNoOp, "print", ""},
     {SetDocument, "setDocument", ""},
     {DomWindowGetSelection, "getSelection", ""},
-    {Stop, "stop", ""},
-    {Home, "!home", ""},
+    DomBind<&Stop, "", "", DomOrigin::Unchecked>("stop"),
+    DomBind<&Home, "", "", DomOrigin::Unchecked>("!home"),
     {DomWindowOpen, "open", "sssb-"},
     {DomNativeNoOp, "releaseEvents", "n-"},
     {DomNativeNoOp, "captureEvents", "n-"},
-    {DomWindowClearTimer, "clearInterval", "n-"},
-    {DomWindowClearTimer, "clearTimeout", "n-"},
-};
-
-constexpr DomSelectorMethod kSelectorMethods[] = {
-    DomSelect<DomWindowShowDialog>(DomDialogKind::Alert, "alert", "s-"),
-    DomSelect<DomWindowShowDialog>(DomDialogKind::Confirm, "confirm", "s-"),
-    DomSelect<DomWindowShowDialog>(DomDialogKind::Prompt, "prompt", "ss-"),
-    DomSelect<FocusOrBlur>(WindowFocus::Focus, "!focus", ""),
-    DomSelect<FocusOrBlur>(WindowFocus::Blur, "!blur", ""),
-    DomSelect<DomWindowSetTimer>(DomTimerKind::Timeout, "setTimeout", "-n-"),
-    DomSelect<DomWindowSetTimer>(DomTimerKind::Interval, "setInterval", "-n-"),
-    DomSelect<DomLocation::SetHref>(DomLocation::HrefChange::Navigate, "navigate", "s-"),
-    DomSelect<MoveResizeScroll>(WindowMove::MoveTo, "!moveTo", "nn-"),
-    DomSelect<MoveResizeScroll>(WindowMove::MoveBy, "!moveBy", "nn-"),
-    DomSelect<MoveResizeScroll>(WindowMove::ResizeTo, "!resizeTo", "nn-"),
-    DomSelect<MoveResizeScroll>(WindowMove::ResizeBy, "!resizeBy", "nn-"),
-    DomSelect<MoveResizeScroll>(WindowMove::ScrollTo, "!scroll", "nn-"),
-    DomSelect<MoveResizeScroll>(WindowMove::ScrollTo, "!scrollTo", "nn-"),
-    DomSelect<MoveResizeScroll>(WindowMove::ScrollBy, "!scrollBy", "nn-"),
+    DomBind<&DomWindowClearTimer, "n-", "", DomOrigin::Unchecked>("clearInterval"),
+    DomBind<&DomWindowClearTimer, "n-", "", DomOrigin::Unchecked>("clearTimeout"),
+    DomBind<&DomWindowAlert, "s-", "", DomOrigin::Unchecked, &DomWindowResumeDialog>("alert"),
+    DomBind<&DomWindowConfirm, "s-", "", DomOrigin::Unchecked, &DomWindowResumeDialog>("confirm"),
+    DomBind<&DomWindowPrompt, "ss-", "", DomOrigin::Unchecked, &DomWindowResumeDialog>("prompt"),
+    DomBind<&Focus, "", "", DomOrigin::Unchecked>("!focus"),
+    DomBind<&Blur, "", "", DomOrigin::Unchecked>("!blur"),
+    DomFixedSelect<DomWindowSetTimer, DomTimerKind::Timeout>("setTimeout", "-n-"),
+    DomFixedSelect<DomWindowSetTimer, DomTimerKind::Interval>("setInterval", "-n-"),
+    DomFixedSelect<DomLocation::SetHref, DomLocation::HrefChange::Navigate>("navigate", "s-"),
+    DomFixedSelect<MoveResizeScroll, WindowMove::MoveTo>("!moveTo", "nn-"),
+    DomFixedSelect<MoveResizeScroll, WindowMove::MoveBy>("!moveBy", "nn-"),
+    DomFixedSelect<MoveResizeScroll, WindowMove::ResizeTo>("!resizeTo", "nn-"),
+    DomFixedSelect<MoveResizeScroll, WindowMove::ResizeBy>("!resizeBy", "nn-"),
+    DomFixedSelect<MoveResizeScroll, WindowMove::ScrollTo>("!scroll", "nn-"),
+    DomFixedSelect<MoveResizeScroll, WindowMove::ScrollTo>("!scrollTo", "nn-"),
+    DomFixedSelect<MoveResizeScroll, WindowMove::ScrollBy>("!scrollBy", "nn-"),
 };
 
 /// The constructors of the DOM classes, by the prototype that scripts reach through them, in the order they appear.
@@ -364,7 +363,6 @@ constexpr DomIntegerConstant kEventExceptionCodes[] = {
 
 void DomWindow::Initialize(EsHostRuntime& runtime) {
   for (const DomMethod& method : kMethods) DomAddFunction(*this, method.routine, method.name, method.signature);
-  for (const DomSelectorMethod& method : kSelectorMethods) DomAddFunctionWithData(*this, method);
   for (const DomMethod& method : kDomEventTargetMethods)
     DomAddFunction(*this, method.routine, method.name, method.signature);
   for (const auto& [name, prototype] : kConstructors) DomAddConstructor(*this, name, prototype);

@@ -1,18 +1,27 @@
 // The window's methods that reach outside the running script, for its method table.
 #pragma once
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_native.h"
 
 namespace torvi {
 
+class DomWindow;
+class WindowUiRequest;
+
 enum class DomTimerKind { Timeout, Interval };
 /// setTimeout and setInterval: the timer's id, or 0 when the document takes no more timers.
 EsCallResult DomWindowSetTimer(const DomCall& call, EsExportedValue& result, DomTimerKind kind);
-/// clearInterval and clearTimeout, which cancel either kind of timer alike.
-EsCallResult DomWindowClearTimer(const DomCall& call, EsExportedValue& result);
-enum class DomDialogKind { Alert, Confirm, Prompt };
+/// clearInterval and clearTimeout, which cancel either kind of timer alike. Only a caller that may reach the window
+/// clears its timers.
+DomResult<void> DomWindowClearTimer(DomWindow& window, const DomCall& call, std::optional<double> id);
 /// alert, confirm and prompt, which suspend the script until the user answers.
-EsCallResult DomWindowShowDialog(const DomCall& call, EsExportedValue& result, DomDialogKind kind);
+DomResult<EsExportedValue> DomWindowAlert(DomWindow& window, const DomCall& call, std::optional<WideView> message);
+DomResult<EsExportedValue> DomWindowConfirm(DomWindow& window, const DomCall& call, std::optional<WideView> message);
+DomResult<EsExportedValue> DomWindowPrompt(DomWindow& window, const DomCall& call, std::optional<WideView> message,
+                                           std::optional<WideView> default_text);
+/// The call made again with the user's answer.
+DomResult<EsExportedValue> DomWindowResumeDialog(const DomCall& call, WindowUiRequest& request);
 EsCallResult DomWindowOpen(const DomCall& call, EsExportedValue& result);
 
 }  // namespace torvi

@@ -95,17 +95,13 @@ EsCallResult DomWindowSetTimer(const DomCall& call, EsExportedValue& result, Dom
   return EsCallResult::Value;
 }
 
-EsCallResult DomWindowClearTimer(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::Window, result)) return *refused;
-  auto& window = static_cast<DomWindow&>(*call.This());
+DomResult<void> DomWindowClearTimer(DomWindow& window, const DomCall& call, std::optional<double> id) {
   if (!DomObject::CheckRuntimeAccess(window, call.Caller()))
-    return window.CallThrowInternalException(InternalExceptionIndex::WrongThis, result);
-  const double* id = call.Count() >= 1 ? std::get_if<double>(&call.Argument(0)) : nullptr;
-  if (id && *id >= 0) {
-    const Status status = window.GetDomEnvironment().GetScheduler().CancelTimeout(SaturateCast<uint32_t>(*id));
-    if (RanOutOfMemory(status)) return EsCallResult::NoMemory;
-  }
-  return DomReturnUndefined(result);
+    return DomFailure::Internal(InternalExceptionIndex::WrongThis);
+  if (!id || !(*id >= 0)) return {};
+  // An id that names no timer cancels nothing.
+  return DomOnlyMemory(window.GetDomEnvironment().GetScheduler().CancelTimeout(SaturateCast<uint32_t>(*id)),
+                       DomPassOver::NothingToDo);
 }
 
 }  // namespace torvi
