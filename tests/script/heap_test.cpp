@@ -73,6 +73,19 @@ TEST_F(HeapTest, AJoinWritesIntoSpareRoomOnlyBehindTheLastTextWrittenThere) {
       "1000,0123456789,7");
 }
 
+TEST_F(HeapTest, AStringThatSharesAnothersTextKeepsItAlive) {
+  // A long substring and a join written into another's spare room show text in the other string's cell, which
+  // nothing else keeps once the script lets go of it.
+  EXPECT_EQ(Run(u"var s = ''; for (var i = 0; i < 40; i++) s += String.fromCharCode(97 + i % 26);"
+                u"var part = s.substring(3, 33), joined = s + '!'; s = null; part.length + joined.length",
+                {.collect_between_runs = true}),
+            "71");
+  EsEngine::Get().RunCollection();
+  EXPECT_EQ(Run(u"var filler = []; for (var i = 0; i < 5000; i++) filler.push('f' + i + 'g' + i);"
+                u"[part, joined.slice(30), part.substring(20) + joined.length].join()"),
+            "defghijklmnopqrstuvwxyzabcdefg,efghijklmn!,xyzabcdefg41");
+}
+
 /// Fills the heap while it is made: from then on, large requests are refused, and it makes texts until no more room
 /// for them can be had.
 class CellThatFillsTheHeap : public EsCell {

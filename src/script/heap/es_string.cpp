@@ -32,14 +32,13 @@ size_t BytesOf(size_t units) {
 }  // namespace
 
 EsString::EsString(EsCellKind kind, char16_t* storage, WideView text)
-    : EsCell(kind), text_(storage), owner_(this), length_(static_cast<uint32_t>(text.size())) {
+    : EsCell(kind), text_(storage), length_(static_cast<uint32_t>(text.size())) {
   std::ranges::copy(text, storage);
 }
 
 EsString::EsString(WideView text, size_t capacity)
     : EsCell(EsCellKind::String),
       text_(reinterpret_cast<char16_t*>(reinterpret_cast<Room*>(this + 1) + 1)),
-      owner_(this),
       length_(static_cast<uint32_t>(text.size())),
       has_room_(true) {
   ::new (this + 1) Room{length_, static_cast<uint32_t>(capacity - length_)};
@@ -47,7 +46,9 @@ EsString::EsString(WideView text, size_t capacity)
 }
 
 EsString::EsString(EsString& owner, WideView text)
-    : EsCell(EsCellKind::String), text_(text.data()), owner_(&owner), length_(static_cast<uint32_t>(text.size())) {}
+    : EsCell(EsCellKind::String), text_(text.data()), length_(static_cast<uint32_t>(text.size())), shares_text_(true) {
+  *reinterpret_cast<EsString**>(this + 1) = &owner;
+}
 
 EsString* EsString::FromText(WideView text) {
   if (text.size() == 1) return FromUnit(text.front());
@@ -81,11 +82,11 @@ EsString* EsString::Concat(EsString& left, WideView right) {
   if (left.length_ == 0) return FromText(right);
   const size_t length = size_t{left.length_} + right.size();
 
-  EsString* owner = left.owner_;
+  EsString* owner = left.Owner();
   Room* room = owner->RoomOf();
   EsString* result;
   if (room && left.text_ + left.length_ == owner->text_ + room->used && right.size() <= room->spare) {
-    result = EsHeap::New<EsString>(*owner, left.Text());
+    result = EsHeap::NewWithTail<EsString>(sizeof(EsString*), *owner, left.Text());
   } else {
     const size_t doubled = std::min(2 * size_t{left.length_}, kMaxLength);
     const size_t capacity = length < kMinLengthToGrow ? length : std::max(length, doubled);
@@ -112,7 +113,7 @@ EsString* EsString::Concat(EsString& left, WideView right) {
 EsString* EsString::Substring(size_t start, size_t length) {
   if (length == length_) return this;
   const WideView text = Text().substr(start, length);
-  return length < kMinLengthToShare ? FromText(text) : EsHeap::New<EsString>(*owner_, text);
+  return length < kMinLengthToShare ? FromText(text) : EsHeap::NewWithTail<EsString>(sizeof(EsString*), *Owner(), text);
 }
 
 EsAtom* EsString::Intern() {
@@ -121,7 +122,7 @@ EsAtom* EsString::Intern() {
 }
 
 void EsString::Trace(EsHeap& heap) {
-  heap.Mark(owner_);
+  if (shares_text_) heap.Mark(Owner());
   heap.Mark(atom_);
 }
 

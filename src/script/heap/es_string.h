@@ -59,14 +59,17 @@ class EsString : public EsCell {
   explicit EsString(WideView text) : EsString(EsCellKind::String, reinterpret_cast<char16_t*>(this + 1), text) {}
   /// With room for `capacity` units, of which the text takes the first.
   EsString(WideView text, size_t capacity);
+  /// Shares the text that lies in the owner's cell; made with room behind it to name the owner.
   EsString(EsString& owner, WideView text);
 
   Room* RoomOf() { return has_room_ ? reinterpret_cast<Room*>(this + 1) : nullptr; }
+  /// The string whose cell holds the text: this one, or the one named behind the cell of a string that shares it.
+  EsString* Owner() { return shares_text_ ? *reinterpret_cast<EsString**>(this + 1) : this; }
 
   const char16_t* text_;
-  EsString* owner_;
   uint32_t length_;
   bool has_room_ = false;
+  bool shares_text_ = false;
 };
 
 /// A name: the one string of its text in the atom table, so that names are compared by address.
