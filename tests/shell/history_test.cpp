@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "embedding/api/stores.h"
+#include "platform/windows/theme.h"
 #include "running_browser.h"
 #include "shell/main_window/main_window.h"
 #include "shell/panels/history_dialog.h"
@@ -103,6 +104,12 @@ TEST_F(HistoryPanel, ListsTodaysVisitsNewestFirstOpensOneAndKeepsThemAcrossARest
   const auto second = Robot().Find(u"Second");
   ASSERT_TRUE(first && second);
   EXPECT_LT(second->y, first->y);
+  // A visit's row is one icon and a little more in from its group's.
+  const auto group = Robot().Find(u"Today");
+  ASSERT_TRUE(group);
+  int indent = 0;
+  Robot().Do([&] { indent = platform::theme::IconSize() + 3; });
+  EXPECT_EQ(first->x - group->x, indent);
   Look("history");
 
   Robot().Tap(u"First");

@@ -94,7 +94,10 @@ Rect ListView::RowRect(size_t index) const {
 }
 
 int ListView::TextLeft(const ListItem& item) const {
-  return theme::Margin() + item.indent * theme::Units(12) + (has_icons_ ? theme::IconSize() + theme::Margin() : 0);
+  // A row one level in starts its icon where the row above it ends its own, and a little further.
+  constexpr int kIndentGap = 3;
+  return theme::Margin() + item.indent * (theme::IconSize() + kIndentGap) +
+         (has_icons_ ? theme::IconSize() + theme::Margin() : 0);
 }
 
 int ListView::PreferredWidth() const {
