@@ -57,6 +57,8 @@ class EsInterpreter final : public EsRootHolder {
   /// Whether it matched, with the match in LastMatch(); nothing when it has to be asked again in the next slice.
   std::optional<bool> Match(const EsRegExpObject& regexp, const EsString& subject, uint32_t position, bool search);
   const EsRegExpMatch& LastMatch() const { return last_match_; }
+  /// Where a native body puts the arguments of the function it asks to be called back; emptied once they are passed.
+  std::vector<EsValue>& CallBackArguments() { return call_back_arguments_; }
   /// The lists whose join is under way, innermost last, so that a list that holds itself joins as "" there.
   std::vector<EsObject*>& Joining() { return joining_; }
 
@@ -203,6 +205,7 @@ class EsInterpreter final : public EsRootHolder {
   EsRegExpMatcher matcher_;
   EsRegExpMatch last_match_;
   std::vector<EsObject*> joining_;
+  std::vector<EsValue> call_back_arguments_;
   bool match_suspended_ = false;
 };
 

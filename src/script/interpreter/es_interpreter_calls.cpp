@@ -154,12 +154,13 @@ void EsInterpreter::CallBackFromNative(const EsCall& call) {
   KeepForNative(call.ToKeep(), 1);
   --Current().pc;
   const int result_index = static_cast<int>(sp_ - 1 - stack_.data());
-  const std::span<const EsValue> arguments = call.CallBackArguments();
-  EnsureStack(arguments.size() + 2);
+  const auto count = static_cast<uint32_t>(call_back_arguments_.size());
+  EnsureStack(count + 2);
   Push(EsValue(call.CallBackFunction()));
   Push(EsValue::Null());
-  sp_ = std::ranges::copy(arguments, sp_).out;
-  EnterFunction(*call.CallBackFunction(), static_cast<uint32_t>(arguments.size()), Frame::Kind::EngineCall);
+  sp_ = std::ranges::copy(call_back_arguments_, sp_).out;
+  call_back_arguments_.clear();
+  EnterFunction(*call.CallBackFunction(), count, Frame::Kind::EngineCall);
   Current().result_index = result_index;
   Charge(1);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <initializer_list>
+#include <memory>
+#include <new>
 #include <span>
-#include <vector>
+#include <type_traits>
 
 #include "script/es_conversions.h"
 #include "script/es_engine.h"
@@ -60,20 +63,22 @@ class EsCall {
   /// With NextSlice or CallBack: the values that `kept` holds on the next call of the body, at most kMaxKept. A body
   /// that keeps values goes on with its work where it left it, without changing anything twice.
   void Keep(std::initializer_list<EsValue> values) {
-    to_keep_.assign(values);
+    kept_count_ = std::min(values.size(), kMaxKept);
+    std::uninitialized_copy_n(values.begin(), kept_count_, KeptValues());
     keeps_ = true;
   }
   bool Keeps() const { return keeps_; }
-  /// Calls `function`, written in script, with null as its this and `values` as its arguments, then the body again
-  /// with what it kept and, after those, the function's result.
-  EsValue CallBack(EsFunction& function, std::span<const EsValue> values) {
+  /// Calls `function`, written in script, with null as its this and the values that the body has put in the
+  /// interpreter's CallBackArguments() as its arguments, then the body again with what it kept and, after those, the
+  /// function's result.
+  EsValue CallBack(EsFunction& function) {
     call_back_ = &function;
-    call_back_arguments_.assign(values.begin(), values.end());
     return Ask(Request::CallBack);
   }
-  std::span<const EsValue> ToKeep() const { return to_keep_; }
+  std::span<const EsValue> ToKeep() const {
+    return {std::launder(reinterpret_cast<const EsValue*>(keep_room_)), kept_count_};
+  }
   EsFunction* CallBackFunction() const { return call_back_; }
-  std::span<const EsValue> CallBackArguments() const { return call_back_arguments_; }
 
   EsInterpreter& interpreter;
   EsRuntime& runtime;
@@ -88,10 +93,14 @@ class EsCall {
  private:
   Request request_ = Request::None;
   size_t request_index_ = 0;
-  std::vector<EsValue> to_keep_;
+  EsValue* KeptValues() { return std::launder(reinterpret_cast<EsValue*>(keep_room_)); }
+
+  static_assert(std::is_trivially_destructible_v<EsValue>);
+  // Made only as far as the count: most calls keep nothing.
+  alignas(EsValue) std::byte keep_room_[kMaxKept * sizeof(EsValue)];
+  size_t kept_count_ = 0;
   bool keeps_ = false;
   EsFunction* call_back_ = nullptr;
-  std::vector<EsValue> call_back_arguments_;
 };
 
 /// A function of the library that is written in C++.

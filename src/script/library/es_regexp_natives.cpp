@@ -241,14 +241,14 @@ EsValue Replace(EsCall& call) {
     from = end > start ? end : end + 1;
     call.interpreter.Charge(1);
     if (function) {
-      std::vector<EsValue> values;
-      values.reserve(match->size() + 2);
+      std::vector<EsValue>& values = call.interpreter.CallBackArguments();
+      values.clear();
       for (const auto& capture : *match) values.push_back(CaptureText(subject, capture));
       values.push_back(EsValue::Int32(static_cast<int32_t>(start)));
       values.push_back(call.this_value);
       call.Keep({EsValue(EsString::Concat(*made, text)), EsValue::Int32(static_cast<int32_t>(copied)),
                  EsValue::Int32(static_cast<int32_t>(from))});
-      return call.CallBack(*function, values);
+      return call.CallBack(*function);
     }
     ExpandInto(text, replacing->Text(), all, *match);
     if (!repeat) break;
