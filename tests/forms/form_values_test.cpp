@@ -697,11 +697,11 @@ TEST_F(FormValueTest, AFocusedFieldTellsTheInputMethodWhatKindOfTextItsPageWants
 TEST_F(FormValueTest, APressOnATextAreasScrollbarScrollsWithoutFocusingIt) {
   std::string lines;
   for (int i = 0; i < 40; ++i) lines += "line\n";
-  LoadHtml("<textarea id=t rows=4 cols=20>" + lines + "</textarea>");
+  LoadHtml("<textarea id=t rows=8 cols=20>" + lines + "</textarea>");
   FormObject& area = *ById("t").GetFormObject();
   const auto focused = [&] { return area.IsFocused() || area.HasFocusedDescendant(); };
   const Rect box = RectOf("t");
-  // Low on the scrollbar's track, below its knob.
+  // Low on the scrollbar's track, below its knob, which is no shorter than the skin's smallest.
   const Point track{box.Right() - 6, box.Bottom() - 20};
   PressPointer(track);
   ReleasePointer(track);
@@ -714,7 +714,7 @@ TEST_F(FormValueTest, APressOnATextAreasScrollbarScrollsWithoutFocusingIt) {
 TEST_F(FormValueTest, ATextAreaShowsItsScrollbarAgainOnceItsOverflowIsNoLongerHidden) {
   std::string lines;
   for (int i = 0; i < 40; ++i) lines += "line\n";
-  LoadHtml("<textarea id=t rows=4 cols=20 style='overflow: hidden'>" + lines +
+  LoadHtml("<textarea id=t rows=8 cols=20 style='overflow: hidden'>" + lines +
            "</textarea><button id=b onclick=\"document.getElementById('t').style.overflow = 'auto'\">b</button>");
   const Rect box = RectOf("t");
   const Point track{box.Right() - 6, box.Bottom() - 20};

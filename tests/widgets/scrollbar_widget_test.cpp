@@ -55,5 +55,27 @@ TEST_F(ScrollbarWidgetTest, WithoutSmoothScrollingTheWheelMovesAtOnceAndSetValue
   EXPECT_EQ(log_.text, "30 1000! 200! ");
 }
 
+// The knob stands for the visible part over the track and one unit more, and lies at the part of the value in the
+// rest, each rounded down; a press on it drags, a press beside it pages.
+TEST_F(ScrollbarWidgetTest, TheKnobsPlaceAndLengthAreRoundedDown) {
+  bar_.SetLimit(0, 10, 1);
+  bar_.SetValue(3);
+  const int track = 600 - 2 * std::min(bar_.GetThickness(), 300);
+  const double room = track + 1.0;
+  const int length = std::max(static_cast<int>(room / 11), 8);
+  const int start = std::min(bar_.GetThickness(), 300) + static_cast<int>((room - room / 11) / 10 * 3);
+  const auto value_after_press_at = [&](int y) {
+    bar_.SetValue(3);
+    screen_.RoutePointerMove({460, y});
+    screen_.RoutePointerDown({460, y}, PointerButton::Left, 1);
+    screen_.RoutePointerUp({460, y}, PointerButton::Left);
+    return bar_.GetValue();
+  };
+  EXPECT_LT(value_after_press_at(start - 1), 3);
+  EXPECT_EQ(value_after_press_at(start), 3);
+  EXPECT_EQ(value_after_press_at(start + length - 1), 3);
+  EXPECT_GT(value_after_press_at(start + length), 3);
+}
+
 }  // namespace
 }  // namespace torvi

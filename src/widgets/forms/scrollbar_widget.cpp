@@ -145,17 +145,23 @@ Rect ScrollbarWidget::Span(int start, int length) const {
 
 int ScrollbarWidget::ArrowLength() const { return std::min(GetThickness(), Length() / 2); }
 
+/// The knob stands for the visible part of the whole, over the track and one unit more, and never shrinks below the
+/// skin's knob; its place is the part of the value in the rest, both rounded down.
 Rect ScrollbarWidget::KnobRect() const {
   const Size skin =
       SkinManager::Get().GetSize(horizontal_ ? "Scrollbar Horizontal Knob Skin" : "Scrollbar Vertical Knob Skin");
-  const int smallest = skin.IsEmpty() ? kSmallestKnob : horizontal_ ? skin.width : skin.height;
+  const int smallest_skin = horizontal_ ? skin.width : skin.height;
+  const int smallest = smallest_skin > 0 ? smallest_skin : kSmallestKnob;
   const int track = Length() - 2 * ArrowLength();
-  if (!CanScroll() || track < kSmallestKnob) return {};
+  if (!CanScroll() || track <= 0) return {};
   const double range = 1.0 * maximum_ - minimum_;
-  const int proportional = static_cast<int>(1.0 * track * visible_amount_ / (visible_amount_ + range));
-  const int length = std::max(proportional, std::min(smallest, track / 2));
-  return Span(ArrowLength() + static_cast<int>(std::lround((track - length) * (1.0 * value_ - minimum_) / range)),
-              length);
+  const double total = visible_amount_ + range;
+  const double room = track + 1.0;
+  // However large the skin's smallest knob, it stays within the track.
+  const double length =
+      std::min(std::max(total > 0 ? visible_amount_ / total * room : room, 1.0 * smallest), 1.0 * track);
+  const int offset = static_cast<int>((room - length) / range * (1.0 * value_ - minimum_));
+  return Span(ArrowLength() + offset, static_cast<int>(length));
 }
 
 ScrollbarWidget::Part ScrollbarWidget::PartAt(Point point) const {
