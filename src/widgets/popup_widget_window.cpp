@@ -104,14 +104,20 @@ void PopupWidgetWindow::OnActivate(bool active) {
 
 Rect ComputePopupRect(const Rect& anchor, Size size, const Rect& area) {
   Rect rect{anchor.x, anchor.Bottom(), std::min(size.width, area.width), size.height};
-  const int below = area.Bottom() - anchor.Bottom();
-  const int above = anchor.y - area.y;
-  if (size.height > below) {
-    rect.height = std::min({size.height, std::max({above, below, kMinimumHeight}), area.height});
-    if (above > below) rect.y = anchor.y - rect.height;
+  if (rect.Bottom() > area.Bottom()) {
+    const int below = area.Bottom() - anchor.Bottom();
+    if (anchor.y - area.y > below) {
+      // Above, where the room is, shrunk to what there is of it but never below a height that can be used.
+      rect.y = anchor.y - rect.height;
+      if (rect.y < area.y) {
+        rect.height = std::min(std::max(anchor.y - area.y, kMinimumHeight), area.height);
+        rect.y = area.y;
+      }
+    } else {
+      rect.height = below;
+    }
   }
   rect.x = std::max(std::min(rect.x, area.Right() - rect.width), area.x);
-  rect.y = std::max(std::min(rect.y, area.Bottom() - rect.height), area.y);
   return rect;
 }
 

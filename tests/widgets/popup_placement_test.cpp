@@ -17,6 +17,7 @@ TEST(PopupPlacementTest, APopupOpensWhereItHasRoom) {
       {{10, 600, 100, 20}, {200, 300}, {10, 300, 200, 300}},   // above, where the room is
       {{10, 30, 100, 600}, {200, 300}, {10, 0, 200, 40}},      // little room either way: never under 40 pixels
       {{10, 300, 100, 20}, {200, 400}, {10, 320, 200, 320}},   // below, shrunk to the room there
+      {{10, 20, 100, 600}, {200, 300}, {10, 620, 200, 20}},    // below, in what little room there is
       {{400, 100, 60, 20}, {200, 100}, {280, 120, 200, 100}},  // pushed left off the right edge
       {{400, 100, 60, 20}, {600, 100}, {0, 120, 480, 100}},    // but never past the left one
   };
