@@ -295,15 +295,16 @@ TEST_F(FormValueTest, TheUserChoosesOptionsInTheWidgets) {
   EXPECT_THAT(As<FormValueList>("drop").GetSelectedIndexes(ById("drop")), ElementsAre(1));
 }
 
-TEST_F(FormValueTest, ADropDownWhoseOptionsAreAllDisabledHasNoSelection) {
+TEST_F(FormValueTest, ADropDownWhoseOptionsAreAllDisabledSelectsNoneButAnswersForItsFirst) {
   LoadHtml(
       "<title>-</title><form><select id=off name=off><option disabled>a<option disabled>b</select>"
       "<select id=late name=late><option disabled>a<option>b</select></form>"
       "<script>document.title = document.getElementById('off').selectedIndex + ',' +"
       " document.getElementById('late').selectedIndex</script>");
-  EXPECT_EQ(Title(), "-1,1");
-  EXPECT_THAT(As<FormValueList>("off").GetSelectedIndexes(ById("off")), IsEmpty());
-  EXPECT_THAT(As<FormValueList>("off").CollectValues(ById("off"), false), IsEmpty());
+  EXPECT_EQ(Title(), "0,1");
+  EXPECT_FALSE(FormValueList::OptionSelectedness(*FormValueList::Options(ById("off")).front()));
+  EXPECT_THAT(As<FormValueList>("off").GetSelectedIndexes(ById("off")), ElementsAre(0));
+  EXPECT_THAT(As<FormValueList>("off").CollectValues(ById("off"), false), ElementsAre(u"a"));
   EXPECT_THAT(As<FormValueList>("late").CollectValues(ById("late"), false), ElementsAre(u"b"));
 }
 

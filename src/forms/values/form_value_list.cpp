@@ -17,8 +17,14 @@ using enum ElementType;
 
 bool IsOptionDisabled(const HtmlElement& option) { return option.HasAttr(HtmlAttr::Disabled); }
 
-/// What a drop-down without a selected option shows: its first option that is not disabled, if any.
+/// What a drop-down without a selected option answers for and sends: its first option, disabled or not.
 std::optional<size_t> ShownWithoutSelection(std::span<HtmlElement* const> options) {
+  if (options.empty()) return std::nullopt;
+  return 0;
+}
+
+/// What the widget of a drop-down without a selected option shows: its first option that can be chosen.
+std::optional<size_t> FirstEnabledOption(std::span<HtmlElement* const> options) {
   const auto shown =
       std::ranges::find_if(options, [](const HtmlElement* option) { return !IsOptionDisabled(*option); });
   if (shown == options.end()) return std::nullopt;
@@ -179,7 +185,7 @@ std::vector<WideString> FormValueList::CollectValues(const HtmlElement& select, 
     any_selected |= selected;
     if (all || (selected && !IsOptionDisabled(*option))) values.push_back(OptionValue(*option));
   }
-  // Only a drop-down that shows an option for want of a selection sends it; a disabled choice sends nothing.
+  // A drop-down without any choice sends its first option; a disabled choice sends nothing.
   if (!all && !any_selected && IsDropDown(select) && !emptied_)
     if (const std::optional<size_t> shown = ShownWithoutSelection(options))
       values.push_back(OptionValue(*options[*shown]));
@@ -200,13 +206,17 @@ bool FormValueList::SyncWidget(HtmlElement& select, FormObjectSelect& object, bo
   const bool rebuilt = !SameStructure(wanted, list.Items());
   if (rebuilt || !SameItems(wanted, list.Items())) list.SetItems(std::move(wanted));
 
-  const std::vector<int> selected = GetSelectedIndexes(select);
+  const std::vector<HtmlElement*> options = Options(select);
+  std::vector<int> selected = GetSelectedIndexes(select);
+  if (!selected.empty() && !OptionSelectedness(*options[selected.front()])) {
+    selected.clear();
+    if (const std::optional<size_t> shown = FirstEnabledOption(options)) selected.push_back(static_cast<int>(*shown));
+  }
   if (emptied_) {
     list.SelectOption(-1);
   } else if (!selected.empty() && !list.Items().IsSelected(selected.front())) {
     list.SelectOption(selected.front());
-    // The drop-down shows its first option: once the select is complete, that option is the selected one.
-    const std::vector<HtmlElement*> options = Options(select);
+    // The drop-down shows its first enabled option: once the select is complete, that option is the selected one.
     if (select.IsClosed() && !OptionSelectedness(*options[selected.front()]))
       SetOptionSelectedness(*options[selected.front()], true);
   }
