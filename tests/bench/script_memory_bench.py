@@ -7,8 +7,8 @@ and through `node --jitless`, and the figure is the peak resident memory of the 
 (peak of the kind - peak of the numbers) / N, so that the array holding them, the engine's start-up and its code are
 taken off. Each figure is the median of --runs runs.
 
-The kinds: an object `{left: i, right: i}`, a ten-element array literal, and a short string made by joining a letter
-and a number.
+The kinds: an object `{left: i, right: i}`, a ten-element array literal, a short string made by joining a letter and
+a number, and an object of the same two properties that a constructor makes.
 
   tests/bench/script_memory_bench.py [--driver build/release/tests/driver/torvi-drive] [--node node]
                                      [--count 400000 1000000] [--runs 3]
@@ -27,9 +27,11 @@ KINDS = {
     "object": "{left: i, right: i}",
     "array": "[i, i, i, i, i, i, i, i, i, i]",
     "string": "'s' + i",
+    "made": "new Pair(i)",
 }
 
-PROGRAM = """var held = [];
+PROGRAM = """function Pair(i) {{ this.left = i; this.right = i; }}
+var held = [];
 for (var i = 0; i < {count}; i++) held.push({value});
 var check = 0;
 for (var j = 0; j < held.length; j += 1000) check += typeof held[j] === 'number' ? 1 : 2;

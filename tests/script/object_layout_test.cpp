@@ -64,6 +64,13 @@ TEST_F(ObjectLayoutTest, ALiteralMadeAgainHasRoomForWhatTheLastOneGot) {
           u"var total = 0; for (var i = 0; i < 50; i++) total += arrays[i].length;"
           u"[sum, total, made[3].l, typeof made[4].c, arrays[7].join()].join(' ')"),
       "6172 200 3 undefined 7,7,7,7,7");
+  // The same for the objects that a constructor makes, whatever it gives them and whatever it returns.
+  EXPECT_EQ(Run(u"function P(n) { for (var k = 0; k < n; k++) this['p' + k] = k; }"
+                u"var sum = 0, count = 0; for (var i = 0; i < 30; i++) { var p = new P(i % 12);"
+                u"  for (var k in p) { sum += p[k]; count++; } }"
+                u"function Q() { this.a = 1; return {b: 2}; } function R() { this.x = 1; } R.prototype = 5;"
+                u"var r = new R(); [sum, count, new Q().b + new Q().b, r.x, r instanceof Object].join(' ')"),
+            "460 147 4 1 true");
 }
 
 TEST_F(ObjectLayoutTest, APlaceThatReadsOrWritesObjectsOfOneShapeSeesEveryChangeToThem) {
@@ -83,6 +90,15 @@ TEST_F(ObjectLayoutTest, APlaceThatReadsOrWritesObjectsOfOneShapeSeesEveryChange
   EXPECT_EQ(Run(u"var g = {y: 1, x: 'other order'}, h = {x: 'first', y: 2}; put(h, 'again');"
                 u"[get(g), get(h), get({}), get({x: 5, y: 6, z: 7})].join()"),
             "other order,again,,5");
+  // A place that adds a property takes each object of the shape it added to along the same way, and no other.
+  EXPECT_EQ(
+      Run(u"function add(o, v) { o.z = v; } var objects = [{x: 1}, {x: 2}, {y: 3}, {}, {}, function () {}];"
+          u"for (var i = 0; i < objects.length; i++) add(objects[i], i);"
+          u"var o = {x: 9}; o.z = 'own'; add(o, 'again'); var shown = [];"
+          u"for (var i = 0; i < objects.length; i++) { var k = []; for (var n in objects[i]) k.push(n + objects[i][n]);"
+          u"  shown.push(k.join('')); }"
+          u"shown.join() + ' ' + o.z"),
+      "x1z0,x2z1,y3z2,z3,z4,z5 again");
 }
 
 TEST_F(ObjectLayoutTest, SmallObjectsTakeLittleMoreThanTheirValues) {

@@ -82,8 +82,10 @@ class EsFunctionCode final : public EsCell {
     if (literal_sites) heap.Account(kLiteralSites * sizeof(EsLiteralSite));
     if (cached_slots) {
       heap.Account(kCachedSlots * sizeof(EsCachedSlot));
-      for (uint32_t index = 0; index < kCachedSlots; ++index)
+      for (uint32_t index = 0; index < kCachedSlots; ++index) {
         heap.Mark(const_cast<EsShape*>(cached_slots[index].shape));
+        heap.Mark(const_cast<EsShape*>(cached_slots[index].added));
+      }
     }
     for (EsCell* constant : constants) heap.Mark(constant);
     for (EsAtom* name : parameter_names) heap.Mark(name);

@@ -52,11 +52,12 @@ EsSlot FindPlainProperty(EsObject& object, const EsAtom* name) {
 
 /// Reads or writes an own property of a plain object where the last object read or written here of the same shape
 /// had it.
-EsValue* FindCachedSlot(EsValue base, const EsAtom* name, const EsCachedSlot& cached) {
+[[gnu::always_inline]] inline EsValue* FindCachedSlot(EsValue base, const EsAtom* name, const EsCachedSlot& cached) {
   if (!base.IsObject()) return nullptr;
   EsObject& object = *base.AsObject();
   EsPropertyTable& properties = object.Properties();
-  if (properties.Shape() != cached.shape || cached.name != name || object.HasHost() || name->names_lazy) return nullptr;
+  if (properties.Shape() != cached.shape || cached.name != name || cached.added || object.HasHost() || name->names_lazy)
+    return nullptr;
   EsValue& value = properties.SlotAt(cached.position);
   return value.IsInternal() ? nullptr : &value;
 }
@@ -110,8 +111,17 @@ bool TryPutProperty(EsValue*& sp, EsAtom* name, EsCachedSlot& cached) {
   }
   if (!base.IsObject() || base.AsObject()->HasHost() || name->names_lazy) return false;
   EsPropertyTable& properties = base.AsObject()->Properties();
+  const EsShape* const shape = properties.Shape();
+  if (cached.added && shape == cached.shape && cached.name == name) {
+    properties.AddAlong(*cached.added, value);
+    sp -= 2;
+    return true;
+  }
   if (const EsSlot slot = properties.Find(name); !slot) {
     properties.Add(name, value, {});
+    // Objects made alike get their properties in the same order, through the same shapes.
+    if ((!shape || shape->IsShared()) && properties.Shape()->IsShared())
+      cached = {shape, name, static_cast<uint32_t>(properties.Count() - 1), properties.Shape()};
   } else if (!slot.attributes.Has(EsPropertyAttribute::ReadOnly)) {
     *slot.value = value;
     KeepSlot(*base.AsObject(), name, slot, cached, true);
@@ -132,26 +142,18 @@ constexpr uint32_t kMaxLiteralSlots = 8;
 /// A new object or array for the literal whose instruction ends at `position`, with room for as much as the last one
 /// that the literal made had when this one is asked for.
 EsObject* NewLiteral(const EsRuntime& runtime, EsFunctionCode& code, uint32_t position, EsOpcode opcode) {
-  EsLiteralSite& site = code.LiteralSiteAt(position);
-  const uint64_t collection = EsHeap::Get().CollectionNumber();
-  if (site.position != position) {
-    site = {position};
-  } else if (site.last && site.collection == collection) {
-    const size_t size =
-        opcode == EsOpcode::NewArrayLiteral ? site.last->Elements().Dense().size() : site.last->Properties().Count();
-    site.size = std::max(site.size, static_cast<uint32_t>(std::min<size_t>(size, EsInstruction::kMaxOperand)));
-  }
+  const bool array = opcode == EsOpcode::NewArrayLiteral;
+  const uint32_t room = EsLiteralRoom(code, position, array);
   EsObject* made;
-  if (opcode == EsOpcode::NewArrayLiteral) {
-    EsArray* array = runtime.NewArray();
-    if (site.size) array->Elements().Reserve(site.size);
-    made = array;
+  if (array) {
+    EsArray* const made_array = runtime.NewArray();
+    if (room) made_array->Elements().Reserve(room);
+    made = made_array;
   } else {
     made = EsObject::Create(runtime.GetPrototype(EsStandardClass::Object), EsClassId::Object,
-                            static_cast<uint8_t>(std::min(site.size, kMaxLiteralSlots)));
+                            static_cast<uint8_t>(std::min(room, kMaxLiteralSlots)));
   }
-  site.last = made;
-  site.collection = collection;
+  EsNoteLiteral(code, position, *made);
   return made;
 }
 
@@ -934,6 +936,23 @@ void EsInterpreter::Trace(EsHeap& heap) {
   for (const Frame& frame : frames_)
     for (EsCell* cell : std::initializer_list<EsCell*>{frame.code, frame.runtime, frame.scope, frame.arguments})
       heap.Mark(cell);
+}
+
+uint32_t EsLiteralRoom(EsFunctionCode& code, uint32_t position, bool array) {
+  EsLiteralSite& site = code.LiteralSiteAt(position);
+  if (site.position != position) {
+    site = {position};
+  } else if (site.last && site.collection == EsHeap::Get().CollectionNumber()) {
+    const size_t size = array ? site.last->Elements().Dense().size() : site.last->Properties().Count();
+    site.size = std::max(site.size, static_cast<uint32_t>(std::min<size_t>(size, EsInstruction::kMaxOperand)));
+  }
+  return site.size;
+}
+
+void EsNoteLiteral(EsFunctionCode& code, uint32_t position, EsObject& made) {
+  EsLiteralSite& site = code.LiteralSiteAt(position);
+  site.last = &made;
+  site.collection = EsHeap::Get().CollectionNumber();
 }
 
 }  // namespace torvi

@@ -13,6 +13,12 @@ class EsCall;
 /// One thread of script. It never calls itself: calls, conversions by script and accessors all become frames on its
 /// own stacks, so it can stop between any two instructions. An instruction that cannot complete yet leaves its
 /// operands in place and is run again.
+/// How many properties or elements to make room for in the next object or array that the code makes at `position`: as
+/// many as the last one made there had by then, or more if one before had more.
+uint32_t EsLiteralRoom(EsFunctionCode& code, uint32_t position, bool array);
+/// Notes the object or array that the code made at `position`.
+void EsNoteLiteral(EsFunctionCode& code, uint32_t position, EsObject& made);
+
 class EsInterpreter final : public EsRootHolder {
  public:
   enum class Stop { SliceEnd, Suspended, Yielded, Finished, Uncaught, Aborted };

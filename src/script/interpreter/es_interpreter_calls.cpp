@@ -267,13 +267,23 @@ EsInterpreter::Frame& EsInterpreter::PushFrame(EsFunctionCode& code, EsRuntime& 
                                     nullptr, argument_count, Frame::kNone, Frame::kNone, kind});
 }
 
+/// Objects that a constructor makes get room in their cells for this many properties at most.
+constexpr uint32_t kMaxConstructedSlots = 8;
+
 void EsInterpreter::EnterFunction(EsFunction& function, uint32_t argument_count, Frame::Kind kind) {
   if (kind != Frame::Kind::EngineCall) Current().pending_argument_count = Frame::kNone;
   Frame& frame = PushFrame(*function.code, function.runtime, function.scope, argument_count, kind);
   EsValue& this_value = frame.base[1];
   if (kind == Frame::Kind::Construct) {
+    // The objects that a constructor makes are given room in their cells for what the last one it made has.
     const EsValue prototype = function.GetQuietly(EsPredefined().prototype);
-    this_value = EsValue(prototype.IsObject() ? EsObject::Create(prototype.AsObject()) : function.runtime.NewObject());
+    EsFunctionCode& code = *function.code;
+    const auto position = static_cast<uint32_t>(code.words.size());
+    EsObject* const made = EsObject::Create(
+        prototype.IsObject() ? prototype.AsObject() : function.runtime.GetPrototype(EsStandardClass::Object),
+        EsClassId::Object, static_cast<uint8_t>(std::min(EsLiteralRoom(code, position, false), kMaxConstructedSlots)));
+    EsNoteLiteral(code, position, *made);
+    this_value = EsValue(made);
   } else if (!this_value.IsObject() && !this_value.IsNullOrUndefined()) {
     this_value = EsValue(&ToObject(this_value));
   }

@@ -113,7 +113,7 @@ void EsElements::Reserve(size_t size) {
 
 void EsElements::ExtendDense(size_t size) {
   Reserve(size);
-  dense_.resize(std::max(size, dense_.size()));
+  while (dense_.size() < size) dense_.push_back(EsValue::Absent());
   SparseMap* const sparse = Sparse();
   if (!sparse) return;
   for (auto first = sparse->begin(); first != sparse->end() && first->first < size; first = sparse->erase(first))

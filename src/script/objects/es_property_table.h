@@ -117,6 +117,14 @@ class EsPropertyTable {
 
   /// The name must be new.
   void Add(EsAtom* name, EsValue value, EsPropertyAttributes attributes);
+  /// Adds the property that leads from the shape to `next`, which is the one that Add would find.
+  void AddAlong(const EsShape& next, EsValue value) {
+    const size_t count = Count();
+    if (count == Capacity()) Reserve(count + 1);
+    slots_[count] = value;
+    shape_ = const_cast<EsShape*>(&next);
+    ++version_;
+  }
   /// The name must be there.
   void Remove(const EsAtom* name);
   /// Sets the value and attributes of a property that is there; its slot stays where it was.
@@ -168,9 +176,11 @@ class EsPropertyTable {
 /// under a shared shape: the next object of the same shape has it at the same place. Shared shapes never change, and
 /// the code keeps the shapes it holds alive.
 struct EsCachedSlot {
-  const EsShape* shape = nullptr;
+  const EsShape* shape = nullptr;  ///< Null, for a write that added the first property of an object.
   const EsAtom* name = nullptr;
   uint32_t position = 0;
+  /// Of a write that added the property: the shared shape that it led to, and the slot is the next one.
+  const EsShape* added = nullptr;
 };
 
 }  // namespace torvi
