@@ -450,7 +450,8 @@ TEST_F(FormValueTest, DatesAndTimesStepOnTheirOwnScales) {
       "<input id=month type=month value=1970-12><input id=early type=month value=1969-01>"
       "<input id=ms type=time value=10:00 step=0.01><input id=any type=time value=10:00 step=any>"
       "<input id=day type=date value=2000-02-28 step=1.5><input id=fine type=datetime value=2000-01-01T10:00Z step=30>"
-      "<input id=local type=datetime-local value=2000-01-01T10:00></div>");
+      "<input id=local type=datetime-local value=2000-01-01T10:00>"
+      "<input id=week type=week value=2004-W53><input id=late type=week value=2000-W03 min=2000-W02></div>");
   ASSERT_EQ(Step("month", 1), STATUS_OK);
   EXPECT_EQ(Text("month"), "1971-01");
   ASSERT_EQ(Step("early", -1), STATUS_OK);
@@ -464,6 +465,13 @@ TEST_F(FormValueTest, DatesAndTimesStepOnTheirOwnScales) {
   ASSERT_EQ(Step("fine", 1), STATUS_OK);
   EXPECT_EQ(Text("fine"), "2000-01-01T10:00:30Z");
   EXPECT_EQ(Text("local"), "2000-01-01T10:00");
+  ASSERT_EQ(Step("week", 1), STATUS_OK);
+  EXPECT_EQ(Text("week"), "2005-W01");
+  ASSERT_EQ(Step("week", -2), STATUS_OK);
+  EXPECT_EQ(Text("week"), "2004-W52");
+  ASSERT_EQ(Step("late", -1), STATUS_OK);
+  EXPECT_EQ(Text("late"), "2000-W02");
+  EXPECT_EQ(Step("late", -1), STATUS_BAD_ARGUMENT);
   EXPECT_EQ(SetText("day", u"2000-13-01"), STATUS_ERROR);
 }
 

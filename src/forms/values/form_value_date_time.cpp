@@ -44,7 +44,9 @@ NumberLimits LimitsAndStep(FormValueDateTime::SubKind sub_kind, const HtmlElemen
   const std::optional<double> maximum = bound(HtmlAttr::Max);
   if (minimum) limits.minimum = *minimum;
   if (maximum) limits.maximum = *maximum;
-  limits.base = minimum ? *minimum : maximum.value_or(0);
+  // A week is kept as its Monday, so weeks that no limit anchors step from the Monday that starts 1970-W01.
+  const double unanchored = sub_kind == Week ? DaysSince1970(WeekFirstDay({.year = 1970, .week = 1})) * kMsPerDay : 0;
+  limits.base = minimum ? *minimum : maximum.value_or(unanchored);
 
   const StepUnits units = UnitsOf(sub_kind);
   limits.step = units.default_step;
