@@ -33,6 +33,9 @@ TEST_P(CalendarTest, ATapOpensTheMonthAndATapOnADayChooses) {
   // Without a value it opens at today's month, with cells a finger can hit.
   EXPECT_EQ(calendar->GetShownMonth(), (MonthValue{2009, 1}));
   EXPECT_GE(calendar->ToScreen(calendar->GetCellRect({2009, 1, 13})).width, 44);
+  // The window has the month's own size, with the month inside its frame.
+  const Size preferred = calendar->GetPreferredSize();
+  EXPECT_EQ(calendar->GetRect().GetSize(), (Size{preferred.width - 2, preferred.height - 2}));
   EXPECT_TRUE(calendar->IsFocused());
   Tap(Day(*calendar, {2009, 1, 20}));
   EXPECT_EQ(field.GetCalendar(), nullptr);

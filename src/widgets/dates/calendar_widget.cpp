@@ -119,8 +119,13 @@ void CalendarWidget::TogglePopup() {
   UpdateSkinState();
 }
 
+/// The window takes the month's size at the page's zoom, and the month lies inside the window's frame.
 void CalendarWidget::PlacePopup() {
-  if (MonthCalendar* calendar = GetCalendar()) popup_->Place(calendar->GetPreferredSize());
+  MonthCalendar* const calendar = GetCalendar();
+  if (!calendar) return;
+  const Size size = calendar->GetPreferredSize();
+  const int zoom = popup_->GetScale();
+  popup_->PlaceInPixels({size.width * zoom / 100, size.height * zoom / 100});
 }
 
 void CalendarWidget::ClosePopup() {
