@@ -78,6 +78,32 @@ TEST_P(SliderTest, APressOffTheKnobJumpsWithoutDragging) {
   EXPECT_EQ(log_.Take(), "change0 ");
 }
 
+// Steps are doubled until at most fifteen ticks stand at least ten pixels apart: 13 ticks, 16 pixels apart, on a track
+// of 200, each two pixels wide, just below the track.
+TEST_P(SliderTest, TicksMarkTheDoubledStepsAlongTheTrack) {
+  SliderWidget& slider = Add<SliderWidget>({20, 300, 212, 20});
+  slider.SetLimits({0, 100, 0, 1});
+  const Rect track = slider.ToScreen(slider.GetTrackRect());
+  ASSERT_EQ(track.width, 200);
+  const std::vector<Pixel> pixels = Pixels();
+  const Pixel background = pixels[(track.Bottom() + 1) * kScreen.width + track.x + 5];
+  // The knob stands over the middle tick.
+  const Rect knob = slider.ToScreen(slider.GetKnobRect());
+  const auto ink = [&](int x) {
+    return !knob.Contains(Point{x, track.Bottom() + 1}) &&
+           pixels[(track.Bottom() + 1) * kScreen.width + x] != background;
+  };
+  std::vector<int> starts;
+  for (int x = track.x; x < track.Right() + 2; ++x) {
+    if (ink(x) && !ink(x - 1)) starts.push_back(x - track.x);
+  }
+  std::vector<int> expected;
+  for (int at = 0; at <= 192; at += 16) {
+    if (!knob.Contains(Point{track.x + at, track.Bottom() + 1})) expected.push_back(at);
+  }
+  EXPECT_EQ(starts, expected);
+}
+
 TEST_P(SliderTest, ArrowKeysStepWithinTheRange) {
   slider_.SetLimits({0, 100, 0, 10});
   slider_.SetFocus(FocusReason::Keyboard);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "display/skin/skin_manager.h"
 #include "foundation/numbers/double_conversion.h"
 #include "prefs/input/input_action.h"
 #include "widgets/painters/widget_painter.h"
@@ -20,8 +19,6 @@ constexpr int kLeastMargin = 2;
 constexpr int kLeastKnobThickness = 6;
 /// Without a step, a key moves by this part of the range.
 constexpr double kKeyFraction = 0.05;
-
-int Round(double value) { return static_cast<int>(std::lround(value)); }
 
 }  // namespace
 
@@ -52,42 +49,32 @@ double SliderWidget::Snap(double value) const {
   return best;
 }
 
-Rect SliderWidget::InnerRect() const {
+Rect SliderWidget::GetInnerRect() const {
   const auto margin = [](int length) { return length / kMarginDivisor + kLeastMargin; };
   return GetBounds().Inset(margin(GetRect().width), margin(GetRect().height));
 }
 
-Size SliderWidget::KnobSize() const {
-  const Rect inner = InnerRect();
-  const int length = IsHorizontal() ? inner.width : inner.height;
-  const Size skin = SkinManager::Get().GetSize("Slider Knob Skin");
-  const int thickness =
-      std::max(length / kMarginDivisor + kLeastKnobThickness, IsHorizontal() ? skin.width : skin.height);
-  const Size across{std::max(inner.height, skin.height), std::max(inner.width, skin.width)};
-  return IsHorizontal() ? Size{thickness, std::min(across.width, GetRect().height)}
-                        : Size{std::min(across.height, GetRect().width), thickness};
-}
-
 Rect SliderWidget::GetTrackRect() const {
-  const Rect inner = InnerRect();
-  const Size knob = KnobSize();
+  const Rect inner = GetInnerRect();
   const Point middle = inner.Center();
-  if (IsHorizontal())
-    return {inner.x + knob.width / 2, middle.y - kTrackThickness / 2, std::max(inner.width - knob.width, 0),
-            kTrackThickness};
-  return {middle.x - kTrackThickness / 2, inner.y + knob.height / 2, kTrackThickness,
-          std::max(inner.height - knob.height, 0)};
+  if (IsHorizontal()) return {inner.x, middle.y - kTrackThickness / 2, inner.width, kTrackThickness};
+  return {middle.x - kTrackThickness / 2, inner.y, kTrackThickness, inner.height};
 }
 
+/// The knob is as thick as a fiftieth of the track and six more, centred on the value's point of the track, and as
+/// wide across as the inner rectangle.
 Rect SliderWidget::GetKnobRect() const {
   const double range = limits_.maximum - limits_.minimum;
   double fraction = range > 0 ? std::clamp((GetNumber() - limits_.minimum) / range, 0.0, 1.0) : 0.0;
   if (!std::isfinite(fraction)) fraction = 0;
-  const Rect track = GetTrackRect();
-  const Size knob = KnobSize();
-  const Point center = IsHorizontal() ? Point{track.x + Round(track.width * fraction), track.Center().y}
-                                      : Point{track.Center().x, track.Bottom() - Round(track.height * fraction)};
-  return {center.x - knob.width / 2, center.y - knob.height / 2, knob.width, knob.height};
+  const Rect inner = GetInnerRect();
+  if (IsHorizontal()) {
+    const int thickness = inner.width / kMarginDivisor + kLeastKnobThickness;
+    return {inner.x + static_cast<int>(inner.width * fraction + 0.5) - thickness / 2, inner.y, thickness, inner.height};
+  }
+  const int thickness = inner.height / kMarginDivisor + kLeastKnobThickness;
+  return {inner.x, inner.y + static_cast<int>(inner.height * (1 - fraction) + 0.5) - thickness / 2, inner.width,
+          thickness};
 }
 
 double SliderWidget::ValueMovedBy(double value, Point delta) const {

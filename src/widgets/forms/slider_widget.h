@@ -18,7 +18,9 @@ class SliderWidget : public Widget {
   double GetNumber() const { return drag_ ? drag_->value : value_; }
   bool IsHorizontal() const { return GetRect().width >= GetRect().height; }
   bool IsDragging() const { return drag_.has_value(); }
-  /// The line along which the middle of the knob moves.
+  /// The bounds less a margin of a fiftieth and two pixels on each side.
+  Rect GetInnerRect() const;
+  /// The line along which the middle of the knob moves, the length of the inner rectangle.
   Rect GetTrackRect() const;
   Rect GetKnobRect() const;
 
@@ -38,9 +40,7 @@ class SliderWidget : public Widget {
   void OnMouseMove(Point point) override;
   void OnMouseUp(Point point, PointerButton button, int clicks) override;
   void OnCaptureLost() override;
-  Size KnobSize() const;
   /// The bounds less a margin that grows with the widget, within which the knob travels.
-  Rect InnerRect() const;
   double Snap(double value) const;
   double ValueMovedBy(double value, Point delta) const;
   void ChangeTo(double value);

@@ -5,7 +5,6 @@
 #include "display/paint_device.h"
 #include "display/skin/skin_manager.h"
 #include "widgets/forms/button_widget.h"
-#include "widgets/forms/slider_widget.h"
 #include "widgets/skin/widget_skin_info.h"
 
 namespace torvi {
@@ -92,21 +91,6 @@ void SkinnedWidgetPainter::DrawRadioButton(const Rect& rect) {
 
 void SkinnedWidgetPainter::DrawCheckbox(const Rect& rect) {
   if (!DrawMark("Checkbox Skin", rect)) WidgetPainter::DrawCheckbox(rect);
-}
-
-void SkinnedWidgetPainter::DrawSlider(const SliderWidget& slider) {
-  const Size knob_size = SkinManager::Get().GetSize("Slider Knob Skin");
-  if (knob_size.IsEmpty()) return WidgetPainter::DrawSlider(slider);
-  SkinStates state = slider.GetBorderSkin().GetState();
-  const Rect track = slider.GetTrackRect();
-  const Rect knob = slider.GetKnobRect();
-  DrawElement("Slider Track Skin", track, state);
-  DrawElement("Slider Track Skin",
-              slider.IsHorizontal() ? Rect::FromEdges(track.x, track.y, knob.Center().x, track.Bottom())
-                                    : Rect::FromEdges(track.x, knob.Center().y, track.Right(), track.Bottom()),
-              state | SkinState::Selected);
-  state.Set(SkinState::Pressed, slider.IsDragging());
-  DrawElement("Slider Knob Skin", FitSize(knob_size, knob, true, true), state);
 }
 
 void SkinnedWidgetPainter::DrawField() {

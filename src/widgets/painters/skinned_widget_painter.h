@@ -23,7 +23,6 @@ class SkinnedWidgetPainter final : public WidgetPainter {
   void DrawPushButton(ButtonWidget& button) override;
   void DrawRadioButton(const Rect& rect) override;
   void DrawCheckbox(const Rect& rect) override;
-  void DrawSlider(const SliderWidget& slider) override;
   void DrawField() override;
   void DrawFieldFrame() override;
   void DrawFocusRect(const Rect& rect) override;

@@ -18,11 +18,8 @@ namespace {
 constexpr int kMaxMarkSize = 13;
 constexpr int kMaxTicks = 15;
 constexpr int kMinTickDistance = 10;
-/// Without a step, the range is marked in this many parts.
-constexpr int kTicksWithoutStep = 20;
-/// Ticks stand this far beside the track, and are this long.
-constexpr int kTickGap = 2;
-constexpr int kTickLength = 3;
+/// Without a step, a tick for every twentieth of the range.
+constexpr double kTickFractionWithoutStep = 0.05;
 /// A radio button this small is drawn as one ring and a dot, as three rings would not fit.
 constexpr int kLeastRingedRadio = 5;
 /// A mark drawn in pixels keeps a frame and a pixel inside it.
@@ -335,28 +332,36 @@ void WidgetPainter::DrawSlider(const SliderWidget& slider) {
     device_.FillRectWithColor(slider.GetBounds(), slider.GetBackgroundColor().value_or(colors.face));
   DrawSunkenFrame(slider.GetTrackRect());
   DrawTicks(slider);
-  if (slider.ShowsFocusRect()) DrawFocusRect(slider.GetBounds());
+  if (slider.ShowsFocusRect()) DrawFocusRect(slider.GetInnerRect());
   const Rect knob = slider.GetKnobRect();
   device_.FillRectWithColor(knob, colors.face);
   if (slider.IsDragging()) return DrawSunkenFrame(knob);
   DrawRaisedEdge(knob, colors);
 }
 
+/// Ticks mark steps of the value, doubled until there are at most fifteen and each ten pixels apart, beside the track.
 void WidgetPainter::DrawTicks(const SliderWidget& slider) {
   const NumberLimits& limits = slider.GetLimits();
   const double range = limits.maximum - limits.minimum;
   const Rect track = slider.GetTrackRect();
-  const int length = slider.IsHorizontal() ? track.width : track.height;
-  double step = limits.step > 0 ? limits.step : range / kTicksWithoutStep;
-  if (!std::isfinite(range) || range <= 0 || step <= 0) return;
-  const int most = std::clamp(length / kMinTickDistance, 1, kMaxTicks);
-  while (std::floor(range / step) > most) step *= 2;
-  const double first = limits.base + std::ceil((limits.minimum - limits.base) / step) * step - limits.minimum;
-  for (int i = 0; i <= most && first >= 0 && first + i * step <= range; ++i) {
-    const int at = static_cast<int>(std::lround((first + i * step) / range * (length - 1)));
-    device_.FillRectWithColor(slider.IsHorizontal()
-                                  ? Rect{track.x + at, track.Bottom() + kTickGap, 1, kTickLength}
-                                  : Rect{track.Right() + kTickGap, track.Bottom() - 1 - at, kTickLength, 1},
+  const bool horizontal = slider.IsHorizontal();
+  const int length = horizontal ? track.width : track.height;
+  double step = limits.step > 0 ? limits.step : range * kTickFractionWithoutStep;
+  if (!std::isfinite(range) || !(range > 0) || !(step > 0) || length <= 0) return;
+  const auto count = [&] { return static_cast<int>(std::min(range / step, double{INT32_MAX})); };
+  while (count() > kMaxTicks || (count() > 0 && length / count() < kMinTickDistance)) step *= 2;
+  const Rect inner = slider.GetInnerRect();
+  const int across = horizontal ? inner.height : inner.width;
+  const int reach = length / 40 + 8;
+  const int tick_length = (across - 4) / 2 - 6 < 0 ? std::min(reach, 2) : std::min(reach, (across - 4) / 2 - 4);
+  const int tick_width = length / 200 + 1;
+  const double first = limits.base + std::ceil((limits.minimum - limits.base) / step) * step;
+  for (int i = 0; i <= count() + 1; ++i) {
+    const double tick = first + i * step;
+    if (tick > limits.maximum) break;
+    const int at = static_cast<int>((tick - limits.minimum) * length / range + 0.5);
+    device_.FillRectWithColor(horizontal ? Rect{track.x + at, track.Bottom() + 1, tick_width, tick_length}
+                                         : Rect{track.Right() + 1, track.Bottom() - 1 - at, tick_length, tick_width},
                               TextColor());
   }
 }
