@@ -253,6 +253,32 @@ TEST_F(SecurityStoresTest, ADamagedOrTruncatedFileIsKeptAsideAndNeverWrittenOver
   EXPECT_TRUE(Options().IsRefused(site));
 }
 
+TEST_F(SecurityStoresTest, ACertificateFileOfAnOlderReleaseIsOpenedButGivesNoEntries) {
+  authority_.Issue("site", {});
+  const ByteVector site = ReadCertificatesFromFile(folder_ + "/site.pem").front();
+  ASSERT_EQ(Options().RememberRefusal(site), STATUS_OK);
+  LoadEveryStore();
+  const std::string authorities = File(u"vycacrt6.dat");
+  const size_t roots = AuthorityStore::Get().Entries().size();
+  ASSERT_GT(roots, 0u);
+  const auto older = [](std::string file) {
+    // The application version follows the data file's own version in the header.
+    file.replace(4, 4, std::string("\x05\x04\x00\x00", 4));
+    return file;
+  };
+  Restart([&] {
+    device_.WriteFile(u"vyuntrust.dat", older(File(u"vyuntrust.dat")), Folder::Home);
+    device_.WriteFile(u"vycacrt6.dat", older(authorities), Folder::Home);
+  });
+  LoadEveryStore();
+  EXPECT_FALSE(Options().IsRefused(site));
+  EXPECT_FALSE(FileExists(u"vyuntrust.dat.unread"));
+  EXPECT_FALSE(FileExists(u"vycacrt6.dat.unread"));
+  // The authorities start again from the built-in roots, and are saved in the present form.
+  EXPECT_EQ(AuthorityStore::Get().Entries().size(), roots);
+  EXPECT_EQ(File(u"vycacrt6.dat").substr(4, 4), std::string("\x05\x05\x00\x30", 4));
+}
+
 TEST_F(SecurityStoresTest, AStoreThatCannotBeOpenedIsNotTakenForAbsent) {
   authority_.Issue("site", {});
   const ByteVector site = ReadCertificatesFromFile(folder_ + "/site.pem").front();

@@ -91,8 +91,11 @@ std::optional<SslCertificateEntry> MakeCertificateEntry(ByteView der) {
 
 StoreFileState CertificateStore::Load() {
   if (loaded_) return file_version_ ? StoreFileState::Read : StoreFileState::Absent;
-  const StoreFileState state = ReadStoreFile(FileOf(category_).name, kOldestStoreFileVersion, file_version_,
-                                             [this](DataFileRecord& record) { TakeRecord(record); });
+  // A file from before the certificate records took their present form is opened but gives no entries; it is
+  // neither damaged nor set aside.
+  const StoreFileState state = ReadStoreFile(FileOf(category_).name, 0, file_version_, [this](DataFileRecord& record) {
+    if ((file_version_ & ~kStoreFileVersionLowByte) >= kOldestStoreFileVersion) TakeRecord(record);
+  });
   loaded_ = true;
   if (state != StoreFileState::Read) {
     // What was taken from a damaged file is not trusted: the store starts empty.

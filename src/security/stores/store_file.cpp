@@ -9,7 +9,6 @@ namespace {
 
 constexpr uint8_t kTagWidth = 1;
 constexpr uint8_t kLengthWidth = 4;
-constexpr uint32_t kVersionLowByte = 0xFF;
 constexpr Status STATUS_STORE_FILE_DAMAGED = STATUS_DATA_FILE_BAD_HEADER;
 
 bool MoveAside(FileObject& file) {
@@ -30,7 +29,7 @@ StoreFileState ReadStoreFile(WideView name, uint32_t oldest_version, uint32_t& v
     DataFile data(file);
     data.ReadHeader();
     version = data.ApplicationVersion();
-    const uint32_t release = version & ~kVersionLowByte;
+    const uint32_t release = version & ~kStoreFileVersionLowByte;
     const bool ours = data.Layout().tag_width == kTagWidth && data.Layout().length_width == kLengthWidth;
     if (!ours || release < oldest_version || release > kStoreFileVersion) RaiseError(STATUS_STORE_FILE_DAMAGED);
     for (;;) {

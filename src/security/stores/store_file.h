@@ -13,6 +13,8 @@ namespace torvi {
 /// The version that every store file is written with, and the oldest whose records are read.
 inline constexpr uint32_t kStoreFileVersion = 0x05050030;
 inline constexpr uint32_t kOldestStoreFileVersion = 0x05050000;
+/// The part of a file's version that versions compare without.
+inline constexpr uint32_t kStoreFileVersionLowByte = 0xFF;
 
 /// What came of reading a store file.
 enum class StoreFileState : uint8_t {
