@@ -345,56 +345,57 @@ DomResult<void> Context::stroke() { return Drawn(context().Stroke()); }
 
 namespace {
 
-/// The context object of the id kept in `slot`, made by `make` on the first call.
+/// The context object of the id kept in `slot`, made on the first call; null for a canvas that gives none.
 template <class T>
-EsCallResult KeptContext(DomObject& element, DomPrivateSlot slot, EsExportedValue& result) {
-  if (const std::optional<EsExportedValue> kept = element.GetPrivate(slot)) {
-    result = *kept;
-    return EsCallResult::Value;
-  }
+DomResult<EsExportedValue> KeptContext(DomObject& element, DomPrivateSlot slot) {
+  if (const std::optional<EsExportedValue> kept = element.GetPrivate(slot)) return *kept;
   DomRuntime* runtime = element.GetDomRuntime();
-  if (!runtime) return EsCallResult::Value;
+  if (!runtime) return EsExportedValue(nullptr);
   T* context = nullptr;
-  const Status made = T::Make(*runtime, element, context);
-  if (RanOutOfMemory(made)) return EsCallResult::NoMemory;
-  if (!context) return EsCallResult::Value;
+  // A canvas without a backing store, or whose store has no context, gives none.
+  DOM_RETURN_IF_FAILED(DomOnlyMemory(T::Make(*runtime, element, context), DomPassOver::NothingToDo));
+  if (!context) return EsExportedValue(nullptr);
   element.PutPrivate(slot, context->GetEngineObject());
   // The context keeps what the tree cannot give back (its styles' gradients and patterns, the same object for the
   // next getContext), so the element's object must outlive the scripts that hold it.
   if (auto* node = dynamic_cast<DomNode*>(&element)) node->SetKeepAlive();
-  result = context->GetEngineObject();
-  return EsCallResult::Value;
+  return EsExportedValue(context->GetEngineObject());
 }
+
+DomResult<EsExportedValue> GetContext(DomObject& element, WideView id) {
+  if (id == u"2d") return KeptContext<Context>(element, kContextSlot);
+  if (id == u"torvi-2dgame") return KeptContext<DomCanvasRenderingContext2DGame>(element, kGameContextSlot);
+  return EsExportedValue(nullptr);
+}
+
+DomResult<EsExportedValue> ToDataUrl(DomObject& element) {
+  CanvasBackend* backend = DomCanvasBackendOf(element);
+  if (!backend) return EsExportedValue();
+  // A canvas that shows another origin's pixels must not give them away.
+  if (!backend->IsOriginClean()) return DomFailure::Failed();
+  if (const std::optional<EsExportedValue> kept = element.GetPrivate(kContextSlot))
+    if (auto* context = dynamic_cast<Context*>(DomObject::FromEngineObject(AsObject(*kept)))) context->FlushUpdate();
+  WideString text;
+  const Status exported = backend->ExportDataUrl(&text);
+  DOM_RETURN_IF_FAILED(DomOnlyMemory(exported, DomPassOver::NothingToDo));
+  // A picture that cannot be written answers undefined.
+  if (IsError(exported)) return EsExportedValue();
+  return EsExportedValue(std::move(text));
+}
+
+constexpr DomMethod kGetContext =
+    DomBind<&GetContext, "s", "s", DomOrigin::Checked, nullptr, DomKind::HtmlCanvasElement>("getContext");
+constexpr DomMethod kToDataUrl =
+    DomBind<&ToDataUrl, "", "", DomOrigin::Checked, nullptr, DomKind::HtmlCanvasElement>("toDataURL");
 
 }  // namespace
 
 EsCallResult DomCanvasGetContext(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::HtmlCanvasElement, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
-  DomObject& element = *call.This();
-  result = nullptr;
-  const WideString& id = *AsString(call.Argument(0));
-  if (id == u"2d") return KeptContext<Context>(element, kContextSlot, result);
-  if (id == u"torvi-2dgame") return KeptContext<DomCanvasRenderingContext2DGame>(element, kGameContextSlot, result);
-  return EsCallResult::Value;
+  return kGetContext.routine(call, result);
 }
 
 EsCallResult DomCanvasToDataUrl(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::HtmlCanvasElement, result)) return *refused;
-  DomObject& element = *call.This();
-  result = std::monostate{};
-  CanvasBackend* backend = DomCanvasBackendOf(element);
-  if (!backend) return EsCallResult::Value;
-  // A canvas that shows another origin's pixels must not give them away.
-  if (!backend->IsOriginClean()) return EsCallResult::Error;
-  if (const std::optional<EsExportedValue> kept = element.GetPrivate(kContextSlot))
-    if (auto* context = dynamic_cast<Context*>(DomObject::FromEngineObject(AsObject(*kept)))) context->FlushUpdate();
-  WideString text;
-  const Status status = backend->ExportDataUrl(&text);
-  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (IsError(status)) return EsCallResult::Value;
-  result = std::move(text);
-  return EsCallResult::Value;
+  return kToDataUrl.routine(call, result);
 }
 
 }  // namespace torvi

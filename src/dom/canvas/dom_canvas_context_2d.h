@@ -91,7 +91,7 @@ bool DomCanvasIsSameOrigin(const Url& source, const FramesDocument* document);
 /// The canvas's backing store; null when the element has none.
 CanvasBackend* DomCanvasBackendOf(DomObject& canvas_element);
 
-// The canvas element's methods.
+// The canvas element's methods, as the natives of its rows ("s" and none).
 EsCallResult DomCanvasGetContext(const DomCall& call, EsExportedValue& result);
 EsCallResult DomCanvasToDataUrl(const DomCall& call, EsExportedValue& result);
 
