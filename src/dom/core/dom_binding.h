@@ -484,7 +484,7 @@ struct ResumeTraits<DomResult<R> (C::*)(const DomCall&, State&)> {
 /// suspend names its resume function, which a restarted call goes to with the state that the method left. A method
 /// without `this` has only its arguments checked.
 template <auto Method, DomLetters Signature, DomLetters Check, DomOrigin Origin, auto Resume, auto ThisKind,
-          DomCheckRule Rule>
+          DomCheckRule Rule, auto Ready>
 EsCallResult DomThunk(const DomCall& call, EsExportedValue& result) {
   using Traits = dom_binding::MethodTraits<decltype(Method)>;
   using Class = typename Traits::Class;
@@ -527,6 +527,10 @@ EsCallResult DomThunk(const DomCall& call, EsExportedValue& result) {
       result = std::monostate();
       return EsCallResult::Value;
     }
+    if constexpr (!std::is_same_v<decltype(Ready), std::nullptr_t>) {
+      DomResult<void> ready = (static_cast<Class*>(call.This())->*Ready)();
+      if (!ready.ok()) return ready.failure().Answer(call, result);
+    }
     if constexpr (!Rule.arguments_first)
       if (auto refused = DomCheckArguments(call, Check.view(), result)) return *refused;
     if constexpr (Origin == DomOrigin::Checked) {
@@ -540,9 +544,10 @@ EsCallResult DomThunk(const DomCall& call, EsExportedValue& result) {
 /// The row of a method: `Signature` converts the arguments before the call, `Check` says what each required one
 /// must be. The two and the body's parameters must agree, or the row does not compile. `this` must be of the
 /// class's kind, or of `ThisKind` where a variant of the class alone has the method. A static function of a class
-/// is a method that uses neither `this` nor the origin, and its row says so.
+/// is a method that uses neither `this` nor the origin, and its row says so. `Ready`, a member that answers nothing
+/// or a failure, refuses a call by the object's state after `this` is checked and before the arguments are.
 template <auto Method, DomLetters Signature, DomLetters Check, DomOrigin Origin = DomOrigin::Checked,
-          auto Resume = nullptr, auto ThisKind = nullptr, DomCheckRule Rule = DomCheckRule()>
+          auto Resume = nullptr, auto ThisKind = nullptr, DomCheckRule Rule = DomCheckRule(), auto Ready = nullptr>
 consteval DomMethod DomBind(std::string_view name) {
   using Traits = dom_binding::MethodTraits<decltype(Method)>;
   using Parameters = typename Traits::Parameters;
@@ -551,7 +556,7 @@ consteval DomMethod DomBind(std::string_view name) {
       "the row's check string, its signature and the method's parameters disagree");
   static_assert(!std::is_void_v<typename Traits::Class> || Origin == DomOrigin::Unchecked,
                 "a method without this makes no origin check");
-  return {DomThunk<Method, Signature, Check, Origin, Resume, ThisKind, Rule>, name, Signature.view()};
+  return {DomThunk<Method, Signature, Check, Origin, Resume, ThisKind, Rule, Ready>, name, Signature.view()};
 }
 
 }  // namespace torvi
