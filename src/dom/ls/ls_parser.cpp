@@ -31,19 +31,6 @@ EsThread* CurrentThread(const DomCall& call) { return call.Caller() ? call.Calle
 
 bool IsKind(const DomNode& node, DomNodeType type) { return node.GetNodeType() == type; }
 
-constexpr DomSelectorMethod kSelectorMethods[] = {
-    DomSelect<DomLSParser::Parse>(DomLSParser::ParseKind::Parse, "parse"),
-    DomSelect<DomLSParser::Parse>(DomLSParser::ParseKind::ParseUri, "parseURI", "s-"),
-    DomSelect<DomLSParser::Parse>(DomLSParser::ParseKind::ParseWithContext, "parseWithContext", "--n-"),
-};
-constexpr DomMethod kMethods[] = {
-    {DomLSParser::abort, "abort", {}},
-    kDomEventTargetMethods[0],
-    kDomEventTargetMethods[1],
-    kDomEventTargetMethods[2],
-};
-constexpr DomMethod kXmlDocumentMethods[] = {{DomLSParser::LoadIntoDocument, "load", "s-"}};
-
 /// A global object that only carries constants.
 class DomConstantsObject final : public DomObject {};
 
@@ -138,65 +125,70 @@ EsPutResult DomLSParser::PutByAtom(DomAtom atom, EsExportedValue& value, const E
 
 // Parsing.
 
-EsCallResult DomLSParser::Parse(const DomCall& call, EsExportedValue& result, ParseKind kind) {
-  if (call.IsRestart()) {
-    DomObject* restarted = DomObject::FromEngineObject(call.RestartObject());
-    if (!restarted || !restarted->IsA(kKind)) return EsCallResult::Error;
-    auto& self = static_cast<DomLSParser&>(*restarted);
-    if (!self.busy_) {
-      // Aborted while the script waited.
-      result = nullptr;
-      return EsCallResult::Value;
+DomResult<EsExportedValue> DomLSParser::ResumeParse(const DomCall& call, DomLSParser& self) {
+  // Aborted while the script waited.
+  if (!self.busy_) return EsExportedValue(nullptr);
+  if (!self.finished_) {
+    if (EsThread* thread = CurrentThread(call)) {
+      self.waiting_ = thread;
+      if (self.builder_) self.builder_->SetWaitingThread(thread);
+      thread->Block(EsThread::BlockType::ExternalOperation);
     }
-    if (!self.finished_) {
-      if (EsThread* thread = CurrentThread(call)) {
-        self.waiting_ = thread;
-        if (self.builder_) self.builder_->SetWaitingThread(thread);
-        thread->Block(EsThread::BlockType::ExternalOperation);
-      }
-      return DomCall::Suspend(result, *self.GetEngineObject());
-    }
-    return self.Collect(result);
+    return DomFailure::Suspend(*self.GetEngineObject());
   }
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  auto& self = static_cast<DomLSParser&>(*call.This());
-  return self.StartParse(call, result, kind);
+  return self.Collect();
 }
 
-EsCallResult DomLSParser::StartParse(const DomCall& call, EsExportedValue& result, ParseKind kind) {
+DomResult<void> DomLSParser::CheckIdle() {
   if (finished_) Cleanup();
   // A parser whose document has gone has nowhere to take its base address or to make its result from.
-  if (busy_ || !GetFramesDocument()) return DomThrow(*this, DomExceptionCode::InvalidState, result);
-  const std::string_view checks = kind == ParseKind::Parse ? "o" : kind == ParseKind::ParseUri ? "s" : "oon";
-  if (auto done = DomCheckArguments(call, checks, result)) return *done;
+  if (busy_ || !GetFramesDocument()) return DomExceptionCode::InvalidState;
+  return {};
+}
+
+DomResult<EsExportedValue> DomLSParser::parse(const DomCall& call, EsObject& input) {
+  return StartParse(call, ParseKind::Parse, &input, {}, nullptr, 0);
+}
+
+DomResult<EsExportedValue> DomLSParser::parseURI(const DomCall& call, WideView uri) {
+  return StartParse(call, ParseKind::ParseUri, nullptr, uri, nullptr, 0);
+}
+
+DomResult<EsExportedValue> DomLSParser::parseWithContext(const DomCall& call, EsObject& input, EsObject& context,
+                                                         double action) {
+  return StartParse(call, ParseKind::ParseWithContext, &input, {}, &context, action);
+}
+
+DomResult<EsExportedValue> DomLSParser::StartParse(const DomCall& call, ParseKind kind, EsObject* input, WideView uri,
+                                                   EsObject* context, double action) {
   error_ = false;
   error_handler_started_ = false;
 
   Source source;
   const Url& base = environment_.GetOriginUrl();
   if (kind == ParseKind::ParseUri) {
-    system_id_ = std::get<WideString>(call.Argument(0));
+    system_id_ = WideString(uri);
   } else {
-    EsCallResult answer = EsCallResult::Value;
-    std::optional<Source> chosen = SourceOfInput(call, *AsObject(call.Argument(0)), result, answer);
-    if (!chosen) return answer;
-    source = std::move(*chosen);
+    DomResult<std::optional<Source>> chosen = SourceOfInput(*input);
+    if (!chosen.ok()) return chosen.failure();
+    if (!chosen.value()) return EsExportedValue();
+    source = std::move(*chosen.value());
   }
   if (source.url.IsEmpty() && !source.text) {
     source.url = UrlApi::GetRelativeUrl(base, system_id_);
-    if (source.url.IsEmpty()) return EsCallResult::Error;
+    if (source.url.IsEmpty()) return DomFailure::Failed();
   }
 
-  if (auto done = kind == ParseKind::ParseWithContext ? TakeContextArguments(call, result) : MakeResultDocument())
-    return *done;
+  DOM_RETURN_IF_FAILED(kind == ParseKind::ParseWithContext ? TakeContext(call, *context, action)
+                                                           : MakeResultDocument());
   // The address must be allowed before the context's tree loses anything.
   if (!AllowSource(source, base)) {
     Cleanup();
-    return EsCallResult::Error;
+    return DomFailure::Failed();
   }
   if (kind == ParseKind::ParseWithContext && IsError(RemoveReplacedNodes(call))) {
     Cleanup();
-    return EsCallResult::NoMemory;
+    return DomFailure::NoMemory();
   }
 
   waiting_ = (async_ && kind != ParseKind::ParseWithContext) ? nullptr : CurrentThread(call);
@@ -207,39 +199,37 @@ EsCallResult DomLSParser::StartParse(const DomCall& call, EsExportedValue& resul
     error_ = true;
     if (status == STATUS_NO_MEMORY) {
       Cleanup();
-      return EsCallResult::NoMemory;
+      return DomFailure::NoMemory();
     }
   }
-  return Answer(call, result);
+  return Answer(call);
 }
 
-std::optional<EsCallResult> DomLSParser::TakeContextArguments(const DomCall& call, EsExportedValue& result) {
-  DomObject* context = DomObject::FromEngineObject(AsObject(call.Argument(1)));
-  if (!context || !context->Is(DomKind::Node))
-    return CallThrowInternalException(InternalExceptionIndex::WrongArguments, result);
+DomResult<void> DomLSParser::TakeContext(const DomCall& call, EsObject& context_object, double action_number) {
+  DomObject* context = DomObject::FromEngineObject(&context_object);
+  if (!context || !context->Is(DomKind::Node)) return DomFailure::Internal(InternalExceptionIndex::WrongArguments);
   // The context's tree must be the caller's to change, before anything in it changes.
-  if (!DomObject::CheckRuntimeAccess(*context, call.Caller())) return EsCallResult::Error;
+  if (!DomObject::CheckRuntimeAccess(*context, call.Caller())) return DomFailure::Failed();
   // Another number leaves the action as it was.
-  const int action = call.IntegerArgument<int>(2, 0);
+  const int action = SaturateCast<int>(action_number);
   if (action >= static_cast<int>(LSParserAction::AppendAsChildren) &&
       action <= static_cast<int>(LSParserAction::Replace))
     action_ = static_cast<LSParserAction>(action);
-  if (auto code = AimAtContext(static_cast<DomNode&>(*context))) return DomThrow(*this, *code, result);
-  return std::nullopt;
+  if (auto code = AimAtContext(static_cast<DomNode&>(*context))) return *code;
+  return {};
 }
 
-std::optional<EsCallResult> DomLSParser::MakeResultDocument() {
-  if (IsError(environment_.EnsureDocument())) return EsCallResult::Error;
+DomResult<void> DomLSParser::MakeResultDocument() {
+  if (IsError(environment_.EnsureDocument())) return DomFailure::Failed();
   DomDocument* shown = environment_.GetDocument();
   DomXMLDocument* document = nullptr;
-  const Status made =
-      DomXMLDocument::Make(environment_.GetRuntime(), shown ? shown->GetImplementation() : nullptr, true, document);
-  if (IsError(made)) return made == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Error;
+  DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(
+      DomXMLDocument::Make(environment_.GetRuntime(), shown ? shown->GetImplementation() : nullptr, true, document)));
   result_document_ = document;
   target_ = document;
   reference_ = nullptr;
   context_ = nullptr;
-  return std::nullopt;
+  return {};
 }
 
 bool DomLSParser::AllowSource(Source& source, const Url& base) const {
@@ -252,37 +242,29 @@ bool DomLSParser::AllowSource(Source& source, const Url& base) const {
   return true;
 }
 
-std::optional<DomLSParser::Source> DomLSParser::SourceOfInput(const DomCall& call, EsObject& input,
-                                                              EsExportedValue& result, EsCallResult& answer) {
+DomResult<std::optional<DomLSParser::Source>> DomLSParser::SourceOfInput(EsObject& input) {
   input_ = &input;
   PutPrivate(DomPrivateSlot::Input, EsExportedValue(&input));
   Source source;
   if (EsObject* stream = DomLSInput::GetByteStream(input)) {
     DomObject* object = DomObject::FromEngineObject(stream);
-    if (!object || !object->IsA(DomHTTPInputStream::kKind)) {
-      answer = DomThrow(*this, DomExceptionCode::NotSupported, result);
-      return std::nullopt;
-    }
+    if (!object || !object->IsA(DomHTTPInputStream::kKind)) return DomExceptionCode::NotSupported;
     const Status prepared = static_cast<DomHTTPInputStream*>(object)->request().PrepareUrl(
         source.url, DomHTTPRequest::BaseUrlOf(environment_));
-    if (IsError(prepared)) {
-      answer = prepared == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
-      result = std::monostate();
-      return std::nullopt;
-    }
-    return source;
+    // A request whose address makes no URL parses nothing.
+    DOM_RETURN_IF_FAILED(DomOnlyMemory(prepared, DomPassOver::NothingToDo));
+    if (IsError(prepared)) return std::optional<Source>();
+    return std::optional<Source>(std::move(source));
   }
-  static_cast<void>(call);
   if (std::optional<WideString> text = DomLSInput::GetStringData(input)) {
     source.text = std::move(*text);
-    return source;
+    return std::optional<Source>(std::move(source));
   }
   if (std::optional<WideString> id = DomLSInput::GetSystemId(input)) {
     system_id_ = std::move(*id);
-    return source;
+    return std::optional<Source>(std::move(source));
   }
-  answer = DomThrow(*this, DomExceptionCode::NotSupported, result);
-  return std::nullopt;
+  return DomExceptionCode::NotSupported;
 }
 
 std::optional<DomExceptionCode> DomLSParser::AimAtContext(DomNode& context) {
@@ -457,17 +439,14 @@ void DomLSParser::ReleaseWaiter() {
     IgnoreStatus(thread->Unblock(EsThread::BlockType::ExternalOperation));
 }
 
-EsCallResult DomLSParser::Answer(const DomCall& call, EsExportedValue& result) {
+DomResult<EsExportedValue> DomLSParser::Answer(const DomCall& call) {
   EsThread* thread = CurrentThread(call);
   const bool waits = !async_ || (context_ && !load_event_);
-  if (!waits) {
-    result = nullptr;
-    return EsCallResult::Value;
-  }
-  if (finished_ && !error_handler_started_) return Collect(result);
+  if (!waits) return EsExportedValue(nullptr);
+  if (finished_ && !error_handler_started_) return Collect();
   if (!thread) {
     // Without a script thread to hold there is no waiting: what is done so far is the answer.
-    return finished_ ? Collect(result) : (result = nullptr, EsCallResult::Value);
+    return finished_ ? Collect() : EsExportedValue(nullptr);
   }
   if (!finished_) {
     waiting_ = thread;
@@ -475,49 +454,43 @@ EsCallResult DomLSParser::Answer(const DomCall& call, EsExportedValue& result) {
     thread->Block(EsThread::BlockType::ExternalOperation);
   }
   // The error handler, or the load and the filter, run before the call gives its answer.
-  return DomCall::Suspend(result, *GetEngineObject());
+  return DomFailure::Suspend(*GetEngineObject());
 }
 
-EsCallResult DomLSParser::Collect(EsExportedValue& result) {
+DomResult<EsExportedValue> DomLSParser::Collect() {
   const bool failed = error_;
   DomNode* answer = result_document_ ? result_document_ : first_node_;
-  result = answer ? EsExportedValue(answer->GetEngineObject()) : EsExportedValue(nullptr);
+  const EsExportedValue result = answer ? EsExportedValue(answer->GetEngineObject()) : EsExportedValue(nullptr);
   Cleanup();
-  if (failed) return DomLSException::Throw(*this, LsExceptionCode::Parse, result);
-  return EsCallResult::Value;
+  if (failed) return DomLSException::Failure(*this, LsExceptionCode::Parse);
+  return result;
 }
 
-EsCallResult DomLSParser::LoadIntoDocument(const DomCall& call, EsExportedValue& result) {
-  if (call.IsRestart()) return Parse(call, result, ParseKind::ParseWithContext);
-  if (auto done = DomCheckThis(call, DomXMLDocument::kKind, result)) return *done;
-  if (auto done = DomCheckArguments(call, "s", result)) return *done;
-  auto& document = static_cast<DomXMLDocument&>(*call.This());
+DomResult<EsExportedValue> DomLSParser::LoadIntoDocument(DomXMLDocument& document, const DomCall& call, WideView url) {
   DomEnvironment* environment = document.GetEnvironment();
   DomRuntime* runtime = document.GetDomRuntime();
-  if (!environment || !runtime) return EsCallResult::Error;
+  if (!environment || !runtime) return DomFailure::Failed();
   DomLSParser* parser = Make(*environment, document.async());
   EsObject* input = nullptr;
-  if (!parser || IsError(DomLSInput::Make(input, *runtime, std::nullopt, std::get<WideString>(call.Argument(0)))))
-    return EsCallResult::NoMemory;
+  if (!parser || IsError(DomLSInput::Make(input, *runtime, std::nullopt, url))) return DomFailure::NoMemory();
   parser->load_event_ = true;
-  const std::array<EsExportedValue, 3> arguments{EsExportedValue(input), EsExportedValue(document.GetEngineObject()),
-                                                 static_cast<double>(LSParserAction::ReplaceChildren)};
-  const EsHostCall parse_call{call.EngineCaller(), *parser->GetEngineObject(), arguments, nullptr};
+  // The parse is the new parser's own call, whose restart goes to it.
+  const EsHostCall parse_call{call.EngineCaller(), *parser->GetEngineObject(), {}, nullptr};
   const DomCall forwarded(parser, parse_call);
-  const EsCallResult answer = parser->StartParse(forwarded, result, ParseKind::ParseWithContext);
+  DOM_RETURN_IF_FAILED(parser->CheckIdle());
+  DomResult<EsExportedValue> answer =
+      parser->StartParse(forwarded, ParseKind::ParseWithContext, input, {}, document.GetEngineObject(),
+                         static_cast<double>(LSParserAction::ReplaceChildren));
   // An asynchronous load answers at once; the script hears of the end through the document's load event.
-  if (answer == EsCallResult::Value && parser->async_) result = std::monostate();
+  if (answer.ok() && parser->async_) return EsExportedValue();
   return answer;
 }
 
-EsCallResult DomLSParser::abort(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, kKind, result)) return *done;
-  auto& self = static_cast<DomLSParser&>(*call.This());
-  self.finished_ = true;
-  self.ReleaseWaiter();
-  self.Cleanup();
-  result = std::monostate();
-  return EsCallResult::Value;
+DomResult<void> DomLSParser::abort() {
+  finished_ = true;
+  ReleaseWaiter();
+  Cleanup();
+  return {};
 }
 
 void DomLSParser::Cleanup() {
@@ -565,10 +538,28 @@ Status LSParseDocument(DomEnvironment& environment, WideView text, const Url& ur
   return LSMoveIntoDocument(parsed, *document);
 }
 
+namespace {
+
+// In the order in which scripts have always found them.
+constexpr DomMethod kMethods[] = {
+    DomBind<&DomLSParser::abort, "", "">("abort"),
+    kDomEventTargetMethods[0],
+    DomBind<&DomLSParser::parse, "", "o", DomOrigin::Checked, &DomLSParser::ResumeParse, nullptr, DomCheckRule{},
+            &DomLSParser::CheckIdle>("parse"),
+    DomBind<&DomLSParser::parseURI, "s-", "s", DomOrigin::Checked, &DomLSParser::ResumeParse, nullptr, DomCheckRule{},
+            &DomLSParser::CheckIdle>("parseURI"),
+    DomBind<&DomLSParser::parseWithContext, "--n-", "oon", DomOrigin::Checked, &DomLSParser::ResumeParse, nullptr,
+            DomCheckRule{}, &DomLSParser::CheckIdle>("parseWithContext"),
+    kDomEventTargetMethods[1],
+    kDomEventTargetMethods[2],
+};
+constexpr DomMethod kXmlDocumentMethods[] = {
+    DomBind<&DomLSParser::LoadIntoDocument, "s-", "s", DomOrigin::Checked, &DomLSParser::ResumeParse>("load")};
+
+}  // namespace
+
 DomPrototypeMethods DomXmlDocumentPrototypeMethods() { return {.methods = kXmlDocumentMethods}; }
 
-DomPrototypeMethods DomLSParserPrototypeMethods() {
-  return {.methods = kMethods, .selector_methods = kSelectorMethods};
-}
+DomPrototypeMethods DomLSParserPrototypeMethods() { return {.methods = kMethods}; }
 
 }  // namespace torvi

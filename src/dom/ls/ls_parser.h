@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_object.h"
 #include "dom/events/dom_event_target.h"
@@ -47,13 +48,18 @@ class DomLSParser final : public DomObject, private LSLoaderClient, private LSTr
   DomEventTarget* GetEventTarget() override { return event_target_.get(); }
   Status CreateEventTarget() override;
 
-  /// parse, parseURI and parseWithContext.
-  enum class ParseKind { Parse, ParseUri, ParseWithContext };
-  static EsCallResult Parse(const DomCall& call, EsExportedValue& result, ParseKind kind);
-  static EsCallResult abort(const DomCall& call, EsExportedValue& result);
+  /// INVALID_STATE_ERR while a parse runs, and once the parser's document has gone; a parse that has ended is
+  /// cleared first.
+  DomResult<void> CheckIdle();
+  DomResult<EsExportedValue> parse(const DomCall& call, EsObject& input);
+  DomResult<EsExportedValue> parseURI(const DomCall& call, WideView uri);
+  DomResult<EsExportedValue> parseWithContext(const DomCall& call, EsObject& input, EsObject& context, double action);
+  /// A parse that waited for its load, its error handler or its filter.
+  static DomResult<EsExportedValue> ResumeParse(const DomCall& call, DomLSParser& parser);
+  DomResult<void> abort();
   /// XMLDocument's load(url): the document's children are replaced by what the address holds; with async set the
   /// call returns at once and a "load" event at the document tells of the end.
-  static EsCallResult LoadIntoDocument(const DomCall& call, EsExportedValue& result);
+  static DomResult<EsExportedValue> LoadIntoDocument(DomXMLDocument& document, const DomCall& call, WideView url);
 
   /// Adds the constructor "LSParser" with the action constants, "DOMImplementationLS" with the modes and
   /// "LSParserFilter" with the filter's answers to a window. May raise.
@@ -68,24 +74,26 @@ class DomLSParser final : public DomObject, private LSLoaderClient, private LSTr
 
   DomLSParser(DomEnvironment& environment, bool asynchronous) : environment_(environment), async_(asynchronous) {}
 
-  EsCallResult StartParse(const DomCall& call, EsExportedValue& result, ParseKind kind);
-  /// The source of parse and parseWithContext. nullopt has left the call's answer in `answer`.
-  std::optional<Source> SourceOfInput(const DomCall& call, EsObject& input, EsExportedValue& result,
-                                      EsCallResult& answer);
+  enum class ParseKind { Parse, ParseUri, ParseWithContext };
+  /// `context` and `action` are parseWithContext's.
+  DomResult<EsExportedValue> StartParse(const DomCall& call, ParseKind kind, EsObject* input, WideView uri,
+                                        EsObject* context, double action);
+  /// The source of parse and parseWithContext; nullopt ends the call with undefined.
+  DomResult<std::optional<Source>> SourceOfInput(EsObject& input);
   /// Sets target and reference for parseWithContext; an exception code when the context does not allow it.
   std::optional<DomExceptionCode> AimAtContext(DomNode& context);
-  /// parseWithContext's context and action; an answer for the call when they are refused.
-  std::optional<EsCallResult> TakeContextArguments(const DomCall& call, EsExportedValue& result);
-  /// The new document that parse and parseURI fill; an answer for the call when none can be made.
-  std::optional<EsCallResult> MakeResultDocument();
+  /// parseWithContext's context and action.
+  DomResult<void> TakeContext(const DomCall& call, EsObject& context, double action);
+  /// The new document that parse and parseURI fill.
+  DomResult<void> MakeResultDocument();
   /// Whether the page may read the source's address. A local page's refused local file reads as an empty text,
   /// which then fails as a malformed one does.
   bool AllowSource(Source& source, const Url& base) const;
   Status RemoveReplacedNodes(const DomCall& call);
   Status StartLoad(Source source);
   void ParseText(WideView text, const Url& url);
-  EsCallResult Answer(const DomCall& call, EsExportedValue& result);
-  EsCallResult Collect(EsExportedValue& result);
+  DomResult<EsExportedValue> Answer(const DomCall& call);
+  DomResult<EsExportedValue> Collect();
 
   void OnResponseHeaders(const Url&) override {}
   void OnResponseText(const Url& url, WideView text) override;
