@@ -14,6 +14,7 @@
 #include "foundation/strings/format.h"
 #include "security/certificates/certificate_handler.h"
 #include "security/crypto/crypto_library.h"
+#include "security/stores/certificate_store.h"
 #include "support/engine/engine_test.h"
 
 namespace torvi {
@@ -151,7 +152,28 @@ TEST_F(CertificateDisplayTest, NameValuesAreDecodedByTheirTypeAndControlBytesSho
   add("OU", V_ASN1_BMPSTRING, std::string_view("\0A\x20\xAC", 4));
   EXPECT_EQ(Text(certificate, CertificateDisplayMode::SubjectText), "caf\u00e9\\x85, x\r\nA\u20ac\r\n");
   // The display name holds every common name.
-  EXPECT_EQ(CertificateDisplayName(certificate, false), u"caf\u00e9\\x85, x");
+  EXPECT_EQ(NameDisplayText(certificate, false), u"caf\u00e9\\x85, x");
+}
+
+TEST_F(CertificateDisplayTest, AStoredCertificateIsListedUnderItsNameUnitsAndLocalityOrOrganization) {
+  EVP_PKEY* key = Keep(EVP_EC_gen("P-256"));
+  const struct {
+    Name name;
+    const char16_t* listed;
+  } cases[] = {
+      {{{"O", "Org"}, {"OU", "Unit"}, {"CN", "Common"}, {"L", "Town"}}, u"Common"},
+      {{{"O", "Org"}, {"OU", "One"}, {"OU", "Two"}, {"L", "Town"}}, u"One, Two, Town"},
+      {{{"O", "Org"}, {"OU", "Unit"}}, u"Unit"},
+      {{{"O", "Org"}, {"L", "Town"}}, u"Org"},
+  };
+  for (const auto& [name, listed] : cases) {
+    X509* certificate = Sign(Make(name, key), key);
+    const std::optional<SslCertificateEntry> entry = MakeCertificateEntry(EncodeCertificate(certificate));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->name, listed);
+  }
+  // Warnings and chains still name a certificate by its organization before its units.
+  EXPECT_EQ(NameDisplayText(Make({{"O", "Org"}, {"OU", "Unit"}}, key), false), u"Org");
 }
 
 TEST_F(CertificateDisplayTest, DetailsShowEveryPartOfAnRsaCertificate) {

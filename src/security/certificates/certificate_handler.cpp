@@ -72,12 +72,23 @@ WideString LastValue(const X509_NAME* name, int nid) {
 
 }  // namespace
 
-WideString CertificateDisplayName(X509* certificate, bool issuer) {
+WideString NameDisplayText(X509* certificate, bool issuer) {
   if (!certificate) return {};
   const X509_NAME* name = issuer ? X509_get_issuer_name(certificate) : X509_get_subject_name(certificate);
   if (WideString common = JoinedValues(name, NID_commonName); !common.empty()) return common;
   if (WideString organization = LastValue(name, NID_organizationName); !organization.empty()) return organization;
   return JoinedValues(name, NID_organizationalUnitName);
+}
+
+WideString CertificateDisplayName(X509* certificate) {
+  if (!certificate) return {};
+  const X509_NAME* name = X509_get_subject_name(certificate);
+  if (WideString common = JoinedValues(name, NID_commonName); !common.empty()) return common;
+  WideString units = JoinedValues(name, NID_organizationalUnitName);
+  const WideString locality = LastValue(name, NID_localityName);
+  if (!units.empty() && !locality.empty()) return Concat(units, u", ", locality);
+  if (!units.empty()) return units;
+  return LastValue(name, NID_organizationName);
 }
 
 WideString NameValueText(const ASN1_STRING* value) {
@@ -141,8 +152,8 @@ CertificateEntry& CertificateHandler::EntryFor(X509* certificate) {
   CertificateEntry& entry = entries_.emplace_back();
   X509_up_ref(certificate);
   entry.certificate = certificate;
-  entry.subject_name = CertificateDisplayName(certificate, false);
-  entry.issuer_name = CertificateDisplayName(certificate, true);
+  entry.subject_name = NameDisplayText(certificate, false);
+  entry.issuer_name = NameDisplayText(certificate, true);
   entry.valid_until = FormatValidityTime(X509_get0_notAfter(certificate));
   entry.valid_from = FormatValidityTime(X509_get0_notBefore(certificate));
   return entry;
@@ -251,9 +262,9 @@ std::vector<CertificateSummary> CertificateHandler::Summaries() const {
   for (X509* certificate : chain_) {
     WideString subject = CertificateDisplayText(certificate, CertificateDisplayMode::SubjectText);
     while (subject.ends_with(u"\r\n")) subject.resize(subject.size() - 2);
-    summaries.push_back({.short_name = CertificateDisplayName(certificate, false),
+    summaries.push_back({.short_name = NameDisplayText(certificate, false),
                          .full_name = std::move(subject),
-                         .issuer = CertificateDisplayName(certificate, true),
+                         .issuer = NameDisplayText(certificate, true),
                          .valid_from = CertificateDisplayText(certificate, CertificateDisplayMode::ValidFromText),
                          .valid_to = CertificateDisplayText(certificate, CertificateDisplayMode::ValidToText),
                          .details = CertificateDisplayText(certificate, CertificateDisplayMode::DetailsText)});

@@ -89,7 +89,10 @@ class CertificateHandler : public SslError {
 
 /// A certificate name's display text: its common names, else its organization, else its units; several values of
 /// one attribute are joined by ", ".
-WideString CertificateDisplayName(x509_st* certificate, bool issuer);
+WideString NameDisplayText(x509_st* certificate, bool issuer);
+/// The name a stored certificate is listed under: its common names, else its units with the locality after them,
+/// else its units alone, else its organization.
+WideString CertificateDisplayName(x509_st* certificate);
 
 /// The text of one value of a certificate name. BMPString and UTF8String are decoded; the bytes of any other string
 /// type are Latin-1, and a byte that is no printable Latin-1 character shows as "\xHH", so that a control character

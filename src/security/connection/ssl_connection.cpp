@@ -1166,7 +1166,7 @@ void SslConnection::WarnAboutCertificate() {
     if (authority && authority->warn && !configured_warning) {
       configured_warning = true;
       comments.push_back(UniFormatPlaceholders(GetLanguageString(kStringConfiguredWarning),
-                                               CertificateDisplayName(certificate.get(), false)));
+                                               NameDisplayText(certificate.get(), false)));
     }
   }
   const bool issuer_problem = AnyCertificate(*link_.certificates, &CertificateFlags::HasIssuerProblem);

@@ -78,7 +78,7 @@ std::optional<SslCertificateEntry> MakeCertificateEntry(ByteView der) {
     ClearCryptoErrors();
     return std::nullopt;
   }
-  SslCertificateEntry entry{.name = CertificateDisplayName(certificate.get(), false),
+  SslCertificateEntry entry{.name = CertificateDisplayName(certificate.get()),
                             .certificate = ToBytes(der),
                             .type = TypeOf(certificate.get())};
   unsigned char* subject = nullptr;
