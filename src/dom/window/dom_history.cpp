@@ -34,14 +34,16 @@ bool EqualsIgnoringAsciiCase(WideView a, WideView b) {
 
 namespace {
 
-constexpr DomSelectorMethod kHistoryMethods[] = {
-    DomSelect<DomHistory::Step>(DomHistory::HistoryStep::Back, "back"),
-    DomSelect<DomHistory::Step>(DomHistory::HistoryStep::Forward, "forward"),
-    DomSelect<DomHistory::Step>(DomHistory::HistoryStep::Go, "go")};
+// The steps check the caller's access to the object they are called on themselves.
+constexpr DomMethod kHistoryMethods[] = {
+    DomBind<&DomHistory::back, "", "", DomOrigin::Unchecked>("back"),
+    DomBind<&DomHistory::forward, "", "", DomOrigin::Unchecked>("forward"),
+    DomBind<&DomHistory::go, "", "", DomOrigin::Unchecked>("go"),
+};
 
 }  // namespace
 
-DomPrototypeMethods DomHistoryPrototypeMethods() { return {.selector_methods = kHistoryMethods}; }
+DomPrototypeMethods DomHistoryPrototypeMethods() { return {.methods = kHistoryMethods}; }
 
 void DomHistory::GCTrace(EsHeap& heap) {
   if (EsObject* window = window_.GetEngineObject()) heap.Mark(window);
@@ -90,38 +92,48 @@ EsPutResult DomHistory::PutByAtom(DomAtom atom, EsExportedValue& value, const Es
   }
 }
 
-EsCallResult DomHistory::Step(const DomCall& call, EsExportedValue& result, HistoryStep step) {
+DomResult<void> DomHistory::back(const DomCall& call) { return Step(call, -1); }
+
+DomResult<void> DomHistory::forward(const DomCall& call) { return Step(call, 1); }
+
+DomResult<void> DomHistory::go(const DomCall& call, const EsExportedValue& delta) {
+  if (!call.Arguments().empty() && !std::holds_alternative<double>(delta)) {
+    DomObject* object = call.This();
+    if (object && !CheckRuntimeAccess(*object, call.Caller())) return DomFailure::Failed();
+    return {};
+  }
+  const double* number = std::get_if<double>(&delta);
+  return Step(call, number ? SaturateCast<int>(*number) : 0);
+}
+
+/// `delta` 0 reloads the page.
+DomResult<void> DomHistory::Step(const DomCall& call, std::optional<int> delta) {
   DomObject* object = call.This();
-  if (object && !CheckRuntimeAccess(*object, call.Caller())) return EsCallResult::Error;
-  result = std::monostate();
+  if (object && !CheckRuntimeAccess(*object, call.Caller())) return DomFailure::Failed();
   DomWindow* window = nullptr;
   if (auto* history = dynamic_cast<DomHistory*>(object)) window = &history->window_;
   if (!window) window = dynamic_cast<DomWindow*>(object);
-  if (!window) return EsCallResult::Value;
+  if (!window) return {};
   DomEnvironment& environment = window->GetDomEnvironment();
   FramesDocument* document = environment.GetFramesDocument();
   Tab* tab = document ? document->GetTab() : nullptr;
-  if (!tab) return EsCallResult::Value;
+  if (!tab) return {};
 
-  int steps = step == HistoryStep::Back ? -1 : 1;
-  if (step == HistoryStep::Go) {
-    if (call.Count() > 0 && !std::holds_alternative<double>(call.Argument(0))) return EsCallResult::Value;
-    steps = call.IntegerArgument<int>(0);
-    if (steps == 0) {
-      // go() and go(0) load the page again, as the location's reload would.
-      DomLocation* location = DomLocationOf(*window);
-      if (!location) return EsCallResult::Value;
-      const EsHostCall reload_call{call.EngineCaller(), *location->GetEngineObject(), {}, nullptr};
-      return DomLocation::reload(DomCall(location, reload_call), result);
-    }
+  const int steps = delta.value_or(0);
+  if (steps == 0) {
+    // go() and go(0) load the page again, as the location's reload would.
+    DomLocation* location = DomLocationOf(*window);
+    if (!location) return {};
+    return location->reload(call, std::nullopt);
   }
   const int64_t wanted = int64_t{tab->GetCurrentHistoryNumber()} + steps;
   const int target =
       static_cast<int>(std::clamp<int64_t>(wanted, tab->GetFirstHistoryNumber(), tab->GetLastHistoryNumber()));
   auto go = [tab, target] { tab->SetCurrentHistoryNumber(target, true); };
-  const Status status =
-      environment.GetScheduler().AddTerminatingAction(std::make_unique<EsHistoryStepAction>(std::move(go)));
-  return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Value;
+  // A step that the scheduler does not take, as when the window is going, goes nowhere.
+  return DomOnlyMemory(
+      environment.GetScheduler().AddTerminatingAction(std::make_unique<EsHistoryStepAction>(std::move(go))),
+      DomPassOver::NothingToDo);
 }
 
 }  // namespace torvi

@@ -1,6 +1,7 @@
 // The window's History: how far back it can go, and steps through the window's history.
 #pragma once
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_object.h"
 
 namespace torvi {
@@ -17,13 +18,18 @@ class DomHistory final : public DomObject {
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
 
-  /// back, forward and go: queued, so that the running scripts and the unload handlers end first.
-  enum class HistoryStep { Back, Forward, Go };
-  static EsCallResult Step(const DomCall& call, EsExportedValue& result, HistoryStep step);
+  /// back, forward and go: queued, so that the running scripts and the unload handlers end first. They step the
+  /// history of the window of any history or window they are called on, and do nothing for other objects.
+  static DomResult<void> back(const DomCall& call);
+  static DomResult<void> forward(const DomCall& call);
+  /// go() and go(0) reload the page; an argument that is no number steps nowhere.
+  static DomResult<void> go(const DomCall& call, const EsExportedValue& delta);
 
   static constexpr DomKind kKind = DomKind::History;
 
  private:
+  static DomResult<void> Step(const DomCall& call, std::optional<int> delta);
+
   DomWindow& window_;
 };
 

@@ -28,28 +28,19 @@ WideView SkipLeadingSpaces(WideView text) {
   return text;
 }
 
-/// A window's location also answers to assign, replace and reload when it is called as the window's navigate.
-DomLocation* LocationOfThis(const DomCall& call, DomLocation::HrefChange change) {
-  DomObject* object = call.This();
-  if (!object) return nullptr;
-  if (change == DomLocation::HrefChange::Navigate) {
-    auto* window = dynamic_cast<DomWindow*>(object);
-    return window ? DomLocationOf(*window) : nullptr;
-  }
-  return object->Is(DomLocation::kKind) ? static_cast<DomLocation*>(object) : nullptr;
-}
-
-// The methods live on the prototype, so that a write of toString or valueOf on a location reaches PutName.
-constexpr DomMethod kLocationMethods[] = {{DomLocation::reload, "reload", "b-"},
-                                          {DomLocation::toString, "toString", {}},
-                                          {DomLocation::toString, "valueOf", {}}};
-constexpr DomSelectorMethod kLocationSelectorMethods[] = {
-    DomSelect<DomLocation::SetHref>(DomLocation::HrefChange::Assign, "!assign", "s-"),
-    DomSelect<DomLocation::SetHref>(DomLocation::HrefChange::Replace, "!replace", "s-")};
+// The methods live on the prototype, so that a write of toString or valueOf on a location reaches PutName. The
+// address's own checks decide who may write it.
+constexpr DomMethod kLocationMethods[] = {
+    DomBind<&DomLocation::reload, "b-", "">("reload"),
+    DomBind<&DomLocation::toString, "", "">("toString"),
+    DomBind<&DomLocation::toString, "", "">("valueOf"),
+    DomBind<&DomLocation::assign, "s-", "s", DomOrigin::Unchecked>("!assign"),
+    DomBind<&DomLocation::replace, "s-", "s", DomOrigin::Unchecked>("!replace"),
+};
 
 }  // namespace
 
-DomPrototypeMethods DomLocationPrototypeMethods() { return {kLocationMethods, kLocationSelectorMethods}; }
+DomPrototypeMethods DomLocationPrototypeMethods() { return {kLocationMethods, {}}; }
 
 void DomLocation::GCTrace(EsHeap& heap) {
   if (EsObject* window = window_.GetEngineObject()) heap.Mark(window);
@@ -226,54 +217,46 @@ Status DomLocation::Navigate(const Url& url, const Url& referrer, LocationChange
 
 // The natives.
 
-EsCallResult DomLocation::SetHref(const DomCall& call, EsExportedValue& result, HrefChange change) {
-  DomLocation* location = LocationOfThis(call, change);
-  if (!location)
-    return DomCheckThis(call, change == HrefChange::Navigate ? DomKind::Window : kKind, result)
-        .value_or(EsCallResult::Error);
-  if (const auto refused = DomCheckArguments(call, "s", result)) return *refused;
-  location->method_call_ = true;
-  location->replace_ = change == HrefChange::Replace;
-  EsExportedValue text = call.Argument(0);
-  const EsHostAccess access{*call.EngineCaller(), *location->GetEngineObject()};
+DomResult<void> DomLocation::ChangeHref(const DomCall& call, WideView url, bool replace) {
+  method_call_ = true;
+  replace_ = replace;
+  EsExportedValue text = WideString(url);
+  const EsHostAccess access{*call.EngineCaller(), *GetEngineObject()};
   EsPutResult put = EsPutResult::SecurityError;
-  if (location->CheckPropertyAccess(DomAtom::Href, &text, call.Caller()))
-    put = location->PutByAtom(DomAtom::Href, text, access);
+  if (CheckPropertyAccess(DomAtom::Href, &text, call.Caller())) put = PutByAtom(DomAtom::Href, text, access);
   // A write that was refused or never reached its decision leaves nothing for the next one.
-  location->method_call_ = location->replace_ = false;
-  if (put == EsPutResult::NoMemory) return EsCallResult::NoMemory;
-  if (put == EsPutResult::SecurityError) return EsCallResult::Error;
-  result = std::monostate();
-  return EsCallResult::Value;
+  method_call_ = replace_ = false;
+  if (put == EsPutResult::NoMemory) return DomFailure::NoMemory();
+  if (put == EsPutResult::SecurityError) return DomFailure::Failed();
+  return {};
 }
 
-EsCallResult DomLocation::reload(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-  auto& location = static_cast<DomLocation&>(*call.This());
-  if (!CheckRuntimeAccess(location, call.Caller())) return EsCallResult::Error;
-  result = std::monostate();
-  FramesDocument* document = location.GetDocument();
-  if (!document) return EsCallResult::Value;
+DomResult<void> DomLocation::assign(const DomCall& call, WideView url) { return ChangeHref(call, url, false); }
+
+DomResult<void> DomLocation::replace(const DomCall& call, WideView url) { return ChangeHref(call, url, true); }
+
+DomResult<void> DomLocation::NavigateWindow(DomWindow& window, const DomCall& call, WideView url) {
+  DomLocation* location = DomLocationOf(window);
+  if (!location) return DomFailure::Failed();
+  return location->ChangeHref(call, url, false);
+}
+
+DomResult<void> DomLocation::reload(const DomCall& call, std::optional<bool>) {
+  FramesDocument* document = GetDocument();
+  if (!document) return {};
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
-  // A page that reloads itself with no action of the user is held to the user's choice about pages that refresh.
   if (thread && !thread->GetOriginInfo().user_acted) {
     const FramesDocument* caller_document = call.Caller() ? call.Caller()->GetFramesDocument() : nullptr;
     const WideView host = (caller_document ? caller_document : document)->GetHostName();
-    if (!NetworkPrefs::Get().Boolean(NetworkPref::ClientRefresh, host)) return EsCallResult::Value;
+    if (!NetworkPrefs::Get().Boolean(NetworkPref::ClientRefresh, host)) return {};
   }
-  return location.Navigate(document->GetUrl(), document->GetDocManager()->GetCurrentUrl(), {.reload = true}, thread) ==
-                 STATUS_NO_MEMORY
-             ? EsCallResult::NoMemory
-             : EsCallResult::Value;
+  // A reload that the document does not take leaves the page as it is.
+  return DomOnlyMemory(
+      Navigate(document->GetUrl(), document->GetDocManager()->GetCurrentUrl(), {.reload = true}, thread),
+      DomPassOver::NothingToDo);
 }
 
-EsCallResult DomLocation::toString(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-  auto& location = static_cast<DomLocation&>(*call.This());
-  if (!CheckRuntimeAccess(location, call.Caller())) return EsCallResult::Error;
-  result = location.GetCurrentUrl().UniNameWithRelative(kShownForm);
-  return EsCallResult::Value;
-}
+DomResult<WideString> DomLocation::toString() { return GetCurrentUrl().UniNameWithRelative(kShownForm); }
 
 DomLocation* DomLocationOf(DomWindow& window) {
   // A window makes its location when it is first used; a frame's proxies may reach a new window before any script

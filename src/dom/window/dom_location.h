@@ -1,6 +1,7 @@
 // The window's Location: the address of its document, which a script reads and sets to navigate.
 #pragma once
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_object.h"
 #include "url/url.h"
 
@@ -31,12 +32,13 @@ class DomLocation final : public DomObject {
   /// `text` resolved as the links of `document` are; against nothing without a document.
   static Url ResolveAddress(const FramesDocument* document, WideView text);
 
-  // The natives.
-  /// assign, replace, and the window's navigate.
-  enum class HrefChange { Assign, Replace, Navigate };
-  static EsCallResult SetHref(const DomCall& call, EsExportedValue& result, HrefChange change);
-  static EsCallResult reload(const DomCall& call, EsExportedValue& result);
-  static EsCallResult toString(const DomCall& call, EsExportedValue& result);
+  // The methods. assign, replace and the window's navigate write the address as href is written, with its checks.
+  DomResult<void> assign(const DomCall& call, WideView url);
+  DomResult<void> replace(const DomCall& call, WideView url);
+  static DomResult<void> NavigateWindow(DomWindow& window, const DomCall& call, WideView url);
+  /// A page that reloads itself without an action of the user is held to the user's choice about refreshes.
+  DomResult<void> reload(const DomCall& call, std::optional<bool> force);
+  DomResult<WideString> toString();
 
   static constexpr DomKind kKind = DomKind::Location;
 
@@ -52,6 +54,7 @@ class DomLocation final : public DomObject {
     bool replace = false;  ///< The new page takes the current step of the history.
   };
   Status Navigate(const Url& url, const Url& referrer, LocationChange change, EsThread* thread);
+  DomResult<void> ChangeHref(const DomCall& call, WideView url, bool replace);
 
   DomWindow& window_;
   /// Set by assign and replace for the href write they make; every write's decision clears them.

@@ -300,7 +300,7 @@ constexpr DomMethod kMethods[] = {
     DomBind<&Blur, "", "", DomOrigin::Unchecked>("!blur"),
     DomFixedSelect<DomWindowSetTimer, DomTimerKind::Timeout>("setTimeout", "-n-"),
     DomFixedSelect<DomWindowSetTimer, DomTimerKind::Interval>("setInterval", "-n-"),
-    DomFixedSelect<DomLocation::SetHref, DomLocation::HrefChange::Navigate>("navigate", "s-"),
+    DomBind<&DomLocation::NavigateWindow, "s-", "s", DomOrigin::Unchecked>("navigate"),
     DomFixedSelect<MoveResizeScroll, WindowMove::MoveTo>("!moveTo", "nn-"),
     DomFixedSelect<MoveResizeScroll, WindowMove::MoveBy>("!moveBy", "nn-"),
     DomFixedSelect<MoveResizeScroll, WindowMove::ResizeTo>("!resizeTo", "nn-"),
