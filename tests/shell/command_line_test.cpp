@@ -27,6 +27,11 @@ TEST(CommandLine, AStartAndAHandOverReadTheSwitchesAndTheAddress) {
       {u"\"http://a.test/a b\" c", true, {Kind::Address, u"http://a.test/a b"}},
       {u"http://a.test/\u00e9t\u00e9 c", true, {Kind::Address, u"http://a.test/\u00e9t\u00e9"}},
       {u"\"http://a.test/a b\"", false, {Kind::Address, u"http://a.test/a b"}},
+      // A start opens its whole line, without a quote at each end; a lone quote leaves the empty address.
+      {u"\"http://a.test/a b\" c", false, {Kind::Address, u"\"http://a.test/a b\" c"}},
+      {u"\"", false, {Kind::Address, u""}},
+      {u"\"\"", false, {Kind::Address, u""}},
+      {u"\"", true, {}},
   };
   for (const Case& test : cases)
     EXPECT_EQ(ParseCommandLine(test.line, test.handed_over), test.expected) << ToUtf8(test.line);

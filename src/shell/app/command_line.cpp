@@ -48,6 +48,12 @@ StartRequest ParseCommandLine(WideView text, bool handed_over) {
   if (handed_over ? text.starts_with(u"/Bookmarks") : text == u"/Bookmarks") return {StartRequest::Kind::Bookmarks};
   if (EqualsIgnoreCase(text, kHomeSwitch)) return {StartRequest::Kind::HomePage};
   const bool existing_page = TakeSwitch(text, u"/existingpage");
+  if (!handed_over && !existing_page && !text.empty()) {
+    // A start's line is one address, which loses a quote at each end; a lone quote is both ends and leaves the empty
+    // address, which is still opened.
+    if (text.front() == u'"' && text.back() == u'"') text = text.substr(1, text.size() < 2 ? 0 : text.size() - 2);
+    return {StartRequest::Kind::Address, WideString(text), in_current_tab};
+  }
   const WideView address = handed_over && !existing_page ? FirstArgument(text) : Unquoted(text);
   if (address.empty()) return {};
   return {StartRequest::Kind::Address, WideString(address), in_current_tab || existing_page};
