@@ -6,6 +6,7 @@
 #include "platform/controls/menu.h"
 #include "platform/controls/notification.h"
 #include "platform/controls/tree_view.h"
+#include "platform/windows/theme.h"
 #include "support/device_robot.h"
 
 namespace torvi::platform {
@@ -264,6 +265,15 @@ TEST_P(Controls, AMenuSkipsWhatIsDisabledAndCanBeDismissed) {
   };
   robot_.Do(track);
   Shoot("menu");
+  {
+    // With no room below its anchor the menu opens upwards, and its panel ends two pixels above the anchor.
+    const Surface screen = robot_.Screenshot();
+    const int anchor_y = GetParam().height - 40;
+    const int x = GetParam().width - theme::Units(60);
+    int bottom = anchor_y;
+    while (bottom > 0 && screen.PixelAt({x, bottom - 1}) != theme::kSurface.To565()) --bottom;
+    EXPECT_EQ(bottom, anchor_y - 2);
+  }
   robot_.Tap(u"Add Tab");
   robot_.Press(VirtualKey::Down);
   robot_.Press(VirtualKey::Return);

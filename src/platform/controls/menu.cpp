@@ -36,12 +36,14 @@ class MenuWindow : public TopLevelWindow {
     const Rect room = ClientRect().Inset(theme::Units(4));
     const Rect anchor = anchor_.Offset(-Bounds().Origin());
     const int gap = theme::Units(2);
+    // A menu that opens upwards ends just above its anchor, by the same two pixels on every screen.
+    constexpr int kGapAbove = 2;
     const int width =
         std::min(std::max({list_.PreferredWidth() + theme::Margin(), anchor.width, theme::Units(110)}), room.width);
     const int height = std::min(list_.PreferredHeight(width) + 2 * Padding(), room.height);
     const int below = room.Bottom() - anchor.Bottom() - gap;
     const bool goes_below = height <= below || below >= anchor.y - room.y;
-    const int top = goes_below ? anchor.Bottom() + gap : anchor.y - gap - height;
+    const int top = goes_below ? anchor.Bottom() + gap : anchor.y - kGapAbove - height;
     panel_ = {std::clamp(anchor.x, room.x, room.Right() - width), std::clamp(top, room.y, room.Bottom() - height),
               width, height};
     list_.SetBounds(panel_.Inset(0, Padding()));
