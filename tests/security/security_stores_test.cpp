@@ -279,6 +279,21 @@ TEST_F(SecurityStoresTest, ACertificateFileOfAnOlderReleaseIsOpenedButGivesNoEnt
   EXPECT_EQ(File(u"vycacrt6.dat").substr(4, 4), std::string("\x05\x05\x00\x30", 4));
 }
 
+TEST_F(SecurityStoresTest, ARecordOfNoCertificateTypeIsDropped) {
+  authority_.Issue("site", {});
+  const ByteVector site = ReadCertificatesFromFile(folder_ + "/site.pem").front();
+  ASSERT_EQ(Options().RememberRefusal(site), STATUS_OK);
+  std::string file = File(u"vyuntrust.dat");
+  // The type is the record's first field: its tag, a length of 4, then the value.
+  const size_t type = file.find(std::string("\x20\x00\x00\x00\x04", 5));
+  ASSERT_NE(type, std::string::npos);
+  Restart([&] { device_.WriteFile(u"vyuntrust.dat", file, Folder::Home); });
+  EXPECT_TRUE(Options().IsRefused(site));
+  file.replace(type + 5, 4, std::string(4, '\0'));
+  Restart([&] { device_.WriteFile(u"vyuntrust.dat", file, Folder::Home); });
+  EXPECT_FALSE(Options().IsRefused(site));
+}
+
 TEST_F(SecurityStoresTest, AStoreThatCannotBeOpenedIsNotTakenForAbsent) {
   authority_.Issue("site", {});
   const ByteVector site = ReadCertificatesFromFile(folder_ + "/site.pem").front();

@@ -118,10 +118,11 @@ void CertificateStore::TakeRecord(DataFileRecord& record) {
   }
   if (record.Tag() != FileOf(category_).record) return;
   record.ReadChildren();
-  SslCertificateEntry entry{.name = FromUtf8(record.GetStringField(kNameField)),
-                            .subject = ToBytes(record.GetBytesField(kSubjectField)),
+  SslCertificateEntry entry{.subject = ToBytes(record.GetBytesField(kSubjectField)),
                             .certificate = ToBytes(record.GetBytesField(kCertificateField))};
   if (record.HasField(kTypeField)) entry.type = static_cast<CertificateType>(record.GetIntField(kTypeField));
+  // A record of no certificate type carries no name, and so no entry.
+  if (static_cast<uint32_t>(entry.type) != 0) entry.name = FromUtf8(record.GetStringField(kNameField));
   if (IsAuthorityCategory(category_)) {
     entry.warn = record.HasField(kWarnFlag);
     entry.deny = record.HasField(kDenyFlag);
