@@ -513,6 +513,20 @@ TEST_P(Dialogs, MenuRowsLetNineFitTheScreenAndASeparatorIsARowOfItsOwn) {
   EXPECT_TRUE(WaitUntilDone());
 }
 
+/// The texts of the open dialog's rows.
+std::vector<WideString> ListedRows() {
+  std::vector<WideString> rows;
+  const auto dialogs = DialogBase::OpenDialogs();
+  if (dialogs.empty()) return rows;
+  std::function<void(const platform::Window&)> look = [&](const platform::Window& window) {
+    if (const auto* list = dynamic_cast<const platform::ListView*>(&window))
+      for (const platform::ListItem& item : list->Items()) rows.push_back(item.text);
+    for (const platform::Window* child : window.Children()) look(*child);
+  };
+  look(*dialogs.back());
+  return rows;
+}
+
 /// Whether the rows of the open dialog's list wear the skin's folder picture.
 bool ShowsFolderIcons() {
   const auto dialogs = DialogBase::OpenDialogs();
@@ -590,10 +604,25 @@ TEST_P(Dialogs, TheFileDialogsSaveUnderAPlainNameAndAskBeforeReplacing) {
   ASSERT_TRUE(robot_.WaitForText(u"Program Files"));
   EXPECT_TRUE(robot_.Find(u"*.*"));
   EXPECT_EQ(robot_.ScreenText().find("page.html"), std::string::npos);
-  robot_.Do([] { EXPECT_TRUE(ShowsFolderIcons()); });
+  robot_.Do([] {
+    EXPECT_TRUE(ShowsFolderIcons());
+    // The device's own folders, in the order of any listing.
+    EXPECT_EQ(ListedRows(),
+              (std::vector<WideString>{u"Application Data", u"My Documents", u"Program Files", u"Temp", u"Windows"}));
+  });
+  // Folders and files come in one order.
+  std::ofstream(documents + "/Notes.txt") << "notes";
   robot_.Tap(u"Main memory");
   robot_.Tap(u"Main memory");
   ASSERT_TRUE(robot_.WaitForText(u"page.html"));
+  robot_.Do([] {
+    const std::vector<WideString> rows = ListedRows();
+    const auto at = [&](WideView name) { return std::ranges::find(rows, name) - rows.begin(); };
+    EXPECT_LT(at(u"My Pictures"), at(u"Notes.txt"));
+    EXPECT_LT(at(u"Notes.txt"), at(u"Work"));
+    EXPECT_LT(at(u"Work"), at(u"page.html"));
+    EXPECT_LT(at(u"page.html"), static_cast<ptrdiff_t>(rows.size()));
+  });
   Shoot("open-file");
   robot_.Tap(u"page.html");
   EXPECT_FALSE(done_) << "the first tap only takes the file up";

@@ -227,13 +227,18 @@ class OpenFileDialog : public DialogBase {
     folder_label_.SetText(folder_ == kTop ? GetLocalizedString(kTextDeviceFolders) : folder_);
     std::vector<platform::ListItem> items;
     if (folder_ == kTop) {
-      for (const WideView name : kDeviceFolders) items.push_back(FolderRow(name));
+      // The top of the device holds its own folders alone, listed as the device finds them.
+      for (const platform::FolderItem& entry : platform::ListHostFolder(platform::DeviceRoot())) {
+        const WideString name = FromUtf8(entry.name);
+        const bool is_device_folder =
+            std::ranges::any_of(kDeviceFolders, [&](WideView folder) { return EqualsIgnoreCase(name, folder); });
+        if (entry.info.is_folder && is_device_folder) items.push_back(FolderRow(name));
+      }
     } else {
       items.push_back({.text = GetLocalizedString(kTextUpOneFolder),
                        .icon = LoadSkinBitmap(kFolderIcon),
                        .data = static_cast<intptr_t>(Row::Up)});
-      std::vector<platform::FolderItem> entries = platform::ListHostFolder(platform::ToHostPath(ToUtf8(folder_)));
-      std::ranges::stable_partition(entries, [](const platform::FolderItem& item) { return item.info.is_folder; });
+      const std::vector<platform::FolderItem> entries = platform::ListHostFolder(platform::ToHostPath(ToUtf8(folder_)));
       for (const platform::FolderItem& entry : entries) {
         const WideString name = FromUtf8(entry.name);
         if (name.starts_with(u'.') || (!entry.info.is_folder && !IsOffered(name))) continue;
