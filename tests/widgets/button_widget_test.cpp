@@ -93,6 +93,28 @@ TEST_F(WidgetScreenTest, AHoverLookFadesInFromNothing) {
   EXPECT_NE(Pixels(), resting);
 }
 
+// A check box beside its text shows its focus around the text, not around the mark.
+TEST_F(WidgetScreenTest, ACheckBoxWithATextShowsItsFocusAroundTheText) {
+  // A skin that asks for focus rectangles, and takes its marks from the standard one.
+  device_.WriteFile(u"focus.ini", "[Generic]\nDraw Focusrect=1\n", Folder::Temp);
+  ASSERT_EQ(SkinManager::Get().SetCurrentSkin(FromUtf8(device_.HostPath(u"focus.ini", Folder::Temp))), STATUS_OK);
+  ButtonWidget& box = Add<ButtonWidget>({20, 100, 160, 30}, ButtonType::Checkbox);
+  (void)box.SetText(u"Remember");
+  const std::vector<Pixel> unfocused = Pixels();
+  // As when the keys have moved the focus.
+  container_.Root().SetViewModeFlag(true);
+  box.SetFocus(FocusReason::Keyboard);
+  const std::vector<Pixel> focused = Pixels();
+  ASSERT_TRUE(box.GetTextFocusArea());
+  const Rect area = box.ToScreen(*box.GetTextFocusArea());
+  int changed_on_edge = 0;
+  for (int x = area.x; x < area.Right(); ++x) {
+    const size_t at = static_cast<size_t>(area.y) * kScreen.width + x;
+    changed_on_edge += focused[at] != unfocused[at];
+  }
+  EXPECT_GT(changed_on_edge, area.width / 4);
+}
+
 // A button too low for its text and padding takes the lack from the top and the bottom in proportion to them.
 TEST_F(WidgetScreenTest, ALowButtonShrinksItsVerticalPaddingInProportion) {
   const auto first_text_row = [this](const ButtonWidget& button) {

@@ -6,6 +6,7 @@
 
 #include "display/paint_device.h"
 #include "display/skin/skin_element.h"
+#include "display/skin/skin_manager.h"
 #include "foundation/time/clock.h"
 #include "prefs/collections/core_prefs.h"
 #include "prefs/input/input_action.h"
@@ -147,12 +148,29 @@ void ButtonWidget::OnBeforePaint() {
   if (font != style.font) SetFontInfo(font, style.letter_spacing);
 }
 
+Size ButtonWidget::GetMarkSize() const {
+  if (!UseBuiltInPainter(*this)) {
+    const Size skin = SkinManager::Get().GetSize(type_ == ButtonType::Radio ? "Radio Button Skin" : "Checkbox Skin");
+    if (!skin.IsEmpty()) return skin;
+  }
+  return {kMarkSize, kMarkSize};
+}
+
+/// Beside a text, the mark stands at the left, middle high, and the text follows it; the focus goes around the text.
 void ButtonWidget::OnPaint(WidgetPainter& painter) {
   if (type_ == ButtonType::Push) return painter.DrawPushButton(*this);
   Rect mark = GetBounds();
+  text_focus_area_.reset();
   if (!text_.GetText().empty()) {
-    mark = {0, (mark.height - kMarkSize) / 2, kMarkSize, kMarkSize};
-    text_.Draw(*this, WidgetEdges{.left = kMarkSize + kMarkGap}.Inside(GetBounds()), {painter.TextColor()});
+    const Size size = GetMarkSize();
+    const Size text = text_.GetSize(*this);
+    const int text_top = (mark.height - text.height - 5) / 2;
+    mark = {0, (mark.height - size.height) / 2, size.width, size.height};
+    text_.Draw(
+        *this,
+        {size.width + kMarkGap, text_top + 2, std::max(GetBounds().width - size.width - kMarkGap, 0), text.height},
+        {painter.TextColor()});
+    text_focus_area_ = Rect{size.width + 4, text_top, text.width + 4, text.height + 4};
   }
   if (type_ == ButtonType::Radio) return painter.DrawRadioButton(mark);
   painter.DrawCheckbox(mark);

@@ -25,6 +25,8 @@ class ButtonWidget : public Widget {
   void Click();
   /// Reports OnChange, OnClick and OnChange.
   void Toggle();
+  /// For a check box or radio button with a text, where its focus is shown.
+  std::optional<Rect> GetTextFocusArea() const { return text_focus_area_; }
   bool LooksPressed() const { return pressed_by_key_ || (held_ && pointer_inside_); }
   /// Draws the text in the middle of `rect`, giving up padding where it is tight.
   void DrawText(PaintDevice& device, const Rect& rect, CssColor color, bool underline = false);
@@ -57,6 +59,8 @@ class ButtonWidget : public Widget {
   void OnBeforePaint() override;
   void SetPointerInside(bool inside);
   void FadeHover();
+  /// The skin's mark when the skin draws the button, else the plain one.
+  Size GetMarkSize() const;
 
   ButtonType type_;
   WidgetString text_;
@@ -67,6 +71,7 @@ class ButtonWidget : public Widget {
   bool held_ = false;
   bool pointer_inside_ = false;
   bool pressed_by_key_ = false;
+  std::optional<Rect> text_focus_area_;
   int hover_amount_ = 0;
   double hover_time_ = 0;
   Timer fade_timer_{[this] { FadeHover(); }};

@@ -81,7 +81,9 @@ bool SkinnedWidgetPainter::DrawMark(std::string_view name, const Rect& rect) {
     if (const SkinElement* element = SkinManager::Get().GetSkinElement(name, SkinLayer::Foreground))
       element->Draw(device_, Centered(size, rect), mark.GetState(), mark.GetHoverValue());
   }
-  if (widget_.ShowsFocusRect()) DrawFocusRect(rect);
+  if (!widget_.ShowsFocusRect()) return true;
+  const auto* const button = dynamic_cast<const ButtonWidget*>(&widget_);
+  DrawFocusRect(button && button->GetTextFocusArea() ? *button->GetTextFocusArea() : rect);
   return true;
 }
 
