@@ -290,3 +290,24 @@ TEST_F(Prefs, TheDevicesLanguageChoosesTheLanguageFileWhenItIsThere) {
 
 }  // namespace
 }  // namespace torvi
+
+namespace torvi {
+namespace {
+
+TEST(DisplayRows, ModeAndSettingPairsNameTheirRowOrAFixedOne) {
+  const auto row = [](DisplayPref pref) { return static_cast<int>(pref); };
+  EXPECT_EQ(row(RenderingModePrefIndex(1, RenderingSetting::Ape)), 61);
+  EXPECT_EQ(row(RenderingModePrefIndex(4, RenderingSetting::Ape)), 26);
+  EXPECT_EQ(row(RenderingModePrefIndex(0, static_cast<RenderingSetting>(41))), 26);
+  EXPECT_EQ(row(RenderingModePrefIndex(3, static_cast<RenderingSetting>(-1))), 26);
+
+  const std::tuple<int, int, int> kDisplayCases[] = {{0, 0, 184}, {0, 3, 187}, {1, 0, 5},   {1, 4, 9},
+                                                     {2, 1, 184}, {0, 5, 184}, {1, 5, 184}, {-1, 0, 184}};
+  for (const auto& [mode, setting, expected] : kDisplayCases)
+    EXPECT_EQ(row(DisplayModePrefIndex(static_cast<DisplayMode>(mode), static_cast<DisplayModeSetting>(setting))),
+              expected)
+        << mode << "," << setting;
+}
+
+}  // namespace
+}  // namespace torvi

@@ -38,14 +38,19 @@ WideView UsualEncodingFor(std::string_view language) {
 }  // namespace
 
 DisplayPref RenderingModePrefIndex(int mode_index, RenderingSetting setting) {
-  if (mode_index < 0 || mode_index >= kRenderingModeCount) return RenderingModePrefIndex(0, RenderingSetting::Fxf);
   const ptrdiff_t position = std::ranges::find(kSettingsInKeyOrder, setting) - kSettingsInKeyOrder;
+  // A mode or setting out of range reads the first mode's "fxf" rather than a neighbouring row.
+  if (mode_index < 0 || mode_index >= kRenderingModeCount || position == std::ssize(kSettingsInKeyOrder))
+    return RenderingModePrefIndex(0, RenderingSetting::Fxf);
   return PrefAfter(DisplayPref::FirstRenderingModePref, mode_index * std::ssize(kSettingsInKeyOrder) + position);
 }
 
 DisplayPref DisplayModePrefIndex(DisplayMode mode, DisplayModeSetting setting) {
-  if (mode == DisplayMode::Author) return PrefAfter(DisplayPref::AuthorModeAuthorCss, static_cast<int>(setting));
-  return PrefAfter(DisplayPref::UserModeAuthorCss, mode == DisplayMode::User ? static_cast<int>(setting) : 0);
+  const int offset = static_cast<int>(setting);
+  if (offset < 0 || offset > static_cast<int>(DisplayModeSetting::UserLinkSettings))
+    return DisplayPref::UserModeAuthorCss;
+  if (mode == DisplayMode::Author) return PrefAfter(DisplayPref::AuthorModeAuthorCss, offset);
+  return PrefAfter(DisplayPref::UserModeAuthorCss, mode == DisplayMode::User ? offset : 0);
 }
 
 DisplayPrefs::DisplayPrefs(const PrefsContext& context) : TablePrefs(context) { UiInfo::SetColorPreferences(this); }
