@@ -288,7 +288,7 @@ constexpr DomMethod kMethods[] = {
     {DomWindowGetSelection, "getSelection", ""},
     DomBind<&Stop, "", "", DomOrigin::Unchecked>("stop"),
     DomBind<&Home, "", "", DomOrigin::Unchecked>("!home"),
-    {DomWindowOpen, "open", "sssb-"},
+    DomBind<&DomOpenWindow, "sssb-", "", DomOrigin::Unchecked, &DomWindowResumeOpen>("open"),
     {DomNativeNoOp, "releaseEvents", "n-"},
     {DomNativeNoOp, "captureEvents", "n-"},
     DomBind<&DomWindowClearTimer, "n-", "", DomOrigin::Unchecked>("clearInterval"),

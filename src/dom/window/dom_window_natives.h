@@ -22,6 +22,13 @@ DomResult<EsExportedValue> DomWindowPrompt(DomWindow& window, const DomCall& cal
                                            std::optional<WideView> default_text);
 /// The call made again with the user's answer.
 DomResult<EsExportedValue> DomWindowResumeDialog(const DomCall& call, WindowUiRequest& request);
+/// open(url, name, features, replace): a url that is no string or empty opens a blank page.
+DomResult<EsExportedValue> DomOpenWindow(DomWindow& window, const DomCall& call, std::optional<WideView> url,
+                                         std::optional<WideView> name, std::optional<WideView> features,
+                                         std::optional<bool> replace);
+/// An open that waited for the embedder to let a blocked window through.
+DomResult<EsExportedValue> DomWindowResumeOpen(const DomCall& call, WindowUiRequest& request);
+/// The native of open's row ("sssb-"), for a document's open that opens a window.
 EsCallResult DomWindowOpen(const DomCall& call, EsExportedValue& result);
 
 }  // namespace torvi

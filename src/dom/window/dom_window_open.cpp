@@ -176,34 +176,45 @@ Status DomWindow::WriteIntoWindow(Tab& tab, WideView text) {
   return document->GetScripts().RunScriptText(script);
 }
 
-EsCallResult DomWindowOpen(const DomCall& call, EsExportedValue& result) {
+namespace {
+
+/// What a step of the open answered, as the method's result.
+DomResult<EsExportedValue> Answered(EsCallResult answer, EsExportedValue& result) {
+  DOM_RETURN_IF_FAILED(DomFromAnswer(answer, result));
+  return std::move(result);
+}
+
+}  // namespace
+
+DomResult<EsExportedValue> DomWindowResumeOpen(const DomCall& call, WindowUiRequest& request) {
+  auto* window = dynamic_cast<DomWindow*>(call.This());
+  if (!window) return DomFailure::Failed();
+  if (!request.IsAnswered()) return DomFailure::Suspend(*request.GetEngineObject());
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
-  if (call.IsRestart()) {
-    WindowUiRequest* request = call.RestartState<WindowUiRequest>();
-    auto* window = dynamic_cast<DomWindow*>(call.This());
-    if (!request || !window) return EsCallResult::Error;
-    if (!request->IsAnswered()) return DomCall::Suspend(result, *request->GetEngineObject());
-    return AfterAnswer(*window, *request, thread, result);
-  }
-  if (auto refused = DomCheckThis(call, DomKind::Window, result)) return *refused;
-  auto& window = static_cast<DomWindow&>(*call.This());
+  EsExportedValue result;
+  return Answered(AfterAnswer(*window, request, thread, result), result);
+}
+
+DomResult<EsExportedValue> DomOpenWindow(DomWindow& window, const DomCall& call, std::optional<WideView> url,
+                                         std::optional<WideView> name, std::optional<WideView> features,
+                                         std::optional<bool> replace) {
+  EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
   FramesDocument* document = window.GetDomEnvironment().GetFramesDocument();
-  result = std::monostate();
-  if (!document) return EsCallResult::Value;
+  if (!document) return EsExportedValue();
+  EsExportedValue result;
 
   OpenArguments arguments;
-  if (const WideString* url = std::get_if<WideString>(&call.Argument(0)); url && !url->empty())
-    arguments.url = UrlApi::GetRelativeUrl(document->GetUrl(), *url);
-  if (const WideString* name = std::get_if<WideString>(&call.Argument(1))) arguments.name = *name;
-  if (const WideString* features = std::get_if<WideString>(&call.Argument(2))) arguments.features = *features;
-  arguments.replace = call.Count() >= 4 && call.Argument(3) == EsExportedValue(true);
+  if (url && !url->empty()) arguments.url = UrlApi::GetRelativeUrl(document->GetUrl(), *url);
+  if (name) arguments.name = WideString(*name);
+  if (features) arguments.features = WideString(*features);
+  arguments.replace = replace.value_or(false);
 
   if (!arguments.name.empty()) {
     WideString target_name = arguments.name;
     const int frame_id = document->GetLinks().ResolveFrameTarget(target_name);
     DocumentManager* target = target_name.empty() ? document->GetTopFrameDocument()->FindManagerById(frame_id)
                                                   : FindNamedTab(arguments.name, *document, arguments.url);
-    if (target) return OpenInTarget(window, *target, arguments, call, result);
+    if (target) return Answered(OpenInTarget(window, *target, arguments, call, result), result);
   }
 
   const bool unrequested = DomWindow::IsUnrequested(thread);
@@ -219,13 +230,13 @@ EsCallResult DomWindowOpen(const DomCall& call, EsExportedValue& result) {
       wanted.features->location.reset();
     }
   }
-  if (!blocked) return OpenNow(window, wanted, thread, result);
+  if (!blocked) return Answered(OpenNow(window, wanted, thread, result), result);
 
   // The embedder may let a blocked window open after all; until it says, the script waits.
   WindowUiRequest* request = nullptr;
   if (WindowUiRequest::Make(WindowUiRequest::Kind::Open, window.GetDomEnvironment().GetRuntime(), thread, request) !=
       STATUS_OK) {
-    return EsCallResult::NoMemory;
+    return DomFailure::NoMemory();
   }
   request->GetNewWindow() = wanted;
   Tab& tab = *document->GetTab();
@@ -239,8 +250,14 @@ EsCallResult DomWindowOpen(const DomCall& call, EsExportedValue& result) {
                                          if (!asking || !opener) return nullptr;
                                          return asking->Answer(answer, *opener);
                                        });
-  if (!request->IsAnswered() && request->WaitForAnswer()) return DomCall::Suspend(result, *request->GetEngineObject());
-  return AfterAnswer(window, *request, thread, result);
+  if (!request->IsAnswered() && request->WaitForAnswer()) return DomFailure::Suspend(*request->GetEngineObject());
+  return Answered(AfterAnswer(window, *request, thread, result), result);
+}
+
+EsCallResult DomWindowOpen(const DomCall& call, EsExportedValue& result) {
+  static constexpr DomMethod kOpen =
+      DomBind<&DomOpenWindow, "sssb-", "", DomOrigin::Unchecked, &DomWindowResumeOpen>("open");
+  return kOpen.routine(call, result);
 }
 
 }  // namespace torvi
