@@ -51,6 +51,29 @@ TEST_F(FilesTest, TextModeAndLines) {
   EXPECT_THAT(lines, ElementsAre("x", long_line, "z"));
 }
 
+// A read-only file is there, but the question answers that it may not be written; those who ask whether a file is
+// there read the answer, not the status, and make another name beside it.
+TEST_F(FilesTest, AReadOnlyFileExistsAndSaysSo) {
+  Write(u"kept.txt", "x");
+  Write(u"open.txt", "x");
+  ASSERT_EQ(std::system(("chmod a-w '" + device_.HostPath(u"kept.txt", Folder::Temp) + "'").c_str()), 0);
+  const std::tuple<const char16_t*, Status, bool> kCases[] = {
+      {u"kept.txt", STATUS_ACCESS_DENIED, true}, {u"open.txt", STATUS_OK, true}, {u"none.txt", STATUS_OK, false}};
+  for (const auto& [name, status, there] : kCases) {
+    const FileObject file(name, Folder::Temp);
+    bool found = !there;
+    EXPECT_EQ(file.Exists(found), status) << ToUtf8(name);
+    EXPECT_EQ(found, there) << ToUtf8(name);
+    EXPECT_EQ(file.Exists(), there) << ToUtf8(name);
+  }
+  bool found = true;
+  EXPECT_EQ(FileObject().Exists(found), STATUS_OK);
+  EXPECT_FALSE(found);
+  WideString path = ResolvePath(u"kept.txt", Folder::Temp);
+  ASSERT_EQ(MakeUniqueFileName(path), STATUS_OK);
+  EXPECT_TRUE(path.ends_with(u"kept (1).txt")) << ToUtf8(path);
+}
+
 TEST_F(FilesTest, ListsNamesAndDeletesTrees) {
   for (const WideView name : {u"page.htm", u"page (1).htm", u".profile", u"d\\e\\f"}) Write(name, "");
   EXPECT_THAT(Names(u"P?ge*.HTM"), ElementsAre(u"page (1).htm", u"page.htm"));

@@ -35,7 +35,15 @@ class FileBase {
   virtual ~FileBase() = default;
 
   virtual FileKind Kind() const = 0;
-  virtual bool Exists() const = 0;
+  /// Sets `found` when the file is there. One that is there but read-only answers STATUS_ACCESS_DENIED with `found`
+  /// set, so a caller that asks whether a file exists reads `found`, not the status.
+  virtual Status Exists(bool& found) const = 0;
+  /// Whether the file is there, read-only or not.
+  bool Exists() const {
+    bool found = false;
+    IgnoreStatus(Exists(found));
+    return found;
+  }
   /// A missing file counts as writable.
   virtual bool IsWritable() const = 0;
   virtual Status Open(FileMode mode) = 0;

@@ -36,7 +36,11 @@ class FileObject : public FileBase {
   std::optional<int64_t> GetModifiedTime() const;
 
   FileKind Kind() const override { return FileKind::Plain; }
-  bool Exists() const override { return file_ && file_->Exists(); }
+  using FileBase::Exists;
+  Status Exists(bool& found) const override {
+    found = false;
+    return file_ ? file_->Exists(found) : STATUS_OK;
+  }
   bool IsWritable() const override { return file_ && file_->IsWritable(); }
   Status Open(FileMode mode) override { return file_ ? file_->Open(mode) : STATUS_NOT_FOUND; }
   bool IsOpen() const override { return file_ && file_->IsOpen(); }

@@ -26,6 +26,12 @@ platform::File::Options OptionsFor(FileMode mode) {
 
 std::string HostPathOf(WideView device_path) { return platform::ToHostPath(ToUtf8(device_path)); }
 
+Status LowLevelFile::Exists(bool& found) const {
+  const std::optional<platform::PlatformStat> stat = path_.empty() ? std::nullopt : Stat();
+  found = stat.has_value();
+  return found && stat->is_read_only ? STATUS_ACCESS_DENIED : STATUS_OK;
+}
+
 Status LowLevelFile::MakeParentFolders() const {
   const size_t separator = path_.find_last_of(u"\\/");
   return separator == path_.npos ? STATUS_OK : platform::MakeHostFolders(HostPathOf(path_.substr(0, separator)));

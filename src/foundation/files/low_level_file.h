@@ -23,7 +23,8 @@ class LowLevelFile final : public FileBase {
   Status MakeParentFolders() const;
 
   FileKind Kind() const override { return FileKind::Plain; }
-  bool Exists() const override { return Stat().has_value(); }
+  using FileBase::Exists;
+  Status Exists(bool& found) const override;
   bool IsWritable() const override { return !Stat().value_or(platform::PlatformStat()).is_read_only; }
   Status Open(FileMode mode) override;
   bool IsOpen() const override { return file_.IsOpen(); }

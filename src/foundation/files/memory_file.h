@@ -14,7 +14,11 @@ class MemoryFile : public FileBase {
   ByteView Content() const { return content_; }
 
   FileKind Kind() const override { return FileKind::Memory; }
-  bool Exists() const override { return true; }
+  using FileBase::Exists;
+  Status Exists(bool& found) const override {
+    found = true;
+    return STATUS_OK;
+  }
   bool IsWritable() const override { return true; }
   Status Open(FileMode mode) override;
   bool IsOpen() const override { return open_; }
