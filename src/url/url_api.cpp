@@ -27,6 +27,11 @@ Url Locate(const Url& parent, std::string_view name, bool unique) {
 
 CookieManager& Cookies() { return UrlManager::Get().Cookies(); }
 
+/// Whether the bytes are UTF-8 throughout, so that widening them loses nothing.
+bool IsUtf8(std::string_view text) { return ToUtf8(FromUtf8(text)) == text; }
+
+Url WithRel(Url url, WideView relative) { return relative.empty() || url.IsEmpty() ? url : url.WithRelative(relative); }
+
 }  // namespace
 
 Url UrlApi::GetUrl(WideView name, bool unique) { return Locate({}, ToUtf8(name), unique); }
@@ -39,6 +44,24 @@ Url UrlApi::GetRelativeUrl(const Url& parent, WideView name, bool unique) {
 
 Url UrlApi::GetRelativeUrlNarrow(const Url& parent, std::string_view name, bool unique) {
   return Locate(parent, name, unique);
+}
+
+Url UrlApi::GetUrlWithRel(WideView name, WideView relative, bool unique) {
+  return GetRelativeUrlWithRel({}, name, relative, unique);
+}
+
+Url UrlApi::GetUrlWithRelNarrow(std::string_view name, std::string_view relative, bool unique) {
+  return GetRelativeUrlWithRelNarrow({}, name, relative, unique);
+}
+
+Url UrlApi::GetRelativeUrlWithRel(const Url& parent, WideView name, WideView relative, bool unique) {
+  return WithRel(Locate(parent, ToUtf8(name), unique), relative);
+}
+
+Url UrlApi::GetRelativeUrlWithRelNarrow(const Url& parent, std::string_view name, std::string_view relative,
+                                        bool unique) {
+  if (!IsUtf8(name) || !IsUtf8(relative)) return {};
+  return WithRel(Locate(parent, name, unique), FromUtf8(relative));
 }
 
 Url UrlApi::GetNewUniqueUrl() { return UrlManager::Get().GenerateUniqueUrl(); }

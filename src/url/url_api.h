@@ -34,6 +34,13 @@ class UrlApi {
   /// Resolves `name` against `parent` (RFC 3986 §5); `parent` may be empty.
   static Url GetRelativeUrl(const Url& parent, WideView name, bool unique = false);
   static Url GetRelativeUrlNarrow(const Url& parent, std::string_view name, bool unique = false);
+  // The same with the fragment given apart from the name; an empty one leaves the name's own. 8-bit texts that are
+  // not UTF-8 give the empty Url.
+  static Url GetUrlWithRel(WideView name, WideView relative, bool unique = false);
+  static Url GetUrlWithRelNarrow(std::string_view name, std::string_view relative, bool unique = false);
+  static Url GetRelativeUrlWithRel(const Url& parent, WideView name, WideView relative, bool unique = false);
+  static Url GetRelativeUrlWithRelNarrow(const Url& parent, std::string_view name, std::string_view relative,
+                                         bool unique = false);
   /// A new "torvi:<number>" to write a generated page into.
   static Url GetNewUniqueUrl();
   /// The "file:" URL of a device path.

@@ -93,6 +93,27 @@ TEST_F(UrlNameTest, SharesRepresentationsExceptUniqueOnesAndThoseOfAnArchive) {
   EXPECT_NE(UrlApi::GetUrl(u"http://a/x%2Fy"), UrlApi::GetUrl(u"http://a/x/y"));
 }
 
+// The fragment may come apart from the name; 8-bit texts must be UTF-8 to name anything.
+TEST_F(UrlNameTest, TakesTheFragmentApartAndRefusesBytesThatAreNotUtf8) {
+  const Url base = UrlApi::GetUrl(u"http://a/dir/page");
+  const Url with_rel = UrlApi::GetUrlWithRel(u"http://a/b", u"top");
+  EXPECT_EQ(with_rel, UrlApi::GetUrl(u"http://a/b"));
+  EXPECT_EQ(with_rel.RelativeName(), u"top");
+  EXPECT_EQ(UrlApi::GetUrlWithRel(u"http://a/b#own", u"").RelativeName(), u"own");
+  const Url narrow = UrlApi::GetUrlWithRelNarrow("http://a/caf\xC3\xA9", "\xC3\xA9");
+  EXPECT_EQ(narrow.UniNameWithRelative(), u"http://a/caf%C3%A9#\u00E9");
+  const Url relative = UrlApi::GetRelativeUrlWithRelNarrow(base, "other", "end");
+  EXPECT_EQ(relative.UniNameWithRelative(), u"http://a/dir/other#end");
+  EXPECT_EQ(UrlApi::GetRelativeUrlWithRel(base, u"x", u"y").UniNameWithRelative(), u"http://a/dir/x#y");
+  for (const auto& [name, relative] : {std::pair{"http://a/caf\xE9", ""},
+                                       {"http://a/b", "\xE9"},
+                                       {"http://a/\xC3", "top"},
+                                       {"http://a/\xC0\xAF", ""}}) {
+    EXPECT_TRUE(UrlApi::GetUrlWithRelNarrow(name, relative).IsEmpty()) << name;
+    EXPECT_TRUE(UrlApi::GetRelativeUrlWithRelNarrow(base, name, relative).IsEmpty()) << name;
+  }
+}
+
 TEST_F(UrlNameTest, CompletesTypedAddressesAndSearchKeys) {
   for (const auto& [typed, expected] :
        Cases{{" example.com/a ", "http://example.com/a"},
