@@ -74,8 +74,32 @@ TEST(UrlText, UnescapesOnlyWhatIsSafeForThePurpose) {
   EXPECT_EQ(UrlCompare("a%7E%4", "a~%4"), 1);
   EXPECT_EQ(UrlNameHash()("%7Ea"), UrlNameHash()("~a"));
   EXPECT_TRUE(UrlIsPrefixUnescaped("/a%20", "/%61 b"));
-  EXPECT_EQ(UrlFileExtension(u"http://h/a.d/b.tar.gz?x.y"), u"tar.gz");
-  EXPECT_EQ(UrlFileNameAndFilter(u"file:/dir/photo.JPE?s=/1").name, u"photo.jpg");
+}
+
+// The extension of a URL's last segment, and the name and filter list that a save dialog offers for it.
+TEST(UrlText, GivesFileNamesAndExtensions) {
+  const std::pair<WideView, std::optional<WideView>> kExtensions[] = {
+      {u"http://h/a.d/b.tar.gz?x.y", u"tar.gz"},
+      {u"http://h/a/b.tar.gz", u"gz"},
+      {u"http://h/a/b", std::nullopt},
+      {u"http://h/a/b.", u""},
+      {u"http://.h?q", std::nullopt},
+      {u"x.b?q", u"b"},
+      {u"http://host.com", u"com"},
+  };
+  for (const auto& [url, extension] : kExtensions) EXPECT_EQ(UrlFileExtension(url), extension) << ToUtf8(url);
+
+  const std::tuple<WideView, WideView, WideView> kNames[] = {
+      {u"file:/dir/photo.JPE?s=/1", u"photo.jpg", WideView(u"*.jpg\0*.jpg\0\0", 13)},
+      {u"http://h/readme;type=a", u"readme", WideView(u"*.\0*.\0\0", 7)},
+      {u"http://h/a\\.profile", u".profile", WideView(u"*.profile\0*.profile\0\0", 21)},
+      {u"http://h/dir/", u"", u""},
+  };
+  for (const auto& [url, name, filter] : kNames) {
+    const UrlFileName file = UrlFileNameAndFilter(url);
+    EXPECT_EQ(file.name, name) << ToUtf8(url);
+    EXPECT_EQ(file.filter, filter) << ToUtf8(url);
+  }
 }
 
 TEST(SystemInfo, ListsTheUsersLanguagesAndCountryFromTheHostLocale) {

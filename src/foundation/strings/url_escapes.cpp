@@ -140,12 +140,19 @@ size_t UrlNameHash::operator()(std::string_view name) const {
   return hash;
 }
 
-WideView UrlFileExtension(WideView url) {
+std::optional<WideView> UrlFileExtension(WideView url) {
+  if (const size_t scheme_end = url.find(u"://"); scheme_end != url.npos) url.remove_prefix(scheme_end + 3);
   const size_t query = url.find('?');
-  WideView segment = url.substr(0, query);
-  segment.remove_prefix(segment.rfind('/') + 1);
-  const size_t dot = query == url.npos ? segment.rfind('.') : segment.find('.');
-  return dot == url.npos ? WideView() : segment.substr(dot + 1);
+  if (query == url.npos) {
+    const WideView segment = url.substr(url.rfind('/') + 1);
+    const size_t dot = segment.rfind('.');
+    return dot == segment.npos ? std::nullopt : std::optional(segment.substr(dot + 1));
+  }
+  // Back from the query to the segment's start, which is not looked at, taking the first dot of the segment.
+  std::optional<size_t> dot;
+  for (size_t at = query; at-- > 1 && url[at] != '/';)
+    if (url[at] == '.') dot = at;
+  return dot ? std::optional(url.substr(*dot + 1, query - *dot - 1)) : std::nullopt;
 }
 
 UrlFileName UrlFileNameAndFilter(WideView url) {
@@ -155,9 +162,14 @@ UrlFileName UrlFileNameAndFilter(WideView url) {
   name.remove_prefix(name.find_last_of(u"/\\") + 1);
   const size_t dot = name.rfind('.');
   WideView extension = dot == name.npos ? WideView() : name.substr(dot + 1, kLongestExtension);
-  if (extension.empty()) return {WideString(name.substr(0, dot)), {}};
+  name = name.substr(0, dot);
+  if (name.empty() && extension.empty()) return {};
   if (EqualsIgnoreCase(extension, "jpe")) extension = u"jpg";
-  return {Concat(name.substr(0, dot + 1), extension), Concat(u"*.", extension)};
+  UrlFileName file{WideString(name), {}};
+  if (!extension.empty()) file.name = Concat(name, u'.', extension);
+  const WideString pattern = Concat(u"*.", extension);
+  file.filter = Concat(pattern, u'\0', pattern, u'\0', u'\0');
+  return file;
 }
 
 }  // namespace torvi

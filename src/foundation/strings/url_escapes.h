@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "foundation/strings/wide_string.h"
@@ -39,13 +40,16 @@ struct UrlNameEqual {
   bool operator()(std::string_view a, std::string_view b) const { return UrlCompare(a, b) == 0; }
 };
 
-/// The extension of a URL's last path segment: from its last dot, or from its first when a query follows.
-WideView UrlFileExtension(WideView url);
+/// The extension of a URL's last path segment: from its last dot, or from its first when a query follows; the
+/// segment's first character does not count then. Nothing when there is no such dot.
+std::optional<WideView> UrlFileExtension(WideView url);
 
 /// What a save dialog offers for a URL.
 struct UrlFileName {
   WideString name;
-  WideString filter;  // "*.ext", or empty
+  /// The dialog's list of filters: the description "*.ext", a NUL, the pattern "*.ext", and two NULs, the last being
+  /// the end of the text. A name without an extension gets "*." for both; an empty name and extension, nothing.
+  WideString filter;
 };
 UrlFileName UrlFileNameAndFilter(WideView url);
 
