@@ -161,6 +161,7 @@ bool FontManager::IsScriptDependentBlock(int block) {
 const FontInfo* FontManager::FindFallbackFont(const FontInfo& current, int block, FontScript script,
                                               bool use_preferred) const {
   constexpr int kLowestUsefulScore = 6;
+  constexpr int kPerfectScore = 15;
   if (const FontInfo* preferred = use_preferred ? FindPreferredFont(block, current.fixed_pitch, script) : nullptr)
     return preferred;
 
@@ -175,6 +176,8 @@ const FontInfo* FontManager::FindFallbackFont(const FontInfo& current, int block
       if (font.excluded || score < kLowestUsefulScore || rank <= best_rank) continue;
       best = &font;
       best_rank = rank;
+      // The first font that has everything is taken, before any later one, the default font too.
+      if (score >= kPerfectScore) return best;
     }
   }
   return best == &current ? nullptr : best;
