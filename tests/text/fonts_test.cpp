@@ -1,4 +1,5 @@
 #include "prefs/collections/display_prefs.h"
+#include "prefs/collections/font_color_prefs.h"
 #include "support/prefs_test.h"
 #include "text/unicode/shaping.h"
 
@@ -114,6 +115,53 @@ TEST_F(Fonts, TheCacheSharesFontsAndKeepsThoseInUse) {
   FontCache::Get().ReleaseUnused();
   EXPECT_EQ(FontCache::Get().Size(), 1u);
   EXPECT_FALSE(Open(u"No Such Face", 12));
+
+  // Beyond what it keeps, the cache holds only fonts in use: one given up then goes at once, and at 32 it stays.
+  std::vector<Ref<Font>> in_use;
+  for (int size = 13; size < 46; ++size) in_use.push_back(Open(u"serif", size));
+  ASSERT_EQ(FontCache::Get().Size(), 34u);
+  in_use.pop_back();
+  EXPECT_EQ(FontCache::Get().Size(), 33u);
+  in_use.pop_back();
+  EXPECT_EQ(FontCache::Get().Size(), 32u);
+  in_use.pop_back();
+  EXPECT_EQ(FontCache::Get().Size(), 32u);
+}
+
+// Of the fonts that have all that a character asks for, the first is the fallback, even before the default font.
+TEST_F(Fonts, TheFirstFontThatHasEverythingIsTheFallback) {
+  struct WebFonts : FontProvider {
+    std::span<const FontInfo> Fonts() const override { return fonts; }
+    Ref<Font> CreateFont(const FontAttributes&, int) override { return nullptr; }
+    std::array<FontInfo, 3> fonts;
+  } web;
+  const int block = manager_.GetUnicodeBlock(u'\u65E5').number;
+  ASSERT_TRUE(FontManager::IsScriptDependentBlock(block));
+  const auto korean = static_cast<size_t>(FontScript::Korean);
+  for (size_t i = 0; i < web.fonts.size(); ++i) {
+    FontInfo& font = web.fonts[i];
+    font.face = std::array{u"Near", u"First", u"Default"}[i];
+    font.font_number = manager_.FirstWebFontNumber() + static_cast<int>(i);
+    font.kind = FontKind::Serif;
+    font.fixed_pitch = true;
+    font.coverage.set(static_cast<size_t>(block));
+    font.supported_scripts.set(korean);
+    font.native_scripts.set(korean, i > 0);  // The first falls one short of everything.
+  }
+  FontInfo current;
+  current.kind = FontKind::Serif;
+  current.fixed_pitch = true;
+  FontColorPrefs& prefs = FontColorPrefs::Get();
+  const FontAttributes normal = prefs.GetFont(FontPref::Normal);
+  FontAttributes later_default = normal;
+  later_default.font_number = web.fonts[2].font_number;
+  ASSERT_EQ(prefs.WriteFont(FontPref::Normal, later_default), STATUS_OK);
+  manager_.SetWebFonts(&web);
+  const FontInfo* fallback = manager_.FindFallbackFont(current, block, FontScript::Korean, false);
+  manager_.SetWebFonts(nullptr);
+  ASSERT_EQ(prefs.WriteFont(FontPref::Normal, normal), STATUS_OK);
+  ASSERT_TRUE(fallback);
+  EXPECT_EQ(fallback->face, u"First");
 }
 
 TEST_F(Fonts, HtmlSizesAndSteps) {

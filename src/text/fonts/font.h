@@ -15,6 +15,10 @@ class Font : public RefCounted<Font> {
  public:
   virtual ~Font() = default;
 
+  /// Gives up one use. Giving up the last one besides the font cache's lets the cache drop the font at once when
+  /// it holds more than it keeps.
+  void Release() const;
+
   virtual int Ascent() const = 0;
   virtual int Descent() const = 0;
   /// The part of the height that lies outside the em square.

@@ -13,6 +13,24 @@ constexpr size_t kCapacity = 32;
 
 }  // namespace
 
+void Font::Release() const {
+  const bool last_use_but_the_caches = RefCount() == 2;
+  RefCounted<Font>::Release();
+  if (FontCache* cache = FontCache::TryGet(); cache && last_use_but_the_caches) cache->OnLastUseReleased(*this);
+}
+
+FontCache::~FontCache() {
+  // What the list holds is released with the list out of the way, so that no release looks into it.
+  std::list<Entry> entries;
+  entries.swap(entries_);
+}
+
+void FontCache::OnLastUseReleased(const Font& font) {
+  if (entries_.size() <= kCapacity) return;
+  const auto entry = std::ranges::find_if(entries_, [&](const Entry& each) { return each.font.get() == &font; });
+  if (entry != entries_.end()) entries_.erase(entry);
+}
+
 Ref<Font> FontCache::GetFont(const FontAttributes& attributes, int scale_percent) {
   const auto hit = std::ranges::find_if(entries_, [&](const Entry& entry) {
     return entry.attributes == attributes && entry.scale_percent == scale_percent;

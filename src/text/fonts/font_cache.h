@@ -16,10 +16,15 @@ class FontCache : public Singleton<FontCache> {
   /// The font at `scale_percent` of the requested size; null for an unknown face. Dropping the reference releases it.
   Ref<Font> GetFont(const FontAttributes& attributes, int scale_percent = 100);
 
+  ~FontCache();
+
   void ReleaseUnused();
   void ReleaseWebFonts();
 
   size_t Size() const { return entries_.size(); }
+
+  /// Told that nobody but the cache uses `font` any more. Above the number of fonts kept, the font goes at once.
+  void OnLastUseReleased(const Font& font);
 
  private:
   struct Entry {
