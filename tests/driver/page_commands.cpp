@@ -426,7 +426,7 @@ std::string DescribeBoxes() {
     FramesDocument* document = tabs.First() ? tabs.First()->GetCurrentDocument() : nullptr;
     for (HtmlElement* element = document ? document->GetDocRoot() : nullptr; element; element = element->Next()) {
       LayoutBox* box = element->layout_box();
-      if (!box) continue;
+      if (!box || box->IsLeftOut()) continue;
       lines.append(2 * static_cast<size_t>(BoxDepth(*element)), ' ');
       lines += kBoxKindNames[static_cast<size_t>(box->kind())];
       lines += ' ' + (box->IsTextBox()                    ? std::string("#text")

@@ -23,7 +23,8 @@ using enum ElementType;
 LayoutBox* FreshBox(const HtmlElement& element, const DocumentContext& context) {
   if (!context.parts || !context.Contains(element)) return nullptr;
   context.logical_document->UpdateLayout();
-  return element.layout_box();
+  LayoutBox* box = element.layout_box();
+  return box && !box->IsLeftOut() ? box : nullptr;
 }
 
 Point ViewOrigin(const DocumentRendering& document) { return document.GetView().GetScrollPosition(); }

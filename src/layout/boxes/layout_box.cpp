@@ -45,6 +45,13 @@ void LayoutBox::operator delete(void* box, size_t size) {
 LayoutBox* LayoutBox::ParentBox() const {
   return element_->parent() && !IsForeignContentRoot(*element_) ? element_->parent()->layout_box() : nullptr;
 }
+bool LayoutBox::IsLeftOut() const {
+  for (const HtmlElement* element = element_; element; element = element->parent()) {
+    if (const LayoutBox* box = element->layout_box(); box && box->left_out_) return true;
+  }
+  return false;
+}
+
 LayoutBox* LayoutBox::FirstChildBox() const { return FirstBoxFrom(element_->first_child()); }
 LayoutBox* LayoutBox::NextSiblingBox() const { return FirstBoxFrom(element_->next()); }
 

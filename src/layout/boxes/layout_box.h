@@ -140,6 +140,12 @@ class LayoutBox : public ElementBox {
   void SetNeedsLayout() override { needs_layout_ = true; }
   void ClearNeedsLayout() { needs_layout_ = false; }
 
+  /// Set by its table on a cell for which the table has no column: the cell is not laid out, and to those who ask
+  /// where an element is, neither it nor anything inside it has a box.
+  void SetLeftOut(bool left_out) { left_out_ = left_out; }
+  /// Whether this box, or the box of an element around it, is left out so.
+  bool IsLeftOut() const;
+
   /// Facts about the box's surroundings that BoxBuilder keeps up to date.
   struct TreeFlags {
     bool has_z_descendants : 1 = false;
@@ -165,6 +171,7 @@ class LayoutBox : public ElementBox {
   BoxKind kind_;
   bool needs_layout_ = true;
   bool z_element_;
+  bool left_out_ = false;
   TreeFlags tree_flags_;
 };
 

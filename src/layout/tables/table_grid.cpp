@@ -81,6 +81,7 @@ void TableGrid::AddRow(TableRowBox& row, int end_row, std::vector<int>& taken_un
   for (LayoutBox* box = row.FirstChildBox(); box; box = box->NextSiblingBox()) {
     auto& cell = static_cast<TableCellBox&>(*box);
     while (column < std::ssize(taken_until) && taken_until[column] > index) ++column;
+    cell.SetLeftOut(column == kMaxTableColumns);
     if (column == kMaxTableColumns) {
       cell.SetNeedsLayout();  // Which leaves it nothing to show.
       continue;

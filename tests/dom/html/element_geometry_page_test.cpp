@@ -113,6 +113,25 @@ TEST_F(OffsetParentTest, IsTheNearestPositionedAncestorOrTablePartOrTheBody) {
             "in-positioned-cell-box:static-cell-box,fixed:none,in-fixed:fixed,hidden:none,body:none,root:null");
 }
 
+// A table has no column for a cell that would start beyond its last one: to scripts, that cell and what it holds
+// have no box, like an element that is not displayed.
+class LeftOutCellTest : public PageTest {};
+
+TEST_F(LeftOutCellTest, ACellBeyondTheLastColumnReadsAsAnElementWithoutABox) {
+  std::string columns;  // 8191 of them, the most a table has.
+  for (int i = 0; i < 8; ++i) columns += "<td colspan=1000>a</td>";
+  LoadHtml(
+      "<body style='margin: 0'><table style='margin: 20px'><tr>" + columns +
+      "<td colspan=191>a</td><td id=out>x<span id=in>y</span></td></tr><tr><td id=kept>z</td></tr></table>"
+      "<p id=hidden style='display: none'>h</p><script>"
+      "function read(id) { var e = document.getElementById(id), r = e.getBoundingClientRect();"
+      " return [e.offsetLeft, e.offsetTop, e.offsetWidth, e.offsetHeight, e.offsetParent, e.getClientRects().length,"
+      "  r.left, r.top, r.right, r.bottom].join(' ') }"
+      "status = [read('out') == read('hidden'), read('in') == read('hidden'), read('kept') == read('hidden')].join()"
+      "</script>");
+  EXPECT_EQ(ScriptStatus(), "true,true,false");
+}
+
 // The root's scroll size is the size that the view can scroll over, overflow included, so that a script scrolling
 // to it reaches the end of the page; the root's own box can be far shorter.
 class RootScrollSizeTest : public PageTest {};
