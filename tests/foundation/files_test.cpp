@@ -74,6 +74,25 @@ TEST_F(FilesTest, AReadOnlyFileExistsAndSaysSo) {
   EXPECT_TRUE(path.ends_with(u"kept (1).txt")) << ToUtf8(path);
 }
 
+// The write buffer reaches the file each time it fills; a write larger than the buffer goes past it.
+TEST_F(FilesTest, BufferedWritesReachTheFileWhenTheBufferFills) {
+  FileObject file(u"buffered.bin", Folder::Temp);
+  ASSERT_EQ(file.Open(FILE_WRITE | FILE_BUFFERED | FILE_DENY_WRITE), STATUS_OK);
+  const auto on_disk = [&] { return Read(u"buffered.bin").size(); };
+  ASSERT_EQ(file.Write(ByteVector(10, 'a')), STATUS_OK);
+  EXPECT_EQ(std::tuple(on_disk(), file.GetPosition(), file.GetLength()), std::tuple(0u, 10u, 10u));
+  ASSERT_EQ(file.Write(ByteVector(65536, 'b')), STATUS_OK);
+  EXPECT_EQ(std::tuple(on_disk(), file.GetPosition(), file.GetLength()), std::tuple(65536u, 65546u, 65546u));
+  ASSERT_EQ(file.Write(ByteVector(65537, 'c')), STATUS_OK);
+  EXPECT_EQ(on_disk(), 65546u + 65537u);
+  ASSERT_EQ(file.Write(ByteVector(65536, 'd')), STATUS_OK);
+  EXPECT_EQ(on_disk(), 65546u + 65537u + 65536u);
+  ASSERT_EQ(file.Close(), STATUS_OK);
+  const std::string content = Read(u"buffered.bin");
+  EXPECT_EQ(content,
+            std::string(10, 'a') + std::string(65536, 'b') + std::string(65537, 'c') + std::string(65536, 'd'));
+}
+
 TEST_F(FilesTest, ListsNamesAndDeletesTrees) {
   for (const WideView name : {u"page.htm", u"page (1).htm", u".profile", u"d\\e\\f"}) Write(name, "");
   EXPECT_THAT(Names(u"P?ge*.HTM"), ElementsAre(u"page (1).htm", u"page.htm"));

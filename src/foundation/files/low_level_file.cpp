@@ -101,10 +101,20 @@ Status LowLevelFile::Write(ByteView bytes) {
   return WriteBytes(text);
 }
 
+/// What fits in the buffer fills it piece by piece, each full buffer going out at once; a larger write goes past it.
 Status LowLevelFile::WriteBytes(ByteView bytes) {
-  if (bytes.size() > pending_.capacity() - pending_.size()) RETURN_IF_ERROR(Flush());
-  if (bytes.size() >= pending_.capacity()) return file_.Write(bytes);
-  pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  if (pending_.capacity() == 0) return file_.Write(bytes);
+  if (bytes.size() > kWriteBufferSize) {
+    RETURN_IF_ERROR(Flush());
+    return file_.Write(bytes);
+  }
+  while (!bytes.empty()) {
+    const size_t room = kWriteBufferSize - std::min(pending_.size(), kWriteBufferSize);
+    const ByteView piece = bytes.first(std::min(room, bytes.size()));
+    pending_.insert(pending_.end(), piece.begin(), piece.end());
+    bytes = bytes.subspan(piece.size());
+    if (pending_.size() >= kWriteBufferSize) RETURN_IF_ERROR(Flush());
+  }
   return STATUS_OK;
 }
 
