@@ -161,6 +161,8 @@ class Widget : public InputContext, public ListElement<Widget>, public WeakTarge
   void OnSkinInfoChanged(WidgetSkinInfo&) override { InvalidateAll(); }
   /// Whether the style asks for what no skin can give.
   virtual bool IsStyled() const { return has_css_border_ || has_css_background_ || background_; }
+  /// True when the skin cannot draw the widget as it stands, so that plain shapes draw all of it.
+  virtual bool SkinDeclines() const { return false; }
 
   // Content, for the widgets that have such.
   /// STATUS_ERROR, and no change, for a text that the widget cannot hold. Tells no listener.

@@ -4,6 +4,7 @@
 #include "widgets/lists/dropdown_widget.h"
 #include "widgets/lists/list_item_list.h"
 #include "widgets/lists/listbox_widget.h"
+#include "widgets/painters/widget_info.h"
 #include "widgets/widget_host.h"
 #include "widgets/widget_screen.h"
 
@@ -376,6 +377,19 @@ TEST_P(DropdownTest, TheListFollowsThePagesZoomUpToAHeightOfWholeRows) {
     Tap(ListRow(1));
     EXPECT_EQ(dropdown_.GetValue(), 1);
   }
+}
+
+// A field that shows an option in the option's own colours is drawn plainly, wholly, as the skin cannot colour it.
+TEST_F(WidgetScreenTest, ADropdownShowingAColouredOptionIsDrawnPlainly) {
+  DropdownWidget& dropdown = Add<DropdownWidget>({20, 100, 200, 30});
+  ListItemList items(false);
+  items.InsertItem({.text = WidgetString(u"Plain")});
+  items.InsertItem({.text = WidgetString(u"Red"), .background_color = CssColor::FromRgb(0xFF0000)});
+  dropdown.SetItems(std::move(items));
+  dropdown.SetValue(0);
+  EXPECT_FALSE(UseBuiltInPainter(dropdown));
+  dropdown.SetValue(1);
+  EXPECT_TRUE(UseBuiltInPainter(dropdown));
 }
 
 TEST_P(DropdownTest, SettingTheTextSelectsQuietly) {

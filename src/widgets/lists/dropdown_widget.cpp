@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "display/paint_device.h"
+#include "display/skin/skin_manager.h"
 #include "foundation/strings/string_utilities.h"
 #include "prefs/input/input_action.h"
 #include "widgets/lists/listbox_widget.h"
@@ -69,6 +70,13 @@ SkinStates DropdownWidget::GetSkinState() const {
   state.Set(SkinState::Hover, hovered_ && IsEnabled());
   state.Set(SkinState::Open, popup_ && !popup_->IsClosing());
   return state;
+}
+
+/// The shown option's own colours, and a field from right to left whose button the skin lacks, are drawn plainly.
+bool DropdownWidget::SkinDeclines() const {
+  const ListItem* const shown = items_.GetItem(items_.GetSelectedIndex());
+  if (shown && shown->background_color) return true;
+  return IsRightToLeft() && !SkinManager::Get().GetSkinElement("Dropdown Left Button Skin", SkinLayer::Foreground);
 }
 
 void DropdownWidget::OnPaint(WidgetPainter& painter) {

@@ -39,6 +39,7 @@ class DropdownWidget : public ItemListWidget, private WidgetListener {
  private:
   SkinStates GetSkinState() const override;
   void OnItemsChanged() override;
+  bool SkinDeclines() const override;
   void OnPaint(WidgetPainter& painter) override;
   void OnMouseDown(Point point, PointerButton button, int clicks) override;
   // The listener's handlers of the same names, for the parts, stay as they are.

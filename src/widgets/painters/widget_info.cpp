@@ -30,6 +30,8 @@ WidgetEdges WidgetInfo::GetItemMargin() {
   return item ? item->GetMargin() : WidgetEdges{2, 1, 2, 1};
 }
 
-bool UseBuiltInPainter(const Widget& widget) { return widget.IsStyled() || !SkinManager::Get().HasSkin(); }
+bool UseBuiltInPainter(const Widget& widget) {
+  return widget.IsStyled() || !SkinManager::Get().HasSkin() || widget.SkinDeclines();
+}
 
 }  // namespace torvi
