@@ -72,7 +72,7 @@ TEST_F(Bookmarks, AddEditAndMoveLastAcrossARestart) {
     EXPECT_EQ(edited->parent, ZupoHotlistFindByTitle(kBookmarks, u"Work"));
     EXPECT_EQ(edited->address, added->address);
   });
-  Robot().Tap(u"Close");
+  Robot().Tap(u"Cancel");
 
   Restart();
   Command(MainCommand::ManageBookmarks);
@@ -151,7 +151,7 @@ TEST_F(Bookmarks, AFolderCannotBeMovedIntoItselfButANewEntryMayGoAnywhere) {
   EXPECT_EQ(offered.find("Inner"), std::string::npos) << offered;
   Robot().Tap(u"Other");
   Robot().Tap(u"Cancel");
-  Robot().Tap(u"Close");
+  Robot().Tap(u"Cancel");
 
   Command(MainCommand::BookmarkPage);
   Robot().Tap(u"/");

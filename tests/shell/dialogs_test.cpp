@@ -513,6 +513,51 @@ TEST_P(Dialogs, MenuRowsLetNineFitTheScreenAndASeparatorIsARowOfItsOwn) {
   EXPECT_TRUE(WaitUntilDone());
 }
 
+/// A panel with a Menu soft key that notes every command it is sent.
+class MenuPanel : public DialogBase {
+ public:
+  explicit MenuPanel(std::vector<platform::MenuEntry> items) : DialogBase(Style::Card, u"Panel"), items_(items) {
+    AddSoftKeys({kCommandMenu, kCommandClose});
+  }
+  std::vector<int> commands;
+
+ private:
+  bool OnCommand(int command) override {
+    commands.push_back(command);
+    return command == kCommandClose;
+  }
+  std::vector<platform::MenuEntry> GetMenuItems() override { return items_; }
+
+  std::vector<platform::MenuEntry> items_;
+};
+
+// The Menu key sends its own command after the entry chosen, and alone when there is nothing to choose.
+TEST_P(Dialogs, TheMenuSoftKeySendsItsCommandAfterTheChoiceAndWithoutAMenu) {
+  for (const bool has_entries : {false, true}) {
+    SCOPED_TRACE(has_entries);
+    std::vector<platform::MenuEntry> items;
+    if (has_entries) items.push_back({.command = 77, .text = u"Sort"});
+    std::vector<int> commands;
+    Show([&] {
+      MenuPanel panel(items);
+      panel.RunModal();
+      commands = panel.commands;
+    });
+    ASSERT_TRUE(robot_.WaitForText(u"Menu"));
+    robot_.Tap(u"Menu");
+    if (has_entries) {
+      ASSERT_TRUE(robot_.WaitForText(u"Sort"));
+      robot_.Tap(u"Sort");
+    }
+    ASSERT_TRUE(robot_.WaitForText(u"Cancel"));
+    robot_.Tap(u"Cancel");
+    ASSERT_TRUE(WaitUntilDone());
+    const std::vector<int> expected =
+        has_entries ? std::vector<int>{77, kCommandMenu, kCommandClose} : std::vector<int>{kCommandMenu, kCommandClose};
+    EXPECT_EQ(commands, expected);
+  }
+}
+
 /// The texts of the open dialog's rows.
 std::vector<WideString> ListedRows() {
   std::vector<WideString> rows;

@@ -356,7 +356,7 @@ TEST_F(Downloads, ASavedFileThatArrivesWhileTheWindowIsClosedIsAnnouncedWhenTheS
   // The question's Save, then the save dialog's.
   Robot().Tap(u"Save");
   ASSERT_TRUE(Robot().WaitForText(u"Downloads"));
-  Robot().Tap(u"Close");
+  Robot().Tap(u"Cancel");
   EXPECT_TRUE(WaitUntil([] { return Transfers().Window() == nullptr; }));
   released_ = true;
   ASSERT_TRUE(WaitForRecord([](const TransferRecord& record) { return record.State() == TransferState::Done; }));

@@ -56,19 +56,19 @@ TEST_P(PanelScreens, ShowOnlyKnownTexts) {
   Robot().Tap(u"Delete");
   ExpectAllTextsKnown("bookmark-delete");
   Robot().Tap(u"Cancel");
-  Robot().Tap(u"Close");
+  Robot().Tap(u"Cancel");
 
   Open([] { BookmarkManager::Run(ZupoHotlist::SavedPages); });
   ASSERT_TRUE(Robot().WaitForText(u"Saved pages"));
   ExpectAllTextsKnown("saved-pages");
-  Robot().Tap(u"Close");
+  Robot().Tap(u"Cancel");
 
   Open([] { HistoryDialog::Run(); });
   ASSERT_TRUE(Robot().WaitForText(u"Today"));
   Robot().Press(platform::VirtualKey::Down);
   Robot().Press(platform::VirtualKey::Down);
   ExpectAllTextsKnown("history");
-  Robot().Tap(u"Close");
+  Robot().Tap(u"Cancel");
 
   Robot().Do([this] { MainWindow::Get().OpenUrl(FromUtf8(server_.Address("/report.pdf"))); });
   ASSERT_TRUE(Robot().WaitForText(u"report.pdf"));

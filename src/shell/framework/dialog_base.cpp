@@ -19,7 +19,7 @@ struct SoftKeyLook {
 constexpr SoftKeyLook kSoftKeys[] = {
     {kCommandOk, u"OK", "DMB_OK Enable"},
     {kCommandCancel, u"Cancel", "DMB_CLOSE Enable"},
-    {kCommandClose, u"Close", "DMB_CLOSE Enable"},
+    {kCommandClose, u"Cancel", "DMB_CLOSE Enable"},
     {kCommandDelete, u"Delete", "DMB_DELETE Enable"},
     {kCommandAdd, u"Add", "DMB_ADD Enable"},
     {kCommandAddFolder, u"Add Folder", "DMB_ADD_FOLDER Enable"},
@@ -64,9 +64,13 @@ void DialogBase::AddSoftKeys(std::initializer_list<int> commands) {
 void DialogBase::SendCommand(int command) {
   if (command != kCommandSend && command != kCommandMenu) return Dialog::SendCommand(command);
   const platform::WindowRef alive(this);
-  const Window* key = FindCommand(command);
-  const auto choice = SkinnedMenu(GetMenuItems()).Track((key ? key : this)->ScreenRect());
-  if (choice && alive && IsOpen()) Dialog::SendCommand(*choice);
+  if (std::vector<platform::MenuEntry> items = GetMenuItems(); !items.empty()) {
+    const Window* key = FindCommand(command);
+    const auto choice = SkinnedMenu(std::move(items)).Track((key ? key : this)->ScreenRect());
+    if (choice && alive && IsOpen()) Dialog::SendCommand(*choice);
+  }
+  // The key's own command follows what was chosen, whether or not there was a menu to choose from.
+  if (alive && IsOpen()) Dialog::SendCommand(command);
 }
 
 }  // namespace torvi

@@ -36,7 +36,7 @@ class DialogBase : public platform::Dialog {
   /// Whether closing it could lose something that the user has typed.
   bool HasEditField() const;
 
-  /// Send and Menu first offer `GetMenuItems`, and send what is chosen there instead.
+  /// Send and Menu first offer `GetMenuItems` when there are any and send what is chosen there, then their own command.
   void SendCommand(int command) override;
 
  protected:
