@@ -279,6 +279,23 @@ TEST_F(SecurityStoresTest, ACertificateFileOfAnOlderReleaseIsOpenedButGivesNoEnt
   EXPECT_EQ(File(u"vycacrt6.dat").substr(4, 4), std::string("\x05\x05\x00\x30", 4));
 }
 
+TEST_F(SecurityStoresTest, AStoreFileOfALaterReleaseIsReadForWhatItHolds) {
+  authority_.Issue("site", {});
+  const ByteVector site = ReadCertificatesFromFile(folder_ + "/site.pem").front();
+  ASSERT_EQ(Options().RememberRefusal(site), STATUS_OK);
+  Options().SetPasswordMode(PasswordMode::ForgetAfterLifetime);
+  ASSERT_EQ(Options().Save(), STATUS_OK);
+  for (const WideView name : {u"vyuntrust.dat", u"vyssl6.dat"}) {
+    std::string later = File(name);
+    later.replace(4, 4, std::string("\x06\x00\x00\x00", 4));
+    Restart([&] { device_.WriteFile(name, later, Folder::Home); });
+    LoadEveryStore();
+    EXPECT_EQ(Options().GetPasswordMode(), PasswordMode::ForgetAfterLifetime) << ToUtf8(name);
+    EXPECT_TRUE(Options().IsRefused(site)) << ToUtf8(name);
+    EXPECT_FALSE(FileExists(Concat(name, u".unread"))) << ToUtf8(name);
+  }
+}
+
 TEST_F(SecurityStoresTest, ARecordOfNoCertificateTypeIsDropped) {
   authority_.Issue("site", {});
   const ByteVector site = ReadCertificatesFromFile(folder_ + "/site.pem").front();

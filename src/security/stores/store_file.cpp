@@ -31,7 +31,7 @@ StoreFileState ReadStoreFile(WideView name, uint32_t oldest_version, uint32_t& v
     version = data.ApplicationVersion();
     const uint32_t release = version & ~kStoreFileVersionLowByte;
     const bool ours = data.Layout().tag_width == kTagWidth && data.Layout().length_width == kLengthWidth;
-    if (!ours || release < oldest_version || release > kStoreFileVersion) RaiseError(STATUS_STORE_FILE_DAMAGED);
+    if (!ours || release < oldest_version) RaiseError(STATUS_STORE_FILE_DAMAGED);
     for (;;) {
       // A record cut off inside its tag or length reads as the end of the file: only the data left tells.
       const bool more = data.DataAvailable();

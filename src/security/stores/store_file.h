@@ -29,7 +29,8 @@ enum class StoreFileState : uint8_t {
 };
 
 /// Reads the store file `name` of the security folder, giving each top-level record to `take`, which may raise to
-/// refuse the file. `version` gets the file's application version; a file older than `oldest_version` is not read.
+/// refuse the file. `version` gets the file's application version; a file older than `oldest_version` is not read,
+/// while one of a later release is read for what it holds.
 /// Only a file that does not exist is absent.
 StoreFileState ReadStoreFile(WideView name, uint32_t oldest_version, uint32_t& version,
                              const std::function<void(DataFileRecord&)>& take);
