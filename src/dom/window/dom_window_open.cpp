@@ -123,6 +123,8 @@ Tab* DomWindow::OpenNewWindow(DomWindow* opener, const Url& url, const Url& refe
   // A window opened without an address shows a blank page at once, which takes the opener's origin.
   tab->OpenResolvedUrl(url, referrer, kTopFrameId, {.document_at_once = url.IsEmpty()});
   FramesDocument* shown = tab->GetCurrentDocument();
+  // That page goes by its opener's address, and so shares its origin.
+  if (shown && shown->GetUrl().IsEmpty() && !referrer.IsEmpty()) shown->SetUrl(referrer);
   if (shown && opener && opener->GetDomRuntime()->IsDomainSetByScript() &&
       shown->GetScripts().ConstructScriptEnvironment() == STATUS_OK && DomEnvironment::Of(*shown)) {
     (void)DomEnvironment::Of(*shown)->GetRuntime().SetDomain(opener->GetDomRuntime()->GetDomain());

@@ -433,6 +433,20 @@ TEST_F(WindowTest, AWindowThatATapOpensIsHandedToTheScript) {
   EXPECT_EQ(ScriptStatus(), "chart asked true");
 }
 
+// A window opened without an address shows a blank page that goes by its opener's address.
+TEST_F(WindowTest, AWindowOpenedWithoutAnAddressHasItsOpenersAddress) {
+  TabMaker tab_maker;
+  LoadHtml(
+      "<a id=a href=# style='display: block; height: 20px' onclick=\"w = window.open('', 'empty');"
+      " return false\">open</a>");
+  Click("a");
+  Run();
+  RunScript(
+      "status = [w.location.href == location.href, w.document.URL == document.URL,"
+      " w.document.domain == document.domain].join()");
+  EXPECT_EQ(ScriptStatus(), "true,true,true");
+}
+
 // A handle to a window that has been closed answers that it is closed, and closing it again does nothing.
 TEST_F(WindowTest, AClosedWindowsHandleAnswersThatItIsClosed) {
   TabMaker tab_maker;
