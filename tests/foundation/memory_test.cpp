@@ -81,6 +81,18 @@ TEST(Allocator, GrowsALargeBlockWithoutHoldingItTwice) {
   AllocatorFree(block);
 }
 
+// Freeing a large stretch while the free top of the arena is large gives its pages back at once.
+TEST(Allocator, FreeingALargeBlockGivesATopOfAQuarterMegabyteBack) {
+  AllocatorTrim();
+  const size_t arena = AllocatorGetStatistics().arena_bytes;
+  void* lower = AllocatorMalloc(200'000);
+  void* upper = AllocatorMalloc(200'000);
+  ASSERT_TRUE(lower && upper);
+  AllocatorFree(lower);
+  AllocatorFree(upper);
+  EXPECT_LE(AllocatorGetStatistics().arena_bytes, arena + 0x4000);
+}
+
 void Churn(unsigned seed, std::span<std::atomic<uint8_t*>> slots) {
   std::mt19937 random(seed);
   for (int i = 0; i < 50'000; ++i) {

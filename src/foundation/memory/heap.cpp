@@ -18,7 +18,9 @@ constexpr bool kFromMalloc = false;
 
 constexpr size_t kMapThreshold = 256 << 10;
 constexpr size_t kGrowthStep = 256 << 10;
-constexpr size_t kTrimThreshold = 2 << 20;
+constexpr size_t kTrimThreshold = 256 << 10;
+/// Freeing a merged stretch at least this large is when the top is looked at for trimming.
+constexpr size_t kTrimCheckSize = 128 << 10;
 constexpr size_t kLargestArena = size_t{1} << (sizeof(void*) > 4 ? 34 : 30);
 constexpr size_t kExactBinLimit = 1024;
 constexpr size_t kExactBinCount = kExactBinLimit / Chunk::kAlignment;
@@ -133,15 +135,16 @@ void Heap::Free(Chunk* chunk) {
   }
   if (after == top_) {
     top_ = chunk;
-    if (TopSize() >= kTrimThreshold) Trim(kTrimThreshold / 2);
-    return;
+    size = TopSize();
+  } else {
+    // A free chunk never lies against the top, so one that does is in use.
+    if (Chunk* beyond = after->At(after->Size()); beyond != top_ && !beyond->Has(Chunk::kPreviousInUse)) {
+      size += after->Size();
+      Unlink(after);
+    }
+    File(chunk, size);
   }
-  // A free chunk never lies against the top, so one that does is in use.
-  if (Chunk* beyond = after->At(after->Size()); beyond != top_ && !beyond->Has(Chunk::kPreviousInUse)) {
-    size += after->Size();
-    Unlink(after);
-  }
-  File(chunk, size);
+  if (size >= kTrimCheckSize && TopSize() >= kTrimThreshold) Trim(0);
 }
 
 void Heap::File(Chunk* chunk, size_t size) {
