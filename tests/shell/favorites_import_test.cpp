@@ -50,7 +50,7 @@ TEST_F(FavoritesImport, TakesRegistryAndFolderIntoItsOwnFolderAndUpdatesOnTheSec
   WriteShortcut("\\notes.txt", Shortcut("http://not-a-shortcut.example/"));
 
   Start();
-  // A bookmark elsewhere that has the title of a favourite stays as it is.
+  // A bookmark elsewhere that has the title of a favourite, in another case, takes the favourite.
   Robot().Do([] { ZupoHotlistAdd(kBookmarks, 0, {.title = u"news", .address = u"http://mine.example/"}); });
   Robot().Do([] { MainWindow::Get().PostCommand(MainCommand::ManageBookmarks); });
   Robot().Tap(u"Manage");
@@ -59,9 +59,8 @@ TEST_F(FavoritesImport, TakesRegistryAndFolderIntoItsOwnFolderAndUpdatesOnTheSec
   const std::string long_address = "http://long.example/" + std::string(2048 - 20, 'a');
   const std::vector<std::string> expected = {
       "/IE Favorites",
-      "/news http://mine.example/",
+      "/News http://news.example/",
       "IE Favorites/Long " + long_address,
-      "IE Favorites/News http://news.example/",
       "IE Favorites/Registry Site http://registry.example/",
       "IE Favorites/Sport",
       "IE Favorites/Sport/Ball http://ball.example/",
@@ -71,7 +70,7 @@ TEST_F(FavoritesImport, TakesRegistryAndFolderIntoItsOwnFolderAndUpdatesOnTheSec
   WriteShortcut("\\News.url", Shortcut("http://news.example/moved"));
   Robot().Do([] { FavoritesImporter().Run(/*importing=*/true); });
   std::vector<std::string> updated = expected;
-  updated[3] = "IE Favorites/News http://news.example/moved";
+  updated[1] = "/News http://news.example/moved";
   Robot().Do([&] { EXPECT_EQ(DescribeBookmarks(), updated); });
   Restart();
   Robot().Do([&] { EXPECT_EQ(DescribeBookmarks(), updated); });

@@ -64,7 +64,7 @@ void FavoritesImporter::ImportRegistry() {
   for (const std::string& name : favorites.SubkeyNames()) {
     const platform::RegistryKey entry(platform::RegistryHive::CurrentUser, std::string(kRegistryKey) + "\\" + name);
     const std::optional<std::string> address = entry.ReadString(kUrlValue);
-    if (address && !address->empty()) Add(FromUtf8(name), FromUtf8(address->substr(0, kMaxAddressLength)), false);
+    if (address) Add(FromUtf8(name), FromUtf8(address->substr(0, kMaxAddressLength)), false);
   }
 }
 
@@ -88,19 +88,11 @@ void FavoritesImporter::ImportFolder(const std::string& host_path, int depth) {
 ZupoNodeId FavoritesImporter::Add(WideView title, WideView address, bool is_folder) {
   constexpr ZupoHotlist kList = ZupoHotlist::Bookmarks;
   if (title.empty()) return 0;
-  // Only the target folder is searched, so that bookmarks elsewhere stay as they are.
-  for (const ZupoNodeId id : ZupoHotlistGetChildren(kList, target_)) {
-    const std::optional<ZupoNode> node = ZupoHotlistGetNode(kList, id);
-    if (!node || node->is_folder != is_folder || !EqualsIgnoreCase(node->title, title)) continue;
-    if (!is_folder && !address.empty()) {
-      ZupoNode texts = *node;
-      texts.address = WideString(address);
-      ZupoHotlistUpdate(kList, id, texts);
-    }
-    return id;
+  // An entry of that title anywhere in the bookmarks takes the favourite, so that a second run adds nothing new.
+  if (const ZupoNodeId found = ZupoHotlistFindByTitle(kList, title)) {
+    ZupoHotlistUpdate(kList, found, {.title = WideString(title), .address = WideString(address)});
+    return found;
   }
-  // A bookmark needs an address; one that names none is left out.
-  if (!is_folder && address.empty()) return 0;
   return ZupoHotlistAdd(kList, target_,
                         {.title = WideString(title), .address = WideString(address), .is_folder = is_folder});
 }

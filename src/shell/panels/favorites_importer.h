@@ -23,7 +23,7 @@ class FavoritesImporter {
  private:
   void ImportRegistry();
   void ImportFolder(const std::string& host_path, int depth);
-  /// Updates the entry of that title in the target folder, or adds one there. Gives its id.
+  /// Updates the entry of that title, wherever it is in the bookmarks, or adds one to the target folder. Gives its id.
   ZupoNodeId Add(WideView title, WideView address, bool is_folder);
 
   ZupoNodeId target_ = 0;
