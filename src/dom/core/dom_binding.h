@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -255,6 +256,9 @@ constexpr bool FitsLetter(char letter) {
 template <class P>
 constexpr bool kIsOptional = std::is_same_v<P, std::optional<double>> || std::is_same_v<P, std::optional<bool>> ||
                              std::is_same_v<P, std::optional<WideView>> || std::is_same_v<P, const EsExportedValue&>;
+/// A last parameter that takes every argument from its place on, as they come, for a method that hands them on.
+template <class P>
+constexpr bool kIsRest = std::is_same_v<P, std::span<const EsExportedValue>>;
 
 /// The letter of the registered signature that converts argument `i`: the last one goes on for all further ones.
 template <DomLetters Signature>
@@ -286,7 +290,9 @@ constexpr bool Agrees(std::index_sequence<I...>) {
         if constexpr (kIsCall<P>) {
           fits = fits && I == 0;
         } else {
-          if (letter < Check.size())
+          if (kIsRest<P>)
+            fits = fits && I + 1 == count && letter >= Check.size();
+          else if (letter < Check.size())
             fits = fits && FitsLetter<P>(Check[letter]) &&
                    ConversionAgrees(ConversionOf<Signature>(letter), Check[letter]);
           else
@@ -449,6 +455,9 @@ EsCallResult InvokeWith(Class* self, const DomCall& call, EsExportedValue& resul
     using P = std::tuple_element_t<J, Parameters>;
     if constexpr (kIsCall<P>) {
       return std::optional<const DomCall*>(&call);
+    } else if constexpr (kIsRest<P>) {
+      const size_t at = J - kFirst;
+      return std::optional<P>(at < arguments.size() ? arguments.subspan(at) : P());
     } else {
       static const EsExportedValue kUndefined;
       const size_t at = J - kFirst;
