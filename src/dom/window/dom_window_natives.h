@@ -10,8 +10,12 @@ class DomWindow;
 class WindowUiRequest;
 
 enum class DomTimerKind { Timeout, Interval };
-/// setTimeout and setInterval: the timer's id, or 0 when the document takes no more timers.
-EsCallResult DomWindowSetTimer(const DomCall& call, EsExportedValue& result, DomTimerKind kind);
+/// setTimeout and setInterval: the timer's id, or 0 when the document takes no more timers. A function is called
+/// with the arguments after the delay. Only a caller that may reach the window sets its timers.
+DomResult<EsExportedValue> DomWindowSetTimeout(DomWindow& window, const DomCall& call, const EsExportedValue& code,
+                                               std::optional<double> delay, std::span<const EsExportedValue> extra);
+DomResult<EsExportedValue> DomWindowSetInterval(DomWindow& window, const DomCall& call, const EsExportedValue& code,
+                                                std::optional<double> delay, std::span<const EsExportedValue> extra);
 /// clearInterval and clearTimeout, which cancel either kind of timer alike. Only a caller that may reach the window
 /// clears its timers.
 DomResult<void> DomWindowClearTimer(DomWindow& window, const DomCall& call, std::optional<double> id);

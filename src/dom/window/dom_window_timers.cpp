@@ -14,8 +14,7 @@ namespace torvi {
 namespace {
 
 /// The delay of a timer: what the page gives when it is a number of at least 0, else the shortest delay.
-uint32_t TimerDelay(const DomCall& call) {
-  const double* given = call.Count() >= 2 ? std::get_if<double>(&call.Argument(1)) : nullptr;
+uint32_t TimerDelay(std::optional<double> given) {
   if (!given || !(*given >= 0)) return kShortestTimerDelay;
   return SaturateCast<uint32_t>(std::min(*given, static_cast<double>(kLongestTimerDelay)));
 }
@@ -52,47 +51,59 @@ class IntervalPacer final : public EsThreadListener {
 
 }  // namespace
 
-EsCallResult DomWindowSetTimer(const DomCall& call, EsExportedValue& result, DomTimerKind kind) {
-  if (auto refused = DomCheckThis(call, DomKind::Window, result)) return *refused;
-  auto& window = static_cast<DomWindow&>(*call.This());
+namespace {
+
+/// A code text or a function with the arguments it is called with; anything else sets no timer.
+DomResult<EsExportedValue> SetTimer(DomWindow& window, const DomCall& call, const EsExportedValue& code,
+                                    std::optional<double> delay, std::span<const EsExportedValue> extra,
+                                    DomTimerKind kind) {
   if (!DomObject::CheckRuntimeAccess(window, call.Caller()))
-    return window.CallThrowInternalException(InternalExceptionIndex::WrongThis, result);
+    return DomFailure::Internal(InternalExceptionIndex::WrongThis);
   DomEnvironment& environment = window.GetDomEnvironment();
-  if (!environment.IsEnabled() || call.Count() < 1) return DomReturnUndefined(result);
+  if (!environment.IsEnabled()) return EsExportedValue();
 
   const bool repeat = kind == DomTimerKind::Interval;
   EsThread* caller = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
-  const TimerSchedule schedule = ScheduleTimer(TimerDelay(call), NestingOfCaller(caller));
+  const TimerSchedule schedule = ScheduleTimer(TimerDelay(delay), NestingOfCaller(caller));
   DomRuntime& runtime = environment.GetRuntime();
   std::unique_ptr<EsContext> context = runtime.CreateContext(window.GetEngineObject());
-  if (!context) return DomReturnUndefined(result);
+  if (!context) return EsExportedValue();
   auto thread = std::make_unique<EsTimeoutThread>(std::move(context), schedule.delay_ms, repeat);
 
-  const EsExportedValue& code = call.Argument(0);
   if (const WideString* text = std::get_if<WideString>(&code)) {
     const WideView pieces[] = {*text};
     std::unique_ptr<EsProgram> program;
     const Status status = runtime.CompileProgram(
         {.source_pieces = pieces, .description = repeat ? "in call to setInterval" : "in call to setTimeout"}, program);
-    if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-    if (status != STATUS_OK || !program) return DomReturnUndefined(result);
+    if (status == STATUS_NO_MEMORY) return DomFailure::NoMemory();
+    // Code that does not compile sets no timer.
+    if (status != STATUS_OK || !program) return EsExportedValue();
     thread->SetProgram(std::move(program));
   } else if (EsObject* const* function = std::get_if<EsObject*>(&code); function && *function) {
-    const std::span<const EsExportedValue> arguments = call.Arguments();
-    const auto extra = arguments.size() >= 3 ? arguments.subspan(2) : std::span<const EsExportedValue>();
-    if (thread->SetCall(**function, extra) != STATUS_OK) return EsCallResult::NoMemory;
+    if (thread->SetCall(**function, extra) != STATUS_OK) return DomFailure::NoMemory();
   } else {
-    return DomReturnUndefined(result);
+    return EsExportedValue();
   }
   thread->CaptureOrigin(caller);
   thread->SetNesting(schedule.nesting);
   if (repeat && schedule.nesting != kNotNested) thread->AddListener(*new IntervalPacer(schedule));
   EsTimeoutThread& queued = *thread;
   const Status status = environment.GetScheduler().AddTimeout(std::move(thread));
-  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (status == STATUS_NO_MEMORY) return DomFailure::NoMemory();
   // A refused timer has been deleted already.
-  result = status == STATUS_SCRIPT_QUEUED ? static_cast<double>(queued.GetId()) : 0.0;
-  return EsCallResult::Value;
+  return EsExportedValue(status == STATUS_SCRIPT_QUEUED ? static_cast<double>(queued.GetId()) : 0.0);
+}
+
+}  // namespace
+
+DomResult<EsExportedValue> DomWindowSetTimeout(DomWindow& window, const DomCall& call, const EsExportedValue& code,
+                                               std::optional<double> delay, std::span<const EsExportedValue> extra) {
+  return SetTimer(window, call, code, delay, extra, DomTimerKind::Timeout);
+}
+
+DomResult<EsExportedValue> DomWindowSetInterval(DomWindow& window, const DomCall& call, const EsExportedValue& code,
+                                                std::optional<double> delay, std::span<const EsExportedValue> extra) {
+  return SetTimer(window, call, code, delay, extra, DomTimerKind::Interval);
 }
 
 DomResult<void> DomWindowClearTimer(DomWindow& window, const DomCall& call, std::optional<double> id) {
