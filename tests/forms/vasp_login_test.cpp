@@ -195,6 +195,21 @@ TEST_F(VaspLoginTest, AnotherUsersLoginIsAskedAboutAndTheSameUsersIsUpdated) {
   EXPECT_TRUE(HasElement("done")) << "a login chosen by the user is submitted";
 }
 
+// The user is asked about one login at a time: a question from another tab replaces the one still open, and the
+// answer goes to the login that the user sees.
+TEST_F(VaspLoginTest, ANewQuestionDiscardsTheOneStillOpen) {
+  LogIn("anna", u"annas");
+  const std::unique_ptr<TestTab> first = SetTabAside();
+  OpenNewTab();
+  LogIn("ben", u"bens");
+  ASSERT_EQ(answers_.asked.size(), 2u);
+  VaspManager::Get().AnswerStoreQuery(VaspAnswer::Store);
+  VaspManager::Get().AnswerStoreQuery(VaspAnswer::Store);
+  const auto& entries = VaspManager::Get().LogProfile().entries;
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].GetDisplayName(), u"ben");
+}
+
 TEST_F(VaspLoginTest, TheUserNameIsWhatFillsATextFieldNotAChoiceBeforeIt) {
   LogIn("anna", u"annas", "/lang");
   VaspManager::Get().AnswerStoreQuery(VaspAnswer::Store);

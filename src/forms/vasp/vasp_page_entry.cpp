@@ -337,7 +337,9 @@ void VaspManager::OnFormSubmit(DocumentParts& document, HtmlElement& form, HtmlE
     stored = std::move(entry);
     return IgnoreStatus(Save());
   }
+  // The user is asked about one login at a time: a question still open is dropped for the new one.
   const WideString page = entry.page_url;
+  store_queries_.clear();
   store_queries_.push_back({window, std::move(entry)});
   bool asked = false;
   for (VaspListener* listener : std::vector(listeners_)) asked |= listener->OnStoreQuery(page);

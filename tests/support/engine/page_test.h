@@ -99,6 +99,8 @@ class PageTest : public EngineTest {
   WindowCommander& Commander() const { return tab_->Commander(); }
   torvi::Tab& GetTab() const { return *Commander().GetTab(); }
   void CloseTab() { tab_.reset(); }
+  /// Keeps the tab open while the helpers work on another one.
+  std::unique_ptr<TestTab> SetTabAside() { return std::move(tab_); }
   void OpenNewTab(Size size = {800, 600});
 
   /// Writes a file beside those of LoadHtml, which can name it relatively, and gives its address.
