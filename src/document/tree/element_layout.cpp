@@ -17,10 +17,12 @@ namespace {
 
 using enum ElementFlag;
 
-/// The SVG engine keeps track of what lies inside an svg element.
+/// The SVG engine keeps track of what lies inside an svg element: its SVG elements and their texts.
 bool IsInsideSvg(const HtmlElement& element) {
-  return element.IsSvg() && FindElement(Ancestors(element), [](const HtmlElement& ancestor) {
-           return ancestor.IsMatchingType(SvgElementType::Svg);
+  const HtmlElement* owner = &element;
+  while (owner && owner->IsTextOrGroup()) owner = owner->parent();
+  return owner && owner->IsSvg() && FindElement(SelfAndAncestors(*owner), [&](const HtmlElement& ancestor) {
+           return &ancestor != &element && ancestor.IsMatchingType(SvgElementType::Svg);
          });
 }
 
