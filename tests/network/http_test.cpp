@@ -7,6 +7,8 @@
 #include "foundation/files/folder_manager.h"
 #include "foundation/memory/allocator.h"
 #include "network/auth/auth_credentials.h"
+#include "network/http/http_request.h"
+#include "network/http/http_server_record.h"
 #include "network/network_manager.h"
 #include "network/upload/upload_element.h"
 #include "prefs/collections/network_prefs.h"
@@ -291,6 +293,17 @@ TEST_F(HttpTest, ManyLoadsShareTheFewConnectionsAndSurviveTheirNeighboursBeingSt
 }
 
 // Once no further connection may be opened, a request joins the connection that has the most requests queued.
+TEST_F(HttpTest, OnlyANamedServerTakesTheHundredContinuePreferenceOfItsHost) {
+  for (const WideString key : {u":80", u"a.example:80"})
+    ASSERT_EQ(NetworkPrefs::Get().WriteIntegerOverride(key, NetworkPref::NonCompliantServer100Continue, 1,
+                                                       OverrideSource::User),
+              STATUS_OK);
+  const HttpServerRecord unnamed(HttpTargetRecord{.origin = {MakeRef<ServerName>(""), 80}});
+  EXPECT_FALSE(unnamed.Knowledge().needs_expect);
+  const HttpServerRecord named(HttpTargetRecord{.origin = {MakeRef<ServerName>("a.example"), 80}});
+  EXPECT_TRUE(named.Knowledge().needs_expect);
+}
+
 TEST_F(HttpTest, AtTheConnectionLimitARequestJoinsTheLongestQueue) {
   LoopbackServer server([](const Exchange& e) { e.Respond(e.Path(), "Server: test\r\n"); });
   ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::MaxConnectionsServer, 3), STATUS_OK);

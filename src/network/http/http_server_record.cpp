@@ -16,6 +16,8 @@ namespace torvi {
 namespace {
 
 constexpr int kMaxFailures = 10;
+/// Longer host names have no preferences of their own.
+constexpr size_t kMaxPreferenceHostLength = 4046;
 
 const Endpoint& PeerOf(const HttpTargetRecord& target) {
   return target.SpeaksToProxy() ? *target.proxy : target.origin;
@@ -40,10 +42,16 @@ HttpServerRecord::HttpServerRecord(const HttpTargetRecord& target)
       tunnel_proxy_(TunnelProxyOf(target)),
       secure_(target.secure),
       is_proxy_(target.SpeaksToProxy()) {
-  knowledge_.needs_expect = NetworkPrefs::Get().Boolean(NetworkPref::NonCompliantServer100Continue, PreferenceKey());
+  if (HasPreferences())
+    knowledge_.needs_expect = NetworkPrefs::Get().Boolean(NetworkPref::NonCompliantServer100Continue, PreferenceKey());
 }
 
 HttpServerRecord::~HttpServerRecord() = default;
+
+bool HttpServerRecord::HasPreferences() const {
+  const size_t length = peer_.server->UniName().size();
+  return length > 0 && length <= kMaxPreferenceHostLength;
+}
 
 WideString HttpServerRecord::PreferenceKey() const {
   return Concat(peer_.server->UniName(), u':', ToWideString(peer_.port));
@@ -170,8 +178,9 @@ void HttpServerRecord::CountFailure() {
 
 void HttpServerRecord::SetNonCompliant100Continue() {
   knowledge_.needs_expect = true;
-  IgnoreStatus(NetworkPrefs::Get().WriteIntegerOverride(PreferenceKey(), NetworkPref::NonCompliantServer100Continue, 1,
-                                                        OverrideSource::User));
+  if (!peer_.server->UniName().empty())
+    IgnoreStatus(NetworkPrefs::Get().WriteIntegerOverride(PreferenceKey(), NetworkPref::NonCompliantServer100Continue,
+                                                          1, OverrideSource::User));
 }
 
 HttpServerRecord& HttpServerRecordList::FindOrCreate(const HttpTargetRecord& target) {

@@ -65,6 +65,8 @@ class HttpServerRecord {
   void CheckServerHeader(const HttpResponseInfo& response);
   void CountFailure();
   void SetNonCompliant100Continue();
+  /// Whether the host's own preferences are read for it: a server without a name has none.
+  bool HasPreferences() const;
   WideString PreferenceKey() const;
 
   /// The origin server, or the proxy that is spoken to.
