@@ -90,7 +90,7 @@ EsValue* EsElements::FindSparse(uint32_t index) {
 
 void EsElements::DropSparse() { delete std::exchange(dense_.block_->sparse, nullptr); }
 
-void EsElements::Put(uint32_t index, EsValue value) {
+void EsElements::PutBeyond(uint32_t index, EsValue value) {
   if (index >= dense_.size() && index - dense_.size() <= kMaxGap) ExtendDense(size_t{index} + 1);
   if (index < dense_.size()) {
     dense_[index] = value;

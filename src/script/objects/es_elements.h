@@ -86,7 +86,17 @@ class EsElements {
     if (index < dense_.size()) return dense_[index].IsAbsent() ? nullptr : &dense_[index];
     return Sparse() ? FindSparse(index) : nullptr;
   }
-  void Put(uint32_t index, EsValue value);
+  void Put(uint32_t index, EsValue value) {
+    // Most writes land on an element that is there or just past the last, where there is room.
+    const size_t size = dense_.size();
+    if (index < size) {
+      dense_[index] = value;
+    } else if (index == size && size < dense_.capacity() && !Sparse()) {
+      dense_.push_back(value);
+    } else {
+      PutBeyond(index, value);
+    }
+  }
   /// Makes room for the dense part to grow to `size` without moving.
   void Reserve(size_t size);
   void Remove(uint32_t index);
@@ -108,6 +118,7 @@ class EsElements {
   using SparseMap = std::map<uint32_t, EsValue>;
 
   SparseMap* Sparse() const { return dense_.block_ ? dense_.block_->sparse : nullptr; }
+  void PutBeyond(uint32_t index, EsValue value);
   void DropSparse();
   void TraceValues(EsHeap& heap) const;
   EsValue* FindSparse(uint32_t index);

@@ -215,33 +215,38 @@ bool EsPropertyAccess::Remove(EsObject& receiver, EsKey key) {
 }
 
 void EsPropertyAccess::Enumerate(EsObject& object, EsArray& keys) {
-  std::vector<EsKey> found;
-  found.reserve(object.Properties().Count());
+  // A host's listing may enter here again, which then gathers in a vector of its own.
+  std::vector<EsKey> found = std::move(enumerated_);
+  found.clear();
   int contributors = 0;
   for (EsObject* holder = &object; holder; holder = holder->Prototype()) {
     holder = &holder->ResolveHost();
     if (!MayUse(*holder)) break;
     const size_t count_before = found.size();
     EsHostObject* host = HostOf(*holder);
-    for (const uint32_t index : holder->Elements().Indexes()) found.emplace_back(index);
+    if (!holder->Elements().IsEmpty())
+      for (const uint32_t index : holder->Elements().Indexes()) found.emplace_back(index);
     if (host)
       for (const uint32_t index : host->GetIndexes(*caller_)) found.emplace_back(index);
-    holder->Properties().ForEach([&](EsAtom* name, EsValue, EsPropertyAttributes attributes) {
-      if (!name->IsUnique() && !attributes.Has(EsPropertyAttribute::DontEnum)) found.emplace_back(name);
-    });
+    if (const EsShape* const shape = holder->Properties().Shape())
+      for (EsAtom* const name : shape->ListedNames()) found.emplace_back(name);
     if (host)
       for (const WideString& name : host->GetPropertyNames(*caller_)) found.emplace_back(EsAtom::FromText(name));
     contributors += (found.size() > count_before) + (host != nullptr);
   }
 
-  std::unordered_set<const EsAtom*> seen_names;
-  std::unordered_set<uint32_t> seen_indexes;
   keys.Elements().Reserve(keys.Length() + found.size());
-  for (const EsKey key : found) {
-    const bool is_new =
-        contributors == 1 || (key.name ? seen_names.insert(key.name).second : seen_indexes.insert(key.index).second);
-    if (is_new) keys.Append(key.name ? EsValue(key.name) : EsValue::Integer(key.index));
+  if (contributors == 1) {
+    for (const EsKey key : found) keys.Append(key.name ? EsValue(key.name) : EsValue::Integer(key.index));
+  } else {
+    std::unordered_set<const EsAtom*> seen_names;
+    std::unordered_set<uint32_t> seen_indexes;
+    for (const EsKey key : found)
+      if (key.name ? seen_names.insert(key.name).second : seen_indexes.insert(key.index).second)
+        keys.Append(key.name ? EsValue(key.name) : EsValue::Integer(key.index));
   }
+  // A very large listing gives its room back.
+  if (found.capacity() <= kKeptEnumeration) enumerated_ = std::move(found);
 }
 
 void EsPropertyAccess::Trace(EsHeap& heap) const {

@@ -76,9 +76,14 @@ class EsPropertyAccess {
   std::optional<EsExportedValue> TakeRestart(const EsObject& holder);
   void Suspend(EsObject& holder, const EsExportedValue& restart);
 
+  /// Of the room for names, an enumeration keeps at most this much for the next.
+  static constexpr size_t kKeptEnumeration = 1024;
+
   EsHostRuntime* caller_;
   EsObject* suspended_host_ = nullptr;
   EsValue restart_value_;
+  /// The names an enumeration gathers, kept between enumerations for their room.
+  std::vector<EsKey> enumerated_;
 };
 
 }  // namespace torvi

@@ -45,6 +45,7 @@ EsShape* EsShape::UnsharedCopy() const {
 
 void EsShape::Append(EsAtom* name, EsPropertyAttributes attributes) {
   entries_.push_back({name, attributes});
+  listed_known_ = false;
   if (entries_.size() > kMaxUnindexed && 2 * entries_.size() > size_t{mask_}) {
     Reindex();
   } else if (index_) {
@@ -54,12 +55,14 @@ void EsShape::Append(EsAtom* name, EsPropertyAttributes attributes) {
 
 void EsShape::SetAttributes(size_t position, EsPropertyAttributes attributes) {
   entries_[position].attributes = attributes;
+  listed_known_ = false;
 }
 
 void EsShape::Delete(size_t position) {
   // The name stays in the index, where it keeps the probes of other names going; it no longer matches any.
   entries_[position].name = nullptr;
   ++deleted_;
+  listed_known_ = false;
 }
 
 void EsShape::Compact(std::vector<uint32_t>& kept) {
@@ -68,7 +71,16 @@ void EsShape::Compact(std::vector<uint32_t>& kept) {
     if (entries_[position].name) kept.push_back(static_cast<uint32_t>(position));
   std::erase_if(entries_, [](const Entry& entry) { return entry.name == nullptr; });
   deleted_ = 0;
+  listed_known_ = false;
   Reindex();
+}
+
+void EsShape::ListNames() const {
+  listed_.clear();
+  for (const Entry& entry : entries_)
+    if (entry.name && !entry.name->IsUnique() && !entry.attributes.Has(EsPropertyAttribute::DontEnum))
+      listed_.push_back(entry.name);
+  listed_known_ = true;
 }
 
 void EsShape::Reindex() {
@@ -92,7 +104,7 @@ void EsShape::IndexAt(size_t position) {
 
 void EsShape::Trace(EsHeap& heap) {
   heap.Account(entries_.capacity() * sizeof(Entry) + (index_ ? (mask_ + 1) * sizeof(uint32_t) : 0) +
-               transitions_.capacity() * sizeof(EsShape*));
+               transitions_.capacity() * sizeof(EsShape*) + listed_.capacity() * sizeof(EsAtom*));
   for (const Entry& entry : entries_) heap.Mark(entry.name);
   for (EsShape* next : transitions_) heap.Mark(next);
 }

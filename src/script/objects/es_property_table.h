@@ -49,6 +49,12 @@ class EsShape final : public EsCell {
     return -1;
   }
   std::span<const Entry> Entries() const { return entries_; }
+  /// The names a for-in loop lists, in order: those neither deleted, hidden nor unique. Shared shapes never change,
+  /// so objects made alike list their names from one list, made the first time it is asked for.
+  std::span<EsAtom* const> ListedNames() const {
+    if (!listed_known_) ListNames();
+    return listed_;
+  }
   size_t Count() const { return entries_.size(); }
   size_t DeletedCount() const { return deleted_; }
   bool IsShared() const { return shared_; }
@@ -79,6 +85,7 @@ class EsShape final : public EsCell {
     return static_cast<uint32_t>(uint64_t{reinterpret_cast<uintptr_t>(name)} * kGoldenRatio >> 32);
   }
   void Append(EsAtom* name, EsPropertyAttributes attributes);
+  void ListNames() const;
   void Reindex();
   void IndexAt(size_t position);
   void Trace(EsHeap& heap) override;
@@ -88,7 +95,9 @@ class EsShape final : public EsCell {
   uint32_t mask_ = 0;
   uint32_t deleted_ = 0;
   bool shared_;
+  mutable bool listed_known_ = false;  ///< Cleared by every change to an unshared shape.
   std::vector<EsShape*> transitions_;
+  mutable std::vector<EsAtom*> listed_;
 };
 
 /// An object's named properties: its shape, and a slot for each of the shape's entries. The first slots may lie in
