@@ -235,5 +235,27 @@ TEST_F(ViewsTest, TheInputMethodEditsTheFocusedField) {
   EXPECT_EQ(field.stops, "cancelled done cancelled ");
 }
 
+TEST_F(ViewsTest, TheInputMethodReportsOnlyChangedText) {
+  struct : InputMethodBridge {
+    bool OpenInputWindow(DisplayWindow&, const InputMethodSession&) override { return true; }
+    void MoveInputWindow(DisplayWindow&, const Rect&) override {}
+    void CloseInputWindow(DisplayWindow&, bool) override {}
+  } bridge;
+  struct : InputContext {
+    InputMethodRequest BeginInputMethod(ImeString&, ImeComposition) override { return {}; }
+    InputMethodRequest InputMethodTextChanged() override {
+      ++changes;
+      return {};
+    }
+    int changes = 0;
+  } field;
+  field.SetFocus(FocusReason::Other);
+
+  page_.Window().StartInputMethod(false);
+  for (const WideView text : {u"", u"", u"ab", u"ab", u"", u""}) bridge.SetText(text, 0);
+  page_.Window().EndInputMethod(true);
+  EXPECT_EQ(field.changes, 2);
+}
+
 }  // namespace
 }  // namespace torvi

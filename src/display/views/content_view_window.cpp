@@ -105,7 +105,7 @@ void ContentViewWindow::OnInputMethodText(std::optional<WideView> text) {
 
 void ContentViewWindow::SetInputMethodText(WideView text, int caret) {
   InputContext* const context = ComposingContext();
-  if (!context || (!text.empty() && text == composition_.text)) return;
+  if (!context || text == composition_.text) return;
   const int length = static_cast<int>(text.size());
   caret = std::clamp(caret, 0, length);
   composition_ = {WideString(text), caret, caret, length - caret};
