@@ -115,6 +115,35 @@ TEST_F(WidgetScreenTest, ACheckBoxWithATextShowsItsFocusAroundTheText) {
   EXPECT_GT(changed_on_edge, area.width / 4);
 }
 
+// A skinned push button shows its focus just inside its padding, where its text lies.
+TEST_F(WidgetScreenTest, ASkinnedPushButtonShowsItsFocusInsideItsPadding) {
+  ButtonWidget& button = Add<ButtonWidget>({20, 20, 160, 50}, ButtonType::Push);
+  (void)button.SetText(u"Go");
+  button.SetPadding({10, 8, 10, 8});
+  container_.Root().SetViewModeFlag(true);
+  button.SetFocus(FocusReason::Keyboard);
+  // The same focused button with and without focus rectangles differs only by the rectangle.
+  std::vector<Pixel> shown[2];
+  for (const int draw : {0, 1}) {
+    device_.WriteFile(u"focus.ini", "[Generic]\nDraw Focusrect=" + std::to_string(draw) + "\n", Folder::Temp);
+    ASSERT_EQ(SkinManager::Get().SetCurrentSkin(FromUtf8(device_.HostPath(u"focus.ini", Folder::Temp))), STATUS_OK);
+    button.InvalidateAll();
+    shown[draw] = Pixels();
+  }
+  const auto changed_on_row = [&](int y, int from, int to) {
+    int changed = 0;
+    for (int x = from; x < to; ++x) {
+      const size_t at = static_cast<size_t>(y) * kScreen.width + x;
+      changed += shown[0][at] != shown[1][at];
+    }
+    return changed;
+  };
+  const Rect area = button.ToScreen(button.GetPadding().Inside(button.GetBounds())).Inset(1);
+  EXPECT_GT(changed_on_row(area.y, area.x, area.Right()), area.width / 4);
+  EXPECT_EQ(changed_on_row(area.y - 1, area.x, area.Right()), 0);
+  EXPECT_EQ(changed_on_row(button.ToScreen(button.GetBounds()).y + 3, area.x, area.Right()), 0);
+}
+
 // A button too low for its text and padding takes the lack from the top and the bottom in proportion to them.
 TEST_F(WidgetScreenTest, ALowButtonShrinksItsVerticalPaddingInProportion) {
   const auto first_text_row = [this](const ButtonWidget& button) {

@@ -61,12 +61,14 @@ void SkinnedWidgetPainter::DrawPushButton(ButtonWidget& button) {
     return picture.Draw(device_, rect, picture.GetState() & SkinState::Disabled, 0);
   }
   if (button.GetArrow()) return DrawArrow(button.GetBounds(), *button.GetArrow(), TextColor());
+  // The text and the focus lie inside the button's own padding.
+  const Rect text_area = button.GetPadding().Inside(button.GetBounds());
   Rect content = skin.ShrinkByPadding(button.GetBounds());
   if (!button.IsInDocumentForm())
     content = content.Inset(
         skin.GetButtonTextPadding().value_or(SkinManager::Get().GetOptionInt(u"Button Text Padding", 2)), 0);
   button.DrawText(device_, content, TextColor(), !button.IsInDocumentForm() && skin.GetTextUnderline().value_or(0) > 0);
-  if (button.ShowsFocusRect()) DrawFocusRect(button.GetContentRect().Inset(1));
+  if (button.ShowsFocusRect()) DrawFocusRect(text_area.Inset(1));
 }
 
 bool SkinnedWidgetPainter::DrawMark(std::string_view name, const Rect& rect) {
