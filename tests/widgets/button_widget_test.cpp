@@ -144,6 +144,23 @@ TEST_F(WidgetScreenTest, ASkinnedPushButtonShowsItsFocusInsideItsPadding) {
   EXPECT_EQ(changed_on_row(button.ToScreen(button.GetBounds()).y + 3, area.x, area.Right()), 0);
 }
 
+// A skinned push button with a picture centres it in the room its padding leaves.
+TEST_F(WidgetScreenTest, ASkinnedPushButtonCentresItsPictureInsideItsPadding) {
+  ButtonWidget& button = Add<ButtonWidget>({20, 20, 160, 50}, ButtonType::Push);
+  button.SetPadding({0, 0, 100, 0});
+  device_.WriteFile(u"picture.ini", "[Picture Skin]\nWidth=12\nHeight=8\nColor=#000000\n", Folder::Temp);
+  ASSERT_EQ(SkinManager::Get().SetCurrentSkin(FromUtf8(device_.HostPath(u"picture.ini", Folder::Temp))), STATUS_OK);
+  button.GetForegroundSkin().SetSkin("Picture Skin");
+  const std::vector<Pixel> pixels = Pixels();
+  const auto dark = [&](Point point) {
+    const Pixel pixel = pixels[point.y * kScreen.width + point.x];
+    return RedOf(pixel) < 0x40 && GreenOf(pixel) < 0x40 && BlueOf(pixel) < 0x40;
+  };
+  const Rect screen = button.ToScreen(button.GetBounds());
+  EXPECT_TRUE(dark({screen.x + 30, screen.y + 25})) << "the middle of the room left of the padding";
+  EXPECT_FALSE(dark({screen.x + 80, screen.y + 25})) << "the middle of the whole button";
+}
+
 // A button too low for its text and padding takes the lack from the top and the bottom in proportion to them.
 TEST_F(WidgetScreenTest, ALowButtonShrinksItsVerticalPaddingInProportion) {
   const auto first_text_row = [this](const ButtonWidget& button) {

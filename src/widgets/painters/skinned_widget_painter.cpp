@@ -1,5 +1,6 @@
 #include "widgets/painters/skinned_widget_painter.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "display/paint_device.h"
@@ -57,7 +58,12 @@ void SkinnedWidgetPainter::DrawPushButton(ButtonWidget& button) {
   if (!skin.GetElement()) return WidgetPainter::DrawPushButton(button);
   if (WidgetSkinInfo& picture = button.GetForegroundSkin(); picture.GetElement()) {
     // The picture only fades when the button is disabled: pressing and hovering show on the button's own look.
-    const Rect rect = picture.FitRect(picture.ShrinkByMargin(button.GetBounds()), true, true);
+    // It fits inside the button's padding and the picture's own margins, of which only the near ones may be
+    // negative.
+    WidgetEdges margin = picture.GetMargin();
+    margin.right = std::max(margin.right, 0);
+    margin.bottom = std::max(margin.bottom, 0);
+    const Rect rect = picture.FitRect(margin.Inside(button.GetPadding().Inside(button.GetBounds())), true, true);
     return picture.Draw(device_, rect, picture.GetState() & SkinState::Disabled, 0);
   }
   if (button.GetArrow()) return DrawArrow(button.GetBounds(), *button.GetArrow(), TextColor());
