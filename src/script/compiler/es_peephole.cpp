@@ -180,12 +180,22 @@ void EsEmitter::DropConversionsOfPrimitiveLocals(uint32_t first_local, std::opti
     return read.Opcode() == GetLocal &&
            (read.LocalSlot() >= may_hold_object.size() || !may_hold_object[read.LocalSlot()]);
   };
+  // A primitive becomes a number without any effect, so its conversion may wait for an operator that makes its
+  // operands numbers itself: the one just after it, or the one after a right operand that is a single push.
+  const auto opcode_at = [this](size_t position) { return position < code.size() ? code[position].Opcode() : Nop; };
+  const auto makes_numbers = [](EsOpcode opcode) { return opcode >= Subtract && opcode <= BitXor; };
+  const auto converted_later = [&](size_t position) {
+    const EsOpcode after = opcode_at(position);
+    if (makes_numbers(after) || after == BitNot || after == Negate || after == AddImmediate) return true;
+    if (after != GetLocal && after != PushInt && after != PushNumberConstant) return false;
+    const size_t operator_position = position + 1 + (opcode_at(position + 1) == ToNumber);
+    return makes_numbers(opcode_at(operator_position));
+  };
   for (size_t position = 0; position + 1 < code.size(); ++position) {
     if (!holds_primitive(code[position])) continue;
     EsInstruction& next = code[position + 1];
-    const bool increments = next.Opcode() == ToNumber && position + 2 < code.size() &&
-                            code[position + 2].Opcode() == EsOpcode::AddImmediate;
-    if (next.Opcode() == ToPrimitive || next.Opcode() == ToPropertyKey || increments) next = EsInstruction::Make(Nop);
+    const bool waits = next.Opcode() == ToNumber && converted_later(position + 2);
+    if (next.Opcode() == ToPrimitive || next.Opcode() == ToPropertyKey || waits) next = EsInstruction::Make(Nop);
   }
 }
 

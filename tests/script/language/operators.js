@@ -3,6 +3,9 @@
 cases([
   "this === (function(){return this})()", true,
   "typeof this", "object",
+  "(function(){ var a = \"6\", b = \"3\", t = true, u; return [a - b, a * b, a / b, a % b, a << b, a >> b, a >>> b, a & b, a | b, a ^ b, -a, ~a, a - 1, 7 - a, t * 2, u - 1, typeof (a - 1.5)].join(); })()", "3,18,2,0,48,0,0,2,7,5,-6,-7,5,1,2,NaN,number",
+  "(function(){ var a = \"6\", b = \"2\"; return [+a + 1, +a + b, a + -b, -a + 1].join(); })()", "7,62,6-2,-5",
+  "(function(){ var a = \"6\", r = \"\"; var o = {valueOf: function(){ r += a; a = \"1\"; return 2; }}; return [a - o, a, r].join(); })()", "4,1,6",
   "[,].length", 1,
   "[1,].length", 1,
   "[,,1].length", 3,
