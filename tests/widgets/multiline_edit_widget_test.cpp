@@ -34,6 +34,11 @@ TEST_F(MultilineEditWidgetTest, EnterBreaksTheLineAndEveryBreakIsCrLf) {
   EXPECT_EQ(area_.GetText(), u"a\r\nb\r\nc");
 }
 
+// The text keeps one pixel of room inside the frame on every side, which is what a page's rows and columns grow by.
+TEST_F(MultilineEditWidgetTest, TheTextHasAPixelOfRoomInsideTheFrame) {
+  EXPECT_EQ(area_.GetPreferredSize(1, 1).height, LineHeight() + 2 + 2 * area_.GetFrameWidth());
+}
+
 TEST_F(MultilineEditWidgetTest, TheKeysComingBackFindTheCaretWhereItWas) {
   EditWidget& edit = Add<EditWidget>({20, 200, 300, 36});
   ASSERT_EQ(area_.SetText(u"keep\r\nthis"), STATUS_OK);

@@ -11,7 +11,7 @@
 namespace torvi {
 namespace {
 
-constexpr WidgetEdges kPadding{3, 2, 3, 2};
+constexpr WidgetEdges kPadding{1, 1, 1, 1};
 constexpr int kDefaultColumns = 20;
 constexpr int kDefaultRows = 2;
 /// How far past the caret the text scrolls when the caret leaves it at the side.
