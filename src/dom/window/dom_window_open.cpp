@@ -208,7 +208,7 @@ DomResult<EsExportedValue> DomOpenWindow(DomWindow& window, const DomCall& call,
   OpenArguments arguments;
   if (url && !url->empty()) arguments.url = UrlApi::GetRelativeUrl(document->GetUrl(), *url);
   if (name) arguments.name = WideString(*name);
-  if (features) arguments.features = WideString(*features);
+  if (features) arguments.features = *features;
   arguments.replace = replace.value_or(false);
 
   if (!arguments.name.empty()) {
