@@ -8,6 +8,7 @@
 //   DomBind<&DomCharacterData::substringData, "nn-", "nn">("substringData")
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -118,6 +119,10 @@ class [[nodiscard]] DomResult<void> {
   std::optional<DomFailure> failure_;
 };
 
+/// The value of a method after which the script yields, so that what the method changed shows before the script
+/// goes on. Scripts see undefined.
+struct DomYield {};
+
 /// A nested native's answer: nothing for a value, else its failure with what it left in `value`.
 inline DomResult<void> DomFromAnswer(EsCallResult answer, EsExportedValue& value) {
   if (answer == EsCallResult::Value) return {};
@@ -168,6 +173,10 @@ struct DomCheckRule {
   int only_with_count = -1;
   /// A call with this count of arguments does nothing and answers undefined, before its arguments are checked.
   int nothing_with_count = -1;
+  /// Only as many letters of the check string as the call has arguments are checked: the check string is that of
+  /// the longest call, each shorter call's is the part of it that its arguments reach, and the parameters past the
+  /// shortest call's are optional.
+  bool check_as_given = false;
 
   /// Whether a call of `count` arguments does nothing by these rules.
   constexpr bool DoesNothing(size_t count) const {
@@ -279,7 +288,19 @@ constexpr bool ConversionAgrees(char conversion, char check) {
   }
 }
 
-template <DomLetters Signature, DomLetters Check, class Parameters, size_t... I>
+/// Whether a parameter takes a checked argument that a shorter call leaves out.
+template <class P>
+constexpr bool FitsLetterIfGiven(char letter) {
+  switch (letter) {
+    case 'n':
+    case 'N': return std::is_same_v<P, std::optional<double>>;
+    case 's': return std::is_same_v<P, std::optional<WideView>>;
+    case 'b': return std::is_same_v<P, std::optional<bool>>;
+    default: return std::is_same_v<P, const EsExportedValue&>;
+  }
+}
+
+template <DomLetters Signature, DomLetters Check, class Parameters, bool AsGiven = false, size_t... I>
 constexpr bool Agrees(std::index_sequence<I...>) {
   constexpr size_t count = sizeof...(I);
   bool fits = true;
@@ -293,7 +314,7 @@ constexpr bool Agrees(std::index_sequence<I...>) {
           if (kIsRest<P>)
             fits = fits && I + 1 == count && letter >= Check.size();
           else if (letter < Check.size())
-            fits = fits && FitsLetter<P>(Check[letter]) &&
+            fits = fits && (FitsLetter<P>(Check[letter]) || (AsGiven && FitsLetterIfGiven<P>(Check[letter]))) &&
                    ConversionAgrees(ConversionOf<Signature>(letter), Check[letter]);
           else
             fits = fits && kIsOptional<P>;
@@ -410,10 +431,14 @@ EsExportedValue Export(T&& value) {
 template <class T>
 EsCallResult Answer(DomResult<T>&& answer, const DomCall& call, EsExportedValue& result) {
   if (!answer.ok()) return answer.failure().Answer(call, result);
-  if constexpr (std::is_void_v<T>)
+  if constexpr (std::is_void_v<T>) {
     result = std::monostate();
-  else
+  } else if constexpr (std::is_same_v<T, DomYield>) {
+    result = std::monostate();
+    return EsCallResult::ValueThenYield;
+  } else {
     result = Export(std::move(answer.value()));
+  }
   return EsCallResult::Value;
 }
 
@@ -492,6 +517,17 @@ struct ResumeTraits<DomResult<R> (C::*)(const DomCall&, State&)> {
 /// The native of a row: the checks, then the body with its arguments converted, then its answer. A method that may
 /// suspend names its resume function, which a restarted call goes to with the state that the method left. A method
 /// without `this` has only its arguments checked.
+namespace dom_binding {
+/// The letters of the check string that a call is checked by.
+template <DomLetters Check, DomCheckRule Rule>
+std::string_view CheckFor(const DomCall& call) {
+  if constexpr (Rule.check_as_given)
+    return Check.view().substr(0, std::min(call.Arguments().size(), Check.size()));
+  else
+    return Check.view();
+}
+}  // namespace dom_binding
+
 template <auto Method, DomLetters Signature, DomLetters Check, DomOrigin Origin, auto Resume, auto ThisKind,
           DomCheckRule Rule, auto Ready>
 EsCallResult DomThunk(const DomCall& call, EsExportedValue& result) {
@@ -526,22 +562,28 @@ EsCallResult DomThunk(const DomCall& call, EsExportedValue& result) {
       result = std::monostate();
       return EsCallResult::Value;
     }
-    if (auto refused = DomCheckArguments(call, Check.view(), result)) return *refused;
+    if (auto refused = DomCheckArguments(call, dom_binding::CheckFor<Check, Rule>(call), result)) return *refused;
     return dom_binding::Invoke<Method, Class, Parameters>(nullptr, call, result, kIndices);
   } else {
     if constexpr (Rule.arguments_first)
-      if (auto refused = DomCheckArguments(call, Check.view(), result)) return *refused;
+      if (auto refused = DomCheckArguments(call, dom_binding::CheckFor<Check, Rule>(call), result)) return *refused;
     if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
     if (Rule.DoesNothing(call.Arguments().size())) {
       result = std::monostate();
       return EsCallResult::Value;
     }
     if constexpr (!std::is_same_v<decltype(Ready), std::nullptr_t>) {
-      DomResult<void> ready = (static_cast<Class*>(call.This())->*Ready)();
+      Class& self = *static_cast<Class*>(call.This());
+      DomResult<void> ready = [&] {
+        if constexpr (std::is_member_function_pointer_v<decltype(Ready)>)
+          return (self.*Ready)();
+        else
+          return Ready(self, call);
+      }();
       if (!ready.ok()) return ready.failure().Answer(call, result);
     }
     if constexpr (!Rule.arguments_first)
-      if (auto refused = DomCheckArguments(call, Check.view(), result)) return *refused;
+      if (auto refused = DomCheckArguments(call, dom_binding::CheckFor<Check, Rule>(call), result)) return *refused;
     if constexpr (Origin == DomOrigin::Checked) {
       if (!call.ThisAccessChecked() && !DomObject::CheckRuntimeAccess(*call.This(), call.Caller()))
         return EsCallResult::Error;
@@ -554,15 +596,16 @@ EsCallResult DomThunk(const DomCall& call, EsExportedValue& result) {
 /// must be. The two and the body's parameters must agree, or the row does not compile. `this` must be of the
 /// class's kind, or of `ThisKind` where a variant of the class alone has the method. A static function of a class
 /// is a method that uses neither `this` nor the origin, and its row says so. `Ready`, a member that answers nothing
-/// or a failure, refuses a call by the object's state after `this` is checked and before the arguments are.
+/// or a failure, refuses a call by the object's state after `this` is checked and before the arguments are; a function
+/// of the object and the call may stand for it, where the refusal depends on the caller.
 template <auto Method, DomLetters Signature, DomLetters Check, DomOrigin Origin = DomOrigin::Checked,
           auto Resume = nullptr, auto ThisKind = nullptr, DomCheckRule Rule = DomCheckRule(), auto Ready = nullptr>
 consteval DomMethod DomBind(std::string_view name) {
   using Traits = dom_binding::MethodTraits<decltype(Method)>;
   using Parameters = typename Traits::Parameters;
-  static_assert(
-      dom_binding::Agrees<Signature, Check, Parameters>(std::make_index_sequence<std::tuple_size_v<Parameters>>()),
-      "the row's check string, its signature and the method's parameters disagree");
+  static_assert(dom_binding::Agrees<Signature, Check, Parameters, Rule.check_as_given>(
+                    std::make_index_sequence<std::tuple_size_v<Parameters>>()),
+                "the row's check string, its signature and the method's parameters disagree");
   static_assert(!std::is_void_v<typename Traits::Class> || Origin == DomOrigin::Unchecked,
                 "a method without this makes no origin check");
   return {DomThunk<Method, Signature, Check, Origin, Resume, ThisKind, Rule, Ready>, name, Signature.view()};

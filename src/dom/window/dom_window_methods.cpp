@@ -55,16 +55,6 @@ DomResult<void> CheckReachable(DomWindow& window, const DomCall& call) {
   return DomFailure::Internal(InternalExceptionIndex::WrongThis);
 }
 
-/// The window of the call, when the caller may reach it or the page that opened it.
-DomWindow* ReachableWindow(const DomCall& call, EsExportedValue& result, std::optional<EsCallResult>& refusal) {
-  refusal = DomCheckThis(call, DomKind::Window, result);
-  if (refusal) return nullptr;
-  DomWindow* window = WindowOf(call);
-  const DomResult<void> reachable = CheckReachable(*window, call);
-  if (!reachable.ok()) refusal = reachable.failure().Answer(call, result);
-  return refusal ? nullptr : window;
-}
-
 /// WRONG_THIS_ERR unless the caller may reach the window itself.
 DomResult<void> CheckAccess(DomWindow& window, const DomCall& call) {
   if (DomObject::CheckRuntimeAccess(window, call.Caller())) return {};
@@ -226,15 +216,11 @@ DomResult<void> Blur(DomWindow& window, const DomCall& call) {
 /// moveTo, moveBy, resizeTo, resizeBy, scrollTo and scrollBy; the script yields after each, so that the move shows.
 enum class WindowMove { MoveTo, MoveBy, ResizeTo, ResizeBy, ScrollTo, ScrollBy };
 
-EsCallResult MoveResizeScroll(const DomCall& call, EsExportedValue& result, WindowMove move) {
-  std::optional<EsCallResult> refusal;
-  DomWindow* window = ReachableWindow(call, result, refusal);
-  if (!window) return *refusal;
-  const std::string_view check = call.Count() >= 2 ? "nn" : call.Count() == 1 ? "n" : "";
-  if (auto refused = DomCheckArguments(call, check, result)) return *refused;
-  result = std::monostate();
-  FramesDocument* document = window->GetDomEnvironment().GetFramesDocument();
-  if (!document) return EsCallResult::ValueThenYield;
+/// A call with one argument moves along x only; with none it moves nowhere.
+template <WindowMove move>
+DomResult<DomYield> MoveResizeScroll(DomWindow& window, std::optional<double> x, std::optional<double> y) {
+  FramesDocument* document = window.GetDomEnvironment().GetFramesDocument();
+  if (!document) return DomYield();
   Tab& tab = *document->GetTab();
   const bool by = move == WindowMove::MoveBy || move == WindowMove::ResizeBy || move == WindowMove::ScrollBy;
   const bool moves = move == WindowMove::MoveTo || move == WindowMove::MoveBy;
@@ -242,23 +228,30 @@ EsCallResult MoveResizeScroll(const DomCall& call, EsExportedValue& result, Wind
   Point current = moves     ? tab.QueryOuterGeometry()
                   : resizes ? Point{tab.GetOuterSize().width, tab.GetOuterSize().height}
                             : document->GetScrollPosition();
-  const auto apply = [&](size_t index, int& coordinate) {
-    const double* number = std::get_if<double>(&call.Argument(index));
+  const auto apply = [&](std::optional<double> number, int& coordinate) {
     if (!number) return;
     const int given = SaturateCast<int>(*number);
     coordinate = by ? SaturatingAdd(coordinate, given) : given;
   };
-  apply(0, current.x);
-  apply(1, current.y);
+  apply(x, current.x);
+  apply(y, current.y);
   if (moves) {
     tab.SetOuterPosition(current);
   } else if (resizes) {
     tab.SetOuterSize({current.x, current.y});
   } else {
-    if (RanOutOfMemory(document->Reflow())) return EsCallResult::NoMemory;
+    if (RanOutOfMemory(document->Reflow())) return DomFailure::NoMemory();
     document->GetViewPosition().ScrollTo(current.x, current.y);
   }
-  return EsCallResult::ValueThenYield;
+  return DomYield();
+}
+
+/// The row of a move: the caller's reach is checked before the arguments, and each argument given must be a finite
+/// number.
+template <WindowMove move>
+consteval DomMethod MoveRow(std::string_view name) {
+  return DomBind<&MoveResizeScroll<move>, "nn-", "nn", DomOrigin::Unchecked, nullptr, nullptr,
+                 DomCheckRule{.check_as_given = true}, &CheckReachable>(name);
 }
 
 /// A new computed-style declaration for an element of this window's document, and an optional pseudo-element name.
@@ -301,13 +294,13 @@ constexpr DomMethod kMethods[] = {
     DomBind<&DomWindowSetTimeout, "-n-", "", DomOrigin::Unchecked>("setTimeout"),
     DomBind<&DomWindowSetInterval, "-n-", "", DomOrigin::Unchecked>("setInterval"),
     DomBind<&DomLocation::NavigateWindow, "s-", "s", DomOrigin::Unchecked>("navigate"),
-    DomFixedSelect<MoveResizeScroll, WindowMove::MoveTo>("!moveTo", "nn-"),
-    DomFixedSelect<MoveResizeScroll, WindowMove::MoveBy>("!moveBy", "nn-"),
-    DomFixedSelect<MoveResizeScroll, WindowMove::ResizeTo>("!resizeTo", "nn-"),
-    DomFixedSelect<MoveResizeScroll, WindowMove::ResizeBy>("!resizeBy", "nn-"),
-    DomFixedSelect<MoveResizeScroll, WindowMove::ScrollTo>("!scroll", "nn-"),
-    DomFixedSelect<MoveResizeScroll, WindowMove::ScrollTo>("!scrollTo", "nn-"),
-    DomFixedSelect<MoveResizeScroll, WindowMove::ScrollBy>("!scrollBy", "nn-"),
+    MoveRow<WindowMove::MoveTo>("!moveTo"),
+    MoveRow<WindowMove::MoveBy>("!moveBy"),
+    MoveRow<WindowMove::ResizeTo>("!resizeTo"),
+    MoveRow<WindowMove::ResizeBy>("!resizeBy"),
+    MoveRow<WindowMove::ScrollTo>("!scroll"),
+    MoveRow<WindowMove::ScrollTo>("!scrollTo"),
+    MoveRow<WindowMove::ScrollBy>("!scrollBy"),
 };
 
 /// The constructors of the DOM classes, by the prototype that scripts reach through them, in the order they appear.

@@ -550,6 +550,17 @@ TEST_F(WindowTest, TheScrollingAndNavigatingMethodsAreReachable) {
   EXPECT_EQ(Title(), "second");
 }
 
+// Each coordinate given must be a finite number; one left out stays where it was.
+TEST_F(WindowTest, AScrollMovesOnlyAlongTheCoordinatesGiven) {
+  LoadHtml(
+      "<body style='width: 5000px; height: 5000px'><script>scrollTo(0, 300); scrollTo(200);"
+      " var r = [pageXOffset, pageYOffset]; scrollBy(); r.push(pageXOffset, pageYOffset);"
+      " try { scrollBy(NaN); r.push('moved') } catch (e) { r.push('refused') }"
+      " try { scrollTo(1, Infinity); r.push('moved') } catch (e) { r.push('refused') }"
+      " r.push(pageXOffset, pageYOffset); status = r.join();</script></body>");
+  EXPECT_EQ(ScriptStatus(), "200,300,200,300,refused,refused,200,300");
+}
+
 TEST_F(WindowTest, AFrameReferenceFollowsTheFrameToItsNextPage) {
   AddFile("second.html", "<script>var marker = 'second';</script>");
   LoadHtml("<iframe src='about:blank'></iframe><script>var held = frames[0];</script>");
