@@ -39,8 +39,11 @@ constexpr DomMethod kNodeMethods[] = {
     DomBind<&DomNode::lookupPrefix, "S-", "S">("lookupPrefix"),
     DomBind<&DomNode::isDefaultNamespace, "S-", "S">("isDefaultNamespace"),
     DomBind<&DomNode::lookupNamespaceURI, "S-", "S">("lookupNamespaceURI"),
-    DomFixedSelect<DomXPathSelect, DomXPathSelection::Nodes>("selectNodes", "s-"),
-    DomFixedSelect<DomXPathSelect, DomXPathSelection::SingleNode>("selectSingleNode", "s-"),
+    // A resolver must be an object where one is given; null or undefined is none.
+    DomBind<&DomXPathSelectNodes, "s-", "sO", DomOrigin::Unchecked, &DomXPathResumeSelectNodes, nullptr,
+            DomCheckRule{.check_as_given = true}, &DomXPathSelectCount>("selectNodes"),
+    DomBind<&DomXPathSelectSingleNode, "s-", "sO", DomOrigin::Unchecked, &DomXPathResumeSelectSingleNode, nullptr,
+            DomCheckRule{.check_as_given = true}, &DomXPathSelectCount>("selectSingleNode"),
 };
 
 // The makers of processing instructions and of traversals, and the copies between documents, make their own checks

@@ -750,45 +750,73 @@ DomFailure DomXPathResult::XPathTypeError() const {
 
 // selectNodes and selectSingleNode.
 
-EsCallResult DomXPathSelect(const DomCall& call, EsExportedValue& result, DomXPathSelection selection) {
-  XPathResolverCall* asking = call.IsRestart() ? call.RestartState<XPathResolverCall>() : nullptr;
-  if (call.IsRestart() && !asking) return EsCallResult::Error;
-  std::vector<EsExportedValue> arguments;
-  if (!asking) {
-    if (auto done = DomCheckThis(call, DomKind::Node, result)) return *done;
-    DomObject& self = *call.This();
-    if (call.Count() < 1 || call.Count() > 2)
-      return DomThrowInternal(self, InternalExceptionIndex::WrongArguments, result);
-    const bool given = !IsNullOrUndefined(call.Argument(1));
-    if (auto done = DomCheckArguments(call, given ? "so" : "s", result)) return *done;
-    DomEnvironment* environment = self.GetEnvironment();
-    if (!environment || !environment->GetFramesDocument())
-      return DomThrowInternal(self, InternalExceptionIndex::ResourceUnavailable, result);
-    EsExportedValue resolver = call.Argument(1);
-    if (!given) {
-      DomXPathNSResolver* made =
-          DomXPathNSResolver::Make(*self.GetDomRuntime(), *NamespaceNodeOf(static_cast<DomNode&>(self)));
-      if (!made) return EsCallResult::NoMemory;
-      resolver = made->GetEngineObject();
-    }
-    const int type = selection == DomXPathSelection::Nodes ? kOrderedSnapshotType : kFirstOrderedNodeType;
-    arguments = {call.Argument(0), &call.ThisEngineObject(), resolver, static_cast<double>(type), std::monostate()};
-  }
-  if (!call.This()) return EsCallResult::Error;
-  DomObject& self = *call.This();
-  const EsCallResult evaluated = CompileAndRunCall(call, self, true, asking, std::move(arguments)).Run(result);
-  if (evaluated != EsCallResult::Value) return evaluated;
-  DomObject* found = DomObject::FromEngineObject(AsObject(result));
-  if (!found || !found->IsA(DomXPathResult::kKind)) return DomReturnUndefined(result);
+namespace {
+
+enum class Selection { Nodes, SingleNode };
+
+/// The nodes of the snapshot that the evaluation answered, as the method asks for them.
+DomResult<EsExportedValue> Selected(DomObject& self, Selection selection, DomResult<EsExportedValue> evaluated) {
+  if (!evaluated.ok()) return evaluated;
+  DomObject* found = DomObject::FromEngineObject(AsObject(evaluated.value()));
+  if (!found || !found->IsA(DomXPathResult::kKind)) return EsExportedValue();
   auto& snapshot = static_cast<DomXPathResult&>(*found);
-  if (selection == DomXPathSelection::SingleNode) {
-    result = snapshot.nodes().empty() ? EsExportedValue(nullptr) : EsExportedValue(snapshot.nodes().front());
-    return EsCallResult::Value;
-  }
+  if (selection == Selection::SingleNode)
+    return snapshot.nodes().empty() ? EsExportedValue(nullptr) : EsExportedValue(snapshot.nodes().front());
   DomStaticNodeList* list = DomStaticNodeList::Make(*self.GetDomRuntime(), snapshot);
-  if (!list) return EsCallResult::NoMemory;
-  result = list->GetEngineObject();
-  return EsCallResult::Value;
+  if (!list) return DomFailure::NoMemory();
+  return EsExportedValue(list->GetEngineObject());
+}
+
+/// A resolver left out or null stands for the prefixes that the node sees.
+DomResult<EsExportedValue> Select(DomNode& node, const DomCall& call, WideView expression, EsObject* resolver,
+                                  Selection selection) {
+  DomEnvironment* environment = node.GetEnvironment();
+  if (!environment || !environment->GetFramesDocument())
+    return DomFailure::Internal(InternalExceptionIndex::ResourceUnavailable);
+  if (!resolver) {
+    DomXPathNSResolver* made = DomXPathNSResolver::Make(*node.GetDomRuntime(), *NamespaceNodeOf(node));
+    if (!made) return DomFailure::NoMemory();
+    resolver = made->GetEngineObject();
+  }
+  const int type = selection == Selection::Nodes ? kOrderedSnapshotType : kFirstOrderedNodeType;
+  std::vector<EsExportedValue> arguments = {WideString(expression), &call.ThisEngineObject(), resolver,
+                                            static_cast<double>(type), std::monostate()};
+  EsExportedValue result;
+  return Selected(node, selection,
+                  Answered(CompileAndRunCall(call, node, true, nullptr, std::move(arguments)).Run(result), result));
+}
+
+DomResult<EsExportedValue> ResumeSelect(const DomCall& call, DomXPathPendingCall& pending, Selection selection) {
+  if (!call.This()) return DomFailure::Failed();
+  EsExportedValue result;
+  auto& asking = static_cast<XPathResolverCall&>(pending);
+  return Selected(*call.This(), selection,
+                  Answered(CompileAndRunCall(call, *call.This(), true, &asking).Run(result), result));
+}
+
+}  // namespace
+
+DomResult<void> DomXPathSelectCount(DomNode&, const DomCall& call) {
+  if (call.Count() < 1 || call.Count() > 2) return DomFailure::Internal(InternalExceptionIndex::WrongArguments);
+  return {};
+}
+
+DomResult<EsExportedValue> DomXPathSelectNodes(DomNode& node, const DomCall& call, WideView expression,
+                                               EsObject* resolver) {
+  return Select(node, call, expression, resolver, Selection::Nodes);
+}
+
+DomResult<EsExportedValue> DomXPathSelectSingleNode(DomNode& node, const DomCall& call, WideView expression,
+                                                    EsObject* resolver) {
+  return Select(node, call, expression, resolver, Selection::SingleNode);
+}
+
+DomResult<EsExportedValue> DomXPathResumeSelectNodes(const DomCall& call, DomXPathPendingCall& pending) {
+  return ResumeSelect(call, pending, Selection::Nodes);
+}
+
+DomResult<EsExportedValue> DomXPathResumeSelectSingleNode(const DomCall& call, DomXPathPendingCall& pending) {
+  return ResumeSelect(call, pending, Selection::SingleNode);
 }
 
 // The static node list.

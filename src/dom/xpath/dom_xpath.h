@@ -154,8 +154,15 @@ class DomStaticNodeList final : public DomObject {
 
 /// "selectNodes" and "selectSingleNode" of every node: the expression is evaluated with the node as its context, and
 /// its prefixes are those that the node sees unless a resolver is given.
-enum class DomXPathSelection { Nodes, SingleNode };
-EsCallResult DomXPathSelect(const DomCall& call, EsExportedValue& result, DomXPathSelection selection);
+DomResult<EsExportedValue> DomXPathSelectNodes(DomNode& node, const DomCall& call, WideView expression,
+                                               EsObject* resolver);
+DomResult<EsExportedValue> DomXPathSelectSingleNode(DomNode& node, const DomCall& call, WideView expression,
+                                                    EsObject* resolver);
+/// The same made again once a resolver of script has answered.
+DomResult<EsExportedValue> DomXPathResumeSelectNodes(const DomCall& call, DomXPathPendingCall& pending);
+DomResult<EsExportedValue> DomXPathResumeSelectSingleNode(const DomCall& call, DomXPathPendingCall& pending);
+/// WRONG_ARGUMENTS_ERR for a call of no expression, or of more than an expression and a resolver.
+DomResult<void> DomXPathSelectCount(DomNode& node, const DomCall& call);
 
 /// A namespace node of a result: a Node of type 13. Its element keeps it, so that every result that holds the same
 /// namespace gives the same object and scripts can compare the nodes of two results.

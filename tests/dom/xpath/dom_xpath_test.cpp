@@ -134,6 +134,9 @@ TEST_F(DomXPathTest, NodesSelectWithThemselvesAsContext) {
       {u"list.selectNodes('//b:x')", "NAMESPACE_ERR 14"},
       {u"list.selectNodes('count(p)')", "TYPE_ERR 52"},
       {u"list.selectNodes()", "WRONG_ARGUMENTS_ERR 6"},
+      {u"[list.selectNodes('p', null).length, list.selectSingleNode('p', undefined).firstChild.data]", "3,one"},
+      {u"list.selectNodes('p', 'x')", "WRONG_ARGUMENTS_ERR 6"},
+      {u"list.selectSingleNode('p', null, 1)", "WRONG_ARGUMENTS_ERR 6"},
       {u"list.selectNodes('p').item(Infinity)", "NOT_SUPPORTED_ERR 9"},
       {u"list.selectNodes.call({}, 'p')", "WRONG_THIS_ERR 7"},
   };
