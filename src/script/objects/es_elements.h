@@ -69,7 +69,8 @@ class EsDenseElements {
     EsValue* Values() { return reinterpret_cast<EsValue*>(this + 1); }
   };
 
-  /// Makes room for at least `wanted`, and for twice as many as there is room for now.
+  /// Makes room for at least `wanted`, and at least doubles the capacity, so that appending one at a time stays
+  /// linear.
   void Grow(size_t wanted);
   void MoveTo(size_t capacity);
   void Assign(const EsValue* first, const EsValue* last);
