@@ -37,6 +37,24 @@ TEST(CommandLine, AStartAndAHandOverReadTheSwitchesAndTheAddress) {
     EXPECT_EQ(ParseCommandLine(test.line, test.handed_over), test.expected) << ToUtf8(test.line);
 }
 
+TEST(CommandLine, SplittingFollowsTheQuotesAndTheBackslashesBeforeThem) {
+  struct Case {
+    std::u16string_view line;
+    std::vector<WideString> arguments;
+  };
+  const Case cases[] = {
+      {u"\"\\Program Files\\b.exe\" a \"b c\" d\\\"e", {u"\\Program Files\\b.exe", u"a", u"b c", u"d\"e"}},
+      {u"", {u""}},
+      // Backslashes count only before a quote; in the program's name they never do.
+      {u"\"a\\\" b\\c \\\\\"x y\" \\\\\\\"z", {u"a\\", u"b\\c", u"\\x y", u"\\\"z"}},
+      // A doubled quote inside quotes gives one and ends them; tabs part arguments as blanks do.
+      {u"p \"a\"\"b c\td", {u"p", u"a\"b", u"c", u"d"}},
+      {u"p\u00e9t\u00e9 \"open", {u"p\u00e9t\u00e9", u"open"}},
+      {u"p  a\\", {u"p", u"a\\"}},
+  };
+  for (const Case& test : cases) EXPECT_EQ(SplitCommandLine(test.line), test.arguments) << ToUtf8(test.line);
+}
+
 TEST(CommandLine, AnArgumentWithABlankStaysOneWhenItIsHandedOver) {
   const std::string arguments[] = {"http://a.test/a b", "c"};
   const WideString line = JoinCommandLine(arguments);

@@ -24,12 +24,45 @@ WideView Unquoted(WideView text) {
   return text.substr(0, text.find(u'"'));
 }
 
-/// A line handed over by another start holds arguments, of which the first is opened: up to its closing quote when it
-/// is quoted, else up to a blank or a control character.
-WideView FirstArgument(WideView text) {
-  if (text.starts_with(u'"')) return Unquoted(text);
-  const auto end = std::ranges::find_if(text, [](char16_t c) { return c <= u' '; });
-  return text.substr(0, end - text.begin());
+/// Backslashes mean nothing in the program's name. Characters beyond ASCII belong to it, as to every argument.
+WideView TakeProgramName(WideView& line) {
+  const bool quoted = line.starts_with(u'"');
+  const WideView name =
+      quoted ? Unquoted(line)
+             : line.substr(0, std::ranges::find_if(line, [](char16_t c) { return c <= u' '; }) - line.begin());
+  line.remove_prefix(std::min(line.size(), name.size() + (quoted ? 2 : 0)));
+  return name;
+}
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+/// One argument after the program's name, from its first character, which is not a blank.
+WideString TakeArgument(WideView& line) {
+  WideString argument;
+  bool quoted = false;
+  while (!line.empty() && (quoted || !IsBlank(line.front()))) {
+    const size_t backslashes = std::min(line.find_first_not_of(u'\\'), line.size());
+    if (backslashes > 0 && (backslashes == line.size() || line[backslashes] != u'"')) {
+      argument.append(line.substr(0, backslashes));
+      line.remove_prefix(backslashes);
+      continue;
+    }
+    argument.append(backslashes / 2, u'\\');
+    line.remove_prefix(backslashes);
+    if (line.front() != u'"') {
+      argument += line.front();
+    } else if (backslashes % 2 == 1) {
+      argument += u'"';
+    } else if (quoted && line.starts_with(u"\"\"")) {
+      argument += u'"';
+      line.remove_prefix(1);
+      quoted = false;
+    } else {
+      quoted = !quoted;
+    }
+    line.remove_prefix(1);
+  }
+  return argument;
 }
 
 /// Whether an argument stays one when the line is split again.
@@ -38,6 +71,15 @@ bool NeedsQuotes(WideView argument) {
 }
 
 }  // namespace
+
+std::vector<WideString> SplitCommandLine(WideView line) {
+  std::vector<WideString> arguments{WideString(TakeProgramName(line))};
+  for (;;) {
+    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+    if (line.empty()) return arguments;
+    arguments.push_back(TakeArgument(line));
+  }
+}
 
 StartRequest ParseCommandLine(WideView text, bool handed_over) {
   text = TrimAsciiSpace(text);
@@ -54,9 +96,11 @@ StartRequest ParseCommandLine(WideView text, bool handed_over) {
     if (text.front() == u'"' && text.back() == u'"') text = text.substr(1, text.size() < 2 ? 0 : text.size() - 2);
     return {StartRequest::Kind::Address, WideString(text), in_current_tab};
   }
-  const WideView address = handed_over && !existing_page ? FirstArgument(text) : Unquoted(text);
+  // A line handed over by another start holds arguments, of which the first is opened.
+  const WideString address =
+      handed_over && !existing_page ? SplitCommandLine(text).front() : WideString(Unquoted(text));
   if (address.empty()) return {};
-  return {StartRequest::Kind::Address, WideString(address), in_current_tab || existing_page};
+  return {StartRequest::Kind::Address, address, in_current_tab || existing_page};
 }
 
 WideString JoinCommandLine(std::span<const std::string> arguments) {

@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "foundation/strings/wide_string.h"
 
@@ -21,6 +22,12 @@ struct StartRequest {
 /// Knows "/home", "/Bookmarks", "/existingpage ADDRESS", "/la ADDRESS" and an address, which may stand in quotes. A
 /// line `handed_over` by a later start opens only its first argument.
 StartRequest ParseCommandLine(WideView text, bool handed_over);
+
+/// Splits a command line into its arguments, of which the first is the program's name: that one runs to its closing
+/// quote when it starts with one, else up to a blank or a control character. In the others a blank or a tab outside
+/// quotes ends the argument, and 2n backslashes before a quote give n and let the quote open or close a quoted run
+/// (where a doubled quote gives one and closes it), 2n + 1 give n and a quote. An empty line is one empty name.
+std::vector<WideString> SplitCommandLine(WideView line);
 
 /// The program's arguments as one line. One that names a file of the host becomes that file's address, which means the
 /// same in whichever folder the browser is running; one with a blank in it is quoted.
