@@ -236,6 +236,35 @@ TEST_P(Controls, ADialogTakesTheLookItIsGiven) {
   }
 }
 
+TEST_P(Controls, ACardIsCentredAndOneWiderThanTheScreenStandsFivePixelsInsideIt) {
+  constexpr Color kBackground = Color::Rgb(0x00FF00);
+  Label* label;
+  Show(Dialog::Style::Card, [&](Dialog& dialog) {
+    label = &dialog.Add<Label>(u"Message");
+    dialog.AddButton(kCommandOk, u"OK");
+    dialog.SetLook({.background = Picture({4, 4}, std::vector<uint32_t>(16, 0xFF00FF00u))});
+  });
+  robot_.WaitForText(u"OK");
+  int row = 0;
+  robot_.Do([&] { row = label->ScreenRect().Center().y; });
+  const Surface screen = robot_.Screenshot();
+  const int width = screen.GetSize().width;
+  int left = -1, right = -1;
+  for (int x = 0; x < width; ++x) {
+    if (screen.PixelAt({x, row}) != kBackground.To565()) continue;
+    if (left < 0) left = x;
+    right = x + 1;
+  }
+  // The card is wider than the shorter side of every screen.
+  const bool upright = width < screen.GetSize().height;
+  EXPECT_EQ(left, upright ? 5 : width - right);
+  EXPECT_EQ(right, upright ? width - 5 : width - left);
+  if (!upright) {
+    EXPECT_GT(left, 5);
+  }
+  robot_.Press(VirtualKey::Return);
+}
+
 TEST_P(Controls, ATreeOpensOneGroupAtATime) {
   std::u16string opened;
   Show(Dialog::Style::Page, [&](Dialog& dialog) {

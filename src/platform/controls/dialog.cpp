@@ -143,7 +143,10 @@ void Dialog::OnLayout() {
   soft_keys_.SetBounds({0, Height() - keys_height, Width(), keys_height});
 
   const Rect room{0, 0, Width(), Height() - keys_height};
-  const int width = style_ == Style::Page ? room.width : std::min(room.width - 2 * margin, theme::Units(kWidestCard));
+  // A card is centred; one wider than the screen keeps a thin edge of it on either side.
+  constexpr int kLeastSideMargin = 5;
+  const int side = (room.width - theme::Units(kWidestCard)) / 2;
+  const int width = style_ == Style::Page ? room.width : room.width - 2 * (side > 0 ? side : kLeastSideMargin);
   const int inner_width = width - 2 * margin;
   const int buttons_height = ButtonsHeight(inner_width);
   const int footer = buttons_height ? buttons_height + margin + theme::Units(kSectionGap) : 0;
