@@ -689,9 +689,9 @@ TEST_F(ApiTest, AScreenWithoutAViewportReadsTheZoomLimitsAgain) {
     return std::pair{ZoomPercent(record->metrics.maximum_zoom), ZoomPercent(record->metrics.overview_zoom)};
   };
   EXPECT_EQ(limits(), std::pair(100, 60));
-  ASSERT_TRUE(ZupoScreenSetViewport({0, 5000}));
+  ASSERT_EQ(ZupoScreenSetViewport({0, 5000}), 0);
   EXPECT_EQ(limits(), std::pair(200, 30));
-  ASSERT_TRUE(ZupoScreenSetViewport({480, 700}));
+  ASSERT_EQ(ZupoScreenSetViewport({480, 700}), 0);
   EXPECT_EQ(limits(), std::pair(200, 80));
 }
 
@@ -706,7 +706,8 @@ TEST_F(ApiTest, TheViewportAndPresenceCallsAnswerWithTheirOwnCodes) {
     EXPECT_EQ(ZupoViewMissing(window, 7), !present);
   }
   EXPECT_EQ(ZupoScreenSetViewportRaw({961, 700}), -1);
-  EXPECT_FALSE(ZupoScreenSetViewport({480, 1601}));
+  EXPECT_EQ(ZupoScreenSetViewport({480, 1601}), -3);
+  EXPECT_EQ(ZupoScreenSetViewport({480, 600}), 0);
   EXPECT_EQ(ZupoScreenSetViewportRaw({400, 600}), 0);
   EXPECT_EQ(ZupoScreenSetViewportRaw({0, 600}), 0);
   EXPECT_EQ(std::tuple(ZupoScreenReserved(), ZupoViewReserved(), ZupoViewReserved2()), std::tuple(1, 0, 1));
@@ -864,7 +865,7 @@ TEST_F(ApiTest, APagedDocumentIsPagedAnewWhenTheViewportChangesHeight) {
   };
   EXPECT_EQ(pages(), std::pair(700, 700));
   for (const int height : {800, 640}) {
-    ASSERT_TRUE(ZupoScreenSetViewport({480, height}));
+    ASSERT_EQ(ZupoScreenSetViewport({480, height}), 0);
     EXPECT_EQ(pages(), std::pair(height, height));
   }
 }

@@ -18,10 +18,11 @@ bool ZupoScreenAttach(ZupoScreen screen, Size viewport, int reference_width);
 bool ZupoScreenSetup(Size viewport, Size buffer, int reference_width, ZupoPixelFormat format);
 void ZupoScreenRelease();
 ZupoScreen ZupoScreenGetScreen();
-/// An empty viewport reads the zoom limits from the preferences again.
-bool ZupoScreenSetViewport(Size viewport);
-/// The same, answering 0 when the viewport was taken and -1 when the buffer is smaller than it.
+/// Answers 0 when the viewport was taken and -1 when the buffer is smaller than it. An empty viewport reads the zoom
+/// limits from the preferences again.
 int ZupoScreenSetViewportRaw(Size viewport);
+/// The same, answering 0 when the viewport was taken and -3 when it was not.
+int ZupoScreenSetViewport(Size viewport);
 /// A mark that the user interface keeps with the screen for itself; it starts set.
 void ZupoScreenSetUiFlag(bool value);
 bool ZupoScreenGetUiFlag();

@@ -79,7 +79,10 @@ bool ZupoScreenGetUiFlag() { return ZupoScreenRecord::Locked()->ui_flag; }
 
 int ZupoScreenReserved() { return 1; }
 
-bool ZupoScreenSetViewport(Size viewport) { return ZupoScreenSetViewportRaw(viewport) >= 0; }
+int ZupoScreenSetViewport(Size viewport) {
+  constexpr int kRefused = -3;
+  return ZupoScreenSetViewportRaw(viewport) >= 0 ? 0 : kRefused;
+}
 
 int ZupoScreenSetViewportRaw(Size viewport) {
   if (viewport.IsEmpty()) {
