@@ -31,16 +31,19 @@ bool IsMutationType(DomEventType type) {
 
 bool IsRepetitionType(DomEventType type) { return type >= DomEventType::Added && type <= DomEventType::Moved; }
 
-void Mark(EsHeap& heap, DomObject* object) {
-  if (object) heap.Mark(object->GetEngineObject());
+EsObject* EngineObjectOf(DomObject* object) { return object ? object->GetEngineObject() : nullptr; }
+
+EsGetResult SetObject(EsObject* object, EsExportedValue* value) {
+  if (value) *value = object ? EsExportedValue(object) : EsExportedValue(nullptr);
+  return EsGetResult::Found;
 }
 
-/// The node that an argument names: null for null and undefined, WRONG_ARGUMENTS_ERR for an object that is no node.
-DomResult<DomObject*> NodeArgument(EsObject* object) {
-  if (!object) return static_cast<DomObject*>(nullptr);
+/// WRONG_ARGUMENTS_ERR for an object that is no node. The object is kept all the same, as the init methods store
+/// their argument before they check it.
+DomResult<void> CheckNodeArgument(EsObject* object) {
   DomObject* node = DomObject::FromEngineObject(object);
   if (!node || !node->Is(DomKind::Node)) return DomFailure::Internal(InternalExceptionIndex::WrongArguments);
-  return node;
+  return {};
 }
 
 }  // namespace
@@ -74,7 +77,7 @@ Status DomMutationEvent::Send(EsThread* thread, DomEventType type, DomNode& targ
   DomMutationEvent* event = MakeIfListened(*environment, type, status);
   if (!event) return status;
   event->SetTargetObject(&target);
-  event->related_node_ = related;
+  event->related_node_ = EngineObjectOf(related);
   if (made) *made = event;
   const Status sent = SendEvent(*environment, *event, thread);
   return IsError(sent) ? sent : STATUS_OK;
@@ -108,7 +111,7 @@ Status DomMutationEvent::SendAttrModified(EsThread* thread, DomNode& element, Do
   DomMutationEvent* event = MakeIfListened(*environment, DomEventType::DomAttrModified, status);
   if (!event) return status;
   event->SetTargetObject(&element);
-  event->related_node_ = attribute;
+  event->related_node_ = EngineObjectOf(attribute);
   event->attr_change_ = change;
   event->attr_name_ = WideString(name);
   event->prev_value_ = WideString(previous);
@@ -136,24 +139,25 @@ EsGetResult DomMutationEvent::GetByAtom(DomAtom atom, EsExportedValue* value, co
     case DomAtom::AttrName: return SetText(value, attr_name_);
     case DomAtom::PrevValue: return SetText(value, prev_value_);
     case DomAtom::NewValue: return SetText(value, new_value_);
-    case DomAtom::RelatedNode: return DomEventSetObject(related_node_, value);
+    case DomAtom::RelatedNode: return SetObject(related_node_, value);
     default: return DomEvent::GetByAtom(atom, value, access);
   }
 }
 
 void DomMutationEvent::GCTrace(EsHeap& heap) {
   DomEvent::GCTrace(heap);
-  Mark(heap, related_node_);
+  heap.Mark(related_node_);
 }
 
 DomResult<void> DomMutationEvent::initMutationEvent(WideView type, bool bubbles, bool cancelable, EsObject* related,
                                                     WideView previous, WideView value, WideView name, double change) {
   InitByName(type, {.bubbles = bubbles, .cancelable = cancelable});
   if (!IsMutationType(GetType())) return {};
-  // The node is checked before anything is stored, so that a refused one is not kept.
-  DomResult<DomObject*> node = NodeArgument(related);
-  if (!node.ok()) return node.failure();
-  if (node.value()) related_node_ = node.value();
+  // Null and undefined leave the related node as it was.
+  if (related) {
+    related_node_ = related;
+    if (DomResult<void> checked = CheckNodeArgument(related); !checked.ok()) return checked.failure();
+  }
   const int code = SaturateCast<int>(change);
   attr_change_ = code == static_cast<int>(AttrChange::Addition) || code == static_cast<int>(AttrChange::Removal)
                      ? static_cast<AttrChange>(code)
@@ -175,23 +179,21 @@ DomRepetitionEvent* DomRepetitionEvent::Make(DomEnvironment& environment, DomEve
 }
 
 EsGetResult DomRepetitionEvent::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
-  if (atom == DomAtom::RelatedNode) return DomEventSetObject(element_, value);
+  if (atom == DomAtom::RelatedNode) return SetObject(element_, value);
   return DomEvent::GetByAtom(atom, value, access);
 }
 
 void DomRepetitionEvent::GCTrace(EsHeap& heap) {
   DomEvent::GCTrace(heap);
-  Mark(heap, element_);
+  heap.Mark(element_);
 }
 
 DomResult<void> DomRepetitionEvent::initRepetitionEvent(WideView type, bool bubbles, bool cancelable,
                                                         EsObject* element) {
   InitByName(type, {.bubbles = bubbles, .cancelable = cancelable});
   if (!IsRepetitionType(GetType())) return {};
-  DomResult<DomObject*> node = NodeArgument(element);
-  if (!node.ok()) return node.failure();
-  element_ = node.value();
-  return {};
+  element_ = element;
+  return element ? CheckNodeArgument(element) : DomResult<void>();
 }
 
 DomResult<void> DomRepetitionEvent::initRepetitionEventNS(WideView, WideView type, bool bubbles, bool cancelable,
@@ -209,7 +211,7 @@ EsGetResult DomTimeEvent::GetByAtom(DomAtom atom, EsExportedValue* value, const 
 
 void DomTimeEvent::GCTrace(EsHeap& heap) {
   DomEvent::GCTrace(heap);
-  Mark(heap, view_);
+  heap.Mark(EngineObjectOf(view_));
 }
 
 DomResult<void> DomTimeEvent::initTimeEvent(WideView type, EsObject* view_object, double detail) {

@@ -52,7 +52,7 @@ class DomMutationEvent final : public DomEvent {
   AttrChange attr_change_ = AttrChange::Modification;
   std::optional<WideString> prev_value_;
   std::optional<WideString> new_value_;
-  DomObject* related_node_ = nullptr;
+  EsObject* related_node_ = nullptr;  ///< As a script gave it, which need not be a node.
 };
 
 /// "added", "removed" and "moved" of a repetition template.
@@ -66,7 +66,7 @@ class DomRepetitionEvent final : public DomEvent {
   bool IsA(DomKind kind) const override { return kind == kKind || DomEvent::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   void GCTrace(EsHeap& heap) override;
-  void SetElement(DomObject* element) { element_ = element; }
+  void SetElement(DomObject* element) { element_ = element ? element->GetEngineObject() : nullptr; }
 
   /// initRepetitionEvent ("sbb-") and initRepetitionEventNS ("ssbb-").
   DomResult<void> initRepetitionEvent(WideView type, bool bubbles, bool cancelable, EsObject* element);
@@ -74,7 +74,7 @@ class DomRepetitionEvent final : public DomEvent {
   DomResult<void> initRepetitionEventNS(WideView uri, WideView type, bool bubbles, bool cancelable, EsObject* element);
 
  private:
-  DomObject* element_ = nullptr;
+  EsObject* element_ = nullptr;  ///< As a script gave it, which need not be a node.
 };
 
 /// "beginEvent", "endEvent" and "repeatEvent" of an animation.

@@ -26,5 +26,25 @@ TEST_F(FormRepetitionPageTest, ScriptsListIndexAndRemoveTheBlocksOfATemplate) {
   EXPECT_EQ(Title(), "2,b1,false,null,0,7,0,7,8,null,1");
 }
 
+// A listener may fill the event that it hears with its own values; an object that is no node is kept even though the
+// call refuses it, and an event of another type keeps the element that it had.
+TEST_F(FormRepetitionPageTest, AListenerInitialisesTheRepetitionEventItHears) {
+  LoadHtml(
+      "<title>-</title><div id=t repeat=template></div><script>"
+      "var found = [];"
+      "document.addEventListener('added', function (e) {"
+      "  found.push(e.relatedNode.tagName);"
+      "  e.initRepetitionEvent('moved', true, false, null);"
+      "  found.push(e.type, e.bubbles, e.cancelable, e.relatedNode);"
+      "  try { e.initRepetitionEvent('removed', false, true, window) } catch (x) { found.push(x.code) }"
+      "  found.push(e.type, e.relatedNode == window);"
+      "  e.initRepetitionEvent('click', false, false, null); found.push(e.relatedNode == window);"
+      "  e.initRepetitionEventNS('urn:x', 'added', false, false, document.body); found.push(e.relatedNode.tagName);"
+      "  document.title = found.join();"
+      "}, false);"
+      "document.getElementById('t').addRepetitionBlock(null);</script>");
+  EXPECT_EQ(Title(), "DIV,moved,true,false,,6,removed,true,true,BODY");
+}
+
 }  // namespace
 }  // namespace torvi
