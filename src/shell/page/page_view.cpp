@@ -11,6 +11,7 @@
 #include "platform/services/device_clock.h"
 #include "platform/windows/theme.h"
 #include "platform/windows/window_manager.h"
+#include "shell/page/checkerboard.h"
 
 namespace torvi {
 namespace {
@@ -26,8 +27,6 @@ constexpr int kRestingPumpMs = 40;
 constexpr int kLoadingPaintIntervalMs = 200;
 constexpr int kScrollBarLingerMs = 1000;
 constexpr int kMaxZoomPercent = 500;
-constexpr int kCheckerSize = 64;
-constexpr platform::Color kCheckerColors[] = {platform::Color::From565(0xDEFB), platform::Color::From565(0xCE79)};
 
 /// Holds the screen either way round, with room to pan in.
 Size BufferSizeFor(Size screen) {
@@ -201,15 +200,10 @@ Rect PageView::BufferToClient(const Rect& rect) const {
 
 /// A checkerboard that moves with the page stands for what the engine has not painted yet.
 void PageView::PaintUnrendered(const platform::DeviceContext& context, const Rect& source) const {
-  constexpr int kPeriod = 2 * kCheckerSize;
-  const Point position = zooming_ ? Point{}
-                                  : source.Origin() + Point{Scale(document_.scroll.x, document_.scale, 100),
-                                                            Scale(document_.scroll.y, document_.scale, 100)};
-  const auto first = [](int offset) { return -((offset % kPeriod + kPeriod) % kPeriod); };
-  for (int row = 0, y = first(position.y); y < Height(); y += kCheckerSize, ++row) {
-    for (int column = 0, x = first(position.x); x < Width(); x += kCheckerSize, ++column)
-      context.Fill({x, y, kCheckerSize, kCheckerSize}, kCheckerColors[(row + column) % 2]);
-  }
+  const Point offset = zooming_ ? Point{}
+                                : source.Origin() + Point{Scale(document_.scroll.x, document_.scale, 100),
+                                                          Scale(document_.scroll.y, document_.scale, 100)};
+  PaintCheckerboard(context, ClientRect(), offset, document_.scale);
 }
 
 void PageView::UpdateScrollBars() {
