@@ -41,6 +41,16 @@ TEST(RegExp, Matches) {
       {u"^b$", u"a\nb\nc", "|b|", {.multiline = true}},
       {u"a b # note", u"ab", "|ab|", {.extended = true}},
       {u"(a+)+b", u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "gave up"},
+      // A search passes by the places where the first units cannot begin a match, as far as it can tell.
+      {u"(?:ab|c){2}d", u"cacabd", "|cabd|"},
+      {u"x{2,}yz", u"xyzxxxyz", "|xxxyz|"},
+      {u"x*yz", u"xyyz", "|yz|"},
+      {u"(?:ab)*c|de", u"abdababc", "|ababc|"},
+      {u"(?=\\d)\\w+|(?!a)c", u"ab1", "|1|"},
+      {u"(a)\\1b", u"aabaab", "|aab|a|"},
+      {u"a.c$", u"abcac", "none"},
+      {u"\u00e9t[a-c]", u"E\u00c9TB", "|\u00c9TB|", {.ignore_case = true}},
+      {u"[^a]{1,2}?b", u"aab", "none"},
   };
   for (const auto& [pattern, text, expected, options] : kCases)
     EXPECT_EQ(Match(pattern, text, options), expected) << ToUtf8(pattern);

@@ -294,64 +294,95 @@ class Compiler {
   int highest_reference_ = 0;
 };
 
-/// Notes the units that the node, which takes one, can match.
-void AddUnitsOf(EsRegExpProgram& program, const EsRegExpNode& node) {
-  const bool fold = program.options.ignore_case;
-  program.first_beyond_ascii = true;
-  for (char16_t c = 0; c < kEsAsciiCount; ++c) {
-    switch (node.kind) {
-      case Kind::AnyChar: program.first_units[c] = !EsIsLineTerminator(c); break;
-      case Kind::Char:
-        program.first_units[c] = program.first_units[c] || (fold ? EsRegExpFold(c) : c) == node.index;
-        break;
-      default:
-        program.first_units[c] =
-            program.first_units[c] || program.classes[node.index].Matches(fold ? EsRegExpFold(c) : c);
-    }
-  }
-}
+/// Works out a program's prefix by following every way through it at once, one unit further each round. Loops are
+/// entered and left freely and assertions are passed over, so each place's set holds at least what a match can hold
+/// there; the prefix ends where a match could end, or where what comes next is not followed (a back-reference).
+class PrefixFinder {
+ public:
+  explicit PrefixFinder(EsRegExpProgram& program) : program_(program), seen_(2 * program.nodes.size()) {}
 
-/// Notes the units that a match going on from the node at `at` can begin with; false when it may take none at all,
-/// or when that is not worked out for what comes first.
-bool AddFirstUnits(EsRegExpProgram& program, int at, int depth) {
-  constexpr int kMaxDepth = 16, kMaxHops = 64;
-  if (depth > kMaxDepth) return false;
-  for (int hop = 0; hop < kMaxHops; ++hop) {
-    const EsRegExpNode& node = program.nodes[at];
-    switch (node.kind) {
-      case Kind::Char:
-      case Kind::AnyChar:
-      case Kind::Class: AddUnitsOf(program, node); return true;
-      case Kind::RepeatUnit:
-        AddUnitsOf(program, program.nodes[at + 1]);
-        if (node.min > 0) return true;
-        at += 2;
-        break;
-      case Kind::Alternative:
-        if (!AddFirstUnits(program, at + node.distance, depth + 1)) return false;
-        ++at;
-        break;
-      case Kind::Loop:
-        if (node.min == 0 && !AddFirstUnits(program, at + node.distance, depth + 1)) return false;
-        ++at;
-        break;
-      case Kind::Jump:
-      // What a match takes first follows an assertion, which takes nothing of the subject.
-      case Kind::Lookahead:
-      case Kind::NegativeLookahead: at += node.distance; break;
-      case Kind::LineStart:
-      case Kind::LineEnd:
-      case Kind::WordBoundary:
-      case Kind::NotWordBoundary:
-      case Kind::OpenGroup:
-      case Kind::CloseGroup:
-      case Kind::ClearGroups:
-      case Kind::StartLoop: ++at; break;
-      default: return false;
+  void Find() {
+    std::vector<int> states = {State(0)};
+    std::vector<int> takers;
+    auto& prefix = program_.prefix;
+    while (prefix.size() < EsRegExpProgram::kMaxPrefix && Close(states, takers)) {
+      EsRegExpProgram::UnitSet& place = prefix.emplace_back();
+      for (const int state : takers) {
+        const int at = state / 2;
+        const bool repeats = program_.nodes[at].kind == Kind::RepeatUnit;
+        AddUnitsOf(program_.nodes[repeats ? at + 1 : at], place);
+        states.push_back(repeats ? State(at, true) : State(at + 1));
+      }
+    }
+    // A place that may hold anything tells a search nothing when nothing follows it.
+    while (!prefix.empty() && prefix.back().HasAll()) prefix.pop_back();
+  }
+
+ private:
+  /// A node, and for a RepeatUnit whether it has taken a unit already (and so may be left however few it needs).
+  static int State(int at, bool again = false) { return 2 * at + again; }
+
+  /// Follows the states in `pending` through the nodes that take nothing, into `takers`, the states that take the
+  /// next unit. False when a match may end there, or the way on is not followed.
+  bool Close(std::vector<int>& pending, std::vector<int>& takers) {
+    seen_.assign(seen_.size(), false);
+    takers.clear();
+    while (!pending.empty()) {
+      const int state = pending.back();
+      pending.pop_back();
+      if (seen_[state]) continue;
+      seen_[state] = true;
+      const int at = state / 2;
+      const EsRegExpNode& node = program_.nodes[at];
+      switch (node.kind) {
+        case Kind::Char:
+        case Kind::AnyChar:
+        case Kind::Class: takers.push_back(state); break;
+        case Kind::RepeatUnit:
+          takers.push_back(state);
+          if (node.min == 0 || state % 2 == 1) pending.push_back(State(at + 2));
+          break;
+        case Kind::Alternative:
+        case Kind::Loop:
+          pending.push_back(State(at + 1));
+          pending.push_back(State(at + node.distance));
+          break;
+        // What follows an assertion is what comes next, since it takes nothing of the subject.
+        case Kind::Lookahead:
+        case Kind::NegativeLookahead:
+        case Kind::Jump:
+        case Kind::EndLoop: pending.push_back(State(at + node.distance)); break;
+        case Kind::LineStart:
+        case Kind::LineEnd:
+        case Kind::WordBoundary:
+        case Kind::NotWordBoundary:
+        case Kind::OpenGroup:
+        case Kind::CloseGroup:
+        case Kind::ClearGroups:
+        case Kind::StartLoop: pending.push_back(State(at + 1)); break;
+        default: pending.clear(); return false;
+      }
+    }
+    return true;
+  }
+
+  /// Adds the units that the node, which takes one, can match.
+  void AddUnitsOf(const EsRegExpNode& node, EsRegExpProgram::UnitSet& units) const {
+    const bool fold = program_.options.ignore_case;
+    // Folding keeps a unit within ASCII or beyond it, so a Char of ASCII matches nothing beyond.
+    if (node.kind != Kind::Char || node.index >= kEsAsciiCount) units.AddBeyondAscii();
+    for (char16_t c = 0; c < kEsAsciiCount; ++c) {
+      const char16_t compared = fold ? EsRegExpFold(c) : c;
+      const bool matches = node.kind == Kind::AnyChar ? !EsIsLineTerminator(c)
+                           : node.kind == Kind::Char  ? compared == node.index
+                                                      : program_.classes[node.index].Matches(compared);
+      if (matches) units.Add(c);
     }
   }
-  return false;
-}
+
+  EsRegExpProgram& program_;
+  std::vector<bool> seen_;
+};
 
 }  // namespace
 
@@ -369,7 +400,7 @@ Ref<EsRegExpProgram> EsRegExpProgram::Compile(WideView pattern, EsRegExpOptions 
   });
   if (status == STATUS_NO_MEMORY) RaiseOutOfMemory();
   if (status != STATUS_OK) return nullptr;
-  program->has_first_units = AddFirstUnits(*program, 0, 0);
+  PrefixFinder(*program).Find();
   return program;
 }
 

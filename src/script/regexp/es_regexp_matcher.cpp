@@ -22,10 +22,15 @@ void EsRegExpMatcher::Start(Ref<EsRegExpProgram> program, int position, bool sea
   node_ = 0;
   const EsRegExpNode& first = program_->nodes.front();
   search_ = search && (first.kind != Kind::LineStart || program_->options.multiline);
+  placed_ = false;
 }
 
 EsRegExpMatcher::Outcome EsRegExpMatcher::Run(WideView subject, int64_t budget) {
   subject_ = subject;
+  if (!placed_) {
+    placed_ = true;
+    if (!program_->MayMatchAt(subject_, start_) && !(search_ && SkipTo(start_ + 1))) return Outcome::Failed;
+  }
   const EsRegExpNode* const nodes = program_->nodes.data();
   for (; budget > 0; --budget) {
     const EsRegExpNode& node = nodes[node_++];
@@ -167,14 +172,19 @@ bool EsRegExpMatcher::GoBack() {
   return false;
 }
 
-/// Moves the search on, past the positions at which no match could begin.
-bool EsRegExpMatcher::NextStart() {
-  if (!search_ || start_ >= Length()) return false;
-  ++start_;
-  while (start_ < Length() && !program_->MayStartWith(subject_[start_])) ++start_;
-  position_ = start_;
-  node_ = 0;
-  return true;
+bool EsRegExpMatcher::NextStart() { return search_ && start_ < Length() && SkipTo(start_ + 1); }
+
+/// Moves the search on to the first position from `from` at which a match could begin, as far as the prefix tells.
+bool EsRegExpMatcher::SkipTo(int from) {
+  const int last = Length() - static_cast<int>(program_->prefix.size());
+  for (start_ = from; start_ <= last; ++start_) {
+    if (program_->MayMatchAt(subject_, start_)) {
+      position_ = start_;
+      node_ = 0;
+      return true;
+    }
+  }
+  return false;
 }
 
 bool EsRegExpMatcher::MatchReference(int group) {

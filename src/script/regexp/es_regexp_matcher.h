@@ -47,6 +47,7 @@ class EsRegExpMatcher {
   bool Step(const EsRegExpNode& node, int64_t& budget);
   bool GoBack();
   bool NextStart();
+  bool SkipTo(int from);
   bool MatchesUnit(const EsRegExpNode& node, char16_t unit) const;
   bool MatchReference(int group);
   bool RepeatUnit(const EsRegExpNode& node, int64_t& budget);
@@ -73,6 +74,7 @@ class EsRegExpMatcher {
   int position_ = 0;
   int node_ = 0;
   bool search_ = false;
+  bool placed_ = false;  ///< Whether the first position has been checked against the prefix.
 };
 
 }  // namespace torvi

@@ -103,13 +103,39 @@ struct EsRegExpProgram : RefCounted<EsRegExpProgram> {
   std::vector<NamedGroup> names;
   int group_count = 0;  ///< They are numbered from 1.
   int loop_count = 0;
-  /// The units that a match can begin with, when every match takes at least one: a search passes by the others.
-  bool has_first_units = false;
-  std::bitset<kEsAsciiCount> first_units;
-  bool first_beyond_ascii = false;  ///< Whether some unit beyond ASCII may come first.
+  /// A set of units that one place of a match may hold.
+  class UnitSet {
+   public:
+    bool Has(char16_t unit) const {
+      return unit < kEsAsciiCount ? (ascii_[unit / 64] >> (unit % 64)) & 1 : beyond_ascii_;
+    }
+    bool HasAll() const { return beyond_ascii_ && ascii_[0] == ~uint64_t{0} && ascii_[1] == ~uint64_t{0}; }
+    void Add(char16_t unit) {
+      if (unit < kEsAsciiCount)
+        ascii_[unit / 64] |= uint64_t{1} << (unit % 64);
+      else
+        beyond_ascii_ = true;
+    }
+    void AddBeyondAscii() { beyond_ascii_ = true; }
 
-  bool MayStartWith(char16_t unit) const {
-    return !has_first_units || (unit < kEsAsciiCount ? first_units[unit] : first_beyond_ascii);
+   private:
+    uint64_t ascii_[2] = {};
+    bool beyond_ascii_ = false;
+  };
+  /// The most places at the start of a match that a search looks at before it runs the matcher there.
+  static constexpr size_t kMaxPrefix = 8;
+
+  /// What the first units of every match may be, place by place; every match takes at least that many. A search
+  /// passes by the positions whose units could not begin one.
+  std::vector<UnitSet> prefix;
+
+  /// Whether the text from `start` on could begin a match, as far as the prefix tells.
+  bool MayMatchAt(WideView subject, size_t start) const {
+    if (start > subject.size() || prefix.size() > subject.size() - start) return false;
+    const char16_t* units = subject.data() + start;
+    for (const UnitSet& place : prefix)
+      if (!place.Has(*units++)) return false;
+    return true;
   }
 };
 
