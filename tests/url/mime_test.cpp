@@ -205,6 +205,38 @@ TEST_F(MimeTest, UuencodedFilesAndTnefAttachmentsBecomeParts) {
   EXPECT_FALSE(RootOf(mail).HasDecodingError());
 }
 
+// A "begin" line is read as "begin %*3o %255[^\r\n]" reads it; one that names no file stays text.
+TEST_F(MimeTest, TheBeginLineOfAUuencodedFileIsReadAsItsScanFormatReadsIt) {
+  const struct {
+    std::string line;
+    std::u16string name;
+  } kCases[] = {
+      {"begin 644 photo.jpg", u"photo.jpg"},
+      {"begin  644 two spaces.txt", u"two spaces.txt"},
+      {"begin 600photo.jpg", u"photo.jpg"},
+      {"begin 6449 x.txt", u"9 x.txt"},
+      {"begin 644 kept.txt  ", u"kept.txt  "},
+      {"begin 644 " + std::string(300, 'n'), std::u16string(255, u'n')},
+      {"begin 644 ", u""},
+      {"begin 8 x.txt", u""},
+      {"begin nothing", u""},
+  };
+  for (const auto& [line, name] : kCases) {
+    SCOPED_TRACE(line);
+    const Url message = LoadMessage(u"begin.eml", "Subject: u\r\n\r\nbefore\r\n" + line + "\r\n#0V%T\r\n`\r\nend\r\n");
+    ASSERT_TRUE(message.IsLoaded());
+    std::vector<const MimeDecoder*> leaves;
+    CollectLeaves(RootOf(message), leaves);
+    if (name.empty()) {
+      EXPECT_EQ(leaves.size(), 1u);
+      continue;
+    }
+    ASSERT_EQ(leaves.size(), 3u);
+    EXPECT_EQ(static_cast<const MimePayloadDecoder*>(leaves[1])->FileName(), name);
+    EXPECT_EQ(Bytes(leaves[1]->GetPartUrl()), "Cat");
+  }
+}
+
 TEST_F(MimeTest, APartNamingAnotherOriginStaysInsideItsMessage) {
   const Url message = LoadMessage(
       u"spoof.mht",

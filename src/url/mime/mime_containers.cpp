@@ -39,6 +39,28 @@ std::string_view WithoutLineEnd(std::string_view line) {
   return line.substr(0, std::min(line.size(), line.find_first_of("\r\n")));
 }
 
+bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string_view SkipCSpace(std::string_view text) {
+  while (!text.empty() && IsCSpace(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+/// The file name of a uuencoded block's "begin" line, read as "begin %*3o %255[^\r\n]" reads it: spaces may stand
+/// around the mode, which is up to three octal digits with an optional sign, and the name runs to the line's end,
+/// trailing spaces and all, for at most 255 bytes. Empty when the line names no file.
+std::string_view UuencodedFileName(std::string_view line) {
+  constexpr size_t kModeWidth = 3;
+  constexpr size_t kLongestName = 255;
+  std::string_view rest = SkipCSpace(line.substr(std::string_view("begin").size()));
+  size_t mode = rest.starts_with('+') || rest.starts_with('-') ? 1 : 0;
+  const size_t digits_start = mode;
+  while (mode < std::min(rest.size(), kModeWidth) && rest[mode] >= '0' && rest[mode] <= '7') ++mode;
+  if (mode == digits_start) return {};
+  rest = SkipCSpace(rest.substr(mode));
+  return rest.substr(0, std::min({rest.size(), rest.find_first_of("\r\n"), kLongestName}));
+}
+
 bool IsBoundaryPadding(char c) {
   return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ' || c == '\xA0';
 }
@@ -342,10 +364,7 @@ void MimeUuTextDecoder::ProcessDecodedData(bool more) {
     }
     const std::string_view line = WithoutLineEnd(data.substr(scan, length));
     if (!in_block_ && line.size() > 6 && line.starts_with("begin ")) {
-      std::string_view rest = line.substr(6);
-      const size_t mode_length = std::min<size_t>(rest.find_first_not_of("01234567"), 3);
-      const bool has_mode = mode_length > 0 && rest.size() > mode_length && rest[mode_length] == ' ';
-      const WideString name = has_mode ? FromUtf8(TrimAsciiSpace(rest.substr(mode_length + 1))) : WideString();
+      const WideString name = FromUtf8(UuencodedFileName(line));
       if (!name.empty()) {
         FeedSubPart(data.substr(given, scan - given));
         given = scan;
