@@ -385,9 +385,14 @@ TEST_F(MimeTest, EmbeddedDocumentsSpanTheMessage) {
   ASSERT_TRUE(message.IsLoaded());
   const std::string page = ReadUrlBytes(message);
   const std::string embedded =
-      "<div class=\"document\"><object frameborder=\"0\" style=\"min-width:100%; height:auto;\"";
+      "    <div class='document'>\r\n      <object frameborder=\"0\" style=\"min-width:100%; height:auto;\"";
   ASSERT_THAT(page, HasSubstr(embedded + " type=\"text/css\""));
   EXPECT_EQ(page.find(embedded, page.find(embedded) + 1), std::string::npos) << page;
+  // Where the sheet cannot be shown, a link to its address stands in its place.
+  const size_t data = page.find("data=\"", page.find(embedded)) + 6;
+  const std::string address = page.substr(data, page.find('"', data) - data);
+  EXPECT_THAT(page, HasSubstr("data=\"" + address + "\">\r\n        <a href=\"" + address + "\">" + address +
+                              "</a>\r\n      </object>\r\n    </div>\r\n"));
   EXPECT_THAT(page, HasSubstr("<div class=\"attachments\"><a href=\""));
 }
 

@@ -174,16 +174,20 @@ void MimeInlineObjectDecoder::WriteDisplay(MimeDisplayWriter& display) {
     return SetDisplayed();
   }
   if (IsAttachment()) return;
-  // A document is shown as wide as the message, without a frame of its own.
-  display.Write("<div class=\"document\"><object frameborder=\"0\" style=\"min-width:100%; height:auto;\" type=\"");
+  // A document is shown as wide as the message, without a frame of its own; where it cannot be shown, a link to its
+  // address stands in its place.
+  const NarrowString name = part.Name();
+  display.Write(
+      "    <div class='document'>\r\n      <object frameborder=\"0\" style=\"min-width:100%; height:auto;\" type=\"");
   display.WriteEscaped(type);
   display.Write("\" data=\"");
-  display.WriteEscaped(part.Name());
-  display.Write("\"><a href=\"");
-  display.WriteEscaped(part.Name());
+  display.WriteEscaped(name);
+  display.Write("\">\r\n        <a href=\"");
+  // The part's own address is no web address that linking would find in text, so it is linked here.
+  display.WriteEscaped(name);
   display.Write("\">");
-  display.WriteEscaped(FileName().empty() ? part.UniName() : FileName());
-  display.Write("</a></object></div>\r\n");
+  display.WriteEscaped(name);
+  display.Write("</a>\r\n      </object>\r\n    </div>\r\n");
   SetDisplayed();
 }
 
