@@ -506,14 +506,14 @@ void EsInterpreter::RunInstructions() {
   } while (false)
 
   while (!stop_) {
-    // Set when a shortcut that may call a host has done the whole instruction, leaving the registers in the frame.
+    // Set when a shortcut that may call a host has done the whole instruction, leaving the registers in the frame->
     bool done = false;
-    Frame& frame = Current();
-    const EsInstruction* pc = frame.pc;
+    Frame* frame = &Current();
+    const EsInstruction* pc = frame->pc;
     EsValue* sp = sp_;
-    EsValue* const locals = frame.locals;
+    EsValue* locals = frame->locals;
     EsInstruction instruction;
-    const auto name_at = [&frame](uint32_t index) { return frame.code->Constant<EsAtom>(index); };
+    const auto name_at = [&frame](uint32_t index) { return frame->code->Constant<EsAtom>(index); };
 
     ES_NEXT();
   jump:
@@ -527,11 +527,26 @@ void EsInterpreter::RunInstructions() {
     goto general;
 
   call:
-    frame.pc = pc, sp_ = sp;
+    frame->pc = pc;
+    if (Frame* const callee = TryEnterPlainFunction(instruction, sp)) {
+      frame = callee, pc = callee->pc, locals = callee->locals;
+      ES_NEXT();
+    }
+    sp_ = sp;
     EsInterpreter::Call(instruction);
     continue;
   return_from_call:
-    frame.pc = pc, sp_ = sp;
+    // A plain call returns its value in place of its callee, and its caller goes on at once.
+    if (frame->kind == Frame::Kind::Call) {
+      const EsValue value = sp[-1];
+      sp = frame->base;
+      *sp++ = value;
+      frames_.pop_back();
+      while (!handlers_.empty() && handlers_.back().frame_count > frames_.size()) handlers_.pop_back();
+      frame = &frames_.back(), pc = frame->pc, locals = frame->locals;
+      ES_NEXT();
+    }
+    frame->pc = pc, sp_ = sp;
     EsInterpreter::Return();
     continue;
 
@@ -573,23 +588,23 @@ void EsInterpreter::RunInstructions() {
     *sp++ = EsValue::Number(std::bit_cast<double>(EsDecodeDouble(pc - 1))), pc += 2;
     ES_NEXT();
   push_string:
-    *sp++ = EsValue(frame.code->Constant<EsString>(instruction.Operand()));
+    *sp++ = EsValue(frame->code->Constant<EsString>(instruction.Operand()));
     ES_NEXT();
   push_this:
-    *sp++ = frame.base[1].IsObject() ? frame.base[1] : EsValue(frame.runtime);
+    *sp++ = frame->base[1].IsObject() ? frame->base[1] : EsValue(frame->runtime);
     ES_NEXT();
 
   get_local:
     *sp++ = locals[instruction.LocalSlot()];
     ES_NEXT();
   get_slot:
-    *sp++ = SlotOf(instruction, locals, frame.closure);
+    *sp++ = SlotOf(instruction, locals, frame->closure);
     ES_NEXT();
   get_slot_callee:
-    *sp++ = SlotOf(instruction, locals, frame.closure), *sp++ = EsValue::Null();
+    *sp++ = SlotOf(instruction, locals, frame->closure), *sp++ = EsValue::Null();
     ES_NEXT();
   put_slot:
-    SlotOf(instruction, locals, frame.closure) = *--sp;
+    SlotOf(instruction, locals, frame->closure) = *--sp;
     ES_NEXT();
   get_temporary:
     *sp++ = locals[instruction.Operand()];
@@ -603,10 +618,10 @@ void EsInterpreter::RunInstructions() {
 
   get_name : {
     // A host's global object may raise when it is first reached, which must find the registers in place.
-    frame.pc = pc, sp_ = sp;
+    frame->pc = pc, sp_ = sp;
     EsScopeLink* host_global = nullptr;
-    if (TryGetName(sp, *frame.code, instruction.Index(), frame.scope, instruction.Opcode() == GetNameWithBase, access_,
-                   host_global))
+    if (TryGetName(sp, *frame->code, instruction.Index(), frame->scope, instruction.Opcode() == GetNameWithBase,
+                   access_, host_global))
       ES_NEXT();
     if (!host_global) goto general;
     GetGlobalFromHost(*host_global, name_at(instruction.Index()), instruction.Opcode());
@@ -614,22 +629,22 @@ void EsInterpreter::RunInstructions() {
     goto general;
   }
   put_name:
-    frame.pc = pc, sp_ = sp;
-    if (TryPutName(sp, *frame.code, instruction.Index(), frame.scope, access_)) ES_NEXT();
+    frame->pc = pc, sp_ = sp;
+    if (TryPutName(sp, *frame->code, instruction.Index(), frame->scope, access_)) ES_NEXT();
     goto general;
   get_property:
-    if (TryGetProperty(sp[-1], name_at(instruction.Operand()), *frame.runtime,
-                       frame.code->CachedSlotAt(instruction.Operand())))
+    if (TryGetProperty(sp[-1], name_at(instruction.Operand()), *frame->runtime,
+                       frame->code->CachedSlotAt(instruction.Operand())))
       ES_NEXT();
     // Most reads that the shortcut leaves are of host objects, which go straight to the general read unless the last
     // one here kept where it ended.
-    frame.pc = pc, sp_ = sp;
-    if (TryKeptRead(sp[-1], *frame.code, instruction.Operand())) ES_NEXT();
-    ReadAndKeep(sp[-1], *frame.code, instruction.Operand());
+    frame->pc = pc, sp_ = sp;
+    if (TryKeptRead(sp[-1], *frame->code, instruction.Operand())) ES_NEXT();
+    ReadAndKeep(sp[-1], *frame->code, instruction.Operand());
     done = true;
     goto general;
   put_property:
-    if (TryPutProperty(sp, name_at(instruction.Operand()), frame.code->CachedSlotAt(instruction.Operand()))) ES_NEXT();
+    if (TryPutProperty(sp, name_at(instruction.Operand()), frame->code->CachedSlotAt(instruction.Operand()))) ES_NEXT();
     goto general;
   get_element:
     if (TryGetElement(sp)) ES_NEXT();
@@ -688,7 +703,7 @@ void EsInterpreter::RunInstructions() {
   add:
     if (TryArithmetic(sp, std::plus())) ES_NEXT();
     // Joining may raise for want of memory, which must find the registers in place.
-    frame.pc = pc, sp_ = sp;
+    frame->pc = pc, sp_ = sp;
     if (EsString* const joined = TryJoin(sp[-2], sp[-1])) {
       (--sp)[-1] = EsValue(joined);
       // Strings can be large, and garbage is collected only between slices.
@@ -748,11 +763,44 @@ void EsInterpreter::RunInstructions() {
 
   general:
     if (done) continue;
-    frame.pc = pc;
+    frame->pc = pc;
     sp_ = sp;
     Execute(instruction);
   }
 #undef ES_NEXT
+}
+
+/// The call of a script function whose variables live on the stack, with an object or nothing for its this, when
+/// the slice has a step left and the stack has room: its frame, made at once, with `sp` past its slots. Null, with
+/// nothing changed, in every other case, which Call takes.
+[[gnu::always_inline]] inline EsInterpreter::Frame* EsInterpreter::TryEnterPlainFunction(EsInstruction instruction,
+                                                                                         EsValue*& sp) {
+  if (instruction.Opcode() != EsOpcode::Call || static_cast<EsCallKind>(instruction.Count()) == EsCallKind::Construct ||
+      steps_ <= 0 || Current().pending_argument_count != Frame::kNone)
+    return nullptr;
+  const uint32_t argument_count = instruction.Index();
+  EsValue* const base = sp - argument_count - 2;
+  EsFunction* const function = EsObject::Cast<EsFunction>(base[0]);
+  if (!function || function->native || !function->code->HasSlotsOnStack() ||
+      !(base[1].IsObject() || base[1].IsNullOrUndefined()))
+    return nullptr;
+  EsFunctionCode& code = *function->code;
+  const uint32_t local_count = code.variable_count;
+  if (local_count + code.max_stack_depth > static_cast<size_t>(stack_.data() + stack_.size() - sp) ||
+      frames_.size() + handlers_.size() >= kEsMaxControlDepth)
+    return nullptr;
+  --steps_;
+  ChargeValues(local_count);
+  // The parameters are the first slots. Arguments beyond them move up, past the variables.
+  EsValue* const locals = base + 2;
+  const uint32_t bound = std::min<uint32_t>(argument_count, code.parameter_count);
+  if (argument_count > bound)
+    std::memmove(locals + local_count, locals + bound, (argument_count - bound) * sizeof(EsValue));
+  std::fill(locals + bound, locals + local_count, EsValue());
+  sp = locals + local_count + (argument_count - bound);
+  return &frames_.emplace_back(Frame{&code, code.words.data(), &function->runtime, function->scope, function->scope,
+                                     base, locals, sp, nullptr, argument_count, Frame::kNone, Frame::kNone,
+                                     Frame::Kind::Call});
 }
 
 void EsInterpreter::Execute(EsInstruction instruction) {

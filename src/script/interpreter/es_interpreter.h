@@ -110,6 +110,7 @@ class EsInterpreter final : public EsRootHolder {
 
   // Calls and exceptions, in es_interpreter_calls.cpp.
   void Call(EsInstruction instruction);
+  Frame* TryEnterPlainFunction(EsInstruction instruction, EsValue*& sp);
   bool CallNative(EsFunction& function, bool construct);
   bool CoerceArguments(std::span<EsValue> values, std::string_view signature);
   void KeepForNative(std::span<const EsValue> keep, uint32_t extra);

@@ -74,5 +74,13 @@ cases([
   "(function(){ var arguments = 5; return arguments; })()", 5,
   "(function(arguments){ return arguments; })(3)", 3,
   "(function(){ function arguments(){}; return typeof arguments; })()", "function",
-  "var called = 0; var o = {get: function(){ called++; }}; o.get(); called", 1
+  "var called = 0; var o = {get: function(){ called++; }}; o.get(); called", 1,
+  // Arguments beyond the parameters lie past the variables; missing ones and the variables start undefined.
+  "(function(){ function f(a, b){ var c; c = 3; return [a, b, c].join(); } return f(1) + \"|\" + f(1, 2, 3, 4); })()",
+    "1,,3|1,2,3",
+  "(function(){ function f(a){ var x = 1, y; return a + x + typeof y; } return [0, f(1, 9, 9, 9), f(2)].join(); })()",
+    "0,2undefined,3undefined",
+  "(function f(n){ return n ? 1 + f(n - 1) : 0; })(4000)", 4000,
+  "(function(){ Number.prototype.kind = function(){ return typeof this; }; var k = (5).kind(); delete Number.prototype.kind;" +
+    " return k; })()", "object"
 ]);
