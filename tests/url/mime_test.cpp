@@ -294,6 +294,9 @@ TEST_F(MimeTest, BoundariesTransferEncodingsAndPlainText) {
   EXPECT_TRUE(RootOf(message).HasDecodingError());
 
   const std::string page = ReadUrlBytes(message);
+  // The frame takes its height from the message's style sheet.
+  EXPECT_THAT(page, HasSubstr("<div class=\"plainpart\"><object id=\"tmf_body_part_1\" "
+                              "type=\"application/vnd.torvi.tmf+xml\" data=\""));
   const size_t data = page.find("data=\"", page.find("plainpart")) + 6;
   const std::string text = Bytes(UrlApi::GetRelativeUrlNarrow(message, page.substr(data, page.find('"', data) - data)));
   EXPECT_THAT(text, HasSubstr("<tmf:ql html:class='L0'>"));

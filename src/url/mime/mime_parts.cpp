@@ -312,20 +312,6 @@ class PlainTextConverter {
   bool in_signature_ = false;
 };
 
-/// A frame does not grow with its document: a short text gets a short frame, a long one scrolls in a tall one.
-int EstimatedHeightEm(WideView text) {
-  constexpr size_t kCharactersInRow = 48;
-  constexpr int kMostRows = 24;
-  int rows = 0;
-  for (size_t start = 0; start <= text.size() && rows < kMostRows;) {
-    const size_t end = std::min(text.find(u'\n', start), text.size());
-    rows += static_cast<int>(std::max<size_t>(1, (end - start + kCharactersInRow - 1) / kCharactersInRow));
-    start = end + 1;
-  }
-  // Rows of 1.35 em, and the body's padding.
-  return std::min(rows, kMostRows) * 27 / 20 + 2;
-}
-
 }  // namespace
 
 void MimePlainTextDecoder::WriteDisplay(MimeDisplayWriter& display) {
@@ -342,9 +328,8 @@ void MimePlainTextDecoder::WriteDisplay(MimeDisplayWriter& display) {
   const Url document = Tree().NewPartUrl("plain.xml");
   StoreInUrl(document, PlainTextConverter(mode).Convert(reader->Text()), "text/xml", "utf-8");
   display.Write(
-      Format("<div class=\"plainpart\"><object id=\"tmf_body_part_%d\" style=\"height: %dem\" "
-             "type=\"application/vnd.torvi.tmf+xml\" data=\"",
-             display.NextBodyPart(), EstimatedHeightEm(reader->Text())));
+      Format("<div class=\"plainpart\"><object id=\"tmf_body_part_%d\" type=\"application/vnd.torvi.tmf+xml\" data=\"",
+             display.NextBodyPart()));
   display.WriteEscaped(document.Name());
   display.Write("\">Mail body</object></div>\r\n");
   SetDisplayed();
