@@ -51,6 +51,9 @@ TEST(RegExp, Matches) {
       {u"a.c$", u"abcac", "none"},
       {u"\u00e9t[a-c]", u"E\u00c9TB", "|\u00c9TB|", {.ignore_case = true}},
       {u"[^a]{1,2}?b", u"aab", "none"},
+      {u"abcab", u"abababcab", "|abcab|"},
+      {u"[ab]c[ab]a", u"acabcaa", "|bcaa|"},
+      {u"x\u00e9", u"\u00e9x\u00c9", "|x\u00c9|", {.ignore_case = true}},
   };
   for (const auto& [pattern, text, expected, options] : kCases)
     EXPECT_EQ(Match(pattern, text, options), expected) << ToUtf8(pattern);

@@ -316,6 +316,13 @@ class PrefixFinder {
     }
     // A place that may hold anything tells a search nothing when nothing follows it.
     while (!prefix.empty() && prefix.back().HasAll()) prefix.pop_back();
+    const int count = static_cast<int>(prefix.size());
+    for (char16_t unit = 0; unit <= kEsAsciiCount; ++unit) {
+      // Beyond ASCII, the places are asked for a unit that stands for all of those units.
+      int skip = 1;
+      while (skip < count && !prefix[count - 1 - skip].Has(unit)) ++skip;
+      program_.prefix_skips[unit] = static_cast<uint8_t>(skip);
+    }
   }
 
  private:

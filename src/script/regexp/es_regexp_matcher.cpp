@@ -175,16 +175,30 @@ bool EsRegExpMatcher::GoBack() {
 bool EsRegExpMatcher::NextStart() { return search_ && start_ < Length() && SkipTo(start_ + 1); }
 
 /// Moves the search on to the first position from `from` at which a match could begin, as far as the prefix tells.
+/// The unit under the prefix's last place tells how far the next such position can be.
 bool EsRegExpMatcher::SkipTo(int from) {
-  const int last = Length() - static_cast<int>(program_->prefix.size());
-  for (start_ = from; start_ <= last; ++start_) {
-    if (program_->MayMatchAt(subject_, start_)) {
-      position_ = start_;
-      node_ = 0;
-      return true;
+  const EsRegExpProgram& program = *program_;
+  const EsRegExpProgram::UnitSet* const places = program.prefix.data();
+  const int count = static_cast<int>(program.prefix.size());
+  if (count == 0) return from <= Length() && Restart(from);
+  const EsRegExpProgram::UnitSet last_place = places[count - 1];
+  const char16_t* const units = subject_.data();
+  for (int start = from; start <= Length() - count;) {
+    const char16_t last_unit = units[start + count - 1];
+    if (last_place.Has(last_unit)) {
+      int place = 0;
+      while (place < count - 1 && places[place].Has(units[start + place])) ++place;
+      if (place == count - 1) return Restart(start);
     }
+    start += program.SkipFor(last_unit);
   }
   return false;
+}
+
+bool EsRegExpMatcher::Restart(int start) {
+  start_ = position_ = start;
+  node_ = 0;
+  return true;
 }
 
 bool EsRegExpMatcher::MatchReference(int group) {

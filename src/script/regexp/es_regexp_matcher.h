@@ -48,6 +48,7 @@ class EsRegExpMatcher {
   bool GoBack();
   bool NextStart();
   bool SkipTo(int from);
+  bool Restart(int start);
   bool MatchesUnit(const EsRegExpNode& node, char16_t unit) const;
   bool MatchReference(int group);
   bool RepeatUnit(const EsRegExpNode& node, int64_t& budget);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <limits>
@@ -128,6 +130,11 @@ struct EsRegExpProgram : RefCounted<EsRegExpProgram> {
   /// What the first units of every match may be, place by place; every match takes at least that many. A search
   /// passes by the positions whose units could not begin one.
   std::vector<UnitSet> prefix;
+
+  /// How far a search can move on from a place whose unit under the prefix's last place is this one: to where an
+  /// earlier place may hold that unit, or past it. Beyond ASCII, the last entry.
+  std::array<uint8_t, kEsAsciiCount + 1> prefix_skips{};
+  uint8_t SkipFor(char16_t unit) const { return prefix_skips[std::min(unit, kEsAsciiCount)]; }
 
   /// Whether the text from `start` on could begin a match, as far as the prefix tells.
   bool MayMatchAt(WideView subject, size_t start) const {
