@@ -101,6 +101,15 @@ TEST_F(ObjectLayoutTest, APlaceThatReadsOrWritesObjectsOfOneShapeSeesEveryChange
       "x1z0,x2z1,y3z2,z3,z4,z5 again");
 }
 
+// Reads and writes of one name in one function share what they keep: a read of a read-only property must not open
+// it to the writes.
+TEST_F(ObjectLayoutTest, AReadOnlyPropertyThatWasReadStaysUnwritten) {
+  EXPECT_EQ(Run(u"function set(o) { o.PI = 5; return o.PI; } var seen = [set({}), set(Math), set(Math)];"
+                u"Math.PI = 3; var read = Math.PI; Math.PI = 4; seen.push(Math.PI == read, read == 3);"
+                u"var plain = {PI: 1}; seen.push(set(plain), plain.PI); seen.join()"),
+            "5,3.141592653589793,3.141592653589793,true,false,5,5");
+}
+
 TEST_F(ObjectLayoutTest, SmallObjectsTakeLittleMoreThanTheirValues) {
   EXPECT_EQ(Run(u"var held = []; for (var i = 0; i < 20000; i++) held.push(i); held.length"), "20000");
   EsEngine::Get().RunCollection();

@@ -69,7 +69,8 @@ EsSlot FindPlainProperty(EsObject& object, const EsAtom* name) {
   if (!slot || !shape || !shape->IsShared() || object.HasHost() || name->names_lazy || slot.value->IsInternal() ||
       (write && slot.attributes.Has(EsPropertyAttribute::ReadOnly)))
     return;
-  cached = {shape, name, static_cast<uint32_t>(slot.value - &object.Properties().SlotAt(0))};
+  cached = {shape, name, static_cast<uint32_t>(slot.value - &object.Properties().SlotAt(0)), nullptr,
+            slot.attributes.Has(EsPropertyAttribute::ReadOnly)};
 }
 
 bool TryGetProperty(EsValue& base, const EsAtom* name, const EsRuntime& runtime, EsCachedSlot& cached) {
@@ -104,7 +105,7 @@ bool TryGetProperty(EsValue& base, const EsAtom* name, const EsRuntime& runtime,
 bool TryPutProperty(EsValue*& sp, EsAtom* name, EsCachedSlot& cached) {
   const EsValue base = sp[-2], value = sp[-1];
   if (name->names_accessor) return false;
-  if (EsValue* slot = FindCachedSlot(base, name, cached)) {
+  if (EsValue* slot = FindCachedSlot(base, name, cached); slot && !cached.read_only) {
     *slot = value;
     sp -= 2;
     return true;

@@ -190,6 +190,8 @@ struct EsCachedSlot {
   uint32_t position = 0;
   /// Of a write that added the property: the shared shape that it led to, and the slot is the next one.
   const EsShape* added = nullptr;
+  /// Kept by a read: a write of the same name, which shares the entry, must not store there.
+  bool read_only = false;
 };
 
 }  // namespace torvi
