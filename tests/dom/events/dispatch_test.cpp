@@ -2,6 +2,7 @@
 
 #include "dom/events/dom_event.h"
 #include "dom/events/event_test.h"
+#include "script/es_engine.h"
 
 namespace torvi {
 namespace {
@@ -135,6 +136,18 @@ TEST_F(DispatchTest, CreateEventKnowsModuleNamesInAnyCaseAndInterfaceNamesExactl
           u"  'events', 'KeyEvents'];"
           u"for (var i = 0; i < names.length; ++i) log(kind(names[i]))"),
       "mouse mouse none ui mutation event event event none");
+}
+
+// The event alone holds the object it refused, through collections and the objects made after them.
+TEST_F(DispatchTest, ARefusedRelatedObjectLivesAsLongAsItsEvent) {
+  EXPECT_EQ(Run(u"var e = createEvent('MutationEvents');"
+                u"try { e.initMutationEvent('DOMAttrModified', true, false, {tag: 'kept'}, 'a', 'b', 'id', 1) }"
+                u"catch (x) { log(x.code) }"),
+            "6");
+  EsEngine::Get().RunCollection();
+  EXPECT_EQ(Run(u"var made = []; for (var i = 0; i < 5000; i++) made.push({tag: 'other' + i});"
+                u"log(e.relatedNode.tag)"),
+            "kept");
 }
 
 }  // namespace
