@@ -1,4 +1,6 @@
 #include <bit>
+#include <cmath>
+#include <optional>
 
 #include "foundation/strings/ascii.h"
 #include "script/es_characters.h"
@@ -36,9 +38,23 @@ std::optional<WideString> TakeEscapedCharacter(WideView& rest) {
   return ToUtf8(character) == bytes ? std::optional(std::move(character)) : std::nullopt;
 }
 
+/// What parseInt gives in base ten for a number, without writing it as text, where that is plain: the text of a
+/// number of at least 1e-6 and below 2^53 is written without an exponent, and its whole part is that of the number.
+/// Zero of either sign is written "0".
+std::optional<double> WholePartOfText(double number) {
+  constexpr double kSmallestPlain = 1e-6, kLargestExactInteger = 0x1p53;
+  const double magnitude = std::fabs(number);
+  if (magnitude == 0) return 0;
+  if (magnitude >= kSmallestPlain && magnitude < kLargestExactInteger) return std::trunc(number);
+  return std::nullopt;
+}
+
 EsValue ParseInt(EsCall& call) {
   const int32_t radix = EsToInt32(call[1]);
   if (radix != 0 && (radix < kEsMinRadix || radix > kEsMaxRadix)) return EsValue::NaN();
+  if (call[0].IsInt32() && (radix == 0 || radix == 10)) return call[0];
+  if (call[0].IsDouble() && (radix == 0 || radix == 10))
+    if (const std::optional<double> whole = WholePartOfText(call[0].AsNumber())) return EsValue::Number(*whole);
   return EsValue::Number(EsParseInt(EsToString(call[0])->Text(), radix == 0 ? 10 : radix));
 }
 
