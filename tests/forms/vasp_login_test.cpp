@@ -121,13 +121,13 @@ class VaspLoginTest : public PageTest {
   UserAnswers answers_;
   LoopbackServer server_{[](const LoopbackServer::Exchange& exchange) {
     const std::string path = exchange.Path();
-    const std::string_view page = path == "/login"      ? kLoginPage
-                                  : path == "/rich"     ? kRichPage
-                                  : path == "/change"   ? kChangePage
-                                  : path == "/off"      ? kUnrememberedPage
-                                  : path == "/scripted" ? kScriptedLoginPage
-                                  : path == "/lang"     ? kLanguagePage
-                                                        : "<p id=done>welcome";
+    const std::string_view page = path == "/login" || path == "/login2" ? kLoginPage
+                                  : path == "/rich"                     ? kRichPage
+                                  : path == "/change"                   ? kChangePage
+                                  : path == "/off"                      ? kUnrememberedPage
+                                  : path == "/scripted"                 ? kScriptedLoginPage
+                                  : path == "/lang" || path == "/lang2" ? kLanguagePage
+                                                                        : "<p id=done>welcome";
     exchange.Respond(page, kHtml);
   }};
 };
@@ -172,23 +172,25 @@ TEST_F(VaspLoginTest, ALoginThatAScriptSubmitsIsCapturedToo) {
   EXPECT_EQ(answers_.asked, std::vector{server_.Address("/scripted")});
 }
 
-TEST_F(VaspLoginTest, AnotherUsersLoginIsAskedAboutAndTheSameUsersIsUpdated) {
+// A page keeps one login: whoever logs in there later brings it up to date without a question.
+TEST_F(VaspLoginTest, ALaterLoginOnAPageWithAStoredOneUpdatesItUnasked) {
   LogIn("anna", u"first");
   VaspManager::Get().AnswerStoreQuery(VaspAnswer::Store);
   LogIn("anna", u"second");
-  EXPECT_EQ(answers_.asked.size(), 1u) << "the same user's login is brought up to date without a question";
   LogIn("ben", u"bens");
-  EXPECT_EQ(answers_.asked.size(), 2u) << "another user's login does not replace it unasked";
-  VaspManager::Get().AnswerStoreQuery(VaspAnswer::NotNow);
+  EXPECT_EQ(answers_.asked.size(), 1u);
   const auto& entries = VaspManager::Get().LogProfile().entries;
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(VaspManager::Get().GetFieldPassword(entries[0].fields[1]), WideString(u"second"));
+  EXPECT_EQ(entries[0].GetDisplayName(), u"ben");
+  EXPECT_EQ(VaspManager::Get().GetFieldPassword(entries[0].fields[1]), WideString(u"bens"));
 
-  LogIn("ben", u"bens");
-  VaspManager::Get().AnswerStoreQuery(VaspAnswer::Store);
+  // A login kept for the whole server, from another of its pages, is offered beside it.
+  LogIn("cleo", u"cleos", "/login2");
+  ASSERT_EQ(answers_.asked.size(), 2u);
+  VaspManager::Get().AnswerStoreQuery(VaspAnswer::StoreForServer);
   LoadUrl(server_.Address("/login"));
   ASSERT_EQ(answers_.choices.size(), 1u);
-  EXPECT_EQ(answers_.choices[0], (std::vector<WideString>{u"anna", u"ben"}));
+  EXPECT_EQ(answers_.choices[0], (std::vector<WideString>{u"ben", u"cleo"}));
   VaspManager::Get().ChooseLogin(1);
   Settle();
   WaitUntilLoaded();
@@ -213,9 +215,9 @@ TEST_F(VaspLoginTest, ANewQuestionDiscardsTheOneStillOpen) {
 TEST_F(VaspLoginTest, TheUserNameIsWhatFillsATextFieldNotAChoiceBeforeIt) {
   LogIn("anna", u"annas", "/lang");
   VaspManager::Get().AnswerStoreQuery(VaspAnswer::Store);
-  LogIn("ben", u"bens", "/lang");
-  ASSERT_EQ(answers_.asked.size(), 2u) << "another user of the same language is another login";
-  VaspManager::Get().AnswerStoreQuery(VaspAnswer::Store);
+  LogIn("ben", u"bens", "/lang2");
+  ASSERT_EQ(answers_.asked.size(), 2u);
+  VaspManager::Get().AnswerStoreQuery(VaspAnswer::StoreForServer);
   LoadUrl(server_.Address("/lang"));
   ASSERT_EQ(answers_.choices.size(), 1u);
   EXPECT_EQ(answers_.choices[0], (std::vector<WideString>{u"anna", u"ben"}));

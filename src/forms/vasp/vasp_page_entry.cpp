@@ -134,6 +134,19 @@ bool SetControlValue(DocumentParts& document, HtmlElement& element, WideView tex
   return true;
 }
 
+/// Takes what a new capture of the form holds into a stored entry, which keeps its addresses and what the user chose
+/// for it.
+void Recapture(VaspPageEntry& stored, VaspPageEntry&& captured) {
+  stored.fields = std::move(captured.fields);
+  stored.submit_name = std::move(captured.submit_name);
+  stored.form_number = captured.form_number;
+  stored.submit_x = captured.submit_x;
+  stored.submit_y = captured.submit_y;
+  stored.submit_detail = captured.submit_detail;
+  stored.submit_extra = captured.submit_extra;
+  if (captured.flags.Has(VaspEntryFlag::AutosubmitAllowed)) stored.flags.Set(VaspEntryFlag::AutosubmitAllowed);
+}
+
 }  // namespace
 
 bool VaspPageEntry::IsUsernameCandidate(const VaspField& field, DocumentParts* document) const {
@@ -325,16 +338,16 @@ void VaspManager::OnFormSubmit(DocumentParts& document, HtmlElement& form, HtmlE
   // A protection mode that cannot be brought in line stores nothing, and the user is told so rather than asked.
   const MasterPasswordHold hold;
   if (!SyncMasterPasswordMode()) return RefuseStore();
-  // The same login of this page is brought up to date; another user's is asked about.
-  for (VaspPageEntry& stored : log_profile_.entries) {
-    if (!stored.MatchesDocument(rendering) || !stored.Equals(entry, &document)) continue;
+  // A page keeps the login that was stored for it first: whoever logs in there later brings that one up to date.
+  const auto stored = std::ranges::find_if(
+      log_profile_.entries, [&](const VaspPageEntry& candidate) { return candidate.MatchesDocument(rendering); });
+  if (stored != log_profile_.entries.end()) {
     const VaspUnlockScope unlocked(keys_, uses_master_password_);
     if (!unlocked) return RefuseStore();
     for (VaspField& field : entry.fields) {
       if (field.is_password && IsError(field.password.ToWorkingKey(keys_))) return;
     }
-    entry.flags = stored.flags;
-    stored = std::move(entry);
+    Recapture(*stored, std::move(entry));
     return IgnoreStatus(Save());
   }
   // The user is asked about one login at a time: a question still open is dropped for the new one.
