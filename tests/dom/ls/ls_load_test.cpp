@@ -154,9 +154,10 @@ TEST_F(LoadAndSaveOverHttpTest, AnXmlDocumentLoadsItselfAndARequestCanBeParsed) 
                     "answer(d.documentElement.nodeName + ' ' + d.documentElement.firstChild.firstChild.data + ' ' +"
                     "  d.childNodes.length);"),
             "r x 1");
+  // An asynchronous load answers at once, the old children already gone; the load event tells of the new ones.
   EXPECT_EQ(RunPage("var d = impl.createDocument('', 'old', null);"
                     "d.addEventListener('load', function() { answer(d.documentElement.nodeName); }, false);"
-                    "if (d.load('/doc.xml') !== undefined || d.documentElement.nodeName != 'old') answer('waited');"),
+                    "if (d.load('/doc.xml') !== undefined || d.documentElement !== null) answer('waited');"),
             "r");
   EXPECT_EQ(RunPage("var r = impl.createHTTPRequest('/doc.xml', 'GET');"
                     "answer(impl.createLSParser(1, null).parse(r.input).documentElement.nodeName);"),
