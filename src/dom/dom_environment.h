@@ -25,6 +25,7 @@ class EsThread;
 class FramesDocument;
 class HtmlElement;
 class JsPluginRegistry;
+class LogicalDocument;
 class LSLoader;
 class ScriptScheduler;
 class Url;
@@ -55,6 +56,8 @@ class DomEnvironment : public DocumentScriptEnvironment {
   virtual DomDocument* GetDocument() const = 0;
   /// Made when it does not exist yet. STATUS_ERROR without a logical document.
   virtual Status EnsureDocument() = 0;
+  /// The element tree of the document, from its parts; null before the tree is made or once the document has gone.
+  LogicalDocument* GetLogicalDocument() const;
   /// Replaces the document object, as when a script writes a new document.
   virtual Status SetDocumentObject(DomDocument& document) = 0;
   /// Whether the document's address and `url` pass the DOM origin check.

@@ -36,6 +36,11 @@ namespace torvi {
 
 DocumentParts* DomEnvironmentImpl::GetDocumentParts() const { return frames_document_; }
 
+LogicalDocument* DomEnvironment::GetLogicalDocument() const {
+  const DocumentParts* parts = GetDocumentParts();
+  return parts ? parts->GetLogicalDocument() : nullptr;
+}
+
 std::unique_ptr<DomEnvironment> DomEnvironment::Create(FramesDocument& document) {
   if (!document.GetScripts().IsScriptingAllowed()) return nullptr;
   auto environment = std::make_unique<DomEnvironmentImpl>(document);

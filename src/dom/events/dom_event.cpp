@@ -2,7 +2,7 @@
 
 #include "dom/events/dom_event.h"
 
-#include "browsing/frames_document.h"
+#include "document/document_parts.h"
 #include "document/element_event.h"
 #include "document/event_type_table.h"
 #include "document/html_element.h"
@@ -77,8 +77,7 @@ HtmlElement* DomEvent::GetTargetElement() const {
   if (real_target_) return element_of(real_target_);
   DomEnvironment* environment = GetEnvironment();
   if (environment && target_ && target_ == environment->GetDocument()) {
-    const FramesDocument* document = environment->GetFramesDocument();
-    const LogicalDocument* logical = document ? document->GetLogicalDocument() : nullptr;
+    const LogicalDocument* logical = environment->GetLogicalDocument();
     return logical ? logical->document_element() : nullptr;
   }
   return element_of(target_);
@@ -89,7 +88,7 @@ Status DomEvent::DefaultAction(bool) {
   DomEnvironment* environment = GetEnvironment();
   HtmlElement* element =
       target_ && (target_->Is(DomKind::Node) || target_->Is(DomKind::NodeLike)) ? GetTargetElement() : nullptr;
-  FramesDocument* document = environment ? environment->GetFramesDocument() : nullptr;
+  DocumentParts* document = environment ? environment->GetDocumentParts() : nullptr;
   if (element && document) {
     ElementEvent event{.type = type_,
                        .target = element,

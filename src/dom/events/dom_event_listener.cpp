@@ -2,7 +2,7 @@
 
 #include "dom/events/dom_event_listener.h"
 
-#include "browsing/frames_document.h"
+#include "document/document_parts.h"
 #include "document/html_element.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
@@ -60,7 +60,7 @@ Status HandlerScope(DomObject& target, std::vector<EsObject*>& scope) {
   HtmlElement* element = node.GetTreeElement();
   DomEnvironment* environment = target.GetEnvironment();
   if (element && element->IsElement() && environment) {
-    HtmlElement* form = element->IsFormControl() ? FindFormOfElement(environment->GetFramesDocument(), *element)
+    HtmlElement* form = element->IsFormControl() ? FindFormOfElement(environment->GetDocumentParts(), *element)
                                                  : element->FindAncestor(ElementType::Form);
     if (form) {
       DomNode* form_node = nullptr;
@@ -79,7 +79,8 @@ bool IsSvgNode(const DomObject& target) {
 }
 
 void ReportCompileError(DomObject& target, WideView message) {
-  const FramesDocument* document = target.GetFramesDocument();
+  const DomEnvironment* environment = target.GetEnvironment();
+  const DocumentParts* document = environment ? environment->GetDocumentParts() : nullptr;
   PostConsoleMessage({.source = ConsoleSource::JavaScript,
                       .url = document ? document->GetUrl().UniName() : WideString(),
                       .context = u"in event handler",

@@ -2,8 +2,8 @@
 
 #include "dom/events/environment_events.h"
 
-#include "browsing/frames_document.h"
 #include "document/document_context.h"
+#include "document/document_parts.h"
 #include "document/document_profile.h"
 #include "document/dom_access/dom_nodes.h"
 #include "document/event_type_table.h"
@@ -71,8 +71,7 @@ DomEnvironmentEvents::~DomEnvironmentEvents() {
 bool DomEnvironmentEvents::HasHandlers(DomEventType type) const {
   type = EventTypeForListeners(type);
   if (handler_counts_.HasHandlers(type)) return true;
-  const FramesDocument* document = environment_.GetFramesDocument();
-  const LogicalDocument* logical = document ? document->GetLogicalDocument() : nullptr;
+  const LogicalDocument* logical = environment_.GetLogicalDocument();
   return logical && logical->GetHandlerCount(type).value_or(0) > 0;
 }
 
@@ -129,8 +128,7 @@ bool DomEnvironmentEvents::MayReachElements(DomEventType type) const {
   type = EventTypeForListeners(type);
   const std::optional<size_t> listeners = handler_counts_.Count(type);
   if (!listeners) return true;
-  const FramesDocument* document = environment_.GetFramesDocument();
-  const LogicalDocument* logical = document ? document->GetLogicalDocument() : nullptr;
+  const LogicalDocument* logical = environment_.GetLogicalDocument();
   if (logical && logical->GetHandlerCount(type).value_or(0) > 0) return true;
   size_t deaf = 0;
   const DomObject* const targets[] = {environment_.GetDocument(), &environment_.GetWindow()};
@@ -308,7 +306,7 @@ Status DomEnvironmentEvents::StartEventThread(DomEvent& event, EsThread* interru
 
 void DomEnvironmentEvents::ReleaseLoadEvent() {
   if (load_event_nesting_ == 0 || --load_event_nesting_ != 0) return;
-  if (FramesDocument* document = environment_.GetFramesDocument()) document->GetForms().RestoreDeferredFormState();
+  if (DocumentParts* document = environment_.GetDocumentParts()) document->GetForms().RestoreDeferredFormState();
 }
 
 void DomEnvironmentEvents::SetListenerAttribute(HtmlElement& element, XmlEventsAttr attribute, WideView value) {

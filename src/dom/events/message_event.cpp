@@ -1,6 +1,6 @@
 #include "dom/events/message_event.h"
 
-#include "browsing/frames_document.h"
+#include "document/document_parts.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
@@ -61,7 +61,7 @@ DomResult<void> DomCrossDocumentMessageEvent::PostMessage(DomDocument& document,
   DomEnvironment& environment = *document.GetEnvironment();
   DomRuntime* caller = call.Caller();
   DomEnvironment* sender = caller ? caller->GetEnvironment() : nullptr;
-  FramesDocument* sender_page = sender ? sender->GetFramesDocument() : nullptr;
+  const DocumentParts* sender_page = sender ? sender->GetDocumentParts() : nullptr;
   if (sender) DOM_RETURN_IF_FAILED(DomOnlyMemory(sender->EnsureDocument(), DomPassOver::Refinement));
   DomObject* source = sender ? sender->GetDocument() : nullptr;
   const WideString address = sender_page ? sender_page->GetUrl().UniName() : WideString();

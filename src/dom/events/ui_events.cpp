@@ -2,7 +2,8 @@
 
 #include "dom/events/ui_events.h"
 
-#include "browsing/frames_document.h"
+#include "document/document_parts.h"
+#include "document/document_view.h"
 #include "document/element_event.h"
 #include "dom/dom_environment.h"
 #include "dom/events/key_codes.h"
@@ -67,17 +68,17 @@ void DomMouseEvent::GCTrace(EsHeap& heap) {
 }
 
 Point DomMouseEvent::GetPagePosition() const {
-  const DomRuntime* runtime = GetDomRuntime();
-  const FramesDocument* document = runtime ? runtime->GetFramesDocument() : nullptr;
-  return document ? fields_.client + document->GetScrollPosition() : Point{};
+  const DomEnvironment* environment = GetEnvironment();
+  const DocumentParts* document = environment ? environment->GetDocumentParts() : nullptr;
+  return document ? fields_.client + document->GetView().GetScrollPosition() : Point{};
 }
 
 Point DomMouseEvent::GetElementPosition() const {
   HtmlElement* element = GetTargetElement();
   if (!element) return {};
-  const DomRuntime* runtime = GetDomRuntime();
-  const DocumentContext context(runtime ? runtime->GetFramesDocument() : nullptr);
-  if (context.frames_document && element->layout_box()) {
+  const DomEnvironment* environment = GetEnvironment();
+  const DocumentContext context(environment ? environment->GetDocumentParts() : nullptr);
+  if (context.parts && element->layout_box()) {
     const Rect offset = DomGetGeometry(*element, context, RectKind::Offset);
     return fields_.offset + offset.Origin();
   }

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "browsing/frames_document.h"
+#include "document/document_parts.h"
 #include "document/dom_access/dom_nodes.h"
 #include "document/event_type_table.h"
 #include "document/html_element.h"
@@ -314,7 +314,7 @@ std::optional<Url> XmlEventsListener::ExternalHandlerUrl() const {
   if (!handler_reference_) return std::nullopt;
   const WideView reference = *handler_reference_;
   const size_t hash = reference.find(u'#', 1);
-  const FramesDocument* document = environment_->GetFramesDocument();
+  const DocumentParts* document = environment_->GetDocumentParts();
   if (hash == WideView::npos || hash + 1 == reference.size() || !document) return std::nullopt;
   Url url = UrlApi::GetRelativeUrl(document->GetUrl(), reference);
   // Urls compare without their fragments.
@@ -327,7 +327,7 @@ void XmlEventsListener::StartExternalLoad() {
   const std::optional<Url> url = ExternalHandlerUrl();
   if (!url) return;
   external_ = std::make_unique<ExternalHandlerLoader>(*this, *environment_, *url);
-  external_->Start(environment_->GetFramesDocument()->GetUrl());
+  external_->Start(environment_->GetDocumentParts()->GetUrl());
 }
 
 Status XmlEventsListener::CompileHandler(const HtmlElement* element, WideString text, bool svg, DomRuntime& runtime) {
@@ -344,7 +344,7 @@ Status XmlEventsListener::CompileHandler(const HtmlElement* element, WideString 
       {.source_pieces = pieces, .options = {.is_function = true}, .error_text = &error}, {&parameter, 1}, {}, function);
   if (status == STATUS_NO_MEMORY) return status;
   if (IsError(status) || !function) {
-    const FramesDocument* document = environment_->GetFramesDocument();
+    const DocumentParts* document = environment_->GetDocumentParts();
     PostConsoleMessage({.source = ConsoleSource::JavaScript,
                         .url = document ? document->GetUrl().UniName() : WideString(),
                         .context = u"while handling event",
