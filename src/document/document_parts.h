@@ -18,6 +18,8 @@ class HtmlElement;
 /// parts that it hands out besides them. Its logical document, profile and layout workplace are its rendering's.
 class DocumentParts : public DocumentRendering, public DocumentLoadState, public XmlParserContext {
  public:
+  /// Its rendering and its load state both hand out the progress towards its load event, which is one object.
+  using DocumentLoadState::GetLoadProgress;
   /// The document's forms, made with the document.
   virtual DocumentForms& GetForms() const = 0;
   /// The document as its tree reaches its scripts.

@@ -2,6 +2,7 @@
 
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
+#include "document/document_parts.h"
 #include "document/dom_access/dom_nodes.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
@@ -156,14 +157,18 @@ LogicalDocument* DomDocument::GetEnvironmentLogicalDocument() const {
   // Every lookup by id comes here, so the environment is found once.
   DomEnvironment* environment = GetEnvironment();
   if (!environment || environment->GetDocument() != this) return nullptr;
-  FramesDocument* frames_document = environment->GetFramesDocument();
-  return frames_document ? frames_document->GetLogicalDocument() : nullptr;
+  return environment->GetLogicalDocument();
+}
+
+DocumentParts* DomDocument::GetEnvironmentParts() const {
+  DomEnvironment* environment = GetEnvironment();
+  return environment && environment->GetDocument() == this ? environment->GetDocumentParts() : nullptr;
 }
 
 Url DomDocument::GetUrl() const {
   if (!url_.IsEmpty() || !IsEnvironmentDocument()) return url_;
-  FramesDocument* frames_document = GetEnvironment()->GetFramesDocument();
-  return frames_document ? frames_document->GetUrl() : Url();
+  const DocumentParts* document = GetEnvironment()->GetDocumentParts();
+  return document ? document->GetUrl() : Url();
 }
 
 NamespaceIndex DomDocument::DefaultNamespaceIndex() const {
@@ -293,10 +298,9 @@ EsGetResult DomDocument::GetByAtom(DomAtom atom, EsExportedValue* value, const E
       return read == EsGetResult::NotFound ? FoundText(value, u"") : read;
     }
     case DomAtom::ReadyState: {
-      DomEnvironment* environment = GetEnvironment();
-      FramesDocument* frames_document = environment ? environment->GetFramesDocument() : nullptr;
-      return FoundText(
-          value, frames_document && !frames_document->GetLoadProgress().IsLoaded() ? u"interactive" : u"complete");
+      const DomEnvironment* environment = GetEnvironment();
+      const DocumentParts* document = environment ? environment->GetDocumentParts() : nullptr;
+      return FoundText(value, document && !document->GetLoadProgress().IsLoaded() ? u"interactive" : u"complete");
     }
     default: return DomNode::GetByAtom(atom, value, access);
   }
@@ -594,8 +598,8 @@ EsCallResult DomDocument::Adopt(DomNode& node, const DomCall& call, EsExportedVa
   if (node.GetOwnerDocument() != this || runtime_changes) {
     HtmlElement* top = node.GetChildContainer() ? node.GetChildContainer() : node.GetTreeElement();
     DomEnvironment* old_environment = node.GetEnvironment();
-    FramesDocument* old_document = old_environment ? old_environment->GetFramesDocument() : nullptr;
-    FramesDocument* new_document = GetEnvironment() ? GetEnvironment()->GetFramesDocument() : nullptr;
+    DocumentParts* old_document = old_environment ? old_environment->GetDocumentParts() : nullptr;
+    DocumentParts* new_document = GetEnvironment() ? GetEnvironment()->GetDocumentParts() : nullptr;
     // An svg drawing is drawn and repainted by the document it lies in; one of a document that no view shows finds
     // its document through its tree.
     SvgSupport* svg = SvgSupport::TryGet();

@@ -18,6 +18,7 @@ struct DomDocumentOptions {
   bool xml = false;        ///< Of XML content, such as XHTML.
 };
 
+class DocumentParts;
 class DomAttr;
 class DomCDATASection;
 class DomComment;
@@ -72,6 +73,9 @@ class DomDocument : public DomNode {
   bool IsEnvironmentDocument() const;
   /// The logical document behind the environment's own document; null for any other.
   LogicalDocument* GetEnvironmentLogicalDocument() const;
+  /// The parts of the shown document when this is its document object: its view, selection and layout. Null for any
+  /// other, such as one that a script made.
+  DocumentParts* GetEnvironmentParts() const;
   Url GetUrl() const;
   WideString GetReferrer() const;
   WideString GetLastModified() const;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "browsing/frames_document.h"
 #include "document/dom_access/dom_nodes.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
@@ -148,8 +147,7 @@ Status DomEntity::Make(DomDocumentType& doctype, const XmlEntityDecl& decl, DomE
 void DomEntity::ParseContent() {
   // The replacement text is markup of its own, read as a fragment; a text that does not parse leaves no children.
   DomEnvironment* environment = GetEnvironment();
-  FramesDocument* frames = environment ? environment->GetFramesDocument() : nullptr;
-  LogicalDocument* logical = frames ? frames->GetLogicalDocument() : nullptr;
+  LogicalDocument* logical = environment ? environment->GetLogicalDocument() : nullptr;
   if (!logical || !root_element_) return;
   parse_running_ = true;
   LSParsedText parsed = LSParseText(*logical, decl_.replacement_text,
