@@ -1,5 +1,4 @@
 // Finding the script object of a rule that the style subsystem names on its own.
-#include "browsing/frames_document.h"
 #include "document/document_profile.h"
 #include "document/logical_document.h"
 #include "dom/css/dom_css_objects.h"
@@ -23,8 +22,7 @@ bool HoldsRule(const CssRuleList& rules, const CssRule& wanted) {
 
 Status DomEnvironmentImpl::GetCssRuleObject(CssRule& rule, DomObject*& object) {
   object = nullptr;
-  FramesDocument* frames = GetFramesDocument();
-  LogicalDocument* document = frames ? frames->GetLogicalDocument() : nullptr;
+  LogicalDocument* document = GetLogicalDocument();
   if (!document) return STATUS_NOT_FOUND;
   for (const Ref<StyleSheet>& sheet : DocumentStyleSheets::Of(document->profile()).sheets())
     if (HoldsRule(sheet->rules(), rule)) return DomCSSRule::GetOrMake(CssRuleHandle::For(rule, *sheet), *this, object);
