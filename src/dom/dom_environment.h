@@ -13,6 +13,7 @@
 namespace torvi {
 
 class CssRule;
+class DocumentParts;
 class DomDocument;
 class DomEnvironmentEvents;
 class DomEnvironmentImpl;
@@ -41,6 +42,8 @@ class DomEnvironment : public DocumentScriptEnvironment {
   static std::unique_ptr<DomEnvironment> Create(FramesDocument& document);
   /// The environment of `document`; null until it has been made.
   static DomEnvironment* Of(const FramesDocument& document);
+  /// The parts of the document whose scripts own `object`; null once the document has gone.
+  static DocumentParts* DocumentPartsOf(const DomObject& object);
 
   /// The loads and transformations that end with the document. A loader is listed while its load runs, a
   /// processor while it exists; HasRunningLoads is true while a loader is listed. BeforeUnload stops them all.

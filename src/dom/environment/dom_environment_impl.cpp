@@ -36,6 +36,11 @@ namespace torvi {
 
 DocumentParts* DomEnvironmentImpl::GetDocumentParts() const { return frames_document_; }
 
+DocumentParts* DomEnvironment::DocumentPartsOf(const DomObject& object) {
+  const DomEnvironment* environment = object.GetEnvironment();
+  return environment ? environment->GetDocumentParts() : nullptr;
+}
+
 LogicalDocument* DomEnvironment::GetLogicalDocument() const {
   const DocumentParts* parts = GetDocumentParts();
   return parts ? parts->GetLogicalDocument() : nullptr;

@@ -79,8 +79,7 @@ bool IsSvgNode(const DomObject& target) {
 }
 
 void ReportCompileError(DomObject& target, WideView message) {
-  const DomEnvironment* environment = target.GetEnvironment();
-  const DocumentParts* document = environment ? environment->GetDocumentParts() : nullptr;
+  const DocumentParts* document = DomEnvironment::DocumentPartsOf(target);
   PostConsoleMessage({.source = ConsoleSource::JavaScript,
                       .url = document ? document->GetUrl().UniName() : WideString(),
                       .context = u"in event handler",

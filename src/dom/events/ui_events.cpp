@@ -68,16 +68,14 @@ void DomMouseEvent::GCTrace(EsHeap& heap) {
 }
 
 Point DomMouseEvent::GetPagePosition() const {
-  const DomEnvironment* environment = GetEnvironment();
-  const DocumentParts* document = environment ? environment->GetDocumentParts() : nullptr;
+  const DocumentParts* document = DomEnvironment::DocumentPartsOf(*this);
   return document ? fields_.client + document->GetView().GetScrollPosition() : Point{};
 }
 
 Point DomMouseEvent::GetElementPosition() const {
   HtmlElement* element = GetTargetElement();
   if (!element) return {};
-  const DomEnvironment* environment = GetEnvironment();
-  const DocumentContext context(environment ? environment->GetDocumentParts() : nullptr);
+  const DocumentContext context(DomEnvironment::DocumentPartsOf(*this));
   if (context.parts && element->layout_box()) {
     const Rect offset = DomGetGeometry(*element, context, RectKind::Offset);
     return fields_.offset + offset.Origin();
