@@ -6,6 +6,7 @@
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
 #include "browsing/tabs/spatial_navigation_handler.h"
+#include "document/document_parts.h"
 #include "document/document_profile.h"
 #include "document/document_selection.h"
 #include "document/html_element.h"
@@ -71,10 +72,7 @@ std::optional<DomAtom> BodyColorAtom(DomAtom atom) {
 }
 
 /// A page that has nothing of its own yet, which any script may write.
-bool IsEmptyOrBlank(const FramesDocument& document) {
-  const Url url = document.GetUrl();
-  return url.IsEmpty() || url.Name() == "about:blank";
-}
+bool IsEmptyOrBlank(const Url& url) { return url.IsEmpty() || url.Name() == "about:blank"; }
 
 FramesDocument* CallerFramesDocument(const DomCall& call) {
   DomRuntime* caller = call.Caller();
@@ -171,7 +169,7 @@ bool DomHTMLDocument::CheckPropertyAccess(DomAtom atom, const EsExportedValue* v
   if (CheckRuntimes(GetDomRuntime(), caller)) return true;
   if (value) return false;
   // Of a page that came over no secure connection, another origin may see where it is and how far it has loaded.
-  const FramesDocument* document = GetFramesDocument();
+  const DocumentParts* document = DomEnvironment::DocumentPartsOf(*this);
   if (!document) return false;
   const SecurityLevel level = document->GetUrl().GetSecurityLevel();
   if (level != SecurityLevel::None && level != SecurityLevel::Unknown) return false;
@@ -230,13 +228,13 @@ EsGetResult DomHTMLDocument::GetByAtom(DomAtom atom, EsExportedValue* value, con
   }
   switch (atom) {
     case DomAtom::URL: {
-      FramesDocument* frames_document = IsEnvironmentDocument() ? GetFramesDocument() : nullptr;
-      return FoundText(value, frames_document ? frames_document->GetUrl().UniNameWithRelative() : WideString());
+      const DocumentParts* shown = GetEnvironmentParts();
+      return FoundText(value, shown ? shown->GetUrl().UniNameWithRelative() : WideString());
     }
     case DomAtom::Body: return GetNodeResult(FindBody(), value);
     case DomAtom::ActiveElement: {
-      FramesDocument* frames_document = IsEnvironmentDocument() ? GetFramesDocument() : nullptr;
-      return GetNodeResult(frames_document ? frames_document->GetSelection().GetFocusTarget() : nullptr, value);
+      const DocumentParts* shown = GetEnvironmentParts();
+      return GetNodeResult(shown ? shown->GetSelection().GetFocusTarget() : nullptr, value);
     }
     case DomAtom::CompatMode: {
       LogicalDocument* document = GetEnvironmentLogicalDocument();
@@ -336,7 +334,7 @@ DomResult<FramesDocument*> DomHTMLDocument::WriteTarget(const DomCall& call) {
   FramesDocument* target = IsEnvironmentDocument() ? GetFramesDocument() : nullptr;
   if (!target) return static_cast<FramesDocument*>(nullptr);
   // Another origin may write only into a page that has nothing of its own yet; never into the browser's pages.
-  if (!CheckRuntimeAccess(*this, call.Caller()) && !IsEmptyOrBlank(*target)) return DomFailure::Failed();
+  if (!CheckRuntimeAccess(*this, call.Caller()) && !IsEmptyOrBlank(target->GetUrl())) return DomFailure::Failed();
   if (!CallerFramesDocument(call)) return static_cast<FramesDocument*>(nullptr);
   return target;
 }
@@ -422,10 +420,9 @@ DomResult<void> DomHTMLDocument::close(const DomCall& call) {
 }
 
 DomResult<EsExportedValue> DomHTMLDocument::getSelection() {
-  FramesDocument* frames_document = IsEnvironmentDocument() ? GetFramesDocument() : nullptr;
+  const DocumentParts* shown = GetEnvironmentParts();
   // The selected text itself, not a selection object.
-  return frames_document ? EsExportedValue(frames_document->GetSelection().GetSelectedText())
-                         : EsExportedValue(std::monostate());
+  return shown ? EsExportedValue(shown->GetSelection().GetSelectedText()) : EsExportedValue(std::monostate());
 }
 
 DomResult<EsExportedValue> DomHTMLDocument::getElementsByName(WideView name) {
@@ -443,13 +440,14 @@ DomResult<EsExportedValue> DomHTMLDocument::getElementsByName(WideView name) {
 
 DomResult<EsExportedValue> DomHTMLDocument::elementFromPoint(double x, double y) {
   // A document that is not shown has no layout to hit.
-  FramesDocument* frames_doc = IsEnvironmentDocument() ? GetFramesDocument() : nullptr;
-  if (!frames_doc || !frames_doc->GetHtmlDocument()) return EsExportedValue();
+  const DocumentParts* shown = GetEnvironmentParts();
+  HtmlDocument* page = shown ? shown->GetHtmlDocument() : nullptr;
+  if (!page) return EsExportedValue();
   const auto coordinate = [](double given) {
     constexpr double kLimit = std::numeric_limits<int>::max();
     return static_cast<int>(std::clamp(given, -kLimit, kLimit));
   };
-  HtmlElement* element = frames_doc->GetHtmlDocument()->ElementFromPoint({coordinate(x), coordinate(y)});
+  HtmlElement* element = page->ElementFromPoint({coordinate(x), coordinate(y)});
   // Text and generated content answer for the element that holds them.
   while (element && (!element->IsElement() || !element->IsActual())) element = element->parent();
   if (!element) return EsExportedValue(nullptr);

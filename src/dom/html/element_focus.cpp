@@ -2,7 +2,8 @@
 // document's focus and send the events that the user's own actions would, but never from inside the element's own
 // handling of the same event.
 
-#include "browsing/frames_document.h"
+#include "document/document_events.h"
+#include "document/document_parts.h"
 #include "document/html_element.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
@@ -42,7 +43,7 @@ bool TargetsWithin(const EventThread& thread, const HtmlElement& element) {
 struct FocusState {
   DomHTMLElement* object = nullptr;
   HtmlElement* element = nullptr;
-  FramesDocument* document = nullptr;
+  DocumentParts* document = nullptr;
   HtmlDocument* interaction = nullptr;
   EsThread* thread = nullptr;
 };
@@ -51,7 +52,7 @@ struct FocusState {
 bool Prepare(DomHTMLElement& object, const DomCall& call, FocusState& state, bool needs_interaction = true) {
   state.object = &object;
   state.element = object.GetTreeElement();
-  state.document = object.GetFramesDocument();
+  state.document = DomEnvironment::DocumentPartsOf(object);
   state.interaction = state.document ? state.document->GetHtmlDocument() : nullptr;
   if (!state.element || (needs_interaction && !state.interaction)) return false;
   state.thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
@@ -62,15 +63,15 @@ bool Prepare(DomHTMLElement& object, const DomCall& call, FocusState& state, boo
 class FocusingThreadScope {
  public:
   explicit FocusingThreadScope(const FocusState& state)
-      : document_(*state.document), previous_(document_.GetFocusingThread()) {
-    document_.SetFocusingThread(state.thread);
+      : events_(state.document->GetEvents()), previous_(events_.GetFocusingThread()) {
+    events_.SetFocusingThread(state.thread);
   }
-  ~FocusingThreadScope() { document_.SetFocusingThread(previous_); }
+  ~FocusingThreadScope() { events_.SetFocusingThread(previous_); }
   FocusingThreadScope(const FocusingThreadScope&) = delete;
   FocusingThreadScope& operator=(const FocusingThreadScope&) = delete;
 
  private:
-  FramesDocument& document_;
+  DocumentEvents& events_;
   EsThread* previous_;
 };
 
@@ -92,12 +93,12 @@ DomResult<bool> MoveFocus(const FocusState& state) {
   return true;
 }
 
-/// The frames document and interaction state of the document that a document method was called on, when it is the
+/// The parts and interaction state of the document that a document method was called on, when it is the
 /// one shown.
 bool PrepareShown(const DomDocument& document, const DomCall& call, FocusState& state) {
   DomEnvironment* environment = document.GetEnvironment();
   if (!environment || !document.IsEnvironmentDocument()) return false;
-  state.document = environment->GetFramesDocument();
+  state.document = environment->GetDocumentParts();
   state.interaction = state.document ? state.document->GetHtmlDocument() : nullptr;
   state.thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
   return state.interaction != nullptr;
@@ -162,7 +163,8 @@ DomResult<void> DomHTMLElement::click(const DomCall& call) {
     if (ElementIsInput(*state.element, {InputType::Checkbox}) || !checked)
       DomSetChecked(*state.element, context, !checked);
   }
-  if (state.document) state.document->HandleEvent(DomEventType::Click, *state.element, nullptr, {}, state.thread);
+  if (state.document)
+    state.document->GetEvents().HandleEvent(DomEventType::Click, *state.element, nullptr, {}, state.thread);
   return {};
 }
 

@@ -71,15 +71,16 @@ class GeometryWaiter final : public StyleWaiter, public EsThreadListener {
   EsThread* thread_;  ///< Null once it has been let go, or has ended.
 };
 
-/// Blocks the calling script until the document's layout may be read; nullopt when it may be read now.
-std::optional<EsGetResult> WaitForLayout(FramesDocument* document, const EsHostAccess& access, EsExportedValue& value) {
+/// Blocks the calling script until the style sheets that the document's inline loads are fetching no longer hold its
+/// layout back; nullopt when the layout may be read now.
+std::optional<EsGetResult> WaitForLayout(InlineLoader* loads, const EsHostAccess& access, EsExportedValue& value) {
   DomRuntime* caller = DomCallerOf(access);
   EsThread* thread = caller ? caller->GetCurrentThread() : nullptr;
-  if (!document || !thread || !document->HasPendingInlineLoads()) return std::nullopt;
+  if (!loads || !thread || !loads->AreStylesBlocking()) return std::nullopt;
   auto* waiter = new (std::nothrow) GeometryWaiter(*thread);
   if (!waiter) return EsGetResult::NoMemory;
   thread->AddListener(*waiter);
-  document->GetInlineLoader().AddStyleWaiter(*waiter);
+  loads->AddStyleWaiter(*waiter);
   thread->Block(EsThread::BlockType::ExternalOperation);
   value = std::monostate();
   return EsGetResult::Suspend;
@@ -162,8 +163,11 @@ EsGetResult DomElement::GetGeometry(DomAtom atom, EsExportedValue* value, const 
   if (!geometry && atom != DomAtom::OffsetParent) return EsGetResult::NotFound;
   if (!value) return EsGetResult::Found;
   HtmlElement* element = GetTreeElement();
-  if (element && !access.restart)
-    if (const std::optional<EsGetResult> waiting = WaitForLayout(GetFramesDocument(), access, *value)) return *waiting;
+  if (element && !access.restart) {
+    FramesDocument* document = GetFramesDocument();
+    InlineLoader* loads = document ? &document->GetInlineLoader() : nullptr;
+    if (const std::optional<EsGetResult> waiting = WaitForLayout(loads, access, *value)) return *waiting;
+  }
   if (atom == DomAtom::OffsetParent)
     return GetNodeResult(element ? DomGetOffsetParent(*element, GetDocumentContext()) : nullptr, value);
   if (!element) return FoundNumber(value, 0);

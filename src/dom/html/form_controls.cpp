@@ -3,7 +3,8 @@
 #include <cmath>
 #include <typeinfo>
 
-#include "browsing/frames_document.h"
+#include "document/document_events.h"
+#include "document/document_parts.h"
 #include "document/html_element.h"
 #include "dom/core/dom_binding.h"
 #include "dom/core/dom_exception.h"
@@ -243,7 +244,8 @@ class DomValidityState final : public DomObject {
     const std::optional<Validity> flag = FlagOf(atom);
     if (!flag && atom != DomAtom::Valid) return DomObject::GetByAtom(atom, value, access);
     const HtmlElement* element = control_.GetTreeElement();
-    const ValidityFlags flags = element ? FormGetValidity(control_.GetFramesDocument(), *element) : ValidityFlags();
+    const ValidityFlags flags =
+        element ? FormGetValidity(DomEnvironment::DocumentPartsOf(control_), *element) : ValidityFlags();
     return FoundBool(value, flag ? flags.Has(*flag) : flags.IsEmpty());
   }
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override {
@@ -319,7 +321,7 @@ std::optional<EsGetResult> DomHTMLElement::GetControlProperty(const HtmlElement&
       if (element.IsMatchingType(T::Option)) owner = element.FindAncestor(T::Select);
       // The forms layer counts an ISINDEX as a form of its own, but to scripts it belongs to the FORM around it.
       if (element.IsMatchingType(T::Isindex)) return GetNodeResult(element.FindAncestor(T::Form), value);
-      return GetNodeResult(owner ? FindFormOfElement(GetFramesDocument(), *owner) : nullptr, value);
+      return GetNodeResult(owner ? FindFormOfElement(DomEnvironment::DocumentPartsOf(*this), *owner) : nullptr, value);
     }
     case DomAtom::Validity: return GetValidity(value);
     case DomAtom::Labels: return GetLabels(value);
@@ -327,7 +329,8 @@ std::optional<EsGetResult> DomHTMLElement::GetControlProperty(const HtmlElement&
     case DomAtom::Template: return GetNodeResult(ElementNamedBy(element, HtmlAttr::Template), value);
     case DomAtom::ValidationMessage:
       return FoundText(value, FormGetCustomValidityMessage(element).value_or(WideView()));
-    case DomAtom::WillValidate: return FoundBool(value, FormWillValidate(GetFramesDocument(), element, false));
+    case DomAtom::WillValidate:
+      return FoundBool(value, FormWillValidate(DomEnvironment::DocumentPartsOf(*this), element, false));
     case DomAtom::TextLength:
       if (!IsType(element, {T::Input, T::Textarea, T::Select, T::Button, T::Output})) return EsGetResult::NotFound;
       return FoundNumber(value, static_cast<double>(DomGetValue(element, GetDocumentContext()).size()));
@@ -468,7 +471,7 @@ EsGetResult DomHTMLElement::GetOtherControlProperty(const HtmlElement& element, 
 
 Status DomHTMLElement::KeepOldNameInForm(HtmlElement& control) {
   const WideView old_name = control.GetTextAttr(HtmlAttr::Name);
-  HtmlElement* form = old_name.empty() ? nullptr : FindFormOfElement(GetFramesDocument(), control);
+  HtmlElement* form = old_name.empty() ? nullptr : FindFormOfElement(DomEnvironment::DocumentPartsOf(*this), control);
   DomNode* form_node = nullptr;
   if (!form || !GetEngineObject()) return STATUS_OK;
   RETURN_IF_ERROR(NodeForElement(*form, form_node));
@@ -484,7 +487,7 @@ std::optional<EsPutResult> DomHTMLElement::PutFormProperty(DomAtom atom, EsExpor
   if (atom == DomAtom::Data && element->IsAnyOf(T::Form, T::Select, T::Datalist)) {
     // New data fills the form or list again.
     const EsPutResult put = ReflectPutString(HtmlAttr::Data, value, caller);
-    FramesDocument* document = GetFramesDocument();
+    DocumentParts* document = DomEnvironment::DocumentPartsOf(*this);
     if (put == EsPutResult::Done && document) FormStartDataLoad(*document, *element);
     return put;
   }
@@ -673,14 +676,14 @@ DomResult<void> DomHTMLElement::setCustomValidity(std::optional<WideView> messag
   if (IsType(*element, {T::Button, T::Output, T::Fieldset})) return DomExceptionCode::NotSupported;
   FormSetCustomValidityMessage(*element, message.value_or(WideView()));
   // Style that depends on validity follows at once.
-  FormValueRestyle(GetFramesDocument(), *element);
+  FormValueRestyle(DomEnvironment::DocumentPartsOf(*this), *element);
   return {};
 }
 
 DomResult<EsExportedValue> DomHTMLElement::checkValidity(const DomCall& call) {
   HtmlElement* element = GetTreeElement();
   if (!element) return EsExportedValue();
-  FramesDocument* document = GetFramesDocument();
+  DocumentParts* document = DomEnvironment::DocumentPartsOf(*this);
   FormValidationContext context{.document = document,
                                 .thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr};
   ValidityFlags flags;
@@ -692,7 +695,7 @@ DomResult<EsExportedValue> DomHTMLElement::checkValidity(const DomCall& call) {
     // The invalid event's default action shows why the value was refused.
     if (!flags.IsEmpty() && document) {
       document->GetForms().GetMarks().validation_message_armed = true;
-      document->HandleEvent(DomEventType::Invalid, *element, nullptr, {}, context.thread);
+      document->GetEvents().HandleEvent(DomEventType::Invalid, *element, nullptr, {}, context.thread);
     }
   }
   return EsExportedValue(flags.IsEmpty());
@@ -725,7 +728,7 @@ EsCallResult ThrowNotValidated(DomObject& form, EsExportedValue& result) {
 
 DomResult<EsExportedValue> DomHTMLElement::submit(const DomCall& call) {
   HtmlElement* element = GetTreeElement();
-  FramesDocument* document = GetFramesDocument();
+  DocumentParts* document = DomEnvironment::DocumentPartsOf(*this);
   if (!element || !element->IsMatchingType(T::Form) || !document) return EsExportedValue();
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
   switch (FormSubmitFromScript(*document, *element, thread, IsHandlingRealSubmit(thread))) {
@@ -743,10 +746,10 @@ DomResult<EsExportedValue> DomHTMLElement::submit(const DomCall& call) {
 
 DomResult<EsExportedValue> DomHTMLElement::reset(const DomCall& call) {
   HtmlElement* element = GetTreeElement();
-  FramesDocument* document = GetFramesDocument();
+  DocumentParts* document = DomEnvironment::DocumentPartsOf(*this);
   if (!element || !element->IsMatchingType(T::Form) || !document) return EsExportedValue();
-  document->HandleEvent(DomEventType::Reset, *element, nullptr, {},
-                        call.Caller() ? call.Caller()->GetCurrentThread() : nullptr);
+  document->GetEvents().HandleEvent(DomEventType::Reset, *element, nullptr, {},
+                                    call.Caller() ? call.Caller()->GetCurrentThread() : nullptr);
   return EsExportedValue();
 }
 
@@ -776,20 +779,22 @@ DomResult<EsExportedValue> DomHTMLElement::FormNamedItem(const DomCall& call) {
 
 DomResult<void> DomHTMLElement::DispatchFormEvent(const DomCall& call, FormEvent event) {
   HtmlElement* element = GetTreeElement();
-  FramesDocument* document = GetFramesDocument();
+  DocumentParts* document = DomEnvironment::DocumentPartsOf(*this);
   if (!element || !document) return {};
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
   const DomEventType type = event == FormEvent::ControlChange ? DomEventType::Change
                             : event == FormEvent::FormInput   ? DomEventType::FormInput
                                                               : DomEventType::FormChange;
   if (event != FormEvent::FormInput && event != FormEvent::FormChange) {
-    document->HandleEvent(type, *element, nullptr, {}, event == FormEvent::ControlChange ? nullptr : thread);
+    document->GetEvents().HandleEvent(type, *element, nullptr, {},
+                                      event == FormEvent::ControlChange ? nullptr : thread);
     return {};
   }
   DomHTMLCollection* elements = FormElements();
   if (!elements) return DomFailure::NoMemory();
   for (size_t i = 0; i < elements->Length(); ++i)
-    if (HtmlElement* control = elements->Item(i)) document->HandleEvent(type, *control, nullptr, {}, thread);
+    if (HtmlElement* control = elements->Item(i))
+      document->GetEvents().HandleEvent(type, *control, nullptr, {}, thread);
   return {};
 }
 

@@ -1,7 +1,7 @@
 // The repetition model of forms as scripts drive it: the kind and index of templates and blocks, a block's template,
 // and adding, moving and removing blocks.
 
-#include "browsing/frames_document.h"
+#include "document/document_parts.h"
 #include "document/html_element.h"
 #include "dom/core/dom_binding.h"
 #include "dom/core/dom_exception.h"
@@ -84,7 +84,7 @@ EsGetResult DomHTMLElement::GetRepetitionProperty(DomAtom atom, EsExportedValue*
     case DomAtom::RepetitionType: return FoundNumber(value, type);
     case DomAtom::RepetitionIndex: return FoundNumber(value, type == kBlock ? GetRepeatIndex(*element) : 0);
     case DomAtom::RepetitionTemplate: {
-      FramesDocument* document = GetFramesDocument();
+      DocumentParts* document = DomEnvironment::DocumentPartsOf(*this);
       return GetNodeResult(type == kBlock && document ? GetTemplateOfBlock(*document, *element) : nullptr, value);
     }
     case DomAtom::RepetitionBlocks: {
@@ -154,7 +154,7 @@ DomResult<EsExportedValue> AddBlock(DomElement& object, EsObject* reference, std
     after = static_cast<DomNode*>(dom)->GetTreeElement();
   }
   if (!element || !ElementIsRepetitionTemplate(*element)) return DomExceptionCode::NotSupported;
-  FramesDocument* document = object.GetFramesDocument();
+  DocumentParts* document = DomEnvironment::DocumentPartsOf(object);
   if (!document) return EsExportedValue(nullptr);
   HtmlElement* added = nullptr;
   // A template that makes no block, as one whose limit is reached, answers null.
@@ -169,7 +169,7 @@ DomResult<EsExportedValue> AddBlock(DomElement& object, EsObject* reference, std
 DomResult<void> ChangeBlock(DomElement& object, std::optional<double> move_to) {
   HtmlElement* element = object.GetTreeElement();
   if (!element || !ElementIsRepetitionBlock(*element)) return DomExceptionCode::NotSupported;
-  FramesDocument* document = object.GetFramesDocument();
+  DocumentParts* document = DomEnvironment::DocumentPartsOf(object);
   if (!document) return {};
   if (move_to)
     MoveRepetitionBlock(*document, *element, SaturateCast<int>(*move_to));
