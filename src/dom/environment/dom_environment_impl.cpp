@@ -167,7 +167,7 @@ bool DomEnvironmentImpl::IsSameOriginAsDocument(const Url& url) const {
 bool DomEnvironmentImpl::MayRunJavascriptUrl(const Url& source) const {
   if (!frames_document_) return false;
   return CheckSecurity(SecurityCheck::DomOrigin, SecurityCheckContext::FromUrl(source),
-                       SecurityCheckContext::FromFramesDocument(*frames_document_));
+                       SecurityCheckContext::FromEnvironment(*this));
 }
 
 void DomEnvironmentImpl::UpdateOrigin() {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "browsing/frames_document.h"
 #include "document/document_profile.h"
+#include "document/logical_document.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
 #include "dom/ls/dom_configuration.h"
@@ -184,8 +184,8 @@ void DomHTTPRequest::SetUrlMethod(const Url& url, WideView method) {
 }
 
 Url DomHTTPRequest::BaseUrlOf(DomEnvironment& environment) {
-  const FramesDocument* document = environment.GetFramesDocument();
-  const DocumentProfile* profile = document && document->GetLogicalDocument() ? document->GetProfile() : nullptr;
+  const LogicalDocument* document = environment.GetLogicalDocument();
+  const DocumentProfile* profile = document ? &document->profile() : nullptr;
   if (profile && !profile->base_url().IsEmpty()) return profile->base_url();
   return environment.GetOriginUrl();
 }

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "browsing/frames_document.h"
 #include "document/html_element.h"
+#include "document/logical_document.h"
 #include "document/tree/xml_logical_tree_walker.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
@@ -142,7 +142,7 @@ DomResult<EsExportedValue> DomLSParser::ResumeParse(const DomCall& call, DomLSPa
 DomResult<void> DomLSParser::CheckIdle() {
   if (finished_) Cleanup();
   // A parser whose document has gone has nowhere to take its base address or to make its result from.
-  if (busy_ || !GetFramesDocument()) return DomExceptionCode::InvalidState;
+  if (busy_ || !DomEnvironment::DocumentPartsOf(*this)) return DomExceptionCode::InvalidState;
   return {};
 }
 
@@ -344,8 +344,7 @@ void DomLSParser::OnLoadEnded(const Url& url, LoadEnd end) {
 }
 
 void DomLSParser::ParseText(WideView text, const Url& url) {
-  FramesDocument* frames = environment_.GetFramesDocument();
-  LogicalDocument* logical = frames ? frames->GetLogicalDocument() : nullptr;
+  LogicalDocument* logical = environment_.GetLogicalDocument();
   DomDocument* owner = TargetDocument();
   if (!logical || !owner || !target_) return ReportError(0, 0);
 
@@ -530,8 +529,7 @@ Status LSParseDocument(DomEnvironment& environment, WideView text, const Url& ur
   RETURN_IF_ERROR(
       DomXMLDocument::Make(environment.GetRuntime(), shown ? shown->GetImplementation() : nullptr, true, document));
   document->SetUrl(url);
-  FramesDocument* frames = environment.GetFramesDocument();
-  LogicalDocument* logical = frames ? frames->GetLogicalDocument() : nullptr;
+  LogicalDocument* logical = environment.GetLogicalDocument();
   if (!logical) return STATUS_ERROR;
   LSParsedText parsed = LSParseText(*logical, text, url, false, {});
   if (parsed.failed) return STATUS_ERROR;

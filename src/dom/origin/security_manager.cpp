@@ -4,6 +4,7 @@
 
 #include "browsing/documents/document_origin.h"
 #include "browsing/frames_document.h"
+#include "document/document_parts.h"
 #include "dom/dom_environment.h"
 #include "script/es_native_regexp.h"
 #include "url/url_origin.h"
@@ -71,6 +72,11 @@ bool CheckPluginScriptUrl(const SecurityCheckContext& source, const SecurityChec
 
 SecurityCheckContext SecurityCheckContext::FromFramesDocument(const FramesDocument& document) {
   return {.url = document.GetUrl(), .environment = DomEnvironment::Of(document)};
+}
+
+SecurityCheckContext SecurityCheckContext::FromEnvironment(const DomEnvironment& environment) {
+  const DocumentParts* document = environment.GetDocumentParts();
+  return {.url = document ? document->GetUrl() : Url(), .environment = &environment};
 }
 
 bool CheckSecurity(SecurityCheck check, const SecurityCheckContext& source, const SecurityCheckContext& target) {

@@ -16,6 +16,8 @@ struct SecurityCheckContext {
     return {.url = url, .charset = charset};
   }
   static SecurityCheckContext FromFramesDocument(const FramesDocument& document);
+  /// The document of a script environment: its address, and the origin that its scripts have.
+  static SecurityCheckContext FromEnvironment(const DomEnvironment& environment);
 
   Url url{};
   Url requesting_url{};  ///< Of the target of a load: the document that asks for it.

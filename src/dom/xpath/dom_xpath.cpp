@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "browsing/frames_document.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/attribute_access.h"
@@ -240,8 +239,7 @@ Status DomNodeFor(const XPathNode& node, DomNode& context, EsObject*& out) {
 DomResult<EsExportedValue> EvaluateFor(DomObject& self, XPathEvaluation& evaluation, DomNode& context, int type,
                                        DomXPathResult* reused) {
   DomEnvironment* environment = self.GetEnvironment();
-  FramesDocument* frames = environment ? environment->GetFramesDocument() : nullptr;
-  LogicalDocument* logical = frames ? frames->GetLogicalDocument() : nullptr;
+  LogicalDocument* logical = environment ? environment->GetLogicalDocument() : nullptr;
   if (!logical) return DomFailure::Internal(InternalExceptionIndex::ResourceUnavailable);
   std::unique_ptr<LogicalTreeAccessor> tree;
   Ref<XPathNode> node;
@@ -411,7 +409,7 @@ DomResult<EsExportedValue> Answered(EsCallResult answer, EsExportedValue& result
 DomResult<EsExportedValue> CompileAndRun(const DomCall& call, DomObject& self, bool evaluate,
                                          std::vector<EsExportedValue> arguments) {
   DomEnvironment* environment = self.GetEnvironment();
-  if (!environment || !environment->GetFramesDocument())
+  if (!environment || !environment->GetDocumentParts())
     return DomFailure::Internal(InternalExceptionIndex::ResourceUnavailable);
   EsExportedValue result;
   return Answered(CompileAndRunCall(call, self, evaluate, nullptr, std::move(arguments)).Run(result), result);
@@ -585,7 +583,7 @@ DomResult<EsExportedValue> DomXPathExpression::evaluate(const DomCall& call, EsO
   if (!context || (result && (!reused || !reused->IsA(DomXPathResult::kKind))))
     return DomFailure::Internal(InternalExceptionIndex::WrongArguments);
   DomEnvironment* environment = GetEnvironment();
-  if (!environment || !environment->GetFramesDocument())
+  if (!environment || !environment->GetDocumentParts())
     return DomFailure::Internal(InternalExceptionIndex::ResourceUnavailable);
   if (!DomObject::CheckRuntimeAccess(*context, call.Caller()) ||
       (document_ && !DomObject::CheckRuntimeAccess(*document_, call.Caller())))
@@ -771,7 +769,7 @@ DomResult<EsExportedValue> Selected(DomObject& self, Selection selection, DomRes
 DomResult<EsExportedValue> Select(DomNode& node, const DomCall& call, WideView expression, EsObject* resolver,
                                   Selection selection) {
   DomEnvironment* environment = node.GetEnvironment();
-  if (!environment || !environment->GetFramesDocument())
+  if (!environment || !environment->GetDocumentParts())
     return DomFailure::Internal(InternalExceptionIndex::ResourceUnavailable);
   if (!resolver) {
     DomXPathNSResolver* made = DomXPathNSResolver::Make(*node.GetDomRuntime(), *NamespaceNodeOf(node));

@@ -1,6 +1,6 @@
 #include "dom/xslt/dom_xslt_processor.h"
 
-#include "browsing/frames_document.h"
+#include "document/document_parts.h"
 #include "document/dom_access/dom_nodes.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
@@ -157,15 +157,15 @@ void DomXSLTProcessor::ReleaseAll() {
 // The host.
 
 bool DomXSLTProcessor::LoadResource(XsltResource kind, const Url& url, XmlTokenHandler& handler) {
-  FramesDocument* frames = environment_.GetFramesDocument();
+  DocumentParts* document = environment_.GetDocumentParts();
   const SecurityCheck check =
       kind == XsltResource::Document ? SecurityCheck::DocumentLoad : SecurityCheck::StylesheetLoad;
-  if (!frames ||
-      !CheckSecurity(check, SecurityCheckContext::FromFramesDocument(*frames), SecurityCheckContext::FromUrl(url)))
+  if (!document ||
+      !CheckSecurity(check, SecurityCheckContext::FromEnvironment(environment_), SecurityCheckContext::FromUrl(url)))
     return false;
-  const LoadRequester requester{.origin = frames->GetUrl(), .kind = OriginBoundLoad::Transformation};
-  loads_.push_back(
-      {&handler, std::make_unique<XmlParser>(nullptr, *frames, handler, url, XmlParserConfig{.requester = requester})});
+  const LoadRequester requester{.origin = document->GetUrl(), .kind = OriginBoundLoad::Transformation};
+  loads_.push_back({&handler, std::make_unique<XmlParser>(nullptr, *document, handler, url,
+                                                          XmlParserConfig{.requester = requester})});
   return IsOk(loads_.back().parser->Load(environment_.GetOriginUrl()));
 }
 
@@ -223,8 +223,7 @@ DomResult<void> DomXSLTProcessor::importStylesheet(const DomCall& call, EsObject
   if (parser_) return DomFailure::Internal(InternalExceptionIndex::ResourceBusy);
   HtmlElement* element = ElementOf(node);
   if (!element) return DomExceptionCode::NotSupported;
-  FramesDocument* frames = environment_.GetFramesDocument();
-  if (stylesheet_ || !frames || !frames->GetLogicalDocument()) return {};
+  if (stylesheet_ || !environment_.GetLogicalDocument()) return {};
 
   parser_ = XsltStylesheetParser::Create(*this);
   parsed_ = feed_failed_ = false;
@@ -412,8 +411,7 @@ DomResult<EsExportedValue> DomXSLTProcessor::Transform(const DomCall& call, EsOb
   DomNode& source = static_cast<DomNode&>(*source_dom);
   HtmlElement* element = ElementOf(source);
   if (!element) return DomExceptionCode::NotSupported;
-  FramesDocument* frames = environment_.GetFramesDocument();
-  LogicalDocument* logical = frames ? frames->GetLogicalDocument() : nullptr;
+  LogicalDocument* logical = environment_.GetLogicalDocument();
   if (!logical) return DomFailure::Internal(InternalExceptionIndex::ResourceUnavailable);
 
   Run* run =
