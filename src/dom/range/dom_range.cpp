@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "browsing/frames_document.h"
 #include "document/dom_access/dom_nodes.h"
 #include "document/html_element.h"
+#include "document/logical_document.h"
 #include "document/tree/xml_logical_tree_walker.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
@@ -478,8 +478,7 @@ DomResult<DomObject*> DomRange::createContextualFragment(const DomCall& call, Wi
                       DomPassOver::CannotFail));
   } else {
     // The elements use the vocabulary tables of the frame's own document, as other parses for scripts do.
-    FramesDocument* frames = environment->GetFramesDocument();
-    LogicalDocument* logical = frames ? frames->GetLogicalDocument() : nullptr;
+    LogicalDocument* logical = environment->GetLogicalDocument();
     XmlNamespaceChain namespaces;
     if (context_element)
       DOM_RETURN_IF_FAILED(

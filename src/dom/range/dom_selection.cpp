@@ -1,6 +1,6 @@
 #include "dom/range/dom_selection.h"
 
-#include "browsing/frames_document.h"
+#include "document/document_parts.h"
 #include "document/dom_access/dom_nodes.h"
 #include "document/html_element.h"
 #include "dom/core/dom_exception.h"
@@ -55,8 +55,8 @@ DomSelection* DomSelection::Make(DomDocument& document) {
 }
 
 HtmlDocument* DomSelection::Interaction() const {
-  FramesDocument* frames = document_.IsEnvironmentDocument() ? document_.GetFramesDocument() : nullptr;
-  return frames ? frames->GetHtmlDocument() : nullptr;
+  const DocumentParts* shown = document_.GetEnvironmentParts();
+  return shown ? shown->GetHtmlDocument() : nullptr;
 }
 
 std::optional<std::pair<RangeBoundary, RangeBoundary>> DomSelection::Points() {
@@ -111,7 +111,7 @@ DomRange* DomSelection::GetRange(Status& status, bool* backward) {
 void DomSelection::SetFromRange(const DomRange& range, bool backward) {
   HtmlDocument* interaction = Interaction();
   if (!interaction || !range.start().container || !range.end().container) return;
-  if (FramesDocument* frames = document_.GetFramesDocument()) IgnoreStatus(frames->Reflow());
+  if (DocumentParts* document = DomEnvironment::DocumentPartsOf(document_)) IgnoreStatus(document->Reflow());
   const SelectionPoint start = TextPointOf(*range.start().container, range.start().offset);
   const SelectionPoint end = TextPointOf(*range.end().container, range.end().offset);
   if (backward)

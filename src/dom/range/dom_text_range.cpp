@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "browsing/frames_document.h"
+#include "document/document_events.h"
+#include "document/document_parts.h"
 #include "document/html_element.h"
 #include "document/tree/element_range.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
+#include "dom/dom_environment.h"
 #include "dom/html/dom_html_element.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_node.h"
@@ -47,8 +49,8 @@ bool IsFormControl(const HtmlElement& element) {
 }
 
 HtmlDocument* InteractionOf(DomDocument& document) {
-  FramesDocument* frames = document.IsEnvironmentDocument() ? document.GetFramesDocument() : nullptr;
-  return frames ? frames->GetHtmlDocument() : nullptr;
+  const DocumentParts* shown = document.GetEnvironmentParts();
+  return shown ? shown->GetHtmlDocument() : nullptr;
 }
 
 HtmlElement* FindBody(const DomDocument& document) {
@@ -205,11 +207,12 @@ DomResult<void> DomTextRange::select() {
     return {};
   }
   // Focusing a field places its caret, and placing the caret takes a selection away: so in this order.
-  FramesDocument* frames = element_->GetFramesDocument();
-  HtmlDocument* interaction = frames ? frames->GetHtmlDocument() : nullptr;
+  DocumentParts* document = DomEnvironment::DocumentPartsOf(*element_);
+  HtmlDocument* interaction = document ? document->GetHtmlDocument() : nullptr;
   if (interaction) {
-    DOM_RETURN_IF_FAILED(DomOnlyMemory(frames->Reflow(), DomPassOver::Refinement));
-    if (control->IsFocusable(frames) && interaction->GetCurrentElement() != control) interaction->FocusElement(control);
+    DOM_RETURN_IF_FAILED(DomOnlyMemory(document->Reflow(), DomPassOver::Refinement));
+    if (control->IsFocusable(document) && interaction->GetCurrentElement() != control)
+      interaction->FocusElement(control);
   }
   if (FormValue* value = control->GetFormValue()) value->SetCaretPosition(*control, end_);
   SetSelectionOf(*control, start_, end_);
@@ -357,13 +360,13 @@ DomResult<EsExportedValue> DomHTMLElement::createTextRange() {
 DomResult<void> DomHTMLElement::select(const DomCall& call) {
   HtmlElement* control = GetTreeElement();
   if (!control || !control->IsAnyOf(T::Input, T::Textarea)) return {};
-  FramesDocument* frames = GetFramesDocument();
+  DocumentParts* document = DomEnvironment::DocumentPartsOf(*this);
   // A layout that cannot be brought up to date leaves the selection to be drawn by the next one.
-  if (frames) DOM_RETURN_IF_FAILED(DomOnlyMemory(frames->Reflow(), DomPassOver::Refinement));
+  if (document) DOM_RETURN_IF_FAILED(DomOnlyMemory(document->Reflow(), DomPassOver::Refinement));
   SetSelectionOf(*control, 0, Length(DomGetValue(*control, GetDocumentContext())));
-  if (frames) {
+  if (document) {
     EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
-    frames->HandleEvent(DomEventType::Select, *control, nullptr, {}, thread);
+    document->GetEvents().HandleEvent(DomEventType::Select, *control, nullptr, {}, thread);
   }
   return {};
 }
