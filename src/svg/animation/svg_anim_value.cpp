@@ -106,20 +106,6 @@ float LengthNumber(const SvgLength& length, const SvgAnimationRefs& refs, Class&
   return SvgAnimLengthToUserUnits(length.value, length.unit, refs.font_size, refs.percentage_reference);
 }
 
-float AbsoluteFontSize(SvgAbsoluteFontSize size) {
-  // The CSS 2.1 §15.7 scale around a medium of 16 px.
-  switch (size) {
-    case SvgAbsoluteFontSize::XxSmall: return 9;
-    case SvgAbsoluteFontSize::XSmall: return 10;
-    case SvgAbsoluteFontSize::Small: return 13;
-    case SvgAbsoluteFontSize::Medium: return 16;
-    case SvgAbsoluteFontSize::Large: return 18;
-    case SvgAbsoluteFontSize::XLarge: return 24;
-    case SvgAbsoluteFontSize::XxLarge: return 32;
-  }
-  return 16;
-}
-
 }  // namespace
 
 float SvgAnimLengthToUserUnits(float number, SvgLengthUnit unit, float font_size, float percentage_reference) {
@@ -199,7 +185,7 @@ bool SvgAnimValueFromValue(SvgAnimValue& v, const SvgAnimationRefs& refs) {
                          : SvgAnimLengthToUserUnits(size.length.value, size.length.unit, refs.font_size,
                                                     refs.percentage_reference);
           break;
-        case SvgFontSizeMode::Absolute: v.number = AbsoluteFontSize(size.absolute); break;
+        case SvgFontSizeMode::Absolute: v.number = SvgAbsoluteFontSizeInUserUnits(size.absolute); break;
         case SvgFontSizeMode::Relative:
           v.number = size.relative == SvgRelativeFontSize::Smaller ? refs.font_size * 0.8f : refs.font_size * 1.2f;
           break;

@@ -11,6 +11,7 @@
 #include "svg/svg_engine.h"
 #include "svg/text/svg_document_font.h"
 #include "svg/values/svg_attribute.h"
+#include "svg/values/svg_viewport.h"
 #include "text/fonts/font_manager.h"
 #include "text/unicode/shaping.h"
 
@@ -49,6 +50,25 @@ std::optional<float> NumberAttr(const HtmlElement& element, SvgAttr attr) {
   std::optional<float> value = SvgGetNumber(element, attr);
   if (value && !std::isfinite(*value)) return std::nullopt;
   return value;
+}
+
+/// The size that a face is made for: an absolute size keyword or a length, in whole user units; -1 for none, and for
+/// a size relative to the text's own (percentages, em and ex).
+int FaceSizeOf(const HtmlElement& face) {
+  const auto* value = SvgGetValue<SvgFontSizeValue>(face, SvgAttr::FontSize);
+  if (!value) return -1;
+  const SvgFontSize& size = value->size;
+  float user_units = -1;
+  if (size.mode == SvgFontSizeMode::Absolute) {
+    user_units = SvgAbsoluteFontSizeInUserUnits(size.absolute);
+  } else if (size.mode == SvgFontSizeMode::Length && size.length.unit != SvgLengthUnit::Percent &&
+             size.length.unit != SvgLengthUnit::Em && size.length.unit != SvgLengthUnit::Ex) {
+    const SvgLengthContext context{.dpi_x = SvgGetScreenDpi(SvgDirection::Horizontal)};
+    user_units = SvgLengthToUserUnits(size.length, SvgDirection::Horizontal, context);
+  }
+  return std::isfinite(user_units) && user_units >= 0 && user_units < static_cast<float>(INT32_MAX)
+             ? static_cast<int>(std::lround(user_units))
+             : -1;
 }
 
 SvgArabicForm ArabicFormOf(const HtmlElement& element) {
@@ -238,15 +258,13 @@ Status SvgDocumentFontRegistry::Collect(HtmlElement& root) {
           RETURN_IF_ERROR(SvgReadFontElements(document_, *glyph, &description, nullptr, visited));
     }
     if (description.face.empty()) continue;
-    const std::optional<float> size = NumberAttr(*node, SvgAttr::FontSize);
     const bool small_caps = [&] {
       for (const WideString& variant : CommaItems(*node, SvgAttr::FontVariant))
         if (variant == u"small-caps") return true;
       return false;
     }();
     const bool italic = description.has_italic;
-    RETURN_IF_ERROR(AddFace(*node, std::move(description), size ? static_cast<int>(std::lround(*size)) : -1,
-                            WeightsOf(*node), small_caps, italic));
+    RETURN_IF_ERROR(AddFace(*node, std::move(description), FaceSizeOf(*node), WeightsOf(*node), small_caps, italic));
   }
   return STATUS_OK;
 }

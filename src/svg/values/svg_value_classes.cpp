@@ -185,6 +185,19 @@ SvgFontSize SvgFontSize::Default() {
   return size;
 }
 
+float SvgAbsoluteFontSizeInUserUnits(SvgAbsoluteFontSize size) {
+  switch (size) {
+    case SvgAbsoluteFontSize::XxSmall: return 9;
+    case SvgAbsoluteFontSize::XSmall: return 10;
+    case SvgAbsoluteFontSize::Small: return 13;
+    case SvgAbsoluteFontSize::Medium: return 16;
+    case SvgAbsoluteFontSize::Large: return 18;
+    case SvgAbsoluteFontSize::XLarge: return 24;
+    case SvgAbsoluteFontSize::XxLarge: return 32;
+  }
+  return 16;
+}
+
 namespace {
 
 std::string_view AbsoluteSizeName(SvgAbsoluteFontSize size) {

@@ -187,6 +187,9 @@ struct SvgFontSize {
   static SvgFontSize Default();
 };
 
+/// The size of a keyword in user units: the CSS 2.1 §15.7 scale around a medium of 16 px.
+float SvgAbsoluteFontSizeInUserUnits(SvgAbsoluteFontSize size);
+
 class SvgFontSizeValue final : public SvgValue {
  public:
   static constexpr SvgValueKind kKind = SvgValueKind::FontSize;

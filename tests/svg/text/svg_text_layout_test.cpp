@@ -148,6 +148,27 @@ TEST_F(SvgTextLayoutTest, TheRegistryChoosesTheFaceByStyleWeightAndSize) {
   EXPECT_EQ(advance(8, false), 700);
   EXPECT_EQ(advance(9, true), 300);  // an italic face whatever its weight
   EXPECT_EQ(registry.CreateFont(u"Other", 16, 4, false, false), nullptr);
+
+  // Faces alike but for their sizes: the nearest to the size asked for, whatever form the size takes.
+  std::string sized;
+  for (const auto& [size, width] :
+       std::array<std::pair<const char*, int>, 4>{{{"12", 100}, {"30px", 300}, {"x-large", 240}, {"50%", 500}}})
+    sized += std::string("<font><font-face font-family='S' font-size='") + size +
+             "'/><glyph unicode='x' horiz-adv-x='" + std::to_string(width) + "'/></font>";
+  LoadSvg("<g id='s'>" + sized + "</g>");
+  SvgDocumentFontRegistry& sizes = Registry("s");
+  const auto sized_advance = [&](float size) {
+    SvgDocumentFont* font = sizes.CreateFont(u"s", size, 4, false, false);
+    size_t index = 0;
+    float width = 0;
+    Ref<SvgPathValue> outline;
+    if (font) IgnoreStatus(font->NextGlyph(u"x", index, true, width, outline));
+    return static_cast<int>(std::lround(width * 1000));
+  };
+  EXPECT_EQ(sized_advance(13), 100);
+  EXPECT_EQ(sized_advance(29), 300);
+  EXPECT_EQ(sized_advance(22), 240);   // x-large is 24
+  EXPECT_EQ(sized_advance(500), 300);  // a size relative to the text's is as far as none
 }
 
 TEST_F(SvgTextLayoutTest, FaceInfoKeepsEveryWeightAndFontFaceUrisThatLoopEnd) {
