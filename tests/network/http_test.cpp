@@ -266,6 +266,27 @@ TEST_F(HttpTest, RepeatsAGetThatWasCutOffButNeverAPost) {
   EXPECT_EQ(server.Requests().size(), 4u);
 }
 
+// A load that is stopped while its body arrives takes its connection with it, however little of the body is left, so
+// that the rest of that body holds up no later request.
+TEST_F(HttpTest, AStoppedLoadEndsTheConnectionThatCarriesIt) {
+  std::atomic<bool> left = false;
+  LoopbackServer server([&](const Exchange& e) {
+    if (e.Path() != "/slow") return e.Respond("ok", "Server: test\r\n");
+    e.Write("HTTP/1.1 200 OK\r\nServer: test\r\nContent-Length: 1000\r\n\r\n" + std::string(10, 'x'));
+    left = e.WaitUntilClientLeaves(std::chrono::seconds(3));
+  });
+  ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::MaxConnectionsServer, 1), STATUS_OK);
+  ASSERT_EQ(Fetch(server.Address("/first")), "ok");
+  MessageHandler handler;
+  const Url slow = UrlApi::GetUrlNarrow(server.Address("/slow"));
+  slow.Load(&handler, {});
+  ASSERT_TRUE(RunMessagesUntil([&] { return slow.GetContentSize() > 0; }));
+  slow.StopLoading(&handler);
+  EXPECT_EQ(Fetch(server.Address("/next")), "ok");
+  EXPECT_TRUE(left);
+  EXPECT_EQ(server.ConnectionCount(), 2);
+}
+
 // A form is not sent on a kept connection, and the idle one that it would have joined is closed, not left open.
 TEST_F(HttpTest, AFormClosesTheKeptConnectionThatItPassesOver) {
   LoopbackServer server([](const Exchange& e) { e.Respond("ok"); });

@@ -89,9 +89,10 @@ void HttpProtocol::RemoveRequest(HttpRequest& request) {
   }
   entry->request = nullptr;
   if (entry != queue_.begin()) return RequeueRequests(static_cast<size_t>(entry - queue_.begin()) + 1);
-  const bool nearly_over =
-      entry->stage == Stage::Written && reader_.BodyBytesLeft().value_or(UINT64_MAX) <= kLargestDiscardedBody;
-  if (!nearly_over) Close(UrlError::None);
+  // The rest of a wanted body would hold up the requests behind it for as long as the server takes to send it.
+  const bool drains = !request.body_wanted_ && entry->stage == Stage::Written &&
+                      reader_.BodyBytesLeft().value_or(UINT64_MAX) <= kLargestDiscardedBody;
+  if (!drains) Close(UrlError::None);
 }
 
 size_t HttpProtocol::CountUnwrittenRequests() const {

@@ -69,6 +69,10 @@ class HttpRequest final : public ProtocolComm {
   void SetFormSubmission() { is_form_submission_ = true; }
   /// The request is one that other connections wait for, so the connection limits must not hold it back.
   void SetUrgent() { counting_ = SocketComm::Counting::NotCounted; }
+  /// Whether the body of the response is of use. One that is not, such as that of a redirection, may be read out and
+  /// dropped once the request has stopped, so that its connection goes on; a stopped request whose body was wanted
+  /// takes its connection with it.
+  void SetBodyWanted(bool wanted) { body_wanted_ = wanted; }
 
   void Load() override;
   void Stop() override;
@@ -112,6 +116,7 @@ class HttpRequest final : public ProtocolComm {
   uint64_t resume_position_ = 0;
   bool no_cache_ = false;
   bool is_form_submission_ = false;
+  bool body_wanted_ = true;
   SocketComm::Counting counting_ = SocketComm::Counting::Counted;
 
   HttpProtocol* protocol_ = nullptr;

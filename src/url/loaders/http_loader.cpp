@@ -176,6 +176,8 @@ UrlResponse HttpLoader::Describe(const HttpResponseInfo& response, const Securit
 
 void HttpLoader::OnResponseHead(const HttpResponseInfo& response, const SecurityInfo& security) {
   const int status = response.status;
+  // Until the response turns out to be the data asked for, its body is of no use.
+  request_->SetBodyWanted(false);
   if (status == kHttpProxyAuthenticationRequired && target_.SpeaksToProxy() &&
       HandleChallenge(*proxy_, response, UrlError::ProxyAuthorizationFailed))
     return;
@@ -194,6 +196,7 @@ void HttpLoader::OnResponseHead(const HttpResponseInfo& response, const Security
   // An error page must not take the place of a file that is being downloaded.
   if (status >= kHttpBadRequest && !storage_->CurrentLoad().target_file.empty())
     return storage_->FailLoading(UrlError::FileNotFound);
+  request_->SetBodyWanted(true);
   storage_->BeginResponse(std::move(described));
 }
 
