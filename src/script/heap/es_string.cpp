@@ -24,6 +24,17 @@ size_t HashOfRecent(WideView text) {
   return hash ^ (hash >> 15);
 }
 
+/// Copies a text into a string's room. A call of memcpy costs more than a loop over a few units, and much less than
+/// one over many.
+void CopyUnits(WideView text, char16_t* to) {
+  constexpr size_t kMostCopiedInLine = 8;
+  if (text.size() > kMostCopiedInLine) {
+    std::memcpy(to, text.data(), text.size() * sizeof(char16_t));
+    return;
+  }
+  for (const char16_t unit : text) *to++ = unit;
+}
+
 size_t BytesOf(size_t units) {
   if (units > kMaxLength) EsThrowError(EsErrorKind::MemoryError);
   return units * sizeof(char16_t);
@@ -33,7 +44,7 @@ size_t BytesOf(size_t units) {
 
 EsString::EsString(EsCellKind kind, char16_t* storage, WideView text)
     : EsCell(kind), text_(storage), length_(static_cast<uint32_t>(text.size())) {
-  std::ranges::copy(text, storage);
+  CopyUnits(text, storage);
 }
 
 EsString::EsString(WideView text, size_t capacity)
@@ -42,7 +53,7 @@ EsString::EsString(WideView text, size_t capacity)
       length_(static_cast<uint32_t>(text.size())),
       has_room_(true) {
   ::new (this + 1) Room{length_, static_cast<uint32_t>(capacity - length_)};
-  std::ranges::copy(text, const_cast<char16_t*>(text_));
+  CopyUnits(text, const_cast<char16_t*>(text_));
 }
 
 EsString::EsString(EsString& owner, WideView text)
@@ -100,7 +111,7 @@ EsString* EsString::Concat(EsString& left, WideView right) {
     }
   }
   const auto units = static_cast<uint32_t>(right.size());
-  std::ranges::copy(right, const_cast<char16_t*>(result->text_) + result->length_);
+  CopyUnits(right, const_cast<char16_t*>(result->text_) + result->length_);
   if (room) {
     room->used += units;
     room->spare -= units;
