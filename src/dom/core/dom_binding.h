@@ -205,6 +205,26 @@ concept KindedDomClass = std::is_base_of_v<DomObject, T> && requires {
   T::kKind;
 };
 
+}  // namespace dom_binding
+
+/// An object of T's kind, or null for any other value: a `this` or an argument that the method answers for whatever
+/// it is, doing nothing (or its default) where it is not of the kind, rather than refusing the call. T may be named
+/// before it is complete, in its own class.
+template <class T>
+struct DomIfKind {
+  T* object = nullptr;
+
+  static DomIfKind Of(DomObject* candidate) {
+    return {candidate && candidate->Is(T::kKind) ? static_cast<T*>(candidate) : nullptr};
+  }
+  static DomIfKind Of(const EsExportedValue& value) {
+    EsObject* const* engine_object = std::get_if<EsObject*>(&value);
+    return Of(engine_object ? DomObject::FromEngineObject(*engine_object) : nullptr);
+  }
+};
+
+namespace dom_binding {
+
 /// The class and parameters of a method's body.
 template <class Method>
 struct MethodTraits;
@@ -233,8 +253,29 @@ struct MethodTraits<DomResult<R> (*)(C&, P...)> {
   using Parameters = std::tuple<P...>;
 };
 
+/// A function of `this` whatever it is, for a method that answers every object: it gets the object where `this` is
+/// of the class's kind, else null, and makes no origin check.
+template <class R, class C, class... P>
+struct MethodTraits<DomResult<R> (*)(DomIfKind<C>, P...)> {
+  using Class = C;
+  using Value = R;
+  using Parameters = std::tuple<P...>;
+};
+
+/// Whether a method takes `this` whatever it is.
+template <class Method>
+constexpr bool kTakesAnyThis = false;
+template <class R, class C, class... P>
+constexpr bool kTakesAnyThis<DomResult<R> (*)(DomIfKind<C>, P...)> = true;
+
 template <class T>
 using Bare = std::remove_cvref_t<T>;
+
+/// Whether a parameter takes an object of a kind, or null for anything else.
+template <class P>
+constexpr bool kIsIfKind = false;
+template <class T>
+constexpr bool kIsIfKind<DomIfKind<T>> = true;
 
 template <class P>
 constexpr bool kIsCall = std::is_same_v<P, const DomCall&>;
@@ -257,14 +298,15 @@ constexpr bool FitsLetter(char letter) {
       if constexpr (std::is_pointer_v<P>)
         return std::is_same_v<std::remove_pointer_t<P>, EsObject> || KindedDomClass<std::remove_pointer_t<P>>;
       return false;
-    default: return std::is_same_v<P, const EsExportedValue&>;
+    default: return std::is_same_v<P, const EsExportedValue&> || kIsIfKind<P>;
   }
 }
 
 /// Whether a parameter takes an argument that the call need not have: one the check string does not name.
 template <class P>
-constexpr bool kIsOptional = std::is_same_v<P, std::optional<double>> || std::is_same_v<P, std::optional<bool>> ||
-                             std::is_same_v<P, std::optional<WideView>> || std::is_same_v<P, const EsExportedValue&>;
+constexpr bool kIsOptional =
+    std::is_same_v<P, std::optional<double>> || std::is_same_v<P, std::optional<bool>> ||
+    std::is_same_v<P, std::optional<WideView>> || std::is_same_v<P, const EsExportedValue&> || kIsIfKind<P>;
 /// A last parameter that takes every argument from its place on, as they come, for a method that hands them on.
 template <class P>
 constexpr bool kIsRest = std::is_same_v<P, std::span<const EsExportedValue>>;
@@ -403,6 +445,11 @@ struct Argument<T*> {
   }
 };
 
+template <class T>
+struct Argument<DomIfKind<T>> {
+  static std::optional<DomIfKind<T>> From(const EsExportedValue& value) { return DomIfKind<T>::Of(value); }
+};
+
 template <class P, class Held>
 decltype(auto) Pass(Held& held) {
   if constexpr (std::is_lvalue_reference_v<P>)
@@ -447,6 +494,8 @@ template <auto Method, class Class, class... A>
 decltype(auto) CallMethod(Class* self, A&&... arguments) {
   if constexpr (std::is_void_v<Class>)
     return Method(std::forward<A>(arguments)...);
+  else if constexpr (kTakesAnyThis<decltype(Method)>)
+    return Method(DomIfKind<Class>{self}, std::forward<A>(arguments)...);
   else if constexpr (std::is_member_function_pointer_v<decltype(Method)>)
     return (self->*Method)(std::forward<A>(arguments)...);
   else
@@ -557,7 +606,15 @@ EsCallResult DomThunk(const DomCall& call, EsExportedValue& result) {
     }
   }
   constexpr auto kIndices = std::make_index_sequence<std::tuple_size_v<Parameters>>();
-  if constexpr (std::is_void_v<Class>) {
+  if constexpr (dom_binding::kTakesAnyThis<decltype(Method)>) {
+    if (Rule.DoesNothing(call.Arguments().size())) {
+      result = std::monostate();
+      return EsCallResult::Value;
+    }
+    if (auto refused = DomCheckArguments(call, dom_binding::CheckFor<Check, Rule>(call), result)) return *refused;
+    Class* self = DomIfKind<Class>::Of(call.This()).object;
+    return dom_binding::Invoke<Method, Class, Parameters>(self, call, result, kIndices);
+  } else if constexpr (std::is_void_v<Class>) {
     if (Rule.DoesNothing(call.Arguments().size())) {
       result = std::monostate();
       return EsCallResult::Value;
@@ -608,6 +665,10 @@ consteval DomMethod DomBind(std::string_view name) {
                 "the row's check string, its signature and the method's parameters disagree");
   static_assert(!std::is_void_v<typename Traits::Class> || Origin == DomOrigin::Unchecked,
                 "a method without this makes no origin check");
+  static_assert(!dom_binding::kTakesAnyThis<decltype(Method)> ||
+                    (Origin == DomOrigin::Unchecked && std::is_same_v<decltype(Resume), std::nullptr_t> &&
+                     std::is_same_v<decltype(Ready), std::nullptr_t>),
+                "a method of any this makes no origin check, and neither waits nor refuses by the object's state");
   return {DomThunk<Method, Signature, Check, Origin, Resume, ThisKind, Rule, Ready>, name, Signature.view()};
 }
 
