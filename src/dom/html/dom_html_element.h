@@ -100,7 +100,8 @@ class DomHTMLElement : public DomElement {
                            const EsExportedValue* restart);
 
   // The natives of the HTMLElement prototype.
-  static EsCallResult toString(const DomCall& call, EsExportedValue& result);
+  /// Answers every object it is called on: an A or AREA element reads as its address.
+  static DomResult<EsExportedValue> toString(DomIfKind<DomHTMLElement> element, const DomCall& call);
   /// The insertions of markup or text at a place beside the element; each may wait for listeners.
   DomResult<void> insertAdjacentHTML(const DomCall& call, WideView where, WideView markup);
   DomResult<void> insertAdjacentText(const DomCall& call, WideView where, WideView text);

@@ -18,7 +18,7 @@ namespace {
 constexpr DomMethod kHtmlElementMethods[] = {
     DomBind<&DomHTMLElement::blur, "", "", DomOrigin::Unchecked>("blur"),
     DomBind<&DomHTMLElement::focus, "", "", DomOrigin::Unchecked>("focus"),
-    {DomHTMLElement::toString, "toString", {}},
+    DomBind<&DomHTMLElement::toString, "", "", DomOrigin::Unchecked>("toString"),
     DomBind<&DomHTMLElement::removeNode, "", "", DomOrigin::Unchecked, &DomHTMLElement::ResumeRemoveNode>("removeNode"),
     DomBind<&DomInsertAdjacentElement, "s-", "so", DomOrigin::Unchecked, &DomNode::ResumeInsertBefore>(
         "insertAdjacentElement"),

@@ -164,17 +164,17 @@ Status DomHTMLElement::MakeContent(DomNode& parent, bool as_text, WideView text,
 
 // The natives.
 
-EsCallResult DomHTMLElement::toString(const DomCall& call, EsExportedValue& result) {
-  DomObject* object = call.This();
-  auto* element = object && object->Is(DomKind::HtmlElement) ? static_cast<DomHTMLElement*>(object) : nullptr;
-  const HtmlElement* tree_element = element ? element->GetTreeElement() : nullptr;
+DomResult<EsExportedValue> DomHTMLElement::toString(DomIfKind<DomHTMLElement> element, const DomCall& call) {
+  const HtmlElement* tree_element = element.object ? element.object->GetTreeElement() : nullptr;
   if (!tree_element ||
-      !(tree_element->IsMatchingType(ElementType::A) || tree_element->IsMatchingType(ElementType::Area)))
-    return DomObjectToString(call, result);
+      !(tree_element->IsMatchingType(ElementType::A) || tree_element->IsMatchingType(ElementType::Area))) {
+    EsExportedValue text;
+    DOM_RETURN_IF_FAILED(DomFromAnswer(DomObjectToString(call, text), text));
+    return text;
+  }
   EsExportedValue href;
-  (void)element->ReflectGetString(HtmlAttr::Href, &href);
-  result = std::move(href);
-  return EsCallResult::Value;
+  (void)element.object->ReflectGetString(HtmlAttr::Href, &href);
+  return href;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
@@ -64,12 +65,7 @@ class PendingDocument final : public DomObject {
       : state_(std::move(state)), window_(window) {}
 
   bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
-  void Initialize(EsHostRuntime&) override {
-    DomAddSelectedFunction<Buffer>(*this, BufferMethod::Open, "open");
-    DomAddSelectedFunction<Buffer>(*this, BufferMethod::Close, "close");
-    DomAddSelectedFunction<Buffer>(*this, BufferMethod::Write, "write");
-    DomAddSelectedFunction<Buffer>(*this, BufferMethod::WriteLine, "writeln");
-  }
+  void Initialize(EsHostRuntime&) override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override {
     switch (atom) {
       case DomAtom::Cookie:
@@ -88,32 +84,41 @@ class PendingDocument final : public DomObject {
  private:
   enum class BufferMethod { Open, Close, Write, WriteLine };
 
-  /// open, close, write and writeln.
-  static EsCallResult Buffer(const DomCall& call, EsExportedValue& result, BufferMethod method) {
-    result = std::monostate();
-    auto* document = dynamic_cast<PendingDocument*>(call.This());
-    if (!document) return EsCallResult::Value;
-    PendingWindowState& state = *document->state_;
+  /// open, close, write and writeln, which do nothing on another object; write takes only the texts it is given.
+  template <BufferMethod method>
+  static DomResult<void> Buffer(DomIfKind<PendingDocument> document, std::span<const EsExportedValue> texts) {
+    if (!document.object) return {};
+    PendingWindowState& state = *document.object->state_;
     switch (method) {
-      case BufferMethod::Open: state.document_open = true; return EsCallResult::Value;
-      case BufferMethod::Close: state.document_closed = true; return EsCallResult::Value;
+      case BufferMethod::Open: state.document_open = true; return {};
+      case BufferMethod::Close: state.document_closed = true; return {};
       case BufferMethod::Write:
       case BufferMethod::WriteLine: break;
     }
     const bool line = method == BufferMethod::WriteLine;
-    if (line && call.Count() <= 0) state.written.push_back(u'\n');
-    for (int i = 0; i < call.Count(); ++i) {
-      const WideString* text = AsString(call.Argument(i));
+    if (line && texts.empty()) state.written.push_back(u'\n');
+    for (const EsExportedValue& value : texts) {
+      const WideString* text = AsString(value);
       if (!text) continue;
       state.written.append(*text);
       if (line) state.written.push_back(u'\n');
     }
-    return EsCallResult::Value;
+    return {};
   }
 
   std::shared_ptr<PendingWindowState> state_;
   DomObject& window_;
 };
+
+void PendingDocument::Initialize(EsHostRuntime&) {
+  static constexpr DomMethod kMethods[] = {
+      DomBind<&Buffer<BufferMethod::Open>, "", "", DomOrigin::Unchecked>("open"),
+      DomBind<&Buffer<BufferMethod::Close>, "", "", DomOrigin::Unchecked>("close"),
+      DomBind<&Buffer<BufferMethod::Write>, "", "", DomOrigin::Unchecked>("write"),
+      DomBind<&Buffer<BufferMethod::WriteLine>, "", "", DomOrigin::Unchecked>("writeln"),
+  };
+  for (const DomMethod& method : kMethods) DomAddFunction(*this, method.routine, method.name, method.signature);
+}
 
 class PendingWindow final : public DomObject {
  public:
