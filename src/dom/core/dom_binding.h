@@ -546,19 +546,24 @@ EsCallResult InvokeWith(Class* self, const DomCall& call, EsExportedValue& resul
                 result);
 }
 
-/// The resume function of a resumable method: (const DomCall&, State&) -> DomResult, static or a member, which is
-/// called on `this` once its kind is checked.
+/// The resume function of a resumable method: (const DomCall&, State&) -> DomResult, static or a member, or a function
+/// of the object that takes it first; the last two are called on `this` once its kind is checked.
 template <class Resume>
 struct ResumeTraits;
 template <class R, class State>
 struct ResumeTraits<DomResult<R> (*)(const DomCall&, State&)> {
   using StateType = State;
-  static constexpr bool kMember = false;
+  static constexpr bool kOnThis = false;
 };
 template <class R, class C, class State>
 struct ResumeTraits<DomResult<R> (C::*)(const DomCall&, State&)> {
   using StateType = State;
-  static constexpr bool kMember = true;
+  static constexpr bool kOnThis = true;
+};
+template <class R, class C, class State>
+struct ResumeTraits<DomResult<R> (*)(C&, const DomCall&, State&)> {
+  using StateType = State;
+  static constexpr bool kOnThis = true;
 };
 
 }  // namespace dom_binding
@@ -597,9 +602,13 @@ EsCallResult DomThunk(const DomCall& call, EsExportedValue& result) {
       using State = typename ResumeTraits::StateType;
       State* state = call.RestartState<State>();
       if (!state) return DomRefuseArguments(call, {}, result);
-      if constexpr (ResumeTraits::kMember) {
+      if constexpr (ResumeTraits::kOnThis) {
         if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-        return dom_binding::Answer((static_cast<Class*>(call.This())->*Resume)(call, *state), call, result);
+        Class& self = *static_cast<Class*>(call.This());
+        if constexpr (std::is_member_function_pointer_v<decltype(Resume)>)
+          return dom_binding::Answer((self.*Resume)(call, *state), call, result);
+        else
+          return dom_binding::Answer(Resume(self, call, *state), call, result);
       } else {
         return dom_binding::Answer(Resume(call, *state), call, result);
       }
