@@ -47,8 +47,6 @@
 namespace torvi {
 namespace {
 
-DomWindow* WindowOf(const DomCall& call) { return dynamic_cast<DomWindow*>(call.This()); }
-
 /// WRONG_THIS_ERR unless the caller may reach the window or the page that opened it.
 DomResult<void> CheckReachable(DomWindow& window, const DomCall& call) {
   if (window.CanAccessAsOpener(call.Caller()) || DomObject::CheckRuntimeAccess(window, call.Caller())) return {};
@@ -122,14 +120,6 @@ DomResult<void> Stop(DomWindow& window, const DomCall& call) {
   return {};
 }
 
-/// The document that setDocument may show in the frame: one that a script of this window made, not yet the shown one.
-DomDocument* DocumentToShow(const DomCall& call, DomEnvironment& environment) {
-  DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
-  if (!object || !object->Is(DomKind::Document) || object->GetEnvironment() != &environment) return nullptr;
-  auto* document = static_cast<DomDocument*>(object);
-  return document != environment.GetDocument() ? document : nullptr;
-}
-
 /// setDocument waits while the shown document's children are removed; `shown` is the document that takes their
 /// place.
 struct SetDocumentProgress {
@@ -137,55 +127,59 @@ struct SetDocumentProgress {
 
   auto HeldNodes() const { return std::array{Const(shown)}; }
 };
+using SetDocumentState = DomRestartOf<SetDocumentProgress>;
 
-/// setDocument: the frame shows a document that a script of the window made, in place of its own. The children of
-/// the shown document are removed, with the mutation events that this sends, and the new document's children move
-/// into the frame's tree; the new document's own, now empty, tree is freed.
-EsCallResult SetDocument(const DomCall& call, EsExportedValue& result) {
-  auto* state = call.RestartState<DomRestartOf<SetDocumentProgress>>();
-  DomDocument* shown = nullptr;
-  if (state) {
-    shown = state->progress.shown;
-  } else {
-    if (auto refused = DomCheckThis(call, DomKind::Window, result)) return *refused;
-    DomEnvironment& environment = WindowOf(call)->GetDomEnvironment();
-    if (!environment.IsEnabled() || !DomObject::CheckRuntimeAccess(*call.This(), call.Caller()))
-      return DomReturnUndefined(result);
-    shown = DocumentToShow(call, environment);
-    if (!shown) return DomReturnUndefined(result);
-  }
-  DomEnvironment& environment = WindowOf(call)->GetDomEnvironment();
+/// The children of the window's document leave it, with the mutation events that this sends, and `shown`'s children
+/// move into the frame's tree; `shown`'s own, now empty, tree is freed. `state` is null on the first call.
+DomResult<void> ShowDocument(DomWindow& window, const DomCall& call, DomDocument& shown, SetDocumentState* state) {
+  DomEnvironment& environment = window.GetDomEnvironment();
   LogicalDocument* logical =
       environment.GetFramesDocument() ? environment.GetFramesDocument()->GetLogicalDocument() : nullptr;
-  if (!logical || !logical->root()) return DomReturnUndefined(result);
-  if (const Status made = environment.EnsureDocument(); made != STATUS_OK)
-    return RanOutOfMemory(made) ? EsCallResult::NoMemory : DomReturnUndefined(result);
+  if (!logical || !logical->root()) return {};
+  // A window whose runtime is not ready has no document to replace yet.
+  if (const Status made = environment.EnsureDocument(); IsError(made))
+    return DomOnlyMemory(made, DomPassOver::NothingToDo);
   DomDocument& current = *environment.GetDocument();
 
+  EsExportedValue answer;
   const EsCallResult removed =
-      current.RemoveAllChildren(call, result, state ? state->TakeNested<DomRestartState>() : nullptr);
+      current.RemoveAllChildren(call, answer, state ? state->TakeNested<DomRestartState>() : nullptr);
   // A removal listener runs first; the call goes on from here, and must know the document once more.
-  if (removed == EsCallResult::Restart) return DomSuspendCall(call, state, {shown}, result);
-  if (removed != EsCallResult::Value) return removed;
+  if (removed == EsCallResult::Restart) return DomSuspend(call, state, {&shown}, &answer);
+  DOM_RETURN_IF_FAILED(DomFromAnswer(removed, answer));
 
   std::vector<DomNode*> children;
-  if (HtmlElement* own_root = shown->GetRootElement()) {
+  if (HtmlElement* own_root = shown.GetRootElement()) {
     for (HtmlElement* child = own_root->FirstChildActual(); child; child = child->NextSiblingActual()) {
       DomNode* node = nullptr;
-      if (RanOutOfMemory(shown->NodeForElement(*child, node))) return EsCallResult::NoMemory;
+      if (RanOutOfMemory(shown.NodeForElement(*child, node))) return DomFailure::NoMemory();
       if (node) children.push_back(node);
     }
   }
   for (DomNode* child : children) {
-    if (RanOutOfMemory(shown->RemoveFromTree(*child, call.Caller()))) return EsCallResult::NoMemory;
+    if (RanOutOfMemory(shown.RemoveFromTree(*child, call.Caller()))) return DomFailure::NoMemory();
   }
-  if (RanOutOfMemory(environment.SetDocumentObject(*shown))) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(environment.SetDocumentObject(shown))) return DomFailure::NoMemory();
   current.ClearRootElement();
-  if (RanOutOfMemory(shown->SetRootElement(logical->root()))) return EsCallResult::NoMemory;
+  if (RanOutOfMemory(shown.SetRootElement(logical->root()))) return DomFailure::NoMemory();
   for (DomNode* child : children) {
-    if (RanOutOfMemory(shown->InsertIntoTree(*child, nullptr, call.Caller()))) return EsCallResult::NoMemory;
+    if (RanOutOfMemory(shown.InsertIntoTree(*child, nullptr, call.Caller()))) return DomFailure::NoMemory();
   }
-  return DomReturnUndefined(result);
+  return {};
+}
+
+/// setDocument: the frame shows a document that a script of the window made, in place of its own. Anything else
+/// does nothing, and so does a call with scripting off or from a caller that may not reach the window.
+DomResult<void> SetDocument(DomWindow& window, const DomCall& call, DomIfKind<DomDocument> document) {
+  DomEnvironment& environment = window.GetDomEnvironment();
+  if (!environment.IsEnabled() || !DomObject::CheckRuntimeAccess(window, call.Caller())) return {};
+  DomDocument* shown = document.object;
+  if (!shown || shown->GetEnvironment() != &environment || shown == environment.GetDocument()) return {};
+  return ShowDocument(window, call, *shown, nullptr);
+}
+
+DomResult<void> ResumeSetDocument(DomWindow& window, const DomCall& call, SetDocumentState& state) {
+  return ShowDocument(window, call, *state.progress.shown, &state);
 }
 
 DomResult<void> Home(DomWindow& window, const DomCall& call) {
@@ -277,7 +271,7 @@ constexpr DomMethod kMethods[] = {
     DomBind<&GetComputedStyle, "-s-", "", DomOrigin::Unchecked>("getComputedStyle"),
     DomBind<&Close, "", "", DomOrigin::Unchecked, &ResumeClose>("!close"),
     {DomNativeNoOp, "print", ""},
-    {SetDocument, "setDocument", ""},
+    DomBind<&SetDocument, "", "", DomOrigin::Unchecked, &ResumeSetDocument>("setDocument"),
     {DomWindowGetSelection, "getSelection", ""},
     DomBind<&Stop, "", "", DomOrigin::Unchecked>("stop"),
     DomBind<&Home, "", "", DomOrigin::Unchecked>("!home"),
