@@ -3,6 +3,7 @@
 namespace torvi {
 
 EsCallResult DomFailure::Answer(const DomCall& call, EsExportedValue& result) const {
+  if (kind_ == Kind::CallerDomException) return DomThrowFromCall(call, code_, result);
   if (call.This()) return AnswerFor(*call.This(), result);
   // Without a this-object, only the caller's runtime can make an exception.
   switch (kind_) {
@@ -14,7 +15,8 @@ EsCallResult DomFailure::Answer(const DomCall& call, EsExportedValue& result) co
 
 EsCallResult DomFailure::AnswerFor(const DomObject& thrower, EsExportedValue& result) const {
   switch (kind_) {
-    case Kind::DomException: return thrower.CallThrowDomException(code_, result);
+    case Kind::DomException:
+    case Kind::CallerDomException: return thrower.CallThrowDomException(code_, result);
     case Kind::Internal: return thrower.CallThrowInternalException(internal_, result);
     default: return AnswerWithoutThrower(result);
   }
@@ -26,6 +28,7 @@ EsCallResult DomFailure::AnswerWithoutThrower(EsExportedValue& result) const {
     case Kind::Suspended: return DomCall::Suspend(result, *std::get<EsObject*>(value_));
     case Kind::Answered: result = value_; return answer_;
     case Kind::DomException:
+    case Kind::CallerDomException:
     case Kind::Internal:
     case Kind::Failed: return EsCallResult::Error;
   }

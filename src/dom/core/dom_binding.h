@@ -29,6 +29,9 @@ class DomFailure {
   enum class Kind : uint8_t {
     /// A DOMException of the code, made by the runtime of `this`.
     DomException,
+    /// A DOMException of the code, made by the caller's runtime: for a method that refuses every call before it
+    /// looks at `this`.
+    CallerDomException,
     /// An InternalException of the index.
     Internal,
     NoMemory,
@@ -41,6 +44,7 @@ class DomFailure {
   };
 
   static DomFailure Exception(DomExceptionCode code) { return DomFailure(Kind::DomException, code); }
+  static DomFailure CallerException(DomExceptionCode code) { return DomFailure(Kind::CallerDomException, code); }
   static DomFailure Internal(InternalExceptionIndex index) {
     DomFailure failure(Kind::Internal);
     failure.internal_ = index;
