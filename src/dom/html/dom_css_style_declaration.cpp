@@ -21,7 +21,7 @@ namespace {
 using Style = DomCSSStyleDeclaration;
 constexpr DomMethod kStyleMethods[] = {
     DomBind<&Style::getPropertyValue, "s-", "s", DomOrigin::Unchecked>("getPropertyValue"),
-    {Style::GetPropertyCSSValue, "getPropertyCSSValue", "s-"},
+    DomBind<&Style::getPropertyCSSValue, "s-", "", DomOrigin::Unchecked>("getPropertyCSSValue"),
     DomBind<&Style::getPropertyPriority, "s-", "s", DomOrigin::Unchecked>("getPropertyPriority"),
     DomBind<&Style::setProperty, "sss-", "sss", DomOrigin::Unchecked>("setProperty"),
     DomBind<&Style::removeProperty, "s-", "s", DomOrigin::Unchecked>("removeProperty"),
@@ -183,8 +183,8 @@ DomResult<WideString> DomCSSStyleDeclaration::removeProperty(const DomCall& call
   return removed;
 }
 
-EsCallResult DomCSSStyleDeclaration::GetPropertyCSSValue(const DomCall& call, EsExportedValue& result) {
-  return DomThrowFromCall(call, DomExceptionCode::NotSupported, result);
+DomResult<void> DomCSSStyleDeclaration::getPropertyCSSValue() {
+  return DomFailure::CallerException(DomExceptionCode::NotSupported);
 }
 
 DomResult<WideString> DomCSSStyleDeclaration::item(double index) {

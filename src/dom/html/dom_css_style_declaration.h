@@ -30,7 +30,7 @@ class DomCSSStyleDeclaration final : public DomObject {
 
   DomResult<WideString> getPropertyValue(WideView name);
   /// Values as objects are not offered; the refusal comes before any look at the call.
-  static EsCallResult GetPropertyCSSValue(const DomCall& call, EsExportedValue& result);
+  static DomResult<void> getPropertyCSSValue();
   DomResult<WideString> getPropertyPriority(WideView name);
   DomResult<void> setProperty(const DomCall& call, WideView name, WideView value, WideView priority);
   DomResult<WideString> removeProperty(const DomCall& call, WideView name);
