@@ -300,11 +300,10 @@ EsCallResult DomHTMLCollection::ReadNamedOrIndexed(WideView text, EsExportedValu
   }
 }
 
+// collection("x") reads as collection.item("x").
 EsCallResult DomHTMLCollection::Call(const EsHostCall& host_call, EsExportedValue& result) {
-  const DomCall call(this, host_call);
-  if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
-  if (!CallerMayRead(call.Caller())) return EsCallResult::Error;
-  return ReadNamedOrIndexed(*AsString(call.Argument(0)), result, call.Caller());
+  static constexpr DomMethod kItem = DomBind<&DomHTMLCollection::item, "s-", "s">("item");
+  return kItem.routine(DomCall(this, host_call), result);
 }
 
 DomResult<EsExportedValue> DomHTMLCollection::item(const DomCall& call, WideView name_or_index) {
@@ -359,21 +358,17 @@ Status DomHTMLOptionsCollection::Make(DomRuntime& runtime, DomNode& select, DomH
 
 bool DomHTMLOptionsCollection::IsA(DomKind kind) const { return kind == kKind || DomHTMLCollection::IsA(kind); }
 
-EsCallResult DomHTMLOptionsCollection::ForwardToSelect(const DomCall& call, EsExportedValue& result,
-                                                       DomNativeRoutine routine) {
-  // A restarted edit carries its SELECT in the state it left.
-  if (call.IsRestart()) return routine(call, result);
-  if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
-  DomNode* select = static_cast<DomHTMLOptionsCollection*>(call.This())->GetRoot();
-  return routine(DomCall(select, call.host_call()), result);
+DomResult<void> DomHTMLOptionsCollection::ForwardToSelect(const DomCall& call, DomNativeRoutine routine) {
+  EsExportedValue answer;
+  return DomFromAnswer(routine(DomCall(GetRoot(), call.host_call()), answer), answer);
 }
 
-EsCallResult DomHTMLOptionsCollection::add(const DomCall& call, EsExportedValue& result) {
-  return ForwardToSelect(call, result, kDomSelectAdd.routine);
+DomResult<void> DomHTMLOptionsCollection::add(const DomCall& call) {
+  return ForwardToSelect(call, kDomSelectAdd.routine);
 }
 
-EsCallResult DomHTMLOptionsCollection::remove(const DomCall& call, EsExportedValue& result) {
-  return ForwardToSelect(call, result, kDomSelectRemove.routine);
+DomResult<void> DomHTMLOptionsCollection::remove(const DomCall& call) {
+  return ForwardToSelect(call, kDomSelectRemove.routine);
 }
 
 // The selection and the length are the SELECT's: reads and writes of them go to its object.

@@ -119,14 +119,15 @@ class DomHTMLOptionsCollection final : public DomHTMLCollection {
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   EsPutResult PutIndex(uint32_t index, EsExportedValue& value, const EsHostAccess& access) override;
 
-  // The natives of the options prototype: the SELECT's own add and remove, with the same arguments and answers.
-  static EsCallResult add(const DomCall& call, EsExportedValue& result);
-  static EsCallResult remove(const DomCall& call, EsExportedValue& result);
+  // The methods of the options prototype: the SELECT's own add and remove, with the same arguments and answers. A
+  // restarted edit goes on with the state it left, which names its SELECT.
+  DomResult<void> add(const DomCall& call);
+  DomResult<void> remove(const DomCall& call);
 
  private:
   DomHTMLOptionsCollection();
   /// Calls the SELECT's native as though the script had called it on the SELECT.
-  static EsCallResult ForwardToSelect(const DomCall& call, EsExportedValue& result, DomNativeRoutine routine);
+  DomResult<void> ForwardToSelect(const DomCall& call, DomNativeRoutine routine);
 };
 
 }  // namespace torvi

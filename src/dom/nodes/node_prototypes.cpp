@@ -3,6 +3,7 @@
 #include "dom/events/event_natives.h"
 #include "dom/events/message_event.h"
 #include "dom/html/document_focus.h"
+#include "dom/html/options_edit_state.h"
 #include "dom/nodes/dom_attr.h"
 #include "dom/nodes/dom_character_data.h"
 #include "dom/nodes/dom_document.h"
@@ -127,8 +128,9 @@ constexpr DomMethod kCollectionMethods[] = {
 };
 
 constexpr DomMethod kOptionsCollectionMethods[] = {
-    {DomHTMLOptionsCollection::add, "add", {}},
-    {DomHTMLOptionsCollection::remove, "remove", {}},
+    DomBind<&DomHTMLOptionsCollection::add, "", "", DomOrigin::Unchecked, &DomHTMLElement::ResumeOptionsEdit>("add"),
+    DomBind<&DomHTMLOptionsCollection::remove, "", "", DomOrigin::Unchecked, &DomHTMLElement::ResumeOptionsEdit>(
+        "remove"),
 };
 
 constexpr DomMethod kNamedNodeMapMethods[] = {

@@ -1,5 +1,6 @@
 #include "dom/window/window_collection.h"
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/nodes/node_values.h"
@@ -62,18 +63,22 @@ EsPutResult WindowCollection::PutName(WideView name, EsExportedValue& value, con
 std::vector<uint32_t> WindowCollection::GetIndexes(EsHostRuntime& caller) { return window_.GetIndexes(caller); }
 
 EsCallResult WindowCollection::Call(const EsHostCall& host_call, EsExportedValue& result) {
-  const DomCall call(this, host_call);
-  if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
-  result = std::monostate();
-  if (!host_call.caller) return EsCallResult::Value;
-  const WideString& text = *AsString(call.Argument(0));
-  const EsHostAccess access{*host_call.caller, *GetEngineObject()};
-  const std::optional<uint32_t> index = FrameIndexOf(text);
-  switch (index ? GetIndex(*index, &result, access) : GetName(text, &result, access)) {
-    case EsGetResult::NoMemory: return EsCallResult::NoMemory;
-    case EsGetResult::SecurityError: result = std::monostate(); return EsCallResult::Error;
-    case EsGetResult::NotFound: result = std::monostate(); return EsCallResult::Value;
-    default: return EsCallResult::Value;
+  // The window makes its own checks of who may reach its frames.
+  static constexpr DomMethod kFrame =
+      DomBind<&WindowCollection::Frame, "s-", "s", DomOrigin::Unchecked, nullptr, DomKind::Object>("frames");
+  return kFrame.routine(DomCall(this, host_call), result);
+}
+
+DomResult<EsExportedValue> WindowCollection::Frame(const DomCall& call, WideView name_or_index) {
+  if (!call.EngineCaller()) return EsExportedValue();
+  const EsHostAccess access{*call.EngineCaller(), *GetEngineObject()};
+  const std::optional<uint32_t> index = FrameIndexOf(name_or_index);
+  EsExportedValue frame;
+  switch (index ? GetIndex(*index, &frame, access) : GetName(name_or_index, &frame, access)) {
+    case EsGetResult::NoMemory: return DomFailure::NoMemory();
+    case EsGetResult::SecurityError: return DomFailure::Failed();
+    case EsGetResult::NotFound: return EsExportedValue();
+    default: return frame;
   }
 }
 

@@ -1,6 +1,7 @@
 // window.frames: the window's frames by index and by name, which a page may also call as frames("name").
 #pragma once
 
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_object.h"
 
 namespace torvi {
@@ -27,6 +28,8 @@ class WindowCollection final : public DomObject {
 
  private:
   static EsCallResult toString(const DomCall& call, EsExportedValue& result);
+  /// frames("name") and frames("2"): the frame, or undefined.
+  DomResult<EsExportedValue> Frame(const DomCall& call, WideView name_or_index);
 
   DomWindow& window_;
 };
