@@ -7,6 +7,7 @@
 
 #include "document/tree/canvas_backend.h"
 #include "dom/canvas/dom_canvas_context_2d.h"
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
@@ -37,19 +38,20 @@ class DomImageDataConstructor final : public DomObject {
  public:
   EsCallResult Call(const EsHostCall& call, EsExportedValue& result) override { return Construct(call, result); }
   EsCallResult Construct(const EsHostCall& host_call, EsExportedValue& result) override {
-    const DomCall call(this, host_call);
-    if (auto refused = DomCheckArguments(call, "nn", result)) return *refused;
-    result = std::monostate{};
-    const double width = std::get<double>(call.Argument(0)), height = std::get<double>(call.Argument(1));
-    if (std::trunc(width) <= 0 || std::trunc(height) <= 0) return EsCallResult::Value;
+    static constexpr DomMethod kConstruct =
+        DomBind<&DomImageDataConstructor::Cleared, "nn-", "nn", DomOrigin::Unchecked, nullptr, DomKind::Object>(
+            "ImageData");
+    return kConstruct.routine(DomCall(this, host_call), result);
+  }
+  /// Sizes whose whole parts are not positive give undefined.
+  DomResult<EsExportedValue> Cleared(double width, double height) {
+    if (std::trunc(width) <= 0 || std::trunc(height) <= 0) return EsExportedValue();
     DomRuntime* runtime = GetDomRuntime();
-    if (!runtime) return EsCallResult::Value;
-    DomImageData* data =
-        DomImageData::Make(*runtime, call.IntegerArgument<uint32_t>(0), call.IntegerArgument<uint32_t>(1));
-    if (!data) return EsCallResult::NoMemory;
+    if (!runtime) return EsExportedValue();
+    DomImageData* data = DomImageData::Make(*runtime, SaturateCast<uint32_t>(width), SaturateCast<uint32_t>(height));
+    if (!data) return DomFailure::NoMemory();
     std::fill_n(data->data().bytes(), data->data().size(), uint8_t{0});
-    result = data->GetEngineObject();
-    return EsCallResult::Value;
+    return EsExportedValue(data->GetEngineObject());
   }
   void Initialize(EsHostRuntime& runtime) override {
     if (EsObject* prototype = DomRuntime::From(&runtime)->GetPrototype(DomPrototype::ImageData))

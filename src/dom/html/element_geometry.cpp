@@ -12,6 +12,7 @@
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/html/dom_geometry.h"
+#include "dom/html/text_rectangle_list.h"
 #include "dom/nodes/dom_element.h"
 #include "dom/nodes/node_values.h"
 #include "dom/threads/es_thread.h"
@@ -107,56 +108,46 @@ Status MakeTextRectangle(DomRuntime& runtime, const Rect& rect, EsObject*& objec
 
 }  // namespace
 
-/// The rectangles of an element's lines, each a TextRectangle made when it is first read.
-class DomTextRectangleList final : public DomObject {
- public:
-  static constexpr DomKind kKind = DomKind::TextRectangleList;
+EsGetResult DomTextRectangleList::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  if (atom == DomAtom::Length) return FoundNumber(value, static_cast<double>(rects_.size()));
+  return DomObject::GetByAtom(atom, value, access);
+}
 
-  explicit DomTextRectangleList(std::vector<Rect> rects) : rects_(std::move(rects)), objects_(rects_.size()) {}
+EsPutResult DomTextRectangleList::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
+  if (atom == DomAtom::Length) return EsPutResult::NotHandled;
+  return DomObject::PutByAtom(atom, value, access);
+}
 
-  bool IsA(DomKind kind) const override { return kind == kKind || DomObject::IsA(kind); }
-  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override {
-    if (atom == DomAtom::Length) return FoundNumber(value, static_cast<double>(rects_.size()));
-    return DomObject::GetByAtom(atom, value, access);
+EsGetResult DomTextRectangleList::GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess&) {
+  if (index >= rects_.size()) return EsGetResult::NotFound;
+  if (!value) return EsGetResult::Found;
+  if (!objects_[index]) {
+    DomRuntime* runtime = GetDomRuntime();
+    if (!runtime || IsError(MakeTextRectangle(*runtime, rects_[index], objects_[index]))) return EsGetResult::NoMemory;
   }
-  EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override {
-    if (atom == DomAtom::Length) return EsPutResult::NotHandled;
-    return DomObject::PutByAtom(atom, value, access);
-  }
-  EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess&) override {
-    if (index >= rects_.size()) return EsGetResult::NotFound;
-    if (!value) return EsGetResult::Found;
-    if (!objects_[index]) {
-      DomRuntime* runtime = GetDomRuntime();
-      if (!runtime || IsError(MakeTextRectangle(*runtime, rects_[index], objects_[index])))
-        return EsGetResult::NoMemory;
-    }
-    return FoundObject(value, objects_[index]);
-  }
-  std::vector<uint32_t> GetIndexes(EsHostRuntime&) override {
-    std::vector<uint32_t> indexes(rects_.size());
-    for (uint32_t i = 0; i < indexes.size(); ++i) indexes[i] = i;
-    return indexes;
-  }
-  void GCTrace(EsHeap& heap) override {
-    for (EsObject* object : objects_)
-      if (object) heap.Mark(object);
-  }
+  return FoundObject(value, objects_[index]);
+}
 
-  DomResult<EsExportedValue> item(const DomCall& call, double index) {
-    if (index < 0 || index != std::trunc(index) || index >= static_cast<double>(rects_.size()))
-      return DomExceptionCode::IndexSize;
-    EsExportedValue rectangle;
-    const EsHostAccess access{*call.EngineCaller(), *GetEngineObject()};
-    if (GetIndex(static_cast<uint32_t>(index), &rectangle, access) == EsGetResult::NoMemory)
-      return DomFailure::NoMemory();
-    return rectangle;
-  }
+std::vector<uint32_t> DomTextRectangleList::GetIndexes(EsHostRuntime&) {
+  std::vector<uint32_t> indexes(rects_.size());
+  for (uint32_t i = 0; i < indexes.size(); ++i) indexes[i] = i;
+  return indexes;
+}
 
- private:
-  std::vector<Rect> rects_;
-  std::vector<EsObject*> objects_;
-};
+void DomTextRectangleList::GCTrace(EsHeap& heap) {
+  for (EsObject* object : objects_)
+    if (object) heap.Mark(object);
+}
+
+DomResult<EsExportedValue> DomTextRectangleList::item(const DomCall& call, double index) {
+  if (index < 0 || index != std::trunc(index) || index >= static_cast<double>(rects_.size()))
+    return DomExceptionCode::IndexSize;
+  EsExportedValue rectangle;
+  const EsHostAccess access{*call.EngineCaller(), *GetEngineObject()};
+  if (GetIndex(static_cast<uint32_t>(index), &rectangle, access) == EsGetResult::NoMemory)
+    return DomFailure::NoMemory();
+  return rectangle;
+}
 
 EsGetResult DomElement::GetGeometry(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
   const std::optional<std::pair<RectKind, int>> geometry = GeometryOf(atom);
@@ -215,11 +206,6 @@ DomResult<DomObject*> DomElement::getClientRects() {
                                runtime->GetPrototype(DomPrototype::TextRectangleList), "TextRectangleList");
   if (!list) return DomFailure::NoMemory();
   return static_cast<DomObject*>(list);
-}
-
-EsCallResult DomTextRectangleListItem(const DomCall& call, EsExportedValue& result) {
-  static constexpr DomMethod kItem = DomBind<&DomTextRectangleList::item, "n-", "n", DomOrigin::Unchecked>("item");
-  return kItem.routine(call, result);
 }
 
 }  // namespace torvi

@@ -8,6 +8,7 @@
 #include "dom/html/dom_html_document.h"
 #include "dom/html/dom_html_element.h"
 #include "dom/html/options_edit_state.h"
+#include "dom/html/text_rectangle_list.h"
 #include "dom/nodes/restart_state.h"
 #include "dom/range/dom_text_range.h"
 #include "layout/navigation/navigation_score.h"
@@ -53,7 +54,9 @@ constexpr DomMethod kHtmlDocumentMethods[] = {
     DomBind<&DomHTMLDocument::moveFocusDown, "", "", DomOrigin::Unchecked>("moveFocusDown"),
 };
 
-constexpr DomMethod kTextRectangleListMethods[] = {{DomTextRectangleListItem, "item", "n-"}};
+constexpr DomMethod kTextRectangleListMethods[] = {
+    DomBind<&DomTextRectangleList::item, "n-", "n", DomOrigin::Unchecked>("item"),
+};
 
 // The table methods make no origin check.
 constexpr DomMethod kTableMethods[] = {

@@ -13,9 +13,6 @@ namespace torvi {
 class DomAttr;
 class DomHTMLCollection;
 
-/// item of the TextRectangleList prototype.
-EsCallResult DomTextRectangleListItem(const DomCall& call, EsExportedValue& result);
-
 /// NamespaceIndex::None is no namespace; nullopt is any, as the forms without a namespace ask.
 using AttrNamespace = std::optional<NamespaceIndex>;
 
