@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -181,11 +182,19 @@ struct DomCheckRule {
   /// the longest call, each shorter call's is the part of it that its arguments reach, and the parameters past the
   /// shortest call's are optional.
   bool check_as_given = false;
+  /// The counts of arguments of a method's forms, with check_as_given: a call of any other count does nothing and
+  /// answers undefined, before its arguments are checked. -1 ends the list.
+  std::array<int, 3> form_counts = {-1, -1, -1};
+  /// A first argument that is given and is no object raises TYPE_MISMATCH_ERR once `this` is checked, before the
+  /// count or any other argument is looked at: for a method that takes an image.
+  bool first_object_or_type_mismatch = false;
 
   /// Whether a call of `count` arguments does nothing by these rules.
   constexpr bool DoesNothing(size_t count) const {
     return (only_with_count >= 0 && count != static_cast<size_t>(only_with_count)) ||
-           (nothing_with_count >= 0 && count == static_cast<size_t>(nothing_with_count));
+           (nothing_with_count >= 0 && count == static_cast<size_t>(nothing_with_count)) ||
+           (form_counts[0] >= 0 &&
+            std::find(form_counts.begin(), form_counts.end(), static_cast<int>(count)) == form_counts.end());
   }
 };
 
@@ -638,6 +647,11 @@ EsCallResult DomThunk(const DomCall& call, EsExportedValue& result) {
     if constexpr (Rule.arguments_first)
       if (auto refused = DomCheckArguments(call, dom_binding::CheckFor<Check, Rule>(call), result)) return *refused;
     if (auto refused = DomCheckThis(call, kKind, result)) return *refused;
+    if constexpr (Rule.first_object_or_type_mismatch) {
+      const std::span<const EsExportedValue> arguments = call.Arguments();
+      if (!arguments.empty() && !DomArgumentFits('o', arguments[0]))
+        return DomFailure::Exception(DomExceptionCode::TypeMismatch).Answer(call, result);
+    }
     if (Rule.DoesNothing(call.Arguments().size())) {
       result = std::monostate();
       return EsCallResult::Value;
@@ -678,6 +692,10 @@ consteval DomMethod DomBind(std::string_view name) {
                 "the row's check string, its signature and the method's parameters disagree");
   static_assert(!std::is_void_v<typename Traits::Class> || Origin == DomOrigin::Unchecked,
                 "a method without this makes no origin check");
+  static_assert(Rule.form_counts[0] < 0 || Rule.check_as_given, "a method's forms are checked as their calls give");
+  static_assert(!Rule.first_object_or_type_mismatch ||
+                    (!std::is_void_v<typename Traits::Class> && !dom_binding::kTakesAnyThis<decltype(Method)>),
+                "the first argument is looked at once this is checked");
   static_assert(!dom_binding::kTakesAnyThis<decltype(Method)> ||
                     (Origin == DomOrigin::Unchecked && std::is_same_v<decltype(Resume), std::nullptr_t> &&
                      std::is_same_v<decltype(Ready), std::nullptr_t>),
