@@ -6,6 +6,7 @@
 #include "browsing/frames_document.h"
 #include "document/html_element.h"
 #include "document/tree/canvas_backend.h"
+#include "dom/canvas/canvas_image_wait.h"
 #include "dom/canvas/dom_canvas_game_context.h"
 #include "dom/canvas/dom_canvas_paints.h"
 #include "dom/canvas/dom_canvas_pixels.h"
@@ -29,6 +30,9 @@ constexpr DomPrivateSlot kGameContextSlot = DomPrivateSlot::CanvasGameContext;
 using Context = DomCanvasRenderingContext2D;
 
 using Engine = CanvasContext2D;
+
+/// A first argument that is given and is no object is a type mismatch, before the other arguments count.
+constexpr DomCheckRule kImageCall{.first_object_or_type_mismatch = true};
 
 constexpr DomMethod kMethods[] = {
     DomBind<&Context::save, "", "">("save"),
@@ -54,8 +58,13 @@ constexpr DomMethod kMethods[] = {
     DomBind<&Context::isPointInPath, "nn-", "nn">("isPointInPath"),
     DomBind<&Context::createLinearGradient, "nnnn-", "nnnn">("createLinearGradient"),
     DomBind<&Context::createRadialGradient, "nnnnnn-", "nnnnnn">("createRadialGradient"),
-    {DomCanvasCreatePattern, "createPattern", "-S-"},
-    {DomCanvasDrawImage, "drawImage", {}},
+    // The image may be a DOM object of any kind, which the methods tell apart. drawImage has three forms, by the
+    // count of arguments, and does nothing for any other count.
+    DomBind<&DomCanvasCreatePattern, "-S-", "oS", DomOrigin::Unchecked, &DomCanvasResumeCreatePattern, nullptr,
+            kImageCall>("createPattern"),
+    DomBind<&DomCanvasDrawImage, "", "onnnnnnnn", DomOrigin::Unchecked, &DomCanvasResumeDrawImage, nullptr,
+            DomCheckRule{.check_as_given = true, .form_counts = {3, 5, 9}, .first_object_or_type_mismatch = true}>(
+        "drawImage"),
     DomBind<&Context::getImageData, "nnnn-", "nnnn">("getImageData"),
     DomBind<&Context::putImageData, "onn-", "onn", DomOrigin::Checked, &Context::ResumePutImageData>("putImageData"),
     // Once shared by selector, in the order in which scripts have always found them.

@@ -1,6 +1,8 @@
 // Gradients and patterns as scripts make them, and the 2D context's methods that make them.
 #pragma once
 
+#include <optional>
+
 #include "dom/core/dom_binding.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_object.h"
@@ -54,8 +56,20 @@ class DomCanvasPattern final : public DomObject, public CanvasPaintOwner {
 /// The script object that owns a record of a context's state; null for none.
 DomObject* DomCanvasPaintObject(CanvasPaintOwner* owner);
 
-// The 2D context's methods.
-EsCallResult DomCanvasCreatePattern(const DomCall& call, EsExportedValue& result);
-EsCallResult DomCanvasDrawImage(const DomCall& call, EsExportedValue& result);
+class DomCanvasImageWait;
+class DomCanvasRenderingContext2D;
+
+// The 2D context's methods that take an image, and their resumption once the image has loaded. The first rectangle
+// of drawImage is where the image goes in its shorter forms, and the part of the image that is drawn in the longest.
+DomResult<void> DomCanvasDrawImage(DomCanvasRenderingContext2D& context, const DomCall& call, EsObject& image, double x,
+                                   double y, std::optional<double> width, std::optional<double> height,
+                                   std::optional<double> dx, std::optional<double> dy, std::optional<double> dw,
+                                   std::optional<double> dh);
+DomResult<void> DomCanvasResumeDrawImage(DomCanvasRenderingContext2D& context, const DomCall& call,
+                                         DomCanvasImageWait& wait);
+DomResult<EsExportedValue> DomCanvasCreatePattern(DomCanvasRenderingContext2D& context, const DomCall& call,
+                                                  EsObject& image, std::optional<WideView> repetition);
+DomResult<EsExportedValue> DomCanvasResumeCreatePattern(DomCanvasRenderingContext2D& context, const DomCall& call,
+                                                        DomCanvasImageWait& wait);
 
 }  // namespace torvi

@@ -151,6 +151,9 @@ TEST_F(CanvasContextTest, ImagesAndCanvasesDrawAndMakePatterns) {
       {u"typeof x.drawImage(document.getElementById('i'), 0, 0, 1)", "undefined"},
       {u"x.drawImage(document.getElementById('t'), 0, 0)", "code 17"},
       {u"x.drawImage(5, 0, 0)", "code 17"},
+      // Something other than an object first is a mismatch before the count of arguments is looked at.
+      {u"x.drawImage(5, 0)", "code 17"},
+      {u"x.createPattern(null)", "code 17"},
       // No argument is converted: a number written as text is refused, and a pattern needs its repetition.
       {u"try { x.drawImage(document.getElementById('i'), '0', 0); 'drawn' } catch (e) { e.code }", "6"},
       {u"try { x.createPattern(document.getElementById('i')); 'made' } catch (e) { e.code }", "6"},
