@@ -1,5 +1,6 @@
 // The "on..." properties of the objects that receive events.
 #include "document/event_type_table.h"
+#include "dom/core/dom_binding.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_object.h"
 #include "dom/events/dom_event_target.h"
@@ -43,8 +44,11 @@ EsPutResult DomObject::PutEventHandlerProperty(WideView name, EsExportedValue& v
   const DomEventType type = HandlerType(name);
   if (type == DomEventType::None) return EsPutResult::NotHandled;
   if (!CheckRuntimes(GetDomRuntime(), caller)) return EsPutResult::SecurityError;
-  if (const Status status = DomPutInternalValue(*this, name, value); IsError(status))
-    return status == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::NotHandled;
+  if (const Status status = DomPutInternalValue(*this, name, value); IsError(status)) {
+    if (RanOutOfMemory(status)) return EsPutResult::NoMemory;
+    // A value that cannot be kept apart (an object without its runtime) is stored by the engine as any other is.
+    return EsPutResult::NotHandled;
+  }
 
   EsObject* const* object = std::get_if<EsObject*>(&value);
   const WideString* text = std::get_if<WideString>(&value);
@@ -68,7 +72,8 @@ EsPutResult DomObject::PutEventHandlerProperty(WideView name, EsExportedValue& v
                                           : DomEventListener::FromHandlerFunction(type, **object, GetEngineObject());
     GetEventTarget()->AddListener(std::move(listener));
   });
-  return IsError(status) ? EsPutResult::NoMemory : EsPutResult::Done;
+  // Making a listener and adding it raise nothing but running out of memory.
+  return DomOnlyMemory(status, DomPassOver::CannotFail).ok() ? EsPutResult::Done : EsPutResult::NoMemory;
 }
 
 }  // namespace torvi
