@@ -317,11 +317,6 @@ EsCallResult DomThrowInternal(const DomObject& thrower, InternalExceptionIndex i
   return thrower.CallThrowInternalException(index, result);
 }
 
-DomNode* DomNodeArgument(const DomCall& call, size_t index) {
-  DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(index)));
-  return object && object->Is(DomKind::Node) ? static_cast<DomNode*>(object) : nullptr;
-}
-
 // Checks.
 
 EsCallResult DomRefuseThis(const DomCall& call, EsExportedValue& result) {

@@ -165,8 +165,11 @@ EsCallResult DomThrowInternal(const DomObject& thrower, InternalExceptionIndex i
 /// Throws a DOMException made by the caller's runtime, else by that of `this`: for a native that may throw before it
 /// has looked at `this`.
 EsCallResult DomThrowFromCall(const DomCall& call, DomExceptionCode code, EsExportedValue& result);
-/// The argument at `index` when it is a node, and null otherwise.
-DomNode* DomNodeArgument(const DomCall& call, size_t index);
+/// The answer to a step that failed with `status`: out of memory, or a plain Error for any other failure.
+constexpr EsCallResult DomFailedAnswer(Status status) {
+  if (RanOutOfMemory(status)) return EsCallResult::NoMemory;
+  return EsCallResult::Error;
+}
 
 // The checks that natives make before they do anything; each gives nullopt to go on, else the answer to return.
 // Nearly every call passes them, so they are decided in line and only a refusal leaves it.

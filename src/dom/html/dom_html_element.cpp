@@ -368,7 +368,7 @@ std::optional<EsCallResult> DomConstructHtmlElement(DomEnvironment& environment,
       !root_node->Is(DomKind::HtmlElement))
     return EsCallResult::Value;
   if (const Status status = static_cast<DomHTMLElement&>(*root_node).CreateElement(tag, node); IsError(status))
-    return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Error;
+    return DomFailedAnswer(status);
   return std::nullopt;
 }
 

@@ -114,8 +114,7 @@ EsCallResult DomHTMLElement::ReplaceMarkup(const DomCall& call, MarkupPosition p
     DomNode* parent = nullptr;
     DomNode* reference = nullptr;
     Status status = STATUS_OK;
-    if (!FindInsertionPoint(*this, position, parent, reference, status))
-      return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Error;
+    if (!FindInsertionPoint(*this, position, parent, reference, status)) return DomFailedAnswer(status);
     DomRuntime* runtime = call.Caller() ? call.Caller() : GetDomRuntime();
     if (!runtime || !(state = DomObject::BindPlain(std::make_unique<MarkupState>(), *runtime)))
       return EsCallResult::NoMemory;
@@ -135,7 +134,7 @@ EsCallResult DomHTMLElement::ReplaceMarkup(const DomCall& call, MarkupPosition p
   }
   if (!at.content) {
     const Status status = MakeContent(parent, as_text, at.text, call.Caller(), at.content);
-    if (IsError(status)) return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Error;
+    if (IsError(status)) return DomFailedAnswer(status);
   }
   const EsCallResult inserted = parent.InsertBefore(*at.content, at.reference, call, result, nested);
   if (inserted == EsCallResult::Restart) return SuspendWith(*state, result);

@@ -292,7 +292,7 @@ struct OptionsEdit {
 
   std::optional<EsCallResult> NewOption(DomNode*& made) {
     const Status status = element.CreateElement(u"option", made);
-    if (IsError(status)) return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Error;
+    if (IsError(status)) return DomFailedAnswer(status);
     return std::nullopt;
   }
 

@@ -176,7 +176,7 @@ EsCallResult DomNode::InsertBefore(DomNode& child, DomNode* reference, const Dom
       return checked;
   }
   if (const Status status = InsertIntoTree(child, reference, call.Caller()); IsError(status))
-    return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Error;
+    return DomFailedAnswer(status);
   if (RanOutOfMemory(FireInsertEvents(child, CallingThread(call)))) return EsCallResult::NoMemory;
   if (IsCallerBlocked(call)) return suspend(InsertStep::Finished, nullptr);
   return FoundResult(child, result);
@@ -203,8 +203,7 @@ EsCallResult DomNode::RemoveChild(DomNode& child, const DomCall& call, EsExporte
     if (RanOutOfMemory(FireRemoveEvents(child, CallingThread(call)))) return EsCallResult::NoMemory;
     if (IsCallerBlocked(call)) return DomSuspendCall(call, state, {this, &child}, result, false);
   }
-  if (const Status status = RemoveFromTree(child, call.Caller()); IsError(status))
-    return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Error;
+  if (const Status status = RemoveFromTree(child, call.Caller()); IsError(status)) return DomFailedAnswer(status);
   if (RanOutOfMemory(FireSubtreeModified(CallingThread(call)))) return EsCallResult::NoMemory;
   return FoundResult(child, result);
 }
@@ -509,7 +508,7 @@ EsCallResult DomNode::Normalize(const DomCall& call, EsExportedValue& result, Do
         merged += GetDomTextContent(*sibling);
       auto& text = static_cast<DomCharacterData&>(*node);
       if (const Status status = text.AppendData(merged, call.Caller(), CallingThread(call)); IsError(status))
-        return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Error;
+        return DomFailedAnswer(status);
       while ((following = element->NextSiblingActual()) && following->IsTextOrGroup() && !following->IsCdata()) {
         DomNode* sibling = nullptr;
         if (RanOutOfMemory(NodeForElement(*following, sibling))) return EsCallResult::NoMemory;

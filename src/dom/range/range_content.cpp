@@ -338,8 +338,7 @@ EsCallResult RangeContentOperation::RunText(const Step& step, const DomCall& cal
   }
   if (mode_ != ContentMode::Delete) {
     DomNode* piece = nullptr;
-    if (const Status status = PieceOf(container, part, piece); IsError(status))
-      return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Error;
+    if (const Status status = PieceOf(container, part, piece); IsError(status)) return DomFailedAnswer(status);
     current_node_ = piece;
     if (mode_ == ContentMode::Insert) split_piece_ = piece;
   }
@@ -354,7 +353,7 @@ EsCallResult RangeContentOperation::RunNodeStep(const Step& step, const DomCall&
     case StepKind::CloneDeep: {
       DomNode* copy = nullptr;
       if (const Status status = CloneOf(*step.node, step.kind == StepKind::CloneDeep, copy); IsError(status))
-        return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Error;
+        return DomFailedAnswer(status);
       current_node_ = copy;
       return EsCallResult::Value;
     }
@@ -559,8 +558,7 @@ EsCallResult RunContentStep(const DomCall& call, DomRange& range, ContentMode mo
   DomRuntime* runtime = range.GetDomRuntime();
   RangeContentOperation* operation = runtime ? RangeContentOperation::Make(*runtime, range, mode) : nullptr;
   if (!operation) return EsCallResult::NoMemory;
-  if (const Status status = operation->Prepare(inserted); IsError(status))
-    return RanOutOfMemory(status) ? EsCallResult::NoMemory : EsCallResult::Error;
+  if (const Status status = operation->Prepare(inserted); IsError(status)) return DomFailedAnswer(status);
   return operation->Run(call, value, false);
 }
 
