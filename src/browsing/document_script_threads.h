@@ -36,6 +36,9 @@ class DocumentScriptThreads {
   virtual void RemoveThreads(ThreadRemoval removal) = 0;
   /// Asks for a slice, when there is a thread that can run.
   [[nodiscard]] virtual Status PostRunMessage() = 0;
+  /// Asks for the slice anew, behind those that the other documents' threads have asked for already: the threads
+  /// queued here so far then run after theirs.
+  [[nodiscard]] virtual Status PostRunMessageLast() = 0;
   /// Stops refusing threads after RemoveThreads, and starts the timeouts that are due.
   [[nodiscard]] virtual Status Reopen() = 0;
   /// The document has been replaced by one that its script wrote: the timeouts waiting now are the replaced page's

@@ -478,6 +478,19 @@ TEST_F(NavigationTest, AFramesetAfterAScriptLoadsItsFramesFirst) {
   EXPECT_THAT(ScriptStatus(), testing::AnyOf("abtop", "batop"));
 }
 
+/// Each document's load handlers run before its parent's, also those of a frame that is itself a frameset and had no
+/// scripts until its load. Files load in one turn of the engine, as fast as frames ever do.
+TEST_F(NavigationTest, EachFramesLoadHandlersRunBeforeItsParents) {
+  AddFile("inner.html", "<frameset rows='*,*' onload=\"top.log += 'inner'\"><frame src=a.html><frame src=c.html>");
+  AddFile("a.html", "<body onload=\"top.log += 'a'\">");
+  AddFile("b.html", "<body onload=\"top.log += 'b'\">");
+  AddFile("c.html", "c");
+  LoadUrl(AddFile("top.html",
+                  "<script>var log = ''</script><frameset cols='*,*' onload=\"status = log + 'top'\">"
+                  "<frame src=inner.html><frame src=b.html></frameset>"));
+  EXPECT_THAT(ScriptStatus(), testing::AnyOf("ainnerbtop", "abinnertop", "bainnertop"));
+}
+
 /// A page that history kept is shown again as the frames setting now asks: its frameset, or what it offers instead.
 TEST_F(NavigationTest, HistoryShowsAFramesetAsTheFramesSettingNowSays) {
   Serve("/", "<frameset cols='50%,50%'><frame src=one><frame src=one></frameset><noframes><p id=no>no frames");

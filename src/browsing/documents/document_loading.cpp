@@ -3,6 +3,7 @@
 #include "browsing/documents/document_loading.h"
 
 #include "browsing/document_manager.h"
+#include "browsing/document_script_threads.h"
 #include "browsing/documents/document_feeder.h"
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames/frame_tree.h"
@@ -204,6 +205,11 @@ void DocumentLoading::FireLoadEvents() {
     }
   }
   document_.HandleDocumentEvent(DomEventType::Load);
+  // Each document runs its threads in slices of its own. The handlers of the frames' load events were queued first,
+  // and run first: this document's slice, which may have been asked for before theirs, is asked for again behind them.
+  if (DocumentScriptThreads* threads = document_.GetScripts().GetScriptThreads();
+      threads && !frames.GetDocuments().empty())
+    IgnoreStatus(threads->PostRunMessageLast());
   const LogicalDocument* logical = document_.GetLogicalDocument();
   if (HtmlElement* top = logical ? logical->document_element() : nullptr) {
     document_.NotifySvgEvent(DomEventType::SvgLoad, *top);

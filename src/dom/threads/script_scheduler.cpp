@@ -446,6 +446,11 @@ Status ScriptScheduler::PostRunMessage() {
   return STATUS_NO_MEMORY;
 }
 
+Status ScriptScheduler::PostRunMessageLast() {
+  if (std::exchange(slice_message_pending_, false)) RemoveDelayedMessage(handler_, MSG_ES_RUN_SLICE, message_id_);
+  return PostRunMessage();
+}
+
 Weak<ScriptStep> ScriptScheduler::QueueStep(std::function<bool()> run) {
   auto thread = std::make_unique<EsStepThread>(std::move(run));
   Weak<ScriptStep> step = &thread->step();

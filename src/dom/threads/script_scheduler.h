@@ -81,6 +81,7 @@ class ScriptScheduler final : public MessageObject, public DocumentScriptThreads
   void RunAfterSlice(std::function<void()> action);
 
   [[nodiscard]] Status PostRunMessage() override;
+  [[nodiscard]] Status PostRunMessageLast() override;
   Weak<ScriptStep> QueueStep(std::function<bool()> run) override;
   [[nodiscard]] Status QueueNavigation(DocumentManager& manager, ScriptNavigation navigation, const EsThread* origin,
                                        EsThread* interrupted) override;
