@@ -44,6 +44,8 @@ class DomEnvironment : public DocumentScriptEnvironment {
   static DomEnvironment* Of(const FramesDocument& document);
   /// The parts of the document whose scripts own `object`; null once the document has gone.
   static DocumentParts* DocumentPartsOf(const DomObject& object);
+  /// The parts of the document whose scripts `runtime` runs; null without a runtime or once the document has gone.
+  static DocumentParts* DocumentPartsOf(const DomRuntime* runtime);
 
   /// The loads and transformations that end with the document. A loader is listed while its load runs, a
   /// processor while it exists; HasRunningLoads is true while a loader is listed. BeforeUnload stops them all.

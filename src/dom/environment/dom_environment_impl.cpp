@@ -41,6 +41,11 @@ DocumentParts* DomEnvironment::DocumentPartsOf(const DomObject& object) {
   return environment ? environment->GetDocumentParts() : nullptr;
 }
 
+DocumentParts* DomEnvironment::DocumentPartsOf(const DomRuntime* runtime) {
+  const DomEnvironment* environment = runtime ? runtime->GetEnvironment() : nullptr;
+  return environment ? environment->GetDocumentParts() : nullptr;
+}
+
 LogicalDocument* DomEnvironment::GetLogicalDocument() const {
   const DocumentParts* parts = GetDocumentParts();
   return parts ? parts->GetLogicalDocument() : nullptr;
@@ -188,8 +193,8 @@ EsThread* DomEnvironmentImpl::GetInsertingScript() const {
 }
 
 const Url* DomEnvironmentImpl::GetCallerUrl() const {
-  const FramesDocument* caller = calling_runtime_ ? calling_runtime_->GetFramesDocument() : nullptr;
-  return caller ? &caller->GetDocumentUrl() : nullptr;
+  const DocumentParts* caller = DocumentPartsOf(calling_runtime_);
+  return caller ? &caller->GetView().GetDocumentUrl() : nullptr;
 }
 
 Status DomEnvironmentImpl::RunJavascriptUrl(WideView text, const Url& url, JavascriptUrlOptions options,

@@ -37,7 +37,7 @@ constexpr HistoryModeName kHistoryModeNames[] = {{u"automatic", HistoryNavigatio
                                                  {u"fast", HistoryNavigationMode::Fast}};
 
 bool IsOnConfigurationPage(const DomObject& object) {
-  const FramesDocument* document = object.GetFramesDocument();
+  const DocumentParts* document = DomEnvironment::DocumentPartsOf(object);
   return document && document->GetUrl().UniName(NameForm::WithoutPassword) == kConfigurationPage;
 }
 
@@ -49,7 +49,7 @@ bool IsCalledByUserScript(const DomObject& object, const DomCall& call) {
 
 /// -1 while the document has no reflow driver.
 double ReflowFigure(const DomObject& object, bool time) {
-  const FramesDocument* document = object.GetFramesDocument();
+  const DocumentParts* document = DomEnvironment::DocumentPartsOf(object);
   const LayoutWorkplace* workplace = document ? document->GetLayoutWorkplace() : nullptr;
   if (!workplace) return -1;
   return time ? workplace->total_reflow_ms() : workplace->reflow_count();
@@ -178,7 +178,7 @@ void BrowserScriptObject::Initialize(EsHostRuntime&) {
 EsGetResult BrowserScriptObject::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {
   if (name == u"feeds") {
     // Only the browser's own pages and local files reach the feed store.
-    const FramesDocument* document = GetFramesDocument();
+    const DocumentParts* document = DomEnvironment::DocumentPartsOf(*this);
     const SchemeType scheme = document ? document->GetUrl().GetScheme() : SchemeType::Unknown;
     if ((scheme != SchemeType::Internal && scheme != SchemeType::File) || !value)
       return DomObject::GetName(name, value, access);

@@ -99,7 +99,7 @@ EsGetResult DomLocation::GetByAtom(DomAtom atom, EsExportedValue* value, const E
 }
 
 Url DomLocation::GetBaseUrl(DomRuntime* caller) const {
-  const FramesDocument* caller_document = caller ? caller->GetFramesDocument() : nullptr;
+  const DocumentParts* caller_document = DomEnvironment::DocumentPartsOf(caller);
   if (caller_document && !caller_document->GetUrl().IsEmpty()) return caller_document->GetUrl();
   if (const Url own = GetCurrentUrl(); !own.IsEmpty()) return own;
   // Where no page has an address, the javascript: address whose script runs stands for where the change came from.
@@ -111,7 +111,7 @@ Url DomLocation::GetBaseUrl(DomRuntime* caller) const {
   return Url();
 }
 
-Url DomLocation::ResolveAddress(const FramesDocument* document, WideView text) {
+Url DomLocation::ResolveAddress(const DocumentParts* document, WideView text) {
   if (!document) return UrlApi::GetRelativeUrl(Url(), text);
   const DocumentProfile* profile = document->GetLogicalDocument() ? document->GetProfile() : nullptr;
   return UrlApi::GetRelativeUrl(profile ? profile->base_url() : document->GetUrl(), text);
@@ -150,7 +150,7 @@ EsPutResult DomLocation::PutByAtom(DomAtom atom, EsExportedValue& value, const E
   if (atom == DomAtom::Href && !text.empty() && text.front() == u'#') atom = DomAtom::Hash;
   if (atom == DomAtom::Href && !text.empty() && text.front() == u'?') atom = DomAtom::Search;
   const Url base = GetBaseUrl(caller);
-  const FramesDocument* caller_document = caller ? caller->GetFramesDocument() : nullptr;
+  const DocumentParts* caller_document = DomEnvironment::DocumentPartsOf(caller);
   Url url;
   switch (atom) {
     case DomAtom::Hash: {
@@ -246,8 +246,8 @@ DomResult<void> DomLocation::reload(const DomCall& call, std::optional<bool>) {
   if (!document) return {};
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
   if (thread && !thread->GetOriginInfo().user_acted) {
-    const FramesDocument* caller_document = call.Caller() ? call.Caller()->GetFramesDocument() : nullptr;
-    const WideView host = (caller_document ? caller_document : document)->GetHostName();
+    const DocumentParts* caller_document = DomEnvironment::DocumentPartsOf(call.Caller());
+    const WideView host = caller_document ? caller_document->GetHostName() : document->GetHostName();
     if (!NetworkPrefs::Get().Boolean(NetworkPref::ClientRefresh, host)) return {};
   }
   // A reload that the document does not take leaves the page as it is.

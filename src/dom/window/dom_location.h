@@ -11,6 +11,7 @@ struct DomPrototypeMethods;
 
 class DomWindow;
 class EsThread;
+class DocumentParts;
 class FramesDocument;
 
 class DomLocation final : public DomObject {
@@ -30,7 +31,7 @@ class DomLocation final : public DomObject {
   /// The address that the location shows; empty without a document.
   Url GetCurrentUrl() const;
   /// `text` resolved as the links of `document` are; against nothing without a document.
-  static Url ResolveAddress(const FramesDocument* document, WideView text);
+  static Url ResolveAddress(const DocumentParts* document, WideView text);
 
   // The methods. assign, replace and the window's navigate write the address as href is written, with its checks.
   DomResult<void> assign(const DomCall& call, WideView url);

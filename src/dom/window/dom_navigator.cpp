@@ -80,7 +80,7 @@ void DomNavigator::GCTrace(EsHeap& heap) {
 }
 
 WideString DomNavigator::GetHost() const {
-  const FramesDocument* document = window_.GetDomEnvironment().GetFramesDocument();
+  const DocumentParts* document = window_.GetDomEnvironment().GetDocumentParts();
   return document ? WideString(document->GetHostName()) : WideString();
 }
 
@@ -172,7 +172,7 @@ EsGetResult DomScreen::GetByAtom(DomAtom atom, EsExportedValue* value, const EsH
     case DomAtom::ColorDepth: break;
     default: return DomObject::GetByAtom(atom, value, access);
   }
-  if (!window_.GetDomEnvironment().GetFramesDocument()) return EsGetResult::NotFound;
+  if (!window_.GetDomEnvironment().GetDocumentParts()) return EsGetResult::NotFound;
   switch (atom) {
     case DomAtom::Width:
     case DomAtom::AvailWidth: return FoundNumber(value, size.width);

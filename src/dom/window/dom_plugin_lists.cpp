@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "browsing/frames_document.h"
+#include "document/document_parts.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
+#include "dom/dom_environment.h"
 #include "dom/nodes/node_values.h"
 #include "prefs/collections/display_prefs.h"
 #include "url/viewers/viewer_manager.h"
@@ -16,7 +17,7 @@ namespace {
 WideString Widened(std::string_view text) { return WideString(text.begin(), text.end()); }
 
 bool PluginsEnabledFor(const DomObject& object) {
-  const FramesDocument* document = object.GetFramesDocument();
+  const DocumentParts* document = DomEnvironment::DocumentPartsOf(object);
   const WideString host = document ? WideString(document->GetHostName()) : WideString();
   return DisplayPrefs::Get().Boolean(DisplayPref::Plugins, host);
 }

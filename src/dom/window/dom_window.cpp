@@ -90,7 +90,7 @@ Status DomWindow::CreateEventTarget() {
 
 DomCallerStanding DomWindow::GetStanding(DomRuntime* caller) const {
   if (caller == GetDomRuntime() || CheckRuntimes(GetDomRuntime(), caller)) return DomCallerStanding::Allowed;
-  const FramesDocument* document = environment_.GetFramesDocument();
+  const DocumentParts* document = environment_.GetDocumentParts();
   if (!document) return DomCallerStanding::Refused;
   const Url url = document->GetUrl();
   const bool blank = url.IsEmpty() || url.Name() == "about:blank";
@@ -165,7 +165,7 @@ Status DomWindow::GetFrameProxy(FrameElement& frame, EsExportedValue& value) {
       manager->GetLoadState() == LoadState::Idle || manager->GetLoadState() == LoadState::DocumentLoading;
   if ((!current || !current->GetHtmlDocument()) && settled) {
     // A frame with nothing in it yet gets a blank document, so that the script has a window to reach.
-    manager->OpenURL(Url(), environment_.GetFramesDocument()->GetUrl(), NavigationOptions{});
+    manager->OpenURL(Url(), environment_.GetDocumentParts()->GetUrl(), NavigationOptions{});
   }
   return GetWindowProxyOf(manager, &value) == EsGetResult::NoMemory ? STATUS_NO_MEMORY : STATUS_OK;
 }
@@ -217,7 +217,7 @@ EsGetResult DomWindow::GetName(WideView name, EsExportedValue* value, const EsHo
   }
   const EsGetResult result = DomObject::GetName(name, value, access);
   if (result != EsGetResult::NotFound) return result;
-  if (!environment_.GetFramesDocument()) return EsGetResult::NotFound;
+  if (!environment_.GetDocumentParts()) return EsGetResult::NotFound;
   if (standing == DomCallerStanding::Refused) return EsGetResult::SecurityError;
   // A page that may not be reached yet keeps its frames reachable, but not its elements.
   if (standing != DomCallerStanding::Allowed) return EsGetResult::NotFound;
@@ -236,7 +236,7 @@ EsObject* DomWindow::GetGlobalAtOnce(EsAtom& name, EsHostRuntime& caller, bool& 
   if (&caller != GetRuntime() || name.host_number != static_cast<int16_t>(DomAtom::Document)) return nullptr;
   const WideView text = name.Text();
   if (FindFrameByName(text) || magic_names_.FindVariable(text) || magic_names_.FindFunction(text) ||
-      DomMayNameInternalValue(&name) || !environment_.GetFramesDocument())
+      DomMayNameInternalValue(&name) || !environment_.GetDocumentParts())
     return nullptr;
   EsObject* document = nullptr;
   if (GetDocumentReference(environment_, document) != STATUS_OK) return nullptr;
@@ -269,8 +269,7 @@ EsGetResult DomWindow::GetPluginGlobal(WideView name, EsExportedValue* value) {
 }
 
 EsGetResult DomWindow::GetNamedElement(WideView name, EsExportedValue* value, const EsHostAccess& access) {
-  FramesDocument* frames_document = environment_.GetFramesDocument();
-  LogicalDocument* document = frames_document ? frames_document->GetLogicalDocument() : nullptr;
+  LogicalDocument* document = environment_.GetLogicalDocument();
   if (!document || !document->root()) return EsGetResult::NotFound;
   // Every global name that nothing else answers comes here, so the document's table of ids and names tells at once
   // that no element carries it, before anything is made.
@@ -319,7 +318,7 @@ DomObject* DomWindow::HandlerTargetFor(WideView name) {
 
 void DomWindow::AttachBodyHandlers() {
   if (handlers_attached_) return;
-  FramesDocument* document = environment_.GetFramesDocument();
+  const DocumentParts* document = environment_.GetDocumentParts();
   HtmlElement* root = document ? document->GetDocRoot() : nullptr;
   if (!root) return;
   HtmlElement* body = nullptr;
@@ -355,7 +354,7 @@ bool DomWindow::CheckPropertyAccess(DomAtom atom, const EsExportedValue* value, 
     case DomAtom::Name:
     case DomAtom::Status: {
       if (!value || CheckRuntimes(GetDomRuntime(), caller)) return true;
-      const FramesDocument* document = environment_.GetFramesDocument();
+      const DocumentParts* document = environment_.GetDocumentParts();
       const Url url = document ? document->GetUrl() : Url();
       return url.IsEmpty() || url.Name() == "about:blank";
     }
@@ -387,7 +386,8 @@ EsGetResult DomWindow::GetByAtom(DomAtom atom, EsExportedValue* value, const EsH
     if (RanOutOfMemory(status)) return EsGetResult::NoMemory;
     return Found(value, object ? EsExportedValue(object) : nullptr);
   }
-  if (std::optional<EsGetResult> found = GetRelatedWindow(atom, value, *document, access)) return *found;
+  if (std::optional<EsGetResult> found = GetRelatedWindow(atom, value, *document->GetDocManager(), access))
+    return *found;
   if (std::optional<EsGetResult> found = GetGeometry(atom, value, *document)) return *found;
   Tab& tab = *document->GetTab();
   switch (atom) {
@@ -414,9 +414,8 @@ EsGetResult DomWindow::GetByAtom(DomAtom atom, EsExportedValue* value, const EsH
   }
 }
 
-std::optional<EsGetResult> DomWindow::GetRelatedWindow(DomAtom atom, EsExportedValue* value, FramesDocument& document,
+std::optional<EsGetResult> DomWindow::GetRelatedWindow(DomAtom atom, EsExportedValue* value, DocumentManager& manager,
                                                        const EsHostAccess& access) {
-  DocumentManager& manager = *document.GetDocManager();
   switch (atom) {
     case DomAtom::Self:
     case DomAtom::Window: return GetWindowProxyOf(&manager, value);
@@ -428,10 +427,10 @@ std::optional<EsGetResult> DomWindow::GetRelatedWindow(DomAtom atom, EsExportedV
       FramesDocument* parent = manager.GetParentDocument();
       return GetWindowProxyOf(parent ? parent->GetDocManager() : &manager, value);
     }
-    case DomAtom::Top: return GetWindowProxyOf(document.GetTab()->GetDocManager(), value);
+    case DomAtom::Top: return GetWindowProxyOf(manager.GetTab()->GetDocManager(), value);
     case DomAtom::Opener: {
       if (manager.GetParentDocument()) return Found(value, nullptr);
-      FramesDocument* opener = document.GetTab()->GetTopDocumentOfOpener(false);
+      FramesDocument* opener = manager.GetTab()->GetTopDocumentOfOpener(false);
       return opener ? GetWindowProxyOf(opener->GetDocManager(), value) : Found(value, nullptr);
     }
     case DomAtom::FrameElement: return GetFrameElement(manager, value, DomCallerOf(access));
@@ -549,7 +548,7 @@ EsPutResult DomWindow::PutByAtom(DomAtom atom, EsExportedValue& value, const EsH
 Status DomWindow::EnumerateAtoms(std::vector<WideString>& names, EsHostRuntime& caller) {
   const Status status = DomObject::EnumerateAtoms(names, caller);
   if (status != STATUS_OK) return status;
-  if (environment_.GetFramesDocument()) {
+  if (environment_.GetDocumentParts()) {
     DomHTMLCollection* named = nullptr;
     if (RanOutOfMemory(GetNamedElements(named))) return STATUS_NO_MEMORY;
     if (named) named->AppendMemberNames(names);

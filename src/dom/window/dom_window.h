@@ -75,7 +75,8 @@ class DomWindow final : public DomObject {
   // Timers, dialogs and new windows.
   /// How the thread that calls open came about: whether the user asked for what it does.
   static bool IsUnrequested(const EsThread* thread);
-  static bool IsPopupBlocked(const FramesDocument& opener, const EsThread* thread, bool unrequested);
+  /// Whether the preferences for the host of the opener's address keep the window from opening.
+  static bool IsPopupBlocked(const Url& opener, const EsThread* thread, bool unrequested);
   static bool OpenInBackground(const EsThread* thread);
   /// Makes the tab and starts its load. Null when none was made.
   static Tab* OpenNewWindow(DomWindow* opener, const Url& url, const Url& referrer, WideView name,
@@ -104,8 +105,8 @@ class DomWindow final : public DomObject {
   EsGetResult GetPluginGlobal(WideView name, EsExportedValue* value);
   EsGetResult GetEventObject(EsExportedValue* value, DomRuntime* caller);
   // Steps of GetByAtom; nothing when the atom is not theirs.
-  /// self, window, frames, parent, top, opener and frameElement.
-  std::optional<EsGetResult> GetRelatedWindow(DomAtom atom, EsExportedValue* value, FramesDocument& document,
+  /// self, window, frames, parent, top, opener and frameElement: the windows of the frame's relatives.
+  std::optional<EsGetResult> GetRelatedWindow(DomAtom atom, EsExportedValue* value, DocumentManager& manager,
                                               const EsHostAccess& access);
   EsGetResult GetFrameElement(DocumentManager& manager, EsExportedValue* value, DomRuntime* caller);
   /// The inner and outer sizes, the scroll offsets and the positions on the screen.

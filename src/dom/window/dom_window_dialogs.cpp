@@ -16,8 +16,7 @@ namespace torvi {
 namespace {
 
 /// Who asks, as the dialog names it: the host, or for a page without one, the settings page or a blank page.
-WideString DialogSource(const FramesDocument* document) {
-  const Url url = document ? document->GetUrl() : Url();
+WideString DialogSource(const Url& url) {
   if (!url.UniHostName().empty()) return WideString(url.UniHostName());
   return EqualsIgnoreCase(url.Name(), "torvi:config") ? u"torvi:config" : u"about:blank";
 }
@@ -75,14 +74,14 @@ DomResult<EsExportedValue> ShowDialog(DomWindow& window, const DomCall& call, Wi
   FramesDocument* document = environment.GetFramesDocument();
   if (!document) return EsExportedValue();
 
-  const FramesDocument* caller_document = call.Caller() ? call.Caller()->GetFramesDocument() : document;
+  const DocumentParts* caller_document = call.Caller() ? DomEnvironment::DocumentPartsOf(call.Caller()) : document;
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
   if (IsHeldInput(thread)) return EsExportedValue();
   WindowUiRequest* request = nullptr;
   if (WindowUiRequest::Make(kind, environment.GetRuntime(), thread, request) != STATUS_OK)
     return DomFailure::NoMemory();
-  Ask(*request, *document->GetTab(), DialogSource(caller_document), message.value_or(WideView()),
-      default_text.value_or(WideView()));
+  Ask(*request, *document->GetTab(), DialogSource(caller_document ? caller_document->GetUrl() : Url()),
+      message.value_or(WideView()), default_text.value_or(WideView()));
   if (request->IsAnswered() || !request->WaitForAnswer()) return request->GetAnswer();
   return DomFailure::Suspend(*request->GetEngineObject());
 }

@@ -65,7 +65,7 @@ DocumentManager* FindNamedTab(WideView name, const FramesDocument& caller, const
 /// origin, or the caller may not reach it at all.
 EsCallResult OpenInTarget(DomWindow& window, DocumentManager& target, const OpenArguments& arguments,
                           const DomCall& call, EsExportedValue& result) {
-  const FramesDocument& caller = *window.GetDomEnvironment().GetFramesDocument();
+  const DocumentParts& caller = *window.GetDomEnvironment().GetDocumentParts();
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
   if (FramesDocument* shown = target.GetCurrentDocument()) {
     if (RanOutOfMemory(shown->GetScripts().ConstructScriptEnvironment())) return EsCallResult::NoMemory;
@@ -94,9 +94,9 @@ bool DomWindow::IsUnrequested(const EsThread* thread) {
   return !info.wants_new_window && !(info.user_acted && !opened);
 }
 
-bool DomWindow::IsPopupBlocked(const FramesDocument& opener, const EsThread* thread, bool unrequested) {
+bool DomWindow::IsPopupBlocked(const Url& opener, const EsThread* thread, bool unrequested) {
   if (OriginOf(thread).wants_new_window) return false;
-  const WideView host = opener.GetUrl().UniHostName();
+  const WideView host = opener.UniHostName();
   return DocPrefs::Get().Boolean(DocPref::IgnoreTarget, host) ||
          (unrequested && ScriptPrefs::Get().Boolean(ScriptPref::IgnoreUnrequestedPopups, host));
 }
@@ -220,7 +220,7 @@ DomResult<EsExportedValue> DomOpenWindow(DomWindow& window, const DomCall& call,
   }
 
   const bool unrequested = DomWindow::IsUnrequested(thread);
-  const bool blocked = DomWindow::IsPopupBlocked(*document, thread, unrequested);
+  const bool blocked = DomWindow::IsPopupBlocked(document->GetUrl(), thread, unrequested);
   WindowUiRequest::NewWindow wanted{.url = arguments.url,
                                     .referrer = document->GetUrl(),
                                     .name = arguments.name,

@@ -43,7 +43,7 @@ Status NewWindowRequest::OpenGeneratedDocument(WideView text, FramesDocument& op
   const bool background = DomWindow::OpenInBackground(thread);
   if (thread) thread->MarkWindowOpened();
   Weak<FramesDocument> weak_opener(&opener);
-  if (!DomWindow::IsPopupBlocked(opener, thread, unrequested)) {
+  if (!DomWindow::IsPopupBlocked(opener.GetUrl(), thread, unrequested)) {
     OpenAndWrite(weak_opener, WideString(text), background);
     return STATUS_OK;
   }
