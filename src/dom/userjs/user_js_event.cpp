@@ -1,6 +1,6 @@
 #include "dom/userjs/user_js_event.h"
 
-#include "browsing/frames_document.h"
+#include "document/document_parts.h"
 #include "document/document_profile.h"
 #include "document/scripts/document_scripts.h"
 #include "document/scripts/script_element_list.h"
@@ -124,7 +124,7 @@ Status DomUserJsEvent::ApplyToEvent() {
 Status DomUserJsEvent::ApplyToScript() {
   UserJsManager* manager = manager_.get();
   DomEnvironment* environment = GetEnvironment();
-  FramesDocument* document = environment ? environment->GetFramesDocument() : nullptr;
+  DocumentParts* document = environment ? environment->GetDocumentParts() : nullptr;
   DocumentProfile* profile = document ? document->GetProfile() : nullptr;
   if (!manager || !profile || !script_) return STATUS_OK;
   // Held back, the element is passed over and the parser goes on; let through, it runs or loads now.

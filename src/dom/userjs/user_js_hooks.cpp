@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "browsing/frames_document.h"
+#include "document/document_parts.h"
 #include "document/document_profile.h"
 #include "document/scripts/document_scripts.h"
 #include "dom/dom_environment.h"
@@ -196,7 +196,7 @@ bool UserJsManager::IsHandlingScriptElement(const EsThread* thread, const HtmlEl
 }
 
 void UserJsManager::RunHeldScript(HtmlElement& script, bool external) {
-  FramesDocument* document = environment_.GetFramesDocument();
+  DocumentParts* document = environment_.GetDocumentParts();
   DocumentProfile* profile = document ? document->GetProfile() : nullptr;
   if (!profile) return;
   const HtmlElement*& guard = external ? external_script_guard_ : script_guard_;

@@ -2,6 +2,7 @@
 
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
+#include "document/document_parts.h"
 #include "dom/core/dom_object.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
@@ -122,7 +123,7 @@ std::unique_ptr<UserJsManager> UserJsManager::Make(DomEnvironment& environment) 
 }
 
 Status UserJsManager::Start() {
-  const FramesDocument* document = environment_.GetFramesDocument();
+  const DocumentParts* document = environment_.GetDocumentParts();
   if (!document) return STATUS_ERROR;
   // The hooks are heard on the browser object, which the window makes on its first use.
   EsObject* window = environment_.GetWindow().GetEngineObject();
@@ -159,7 +160,7 @@ Status UserJsManager::RunScripts(bool second_pass) {
     run_again_ = true;
     return STATUS_OK;
   }
-  const FramesDocument* document = environment_.GetFramesDocument();
+  const DocumentParts* document = environment_.GetDocumentParts();
   if (!document) return STATUS_OK;
   const bool secure = IsSecure(document->GetUrl());
   if (secure) {
@@ -182,7 +183,7 @@ Status UserJsManager::RunScripts(bool second_pass) {
 }
 
 bool UserJsManager::AnyApplies(bool second_pass, bool only_unmarked) const {
-  const FramesDocument* document = environment_.GetFramesDocument();
+  const DocumentParts* document = environment_.GetDocumentParts();
   if (!document) return false;
   const WideString address = document->GetUrl().UniName(NameForm::Display);
   return std::ranges::any_of(scripts_, [&](const std::shared_ptr<UserJsScript>& script) {
@@ -193,7 +194,7 @@ bool UserJsManager::AnyApplies(bool second_pass, bool only_unmarked) const {
 
 Status UserJsManager::MayRunOnSecurePage(bool second_pass, bool& may_run) {
   may_run = false;
-  const FramesDocument* document = environment_.GetFramesDocument();
+  const DocumentParts* document = environment_.GetDocumentParts();
   if (!ScriptPrefs::Get().Boolean(ScriptPref::UserJavaScriptOnHttps, document->GetHostName())) return STATUS_OK;
   if (!UserJsHttpsQuestion::MustAsk()) {
     if (!UserJsHttpsQuestion::IsAllowed()) return STATUS_OK;
@@ -227,7 +228,7 @@ void UserJsManager::OnQuestionAnswered(bool) {
 }
 
 Status UserJsManager::RunScript(const UserJsScript& script, EsThread* interrupted) {
-  const FramesDocument* document = environment_.GetFramesDocument();
+  const DocumentParts* document = environment_.GetDocumentParts();
   if (!document || !script.GetProgram() || !script.AppliesTo(document->GetUrl().UniName(NameForm::Display)))
     return STATUS_OK;
   std::unique_ptr<EsContext> context =
