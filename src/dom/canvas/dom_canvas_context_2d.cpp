@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "browsing/frames_document.h"
+#include "document/document_parts.h"
+#include "document/document_view.h"
 #include "document/html_element.h"
 #include "document/tree/canvas_backend.h"
 #include "dom/canvas/canvas_image_wait.h"
@@ -12,6 +14,7 @@
 #include "dom/canvas/dom_canvas_pixels.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_runtime.h"
+#include "dom/dom_environment.h"
 #include "dom/nodes/dom_node.h"
 #include "dom/nodes/node_values.h"
 #include "dom/threads/es_thread.h"
@@ -188,10 +191,10 @@ void DomCanvasRenderingContext2D::ScheduleUpdate() {
 void DomCanvasRenderingContext2D::FlushUpdate() {
   if (!std::exchange(update_pending_, false)) return;
   CanvasBackend* backend = context_->GetCanvas();
-  FramesDocument* document = canvas_element_.GetFramesDocument();
+  const DocumentParts* document = DomEnvironment::DocumentPartsOf(canvas_element_);
   if (!backend) return;
   backend->Invalidate(document ? document->GetLogicalDocument() : nullptr,
-                      document ? document->GetVisualDevice() : nullptr);
+                      document ? document->GetView().GetVisualDevice() : nullptr);
 }
 
 void DomCanvasRenderingContext2D::MarkNotOriginClean() {

@@ -1,10 +1,12 @@
 #include "dom/canvas/dom_canvas_game_context.h"
 
-#include "browsing/frames_document.h"
+#include "document/document_parts.h"
+#include "document/document_view.h"
 #include "document/tree/canvas_backend.h"
 #include "dom/canvas/dom_canvas_context_2d.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
+#include "dom/dom_environment.h"
 #include "dom/nodes/node_values.h"
 #include "script/heap/es_heap.h"
 #include "vector/canvas/canvas_context_2d.h"
@@ -86,9 +88,9 @@ DomResult<void> Game::updateCanvas() {
   // Shown now, whatever the lock; the lock stays as it was.
   const bool locked = backend->GetUpdatesLocked();
   backend->SetUpdatesLocked(false);
-  FramesDocument* document = canvas_element().GetFramesDocument();
+  const DocumentParts* document = DomEnvironment::DocumentPartsOf(canvas_element());
   backend->Invalidate(document ? document->GetLogicalDocument() : nullptr,
-                      document ? document->GetVisualDevice() : nullptr);
+                      document ? document->GetView().GetVisualDevice() : nullptr);
   backend->SetUpdatesLocked(locked);
   return {};
 }
