@@ -272,6 +272,21 @@ TEST_F(Browsing, TabsOpenUpToTheirLimitAndASecondStartHandsItsAddressToTheFirst)
   EXPECT_TRUE(WaitUntil([this] { return MainWindow::Get().CurrentTab().GetAddress() == Address("/second"); }));
 }
 
+// A widget that a second start hands over opens whole, blanks and all, in a new tab.
+TEST_F(Browsing, AHandedOverWidgetOpensWholeInANewTab) {
+  Start(server_.Address("/alpha"));
+  ASSERT_TRUE(WaitForTitle(u"Alpha page"));
+  const int exit_code = AppWinMain(u"\\My Documents\\a b.wgt", [](Size, std::string&) {
+    ADD_FAILURE() << "a second start opened a display of its own";
+    return std::unique_ptr<platform::ScreenDisplay>();
+  });
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_TRUE(WaitUntil([] {
+    return MainWindow::Get().CurrentTab().GetAddress() == u"file://localhost/My%20Documents/a%20b.wgt";
+  })) << ToUtf8(MainWindow::Get().CurrentTab().GetAddress());
+  Robot().Do([] { EXPECT_EQ(MainWindow::Get().Tabs().size(), 2u); });
+}
+
 // A closed tab gives way to the one shown before it; a tab that closes behind the one shown leaves that one shown.
 TEST_F(Browsing, ClosingATabShowsTheOneUsedBeforeIt) {
   Start(server_.Address("/alpha"));

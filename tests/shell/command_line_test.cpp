@@ -32,6 +32,14 @@ TEST(CommandLine, AStartAndAHandOverReadTheSwitchesAndTheAddress) {
       {u"\"", false, {Kind::Address, u""}},
       {u"\"\"", false, {Kind::Address, u""}},
       {u"\"", true, {}},
+      // A widget opens whole, unsplit, in a new tab; only the small letters of its extension name one.
+      {u"\\My Documents\\a b.wgt", true, {Kind::Widget, u"\\My Documents\\a b.wgt"}},
+      {u"\"\\My Documents\\a b.wgt\"", true, {Kind::Widget, u"\\My Documents\\a b.wgt"}},
+      {u"/la a.wgt", true, {Kind::Widget, u"a.wgt"}},
+      {u"wgtman", true, {Kind::Widget, u"wgtman"}},
+      {u"a.WGT b", true, {Kind::Address, u"a.WGT"}},
+      {u"a.wgt.html b", true, {Kind::Address, u"a.wgt.html"}},
+      {u"wgtman.html", true, {Kind::Address, u"wgtman.html"}},
   };
   for (const Case& test : cases)
     EXPECT_EQ(ParseCommandLine(test.line, test.handed_over), test.expected) << ToUtf8(test.line);

@@ -65,6 +65,19 @@ WideString TakeArgument(WideView& line) {
   return argument;
 }
 
+bool IsWidget(WideView text) {
+  const size_t stop = text.rfind(u'.');
+  if (stop == WideView::npos) return text == u"wgtman";
+  const WideView extension = text.substr(stop);
+  return extension == u".wgt" || extension == u".wgt\"";
+}
+
+/// Without a quote at each end; a lone quote is both ends.
+WideView WithoutEnclosingQuotes(WideView text) {
+  if (text.empty() || text.front() != u'"' || text.back() != u'"') return text;
+  return text.substr(1, text.size() < 2 ? 0 : text.size() - 2);
+}
+
 /// Whether an argument stays one when the line is split again.
 bool NeedsQuotes(WideView argument) {
   return argument.find_first_of(u" \t") != WideView::npos && !argument.starts_with(u'"');
@@ -93,9 +106,10 @@ StartRequest ParseCommandLine(WideView text, bool handed_over) {
   if (!handed_over && !existing_page && !text.empty()) {
     // A start's line is one address, which loses a quote at each end; a lone quote is both ends and leaves the empty
     // address, which is still opened.
-    if (text.front() == u'"' && text.back() == u'"') text = text.substr(1, text.size() < 2 ? 0 : text.size() - 2);
-    return {StartRequest::Kind::Address, WideString(text), in_current_tab};
+    return {StartRequest::Kind::Address, WideString(WithoutEnclosingQuotes(text)), in_current_tab};
   }
+  if (handed_over && !existing_page && IsWidget(text))
+    return {StartRequest::Kind::Widget, WideString(WithoutEnclosingQuotes(text))};
   // A line handed over by another start holds arguments, of which the first is opened.
   const WideString address =
       handed_over && !existing_page ? SplitCommandLine(text).front() : WideString(Unquoted(text));

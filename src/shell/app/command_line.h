@@ -10,7 +10,8 @@ namespace torvi {
 
 /// What a command line asks for.
 struct StartRequest {
-  enum class Kind { Nothing, HomePage, Bookmarks, Address };
+  /// A widget is a file that a later start hands over: it opens whole as an address, in a new tab, with no question.
+  enum class Kind { Nothing, HomePage, Bookmarks, Address, Widget };
 
   Kind kind = Kind::Nothing;
   WideString address{};
@@ -20,7 +21,8 @@ struct StartRequest {
 };
 
 /// Knows "/home", "/Bookmarks", "/existingpage ADDRESS", "/la ADDRESS" and an address, which may stand in quotes. A
-/// line `handed_over` by a later start opens only its first argument.
+/// line `handed_over` by a later start opens only its first argument, unless it names a widget: a ".wgt" file, or
+/// "wgtman".
 StartRequest ParseCommandLine(WideView text, bool handed_over);
 
 /// Splits a command line into its arguments, of which the first is the program's name: that one runs to its closing

@@ -151,6 +151,13 @@ void MainWindow::OpenCommandLine(WideView command_line, bool handed_over) {
     if (request.kind == Kind::Bookmarks) PostCommand(MainCommand::ManageBookmarks);
     return;
   }
+  if (request.kind == Kind::Widget) {
+    WindowManager::Get().BringToForeground();
+    activate_on_hand_over_ = true;
+    // Opening it closes the settings page, which must not lose what the user typed there unasked.
+    if (ConfirmBeforeOpen()) OpenHandedOverAddress(request.address, Target::NewTab);
+    return;
+  }
   // A program to which the browser has just handed some content is left in front.
   if (std::exchange(activate_on_hand_over_, true) || request.kind != Kind::Address)
     WindowManager::Get().BringToForeground();
