@@ -137,7 +137,9 @@ void EsString::Trace(EsHeap& heap) {
   heap.Mark(atom_);
 }
 
-EsAtom::EsAtom(WideView text) : EsString(EsCellKind::Atom, reinterpret_cast<char16_t*>(this + 1), text) {
+EsAtom::EsAtom(WideView text)
+    : EsString(EsCellKind::Atom, reinterpret_cast<char16_t*>(this + 1), text),
+      array_index(EsParseArrayIndex(text).value_or(kNotAnIndex)) {
   atom_ = this;
 }
 
@@ -169,6 +171,8 @@ std::optional<uint32_t> EsParseArrayIndex(WideView text) {
 }
 
 EsKey EsKey::FromString(EsString& text) {
+  if (EsAtom* atom = text.KnownAtom())
+    return atom->array_index == EsAtom::kNotAnIndex ? EsKey(atom) : EsKey(atom->array_index);
   const std::optional<uint32_t> index = EsParseArrayIndex(text.Text());
   return index ? EsKey(*index) : EsKey(text.Intern());
 }

@@ -39,6 +39,8 @@ class EsString : public EsCell {
   uint32_t Length() const { return length_; }
   bool Equals(const EsString& other) const { return this == &other || EsSameText(Text(), other.Text()); }
   EsAtom* Intern();
+  /// The atom of the same text, when it is known already.
+  EsAtom* KnownAtom() const { return atom_; }
 
  protected:
   /// The text is copied to `storage`, which has room for it and no more.
@@ -87,6 +89,9 @@ class EsAtom final : public EsString {
   /// A number that the embedder keeps for this name, so that it works it out once.
   static constexpr int16_t kNoHostNumber = INT16_MIN;
   int16_t host_number = kNoHostNumber;
+  /// The array index that the text spells, worked out when the atom is made; kNotAnIndex when it spells none.
+  static constexpr uint32_t kNotAnIndex = UINT32_MAX;
+  uint32_t array_index = kNotAnIndex;
   /// A hash of the text that the embedder works out once for this name; zero until it has.
   uint64_t host_hash = 0;
   /// What the embedder has noted of this name.

@@ -2,6 +2,8 @@
 cases([
   "var a = []; for (var i = 0; i < 100; i++) a[a.length] = i; a[a.length + 1] = 'gap'; [a.length, a[99], 100 in a, a[101]]", [102, 99, false, "gap"],
   "var a = [1]; a.length = 3; a[3] = 4; [a.length, 1 in a, a[3]]", [4, false, 4],
+  // A name that spells an index is that index, whether it was read from a loop, a literal or made by joining.
+  "var a = [5, 6], s = 0; for (var k in a) s += a[k]; a[k] = 7; a['2'] = 8; a['x1'.substring(1)] += 1; a['02'] = 9; [s, a, a.length]", [11, [5, 8, 8], 3],
   "var a = new Array(3); a[0] = 1; a[1] = 2; a[5] = 6; [a.length, a[1], 2 in a, a[5]]", [6, 2, false, 6],
   // A setter of an index on the prototype takes the write of an array that lacks the element.
   "var a = [1], seen = []; Object.prototype.__defineSetter__('1', function (v) { seen[seen.length] = v; }); a[a.length] = 2; delete Object.prototype[1]; a[a.length] = 3; [seen, a]", [[2], [1, 3]],
