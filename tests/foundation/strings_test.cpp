@@ -7,6 +7,7 @@
 #include "foundation/strings/scan.h"
 #include "foundation/strings/string_utilities.h"
 #include "foundation/strings/url_escapes.h"
+#include "foundation/strings/wide_string.h"
 #include "foundation/unicode/break_properties.h"
 #include "foundation/unicode/character_class.h"
 
@@ -44,6 +45,20 @@ TEST(StringUtilities, FoldCaseSplitAndStrip) {
   EXPECT_EQ(FileExtension("a.tar.gz"), "gz");
   EXPECT_EQ(FileExtension(".profile"), std::nullopt);
   EXPECT_LT(Locale::CompareStrings(u"\u00C9cole", u"fable", false), 0);
+}
+
+TEST(ScratchConversions, CutToTheBufferAndStopAtTheTerminator) {
+  const WideString long_text(10000, u'\u0141');
+  const char* narrow = UniToLatin1Scratch(long_text.c_str(), -1);
+  EXPECT_EQ(std::string_view(narrow), std::string(8191, '\x41'));
+  EXPECT_EQ(UniToLatin1Scratch(u"ab\0cd", 5), std::string_view("ab"));
+  EXPECT_EQ(UniToLatin1Scratch(u"abcd", 2), std::string_view("ab"));
+  EXPECT_EQ(UniToLatin1Scratch(nullptr, 3), nullptr);
+
+  const std::string bytes(6000, '\xE9');
+  EXPECT_EQ(WideView(Latin1ToUniScratch(bytes.c_str(), -1)), WideString(4095, u'\u00E9'));
+  EXPECT_EQ(WideView(Latin1ToUniScratch("xyz", 2)), u"xy");
+  EXPECT_EQ(Latin1ToUniScratch(nullptr, -1), nullptr);
 }
 
 TEST(StringUtilities, Wildcards) {

@@ -92,6 +92,51 @@ NarrowString ToLatin1(WideView text) {
   return bytes;
 }
 
+namespace {
+
+constexpr size_t kScratchBytes = 8192;
+
+/// The scratch buffer behind the *Scratch conversions, seen as bytes or as UTF-16 units.
+union ScratchBuffer {
+  char bytes[kScratchBytes];
+  char16_t units[kScratchBytes / sizeof(char16_t)];
+};
+
+ScratchBuffer& Scratch() {
+  static ScratchBuffer buffer;
+  return buffer;
+}
+
+/// The units of text up to its terminator, or up to length when that comes first (-1: no limit), and at most limit.
+template <class Unit>
+size_t MeasureUpTo(const Unit* text, int length, size_t limit) {
+  const size_t most = length < 0 ? limit : std::min(static_cast<size_t>(length), limit);
+  size_t count = 0;
+  while (count < most && text[count] != 0) ++count;
+  return count;
+}
+
+}  // namespace
+
+const char* UniToLatin1Scratch(const char16_t* text, int length) {
+  if (!text) return nullptr;
+  char* out = Scratch().bytes;
+  const size_t count = MeasureUpTo(text, length, kScratchBytes - 1);
+  std::transform(text, text + count, out, [](char16_t unit) { return static_cast<char>(unit & 0xFF); });
+  out[count] = 0;
+  return out;
+}
+
+const char16_t* Latin1ToUniScratch(const char* text, int length) {
+  if (!text) return nullptr;
+  char16_t* out = Scratch().units;
+  const size_t count = MeasureUpTo(text, length, std::size(Scratch().units) - 1);
+  std::transform(text, text + count, out,
+                 [](char byte) { return static_cast<char16_t>(static_cast<unsigned char>(byte)); });
+  out[count] = 0;
+  return out;
+}
+
 WideString ToWideString(long long number) { return FromLatin1(std::to_string(number)); }
 
 }  // namespace torvi

@@ -26,6 +26,12 @@ WideString FromLatin1(std::string_view bytes);
 /// Characters beyond Latin-1 become '?'.
 NarrowString ToLatin1(WideView text);
 
+/// Copies of a text in the engine thread's one shared scratch buffer, for a caller that uses the result at once: the
+/// next call by anyone overwrites it. A length of -1 reads to the terminator; null text gives null. The narrow form
+/// keeps the low byte of at most 8191 units; the wide form widens at most 4095 bytes. Both are terminated.
+const char* UniToLatin1Scratch(const char16_t* text, int length);
+const char16_t* Latin1ToUniScratch(const char* text, int length);
+
 /// The decimal digits of a number.
 WideString ToWideString(long long number);
 
