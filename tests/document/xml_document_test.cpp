@@ -117,5 +117,18 @@ TEST_F(XmlDocumentTest, SerializedTreeParsesToItself) {
   }
 }
 
+TEST_F(XmlDocumentTest, DrawingIsTitledByItsOwnTitleElement) {
+  constexpr std::string_view kSvg = "xmlns='http://www.w3.org/2000/svg' xmlns:h='http://www.w3.org/1999/xhtml'";
+  const std::pair<std::string, WideView> kCases[] = {
+      {"<foreignObject><h:title>html</h:title></foreignObject><g><title>drawing</title></g>", u"drawing"},
+      {"<foreignObject><h:title>html</h:title></foreignObject>", u""},
+      {"<title>first</title><title>second</title>", u"first"},
+  };
+  for (const auto& [content, title] : kCases) {
+    const std::string text = "<svg " + std::string(kSvg) + ">" + content + "</svg>";
+    EXPECT_EQ(Parse(FromUtf8(text), WideView::npos, DocumentSyntax::Svg)->GetTitle(), title) << content;
+  }
+}
+
 }  // namespace
 }  // namespace torvi

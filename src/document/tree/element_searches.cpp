@@ -63,8 +63,22 @@ HtmlElement* HtmlElement::FindMapByName(WideView name) const {
 }
 
 HtmlElement* HtmlElement::FindTitleElement() const {
-  return FindElement(ActualSubtree(*this),
-                     [](const HtmlElement& node) { return node.IsAnyOf(ElementType::Title, SvgElementType::Title); });
+  const auto subtree = ActualSubtree(*this);
+  for (auto at = subtree.begin(); at != subtree.end();) {
+    HtmlElement& node = *at;
+    if (node.IsMatchingType(ElementType::Title)) return &node;
+    if (!node.IsMatchingType(SvgElementType::Svg)) {
+      ++at;
+      continue;
+    }
+    // A drawing is titled by its own title element only: an HTML title in its foreign content names nothing.
+    if (HtmlElement* title = FindElement(
+            ActualSubtree(node), [](const HtmlElement& inner) { return inner.IsMatchingType(SvgElementType::Title); }))
+      return title;
+    do ++at;
+    while (at != subtree.end() && node.IsAncestorOf(&*at));
+  }
+  return nullptr;
 }
 
 HtmlElement* HtmlElement::FirstFormControl() const {
