@@ -181,6 +181,20 @@ TEST_F(ElementTest, AnAreaWithTooFewCoordinatesIsNeverHit) {
   for (const auto& [id, hit] : cases) EXPECT_EQ(HitImageMapArea(ById(id), ById(u"i"), {3, 3}), hit) << ToUtf8(id);
 }
 
+TEST_F(ElementTest, ObjectDataFollowsItsCodebaseUnlessThatNamesAPlayersInstaller) {
+  const std::pair<std::string_view, WideView> kCases[] = {
+      {"http://example.org/lib/", u"http://example.org/lib/movie.swf"},
+      {"lib/archive.cab", u"http://example.com/folder/lib/movie.swf"},
+      {"http://download.macromedia.com/pub/shockwave/cabs/flash/swflash.cab#version=6,0,0,0",
+       u"http://example.com/folder/movie.swf"},
+      {"http://activex.microsoft.com/activex/controls/mplayer/en/nsmp2inf.cab", u"http://example.com/folder/movie.swf"},
+  };
+  for (const auto& [codebase, resolved] : kCases) {
+    Load("<object id=o data=movie.swf codebase='" + std::string(codebase) + "'></object>");
+    EXPECT_EQ(ById(u"o").GetUrlAttr(HtmlAttr::Data, document_.get()).UniName(), resolved) << codebase;
+  }
+}
+
 TEST_F(ElementTest, AddressFollowsBaseAndChanges) {
   Load("<base href='/other/' target=pane><a id=a href=' one\n.html '><map><area id=b href=one.html></map>");
   for (const WideView id : {u"a", u"b"}) {

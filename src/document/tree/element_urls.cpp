@@ -1,5 +1,6 @@
 // The addresses that an element refers to.
 
+#include <algorithm>
 #include <vector>
 
 #include "document/attributes/attr_objects.h"
@@ -19,8 +20,19 @@ namespace {
 
 using enum ElementType;
 
-/// The codebase of an ActiveX control names its installer, not the place of its data.
-bool IsControlDownloadLocation(WideView codebase) { return FindIgnoreCase(codebase, ".cab") != WideView::npos; }
+/// Where pages written for ActiveX send the reader to install the player of their movie or sound. Such a codebase names
+/// the player's installer, not the place of the object's data.
+constexpr WideView kControlDownloadLocations[] = {
+    u"download.macromedia.com/pub/shockwave/cabs/",
+    u"active.macromedia.com/flash",
+    u"activex.microsoft.com/activex/controls/mplayer/",
+};
+
+bool IsControlDownloadLocation(WideView codebase) {
+  return std::ranges::any_of(kControlDownloadLocations, [codebase](WideView location) {
+    return codebase.find(location) != WideView::npos;
+  });
+}
 
 const WmlContext* FindWmlContext(DocumentParts* document) {
   const DocumentProfile* profile = DocumentContext(document).profile;
