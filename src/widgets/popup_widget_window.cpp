@@ -71,7 +71,8 @@ void PopupWidgetWindow::PlaceInPixels(Size size) {
   if (closing_ || !CanOpenAt(anchor_)) return;
   PaintDevice& device = container_.Device();
   device.SetScale(scale_);
-  const Rect rect = ComputePopupRect(anchor_.ToScreen(anchor_.GetBounds()), size, AvailableArea(WindowOf(anchor_)));
+  const Rect rect =
+      ComputePopupRect(anchor_.ToScreen(anchor_.GetBounds()), size, AvailableArea(WindowOf(anchor_)), false);
   window_.SetPosition(rect.Origin());
   window_.SetSize(rect.GetSize());
   container_.SetSize(rect.GetSize());
@@ -102,9 +103,9 @@ void PopupWidgetWindow::OnActivate(bool active) {
   if (!active) anchor_.ClosePopup();
 }
 
-Rect ComputePopupRect(const Rect& anchor, Size size, const Rect& area) {
+Rect ComputePopupRect(const Rect& anchor, Size size, const Rect& area, bool fit) {
   Rect rect{anchor.x, anchor.Bottom(), std::min(size.width, area.width), size.height};
-  if (rect.Bottom() > area.Bottom()) {
+  if (fit || rect.Bottom() > area.Bottom()) {
     const int below = area.Bottom() - anchor.Bottom();
     if (anchor.y - area.y > below) {
       // Above, where the room is, shrunk to what there is of it but never below a height that can be used.

@@ -53,7 +53,7 @@ class PopupWidgetWindow : private DisplayWindowListener {
 };
 
 /// Where a popup of `size` goes within `area`: below the anchor, or above it when it does not fit and there is more
-/// room there.
-Rect ComputePopupRect(const Rect& anchor, Size size, const Rect& area);
+/// room there. With `fit` it takes all the room on the side that has more, whether or not it would fit below.
+Rect ComputePopupRect(const Rect& anchor, Size size, const Rect& area, bool fit);
 
 }  // namespace torvi

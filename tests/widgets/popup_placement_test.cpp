@@ -12,6 +12,7 @@ TEST(PopupPlacementTest, APopupOpensWhereItHasRoom) {
     Rect control;
     Size wanted;
     Rect placed;
+    bool fit = false;
   } kCases[] = {
       {{10, 100, 100, 20}, {200, 300}, {10, 120, 200, 300}},   // below, as asked
       {{10, 600, 100, 20}, {200, 300}, {10, 300, 200, 300}},   // above, where the room is
@@ -20,9 +21,12 @@ TEST(PopupPlacementTest, APopupOpensWhereItHasRoom) {
       {{10, 20, 100, 600}, {200, 300}, {10, 620, 200, 20}},    // below, in what little room there is
       {{400, 100, 60, 20}, {200, 100}, {280, 120, 200, 100}},  // pushed left off the right edge
       {{400, 100, 60, 20}, {600, 100}, {0, 120, 480, 100}},    // but never past the left one
+      // Fitting takes all the room on the roomier side even where the popup would fit below.
+      {{10, 100, 100, 20}, {200, 300}, {10, 120, 200, 520}, true},
+      {{10, 400, 100, 20}, {200, 100}, {10, 300, 200, 100}, true},
   };
-  for (const auto& [control, wanted, placed] : kCases) {
-    EXPECT_EQ(ComputePopupRect(control, wanted, screen), placed) << control.x << "," << control.y;
+  for (const auto& [control, wanted, placed, fit] : kCases) {
+    EXPECT_EQ(ComputePopupRect(control, wanted, screen, fit), placed) << control.x << "," << control.y;
   }
 }
 
