@@ -81,6 +81,27 @@ TEST_F(SkinFileTest, AnotherSystemsSkinAndAnEmptyOneAreRefused) {
   EXPECT_FALSE(LoadIni(""));
 }
 
+// Each listener is told of the element's end once, and one that another makes stop listening while it is told is not.
+TEST(SkinElementTest, ListenersAreToldOnceEvenAsTheyStopListening) {
+  struct Listener : SkinElementListener {
+    void OnElementDeleted(SkinElement& element) override {
+      ++told;
+      if (other) element.RemoveListener(*other);
+    }
+    int told = 0;
+    Listener* other = nullptr;
+  };
+  Listener first, second, third;
+  first.other = &second;
+  {
+    SkinElement element(std::vector<SkinStateEntry>(1));
+    for (Listener* listener : {&first, &second, &first, &third}) element.AddListener(*listener);
+  }
+  EXPECT_EQ(first.told, 1);
+  EXPECT_EQ(second.told, 0);
+  EXPECT_EQ(third.told, 1);
+}
+
 // A transparent pixel takes its visible neighbour's colour, so the edge of a picture fades without darkening, and each
 // channel is cut to a whole number as it is worked out.
 TEST(ScaleBitmapBilinearTest, EdgesFadeInTheirOwnColour) {

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "prefs/files/iterable_vector.h"
 #include "prefs/files/value_tokenizer.h"
 #include "support/foundation_test.h"
 
@@ -95,6 +96,33 @@ TEST(ValueTokenizer, ReadsAndWritesFields) {
   ValueWriter writer;
   for (const WideView token : {u"a", u"", u"c", u""}) writer.WriteToken(token);
   EXPECT_EQ(writer.Text(), u"a, , c");
+}
+
+TEST(IterableVector, AWalkSurvivesRemovalsWithoutSkippingOrRepeating) {
+  int a = 0, b = 1, c = 2, d = 3;
+  IterableVector<int> vector;
+  for (int* element : {&a, &b, &c, &d}) EXPECT_TRUE(vector.AddUnique(element));
+  EXPECT_FALSE(vector.AddUnique(&b));
+  std::vector<int> seen;
+  VectorIterator<int> walk(vector);
+  {
+    // A second walk, ended early, stops being corrected.
+    VectorIterator<int> inner(vector);
+    inner.Next();
+  }
+  while (walk.HasMore()) {
+    int* element = walk.Next();
+    seen.push_back(*element);
+    if (element == &b) {
+      vector.Remove(&b);  // the one just visited
+      vector.Remove(&a);  // one visited before
+      vector.Remove(&a);  // absent: nothing happens
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(vector.Count(), 2u);
+  vector.Remove(&d);
+  EXPECT_FALSE(vector.Contains(&d));
 }
 
 }  // namespace

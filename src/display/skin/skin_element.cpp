@@ -152,8 +152,8 @@ void DrawBox(const SkinStateEntry& entry, const Rect& rect, const TilePainter& p
 }  // namespace
 
 SkinElement::~SkinElement() {
-  // A listener forgets the element, and may stop listening, while it is told.
-  for (SkinElementListener* listener : std::exchange(listeners_, {})) listener->OnElementDeleted(*this);
+  // A listener forgets the element, and may stop listening, or make another stop, while it is told.
+  for (VectorIterator<SkinElementListener> walk(listeners_); walk.HasMore();) walk.Next()->OnElementDeleted(*this);
 }
 
 void SkinStateEntry::Draw(PaintDevice& device, const Rect& rect, ImageEffect effect, bool shrink) const {

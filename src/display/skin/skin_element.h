@@ -11,6 +11,7 @@
 #include "foundation/containers/weak.h"
 #include "foundation/strings/wide_string.h"
 #include "images/image.h"
+#include "prefs/files/iterable_vector.h"
 #include "style/css_color.h"
 
 namespace torvi {
@@ -63,8 +64,9 @@ class SkinElement : public WeakTarget {
   SkinElement& operator=(const SkinElement&) = delete;
   ~SkinElement();
 
-  void AddListener(SkinElementListener& listener) { listeners_.push_back(&listener); }
-  void RemoveListener(SkinElementListener& listener) { std::erase(listeners_, &listener); }
+  /// A listener is told once however often it is added.
+  void AddListener(SkinElementListener& listener) { listeners_.AddUnique(&listener); }
+  void RemoveListener(SkinElementListener& listener) { listeners_.Remove(&listener); }
 
   /// The entry of the greatest state that lies within `state`.
   const SkinStateEntry& FindStateEntry(SkinStates state) const;
@@ -79,7 +81,7 @@ class SkinElement : public WeakTarget {
 
  private:
   std::vector<SkinStateEntry> entries_;
-  std::vector<SkinElementListener*> listeners_;
+  IterableVector<SkinElementListener> listeners_;
 };
 
 }  // namespace torvi
