@@ -1,6 +1,7 @@
 #include "prefs/collections/display_prefs.h"
 #include "prefs/collections/font_color_prefs.h"
 #include "support/prefs_test.h"
+#include "text/fonts/font_name_index.h"
 #include "text/unicode/shaping.h"
 
 namespace torvi {
@@ -170,6 +171,27 @@ TEST_F(Fonts, HtmlSizesAndSteps) {
   EXPECT_EQ(manager_.StepFontSize(16, false), 18);
   EXPECT_EQ(manager_.StepFontSize(16, true), 13);
   EXPECT_EQ(manager_.StepFontSize(8, true), 10);
+}
+
+TEST(FontNameIndex, LongListsAreIndexedAndBothWaysFindTheFirstFace) {
+  std::vector<FontInfo> fonts;
+  const auto add = [&fonts](WideView face) {
+    fonts.push_back({.face = WideString(face), .font_number = static_cast<int>(fonts.size())});
+  };
+  for (int number = 0; number < 50; ++number) add(Concat(u"Face ", ToWideString(number)));
+  add(u"Face 7");  // a second font of one face
+  FontNameIndex index;
+  for (const size_t length : {size_t{50}, size_t{51}}) {
+    const std::span<const FontInfo> list(fonts.data(), length);
+    EXPECT_EQ(index.Find(list, u"FACE 42"), 42) << length;
+    EXPECT_EQ(index.Find(list, u"face 7"), 7) << length;
+    EXPECT_EQ(index.Find(list, u"Face 4"), 4) << length;
+    EXPECT_EQ(index.Find(list, u"Face 50"), std::nullopt) << length;
+    EXPECT_EQ(index.Find(list, u""), std::nullopt) << length;
+    EXPECT_EQ(index.IsIndexed(), length > FontNameIndex::kLongestSearchedList) << length;
+  }
+  add(u"Face 99");  // the list grew: the table follows
+  EXPECT_EQ(index.Find(fonts, u"face 99"), 51);
 }
 
 }  // namespace

@@ -85,10 +85,13 @@ FontManager::FontManager(const GenericFamilyFaces& default_faces)
 }
 
 int FontManager::GetFontNumber(WideView face) const {
+  if (face.empty()) return kNoFont;
+  if (const auto installed = name_index_.Find(platform_fonts_.Fonts(), face)) return *installed;
+  // The device's stock faces stand for installed ones.
   const std::optional<size_t> family = platform::SystemFontList::Get().FindFamily(face);
   if (family && *family < platform_fonts_.Fonts().size()) return static_cast<int>(*family);
   if (const auto generic = GenericFamilyIndex(face)) return GetGenericFont(*generic);
-  if (!web_fonts_ || face.empty()) return kNoFont;
+  if (!web_fonts_) return kNoFont;
   for (const FontInfo& font : web_fonts_->Fonts()) {
     if (EqualsIgnoreCase(font.face, face)) return font.font_number;
   }

@@ -9,6 +9,7 @@
 #include "foundation/services/generic_family.h"
 #include "foundation/singleton.h"
 #include "text/encodings/writing_system.h"
+#include "text/fonts/font_name_index.h"
 #include "text/fonts/font_preferences.h"
 #include "text/fonts/platform_font_manager.h"
 
@@ -94,6 +95,7 @@ class FontManager final : public Singleton<FontManager> {
   std::array<int, kGenericFamilyCount> default_fonts_{};
   std::array<int, kGenericFamilyCount> generic_fonts_{};
   std::map<PreferredKey, const FontInfo*> preferred_fonts_;
+  mutable FontNameIndex name_index_;
 };
 
 FontScript FontScriptForCharset(std::string_view charset);
