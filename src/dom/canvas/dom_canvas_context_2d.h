@@ -67,7 +67,7 @@ class DomCanvasRenderingContext2D final : public DomObject {
   DomResult<EsExportedValue> getImageData(double sx, double sy, double sw, double sh);
   DomResult<void> putImageData(const DomCall& call, EsObject& data, double dx, double dy);
   /// putImageData of an object that was converted to pixel data first.
-  static DomResult<void> ResumePutImageData(const DomCall& call, DomImageDataConverter& converter);
+  DomResult<void> ResumePutImageData(const DomCall& call, DomImageDataConverter& converter);
 
  private:
   class UpdateListener;

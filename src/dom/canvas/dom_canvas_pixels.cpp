@@ -231,12 +231,10 @@ DomResult<void> Context::putImageData(const DomCall& call, EsObject& source, dou
   return Convert(call, *this, source, x, y);
 }
 
-DomResult<void> Context::ResumePutImageData(const DomCall& call, DomImageDataConverter& converter) {
-  auto* object = dynamic_cast<Context*>(call.This());
-  if (!object) return DomFailure::Failed();
-  if (!object->context().GetCanvas()) return {};
+DomResult<void> Context::ResumePutImageData(const DomCall&, DomImageDataConverter& converter) {
+  if (!context().GetCanvas()) return {};
   if (converter.failed()) return DomExceptionCode::TypeMismatch;
-  if (const DomImageData* data = converter.result()) PutPixels(*object, *data, converter.dx(), converter.dy());
+  if (const DomImageData* data = converter.result()) PutPixels(*this, *data, converter.dx(), converter.dy());
   return {};
 }
 

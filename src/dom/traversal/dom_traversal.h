@@ -84,10 +84,8 @@ class DomTreeWalker final : public DomObject {
     return Step(call, M);
   }
   template <WalkerMove M>
-  static DomResult<EsExportedValue> ResumeMove(const DomCall& call, TraversalPendingState&) {
-    auto* walker = dynamic_cast<DomTreeWalker*>(call.This());
-    if (!walker) return DomFailure::Failed();
-    return walker->Step(call, M);
+  DomResult<EsExportedValue> ResumeMove(const DomCall& call, TraversalPendingState&) {
+    return Step(call, M);
   }
 
   NodeFilterRunner& runner() { return runner_; }
@@ -121,10 +119,8 @@ class DomNodeIterator final : public DomObject, private DomMutationObserver {
     return Step(call, D);
   }
   template <Direction D>
-  static DomResult<EsExportedValue> ResumeMove(const DomCall& call, TraversalPendingState&) {
-    auto* iterator = dynamic_cast<DomNodeIterator*>(call.This());
-    if (!iterator) return DomFailure::Failed();
-    return iterator->Step(call, D);
+  DomResult<EsExportedValue> ResumeMove(const DomCall& call, TraversalPendingState&) {
+    return Step(call, D);
   }
   DomResult<void> detach();
 

@@ -31,7 +31,7 @@ DomResult<EsExportedValue> DomOpenWindow(DomWindow& window, const DomCall& call,
                                          std::optional<WideView> name, std::optional<WideView> features,
                                          std::optional<bool> replace);
 /// An open that waited for the embedder to let a blocked window through.
-DomResult<EsExportedValue> DomWindowResumeOpen(const DomCall& call, WindowUiRequest& request);
+DomResult<EsExportedValue> DomWindowResumeOpen(DomWindow& window, const DomCall& call, WindowUiRequest& request);
 /// The native of open's row ("sssb-"), for a document's open that opens a window.
 EsCallResult DomWindowOpen(const DomCall& call, EsExportedValue& result);
 

@@ -188,13 +188,11 @@ DomResult<EsExportedValue> Answered(EsCallResult answer, EsExportedValue& result
 
 }  // namespace
 
-DomResult<EsExportedValue> DomWindowResumeOpen(const DomCall& call, WindowUiRequest& request) {
-  auto* window = dynamic_cast<DomWindow*>(call.This());
-  if (!window) return DomFailure::Failed();
+DomResult<EsExportedValue> DomWindowResumeOpen(DomWindow& window, const DomCall& call, WindowUiRequest& request) {
   if (!request.IsAnswered()) return DomFailure::Suspend(*request.GetEngineObject());
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
   EsExportedValue result;
-  return Answered(AfterAnswer(*window, request, thread, result), result);
+  return Answered(AfterAnswer(window, request, thread, result), result);
 }
 
 DomResult<EsExportedValue> DomOpenWindow(DomWindow& window, const DomCall& call, std::optional<WideView> url,
