@@ -14,6 +14,7 @@ namespace torvi {
 
 class CssRule;
 class DocumentParts;
+class DocumentScriptHost;
 class DomDocument;
 class DomEnvironmentEvents;
 class DomEnvironmentImpl;
@@ -42,6 +43,8 @@ class DomEnvironment : public DocumentScriptEnvironment {
   static std::unique_ptr<DomEnvironment> Create(FramesDocument& document);
   /// The environment of `document`; null until it has been made.
   static DomEnvironment* Of(const FramesDocument& document);
+  /// The environment that a document's scripting holds; null until it has been made.
+  static DomEnvironment* Of(const DocumentScriptHost& scripts);
   /// The parts of the document whose scripts own `object`; null once the document has gone.
   static DocumentParts* DocumentPartsOf(const DomObject& object);
   /// The parts of the document whose scripts `runtime` runs; null without a runtime or once the document has gone.

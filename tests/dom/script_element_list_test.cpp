@@ -24,7 +24,7 @@ class ScriptElementListTest : public PageTest {
       }
       std::string result = "(none)";
     } callback;
-    DomEnvironment* environment = DomEnvironment::Of(Doc());
+    DomEnvironment* environment = DomEnvironment::Of(Doc().GetScripts());
     if (!environment) return "(no scripts)";
     environment->GetAsyncInterface().SetWantStringResult();
     EXPECT_EQ(environment->GetAsyncInterface().Evaluate(expression, &callback, nullptr), STATUS_OK);
@@ -88,7 +88,7 @@ TEST_F(ScriptElementListTest, AWrittenScriptIsNumberedAsGenerated) {
       "<script>document.write('<script>var written = 1;<\\/script>');</script><script src=c.js></script>"
       "<script>var after = 2;</script>");
   ASSERT_EQ(Evaluate(u"String(written + after)"), "3");
-  const DomRuntime& runtime = DomEnvironment::Of(Doc())->GetRuntime();
+  const DomRuntime& runtime = DomEnvironment::Of(Doc().GetScripts())->GetRuntime();
   EXPECT_EQ(runtime.GetScriptCount(DomScriptSource::Inline), 2);
   EXPECT_EQ(runtime.GetScriptCount(DomScriptSource::Generated), 1);
   EXPECT_EQ(runtime.GetScriptCount(DomScriptSource::Linked), 1);

@@ -153,7 +153,7 @@ class NpapiPageTest : public PageTest {
       std::string text;
       bool done = false;
     } answer;
-    EsAsyncInterface& scripts = DomEnvironment::Of(Doc())->GetAsyncInterface();
+    EsAsyncInterface& scripts = DomEnvironment::Of(Doc().GetScripts())->GetAsyncInterface();
     scripts.SetWantStringResult();
     if (IsError(scripts.Evaluate(FromUtf8(script), &answer, nullptr))) return "refused";
     RunMessagesUntil([&] { return answer.done; });

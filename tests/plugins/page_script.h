@@ -15,8 +15,8 @@ namespace torvi {
 /// The script's completion value as text, or what kept it from one.
 inline std::string RunPageScript(FramesDocument& document, std::string_view script) {
   IgnoreStatus(document.GetScripts().ConstructScriptEnvironment());
-  if (!DomEnvironment::Of(document)) return "no scripts";
-  DomRuntime& runtime = DomEnvironment::Of(document)->GetRuntime();
+  if (!DomEnvironment::Of(document.GetScripts())) return "no scripts";
+  DomRuntime& runtime = DomEnvironment::Of(document.GetScripts())->GetRuntime();
   const WideString source = FromUtf8(script);
   const WideView pieces[] = {source};
   std::unique_ptr<EsProgram> program;

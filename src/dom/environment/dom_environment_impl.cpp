@@ -62,9 +62,11 @@ std::unique_ptr<DomEnvironment> DomEnvironment::Create(FramesDocument& document)
   return environment;
 }
 
-DomEnvironment* DomEnvironment::Of(const FramesDocument& document) {
+DomEnvironment* DomEnvironment::Of(const FramesDocument& document) { return Of(document.GetScripts()); }
+
+DomEnvironment* DomEnvironment::Of(const DocumentScriptHost& scripts) {
   // The DOM makes every environment that a document holds.
-  return static_cast<DomEnvironment*>(document.GetScripts().GetDomEnvironment());
+  return static_cast<DomEnvironment*>(scripts.GetDomEnvironment());
 }
 
 DocumentScriptThreads& DomEnvironmentImpl::GetScriptThreads() { return *scheduler_; }

@@ -358,7 +358,7 @@ DomResult<void> DomHTMLDocument::Write(const DomCall& call, bool new_line) {
   FramesDocument* written = target->GetScripts().GetReplacedBy();
   // A page that has no script environment to take the domain keeps that of its own address.
   if (written && written != written_before)
-    DOM_RETURN_IF_FAILED(DomOnlyMemory(InheritScriptDomain(*this, *written), DomPassOver::Refinement));
+    DOM_RETURN_IF_FAILED(DomOnlyMemory(InheritScriptDomain(*this, written->GetScripts()), DomPassOver::Refinement));
   return {};
 }
 
@@ -366,11 +366,11 @@ DomResult<void> DomHTMLDocument::write(const DomCall& call) { return Write(call,
 
 DomResult<void> DomHTMLDocument::writeln(const DomCall& call) { return Write(call, true); }
 
-Status DomHTMLDocument::InheritScriptDomain(DomHTMLDocument& writer, FramesDocument& written) {
+Status DomHTMLDocument::InheritScriptDomain(DomHTMLDocument& writer, DocumentScriptHost& written) {
   // A page that shares a wider domain with its site keeps sharing it in the page it writes in its own place.
   const DomRuntime* old_runtime = writer.GetDomRuntime();
   if (!old_runtime || !old_runtime->IsDomainSetByScript()) return STATUS_OK;
-  RETURN_IF_ERROR(written.GetScripts().ConstructScriptEnvironment());
+  RETURN_IF_ERROR(written.ConstructScriptEnvironment());
   DomEnvironment* environment = DomEnvironment::Of(written);
   if (!environment) return STATUS_ERROR;
   return environment->GetRuntime().SetDomain(old_runtime->GetDomain());
@@ -402,9 +402,9 @@ DomResult<EsExportedValue> DomHTMLDocument::open(const DomCall& call, std::optio
   FramesDocument* written = target->GetScripts().GetReplacedBy();
   if (IsError(status) || !written) return EsExportedValue();
   DOM_RETURN_IF_FAILED(DomOnlyMemory(written->GetScripts().ConstructScriptEnvironment(), DomPassOver::Refinement));
-  DomEnvironment* environment = DomEnvironment::Of(*written);
+  DomEnvironment* environment = DomEnvironment::Of(written->GetScripts());
   if (!environment) return EsExportedValue(nullptr);
-  DOM_RETURN_IF_FAILED(DomOnlyMemory(InheritScriptDomain(*this, *written), DomPassOver::Refinement));
+  DOM_RETURN_IF_FAILED(DomOnlyMemory(InheritScriptDomain(*this, written->GetScripts()), DomPassOver::Refinement));
   // A document object that cannot be made answers null.
   DOM_RETURN_IF_FAILED(DomOnlyMemory(environment->EnsureDocument(), DomPassOver::NothingToDo));
   DomDocument* made = environment->GetDocument();

@@ -5,6 +5,7 @@
 
 namespace torvi {
 
+class DocumentScriptHost;
 class DomHTMLCollection;
 class LogicalDocument;
 enum class ElementType : uint16_t;
@@ -68,8 +69,9 @@ class DomHTMLDocument final : public DomDocument {
   DomResult<FramesDocument*> WriteTarget(const DomCall& call);
   DomResult<void> Write(const DomCall& call, bool new_line);
   DomResult<EsExportedValue> MoveFocus(NavigationDirection direction);
-  /// The environment of the page written in place of `writer`'s, with the domain that a script of `writer` set.
-  static Status InheritScriptDomain(DomHTMLDocument& writer, FramesDocument& written);
+  /// Makes the script environment of the page written in place of `writer`'s, and gives it the domain that a script
+  /// of `writer` set.
+  static Status InheritScriptDomain(DomHTMLDocument& writer, DocumentScriptHost& written);
 
   /// The last name that NoElementNamed found on no element, with the shown document and the count of changes of its
   /// table of names at the time.

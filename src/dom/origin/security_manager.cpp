@@ -71,7 +71,7 @@ bool CheckPluginScriptUrl(const SecurityCheckContext& source, const SecurityChec
 }  // namespace
 
 SecurityCheckContext SecurityCheckContext::FromFramesDocument(const FramesDocument& document) {
-  return {.url = document.GetUrl(), .environment = DomEnvironment::Of(document)};
+  return {.url = document.GetUrl(), .environment = DomEnvironment::Of(document.GetScripts())};
 }
 
 SecurityCheckContext SecurityCheckContext::FromEnvironment(const DomEnvironment& environment) {

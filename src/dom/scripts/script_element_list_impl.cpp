@@ -103,7 +103,7 @@ ScriptElementEntry* ScriptElementListImpl::FindOrMakeEntry(EsThread& thread, Ent
   entry->thread = &thread;
   entry->state = State::Running;
   const FramesDocument* document = profile_.frames_document();
-  entry->foreign_writer = !document || thread.GetScheduler() != ScriptScheduler::Of(*document);
+  entry->foreign_writer = !document || thread.GetScheduler() != ScriptScheduler::Of(document->GetScripts());
   auto listener = std::make_unique<ThreadListener>(*this, *entry);
   thread.AddListener(*listener);
   entry->listener = listener.release();
@@ -181,7 +181,7 @@ Status ScriptElementListImpl::AddScriptElement(HtmlElement& script, bool externa
   const FramesDocument* document = profile_.frames_document();
   // A script of another frame wrote it when the parser is reading that script's text.
   if (!writer && first && first->state == State::Writing && first->thread && document &&
-      (first->thread->GetScheduler() == ScriptScheduler::Of(*document) || HasHandedText(*first)))
+      (first->thread->GetScheduler() == ScriptScheduler::Of(document->GetScripts()) || HasHandedText(*first)))
     writer = first->thread;
   ScriptElementEntry* writer_entry = nullptr;
   if (writer) {
@@ -209,7 +209,7 @@ EsThread* ScriptElementListImpl::FindInterruptTarget(HtmlElement& script) const 
 ScriptStart ScriptElementListImpl::CompileAndRun(HtmlElement& script, std::span<const WideView> pieces,
                                                  bool want_exceptions) {
   FramesDocument* document = profile_.frames_document();
-  DomEnvironment* environment = document ? DomEnvironment::Of(*document) : nullptr;
+  DomEnvironment* environment = document ? DomEnvironment::Of(document->GetScripts()) : nullptr;
   if (!environment || stopped_) {
     IgnoreStatus(RemoveScriptElement(script));
     return ScriptStart::NotStarted;
@@ -246,7 +246,7 @@ ScriptStart ScriptElementListImpl::CompileAndRun(HtmlElement& script, std::span<
 
 ScriptStart ScriptElementListImpl::RunPrecompiled(HtmlElement& script, std::string_view file) {
   FramesDocument* document = profile_.frames_document();
-  DomEnvironment* environment = document ? DomEnvironment::Of(*document) : nullptr;
+  DomEnvironment* environment = document ? DomEnvironment::Of(document->GetScripts()) : nullptr;
   if (!environment || !environment->GetRuntime().IsReady() || stopped_) {
     IgnoreStatus(RemoveScriptElement(script));
     return ScriptStart::NotStarted;
@@ -268,7 +268,7 @@ ScriptStart ScriptElementListImpl::StartScript(HtmlElement& script, std::unique_
                                                bool want_exceptions) {
   ScriptElementEntry* entry = FindEntry(script);
   FramesDocument* document = profile_.frames_document();
-  DomEnvironment* environment = document ? DomEnvironment::Of(*document) : nullptr;
+  DomEnvironment* environment = document ? DomEnvironment::Of(document->GetScripts()) : nullptr;
   if (!entry || !environment) return ScriptStart::NotStarted;
   EsThread* interrupted = entry->parent ? entry->parent->thread : nullptr;
   first_script_ = false;
@@ -316,7 +316,7 @@ Status ScriptElementListImpl::ScriptFinished(ScriptElementEntry& finished, EsThr
   Status status = STATUS_OK;
   HtmlElement* element = entry->element;
   FramesDocument* document = profile_.frames_document();
-  DomEnvironment* environment = document ? DomEnvironment::Of(*document) : nullptr;
+  DomEnvironment* environment = document ? DomEnvironment::Of(document->GetScripts()) : nullptr;
   if (element && environment && element->ParentActual()) status = environment->AfterScript(*element, &thread);
   if (element && thread.IsFailed() && entry->want_exceptions) profile_.scripts().set_script_skipped(true);
 

@@ -131,7 +131,7 @@ bool ScriptScheduler::IsDocumentLive() const {
 
 bool ScriptScheduler::MayRun() const {
   if (!document_) return ScriptPrefs::Get().Boolean(ScriptPref::Scripting);
-  const DomEnvironment* environment = DomEnvironment::Of(*document_);
+  const DomEnvironment* environment = DomEnvironment::Of(document_->GetScripts());
   return !environment || environment->IsEnabled();
 }
 
@@ -279,7 +279,7 @@ Status ScriptScheduler::OnTerminatingThreadAdded(EsTerminatingActionThread& thre
   if (document_ && IsOk(status)) {
     // Every document inside this one unloads first, and holds the thread until it has.
     for (FramesDocument* frame : document_->GetFrameTree().GetDocuments()) {
-      ScriptScheduler* scheduler = Of(*frame);
+      ScriptScheduler* scheduler = Of(frame->GetScripts());
       if (!scheduler) continue;
       const Status queued =
           TrapFrame::Run([&] { return scheduler->AddTerminatingAction(std::make_unique<EsWaitAction>(thread)); });
@@ -470,8 +470,8 @@ bool ScriptScheduler::QueueDocumentSwitch(std::function<void()> switch_documents
   return waiting && waiting->GetBlockType() == EsThread::BlockType::HistoryNavigation;
 }
 
-ScriptScheduler* ScriptScheduler::Of(const FramesDocument& document) {
-  DomEnvironment* environment = DomEnvironment::Of(document);
+ScriptScheduler* ScriptScheduler::Of(const DocumentScriptHost& scripts) {
+  DomEnvironment* environment = DomEnvironment::Of(scripts);
   return environment ? &environment->GetScheduler() : nullptr;
 }
 

@@ -14,6 +14,7 @@ class DomRuntime;
 class EsTerminatingAction;
 class EsTerminatingActionThread;
 class EsTimeoutThread;
+class DocumentScriptHost;
 class FramesDocument;
 class MessageHandler;
 class Tab;
@@ -87,8 +88,8 @@ class ScriptScheduler final : public MessageObject, public DocumentScriptThreads
                                        EsThread* interrupted) override;
   bool QueueDocumentSwitch(std::function<void()> switch_documents, EsThread* waiting) override;
 
-  /// The scheduler of the document's script environment; null while it has none.
-  static ScriptScheduler* Of(const FramesDocument& document);
+  /// The scheduler of the script environment that a document's scripting holds; null while it has none.
+  static ScriptScheduler* Of(const DocumentScriptHost& scripts);
 
   void HandleCallback(MessageId message, MessageParam par1, MessageParam par2) override;
 

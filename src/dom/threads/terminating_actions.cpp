@@ -248,7 +248,7 @@ Status EsTerminatingActionThread::Release() {
 
 bool EsTerminatingActionThread::HasUnloadHandler() const {
   FramesDocument* document = GetScheduler() ? GetScheduler()->GetFramesDocument() : nullptr;
-  DomEnvironment* environment = document ? DomEnvironment::Of(*document) : nullptr;
+  DomEnvironment* environment = document ? DomEnvironment::Of(document->GetScripts()) : nullptr;
   const LogicalDocument* logical = document ? document->GetLogicalDocument() : nullptr;
   const HtmlElement* body = logical ? logical->GetBodyElement() : nullptr;
   // The body's unload handlers are the window's, so the test looks beyond the element itself.

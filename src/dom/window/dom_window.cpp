@@ -102,7 +102,7 @@ bool DomWindow::CanAccessAsOpener(DomRuntime* caller) const {
   const FramesDocument* document = environment_.GetFramesDocument();
   const Tab* tab = document ? document->GetTab() : nullptr;
   const FramesDocument* opener = tab ? tab->GetTopDocumentOfOpener(true) : nullptr;
-  const DomEnvironment* opener_environment = opener ? DomEnvironment::Of(*opener) : nullptr;
+  const DomEnvironment* opener_environment = opener ? DomEnvironment::Of(opener->GetScripts()) : nullptr;
   return opener_environment && CheckRuntimes(&opener_environment->GetRuntime(), caller);
 }
 
@@ -444,7 +444,7 @@ EsGetResult DomWindow::GetFrameElement(DocumentManager& manager, EsExportedValue
   if (!parent || !frame || !frame->GetElement()) return Found(value, nullptr);
   if (!value) return EsGetResult::Found;
   if (parent->GetScripts().ConstructScriptEnvironment() != STATUS_OK) return Found(value, nullptr);
-  DomEnvironment& parent_environment = *DomEnvironment::Of(*parent);
+  DomEnvironment& parent_environment = *DomEnvironment::Of(parent->GetScripts());
   if (!CheckRuntimes(&parent_environment.GetRuntime(), caller)) return EsGetResult::SecurityError;
   DomNode* node = nullptr;
   if (RanOutOfMemory(parent_environment.GetNodeObject(*frame->GetElement(), node))) return EsGetResult::NoMemory;

@@ -69,7 +69,7 @@ EsCallResult OpenInTarget(DomWindow& window, DocumentManager& target, const Open
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
   if (FramesDocument* shown = target.GetCurrentDocument()) {
     if (RanOutOfMemory(shown->GetScripts().ConstructScriptEnvironment())) return EsCallResult::NoMemory;
-    if (DomEnvironment* environment = DomEnvironment::Of(*shown)) {
+    if (DomEnvironment* environment = DomEnvironment::Of(shown->GetScripts())) {
       const auto standing = static_cast<DomWindow&>(environment->GetWindow()).GetStanding(call.Caller());
       const bool script = arguments.url.GetScheme() == SchemeType::Javascript;
       if (standing == DomCallerStanding::Refused || (standing == DomCallerStanding::Undetermined && script))
@@ -126,8 +126,8 @@ Tab* DomWindow::OpenNewWindow(DomWindow* opener, const Url& url, const Url& refe
   // That page goes by its opener's address, and so shares its origin.
   if (shown && shown->GetUrl().IsEmpty() && !referrer.IsEmpty()) shown->SetUrl(referrer);
   if (shown && opener && opener->GetDomRuntime()->IsDomainSetByScript() &&
-      shown->GetScripts().ConstructScriptEnvironment() == STATUS_OK && DomEnvironment::Of(*shown)) {
-    (void)DomEnvironment::Of(*shown)->GetRuntime().SetDomain(opener->GetDomRuntime()->GetDomain());
+      shown->GetScripts().ConstructScriptEnvironment() == STATUS_OK && DomEnvironment::Of(shown->GetScripts())) {
+    (void)DomEnvironment::Of(shown->GetScripts())->GetRuntime().SetDomain(opener->GetDomRuntime()->GetDomain());
   }
   return tab;
 }

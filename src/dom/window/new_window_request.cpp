@@ -13,8 +13,10 @@ namespace {
 
 /// Opens the window once it is allowed. The opener may be gone by the time the embedder answers.
 void OpenAndWrite(Weak<FramesDocument> opener, const WideString& text, bool background) {
-  if (!opener || opener->GetScripts().ConstructScriptEnvironment() != STATUS_OK || !DomEnvironment::Of(*opener)) return;
-  auto& window = static_cast<DomWindow&>(DomEnvironment::Of(*opener)->GetWindow());
+  if (!opener || opener->GetScripts().ConstructScriptEnvironment() != STATUS_OK ||
+      !DomEnvironment::Of(opener->GetScripts()))
+    return;
+  auto& window = static_cast<DomWindow&>(DomEnvironment::Of(opener->GetScripts())->GetWindow());
   if (Tab* tab = DomWindow::OpenNewWindow(&window, Url(), opener->GetUrl(), {}, nullptr, background))
     IgnoreStatus(DomWindow::WriteIntoWindow(*tab, text));
 }

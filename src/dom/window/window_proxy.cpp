@@ -33,7 +33,7 @@ class FrameWindowResolver final : public DomProxyResolver {
     if (!document) return STATUS_OK;
     const Status status = document->GetScripts().ConstructScriptEnvironment();
     if (RanOutOfMemory(status)) return status;
-    DomEnvironment* environment = DomEnvironment::Of(*document);
+    DomEnvironment* environment = DomEnvironment::Of(document->GetScripts());
     if (!environment) return STATUS_OK;
     target = &environment->GetWindow();
     document_ = document;

@@ -66,7 +66,7 @@ void ZupoPageScriptCall(WideView event_name, WideView data) {
     const ZupoWindowEntry* const tab = ZupoInstance::Get().CurrentWindow();
     FramesDocument* const document = tab ? tab->GetTab().GetActiveFrameDocument() : nullptr;
     if (!document || IsError(document->GetScripts().ConstructScriptEnvironment())) return;
-    if (DomEnvironment* scripts = DomEnvironment::Of(*document)) scripts->SendPlatformEvent(name, data);
+    if (DomEnvironment* scripts = DomEnvironment::Of(document->GetScripts())) scripts->SendPlatformEvent(name, data);
   });
 }
 

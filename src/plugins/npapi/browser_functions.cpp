@@ -137,7 +137,7 @@ NPError OpenInTarget(PluginInstance& instance, const Url& url, std::string_view 
 NPError RunScriptUrl(PluginInstance& instance, const Url& url, std::string_view text, bool has_target, bool notify,
                      void* notify_data) {
   FramesDocument& document = *instance.Document();
-  if (IsError(document.GetScripts().ConstructScriptEnvironment()) || !DomEnvironment::Of(document))
+  if (IsError(document.GetScripts().ConstructScriptEnvironment()) || !DomEnvironment::Of(document.GetScripts()))
     return NPERR_GENERIC_ERROR;
   if (!document.GetScripts().AreScriptsEnabled()) return NPERR_GENERIC_ERROR;
   // A plug-in runs script in the page only for the origin that its own data came from.
@@ -153,7 +153,7 @@ NPError RunScriptUrl(PluginInstance& instance, const Url& url, std::string_view 
     if (instance.Functions().version >= kScriptResultVersion) {
       const WideString program = url.UniName().substr(std::string_view("javascript:").size());
       EsExportedValue result;
-      ScriptBridge bridge(*DomEnvironment::Of(document));
+      ScriptBridge bridge(*DomEnvironment::Of(document.GetScripts()));
       if (IsError(bridge.Eval(program, nullptr, true, result))) return NPERR_GENERIC_ERROR;
       if (const WideString* answer = std::get_if<WideString>(&result)) {
         IgnoreStatus(instance.DeliverData(url.Id(), ToUtf8(*answer)));
@@ -289,8 +289,8 @@ NPError NPN_PostURLNotify(NPP npp, const char* url, const char* target, uint32_t
 /// A script object of the instance's document, wrapped for the plug-in.
 NPObject* WrapForPlugin(PluginInstance& instance, EsObject* object) {
   FramesDocument* document = instance.Document();
-  if (!object || !document || !DomEnvironment::Of(*document)) return nullptr;
-  return NpRuntime::TryGet()->WrapScriptObject(*object, DomEnvironment::Of(*document)->GetRuntime());
+  if (!object || !document || !DomEnvironment::Of(document->GetScripts())) return nullptr;
+  return NpRuntime::TryGet()->WrapScriptObject(*object, DomEnvironment::Of(document->GetScripts())->GetRuntime());
 }
 
 NPError NPN_GetValue(NPP npp, int32_t variable, void* value) {
@@ -306,8 +306,9 @@ NPError NPN_GetValue(NPP npp, int32_t variable, void* value) {
       return NPERR_NO_ERROR;
     case NPNVWindowNPObject: {
       NPObject* window = nullptr;
-      if (document && IsOk(document->GetScripts().ConstructScriptEnvironment()) && DomEnvironment::Of(*document))
-        window = WrapForPlugin(*instance, DomEnvironment::Of(*document)->GetWindow().GetEngineObject());
+      if (document && IsOk(document->GetScripts().ConstructScriptEnvironment()) &&
+          DomEnvironment::Of(document->GetScripts()))
+        window = WrapForPlugin(*instance, DomEnvironment::Of(document->GetScripts())->GetWindow().GetEngineObject());
       *static_cast<NPObject**>(value) = window;
       return NPERR_NO_ERROR;
     }
@@ -315,9 +316,9 @@ NPError NPN_GetValue(NPP npp, int32_t variable, void* value) {
       NPObject* element = nullptr;
       HtmlElement* html = instance->Element();
       if (html && document && IsOk(document->GetScripts().ConstructScriptEnvironment()) &&
-          DomEnvironment::Of(*document)) {
+          DomEnvironment::Of(document->GetScripts())) {
         DomNode* node = nullptr;
-        if (IsOk(DomEnvironment::Of(*document)->GetNodeObject(*html, node)) && node) {
+        if (IsOk(DomEnvironment::Of(document->GetScripts())->GetNodeObject(*html, node)) && node) {
           element = WrapForPlugin(*instance, node->GetEngineObject());
           instance->SetElementObject(element);
         }
@@ -430,9 +431,10 @@ struct ScriptTarget {
 std::optional<ScriptTarget> ResolveTarget(NPP npp, NPObject* object) {
   PluginManager* manager = PluginManager::TryGet();
   FramesDocument* document = manager ? manager->FindDocument(npp) : nullptr;
-  if (!document || IsError(document->GetScripts().ConstructScriptEnvironment()) || !DomEnvironment::Of(*document))
+  if (!document || IsError(document->GetScripts().ConstructScriptEnvironment()) ||
+      !DomEnvironment::Of(document->GetScripts()))
     return std::nullopt;
-  DomEnvironment& environment = *DomEnvironment::Of(*document);
+  DomEnvironment& environment = *DomEnvironment::Of(document->GetScripts());
   if (!object) return ScriptTarget{&environment, environment.GetWindow().GetEngineObject()};
   NpRuntime& runtime = *NpRuntime::TryGet();
   if (EsObject* script_object = runtime.ScriptObjectOf(object)) return ScriptTarget{&environment, script_object};

@@ -183,7 +183,7 @@ EmbedContent::State EmbedContent::StartPlugin(LayoutContext& context, const Url&
 /// The page's user scripts hear of a plug-in that has started, while scripts run in the document.
 bool EmbedContent::AnnounceInstance(FramesDocument& frames_doc) {
   if (frames_doc.GetScripts().ConstructScriptEnvironment() == STATUS_NO_MEMORY) return false;
-  DomEnvironment* environment = DomEnvironment::Of(frames_doc);
+  DomEnvironment* environment = DomEnvironment::Of(frames_doc.GetScripts());
   if (environment && environment->IsEnabled()) environment->PluginInitialized(element());
   return true;
 }

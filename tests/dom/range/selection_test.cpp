@@ -123,7 +123,7 @@ TEST_F(SelectionTest, AFieldKeepsWhatAScriptSelectedBeforeItWasShown) {
 
 TEST_F(SelectionTest, ARangeEndsWithTheTreeItStandsIn) {
   Run("r = document.createRange(); r.selectNodeContents(p)");
-  DomEnvironment& environment = *DomEnvironment::Of(Doc());
+  DomEnvironment& environment = *DomEnvironment::Of(Doc().GetScripts());
   const std::optional<EsExportedValue> kept = environment.GetRuntime().GetEngineRuntime().GetName(u"r");
   ASSERT_TRUE(kept);
   auto* range = static_cast<DomRange*>(DomObject::FromEngineObject(AsObject(*kept)));

@@ -154,7 +154,7 @@ TEST_F(BrowserScriptObjectTest, TheBrowsersOwnWindowHasTheWebUiObject) {
   EXPECT_EQ(Text(), "object|177|undefined|" + Preference("Adaptive Zoom", "Maximum Zoom") +
                         "|true|text of title|WRONG_THIS_ERR");
   EXPECT_EQ(texts.set, std::vector<std::string>{"status=busy"});
-  DomEnvironment::Of(Doc())->SendPlatformEvent(u"fromdevice", u"the value");
+  DomEnvironment::Of(Doc().GetScripts())->SendPlatformEvent(u"fromdevice", u"the value");
   Settle();
   EXPECT_EQ(ScriptStatus(), "fromdevice,the value,true");
   Commander().SetWebUiListener(nullptr);
