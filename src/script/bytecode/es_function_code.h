@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <optional>
 
 #include "foundation/containers/flags.h"
@@ -48,17 +50,21 @@ class EsFunctionCode final : public EsCell {
   // Found by EsVerifyCode.
   uint32_t temporary_count = 0;
   uint32_t max_stack_depth = 0;
-  /// What the code's last reads of host objects' properties found, in a few places that the properties' names share
-  /// by their constants. Made at the first such read.
+  /// The caches of names below keep an entry for each of the code's constants, up to this many, by the constant of the
+  /// name; past it, names share entries and take them from one another.
+  static constexpr uint32_t kMostCacheEntries = 64;
+  uint32_t CacheEntries() const {
+    return std::min<uint32_t>(std::bit_ceil(std::max<size_t>(constants.size(), 1)), kMostCacheEntries);
+  }
+  /// What the code's last reads of host objects' properties found. Made at the first such read.
   std::unique_ptr<EsCachedRead[]> cached_reads;
-  static constexpr uint32_t kCachedReads = 16;
-  EsCachedRead& CachedReadAt(uint32_t name_index) const { return cached_reads[name_index % kCachedReads]; }
+  EsCachedRead& CachedReadAt(uint32_t name_index) const { return cached_reads[name_index & cache_mask_]; }
+  void MakeCachedReads() { cached_reads = std::make_unique<EsCachedRead[]>(MakeCacheMask() + 1); }
   /// Where the code's last reads and writes of plain objects' own properties found them, in the same way.
   std::unique_ptr<EsCachedSlot[]> cached_slots;
-  static constexpr uint32_t kCachedSlots = 16;
   EsCachedSlot& CachedSlotAt(uint32_t name_index) {
-    if (!cached_slots) cached_slots = std::make_unique<EsCachedSlot[]>(kCachedSlots);
-    return cached_slots[name_index % kCachedSlots];
+    if (!cached_slots) cached_slots = std::make_unique<EsCachedSlot[]>(MakeCacheMask() + 1);
+    return cached_slots[name_index & cache_mask_];
   }
   /// How large the objects and arrays that a literal of the code makes turn out to be, so that the next one it makes
   /// has room for as many properties or elements at once: kept by the place of the literal, in a few places that
@@ -71,18 +77,19 @@ class EsFunctionCode final : public EsCell {
   }
   /// What the code's last reads and writes of globals found, in the same way. Made at the first such access.
   std::unique_ptr<EsCachedName[]> cached_names;
-  static constexpr uint32_t kCachedNames = 8;
-  EsCachedName& CachedNameAt(uint32_t name_index) const { return cached_names[name_index % kCachedNames]; }
+  EsCachedName& CachedNameAt(uint32_t name_index) const { return cached_names[name_index & cache_mask_]; }
+  void MakeCachedNames() { cached_names = std::make_unique<EsCachedName[]>(MakeCacheMask() + 1); }
 
  private:
   void Trace(EsHeap& heap) override {
     heap.Account(words.size() * sizeof(EsInstruction) + constants.size() * sizeof(EsCell*));
-    if (cached_reads) heap.Account(kCachedReads * sizeof(EsCachedRead));
-    if (cached_names) heap.Account(kCachedNames * sizeof(EsCachedName));
+    const uint32_t entries = cache_mask_ + 1;
+    if (cached_reads) heap.Account(entries * sizeof(EsCachedRead));
+    if (cached_names) heap.Account(entries * sizeof(EsCachedName));
     if (literal_sites) heap.Account(kLiteralSites * sizeof(EsLiteralSite));
     if (cached_slots) {
-      heap.Account(kCachedSlots * sizeof(EsCachedSlot));
-      for (uint32_t index = 0; index < kCachedSlots; ++index) {
+      heap.Account(entries * sizeof(EsCachedSlot));
+      for (uint32_t index = 0; index < entries; ++index) {
         heap.Mark(const_cast<EsShape*>(cached_slots[index].shape));
         heap.Mark(const_cast<EsShape*>(cached_slots[index].added));
       }
@@ -90,6 +97,13 @@ class EsFunctionCode final : public EsCell {
     for (EsCell* constant : constants) heap.Mark(constant);
     for (EsAtom* name : parameter_names) heap.Mark(name);
   }
+  /// Every cache of names has the number of entries that the first one was made with.
+  uint32_t MakeCacheMask() {
+    if (!cached_reads && !cached_slots && !cached_names) cache_mask_ = CacheEntries() - 1;
+    return cache_mask_;
+  }
+
+  uint32_t cache_mask_ = 0;
 };
 
 /// Checks all that the interpreter takes on trust in a program or function and the functions inside it: opcodes,

@@ -240,7 +240,7 @@ EsSlot FindPlainVariable(EsScopeLink* link, EsAtom* name, const EsPropertyAccess
 
 void KeepGlobal(EsFunctionCode& code, uint32_t index, const EsCachedName& found) {
   if (!found.value && !found.found) return;
-  if (!code.cached_names) code.cached_names = std::make_unique<EsCachedName[]>(EsFunctionCode::kCachedNames);
+  if (!code.cached_names) code.MakeCachedNames();
   EsCachedName& kept = code.CachedNameAt(index);
   kept = found;
   kept.name_index = index;

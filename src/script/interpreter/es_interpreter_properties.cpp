@@ -170,7 +170,7 @@ bool EsInterpreter::TryKeptRead(EsValue& base, const EsFunctionCode& code, uint3
 void EsInterpreter::ReadAndKeep(EsValue base, EsFunctionCode& code, uint32_t index) {
   EsAtom* const name = code.Constant<EsAtom>(index);
   if (!base.IsObject() || !base.AsObject()->HasHost() || !access_.Caller()) return GetProperty(base, name, 1);
-  if (!code.cached_reads) code.cached_reads = std::make_unique<EsCachedRead[]>(EsFunctionCode::kCachedReads);
+  if (!code.cached_reads) code.MakeCachedReads();
   const std::optional<EsValue> value = access_.GetAndKeep(*base.AsObject(), name, code.CachedReadAt(index));
   if (!value) return RepeatAfter(Stop::Suspended);
   DeliverValue(Top(), base, *value);

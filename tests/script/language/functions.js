@@ -65,3 +65,11 @@ global.__defineGetter__("kept", function () { return "got"; });
 keptReads.push(readKept());
 is(keptReads, [1, 1, 2, 2, 3, ["gone", "gone"], "got"]);
 throws(ReferenceError, "delete global.kept; readKept()");
+// Past the entries its code keeps, a function's globals share them, and each read still finds its own.
+var manyNames = [];
+for (var n = 0; n < 80; n++) { global["many" + n] = n; manyNames.push("many" + n); }
+var sumMany = new Function("return " + manyNames.join("+")), bumpMany = new Function(manyNames.join("++;") + "++");
+var sums = [sumMany(), sumMany()];
+bumpMany(); bumpMany();
+sums.push(sumMany(), many0, many79);
+is(sums, [3160, 3160, 3320, 2, 81]);
