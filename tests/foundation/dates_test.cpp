@@ -21,6 +21,16 @@ TEST(Calendar, AgreesWithTheCLibrary) {
   }
   EXPECT_EQ(MakeDay(2008, -1, 1), MakeDay(2007, 11, 1));
   EXPECT_EQ(YearFromTime(-1), 1969);
+  // Out to the first and last days a time value can name, a day's date leads back to the day.
+  for (double time = -kMaxTimeValue; time <= kMaxTimeValue; time += kMaxTimeValue / 4099) {
+    const double day = DayFromTime(time);
+    ASSERT_EQ(MakeDay(YearFromTime(time), MonthFromTime(time), DateFromTime(time)), day) << time;
+    ASSERT_EQ(DateFromTime(time), day - MakeDay(YearFromTime(time), MonthFromTime(time), 1) + 1) << time;
+  }
+  EXPECT_EQ(std::tuple(YearFromTime(kMaxTimeValue), MonthFromTime(kMaxTimeValue), DateFromTime(kMaxTimeValue)),
+            std::tuple(275'760, 8, 13));
+  EXPECT_EQ(std::tuple(YearFromTime(-kMaxTimeValue), MonthFromTime(-kMaxTimeValue), DateFromTime(-kMaxTimeValue)),
+            std::tuple(-271'821, 3, 20));
   for (const double value :
        {TimeClip(kMaxTimeValue + 1), MakeDay(1, INFINITY, 1), DateFromTime(NAN), WeekDay(INFINITY)})
     EXPECT_TRUE(std::isnan(value));

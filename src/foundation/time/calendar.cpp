@@ -50,24 +50,43 @@ double DayFromYear(double year) {
          std::floor((year - 1601) / 400);
 }
 
-double YearFromTime(double time) {
-  const double day = DayFromTime(time);
-  const double year = std::floor(day / 365.2425) + 1970;  // at most one off
-  return DayFromYear(year) > day ? year - 1 : DayFromYear(year + 1) <= day ? year + 1 : year;
+CalendarDay CalendarDayOf(double day) {
+  if (!std::isfinite(day)) return {kNaN, kNaN, kNaN};
+  // Counted from the 1st of March of year 0, a leap day ends each year, and whole cycles of 400 years are alike.
+  constexpr int64_t kDaysBeforeEpoch = 719'468;  // from 0000-03-01 to 1970-01-01
+  constexpr int64_t kDaysPerCycle = 146'097;
+  constexpr double kMostDays = 1e12;  // far past any time value, and exact in 64 bits
+  if (std::fabs(day) > kMostDays) {
+    const double year = std::floor(day / 365.2425) + 1970;  // at most one off
+    const double whole = DayFromYear(year) > day ? year - 1 : DayFromYear(year + 1) <= day ? year + 1 : year;
+    const bool leap_year = IsLeap(whole);
+    const double within_year = day - DayFromYear(whole);
+    int month = 0;
+    while (month + 1 < kMonthsPerYear && DaysBeforeMonth(month + 1, leap_year) <= within_year) ++month;
+    return {whole, static_cast<double>(month), within_year - DaysBeforeMonth(month, leap_year) + 1};
+  }
+  const int64_t from_march = static_cast<int64_t>(day) + kDaysBeforeEpoch;
+  const int64_t cycle = (from_march >= 0 ? from_march : from_march - (kDaysPerCycle - 1)) / kDaysPerCycle;
+  const int64_t day_of_cycle = from_march - cycle * kDaysPerCycle;  // 0 to 146096
+  // Each 4, 100 and 400 years of the cycle lose or gain a day; the last day of the cycle is that of its 400th year.
+  const int64_t year_of_cycle =
+      (day_of_cycle - day_of_cycle / 1460 + day_of_cycle / 36'524 - day_of_cycle / (kDaysPerCycle - 1)) / 365;
+  const int64_t day_of_year = day_of_cycle - (365 * year_of_cycle + year_of_cycle / 4 - year_of_cycle / 100);
+  // From March on, months run 31, 30, 31, 30, 31 days, five months to 153 days.
+  const int64_t month_from_march = (5 * day_of_year + 2) / 153;  // 0 to 11
+  const int64_t date = day_of_year - (153 * month_from_march + 2) / 5 + 1;
+  const int64_t month = month_from_march < 10 ? month_from_march + 2 : month_from_march - 10;
+  const int64_t year = year_of_cycle + cycle * 400 + (month < 2);
+  return {static_cast<double>(year), static_cast<double>(month), static_cast<double>(date)};
 }
+
+double YearFromTime(double time) { return CalendarDayOf(DayFromTime(time)).year; }
 
 double DayWithinYear(double time) { return DayFromTime(time) - DayFromYear(YearFromTime(time)); }
 
-double MonthFromTime(double time) {
-  if (!std::isfinite(time)) return kNaN;
-  const double day = DayWithinYear(time);
-  const bool leap_year = IsLeap(YearFromTime(time));
-  int month = 0;
-  while (month + 1 < kMonthsPerYear && DaysBeforeMonth(month + 1, leap_year) <= day) ++month;
-  return month;
-}
+double MonthFromTime(double time) { return CalendarDayOf(DayFromTime(time)).month; }
 
-double DateFromTime(double time) { return DayFromTime(time) - MakeDay(YearFromTime(time), MonthFromTime(time), 0); }
+double DateFromTime(double time) { return CalendarDayOf(DayFromTime(time)).date; }
 
 double WeekDay(double time) { return Modulo(DayFromTime(time) + 4, 7); }
 

@@ -20,6 +20,13 @@ int DaysInMonth(int month, bool leap_year);
 
 double DayFromTime(double time);
 double DayFromYear(double year);
+/// A day counted from 1970 by the calendar: NaN in each field for a day that is not finite.
+struct CalendarDay {
+  double year;
+  double month;  ///< 0 to 11.
+  double date;   ///< 1 to 31.
+};
+CalendarDay CalendarDayOf(double day);
 double YearFromTime(double time);
 double DayWithinYear(double time);
 /// 0 to 11.

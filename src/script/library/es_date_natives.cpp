@@ -164,7 +164,10 @@ struct DayFields {
 const DayFields& DayFieldsOf(double time) {
   static DayFields last;
   const double day = DayFromTime(time);
-  if (day != last.day) last = {day, YearFromTime(time), MonthFromTime(time), DateFromTime(time)};
+  if (day != last.day) {
+    const CalendarDay fields = CalendarDayOf(day);
+    last = {day, fields.year, fields.month, fields.date};
+  }
   return last;
 }
 
