@@ -12,9 +12,13 @@ namespace torvi {
 class EsAtom;
 
 /// Whether two texts hold the same units: their bytes compared at once, which for the short texts of names and ids
-/// costs less than comparing them unit by unit, in order.
+/// costs less than comparing them unit by unit, in order. Texts of one length that differ mostly differ in their first
+/// unit, and single units are compared often (a switch on a character), so that unit is compared before the call.
 inline bool EsSameText(WideView a, WideView b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+  if (a.size() != b.size()) return false;
+  if (a.empty()) return true;
+  if (a.front() != b.front()) return false;
+  return a.size() == 1 || std::memcmp(a.data() + 1, b.data() + 1, (a.size() - 1) * sizeof(char16_t)) == 0;
 }
 
 /// An immutable script string. Its text lies behind the cell itself or behind another's: substrings share their

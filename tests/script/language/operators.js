@@ -157,6 +157,8 @@ cases([
   "new Object() == new Object()", false,
   "var o = {}; o == o", true,
   "null === null", true,
+  // Texts made apart, of one length, differing first, last or not at all.
+  "var t = 'xab'.substring(1), u = 'x'; [t === 'ab', t === 'bb', t === 'ac', u === 'x', u === 'y', 'xa'.charAt(1) === 'a']", [true, false, false, true, false, true],
   "undefined === void 0", true,
   "1 !== \"1\"", true,
   "NaN !== NaN", true
