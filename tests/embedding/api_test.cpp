@@ -805,7 +805,9 @@ TEST_F(ApiTest, ThePageTellsItsBackgroundAndTheHighlightedImagesState) {
   });
   const ZupoWindow window = Open(server.Address("/plain"));
   ASSERT_EQ(WaitFor(ZUPO_EVENT_LOADING_FINISHED).Get<ZupoLoading>().result, ZupoLoadResult::Loaded);
-  EXPECT_EQ(ZupoWindowGetBackgroundColor(window), std::nullopt);
+  // A page without a background of its own is still a page, which the menu offers information about.
+  EXPECT_EQ(ZupoWindowGetBackgroundColor(window), kNoBackgroundColor);
+  EXPECT_EQ(ZupoWindowGetBackgroundColor(ZupoWindowCreate(screen_.screen)), std::nullopt);
   EXPECT_FALSE(ZupoWindowHighlightImagePending(window));
 
   ZupoWindowOpenUrl(window, FromUtf8(server.Address("/green")));

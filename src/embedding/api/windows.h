@@ -133,6 +133,9 @@ std::optional<ZupoPageIcon> ZupoWindowGetPageIcon(ZupoWindow window);
 WideString ZupoWindowGetPageIconUrl(ZupoWindow window);
 WideString ZupoWindowGetTitle(ZupoWindow window);
 Size ZupoWindowGetDocumentSize(ZupoWindow window);
+/// What a page that paints no background of its own answers: all four bytes set.
+constexpr ZupoColor kNoBackgroundColor = 0xFFFFFFFF;
+/// The current page's background colour, its first byte 255; none when the tab has no page.
 std::optional<ZupoColor> ZupoWindowGetBackgroundColor(ZupoWindow window);
 bool ZupoWindowHasFeed(ZupoWindow window);
 bool ZupoWindowHasWidgetLink(ZupoWindow window);

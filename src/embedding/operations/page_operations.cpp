@@ -152,11 +152,12 @@ Size ZupoWindowGetDocumentSize(ZupoWindow window) {
 std::optional<ZupoColor> ZupoWindowGetBackgroundColor(ZupoWindow window) {
   return CallWindow(Awaited::WindowGetBackgroundColor, window, [](ZupoWindowEntry& tab) -> std::optional<ZupoColor> {
     const FramesDocument* const document = KeyedDocument(tab);
-    const LayoutWorkplace* const workplace = document ? document->GetLayoutWorkplace() : nullptr;
+    if (!document) return std::nullopt;
+    const LayoutWorkplace* const workplace = document->GetLayoutWorkplace();
     const VerticalBox* const box =
         workplace && !workplace->AreBoxesStale() ? FindCanvasBackgroundBox(*document) : nullptr;
-    // A page that paints no background of its own has none to report.
-    if (!box || box->style().background.color.IsTransparent()) return std::nullopt;
+    // A page that paints no background of its own is still a page: it answers with every byte set.
+    if (!box || box->style().background.color.IsTransparent()) return kNoBackgroundColor;
     const CssColor color = box->style().background.color;
     return std::rotl(PackPixel(color.red, color.green, color.blue), 8);
   });
