@@ -159,8 +159,9 @@ EsPutResult DomEvent::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHo
     }
     return EsPutResult::Done;
   }
-  if (GetByAtom(atom, nullptr, access) == EsGetResult::Found)
-    return PutThrowDomException(DomExceptionCode::NoModificationAllowed, value);
+  // A name the event reads is read-only: the write is dropped, the way assignments to read-only properties are,
+  // since libraries copy their own fields (target, pageX...) onto events of other kinds and carry on.
+  if (GetByAtom(atom, nullptr, access) == EsGetResult::Found) return EsPutResult::Done;
   return DomObject::PutByAtom(atom, value, access);
 }
 

@@ -96,11 +96,12 @@ TEST_F(DispatchTest, EventPropertiesAsScriptsReadAndWriteThem) {
           u"e.initEvent('Click', true, false); log(e.type + ' ' + e.bubbles + ' ' + e.cancelable);"
           u"e.returnValue = 0; log(e.returnValue + ' ' + ('returnValue' in e));"
           u"e.cancelBubble = 'yes'; log('' + e.cancelBubble);"
-          u"try { e.type = 'x' } catch (x) { log('code ' + x.code) }"
+          u"try { e.type = 'x'; e.target = this; e.eventPhase = 9; log(e.type + ' ' + e.target + ' ' + e.eventPhase) }"
+          u"catch (x) { log('code ' + x.code) }"
           u"e.own = 1; log('' + e.own);"
           u"e.initEvent('abc', false, false); log(e.type);"
           u"log([e.CAPTURING_PHASE, e.AT_TARGET, e.BUBBLING_PHASE, createEvent('MutationEvents').REMOVAL].join())"),
-      "empty false click true false false true true code 7 1 abc 1,2,3,3");
+      "empty false click true false false true true click null 1 1 abc 1,2,3,3");
 }
 
 TEST_F(DispatchTest, MouseEventsReportButtonsAndCheckTheirRelatedTarget) {
