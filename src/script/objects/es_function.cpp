@@ -55,7 +55,7 @@ void EsFunction::Refresh(EsAtom* name) {
 }
 
 EsArguments::EsArguments(EsFunction& callee, std::vector<EsValue> values, EsScopeLink* activation)
-    : EsObject(callee.runtime.GetPrototype(EsStandardClass::Array), EsClassId::Arguments),
+    : EsObject(callee.runtime.GetPrototype(EsStandardClass::Object), EsClassId::Arguments),
       code_(callee.code),
       activation_(activation),
       values_(std::move(values)) {

@@ -119,4 +119,4 @@ is([(function () { var i = "5"; i++; var j = "5"; return [i, j + 1, j < 10, {5: 
     (function () { var q = 2; q = q ? valued : 0; return q + ""; })(),
     (function () { var q = 1; (function () { q = valued; })(); q++; return q; })(),
     (function () { return arguments + ""; })(7)],
-   [[6, "51", true, "key"], 42, 42, 42, 42, "41", 42, "7"]);
+   [[6, "51", true, "key"], 42, 42, 42, 42, "41", 42, "[object Object]"]);
