@@ -308,6 +308,18 @@ bool TryPutName(EsValue*& sp, EsFunctionCode& code, uint32_t index, EsScopeLink*
   return true;
 }
 
+/// Whether two values that are not both numbers are equal, or strictly equal, when neither is an object that has to be
+/// converted or asked: two strings by their texts, and the values that are equal only to themselves or to their like.
+/// Nothing in every other case.
+std::optional<bool> TryEqual(EsValue a, EsValue b, bool strict) {
+  if (a.IsString() && b.IsString()) return a.AsString()->Equals(*b.AsString());
+  if (a.IsObject() && b.IsObject()) return std::nullopt;
+  if (strict) return EsStrictEqual(a, b);
+  if (a.IsNullOrUndefined() || b.IsNullOrUndefined()) return a.IsNullOrUndefined() && b.IsNullOrUndefined();
+  if (a.IsBoolean() && b.IsBoolean()) return a.IsSame(b);
+  return std::nullopt;
+}
+
 /// A string joined with a string or an integer behind it; null in every other case.
 EsString* TryJoin(EsValue a, EsValue b) {
   if (!a.IsString()) return nullptr;
@@ -324,22 +336,33 @@ bool TryGetElement(EsValue*& sp) {
 
 /// A write just past the last element of an array that has none beyond, which only adds one place to its elements:
 /// most arrays are built so, from the start or from the end of the holes that they were made with.
-bool TryAppendElement(EsValue*& sp) {
-  EsArray* const array = EsObject::Cast<EsArray>(sp[-3]);
-  if (!array || !sp[-2].IsInt32() || !array->HasPlainElements() || EsEngine::Get().has_index_accessors) return false;
-  const auto index = static_cast<uint32_t>(sp[-2].AsInt32());
+[[gnu::always_inline]] inline bool AppendElement(EsValue base, EsValue index, EsValue value) {
+  EsArray* const array = EsObject::Cast<EsArray>(base);
+  if (!array || !index.IsInt32() || !array->HasPlainElements() || EsEngine::Get().has_index_accessors) return false;
+  const auto position = static_cast<uint32_t>(index.AsInt32());
   EsElements& elements = array->Elements();
-  if (!elements.IsDense() || index != elements.Dense().size()) return false;
-  array->PutElement(index, sp[-1]);
-  sp -= 3;
+  if (!elements.IsDense() || position != elements.Dense().size()) return false;
+  array->PutElement(position, value);
+  return true;
+}
+
+[[gnu::always_inline]] inline bool PutPlainElement(EsValue base, EsValue index, EsValue value) {
+  EsValue* const element = FindPlainElement(base, index);
+  if (!element) return AppendElement(base, index, value);
+  *element = value;
   return true;
 }
 
 bool TryPutElement(EsValue*& sp) {
-  EsValue* element = FindPlainElement(sp[-3], sp[-2]);
-  if (!element) return TryAppendElement(sp);
-  *element = sp[-1];
+  if (!PutPlainElement(sp[-3], sp[-2], sp[-1])) return false;
   sp -= 3;
+  return true;
+}
+
+/// The write of an element whose index is in the code.
+bool TryPutIndex(EsValue*& sp, uint32_t index) {
+  if (!PutPlainElement(sp[-2], EsValue::Int32(static_cast<int32_t>(index)), sp[-1])) return false;
+  sp -= 2;
   return true;
 }
 
@@ -468,6 +491,7 @@ void EsInterpreter::RunInstructions() {
     set({EsOpcode::PutProperty}, &&put_property);
     set({GetElement}, &&get_element);
     set({PutElement}, &&put_element);
+    set({PutIndex}, &&put_index);
     set({ToBoolean}, &&to_boolean);
     set({ToNumber}, &&to_number);
     set({EsOpcode::ToObject}, &&to_object);
@@ -653,6 +677,10 @@ void EsInterpreter::RunInstructions() {
   put_element:
     if (TryPutElement(sp)) ES_NEXT();
     goto general;
+  put_index:
+    // An array literal's elements, in their order.
+    if (TryPutIndex(sp, instruction.Operand())) ES_NEXT();
+    goto general;
 
   to_boolean:
     sp[-1] = EsValue::Boolean(EsToBoolean(sp[-1]));
@@ -757,9 +785,17 @@ void EsInterpreter::RunInstructions() {
     goto general;
   equal:
     if (TryComparison(sp, std::equal_to())) ES_NEXT();
+    if (const std::optional<bool> equal = TryEqual(sp[-2], sp[-1], instruction.Opcode() == StrictEqual)) {
+      (--sp)[-1] = EsValue::Boolean(*equal);
+      ES_NEXT();
+    }
     goto general;
   not_equal:
     if (TryComparison(sp, std::not_equal_to())) ES_NEXT();
+    if (const std::optional<bool> equal = TryEqual(sp[-2], sp[-1], instruction.Opcode() == StrictNotEqual)) {
+      (--sp)[-1] = EsValue::Boolean(!*equal);
+      ES_NEXT();
+    }
     goto general;
 
   general:

@@ -161,5 +161,10 @@ cases([
   "var t = 'xab'.substring(1), u = 'x'; [t === 'ab', t === 'bb', t === 'ac', u === 'x', u === 'y', 'xa'.charAt(1) === 'a']", [true, false, false, true, false, true],
   "undefined === void 0", true,
   "1 !== \"1\"", true,
-  "NaN !== NaN", true
+  "NaN !== NaN", true,
+  "(function(){ var a = \"ab\", b = \"a\"; b += \"b\"; return [a == b, a === b, a != b, a !== b, a == \"ac\", true == true," +
+    " true === false, null === undefined, undefined !== void 0, \"1\" === 1, true != false, null == null].join(); })()",
+    "true,true,false,false,false,true,false,false,false,false,true,true",
+  "(function(){ var r = []; for (var i = 0; i < 3; i++) { var a = [i, , i + 2]; r.push(a.length, 1 in a, a[2]); }" +
+    " return r.join(); })()", "3,false,2,3,false,3,3,false,4"
 ]);
