@@ -536,7 +536,13 @@ void EsInterpreter::RunInstructions() {
     Frame* frame = &Current();
     const EsInstruction* pc = frame->pc;
     EsValue* sp = sp_;
+    // Most instructions read or write the running function's slots. In a loop this large the compiler may leave
+    // them in memory, costing a load each time, unless told to keep them in a register of their own.
+#if defined(__x86_64__) && defined(__GNUC__)
+    register EsValue* locals asm("r15") = frame->locals;
+#else
     EsValue* locals = frame->locals;
+#endif
     EsInstruction instruction;
     const auto name_at = [&frame](uint32_t index) { return frame->code->Constant<EsAtom>(index); };
 
