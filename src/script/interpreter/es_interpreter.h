@@ -111,7 +111,10 @@ class EsInterpreter final : public EsRootHolder {
   // Calls and exceptions, in es_interpreter_calls.cpp.
   void Call(EsInstruction instruction);
   Frame* TryEnterPlainFunction(EsInstruction instruction, EsValue*& sp);
+  enum class NativeCall { NotTaken, Done, Asked };
+  NativeCall TryCallNative(EsInstruction instruction);
   bool CallNative(EsFunction& function, bool construct);
+  bool AnswerNative(const EsCall& call, EsFunction& function, std::span<EsValue> values);
   bool CoerceArguments(std::span<EsValue> values, std::string_view signature);
   void KeepForNative(std::span<const EsValue> keep, uint32_t extra);
   void CallBackFromNative(const EsCall& call);

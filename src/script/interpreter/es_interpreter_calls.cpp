@@ -20,6 +20,19 @@ char LetterFor(std::string_view signature, size_t index) {
   return signature.empty() ? '-' : signature[std::min(index, signature.size() - 1)];
 }
 
+constexpr size_t kNothingToConvert = SIZE_MAX;
+
+/// The first of the values of a call, this then the arguments, that is an object the signature wants a primitive of.
+size_t FirstToConvert(std::span<const EsValue> values, std::string_view signature) {
+  for (size_t index = 0; index < values.size(); ++index) {
+    if (!values[index].IsObject()) continue;
+    const char letter = LetterFor(signature, index);
+    if (letter == 't' && values.size() == 1) continue;
+    if (letter == 's' || letter == 'S' || letter == 't' || letter == 'n') return index;
+  }
+  return kNothingToConvert;
+}
+
 EsExportedValue ExportAs(char letter, EsValue value) {
   if (letter == 's' || (letter == 'S' && !value.IsNull()))
     return EsExportedValue(std::in_place_type<WideString>, EsToString(value)->Text());
@@ -72,6 +85,7 @@ class ExportedArguments {
 }  // namespace
 
 void EsInterpreter::Call(EsInstruction instruction) {
+  if (TryCallNative(instruction) != NativeCall::NotTaken) return;
   const bool has_list = instruction.Opcode() == EsOpcode::CallWithArgumentList;
   const bool construct = !has_list && static_cast<EsCallKind>(instruction.Count()) == EsCallKind::Construct;
   if (Current().pending_argument_count == Frame::kNone) {
@@ -103,6 +117,38 @@ void EsInterpreter::Call(EsInstruction instruction) {
   EsThrowError(EsErrorKind::TypeError);
 }
 
+/// A plain call of a native function whose this and arguments need no script to convert them, when the slice has a
+/// step left: the body runs at once and its result takes the place of the callee, or what it asks for is done.
+EsInterpreter::NativeCall EsInterpreter::TryCallNative(EsInstruction instruction) {
+  if (instruction.Opcode() != EsOpcode::Call || static_cast<EsCallKind>(instruction.Count()) == EsCallKind::Construct ||
+      steps_ <= 0)
+    return NativeCall::NotTaken;
+  Frame& frame = Current();
+  if (frame.pending_argument_count != Frame::kNone) return NativeCall::NotTaken;
+  const uint32_t count = instruction.Index();
+  EsValue* const base = sp_ - count - 2;
+  EsFunction* const function = EsObject::Cast<EsFunction>(base[0]);
+  if (!function || !function->native) return NativeCall::NotTaken;
+  const EsNative& native = *function->native;
+  const std::span<EsValue> values(base + 1, count + 1);
+  if (FirstToConvert(values, native.signature) != kNothingToConvert) return NativeCall::NotTaken;
+  --steps_;
+  frame.pending_argument_count = static_cast<int>(count);
+  if ((native.signature.starts_with('s') || native.signature.starts_with('t')) && values.front().IsNullOrUndefined())
+    values.front() = EsValue(&function->runtime);
+  EsCall call(*this, function->runtime, values.front(), values.subspan(1), native.selector, false);
+  const EsValue result = native.body(call);
+  if (call.GetRequest() != EsCall::Request::None) {
+    if (!AnswerNative(call, *function, values)) Call(instruction);
+    return NativeCall::Asked;
+  }
+  frame.pending_argument_count = Frame::kNone;
+  sp_ = base;
+  Push(result);
+  if (EsHeap::Get().IsOverThreshold()) steps_ = 0;
+  return NativeCall::Done;
+}
+
 /// False when the native has put another callee in its place.
 bool EsInterpreter::CallNative(EsFunction& function, bool construct) {
   const int count = Current().pending_argument_count;
@@ -117,8 +163,19 @@ bool EsInterpreter::CallNative(EsFunction& function, bool construct) {
   EsCall call(*this, function.runtime, values.front(), values.subspan(1, count), function.native->selector, construct);
   call.kept = values.last(kept);
   const EsValue result = function.native->body(call);
+  if (call.GetRequest() == EsCall::Request::None) {
+    CompleteCall(result);
+    return true;
+  }
+  return AnswerNative(call, function, values);
+}
+
+/// What a native body asked for besides its result, with the values of its call: this, its arguments and what it
+/// kept. False when the native has put another callee in its place.
+bool EsInterpreter::AnswerNative(const EsCall& call, EsFunction& function, std::span<EsValue> values) {
+  const int count = Current().pending_argument_count;
   switch (call.GetRequest()) {
-    case EsCall::Request::None: CompleteCall(result); break;
+    case EsCall::Request::None: break;
     case EsCall::Request::FallBack: EnterFunction(function, count, Frame::Kind::Call); break;
     case EsCall::Request::ConvertToNumber: ConvertAndRepeat(values[1 + call.GetRequestIndex()], EsHint::Number); break;
     case EsCall::Request::ConvertToString: ConvertAndRepeat(values[1 + call.GetRequestIndex()], EsHint::String); break;
@@ -167,14 +224,10 @@ void EsInterpreter::CallBackFromNative(const EsCall& call) {
 
 /// False when script has to convert one of them first.
 bool EsInterpreter::CoerceArguments(std::span<EsValue> values, std::string_view signature) {
-  for (size_t index = 0; index < values.size(); ++index) {
-    const char letter = values[index].IsObject() ? LetterFor(signature, index) : '-';
-    if (letter == 't' && values.size() == 1) continue;
-    if (letter != 's' && letter != 'S' && letter != 't' && letter != 'n') continue;
-    ConvertAndRepeat(values[index], letter == 'n' ? EsHint::Number : EsHint::String);
-    return false;
-  }
-  return true;
+  const size_t index = FirstToConvert(values, signature);
+  if (index == kNothingToConvert) return true;
+  ConvertAndRepeat(values[index], LetterFor(signature, index) == 'n' ? EsHint::Number : EsHint::String);
+  return false;
 }
 
 void EsInterpreter::CallHost(EsHostedObject& function, bool construct) {

@@ -83,6 +83,9 @@ cases([
   "(function(){ function f(a){ var x = 1, y; return a + x + typeof y; } return [0, f(1, 9, 9, 9), f(2)].join(); })()",
     "0,2undefined,3undefined",
   "(function f(n){ return n ? 1 + f(n - 1) : 0; })(4000)", 4000,
+  "(function(){ function f(a){ return this.v + a; } var o = {v: 1}; return [f.call(o, 2), f.apply(o, [3])," +
+    " Function.prototype.call.call(f, o, 4), Math.max.apply(Math, [5, 9, 2]), \"abc\".replace(\"b\", function(m){ return m + m; })," +
+    " Math.max({valueOf: function(){ return 7; }}, 6), String.prototype.charAt.call(12, 1)].join(); })()", "3,4,5,9,abbc,7,2",
   "(function(){ Number.prototype.kind = function(){ return typeof this; }; var k = (5).kind(); delete Number.prototype.kind;" +
     " return k; })()", "object"
 ]);
