@@ -79,9 +79,12 @@ bool TryGetProperty(EsValue& base, const EsAtom* name, const EsRuntime& runtime,
     return true;
   }
   if (name->names_lazy) {
+    // The length of a String object is that of its text for good, as of the text itself.
     const EsArray* array = EsObject::Cast<EsArray>(base);
-    if (name != EsPredefined().length || (!array && !base.IsString())) return false;
-    base = EsValue::Integer(array ? array->Length() : base.AsString()->Length());
+    const EsWrapper* const wrapper = EsWrapper::Cast(base, EsClassId::String);
+    const EsValue text = wrapper ? wrapper->value : base;
+    if (name != EsPredefined().length || (!array && !text.IsString())) return false;
+    base = EsValue::Integer(array ? array->Length() : text.AsString()->Length());
     return true;
   }
   // Beside a string's length and characters, a primitive's properties are those of its prototype.

@@ -4,6 +4,7 @@ cases([
   "String()", "",
   "String(undefined)", "undefined",
   "new String(\"ab\").length", 2,
+  "var s = new String(\"abc\"); [s.hasOwnProperty(\"length\"), s.length = 7, s.length, delete s.length, s.length].join()", "true,7,3,false,3",
   "typeof String(1)", "string",
   "String.fromCharCode()", "",
   "String.fromCharCode(65, 66.7, 65601)", "ABA",
