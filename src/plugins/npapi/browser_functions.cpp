@@ -142,7 +142,7 @@ NPError RunScriptUrl(PluginInstance& instance, const Url& url, std::string_view 
   if (!document.GetScripts().AreScriptsEnabled()) return NPERR_GENERIC_ERROR;
   // A plug-in runs script in the page only for the origin that its own data came from.
   const Url* source = instance.FirstHeldUrl();
-  SecurityCheckContext target = SecurityCheckContext::FromFramesDocument(document);
+  SecurityCheckContext target = SecurityCheckContext::FromEnvironment(*DomEnvironment::Of(document.GetScripts()));
   const WideString script_text = FromUtf8(text);
   target.script_text = script_text;
   if (!CheckSecurity(SecurityCheck::PluginScriptUrl, SecurityCheckContext::FromUrl(source ? *source : Url()), target))
