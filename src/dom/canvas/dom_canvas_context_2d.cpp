@@ -374,13 +374,15 @@ DomResult<EsExportedValue> KeptContext(DomObject& element, DomPrivateSlot slot) 
   return EsExportedValue(context->GetEngineObject());
 }
 
-DomResult<EsExportedValue> GetContext(DomObject& element, WideView id) {
+}  // namespace
+
+DomResult<EsExportedValue> DomCanvasGetContext(DomObject& element, WideView id) {
   if (id == u"2d") return KeptContext<Context>(element, kContextSlot);
   if (id == u"torvi-2dgame") return KeptContext<DomCanvasRenderingContext2DGame>(element, kGameContextSlot);
   return EsExportedValue(nullptr);
 }
 
-DomResult<EsExportedValue> ToDataUrl(DomObject& element) {
+DomResult<EsExportedValue> DomCanvasToDataUrl(DomObject& element) {
   CanvasBackend* backend = DomCanvasBackendOf(element);
   if (!backend) return EsExportedValue();
   // A canvas that shows another origin's pixels must not give them away.
@@ -393,21 +395,6 @@ DomResult<EsExportedValue> ToDataUrl(DomObject& element) {
   // A picture that cannot be written answers undefined.
   if (IsError(exported)) return EsExportedValue();
   return EsExportedValue(std::move(text));
-}
-
-constexpr DomMethod kGetContext =
-    DomBind<&GetContext, "s", "s", DomOrigin::Checked, nullptr, DomKind::HtmlCanvasElement>("getContext");
-constexpr DomMethod kToDataUrl =
-    DomBind<&ToDataUrl, "", "", DomOrigin::Checked, nullptr, DomKind::HtmlCanvasElement>("toDataURL");
-
-}  // namespace
-
-EsCallResult DomCanvasGetContext(const DomCall& call, EsExportedValue& result) {
-  return kGetContext.routine(call, result);
-}
-
-EsCallResult DomCanvasToDataUrl(const DomCall& call, EsExportedValue& result) {
-  return kToDataUrl.routine(call, result);
 }
 
 }  // namespace torvi

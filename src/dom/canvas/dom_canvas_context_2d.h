@@ -91,9 +91,9 @@ bool DomCanvasIsSameOrigin(const Url& source, const FramesDocument* document);
 /// The canvas's backing store; null when the element has none.
 CanvasBackend* DomCanvasBackendOf(DomObject& canvas_element);
 
-// The canvas element's methods, as the natives of its rows ("s" and none).
-EsCallResult DomCanvasGetContext(const DomCall& call, EsExportedValue& result);
-EsCallResult DomCanvasToDataUrl(const DomCall& call, EsExportedValue& result);
+// The canvas element's getContext and toDataURL, which its row in the HTML elements' table checks to be a canvas.
+DomResult<EsExportedValue> DomCanvasGetContext(DomObject& element, WideView id);
+DomResult<EsExportedValue> DomCanvasToDataUrl(DomObject& element);
 
 /// "#rrggbb" for an opaque colour, else "rgba(r, g, b, a)"; the colour holds red in the low byte, alpha in the top.
 WideString CanvasColorToText(uint32_t colour);

@@ -158,8 +158,8 @@ constexpr DomMethod kSelectMethods[] = {
 };
 
 constexpr DomMethod kCanvasMethods[] = {
-    {DomCanvasGetContext, "getContext", "s"},
-    {DomCanvasToDataUrl, "toDataURL", {}},
+    DomBind<&DomCanvasGetContext, "s", "s", DomOrigin::Checked, nullptr, DomKind::HtmlCanvasElement>("getContext"),
+    DomBind<&DomCanvasToDataUrl, "", "", DomOrigin::Checked, nullptr, DomKind::HtmlCanvasElement>("toDataURL"),
 };
 
 constexpr DomMethod kEmbeddedDocumentMethods[] = {
