@@ -22,7 +22,12 @@ EsValue FromCharCode(EsCall& call) {
 }
 
 std::optional<char16_t> UnitAt(const EsCall& call) {
-  const WideView text = This(call).Text();
+  const WideView text = call.this_value.IsString() ? call.this_value.AsString()->Text() : This(call).Text();
+  // Most positions are whole numbers already.
+  if (call[0].IsInt32()) {
+    const auto position = static_cast<uint32_t>(call[0].AsInt32());
+    return position < text.size() ? std::optional(text[position]) : std::nullopt;
+  }
   const double position = EsToInteger(call[0]);
   if (position < 0 || position >= static_cast<double>(text.size())) return std::nullopt;
   return text[static_cast<size_t>(position)];
