@@ -15,6 +15,8 @@
 #include "dom/nodes/node_values.h"
 #include "dom/xpath/dom_xpath.h"
 #include "script/heap/es_heap.h"
+#include "script/heap/es_string.h"
+#include "script/objects/es_object.h"
 #include "xml/names/xml_namespace_table.h"
 
 namespace torvi {
@@ -377,7 +379,16 @@ DomResult<void> DomElement::setAttributeNS(const DomCall& call, std::optional<Wi
 }
 
 DomResult<void> DomElement::removeAttribute(const DomCall& call, WideView name) {
-  return ChangeAttribute(call, name, std::nullopt, std::nullopt);
+  DomResult<void> removed = ChangeAttribute(call, name, std::nullopt, std::nullopt);
+  if (!removed.ok()) return removed;
+  // A property that a script gave the element under the same name goes with it: pages that mark elements with
+  // their own properties clear the marks this way, and a mark left behind would make the element look marked the
+  // next time they look.
+  if (EsObject* object = GetEngineObject()) {
+    const std::optional<uint32_t> index = EsParseArrayIndex(name);
+    object->DeleteProperty(index ? EsKey(*index) : EsKey(EsAtom::FromText(name)));
+  }
+  return removed;
 }
 
 DomResult<void> DomElement::removeAttributeNS(const DomCall& call, std::optional<WideView> uri, WideView name) {

@@ -21,6 +21,9 @@ TEST_F(ElementAttributesTest, AttributeMethodsFollowTheNamespaceRules) {
        "v,v,a"},
       {u"e.setAttribute('gone', '1'); e.removeAttribute('gone'); e.hasAttribute('gone')", "false"},
       {u"e.setAttribute('title', 't'); delete e.title; e.hasAttribute('title')", "false"},
+      {u"e._mark = 1; e[0] = 2; e.kept = 3; e.removeAttribute('_mark'); e.removeAttribute('0');"
+       u" e.removeAttribute('tagName'); [typeof e._mark, typeof e[0], e.kept, e.tagName].join()",
+       "undefined,undefined,3,DIV"},
       {u"e.tagName + String(e.namespaceURI) + e.localName", "DIVnulldiv"},
   };
   for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
