@@ -134,7 +134,7 @@ bool TryPutProperty(EsValue*& sp, EsAtom* name, EsCachedSlot& cached) {
   return true;
 }
 
-EsValue* FindPlainElement(EsValue base, EsValue index) {
+[[gnu::always_inline]] inline EsValue* FindPlainElement(EsValue base, EsValue index) {
   if (!base.IsObject() || !index.IsInt32() || !base.AsObject()->HasPlainElements()) return nullptr;
   EsValue* const element = base.AsObject()->Elements().Dense().At(static_cast<uint32_t>(index.AsInt32()));
   return element && !element->IsInternal() ? element : nullptr;
