@@ -651,6 +651,11 @@ void EsInterpreter::RunInstructions() {
     ES_NEXT();
 
   get_name : {
+    if (const EsCachedName* kept = KeptGlobal(*frame->code, instruction.Index(), frame->scope, access_, false)) {
+      *sp++ = kept->value ? *kept->value : EsValue(kept->found);
+      if (instruction.Opcode() == GetNameWithBase) *sp++ = EsValue::Null();
+      ES_NEXT();
+    }
     // A host's global object may raise when it is first reached, which must find the registers in place.
     frame->pc = pc, sp_ = sp;
     EsScopeLink* host_global = nullptr;
@@ -663,6 +668,11 @@ void EsInterpreter::RunInstructions() {
     goto general;
   }
   put_name:
+    if (const EsCachedName* kept = KeptGlobal(*frame->code, instruction.Index(), frame->scope, access_, true)) {
+      if (!kept->read_only) *kept->value = sp[-1];
+      --sp;
+      ES_NEXT();
+    }
     frame->pc = pc, sp_ = sp;
     if (TryPutName(sp, *frame->code, instruction.Index(), frame->scope, access_)) ES_NEXT();
     goto general;
