@@ -66,6 +66,15 @@ EsString* EsString::FromText(WideView text) {
   return EsHeap::NewWithTail<EsString>(BytesOf(text.size()), text);
 }
 
+EsString* EsString::FromText(WideView first, WideView second) {
+  if (first.empty() || second.empty()) return FromText(first.empty() ? second : first);
+  const size_t length = first.size() + second.size();
+  EsString* made = EsHeap::NewWithTail<EsString>(BytesOf(length), first);
+  CopyUnits(second, const_cast<char16_t*>(made->text_) + made->length_);
+  made->length_ = static_cast<uint32_t>(length);
+  return made;
+}
+
 EsString* EsString::FromHostText(WideView text) {
   if (text.size() <= 1 || text.size() > kMaxRecentLength) return FromText(text);
   EsCell*& recent = EsHeap::Get().RecentString(HashOfRecent(text));

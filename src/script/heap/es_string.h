@@ -28,6 +28,8 @@ inline bool EsSameText(WideView a, WideView b) {
 class EsString : public EsCell {
  public:
   static EsString* FromText(WideView text);
+  /// The two texts one after the other, written straight into the string.
+  static EsString* FromText(WideView first, WideView second);
   /// For a text that a host hands out: a short string made lately by a concatenation or by a host, with the same
   /// text, is shared. The compiler's constants never are, since some are told apart by their cells.
   static EsString* FromHostText(WideView text);

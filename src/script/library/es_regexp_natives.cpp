@@ -204,9 +204,11 @@ EsValue Replace(EsCall& call) {
   auto copied = static_cast<uint32_t>(kept.empty() ? 0 : kept[kCopied].AsInt32());
   auto from = static_cast<uint32_t>(kept.empty() ? 0 : kept[kFrom].AsInt32());
   WideString text;
+  // The rest of a long subject is copied once, into the result, unless the result goes on from text made earlier.
   const auto finish = [&] {
-    text += all.substr(copied);
-    return EsValue(EsString::Concat(*made, text));
+    if (made->Length() > 0) return EsValue(EsString::Concat(*made, text += all.substr(copied)));
+    if (text.empty() && copied == 0) return EsValue(&subject);
+    return EsValue(EsString::FromText(text, all.substr(copied)));
   };
   if (kept.size() > kReturned) {
     const EsValue returned = kept[kReturned];

@@ -84,6 +84,8 @@ cases([
   "\"aaa\".replace(/^a/gm, \"b\")", "baa",
   "\"a\\na\".replace(/^a/gm, \"b\")", "b\nb",
   "\"abc\".replace(/$/, \"!\")", "abc!",
+  // Nothing replaced, the first or last units taken away, a long rest kept.
+  "var t = \"0123456789abcdef\"; [t.replace(\"x\", \"y\"), t.replace(/^0/, \"\"), t.replace(\"f\", \"\"), t.replace(/[0-9]/g, \"\"), \"aa\".replace(/a/g, \"\")]", ["0123456789abcdef", "123456789abcdef", "0123456789abcde", "abcdef", ""],
   "\"abc\".replace(/(?=b)/g, \"|\")", "a|bc",
   "var r = /a/g; r.lastIndex = 2; \"aaaa\".replace(r, \"b\") + r.lastIndex", "bbbb0",
   "\"a-b\".replace(/\\w/g, String) + \"ab\".replace(/b/, /(b)/) + \"7\".replace(7, Number)", "a-bab,b7",
