@@ -84,6 +84,8 @@ TEST_F(HtmlParserTest, ImpliesSections) {
       {"<html><body>a<body><head>", "html(head body('a'))"},
       {"<foo>a", "html(body(foo('a')))"},
       {"<frameset>a<frame><p></frameset>", "html(frameset(frame))"},
+      {"<html>\n <head><title>a</title></head>\n<body>b", "html(head(title('a')) '\n' body('b'))"},
+      {"<html>\n<body>b", "html(head body('b'))"},
   };
   for (const Case& test : kCases) EXPECT_EQ(Outline(*Load(test.markup).root()), test.outline) << test.markup;
 }

@@ -221,6 +221,9 @@ HtmlTreeBuilder::Step HtmlTreeBuilder::ImplySections(const HtmlToken& token) {
   if ((IsFragment() && context_ != Root && context_ != Html) || FindSection(Body)) return Step::Insert;
   HtmlElement* html = FindSection(Html);
   if (!html) return Step::Insert;
+  // Line breaks between the HTML tag and the head are layout of the source, not content: scripts that walk the
+  // root's children expect the head first.
+  if (current_ == html && IsBlank(token) && !FindSection(Head)) return Step::Done;
   if (current_ == html && (kHeadTypes.Has(token.type) || token.type == Body) && !FindSection(Head)) {
     Imply(Head);
     return token.type == Body ? Close() : Step::Again;
