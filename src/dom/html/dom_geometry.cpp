@@ -86,11 +86,12 @@ Rect DomGetGeometry(HtmlElement& element, const DocumentContext& context, RectKi
     const Point position = ScrollPosition(element, *context.rendering);
     return {position.x, position.y, rect.width, rect.height};
   }
+  // The body is where offsets are counted from, so its own reads 0, 0 whatever its margins: a script that adds up
+  // offsetLeft along the offset parents of a box already has the box's place on the page when it reaches the body.
+  if (kind == RectKind::Offset && element.IsMatchingType(Body)) return Rect::At({}, rect.GetSize());
   const HtmlElement* origin = kind == RectKind::Offset ? DomGetOffsetParent(element, context) : &element;
-  // Quirks-mode pages measure a box that has no offset parent (a fixed one, or the root) from 0, 0; the body stands
-  // where its margins put it.
-  if (!origin && !element.IsMatchingType(Body) && context.rendering->GetProfile()->IsQuirksMode())
-    return Rect::At({}, rect.GetSize());
+  // Quirks-mode pages measure a box that has no offset parent (a fixed one, or the root) from 0, 0.
+  if (!origin && context.rendering->GetProfile()->IsQuirksMode()) return Rect::At({}, rect.GetSize());
   Rect outer;
   if (origin && (origin == &element || !origin->IsMatchingType(Body)))
     origin->layout_box()->GetRect(*context.parts, RectKind::Border, outer);

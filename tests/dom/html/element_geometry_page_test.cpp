@@ -39,17 +39,23 @@ TEST_F(ElementGeometryPageTest, AScriptReadingLayoutWaitsForTheStyleSheetsThatHo
   EXPECT_EQ(ScriptStatus(), "123,7,b,123");
 }
 
-// Older pages read where the body stands through its margin properties.
-class BodyMarginTest : public PageTest {};
+// Offsets are counted from the body, which itself reads 0, 0 whatever its margins, in either mode: the offsets of a
+// positioned box added up along its offset parents give where it stands on the page. Its margin properties read
+// the same.
+class BodyOffsetTest : public PageTest, public testing::WithParamInterface<const char*> {};
 
-TEST_F(BodyMarginTest, ABodysMarginsAreWhereItsBoxStands) {
-  LoadHtml(
-      "<body style='margin: 7px 0 0 5px'><p>x</p><script>var b = document.body, p = "
-      "document.getElementsByTagName('p')[0];"
-      "status = [b.leftMargin, b.leftMargin == b.offsetLeft, b.topMargin == b.offsetTop, typeof p.leftMargin].join()"
-      "</script>");
-  EXPECT_EQ(ScriptStatus(), "5,true,true,undefined");
+TEST_P(BodyOffsetTest, OffsetsAddUpToThePlaceOnThePage) {
+  LoadHtml(std::string(GetParam()) +
+           "<body style='margin: 7px 0 0 5px'><p>x</p><div id=a style='position: absolute; left: 10px; top: 20px'>"
+           "</div><script>var b = document.body, p = document.getElementsByTagName('p')[0],"
+           " a = document.getElementById('a');"
+           "status = [b.offsetLeft, b.offsetTop, b.offsetWidth > 0, a.offsetLeft + b.offsetLeft,"
+           " a.offsetTop + b.offsetTop, a.offsetParent == b, b.leftMargin == b.offsetLeft,"
+           " b.topMargin == b.offsetTop, typeof p.leftMargin].join()</script>");
+  EXPECT_EQ(ScriptStatus(), "0,0,true,10,20,true,true,true,undefined");
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, BodyOffsetTest, testing::Values("<!DOCTYPE html>", ""));
 
 // A box with no offset parent is measured from the document in standards mode; quirks-mode pages, written for
 // older browsers, find it at 0, 0, and find the root's client area as wide as the view.
