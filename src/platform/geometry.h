@@ -51,11 +51,13 @@ struct Rect {
   }
   constexpr bool Intersects(const Rect& r) const { return !Intersection(r).IsEmpty(); }
 
-  /// The common pixels; all zero when there are none.
+  /// The common pixels. An empty `r` gives all zero and an empty rectangle itself. Rectangles that do not meet give
+  /// the gap between them as a width or height of zero or less, at the larger of the two origins: a caller that uses
+  /// more than the result's place asks IsEmpty first.
   [[nodiscard]] constexpr Rect Intersection(const Rect& r) const {
-    const Rect common =
-        FromEdges(std::max(x, r.x), std::max(y, r.y), std::min(Right(), r.Right()), std::min(Bottom(), r.Bottom()));
-    return common.IsEmpty() ? Rect{} : common;
+    if (r.IsEmpty()) return {};
+    if (IsEmpty()) return *this;
+    return FromEdges(std::max(x, r.x), std::max(y, r.y), std::min(Right(), r.Right()), std::min(Bottom(), r.Bottom()));
   }
 
   /// The smallest rectangle around both; an empty one adds nothing.

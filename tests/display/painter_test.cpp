@@ -73,6 +73,23 @@ TEST(PixelRowsTest, AFillCoversItsSpanOfAnyLengthAndNothingBeside) {
   }
 }
 
+// Beside the clip, level with it, a rectangle has nothing in common with it: nothing is written on either side.
+TEST(PixelRowsTest, NothingBesideTheClipIsTouched) {
+  constexpr Pixel kKept = 0xFF102030;
+  const auto bitmap = Bitmap::Create({8, 2});
+  bitmap->Surface().FillRect(bitmap->Bounds(), kKept);
+  SoftwareBitmapData surface = bitmap->Surface();
+  surface.SetClip({0, 0, 3, 2});
+  const Pixels before = Snapshot(bitmap->Surface());
+  surface.FillRect({5, 0, 2, 2}, kOpaqueBlack);
+  surface.InvertRect({5, 0, 2, 2});
+  surface.MovePixels({5, 0, 2, 2}, {-4, 0});
+  Painter painter(surface);
+  painter.SetColor(kOpaqueBlack);
+  painter.FillEllipse({5, 0, 2, 2});
+  EXPECT_EQ(Snapshot(bitmap->Surface()), before);
+}
+
 TEST(PixelRowsTest, ALayerAccumulatesAlpha) {
   const auto layer = RowOf({0, 0x80FF0000});
   layer->Surface().BlendRect(layer->Bounds(), 0x80FF0000);

@@ -97,5 +97,21 @@ TEST(Arithmetic, Saturates) {
   EXPECT_EQ((Rect{5, 5, kMax, kMax}.Intersection({0, 0, 10, 10})), (Rect{5, 5, 5, 5}));
 }
 
+TEST(Rect, IntersectionKeepsTheGapBetweenRectanglesThatDoNotMeet) {
+  const struct {
+    Rect a, b, common;
+  } kCases[] = {
+      {{0, 0, 10, 10}, {5, 2, 10, 3}, {5, 2, 5, 3}},
+      {{0, 0, 10, 10}, {20, 20, 5, 5}, {20, 20, -10, -10}},  // apart both ways
+      {{0, 0, 10, 10}, {10, 0, 5, 5}, {10, 0, 0, 5}},        // touching
+      {{3, 4, 0, 7}, {0, 0, 10, 10}, {3, 4, 0, 7}},          // an empty rectangle stays as it is
+      {{3, 4, 5, 6}, {7, 7, 0, 0}, {0, 0, 0, 0}},            // with an empty one there is nothing in common
+  };
+  for (const auto& [a, b, common] : kCases) {
+    EXPECT_EQ(a.Intersection(b), common) << b.x << "," << b.y;
+    EXPECT_EQ(a.Intersects(b), !common.IsEmpty()) << b.x << "," << b.y;
+  }
+}
+
 }  // namespace
 }  // namespace torvi

@@ -45,7 +45,8 @@ void RepaintRequests::InvalidateNow(const Rect& rect) {
   const Zoom& zoom = device_.GetZoom();
   const int margin = zoom.IsIdentity() ? 0 : 1;
   const Rect pixels = zoom.ToScreen(rect).Offset(-device_.GetScroller().GetScreenScrollPosition());
-  view->Invalidate(pixels.Intersection(view->Bounds().Inset(-margin)).Inset(-margin));
+  const Rect shown = pixels.Intersection(view->Bounds().Inset(-margin));
+  if (!shown.IsEmpty()) view->Invalidate(shown.Inset(-margin));
 }
 
 void RepaintRequests::LockUpdate(bool lock) {

@@ -37,6 +37,7 @@ void PaintTiles(const TiledImage& tiles, const PainterMapping& mapping, Painter&
   const Size period{std::max(MultiplyDivide(source.width, tiles.scale_x, 100), 1),
                     std::max(MultiplyDivide(source.height, tiles.scale_y, 100), 1)};
   const Rect area = mapping.CoveringDocumentRect(pixels).Intersection(tiles.area);
+  if (area.IsEmpty()) return;
   const int64_t left = FirstTile(area.x, tiles.area.x, tiles.offset.x, period.width);
   const int64_t top = FirstTile(area.y, tiles.area.y, tiles.offset.y, period.height);
   for (int64_t y = top; y < area.Bottom(); y += period.height) {

@@ -32,6 +32,7 @@ Rect EllipseRow(const Rect& rect, int y) {
 template <class Visitor>
 void WalkEllipse(const Rect& outer, const Rect& hole, const Rect& clip, Visitor visit) {
   const Rect rows = outer.Intersection(clip);
+  if (rows.IsEmpty()) return;
   for (int y = rows.y; y < rows.Bottom(); ++y) WalkFrame(EllipseRow(outer, y), EllipseRow(hole, y), visit);
 }
 

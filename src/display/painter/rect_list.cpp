@@ -7,6 +7,7 @@ namespace torvi {
 
 std::array<Rect, 4> BandsAround(const Rect& rect, const Rect& hole) {
   const Rect inside = rect.Intersection(hole);
+  if (inside.IsEmpty()) return {rect, Rect{}, Rect{}, Rect{}};
   return {Rect::FromEdges(rect.x, rect.y, rect.Right(), inside.y),
           Rect::FromEdges(rect.x, inside.y, inside.x, inside.Bottom()),
           Rect::FromEdges(inside.Right(), inside.y, rect.Right(), inside.Bottom()),

@@ -26,7 +26,7 @@ void PluginView::OnPlacementChanged() {
   const ContentView& parent = *ParentView();
   const Rect shown = plugin_rect_.Intersection(parent.VisibleRectInContainer().Offset(-parent.OffsetInContainer()));
   SetPosition(shown.Origin(), false);
-  SetSize(shown.GetSize());
+  SetSize({std::max(shown.width, 0), std::max(shown.height, 0)});
   repositioning_ = false;
   plugin_->SetPosition(plugin_rect_.Origin() - shown.Origin());
   plugin_->SetSize(plugin_rect_.GetSize());

@@ -187,7 +187,8 @@ bool ZupoPlatformView::SetDocumentState(const ZupoDocumentState& state) {
   SetViewRect(view_);
   if (animation_) return true;
   // Following every small difference would have the engine scroll for ever behind a pan.
-  const bool is_painted = PaintedRect(state.scale).Contains(view_.Intersection(Rect::At({}, state.size)));
+  const Rect shown = view_.Intersection(Rect::At({}, state.size));
+  const bool is_painted = shown.IsEmpty() || PaintedRect(state.scale).Contains(shown);
   if (!pan_ || !is_painted) ScrollToRect(view_, last_alignment_, requested_scale_);
   return true;
 }
@@ -244,7 +245,8 @@ std::optional<ZupoPlatformView::Alignment> ZupoPlatformView::NearPaintedEdge() c
   if (view_.x < safe.x && painted.x > 0 && total.x >= 0) return Alignment::RoomLeft;
   if (view_.Right() >= safe.Right() && more_right && total.x <= 0) return Alignment::RoomRight;
   // The pan has turned round and left what is painted.
-  if (!painted.Contains(view_.Intersection(Rect::At({}, document_.size)))) return Alignment::Centered;
+  const Rect shown = view_.Intersection(Rect::At({}, document_.size));
+  if (!shown.IsEmpty() && !painted.Contains(shown)) return Alignment::Centered;
   return std::nullopt;
 }
 
@@ -329,7 +331,10 @@ void ZupoPlatformView::SetFocusRects(const Rect& element, const Rect& enclosing)
 }
 
 ZupoFocusRects ZupoPlatformView::GetFocusRects() const {
-  return {ToScreen(focus_), ToScreen(Rezoomed(focus_.Intersection(view_), ZoomForWidth(focus_.width, false), true))};
+  // A focus out of view is zoomed to as a whole.
+  const Rect shown = focus_.Intersection(view_);
+  return {ToScreen(focus_),
+          ToScreen(Rezoomed(shown.IsEmpty() ? focus_ : shown, ZoomForWidth(focus_.width, false), true))};
 }
 
 bool ZupoPlatformView::ZoomAt(Point point, bool step_in, bool animate) {

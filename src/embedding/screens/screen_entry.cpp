@@ -81,6 +81,7 @@ std::vector<Rect> ScreenEntry::Paint() {
 
 void ScreenEntry::Whiten(const Rect& rect) {
   const Rect area = rect.Intersection(display_.Bounds());
+  if (area.IsEmpty()) return;
   display_.Surface().FillRect(area, kOpaqueWhite);
   display_.Invalidate(area);
   NoteChanged(area);

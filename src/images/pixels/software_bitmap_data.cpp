@@ -50,6 +50,7 @@ SoftwareBitmapData SoftwareBitmapData::Narrow(const Rect& rect) const {
 
 void SoftwareBitmapData::ApplyToRows(const Rect& rect, FillRowFunction function, Pixel color) const {
   const Rect area = rect.Intersection(clip_);
+  if (area.IsEmpty()) return;
   for (int y = area.y; y < area.Bottom(); ++y) function(GetPixelAddress({area.x, y}), area.width, color);
 }
 
@@ -103,6 +104,7 @@ void SoftwareBitmapData::BlitScaled(const SoftwareBitmapData& source, const Rect
 
 void SoftwareBitmapData::MovePixels(const Rect& destination, Point delta) const {
   const Rect area = destination.Intersection(visible_).Intersection(visible_.Offset(delta));
+  if (area.IsEmpty()) return;
   const size_t bytes = static_cast<size_t>(area.width) * BytesPerPixel(format_);
   for (int i = 0; i < area.height; ++i) {
     const Point row{area.x, delta.y > 0 ? area.Bottom() - 1 - i : area.y + i};

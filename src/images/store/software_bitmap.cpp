@@ -37,6 +37,7 @@ bool SoftwareBitmap::IsOpaque() const {
 
 void SoftwareBitmap::DrawInto(Bitmap& target, Point position) const {
   const Rect area = Rect::At(position, size_).Intersection(target.Bounds());
+  if (area.IsEmpty()) return;
   for (int y = area.y; y < area.Bottom(); ++y) {
     if (!arrived_[y - position.y]) continue;
     const uint8_t* const source = rows_.data() + (y - position.y) * stride_;

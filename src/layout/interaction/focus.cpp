@@ -280,7 +280,8 @@ void HtmlDocument::RepaintHighlight(bool paint) {
     if (const std::optional<Rect> area = AreaGeometry(*highlighted_area_, *highlight_box_element_, rect)) {
       device->SetColor(kCssBlack);
       DrawAreaOutline(*highlighted_area_, *highlight_box_element_, rect, *device);
-      device->GetHighlight().DrawActiveElement(area->Intersection(rect), true);
+      if (const Rect shown = area->Intersection(rect); !shown.IsEmpty())
+        device->GetHighlight().DrawActiveElement(shown, true);
     }
     return;
   }

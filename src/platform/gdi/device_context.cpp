@@ -83,6 +83,7 @@ DeviceContext DeviceContext::Faded(uint8_t opacity) const {
 
 void DeviceContext::Fill(const Rect& area, Color color) const {
   const Rect visible = Visible(area);
+  if (visible.IsEmpty()) return;
   const int alpha = Scale(color.alpha, opacity_);
   for (int y = visible.y; y < visible.Bottom(); ++y) {
     const std::span row(surface_.Row(y) + visible.x, visible.width);

@@ -180,9 +180,10 @@ void PageView::OnPaint(const platform::DeviceContext& context) {
   if (!BufferBounds().Contains(source)) PaintUnrendered(context, source);
   context.Blit(Painted(), source, ClientRect());
   const int thickness = std::max(2, theme::Units(0.25f));
-  for (const Rect& box : held_link_)
-    context.FrameRounded(BufferToClient(box).Inset(-thickness).Intersection(ClientRect()), 2 * thickness, thickness,
-                         theme::kAccent);
+  for (const Rect& box : held_link_) {
+    const Rect framed = BufferToClient(box).Inset(-thickness).Intersection(ClientRect());
+    if (!framed.IsEmpty()) context.FrameRounded(framed, 2 * thickness, thickness, theme::kAccent);
+  }
 }
 
 void PageView::SetHeldLink(std::vector<Rect> boxes) {

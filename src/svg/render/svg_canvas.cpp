@@ -87,7 +87,7 @@ Status SvgCanvas::SlideTarget(Point origin) {
     renderer_.MoveRect(kept.x - target_rect_.x, kept.y - target_rect_.y, kept.width, kept.height,
                        target_rect_.x - moved.x, target_rect_.y - moved.y);
   }
-  const Rect in_target = kept.Offset(-moved.x, -moved.y);
+  const Rect in_target = kept.IsEmpty() ? Rect{} : kept.Offset(-moved.x, -moved.y);
   for (int row = 0; row < moved.height; ++row) {
     Pixel* pixels = target_->Row(row);
     if (row < in_target.y || row >= in_target.Bottom()) {
@@ -108,9 +108,10 @@ Status SvgCanvas::ReplaceTarget(const Rect& area) {
   for (int row = 0; row < area.height; ++row) std::memset(fresh->Row(row), 0, sizeof(Pixel) * area.width);
   if (target_) {
     const Rect kept = area.Intersection(target_rect_);
-    for (int row = kept.y; row < kept.Bottom(); ++row)
-      std::memcpy(fresh->Row(row - area.y) + (kept.x - area.x),
-                  target_->Row(row - target_rect_.y) + (kept.x - target_rect_.x), sizeof(Pixel) * kept.width);
+    if (!kept.IsEmpty())
+      for (int row = kept.y; row < kept.Bottom(); ++row)
+        std::memcpy(fresh->Row(row - area.y) + (kept.x - area.x),
+                    target_->Row(row - target_rect_.y) + (kept.x - target_rect_.x), sizeof(Pixel) * kept.width);
   }
   target_ = std::move(fresh);
   target_rect_ = area;
@@ -127,6 +128,7 @@ void SvgCanvas::CopyToBitmap(const Rect& area, Bitmap& bitmap, Point bitmap_orig
   if (!target_) return;
   const Rect in_bitmap = Rect::At(bitmap_origin, bitmap.GetSize());
   const Rect common = area.Intersection(target_rect_).Intersection(in_bitmap);
+  if (common.IsEmpty()) return;
   for (int y = common.y; y < common.Bottom(); ++y) {
     const Pixel* row = target_->Row(y - target_rect_.y) + (common.x - target_rect_.x);
     const auto destination = bitmap.Row(y - bitmap_origin.y);
@@ -138,6 +140,7 @@ void SvgCanvas::FillRect(Pixel colour, const Rect* area) {
   ClearDirtyRect();
   if (!target_) return;
   const Rect fill = (area ? *area : target_rect_).Intersection(target_rect_);
+  if (fill.IsEmpty()) return;
   for (int y = fill.y; y < fill.Bottom(); ++y)
     std::fill_n(target_->Row(y - target_rect_.y) + (fill.x - target_rect_.x), fill.width, colour);
 }

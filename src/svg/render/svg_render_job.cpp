@@ -73,7 +73,7 @@ bool SvgRenderJob::GetBitmap(const Rect& area, Bitmap& into) const {
   if (shown.IsEmpty()) return false;
   const Rect source = shown.Offset(-render_rect_.x, -render_rect_.y);
   const Rect target = shown.Offset(-area.x, -area.y).Intersection(into.Bounds());
-  for (int y = target.y; y < target.Bottom(); ++y) {
+  for (int y = target.y; !target.IsEmpty() && y < target.Bottom(); ++y) {
     const auto row = display_bitmap_->Row(source.y + (y - target.y));
     std::copy_n(row.begin() + source.x, target.width, into.Row(y).begin() + target.x);
   }

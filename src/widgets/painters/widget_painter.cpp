@@ -141,6 +141,7 @@ void WidgetPainter::DrawArrowInPixels(const Rect& button, const Rect& inside, Ar
   device_.PopUnscaledState(within);
   const PaintDevice::UnscaledState unscaled = device_.PushUnscaledState(button);
   const Rect room = unscaled.screen_rect.Intersection(within.screen_rect);
+  if (room.IsEmpty()) return device_.PopUnscaledState(unscaled);
   const Point center = room.Center();
   const int side = std::min(unscaled.screen_rect.width, unscaled.screen_rect.height);
   const bool tip_first = direction == ArrowDirection::Up || direction == ArrowDirection::Left;
