@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,7 +12,9 @@
 #include "browsing/frames_document.h"
 #include "browsing/inline_load.h"
 #include "browsing/inlines/inline_loader.h"
+#include "display/display_host.h"
 #include "display/paint_device.h"
+#include "display/views/plugin_window.h"
 #include "document/tree/embedded_objects.h"
 #include "document/tree/inline_image_ref.h"
 #include "dom/threads/es_async_interface.h"
@@ -122,9 +125,54 @@ constexpr std::string_view kManifest =
     "[Version]\nProductName=Test plug-in\nFileDescription=Draws and streams\n"
     "MIMEType=application/x-torvi-plugin|video/x-ms-wmv\nFileExtents=tvp|wmv\nFileOpenName=Test plug-in files|Media\n";
 
+/// Stands for the embedder, which makes the platform's side of a plug-in's window.
+class PluginWindowHost final : public DisplayHost {
+ public:
+  struct Placement {
+    bool shown = false;
+    Point position;
+    Size size;
+    bool gone = false;
+  };
+
+  bool OnInputAction(InputAction&, PaintDevice&) override { return false; }
+  void OnScrolled(PaintDevice&) override {}
+  std::unique_ptr<PluginWindow> CreatePluginWindow(const Rect& rect, bool windowless, int,
+                                                   ContentViewWindow&) override {
+    made.push_back({.windowless = windowless, .rect = rect});
+    return std::make_unique<Window>(placements.emplace_back());
+  }
+
+  struct Made {
+    bool windowless;
+    Rect rect;
+  };
+  std::vector<Made> made;
+  std::deque<Placement> placements;
+
+ private:
+  class Window final : public PluginWindow {
+   public:
+    explicit Window(Placement& placement) : placement_(placement) {}
+    ~Window() override { placement_.gone = true; }
+    void Show(bool show) override { placement_.shown = show; }
+    void SetPosition(Point position) override { placement_.position = position; }
+    void SetSize(Size size) override { placement_.size = size; }
+    void Invalidate() override {}
+    void ReportPosition() override {}
+    void ReportFocus(bool) override {}
+    void ReportAdaptiveZoom(bool) override {}
+
+   private:
+    Placement& placement_;
+  };
+};
+
 class NpapiPageTest : public PageTest {
  protected:
   NpapiPageTest() { Install(true); }
+
+  PluginWindowHost host_;
 
   /// With `listed`, the test plug-in is in the device's plug-in folder, announced by its manifest.
   void Install(bool listed) {
@@ -286,6 +334,22 @@ TEST_F(NpapiPageTest, TheSourceStreamsInItsCallsOrderAndThePluginDrawsIntoItsWin
   EXPECT_EQ(PixelAt({30, 20}), 0x3366CCu);
   EXPECT_EQ(PixelAt({59, 39}), 0x3366CCu);
   EXPECT_NE(PixelAt({61, 20}), 0x3366CCu);
+}
+
+// The plug-in draws into the document; its window is made out of sight with its size, and goes with the element.
+TEST_F(NpapiPageTest, TheContentMakesThePluginsWindowAndRemovesItWithTheElement) {
+  Show("/embed");
+  Settle();
+  ASSERT_EQ(host_.made.size(), 1u);
+  EXPECT_FALSE(host_.made[0].windowless);
+  const PluginWindowHost::Placement& window = host_.placements.front();
+  EXPECT_FALSE(window.shown);
+  EXPECT_EQ(window.size, (Size{60, 40}));
+  EXPECT_EQ(window.position, (Point{-60, -40}));
+  EXPECT_EQ(PixelAt({30, 20}), 0x3366CCu);
+  Run("var p = document.getElementById('p'); p.parentNode.removeChild(p)");
+  Settle();
+  EXPECT_TRUE(window.gone);
 }
 
 TEST_F(NpapiPageTest, AMovedInstanceTakesItsNewPlaceAndAGestureMarkIsReadOnce) {

@@ -1,13 +1,18 @@
 #include "embedding/core/engine_host.h"
 
+#include <utility>
+
 #include "browsing/tab.h"
 #include "browsing/tabs/window_commander.h"
 #include "display/paint_device.h"
+#include "display/views/content_view_window.h"
+#include "display/views/plugin_window.h"
 #include "embedding/core/core_thread.h"
 #include "embedding/core/zupo_instance.h"
 #include "embedding/screens/screen_entry.h"
 #include "embedding/tabs/window_entry.h"
 #include "foundation/bytes.h"
+#include "foundation/containers/weak.h"
 #include "foundation/numbers/integer_text.h"
 #include "network/url_errors.h"
 #include "prefs/collections/doc_prefs.h"
@@ -24,6 +29,42 @@ DialogKind DialogKindOf(UiRequestKind kind) {
     default: return DialogKind::Ok;
   }
 }
+
+/// A plug-in's window on this device. The device has no native child windows for a plug-in to draw into: a plug-in
+/// draws through its window object while the document paints, so its window is the area that it holds in the view
+/// that shows it, which is painted again whenever the area is shown, hidden, moved or invalidated.
+class DevicePluginWindow final : public PluginWindow {
+ public:
+  DevicePluginWindow(const Rect& rect, ContentViewWindow& parent) : parent_(&parent), area_(rect) {}
+
+  void Show(bool show) override {
+    if (std::exchange(shown_, show) != show) Repaint();
+  }
+  void SetPosition(Point position) override { MoveTo(Rect::At(position, area_.GetSize())); }
+  void SetSize(Size size) override { MoveTo(Rect::At(area_.Origin(), size)); }
+  void Invalidate() override {
+    if (shown_) Repaint();
+  }
+  // The plug-in hears of focus and of the view's moves through its window object.
+  void ReportPosition() override {}
+  void ReportFocus(bool) override {}
+  void ReportAdaptiveZoom(bool) override {}
+
+ private:
+  void MoveTo(const Rect& area) {
+    if (area == area_) return;
+    if (shown_) Repaint();
+    area_ = area;
+    if (shown_) Repaint();
+  }
+  void Repaint() {
+    if (parent_ && !area_.IsEmpty()) parent_->Invalidate(area_);
+  }
+
+  Weak<ContentViewWindow> parent_;  // The view goes before the window when its device's views go.
+  Rect area_;
+  bool shown_ = false;
+};
 
 }  // namespace
 
@@ -81,9 +122,8 @@ void EngineHost::OnScrolled(PaintDevice& device) {
     instance_.Raise(ZUPO_EVENT_SCROLL_POSITION_CHANGED, window, device.GetScroller().GetScrollPosition());
 }
 
-// The device has no controls that a page could host.
-std::unique_ptr<PluginWindow> EngineHost::CreatePluginWindow(const Rect&, bool, int, ContentViewWindow&) {
-  return nullptr;
+std::unique_ptr<PluginWindow> EngineHost::CreatePluginWindow(const Rect& rect, bool, int, ContentViewWindow& parent) {
+  return std::make_unique<DevicePluginWindow>(rect, parent);
 }
 
 bool EngineHost::OpenInputWindow(DisplayWindow& window, const InputMethodSession& session) {

@@ -88,6 +88,10 @@ EmbedContent::~EmbedContent() { DestroyInstance(); }
 void EmbedContent::DestroyInstance() {
   PluginInstance* instance = std::exchange(instance_, nullptr);
   if (PluginManager* plugins = PluginManager::TryGet(); plugins && instance) plugins->DestroyInstance(instance);
+  PluginWindow* const window = std::exchange(plugin_window_, nullptr);
+  if (PaintDevice* device = window_device_.get(); device && window)
+    device->GetPluginWindows().RemovePluginWindow(*window);
+  window_device_ = nullptr;
 }
 
 bool EmbedContent::HasFailedStart() const { return instance_ && instance_->HasFailedStart(); }
@@ -165,6 +169,17 @@ EmbedContent::State EmbedContent::StartPlugin(LayoutContext& context, const Url&
   PluginManager* plugins = PluginManager::TryGet();
   if (!plugins) return State::NoInstance;
   const Size size = box().GetContentRect().GetSize();
+  // The plug-in's window is made hidden and out of sight, with the plug-in's size. A plug-in draws through its window
+  // object into the document's paint, so the window stays there: a view over the box would hide that drawing.
+  if (!plugin_window_) {
+    PaintDevice* const device = context.rendering->GetView().GetVisualDevice();
+    plugin_window_ =
+        device ? device->GetPluginWindows().AddPluginWindow({-size.width, -size.height, size.width, size.height}, false)
+               : nullptr;
+    if (!plugin_window_) return State::NoInstance;
+    window_device_ = device;
+    device->GetPluginWindows().ShowPluginWindow(*plugin_window_, false);
+  }
   const PluginRequest request{decision.application, decision.mime_type, ReadParameters(element(), size),
                               context.rendering->IsPluginWrapper(),
                               element().IsMatchingType(ElementType::Embed) && element().GetEmbedUrl().IsEmpty()};

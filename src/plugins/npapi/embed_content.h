@@ -3,13 +3,16 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/containers/weak.h"
 #include "layout/replaced/object_contents.h"
 #include "layout/replaced/replaced_content.h"
 
 namespace torvi {
 
 class FramesDocument;
+class PaintDevice;
 class PluginInstance;
+class PluginWindow;
 class Url;
 struct ViewerDecision;
 enum class ViewerAction : uint8_t;
@@ -49,6 +52,9 @@ class EmbedContent final : public ReplacedContent {
 
   /// The plug-in manager owns it.
   PluginInstance* instance_ = nullptr;
+  /// Made in the document's paint device before the first instance, and removed from it with the instance.
+  PluginWindow* plugin_window_ = nullptr;
+  Weak<PaintDevice> window_device_;
   State state_ = State::Undecided;
   /// The plug-in that the content's type calls for, as users know it; else the type itself.
   WideString plugin_name_;
