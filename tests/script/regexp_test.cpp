@@ -52,6 +52,9 @@ TEST(RegExp, Matches) {
       {u"\u00e9t[a-c]", u"E\u00c9TB", "|\u00c9TB|", {.ignore_case = true}},
       {u"[^a]{1,2}?b", u"aab", "none"},
       {u"abcab", u"abababcab", "|abcab|"},
+      {u"(?:a|bc)+d", u"xbcad", "|bcad|"},
+      {u"(?:a|bc)+d", u"ad", "|ad|"},
+      {u"(?:^|:)(?:\\s*\\[)+", u"x: [[y", "|: [[|"},
       {u"[ab]c[ab]a", u"acabcaa", "|bcaa|"},
       {u"x\u00e9", u"\u00e9x\u00c9", "|x\u00c9|", {.ignore_case = true}},
   };

@@ -326,7 +326,8 @@ class PrefixFinder {
   }
 
  private:
-  /// A node, and for a RepeatUnit whether it has taken a unit already (and so may be left however few it needs).
+  /// A node, and for a RepeatUnit or a Loop whether it has taken a unit or gone round already (and so may be left
+  /// however few it needs).
   static int State(int at, bool again = false) { return 2 * at + again; }
 
   /// Follows the states in `pending` through the nodes that take nothing, into `takers`, the states that take the
@@ -350,15 +351,19 @@ class PrefixFinder {
           if (node.min == 0 || state % 2 == 1) pending.push_back(State(at + 2));
           break;
         case Kind::Alternative:
-        case Kind::Loop:
           pending.push_back(State(at + 1));
           pending.push_back(State(at + node.distance));
           break;
+        case Kind::Loop:
+          // A loop that must go round is left only after a round.
+          pending.push_back(State(at + 1));
+          if (node.min == 0 || state % 2 == 1) pending.push_back(State(at + node.distance));
+          break;
+        case Kind::EndLoop: pending.push_back(State(at + node.distance, true)); break;
         // What follows an assertion is what comes next, since it takes nothing of the subject.
         case Kind::Lookahead:
         case Kind::NegativeLookahead:
-        case Kind::Jump:
-        case Kind::EndLoop: pending.push_back(State(at + node.distance)); break;
+        case Kind::Jump: pending.push_back(State(at + node.distance)); break;
         case Kind::LineStart:
         case Kind::LineEnd:
         case Kind::WordBoundary:
