@@ -55,6 +55,10 @@ TEST(RegExp, Matches) {
       {u"(?:a|bc)+d", u"xbcad", "|bcad|"},
       {u"(?:a|bc)+d", u"ad", "|ad|"},
       {u"(?:^|:)(?:\\s*\\[)+", u"x: [[y", "|: [[|"},
+      {u"(?:^|:)b", u"b:b", "|b|"},
+      {u"x|^a", u"ba", "none"},
+      {u"x|^a", u"b\na", "|a|", {.multiline = true}},
+      {u"^ab|b", u"ab", "|ab|"},
       {u"[ab]c[ab]a", u"acabcaa", "|bcaa|"},
       {u"x\u00e9", u"\u00e9x\u00c9", "|x\u00c9|", {.ignore_case = true}},
   };

@@ -294,7 +294,8 @@ class Compiler {
   int highest_reference_ = 0;
 };
 
-/// Works out a program's prefix by following every way through it at once, one unit further each round. Loops are
+/// Works out a program's prefix by following every way through it at once, one unit further each round, for a match
+/// that begins past the start of the subject. Loops are
 /// entered and left freely and assertions are passed over, so each place's set holds at least what a match can hold
 /// there; the prefix ends where a match could end, or where what comes next is not followed (a back-reference).
 class PrefixFinder {
@@ -313,6 +314,8 @@ class PrefixFinder {
         AddUnitsOf(program_.nodes[repeats ? at + 1 : at], place);
         states.push_back(repeats ? State(at, true) : State(at + 1));
       }
+      // No match begins past the start of the subject.
+      if (takers.empty()) break;
     }
     // A place that may hold anything tells a search nothing when nothing follows it.
     while (!prefix.empty() && prefix.back().HasAll()) prefix.pop_back();
@@ -364,7 +367,11 @@ class PrefixFinder {
         case Kind::Lookahead:
         case Kind::NegativeLookahead:
         case Kind::Jump: pending.push_back(State(at + node.distance)); break;
+        // Without the multiline option, "^" holds only at the start of the subject, where no search looks at the
+        // prefix.
         case Kind::LineStart:
+          if (program_.options.multiline) pending.push_back(State(at + 1));
+          break;
         case Kind::LineEnd:
         case Kind::WordBoundary:
         case Kind::NotWordBoundary:

@@ -29,7 +29,8 @@ EsRegExpMatcher::Outcome EsRegExpMatcher::Run(WideView subject, int64_t budget) 
   subject_ = subject;
   if (!placed_) {
     placed_ = true;
-    if (!program_->MayMatchAt(subject_, start_) && !(search_ && SkipTo(start_ + 1))) return Outcome::Failed;
+    const bool may_match = start_ == 0 || program_->MayMatchAt(subject_, start_);
+    if (!may_match && !(search_ && SkipTo(start_ + 1))) return Outcome::Failed;
   }
   const EsRegExpNode* const nodes = program_->nodes.data();
   for (; budget > 0; --budget) {

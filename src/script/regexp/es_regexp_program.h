@@ -127,8 +127,8 @@ struct EsRegExpProgram : RefCounted<EsRegExpProgram> {
   /// The most places at the start of a match that a search looks at before it runs the matcher there.
   static constexpr size_t kMaxPrefix = 8;
 
-  /// What the first units of every match may be, place by place; every match takes at least that many. A search
-  /// passes by the positions whose units could not begin one.
+  /// What the first units of every match that begins past the start of the subject may be, place by place; every
+  /// such match takes at least that many. A search passes by the positions whose units could not begin one.
   std::vector<UnitSet> prefix;
 
   /// How far a search can move on from a place whose unit under the prefix's last place is this one: to where an
@@ -136,7 +136,8 @@ struct EsRegExpProgram : RefCounted<EsRegExpProgram> {
   std::array<uint8_t, kEsAsciiCount + 1> prefix_skips{};
   uint8_t SkipFor(char16_t unit) const { return prefix_skips[std::min(unit, kEsAsciiCount)]; }
 
-  /// Whether the text from `start` on could begin a match, as far as the prefix tells.
+  /// Whether the text from `start` on, past the start of the subject, could begin a match, as far as the prefix
+  /// tells.
   bool MayMatchAt(WideView subject, size_t start) const {
     if (start > subject.size() || prefix.size() > subject.size() - start) return false;
     const char16_t* units = subject.data() + start;
