@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace torvi {
 
 class EsCell;
@@ -26,8 +30,13 @@ class EsValue {
   static EsValue Double(double value) { return value == value ? EsValue(std::bit_cast<uint64_t>(value)) : NaN(); }
   /// As an int32 when it is one.
   static EsValue Number(double value) {
+#if defined(__SSE2__)
+    // The truncation gives INT32_MIN for NaN and for a value out of range, which then differs from the value.
+    const int32_t integer = _mm_cvttsd_si32(_mm_set_sd(value));
+#else
     if (!(value >= INT32_MIN && value <= INT32_MAX)) return Double(value);
     const auto integer = static_cast<int32_t>(value);
+#endif
     return std::bit_cast<uint64_t>(static_cast<double>(integer)) == std::bit_cast<uint64_t>(value) ? Int32(integer)
                                                                                                    : Double(value);
   }

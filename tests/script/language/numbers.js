@@ -199,3 +199,11 @@ cases([
   "eval()", undefined,
   "eval(new String(\"1+1\")) + \"\"", "1+1"
 ]);
+
+// What arithmetic gives is an integer only when it is one: not -0, NaN or what lies past 32 bits.
+(function (zero, one, top, half, huge) {
+  is([1 / (zero * -one), 1 / (-one * zero + zero), (top + one) | 0, (-top - one) * one, -top - one - one, top * 2 * 2 / 2,
+      half * 2, (zero / zero) * one, huge * huge / huge, 3e9 * one % 7, 1 / (-half * zero), 0.1 * 3 * 10],
+     [-Infinity, Infinity, -2147483648, -2147483648, -2147483649, 4294967294, 1, NaN, Infinity, 4, -Infinity,
+      3.0000000000000004]);
+})(0, 1, 2147483647, 0.5, 1e300);
