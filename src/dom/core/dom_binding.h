@@ -222,13 +222,17 @@ concept KindedDomClass = std::is_base_of_v<DomObject, T> && requires {
 
 /// An object of T's kind, or null for any other value: a `this` or an argument that the method answers for whatever
 /// it is, doing nothing (or its default) where it is not of the kind, rather than refusing the call. T may be named
-/// before it is complete, in its own class.
+/// before it is complete, in its own class. DomIfKind<DomObject> is any DOM object, for a method that tells the
+/// kinds it answers apart itself.
 template <class T>
 struct DomIfKind {
   T* object = nullptr;
 
   static DomIfKind Of(DomObject* candidate) {
-    return {candidate && candidate->Is(T::kKind) ? static_cast<T*>(candidate) : nullptr};
+    if constexpr (std::is_same_v<T, DomObject>)
+      return {candidate};
+    else
+      return {candidate && candidate->Is(T::kKind) ? static_cast<T*>(candidate) : nullptr};
   }
   static DomIfKind Of(const EsExportedValue& value) {
     EsObject* const* engine_object = std::get_if<EsObject*>(&value);
@@ -267,7 +271,8 @@ struct MethodTraits<DomResult<R> (*)(C&, P...)> {
 };
 
 /// A function of `this` whatever it is, for a method that answers every object: it gets the object where `this` is
-/// of the class's kind, else null, and makes no origin check.
+/// of the class's kind, else null. Where its row asks for the origin check, the caller must reach any DOM object
+/// that `this` is, of the kind or not.
 template <class R, class C, class... P>
 struct MethodTraits<DomResult<R> (*)(DomIfKind<C>, P...)> {
   using Class = C;
@@ -602,7 +607,7 @@ EsCallResult DomThunk(const DomCall& call, EsExportedValue& result) {
   using Class = typename Traits::Class;
   using Parameters = typename Traits::Parameters;
   constexpr DomKind kKind = [] {
-    if constexpr (std::is_void_v<Class>)
+    if constexpr (std::is_void_v<Class> || dom_binding::kTakesAnyThis<decltype(Method)>)
       return DomKind{};
     else if constexpr (std::is_same_v<decltype(ThisKind), std::nullptr_t>)
       return Class::kKind;
@@ -634,6 +639,10 @@ EsCallResult DomThunk(const DomCall& call, EsExportedValue& result) {
       return EsCallResult::Value;
     }
     if (auto refused = DomCheckArguments(call, dom_binding::CheckFor<Check, Rule>(call), result)) return *refused;
+    if constexpr (Origin == DomOrigin::Checked) {
+      if (call.This() && !call.ThisAccessChecked() && !DomObject::CheckRuntimeAccess(*call.This(), call.Caller()))
+        return EsCallResult::Error;
+    }
     Class* self = DomIfKind<Class>::Of(call.This()).object;
     return dom_binding::Invoke<Method, Class, Parameters>(self, call, result, kIndices);
   } else if constexpr (std::is_void_v<Class>) {
@@ -696,10 +705,9 @@ consteval DomMethod DomBind(std::string_view name) {
   static_assert(!Rule.first_object_or_type_mismatch ||
                     (!std::is_void_v<typename Traits::Class> && !dom_binding::kTakesAnyThis<decltype(Method)>),
                 "the first argument is looked at once this is checked");
-  static_assert(!dom_binding::kTakesAnyThis<decltype(Method)> ||
-                    (Origin == DomOrigin::Unchecked && std::is_same_v<decltype(Resume), std::nullptr_t> &&
-                     std::is_same_v<decltype(Ready), std::nullptr_t>),
-                "a method of any this makes no origin check, and neither waits nor refuses by the object's state");
+  static_assert(!dom_binding::kTakesAnyThis<decltype(Method)> || (std::is_same_v<decltype(Resume), std::nullptr_t> &&
+                                                                  std::is_same_v<decltype(Ready), std::nullptr_t>),
+                "a method of any this neither waits nor refuses by the object's state");
   return {DomThunk<Method, Signature, Check, Origin, Resume, ThisKind, Rule, Ready>, name, Signature.view()};
 }
 

@@ -275,19 +275,16 @@ DomResult<WideString> DomSelection::toString() {
 
 DomResult<void> DomSelection::ChangeNothing() { return {}; }
 
-EsCallResult DomWindowGetSelection(const DomCall& call, EsExportedValue& result) {
-  DomObject* window = call.This();
-  DomEnvironment* environment = window ? window->GetEnvironment() : nullptr;
-  if (!environment) return DomReturnUndefined(result);
+DomResult<EsExportedValue> DomWindowGetSelection(DomObject& window) {
+  DomEnvironment* environment = window.GetEnvironment();
+  if (!environment) return EsExportedValue();
   // The document's object is made on first use, and a page may ask for its selection before it names the document.
-  if (RanOutOfMemory(environment->EnsureDocument())) return EsCallResult::NoMemory;
+  DOM_RETURN_IF_FAILED(DomOnlyMemory(environment->EnsureDocument(), DomPassOver::NothingToDo));
   DomDocument* document = environment->GetDocument();
-  if (!document) return DomReturnUndefined(result);
-  if (!DomObject::CheckRuntimeAccess(*document, call.Caller())) return EsCallResult::Error;
+  if (!document) return EsExportedValue();
   DomSelection* selection = DomSelection::Make(*document);
-  if (!selection) return EsCallResult::NoMemory;
-  result = selection->GetEngineObject();
-  return EsCallResult::Value;
+  if (!selection) return DomFailure::NoMemory();
+  return EsExportedValue(selection->GetEngineObject());
 }
 
 namespace {

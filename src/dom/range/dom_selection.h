@@ -53,8 +53,8 @@ class DomSelection final : public DomObject {
   DomDocument& document_;
 };
 
-/// window.getSelection.
-EsCallResult DomWindowGetSelection(const DomCall& call, EsExportedValue& result);
+/// getSelection of the window: the selection of its document, undefined while it has none.
+DomResult<EsExportedValue> DomWindowGetSelection(DomObject& window);
 DomPrototypeMethods DomSelectionPrototypeMethods();
 
 }  // namespace torvi

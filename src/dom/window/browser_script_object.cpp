@@ -66,7 +66,8 @@ NarrowString NarrowPreferenceName(WideView text) {
 // The methods.
 
 DomResult<void> BrowserScriptObject::postError(const DomCall& call, WideView text) {
-  DomEnvironment* environment = call.This() ? call.This()->GetEnvironment() : nullptr;
+  // The running script is the caller's, whatever object the method was borrowed by.
+  DomEnvironment* environment = call.Caller() ? call.Caller()->GetEnvironment() : nullptr;
   ConsoleMessage message{.source = ConsoleSource::JavaScript,
                          .severity = ConsoleSeverity::Information,
                          .context = environment ? environment->GetScheduler().GetThreadContextDescription()

@@ -34,11 +34,11 @@ bool EqualsIgnoringAsciiCase(WideView a, WideView b) {
 
 namespace {
 
-// The steps check the caller's access to the object they are called on themselves.
+// The caller must reach whatever object the steps are called on, also one they do nothing for.
 constexpr DomMethod kHistoryMethods[] = {
-    DomBind<&DomHistory::back, "", "", DomOrigin::Unchecked>("back"),
-    DomBind<&DomHistory::forward, "", "", DomOrigin::Unchecked>("forward"),
-    DomBind<&DomHistory::go, "", "", DomOrigin::Unchecked>("go"),
+    DomBind<&DomHistory::back, "", "">("back"),
+    DomBind<&DomHistory::forward, "", "">("forward"),
+    DomBind<&DomHistory::go, "", "">("go"),
 };
 
 }  // namespace
@@ -92,27 +92,25 @@ EsPutResult DomHistory::PutByAtom(DomAtom atom, EsExportedValue& value, const Es
   }
 }
 
-DomResult<void> DomHistory::back(const DomCall& call) { return Step(call, -1); }
+DomResult<void> DomHistory::back(DomIfKind<DomObject> self, const DomCall& call) { return Step(self.object, call, -1); }
 
-DomResult<void> DomHistory::forward(const DomCall& call) { return Step(call, 1); }
+DomResult<void> DomHistory::forward(DomIfKind<DomObject> self, const DomCall& call) {
+  return Step(self.object, call, 1);
+}
 
-DomResult<void> DomHistory::go(const DomCall& call, const EsExportedValue& delta) {
-  if (!call.Arguments().empty() && !std::holds_alternative<double>(delta)) {
-    DomObject* object = call.This();
-    if (object && !CheckRuntimeAccess(*object, call.Caller())) return DomFailure::Failed();
-    return {};
-  }
+DomResult<void> DomHistory::go(DomIfKind<DomObject> self, const DomCall& call, const EsExportedValue& delta) {
+  if (!call.Arguments().empty() && !std::holds_alternative<double>(delta)) return {};
   const double* number = std::get_if<double>(&delta);
-  return Step(call, number ? SaturateCast<int>(*number) : 0);
+  return Step(self.object, call, number ? SaturateCast<int>(*number) : 0);
 }
 
 /// `delta` 0 reloads the page.
-DomResult<void> DomHistory::Step(const DomCall& call, std::optional<int> delta) {
-  DomObject* object = call.This();
-  if (object && !CheckRuntimeAccess(*object, call.Caller())) return DomFailure::Failed();
+DomResult<void> DomHistory::Step(DomObject* self, const DomCall& call, std::optional<int> delta) {
   DomWindow* window = nullptr;
-  if (auto* history = dynamic_cast<DomHistory*>(object)) window = &history->window_;
-  if (!window) window = dynamic_cast<DomWindow*>(object);
+  if (self && self->Is(kKind))
+    window = &static_cast<DomHistory*>(self)->window_;
+  else if (self && self->Is(DomWindow::kKind))
+    window = static_cast<DomWindow*>(self);
   if (!window) return {};
   DomEnvironment& environment = window->GetDomEnvironment();
   FramesDocument* document = environment.GetFramesDocument();

@@ -20,15 +20,15 @@ class DomHistory final : public DomObject {
 
   /// back, forward and go: queued, so that the running scripts and the unload handlers end first. They step the
   /// history of the window of any history or window they are called on, and do nothing for other objects.
-  static DomResult<void> back(const DomCall& call);
-  static DomResult<void> forward(const DomCall& call);
+  static DomResult<void> back(DomIfKind<DomObject> self, const DomCall& call);
+  static DomResult<void> forward(DomIfKind<DomObject> self, const DomCall& call);
   /// go() and go(0) reload the page; an argument that is no number steps nowhere.
-  static DomResult<void> go(const DomCall& call, const EsExportedValue& delta);
+  static DomResult<void> go(DomIfKind<DomObject> self, const DomCall& call, const EsExportedValue& delta);
 
   static constexpr DomKind kKind = DomKind::History;
 
  private:
-  static DomResult<void> Step(const DomCall& call, std::optional<int> delta);
+  static DomResult<void> Step(DomObject* self, const DomCall& call, std::optional<int> delta);
 
   DomWindow& window_;
 };

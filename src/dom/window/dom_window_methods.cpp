@@ -265,14 +265,14 @@ DomResult<EsExportedValue> GetComputedStyle(DomWindow& window, const DomCall& ca
   return EsExportedValue(style->GetEngineObject());
 }
 
-// The methods check the caller's reach themselves: some answer the page that opened the window too, and a
-// refusal is a wrong this.
+// But for getSelection, the methods check the caller's reach themselves: some answer the page that opened the window
+// too, and a refusal is a wrong this.
 constexpr DomMethod kMethods[] = {
     DomBind<&GetComputedStyle, "-s-", "", DomOrigin::Unchecked>("getComputedStyle"),
     DomBind<&Close, "", "", DomOrigin::Unchecked, &ResumeClose>("!close"),
     {DomNativeNoOp, "print", ""},
     DomBind<&SetDocument, "", "", DomOrigin::Unchecked, &ResumeSetDocument>("setDocument"),
-    {DomWindowGetSelection, "getSelection", ""},
+    DomBind<&DomWindowGetSelection, "", "", DomOrigin::Checked, nullptr, DomKind::Window>("getSelection"),
     DomBind<&Stop, "", "", DomOrigin::Unchecked>("stop"),
     DomBind<&Home, "", "", DomOrigin::Unchecked>("!home"),
     DomBind<&DomOpenWindow, "sssb-", "", DomOrigin::Unchecked, &DomWindowResumeOpen>("open"),

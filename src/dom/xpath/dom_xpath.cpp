@@ -416,11 +416,11 @@ DomResult<EsExportedValue> CompileAndRun(const DomCall& call, DomObject& self, b
 }
 
 /// The same made again once a resolver of script has answered.
-DomResult<EsExportedValue> ResumeCompileAndRun(const DomCall& call, DomXPathPendingCall& pending, bool evaluate) {
-  if (!call.This()) return DomFailure::Failed();
+DomResult<EsExportedValue> ResumeCompileAndRun(DomObject& self, const DomCall& call, DomXPathPendingCall& pending,
+                                               bool evaluate) {
   EsExportedValue result;
   auto& asking = static_cast<XPathResolverCall&>(pending);
-  return Answered(CompileAndRunCall(call, *call.This(), evaluate, &asking).Run(result), result);
+  return Answered(CompileAndRunCall(call, self, evaluate, &asking).Run(result), result);
 }
 
 EsExportedValue ObjectOrNull(EsObject* object) { return object ? EsExportedValue(object) : EsExportedValue(nullptr); }
@@ -531,13 +531,14 @@ DomResult<EsExportedValue> DomXPathEvaluator::evaluate(const DomCall& call, Wide
 
 DomResult<EsExportedValue> DomXPathEvaluator::createNSResolver(EsObject& node) { return MakeResolver(*this, node); }
 
-DomResult<EsExportedValue> DomXPathEvaluator::ResumeCreateExpression(const DomCall& call,
+DomResult<EsExportedValue> DomXPathEvaluator::ResumeCreateExpression(DomObject& self, const DomCall& call,
                                                                      DomXPathPendingCall& pending) {
-  return ResumeCompileAndRun(call, pending, false);
+  return ResumeCompileAndRun(self, call, pending, false);
 }
 
-DomResult<EsExportedValue> DomXPathEvaluator::ResumeEvaluate(const DomCall& call, DomXPathPendingCall& pending) {
-  return ResumeCompileAndRun(call, pending, true);
+DomResult<EsExportedValue> DomXPathEvaluator::ResumeEvaluate(DomObject& self, const DomCall& call,
+                                                             DomXPathPendingCall& pending) {
+  return ResumeCompileAndRun(self, call, pending, true);
 }
 
 DomResult<EsExportedValue> DomXPathCreateExpression(DomDocument& document, const DomCall& call, WideView expression,
@@ -784,12 +785,11 @@ DomResult<EsExportedValue> Select(DomNode& node, const DomCall& call, WideView e
                   Answered(CompileAndRunCall(call, node, true, nullptr, std::move(arguments)).Run(result), result));
 }
 
-DomResult<EsExportedValue> ResumeSelect(const DomCall& call, DomXPathPendingCall& pending, Selection selection) {
-  if (!call.This()) return DomFailure::Failed();
+DomResult<EsExportedValue> ResumeSelect(DomNode& node, const DomCall& call, DomXPathPendingCall& pending,
+                                        Selection selection) {
   EsExportedValue result;
   auto& asking = static_cast<XPathResolverCall&>(pending);
-  return Selected(*call.This(), selection,
-                  Answered(CompileAndRunCall(call, *call.This(), true, &asking).Run(result), result));
+  return Selected(node, selection, Answered(CompileAndRunCall(call, node, true, &asking).Run(result), result));
 }
 
 }  // namespace
@@ -809,12 +809,13 @@ DomResult<EsExportedValue> DomXPathSelectSingleNode(DomNode& node, const DomCall
   return Select(node, call, expression, resolver, Selection::SingleNode);
 }
 
-DomResult<EsExportedValue> DomXPathResumeSelectNodes(const DomCall& call, DomXPathPendingCall& pending) {
-  return ResumeSelect(call, pending, Selection::Nodes);
+DomResult<EsExportedValue> DomXPathResumeSelectNodes(DomNode& node, const DomCall& call, DomXPathPendingCall& pending) {
+  return ResumeSelect(node, call, pending, Selection::Nodes);
 }
 
-DomResult<EsExportedValue> DomXPathResumeSelectSingleNode(const DomCall& call, DomXPathPendingCall& pending) {
-  return ResumeSelect(call, pending, Selection::SingleNode);
+DomResult<EsExportedValue> DomXPathResumeSelectSingleNode(DomNode& node, const DomCall& call,
+                                                          DomXPathPendingCall& pending) {
+  return ResumeSelect(node, call, pending, Selection::SingleNode);
 }
 
 // The static node list.

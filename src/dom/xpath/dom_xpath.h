@@ -32,8 +32,9 @@ class DomXPathEvaluator final : public DomObject {
   DomResult<EsExportedValue> evaluate(const DomCall& call, WideView expression, EsObject& context, EsObject* resolver,
                                       double type, EsObject* result);
   DomResult<EsExportedValue> createNSResolver(EsObject& node);
-  static DomResult<EsExportedValue> ResumeCreateExpression(const DomCall& call, DomXPathPendingCall& pending);
-  static DomResult<EsExportedValue> ResumeEvaluate(const DomCall& call, DomXPathPendingCall& pending);
+  static DomResult<EsExportedValue> ResumeCreateExpression(DomObject& self, const DomCall& call,
+                                                           DomXPathPendingCall& pending);
+  static DomResult<EsExportedValue> ResumeEvaluate(DomObject& self, const DomCall& call, DomXPathPendingCall& pending);
 
   /// Adds the "XPathEvaluator" constructor and the constants of XPathResult, XPathException and XPathNamespace to a
   /// window. May raise.
@@ -159,8 +160,9 @@ DomResult<EsExportedValue> DomXPathSelectNodes(DomNode& node, const DomCall& cal
 DomResult<EsExportedValue> DomXPathSelectSingleNode(DomNode& node, const DomCall& call, WideView expression,
                                                     EsObject* resolver);
 /// The same made again once a resolver of script has answered.
-DomResult<EsExportedValue> DomXPathResumeSelectNodes(const DomCall& call, DomXPathPendingCall& pending);
-DomResult<EsExportedValue> DomXPathResumeSelectSingleNode(const DomCall& call, DomXPathPendingCall& pending);
+DomResult<EsExportedValue> DomXPathResumeSelectNodes(DomNode& node, const DomCall& call, DomXPathPendingCall& pending);
+DomResult<EsExportedValue> DomXPathResumeSelectSingleNode(DomNode& node, const DomCall& call,
+                                                          DomXPathPendingCall& pending);
 /// WRONG_ARGUMENTS_ERR for a call of no expression, or of more than an expression and a resolver.
 DomResult<void> DomXPathSelectCount(DomNode& node, const DomCall& call);
 

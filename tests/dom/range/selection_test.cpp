@@ -135,6 +135,12 @@ TEST_F(SelectionTest, ARangeEndsWithTheTreeItStandsIn) {
   EXPECT_EQ(range->start().container, nullptr);
 }
 
+TEST_F(SelectionTest, OnlyAWindowHasASelectionToGive) {
+  EXPECT_EQ(Run("out.push(code(function () { getSelection.call(p); }), code(function () { getSelection.call({}); }),"
+                " getSelection.call(window) == '')"),
+            "7|7|true");
+}
+
 TEST_F(SelectionTest, APageThatHasNotNamedItsDocumentYetHasASelection) {
   LoadHtml("<p>x</p><script>var s = getSelection(); status = [typeof s, s.rangeCount, s.isCollapsed].join()</script>");
   EXPECT_EQ(ScriptStatus(), "object,0,true");

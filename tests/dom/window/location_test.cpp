@@ -48,8 +48,9 @@ TEST_F(LocationTest, HistoryShowsThePagesOwnNavigationMode) {
                 "h.navigationMode = 'bogus'; seen.push(h.navigationMode); h.navigationMode = 'Compatible';"
                 "seen.push(h.navigationMode, h.length);"
                 "for (var name in {length: 1, current: 1}) try { h[name] = 3; } catch (e) { seen.push(e.code); }"
-                "seen.push(String(h.go('x'))); status = seen.join('|')"),
-            "automatic|fast|fast|compatible|0|13|13|undefined");
+                "seen.push(String(h.go('x')), String(h.back.call({})), String(h.forward.call(document)));"
+                "status = seen.join('|')"),
+            "automatic|fast|fast|compatible|0|13|13|undefined|undefined|undefined");
 }
 
 // The history's current address is the one that the frame shows, without its fragment, also after a jump within it.
