@@ -119,12 +119,29 @@ bool EsRegExpMatcher::RepeatUnit(const EsRegExpNode& node, int64_t& budget) {
   const EsRegExpNode& unit = program_->nodes[node_++];
   const int start = position_;
   const int limit = start + std::min(node.max, Length() - start);
-  int end = start;
-  while (end < limit && MatchesUnit(unit, subject_[end])) ++end;
+  const int end = RunOfUnits(unit, start, limit);
   budget -= (end - start) / kUnitsPerStep;
   position_ = end;
   if (end - start > node.min) stack_.push_back({Backtrack::Kind::GiveBack, node_, end, start + node.min});
   return end - start >= node.min;
+}
+
+/// Where the units from `start` that the node matches end, at `limit` at most. The kind of node is settled once, before
+/// the units are read, for the runs of many units that a repetition takes.
+int EsRegExpMatcher::RunOfUnits(const EsRegExpNode& node, int start, int limit) const {
+  const char16_t* const units = subject_.data();
+  int end = start;
+  if (program_->options.ignore_case) {
+    while (end < limit && MatchesUnit(node, units[end])) ++end;
+  } else if (node.kind == Kind::AnyChar) {
+    while (end < limit && !EsIsLineTerminator(units[end])) ++end;
+  } else if (node.kind == Kind::Char) {
+    while (end < limit && units[end] == node.index) ++end;
+  } else {
+    const EsRegExpClass& members = program_->classes[node.index];
+    while (end < limit && members.Matches(units[end])) ++end;
+  }
+  return end;
 }
 
 void EsRegExpMatcher::DecideLoop(const EsRegExpNode& node) {

@@ -52,6 +52,7 @@ class EsRegExpMatcher {
   bool MatchesUnit(const EsRegExpNode& node, char16_t unit) const;
   bool MatchReference(int group);
   bool RepeatUnit(const EsRegExpNode& node, int64_t& budget);
+  int RunOfUnits(const EsRegExpNode& node, int start, int limit) const;
   void DecideLoop(const EsRegExpNode& node);
   bool EndLookahead();
   bool IsWordAt(int position) const;
