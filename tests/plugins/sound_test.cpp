@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -91,11 +92,14 @@ class PageSoundTest : public PageTest {
         std::filesystem::temp_directory_path() / ("torvi-audio-" + std::to_string(getpid()));
     return file;
   }
+  /// What the device has played since the sound was queued. The device writes silence while it is opened and not
+  /// yet started, which on a busy machine can be a block or more; 8-bit silence is 0x80, which the ramp never holds.
   static std::string Played() {
     std::ifstream file(AudioFile(), std::ios::binary);
     std::ostringstream content;
     content << file.rdbuf();
-    return content.str();
+    const std::string played = content.str();
+    return played.substr(std::min(played.find_first_not_of('\x80'), played.size()));
   }
   /// Waits until the device has taken `bytes` bytes; false after a few seconds.
   static bool WaitForSamples(size_t bytes) {
