@@ -154,38 +154,38 @@ double WithinDayRemainder(double value, int divisor) {
 
 /// The year, month and date of a day. A script that reads the fields of a date one by one, as formatting does, asks
 /// for those of one day several times over, so the last day's are kept.
-struct DayFields {
-  double day = std::numeric_limits<double>::quiet_NaN();
-  double year = 0;
-  double month = 0;
-  double date = 0;
-};
-
-const DayFields& DayFieldsOf(double time) {
-  static DayFields last;
-  const double day = DayFromTime(time);
-  if (day != last.day) {
-    const CalendarDay fields = CalendarDayOf(day);
-    last = {day, fields.year, fields.month, fields.date};
+const CalendarDay& CalendarDayKept(double day) {
+  static double last_day = std::numeric_limits<double>::quiet_NaN();
+  static CalendarDay last;
+  if (day != last_day) {
+    last = CalendarDayOf(day);
+    last_day = day;
   }
   return last;
+}
+
+/// 0 is Sunday; the first day of 1970 was a Thursday.
+double WeekDayOf(double day) {
+  const double remainder = std::fmod(day + 4, 7);
+  return remainder < 0 ? remainder + 7 : remainder + 0.0;
 }
 
 }  // namespace
 
 double EsDateFieldOf(double time, EsDateField field) {
-  const double within_day = time - DayFromTime(time) * kMsPerDay;
+  const double day = DayFromTime(time);
+  const double within_day = time - day * kMsPerDay;
   switch (field) {
-    case FullYear: return DayFieldsOf(time).year;
-    case Month: return DayFieldsOf(time).month;
-    case Date: return DayFieldsOf(time).date;
+    case FullYear: return CalendarDayKept(day).year;
+    case Month: return CalendarDayKept(day).month;
+    case Date: return CalendarDayKept(day).date;
     case Hours: return std::floor(within_day / kMsPerHour);
     case Minutes: return WithinDayRemainder(std::floor(within_day / kMsPerMinute), 60);
     case Seconds: return WithinDayRemainder(std::floor(within_day / kMsPerSecond), 60);
     case Milliseconds: return WithinDayRemainder(within_day, kMsPerSecond);
     case EsDateField::WeekDay: break;
   }
-  return torvi::WeekDay(time);
+  return WeekDayOf(day);
 }
 
 EsString* EsFormatDate(double utc, EsDateFormat format) {
