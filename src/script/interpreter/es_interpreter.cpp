@@ -73,7 +73,8 @@ EsSlot FindPlainProperty(EsObject& object, const EsAtom* name) {
             slot.attributes.Has(EsPropertyAttribute::ReadOnly)};
 }
 
-bool TryGetProperty(EsValue& base, const EsAtom* name, const EsRuntime& runtime, EsCachedSlot& cached) {
+[[gnu::always_inline]] inline bool TryGetProperty(EsValue& base, const EsAtom* name, const EsRuntime& runtime,
+                                                  EsCachedSlot& cached) {
   if (const EsValue* value = FindCachedSlot(base, name, cached)) {
     base = *value;
     return true;
@@ -266,6 +267,31 @@ EsObject* GetGlobalAtOnce(EsObject& global, EsAtom* name, const EsPropertyAccess
   return static_cast<EsHostedObject&>(global).Host()->GetGlobalAtOnce(*name, *caller, keep);
 }
 
+/// The object of the first link of a scope that has one, when it holds a function's variables: a function that calls
+/// eval, and each function inside it, find their variables there by name.
+EsObject* VariablesObject(EsScopeLink* scope) {
+  while (scope && !scope->object) scope = scope->outer;
+  return scope && scope->outer && scope->role == EsScopeLink::Role::Variables ? scope->object : nullptr;
+}
+
+/// The variable where this place of the code last found it, in an object of variables of the same shape: the calls
+/// of one function make theirs alike, and the loops of a call read the same ones over and over.
+[[gnu::noinline]] EsValue* KeptVariable(EsScopeLink* scope, const EsAtom* name, const EsCachedSlot& cached) {
+  EsObject* const variables = VariablesObject(scope);
+  return variables ? FindCachedSlot(EsValue(variables), name, cached) : nullptr;
+}
+
+[[gnu::noinline]] void KeepVariable(EsScopeLink* scope, EsAtom* name, EsSlot variable, EsCachedSlot& cached,
+                                    bool write) {
+  EsObject* const variables = VariablesObject(scope);
+  if (!variables || !variables->Properties().Count()) return;
+  // Only a variable of that object: a global found past it is not kept there.
+  const EsValue* const first = &variables->Properties().SlotAt(0);
+  const std::less<const EsValue*> before;
+  if (before(variable.value, first) || !before(variable.value, first + variables->Properties().Count())) return;
+  KeepSlot(*variables, name, variable, cached, write);
+}
+
 /// A read of a variable or a global without the general course. False when there is none; `host_global` is then set
 /// when only the host of the global object may answer.
 bool TryGetName(EsValue*& sp, EsFunctionCode& code, uint32_t index, EsScopeLink* scope, bool with_base,
@@ -273,11 +299,15 @@ bool TryGetName(EsValue*& sp, EsFunctionCode& code, uint32_t index, EsScopeLink*
   EsValue value;
   if (const EsCachedName* kept = KeptGlobal(code, index, scope, access, false)) {
     value = kept->value ? *kept->value : EsValue(kept->found);
+  } else if (const EsValue* kept_variable =
+                 KeptVariable(scope, code.Constant<EsAtom>(index), code.CachedSlotAt(index))) {
+    value = *kept_variable;
   } else {
     EsAtom* const name = code.Constant<EsAtom>(index);
     EsCachedName found;
     if (const EsSlot variable = FindPlainVariable(scope, name, access, &host_global, &found)) {
       value = *variable.value;
+      if (!found.global) KeepVariable(scope, name, variable, code.CachedSlotAt(index), false);
     } else {
       if (!host_global) return false;
       EsObject& global = host_global->object->ResolveHost();
@@ -302,10 +332,18 @@ bool TryPutName(EsValue*& sp, EsFunctionCode& code, uint32_t index, EsScopeLink*
     --sp;
     return true;
   }
+  EsAtom* const name = code.Constant<EsAtom>(index);
+  EsCachedSlot& cached = code.CachedSlotAt(index);
+  if (EsValue* kept_variable = KeptVariable(scope, name, cached); kept_variable && !cached.read_only) {
+    *kept_variable = sp[-1];
+    --sp;
+    return true;
+  }
   EsCachedName found;
-  const EsSlot variable = FindPlainVariable(scope, code.Constant<EsAtom>(index), access, nullptr, &found);
+  const EsSlot variable = FindPlainVariable(scope, name, access, nullptr, &found);
   if (!variable) return false;
   KeepGlobal(code, index, found);
+  if (!found.global) KeepVariable(scope, name, variable, cached, true);
   if (!variable.attributes.Has(EsPropertyAttribute::ReadOnly)) *variable.value = sp[-1];
   --sp;
   return true;

@@ -65,6 +65,21 @@ global.__defineGetter__("kept", function () { return "got"; });
 keptReads.push(readKept());
 is(keptReads, [1, 1, 2, 2, 3, ["gone", "gone"], "got"]);
 throws(ReferenceError, "delete global.kept; readKept()");
+// A function that calls eval, and those inside it, find its variables by name in an object of each call's own; a
+// place of the code that found one there finds it in the next call's, and what eval declares later is seen there.
+function counterViaEval() { var count = 0; eval(""); return function () { return ++count; }; }
+var firstCounter = counterViaEval(), secondCounter = counterViaEval();
+is([firstCounter(), firstCounter(), secondCounter(), firstCounter()], [1, 2, 1, 3]);
+var shadowed = "global";
+function readsViaEval(declare) {
+  var seen = [], local = 1;
+  for (var n = 0; n < 2; n++) {
+    seen.push(local++, shadowed);
+    if (declare) eval("var shadowed = 'local'");
+  }
+  return seen.join();
+}
+is([readsViaEval(false), readsViaEval(true), readsViaEval(false)], ["1,global,2,global", "1,global,2,local", "1,global,2,global"]);
 // Past the entries its code keeps, a function's globals share them, and each read still finds its own.
 var manyNames = [];
 for (var n = 0; n < 80; n++) { global["many" + n] = n; manyNames.push("many" + n); }
