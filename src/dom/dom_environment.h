@@ -41,8 +41,6 @@ class DomEnvironment : public DocumentScriptEnvironment {
  public:
   /// Null when scripts may not run in the document, or memory ran out.
   static std::unique_ptr<DomEnvironment> Create(FramesDocument& document);
-  /// The environment of `document`; null until it has been made.
-  static DomEnvironment* Of(const FramesDocument& document);
   /// The environment that a document's scripting holds; null until it has been made.
   static DomEnvironment* Of(const DocumentScriptHost& scripts);
   /// The parts of the document whose scripts own `object`; null once the document has gone.

@@ -62,8 +62,6 @@ std::unique_ptr<DomEnvironment> DomEnvironment::Create(FramesDocument& document)
   return environment;
 }
 
-DomEnvironment* DomEnvironment::Of(const FramesDocument& document) { return Of(document.GetScripts()); }
-
 DomEnvironment* DomEnvironment::Of(const DocumentScriptHost& scripts) {
   // The DOM makes every environment that a document holds.
   return static_cast<DomEnvironment*>(scripts.GetDomEnvironment());

@@ -205,8 +205,10 @@ void PendingWindowProxy::PointAt(Tab& tab) {
 void DeferredPopup::Perform() {
   if (std::exchange(state_->performed, true)) return;
   FramesDocument* opener = state_->opener.get();
-  if (!opener || opener->GetScripts().ConstructScriptEnvironment() != STATUS_OK || !DomEnvironment::Of(*opener)) return;
-  auto& window = static_cast<DomWindow&>(DomEnvironment::Of(*opener)->GetWindow());
+  if (!opener || opener->GetScripts().ConstructScriptEnvironment() != STATUS_OK ||
+      !DomEnvironment::Of(opener->GetScripts()))
+    return;
+  auto& window = static_cast<DomWindow&>(DomEnvironment::Of(opener->GetScripts())->GetWindow());
   const WindowUiRequest::NewWindow& wanted = state_->wanted;
   // A page that wrote the whole document gets a blank window to hold it, whatever address it asked for.
   const bool write = state_->document_closed;
