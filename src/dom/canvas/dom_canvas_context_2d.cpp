@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "browsing/frames_document.h"
 #include "document/document_parts.h"
 #include "document/document_view.h"
 #include "document/html_element.h"
@@ -221,7 +220,8 @@ EsPutResult DomCanvasRenderingContext2D::PutStyle(bool fill, EsExportedValue& va
     fill ? context_->SetFillGradient(&gradient->fill()) : context_->SetStrokeGradient(&gradient->fill());
   } else if (auto* pattern = dynamic_cast<DomCanvasPattern*>(object)) {
     // A pattern of another origin's pixels taints the canvas once it can be drawn with.
-    if (pattern->not_origin_clean() || !DomCanvasIsSameOrigin(pattern->origin(), GetFramesDocument()))
+    if (pattern->not_origin_clean() ||
+        !DomCanvasIsSameOrigin(pattern->origin(), DomEnvironment::DocumentPartsOf(*this)))
       MarkNotOriginClean();
     fill ? context_->SetFillPattern(&pattern->fill()) : context_->SetStrokePattern(&pattern->fill());
   }

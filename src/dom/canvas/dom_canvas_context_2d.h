@@ -10,7 +10,7 @@ namespace torvi {
 class CanvasBackend;
 class CanvasContext2D;
 class DomImageDataConverter;
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 class Url;
 
@@ -86,7 +86,7 @@ class DomCanvasRenderingContext2D final : public DomObject {
 };
 
 /// Whether pixels from `source` may be read back by the scripts of `document`.
-bool DomCanvasIsSameOrigin(const Url& source, const FramesDocument* document);
+bool DomCanvasIsSameOrigin(const Url& source, const DocumentParts* document);
 
 /// The canvas's backing store; null when the element has none.
 CanvasBackend* DomCanvasBackendOf(DomObject& canvas_element);

@@ -6,6 +6,7 @@
 #include "browsing/frames_document.h"
 #include "browsing/inline_load.h"
 #include "browsing/inlines/inline_loader.h"
+#include "document/document_parts.h"
 #include "document/html_element.h"
 #include "document/svg_image.h"
 #include "document/tree/canvas_backend.h"
@@ -15,6 +16,7 @@
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
+#include "dom/dom_environment.h"
 #include "dom/nodes/dom_node.h"
 #include "dom/nodes/node_values.h"
 #include "dom/threads/es_thread.h"
@@ -116,7 +118,7 @@ enum class Resolved { Ready, NoPixels };
 
 /// A data: address counts as the document's own; elsewhere scheme, host and port of the final address must match,
 /// and two local files count as one origin.
-bool SameOrigin(const Url& source, const FramesDocument* document) {
+bool SameOrigin(const Url& source, const DocumentParts* document) {
   if (source.GetScheme() == SchemeType::Data) return true;
   if (!document) return false;
   const Url page = document->GetUrl().Final(), final = source.Final();
@@ -164,7 +166,7 @@ Resolved RenderDrawing(HtmlElement& svg, DomObject& element, const CanvasImageAr
   if (!source.rendered) return Resolved::NoPixels;
   source.bitmap = source.rendered.get();
   source.natural = source.bitmap->GetSize();
-  const FramesDocument* document = element.GetFramesDocument();
+  const DocumentParts* document = DomEnvironment::DocumentPartsOf(element);
   source.origin = document ? document->GetUrl() : Url();
   source.not_origin_clean = !image->IsOriginClean();
   return Resolved::Ready;
@@ -182,7 +184,7 @@ DomResult<Resolved> Resolve(Context& context, const DomCall& call, DomObject& el
     source.bitmap = const_cast<Bitmap*>(backend->GetBitmap());
     if (!source.bitmap) return Resolved::NoPixels;
     source.natural = backend->GetSize();
-    const FramesDocument* document = element.GetFramesDocument();
+    const DocumentParts* document = DomEnvironment::DocumentPartsOf(element);
     source.origin = document ? document->GetUrl() : Url();
     source.not_origin_clean = !backend->IsOriginClean();
     return Resolved::Ready;
@@ -195,7 +197,7 @@ DomResult<Resolved> Resolve(Context& context, const DomCall& call, DomObject& el
   const LoadStatus status = url.GetLoadStatus();
   if (may_wait && status != LoadStatus::Loaded && status != LoadStatus::Failed && status != LoadStatus::Aborted)
     return Wait(context, call, element, url, arguments);
-  if (FramesDocument* document = context.GetFramesDocument())
+  if (DocumentParts* document = DomEnvironment::DocumentPartsOf(context))
     static_cast<void>(document->LoadInline(url, InlineKind::Image, *tree));
   Image image = ImageLoader::GetImageForUrl(url);
   // An SVG file is drawn into its loader's image, at its own size within SvgLimitImageSize, the first time a canvas
@@ -230,7 +232,7 @@ DomCanvasPattern* DomCanvasPattern::Make(DomRuntime& runtime, const Url& origin,
               runtime.GetPrototype(DomPrototype::CanvasPattern), "CanvasPattern");
 }
 
-bool DomCanvasIsSameOrigin(const Url& source, const FramesDocument* document) { return SameOrigin(source, document); }
+bool DomCanvasIsSameOrigin(const Url& source, const DocumentParts* document) { return SameOrigin(source, document); }
 
 namespace {
 
@@ -249,7 +251,8 @@ DomResult<void> DrawImage(Context& context, const DomCall& call, DomObject& elem
   if (arguments.dh < 0) arguments.dh = arguments.sh;
   if (arguments.sx + arguments.sw > source.natural.width || arguments.sy + arguments.sh > source.natural.height)
     return DomExceptionCode::IndexSize;
-  if (source.not_origin_clean || !SameOrigin(source.origin, context.GetFramesDocument())) context.MarkNotOriginClean();
+  if (source.not_origin_clean || !SameOrigin(source.origin, DomEnvironment::DocumentPartsOf(context)))
+    context.MarkNotOriginClean();
   const Status drawn =
       context.context().DrawImage(*source.bitmap, arguments.sx, arguments.sy, arguments.sw, arguments.sh, arguments.dx,
                                   arguments.dy, arguments.dw, arguments.dh);
