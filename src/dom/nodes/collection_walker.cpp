@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "browsing/frames_document.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "forms/form_elements.h"
@@ -41,7 +40,7 @@ void CollectionWalker::ResetCaches() {
 bool CollectionWalker::IsMember(const CollectionScope& scope, const DomCollectionFilter& filter,
                                 const HtmlElement& element) const {
   if (!filter.Visit(element, scope.document).include) return false;
-  return !scope.form || FormAttributeListsForm(scope.frames_document, *scope.form, element);
+  return !scope.form || FormAttributeListsForm(scope.document_parts, *scope.form, element);
 }
 
 HtmlElement* CollectionWalker::First(const CollectionScope& scope) const {

@@ -10,7 +10,7 @@
 
 namespace torvi {
 
-class FramesDocument;
+class DocumentParts;
 class HtmlElement;
 class LogicalDocument;
 
@@ -23,7 +23,8 @@ struct CollectionScope {
   /// The walk lies in that document, so its id and name table knows the candidates; a tree outside it is walked.
   bool in_document = false;
   const HtmlElement* form = nullptr;
-  FramesDocument* frames_document = nullptr;
+  /// The document's parts, for the forms that `form` lists by their form attribute.
+  DocumentParts* document_parts = nullptr;
 };
 
 class CollectionWalker {

@@ -104,7 +104,7 @@ void DomHTMLCollection::SetFlag(CollectionFlag flag, bool on) {
 
 bool DomHTMLCollection::HasTrustedTree() const {
   const DomEnvironment* environment = GetEnvironment();
-  return environment && environment->GetFramesDocument();
+  return environment && environment->GetDocumentParts();
 }
 
 CollectionScope DomHTMLCollection::GetScope() {
@@ -118,7 +118,7 @@ CollectionScope DomHTMLCollection::GetScope() {
   scope.start = root_->GetChildContainer();
   scope.include_start = HasFlag(CollectionFlag::IncludeRoot);
   scope.document = root_->GetLogicalDocument();
-  scope.frames_document = environment ? environment->GetFramesDocument() : nullptr;
+  scope.document_parts = environment ? environment->GetDocumentParts() : nullptr;
   if (HasFlag(CollectionFlag::FormAssociated) && scope.start) {
     HtmlElement* form = scope.start;
     scope.form = form;
