@@ -2,10 +2,10 @@
 
 #include <charconv>
 
-#include "browsing/frames_document.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
+#include "dom/dom_environment.h"
 #include "dom/origin/security_manager.h"
 #include "script/es_runtime.h"
 #include "script/objects/es_hosted_object.h"
@@ -19,8 +19,8 @@ const EsExportedValue kUndefined;
 constexpr int kMaxForwardingSteps = 64;
 
 SecurityCheckContext ContextOf(const DomRuntime& runtime) {
-  if (const FramesDocument* document = runtime.GetFramesDocument())
-    return SecurityCheckContext::FromFramesDocument(*document);
+  if (const DomEnvironment* environment = runtime.GetEnvironment(); environment && environment->GetDocumentParts())
+    return SecurityCheckContext::FromEnvironment(*environment);
   return SecurityCheckContext::FromUrl(runtime.GetOriginUrl());
 }
 

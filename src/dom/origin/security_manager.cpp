@@ -70,10 +70,6 @@ bool CheckPluginScriptUrl(const SecurityCheckContext& source, const SecurityChec
 
 }  // namespace
 
-SecurityCheckContext SecurityCheckContext::FromFramesDocument(const FramesDocument& document) {
-  return {.url = document.GetUrl(), .environment = DomEnvironment::Of(document.GetScripts())};
-}
-
 SecurityCheckContext SecurityCheckContext::FromEnvironment(const DomEnvironment& environment) {
   const DocumentParts* document = environment.GetDocumentParts();
   return {.url = document ? document->GetUrl() : Url(), .environment = &environment};

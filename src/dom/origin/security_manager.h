@@ -7,7 +7,6 @@
 namespace torvi {
 
 class DomEnvironment;
-class FramesDocument;
 
 /// One side of an origin check.
 struct SecurityCheckContext {
@@ -15,7 +14,6 @@ struct SecurityCheckContext {
   static SecurityCheckContext FromUrlAndCharset(const Url& url, std::string_view charset) {
     return {.url = url, .charset = charset};
   }
-  static SecurityCheckContext FromFramesDocument(const FramesDocument& document);
   /// The document of a script environment: its address, and the origin that its scripts have.
   static SecurityCheckContext FromEnvironment(const DomEnvironment& environment);
 
