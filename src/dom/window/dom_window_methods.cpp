@@ -66,7 +66,7 @@ class CloseWait final : public DomObject, public WeakTarget {
   void GCTrace(EsHeap& heap) override { heap.Mark(window_.GetEngineObject()); }
 
   /// The window has gone, or will not go.
-  bool IsOver() const { return dropped_ || !window_.GetDomEnvironment().GetFramesDocument(); }
+  bool IsOver() const { return dropped_ || !window_.GetDomEnvironment().GetDocumentParts(); }
   void Dropped() { dropped_ = true; }
 
  private:
@@ -133,8 +133,7 @@ using SetDocumentState = DomRestartOf<SetDocumentProgress>;
 /// move into the frame's tree; `shown`'s own, now empty, tree is freed. `state` is null on the first call.
 DomResult<void> ShowDocument(DomWindow& window, const DomCall& call, DomDocument& shown, SetDocumentState* state) {
   DomEnvironment& environment = window.GetDomEnvironment();
-  LogicalDocument* logical =
-      environment.GetFramesDocument() ? environment.GetFramesDocument()->GetLogicalDocument() : nullptr;
+  LogicalDocument* logical = environment.GetLogicalDocument();
   if (!logical || !logical->root()) return {};
   // A window whose runtime is not ready has no document to replace yet.
   if (const Status made = environment.EnsureDocument(); IsError(made))
