@@ -1,6 +1,5 @@
 #include "dom/ls/ls_serializer.h"
 
-#include "browsing/frames_document.h"
 #include "document/html_element.h"
 #include "document/tree/xml_logical_tree_walker.h"
 #include "dom/core/dom_exception.h"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "browsing/frames_document.h"
 #include "dom/core/dom_exception.h"
 #include "dom/dom_environment.h"
 #include "dom/ls/dom_http_request.h"
