@@ -490,9 +490,8 @@ HtmlElement* DomDocument::FindElementById(WideView id) {
 }
 
 DomResult<DomNode*> DomDocument::importNode(const DomCall& call, DomNode& source, bool deep) {
-  // The copy reads the source, so the caller must reach both.
-  if (!CheckRuntimeAccess(*this, call.Caller()) || !CheckRuntimeAccess(source, call.Caller()))
-    return DomFailure::FromAnswer(EsCallResult::Error, {});
+  // The copy reads the source, so the caller must reach it as well as this document.
+  if (!CheckRuntimeAccess(source, call.Caller())) return DomFailure::Failed();
   switch (source.GetNodeType()) {
     case DomNodeType::Element:
     case DomNodeType::Text:
@@ -521,8 +520,7 @@ DomResult<DomNode*> DomDocument::importNode(const DomCall& call, DomNode& source
 }
 
 DomResult<DomNode*> DomDocument::adoptNode(const DomCall& call, DomNode& node) {
-  if (!CheckRuntimeAccess(*this, call.Caller()) || !CheckRuntimeAccess(node, call.Caller()))
-    return DomFailure::FromAnswer(EsCallResult::Error, {});
+  if (!CheckRuntimeAccess(node, call.Caller())) return DomFailure::Failed();
   switch (node.GetNodeType()) {
     case DomNodeType::Entity:
     case DomNodeType::Document:

@@ -47,8 +47,8 @@ constexpr DomMethod kNodeMethods[] = {
             DomCheckRule{.check_as_given = true}, &DomXPathSelectCount>("selectSingleNode"),
 };
 
-// The makers of processing instructions and of traversals, and the copies between documents, make their own checks
-// of the caller.
+// The makers of processing instructions and of traversals make their own checks of the caller; the copies between
+// documents check the node they take besides this document.
 constexpr DomMethod kDocumentMethods[] = {
     DomBind<&DomDocument::createProcessingInstruction, "ss-", "ss", DomOrigin::Unchecked>(
         "createProcessingInstruction"),
@@ -56,8 +56,8 @@ constexpr DomMethod kDocumentMethods[] = {
     DomBind<&DomDocument::createEvent, "s-", "s">("createEvent"),
     DomBind<&DomDocument::getElementById, "s-", "s">("getElementById"),
     DomBind<&DomDocument::getElementsByClassName, "s-", "s">("getElementsByClassName"),
-    DomBind<&DomDocument::importNode, "", "ob", DomOrigin::Unchecked>("importNode"),
-    DomBind<&DomDocument::adoptNode, "", "o", DomOrigin::Unchecked, &DomDocument::ResumeAdoptNode>("adoptNode"),
+    DomBind<&DomDocument::importNode, "", "ob">("importNode"),
+    DomBind<&DomDocument::adoptNode, "", "o", DomOrigin::Checked, &DomDocument::ResumeAdoptNode>("adoptNode"),
     DomBind<&DomCreateRange, "", "">("createRange"),
     DomBind<&DomXPathCreateExpression, "sO-", "sO", DomOrigin::Checked, &DomXPathEvaluator::ResumeCreateExpression>(
         "createExpression"),

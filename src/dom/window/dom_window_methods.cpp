@@ -264,19 +264,22 @@ DomResult<EsExportedValue> GetComputedStyle(DomWindow& window, const DomCall& ca
   return EsExportedValue(style->GetEngineObject());
 }
 
-// But for getSelection, the methods check the caller's reach themselves: some answer the page that opened the window
-// too, and a refusal is a wrong this.
+/// print, captureEvents and releaseEvents, which mean nothing on this device but still answer only for a window.
+DomResult<void> DoNothing(DomWindow&) { return {}; }
+
+// But for getSelection and the methods that do nothing, the methods check the caller's reach themselves: some answer
+// the page that opened the window too, and a refusal is a wrong this.
 constexpr DomMethod kMethods[] = {
     DomBind<&GetComputedStyle, "-s-", "", DomOrigin::Unchecked>("getComputedStyle"),
     DomBind<&Close, "", "", DomOrigin::Unchecked, &ResumeClose>("!close"),
-    {DomNativeNoOp, "print", ""},
+    DomBind<&DoNothing, "", "">("print"),
     DomBind<&SetDocument, "", "", DomOrigin::Unchecked, &ResumeSetDocument>("setDocument"),
     DomBind<&DomWindowGetSelection, "", "", DomOrigin::Checked, nullptr, DomKind::Window>("getSelection"),
     DomBind<&Stop, "", "", DomOrigin::Unchecked>("stop"),
     DomBind<&Home, "", "", DomOrigin::Unchecked>("!home"),
     DomBind<&DomOpenWindow, "sssb-", "", DomOrigin::Unchecked, &DomWindowResumeOpen>("open"),
-    {DomNativeNoOp, "releaseEvents", "n-"},
-    {DomNativeNoOp, "captureEvents", "n-"},
+    DomBind<&DoNothing, "n-", "">("releaseEvents"),
+    DomBind<&DoNothing, "n-", "">("captureEvents"),
     DomBind<&DomWindowClearTimer, "n-", "", DomOrigin::Unchecked>("clearInterval"),
     DomBind<&DomWindowClearTimer, "n-", "", DomOrigin::Unchecked>("clearTimeout"),
     DomBind<&DomWindowAlert, "s-", "", DomOrigin::Unchecked, &DomWindowResumeDialog>("alert"),

@@ -108,6 +108,17 @@ TEST_F(WindowTest, DialogsHoldTheScriptMidExpressionUntilAnswered) {
   EXPECT_EQ(ScriptStatus(), "[true|Ann|undefined|undefined]");
 }
 
+// The methods that do nothing here still answer only for a window.
+TEST_F(WindowTest, MethodsThatDoNothingRefuseAnotherThis) {
+  LoadHtml(
+      "<script>var out = [], methods = [print, captureEvents, releaseEvents];"
+      "for (var i = 0; i < methods.length; ++i) {"
+      "  out.push(String(methods[i].call(window, 1)));"
+      "  try { methods[i].call(document.documentElement, 1); out.push('none'); } catch (e) { out.push(e.code); } }"
+      "status = out.join();</script>");
+  EXPECT_EQ(ScriptStatus(), "undefined,7,undefined,7,undefined,7");
+}
+
 TEST_F(WindowTest, TimersRunInTheirOrderAndCanBeCleared) {
   FakeClock clock;
   LoadHtml(
