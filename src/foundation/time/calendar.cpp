@@ -116,14 +116,16 @@ double UtcFromLocal(double local) { return FiniteOrNaN(local - LocalTZA()); }
 CalendarTime GmTime(int64_t seconds) {
   const double time = std::clamp(static_cast<double>(seconds) * kMsPerSecond, -kMaxTimeValue, kMaxTimeValue);
   const int second_of_day = static_cast<int>(Modulo(time, kMsPerDay) / kMsPerSecond);
+  const double day = DayFromTime(time);
+  const CalendarDay date = CalendarDayOf(day);
   return {.second = second_of_day % 60,
           .minute = second_of_day / 60 % 60,
           .hour = second_of_day / 3600,
-          .day = static_cast<int>(DateFromTime(time)),
-          .month = static_cast<int>(MonthFromTime(time)),
-          .year = static_cast<int>(YearFromTime(time)),
-          .weekday = static_cast<int>(WeekDay(time)),
-          .day_of_year = static_cast<int>(DayWithinYear(time))};
+          .day = static_cast<int>(date.date),
+          .month = static_cast<int>(date.month),
+          .year = static_cast<int>(date.year),
+          .weekday = static_cast<int>(Modulo(day + 4, 7)),
+          .day_of_year = static_cast<int>(day - DayFromYear(date.year))};
 }
 
 CalendarTime LocalTimeFromSeconds(int64_t seconds) { return GmTime(seconds - GetTimezone()); }
