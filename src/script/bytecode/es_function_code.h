@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <memory>
 #include <optional>
 
 #include "foundation/containers/flags.h"
@@ -41,6 +42,11 @@ class EsFunctionCode final : public EsCell {
   std::vector<EsInstruction> words;
   std::vector<EsCell*> constants;
   std::vector<EsAtom*> parameter_names;  ///< Unless in slot form.
+  /// The text of the script that a function was written in, shared by all its functions, and where the function
+  /// stands in it, from its keyword to its closing brace; none for a program and for precompiled code.
+  std::shared_ptr<const WideString> source;
+  uint32_t source_start = 0;
+  uint32_t source_length = 0;
   Flags<EsCodeFlag> flags;
   EsTrustLevel trust_level = EsTrustLevel::Lowest;
   bool is_program = false;  ///< It runs in the scope that it is given, without an activation.
@@ -82,7 +88,8 @@ class EsFunctionCode final : public EsCell {
 
  private:
   void Trace(EsHeap& heap) override {
-    heap.Account(words.size() * sizeof(EsInstruction) + constants.size() * sizeof(EsCell*));
+    heap.Account(words.size() * sizeof(EsInstruction) + constants.size() * sizeof(EsCell*) +
+                 source_length * sizeof(char16_t));
     const uint32_t entries = cache_mask_ + 1;
     if (cached_reads) heap.Account(entries * sizeof(EsCachedRead));
     if (cached_names) heap.Account(entries * sizeof(EsCachedName));

@@ -33,6 +33,7 @@ class EsLexer {
   /// Reads again, as a regular-expression literal, what began with the token "/" or "/=".
   EsToken ScanRegExpLiteral(EsToken slash);
   int LineOf(const EsToken& token) const;
+  WideView Source() const { return source_; }
 
  private:
   bool SkipSpaceAndComments(bool& passed_line_break);

@@ -66,7 +66,7 @@ void EsParser::ParseFunctionBody(EsFunctionScope& scope) {
   function_ = outer;
 }
 
-EsFunctionScope& EsParser::ParseFunctionLiteral(EsFunctionScope& enclosing) {
+EsFunctionScope& EsParser::ParseFunctionLiteral(EsFunctionScope& enclosing, std::optional<size_t> start) {
   EsFunctionScope& scope = enclosing.AddChild();
   Expect(OpenParen);
   if (!At(CloseParen)) {
@@ -76,30 +76,40 @@ EsFunctionScope& EsParser::ParseFunctionLiteral(EsFunctionScope& enclosing) {
   Expect(CloseParen);
   Expect(OpenBrace);
   ParseFunctionBody(scope);
+  const size_t end = token_.start + 1;
   Expect(CloseBrace);
+  // Its text is what toString gives, and scripts read it back for the parameter names and the body. The engine's
+  // own library keeps its text to itself.
+  if (start && scope.Code().trust_level != EsTrustLevel::Highest) {
+    if (!source_) source_ = std::make_shared<const WideString>(lexer_.Source());
+    EsFunctionCode& code = scope.Code();
+    code.source = source_;
+    code.source_start = static_cast<uint32_t>(*start);
+    code.source_length = static_cast<uint32_t>(end - *start);
+  }
   return scope;
 }
 
-const EsNode* EsParser::ParseFunctionExpression() {
-  if (!At(Identifier)) return NewClosure(ParseFunctionLiteral(Scope()));
+const EsNode* EsParser::ParseFunctionExpression(size_t start) {
+  if (!At(Identifier)) return NewClosure(ParseFunctionLiteral(Scope(), start));
   // The name is visible only inside, so the function is declared and returned by a wrapper that is called at once.
   EsAtom* name = ExpectIdentifier();
   EsFunctionScope& wrapper = Scope().AddChild();
-  wrapper.DeclareFunctionExpressionName(name, ParseFunctionLiteral(wrapper));
+  wrapper.DeclareFunctionExpressionName(name, ParseFunctionLiteral(wrapper, start));
   wrapper.emitter.EmitVariable(EsOpcode::GetName, name);
   wrapper.emitter.Emit(EsOpcode::Return);
   wrapper.Close();
   return NewNode({.kind = EsNode::Kind::Call, .first = NewClosure(wrapper)});
 }
 
-void EsParser::ParseFunctionDeclaration() {
+void EsParser::ParseFunctionDeclaration(size_t start) {
   EsAtom* name = ExpectIdentifier();
-  if (!At(Dot)) return Scope().DeclareFunction(name, ParseFunctionLiteral(Scope()));
+  if (!At(Dot)) return Scope().DeclareFunction(name, ParseFunctionLiteral(Scope(), start));
   // "function a.b.c() {}" is an assignment, made where it stands.
   const EsNode* target = NewIdentifier(name);
   while (Take(Dot)) target = NewNode({.kind = EsNode::Kind::Member, .first = target, .constant = ExpectIdentifier()});
   EmitEffect(NewNode(
-      {.kind = EsNode::Kind::Assignment, .first = target, .second = NewClosure(ParseFunctionLiteral(Scope()))}));
+      {.kind = EsNode::Kind::Assignment, .first = target, .second = NewClosure(ParseFunctionLiteral(Scope(), start))}));
 }
 
 const EsNode* EsParser::NewIdentifier(EsAtom* name) {

@@ -50,9 +50,10 @@ class EsParser {
   void ExpectSemicolon();
   bool AtEndOfStatement() const;
   void ParseFunctionBody(EsFunctionScope& scope);
-  EsFunctionScope& ParseFunctionLiteral(EsFunctionScope& enclosing);
-  const EsNode* ParseFunctionExpression();
-  void ParseFunctionDeclaration();
+  /// `start` is where its keyword stands, when it has one.
+  EsFunctionScope& ParseFunctionLiteral(EsFunctionScope& enclosing, std::optional<size_t> start = std::nullopt);
+  const EsNode* ParseFunctionExpression(size_t start);
+  void ParseFunctionDeclaration(size_t start);
 
   // Statements, in es_parser_statements.cpp.
   void ParseStatementList();
@@ -123,6 +124,8 @@ class EsParser {
   EsLexer lexer_;
   EsToken token_;
   EsFunctionScope top_scope_;
+  /// A copy of the source that its functions keep, made at the first function.
+  std::shared_ptr<const WideString> source_;
   FunctionState* function_ = nullptr;
   std::deque<EsNode> nodes_;
   std::deque<std::vector<EsInstruction>> generated_literals_;

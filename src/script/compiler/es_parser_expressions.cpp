@@ -178,7 +178,7 @@ const EsNode* EsParser::ParsePrimary() {
     case False: return NewNode({.kind = Kind::Simple, .opcode = EsOpcode::PushBoolean, .operand = token.kind == True});
     case Null: return NewNode({Kind::Simple, EsOpcode::PushNull});
     case This: return NewNode({Kind::Simple, EsOpcode::PushThis});
-    case Function: return ParseFunctionExpression();
+    case Function: return ParseFunctionExpression(token.start);
     case OpenBracket: return ParseArrayLiteral();
     case OpenBrace: return ParseObjectLiteral();
     case New: {

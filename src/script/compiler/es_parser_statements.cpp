@@ -47,7 +47,8 @@ void EsParser::ParseStatement() {
       Emitter().Emit(Throw);
       break;
     default:
-      if (At(Token::Function) && !NextIs(Token::OpenParen) && Take(Token::Function)) return ParseFunctionDeclaration();
+      if (const size_t start = token_.start; At(Token::Function) && !NextIs(Token::OpenParen) && Take(Token::Function))
+        return ParseFunctionDeclaration(start);
       ParseExpressionStatement();
   }
   ExpectSemicolon();

@@ -46,14 +46,17 @@ constexpr EsNative kObjectMethods[] = {
     {"__defineSetter__", DefineAccessor<&EsAccessorPair::setter>, 2, "-s-"},
 };
 
-// The source is not kept, so the text stands in for the body; it still reads as a function declaration, with the
-// parameters where the code knows them, because scripts test for the keyword and pick the parameter names out.
+// A function written in a script gives its text as written. Others have none, so the text stands in for the body;
+// it still reads as a function declaration, with the parameters where the code knows them, because scripts test for
+// the keyword and pick the parameter names out.
 EsValue FunctionToString(EsCall& call) {
   if (!EsIsCallable(call.this_value)) EsThrowError(EsErrorKind::TypeError);
   WideString text = u"function (";
   const EsObject& object = *call.this_value.AsObject();
   if (EsFunction::Describes(object)) {
     const EsFunctionCode* code = static_cast<const EsFunction&>(object).code;
+    if (code && code->source)
+      return EsValue(EsString::FromText(WideView(*code->source).substr(code->source_start, code->source_length)));
     for (size_t index = 0; code && index < code->parameter_names.size(); ++index) {
       if (index) text += u", ";
       text += code->parameter_names[index]->Text();
