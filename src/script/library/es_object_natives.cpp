@@ -46,9 +46,10 @@ constexpr EsNative kObjectMethods[] = {
     {"__defineSetter__", DefineAccessor<&EsAccessorPair::setter>, 2, "-s-"},
 };
 
-// A function written in a script gives its text as written. Others have none, so the text stands in for the body;
-// it still reads as a function declaration, with the parameters where the code knows them, because scripts test for
-// the keyword and pick the parameter names out.
+// A function written in a script gives its text as written. Built-in ones have none, so a marker stands in for the
+// body, the one by which scripts tell built-in functions from their own; the text still reads as a function
+// declaration, with the parameters where the code knows them, because scripts test for the keyword and pick the
+// parameter names out.
 EsValue FunctionToString(EsCall& call) {
   if (!EsIsCallable(call.this_value)) EsThrowError(EsErrorKind::TypeError);
   WideString text = u"function (";
@@ -62,8 +63,7 @@ EsValue FunctionToString(EsCall& call) {
       text += code->parameter_names[index]->Text();
     }
   }
-  text += u") {\n    ";
-  text += kEsCodeText;
+  text += u") {\n    [native code]";
   text += u"\n}";
   return EsValue(EsString::FromText(text));
 }

@@ -43,13 +43,13 @@ function evals() { var where = "local", indirect = eval; eval("var made = 1"); r
 is([evals(), typeof made, new Function("a", "b", "return a + b + where")(1, 2)], [["local", "global", 1], "undefined", "3global"]);
 throws(EvalError, "eval.call({}, '1')");
 is([String(self), String(new TypeError("x")), new Error().message], ["function self() { return this; }", "[Error:\r\nname: TypeError\r\nmessage: x\r\n]", "Generic error"]);
-// A function written in a script gives its text as written, nested ones and named expressions too; the library's own
-// have none, so a stand-in takes the place of the body.
+// A function written in a script gives its text as written, nested ones and named expressions too; built-in ones
+// have none, so a marker takes the place of the body.
 var Made = {m: function ($super) { return /* kept */ "m child"; }, n: (function inner(a) { return function(){}; })};
 is([String(Made.m), String(Made.n), String(Made.n()), String(new Function("a", "return a")).replace(/\s+/g, " "),
     String([].sort)],
    ['function ($super) { return /* kept */ "m child"; }', "function inner(a) { return function(){}; }", "function(){}",
-    "function (a){return a}", "function (compare) {\n    [ecmascript code]\n}"]);
+    "function (a){return a}", "function (compare) {\n    [native code]\n}"]);
 // Libraries tell functions by their text and read the parameter names out of it, whether or not the body needs a scope.
 function named($super, second) { return second; }
 function scoped(a, b) { return eval("a"); }
