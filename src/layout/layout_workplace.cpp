@@ -295,7 +295,9 @@ void LayoutWorkplace::MarkDirtyForFrame(bool reflowing) {
 /// The size that the document is offered. A frame that grows to fit its document offers its size from before.
 Size LayoutWorkplace::GetFrameSize() const {
   const DocumentView& shown = rendering_->GetView();
-  if (viewport_.width != 0 && shown.IsTopDocument()) return {viewport_.width, viewport_.height};
+  // The modes that fit pages to the screen lay them out to the view, whatever width a page asks for.
+  const bool takes_viewport = rendering_->GetDisplayMode().GetMode().layout == LayoutMode::Normal;
+  if (viewport_.width != 0 && takes_viewport && shown.IsTopDocument()) return {viewport_.width, viewport_.height};
   const Size view{shown.GetViewWidth(), shown.GetViewHeight()};
   const DocumentFrame* frame = rendering_->GetFrameElement();
   if (!frame || frame->IsInlineFrame()) return view;

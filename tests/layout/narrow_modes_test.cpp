@@ -80,6 +80,18 @@ TEST_P(NarrowModesTest, AWideDesktopPageReadsInOneColumn) {
   EXPECT_NEAR(logo.width, logo.height * 8, 8);
 }
 
+// A page that asks for a desktop-wide viewport is still laid out to the view in a mode that fits pages to the screen.
+TEST_P(NarrowModesTest, APageViewportWidthDoesNotWidenTheColumn) {
+  const auto [mode, width] = GetParam();
+  OpenNewTab({width, 320});
+  GetTab().SetLayoutMode(mode);
+  LoadHtml(
+      "<meta name=viewport content='width=980'>"
+      "<p id=text>Words that run on and on, so that the paragraph wraps over a few lines of the screen.");
+  EXPECT_LE(Doc().GetHtmlDocument()->GetDocumentWidth(), width);
+  EXPECT_LE(RectOf("text").Right(), width);
+}
+
 INSTANTIATE_TEST_SUITE_P(SmallScreenAndSingleColumn, NarrowModesTest,
                          testing::Combine(testing::Values(LayoutMode::SmallScreen, LayoutMode::SingleColumn),
                                           testing::Values(240, 480)));
