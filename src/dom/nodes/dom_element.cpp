@@ -317,14 +317,6 @@ DomResult<HtmlElement*> TreeElementOf(DomElement& element) {
   return tree_element;
 }
 
-/// The forms without a namespace take the property names of HTML's two attributes whose names are words of the
-/// language, className and htmlFor, for the attributes, as pages written for the other browser's model expect.
-WideView AttributeOfPropertyName(DomElement& element, WideView name) {
-  const HtmlElement* tree_element = element.GetTreeElement();
-  if (!tree_element || !tree_element->IsHtml()) return name;
-  return name == u"className" ? WideView(u"class") : name == u"htmlFor" ? WideView(u"for") : name;
-}
-
 }  // namespace
 
 // DOM Level 3 Core §1.4, Element: the attribute methods.
@@ -354,7 +346,7 @@ DomResult<void> DomElement::ChangeAttribute(const DomCall& call, WideView name, 
 }
 
 DomResult<std::optional<WideString>> DomElement::getAttribute(const DomCall& call, WideView name) {
-  return ReadAttribute(call, AttributeOfPropertyName(*this, name), std::nullopt);
+  return ReadAttribute(call, name, std::nullopt);
 }
 
 DomResult<std::optional<WideString>> DomElement::getAttributeNS(const DomCall& call, std::optional<WideView> uri,
@@ -375,7 +367,7 @@ DomResult<bool> DomElement::hasAttributeNS(std::optional<WideView> uri, WideView
 }
 
 DomResult<void> DomElement::setAttribute(const DomCall& call, WideView name, WideView value) {
-  return ChangeAttribute(call, AttributeOfPropertyName(*this, name), std::nullopt, value);
+  return ChangeAttribute(call, name, std::nullopt, value);
 }
 
 DomResult<void> DomElement::setAttributeNS(const DomCall& call, std::optional<WideView> uri, WideView name,
@@ -387,7 +379,7 @@ DomResult<void> DomElement::setAttributeNS(const DomCall& call, std::optional<Wi
 }
 
 DomResult<void> DomElement::removeAttribute(const DomCall& call, WideView name) {
-  DomResult<void> removed = ChangeAttribute(call, AttributeOfPropertyName(*this, name), std::nullopt, std::nullopt);
+  DomResult<void> removed = ChangeAttribute(call, name, std::nullopt, std::nullopt);
   if (!removed.ok()) return removed;
   // A property that a script gave the element under the same name goes with it: pages that mark elements with
   // their own properties clear the marks this way, and a mark left behind would make the element look marked the

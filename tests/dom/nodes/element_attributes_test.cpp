@@ -24,12 +24,6 @@ TEST_F(ElementAttributesTest, AttributeMethodsFollowTheNamespaceRules) {
       {u"e._mark = 1; e[0] = 2; e.kept = 3; e.removeAttribute('_mark'); e.removeAttribute('0');"
        u" e.removeAttribute('tagName'); [typeof e._mark, typeof e[0], e.kept, e.tagName].join()",
        "undefined,undefined,3,DIV"},
-      {u"var l = document.createElement('label'); l.setAttribute('className', 'c'); l.setAttribute('htmlFor', 'f');"
-       u" [l.className, l.getAttribute('class'), l.getAttribute('className'), l.htmlFor, l.hasAttribute('for'),"
-       u" l.hasAttribute('className'), l.attributes.length].join()",
-       "c,c,c,f,true,false,2"},
-      {u"l.removeAttribute('className'); l.removeAttribute('htmlFor'); [l.className, l.attributes.length].join()",
-       ",0"},
       {u"e.tagName + String(e.namespaceURI) + e.localName", "DIVnulldiv"},
   };
   for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
@@ -50,10 +44,8 @@ TEST_F(ElementAttributesTest, ElementMethodsRefuseAnotherNodeAsThis) {
 TEST_F(ElementAttributesTest, NamesKeepTheirCaseInXmlDocuments) {
   MakeDocument(true);
   EXPECT_EQ(Run(u"var x = document.createElementNS('urn:x', 'p:Item'); x.setAttribute('id', '1');"
-                u"x.setAttribute('className', 'k');"
-                u"[x.tagName, x.localName, x.prefix, x.namespaceURI, String(x.getAttribute('ID')),"
-                u" String(x.getAttribute('class')), x.getAttribute('className')].join()"),
-            "p:Item,Item,p,urn:x,null,null,k");
+                u"[x.tagName, x.localName, x.prefix, x.namespaceURI, String(x.getAttribute('ID'))].join()"),
+            "p:Item,Item,p,urn:x,null");
 }
 
 TEST_F(ElementAttributesTest, AttrNodesAreKeptAndLetGoOfTheirElement) {
