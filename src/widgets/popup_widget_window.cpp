@@ -104,7 +104,7 @@ void PopupWidgetWindow::OnActivate(bool active) {
 }
 
 Rect ComputePopupRect(const Rect& anchor, Size size, const Rect& area, bool fit) {
-  Rect rect{anchor.x, anchor.Bottom(), std::min(size.width, area.width), size.height};
+  Rect rect{anchor.x, anchor.Bottom(), size.width, size.height};
   if (fit || rect.Bottom() > area.Bottom()) {
     const int below = area.Bottom() - anchor.Bottom();
     if (anchor.y - area.y > below) {
@@ -118,6 +118,7 @@ Rect ComputePopupRect(const Rect& anchor, Size size, const Rect& area, bool fit)
       rect.height = below;
     }
   }
+  // A popup wider than the area keeps its width: it starts at the area's left edge and the rest runs past the right.
   rect.x = std::max(std::min(rect.x, area.Right() - rect.width), area.x);
   return rect;
 }
