@@ -188,6 +188,10 @@ TEST_F(ElementTest, ObjectDataFollowsItsCodebaseUnlessThatNamesAPlayersInstaller
       {"http://download.macromedia.com/pub/shockwave/cabs/flash/swflash.cab#version=6,0,0,0",
        u"http://example.com/folder/movie.swf"},
       {"http://activex.microsoft.com/activex/controls/mplayer/en/nsmp2inf.cab", u"http://example.com/folder/movie.swf"},
+      // The installer's host in any letter case, as hosts compare; its path only as written.
+      {"HTTP://Download.Macromedia.COM/pub/shockwave/cabs/flash/swflash.cab", u"http://example.com/folder/movie.swf"},
+      {"http://download.macromedia.com/PUB/shockwave/cabs/",
+       u"http://download.macromedia.com/PUB/shockwave/cabs/movie.swf"},
   };
   for (const auto& [codebase, resolved] : kCases) {
     Load("<object id=o data=movie.swf codebase='" + std::string(codebase) + "'></object>");

@@ -28,9 +28,18 @@ constexpr WideView kControlDownloadLocations[] = {
     u"activex.microsoft.com/activex/controls/mplayer/",
 };
 
+/// A location is found anywhere in the codebase, its host in any letter case, as hosts compare, and its path as
+/// written.
 bool IsControlDownloadLocation(WideView codebase) {
   return std::ranges::any_of(kControlDownloadLocations, [codebase](WideView location) {
-    return codebase.find(location) != WideView::npos;
+    const size_t slash = location.find(u'/');
+    const WideView host = location.substr(0, slash);
+    const WideView path = location.substr(slash);
+    for (size_t at = FindIgnoreCase(codebase, host); at != WideView::npos;
+         at = FindIgnoreCase(codebase, host, at + 1)) {
+      if (codebase.substr(at + host.size()).starts_with(path)) return true;
+    }
+    return false;
   });
 }
 
