@@ -49,7 +49,14 @@ struct Rect {
   constexpr bool Contains(const Rect& r) const {
     return r.x >= x && r.y >= y && r.Right() <= Right() && r.Bottom() <= Bottom();
   }
-  constexpr bool Intersects(const Rect& r) const { return !Intersection(r).IsEmpty(); }
+  /// Whether the two overlap as places: a rectangle of no size that lies inside the other meets it. Callers that
+  /// need a pixel in common ask SharesPixel.
+  constexpr bool Intersects(const Rect& r) const {
+    return int64_t{x} < int64_t{r.x} + r.width && int64_t{r.x} < int64_t{x} + width &&
+           int64_t{y} < int64_t{r.y} + r.height && int64_t{r.y} < int64_t{y} + height;
+  }
+  /// Whether the two have at least one pixel in common.
+  constexpr bool SharesPixel(const Rect& r) const { return !Intersection(r).IsEmpty(); }
 
   /// The common pixels. An empty `r` gives all zero and an empty rectangle itself. Rectangles that do not meet give
   /// the gap between them as a width or height of zero or less, at the larger of the two origins: a caller that uses

@@ -36,7 +36,7 @@ class Page final : public ContentPaintHandler {
     const Rect area = device_.BeginPaint(rect, painter, origin);
     device_.DrawBackgroundColor(nullptr, area, kCssWhite);
     for (const Box& box : boxes_) {
-      if (box.rect.Intersects(area)) Draw(box);
+      if (box.rect.SharesPixel(area)) Draw(box);
     }
     device_.EndPaint();
   }
@@ -188,7 +188,7 @@ TEST_P(RepaintTest, AnOutlineIsCompletedBeyondWhatWasInvalidatedAndGoesWithItsEl
       const Rect area = device.BeginPaint(rect, painter, origin);
       device.DrawBackgroundColor(nullptr, area, kCssWhite);
       device.BeginOutline(6, PaintColor::Invert(), BorderStyle::Solid, nullptr);
-      if (outlined && area.Intersects(box)) device.AddOutlineRect(box);
+      if (outlined && area.SharesPixel(box)) device.AddOutlineRect(box);
       device.EndOutline();
       device.EndPaint();
     }

@@ -98,18 +98,23 @@ TEST(Arithmetic, Saturates) {
 }
 
 TEST(Rect, IntersectionKeepsTheGapBetweenRectanglesThatDoNotMeet) {
+  // Intersects compares places: a rectangle of no size inside the other meets it, though they share no pixel.
   const struct {
     Rect a, b, common;
+    bool meet;
   } kCases[] = {
-      {{0, 0, 10, 10}, {5, 2, 10, 3}, {5, 2, 5, 3}},
-      {{0, 0, 10, 10}, {20, 20, 5, 5}, {20, 20, -10, -10}},  // apart both ways
-      {{0, 0, 10, 10}, {10, 0, 5, 5}, {10, 0, 0, 5}},        // touching
-      {{3, 4, 0, 7}, {0, 0, 10, 10}, {3, 4, 0, 7}},          // an empty rectangle stays as it is
-      {{3, 4, 5, 6}, {7, 7, 0, 0}, {0, 0, 0, 0}},            // with an empty one there is nothing in common
+      {{0, 0, 10, 10}, {5, 2, 10, 3}, {5, 2, 5, 3}, true},
+      {{0, 0, 10, 10}, {20, 20, 5, 5}, {20, 20, -10, -10}, false},  // apart both ways
+      {{0, 0, 10, 10}, {10, 0, 5, 5}, {10, 0, 0, 5}, false},        // touching
+      {{3, 4, 0, 7}, {0, 0, 10, 10}, {3, 4, 0, 7}, true},           // an empty rectangle stays as it is
+      {{3, 4, 5, 6}, {7, 7, 0, 0}, {0, 0, 0, 0}, true},             // with an empty one there is nothing in common
+      {{3, 4, 5, 6}, {8, 7, 0, 0}, {0, 0, 0, 0}, false},            // a point on the right edge is outside
+      {{0, 0, 10, 10}, {12, 2, -1, 3}, {0, 0, 0, 0}, false},
   };
-  for (const auto& [a, b, common] : kCases) {
+  for (const auto& [a, b, common, meet] : kCases) {
     EXPECT_EQ(a.Intersection(b), common) << b.x << "," << b.y;
-    EXPECT_EQ(a.Intersects(b), !common.IsEmpty()) << b.x << "," << b.y;
+    EXPECT_EQ(a.SharesPixel(b), !common.IsEmpty()) << b.x << "," << b.y;
+    EXPECT_EQ(a.Intersects(b), meet) << b.x << "," << b.y;
   }
 }
 

@@ -13,7 +13,7 @@ namespace {
 bool Overlap(const SvgRectList& list) {
   for (int i = 0; i < list.size(); ++i)
     for (int j = i + 1; j < list.size(); ++j)
-      if (list[i].Intersects(list[j])) return true;
+      if (list[i].SharesPixel(list[j])) return true;
   return false;
 }
 
@@ -48,7 +48,7 @@ TEST(SvgRectListTest, RemovingCutsAndMerges) {
   ASSERT_TRUE(list.Remove({10, 10, 10, 10}));
   EXPECT_FALSE(Overlap(list));
   EXPECT_EQ(Area(list), 900 - 100);
-  for (const Rect& rect : list.rects()) EXPECT_FALSE(rect.Intersects({10, 10, 10, 10}));
+  for (const Rect& rect : list.rects()) EXPECT_FALSE(rect.SharesPixel({10, 10, 10, 10}));
 }
 
 TEST(SvgRectListTest, MergeJoinsOnlyRectanglesOfOneColumn) {

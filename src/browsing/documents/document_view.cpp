@@ -108,7 +108,7 @@ void FramesDocument::VisitDisplayedContent(const Rect& rect) {
   for (const InlineLoad& load : inline_loader_->GetLoads()) {
     for (InlineImageRef& ref : load.GetRefs()) {
       if (!ref.IsDisplayed()) continue;
-      if (!ref.DisplayedRect().Intersects(rect)) {
+      if (!ref.DisplayedRect().SharesPixel(rect)) {
         ref.Hide();
       } else if (ref.GetImage().IsPlatformOverlay()) {
         ref.SetDisplayed(ref.DisplayedRect());  // The platform draws it, and must follow the view.

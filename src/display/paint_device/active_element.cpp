@@ -54,7 +54,7 @@ void ActiveElementHighlight::DrawActiveElement(const Rect& rect, bool is_image) 
   const Rect frame = WithMargins(framed, skin.inside, 1);
   const Rect interior = WithMargins(visible, visible.Contains(framed) ? nullptr : skin.outside, -1);
   const auto draw = [&](SkinElement& element, const Rect& area, const Rect& clip) {
-    if (!area.Intersects(clip)) return;
+    if (!area.SharesPixel(clip)) return;
     const ScopedClip scope(device_, clip);
     element.Draw(device_, area);
   };
@@ -66,7 +66,7 @@ void ActiveElementHighlight::DrawActiveElement(const Rect& rect, bool is_image) 
 bool ActiveElementHighlight::DrawActiveElementRects(std::span<const Rect> rects) {
   for (size_t i = 0; i < rects.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {
-      if (rects[i].Inset(-kMinDistance).Intersects(rects[j].Inset(-kMinDistance))) return false;
+      if (rects[i].Inset(-kMinDistance).SharesPixel(rects[j].Inset(-kMinDistance))) return false;
     }
   }
   for (const Rect& rect : rects) DrawActiveElement(rect);

@@ -63,7 +63,7 @@ Rect OutlineList::GrowByOutlines(Rect rect) const {
   for (Rect before; before != rect;) {
     before = rect;
     for (const Rect& box : shown_boxes_) {
-      if (box.Intersects(rect)) rect = rect.Union(box);
+      if (box.SharesPixel(rect)) rect = rect.Union(box);
     }
   }
   return rect;
@@ -73,9 +73,9 @@ Rect OutlineList::BeginPass(const Rect& area, const Rect& visible) {
   recorded_.clear();
   open_.clear();
   painted_area_ = area;
-  std::erase_if(shown_boxes_, [&](const Rect& box) { return !box.Intersects(visible); });
+  std::erase_if(shown_boxes_, [&](const Rect& box) { return !box.SharesPixel(visible); });
   const Rect grown = GrowByOutlines(area);
-  const auto repainted = std::ranges::partition(shown_boxes_, [&](const Rect& box) { return !box.Intersects(grown); });
+  const auto repainted = std::ranges::partition(shown_boxes_, [&](const Rect& box) { return !box.SharesPixel(grown); });
   boxes_being_repainted_.assign(repainted.begin(), repainted.end());
   shown_boxes_.erase(repainted.begin(), repainted.end());
   return grown;

@@ -158,7 +158,7 @@ void PaintDevice::EndOutline() { outlines_->End(); }
 void PaintDevice::DrawOutlines() {
   ClearTranslation();
   for (const OutlineRecord& outline : outlines_->Recorded()) {
-    if (!outline.box.Intersects(GetClipRect())) continue;
+    if (!outline.box.SharesPixel(GetClipRect())) continue;
     for (const BorderLine& edge : outline.Edges()) DrawBorderLine(edge);
   }
   for (const Rect& box : outlines_->EndPass()) repaints_.InvalidateNow(box);

@@ -43,7 +43,7 @@ void RectList::Subtract(const Rect& hole) {
 }
 
 RectList RectList::TakeIntersecting(const Rect& rect) {
-  const auto first = std::partition(items_.begin(), items_.end(), [&](const Rect& r) { return !r.Intersects(rect); });
+  const auto first = std::partition(items_.begin(), items_.end(), [&](const Rect& r) { return !r.SharesPixel(rect); });
   RectList taken;
   taken.items_.assign(first, items_.end());
   items_.erase(first, items_.end());

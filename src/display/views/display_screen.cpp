@@ -82,7 +82,7 @@ void DisplayScreen::MoveBufferPixels(const Rect& destination, Point delta) {
 /// A sprite's saved pixels may hold those of the sprites below it, so they all come off, from the top down.
 void DisplayScreen::RemoveSpritesIn(const Rect& rect) {
   bool hit = false;
-  for (const DisplaySprite& sprite : sprites_) hit = hit || sprite.drawn_rect_.Intersects(rect);
+  for (const DisplaySprite& sprite : sprites_) hit = hit || sprite.drawn_rect_.SharesPixel(rect);
   if (!hit) return;
   for (DisplaySprite* sprite = sprites_.Last(); sprite; sprite = sprite->Previous()) sprite->TakeOff();
 }

@@ -195,7 +195,7 @@ bool DisplayView::IsUnderTransparentView() const {
   const Rect area = UnclippedScreenRect();
   bool found = false;
   ForEachViewAbove(true, [&](const DisplayView& above) {
-    found = found || (above.transparent_ && above.UnclippedScreenRect().Intersects(area));
+    found = found || (above.transparent_ && above.UnclippedScreenRect().SharesPixel(area));
   });
   return found;
 }
@@ -204,7 +204,7 @@ void DisplayView::Scroll(const Rect& rect, Point delta, bool move_children) {
   if (delta == Point{}) return;
   const Rect area = rect.Intersection(Bounds());
   const bool can_move_pixels = screen_ && !screen_->IsPainting() && lock_count_ == 0 && IsShown() &&
-                               area.Intersects(area.Offset(delta)) && !OutermostTransparent() &&
+                               area.SharesPixel(area.Offset(delta)) && !OutermostTransparent() &&
                                !IsUnderTransparentView();
   if (move_children) MoveChildren(delta);
   if (can_move_pixels && IsOk(TrapFrame::Run([&] { MovePixels(area, delta, move_children); }))) return;

@@ -15,7 +15,7 @@ bool ShouldMerge(const Rect& a, const Rect& b) {
     return Rect::FromEdges(r.x - r.width / 4 - kNearDistance, r.y - r.height / 4 - kNearDistance, r.Right(),
                            r.Bottom());
   };
-  if (!reach(a).Intersects(reach(b))) return false;
+  if (!reach(a).SharesPixel(reach(b))) return false;
   const int64_t merged = Area(a.Union(b));
   return merged <= kSmallArea || Area(a) + Area(b) >= merged / 5;
 }

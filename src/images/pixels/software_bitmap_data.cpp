@@ -75,7 +75,7 @@ void SoftwareBitmapData::Blit(const SoftwareBitmapData& source, const Rect& dest
 void SoftwareBitmapData::BlitScaled(const SoftwareBitmapData& source, const Rect& destination, const Rect& from,
                                     BlitMode mode) const {
   const Rect present = from.Intersection(source.visible_);
-  if (present.IsEmpty() || !destination.Intersects(clip_)) return;
+  if (present.IsEmpty() || !destination.SharesPixel(clip_)) return;
   const BlitRowFunction blit = GetBlitRowFunction(format_, source.format_);
   if (!blit) return;
 

@@ -52,7 +52,7 @@ void TraverseElement(TraversalObject& traversal, LayoutBox& element, const Layou
   VerticalBox& placed = vertical ? *vertical : *element.LayoutParent();
   Point origin = placed.GetDocumentPosition() - traversal.GetTranslation();
   const StackingContext* own = element.GetStackingContext();
-  const bool is_in_area = placed.GetBoundingRect().Offset(origin).Inset(-1).Intersects(traversal.GetLocalArea());
+  const bool is_in_area = placed.GetBoundingRect().Offset(origin).Inset(-1).SharesPixel(traversal.GetLocalArea());
   if (!is_in_area && (!own || own->IsEmpty()) && !element.IsFixedPositionedBox()) return;
 
   const AncestorClips clips(traversal, vertical ? vertical->GetContainingBox() : &placed, owner);

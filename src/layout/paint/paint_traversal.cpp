@@ -114,7 +114,7 @@ void PaintTraversal::LeaveInlineLayer(InlineContentBox& box) {
 }
 
 bool PaintTraversal::EnterClip(const Rect& clip) {
-  if (!clip.Intersects(GetLocalArea())) return false;
+  if (!clip.SharesPixel(GetLocalArea())) return false;
   opened_.push_back(Opened::Nothing);
   device().BeginClipping(clip);
   opened_.back() = Opened::Clip;

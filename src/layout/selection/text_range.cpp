@@ -85,7 +85,7 @@ class AreaTraversal final : public TraversalObject {
   void LeaveLine(const LineInfo&) override { lines_.pop_back(); }
 
   bool EnterTextBox(const TraversalTextRun& run) override {
-    return clips_.empty() || clips_.back().Intersects(run.rect.Offset(GetTranslation()));
+    return clips_.empty() || clips_.back().SharesPixel(run.rect.Offset(GetTranslation()));
   }
 
   void HandleWord(const TraversalTextRun& run, const WordInfo& word) override {

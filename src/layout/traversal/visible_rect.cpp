@@ -44,7 +44,7 @@ class VisibleRectTraversal final : public TraversalObject {
     const Rect rect = local.Offset(GetTranslation()).Intersection(area());
     if (box.GetElement() == &element_) {
       rect_ = rect_.Union(rect);
-    } else if (rect.Intersects(rect_) && !element_.IsAncestorOf(box.GetElement())) {
+    } else if (rect.SharesPixel(rect_) && !element_.IsAncestorOf(box.GetElement())) {
       Stop();
     }
   }

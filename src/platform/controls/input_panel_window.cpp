@@ -75,7 +75,7 @@ void InputPanelWindow::OnLayout() {
 void InputPanelWindow::OnPaint(const DeviceContext& context) {
   context.Fill(ClientRect(), theme::kPressed);
   for (const Key& key : keys_) {
-    if (key.area.Intersects(context.Clip())) PaintKey(context, key);
+    if (key.area.SharesPixel(context.Clip())) PaintKey(context, key);
   }
 }
 

@@ -130,7 +130,7 @@ void Window::Invalidate(const Rect& area) {
 }
 
 void Window::PaintTree(const DeviceContext& context) {
-  if (!visible_ || !context.Clip().Intersects(bounds_)) return;
+  if (!visible_ || !context.Clip().SharesPixel(bounds_)) return;
   const DeviceContext own = context.Within(bounds_).Faded(opacity_);
   OnPaint(own);
   for (size_t i = 0; i < children_.size(); ++i) children_[i]->PaintTree(own);

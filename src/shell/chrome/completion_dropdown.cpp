@@ -49,7 +49,7 @@ void CompletionDropdown::OnLayout() {
 
 void CompletionDropdown::Rows::PaintRow(const platform::DeviceContext& context, const Rect& row,
                                         const platform::ListItem& item) {
-  const int right = row.Intersects(button_.Bounds()) ? button_.Bounds().x : row.Right();
+  const int right = row.SharesPixel(button_.Bounds()) ? button_.Bounds().x : row.Right();
   ListView::PaintRow(context, Rect::FromEdges(row.x, row.y, right, row.Bottom()), item);
 }
 

@@ -87,7 +87,7 @@ class SvgCanvas : public SvgPaintState {
   const std::optional<Rect>& clip_rect() const { return clip_; }
   void RestoreClipRect(const std::optional<Rect>& clip) { clip_ = clip; }
   /// True without a clip.
-  bool IntersectsClip(const Rect& rect) const { return !clip_ || clip_->Intersects(rect); }
+  bool IntersectsClip(const Rect& rect) const { return !clip_ || clip_->SharesPixel(rect); }
   /// False without a clip.
   bool ContainedInClip(const Rect& rect) const { return clip_ && clip_->Contains(rect); }
   const Rect& dirty_rect() const { return dirty_; }

@@ -262,7 +262,7 @@ void SvgDocumentImage::OnAreaRendered(SvgCanvas&, const Rect& area) {
   SvgRenderJob* job = document_.GetRenderJob();
   if (!job) return;
   if (painting_ && (painting_->area.Contains(area) ||
-                    (render_state_ == RenderState::AreaReady && painting_->area.Intersects(area)))) {
+                    (render_state_ == RenderState::AreaReady && painting_->area.SharesPixel(area)))) {
     // Only the render rectangle is drawn; the rest of the paint area is drawn by the paint that follows.
     Blit(*painting_, *job, painting_->area.Intersection(area));
     document_.NotePainted(GetRuntimeMS());

@@ -34,7 +34,7 @@ bool SvgRectList::Add(const Rect& rect) {
       RemoveAt(i);
       continue;
     }
-    if (rect.Intersects(existing)) {
+    if (rect.SharesPixel(existing)) {
       SvgRectList parts;
       if (!SvgRectSubtract(rect, existing, parts)) return false;
       for (const Rect& part : parts.rects())
@@ -53,7 +53,7 @@ bool SvgRectList::Remove(const Rect& rect) {
     const Rect existing = rects_[static_cast<size_t>(index)];
     if (rect.Contains(existing)) {
       RemoveAt(index);
-    } else if (rect.Intersects(existing)) {
+    } else if (rect.SharesPixel(existing)) {
       if (!SvgRectSubtract(existing, rect, *this)) return false;
       RemoveAt(index);
     } else {

@@ -39,7 +39,7 @@ bool SvgFocusIterator::SkipsSubtree(const HtmlElement& node) const {
   if (!context) return false;
   if (context->IsExcluded(node)) return true;
   if (filter_.width >= 1 && filter_.height >= 1 &&
-      (!context->IsScreenRectValid() || !context->screen_rect().Intersects(filter_)))
+      (!context->IsScreenRectValid() || !context->screen_rect().SharesPixel(filter_)))
     return true;
   // Style decides what is displayed: a class or a style attribute as much as the presentation attribute.
   LogicalDocument* document = node.GetRootDocument();
