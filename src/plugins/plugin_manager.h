@@ -44,6 +44,8 @@ struct PluginRequest {
   bool full_page = false;
   /// The source address stands for the SRC argument.
   bool url_from_parent = false;
+  /// The window that the document's paint device made for the plug-in; it stays the device's.
+  PluginWindow* window = nullptr;
 };
 
 /// The calls that the queue makes; their numbers are those that call records carry.

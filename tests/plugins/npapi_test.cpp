@@ -271,6 +271,10 @@ class NpapiPageTest : public PageTest {
       return page(
           "<body style='margin:0'><div style='height:2000px'></div><embed id=p src=/data width=60 height=40>"
           "<div style='height:2000px'></div></body>");
+    if (path == "/windowed")
+      return page(
+          "<body style='margin:0'><div style='height:10px'></div><embed id=p src=/data width=60 height=40"
+          " color=3366CC windowed></body>");
     if (path == "/screen")
       return page("<body style='margin:0'><embed id=p src=/data width=60 height=40 nosurface></body>");
     if (path == "/keys") return page("<body style='margin:0'><embed id=p src=/data width=60 height=40 keys></body>");
@@ -342,14 +346,32 @@ TEST_F(NpapiPageTest, TheContentMakesThePluginsWindowAndRemovesItWithTheElement)
   Settle();
   ASSERT_EQ(host_.made.size(), 1u);
   EXPECT_FALSE(host_.made[0].windowless);
+  // Painting shows it, but a windowless instance never moves it into sight.
   const PluginWindowHost::Placement& window = host_.placements.front();
-  EXPECT_FALSE(window.shown);
+  EXPECT_TRUE(window.shown);
   EXPECT_EQ(window.size, (Size{60, 40}));
   EXPECT_EQ(window.position, (Point{-60, -40}));
   EXPECT_EQ(PixelAt({30, 20}), 0x3366CCu);
   Run("var p = document.getElementById('p'); p.parentNode.removeChild(p)");
   Settle();
   EXPECT_TRUE(window.gone);
+}
+
+// A windowed plug-in's window is placed over its box and shown; what it draws and the pointer still reach it there.
+TEST_F(NpapiPageTest, AWindowedPluginsWindowLiesOverItsBoxAndLetsItsDrawingAndThePointerThrough) {
+  Show("/windowed");
+  Settle();
+  ASSERT_EQ(host_.made.size(), 1u);
+  const PluginWindowHost::Placement& window = host_.placements.front();
+  EXPECT_TRUE(window.shown);
+  EXPECT_EQ(window.size, (Size{60, 40}));
+  // Within its view, which covers the box.
+  EXPECT_EQ(window.position, (Point{0, 0}));
+  EXPECT_EQ(PixelAt({30, 30}), 0x3366CCu);
+  EXPECT_NE(PixelAt({30, 5}), 0x3366CCu);
+  Click({30, 30});
+  RunMessagesUntil([&] { return Log().find("pointer:2") != std::string::npos; });
+  EXPECT_NE(Log().find("pointer:1:30:20"), std::string::npos) << Log();
 }
 
 TEST_F(NpapiPageTest, AMovedInstanceTakesItsNewPlaceAndAGestureMarkIsReadOnce) {

@@ -33,10 +33,14 @@ void PluginWindows::ShowPluginWindow(PluginWindow& window, bool show) {
   window.Show(show);
 }
 
-void PluginWindows::MovePluginWindow(PluginWindow& window, const Rect& rect) {
-  if (PluginView* view = registry_->FindByPlugin(window)) return view->SetPluginRect(rect);
+void PluginWindows::MovePluginWindow(PluginWindow& window, const Rect& rect, bool move, bool show) {
+  if (PluginView* view = registry_->FindByPlugin(window)) {
+    const Point origin = move ? rect.Origin() : view->PluginRect().Origin();
+    return view->SetPluginRect(Rect::At(origin, rect.GetSize()), show);
+  }
+  if (!show) return;
   const ContentView* const content_view = device_.GetViews().GetView();
-  window.SetPosition(rect.Origin() + (content_view ? content_view->OffsetInContainer() : Point{}));
+  if (move) window.SetPosition(rect.Origin() + (content_view ? content_view->OffsetInContainer() : Point{}));
   window.SetSize(rect.GetSize());
 }
 

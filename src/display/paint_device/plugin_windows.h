@@ -22,7 +22,9 @@ class PluginWindows final {
   /// `rect` is in pixels of the view. Null when there is no view, or the platform cannot host the window.
   PluginWindow* AddPluginWindow(const Rect& rect, bool windowless);
   void ShowPluginWindow(PluginWindow& window, bool show);
-  void MovePluginWindow(PluginWindow& window, const Rect& rect);
+  /// `rect` is in pixels of the view; without `move` the window keeps its place and takes the size. A windowed one is
+  /// placed anew with `show`; a windowless one moves only then.
+  void MovePluginWindow(PluginWindow& window, const Rect& rect, bool move, bool show);
   void SetPluginWindowFixed(PluginWindow& window);
   void RemovePluginWindow(PluginWindow& window);
 

@@ -64,6 +64,8 @@ class ContentView : public InputContext, public ListElement<ContentView> {
   /// For a view that other content may overlap, whose pixels are therefore not all its own to move.
   void SetRepaintsOnScroll(bool repaints) { repaints_on_scroll_ = repaints; }
 
+  /// A view that is not hit-testable leaves the pointer to its parent.
+  void SetHitTestable(bool hit_testable) { hit_testable_ = hit_testable; }
   void SetVisible(bool visible);
   bool IsVisible() const { return visible_; }
   /// In the parent's coordinates.

@@ -116,7 +116,7 @@ DisplayView& DisplayView::ShowThroughStart() {
 DisplayView* DisplayView::GetChildAt(Point point, bool deep) const {
   for (DisplayView* child = children_.Last(); child; child = child->Previous()) {
     const Point local = Rect::At(point, {}).Offset(-child->rect_.Origin()).Origin();
-    if (!child->visible_ || !child->HitTest(local)) continue;
+    if (!child->visible_ || child->passes_pointer_ || !child->HitTest(local)) continue;
     DisplayView* const inner = deep ? child->GetChildAt(local, true) : nullptr;
     return inner ? inner : child;
   }

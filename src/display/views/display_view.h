@@ -57,6 +57,8 @@ class DisplayView : public ListElement<DisplayView>, public WeakTarget {
   void Update(bool with_children = true);
   bool IsUpdatePending() const { return update_pending_; }
 
+  /// A view that passes the pointer on gets no pointer input: what lies under it does.
+  void SetPassesPointer(bool passes) { passes_pointer_ = passes; }
   /// The topmost child under a point of this view, or with `deep` its innermost descendant there.
   DisplayView* GetChildAt(Point point, bool deep) const;
 
@@ -111,6 +113,7 @@ class DisplayView : public ListElement<DisplayView>, public WeakTarget {
   int lock_count_ = 0;
   bool visible_ = true;
   bool transparent_ = false;
+  bool passes_pointer_ = false;
   bool paint_root_ = false;
   bool update_pending_ = false;
   bool region_stale_ = true;

@@ -4,14 +4,22 @@
 
 namespace torvi {
 
+// The plug-in draws through its window object while the document paints, and hears the pointer through the element
+// that it stands for: its view keeps the window's place over the box, and lets the drawing and the pointer through.
+PluginView::PluginView(ContentView& parent, const Rect& rect) : ContentViewContainer(parent), plugin_rect_(rect) {
+  Window().SetTransparent(true);
+  Window().SetPassesPointer(true);
+  SetHitTestable(false);
+}
+
 void PluginView::SetPlugin(PluginWindow& plugin) {
   plugin_ = &plugin;
   OnPlacementChanged();
 }
 
-void PluginView::SetPluginRect(const Rect& rect) {
+void PluginView::SetPluginRect(const Rect& rect, bool reposition) {
   plugin_rect_ = rect;
-  OnPlacementChanged();
+  if (reposition) OnPlacementChanged();
 }
 
 void PluginView::Invalidate(const Rect& rect) {

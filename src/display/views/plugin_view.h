@@ -12,11 +12,12 @@ namespace torvi {
 class PluginView final : public ContentViewContainer {
  public:
   /// `rect` is the plug-in's whole rectangle in the parent.
-  PluginView(ContentView& parent, const Rect& rect) : ContentViewContainer(parent), plugin_rect_(rect) {}
+  PluginView(ContentView& parent, const Rect& rect);
 
   void SetPlugin(PluginWindow& plugin);
   const Rect& PluginRect() const { return plugin_rect_; }
-  void SetPluginRect(const Rect& rect);
+  /// Without `reposition` the view stays where it is until it is next placed.
+  void SetPluginRect(const Rect& rect, bool reposition = true);
   void Invalidate(const Rect& rect) override;
 
  private:

@@ -169,8 +169,7 @@ EmbedContent::State EmbedContent::StartPlugin(LayoutContext& context, const Url&
   PluginManager* plugins = PluginManager::TryGet();
   if (!plugins) return State::NoInstance;
   const Size size = box().GetContentRect().GetSize();
-  // The plug-in's window is made hidden and out of sight, with the plug-in's size. A plug-in draws through its window
-  // object into the document's paint, so the window stays there: a view over the box would hide that drawing.
+  // The plug-in's window is made hidden and out of sight, with the plug-in's size; painting places it over the box.
   if (!plugin_window_) {
     PaintDevice* const device = context.rendering->GetView().GetVisualDevice();
     plugin_window_ =
@@ -180,9 +179,12 @@ EmbedContent::State EmbedContent::StartPlugin(LayoutContext& context, const Url&
     window_device_ = device;
     device->GetPluginWindows().ShowPluginWindow(*plugin_window_, false);
   }
-  const PluginRequest request{decision.application, decision.mime_type, ReadParameters(element(), size),
+  const PluginRequest request{decision.application,
+                              decision.mime_type,
+                              ReadParameters(element(), size),
                               context.rendering->IsPluginWrapper(),
-                              element().IsMatchingType(ElementType::Embed) && element().GetEmbedUrl().IsEmpty()};
+                              element().IsMatchingType(ElementType::Embed) && element().GetEmbedUrl().IsEmpty(),
+                              plugin_window_};
   FramesDocument& frames_doc = context.frames_doc->GetFramesDocument();
   instance_ = plugins->CreateInstance(frames_doc, element(), url, request);
   if (!instance_) return State::NoInstance;
@@ -229,6 +231,8 @@ void EmbedContent::Paint(DocumentRendering&, PaintDevice& device, const Rect&) {
   const bool visible = !IsHiddenByAttribute();
   const Rect content = box().GetContentRect();
   IgnoreStatus(instance_->SetWindow(content.Offset(device.GetTranslation()), visible));
+  if (plugin_window_ && window_device_.get() == &device && visible)
+    device.GetPluginWindows().ShowPluginWindow(*plugin_window_, true);
   if (visible) instance_->Paint(device, content);
 }
 

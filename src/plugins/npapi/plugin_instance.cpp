@@ -67,6 +67,7 @@ Status PluginInstance::Start(FramesDocument& document, HtmlElement& element, con
   media_ = std::any_of(kMediaTypes.begin(), kMediaTypes.end(),
                        [&](std::string_view type) { return StartsWithIgnoreCase(mime_type_, type); });
   mode_ = request.full_page ? NP_FULL : NP_EMBED;
+  window_provider_ = request.window;
   RETURN_IF_ERROR(BuildArguments(request, object_url));
 
   windowless_ = true;
@@ -200,13 +201,15 @@ Status PluginInstance::SetWindow(const Rect& rect, bool visible) {
     if (!windowless_) {
       np_window_.width = static_cast<uint32_t>(std::max(rect.width, 0));
       np_window_.height = static_cast<uint32_t>(std::max(rect.height, 0));
+      MoveWindow(rect, false, visible);
     }
     return STATUS_OK;
   }
-  if (!visible) return STATUS_OK;
+  if (windowless_ && !visible) return STATUS_OK;
   const bool moved = rect.Origin() != document_position_ || static_cast<uint32_t>(rect.width) != np_window_.width ||
                      static_cast<uint32_t>(rect.height) != np_window_.height || !window_ready_;
   if (!moved) return STATUS_OK;
+  if (!windowless_) MoveWindow(rect, true, visible);
   document_position_ = rect.Origin();
   np_window_.x = rect.x;
   np_window_.y = rect.y;
@@ -220,6 +223,13 @@ Status PluginInstance::SetWindow(const Rect& rect, bool visible) {
   RETURN_IF_ERROR(Post(PluginCallKind::SetWindow));
   if (!window_ready_) RETURN_IF_ERROR(Post(PluginCallKind::WindowReady));
   return STATUS_OK;
+}
+
+void PluginInstance::MoveWindow(const Rect& rect, bool move, bool show) {
+  PaintDevice* const device = document_ ? document_->GetVisualDevice() : nullptr;
+  if (!window_provider_ || !device) return;
+  const Rect in_view = device->ScaleRectToScreen(rect.Offset(-device->GetViewScrollPosition()));
+  device->GetPluginWindows().MovePluginWindow(*window_provider_, in_view, move, show);
 }
 
 void PluginInstance::UpdatePosition(Point position) {

@@ -130,6 +130,8 @@ class PluginInstance {
   Status GetFormValue(WideString& text);
   void SetUserGesture(bool value) { user_gesture_ = value; }
   void UpdatePosition(Point position);
+  /// The window goes with its paint device; the instance no longer moves it.
+  void ForgetWindow() { window_provider_ = nullptr; }
   /// Paints what the plug-in drew, where layout placed it.
   void Paint(PaintDevice& device, const Rect& rect);
 
@@ -204,6 +206,9 @@ class PluginInstance {
   Status BuildArguments(const PluginRequest& request, const Url& object_url);
   void Fail();
   Rect ComputeClip(const Rect& rect) const;
+  /// Places the window that the paint device holds for a windowed plug-in over `rect`, in document units; without
+  /// `move` only its size changes.
+  void MoveWindow(const Rect& rect, bool move, bool show);
 
   PluginManager& manager_;
   uint32_t id_;
@@ -219,6 +224,8 @@ class PluginInstance {
     NpWindowInterface* window_object = nullptr;
   } platform_window_;
   NPWindow np_window_{};
+  /// The paint device's window for the plug-in, which it moves over the element's box; null without one.
+  PluginWindow* window_provider_ = nullptr;
   Point document_position_;
   std::string mime_type_;
   uint16_t mode_ = NP_EMBED;

@@ -132,7 +132,7 @@ void PluginManager::DeleteInstance(PluginInstance& instance) {
 void PluginManager::DestroyInstance(PluginInstance* instance) {
   if (!instance) return;
   IgnoreStatus(instance->Stop());
-  if (instance->IsInCall()) return;
+  if (instance->IsInCall()) return instance->ForgetWindow();
   DeleteInstance(*instance);
 }
 

@@ -219,6 +219,7 @@ NPError New(NPMIMEType, NPP npp, uint16_t mode, int16_t argc, char* argn[], char
     if (name == "chunk") instance->chunk = std::stoi(value);
     if (name == "keys") instance->takes_keys = true;
     if (name == "nosurface") instance->own_surface = false;
+    if (name == "windowed") browser->setvalue(npp, NPPVpluginWindowBool, npp);
     if (name == "formvalue") {
       instance->gives_form_value = true;
       instance->greeting = value;
