@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -140,7 +141,7 @@ class PluginWindowHost final : public DisplayHost {
   std::unique_ptr<PluginWindow> CreatePluginWindow(const Rect& rect, bool windowless, int,
                                                    ContentViewWindow&) override {
     made.push_back({.windowless = windowless, .rect = rect});
-    return std::make_unique<Window>(placements.emplace_back());
+    return std::make_unique<Window>(placements.emplace_back(std::make_shared<Placement>()));
   }
 
   struct Made {
@@ -148,23 +149,24 @@ class PluginWindowHost final : public DisplayHost {
     Rect rect;
   };
   std::vector<Made> made;
-  std::deque<Placement> placements;
+  /// Shared with the windows, which the page's tab may free after this host is gone.
+  std::deque<std::shared_ptr<Placement>> placements;
 
  private:
   class Window final : public PluginWindow {
    public:
-    explicit Window(Placement& placement) : placement_(placement) {}
-    ~Window() override { placement_.gone = true; }
-    void Show(bool show) override { placement_.shown = show; }
-    void SetPosition(Point position) override { placement_.position = position; }
-    void SetSize(Size size) override { placement_.size = size; }
+    explicit Window(std::shared_ptr<Placement> placement) : placement_(std::move(placement)) {}
+    ~Window() override { placement_->gone = true; }
+    void Show(bool show) override { placement_->shown = show; }
+    void SetPosition(Point position) override { placement_->position = position; }
+    void SetSize(Size size) override { placement_->size = size; }
     void Invalidate() override {}
     void ReportPosition() override {}
     void ReportFocus(bool) override {}
     void ReportAdaptiveZoom(bool) override {}
 
    private:
-    Placement& placement_;
+    std::shared_ptr<Placement> placement_;
   };
 };
 
@@ -347,7 +349,7 @@ TEST_F(NpapiPageTest, TheContentMakesThePluginsWindowAndRemovesItWithTheElement)
   ASSERT_EQ(host_.made.size(), 1u);
   EXPECT_FALSE(host_.made[0].windowless);
   // Painting shows it, but a windowless instance never moves it into sight.
-  const PluginWindowHost::Placement& window = host_.placements.front();
+  const PluginWindowHost::Placement& window = *host_.placements.front();
   EXPECT_TRUE(window.shown);
   EXPECT_EQ(window.size, (Size{60, 40}));
   EXPECT_EQ(window.position, (Point{-60, -40}));
@@ -362,7 +364,7 @@ TEST_F(NpapiPageTest, AWindowedPluginsWindowLiesOverItsBoxAndLetsItsDrawingAndTh
   Show("/windowed");
   Settle();
   ASSERT_EQ(host_.made.size(), 1u);
-  const PluginWindowHost::Placement& window = host_.placements.front();
+  const PluginWindowHost::Placement& window = *host_.placements.front();
   EXPECT_TRUE(window.shown);
   EXPECT_EQ(window.size, (Size{60, 40}));
   // Within its view, which covers the box.
