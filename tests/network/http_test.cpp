@@ -283,7 +283,8 @@ TEST_F(HttpTest, AStoppedLoadEndsTheConnectionThatCarriesIt) {
   ASSERT_TRUE(RunMessagesUntil([&] { return slow.GetContentSize() > 0; }));
   slow.StopLoading(&handler);
   EXPECT_EQ(Fetch(server.Address("/next")), "ok");
-  EXPECT_TRUE(left);
+  // The server's thread notes the client's leaving in its own time, which may come after the next load has ended.
+  EXPECT_TRUE(RunMessagesUntil([&] { return left.load(); }));
   EXPECT_EQ(server.ConnectionCount(), 2);
 }
 
