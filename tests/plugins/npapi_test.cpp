@@ -15,6 +15,7 @@
 #include "browsing/inlines/inline_loader.h"
 #include "display/display_host.h"
 #include "display/paint_device.h"
+#include "display/paint_device/zoom.h"
 #include "display/views/plugin_window.h"
 #include "document/tree/embedded_objects.h"
 #include "document/tree/inline_image_ref.h"
@@ -422,6 +423,40 @@ TEST_F(NpapiPageTest, APluginWithoutASurfaceDrawsWhatIsRepaintedIntoTheScreen) {
   Settle();
   const std::string log = Log();
   EXPECT_EQ(log.substr(log.rfind('|') + 1), "paint:10,5,20,15");
+}
+
+// At a zoom the plug-in's window, its surface, its paints and the pointer are in pixels of the screen, so that what
+// it draws fills its box one to one, with or without a surface of its own.
+TEST_F(NpapiPageTest, AtAZoomThePluginsWindowPaintsAndPointerAreInScreenPixels) {
+  Commander().SetScale(61);
+  const Rect box = Zoom(61).ToScreen(Rect{0, 0, 60, 40});
+  for (const auto& [path, color] : {std::pair("/embed", 0x3366CCu), std::pair("/screen", 0u)}) {
+    SCOPED_TRACE(path);
+    Show(path);
+    Settle();
+    const NPWindow& window = PluginManager::Get().Instances().front()->Window();
+    EXPECT_EQ(window.width, static_cast<uint32_t>(box.width));
+    EXPECT_EQ(window.height, static_cast<uint32_t>(box.height));
+    EXPECT_EQ(CountPixels(box, color), box.width * box.height);
+    EXPECT_EQ(CountPixels({0, 0, 60, 40}, color), box.width * box.height);
+  }
+  // Without a surface the plug-in is handed the screen's own pixels, for the part of it that is repainted.
+  EXPECT_NE(Log().find("paint:0,0," + std::to_string(box.width) + "," + std::to_string(box.height)), std::string::npos)
+      << Log();
+  Doc().GetVisualDevice()->Invalidate({10, 5, 20, 15});
+  Settle();
+  const std::string log = Log();
+  // The repainted part, and no more than the window holds.
+  Rect painted;
+  ASSERT_EQ(std::sscanf(log.substr(log.rfind('|') + 1).c_str(), "paint:%d,%d,%d,%d", &painted.x, &painted.y,
+                        &painted.width, &painted.height),
+            4)
+      << log;
+  EXPECT_TRUE(painted.Contains(Zoom(61).ToScreen(Rect{10, 5, 20, 15}))) << log;
+  EXPECT_TRUE(Rect::At({}, box.GetSize()).Contains(painted)) << log;
+  Click({30, 20});
+  RunMessagesUntil([&] { return Log().find("pointer:2") != std::string::npos; });
+  EXPECT_NE(Log().find("pointer:1:30:20"), std::string::npos) << Log();
 }
 
 // The plug-in's window reads and writes the user interface's clipboard.

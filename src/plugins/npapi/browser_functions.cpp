@@ -362,9 +362,7 @@ void NPN_InvalidateRect(NPP npp, NPRect* rect) {
   FramesDocument* document = instance ? instance->Document() : nullptr;
   PaintDevice* device = document ? document->GetVisualDevice() : nullptr;
   if (!rect || !device || !instance->IsWindowless()) return;
-  // The window lies where the page laid it out, in the document's own units, which the device's repaints are asked in.
-  const NPWindow& window = instance->Window();
-  device->Invalidate({window.x + rect->left, window.y + rect->top, rect->right - rect->left, rect->bottom - rect->top});
+  instance->InvalidateWindowArea(Rect::FromEdges(rect->left, rect->top, rect->right, rect->bottom));
 }
 
 void NPN_InvalidateRegion(NPP, void*) {}

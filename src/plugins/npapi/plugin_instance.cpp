@@ -156,9 +156,7 @@ Status PluginInstance::RunCall(PluginCallKind kind) {
     case PluginCallKind::WindowReady:
       window_ready_ = true;
       // The plug-in may draw now.
-      if (PaintDevice* device = document_ ? document_->GetVisualDevice() : nullptr)
-        device->Invalidate(
-            Rect{np_window_.x, np_window_.y, static_cast<int>(np_window_.width), static_cast<int>(np_window_.height)});
+      if (PaintDevice* device = document_ ? document_->GetVisualDevice() : nullptr) device->Invalidate(document_rect_);
       return STATUS_OK;
     default: return STATUS_ERROR;
   }
@@ -188,60 +186,79 @@ Status PluginInstance::Stop() {
 
 // The window.
 
-Rect PluginInstance::ComputeClip(const Rect& rect) const {
-  if (rect.width < 0 || rect.height < 0 || !document_) return {};
-  const Rect visible = rect.Intersection(document_->GetViewRect());
-  if (visible.IsEmpty()) return {};
-  return visible.Offset(-rect.x, -rect.y);
+Rect PluginInstance::ToScreen(const Rect& rect) const {
+  const PaintDevice* const device = document_ ? document_->GetVisualDevice() : nullptr;
+  if (!device) return rect;
+  return device->ScaleRectToScreen(rect).Offset(-device->ScalePointToScreen(device->GetViewScrollPosition()));
 }
 
+Rect PluginInstance::ComputeClip(const Rect& rect) const {
+  if (rect.width < 0 || rect.height < 0 || !document_) return {};
+  const Rect screen = ToScreen(rect);
+  const Rect visible = screen.Intersection(ToScreen(document_->GetViewRect()));
+  if (visible.IsEmpty()) return {};
+  return visible.Offset(-screen.x, -screen.y);
+}
+
+void PluginInstance::SetClip(const Rect& clip) {
+  np_window_.clipRect = {static_cast<uint16_t>(clip.y), static_cast<uint16_t>(clip.x),
+                         static_cast<uint16_t>(clip.y + clip.height), static_cast<uint16_t>(clip.x + clip.width)};
+}
+
+// The plug-in's window is in pixels of the screen: at a zoom it has the size that its box has there, and lies where the
+// box is drawn in the view.
 Status PluginInstance::SetWindow(const Rect& rect, bool visible) {
   if (!document_) return STATUS_ERROR;
+  const Rect screen = ToScreen(rect);
+  const uint32_t width = static_cast<uint32_t>(std::max(screen.width, 0));
+  const uint32_t height = static_cast<uint32_t>(std::max(screen.height, 0));
   if (!last_completed_new_ || event_guard_) {
     if (!windowless_) {
-      np_window_.width = static_cast<uint32_t>(std::max(rect.width, 0));
-      np_window_.height = static_cast<uint32_t>(std::max(rect.height, 0));
-      MoveWindow(rect, false, visible);
+      np_window_.width = width;
+      np_window_.height = height;
+      MoveWindow(screen, false, visible);
     }
     return STATUS_OK;
   }
   if (windowless_ && !visible) return STATUS_OK;
-  const bool moved = rect.Origin() != document_position_ || static_cast<uint32_t>(rect.width) != np_window_.width ||
-                     static_cast<uint32_t>(rect.height) != np_window_.height || !window_ready_;
+  const bool moved = rect != document_rect_ || screen.Origin() != screen_position_ || width != np_window_.width ||
+                     height != np_window_.height || !window_ready_;
   if (!moved) return STATUS_OK;
-  if (!windowless_) MoveWindow(rect, true, visible);
-  document_position_ = rect.Origin();
-  np_window_.x = rect.x;
-  np_window_.y = rect.y;
-  np_window_.width = static_cast<uint32_t>(std::max(rect.width, 0));
-  np_window_.height = static_cast<uint32_t>(std::max(rect.height, 0));
-  const Rect clip = windowless_ ? ComputeClip(rect) : Rect{0, 0, rect.width, rect.height};
-  np_window_.clipRect = {static_cast<uint16_t>(clip.y), static_cast<uint16_t>(clip.x),
-                         static_cast<uint16_t>(clip.y + clip.height), static_cast<uint16_t>(clip.x + clip.width)};
+  if (!windowless_) MoveWindow(screen, true, visible);
+  document_rect_ = rect;
+  screen_position_ = screen.Origin();
+  np_window_.x = screen.x;
+  np_window_.y = screen.y;
+  np_window_.width = width;
+  np_window_.height = height;
+  SetClip(windowless_ ? ComputeClip(rect) : Rect{0, 0, screen.width, screen.height});
   np_window_.type = windowless_ ? NPWindowTypeDrawable : NPWindowTypeWindow;
-  if (window_object_) window_object_->ResizeSurface({rect.width, rect.height});
+  if (window_object_) window_object_->ResizeSurface(screen.GetSize());
   RETURN_IF_ERROR(Post(PluginCallKind::SetWindow));
   if (!window_ready_) RETURN_IF_ERROR(Post(PluginCallKind::WindowReady));
   return STATUS_OK;
 }
 
-void PluginInstance::MoveWindow(const Rect& rect, bool move, bool show) {
+void PluginInstance::MoveWindow(const Rect& screen, bool move, bool show) {
   PaintDevice* const device = document_ ? document_->GetVisualDevice() : nullptr;
   if (!window_provider_ || !device) return;
-  const Rect in_view = device->ScaleRectToScreen(rect.Offset(-device->GetViewScrollPosition()));
-  device->GetPluginWindows().MovePluginWindow(*window_provider_, in_view, move, show);
+  device->GetPluginWindows().MovePluginWindow(*window_provider_, screen, move, show);
 }
 
 void PluginInstance::UpdatePosition(Point position) {
   if (!window_ready_) return;
-  const Rect clip =
-      ComputeClip(Rect::At(position, {static_cast<int>(np_window_.width), static_cast<int>(np_window_.height)}));
-  np_window_.clipRect = {static_cast<uint16_t>(clip.y), static_cast<uint16_t>(clip.x),
-                         static_cast<uint16_t>(clip.y + clip.height), static_cast<uint16_t>(clip.x + clip.width)};
-  np_window_.x = position.x;
-  np_window_.y = position.y;
-  document_position_ = position;
+  document_rect_ = Rect::At(position, document_rect_.GetSize());
+  SetClip(ComputeClip(document_rect_));
+  const Point screen = ToScreen(document_rect_).Origin();
+  np_window_.x = screen.x;
+  np_window_.y = screen.y;
+  screen_position_ = screen;
   IgnoreStatus(Post(PluginCallKind::SetWindow));
+}
+
+void PluginInstance::InvalidateWindowArea(const Rect& in_window) {
+  PaintDevice* const device = document_ ? document_->GetVisualDevice() : nullptr;
+  if (device) device->Invalidate(device->ScaleRectToDoc(in_window).Offset(document_rect_.Origin()));
 }
 
 void PluginInstance::Paint(PaintDevice& device, const Rect& rect) {
@@ -251,8 +268,9 @@ void PluginInstance::Paint(PaintDevice& device, const Rect& rect) {
 bool PluginInstance::HandleInput(int input_action, Point point, int button, int extra) {
   if (input_action == static_cast<int>(PluginPointerAction::Press) && button == 0) user_gesture_ = true;
   if (!window_object_) return false;
-  return window_object_->OnPointer(static_cast<PluginPointerAction>(input_action), point - document_position_, button,
-                                   extra);
+  // The window's own pixels, counted from its corner as the screen shows it.
+  const Point in_window = ToScreen(Rect::At(point, {})).Origin() - ToScreen(document_rect_).Origin();
+  return window_object_->OnPointer(static_cast<PluginPointerAction>(input_action), in_window, button, extra);
 }
 
 void PluginInstance::NotifyVisibility() {

@@ -118,7 +118,7 @@ class PluginInstance {
   // What layout, input and scripts ask of the instance.
   Status NewUrlStream(const Url& url, UrlStreamOptions options);
   Status OnUrlHeaders(UrlId url_id, std::optional<std::string_view> mime_type);
-  /// `rect` is in document units.
+  /// `rect` is in document units; the plug-in is told its place and size on the screen.
   Status SetWindow(const Rect& rect, bool visible);
   /// Pointer input at a point of the document.
   bool HandleInput(int input_action, Point point, int button, int extra = 0);
@@ -130,6 +130,8 @@ class PluginInstance {
   Status GetFormValue(WideString& text);
   void SetUserGesture(bool value) { user_gesture_ = value; }
   void UpdatePosition(Point position);
+  /// The plug-in asks for a part of its window, in its own pixels, to be drawn again.
+  void InvalidateWindowArea(const Rect& in_window);
   /// The window goes with its paint device; the instance no longer moves it.
   void ForgetWindow() { window_provider_ = nullptr; }
   /// Paints what the plug-in drew, where layout placed it.
@@ -205,10 +207,14 @@ class PluginInstance {
  private:
   Status BuildArguments(const PluginRequest& request, const Url& object_url);
   void Fail();
+  /// A rectangle of the document as the view shows it, in pixels from the view's corner.
+  Rect ToScreen(const Rect& rect) const;
+  /// The part of the window at `rect` (document units) that the view shows, in the window's pixels.
   Rect ComputeClip(const Rect& rect) const;
-  /// Places the window that the paint device holds for a windowed plug-in over `rect`, in document units; without
-  /// `move` only its size changes.
-  void MoveWindow(const Rect& rect, bool move, bool show);
+  void SetClip(const Rect& clip);
+  /// Places the window that the paint device holds for a windowed plug-in over `screen`; without `move` only its size
+  /// changes.
+  void MoveWindow(const Rect& screen, bool move, bool show);
 
   PluginManager& manager_;
   uint32_t id_;
@@ -226,7 +232,9 @@ class PluginInstance {
   NPWindow np_window_{};
   /// The paint device's window for the plug-in, which it moves over the element's box; null without one.
   PluginWindow* window_provider_ = nullptr;
-  Point document_position_;
+  /// Where layout last placed the window, in document units, and where the view then showed it.
+  Rect document_rect_;
+  Point screen_position_;
   std::string mime_type_;
   uint16_t mode_ = NP_EMBED;
   bool media_ = false;
