@@ -1,6 +1,7 @@
 #include "script/compiler/es_lexer.h"
 
 #include <algorithm>
+#include <array>
 
 #include "foundation/numbers/double_conversion.h"
 #include "foundation/strings/ascii.h"
@@ -19,6 +20,35 @@ constexpr Spelling kSpellings[] = {
 #include "script/compiler/es_tokens.inc"
 #undef ES_TOKEN
 };
+
+/// The length of the longest keyword: a longer word is none.
+constexpr size_t kLongestKeyword = 10;
+constexpr size_t kMostSharingFirstUnit = 8;
+constexpr size_t kLongestAtomLiteral = 64;
+
+/// For each ASCII unit, the places in kSpellings of the spellings that begin with it, in their order there (a
+/// punctuator before those it begins with), then -1: a token is looked for only among these.
+constexpr auto kSpellingsByFirstUnit = [] {
+  std::array<std::array<int8_t, kMostSharingFirstUnit>, kEsAsciiCount> table{};
+  for (auto& row : table) row.fill(-1);
+  for (size_t place = 0; place < std::size(kSpellings); ++place) {
+    auto& row = table[kSpellings[place].text.front()];
+    *std::ranges::find(row, -1) = static_cast<int8_t>(place);
+  }
+  return table;
+}();
+static_assert(std::size(kSpellings) < INT8_MAX);
+
+/// The spelling among those that begin with the unit that `accepts` takes first.
+template <typename Accepts>
+const Spelling* FindSpelling(char16_t first, Accepts accepts) {
+  if (first >= kEsAsciiCount) return nullptr;
+  for (const int8_t place : kSpellingsByFirstUnit[first]) {
+    if (place < 0) break;
+    if (accepts(kSpellings[place].text)) return &kSpellings[place];
+  }
+  return nullptr;
+}
 
 bool IsSpace(char16_t c) {
   return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == kEsByteOrderMark ||
@@ -93,9 +123,9 @@ EsTokenKind EsLexer::ScanWord(EsToken& token) {
     }
     word = spelled;
   }
-  if (const auto keyword = std::ranges::find(kSpellings, word, &Spelling::text);
-      keyword != std::end(kSpellings) && !has_escape)
-    return keyword->kind;
+  if (!has_escape && word.size() <= kLongestKeyword && IsAsciiLower(word.front()))
+    if (const Spelling* keyword = FindSpelling(word.front(), [word](WideView text) { return text == word; }))
+      return keyword->kind;
   token.text = EsAtom::FromText(word);
   return EsTokenKind::Identifier;
 }
@@ -124,17 +154,34 @@ EsTokenKind EsLexer::ScanNumber(EsToken& token) {
   return EsTokenKind::Number;
 }
 
+/// Most literals hold no escape, and their atom is made from the source itself; otherwise the runs between escapes are
+/// gathered.
 EsTokenKind EsLexer::ScanString(EsToken& token) {
   const char16_t quote = source_[position_++];
   WideString text;
-  while (!AtEnd() && !EsIsLineTerminator(Peek())) {
-    if (SkipLineContinuation()) continue;
-    const char16_t c = source_[position_++];
+  size_t run = position_;
+  const auto run_text = [&] { return source_.substr(run, position_ - run); };
+  while (!AtEnd()) {
+    const char16_t c = source_[position_];
     if (c == quote) {
-      token.text = EsAtom::FromText(text);
+      const WideView last = run_text();
+      ++position_;
+      const WideView literal = text.empty() ? last : WideView(text += last);
+      // A long text is seldom a name, and is not worth a place in the atom table.
+      token.text = literal.size() > kLongestAtomLiteral ? EsString::FromText(literal) : EsAtom::FromText(literal);
       return EsTokenKind::String;
     }
-    text += c == '\\' && !AtEnd() ? ScanEscape() : c;
+    if (EsIsLineTerminator(c)) break;
+    if (c != '\\') {
+      ++position_;
+      continue;
+    }
+    text += run_text();
+    if (!SkipLineContinuation()) {
+      if (++position_ == source_.size()) break;
+      text += ScanEscape();
+    }
+    run = position_;
   }
   return EsTokenKind::Error;
 }
@@ -158,12 +205,10 @@ std::optional<char16_t> EsLexer::ScanHexDigits(size_t count) {
 
 EsTokenKind EsLexer::ScanPunctuator() {
   const WideView rest = Rest();
-  for (const auto& [kind, text] : kSpellings) {
-    if (text.front() != rest.front() || !rest.starts_with(text)) continue;
-    position_ += text.size();
-    return kind;
-  }
-  return EsTokenKind::Error;
+  const Spelling* found = FindSpelling(rest.front(), [rest](WideView text) { return rest.starts_with(text); });
+  if (!found) return EsTokenKind::Error;
+  position_ += found->text.size();
+  return found->kind;
 }
 
 EsToken EsLexer::ScanRegExpLiteral(EsToken token) {

@@ -21,7 +21,7 @@ struct EsToken {
   bool after_line_break = false;
   size_t start = 0;
   double number = 0;
-  EsString* text = nullptr;  ///< An atom, but for a regular expression.
+  EsString* text = nullptr;  ///< An atom, but for a regular expression or a long string literal.
 };
 
 /// Cuts source text into tokens. A copy goes on from the same place, which is how the parser looks ahead.

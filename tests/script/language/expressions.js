@@ -7,6 +7,11 @@ is([!typeof missing, typeof missing == "undefined", typeof null, typeof /a/, typ
 is([0 || "a", 1 && 0, (1, 2), 0 ? 1 : 2, !(1 && 0 || 0) ? "y" : "n"], ["a", 0, 2, 2, "y"]);
 is([010, 019, 0x, 0xFf, 1.e2, .5, "\101\x41\u0041\xg", "a\
 b"], [8, 19, 0, 255, 100, 0.5, "AAAxg", "ab"]);
+// Literals longer than names usually are, with an escape or none, and as a property name; one left open at a "\".
+var long = new Array(41).join("ab");
+is([eval('"' + long + '"') === long, eval("'" + long + "\\x41'"), eval('({"' + long + '": 1})')[long], eval('"\\\n' + long + '"')],
+   [true, long + "A", 1, long]);
+throws(SyntaxError, "eval('\"abc\\\\')");
 is([+" 0x1A ", +"", +"12px", +"-Infinity", +"inf", parseInt("0x10"), parseInt("12", 1), parseInt("z", 36), parseFloat("1e1x")],
    [26, 0, NaN, -Infinity, NaN, 16, NaN, 35, 10]);
 
