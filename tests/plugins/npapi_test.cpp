@@ -16,6 +16,7 @@
 #include "display/display_host.h"
 #include "display/paint_device.h"
 #include "display/paint_device/zoom.h"
+#include "display/views/content_view_window.h"
 #include "display/views/plugin_window.h"
 #include "document/tree/embedded_objects.h"
 #include "document/tree/inline_image_ref.h"
@@ -140,14 +141,16 @@ class PluginWindowHost final : public DisplayHost {
   bool OnInputAction(InputAction&, PaintDevice&) override { return false; }
   void OnScrolled(PaintDevice&) override {}
   std::unique_ptr<PluginWindow> CreatePluginWindow(const Rect& rect, bool windowless, int,
-                                                   ContentViewWindow&) override {
-    made.push_back({.windowless = windowless, .rect = rect});
+                                                   ContentViewWindow& parent) override {
+    made.push_back({.windowless = windowless, .rect = rect, .parent = &parent});
     return std::make_unique<Window>(placements.emplace_back(std::make_shared<Placement>()));
   }
 
   struct Made {
     bool windowless;
     Rect rect;
+    /// A windowed plug-in's own view, where it lies in the page; it lives as long as the window.
+    ContentViewWindow* parent;
   };
   std::vector<Made> made;
   /// Shared with the windows, which the page's tab may free after this host is gone.
@@ -278,6 +281,11 @@ class NpapiPageTest : public PageTest {
       return page(
           "<body style='margin:0'><div style='height:10px'></div><embed id=p src=/data width=60 height=40"
           " color=3366CC windowed></body>");
+    if (path == "/windowed-pair")
+      return page(
+          "<body style='margin:0'><div id=top style='height:10px'></div><embed id=p src=/data width=60 height=40"
+          " windowed places><div style='height:3000px'></div><embed id=f src=/data width=60 height=40 windowed"
+          " style='position:fixed;left:100px;top:20px'></body>");
     if (path == "/screen")
       return page("<body style='margin:0'><embed id=p src=/data width=60 height=40 nosurface></body>");
     if (path == "/keys") return page("<body style='margin:0'><embed id=p src=/data width=60 height=40 keys></body>");
@@ -375,6 +383,48 @@ TEST_F(NpapiPageTest, AWindowedPluginsWindowLiesOverItsBoxAndLetsItsDrawingAndTh
   Click({30, 30});
   RunMessagesUntil([&] { return Log().find("pointer:2") != std::string::npos; });
   EXPECT_NE(Log().find("pointer:1:30:20"), std::string::npos) << Log();
+}
+
+// A windowed plug-in's window goes with its box: out of sight when a new layout takes the box out of the view, along
+// with the content as it scrolls, and not at all when the box is fixed to the view.
+TEST_F(NpapiPageTest, AWindowedPluginsWindowFollowsItsBoxAndAFixedOneStaysPut) {
+  Show("/windowed-pair");
+  Settle();
+  RunMessagesUntil([&] { return Run("document.getElementById('f').log").find("destroy") != std::string::npos; });
+  Settle();
+  ASSERT_EQ(host_.made.size(), 2u);
+  const DisplayView& flowing = *host_.made[0].parent;
+  const DisplayView& fixed = *host_.made[1].parent;
+  ASSERT_EQ(flowing.GetRect(), (Rect{0, 10, 60, 40}));
+  ASSERT_EQ(fixed.GetRect(), (Rect{100, 20, 60, 40}));
+
+  // Scrolled, before anything is painted again.
+  Run("window.scrollTo(0, 30)");
+  EXPECT_EQ(flowing.GetRect(), (Rect{0, 0, 60, 20}));
+  EXPECT_EQ(fixed.GetRect(), (Rect{100, 20, 60, 40}));
+  Settle();
+  EXPECT_EQ(flowing.GetRect(), (Rect{0, 0, 60, 20}));
+  EXPECT_EQ(fixed.GetRect(), (Rect{100, 20, 60, 40}));
+
+  Run("window.scrollTo(0, 0)");
+  Run("document.getElementById('top').style.height = '2000px'");
+  Settle();
+  EXPECT_TRUE(!flowing.IsVisible() || flowing.GetRect().IsEmpty());
+  EXPECT_FALSE(host_.placements[0]->shown);
+  EXPECT_TRUE(host_.placements[1]->shown);
+  EXPECT_EQ(fixed.GetRect(), (Rect{100, 20, 60, 40}));
+  Click({30, 30});
+  EXPECT_EQ(Log().find("pointer:1"), std::string::npos) << Log();
+
+  // A new size takes the window out of sight until its box is painted again.
+  Run("document.getElementById('top').style.height = '10px'; document.getElementById('p').style.width = '80px'");
+  Settle();
+  const std::string log = Log();
+  const size_t away = log.find("at:-80,-40,80,40");
+  ASSERT_NE(away, std::string::npos) << log;
+  EXPECT_NE(log.find("at:0,10,80,40", away), std::string::npos) << log;
+  EXPECT_EQ(flowing.GetRect(), (Rect{0, 10, 80, 40}));
+  EXPECT_TRUE(flowing.IsVisible());
 }
 
 TEST_F(NpapiPageTest, AMovedInstanceTakesItsNewPlaceAndAGestureMarkIsReadOnce) {

@@ -107,6 +107,7 @@ Status FramesDocument::Reflow(ReflowOptions options) {
   });
   reflowing_ = false;
   if (device) device->GetViews().EndRootViewUpdate();
+  if (device && IsOk(status)) device->GetPluginWindows().HideAfterLayout();
 
   RecordStatusCondition(status);
   if (IsOk(status)) forms_->FocusPendingElement();

@@ -54,6 +54,8 @@ void PluginWindows::ShiftAll(Point delta) { registry_->ShiftAll(delta); }
 
 void PluginWindows::HideAll() { registry_->HideAll(); }
 
+void PluginWindows::HideAfterLayout() { registry_->HideWindows(); }
+
 void PluginWindows::DestroyViews() { registry_->DestroyViews(); }
 
 bool PaintDevice::PlayWaveSound(WideView path) {

@@ -32,6 +32,9 @@ class PluginWindows final {
   void ShiftAll(Point delta);
   /// The zoom changed, so that every window waits for its plug-in to place it again.
   void HideAll();
+  /// The document has been laid out anew: each window waits for the painting of its box to show it again, so that a
+  /// box that no longer shows leaves no window behind.
+  void HideAfterLayout();
   /// The device's views are going; the windows stay until their plug-ins remove them.
   void DestroyViews();
 

@@ -66,6 +66,13 @@ void PluginViewRegistry::HideAll() {
   }
 }
 
+void PluginViewRegistry::HideWindows() {
+  for (const Entry& entry : entries_) {
+    if (entry.view) entry.view->SetVisible(false);
+    entry.window->Show(false);
+  }
+}
+
 void PluginViewRegistry::DestroyViews() {
   for (Entry& entry : entries_) entry.view.reset();
 }

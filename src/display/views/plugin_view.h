@@ -37,6 +37,8 @@ class PluginViewRegistry {
   /// The content has scrolled.
   void ShiftAll(Point delta);
   void HideAll();
+  /// Hides every view and every window, windowless ones too.
+  void HideWindows();
   /// The parent view is going; the windows stay until their plug-ins remove them.
   void DestroyViews();
 

@@ -110,9 +110,23 @@ IntrinsicSize EmbedContent::GetIntrinsicSize(LayoutContext& context) {
 }
 
 void EmbedContent::OnSized(LayoutContext& context, Size) {
+  if (instance_) return MoveWindowOutOfSight();
   // What a placeholder stands for is looked at again at each layout: the settings may have changed since.
   if (state_ == State::Undecided || state_ == State::Placeholder || state_ == State::NotPlayed)
     state_ = SetupPlugin(context);
+}
+
+// Painting places the window again where the box now lies; a box that no longer shows leaves it out of sight, not over
+// what has taken its place.
+void EmbedContent::MoveWindowOutOfSight() {
+  PaintDevice* const device = window_device_.get();
+  if (!device) return;
+  const Size size = box().GetContentRect().GetSize();
+  const Point scroll = device->GetViewScrollPosition();
+  const Rect last = instance_->DocumentRect();
+  IgnoreStatus(instance_->SetWindow({scroll.x - size.width, scroll.y - size.height, size.width, size.height}, false));
+  // A box that stays where it was is drawn again, and its window with it.
+  if (!last.IsEmpty()) device->Invalidate(last);
 }
 
 /// The type that has become known may ask for a frame instead.
@@ -231,8 +245,11 @@ void EmbedContent::Paint(DocumentRendering&, PaintDevice& device, const Rect&) {
   const bool visible = !IsHiddenByAttribute();
   const Rect content = box().GetContentRect();
   IgnoreStatus(instance_->SetWindow(content.Offset(device.GetTranslation()), visible));
-  if (plugin_window_ && window_device_.get() == &device && visible)
+  if (plugin_window_ && window_device_.get() == &device && visible) {
     device.GetPluginWindows().ShowPluginWindow(*plugin_window_, true);
+    // It stays where it is on the screen while the content scrolls under it.
+    if (box().IsInFixedBox()) device.GetPluginWindows().SetPluginWindowFixed(*plugin_window_);
+  }
   if (visible) instance_->Paint(device, content);
 }
 

@@ -39,6 +39,8 @@ class EmbedContent final : public ReplacedContent {
 
   IntrinsicSize GetIntrinsicSize(LayoutContext& context) override;
   void OnSized(LayoutContext& context, Size unfitted) override;
+  /// Each new size of a running plug-in takes its window out of sight until the box is painted again.
+  void MoveWindowOutOfSight();
 
   bool IsHiddenByAttribute() const;
   State SetupPlugin(LayoutContext& context);

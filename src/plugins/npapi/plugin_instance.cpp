@@ -213,10 +213,11 @@ Status PluginInstance::SetWindow(const Rect& rect, bool visible) {
   const uint32_t width = static_cast<uint32_t>(std::max(screen.width, 0));
   const uint32_t height = static_cast<uint32_t>(std::max(screen.height, 0));
   if (!last_completed_new_ || event_guard_) {
+    // The window waits out of sight until the plug-in has started; it only takes the size, and a place when shown.
     if (!windowless_) {
       np_window_.width = width;
       np_window_.height = height;
-      MoveWindow(screen, false, visible);
+      MoveWindow(screen, visible, false);
     }
     return STATUS_OK;
   }
@@ -224,7 +225,7 @@ Status PluginInstance::SetWindow(const Rect& rect, bool visible) {
   const bool moved = rect != document_rect_ || screen.Origin() != screen_position_ || width != np_window_.width ||
                      height != np_window_.height || !window_ready_;
   if (!moved) return STATUS_OK;
-  if (!windowless_) MoveWindow(screen, true, visible);
+  if (!windowless_) MoveWindow(screen, true, true);
   document_rect_ = rect;
   screen_position_ = screen.Origin();
   np_window_.x = screen.x;

@@ -170,6 +170,8 @@ class PluginInstance {
   Url GetBaseUrl() const;
   const Url* FirstHeldUrl() const { return held_urls_.empty() ? nullptr : &held_urls_.front(); }
   NPWindow& Window() { return np_window_; }
+  /// Where layout last placed the window, in document units.
+  const Rect& DocumentRect() const { return document_rect_; }
   bool IsStopping() const { return stopping_; }
   bool IsDestroyPending() const { return destroy_pending_; }
   bool HasFailedStart() const { return failed_start_; }

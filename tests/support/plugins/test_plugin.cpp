@@ -47,6 +47,7 @@ struct Instance {
   int paints = 0;
   int visibility_changes = 0;
   bool takes_keys = false;
+  bool notes_places = false;  ///< Notes each place that its window is given.
   bool gives_form_value = false;
   bool own_surface = true;  ///< Without one it draws into the screen.
 };
@@ -218,6 +219,7 @@ NPError New(NPMIMEType, NPP npp, uint16_t mode, int16_t argc, char* argn[], char
     if (name == "color") instance->color = 0xFF000000u | static_cast<uint32_t>(std::stoul(value, nullptr, 16));
     if (name == "chunk") instance->chunk = std::stoi(value);
     if (name == "keys") instance->takes_keys = true;
+    if (name == "places") instance->notes_places = true;
     if (name == "nosurface") instance->own_surface = false;
     if (name == "windowed") browser->setvalue(npp, NPPVpluginWindowBool, npp);
     if (name == "formvalue") {
@@ -246,6 +248,9 @@ NPError Destroy(NPP npp, NPSavedData**) {
 NPError SetWindow(NPP npp, NPWindow* window) {
   Instance& instance = *Of(npp);
   if (instance.log.find("window") == std::string::npos) Note(instance, "window");
+  if (instance.notes_places && window)
+    Note(instance, "at:" + std::to_string(window->x) + "," + std::to_string(window->y) + "," +
+                       std::to_string(window->width) + "," + std::to_string(window->height));
   instance.window = window && window->window ? *static_cast<NpWindowInterface**>(window->window) : nullptr;
   if (instance.own_surface && instance.window && !instance.window->GetSurfaceBits())
     instance.window->CreateSurface(NpPixelArgb8888);
