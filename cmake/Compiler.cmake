@@ -28,6 +28,9 @@ if(TORVI_SANITIZE)
   add_compile_definitions(TORVI_SANITIZE _GLIBCXX_ASSERTIONS)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # The undefined-behaviour checks give every test program hundreds of megabytes of data full of pointers; linked at
+  # a fixed address, those pointers need no run-time relocations, which would take as much again.
+  add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>")
 endif()
 
 # Memory comes from malloc as under the other sanitizers, so that the race detector sees every block.

@@ -12,7 +12,7 @@ namespace torvi {
 
 class DomElement;
 class DomCall;
-class SvgMatrix;
+struct SvgMatrix;
 class SvgPathValue;
 
 /// What a value object stands for beside its own value: nothing (a copy), or the current translation of the
