@@ -37,8 +37,8 @@ class SettingsPage : public RunningBrowser {
   }
   /// The boxes of "Wrap text to the screen's width" and, below it, "Go to full screen when a page has loaded", on
   /// the page as laid out on the 480x800 screen. Their texts lie in the page, which the robot does not read.
-  static constexpr Point kWrapTextBox{38, 463};
-  static constexpr Point kFullScreenBox{38, 492};
+  static constexpr Point kWrapTextBox{49, 558};
+  static constexpr Point kFullScreenBox{49, 606};
   static std::vector<uint16_t> Box(const platform::Surface& screen, Point centre) {
     std::vector<uint16_t> pixels;
     for (int y = centre.y - 4; y <= centre.y + 4; ++y)
@@ -108,6 +108,27 @@ TEST_F(SettingsPage, ShowsTheFontSizeThatIsKeptAndTheDisplayModeOfTheTab) {
         << ToUtf8(MainWindow::Get().CurrentTab().GetTitle());
     Robot().Tap(u"Cancel");
     ASSERT_TRUE(PageClosed());
+  }
+}
+
+// The page is laid out for a width of 233 pixels: it is drawn at the zoom, in steps of 10 %, that fits that width to
+// the page area, and cannot be zoomed.
+TEST_F(SettingsPage, IsDrawnAtTheZoomThatFitsItsWidthToTheScreen) {
+  for (const auto& [screen, zoom] : {std::pair{Size{480, 800}, 200}, {Size{240, 320}, 100}, {Size{800, 480}, 340}}) {
+    SCOPED_TRACE(std::to_string(screen.width));
+    Quit();
+    Start("torvi:blank", screen);
+    OpenFromMenu();
+    int shown = 0;
+    EXPECT_TRUE(WaitUntil([&] {
+      return (shown = ZupoViewGetZoomPercent(MainWindow::Get().CurrentApiWindow())) == zoom;
+    })) << shown;
+    Robot().Do([&] {
+      const ZupoWindow tab = MainWindow::Get().CurrentApiWindow();
+      EXPECT_GE(ZupoViewGetViewRect(tab).width, 233);
+      const ZupoZoomAbility can = ZupoViewCanZoom(tab);
+      EXPECT_FALSE(can.in || can.out);
+    });
   }
 }
 
@@ -295,14 +316,14 @@ TEST_F(SettingsPage, AWebPageCannotReachTheBrowsersOwnObject) {
 /// The certificate and cookie managers, reached from the settings page's Security group.
 class SettingsManagers : public SettingsPage {
  protected:
-  static constexpr Point kCertificatesEntry{100, 655};
-  static constexpr Point kCookiesEntry{100, 685};
-  static constexpr Point kLastRow{100, 697};
-  static constexpr Point kDeleteAllCookies{90, 175};
-  static constexpr Point kAllowBox{38, 165};
-  static constexpr Point kWarnBox{38, 194};
-  static constexpr Point kDeleteButton{64, 298};
-  static constexpr Point kConfirmDelete{160, 298};
+  static constexpr Point kCertificatesEntry{100, 649};
+  static constexpr Point kCookiesEntry{100, 683};
+  static constexpr Point kLastRow{100, 695};
+  static constexpr Point kDeleteAllCookies{100, 185};
+  static constexpr Point kAllowBox{49, 179};
+  static constexpr Point kWarnBox{49, 227};
+  static constexpr Point kDeleteButton{70, 373};
+  static constexpr Point kConfirmDelete{180, 373};
 
   static int AuthorityCount() {
     if (!ZupoCertificateListOpen(ZupoCertificateList::Authorities)) return -1;
@@ -403,8 +424,8 @@ TEST_F(SettingsManagers, TheCertificateManagerShowsTheAuthoritiesAndKeepsTheirOp
   // Drawn from its top: the dark heading over the background.
   ASSERT_TRUE(WaitUntil([&] {
     const platform::Surface& screen = Robot().Display().Frame();
-    return screen.PixelAt({400, 100}) != screen.PixelAt({400, 400}) &&
-           screen.PixelAt({400, 400}) == screen.PixelAt({400, 600});
+    return screen.PixelAt({458, 100}) != screen.PixelAt({458, 400}) &&
+           screen.PixelAt({458, 400}) == screen.PixelAt({458, 600});
   }));
   Look("certificate-details");
 
@@ -454,9 +475,9 @@ TEST_F(SettingsManagers, TheCookieManagerDeletesOneOrAllOnOkAndNoneOnCancel) {
     return screen.PixelAt({240, 300}) == screen.PixelAt({240, 230}) &&
            screen.PixelAt({240, 300}) != screen.PixelAt({240, 600});
   }));
-  static constexpr Point kFirstDelete{64, 362};
+  static constexpr Point kFirstDelete{70, 387};
   // The site's name, which moves down when the page says what waits for OK.
-  static constexpr Point kSiteName{40, 237};
+  static constexpr Point kSiteName{40, 249};
   Look("cookie-manager");
   // A deletion waits for OK, and Cancel keeps the cookie.
   TapUntilRedrawn(kFirstDelete, kSiteName);

@@ -223,7 +223,8 @@ void MainWindow::UpdateChrome() {
   bottom_chrome_->SetFace(FaceFor(tab.GetKind(), IsFullScreen()));
   bottom_chrome_->SetTabCount(CountOrdinaryTabs());
   page_view_->SetLoading(tab.IsLoading());
-  page_view_->SetDoubleTapZooms(!tab.HasOwnZoom());
+  // The settings page cannot be zoomed, so a tap on it is a click at once.
+  page_view_->SetDoubleTapZooms(!tab.HasOwnZoom() && tab.GetKind() != TabKind::Settings);
 }
 
 }  // namespace torvi

@@ -2,6 +2,8 @@
 
 #include "embedding/api/views.h"
 #include "foundation/strings/ascii.h"
+#include "shell/main_window/main_window.h"
+#include "shell/page/page_view.h"
 
 namespace torvi {
 namespace {
@@ -10,6 +12,9 @@ constexpr WideView kInternalScheme = u"torvi:";
 constexpr WideView kHelpFolderAddress = u"file://localhost/Application%20Data/Torvi9/help/";
 /// As a least zoom, this stands for the greatest that the screen allows.
 constexpr int kFullSizeZoom = 1000;
+constexpr WideView kSettingsFolder = u"/Torvi9/Settings";
+/// The width that the settings page is laid out for, in document pixels.
+constexpr int kSettingsPageWidth = 233;
 
 WideView WithoutFragment(WideView address) { return address.substr(0, address.find(u'#')); }
 
@@ -66,12 +71,22 @@ void TabRecord::SetLayoutMode(ZupoLayoutMode mode) {
 }
 
 void TabRecord::ApplyZoomLimits(ZupoLayoutMode mode) {
-  own_zoom_ = IsSpecial() || mode != ZupoLayoutMode::Desktop || address_.starts_with(kInternalScheme) ||
-              address_.starts_with(kHelpFolderAddress) || address_.find(u"http://wap") != address_.npos ||
-              ZupoWindowGetDocumentMark(window_);
-  ZupoViewSetMinZoom(window_, own_zoom_ ? kFullSizeZoom : 0);
+  // The settings page is drawn at the zoom that fits its own width to the page area, and the user cannot change it.
+  // Its tab has those limits before the page's address comes back from the engine, which may have laid the page out by
+  // then: laid out for another zoom first, it would be drawn too wide and then moved under the user's taps.
+  const bool is_settings_page =
+      address_.find(kSettingsFolder) != address_.npos || (kind_ == TabKind::Settings && address_.empty());
+  own_zoom_ =
+      !is_settings_page && (IsSpecial() || mode != ZupoLayoutMode::Desktop || address_.starts_with(kInternalScheme) ||
+                            address_.starts_with(kHelpFolderAddress) || address_.find(u"http://wap") != address_.npos ||
+                            ZupoWindowGetDocumentMark(window_));
+  if (is_settings_page) {
+    ZupoViewSetMinZoom(window_, MainWindow::Get().GetPageView().Width() * 100 / kSettingsPageWidth);
+  } else {
+    ZupoViewSetMinZoom(window_, own_zoom_ ? kFullSizeZoom : 0);
+  }
   ZupoViewSetMaxZoom(window_, 0);
-  if (kind_ == TabKind::Settings) ZupoViewSetZoomable(window_, false);
+  if (is_settings_page || kind_ == TabKind::Settings) ZupoViewSetZoomable(window_, false);
   ZupoPlatformWindowCall(window_);
 }
 
