@@ -231,6 +231,13 @@ void DocumentScripts::ScriptDone(HtmlElement& script) {
   RunPendingScripts();
 }
 
+Status DocumentScripts::CancelScript(HtmlElement& script) {
+  if (elements_ && elements_->HoldsScriptElement(script)) return elements_->RemoveScriptElement(script);
+  // An external script parsed ahead waits only in the queue while it loads; leaving it lets the queue move on.
+  if (std::ranges::find(pending_, &script, &PendingScript::element) != pending_.end()) ScriptDone(script);
+  return STATUS_OK;
+}
+
 /// What was parsed between the first script and the next becomes part of the document when that script leaves.
 void DocumentScripts::Dequeue(HtmlElement& script) {
   const bool was_first = !pending_.empty() && pending_.front().element == &script;

@@ -48,6 +48,8 @@ class DocumentScripts {
   void ScriptLoaded(HtmlElement& script);
   /// A queued script has ended, or will not run.
   void ScriptDone(HtmlElement& script);
+  /// The user's script held the element back before it ran or loaded: it never will, and the page goes on past it.
+  [[nodiscard]] Status CancelScript(HtmlElement& script);
   /// The document has been loaded: runs the queued scripts.
   void ResumePendingScripts();
   void RunPendingScripts();

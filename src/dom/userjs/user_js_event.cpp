@@ -3,7 +3,6 @@
 #include "document/document_parts.h"
 #include "document/document_profile.h"
 #include "document/scripts/document_scripts.h"
-#include "document/scripts/script_element_list.h"
 #include "dom/threads/script_scheduler.h"
 #include "dom/threads/script_threads.h"
 #include "dom/userjs/user_js_manager.h"
@@ -128,7 +127,7 @@ Status DomUserJsEvent::ApplyToScript() {
   DocumentProfile* profile = document ? document->GetProfile() : nullptr;
   if (!manager || !profile || !script_) return STATUS_OK;
   // Held back, the element is passed over and the parser goes on; let through, it runs or loads now.
-  if (IsDefaultPrevented()) return profile->scripts().elements()->RemoveScriptElement(*script_);
+  if (IsDefaultPrevented()) return profile->scripts().CancelScript(*script_);
   manager->RunHeldScript(*script_, hook_ == UserJsHook::BeforeExternalScript);
   return STATUS_OK;
 }

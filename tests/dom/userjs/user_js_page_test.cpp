@@ -85,6 +85,28 @@ TEST_F(UserJsPageTest, TheScriptHooksHoldBackAndReportThePagesScripts) {
   EXPECT_EQ(Text(), "text");
 }
 
+// A held-back external script is not loaded, and the page goes on past it, whether or not its scripts are delayed.
+TEST_F(UserJsPageTest, AnExternalScriptHeldBackIsNotLoadedAndThePageGoesOn) {
+  AddFile("kept.js", "ran.push('kept');");
+  AddFile("held.js", "ran.push('held');");
+  UseScripts({{"external.js",
+               "var seen = [];"
+               "torvi.addEventListener('BeforeExternalScript', function (e) {"
+               "  seen.push(e.element.src.substring(e.element.src.lastIndexOf('/') + 1));"
+               "  if (e.element.src.indexOf('held') >= 0) e.preventDefault(); }, false);"}});
+  for (const bool delayed : {true, false}) {
+    SCOPED_TRACE(delayed ? "delayed" : "in turn");
+    ASSERT_EQ(ScriptPrefs::Get().Write(ScriptPref::DelayedScriptExecution, delayed), STATUS_OK);
+    LoadHtml(
+        "<script>var ran = [];</script><script src='held.js'></script><script src='kept.js'></script>"
+        "<p>after<script>status = ran.join() + '|' + seen.join();</script>");
+    Run();
+    EXPECT_EQ(ScriptStatus(), "kept|held.js,kept.js");
+    EXPECT_EQ(Text(), "after");
+  }
+  IgnoreStatus(ScriptPrefs::Get().Write(ScriptPref::DelayedScriptExecution, 1));
+}
+
 TEST_F(UserJsPageTest, TheAddressHooksChangeWhatAJavascriptAddressRunsAndProduces) {
   UseScripts({{"urls.js",
                "torvi.addEventListener('BeforeJavascriptURL', function (e) {"
