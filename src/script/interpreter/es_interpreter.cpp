@@ -167,7 +167,7 @@ EsObject* NewLiteral(const EsRuntime& runtime, EsFunctionCode& code, uint32_t po
 bool HasOwnPlainName(EsValue object, EsValue key) {
   if (!object.IsObject() || !key.IsString() || key.AsString()->Kind() != EsCellKind::Atom) return false;
   const auto* const name = static_cast<const EsAtom*>(key.AsString());
-  return !EsParseArrayIndex(name->Text()) && FindPlainProperty(*object.AsObject(), name);
+  return name->array_index == EsAtom::kNotAnIndex && FindPlainProperty(*object.AsObject(), name);
 }
 
 /// A variable or a global: not one that only a "with" object or a prototype has. A global of a host's global object

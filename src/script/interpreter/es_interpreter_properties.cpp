@@ -111,8 +111,13 @@ void EsInterpreter::ExecutePropertyAccess(EsInstruction instruction) {
       return Replace(2, EsValue::Boolean(slot && !(instruction.Operand() && slot.attributes.Has(kEsHidden))));
     }
     case EsOpcode::ForInPrepare: {
-      EsArray* keys = Current().runtime->NewArray();
-      access_.Enumerate(ToObject(Top()), *keys);
+      EsObject& object = ToObject(Top());
+      EsArray* keys = access_.KeptKeys(object);
+      if (!keys) {
+        keys = Current().runtime->NewArray();
+        access_.Enumerate(object, *keys);
+        access_.KeepKeys(object, *keys);
+      }
       return Replace(1, EsValue(keys));
     }
     case EsOpcode::ForInNext: {

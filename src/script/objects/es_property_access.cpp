@@ -249,9 +249,36 @@ void EsPropertyAccess::Enumerate(EsObject& object, EsArray& keys) {
   if (found.capacity() <= kKeptEnumeration) enumerated_ = std::move(found);
 }
 
+const EsShape* EsPropertyAccess::ListingShape(EsObject& object) {
+  if (object.HasHost() || !object.Elements().IsEmpty()) return nullptr;
+  const EsShape* const shape = object.Properties().Shape();
+  if (!shape || !shape->IsShared()) return nullptr;
+  for (EsObject* holder = object.Prototype(); holder; holder = holder->Prototype()) {
+    if (holder->HasHost() || !holder->Elements().IsEmpty()) return nullptr;
+    const EsShape* const inherited = holder->Properties().Shape();
+    if (inherited && !inherited->ListedNames().empty()) return nullptr;
+  }
+  return shape;
+}
+
+EsArray* EsPropertyAccess::KeptKeys(EsObject& object) {
+  const EsShape* const shape = ListingShape(object);
+  if (!shape) return nullptr;
+  const KeptListing& kept = KeptListingFor(*shape);
+  return kept.shape == shape ? kept.keys : nullptr;
+}
+
+void EsPropertyAccess::KeepKeys(EsObject& object, EsArray& keys) {
+  if (const EsShape* const shape = ListingShape(object)) KeptListingFor(*shape) = {shape, &keys};
+}
+
 void EsPropertyAccess::Trace(EsHeap& heap) const {
   heap.Mark(suspended_host_);
   if (suspended_host_) heap.Mark(restart_value_);
+  for (const KeptListing& kept : kept_listings_) {
+    heap.Mark(const_cast<EsShape*>(kept.shape));
+    heap.Mark(kept.keys);
+  }
 }
 
 }  // namespace torvi

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "script/es_host_object.h"
 #include "script/objects/es_hosted_object.h"
 #include "script/objects/es_object.h"
@@ -51,6 +53,11 @@ class EsPropertyAccess {
   bool Remove(EsObject& object, EsKey key);
   /// Appends what a for-in loop visits: indexes as numbers, names as strings.
   void Enumerate(EsObject& object, EsArray& keys);
+  /// What a for-in loop over the object visits, in an array that nobody may change, when one was kept: objects of one
+  /// shared shape, without elements, whose prototypes list nothing, all list the same names. Null when none was.
+  EsArray* KeptKeys(EsObject& object);
+  /// Keeps the array that Enumerate has just filled for the object, when KeptKeys may give it for the next loop.
+  void KeepKeys(EsObject& object, EsArray& keys);
 
   EsHostRuntime* Caller() const { return caller_; }
   /// Whether the caller may use the object, whose own storage and host then answer as they are. Asked before most
@@ -84,6 +91,18 @@ class EsPropertyAccess {
   EsValue restart_value_;
   /// The names an enumeration gathers, kept between enumerations for their room.
   std::vector<EsKey> enumerated_;
+  /// The shape whose names are all that a for-in loop over the object lists, when it is a shared one.
+  static const EsShape* ListingShape(EsObject& object);
+  struct KeptListing {
+    const EsShape* shape = nullptr;
+    EsArray* keys = nullptr;
+  };
+  static constexpr size_t kKeptListings = 4;
+  KeptListing& KeptListingFor(const EsShape& shape) {
+    return kept_listings_[(reinterpret_cast<uintptr_t>(&shape) / alignof(EsShape)) % kKeptListings];
+  }
+  /// Kept alive by Trace, so that no other shape can come to have the address of one here.
+  std::array<KeptListing, kKeptListings> kept_listings_{};
 };
 
 }  // namespace torvi

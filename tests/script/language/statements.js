@@ -59,6 +59,21 @@ names.sort();
 is([names.join(), ("o" + "wn") in mixed, "7" in mixed, "gone" in mixed, "inherited" in mixed],
    ["7true,gottrue,inheritedtrue,owntrue", true, true, false, true]);
 
+// Objects made alike, listed again and again while what they inherit and their elements change between the loops.
+function listed(object) { var all = []; for (var name in object) all.push(name); return all.join(); }
+function Alike() { this.p = 1; this.q = 2; }
+var first = new Alike(), second = new Alike(), lists = [listed(first), listed(second)];
+Alike.prototype.r = 3;
+lists.push(listed(second));
+delete Alike.prototype.r;
+Object.prototype.s = 4;
+lists.push(listed(first));
+delete Object.prototype.s;
+second[0] = 5;
+lists.push(listed(second), listed(first));
+for (var outer in first) for (var inner in second) lists.push(outer + inner);
+is(lists, ["p,q", "p,q", "p,q,r", "p,q,s", "0,p,q", "p,q", "p0", "pp", "pq", "q0", "qp", "qq"]);
+
 is([eval("1; if (0) 2"), eval("try { 3 } finally { 4 }"), eval("var v = 1 var w = 2\nv\n++w"), eval(5), eval("5; debugger")], [1, 3, 3, 5, 5]);
 is([delete v, delete steps], [true, false]);
 var malformed = ["return", "a: a: ;", "break", "a: { continue a; }", "goto b", "goto a; with (x) a: ;", "for (var a, b in c);",
