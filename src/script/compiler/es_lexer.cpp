@@ -25,6 +25,8 @@ constexpr Spelling kSpellings[] = {
 constexpr size_t kLongestKeyword = 10;
 constexpr size_t kMostSharingFirstUnit = 8;
 constexpr size_t kLongestAtomLiteral = 64;
+/// Every line terminator beyond ASCII lies at or above it.
+constexpr char16_t kFirstWideLineTerminator = 0x2028;
 
 /// For each ASCII unit, the places in kSpellings of the spellings that begin with it, in their order there (a
 /// punctuator before those it begins with), then -1: a token is looked for only among these.
@@ -79,6 +81,14 @@ EsToken EsLexer::ScanToken() {
 
 bool EsLexer::SkipSpaceAndComments(bool& passed_line_break) {
   while (true) {
+    // Runs of plain spaces and line breaks, which indent most lines, are passed in a loop of their own.
+    for (; position_ < source_.size(); ++position_) {
+      const char16_t c = source_[position_];
+      if (c == '\n' || c == '\r')
+        passed_line_break = true;
+      else if (c != ' ' && c != '\t')
+        break;
+    }
     const char16_t c = Peek();
     if (IsSpace(c) || EsIsLineTerminator(c)) {
       passed_line_break |= EsIsLineTerminator(c);
@@ -163,6 +173,11 @@ EsTokenKind EsLexer::ScanString(EsToken& token) {
   const auto run_text = [&] { return source_.substr(run, position_ - run); };
   while (!AtEnd()) {
     const char16_t c = source_[position_];
+    // Letters and most other units end nothing.
+    if (c > '\\' && c < kFirstWideLineTerminator) {
+      ++position_;
+      continue;
+    }
     if (c == quote) {
       const WideView last = run_text();
       ++position_;

@@ -15,6 +15,11 @@ enum class EsTokenKind : uint8_t {
 #include "script/compiler/es_tokens.inc"
 #undef ES_TOKEN
 };
+inline constexpr size_t kEsTokenKindCount = static_cast<size_t>(EsTokenKind::RegExp) + 1
+#define ES_TOKEN(name, text) +1
+#include "script/compiler/es_tokens.inc"
+#undef ES_TOKEN
+    ;
 
 struct EsToken {
   EsTokenKind kind = EsTokenKind::End;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <map>
 
 #include "script/compiler/es_parser.h"
@@ -64,6 +65,33 @@ constexpr UnaryOperator kUnaryOperators[] = {
     {.token = Decrement, .kind = Kind::PreIncrement, .step = -1},
 };
 
+/// For each kind of token, the place of the first entry of the table that the member gives it, or -1, so that an
+/// operator is found without a search.
+template <const auto& kTable, auto kMember>
+constexpr auto kPlacesByToken = [] {
+  std::array<int8_t, kEsTokenKindCount> places{};
+  places.fill(-1);
+  for (size_t place = std::size(kTable); place-- > 0;)
+    if (const std::optional<EsTokenKind> token = kTable[place].*kMember)
+      places[static_cast<size_t>(*token)] = static_cast<int8_t>(place);
+  return places;
+}();
+
+/// The entry of the table for the token, or null.
+template <const auto& kTable, auto kMember>
+const auto* FindByToken(EsTokenKind token) {
+  const int8_t place = kPlacesByToken<kTable, kMember>[static_cast<size_t>(token)];
+  return place < 0 ? nullptr : &kTable[place];
+}
+
+const BinaryOperator* FindBinaryOperator(EsTokenKind token) {
+  return FindByToken<kBinaryOperators, &BinaryOperator::token>(token);
+}
+/// The operator of a compound assignment.
+const BinaryOperator* FindAssigningOperator(EsTokenKind token) {
+  return FindByToken<kBinaryOperators, &BinaryOperator::assignment>(token);
+}
+
 /// Of a property node's key.
 EsKey KeyOf(const EsNode& key) {
   return key.kind == Kind::Number ? EsKey(static_cast<uint32_t>(key.number)) : EsKey(key.Name());
@@ -101,11 +129,10 @@ const EsNode* EsParser::ParseAssignment(AllowIn allow_in) {
   const EsNestingGuard guard(depth_);
   const EsNode* target = ParseConditional(allow_in);
   if (!AtAssignmentOperator()) return target;
-  const auto compound = std::ranges::find(kBinaryOperators, std::optional(token_.kind), &BinaryOperator::assignment);
-  const bool is_compound = compound != std::end(kBinaryOperators);
+  const BinaryOperator* const compound = FindAssigningOperator(token_.kind);
   NextToken();
   return NewNode({.kind = Kind::Assignment,
-                  .opcode = is_compound ? compound->opcode : EsOpcode::Nop,
+                  .opcode = compound ? compound->opcode : EsOpcode::Nop,
                   .first = target,
                   .second = ParseAssignment(allow_in)});
 }
@@ -122,8 +149,8 @@ const EsNode* EsParser::ParseBinary(int min_precedence, AllowIn allow_in) {
   const EsNestingGuard guard(depth_);
   const EsNode* left = ParseUnary();
   while (!At(In) || allow_in == AllowIn::Yes) {
-    const auto found = std::ranges::find(kBinaryOperators, token_.kind, &BinaryOperator::token);
-    if (found == std::end(kBinaryOperators) || found->precedence < min_precedence) break;
+    const BinaryOperator* const found = FindBinaryOperator(token_.kind);
+    if (!found || found->precedence < min_precedence) break;
     const Kind kind = At(Or) || At(And) ? Kind::Logical : Kind::Infix;
     NextToken();
     left = NewNode(
@@ -133,8 +160,7 @@ const EsNode* EsParser::ParseBinary(int min_precedence, AllowIn allow_in) {
 }
 
 const EsNode* EsParser::ParseUnary() {
-  const auto prefix = std::ranges::find(kUnaryOperators, token_.kind, &UnaryOperator::token);
-  if (prefix != std::end(kUnaryOperators)) {
+  if (const UnaryOperator* const prefix = FindByToken<kUnaryOperators, &UnaryOperator::token>(token_.kind)) {
     const EsNestingGuard guard(depth_);
     NextToken();
     return NewNode({.kind = prefix->kind, .opcode = prefix->opcode, .first = ParseUnary(), .number = prefix->step});
@@ -324,10 +350,7 @@ void EsParser::DropSince(TreeMark mark) {
                             generated_literals_.end());
 }
 
-bool EsParser::AtAssignmentOperator() const {
-  return At(Assign) || std::ranges::find(kBinaryOperators, std::optional(token_.kind), &BinaryOperator::assignment) !=
-                           std::end(kBinaryOperators);
-}
+bool EsParser::AtAssignmentOperator() const { return At(Assign) || FindAssigningOperator(token_.kind); }
 
 EsKey EsParser::ParsePropertyKey() {
   const EsToken token = token_;

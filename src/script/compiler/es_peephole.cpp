@@ -77,7 +77,31 @@ class Peephole {
  private:
   void Add(EsInstruction instruction) {
     code_[size_++] = instruction;
-    while (size_ >= 2 && (DropConversion() || DropUnusedValue() || FoldOperators() || FuseTypeTest())) continue;
+    while (size_ >= 2 && EndsSomePattern(Back(0).Opcode()) &&
+           (DropConversion() || DropUnusedValue() || FoldOperators() || FuseTypeTest()))
+      continue;
+  }
+
+  /// Whether a pattern below may end with the opcode: most instructions end none, and are passed at once. A new
+  /// pattern adds its last opcode here.
+  static bool EndsSomePattern(EsOpcode opcode) {
+    switch (opcode) {
+      case ToNumber:
+      case ToBoolean:
+      case ToString:
+      case ToPropertyKey:
+      case ToPrimitive:
+      case CheckType:
+      case ToObject:
+      case GetProperty:
+      case Pop:
+      case Negate:
+      case Subtract:
+      case Not:
+      case JumpIfTrueLong:
+      case JumpIfFalseLong: return true;
+      default: return opcode >= StrictEqual && opcode <= NotEqual;
+    }
   }
 
   bool DropConversion() {
