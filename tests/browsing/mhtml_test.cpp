@@ -17,6 +17,7 @@ namespace torvi {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 using testing::StartsWith;
 using Exchange = LoopbackServer::Exchange;
 
@@ -101,6 +102,35 @@ TEST_F(MhtmlTest, MessagesAndArchivesFromAServerAreShown) {
   EXPECT_EQ(Title(), "hello");
   // The parts' names are the message's own.
   EXPECT_FALSE(UrlApi::GetUrlNarrow(server_.Address("/r.gif")).IsLoaded());
+}
+
+// A long message is shown part by part as it arrives: the first part is there before the server sends the last.
+TEST_F(MhtmlTest, AMessageIsShownPartByPartAsItArrives) {
+  Gate rest;
+  const std::string first =
+      "Subject: slow\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\nContent-Type: text/html\r\n\r\n"
+      "<p id=first>first part</p>\r\n--b\r\nContent-Type: text/plain\r\n\r\nsecond line\r\n";
+  const std::string last = "--b\r\nContent-Type: text/html\r\n\r\n<p id=last>last part</p>\r\n--b--\r\n";
+  answers_["/mail"] = [&](const Exchange& exchange) {
+    exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: message/rfc822\r\nContent-Length: " +
+                   std::to_string(first.size() + last.size()) + "\r\n\r\n" + first);
+    rest.Pass();
+    exchange.Write(last);
+  };
+  EXPECT_TRUE(Commander().OpenURL(FromUtf8(server_.Address("/mail"))));
+  const bool shown = RunMessagesUntil([&] { return HasElement("first"); }, 5'000);
+  const std::string page = ReadUrlBytes(UrlApi::GetUrlNarrow(server_.Address("/mail")));
+  rest.Open();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(Title(), "slow");
+  EXPECT_THAT(page, Not(HasSubstr("</body>")));
+  WaitUntilLoaded();
+  EXPECT_TRUE(RunMessagesUntil([&] { return HasElement("last"); }, 5'000));
+  const std::string whole = ReadUrlBytes(UrlApi::GetUrlNarrow(server_.Address("/mail")));
+  EXPECT_THAT(whole, StartsWith(page));
+  EXPECT_EQ(whole.find("tmf_body_part_1"), whole.rfind("tmf_body_part_1"));
+  EXPECT_THAT(whole, HasSubstr("tmf_body_part_3"));
+  EXPECT_TRUE(whole.ends_with("</body></html>\r\n"));
 }
 
 TEST_F(MhtmlTest, AMessageFromAServerMayNotShowTheDevicesFiles) {

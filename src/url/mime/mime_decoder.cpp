@@ -154,7 +154,8 @@ void MimeDecoder::FinishLoading() {
 void MimeDecoder::Display(MimeDisplayWriter& display) {
   if (show_headers_ && !header_written_) WriteHeaderBlock(display);
   if (!displayed_) WriteDisplay(display);
-  if (parent_) return;
+  // The message's page ends with what only the whole message can tell.
+  if (parent_ || !loading_finished_) return;
   if (HasAttachmentLinks()) {
     display.Write("<div class=\"attachlist\">\r\n");
     WriteAttachmentLinks(display, true);

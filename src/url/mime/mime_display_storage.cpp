@@ -67,32 +67,45 @@ MimeDisplayStorage::MimeDisplayStorage(UrlDataStorage& url_storage, std::shared_
 MimeDisplayStorage::~MimeDisplayStorage() = default;
 
 Status MimeDisplayStorage::StoreData(ByteView data) {
-  if (display_written_) return STATUS_OK;
-  return TrapFrame::Run([&] { root_->LoadData(AsText(data)); });
+  if (finished_) return STATUS_OK;
+  RETURN_IF_ERROR(TrapFrame::Run([&] { root_->LoadData(AsText(data)); }));
+  return WriteArrivedParts();
 }
 
 Status MimeDisplayStorage::SetFinished() {
-  if (!display_written_) {
+  if (!finished_) {
     RETURN_IF_ERROR(TrapFrame::Run([&] { root_->FinishLoading(); }));
-    RETURN_IF_ERROR(WriteDisplay());
+    finished_ = true;
+    RETURN_IF_ERROR(WriteArrivedParts());
   }
   return CacheStorage::SetFinished();
 }
 
-Status MimeDisplayStorage::WriteDisplay() {
-  display_written_ = true;
-  MimeDisplayWriter display;
-  display.Write("<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\">\r\n<title>");
-  display.WriteEscaped(WideView(DecodeEncodedWords(MessageOf(*root_).Headers().GetValue("Subject"))));
-  display.Write("</title>\r\n<link rel=\"stylesheet\" href=\"");
-  display.WriteEscaped(FileUrlText(FilePrefs::Get().GetFile(FilePref::MimeStyle)));
-  display.Write("\">\r\n</head>\r\n<body>\r\n");
-  RETURN_IF_ERROR(TrapFrame::Run([&] { root_->Display(display); }));
-  display.Write("</body></html>\r\n");
-  RETURN_IF_ERROR(CacheStorage::StoreData(AsBytes(display.Text())));
-  // What the URL holds from now on is the page, which a document can show.
+// The page grows as the message arrives: each part is shown once it has come whole, after those before it, and the
+// list of attachments closes the page at the end.
+Status MimeDisplayStorage::WriteArrivedParts() {
+  if (!head_written_) {
+    // The title is the message's subject, which its own header block gives.
+    const bool knows_subject = root_->TypeCode() != MimeTypeCode::Message || &MessageOf(*root_) != root_.get();
+    if (!finished_ && !knows_subject) return STATUS_OK;
+    WriteHead();
+  }
+  const Status status = TrapFrame::Run([&] { root_->Display(display_); });
+  if (IsError(status)) return status;
+  if (finished_) display_.Write("</body></html>\r\n");
+  const NarrowString written = display_.TakeText();
+  return written.empty() ? STATUS_OK : CacheStorage::StoreData(AsBytes(written));
+}
+
+void MimeDisplayStorage::WriteHead() {
+  head_written_ = true;
+  display_.Write("<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\">\r\n<title>");
+  display_.WriteEscaped(WideView(DecodeEncodedWords(MessageOf(*root_).Headers().GetValue("Subject"))));
+  display_.Write("</title>\r\n<link rel=\"stylesheet\" href=\"");
+  display_.WriteEscaped(FileUrlText(FilePrefs::Get().GetFile(FilePref::MimeStyle)));
+  display_.Write("\">\r\n</head>\r\n<body>\r\n");
+  // What the URL holds from now on is the page, which a document can show while the rest comes.
   url_storage_.Response().content_type = ContentType::Html;
-  return STATUS_OK;
 }
 
 std::shared_ptr<CacheStorage> CreateMimeDisplayStorage(UrlDataStorage& url_storage,

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "url/mime/mime_decoder.h"
+#include "url/mime/mime_parts.h"
 #include "url/storage/cache_storage.h"
 
 namespace torvi {
@@ -23,12 +24,15 @@ class MimeDisplayStorage : public CacheStorage {
   const MimeDecoder* Root() const { return root_.get(); }
 
  private:
-  Status WriteDisplay();
+  Status WriteArrivedParts();
+  void WriteHead();
 
   UrlDataStorage& url_storage_;
   MimeTree tree_;
   std::unique_ptr<MimeDecoder> root_;
-  bool display_written_ = false;
+  MimeDisplayWriter display_;
+  bool head_written_ = false;
+  bool finished_ = false;
 };
 
 /// What UrlManager makes for content of type Mime: null for content that it does not decode.

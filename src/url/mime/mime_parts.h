@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "url/mime/mime_decoder.h"
@@ -16,6 +17,8 @@ class MimeDisplayWriter {
   /// Numbers the HTML and plain-text bodies in the order they are shown, from 1.
   int NextBodyPart() { return ++body_parts_; }
   const NarrowString& Text() const { return text_; }
+  /// What has been written since the last call; the numbering goes on.
+  NarrowString TakeText() { return std::exchange(text_, {}); }
 
  private:
   NarrowString text_;
