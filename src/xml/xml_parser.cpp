@@ -151,7 +151,11 @@ XmlErrorText XmlParser::GetErrorText() const { return GetError() ? XmlErrorMessa
 
 void XmlParser::ReportError(MessageKind kind, const XmlRange& location, WideView text) const {
   WideString context;
-  if (GetEntityDepth() > 1) context = Concat(u"External entity: ", GetCurrentEntityUrl().UniName(), u"; ");
+  if (GetEntityDepth() > 1) {
+    context = Concat(u"External entity: ", GetCurrentEntityUrl().UniName(), u"; ");
+    // Inside an entity the place of the tag follows a doubled separator, as the console logs have always read.
+    if (location.start.IsKnown()) context += u"; ";
+  }
   if (location.start.IsKnown()) context += u"Tag at " + DescribeLocation(location.start);
   if (location.start.IsKnown() && location.end.IsKnown()) context += u" to " + DescribeLocation(location.end);
   PostConsoleMessage({.source = ConsoleSource::Xml,

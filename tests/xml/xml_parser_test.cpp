@@ -200,8 +200,9 @@ TEST_F(XmlParserTest, NamesTheExternalEntityOfAWarningOnlyWhenItCameFromOne) {
   WriteFile(u"\\Temp\\n.ent", "<b/>");
   const Url document = UrlApi::GetFileUrl(u"\\Temp\\n.xml");
   const std::pair<std::string_view, std::string> kCases[] = {
-      {"&inner;", "Tag at line 1"},
-      {"&outer;", "External entity: " + ToUtf8(UrlApi::GetFileUrl(u"\\Temp\\n.ent").UniName()) + "; Tag at line 1"},
+      {"&inner;", "Tag at line 1, column "},
+      {"&outer;",
+       "External entity: " + ToUtf8(UrlApi::GetFileUrl(u"\\Temp\\n.ent").UniName()) + "; ; Tag at line 1, column "},
   };
   for (const auto& [reference, context] : kCases) {
     WriteFile(u"\\Temp\\n.xml", "<!DOCTYPE a SYSTEM 'n.dtd'><a>" + std::string(reference) + "</a>");
