@@ -31,6 +31,9 @@ def bidi_tables():
     # An unassigned character joins the range before it. The isolate controls count as boundary neutrals.
     classes = property_values("extracted/DerivedBidiClass.txt") | dict.fromkeys(range(0x2066, 0x206A), "BN")
     classes |= {0xD800: "L", 0xFFE8: "ON"}
+    # The Arabic number signs and the end of ayah are Arabic letters in Unicode 5.0, whose classes the browser keeps;
+    # later versions made them Arabic numbers.
+    classes |= dict.fromkeys([0x600, 0x601, 0x602, 0x603, 0x6DD], "AL")
     ranges = []
     for character in range(0xFFE9):
         if character in classes and (not ranges or ranges[-1][1] != classes[character]):

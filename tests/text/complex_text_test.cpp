@@ -64,6 +64,16 @@ TEST(Bidi, KeepsNeutralsBeforeANumberInARunOfTheirOwn) {
   EXPECT_EQ(runs, (std::vector<std::pair<int, int>>{{0, 1}, {1, 1}, {2, 2}}));
 }
 
+TEST(Bidi, ClassesAreThoseOfUnicodeFive) {
+  using enum BidiCategory;
+  const std::pair<char32_t, BidiCategory> kCases[] = {
+      {0x0009, S},  {0x000A, B},   {0x000C, WS},  {0x0085, B},   {0x05D0, R},  {0x0600, AL}, {0x0603, AL}, {0x06DD, AL},
+      {0x0660, AN}, {0x202A, LRE}, {0x202E, RLO}, {0x202C, PDF}, {0xFB50, AL}, {0xFFE8, ON}, {0xFFFD, ON}, {0xFFFF, ON},
+  };
+  for (const auto& [character, category] : kCases)
+    EXPECT_EQ(UnicodeBidiCategory(character), category) << std::hex << static_cast<uint32_t>(character);
+}
+
 TEST(Bidi, Mirrors) {
   EXPECT_EQ(MirrorCharacter(u'('), u')');
   EXPECT_EQ(MirrorCharacter(u'\u2208'), u'\u220B');
