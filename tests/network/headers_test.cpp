@@ -144,6 +144,7 @@ TEST(HttpResponseReaderTest, FramesResponsesHoweverTheyAreSplit) {
   const std::pair<std::string, const char*> cases[] = {
       {"\r\nHTTP/1.1 100 Continue\r\n\r\n" + ok + "Content-Length: 2\n\nabNEXT", "ab<end>NEXT"},
       {chunked + "2;x=y\r\nab\r\n1\nc\n0\r\nTrailer: 1\r\n\r\nNEXT", "abc<end>NEXT"},
+      {chunked + "2x\r\nab\r\n1 junk\r\nc\r\n0\r\n\r\nNEXT", "abc<end>NEXT"},
       {"HTTP/1.1 204 None\r\nContent-Length: 4\r\n\r\nNEXT", "<end>NEXT"},
       {"HTTP/1.1 304 Same\r\nTransfer-Encoding: chunked\r\n\r\nNEXT", "<end>NEXT"},
       {"HTTP 200\r\n\r\nab", "ab<waiting>"},

@@ -215,7 +215,9 @@ bool HttpResponseReader::HandleChunkLine(std::string_view line) {
     const std::optional<uint64_t> size = TakeNumber(line, 16);
     left_ = size.value_or(0);
     state_ = left_ ? State::ChunkData : State::Trailers;
-    return size && (line.starts_with(';') || IsAsciiSpace(CodeUnit(line.front())));
+    // Whatever follows the digits, an extension or a server's noise, is no part of the size. A line without digits
+    // is no size at all: taking it as the last chunk would end a cut body as if it were whole.
+    return size.has_value();
   }
   if (blank) {
     info_.trailers = ParameterList::ParseHeaderBlock(head_);
