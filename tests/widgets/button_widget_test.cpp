@@ -93,6 +93,23 @@ TEST_F(WidgetScreenTest, AHoverLookFadesInFromNothing) {
   EXPECT_NE(Pixels(), resting);
 }
 
+/// Drawn as plain shapes, a radio button is sunk into the page as a field's frame is: both of its rings are dark on
+/// their upper left and lit on their lower right.
+class PlainWidgetScreenTest : public WidgetScreenTest {
+ protected:
+  PlainWidgetScreenTest() : WidgetScreenTest(false) {}
+};
+
+TEST_F(PlainWidgetScreenTest, ARadioButtonIsSunkLikeAFrame) {
+  Add<ButtonWidget>({20, 20, 13, 13}, ButtonType::Radio);
+  const auto brightness = [this](int y) {
+    const Pixel pixel = PixelAt({26, y});
+    return (pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF);
+  };
+  EXPECT_LT(brightness(20), brightness(32)) << "outer ring";
+  EXPECT_LT(brightness(21), brightness(31)) << "inner ring";
+}
+
 // A check box beside its text shows its focus around the text, not around the mark.
 TEST_F(WidgetScreenTest, ACheckBoxWithATextShowsItsFocusAroundTheText) {
   // A skin that asks for focus rectangles, and takes its marks from the standard one.

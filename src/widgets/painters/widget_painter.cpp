@@ -278,6 +278,24 @@ void WidgetPainter::DrawEllipse(const Rect& rect, CssColor color) {
   if (!rect.IsEmpty()) device_.FillEllipse(rect);
 }
 
+/// Two rings sunk into the face as a frame is: each is dark on its upper left and lit on its lower right, the halves
+/// meeting about three tenths of the way across.
+void WidgetPainter::DrawSunkenCircle(const Rect& box) {
+  const int meet = (19 * box.width - 38) / 64;
+  const auto half = [this](const Rect& circle, const Rect& part, SystemColor color) {
+    const ScopedClip clip(device_, part);
+    DrawEllipse(circle, Color(color));
+  };
+  const int outer = box.width - meet;
+  half(box, {box.x, box.y, outer, outer}, SystemColor::ButtonDark);
+  half(box, {box.x + meet, box.y + meet, outer, outer}, SystemColor::ButtonLight);
+  const Rect ring = box.Inset(1);
+  const int inner = ring.width - (meet - 1);
+  half(ring, {ring.x, ring.y, inner, inner}, SystemColor::ButtonVeryDark);
+  half(ring, {ring.x + meet - 1, ring.y + meet - 1, inner, inner}, SystemColor::Button);
+  DrawEllipse(box.Inset(2), FieldColor());
+}
+
 void WidgetPainter::DrawRadioButton(const Rect& rect) {
   const CssColor mark = TextColor() == FieldColor() ? kCssBlack : TextColor();
   {
@@ -289,9 +307,7 @@ void WidgetPainter::DrawRadioButton(const Rect& rect) {
       DrawEllipse(box, filled ? mark : Color(SystemColor::ButtonDark));
       DrawEllipse(box.Inset(1), widget_.GetValue() ? mark : FieldColor());
     } else {
-      DrawEllipse(box, Color(SystemColor::ButtonDark));
-      DrawEllipse(box.Inset(1), Color(SystemColor::ButtonVeryDark));
-      DrawEllipse(box.Inset(2), FieldColor());
+      DrawSunkenCircle(box);
       if (widget_.GetValue()) DrawEllipse(box.Inset(1 + std::clamp((box.width - kLeastRingedRadio) / 2, 1, 3)), mark);
     }
   }

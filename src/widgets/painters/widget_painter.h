@@ -95,6 +95,7 @@ class WidgetPainter {
   void DrawArrowButton(const Rect& rect, ArrowDirection direction, SkinStates state, const ScrollbarColors& colors,
                        bool in_field = false);
   void DrawEllipse(const Rect& rect, CssColor color);
+  void DrawSunkenCircle(const Rect& box);
   void DrawCheckMark(const Rect& rect);
   void DrawTicks(const SliderWidget& slider);
 };
