@@ -286,6 +286,8 @@ class NpapiPageTest : public PageTest {
           "<body style='margin:0'><div id=top style='height:10px'></div><embed id=p src=/data width=60 height=40"
           " windowed places><div style='height:3000px'></div><embed id=f src=/data width=60 height=40 windowed"
           " style='position:fixed;left:100px;top:20px'></body>");
+    if (path == "/places")
+      return page("<body style='margin:0'><embed id=p src=/data width=60 height=40 places></body>");
     if (path == "/screen")
       return page("<body style='margin:0'><embed id=p src=/data width=60 height=40 nosurface></body>");
     if (path == "/keys") return page("<body style='margin:0'><embed id=p src=/data width=60 height=40 keys></body>");
@@ -459,6 +461,22 @@ TEST_F(NpapiPageTest, AWindowlessPluginsInvalidatedAreaIsRepaintedInAScrolledPag
   NpapiBrowserFunctions().invalidaterect(instance.Npp(), &rect);
   Settle();
   EXPECT_NE(Run("String(document.getElementById('p').paints)"), painted);
+}
+
+// A windowless plug-in is told its window each time it is painted, also where nothing has moved.
+TEST_F(NpapiPageTest, AWindowlessPluginHearsOfItsWindowAtEachPaint) {
+  Show("/places");
+  const auto count = [&] {
+    const std::string log = Log();
+    size_t n = 0;
+    for (size_t at = log.find("at:0,0,60,40"); at != std::string::npos; at = log.find("at:0,0,60,40", at + 1)) ++n;
+    return n;
+  };
+  const size_t before = count();
+  ASSERT_GE(before, 1u) << Log();
+  Doc().GetVisualDevice()->Invalidate({10, 5, 20, 15});
+  Settle();
+  EXPECT_TRUE(RunMessagesUntil([&] { return count() > before; }, 2'000)) << Log();
 }
 
 // A plug-in without a surface draws straight into the screen, and only the part that is painted again.

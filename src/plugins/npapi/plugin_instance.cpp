@@ -222,9 +222,11 @@ Status PluginInstance::SetWindow(const Rect& rect, bool visible) {
     return STATUS_OK;
   }
   if (windowless_ && !visible) return STATUS_OK;
+  // A windowless plug-in hears of its window at every paint, with the part of it that the view now shows; a windowed
+  // one only when the window moves or changes size.
   const bool moved = rect != document_rect_ || screen.Origin() != screen_position_ || width != np_window_.width ||
                      height != np_window_.height || !window_ready_;
-  if (!moved) return STATUS_OK;
+  if (!windowless_ && !moved) return STATUS_OK;
   if (!windowless_) MoveWindow(screen, true, true);
   document_rect_ = rect;
   screen_position_ = screen.Origin();
