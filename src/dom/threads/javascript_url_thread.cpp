@@ -47,7 +47,8 @@ Status EsJavascriptUrlThread::Compile() {
   // The address's text is a program of its own, whose completion value is the result.
   const Status status = runtime->CompileProgram(
       {.source_pieces = pieces, .options = {.keep_completion_value = true}, .error_text = &error}, program);
-  source_.clear();
+  // The text stays: a user script's hook reads it after the address has run.
+  compiled_ = true;
   if (status == STATUS_NO_MEMORY) return status;
   if (IsError(status) || !program) {
     SetFinished(true);
@@ -65,7 +66,7 @@ Status EsJavascriptUrlThread::Execute(int& budget) {
     // A user script's handler of the address runs first.
     if (IsBlocked()) return STATUS_OK;
   }
-  if (!HasStarted() && !source_.empty()) {
+  if (!compiled_ && !HasStarted() && !source_.empty()) {
     RETURN_IF_ERROR(Compile());
     if (IsFinished()) return STATUS_OK;
   }

@@ -103,7 +103,7 @@ class EsJavascriptUrlThread final : public EsThread {
 
   /// The javascript: address that the thread runs.
   const Url& GetUrl() const { return url_; }
-  /// The text that will run; a user script's hook may replace it before the thread starts.
+  /// The text that runs, or ran; a user script's hook may replace it before the thread starts.
   const WideString& GetSource() const { return source_; }
   void SetSource(WideString source) { source_ = std::move(source); }
   /// Writes the text that the address produced, or `text` in its place, as the frame's new document; nothing for a
@@ -116,6 +116,7 @@ class EsJavascriptUrlThread final : public EsThread {
   [[nodiscard]] Status Compile();
 
   WideString source_;
+  bool compiled_ = false;
   Url url_;
   JavascriptUrlOptions options_;
   Phase phase_ = Phase::BeforeEvent;

@@ -124,6 +124,21 @@ TEST_F(UserJsPageTest, TheAddressHooksChangeWhatAJavascriptAddressRunsAndProduce
   EXPECT_EQ(Text(), "new text");
 }
 
+// After the address has run, its hook still reads the text that ran, and may keep the page from being replaced.
+TEST_F(UserJsPageTest, TheAfterAddressHookSeesTheTextThatRanAndMayKeepThePage) {
+  UseScripts(
+      {{"after.js",
+        "var ran = [];"
+        "torvi.addEventListener('AfterJavascriptURL', function (e) {"
+        "  ran.push(e.source + '=' + e.returnValue); if (e.returnValue == 'gone') e.preventDefault(); }, false);"}});
+  LoadHtml("<p>original<script>var kept;</script>");
+  RunAddress("javascript:'gone'");
+  WaitUntilLoaded();
+  EXPECT_EQ(Text(), "original");
+  RunAddress("javascript:void(status = ran.join('|'))");
+  EXPECT_EQ(ScriptStatus(), "'gone'=gone");
+}
+
 // Only a user script may set the history mode that wins over the page's; a word in capitals is the same word.
 TEST_F(UserJsPageTest, OnlyUserScriptsOverrideTheHistoryNavigationMode) {
   UseScripts({{"mode.js",
