@@ -54,6 +54,7 @@ TEST(DateText, ParsesManyForms) {
       {u"2009-02-13T23:31:30", u"2009-02-13T23:31:30+01:00"},
       {u"Thu, 01 Jan 1970 00:00:00 GMT+05:30", u"1970-01-01T00:00:00+05:30"},
       {u"1 Jan 1970 00:00 UTC-2", u"1970-01-01T00:00:00-02:00"},
+      {u"Nov 15 1994 10:00 +0200", u"1994-11-15T10:00:00+02:00"},
   };
   for (const auto& [text, iso] : cases) EXPECT_EQ(DateTimeParse(text), IsoDateTimeParse(iso)) << ToUtf8(text);
   EXPECT_EQ(IsoDateTimeParse(u"2009-02-13T23:31:30.25Z"), 1234567890250);

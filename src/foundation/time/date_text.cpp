@@ -48,7 +48,7 @@ struct Number {
 
 Number TakeNumber(WideView& text) {
   const WideView digits = TakeWhile(text, IsAsciiDigit);
-  return {UniAtoi(digits), digits.size()};
+  return {static_cast<int>(ReadLeadingDigits(digits, INT32_MAX)), digits.size()};
 }
 
 /// Collects the components of a date from tokens in any order. Each `Read` moves `text` whether or not it matches.
@@ -59,17 +59,35 @@ class DateParser {
       if (!ReadComponent(text)) TakeWhile(text, [](char16_t c) { return !UniIsSpace(c); });
     }
     if (!year_ && !month_ && !day_ && !hour_) return kNaN;
-    const CalendarTime today = LocalTimeFromSeconds(CurrentTimeSeconds());
-    const double day = MakeDay(year_.value_or(today.year), month_.value_or(today.month), day_.value_or(today.day));
+    if (!year_ || !month_ || !day_) {
+      const CalendarTime today = LocalTimeFromSeconds(CurrentTimeSeconds());
+      year_ = year_.value_or(today.year);
+      month_ = month_.value_or(today.month);
+      day_ = day_.value_or(today.day);
+    }
+    const double day = MakeDay(*year_, *month_, *day_);
     const double time = MakeDate(day, MakeTime(hour_.value_or(0), minute_, second_, 0));
     return zone_minutes_ ? time - *zone_minutes_ * kMsPerMinute : UtcFromLocal(time);
   }
 
  private:
+  using Reader = bool (DateParser::*)(WideView&);
+
+  /// A token of words begins with a letter, one of numbers with a digit, and a zone may begin with its sign; each
+  /// reader is asked only of the tokens it could take, in this order.
   bool ReadComponent(WideView& text) {
-    for (const auto read : {&DateParser::ReadWeekday, &DateParser::ReadNumericDate, &DateParser::ReadDashedDate,
-                            &DateParser::ReadYear, &DateParser::ReadMonth, &DateParser::ReadDay, &DateParser::ReadTime,
-                            &DateParser::ReadHalfOfDay, &DateParser::ReadZone}) {
+    const char16_t first = text.front();
+    if (IsAsciiAlpha(first))
+      return ReadFirst(
+          text, {&DateParser::ReadWeekday, &DateParser::ReadMonth, &DateParser::ReadHalfOfDay, &DateParser::ReadZone});
+    if (IsAsciiDigit(first))
+      return ReadFirst(text, {&DateParser::ReadNumericDate, &DateParser::ReadDashedDate, &DateParser::ReadYear,
+                              &DateParser::ReadDay, &DateParser::ReadTime, &DateParser::ReadZone});
+    return (first == '+' || first == '-') && ReadFirst(text, {&DateParser::ReadZone});
+  }
+
+  bool ReadFirst(WideView& text, std::initializer_list<Reader> readers) {
+    for (const Reader read : readers) {
       if (WideView rest = text; (this->*read)(rest)) {
         text = rest;
         return true;
