@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 namespace torvi {
 
@@ -117,6 +118,23 @@ enum class EsCallKind : uint8_t { Function, Method, Construct };
 enum class EsHint : uint8_t { Default, String, Number };
 enum class EsEvalScope : uint8_t { Caller, Global, GlobalThenThis };
 enum class EsRegExpExecMode : uint8_t { Position, Text, Array };
+/// The hint with which an operator makes an operand that is an object primitive itself, the left one first, so that
+/// the code need not convert it before; nothing for the operators that take their operands as they are.
+constexpr std::optional<EsHint> EsOperandHint(EsOpcode opcode) {
+  if (opcode == EsOpcode::Add) return EsHint::Default;
+  const bool numeric = (opcode >= EsOpcode::Negate && opcode <= EsOpcode::BitNot) ||
+                       (opcode >= EsOpcode::Less && opcode <= EsOpcode::GreaterOrEqual);
+  return numeric ? std::optional(EsHint::Number) : std::nullopt;
+}
+
+/// Whether `conversion` does to the operand before `operation` what the operator would do itself.
+constexpr bool EsConversionLeftToOperator(EsInstruction conversion, EsOpcode operation) {
+  const std::optional<EsHint> hint = EsOperandHint(operation);
+  if (!hint) return false;
+  if (conversion.Opcode() == EsOpcode::ToNumber) return *hint == EsHint::Number;
+  return conversion.Opcode() == EsOpcode::ToPrimitive && conversion.Operand() == static_cast<uint32_t>(*hint);
+}
+
 /// Of Checkpoint: what the host is told of.
 enum class EsCheckpoint : uint32_t { VariablesDeclared = 1 };
 /// Of GetObjectInfo.

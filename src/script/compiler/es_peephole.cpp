@@ -41,6 +41,39 @@ Yield YieldOf(EsInstruction instruction) {
   }
 }
 
+/// The low byte of the two words after PushDouble.
+constexpr auto kFiller = static_cast<EsOpcode>(0xFF);
+
+bool IsConstantPush(EsInstruction instruction) {
+  switch (instruction.Opcode()) {
+    case PushInt:
+    case PushString:
+    case PushNumberConstant:
+    case PushBoolean:
+    case PushNull:
+    case PushUndefined: return true;
+    default: return false;
+  }
+}
+
+/// Whether a binary operator converts its left operand as `conversion` does, and its right one.
+bool ConvertsBothOperands(EsInstruction conversion, EsOpcode operation) {
+  return EsInfoOf(operation).pops == 2 && EsConversionLeftToOperator(conversion, operation);
+}
+
+/// The rewrites of the code around a conversion may bring it next to an operator that converts its operand itself,
+/// or a constant's push away from it.
+void DropConversionsBeforeOperators(std::vector<EsInstruction>& code) {
+  for (size_t position = 0; position + 1 < code.size(); ++position) {
+    const EsInstruction conversion = code[position];
+    const EsOpcode next = code[position + 1].Opcode();
+    const size_t after_push = position + 1 + (IsConstantPush(code[position + 1]) ? 1 : next == PushDouble ? 3 : 0);
+    if (EsConversionLeftToOperator(conversion, next) || (after_push > position + 1 && after_push < code.size() &&
+                                                         ConvertsBothOperands(conversion, code[after_push].Opcode())))
+      code[position] = EsInstruction::Make(Nop);
+  }
+}
+
 bool ChangesNothing(EsInstruction conversion, Yield operand) {
   switch (conversion.Opcode()) {
     case ToNumber: return operand == Yield::Number;
@@ -106,6 +139,14 @@ class Peephole {
 
   bool DropConversion() {
     if (ChangesNothing(Back(0), YieldOf(Back(1)))) return Replace(2, {Back(1)});
+    // An operator that converts its operands itself, the left one first, needs no conversion of the right one, nor
+    // of the left one when the right one is a constant, which no conversion can change.
+    const EsOpcode operation = Back(0).Opcode();
+    if (EsConversionLeftToOperator(Back(1), operation)) return Replace(2, {Back(0)});
+    if (size_ >= 3 && IsConstantPush(Back(1)) && ConvertsBothOperands(Back(2), operation))
+      return Replace(3, {Back(1), Back(0)});
+    if (size_ >= 5 && EndsWith({PushDouble, kFiller, kFiller, operation}) && ConvertsBothOperands(Back(4), operation))
+      return Replace(5, {Back(3), Back(2), Back(1), Back(0)});
     // GetProperty makes the same check, and reads from a primitive without wrapping it.
     if (EndsWith({ToObject, GetProperty})) return Replace(2, {Back(0)});
     if (EndsWith({ToObject, Dup, GetProperty})) return Replace(3, {Back(1), Back(0)});
@@ -179,6 +220,7 @@ class Peephole {
 
 void EsEmitter::Optimise() {
   Peephole(code, constants).Run();
+  DropConversionsBeforeOperators(code);
   ThreadJumps();
 }
 
@@ -220,6 +262,14 @@ void EsEmitter::DropConversionsOfPrimitiveLocals(uint32_t first_local, std::opti
     EsInstruction& next = code[position + 1];
     const bool waits = next.Opcode() == ToNumber && converted_later(position + 2);
     if (next.Opcode() == ToPrimitive || next.Opcode() == ToPropertyKey || waits) next = EsInstruction::Make(Nop);
+  }
+  // Nothing but the function's own code writes its variables, so the conversion of a left operand may wait past a
+  // right one that is a variable for the operator that converts both itself, the left one first.
+  for (size_t position = 0; position + 2 < code.size(); ++position) {
+    if (code[position + 1].Opcode() != GetLocal) continue;
+    size_t operation = position + 2;
+    while (operation + 1 < code.size() && code[operation].Opcode() == Nop) ++operation;
+    if (ConvertsBothOperands(code[position], opcode_at(operation))) code[position] = EsInstruction::Make(Nop);
   }
 }
 

@@ -39,10 +39,46 @@ bool TryComparison(EsValue*& sp, Comparison comparison) {
   return true;
 }
 
+inline EsValue BitsValue(int32_t bits) { return EsValue::Int32(bits); }
+inline EsValue BitsValue(uint32_t bits) { return EsValue::Integer(bits); }
+
+/// The bitwise operators and the shifts, of two primitives.
 template <class Operation>
-void ApplyToBits(EsValue*& sp, Operation operation) {
+bool TryBits(EsValue*& sp, Operation operation) {
+  const EsValue a = sp[-2], b = sp[-1];
+  if (a.IsInt32() && b.IsInt32())
+    sp[-2] = BitsValue(operation(a.AsInt32(), b.AsInt32()));
+  else if (!a.IsObject() && !b.IsObject())
+    sp[-2] = BitsValue(operation(EsToInt32(a), EsToInt32(b)));
+  else
+    return false;
   --sp;
-  sp[-1] = EsValue::Integer(operation(EsToInt32(sp[-1]), EsToInt32(sp[0])));
+  return true;
+}
+
+bool TryMultiply(EsValue*& sp) {
+  const EsValue a = sp[-2], b = sp[-1];
+  if (a.IsInt32() && b.IsInt32()) {
+    const int64_t product = int64_t{a.AsInt32()} * b.AsInt32();
+    // A zero with a negative operand is -0, which only a double holds.
+    if (product != 0 || (a.AsInt32() | b.AsInt32()) >= 0) {
+      sp[-2] = EsValue::Integer(product);
+      --sp;
+      return true;
+    }
+  }
+  if (!a.IsNumber() || !b.IsNumber()) return false;
+  sp[-2] = EsValue::Number(a.AsNumber() * b.AsNumber());
+  --sp;
+  return true;
+}
+
+bool TryDivide(EsValue*& sp) {
+  const EsValue a = sp[-2], b = sp[-1];
+  if (!a.IsNumber() || !b.IsNumber()) return false;
+  sp[-2] = EsValue::Number(a.AsNumber() / b.AsNumber());
+  --sp;
+  return true;
 }
 
 EsSlot FindPlainProperty(EsObject& object, const EsAtom* name) {
@@ -784,6 +820,7 @@ void EsInterpreter::RunInstructions() {
     sp[-1] = EsValue::Int32(~EsToInt32(sp[-1]));
     ES_NEXT();
   add_immediate:
+    if (sp[-1].IsObject()) goto general;
     sp[-1] = AddToNumber(sp[-1], instruction.Immediate());
     ES_NEXT();
   add:
@@ -801,33 +838,34 @@ void EsInterpreter::RunInstructions() {
     if (TryArithmetic(sp, std::minus())) ES_NEXT();
     goto general;
   multiply:
-    --sp, sp[-1] = EsValue::Number(EsToNumber(sp[-1]) * EsToNumber(sp[0]));
-    ES_NEXT();
+    if (TryMultiply(sp)) ES_NEXT();
+    goto general;
   divide:
-    --sp, sp[-1] = EsValue::Number(EsToNumber(sp[-1]) / EsToNumber(sp[0]));
-    ES_NEXT();
+    if (TryDivide(sp)) ES_NEXT();
+    goto general;
   remainder:
     if (!sp[-2].IsInt32() || !sp[-1].IsInt32() || sp[-2].AsInt32() < 0 || sp[-1].AsInt32() <= 0) goto general;
-    ApplyToBits(sp, std::modulus());
+    --sp, sp[-1] = EsValue::Int32(sp[-1].AsInt32() % sp[0].AsInt32());
     ES_NEXT();
   bit_and:
-    ApplyToBits(sp, std::bit_and());
-    ES_NEXT();
+    if (TryBits(sp, std::bit_and<int32_t>())) ES_NEXT();
+    goto general;
   bit_or:
-    ApplyToBits(sp, std::bit_or());
-    ES_NEXT();
+    if (TryBits(sp, std::bit_or<int32_t>())) ES_NEXT();
+    goto general;
   bit_xor:
-    ApplyToBits(sp, std::bit_xor());
-    ES_NEXT();
+    if (TryBits(sp, std::bit_xor<int32_t>())) ES_NEXT();
+    goto general;
   shift_left:
-    ApplyToBits(sp, [](int32_t a, int32_t b) { return a << (b & 31); });
-    ES_NEXT();
+    if (TryBits(sp, [](int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) << (b & 31)); }))
+      ES_NEXT();
+    goto general;
   shift_right:
-    ApplyToBits(sp, [](int32_t a, int32_t b) { return a >> (b & 31); });
-    ES_NEXT();
+    if (TryBits(sp, [](int32_t a, int32_t b) { return a >> (b & 31); })) ES_NEXT();
+    goto general;
   shift_right_unsigned:
-    ApplyToBits(sp, [](uint32_t a, int32_t b) { return a >> (b & 31); });
-    ES_NEXT();
+    if (TryBits(sp, [](uint32_t a, int32_t b) { return a >> (b & 31); })) ES_NEXT();
+    goto general;
   less:
     if (TryComparison(sp, std::less())) ES_NEXT();
     goto general;

@@ -65,11 +65,22 @@ bool IsGlobalEval(EsValue base, EsValue callee) {
          base.IsSame(EsValue(&function->runtime));
 }
 
+template <class Operation>
+EsValue ApplyToBits(EsValue a, EsValue b, Operation operation) {
+  return EsValue::Integer(operation(EsToInt32(a), EsToInt32(b)));
+}
+
 }  // namespace
 
 void EsInterpreter::ExecuteOperator(EsInstruction instruction) {
   const auto test = static_cast<EsTypeTest>(instruction.Operand());
   const auto answer = [this](bool truth) { Replace(2, EsValue::Boolean(truth)); };
+  // The code may leave the conversion of an operand to the operator, which makes the left one primitive first.
+  if (const std::optional<EsHint> hint = EsOperandHint(instruction.Opcode())) {
+    const int count = EsInfoOf(instruction.Opcode()).pops;
+    for (int depth = count - 1; depth >= 0; --depth)
+      if (Top(depth).IsObject()) return ConvertAndRepeat(Top(depth), *hint);
+  }
   switch (instruction.Opcode()) {
     case EsOpcode::ToObject: return Replace(1, EsValue(&ToObject(Top())));
     case EsOpcode::CheckType:
@@ -78,6 +89,7 @@ void EsInterpreter::ExecuteOperator(EsInstruction instruction) {
     case EsOpcode::TestType: return Replace(1, EsValue::Boolean(PassesTypeTest(Top(), test)));
     case EsOpcode::TypeOf: return Replace(1, EsValue(EsTypeOf(Top())));
     case EsOpcode::Negate: return Replace(1, EsValue::Number(-EsToNumber(Top())));
+    case EsOpcode::AddImmediate: return Replace(1, EsValue::Number(EsToNumber(Top()) + instruction.Immediate()));
     case EsOpcode::BitNot: return Replace(1, EsValue::Int32(~EsToInt32(Top())));
     case EsOpcode::Add:
       Replace(2, Add(Top(1), Top()));
@@ -85,6 +97,17 @@ void EsInterpreter::ExecuteOperator(EsInstruction instruction) {
       if (EsHeap::Get().IsOverThreshold()) steps_ = 0;
       return;
     case EsOpcode::Subtract: return Replace(2, EsValue::Number(EsToNumber(Top(1)) - EsToNumber(Top())));
+    case EsOpcode::Multiply: return Replace(2, EsValue::Number(EsToNumber(Top(1)) * EsToNumber(Top())));
+    case EsOpcode::Divide: return Replace(2, EsValue::Number(EsToNumber(Top(1)) / EsToNumber(Top())));
+    case EsOpcode::BitAnd: return Replace(2, ApplyToBits(Top(1), Top(), std::bit_and()));
+    case EsOpcode::BitOr: return Replace(2, ApplyToBits(Top(1), Top(), std::bit_or()));
+    case EsOpcode::BitXor: return Replace(2, ApplyToBits(Top(1), Top(), std::bit_xor()));
+    case EsOpcode::ShiftLeft:
+      return Replace(2, ApplyToBits(Top(1), Top(), [](int32_t a, int32_t b) { return a << (b & 31); }));
+    case EsOpcode::ShiftRight:
+      return Replace(2, ApplyToBits(Top(1), Top(), [](int32_t a, int32_t b) { return a >> (b & 31); }));
+    case EsOpcode::ShiftRightUnsigned:
+      return Replace(2, ApplyToBits(Top(1), Top(), [](uint32_t a, int32_t b) { return a >> (b & 31); }));
     case EsOpcode::Remainder: return Replace(2, EsValue::Number(std::fmod(EsToNumber(Top(1)), EsToNumber(Top()))));
     case EsOpcode::Less: return answer(Compare(Top(1), Top()) < 0);
     case EsOpcode::LessOrEqual: return answer(Compare(Top(1), Top()) <= 0);

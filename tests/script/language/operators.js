@@ -168,3 +168,26 @@ cases([
   "(function(){ var r = []; for (var i = 0; i < 3; i++) { var a = [i, , i + 2]; r.push(a.length, 1 in a, a[2]); }" +
     " return r.join(); })()", "3,false,2,3,false,3,3,false,4"
 ]);
+
+// Operands that are objects are made primitive left first, before the right one is evaluated, whatever the right one
+// is: a constant, a variable of a function of its own or a global, or an expression.
+var log = "";
+function logged(name, value) { return {valueOf: function () { log += name; return value; }}; }
+function operate(a, b) {
+  return [a - b, a * b, a / b, a % b, a << b, a >> b, a >>> b, a & b, a | b, a ^ b, a + b, a < b, a <= b, a > b,
+          a >= b, -a, ~a, a - 1, a + 1, 2 * a, 1 - a, a - 1.5, a * 1.5, a < 7, a - ~1, a - -b, a - (log += "-", b)].join();
+}
+var a = logged("a", 6), b = logged("b", 2);
+is([operate(a, b), log], ["4,12,3,0,24,1,1,2,6,4,8,false,false,true,true,-6,-7,5,7,12,-5,4.5,9,true,8,8,4",
+                          "abababababababababababababababaaaaaaaaaaaba-b"]);
+log = "";
+is([a - b, a * 1.5, a + 1, -a, a - a, log], [4, 9, 7, -6, 0, "abaaaaa"]);
+function primitive(a, b, c) { return [a + b, a < b, c + b, c - b, c * 2, c < b, b / c, -c]; }
+// Add asks for no hint, so a date gives its text; the others ask for a number.
+is(primitive(new Date(0), 1, logged("c", "3")).slice(2), ["31", 2, 6, false, 1 / 3, -3]);
+is([typeof primitive(new Date(0), 1, 0)[0], primitive(new Date(5), 6, 0)[1], new Date(5) - 1], ["string", true, 4]);
+function failing(a, b) { return a * b; }
+var thrower = {valueOf: function () { throw "left"; }};
+log = "";
+throws(TypeError, "failing({valueOf: 1, toString: 1}, b)");
+is([log, (function () { try { return failing(thrower, b); } catch (e) { return e + log; } })()], ["", "left"]);
