@@ -131,7 +131,9 @@ constexpr std::optional<EsHint> EsOperandHint(EsOpcode opcode) {
 constexpr bool EsConversionLeftToOperator(EsInstruction conversion, EsOpcode operation) {
   const std::optional<EsHint> hint = EsOperandHint(operation);
   if (!hint) return false;
-  if (conversion.Opcode() == EsOpcode::ToNumber) return *hint == EsHint::Number;
+  // A comparison of two texts compares them as texts, so it makes them primitive only.
+  const bool compares = operation >= EsOpcode::Less && operation <= EsOpcode::GreaterOrEqual;
+  if (conversion.Opcode() == EsOpcode::ToNumber) return *hint == EsHint::Number && !compares;
   return conversion.Opcode() == EsOpcode::ToPrimitive && conversion.Operand() == static_cast<uint32_t>(*hint);
 }
 

@@ -246,16 +246,24 @@ void EsEmitter::DropConversionsOfPrimitiveLocals(uint32_t first_local, std::opti
     return read.Opcode() == GetLocal &&
            (read.LocalSlot() >= may_hold_object.size() || !may_hold_object[read.LocalSlot()]);
   };
-  // A primitive becomes a number without any effect, so its conversion may wait for an operator that makes its
-  // operands numbers itself: the one just after it, or the one after a right operand that is a single push.
-  const auto opcode_at = [this](size_t position) { return position < code.size() ? code[position].Opcode() : Nop; };
-  const auto makes_numbers = [](EsOpcode opcode) { return opcode >= Subtract && opcode <= BitXor; };
+  // A primitive becomes a number without any effect, so its conversion may wait for the operator that takes it off
+  // the stack, when that makes its operands numbers itself and only instructions of a known effect on the stack come
+  // between.
+  const auto makes_numbers = [](EsOpcode opcode) {
+    return EsOperandHint(opcode) == EsHint::Number && (opcode < Less || opcode > GreaterOrEqual);
+  };
   const auto converted_later = [&](size_t position) {
-    const EsOpcode after = opcode_at(position);
-    if (makes_numbers(after) || after == BitNot || after == Negate || after == AddImmediate) return true;
-    if (after != GetLocal && after != PushInt && after != PushNumberConstant) return false;
-    const size_t operator_position = position + 1 + (opcode_at(position + 1) == ToNumber);
-    return makes_numbers(opcode_at(operator_position));
+    for (uint32_t above = 0; position < code.size(); ++position) {
+      const EsOpcode opcode = code[position].Opcode();
+      const EsOpcodeInfo& info = EsInfoOf(opcode);
+      if (info.operand == EsOperandKind::Invalid || info.operand == EsOperandKind::Call ||
+          (info.operand >= EsOperandKind::Forward && info.operand <= EsOperandKind::Label))
+        return false;
+      if (info.pops > above) return makes_numbers(opcode);
+      above += info.pushes - info.pops;
+      if (opcode == PushDouble) position += EsEncodeDouble(0).size() - 1;
+    }
+    return false;
   };
   for (size_t position = 0; position + 1 < code.size(); ++position) {
     if (!holds_primitive(code[position])) continue;
@@ -269,7 +277,7 @@ void EsEmitter::DropConversionsOfPrimitiveLocals(uint32_t first_local, std::opti
     if (code[position + 1].Opcode() != GetLocal) continue;
     size_t operation = position + 2;
     while (operation + 1 < code.size() && code[operation].Opcode() == Nop) ++operation;
-    if (ConvertsBothOperands(code[position], opcode_at(operation))) code[position] = EsInstruction::Make(Nop);
+    if (ConvertsBothOperands(code[position], code[operation].Opcode())) code[position] = EsInstruction::Make(Nop);
   }
 }
 

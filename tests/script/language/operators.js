@@ -191,3 +191,9 @@ var thrower = {valueOf: function () { throw "left"; }};
 log = "";
 throws(TypeError, "failing({valueOf: 1, toString: 1}, b)");
 is([log, (function () { try { return failing(thrower, b); } catch (e) { return e + log; } })()], ["", "left"]);
+// A variable that holds only primitives is made a number by the operator that takes it, but not for a comparison.
+function texts() {
+  var a = "10", b = "9", c = a;
+  return [+a < b, a < +b, a < b, "10" < +b, a - b * 1, a * (b - 1), -a + +b, ~a, c++, c];
+}
+is(texts(), [false, false, true, false, 1, 80, -1, -11, 10, 11]);
