@@ -154,7 +154,10 @@ TEST(HttpResponseReaderTest, FramesResponsesHoweverTheyAreSplit) {
       {chunked + "1\r\na\r\nzz\r\n\r\n", "a<error>"},
       {chunked + "1\r\nab\r\n", "a<error>"},
       {ok + "Content-Length: 1\r\nContent-Length: 2\r\n\r\n", "<error>"},
-      {"HTTP/1.1 OK\r\n\r\n", "<error>"}};
+      {"HTTP/1.1 OK\r\n\r\n", "<error>"},
+      {"HTTP/1.1 0 None\r\n\r\n", "<error>"},
+      {"HTTP/1.1 99 Odd\r\nContent-Length: 2\r\n\r\nokNEXT", "ok<end>NEXT"},
+      {"HTTP/1.1 2000 Odd\r\nContent-Length: 2\r\n\r\nokNEXT", "ok<end>NEXT"}};
   for (const auto& [bytes, expected] : cases)
     for (size_t piece_size : {1, 3, 1000}) EXPECT_EQ(ReadResponse(bytes, piece_size), expected) << bytes;
 }

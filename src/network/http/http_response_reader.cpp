@@ -12,8 +12,6 @@ namespace {
 constexpr size_t kMaxHeadBytes = 256 * 1024;
 constexpr size_t kMaxChunkLine = 4096;
 constexpr std::string_view kProtocolName = "HTTP";
-/// A status code has three digits (RFC 7230 §3.1.2).
-constexpr uint64_t kHighestStatus = 999;
 
 /// Reads a number at the start of `text` and steps past it.
 std::optional<uint64_t> TakeNumber(std::string_view& text, int base = 10) {
@@ -38,9 +36,11 @@ bool ParseStatusLine(std::string_view line, HttpResponseInfo& info) {
     info.is_http11 = major > 1 || (major == 1 && minor > 0);
   }
   line = TrimAsciiSpace(line.substr(std::min(line.find_first_of(" \t"), line.size())));
+  // A code out of the usual range is still the server's answer; only a line without one is no answer at all, since a
+  // response without a code would pass for a resource of a scheme that has none.
   const uint64_t status = TakeNumber(line).value_or(0);
-  if (status < kHttpContinue || status > kHighestStatus) return false;
-  info.status = static_cast<int>(status);
+  if (status == 0) return false;
+  info.status = static_cast<int>(std::min<uint64_t>(status, INT32_MAX));
   info.reason = TrimAsciiSpace(line);
   return true;
 }
@@ -139,7 +139,7 @@ HttpResponseReader::Step HttpResponseReader::ParseHead() {
   info_ = {};
   context_.allow_missing_status_line = false;
   if (!ParseStatusLine(std::string_view(head).substr(0, line_end), info_)) return Step::Error;
-  if (info_.status < kHttpOk) return Step::Head;
+  if (info_.status >= kHttpContinue && info_.status < kHttpOk) return Step::Head;
   info_.headers = ParameterList::ParseHeaderBlock(std::string_view(head).substr(line_end));
   ParsePersistence();
   return ParseFraming() ? Step::Head : Step::Error;
