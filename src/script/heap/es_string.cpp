@@ -97,15 +97,17 @@ EsString* EsString::Concat(EsString& left, EsString& right) {
   return Concat(left, right.Text());
 }
 
-EsString* EsString::Concat(EsString& left, WideView right) {
-  if (right.empty()) return &left;
-  if (left.length_ == 0) return FromText(right);
-  const size_t length = size_t{left.length_} + right.size();
+EsString* EsString::Concat(EsString& left, WideView first, WideView second) {
+  if (first.empty()) std::swap(first, second);
+  if (first.empty()) return &left;
+  if (left.length_ == 0) return FromText(first, second);
+  const size_t right_size = first.size() + second.size();
+  const size_t length = size_t{left.length_} + right_size;
 
   EsString* owner = left.Owner();
   Room* room = owner->RoomOf();
   EsString* result;
-  if (room && left.text_ + left.length_ == owner->text_ + room->used && right.size() <= room->spare) {
+  if (room && left.text_ + left.length_ == owner->text_ + room->used && right_size <= room->spare) {
     result = EsHeap::NewWithTail<EsString>(sizeof(EsString*), *owner, left.Text());
   } else {
     const size_t doubled = std::min(2 * size_t{left.length_}, kMaxLength);
@@ -119,8 +121,10 @@ EsString* EsString::Concat(EsString& left, WideView right) {
       room = nullptr;
     }
   }
-  const auto units = static_cast<uint32_t>(right.size());
-  CopyUnits(right, const_cast<char16_t*>(result->text_) + result->length_);
+  const auto units = static_cast<uint32_t>(right_size);
+  char16_t* const end = const_cast<char16_t*>(result->text_) + result->length_;
+  CopyUnits(first, end);
+  CopyUnits(second, end + first.size());
   if (room) {
     room->used += units;
     room->spare -= units;

@@ -36,7 +36,9 @@ class EsString : public EsCell {
   static EsString* FromAscii(std::string_view text) { return FromText(FromLatin1(text)); }
   static EsString* FromUnit(char16_t unit);
   static EsString* Concat(EsString& left, EsString& right);
-  static EsString* Concat(EsString& left, WideView right);
+  static EsString* Concat(EsString& left, WideView right) { return Concat(left, right, {}); }
+  /// The left string and then two texts, in one string.
+  static EsString* Concat(EsString& left, WideView first, WideView second);
 
   /// The range must lie inside the string.
   EsString* Substring(size_t start, size_t length);

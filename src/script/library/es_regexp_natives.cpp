@@ -204,8 +204,12 @@ EsValue Replace(EsCall& call) {
   auto copied = static_cast<uint32_t>(kept.empty() ? 0 : kept[kCopied].AsInt32());
   auto from = static_cast<uint32_t>(kept.empty() ? 0 : kept[kFrom].AsInt32());
   WideString text;
+  // What the function returned last goes on the end of `made` together with the text that follows it.
+  WideView returned_text;
+  const auto take_returned = [&] { made = EsString::Concat(*made, std::exchange(returned_text, {})); };
   // The rest of a long subject is copied once, into the result, unless the result goes on from text made earlier.
   const auto finish = [&] {
+    take_returned();
     if (made->Length() > 0) return EsValue(EsString::Concat(*made, text += all.substr(copied)));
     if (text.empty() && copied == 0) return EsValue(&subject);
     return EsValue(EsString::FromText(text, all.substr(copied)));
@@ -213,7 +217,8 @@ EsValue Replace(EsCall& call) {
   if (kept.size() > kReturned) {
     const EsValue returned = kept[kReturned];
     if (returned.IsObject()) return call.Ask(Request::ConvertToString, call.arguments.size() + kReturned);
-    made = EsString::Concat(*made, *EsToString(returned));
+    // The string lives on in what the call keeps.
+    returned_text = EsToString(returned)->Text();
     if (!repeat) return finish();
   }
 
@@ -226,6 +231,7 @@ EsValue Replace(EsCall& call) {
       const std::optional<bool> matched =
           call.interpreter.SliceSpent() ? std::nullopt : MatchFrom(call, *regexp, subject, from, !regexp->IsNoSearch());
       if (!matched) {
+        take_returned();
         call.Keep({EsValue(EsString::Concat(*made, text)), EsValue::Int32(static_cast<int32_t>(copied)),
                    EsValue::Int32(static_cast<int32_t>(from))});
         return call.Ask(Request::NextSlice);
@@ -248,8 +254,8 @@ EsValue Replace(EsCall& call) {
       for (const auto& capture : *match) values.push_back(CaptureText(subject, capture));
       values.push_back(EsValue::Int32(static_cast<int32_t>(start)));
       values.push_back(call.this_value);
-      call.Keep({EsValue(EsString::Concat(*made, text)), EsValue::Int32(static_cast<int32_t>(copied)),
-                 EsValue::Int32(static_cast<int32_t>(from))});
+      call.Keep({EsValue(EsString::Concat(*made, std::exchange(returned_text, {}), text)),
+                 EsValue::Int32(static_cast<int32_t>(copied)), EsValue::Int32(static_cast<int32_t>(from))});
       return call.CallBack(*function);
     }
     ExpandInto(text, replacing->Text(), all, *match);

@@ -1,6 +1,7 @@
 #include "script/regexp/es_regexp_matcher.h"
 
 #include <algorithm>
+#include <array>
 
 #include "foundation/strings/ascii.h"
 #include "script/es_characters.h"
@@ -14,8 +15,8 @@ constexpr int kUnitsPerStep = 8;
 
 }  // namespace
 
-void EsRegExpMatcher::Start(Ref<EsRegExpProgram> program, int position, bool search) {
-  program_ = std::move(program);
+void EsRegExpMatcher::Start(const Ref<EsRegExpProgram>& program, int position, bool search) {
+  if (program_ != program.get()) program_ = program;
   registers_.assign(LoopRegister(program_->loop_count, 0), kUndefined);
   stack_.clear();
   start_ = position_ = position;
@@ -230,7 +231,15 @@ bool EsRegExpMatcher::MatchReference(int group) {
 }
 
 bool EsRegExpMatcher::IsWordAt(int position) const {
-  return position >= 0 && position < Length() && (IsAsciiAlphanumeric(subject_[position]) || subject_[position] == '_');
+  // ECMA-262 §15.10.2.6: the units of \w, all of them ASCII.
+  static constexpr auto kWordUnits = [] {
+    std::array<bool, kEsAsciiCount> word{};
+    for (char16_t unit = 0; unit < kEsAsciiCount; ++unit) word[unit] = IsAsciiAlphanumeric(unit) || unit == '_';
+    return word;
+  }();
+  if (static_cast<unsigned>(position) >= subject_.size()) return false;
+  const char16_t unit = subject_[position];
+  return unit < kEsAsciiCount && kWordUnits[unit];
 }
 
 }  // namespace torvi

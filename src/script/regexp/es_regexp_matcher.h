@@ -24,7 +24,7 @@ class EsRegExpMatcher {
   enum class Outcome { Matched, Failed, Suspended };
 
   /// With `search`, later positions are tried too.
-  void Start(Ref<EsRegExpProgram> program, int position, bool search);
+  void Start(const Ref<EsRegExpProgram>& program, int position, bool search);
   /// Every call after one Start is given the same subject.
   Outcome Run(WideView subject, int64_t budget);
   void GetMatch(EsRegExpMatch& match) const;

@@ -90,6 +90,7 @@ cases([
   "var r = /a/g; r.lastIndex = 2; \"aaaa\".replace(r, \"b\") + r.lastIndex", "bbbb0",
   "\"a-b\".replace(/\\w/g, String) + \"ab\".replace(/b/, /(b)/) + \"7\".replace(7, Number)", "a-bab,b7",
   "\"abc\".replace(/b/, function () { return {toString: function () { return \"B\"; }}; })", "aBc",
+  "\"a-b--c.\".replace(/\\w/g, function (w) { return w == \"b\" ? \"\" : new Array(9).join(w); })", "aaaaaaaa---cccccccc.",
   "\"a1b2\".replace(/\\d/g, function (d) { return \"<\" + \"xy\".replace(/./g, function (c) { return c + d; }) + \">\"; })",
   "a<x1y1>b<x2y2>",
   "var n = 0; try { \"aaa\".replace(/a/g, function () { if (++n == 2) throw \"stop\"; return n; }); } catch (e) { n += e; } n",
