@@ -133,7 +133,7 @@ class Peephole {
       case Not:
       case JumpIfTrueLong:
       case JumpIfFalseLong: return true;
-      default: return opcode >= StrictEqual && opcode <= NotEqual;
+      default: return (opcode >= StrictEqual && opcode <= NotEqual) || EsOperandHint(opcode).has_value();
     }
   }
 
