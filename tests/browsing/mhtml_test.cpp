@@ -107,9 +107,13 @@ TEST_F(MhtmlTest, MessagesAndArchivesFromAServerAreShown) {
 // A long message is shown part by part as it arrives: the first part is there before the server sends the last.
 TEST_F(MhtmlTest, AMessageIsShownPartByPartAsItArrives) {
   Gate rest;
+  // The text that has come is enough to tell its charset.
+  std::string text_lines = "second line\r\n";
+  for (int line = 0; line < 40; ++line) text_lines += "a line of the text that goes on and on\r\n";
   const std::string first =
       "Subject: slow\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\nContent-Type: text/html\r\n\r\n"
-      "<p id=first>first part</p>\r\n--b\r\nContent-Type: text/plain\r\n\r\nsecond line\r\n";
+      "<p id=first>first part</p>\r\n--b\r\nContent-Type: text/plain\r\n\r\n" +
+      text_lines;
   const std::string last = "--b\r\nContent-Type: text/html\r\n\r\n<p id=last>last part</p>\r\n--b--\r\n";
   answers_["/mail"] = [&](const Exchange& exchange) {
     exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: message/rfc822\r\nContent-Length: " +
@@ -119,11 +123,19 @@ TEST_F(MhtmlTest, AMessageIsShownPartByPartAsItArrives) {
   };
   EXPECT_TRUE(Commander().OpenURL(FromUtf8(server_.Address("/mail"))));
   const bool shown = RunMessagesUntil([&] { return HasElement("first"); }, 5'000);
-  const std::string page = ReadUrlBytes(UrlApi::GetUrlNarrow(server_.Address("/mail")));
+  const Url message = UrlApi::GetUrlNarrow(server_.Address("/mail"));
+  const std::string page = ReadUrlBytes(message);
+  // A plain text is shown as far as its lines have come.
+  const size_t data = page.find("data=\"", page.find("plainpart")) + 6;
+  const Url text = UrlApi::GetRelativeUrlNarrow(message, page.substr(data, page.find('"', data) - data));
+  const std::string lines = ReadUrlBytes(text);
   rest.Open();
   ASSERT_TRUE(shown);
   EXPECT_EQ(Title(), "slow");
   EXPECT_THAT(page, Not(HasSubstr("</body>")));
+  EXPECT_THAT(page, HasSubstr("tmf_body_part_2"));
+  EXPECT_THAT(lines, HasSubstr("<tmf:l>second line</tmf:l>"));
+  EXPECT_THAT(lines, Not(HasSubstr("</tmf:mime>")));
   WaitUntilLoaded();
   EXPECT_TRUE(RunMessagesUntil([&] { return HasElement("last"); }, 5'000));
   const std::string whole = ReadUrlBytes(UrlApi::GetUrlNarrow(server_.Address("/mail")));
@@ -131,6 +143,8 @@ TEST_F(MhtmlTest, AMessageIsShownPartByPartAsItArrives) {
   EXPECT_EQ(whole.find("tmf_body_part_1"), whole.rfind("tmf_body_part_1"));
   EXPECT_THAT(whole, HasSubstr("tmf_body_part_3"));
   EXPECT_TRUE(whole.ends_with("</body></html>\r\n"));
+  EXPECT_THAT(ReadUrlBytes(text), StartsWith(lines));
+  EXPECT_TRUE(ReadUrlBytes(text).ends_with("</tmf:mime>")) << ReadUrlBytes(text);
 }
 
 TEST_F(MhtmlTest, AMessageFromAServerMayNotShowTheDevicesFiles) {

@@ -18,6 +18,8 @@ namespace torvi {
 namespace {
 
 constexpr int kMaxQuoteLevel = 31;
+/// Plain text waits for the end of a line while more may come, up to this length.
+constexpr size_t kLongTextLine = 1024;
 constexpr std::string_view kXhtmlNamespace = "http://www.w3.org/1999/xhtml";
 
 /// A name that a part gives itself may not lead anywhere: only its last segment counts.
@@ -51,13 +53,6 @@ WideString AttachmentIconAddress() {
   return folder.empty() ? WideString() : FileUrlText(Concat(folder, u"file.gif"));
 }
 
-void StoreInUrl(const Url& url, std::string_view data, std::string_view mime_type, std::string_view charset) {
-  url.WriteDocumentDataNarrow(data);
-  url.SetMimeType(mime_type);
-  if (!charset.empty()) url.SetCharset(charset);
-  url.WriteDocumentDataFinished();
-}
-
 }  // namespace
 
 NarrowString MimeTypeForFileName(WideView name) {
@@ -83,8 +78,12 @@ void MimePayloadDecoder::ProcessHeaders() {
   if (name_.empty()) name_ = CleanFileName(ContentTypeParameter("name"));
 }
 
+// The part's data go into its URL as they arrive, so that what shows it can begin before the part has come whole.
 void MimePayloadDecoder::ProcessDecodedData(bool) {
-  data_ += decoded_;
+  if (decoded_.empty()) return;
+  if (!urls_open_) OpenPartUrls();
+  part_url_.WriteDocumentDataNarrow(decoded_);
+  for (const Url& alias : aliases_) alias.WriteDocumentDataNarrow(decoded_);
   decoded_.clear();
 }
 
@@ -119,9 +118,8 @@ void MimePayloadDecoder::MakePartUrl() {
   std::erase(aliases_, part_url_);
 }
 
-void MimePayloadDecoder::Finished() {
-  // An empty part has nothing to show or to save.
-  if (data_.empty()) return;
+void MimePayloadDecoder::OpenPartUrls() {
+  urls_open_ = true;
   MakePartUrl();
   const NarrowString mime_type = PartMimeType();
   // The encoding that the user chose is that of every part, over the one that a part names.
@@ -133,9 +131,19 @@ void MimePayloadDecoder::Finished() {
   // when the user asked for that.
   if (ContentTypeValue().empty())
     charset = detects ? NarrowString() : chosen.empty() ? NarrowString("iso-8859-1") : chosen;
-  StoreInUrl(part_url_, data_, mime_type, charset);
-  for (const Url& alias : aliases_) StoreInUrl(alias, data_, mime_type, charset);
-  data_ = {};
+  const auto describe = [&](const Url& url) {
+    url.SetMimeType(mime_type);
+    if (!charset.empty()) url.SetCharset(charset);
+  };
+  describe(part_url_);
+  for (const Url& alias : aliases_) describe(alias);
+}
+
+// An empty part has no URL: nothing to show or to save.
+void MimePayloadDecoder::Finished() {
+  if (!urls_open_) return;
+  part_url_.WriteDocumentDataFinished();
+  for (const Url& alias : aliases_) alias.WriteDocumentDataFinished();
 }
 
 bool MimePayloadDecoder::HasAttachmentLinks() const { return !part_url_.IsEmpty() && !IsDisplayed(); }
@@ -205,15 +213,13 @@ void MimeHtmlPartDecoder::WriteDisplay(MimeDisplayWriter& display) {
 
 // MimePlainTextDecoder: the text becomes a document of the display markup, in quote levels, paragraphs and lines.
 
-namespace {
-
 class PlainTextConverter {
  public:
   enum class Mode { Wrapped, Flowed, FlowedDelSp };
 
   explicit PlainTextConverter(Mode mode) : mode_(mode) {}
 
-  NarrowString Convert(WideView text) {
+  NarrowString Begin() {
     Write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n");
     Write(Format("<tmf:mime xmlns:tmf=\"%s\" xmlns:html=\"%s\">\r\n", ToUtf8(kDisplayMarkupNamespaceUri),
                  kXhtmlNamespace));
@@ -222,6 +228,11 @@ class PlainTextConverter {
     Write("\" />\r\n<tmf:body xml:id='tmf_body_start'>\r\n");
     Write(Format("<tmf:div xml:id='%s' html:class='plaintext'>\r\n", mode_ == Mode::Wrapped ? "wrapped" : "flowed"));
     Write("<tmf:ql html:class='L0'>\r\n<tmf:p>");
+    return std::exchange(out_, {});
+  }
+
+  /// Whole lines, each with its line end; only the last text of all may end without one.
+  NarrowString Convert(WideView text) {
     while (!text.empty()) {
       const size_t end = text.find_first_of(u"\r\n");
       const WideView line = text.substr(0, end);
@@ -233,13 +244,17 @@ class PlainTextConverter {
       }
       ConvertLine(line);
     }
+    return std::exchange(out_, {});
+  }
+
+  NarrowString End() {
     Write("</tmf:p>\r\n");
     for (int level = quote_level_; level >= 0; --level) {
       if (level == 0 && in_signature_) Write("  </tmf:sig>\r\n");
       Write("  </tmf:ql>\r\n");
     }
     Write("</tmf:div>\r\n</tmf:body>\r\n</tmf:mime>");
-    return std::move(out_);
+    return std::exchange(out_, {});
   }
 
  private:
@@ -312,27 +327,71 @@ class PlainTextConverter {
   bool in_signature_ = false;
 };
 
+namespace {
+
+/// While more may come, text is taken up to its last line end. A CR at its very end waits: its LF may follow.
+size_t UsableLength(WideView text, bool final) {
+  if (final) return text.size();
+  const WideView searched = text.ends_with(u'\r') ? text.substr(0, text.size() - 1) : text;
+  const size_t end = searched.find_last_of(u"\r\n");
+  if (end != searched.npos) return end + 1;
+  // A very long line that holds no header-like colon is not waited for.
+  if (text.size() > kLongTextLine && text.find(u':', 1) == text.npos) return text.size();
+  return 0;
+}
+
 }  // namespace
 
+MimePlainTextDecoder::MimePlainTextDecoder(ParameterList headers, MimeTree& tree, MimeDecoder* parent)
+    : MimePayloadDecoder(std::move(headers), tree, parent) {}
+
+MimePlainTextDecoder::~MimePlainTextDecoder() = default;
+
+// The text becomes its document as it arrives: the set-up at the first text, the lines of each arrival, and the end
+// once the part has come whole.
 void MimePlainTextDecoder::WriteDisplay(MimeDisplayWriter& display) {
   const Url part = GetPartUrl();
-  if (part.IsEmpty() || !IsFinished()) return;
-  const auto reader = part.GetDescriptor({});
-  if (!reader) return;
-  reader->RetrieveAll();
+  if (part.IsEmpty()) return;
+  if (!reader_ && !BeginDocument(part, display)) return;
+  ConvertArrivedText();
+  if (!IsFinished() || reader_->MoreDataPending() || reader_->HasStoredData()) return;
+  document_.WriteDocumentDataNarrow(converter_->End());
+  document_.WriteDocumentDataFinished();
+  reader_.reset();
+  SetDisplayed();
+}
+
+bool MimePlainTextDecoder::BeginDocument(const Url& part, MimeDisplayWriter& display) {
+  reader_ = part.GetDescriptor({});
+  if (!reader_) return false;
   const bool flowed = EqualsIgnoreCase(ContentTypeParameter("format"), std::string_view("flowed"));
   const bool delsp = flowed && EqualsIgnoreCase(ContentTypeParameter("delsp"), std::string_view("yes"));
-  const auto mode = delsp    ? PlainTextConverter::Mode::FlowedDelSp
-                    : flowed ? PlainTextConverter::Mode::Flowed
-                             : PlainTextConverter::Mode::Wrapped;
-  const Url document = Tree().NewPartUrl("plain.xml");
-  StoreInUrl(document, PlainTextConverter(mode).Convert(reader->Text()), "text/xml", "utf-8");
+  converter_ = std::make_unique<PlainTextConverter>(delsp    ? PlainTextConverter::Mode::FlowedDelSp
+                                                    : flowed ? PlainTextConverter::Mode::Flowed
+                                                             : PlainTextConverter::Mode::Wrapped);
+  document_ = Tree().NewPartUrl("plain.xml");
+  document_.SetMimeType("text/xml");
+  document_.SetCharset("utf-8");
+  document_.WriteDocumentDataNarrow(converter_->Begin());
   display.Write(
       Format("<div class=\"plainpart\"><object id=\"tmf_body_part_%d\" type=\"application/vnd.torvi.tmf+xml\" data=\"",
              display.NextBodyPart()));
-  display.WriteEscaped(document.Name());
+  display.WriteEscaped(document_.Name());
   display.Write("\">Mail body</object></div>\r\n");
-  SetDisplayed();
+  return true;
+}
+
+void MimePlainTextDecoder::ConvertArrivedText() {
+  for (;;) {
+    bool more = true;
+    reader_->RetrieveData(more);
+    const WideView text = reader_->Text();
+    const size_t used = UsableLength(text, !more && IsFinished());
+    if (used == 0) return;
+    document_.WriteDocumentDataNarrow(converter_->Convert(text.substr(0, used)));
+    reader_->ConsumeText(used);
+    if (!reader_->HasStoredData()) return;
+  }
 }
 
 // MimeExternalBodyDecoder

@@ -9,6 +9,9 @@
 namespace torvi {
 
 /// Writes the page that shows a decoded message: UTF-8 HTML.
+class PlainTextConverter;
+class UrlDataDescriptor;
+
 class MimeDisplayWriter {
  public:
   void Write(std::string_view markup) { text_ += markup; }
@@ -48,11 +51,13 @@ class MimePayloadDecoder : public MimeDecoder {
 
  private:
   void MakePartUrl();
+  /// Names the part's URLs and says what their data are, at the part's first byte.
+  void OpenPartUrls();
 
   WideString name_;
   WideString file_name_;
   bool is_attachment_ = false;
-  NarrowString data_;
+  bool urls_open_ = false;
   Url part_url_;
   /// The other names of the part within the message: its Content-Location, its Content-Id, its file name.
   std::vector<Url> aliases_;
@@ -79,10 +84,20 @@ class MimeHtmlPartDecoder : public MimePayloadDecoder {
 /// A run of plain text, shown through a generated document of the display markup.
 class MimePlainTextDecoder : public MimePayloadDecoder {
  public:
-  using MimePayloadDecoder::MimePayloadDecoder;
+  MimePlainTextDecoder(ParameterList headers, MimeTree& tree, MimeDecoder* parent);
+  ~MimePlainTextDecoder() override;
 
  protected:
   void WriteDisplay(MimeDisplayWriter& display) override;
+
+ private:
+  /// Opens the generated document and embeds it in the display; false while the part cannot be read yet.
+  bool BeginDocument(const Url& part, MimeDisplayWriter& display);
+  void ConvertArrivedText();
+
+  std::unique_ptr<UrlDataDescriptor> reader_;
+  std::unique_ptr<PlainTextConverter> converter_;
+  Url document_;
 };
 
 /// A body that lies elsewhere (RFC 2046 message/external-body): only a link to it.
