@@ -239,6 +239,7 @@ EsSlot FindPlainVariable(EsScopeLink* link, EsAtom* name, const EsPropertyAccess
         *keep = {EsCachedRead::Generation(), start, link, link->object, access.Caller()};
         keep->value = slot.value;
         keep->table_version = link->object->Properties().Version();
+        keep->plain = true;
         keep->read_only = slot.attributes.Has(EsPropertyAttribute::ReadOnly);
       }
       return slot;
@@ -259,9 +260,11 @@ EsSlot FindPlainVariable(EsScopeLink* link, EsAtom* name, const EsPropertyAccess
                                                              bool write) {
   if (!code.cached_names) return nullptr;
   const EsCachedName& kept = code.CachedNameAt(index);
-  if (kept.scope != scope || kept.name_index != index || kept.generation != EsCachedRead::Generation() ||
-      kept.caller != access.Caller() || (write && !kept.value))
-    return nullptr;
+  if (kept.scope != scope || kept.name_index != index || kept.generation != EsCachedRead::Generation()) return nullptr;
+  // A host given to a global object moves the generation, so one that had none still has none and forwards nowhere.
+  if (kept.plain)
+    return kept.object->Properties().Version() == kept.table_version && !kept.value->IsInternal() ? &kept : nullptr;
+  if (kept.caller != access.Caller() || (write && !kept.value)) return nullptr;
   EsObject* const object = kept.object;
   EsObject* const global = kept.global->object;
   if (!object->HasHost()) {

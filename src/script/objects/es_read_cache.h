@@ -65,6 +65,8 @@ struct EsCachedName {
   /// Of the name among the constants of the code that keeps it.
   uint32_t name_index = 0;
   bool read_only = false;
+  /// Of a global object without a host, and so a slot of its own.
+  bool plain = false;
 };
 
 /// What a literal at one place of the code made last, and the size that its objects or arrays have grown to: the

@@ -95,3 +95,17 @@ var sums = [sumMany(), sumMany()];
 bumpMany(); bumpMany();
 sums.push(sumMany(), many0, many79);
 is(sums, [3160, 3160, 3320, 2, 81]);
+
+// A place that reads or writes a global over and over sees it made, deleted, given a getter and a setter.
+var seen = [];
+function readGlobal() { try { return made; } catch (e) { return "none"; } }
+function writeGlobal(value) { made = value; }
+for (var round = 0; round < 6; round++) {
+  seen.push(readGlobal());
+  if (round == 0) writeGlobal(1);
+  if (round == 1) delete made;
+  if (round == 2) this.__defineGetter__("made", function () { return "got"; });
+  if (round == 3) delete made, writeGlobal(5);
+  if (round == 4) this.__defineSetter__("made", function (value) { seen.push("set " + value); }), writeGlobal(6);
+}
+is(seen, ["none", 1, "none", "got", 5, "set 6", undefined]);
