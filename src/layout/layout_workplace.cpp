@@ -76,7 +76,11 @@ Status LayoutWorkplace::Reflow(bool& completed, bool full, bool repeat) {
   if (reflow_in_progress_) return STATUS_LAYOUT_INCOMPLETE;
   const double start = GetRuntimeMS();
   boxes_laid_out_ = 0;
-  if (viewport_.width != 0) ViewportMetaComplete(viewport_, GetScreenSize());
+  if (viewport_.width != 0) {
+    const Size before{viewport_.width, viewport_.height};
+    ViewportMetaComplete(viewport_, GetViewportScreenSize());
+    if (before != Size{viewport_.width, viewport_.height}) Root()->MarkDirty(rendering_);
+  }
 
   bool changed = false;
   for (int pass = 0; pass < kMaxPasses && (pass == 0 || (repeat && NeedsReflow())); ++pass) {
@@ -307,6 +311,17 @@ Size LayoutWorkplace::GetFrameSize() const {
              : view;
 }
 
+Size LayoutWorkplace::GetViewportScreenSize() const {
+  // Where zooming does not lay the page out anew, the view holds as much of the page as the zoom shows, and a page
+  // that is as wide as the device is as wide as that: laid out for the screen's pixels, it would fill only a part of
+  // the view when zoomed out, and reach past it when zoomed in.
+  const DocumentView& shown = rendering_->GetView();
+  const PaintDevice* const device = shown.GetVisualDevice();
+  const Size view{shown.GetViewWidth(), shown.GetViewHeight()};
+  if (device && device->LaysOutAtScreenScale() && shown.IsTopDocument() && !view.IsEmpty()) return view;
+  return GetScreenSize();
+}
+
 bool LayoutWorkplace::CanUseView() const {
   const DocumentTab* window = rendering_ ? rendering_->GetView().GetTab() : nullptr;
   return window && window->GetFlexRootMaxWidth() != 0 &&
@@ -336,7 +351,7 @@ void LayoutWorkplace::SetHandheldDocument() {
 
 void LayoutWorkplace::SetViewportMeta(WideView content) {
   ViewportMetaParseText(viewport_, content);
-  ViewportMetaComplete(viewport_, GetScreenSize());
+  ViewportMetaComplete(viewport_, GetViewportScreenSize());
   if (!Root()) return;
   Root()->MarkDirty(rendering_);
   DocumentTab* window = rendering_->GetView().GetTab();

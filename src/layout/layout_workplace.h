@@ -98,6 +98,8 @@ class LayoutWorkplace final : public TreeLayout {
   void SetViewportMeta(WideView content) override;
   const ViewportProperties& viewport() const { return viewport_; }
   bool IsViewportDeclared() const override { return viewport_.declared_width != 0 || viewport_.initial_scale != 0; }
+  /// The page asks to be as wide as the device; the view is then laid out for the width that the zoom shows.
+  bool FollowsDeviceWidth() const { return viewport_.declared_width == ViewportProperties::kDeviceSize; }
   /// The document's layout mode changed.
   void HandleLayoutModeChange();
 
@@ -108,6 +110,8 @@ class LayoutWorkplace final : public TreeLayout {
   CounterList& counters() { return *counters_; }
 
  private:
+  /// The size that a viewport declared in device sizes is worked out for.
+  Size GetViewportScreenSize() const;
   HtmlElement* Root() const;
   DocumentProfile* Profile() const;
   bool RunPass(bool full);

@@ -160,5 +160,37 @@ TEST_F(PageZoom, AFramesetFillsTheScreenAtEveryZoom) {
   EXPECT_TRUE(WaitInRealTime(fills_screen, std::chrono::seconds(10))) << "zoomed out";
 }
 
+// A page that asks to be as wide as the device fills the screen's width at every zoom: zoomed out, it is laid out
+// anew for what the screen then shows, rather than leaving the right of the screen empty.
+TEST_F(PageZoom, APageAsWideAsTheDeviceFillsTheScreenAtEveryZoom) {
+  LoopbackServer device_wide{[](const LoopbackServer::Exchange& exchange) {
+    exchange.Respond(
+        "<meta name='viewport' content='width=device-width'><title>Device</title>"
+        "<body style='margin: 0; background: #ffffff'><div style='height: 3000px; background: #008000'>Text</div>",
+        "Content-Type: text/html\r\n");
+  }};
+  Start(device_wide.Address("/"), {480, 800});
+  ASSERT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetTitle() == u"Device"; }));
+  ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
+  const uint16_t green = platform::Color::Rgb(0x008000).To565();
+  const auto fills_screen = [&] {
+    const platform::Surface screen = Robot().Screenshot();
+    return screen.PixelAt({2, 400}) == green && screen.PixelAt({477, 400}) == green;
+  };
+  const Shown start = Settled(Look().zoom);
+  EXPECT_TRUE(WaitInRealTime(fills_screen, std::chrono::seconds(10)));
+  for (const int step : {1, 2}) {
+    Robot().Press(VirtualKey::F7);
+    const Shown out = Settled(Look().zoom);
+    ASSERT_LT(out.zoom, start.zoom) << step;
+    EXPECT_TRUE(WaitInRealTime(fills_screen, std::chrono::seconds(10))) << "zoomed out " << step;
+  }
+  Robot().Press(VirtualKey::F6);
+  const Shown in = Settled(Look().zoom);
+  EXPECT_TRUE(WaitInRealTime(fills_screen, std::chrono::seconds(10))) << "zoomed in";
+  // The page is as wide as the screen shows it, so there is nothing to pan to sideways.
+  Robot().Do([&] { EXPECT_LE(ZupoWindowGetDocumentSize(MainWindow::Get().CurrentApiWindow()).width, in.view.width); });
+}
+
 }  // namespace
 }  // namespace torvi

@@ -8,6 +8,7 @@
 #include "embedding/screens/screen_entry.h"
 #include "embedding/screens/screen_record.h"
 #include "foundation/services/screen_info.h"
+#include "layout/layout_workplace.h"
 #include "prefs/collections/display_prefs.h"
 
 namespace torvi {
@@ -130,8 +131,13 @@ Rect ZupoWindowEntry::VisibleRect() const {
 }
 
 std::optional<Size> ZupoWindowEntry::LayoutSize() const {
-  // A single column is laid out anew at each zoom, so that its lines never run off the side of the screen.
-  const bool one_column = GetTab().GetOwnLayoutMode() == LayoutMode::SingleColumn;
+  // A single column, and a page that asks to be as wide as the device, are laid out anew at each zoom, so that their
+  // lines never run off the side of the screen nor leave a part of it empty.
+  const FramesDocument* const document = GetTab().GetCurrentDocument();
+  const LayoutWorkplace* const workplace = document ? document->GetLayoutWorkplace() : nullptr;
+  const bool one_column = GetTab().GetOwnLayoutMode() == LayoutMode::SingleColumn ||
+                          (workplace && workplace->FollowsDeviceWidth() &&
+                           document->GetDisplayMode().GetMode().layout == LayoutMode::Normal);
   const Size size = WithView(handle_, [one_column](ZupoPlatformView& view) {
     return one_column ? view.GetColumnLayoutSize() : view.GetLayoutSize();
   });
