@@ -90,8 +90,8 @@ TEST_F(Bookmarks, GoToOpensAFolderOnOk) {
     ZupoHotlistAdd(kBookmarks, folder, {.title = u"Inside", .address = u"http://a.example/"});
   });
   Command(MainCommand::GoTo);
-  // From the field past the box to the list, whose first row is the folder.
-  for (int i = 0; i < 3; ++i) Robot().Press(VirtualKey::Down);
+  // From the field past the box into the list, at its first row, the folder.
+  for (int i = 0; i < 2; ++i) Robot().Press(VirtualKey::Down);
   Robot().Press(VirtualKey::F1);
   EXPECT_TRUE(Robot().WaitForText(u"Inside"));
   Robot().Press(VirtualKey::Escape);

@@ -26,7 +26,7 @@ bool EitherBeginsOther(WideView a, WideView b) { return StartsWithIgnoreCase(a, 
 
 bool BookmarkMatches(const Completion& bookmark, WideView typed) {
   return EitherBeginsOther(bookmark.title, typed) || EitherBeginsOther(bookmark.address, typed) ||
-         AddressCompletionMatches(bookmark.address, typed);
+         AddressBeginsWith(bookmark.address, typed);
 }
 
 }  // namespace
@@ -38,12 +38,23 @@ platform::ListItem Completion::ToListItem() const {
           .icon = LoadAddressIcon(address, platform::theme::IconSize())};
 }
 
-bool AddressCompletionMatches(WideView address, WideView typed) {
+bool AddressBeginsWith(WideView address, WideView typed) {
   for (const WideView prefix : {u"http://", u"https://", u"www."}) {
     if (StartsWithIgnoreCase(address, typed)) return true;
     if (address.starts_with(prefix)) address.remove_prefix(prefix.size());
   }
   return StartsWithIgnoreCase(address, typed);
+}
+
+bool AddressCompletionMatches(WideView address, WideView typed) {
+  if (typed.empty()) return false;
+  const size_t at = address.find(typed);
+  if (at == WideView::npos) return false;
+  const WideView before = address.substr(0, at);
+  // Secure addresses are written with their own scheme, and keep matching as the others do.
+  return std::ranges::any_of(
+      std::initializer_list<WideView>{u"http://", u"http://www.", u"https://", u"https://www.", u"www."},
+      [before](WideView prefix) { return prefix.starts_with(before); });
 }
 
 std::vector<Completion> CompletionSources::Query(WideView typed) {

@@ -17,7 +17,11 @@ struct Completion {
   WideString title;
 };
 
-/// Whether `typed` begins the address, with or without its scheme and "www.".
+/// Whether `typed` begins the address, with or without its scheme and "www.", ignoring case.
+bool AddressBeginsWith(WideView address, WideView typed);
+
+/// Whether `typed` occurs in the address, matching case, at its start or right after the start of "http://",
+/// "http://www.", their secure forms or "www.": what the Go-to dialog keeps of a list that an earlier text brought.
 bool AddressCompletionMatches(WideView address, WideView typed);
 
 /// Finds completions in the history and then among the bookmarks, which it reads only once.

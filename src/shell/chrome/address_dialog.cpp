@@ -1,5 +1,8 @@
 #include "shell/chrome/address_dialog.h"
 
+#include <algorithm>
+#include <ranges>
+
 #include "foundation/strings/ascii.h"
 #include "platform/windows/window_manager.h"
 #include "shell/framework/skin_image_set.h"
@@ -31,6 +34,15 @@ class AddressEdit : public platform::Edit {
   }
 };
 
+/// Whether `after` is `before` with some characters taken out and none put in, as Backspace and Back leave it.
+bool IsDeletion(WideView before, WideView after) {
+  if (after.size() >= before.size()) return false;
+  const size_t head = std::ranges::mismatch(before, after).in1 - before.begin();
+  const size_t tail =
+      std::ranges::mismatch(before | std::views::reverse, after | std::views::reverse).in1 - before.rbegin();
+  return head + tail >= after.size();
+}
+
 }  // namespace
 
 void AddressDialog::Run(bool keep_text) {
@@ -47,11 +59,13 @@ AddressDialog::AddressDialog(WideView text)
     : DialogBase(Style::Page, kTextGoTo),
       edit_(Add<AddressEdit>(text)),
       in_new_tab_(Add<platform::CheckBox>(GetLocalizedString(kTextInNewTab))),
-      list_(AddFilling<platform::ListView>()) {
+      list_(AddFilling<platform::ListView>()),
+      typed_(text),
+      field_text_(text) {
   AddSoftKeys({kCommandOk, kCommandCancel});
   edit_.SetMaxLength(kMaxLength);
   edit_.SelectAll();
-  edit_.on_change = [this] { ShowCompletions(); };
+  edit_.on_change = [this] { OnTextChanged(); };
   list_.SetFramed(true);
   list_.SetActivatesOnTap(true);
   list_.on_select = [this](size_t row) { OnRowSelected(row); };
@@ -96,28 +110,106 @@ void AddressDialog::ShowFolder(ZupoNodeId folder) {
   list_.ScrollTo(0);
 }
 
+void AddressDialog::OnTextChanged() {
+  const WideString text(edit_.Text().substr(0, kMaxLength));
+  const bool deleted = IsDeletion(field_text_, text);
+  field_text_ = text;
+  typed_ = text;
+  shows_bookmarks_ = false;
+  if (text.empty()) {
+    list_.SetItems({});
+    addresses_.clear();
+    return;
+  }
+  if (deleted && !entries_.empty() && !restored_) {
+    restored_ = true;
+    shown_ = shown_before_;
+  } else if (deleted) {
+    shown_.assign(entries_.size(), true);
+  } else if (text.size() > 1 && !entries_.empty()) {
+    restored_ = false;
+    shown_before_ = shown_;
+    for (size_t index = 0; index < entries_.size(); ++index)
+      shown_[index] = shown_[index] && AddressCompletionMatches(entries_[index].address, text);
+  } else {
+    entries_ = ZupoHistoryGetCompletions(text);
+    if (entries_.size() > kMaxCompletions) entries_.resize(kMaxCompletions);
+    shown_.assign(entries_.size(), true);
+    shown_before_.assign(entries_.size(), false);
+  }
+  ShowCompletions();
+}
+
 void AddressDialog::ShowCompletions() {
   std::vector<platform::ListItem> items;
   addresses_.clear();
-  if (!edit_.Text().empty()) {
-    for (const ZupoHistoryEntry& entry : ZupoHistoryGetCompletions(edit_.Text())) {
-      if (items.size() == kMaxCompletions) break;
-      items.push_back(Completion{entry.address, entry.title}.ToListItem());
-      addresses_.push_back(entry.address);
-    }
+  for (size_t index = 0; index < entries_.size(); ++index) {
+    if (!shown_[index]) continue;
+    items.push_back(Completion{entries_[index].address, entries_[index].title}.ToListItem());
+    addresses_.push_back(entries_[index].address);
   }
   list_.SetItems(std::move(items));
   list_.ScrollTo(0);
 }
 
+void AddressDialog::SetFieldText(WideView text) {
+  edit_.SetText(text);
+  field_text_ = edit_.Text();
+}
+
 void AddressDialog::OnRowSelected(size_t row) {
-  if (!addresses_[row].empty()) edit_.SetText(addresses_[row]);
+  if (!addresses_[row].empty()) SetFieldText(addresses_[row]);
 }
 
 void AddressDialog::OnRowActivated(size_t row) {
   if (addresses_[row].empty()) return ShowFolder(static_cast<ZupoNodeId>(list_.Items()[row].data));
-  edit_.SetText(addresses_[row]);
+  SetFieldText(addresses_[row]);
   SendCommand(kCommandOk);
+}
+
+// Up and Down move among the field, the box and the list, and never to the soft keys: from the field up into the list
+// at its last row, or to the box when the list is empty, and down to the box; from the box down into the list at its
+// first row, or back to the field, and up to the field; out of the list at its ends, up to the box and down to the
+// field. The list steps between its rows itself.
+bool AddressDialog::OnKeyDown(const platform::KeyEvent& event) {
+  using platform::VirtualKey;
+  const bool up = event.key == VirtualKey::Up;
+  if (!up && event.key != VirtualKey::Down) return DialogBase::OnKeyDown(event);
+  const bool has_rows = !list_.Items().empty();
+  if (edit_.HasFocus()) {
+    if (up && has_rows) {
+      EnterList(list_.Items().size() - 1);
+    } else {
+      in_new_tab_.SetFocus();
+    }
+  } else if (in_new_tab_.HasFocus()) {
+    if (!up && has_rows) {
+      EnterList(0);
+    } else {
+      ReturnToField();
+    }
+  } else if (list_.HasFocus()) {
+    if (up) {
+      in_new_tab_.SetFocus();
+    } else {
+      list_.Select(std::nullopt);
+      ReturnToField();
+    }
+  } else {
+    return DialogBase::OnKeyDown(event);
+  }
+  return true;
+}
+
+void AddressDialog::EnterList(size_t row) {
+  list_.Select(row);
+  list_.SetFocus();
+  if (!shows_bookmarks_) OnRowSelected(row);
+}
+
+void AddressDialog::ReturnToField() {
+  if (!typed_.empty()) SetFieldText(typed_);
+  edit_.SetFocus();
 }
 
 }  // namespace torvi

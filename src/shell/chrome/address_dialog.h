@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "embedding/api/stores.h"
@@ -19,20 +20,42 @@ class AddressDialog : public DialogBase {
  protected:
   void OnActivate(bool active) override;
   bool OnCommand(int command) override;
+  bool OnKeyDown(const platform::KeyEvent& event) override;
 
  private:
   explicit AddressDialog(WideView text);
 
   void ShowFolder(ZupoNodeId folder);
+  void OnTextChanged();
+  /// Lists the fetched entries that `shown_` keeps.
   void ShowCompletions();
   void OnRowSelected(size_t row);
   void OnRowActivated(size_t row);
+  /// Focuses the list with `row` selected.
+  void EnterList(size_t row);
+  /// Puts back what the user typed, which a row of the list may have replaced, and focuses the field.
+  void ReturnToField();
+  /// Shows a text in the field that the user did not type.
+  void SetFieldText(WideView text);
 
   platform::Edit& edit_;
   platform::CheckBox& in_new_tab_;
   platform::ListView& list_;
   /// One for each row; empty for a folder, whose node is the row's data.
   std::vector<WideString> addresses_;
+
+  /// What the user typed last, and what the field held after the last change.
+  WideString typed_;
+  WideString field_text_;
+  /// Whether the list still shows the bookmarks, as it does until the user types.
+  bool shows_bookmarks_ = true;
+  // The history's entries for the first character typed, narrowed here as typing goes on: for each entry whether it
+  // is shown, now and before the last narrowing. A deletion brings back what the last narrowing hid, and a second
+  // one every entry.
+  std::vector<ZupoHistoryEntry> entries_;
+  std::vector<bool> shown_;
+  std::vector<bool> shown_before_;
+  bool restored_ = false;
 };
 
 }  // namespace torvi

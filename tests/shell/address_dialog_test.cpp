@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "foundation/strings/ascii.h"
+#include "running_browser.h"
+#include "shell/chrome/address_completion.h"
+#include "shell/main_window/main_window.h"
+#include "support/engine/loopback_server.h"
+
+namespace torvi {
+namespace {
+
+using platform::VirtualKey;
+
+TEST(AddressCompletionMatchesTest, TheTextBeginsTheAddressOrFollowsTheStartOfAPrefix) {
+  const struct {
+    std::u16string_view address;
+    std::u16string_view typed;
+    bool matches;
+  } kCases[] = {
+      {u"http://www.example.com/", u"exa", true},   {u"www.example.com/", u"exam", true},
+      {u"http://example.org/", u"example", true},   {u"https://www.example.net/", u"exa", true},
+      {u"http://www.example.com/", u"http", true},  {u"http://www.example.com/", u"ttp", true},
+      {u"http://e.com/example", u"example", false}, {u"http://www.example.com/", u"Exa", false},
+      {u"http://www.example.com/", u"", false},     {u"ftp://example.com/", u"example", false},
+  };
+  for (const auto& [address, typed, matches] : kCases)
+    EXPECT_EQ(AddressCompletionMatches(address, typed), matches) << ToUtf8(address) << " " << ToUtf8(typed);
+}
+
+class AddressDialogTest : public RunningBrowser {
+ protected:
+  void OpenGoTo() {
+    Robot().Do([] { MainWindow::Get().HandleCommand(MainCommand::GoTo); });
+    ASSERT_TRUE(Robot().WaitForText(u"www."));
+  }
+
+  LoopbackServer server_{[](const LoopbackServer::Exchange& exchange) {
+    exchange.Respond("<title>Alpha</title><p>The page", "Content-Type: text/html\r\n");
+  }};
+};
+
+// The history is asked for the first character; what follows narrows that list, matching case, and Backspace brings
+// back what the last character hid.
+TEST_F(AddressDialogTest, TypingNarrowsTheEntriesOfTheFirstCharacter) {
+  const std::string address = server_.Address("/Alpha");
+  Start("http://localhost" + address.substr(address.rfind(':')));
+  ASSERT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetTitle() == u"Alpha"; }));
+  OpenGoTo();
+  Robot().Type(u"l");
+  EXPECT_TRUE(Robot().WaitForText(u"Alpha"));
+  Robot().Type(u"O");
+  EXPECT_FALSE(Robot().Find(u"Alpha"));
+  Robot().Press(VirtualKey::Backspace);
+  EXPECT_TRUE(Robot().WaitForText(u"Alpha"));
+  Robot().Press(VirtualKey::F2);
+}
+
+// Up and Down keep to the field, the box and the list: with the list empty, Up from the field reaches the box, which
+// Space ticks without leaving the dialog, and Up from the box returns to the field.
+TEST_F(AddressDialogTest, TheArrowKeysMoveAmongTheFieldTheBoxAndTheList) {
+  Start();
+  OpenGoTo();
+  Robot().Press(VirtualKey::A, {.control = true});
+  Robot().Type(FromUtf8(server_.Address("/")));
+  Robot().Press(VirtualKey::Up);
+  Robot().Press(VirtualKey::Space);
+  Robot().Press(VirtualKey::Up);
+  Robot().Type(u"Alpha");
+  Robot().Press(VirtualKey::Return);
+  EXPECT_TRUE(WaitUntil([] { return MainWindow::Get().Tabs().size() == 2; }));
+  EXPECT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetTitle() == u"Alpha"; }));
+  Robot().Do([&] { EXPECT_EQ(MainWindow::Get().CurrentTab().GetAddress(), FromUtf8(server_.Address("/Alpha"))); });
+}
+
+}  // namespace
+}  // namespace torvi
