@@ -286,6 +286,10 @@ class NpapiPageTest : public PageTest {
           "<body style='margin:0'><div id=top style='height:10px'></div><embed id=p src=/data width=60 height=40"
           " windowed places><div style='height:3000px'></div><embed id=f src=/data width=60 height=40 windowed"
           " style='position:fixed;left:100px;top:20px'></body>");
+    if (path == "/see-through")
+      return page(
+          "<body style='margin:0;background:white'><embed id=p src=/data width=60 height=40 color=3366CC alpha=00>"
+          "<embed id=q src=/data width=60 height=40 color=3366CC alpha=00 transparent></body>");
     if (path == "/places")
       return page("<body style='margin:0'><embed id=p src=/data width=60 height=40 places></body>");
     if (path == "/screen")
@@ -461,6 +465,15 @@ TEST_F(NpapiPageTest, AWindowlessPluginsInvalidatedAreaIsRepaintedInAScrolledPag
   NpapiBrowserFunctions().invalidaterect(instance.Npp(), &rect);
   Settle();
   EXPECT_NE(Run("String(document.getElementById('p').paints)"), painted);
+}
+
+// What a plug-in draws in its surface covers its box, whatever its alpha, unless the plug-in said it is transparent.
+TEST_F(NpapiPageTest, OnlyATransparentPluginLetsThePageShowThroughItsSurface) {
+  Show("/see-through");
+  RunMessagesUntil([&] { return Run("document.getElementById('q').log").find("destroy") != std::string::npos; });
+  Settle();
+  EXPECT_EQ(PixelAt({30, 20}), 0x3366CCu);
+  EXPECT_EQ(PixelAt({90, 20}), 0xFFFFFFu);
 }
 
 // A windowless plug-in is told its window each time it is painted, also where nothing has moved.

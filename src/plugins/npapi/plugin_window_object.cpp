@@ -203,13 +203,17 @@ void PluginWindowObject::Paint(PaintDevice& device, const Rect& destination) {
   if (dirty.IsEmpty()) return;
   const Rect in_window = dirty.Offset(-window.Origin());
   screen_ = ScreenLayout{painter->Surface().Format(), painter->Surface().Stride()};
-  // What the plug-in draws into the screen must not be covered by a background that waits to be painted under it.
-  if (!surface_) device.FlushBackgroundsInPixels(dirty);
+  // What the plug-in draws must not be covered by a background that waits to be painted under it.
+  device.FlushBackgroundsInPixels(dirty);
   // Without a surface of its own the plug-in draws straight into the screen.
   void* const pixels = surface_ ? surface_->Surface().GetPixelAddress(in_window.Origin())
                                 : painter->Surface().GetPixelAddress(dirty.Origin());
   Send(NpEventPaint, {in_window.x, in_window.y, in_window.width, in_window.height}, pixels);
-  if (surface_) device.BlitImage(*surface_, surface_->Bounds(), destination);
+  if (!surface_) return;
+  // The surface is in the screen's pixels, one to one; only a plug-in that said it is transparent lets the page show
+  // through it.
+  const BlitOperation operation = instance_.IsTransparent() ? BlitOperation::Alpha : BlitOperation::Copy;
+  painter->Surface().Blit(surface_->Surface(), dirty, in_window.Origin(), {operation});
 }
 
 bool PluginWindowObject::OnPointer(PluginPointerAction action, Point point, int button, int extra) {

@@ -217,6 +217,10 @@ NPError New(NPMIMEType, NPP npp, uint16_t mode, int16_t argc, char* argn[], char
     if (!instance->args.empty()) instance->args += '&';
     instance->args += name + "=" + value;
     if (name == "color") instance->color = 0xFF000000u | static_cast<uint32_t>(std::stoul(value, nullptr, 16));
+    // After the colour: the alpha of what it draws, and whether it lets the page show through that.
+    if (name == "alpha")
+      instance->color = (instance->color & 0xFFFFFFu) | static_cast<uint32_t>(std::stoul(value, nullptr, 16)) << 24;
+    if (name == "transparent") browser->setvalue(npp, NPPVpluginTransparentBool, npp);
     if (name == "chunk") instance->chunk = std::stoi(value);
     if (name == "keys") instance->takes_keys = true;
     if (name == "places") instance->notes_places = true;
