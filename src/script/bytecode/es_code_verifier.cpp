@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
+#include <utility>
 
 #include "script/bytecode/es_function_code.h"
 
@@ -19,9 +21,13 @@ class Verifier {
   bool Verify() {
     if (!HasSoundHeader() || !Reach(0, 0)) return false;
     while (!unvisited_.empty()) {
-      const size_t position = unvisited_.back();
+      size_t position = unvisited_.back();
       unvisited_.pop_back();
-      if (!Visit(position)) return false;
+      // A run of instructions that fall through to the next is followed here, without the list.
+      do {
+        if (!Visit(position)) return false;
+        position = std::exchange(next_, kNoPosition);
+      } while (position != kNoPosition);
     }
     code_.temporary_count = static_cast<uint32_t>(temporaries_.size());
     return std::ranges::all_of(code_.constants, [this](EsCell* constant) {
@@ -36,12 +42,16 @@ class Verifier {
            (!code_.arguments_slot || *code_.arguments_slot < code_.variable_count);
   }
 
-  bool Reach(size_t position, int depth) {
+  /// A position not reached before is visited later: next, when `next` is asked for.
+  bool Reach(size_t position, int depth, bool next = false) {
     if (position >= depths_.size()) return false;
     if (depths_[position] != kUnreached) return depths_[position] == depth;
     depths_[position] = depth;
     code_.max_stack_depth = std::max<uint32_t>(code_.max_stack_depth, depth);
-    unvisited_.push_back(position);
+    if (next)
+      next_ = position;
+    else
+      unvisited_.push_back(position);
     return true;
   }
 
@@ -63,7 +73,7 @@ class Verifier {
     }
     const bool falls_through = opcode != Jump && opcode != JumpBack && opcode != JumpLong && opcode != Return &&
                                opcode != Throw && opcode != ReturnFromFinally;
-    return !falls_through || Reach(position + (opcode == PushDouble ? 3 : 1), depth);
+    return !falls_through || Reach(position + (opcode == PushDouble ? 3 : 1), depth, true);
   }
 
   std::optional<size_t> BranchTarget(size_t position, EsOperandKind kind) const {
@@ -117,6 +127,8 @@ class Verifier {
   const Verifier* outer_;
   std::vector<int> depths_;  ///< On entry to each word.
   std::vector<size_t> unvisited_;
+  static constexpr size_t kNoPosition = SIZE_MAX;
+  size_t next_ = kNoPosition;  ///< Reached from the instruction visited last, by falling through.
   std::unordered_map<uint32_t, uint32_t> temporaries_;
 };
 

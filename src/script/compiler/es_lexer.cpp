@@ -203,7 +203,18 @@ EsTokenKind EsLexer::ScanString(EsToken& token) {
 
 char16_t EsLexer::ScanEscape() {
   const char16_t c = source_[position_++];
-  if (const size_t index = WideView(u"bfnrtv").find(c); index != WideView::npos) return u"\b\f\n\r\t\v"[index];
+  switch (c) {
+    case 'b': return '\b';
+    case 'f': return '\f';
+    case 'n': return '\n';
+    case 'r': return '\r';
+    case 't': return '\t';
+    case 'v': return '\v';
+    case '"':
+    case '\'':
+    case '\\': return c;
+    default: break;
+  }
   if (ToLowerAscii(c) == 'u') return ScanHexDigits(4).value_or(c);
   if (ToLowerAscii(c) == 'x') return ScanHexDigits(2).value_or(c);
   if (!EsIsOctalDigit(c)) return c;

@@ -87,7 +87,16 @@ inline bool EsRegExpMatcher::Step(const EsRegExpNode& node, int64_t& budget) {
     case Kind::NotWordBoundary: return IsWordAt(position_ - 1) == IsWordAt(position_);
     case Kind::BackReference: return MatchReference(node.index);
     case Kind::NamedReference: return MatchReference(program_->names[node.index].group);
-    case Kind::Alternative: stack_.push_back({Backtrack::Kind::Retry, target, position_}); break;
+    case Kind::Alternative: {
+      // A way whose first node takes a unit that is not there fails before it changes anything, so the next way is
+      // taken at once, as going back to it would.
+      const EsRegExpNode& first = program_->nodes[node_];
+      if (first.TakesOneUnit() && (position_ >= Length() || !MatchesUnit(first, subject_[position_])))
+        node_ = target;
+      else
+        stack_.push_back({Backtrack::Kind::Retry, target, position_});
+      break;
+    }
     case Kind::Jump: node_ = target; break;
     case Kind::OpenGroup: SetRegister(GroupRegister(node.index, kCaptureStart), position_); break;
     case Kind::CloseGroup:
