@@ -56,11 +56,14 @@ class EsEngine final : public Singleton<EsEngine> {
   static constexpr size_t kCallStubCount = 8;
   std::array<EsFunctionCode*, kCallStubCount> call_stubs{};
   /// The code of short texts given to eval lately, by a hash of the text: pages eval the same few texts over and over.
+  /// Each hash has a set of places, the one used last first, so that texts of one hash taken in turn are all kept.
   struct EvalCode {
     EsString* text = nullptr;
     EsFunctionCode* code = nullptr;
   };
-  static constexpr size_t kEvalCodeCount = 16;
+  static constexpr size_t kEvalCodeSets = 32;
+  static constexpr size_t kEvalCodeWays = 2;
+  static constexpr size_t kEvalCodeCount = kEvalCodeSets * kEvalCodeWays;
   static constexpr size_t kMaxEvalTextToKeep = 512;
   std::array<EvalCode, kEvalCodeCount> eval_codes{};
 

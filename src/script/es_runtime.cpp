@@ -1,5 +1,8 @@
 #include "script/es_runtime.h"
 
+#include <algorithm>
+#include <span>
+
 #include "script/es_engine.h"
 #include "script/library/es_library.h"
 #include "script/objects/es_regexp_object.h"
@@ -108,16 +111,24 @@ void EsRuntime::Trace(EsHeap& heap) {
 
 EsFunctionCode& EsCompileEval(const EsString& text) {
   // Compiled code depends on its text alone, and running it changes nothing in it that a later run relies on.
-  EsEngine::EvalCode* kept = nullptr;
+  std::span<EsEngine::EvalCode> kept;
   if (text.Length() <= EsEngine::kMaxEvalTextToKeep) {
     uint32_t hash = 2166136261u;
     for (const char16_t unit : text.Text()) hash = (hash ^ unit) * 16777619u;
-    kept = &EsEngine::Get().eval_codes[hash % EsEngine::kEvalCodeCount];
-    if (kept->text && kept->text->Equals(text)) return *kept->code;
+    kept = std::span(EsEngine::Get().eval_codes)
+               .subspan(hash % EsEngine::kEvalCodeSets * EsEngine::kEvalCodeWays, EsEngine::kEvalCodeWays);
+    for (auto way = kept.begin(); way != kept.end(); ++way) {
+      if (!way->text || !way->text->Equals(text)) continue;
+      std::rotate(kept.begin(), way, way + 1);
+      return *kept.front().code;
+    }
   }
   EsFunctionCode* code = EsCompile({.source_pieces = {text.Text()}, .keep_completion_value = true, .is_eval = true});
   if (!code) EsThrowError(EsErrorKind::SyntaxError);
-  if (kept) *kept = {const_cast<EsString*>(&text), code};
+  if (!kept.empty()) {
+    std::shift_right(kept.begin(), kept.end(), 1);
+    kept.front() = {const_cast<EsString*>(&text), code};
+  }
   return *code;
 }
 

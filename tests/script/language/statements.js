@@ -74,6 +74,11 @@ lists.push(listed(second), listed(first));
 for (var outer in first) for (var inner in second) lists.push(outer + inner);
 is(lists, ["p,q", "p,q", "p,q,r", "p,q,s", "0,p,q", "p,q", "p0", "pp", "pq", "q0", "qp", "qq"]);
 
+// Short texts evaluated in turn, more of them than are kept compiled, each give their own value every time.
+var evaluated = [];
+for (var round = 0; round < 3; round++) for (var n = 0; n < 100; n++) evaluated.push(eval(n + "+" + round));
+is([evaluated.length, evaluated[99], evaluated[150], evaluated[299]], [300, 99, 51, 101]);
+
 is([eval("1; if (0) 2"), eval("try { 3 } finally { 4 }"), eval("var v = 1 var w = 2\nv\n++w"), eval(5), eval("5; debugger")], [1, 3, 3, 5, 5]);
 is([delete v, delete steps], [true, false]);
 var malformed = ["return", "a: a: ;", "break", "a: { continue a; }", "goto b", "goto a; with (x) a: ;", "for (var a, b in c);",
