@@ -192,5 +192,20 @@ TEST_F(PageZoom, APageAsWideAsTheDeviceFillsTheScreenAtEveryZoom) {
   Robot().Do([&] { EXPECT_LE(ZupoWindowGetDocumentSize(MainWindow::Get().CurrentApiWindow()).width, in.view.width); });
 }
 
+// The browser's own pages, and the page that shows another's source under the name "Page Info", are drawn at the
+// zoom they bring, also in an ordinary tab; a web page in the desktop layout may be zoomed.
+TEST_F(PageZoom, TheBrowsersOwnPagesAndSourcePagesKeepTheirOwnZoom) {
+  Start(server_.Address("/"));
+  ASSERT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetTitle() == u"Reading"; }));
+  Robot().Do([] { EXPECT_FALSE(MainWindow::Get().CurrentTab().HasOwnZoom()); });
+  for (const auto& [address, shown] :
+       {std::pair<std::u16string_view, std::u16string_view>{u"torvi:about", u"torvi:about"},
+        {u"torvi:1", u"Page Info"}}) {
+    Robot().Do([address] { ZupoWindowOpenUrl(MainWindow::Get().CurrentApiWindow(), address); });
+    ASSERT_TRUE(WaitUntil([shown] { return MainWindow::Get().CurrentTab().GetAddress() == shown; })) << ToUtf8(address);
+    Robot().Do([] { EXPECT_TRUE(MainWindow::Get().CurrentTab().HasOwnZoom()); });
+  }
+}
+
 }  // namespace
 }  // namespace torvi

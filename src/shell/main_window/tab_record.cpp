@@ -10,6 +10,8 @@ namespace {
 
 constexpr WideView kInternalScheme = u"torvi:";
 constexpr WideView kHelpFolderAddress = u"file://localhost/Application%20Data/Torvi9/help/";
+/// What a page that shows another page's source is called in place of its address.
+constexpr WideView kSourcePageAddress = u"Page Info";
 /// As a least zoom, this stands for the greatest that the screen allows.
 constexpr int kFullSizeZoom = 1000;
 constexpr WideView kSettingsFolder = u"/Torvi9/Settings";
@@ -61,7 +63,7 @@ void TabRecord::OnLoadingFinished(ZupoLoadResult result) {
 
 void TabRecord::OnAddressChanged(WideView address) {
   const bool is_same_page = WithoutFragment(address) == WithoutFragment(address_);
-  address_ = IsSourcePage(address) ? u"Page Info" : address;
+  address_ = IsSourcePage(address) ? kSourcePageAddress : address;
   if (!is_same_page) ApplyZoomLimits(ZupoWindowGetLayoutMode(window_));
 }
 
@@ -78,8 +80,8 @@ void TabRecord::ApplyZoomLimits(ZupoLayoutMode mode) {
       address_.find(kSettingsFolder) != address_.npos || (kind_ == TabKind::Settings && address_.empty());
   own_zoom_ =
       !is_settings_page && (IsSpecial() || mode != ZupoLayoutMode::Desktop || address_.starts_with(kInternalScheme) ||
-                            address_.starts_with(kHelpFolderAddress) || address_.find(u"http://wap") != address_.npos ||
-                            ZupoWindowGetDocumentMark(window_));
+                            address_.starts_with(kSourcePageAddress) || address_.starts_with(kHelpFolderAddress) ||
+                            address_.find(u"http://wap") != address_.npos || ZupoWindowGetDocumentMark(window_));
   if (is_settings_page) {
     ZupoViewSetMinZoom(window_, MainWindow::Get().GetPageView().Width() * 100 / kSettingsPageWidth);
   } else {
