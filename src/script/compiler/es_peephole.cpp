@@ -127,6 +127,7 @@ class Peephole {
       case CheckType:
       case ToObject:
       case GetProperty:
+      case GetElement:
       case Pop:
       case Negate:
       case Subtract:
@@ -147,8 +148,12 @@ class Peephole {
       return Replace(3, {Back(1), Back(0)});
     if (size_ >= 5 && EndsWith({PushDouble, kFiller, kFiller, operation}) && ConvertsBothOperands(Back(4), operation))
       return Replace(5, {Back(3), Back(2), Back(1), Back(0)});
-    // GetProperty makes the same check, and reads from a primitive without wrapping it.
+    // GetProperty makes the same check, and reads from a primitive without wrapping it. So does GetElement, which
+    // may check after a key that is a constant, and which makes its key primitive itself.
     if (EndsWith({ToObject, GetProperty})) return Replace(2, {Back(0)});
+    if (EndsWith({ToPropertyKey, GetElement})) return Replace(2, {Back(0)});
+    if (size_ >= 3 && operation == GetElement && Back(2).Opcode() == ToObject && IsConstantPush(Back(1)))
+      return Replace(3, {Back(1), Back(0)});
     if (EndsWith({ToObject, Dup, GetProperty})) return Replace(3, {Back(1), Back(0)});
     return false;
   }
@@ -272,12 +277,15 @@ void EsEmitter::DropConversionsOfPrimitiveLocals(uint32_t first_local, std::opti
     if (next.Opcode() == ToPrimitive || next.Opcode() == ToPropertyKey || waits) next = EsInstruction::Make(Nop);
   }
   // Nothing but the function's own code writes its variables, so the conversion of a left operand may wait past a
-  // right one that is a variable for the operator that converts both itself, the left one first.
+  // right one that is a variable for the operator that converts both itself, the left one first, and an element's
+  // base for the read of the element.
   for (size_t position = 0; position + 2 < code.size(); ++position) {
     if (code[position + 1].Opcode() != GetLocal) continue;
     size_t operation = position + 2;
     while (operation + 1 < code.size() && code[operation].Opcode() == Nop) ++operation;
-    if (ConvertsBothOperands(code[position], code[operation].Opcode())) code[position] = EsInstruction::Make(Nop);
+    const bool element_read = code[position].Opcode() == ToObject && code[operation].Opcode() == GetElement;
+    if (ConvertsBothOperands(code[position], code[operation].Opcode()) || element_read)
+      code[position] = EsInstruction::Make(Nop);
   }
 }
 

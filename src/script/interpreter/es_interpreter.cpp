@@ -407,10 +407,24 @@ EsString* TryJoin(EsValue a, EsValue b) {
   return b.IsInt32() ? EsString::Concat(*a.AsString(), EsIntegerText(b.AsInt32()).View()) : nullptr;
 }
 
+/// A character of a string, as a string of its own when the engine keeps one for it.
+EsString* KeptCharacterAt(EsValue text, EsValue index) {
+  if (!text.IsString() || !index.IsInt32()) return nullptr;
+  const WideView units = text.AsString()->Text();
+  const auto position = static_cast<uint32_t>(index.AsInt32());
+  if (position >= units.size()) return nullptr;
+  const auto& kept = EsEngine::Get().single_units;
+  return units[position] < kept.size() ? kept[units[position]] : nullptr;
+}
+
 bool TryGetElement(EsValue*& sp) {
-  const EsValue* element = FindPlainElement(sp[-2], sp[-1]);
-  if (!element) return false;
-  (--sp)[-1] = *element;
+  if (const EsValue* element = FindPlainElement(sp[-2], sp[-1])) {
+    (--sp)[-1] = *element;
+    return true;
+  }
+  EsString* const character = KeptCharacterAt(sp[-2], sp[-1]);
+  if (!character) return false;
+  (--sp)[-1] = EsValue(character);
   return true;
 }
 

@@ -97,7 +97,10 @@ void EsInterpreter::ExecutePropertyAccess(EsInstruction instruction) {
   const auto key_at = [&](int depth) { return EsToPropertyKey(Top(depth)); };
   switch (instruction.Opcode()) {
     case EsOpcode::GetProperty: return GetProperty(Top(), name(), 1);
-    case EsOpcode::GetElement: return GetProperty(Top(1), key_at(0), 2);
+    case EsOpcode::GetElement:
+      // The code may leave the key's conversion to the read, which checks the base first.
+      if (Top().IsObject() && !Top(1).IsNullOrUndefined()) return ConvertAndRepeat(Top(), EsHint::String);
+      return GetProperty(Top(1), key_at(0), 2);
     case EsOpcode::PutProperty: return PutProperty(BaseObject(Top(1), name()), name(), 2);
     case EsOpcode::PutIndex:
       return PutProperty(BaseObject(Top(1), EsKey(instruction.Operand())), EsKey(instruction.Operand()), 2);

@@ -133,3 +133,18 @@ cases([
   "String(new Boolean(true))", "true",
   "Boolean()", false
 ]);
+
+// Characters and properties of a string read by index, from a function's own variables and constants. The base is
+// checked before the key is made primitive, which is done once.
+String.prototype.extra = "x";
+function characters(text, i, key) {
+  return [text[i], text[0], text[5], text[-1], text[1.5], text[key], text["length"], text[i + 1]].join("|");
+}
+var asked = 0, one = {toString: function () { asked++; return "1"; }};
+is([characters("abc", 1, "extra"), characters("\u0101\u0102", 0, one), characters(new String("ab"), 1, "charAt").slice(0, 4), asked],
+   ["b|a||||x|3|c", "\u0101|\u0101||||\u0102|2|\u0102", "b|a|", 1]);
+function element(base, key) { try { return base[key]; } catch (e) { return e.name; } }
+var refused = {toString: function () { throw "key"; }};
+is([element(null, 1), element(undefined, "a"), element(null, refused), element(5, 0), element("z", 0), element("z", one)],
+   ["TypeError", "TypeError", "TypeError", undefined, "z", undefined]);
+delete String.prototype.extra;
