@@ -45,9 +45,9 @@ void EsEngine::RunCollection() {
 void EsEngine::ShrinkAtomTable() {
   constexpr size_t kKeptBuckets = 4096;
   constexpr size_t kSpareBucketsPerName = 4;
-  if (atom_table.bucket_count() <= kKeptBuckets + kSpareBucketsPerName * atom_table.size()) return;
+  if (atom_table.Capacity() <= kKeptBuckets + kSpareBucketsPerName * atom_table.Size()) return;
   // Without room for a new table the old one serves as well.
-  IgnoreStatus(TrapFrame::Run([this] { atom_table.rehash(0); }));
+  IgnoreStatus(TrapFrame::Run([this] { atom_table.Shrink(); }));
 }
 
 void EsEngine::Roots::Trace(EsHeap& heap) {

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "script/es_error.h"
+#include "script/heap/es_atom_table.h"
 #include "script/heap/es_string.h"
 
 namespace torvi {
@@ -44,7 +45,7 @@ class EsEngine final : public Singleton<EsEngine> {
   void RunCollection();
 
   EsHeap heap;
-  std::unordered_map<WideView, EsAtom*> atom_table;
+  EsAtomTable atom_table;
   std::optional<EsNames> names;
   /// The strings of one unit below this are shared atoms, made when first asked for.
   static constexpr size_t kSharedUnitCount = 256;

@@ -1,4 +1,5 @@
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -132,6 +133,24 @@ class CountedCell : public EsCell {
  protected:
   void Trace(EsHeap&) override {}
 };
+
+TEST_F(HeapTest, TheAtomTableFindsEveryNameItHoldsWhateverWasRemovedAroundIt) {
+  // Enough names that their searches run into one another; every third one is removed, then the table shrinks.
+  EsAtomTable table;
+  std::vector<EsAtom*> atoms;
+  for (int i = 0; i < 3000; ++i) {
+    EsAtom* atom = EsAtom::MakeUnique(FromLatin1("name " + std::to_string(i)));
+    EsHeap::Get().Protect(*atom);
+    atoms.push_back(atom);
+    table.Add(*atom, EsAtomTable::HashOf(atom->Text()));
+  }
+  for (size_t i = 0; i < atoms.size(); i += 3) table.Remove(*atoms[i]);
+  table.Shrink();
+  EXPECT_EQ(table.Size(), 2000u);
+  for (size_t i = 0; i < atoms.size(); ++i)
+    EXPECT_EQ(table.Find(atoms[i]->Text(), EsAtomTable::HashOf(atoms[i]->Text())), i % 3 ? atoms[i] : nullptr) << i;
+  for (EsAtom* atom : atoms) EsHeap::Get().Unprotect(*atom);
+}
 
 TEST_F(HeapTest, AProtectedCellLivesUntilItIsLetGoAsOftenAsItWasProtected) {
   // Enough cells for the table to grow several times and for runs of neighbours to be broken in every order.

@@ -90,6 +90,8 @@ bool EsLexer::SkipSpaceAndComments(bool& passed_line_break) {
         break;
     }
     const char16_t c = Peek();
+    // Nothing else that is passed over begins with any other ASCII unit.
+    if (c < kEsAsciiCount && c != '/' && c != '<' && c != '\\' && c != '\v' && c != '\f') return true;
     if (IsSpace(c) || EsIsLineTerminator(c)) {
       passed_line_break |= EsIsLineTerminator(c);
       ++position_;

@@ -157,14 +157,15 @@ EsAtom::EsAtom(WideView text)
 }
 
 EsAtom::~EsAtom() {
-  if (!unique_) EsEngine::Get().atom_table.erase(Text());
+  if (!unique_) EsEngine::Get().atom_table.Remove(*this);
 }
 
 EsAtom* EsAtom::FromText(WideView text) {
-  auto& table = EsEngine::Get().atom_table;
-  if (const auto found = table.find(text); found != table.end()) return found->second;
+  EsAtomTable& table = EsEngine::Get().atom_table;
+  const uint32_t hash = EsAtomTable::HashOf(text);
+  if (EsAtom* const found = table.Find(text, hash)) return found;
   EsAtom* atom = MakeUnique(text);
-  table.emplace(atom->Text(), atom);
+  table.Add(*atom, hash);
   atom->unique_ = false;
   return atom;
 }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/strings/wide_string.h"
+
+namespace torvi {
+
+class EsAtom;
+
+/// The atoms of the engine, found by their text. Names are looked up at every identifier the compiler reads and at
+/// every property that a computed string names, so the table is open: a power-of-two array of places, at most half
+/// full, each keeping the hash of its atom's text beside it, searched place by place from the one the hash names.
+class EsAtomTable {
+ public:
+  static uint32_t HashOf(WideView text);
+
+  EsAtom* Find(WideView text, uint32_t hash) const;
+  /// No atom of the same text may be in the table.
+  void Add(EsAtom& atom, uint32_t hash);
+  void Remove(const EsAtom& atom);
+
+  size_t Size() const { return count_; }
+  size_t Capacity() const { return places_.size(); }
+  /// Makes the array as small as the atoms in it allow.
+  void Shrink();
+
+ private:
+  struct Place {
+    EsAtom* atom = nullptr;
+    uint32_t hash = 0;
+  };
+  static constexpr size_t kFirstCapacity = 256;
+
+  size_t Mask() const { return places_.size() - 1; }
+  void Resize(size_t capacity);
+  void Put(EsAtom& atom, uint32_t hash);
+
+  std::vector<Place> places_;
+  size_t count_ = 0;
+};
+
+}  // namespace torvi
