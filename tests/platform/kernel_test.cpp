@@ -43,6 +43,29 @@ TEST(MessageWindow, DeliversOnItsOwnThreadInOrder) {
   EXPECT_EQ(answer, 2);
 }
 
+TEST(MessageWindow, ARegisteredNameKeepsItsNumberWhoeverAsks) {
+  const uint32_t first = RegisterWindowMessage(u"Torvi test: one");
+  const uint32_t second = RegisterWindowMessage(u"Torvi test: two");
+  EXPECT_GE(first, kFirstRegisteredMessage);
+  EXPECT_NE(first, second);
+  uint32_t from_thread = 0;
+  Thread thread;
+  ASSERT_EQ(thread.Start([&] { from_thread = RegisterWindowMessage(u"Torvi test: one"); }), STATUS_OK);
+  thread.WaitForExit();
+  EXPECT_EQ(from_thread, first);
+  EXPECT_NE(RegisterWindowMessage(u"torvi test: one"), first);
+  EXPECT_EQ(RegisterWindowMessage(u""), 0u);
+
+  std::vector<uint32_t> received;
+  MessageWindow window("Registered", [&](const WindowMessage& message) {
+    received.push_back(message.id);
+    return 0;
+  });
+  EXPECT_TRUE(PostWindowMessage(window.Handle(), {second, 1, 2}));
+  EXPECT_TRUE(PumpWindowMessages());
+  EXPECT_THAT(received, testing::ElementsAre(second));
+}
+
 TEST(MessageWindow, TakesItsMessagesWithItAndReleasesASender) {
   auto window = std::make_unique<MessageWindow>("Test", [](const WindowMessage&) { return 1; });
   const WindowHandle handle = window->Handle();

@@ -4,6 +4,7 @@
 #include <list>
 #include <map>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "platform/kernel/kernel_lock.h"
@@ -35,6 +36,7 @@ thread_local std::optional<int> quit_code;
 // Guarded by the kernel lock, as the queues are.
 std::map<WindowHandle, WindowRecord> windows;
 uintptr_t last_handle = 0;
+std::map<std::u16string, uint32_t, std::less<>> registered_messages;
 
 void GiveAnswer(Answer* answer, intptr_t value) {
   if (!answer) return;
@@ -92,6 +94,20 @@ MessageWindow::~MessageWindow() {
     if (queued.window == this) GiveAnswer(queued.answer, 0);
     return queued.window == this;
   });
+}
+
+uint32_t RegisterWindowMessage(std::u16string_view name) {
+  if (name.empty()) return 0;
+  KernelLock lock;
+  if (const auto found = registered_messages.find(name); found != registered_messages.end()) return found->second;
+  const uint32_t number = kFirstRegisteredMessage + static_cast<uint32_t>(registered_messages.size());
+  if (number > kLastRegisteredMessage) return 0;
+  try {
+    registered_messages.emplace(name, number);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  return number;
 }
 
 bool IsWindow(WindowHandle window) {

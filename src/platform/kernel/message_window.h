@@ -16,6 +16,9 @@ enum class WindowHandle : uintptr_t { None = 0 };
 /// The first message number that is a window's own to define.
 inline constexpr uint32_t WM_USER = 0x400;
 inline constexpr uint32_t WM_APP = 0x8000;
+/// Numbers from here on name messages that processes agree on by name.
+inline constexpr uint32_t kFirstRegisteredMessage = 0xC000;
+inline constexpr uint32_t kLastRegisteredMessage = 0xFFFF;
 
 struct WindowMessage {
   uint32_t id = 0;
@@ -45,6 +48,10 @@ class MessageWindow {
   Procedure procedure_;
   WindowHandle handle_;
 };
+
+/// The number of the message called `name`: the same for every caller that registers the name, whichever comes
+/// first. Names differ by case. 0 for an empty name, or when every number is taken.
+uint32_t RegisterWindowMessage(std::u16string_view name);
 
 bool IsWindow(WindowHandle window);
 /// A window of this process.
