@@ -74,7 +74,7 @@ inline void EsRegExpMatcher::SetRegister(int index, int value) {
 }
 
 /// `node_` is past the node already. False when it does not match.
-inline bool EsRegExpMatcher::Step(const EsRegExpNode& node, int64_t& budget) {
+[[gnu::always_inline]] inline bool EsRegExpMatcher::Step(const EsRegExpNode& node, int64_t& budget) {
   const bool multiline = program_->options.multiline;
   const int target = node_ - 1 + node.distance;
   switch (node.kind) {
@@ -125,7 +125,7 @@ inline bool EsRegExpMatcher::Step(const EsRegExpNode& node, int64_t& budget) {
   return true;
 }
 
-bool EsRegExpMatcher::RepeatUnit(const EsRegExpNode& node, int64_t& budget) {
+[[gnu::always_inline]] inline bool EsRegExpMatcher::RepeatUnit(const EsRegExpNode& node, int64_t& budget) {
   const EsRegExpNode& unit = program_->nodes[node_++];
   const int start = position_;
   const int limit = start + std::min(node.max, Length() - start);
@@ -178,7 +178,7 @@ bool EsRegExpMatcher::EndLookahead() {
   return positive;
 }
 
-bool EsRegExpMatcher::GoBack() {
+[[gnu::always_inline]] inline bool EsRegExpMatcher::GoBack() {
   while (!stack_.empty()) {
     const Backtrack entry = stack_.back();
     if (entry.kind != Backtrack::Kind::GiveBack || --stack_.back().position == entry.limit) stack_.pop_back();
