@@ -947,9 +947,8 @@ void EsInterpreter::RunInstructions() {
     std::memmove(locals + local_count, locals + bound, (argument_count - bound) * sizeof(EsValue));
   std::fill(locals + bound, locals + local_count, EsValue());
   sp = locals + local_count + (argument_count - bound);
-  return &frames_.emplace_back(Frame{&code, code.words.data(), &function->runtime, function->scope, function->scope,
-                                     base, locals, sp, nullptr, argument_count, Frame::kNone, Frame::kNone,
-                                     Frame::Kind::Call});
+  return &frames_.emplace_back(&code, &function->runtime, function->scope, base, locals, sp, argument_count,
+                               Frame::Kind::Call);
 }
 
 void EsInterpreter::Execute(EsInstruction instruction) {

@@ -73,6 +73,23 @@ class EsInterpreter final : public EsRootHolder {
     enum class Kind : uint8_t { Program, Call, Construct, EngineCall };
     static constexpr int kNone = -1;
 
+    /// Made in place, as calls make one each.
+    Frame(EsFunctionCode* frame_code, EsRuntime* frame_runtime, EsScopeLink* frame_scope, EsValue* frame_base,
+          EsValue* frame_locals, EsValue* frame_floor, uint32_t frame_argument_count, Kind frame_kind)
+        : code(frame_code),
+          pc(frame_code->words.data()),
+          runtime(frame_runtime),
+          scope(frame_scope),
+          closure(frame_scope),
+          base(frame_base),
+          locals(frame_locals),
+          floor(frame_floor),
+          arguments(nullptr),
+          argument_count(frame_argument_count),
+          pending_argument_count(kNone),
+          result_index(kNone),
+          kind(frame_kind) {}
+
     EsFunctionCode* code;
     const EsInstruction* pc;
     EsRuntime* runtime;

@@ -316,8 +316,7 @@ EsInterpreter::Frame& EsInterpreter::PushFrame(EsFunctionCode& code, EsRuntime& 
   } else {
     sp_ = std::fill_n(sp_, local_count, EsValue());
   }
-  return frames_.emplace_back(Frame{&code, code.words.data(), &runtime, scope, scope, arguments - 2, locals, sp_,
-                                    nullptr, argument_count, Frame::kNone, Frame::kNone, kind});
+  return frames_.emplace_back(&code, &runtime, scope, arguments - 2, locals, sp_, argument_count, kind);
 }
 
 /// Objects that a constructor makes get room in their cells for this many properties at most.
@@ -454,7 +453,7 @@ void EsInterpreter::Unwind(EsValue exception) {
     stop_ = Stop::Uncaught;
     return;
   }
-  frames_.resize(handlers_.back().frame_count);
+  frames_.erase(frames_.begin() + static_cast<std::ptrdiff_t>(handlers_.back().frame_count), frames_.end());
   const Handler handler = PopHandler(false);
   Frame& frame = Current();
   frame.pc = handler.pc;
