@@ -287,6 +287,27 @@ void EsEmitter::DropConversionsOfPrimitiveLocals(uint32_t first_local, std::opti
     if (ConvertsBothOperands(code[position], code[operation].Opcode()) || element_read)
       code[position] = EsInstruction::Make(Nop);
   }
+  // So may an element's base and key for its write, which makes its key primitive itself, when the value as well as
+  // the key is a variable or a constant.
+  const auto past_nops = [this](size_t position) {
+    while (position + 1 < code.size() && code[position].Opcode() == Nop) ++position;
+    return position;
+  };
+  const auto simple_push = [](EsInstruction instruction) {
+    return instruction.Opcode() == GetLocal || IsConstantPush(instruction);
+  };
+  for (size_t position = 0; position + 3 < code.size(); ++position) {
+    if (code[position].Opcode() != ToObject) continue;
+    const size_t key = past_nops(position + 1);
+    if (!simple_push(code[key])) continue;
+    const size_t after_key = past_nops(key + 1);
+    const bool converts_key = code[after_key].Opcode() == ToPropertyKey;
+    const size_t value = converts_key ? past_nops(after_key + 1) : after_key;
+    if (!simple_push(code[value]) || value + 1 >= code.size() || code[past_nops(value + 1)].Opcode() != PutElement)
+      continue;
+    code[position] = EsInstruction::Make(Nop);
+    if (converts_key) code[after_key] = EsInstruction::Make(Nop);
+  }
 }
 
 void EsEmitter::ThreadJumps() {

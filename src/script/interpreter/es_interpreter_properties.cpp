@@ -98,13 +98,15 @@ void EsInterpreter::ExecutePropertyAccess(EsInstruction instruction) {
   switch (instruction.Opcode()) {
     case EsOpcode::GetProperty: return GetProperty(Top(), name(), 1);
     case EsOpcode::GetElement:
-      // The code may leave the key's conversion to the read, which checks the base first.
+      // The code may leave the key's conversion to the read or write, which checks the base first.
       if (Top().IsObject() && !Top(1).IsNullOrUndefined()) return ConvertAndRepeat(Top(), EsHint::String);
       return GetProperty(Top(1), key_at(0), 2);
     case EsOpcode::PutProperty: return PutProperty(BaseObject(Top(1), name()), name(), 2);
     case EsOpcode::PutIndex:
       return PutProperty(BaseObject(Top(1), EsKey(instruction.Operand())), EsKey(instruction.Operand()), 2);
-    case EsOpcode::PutElement: return PutProperty(BaseObject(Top(2), key_at(1)), key_at(1), 3);
+    case EsOpcode::PutElement:
+      if (Top(1).IsObject() && !Top(2).IsNullOrUndefined()) return ConvertAndRepeat(Top(1), EsHint::String);
+      return PutProperty(BaseObject(Top(2), key_at(1)), key_at(1), 3);
     case EsOpcode::DeleteElement:
       return Replace(2, EsValue::Boolean(!Top(1).IsObject() || access_.Remove(ToObject(Top(1)), key_at(0))));
     case EsOpcode::In: return Replace(2, EsValue::Boolean(access_.Has(ToObject(Top()), key_at(1))));

@@ -148,3 +148,13 @@ var refused = {toString: function () { throw "key"; }};
 is([element(null, 1), element(undefined, "a"), element(null, refused), element(5, 0), element("z", 0), element("z", one)],
    ["TypeError", "TypeError", "TypeError", undefined, "z", undefined]);
 delete String.prototype.extra;
+function written(base, value) {
+  var key = 1;
+  try { base[key] = value; base[0] = 7; } catch (e) { return e.name; }
+  return [base[key], base[0]].join();
+}
+is([written([], "v"), written("ab", "v"), written(null, 1), written(undefined, 1), written(3, 1)], ["v,7", "b,a", "TypeError", "TypeError", ","]);
+var made = 0;
+function keyed(base, make) { var key = make(); try { base[key] = 5; } catch (e) { return e.name + made; } return base[1] + "," + made; }
+function makeKey() { return {toString: function () { made++; return "1"; }}; }
+is([keyed([], makeKey), keyed(null, makeKey), keyed({}, makeKey)], ["5,1", "TypeError1", "5,2"]);
