@@ -16,6 +16,8 @@ EsValue ConstructString(EsCall& call) {
 }
 
 EsValue FromCharCode(EsCall& call) {
+  // Most calls make a single unit, which is a string of its own.
+  if (call.arguments.size() == 1) return EsValue(EsString::FromUnit(static_cast<char16_t>(EsToUint32(call[0]))));
   WideString text;
   for (const EsValue code : call.arguments) text += static_cast<char16_t>(EsToUint32(code));
   return EsValue(EsString::FromText(text));

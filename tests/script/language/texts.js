@@ -9,6 +9,7 @@ cases([
   "String.fromCharCode()", "",
   "String.fromCharCode(65, 66.7, 65601)", "ABA",
   "String.fromCharCode(\"65\")", "A",
+  "String.fromCharCode(65601) + String.fromCharCode(-1).charCodeAt(0)", "A65535",
   "\"abc\".charAt(-1)", "",
   "\"abc\".charAt(1.9)", "b",
   "\"abc\".charAt(NaN)", "a",
