@@ -55,6 +55,12 @@ void DisplayWindow::SetPosition(Point position) {
   for (PluginWindow& window : plugin_windows_) window.ReportPosition();
 }
 
+Size DisplayWindow::GetClipSize() const {
+  const Rect on_screen = Rect::At(GetScreenPosition(), GetSize());
+  DisplayScreen* const screen = Screen();
+  return (screen ? on_screen.Intersection(screen->RootView().GetRect()) : on_screen).GetSize();
+}
+
 void DisplayWindow::SetPointerShape(CursorShape shape) {
   if (shape == pointer_shape_) return;
   pointer_shape_ = shape;

@@ -72,6 +72,9 @@ class DisplayWindow {
   void SetMaximumSize(Size size) { maximum_size_ = size; }
   Point GetPosition() const { return view_.GetRect().Origin(); }
   void SetPosition(Point position);
+  Point GetScreenPosition() const { return view_.ToScreen({}); }
+  /// The size of the part of the window that its screen can show.
+  Size GetClipSize() const;
 
   CursorShape GetPointerShape() const { return pointer_shape_; }
   void SetPointerShape(CursorShape shape);
@@ -79,6 +82,7 @@ class DisplayWindow {
 
   /// From now on the hosted window follows this one's position and activation.
   void AddPluginWindow(PluginWindow& window);
+  const List<PluginWindow>& PluginWindows() const { return plugin_windows_; }
   void NotifyAdaptiveZoom(bool running);
 
  private:
