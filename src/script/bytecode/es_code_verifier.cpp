@@ -43,7 +43,7 @@ class Verifier {
   }
 
   /// A position not reached before is visited later: next, when `next` is asked for.
-  bool Reach(size_t position, int depth, bool next = false) {
+  [[gnu::always_inline]] bool Reach(size_t position, int depth, bool next = false) {
     if (position >= depths_.size()) return false;
     if (depths_[position] != kUnreached) return depths_[position] == depth;
     depths_[position] = depth;
@@ -55,7 +55,7 @@ class Verifier {
     return true;
   }
 
-  bool Visit(size_t position) {
+  [[gnu::always_inline]] bool Visit(size_t position) {
     EsInstruction& instruction = code_.words[position];
     const EsOpcode opcode = instruction.Opcode();
     const EsOpcodeInfo& info = EsInfoOf(opcode);

@@ -82,13 +82,17 @@ EsToken EsLexer::ScanToken() {
 bool EsLexer::SkipSpaceAndComments(bool& passed_line_break) {
   while (true) {
     // Runs of plain spaces and line breaks, which indent most lines, are passed in a loop of their own.
-    for (; position_ < source_.size(); ++position_) {
-      const char16_t c = source_[position_];
+    size_t position = position_;
+    bool line_break = false;
+    for (; position < source_.size(); ++position) {
+      const char16_t c = source_[position];
       if (c == '\n' || c == '\r')
-        passed_line_break = true;
+        line_break = true;
       else if (c != ' ' && c != '\t')
         break;
     }
+    position_ = position;
+    passed_line_break |= line_break;
     const char16_t c = Peek();
     // Nothing else that is passed over begins with any other ASCII unit.
     if (c < kEsAsciiCount && c != '/' && c != '<' && c != '\\' && c != '\v' && c != '\f') return true;
