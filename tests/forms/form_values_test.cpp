@@ -193,6 +193,35 @@ TEST_F(FormValueTest, RadioButtonsOfOneNameInAnyCaseAreOneGroup) {
   EXPECT_TRUE(HasState("b", kIndeterminate));
 }
 
+TEST_F(FormValueTest, ARadioWithoutANameIsInNoGroup) {
+  // Inside a form and out of one, checked by the markup, by script and by the stylus: no unnamed radio takes the
+  // check from another.
+  for (const char* const wrap : {"<form>%s</form>", "%s"}) {
+    std::string markup = wrap;
+    markup.replace(markup.find("%s"), 2,
+                   "<input id=a type=radio checked><input id=b type=radio checked><input id=c type=radio name=''>"
+                   "<input id=d type=radio>");
+    SCOPED_TRACE(markup);
+    LoadHtml(markup);
+    ASSERT_TRUE(Commander().OpenURL(u"javascript:void(document.getElementById('c').checked = true)"));
+    Settle();
+    Click("d");
+    for (const char* const id : {"a", "b", "c", "d"}) {
+      EXPECT_TRUE(As<FormValueRadioCheck>(id).IsChecked(ById(id))) << id;
+      EXPECT_NE(ById(id).GetFormObject()->GetWidget().GetValue(), 0) << id;  // the dot is drawn
+    }
+  }
+}
+
+TEST_F(FormValueTest, ARadioThatLosesItsNameHasACheckedMemberOnlyWhenItIsChecked) {
+  constexpr uint32_t kIndeterminate = 0x1000000;
+  LoadHtml("<form><input id=a type=radio name=r checked><input id=b type=radio name=r></form>");
+  EXPECT_FALSE(HasState("b", kIndeterminate));
+  SetAttribute("b", u"name", u"");
+  EXPECT_TRUE(HasState("b", kIndeterminate));
+  EXPECT_FALSE(HasState("a", kIndeterminate));
+}
+
 TEST_F(FormValueTest, ARemovedRadioLeavesItsGroup) {
   LoadHtml("<form><input id=a type=radio name=r checked><input id=b type=radio name=r></form>");
   // A change of name takes the radio out of its group and back in; it must be there once only.

@@ -1,4 +1,5 @@
-// Radio buttons in groups: checking one unchecks the others of its form that have its name, in any case.
+// Radio buttons in groups: checking one unchecks the others of its form that have its name, in any case. A radio
+// without a name is a group of its own.
 
 #include "forms/values/radio_groups.h"
 
@@ -27,6 +28,8 @@ bool IsCheckedRadio(const HtmlElement& radio) {
 
 bool IsInDocumentTree(const HtmlElement& element) { return element.GetTop()->IsRoot(); }
 
+bool HasGroupName(const HtmlElement& radio) { return !radio.GetNameAttr().empty(); }
+
 /// Gives a member the group's state and restyles it when that changes.
 void SetMemberHasChecked(DocumentParts* document, HtmlElement& member, bool has_checked) {
   FormValueRadioCheck* value = RadioValueOf(member);
@@ -35,10 +38,12 @@ void SetMemberHasChecked(DocumentParts* document, HtmlElement& member, bool has_
   FormValueRestyle(document, member);
 }
 
-/// The group that the radio belongs in, joining it on the way; null for a radio outside the document's tree.
+/// The group that the radio belongs in, joining it on the way; null for a radio without a name or outside the
+/// document's tree.
 RadioGroup* JoinGroup(DocumentParts& document, HtmlElement& radio) {
   RadioGroupTables& tables = GetRadioGroups(document);
   if (RadioGroup* group = tables.GroupOf(radio)) return group;
+  if (!HasGroupName(radio)) return nullptr;
   const HtmlElement* form = FindFormOfElement(&document, radio);
   if (!form && !IsInDocumentTree(radio)) return nullptr;
   RadioGroup& group = tables.GetGroup(form, radio.GetNameAttr());
@@ -141,8 +146,13 @@ void RadioGroupRecomputeForForm(DocumentParts& document, const HtmlElement& form
 
 void RadioGroupRegistry::AddRadio(DocumentParts& document, HtmlElement& radio) {
   FormValueRadioCheck* value = RadioValueOf(radio);
-  RadioGroup* group = value ? JoinGroup(document, radio) : nullptr;
-  if (!group) return;
+  if (!value) return;
+  RadioGroup* group = JoinGroup(document, radio);
+  if (!group) {
+    // Alone, it has a checked member exactly when it is checked, whatever group it has just left.
+    if (!HasGroupName(radio)) SetMemberHasChecked(&document, radio, value->IsChecked(radio));
+    return;
+  }
   if (value->IsChecked(radio)) {
     RadioUncheckOthersInGroup(document, radio);
     RadioGroupSetHasChecked(&document, *group, true);
