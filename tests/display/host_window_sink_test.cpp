@@ -4,6 +4,7 @@
 
 #include "display/views/display_screen.h"
 #include "display/views/display_window.h"
+#include "platform/kernel/message_window.h"
 
 namespace torvi {
 namespace {
@@ -15,7 +16,7 @@ class RecordingHost {
  public:
   RecordingHost() { HostWindowMessages::Register(); }
 
-  platform::WindowHandle Handle() const { return window_.Handle(); }
+  uintptr_t Handle() const { return static_cast<uintptr_t>(window_.Handle()); }
   std::vector<std::string> Take() {
     platform::PumpWindowMessages();
     return std::exchange(heard_, {});
@@ -59,7 +60,7 @@ TEST(HostWindowSinkTest, ReportsPlaceClipFocusAndZoomToTheHostWindow) {
 
   const auto sink = ZupoHostWindowSink::Create();
   ASSERT_TRUE(sink);
-  sink->Init({0, 0, 50, 40}, 100, &window, nullptr);
+  sink->Init(&window, nullptr);
   sink->ReportSize({10, 10});
   EXPECT_THAT(host.Take(), testing::IsEmpty()) << "nothing is posted before the host window is known";
 

@@ -1,5 +1,5 @@
 #include <dlfcn.h>
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <chrono>
 #include <filesystem>
@@ -10,12 +10,15 @@
 
 #include "browsing/tabs/tab_manager.h"
 #include "browsing/tabs/window_commander_manager.h"
+#include "display/views/display_window.h"
+#include "display/views/host_window_sink.h"
 #include "display/views/input_method_bridge.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
 #include "foundation/files/file_object.h"
 #include "foundation/services/ui_info.h"
 #include "page_script.h"
+#include "platform/kernel/message_window.h"
 #include "platform/registry/registry.h"
 #include "platform/services/programs.h"
 #include "plugins/activex/activex_host.h"
@@ -23,6 +26,7 @@
 #include "plugins/activex/activex_params.h"
 #include "plugins/activex/activex_site.h"
 #include "plugins/activex/allowed_objects.h"
+#include "plugins/activex/embedded_control_host.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/prefs_manager.h"
 #include "script/es_context.h"
@@ -474,6 +478,40 @@ TEST_F(ActiveXTest, AControlIsToldItsLaidOutSizeAndABoxWithoutAreaGetsNoneUntilI
   Settle();
   const std::string calls = Run("document.getElementById('c').calls");
   EXPECT_TRUE(calls.ends_with("|rects 150x40|extent|rects 80x40")) << calls;
+}
+
+/// The window that the user interface gives a control hears where the page's window lies and how large the control
+/// is, also when the window is given after the control was made, and again when the control's box changes size.
+TEST_F(ActiveXTest, AControlsHostWindowHearsItsPlaceAndSize) {
+  Install("OBJECT|SCRIPTS");
+  std::vector<std::string> heard;
+  const HostWindowMessages& messages = HostWindowMessages::Get();
+  platform::MessageWindow host("Control host", [&](const platform::WindowMessage& message) {
+    const char* name = message.id == messages.move_position  ? "position"
+                       : message.id == messages.move_size    ? "size"
+                       : message.id == messages.move_trigger ? "move"
+                                                             : "other";
+    heard.push_back(name + (" " + std::to_string(message.wparam) + "," + std::to_string(message.lparam)));
+    return 0;
+  });
+  LoadUrl(server_.Address("/sized"));
+  Settle();
+  platform::PumpWindowMessages();
+  EXPECT_THAT(heard, testing::IsEmpty());
+
+  EmbeddedControlHost* const control_host = EmbeddedControlHost::TryGet();
+  ASSERT_TRUE(control_host);
+  control_host->SetHostWindow(&ById("c"), static_cast<uintptr_t>(host.Handle()), {}, 0);
+  const Point at = GetTab().GetPlatformView()->GetScreenPosition();
+  const std::string position = "position " + std::to_string(at.x) + "," + std::to_string(at.y);
+  platform::PumpWindowMessages();
+  EXPECT_THAT(heard, testing::ElementsAre(position, "size 150,40", "move 0,0"));
+
+  heard.clear();
+  Run("document.getElementById('c').style.width = '80px'");
+  Settle();
+  platform::PumpWindowMessages();
+  EXPECT_THAT(heard, testing::ElementsAre(position, "size 80,40", "move 0,0"));
 }
 
 TEST_F(ActiveXTest, AnEMBEDOfATypeBoundToAControlGetsItWithItsAttributesAndSource) {

@@ -4,6 +4,7 @@
 
 #include "display/views/display_window.h"
 #include "foundation/strings/wide_string.h"
+#include "platform/kernel/message_window.h"
 
 namespace torvi {
 namespace {
@@ -33,15 +34,15 @@ std::unique_ptr<ZupoHostWindowSink> ZupoHostWindowSink::Create() {
   return std::unique_ptr<ZupoHostWindowSink>(new (std::nothrow) ZupoHostWindowSink);
 }
 
-void ZupoHostWindowSink::Init(const Rect&, int, DisplayWindow* window, const void* node) {
+void ZupoHostWindowSink::Init(DisplayWindow* window, const void* node) {
   window_ = window;
   node_ = node;
 }
 
 void ZupoHostWindowSink::Post(uint32_t message, intptr_t first, intptr_t second) const {
-  if (message == 0 || host_window_ == platform::WindowHandle::None) return;
+  if (message == 0 || host_window_ == 0) return;
   // A host window that has gone, or a queue without room, loses the report; the next one tells the whole state.
-  (void)platform::PostWindowMessage(host_window_, {message, first, second});
+  (void)platform::PostWindowMessage(platform::WindowHandle{host_window_}, {message, first, second});
 }
 
 Point ZupoHostWindowSink::WindowPosition() const { return window_ ? window_->GetScreenPosition() : Point{}; }

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "display/views/plugin_window.h"
-#include "platform/kernel/message_window.h"
 
 namespace torvi {
 
@@ -36,10 +35,12 @@ class ZupoHostWindowSink final : public PluginWindow {
   static std::unique_ptr<ZupoHostWindowSink> Create();
 
   /// `window` is borrowed and may be null. `node` names the control to the host, which looks its host window up by it.
-  void Init(const Rect& rect, int scale_percent, DisplayWindow* window, const void* node);
-  void SetHostWindow(platform::WindowHandle window) { host_window_ = window; }
-  platform::WindowHandle GetHostWindow() const { return host_window_; }
+  void Init(DisplayWindow* window, const void* node);
+  /// The number of the platform's handle of the host window; 0 for none.
+  void SetHostWindow(uintptr_t window) { host_window_ = window; }
+  uintptr_t GetHostWindow() const { return host_window_; }
   const void* GetNode() const { return node_; }
+  DisplayWindow* GetWindow() const { return window_; }
 
   // The control's own window is the host's to place.
   void Show(bool) override {}
@@ -62,7 +63,7 @@ class ZupoHostWindowSink final : public PluginWindow {
   Point WindowPosition() const;
 
   DisplayWindow* window_ = nullptr;
-  platform::WindowHandle host_window_ = platform::WindowHandle::None;
+  uintptr_t host_window_ = 0;
   const void* node_ = nullptr;
   Size size_;
 };

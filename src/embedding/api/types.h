@@ -27,6 +27,8 @@ enum class ZupoPaintTarget : uintptr_t { None = 0 };
 enum class ZupoTransfer : uint32_t { None = 0 };
 /// A load that the user interface serves itself.
 enum class ZupoStream : uint32_t { None = 0 };
+/// An element of a page, as the engine names it to the user interface.
+enum class ZupoElement : uintptr_t { None = 0 };
 
 /// 0xRRGGBBAA.
 using ZupoColor = uint32_t;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "embedding/api/events.h"
+#include "platform/kernel/message_window.h"
 
 namespace torvi {
 
@@ -21,6 +22,10 @@ enum class ZupoWindowState { Normal = 0, Embedded = 16, Missing = 20 };
 bool ZupoWindowSetCurrent(ZupoWindow window);
 ZupoWindowState ZupoWindowGetState(ZupoWindow window);
 void ZupoPageScriptCall(WideView event_name, WideView data);
+
+/// The native window that hosts the embedded control of `node`, with its rectangle and a word of the caller's. The
+/// windows that show the control report their place to it again. -2 while no engine hosts embedded controls, else 0.
+int ZupoSetHostWindow(ZupoElement node, platform::WindowHandle window, const Rect& rect, uintptr_t extra);
 
 bool ZupoWindowSetScreen(ZupoWindow window, ZupoScreen screen);
 /// While a tab has a target, it paints from its own view: what its transparent parts show is only its own.

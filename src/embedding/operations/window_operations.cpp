@@ -7,6 +7,7 @@
 #include "embedding/api/windows.h"
 #include "embedding/core/platform_state.h"
 #include "embedding/tabs/window_entry.h"
+#include "plugins/activex/embedded_control_host.h"
 #include "url/url_api.h"
 
 namespace torvi {
@@ -67,6 +68,15 @@ void ZupoPageScriptCall(WideView event_name, WideView data) {
     FramesDocument* const document = tab ? tab->GetTab().GetActiveFrameDocument() : nullptr;
     if (!document || IsError(document->GetScripts().ConstructScriptEnvironment())) return;
     if (DomEnvironment* scripts = DomEnvironment::Of(document->GetScripts())) scripts->SendPlatformEvent(name, data);
+  });
+}
+
+int ZupoSetHostWindow(ZupoElement node, platform::WindowHandle window, const Rect& rect, uintptr_t extra) {
+  return CoreThread::Get().Call(Awaited::SetHostWindow, [&] {
+    EmbeddedControlHost* const host = EmbeddedControlHost::TryGet();
+    if (!host) return -2;
+    host->SetHostWindow(reinterpret_cast<const void*>(node), static_cast<uintptr_t>(window), rect, extra);
+    return 0;
   });
 }
 

@@ -52,7 +52,7 @@ struct DrawingSurface {
 };
 
 /// A platform window; controls here are drawn by their container, so none is ever handed out.
-using WindowHandle = void*;
+using OleWindowHandle = void*;
 
 // The pointer's messages to a control without a window: the point, in the control's own pixels, is packed into the
 // second parameter as two 16-bit halves, x in the low one.
@@ -101,7 +101,7 @@ using AcceleratorTable = std::vector<Accelerator>;
 struct OleInPlaceFrameInfo {
   uint32_t size = sizeof(OleInPlaceFrameInfo);
   bool mdi_app = false;
-  WindowHandle frame = nullptr;
+  OleWindowHandle frame = nullptr;
   const AcceleratorTable* accelerators = nullptr;
   uint32_t accelerator_count = 0;
 };
@@ -218,7 +218,7 @@ class IOleClientSite : public IUnknown {
 
 class IOleWindow : public IUnknown {
  public:
-  virtual HRESULT GetWindow(WindowHandle* window) = 0;
+  virtual HRESULT GetWindow(OleWindowHandle* window) = 0;
   virtual HRESULT ContextSensitiveHelp(bool enter) = 0;
 
  protected:
@@ -307,7 +307,7 @@ class IOleObject : public IUnknown {
   virtual HRESULT GetMoniker(uint32_t assign, uint32_t which, IMoniker** moniker) = 0;
   virtual HRESULT InitFromData(void* data, bool creation, uint32_t reserved) = 0;
   virtual HRESULT GetClipboardData(uint32_t reserved, void** data) = 0;
-  virtual HRESULT DoVerb(int32_t verb, void* message, IOleClientSite* site, int32_t index, WindowHandle parent,
+  virtual HRESULT DoVerb(int32_t verb, void* message, IOleClientSite* site, int32_t index, OleWindowHandle parent,
                          const ComRect* position) = 0;
   virtual HRESULT EnumVerbs(void** verbs) = 0;
   virtual HRESULT Update() = 0;

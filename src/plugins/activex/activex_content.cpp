@@ -1,8 +1,11 @@
 #include "plugins/activex/activex_content.h"
 
 #include "browsing/frames_document.h"
+#include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "display/paint_device/device_views.h"
+#include "display/views/display_window.h"
+#include "display/views/host_window_sink.h"
 #include "document/dom_event_type.h"
 #include "document/html_element.h"
 #include "document/tree/embedded_objects.h"
@@ -213,7 +216,25 @@ bool ActiveXControls::IsControlContent(const LayoutContent& content) const {
   return dynamic_cast<const ActiveXContent*>(&content) != nullptr;
 }
 
-ActiveXContent::~ActiveXContent() { ReleasePointerCapture(); }
+ActiveXContent::~ActiveXContent() {
+  ReleasePointerCapture();
+  DetachHostWindowSink();
+}
+
+void ActiveXContent::AttachHostWindowSink(FramesDocument& frames_doc) {
+  EmbeddedControlHost* const host = EmbeddedControlHost::TryGet();
+  Tab* const tab = frames_doc.GetTab();
+  if (!host || !tab || sink_ || !(sink_ = ZupoHostWindowSink::Create())) return;
+  sink_->Init(tab->GetPlatformView(), &element());
+  host->Attach(*sink_, *tab->GetPlatformView());
+  sink_->ReportSize(made_size_);
+}
+
+void ActiveXContent::DetachHostWindowSink() {
+  if (!sink_) return;
+  if (EmbeddedControlHost* host = EmbeddedControlHost::TryGet()) host->Detach(*sink_);
+  sink_.reset();
+}
 
 void ActiveXContent::ReleasePointerCapture() {
   if (HtmlDocument* page = capture_.get()) page->ReleasePointerCapture(this);
@@ -234,13 +255,16 @@ void ActiveXContent::OnSized(LayoutContext& context, Size) {
   const Size size = box().GetContentRect().GetSize();
   if (tried_) {
     // A running control follows its box.
-    if (embed_ && size != made_size_ && size.width > 0 && size.height > 0) embed_->Resize(made_size_ = size);
+    if (embed_ && size != made_size_ && size.width > 0 && size.height > 0) {
+      embed_->Resize(made_size_ = size);
+      if (sink_) sink_->ReportSize(size);
+    }
     return;
   }
   // A box without area gets no control until layout gives it one.
   if (size.width <= 0 || size.height <= 0) return;
   tried_ = true;
-  if (IsOk(Init(context.frames_doc->GetFramesDocument()))) return;
+  if (IsOk(Init(context.frames_doc->GetFramesDocument()))) return AttachHostWindowSink(*document_);
   embed_.reset();
   if (element().IsMatchingType(ElementType::Object)) element().MarkPropsDirty(context.frames_doc);
 }
@@ -304,7 +328,9 @@ void ActiveXContent::SetParameters(FramesDocument& frames_doc, WideView class_id
 void ActiveXContent::Paint(DocumentRendering&, PaintDevice& device, const Rect&) {
   if (embed_ && embed_->IsValid()) {
     const Rect content = box().GetContentRect();
-    shown_at_ = content.Offset(device.GetTranslation()).Origin();
+    const Point shown_at = content.Offset(device.GetTranslation()).Origin();
+    if (std::exchange(shown_at_, shown_at) != shown_at && sink_)
+      sink_->ReportClip(shown_at - device.GetViewScrollPosition());
     if (embed_->Draw(device, content)) return;
     return PaintPlaceholder(device, {});
   }
@@ -385,6 +411,7 @@ void ActiveXContent::Hide(DocumentRendering&, HtmlElement&) {
   // The box goes, and the control with it.
   ReleasePointerCapture();
   if (IsFocused()) ReleaseFocus();
+  DetachHostWindowSink();
   if (embed_) embed_->Destroy();
 }
 

@@ -15,6 +15,7 @@ namespace torvi {
 
 class ActiveXHost;
 class ActiveXSite;
+class ZupoHostWindowSink;
 class DomRuntime;
 class EsObject;
 class HtmlDocument;
@@ -100,8 +101,12 @@ class ActiveXContent final : public ReplacedContent, public InputContext {
   /// The control's box in the document.
   Rect ShownRect() const;
   void ReleasePointerCapture();
+  /// The window that shows the page reports to the control's host window from now on.
+  void AttachHostWindowSink(FramesDocument& frames_doc);
+  void DetachHostWindowSink();
 
   std::optional<ActiveXEmbed> embed_;
+  std::unique_ptr<ZupoHostWindowSink> sink_;
   FramesDocument* document_ = nullptr;
   /// The page's interaction while the control holds the pointer there.
   Weak<HtmlDocument> capture_;

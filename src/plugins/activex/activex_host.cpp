@@ -559,7 +559,7 @@ HRESULT ActiveXHost::ShowObject() {
   return S_OK;
 }
 
-HRESULT ActiveXHost::GetWindow(WindowHandle* window) {
+HRESULT ActiveXHost::GetWindow(OleWindowHandle* window) {
   if (!window) return E_POINTER;
   // The control is drawn into the page, so there is no window to give it.
   *window = nullptr;

@@ -68,7 +68,7 @@ class ActiveXHost final : public platform::IControlHost,
   platform::HRESULT RequestNewObjectLayout() override { return platform::E_NOTIMPL; }
 
   // The in-place site.
-  platform::HRESULT GetWindow(platform::WindowHandle* window) override;
+  platform::HRESULT GetWindow(platform::OleWindowHandle* window) override;
   platform::HRESULT ContextSensitiveHelp(bool) override { return platform::E_NOTIMPL; }
   platform::HRESULT CanInPlaceActivate() override { return platform::S_OK; }
   platform::HRESULT OnInPlaceActivate() override;

@@ -10,6 +10,7 @@
 #include "foundation/status.h"
 #include "platform/com/com_interfaces.h"
 #include "plugins/activex/allowed_objects.h"
+#include "plugins/activex/embedded_control_host.h"
 #include "url/viewers/viewer_manager.h"
 
 namespace torvi {
@@ -51,6 +52,7 @@ class ActiveXModule final : public EngineModule, public Singleton<ActiveXModule>
  private:
   AllowedObjectList allowed_objects_;
   ComObjectRegistry wrappers_;
+  EmbeddedControlHost control_host_;
   /// Layout finds the controls through it.
   std::unique_ptr<ActiveXControls> controls_;
   std::unique_ptr<XmlHttpControlRegistration> xml_http_;

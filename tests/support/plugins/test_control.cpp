@@ -448,7 +448,7 @@ class TestControl final : public IDispatch,
   HRESULT GetMoniker(uint32_t, uint32_t, IMoniker**) override { return E_NOTIMPL; }
   HRESULT InitFromData(void*, bool, uint32_t) override { return E_NOTIMPL; }
   HRESULT GetClipboardData(uint32_t, void**) override { return E_NOTIMPL; }
-  HRESULT DoVerb(int32_t verb, void*, IOleClientSite* site, int32_t, WindowHandle, const ComRect*) override {
+  HRESULT DoVerb(int32_t verb, void*, IOleClientSite* site, int32_t, OleWindowHandle, const ComRect*) override {
     Note(u"verb" + Number(verb));
     if (verb == OLEIVERB_UIACTIVATE && in_place_site_) return ActivateForTheUser();
     if (verb != OLEIVERB_INPLACEACTIVATE || !site) return E_NOTIMPL;
@@ -468,7 +468,7 @@ class TestControl final : public IDispatch,
     IOleInPlaceUIWindow* document = nullptr;
     ComRect position, clip;
     static_cast<void>(in_place->GetWindowContext(&frame, &document, &position, &clip, nullptr));
-    WindowHandle window = &window;
+    OleWindowHandle window = &window;
     const HRESULT windowed = in_place->GetWindow(&window);
     activation_ = u"windowless " + Number(position.right - position.left) + u"x" +
                   Number(position.bottom - position.top) + (windowed == S_FALSE && !window ? u" no window" : u"");
@@ -553,7 +553,7 @@ class TestControl final : public IDispatch,
     return S_OK;
   }
   // Active without a window, it notes each press and release of the pointer in "pointer".
-  HRESULT GetWindow(WindowHandle* window) override {
+  HRESULT GetWindow(OleWindowHandle* window) override {
     if (window) *window = nullptr;
     return E_FAIL;
   }
