@@ -29,13 +29,19 @@ bool TryArithmetic(EsValue*& sp, Operation operation) {
   return true;
 }
 
+/// Two integers first, the operands of most comparisons.
 template <class Comparison>
 bool TryComparison(EsValue*& sp, Comparison comparison) {
   const EsValue a = sp[-2], b = sp[-1];
-  if (!a.IsNumber() || !b.IsNumber()) return false;
-  const bool both_int32 = a.IsInt32() && b.IsInt32();
+  bool truth;
+  if (a.IsInt32() && b.IsInt32()) [[likely]]
+    truth = comparison(a.AsInt32(), b.AsInt32());
+  else if (a.IsNumber() && b.IsNumber())
+    truth = comparison(a.AsNumber(), b.AsNumber());
+  else
+    return false;
   --sp;
-  sp[-1] = EsValue::Boolean(both_int32 ? comparison(a.AsInt32(), b.AsInt32()) : comparison(a.AsNumber(), b.AsNumber()));
+  sp[-1] = EsValue::Boolean(truth);
   return true;
 }
 
