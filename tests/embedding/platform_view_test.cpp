@@ -212,5 +212,27 @@ TEST_F(PlatformViewTest, APagesViewportBeatsTheUsersLimitsUntilTheNextPage) {
   EXPECT_TRUE(view_.CanZoom().in);
 }
 
+// The user interface locks the zoom of some pages at the screen's maximum. A page that declares its own viewport
+// keeps its other limits, but the lock holds whether the page's viewport or the lock comes first.
+TEST_F(PlatformViewTest, TheUsersLockedZoomHoldsUnderAPagesViewportInEitherOrder) {
+  for (const bool page_first : {true, false}) {
+    view_.ResetForDocument();
+    view_.SetMinZoom(0, ZoomAuthority::User);
+    view_.MarkUserZoomSettings();
+    view_.ResetForDocument();
+    if (page_first) view_.ApplyPageViewport(0, 0, 0, true, true);
+    view_.SetMinZoom(1000, ZoomAuthority::User);
+    view_.MarkUserZoomSettings();
+    if (!page_first) view_.ApplyPageViewport(0, 0, 0, true, true);
+    FinishAnimation();
+    EXPECT_EQ(view_.GetMinZoomPercent(), 100) << page_first;
+    EXPECT_EQ(view_.GetZoomPercent(), 100) << page_first;
+    EXPECT_FALSE(view_.CanZoom().out) << page_first;
+    view_.ZoomStep(true, false);
+    FinishAnimation();
+    EXPECT_EQ(engine_.scale, 100) << page_first;
+  }
+}
+
 }  // namespace
 }  // namespace torvi

@@ -203,7 +203,14 @@ TEST_F(PageZoom, TheBrowsersOwnPagesAndSourcePagesKeepTheirOwnZoom) {
         {u"torvi:1", u"Page Info"}}) {
     Robot().Do([address] { ZupoWindowOpenUrl(MainWindow::Get().CurrentApiWindow(), address); });
     ASSERT_TRUE(WaitUntil([shown] { return MainWindow::Get().CurrentTab().GetAddress() == shown; })) << ToUtf8(address);
-    Robot().Do([] { EXPECT_TRUE(MainWindow::Get().CurrentTab().HasOwnZoom()); });
+    ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
+    Robot().Do([address] {
+      const ZupoWindow tab = MainWindow::Get().CurrentApiWindow();
+      EXPECT_TRUE(MainWindow::Get().CurrentTab().HasOwnZoom());
+      // Locked at the screen's maximum, though these pages declare a viewport of their own.
+      EXPECT_EQ(ZupoViewGetMinZoomPercent(tab), 100) << ToUtf8(address);
+      EXPECT_FALSE(ZupoViewCanZoom(tab).out) << ToUtf8(address);
+    });
   }
 }
 

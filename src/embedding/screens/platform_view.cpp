@@ -402,9 +402,14 @@ bool ZupoPlatformView::Accepts(ZoomAuthority who) const {
 }
 
 void ZupoPlatformView::SetMinZoom(int percent, ZoomAuthority who) {
-  if (!Accepts(who)) return;
-  min_zoom_ = percent >= kScreenLimitPercent ? metrics_.maximum_zoom : ZoomFromPercent(std::max(percent, 0) / 10 * 10);
-  if (who == ZoomAuthority::User) user_min_zoom_ = min_zoom_;
+  const ZoomFactor zoom =
+      percent >= kScreenLimitPercent ? metrics_.maximum_zoom : ZoomFromPercent(std::max(percent, 0) / 10 * 10);
+  if (who == ZoomAuthority::User) user_min_zoom_ = zoom;
+  // The user interface's least zoom stays a floor under a page's viewport, whichever of the two came first.
+  if (Accepts(who))
+    min_zoom_ = zoom;
+  else if (who == ZoomAuthority::User)
+    min_zoom_ = std::max(min_zoom_, zoom);
 }
 
 void ZupoPlatformView::SetMaxZoom(int percent, ZoomAuthority who) {
@@ -421,7 +426,7 @@ void ZupoPlatformView::SetZoomable(bool zoomable, ZoomAuthority who) {
 
 void ZupoPlatformView::MarkUserZoomSettings() {
   has_user_settings_ = true;
-  if (!page_settings_fixed_) SetZoom(0);
+  if (!page_settings_fixed_ || ComingZoom() < min_zoom_) SetZoom(0);
 }
 
 void ZupoPlatformView::ApplyPageViewport(int initial, int minimum, int maximum, bool zoomable, bool declared) {
