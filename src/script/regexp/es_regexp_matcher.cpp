@@ -67,7 +67,7 @@ inline bool EsRegExpMatcher::MatchesUnit(const EsRegExpNode& node, char16_t unit
   return node.kind == Kind::Char ? unit == node.index : program_->classes[node.index].Matches(unit);
 }
 
-inline void EsRegExpMatcher::SetRegister(int index, int value) {
+[[gnu::always_inline]] inline void EsRegExpMatcher::SetRegister(int index, int value) {
   if (registers_[index] == value) return;
   stack_.push_back({Backtrack::Kind::Undo, index, registers_[index]});
   registers_[index] = value;
@@ -154,7 +154,7 @@ int EsRegExpMatcher::RunOfUnits(const EsRegExpNode& node, int start, int limit) 
   return end;
 }
 
-void EsRegExpMatcher::DecideLoop(const EsRegExpNode& node) {
+[[gnu::always_inline]] inline void EsRegExpMatcher::DecideLoop(const EsRegExpNode& node) {
   const int exit = node_ - 1 + node.distance;
   const int count = registers_[LoopRegister(node.index, kLoopCount)];
   if (count >= node.min && (count >= node.max || !node.greedy)) {
