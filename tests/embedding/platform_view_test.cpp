@@ -212,6 +212,26 @@ TEST_F(PlatformViewTest, APagesViewportBeatsTheUsersLimitsUntilTheNextPage) {
   EXPECT_TRUE(view_.CanZoom().in);
 }
 
+// A page with fixed content has it drawn where the engine's window starts, so wherever the view comes to rest, after
+// a zoom, a pan or a scroll, also near the end of the page, the engine starts where the view does.
+TEST_F(PlatformViewTest, AViewAtRestOverFixedContentHasTheEngineStartWhereItDoes) {
+  engine_.has_fixed_content = true;
+  view_.ScrollTo({0, 6000});
+  FinishAnimation();
+  ASSERT_TRUE(view_.ZoomAt({240, 350}, true, false));
+  FinishAnimation();
+  ASSERT_GT(view_.GetZoomPercent(), 50);
+  EXPECT_EQ(engine_.scroll, view_.GetViewRect().Origin());
+  for (int step = 0; step < 5; ++step) view_.PanBy({0, -40});
+  view_.EndPan();
+  Paint();
+  EXPECT_EQ(engine_.scroll, view_.GetViewRect().Origin());
+  view_.ScrollTo({0, 20000});
+  FinishAnimation();
+  EXPECT_EQ(view_.GetViewRect().Bottom(), 20000);
+  EXPECT_EQ(engine_.scroll, view_.GetViewRect().Origin());
+}
+
 // The user interface locks the zoom of some pages at the screen's maximum. A page that declares its own viewport
 // keeps its other limits, but the lock holds whether the page's viewport or the lock comes first.
 TEST_F(PlatformViewTest, TheUsersLockedZoomHoldsUnderAPagesViewportInEitherOrder) {

@@ -50,6 +50,8 @@ class DeviceViews final {
 
   /// Moves what the view shows by `delta` pixels, as a scroll of the whole document does.
   void MoveViewContent(Point delta);
+  /// Whether the document has content or backgrounds that stay put in the view, which a scroll must paint afresh.
+  bool MustRepaintToScroll() const;
 
   ViewInputContext& GetInputContext() { return input_; }
   const ViewInputContext& GetInputContext() const { return input_; }
@@ -60,7 +62,6 @@ class DeviceViews final {
  private:
   void CreateFrameViews(ContentView* parent_view);
   void ConnectToDocument();
-  bool MustRepaintToScroll() const;
 
   PaintDevice& device_;
   ViewInputContext input_;  ///< Before the views, so that it outlives the views whose contexts hang from it.

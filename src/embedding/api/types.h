@@ -63,6 +63,8 @@ struct ZupoDocumentState {
   Size size;
   /// How often the engine had moved the view itself when this was painted: a state from before the last move is old.
   uint32_t engine_moves = 0;
+  /// Content or backgrounds that stay put in the window while the page scrolls beneath them.
+  bool has_fixed_content = false;
 
   bool operator==(const ZupoDocumentState&) const = default;
 };

@@ -171,6 +171,9 @@ void ZupoPlatformView::ScrollToRect(const Rect& rect, Alignment alignment, int s
   }
   last_alignment_ = alignment;
   area = WithinDocument(area);
+  // Fixed content is drawn where the engine's window begins, so a view at rest has the engine start where it does:
+  // anywhere else, a fixed header would be drawn above the view, out of sight.
+  if (document_.has_fixed_content && !pan_) area = Rect::At(WithinDocument(rect).Origin(), area.GetSize());
   // While an earlier request is under way, the last reported position is not where the engine will be.
   if (area.Origin() == document_.scroll && !engine_driven_) return;
   engine_driven_ = true;

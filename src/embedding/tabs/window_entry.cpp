@@ -174,7 +174,7 @@ void ZupoWindowEntry::OnPositionChanged() {
 ZupoDocumentState ZupoWindowEntry::GetDocumentState() const {
   const uint32_t moves = WithView(handle_, [](const ZupoPlatformView& view) { return view.GetEngineMoves(); });
   return {Device().GetScroller().GetScrollPosition(), GetTab().GetScale(), Device().GetScroller().GetDocumentSize(),
-          moves};
+          moves, Device().GetViews().MustRepaintToScroll()};
 }
 
 ZupoHistoryInfo ZupoWindowEntry::GetHistoryInfo() const {
