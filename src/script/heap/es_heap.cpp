@@ -131,7 +131,7 @@ void EsHeap::ForEachCell(Visit visit) {
     for (char* place = slab.begin; place + size <= slab.begin + kSlabBytes; place += size)
       if (reinterpret_cast<FreeBlock*>(place)->no_cell) visit(reinterpret_cast<EsCell*>(place));
   }
-  for (EsCell* cell : large_cells_) visit(cell);
+  for (const LargeCell& large : large_cells_) visit(large.cell);
 }
 
 void EsHeap::Sweep() {
@@ -172,18 +172,18 @@ size_t EsHeap::SweepSlabs() {
 }
 
 void EsHeap::SweepLargeCells() {
-  for (EsCell*& cell : large_cells_) {
-    if (std::exchange(cell->marked_, false)) {
-      bytes_in_use_ += cell->size_;
+  for (LargeCell& large : large_cells_) {
+    if (std::exchange(large.cell->marked_, false)) {
+      bytes_in_use_ += large.size;
       continue;
     }
-    cell->~EsCell();
-    ::operator delete(std::exchange(cell, nullptr));
+    large.cell->~EsCell();
+    ::operator delete(std::exchange(large.cell, nullptr));
   }
-  std::erase(large_cells_, nullptr);
+  std::erase_if(large_cells_, [](const LargeCell& large) { return !large.cell; });
   // A list that has shrunk gives back most of its spare room.
   if (large_cells_.capacity() > std::max(kFirstCellCapacity, 2 * large_cells_.size())) {
-    std::vector<EsCell*> fitted;
+    std::vector<LargeCell> fitted;
     if (IsOk(TrapFrame::Run([&] { fitted.reserve(large_cells_.size() + large_cells_.size() / 4); }))) {
       fitted.assign(large_cells_.begin(), large_cells_.end());
       large_cells_.swap(fitted);

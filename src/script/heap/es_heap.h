@@ -36,7 +36,6 @@ class EsCell {
 
  private:
   friend class EsHeap;
-  uint32_t size_ = 0;
   EsCellKind kind_;
   bool marked_ = false;
 };
@@ -203,10 +202,9 @@ class EsHeap : public Singleton<EsHeap> {
   }
   void Adopt(EsCell& cell, size_t size) {
     if (size > kLargestSlabCell)
-      large_cells_.push_back(&cell);
+      large_cells_.push_back({&cell, size});
     else
       size = RoundedToSizeClass(size);
-    cell.size_ = static_cast<uint32_t>(size);
     bytes_in_use_ += size;
   }
   void Push(EsCell& cell) {
@@ -256,8 +254,12 @@ class EsHeap : public Singleton<EsHeap> {
   std::array<FreeBlock*, kLargestSlabCell / kSizeClassStep + 1> free_blocks_{};
   std::vector<Slab> slabs_;
   size_t pool_bound_ = 0;
-  /// The cells too large for a slab.
-  std::vector<EsCell*> large_cells_;
+  /// A cell too large for a slab, with its size: a slab's cells know theirs from the slab, so no cell keeps it.
+  struct LargeCell {
+    EsCell* cell;
+    size_t size;
+  };
+  std::vector<LargeCell> large_cells_;
   List<EsRootHolder> holders_;
   List<EsEphemeronTable> ephemeron_tables_;
   EsProtectedCells protected_;

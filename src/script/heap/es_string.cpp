@@ -43,21 +43,21 @@ size_t BytesOf(size_t units) {
 }  // namespace
 
 EsString::EsString(EsCellKind kind, char16_t* storage, WideView text)
-    : EsCell(kind), text_(storage), length_(static_cast<uint32_t>(text.size())) {
+    : EsCell(kind), length_(static_cast<uint32_t>(text.size())), text_(storage) {
   CopyUnits(text, storage);
 }
 
 EsString::EsString(WideView text, size_t capacity)
     : EsCell(EsCellKind::String),
-      text_(reinterpret_cast<char16_t*>(reinterpret_cast<Room*>(this + 1) + 1)),
+      has_room_(true),
       length_(static_cast<uint32_t>(text.size())),
-      has_room_(true) {
+      text_(reinterpret_cast<char16_t*>(reinterpret_cast<Room*>(this + 1) + 1)) {
   ::new (this + 1) Room{length_, static_cast<uint32_t>(capacity - length_)};
   CopyUnits(text, const_cast<char16_t*>(text_));
 }
 
 EsString::EsString(EsString& owner, WideView text)
-    : EsCell(EsCellKind::String), text_(text.data()), length_(static_cast<uint32_t>(text.size())), shares_text_(true) {
+    : EsCell(EsCellKind::String), shares_text_(true), length_(static_cast<uint32_t>(text.size())), text_(text.data()) {
   *reinterpret_cast<EsString**>(this + 1) = &owner;
 }
 

@@ -55,8 +55,6 @@ class EsString : public EsCell {
   EsString(EsCellKind kind, char16_t* storage, WideView text);
   void Trace(EsHeap& heap) override;
 
-  EsAtom* atom_ = nullptr;  ///< Of the same text, once it has been asked for.
-
  private:
   friend class EsHeap;
   /// Of an owner with room to spare: how much has been written behind it, and how much more would fit.
@@ -76,10 +74,14 @@ class EsString : public EsCell {
   /// The string whose cell holds the text: this one, or the one named behind the cell of a string that shares it.
   EsString* Owner() { return shares_text_ ? *reinterpret_cast<EsString**>(this + 1) : this; }
 
-  const char16_t* text_;
-  uint32_t length_;
+  // The small fields first, where they share a word with the cell's own.
   bool has_room_ = false;
   bool shares_text_ = false;
+  uint32_t length_;
+  const char16_t* text_;
+
+ protected:
+  EsAtom* atom_ = nullptr;  ///< Of the same text, once it has been asked for.
 };
 
 /// A name: the one string of its text in the atom table, so that names are compared by address.
