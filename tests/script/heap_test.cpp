@@ -30,6 +30,20 @@ TEST_F(HeapTest, CollectionsKeepWhatIsReachedAndGiveBackTheRest) {
       "19990000,text 19990");
 }
 
+TEST_F(HeapTest, ACollectionKeepsEveryValueOfLargeArraysInsideLargeArrays) {
+  // Long runs of elements are marked a part at a time, between the cells the parts lead to; every one must be reached.
+  EXPECT_EQ(Run(u"var outer = []; for (var i = 0; i < 700; i++) { var inner = [];"
+                u"  for (var j = 0; j < 700; j++) inner.push({v: j, s: 'x' + j}); outer.push(inner); }"
+                u"var wide = {}; for (var i = 0; i < 600; i++) wide['p' + i] = [i]; outer.length"),
+            "700");
+  EsEngine::Get().RunCollection();
+  EXPECT_EQ(Run(u"var junk = []; for (var k = 0; k < 200000; k++) junk.push('j' + k); junk = null;"
+                u"var sum = 0; for (var i = 0; i < 700; i++) for (var j = 0; j < 700; j++)"
+                u"  sum += outer[i][j].v + outer[i][j].s.length;"
+                u"for (var i = 0; i < 600; i++) sum += wide['p' + i][0]; sum"),
+            "173317700");
+}
+
 TEST_F(HeapTest, ALoopThatJoinsLargeStringsEndsItsSliceOnceTheHeapPassesItsThreshold) {
   // Ninety joins fit in one slice; without a collection between them, their megabytes would all stay in use.
   ASSERT_EQ(Run(u"var big = 'x'; for (var i = 0; i < 19; i++) big += big; big.length"), "524288");

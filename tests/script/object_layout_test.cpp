@@ -110,15 +110,47 @@ TEST_F(ObjectLayoutTest, AReadOnlyPropertyThatWasReadStaysUnwritten) {
             "5,3.141592653589793,3.141592653589793,true,false,5,5");
 }
 
-TEST_F(ObjectLayoutTest, SmallObjectsTakeLittleMoreThanTheirValues) {
+TEST_F(ObjectLayoutTest, SmallObjectsArraysAndStringsTakeLittleMoreThanTheirValues) {
   EXPECT_EQ(Run(u"var held = []; for (var i = 0; i < 20000; i++) held.push(i); held.length"), "20000");
   EsEngine::Get().RunCollection();
   const size_t numbers = EsEngine::Get().heap.BytesInUse();
-  EXPECT_EQ(Run(u"held = []; for (var i = 0; i < 20000; i++) held.push({left: i, right: i}); held.length"), "20000");
-  EsEngine::Get().RunCollection();
-  const size_t objects = EsEngine::Get().heap.BytesInUse();
-  // A header, a prototype, a shape, the slots and the elements' place, and the two values in the cell.
-  EXPECT_LE((objects - numbers) / 20000, 96u);
+  // A header word, a prototype, a shape and the elements' place, then the values: the first two properties lie in
+  // the cell, and an array's length in its header; an array's elements count only their values.
+  const std::pair<const char16_t*, size_t> kKinds[] = {
+      {u"{left: i, right: i}", 56},
+      {u"new Pair(i)", 56},
+      {u"[i, i, i, i, i, i, i, i, i, i]", 48 + 10 * sizeof(EsValue)},
+      {u"'s' + (100000 + i)", 48},
+  };
+  for (const auto& [value, most] : kKinds) {
+    EXPECT_EQ(Run(Concat(u"function Pair(i) { this.left = i; this.right = i; }"
+                         u"held = []; for (var i = 0; i < 20000; i++) held.push(",
+                         value, u"); held.length")),
+              "20000");
+    EsEngine::Get().RunCollection();
+    EXPECT_LE((EsEngine::Get().heap.BytesInUse() - numbers) / 20000, most) << ToUtf8(value);
+  }
+}
+
+TEST_F(ObjectLayoutTest, AGlobalReadAgainSeesEveryChangeToTheGlobalObject) {
+  // The same read of a global goes on while the name comes and goes, the global object's slots move as it grows,
+  // and the property becomes an accessor.
+  EXPECT_EQ(Run(u"function read() { return typeof named == 'undefined' ? 'none' : named; } var seen = [read()];"
+                u"named = 1; seen.push(read()); for (var i = 0; i < 40; i++) this['grown' + i] = i; seen.push(read());"
+                u"named = 2; seen.push(read()); delete named; seen.push(read()); named = 3; seen.push(read());"
+                u"this.__defineGetter__('named', function () { return 'got'; }); seen.push(read()); seen.join()"),
+            "none,1,1,2,none,3,got");
+}
+
+TEST_F(ObjectLayoutTest, ElementsFarBeyondTheRestKeepTheirPlaceAsTheArrayGrowsAndShrinks) {
+  // The far elements are kept apart from the rest, and move with them whenever the rest move.
+  EXPECT_EQ(Run(u"var a = [1, 2]; a[1000000] = 'far'; for (var i = 2; i < 100; i++) a[i] = i;"
+                u"a[999999] = 'near far'; var o = {}; o[70000] = 'o far'; o[0] = 'o near'; o.name = 'o';"
+                u"var sum = 0; for (var i = 0; i < 100; i++) sum += a[i];"
+                u"var before = [a.length, a[1000000], a[999999], sum, o[70000], o[0], o.name].join();"
+                u"a.length = 50; delete o[70000];"
+                u"[before, a.length, a[1000000], a[49], a[50], o[70000], o[0]].join()"),
+            "1000001,far,near far,4952,o far,o near,o,50,,49,,,o near");
 }
 
 }  // namespace

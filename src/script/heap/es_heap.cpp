@@ -62,12 +62,28 @@ void EsHeap::PushGrowing(EsCell& cell) {
   if (!mark_stack_overflowed_) mark_stack_overflowed_ = IsError(TrapFrame::Run([&] { mark_stack_.push_back(&cell); }));
 }
 
+bool EsHeap::MarkLater(const EsValue* first, const EsValue* last) {
+  return IsOk(TrapFrame::Run([&] { runs_to_mark_.push_back({first, last}); }));
+}
+
 void EsHeap::Drain() {
   const auto drain_stack = [this] {
-    while (!mark_stack_.empty()) {
-      EsCell* cell = mark_stack_.back();
-      mark_stack_.pop_back();
-      cell->Trace(*this);
+    for (;;) {
+      while (!mark_stack_.empty()) {
+        EsCell* cell = mark_stack_.back();
+        mark_stack_.pop_back();
+        cell->Trace(*this);
+      }
+      if (runs_to_mark_.empty()) return;
+      // The part is marked from the run's front, which then stays on the list until it is all marked.
+      Run& run = runs_to_mark_.back();
+      const EsValue* const first = run.first;
+      const EsValue* const last = run.last - first > kMarkedAtOnce ? first + kMarkedAtOnce : run.last;
+      if (last == run.last)
+        runs_to_mark_.pop_back();
+      else
+        run.first = last;
+      for (const EsValue* value = first; value != last; ++value) Mark(*value);
     }
   };
   drain_stack();

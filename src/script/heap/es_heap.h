@@ -140,6 +140,12 @@ class EsHeap : public Singleton<EsHeap> {
   void Mark(EsValue value) {
     if (value.IsCell()) Mark(value.AsCell());
   }
+  /// Marks a run of values, such as a large array's elements. A long run is marked a part at a time as the mark stack
+  /// empties, so that the stack never holds a cell for each of its values at once.
+  void Mark(const EsValue* first, const EsValue* last) {
+    if (last - first > kMarkedAtOnce && MarkLater(first, last)) return;
+    for (; first != last; ++first) Mark(*first);
+  }
 
   /// Keeps a cell alive until it has been unprotected as often.
   void Protect(EsCell& cell) { protected_.Add(cell); }
@@ -173,6 +179,8 @@ class EsHeap : public Singleton<EsHeap> {
   static constexpr size_t kMinGrowth = 0x100000;
   /// A mark stack up to this many cells stays between collections; a deeper one is given back.
   static constexpr size_t kKeptMarkStackCells = 4096;
+  /// The most values of a run marked before the cells they lead to are traced.
+  static constexpr ptrdiff_t kMarkedAtOnce = 256;
 
   /// Room for a cell of `size` bytes: a free place in a slab of its size class, or memory of its own.
   void* TakeBlock(size_t size) {
@@ -216,6 +224,8 @@ class EsHeap : public Singleton<EsHeap> {
   }
   /// Grows the mark stack for the cell, or leaves the cell to be traced again from the marks when there is no room.
   void PushGrowing(EsCell& cell);
+  /// Keeps the run to be marked once the stack is empty; false when there is no room for it.
+  bool MarkLater(const EsValue* first, const EsValue* last);
   /// Traces what has been marked until nothing is left to trace.
   void Drain();
   /// False when every value whose key is alive had been marked already.
@@ -266,6 +276,11 @@ class EsHeap : public Singleton<EsHeap> {
   static constexpr size_t kRecentStrings = 256;
   std::array<EsCell*, kRecentStrings> recent_strings_{};
   std::vector<EsCell*> mark_stack_;
+  struct Run {
+    const EsValue* first;
+    const EsValue* last;
+  };
+  std::vector<Run> runs_to_mark_;
   bool mark_stack_overflowed_ = false;
   bool sweeping_ = false;
   std::vector<std::function<void()>> after_sweep_;

@@ -97,7 +97,7 @@ EsSlot FindPlainProperty(EsObject& object, const EsAtom* name) {
 [[gnu::always_inline]] inline EsValue* FindCachedSlot(EsValue base, const EsAtom* name, const EsCachedSlot& cached) {
   if (!base.IsObject()) return nullptr;
   EsObject& object = *base.AsObject();
-  EsPropertyTable& properties = object.Properties();
+  const EsPropertyTable properties = object.Properties();
   if (properties.Shape() != cached.shape || cached.name != name || cached.added || object.HasHost() || name->names_lazy)
     return nullptr;
   EsValue& value = properties.SlotAt(cached.position);
@@ -157,7 +157,7 @@ bool TryPutProperty(EsValue*& sp, EsAtom* name, EsCachedSlot& cached) {
     return true;
   }
   if (!base.IsObject() || base.AsObject()->HasHost() || name->names_lazy) return false;
-  EsPropertyTable& properties = base.AsObject()->Properties();
+  const EsPropertyTable properties = base.AsObject()->Properties();
   const EsShape* const shape = properties.Shape();
   if (cached.added && shape == cached.shape && cached.name == name) {
     properties.AddAlong(*cached.added, value);

@@ -11,22 +11,28 @@ constexpr size_t kFirstCapacity = 4;
 constexpr size_t kMaxGap = 32;
 /// A map entry costs about as much as this many places of the vector.
 constexpr size_t kSparseCost = 8;
-constexpr size_t kMaxDense = UINT32_MAX;
+constexpr size_t kMaxDense = INT32_MAX;
 
 }  // namespace
 
 EsDenseElements::~EsDenseElements() {
   if (!block_) return;
-  delete block_->sparse;
+  delete block_->Sparse();
   ::operator delete(block_);
 }
 
-void EsDenseElements::MoveTo(size_t capacity) {
+void EsDenseElements::MoveTo(size_t capacity, bool with_sparse) {
   if (capacity > kMaxDense) throw std::length_error("EsDenseElements");
-  auto* grown = static_cast<Block*>(::operator new(sizeof(Block) + capacity * sizeof(EsValue)));
+  std::map<uint32_t, EsValue>* const sparse = block_ ? block_->Sparse() : nullptr;
+  const bool sparse_room = with_sparse || sparse;
+  auto* grown = static_cast<Block*>(::operator new(sizeof(Block) + (capacity + sparse_room) * sizeof(EsValue)));
   grown->size = static_cast<uint32_t>(size());
-  grown->capacity = static_cast<uint32_t>(capacity);
-  grown->sparse = block_ ? block_->sparse : nullptr;
+  grown->capacity = static_cast<uint32_t>(capacity) & INT32_MAX;
+  grown->has_sparse = false;
+  if (sparse) {
+    grown->SparsePlace() = sparse;
+    grown->has_sparse = true;
+  }
   if (block_) {
     std::memcpy(grown->Values(), block_->Values(), block_->size * sizeof(EsValue));
     ::operator delete(block_);
@@ -88,7 +94,10 @@ EsValue* EsElements::FindSparse(uint32_t index) {
   return found == Sparse()->end() ? nullptr : &found->second;
 }
 
-void EsElements::DropSparse() { delete std::exchange(dense_.block_->sparse, nullptr); }
+void EsElements::DropSparse() {
+  delete dense_.block_->Sparse();
+  dense_.block_->has_sparse = false;
+}
 
 void EsElements::PutBeyond(uint32_t index, EsValue value) {
   if (index >= dense_.size() && index - dense_.size() <= kMaxGap) ExtendDense(size_t{index} + 1);
@@ -96,8 +105,12 @@ void EsElements::PutBeyond(uint32_t index, EsValue value) {
     dense_[index] = value;
     return;
   }
-  if (!dense_.block_) dense_.MoveTo(0);
-  if (!Sparse()) dense_.block_->sparse = new SparseMap;
+  if (!Sparse()) {
+    auto made = std::make_unique<SparseMap>();
+    dense_.MoveTo(dense_.capacity(), true);
+    dense_.block_->SparsePlace() = made.release();
+    dense_.block_->has_sparse = true;
+  }
   SparseMap& sparse = *Sparse();
   sparse.insert_or_assign(index, value);
   EsHeap::Get().Account(kSparseCost * sizeof(EsValue));
@@ -146,7 +159,7 @@ std::vector<uint32_t> EsElements::Indexes() const {
 void EsElements::TraceValues(EsHeap& heap) const {
   const SparseMap* const sparse = Sparse();
   heap.Account((dense_.capacity() + (sparse ? sparse->size() * kSparseCost : 0)) * sizeof(EsValue));
-  for (const EsValue value : dense_) heap.Mark(value);
+  heap.Mark(dense_.begin(), dense_.end());
   if (sparse)
     for (const auto& [index, value] : *sparse) heap.Mark(value);
 }

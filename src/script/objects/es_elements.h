@@ -61,18 +61,25 @@ class EsDenseElements {
 
  private:
   friend class EsElements;
+  /// The count and the room lie in front of the values, and the map of the elements far beyond, which few arrays
+  /// have, behind the room.
   struct Block {
     uint32_t size;
-    uint32_t capacity;
-    std::map<uint32_t, EsValue>* sparse;
+    uint32_t capacity : 31;
+    uint32_t has_sparse : 1;
 
     EsValue* Values() { return reinterpret_cast<EsValue*>(this + 1); }
+    std::map<uint32_t, EsValue>* Sparse() { return has_sparse ? SparsePlace() : nullptr; }
+    std::map<uint32_t, EsValue>*& SparsePlace() {
+      return *reinterpret_cast<std::map<uint32_t, EsValue>**>(Values() + capacity);
+    }
   };
 
   /// Makes room for at least `wanted`, and at least doubles the capacity, so that appending one at a time stays
   /// linear.
   void Grow(size_t wanted);
-  void MoveTo(size_t capacity);
+  /// With room behind the values for the map of far elements when `with_sparse` or when there is one.
+  void MoveTo(size_t capacity, bool with_sparse = false);
   void Assign(const EsValue* first, const EsValue* last);
   void Insert(const EsValue* position, const EsValue* first, const EsValue* last);
 
@@ -118,7 +125,7 @@ class EsElements {
  private:
   using SparseMap = std::map<uint32_t, EsValue>;
 
-  SparseMap* Sparse() const { return dense_.block_ ? dense_.block_->sparse : nullptr; }
+  SparseMap* Sparse() const { return dense_.block_ ? dense_.block_->Sparse() : nullptr; }
   void PutBeyond(uint32_t index, EsValue value);
   void DropSparse();
   void TraceValues(EsHeap& heap) const;

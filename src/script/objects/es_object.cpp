@@ -41,7 +41,7 @@ EsSlot EsObject::FindOwn(EsKey key) {
     return {elements_.Find(key.index)};
   }
   if (key.name->names_lazy) Refresh(key.name);
-  return properties_.Find(key.name);
+  return Properties().Find(key.name);
 }
 
 void EsObject::PutProperty(EsKey key, EsValue value, EsPropertyAttributes attributes) {
@@ -50,24 +50,24 @@ void EsObject::PutProperty(EsKey key, EsValue value, EsPropertyAttributes attrib
   if (const EsSlot slot = FindOwn(key)) {
     if (!slot.attributes.Has(EsPropertyAttribute::ReadOnly) && !slot.value->IsInternal()) *slot.value = value;
   } else if (key.name) {
-    properties_.Add(key.name, value, attributes);
+    Properties().Add(key.name, value, attributes);
   } else {
     array ? array->PutElement(key.index, value) : elements_.Put(key.index, value);
   }
 }
 
 void EsObject::DefineProperty(EsAtom* name, EsValue value, EsPropertyAttributes attributes) {
-  if (properties_.Find(name)) {
-    properties_.Redefine(name, value, attributes);
+  if (Properties().Find(name)) {
+    Properties().Redefine(name, value, attributes);
   } else {
-    properties_.Add(name, value, attributes);
+    Properties().Add(name, value, attributes);
   }
 }
 
 bool EsObject::DeleteProperty(EsKey key) {
   if (const EsSlot slot = FindOwn(key); !slot || slot.attributes.Has(EsPropertyAttribute::DontDelete)) return !slot;
   if (key.name) {
-    properties_.Remove(key.name);
+    Properties().Remove(key.name);
     return true;
   }
   if (EsArguments* arguments = Cast<EsArguments>(EsValue(this))) arguments->Forget(key.index);
@@ -98,18 +98,18 @@ void EsObject::DeleteName(WideView name) { DeleteProperty(EsKey::FromString(*EsA
 
 void EsObject::RemoveOwnName(WideView name) {
   EsAtom* atom = EsAtom::FromText(name);
-  if (properties_.Find(atom)) properties_.Remove(atom);
+  if (Properties().Find(atom)) Properties().Remove(atom);
 }
 
 void EsObject::Trace(EsHeap& heap) {
   heap.Mark(prototype_);
-  properties_.Trace(heap);
+  Properties().Trace(heap);
   elements_.Trace(heap);
 }
 
 void EsArray::SetLength(uint32_t length) {
-  if (length < length_) Elements().RemoveFrom(length);
-  length_ = length;
+  if (length < array_length_) Elements().RemoveFrom(length);
+  array_length_ = length;
 }
 
 void EsArray::SetLength(EsValue length) {
@@ -118,7 +118,7 @@ void EsArray::SetLength(EsValue length) {
 }
 
 void EsArray::Refresh(EsAtom* name) {
-  if (name == EsPredefined().length) DefineProperty(name, EsValue::Integer(length_), kEsHidden | kEsPermanent);
+  if (name == EsPredefined().length) DefineProperty(name, EsValue::Integer(array_length_), kEsHidden | kEsPermanent);
 }
 
 void EsWrapper::Trace(EsHeap& heap) {

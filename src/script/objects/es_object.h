@@ -48,16 +48,17 @@ class EsObject : public EsCell {
  public:
   /// With room in its cell for the values of as many properties as `inline_slots`.
   static EsObject* Create(EsObject* prototype, EsClassId class_id = EsClassId::Object, uint8_t inline_slots = 0) {
-    return EsHeap::NewWithTail<EsObject>(inline_slots * sizeof(EsValue), prototype, class_id, inline_slots);
+    const uint8_t slots = std::clamp<uint8_t>(inline_slots, 1, kMostInlineSlots);
+    return EsHeap::NewWithTail<EsObject>((slots - 1) * sizeof(EsValue), prototype, class_id, slots);
   }
-  EsObject(EsObject* prototype, EsClassId class_id)
-      : EsCell(EsCellKind::Object), class_id_(class_id), prototype_(prototype) {}
+  /// With room in its cell for one property.
+  EsObject(EsObject* prototype, EsClassId class_id) : EsObject(prototype, class_id, 1) {}
   /// Only for an object of this class, whose cell has room for the slots behind it.
   EsObject(EsObject* prototype, EsClassId class_id, uint8_t inline_slots)
-      : EsCell(EsCellKind::Object),
-        class_id_(class_id),
-        prototype_(prototype),
-        properties_(reinterpret_cast<EsValue*>(this + 1), inline_slots) {}
+      : EsCell(EsCellKind::Object), class_id_(class_id), slot_capacity_(inline_slots), prototype_(prototype) {}
+  ~EsObject() override {
+    if (!slots_inline_) delete[] slot_word_.others;
+  }
 
   EsClassId ClassId() const { return class_id_; }
   virtual std::string_view GetClassName() const;
@@ -80,7 +81,7 @@ class EsObject : public EsCell {
   /// FindOwn of a name, whose common case stays inline: every read of a global or a host's property asks it first.
   EsSlot FindOwn(EsAtom* name) {
     if (name->names_lazy) return FindOwn(EsKey(name));
-    return properties_.Find(name);
+    return Properties().Find(name);
   }
   /// Sets an own property, which if it is new gets `attributes`; elements have none. One that is read-only or an
   /// accessor stays as it is.
@@ -92,7 +93,7 @@ class EsObject : public EsCell {
   /// From the object or its prototypes, asking no host and calling no getter; undefined otherwise.
   EsValue GetQuietly(EsKey key);
 
-  EsPropertyTable& Properties() { return properties_; }
+  EsPropertyTable Properties() { return EsPropertyTable(*this); }
   EsElements& Elements() { return elements_; }
   /// Whether Elements() is all there is to its elements.
   bool HasPlainElements() const {
@@ -113,16 +114,73 @@ class EsObject : public EsCell {
   /// The elements that a String or arguments object has beside the ordinary ones.
   virtual EsSlot FindSpecialElement(uint32_t /*index*/) { return {}; }
 
-  bool has_host_ = false;
+  // The small fields share a word with the cell's own.
+  EsClassId class_id_;
+  bool has_host_ : 1 = false;
 
  private:
+  friend class EsPropertyTable;
+  friend class EsArray;
+  static constexpr uint8_t kMostInlineSlots = 31;
+
   EsObject& FollowHosts();
 
-  EsClassId class_id_;
+  bool slots_inline_ : 1 = true;  ///< The slots begin at `slot_word_`, and the rest of them follow in the cell.
+  bool watched_ : 1 = false;
+  /// Of slots in the cell, their count; of others, which are a power of two, its exponent.
+  uint8_t slot_capacity_ : 5;
+  uint32_t array_length_ = 0;  ///< An Array's.
   EsObject* prototype_;
-  EsPropertyTable properties_;
+  EsShape* shape_ = nullptr;
   EsElements elements_;
+  /// The first slot, or the place of the slots once they are no longer in the cell.
+  union SlotWord {
+    SlotWord() : first() {}
+    EsValue first;
+    EsValue* others;
+  } slot_word_;
 };
+
+inline const EsShape* EsPropertyTable::Shape() const { return object_.shape_; }
+inline EsValue* EsPropertyTable::Slots() const {
+  return object_.slots_inline_ ? &object_.slot_word_.first : object_.slot_word_.others;
+}
+inline size_t EsPropertyTable::Count() const { return object_.shape_ ? object_.shape_->Count() : 0; }
+inline size_t EsPropertyTable::Capacity() const {
+  return object_.slots_inline_ ? object_.slot_capacity_ : size_t{1} << object_.slot_capacity_;
+}
+inline void EsPropertyTable::Watch() const { object_.watched_ = true; }
+inline bool EsPropertyTable::IsWatched() const { return object_.watched_; }
+inline uint64_t EsPropertyTable::Version() const { return object_.shape_ ? object_.shape_->Serial() : 0; }
+
+inline EsSlot EsPropertyTable::Find(const EsAtom* name) const {
+  const EsShape* const shape = object_.shape_;
+  if (!shape) return {};
+  const int32_t position = shape->IndexOf(name);
+  return position < 0 ? EsSlot() : EsSlot{&Slots()[position], shape->Entries()[position].attributes};
+}
+
+inline void EsPropertyTable::AddAlong(const EsShape& next, EsValue value) const {
+  const size_t count = Count();
+  if (count == Capacity()) Reserve(count + 1);
+  Slots()[count] = value;
+  object_.shape_ = const_cast<EsShape*>(&next);
+}
+
+template <class Visit>
+void EsPropertyTable::ForEach(Visit visit) const {
+  const EsShape* const shape = object_.shape_;
+  if (!shape) return;
+  const std::span<const EsShape::Entry> entries = shape->Entries();
+  EsValue* const slots = Slots();
+  for (size_t position = 0; position < entries.size(); ++position)
+    if (entries[position].name) visit(entries[position].name, slots[position], entries[position].attributes);
+}
+
+inline void EsPropertyTable::Trace(EsHeap& heap) const {
+  // The objects of a page's nodes mostly have no properties of their own.
+  if (object_.shape_) TraceProperties(heap);
+}
 
 /// A function, or a RegExp, which a call runs as its exec.
 inline bool EsIsCallable(EsValue value) {
@@ -136,20 +194,18 @@ class EsArray final : public EsObject {
   static bool Describes(const EsObject& object) { return object.ClassId() == EsClassId::Array; }
   explicit EsArray(EsObject* prototype) : EsObject(prototype, EsClassId::Array) {}
 
-  uint32_t Length() const { return length_; }
+  uint32_t Length() const { return array_length_; }
   void SetLength(uint32_t length);
   /// Throws a RangeError for a value that is no valid length.
   void SetLength(EsValue length);
   void PutElement(uint32_t index, EsValue value) {
     Elements().Put(index, value);
-    length_ = std::max(length_, index + 1);
+    array_length_ = std::max(array_length_, index + 1);
   }
-  void Append(EsValue value) { PutElement(length_, value); }
+  void Append(EsValue value) { PutElement(array_length_, value); }
 
  private:
   void Refresh(EsAtom* name) override;
-
-  uint32_t length_ = 0;
 };
 
 /// A Boolean, Number, String or Date object.

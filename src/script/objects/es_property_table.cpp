@@ -3,12 +3,19 @@
 #include <algorithm>
 #include <bit>
 
+#include "script/objects/es_object.h"
+
 namespace torvi {
 namespace {
 
 constexpr size_t kFirstCapacity = 4;
 
 }  // namespace
+
+uint64_t EsShape::NextSerial() {
+  static uint64_t last = 0;
+  return ++last;
+}
 
 EsShape* EsShape::First(EsAtom* name, EsPropertyAttributes attributes) {
   // The name keeps an empty shape of its own, which leads to the shapes that begin with it.
@@ -45,7 +52,7 @@ EsShape* EsShape::UnsharedCopy() const {
 
 void EsShape::Append(EsAtom* name, EsPropertyAttributes attributes) {
   entries_.push_back({name, attributes});
-  listed_known_ = false;
+  NoteChange();
   if (entries_.size() > kMaxUnindexed && 2 * entries_.size() > size_t{mask_}) {
     Reindex();
   } else if (index_) {
@@ -55,14 +62,14 @@ void EsShape::Append(EsAtom* name, EsPropertyAttributes attributes) {
 
 void EsShape::SetAttributes(size_t position, EsPropertyAttributes attributes) {
   entries_[position].attributes = attributes;
-  listed_known_ = false;
+  NoteChange();
 }
 
 void EsShape::Delete(size_t position) {
   // The name stays in the index, where it keeps the probes of other names going; it no longer matches any.
   entries_[position].name = nullptr;
   ++deleted_;
-  listed_known_ = false;
+  NoteChange();
 }
 
 void EsShape::Compact(std::vector<uint32_t>& kept) {
@@ -71,7 +78,7 @@ void EsShape::Compact(std::vector<uint32_t>& kept) {
     if (entries_[position].name) kept.push_back(static_cast<uint32_t>(position));
   std::erase_if(entries_, [](const Entry& entry) { return entry.name == nullptr; });
   deleted_ = 0;
-  listed_known_ = false;
+  NoteChange();
   Reindex();
 }
 
@@ -109,66 +116,66 @@ void EsShape::Trace(EsHeap& heap) {
   for (EsShape* next : transitions_) heap.Mark(next);
 }
 
-void EsPropertyTable::Reserve(size_t count) {
+void EsPropertyTable::Reserve(size_t count) const {
   if (count <= Capacity()) return;
   const size_t capacity = std::bit_ceil(std::max(count, kFirstCapacity));
   auto* slots = new EsValue[capacity];
-  std::copy_n(slots_, Count(), slots);
-  if (!inline_) delete[] slots_;
-  slots_ = slots;
-  capacity_ = static_cast<uint8_t>(std::countr_zero(capacity));
-  inline_ = false;
+  std::copy_n(Slots(), Count(), slots);
+  if (!object_.slots_inline_) delete[] object_.slot_word_.others;
+  object_.slot_word_.others = slots;
+  object_.slot_capacity_ = static_cast<uint8_t>(std::countr_zero(capacity));
+  object_.slots_inline_ = false;
   EsHeap::Get().Account(capacity * sizeof(EsValue));
 }
 
-EsShape& EsPropertyTable::OwnShape() {
-  if (shape_->IsShared()) shape_ = shape_->UnsharedCopy();
-  return *shape_;
+EsShape& EsPropertyTable::OwnShape() const {
+  if (object_.shape_->IsShared()) object_.shape_ = object_.shape_->UnsharedCopy();
+  return *object_.shape_;
 }
 
-void EsPropertyTable::Add(EsAtom* name, EsValue value, EsPropertyAttributes attributes) {
-  if (watched_) EsCachedRead::ForgetAll();
-  ++version_;
-  if (shape_ && !shape_->IsShared()) MaybeCompact();
+void EsPropertyTable::Add(EsAtom* name, EsValue value, EsPropertyAttributes attributes) const {
+  if (object_.watched_) EsCachedRead::ForgetAll();
+  EsShape* const shape = object_.shape_;
+  if (shape && !shape->IsShared()) MaybeCompact();
   const size_t count = Count();
   Reserve(count + 1);
-  slots_[count] = value;
-  shape_ = shape_ ? shape_->WithAdded(name, attributes) : EsShape::First(name, attributes);
+  Slots()[count] = value;
+  object_.shape_ = shape ? shape->WithAdded(name, attributes) : EsShape::First(name, attributes);
 }
 
-void EsPropertyTable::Remove(const EsAtom* name) {
-  if (watched_) EsCachedRead::ForgetAll();
-  ++version_;
-  const int32_t position = shape_->IndexOf(name);
+void EsPropertyTable::Remove(const EsAtom* name) const {
+  if (object_.watched_) EsCachedRead::ForgetAll();
+  const int32_t position = object_.shape_->IndexOf(name);
   OwnShape().Delete(position);
-  slots_[position] = {};
+  Slots()[position] = {};
 }
 
-void EsPropertyTable::Redefine(const EsAtom* name, EsValue value, EsPropertyAttributes attributes) {
+void EsPropertyTable::Redefine(const EsAtom* name, EsValue value, EsPropertyAttributes attributes) const {
   // The slot stays where it was, but what was kept of it may be read-only no longer.
-  if (watched_) EsCachedRead::ForgetAll();
-  ++version_;
-  const int32_t position = shape_->IndexOf(name);
-  if (shape_->Entries()[position].attributes != attributes) OwnShape().SetAttributes(position, attributes);
-  slots_[position] = value;
+  if (object_.watched_) EsCachedRead::ForgetAll();
+  const int32_t position = object_.shape_->IndexOf(name);
+  if (object_.shape_->Entries()[position].attributes != attributes) OwnShape().SetAttributes(position, attributes);
+  Slots()[position] = value;
 }
 
 /// A shape of the object's own keeps its deleted entries until they are as many as those kept.
-void EsPropertyTable::MaybeCompact() {
+void EsPropertyTable::MaybeCompact() const {
   const size_t count = Count();
-  const size_t deleted = shape_->DeletedCount();
+  const size_t deleted = object_.shape_->DeletedCount();
   if (deleted == 0 || 2 * deleted < count) return;
   std::vector<uint32_t> kept;
   kept.reserve(count);
-  shape_->Compact(kept);
-  for (size_t position = 0; position < kept.size(); ++position) slots_[position] = slots_[kept[position]];
-  std::fill(slots_ + kept.size(), slots_ + count, EsValue());
+  object_.shape_->Compact(kept);
+  EsValue* const slots = Slots();
+  for (size_t position = 0; position < kept.size(); ++position) slots[position] = slots[kept[position]];
+  std::fill(slots + kept.size(), slots + count, EsValue());
 }
 
 void EsPropertyTable::TraceProperties(EsHeap& heap) const {
-  if (!inline_) heap.Account(Capacity() * sizeof(EsValue));
-  heap.Mark(shape_);
-  for (size_t position = 0, count = Count(); position < count; ++position) heap.Mark(slots_[position]);
+  if (!object_.slots_inline_) heap.Account(Capacity() * sizeof(EsValue));
+  heap.Mark(object_.shape_);
+  const EsValue* const slots = Slots();
+  heap.Mark(slots, slots + Count());
 }
 
 }  // namespace torvi

@@ -35,7 +35,7 @@ class EsShape final : public EsCell {
     EsPropertyAttributes attributes;
   };
 
-  explicit EsShape(bool shared) : EsCell(EsCellKind::Shape), shared_(shared) {}
+  explicit EsShape(bool shared) : EsCell(EsCellKind::Shape), serial_(NextSerial()), shared_(shared) {}
 
   /// The place of the name, or -1.
   int32_t IndexOf(const EsAtom* name) const {
@@ -58,6 +58,9 @@ class EsShape final : public EsCell {
   size_t Count() const { return entries_.size(); }
   size_t DeletedCount() const { return deleted_; }
   bool IsShared() const { return shared_; }
+  /// A number that no other shape has had, and that this one changes whenever it does: the entries of two shapes
+  /// of one serial are the same.
+  uint64_t Serial() const { return serial_; }
 
   /// The shape of an object with no property but this one.
   static EsShape* First(EsAtom* name, EsPropertyAttributes attributes);
@@ -84,6 +87,12 @@ class EsShape final : public EsCell {
     constexpr uint64_t kGoldenRatio = 0x9E3779B97F4A7C15;
     return static_cast<uint32_t>(uint64_t{reinterpret_cast<uintptr_t>(name)} * kGoldenRatio >> 32);
   }
+  static uint64_t NextSerial();
+  /// Of a shape that is not shared, after it has changed in place.
+  void NoteChange() {
+    listed_known_ = false;
+    serial_ = NextSerial();
+  }
   void Append(EsAtom* name, EsPropertyAttributes attributes);
   void ListNames() const;
   void Reindex();
@@ -92,6 +101,7 @@ class EsShape final : public EsCell {
 
   std::vector<Entry> entries_;
   std::unique_ptr<uint32_t[]> index_;  ///< Positions counted from 1; half full at most.
+  uint64_t serial_;
   uint32_t mask_ = 0;
   uint32_t deleted_ = 0;
   bool shared_;
@@ -100,85 +110,58 @@ class EsShape final : public EsCell {
   mutable std::vector<EsAtom*> listed_;
 };
 
-/// An object's named properties: its shape, and a slot for each of the shape's entries. The first slots may lie in
-/// the object's own cell.
+class EsObject;
+
+/// An object's named properties: its shape, and a slot for each of the shape's entries. The table is a view of the
+/// fields that lie in the object's cell, where the first slots are too; its inline functions follow EsObject.
 class EsPropertyTable {
  public:
-  EsPropertyTable() = default;
-  EsPropertyTable(EsValue* inline_slots, uint8_t inline_capacity)
-      : slots_(inline_slots), capacity_(inline_capacity), inline_(true) {}
-  EsPropertyTable(const EsPropertyTable&) = delete;
-  EsPropertyTable& operator=(const EsPropertyTable&) = delete;
-  ~EsPropertyTable() {
-    if (!inline_) delete[] slots_;
-  }
+  explicit EsPropertyTable(EsObject& object) : object_(object) {}
 
   /// Null while there are no properties.
-  const EsShape* Shape() const { return shape_; }
-  EsValue& SlotAt(size_t position) { return slots_[position]; }
+  const EsShape* Shape() const;
+  EsValue& SlotAt(size_t position) const { return Slots()[position]; }
 
   /// Good until the next addition or removal.
-  EsSlot Find(const EsAtom* name) {
-    if (!shape_) return {};
-    const int32_t position = shape_->IndexOf(name);
-    return position < 0 ? EsSlot() : EsSlot{&slots_[position], shape_->Entries()[position].attributes};
-  }
+  EsSlot Find(const EsAtom* name) const;
 
   /// The name must be new.
-  void Add(EsAtom* name, EsValue value, EsPropertyAttributes attributes);
+  void Add(EsAtom* name, EsValue value, EsPropertyAttributes attributes) const;
   /// Adds the property that leads from the shape to `next`, which is the one that Add would find.
-  void AddAlong(const EsShape& next, EsValue value) {
-    const size_t count = Count();
-    if (count == Capacity()) Reserve(count + 1);
-    slots_[count] = value;
-    shape_ = const_cast<EsShape*>(&next);
-    ++version_;
-  }
+  void AddAlong(const EsShape& next, EsValue value) const;
   /// The name must be there.
-  void Remove(const EsAtom* name);
+  void Remove(const EsAtom* name) const;
   /// Sets the value and attributes of a property that is there; its slot stays where it was.
-  void Redefine(const EsAtom* name, EsValue value, EsPropertyAttributes attributes);
+  void Redefine(const EsAtom* name, EsValue value, EsPropertyAttributes attributes) const;
   /// A host object's properties: a read that passed its host by may have found one of them, or gone past them, so
   /// every addition or removal drops the reads kept.
-  void Watch() { watched_ = true; }
-  bool IsWatched() const { return watched_; }
-  /// Moves whenever a property is added, removed or defined anew, so that what was kept of a slot can be checked.
-  uint32_t Version() const { return version_; }
+  void Watch() const;
+  bool IsWatched() const;
+  /// Moves whenever a property is added or removed, or its attributes change, so that what was kept of a slot can be
+  /// checked.
+  uint64_t Version() const;
 
   /// With the deleted ones; a deleted one has no name.
-  size_t Count() const { return shape_ ? shape_->Count() : 0; }
+  size_t Count() const;
   /// Visits each property in order, as (name, value, attributes).
   template <class Visit>
-  void ForEach(Visit visit) const {
-    if (!shape_) return;
-    const std::span<const EsShape::Entry> entries = shape_->Entries();
-    for (size_t position = 0; position < entries.size(); ++position)
-      if (entries[position].name) visit(entries[position].name, slots_[position], entries[position].attributes);
-  }
+  void ForEach(Visit visit) const;
 
-  void Trace(EsHeap& heap) const {
-    // The objects of a page's nodes mostly have no properties of their own.
-    if (shape_) TraceProperties(heap);
-  }
+  void Trace(EsHeap& heap) const;
 
  private:
+  EsValue* Slots() const;
   void TraceProperties(EsHeap& heap) const;
   /// Room for as many slots.
-  size_t Capacity() const { return inline_ ? capacity_ : slots_ ? size_t{1} << capacity_ : 0; }
+  size_t Capacity() const;
   /// Makes room for `count` slots.
-  void Reserve(size_t count);
+  void Reserve(size_t count) const;
   /// Makes the shape the object's own.
-  EsShape& OwnShape();
+  EsShape& OwnShape() const;
   /// Drops deleted entries once they are many.
-  void MaybeCompact();
+  void MaybeCompact() const;
 
-  EsShape* shape_ = nullptr;
-  EsValue* slots_ = nullptr;
-  uint32_t version_ = 0;
-  /// Of slots in the object's cell, their count; of others, which are a power of two, its exponent.
-  uint8_t capacity_ = 0;
-  bool inline_ = false;  ///< The slots lie in the object's cell.
-  bool watched_ = false;
+  EsObject& object_;
 };
 
 /// Where the last object that a place of the code read or wrote a property of by name had that property of its own,

@@ -61,7 +61,7 @@ struct EsCachedName {
   EsValue* value = nullptr;  ///< Null with `found`.
   EsObject* found = nullptr;
   /// Of a global object without a host, whose table is not watched: the version of its table.
-  uint32_t table_version = 0;
+  uint64_t table_version = 0;
   /// Of the name among the constants of the code that keeps it.
   uint32_t name_index = 0;
   bool read_only = false;
