@@ -224,6 +224,11 @@ void EsHeap::AddSlab(size_t size_class) {
   }
 }
 
+void EsHeap::AdoptLarge(EsCell& cell, size_t size) {
+  large_cells_.push_back({&cell, size});
+  bytes_in_use_ += size;
+}
+
 void EsHeap::ReturnBlock(void* block, size_t size) {
   if (size > kLargestSlabCell) return ::operator delete(block);
   FreeBlock*& head = free_blocks_[SizeClassOf(size)];

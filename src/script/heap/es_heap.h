@@ -209,12 +209,10 @@ class EsHeap : public Singleton<EsHeap> {
       large_cells_.reserve(std::max(kFirstCellCapacity, 2 * large_cells_.capacity()));
   }
   void Adopt(EsCell& cell, size_t size) {
-    if (size > kLargestSlabCell)
-      large_cells_.push_back({&cell, size});
-    else
-      size = RoundedToSizeClass(size);
-    bytes_in_use_ += size;
+    if (size > kLargestSlabCell) return AdoptLarge(cell, size);
+    bytes_in_use_ += RoundedToSizeClass(size);
   }
+  void AdoptLarge(EsCell& cell, size_t size);
   void Push(EsCell& cell) {
     cell.marked_ = true;
     if (mark_stack_.size() < mark_stack_.capacity())
