@@ -62,7 +62,7 @@ class EsRuntime final : public EsHostedObject {
   EsObject& CreateNativeFunction(std::unique_ptr<EsHostObject> host, EsHostRuntime& owner,
                                  std::string_view signature = {}, std::string_view class_name = "Function");
   EsObject* NewObject() const { return EsObject::Create(GetPrototype(EsStandardClass::Object)); }
-  EsArray* NewArray() const { return EsHeap::New<EsArray>(GetPrototype(EsStandardClass::Array)); }
+  EsArray* NewArray(uint32_t room = 0) const { return EsArray::Create(GetPrototype(EsStandardClass::Array), room); }
   EsObject* NewError(EsErrorKind kind, EsValue message) const;
   /// A Number, Boolean, String or Date object.
   EsObject* CreateWrapperObject(EsStandardClass standard_class, EsValue primitive) const;

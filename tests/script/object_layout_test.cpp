@@ -115,11 +115,12 @@ TEST_F(ObjectLayoutTest, SmallObjectsArraysAndStringsTakeLittleMoreThanTheirValu
   EsEngine::Get().RunCollection();
   const size_t numbers = EsEngine::Get().heap.BytesInUse();
   // A header word, a prototype, a shape and the elements' place, then the values: the first two properties lie in
-  // the cell, and an array's length in its header; an array's elements count only their values.
+  // the cell, and an array's length in its header; a literal's few elements lie in its cell too, behind a word that
+  // counts them.
   const std::pair<const char16_t*, size_t> kKinds[] = {
       {u"{left: i, right: i}", 56},
       {u"new Pair(i)", 56},
-      {u"[i, i, i, i, i, i, i, i, i, i]", 48 + 10 * sizeof(EsValue)},
+      {u"[i, i, i, i, i, i, i, i, i, i]", 56 + 10 * sizeof(EsValue)},
       {u"'s' + (100000 + i)", 48},
   };
   for (const auto& [value, most] : kKinds) {
@@ -151,6 +152,17 @@ TEST_F(ObjectLayoutTest, ElementsFarBeyondTheRestKeepTheirPlaceAsTheArrayGrowsAn
                 u"a.length = 50; delete o[70000];"
                 u"[before, a.length, a[1000000], a[49], a[50], o[70000], o[0]].join()"),
             "1000001,far,near far,4952,o far,o near,o,50,,49,,,o near");
+  // A literal's elements begin in its cell and leave it as they grow, far or near, or as the natives rewrite them.
+  EXPECT_EQ(
+      Run(u"var rows = []; for (var i = 0; i < 300; i++) rows.push([i, 2, 1, 'x' + i]);"
+          u"rows[1].push(5, 6, 7, 8, 9); rows[2][100000] = 'far'; rows[3].sort(); rows[4].splice(1, 2, 'a', 'b', 'c');"
+          u"rows[5].unshift(0); rows[6].reverse(); rows[7].length = 1; rows[8] = rows[8].concat(rows[9]);"
+          u"var shown = []; for (var i = 1; i < 10; i++) shown.push(rows[i].join(' ').slice(0, 30));"
+          u"shown.push(rows[299].join(' '), rows[2][100000]); shown.join('|')",
+          {.collect_between_runs = true}),
+      "1 2 1 x1 5 6 7 8 9|2 2 1 x2" + std::string(22, ' ') +
+          "|1 2 3 x3|4 a b c x4|0 5 2 1 x5|x6 1 2 6|7|8 2 1 x8 9 2 1 x9|9 2 1 x9|"
+          "299 2 1 x299|far");
 }
 
 }  // namespace

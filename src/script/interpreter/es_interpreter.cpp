@@ -193,9 +193,7 @@ EsObject* NewLiteral(const EsRuntime& runtime, EsFunctionCode& code, uint32_t po
   const uint32_t room = EsLiteralRoom(code, position, array);
   EsObject* made;
   if (array) {
-    EsArray* const made_array = runtime.NewArray();
-    if (room) made_array->Elements().Reserve(room);
-    made = made_array;
+    made = runtime.NewArray(room);
   } else {
     made = EsObject::Create(runtime.GetPrototype(EsStandardClass::Object), EsClassId::Object,
                             static_cast<uint8_t>(std::min(room, kMaxLiteralSlots)));

@@ -11,14 +11,18 @@ constexpr size_t kFirstCapacity = 4;
 constexpr size_t kMaxGap = 32;
 /// A map entry costs about as much as this many places of the vector.
 constexpr size_t kSparseCost = 8;
-constexpr size_t kMaxDense = INT32_MAX;
+constexpr size_t kMaxDense = (size_t{1} << 30) - 1;
 
 }  // namespace
 
 EsDenseElements::~EsDenseElements() {
   if (!block_) return;
   delete block_->Sparse();
-  ::operator delete(block_);
+  if (!block_->in_cell) ::operator delete(block_);
+}
+
+void EsDenseElements::PlaceInCell(void* room, size_t capacity) {
+  block_ = ::new (room) Block{0, static_cast<uint32_t>(capacity), false, true};
 }
 
 void EsDenseElements::MoveTo(size_t capacity, bool with_sparse) {
@@ -27,15 +31,16 @@ void EsDenseElements::MoveTo(size_t capacity, bool with_sparse) {
   const bool sparse_room = with_sparse || sparse;
   auto* grown = static_cast<Block*>(::operator new(sizeof(Block) + (capacity + sparse_room) * sizeof(EsValue)));
   grown->size = static_cast<uint32_t>(size());
-  grown->capacity = static_cast<uint32_t>(capacity) & INT32_MAX;
+  grown->capacity = static_cast<uint32_t>(capacity);
   grown->has_sparse = false;
+  grown->in_cell = false;
   if (sparse) {
     grown->SparsePlace() = sparse;
     grown->has_sparse = true;
   }
   if (block_) {
     std::memcpy(grown->Values(), block_->Values(), block_->size * sizeof(EsValue));
-    ::operator delete(block_);
+    if (!block_->in_cell) ::operator delete(block_);
   }
   block_ = grown;
 }
@@ -158,7 +163,8 @@ std::vector<uint32_t> EsElements::Indexes() const {
 
 void EsElements::TraceValues(EsHeap& heap) const {
   const SparseMap* const sparse = Sparse();
-  heap.Account((dense_.capacity() + (sparse ? sparse->size() * kSparseCost : 0)) * sizeof(EsValue));
+  const size_t outside = dense_.IsInCell() ? 0 : dense_.capacity();
+  heap.Account((outside + (sparse ? sparse->size() * kSparseCost : 0)) * sizeof(EsValue));
   heap.Mark(dense_.begin(), dense_.end());
   if (sparse)
     for (const auto& [index, value] : *sparse) heap.Mark(value);

@@ -40,6 +40,12 @@ class EsDenseElements {
   EsValue& front() { return block_->Values()[0]; }
   EsValue& back() { return block_->Values()[block_->size - 1]; }
 
+  /// The bytes of a block with room for `capacity` values in its owner's cell.
+  static constexpr size_t InCellBytes(size_t capacity) { return sizeof(Block) + capacity * sizeof(EsValue); }
+  /// Places the first values in the owner's cell, with InCellBytes(capacity) at `room`; before there are any.
+  void PlaceInCell(void* room, size_t capacity);
+  bool IsInCell() const { return block_ && block_->in_cell; }
+
   void reserve(size_t wanted);
   void resize(size_t size, EsValue filler = EsValue::Absent());
   void push_back(EsValue value) {
@@ -65,8 +71,9 @@ class EsDenseElements {
   /// have, behind the room.
   struct Block {
     uint32_t size;
-    uint32_t capacity : 31;
+    uint32_t capacity : 30;
     uint32_t has_sparse : 1;
+    uint32_t in_cell : 1;  ///< The block lies in its owner's cell, which frees it.
 
     EsValue* Values() { return reinterpret_cast<EsValue*>(this + 1); }
     std::map<uint32_t, EsValue>* Sparse() { return has_sparse ? SparsePlace() : nullptr; }
@@ -107,6 +114,8 @@ class EsElements {
   }
   /// Makes room for the dense part to grow to `size` without moving.
   void Reserve(size_t size);
+  /// Makes room in the owner's cell for the first `capacity` values; before there are any.
+  void PlaceInCell(void* room, size_t capacity) { dense_.PlaceInCell(room, capacity); }
   void Remove(uint32_t index);
   void RemoveFrom(uint32_t first_index);
 

@@ -107,6 +107,15 @@ void EsObject::Trace(EsHeap& heap) {
   elements_.Trace(heap);
 }
 
+EsArray* EsArray::Create(EsObject* prototype, uint32_t room) {
+  if (room == 0) return EsHeap::New<EsArray>(prototype);
+  if (room <= kMostElementsInCell)
+    return EsHeap::NewWithTail<EsArray>(EsDenseElements::InCellBytes(room), prototype, room);
+  EsArray* const array = EsHeap::New<EsArray>(prototype);
+  array->Elements().Reserve(room);
+  return array;
+}
+
 void EsArray::SetLength(uint32_t length) {
   if (length < array_length_) Elements().RemoveFrom(length);
   array_length_ = length;

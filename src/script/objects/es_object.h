@@ -193,6 +193,12 @@ class EsArray final : public EsObject {
  public:
   static bool Describes(const EsObject& object) { return object.ClassId() == EsClassId::Array; }
   explicit EsArray(EsObject* prototype) : EsObject(prototype, EsClassId::Array) {}
+  /// With room in its cell for `room` elements, at most kMostElementsInCell.
+  EsArray(EsObject* prototype, uint32_t room) : EsObject(prototype, EsClassId::Array) {
+    Elements().PlaceInCell(this + 1, room);
+  }
+  /// With room for `room` elements: in its cell when they are few.
+  static EsArray* Create(EsObject* prototype, uint32_t room);
 
   uint32_t Length() const { return array_length_; }
   void SetLength(uint32_t length);
@@ -205,6 +211,8 @@ class EsArray final : public EsObject {
   void Append(EsValue value) { PutElement(array_length_, value); }
 
  private:
+  static constexpr uint32_t kMostElementsInCell = 16;
+
   void Refresh(EsAtom* name) override;
 };
 
