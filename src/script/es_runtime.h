@@ -84,7 +84,11 @@ class EsRuntime final : public EsHostedObject {
   friend class EsHeap;
   friend class EsLibraryInstaller;
 
-  explicit EsRuntime(std::string_view class_name) : EsHostedObject(nullptr, EsClassId::Object, class_name) {}
+  /// A global object's properties are watched, hosted or not: the code keeps the slots of globals it reads and
+  /// writes while nothing has been added or removed.
+  explicit EsRuntime(std::string_view class_name) : EsHostedObject(nullptr, EsClassId::Object, class_name) {
+    Properties().Watch();
+  }
   EsObject& Wrap(EsValue primitive) const;
   void Trace(EsHeap& heap) override;
 

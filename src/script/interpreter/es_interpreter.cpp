@@ -238,11 +238,11 @@ EsSlot FindPlainVariable(EsScopeLink* link, EsAtom* name, const EsPropertyAccess
       return slot;
     }
     if (const EsSlot slot = FindPlainProperty(*link->object, name)) {
-      // Of a global object without a host, the slot holds while its table has the same properties.
-      if (keep && !passed_object && !link->outer) {
+      // Of a global object without a host, the slot holds while its table has the same properties: a watched table
+      // moves the generation whenever it changes.
+      if (keep && !passed_object && !link->outer && link->object->Properties().IsWatched()) {
         *keep = {EsCachedRead::Generation(), start, link, link->object, access.Caller()};
         keep->value = slot.value;
-        keep->table_version = link->object->Properties().Version();
         keep->plain = true;
         keep->read_only = slot.attributes.Has(EsPropertyAttribute::ReadOnly);
       }
@@ -266,14 +266,13 @@ EsSlot FindPlainVariable(EsScopeLink* link, EsAtom* name, const EsPropertyAccess
   const EsCachedName& kept = code.CachedNameAt(index);
   if (kept.scope != scope || kept.name_index != index || kept.generation != EsCachedRead::Generation()) return nullptr;
   // A host given to a global object moves the generation, so one that had none still has none and forwards nowhere.
-  if (kept.plain)
-    return kept.object->Properties().Version() == kept.table_version && !kept.value->IsInternal() ? &kept : nullptr;
+  if (kept.plain) return !kept.value->IsInternal() ? &kept : nullptr;
   if (kept.caller != access.Caller() || (write && !kept.value)) return nullptr;
   EsObject* const object = kept.object;
   EsObject* const global = kept.global->object;
   if (!object->HasHost()) {
     // Without a host, the global object forwards nowhere, and no read of a host waits on it.
-    if (global != object || object->Properties().Version() != kept.table_version) return nullptr;
+    if (global != object) return nullptr;
   } else {
     // A hosted object that forwarded nowhere does so for good. Forwarding may find another window, or make one and so
     // move the generation.

@@ -151,7 +151,6 @@ inline size_t EsPropertyTable::Capacity() const {
 }
 inline void EsPropertyTable::Watch() const { object_.watched_ = true; }
 inline bool EsPropertyTable::IsWatched() const { return object_.watched_; }
-inline uint64_t EsPropertyTable::Version() const { return object_.shape_ ? object_.shape_->Serial() : 0; }
 
 inline EsSlot EsPropertyTable::Find(const EsAtom* name) const {
   const EsShape* const shape = object_.shape_;

@@ -12,11 +12,6 @@ constexpr size_t kFirstCapacity = 4;
 
 }  // namespace
 
-uint64_t EsShape::NextSerial() {
-  static uint64_t last = 0;
-  return ++last;
-}
-
 EsShape* EsShape::First(EsAtom* name, EsPropertyAttributes attributes) {
   // The name keeps an empty shape of its own, which leads to the shapes that begin with it.
   if (!name->first_shape) name->first_shape = EsHeap::New<EsShape>(true);
@@ -52,7 +47,7 @@ EsShape* EsShape::UnsharedCopy() const {
 
 void EsShape::Append(EsAtom* name, EsPropertyAttributes attributes) {
   entries_.push_back({name, attributes});
-  NoteChange();
+  listed_known_ = false;
   if (entries_.size() > kMaxUnindexed && 2 * entries_.size() > size_t{mask_}) {
     Reindex();
   } else if (index_) {
@@ -62,14 +57,14 @@ void EsShape::Append(EsAtom* name, EsPropertyAttributes attributes) {
 
 void EsShape::SetAttributes(size_t position, EsPropertyAttributes attributes) {
   entries_[position].attributes = attributes;
-  NoteChange();
+  listed_known_ = false;
 }
 
 void EsShape::Delete(size_t position) {
   // The name stays in the index, where it keeps the probes of other names going; it no longer matches any.
   entries_[position].name = nullptr;
   ++deleted_;
-  NoteChange();
+  listed_known_ = false;
 }
 
 void EsShape::Compact(std::vector<uint32_t>& kept) {
@@ -78,7 +73,7 @@ void EsShape::Compact(std::vector<uint32_t>& kept) {
     if (entries_[position].name) kept.push_back(static_cast<uint32_t>(position));
   std::erase_if(entries_, [](const Entry& entry) { return entry.name == nullptr; });
   deleted_ = 0;
-  NoteChange();
+  listed_known_ = false;
   Reindex();
 }
 

@@ -35,7 +35,7 @@ class EsShape final : public EsCell {
     EsPropertyAttributes attributes;
   };
 
-  explicit EsShape(bool shared) : EsCell(EsCellKind::Shape), serial_(NextSerial()), shared_(shared) {}
+  explicit EsShape(bool shared) : EsCell(EsCellKind::Shape), shared_(shared) {}
 
   /// The place of the name, or -1.
   int32_t IndexOf(const EsAtom* name) const {
@@ -58,9 +58,6 @@ class EsShape final : public EsCell {
   size_t Count() const { return entries_.size(); }
   size_t DeletedCount() const { return deleted_; }
   bool IsShared() const { return shared_; }
-  /// A number that no other shape has had, and that this one changes whenever it does: the entries of two shapes
-  /// of one serial are the same.
-  uint64_t Serial() const { return serial_; }
 
   /// The shape of an object with no property but this one.
   static EsShape* First(EsAtom* name, EsPropertyAttributes attributes);
@@ -87,12 +84,6 @@ class EsShape final : public EsCell {
     constexpr uint64_t kGoldenRatio = 0x9E3779B97F4A7C15;
     return static_cast<uint32_t>(uint64_t{reinterpret_cast<uintptr_t>(name)} * kGoldenRatio >> 32);
   }
-  static uint64_t NextSerial();
-  /// Of a shape that is not shared, after it has changed in place.
-  void NoteChange() {
-    listed_known_ = false;
-    serial_ = NextSerial();
-  }
   void Append(EsAtom* name, EsPropertyAttributes attributes);
   void ListNames() const;
   void Reindex();
@@ -101,7 +92,6 @@ class EsShape final : public EsCell {
 
   std::vector<Entry> entries_;
   std::unique_ptr<uint32_t[]> index_;  ///< Positions counted from 1; half full at most.
-  uint64_t serial_;
   uint32_t mask_ = 0;
   uint32_t deleted_ = 0;
   bool shared_;
@@ -133,13 +123,10 @@ class EsPropertyTable {
   void Remove(const EsAtom* name) const;
   /// Sets the value and attributes of a property that is there; its slot stays where it was.
   void Redefine(const EsAtom* name, EsValue value, EsPropertyAttributes attributes) const;
-  /// A host object's properties: a read that passed its host by may have found one of them, or gone past them, so
-  /// every addition or removal drops the reads kept.
+  /// A host object's or a global object's properties: a read that passed its host by, or a global's slot that the
+  /// code keeps, may have found one of them, or gone past them, so every addition or removal drops the reads kept.
   void Watch() const;
   bool IsWatched() const;
-  /// Moves whenever a property is added or removed, or its attributes change, so that what was kept of a slot can be
-  /// checked.
-  uint64_t Version() const;
 
   /// With the deleted ones; a deleted one has no name.
   size_t Count() const;

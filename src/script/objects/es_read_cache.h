@@ -51,7 +51,7 @@ struct EsCachedRead {
 /// holds while the generation is the one it was made in (a property added to or removed from a hosted global object
 /// moves it, as its table is watched, and so does whatever could change the host's answer), the lookup starts from the
 /// same scope, which passes no object before the global, and the global object forwards to the same object as before.
-/// A global object without a host is not watched: its table's version must be the one kept.
+/// A global object without a host is kept only while its table is watched too, as a runtime's is.
 struct EsCachedName {
   uint64_t generation = 0;
   EsScopeLink* scope = nullptr;   ///< Where the lookup started.
@@ -60,8 +60,6 @@ struct EsCachedName {
   EsHostRuntime* caller = nullptr;
   EsValue* value = nullptr;  ///< Null with `found`.
   EsObject* found = nullptr;
-  /// Of a global object without a host, whose table is not watched: the version of its table.
-  uint64_t table_version = 0;
   /// Of the name among the constants of the code that keeps it.
   uint32_t name_index = 0;
   bool read_only = false;
