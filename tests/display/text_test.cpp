@@ -1,5 +1,7 @@
 #include "display/paint_device.h"
+#include "display/painter/offscreen_text_device.h"
 #include "display/painter/painter.h"
+#include "display/views/display_screen.h"
 #include "images/bitmap.h"
 #include "support/engine/engine_test.h"
 
@@ -51,6 +53,76 @@ TEST_F(DeviceTextTest, OnlyAPaintPassTakesAColourValueWhileAnRgbOneCountsAtAnyTi
   paint_device_.EndPaint();
   EXPECT_EQ(BlueOf(bitmap->Row(0)[0]), 255);
   EXPECT_EQ(RedOf(bitmap->Row(0)[3]), 255);
+}
+
+/// The device's fonts draw through the text device that painters share: what the target showed around the text comes
+/// back from it untouched, pixel for pixel, and the ink lands where the text is, in the text's colour.
+TEST_F(DeviceTextTest, DeviceFontsDrawThroughTheSharedTextDeviceAndLeaveTheRestAsItWas) {
+  for (const PixelFormat format : {PixelFormat::Argb8888, PixelFormat::Rgb565}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    const auto bitmap = Bitmap::Create({300, 100}, format);
+    ASSERT_TRUE(bitmap);
+    const SoftwareBitmapData& surface = bitmap->Surface();
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 300; ++x)
+        surface.FillRect({x, y, 1, 1}, PackPixel(x * 7 & 255, 200 + (y & 31), (x + y) & 255));
+    std::vector<Pixel> before;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 300; ++x) before.push_back(surface.GetPixel({x, y}));
+
+    Painter painter(surface);
+    paint_device_.BeginPaint(bitmap->Bounds(), painter, {});
+    paint_device_.SetColorRgb(0, 0, 255);
+    paint_device_.GetFonts().DrawTextTransformed({40, 30}, u"HHH", {});
+    paint_device_.EndPaint();
+
+    const Rect cell{40, 30, paint_device_.GetFonts().GetTextWidth(u"HHH"), paint_device_.GetFonts().GetFontHeight()};
+    int inked = 0;
+    for (int y = 0; y < 100; ++y) {
+      for (int x = 0; x < 300; ++x) {
+        const Pixel now = surface.GetPixel({x, y});
+        if (now == before[y * 300 + x]) continue;
+        ASSERT_TRUE(cell.Inset(-2).Contains(Point{x, y})) << x << "," << y;
+        inked += BlueOf(now) > 240 && RedOf(now) < 16;
+      }
+    }
+    EXPECT_GT(inked, 20);
+    const OffscreenTextDevice* device = SharedOffscreenTextDevice(format);
+    ASSERT_TRUE(device);
+    EXPECT_TRUE(device->TextRect().Contains(cell));
+    EXPECT_EQ(device->TextColor(), 0x0000FF);
+    EXPECT_EQ(device->Context()->TextColor(), 0xFF0000u);
+  }
+}
+
+/// A screen whose buffer is a text device's bitmap has text drawn straight into it, also through a narrowed painter,
+/// and no shared device takes part.
+TEST_F(DeviceTextTest, AScreenThatIsATextDevicesBitmapTakesItsTextDirectly) {
+  DibDisplayScreen screen({200, 80}, PixelFormat::Bgra8888);
+  ASSERT_TRUE(screen.TextDevice());
+  EXPECT_EQ(screen.Surface().TextDevice(), screen.TextDevice());
+  EXPECT_EQ(screen.Surface().GetPixelAddress({0, 0}), screen.TextDevice()->Bits());
+  ASSERT_FALSE(SharedOffscreenTextDevice(PixelFormat::Bgra8888));
+
+  const Rect area{50, 20, 100, 40};
+  Painter painter(screen.Surface().Narrow(area));
+  paint_device_.BeginPaint(Rect::At({}, area.GetSize()), painter, {});
+  paint_device_.SetColorRgb(255, 0, 0);
+  paint_device_.GetFonts().DrawTextTransformed({-10, 5}, u"HHHHHHHHHH", {});
+  paint_device_.EndPaint();
+
+  EXPECT_EQ(screen.TextDevice()->TextColor(), 0xFF0000);
+  EXPECT_FALSE(SharedOffscreenTextDevice(PixelFormat::Bgra8888));
+  int inked = 0;
+  for (int y = 0; y < 80; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      const Pixel pixel = screen.Surface().GetPixel({x, y});
+      if (pixel == screen.Surface().GetPixel({0, 0})) continue;
+      ASSERT_TRUE(area.Contains(Point{x, y})) << x << "," << y;
+      inked += RedOf(pixel) > 200 && GreenOf(pixel) < 60;
+    }
+  }
+  EXPECT_GT(inked, 20);
 }
 
 TEST_F(DeviceTextTest, TextStandsOnItsBaselineAndIsAsWideAsMeasured) {

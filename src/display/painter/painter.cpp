@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "display/painter/offscreen_text_device.h"
 #include "display/painter/rect_list.h"
 #include "foundation/arithmetic.h"
 #include "images/bitmap.h"
@@ -115,6 +116,11 @@ void Painter::InvertPolygon(std::span<const Point> points) {
 
 void Painter::DrawString(Point position, WideView text, int extra_spacing) {
   if (!font_ || GetClipRect().IsEmpty()) return;
+  // The device's fonts draw through its text devices.
+  if (platform::DeviceFont* device_font = font_->GetDeviceFont()) {
+    DrawDeviceText(surface_, *device_font, color_, extra_spacing, position, text);
+    return;
+  }
   font_->DrawString(text, position, extra_spacing, GetClipRect(), [this](const platform::GlyphMask& glyph) {
     const SoftwareBitmapData mask(glyph.bounds.GetSize(), glyph.pitch, PixelFormat::Index8,
                                   const_cast<uint8_t*>(glyph.coverage));

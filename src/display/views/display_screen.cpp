@@ -154,11 +154,27 @@ bool DisplayScreen::RouteWheel(Point point, int delta, bool vertical) {
 }
 
 DibDisplayScreen::DibDisplayScreen(Size size, PixelFormat format) : DisplayScreen({}, 0, format, nullptr) {
+  auto device = std::make_unique<platform::GdiTextDevice>(static_cast<int>(format));
+  // A format without colour fields keeps a plain buffer; its text is drawn as into any other.
+  if (device->Init(nullptr, {}) == 0) text_device_ = std::move(device);
   ResizeBuffer(size);
 }
 
 bool DibDisplayScreen::ResizeBuffer(Size size) {
   if (IsPainting() || size.width < 0 || size.height < 0) return false;
+  if (text_device_) {
+    int row_length = 0;
+    uint8_t* bits = nullptr;
+    if (text_device_->Resize(size, &row_length, &bits) != 0) {
+      // What was there is gone with the old bitmap; the screen keeps no buffer until one can be made.
+      Resize({}, 0, nullptr);
+      SetTextDevice(nullptr);
+      return false;
+    }
+    if (!Resize(size, row_length, bits)) return false;
+    SetTextDevice(text_device_.get());
+    return true;
+  }
   const size_t stride = (static_cast<size_t>(size.width) * BytesPerPixel(GetPixelFormat()) + 3) / 4 * 4;
   platform::CommittedBuffer buffer(stride * size.height);
   if (buffer.size() != stride * size.height) return false;

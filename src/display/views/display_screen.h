@@ -8,6 +8,7 @@
 
 #include "display/views/display_sprite.h"
 #include "display/views/display_view.h"
+#include "platform/gdi/text_device.h"
 #include "platform/kernel/virtual_memory.h"
 
 namespace torvi {
@@ -46,6 +47,10 @@ class DisplayScreen : public DisplayView {
   /// A screen that is not opaque accumulates alpha, if its format has any.
   void SetOpaque(bool opaque);
 
+ protected:
+  void SetTextDevice(platform::GdiTextDevice* device) { surface_.SetTextDevice(device); }
+
+ public:
   void SetPaintRequestCallback(PaintRequestCallback callback);
   void SetPaintDoneCallback(PaintDoneCallback callback) { paint_done_ = std::move(callback); }
   /// While one is set it gets the changed rectangles, instead of the paint-done callback.
@@ -105,9 +110,12 @@ class DibDisplayScreen final : public DisplayScreen {
   /// Replaces the buffer with one of zeros; Surface() then gives the new pixels and stride. Refused while painting,
   /// and when there is no memory for it.
   bool ResizeBuffer(Size size);
+  /// The buffer is its bitmap, into which text is drawn with the device's fonts; none for a format it lacks.
+  platform::GdiTextDevice* TextDevice() const { return text_device_.get(); }
 
  private:
   platform::CommittedBuffer buffer_;
+  std::unique_ptr<platform::GdiTextDevice> text_device_;
 };
 
 }  // namespace torvi

@@ -6,6 +6,10 @@
 #include "images/pixels/pixel_rows.h"
 #include "platform/geometry.h"
 
+namespace torvi::platform {
+class GdiTextDevice;
+}  // namespace torvi::platform
+
 namespace torvi {
 
 /// A drawing surface: a view of pixels that somebody else owns, with an origin and a clip of its own.
@@ -30,6 +34,12 @@ class SoftwareBitmapData {
   void SetClip(const Rect& clip) { clip_ = clip.Intersection(visible_); }
   /// Whether blending into this surface accumulates alpha, as a translucent layer needs.
   void SetKeepsAlpha(bool keeps) { keeps_alpha_ = keeps; }
+  bool KeepsAlpha() const { return keeps_alpha_; }
+  /// Where (0, 0) lies in the underlying buffer.
+  Point Origin() const { return origin_; }
+  /// The text device whose bitmap the underlying buffer is, when it is one; text then goes straight into it.
+  platform::GdiTextDevice* TextDevice() const { return text_device_; }
+  void SetTextDevice(platform::GdiTextDevice* device) { text_device_ = device; }
 
   /// The same pixels with the origin at the corner of `rect`, and nothing visible outside it and the present clip.
   [[nodiscard]] SoftwareBitmapData Narrow(const Rect& rect) const;
@@ -55,6 +65,7 @@ class SoftwareBitmapData {
   int stride_ = 0;
   PixelFormat format_ = PixelFormat::Argb8888;
   bool keeps_alpha_ = false;
+  platform::GdiTextDevice* text_device_ = nullptr;
   Point origin_;
   Rect visible_;
   Rect clip_;

@@ -8,6 +8,10 @@
 #include "platform/gdi/glyph_outline.h"
 #include "platform/geometry.h"
 
+namespace torvi::platform {
+class DeviceFont;
+}  // namespace torvi::platform
+
 namespace torvi {
 
 /// A face opened at one size. Everything is in pixels.
@@ -44,6 +48,8 @@ class Font : public RefCounted<Font> {
   virtual float GetGlyphKerning(char32_t, char32_t) { return 0; }
   /// Where the face draws underlines and lines through text, with the em square as unit; nothing when it does not say.
   virtual std::optional<platform::DecorationLines> GetDecorationLines() { return std::nullopt; }
+  /// The device's own font that draws this one, which text devices select; null for a font that draws itself.
+  virtual platform::DeviceFont* GetDeviceFont() { return nullptr; }
 
  private:
   int x_width_ = 0;

@@ -29,6 +29,7 @@ class PlatformFont final : public Font {
   }
   float GetGlyphKerning(char32_t left, char32_t right) override { return font_->GetKerning(left, right); }
   std::optional<platform::DecorationLines> GetDecorationLines() override { return font_->GetDecorationLines(); }
+  platform::DeviceFont* GetDeviceFont() override { return font_.get(); }
 
  private:
   std::unique_ptr<platform::DeviceFont> font_;
