@@ -15,8 +15,7 @@ constexpr size_t kMaxDense = (size_t{1} << 30) - 1;
 
 }  // namespace
 
-EsDenseElements::~EsDenseElements() {
-  if (!block_) return;
+void EsDenseElements::Release() {
   delete block_->Sparse();
   if (!block_->in_cell) ::operator delete(block_);
 }

@@ -19,7 +19,10 @@ class EsDenseElements {
   EsDenseElements() = default;
   EsDenseElements(const EsDenseElements&) = delete;
   EsDenseElements& operator=(const EsDenseElements&) = delete;
-  ~EsDenseElements();
+  /// Most objects have no elements, and every dead one is destroyed in the sweep.
+  ~EsDenseElements() {
+    if (block_) Release();
+  }
 
   size_t size() const { return block_ ? block_->size : 0; }
   size_t capacity() const { return block_ ? block_->capacity : 0; }
@@ -85,6 +88,7 @@ class EsDenseElements {
   /// Makes room for at least `wanted`, and at least doubles the capacity, so that appending one at a time stays
   /// linear.
   void Grow(size_t wanted);
+  void Release();
   /// With room behind the values for the map of far elements when `with_sparse` or when there is one.
   void MoveTo(size_t capacity, bool with_sparse = false);
   void Assign(const EsValue* first, const EsValue* last);
