@@ -211,6 +211,39 @@ TEST_F(XsltEngineTest, FindsNodesByEveryKeyOfANameInEachDocument) {
   EXPECT_EQ(Transform(stylesheet, "<r><i a='1'>x</i><i a='2' b='1'>y</i><i a='3' b='2'>z</i></r>"), "2,2,yz,1");
 }
 
+// The nodes of a key value come in document order and each once, however many values or declarations give a node,
+// whether the key is indexed before the first template or by a global variable before that; a predicate on them
+// and a step to their attributes keep that order.
+TEST_F(XsltEngineTest, KeyValuesAndTheirFiltersAndAttributesStayInDocumentOrder) {
+  const struct {
+    const char* select;
+    const char* each;
+    const char* result;
+  } cases[] = {
+      {"key('k', 'x')", "@n", "1234"},      {"key('k', //t)", "@n", "1234"},
+      {"key('k', 'y')", "@n", "23"},        {"key('k', 'x')[1]", "@n", "1"},
+      {"key('k', 'x')[last()]", "@n", "4"}, {"key('k', 'x')[position() &lt; 3]", "@n", "12"},
+      {"key('k', 'x')[2.5]", "@n", ""},     {"key('k', 'x')[@n &gt; 2][1]", "@n", "3"},
+      {"key('k', 'x')/@n", ".", "1234"},    {"//@n", ".", "12534"},
+  };
+  const std::string source =
+      "<r><i n='1'><t>x</t><t>x</t></i><i n='2' b='x'><t>y</t><i n='5'/></i><i n='3'><t>x</t><t>y</t></i>"
+      "<i n='4' b='x'/></r>";
+  const std::string keys =
+      std::string(kXslStart) +
+      "<xsl:output method='text'/><xsl:key name='k' match='i' use='t'/><xsl:key name='k' match='i[@b]' use='@b'/>";
+  for (const auto& each : cases) {
+    const std::string loop = std::string("<xsl:value-of select='") + each.each + "'/></xsl:for-each>";
+    const std::string late = keys + "<xsl:template match='/'><xsl:for-each select=\"" + each.select + "\">" + loop +
+                             "</xsl:template></xsl:stylesheet>";
+    const std::string early = keys + "<xsl:variable name='v' select=\"" + each.select +
+                              "\"/><xsl:template match='/'><xsl:for-each select='$v'>" + loop +
+                              "</xsl:template></xsl:stylesheet>";
+    EXPECT_EQ(Transform(late, source), each.result) << each.select;
+    EXPECT_EQ(Transform(early, source), each.result) << each.select << " in a global variable";
+  }
+}
+
 // A compiled stylesheet runs again over other sources with other parameters, also after a run that it gave up or
 // that failed: nothing that one run computed, indexed or built is seen by the next.
 TEST_F(XsltEngineTest, OneCompiledStylesheetRunsAgainAndAgain) {

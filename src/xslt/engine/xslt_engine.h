@@ -606,7 +606,10 @@ class XsltEngine {
   /// The names that variables and parameters bind, each once; a list keeps them in place.
   std::list<XmlExpandedName> bound_names_;
   XPathPatternIndexCache pattern_indexes_;
-  std::map<std::pair<XmlTreeAccessor*, WideString>, std::unordered_multimap<WideString, XPathTreeNode>> key_indexes_;
+  /// The nodes of one key value, in document order and each once: nodes are indexed as the document is walked.
+  using KeyEntries = std::unordered_map<WideString, std::shared_ptr<XPathNodeSet>>;
+  static void AddKeyEntry(KeyEntries& entries, const WideString& value, const XPathTreeNode& node);
+  std::map<std::pair<XmlTreeAccessor*, WideString>, KeyEntries> key_indexes_;
   std::map<WideString, XmlTreeAccessor*> documents_;
   std::unordered_map<XPathTreeNode, uint64_t, NodeHash, NodeEqual> ids_;
 

@@ -123,7 +123,9 @@ class EngineFunction final : public XPathExtensionFunction {
   XPathHostStatus Call(XPathValueReceiver& receiver, uintptr_t host_argument, XPathCallRecord& call,
                        std::unique_ptr<XPathHostState>&) override {
     XsltEngine& engine = *reinterpret_cast<XsltEngine*>(host_argument);
-    return EngineVariable::Deliver(receiver, engine.CallFunction(static_cast<int>(entry_.function), call), false);
+    // key() gives its nodes in document order already, and shares a value's nodes with its index.
+    const bool in_order = entry_.function == Function::Key;
+    return EngineVariable::Deliver(receiver, engine.CallFunction(static_cast<int>(entry_.function), call), in_order);
   }
 
  private:
@@ -280,12 +282,25 @@ void XsltEngine::IndexKey(const Frame& frame, const NodeInfo& element) {
   const XPathTreeNode& node = frame.context.node;
   const auto index = std::make_pair(node.tree, NameKey(key->name));
   if (!indexing_.contains(index)) return;
-  std::unordered_multimap<WideString, XPathTreeNode>& entries = key_indexes_[index];
+  KeyEntries& entries = key_indexes_[index];
   if (frame.value.IsNodeSet()) {
-    for (const XPathTreeNode& each : frame.value.nodes()) entries.emplace(each.GetStringValue(), node);
+    for (const XPathTreeNode& each : frame.value.nodes()) AddKeyEntry(entries, each.GetStringValue(), node);
   } else {
-    entries.emplace(frame.value.ToString(), node);
+    AddKeyEntry(entries, frame.value.ToString(), node);
   }
+}
+
+void XsltEngine::AddKeyEntry(KeyEntries& entries, const WideString& value, const XPathTreeNode& node) {
+  std::shared_ptr<XPathNodeSet>& nodes = entries[value];
+  if (!nodes) {
+    nodes = std::make_shared<XPathNodeSet>();
+  } else if (nodes.use_count() > 1) {
+    // A result already handed out keeps what it was given.
+    nodes = std::make_shared<XPathNodeSet>(*nodes);
+  }
+  // Nodes come in document order, so a node that two declarations or two values of one use give is the last one.
+  if (!nodes->empty() && nodes->back().Equals(node)) return;
+  nodes->push_back(node);
 }
 
 XPathValue XsltEngine::KeyFunction(XPathCallRecord& call) {
@@ -297,12 +312,13 @@ XPathValue XsltEngine::KeyFunction(XPathCallRecord& call) {
   const auto index_key = std::make_pair(&tree, NameKey(name));
   auto index = key_indexes_.find(index_key);
   if (index == key_indexes_.end()) {
-    std::unordered_multimap<WideString, XPathTreeNode> entries;
-    bool known = false;
-    for (const Key& key : keys_) {
-      if (key.name != name) continue;
-      known = true;
-      std::vector<XPathTreeNode> candidates;
+    KeyEntries entries;
+    std::vector<const Key*> declarations;
+    for (const Key& key : keys_)
+      if (key.name == name) declarations.push_back(&key);
+    // An unknown key indexes nothing.
+    std::vector<XPathTreeNode> candidates;
+    if (!declarations.empty()) {
       tree.ResetFilter();
       for (XmlTreeNode handle = tree.GetRoot(); handle != XmlTreeNode::None; handle = tree.GetNextInDocument(handle)) {
         const XPathTreeNode node = XPathTreeNode::Of(tree, handle);
@@ -310,17 +326,18 @@ XPathValue XsltEngine::KeyFunction(XPathCallRecord& call) {
         for (const XPathTreeNode& attribute : AttributesOf(node)) candidates.push_back(attribute);
         tree.ResetFilter();
       }
-      for (const XPathTreeNode& node : candidates) {
-        if (!Matches(key.match, node)) continue;
-        const XPathValue use = Evaluate(key.at, key.use, {node, 1, 1});
+    }
+    for (const XPathTreeNode& node : candidates) {
+      for (const Key* key : declarations) {
+        if (!Matches(key->match, node)) continue;
+        const XPathValue use = Evaluate(key->at, key->use, {node, 1, 1});
         if (use.IsNodeSet()) {
-          for (const XPathTreeNode& each : use.nodes()) entries.emplace(each.GetStringValue(), node);
+          for (const XPathTreeNode& each : use.nodes()) AddKeyEntry(entries, each.GetStringValue(), node);
         } else {
-          entries.emplace(use.ToString(), node);
+          AddKeyEntry(entries, use.ToString(), node);
         }
       }
     }
-    static_cast<void>(known);  // An unknown key indexes nothing.
     index = key_indexes_.emplace(index_key, std::move(entries)).first;
   }
   std::vector<WideString> values;
@@ -335,11 +352,19 @@ XPathValue XsltEngine::KeyFunction(XPathCallRecord& call) {
       FailArgument(*call.arguments[1], u"key() cannot read its value");
     values.emplace_back(text);
   }
-  XPathNodeSet nodes;
-  for (const WideString& value : values) {
-    const auto [first, last] = index->second.equal_range(value);
-    for (auto it = first; it != last; ++it) nodes.push_back(it->second);
+  const auto found = [&](const WideString& value) -> const XPathNodeSet* {
+    const auto entry = index->second.find(value);
+    return entry == index->second.end() ? nullptr : entry->second.get();
+  };
+  // One value's nodes are already in order and shared as they are; those of several are merged.
+  if (values.size() == 1) {
+    const auto entry = index->second.find(values.front());
+    if (entry == index->second.end()) return XPathValue::Nodes(XPathNodeSet{});
+    return XPathValue::Nodes(std::shared_ptr<const XPathNodeSet>(entry->second));
   }
+  XPathNodeSet nodes;
+  for (const WideString& value : values)
+    if (const XPathNodeSet* each = found(value)) nodes.insert(nodes.end(), each->begin(), each->end());
   XPathSortNodes(nodes);
   return XPathValue::Nodes(std::move(nodes));
 }

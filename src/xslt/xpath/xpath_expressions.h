@@ -170,6 +170,10 @@ class XPathFilterExpr final : public XPathValueExpr {
 
 /// Keeps the nodes that pass the predicate, counting positions in the list's order.
 XPathNodeSet XPathApplyPredicate(const XPathContext& context, const XPathValueExpr& predicate, XPathNodeSet nodes);
+/// As XPathApplyPredicate, leaving the list as it is: a predicate that bounds the position alone, as [1] does, is
+/// tried on the nodes up to that position only.
+XPathNodeSet XPathSelectByPredicate(const XPathContext& context, const XPathValueExpr& predicate,
+                                    const XPathNodeSet& nodes);
 
 class XPathVariableRef final : public XPathValueExpr {
  public:

@@ -187,7 +187,7 @@ XPathFilterExpr::XPathFilterExpr(std::unique_ptr<XPathValueExpr> operand, std::u
 
 XPathValue XPathFilterExpr::Evaluate(const XPathContext& context) const {
   const XPathValue operand = operand_->EvaluateNodeSet(context);
-  return XPathValue::Nodes(XPathApplyPredicate(context, *predicate_, operand.nodes()));
+  return XPathValue::Nodes(XPathSelectByPredicate(context, *predicate_, operand.nodes()));
 }
 
 }  // namespace torvi

@@ -226,7 +226,10 @@ XPathNodeSet EvaluateStep(const XPathContext& context, const XPathStep& step, co
       output.insert(output.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     }
   }
-  if (input.size() > 1) XPathSortNodes(output);
+  // The input is in document order, each node once. What the attribute or self axis finds of each node lies
+  // between that node and the next, so only the other axes can leave the output out of order.
+  const bool keeps_order = step.axis == XPathAxis::Attribute || step.axis == XPathAxis::Self;
+  if (input.size() > 1 && !keeps_order) XPathSortNodes(output);
   return output;
 }
 
@@ -269,6 +272,20 @@ XPathNodeSet XPathApplyPredicate(const XPathContext& context, const XPathValueEx
     const XPathValue value = predicate.Evaluate(inner);
     const bool passes = value.kind() == XPathValueKind::Number ? value.number() == index + 1.0 : value.ToBoolean();
     if (passes) kept.push_back(std::move(nodes[index]));
+  }
+  return kept;
+}
+
+XPathNodeSet XPathSelectByPredicate(const XPathContext& context, const XPathValueExpr& predicate,
+                                    const XPathNodeSet& nodes) {
+  XPathNodeSet kept;
+  const uint32_t size = static_cast<uint32_t>(std::min<size_t>(nodes.size(), UINT32_MAX));
+  const uint32_t last = static_cast<uint32_t>(std::min<size_t>(size, LastPassingPosition(predicate)));
+  for (uint32_t index = 0; index < last; ++index) {
+    const XPathContext inner{context.state, &nodes[index], index + 1, size};
+    const XPathValue value = predicate.Evaluate(inner);
+    const bool passes = value.kind() == XPathValueKind::Number ? value.number() == index + 1.0 : value.ToBoolean();
+    if (passes) kept.push_back(nodes[index]);
   }
   return kept;
 }
