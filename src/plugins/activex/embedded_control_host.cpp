@@ -38,7 +38,8 @@ void EmbeddedControlHost::SetHostWindow(const void* node, uintptr_t window, cons
   for (ZupoHostWindowSink* sink : sinks_) {
     if (sink->GetNode() != node) continue;
     sink->SetHostWindow(window);
-    if (sink->GetWindow() && std::ranges::find(windows, sink->GetWindow()) == windows.end())
+    // A sink that is in no list has lost its window, which may be gone.
+    if (sink->InList() && sink->GetWindow() && std::ranges::find(windows, sink->GetWindow()) == windows.end())
       windows.push_back(sink->GetWindow());
   }
   for (DisplayWindow* shown_in : windows) {
