@@ -417,6 +417,10 @@ class HtmlElement {
   /// it is taken without comparing texts; only the ones before it are compared.
   const HtmlAttrEntry* FindAttrNamedAs(AttrKey key, NameCase name_case) const;
   bool HasAttr(AttrKey key) const { return FindAttr(key) != nullptr; }
+  /// How many attributes are not internal, and the `n`th of those in order, null past the last. An element with many
+  /// attributes answers either without walking them.
+  size_t CountNonInternalAttrs() const;
+  const HtmlAttrEntry* NonInternalAttrAt(size_t n) const;
 
   /// Empty when the attribute is absent or is not stored as text; FindTextAttr tells that from an empty text.
   WideView GetTextAttr(AttrKey key) const { return FindTextAttr(key).value_or(u""); }

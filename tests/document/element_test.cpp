@@ -291,6 +291,37 @@ TEST_F(ElementTest, FindsEachAttributeAsNamesComeAndGo) {
   }
 }
 
+// What scripts see of the attributes, counted and taken by their place, matches a walk through them while named
+// and internal ones come and go on either side of the count at which an element indexes its attributes; a removal
+// gives the removed place to the last, internal or not.
+TEST_F(ElementTest, CountsAndPlacesTheAttributesThatScriptsSee) {
+  Load("<p id=p>");
+  HtmlElement& element = ById(u"p");
+  constexpr InternalAttr kInternal[] = {InternalAttr::SerialNumber, InternalAttr::FormNumber, InternalAttr::FontNumber,
+                                        InternalAttr::FormControlCount};
+  std::mt19937 random(11);
+  for (int step = 0; step < 4000; ++step) {
+    const int choice = static_cast<int>(random() % 10);
+    if (choice < 2) {
+      const InternalAttr internal = kInternal[random() % std::size(kInternal)];
+      if (random() % 2)
+        element.SetAttr(internal, AttrValue::Number(step));
+      else
+        element.RemoveAttr(internal);
+    } else {
+      const WideString name = FromUtf8("n" + std::to_string(random() % 60));
+      if (choice < 5)
+        DomRemoveAttribute(element, document_.get(), name, std::nullopt);
+      else
+        DomSetAttribute(element, document_.get(), name, NamespaceIndex::None, u"v");
+    }
+    const std::vector<const HtmlAttrEntry*> walked = DomAttributes(element);
+    ASSERT_EQ(DomAttributeCount(element), walked.size()) << "at step " << step;
+    for (size_t at = 0; at < walked.size(); ++at) ASSERT_EQ(DomAttributeAt(element, at), walked[at]) << step;
+    ASSERT_EQ(DomAttributeAt(element, walked.size()), nullptr);
+  }
+}
+
 TEST_F(ElementTest, DeepTreesNeedNoDeepStack) {
   constexpr int kDepth = 200'000;
   Load("<div id=top></div>");

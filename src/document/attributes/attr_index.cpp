@@ -1,5 +1,6 @@
 #include "document/attributes/attr_index.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "foundation/unicode/character_class.h"
@@ -21,6 +22,7 @@ constexpr uint32_t kHashPrime = 16777619u;
 
 AttrIndex::AttrIndex(std::span<const HtmlAttrEntry> attributes) {
   Reserve(attributes.size());
+  internal_.reserve(std::ranges::count_if(attributes, [](const HtmlAttrEntry& entry) { return !IsNamed(entry); }));
   for (size_t position = 0; position < attributes.size(); ++position)
     Add(attributes[position], static_cast<uint32_t>(position));
 }
@@ -28,21 +30,49 @@ AttrIndex::AttrIndex(std::span<const HtmlAttrEntry> attributes) {
 void AttrIndex::Reserve(size_t count) {
   by_name_.Reserve(count);
   by_key_.Reserve(count);
+  // The entry that comes next may be internal.
+  internal_.reserve(internal_.size() + 1);
 }
 
 void AttrIndex::Add(const HtmlAttrEntry& entry, uint32_t position) {
   if (IsNamed(entry)) by_name_.Add(NameHash(entry.Name()), position);
   if (IsKeyed(entry)) by_key_.Add(KeyHash(entry.key), position);
+  AddInternal(entry, position);
 }
 
 void AttrIndex::Remove(const HtmlAttrEntry& entry, uint32_t position) {
   if (IsNamed(entry)) by_name_.Remove(NameHash(entry.Name()), position);
   if (IsKeyed(entry)) by_key_.Remove(KeyHash(entry.key), position);
+  RemoveInternal(entry, position);
 }
 
 void AttrIndex::Move(const HtmlAttrEntry& entry, uint32_t from, uint32_t to) {
   if (IsNamed(entry)) by_name_.Replace(NameHash(entry.Name()), from, to);
   if (IsKeyed(entry)) by_key_.Replace(KeyHash(entry.key), from, to);
+  // Taken out first, so that putting it back needs no more room.
+  RemoveInternal(entry, from);
+  AddInternal(entry, to);
+}
+
+void AttrIndex::AddInternal(const HtmlAttrEntry& entry, uint32_t position) {
+  if (IsNamed(entry)) return;
+  internal_.insert(std::ranges::lower_bound(internal_, position), position);
+}
+
+void AttrIndex::RemoveInternal(const HtmlAttrEntry& entry, uint32_t position) {
+  if (IsNamed(entry)) return;
+  if (const auto at = std::ranges::lower_bound(internal_, position); at != internal_.end() && *at == position)
+    internal_.erase(at);
+}
+
+uint32_t AttrIndex::PositionOfNonInternal(size_t n) const {
+  // Each internal entry at or before the place reached so far pushes it one further.
+  size_t position = n;
+  for (const uint32_t internal : internal_) {
+    if (internal > position) break;
+    ++position;
+  }
+  return static_cast<uint32_t>(position);
 }
 
 uint32_t AttrIndex::NameHash(WideView name) {

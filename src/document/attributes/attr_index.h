@@ -37,6 +37,10 @@ class AttrIndex {
     by_key_.ForEach(KeyHash(key), visit);
   }
 
+  /// How many of the entries are internal, and where the `n`th of the others stands.
+  size_t InternalCount() const { return internal_.size(); }
+  uint32_t PositionOfNonInternal(size_t n) const;
+
   /// Named attributes share one key and are found by their names only; internal ones have no name.
   static bool IsKeyed(const HtmlAttrEntry& entry) { return !entry.key.IsNamed(); }
   static bool IsNamed(const HtmlAttrEntry& entry) { return !entry.key.IsInternal(); }
@@ -72,8 +76,14 @@ class AttrIndex {
   static uint32_t NameHash(WideView name);
   static uint32_t KeyHash(AttrKey key);
 
+  /// An internal entry goes into the sorted positions; the others go nowhere.
+  void AddInternal(const HtmlAttrEntry& entry, uint32_t position);
+  void RemoveInternal(const HtmlAttrEntry& entry, uint32_t position);
+
   Table by_name_;
   Table by_key_;
+  /// The positions of the internal entries, in order. An element has few of them, one of each kind at most.
+  std::vector<uint32_t> internal_;
 };
 
 }  // namespace torvi

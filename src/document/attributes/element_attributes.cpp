@@ -1,5 +1,7 @@
 // Finding, reading and storing the attributes of an element.
 
+#include <algorithm>
+
 #include "document/attributes/attr_index.h"
 #include "document/attributes/attr_numbers.h"
 #include "document/attributes/attr_objects.h"
@@ -87,6 +89,21 @@ const HtmlAttrEntry* HtmlElement::FindIndexedAttr(AttrKey key) const {
     if (at < first && attributes_[at].key == key) first = at;
   });
   return first == UINT32_MAX ? nullptr : &attributes_[first];
+}
+
+size_t HtmlElement::CountNonInternalAttrs() const {
+  if (const AttrIndex* index = GetAttrIndex()) return attributes_.size() - index->InternalCount();
+  return std::ranges::count_if(attributes_, [](const HtmlAttrEntry& entry) { return !entry.key.IsInternal(); });
+}
+
+const HtmlAttrEntry* HtmlElement::NonInternalAttrAt(size_t n) const {
+  if (const AttrIndex* index = GetAttrIndex()) {
+    if (n >= attributes_.size() - index->InternalCount()) return nullptr;
+    return &attributes_[index->PositionOfNonInternal(n)];
+  }
+  for (const HtmlAttrEntry& entry : attributes_)
+    if (!entry.key.IsInternal() && n-- == 0) return &entry;
+  return nullptr;
 }
 
 void HtmlElement::TryIndexAttrs() {

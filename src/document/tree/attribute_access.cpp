@@ -45,6 +45,14 @@ std::vector<const HtmlAttrEntry*> DomAttributes(const HtmlElement& element) {
   return entries;
 }
 
+size_t DomAttributeCount(const HtmlElement& element) {
+  return element.IsElement() ? element.CountNonInternalAttrs() : 0;
+}
+
+const HtmlAttrEntry* DomAttributeAt(const HtmlElement& element, size_t index) {
+  return element.IsElement() ? element.NonInternalAttrAt(index) : nullptr;
+}
+
 bool DomHasAttribute(const HtmlElement& element, WideView name, std::optional<NamespaceIndex> ns, bool specified_only) {
   const HtmlAttrEntry* entry = element.FindAttr(name, ns, element.name_case());
   if (!entry || (specified_only && !entry->specified)) return false;

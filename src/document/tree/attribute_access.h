@@ -11,6 +11,9 @@ namespace torvi {
 
 /// The attributes that the markup or a script gave, in order.
 std::vector<const HtmlAttrEntry*> DomAttributes(const HtmlElement& element);
+/// How many there are, and the one at `index` of them, null past the last, without listing them.
+size_t DomAttributeCount(const HtmlElement& element);
+const HtmlAttrEntry* DomAttributeAt(const HtmlElement& element, size_t index);
 /// A boolean attribute that is stored as false counts as absent.
 bool DomHasAttribute(const HtmlElement& element, WideView name, std::optional<NamespaceIndex> ns,
                      bool specified_only = false);

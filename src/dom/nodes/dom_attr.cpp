@@ -261,16 +261,16 @@ void ElementAttributesBackend::Trace(EsHeap& heap) { heap.Mark(element_.GetEngin
 
 size_t ElementAttributesBackend::Length() {
   const HtmlElement* element = element_.GetTreeElement();
-  return element ? DomAttributes(*element).size() : 0;
+  return element ? DomAttributeCount(*element) : 0;
 }
 
 EsCallResult ElementAttributesBackend::Item(size_t index, EsExportedValue& result, DomRuntime*) {
   result = nullptr;
   const HtmlElement* element = element_.GetTreeElement();
   if (!element) return EsCallResult::Value;
-  const std::vector<const HtmlAttrEntry*> entries = DomAttributes(*element);
-  if (index >= entries.size()) return EsCallResult::Value;
-  const HtmlAttrEntry& entry = *entries[index];
+  const HtmlAttrEntry* found = DomAttributeAt(*element, index);
+  if (!found) return EsCallResult::Value;
+  const HtmlAttrEntry& entry = *found;
   const AttrNamespace ns = entry.ns == NamespaceIndex::None ? AttrNamespace() : AttrNamespace(entry.ns);
   DomAttr* attr = nullptr;
   if (RanOutOfMemory(element_.GetAttrNode(WideString(entry.Name()), ns, {.attach_if_present = true}, attr)))

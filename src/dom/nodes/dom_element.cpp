@@ -1,5 +1,7 @@
 #include "dom/nodes/dom_element.h"
 
+#include <unordered_map>
+
 #include "document/dom_access/dom_nodes.h"
 #include "document/html_element.h"
 #include "document/tree/attribute_access.h"
@@ -42,7 +44,30 @@ Status DomElement::Make(HtmlElement& element, DomDocument* owner, DomRuntime& ru
   return STATUS_OK;
 }
 
+/// By a hash of the local name with ASCII letters in lower case, which every name that an Attr answers to shares.
+/// Where several answer to one name and namespace, the one attached last is taken.
+struct DomElement::AttrNodes {
+  struct Node {
+    DomAttr* attr;
+    uint64_t order;
+  };
+  std::unordered_multimap<uint32_t, Node> by_name;
+  uint64_t attached = 0;
+
+  static uint32_t Hash(WideView name) {
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (const char16_t unit : name)
+      hash = (hash ^ (unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit)) * 16777619u;
+    return hash;
+  }
+  template <class Visit>
+  void ForEach(Visit visit) const {
+    for (const auto& [hash, node] : by_name) visit(node.attr);
+  }
+};
+
 // The Attr nodes keep the element alive and it keeps them: they are freed together, so neither may touch the other.
+DomElement::DomElement(DomDocument* owner) : DomNode(DomNodeType::Element, owner) {}
 DomElement::~DomElement() = default;
 
 bool DomElement::IsA(DomKind kind) const { return kind == DomKind::Element || DomNode::IsA(kind); }
@@ -172,7 +197,9 @@ EsPutResult DomElement::PutByAtom(DomAtom atom, EsExportedValue& value, const Es
 
 Status DomElement::SetRuntime(DomRuntime& runtime) {
   RETURN_IF_ERROR(DomNode::SetRuntime(runtime));
-  for (DomAttr* attr : attrs_) RETURN_IF_ERROR(attr->SetRuntime(runtime));
+  if (attrs_) {
+    for (const auto& [hash, node] : attrs_->by_name) RETURN_IF_ERROR(node.attr->SetRuntime(runtime));
+  }
   RETURN_IF_ERROR(DomXPathNamespace::SetRuntimeOfAll(*this, runtime));
   for (const DomPrivateSlot slot : {DomPrivateSlot::All, DomPrivateSlot::Children, DomPrivateSlot::Attributes})
     RETURN_IF_ERROR(MovePrivateToRuntime(slot));
@@ -181,22 +208,32 @@ Status DomElement::SetRuntime(DomRuntime& runtime) {
 
 void DomElement::Trace(EsHeap& heap, bool from_tree) {
   DomNode::Trace(heap, from_tree);
-  for (DomAttr* attr : attrs_) heap.Mark(attr->GetEngineObject());
+  if (attrs_) attrs_->ForEach([&](DomAttr* attr) { heap.Mark(attr->GetEngineObject()); });
 }
 
 void DomElement::SetOwnerDocument(DomDocument* document) {
   DomNode::SetOwnerDocument(document);
-  for (DomAttr* attr : attrs_) attr->SetOwnerDocument(document);
+  if (attrs_) attrs_->ForEach([&](DomAttr* attr) { attr->SetOwnerDocument(document); });
   DomXPathNamespace::SetOwnerDocumentOfAll(*this, document);
 }
 
 void DomElement::AttachAttr(DomAttr& attr) {
-  attrs_.insert(attrs_.begin(), &attr);
+  if (!attrs_) attrs_ = std::make_unique<AttrNodes>();
+  attrs_->by_name.emplace(AttrNodes::Hash(attr.GetLocalName()), AttrNodes::Node{&attr, ++attrs_->attached});
   attr.Attach(*this);
   SetKeepAlive();
 }
 
-void DomElement::DetachAttr(DomAttr& attr) { std::erase(attrs_, &attr); }
+void DomElement::DetachAttr(DomAttr& attr) {
+  if (!attrs_) return;
+  auto [at, end] = attrs_->by_name.equal_range(AttrNodes::Hash(attr.GetLocalName()));
+  for (; at != end; ++at) {
+    if (at->second.attr == &attr) {
+      attrs_->by_name.erase(at);
+      return;
+    }
+  }
+}
 
 // Attributes.
 
@@ -219,13 +256,18 @@ Status DomElement::GetAttrNode(WideView name, AttrNamespace ns, AttrNodeLookup l
     if (!namespace_entry.uri.empty()) uri = namespace_entry.uri;
     if (!namespace_entry.prefix.empty()) prefix = namespace_entry.prefix;
   }
-  for (DomAttr* candidate : attrs_) {
-    const std::optional<WideString>& candidate_uri = candidate->GetUri();
-    const bool same_uri = candidate_uri ? uri && *candidate_uri == *uri : !uri;
-    if (candidate->IsNamed(local_name) && same_uri) {
-      attr = candidate;
-      return STATUS_OK;
+  if (attrs_) {
+    uint64_t newest = 0;
+    for (auto [at, end] = attrs_->by_name.equal_range(AttrNodes::Hash(local_name)); at != end; ++at) {
+      DomAttr* candidate = at->second.attr;
+      const std::optional<WideString>& candidate_uri = candidate->GetUri();
+      const bool same_uri = candidate_uri ? uri && *candidate_uri == *uri : !uri;
+      if (at->second.order > newest && candidate->IsNamed(local_name) && same_uri) {
+        attr = candidate;
+        newest = at->second.order;
+      }
     }
+    if (attr) return STATUS_OK;
   }
   if (!((lookup.attach_if_present && present) || lookup.always_make)) return STATUS_OK;
   RETURN_IF_ERROR(DomAttr::Make(*this, local_name, uri, prefix, false, attr));
@@ -266,8 +308,9 @@ Status DomElement::SetOrRemoveAttribute(WideView name, AttrNamespace ns, std::op
   std::optional<WideString> previous;
   if (listeners) previous = DomGetAttribute(*element, name, ns);
 
+  // Without listeners, only an Attr that a script already holds needs to hear of the change; none is made for it.
   DomAttr* attr = nullptr;
-  RETURN_IF_ERROR(GetAttrNode(name, ns, {.attach_if_present = true}, attr));
+  RETURN_IF_ERROR(GetAttrNode(name, ns, {.attach_if_present = listeners}, attr));
   const DocumentContext context = GetDocumentContext();
   {
     DomEnvironmentScope scope(*environment, caller);

@@ -1,6 +1,7 @@
 // The script object of an element. The HTML and SVG element objects derive from it.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -96,7 +97,7 @@ class DomElement : public DomNode {
   std::optional<EsPutResult> PutGeometry(DomAtom atom, EsExportedValue& value);
 
  protected:
-  DomElement(DomDocument* owner) : DomNode(DomNodeType::Element, owner) {}
+  explicit DomElement(DomDocument* owner);
 
  private:
   DomResult<std::optional<WideString>> ReadAttribute(const DomCall& call, WideView name, AttrNamespace ns);
@@ -111,8 +112,9 @@ class DomElement : public DomNode {
   EsGetResult GetKeptCollection(DomPrivateSlot slot, CollectionKind kind, EsExportedValue* value);
   EsGetResult GetAttributesMap(EsExportedValue* value);
 
-  /// Newest first.
-  std::vector<DomAttr*> attrs_;
+  /// The Attr nodes of present attributes that scripts have asked for; made with the first.
+  struct AttrNodes;
+  std::unique_ptr<AttrNodes> attrs_;
 };
 
 /// The namespace index that a namespace URI and prefix stand for, added to the table when new; None without a URI.

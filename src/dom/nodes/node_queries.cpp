@@ -172,7 +172,7 @@ DomResult<DomNode*> DomNode::getFeature(WideView feature, std::optional<WideView
 
 DomResult<bool> DomNode::hasAttributes() {
   const HtmlElement* element = GetNodeType() == DomNodeType::Element ? GetTreeElement() : nullptr;
-  return element && !DomAttributes(*element).empty();
+  return element && DomAttributeCount(*element) != 0;
 }
 
 DomResult<bool> DomNode::isSameNode(EsObject& other) { return &other == GetEngineObject(); }

@@ -1,3 +1,5 @@
+#include <chrono>
+
 #include "dom/nodes/node_test.h"
 
 namespace torvi {
@@ -75,6 +77,25 @@ TEST_F(ElementAttributesTest, AttributesMapShowsTheElementsAttributes) {
   // A null namespace is no namespace, so attributes set without one are found.
   EXPECT_EQ(Run(u"e.attributes.getNamedItemNS(null, 'a').value"), "1");
   EXPECT_EQ(Run(u"e.setAttribute('length', 'L'); e.attributes.length.value"), "L");
+}
+
+// An element with very many attributes: setting each again, taking each by its place or as a node, and removing
+// each took time in proportion to all of them, and a setAttribute of a present name made a node that nobody asked
+// for. The nodes taken are the element's own, found again by name in any case, and let go as their attributes go.
+TEST_F(ElementAttributesTest, VeryManyAttributesAndTheirNodesTakeLinearTime) {
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(Run(u"var n = 50000, m = e.attributes, i, bad = 0;"
+                u"for (i = 0; i < n; i++) e.setAttribute('a' + i, 'v');"
+                u"for (i = 0; i < n; i++) e.setAttribute('a' + i, 'w' + i);"
+                u"var nodes = [];"
+                u"for (i = 0; i < m.length; i++) nodes.push(m.item(i));"
+                u"for (i = 0; i < n; i++) if (e.getAttributeNode('A' + i) !== nodes[i] || nodes[i].value != 'w' + i)"
+                u"  bad++;"
+                u"for (i = 0; i < n; i += 2) e.removeAttribute('a' + i);"
+                u"for (i = 0; i < n; i++) if (!nodes[i].ownerElement != (i % 2 == 0)) bad++;"
+                u"[m.length, bad, nodes[0].value, e.getAttributeNode('a1') === nodes[1]].join()"),
+            "25000,0,w0,true");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 }
 
 TEST_F(ElementAttributesTest, CharacterDataEditsByUnits) {
