@@ -156,5 +156,23 @@ TEST_F(TableTest, ASmallScreenStacksLayoutTablesButKeepsData) {
   EXPECT_LE(std::max(RectOf("b").Right(), RectOf("d").Right()), 240);
 }
 
+TEST_F(TableTest, TheNarrowModesKeepTheShareOfTheColumnThatATableAsksFor) {
+  // Tables as wide as what holds them stay so, however little each holds, so that a frame drawn by the background of
+  // an outer table does not show beside the narrower ones; a width in pixels still gives way.
+  OpenNewTab({240, 320});
+  for (const LayoutMode mode : {LayoutMode::SmallScreen, LayoutMode::SingleColumn}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    GetTab().SetLayoutMode(mode);
+    LoadHtml(
+        "<div id=column><table id=short width=100%><td>menu</table>"
+        "<table id=long width=100%><td>a longer line of words</table><table id=half width=50%><td>x</table>"
+        "<table id=fixed width=900><td>y</table></div>");
+    EXPECT_EQ(RectOf("short").width, RectOf("column").width);
+    EXPECT_EQ(RectOf("long").width, RectOf("column").width);
+    EXPECT_EQ(RectOf("half").width, RectOf("column").width / 2);
+    EXPECT_LE(RectOf("fixed").width, 240);
+  }
+}
+
 }  // namespace
 }  // namespace torvi

@@ -11,7 +11,7 @@
 namespace torvi {
 namespace {
 
-/// The value of LayoutContext::table_column_mode that makes every table's width auto.
+/// The value of LayoutContext::table_column_mode that makes a table's width in pixels auto.
 constexpr int kIgnoreTableWidths = 1;
 
 }  // namespace
@@ -35,7 +35,10 @@ const TableModel& TableContent::GetModel(LayoutContext& context) {
 bool TableContent::CollapsesBorders() const { return style().border_collapse == BorderCollapse::Collapse; }
 
 bool TableContent::HasSpecifiedWidth(const LayoutContext& context) const {
-  return !style().width.IsAuto() && !style().width.IsZero() && context.table_column_mode != kIgnoreTableWidths;
+  if (style().width.IsAuto() || style().width.IsZero()) return false;
+  // A share of what holds the table never reaches past the screen, and tables that ask for the same share stay as wide
+  // as each other; only a width in pixels gives way.
+  return context.table_column_mode != kIgnoreTableWidths || style().width.IsPercent();
 }
 
 bool TableContent::IsCollapsedToNothing(const LayoutContext& context) const {

@@ -16,6 +16,10 @@ constexpr float kWidestIndent = 12;
 constexpr float kNominalFontSize = 12;
 
 /// Whether the element has a size of its own, which the page may set and layout shrinks to fit.
+bool IsShareOfTable(const HtmlElement& element, const CssValue& width) {
+  return element.IsMatchingType(ElementType::Table) && width.IsNumber() && width.unit() == CssUnit::Percent;
+}
+
 bool IsReplaced(const HtmlElement& element) {
   using enum ElementType;
   return element.IsSvg() || element.IsAnyOf(Img, Object, Embed, Applet, Canvas, Iframe, Input, Select, Textarea);
@@ -61,7 +65,9 @@ CssValue FitToColumn(const CssDeclaration& declaration, StyleOrigin origin, cons
     case LetterSpacing:
     case WordSpacing:
     case BackgroundImage: return keep_if(origin == StyleOrigin::Browser);
-    case Width:
+    // A table without a width is as narrow as what it holds, so the share of the column that it asks for stays:
+    // tables that ask for all of it stay as wide as each other.
+    case Width: return keep_if(IsReplaced(element) || IsShareOfTable(element, value));
     case Height: return keep_if(IsReplaced(element));
     case Float: return keep_if(settings.float_images && element.IsMatchingType(ElementType::Img));
     case MarginLeft:
