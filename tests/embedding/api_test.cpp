@@ -39,6 +39,7 @@
 #include "network/network_paths.h"
 #include "platform/registry/registry.h"
 #include "prefs/collections/display_prefs.h"
+#include "prefs/collections/network_prefs.h"
 #include "prefs/input/input_action.h"
 #include "prefs/input/input_manager.h"
 #include "prefs/language/message_dialog.h"
@@ -1255,6 +1256,26 @@ TEST_F(ApiTest, ASubscribedFeedTellsOfEachNewEntryWithItsTitleAndAuthor) {
   EXPECT_EQ(entry.entry_title, u"First");
   EXPECT_EQ(entry.entry_author, u"Ann");
   WaitFor(ZUPO_EVENT_FEED_LOADED);
+}
+
+// An index past the list changes nothing and says so; -1 hands the choice back to the device and succeeds.
+TEST_F(ApiTest, ChoosingAConnectionRefusesAnIndexPastTheListAndTakesMinusOneForAutomatic) {
+  const int count = static_cast<int>(ZupoConnectionGetNames().size());
+  ASSERT_GT(count, 1);
+  const auto is_automatic = [] {
+    bool automatic = false;
+    ZupoRunOnCoreThreadSync([&] { automatic = NetworkPrefs::Get().Integer(NetworkPref::ConnMgrAutoDetectNetwork); });
+    return automatic;
+  };
+  EXPECT_TRUE(ZupoConnectionSelect(1));
+  EXPECT_EQ(ZupoConnectionGetCurrent(), 1);
+  EXPECT_FALSE(is_automatic());
+  EXPECT_FALSE(ZupoConnectionSelect(count));
+  EXPECT_EQ(ZupoConnectionGetCurrent(), 1);
+  EXPECT_FALSE(is_automatic());
+  EXPECT_TRUE(ZupoConnectionSelect(-1));
+  EXPECT_TRUE(is_automatic());
+  EXPECT_EQ(ZupoConnectionGetCurrent(), 1) << "the last choice is kept for when it is made again";
 }
 
 }  // namespace

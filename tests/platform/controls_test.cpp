@@ -147,6 +147,18 @@ TEST_P(Controls, AListScrollsWithoutActivatingAndSoftKeysSend) {
   EXPECT_EQ(result_, 14);
 }
 
+// A bar of one key gives it the whole width; F2 presses it, and F1, which takes the first of two or more, does not.
+TEST_P(Controls, ALoneSoftKeyFillsTheBarAndAnswersOnlyTheRightKey) {
+  Show(Dialog::Style::Page, [&](Dialog& dialog) { dialog.AddSoftKey({kCommandOk, u"OK"}); });
+  const std::optional<Rect> word = robot_.Find(u"OK");
+  ASSERT_TRUE(word);
+  EXPECT_NEAR(word->Center().x, GetParam().width / 2, 2) << "one key is centred on the whole bar";
+  robot_.Press(VirtualKey::F1);
+  EXPECT_FALSE(result_);
+  robot_.Press(VirtualKey::F2);
+  EXPECT_EQ(result_, kCommandOk);
+}
+
 // A skin gives the rows their colours: lines above and below the rows that are not selected, the selected row's fill
 // from its text on, or its gradient, which a list spreads over the whole row, and its text's weight.
 TEST_P(Controls, AListTakesTheColoursOfItsSkin) {
