@@ -218,7 +218,15 @@ bool HasOwnPlainName(EsValue object, EsValue key) {
 EsSlot FindPlainVariable(EsScopeLink* link, EsAtom* name, const EsPropertyAccess& access,
                          EsScopeLink** host_global = nullptr, EsCachedName* keep = nullptr) {
   EsScopeLink* const start = link;
-  bool passed_host = false, passed_object = false;
+  bool passed_host = false;
+  // Whether the objects passed so far can be told again by their shapes.
+  bool passed_alike = true;
+  uint8_t passed_count = 0;
+  const EsShape* passed[EsCachedName::kMaxPassed];
+  const auto keep_passed = [&] {
+    keep->passed_count = passed_count;
+    std::copy_n(passed, passed_count, keep->passed);
+  };
   for (; link; link = link->outer) {
     if (!link->object) continue;
     if (link->role == EsScopeLink::Role::Plain && link->outer) return {};
@@ -229,30 +237,52 @@ EsSlot FindPlainVariable(EsScopeLink* link, EsAtom* name, const EsPropertyAccess
       const EsSlot slot = global.FindOwn(name);
       if (!slot && host_global && !passed_host) *host_global = link;
       if (slot && slot.value->IsInternal()) return {};
-      if (keep && !passed_object && !name->names_lazy && access.Caller() && global.HasHost() &&
+      if (keep && passed_alike && !name->names_lazy && access.Caller() && global.HasHost() &&
           static_cast<EsHostedObject&>(global).Host()->GetRuntime() == access.Caller()) {
         *keep = {generation, start, link, &global, access.Caller()};
         keep->value = slot.value;
         keep->read_only = slot && slot.attributes.Has(EsPropertyAttribute::ReadOnly);
+        keep_passed();
       }
       return slot;
     }
     if (const EsSlot slot = FindPlainProperty(*link->object, name)) {
       // Of a global object without a host, the slot holds while its table has the same properties: a watched table
       // moves the generation whenever it changes.
-      if (keep && !passed_object && !link->outer && link->object->Properties().IsWatched()) {
+      if (keep && passed_alike && !link->outer && link->object->Properties().IsWatched()) {
         *keep = {EsCachedRead::Generation(), start, link, link->object, access.Caller()};
         keep->value = slot.value;
         keep->plain = true;
         keep->read_only = slot.attributes.Has(EsPropertyAttribute::ReadOnly);
+        keep_passed();
       }
       return slot;
     }
     if (link->object->Prototype() || name->names_lazy || name->names_accessor) return {};
     passed_host = passed_host || link->object->HasHost();
-    passed_object = true;
+    const EsShape* const shape = link->object->Properties().Shape();
+    passed_alike = passed_alike && link->role == EsScopeLink::Role::Variables && !link->object->HasHost() && shape &&
+                   shape->IsShared() && passed_count < EsCachedName::kMaxPassed;
+    if (passed_alike) passed[passed_count++] = shape;
   }
   return {};
+}
+
+/// Whether a lookup from `scope` passes objects of variables of the shapes that the kept one passed, before the same
+/// global: a shared shape never changes, so they lack the name as those did.
+[[gnu::noinline]] bool PassesAlike(const EsCachedName& kept, const EsScopeLink* scope) {
+  if (!kept.passed_count) return false;
+  uint8_t passed = 0;
+  for (const EsScopeLink* link = scope; link; link = link->outer) {
+    if (!link->object) continue;
+    if (!link->outer) return link == kept.global && passed == kept.passed_count;
+    if (passed == kept.passed_count || link->role != EsScopeLink::Role::Variables ||
+        link->object->Properties().Shape() != kept.passed[passed] || link->object->Prototype() ||
+        link->object->HasHost())
+      return false;
+    ++passed;
+  }
+  return false;
 }
 
 /// The global that this place of the code kept, while it still stands: the lookup starts where it did, nothing that
@@ -264,7 +294,8 @@ EsSlot FindPlainVariable(EsScopeLink* link, EsAtom* name, const EsPropertyAccess
                                                              bool write) {
   if (!code.cached_names) return nullptr;
   const EsCachedName& kept = code.CachedNameAt(index);
-  if (kept.scope != scope || kept.name_index != index || kept.generation != EsCachedRead::Generation()) return nullptr;
+  if (kept.name_index != index || kept.generation != EsCachedRead::Generation()) return nullptr;
+  if ((kept.scope != scope || kept.passed_count) && !PassesAlike(kept, scope)) return nullptr;
   // A host given to a global object moves the generation, so one that had none still has none and forwards nowhere.
   if (kept.plain) return !kept.value->IsInternal() ? &kept : nullptr;
   if (kept.caller != access.Caller() || (write && !kept.value)) return nullptr;

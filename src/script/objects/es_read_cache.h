@@ -12,6 +12,7 @@ class EsHostObject;
 class EsHostRuntime;
 class EsObject;
 class EsScopeLink;
+class EsShape;
 class EsValue;
 enum class EsGetResult;
 
@@ -52,7 +53,14 @@ struct EsCachedRead {
 /// moves it, as its table is watched, and so does whatever could change the host's answer), the lookup starts from the
 /// same scope, which passes no object before the global, and the global object forwards to the same object as before.
 /// A global object without a host is kept only while its table is watched too, as a runtime's is.
+///
+/// A lookup that passed objects of variables (those of functions that call eval, and of the functions inside them)
+/// keeps their shapes instead of the scope where it started: a later lookup there, from another call's scope, holds
+/// when it passes as many objects of variables of the same shapes, which lack the name as those did, and ends at the
+/// same global.
 struct EsCachedName {
+  static constexpr uint8_t kMaxPassed = 3;
+
   uint64_t generation = 0;
   EsScopeLink* scope = nullptr;   ///< Where the lookup started.
   EsScopeLink* global = nullptr;  ///< The link of the global object, the last of the scope.
@@ -65,6 +73,9 @@ struct EsCachedName {
   bool read_only = false;
   /// Of a global object without a host, and so a slot of its own.
   bool plain = false;
+  /// How many objects of variables the lookup passed, and their shapes, which are shared ones.
+  uint8_t passed_count = 0;
+  const EsShape* passed[kMaxPassed] = {};
 };
 
 /// What a literal at one place of the code made last, and the size that its objects or arrays have grown to: the

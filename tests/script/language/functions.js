@@ -87,6 +87,23 @@ function readsViaEval(declare) {
   return seen.join();
 }
 is([readsViaEval(false), readsViaEval(true), readsViaEval(false)], ["1,global,2,global", "1,global,2,local", "1,global,2,global"]);
+// A global read past such objects is found again straight from another call's, while they lack its name: a variable
+// that eval declares in either function, a "with" object between, or the global deleted is seen all the same.
+global.passed = "global";
+function readsPast(declareOuter, declareInner) {
+  var read = function (declare) { var seen = passed; if (declare) eval("var passed = 'inner'"); return seen + passed; };
+  var seen = [read(false), read(declareInner)];
+  if (declareOuter) eval("var passed = 'outer'");
+  seen.push(read(false));
+  return seen.join();
+}
+function readsPastWith(object) { eval(""); with (object) return (function () { return passed; })(); }
+is([readsPast(false, false), readsPast(true, false), readsPast(false, true), readsPast(false, false),
+    readsPastWith({}), readsPastWith({passed: "with"}), readsPastWith({})],
+   ["globalglobal,globalglobal,globalglobal", "globalglobal,globalglobal,outerouter",
+    "globalglobal,globalinner,globalglobal", "globalglobal,globalglobal,globalglobal", "global", "with", "global"]);
+delete global.passed;
+throws(ReferenceError, "readsPast(false, false)");
 // Past the entries its code keeps, a function's globals share them, and each read still finds its own.
 var manyNames = [];
 for (var n = 0; n < 80; n++) { global["many" + n] = n; manyNames.push("many" + n); }
