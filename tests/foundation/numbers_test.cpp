@@ -121,6 +121,12 @@ TEST(DoubleConversion, WritesEachForm) {
       {DoubleToFixedText(1.005, 2), "1.00"},
       {DoubleToFixedText(9.995, 2), "9.99"},
       {DoubleToFixedText(0.125, 2), "0.13"},
+      // Ties decided at the last place of a long expansion, and the smallest subnormal.
+      {DoubleToFixedText(0x1p-10, 9), "0.000976563"},
+      {DoubleToFixedText(-(1 + 0x1p-20), 19), "-1.0000009536743164063"},
+      {DoubleToFixedText(6606131.7135, 3), "6606131.713"},
+      {DoubleToPrecisionText(0x1p-1074, 3), "4.94e-324"},
+      {DoubleToFixedText(0x1p60 + 0x1p8, 1), "1152921504606847232.0"},
       {DoubleToPrecisionText(25, 1), "3e+1"},
       {DoubleToExponentialText(1.25, 1), "1.3e+0"},
       {DoubleToExponentialText(9.5, 0), "1e+1"},

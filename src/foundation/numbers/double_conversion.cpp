@@ -141,11 +141,22 @@ Decimal RoundHalfAway(Decimal exact, int keep) {
   return exact;
 }
 
+/// The places after the point that a finite value's decimal expansion ends within: a double is a whole number times
+/// 2^-n, and 2^-n ends at the nth place.
+int ExactFractionDigits(double value) {
+  if (value == 0 || !std::isfinite(value)) return 0;
+  constexpr int kMantissaBits = 53;
+  int exponent = 0;
+  const double fraction = std::frexp(std::fabs(value), &exponent);
+  const auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, kMantissaBits));
+  return std::clamp(kMantissaBits - exponent - std::countr_zero(mantissa), 0, kMostDigits);
+}
+
 /// Like `DoubleToDecimal`, but an exact tie rounds away from zero instead of to even.
 Decimal RoundedAway(double value, DecimalMode mode, int count) {
   if (mode == DecimalMode::Shortest) return DoubleToDecimal(value);
-  // Every double's decimal expansion ends within kMostDigits places, so this one is exact.
-  const Decimal exact = DoubleToDecimal(value, DecimalMode::FractionDigits, kMostDigits);
+  // The expansion is written to its last place, so it is exact.
+  const Decimal exact = DoubleToDecimal(value, DecimalMode::FractionDigits, ExactFractionDigits(value));
   if (exact.digits == "0") return exact;
   return RoundHalfAway(exact, mode == DecimalMode::SignificantDigits ? std::max(count, 1) : exact.point + count);
 }
