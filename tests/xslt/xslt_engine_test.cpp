@@ -978,6 +978,30 @@ TEST_F(XsltEngineTest, CountsFromAboveTheStartNodeAndAnyLevelGivesANumber) {
   EXPECT_EQ(Transform(stylesheet, "<r><a/><b><a/><a/></b></r>"), "[1,1,0][1,1,0][2,1,0]");
 }
 
+// Numbering the nodes of a document one after another at level any gives what counting each from scratch gives:
+// for nodes of other names, past a node that counting starts from, in reverse order and for a node numbered again.
+TEST_F(XsltEngineTest, NumbersAtLevelAnyInTurnAsEachAlone) {
+  const struct {
+    const char* body;
+    const char* result;
+  } cases[] = {
+      {"<xsl:for-each select='*'><xsl:number level='any'/></xsl:for-each>", "1121233"},
+      {"<xsl:for-each select='*'><xsl:number level='any' from='s'/></xsl:for-each>", "1121112"},
+      {"<xsl:for-each select='*'><xsl:sort select='position()' data-type='number' order='descending'/>"
+       "<xsl:number level='any' count='a|b'/></xsl:for-each>",
+       "6543321"},
+      {"<xsl:for-each select='*'><xsl:call-template name='n'/><xsl:call-template name='n'/></xsl:for-each>",
+       "11112222223333"},
+  };
+  for (const auto& each : cases) {
+    const std::string stylesheet = std::string(kXslStart) + "<xsl:output method='text'/><xsl:template match='/r'>" +
+                                   each.body +
+                                   "</xsl:template><xsl:template name='n'><xsl:number level='any' count='a'/>"
+                                   "</xsl:template></xsl:stylesheet>";
+    EXPECT_EQ(Transform(stylesheet, "<r><a/><b/><a/><s/><b/><a/><b/></r>"), each.result) << each.body;
+  }
+}
+
 TEST_F(XsltEngineTest, NumbersWithTheSeparatorsAndGroupsThatTheFormatGives) {
   const struct {
     std::string_view number;

@@ -610,6 +610,14 @@ class XsltEngine {
   using KeyEntries = std::unordered_map<WideString, std::shared_ptr<XPathNodeSet>>;
   static void AddKeyEntry(KeyEntries& entries, const WideString& value, const XPathTreeNode& node);
   std::map<std::pair<XmlTreeAccessor*, WideString>, KeyEntries> key_indexes_;
+  /// What each xsl:number of level any counted last in the source, from where: numbering the nodes of a document in
+  /// turn counts only what lies between one and the next.
+  struct AnyLevelCount {
+    XPathTreeNode self;
+    XmlTreeNode start = XmlTreeNode::None;
+    uint64_t count = 0;
+  };
+  std::unordered_map<std::pair<Sheet*, XmlTreeNode>, AnyLevelCount, InstrHash> any_level_counts_;
   std::map<WideString, XmlTreeAccessor*> documents_;
   std::unordered_map<XPathTreeNode, uint64_t, NodeHash, NodeEqual> ids_;
 

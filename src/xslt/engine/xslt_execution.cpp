@@ -56,6 +56,7 @@ void XsltEngine::EndRun() {
   }
   documents_.clear();
   key_indexes_.clear();
+  any_level_counts_.clear();
   indexing_.clear();
   ids_.clear();
   pattern_indexes_.Clear();

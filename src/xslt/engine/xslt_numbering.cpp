@@ -169,14 +169,29 @@ std::vector<uint64_t> XsltEngine::CountForNumber(const Instr& at, const XPathTre
       if (is_from(node)) return {n};
     }
     XmlTreeAccessor& tree = *node.tree;
+    // The source lasts as long as the run; a result tree fragment may go and another take its place. What the last
+    // count found holds for the same patterns, and without a count pattern, for a node of the same kind and name.
+    AnyLevelCount* last = nullptr;
+    if (&tree == source_tree_) {
+      last = &any_level_counts_[{at.sheet, at.node}];
+      if (last->start != XmlTreeNode::None && !count_text &&
+          (last->self.kind != self.kind || !last->self.GetExpandedName().SameExpandedName(self.GetExpandedName())))
+        last->start = XmlTreeNode::None;
+    }
+    uint64_t walked = 0;
     for (XmlTreeNode handle = node.handle; handle != XmlTreeNode::None;) {
-      if (counted(XPathTreeNode::Of(tree, handle))) ++n;
+      if (last && handle == last->start) {
+        walked += last->count;
+        break;
+      }
+      if (counted(XPathTreeNode::Of(tree, handle))) ++walked;
       tree.ResetFilter();
       handle = tree.GetPreviousInDocument(handle);
       if (handle != XmlTreeNode::None && is_from(XPathTreeNode::Of(tree, handle))) break;
     }
+    if (last) *last = {self, node.handle, walked};
     // Level any always gives a number, 0 when nothing counted.
-    return {n};
+    return {n + walked};
   }
   const bool multiple = level == u"multiple";
   if (node.IsAttributeOrNamespace()) {
