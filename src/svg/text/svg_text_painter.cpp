@@ -299,6 +299,8 @@ struct PlacedGlyph {
   bool unbroken_hyphen = false;
   /// Turned by glyph orientation (vertical text keeps the others upright).
   bool turned = false;
+  /// Shown right to left by the bidirectional order: its logical end is its left edge.
+  bool right_to_left = false;
   /// The textArea line, from 0.
   size_t line = 0;
 };
@@ -786,7 +788,10 @@ class TextLayout {
       placed[k] = pen;
       pen += glyphs_[first + k].advance;
     }
-    for (size_t k = 0; k < placed.size(); ++k) glyphs_[first + k].x = placed[k];
+    for (size_t k = 0; k < placed.size(); ++k) {
+      glyphs_[first + k].x = placed[k];
+      glyphs_[first + k].right_to_left = levels[k] % 2 == 1;
+    }
   }
 
   /// Moves each chunk back by its width, or half of it, as its anchor asks. Right-to-left text starts at its right
@@ -1310,7 +1315,8 @@ void HitTestCells(SvgVisitInfo& visit, SvgCanvas& canvas, TextLayout& layout) {
   if (inside || in_area) canvas.SetHitElement(&root);
   if (!nearest || !selection || !(inside || in_area || dragging_here)) return;
   const SvgRect cell = CellOf(*nearest, layout.runs()[nearest->run], layout.vertical());
-  const bool after = layout.vertical() ? point.y > cell.y + cell.height / 2 : point.x > cell.x + cell.width / 2;
+  const bool after = layout.vertical() ? point.y > cell.y + cell.height / 2
+                                       : (point.x > cell.x + cell.width / 2) != nearest->right_to_left;
   const SourceChar& c = layout.chars()[after ? nearest->first + nearest->count - 1 : nearest->first];
   selection->SetPendingPoint({c.leaf, after ? c.offset + 1 : c.offset});
 }

@@ -149,6 +149,23 @@ TEST_F(SvgTextEditingTest, TypingIntoEditableTextInsertsAtTheCaretAndTheKeysDele
   EXPECT_EQ(TextOf(ById("t")), "one bo three");
 }
 
+// Right-to-left text reads from its right edge: the left half of a character stands after it, the right half before.
+TEST_F(SvgTextEditingTest, AClickInRightToLeftTextPlacesTheCaretOnTheSideOfTheCharacterThatWasHit) {
+  // "abcd" shows as "dcba" over [176, 224]: "d" over [176, 188], "a" over [212, 224].
+  const struct {
+    int x;
+    const char* text;
+  } cases[] = {{179, "abcdX"}, {185, "abcXd"}, {215, "aXbcd"}, {221, "Xabcd"}};
+  for (const auto& [x, text] : cases) {
+    LoadDrawing(
+        "<text id='t' x='200' y='50' text-anchor='middle' direction='rtl' unicode-bidi='bidi-override' "
+        "editable='simple'>abcd</text>");
+    Click({x, 45});
+    Type("X");
+    EXPECT_EQ(TextOf(ById("t")), text) << "a click at " << x;
+  }
+}
+
 TEST_F(SvgTextEditingTest, TheSpatialMovesAlongTheTextAreTakenWhereTheCaretStands) {
   LoadDrawing("<text id='t' x='10' y='50' editable='simple'>abcd</text>");
   // Before the "c".
