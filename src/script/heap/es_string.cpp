@@ -145,6 +145,11 @@ EsAtom* EsString::Intern() {
   return atom_;
 }
 
+EsAtom* EsString::FindAtom() {
+  if (!atom_) atom_ = EsEngine::Get().atom_table.Find(Text(), EsAtomTable::HashOf(Text()));
+  return atom_;
+}
+
 void EsString::Trace(EsHeap& heap) {
   if (shares_text_) heap.Mark(Owner());
   heap.Mark(atom_);

@@ -49,6 +49,8 @@ class EsString : public EsCell {
   EsAtom* Intern();
   /// The atom of the same text, when it is known already.
   EsAtom* KnownAtom() const { return atom_; }
+  /// The atom of the same text, kept from then on; null when there is none, and none is made.
+  EsAtom* FindAtom();
 
  protected:
   /// The text is copied to `storage`, which has room for it and no more.

@@ -1,6 +1,7 @@
 #include "script/interpreter/es_interpreter.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "script/es_context.h"
 #include "script/es_conversions.h"
@@ -449,6 +450,28 @@ EsString* KeptCharacterAt(EsValue text, EsValue index) {
   if (position >= units.size()) return nullptr;
   const auto& kept = EsEngine::Get().single_units;
   return units[position] < kept.size() ? kept[units[position]] : nullptr;
+}
+
+/// The read of an element by a string key that an atom spells: a name as for a read of a named property, kept in the
+/// code's entries by the atom itself so that one place reading many names of one object keeps each of them, or an
+/// index as for a number.
+bool TryGetByName(EsValue*& sp, EsFunctionCode& code, const EsRuntime& runtime) {
+  // A key made by the script, a piece of a text say, names a property only when an atom of its text is there.
+  const EsAtom* const atom = sp[-1].AsString()->FindAtom();
+  if (!atom) return false;
+  if (atom->array_index != EsAtom::kNotAnIndex) {
+    if (atom->array_index > static_cast<uint32_t>(INT32_MAX)) return false;
+    const EsValue* element = FindPlainElement(sp[-2], EsValue::Int32(static_cast<int32_t>(atom->array_index)));
+    if (!element) return false;
+    (--sp)[-1] = *element;
+    return true;
+  }
+  EsValue base = sp[-2];
+  if (!TryGetProperty(base, atom, runtime,
+                      code.CachedSlotAt(static_cast<uint32_t>(std::bit_cast<uintptr_t>(atom) >> 4))))
+    return false;
+  (--sp)[-1] = base;
+  return true;
 }
 
 bool TryGetElement(EsValue*& sp) {
@@ -1047,9 +1070,11 @@ void EsInterpreter::Execute(EsInstruction instruction) {
     case EsOpcode::DeclareVariableIndirect:
     case EsOpcode::DeleteName: return ExecuteNameAccess(instruction);
 
+    case EsOpcode::GetElement:
+      if (Top().IsString() && TryGetByName(sp_, *frame.code, runtime)) return;
+      return ExecutePropertyAccess(instruction);
     case EsOpcode::GetProperty:
     case EsOpcode::PutProperty:
-    case EsOpcode::GetElement:
     case EsOpcode::PutElement:
     case EsOpcode::PutIndex:
     case EsOpcode::DeleteElement:

@@ -155,3 +155,30 @@ var thrower = [1, {toString: function () { throw "stop"; }}];
 thrower.push(thrower);
 is([String(ring), ring.join("-"), [ring, ring].toString(), ring.toLocaleString()], ["1,2,", "1-2,", "1,2,,1,2,", "1,2,"]);
 is([(function () { try { return thrower.join(); } catch (e) { return e; } })(), (thrower[1] = 2, thrower.join())], ["stop", "1,2,"]);
+
+// Properties read by a string key from one place, which keeps where it found each name: own and inherited values, a
+// getter, a property deleted or shadowed after the first reads, objects of other shapes, index keys written as text,
+// and keys that are pieces of a longer text or name nothing at all.
+function Base() {}
+Base.prototype.inherited = "p";
+function readAll(object, keys) {
+  var found = [];
+  for (var round = 0; round < 3; round++)
+    for (var i = 0; i < keys.length; i++) found.push(object[keys[i]]);
+  return found.slice(-keys.length).join("|");
+}
+var keyed = new Base();
+keyed.a = 1;
+keyed.b = 2;
+keyed.__defineGetter__("got", function () { return "g" + this.a; });
+var names = ["a", "b", "inherited", "got", "never" + "named", "abc".substring(0, 1), "xbx".charAt(1)];
+var before = readAll(keyed, names);
+delete keyed.a;
+keyed.inherited = "own";
+var list = [10, 20];
+list.x = "named";
+var numbered = {"01": "text", 1: "index"};
+is([before, readAll(keyed, names), readAll({b: "other", a: "shape"}, names), readAll(list, ["1", "01", "x", "length", "2"]),
+    readAll(numbered, ["01", "1", "0" + "1", "1.0"]), readAll("word", ["length", "1", "01", "charAt".slice(0, 0)])],
+   ["1|2|p|g1||1|2", "|2|own|gundefined|||2", "shape|other||||shape|other", "20||named|2|",
+    "text|index|text|", "4|o||"]);
