@@ -156,6 +156,37 @@ TEST_F(TableTest, ASmallScreenStacksLayoutTablesButKeepsData) {
   EXPECT_LE(std::max(RectOf("b").Right(), RectOf("d").Right()), 240);
 }
 
+// Where columns may go on over several lines, a row whose cells cannot all be squeezed side by side fills a line with
+// as many as fit at their narrowest and puts the rest on the next, at their normal widths when there is room. The mode
+// that keeps its columns on one line squeezes them all into it instead.
+TEST_F(TableTest, ColumnsThatDoNotFitGoOnOnTheNextLineWhereTheModeAllowsIt) {
+  std::string cells;
+  const std::string ids = "abcdefghijklmnop";
+  for (const char id : ids) cells += std::string("<td style='padding: 0' id=") + id + ">AAAAAAAA";
+  const std::string markup =
+      "<body style='margin: 0; font: 20px monospace'><table id=t style='border-spacing: 0'><tr>" + cells + "</table>";
+  OpenNewTab({180, 320});
+  GetTab().SetLayoutMode(LayoutMode::Compact);
+  LoadHtml(markup);
+  const Rect first = RectOf("a"), last = RectOf("p");
+  size_t on_first_line = 0;
+  int line = 0;
+  while (on_first_line < ids.size() && RectOf(ids.substr(on_first_line, 1)).y == first.y)
+    line += RectOf(ids.substr(on_first_line++, 1)).width;
+  ASSERT_GT(on_first_line, 1u);
+  ASSERT_LT(on_first_line, ids.size());
+  EXPECT_EQ(line, RectOf("t").width) << "a full line is filled to its end";
+  const Rect wrapped = RectOf(ids.substr(on_first_line, 1));
+  EXPECT_EQ(wrapped.x, first.x);
+  EXPECT_GE(wrapped.y, first.Bottom());
+  EXPECT_EQ(last.y, wrapped.y);
+  EXPECT_GT(last.width, first.width) << "with room to spare, the last line has its words whole";
+
+  GetTab().SetLayoutMode(LayoutMode::FitToWidth);
+  LoadHtml(markup);
+  EXPECT_EQ(RectOf("p").y, RectOf("a").y);
+}
+
 TEST_F(TableTest, TheNarrowModesKeepTheShareOfTheColumnThatATableAsksFor) {
   // Tables as wide as what holds them stay so, however little each holds, so that a frame drawn by the background of
   // an outer table does not show beside the narrower ones; a width in pixels still gives way.
