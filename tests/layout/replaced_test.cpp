@@ -71,6 +71,26 @@ TEST_F(ReplacedTest, FramesAndObjectsShowDocumentsOrTheirFallback) {
   EXPECT_EQ(PixelAt({95, 75}), 0x00FF00u);
 }
 
+TEST_F(ReplacedTest, TheNarrowModesStackAFrameAsHighAsItsDocument) {
+  // Stacked frames have no scroll bars: a frame kept at the height that the page gave it would hide the rest of its
+  // document for good.
+  std::string tall = "<body style='margin: 0'>";
+  for (int line = 0; line < 30; ++line) tall += "<p>a line of the framed page";
+  AddFile("tall.html", tall);
+  OpenNewTab({240, 320});
+  for (const LayoutMode mode : {LayoutMode::SmallScreen, LayoutMode::SingleColumn}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    GetTab().SetLayoutMode(mode);
+    Load("<iframe id=t src=tall.html width=200 height=100></iframe><p id=after>after");
+    Settle();
+    EXPECT_GE(RectOf("t").height, 500);
+    EXPECT_GE(RectOf("after").y, RectOf("t").Bottom());
+  }
+  GetTab().SetLayoutMode(LayoutMode::Normal);
+  Load("<iframe id=t src=tall.html width=200 height=100></iframe>");
+  EXPECT_EQ(RectOf("t").height, 104);
+}
+
 TEST_F(ReplacedTest, ASmallScreenShrinksPicturesInProportion) {
   OpenNewTab({240, 320});
   GetTab().SetLayoutMode(LayoutMode::SmallScreen);

@@ -11,6 +11,7 @@
 #include "document/svg_support.h"
 #include "foundation/arithmetic.h"
 #include "layout/boxes/vertical_box.h"
+#include "layout/interaction/html_document.h"
 #include "layout/layout_context.h"
 #include "style/layout_properties.h"
 #include "url/url.h"
@@ -23,6 +24,18 @@ namespace {
 /// checked with the server again while the frame is in use.
 bool ShowsDrawing(const DocumentFrame& frame) {
   return frame.GetSourceUrl().Final().GetContentType() == ContentType::Svg;
+}
+
+/// Where frames are stacked they have no scroll bars, so a frame is as high as the document that it shows; none
+/// while it shows none.
+std::optional<int> StackedDocumentHeight(const DocumentRendering& owner, const HtmlElement& element) {
+  if (!owner.GetDisplayMode().GetMode().AreFramesStacked()) return std::nullopt;
+  const DocumentFrame* frame = owner.FindFrameByElement(element);
+  DocumentParts* shown = frame ? frame->GetCurrentParts() : nullptr;
+  const DocumentRendering* inner = shown ? DocumentContext(shown).rendering : nullptr;
+  const HtmlDocument* document = inner ? inner->GetHtmlDocument() : nullptr;
+  if (!document) return std::nullopt;
+  return document->GetDocumentHeight();
 }
 
 }  // namespace
@@ -58,15 +71,21 @@ IntrinsicSize InlineFrameContent::GetIntrinsicSize(LayoutContext& context) {
   drawing_ = FindDrawingSize(*context.rendering);
   if (drawing_) {
     intrinsic_ = *drawing_;
+  } else if (IsPicture()) {
+    intrinsic_ = IntrinsicSize::Independent(MeasureAltText(*context.device));
   } else {
-    intrinsic_ = IsPicture() ? IntrinsicSize::Independent(MeasureAltText(*context.device)) : IntrinsicSize();
+    intrinsic_ = IntrinsicSize();
+    stacked_height_ = StackedDocumentHeight(*context.rendering, element());
+    intrinsic_.height = stacked_height_;
   }
   return intrinsic_;
 }
 
 void InlineFrameContent::OnInlineLoaded(DocumentRendering& document) {
   if (DocumentFrame* frame = document.FindFrameByElement(element())) UpdateShowsDrawing(*frame);
-  if (FindDrawingSize(document) != drawing_) element().MarkDirty(&document);
+  if (FindDrawingSize(document) != drawing_ ||
+      (!IsPicture() && StackedDocumentHeight(document, element()) != stacked_height_))
+    element().MarkDirty(&document);
 }
 
 void InlineFrameContent::OnSized(LayoutContext& context, Size) {

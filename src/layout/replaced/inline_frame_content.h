@@ -35,6 +35,8 @@ class InlineFrameContent final : public ReplacedContent {
   bool IsPicture() const;
 
   std::optional<IntrinsicSize> drawing_;
+  /// The height of the document shown where frames are stacked, when the size was last asked.
+  std::optional<int> stacked_height_;
   IntrinsicSize intrinsic_;
 };
 

@@ -68,7 +68,8 @@ CssValue FitToColumn(const CssDeclaration& declaration, StyleOrigin origin, cons
     // A table without a width is as narrow as what it holds, so the share of the column that it asks for stays:
     // tables that ask for all of it stay as wide as each other.
     case Width: return keep_if(IsReplaced(element) || IsShareOfTable(element, value));
-    case Height: return keep_if(IsReplaced(element));
+    // A frame is stacked with its page there, as high as what it shows.
+    case Height: return keep_if(IsReplaced(element) && !element.IsMatchingType(ElementType::Iframe));
     case Float: return keep_if(settings.float_images && element.IsMatchingType(ElementType::Img));
     case MarginLeft:
     case MarginRight:
