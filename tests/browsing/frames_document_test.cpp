@@ -8,6 +8,7 @@
 #include "document/layout_mode.h"
 #include "prefs/collections/doc_prefs.h"
 #include "support/engine/page_test.h"
+#include "support/fake_clock.h"
 #include "widgets/widget_manager.h"
 
 namespace torvi {
@@ -33,6 +34,41 @@ TEST_F(FramesDocumentTest, TheLayoutModeFollowsTheViewWidth) {
     EXPECT_EQ(Doc().GetDisplayMode().GetMode().layout, each.mode) << each.width;
   }
   GetTab().SetAutomaticLayoutMode(false);
+}
+
+/// Blinking text is shown and hidden each second for as long as any shown document has some, and starts again in the
+/// next one that has it after the last went away.
+TEST_F(FramesDocumentTest, BlinkingTextTogglesWhileAnyFrameHasSome) {
+  FakeClock clock;
+  const std::string blinking =
+      "<body style='margin: 0'><span style='text-decoration: blink; color: #f00; font-size: 40px'>MMMM</span>";
+  AddFile("blink.html", blinking);
+  LoadHtml(
+      "<body style='margin: 0'>"
+      "<iframe id=a src=blink.html style='display: block; border: 0; width: 200px; height: 60px'></iframe>"
+      "<iframe id=b src=blink.html style='display: block; border: 0; width: 200px; height: 60px'></iframe>"
+      "<button id=drop "
+      "onclick=\"document.body.removeChild(document.getElementsByTagName('iframe')[0])\">drop</button>");
+  const Rect second{0, 60, 200, 60};
+  const auto shown = [&](const Rect& rect) { return CountPixels(rect, 0xFF0000) > 0; };
+  const auto toggles = [&](const Rect& rect) {
+    const bool before = shown(rect);
+    clock.Advance(1000);
+    Settle();
+    return shown(rect) != before;
+  };
+  EXPECT_TRUE(toggles(second));
+  EXPECT_TRUE(toggles(second));
+  Click("drop");
+  Settle();
+  ASSERT_FALSE(HasElement("a"));
+  EXPECT_TRUE(toggles({0, 0, 200, 60})) << "the other frame still blinks";
+  Click("drop");
+  Settle();
+  ASSERT_FALSE(HasElement("b"));
+  LoadHtml(blinking);
+  EXPECT_TRUE(toggles({0, 0, 200, 60}));
+  EXPECT_TRUE(toggles({0, 0, 200, 60}));
 }
 
 /// The reserved target names, in any case, name the frame itself, its parent, the whole tab or a new one. Other names
