@@ -719,10 +719,14 @@ void EsInterpreter::RunInstructions() {
     continue;
   return_from_call:
     // A plain call returns its value in place of its callee, and its caller goes on at once.
-    if (frame->kind == Frame::Kind::Call) {
+    // So does a call that a built-in made, whose value goes to the place that the built-in keeps for it.
+    if (frame->kind == Frame::Kind::Call || frame->kind == Frame::Kind::EngineCall) {
       const EsValue value = sp[-1];
       sp = frame->base;
-      *sp++ = value;
+      if (frame->kind == Frame::Kind::Call)
+        *sp++ = value;
+      else if (frame->result_index != Frame::kNone)
+        stack_[frame->result_index] = value;
       frames_.pop_back();
       while (!handlers_.empty() && handlers_.back().frame_count > frames_.size()) handlers_.pop_back();
       frame = &frames_.back(), pc = frame->pc, locals = frame->locals;
