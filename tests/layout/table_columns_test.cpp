@@ -46,6 +46,10 @@ TEST(TableColumnsTest, WrapsColumnsThatDoNotFit) {
   const TableColumn column{.widths = {100, 150, 200}};
   EXPECT_EQ(WrapColumnWidths(std::vector(3, column), 226, 2), (Widths{110, 110, 150}));
   EXPECT_EQ(WrapColumnWidths(std::vector{Auto(300, 300), Auto(20, 20)}, 100, 0), (Widths{300, 20}));
+  // A full line's columns take their share of what is still free one after the other, the last what is left over.
+  const TableColumn narrow{.widths = {100, 110, 200}};
+  EXPECT_EQ(WrapColumnWidths(std::vector{narrow, narrow, narrow, Auto(150, 150)}, 400, 0),
+            (Widths{133, 122, 145, 150}));
 }
 
 TEST(TableRowsTest, ShareTheTablesHeight) {

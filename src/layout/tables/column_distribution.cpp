@@ -132,18 +132,36 @@ class Distribution {
   const ColumnRules rules_;
 };
 
-/// Widens the columns of one line towards their normal minimums and, if the line is full, on to its end.
-void FillLine(std::span<const TableColumn> columns, int free, bool is_full, std::vector<int>& widths) {
-  const auto gap_of = [](const TableColumn& column) { return column.widths.normal_minimum - column.widths.minimum; };
+/// Widens the columns of one line from their narrow minimums. `room` is what the line holds beyond those minimums.
+/// A full line is filled to its end: each column in turn grows by its share of what is still free, and the last
+/// takes what is left. The last line grows towards its normal minimums only.
+void FillLine(std::span<const TableColumn> columns, int room, bool is_full, std::vector<int>& widths) {
+  const auto gap_of = [](const TableColumn& column) {
+    return static_cast<int64_t>(column.widths.normal_minimum) - column.widths.minimum;
+  };
   int64_t slack = 0;
   for (const TableColumn& column : columns) slack += gap_of(column);
-  const int count = static_cast<int>(columns.size());
-  const int towards_normal = SaturateWidth(std::min<int64_t>(free, slack));
-  ProportionalShares gaps(towards_normal, slack, count);
-  ProportionalShares rest(is_full ? SaturateWidth(free - towards_normal) : 0, 0, count);
-  for (const TableColumn& column : columns) {
-    widths.push_back(column.widths.minimum + gaps.Take(gap_of(column)) + rest.Take(0));
+  const size_t first = widths.size();
+  // A column wider than a whole line stays alone on its line at its narrow minimum.
+  if (room < 0 || (!is_full && slack == 0)) {
+    for (const TableColumn& column : columns) widths.push_back(column.widths.minimum);
+    return;
   }
+  if (!is_full) {
+    for (const TableColumn& column : columns) {
+      const int64_t growth = room < slack ? gap_of(column) * room / slack : gap_of(column);
+      widths.push_back(SaturateWidth(column.widths.minimum + growth));
+    }
+    return;
+  }
+  int64_t free = room;
+  const auto count = static_cast<int64_t>(columns.size());
+  for (const TableColumn& column : columns) {
+    const int64_t growth = free < slack ? gap_of(column) * free / slack : (free - slack) / count + gap_of(column);
+    free -= growth;
+    widths.push_back(SaturateWidth(column.widths.minimum + growth));
+  }
+  if (widths.size() > first) widths.back() = SaturateWidth(widths.back() + free);
 }
 
 }  // namespace
