@@ -718,12 +718,13 @@ void EsInterpreter::RunInstructions() {
     EsInterpreter::Call(instruction);
     continue;
   return_from_call:
-    // A plain call returns its value in place of its callee, and its caller goes on at once.
-    // So does a call that a built-in made, whose value goes to the place that the built-in keeps for it.
-    if (frame->kind == Frame::Kind::Call || frame->kind == Frame::Kind::EngineCall) {
-      const EsValue value = sp[-1];
+    // A plain call returns its value in place of its callee, and its caller goes on at once; a construction returns
+    // the object it made unless it returns another. So does a call that a built-in made, whose value goes to the
+    // place that the built-in keeps for it.
+    if (frame->kind != Frame::Kind::Program) {
+      const EsValue value = frame->kind == Frame::Kind::Construct && !sp[-1].IsObject() ? frame->base[1] : sp[-1];
       sp = frame->base;
-      if (frame->kind == Frame::Kind::Call)
+      if (frame->kind != Frame::Kind::EngineCall)
         *sp++ = value;
       else if (frame->result_index != Frame::kNone)
         stack_[frame->result_index] = value;
@@ -980,25 +981,33 @@ void EsInterpreter::RunInstructions() {
 #undef ES_NEXT
 }
 
-/// The call of a script function whose variables live on the stack, with an object or nothing for its this, when
-/// the slice has a step left and the stack has room: its frame, made at once, with `sp` past its slots. Null, with
-/// nothing changed, in every other case, which Call takes.
+/// The call of a script function whose variables live on the stack, with an object or nothing for its this, or its
+/// construction when its prototype property holds an object, when the slice has a step left and the stack has room:
+/// its frame, made at once, with `sp` past its slots. Null, with nothing changed, in every other case, which Call
+/// takes.
 [[gnu::always_inline]] inline EsInterpreter::Frame* EsInterpreter::TryEnterPlainFunction(EsInstruction instruction,
                                                                                          EsValue*& sp) {
-  if (instruction.Opcode() != EsOpcode::Call || static_cast<EsCallKind>(instruction.Count()) == EsCallKind::Construct ||
-      steps_ <= 0 || Current().pending_argument_count != Frame::kNone)
+  if (instruction.Opcode() != EsOpcode::Call || steps_ <= 0 || Current().pending_argument_count != Frame::kNone)
     return nullptr;
+  const bool construct = static_cast<EsCallKind>(instruction.Count()) == EsCallKind::Construct;
   const uint32_t argument_count = instruction.Index();
   EsValue* const base = sp - argument_count - 2;
   EsFunction* const function = EsObject::Cast<EsFunction>(base[0]);
   if (!function || function->native || !function->code->HasSlotsOnStack() ||
-      !(base[1].IsObject() || base[1].IsNullOrUndefined()))
+      (construct ? !function->is_constructor : !(base[1].IsObject() || base[1].IsNullOrUndefined())))
     return nullptr;
   EsFunctionCode& code = *function->code;
   const uint32_t local_count = code.variable_count;
   if (local_count + code.max_stack_depth > static_cast<size_t>(stack_.data() + stack_.size() - sp) ||
       frames_.size() + handlers_.size() >= kEsMaxControlDepth)
     return nullptr;
+  if (construct) {
+    // A function's prototype property is made when it is first asked for; until then the general path makes it.
+    const EsSlot prototype = function->Properties().Find(EsPredefined().prototype);
+    if (!prototype || !prototype.value->IsObject()) return nullptr;
+    sp_ = sp;
+    base[1] = EsValue(Construct(code, *prototype.value->AsObject()));
+  }
   --steps_;
   ChargeValues(local_count);
   // The parameters are the first slots. Arguments beyond them move up, past the variables.
@@ -1009,7 +1018,7 @@ void EsInterpreter::RunInstructions() {
   std::fill(locals + bound, locals + local_count, EsValue());
   sp = locals + local_count + (argument_count - bound);
   return &frames_.emplace_back(&code, &function->runtime, function->scope, base, locals, sp, argument_count,
-                               Frame::Kind::Call);
+                               construct ? Frame::Kind::Construct : Frame::Kind::Call);
 }
 
 void EsInterpreter::Execute(EsInstruction instruction) {

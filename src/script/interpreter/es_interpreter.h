@@ -142,6 +142,8 @@ class EsInterpreter final : public EsRootHolder {
   Frame& PushFrame(EsFunctionCode& code, EsRuntime& runtime, EsScopeLink* scope, uint32_t argument_count,
                    Frame::Kind kind);
   void EnterFunction(EsFunction& function, uint32_t argument_count, Frame::Kind kind);
+  /// The object that a construction by the code makes, before it runs.
+  EsObject* Construct(EsFunctionCode& code, EsObject& prototype);
   void Activate(Frame& frame, EsFunction& function);
   EsValue ArgumentOf(const Frame& frame, uint32_t index) const;
   EsArguments* MakeArguments(Frame& frame, EsScopeLink* activation);

@@ -322,20 +322,25 @@ EsInterpreter::Frame& EsInterpreter::PushFrame(EsFunctionCode& code, EsRuntime& 
 /// Objects that a constructor makes get room in their cells for this many properties at most.
 constexpr uint32_t kMaxConstructedSlots = 8;
 
+EsObject* EsInterpreter::Construct(EsFunctionCode& code, EsObject& prototype) {
+  // The objects that a constructor makes are given room in their cells for what the last one it made has.
+  const auto position = static_cast<uint32_t>(code.words.size());
+  EsObject* const made =
+      EsObject::Create(&prototype, EsClassId::Object,
+                       static_cast<uint8_t>(std::min(EsLiteralRoom(code, position, false), kMaxConstructedSlots)));
+  EsNoteLiteral(code, position, *made);
+  return made;
+}
+
 void EsInterpreter::EnterFunction(EsFunction& function, uint32_t argument_count, Frame::Kind kind) {
   if (kind != Frame::Kind::EngineCall) Current().pending_argument_count = Frame::kNone;
   Frame& frame = PushFrame(*function.code, function.runtime, function.scope, argument_count, kind);
   EsValue& this_value = frame.base[1];
   if (kind == Frame::Kind::Construct) {
-    // The objects that a constructor makes are given room in their cells for what the last one it made has.
     const EsValue prototype = function.GetQuietly(EsPredefined().prototype);
-    EsFunctionCode& code = *function.code;
-    const auto position = static_cast<uint32_t>(code.words.size());
-    EsObject* const made = EsObject::Create(
-        prototype.IsObject() ? prototype.AsObject() : function.runtime.GetPrototype(EsStandardClass::Object),
-        EsClassId::Object, static_cast<uint8_t>(std::min(EsLiteralRoom(code, position, false), kMaxConstructedSlots)));
-    EsNoteLiteral(code, position, *made);
-    this_value = EsValue(made);
+    this_value = EsValue(Construct(*function.code, prototype.IsObject()
+                                                       ? *prototype.AsObject()
+                                                       : *function.runtime.GetPrototype(EsStandardClass::Object)));
   } else if (!this_value.IsObject() && !this_value.IsNullOrUndefined()) {
     this_value = EsValue(&ToObject(this_value));
   }

@@ -50,6 +50,22 @@ cases([
   "(function(){ function F(){} return F.prototype.constructor === F; })()", true,
   "(function(){ function F(){} var r = \"\"; for (var k in F) r += k; for (k in F.prototype) r += k; return r; })()", "",
   "(function(){ function F(){} return delete F.prototype; })()", false,
+  // Constructions repeated from one place: the prototype as it is at each, and what each returns.
+  "(function(){ function F(a){ this.a = a; } var r = []; for (var i = 0; i < 4; i++) { if (i == 2) F.prototype = {p: i};" +
+    " var o = new F(i); r.push(o.a + \":\" + o.p + \":\" + (o instanceof F)); } return r.join(); })()",
+    "0:undefined:true,1:undefined:true,2:2:true,3:2:true",
+  "(function(){ function F(){ this.x = 1; } var o = new F(); F.prototype = 3; var p = new F();" +
+    " return [o.constructor === F, p.x, p.toString(), p.constructor === Object].join(); })()", "true,1,[object Object],true",
+  "(function(){ function F(k){ this.k = k; if (k == 1) return {k: 9}; if (k == 2) return \"s\"; } var r = [];" +
+    " for (var i = 0; i < 4; i++) { var o = new F(i); r.push(o.k + \"\" + (o instanceof F)); } return r.join(); })()",
+    "0true,9false,2true,3true",
+  "(function(){ function F(a, b){ this.s = a + \"\" + b; } return [new F(1).s, new F(1, 2, 3).s, new F().s].join(); })()",
+    "1undefined,12,undefinedundefined",
+  "(function(){ function F(n){ this.n = n; this.next = n ? new F(n - 1) : null; } var o = new F(300), k = 0;" +
+    " while (o) { k += o.n; o = o.next; } return k; })()", 45150,
+  "(function(){ var f = Math.max; for (var i = 0; i < 3; i++) try { new f(); } catch (e) { return e instanceof TypeError; } })()", true,
+  "(function(){ var r = \"\"; for (var i = 0; i < 3; i++) try { new ([1, {}, \"f\"][i])(); } catch (e) { r += e.name; } return r; })()",
+    "TypeErrorTypeErrorTypeError",
   "(function(){ function F(a,b){} return delete F.length; })()", false,
   "(function(){ function F(a,b){} F.length = 9; return F.length; })()", 2,
   "(function f(n){ return n ? n * f(n - 1) : 1; })(10)", 3628800,
