@@ -149,6 +149,21 @@ EsSlot FindPlainProperty(EsObject& object, const EsAtom* name) {
   return true;
 }
 
+/// The write that adds a property to an object of the shape that the code's last write of the name added it to, as
+/// the objects that one constructor or literal makes get theirs: along the shape that write led to.
+[[gnu::always_inline]] inline bool TryAddAlong(EsValue*& sp, const EsAtom* name, const EsCachedSlot& cached) {
+  const EsValue base = sp[-2];
+  if (!cached.added || !base.IsObject()) return false;
+  EsObject& object = *base.AsObject();
+  const EsPropertyTable properties = object.Properties();
+  if (properties.Shape() != cached.shape || cached.name != name || object.HasHost() || name->names_lazy ||
+      name->names_accessor)
+    return false;
+  properties.AddAlong(*cached.added, sp[-1]);
+  sp -= 2;
+  return true;
+}
+
 bool TryPutProperty(EsValue*& sp, EsAtom* name, EsCachedSlot& cached) {
   const EsValue base = sp[-2], value = sp[-1];
   if (name->names_accessor) return false;
@@ -840,9 +855,12 @@ void EsInterpreter::RunInstructions() {
     ReadAndKeep(sp[-1], *frame->code, instruction.Operand());
     done = true;
     goto general;
-  put_property:
-    if (TryPutProperty(sp, name_at(instruction.Operand()), frame->code->CachedSlotAt(instruction.Operand()))) ES_NEXT();
+  put_property : {
+    EsCachedSlot& cached = frame->code->CachedSlotAt(instruction.Operand());
+    EsAtom* const name = name_at(instruction.Operand());
+    if (TryAddAlong(sp, name, cached) || TryPutProperty(sp, name, cached)) ES_NEXT();
     goto general;
+  }
   get_element:
     if (TryGetElement(sp)) ES_NEXT();
     goto general;

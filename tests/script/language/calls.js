@@ -66,6 +66,9 @@ cases([
   "(function(){ var f = Math.max; for (var i = 0; i < 3; i++) try { new f(); } catch (e) { return e instanceof TypeError; } })()", true,
   "(function(){ var r = \"\"; for (var i = 0; i < 3; i++) try { new ([1, {}, \"f\"][i])(); } catch (e) { r += e.name; } return r; })()",
     "TypeErrorTypeErrorTypeError",
+  "(function(){ var log = []; function F(){ this.q = 1; this.z = 2; } new F(); new F();" +
+    " F.prototype.__defineSetter__(\"z\", function(v){ log.push(v); }); var o = new F();" +
+    " return [log.join(), o.hasOwnProperty(\"z\"), o.q].join(); })()", "2,false,1",
   "(function(){ function F(a,b){} return delete F.length; })()", false,
   "(function(){ function F(a,b){} F.length = 9; return F.length; })()", 2,
   "(function f(n){ return n ? n * f(n - 1) : 1; })(10)", 3628800,
