@@ -173,6 +173,27 @@ double WeekDayOf(double day) {
 }  // namespace
 
 double EsDateFieldOf(double time, EsDateField field) {
+  // A date's time, local or not, is a whole number of milliseconds well inside 64 bits, which integers divide at a
+  // fraction of the cost of doubles.
+  constexpr double kMostWhole = 2 * kMaxTimeValue;
+  if (time >= -kMostWhole && time <= kMostWhole && time == std::trunc(time)) {
+    constexpr int64_t kWholeDay = static_cast<int64_t>(kMsPerDay);
+    const auto whole = static_cast<int64_t>(time);
+    int64_t day = whole / kWholeDay, within = whole % kWholeDay;
+    if (within < 0) within += kWholeDay, --day;
+    switch (field) {
+      case FullYear: return CalendarDayKept(static_cast<double>(day)).year;
+      case Month: return CalendarDayKept(static_cast<double>(day)).month;
+      case Date: return CalendarDayKept(static_cast<double>(day)).date;
+      case Hours: return static_cast<double>(within / 3'600'000);
+      case Minutes: return static_cast<double>(within / 60'000 % 60);
+      case Seconds: return static_cast<double>(within / 1000 % 60);
+      case Milliseconds: return static_cast<double>(within % 1000);
+      case EsDateField::WeekDay: break;
+    }
+    const int64_t week_day = (day + 4) % 7;  // the first day of 1970 was a Thursday
+    return static_cast<double>(week_day < 0 ? week_day + 7 : week_day);
+  }
   const double day = DayFromTime(time);
   const double within_day = time - day * kMsPerDay;
   switch (field) {

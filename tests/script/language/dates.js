@@ -26,6 +26,10 @@ cases([
   "new Date(-1).getUTCMilliseconds()", 999,
   // Every field at both ends of the range, and at the last moment of a year before zero.
   "var d = new Date(-1); [d.getUTCFullYear(), d.getUTCMonth(), d.getUTCDate(), d.getUTCDay(), d.getUTCHours(), d.getUTCMinutes(), d.getUTCSeconds()]", [1969, 11, 31, 3, 23, 59, 59],
+  "var d = new Date(-86400000 * 8 - 3723004), e = new Date(8.64e15 - 1), seen = [];" +
+    " for (var i = 0; i < 2; i++) seen.push([d.getUTCDate(), d.getUTCDay(), d.getUTCHours(), d.getUTCMinutes(), d.getUTCSeconds(), d.getUTCMilliseconds()].join()," +
+    " [e.getUTCFullYear(), e.getUTCMonth(), e.getUTCDate(), e.getUTCDay(), e.getUTCHours(), e.getUTCMilliseconds()].join()); seen",
+    ["23,2,22,57,56,996", "275760,8,12,5,23,999", "23,2,22,57,56,996", "275760,8,12,5,23,999"],
   "var d = new Date(-8.64e15); [d.getUTCFullYear(), d.getUTCMonth(), d.getUTCDate(), d.getUTCDay(), d.getUTCHours(), d.getUTCMilliseconds()]", [-271821, 3, 20, 2, 0, 0],
   "var d = new Date(8.64e15); [d.getUTCFullYear(), d.getUTCMonth(), d.getUTCDate(), d.getUTCDay()]", [275760, 8, 13, 6],
   "var d = new Date(-62198755200001); [d.getUTCFullYear(), d.getUTCMonth(), d.getUTCDate(), d.getUTCDay(), d.getUTCMinutes(), d.getUTCMilliseconds()]", [-2, 11, 31, 4, 59, 999],
