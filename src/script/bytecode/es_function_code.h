@@ -72,6 +72,13 @@ class EsFunctionCode final : public EsCell {
     if (!cached_slots) cached_slots = std::make_unique<EsCachedSlot[]>(MakeCacheMask() + 1);
     return cached_slots[name_index & cache_mask_];
   }
+  /// Where the code's declarations of variables in an object of them last led its shape, by the name's constant in
+  /// the same way: each call of a function that calls eval declares the same names in an object of its own, in turn.
+  std::unique_ptr<EsCachedSlot[]> cached_declarations;
+  EsCachedSlot& CachedDeclarationAt(uint32_t name_index) {
+    if (!cached_declarations) cached_declarations = std::make_unique<EsCachedSlot[]>(MakeCacheMask() + 1);
+    return cached_declarations[name_index & cache_mask_];
+  }
   /// How large the objects and arrays that a literal of the code makes turn out to be, so that the next one it makes
   /// has room for as many properties or elements at once: kept by the place of the literal, in a few places that
   /// literals share by their positions. Made at the first literal.
@@ -94,11 +101,12 @@ class EsFunctionCode final : public EsCell {
     if (cached_reads) heap.Account(entries * sizeof(EsCachedRead));
     if (cached_names) heap.Account(entries * sizeof(EsCachedName));
     if (literal_sites) heap.Account(kLiteralSites * sizeof(EsLiteralSite));
-    if (cached_slots) {
+    for (const auto* slots : {cached_slots.get(), cached_declarations.get()}) {
+      if (!slots) continue;
       heap.Account(entries * sizeof(EsCachedSlot));
       for (uint32_t index = 0; index < entries; ++index) {
-        heap.Mark(const_cast<EsShape*>(cached_slots[index].shape));
-        heap.Mark(const_cast<EsShape*>(cached_slots[index].added));
+        heap.Mark(const_cast<EsShape*>(slots[index].shape));
+        heap.Mark(const_cast<EsShape*>(slots[index].added));
       }
     }
     for (EsCell* constant : constants) heap.Mark(constant);
@@ -106,7 +114,7 @@ class EsFunctionCode final : public EsCell {
   }
   /// Every cache of names has the number of entries that the first one was made with.
   uint32_t MakeCacheMask() {
-    if (!cached_reads && !cached_slots && !cached_names) cache_mask_ = CacheEntries() - 1;
+    if (!cached_reads && !cached_slots && !cached_names && !cached_declarations) cache_mask_ = CacheEntries() - 1;
     return cache_mask_;
   }
 

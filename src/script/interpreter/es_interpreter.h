@@ -165,7 +165,7 @@ class EsInterpreter final : public EsRootHolder {
   /// The end of GetName, with the link that has the name (null when none has) and what it gave.
   void DeliverName(const EsScopeLink* link, std::optional<EsValue> value, EsAtom* name, EsOpcode opcode,
                    int operand_count);
-  void DeclareVariable(EsAtom* name, uint32_t flags);
+  void DeclareVariable(EsAtom* name, uint32_t name_index, uint32_t flags);
   void GetProperty(EsValue base, EsKey key, int operand_count);
   /// The read of the named property at the top of the stack by the code's constant `index`, when what the code's
   /// last read of that name kept still holds for the object.

@@ -30,7 +30,9 @@ void EsInterpreter::ExecuteNameAccess(EsInstruction instruction) {
       return Push(EsValue::Boolean(!link || access_.Remove(*link->object, name)));
     }
     case EsOpcode::DeclareVariable:
-    case EsOpcode::DeclareVariableIndirect: sp_ -= operand_count; return DeclareVariable(name, instruction.Count());
+    case EsOpcode::DeclareVariableIndirect:
+      sp_ -= operand_count;
+      return DeclareVariable(name, index, instruction.Count());
     default: return GetName(name, opcode, operand_count);
   }
 }
@@ -80,16 +82,28 @@ void EsInterpreter::DeliverName(const EsScopeLink* link, std::optional<EsValue> 
   DeliverValue(place, base, *value);
 }
 
-void EsInterpreter::DeclareVariable(EsAtom* name, uint32_t flags) {
+void EsInterpreter::DeclareVariable(EsAtom* name, uint32_t name_index, uint32_t flags) {
   const EsScopeLink* link = Current().scope;
   while (link->role != EsScopeLink::Role::Variables && link->outer) link = link->outer;
   EsObject& variables = link->object->ResolveHost();
+  const EsPropertyTable& properties = variables.Properties();
+  const EsShape* const shape = properties.Shape();
+  // An object of the shape that the last one declared here had lacks the name as that one did, since a shared shape
+  // never changes, and takes the same shape with it. Neither a host's object nor a global one is kept.
+  const bool keeps = !variables.HasHost() && !properties.IsWatched();
+  EsCachedSlot& kept = Current().code->CachedDeclarationAt(name_index);
+  if (keeps && kept.added && kept.shape == shape && kept.name == name && kept.position == flags) {
+    properties.AddAlong(*kept.added, {});
+    return;
+  }
   if (variables.FindOwn(name) || (variables.HasHost() && !variables.GetHostObject()->AllowOverride(name->Text())))
     return;
   EsPropertyAttributes attributes;
   attributes.Set(EsPropertyAttribute::DontEnum, flags & kEsDeclareDontEnum);
   attributes.Set(EsPropertyAttribute::DontDelete, flags & kEsDeclareDontDelete);
-  variables.Properties().Add(name, {}, attributes);
+  properties.Add(name, {}, attributes);
+  if (keeps && (!shape || shape->IsShared()) && properties.Shape()->IsShared())
+    kept = {shape, name, flags, properties.Shape()};
 }
 
 void EsInterpreter::ExecutePropertyAccess(EsInstruction instruction) {

@@ -104,6 +104,14 @@ is([readsPast(false, false), readsPast(true, false), readsPast(false, true), rea
     "globalglobal,globalinner,globalglobal", "globalglobal,globalglobal,globalglobal", "global", "with", "global"]);
 delete global.passed;
 throws(ReferenceError, "readsPast(false, false)");
+// Each call declares its variables in an object of its own, and one eval text in the objects of several functions:
+// each declaration finds what its object already holds, and gives an eval's variables their own attributes.
+function declares(a) { var before = typeof b; eval("var a = a || 'own'; var b = 'b'"); var c; return [a, before, b, delete b, typeof b].join(); }
+function declaresToo() { var b = "mine"; eval("var a = a || 'own'; var b = 'b'"); return [a, b, delete b, typeof a].join(); }
+var declared = [];
+for (var n = 0; n < 2; n++) declared.push(declares(1), declares(undefined), declaresToo());
+is(declared.slice(3), declared.slice(0, 3));
+is(declared.slice(0, 3), ["1,undefined,b,true,undefined", "own,undefined,b,true,undefined", "own,b,false,string"]);
 // Past the entries its code keeps, a function's globals share them, and each read still finds its own.
 var manyNames = [];
 for (var n = 0; n < 80; n++) { global["many" + n] = n; manyNames.push("many" + n); }
