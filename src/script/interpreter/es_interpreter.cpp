@@ -206,16 +206,11 @@ constexpr uint32_t kMaxLiteralSlots = 8;
 /// that the literal made had when this one is asked for.
 EsObject* NewLiteral(const EsRuntime& runtime, EsFunctionCode& code, uint32_t position, EsOpcode opcode) {
   const bool array = opcode == EsOpcode::NewArrayLiteral;
-  const uint32_t room = EsLiteralRoom(code, position, array);
-  EsObject* made;
-  if (array) {
-    made = runtime.NewArray(room);
-  } else {
-    made = EsObject::Create(runtime.GetPrototype(EsStandardClass::Object), EsClassId::Object,
+  return EsMakeAtSite(code, position, array, [&](uint32_t room) -> EsObject* {
+    if (array) return runtime.NewArray(room);
+    return EsObject::Create(runtime.GetPrototype(EsStandardClass::Object), EsClassId::Object,
                             static_cast<uint8_t>(std::min(room, kMaxLiteralSlots)));
-  }
-  EsNoteLiteral(code, position, *made);
-  return made;
+  });
 }
 
 /// Whether an object that has no host holds a property of a name, as "in" asks of it, when that can be told without
@@ -1039,6 +1034,16 @@ void EsInterpreter::RunInstructions() {
                                construct ? Frame::Kind::Construct : Frame::Kind::Call);
 }
 
+/// Objects that a constructor makes get room in their cells for this many properties at most.
+constexpr uint32_t kMaxConstructedSlots = 8;
+
+EsObject* EsInterpreter::Construct(EsFunctionCode& code, EsObject& prototype) {
+  // The objects that a constructor makes are given room in their cells for what the last one it made has.
+  return EsMakeAtSite(code, static_cast<uint32_t>(code.words.size()), false, [&](uint32_t room) {
+    return EsObject::Create(&prototype, EsClassId::Object, static_cast<uint8_t>(std::min(room, kMaxConstructedSlots)));
+  });
+}
+
 void EsInterpreter::Execute(EsInstruction instruction) {
   Frame& frame = Current();
   EsRuntime& runtime = *frame.runtime;
@@ -1222,23 +1227,6 @@ void EsInterpreter::Trace(EsHeap& heap) {
   for (const Frame& frame : frames_)
     for (EsCell* cell : std::initializer_list<EsCell*>{frame.code, frame.runtime, frame.scope, frame.arguments})
       heap.Mark(cell);
-}
-
-uint32_t EsLiteralRoom(EsFunctionCode& code, uint32_t position, bool array) {
-  EsLiteralSite& site = code.LiteralSiteAt(position);
-  if (site.position != position) {
-    site = {position};
-  } else if (site.last && site.collection == EsHeap::Get().CollectionNumber()) {
-    const size_t size = array ? site.last->Elements().Dense().size() : site.last->Properties().Count();
-    site.size = std::max(site.size, static_cast<uint32_t>(std::min<size_t>(size, EsInstruction::kMaxOperand)));
-  }
-  return site.size;
-}
-
-void EsNoteLiteral(EsFunctionCode& code, uint32_t position, EsObject& made) {
-  EsLiteralSite& site = code.LiteralSiteAt(position);
-  site.last = &made;
-  site.collection = EsHeap::Get().CollectionNumber();
 }
 
 }  // namespace torvi

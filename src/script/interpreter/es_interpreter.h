@@ -1,8 +1,12 @@
 #pragma once
 
+#include <algorithm>
+
 #include "script/bytecode/es_function_code.h"
 #include "script/es_context.h"
 #include "script/es_runtime.h"
+#include "script/heap/es_heap.h"
+#include "script/objects/es_object.h"
 #include "script/objects/es_property_access.h"
 #include "script/objects/es_regexp_object.h"
 
@@ -13,11 +17,23 @@ class EsCall;
 /// One thread of script. It never calls itself: calls, conversions by script and accessors all become frames on its
 /// own stacks, so it can stop between any two instructions. An instruction that cannot complete yet leaves its
 /// operands in place and is run again.
-/// How many properties or elements to make room for in the next object or array that the code makes at `position`: as
-/// many as the last one made there had by then, or more if one before had more.
-uint32_t EsLiteralRoom(EsFunctionCode& code, uint32_t position, bool array);
-/// Notes the object or array that the code made at `position`.
-void EsNoteLiteral(EsFunctionCode& code, uint32_t position, EsObject& made);
+/// The object or array that `make` makes for the code at `position`, given how many properties or elements to make
+/// room for: as many as the last one made there had by then, or more if one before had more. It is noted there.
+template <class Make>
+EsObject* EsMakeAtSite(EsFunctionCode& code, uint32_t position, bool array, Make make) {
+  EsLiteralSite& site = code.LiteralSiteAt(position);
+  const uint64_t collection = EsHeap::Get().CollectionNumber();
+  if (site.position != position) {
+    site = {position};
+  } else if (site.last && site.collection == collection) {
+    const size_t size = array ? site.last->Elements().Dense().size() : site.last->Properties().Count();
+    site.size = std::max(site.size, static_cast<uint32_t>(std::min<size_t>(size, EsInstruction::kMaxOperand)));
+  }
+  EsObject* const made = make(site.size);
+  site.last = made;
+  site.collection = collection;
+  return made;
+}
 
 class EsInterpreter final : public EsRootHolder {
  public:

@@ -319,19 +319,6 @@ EsInterpreter::Frame& EsInterpreter::PushFrame(EsFunctionCode& code, EsRuntime& 
   return frames_.emplace_back(&code, &runtime, scope, arguments - 2, locals, sp_, argument_count, kind);
 }
 
-/// Objects that a constructor makes get room in their cells for this many properties at most.
-constexpr uint32_t kMaxConstructedSlots = 8;
-
-EsObject* EsInterpreter::Construct(EsFunctionCode& code, EsObject& prototype) {
-  // The objects that a constructor makes are given room in their cells for what the last one it made has.
-  const auto position = static_cast<uint32_t>(code.words.size());
-  EsObject* const made =
-      EsObject::Create(&prototype, EsClassId::Object,
-                       static_cast<uint8_t>(std::min(EsLiteralRoom(code, position, false), kMaxConstructedSlots)));
-  EsNoteLiteral(code, position, *made);
-  return made;
-}
-
 void EsInterpreter::EnterFunction(EsFunction& function, uint32_t argument_count, Frame::Kind kind) {
   if (kind != Frame::Kind::EngineCall) Current().pending_argument_count = Frame::kNone;
   Frame& frame = PushFrame(*function.code, function.runtime, function.scope, argument_count, kind);
