@@ -17,11 +17,22 @@ TEST(AddressCompletionMatchesTest, TheTextBeginsTheAddressOrFollowsTheStartOfAPr
     std::u16string_view typed;
     bool matches;
   } kCases[] = {
-      {u"http://www.example.com/", u"exa", true},   {u"www.example.com/", u"exam", true},
-      {u"http://example.org/", u"example", true},   {u"https://www.example.net/", u"exa", true},
-      {u"http://www.example.com/", u"http", true},  {u"http://www.example.com/", u"ttp", true},
-      {u"http://e.com/example", u"example", false}, {u"http://www.example.com/", u"Exa", false},
-      {u"http://www.example.com/", u"", false},     {u"ftp://example.com/", u"example", false},
+      {u"http://www.example.com/", u"exa", true},
+      {u"www.example.com/", u"exam", true},
+      {u"http://example.org/", u"example", true},
+      {u"https://www.example.net/", u"exa", true},
+      {u"http://www.example.com/", u"http", true},
+      {u"http://www.example.com/", u"ttp", true},
+      {u"http://e.com/example", u"example", false},
+      {u"http://www.example.com/", u"Exa", false},
+      {u"http://www.example.com/", u"", false},
+      {u"ftp://example.com/", u"example", false},
+      // A local file is kept with the host "localhost", and is typed either with or without it.
+      {u"file://localhost/home/a.html", u"file:///", true},
+      {u"file://localhost/home/a.html", u"file:///home/a", true},
+      {u"file://localhost/home/a.html", u"file://localhost/h", true},
+      {u"file://localhost/home/a.html", u"file:///usr", false},
+      {u"file://localhost/home/a.html", u"home", false},
   };
   for (const auto& [address, typed, matches] : kCases)
     EXPECT_EQ(AddressCompletionMatches(address, typed), matches) << ToUtf8(address) << " " << ToUtf8(typed);
@@ -52,6 +63,17 @@ TEST_F(AddressDialogTest, TypingNarrowsTheEntriesOfTheFirstCharacter) {
   EXPECT_FALSE(Robot().Find(u"Alpha"));
   Robot().Press(VirtualKey::Backspace);
   EXPECT_TRUE(Robot().WaitForText(u"Alpha"));
+  Robot().Press(VirtualKey::F2);
+}
+
+// A file the user opened is offered while they type its address without the host the history files it under.
+TEST_F(AddressDialogTest, AVisitedFileIsOfferedForItsAddressWithoutAHost) {
+  device_.WriteFile(u"\\My Documents\\beta.html", "<title>Beta</title><p>A file");
+  Start("file:///My%20Documents/beta.html");
+  ASSERT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetTitle() == u"Beta"; }));
+  OpenGoTo();
+  Robot().Type(u"file:///My");
+  EXPECT_TRUE(Robot().WaitForText(u"Beta"));
   Robot().Press(VirtualKey::F2);
 }
 

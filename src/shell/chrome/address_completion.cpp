@@ -46,8 +46,9 @@ bool AddressBeginsWith(WideView address, WideView typed) {
   return StartsWithIgnoreCase(address, typed);
 }
 
-bool AddressCompletionMatches(WideView address, WideView typed) {
-  if (typed.empty()) return false;
+namespace {
+
+bool OccursAfterAStart(WideView address, WideView typed) {
   const size_t at = address.find(typed);
   if (at == WideView::npos) return false;
   const WideView before = address.substr(0, at);
@@ -55,6 +56,18 @@ bool AddressCompletionMatches(WideView address, WideView typed) {
   return std::ranges::any_of(
       std::initializer_list<WideView>{u"http://", u"http://www.", u"https://", u"https://www.", u"www."},
       [before](WideView prefix) { return prefix.starts_with(before); });
+}
+
+}  // namespace
+
+bool AddressCompletionMatches(WideView address, WideView typed) {
+  if (typed.empty()) return false;
+  if (OccursAfterAStart(address, typed)) return true;
+  // The history files a local file under the host "localhost", which users leave out: "file:///" begins it too.
+  constexpr WideView kLocalHost = u"file://localhost/";
+  if (!address.starts_with(kLocalHost)) return false;
+  const WideString without_host = WideString(u"file:///") + WideString(address.substr(kLocalHost.size()));
+  return OccursAfterAStart(without_host, typed);
 }
 
 std::vector<Completion> CompletionSources::Query(WideView typed) {

@@ -21,7 +21,8 @@ struct Completion {
 bool AddressBeginsWith(WideView address, WideView typed);
 
 /// Whether `typed` occurs in the address, matching case, at its start or right after the start of "http://",
-/// "http://www.", their secure forms or "www.": what the Go-to dialog keeps of a list that an earlier text brought.
+/// "http://www.", their secure forms or "www.": what the Go-to dialog keeps of a list that an earlier text brought. A
+/// local file filed as "file://localhost/..." also matches as "file:///...".
 bool AddressCompletionMatches(WideView address, WideView typed);
 
 /// Finds completions in the history and then among the bookmarks, which it reads only once.
