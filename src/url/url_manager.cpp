@@ -19,6 +19,9 @@ namespace torvi {
 namespace {
 
 constexpr uint32_t kHousekeepingIntervalMs = 60'000;
+/// Unused server names go at housekeeping, and also whenever the table has grown to twice what it kept at the last
+/// drop and by this many more, so that the hosts of many addresses met between two housekeepings do not pile up.
+constexpr size_t kServerNamesBeforeDrop = 256;
 
 template <class Loader>
 CommPtr<UrlLoader> MakeLoader(UrlDataStorage& storage) {
@@ -113,6 +116,7 @@ UrlRep* UrlManager::FindInContext(std::string_view name, uint32_t context_id) co
 ServerName* UrlManager::GetServerName(std::string_view name, bool create) {
   if (const auto found = servers_.find(name); found != servers_.end()) return found->second.get();
   if (name.empty() || !create) return nullptr;
+  if (servers_.size() >= 2 * servers_after_drop_ + kServerNamesBeforeDrop) DropUnusedServerNames();
   const auto server = MakeRef<ServerName>(name);
   servers_.emplace(server->Name(), server);
   return server.get();
@@ -165,10 +169,15 @@ void UrlManager::OnHousekeeping() {
   ForEachServerName([](ServerName& server) {
     for (const auto& [port, state] : server.SecureStates()) state->ExpireClientCertificateChoices(CurrentTimeSeconds());
   });
+  DropUnusedServerNames();
+}
+
+void UrlManager::DropUnusedServerNames() {
   std::erase_if(servers_, [](const auto& entry) {
     ServerName& server = *entry.second;
     return server.RefCount() == 1 && !server.HasCredentials() && server.SecureStates().empty();
   });
+  servers_after_drop_ = servers_.size();
 }
 
 }  // namespace torvi

@@ -49,7 +49,8 @@ class UrlManager : public Singleton<UrlManager> {
   /// The URL of that name within one context; null when there is none.
   UrlRep* FindInContext(std::string_view name, uint32_t context_id) const;
 
-  /// `name` is canonical.
+  /// `name` is canonical. A name that nobody holds a reference to may go when another is created: keep a counted
+  /// reference to one before creating the next.
   ServerName* GetServerName(std::string_view name, bool create);
   void ForEachServerName(const std::function<void(ServerName&)>& action);
 
@@ -90,9 +91,12 @@ class UrlManager : public Singleton<UrlManager> {
 
   Url CreateUrl(UrlName name, uint32_t context_id);
   void OnHousekeeping();
+  /// Drops the server names that nothing else holds and that keep no credentials or secure state.
+  void DropUnusedServerNames();
 
   std::unordered_map<Key, UrlRep*, KeyHash, KeyEqual> table_;
   std::unordered_map<std::string_view, Ref<ServerName>> servers_;
+  size_t servers_after_drop_ = 0;
   std::vector<NarrowString> dynamic_schemes_;
   std::map<SchemeType, LoaderFactory> loaders_;
   DecodingStorageFactory decoding_storage_factory_;

@@ -1,5 +1,6 @@
 #include "url/url_moniker.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -16,6 +17,8 @@ using namespace platform;
 
 /// A stored moniker names at most this many characters, which is more than any address needs.
 constexpr uint32_t kLongestStoredName = 1u << 20;
+/// How many characters of a stored name are read at a time.
+constexpr uint32_t kLoadPiece = 4096;
 
 int HexValue(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
@@ -70,7 +73,8 @@ class UrlMoniker final : public IMoniker {
   }
   HRESULT IsDirty() override { return S_FALSE; }
 
-  /// A character count with the terminator, then the UTF-16 text with its terminator.
+  /// A character count with the terminator, then the UTF-16 text with its terminator. The text is read in pieces, so
+  /// that a count larger than the stream holds costs no more memory than the stream delivers.
   HRESULT Load(IStream* stream) override {
     if (!stream) return E_POINTER;
     uint32_t count = 0;
@@ -78,13 +82,27 @@ class UrlMoniker final : public IMoniker {
     HRESULT result = stream->Read(&count, sizeof count, &read);
     if (Failed(result)) return result;
     if (read != sizeof count || count == 0 || count > kLongestStoredName) return E_UNEXPECTED;
-    WideString text(count, u'\0');
-    result = stream->Read(text.data(), count * sizeof(char16_t), &read);
+    WideString absolute;
+    WideString local;
+    const Status status = TrapFrame::Run([&] {
+      WideString text;
+      while (Succeeded(result) && text.size() < count) {
+        const size_t start = text.size();
+        const uint32_t piece = std::min<uint32_t>(count - static_cast<uint32_t>(start), kLoadPiece);
+        text.resize(start + piece);
+        result = stream->Read(text.data() + start, piece * sizeof(char16_t), &read);
+        if (Succeeded(result) && read != piece * sizeof(char16_t)) result = E_UNEXPECTED;
+      }
+      if (Failed(result)) return;
+      // The name ends at its first terminator, or with the text read when it has none.
+      if (const size_t end = text.find(u'\0'); end != WideString::npos) text.resize(end);
+      ResolveEmbedUrl(text, nullptr, absolute, local);
+    });
+    if (RanOutOfMemory(status)) return E_OUTOFMEMORY;
     if (Failed(result)) return result;
-    if (read != count * sizeof(char16_t)) return E_UNEXPECTED;
-    // The name ends at its first terminator, or with the text read when it has none.
-    if (const size_t end = text.find(u'\0'); end != WideString::npos) text.resize(end);
-    SetUrl(text, nullptr);
+    if (IsError(status)) return E_UNEXPECTED;
+    absolute_ = std::move(absolute);
+    local_ = std::move(local);
     return S_OK;
   }
 
@@ -221,7 +239,10 @@ HRESULT UrlMonikerCreate(MonikerContainer* container, IBindCtx* context, WideVie
   if (!moniker) return E_POINTER;
   auto* made = new (std::nothrow) UrlMoniker(container, context);
   if (!made) return E_OUTOFMEMORY;
-  made->SetUrl(base, relative);
+  if (const Status status = TrapFrame::Run([&] { made->SetUrl(base, relative); }); IsError(status)) {
+    made->Release();
+    return RanOutOfMemory(status) ? E_OUTOFMEMORY : E_FAIL;
+  }
   *moniker = made;
   return S_OK;
 }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "foundation/memory/allocator.h"
 #include "platform/com/com_runtime.h"
 #include "support/engine/engine_test.h"
 
@@ -84,6 +87,73 @@ TEST_F(UrlMonikerTest, AStreamThatIsShortOrOverlongLeavesTheAddressAsItWas) {
   unterminated->Release();
   EXPECT_EQ(moniker->Load(nullptr), E_POINTER);
   moniker->Release();
+}
+
+/// While it lives, the calling thread's requests above `most` bytes are refused, and the largest request is kept.
+class LargeRequestRefusal {
+ public:
+  explicit LargeRequestRefusal(size_t most) {
+    most_ = most;
+    largest_ = 0;
+    AllocatorSetGate([](size_t size) {
+      largest_ = std::max(largest_, size);
+      return size <= most_;
+    });
+  }
+  LargeRequestRefusal(const LargeRequestRefusal&) = delete;
+  LargeRequestRefusal& operator=(const LargeRequestRefusal&) = delete;
+  ~LargeRequestRefusal() { AllocatorSetGate(nullptr); }
+  static size_t Largest() { return largest_; }
+
+ private:
+  static inline size_t most_ = 0;
+  static inline size_t largest_ = 0;
+};
+
+TEST_F(UrlMonikerTest, ACountBeyondTheStreamFailsWithoutMemoryForIt) {
+  IMoniker* moniker = Make(u"http://example.com/");
+  for (const uint32_t count : {0x000E000Eu, 1u << 20}) {
+    IStream* stream = Stream(count, u"http://x/");
+    {
+      const LargeRequestRefusal refusal(64 * 1024);
+      EXPECT_EQ(moniker->Load(stream), E_UNEXPECTED) << count;
+      EXPECT_LT(LargeRequestRefusal::Largest(), 64 * 1024u) << count;
+    }
+    EXPECT_EQ(DisplayName(*moniker), u"http://example.com/");
+    stream->Release();
+  }
+  moniker->Release();
+}
+
+TEST_F(UrlMonikerTest, RunningOutOfMemoryFailsTheLoadAndKeepsTheAddress) {
+  IMoniker* moniker = Make(u"http://example.com/");
+  const std::u16string text = u"http://x/" + std::u16string(40000, u'a');
+  IStream* stream = Stream(static_cast<uint32_t>(text.size() + 1), std::u16string_view(text.c_str(), text.size() + 1));
+  {
+    const LargeRequestRefusal refusal(16 * 1024);
+    EXPECT_EQ(moniker->Load(stream), E_OUTOFMEMORY);
+  }
+  EXPECT_EQ(DisplayName(*moniker), u"http://example.com/");
+  stream->Release();
+  moniker->Release();
+}
+
+TEST_F(UrlMonikerTest, LoadingManyDistinctAddressesKeepsMemoryBounded) {
+  const auto load_hosts = [](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      IMoniker* moniker = Make(u"http://example.com/");
+      const std::u16string text = FromUtf8("http://h" + std::to_string(i) + ".example/page");
+      IStream* stream = Stream(static_cast<uint32_t>(text.size()), text);
+      EXPECT_EQ(moniker->Load(stream), S_OK);
+      stream->Release();
+      moniker->Release();
+    }
+  };
+  load_hosts(0, 1000);
+  const size_t before = AllocatorGetLiveBytes();
+  load_hosts(1000, 11000);
+  const size_t after = AllocatorGetLiveBytes();
+  EXPECT_LT(after, before + 128 * 1024) << "grew by " << after - before << " bytes";
 }
 
 /// Records what it is asked to bind.
