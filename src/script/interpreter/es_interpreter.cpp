@@ -731,7 +731,8 @@ void EsInterpreter::RunInstructions() {
     // A plain call returns its value in place of its callee, and its caller goes on at once; a construction returns
     // the object it made unless it returns another. So does a call that a built-in made, whose value goes to the
     // place that the built-in keeps for it.
-    if (frame->kind != Frame::Kind::Program) {
+    if (frame->kind == Frame::Kind::Call || frame->kind == Frame::Kind::EngineCall ||
+        frame->kind == Frame::Kind::Construct) {
       const EsValue value = frame->kind == Frame::Kind::Construct && !sp[-1].IsObject() ? frame->base[1] : sp[-1];
       sp = frame->base;
       if (frame->kind != Frame::Kind::EngineCall)
