@@ -52,6 +52,10 @@ class Browsing : public RunningBrowser {
     return text;
   }
 
+  static std::string WordyLink(char key) {
+    return std::string("Link ") + key + " leads on to a page whose description runs far longer than a line can hold";
+  }
+
   std::atomic<bool> released_ = false;
   std::atomic<int> reloads_ = 0;
   LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
@@ -89,6 +93,12 @@ class Browsing : public RunningBrowser {
       std::string page = "<title>Many keys</title>";
       for (char key = 'a'; key <= 't'; ++key)
         page += std::string("<p><a href='/") + key + "' accesskey='" + key + "'>Link " + key + " of a long list</a>";
+      return exchange.Respond(page, "Content-Type: text/html\r\n");
+    }
+    if (exchange.Path() == "/wordy") {
+      std::string page = "<title>Wordy keys</title>";
+      for (char key = 'a'; key <= 'l'; ++key)
+        page += std::string("<p><a href='/") + key + "' accesskey='" + key + "'>" + WordyLink(key) + "</a>";
       return exchange.Respond(page, "Content-Type: text/html\r\n");
     }
     if (exchange.Path() == "/leaving")
@@ -592,6 +602,37 @@ TEST_F(Browsing, AccessKeysThatDoNotFitTheBubbleComeAPageAtATime) {
   EXPECT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetAddress().ends_with(u"/t"); }));
   EXPECT_FALSE(InAccessKeyMode());
   EXPECT_EQ(ShownText().find("More keys"), std::string::npos) << ShownText();
+}
+
+// A label longer than a line of the bubble is cut after its last whole word that fits, so that every key takes one
+// line and the bubble needs no more pages than its keys fill.
+TEST_F(Browsing, AccessKeysWithLongLabelsTakeALineEachCutAtAWordEnd) {
+  Start(server_.Address("/wordy"));
+  ASSERT_TRUE(WaitForTitle(u"Wordy keys"));
+  ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
+  Robot().Press(platform::VirtualKey::Escape, {.shift = true});
+  ASSERT_TRUE(InAccessKeyMode());
+  Look("browsing-access-key-long-labels");
+  std::string seen = ShownText();
+  // Twelve lines of keys and the two at most that the prompt above them takes.
+  const size_t count_at = seen.find("More keys  1/");
+  ASSERT_NE(count_at, std::string::npos) << seen;
+  const int pages = std::stoi(seen.substr(count_at + 13));
+  EXPECT_LE(pages, 4) << seen;
+  for (int turn = 1; turn < pages; ++turn) {
+    Robot().Press(platform::VirtualKey::Escape, {.shift = true});
+    seen += ShownText();
+  }
+  for (char key = 'a'; key <= 'l'; ++key) {
+    const std::string full = WordyLink(key);
+    const size_t at = seen.find(std::string(1, char(key - 'a' + 'A')) + "  " + full.substr(0, 6));
+    ASSERT_NE(at, std::string::npos) << key << " in " << seen;
+    const size_t from = seen.find("  ", at) + 2;
+    const size_t end = seen.find("\u2026", from);
+    ASSERT_NE(end, std::string::npos) << key << " in " << seen;
+    const std::string shown = seen.substr(from, end - from);
+    EXPECT_TRUE(full.starts_with(shown) && full[shown.size()] == ' ') << shown;
+  }
 }
 
 // A drawing's key is listed with what it acts on, in the drawing's words.

@@ -15,14 +15,14 @@ constexpr int kTextLines = 4;
 
 int Inset() { return PanelShadowReach() + theme::Margin(); }
 
-int TextWidth() { return WindowManager::Get().WorkArea().width - 2 * Inset(); }
-
 std::u16string Decimal(size_t number) {
   const std::string digits = std::to_string(number);
   return {digits.begin(), digits.end()};
 }
 
 }  // namespace
+
+int NotificationBubble::TextWidth(int work_area_width) { return work_area_width - 2 * Inset(); }
 
 int NotificationBubble::Present(Notification notification) {
   title_.SetText(notification.title);
@@ -64,7 +64,7 @@ bool NotificationBubble::TurnPage(int shown) {
 }
 
 void NotificationBubble::Paginate() {
-  const int width = TextWidth();
+  const int width = TextWidth(WindowManager::Get().WorkArea().width);
   if (width == paged_width_) return;
   paged_width_ = width;
   // The page that shows keeps its first character in view.
@@ -97,7 +97,7 @@ void NotificationBubble::ShowPage(size_t page) {
 }
 
 void NotificationBubble::OnScreenChanged() {
-  if (!pages_.empty() && TextWidth() != paged_width_) {
+  if (!pages_.empty() && TextWidth(WindowManager::Get().WorkArea().width) != paged_width_) {
     Paginate();
     ShowPage(page_);
   }

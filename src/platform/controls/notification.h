@@ -32,6 +32,9 @@ class NotificationBubble : public TopLevelWindow {
  public:
   NotificationBubble() : TopLevelWindow(Kind::Overlay) {}
 
+  /// How wide the lines of the text are in a bubble across a work area this wide.
+  static int TextWidth(int work_area_width);
+
   /// A number that names this notification for Withdraw.
   int Present(Notification notification);
   void Withdraw(int shown) {

@@ -8,6 +8,8 @@
 #include "embedding/api/screens.h"
 #include "embedding/api/windows.h"
 #include "platform/controls/notification.h"
+#include "platform/gdi/text_layout.h"
+#include "platform/windows/theme.h"
 #include "platform/windows/window_manager.h"
 #include "shell/chrome/action_menu.h"
 #include "shell/framework/localized_string.h"
@@ -30,9 +32,36 @@ std::u16string Label(const ZupoAccessKey& key) {
   return label;
 }
 
-/// In the bubble's list a line breaks between keys rather than within what one says, where that fits.
-std::u16string UnbrokenLabel(const ZupoAccessKey& key) {
+/// The bubble's lines are as wide as the narrower side of the screen allows, so that turning the device leaves every
+/// label whole on its line.
+int BubbleLineWidth() {
+  const Rect area = platform::WindowManager::Get().WorkArea();
+  return std::max(platform::NotificationBubble::TextWidth(std::min(area.width, area.height)), 1);
+}
+
+/// In the bubble's list a line breaks between keys, never within what one says: a label longer than a line, with
+/// the comma that follows it, ends at the last whole word that fits, before an ellipsis.
+std::u16string UnbrokenLabel(const ZupoAccessKey& key, int width) {
+  constexpr std::u16string_view kEllipsis = u"\u2026";
+  const platform::UiFont font = platform::theme::BodyFont();
+  const auto fits = [&](std::u16string_view text) { return font.Width(std::u16string(text) + u",") <= width; };
   std::u16string label = Label(key);
+  if (!fits(label)) {
+    // What the page says begins after the key and its two spaces.
+    constexpr size_t kWhatFrom = 3;
+    std::u16string shortened;
+    for (size_t end = label.rfind(u' '); end != label.npos && end > kWhatFrom; end = label.rfind(u' ', end - 1)) {
+      const size_t word_end = label.find_last_not_of(u" ,;:", end);
+      if (word_end == label.npos || word_end < kWhatFrom) break;
+      std::u16string candidate = label.substr(0, word_end + 1).append(kEllipsis);
+      if (fits(candidate)) {
+        shortened = std::move(candidate);
+        break;
+      }
+    }
+    // A first word longer than the line is cut where the line ends.
+    label = shortened.empty() ? font.Ellipsize(label, width - font.Width(u",")) : std::move(shortened);
+  }
   std::ranges::replace(label, u' ', u'\u00A0');
   return label;
 }
@@ -62,7 +91,8 @@ void AccessKeyPrompt::Begin(ZupoWindow window) {
   if (keys.empty()) return ReportNoAccessKeys();
   ZupoWindowSetAccessKeyMode(window, true);
   std::u16string text = GetLocalizedString(kTextPressAccessKey);
-  for (size_t i = 0; i < keys.size(); ++i) text.append(i == 0 ? u"\n" : u", ").append(UnbrokenLabel(keys[i]));
+  const int width = BubbleLineWidth();
+  for (size_t i = 0; i < keys.size(); ++i) text.append(i == 0 ? u"\n" : u", ").append(UnbrokenLabel(keys[i], width));
   bubble_ = windows.ShowNotification({.title = GetLocalizedString(kTextAccessKeys),
                                       .text = std::move(text),
                                       .duration_ms = kPromptShownMs,
