@@ -237,6 +237,8 @@ EsSlot FindPlainVariable(EsScopeLink* link, EsAtom* name, const EsPropertyAccess
   const auto keep_passed = [&] {
     keep->passed_count = passed_count;
     std::copy_n(passed, passed_count, keep->passed);
+    // Marked so that it matches no scope at once: a lookup that passes objects is checked by their shapes.
+    if (passed_count) keep->scope = reinterpret_cast<EsScopeLink*>(reinterpret_cast<uintptr_t>(start) | 1);
   };
   for (; link; link = link->outer) {
     if (!link->object) continue;
@@ -279,10 +281,11 @@ EsSlot FindPlainVariable(EsScopeLink* link, EsAtom* name, const EsPropertyAccess
   return {};
 }
 
-/// Whether a lookup from `scope` passes objects of variables of the shapes that the kept one passed, before the same
+/// Whether the entry kept for the name at `index`, in this generation, holds for a lookup from `scope`: it passes
+/// objects of variables of the shapes that the kept one passed, before the same
 /// global: a shared shape never changes, so they lack the name as those did.
-[[gnu::noinline]] bool PassesAlike(const EsCachedName& kept, const EsScopeLink* scope) {
-  if (!kept.passed_count) return false;
+[[gnu::noinline]] bool PassesAlike(const EsCachedName& kept, uint32_t index, const EsScopeLink* scope) {
+  if (kept.name_index != index || kept.generation != EsCachedRead::Generation()) return false;
   uint8_t passed = 0;
   for (const EsScopeLink* link = scope; link; link = link->outer) {
     if (!link->object) continue;
@@ -305,8 +308,9 @@ EsSlot FindPlainVariable(EsScopeLink* link, EsAtom* name, const EsPropertyAccess
                                                              bool write) {
   if (!code.cached_names) return nullptr;
   const EsCachedName& kept = code.CachedNameAt(index);
-  if (kept.name_index != index || kept.generation != EsCachedRead::Generation()) return nullptr;
-  if ((kept.scope != scope || kept.passed_count) && !PassesAlike(kept, scope)) return nullptr;
+  if (kept.scope != scope || kept.name_index != index || kept.generation != EsCachedRead::Generation()) {
+    if (!kept.passed_count || !PassesAlike(kept, index, scope)) return nullptr;
+  }
   // A host given to a global object moves the generation, so one that had none still has none and forwards nowhere.
   if (kept.plain) return !kept.value->IsInternal() ? &kept : nullptr;
   if (kept.caller != access.Caller() || (write && !kept.value)) return nullptr;
