@@ -81,7 +81,7 @@ TEST(TextDevice, SetsOnTheContextOnlyWhatChanged) {
 
   // Text goes out within the bitmap and the clip, in the context's colour.
   std::vector<Rect> drawn;
-  device.DrawString({-4, 0}, kTextOutClipped, {0, 0, 30, 20}, u"WWWWWW", [&](const GlyphMask& glyph, ColorRef color) {
+  device.DrawString({-4, 0}, kClippedTextOut, {0, 0, 30, 20}, u"WWWWWW", [&](const GlyphMask& glyph, ColorRef color) {
     EXPECT_EQ(color, 0x563412u);
     drawn.push_back(glyph.bounds);
   });

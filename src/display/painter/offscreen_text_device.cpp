@@ -44,7 +44,7 @@ bool DrawStraight(platform::GdiTextDevice& device, const SoftwareBitmapData& tar
   SoftwareBitmapData whole(device.BitmapSize(), target.Stride(), target.Format(), device.Bits());
   whole.SetKeepsAlpha(target.KeepsAlpha());
   SelectInto(device, font, color, extra);
-  device.DrawString(position + translation, platform::kTextOutClipped, target.Clip().Offset(translation), text,
+  device.DrawString(position + translation, platform::kClippedTextOut, target.Clip().Offset(translation), text,
                     CompositorFor(whole, color));
   return true;
 }
@@ -123,7 +123,7 @@ bool DrawDeviceText(const SoftwareBitmapData& target, platform::DeviceFont& font
   }
 
   device.BeginText(target, inked);
-  device.DrawString(position, platform::kTextOutClipped, inked, text, CompositorFor(device.Surface(), color));
+  device.DrawString(position, platform::kClippedTextOut, inked, text, CompositorFor(device.Surface(), color));
   device.EndText(target);
   return true;
 }

@@ -91,7 +91,7 @@ bool TextDeviceContext::ExtTextOut(Point at, uint32_t options, const Rect& clip,
   if (!font_ || !bitmap_) return false;
   const BitmapInfo& info = bitmap_->Info();
   Rect area{0, 0, info.header.width, -info.header.height};
-  if (options & kTextOutClipped) area = area.Intersection(clip);
+  if (options & kClippedTextOut) area = area.Intersection(clip);
   if (area.IsEmpty()) return true;
   const ColorRef color = color_;
   font_->DrawString(text, at, extra_, area, [&](const GlyphMask& glyph) { compositor(glyph, color); });

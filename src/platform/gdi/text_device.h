@@ -73,7 +73,7 @@ constexpr uint32_t FromColorRef(ColorRef color) { return ToColorRef(color); }
 using GlyphCompositor = std::function<void(const GlyphMask& glyph, ColorRef color)>;
 
 /// Clips the output to the rectangle given with it.
-inline constexpr uint32_t kTextOutClipped = 4;
+inline constexpr uint32_t kClippedTextOut = 4;
 
 /// A memory device context: a bitmap, a font, a text colour and a character extra selected into it. Text goes out
 /// through the compositor of whoever owns the bitmap's pixels. It counts the changes made to it, which cost on a
@@ -102,7 +102,7 @@ class TextDeviceContext {
 
   /// The width and height of `text` in the selected font with the character extra; none without a font.
   std::optional<Size> GetTextExtent(std::u16string_view text) const;
-  /// Draws `text` with the top left of its cell at `at`, within the bitmap and, with kTextOutClipped, within `clip`.
+  /// Draws `text` with the top left of its cell at `at`, within the bitmap and, with kClippedTextOut, within `clip`.
   /// False without a font or a bitmap.
   bool ExtTextOut(Point at, uint32_t options, const Rect& clip, std::u16string_view text,
                   const GlyphCompositor& compositor) const;
