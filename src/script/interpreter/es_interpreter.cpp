@@ -380,10 +380,10 @@ EsObject* VariablesObject(EsScopeLink* scope) {
   KeepSlot(*variables, name, variable, cached, write);
 }
 
-/// A read of a variable or a global without the general course. False when there is none; `host_global` is then set
-/// when only the host of the global object may answer.
-bool TryGetName(EsValue*& sp, EsFunctionCode& code, uint32_t index, EsScopeLink* scope, bool with_base,
-                const EsPropertyAccess& access, EsScopeLink*& host_global) {
+/// A read of a variable or a global without the general course: the stack pointer past the value pushed, or null when
+/// there is none; `host_global` is then set when only the host of the global object may answer.
+EsValue* TryGetName(EsValue* sp, EsFunctionCode& code, uint32_t index, EsScopeLink* scope, bool with_base,
+                    const EsPropertyAccess& access, EsScopeLink*& host_global) {
   EsValue value;
   if (const EsCachedName* kept = KeptGlobal(code, index, scope, access, false)) {
     value = kept->value ? *kept->value : EsValue(kept->found);
@@ -397,10 +397,10 @@ bool TryGetName(EsValue*& sp, EsFunctionCode& code, uint32_t index, EsScopeLink*
       value = *variable.value;
       if (!found.global) KeepVariable(scope, name, variable, code.CachedSlotAt(index), false);
     } else {
-      if (!host_global) return false;
+      if (!host_global) return nullptr;
       EsObject& global = host_global->object->ResolveHost();
       bool keep = false;
-      if (!(found.found = GetGlobalAtOnce(global, name, access, keep))) return false;
+      if (!(found.found = GetGlobalAtOnce(global, name, access, keep))) return nullptr;
       value = EsValue(found.found);
       if (!keep || found.global != host_global || found.object != &global ||
           found.generation != EsCachedRead::Generation())
@@ -410,7 +410,7 @@ bool TryGetName(EsValue*& sp, EsFunctionCode& code, uint32_t index, EsScopeLink*
   }
   *sp++ = value;
   if (with_base) *sp++ = EsValue::Null();
-  return true;
+  return sp;
 }
 
 bool TryPutName(EsValue*& sp, EsFunctionCode& code, uint32_t index, EsScopeLink* scope,
@@ -827,9 +827,11 @@ void EsInterpreter::RunInstructions() {
     // A host's global object may raise when it is first reached, which must find the registers in place.
     frame->pc = pc, sp_ = sp;
     EsScopeLink* host_global = nullptr;
-    if (TryGetName(sp, *frame->code, instruction.Index(), frame->scope, instruction.Opcode() == GetNameWithBase,
-                   access_, host_global))
+    if (EsValue* const past = TryGetName(sp, *frame->code, instruction.Index(), frame->scope,
+                                         instruction.Opcode() == GetNameWithBase, access_, host_global)) {
+      sp = past;
       ES_NEXT();
+    }
     if (!host_global) goto general;
     GetGlobalFromHost(*host_global, name_at(instruction.Index()), instruction.Opcode());
     done = true;
