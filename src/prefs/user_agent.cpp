@@ -41,6 +41,7 @@ UserAgentId UserAgentIdForServer(WideView host) {
   const auto identity = static_cast<UserAgentId>(prefs.Integer(NetworkPref::SpoofUserAgentId, host));
   if (prefs.IsOverridden(NetworkPref::SpoofUserAgentId, host))
     return MaskTemplate(identity).empty() ? UserAgentId::Own : identity;
+  // For every host, any identity but the two own forms names the other browser with ours after it.
   return identity == UserAgentId::Own || identity == UserAgentId::IdentifyAsMozilla ? identity
                                                                                     : UserAgentId::IdentifyAsMsie;
 }

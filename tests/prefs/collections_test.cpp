@@ -232,6 +232,20 @@ TEST_F(Prefs, AnotherLanguageFallsBackOnEnglishAndShowsInTheUserAgent) {
   EXPECT_EQ(BuildUserAgentString(u"www.a.org"), "Mozilla/4.0 (compatible; MSIE 6.0; Microsoft Windows; de)");
 }
 
+// Only the browser's own forms stand for every host: an identity that hides the browser's name, read from the file
+// or set while it runs, introduces it as the other browser with its own name after it.
+TEST_F(Prefs, AGlobalIdentityOutsideTheOwnFormsIsTheOtherBrowserWithOurName) {
+  for (const int identity : {0, 4, 5, 6}) {
+    StartWith(u"torvi.ini", "[User Agent]\nSpoof UserAgent ID=" + std::to_string(identity) + "\n");
+    EXPECT_EQ(BuildUserAgentString(u"a.org"), "Mozilla/4.0 (compatible; MSIE 6.0; Microsoft Windows; en) Torvi 9.5")
+        << identity;
+    ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::SpoofUserAgentId, 2), STATUS_OK);
+    ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::SpoofUserAgentId, identity), STATUS_OK);
+    EXPECT_EQ(BuildUserAgentString(), "Mozilla/4.0 (compatible; MSIE 6.0; Microsoft Windows; en) Torvi 9.5")
+        << identity;
+  }
+}
+
 // The dialog's text is the given message, an empty line and the standard text; its answer depends on its buttons.
 TEST_F(Prefs, AMessageDialogJoinsItsTextsAndAnswersByItsButtons) {
   struct Presenter : MessageDialogPresenter {
