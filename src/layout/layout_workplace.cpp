@@ -21,6 +21,7 @@
 #include "layout/boxes/vertical_box.h"
 #include "layout/cascade/box_builder.h"
 #include "layout/cascade/style_cache.h"
+#include "layout/interaction/view_geometry.h"
 #include "layout/layout_context.h"
 #include "layout/replaced/inline_frame_content.h"
 #include "prefs/collections/display_prefs.h"
@@ -57,7 +58,7 @@ bool LayoutWorkplace::NeedsReflow() const {
   const HtmlElement* root = Root();
   if (!root) return false;
   return !root->layout_box() || boxes_removed_ || root->HasFlag(kDirtyFlags | ElementFlag::DescendantsNeedStyle) ||
-         !root->HasFlag(ElementFlag::StyleValid) || laid_out_viewport_ != GetFrameSize();
+         !root->HasFlag(ElementFlag::StyleValid) || laid_out_viewport_ != GetFrameSize() || AreFixedBoxesOutOfPlace();
 }
 
 bool LayoutWorkplace::HasDirtyFrames() const {
@@ -168,9 +169,11 @@ void LayoutWorkplace::LayoutRootBox(LayoutContext& context, VerticalBox& root) {
   }
   LayoutPages(context, root, viewport);
 
+  const std::optional<Size> seen = context.paginate ? std::nullopt : GetSeenSize();
   const auto place_positioned = [&](int squeeze_percent) {
-    PositionedLayout positioned(context, viewport, squeeze_percent);
+    PositionedLayout positioned(context, viewport, seen.value_or(viewport), squeeze_percent);
     positioned.Run(root);
+    fixed_boxes_seen_ = positioned.placed_fixed() ? seen : std::nullopt;
     return std::pair(positioned.extent(), positioned.minimum_width());
   };
   auto [extent, minimum_width] = place_positioned(100);
@@ -309,6 +312,18 @@ Size LayoutWorkplace::GetFrameSize() const {
   return rendering_->GetDisplayMode().GetMode().AreFramesSmart() && !frame->GetNaturalSize().IsEmpty()
              ? frame->GetNaturalSize()
              : view;
+}
+
+/// The part of the page that the user sees, where that is not what the page is laid out for: where zooming does not
+/// lay the page out anew, a view zoomed in shows less of it, and one zoomed out more. Fixed boxes keep to it, so that
+/// a footer or a button at the right edge stays on the screen at every zoom.
+std::optional<Size> LayoutWorkplace::GetSeenSize() const {
+  const DocumentView& shown = rendering_->GetView();
+  const PaintDevice* const device = shown.GetVisualDevice();
+  if (!device || !device->LaysOutAtScreenScale() || !shown.IsTopDocument() || !device->GetViews().GetPlatformView())
+    return std::nullopt;
+  const Size seen = GetOwnVisibleRect(*rendering_).GetSize();
+  return seen.IsEmpty() ? std::nullopt : std::optional(seen);
 }
 
 Size LayoutWorkplace::GetViewportScreenSize() const {

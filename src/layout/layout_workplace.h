@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 #include "document/tree_layout.h"
@@ -44,6 +45,8 @@ class LayoutWorkplace final : public TreeLayout {
   /// Whether a reflow would have anything to do.
   bool NeedsReflow() const;
   bool HasDirtyFrames() const;
+  /// Whether the fixed boxes were placed for another part of the page than the user now sees.
+  bool AreFixedBoxesOutOfPlace() const { return fixed_boxes_seen_ && fixed_boxes_seen_ != GetSeenSize(); }
   /// True while boxes are being made or laid out.
   bool IsReflowInProgress() const { return reflow_in_progress_; }
   int reflow_count() const { return reflow_count_; }
@@ -117,6 +120,7 @@ class LayoutWorkplace final : public TreeLayout {
   bool RunPass(bool full);
   bool ReflowRoot(LayoutContext& context);
   Size GetFrameSize() const;
+  std::optional<Size> GetSeenSize() const;
   void LayoutRootBox(LayoutContext& context, VerticalBox& root);
   void LayoutPages(LayoutContext& context, VerticalBox& root, Size viewport);
   void LoadSkippedStyleSheets();
@@ -134,6 +138,8 @@ class LayoutWorkplace final : public TreeLayout {
   ViewportProperties viewport_;
   Rect document_extent_;
   Size laid_out_viewport_;
+  /// What the fixed boxes were last placed against, when that was the part of the page on the screen.
+  std::optional<Size> fixed_boxes_seen_;
   double total_reflow_ms_ = 0;
   int reflow_count_ = 0;
   int boxes_laid_out_ = 0;

@@ -192,6 +192,44 @@ TEST_F(PageZoom, APageAsWideAsTheDeviceFillsTheScreenAtEveryZoom) {
   Robot().Do([&] { EXPECT_LE(ZupoWindowGetDocumentSize(MainWindow::Get().CurrentApiWindow()).width, in.view.width); });
 }
 
+// A footer fixed to the bottom and a button fixed to the right edge stay on the screen, whole, at every zoom and
+// once the bars have made way for the page: they keep to what the screen shows, not to what the page is laid out
+// for.
+TEST_F(PageZoom, FixedContentAtTheBottomAndRightStaysOnTheScreenAtEveryZoom) {
+  LoopbackServer fixed{[](const LoopbackServer::Exchange& exchange) {
+    std::string page =
+        "<title>Fixed</title><body style='margin: 0; background: #ffffff'>"
+        "<div style='position: fixed; left: 0; right: 0; bottom: 0; height: 30px; background: #800000'></div>"
+        "<div style='position: fixed; right: 0; top: 100px; width: 40px; height: 40px; background: #000080'></div>";
+    for (int paragraph = 0; paragraph < 60; ++paragraph)
+      page += "<p>The quick brown fox jumps over the lazy dog. " + std::to_string(paragraph);
+    exchange.Respond(page, "Content-Type: text/html\r\n");
+  }};
+  Start(fixed.Address("/"), {480, 800});
+  ASSERT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetTitle() == u"Fixed"; }));
+  ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
+  const uint16_t footer = platform::Color::Rgb(0x800000).To565(), button = platform::Color::Rgb(0x000080).To565();
+  // The footer's corners at the screen's bottom, left of the round button that brings the bars back, and the
+  // button's top right corner, wherever the zoom puts its top.
+  const auto in_place = [&] {
+    const platform::Surface screen = Robot().Screenshot();
+    bool button_at_edge = false;
+    for (int y = 0; y < 400 && !button_at_edge; ++y) button_at_edge = screen.PixelAt({479, y}) == button;
+    return screen.PixelAt({0, 799}) == footer && screen.PixelAt({400, 799}) == footer &&
+           screen.PixelAt({400, 790}) == footer && button_at_edge;
+  };
+  const Shown start = Settled(Look().zoom);
+  EXPECT_TRUE(WaitInRealTime(in_place, std::chrono::seconds(10))) << "at the overview";
+  for (const int step : {1, 2, 3}) {
+    Robot().Press(VirtualKey::F6);
+    Settled(Look().zoom);
+    EXPECT_TRUE(WaitInRealTime(in_place, std::chrono::seconds(10))) << "zoomed in " << step;
+  }
+  Robot().Press(VirtualKey::F7);
+  ASSERT_GE(Settled(Look().zoom).zoom, start.zoom);
+  EXPECT_TRUE(WaitInRealTime(in_place, std::chrono::seconds(10))) << "zoomed out";
+}
+
 // The browser's own pages, and the page that shows another's source under the name "Page Info", are drawn at the
 // zoom they bring, also in an ordinary tab; a web page in the desktop layout may be zoomed.
 TEST_F(PageZoom, TheBrowsersOwnPagesAndSourcePagesKeepTheirOwnZoom) {

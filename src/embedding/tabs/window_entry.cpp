@@ -1,5 +1,7 @@
 #include "embedding/tabs/window_entry.h"
 
+#include <utility>
+
 #include "browsing/frames/frame_tree.h"
 #include "browsing/frames_document.h"
 #include "browsing/tabs/window_commander_manager.h"
@@ -125,9 +127,12 @@ void ZupoWindowEntry::FollowNewDocument() {
 }
 
 Rect ZupoWindowEntry::VisibleRect() const {
-  // The view knows only where the engine stood at the last paint.
-  const Rect shown = WithView(handle_, [](ZupoPlatformView& view) { return view.GetViewRect(); });
-  return Device().ScaleRectToScreen(shown).Offset(-Device().GetScroller().GetScreenScrollPosition());
+  // The view knows only where the engine stood at the last paint. At rest it shows the engine's pixels one to one,
+  // as many as the screen has, which its own zoom, finer than the engine's percent, would make a few less.
+  const auto [shown, pixels] = WithView(
+      handle_, [](ZupoPlatformView& view) { return std::pair(view.GetViewRect(), view.GetBufferRect().GetSize()); });
+  const Rect scaled = Device().ScaleRectToScreen(shown).Offset(-Device().GetScroller().GetScreenScrollPosition());
+  return pixels.IsEmpty() ? scaled : Rect::At(scaled.Origin(), pixels);
 }
 
 std::optional<Size> ZupoWindowEntry::LayoutSize() const {
@@ -160,7 +165,13 @@ void ZupoWindowEntry::FollowViewSize() {
   const bool paged = document && document->GetDisplayMode().GetMode().IsPagedMedia();
   const bool frameset = document && document->GetFrameTree().IsFrameset();
   const bool height_changed = (paged || frameset) && size->height != geometry.GetRenderingViewportHeight();
-  if (size->width == geometry.GetRenderingViewportWidth() && !height_changed) return;
+  if (size->width == geometry.GetRenderingViewportWidth() && !height_changed) {
+    // Zoomed, or with the bars gone, the screen shows another part of the page, which fixed boxes keep to.
+    const LayoutWorkplace* const workplace = document ? document->GetLayoutWorkplace() : nullptr;
+    if (workplace && workplace->AreFixedBoxesOutOfPlace())
+      GetTab().GetCurrentDocument()->GetReflowRequests().PostReflowMessage();
+    return;
+  }
   // The reader stays on the page that the view was showing.
   if (paged) Device().GetScroller().RememberTopLine();
   geometry.UpdateRenderingViewport();

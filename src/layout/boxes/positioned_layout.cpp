@@ -78,7 +78,8 @@ void PositionedLayout::Place(AbsolutePositionedBox& box, const LayoutBox* positi
   const VerticalBox* holder = positioned && !box.IsFixedPositionedBox() ? box.GetContainingBox() : nullptr;
   const VerticalBox& parent = *box.LayoutParent();
   // On a paged medium the page that the box stands on takes the place of the view.
-  Rect initial = Rect::At({}, viewport_);
+  Rect initial = Rect::At({}, box.IsFixedPositionedBox() ? seen_ : viewport_);
+  placed_fixed_ |= box.IsFixedPositionedBox();
   if (!box.IsFixedPositionedBox() && context_.paginate) {
     Pagination& pages = *context_.pages;
     pages.UpdateViewAnchor(parent.GetOffsetFromAncestor(nullptr).y + box.static_position().y);
