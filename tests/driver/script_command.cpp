@@ -1,5 +1,6 @@
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "driver/command.h"
 #include "driver/running_engine.h"
@@ -18,7 +19,9 @@ EsCallResult Print(const EsHostCall& call, EsExportedValue&) {
 ExitCode RunFile(ScriptShell& shell, const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return Refuse("cannot read " + path);
-  const WideString source = FromUtf8(std::string(std::istreambuf_iterator<char>(file), {}));
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  const WideString source = FromUtf8(std::move(bytes).str());
 
   std::unique_ptr<EsProgram> program;
   EsSyntaxError error{};

@@ -1,6 +1,7 @@
 #include "foundation/strings/wide_string.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace torvi {
 namespace {
@@ -55,17 +56,31 @@ void AppendUtf8(NarrowString& text, char32_t code_point) {
 
 WideString FromUtf8(std::string_view bytes) {
   bytes.remove_suffix(UnfinishedTailLength(bytes));
-  WideString text;
-  text.reserve(bytes.size());
+  // No text is longer in units than in bytes: the room is made once, and trimmed to what was written.
+  WideString text(bytes.size(), 0);
+  char16_t* out = text.data();
   for (size_t index = 0; index < bytes.size();) {
-    // Runs of ASCII are copied whole: most text is made of them.
-    const size_t run_end = std::find_if(bytes.begin() + index, bytes.end(),
-                                        [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; }) -
-                           bytes.begin();
-    text.append(bytes.begin() + index, bytes.begin() + run_end);
-    index = run_end;
-    if (index < bytes.size()) AppendCodePoint(text, NextUtf8Sequence(bytes, index));
+    // Runs of ASCII are copied a word at a time: most text is made of them.
+    constexpr uint64_t kHighBits = 0x8080808080808080;
+    uint64_t word;
+    while (index + sizeof word <= bytes.size() &&
+           (std::memcpy(&word, bytes.data() + index, sizeof word), !(word & kHighBits))) {
+      for (size_t byte = 0; byte < sizeof word; ++byte) out[byte] = static_cast<char16_t>(bytes[index + byte]);
+      out += sizeof word;
+      index += sizeof word;
+    }
+    for (; index < bytes.size() && static_cast<unsigned char>(bytes[index]) < 0x80; ++index) *out++ = bytes[index];
+    if (index == bytes.size()) break;
+    // A code point past the BMP takes two units for its four bytes, any other sequence one.
+    const char32_t code_point = NextUtf8Sequence(bytes, index);
+    if (code_point < 0x10000) {
+      *out++ = static_cast<char16_t>(code_point);
+    } else {
+      *out++ = static_cast<char16_t>(0xD800 + ((code_point - 0x10000) >> 10));
+      *out++ = static_cast<char16_t>(0xDC00 + (code_point & 0x3FF));
+    }
   }
+  text.resize(static_cast<size_t>(out - text.data()));
   return text;
 }
 

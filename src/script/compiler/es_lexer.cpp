@@ -25,6 +25,8 @@ constexpr Spelling kSpellings[] = {
 constexpr size_t kLongestKeyword = 10;
 constexpr size_t kMostSharingFirstUnit = 8;
 constexpr size_t kLongestAtomLiteral = 64;
+/// A whole number of this many decimal digits is below 2^53, so it is summed digit by digit without rounding.
+constexpr size_t kLongestExactInteger = 15;
 /// Every line terminator beyond ASCII lies at or above it.
 constexpr char16_t kFirstWideLineTerminator = 0x2028;
 
@@ -82,14 +84,15 @@ EsToken EsLexer::ScanToken() {
 bool EsLexer::SkipSpaceAndComments(bool& passed_line_break) {
   while (true) {
     // Runs of plain spaces and line breaks, which indent most lines, are passed in a loop of their own.
+    const char16_t* const units = source_.data();
+    const size_t size = source_.size();
     size_t position = position_;
     bool line_break = false;
-    for (; position < source_.size(); ++position) {
-      const char16_t c = source_[position];
-      if (c == '\n' || c == '\r')
-        line_break = true;
-      else if (c != ' ' && c != '\t')
-        break;
+    for (; position < size; ++position) {
+      const char16_t c = units[position];
+      if (c == ' ' || c == '\t') continue;
+      if (c != '\n' && c != '\r') break;
+      line_break = true;
     }
     position_ = position;
     passed_line_break |= line_break;
@@ -159,6 +162,14 @@ EsTokenKind EsLexer::ScanNumber(EsToken& token) {
     while (IsAsciiDigit(Peek())) ++position_;
   };
   skip_digits();
+  // Most numbers in source are whole and short, and each sum is exact.
+  if (Peek() != '.' && ToLowerAscii(Peek()) != 'e' && position_ - token.start <= kLongestExactInteger) {
+    double value = 0;
+    for (const char16_t digit : source_.substr(token.start, position_ - token.start))
+      value = value * 10 + (digit - '0');
+    token.number = value;
+    return EsTokenKind::Number;
+  }
   if (Peek() == '.') ++position_;
   skip_digits();
   if (ToLowerAscii(Peek()) == 'e') {
@@ -170,36 +181,51 @@ EsTokenKind EsLexer::ScanNumber(EsToken& token) {
   return EsTokenKind::Number;
 }
 
+namespace {
+
+/// Whether the unit may stand in a string literal without ending it, escaping or breaking the line. Past the
+/// apostrophe, only the backslash and the wide line terminators are special; below it, the quotes and the two ASCII
+/// line breaks.
+bool IsPlainInString(char16_t c, char16_t quote) {
+  if (c > '\'') return c != '\\' && c < kFirstWideLineTerminator;
+  return c != quote && c != '\n' && c != '\r';
+}
+
+}  // namespace
+
 /// Most literals hold no escape, and their atom is made from the source itself; otherwise the runs between escapes are
 /// gathered.
 EsTokenKind EsLexer::ScanString(EsToken& token) {
   const char16_t quote = source_[position_++];
+  const char16_t* const units = source_.data();
+  const size_t size = source_.size();
   WideString text;
   size_t run = position_;
-  const auto run_text = [&] { return source_.substr(run, position_ - run); };
-  while (!AtEnd()) {
-    const char16_t c = source_[position_];
-    // Letters and most other units end nothing.
-    if (c > '\\' && c < kFirstWideLineTerminator) {
-      ++position_;
-      continue;
-    }
+  while (true) {
+    size_t position = position_;
+    while (position < size && IsPlainInString(units[position], quote)) ++position;
+    position_ = position;
+    if (AtEnd()) break;
+    const char16_t c = units[position];
+    const WideView run_text = source_.substr(run, position - run);
     if (c == quote) {
-      const WideView last = run_text();
       ++position_;
-      const WideView literal = text.empty() ? last : WideView(text += last);
+      const WideView literal = text.empty() ? run_text : WideView(text += run_text);
       // A long text is seldom a name, and is not worth a place in the atom table.
       token.text = literal.size() > kLongestAtomLiteral ? EsString::FromText(literal) : EsAtom::FromText(literal);
       return EsTokenKind::String;
     }
-    if (EsIsLineTerminator(c)) break;
     if (c != '\\') {
-      ++position_;
-      continue;
+      // A unit beyond ASCII that breaks no line.
+      if (!EsIsLineTerminator(c)) {
+        ++position_;
+        continue;
+      }
+      break;
     }
-    text += run_text();
+    text += run_text;
     if (!SkipLineContinuation()) {
-      if (++position_ == source_.size()) break;
+      if (++position_ == size) break;
       text += ScanEscape();
     }
     run = position_;

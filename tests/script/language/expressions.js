@@ -7,6 +7,12 @@ is([!typeof missing, typeof missing == "undefined", typeof null, typeof /a/, typ
 is([0 || "a", 1 && 0, (1, 2), 0 ? 1 : 2, !(1 && 0 || 0) ? "y" : "n"], ["a", 0, 2, 2, "y"]);
 is([010, 019, 0x, 0xFf, 1.e2, .5, "\101\x41\u0041\xg", "a\
 b"], [8, 19, 0, 255, 100, 0.5, "AAAxg", "ab"]);
+// Whole numbers read digit by digit up to fifteen digits, longer ones rounded; texts that hold the other quote, units
+// beyond ASCII, or break their line.
+is([123456789012345 === 1.23456789012345e14, 9007199254740993, 09, 'a"b' + "'", "éあ" === "\u00e9\u3042", eval('"\u3042x"').length],
+   [true, 9007199254740992, 9, "a\"b'", true, 2]);
+throws(SyntaxError, "eval('\"a\\u2028b\"')");
+throws(SyntaxError, "eval('\"a\\nb\"')");
 // Literals longer than names usually are, with an escape or none, and as a property name; one left open at a "\".
 var long = new Array(41).join("ab");
 is([eval('"' + long + '"') === long, eval("'" + long + "\\x41'"), eval('({"' + long + '": 1})')[long], eval('"\\\n' + long + '"')],
