@@ -1,6 +1,7 @@
 #include "script/es_context.h"
 
 #include <array>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -89,6 +90,7 @@ EsRunResult EsContext::Execute(int& budget, EsExecuteOptions options) {
 }
 
 EsRunResult EsContext::RunSlice(int& steps, EsExecuteOptions options) {
+  EsEngine::Get().local_offset_ms = std::numeric_limits<double>::quiet_NaN();
   switch (interpreter_->Run(steps)) {
     case EsInterpreter::Stop::SliceEnd: return EsRunResult::BudgetUsed;
     case EsInterpreter::Stop::Suspended: return EsRunResult::Suspended;

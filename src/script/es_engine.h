@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 
@@ -74,6 +75,9 @@ class EsEngine final : public Singleton<EsEngine> {
   std::vector<EsValue> spare_stack;
   PendingException pending_exception;
   bool has_index_accessors = false;
+  /// What local time is ahead of UTC, read once in each slice of a script's run and forgotten as the next begins, so
+  /// that a date's fields, which scripts read one by one, do not ask the device each time. NaN until read.
+  double local_offset_ms = std::numeric_limits<double>::quiet_NaN();
 
  private:
   struct Roots final : EsRootHolder {

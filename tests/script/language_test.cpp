@@ -45,6 +45,22 @@ TEST_F(ScriptTest, LocalDateTextsNameTheOffsetOfTheZone) {
   EXPECT_EQ(Run(u"new Date(0).toTimeString()"), "05:30:00 GMT+0530");
 }
 
+// The zone is read once a slice: a script that runs on while the device moves to another zone sees the new offset
+// from the next slice on, in its getters, its texts and the dates it makes from local fields.
+TEST_F(ScriptTest, AZoneChangedWhileAScriptRunsIsSeenByItsLaterDates) {
+  FakeClock clock;
+  Load(u"var seen = [], d = new Date(0);"
+       u"for (var i = 0; i < 100000 && seen.length < 2; i++) {"
+       u"  var now = [d.getHours(), d.toTimeString(), new Date(1970, 0, 1, 5).getTime() / 36e5].join(' ');"
+       u"  if (seen[seen.length - 1] !== now) seen.push(now);"
+       u"}"
+       u"seen.join('|')");
+  int budget = 50;
+  ASSERT_EQ(context_.Execute(budget), EsRunResult::BudgetUsed);
+  clock.SetTimezoneSeconds(-3600);
+  EXPECT_EQ(Finish({}), "0 00:00:00 GMT+0000 5|1 01:00:00 GMT+0100 4");
+}
+
 TEST_F(ScriptTest, EndlessWorkStopsWhenTheBudgetIsSpent) {
   for (const WideView source :
        {u"for (;;);", u"/(a+)+b/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa')",

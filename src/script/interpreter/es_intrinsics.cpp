@@ -88,8 +88,8 @@ double ComputeNumber(EsOpcode opcode, const EsCall& operands) {
     case Op::CopySign: return std::copysign(number(0), number(1));
     case Op::StringLength: return EsToString(operands[0])->Length();
     case Op::DateNow: return CurrentTimeMs();
-    case Op::DateUtcFromLocal: return UtcFromLocal(number(0));
-    case Op::DateLocalTime: return LocalTime(number(0));
+    case Op::DateUtcFromLocal: return EsUtcFromLocal(number(0));
+    case Op::DateLocalTime: return EsLocalTime(number(0));
     case Op::DateMakeDate: return MakeDate(number(0), number(1));
     case Op::DateMakeDay: return MakeDay(number(0), number(1), number(2));
     case Op::DateMakeTime: return MakeTime(number(0), number(1), number(2), number(3));

@@ -45,7 +45,7 @@ EsValue ConstructDate(EsCall& call) {
     if (call[index].IsObject())
       return call.Ask(count == 1 ? EsCall::Request::ConvertToString : EsCall::Request::ConvertToNumber, index);
   const double time = count == 0           ? CurrentTimeMs()
-                      : count > 1          ? UtcFromLocal(TimeFromArguments(call))
+                      : count > 1          ? EsUtcFromLocal(TimeFromArguments(call))
                       : call[0].IsString() ? DateTimeParse(call[0].AsString()->Text())
                                            : EsToNumber(call[0]);
   return EsValue(call.runtime.CreateWrapperObject(EsStandardClass::Date, EsValue::Number(TimeClip(time))));
@@ -62,11 +62,11 @@ EsValue Utc(EsCall& call) {
 }
 
 EsValue GetField(EsCall& call) {
-  return EsValue::Number(EsDateFieldOf(IsUtc(call) ? This(call) : LocalTime(This(call)), FieldOf(call)));
+  return EsValue::Number(EsDateFieldOf(IsUtc(call) ? This(call) : EsLocalTime(This(call)), FieldOf(call)));
 }
 
 EsValue GetYear(EsCall& call) {
-  const double year = YearFromTime(LocalTime(This(call)));
+  const double year = YearFromTime(EsLocalTime(This(call)));
   const bool two_digits = year >= kTwoDigitYearBase && year < kTwoDigitYearBase + 100;
   return EsValue::Number(two_digits ? year - kTwoDigitYearBase : year);
 }
@@ -78,14 +78,14 @@ constexpr int SettableFieldCount(EsDateField first) {
 
 EsValue SetFields(EsCall& call) {
   const EsDateField first = FieldOf(call);
-  double time = IsUtc(call) ? This(call) : LocalTime(This(call));
+  double time = IsUtc(call) ? This(call) : EsLocalTime(This(call));
   if (std::isnan(time) && first == FullYear) time = 0;
   Fields fields;
   for (size_t index = 0; index < fields.size(); ++index)
     fields[index] = EsDateFieldOf(time, static_cast<EsDateField>(index));
   const size_t count = std::clamp<size_t>(call.arguments.size(), 1, SettableFieldCount(first));
   for (size_t index = 0; index < count; ++index) fields[static_cast<size_t>(first) + index] = EsToNumber(call[index]);
-  return Store(call, IsUtc(call) ? TimeOf(fields) : UtcFromLocal(TimeOf(fields)));
+  return Store(call, IsUtc(call) ? TimeOf(fields) : EsUtcFromLocal(TimeOf(fields)));
 }
 
 constexpr EsNative Getter(std::string_view name, EsDateField field, int zone = 0) {
@@ -120,7 +120,7 @@ constexpr EsNative kMethods[] = {
     {"getTime", GetTime},
     {"getYear", GetYear},
     {"getTimezoneOffset",
-     [](EsCall& call) { return EsValue::Number((This(call) - LocalTime(This(call))) / kMsPerMinute); }},
+     [](EsCall& call) { return EsValue::Number((This(call) - EsLocalTime(This(call))) / kMsPerMinute); }},
     {"setTime", [](EsCall& call) { return Store(call, EsToNumber(call[0])); }, 1, "-n-"},
     Setter("setYear", FullYear),
     Getter("getDay", EsDateField::WeekDay),
@@ -172,6 +172,19 @@ double WeekDayOf(double day) {
 
 }  // namespace
 
+double EsLocalTime(double utc) {
+  double& offset = EsEngine::Get().local_offset_ms;
+  if (std::isnan(offset)) offset = LocalTZA();
+  return std::fabs(utc) <= kMaxTimeValue ? utc + offset : std::numeric_limits<double>::quiet_NaN();
+}
+
+double EsUtcFromLocal(double local) {
+  double& offset = EsEngine::Get().local_offset_ms;
+  if (std::isnan(offset)) offset = LocalTZA();
+  const double utc = local - offset;
+  return std::isfinite(utc) ? utc : std::numeric_limits<double>::quiet_NaN();
+}
+
 double EsDateFieldOf(double time, EsDateField field) {
   // A date's time, local or not, is a whole number of milliseconds well inside 64 bits, which integers divide at a
   // fraction of the cost of doubles.
@@ -211,7 +224,7 @@ double EsDateFieldOf(double time, EsDateField field) {
 
 EsString* EsFormatDate(double utc, EsDateFormat format) {
   if (std::isnan(TimeClip(utc))) return EsToString(EsValue::NaN());
-  const double time = format == EsDateFormat::Utc ? utc : LocalTime(utc);
+  const double time = format == EsDateFormat::Utc ? utc : EsLocalTime(utc);
   const auto field = [time](EsDateField which) { return static_cast<int>(EsDateFieldOf(time, which)); };
   const char* const weekday = kWeekdayNames[field(EsDateField::WeekDay)].data();
   const char* const month = kMonthNames[field(Month)].data();

@@ -159,6 +159,9 @@ enum class EsDateField { FullYear, Month, Date, Hours, Minutes, Seconds, Millise
 double EsDateFieldOf(double time, EsDateField field);
 enum class EsDateFormat { WithOffset, Utc, Date, Time, Locale, LocaleDate };
 EsString* EsFormatDate(double time, EsDateFormat format);
+/// Local time and back, by the zone's offset as it was read in this slice of the run.
+double EsLocalTime(double utc);
+double EsUtcFromLocal(double local);
 
 /// An integer argument as a position in [0, length]; with `from_end`, a negative one counts backwards.
 inline uint32_t EsClampPosition(EsValue value, uint32_t length, bool from_end = false) {
