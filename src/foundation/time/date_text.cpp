@@ -24,10 +24,17 @@ bool AtTokenEnd(WideView rest) { return rest.empty() || IsGap(rest.front()); }
 
 template <class Predicate>
 WideView TakeWhile(WideView& text, Predicate belongs) {
-  const WideView run = text.substr(0, std::ranges::find_if_not(text, belongs) - text.begin());
-  text.remove_prefix(run.size());
+  size_t length = 0;
+  while (length < text.size() && belongs(text[length])) ++length;
+  const WideView run = text.substr(0, length);
+  text.remove_prefix(length);
   return run;
 }
+
+// As objects, so that each run is taken in a loop of its own rather than through a pointer to a function.
+constexpr auto kDigit = [](char16_t c) { return IsAsciiDigit(c); };
+constexpr auto kLetter = [](char16_t c) { return IsAsciiAlpha(c); };
+constexpr auto kGap = [](char16_t c) { return IsGap(c); };
 
 /// 0 when the text does not start with one of `set`.
 char16_t TakeOneOf(WideView& text, WideView set) {
@@ -47,7 +54,7 @@ struct Number {
 };
 
 Number TakeNumber(WideView& text) {
-  const WideView digits = TakeWhile(text, IsAsciiDigit);
+  const WideView digits = TakeWhile(text, kDigit);
   return {static_cast<int>(ReadLeadingDigits(digits, INT32_MAX)), digits.size()};
 }
 
@@ -55,7 +62,7 @@ Number TakeNumber(WideView& text) {
 class DateParser {
  public:
   double Parse(WideView text) {
-    for (TakeWhile(text, IsGap); !text.empty(); TakeWhile(text, IsGap)) {
+    for (TakeWhile(text, kGap); !text.empty(); TakeWhile(text, kGap)) {
       if (!ReadComponent(text)) TakeWhile(text, [](char16_t c) { return !UniIsSpace(c); });
     }
     if (!year_ && !month_ && !day_ && !hour_) return kNaN;
@@ -97,7 +104,7 @@ class DateParser {
   }
 
   static std::optional<int> TakeName(WideView& text, std::span<const std::string_view> names) {
-    const WideView word = TakeWhile(text, IsAsciiAlpha);
+    const WideView word = TakeWhile(text, kLetter);
     const auto found =
         std::ranges::find_if(names, [word](std::string_view name) { return StartsWithIgnoreCase(name, word); });
     return word.size() >= 3 && found != names.end() ? std::optional<int>(found - names.begin()) : std::nullopt;
@@ -175,7 +182,7 @@ class DateParser {
   }
 
   bool ReadHalfOfDay(WideView& text) {
-    const WideView word = TakeWhile(text, IsAsciiAlpha);
+    const WideView word = TakeWhile(text, kLetter);
     const bool afternoon = EqualsIgnoreCase(word, "PM");
     if (hour_ < 1 || hour_ > 12 || !(afternoon || EqualsIgnoreCase(word, "AM"))) return false;
     hour_ = *hour_ % 12 + (afternoon ? 12 : 0);
@@ -184,7 +191,7 @@ class DateParser {
 
   bool ReadZone(WideView& text) {
     if (zone_minutes_) return false;
-    const WideView name = TakeWhile(text, IsAsciiAlpha);
+    const WideView name = TakeWhile(text, kLetter);
     if (AtTokenEnd(text)) {
       const bool universal = std::ranges::any_of(std::array{"GMT", "UTC", "UT", "Z"},
                                                  [name](const char* known) { return EqualsIgnoreCase(name, known); });
@@ -257,7 +264,7 @@ double IsoDateTimeParse(WideView text) {
   int milliseconds = 0;
   if (StartsWithShape(text, ".0")) {
     text.remove_prefix(1);
-    milliseconds = UniAtoi(Concat(TakeWhile(text, IsAsciiDigit).substr(0, 3), u"00").substr(0, 3));
+    milliseconds = UniAtoi(Concat(TakeWhile(text, kDigit).substr(0, 3), u"00").substr(0, 3));
   }
   const double time = MakeDate(MakeDay(year.value, month.value - 1, day.value),
                                MakeTime(hour.value, minute.value, second.value, milliseconds));

@@ -152,18 +152,6 @@ double WithinDayRemainder(double value, int divisor) {
   return std::fmod(value, divisor);
 }
 
-/// The year, month and date of a day. A script that reads the fields of a date one by one, as formatting does, asks
-/// for those of one day several times over, so the last day's are kept.
-const CalendarDay& CalendarDayKept(double day) {
-  static double last_day = std::numeric_limits<double>::quiet_NaN();
-  static CalendarDay last;
-  if (day != last_day) {
-    last = CalendarDayOf(day);
-    last_day = day;
-  }
-  return last;
-}
-
 /// 0 is Sunday; the first day of 1970 was a Thursday.
 double WeekDayOf(double day) {
   const double remainder = std::fmod(day + 4, 7);
@@ -185,7 +173,12 @@ double EsUtcFromLocal(double local) {
   return std::isfinite(utc) ? utc : std::numeric_limits<double>::quiet_NaN();
 }
 
-double EsDateFieldOf(double time, EsDateField field) {
+namespace {
+
+/// Every field of a time, in the order of EsDateField.
+using AllFields = std::array<double, static_cast<size_t>(EsDateField::WeekDay) + 1>;
+
+AllFields FieldsOf(double time) {
   // A date's time, local or not, is a whole number of milliseconds well inside 64 bits, which integers divide at a
   // fraction of the cost of doubles.
   constexpr double kMostWhole = 2 * kMaxTimeValue;
@@ -194,32 +187,42 @@ double EsDateFieldOf(double time, EsDateField field) {
     const auto whole = static_cast<int64_t>(time);
     int64_t day = whole / kWholeDay, within = whole % kWholeDay;
     if (within < 0) within += kWholeDay, --day;
-    switch (field) {
-      case FullYear: return CalendarDayKept(static_cast<double>(day)).year;
-      case Month: return CalendarDayKept(static_cast<double>(day)).month;
-      case Date: return CalendarDayKept(static_cast<double>(day)).date;
-      case Hours: return static_cast<double>(within / 3'600'000);
-      case Minutes: return static_cast<double>(within / 60'000 % 60);
-      case Seconds: return static_cast<double>(within / 1000 % 60);
-      case Milliseconds: return static_cast<double>(within % 1000);
-      case EsDateField::WeekDay: break;
-    }
+    const CalendarDay date = CalendarDayOf(static_cast<double>(day));
     const int64_t week_day = (day + 4) % 7;  // the first day of 1970 was a Thursday
-    return static_cast<double>(week_day < 0 ? week_day + 7 : week_day);
+    return {date.year,
+            date.month,
+            date.date,
+            static_cast<double>(within / 3'600'000),
+            static_cast<double>(within / 60'000 % 60),
+            static_cast<double>(within / 1000 % 60),
+            static_cast<double>(within % 1000),
+            static_cast<double>(week_day < 0 ? week_day + 7 : week_day)};
   }
   const double day = DayFromTime(time);
   const double within_day = time - day * kMsPerDay;
-  switch (field) {
-    case FullYear: return CalendarDayKept(day).year;
-    case Month: return CalendarDayKept(day).month;
-    case Date: return CalendarDayKept(day).date;
-    case Hours: return std::floor(within_day / kMsPerHour);
-    case Minutes: return WithinDayRemainder(std::floor(within_day / kMsPerMinute), 60);
-    case Seconds: return WithinDayRemainder(std::floor(within_day / kMsPerSecond), 60);
-    case Milliseconds: return WithinDayRemainder(within_day, kMsPerSecond);
-    case EsDateField::WeekDay: break;
+  const CalendarDay date = CalendarDayOf(day);
+  return {date.year,
+          date.month,
+          date.date,
+          std::floor(within_day / kMsPerHour),
+          WithinDayRemainder(std::floor(within_day / kMsPerMinute), 60),
+          WithinDayRemainder(std::floor(within_day / kMsPerSecond), 60),
+          WithinDayRemainder(within_day, kMsPerSecond),
+          WeekDayOf(day)};
+}
+
+}  // namespace
+
+/// A script that reads a date's fields one by one, as formatting does, asks for those of one time several times over,
+/// so the last time's are kept.
+double EsDateFieldOf(double time, EsDateField field) {
+  static double last_time = std::numeric_limits<double>::quiet_NaN();
+  static AllFields last;
+  if (!(time == last_time)) {
+    last = FieldsOf(time);
+    last_time = time;
   }
-  return WeekDayOf(day);
+  return last[static_cast<size_t>(field)];
 }
 
 EsString* EsFormatDate(double utc, EsDateFormat format) {
