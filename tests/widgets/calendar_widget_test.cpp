@@ -138,6 +138,17 @@ TEST_P(CalendarTest, WeeksAndMonthsShowTheirMonth) {
   EXPECT_EQ(week.GetCalendar()->GetShownMonth(), (MonthValue{2004, 11}));
   Tap(Day(*week.GetCalendar(), {2004, 11, 8}, true));
   EXPECT_EQ(week.GetText(), u"2004-W50");
+  // The first week of 2009 begins on 29 December 2008, but belongs to January's calendar; a week 53 that its year
+  // lacks stays the week that was written.
+  for (const auto& [text, month] : {std::pair{u"2009-W01", MonthValue{2009, 0}}, {u"2005-W53", MonthValue{2005, 11}}}) {
+    ASSERT_EQ(week.SetText(text), STATUS_OK);
+    EXPECT_EQ(week.GetText(), text);
+    Open(week);
+    ASSERT_NE(week.GetCalendar(), nullptr);
+    EXPECT_EQ(week.GetCalendar()->GetShownMonth(), month) << ToUtf8(text);
+    week.ClosePopup();
+    RunDueMessages();
+  }
 
   CalendarWidget& month = Add<CalendarWidget>({20, 100, 240, 44}, CalendarKind::Month);
   ASSERT_EQ(month.SetText(u"2004-02"), STATUS_OK);

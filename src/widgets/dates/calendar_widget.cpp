@@ -44,6 +44,7 @@ MonthCalendar* CalendarWidget::GetCalendar() const {
 
 void CalendarWidget::SetDate(std::optional<DateValue> date) {
   date_ = date;
+  week_ = date ? std::optional(DateToWeek(*date)) : std::nullopt;
   InvalidateAll();
 }
 
@@ -57,9 +58,14 @@ Status CalendarWidget::SetText(WideView text) {
     case CalendarKind::Month:
       if (const std::optional<MonthValue> month = ParseMonthValue(text)) date = FirstDayOfMonth(*month);
       break;
-    case CalendarKind::Week:
-      if (const std::optional<WeekValue> week = ParseWeekValue(text)) date = WeekFirstDay(*week);
-      break;
+    case CalendarKind::Week: {
+      const std::optional<WeekValue> week = ParseWeekValue(text);
+      if (!week) return STATUS_ERROR;
+      // A week 53 of a year that has 52 stays as written, though its days are those of the next year's first week.
+      SetDate(WeekFirstDay(*week));
+      week_ = week;
+      return STATUS_OK;
+    }
     case CalendarKind::Date: date = ParseDateValue(text); break;
   }
   if (!date) return STATUS_ERROR;
@@ -71,7 +77,7 @@ WideString CalendarWidget::GetText() const {
   if (!date_) return {};
   switch (kind_) {
     case CalendarKind::Month: return FormatMonthValue(MonthOf(*date_));
-    case CalendarKind::Week: return FormatWeekValue(DateToWeek(*date_));
+    case CalendarKind::Week: return week_ ? FormatWeekValue(*week_) : WideString();
     case CalendarKind::Date: break;
   }
   return FormatDateValue(*date_);
@@ -88,6 +94,13 @@ SkinStates CalendarWidget::GetSkinState() const {
   SkinStates state = Widget::GetSkinState();
   state.Set(SkinState::Open, GetCalendar() != nullptr);
   return state;
+}
+
+MonthValue CalendarWidget::ShownMonth() const {
+  // A week opens at the month of its own year that its number falls in, at 105/24 weeks to a month, so the first week
+  // opens at January even when it begins in December.
+  if (kind_ == CalendarKind::Week && week_) return {week_->year, (week_->week * 24 - 24) / 105};
+  return MonthOf(*date_);
 }
 
 void CalendarWidget::OnPaint(WidgetPainter& painter) {
@@ -110,7 +123,7 @@ void CalendarWidget::TogglePopup() {
   calendar->SetBackgroundColor(GetBackgroundColor());
   popup_ = std::make_unique<PopupWidgetWindow>(*this, std::move(calendar), GetDevice()->GetScale(),
                                                [this] { OnPopupClosed(); });
-  if (date_) shown.ShowMonth(MonthOf(*date_));
+  if (date_) shown.ShowMonth(ShownMonth());
   shown.SetSelected(date_);
   shown.SetReadOnly(IsReadOnly());
   WidgetManager::Get().OnPopupOpened(*this);

@@ -51,10 +51,14 @@ class CalendarWidget : public Widget, private WidgetListener {
   void OnClick(Widget& calendar) override;
   void OnPopupClosed();
   void PlacePopup();
+  /// The month that the calendar opens at for the value.
+  MonthValue ShownMonth() const;
 
   CalendarKind kind_;
   CalendarLimits limits_;
   std::optional<DateValue> date_;
+  /// The week as it was set, which a week 53 keeps where the days of `date_` fall in the next year's first week.
+  std::optional<WeekValue> week_;
   std::unique_ptr<PopupWidgetWindow> popup_;
   /// The press that opened the calendar has left the field, and its release chooses the day under it.
   bool dragging_into_calendar_ = false;
