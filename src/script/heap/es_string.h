@@ -108,6 +108,8 @@ class EsAtom final : public EsString {
   uint64_t host_hash = 0;
   /// What the embedder has noted of this name.
   uint8_t host_marks = 0;
+  /// Some object has had a read-only property of this name, which a prototype may then hold.
+  bool names_read_only = false;
   /// The empty shape that leads to the shapes of objects whose first property is this name, once there has been one.
   EsCell* first_shape = nullptr;
 

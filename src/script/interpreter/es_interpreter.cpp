@@ -157,7 +157,7 @@ EsSlot FindPlainProperty(EsObject& object, const EsAtom* name) {
   EsObject& object = *base.AsObject();
   const EsPropertyTable properties = object.Properties();
   if (properties.Shape() != cached.shape || cached.name != name || object.HasHost() || name->names_lazy ||
-      name->names_accessor)
+      name->names_accessor || name->names_read_only)
     return false;
   properties.AddAlong(*cached.added, sp[-1]);
   sp -= 2;
@@ -175,6 +175,8 @@ bool TryPutProperty(EsValue*& sp, EsAtom* name, EsCachedSlot& cached) {
   if (!base.IsObject() || base.AsObject()->HasHost() || name->names_lazy) return false;
   const EsPropertyTable properties = base.AsObject()->Properties();
   const EsShape* const shape = properties.Shape();
+  // Whether a prototype refuses the name is for the general course to find.
+  if (name->names_read_only && !properties.Find(name)) return false;
   if (cached.added && shape == cached.shape && cached.name == name) {
     properties.AddAlong(*cached.added, value);
     sp -= 2;

@@ -50,10 +50,18 @@ void EsObject::PutProperty(EsKey key, EsValue value, EsPropertyAttributes attrib
   if (const EsSlot slot = FindOwn(key)) {
     if (!slot.attributes.Has(EsPropertyAttribute::ReadOnly) && !slot.value->IsInternal()) *slot.value = value;
   } else if (key.name) {
+    if ((key.name->names_read_only || key.name->names_lazy) && InheritsReadOnly(key.name)) return;
     Properties().Add(key.name, value, attributes);
   } else {
     array ? array->PutElement(key.index, value) : elements_.Put(key.index, value);
   }
+}
+
+/// A write of a name that the object lacks is refused when the nearest prototype holding the name holds it read-only.
+bool EsObject::InheritsReadOnly(EsAtom* name) {
+  for (EsObject* holder = prototype_; holder; holder = holder->prototype_)
+    if (const EsSlot slot = holder->FindOwn(EsKey(name))) return slot.attributes.Has(EsPropertyAttribute::ReadOnly);
+  return false;
 }
 
 void EsObject::DefineProperty(EsAtom* name, EsValue value, EsPropertyAttributes attributes) {

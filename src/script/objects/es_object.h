@@ -84,8 +84,9 @@ class EsObject : public EsCell {
     return Properties().Find(name);
   }
   /// Sets an own property, which if it is new gets `attributes`; elements have none. One that is read-only or an
-  /// accessor stays as it is.
+  /// accessor stays as it is, and so does a name that the object lacks and a prototype holds read-only.
   void PutProperty(EsKey key, EsValue value, EsPropertyAttributes attributes = {});
+  bool InheritsReadOnly(EsAtom* name);
   /// Sets an own property and its attributes, whatever it was.
   void DefineProperty(EsAtom* name, EsValue value, EsPropertyAttributes attributes);
   /// False for one that cannot be deleted.

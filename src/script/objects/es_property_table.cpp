@@ -46,6 +46,7 @@ EsShape* EsShape::UnsharedCopy() const {
 }
 
 void EsShape::Append(EsAtom* name, EsPropertyAttributes attributes) {
+  if (attributes.Has(EsPropertyAttribute::ReadOnly)) name->names_read_only = true;
   entries_.push_back({name, attributes});
   listed_known_ = false;
   if (entries_.size() > kMaxUnindexed && 2 * entries_.size() > size_t{mask_}) {
@@ -56,6 +57,7 @@ void EsShape::Append(EsAtom* name, EsPropertyAttributes attributes) {
 }
 
 void EsShape::SetAttributes(size_t position, EsPropertyAttributes attributes) {
+  if (attributes.Has(EsPropertyAttribute::ReadOnly)) entries_[position].name->names_read_only = true;
   entries_[position].attributes = attributes;
   listed_known_ = false;
 }

@@ -7,6 +7,14 @@ cases([
   "var a = new Array(3); a[0] = 1; a[1] = 2; a[5] = 6; [a.length, a[1], 2 in a, a[5]]", [6, 2, false, 6],
   // A setter of an index on the prototype takes the write of an array that lacks the element.
   "var a = [1], seen = []; Object.prototype.__defineSetter__('1', function (v) { seen[seen.length] = v; }); a[a.length] = 2; delete Object.prototype[1]; a[a.length] = 3; [seen, a]", [[2], [1, 3]],
+  // A write of a name that a prototype holds read-only is refused, however often the place of the write has added
+  // the name to objects of the same shape before; a writable one on the prototype is shadowed by an own property.
+  "function F() {} F.prototype = Math; function G() {} G.prototype = {PI: 1};" +
+  " function put(o) { o.PI = 3; o['E'] = 4; return o; } var out = [];" +
+  " for (var i = 0; i < 6; i++) { var o = put(i % 3 ? new G() : new F()); out[i] = [o.PI == Math.PI, o.hasOwnProperty('PI'), o.E == Math.E]; }" +
+  " out", [[true, false, true], [false, true, false], [false, true, false], [true, false, true], [false, true, false], [false, true, false]],
+  "function F() {} F.prototype = new String('ab'); var o = new F(); o.length = 5; with (o) length = 6; [o.length, o.hasOwnProperty('length')]", [2, false],
+  "function F() {} F.prototype = Math; function H() {} H.prototype = new F(); var o = new H(); o.LN2 = 0; o.x = 1; [o.LN2 == Math.LN2, o.x]", [true, 1],
   "Object.prototype.toString.call([])", "[object Array]",
   "Object.prototype.toString.call(null)", "[object Object]",
   "Object.prototype.toString.call(new Date(0))", "[object Date]",
