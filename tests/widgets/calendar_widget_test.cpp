@@ -2,6 +2,7 @@
 
 #include "widgets/dates/date_time_widget.h"
 #include "widgets/dates/month_calendar.h"
+#include "widgets/text/widget_string.h"
 #include "widgets/widget_screen.h"
 
 namespace torvi {
@@ -157,6 +158,16 @@ TEST_P(CalendarTest, WeeksAndMonthsShowTheirMonth) {
   ASSERT_NE(month.GetCalendar(), nullptr);
   Tap(Day(*month.GetCalendar(), {2004, 1, 20}));
   EXPECT_EQ(month.GetText(), u"2004-02");
+}
+
+// A field is as wide as the widest text of its kind, with room for its button beside it.
+TEST_P(CalendarTest, AFieldIsAsWideAsASampleTextOfItsKind) {
+  for (const auto& [kind, sample] : {std::pair{CalendarKind::Date, u"1944-06-06"},
+                                     {CalendarKind::Week, u"1942-W12"},
+                                     {CalendarKind::Month, u"2004-52"}}) {
+    CalendarWidget& field = Field(kind);
+    EXPECT_EQ(field.GetPreferredSize().width, WidgetString(sample).GetSize(field).width + 28) << ToUtf8(sample);
+  }
 }
 
 TEST_P(CalendarTest, TheValueIsMarkedOnEveryDayThatItHolds) {

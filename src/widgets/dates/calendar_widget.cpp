@@ -8,7 +8,6 @@
 #include "prefs/input/input_action.h"
 #include "widgets/dates/month_calendar.h"
 #include "widgets/lists/list_item_list.h"
-#include "widgets/painters/widget_info.h"
 #include "widgets/painters/widget_painter.h"
 #include "widgets/popup_widget_window.h"
 #include "widgets/widget_manager.h"
@@ -18,6 +17,8 @@ namespace {
 
 /// Room around the text of the field, beside its frame and padding.
 constexpr Size kTextRoom{8, 4};
+/// What the field adds to the width of its text: its frame, the room about the text and the button.
+constexpr int kWidthBesideText = 28;
 
 /// Texts as wide as any value of the kind.
 WideView SampleText(CalendarKind kind) {
@@ -86,8 +87,7 @@ WideString CalendarWidget::GetText() const {
 Size CalendarWidget::GetPreferredSize(int, int) {
   const Size text = WidgetString(SampleText(kind_)).GetSize(*this);
   const int frame = 2 * GetFrameWidth();
-  return {text.width + WidgetInfo::GetDropdownButtonWidth(*this) + frame + kTextRoom.width + GetPadding().Horizontal(),
-          text.height + frame + kTextRoom.height + GetPadding().Vertical()};
+  return {text.width + kWidthBesideText, text.height + frame + kTextRoom.height + GetPadding().Vertical()};
 }
 
 SkinStates CalendarWidget::GetSkinState() const {
