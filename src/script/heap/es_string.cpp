@@ -134,6 +134,27 @@ EsString* EsString::Concat(EsString& left, WideView first, WideView second) {
   return result;
 }
 
+EsString* EsString::Append(EsString* builder, WideView first, WideView second) {
+  const size_t added = first.size() + second.size();
+  if (added == 0) return builder;
+  const size_t length = builder ? size_t{builder->length_} : 0;
+  Room* room = builder ? builder->RoomOf() : nullptr;
+  if (!room || added > room->spare) {
+    const size_t capacity = std::max({length + added, std::min(2 * length, kMaxLength), kMinLengthToGrow});
+    builder = EsHeap::NewWithTail<EsString>(sizeof(Room) + BytesOf(capacity), builder ? builder->Text() : WideView(),
+                                            capacity);
+    room = builder->RoomOf();
+  }
+  char16_t* const end = const_cast<char16_t*>(builder->text_) + length;
+  CopyUnits(first, end);
+  CopyUnits(second, end + first.size());
+  const auto units = static_cast<uint32_t>(added);
+  room->used += units;
+  room->spare -= units;
+  builder->length_ += units;
+  return builder;
+}
+
 EsString* EsString::Substring(size_t start, size_t length) {
   if (length == length_) return this;
   const WideView text = Text().substr(start, length);

@@ -39,6 +39,11 @@ class EsString : public EsCell {
   static EsString* Concat(EsString& left, WideView right) { return Concat(left, right, {}); }
   /// The left string and then two texts, in one string.
   static EsString* Concat(EsString& left, WideView first, WideView second);
+  /// For a text that a built-in puts together piece by piece before anything else sees it: `builder` (null at first,
+  /// then what the last call gave) with the texts on its end, written in place while its room lasts. Null while
+  /// nothing has been added. Once the built-in hands the string out it is an ordinary one, and is never added to
+  /// again.
+  static EsString* Append(EsString* builder, WideView first, WideView second = {});
 
   /// The range must lie inside the string.
   EsString* Substring(size_t start, size_t length);

@@ -184,7 +184,8 @@ constexpr EsNative kPrivates[] = {
 /// String.prototype.replace on a string, while the pattern is a RegExp or a primitive and the replacement a primitive
 /// or a function written in script; the method's script does the rest. Between its calls it keeps the text made so
 /// far, how much of the subject that covers, where the next search begins and, after a call of the replacement, what
-/// that returned.
+/// that returned. The text made so far is a string that grows in place, which nothing else sees until it is the
+/// result.
 EsValue Replace(EsCall& call) {
   enum Kept { kMade, kCopied, kFrom, kReturned };
   const EsValue pattern = call[0], replacement = call[1];
@@ -200,19 +201,21 @@ EsValue Replace(EsCall& call) {
   EsString& subject = *call.this_value.AsString();
   const WideView all = subject.Text();
   const bool repeat = regexp && regexp->IsGlobal();
-  EsString* made = kept.empty() ? EsPredefined().empty : kept[kMade].AsString();
+  EsString* made = kept.empty() || kept[kMade].IsUndefined() ? nullptr : kept[kMade].AsString();
   auto copied = static_cast<uint32_t>(kept.empty() ? 0 : kept[kCopied].AsInt32());
   auto from = static_cast<uint32_t>(kept.empty() ? 0 : kept[kFrom].AsInt32());
+  // The text of the last replacements when they are not made by a function; it joins `made` when the call ends.
   WideString text;
   // What the function returned last goes on the end of `made` together with the text that follows it.
   WideView returned_text;
-  const auto take_returned = [&] { made = EsString::Concat(*made, std::exchange(returned_text, {})); };
-  // The rest of a long subject is copied once, into the result, unless the result goes on from text made earlier.
+  const auto made_value = [&] { return made ? EsValue(made) : EsValue(); };
   const auto finish = [&] {
-    take_returned();
-    if (made->Length() > 0) return EsValue(EsString::Concat(*made, text += all.substr(copied)));
-    if (text.empty() && copied == 0) return EsValue(&subject);
-    return EsValue(EsString::FromText(text, all.substr(copied)));
+    if (!made && returned_text.empty()) {
+      if (text.empty() && copied == 0) return EsValue(&subject);
+      return EsValue(EsString::FromText(text, all.substr(copied)));
+    }
+    made = EsString::Append(made, returned_text, text);
+    return EsValue(EsString::Append(made, all.substr(copied)));
   };
   if (kept.size() > kReturned) {
     const EsValue returned = kept[kReturned];
@@ -231,9 +234,9 @@ EsValue Replace(EsCall& call) {
       const std::optional<bool> matched =
           call.interpreter.SliceSpent() ? std::nullopt : MatchFrom(call, *regexp, subject, from, !regexp->IsNoSearch());
       if (!matched) {
-        take_returned();
-        call.Keep({EsValue(EsString::Concat(*made, text)), EsValue::Int32(static_cast<int32_t>(copied)),
-                   EsValue::Int32(static_cast<int32_t>(from))});
+        made = EsString::Append(made, std::exchange(returned_text, {}), text);
+        call.Keep(
+            {made_value(), EsValue::Int32(static_cast<int32_t>(copied)), EsValue::Int32(static_cast<int32_t>(from))});
         return call.Ask(Request::NextSlice);
       }
       if (!*matched) break;
@@ -244,7 +247,7 @@ EsValue Replace(EsCall& call) {
       one_place = {EsRegExpResult{static_cast<int>(place), static_cast<int>(wanted->Length())}};
     }
     const auto start = static_cast<uint32_t>((*match)[0]->start), end = static_cast<uint32_t>((*match)[0]->End());
-    text += all.substr(copied, start - copied);
+    const WideView before = all.substr(copied, start - copied);
     copied = end;
     from = end > start ? end : end + 1;
     call.interpreter.Charge(1);
@@ -254,10 +257,13 @@ EsValue Replace(EsCall& call) {
       for (const auto& capture : *match) values.push_back(CaptureText(subject, capture));
       values.push_back(EsValue::Int32(static_cast<int32_t>(start)));
       values.push_back(call.this_value);
-      call.Keep({EsValue(EsString::Concat(*made, std::exchange(returned_text, {}), text)),
-                 EsValue::Int32(static_cast<int32_t>(copied)), EsValue::Int32(static_cast<int32_t>(from))});
+      // Nothing is left in `text`: the replacements before this one were made by the function too.
+      made = EsString::Append(made, std::exchange(returned_text, {}), before);
+      call.Keep(
+          {made_value(), EsValue::Int32(static_cast<int32_t>(copied)), EsValue::Int32(static_cast<int32_t>(from))});
       return call.CallBack(*function);
     }
+    text += before;
     ExpandInto(text, replacing->Text(), all, *match);
     if (!repeat) break;
   }

@@ -94,6 +94,9 @@ cases([
   "\"a-b--c.\".replace(/\\w/g, function (w) { return w == \"b\" ? \"\" : new Array(9).join(w); })", "aaaaaaaa---cccccccc.",
   "\"a1b2\".replace(/\\d/g, function (d) { return \"<\" + \"xy\".replace(/./g, function (c) { return c + d; }) + \">\"; })",
   "a<x1y1>b<x2y2>",
+  // What a replacement by a function makes is an ordinary string once it is handed out: joins on it do not overwrite.
+  "var r = \"a-b\".replace(/\\w/g, function (w) { return w + w; }); [r + 1, r + 2, r.substring(1), r]",
+  ["aa-bb1", "aa-bb2", "a-bb", "aa-bb"],
   "var n = 0; try { \"aaa\".replace(/a/g, function () { if (++n == 2) throw \"stop\"; return n; }); } catch (e) { n += e; } n",
   "2stop",
   "new Array(301).join(\"ab\").replace(/b/g, function (b, at) { return at % 7; }).substring(580)", "a0a2a4a6a1a3a5a0a2a4",
