@@ -28,35 +28,52 @@ void EsRegExpMatcher::Start(const Ref<EsRegExpProgram>& program, int position, b
 
 EsRegExpMatcher::Outcome EsRegExpMatcher::Run(WideView subject, int64_t budget) {
   subject_ = subject;
+  Place at{node_, position_};
   if (!placed_) {
     placed_ = true;
     const bool may_match = start_ == 0 || program_->MayMatchAt(subject_, start_);
-    if (!may_match && !(search_ && SkipTo(start_ + 1))) return Outcome::Failed;
+    if (!may_match) {
+      const int found = search_ ? FindStart(start_ + 1) : -1;
+      if (found < 0) return Outcome::Failed;
+      Restart(found, at);
+    }
   }
   const EsRegExpNode* const nodes = program_->nodes.data();
+  const char16_t* const units = subject.data();
+  const int length = Length();
+  Outcome outcome = Outcome::Suspended;
   for (; budget > 0; --budget) {
-    const EsRegExpNode& node = nodes[node_++];
+    const EsRegExpNode& node = nodes[at.node++];
     if (node.TakesOneUnit()) {
-      if (position_ < Length() && MatchesUnit(node, subject_[position_])) {
-        ++position_;
+      if (at.position < length && MatchesUnit(node, units[at.position])) {
+        ++at.position;
         continue;
       }
     } else if (node.kind == Kind::Match) {
-      return Outcome::Matched;
-    } else if (Step(node, budget)) {
+      outcome = Outcome::Matched;
+      break;
+    } else if (Step(node, at, budget)) {
       continue;
     }
-    if (!GoBack() && !NextStart()) return Outcome::Failed;
+    if (!GoBack(at) && !NextStart(at)) {
+      outcome = Outcome::Failed;
+      break;
+    }
   }
-  return Outcome::Suspended;
+  node_ = at.node;
+  position_ = at.position;
+  return outcome;
 }
 
 void EsRegExpMatcher::GetMatch(EsRegExpMatch& match) const {
-  match.assign(program_->group_count + 1, std::nullopt);
+  const size_t groups = program_->group_count + 1;
+  if (match.size() != groups) match.resize(groups);
   match[0] = {start_, position_ - start_};
   for (int group = 1; group <= program_->group_count; ++group) {
     const int* capture = &registers_[GroupRegister(group, 0)];
-    if (capture[kGroupEnd] != kUndefined)
+    if (capture[kGroupEnd] == kUndefined)
+      match[group].reset();
+    else
       match[group] = {capture[kGroupStart], capture[kGroupEnd] - capture[kGroupStart]};
   }
 }
@@ -73,66 +90,67 @@ inline bool EsRegExpMatcher::MatchesUnit(const EsRegExpNode& node, char16_t unit
   registers_[index] = value;
 }
 
-/// `node_` is past the node already. False when it does not match.
-[[gnu::always_inline]] inline bool EsRegExpMatcher::Step(const EsRegExpNode& node, int64_t& budget) {
+/// `at.node` is past the node already. False when it does not match.
+[[gnu::always_inline]] inline bool EsRegExpMatcher::Step(const EsRegExpNode& node, Place& at, int64_t& budget) {
   const bool multiline = program_->options.multiline;
-  const int target = node_ - 1 + node.distance;
+  const int target = at.node - 1 + node.distance;
+  int& position = at.position;
   switch (node.kind) {
     case Kind::Char:
     case Kind::AnyChar:
-    case Kind::Class: return position_ < Length() && MatchesUnit(node, subject_[position_++]);
-    case Kind::LineStart: return position_ == 0 || (multiline && EsIsLineTerminator(subject_[position_ - 1]));
-    case Kind::LineEnd: return position_ == Length() || (multiline && EsIsLineTerminator(subject_[position_]));
-    case Kind::WordBoundary: return IsWordAt(position_ - 1) != IsWordAt(position_);
-    case Kind::NotWordBoundary: return IsWordAt(position_ - 1) == IsWordAt(position_);
-    case Kind::BackReference: return MatchReference(node.index);
-    case Kind::NamedReference: return MatchReference(program_->names[node.index].group);
+    case Kind::Class: return position < Length() && MatchesUnit(node, subject_[position++]);
+    case Kind::LineStart: return position == 0 || (multiline && EsIsLineTerminator(subject_[position - 1]));
+    case Kind::LineEnd: return position == Length() || (multiline && EsIsLineTerminator(subject_[position]));
+    case Kind::WordBoundary: return IsWordAt(position - 1) != IsWordAt(position);
+    case Kind::NotWordBoundary: return IsWordAt(position - 1) == IsWordAt(position);
+    case Kind::BackReference: return MatchReference(node.index, position);
+    case Kind::NamedReference: return MatchReference(program_->names[node.index].group, position);
     case Kind::Alternative: {
       // A way whose first node takes a unit that is not there fails before it changes anything, so the next way is
       // taken at once, as going back to it would.
-      const EsRegExpNode& first = program_->nodes[node_];
-      if (first.TakesOneUnit() && (position_ >= Length() || !MatchesUnit(first, subject_[position_])))
-        node_ = target;
+      const EsRegExpNode& first = program_->nodes[at.node];
+      if (first.TakesOneUnit() && (position >= Length() || !MatchesUnit(first, subject_[position])))
+        at.node = target;
       else
-        stack_.push_back({Backtrack::Kind::Retry, target, position_});
+        stack_.push_back({Backtrack::Kind::Retry, target, position});
       break;
     }
-    case Kind::Jump: node_ = target; break;
-    case Kind::OpenGroup: SetRegister(GroupRegister(node.index, kCaptureStart), position_); break;
+    case Kind::Jump: at.node = target; break;
+    case Kind::OpenGroup: SetRegister(GroupRegister(node.index, kCaptureStart), position); break;
     case Kind::CloseGroup:
       SetRegister(GroupRegister(node.index, kGroupStart), registers_[GroupRegister(node.index, kCaptureStart)]);
-      SetRegister(GroupRegister(node.index, kGroupEnd), position_);
+      SetRegister(GroupRegister(node.index, kGroupEnd), position);
       break;
     case Kind::ClearGroups:
       for (int group = node.min; group < node.max; ++group) SetRegister(GroupRegister(group, kGroupEnd), kUndefined);
       break;
-    case Kind::RepeatUnit: return RepeatUnit(node, budget);
+    case Kind::RepeatUnit: return RepeatUnit(node, at, budget);
     case Kind::StartLoop: SetRegister(LoopRegister(node.index, kLoopCount), 0); break;
-    case Kind::Loop: DecideLoop(node); break;
+    case Kind::Loop: DecideLoop(node, at); break;
     case Kind::EndLoop: {
       const int count = registers_[LoopRegister(node.index, kLoopCount)];
       // ECMA-262 §15.10.2.5: beyond the minimum, a round that takes nothing does not count.
-      if (count >= node.min && position_ == registers_[LoopRegister(node.index, kRoundStart)]) return false;
+      if (count >= node.min && position == registers_[LoopRegister(node.index, kRoundStart)]) return false;
       SetRegister(LoopRegister(node.index, kLoopCount), std::min(count + 1, EsRegExpNode::kUnlimited - 1));
-      node_ = target;
+      at.node = target;
       break;
     }
     case Kind::Lookahead:
-    case Kind::NegativeLookahead: stack_.push_back({Backtrack::Kind::Lookahead, node_ - 1, position_}); break;
-    case Kind::EndLookahead: return EndLookahead();
+    case Kind::NegativeLookahead: stack_.push_back({Backtrack::Kind::Lookahead, at.node - 1, position}); break;
+    case Kind::EndLookahead: return EndLookahead(position);
     case Kind::Match: break;
   }
   return true;
 }
 
-[[gnu::always_inline]] inline bool EsRegExpMatcher::RepeatUnit(const EsRegExpNode& node, int64_t& budget) {
-  const EsRegExpNode& unit = program_->nodes[node_++];
-  const int start = position_;
+[[gnu::always_inline]] inline bool EsRegExpMatcher::RepeatUnit(const EsRegExpNode& node, Place& at, int64_t& budget) {
+  const EsRegExpNode& unit = program_->nodes[at.node++];
+  const int start = at.position;
   const int limit = start + std::min(node.max, Length() - start);
   const int end = RunOfUnits(unit, start, limit);
   budget -= (end - start) / kUnitsPerStep;
-  position_ = end;
-  if (end - start > node.min) stack_.push_back({Backtrack::Kind::GiveBack, node_, end, start + node.min});
+  at.position = end;
+  if (end - start > node.min) stack_.push_back({Backtrack::Kind::GiveBack, at.node, end, start + node.min});
   return end - start >= node.min;
 }
 
@@ -154,61 +172,65 @@ int EsRegExpMatcher::RunOfUnits(const EsRegExpNode& node, int start, int limit) 
   return end;
 }
 
-[[gnu::always_inline]] inline void EsRegExpMatcher::DecideLoop(const EsRegExpNode& node) {
-  const int exit = node_ - 1 + node.distance;
+[[gnu::always_inline]] inline void EsRegExpMatcher::DecideLoop(const EsRegExpNode& node, Place& at) {
+  const int exit = at.node - 1 + node.distance;
   const int count = registers_[LoopRegister(node.index, kLoopCount)];
   if (count >= node.min && (count >= node.max || !node.greedy)) {
-    if (count < node.max) stack_.push_back({Backtrack::Kind::EnterLoop, node_, position_});
-    node_ = exit;
+    if (count < node.max) stack_.push_back({Backtrack::Kind::EnterLoop, at.node, at.position});
+    at.node = exit;
     return;
   }
-  if (count >= node.min) stack_.push_back({Backtrack::Kind::Retry, exit, position_});
-  SetRegister(LoopRegister(node.index, kRoundStart), position_);
+  if (count >= node.min) stack_.push_back({Backtrack::Kind::Retry, exit, at.position});
+  SetRegister(LoopRegister(node.index, kRoundStart), at.position);
 }
 
 /// The body of the innermost lookahead has matched. It is never entered again, but what it captured must be undone
 /// when matching goes back past it.
-bool EsRegExpMatcher::EndLookahead() {
+bool EsRegExpMatcher::EndLookahead(int& position) {
   const auto is_mark = [](const Backtrack& entry) { return entry.kind == Backtrack::Kind::Lookahead; };
   const auto mark = std::find_if(stack_.rbegin(), stack_.rend(), is_mark).base() - 1;
   const bool positive = program_->nodes[mark->node].kind == Kind::Lookahead;
-  position_ = mark->position;
+  position = mark->position;
   stack_.erase(std::remove_if(mark, stack_.end(), [](auto& entry) { return entry.kind != Backtrack::Kind::Undo; }),
                stack_.end());
   return positive;
 }
 
-[[gnu::always_inline]] inline bool EsRegExpMatcher::GoBack() {
+[[gnu::always_inline]] inline bool EsRegExpMatcher::GoBack(Place& at) {
   while (!stack_.empty()) {
     const Backtrack entry = stack_.back();
     if (entry.kind != Backtrack::Kind::GiveBack || --stack_.back().position == entry.limit) stack_.pop_back();
-    node_ = entry.node;
-    position_ = entry.position;
     switch (entry.kind) {
       case Backtrack::Kind::Undo: registers_[entry.node] = entry.position; break;
-      case Backtrack::Kind::Retry: return true;
-      case Backtrack::Kind::GiveBack: --position_; return true;
+      case Backtrack::Kind::Retry: at = {entry.node, entry.position}; return true;
+      case Backtrack::Kind::GiveBack: at = {entry.node, entry.position - 1}; return true;
       case Backtrack::Kind::EnterLoop:
-        SetRegister(LoopRegister(program_->nodes[node_ - 1].index, kRoundStart), position_);
+        at = {entry.node, entry.position};
+        SetRegister(LoopRegister(program_->nodes[at.node - 1].index, kRoundStart), at.position);
         return true;
       case Backtrack::Kind::Lookahead:
-        if (program_->nodes[node_].kind == Kind::Lookahead) break;
-        node_ += program_->nodes[node_].distance;
+        if (program_->nodes[entry.node].kind == Kind::Lookahead) break;
+        at = {entry.node + program_->nodes[entry.node].distance, entry.position};
         return true;
     }
   }
   return false;
 }
 
-bool EsRegExpMatcher::NextStart() { return search_ && start_ < Length() && SkipTo(start_ + 1); }
+bool EsRegExpMatcher::NextStart(Place& at) {
+  if (!search_ || start_ >= Length()) return false;
+  const int found = FindStart(start_ + 1);
+  if (found < 0) return false;
+  Restart(found, at);
+  return true;
+}
 
-/// Moves the search on to the first position from `from` at which a match could begin, as far as the prefix tells.
-/// The unit under the prefix's last place tells how far the next such position can be.
-bool EsRegExpMatcher::SkipTo(int from) {
+/// The unit under the prefix's last place tells how far the next position that could begin a match can be.
+int EsRegExpMatcher::FindStart(int from) const {
   const EsRegExpProgram& program = *program_;
   const EsRegExpProgram::UnitSet* const places = program.prefix.data();
   const int count = static_cast<int>(program.prefix.size());
-  if (count == 0) return from <= Length() && Restart(from);
+  if (count == 0) return from <= Length() ? from : -1;
   const EsRegExpProgram::UnitSet last_place = places[count - 1];
   const char16_t* const units = subject_.data();
   for (int start = from; start <= Length() - count;) {
@@ -216,25 +238,24 @@ bool EsRegExpMatcher::SkipTo(int from) {
     if (last_place.Has(last_unit)) {
       int place = 0;
       while (place < count - 1 && places[place].Has(units[start + place])) ++place;
-      if (place == count - 1) return Restart(start);
+      if (place == count - 1) return start;
     }
     start += program.SkipFor(last_unit);
   }
-  return false;
+  return -1;
 }
 
-bool EsRegExpMatcher::Restart(int start) {
-  start_ = position_ = start;
-  node_ = 0;
-  return true;
+void EsRegExpMatcher::Restart(int start, Place& at) {
+  start_ = start;
+  at = {0, start};
 }
 
-bool EsRegExpMatcher::MatchReference(int group) {
+bool EsRegExpMatcher::MatchReference(int group, int& position) const {
   const int* capture = &registers_[GroupRegister(group, 0)];
   if (capture[kGroupEnd] == kUndefined) return true;
   const WideView wanted = subject_.substr(capture[kGroupStart], capture[kGroupEnd] - capture[kGroupStart]);
-  const WideView found = subject_.substr(position_, wanted.size());
-  position_ += static_cast<int>(found.size());
+  const WideView found = subject_.substr(position, wanted.size());
+  position += static_cast<int>(found.size());
   return program_->options.ignore_case ? std::ranges::equal(wanted, found, {}, EsRegExpFold, EsRegExpFold)
                                        : wanted == found;
 }

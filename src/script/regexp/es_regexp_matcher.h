@@ -44,17 +44,25 @@ class EsRegExpMatcher {
     int limit = 0;
   };
 
-  bool Step(const EsRegExpNode& node, int64_t& budget);
-  bool GoBack();
-  bool NextStart();
-  bool SkipTo(int from);
-  bool Restart(int start);
+  /// Where a run stands: the next node and the position in the subject. A run keeps it in locals, out of the
+  /// members that the registers and the stack are written beside.
+  struct Place {
+    int node;
+    int position;
+  };
+
+  bool Step(const EsRegExpNode& node, Place& at, int64_t& budget);
+  bool GoBack(Place& at);
+  bool NextStart(Place& at);
+  /// The first position from `from` at which a match could begin, as far as the prefix tells; -1 when there is none.
+  int FindStart(int from) const;
+  void Restart(int start, Place& at);
   bool MatchesUnit(const EsRegExpNode& node, char16_t unit) const;
-  bool MatchReference(int group);
-  bool RepeatUnit(const EsRegExpNode& node, int64_t& budget);
+  bool MatchReference(int group, int& position) const;
+  bool RepeatUnit(const EsRegExpNode& node, Place& at, int64_t& budget);
   int RunOfUnits(const EsRegExpNode& node, int start, int limit) const;
-  void DecideLoop(const EsRegExpNode& node);
-  bool EndLookahead();
+  void DecideLoop(const EsRegExpNode& node, Place& at);
+  bool EndLookahead(int& position);
   bool IsWordAt(int position) const;
   void SetRegister(int index, int value);
 
