@@ -61,6 +61,13 @@ TEST(RegExp, Matches) {
       {u"^ab|b", u"ab", "|ab|"},
       {u"[ab]c[ab]a", u"acabcaa", "|bcaa|"},
       {u"x\u00e9", u"\u00e9x\u00c9", "|x\u00c9|", {.ignore_case = true}},
+      // Where the units of the prefix are everywhere, the search reads the rest of the subject unit by unit.
+      {u"agggtaaa|tttaccct",
+       u"acgtgcatacgtgcatacgtgcatacgtgcatacgtgcatacgtgcatacgTTTACCCTa",
+       "|TTTACCCT|",
+       {.ignore_case = true}},
+      {u"\u00e9[ab]{3}c", u"abababababababababababababababababababab\u00e8abacab\u00e9abac", "|\u00e9abac|"},
+      {u"ab[ab]{6}c", u"ababababababababababababababababababababababababababc", "|ababababc|"},
   };
   for (const auto& [pattern, text, expected, options] : kCases)
     EXPECT_EQ(Match(pattern, text, options), expected) << ToUtf8(pattern);

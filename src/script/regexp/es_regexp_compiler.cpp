@@ -325,6 +325,8 @@ class PrefixFinder {
       int skip = 1;
       while (skip < count && !prefix[count - 1 - skip].Has(unit)) ++skip;
       program_.prefix_skips[unit] = static_cast<uint8_t>(skip);
+      for (int place = 0; place < count; ++place)
+        if (prefix[place].Has(unit)) program_.prefix_places[unit] |= static_cast<uint8_t>(1 << place);
     }
   }
 

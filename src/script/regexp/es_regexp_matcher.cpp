@@ -225,22 +225,57 @@ bool EsRegExpMatcher::NextStart(Place& at) {
   return true;
 }
 
-/// The unit under the prefix's last place tells how far the next position that could begin a match can be.
-int EsRegExpMatcher::FindStart(int from) const {
+/// The unit under the prefix's last place tells how far the next position that could begin a match can be. Where
+/// the units of the prefix are common in the subject that is seldom far, and each position is looked at place by
+/// place; once the first rounds show that, the rest of the subject is read unit by unit instead.
+int EsRegExpMatcher::FindStart(int from) {
+  constexpr int kRoundsToJudge = 16;
   const EsRegExpProgram& program = *program_;
   const EsRegExpProgram::UnitSet* const places = program.prefix.data();
   const int count = static_cast<int>(program.prefix.size());
   if (count == 0) return from <= Length() ? from : -1;
   const EsRegExpProgram::UnitSet last_place = places[count - 1];
   const char16_t* const units = subject_.data();
-  for (int start = from; start <= Length() - count;) {
+  if (count == 1) {
+    for (int start = from; start < Length(); ++start)
+      if (last_place.Has(units[start])) return start;
+    return -1;
+  }
+  if (slow_to_skip_ == &program) return FindStartUnitByUnit(from);
+  int start = from;
+  // True when a match may begin at `start`; otherwise moves it on.
+  const auto may_begin = [&] {
     const char16_t last_unit = units[start + count - 1];
     if (last_place.Has(last_unit)) {
       int place = 0;
       while (place < count - 1 && places[place].Has(units[start + place])) ++place;
-      if (place == count - 1) return start;
+      if (place == count - 1) return true;
     }
     start += program.SkipFor(last_unit);
+    return false;
+  };
+  for (int round = 0; round < kRoundsToJudge && start <= Length() - count; ++round)
+    if (may_begin()) return start;
+  if (start <= Length() - count && 2 * (start - from) < 3 * kRoundsToJudge) {
+    slow_to_skip_ = &program;
+    return FindStartUnitByUnit(start);
+  }
+  while (start <= Length() - count)
+    if (may_begin()) return start;
+  return -1;
+}
+
+/// As FindStart, reading each unit once: a bit for each place of the prefix that the units read so far could have
+/// reached, all of them from `from` on.
+int EsRegExpMatcher::FindStartUnitByUnit(int from) const {
+  const EsRegExpProgram& program = *program_;
+  const int count = static_cast<int>(program.prefix.size());
+  const unsigned last_place = 1u << (count - 1);
+  const char16_t* const units = subject_.data();
+  unsigned reached = 0;
+  for (int end = from; end < Length(); ++end) {
+    reached = ((reached << 1) | 1) & program.PlacesFor(units[end]);
+    if (reached & last_place) return end - count + 1;
   }
   return -1;
 }

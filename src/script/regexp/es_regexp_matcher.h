@@ -55,7 +55,8 @@ class EsRegExpMatcher {
   bool GoBack(Place& at);
   bool NextStart(Place& at);
   /// The first position from `from` at which a match could begin, as far as the prefix tells; -1 when there is none.
-  int FindStart(int from) const;
+  int FindStart(int from);
+  int FindStartUnitByUnit(int from) const;
   void Restart(int start, Place& at);
   bool MatchesUnit(const EsRegExpNode& node, char16_t unit) const;
   bool MatchReference(int group, int& position) const;
@@ -85,6 +86,9 @@ class EsRegExpMatcher {
   int node_ = 0;
   bool search_ = false;
   bool placed_ = false;  ///< Whether the first position has been checked against the prefix.
+  /// The last program whose search was found to move on slowly through its subject, which the next searches of the
+  /// same program then read unit by unit from the first. Only compared, never followed.
+  const EsRegExpProgram* slow_to_skip_ = nullptr;
 };
 
 }  // namespace torvi

@@ -136,6 +136,11 @@ struct EsRegExpProgram : RefCounted<EsRegExpProgram> {
   std::array<uint8_t, kEsAsciiCount + 1> prefix_skips{};
   uint8_t SkipFor(char16_t unit) const { return prefix_skips[std::min(unit, kEsAsciiCount)]; }
 
+  /// For each unit likewise: a bit for each place of the prefix that may hold it, the first place's lowest.
+  std::array<uint8_t, kEsAsciiCount + 1> prefix_places{};
+  static_assert(kMaxPrefix <= 8);
+  uint8_t PlacesFor(char16_t unit) const { return prefix_places[std::min(unit, kEsAsciiCount)]; }
+
   /// Whether the text from `start` on, past the start of the subject, could begin a match, as far as the prefix
   /// tells.
   bool MayMatchAt(WideView subject, size_t start) const {

@@ -4,6 +4,8 @@ cases([
   // A search passes by the places where no match can begin: what each alternative, an optional or repeated start, a
   // class or a folded letter lets begin one.
   "'xxAGGGTAAAyy tttaccct'.match(/agggtaaa|tttaccct/ig)", ["AGGGTAAA", "tttaccct"],
+  "var s = new Array(30).join('acgtTGCA'); (s + 'tttaccct' + s + 'AGGGTAAA' + s + 'agggtaa').match(/agggtaaa|tttaccct/ig)",
+  ["tttaccct", "AGGGTAAA"],
   "[/a?b/.exec('--b--ab').index, /(?:ab){0,2}c/.exec('xxabc').index, /(?:x|yz)+w/.exec('aayzxw')[0]]", [2, 2, "yzxw"],
   "[/[^a]x/.exec('aax bx').index, /[\u00e9]t/i.exec('x\u00c9t').index, /.b/.exec('\\nab').index]", [4, 1, 1],
   "[/\u00e9/i.test('\u00c9'), /K/i.exec('--k').index, /(?=a)ab|c/.exec('xcab').index, /\\bz/.exec('az z').index]", [true, 2, 1, 3],
