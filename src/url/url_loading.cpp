@@ -183,7 +183,7 @@ std::unique_ptr<UrlDataDescriptor> Url::GetDescriptor(const DescriptorOptions& o
   UrlDataStorage* storage = rep_ ? url.rep_->Storage() : nullptr;
   if (!DataOf(storage)) return nullptr;
   storage->Touch();
-  return std::make_unique<UrlDataDescriptor>(url, storage->Data(), options);
+  return std::make_unique<UrlDataDescriptor>(url, storage->TakeDataForReader(), options);
 }
 
 bool Url::PrepareForViewing() const {

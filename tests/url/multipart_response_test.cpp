@@ -38,7 +38,12 @@ struct PartReader : MessageObject {
   }
   void Read() {
     if (url.GetContentType() == ContentType::Multipart) return;
-    if (!reader) reader = url.GetDescriptor({.read_as = ReadAs::Bytes});
+    if (!reader) {
+      // As a document does, the type is read before the data.
+      const std::string type(url.MimeType());
+      reader = url.GetDescriptor({.read_as = ReadAs::Bytes});
+      if (reader) types.push_back(type);
+    }
     if (!reader) return;
     bool more = true;
     reader->RetrieveData(more);
@@ -50,6 +55,7 @@ struct PartReader : MessageObject {
   MessageHandler handler;
   std::unique_ptr<UrlDataDescriptor> reader;
   std::vector<std::string> parts{1};
+  std::vector<std::string> types;
 };
 
 std::string Gzip(const std::string& text) {
@@ -94,6 +100,33 @@ TEST_F(MultipartResponseTest, EachPartReplacesTheOneBefore) {
   EXPECT_THAT(reader.parts, ElementsAre("one\r\n", "two", "<p>three</p>"));
   EXPECT_EQ(reader.url.MimeType(), "text/html");
   EXPECT_EQ(ReadUrlBytes(reader.url), "<p>three</p>");
+}
+
+// Parts that come in one piece are read in turn, each with its own type, rather than only the last of them.
+TEST_F(MultipartResponseTest, PartsThatArriveTogetherAreReadInTurn) {
+  LoopbackServer server([&](const Exchange& exchange) {
+    exchange.Write(
+        "HTTP/1.1 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=frame\r\n\r\n"
+        "--frame\r\nContent-Type: text/plain\r\n\r\none\r\n--frame\r\nContent-Type: text/html\r\n\r\ntwo\r\n"
+        "--frame\r\nContent-Type: text/css\r\n\r\nthree\r\n--frame--\r\n");
+    exchange.Close();
+  });
+  PartReader reader(UrlApi::GetUrlNarrow(server.Address("/push")));
+  ASSERT_TRUE(RunMessagesUntil([&] { return !reader.url.IsLoading(); }, 10'000));
+  RunDueMessages();
+  EXPECT_THAT(reader.parts, ElementsAre("one", "two", "three"));
+  EXPECT_THAT(reader.types, ElementsAre("text/plain", "text/html", "text/css"));
+  // Once every part has been taken, a reader gets the last.
+  EXPECT_EQ(ReadUrlBytes(reader.url), "three");
+
+  // Readers that start before any part is taken get one part each.
+  const Url again = UrlApi::GetUrlNarrow(server.Address("/again"));
+  MessageHandler handler;
+  again.Load(&handler, {}, {.policy = ReloadPolicy::LoadAnew});
+  ASSERT_TRUE(RunMessagesUntil([&] { return !again.IsLoading(); }, 10'000));
+  std::vector<std::string> read;
+  for (int i = 0; i < 4; ++i) read.push_back(ReadUrlBytes(again));
+  EXPECT_THAT(read, ElementsAre("one", "two", "three", "three"));
 }
 
 TEST_F(MultipartResponseTest, FindsTheBoundaryHoweverItIsNamed) {
@@ -141,6 +174,9 @@ TEST_F(MultipartResponseTest, PartsOfMixedContentFillTheAddressesOfTheirOwnOrigi
   const std::string seen = Fetch(server.Address("/seen"));
   const Url bundle = Load(server.Address("/bundle"));
   ASSERT_TRUE(bundle.IsLoaded());
+  // The parts that fill no other address are the response's own, and its readers take them in turn.
+  EXPECT_EQ(ReadUrlBytes(bundle), "<p>main</p>");
+  EXPECT_EQ(ReadUrlBytes(bundle), "alert(1)");
   EXPECT_EQ(ReadUrlBytes(bundle), "itself");
 
   EXPECT_EQ(Fetch(server.Address("/style.css")), "p { color: red; }");

@@ -20,6 +20,8 @@ namespace {
 constexpr size_t kLongLine = 1000;
 /// Longer header blocks are taken as they are.
 constexpr size_t kMaxHeaderBlock = 64 * 1024;
+/// A server may push parts faster than they are read: beyond this many waiting, the oldest is passed over.
+constexpr size_t kMostUnreadParts = 8;
 
 }  // namespace
 
@@ -191,13 +193,28 @@ void MultipartResponseStorage::StartNamedPart(const Url& url, const ParameterLis
 }
 
 void MultipartResponseStorage::StartListedPart(const ParameterList& headers) {
+  const std::string_view type = TrimAsciiSpace(headers.GetValue("Content-Type"));
+  current_type_ = type.empty() ? std::string_view("text/plain") : type;
   current_ = std::make_shared<CacheStorage>();
   sink_ = Sink::Part;
+  if (unread_.size() == kMostUnreadParts) unread_.pop_front();
+  unread_.push_back({current_, current_type_});
   // The part that readers have takes its leave; this one follows it.
   if (part_count_++ > 0) url_storage_.NotifyHandlers(MSG_URL_NEXT_PART, 1);
-  const std::string_view type = TrimAsciiSpace(headers.GetValue("Content-Type"));
-  url_storage_.Response().SetMimeType(type.empty() ? std::string_view("text/plain") : type);
+  ShowTypeOfNextPart();
   url_storage_.NotifyHandlers(MSG_HEADER_LOADED);
+}
+
+std::shared_ptr<CacheStorage> MultipartResponseStorage::TakePartForReader() {
+  if (unread_.empty()) return current_;
+  std::shared_ptr<CacheStorage> part = std::move(unread_.front().data);
+  unread_.pop_front();
+  ShowTypeOfNextPart();
+  return part;
+}
+
+void MultipartResponseStorage::ShowTypeOfNextPart() {
+  url_storage_.Response().SetMimeType(unread_.empty() ? current_type_ : unread_.front().type);
 }
 
 Status MultipartResponseStorage::DeliverBody(std::string_view bytes) {

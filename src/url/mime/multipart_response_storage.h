@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <memory>
 
 #include "network/content_decoder.h"
@@ -14,8 +15,10 @@ class ParameterList;
 class UrlDataStorage;
 
 /// A response whose parts replace each other as they come (multipart/x-mixed-replace, server push; also
-/// multipart/mixed). Each part gets a storage of its own; a reader gets the part that is current when it starts and
-/// keeps it, and the URL's handlers hear MSG_URL_NEXT_PART when another part takes its place.
+/// multipart/mixed). Each part gets a storage of its own, and the URL's handlers hear MSG_URL_NEXT_PART when another
+/// part follows. Readers take the parts in turn: a new reader gets the oldest part that no reader has taken yet, so
+/// that parts which arrive together are each read, and once all are taken, the latest. The URL's type is that of the
+/// part whose turn it is.
 ///
 /// A part of multipart/mixed that names an address of the response's own origin by Content-Location is loaded into
 /// that URL instead, so that one response can fill several URLs; a URL that is loaded, or loading from elsewhere,
@@ -31,6 +34,7 @@ class MultipartResponseStorage : public CacheStorage {
   Status StoreData(ByteView data) override;
   Status SetFinished() override;
   std::shared_ptr<CacheStorage> CurrentPart() const override { return current_; }
+  std::shared_ptr<CacheStorage> TakePartForReader() override;
 
  private:
   enum class Scan { Preamble, Headers, Body, Epilogue };
@@ -47,6 +51,8 @@ class MultipartResponseStorage : public CacheStorage {
   Url NamedUrlOf(const ParameterList& headers) const;
   void StartNamedPart(const Url& url, const ParameterList& headers);
   void StartListedPart(const ParameterList& headers);
+  /// Gives the URL the type of the part that the next reader gets.
+  void ShowTypeOfNextPart();
   Status DeliverBody(std::string_view bytes);
   /// Turns `bytes`, the transfer-decoded body, into the part's content: false for data that its Content-Encoding
   /// does not account for, also when the part has `ended` before its coded stream did.
@@ -71,6 +77,13 @@ class MultipartResponseStorage : public CacheStorage {
   /// For a part that names a Content-Encoding of its own.
   std::unique_ptr<ContentDecoder> content_decoder_;
   std::shared_ptr<CacheStorage> current_;
+  NarrowString current_type_;
+  struct UnreadPart {
+    std::shared_ptr<CacheStorage> data;
+    NarrowString type;
+  };
+  /// Oldest first.
+  std::deque<UnreadPart> unread_;
   Url named_url_;
   /// The load broke off, so what is left is not trusted to fill URLs.
   bool broken_ = false;

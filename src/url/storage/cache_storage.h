@@ -29,8 +29,10 @@ class CacheStorage {
   virtual Status StoreData(ByteView data);
   /// No more data will come, whether or not they are complete.
   virtual Status SetFinished();
-  /// Of data that arrive in parts, one replacing the other: the part that readers get now. Null for other data.
+  /// Of data that arrive in parts, one replacing the other: the latest part. Null for other data.
   virtual std::shared_ptr<CacheStorage> CurrentPart() const { return nullptr; }
+  /// The part that a new reader gets, which it then has taken; null for data that do not come in parts.
+  virtual std::shared_ptr<CacheStorage> TakePartForReader() { return CurrentPart(); }
   /// Lets a resumed load add to finished data.
   void Reopen() { finished_ = false; }
 

@@ -68,6 +68,12 @@ std::shared_ptr<CacheStorage> UrlDataStorage::Data() const {
   return part ? part : data_;
 }
 
+std::shared_ptr<CacheStorage> UrlDataStorage::TakeDataForReader() {
+  if (awaiting_response_ || !data_) return nullptr;
+  std::shared_ptr<CacheStorage> part = data_->TakePartForReader();
+  return part ? part : data_;
+}
+
 void UrlDataStorage::NotifyHandlers(MessageId message, MessageParam detail) {
   for (HandlerRefEntry& entry : request_.handlers.Entries()) {
     // One pending message says all that several would.

@@ -63,6 +63,8 @@ class UrlDataStorage {
   const UrlResponse& Response() const { return response_; }
   /// Null while there is nothing to read. Of a response in parts, the part that is shown now.
   std::shared_ptr<CacheStorage> Data() const;
+  /// As Data, for a new reader: of data in parts, the part that is its turn.
+  std::shared_ptr<CacheStorage> TakeDataForReader();
 
   /// Marks the data as just used.
   void Touch();
