@@ -307,8 +307,8 @@ TEST_F(XsltEngineTest, EndlessRecursionFailsCleanly) {
                                  "<xsl:template match='/'><xsl:call-template name='loop'/></xsl:template>"
                                  "<xsl:template name='loop'><x><xsl:call-template name='loop'/></x>"
                                  "</xsl:template></xsl:stylesheet>";
-  // Whichever limit is met first, the depth of calls or the native stack, the transformation fails and says why.
-  EXPECT_THAT(Transform(stylesheet, "<r/>"), ::testing::MatchesRegex("error: .* too deeply"));
+  // Calls take memory and no native stack: the transformation runs until the allocator refuses a frame.
+  EXPECT_EQ(Transform(stylesheet, "<r/>"), "error: out of memory");
 }
 
 TEST_F(XsltEngineTest, RunsInSlicesWithTheSameResult) {
@@ -428,15 +428,16 @@ TEST_F(XsltEngineTest, EachMessageHasItsOwnText) {
 }
 
 TEST_F(XsltEngineTest, DeepRecursionTakesNoNativeStack) {
-  // Far deeper than the native stack that nested templates may take would allow, a frame or two each.
+  // Far deeper than the native stack that nested templates may take would allow, a frame or two each, and with no
+  // limit of its own on the depth of calls.
   const std::string stylesheet =
       std::string(kXslStart) +
       "<xsl:output method='text'/><xsl:template match='/'><xsl:call-template name='down'>"
-      "<xsl:with-param name='n' select='8000'/></xsl:call-template></xsl:template>"
-      "<xsl:template name='down'><xsl:param name='n'/><xsl:if test='$n mod 2000 = 0'><xsl:value-of select='$n'/>;"
+      "<xsl:with-param name='n' select='40000'/></xsl:call-template></xsl:template>"
+      "<xsl:template name='down'><xsl:param name='n'/><xsl:if test='$n mod 10000 = 0'><xsl:value-of select='$n'/>;"
       "</xsl:if><xsl:if test='$n > 0'><xsl:call-template name='down'><xsl:with-param name='n' select='$n - 1'/>"
       "</xsl:call-template></xsl:if></xsl:template></xsl:stylesheet>";
-  EXPECT_EQ(Transform(stylesheet, "<r/>"), "8000;6000;4000;2000;0;");
+  EXPECT_EQ(Transform(stylesheet, "<r/>"), "40000;30000;20000;10000;0;");
 }
 
 TEST_F(XsltEngineTest, NestingBeyondTheStackFailsCleanly) {

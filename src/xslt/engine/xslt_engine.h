@@ -643,7 +643,6 @@ class XsltEngine {
   /// The context node of the evaluation under way: current() gives it.
   const XPathTreeNode* current_ = nullptr;
   const Instr* instruction_ = nullptr;
-  int depth_ = 0;
   uintptr_t stack_start_ = 0;
   std::vector<XsltParameter> parameters_;
   WideString error_;

@@ -10,18 +10,15 @@ namespace torvi {
 
 namespace {
 
-/// What the frames of one transformation may take, a few hundred bytes each.
-constexpr size_t kMaxFrames = 65536;
-/// Templates take no native stack, only memory: deep enough for real recursive stylesheets, shallow enough that
-/// endless recursion fails while its frames are still small.
-constexpr int kMaxTemplateDepth = 10000;
 /// The native stack that nested templates may take, measured from where the transformation started.
 constexpr uintptr_t kMaxStackBytes = 2 << 20;
 
 }  // namespace
 
+// Templates take no native stack, only the memory of their frames: recursion as deep as memory allows runs, and
+// endless recursion ends when the allocator refuses a frame.
 void XsltEngine::CheckDepth() {
-  if (++depth_ > kMaxTemplateDepth || StackUsed() > kMaxStackBytes) Fail(u"templates call each other too deeply");
+  if (StackUsed() > kMaxStackBytes) Fail(u"templates call each other too deeply");
 }
 
 uintptr_t XsltEngine::StackUsed() const {
@@ -108,7 +105,6 @@ Status XsltEngine::Ended(Status status) {
   frames_.clear();
   captures_.clear();
   name_stack_.clear();
-  depth_ = 0;
   slice_budget_ = 0;
   if (status == STATUS_NO_MEMORY && error_.empty()) error_ = u"out of memory";
   return status;
@@ -187,7 +183,6 @@ const XsltEngine::NodeInfo* XsltEngine::FindLocalVariable(const Instr& at, const
 
 void XsltEngine::PushFrame(const XsltProgram& program, const Context& context, const std::vector<Binding>* received,
                            bool shares_variables) {
-  if (frames_.size() >= kMaxFrames) Fail(u"the stylesheet or what it copies nests too deeply");
   if (program.kind() == XsltProgramKind::Template) CheckDepth();
   Frame& frame = frames_.emplace_back();
   frame.program = &program;
@@ -196,10 +191,7 @@ void XsltEngine::PushFrame(const XsltProgram& program, const Context& context, c
   frame.shares_variables = shares_variables;
 }
 
-void XsltEngine::PopFrame() {
-  if (frames_.back().program->kind() == XsltProgramKind::Template) --depth_;
-  frames_.pop_back();
-}
+void XsltEngine::PopFrame() { frames_.pop_back(); }
 
 void XsltEngine::RunFrame() {
   CheckNesting();
