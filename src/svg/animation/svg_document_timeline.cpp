@@ -770,11 +770,17 @@ void ApplyTransforms(const TimedList& timed, SvgTime t, const SvgAnimationRefs& 
   }
 }
 
-/// Style reads presentation attributes, so the elements whose animated properties changed are styled again.
+/// Style reads presentation attributes, so the elements whose animated properties changed are styled again. The
+/// restyle, as for a changed attribute, draws them again wherever they show: a gradient's stop, for one, shows in
+/// the shapes that the gradient paints.
 void RestyleAnimatedProperties(HtmlElement& root, const std::vector<HtmlElement*>& restyled) {
   LogicalDocument* document = root.GetRootDocument();
-  if (FramesDocument* frames = document ? document->frames_document() : nullptr)
-    for (HtmlElement* target : restyled) target->MarkPropsDirty(frames);
+  if (FramesDocument* frames = document ? document->frames_document() : nullptr) {
+    for (HtmlElement* target : restyled) {
+      target->MarkPropsDirty(frames);
+      target->MarkSiblingsForRestyle(frames, 0, false);
+    }
+  }
   if (SvgDocumentContext* context = SvgDocumentContext::Find(root))
     for (HtmlElement* target : restyled) context->InvalidateElement(*target);
 }

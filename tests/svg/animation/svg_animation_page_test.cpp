@@ -143,6 +143,32 @@ TEST_F(SvgAnimationPageTest, WhatADiscardNamesIsGoneFromThePictureOnceItBegins) 
   EXPECT_EQ(PixelAt({50, 50}), 0x00FF00u);
 }
 
+// An animated property of what a shape only refers to (a gradient's stop, a pattern's content) shows where the shape
+// is drawn.
+TEST_F(SvgAnimationPageTest, AnAnimatedPropertyOfAReferencedElementShowsWhereItIsUsed) {
+  LoadUrl(AddFile("referred.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+                  "<linearGradient id='g'><stop offset='0' stop-color='#ff0000'>"
+                  "<set attributeName='stop-color' to='#00ff00' begin='0.3s'/></stop>"
+                  "<stop offset='1' stop-color='#ff0000'><set attributeName='stop-color' to='#00ff00' begin='0.3s'/>"
+                  "</stop></linearGradient>"
+                  "<pattern id='p' width='100' height='50' patternUnits='userSpaceOnUse'>"
+                  "<rect width='100' height='50' fill='#ff0000'><set attributeName='fill' to='#0000ff' begin='0.3s'/>"
+                  "</rect></pattern>"
+                  "<rect width='100' height='50' fill='url(#g)'/><rect y='50' width='100' height='50' fill='url(#p)'/>"
+                  "</svg>"));
+  WaitUntilLoaded();
+  Settle();
+  EXPECT_EQ(PixelAt({50, 25}), 0xFF0000u);
+  EXPECT_EQ(PixelAt({50, 75}), 0xFF0000u);
+  for (int frame = 0; frame < 5; ++frame) {
+    clock_.Advance(100);
+    Settle();
+  }
+  EXPECT_EQ(PixelAt({50, 25}), 0x00FF00u);
+  EXPECT_EQ(PixelAt({50, 75}), 0x0000FFu);
+}
+
 TEST_F(SvgAnimationPageTest, AnAccessKeyBeginsAndEndsTheAnimationsThatWaitForIt) {
   LoadUrl(AddFile("keyed.svg",
                   "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
