@@ -7,6 +7,7 @@
 #include "document/attributes/attr_conversion.h"
 #include "document/attributes/attr_index.h"
 #include "document/attributes/attr_objects.h"
+#include "document/attributes/class_name_index.h"
 #include "document/document_context.h"
 #include "document/document_memory_account.h"
 #include "document/document_parts.h"
@@ -235,6 +236,7 @@ void HtmlElement::ReplaceText(WideView text) {
 
 void HtmlElement::AppendAttr(HtmlAttrEntry entry) {
   ReconsiderDeclinedScript();
+  ForgetClassNames(entry.key);
   if (entry.key == HtmlAttr::Class || entry.key == SvgAttr::Class) SetFlag(ElementFlag::HasClass);
   if (!HasFlag(ElementFlag::NotableBelow)) NoteMarkBelow(ElementFlag::NotableBelow);
   // The radio buttons that name a form by its id, and the values that a form's data address seeds, are looked for
@@ -254,6 +256,7 @@ void HtmlElement::AppendAttr(HtmlAttrEntry entry) {
 
 void HtmlElement::RemoveAttr(const HtmlAttrEntry& entry) {
   ReconsiderDeclinedScript();
+  ForgetClassNames(entry.key);
   ForgetResolvedUrl(entry.key);
   // The last attribute takes the place of the removed one, so the others keep their places. The value's destructor
   // may look at the element, so it runs when the attributes are in order again.

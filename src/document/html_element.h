@@ -22,6 +22,7 @@
 namespace torvi {
 
 class AttrIndex;
+class ClassNameIndex;
 class CascadedStyle;
 class CssDeclarationList;
 class DocumentRendering;
@@ -461,6 +462,9 @@ class HtmlElement {
 
   WideView GetId() const;
   WideView GetClassAttr() const;
+  /// Whether the class attribute holds `name`; `ignore_case` ignores the case of ASCII letters. A long class list is
+  /// indexed on first use, so that the test does not grow with it.
+  bool HasClassName(WideView name, bool ignore_case);
   WideView GetNameAttr() const { return GetWmlOrHtmlAttr(HtmlAttr::Name, WmlAttr::Name).value_or(u""); }
   std::optional<WideView> GetValueAttr() const { return GetWmlOrHtmlAttr(HtmlAttr::Value, WmlAttr::Value); }
   std::optional<WideView> GetWmlOrHtmlAttr(HtmlAttr html, WmlAttr wml) const;
@@ -591,6 +595,8 @@ class HtmlElement {
     PackedText text;
     /// Only on an element with many attributes.
     std::unique_ptr<AttrIndex> attr_index;
+    /// Only on an element with a long class list that a selector has asked about.
+    std::unique_ptr<ClassNameIndex> class_index;
   };
   /// The characters that a text node keeps right behind its record, the terminator not included.
   struct TextRoom {
@@ -609,6 +615,9 @@ class HtmlElement {
   char16_t* InlineText() { return reinterpret_cast<char16_t*>(this + 1); }
   const char16_t* InlineText() const { return reinterpret_cast<const char16_t*>(this + 1); }
   RareParts& EnsureRareParts();
+  ClassNameIndex* IndexClassNames(WideView names);
+  /// The class list's index, made from the attribute's text, goes with it.
+  void ForgetClassNames(AttrKey key);
   void LinkBetween(HtmlElement& parent, HtmlElement* previous, HtmlElement* next);
   HtmlElement* StepTowardsTop() const;
   void ForgetWaysOutOfSubtree();

@@ -1,3 +1,5 @@
+#include <chrono>
+
 #include "foundation/files/file_object.h"
 #include "prefs/collections/file_prefs.h"
 #include "style/cascade/narrow_screen.h"
@@ -89,6 +91,48 @@ TEST_F(CascadeTest, SelectorsMatch) {
            {"@namespace 'urn:other'; p", ""},
            {"@namespace h 'http://www.w3.org/1999/xhtml'; h|a", "d"}})
     EXPECT_EQ(Select(selector), ids) << selector;
+}
+
+// A long class list is found by name, follows every change of the attribute, and costs a selector no more to test
+// than a short one.
+TEST_F(CascadeTest, ALongClassListMatchesByNameAndFollowsItsChanges) {
+  const auto names = [](std::string_view prefix, int count) {
+    std::string list;
+    for (int index = 0; index < count; ++index) list += std::string(prefix) + std::to_string(index) + "\t ";
+    return list;
+  };
+  const std::string rules = "<style>.x7 i { top: 1px } .X39 i { left: 2px } .x i { right: 3px } .y5 i { bottom: 4px }";
+  const auto markup = [&](const std::string& classes) {
+    return rules + "</style><div id=d class='" + classes + "'><i id=t>";
+  };
+  Load(markup(names("x", 40)));
+  EXPECT_EQ(Computed("top"), "1px");
+  EXPECT_EQ(Computed("left"), "auto");   // Case counts outside quirks mode.
+  EXPECT_EQ(Computed("right"), "auto");  // A name is whole: "x" is in none of them.
+  Load(markup(names("x", 40)), "");
+  EXPECT_EQ(Computed("left"), "2px");
+
+  Element(u"d").SetAttr(HtmlAttr::Class, AttrValue::Text(FromUtf8(names("y", 40))));
+  Restyle();
+  EXPECT_EQ(Computed("top"), "auto");
+  EXPECT_EQ(Computed("bottom"), "4px");
+  Element(u"d").RemoveAttr(HtmlAttr::Class);
+  Restyle();
+  EXPECT_EQ(Computed("bottom"), "auto");
+
+  const auto restyle_time = [&](int count) {
+    std::string spans;
+    for (int index = 0; index < 4000; ++index) spans += "<span><i></i></span>";
+    Load(rules + ".x" + std::to_string(count - 1) + " span { top: 1px }</style><div class='" + names("x", count) +
+         "'>" + spans);
+    const auto start = std::chrono::steady_clock::now();
+    Restyle();
+    return std::chrono::steady_clock::now() - start;
+  };
+  restyle_time(20);
+  const auto few = restyle_time(20), many = restyle_time(20000);
+  EXPECT_LT(many, few * 5) << "20 names: " << std::chrono::duration<double>(few).count()
+                           << " s, 20000 names: " << std::chrono::duration<double>(many).count() << " s";
 }
 
 TEST_F(CascadeTest, WeighsImportanceSpecificityAndOrder) {

@@ -172,6 +172,7 @@ void HtmlElement::SetAttr(HtmlAttrEntry entry) {
       entry.key.IsNamed() ? FindAttr(entry.Name(), entry.ns, name_case()) : FindAttr(entry.key);
   if (!existing) return AppendAttr(std::move(entry));
   ReconsiderDeclinedScript();
+  ForgetClassNames(entry.key);
   ForgetResolvedUrl(entry.key);
   AttrIndex* index = GetAttrIndex();
   const auto position = static_cast<uint32_t>(existing - attributes_.data());

@@ -1,9 +1,11 @@
 // What an element's attributes say about it, with the defaults that hold without them.
 
 #include <algorithm>
+#include <memory>
 
 #include "document/attributes/attr_conversion.h"
 #include "document/attributes/attr_objects.h"
+#include "document/attributes/class_name_index.h"
 #include "document/attributes/css_keyword.h"
 #include "document/author_style_sheets.h"
 #include "document/document_events.h"
@@ -14,6 +16,7 @@
 #include "document/svg_support.h"
 #include "document/tree/element_range.h"
 #include "foundation/numbers/integer_text.h"
+#include "foundation/status.h"
 #include "foundation/strings/ascii.h"
 
 namespace torvi {
@@ -47,6 +50,32 @@ WideView HtmlElement::GetId() const {
 WideView HtmlElement::GetClassAttr() const {
   if (IsSvg()) return SvgSupport::TryGet() ? SvgSupport::Get().GetClassName(*this) : WideView();
   return GetWmlOrHtmlAttr(HtmlAttr::Class, WmlAttr::Class).value_or(u"");
+}
+
+bool HtmlElement::HasClassName(WideView name, bool ignore_case) {
+  const WideView names = GetClassAttr();
+  // An SVG element's class may be animated, and is not the text of its attribute.
+  ClassNameIndex* index = rare_ ? rare_->class_index.get() : nullptr;
+  if (!index && !IsSvg() && HasClassNames(names, ClassNameIndex::kMinNames)) index = IndexClassNames(names);
+  if (index) return index->Has(names, name, ignore_case);
+  bool found = false;
+  ForEachClassName(
+      names, [&](WideView each) { found = found || (ignore_case ? EqualsIgnoreCase(each, name) : each == name); });
+  return found;
+}
+
+/// Null when memory ran out: the names are then read one by one.
+ClassNameIndex* HtmlElement::IndexClassNames(WideView names) {
+  ClassNameIndex* made = nullptr;
+  IgnoreStatus(TrapFrame::Run([&] {
+    auto index = std::make_unique<ClassNameIndex>(names);
+    made = (EnsureRareParts().class_index = std::move(index)).get();
+  }));
+  return made;
+}
+
+void HtmlElement::ForgetClassNames(AttrKey key) {
+  if (rare_ && (key == HtmlAttr::Class || key == WmlAttr::Class || key == SvgAttr::Class)) rare_->class_index.reset();
 }
 
 std::optional<WideView> HtmlElement::GetWmlOrHtmlAttr(HtmlAttr html, WmlAttr wml) const {

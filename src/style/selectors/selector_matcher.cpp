@@ -141,9 +141,7 @@ bool SelectorMatcher::Passes(const SimpleSelector& test, HtmlElement& element) {
     case Kind::PseudoClass: return HasPseudoClass(test, element);
     case Kind::Class: break;
   }
-  bool found = false;
-  ForEachClassName(element.GetClassAttr(), [&](WideView name) { found = found || IsSameName(name, test.name); });
-  return found;
+  return element.HasClassName(test.name, quirks_);
 }
 
 bool SelectorMatcher::HasType(const SimpleSelector& test, const HtmlElement& element) const {

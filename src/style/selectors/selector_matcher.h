@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 
+#include "document/attributes/class_name_index.h"
 #include "foundation/strings/ascii.h"
 #include "style/selectors/selector.h"
 
@@ -10,16 +11,6 @@ namespace torvi {
 
 class DocumentProfile;
 class HtmlElement;
-
-/// Calls `visit` with each name of a class attribute.
-void ForEachClassName(WideView names, auto visit) {
-  size_t start = 0;
-  for (size_t index = 0; index <= names.size(); ++index) {
-    if (index < names.size() && !IsAsciiSpace(names[index])) continue;
-    if (index > start) visit(names.substr(start, index - start));
-    start = index + 1;
-  }
-}
 
 /// Tries selectors on one element. The elements whose state or position decided a result are flagged on the way, so
 /// that a change restyles only them.
