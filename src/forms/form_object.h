@@ -139,6 +139,8 @@ class FormObject : public InputContext {
   void FocusGained(FocusReason reason);
   void FocusLost(FocusReason reason);
   void UpdateDefaultButton();
+  /// Takes the default look off the button that this control's focus gave it.
+  void LeaveDefaultButton();
 
   DocumentParts& document_;
   DocumentRendering& rendering_;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "platform/windows/window_manager.h"
 #include "running_browser.h"
@@ -9,6 +11,7 @@
 #include "shell/main_window/main_window.h"
 #include "shell/page/page_view.h"
 #include "support/engine/loopback_server.h"
+#include "support/real_time_wait.h"
 #include "widgets/widget_manager.h"
 
 namespace torvi {
@@ -51,6 +54,11 @@ class PageFields : public RunningBrowser {
           "}"
           "f.oninput = function () { if (f.value == 'helloX') setTimeout(change, 0); };"
           "</script>",
+          "Content-Type: text/html\r\n");
+    if (exchange.Path() == "/send")
+      return exchange.Respond(
+          "<meta name=viewport content='width=device-width'><title>Send</title><body style='margin: 0'><form>"
+          "<input style='display: block; width: 300px; height: 50px'><input type=submit value=Send></form>",
           "Content-Type: text/html\r\n");
     if (exchange.Path() == "/list") {
       std::string page =
@@ -114,6 +122,31 @@ TEST_F(PageFields, AScriptChangingTheValueAttributeKeepsWhatTheUserTyped) {
   Robot().Tap(OnPage({250, 25}));
   Robot().Type(u"X");
   EXPECT_TRUE(WaitForTitle(u"helloX|helloX|default|again|script")) << ToUtf8(MainWindow::Get().CurrentTab().GetTitle());
+}
+
+// While the user types in a field, its form's Send button shows that Enter sends the form; once Escape has left the
+// field, the button looks as it did before.
+TEST_F(PageFields, LeavingAFieldWithEscapeTakesTheHighlightOffItsFormsButton) {
+  Start(server_.Address("/send"));
+  ASSERT_TRUE(WaitForTitle(u"Send"));
+  ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
+  const Rect button = Rect::At(OnPage({2, 54}), {36, 14});
+  const auto pixels = [&] {
+    const platform::Surface screen = Robot().Screenshot();
+    std::vector<uint16_t> inside;
+    for (int y = button.y; y < button.Bottom(); ++y)
+      for (int x = button.x; x < button.Right(); ++x) inside.push_back(screen.PixelAt({x, y}));
+    return inside;
+  };
+  const std::vector<uint16_t> before = pixels();
+  Robot().Tap(OnPage({100, 25}));
+  ASSERT_TRUE(WaitForInputPanel(true));
+  Robot().Type(u"abc");
+  EXPECT_TRUE(WaitInRealTime([&] { return pixels() != before; }, std::chrono::seconds(5)))
+      << "no highlight to take off";
+  Robot().Press(platform::VirtualKey::Escape);
+  EXPECT_TRUE(WaitForInputPanel(false));
+  EXPECT_TRUE(WaitInRealTime([&] { return pixels() == before; }, std::chrono::seconds(5)));
 }
 
 // In full screen the button that brings the bars back floats at the bottom of the page, and a long list that the page

@@ -258,8 +258,12 @@ void FormObject::SetFocus(FocusReason reason) {
 
 void FormObject::OnFocusGained(InputContext* new_context, InputContext* old_context, FocusReason reason) {
   InputContext::OnFocusGained(new_context, old_context, reason);
-  // A move between the parts of one control is no news.
-  if (old_context && (old_context == this || IsParentOf(old_context))) return;
+  // A move between the parts of one control is no news, but the widget that hands the focus back to the control has
+  // been left, as a text field is by Escape, and the form's button no longer waits for Enter.
+  if (old_context && (old_context == this || IsParentOf(old_context))) {
+    if (new_context == this && old_context != this) LeaveDefaultButton();
+    return;
+  }
   FocusGained(reason);
 }
 

@@ -164,6 +164,7 @@ void FormObject::FocusLost(FocusReason reason) {
   DocumentFormMarks& marks = DocumentContext(&document_).forms->GetMarks();
   if (marks.focused_form_object != this) return;
   marks.focused_form_object = nullptr;
+  if (reason != FocusReason::Release) LeaveDefaultButton();
   const LogicalDocument* tree = rendering_.GetLogicalDocument();
   if (tree && !tree->IsWml() && reason != FocusReason::Release)
     rendering_.GetEvents().HandleEvent(DomEventType::Blur, element_);
@@ -192,6 +193,12 @@ void FormObject::UpdateDefaultButton() {
   if (FormObject* object = candidate ? candidate->GetFormObject() : nullptr) object->SetDefaultLook(true);
   if (old) FormValueRestyle(&document_, *old);
   if (candidate) FormValueRestyle(&document_, *candidate);
+}
+
+void FormObject::LeaveDefaultButton() {
+  const HtmlElement* button = DocumentContext(&document_).forms->GetMarks().default_button;
+  if (button && button == (ElementIsFormButton(element_) ? &element_ : GetDefaultButton()))
+    ClearDefaultButton(document_);
 }
 
 void ClearDefaultButton(DocumentParts& document) {
