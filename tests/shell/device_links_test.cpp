@@ -20,6 +20,10 @@ struct LinkCase {
 TEST(DeviceLinks, ReadWhatTheLinkAsksFor) {
   const LinkCase cases[] = {
       {u"tel:%2B123", Action::Call, u"+123"},
+      // The number is what follows the scheme, as the phone is to dial it; an escape beyond ASCII stays as it is.
+      {u"tel:12%FF", Action::Call, u"12%FF"},
+      {u"tel:abc", Action::Call, u"abc"},
+      {u"tel:555;ext=1", Action::Call, u"555;ext=1"},
       {u"callto:555", Action::Call, u"555"},
       {u"cti:555", Action::Call, u"555"},
       {u"tel-av:555", Action::VideoCall, u"555"},
@@ -30,6 +34,8 @@ TEST(DeviceLinks, ReadWhatTheLinkAsksFor) {
       {u"mmsto:1?t=2&su=Hey&bo=Hi&x=9", Action::Compose, u"1;2", u"Hi", u"Hey"},
       {u"wtai://wp/mc;555", Action::Call, u"555"},
       {u"wtai://wp/ap;555;Ann", Action::AddContact, u"555", u"", u"", u"Ann"},
+      {u"wtai://wp/ap;office", Action::AddContact, u"office"},
+      {u"wtai://wp/mc;555;x", Action::Call, u"555;x"},
       {u"wtai://wp/xx;1", Action::UnknownFunction, u"wtai://wp/xx;1"},
       {u"wtai://wp/mc;", Action::UnknownFunction, u"wtai://wp/mc;"},
       {u"rtsp://host/clip", Action::Stream, u"rtsp://host/clip"},
@@ -46,11 +52,11 @@ TEST(DeviceLinks, ReadWhatTheLinkAsksFor) {
   }
 }
 
-// A link without a number, or with one that holds what cannot be dialled (an escape beyond ASCII stays as it is), is
-// left to the page, as are the tones of a call and mail.
+// A link without a number is left to the page, as are the tones of a call and mail. A number that the phone program
+// would read as one of its options is not handed to it.
 TEST(DeviceLinks, LeaveLinksWithoutANumberAlone) {
   for (const std::u16string_view link :
-       {u"callto:", u"tel:12%FF", u"tel:abc", u"wtai://wp/sd;1", u"mailto:a@b.example"}) {
+       {u"callto:", u"tel-av:", u"tel:-555", u"wtai://wp/sd;1", u"mailto:a@b.example"}) {
     SCOPED_TRACE(ToUtf8(link));
     EXPECT_FALSE(ParseDeviceLink(link));
   }

@@ -56,13 +56,10 @@ std::pair<WideView, WideView> SplitAt(WideView text, WideView separator) {
   return {text.substr(0, at), text.substr(at + separator.size())};
 }
 
-/// The parameters after a semicolon (RFC 3966) are dropped.
-std::optional<DeviceLink> NumberLink(Action action, WideView text) {
-  TakePrefix(text, u"//");
-  const WideView number = TrimAsciiSpace(SplitAt(text, u";").first);
-  const bool is_valid = std::ranges::any_of(number, IsAsciiDigit) && !number.starts_with(u'-') &&
-                        number.find_first_not_of(u"0123456789+*#-.(), pwPW") == number.npos;
-  if (!is_valid) return std::nullopt;
+/// The phone program is handed the number as it stands; it alone knows what it can dial. A number that begins with a
+/// hyphen would reach that program as one of its options, so such a link is left to the page.
+std::optional<DeviceLink> NumberLink(Action action, WideView number) {
+  if (number.empty() || number.starts_with(u'-')) return std::nullopt;
   return DeviceLink{action, WideString(number)};
 }
 
@@ -100,8 +97,9 @@ std::optional<DeviceLink> WtaiLink(WideView link, WideView function) {
   if (TakePrefix(function, u"//wp/sd;")) return std::nullopt;  // Tones need a call in progress.
   if (TakePrefix(function, u"//wp/mc;") && !function.empty()) return NumberLink(Action::Call, function);
   if (TakePrefix(function, u"//wp/ap;") && !function.empty()) {
-    std::optional<DeviceLink> contact = NumberLink(Action::AddContact, function);
-    if (contact) contact->contact_name = SplitAt(function, u";").second;
+    const auto [number, name] = SplitAt(function, u";");
+    std::optional<DeviceLink> contact = NumberLink(Action::AddContact, number);
+    if (contact) contact->contact_name = name;
     return contact;
   }
   return DeviceLink{Action::UnknownFunction, WideString(link)};
