@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "embedding/api/core.h"
+#include "embedding/api/settings.h"
 #include "embedding/api/views.h"
 #include "embedding/api/windows.h"
 #include "platform/registry/registry.h"
@@ -437,6 +438,23 @@ TEST_F(Browsing, TheScreenTurnsAndFullScreenGivesThePageAllOfIt) {
   // The one button left on the screen brings the bars back.
   Robot().Tap(u"Launch");
   EXPECT_TRUE(WaitUntil([] { return !MainWindow::Get().IsFullScreen(); }));
+}
+
+// The full-screen command is the automatic full screen's: with that preference off it changes nothing.
+TEST_F(Browsing, TheFullScreenCommandActsOnlyWhileFullScreenIsAutomatic) {
+  Start(server_.Address("/alpha"));
+  ASSERT_TRUE(WaitForTitle(u"Alpha page"));
+  for (const bool automatic : {false, true}) {
+    Robot().Do([automatic] { ZupoSetPreferenceByName("User Prefs", "Auto Fullscreen", automatic ? u"1" : u"0"); });
+    ASSERT_TRUE(WaitUntil([automatic] { return ZupoGetSetting(ZupoSetting::AutoFullscreen) == automatic; }));
+    Robot().Do([automatic] {
+      MainWindow& window = MainWindow::Get();
+      window.SetFullScreenMode(false);
+      window.GetSettings().Apply(false, window.Tabs());
+      window.HandleCommand(MainCommand::ToggleFullScreen);
+      EXPECT_EQ(window.IsFullScreen(), automatic);
+    });
+  }
 }
 
 // The bars wait for a pen that is down on them: a tap on the menu button just as they were going still opens the menu.

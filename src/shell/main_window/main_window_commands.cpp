@@ -96,7 +96,10 @@ void MainWindow::HandleCommand(MainCommand command) {
       if (tabs_.size() > 1 || IsHelpTabCurrent()) CloseTab(window);
       break;
     case MainCommand::Help: OpenUrl(GetHelpAddress(), Target::NewTab); break;
-    case MainCommand::ToggleFullScreen: SetFullScreenMode(!IsFullScreen()); break;
+    // The command belongs to the automatic full screen, and does nothing while the user has turned that off.
+    case MainCommand::ToggleFullScreen:
+      if (settings_.AutoFullscreen()) SetFullScreenMode(!IsFullScreen());
+      break;
   }
 }
 
