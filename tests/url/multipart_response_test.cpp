@@ -174,10 +174,11 @@ TEST_F(MultipartResponseTest, PartsOfMixedContentFillTheAddressesOfTheirOwnOrigi
   const std::string seen = Fetch(server.Address("/seen"));
   const Url bundle = Load(server.Address("/bundle"));
   ASSERT_TRUE(bundle.IsLoaded());
-  // The parts that fill no other address are the response's own, and its readers take them in turn.
+  // The parts that fill no address are the response's own, and its readers take them in turn; one under the
+  // response's own name is none of them.
   EXPECT_EQ(ReadUrlBytes(bundle), "<p>main</p>");
   EXPECT_EQ(ReadUrlBytes(bundle), "alert(1)");
-  EXPECT_EQ(ReadUrlBytes(bundle), "itself");
+  EXPECT_EQ(ReadUrlBytes(bundle), "alert(1)");
 
   EXPECT_EQ(Fetch(server.Address("/style.css")), "p { color: red; }");
   EXPECT_EQ(UrlApi::GetUrlNarrow(server.Address("/style.css")).MimeType(), "text/css");

@@ -158,9 +158,11 @@ Url MultipartResponseStorage::NamedUrlOf(const ParameterList& headers) const {
   if (location.empty()) return {};
   const Url response_url = url_storage_.GetUrl();
   const Url named = UrlApi::GetRelativeUrlNarrow(response_url, location);
-  // A part under the response's own name is just a part; one of another origin may not fill that origin's URLs.
-  if (named.IsEmpty() || named == response_url || !named.IsSameOrigin(response_url)) return {};
-  return named;
+  // One of another origin may not fill that origin's URLs.
+  if (named.IsEmpty() || !named.IsSameOrigin(response_url)) return {};
+  // A part under the response's own name goes to a new address of that name, so that the response's readers do not
+  // take it for one of the response's own parts, nor does it replace the response's data.
+  return named == response_url ? UrlApi::GetRelativeUrlNarrow(response_url, location, true) : named;
 }
 
 void MultipartResponseStorage::StartNamedPart(const Url& url, const ParameterList& headers) {
