@@ -59,15 +59,29 @@ bool IsSpace(char16_t c) {
          (EsIsWideSpace(c) && !EsIsLineTerminator(c));
 }
 
-bool IsIdentifierPart(char16_t c) {
-  return EsIsAscii(c) ? IsAsciiAlphanumeric(c) || c == '$' || c == '_' : !EsIsWideSpace(c) && c != kEsByteOrderMark;
+constexpr auto kAsciiIdentifierParts = [] {
+  std::array<bool, kEsAsciiCount> parts{};
+  for (char16_t c = 0; c < kEsAsciiCount; ++c) parts[c] = IsAsciiAlphanumeric(c) || c == '$' || c == '_';
+  return parts;
+}();
+
+[[gnu::always_inline]] inline bool IsIdentifierPart(char16_t c) {
+  return EsIsAscii(c) ? kAsciiIdentifierParts[c] : !EsIsWideSpace(c) && c != kEsByteOrderMark;
+}
+
+/// Whether nothing that is passed over between tokens begins with the unit: no comment, no space but the plain ones.
+bool StartsNothingToPass(char16_t c) {
+  return c < kEsAsciiCount && c != '/' && c != '<' && c != '\\' && c != '\v' && c != '\f' && c != ' ' && c != '\t' &&
+         c != '\n' && c != '\r';
 }
 
 }  // namespace
 
 EsToken EsLexer::ScanToken() {
   EsToken token;
-  const bool comments_closed = SkipSpaceAndComments(token.after_line_break);
+  // Most tokens follow a single space or none; only then is the loop that knows comments and other spaces passed by.
+  if (Peek() == ' ') ++position_;
+  const bool comments_closed = StartsNothingToPass(Peek()) || SkipSpaceAndComments(token.after_line_break);
   token.start = position_;
   const char16_t c = Peek();
   if (!comments_closed || AtEnd())
@@ -97,8 +111,7 @@ bool EsLexer::SkipSpaceAndComments(bool& passed_line_break) {
     position_ = position;
     passed_line_break |= line_break;
     const char16_t c = Peek();
-    // Nothing else that is passed over begins with any other ASCII unit.
-    if (c < kEsAsciiCount && c != '/' && c != '<' && c != '\\' && c != '\v' && c != '\f') return true;
+    if (StartsNothingToPass(c)) return true;
     if (IsSpace(c) || EsIsLineTerminator(c)) {
       passed_line_break |= EsIsLineTerminator(c);
       ++position_;
