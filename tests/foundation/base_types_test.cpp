@@ -75,8 +75,9 @@ TEST(WideString, ReplacesBrokenSequencesAndKeepsWhatFollows) {
   EXPECT_EQ(FromUtf8("a\x82"), u"a\uFFFD");
   EXPECT_EQ(FromUtf8("a\xE2\x82\xAC\x82"), u"a\u20AC\uFFFD");
   // Long runs of ASCII around sequences, and a sequence broken where a run resumes.
-  EXPECT_EQ(FromUtf8("abcdefghij\xC3\xA9klmnopqrstuvw\xF0\x9F\x98\x80xyz0123456789\xE2\x82" "abcdefgh"),
-            u"abcdefghij\u00E9klmnopqrstuvw\U0001F600xyz0123456789\uFFFDabcdefgh");
+  EXPECT_EQ(FromUtf8("abcdefghijklmnopqrstuvwxyz\xC3\xA9klmnopqrstuvw\xF0\x9F\x98\x80xyz0123456789\xE2\x82"
+                     "abcdefghijklmnopqrstuvwxyz"),
+            u"abcdefghijklmnopqrstuvwxyz\u00E9klmnopqrstuvw\U0001F600xyz0123456789\uFFFDabcdefghijklmnopqrstuvwxyz");
   EXPECT_EQ(ToUtf8(WideString{0xD800, u'x'}), "\xEF\xBF\xBDx");
   // Narrowing to Latin-1 never turns a character into another one that it only shares its low byte with.
   EXPECT_EQ(ToLatin1(u"\u00E9\u0141\u012F\u00FF"), "\xE9??\xFF");

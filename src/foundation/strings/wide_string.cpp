@@ -60,14 +60,16 @@ WideString FromUtf8(std::string_view bytes) {
   WideString text(bytes.size(), 0);
   char16_t* out = text.data();
   for (size_t index = 0; index < bytes.size();) {
-    // Runs of ASCII are copied a word at a time: most text is made of them.
-    constexpr uint64_t kHighBits = 0x8080808080808080;
-    uint64_t word;
-    while (index + sizeof word <= bytes.size() &&
-           (std::memcpy(&word, bytes.data() + index, sizeof word), !(word & kHighBits))) {
-      for (size_t byte = 0; byte < sizeof word; ++byte) out[byte] = static_cast<char16_t>(bytes[index + byte]);
-      out += sizeof word;
-      index += sizeof word;
+    // Runs of ASCII are widened sixteen bytes at a time: most text is made of them.
+    using Bytes = uint8_t __attribute__((vector_size(16)));
+    using Units = char16_t __attribute__((vector_size(32)));
+    for (Bytes chunk; index + sizeof chunk <= bytes.size(); index += sizeof chunk, out += sizeof chunk) {
+      std::memcpy(&chunk, bytes.data() + index, sizeof chunk);
+      uint64_t halves[2];
+      std::memcpy(halves, &chunk, sizeof halves);
+      if ((halves[0] | halves[1]) & 0x8080808080808080) break;
+      const Units units = __builtin_convertvector(chunk, Units);
+      std::memcpy(out, &units, sizeof units);
     }
     for (; index < bytes.size() && static_cast<unsigned char>(bytes[index]) < 0x80; ++index) *out++ = bytes[index];
     if (index == bytes.size()) break;

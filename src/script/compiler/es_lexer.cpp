@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "foundation/numbers/double_conversion.h"
 #include "foundation/strings/ascii.h"
@@ -27,8 +28,8 @@ constexpr size_t kMostSharingFirstUnit = 8;
 constexpr size_t kLongestAtomLiteral = 64;
 /// A whole number of this many decimal digits is below 2^53, so it is summed digit by digit without rounding.
 constexpr size_t kLongestExactInteger = 15;
-/// Every line terminator beyond ASCII lies at or above it.
-constexpr char16_t kFirstWideLineTerminator = 0x2028;
+/// The line terminators beyond ASCII are it and the unit before it.
+constexpr char16_t kLastWideLineTerminator = 0x2029;
 
 /// For each ASCII unit, the places in kSpellings of the spellings that begin with it, in their order there (a
 /// punctuator before those it begins with), then -1: a token is looked for only among these.
@@ -197,11 +198,30 @@ EsTokenKind EsLexer::ScanNumber(EsToken& token) {
 namespace {
 
 /// Whether the unit may stand in a string literal without ending it, escaping or breaking the line. Past the
-/// apostrophe, only the backslash and the wide line terminators are special; below it, the quotes and the two ASCII
-/// line breaks.
+/// apostrophe, only the backslash and the two wide line terminators are special; below it, the quotes and the two
+/// ASCII line breaks.
 bool IsPlainInString(char16_t c, char16_t quote) {
-  if (c > '\'') return c != '\\' && c < kFirstWideLineTerminator;
+  if (c > '\'') return c != '\\' && (c | 1) != kLastWideLineTerminator;
   return c != quote && c != '\n' && c != '\r';
+}
+
+/// How many units at the start of `units`, of `count`, stand in a string literal without ending it, escaping or
+/// breaking the line. Long literals are common in packed scripts, so eight units are tested at a time.
+size_t PlainRunInString(const char16_t* units, size_t count, char16_t quote) {
+  using Lanes = uint16_t __attribute__((vector_size(16)));
+  constexpr size_t kLanes = sizeof(Lanes) / sizeof(uint16_t);
+  size_t length = 0;
+  for (; length + kLanes <= count; length += kLanes) {
+    Lanes lanes;
+    std::memcpy(&lanes, units + length, sizeof lanes);
+    const auto special = (lanes == quote) | (lanes == u'\\') | (lanes == u'\n') | (lanes == u'\r') |
+                         ((lanes | 1) == kLastWideLineTerminator);
+    uint64_t halves[2];
+    std::memcpy(halves, &special, sizeof halves);
+    if (halves[0] | halves[1]) break;
+  }
+  while (length < count && IsPlainInString(units[length], quote)) ++length;
+  return length;
 }
 
 }  // namespace
@@ -215,8 +235,7 @@ EsTokenKind EsLexer::ScanString(EsToken& token) {
   WideString text;
   size_t run = position_;
   while (true) {
-    size_t position = position_;
-    while (position < size && IsPlainInString(units[position], quote)) ++position;
+    const size_t position = position_ + PlainRunInString(units + position_, size - position_, quote);
     position_ = position;
     if (AtEnd()) break;
     const char16_t c = units[position];
@@ -228,14 +247,7 @@ EsTokenKind EsLexer::ScanString(EsToken& token) {
       token.text = literal.size() > kLongestAtomLiteral ? EsString::FromText(literal) : EsAtom::FromText(literal);
       return EsTokenKind::String;
     }
-    if (c != '\\') {
-      // A unit beyond ASCII that breaks no line.
-      if (!EsIsLineTerminator(c)) {
-        ++position_;
-        continue;
-      }
-      break;
-    }
+    if (c != '\\') break;  // a line terminator
     text += run_text;
     if (!SkipLineContinuation()) {
       if (++position_ == size) break;

@@ -13,6 +13,15 @@ is([123456789012345 === 1.23456789012345e14, 9007199254740993, 09, 'a"b' + "'", 
    [true, 9007199254740992, 9, "a\"b'", true, 2]);
 throws(SyntaxError, "eval('\"a\\u2028b\"')");
 throws(SyntaxError, "eval('\"a\\nb\"')");
+// A literal's quote, escape, unit beyond ASCII or line break, wherever it falls in a long run of plain units.
+var lengths = [], expected = [];
+for (var n = 0; n < 20; n++) {
+  var run = new Array(n + 1).join("x");
+  lengths.push(eval('"' + run + '"').length, eval("'" + run + "\\'" + run + "'").length, eval('"' + run + "\u3042" + run + '"').length);
+  expected.push(n, 2 * n + 1, 2 * n + 1);
+  try { eval('"' + run + "\u2029" + run + '"'); lengths.push("open at " + n); } catch (error) { if (!(error instanceof SyntaxError)) throw error; }
+}
+is(lengths, expected);
 // Literals longer than names usually are, with an escape or none, and as a property name; one left open at a "\".
 var long = new Array(41).join("ab");
 is([eval('"' + long + '"') === long, eval("'" + long + "\\x41'"), eval('({"' + long + '": 1})')[long], eval('"\\\n' + long + '"')],
