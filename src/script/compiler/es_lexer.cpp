@@ -71,9 +71,14 @@ constexpr auto kAsciiIdentifierParts = [] {
 }
 
 /// Whether nothing that is passed over between tokens begins with the unit: no comment, no space but the plain ones.
-bool StartsNothingToPass(char16_t c) {
-  return c < kEsAsciiCount && c != '/' && c != '<' && c != '\\' && c != '\v' && c != '\f' && c != ' ' && c != '\t' &&
-         c != '\n' && c != '\r';
+constexpr auto kAsciiStartingNothingToPass = [] {
+  std::array<bool, kEsAsciiCount> starts{};
+  for (char16_t c = 0; c < kEsAsciiCount; ++c) starts[c] = WideView(u"/<\\\v\f \t\n\r").find(c) == WideView::npos;
+  return starts;
+}();
+
+[[gnu::always_inline]] inline bool StartsNothingToPass(char16_t c) {
+  return c < kEsAsciiCount && kAsciiStartingNothingToPass[c];
 }
 
 }  // namespace
