@@ -13,7 +13,8 @@ namespace {
 constexpr size_t kMaxLength = (1 << 30) - 1;
 /// A shorter concatenation is seldom the start of a long run of them.
 constexpr size_t kMinLengthToGrow = 24;
-/// A shorter substring is copied, so that it does not keep a long text alive.
+/// A shorter substring is copied, so that it does not keep a long text alive; or it is a short string of the same text
+/// made lately, as the words that a pattern picks out of a text again and again are, together with the name it found.
 constexpr size_t kMinLengthToShare = 12;
 /// Short texts are often made again, as a host's attribute values or names are read from element after element, or
 /// an id is put together and then read back from its element; up to this length such a text made lately is shared.
@@ -158,7 +159,8 @@ EsString* EsString::Append(EsString* builder, WideView first, WideView second) {
 EsString* EsString::Substring(size_t start, size_t length) {
   if (length == length_) return this;
   const WideView text = Text().substr(start, length);
-  return length < kMinLengthToShare ? FromText(text) : EsHeap::NewWithTail<EsString>(sizeof(EsString*), *Owner(), text);
+  return length < kMinLengthToShare ? FromHostText(text)
+                                    : EsHeap::NewWithTail<EsString>(sizeof(EsString*), *Owner(), text);
 }
 
 EsAtom* EsString::Intern() {

@@ -30,8 +30,9 @@ class EsString : public EsCell {
   static EsString* FromText(WideView text);
   /// The two texts one after the other, written straight into the string.
   static EsString* FromText(WideView first, WideView second);
-  /// For a text that a host hands out: a short string made lately by a concatenation or by a host, with the same
-  /// text, is shared. The compiler's constants never are, since some are told apart by their cells.
+  /// For a text that a host hands out, or a short piece of another string: a short string made lately by a
+  /// concatenation, a host or a piece, with the same text, is shared. The compiler's constants never are, since some
+  /// are told apart by their cells.
   static EsString* FromHostText(WideView text);
   static EsString* FromAscii(std::string_view text) { return FromText(FromLatin1(text)); }
   static EsString* FromUnit(char16_t unit);
