@@ -1,5 +1,6 @@
 #include "widgets/widget.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -348,10 +349,11 @@ void Widget::NotifyChange() {
   if (listener_) listener_->OnChange(*this);
 }
 
-ScopedWidgetFont::ScopedWidgetFont(const Widget& widget)
+ScopedWidgetFont::ScopedWidgetFont(const Widget& widget, int font_percent)
     : device_(widget.GetDevice() ? *widget.GetDevice() : WidgetManager::Get().MeasuringDevice()),
       saved_(device_.GetDrawState()) {
-  const WidgetTextStyle style = widget.GetTextStyle();
+  WidgetTextStyle style = widget.GetTextStyle();
+  if (font_percent != 100) style.font.size = std::max(style.font.size * font_percent / 100, 1);
   device_.SetFontAttributes(style.font);
   device_.SetExtraSpacing(style.letter_spacing);
 }

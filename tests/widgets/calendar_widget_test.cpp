@@ -31,9 +31,8 @@ TEST_P(CalendarTest, ATapOpensTheMonthAndATapOnADayChooses) {
   Open(field);
   MonthCalendar* calendar = field.GetCalendar();
   ASSERT_NE(calendar, nullptr);
-  // Without a value it opens at today's month, with cells a finger can hit.
+  // Without a value it opens at today's month.
   EXPECT_EQ(calendar->GetShownMonth(), (MonthValue{2009, 1}));
-  EXPECT_GE(calendar->ToScreen(calendar->GetCellRect({2009, 1, 13})).width, 44);
   // The window has the month's own size, with the month inside its frame.
   const Size preferred = calendar->GetPreferredSize();
   EXPECT_EQ(calendar->GetRect().GetSize(), (Size{preferred.width - 2, preferred.height - 2}));
@@ -158,6 +157,28 @@ TEST_P(CalendarTest, WeeksAndMonthsShowTheirMonth) {
   ASSERT_NE(month.GetCalendar(), nullptr);
   Tap(Day(*month.GetCalendar(), {2004, 1, 20}));
   EXPECT_EQ(month.GetText(), u"2004-02");
+}
+
+// The month is as wide as nine of the widest day name or week number, as high as ten lines of text, and its grid
+// gives the week numbers two columns, a row to the names of the days and one to each week.
+TEST_P(CalendarTest, TheMonthIsSizedByItsTexts) {
+  CalendarWidget& field = Field(CalendarKind::Week);
+  Open(field);
+  MonthCalendar* const calendar = field.GetCalendar();
+  ASSERT_NE(calendar, nullptr);
+  int widest = 0;
+  for (const WideView name : {u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat", u"Sun"})
+    widest = std::max(widest, WidgetString(name, 75).GetSize(*calendar).width);
+  const int week_number = WidgetString(u"9W", 80).GetSize(*calendar).width;
+  const int line = WidgetString(u"0").GetSize(*calendar).height * 4 / 3;
+  EXPECT_EQ(calendar->GetPreferredSize(), (Size{9 * std::max(widest * 5 / 4, week_number * 3 / 2) + 4, 10 * line}));
+
+  const Rect monday = calendar->GetCellRect({2009, 1, 2});
+  const Rect sunday = calendar->GetCellRect({2009, 1, 8});
+  const Rect week = calendar->GetCellRect({2009, 1, 2}, true);
+  EXPECT_EQ(sunday.Right() - monday.x, 7 * monday.width);
+  EXPECT_EQ(week.y, monday.y);
+  EXPECT_EQ(monday.x - (week.x - monday.width / 4), 2 * monday.width - 2);
 }
 
 // A field is as wide as the widest text of its kind, with room for its button beside it.

@@ -17,12 +17,14 @@ namespace torvi {
 namespace {
 
 constexpr int kMargin = 2;
-constexpr int kDayNamesPadding = 6;
-/// Room around the digits of a day, before a cell is made large enough for a finger.
-constexpr Size kCellRoom{16, 12};
-// A cell is at least this many pixels of the screen, so that a finger hits the day it means.
-constexpr int kCellPixelsWide = WidgetInfo::kFingerTargetPixels;
-constexpr int kCellPixelsHigh = 40;
+/// Between the heading and the grid, and between the grid and the bottom buttons.
+constexpr int kGridGap = 7;
+// The names of the days are drawn smaller than the calendar's font, and the numbers a little less so.
+constexpr int kHeadingFontPercent = 75;
+constexpr int kNumberFontPercent = 80;
+// The calendar is as wide as nine of its widest heading or week number, and as high as ten lines of its text.
+constexpr int kPreferredColumns = 9;
+constexpr int kPreferredRows = 10;
 constexpr int kFirstGregorianYear = 1582;
 constexpr int kLastYear = 9999;
 constexpr int kSunday = 6;
@@ -34,8 +36,6 @@ constexpr CssColor kUnselectableSundayColor = CssColor::FromRgb(0x8080D3);
 constexpr CssColor kHoverColor = CssColor::FromRgb(0xEEEEEE);
 
 WideString Text(StringId id) { return GetLanguageString(id); }
-
-int Pixels(int pixels, int scale) { return pixels * 100 / std::max(scale, 1); }
 
 /// A line of one pixel around the inside of the bounds.
 void PaintFrame(PaintDevice& device, const Rect& bounds) {
@@ -112,39 +112,57 @@ void MonthCalendar::OnStateChanged() {
 
 // Geometry.
 
-Size MonthCalendar::CellSize() const {
-  const int scale = GetTextStyle().scale;
-  const Size digits = WidgetString(u"00").GetSize(*this);
-  return {std::max(digits.width + kCellRoom.width, Pixels(kCellPixelsWide, scale)),
-          std::max(digits.height + kCellRoom.height, Pixels(kCellPixelsHigh, scale))};
-}
-
-int MonthCalendar::DayNamesHeight() const { return WidgetString(u"0").GetSize(*this).height + kDayNamesPadding; }
-
 Size MonthCalendar::GetPreferredSize(int, int) {
-  const Size cell = CellSize();
-  return {ColumnCount() * cell.width + 2 * kMargin, (kRows + 2) * cell.height + DayNamesHeight() + 4 * kMargin};
+  int widest_name = 0;
+  for (int day = 0; day < kDaysPerWeek; ++day) {
+    const WidgetString name(Text(NextStringId(kStringCalendarMonday, day)), kHeadingFontPercent);
+    widest_name = std::max(widest_name, name.GetSize(*this).width);
+  }
+  const int week_number = WidgetString(u"9W", kNumberFontPercent).GetSize(*this).width;
+  const int text_height = WidgetString(u"0").GetSize(*this).height;
+  return {kPreferredColumns * std::max(widest_name * 5 / 4, week_number * 3 / 2) + 2 * kMargin,
+          kPreferredRows * (text_height * 4 / 3)};
 }
 
+int MonthCalendar::HeaderHeight() const { return previous_.GetPreferredSize().height; }
+
+/// Below the heading, and above the bottom buttons: a row of day names, then the weeks.
 Rect MonthCalendar::GridRect() const {
-  const Size cell = CellSize();
-  return {kMargin, 2 * kMargin + cell.height + DayNamesHeight(), ColumnCount() * cell.width, kRows * cell.height};
+  const Size size = GetRect().GetSize();
+  const int header = HeaderHeight();
+  return {kMargin, header + kGridGap, size.width - 2 * kMargin, size.height - 2 * header - 2 * kGridGap};
+}
+
+Size MonthCalendar::CellSize() const {
+  const Rect grid = GridRect();
+  // Week numbers take two cells' widths.
+  const int columns = HasWeekNumbers() ? kDaysPerWeek + 2 : kDaysPerWeek;
+  return {grid.width / columns, grid.height / (kRows + 1)};
+}
+
+int MonthCalendar::DaysLeft() const {
+  const int grid = GridRect().x;
+  return HasWeekNumbers() ? grid + 2 * CellSize().width - 2 : grid;
 }
 
 Rect MonthCalendar::CellRect(Cell cell) const {
   const Size size = CellSize();
   const Rect grid = GridRect();
-  return {grid.x + (cell.column + HasWeekNumbers()) * size.width, grid.y + cell.row * size.height, size.width,
-          size.height};
+  const int y = grid.y + (cell.row + 1) * size.height;
+  if (cell.column < 0) return {grid.x + size.width / 4, y, size.width * 3 / 2, size.height};
+  return {DaysLeft() + cell.column * size.width, y, size.width, size.height};
 }
 
 std::optional<MonthCalendar::Cell> MonthCalendar::CellAt(Point point) const {
   const Rect grid = GridRect();
-  if (!grid.Contains(point)) return std::nullopt;
   const Size size = CellSize();
-  const Cell cell{(point.y - grid.y) / size.height, (point.x - grid.x) / size.width - HasWeekNumbers()};
-  if (cell.row >= kRows || cell.column >= kDaysPerWeek) return std::nullopt;
-  return cell;
+  if (!grid.Contains(point) || size.width <= 0 || size.height <= 0) return std::nullopt;
+  const int row = (point.y - grid.y) / size.height - 1;
+  if (row < 0 || row >= kRows) return std::nullopt;
+  if (point.x < DaysLeft()) return HasWeekNumbers() ? std::optional<Cell>({row, -1}) : std::nullopt;
+  const int column = (point.x - DaysLeft()) / size.width;
+  if (column >= kDaysPerWeek) return std::nullopt;
+  return Cell{row, column};
 }
 
 DateValue MonthCalendar::DateOf(Cell cell) const {
@@ -161,17 +179,22 @@ Rect MonthCalendar::GetCellRect(DateValue date, bool week_cell) const {
 }
 
 void MonthCalendar::OnLayout() {
+  // The year is a number like those of the days, and as large.
+  FontAttributes year_font = GetTextStyle().font;
+  year_font.size = std::max(year_font.size * kNumberFontPercent / 100, 1);
+  year_.SetFontInfo(year_font, GetTextStyle().letter_spacing);
   const Size size = GetRect().GetSize();
-  const Size cell = CellSize();
-  const Size year_text = WidgetString(u"99999").GetSize(*this);
-  const int year_width = std::min(year_text.width + 16 + 2 * cell.height, size.width / 2);
-  previous_.SetRect({kMargin, kMargin, cell.height, cell.height});
-  year_.SetRect({size.width - kMargin - year_width, kMargin, year_width, cell.height});
-  next_.SetRect({year_.GetRect().x - cell.height - kMargin, kMargin, cell.height, cell.height});
-  const int bottom = GridRect().Bottom() + kMargin;
-  const int half = (size.width - 3 * kMargin) / 2;
-  today_.SetRect({kMargin, bottom, half, cell.height});
-  no_value_.SetRect({2 * kMargin + half, bottom, size.width - 3 * kMargin - half, cell.height});
+  const Size arrow = previous_.GetPreferredSize();
+  const int year_text = WidgetString(u"9999W", kNumberFontPercent).GetSize(*this).width;
+  const int year_width = std::min(year_text + year_.GetSpinnerWidth(arrow.height), size.width / 2);
+  const int name_width = std::max(size.width - 2 * kMargin - 2 * arrow.width - year_width, 0);
+  previous_.SetRect({kMargin, kMargin, arrow.width, arrow.height});
+  next_.SetRect({kMargin + arrow.width + name_width, kMargin, arrow.width, arrow.height});
+  year_.SetRect({size.width - kMargin - year_width, kMargin, year_width, arrow.height});
+  const int bottom = size.height - kMargin - arrow.height;
+  const int half = (size.width - 2 * kMargin) / 2;
+  today_.SetRect({kMargin, bottom, half, arrow.height});
+  no_value_.SetRect({kMargin + half, bottom, size.width - 2 * kMargin - half, arrow.height});
 }
 
 // Painting.
@@ -216,15 +239,17 @@ void MonthCalendar::PaintHeadings(WidgetPainter& painter, const Palette& palette
   // Around the part, in the margin that the part leaves.
   if (header_focus_ && IsFocused()) painter.WidgetPainter::DrawFocusRect(HeaderPartRect(*header_focus_).Inset(-1));
 
-  const Rect grid = GridRect();
-  const Rect names{grid.x, previous_.GetRect().Bottom() + kMargin, grid.width,
-                   grid.y - previous_.GetRect().Bottom() - kMargin};
-  if (HasWeekNumbers())
-    DrawCentered(Text(kStringCalendarWeek), {names.x, names.y, CellSize().width, names.height}, palette.muted);
+  // The first row of the grid names the days.
+  const int names = GridRect().y;
+  if (HasWeekNumbers()) {
+    const Rect rect = CellRect({0, -1});
+    DrawCentered(Text(kStringCalendarWeek), {rect.x, names, rect.width, rect.height}, palette.muted,
+                 kHeadingFontPercent);
+  }
   for (int column = 0; column < kDaysPerWeek; ++column) {
     const Rect rect = CellRect({0, column});
-    DrawCentered(Text(NextStringId(kStringCalendarMonday, column)), {rect.x, names.y, rect.width, names.height},
-                 palette.muted);
+    DrawCentered(Text(NextStringId(kStringCalendarMonday, column)), {rect.x, names, rect.width, rect.height},
+                 palette.muted, kHeadingFontPercent);
   }
 }
 
@@ -235,7 +260,11 @@ void MonthCalendar::PaintWeekNumber(WidgetPainter& painter, const Palette& palet
   const bool chosen = kind_ == CalendarKind::Week && selected_ && DateToWeek(*selected_) == week;
   if (chosen) painter.Device().FillRectWithColor(rect.Inset(1), palette.selection);
   const bool usable = kind_ == CalendarKind::Week && IsSelectable(DateOf(cell));
-  DrawCentered(ToWideString(week.week), rect, chosen ? palette.selection_text : usable ? palette.text : palette.muted);
+  DrawCentered(ToWideString(week.week), rect,
+               chosen   ? palette.selection_text
+               : usable ? palette.text
+                        : palette.muted,
+               kNumberFontPercent);
   if (week_focus_ == row && IsFocused()) painter.WidgetPainter::DrawFocusRect(rect.Inset(1));
 }
 
@@ -254,7 +283,7 @@ void MonthCalendar::PaintDay(WidgetPainter& painter, const Palette& palette, Cel
   const CssColor color = chosen   ? palette.selection_text
                          : usable ? (sunday ? kSundayColor : palette.text)
                                   : (sunday ? kUnselectableSundayColor : kUnselectableColor);
-  DrawCentered(ToWideString(date.day), rect, color);
+  DrawCentered(ToWideString(date.day), rect, color, kNumberFontPercent);
   // The one mark of where the keys are, so no skin leaves it out.
   if (date == focused_ && IsFocused() && !header_focus_ && !week_focus_)
     painter.WidgetPainter::DrawFocusRect(rect.Inset(1));
@@ -270,8 +299,8 @@ bool MonthCalendar::IsSelectedDay(DateValue date) const {
   return false;
 }
 
-void MonthCalendar::DrawCentered(WideView text, const Rect& rect, CssColor color) {
-  WidgetString(text).Draw(*this, rect, {color}, WidgetAlignment::Center);
+void MonthCalendar::DrawCentered(WideView text, const Rect& rect, CssColor color, int font_percent) {
+  WidgetString(text, font_percent).Draw(*this, rect, {color}, WidgetAlignment::Center);
 }
 
 // Input.

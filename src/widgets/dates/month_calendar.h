@@ -65,7 +65,7 @@ class MonthCalendar : public Widget, private WidgetListener {
   void PaintDay(WidgetPainter& painter, const Palette& palette, Cell cell);
   /// Whether the day is part of the selected value, which may be its week or month.
   bool IsSelectedDay(DateValue date) const;
-  void DrawCentered(WideView text, const Rect& rect, CssColor color);
+  void DrawCentered(WideView text, const Rect& rect, CssColor color, int font_percent = 100);
   void OnMouseDown(Point point, PointerButton button, int clicks) override;
   // The listener's handlers of the same names, for the parts, stay as they are.
   using WidgetListener::OnMouseLeave;
@@ -78,12 +78,12 @@ class MonthCalendar : public Widget, private WidgetListener {
   void OnChangeWhenLostFocus(Widget& widget) override { OnChange(widget); }
 
   Size CellSize() const;
-  /// The height of the row that names the days.
-  int DayNamesHeight() const;
-  /// The days of the week, and the week numbers where there are any.
-  int ColumnCount() const { return kDaysPerWeek + HasWeekNumbers(); }
+  /// That of the buttons above and below the grid.
+  int HeaderHeight() const;
   bool HasWeekNumbers() const { return kind_ != CalendarKind::Month; }
   Rect GridRect() const;
+  /// Where the column of Mondays starts.
+  int DaysLeft() const;
   Rect CellRect(Cell cell) const;
   std::optional<Cell> CellAt(Point point) const;
   DateValue DateOf(Cell cell) const;

@@ -6,10 +6,10 @@ namespace torvi {
 
 class Widget;
 
-/// Gives the widget's font to its device, or to one for measuring, for a scope.
+/// Gives the widget's font to its device, or to one for measuring, for a scope; `font_percent` of its size.
 class ScopedWidgetFont {
  public:
-  explicit ScopedWidgetFont(const Widget& widget);
+  explicit ScopedWidgetFont(const Widget& widget, int font_percent = 100);
   ScopedWidgetFont(const ScopedWidgetFont&) = delete;
   ScopedWidgetFont& operator=(const ScopedWidgetFont&) = delete;
   ~ScopedWidgetFont() { device_.SetDrawState(saved_); }

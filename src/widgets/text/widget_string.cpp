@@ -27,7 +27,7 @@ const TextRunList& WidgetString::GetRuns(const Widget& widget) const {
   const WidgetTextStyle style = widget.GetTextStyle();
   if (measured_for_ == style) return runs_;
   measured_for_.reset();
-  const ScopedWidgetFont device(widget);
+  const ScopedWidgetFont device(widget, font_percent_);
   runs_.Build(TextForDisplay(text_, style.transform), style.right_to_left, *device);
   height_ = device->GetFonts().GetFontHeight();
   measured_for_ = style;
@@ -51,7 +51,7 @@ int WidgetString::GetTextStart(const Widget& widget, const Rect& rect, WidgetAli
 void WidgetString::Draw(const Widget& widget, const Rect& rect, const TextPaint& paint,
                         WidgetAlignment alignment) const {
   const int x = GetTextStart(widget, rect, alignment);
-  const ScopedWidgetFont device(widget);
+  const ScopedWidgetFont device(widget, font_percent_);
   runs_.Draw(runs_.Lines().front(), {x, rect.y + (rect.height - height_) / 2}, height_, paint, *device);
 }
 

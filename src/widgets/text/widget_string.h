@@ -16,6 +16,8 @@ class WidgetString {
  public:
   WidgetString() = default;
   explicit WidgetString(WideView text) : text_(text) {}
+  /// In `font_percent` of the size of the widget's font.
+  WidgetString(WideView text, int font_percent) : text_(text), font_percent_(font_percent) {}
 
   void Set(WideView text);
   const WideString& GetText() const { return text_; }
@@ -29,6 +31,7 @@ class WidgetString {
 
  private:
   WideString text_;
+  int font_percent_ = 100;
   mutable TextRunList runs_;
   mutable std::optional<WidgetTextStyle> measured_for_;
   mutable int height_ = 0;
