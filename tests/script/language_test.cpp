@@ -49,12 +49,13 @@ TEST_F(ScriptTest, LocalDateTextsNameTheOffsetOfTheZone) {
 // from the next slice on, in its getters, its texts and the dates it makes from local fields.
 TEST_F(ScriptTest, AZoneChangedWhileAScriptRunsIsSeenByItsLaterDates) {
   FakeClock clock;
-  Load(u"var seen = [], d = new Date(0);"
-       u"for (var i = 0; i < 100000 && seen.length < 2; i++) {"
-       u"  var now = [d.getHours(), d.toTimeString(), new Date(1970, 0, 1, 5).getTime() / 36e5].join(' ');"
-       u"  if (seen[seen.length - 1] !== now) seen.push(now);"
-       u"}"
-       u"seen.join('|')");
+  Load(
+      u"var seen = [], d = new Date(0);"
+      u"for (var i = 0; i < 100000 && seen.length < 2; i++) {"
+      u"  var now = [d.getHours(), d.toTimeString(), new Date(1970, 0, 1, 5).getTime() / 36e5].join(' ');"
+      u"  if (seen[seen.length - 1] !== now) seen.push(now);"
+      u"}"
+      u"seen.join('|')");
   int budget = 50;
   ASSERT_EQ(context_.Execute(budget), EsRunResult::BudgetUsed);
   clock.SetTimezoneSeconds(-3600);
