@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "script/bytecode/es_function_code.h"
+#include "script/interpreter/es_fused_runs.h"
 
 namespace torvi {
 namespace {
@@ -134,6 +135,11 @@ class Verifier {
 
 }  // namespace
 
-bool EsVerifyCode(EsFunctionCode& code) { return Verifier(code, nullptr).Verify(); }
+bool EsVerifyCode(EsFunctionCode& code) {
+  if (code.runs_fused) return true;
+  if (!Verifier(code, nullptr).Verify()) return false;
+  EsFuseRuns(code);
+  return true;
+}
 
 }  // namespace torvi

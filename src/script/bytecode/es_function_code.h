@@ -50,6 +50,8 @@ class EsFunctionCode final : public EsCell {
   Flags<EsCodeFlag> flags;
   EsTrustLevel trust_level = EsTrustLevel::Lowest;
   bool is_program = false;  ///< It runs in the scope that it is given, without an activation.
+  /// Verified, with the interpreter's fused instructions in place of the runs they do: verified once for good.
+  bool runs_fused = false;
   uint16_t parameter_count = 0;
   uint16_t variable_count = 0;  ///< In slot form, with the parameters.
   std::optional<uint16_t> arguments_slot;

@@ -6,6 +6,7 @@
 #include "script/es_context.h"
 #include "script/es_conversions.h"
 #include "script/es_engine.h"
+#include "script/interpreter/es_fused_runs.h"
 #include "script/objects/es_hosted_object.h"
 
 namespace torvi {
@@ -15,10 +16,12 @@ constexpr size_t kFirstStackSize = 160;
 constexpr size_t kMaxStackSize = 4 << 20;
 constexpr int64_t kMatchStepsPerSlice = 1000;
 
-// The shortcuts of the main loop. Each gives false, having changed nothing, when the case is not its simple one.
+// The shortcuts of the main loop. Each gives false, having changed nothing, when the case is not its simple one. They
+// take the stack pointer as a value and leave moving it to the main loop, which keeps it in a register of its own.
 
+/// Puts the result in place of the first operand.
 template <class Operation>
-bool TryArithmetic(EsValue*& sp, Operation operation) {
+bool TryArithmetic(EsValue* sp, Operation operation) {
   const EsValue a = sp[-2], b = sp[-1];
   if (a.IsInt32() && b.IsInt32())
     sp[-2] = EsValue::Integer(operation(int64_t{a.AsInt32()}, int64_t{b.AsInt32()}));
@@ -26,13 +29,12 @@ bool TryArithmetic(EsValue*& sp, Operation operation) {
     sp[-2] = EsValue::Number(operation(a.AsNumber(), b.AsNumber()));
   else
     return false;
-  --sp;
   return true;
 }
 
 /// Two integers first, the operands of most comparisons.
 template <class Comparison>
-bool TryComparison(EsValue*& sp, Comparison comparison) {
+bool TryComparison(EsValue* sp, Comparison comparison) {
   const EsValue a = sp[-2], b = sp[-1];
   bool truth;
   if (a.IsInt32() && b.IsInt32()) [[likely]]
@@ -41,8 +43,7 @@ bool TryComparison(EsValue*& sp, Comparison comparison) {
     truth = comparison(a.AsNumber(), b.AsNumber());
   else
     return false;
-  --sp;
-  sp[-1] = EsValue::Boolean(truth);
+  sp[-2] = EsValue::Boolean(truth);
   return true;
 }
 
@@ -51,7 +52,7 @@ inline EsValue BitsValue(uint32_t bits) { return EsValue::Integer(bits); }
 
 /// The bitwise operators and the shifts, of two primitives.
 template <class Operation>
-bool TryBits(EsValue*& sp, Operation operation) {
+bool TryBits(EsValue* sp, Operation operation) {
   const EsValue a = sp[-2], b = sp[-1];
   if (a.IsInt32() && b.IsInt32())
     sp[-2] = BitsValue(operation(a.AsInt32(), b.AsInt32()));
@@ -59,32 +60,28 @@ bool TryBits(EsValue*& sp, Operation operation) {
     sp[-2] = BitsValue(operation(EsToInt32(a), EsToInt32(b)));
   else
     return false;
-  --sp;
   return true;
 }
 
-bool TryMultiply(EsValue*& sp) {
+bool TryMultiply(EsValue* sp) {
   const EsValue a = sp[-2], b = sp[-1];
   if (a.IsInt32() && b.IsInt32()) {
     const int64_t product = int64_t{a.AsInt32()} * b.AsInt32();
     // A zero with a negative operand is -0, which only a double holds.
     if (product != 0 || (a.AsInt32() | b.AsInt32()) >= 0) {
       sp[-2] = EsValue::Integer(product);
-      --sp;
       return true;
     }
   }
   if (!a.IsNumber() || !b.IsNumber()) return false;
   sp[-2] = EsValue::Number(a.AsNumber() * b.AsNumber());
-  --sp;
   return true;
 }
 
-bool TryDivide(EsValue*& sp) {
+bool TryDivide(EsValue* sp) {
   const EsValue a = sp[-2], b = sp[-1];
   if (!a.IsNumber() || !b.IsNumber()) return false;
   sp[-2] = EsValue::Number(a.AsNumber() / b.AsNumber());
-  --sp;
   return true;
 }
 
@@ -151,7 +148,9 @@ EsSlot FindPlainProperty(EsObject& object, const EsAtom* name) {
 
 /// The write that adds a property to an object of the shape that the code's last write of the name added it to, as
 /// the objects that one constructor or literal makes get theirs: along the shape that write led to.
-[[gnu::always_inline]] inline bool TryAddAlong(EsValue*& sp, const EsAtom* name, const EsCachedSlot& cached) {
+/// Each shortcut below that may write below the top of the stack takes the stack pointer as a value and leaves moving
+/// it to its caller, so that the pointer stays in its register even where one is not inlined.
+[[gnu::always_inline]] inline bool TryAddAlong(EsValue* sp, const EsAtom* name, const EsCachedSlot& cached) {
   const EsValue base = sp[-2];
   if (!cached.added || !base.IsObject()) return false;
   EsObject& object = *base.AsObject();
@@ -160,16 +159,15 @@ EsSlot FindPlainProperty(EsObject& object, const EsAtom* name) {
       name->names_accessor || name->names_read_only)
     return false;
   properties.AddAlong(*cached.added, sp[-1]);
-  sp -= 2;
   return true;
 }
 
-bool TryPutProperty(EsValue*& sp, EsAtom* name, EsCachedSlot& cached) {
+/// Takes two values off the stack when it gives true.
+bool TryPutProperty(EsValue* sp, EsAtom* name, EsCachedSlot& cached) {
   const EsValue base = sp[-2], value = sp[-1];
   if (name->names_accessor) return false;
   if (EsValue* slot = FindCachedSlot(base, name, cached); slot && !cached.read_only) {
     *slot = value;
-    sp -= 2;
     return true;
   }
   if (!base.IsObject() || base.AsObject()->HasHost() || name->names_lazy) return false;
@@ -179,7 +177,6 @@ bool TryPutProperty(EsValue*& sp, EsAtom* name, EsCachedSlot& cached) {
   if (name->names_read_only && !properties.Find(name)) return false;
   if (cached.added && shape == cached.shape && cached.name == name) {
     properties.AddAlong(*cached.added, value);
-    sp -= 2;
     return true;
   }
   if (const EsSlot slot = properties.Find(name); !slot) {
@@ -191,7 +188,6 @@ bool TryPutProperty(EsValue*& sp, EsAtom* name, EsCachedSlot& cached) {
     *slot.value = value;
     KeepSlot(*base.AsObject(), name, slot, cached, true);
   }
-  sp -= 2;
   return true;
 }
 
@@ -340,16 +336,6 @@ void KeepGlobal(EsFunctionCode& code, uint32_t index, const EsCachedName& found)
   kept.name_index = index;
 }
 
-/// A backward branch costs a step; false, with nothing done, when the slice has none left.
-bool TryBranchBack(EsInstruction instruction, const EsInstruction*& pc, EsValue*& sp, int& steps) {
-  if (steps == 0) return false;
-  --steps;
-  const EsOpcode opcode = instruction.Opcode();
-  if (opcode == EsOpcode::JumpBack || (--sp)->IsTrue() == (opcode == EsOpcode::JumpIfTrueBack))
-    pc -= instruction.Operand();
-  return true;
-}
-
 /// A global that only the host of the global object holds, when the host can give it at once.
 EsObject* GetGlobalAtOnce(EsObject& global, EsAtom* name, const EsPropertyAccess& access, bool& keep) {
   EsHostRuntime* const caller = access.Caller();
@@ -415,18 +401,16 @@ EsValue* TryGetName(EsValue* sp, EsFunctionCode& code, uint32_t index, EsScopeLi
   return sp;
 }
 
-bool TryPutName(EsValue*& sp, EsFunctionCode& code, uint32_t index, EsScopeLink* scope,
-                const EsPropertyAccess& access) {
+/// Takes the value off the stack when it gives true.
+bool TryPutName(EsValue* sp, EsFunctionCode& code, uint32_t index, EsScopeLink* scope, const EsPropertyAccess& access) {
   if (const EsCachedName* kept = KeptGlobal(code, index, scope, access, true)) {
     if (!kept->read_only) *kept->value = sp[-1];
-    --sp;
     return true;
   }
   EsAtom* const name = code.Constant<EsAtom>(index);
   EsCachedSlot& cached = code.CachedSlotAt(index);
   if (EsValue* kept_variable = KeptVariable(scope, name, cached); kept_variable && !cached.read_only) {
     *kept_variable = sp[-1];
-    --sp;
     return true;
   }
   EsCachedName found;
@@ -435,7 +419,6 @@ bool TryPutName(EsValue*& sp, EsFunctionCode& code, uint32_t index, EsScopeLink*
   KeepGlobal(code, index, found);
   if (!found.global) KeepVariable(scope, name, variable, cached, true);
   if (!variable.attributes.Has(EsPropertyAttribute::ReadOnly)) *variable.value = sp[-1];
-  --sp;
   return true;
 }
 
@@ -490,14 +473,15 @@ bool TryGetByName(EsValue*& sp, EsFunctionCode& code, const EsRuntime& runtime) 
   return true;
 }
 
-bool TryGetElement(EsValue*& sp) {
+/// Puts the element in place of the object, with the key still above it, when it gives true.
+bool TryGetElement(EsValue* sp) {
   if (const EsValue* element = FindPlainElement(sp[-2], sp[-1])) {
-    (--sp)[-1] = *element;
+    sp[-2] = *element;
     return true;
   }
   EsString* const character = KeptCharacterAt(sp[-2], sp[-1]);
   if (!character) return false;
-  (--sp)[-1] = EsValue(character);
+  sp[-2] = EsValue(character);
   return true;
 }
 
@@ -520,17 +504,35 @@ bool TryGetElement(EsValue*& sp) {
   return true;
 }
 
-bool TryPutElement(EsValue*& sp) {
-  if (!PutPlainElement(sp[-3], sp[-2], sp[-1])) return false;
-  sp -= 3;
-  return true;
-}
+bool TryPutElement(const EsValue* sp) { return PutPlainElement(sp[-3], sp[-2], sp[-1]); }
 
 /// The write of an element whose index is in the code.
-bool TryPutIndex(EsValue*& sp, uint32_t index) {
-  if (!PutPlainElement(sp[-2], EsValue::Int32(static_cast<int32_t>(index)), sp[-1])) return false;
-  sp -= 2;
-  return true;
+bool TryPutIndex(const EsValue* sp, uint32_t index) {
+  return PutPlainElement(sp[-2], EsValue::Int32(static_cast<int32_t>(index)), sp[-1]);
+}
+
+/// What an operation that a fused instruction does with an immediate operand gives for two integers.
+template <EsOpcode operation>
+[[gnu::always_inline]] inline EsValue OfIntegers(int32_t a, int32_t b) {
+  using enum EsOpcode;
+  if constexpr (operation == Add) return EsValue::Integer(int64_t{a} + b);
+  if constexpr (operation == Subtract) return EsValue::Integer(int64_t{a} - b);
+  if constexpr (operation == BitAnd) return EsValue::Int32(a & b);
+  if constexpr (operation == BitOr) return EsValue::Int32(a | b);
+  if constexpr (operation == BitXor) return EsValue::Int32(a ^ b);
+  if constexpr (operation == ShiftLeft)
+    return EsValue::Int32(static_cast<int32_t>(static_cast<uint32_t>(a) << (b & 31)));
+  if constexpr (operation == ShiftRight) return EsValue::Int32(a >> (b & 31));
+  if constexpr (operation == ShiftRightUnsigned) return EsValue::Integer(static_cast<uint32_t>(a) >> (b & 31));
+}
+
+template <EsOpcode comparison>
+[[gnu::always_inline]] inline bool Compares(double a, double b) {
+  using enum EsOpcode;
+  if constexpr (comparison == Less) return a < b;
+  if constexpr (comparison == LessOrEqual) return a <= b;
+  if constexpr (comparison == Greater) return a > b;
+  if constexpr (comparison == GreaterOrEqual) return a >= b;
 }
 
 EsValue AddToNumber(EsValue value, int32_t immediate) {
@@ -688,6 +690,20 @@ void EsInterpreter::RunInstructions() {
     set({EsOpcode::ToString}, &&to_string);
     set({TestType}, &&test_type);
     set({NotEqual, StrictNotEqual}, &&not_equal);
+    const auto fused = [&table](EsFusedOpcode opcode, const void* shortcut) {
+      table[EsFusedNumber(opcode)] = shortcut;
+    };
+    fused(EsFusedOpcode::GetLocalPair, &&get_local_pair);
+    fused(EsFusedOpcode::PutLocalGetLocal, &&put_local_get_local);
+    fused(EsFusedOpcode::IncrementLocal, &&increment_local);
+#define ES_FUSED_SHORTCUT(operation)                                                  \
+  fused(EsFusedOpcode::Local##operation##Immediate, &&local_##operation##_immediate); \
+  fused(EsFusedOpcode::operation##Immediate, &&operation##_immediate);
+    ES_FUSED_IMMEDIATE_OPERATIONS(ES_FUSED_SHORTCUT)
+#undef ES_FUSED_SHORTCUT
+#define ES_FUSED_SHORTCUT(comparison) fused(EsFusedOpcode::comparison##Branch, &&comparison##_branch);
+    ES_FUSED_COMPARISONS(ES_FUSED_SHORTCUT)
+#undef ES_FUSED_SHORTCUT
     table;
   });
 // Fetches the next instruction and goes to its shortcut.
@@ -702,12 +718,14 @@ void EsInterpreter::RunInstructions() {
     bool done = false;
     Frame* frame = &Current();
     const EsInstruction* pc = frame->pc;
-    EsValue* sp = sp_;
-    // Most instructions read or write the running function's slots. In a loop this large the compiler may leave
-    // them in memory, costing a load each time, unless told to keep them in a register of their own.
+    // Most instructions move the stack pointer and read or write the running function's slots. In a loop this large
+    // the compiler may leave either in memory, costing a load and a store each time, unless told to keep them in
+    // registers of their own; so nothing here may take the address of either.
 #if defined(__x86_64__) && defined(__GNUC__)
+    register EsValue* sp asm("r14") = sp_;
     register EsValue* locals asm("r15") = frame->locals;
 #else
+    EsValue* sp = sp_;
     EsValue* locals = frame->locals;
 #endif
     EsInstruction instruction;
@@ -721,13 +739,17 @@ void EsInterpreter::RunInstructions() {
     if ((--sp)->IsTrue() == (instruction.Opcode() == JumpIfTrue)) pc += instruction.Operand();
     ES_NEXT();
   jump_back:
-    if (TryBranchBack(instruction, pc, sp, steps_)) ES_NEXT();
-    goto general;
+    // A backward branch costs a step; the general course ends the slice when none is left.
+    if (steps_ == 0) goto general;
+    --steps_;
+    if (instruction.Opcode() == JumpBack || (--sp)->IsTrue() == (instruction.Opcode() == JumpIfTrueBack))
+      pc -= instruction.Operand();
+    ES_NEXT();
 
   call:
     frame->pc = pc;
     if (Frame* const callee = TryEnterPlainFunction(instruction, sp)) {
-      frame = callee, pc = callee->pc, locals = callee->locals;
+      frame = callee, pc = callee->pc, locals = callee->locals, sp = callee->floor;
       ES_NEXT();
     }
     sp_ = sp;
@@ -846,7 +868,10 @@ void EsInterpreter::RunInstructions() {
       ES_NEXT();
     }
     frame->pc = pc, sp_ = sp;
-    if (TryPutName(sp, *frame->code, instruction.Index(), frame->scope, access_)) ES_NEXT();
+    if (TryPutName(sp, *frame->code, instruction.Index(), frame->scope, access_)) {
+      --sp;
+      ES_NEXT();
+    }
     goto general;
   get_property:
     if (TryGetProperty(sp[-1], name_at(instruction.Operand()), *frame->runtime,
@@ -862,18 +887,30 @@ void EsInterpreter::RunInstructions() {
   put_property : {
     EsCachedSlot& cached = frame->code->CachedSlotAt(instruction.Operand());
     EsAtom* const name = name_at(instruction.Operand());
-    if (TryAddAlong(sp, name, cached) || TryPutProperty(sp, name, cached)) ES_NEXT();
+    if (TryAddAlong(sp, name, cached) || TryPutProperty(sp, name, cached)) {
+      sp -= 2;
+      ES_NEXT();
+    }
     goto general;
   }
   get_element:
-    if (TryGetElement(sp)) ES_NEXT();
+    if (TryGetElement(sp)) {
+      --sp;
+      ES_NEXT();
+    }
     goto general;
   put_element:
-    if (TryPutElement(sp)) ES_NEXT();
+    if (TryPutElement(sp)) {
+      sp -= 3;
+      ES_NEXT();
+    }
     goto general;
   put_index:
     // An array literal's elements, in their order.
-    if (TryPutIndex(sp, instruction.Operand())) ES_NEXT();
+    if (TryPutIndex(sp, instruction.Operand())) {
+      sp -= 2;
+      ES_NEXT();
+    }
     goto general;
 
   to_boolean:
@@ -925,7 +962,10 @@ void EsInterpreter::RunInstructions() {
     sp[-1] = AddToNumber(sp[-1], instruction.Immediate());
     ES_NEXT();
   add:
-    if (TryArithmetic(sp, std::plus())) ES_NEXT();
+    if (TryArithmetic(sp, std::plus())) {
+      --sp;
+      ES_NEXT();
+    }
     // Joining may raise for want of memory, which must find the registers in place.
     frame->pc = pc, sp_ = sp;
     if (EsString* const joined = TryJoin(sp[-2], sp[-1])) {
@@ -936,63 +976,167 @@ void EsInterpreter::RunInstructions() {
     }
     goto general;
   subtract:
-    if (TryArithmetic(sp, std::minus())) ES_NEXT();
+    if (TryArithmetic(sp, std::minus())) {
+      --sp;
+      ES_NEXT();
+    }
     goto general;
   multiply:
-    if (TryMultiply(sp)) ES_NEXT();
+    if (TryMultiply(sp)) {
+      --sp;
+      ES_NEXT();
+    }
     goto general;
   divide:
-    if (TryDivide(sp)) ES_NEXT();
+    if (TryDivide(sp)) {
+      --sp;
+      ES_NEXT();
+    }
     goto general;
   remainder:
     if (!sp[-2].IsInt32() || !sp[-1].IsInt32() || sp[-2].AsInt32() < 0 || sp[-1].AsInt32() <= 0) goto general;
     --sp, sp[-1] = EsValue::Int32(sp[-1].AsInt32() % sp[0].AsInt32());
     ES_NEXT();
   bit_and:
-    if (TryBits(sp, std::bit_and<int32_t>())) ES_NEXT();
+    if (TryBits(sp, std::bit_and<int32_t>())) {
+      --sp;
+      ES_NEXT();
+    }
     goto general;
   bit_or:
-    if (TryBits(sp, std::bit_or<int32_t>())) ES_NEXT();
+    if (TryBits(sp, std::bit_or<int32_t>())) {
+      --sp;
+      ES_NEXT();
+    }
     goto general;
   bit_xor:
-    if (TryBits(sp, std::bit_xor<int32_t>())) ES_NEXT();
+    if (TryBits(sp, std::bit_xor<int32_t>())) {
+      --sp;
+      ES_NEXT();
+    }
     goto general;
   shift_left:
-    if (TryBits(sp, [](int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) << (b & 31)); }))
+    if (TryBits(sp, [](int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) << (b & 31)); })) {
+      --sp;
       ES_NEXT();
+    }
     goto general;
   shift_right:
-    if (TryBits(sp, [](int32_t a, int32_t b) { return a >> (b & 31); })) ES_NEXT();
+    if (TryBits(sp, [](int32_t a, int32_t b) { return a >> (b & 31); })) {
+      --sp;
+      ES_NEXT();
+    }
     goto general;
   shift_right_unsigned:
-    if (TryBits(sp, [](uint32_t a, int32_t b) { return a >> (b & 31); })) ES_NEXT();
+    if (TryBits(sp, [](uint32_t a, int32_t b) { return a >> (b & 31); })) {
+      --sp;
+      ES_NEXT();
+    }
     goto general;
   less:
-    if (TryComparison(sp, std::less())) ES_NEXT();
+    if (TryComparison(sp, std::less())) {
+      --sp;
+      ES_NEXT();
+    }
     goto general;
   less_or_equal:
-    if (TryComparison(sp, std::less_equal())) ES_NEXT();
+    if (TryComparison(sp, std::less_equal())) {
+      --sp;
+      ES_NEXT();
+    }
     goto general;
   greater:
-    if (TryComparison(sp, std::greater())) ES_NEXT();
+    if (TryComparison(sp, std::greater())) {
+      --sp;
+      ES_NEXT();
+    }
     goto general;
   greater_or_equal:
-    if (TryComparison(sp, std::greater_equal())) ES_NEXT();
+    if (TryComparison(sp, std::greater_equal())) {
+      --sp;
+      ES_NEXT();
+    }
     goto general;
   equal:
-    if (TryComparison(sp, std::equal_to())) ES_NEXT();
+    if (TryComparison(sp, std::equal_to())) {
+      --sp;
+      ES_NEXT();
+    }
     if (const std::optional<bool> equal = TryEqual(sp[-2], sp[-1], instruction.Opcode() == StrictEqual)) {
       (--sp)[-1] = EsValue::Boolean(*equal);
       ES_NEXT();
     }
     goto general;
   not_equal:
-    if (TryComparison(sp, std::not_equal_to())) ES_NEXT();
+    if (TryComparison(sp, std::not_equal_to())) {
+      --sp;
+      ES_NEXT();
+    }
     if (const std::optional<bool> equal = TryEqual(sp[-2], sp[-1], instruction.Opcode() == StrictNotEqual)) {
       (--sp)[-1] = EsValue::Boolean(!*equal);
       ES_NEXT();
     }
     goto general;
+
+    // The fused instructions. Each leaves `pc` past its run, or else does its first instruction alone, at whose
+    // shortcut it then goes on.
+#define ES_FALL_BACK()                                            \
+  do {                                                            \
+    instruction = EsUnfused(instruction);                         \
+    goto* kShortcuts[static_cast<uint8_t>(instruction.Opcode())]; \
+  } while (false)
+  get_local_pair:
+    sp[0] = locals[instruction.LocalSlot()], sp[1] = locals[pc->LocalSlot()], sp += 2, ++pc;
+    ES_NEXT();
+  put_local_get_local:
+    locals[instruction.Index()] = sp[-1], sp[-1] = locals[pc->LocalSlot()], ++pc;
+    ES_NEXT();
+  increment_local : {
+    const EsValue value = locals[instruction.LocalSlot()];
+    if (!value.IsInt32()) ES_FALL_BACK();
+    locals[pc[1].Index()] = EsValue::Integer(int64_t{value.AsInt32()} + pc[0].Immediate()), pc += 2;
+    ES_NEXT();
+  }
+#define ES_FUSED_SHORTCUT(operation)                                               \
+  local_##operation##_immediate : {                                                \
+    const EsValue value = locals[instruction.LocalSlot()];                         \
+    if (!value.IsInt32()) ES_FALL_BACK();                                          \
+    *sp++ = OfIntegers<operation>(value.AsInt32(), pc[0].Immediate()), pc += 2;    \
+    ES_NEXT();                                                                     \
+  }                                                                                \
+  operation##_immediate : if (!sp[-1].IsInt32()) ES_FALL_BACK();                   \
+  sp[-1] = OfIntegers<operation>(sp[-1].AsInt32(), instruction.Immediate()), ++pc; \
+  ES_NEXT();
+    ES_FUSED_IMMEDIATE_OPERATIONS(ES_FUSED_SHORTCUT)
+#undef ES_FUSED_SHORTCUT
+    // A comparison and the branch after it. A backward branch costs a step; with none left, the branch is left to
+    // itself, with the comparison's value.
+#define ES_FUSED_SHORTCUT(comparison)                                                          \
+  comparison##_branch : {                                                                      \
+    const EsValue a = sp[-2], b = sp[-1];                                                      \
+    bool truth;                                                                                \
+    if (a.IsInt32() && b.IsInt32()) [[likely]]                                                 \
+      truth = Compares<comparison>(a.AsInt32(), b.AsInt32());                                  \
+    else if (a.IsNumber() && b.IsNumber())                                                     \
+      truth = Compares<comparison>(a.AsNumber(), b.AsNumber());                                \
+    else                                                                                       \
+      ES_FALL_BACK();                                                                          \
+    sp -= 2;                                                                                   \
+    const EsInstruction branch = *pc;                                                          \
+    const bool back = branch.Opcode() == JumpIfTrueBack || branch.Opcode() == JumpIfFalseBack; \
+    if (back && steps_ == 0) {                                                                 \
+      *sp++ = EsValue::Boolean(truth);                                                         \
+      ES_NEXT();                                                                               \
+    }                                                                                          \
+    steps_ -= back;                                                                            \
+    ++pc;                                                                                      \
+    if (truth == (branch.Opcode() == JumpIfTrue || branch.Opcode() == JumpIfTrueBack))         \
+      pc = back ? pc - branch.Operand() : pc + branch.Operand();                               \
+    ES_NEXT();                                                                                 \
+  }
+    ES_FUSED_COMPARISONS(ES_FUSED_SHORTCUT)
+#undef ES_FUSED_SHORTCUT
+#undef ES_FALL_BACK
 
   general:
     if (done) continue;
@@ -1008,7 +1152,7 @@ void EsInterpreter::RunInstructions() {
 /// its frame, made at once, with `sp` past its slots. Null, with nothing changed, in every other case, which Call
 /// takes.
 [[gnu::always_inline]] inline EsInterpreter::Frame* EsInterpreter::TryEnterPlainFunction(EsInstruction instruction,
-                                                                                         EsValue*& sp) {
+                                                                                         EsValue* sp) {
   if (instruction.Opcode() != EsOpcode::Call || steps_ <= 0 || Current().pending_argument_count != Frame::kNone)
     return nullptr;
   const bool construct = static_cast<EsCallKind>(instruction.Count()) == EsCallKind::Construct;
@@ -1038,8 +1182,8 @@ void EsInterpreter::RunInstructions() {
   if (argument_count > bound)
     std::memmove(locals + local_count, locals + bound, (argument_count - bound) * sizeof(EsValue));
   std::fill(locals + bound, locals + local_count, EsValue());
-  sp = locals + local_count + (argument_count - bound);
-  return &frames_.emplace_back(&code, &function->runtime, function->scope, base, locals, sp, argument_count,
+  return &frames_.emplace_back(&code, &function->runtime, function->scope, base, locals,
+                               locals + local_count + (argument_count - bound), argument_count,
                                construct ? Frame::Kind::Construct : Frame::Kind::Call);
 }
 

@@ -6,6 +6,19 @@ cases([
   "(function(){ var a = \"6\", b = \"3\", t = true, u; return [a - b, a * b, a / b, a % b, a << b, a >> b, a >>> b, a & b, a | b, a ^ b, -a, ~a, a - 1, 7 - a, t * 2, u - 1, typeof (a - 1.5)].join(); })()", "3,18,2,0,48,0,0,2,7,5,-6,-7,5,1,2,NaN,number",
   "(function(){ var a = \"6\", b = \"2\"; return [+a + 1, +a + b, a + -b, -a + 1].join(); })()", "7,62,6-2,-5",
   "(function(){ var a = \"6\", r = \"\"; var o = {valueOf: function(){ r += a; a = \"1\"; return 2; }}; return [a - o, a, r].join(); })()", "4,1,6",
+  // Common runs of a local's read, a small integer and an operator, or of a comparison and a branch, taken at once:
+  // each with operands that are not integers, at the edges of the integers, and reached by a branch into its middle.
+  "(function(){ var r = [], v = [5, -7, 2147483647, -2147483648, 1.5, '3', null, {valueOf: function(){ return 6; }}];" +
+  " for (var i = 0; i < v.length; i++) { var x = v[i]; r[i] = [x + 1, x - 2, x & 6, x | 8, x ^ 3, x << 31, x >> 1, x >>> 28].join(' '); } return r; })()",
+  ["6 3 4 13 6 -2147483648 2 0", "-6 -9 0 -7 -6 -2147483648 -4 15", "2147483648 2147483645 6 2147483647 2147483644 -2147483648 1073741823 7",
+   "-2147483647 -2147483650 0 -2147483640 -2147483645 0 -1073741824 8", "2.5 -0.5 0 9 2 -2147483648 0 0", "31 1 2 11 0 -2147483648 1 0",
+   "1 -2 0 8 3 0 0 0", "7 4 6 14 5 0 3 0"],
+  "(function(){ var r = [], v = [2147483646, 1.5, 'a', -1]; for (var k = 0; k < v.length; k++) { var x = v[k]; x++; x += 1; r[k] = x; } return r; })()", [2147483648, 3.5, NaN, 1],
+  "(function(c, y, z){ var a = (c ? y : z) + 1, b = (c ? y : z) & 3, d; d = c ? y : z; return [a, b, d, c ? y : z]; })(true, 'x', 6)", ["x1", 0, "x", "x"],
+  "(function(){ var r = [], v = [[1, 2], [2, 2], [3, 2], [1.5, 1.5], [NaN, 1], ['10', '9'], ['10', 9], [{valueOf: function(){ return 4; }}, 3]];" +
+  " for (var i = 0; i < v.length; i++) { var a = v[i][0], b = v[i][1], s = ''; if (a < b) s += 'l'; if (a <= b) s += 'e'; if (a > b) s += 'g'; if (a >= b) s += 'f'; r[i] = s; } return r; })()",
+  ["le", "ef", "gf", "ef", "", "le", "gf", "gf"],
+  "(function(){ var n = 0, x = 0.5; while (x < 3) { x += 0.5; n++; } for (var i = 10; i >= 0; i -= 3) n += 100; do n += 1000; while (n < 5000); return n; })()", 5405,
   "[,].length", 1,
   "[1,].length", 1,
   "[,,1].length", 3,

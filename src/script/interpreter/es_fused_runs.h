@@ -1,0 +1,80 @@
+#pragma once
+
+#include <array>
+
+#include "script/bytecode/es_function_code.h"
+
+namespace torvi {
+
+// The interpreter's own opcodes, which no file may carry. Each stands in place of the first instruction of a common
+// run of two or three, and does the whole run at once when its operands are its simple case, or else that first
+// instruction alone. The run's other words stay as they were, so a branch into the run, and every position that sites
+// and errors are known by, find what the compiler left there.
+#define ES_FUSED_IMMEDIATE_OPERATIONS(X) \
+  X(Add)                                 \
+  X(Subtract)                            \
+  X(BitAnd)                              \
+  X(BitOr)                               \
+  X(BitXor)                              \
+  X(ShiftLeft)                           \
+  X(ShiftRight)                          \
+  X(ShiftRightUnsigned)
+#define ES_FUSED_COMPARISONS(X) \
+  X(Less)                       \
+  X(LessOrEqual)                \
+  X(Greater)                    \
+  X(GreaterOrEqual)
+
+enum class EsFusedOpcode : uint8_t {
+  First = 208,
+  /// GetLocal, GetLocal.
+  GetLocalPair = First,
+  /// PutSlot of a local, GetLocal.
+  PutLocalGetLocal,
+  /// GetLocal, AddImmediate, PutSlot of a local: most loops' counter.
+  IncrementLocal,
+#define ES_FUSED_NAME(operation) Local##operation##Immediate,
+  /// GetLocal, PushInt, then the operation.
+  ES_FUSED_IMMEDIATE_OPERATIONS(ES_FUSED_NAME)
+#undef ES_FUSED_NAME
+#define ES_FUSED_NAME(operation) operation##Immediate,
+  /// PushInt, then the operation.
+  ES_FUSED_IMMEDIATE_OPERATIONS(ES_FUSED_NAME)
+#undef ES_FUSED_NAME
+#define ES_FUSED_NAME(comparison) comparison##Branch,
+  /// The comparison, then one of the four short conditional branches.
+  ES_FUSED_COMPARISONS(ES_FUSED_NAME)
+#undef ES_FUSED_NAME
+      End,
+};
+
+constexpr uint8_t EsFusedNumber(EsFusedOpcode opcode) { return static_cast<uint8_t>(opcode); }
+
+inline constexpr auto kEsUnfused = [] {
+  using enum EsOpcode;
+  std::array<EsOpcode, 256> table{};
+  for (size_t number = 0; number < table.size(); ++number) table[number] = static_cast<EsOpcode>(number);
+  table[EsFusedNumber(EsFusedOpcode::GetLocalPair)] = GetLocal;
+  table[EsFusedNumber(EsFusedOpcode::PutLocalGetLocal)] = PutSlot;
+  table[EsFusedNumber(EsFusedOpcode::IncrementLocal)] = GetLocal;
+#define ES_FUSED_ENTRY(operation)                                              \
+  table[EsFusedNumber(EsFusedOpcode::Local##operation##Immediate)] = GetLocal; \
+  table[EsFusedNumber(EsFusedOpcode::operation##Immediate)] = PushInt;
+  ES_FUSED_IMMEDIATE_OPERATIONS(ES_FUSED_ENTRY)
+#undef ES_FUSED_ENTRY
+#define ES_FUSED_ENTRY(comparison) table[EsFusedNumber(EsFusedOpcode::comparison##Branch)] = comparison;
+  ES_FUSED_COMPARISONS(ES_FUSED_ENTRY)
+#undef ES_FUSED_ENTRY
+  return table;
+}();
+
+/// The instruction that a fused one stands in place of, and which it does alone when its case is not simple.
+inline EsInstruction EsUnfused(EsInstruction instruction) {
+  constexpr uint32_t kOpcodeMask = 0xFF;
+  return {(instruction.word & ~kOpcodeMask) | static_cast<uint32_t>(kEsUnfused[instruction.word & kOpcodeMask])};
+}
+
+/// Puts the fused opcodes in place of the runs they do in verified code and the functions inside it.
+void EsFuseRuns(EsFunctionCode& code);
+
+}  // namespace torvi
