@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
 #include <utility>
 
 #include "platform/controls/dialog.h"
 #include "platform/controls/edit.h"
 #include "platform/display/memory_display.h"
+#include "platform/display/screen_display.h"
 #include "platform/windows/copy_data.h"
 #include "platform/windows/theme.h"
 #include "platform/windows/window_manager.h"
@@ -269,6 +272,29 @@ TEST(CopyData, ReachesOnlyARunningReceiver) {
     EXPECT_EQ(texts, (std::vector<std::u16string>{u"http://\u00E9.example/", u""}));
   }
   EXPECT_FALSE(SendCopyData("main", u"late"));
+}
+
+// The screen's setting names its size and, after "@", the pixels per inch that it reports; 96 without it.
+TEST(ScreenSetting, GivesTheSizeAndTheDensity) {
+  const char* kept = std::getenv("TORVI_SCREEN");
+  const std::string before = kept ? kept : "";
+  const struct {
+    const char* setting;
+    Size size;
+    int pixels_per_inch;
+  } cases[] = {
+      {"240x320@192", {240, 320}, 192}, {"240x320", {240, 320}, 96}, {"320x240@x", {320, 240}, 96},
+      {"480x800@20", {480, 800}, 96},   {"tiny", {480, 800}, 96},
+  };
+  for (const auto& each : cases) {
+    setenv("TORVI_SCREEN", each.setting, 1);
+    EXPECT_EQ(platform::ConfiguredScreenSize(), each.size) << each.setting;
+    EXPECT_EQ(platform::ConfiguredPixelsPerInch(), each.pixels_per_inch) << each.setting;
+  }
+  if (kept)
+    setenv("TORVI_SCREEN", before.c_str(), 1);
+  else
+    unsetenv("TORVI_SCREEN");
 }
 
 }  // namespace

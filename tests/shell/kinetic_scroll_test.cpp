@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/framework/layout_metrics.h"
+
 namespace torvi {
 namespace {
 
@@ -53,6 +55,33 @@ TEST(KineticScrollTest, APenThatRestsBeforeItLiftsGlidesLessOrNotAtAll) {
   kinetic.Track({0, 10}, 0);
   kinetic.Release(5000);
   EXPECT_FALSE(kinetic.IsGliding());
+}
+
+// A quarter-VGA screen reads the pen as a finer one only when its pixels are denser than 96 to the inch; a screen
+// of 480 pixels or more each way is always fine. Turned, a screen is the same screen.
+TEST(KineticScrollTest, TheScreensSizeAndDensitySetHowFarThePenMustMove) {
+  const struct {
+    Size screen;
+    int pixels_per_inch;
+    bool qvga_high_resolution, vga;
+    int drag_threshold, axis_lock_threshold;
+  } cases[] = {
+      {{240, 320}, 96, false, false, 10, 20}, {{240, 320}, 192, true, false, 20, 40},
+      {{320, 240}, 192, true, false, 20, 40}, {{240, 400}, 192, false, false, 10, 20},
+      {{480, 640}, 96, false, true, 30, 80},  {{800, 480}, 192, false, true, 30, 80},
+      {{400, 800}, 96, false, false, 10, 20},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(std::to_string(each.screen.width) + "x" + std::to_string(each.screen.height) + "@" +
+                 std::to_string(each.pixels_per_inch));
+    const LayoutMetrics display = LayoutMetrics::ForScreen(each.screen, each.pixels_per_inch);
+    EXPECT_EQ(display.qvga_high_resolution, each.qvga_high_resolution);
+    EXPECT_EQ(display.vga, each.vga);
+    const PanMetrics pen = PanMetrics::ForScreen(display);
+    EXPECT_EQ(pen.drag_threshold, each.drag_threshold);
+    EXPECT_EQ(pen.axis_lock_threshold, each.axis_lock_threshold);
+    EXPECT_EQ(pen.max_velocity, display.qvga_high_resolution || display.vga ? 1200 : 600);
+  }
 }
 
 }  // namespace

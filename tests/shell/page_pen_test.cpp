@@ -317,7 +317,8 @@ TEST_F(PagePen, APanStartsPastTheDragThresholdAndGoesSidewaysOnlyOnceThePenStray
     Robot().Do([&] { origin = ZupoViewGetViewRect(MainWindow::Get().CurrentApiWindow()).Origin(); });
     return origin;
   };
-  const PanMetrics metrics = PanMetrics::ForScreen(platform::WindowManager::Get().ScreenSize());
+  PanMetrics metrics;
+  Robot().Do([&] { metrics = PanMetrics::ForScreen(LayoutMetrics::OfDevice()); });
   const int threshold = metrics.drag_threshold;
   const int axis_lock = metrics.axis_lock_threshold;
   const Point start = view();

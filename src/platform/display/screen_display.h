@@ -58,6 +58,9 @@ class ScreenDisplay {
 
 /// The size that `TORVI_SCREEN` names, such as "240x320"; otherwise 480x800.
 Size ConfiguredScreenSize();
+/// The logical pixels per inch that the screen reports: the number after "@" in `TORVI_SCREEN`, as in "240x320@192";
+/// otherwise 96.
+int ConfiguredPixelsPerInch();
 
 /// A window on the host's desktop; null, with the reason in `error`, when there is no desktop. It is in the
 /// library `desktop_display`.

@@ -14,11 +14,11 @@ constexpr float kUnitVelocity = 1200;
 
 }  // namespace
 
-PanMetrics PanMetrics::ForScreen(Size screen) {
-  constexpr int kFineScreenSide = 480;
-  return std::min(screen.width, screen.height) >= kFineScreenSide
-             ? PanMetrics{.drag_threshold = 30, .axis_lock_threshold = 80, .max_velocity = 1200, .velocity_decay = 10}
-             : PanMetrics{};
+PanMetrics PanMetrics::ForScreen(const LayoutMetrics& screen) {
+  if (screen.qvga_high_resolution)
+    return {.drag_threshold = 20, .axis_lock_threshold = 40, .max_velocity = 1200, .velocity_decay = 10};
+  if (screen.vga) return {.drag_threshold = 30, .axis_lock_threshold = 80, .max_velocity = 1200, .velocity_decay = 10};
+  return {};
 }
 
 int KineticScroll::Axis::Glide(float elapsed_ms) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/geometry.h"
+#include "shell/framework/layout_metrics.h"
 
 namespace torvi {
 
@@ -15,7 +16,7 @@ struct PanMetrics {
   /// The milliseconds in which a resting pen's velocity halves.
   float velocity_decay = 5;
 
-  static PanMetrics ForScreen(Size screen);
+  static PanMetrics ForScreen(const LayoutMetrics& screen);
 };
 
 /// Gathers the pen's velocity during a drag, and lets the page glide to a halt afterwards.

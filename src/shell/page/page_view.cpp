@@ -45,7 +45,7 @@ int Scale(int value, int numerator, int denominator) {
 PageView::PageView()
     : screen_(ZupoDibScreenCreate(BufferSizeFor(WindowManager::Get().ScreenSize()), ZupoPixelFormat::Rgb565)),
       viewport_(WindowManager::Get().WorkArea().GetSize()),
-      metrics_(PanMetrics::ForScreen(WindowManager::Get().ScreenSize())) {
+      metrics_(PanMetrics::ForScreen(LayoutMetrics::OfDevice())) {
   int reference_width = ZupoGetSetting(ZupoSetting::VirtualScreenWidth);
   if (reference_width < kLeastReferenceWidth) reference_width = kDefaultReferenceWidth;
   if (!ZupoScreenAttach(screen_.screen, viewport_, reference_width)) RaiseError(STATUS_ERROR);
