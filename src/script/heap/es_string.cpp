@@ -76,6 +76,13 @@ EsString* EsString::FromText(WideView first, WideView second) {
   return made;
 }
 
+EsString* EsString::Unwritten(size_t length) {
+  const WideView nothing_yet;
+  EsString* made = EsHeap::NewWithTail<EsString>(BytesOf(length), nothing_yet);
+  made->length_ = static_cast<uint32_t>(length);
+  return made;
+}
+
 EsString* EsString::FromHostText(WideView text) {
   if (text.size() <= 1 || text.size() > kMaxRecentLength) return FromText(text);
   EsCell*& recent = EsHeap::Get().RecentString(HashOfRecent(text));

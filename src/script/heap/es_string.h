@@ -46,6 +46,15 @@ class EsString : public EsCell {
   /// again.
   static EsString* Append(EsString* builder, WideView first, WideView second = {});
 
+  /// A string of `length` units, more than one, that `write` puts where it is told: all of them, and while it makes
+  /// no cell.
+  template <class Write>
+  static EsString* Written(size_t length, Write write) {
+    EsString* made = Unwritten(length);
+    write(const_cast<char16_t*>(made->text_));
+    return made;
+  }
+
   /// The range must lie inside the string.
   EsString* Substring(size_t start, size_t length);
 
@@ -78,6 +87,7 @@ class EsString : public EsCell {
   /// Shares the text that lies in the owner's cell; made with room behind it to name the owner.
   EsString(EsString& owner, WideView text);
 
+  static EsString* Unwritten(size_t length);
   Room* RoomOf() { return has_room_ ? reinterpret_cast<Room*>(this + 1) : nullptr; }
   /// The string whose cell holds the text: this one, or the one named behind the cell of a string that shares it.
   EsString* Owner() { return shares_text_ ? *reinterpret_cast<EsString**>(this + 1) : this; }

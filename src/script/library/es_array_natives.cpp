@@ -118,14 +118,34 @@ std::optional<EsValue> Concatenate(EsCall& call, Elements& elements) {
   return MakeArray(call, all);
 }
 
+/// The text of a join of strings alone, measured first and then written straight into the result; null when it is
+/// too short for that.
+EsString* JoinStrings(const Elements& elements, WideView separator) {
+  const auto text_of = [](const EsValue& element) { return element.IsString() ? element.AsString()->Text() : u""; };
+  size_t length = separator.size() * (elements.size() - 1);
+  for (const EsValue& element : elements) length += text_of(element).size();
+  if (length <= 1) return nullptr;
+  return EsString::Written(length, [&](char16_t* units) {
+    for (const EsValue& element : elements) {
+      if (&element != elements.data()) units = std::ranges::copy(separator, units).out;
+      units = std::ranges::copy(text_of(element), units).out;
+    }
+  });
+}
+
 std::optional<EsValue> JoinWith(EsCall& call, const Elements& elements, WideView separator) {
   if (std::ranges::any_of(elements, &EsValue::IsObject)) return std::nullopt;
+  call.interpreter.ChargeValues(elements.size());
+  const auto is_text = [](const EsValue& element) {
+    return element.IsString() || element.IsAbsent() || element.IsNullOrUndefined();
+  };
+  if (!elements.empty() && std::ranges::all_of(elements, is_text))
+    if (EsString* joined = JoinStrings(elements, separator)) return EsValue(joined);
   WideString text;
   for (const EsValue& element : elements) {
     if (&element != elements.data()) text += separator;
     if (!element.IsAbsent() && !element.IsNullOrUndefined()) text += EsToString(element)->Text();
   }
-  call.interpreter.ChargeValues(elements.size());
   return EsValue(EsString::FromText(text));
 }
 

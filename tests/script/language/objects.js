@@ -62,6 +62,9 @@ cases([
   "[1,2].join(null)", "1null2",
   "[].join()", "",
   "new Array(3).join(\"-\")", "--",
+  // Strings alone are measured and then written into the result, holes, null and undefined as nothing.
+  "[[\"ab\", , null, \"c\", undefined, \"\"].join(\"--\"), [\"\", \"x\"].join(\"\"), [\"\", \"\"].join(), [\"a\", \"b\", \"c\"].join(\"\")]",
+  ["ab------c----", "x", ",", "abc"],
   "[1,2].toLocaleString()", "1,2",
   "[1,2].concat(3, [4, [5]])", [1, 2, 3, 4, [5]],
   "[].concat.call(1, 2).length", 2,
