@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "layout/boxes/layout_box.h"
 #include "layout/replaced/replaced_size.h"
 #include "support/engine/page_test.h"
@@ -53,6 +55,34 @@ TEST_F(ReplacedTest, ADrawingInAnImageIsSizedLikeAPicture) {
   EXPECT_EQ(RectOf("t").width, 20);
   EXPECT_LE(RectOf("t").height, 30);
   EXPECT_LT(RectOf("after").y, 60);
+}
+
+// A check box and a radio button stand on the baseline of the text beside them, as a letter does: the bottom of the
+// mark is the bottom of the letter, at any zoom.
+TEST_F(ReplacedTest, ACheckBoxAndARadioButtonStandOnTheBaselineOfTheirLabels) {
+  Load(
+      "<p style='font: 20px sans-serif; margin: 10px'><input type=checkbox id=c><b id=h>H</b> "
+      "<input type=radio id=r><b id=i>H</b>");
+  const auto lowest_ink = [&](const Rect& rect) {
+    for (int y = rect.Bottom() - 1; y >= rect.y; --y)
+      for (int x = rect.x; x < rect.Right(); ++x)
+        if (PixelAt({x, y}) != 0xFFFFFFu) return y;
+    return -1;
+  };
+  for (const int percent : {100, 200}) {
+    Commander().SetScale(percent);
+    Settle();
+    const auto on_screen = [percent](const Rect& rect) {
+      return Rect::FromEdges(rect.x * percent / 100, rect.y * percent / 100, rect.Right() * percent / 100,
+                             (rect.Bottom() + 10) * percent / 100);
+    };
+    for (const auto& [mark, letter] : {std::pair{"c", "h"}, std::pair{"r", "i"}}) {
+      const int mark_bottom = lowest_ink(on_screen(RectOf(mark)));
+      const int letter_bottom = lowest_ink(on_screen(RectOf(letter)));
+      ASSERT_GT(letter_bottom, 0) << mark;
+      EXPECT_NEAR(mark_bottom, letter_bottom, percent / 100 - 1) << mark << " at " << percent << " %";
+    }
+  }
 }
 
 TEST_F(ReplacedTest, AMapWithoutItsPictureBecomesLinks) {
