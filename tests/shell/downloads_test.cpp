@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -116,6 +118,30 @@ class Downloads : public RunningBrowser {
     ASSERT_TRUE(Robot().WaitForText(NoProgramNotice(file))) << Robot().ScreenText();
     Robot().Tap(u"OK");
   }
+  /// How well the state icon at the left of the only row stands out from the bar behind it, as the ratio of the
+  /// luminances of its most distinct pixel and the bar (plus 0.05 each): 1 is invisible, 21 black on white.
+  double IconContrast() {
+    const auto name = Robot().Find(u"data.bin");
+    if (!name) return 0;
+    const platform::Surface screen = Robot().Screenshot();
+    const auto luminance = [](uint16_t pixel) {
+      const platform::Color color = platform::Color::From565(pixel);
+      const auto linear = [](uint8_t channel) {
+        const double value = channel / 255.0;
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+      };
+      return 0.2126 * linear(color.red) + 0.7152 * linear(color.green) + 0.0722 * linear(color.blue) + 0.05;
+    };
+    const double bar = luminance(screen.PixelAt({screen.GetSize().width / 8, name->y}));
+    double best = 1;
+    for (int y = name->y; y < name->Bottom(); ++y)
+      for (int x = 0; x < screen.GetSize().width / 10; ++x) {
+        const double ink = luminance(screen.PixelAt({x, y}));
+        best = std::max(best, std::max(ink, bar) / std::min(ink, bar));
+      }
+    return best;
+  }
+  static constexpr double kReadable = 3;
   std::string DownloadedBytes() {
     std::string path;
     Robot().Do([&] { path = ToUtf8(Transfers().Records().front()->GetTarget().target_path); });
@@ -148,6 +174,7 @@ TEST_F(Downloads, StopAndResumeGiveTheSameBytesWhichOutlastARestart) {
   ASSERT_TRUE(WaitForRecord([](const TransferRecord& record) { return record.LoadedBytes() >= int64_t{kFirstPart}; }));
   Robot().WaitForText(u"Downloads");
   Look("transfers-running");
+  EXPECT_GE(IconContrast(), kReadable) << "running";
 
   Robot().Tap(u"Menu");
   Robot().Tap(u"Stop");
@@ -164,6 +191,7 @@ TEST_F(Downloads, StopAndResumeGiveTheSameBytesWhichOutlastARestart) {
   };
   EXPECT_EQ(bar_at(0.2f), kLoaded.To565());
   EXPECT_EQ(bar_at(0.8f), kToLoad.To565());
+  EXPECT_GE(IconContrast(), kReadable) << "stopped";
 
   Robot().Tap(u"Menu");
   Robot().Tap(u"Resume");
@@ -171,6 +199,7 @@ TEST_F(Downloads, StopAndResumeGiveTheSameBytesWhichOutlastARestart) {
   DismissNoProgramNotice();
   Look("transfers-done");
   EXPECT_EQ(bar_at(0.8f), kLoaded.To565());
+  EXPECT_GE(IconContrast(), kReadable) << "done";
   std::string path;
   Robot().Do([&] { path = ToUtf8(Transfers().Records().front()->GetTarget().target_path); });
   // The server's name is cut to its last part.
