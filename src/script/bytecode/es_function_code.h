@@ -55,6 +55,9 @@ class EsFunctionCode final : public EsCell {
   uint16_t parameter_count = 0;
   uint16_t variable_count = 0;  ///< In slot form, with the parameters.
   std::optional<uint16_t> arguments_slot;
+  /// Unless in slot form: how many names the parameters, declarations and arguments of a call give the object of its
+  /// variables, which is made with room for them. Not stored with precompiled code.
+  uint32_t declared_name_count = 0;
   // Found by EsVerifyCode.
   uint32_t temporary_count = 0;
   uint32_t max_stack_depth = 0;
@@ -74,12 +77,19 @@ class EsFunctionCode final : public EsCell {
     if (!cached_slots) cached_slots = std::make_unique<EsCachedSlot[]>(MakeCacheMask() + 1);
     return cached_slots[name_index & cache_mask_];
   }
-  /// Where the code's declarations of variables in an object of them last led its shape, by the name's constant in
-  /// the same way: each call of a function that calls eval declares the same names in an object of its own, in turn.
+  /// Where the code's declarations of variables in an object of them last led its shape, by the name's constant:
+  /// each call of a function that calls eval declares the same names in an object of its own, in turn. Such a
+  /// function is often a large one, of many constants, and the declarations of two names that shared an entry would
+  /// each find the other's there at every call, so this cache has an entry for each constant up to a larger count.
+  static constexpr uint32_t kMostDeclarationEntries = 256;
   std::unique_ptr<EsCachedSlot[]> cached_declarations;
   EsCachedSlot& CachedDeclarationAt(uint32_t name_index) {
-    if (!cached_declarations) cached_declarations = std::make_unique<EsCachedSlot[]>(MakeCacheMask() + 1);
-    return cached_declarations[name_index & cache_mask_];
+    if (!cached_declarations) {
+      declaration_mask_ =
+          std::min<uint32_t>(std::bit_ceil(std::max<size_t>(constants.size(), 1)), kMostDeclarationEntries) - 1;
+      cached_declarations = std::make_unique<EsCachedSlot[]>(declaration_mask_ + 1);
+    }
+    return cached_declarations[name_index & declaration_mask_];
   }
   /// How large the objects and arrays that a literal of the code makes turn out to be, so that the next one it makes
   /// has room for as many properties or elements at once: kept by the place of the literal, in a few places that
@@ -103,10 +113,11 @@ class EsFunctionCode final : public EsCell {
     if (cached_reads) heap.Account(entries * sizeof(EsCachedRead));
     if (cached_names) heap.Account(entries * sizeof(EsCachedName));
     if (literal_sites) heap.Account(kLiteralSites * sizeof(EsLiteralSite));
-    for (const auto* slots : {cached_slots.get(), cached_declarations.get()}) {
+    for (const auto& [slots, count] :
+         {std::pair(cached_slots.get(), entries), std::pair(cached_declarations.get(), declaration_mask_ + 1)}) {
       if (!slots) continue;
-      heap.Account(entries * sizeof(EsCachedSlot));
-      for (uint32_t index = 0; index < entries; ++index) {
+      heap.Account(count * sizeof(EsCachedSlot));
+      for (uint32_t index = 0; index < count; ++index) {
         heap.Mark(const_cast<EsShape*>(slots[index].shape));
         heap.Mark(const_cast<EsShape*>(slots[index].added));
       }
@@ -116,11 +127,12 @@ class EsFunctionCode final : public EsCell {
   }
   /// Every cache of names has the number of entries that the first one was made with.
   uint32_t MakeCacheMask() {
-    if (!cached_reads && !cached_slots && !cached_names && !cached_declarations) cache_mask_ = CacheEntries() - 1;
+    if (!cached_reads && !cached_slots && !cached_names) cache_mask_ = CacheEntries() - 1;
     return cache_mask_;
   }
 
   uint32_t cache_mask_ = 0;
+  uint32_t declaration_mask_ = 0;
 };
 
 /// Checks all that the interpreter takes on trust in a program or function and the functions inside it: opcodes,

@@ -103,6 +103,8 @@ void EsFunctionScope::Build() {
     if (needs_arguments_) code_->arguments_slot = SlotOf(EsPredefined().arguments);
     if (children_.empty())
       emitter.DropConversionsOfPrimitiveLocals(static_cast<uint32_t>(parameter_count_), code_->arguments_slot);
+  } else {
+    code_->declared_name_count = static_cast<uint32_t>(locals_.size() + (needs_arguments_ ? 1 : 0));
   }
   // Kept in slot form too, where only a function's text reads them.
   code_->parameter_names.assign(locals_.begin(), locals_.begin() + parameter_count_);

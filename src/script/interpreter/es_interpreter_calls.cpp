@@ -343,7 +343,10 @@ void EsInterpreter::Activate(Frame& frame, EsFunction& function) {
     frame.locals = frame.scope->Slots();
     for (uint32_t index = 0; index < code.parameter_count; ++index) frame.locals[index] = passed(index);
   } else {
-    frame.scope = EsScopeLink::Push(function.scope, *EsObject::Create(nullptr), EsScopeLink::Role::Variables);
+    constexpr uint32_t kMostRoom = UINT8_MAX;
+    EsObject& variables = *EsObject::Create(nullptr, EsClassId::Object,
+                                            static_cast<uint8_t>(std::min(code.declared_name_count, kMostRoom)));
+    frame.scope = EsScopeLink::Push(function.scope, variables, EsScopeLink::Role::Variables);
     for (uint32_t index = 0; index < code.parameter_count; ++index)
       frame.scope->object->DefineProperty(code.parameter_names[index], passed(index), kEsPermanent);
   }

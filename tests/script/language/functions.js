@@ -112,6 +112,11 @@ var declared = [];
 for (var n = 0; n < 2; n++) declared.push(declares(1), declares(undefined), declaresToo());
 is(declared.slice(3), declared.slice(0, 3));
 is(declared.slice(0, 3), ["1,undefined,b,true,undefined", "own,undefined,b,true,undefined", "own,b,false,string"]);
+// One that declares more names than its other caches keep entries, at each call.
+var manyVars = [];
+for (var n = 0; n < 80; n++) manyVars.push("v" + n + " = " + n);
+var declaresMany = new Function("eval(''); var " + manyVars.join(", ") + "; return [v0, v40, v79, typeof v80].join()");
+is([declaresMany(), declaresMany(), declaresMany()], ["0,40,79,undefined", "0,40,79,undefined", "0,40,79,undefined"]);
 // Past the entries its code keeps, a function's globals share them, and each read still finds its own.
 var manyNames = [];
 for (var n = 0; n < 80; n++) { global["many" + n] = n; manyNames.push("many" + n); }
