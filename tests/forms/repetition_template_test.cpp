@@ -66,6 +66,17 @@ TEST_F(RepetitionTemplateTest, LimitsAndMinimums) {
   EXPECT_EQ(NthChild("odd", 0).FirstChildActual()->GetTextAttr(HtmlAttr::Name), u"[a[b]");
 }
 
+// The template is the pattern of its blocks: only the blocks are on the page, not the template with its controls.
+TEST_F(RepetitionTemplateTest, OnlyTheBlocksAreShown) {
+  LoadHtml(
+      "<div id=list><p id=t repeat=template style='height: 20px; margin: 0; background: red'>"
+      "<input type=remove></p></div>");
+  Settle();
+  EXPECT_EQ(ById("t").element_box(), nullptr);
+  ASSERT_NE(NthChild("list", 0).element_box(), nullptr);
+  EXPECT_EQ(RectOf("list").height, 20);
+}
+
 TEST_F(RepetitionTemplateTest, ANewBlockFollowsTheLargestIndex) {
   LoadHtml("<div id=list><p repeat=0></p><p repeat=4></p><p id=t repeat=template repeat-start=0></p></div>");
   HtmlElement& repetition_template = ById("t");

@@ -108,7 +108,7 @@ html, body, div, p, h1, h2, h3, h4, h5, h6, ul, ol, dir, menu, dl, dt, dd, addre
 xmp, listing, plaintext, form, fieldset, legend, isindex, frameset, frame, optgroup, option, article, aside, details,
 summary, figure, figcaption, footer, header, hgroup, main, nav, section { display: block }
 head, title, meta, link, base, basefont, style, script, area, param, bgsound, datalist, event-source, xml, template,
-input[type=hidden] { display: none }
+input[type=hidden], [repeat="template"] { display: none }
 
 body { margin: 8px }
 p, dl, ul, ol, dir, menu, pre, xmp, listing, plaintext { margin-top: 1em; margin-bottom: 1em }
